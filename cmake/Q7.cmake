@@ -1,0 +1,53 @@
+# Shared build settings and helpers for every target of the project.
+
+# Warnings and flags every target of ours gets.
+add_library(q7_options INTERFACE)
+target_compile_options(q7_options INTERFACE
+  -Wall -Wextra
+  # Our operator new returns null instead of throwing; make new-expressions check for it.
+  $<$<BOOL:${Q7_KERNEL_NEW}>:$<$<COMPILE_LANGUAGE:CXX>:-fcheck-new>>)
+target_include_directories(q7_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(q7_options INTERFACE $<$<BOOL:${Q7_KERNEL_NEW}>:Q7_KERNEL_NEW=1>)
+
+# q7_add_subsystem(<folder> [DEPENDS libs...])
+# One static library per source folder; its sources are the folder's .cpp files.
+function(q7_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER _sources EXCLUDE REGEX "/operator_new\\.cpp$")
+  string(REPLACE "/" "_" _target "q7_${name}")
+  if(_sources)
+    add_library(${_target} STATIC ${_sources})
+    target_link_libraries(${_target} PUBLIC q7_options ${ARG_DEPENDS})
+  else()
+    # A folder that so far holds only inline code.
+    add_library(${_target} INTERFACE)
+    target_link_libraries(${_target} INTERFACE q7_options ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# q7_link_runtime(<target>): what every executable of ours links: the Kernel-heap
+# operator new (when enabled) rides in as an object so the linker always takes it.
+function(q7_link_runtime target)
+  if(TARGET q7_operator_new)
+    target_link_libraries(${target} PRIVATE q7_operator_new)
+  endif()
+endfunction()
+
+# q7_add_test_folder(<folder> [DEPENDS libs...])
+# One test executable per folder of tests/, built from its *_test.cpp files;
+# every GoogleTest case becomes a CTest test labelled "unit".
+function(q7_add_test_folder name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" _target "q7_${name}_tests")
+  add_executable(${_target} ${_sources})
+  target_link_libraries(${_target} PRIVATE q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
+  q7_link_runtime(${_target})
+  gtest_discover_tests(${_target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS unit)
+endfunction()

@@ -1,0 +1,46 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+// Nanoseconds of CLOCK_MONOTONIC: the counter runs at 1 GHz.
+class SystemClock final : public ClockSource {
+ public:
+  uint64_t Counter() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1'000'000'000ull + uint64_t(ts.tv_nsec);
+  }
+  uint64_t CounterFrequency() override { return 1'000'000'000ull; }
+  uint32_t TickCountMs() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1'000'000u);
+  }
+  LocalTime Now() override {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm parts{};
+    localtime_r(&ts.tv_sec, &parts);
+    return LocalTime{uint16_t(parts.tm_year + 1900), uint16_t(parts.tm_mon + 1), uint16_t(parts.tm_mday),
+                     uint16_t(parts.tm_hour),        uint16_t(parts.tm_min),     uint16_t(parts.tm_sec),
+                     uint16_t(ts.tv_nsec / 1'000'000), uint16_t(parts.tm_wday)};
+  }
+};
+
+SystemClock g_system_clock;
+std::atomic<ClockSource*> g_source{&g_system_clock};
+
+}  // namespace
+
+void SetClockSource(ClockSource* source) { g_source.store(source ? source : &g_system_clock); }
+
+uint64_t Counter() { return g_source.load()->Counter(); }
+uint64_t CounterFrequency() { return g_source.load()->CounterFrequency(); }
+uint32_t TickCountMs() { return g_source.load()->TickCountMs(); }
+LocalTime Now() { return g_source.load()->Now(); }
+
+}  // namespace platform
