@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the game and runs it on the bundled sample game: in a window when
+# there is a display, headless otherwise. Installs what is missing on Debian 12.
+# Extra arguments go to the game (for example: ./play.sh -dir /path/to/host_root).
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+q7_install_packages
+
+q7_build release q7 q7tool
+args=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  args+=(--headless)
+fi
+exec build/release/src/app/q7 "${args[@]}" "$@"
