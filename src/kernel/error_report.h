@@ -8,9 +8,10 @@ struct KtErrorCategory {
   const char* name = nullptr;
   uint32_t id = 0;  // KtStringHash(name); 0 for a null name
 
-  // Stores name and id and appends the entry to the global list.
+  // Stores name and id and appends the entry to the global list (an entry that
+  // is already listed stays where it is).
   static KtErrorCategory* Register(KtErrorCategory* entry, const char* name);
-  // Unlinks the entry (null is ignored).
+  // Unlinks the entry (null and unlisted entries are ignored).
   static void Unregister(KtErrorCategory* entry);
   // First entry from the head with that id, or null.
   static KtErrorCategory* Find(uint32_t id);
@@ -52,7 +53,9 @@ class KtErrorReport {
   KtErrorReport(const KtErrorReport&) = delete;
   KtErrorReport& operator=(const KtErrorReport&) = delete;
 
-  // printf-style; the text is formatted into a buffer that grows until it fits.
+  // printf-style; the text is formatted into a C-runtime buffer (not an engine
+  // heap: the heaps may be what failed) that grows until it fits. An empty
+  // result or an encoding error stores an empty text.
   void SetMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void SetDetail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Category id in the high 32 bits, error value in the low 32 bits.
@@ -82,6 +85,8 @@ using KtFatalErrorHandler = void (*)(KtErrorReport* report);
 // Replaces the handler; null leaves reports unhandled (Raise then returns).
 void KtSetFatalErrorHandler(KtFatalErrorHandler handler);
 KtFatalErrorHandler KtGetFatalErrorHandler();
+// The handler installed from the start: hands the record to ShowFatalErrorBox.
+void FatalErrorHandler(KtErrorReport* report);
 
 // The window that owns the fatal box (null until the game window exists).
 void KtSetFatalErrorOwnerWindow(const void* window);

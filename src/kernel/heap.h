@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
-struct KtHeapBlock;
+struct KtHeapState;
 
 enum : int32_t {
   kKtHeapMain = 0,
@@ -24,6 +24,44 @@ enum : int32_t {
   kKtHeapBack = 1,   // highest address first (long-lived blocks)
 };
 
+// Bytes of a block outside the caller's data: the 40-byte header (up to the
+// back link) and the 8-byte footer.
+constexpr int64_t kKtHeapBlockHeader = 40;
+constexpr int64_t kKtHeapBlockOverhead = 48;
+
+// Free-list links point at this pair inside a free block (offset 24), not at
+// the block's start.
+struct KtHeapLink {
+  KtHeapLink* prev;
+  KtHeapLink* next;
+};
+
+// The header of every block. Blocks tile a heap from base to end; the last word
+// of each block (its footer) holds the block's start, and the word just below a
+// used block's user pointer (the back link) does too.
+struct KtHeapBlock {
+  KtHeapState* owner;
+  int64_t block_size;      // to the next block's start; a multiple of 8
+  int64_t requested_size;  // used: the size asked for (> 0); free: 0
+  union {
+    KtHeapLink link;  // free block
+    void* user;       // used block: the pointer handed out
+  };
+
+  bool IsFree() const { return requested_size <= 0; }
+  KtHeapBlock* Next() { return reinterpret_cast<KtHeapBlock*>(reinterpret_cast<char*>(this) + block_size); }
+  KtHeapBlock** Footer() {
+    return reinterpret_cast<KtHeapBlock**>(reinterpret_cast<char*>(this) + block_size - 8);
+  }
+  static KtHeapBlock* FromLink(KtHeapLink* link) {
+    return reinterpret_cast<KtHeapBlock*>(reinterpret_cast<char*>(link) - 24);
+  }
+  static KtHeapBlock* FromUser(const void* pointer) {
+    return *reinterpret_cast<KtHeapBlock* const*>(static_cast<const char*>(pointer) - 8);
+  }
+};
+static_assert(offsetof(KtHeapBlock, link) == 24 && sizeof(KtHeapBlock) == 40);
+
 // The sizes the heap table is built with.
 struct KtHeapTableBudget {
   int64_t cap;             // 5 GB
@@ -35,28 +73,37 @@ struct KtHeapTableBudget {
   int64_t margin;          // 256 MB, used by no heap
 };
 
-struct KtHeapState {
-  KtHeapState* older;
-  KtHeapState* newer;
-  KtHeapState* owner;
-  int32_t index;
-  const char* name;
-  KtHeapBlock* base;
-  void* end;
-  int64_t size;
-  void* free_head;  // link word (offset 24) of the lowest free block
-  void* free_tail;
-  int32_t free_count;
-  std::mutex lock;
-  int32_t lock_flag;
+// Fills the budget for a process whose largest free address region is `largest_free_region`.
+void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region);
 
+struct KtHeapState {
+  KtHeapState* older = nullptr;
+  KtHeapState* newer = nullptr;
+  KtHeapState* owner = nullptr;  // the state itself while it is in the heap list
+  int32_t index = 0;
+  const char* name = nullptr;
+  KtHeapBlock* base = nullptr;
+  void* end = nullptr;
+  int64_t size = 0;
+  KtHeapLink* free_head = nullptr;  // link of the lowest free block
+  KtHeapLink* free_tail = nullptr;  // link of the highest free block
+  int32_t free_count = 0;
+  std::mutex lock;
+  int32_t lock_flag = 0;  // 1: allocation, free and statistics take `lock`
+
+  // Lays the heap over [memory, memory + size) as one free block and appends it
+  // to the heap list. Memory is trimmed to 8-byte bounds; a range too small for
+  // one block makes a heap that serves nothing.
   static void Init(KtHeapState* state, int32_t index, void* memory, int64_t size, const char* name,
                    int32_t lock_flag);
-  // Unlinks the state from the heap list (and retires its lock).
+  // Unlinks the state from the heap list. The lock stays usable: blocks may
+  // still be freed into a table heap after its teardown at exit.
   static void Unlink(KtHeapState* state);
 
   // `label` names the purpose of the block; it is not stored.
   void* Alloc(uint64_t size, int32_t alignment, int32_t flags, const char* label);
+  // Null for size 0, sizes beyond the heap, an alignment that is not a power of
+  // two, or no free block that fits. Alignments below 8 act as 8.
   KtHeapBlock* AllocBlock(uint64_t size, int32_t alignment, int32_t flags);
   void Free(KtHeapBlock* block);
 
@@ -68,12 +115,18 @@ struct KtHeapState {
   int64_t LargestFree();
   int64_t UsedBytes();
   int64_t RequestedBytes();
+
+ private:
+  void _InsertFree(KtHeapBlock* block, KtHeapLink* hint);
+  void _RemoveFree(KtHeapLink* link);
+  void _ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link);
 };
 
 // A further heap laid over memory a caller supplies, or cut from the back of "Main".
 class KtHeap {
  public:
   KtHeap(void* memory, int64_t size, const char* name, int32_t lock_flag);
+  // When "Main" cannot give `size` bytes the heap is empty and serves nothing.
   KtHeap(int64_t size, const char* name, int32_t lock_flag);
   virtual ~KtHeap();
   KtHeap(const KtHeap&) = delete;
@@ -95,11 +148,12 @@ class KtHeap {
 };
 
 void* KtHeapAlloc(int32_t heap_index, uint64_t size, int32_t alignment, int32_t flags);
-// `pointer` must come from a heap of the engine; null is not accepted.
+// `pointer` must come from a heap of the engine (null is ignored).
 void KtHeapFree(void* pointer);
 
 // Reserves `size` bytes of address space and commits all of it in 1 MB steps;
-// on failure raises the fatal "VirtualAlloc()" report and does not return.
+// on failure raises the fatal "VirtualAlloc()" report, which ends the process
+// (null comes back only when the installed handler returns).
 void* _ktVirtualAlloc(int64_t size);
 
 int32_t KtHeapFindIndex(const void* address);

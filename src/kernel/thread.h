@@ -40,13 +40,19 @@ class KtThread {
   KtThread& operator=(const KtThread&) = delete;
 
   virtual int32_t Run() { return 0; }
-  // A running thread is asked to stop and joined.
+  // A running thread is asked to stop and joined. A class that overrides Run
+  // must stop its thread in its own destructor, before its part is gone.
   virtual ~KtThread();
+  // Sets the stop flag, wakes the own event (a shared one is its owner's to
+  // signal) and yields until the body has returned.
   virtual void Stop();
   virtual void RequestStop() { stop_ = 1; }
+  // Wakes the thread and yields until the body has returned; returns at once
+  // for a thread that never started.
   virtual void WaitFinished();
   virtual void Wake();
-  // `milliseconds` 0 waits without limit. True when signalled or timed out.
+  // `milliseconds` 0 waits without limit. True when signalled or timed out,
+  // false when the wait failed (also: no event yet, before Start).
   virtual bool WaitWake(uint32_t milliseconds);
   virtual void ClearReady() { ready_ = 0; }
   virtual void SetReady() { ready_ = 1; }
@@ -54,7 +60,8 @@ class KtThread {
   virtual void WaitReady();
 
   // Creates the thread suspended, gives it its priority type and resumes it.
-  // `stack_size` 0 takes the system default. A second call does nothing.
+  // `stack_size` 0 (or less) takes the system default. A second call does
+  // nothing. When the thread cannot be made, the object stays not started.
   void Start(int32_t stack_size, int32_t priority_type);
   void StartBelowNormal(int32_t stack_size) { Start(stack_size, kKtThreadPriorityBelowNormal); }
   void StartHighest(int32_t stack_size) { Start(stack_size, kKtThreadPriorityHighest); }
@@ -95,11 +102,14 @@ class KtThread {
 bool KtWaitEvent(KtEventHandle* event, uint32_t milliseconds);
 
 using KtThreadHookFunction = void (*)(int32_t hook_type, int32_t phase, void* data);
-// Six slots (0-5), called in order around every engine thread's body.
+// Six slots (0-5; others are ignored), called in order around every engine
+// thread's body. Set them before the threads that call them start.
 void KtSetThreadHook(int32_t slot, KtThreadHookFunction function, void* data);
 // Phase 0 at the start of a thread body, 1 at its end.
 void KtCallThreadHooks(int32_t hook_type, int32_t phase);
 
+// The global lock is re-entrant. Init and Delete are kept for the module table;
+// the lock works before Init and after Delete.
 void KtGlobalLockInit();
 void KtGlobalLockDelete();
 void KtGlobalLock();

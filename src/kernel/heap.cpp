@@ -1,0 +1,607 @@
+#include "kernel/heap.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "kernel/error_report.h"
+#include "platform/clock.h"
+#include "platform/virtual_memory.h"
+
+// Nothing in this file may allocate through operator new: the heaps are what
+// operator new allocates from, and the table is built inside the first call.
+
+namespace {
+
+constexpr int64_t kCap = 0x140000000;  // 5 GB
+constexpr int64_t kKernelSize = 0x10000000;
+constexpr int64_t kIoramSize = 0x20000000;
+constexpr int64_t kVramSize = 0x80000000;
+constexpr int64_t kMargin = 0x10000000;
+constexpr int64_t kCommitStep = 0x100000;  // 1 MB
+
+// A leftover block must be worth keeping: up to this many usable bytes beyond
+// the request, the whole block is handed out.
+constexpr int64_t kSplitSlack = 80;
+// Neighbours examined on each side when a freed block looks for its list place.
+constexpr int kNeighbourSteps = 21;
+constexpr int32_t kNeighbourSearchMinCount = 10;
+
+constexpr const char* kSourceFile = "..\\..\\..\\source\\common\\kernel\\kt_heap";
+
+// Every heap ever initialised, oldest first. Zero-initialised data, valid before
+// any static constructor runs (the first operator new may come before ours).
+struct HeapList {
+  KtHeapState* first;
+  KtHeapState* last;
+  int32_t count;
+};
+constinit HeapList g_heap_list{};
+
+struct HeapTable {
+  KtHeapState entries[4];
+  KtHeapTableBudget budget;
+};
+// The table lives in static storage that is never destroyed: static destructors
+// that run after the exit teardown still free Kernel blocks.
+alignas(HeapTable) unsigned char g_table_storage[sizeof(HeapTable)];
+// Set while the table is being built. A fatal report raised by the build may
+// allocate; it then sees the still-empty table instead of re-entering the build.
+constinit std::atomic<bool> g_table_building{false};
+
+HeapTable* TableStorage() { return reinterpret_cast<HeapTable*>(g_table_storage); }
+
+// The lock of one heap, taken only when the heap was made with lock flag 1.
+class HeapLock {
+ public:
+  explicit HeapLock(KtHeapState* state) : lock_(state->lock_flag == 1 ? &state->lock : nullptr) {
+    if (lock_) lock_->lock();
+  }
+  ~HeapLock() {
+    if (lock_) lock_->unlock();
+  }
+  HeapLock(const HeapLock&) = delete;
+  HeapLock& operator=(const HeapLock&) = delete;
+
+ private:
+  std::mutex* lock_;
+};
+
+inline char* Bytes(void* p) { return static_cast<char*>(p); }
+inline KtHeapBlock* BlockAt(void* p) { return static_cast<KtHeapBlock*>(p); }
+
+// A block that is free: owner, size, no request, no links, footer.
+inline void MakeFree(KtHeapBlock* block, KtHeapState* owner, int64_t size) {
+  block->owner = owner;
+  block->block_size = size;
+  block->requested_size = 0;
+  block->link.prev = nullptr;
+  block->link.next = nullptr;
+  *block->Footer() = block;
+}
+
+void ExitTeardown() {
+  // The reservations stay mapped: static destructors that run after this may
+  // still free Kernel blocks, and the system takes the memory back at exit.
+  KtHeapState* table = TableStorage()->entries;
+  for (int i = 3; i >= 0; --i) KtHeapState::Unlink(&table[i]);
+}
+
+HeapTable* BuildTable() {
+  g_table_building.store(true, std::memory_order_relaxed);
+  HeapTable* table = new (g_table_storage) HeapTable();
+  KtHeapFillBudget(&table->budget, KtGetLargestFreeRegion());
+  void* main_memory = _ktVirtualAlloc(table->budget.main);
+  void* kernel_memory = _ktVirtualAlloc(table->budget.kernel);
+  KtHeapState::Init(&table->entries[kKtHeapMain], kKtHeapMain, main_memory, main_memory ? table->budget.main : 0,
+                    "Main", 1);
+  KtHeapState::Init(&table->entries[kKtHeapKernel], kKtHeapKernel, kernel_memory,
+                    kernel_memory ? table->budget.kernel : 0, "Kernel", 1);
+  std::atexit(ExitTeardown);
+  g_table_building.store(false, std::memory_order_relaxed);
+  return table;
+}
+
+HeapTable* Table() {
+  if (g_table_building.load(std::memory_order_relaxed)) return TableStorage();
+  static HeapTable* const table = BuildTable();
+  return table;
+}
+
+inline KtHeapState* TableEntry(int32_t heap_index) {
+  if (heap_index < 0 || heap_index > 3) return nullptr;
+  return &Table()->entries[heap_index];
+}
+
+inline bool InRange(const KtHeapState* state, const void* address) {
+  if (state->size <= 0) return false;
+  const char* a = static_cast<const char*>(address);
+  return a >= reinterpret_cast<const char*>(state->base) && a <= static_cast<const char*>(state->end);
+}
+
+void* RaiseVirtualAllocFailure(int32_t line) {
+  KtErrorCategory* category = KtErrorCategoryVirtualAlloc();
+  int32_t value = platform::LastMemoryError();
+  KtErrorReport report(category, value, kSourceFile, line, "_ktVirtualAlloc");
+  report.SetMessage("Failed to Memory Allocate.");
+  report.SetDetail("%s failed. [hr=%x]", category ? category->name : "", static_cast<unsigned>(value));
+  report.Raise();
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Budget and address space
+
+void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region) {
+  budget->cap = kCap;
+  budget->largest_region = largest_free_region < kCap ? largest_free_region : kCap;
+  budget->kernel = kKernelSize;
+  budget->ioram = kIoramSize;
+  budget->vram = kVramSize;
+  budget->margin = kMargin;
+  budget->main = budget->largest_region - (budget->kernel + budget->ioram + budget->vram + budget->margin);
+}
+
+void* _ktVirtualAlloc(int64_t size) {
+  // A size of 0 or less is refused by the reservation like any other failure.
+  void* base = platform::ReserveAddressSpace(static_cast<size_t>(size));
+  if (base == nullptr) return RaiseVirtualAllocFailure(358);
+  for (int64_t offset = 0; offset < size; offset += kCommitStep) {
+    int64_t step = size - offset < kCommitStep ? size - offset : kCommitStep;
+    if (!platform::CommitAddressSpace(Bytes(base) + offset, static_cast<size_t>(step))) {
+      RaiseVirtualAllocFailure(386);
+      // Only a handler that returns gets here.
+      platform::ReleaseAddressSpace(base, static_cast<size_t>(size));
+      return nullptr;
+    }
+  }
+  return base;
+}
+
+int64_t KtGetLargestFreeRegion() { return platform::LargestFreeAddressRegion(); }
+
+// ---------------------------------------------------------------------------
+// KtHeapState
+
+void KtHeapState::Init(KtHeapState* state, int32_t index, void* memory, int64_t size, const char* name,
+                       int32_t lock_flag) {
+  // A state laid out again (a graphics-core restart) must not be listed twice.
+  if (state->owner == state) Unlink(state);
+
+  // Blocks need 8-byte bounds; trim the range to them.
+  uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+  uintptr_t aligned = (start + 7) & ~uintptr_t{7};
+  int64_t lead = static_cast<int64_t>(aligned - start);
+  size = memory == nullptr || size <= lead ? 0 : (size - lead) & ~int64_t{7};
+
+  state->index = index;
+  state->name = name;
+  state->base = memory ? reinterpret_cast<KtHeapBlock*>(aligned) : nullptr;
+  state->size = size;
+  state->end = memory ? Bytes(state->base) + size : nullptr;
+  state->free_head = nullptr;
+  state->free_tail = nullptr;
+  state->free_count = 0;
+  if (size >= kKtHeapBlockOverhead) {
+    MakeFree(state->base, state, size);
+    state->_InsertFree(state->base, nullptr);
+  } else {
+    // Too small for one block: the heap serves nothing.
+    state->size = 0;
+    state->end = state->base;
+  }
+  state->lock_flag = lock_flag;
+
+  state->owner = state;
+  state->older = g_heap_list.last;
+  state->newer = nullptr;
+  if (g_heap_list.last) g_heap_list.last->newer = state;
+  else g_heap_list.first = state;
+  g_heap_list.last = state;
+  ++g_heap_list.count;
+}
+
+void KtHeapState::Unlink(KtHeapState* state) {
+  if (state == nullptr || state->owner != state) return;
+  if (state->older) state->older->newer = state->newer;
+  else g_heap_list.first = state->newer;
+  if (state->newer) state->newer->older = state->older;
+  else g_heap_list.last = state->older;
+  --g_heap_list.count;
+  state->older = nullptr;
+  state->newer = nullptr;
+  state->owner = nullptr;
+}
+
+void KtHeapState::_RemoveFree(KtHeapLink* link) {
+  if (link->prev) link->prev->next = link->next;
+  else free_head = link->next;
+  if (link->next) link->next->prev = link->prev;
+  else free_tail = link->prev;
+  --free_count;
+}
+
+// `new_link` takes `old_link`'s place in the list.
+void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
+  new_link->prev = old_link->prev;
+  new_link->next = old_link->next;
+  if (new_link->prev) new_link->prev->next = new_link;
+  else free_head = new_link;
+  if (new_link->next) new_link->next->prev = new_link;
+  else free_tail = new_link;
+}
+
+void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
+  KtHeapLink* link = &block->link;
+  KtHeapLink* before = nullptr;  // insert after this link (null: at the head)
+  if (hint) {
+    before = hint;
+  } else if (free_count <= 0 || free_head == nullptr) {
+    before = free_tail;
+  } else if (block < KtHeapBlock::FromLink(free_head)) {
+    before = nullptr;
+  } else if (block > KtHeapBlock::FromLink(free_tail)) {
+    before = free_tail;
+  } else {
+    bool found = false;
+    if (free_count > kNeighbourSearchMinCount) {
+      // The nearest free neighbour in memory is the nearest one in the list:
+      // look a few blocks each way before scanning the list.
+      KtHeapBlock* down = block;
+      KtHeapBlock* up = block;
+      for (int step = 0; step < kNeighbourSteps && (down || up); ++step) {
+        if (down) {
+          down = down == base ? nullptr : *reinterpret_cast<KtHeapBlock**>(Bytes(down) - 8);
+          if (down && down->IsFree()) {
+            before = &down->link;
+            found = true;
+            break;
+          }
+        }
+        if (up) {
+          KtHeapBlock* next = up->Next();
+          up = next == end ? nullptr : next;
+          if (up && up->IsFree()) {
+            before = up->link.prev;
+            found = true;
+            break;
+          }
+        }
+      }
+    }
+    if (!found) {
+      before = nullptr;
+      for (KtHeapLink* l = free_head; l; l = l->next) {
+        if (KtHeapBlock::FromLink(l) > block) break;
+        before = l;
+      }
+    }
+  }
+
+  link->prev = before;
+  link->next = before ? before->next : free_head;
+  if (link->prev) link->prev->next = link;
+  else free_head = link;
+  if (link->next) link->next->prev = link;
+  else free_tail = link;
+  ++free_count;
+}
+
+void* KtHeapState::Alloc(uint64_t size, int32_t alignment, int32_t flags, const char* label) {
+  (void)label;
+  KtHeapBlock* block = AllocBlock(size, alignment, flags);
+  return block ? block->user : nullptr;
+}
+
+KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t flags) {
+  const int64_t n = static_cast<int64_t>(size);
+  // Also refuses an overflowed count * size of operator new[], and keeps the
+  // rounding below from overflowing.
+  if (n <= 0 || n > this->size) return nullptr;
+  if (alignment < 8) alignment = 8;
+  if ((alignment & (alignment - 1)) != 0) return nullptr;
+  const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
+  const int64_t r = (n + 7) & ~int64_t{7};
+
+  HeapLock guard(this);
+  KtHeapBlock* block = nullptr;
+  int64_t needed = 0;
+  uintptr_t user = 0;
+  const bool back = (flags & kKtHeapBack) != 0;
+  if (!back) {
+    for (KtHeapLink* l = free_head; l; l = l->next) {
+      KtHeapBlock* b = KtHeapBlock::FromLink(l);
+      uintptr_t data = reinterpret_cast<uintptr_t>(b) + kKtHeapBlockHeader;
+      uintptr_t pad = (0 - data) & mask;
+      int64_t need = r + kKtHeapBlockOverhead + static_cast<int64_t>(pad);
+      if (b->block_size >= need) {
+        block = b;
+        needed = need;
+        user = data + pad;
+        break;
+      }
+    }
+  } else {
+    for (KtHeapLink* l = free_tail; l; l = l->prev) {
+      KtHeapBlock* b = KtHeapBlock::FromLink(l);
+      // Where the data would start if it ended right below the footer.
+      uintptr_t x = reinterpret_cast<uintptr_t>(b) + static_cast<uintptr_t>(b->block_size - 8 - r);
+      uintptr_t pad = x & mask;
+      int64_t need = r + kKtHeapBlockOverhead + static_cast<int64_t>(pad);
+      if (b->block_size >= need) {
+        block = b;
+        needed = need;
+        user = x - pad;
+        break;
+      }
+    }
+  }
+  if (block == nullptr) return nullptr;
+
+  const int64_t whole = block->block_size;
+  KtHeapBlock* used;
+  int64_t used_size;
+  if (whole - kKtHeapBlockHeader - needed <= kSplitSlack) {
+    _RemoveFree(&block->link);
+    used = block;
+    used_size = whole;
+  } else if (!back) {
+    KtHeapBlock* rest = BlockAt(Bytes(block) + needed);
+    MakeFree(rest, this, whole - needed);
+    _ReplaceFree(&block->link, &rest->link);
+    used = block;
+    used_size = needed;
+  } else {
+    block->block_size = whole - needed;
+    *block->Footer() = block;
+    used = BlockAt(Bytes(block) + whole - needed);
+    used_size = needed;
+  }
+
+  // A back allocation keeps its data at the top even when it takes a whole
+  // block, so the alignment padding it was measured with still holds.
+  used->owner = this;
+  used->block_size = used_size;
+  used->requested_size = n;
+  used->user = reinterpret_cast<void*>(user);
+  reinterpret_cast<KtHeapBlock**>(user)[-1] = used;
+  *used->Footer() = used;
+  return used;
+}
+
+void KtHeapState::Free(KtHeapBlock* block) {
+  HeapLock guard(this);
+  const int64_t s = block->block_size;
+  KtHeapBlock* prev = block == base ? nullptr : *reinterpret_cast<KtHeapBlock**>(Bytes(block) - 8);
+  KtHeapBlock* next = block->Next();
+  if (next == end) next = nullptr;
+  const int kind = (prev && prev->IsFree() ? 1 : 0) + (next && next->IsFree() ? 2 : 0);
+  switch (kind) {
+    case 0:
+      MakeFree(block, this, s);
+      _InsertFree(block, nullptr);
+      break;
+    case 1:
+      prev->block_size += s;
+      *prev->Footer() = prev;
+      break;
+    case 2:
+      MakeFree(block, this, s + next->block_size);
+      _ReplaceFree(&next->link, &block->link);
+      break;
+    default:
+      _RemoveFree(&next->link);
+      prev->block_size += s + next->block_size;
+      *prev->Footer() = prev;
+      break;
+  }
+}
+
+int32_t KtHeapState::BlockCount() {
+  HeapLock guard(this);
+  int32_t count = 0;
+  if (size <= 0) return 0;
+  for (KtHeapBlock* b = base; b != end; b = b->Next()) ++count;
+  return count;
+}
+
+int32_t KtHeapState::UsedBlockCount() {
+  int32_t blocks = BlockCount();
+  HeapLock guard(this);
+  return blocks - free_count;
+}
+
+int64_t KtHeapState::FreeBytes() {
+  HeapLock guard(this);
+  int64_t total = 0;
+  for (KtHeapLink* l = free_head; l; l = l->next) total += KtHeapBlock::FromLink(l)->block_size;
+  return total;
+}
+
+int64_t KtHeapState::FreeUsableBytes() {
+  HeapLock guard(this);
+  int64_t total = 0;
+  for (KtHeapLink* l = free_head; l; l = l->next) total += KtHeapBlock::FromLink(l)->block_size - kKtHeapBlockHeader;
+  return total;
+}
+
+int64_t KtHeapState::LargestFree() {
+  HeapLock guard(this);
+  int64_t largest = 0;
+  for (KtHeapLink* l = free_head; l; l = l->next) {
+    int64_t usable = KtHeapBlock::FromLink(l)->block_size - kKtHeapBlockHeader;
+    if (usable > largest) largest = usable;
+  }
+  return largest;
+}
+
+int64_t KtHeapState::UsedBytes() {
+  int64_t free_bytes = FreeBytes();
+  return size - free_bytes;
+}
+
+int64_t KtHeapState::RequestedBytes() {
+  HeapLock guard(this);
+  int64_t total = 0;
+  if (size <= 0) return 0;
+  for (KtHeapBlock* b = base; b != end; b = b->Next())
+    if (!b->IsFree()) total += b->requested_size;
+  return total;
+}
+
+// ---------------------------------------------------------------------------
+// KtHeap
+
+KtHeap::KtHeap(void* memory, int64_t size, const char* name, int32_t lock_flag) {
+  KtHeapState::Init(&state_, KtHeapFindIndex(memory), memory, size, name, lock_flag);
+}
+
+KtHeap::KtHeap(int64_t size, const char* name, int32_t lock_flag) {
+  KtHeapState* main_heap = &GetHeapTable()[kKtHeapMain];
+  void* memory = size > 0 ? main_heap->Alloc(static_cast<uint64_t>(size), 16, kKtHeapBack, "KtHeap") : nullptr;
+  owns_memory_ = memory ? 1 : 0;
+  KtHeapState::Init(&state_, KtHeapFindIndex(memory), memory, memory ? size : 0, name, lock_flag);
+}
+
+KtHeap::~KtHeap() {
+  if (owns_memory_) KtHeapFree(reinterpret_cast<void*>(state_.base));
+  KtHeapState::Unlink(&state_);
+}
+
+KtHeapState* KtHeap::GetHeapTable() { return Table()->entries; }
+
+const KtHeapTableBudget* KtHeap::GetBudget() { return &Table()->budget; }
+
+// ---------------------------------------------------------------------------
+// Free functions
+
+void* KtHeapAlloc(int32_t heap_index, uint64_t size, int32_t alignment, int32_t flags) {
+  KtHeapState* heap = TableEntry(heap_index);
+  if (heap == nullptr) return nullptr;
+  KtHeapBlock* block = heap->AllocBlock(size, alignment, flags);
+  return block ? block->user : nullptr;
+}
+
+void KtHeapFree(void* pointer) {
+  if (pointer == nullptr) return;
+  KtHeapBlock* block = KtHeapBlock::FromUser(pointer);
+  block->owner->Free(block);
+}
+
+int32_t KtHeapFindIndex(const void* address) {
+  KtHeapState* table = Table()->entries;
+  for (int32_t i = 3; i >= 0; --i)
+    if (InRange(&table[i], address)) return i;
+  return kKtHeapNone;
+}
+
+int32_t KtHeapGetBlockHeapIndex(const void* pointer) {
+  if (pointer == nullptr) return kKtHeapNone;
+  return KtHeapBlock::FromUser(pointer)->owner->index;
+}
+
+bool KtHeapIsBlockOf(int32_t heap_index, const void* pointer) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap && pointer && KtHeapBlock::FromUser(pointer)->owner == heap;
+}
+
+bool KtHeapContains(int32_t heap_index, const void* address) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap && InRange(heap, address);
+}
+
+const char* KtHeapGetNameOf(const void* address) {
+  Table();
+  for (KtHeapState* s = g_heap_list.last; s; s = s->older)
+    if (InRange(s, address)) return s->name ? s->name : "";
+  return "";
+}
+
+int64_t KtHeapGetBlockSize(const void* pointer) {
+  if (pointer == nullptr) return 0;
+  return KtHeapBlock::FromUser(pointer)->requested_size;
+}
+
+int32_t KtHeapBlockCount(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->BlockCount() : 0;
+}
+
+int32_t KtHeapUsedBlockCount(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->UsedBlockCount() : 0;
+}
+
+int64_t KtHeapFreeBytes(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->FreeBytes() : 0;
+}
+
+int64_t KtHeapFreeUsableBytes(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->FreeUsableBytes() : 0;
+}
+
+int64_t KtHeapLargestFree(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->LargestFree() : 0;
+}
+
+int64_t KtHeapUsedBytes(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->UsedBytes() : 0;
+}
+
+int64_t KtHeapRequestedBytes(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->RequestedBytes() : 0;
+}
+
+const char* KtHeapGetName(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap && heap->name ? heap->name : "";
+}
+
+void* KtHeapGetBase(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->base : nullptr;
+}
+
+void* KtHeapGetEnd(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->end : nullptr;
+}
+
+int64_t KtHeapGetSize(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->size : 0;
+}
+
+int32_t KtHeapGetFreeCount(int32_t heap_index) {
+  KtHeapState* heap = TableEntry(heap_index);
+  return heap ? heap->free_count : 0;
+}
+
+void KtHeapPrintToConsole(int32_t heap_index) {
+  (void)heap_index;
+  Table();
+}
+
+void KtHeapPrintToFile(int32_t heap_index) {
+  (void)heap_index;
+  Table();
+}
+
+void KtHeapMakeDumpFileName(const KtHeapState* heap, char* buffer, size_t capacity) {
+  if (buffer == nullptr || capacity == 0) return;
+  platform::LocalTime now = platform::Now();
+  std::snprintf(buffer, capacity, "@ktlib_io/heap/%02d_%02d_%02d_%02d_%02d_kt_heap_block_%s.txt", now.month, now.day,
+                now.hour, now.minute, now.second, heap && heap->name ? heap->name : "");
+}
+
+void KtHeapFrameHook() {}
+void KtHeapFrameHook2(int32_t value) { (void)value; }
+void KtHeapHardFinalHook() {}

@@ -1,0 +1,60 @@
+#include "kernel/timer.h"
+
+#include <atomic>
+#include <limits>
+
+#include "platform/clock.h"
+
+namespace {
+
+// Ticks per microsecond; 0 until known.
+std::atomic<double> g_ticks_per_us{0.0};
+std::atomic<int32_t> g_frame_rate{60};
+std::atomic<float> g_frame_rate_f{60.0f};
+
+double TicksPerMicrosecond() {
+  double ticks = g_ticks_per_us.load(std::memory_order_relaxed);
+  if (ticks <= 0.0) {
+    InitTimer();
+    ticks = g_ticks_per_us.load(std::memory_order_relaxed);
+  }
+  return ticks;
+}
+
+}  // namespace
+
+void InitTimer() { g_ticks_per_us.store(double(platform::CounterFrequency()) * 1e-6, std::memory_order_relaxed); }
+
+uint64_t GetTimeMicroseconds() {
+  const double ticks = TicksPerMicrosecond();
+  // A source that reports no frequency has no time to give.
+  if (ticks <= 0.0) return 0;
+  const double us = double(platform::Counter()) / ticks;
+  // Slow counters could push the quotient past what the result holds.
+  if (us >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
+  return uint64_t(us);
+}
+
+uint32_t GetTickCountMs() { return platform::TickCountMs(); }
+
+void GetLocalTimeRecord(KtLocalTime* out) {
+  const platform::LocalTime now = platform::Now();
+  out->year = now.year;
+  out->month = now.month;
+  out->day = now.day;
+  out->hour = now.hour;
+  out->minute = now.minute;
+  out->second = now.second;
+  out->milliseconds = now.milliseconds;
+  out->day_of_week = now.day_of_week;
+}
+
+int32_t GetFrameRate() { return g_frame_rate.load(std::memory_order_relaxed); }
+
+float GetFrameRateF() { return g_frame_rate_f.load(std::memory_order_relaxed); }
+
+int32_t SetFrameRate(int32_t rate) {
+  g_frame_rate.store(rate, std::memory_order_relaxed);
+  g_frame_rate_f.store(float(rate), std::memory_order_relaxed);
+  return rate;
+}

@@ -1,0 +1,97 @@
+#include "kernel/timer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+
+namespace {
+
+// Runs each test on a hand-stepped clock and gives the system clock back afterwards.
+class TimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetClockSource(&clock_);
+    InitTimer();
+  }
+  void TearDown() override {
+    platform::SetClockSource(nullptr);
+    InitTimer();
+  }
+  platform::ManualClock clock_;
+};
+
+TEST_F(TimerTest, TenMegahertzCounterGivesCounterOverTen) {
+  struct Case {
+    uint64_t counter;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {0, 0}, {9, 0}, {10, 1}, {19, 1}, {166'666'660, 16'666'666}, {123'456'789'012'345, 12'345'678'901'234},
+  };
+  for (const Case& c : cases) {
+    clock_.counter = c.counter;
+    EXPECT_EQ(GetTimeMicroseconds(), c.expected) << "counter " << c.counter;
+  }
+}
+
+TEST_F(TimerTest, FrequencyIsTakenByInitTimer) {
+  clock_.counter = 3'000'000'000;
+  clock_.frequency = 3'000'000'000;  // 3 GHz: 3000 ticks per microsecond
+  InitTimer();
+  EXPECT_EQ(GetTimeMicroseconds(), 1'000'000u);
+}
+
+TEST_F(TimerTest, ZeroFrequencyDoesNotDivideByZero) {
+  clock_.frequency = 0;
+  clock_.counter = 1000;
+  InitTimer();
+  EXPECT_EQ(GetTimeMicroseconds(), 0u);
+}
+
+TEST_F(TimerTest, FollowsAStepwiseCounterWithoutGoingBack) {
+  uint64_t last = 0;
+  for (uint64_t counter = 0; counter < 1'000'000; counter += 7919) {
+    clock_.counter = counter;
+    const uint64_t now = GetTimeMicroseconds();
+    EXPECT_GE(now, last);
+    last = now;
+  }
+}
+
+TEST_F(TimerTest, TickCountAndLocalTimeComeFromTheClock) {
+  clock_.tick_ms = 0xFFFFFFF0u;
+  EXPECT_EQ(GetTickCountMs(), 0xFFFFFFF0u);
+
+  clock_.local = platform::LocalTime{2031, 12, 31, 23, 59, 58, 999, 3};
+  KtLocalTime t{};
+  GetLocalTimeRecord(&t);
+  EXPECT_EQ(t.year, 2031);
+  EXPECT_EQ(t.month, 12);
+  EXPECT_EQ(t.day, 31);
+  EXPECT_EQ(t.hour, 23);
+  EXPECT_EQ(t.minute, 59);
+  EXPECT_EQ(t.second, 58);
+  EXPECT_EQ(t.milliseconds, 999);
+  EXPECT_EQ(t.day_of_week, 3);
+}
+
+TEST(TimerSystemClock, NeverDecreases) {
+  InitTimer();
+  uint64_t last = GetTimeMicroseconds();
+  for (int i = 0; i < 1000; ++i) {
+    const uint64_t now = GetTimeMicroseconds();
+    ASSERT_GE(now, last);
+    last = now;
+  }
+}
+
+TEST(TimerFrameRate, StartsAtSixtyAndSetStoresBothForms) {
+  EXPECT_EQ(GetFrameRate(), 60);
+  EXPECT_EQ(GetFrameRateF(), 60.0f);
+  EXPECT_EQ(SetFrameRate(30), 30);
+  EXPECT_EQ(GetFrameRate(), 30);
+  EXPECT_EQ(GetFrameRateF(), 30.0f);
+  SetFrameRate(60);
+}
+
+}  // namespace
