@@ -198,18 +198,24 @@ void KtHeapState::Init(KtHeapState* state, int32_t index, void* memory, int64_t 
   state->owner = state;
   state->older = g_heap_list.last;
   state->newer = nullptr;
-  if (g_heap_list.last) g_heap_list.last->newer = state;
-  else g_heap_list.first = state;
+  if (g_heap_list.last)
+    g_heap_list.last->newer = state;
+  else
+    g_heap_list.first = state;
   g_heap_list.last = state;
   ++g_heap_list.count;
 }
 
 void KtHeapState::Unlink(KtHeapState* state) {
   if (state == nullptr || state->owner != state) return;
-  if (state->older) state->older->newer = state->newer;
-  else g_heap_list.first = state->newer;
-  if (state->newer) state->newer->older = state->older;
-  else g_heap_list.last = state->older;
+  if (state->older)
+    state->older->newer = state->newer;
+  else
+    g_heap_list.first = state->newer;
+  if (state->newer)
+    state->newer->older = state->older;
+  else
+    g_heap_list.last = state->older;
   --g_heap_list.count;
   state->older = nullptr;
   state->newer = nullptr;
@@ -217,10 +223,14 @@ void KtHeapState::Unlink(KtHeapState* state) {
 }
 
 void KtHeapState::_RemoveFree(KtHeapLink* link) {
-  if (link->prev) link->prev->next = link->next;
-  else free_head = link->next;
-  if (link->next) link->next->prev = link->prev;
-  else free_tail = link->prev;
+  if (link->prev)
+    link->prev->next = link->next;
+  else
+    free_head = link->next;
+  if (link->next)
+    link->next->prev = link->prev;
+  else
+    free_tail = link->prev;
   --free_count;
 }
 
@@ -228,10 +238,14 @@ void KtHeapState::_RemoveFree(KtHeapLink* link) {
 void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
   new_link->prev = old_link->prev;
   new_link->next = old_link->next;
-  if (new_link->prev) new_link->prev->next = new_link;
-  else free_head = new_link;
-  if (new_link->next) new_link->next->prev = new_link;
-  else free_tail = new_link;
+  if (new_link->prev)
+    new_link->prev->next = new_link;
+  else
+    free_head = new_link;
+  if (new_link->next)
+    new_link->next->prev = new_link;
+  else
+    free_tail = new_link;
 }
 
 void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
@@ -283,10 +297,14 @@ void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
 
   link->prev = before;
   link->next = before ? before->next : free_head;
-  if (link->prev) link->prev->next = link;
-  else free_head = link;
-  if (link->next) link->next->prev = link;
-  else free_tail = link;
+  if (link->prev)
+    link->prev->next = link;
+  else
+    free_head = link;
+  if (link->next)
+    link->next->prev = link;
+  else
+    free_tail = link;
   ++free_count;
 }
 
@@ -525,64 +543,50 @@ int64_t KtHeapGetBlockSize(const void* pointer) {
   return KtHeapBlock::FromUser(pointer)->requested_size;
 }
 
-int32_t KtHeapBlockCount(int32_t heap_index) {
+namespace {
+// Reads one value of a table heap; an index outside 0-3 gives `fallback`.
+template <typename Result, typename Read>
+Result ReadEntry(int32_t heap_index, Result fallback, Read read) {
   KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->BlockCount() : 0;
+  return heap ? read(heap) : fallback;
 }
+}  // namespace
 
-int32_t KtHeapUsedBlockCount(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->UsedBlockCount() : 0;
+int32_t KtHeapBlockCount(int32_t i) {
+  return ReadEntry(i, 0, [](KtHeapState* h) { return h->BlockCount(); });
 }
-
-int64_t KtHeapFreeBytes(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->FreeBytes() : 0;
+int32_t KtHeapUsedBlockCount(int32_t i) {
+  return ReadEntry(i, 0, [](KtHeapState* h) { return h->UsedBlockCount(); });
 }
-
-int64_t KtHeapFreeUsableBytes(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->FreeUsableBytes() : 0;
+int64_t KtHeapFreeBytes(int32_t i) {
+  return ReadEntry(i, int64_t{0}, [](KtHeapState* h) { return h->FreeBytes(); });
 }
-
-int64_t KtHeapLargestFree(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->LargestFree() : 0;
+int64_t KtHeapFreeUsableBytes(int32_t i) {
+  return ReadEntry(i, int64_t{0}, [](KtHeapState* h) { return h->FreeUsableBytes(); });
 }
-
-int64_t KtHeapUsedBytes(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->UsedBytes() : 0;
+int64_t KtHeapLargestFree(int32_t i) {
+  return ReadEntry(i, int64_t{0}, [](KtHeapState* h) { return h->LargestFree(); });
 }
-
-int64_t KtHeapRequestedBytes(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->RequestedBytes() : 0;
+int64_t KtHeapUsedBytes(int32_t i) {
+  return ReadEntry(i, int64_t{0}, [](KtHeapState* h) { return h->UsedBytes(); });
 }
-
-const char* KtHeapGetName(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap && heap->name ? heap->name : "";
+int64_t KtHeapRequestedBytes(int32_t i) {
+  return ReadEntry(i, int64_t{0}, [](KtHeapState* h) { return h->RequestedBytes(); });
 }
-
-void* KtHeapGetBase(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->base : nullptr;
+const char* KtHeapGetName(int32_t i) {
+  return ReadEntry(i, "", [](KtHeapState* h) { return h->name ? h->name : ""; });
 }
-
-void* KtHeapGetEnd(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->end : nullptr;
+void* KtHeapGetBase(int32_t i) {
+  return ReadEntry(i, static_cast<void*>(nullptr), [](KtHeapState* h) -> void* { return h->base; });
 }
-
-int64_t KtHeapGetSize(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->size : 0;
+void* KtHeapGetEnd(int32_t i) {
+  return ReadEntry(i, static_cast<void*>(nullptr), [](KtHeapState* h) { return h->end; });
 }
-
-int32_t KtHeapGetFreeCount(int32_t heap_index) {
-  KtHeapState* heap = TableEntry(heap_index);
-  return heap ? heap->free_count : 0;
+int64_t KtHeapGetSize(int32_t i) {
+  return ReadEntry(i, int64_t{0}, [](KtHeapState* h) { return h->size; });
+}
+int32_t KtHeapGetFreeCount(int32_t i) {
+  return ReadEntry(i, 0, [](KtHeapState* h) { return h->free_count; });
 }
 
 void KtHeapPrintToConsole(int32_t heap_index) {

@@ -85,7 +85,10 @@ class Utf8Reader {
 class Utf16Reader {
  public:
   Utf16Reader(const char16_t* input, int32_t length)
-      : p_(input), left_(!input ? 0 : length < 0 ? kUnlimited : size_t(length) / 2) {}
+      : p_(input),
+        left_(!input       ? 0
+              : length < 0 ? kUnlimited
+                           : size_t(length) / 2) {}
   bool Next(uint16_t* unit) {
     if (left_ == 0 || *p_ == 0) return false;
     *unit = *p_++;
@@ -155,23 +158,28 @@ class Utf16Writer {
   size_t count_ = 0;
 };
 
-class Utf8Writer {
+// The byte-oriented writers: Reserve() hands out room for n more bytes, or
+// null when they do not fit (or when only measuring, where it just counts).
+class ByteWriter {
  public:
-  Utf8Writer(char* buffer, int32_t size)
+  ByteWriter(char* buffer, int32_t size)
       : buffer_(size >= 1 ? buffer : nullptr), capacity_(buffer_ ? size_t(size) - 1 : 0) {}
-  void Put(uint16_t unit) {
-    const size_t n = unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-    if (!buffer_) {
-      count_ += n;
-    } else if (count_ + n <= capacity_) {
-      EncodeUtf8(buffer_ + count_, unit);
-      count_ += n;
-    }
-  }
   bool Full() const { return buffer_ && count_ == capacity_; }
   int32_t Finish() {
     if (buffer_) buffer_[count_] = 0;
     return ClampResult(int64_t(count_) + 1);
+  }
+
+ protected:
+  char* Reserve(size_t n) {
+    if (!buffer_) {
+      count_ += n;
+      return nullptr;
+    }
+    if (count_ + n > capacity_) return nullptr;
+    char* at = buffer_ + count_;
+    count_ += n;
+    return at;
   }
 
  private:
@@ -180,32 +188,27 @@ class Utf8Writer {
   size_t count_ = 0;
 };
 
-class ShiftJisWriter {
+class Utf8Writer : public ByteWriter {
  public:
-  ShiftJisWriter(char* buffer, int32_t size)
-      : buffer_(size >= 1 ? buffer : nullptr),
-        capacity_(buffer_ ? size_t(size) - 1 : 0),
-        table_(KtGetUtf16ToShiftJisTable()) {}
+  using ByteWriter::ByteWriter;
+  void Put(uint16_t unit) {
+    if (char* at = Reserve(unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3)) EncodeUtf8(at, unit);
+  }
+};
+
+class ShiftJisWriter : public ByteWriter {
+ public:
+  ShiftJisWriter(char* buffer, int32_t size) : ByteWriter(buffer, size), table_(KtGetUtf16ToShiftJisTable()) {}
   void Put(uint16_t unit) {
     const uint16_t code = MapCode(table_, unit);
-    const size_t n = code >= 0x100 ? 2 : 1;
-    if (!buffer_) {
-      count_ += n;
-    } else if (count_ + n <= capacity_) {
-      if (n == 2) buffer_[count_++] = char(code >> 8);
-      buffer_[count_++] = char(code & 0xFF);
+    const bool twin = code >= 0x100;
+    if (char* at = Reserve(twin ? 2 : 1)) {
+      if (twin) *at++ = char(code >> 8);
+      *at = char(code & 0xFF);
     }
-  }
-  bool Full() const { return buffer_ && count_ == capacity_; }
-  int32_t Finish() {
-    if (buffer_) buffer_[count_] = 0;
-    return ClampResult(int64_t(count_) + 1);
   }
 
  private:
-  char* buffer_;
-  size_t capacity_;  // bytes, terminator excluded
-  size_t count_ = 0;
   const KtCodePageTable& table_;
 };
 
