@@ -1,12 +1,14 @@
-// The game binary. For now it brings up the engine base (heaps, timer, threads)
-// and runs one named engine thread; it grows into the whole game.
+// The game binary. For now it starts the engine modules and runs one named
+// engine thread; it grows into the whole game.
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/graphics_install.h"
 #include "kernel/heap.h"
+#include "kernel/module.h"
 #include "kernel/thread.h"
-#include "kernel/timer.h"
 #include "platform/message_box.h"
+#include "text/text_install.h"
 
 namespace {
 
@@ -36,11 +38,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--headless") == 0) platform::SetHeadless(true);
   }
 
-  // Module start-up of the engine base.
-  KtGlobalLockInit();
-  RecordPrimaryThreadId();
-  InitTimer();
+  // The layers above the kernel connect to it, then every engine module starts.
   KtHeap::GetHeapTable();
+  KtGraphicsInstall();
+  KtTextInstall();
+  KtInitModulesHard();
+  KtInitModulesSoft();
 
   int ran = 0;
   {

@@ -1,0 +1,35 @@
+#pragma once
+// A recorded draw command: the render state and callback current when it was
+// added, its pass node, its sort key and the payload that follows it in frame
+// memory.
+#include <cstdint>
+
+#include "graphics/render_state.h"
+#include "kernel/job_env_qsort.h"  // KtDrawCommandList
+
+struct KtDrawCommand {
+  KtDrawCommand* next;  // recording list, then the pass node's list
+  KtPassNode* node;
+  const KtRenderState* state;
+  KtDrawCallback callback;
+  float sort_key;
+  uint32_t sequence;  // the node's command count when the command was gathered
+  uint32_t payload_size;
+  uint32_t reserved;
+
+  void* payload() { return this + 1; }
+  const void* payload() const { return this + 1; }
+};
+static_assert(sizeof(KtDrawCommand) % 16 == 0, "the payload stays 16-byte aligned");
+
+// Appends a command at the end of a list.
+inline void KtDrawCommandListAppend(KtDrawCommandList* list, KtDrawCommand* command) {
+  command->next = nullptr;
+  if (list->last != nullptr) {
+    list->last->next = command;
+  } else {
+    list->first = command;
+  }
+  list->last = command;
+  ++list->count;
+}

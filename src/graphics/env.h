@@ -1,0 +1,105 @@
+#pragma once
+// The render environment of one thread: it records draw commands into the
+// frame's pass-node tree, with a current render state and a state stack. All
+// of it lives in the thread's frame memory and is forgotten at the end of the
+// frame. The main environment builds the tree; the workers' environments
+// attach to it, so that their commands land in the same pass nodes.
+#include <cstdint>
+
+#include "graphics/draw_command.h"
+#include "graphics/pass_node.h"
+#include "graphics/render_state.h"
+
+class KtDynamicPacket;
+
+// Pass nodes sort with this mode unless told otherwise: key descending, so a
+// clear command (largest key) comes first, and equal keys in recording order.
+constexpr int32_t kKtPassDefaultSortMode = kKtSortDescendingEarlierFirst;
+
+// Nodes with this many commands or more are sorted by a pooled job when one is free.
+constexpr int32_t kKtEnvJobSortThreshold = 10;
+
+struct KtEnv {
+ public:
+  // `name` is not copied.
+  KtEnv(const char* name, KtDynamicPacket* packet);
+  KtEnv(const KtEnv&) = delete;
+  KtEnv& operator=(const KtEnv&) = delete;
+
+  // Builds the frame's tree ("ROOT" and its eleven pass nodes), an empty command
+  // list and a first render state. Without frame memory there is no tree and
+  // nothing is recorded this frame.
+  void BeginFrame();
+  // A worker environment takes the main environment's tree for this frame and
+  // starts an empty command list of its own.
+  void AttachWorker(const KtEnv* main_env);
+  // A fresh default render state from the environment's frame memory.
+  KtRenderState* InitRenderState();
+  // Forgets the tree, the command list, the state stack and the current state.
+  void EndFrame();
+
+  void PushState();
+  void PopState();
+
+  // Each changes one piece of the current state: no effect when equal, else the
+  // state is copied first unless this environment made it and nothing refers to it.
+  void SetRenderTarget(int32_t slot, void* target);
+  void SetPassNode(KtPassNode* node);
+  void SetDrawCallback(KtDrawCallback callback);
+  void SetDefaultDrawCallback() { SetDrawCallback(&KtEngineDefaultDrawCallback); }
+  void SetClearColor(float red, float green, float blue, float alpha);
+  void SetDepthTest(int32_t enable, int32_t compare);
+  void SetDepthWrite(int32_t enable);
+
+  // Appends a command for `node` (null: the current state's pass node) with
+  // `payload_size` bytes of payload after it, capturing the current state and
+  // its callback. Null when there is no tree, no node or no frame memory.
+  KtDrawCommand* AddDrawCommand(KtPassNode* node, float sort_key, uint32_t payload_size);
+
+  // Moves the commands of `count` lists (main environment first) into their
+  // pass nodes, numbering each with its node's count at that moment, then
+  // sorts every node of the tree. Sort buffers come from the calling thread's
+  // frame memory (the tree's environment's when the thread has none).
+  static void GatherCommands(KtPassNode* root, const KtDrawCommandList* lists, int32_t count);
+  // Runs the tree depth first, each node's commands in sorted order, calling
+  // each command's callback.
+  static void ExecuteNodes(KtPassNode* root);
+
+  // A copy of the current state in this environment's frame memory, or null.
+  KtRenderState* SnapshotState();
+  // Takes `state` as the current state (its copies now come from this
+  // environment's frame memory) and returns the previous one.
+  KtRenderState* ExchangeState(KtRenderState* state);
+
+  const char* name() const { return name_; }
+  KtDynamicPacket* packet() const { return packet_; }
+  KtPassNode* root() const { return root_; }
+  // Pass node `pass` (kKtPassSystemInit .. kKtPassSystemTerm), or null.
+  KtPassNode* GetPassNode(int32_t pass) const;
+  KtPassNode* FindPassNode(const char* name) const;
+  const KtDrawCommandList& commands() const { return commands_; }
+  const KtRenderState* state() const { return state_; }
+  int32_t state_depth() const { return state_depth_; }
+
+ private:
+  static constexpr int32_t kStateStackSize = 64;
+
+  // The current state, ready to be changed; null without frame memory.
+  KtRenderState* _WritableState();
+
+  const char* name_;
+  KtDynamicPacket* packet_;
+  KtPassNode* root_ = nullptr;
+  KtPassNode* passes_ = nullptr;  // kKtPassCount nodes
+  KtDrawCommandList commands_;
+  KtRenderState* state_ = nullptr;
+  int32_t state_writable_ = 0;  // state_ was made here and nothing else refers to it
+  int32_t state_depth_ = 0;     // pushes beyond the stack's size are counted, not saved
+  KtRenderState* state_stack_[kStateStackSize] = {};
+};
+
+// Pooled sort jobs of the environments (the "Env" module makes and deletes
+// them). Without them every node is sorted inline.
+void KtEnvCreateSortJobs();
+void KtEnvDeleteSortJobs();
+int32_t KtEnvSortJobCount();

@@ -1,0 +1,6 @@
+#include "graphics/video_resource_manager.h"
+
+KtVideoResourceManager* KtVideoResourceManager::GetInstance() {
+  static KtVideoResourceManager manager;
+  return &manager;
+}

@@ -1,0 +1,395 @@
+#include "kernel/job_animation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "kernel/heap.h"
+
+namespace {
+
+constexpr KtVector kIdentityTranslation = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr KtQuaternion kIdentityRotation = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr KtVector kIdentityScale = {1.0f, 1.0f, 1.0f, 0.0f};
+
+void SetIdentity(AnimationPoseEntry* entry) {
+  entry->translation = kIdentityTranslation;
+  entry->rotation = kIdentityRotation;
+  entry->scale = kIdentityScale;
+}
+
+// a x s + b x t, per component.
+KtVector Combine(const KtVector& a, float s, const KtVector& b, float t) {
+  return KtVector{a.x * s + b.x * t, a.y * s + b.y * t, a.z * s + b.z * t, a.w * s + b.w * t};
+}
+
+KtVector LoadVector(const float* p) { return KtVector{p[0], p[1], p[2], p[3]}; }
+
+bool TestBit(const uint8_t* mask, int32_t index) {
+  return mask != nullptr && (mask[index >> 3] & (1u << (index & 7))) != 0;
+}
+
+void SetBit(uint8_t* mask, int32_t index) {
+  if (mask != nullptr) mask[index >> 3] = static_cast<uint8_t>(mask[index >> 3] | (1u << (index & 7)));
+}
+
+// Key counts come from data as unsigned; anything past int32 counts as no keys.
+int32_t KeyCount(uint32_t count) { return count > static_cast<uint32_t>(INT32_MAX) ? 0 : static_cast<int32_t>(count); }
+
+void Segment(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment, float* fraction) {
+  if (count < 2 || times == nullptr) {
+    *segment = 0;
+    *fraction = 0.0f;
+    return;
+  }
+  FindKeySegment(time, times, count, hint, segment, fraction);
+}
+
+int32_t* HintOf(int32_t* hints, int32_t index) { return hints ? hints + index : nullptr; }
+
+// The layer's track for output slot `index`, or -1 when it has none. A remap
+// entry past the layer's tracks is taken as none rather than read out of range.
+int32_t RemapBone(const AnimationLayer& layer, int32_t index) {
+  if (layer.bone_remap == nullptr || layer.pose == nullptr) return -1;
+  const uint16_t r = layer.bone_remap[index];
+  return r == kAnimationNoTrack || r >= layer.bone_track_count ? -1 : r;
+}
+
+int32_t RemapFloat(const AnimationLayer& layer, int32_t index) {
+  if (layer.float_remap == nullptr || layer.floats == nullptr) return -1;
+  const uint16_t r = layer.float_remap[index];
+  return r == kAnimationNoTrack || r >= layer.float_track_count ? -1 : r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sampling and quaternion helpers
+
+void DecodeRotationKey(KtQuaternion* out, uint64_t packed) {
+  constexpr float kStep = 0.0000009536752f;  // 1 / 1048575
+  constexpr float kRange = 1.4142135f;
+  float stored[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    const float n = static_cast<float>((packed >> (20 * i)) & 0xFFFFF);
+    stored[i] = (n * kStep - 0.5f) * kRange;
+  }
+  const float rest = 1.0f - stored[0] * stored[0] - stored[1] * stored[1] - stored[2] * stored[2];
+  const float omitted_value = rest > 0.0f ? std::sqrt(rest) : 0.0f;
+  const uint32_t omitted = static_cast<uint32_t>(packed >> 60);
+  float q[4];
+  int32_t next = 0;
+  for (uint32_t position = 0; position < 4; ++position) {
+    if (position == omitted)
+      q[position] = omitted_value;
+    else
+      q[position] = next < 3 ? stored[next++] : 0.0f;  // position codes 4-15 leave w at 0
+  }
+  *out = KtQuaternion{q[0], q[1], q[2], q[3]};
+}
+
+void FindKeySegment(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment, float* fraction) {
+  *segment = 0;
+  *fraction = 0.0f;
+  if (count < 2) return;
+  if (time <= times[0]) return;
+  if (time >= times[count - 1]) {
+    *segment = count - 2;
+    *fraction = 1.0f;
+    return;
+  }
+  // Start after the hint, wrapping once from the end to key 1.
+  int32_t start = hint ? *hint + 1 : 1;
+  if (start < 1 || start >= count) start = 1;
+  int32_t j = start;
+  for (int32_t tries = 0; tries < count - 1; ++tries) {
+    if (times[j - 1] <= time && time < times[j]) {
+      *segment = j - 1;
+      *fraction = (time - times[j - 1]) / (times[j] - times[j - 1]);
+      if (hint) *hint = j - 1;
+      return;
+    }
+    if (++j >= count) j = 1;
+  }
+  // Key times out of order (or a NaN time): key 0.
+}
+
+float SampleFloatKey(int32_t count, const float* values, float fraction, float default_value) {
+  if (count <= 0 || values == nullptr) return default_value;
+  if (count == 1) return values[0];
+  return values[0] * (1.0f - fraction) + values[1] * fraction;
+}
+
+void SampleTranslationKey(KtVector* out, int32_t count, const float* keys, float fraction) {
+  if (count <= 0 || keys == nullptr)
+    *out = kIdentityTranslation;
+  else if (count == 1)
+    *out = LoadVector(keys);
+  else
+    *out = Combine(LoadVector(keys), 1.0f - fraction, LoadVector(keys + 4), fraction);
+}
+
+void SampleRotationKey(KtQuaternion* out, int32_t count, const void* keys, float fraction) {
+  if (count <= 0 || keys == nullptr) {
+    *out = kIdentityRotation;
+    return;
+  }
+  // Keys sit in block data at any 4-byte position: read them bytewise.
+  uint64_t packed[2];
+  std::memcpy(packed, keys, (count == 1 ? 1 : 2) * sizeof(uint64_t));
+  DecodeRotationKey(out, packed[0]);
+  if (count == 1) return;
+  KtQuaternion next;
+  DecodeRotationKey(&next, packed[1]);
+  const KtQuaternion first = *out;
+  QuaternionSlerp(out, &first, &next, fraction);
+}
+
+void SampleScaleKey(KtVector* out, int32_t count, const float* keys, float fraction) {
+  if (count <= 0 || keys == nullptr)
+    *out = kIdentityScale;
+  else if (count == 1)
+    *out = LoadVector(keys);
+  else
+    *out = Combine(LoadVector(keys), 1.0f - fraction, LoadVector(keys + 4), fraction);
+}
+
+void PoseEntryToMatrix(KtMatrix* out, const AnimationPoseEntry* entry) {
+  QuaternionToMatrix(out, &entry->rotation);
+  out->m[3][0] += entry->translation.x;
+  out->m[3][1] += entry->translation.y;
+  out->m[3][2] += entry->translation.z;
+  const float scale[3] = {entry->scale.x, entry->scale.y, entry->scale.z};
+  for (int32_t row = 0; row < 3; ++row)
+    for (int32_t column = 0; column < 4; ++column) out->m[row][column] *= scale[row];
+}
+
+float ScalarLerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
+
+float QuaternionLengthSquared(const KtQuaternion* q) { return q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w; }
+
+float QuaternionLength(const KtQuaternion* q) {
+  const float sum = QuaternionLengthSquared(q);
+  return sum > 0.0f ? std::sqrt(sum) : 0.0f;
+}
+
+void QuaternionNormalize(KtQuaternion* out, const KtQuaternion* q) {
+  const float length = QuaternionLength(q);
+  if (length > 0.000001f)
+    *out = KtQuaternion{q->x / length, q->y / length, q->z / length, q->w / length};
+  else
+    *out = kIdentityRotation;
+}
+
+void QuaternionSlerp(KtQuaternion* out, const KtQuaternion* a, const KtQuaternion* b, float x) {
+  KtQuaternion other = *b;
+  float d = a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
+  if (d < 0.0f) {
+    other = KtQuaternion{-b->x, -b->y, -b->z, -b->w};
+    d = -d;
+  }
+  d = std::clamp(d, -1.0f, 1.0f);
+  const float theta = std::acos(d);
+  const float sine = std::sin(theta);
+  if (sine < 0.000001f) {
+    *out = Combine(*a, 1.0f - x, other, x);
+    return;
+  }
+  *out = Combine(*a, std::sin((1.0f - x) * theta) / sine, other, std::sin(x * theta) / sine);
+}
+
+// ---------------------------------------------------------------------------
+// KtJobAnimation
+
+KtJobAnimation::KtJobAnimation(int32_t max_layers, int32_t value_a, int32_t value_b)
+    : KtJob("KtJobAnimation", kKtJobKindImmediate, kKtJobClassHigh, 0),
+      max_layers_(max_layers),
+      value_a_(value_a),
+      value_b_(value_b) {
+  if (max_layers > 0) {
+    const uint64_t size = static_cast<uint64_t>(max_layers) * sizeof(AnimationLayer);
+    layers_ = static_cast<AnimationLayer*>(KtHeapAlloc(kKtHeapKernel, size, 16, kKtHeapBack));
+    if (layers_ != nullptr) std::memset(static_cast<void*>(layers_), 0, size);
+  }
+}
+
+KtJobAnimation::~KtJobAnimation() {
+  // A worker may still be sampling into the layer records: wait before freeing
+  // them (the base destructor's wait would come too late).
+  Wait(1);
+  if (layers_ != nullptr) KtHeapFree(layers_);
+}
+
+int32_t KtJobAnimation::AddLayer(const AnimationLayer& layer) {
+  if (layers_ == nullptr || layer_count_ >= max_layers_) return -1;
+  layers_[layer_count_] = layer;
+  return layer_count_++;
+}
+
+void KtJobAnimation::SetOutputs(int32_t bone_count, int32_t float_count, AnimationPoseEntry* final_pose,
+                                KtMatrix* bone_matrices, float* final_floats, uint8_t* bone_written_mask,
+                                uint8_t* float_written_mask) {
+  bone_count_ = bone_count;
+  float_count_ = float_count;
+  final_pose_ = final_pose;
+  bone_matrices_ = bone_matrices;
+  final_floats_ = final_floats;
+  bone_written_mask_ = bone_written_mask;
+  float_written_mask_ = float_written_mask;
+}
+
+void KtJobAnimation::SetPreviousPose(const AnimationPoseEntry* previous_pose, const float* previous_floats,
+                                     const uint8_t* float_blend_mask_a, float blend_weight,
+                                     const uint8_t* bone_blend_mask, const uint8_t* float_blend_mask_b) {
+  previous_pose_ = previous_pose;
+  previous_floats_ = previous_floats;
+  float_blend_mask_a_ = float_blend_mask_a;
+  blend_weight_ = blend_weight;
+  bone_blend_mask_ = bone_blend_mask;
+  float_blend_mask_b_ = float_blend_mask_b;
+}
+
+uint64_t KtJobAnimation::Start(int32_t wait) { return KtJobPush(this, wait, 1); }
+
+void KtJobAnimation::Execute() {
+  for (int32_t i = 0; i < layer_count_; ++i) _SampleLayer(&layers_[i]);
+  _BlendLayers();
+  if (blend_weight_ > 0.0f) _BlendPrevious();
+  _BuildMatrices();
+}
+
+void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
+  const float time = layer->time;
+  if (layer->bone_tracks != nullptr && layer->pose != nullptr) {
+    for (int32_t i = 0; i < layer->bone_track_count; ++i) {
+      const AnimationTrack& track = layer->bone_tracks[i];
+      AnimationPoseEntry& entry = layer->pose[i];
+      int32_t j;
+      float f;
+
+      const AnimationTrack::Channel& t = track.channels[AnimationTrack::kTranslation];
+      int32_t count = KeyCount(track.key_counts[AnimationTrack::kTranslation]);
+      Segment(time, t.times, count, HintOf(layer->translation_hints, i), &j, &f);
+      SampleTranslationKey(&entry.translation, count, t.values ? static_cast<const float*>(t.values) + 4 * j : nullptr,
+                           f);
+
+      const AnimationTrack::Channel& r = track.channels[AnimationTrack::kRotation];
+      count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
+      Segment(time, r.times, count, HintOf(layer->rotation_hints, i), &j, &f);
+      SampleRotationKey(&entry.rotation, count,
+                        r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j : nullptr, f);
+
+      const AnimationTrack::Channel& s = track.channels[AnimationTrack::kScale];
+      count = KeyCount(track.key_counts[AnimationTrack::kScale]);
+      Segment(time, s.times, count, HintOf(layer->scale_hints, i), &j, &f);
+      SampleScaleKey(&entry.scale, count, s.values ? static_cast<const float*>(s.values) + 4 * j : nullptr, f);
+    }
+  }
+  if (layer->float_tracks != nullptr && layer->floats != nullptr) {
+    for (int32_t i = 0; i < layer->float_track_count; ++i) {
+      const AnimationFloatTrack& track = layer->float_tracks[i];
+      int32_t j;
+      float f;
+      Segment(time, track.times, track.key_count, HintOf(layer->float_hints, i), &j, &f);
+      layer->floats[i] =
+          SampleFloatKey(track.key_count, track.values ? track.values + j : nullptr, f, track.default_value);
+    }
+  }
+}
+
+void KtJobAnimation::_BlendLayers() {
+  if (bone_written_mask_ != nullptr && bone_count_ > 0) std::memset(bone_written_mask_, 0, (bone_count_ + 7) / 8);
+  if (float_written_mask_ != nullptr && float_count_ > 0) std::memset(float_written_mask_, 0, (float_count_ + 7) / 8);
+
+  if (final_pose_ != nullptr) {
+    for (int32_t b = 0; b < bone_count_; ++b) {
+      AnimationPoseEntry& out = final_pose_[b];
+      if (layer_count_ == 0) {
+        SetIdentity(&out);
+        continue;
+      }
+      bool written = false;
+      const int32_t r0 = RemapBone(layers_[0], b);
+      if (r0 >= 0) {
+        out = layers_[0].pose[r0];
+        written = true;
+      } else {
+        SetIdentity(&out);
+      }
+      if (layer_count_ > 1) {
+        float g = layers_[0].weight;
+        for (int32_t l = 1; l < layer_count_; ++l) {
+          const AnimationLayer& layer = layers_[l];
+          AnimationPoseEntry entry;
+          const int32_t r = RemapBone(layer, b);
+          if (r >= 0) {
+            entry = layer.pose[r];
+            written = true;
+          } else {
+            SetIdentity(&entry);
+          }
+          const float o = g + layer.weight;
+          // Two layers without weight would divide 0 by 0: keep what is there.
+          const float share = o != 0.0f ? g / o : 1.0f;
+          out.translation = Combine(out.translation, share, entry.translation, 1.0f - share);
+          const KtQuaternion accumulated = out.rotation;
+          QuaternionSlerp(&out.rotation, &entry.rotation, &accumulated, share);
+          out.scale = Combine(out.scale, share, entry.scale, 1.0f - share);
+          g = o;
+        }
+        const KtQuaternion rotation = out.rotation;
+        QuaternionNormalize(&out.rotation, &rotation);
+      }
+      if (written) SetBit(bone_written_mask_, b);
+    }
+  }
+
+  if (final_floats_ != nullptr) {
+    for (int32_t i = 0; i < float_count_; ++i) {
+      if (layer_count_ == 1) {
+        const int32_t r = RemapFloat(layers_[0], i);
+        final_floats_[i] = r >= 0 ? layers_[0].floats[r] : 0.0f;
+        if (r >= 0) SetBit(float_written_mask_, i);
+        continue;
+      }
+      // Summed by weight, not divided by the total: the owner's weights add up.
+      float sum = 0.0f;
+      bool written = false;
+      for (int32_t l = 0; l < layer_count_; ++l) {
+        const int32_t r = RemapFloat(layers_[l], i);
+        if (r < 0) continue;
+        sum += layers_[l].floats[r] * layers_[l].weight;
+        written = true;
+      }
+      final_floats_[i] = sum;
+      if (written) SetBit(float_written_mask_, i);
+    }
+  }
+}
+
+void KtJobAnimation::_BlendPrevious() {
+  const float w = blend_weight_;
+  if (final_pose_ != nullptr && previous_pose_ != nullptr && bone_blend_mask_ != nullptr) {
+    for (int32_t b = 0; b < bone_count_; ++b) {
+      if (!TestBit(bone_blend_mask_, b)) continue;
+      AnimationPoseEntry& out = final_pose_[b];
+      const AnimationPoseEntry& previous = previous_pose_[b];
+      out.translation = Combine(previous.translation, w, out.translation, 1.0f - w);
+      const KtQuaternion rotation = out.rotation;
+      QuaternionSlerp(&out.rotation, &rotation, &previous.rotation, w);
+      out.scale = Combine(previous.scale, w, out.scale, 1.0f - w);
+    }
+  }
+  if (final_floats_ != nullptr && previous_floats_ != nullptr) {
+    for (int32_t i = 0; i < float_count_; ++i) {
+      if (!TestBit(float_blend_mask_a_, i) || !TestBit(float_blend_mask_b_, i)) continue;
+      final_floats_[i] = (1.0f - w) * final_floats_[i] + w * previous_floats_[i];
+    }
+  }
+}
+
+void KtJobAnimation::_BuildMatrices() {
+  if (final_pose_ == nullptr || bone_matrices_ == nullptr) return;
+  for (int32_t b = 0; b < bone_count_; ++b) PoseEntryToMatrix(&bone_matrices_[b], &final_pose_[b]);
+}

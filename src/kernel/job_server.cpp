@@ -1,0 +1,542 @@
+#include "kernel/job_server.h"
+
+#include <new>
+
+#include "kernel/heap.h"
+#include "kernel/log.h"
+#include "platform/thread.h"
+
+namespace {
+
+struct WorkerClassInfo {
+  const char* thread_name;
+  int32_t priority_type;
+  int32_t hook_type;
+};
+
+constexpr WorkerClassInfo kWorkerClasses[kKtJobClassCount] = {
+    {"kt_job_cpu_thread_high", kKtThreadPriorityHighest, kKtThreadHookJob},
+    {"kt_job_cpu_thread_normal", kKtThreadPriorityNormal, kKtThreadHookJob},
+    {"kt_job_cpu_thread_low", kKtThreadPriorityLowest, kKtThreadHookJob},
+    {"kt_job_cpu_thread_draw", kKtThreadPriorityBelowNormal, kKtThreadHookDraw},
+};
+
+constexpr uint32_t kCoreMask = 0x111111;
+constexpr int32_t kWorkerStackSize = 0x40000;
+// EndFrame wakes the classes in this order.
+constexpr int32_t kEndFrameWakeOrder[kKtJobClassCount] = {kKtJobClassHigh, kKtJobClassNormal, kKtJobClassDraw,
+                                                          kKtJobClassLow};
+// WaitGroup collects this many tickets per pass under the push lock.
+constexpr int32_t kGroupBatch = 64;
+
+bool ValidKind(int32_t kind) { return kind == kKtJobKindImmediate || kind == kKtJobKindDeferred; }
+bool ValidClass(int32_t job_class) { return job_class >= 0 && job_class < kKtJobClassCount; }
+
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+template <typename T>
+T Clamp(T value, T low, T high) {
+  return value < low ? low : (value > high ? high : value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Events
+
+void KtEvent::Create(KtEventHandle* slot) {
+  if (slot != nullptr) *slot = platform::CreateEvent(false, false);
+}
+
+void KtEvent::Set(KtEventHandle* slot) {
+  if (slot != nullptr && *slot != nullptr) platform::SetEvent(*slot);
+}
+
+void KtEvent::Close(KtEventHandle* slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  platform::DestroyEvent(*slot);
+  *slot = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Worker classes
+
+_ktJobServerExecCpuThread::_ktJobServerExecCpuThread(KtJobServer* server, int32_t job_class)
+    : server_(server), class_(job_class) {
+  KtEvent::Create(&event_);
+}
+
+_ktJobServerExecCpuThread::~_ktJobServerExecCpuThread() {
+  // All threads are asked first: each wake of the shared event releases one of them.
+  for (KtThread* thread : threads_) {
+    if (thread != nullptr) thread->RequestStop();
+  }
+  for (KtThread*& thread : threads_) {
+    if (thread == nullptr) continue;
+    thread->WaitFinished();
+    delete thread;
+    thread = nullptr;
+  }
+  KtEvent::Close(&event_);
+}
+
+void _ktJobServerExecCpuThread::StartThreads(uint32_t core_mask, int32_t max_threads) {
+  const WorkerClassInfo& info = kWorkerClasses[class_];
+  int32_t started = 0;
+  for (int32_t i = 0; i < kKtJobThreadsPerClass && started < max_threads; ++i) {
+    if (((core_mask >> (4 * i)) & 1) == 0 || threads_[i] != nullptr) continue;
+    auto* thread = new KtThread(info.thread_name, &JobWorkerProc, this, info.hook_type, &event_);
+    if (thread == nullptr) {
+      KtLog(KtLogLevel::kError, "%s: no memory for the thread object", info.thread_name);
+      break;
+    }
+    thread->Start(kWorkerStackSize, info.priority_type);
+    threads_[i] = thread;
+    ++started;
+  }
+}
+
+int32_t _ktJobServerExecCpuThread::thread_count() const {
+  int32_t count = 0;
+  for (KtThread* thread : threads_) count += thread != nullptr && thread->started() ? 1 : 0;
+  return count;
+}
+
+int32_t JobWorkerProc(KtThread* thread, void* class_object) {
+  auto* worker_class = static_cast<_ktJobServerExecCpuThread*>(class_object);
+  KtJobServer* server = worker_class->server();
+  const int32_t job_class = worker_class->job_class();
+  while (!thread->stop_requested()) {
+    thread->WaitWake(0);
+    // One wake may stand for several pushes: keep taking until the rings are empty.
+    while (!thread->stop_requested()) {
+      KtJobSlot* slot = server->TakeQueued(job_class);
+      if (slot == nullptr) break;
+      KtJobServer::RunSlot(slot);
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Server
+
+KtJobServer::KtJobServer(const KtJobServerParameters* parameters) {
+  const KtJobServerParameters record = parameters != nullptr ? *parameters : KtJobServerParameters();
+  slot_count_ = Clamp<int32_t>(record.slot_count, 1, 0x10000);
+  sync_size_ = Clamp<int32_t>(record.sync_size, 1, 0x1000000);
+  pool_size_ = Clamp<int32_t>(record.function_call_pool_size, 0, 0x100000);
+  threads_per_class_ = Clamp<int32_t>(record.threads_per_class, 1, kKtJobThreadsPerClass);
+
+  KtHeapState& heap = KtHeap::GetHeapTable()[kKtHeapKernel];
+  const uint64_t slot_bytes = sizeof(KtJobSlot) * static_cast<uint64_t>(slot_count_);
+  const uint64_t ring_bytes = sizeof(std::atomic<KtJobSlot*>) * kKtJobRingCount * static_cast<uint64_t>(slot_count_);
+  const uint64_t sync_bytes = sizeof(KtJobSyncEntry) * 2 * static_cast<uint64_t>(sync_size_);
+  void* slot_block = heap.Alloc(slot_bytes, 16, kKtHeapBack, "_ktJobServerJobStack");
+  void* ring_block = heap.Alloc(ring_bytes, 16, kKtHeapBack, "_ktJobServerJobWaitStack");
+  void* sync_block = heap.Alloc(sync_bytes, 16, kKtHeapBack, "_ktJobServerJobSyncStack");
+  void* pool_block = pool_size_ > 0 ? heap.Alloc(sizeof(KtJobFunctionCall*) * static_cast<uint64_t>(pool_size_), 16,
+                                                 kKtHeapBack, "_ktJobServerFunctionCallStack")
+                                    : nullptr;
+  if (slot_block == nullptr || ring_block == nullptr || sync_block == nullptr ||
+      (pool_size_ > 0 && pool_block == nullptr)) {
+    // Without its tables the server runs every job at once on the pushing thread.
+    KtLog(KtLogLevel::kError, "job server: the Kernel heap cannot hold the job tables");
+    KtHeapFree(slot_block);
+    KtHeapFree(ring_block);
+    KtHeapFree(sync_block);
+    KtHeapFree(pool_block);
+    pool_size_ = 0;
+    return;
+  }
+
+  slots_ = static_cast<KtJobSlot*>(slot_block);
+  for (int32_t i = 0; i < slot_count_; ++i) new (&slots_[i]) KtJobSlot;
+  rings_ = static_cast<std::atomic<KtJobSlot*>*>(ring_block);
+  for (int64_t i = 0; i < static_cast<int64_t>(kKtJobRingCount) * slot_count_; ++i) {
+    new (&rings_[i]) std::atomic<KtJobSlot*>(nullptr);
+  }
+  sync_[0] = static_cast<KtJobSyncEntry*>(sync_block);
+  sync_[1] = sync_[0] + sync_size_;
+
+  pool_ = static_cast<KtJobFunctionCall**>(pool_block);
+  // The pooled jobs live beside their table, in the Kernel heap as well.
+  if (pool_size_ > 0) {
+    pool_jobs_ = static_cast<KtJobFunctionCall*>(heap.Alloc(
+        sizeof(KtJobFunctionCall) * static_cast<uint64_t>(pool_size_), 16, kKtHeapBack, "KtJobFunctionCall"));
+    if (pool_jobs_ == nullptr) {
+      KtLog(KtLogLevel::kWarning, "job server: no room for the function-call jobs; calls run at once");
+      pool_size_ = 0;
+    }
+    for (int32_t i = 0; i < pool_size_; ++i) pool_[i] = new (&pool_jobs_[i]) KtJobFunctionCall;
+  }
+}
+
+KtJobServer::~KtJobServer() {
+  for (auto& entry : classes_) delete entry.exchange(nullptr, std::memory_order_acq_rel);
+  if (usable()) {
+    // The workers are gone: whatever is still queued runs here, so that no
+    // ticket stays pending and no job's destructor waits forever.
+    for (int32_t job_class = 0; job_class < kKtJobClassCount; ++job_class) {
+      for (int32_t ring_kind = 0; ring_kind < kKtJobRingKindCount; ++ring_kind) {
+        for (;;) {
+          KtJobSlot* slot;
+          {
+            std::lock_guard<std::mutex> lock(ring_lock_);
+            slot = _TakeFromRing(ring_kind, job_class);
+          }
+          if (slot == nullptr) break;
+          RunSlot(slot);
+        }
+      }
+    }
+  }
+  for (int32_t i = 0; i < pool_size_; ++i) pool_[i]->~KtJobFunctionCall();
+  _FreeBlocks();
+}
+
+void KtJobServer::_FreeBlocks() {
+  if (slots_ != nullptr) {
+    for (int32_t i = 0; i < slot_count_; ++i) slots_[i].~KtJobSlot();
+    KtHeapFree(slots_);
+    slots_ = nullptr;
+  }
+  if (rings_ != nullptr) {
+    using RingEntry = std::atomic<KtJobSlot*>;
+    for (int64_t i = 0; i < static_cast<int64_t>(kKtJobRingCount) * slot_count_; ++i) {
+      rings_[i].~RingEntry();
+    }
+    KtHeapFree(rings_);
+    rings_ = nullptr;
+  }
+  KtHeapFree(sync_[0]);
+  sync_[0] = sync_[1] = nullptr;
+  KtHeapFree(pool_);
+  pool_ = nullptr;
+  KtHeapFree(pool_jobs_);
+  pool_jobs_ = nullptr;
+  pool_size_ = 0;
+}
+
+uint32_t KtJobServer::NextSerial() {
+  uint32_t current = serial_.load(std::memory_order_relaxed);
+  uint32_t next;
+  do {
+    next = current + 1;
+    if (next == 0) next = 1;  // a ticket is never 0
+  } while (!serial_.compare_exchange_weak(current, next, std::memory_order_relaxed));
+  return next;
+}
+
+int32_t KtJobServer::TakeSlot() {
+  for (int32_t i = 0; i < slot_count_; ++i) {
+    int32_t index = slot_search_ + i;
+    if (index >= slot_count_) index -= slot_count_;
+    if (slots_[index].ticket.load(std::memory_order_acquire) == 0) {
+      slot_search_ = index + 1 < slot_count_ ? index + 1 : 0;
+      return index;
+    }
+  }
+  return -1;
+}
+
+int32_t KtJobServer::RingKind(int32_t kind, int32_t filling) const {
+  if (kind != kKtJobKindDeferred) return kind;
+  const int32_t parity = parity_.load(std::memory_order_acquire);
+  if (filling) return parity == 0 ? kKtJobRingDeferredB : kKtJobRingDeferredA;
+  return kKtJobRingDeferredA + parity;
+}
+
+int32_t KtJobServer::SyncHalf(int32_t kind, int32_t registering) const {
+  const int32_t parity = parity_.load(std::memory_order_acquire);
+  return kind == kKtJobKindDeferred && registering ? 1 - parity : parity;
+}
+
+void KtJobServer::Enqueue(int32_t kind, int32_t job_class, int32_t slot) {
+  const int32_t ring_kind = RingKind(kind, 1);
+  const int32_t index = ring_kind * kKtJobClassCount + job_class;
+  // The ring has as many entries as there are slots and an entry stays only
+  // while its job holds a slot, so the write position is always free.
+  _Ring(ring_kind, job_class)[write_index_[index]].store(&slots_[slot], std::memory_order_release);
+  write_index_[index] = write_index_[index] + 1 < slot_count_ ? write_index_[index] + 1 : 0;
+}
+
+uint64_t KtJobServer::Push(KtJob* job, int32_t wait, int32_t yield) {
+  if (job == nullptr) return 0;
+  const int32_t kind = job->kind_;
+  const int32_t job_class = job->class_;
+  if (!ValidKind(kind) || !ValidClass(job_class)) {
+    KtLog(KtLogLevel::kError, "job \"%s\": kind %d, class %d cannot be queued", job->name_ ? job->name_ : "", kind,
+          job_class);
+    return 0;
+  }
+  if (!usable()) {
+    job->Execute();
+    return 0;
+  }
+  uint64_t ticket = 0;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(push_lock_);
+      const int32_t slot = TakeSlot();
+      if (slot >= 0) {
+        ticket = KtJobTicket(kind, job_class, job->group_, slot, NextSerial()).Value();
+        slots_[slot].job.store(job, std::memory_order_relaxed);
+        slots_[slot].ticket.store(ticket, std::memory_order_relaxed);
+        job->state_.store(1, std::memory_order_relaxed);
+        job->ticket_.store(ticket, std::memory_order_release);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        Enqueue(kind, job_class, slot);
+        break;
+      }
+    }
+    // Every slot is busy. The lock is let go while we wait, so that running
+    // jobs can push (and so free their slots).
+    platform::YieldThread();
+  }
+  WakeClass(kind, job_class, 0);
+  if (wait) Wait(ticket, yield);
+  return ticket;
+}
+
+int32_t KtJobServer::IsPending(uint64_t ticket) const {
+  if (ticket == 0 || slots_ == nullptr) return 0;
+  const int32_t slot = KtJobTicket(ticket).GetSlot();
+  if (slot >= slot_count_) return 0;
+  return slots_[slot].ticket.load(std::memory_order_acquire) == ticket ? 1 : 0;
+}
+
+void KtJobServer::Wait(uint64_t ticket, int32_t yield) const {
+  while (IsPending(ticket)) {
+    if (yield) {
+      platform::YieldThread();
+    } else {
+      SpinPause();
+    }
+  }
+}
+
+void KtJobServer::WaitGroup(int32_t group, int32_t yield) {
+  if (!usable()) return;
+  const uint64_t wanted = static_cast<uint8_t>(group);
+  int32_t next = 0;
+  while (next < slot_count_) {
+    // Tickets are collected under the lock and waited for without it: a job
+    // of the group may itself push.
+    uint64_t tickets[kGroupBatch];
+    int32_t count = 0;
+    {
+      std::lock_guard<std::mutex> lock(push_lock_);
+      for (; next < slot_count_ && count < kGroupBatch; ++next) {
+        const uint64_t ticket = slots_[next].ticket.load(std::memory_order_acquire);
+        if (ticket != 0 && ((ticket >> 8) & 0xFF) == wanted) tickets[count++] = ticket;
+      }
+    }
+    for (int32_t i = 0; i < count; ++i) Wait(tickets[i], yield);
+  }
+}
+
+void KtJobServer::_CompactSyncHalf(int32_t half) {
+  KtJobSyncEntry* entries = sync_[half];
+  int32_t kept = 0;
+  for (int32_t i = 0; i < sync_count_[half]; ++i) {
+    if (entries[i].ticket != 0 && IsPending(entries[i].ticket)) entries[kept++] = entries[i];
+  }
+  sync_count_[half] = kept;
+}
+
+void KtJobServer::RegisterFrameTicket(uint64_t ticket) {
+  if (ticket == 0 || !usable()) return;
+  const KtJobTicket record(ticket);
+  {
+    std::lock_guard<std::mutex> lock(sync_lock_);
+    const int32_t half = SyncHalf(record.GetKind(), 1);
+    if (sync_count_[half] >= sync_size_) _CompactSyncHalf(half);
+    if (sync_count_[half] < sync_size_) {
+      sync_[half][sync_count_[half]++] = KtJobSyncEntry{ticket, record.GetClass()};
+      return;
+    }
+    if (record.GetKind() == kKtJobKindDeferred) {
+      // A deferred job cannot be waited for before the end of the frame.
+      KtLog(KtLogLevel::kWarning, "job server: frame-sync list full; a deferred job is not listed");
+      return;
+    }
+  }
+  // The half is full of jobs still running: wait for this one now rather than
+  // lose track of it.
+  Wait(ticket, 1);
+}
+
+void KtJobServer::WaitFrameJobs(int32_t yield) {
+  if (!usable()) return;
+  const int32_t half = SyncHalf(kKtJobKindImmediate, 0);
+  for (;;) {
+    uint64_t ticket;
+    {
+      // Entries are taken one at a time so that jobs registered meanwhile
+      // (also by the jobs waited for) are waited for too.
+      std::lock_guard<std::mutex> lock(sync_lock_);
+      if (sync_count_[half] == 0) return;
+      ticket = sync_[half][--sync_count_[half]].ticket;
+    }
+    Wait(ticket, yield);
+  }
+}
+
+void KtJobServer::WaitFrameJobsOfClass(int32_t job_class, int32_t yield) {
+  if (!usable()) return;
+  const int32_t half = SyncHalf(kKtJobKindImmediate, 0);
+  for (;;) {
+    uint64_t ticket = 0;
+    {
+      std::lock_guard<std::mutex> lock(sync_lock_);
+      for (int32_t i = 0; i < sync_count_[half]; ++i) {
+        KtJobSyncEntry& entry = sync_[half][i];
+        if (entry.job_class != job_class || entry.ticket == 0) continue;
+        if (!IsPending(entry.ticket)) {
+          entry.ticket = 0;
+          continue;
+        }
+        ticket = entry.ticket;
+        break;
+      }
+    }
+    if (ticket == 0) return;
+    Wait(ticket, yield);
+  }
+}
+
+int32_t KtJobServer::sync_count(int32_t half) const {
+  std::lock_guard<std::mutex> lock(sync_lock_);
+  return half == 0 || half == 1 ? sync_count_[half] : 0;
+}
+
+void KtJobServer::EndFrame() {
+  if (!usable()) return;
+  {
+    // Under both locks: no push lands in a half while it changes roles, and
+    // no worker drains the half that is about to be filled.
+    std::lock_guard<std::mutex> push(push_lock_);
+    std::lock_guard<std::mutex> ring(ring_lock_);
+    parity_.store(1 - parity_.load(std::memory_order_relaxed), std::memory_order_release);
+  }
+  for (int32_t job_class : kEndFrameWakeOrder) {
+    if (HasQueuedJob(kKtJobKindDeferred, job_class)) _WakeTimes(job_class, kKtJobThreadsPerClass);
+  }
+}
+
+bool KtJobServer::_HasEntry(int32_t ring_kind, int32_t job_class) const {
+  const int32_t index = ring_kind * kKtJobClassCount + job_class;
+  return _Ring(ring_kind, job_class)[read_index_[index]].load(std::memory_order_acquire) != nullptr;
+}
+
+KtJobSlot* KtJobServer::_TakeFromRing(int32_t ring_kind, int32_t job_class) {
+  const int32_t index = ring_kind * kKtJobClassCount + job_class;
+  std::atomic<KtJobSlot*>& entry = _Ring(ring_kind, job_class)[read_index_[index]];
+  KtJobSlot* slot = entry.load(std::memory_order_acquire);
+  if (slot == nullptr) return nullptr;
+  entry.store(nullptr, std::memory_order_relaxed);
+  read_index_[index] = read_index_[index] + 1 < slot_count_ ? read_index_[index] + 1 : 0;
+  return slot;
+}
+
+int32_t KtJobServer::HasQueuedJob(int32_t kind, int32_t job_class) {
+  if (!usable() || !ValidKind(kind) || !ValidClass(job_class)) return 0;
+  std::lock_guard<std::mutex> lock(ring_lock_);
+  return _HasEntry(RingKind(kind, 0), job_class) ? 1 : 0;
+}
+
+KtJobSlot* KtJobServer::TakeQueued(int32_t job_class) {
+  if (!usable() || !ValidClass(job_class)) return nullptr;
+  std::lock_guard<std::mutex> lock(ring_lock_);
+  KtJobSlot* slot = _TakeFromRing(kKtJobRingImmediate, job_class);
+  if (slot == nullptr) slot = _TakeFromRing(RingKind(kKtJobKindDeferred, 0), job_class);
+  return slot;
+}
+
+void KtJobServer::RunSlot(KtJobSlot* slot) {
+  KtJob* job = slot->job.load(std::memory_order_acquire);
+  if (job != nullptr) {
+    job->Execute();
+    job->state_.store(0, std::memory_order_release);
+  }
+  // The job pointer goes first: once the ticket is 0 the slot may be taken
+  // by the next push. After that store the job is no longer touched (its
+  // owner may delete it).
+  slot->job.store(nullptr, std::memory_order_relaxed);
+  slot->ticket.store(0, std::memory_order_release);
+}
+
+void KtJobServer::_WakeTimes(int32_t job_class, int32_t times) {
+  _ktJobServerExecCpuThread* worker_class = cpu_thread(job_class);
+  if (worker_class == nullptr) return;
+  for (int32_t i = 0; i < times; ++i) worker_class->Wake();
+}
+
+void KtJobServer::WakeClass(int32_t kind, int32_t job_class, int32_t force) {
+  if (!ValidClass(job_class) || (kind == kKtJobKindDeferred && !force)) return;
+  _WakeTimes(job_class, 1);
+}
+
+void KtJobServer::WakeClassAll(int32_t kind, int32_t job_class, int32_t force) {
+  if (!ValidClass(job_class) || (kind == kKtJobKindDeferred && !force)) return;
+  _WakeTimes(job_class, kKtJobThreadsPerClass);
+}
+
+KtJobFunctionCall* KtJobServer::AcquireFunctionCallJob() {
+  if (pool_size_ == 0) return nullptr;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(pool_lock_);
+      for (int32_t i = 0; i < pool_size_; ++i) {
+        int32_t index = pool_search_ + i;
+        if (index >= pool_size_) index -= pool_size_;
+        KtJobFunctionCall* job = pool_[index];
+        if (job->state_.load(std::memory_order_acquire) == 0) {
+          // Reserved here, under the lock: two callers never get the same job.
+          job->state_.store(1, std::memory_order_relaxed);
+          pool_search_ = index + 1 < pool_size_ ? index + 1 : 0;
+          return job;
+        }
+      }
+    }
+    // All busy; the lock is let go so that running calls may start others.
+    platform::YieldThread();
+  }
+}
+
+uint64_t KtJobServer::CallFunction(const char* name, int32_t job_class, int32_t group, KtJobFunction function,
+                                   void* user_data, int32_t wait) {
+  KtJobFunctionCall* job = AcquireFunctionCallJob();
+  if (job == nullptr) {
+    KtCallFunctionNow(name, job_class, group, function, user_data);
+    return 0;
+  }
+  const uint64_t ticket = KtJobFunctionCall::Start(job, name, job_class, group, function, user_data, wait);
+  // Not queued (refused, or run at once): give the reservation back.
+  if (ticket == 0) job->state_.store(0, std::memory_order_release);
+  return ticket;
+}
+
+void KtJobServer::CreateCpuThreads() {
+  std::lock_guard<std::mutex> lock(create_lock_);
+  if (threads_created_) return;
+  threads_created_ = true;
+  for (int32_t job_class = 0; job_class < kKtJobClassCount; ++job_class) {
+    auto* worker_class = new _ktJobServerExecCpuThread(this, job_class);
+    if (worker_class == nullptr) {
+      KtLog(KtLogLevel::kError, "job server: no memory for worker class %d", job_class);
+      continue;
+    }
+    worker_class->StartThreads(kCoreMask, threads_per_class_);
+    classes_[job_class].store(worker_class, std::memory_order_release);
+  }
+  // Jobs pushed before the workers existed are still queued.
+  for (int32_t job_class = 0; job_class < kKtJobClassCount; ++job_class) {
+    WakeClassAll(kKtJobKindImmediate, job_class, 1);
+  }
+}

@@ -1,0 +1,191 @@
+#pragma once
+// The job server: ticket slots, the job rings, the four classes of worker
+// threads, the pool of function-call jobs and the per-frame list of jobs that
+// the end of frame waits for.
+//
+// Locks: push (serial, slots, ring writes, parity), ring (ring reads, parity),
+// sync (frame-sync list), pool (function-call pool). Lock order: push, then
+// ring. No wait for a job is ever made while one of them is held, so a job may
+// push, wait for and register other jobs from inside Execute.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "kernel/job.h"
+#include "kernel/job_function_call.h"
+#include "kernel/thread.h"
+#include "kernel/weak_singleton.h"
+
+// Auto-reset, unnamed events kept in a handle slot.
+struct KtEvent {
+  static void Create(KtEventHandle* slot);
+  static void Set(KtEventHandle* slot);
+  static void Close(KtEventHandle* slot);
+};
+
+// One entry of the ticket table. The ticket is the completion signal: a worker
+// clears it (release) after Execute; waiters spin on it (acquire).
+struct KtJobSlot {
+  std::atomic<uint64_t> ticket{0};
+  std::atomic<KtJob*> job{nullptr};
+};
+
+// One entry of a frame-sync half.
+struct KtJobSyncEntry {
+  uint64_t ticket;
+  int32_t job_class;
+};
+
+// Ring kinds; the ring of (ring kind, class) is number ring kind x 4 + class.
+constexpr int32_t kKtJobRingImmediate = 0;
+constexpr int32_t kKtJobRingDeferredA = 1;  // the deferred double buffer's halves
+constexpr int32_t kKtJobRingDeferredB = 2;
+constexpr int32_t kKtJobRingKindCount = 3;
+constexpr int32_t kKtJobRingCount = kKtJobRingKindCount * 4;
+
+class KtJobServer;
+
+// One worker class: its threads share the class's auto-reset wake event.
+class _ktJobServerExecCpuThread {
+ public:
+  _ktJobServerExecCpuThread(KtJobServer* server, int32_t job_class);
+  // Stops and joins the class's threads, then closes the event.
+  ~_ktJobServerExecCpuThread();
+  _ktJobServerExecCpuThread(const _ktJobServerExecCpuThread&) = delete;
+  _ktJobServerExecCpuThread& operator=(const _ktJobServerExecCpuThread&) = delete;
+
+  // Starts one thread per set bit among bits 0, 4, ..., 20 of `core_mask`, at
+  // most `max_threads` of them.
+  void StartThreads(uint32_t core_mask, int32_t max_threads);
+  void Wake() { KtEvent::Set(&event_); }
+
+  KtJobServer* server() const { return server_; }
+  int32_t job_class() const { return class_; }
+  int32_t thread_count() const;
+  KtThread* thread(int32_t index) const { return threads_[index]; }
+
+ private:
+  KtJobServer* server_;
+  int32_t class_;
+  KtThread* threads_[kKtJobThreadsPerClass] = {};
+  KtEventHandle event_ = nullptr;
+};
+
+// The body of every worker thread; its data is the class object.
+int32_t JobWorkerProc(KtThread* thread, void* class_object);
+
+class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
+ public:
+  // Null takes the default record. The blocks come from the back of the
+  // "Kernel" heap; the worker threads start in CreateCpuThreads.
+  explicit KtJobServer(const KtJobServerParameters* parameters = nullptr);
+  // Not run by the engine (the server lives as long as the process); stops the
+  // workers and gives the blocks back.
+  ~KtJobServer() override;
+
+  // Gives the job a ticket and queues it; kind 0 wakes a worker of its class.
+  // With `wait` set, spins until the job has run (yielding when `yield` is set).
+  // A job whose kind is not 0 or 1 or whose class is not 0-3 is refused (0).
+  uint64_t Push(KtJob* job, int32_t wait, int32_t yield);
+  // Queues a slot on ring (kind, class); called under the push lock.
+  void Enqueue(int32_t kind, int32_t job_class, int32_t slot);
+  // One cyclic search for a slot with ticket 0 from the search start; -1 when
+  // every slot is busy. Called under the push lock.
+  int32_t TakeSlot();
+
+  int32_t IsPending(uint64_t ticket) const;
+  void Wait(uint64_t ticket, int32_t yield) const;
+  void Wait(const void* /*unused*/, uint64_t ticket, int32_t yield) const { Wait(ticket, yield); }
+  // Waits for every job of the group that was pushed before the call.
+  void WaitGroup(int32_t group, int32_t yield);
+
+  // Frame-sync list: jobs that WaitFrameJobs (end of frame) waits for. A full
+  // half first drops its finished entries; when still full, an immediate job
+  // is waited for at once instead of being listed.
+  void RegisterFrameJob(KtJob* job) { RegisterFrameTicket(job != nullptr ? job->GetTicket() : 0); }
+  // The same by ticket (kind and class are in it): a pooled job may already
+  // have run and been taken again by the time its starter registers it.
+  void RegisterFrameTicket(uint64_t ticket);
+  void WaitFrameJobs(int32_t yield);
+  void WaitFrameJobsOfClass(int32_t job_class, int32_t yield);
+  // Turns the deferred half being filled into the one being drained and wakes
+  // the classes that have jobs there.
+  void EndFrame();
+
+  // A free pooled function-call job, reserved for the caller (its state is 1
+  // until it has run). Yields while every pooled job is busy.
+  KtJobFunctionCall* AcquireFunctionCallJob();
+  uint64_t CallFunction(const char* name, int32_t job_class, int32_t group, KtJobFunction function, void* user_data,
+                        int32_t wait);
+
+  // Builds the four worker classes and starts their threads. A second call does nothing.
+  void CreateCpuThreads();
+
+  uint32_t NextSerial();
+  void SetSerial(uint32_t value) { serial_.store(value, std::memory_order_relaxed); }
+  int32_t RingKind(int32_t kind, int32_t filling) const;
+  int32_t SyncHalf(int32_t kind, int32_t registering) const;
+  int32_t HasQueuedJob(int32_t kind, int32_t job_class);
+  void WakeClass(int32_t kind, int32_t job_class, int32_t force);
+  void WakeClassAll(int32_t kind, int32_t job_class, int32_t force);
+
+  // Worker side: takes the next queued slot of the class (immediate ring
+  // first, then the deferred half being drained); null when both are empty.
+  KtJobSlot* TakeQueued(int32_t job_class);
+  // Worker side: runs the job of a taken slot and releases the slot.
+  static void RunSlot(KtJobSlot* slot);
+
+  int32_t slot_count() const { return slot_count_; }
+  int32_t sync_size() const { return sync_size_; }
+  int32_t function_call_pool_size() const { return pool_size_; }
+  int32_t threads_per_class() const { return threads_per_class_; }
+  int32_t parity() const { return parity_.load(std::memory_order_acquire); }
+  int32_t sync_count(int32_t half) const;
+  const KtJobSlot* slot(int32_t index) const { return &slots_[index]; }
+  _ktJobServerExecCpuThread* cpu_thread(int32_t job_class) const {
+    return classes_[job_class].load(std::memory_order_acquire);
+  }
+  bool usable() const { return slots_ != nullptr; }
+
+ private:
+  std::atomic<KtJobSlot*>* _Ring(int32_t ring_kind, int32_t job_class) const {
+    return rings_ + static_cast<int64_t>(ring_kind * kKtJobClassCount + job_class) * slot_count_;
+  }
+  // Under the ring lock (or the push lock with the ring lock).
+  bool _HasEntry(int32_t ring_kind, int32_t job_class) const;
+  KtJobSlot* _TakeFromRing(int32_t ring_kind, int32_t job_class);
+  void _WakeTimes(int32_t job_class, int32_t times);
+  // Drops the entries whose tickets are done; under the sync lock.
+  void _CompactSyncHalf(int32_t half);
+  void _FreeBlocks();
+
+  // Read by every push; set once by CreateCpuThreads.
+  std::atomic<_ktJobServerExecCpuThread*> classes_[kKtJobClassCount] = {};
+  std::atomic<uint32_t> serial_{0};
+
+  KtJobSlot* slots_ = nullptr;
+  int32_t slot_count_ = 0;
+  int32_t slot_search_ = 0;
+  std::mutex push_lock_;
+
+  std::atomic<KtJobSlot*>* rings_ = nullptr;
+  int32_t write_index_[kKtJobRingCount] = {};
+  int32_t read_index_[kKtJobRingCount] = {};
+  std::mutex ring_lock_;
+
+  KtJobSyncEntry* sync_[2] = {};
+  int32_t sync_count_[2] = {};
+  int32_t sync_size_ = 0;
+  std::atomic<int32_t> parity_{0};
+  mutable std::mutex sync_lock_;
+
+  KtJobFunctionCall** pool_ = nullptr;
+  KtJobFunctionCall* pool_jobs_ = nullptr;
+  int32_t pool_size_ = 0;
+  int32_t pool_search_ = 0;
+  std::mutex pool_lock_;
+
+  int32_t threads_per_class_ = kKtJobThreadsPerClass;
+  bool threads_created_ = false;
+  std::mutex create_lock_;
+};

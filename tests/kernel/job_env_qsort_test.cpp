@@ -1,0 +1,267 @@
+#include "kernel/job_env_qsort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "kernel/engine_bridge.h"
+#include "support/job_server_fixture.h"
+
+namespace {
+
+// Stand-in for the graphics core's command record; the sort reaches it only
+// through the bridge accessors installed below.
+struct FakeCommand {
+  uint32_t sequence;
+  float key;
+  FakeCommand* next;
+};
+
+KtDrawCommand* AsCommand(FakeCommand* c) { return reinterpret_cast<KtDrawCommand*>(c); }
+const FakeCommand* AsFake(const KtDrawCommand* c) { return reinterpret_cast<const FakeCommand*>(c); }
+
+float FromBits(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kNegNaN = FromBits(0xFFC00000u);
+const float kInf = std::numeric_limits<float>::infinity();
+
+class JobEnvQsortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = KtGetEngineBridge();
+    KtEngineBridge& bridge = KtGetEngineBridge();
+    bridge.command_sequence = [](const KtDrawCommand* c) { return AsFake(c)->sequence; };
+    bridge.command_sort_key = [](const KtDrawCommand* c) { return AsFake(c)->key; };
+    bridge.command_next = [](const KtDrawCommand* c) { return AsCommand(AsFake(c)->next); };
+  }
+  void TearDown() override { KtGetEngineBridge() = saved_; }
+
+  // A node whose commands carry these keys, numbered in list order.
+  void MakeList(const std::vector<float>& keys) {
+    commands_.assign(keys.size(), FakeCommand{});
+    for (size_t i = 0; i < keys.size(); ++i)
+      commands_[i] = FakeCommand{static_cast<uint32_t>(i), keys[i], i + 1 < keys.size() ? &commands_[i + 1] : nullptr};
+  }
+
+  KtDrawCommandList List() {
+    KtDrawCommandList list;
+    list.first = commands_.empty() ? nullptr : AsCommand(&commands_.front());
+    list.last = commands_.empty() ? nullptr : AsCommand(&commands_.back());
+    list.count = static_cast<int32_t>(commands_.size());
+    return list;
+  }
+
+  // Sequence numbers of the sorted output.
+  static std::vector<uint32_t> Order(const std::vector<KtDrawCommand*>& output) {
+    std::vector<uint32_t> order;
+    for (KtDrawCommand* c : output) order.push_back(c ? AsFake(c)->sequence : 0xFFFFFFFFu);
+    return order;
+  }
+
+  std::vector<uint32_t> SortInline(int32_t mode) {
+    std::vector<KtDrawCommand*> output(commands_.size(), nullptr);
+    KtJobEnvQsort::SortCommands(output.data(), mode, List());
+    return Order(output);
+  }
+
+  KtEngineBridge saved_;
+  std::vector<FakeCommand> commands_;
+};
+
+TEST(JobEnvQsortKeyTest, KeyHalvesPerMode) {
+  struct Case {
+    int32_t mode;
+    float key;
+    uint32_t sequence;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {1, 1.0f, 5, (uint64_t{0xBF800000u} << 32) | (0x7FFFFFFFu - 5)},
+      {2, 1.0f, 5, (uint64_t{0x407FFFFFu} << 32) | (0x7FFFFFFFu - 5)},
+      {3, -1.0f, 7, (uint64_t{0x407FFFFFu} << 32) | 7},
+      {4, -1.0f, 7, (uint64_t{0xBF800000u} << 32) | 7},
+      {3, 0.0f, 0, uint64_t{0x80000000u} << 32},
+      {3, -0.0f, 0, uint64_t{0x80000000u} << 32},
+      // Descending keys rank -0.0 with +0.0, not after every negative key.
+      {4, 0.0f, 0, uint64_t{0x7FFFFFFFu} << 32},
+      {4, -0.0f, 0, uint64_t{0x7FFFFFFFu} << 32},
+      {3, kNaN, 1, (uint64_t{~0x7FC00000u} << 32) | 1},
+      {4, kNaN, 1, (uint64_t{0x7FC00000u} << 32) | 1},
+      {0, 1.0f, 5, 0},
+      {5, 1.0f, 5, 0},
+      {-1, 1.0f, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " key " << c.key);
+    EXPECT_EQ(KtJobEnvQsort::MakeKey(c.mode, c.key, c.sequence), c.expected);
+  }
+}
+
+TEST_F(JobEnvQsortTest, MakeKeyReadsTheCommandThroughTheBridge) {
+  MakeList({2.5f});
+  commands_[0].sequence = 9;
+  EXPECT_EQ(KtJobEnvQsort::MakeKey(3, AsCommand(&commands_[0])), KtJobEnvQsort::MakeKey(3, 2.5f, 9));
+  EXPECT_EQ(KtJobEnvQsort::MakeKey(0, AsCommand(&commands_[0])), 0u);
+}
+
+TEST_F(JobEnvQsortTest, OrdersPerMode) {
+  struct Case {
+    const char* name;
+    std::vector<float> keys;
+    std::vector<uint32_t> mode1, mode2, mode3, mode4;
+  };
+  const Case cases[] = {
+      {"equal keys", {1.0f, 1.0f, 1.0f, 1.0f}, {3, 2, 1, 0}, {3, 2, 1, 0}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+      {"negative keys",
+       {2.0f, -1.0f, 0.5f, -3.0f, 2.0f},
+       {3, 1, 2, 4, 0},
+       {4, 0, 2, 1, 3},
+       {3, 1, 2, 0, 4},
+       {0, 4, 2, 1, 3}},
+      {"signed zeros", {0.0f, -0.0f, -1e-30f, 1e-30f}, {2, 1, 0, 3}, {3, 1, 0, 2}, {2, 0, 1, 3}, {3, 0, 1, 2}},
+      // A positive NaN ranks just above zero, below any normal positive key.
+      {"NaN", {1.0f, kNaN, -1.0f, 0.0f}, {2, 3, 1, 0}, {0, 1, 3, 2}, {2, 3, 1, 0}, {0, 1, 3, 2}},
+      // A negative NaN ranks below minus infinity.
+      {"infinities", {-kInf, kNegNaN, kInf, kNaN}, {1, 0, 3, 2}, {2, 3, 0, 1}, {1, 0, 3, 2}, {2, 3, 0, 1}},
+      {"single", {4.0f}, {0}, {0}, {0}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeList(c.keys);
+    EXPECT_EQ(SortInline(1), c.mode1);
+    EXPECT_EQ(SortInline(2), c.mode2);
+    EXPECT_EQ(SortInline(3), c.mode3);
+    EXPECT_EQ(SortInline(4), c.mode4);
+    std::vector<uint32_t> list_order(c.keys.size());
+    for (size_t i = 0; i < list_order.size(); ++i) list_order[i] = static_cast<uint32_t>(i);
+    for (int32_t mode : {0, 5, -2}) EXPECT_EQ(SortInline(mode), list_order) << "mode " << mode;
+  }
+}
+
+TEST_F(JobEnvQsortTest, WalkStopsAtTheCountOrTheEndOfTheList) {
+  MakeList({3.0f, 2.0f, 1.0f, 0.0f});
+  KtDrawCommandList list = List();
+  list.count = 2;
+  std::vector<KtDrawCommand*> output(4, nullptr);
+  KtJobEnvQsort::SortCommands(output.data(), 3, list);
+  EXPECT_EQ(Order(output), (std::vector<uint32_t>{1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+
+  // A count beyond the list's end sorts only the commands that are there.
+  list.count = 6;
+  output.assign(6, nullptr);
+  KtJobEnvQsort::SortCommands(output.data(), 3, list);
+  EXPECT_EQ(Order(output), (std::vector<uint32_t>{3, 2, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+}
+
+TEST_F(JobEnvQsortTest, WithoutTheCommandAccessorsNothingIsWritten) {
+  MakeList({3.0f, 2.0f});
+  KtGetEngineBridge().command_next = nullptr;
+  std::vector<KtDrawCommand*> output(2, nullptr);
+  KtJobEnvQsort::SortCommands(output.data(), 3, List());
+  EXPECT_EQ(output[0], nullptr);
+  EXPECT_EQ(output[1], nullptr);
+}
+
+TEST(JobEnvQsortKeysTest, SortKeysOnPlainArrays) {
+  FakeCommand c[5] = {};
+  KtDrawCommand* pointers[5];
+  for (int i = 0; i < 5; ++i) pointers[i] = AsCommand(&c[i]);
+  uint64_t keys[5] = {50, 10, 0xFFFFFFFFFFFFFFFFull, 0, 30};
+
+  KtJobEnvQsort::SortKeys(pointers, keys, 5, 0);  // not a sorting mode: untouched
+  EXPECT_EQ(keys[0], 50u);
+  EXPECT_EQ(pointers[0], AsCommand(&c[0]));
+
+  KtJobEnvQsort::SortKeys(pointers, keys, 5, 2);
+  const uint64_t sorted[5] = {0, 10, 30, 50, 0xFFFFFFFFFFFFFFFFull};
+  const int from[5] = {3, 1, 4, 0, 2};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(keys[i], sorted[i]);
+    EXPECT_EQ(pointers[i], AsCommand(&c[from[i]]));
+  }
+  KtJobEnvQsort::SortKeys(pointers, keys, 0, 1);  // empty ranges are fine
+}
+
+// A large node takes its key buffer from the heap; the order must match a
+// reference sort for every mode, with many equal keys.
+TEST_F(JobEnvQsortTest, LargeNodeSortsLikeAReferenceSort) {
+  constexpr int kCount = 100000;
+  std::vector<float> keys(kCount);
+  uint32_t state = 12345;
+  for (float& key : keys) {
+    state = state * 1664525u + 1013904223u;
+    key = static_cast<float>(static_cast<int32_t>(state >> 20) - 2048) * 0.25f;  // 4096 distinct values
+  }
+  MakeList(keys);
+
+  for (int32_t mode = 1; mode <= 4; ++mode) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    std::vector<uint32_t> expected(kCount);
+    for (int i = 0; i < kCount; ++i) expected[i] = static_cast<uint32_t>(i);
+    const bool descending = mode == 2 || mode == 4;
+    const bool later_first = mode == 1 || mode == 2;
+    std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      if (keys[a] != keys[b]) return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+      return later_first ? a > b : a < b;
+    });
+    EXPECT_EQ(SortInline(mode), expected);
+  }
+
+  // Already ordered and reversed inputs (the usual shapes of a node).
+  std::vector<float> ramp(kCount);
+  for (int i = 0; i < kCount; ++i) ramp[i] = static_cast<float>(i);
+  MakeList(ramp);
+  std::vector<uint32_t> ascending(kCount);
+  for (int i = 0; i < kCount; ++i) ascending[i] = static_cast<uint32_t>(i);
+  EXPECT_EQ(SortInline(3), ascending);
+  std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
+  EXPECT_EQ(SortInline(4), descending);
+}
+
+TEST_F(JobEnvQsortTest, JobRunsTheSortWhenExecuted) {
+  MakeList({5.0f, 1.0f, 3.0f});
+  KtJobEnvQsort job;
+  EXPECT_STREQ(job.GetName(), "KtJobEnvQsort");
+  EXPECT_EQ(job.GetKind(), 0);
+  EXPECT_EQ(job.GetClass(), 1);
+  EXPECT_EQ(job.GetGroup(), 0);
+
+  std::vector<KtDrawCommand*> output(3, nullptr);
+  job.SetArguments(output.data(), 4, List());
+  EXPECT_EQ(job.list().count, 3);
+  job.Execute();
+  EXPECT_EQ(Order(output), (std::vector<uint32_t>{0, 2, 1}));
+}
+
+TEST_F(JobEnvQsortTest, PushedJobSortsOnAWorker) {
+  ASSERT_NE(EnsureTestJobServer(), nullptr);
+  std::vector<float> keys(2000);
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<float>((i * 7919) % 1000);
+  MakeList(keys);
+  std::vector<KtDrawCommand*> waited(keys.size(), nullptr);
+  std::vector<KtDrawCommand*> pending(keys.size(), nullptr);
+  KtJobEnvQsort first, second;
+
+  const uint64_t ticket = KtJobEnvQsort::Start(&first, waited.data(), 1, List(), 1);
+  EXPECT_NE(ticket, 0u);
+  EXPECT_EQ(KtJobIsPending(ticket), 0);
+  KtJobEnvQsort::Start(&second, pending.data(), 1, List(), 0);
+  KtJobWait(&second, 1);
+
+  std::vector<uint32_t> expected(keys.size());
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint32_t>(i);
+  std::sort(expected.begin(), expected.end(),
+            [&](uint32_t a, uint32_t b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a > b; });
+  EXPECT_EQ(Order(waited), expected);
+  EXPECT_EQ(Order(pending), expected);
+}
+
+}  // namespace

@@ -1,0 +1,654 @@
+#include "kernel/job.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "kernel/engine_bridge.h"
+#include "kernel/job_function_call.h"
+#include "kernel/job_server.h"
+#include "platform/thread.h"
+#include "support/job_server_fixture.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Runs a function; optionally holds until a gate opens.
+class LambdaJob : public KtJob {
+ public:
+  LambdaJob(int32_t kind, int32_t job_class, int32_t group, std::function<void()> body)
+      : KtJob("LambdaJob", kind, job_class, group), body_(std::move(body)) {}
+  ~LambdaJob() override { Wait(1); }  // body_ must outlive the run
+  void Execute() override { body_(); }
+
+ private:
+  std::function<void()> body_;
+};
+
+class CountJob : public KtJob {
+ public:
+  CountJob(int32_t kind, int32_t job_class, int32_t group, std::atomic<int32_t>* counter,
+           const std::atomic<bool>* gate = nullptr)
+      : KtJob("CountJob", kind, job_class, group), counter_(counter), gate_(gate) {}
+  ~CountJob() override { Wait(1); }
+  void Execute() override {
+    if (gate_ != nullptr) {
+      while (!gate_->load()) platform::YieldThread();
+    }
+    counter_->fetch_add(1);
+  }
+
+ private:
+  std::atomic<int32_t>* counter_;
+  const std::atomic<bool>* gate_;
+};
+
+class JobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = EnsureTestJobServer();
+    ASSERT_NE(server_, nullptr);
+    ASSERT_TRUE(server_->usable());
+  }
+  // Every test leaves no frame job behind for the next.
+  void TearDown() override {
+    server_->EndFrame();
+    server_->WaitFrameJobs(1);
+    server_->EndFrame();
+    server_->WaitFrameJobs(1);
+  }
+  KtJobServer* server_ = nullptr;
+};
+
+TEST(JobTicketTest, LayoutAndRoundTrip) {
+  struct Case {
+    int32_t kind, job_class, group, slot;
+    uint32_t serial;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 1, 0x0000000100000000ull},
+      {1, 3, 0x7F, 2303, 0x12345678, 0x1234567808FF7F31ull},
+      {0xF, 0xF, 0xFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFFFFFFFull},
+      // kind and class keep their low four bits only
+      {0x12, 0x25, 1, 1, 2, 0x0000000200010152ull},
+  };
+  for (const Case& c : cases) {
+    KtJobTicket ticket(c.kind, c.job_class, c.group, c.slot, c.serial);
+    EXPECT_EQ(ticket.Value(), c.value);
+    EXPECT_EQ(ticket.GetKind(), c.kind & 0xF);
+    EXPECT_EQ(ticket.GetClass(), c.job_class & 0xF);
+    EXPECT_EQ(ticket.GetGroup(), c.group & 0xFF);
+    EXPECT_EQ(ticket.GetSlot(), c.slot & 0xFFFF);
+    EXPECT_EQ(ticket.serial, c.serial);
+    KtJobTicket back(c.value);
+    EXPECT_EQ(back.Value(), c.value);
+    EXPECT_EQ(back.GetSlot(), ticket.GetSlot());
+  }
+  static_assert(sizeof(KtJobTicket) == 8);
+}
+
+TEST(JobFieldsTest, AccessorsAndGroupByte) {
+  KtJob job("name", kKtJobKindDeferred, kKtJobClassLow, 0x1FE);
+  EXPECT_STREQ(job.GetName(), "name");
+  EXPECT_EQ(job.GetKind(), 1);
+  EXPECT_EQ(job.GetClass(), 2);
+  EXPECT_EQ(job.GetGroup(), 0xFE);  // the low byte, zero-extended
+  EXPECT_EQ(job.GetTicket(), 0u);
+  EXPECT_EQ(job.GetState(), 0);
+  job.SetGroup(0x305);
+  EXPECT_EQ(job.GetGroup(), 5);
+  job.SetClass(kKtJobClassDraw);
+  EXPECT_EQ(job.GetClass(), 3);
+}
+
+TEST_F(JobTest, DefaultParametersAndThreads) {
+  KtJobServerParameters defaults;
+  EXPECT_EQ(defaults.slot_count, 2304);
+  EXPECT_EQ(defaults.sync_size, 2304);
+  EXPECT_EQ(defaults.function_call_pool_size, 2048);
+  EXPECT_EQ(defaults.threads_per_class, 6);
+  const char* names[] = {"kt_job_cpu_thread_high", "kt_job_cpu_thread_normal", "kt_job_cpu_thread_low",
+                         "kt_job_cpu_thread_draw"};
+  const int32_t hooks[] = {3, 3, 3, 4};
+  for (int32_t c = 0; c < kKtJobClassCount; ++c) {
+    _ktJobServerExecCpuThread* worker_class = server_->cpu_thread(c);
+    ASSERT_NE(worker_class, nullptr);
+    EXPECT_EQ(worker_class->job_class(), c);
+    EXPECT_EQ(worker_class->thread_count(), server_->threads_per_class());
+    KtThread* first = worker_class->thread(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name(), names[c]);
+    EXPECT_EQ(first->hook_type(), hooks[c]);
+  }
+}
+
+TEST_F(JobTest, SerialSkipsZero) {
+  server_->SetSerial(5);
+  EXPECT_EQ(server_->NextSerial(), 6u);
+  server_->SetSerial(0xFFFFFFFF);
+  EXPECT_EQ(server_->NextSerial(), 1u);
+
+  std::atomic<int32_t> ran{0};
+  CountJob job(kKtJobKindImmediate, kKtJobClassHigh, 0, &ran);
+  server_->SetSerial(0xFFFFFFFF);
+  uint64_t ticket = KtJobPush(&job, 1, 1);
+  EXPECT_EQ(KtJobTicket(ticket).serial, 1u);
+  EXPECT_NE(ticket, 0u);
+  EXPECT_EQ(ran, 1);
+}
+
+TEST_F(JobTest, ImmediateJobRunsInEveryClass) {
+  for (int32_t c = 0; c < kKtJobClassCount; ++c) {
+    std::atomic<int32_t> ran{0};
+    CountJob job(kKtJobKindImmediate, c, 0x42, &ran);
+    uint64_t ticket = KtJobPush(&job, 0, 1);
+    ASSERT_NE(ticket, 0u);
+    EXPECT_EQ(job.GetTicket(), ticket);
+    KtJobTicket record(ticket);
+    EXPECT_EQ(record.GetKind(), 0);
+    EXPECT_EQ(record.GetClass(), c);
+    EXPECT_EQ(record.GetGroup(), 0x42);
+    EXPECT_LT(record.GetSlot(), server_->slot_count());
+    job.Wait(1);
+    EXPECT_EQ(ran, 1) << "class " << c;
+    EXPECT_EQ(job.GetState(), 0);
+    EXPECT_EQ(job.IsPending(), 0);
+    EXPECT_EQ(KtJobIsPending(ticket), 0);
+  }
+}
+
+TEST_F(JobTest, DeferredJobWaitsForEndFrame) {
+  for (int32_t c = 0; c < kKtJobClassCount; ++c) {
+    std::atomic<int32_t> ran{0};
+    CountJob job(kKtJobKindDeferred, c, 0, &ran);
+    KtJobPush(&job, 0, 1);
+    // It sits in the half being filled: no worker sees it.
+    EXPECT_EQ(server_->HasQueuedJob(kKtJobKindDeferred, c), 0);
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(ran, 0) << "class " << c;
+    EXPECT_EQ(job.IsPending(), 1);
+    EXPECT_EQ(job.GetState(), 1);
+    server_->EndFrame();
+    job.Wait(1);
+    EXPECT_EQ(ran, 1) << "class " << c;
+  }
+}
+
+TEST_F(JobTest, RingKindAndSyncHalfFollowParity) {
+  for (int32_t round = 0; round < 2; ++round) {
+    const int32_t parity = server_->parity();
+    EXPECT_EQ(server_->RingKind(0, 1), 0);
+    EXPECT_EQ(server_->RingKind(0, 0), 0);
+    EXPECT_EQ(server_->RingKind(1, 1), parity == 0 ? 2 : 1);
+    EXPECT_EQ(server_->RingKind(1, 0), 1 + parity);
+    EXPECT_EQ(server_->SyncHalf(0, 1), parity);
+    EXPECT_EQ(server_->SyncHalf(1, 0), parity);
+    EXPECT_EQ(server_->SyncHalf(1, 1), 1 - parity);
+    server_->EndFrame();
+    EXPECT_EQ(server_->parity(), 1 - parity);
+  }
+}
+
+TEST_F(JobTest, TicketZeroAndUnpushedJobs) {
+  KtJobWaitTicket(0, 1);
+  KtJobWaitTicket(0, 0);
+  server_->Wait(uint64_t{0}, 0);
+  EXPECT_EQ(KtJobIsPending(0), 0);
+  // A slot index outside the table is never pending.
+  EXPECT_EQ(KtJobIsPending(KtJobTicket(0, 0, 0, 0xFFFF, 7).Value()), 0);
+  auto* job = new KtJob("never pushed", kKtJobKindImmediate, kKtJobClassNormal, 0);
+  EXPECT_EQ(job->IsPending(), 0);
+  job->Wait(0);
+  KtJobWait(job, 0);
+  delete job;  // does not wait
+}
+
+TEST_F(JobTest, RefusesUnknownKindOrClass) {
+  std::atomic<int32_t> ran{0};
+  CountJob bad_class(kKtJobKindImmediate, 5, 0, &ran);
+  CountJob bad_kind(2, kKtJobClassHigh, 0, &ran);
+  EXPECT_EQ(KtJobPush(&bad_class, 1, 1), 0u);
+  EXPECT_EQ(KtJobPush(&bad_kind, 1, 1), 0u);
+  EXPECT_EQ(bad_class.GetState(), 0);
+  EXPECT_EQ(ran, 0);
+}
+
+// The base destructor alone: the job's own part holds nothing to destroy.
+class SlowJob : public KtJob {
+ public:
+  SlowJob(std::atomic<bool>* started, std::atomic<bool>* finished)
+      : KtJob("SlowJob", kKtJobKindImmediate, kKtJobClassNormal, 0), started_(started), finished_(finished) {}
+  void Execute() override {
+    std::atomic<bool>* finished = finished_;
+    started_->store(true);
+    std::this_thread::sleep_for(milliseconds(30));
+    finished->store(true);
+  }
+
+ private:
+  std::atomic<bool>* started_;
+  std::atomic<bool>* finished_;
+};
+
+TEST_F(JobTest, DestructorWaitsForTheJob) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> finished{false};
+  auto* job = new SlowJob(&started, &finished);
+  KtJobPush(job, 0, 1);
+  while (!started) platform::YieldThread();
+  delete job;
+  EXPECT_TRUE(finished);
+
+  // A derived job that waits in its own destructor may be destroyed before it starts.
+  std::atomic<bool> lambda_finished{false};
+  auto* lambda = new LambdaJob(kKtJobKindImmediate, kKtJobClassNormal, 0, [&lambda_finished] {
+    std::this_thread::sleep_for(milliseconds(10));
+    lambda_finished = true;
+  });
+  KtJobPush(lambda, 0, 1);
+  delete lambda;
+  EXPECT_TRUE(lambda_finished);
+}
+
+// A job that pushes and waits for another job, while the test thread waits for
+// the group of the first (that wait once held the push lock throughout).
+TEST_F(JobTest, JobPushingAJobDoesNotDeadlock) {
+  std::atomic<bool> outer_started{false};
+  std::atomic<int32_t> inner_ran{0};
+  std::atomic<bool> outer_done{false};
+  LambdaJob outer(kKtJobKindImmediate, kKtJobClassNormal, 7, [&] {
+    outer_started = true;
+    std::this_thread::sleep_for(milliseconds(20));  // let the test thread enter WaitGroup
+    CountJob inner(kKtJobKindImmediate, kKtJobClassHigh, 0, &inner_ran);
+    KtJobPush(&inner, 1, 1);
+    CountJob same_class(kKtJobKindImmediate, kKtJobClassNormal, 0, &inner_ran);
+    KtJobPush(&same_class, 1, 1);  // needs the second worker of the class
+    outer_done = true;
+  });
+  KtJobPush(&outer, 0, 1);
+  while (!outer_started) platform::YieldThread();
+  outer.WaitGroup(1);
+  EXPECT_TRUE(outer_done);
+  EXPECT_EQ(inner_ran, 2);
+}
+
+TEST_F(JobTest, WaitGroupWaitsOnlyForItsGroup) {
+  std::atomic<bool> gate{false};
+  std::atomic<int32_t> blocked_ran{0};
+  CountJob blocked(kKtJobKindImmediate, kKtJobClassLow, 6, &blocked_ran, &gate);
+  KtJobPush(&blocked, 0, 1);
+
+  std::atomic<int32_t> ran{0};
+  std::vector<std::unique_ptr<LambdaJob>> jobs;
+  for (int32_t i = 0; i < 12; ++i) {
+    jobs.push_back(
+        std::make_unique<LambdaJob>(kKtJobKindImmediate, i % 2 == 0 ? kKtJobClassHigh : kKtJobClassDraw, 5, [&ran] {
+          std::this_thread::sleep_for(milliseconds(2));
+          ran.fetch_add(1);
+        }));
+  }
+  uint64_t ticket = 0;
+  for (auto& job : jobs) ticket = KtJobPush(job.get(), 0, 1);
+  KtJobWaitGroupOfTicket(ticket, 1);
+  EXPECT_EQ(ran, 12);
+  EXPECT_EQ(blocked.IsPending(), 1);
+  EXPECT_EQ(blocked_ran, 0);
+  gate = true;
+  server_->WaitGroup(6, 1);
+  EXPECT_EQ(blocked_ran, 1);
+}
+
+TEST_F(JobTest, FrameJobsAreWaitedForAtTheEndOfFrame) {
+  std::atomic<int32_t> ran{0};
+  std::vector<std::unique_ptr<LambdaJob>> jobs;
+  for (int32_t i = 0; i < 8; ++i) {
+    jobs.push_back(std::make_unique<LambdaJob>(kKtJobKindImmediate, i % kKtJobClassCount, 0, [&ran] {
+      std::this_thread::sleep_for(milliseconds(3));
+      ran.fetch_add(1);
+    }));
+  }
+  const int32_t half = server_->parity();
+  for (auto& job : jobs) {
+    KtJobPush(job.get(), 0, 1);
+    server_->RegisterFrameJob(job.get());
+  }
+  EXPECT_EQ(server_->sync_count(half), 8);
+  server_->WaitFrameJobs(1);
+  EXPECT_EQ(ran, 8);
+  EXPECT_EQ(server_->sync_count(half), 0);
+
+  // A deferred job is listed in the other half: the one the next frame waits on.
+  std::atomic<int32_t> deferred_ran{0};
+  CountJob deferred(kKtJobKindDeferred, kKtJobClassNormal, 0, &deferred_ran);
+  KtJobPush(&deferred, 0, 1);
+  server_->RegisterFrameJob(&deferred);
+  EXPECT_EQ(server_->sync_count(1 - half), 1);
+  server_->WaitFrameJobs(1);  // nothing of this frame: returns
+  EXPECT_EQ(deferred_ran, 0);
+  server_->EndFrame();
+  server_->WaitFrameJobs(1);
+  EXPECT_EQ(deferred_ran, 1);
+}
+
+TEST_F(JobTest, WaitFrameJobsOfClass) {
+  std::atomic<bool> gate{false};
+  std::atomic<int32_t> low_ran{0};
+  std::atomic<int32_t> normal_ran{0};
+  CountJob low(kKtJobKindImmediate, kKtJobClassLow, 0, &low_ran, &gate);
+  CountJob normal_a(kKtJobKindImmediate, kKtJobClassNormal, 0, &normal_ran);
+  CountJob normal_b(kKtJobKindImmediate, kKtJobClassNormal, 0, &normal_ran);
+  const int32_t half = server_->parity();
+  for (KtJob* job : {static_cast<KtJob*>(&low), static_cast<KtJob*>(&normal_a), static_cast<KtJob*>(&normal_b)}) {
+    KtJobPush(job, 0, 1);
+    server_->RegisterFrameJob(job);
+  }
+  server_->WaitFrameJobsOfClass(kKtJobClassNormal, 1);
+  EXPECT_EQ(normal_ran, 2);
+  EXPECT_EQ(low_ran, 0);
+  EXPECT_EQ(server_->sync_count(half), 3);  // the count does not change
+  gate = true;
+  server_->WaitFrameJobs(1);
+  EXPECT_EQ(low_ran, 1);
+}
+
+// More registrations in one frame than a half holds: finished entries make room.
+TEST_F(JobTest, FrameSyncHalfNeverOverflows) {
+  const int32_t total = server_->sync_size() + 700;
+  std::vector<std::atomic<int32_t>> calls(total);
+  const int32_t half = server_->parity();
+  for (int32_t i = 0; i < total; ++i) {
+    KtCallFunctionJob(
+        "count", kKtJobClassNormal, 0,
+        [](void* data, KtRenderState*) { static_cast<std::atomic<int32_t>*>(data)->fetch_add(1); }, &calls[i]);
+    ASSERT_LE(server_->sync_count(half), server_->sync_size());
+  }
+  server_->WaitFrameJobs(1);
+  for (int32_t i = 0; i < total; ++i) ASSERT_EQ(calls[i], 1) << i;
+}
+
+// A half full of running jobs: an immediate job is waited for at once, a
+// deferred one is left out; nothing is written past the half.
+TEST_F(JobTest, FullFrameSyncHalf) {
+  std::atomic<bool> gate{false};
+  std::atomic<int32_t> ran{0};
+  CountJob blocked(kKtJobKindImmediate, kKtJobClassLow, 0, &ran, &gate);
+  KtJobPush(&blocked, 0, 1);
+  const int32_t half = server_->parity();
+  for (int32_t i = 0; i < server_->sync_size(); ++i) server_->RegisterFrameJob(&blocked);
+  EXPECT_EQ(server_->sync_count(half), server_->sync_size());
+
+  std::atomic<int32_t> deferred_ran{0};
+  CountJob deferred(kKtJobKindDeferred, kKtJobClassHigh, 0, &deferred_ran);
+  KtJobPush(&deferred, 0, 1);
+  for (int32_t i = 0; i <= server_->sync_size(); ++i) server_->RegisterFrameJob(&deferred);
+  EXPECT_EQ(server_->sync_count(1 - half), server_->sync_size());
+
+  std::atomic<int32_t> second_ran{0};
+  std::atomic<bool> second_gate{false};
+  CountJob second(kKtJobKindImmediate, kKtJobClassHigh, 0, &second_ran, &second_gate);
+  KtJobPush(&second, 0, 1);
+  std::thread opener([&] {
+    std::this_thread::sleep_for(milliseconds(20));
+    second_gate = true;
+  });
+  server_->RegisterFrameJob(&second);  // waits for it
+  EXPECT_EQ(second_ran, 1);
+  EXPECT_EQ(server_->sync_count(half), server_->sync_size());
+  opener.join();
+
+  gate = true;
+  server_->WaitFrameJobs(1);
+  EXPECT_EQ(ran, 1);
+  server_->EndFrame();
+  server_->WaitFrameJobs(1);
+  EXPECT_EQ(deferred_ran, 1);
+}
+
+// With every slot busy a push yields until a worker frees one.
+TEST_F(JobTest, PushWaitsForAFreeSlot) {
+  const int32_t total = server_->slot_count() + 1;
+  std::atomic<int32_t> ran{0};
+  std::vector<std::unique_ptr<CountJob>> jobs;
+  for (int32_t i = 0; i < total; ++i) {
+    jobs.push_back(std::make_unique<CountJob>(kKtJobKindDeferred, i % kKtJobClassCount, 0, &ran));
+  }
+  std::atomic<int32_t> pushed{0};
+  std::thread pusher([&] {
+    for (auto& job : jobs) {
+      KtJobPush(job.get(), 0, 1);
+      pushed.fetch_add(1);
+    }
+  });
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_LT(pushed, total);
+  EXPECT_EQ(ran, 0);
+  while (ran < total) {
+    server_->EndFrame();
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  pusher.join();
+  EXPECT_EQ(pushed, total);
+}
+
+TEST_F(JobTest, PooledJobsAreReservedOnce) {
+  KtJobFunctionCall* first = server_->AcquireFunctionCallJob();
+  KtJobFunctionCall* second = server_->AcquireFunctionCallJob();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->GetState(), 1);
+  std::atomic<int32_t> calls{0};
+  auto count = [](void* data, KtRenderState*) { static_cast<std::atomic<int32_t>*>(data)->fetch_add(1); };
+  for (KtJobFunctionCall* job : {first, second}) {
+    uint64_t ticket = KtJobFunctionCall::Start(job, "reserved", kKtJobClassHigh, 3, count, &calls, 1);
+    EXPECT_EQ(KtJobTicket(ticket).GetGroup(), 3);
+    EXPECT_EQ(job->GetState(), 0);
+  }
+  EXPECT_EQ(calls, 2);
+  EXPECT_STREQ(first->GetName(), "reserved");
+}
+
+// Run in a fresh process of its own: the server of the test binary stays.
+TEST(JobServerDeathTest, DeleteInstanceStopsWorkersAndRunsWhatIsQueued) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (KtJobServer::GetInstance() != nullptr) std::_Exit(2);
+        KtJobServerParameters parameters;
+        parameters.slot_count = 8;
+        parameters.sync_size = 2;
+        parameters.function_call_pool_size = 4;
+        parameters.threads_per_class = 1;
+        auto* server = new KtJobServer(&parameters);
+        server->CreateCpuThreads();
+        std::atomic<int32_t> ran{0};
+        CountJob immediate(kKtJobKindImmediate, kKtJobClassLow, 0, &ran);
+        CountJob deferred(kKtJobKindDeferred, kKtJobClassLow, 0, &ran);
+        KtJobPush(&immediate, 1, 1);
+        KtJobPush(&deferred, 0, 1);
+        for (int32_t i = 0; i < 20; ++i) {
+          KtCallFunctionJob(
+              "call", kKtJobClassHigh, 0,
+              [](void* data, KtRenderState*) { static_cast<std::atomic<int32_t>*>(data)->fetch_add(1); }, &ran);
+        }
+        server->WaitFrameJobs(1);
+        const bool before = ran == 21 && deferred.IsPending() == 1 && server->cpu_thread(0)->thread_count() == 1;
+        KtJobServer::DeleteInstance();
+        const bool after = ran == 22 && KtJobServer::GetInstance() == nullptr && deferred.IsPending() == 0;
+        std::_Exit(before && after ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A stand-in for the graphics core and the text layer.
+struct FakeLayers {
+  static inline char render_snapshot;
+  static inline char text_snapshot;
+  static inline char worker_state;  // what every worker's environment starts with
+  static inline thread_local KtRenderState* current = reinterpret_cast<KtRenderState*>(&worker_state);
+  static inline std::mutex lock;
+  static inline std::vector<const void*> applied;
+  static inline std::vector<std::pair<KtRenderState*, KtRenderState*>> exchanges;  // {taken, returned}
+  static inline std::atomic<int32_t> snapshots{0};
+
+  static KtRenderState* SnapshotRender() {
+    snapshots.fetch_add(1);
+    return reinterpret_cast<KtRenderState*>(&render_snapshot);
+  }
+  static void* SnapshotText() {
+    snapshots.fetch_add(1);
+    return &text_snapshot;
+  }
+  static void ApplyText(const void* snapshot) {
+    std::lock_guard<std::mutex> guard(lock);
+    applied.push_back(snapshot);
+  }
+  static KtRenderState* Exchange(KtRenderState* state) {
+    KtRenderState* previous = current;
+    current = state;
+    std::lock_guard<std::mutex> guard(lock);
+    exchanges.emplace_back(state, previous);
+    return previous;
+  }
+  static void Reset() {
+    applied.clear();
+    exchanges.clear();
+    snapshots = 0;
+  }
+};
+
+struct CallRecord {
+  std::atomic<int32_t> calls{0};
+  KtRenderState* argument = nullptr;
+  KtRenderState* current_during_call = nullptr;
+  KtRenderState* current_after = nullptr;
+};
+
+void RecordCall(void* data, KtRenderState* render_state) {
+  auto* record = static_cast<CallRecord*>(data);
+  record->argument = render_state;
+  record->current_during_call = FakeLayers::current;
+  record->calls.fetch_add(1);
+}
+
+class JobFunctionCallTest : public JobTest {
+ protected:
+  void SetUp() override {
+    JobTest::SetUp();
+    saved_ = KtGetEngineBridge();
+    KtEngineBridge& bridge = KtGetEngineBridge();
+    bridge.snapshot_render_state = &FakeLayers::SnapshotRender;
+    bridge.snapshot_text_state = &FakeLayers::SnapshotText;
+    bridge.apply_text_state = &FakeLayers::ApplyText;
+    bridge.exchange_render_state = &FakeLayers::Exchange;
+    FakeLayers::Reset();
+  }
+  void TearDown() override {
+    JobTest::TearDown();
+    KtGetEngineBridge() = saved_;
+  }
+  KtEngineBridge saved_;
+};
+
+TEST_F(JobFunctionCallTest, DrawCallCarriesSnapshotsAndRestoresState) {
+  CallRecord record;
+  const int32_t half = server_->parity();
+  const int32_t listed = server_->sync_count(half);
+  uint64_t ticket = KtCallDrawFunctionJob("draw", &RecordCall, &record);
+  ASSERT_NE(ticket, 0u);
+  EXPECT_EQ(KtJobTicket(ticket).GetClass(), kKtJobClassDraw);
+  EXPECT_EQ(KtJobTicket(ticket).GetGroup(), 0);
+  EXPECT_EQ(server_->sync_count(half), listed + 1);  // not waited for: listed for the frame
+  server_->WaitFrameJobs(1);
+  EXPECT_EQ(record.calls, 1);
+  auto* snapshot = reinterpret_cast<KtRenderState*>(&FakeLayers::render_snapshot);
+  auto* worker_state = reinterpret_cast<KtRenderState*>(&FakeLayers::worker_state);
+  EXPECT_EQ(record.argument, snapshot);
+  EXPECT_EQ(record.current_during_call, snapshot);
+  EXPECT_EQ(FakeLayers::snapshots, 2);
+  std::lock_guard<std::mutex> guard(FakeLayers::lock);
+  ASSERT_EQ(FakeLayers::applied.size(), 1u);
+  EXPECT_EQ(FakeLayers::applied[0], &FakeLayers::text_snapshot);
+  ASSERT_EQ(FakeLayers::exchanges.size(), 2u);
+  EXPECT_EQ(FakeLayers::exchanges[0].first, snapshot);
+  EXPECT_EQ(FakeLayers::exchanges[0].second, worker_state);
+  EXPECT_EQ(FakeLayers::exchanges[1].first, worker_state);  // put back
+  EXPECT_EQ(FakeLayers::exchanges[1].second, snapshot);
+}
+
+TEST_F(JobFunctionCallTest, OtherClassesTakeNoSnapshots) {
+  struct Case {
+    int32_t job_class;
+    int32_t group;
+  };
+  for (const Case& c : {Case{kKtJobClassHigh, 9}, Case{kKtJobClassNormal, 0}, Case{kKtJobClassLow, 255}}) {
+    CallRecord record;
+    uint64_t ticket = c.group != 0 ? KtCallFunctionJob("call", c.job_class, c.group, &RecordCall, &record)
+                                   : KtCallFunctionJobInClass("call", c.job_class, &RecordCall, &record);
+    KtJobTicket parts(ticket);
+    EXPECT_EQ(parts.GetClass(), c.job_class);
+    EXPECT_EQ(parts.GetGroup(), c.group);
+    EXPECT_EQ(parts.GetKind(), kKtJobKindImmediate);
+    server_->WaitFrameJobs(1);
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_EQ(record.argument, nullptr);
+  }
+  EXPECT_EQ(FakeLayers::snapshots, 0);
+  std::lock_guard<std::mutex> guard(FakeLayers::lock);
+  EXPECT_TRUE(FakeLayers::applied.empty());
+  EXPECT_TRUE(FakeLayers::exchanges.empty());
+}
+
+TEST_F(JobFunctionCallTest, DrawCallInGroupAndWaitedCall) {
+  CallRecord record;
+  uint64_t ticket = KtCallDrawFunctionJobInGroup("grouped", 17, &RecordCall, &record);
+  EXPECT_EQ(KtJobTicket(ticket).GetGroup(), 17);
+  EXPECT_EQ(KtJobTicket(ticket).GetClass(), kKtJobClassDraw);
+  server_->WaitGroup(17, 1);
+  EXPECT_EQ(record.calls, 1);
+
+  // A waited call has run on return and is not listed for the frame.
+  CallRecord waited;
+  const int32_t listed = server_->sync_count(server_->parity());
+  server_->CallFunction("waited", kKtJobClassNormal, 0, &RecordCall, &waited, 1);
+  EXPECT_EQ(waited.calls, 1);
+  EXPECT_EQ(server_->sync_count(server_->parity()), listed);
+}
+
+TEST_F(JobFunctionCallTest, WithoutBridgeEntriesSnapshotsAreNull) {
+  KtGetEngineBridge() = KtEngineBridge();
+  CallRecord record;
+  KtCallDrawFunctionJob("bare", &RecordCall, &record);
+  server_->WaitFrameJobs(1);
+  EXPECT_EQ(record.calls, 1);
+  EXPECT_EQ(record.argument, nullptr);
+}
+
+TEST_F(JobFunctionCallTest, CallNowRunsOnTheCallingThread) {
+  struct Data {
+    uint32_t thread = 0;
+    KtRenderState* argument = reinterpret_cast<KtRenderState*>(1);
+  } data;
+  KtCallFunctionNow(
+      "now", kKtJobClassDraw, 3,
+      [](void* user, KtRenderState* render_state) {
+        static_cast<Data*>(user)->thread = platform::CurrentThreadId();
+        static_cast<Data*>(user)->argument = render_state;
+      },
+      &data);
+  EXPECT_EQ(data.thread, platform::CurrentThreadId());
+  EXPECT_EQ(data.argument, nullptr);
+  EXPECT_EQ(FakeLayers::snapshots, 0);
+  KtCallFunctionNow("null", 0, 0, nullptr, nullptr);
+}
+
+}  // namespace
