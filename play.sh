@@ -10,6 +10,12 @@ q7_install_packages
 q7_build release q7 q7tool
 args=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  args+=(--headless)
+  # Nobody can close a window that is not on screen: run ten seconds of frames
+  # and keep the last one as a picture.
+  args+=(--headless --verbose)
+  if [ $# -eq 0 ]; then
+    args+=(--frames 600 --screenshot build/last_frame.png)
+    echo "No display: running 600 frames headless; the last one goes to build/last_frame.png"
+  fi
 fi
 exec build/release/src/app/q7 "${args[@]}" "$@"

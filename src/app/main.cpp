@@ -1,59 +1,118 @@
-// The game binary. For now it starts the engine modules and runs one named
-// engine thread; it grows into the whole game.
+// The game binary: drives the application object through StartUp, Start and
+// Frame until it is finished, then ShutDown.
+//
+// Besides the game's own options ("-dir", "--override_host_root=") it takes:
+//   --headless          no window on screen and no dialogs (the default without a display)
+//   --frames N          quit after N frames
+//   --screenshot PATH   write the last presented frame as PNG when quitting
+//   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
+//   --verbose           informational messages on standard error
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "graphics/graphics_install.h"
-#include "kernel/heap.h"
-#include "kernel/module.h"
-#include "kernel/thread.h"
+#include "app/engine_game.h"
+#include "graphics/graphic_server.h"
+#include "kernel/log.h"
 #include "platform/message_box.h"
-#include "text/text_install.h"
+#include "platform/process.h"
 
 namespace {
-
-int32_t EngineThreadBody(KtThread* thread, void* user_data) {
-  (void)thread;
-  *static_cast<int*>(user_data) = 1;
-  return 0;
-}
 
 void PrintUsage() {
   std::printf(
       "Usage: q7 [options]\n"
-      "  -dir PATH                    host root holding the data directory (default \".\")\n"
+      "  -dir PATH                    host root holding the data directory data/WIN (default \".\")\n"
       "  --override_host_root=\"PATH\"  replaces the host root\n"
-      "  --headless                   no window, no dialogs\n"
+      "  --headless                   no window on screen, no dialogs (default without a display)\n"
+      "  --frames N                   quit after N frames\n"
+      "  --screenshot PATH            write the last presented frame as PNG when quitting\n"
+      "  --gpu null|vulkan            GPU backend (default vulkan)\n"
+      "  --verbose                    informational messages on standard error\n"
       "  --help                       this text\n");
+}
+
+struct Options {
+  EngineGameOptions game;
+  long frames = -1;  // -1: until the window is closed
+  std::string screenshot;
+};
+
+// Our own options; the game's options stay in the argument vector for the engine.
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "q7: %s needs a value\n", name);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      PrintUsage();
+      std::exit(0);
+    } else if (std::strcmp(arg, "--headless") == 0) {
+      platform::SetHeadless(true);
+    } else if (std::strcmp(arg, "--verbose") == 0) {
+      KtLogSetLevel(KtLogLevel::kInfo);
+    } else if (std::strcmp(arg, "--frames") == 0) {
+      const char* v = value(arg);
+      char* end = nullptr;
+      if (v == nullptr) return false;
+      options->frames = std::strtol(v, &end, 10);
+      if (*end != '\0' || options->frames < 0) {
+        std::fprintf(stderr, "q7: --frames takes a whole number, not \"%s\"\n", v);
+        return false;
+      }
+    } else if (std::strcmp(arg, "--screenshot") == 0) {
+      const char* v = value(arg);
+      if (v == nullptr) return false;
+      options->screenshot = v;
+    } else if (std::strcmp(arg, "--gpu") == 0) {
+      const char* v = value(arg);
+      if (v == nullptr) return false;
+      if (std::strcmp(v, "null") == 0) {
+        options->game.gpu = platform::GpuBackendKind::kNull;
+      } else if (std::strcmp(v, "vulkan") == 0) {
+        options->game.gpu = platform::GpuBackendKind::kVulkan;
+      } else {
+        std::fprintf(stderr, "q7: --gpu takes null or vulkan, not \"%s\"\n", v);
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      PrintUsage();
-      return 0;
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) return 2;
+
+  auto* game = new EngineGame(options.game);
+  KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};
+  game->StartUp(record);
+  game->Start();
+  long frames = 0;
+  while (!game->IsFinished() && (options.frames < 0 || frames < options.frames)) {
+    game->Frame();
+    ++frames;
+  }
+
+  int status = 0;
+  if (!options.screenshot.empty() && game->started()) {
+    std::string error;
+    KtGraphicServer* graphics = KtGraphicServer::GetInstance();
+    if (graphics == nullptr || !graphics->WriteScreenshot(options.screenshot, &error)) {
+      std::fprintf(stderr, "q7: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
+                   graphics ? error.c_str() : "no graphics");
+      status = 1;
     }
-    if (std::strcmp(argv[i], "--headless") == 0) platform::SetHeadless(true);
   }
-
-  // The layers above the kernel connect to it, then every engine module starts.
-  KtHeap::GetHeapTable();
-  KtGraphicsInstall();
-  KtTextInstall();
-  KtInitModulesHard();
-  KtInitModulesSoft();
-
-  int ran = 0;
-  {
-    KtThread engine("MainThread", EngineThreadBody, &ran, kKtThreadHookMain, nullptr);
-    engine.Start(0x200000, kKtThreadPriorityNormal);
-    engine.WaitFinished();
-  }
-  if (!ran) {
-    std::fprintf(stderr, "q7: the engine thread did not run\n");
-    return 1;
-  }
-  return 0;
+  game->ShutDown();
+  // The engine's threads and servers stay alive to the end, as in the game.
+  platform::ExitProcess(status);
 }

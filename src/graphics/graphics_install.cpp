@@ -3,17 +3,26 @@
 #include <cfloat>
 
 #include "graphics/env.h"
+#include "graphics/env_bridge.h"
+#include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/video_resource_manager.h"
 #include "kernel/engine_bridge.h"
+#include "kernel/engine_servers.h"
 #include "kernel/module.h"
 
 namespace {
 
-// The graphic server's render targets; there is no graphic server yet, so the
-// root draws into no target.
-void* RenderColorTarget() { return nullptr; }
-void* RenderDepthTarget() { return nullptr; }
+// The graphic server's render targets; without a graphic server the root
+// draws into no target.
+void* RenderColorTarget() {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  return graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr;
+}
+void* RenderDepthTarget() {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  return graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr;
+}
 
 void PushState(KtEnv* env) {
   if (env != nullptr) env->PushState();
@@ -73,4 +82,6 @@ void KtGraphicsInstall() {
   bridge.command_next = &CommandNext;
   bridge.set_release_mode = &SetReleaseMode;
   KtModuleSetHooks("Env", nullptr, nullptr, &EnvSoftInit, &EnvSoftFinal);
+  KtGetEngineServerFactories().graphic = &KtCreateGraphicServer;
+  KtGraphicsInstallEnvBridge();
 }

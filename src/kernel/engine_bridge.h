@@ -5,9 +5,13 @@
 // null and the kernel skips the call, which is also what kernel tests rely on.
 #include <cstdint>
 
-struct KtEnv;          // render environment of one thread (graphics core)
-struct KtRenderState;  // one render-state block (graphics core)
-struct KtDrawCommand;  // one recorded draw command (graphics core)
+struct KtEnv;              // render environment of one thread (graphics core)
+struct KtRenderState;      // one render-state block (graphics core)
+struct KtDrawCommand;      // one recorded draw command (graphics core)
+struct KtPassNode;         // a node of the frame's pass-node tree (graphics core)
+struct KtRenderTarget;     // a render target of the graphic server (graphics core)
+struct KtDrawCommandList;  // kernel/job_env_qsort.h
+class KtDynamicPacket;     // kernel/dynamic_packet.h
 
 struct KtEngineBridge {
   // --- graphics core ---
@@ -30,6 +34,45 @@ struct KtEngineBridge {
   // Video resource manager: release mode (0 at once, 2 deferred).
   void (*set_release_mode)(int32_t mode) = nullptr;
 
+  // The game server's render environments and frame memory (graphics core).
+  // The graphics thread hook (slot 0): binds each engine thread to its environment.
+  void (*thread_hook)(int32_t hook_type, int32_t phase, void* data) = nullptr;
+  // A render environment named `name` (not copied) over a thread's frame memory, and its deletion.
+  KtEnv* (*create_env)(const char* name, KtDynamicPacket* packet) = nullptr;
+  void (*destroy_env)(KtEnv* env) = nullptr;
+  // The tables the thread hook hands out (window thread, video thread, draw workers).
+  void (*set_thread_environments)(KtEnv* main_env, KtDynamicPacket* main_packet, KtDynamicPacket* video_packet,
+                                  KtEnv* const* worker_envs, KtDynamicPacket* const* worker_packets,
+                                  int32_t worker_count) = nullptr;
+  // Binds the calling thread to an environment and its frame memory (slot 0: the window thread).
+  void (*bind_thread)(KtEnv* env, KtDynamicPacket* packet, int32_t slot) = nullptr;
+  // KtEnv's frame steps: build the pass-node tree, attach a worker to the main
+  // environment's tree, take a first render state, forget the frame.
+  void (*env_begin_frame)(KtEnv* env) = nullptr;
+  void (*env_attach_worker)(KtEnv* worker, KtEnv* main_env) = nullptr;
+  void (*env_init_render_state)(KtEnv* env) = nullptr;
+  void (*env_end_frame)(KtEnv* env) = nullptr;
+  // The frame's pass-node root, and the command list the environment recorded this frame.
+  KtPassNode* (*env_root)(KtEnv* env) = nullptr;
+  void (*env_commands)(KtEnv* env, KtDrawCommandList* out) = nullptr;
+  // End of frame: render target 0 := the display colour target, targets 1-3
+  // none, depth := the display depth target, current pass node := "DEBUG".
+  void (*begin_display_drawing)(KtEnv* env, KtRenderTarget* color, KtRenderTarget* depth) = nullptr;
+  // The letterboxed copy of the frame target into the back buffer (into
+  // "SYSTEM_TERM"): a black clear, then a textured rectangle inset by `c`
+  // left and right and `d` top and bottom (in clip-space halves).
+  void (*draw_letterbox)(KtEnv* env, KtRenderTarget* frame, KtRenderTarget* display, float c, float d) = nullptr;
+  // Video thread: gather `count` command lists into their pass nodes and sort
+  // them, then play the tree back.
+  void (*gather_commands)(KtPassNode* root, const KtDrawCommandList* lists, int32_t count) = nullptr;
+  void (*execute_nodes)(KtPassNode* root) = nullptr;
+  // Video thread, before each playback: the environment-attribute packets start again.
+  void (*reset_attribute_packets)() = nullptr;
+  // Video resource manager: started at server creation; its deferred-release
+  // queues rotate at the end of every frame.
+  void (*activate_video_resources)() = nullptr;
+  void (*rotate_video_resources)() = nullptr;
+
   // --- text layer ---
   // A copy of the calling thread's text-drawing state (in its frame memory), and
   // the worker side: take a copy as the thread's state with its counters cleared.
@@ -37,10 +80,22 @@ struct KtEngineBridge {
   void (*apply_text_state)(const void* snapshot) = nullptr;
   // The end of every frame: the per-frame text counters start again.
   void (*reset_text_frame)() = nullptr;
+  // End of frame, window thread: draws the thread's queued texts into the current pass node.
+  void (*flush_text)() = nullptr;
 
   // --- file server ---
   // One pass of the file server's load chain.
   void (*update_file_server)() = nullptr;
+  // One step of the sound and file middleware's server processing.
+  void (*run_middleware_server)() = nullptr;
+
+  // --- model renderer ---
+  // Start of every frame: the model renderer's frame counter + 1.
+  void (*model_begin_frame)() = nullptr;
+  // End of every frame: the model renderer's end-of-frame work.
+  void (*model_end_frame)() = nullptr;
+  // The start-up record's model-renderer switch (0: compute skinning, else stream-output skinning).
+  void (*set_model_switch)(int32_t value) = nullptr;
 
   // --- game server ---
   // Filled by the game server when it is created.

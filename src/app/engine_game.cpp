@@ -1,0 +1,102 @@
+#include "app/engine_game.h"
+
+#include <string>
+
+#include "graphics/env.h"
+#include "graphics/graphic_server.h"
+#include "graphics/graphics_install.h"
+#include "kernel/game_server.h"
+#include "kernel/log.h"
+#include "kernel/module.h"
+#include "kernel/task.h"
+#include "kernel/task_server.h"
+#include "media/media_install.h"
+#include "model/model_install.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "postprocess/postprocess_install.h"
+#include "text/text_install.h"
+
+namespace {
+
+constexpr const char* kClassName = "Q7WindowClass";
+constexpr const char* kTitle = "Briselvekto Q7: Quorava";
+
+// The parent of every game task; it clears the frame with the game server's
+// clear colour of the display targets (0x80000000: black, alpha 128).
+class TaskRoot : public KtTaskRoot {
+ public:
+  explicit TaskRoot(KtTaskServer* server) : KtTaskRoot(server, "TaskRoot", 1, 1) {}
+  void DrawPhase3(KtEnv* env) override {
+    if (env != nullptr) env->SetClearColor(0.0f, 0.0f, 0.0f, 128.0f / 255.0f);
+    KtTaskRoot::DrawPhase3(env);
+  }
+};
+
+}  // namespace
+
+EngineGame::EngineGame(const EngineGameOptions& options) : options_(options) {}
+
+EngineGame::~EngineGame() = default;
+
+void EngineGame::StartUp(const KtGameStartUpRecord& record) {
+  lock_ = std::make_unique<platform::InstanceLock>(kClassName);
+  if (lock_->held_elsewhere()) {
+    platform::ShowMessageBox(nullptr, "It is already running", kTitle, platform::MessageBoxIcon::kNone);
+    finished_ = true;
+    return;
+  }
+
+  // The layers above the kernel connect to it, then the engine modules start.
+  KtGraphicsInstall();
+  KtGraphicsSetBackend(options_.gpu);
+  KtTextInstall();
+  KtMediaInstall();
+  KtModelInstall();
+  KtPostprocessInstall();
+  KtInitModulesHard();
+
+  const std::string command_line = KtJoinCommandLine(record.argc, record.argv);
+  KtGameServerParameters parameters;
+  parameters.host_root = KtParseHostRootArgument(record.argc, record.argv);
+  parameters.command_line = command_line.c_str();
+  parameters.show_command = record.show_command;
+  parameters.class_name = kClassName;
+  parameters.title = kTitle;
+
+  server_ = new KtGameServer();
+  if (server_ == nullptr || !server_->HardInit(parameters)) {
+    KtLog(KtLogLevel::kError, "the engine could not start");
+    finished_ = true;
+    return;
+  }
+  KtInitModulesSoft();
+  KtLog(KtLogLevel::kInfo, "data path %s", server_->data_path());
+  if (platform::Window* window = server_->GetWindow()) {
+    platform::Rect client = window->GetClientRect();
+    KtLog(KtLogLevel::kInfo, "window \"%s\" %dx%d, presenting through %s", kTitle, client.Width(), client.Height(),
+          window->HasVulkanSurface() && options_.gpu == platform::GpuBackendKind::kVulkan
+              ? "a Vulkan swap chain"
+              : "offscreen images");
+  }
+  task_root_ = new TaskRoot(KtTaskServer::GetInstance());
+}
+
+int32_t EngineGame::IsFinished() { return finished_ || KtGame::IsFinished(); }
+
+void EngineGame::Frame() {
+  if (server_ == nullptr) return;
+  server_->BeginFrame();
+  if (KtTaskServer* tasks = KtTaskServer::GetInstance()) {
+    tasks->RunPhase1();
+    tasks->RunPhase2();
+    tasks->RunPhase3(0);
+    tasks->RunPhase3();
+    tasks->RunPhase4();
+  }
+  server_->EndFrame(options_.sync_mode);
+}
+
+// Like the game, nothing is torn down: the process ends with its threads and
+// servers alive.
+void EngineGame::ShutDown() { finished_ = true; }

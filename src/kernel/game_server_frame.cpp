@@ -1,0 +1,273 @@
+// The game server's frame: BeginFrame, EndFrame with the back-buffer blit, the
+// hand-over to the video thread, the paced present and the message pump; and
+// the point mappings that share the blit's letterbox geometry.
+#include <atomic>
+
+#include "kernel/dynamic_packet.h"
+#include "kernel/engine_bridge.h"
+#include "kernel/engine_servers.h"
+#include "kernel/game.h"
+#include "kernel/game_server.h"
+#include "kernel/job_server.h"
+#include "kernel/task_server.h"
+#include "kernel/timer.h"
+#include "kernel/video_thread.h"
+#include "platform/thread.h"
+
+namespace {
+
+std::atomic<int32_t> g_frame_counter{0};
+std::atomic<int32_t> g_frame_sync_mode{0};
+std::atomic<int32_t> g_summed_present_intervals{0};
+
+// The letterbox geometry of a frame target shown in a display target: the
+// scale of each axis and the share of each axis taken by bars.
+struct Letterbox {
+  float sx, sy;  // frame size over display size
+  float h, g;    // bars left and right (h), top and bottom (g), as a share of the axis
+  float frame_width, frame_height;
+};
+
+bool GetLetterbox(Letterbox* box) {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  if (graphic == nullptr) return false;
+  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  KtRenderTarget* frame = graphic->GetFrameTarget();
+  if (display == nullptr || frame == nullptr) return false;
+  int32_t display_width = 0, display_height = 0, frame_width = 0, frame_height = 0;
+  graphic->GetTargetSize(display, &display_width, &display_height);
+  graphic->GetTargetSize(frame, &frame_width, &frame_height);
+  // Empty targets have no geometry (and would divide by zero).
+  if (display_width <= 0 || display_height <= 0 || frame_width <= 0 || frame_height <= 0) return false;
+  box->frame_width = float(frame_width);
+  box->frame_height = float(frame_height);
+  box->sx = box->frame_width / float(display_width);
+  box->sy = box->frame_height / float(display_height);
+  box->h = box->sy > box->sx ? 1.0f - box->sx / box->sy : 0.0f;
+  box->g = box->sx > box->sy ? 1.0f - box->sy / box->sx : 0.0f;
+  return true;
+}
+
+int32_t Round(float value) { return int32_t(value + 0.5f); }
+
+}  // namespace
+
+int32_t KtGetFrameCounter() { return g_frame_counter.load(std::memory_order_relaxed); }
+int32_t KtGetFrameSyncMode() { return g_frame_sync_mode.load(std::memory_order_relaxed); }
+int32_t KtGetSummedPresentIntervals() { return g_summed_present_intervals.load(std::memory_order_relaxed); }
+
+KtPoint2i KtFramePointToDisplay(KtPoint2i point) {
+  Letterbox box;
+  if (!GetLetterbox(&box)) return KtPoint2i{0, 0};
+  const float mx = -0.5f * box.h * box.frame_width;
+  const float my = -0.5f * box.g * box.frame_height;
+  return KtPoint2i{Round(((1.0f - box.h) * float(point.x) - mx) / box.sx),
+                   Round(((1.0f - box.g) * float(point.y) - my) / box.sy)};
+}
+
+KtPoint2i KtDisplayPointToFrame(KtPoint2i point) {
+  Letterbox box;
+  if (!GetLetterbox(&box)) return KtPoint2i{0, 0};
+  const float mx = -0.5f * box.h * box.frame_width;
+  const float my = -0.5f * box.g * box.frame_height;
+  return KtPoint2i{Round((box.sx * float(point.x) + mx) / (1.0f - box.h)),
+                   Round((box.sy * float(point.y) + my) / (1.0f - box.g))};
+}
+
+KtPoint2i KtBasePointToDisplay(KtPoint2i point) {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  const float width_factor = graphic != nullptr ? graphic->GetWidthFactor() : 1.0f;
+  const float height_factor = graphic != nullptr ? graphic->GetHeightFactor() : 1.0f;
+  return KtPoint2i{int32_t(float(point.x) * width_factor), int32_t(float(point.y) * height_factor)};
+}
+
+void KtBaseRectToDisplay(float* destination, const float* source) {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  const float width_factor = graphic != nullptr ? graphic->GetWidthFactor() : 1.0f;
+  const float height_factor = graphic != nullptr ? graphic->GetHeightFactor() : 1.0f;
+  destination[0] = source[0] * width_factor;
+  destination[1] = source[1] * height_factor;
+  destination[2] = source[2] * width_factor;
+  destination[3] = source[3] * height_factor;
+}
+
+void KtGameServer::PaceYield() { platform::YieldThread(); }
+
+bool KtGameServer::_IsFinished() {
+  // Without an application object the quit flag decides.
+  KtGame* game = KtGame::GetInstance();
+  return game != nullptr ? game->IsFinished() != 0 : IsQuitRequested() != 0;
+}
+
+void KtGameServer::BeginFrame() {
+  const KtEngineBridge& bridge = KtGetEngineBridge();
+  KtEngineServers& servers = KtGetEngineServers();
+  if (main_env_ != nullptr && bridge.env_begin_frame != nullptr) bridge.env_begin_frame(main_env_);
+  if (bridge.env_attach_worker != nullptr) {
+    for (KtEnv* worker : worker_envs_) {
+      if (worker != nullptr) bridge.env_attach_worker(worker, main_env_);
+    }
+  }
+  RefreshFocus();
+  if (servers.pad != nullptr) servers.pad->Update();
+  if (servers.mouse != nullptr) {
+    if (servers.graphic != nullptr)
+      servers.mouse->SetDisplaySize(servers.graphic->GetDisplayWidth(), servers.graphic->GetDisplayHeight());
+    servers.mouse->Update();
+  }
+  if (servers.keyboard != nullptr) servers.keyboard->Update();
+  // The debug interface's and the job server's per-frame hooks do nothing.
+  if (servers.postprocess != nullptr) servers.postprocess->BeginFrame();
+  if (bridge.model_begin_frame != nullptr) bridge.model_begin_frame();
+}
+
+void KtGameServer::EndFrame(int32_t sync_mode) {
+  const KtEngineBridge& bridge = KtGetEngineBridge();
+  KtEngineServers& servers = KtGetEngineServers();
+  KtEnv* env = main_env_;  // the window thread's environment
+
+  if (bridge.update_file_server != nullptr) bridge.update_file_server();
+  if (servers.sound != nullptr) servers.sound->Update();
+  if (bridge.model_end_frame != nullptr) bridge.model_end_frame();
+
+  if (env != nullptr && bridge.push_state != nullptr) bridge.push_state(env);
+  if (env != nullptr && bridge.begin_display_drawing != nullptr && servers.graphic != nullptr)
+    bridge.begin_display_drawing(env, servers.graphic->GetDisplayColorTarget(),
+                                 servers.graphic->GetDisplayDepthTarget());
+  if (bridge.flush_text != nullptr) bridge.flush_text();
+  if (servers.mouse != nullptr) servers.mouse->EndFrame();
+  if (servers.sound != nullptr) servers.sound->SecondStep();
+  BlitToBackBuffer();
+  if (env != nullptr && bridge.pop_state != nullptr) bridge.pop_state(env);
+
+  if (!_IsFinished()) HandOverToVideoThread(env);
+  if (bridge.run_middleware_server != nullptr) bridge.run_middleware_server();
+  DispatchWindowEvents();
+  if (KtJobServer* jobs = KtJobServer::GetInstance()) jobs->WaitFrameJobs(1);
+  WaitVideoThread();
+  ExecuteCommandList();
+  if (bridge.update_file_server != nullptr) bridge.update_file_server();
+
+  const int32_t presented = Present(sync_mode);
+  previous_end_time_ = current_end_time_;
+  current_end_time_ = GetTimeMicroseconds();
+  ++frame_counter_;
+  summed_present_intervals_ += presented;
+  g_frame_counter.store(frame_counter_, std::memory_order_relaxed);
+  g_frame_sync_mode.store(sync_mode, std::memory_order_relaxed);
+  g_summed_present_intervals.store(summed_present_intervals_, std::memory_order_relaxed);
+
+  PumpMessages();
+
+  if (servers.postprocess != nullptr) servers.postprocess->EndFrame();
+  if (KtJobServer* jobs = KtJobServer::GetInstance()) jobs->EndFrame();
+  if (servers.graphic != nullptr) servers.graphic->EndFrame();
+  if (bridge.reset_text_frame != nullptr) bridge.reset_text_frame();
+  if (bridge.env_end_frame != nullptr) {
+    if (main_env_ != nullptr) bridge.env_end_frame(main_env_);
+    for (KtEnv* worker : worker_envs_) {
+      if (worker != nullptr) bridge.env_end_frame(worker);
+    }
+  }
+  if (bridge.rotate_video_resources != nullptr) bridge.rotate_video_resources();
+  if (KtDynamicPacketServer* packets = KtDynamicPacketServer::GetInstance()) packets->EndFrame();
+
+  if (!_IsFinished()) StartVideoPlayback();
+  if (KtTaskServer* tasks = KtTaskServer::GetInstance()) tasks->DeleteDeadTasks();
+}
+
+void KtGameServer::BlitToBackBuffer() {
+  KtEngineServers& servers = KtGetEngineServers();
+  Letterbox box;
+  if (!GetLetterbox(&box)) return;
+  KtRenderTarget* display = servers.graphic->GetDisplayColorTarget();
+  KtRenderTarget* frame = servers.graphic->GetFrameTarget();
+  const float c = box.sy > box.sx ? 1.0f - box.sx / box.sy : 0.0f;
+  const float d = box.sx > box.sy ? 1.0f - box.sy / box.sx : 0.0f;
+  if (box.sx == box.sy || (c == 0.0f && d == 0.0f)) {
+    if (servers.postprocess != nullptr) servers.postprocess->CopyTarget(main_env_, frame, display);
+    return;
+  }
+  if (auto draw_letterbox = KtGetEngineBridge().draw_letterbox) {
+    if (main_env_ != nullptr) draw_letterbox(main_env_, frame, display, c, d);
+  }
+}
+
+void KtGameServer::ExecuteCommandList() {
+  KtEngineServers& servers = KtGetEngineServers();
+  // A window change that rebuilds targets or the device makes this frame's drawing stale.
+  const bool pending = (pending_requests_ & (kKtRequestDisplaySize | kKtRequestDeviceRecreation)) != 0;
+  if (pending) DropVideoCommandLists();
+  if (servers.graphic == nullptr) return;
+  servers.graphic->FinishAndExecuteCommandList(!pending);
+  if (!pending && servers.postprocess != nullptr) {
+    servers.graphic->CopyResource(servers.postprocess->GetCaptureTexture(frame_counter_ & 3),
+                                  servers.postprocess->GetFinalTarget());
+  }
+}
+
+int32_t KtGameServer::Present(int32_t sync_mode) {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  const uint32_t flags = occluded_ ? uint32_t{kKtPresentTest} : 0u;
+  int32_t result = kKtPresentOk;
+  if (sync_mode >= 1 && sync_mode <= 3) {
+    if (graphic != nullptr) result = graphic->Present(graphic->IsExclusiveFullScreen() ? 1 : 0, flags);
+    for (;;) {
+      uint64_t elapsed = 0;
+      if (frame_clock_state_ == 1) {
+        elapsed = GetTimeMicroseconds() - last_present_time_;
+      } else if (frame_clock_state_ == 2) {
+        elapsed = held_time_ - last_present_time_;
+      }
+      // Whole frames elapsed, in single precision; compared as a float, since
+      // truncation to a whole number reaches sync_mode exactly when the value does.
+      const float frames = float(double(elapsed) / kKtFrameLengthMicroseconds);
+      if (frames >= float(sync_mode)) break;
+      PaceYield();
+    }
+  } else if (graphic != nullptr) {
+    result = graphic->Present(0, flags);
+  }
+  frame_clock_state_ = 1;
+  last_present_time_ = held_time_ = GetTimeMicroseconds();
+  if (result >= 0) {
+    occluded_ = result == kKtPresentOccluded ? 1 : 0;
+  } else if (result == kKtPresentDeviceRemoved || result == kKtPresentDeviceReset) {
+    RequestDeviceRecreation(-1);
+  }
+  ApplyPendingWindowChanges();
+  return sync_mode;
+}
+
+void KtGameServer::PumpMessages() {
+  KtISoundServer* sound = KtGetEngineServers().sound;
+  if (!audio_failure_reported_ && sound != nullptr && sound->HasCriticalOutputFailure()) {
+    PostWindowEvent(kKtWindowEventAudioFailed);
+    audio_failure_reported_ = 1;
+    DispatchWindowEvents();
+  }
+  if (window_ != nullptr) window_->PumpMessages();
+}
+
+void KtGameServer::HandOverToVideoThread(KtEnv* env) {
+  if (video_thread_ != nullptr) video_thread_->HandOver(env, worker_envs_, kKtGameServerWorkerCount, main_packet_);
+}
+
+void KtGameServer::StartVideoPlayback() {
+  if (video_thread_ != nullptr) video_thread_->StartPlayback();
+}
+
+void KtGameServer::WaitVideoThread() {
+  if (video_thread_ != nullptr) video_thread_->WaitReady();
+}
+
+void KtGameServer::DropVideoCommandLists() {
+  if (video_thread_ != nullptr) video_thread_->DropCommandLists();
+}
+
+void KtGameServer::RunFinalFrame() {
+  BeginFrame();
+  EndFrame(1);
+  RequestWindowMode(0);
+  ApplyPendingWindowChanges();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The engine's keyboard server: reads the keyboard once per frame into a key
+// set and hands it to every registered keyboard. The game server reaches it
+// through KtIKeyboardServer.
+#include <cstdint>
+
+#include "kernel/engine_servers.h"
+#include "kernel/weak_singleton.h"
+#include "media/key_set.h"
+
+class KtKeyboard;
+
+class KtKeyboardServer : public KtInterfaceWeakSingleton<KtKeyboardServer>, public KtIKeyboardServer {
+ public:
+  KtKeyboardServer();
+  // Registered keyboards stay alive but are no longer updated.
+  ~KtKeyboardServer() override;
+
+  // There is no keyboard device yet: every key reads as up.
+  void Update() override;
+
+  const KtKeySet& keys() const { return keys_; }
+  KtKeyboard* first() const { return first_; }
+  KtKeyboard* last() const { return last_; }
+  int32_t count() const { return count_; }
+
+ private:
+  friend class KtKeyboard;
+  void _Add(KtKeyboard* keyboard);
+  void _Remove(KtKeyboard* keyboard);
+
+  KtKeyboard* first_ = nullptr;
+  KtKeyboard* last_ = nullptr;
+  int32_t count_ = 0;
+  KtKeySet keys_;
+};

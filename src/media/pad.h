@@ -1,0 +1,35 @@
+#pragma once
+// One game pad, for one of the pad server's four device slots. Until pads are
+// read it stays disconnected with every button up and every axis at rest.
+#include <cstdint>
+
+constexpr int32_t kKtPadCount = 4;
+constexpr int32_t kKtPadAxisCount = 8;
+
+class KtPad {
+ public:
+  // `index` 0 to kKtPadCount - 1.
+  explicit KtPad(int32_t index) : index_(index) {}
+  virtual ~KtPad() = default;
+  KtPad(const KtPad&) = delete;
+  KtPad& operator=(const KtPad&) = delete;
+
+  int32_t index() const { return index_; }
+  int32_t IsConnected() const { return connected_; }
+  uint32_t held() const { return held_; }
+  uint32_t trigger() const { return trigger_; }
+  uint32_t release() const { return release_; }
+  uint32_t repeat() const { return repeat_; }
+  // Axes: left stick x, y, right stick x, y, left and right trigger, left and
+  // right stick magnitude. Out-of-range axes read 0.
+  float axis(int32_t axis) const { return axis >= 0 && axis < kKtPadAxisCount ? axes_[axis] : 0.0f; }
+
+ private:
+  int32_t index_;
+  int32_t connected_ = 0;
+  uint32_t held_ = 0;
+  uint32_t trigger_ = 0;
+  uint32_t release_ = 0;
+  uint32_t repeat_ = 0;
+  float axes_[kKtPadAxisCount] = {};
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The engine's pad server: finds the pads and reads them once per frame. The
+// game server reaches it through KtIPadServer (update, focus, device rescan).
+#include <cstdint>
+
+#include "kernel/engine_servers.h"
+#include "kernel/weak_singleton.h"
+
+class KtPadServer : public KtInterfaceWeakSingleton<KtPadServer>, public KtIPadServer {
+ public:
+  KtPadServer();
+  ~KtPadServer() override;
+
+  // Runs a pending device rescan, then reads the pads. There are no pad
+  // devices yet, so a rescan always succeeds and nothing is read.
+  void Update() override;
+  // The window gained (non-zero) or lost (0) the focus.
+  void SetFocus(int32_t focus) override { inactive_ = !focus; }
+  // A device came or went (the window's device-change message).
+  void RequestRescan() override { rescan_requested_ = 1; }
+
+  int32_t inactive() const { return inactive_; }
+  int32_t rescan_requested() const { return rescan_requested_; }
+  int32_t rescan_failed() const { return rescan_failed_; }
+
+ private:
+  int32_t inactive_ = 0;
+  int32_t rescan_requested_ = 0;
+  int32_t rescan_failed_ = 0;
+};

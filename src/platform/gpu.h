@@ -1,0 +1,322 @@
+#pragma once
+// The GPU layer. The engine was written against a Direct3D-11-like model: one
+// device that creates resources from any thread, an immediate context that the
+// render thread drives, deferred contexts that other threads record into and
+// whose command lists the immediate context runs, and a swap chain over the
+// game window. This header gives that model in our own names. Backends: Vulkan,
+// and a null backend that keeps every texture in CPU memory (so clears, copies
+// and read-back give real pixels) and records every call as a line of text.
+//
+// What exists so far is what presenting a cleared frame needs: 2D textures,
+// render-target and depth views, clears, copies and scaled copies, read-back
+// through staging textures, command lists and the swap chain. The drawing
+// pipeline joins the same objects: the device gains CreateBuffer,
+// CreateShaderResourceView, CreateSamplerState, the blend / depth / rasterizer
+// state objects, input layouts and CreateVertexShader / CreatePixelShader (from
+// shader byte code); the context gains the binding calls (vertex and index
+// buffers, shaders, resources, samplers, render targets, viewports, states),
+// UpdateSubresource and Map of dynamic buffers, and Draw / DrawIndexed. Every
+// new context call is also recorded by the deferred context (one more operation
+// kind) and traced by the null backend.
+//
+// Objects are reference counted (GpuPtr). The device must outlive everything it
+// created; the immediate context belongs to the device.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+// ---------------------------------------------------------------------------
+// Reference counting
+
+class GpuObject {
+ public:
+  GpuObject(const GpuObject&) = delete;
+  GpuObject& operator=(const GpuObject&) = delete;
+  void AddRef() { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ protected:
+  GpuObject() = default;
+  virtual ~GpuObject() = default;
+
+ private:
+  std::atomic<int32_t> refs_{1};
+};
+
+// Holds one reference. Creation functions hand out the creator's reference.
+template <class T>
+class GpuPtr {
+ public:
+  GpuPtr() = default;
+  GpuPtr(std::nullptr_t) {}
+  // Takes over a reference the caller owns.
+  static GpuPtr Adopt(T* object) {
+    GpuPtr p;
+    p.object_ = object;
+    return p;
+  }
+  // Adds a reference of its own.
+  static GpuPtr Share(T* object) {
+    if (object) object->AddRef();
+    return Adopt(object);
+  }
+  GpuPtr(const GpuPtr& other) : object_(other.object_) {
+    if (object_) object_->AddRef();
+  }
+  GpuPtr(GpuPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  template <class U>
+  GpuPtr(GpuPtr<U> other) : object_(other.Detach()) {}
+  GpuPtr& operator=(GpuPtr other) {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~GpuPtr() { reset(); }
+
+  void reset() {
+    if (object_) std::exchange(object_, nullptr)->Release();
+  }
+  T* Detach() { return std::exchange(object_, nullptr); }
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  bool operator==(const GpuPtr& other) const { return object_ == other.object_; }
+
+ private:
+  T* object_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Textures and views
+
+enum class GpuFormat : uint8_t {
+  kUnknown,
+  kRgba8Unorm,
+  kBgra8Unorm,
+  kD24UnormS8Uint,  // depth in the low 24 bits, stencil in the high 8
+  kD32Float,
+};
+// Every format so far takes four bytes a pixel.
+uint32_t GpuFormatBytes(GpuFormat format);
+bool GpuFormatIsDepth(GpuFormat format);
+const char* GpuFormatName(GpuFormat format);
+
+enum : uint32_t {
+  kGpuBindShaderResource = 0x1,
+  kGpuBindRenderTarget = 0x2,
+  kGpuBindDepthStencil = 0x4,
+};
+
+enum class GpuUsage : uint8_t {
+  kDefault,  // GPU memory
+  kStaging,  // CPU-visible memory: a copy source or destination that Map reaches
+};
+
+struct GpuTextureDesc {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  GpuFormat format = GpuFormat::kRgba8Unorm;
+  GpuUsage usage = GpuUsage::kDefault;
+  uint32_t bind = 0;  // kGpuBind*; staging textures take none
+  std::string name;   // for records and debugging
+};
+
+// The pixels a texture starts with: rows of width x format-bytes, row_pitch apart.
+struct GpuInitialData {
+  const void* data = nullptr;
+  uint32_t row_pitch = 0;
+};
+
+class GpuTexture2D : public GpuObject {
+ public:
+  const GpuTextureDesc& desc() const { return desc_; }
+  // The device that made it; contexts ignore textures of another device.
+  const void* device_tag() const { return device_tag_; }
+
+ protected:
+  GpuTexture2D(const GpuTextureDesc& desc, const void* device_tag) : desc_(desc), device_tag_(device_tag) {}
+
+ private:
+  GpuTextureDesc desc_;
+  const void* device_tag_;
+};
+
+// A view of a whole texture (mip 0) as a render target or depth-stencil target.
+class GpuRenderTargetView : public GpuObject {
+ public:
+  explicit GpuRenderTargetView(GpuTexture2D* texture) : texture_(GpuPtr<GpuTexture2D>::Share(texture)) {}
+  GpuTexture2D* texture() const { return texture_.get(); }
+
+ private:
+  GpuPtr<GpuTexture2D> texture_;
+};
+
+class GpuDepthStencilView : public GpuObject {
+ public:
+  explicit GpuDepthStencilView(GpuTexture2D* texture) : texture_(GpuPtr<GpuTexture2D>::Share(texture)) {}
+  GpuTexture2D* texture() const { return texture_.get(); }
+
+ private:
+  GpuPtr<GpuTexture2D> texture_;
+};
+
+// The work a deferred context recorded; run it with ExecuteCommandList.
+class GpuCommandList : public GpuObject {
+ public:
+  virtual size_t OperationCount() const = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Contexts
+
+struct GpuRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+};
+
+enum class GpuFilter : uint8_t { kPoint, kLinear };
+
+enum : uint32_t {
+  kGpuClearDepth = 0x1,
+  kGpuClearStencil = 0x2,
+};
+
+enum class GpuMapMode : uint8_t { kRead, kWrite, kReadWrite };
+
+struct GpuMappedTexture {
+  void* data = nullptr;
+  uint32_t row_pitch = 0;
+};
+
+class GpuContext : public GpuObject {
+ public:
+  virtual bool IsDeferred() const = 0;
+
+  virtual void ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) = 0;
+  virtual void ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) = 0;
+  // Whole-texture copy: same size, and the same format or a staging copy of it.
+  virtual void CopyResource(GpuTexture2D* destination, GpuTexture2D* source) = 0;
+  // Scaled copy of a rectangle into a rectangle (colour formats, default usage),
+  // converting between colour formats.
+  virtual void BlitTexture(GpuTexture2D* destination, const GpuRect& destination_rect, GpuTexture2D* source,
+                           const GpuRect& source_rect, GpuFilter filter) = 0;
+
+  // Deferred contexts: closes the recording into a command list (null on
+  // failure, and always on the immediate context) and starts an empty one.
+  virtual GpuPtr<GpuCommandList> FinishCommandList(bool restore_state) = 0;
+  // Runs (immediate) or appends (deferred) the operations of a command list.
+  virtual void ExecuteCommandList(GpuCommandList* list, bool restore_state) = 0;
+
+  // Immediate context, staging textures: waits for the GPU work before it and
+  // gives the pixels. False for other textures and on the deferred context.
+  virtual bool Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) = 0;
+  virtual void Unmap(GpuTexture2D* staging) = 0;
+  // Sends recorded work to the GPU without waiting for it.
+  virtual void Flush() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Swap chain
+
+struct GpuSwapChainDesc {
+  Window* window = nullptr;  // null: an offscreen swap chain
+  uint32_t width = 0;        // 0: the window's client size
+  uint32_t height = 0;
+  GpuFormat format = GpuFormat::kRgba8Unorm;
+  uint32_t buffer_count = 2;
+};
+
+// Present results.
+enum : int32_t {
+  kGpuPresentOk = 0,
+  kGpuPresentOccluded = 1,     // nothing could be seen; nothing was shown
+  kGpuPresentDeviceLost = -1,  // the device is gone: make a new one
+  kGpuPresentFailed = -2,
+};
+enum : uint32_t {
+  kGpuPresentTest = 0x1,  // only find out whether the window can be seen
+};
+
+class GpuSwapChain : public GpuObject {
+ public:
+  // The texture frames are drawn into. It keeps its pixels after Present (the
+  // frame shown last), so it can be read back. A new one after ResizeBuffers.
+  virtual GpuPtr<GpuTexture2D> GetBuffer() = 0;
+  virtual const GpuSwapChainDesc& desc() const = 0;
+  // 0 / kUnknown keep the count, size or format. Every reference to the old
+  // buffer should be released first. False on failure.
+  virtual bool ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, GpuFormat format) = 0;
+  // Asks the window for that client size.
+  virtual bool ResizeTarget(uint32_t width, uint32_t height) = 0;
+  // Exclusive full screen through the window (-1: the output that holds it).
+  virtual bool SetFullscreenState(bool on, int32_t output) = 0;
+  virtual bool GetFullscreenState() = 0;
+  // The output holding the window, -1 when none (or no window).
+  virtual int32_t GetContainingOutput() = 0;
+  // Shows the buffer; sync interval 0 does not wait for the display. kGpuPresent*.
+  virtual int32_t Present(uint32_t sync_interval, uint32_t flags) = 0;
+  // True when frames reach a window surface, false when they stay offscreen.
+  virtual bool HasSurface() const = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Device
+
+enum class GpuBackendKind : uint8_t { kNull, kVulkan };
+const char* GpuBackendName(GpuBackendKind kind);
+
+struct GpuAdapterDesc {
+  std::string name;
+  uint32_t vendor_id = 0;
+  uint32_t device_id = 0;
+  uint64_t dedicated_memory = 0;  // bytes of device-local memory
+  bool software = false;          // a CPU implementation
+};
+
+class GpuDevice : public GpuObject {
+ public:
+  virtual GpuBackendKind kind() const = 0;
+  virtual const GpuAdapterDesc& adapter() const = 0;
+
+  // Null on failure (size 0, an unsupported format or bind, no memory).
+  virtual GpuPtr<GpuTexture2D> CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) = 0;
+  virtual GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) = 0;
+  virtual GpuPtr<GpuDepthStencilView> CreateDepthStencilView(GpuTexture2D* texture) = 0;
+  virtual GpuPtr<GpuContext> CreateDeferredContext() = 0;
+  // Owned by the device: not released by callers.
+  virtual GpuContext* GetImmediateContext() = 0;
+  virtual GpuPtr<GpuSwapChain> CreateSwapChain(const GpuSwapChainDesc& desc) = 0;
+
+  // True once the device is gone (the driver reported it, or the test hook);
+  // presents then report kGpuPresentDeviceLost and work is dropped.
+  virtual bool IsDeviceLost() = 0;
+  // Test hook: the device counts as lost from now on.
+  virtual void SimulateDeviceLost() = 0;
+
+  // The null backend's record of calls, one line each, oldest first (empty for
+  // other backends).
+  virtual std::vector<std::string> GetCallRecord() { return {}; }
+  virtual void ClearCallRecord() {}
+};
+
+struct GpuDeviceOptions {
+  int32_t adapter = -1;      // index into the backend's adapters; -1 the first
+  Window* window = nullptr;  // a window that swap chains will present to, if any
+};
+
+// Null on failure; `error` (optional) then says why.
+GpuPtr<GpuDevice> CreateGpuDevice(GpuBackendKind kind, const GpuDeviceOptions& options, std::string* error);
+// The adapters of a backend in the system's order. False when the backend cannot start.
+bool EnumerateGpuAdapters(GpuBackendKind kind, std::vector<GpuAdapterDesc>* adapters, std::string* error);
+
+}  // namespace platform

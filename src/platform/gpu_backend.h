@@ -1,0 +1,105 @@
+#pragma once
+// Pieces the GPU backends share; not for code outside the GPU layer.
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gpu.h"
+
+namespace platform {
+
+// The null backend's call record. Bounded: a long headless run keeps its last lines.
+class GpuCallTrace {
+ public:
+  static constexpr size_t kMaxLines = 1 << 16;
+  void Add(std::string line);
+  void AddF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  std::vector<std::string> Lines();
+  void Clear();
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> lines_;
+};
+
+// How a texture is named in records: its name, else its size and format.
+std::string GpuTraceName(const GpuTexture2D* texture);
+
+// A command list is a list of operations, each replayed on a context.
+class GpuRecordedCommandList final : public GpuCommandList {
+ public:
+  using Operation = std::function<void(GpuContext*)>;
+  explicit GpuRecordedCommandList(std::vector<Operation> operations) : operations_(std::move(operations)) {}
+  size_t OperationCount() const override { return operations_.size(); }
+  void Replay(GpuContext* context) const {
+    for (const Operation& op : operations_) op(context);
+  }
+
+ private:
+  std::vector<Operation> operations_;
+};
+
+// Replays a list on an immediate context; false when the list is not one of ours.
+bool GpuReplayCommandList(GpuCommandList* list, GpuContext* context);
+
+// The deferred context of every backend: it records each call as an operation
+// (holding references to what it names) and FinishCommandList hands them over
+// as a list that the immediate context replays. `trace` (optional) records the
+// calls as they are made.
+class GpuDeferredContext final : public GpuContext {
+ public:
+  GpuDeferredContext(GpuCallTrace* trace, std::string name) : trace_(trace), name_(std::move(name)) {}
+  bool IsDeferred() const override { return true; }
+  void ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) override;
+  void ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) override;
+  void CopyResource(GpuTexture2D* destination, GpuTexture2D* source) override;
+  void BlitTexture(GpuTexture2D* destination, const GpuRect& destination_rect, GpuTexture2D* source,
+                   const GpuRect& source_rect, GpuFilter filter) override;
+  GpuPtr<GpuCommandList> FinishCommandList(bool restore_state) override;
+  void ExecuteCommandList(GpuCommandList* list, bool restore_state) override;
+  bool Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) override;
+  void Unmap(GpuTexture2D* staging) override;
+  void Flush() override {}
+
+ private:
+  GpuCallTrace* trace_;
+  std::string name_;
+  std::mutex mutex_;  // a deferred context is driven by one thread at a time; this guards misuse
+  std::vector<GpuRecordedCommandList::Operation> operations_;
+};
+
+// The window side of a swap chain (size requests, full screen, outputs,
+// visibility), the same for every backend. Without a window it keeps the
+// full-screen state itself.
+class GpuSwapChainWindow {
+ public:
+  explicit GpuSwapChainWindow(Window* window) : window_(window) {}
+  bool ResizeTarget(uint32_t width, uint32_t height);
+  bool SetFullscreenState(bool on, int32_t output);
+  bool GetFullscreenState();
+  int32_t GetContainingOutput();
+  // A minimised window cannot be seen.
+  bool IsOccluded();
+  // The window's client size; false without a window.
+  bool ClientSize(uint32_t* width, uint32_t* height);
+  Window* window() const { return window_; }
+
+ private:
+  Window* window_;
+  bool fullscreen_ = false;
+};
+
+// CPU pixel work shared by the null backend and read-back code.
+// Converts an RGBA colour to one pixel of `format` (4 bytes).
+void GpuPackColor(GpuFormat format, const float rgba[4], uint8_t out[4]);
+void GpuPackDepthStencil(GpuFormat format, uint32_t flags, float depth, uint8_t stencil, uint8_t inout[4]);
+
+// Backend entry points.
+GpuPtr<GpuDevice> CreateNullGpuDevice(const GpuDeviceOptions& options, std::string* error);
+bool EnumerateNullGpuAdapters(std::vector<GpuAdapterDesc>* adapters);
+GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::string* error);
+bool EnumerateVulkanGpuAdapters(std::vector<GpuAdapterDesc>* adapters, std::string* error);
+
+}  // namespace platform

@@ -1,0 +1,452 @@
+// The Vulkan GPU backend: instance, adapter choice, device, textures.
+#include "platform/gpu_vulkan.h"
+
+#include <SDL.h>
+#include <SDL_vulkan.h>
+
+#include <cstring>
+
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kMaxTextureSize = 16384;
+
+bool HasExtension(const std::vector<VkExtensionProperties>& list, const char* name) {
+  for (const VkExtensionProperties& e : list)
+    if (std::strcmp(e.extensionName, name) == 0) return true;
+  return false;
+}
+
+void SetError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+// The instance extensions a window surface needs, when the window can have one.
+bool SurfaceExtensions(Window* window, std::vector<const char*>* names) {
+  auto* sdl_window = window ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
+  if (sdl_window == nullptr || !(SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_VULKAN)) return false;
+  unsigned count = 0;
+  if (!SDL_Vulkan_GetInstanceExtensions(sdl_window, &count, nullptr) || count == 0) return false;
+  std::vector<const char*> list(count);
+  if (!SDL_Vulkan_GetInstanceExtensions(sdl_window, &count, list.data())) return false;
+  list.resize(count);
+  *names = list;
+  return true;
+}
+
+VkInstance CreateInstance(const std::vector<const char*>& extensions, std::string* error) {
+  auto app = VkStruct<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
+  app.pApplicationName = "q7";
+  app.pEngineName = "q7";
+  app.apiVersion = VK_API_VERSION_1_0;
+  auto info = VkStruct<VkInstanceCreateInfo>(VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO);
+  info.pApplicationInfo = &app;
+  info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+  info.ppEnabledExtensionNames = extensions.data();
+  VkInstance instance = VK_NULL_HANDLE;
+  VkResult r = vkCreateInstance(&info, nullptr, &instance);
+  if (r != VK_SUCCESS) {
+    SetError(error, "vkCreateInstance failed (" + std::to_string(r) + ")");
+    return VK_NULL_HANDLE;
+  }
+  return instance;
+}
+
+std::vector<VkPhysicalDevice> PhysicalDevices(VkInstance instance) {
+  uint32_t count = 0;
+  if (vkEnumeratePhysicalDevices(instance, &count, nullptr) < 0 || count == 0) return {};
+  std::vector<VkPhysicalDevice> list(count);
+  if (vkEnumeratePhysicalDevices(instance, &count, list.data()) < 0) return {};
+  list.resize(count);
+  return list;
+}
+
+// The first queue family that can draw (drawing queues can also copy); -1 when none.
+int32_t GraphicsFamily(VkPhysicalDevice physical) {
+  uint32_t count = 0;
+  vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, nullptr);
+  std::vector<VkQueueFamilyProperties> families(count);
+  vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, families.data());
+  for (uint32_t i = 0; i < count; ++i)
+    if ((families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) && families[i].queueCount > 0) return static_cast<int32_t>(i);
+  return -1;
+}
+
+GpuAdapterDesc Describe(VkPhysicalDevice physical) {
+  VkPhysicalDeviceProperties p;
+  vkGetPhysicalDeviceProperties(physical, &p);
+  VkPhysicalDeviceMemoryProperties m;
+  vkGetPhysicalDeviceMemoryProperties(physical, &m);
+  GpuAdapterDesc desc;
+  desc.name = p.deviceName;
+  desc.vendor_id = p.vendorID;
+  desc.device_id = p.deviceID;
+  desc.software = p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
+  for (uint32_t i = 0; i < m.memoryHeapCount; ++i)
+    if (m.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT) desc.dedicated_memory += m.memoryHeaps[i].size;
+  return desc;
+}
+
+// Default choice: a real GPU before a CPU implementation, else the system's order.
+int32_t Rank(VkPhysicalDevice physical) {
+  VkPhysicalDeviceProperties p;
+  vkGetPhysicalDeviceProperties(physical, &p);
+  switch (p.deviceType) {
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+      return 0;
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU:
+      return 1;
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU:
+      return 2;
+    case VK_PHYSICAL_DEVICE_TYPE_CPU:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+bool FormatHas(VkPhysicalDevice physical, VkFormat format, VkFormatFeatureFlags features) {
+  VkFormatProperties p;
+  vkGetPhysicalDeviceFormatProperties(physical, format, &p);
+  return (p.optimalTilingFeatures & features) == features;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Core
+
+VulkanCore::~VulkanCore() {
+  if (device != VK_NULL_HANDLE) {
+    vkDeviceWaitIdle(device);
+    if (upload_fence) vkDestroyFence(device, upload_fence, nullptr);
+    if (upload_pool) vkDestroyCommandPool(device, upload_pool, nullptr);
+    vkDestroyDevice(device, nullptr);
+  }
+  if (instance != VK_NULL_HANDLE) vkDestroyInstance(instance, nullptr);
+}
+
+int32_t VulkanCore::FindMemoryType(uint32_t type_bits, VkMemoryPropertyFlags required,
+                                   VkMemoryPropertyFlags preferred) const {
+  int32_t fallback = -1;
+  for (uint32_t i = 0; i < memory.memoryTypeCount; ++i) {
+    if (!(type_bits & (1u << i))) continue;
+    VkMemoryPropertyFlags flags = memory.memoryTypes[i].propertyFlags;
+    if ((flags & required) != required) continue;
+    if ((flags & preferred) == preferred) return static_cast<int32_t>(i);
+    if (fallback < 0) fallback = static_cast<int32_t>(i);
+  }
+  return fallback;
+}
+
+VkFormat VulkanCore::ToVk(GpuFormat format) const {
+  switch (format) {
+    case GpuFormat::kRgba8Unorm:
+      return VK_FORMAT_R8G8B8A8_UNORM;
+    case GpuFormat::kBgra8Unorm:
+      return VK_FORMAT_B8G8R8A8_UNORM;
+    case GpuFormat::kD24UnormS8Uint:
+      return d24s8;
+    case GpuFormat::kD32Float:
+      return VK_FORMAT_D32_SFLOAT;
+    case GpuFormat::kUnknown:
+      break;
+  }
+  return VK_FORMAT_UNDEFINED;
+}
+
+VkResult VulkanCore::Submit(const VkSubmitInfo& info, VkFence fence) {
+  std::lock_guard<std::mutex> lock(queue_mutex);
+  VkResult r = vkQueueSubmit(queue, 1, &info, fence);
+  Check(r);
+  return r;
+}
+
+void VulkanCore::WaitIdle() {
+  std::lock_guard<std::mutex> lock(queue_mutex);
+  Check(vkQueueWaitIdle(queue));
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+VulkanTexture::VulkanTexture(const GpuTextureDesc& desc, VulkanCore* c)
+    : GpuTexture2D(desc, c), core(GpuPtr<VulkanCore>::Share(c)) {}
+
+VulkanTexture::~VulkanTexture() {
+  VkDevice device = core->device;
+  if (mapped) vkUnmapMemory(device, memory);
+  if (image) vkDestroyImage(device, image, nullptr);
+  if (buffer) vkDestroyBuffer(device, buffer, nullptr);
+  if (memory) vkFreeMemory(device, memory, nullptr);
+}
+
+VkImageAspectFlags VulkanTexture::aspect() const {
+  switch (desc().format) {
+    case GpuFormat::kD24UnormS8Uint:
+      return VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
+    case GpuFormat::kD32Float:
+      return VK_IMAGE_ASPECT_DEPTH_BIT;
+    default:
+      return VK_IMAGE_ASPECT_COLOR_BIT;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Device
+
+VulkanDevice::~VulkanDevice() {
+  // The context's kept textures go first: they still need the Vulkan device.
+  immediate_.WaitIdle();
+}
+
+GpuPtr<GpuTexture2D> VulkanDevice::CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) {
+  VulkanCore* core = core_.get();
+  if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSize || desc.height > kMaxTextureSize)
+    return nullptr;
+  if (desc.format == GpuFormat::kUnknown) return nullptr;
+  const bool depth = GpuFormatIsDepth(desc.format);
+  if (desc.usage == GpuUsage::kStaging && desc.bind != 0) return nullptr;
+  if (depth && (desc.bind & kGpuBindRenderTarget)) return nullptr;
+  if (!depth && (desc.bind & kGpuBindDepthStencil)) return nullptr;
+
+  auto* texture = new VulkanTexture(desc, core);
+  if (texture == nullptr) return nullptr;
+  auto held = GpuPtr<GpuTexture2D>::Adopt(texture);
+  texture->format = core->ToVk(desc.format);
+  VkMemoryRequirements requirements;
+  int32_t type = -1;
+
+  if (desc.usage == GpuUsage::kStaging) {
+    auto info = VkStruct<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
+    info.size = VkDeviceSize{desc.width} * desc.height * GpuFormatBytes(desc.format);
+    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (!core->Check(vkCreateBuffer(core->device, &info, nullptr, &texture->buffer))) return nullptr;
+    vkGetBufferMemoryRequirements(core->device, texture->buffer, &requirements);
+    type = core->FindMemoryType(requirements.memoryTypeBits,
+                                VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
+  } else {
+    auto info = VkStruct<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = texture->format;
+    info.extent = {desc.width, desc.height, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (desc.bind & kGpuBindRenderTarget) info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (desc.bind & kGpuBindDepthStencil) info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    if (desc.bind & kGpuBindShaderResource) info.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (!core->Check(vkCreateImage(core->device, &info, nullptr, &texture->image))) return nullptr;
+    vkGetImageMemoryRequirements(core->device, texture->image, &requirements);
+    type = core->FindMemoryType(requirements.memoryTypeBits, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+  }
+  if (type < 0) return nullptr;
+  auto allocate = VkStruct<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
+  allocate.allocationSize = requirements.size;
+  allocate.memoryTypeIndex = static_cast<uint32_t>(type);
+  if (!core->Check(vkAllocateMemory(core->device, &allocate, nullptr, &texture->memory))) return nullptr;
+  if (texture->is_buffer()) {
+    if (!core->Check(vkBindBufferMemory(core->device, texture->buffer, texture->memory, 0))) return nullptr;
+    if (!core->Check(vkMapMemory(core->device, texture->memory, 0, VK_WHOLE_SIZE, 0, &texture->mapped))) return nullptr;
+    std::memset(texture->mapped, 0, size_t{desc.width} * desc.height * 4);
+  } else if (!core->Check(vkBindImageMemory(core->device, texture->image, texture->memory, 0))) {
+    return nullptr;
+  }
+
+  if (initial != nullptr && initial->data != nullptr) {
+    const uint32_t row = desc.width * 4;
+    const uint32_t pitch = initial->row_pitch ? initial->row_pitch : row;
+    if (texture->is_buffer()) {
+      for (uint32_t y = 0; y < desc.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(texture->mapped) + size_t(y) * row,
+                    static_cast<const uint8_t*>(initial->data) + size_t(y) * pitch, row);
+    } else if (!Upload(texture, *initial)) {
+      return nullptr;
+    }
+  }
+  return held;
+}
+
+// Copies initial pixels through a temporary staging buffer and waits for it:
+// the texture is complete when the device hands it out, whatever thread asked.
+bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData& initial) {
+  VulkanCore* core = core_.get();
+  if (texture->desc().format == GpuFormat::kD24UnormS8Uint) return false;  // packed depth-stencil: no upload path
+  GpuTextureDesc staging_desc = texture->desc();
+  staging_desc.usage = GpuUsage::kStaging;
+  staging_desc.bind = 0;
+  GpuPtr<GpuTexture2D> staging = CreateTexture2D(staging_desc, &initial);
+  if (!staging) return false;
+  auto* source = static_cast<VulkanTexture*>(staging.get());
+
+  std::lock_guard<std::mutex> lock(core->upload_mutex);
+  if (core->upload_pool == VK_NULL_HANDLE) {
+    auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
+    pool.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT;
+    pool.queueFamilyIndex = core->queue_family;
+    if (!core->Check(vkCreateCommandPool(core->device, &pool, nullptr, &core->upload_pool))) return false;
+    auto fence = VkStruct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
+    if (!core->Check(vkCreateFence(core->device, &fence, nullptr, &core->upload_fence))) return false;
+  }
+  auto alloc = VkStruct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
+  alloc.commandPool = core->upload_pool;
+  alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+  alloc.commandBufferCount = 1;
+  VkCommandBuffer cmd = VK_NULL_HANDLE;
+  if (!core->Check(vkAllocateCommandBuffers(core->device, &alloc, &cmd))) return false;
+  auto begin = VkStruct<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
+  begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+  vkBeginCommandBuffer(cmd, &begin);
+  auto barrier = VkStruct<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
+  barrier.srcAccessMask = 0;
+  barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = texture->image;
+  barrier.subresourceRange = {texture->aspect(), 0, 1, 0, 1};
+  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                       nullptr, 1, &barrier);
+  VkBufferImageCopy region{};
+  region.imageSubresource = {texture->aspect(), 0, 0, 1};
+  region.imageExtent = {texture->desc().width, texture->desc().height, 1};
+  vkCmdCopyBufferToImage(cmd, source->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  bool ok = core->Check(vkEndCommandBuffer(cmd));
+  if (ok) {
+    auto submit = VkStruct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &cmd;
+    ok = core->Check(core->Submit(submit, core->upload_fence)) &&
+         core->Check(vkWaitForFences(core->device, 1, &core->upload_fence, VK_TRUE, UINT64_MAX));
+    vkResetFences(core->device, 1, &core->upload_fence);
+  }
+  vkFreeCommandBuffers(core->device, core->upload_pool, 1, &cmd);
+  if (ok) texture->layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+  return ok;
+}
+
+GpuPtr<GpuRenderTargetView> VulkanDevice::CreateRenderTargetView(GpuTexture2D* texture) {
+  if (texture == nullptr || texture->device_tag() != core_.get() || !(texture->desc().bind & kGpuBindRenderTarget))
+    return nullptr;
+  return GpuPtr<GpuRenderTargetView>::Adopt(new GpuRenderTargetView(texture));
+}
+
+GpuPtr<GpuDepthStencilView> VulkanDevice::CreateDepthStencilView(GpuTexture2D* texture) {
+  if (texture == nullptr || texture->device_tag() != core_.get() || !(texture->desc().bind & kGpuBindDepthStencil))
+    return nullptr;
+  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture));
+}
+
+GpuPtr<GpuSwapChain> VulkanDevice::CreateSwapChain(const GpuSwapChainDesc& desc) {
+  return CreateVulkanSwapChain(this, desc);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::string* error) {
+  auto core = GpuPtr<VulkanCore>::Adopt(new VulkanCore());
+  if (!core) return nullptr;
+
+  // Surface extensions only when the window can have a surface and the system has them.
+  std::vector<const char*> extensions;
+  bool surface = SurfaceExtensions(options.window, &extensions);
+  if (surface) {
+    uint32_t count = 0;
+    vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> available(count);
+    vkEnumerateInstanceExtensionProperties(nullptr, &count, available.data());
+    for (const char* name : extensions) surface = surface && HasExtension(available, name);
+    if (!surface) extensions.clear();
+  }
+  core->instance = CreateInstance(extensions, error);
+  if (core->instance == VK_NULL_HANDLE && surface) {
+    // Try once more without the window's extensions: offscreen still works.
+    extensions.clear();
+    surface = false;
+    core->instance = CreateInstance(extensions, error);
+  }
+  if (core->instance == VK_NULL_HANDLE) return nullptr;
+
+  std::vector<VkPhysicalDevice> physicals = PhysicalDevices(core->instance);
+  std::vector<VkPhysicalDevice> usable;
+  for (VkPhysicalDevice p : physicals)
+    if (GraphicsFamily(p) >= 0) usable.push_back(p);
+  if (usable.empty()) {
+    SetError(error, "no Vulkan device with a graphics queue");
+    return nullptr;
+  }
+  if (options.adapter >= 0 && options.adapter < static_cast<int32_t>(physicals.size()) &&
+      GraphicsFamily(physicals[options.adapter]) >= 0) {
+    core->physical = physicals[options.adapter];
+  } else {
+    core->physical = usable[0];
+    for (VkPhysicalDevice p : usable)
+      if (Rank(p) < Rank(core->physical)) core->physical = p;
+  }
+  core->queue_family = static_cast<uint32_t>(GraphicsFamily(core->physical));
+  core->adapter = Describe(core->physical);
+  vkGetPhysicalDeviceMemoryProperties(core->physical, &core->memory);
+
+  std::vector<const char*> device_extensions;
+  if (surface) {
+    uint32_t count = 0;
+    vkEnumerateDeviceExtensionProperties(core->physical, nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> available(count);
+    vkEnumerateDeviceExtensionProperties(core->physical, nullptr, &count, available.data());
+    if (HasExtension(available, VK_KHR_SWAPCHAIN_EXTENSION_NAME))
+      device_extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    else
+      surface = false;
+  }
+  core->surface_support = surface;
+
+  float priority = 1.0f;
+  auto queue = VkStruct<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);
+  queue.queueFamilyIndex = core->queue_family;
+  queue.queueCount = 1;
+  queue.pQueuePriorities = &priority;
+  auto info = VkStruct<VkDeviceCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO);
+  info.queueCreateInfoCount = 1;
+  info.pQueueCreateInfos = &queue;
+  info.enabledExtensionCount = static_cast<uint32_t>(device_extensions.size());
+  info.ppEnabledExtensionNames = device_extensions.data();
+  VkResult r = vkCreateDevice(core->physical, &info, nullptr, &core->device);
+  if (r != VK_SUCCESS) {
+    core->device = VK_NULL_HANDLE;
+    SetError(error, "vkCreateDevice failed (" + std::to_string(r) + ")");
+    return nullptr;
+  }
+  vkGetDeviceQueue(core->device, core->queue_family, 0, &core->queue);
+
+  // Packed 24-bit depth is not everywhere; the nearest format with stencil stands in.
+  if (!FormatHas(core->physical, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT))
+    core->d24s8 = VK_FORMAT_D32_SFLOAT_S8_UINT;
+
+  auto* device = new VulkanDevice(core.get());
+  if (device == nullptr) return nullptr;
+  auto held = GpuPtr<GpuDevice>::Adopt(device);
+  if (!device->Init()) {
+    SetError(error, "command buffers could not be made");
+    return nullptr;
+  }
+  return held;
+}
+
+bool EnumerateVulkanGpuAdapters(std::vector<GpuAdapterDesc>* adapters, std::string* error) {
+  VkInstance instance = CreateInstance({}, error);
+  if (instance == VK_NULL_HANDLE) return false;
+  for (VkPhysicalDevice p : PhysicalDevices(instance)) adapters->push_back(Describe(p));
+  vkDestroyInstance(instance, nullptr);
+  return true;
+}
+
+}  // namespace platform

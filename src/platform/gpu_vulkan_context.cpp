@@ -1,0 +1,277 @@
+// The Vulkan backend's immediate context: clears, copies and scaled copies
+// recorded into a ring of command buffers.
+#include <cstring>
+
+#include "platform/gpu_vulkan.h"
+
+namespace platform {
+namespace {
+
+bool RectInside(const GpuRect& r, const GpuTextureDesc& d) {
+  return r.left >= 0 && r.top >= 0 && r.right > r.left && r.bottom > r.top &&
+         r.right <= static_cast<int32_t>(d.width) && r.bottom <= static_cast<int32_t>(d.height);
+}
+
+bool IsColor(GpuFormat f) { return f == GpuFormat::kRgba8Unorm || f == GpuFormat::kBgra8Unorm; }
+
+// Orders everything before against everything after (buffers included).
+void GlobalBarrier(VkCommandBuffer cmd) {
+  auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0,
+                       nullptr, 0, nullptr);
+}
+
+// Copies into staging buffers are read by the CPU after the fence.
+void HostReadBarrier(VkCommandBuffer cmd) {
+  auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+  barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &barrier, 0, nullptr, 0,
+                       nullptr);
+}
+
+}  // namespace
+
+VulkanContext::~VulkanContext() {
+  WaitIdle();
+  for (Slot& slot : slots_) {
+    slot.keep.clear();
+    if (slot.fence) vkDestroyFence(core_->device, slot.fence, nullptr);
+  }
+  if (pool_) vkDestroyCommandPool(core_->device, pool_, nullptr);
+}
+
+bool VulkanContext::Init() {
+  auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
+  pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+  pool.queueFamilyIndex = core_->queue_family;
+  if (!core_->Check(vkCreateCommandPool(core_->device, &pool, nullptr, &pool_))) return false;
+  for (Slot& slot : slots_) {
+    auto alloc = VkStruct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
+    alloc.commandPool = pool_;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = 1;
+    if (!core_->Check(vkAllocateCommandBuffers(core_->device, &alloc, &slot.cmd))) return false;
+    auto fence = VkStruct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
+    if (!core_->Check(vkCreateFence(core_->device, &fence, nullptr, &slot.fence))) return false;
+  }
+  return true;
+}
+
+VulkanTexture* VulkanContext::Own(GpuTexture2D* texture) const {
+  if (texture == nullptr || texture->device_tag() != core_) return nullptr;
+  return static_cast<VulkanTexture*>(texture);
+}
+
+void VulkanContext::Retire(Slot& slot) {
+  if (slot.pending) {
+    core_->Check(vkWaitForFences(core_->device, 1, &slot.fence, VK_TRUE, UINT64_MAX));
+    vkResetFences(core_->device, 1, &slot.fence);
+    slot.pending = false;
+  }
+  slot.keep.clear();
+}
+
+VkCommandBuffer VulkanContext::Begin() {
+  if (core_->lost.load(std::memory_order_acquire)) return VK_NULL_HANDLE;
+  Slot& slot = slots_[current_];
+  if (!recording_) {
+    Retire(slot);
+    vkResetCommandBuffer(slot.cmd, 0);
+    auto begin = VkStruct<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    if (!core_->Check(vkBeginCommandBuffer(slot.cmd, &begin))) return VK_NULL_HANDLE;
+    recording_ = true;
+  }
+  return slot.cmd;
+}
+
+bool VulkanContext::Submit(VkSemaphore wait, VkSemaphore signal) {
+  if (!recording_ && wait == VK_NULL_HANDLE && signal == VK_NULL_HANDLE) return true;
+  VkCommandBuffer cmd = Begin();
+  if (cmd == VK_NULL_HANDLE) return false;
+  Slot& slot = slots_[current_];
+  recording_ = false;
+  current_ = (current_ + 1) % kSlots;
+  if (!core_->Check(vkEndCommandBuffer(cmd))) {
+    slot.keep.clear();
+    return false;
+  }
+  const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+  auto info = VkStruct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+  info.waitSemaphoreCount = wait ? 1 : 0;
+  info.pWaitSemaphores = &wait;
+  info.pWaitDstStageMask = &wait_stage;
+  info.commandBufferCount = 1;
+  info.pCommandBuffers = &cmd;
+  info.signalSemaphoreCount = signal ? 1 : 0;
+  info.pSignalSemaphores = &signal;
+  if (!core_->Check(core_->Submit(info, slot.fence))) {
+    slot.keep.clear();
+    return false;
+  }
+  slot.pending = true;
+  return true;
+}
+
+void VulkanContext::WaitIdle() {
+  for (Slot& slot : slots_)
+    if (slot.pending) Retire(slot);
+}
+
+void VulkanContext::Keep(GpuTexture2D* texture) {
+  if (texture != nullptr) slots_[current_].keep.push_back(GpuPtr<GpuTexture2D>::Share(texture));
+}
+
+void VulkanContext::Transition(VkCommandBuffer cmd, VulkanTexture* texture, VkImageLayout layout) {
+  if (texture->layout == VK_IMAGE_LAYOUT_UNDEFINED) {
+    // A new texture starts out zeroed, like the null backend's (and never shows stale memory).
+    Barrier(cmd, texture, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    VkImageSubresourceRange range{texture->aspect(), 0, 1, 0, 1};
+    if (GpuFormatIsDepth(texture->desc().format)) {
+      VkClearDepthStencilValue zero{0.0f, 0};
+      vkCmdClearDepthStencilImage(cmd, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
+    } else {
+      VkClearColorValue zero{};
+      vkCmdClearColorImage(cmd, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
+    }
+  }
+  Barrier(cmd, texture, layout);
+}
+
+void VulkanContext::Barrier(VkCommandBuffer cmd, VulkanTexture* texture, VkImageLayout layout) {
+  auto barrier = VkStruct<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.oldLayout = texture->layout;
+  barrier.newLayout = layout;
+  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = texture->image;
+  barrier.subresourceRange = {texture->aspect(), 0, 1, 0, 1};
+  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0,
+                       nullptr, 1, &barrier);
+  texture->layout = layout;
+}
+
+void VulkanContext::ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) {
+  VulkanTexture* t = view ? Own(view->texture()) : nullptr;
+  if (t == nullptr || t->is_buffer()) return;
+  VkCommandBuffer cmd = Begin();
+  if (cmd == VK_NULL_HANDLE) return;
+  Transition(cmd, t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkClearColorValue color;
+  std::memcpy(color.float32, rgba, sizeof(color.float32));
+  VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  vkCmdClearColorImage(cmd, t->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &color, 1, &range);
+  Keep(t);
+}
+
+void VulkanContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) {
+  VulkanTexture* t = view ? Own(view->texture()) : nullptr;
+  if (t == nullptr || t->is_buffer()) return;
+  VkImageAspectFlags aspect = 0;
+  if (flags & kGpuClearDepth) aspect |= VK_IMAGE_ASPECT_DEPTH_BIT;
+  if ((flags & kGpuClearStencil) && t->desc().format == GpuFormat::kD24UnormS8Uint)
+    aspect |= VK_IMAGE_ASPECT_STENCIL_BIT;
+  if (aspect == 0) return;
+  VkCommandBuffer cmd = Begin();
+  if (cmd == VK_NULL_HANDLE) return;
+  Transition(cmd, t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkClearDepthStencilValue value{depth < 0.0f ? 0.0f : depth > 1.0f ? 1.0f : depth, stencil};
+  VkImageSubresourceRange range{aspect, 0, 1, 0, 1};
+  vkCmdClearDepthStencilImage(cmd, t->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+  Keep(t);
+}
+
+void VulkanContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source) {
+  VulkanTexture* dst = Own(destination);
+  VulkanTexture* src = Own(source);
+  if (dst == nullptr || src == nullptr || dst == src) return;
+  const GpuTextureDesc& dd = dst->desc();
+  const GpuTextureDesc& sd = src->desc();
+  if (dd.width != sd.width || dd.height != sd.height || dd.format != sd.format) return;
+  if (dd.format == GpuFormat::kD24UnormS8Uint && (dst->is_buffer() || src->is_buffer())) return;
+  VkCommandBuffer cmd = Begin();
+  if (cmd == VK_NULL_HANDLE) return;
+  const VkExtent3D extent{dd.width, dd.height, 1};
+  VkBufferImageCopy region{};
+  region.imageExtent = extent;
+  if (!dst->is_buffer() && !src->is_buffer()) {
+    Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    Transition(cmd, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    VkImageCopy copy{};
+    copy.srcSubresource = {src->aspect(), 0, 0, 1};
+    copy.dstSubresource = {dst->aspect(), 0, 0, 1};
+    copy.extent = extent;
+    vkCmdCopyImage(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->image,
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+  } else if (dst->is_buffer() && !src->is_buffer()) {
+    GlobalBarrier(cmd);
+    Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    region.imageSubresource = {src->aspect(), 0, 0, 1};
+    vkCmdCopyImageToBuffer(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->buffer, 1, &region);
+    HostReadBarrier(cmd);
+  } else if (!dst->is_buffer() && src->is_buffer()) {
+    GlobalBarrier(cmd);
+    Transition(cmd, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    region.imageSubresource = {dst->aspect(), 0, 0, 1};
+    vkCmdCopyBufferToImage(cmd, src->buffer, dst->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  } else {
+    GlobalBarrier(cmd);
+    VkBufferCopy copy{0, 0, VkDeviceSize{dd.width} * dd.height * 4};
+    vkCmdCopyBuffer(cmd, src->buffer, dst->buffer, 1, &copy);
+    HostReadBarrier(cmd);
+  }
+  Keep(dst);
+  Keep(src);
+}
+
+void VulkanContext::BlitTexture(GpuTexture2D* destination, const GpuRect& dr, GpuTexture2D* source, const GpuRect& sr,
+                                GpuFilter filter) {
+  VulkanTexture* dst = Own(destination);
+  VulkanTexture* src = Own(source);
+  if (dst == nullptr || src == nullptr || dst == src || dst->is_buffer() || src->is_buffer()) return;
+  if (!IsColor(dst->desc().format) || !IsColor(src->desc().format)) return;
+  if (!RectInside(dr, dst->desc()) || !RectInside(sr, src->desc())) return;
+  VkCommandBuffer cmd = Begin();
+  if (cmd == VK_NULL_HANDLE) return;
+  Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  Transition(cmd, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkImageBlit blit{};
+  blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  blit.srcOffsets[0] = {sr.left, sr.top, 0};
+  blit.srcOffsets[1] = {sr.right, sr.bottom, 1};
+  blit.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  blit.dstOffsets[0] = {dr.left, dr.top, 0};
+  blit.dstOffsets[1] = {dr.right, dr.bottom, 1};
+  vkCmdBlitImage(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->image,
+                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit,
+                 filter == GpuFilter::kLinear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
+  Keep(dst);
+  Keep(src);
+}
+
+void VulkanContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
+  (void)restore_state;
+  if (list != nullptr) GpuReplayCommandList(list, this);
+}
+
+bool VulkanContext::Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) {
+  (void)mode;
+  VulkanTexture* t = Own(staging);
+  if (mapped) *mapped = {};
+  if (t == nullptr || !t->is_buffer() || mapped == nullptr) return false;
+  // Work that writes the texture may still be pending: send it and wait.
+  Submit(VK_NULL_HANDLE, VK_NULL_HANDLE);
+  WaitIdle();
+  if (core_->lost.load(std::memory_order_acquire)) return false;
+  mapped->data = t->mapped;
+  mapped->row_pitch = t->desc().width * 4;
+  return true;
+}
+
+void VulkanContext::Unmap(GpuTexture2D* staging) { (void)staging; }
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "postprocess/postprocess_server.h"
+
+#include <cstring>
+
+#include "graphics/env.h"
+
+KtPostprocessServer::KtPostprocessServer(const KtPostprocessTargetDesc* table, int32_t count)
+    : table_(table), count_(count > 0 ? count : 0) {
+  RefreshTargetSizes();
+}
+
+KtPostprocessServer::~KtPostprocessServer() {
+  KtEngineServers& servers = KtGetEngineServers();
+  if (servers.postprocess == this) servers.postprocess = nullptr;
+}
+
+void KtPostprocessServer::RefreshTargetSizes() {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  if (graphic == nullptr) return;
+  target_width_ = graphic->GetDisplayWidth();
+  target_height_ = graphic->GetDisplayHeight();
+}
+
+void KtPostprocessServer::CopyTarget(KtEnv* env, KtRenderTarget* source, KtRenderTarget* destination) {
+  if (env == nullptr || source == nullptr || destination == nullptr || source == destination) return;
+  KtPassNode* node = env->GetPassNode(kKtPassSystemTerm);
+  if (node == nullptr) return;
+  env->PushState();
+  env->SetDrawCallback(&CopyCallback);
+  if (KtDrawCommand* command = env->AddDrawCommand(node, 0.0f, sizeof(KtPostprocessCopy))) {
+    const KtPostprocessCopy copy{source, destination};
+    std::memcpy(command->payload(), &copy, sizeof(copy));
+  }
+  env->PopState();
+}
+
+void KtPostprocessServer::CopyCallback(const KtDrawCommand* command) {
+  if (command == nullptr || command->payload_size < sizeof(KtPostprocessCopy)) return;
+  KtPostprocessCopy copy;
+  std::memcpy(&copy, command->payload(), sizeof(copy));
+  if (KtIGraphicServer* graphic = KtGetEngineServers().graphic) graphic->CopyResource(copy.destination, copy.source);
+}
+
+KtRenderTarget* KtPostprocessServer::GetFinalTarget() {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  return graphic != nullptr ? graphic->GetFrameTarget() : nullptr;
+}
+
+KtRenderTarget* KtPostprocessServer::GetCaptureTexture(int32_t index) {
+  const int32_t slot = ((index % kKtPostprocessCaptureCount) + kKtPostprocessCaptureCount) % kKtPostprocessCaptureCount;
+  return captures_[slot];
+}

@@ -1,0 +1,101 @@
+#include "model/model_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "kernel/engine_bridge.h"
+#include "kernel/module.h"
+#include "model/light_module.h"
+#include "model/model_shaders.h"
+#include "model/sh_basis.h"
+
+namespace {
+
+KtModule* FindModule(KtModule* table, int32_t count, const char* name) {
+  const size_t length = std::strlen(name);
+  for (int32_t i = 0; i < count; ++i)
+    if (std::strncmp(table[i].name, name, length) == 0 && table[i].name[length] == ' ') return &table[i];
+  return nullptr;
+}
+
+class ModelInstallTest : public ::testing::Test {
+ protected:
+  ModelInstallTest()
+      : saved_bridge_(KtGetEngineBridge()),
+        light_(FindModule(KtGetHardwareLayerModules(), kKtHardwareLayerModuleCount, "Light")),
+        model2_(FindModule(KtGetHardwareLayerModules(), kKtHardwareLayerModuleCount, "Model2")),
+        light_probe_(FindModule(KtGetSystemLayerModules(), kKtSystemLayerModuleCount, "Light Probe")) {}
+  void SetUp() override {
+    ASSERT_NE(light_, nullptr);
+    ASSERT_NE(model2_, nullptr);
+    ASSERT_NE(light_probe_, nullptr);
+    saved_light_ = *light_;
+    saved_model2_ = *model2_;
+    saved_light_probe_ = *light_probe_;
+    Kt2ModelShaders::SetFrameCount(0);
+    Kt2ModelShaders::SetStreamOutSkinning(0);
+  }
+  void TearDown() override {
+    KtGetEngineBridge() = saved_bridge_;
+    *light_ = saved_light_;
+    *model2_ = saved_model2_;
+    *light_probe_ = saved_light_probe_;
+    Kt2ModelShaders::SetFrameCount(0);
+    Kt2ModelShaders::SetStreamOutSkinning(0);
+  }
+
+  KtEngineBridge saved_bridge_;
+  KtModule* light_;
+  KtModule* model2_;
+  KtModule* light_probe_;
+  KtModule saved_light_{}, saved_model2_{}, saved_light_probe_{};
+};
+
+TEST_F(ModelInstallTest, BridgeEntriesDriveTheFrameCounterAndTheSkinningSwitch) {
+  KtModelInstall();
+  KtEngineBridge& bridge = KtGetEngineBridge();
+  ASSERT_NE(bridge.model_begin_frame, nullptr);
+  ASSERT_NE(bridge.model_end_frame, nullptr);
+  ASSERT_NE(bridge.set_model_switch, nullptr);
+
+  EXPECT_EQ(Kt2ModelShaders::GetFrameCount(), 0u);
+  for (int i = 0; i < 3; ++i) {
+    bridge.model_begin_frame();
+    bridge.model_end_frame();  // leaves the counter alone
+  }
+  EXPECT_EQ(Kt2ModelShaders::GetFrameCount(), 3u);
+
+  Kt2ModelShaders::SetFrameCount(std::numeric_limits<uint32_t>::max());
+  bridge.model_begin_frame();
+  EXPECT_EQ(Kt2ModelShaders::GetFrameCount(), 0u);
+
+  bridge.set_model_switch(1);
+  EXPECT_EQ(Kt2ModelShaders::IsStreamOutSkinning(), 1u);
+  bridge.set_model_switch(0);
+  EXPECT_EQ(Kt2ModelShaders::IsStreamOutSkinning(), 0u);
+}
+
+TEST_F(ModelInstallTest, InstallsTheSoftHooksOfItsThreeModulesAndKeepsTheHardOnes) {
+  KtModelInstall();
+  EXPECT_EQ(light_->SoftInit, &LightModuleSoftInit);
+  EXPECT_EQ(light_->SoftFinal, &LightModuleSoftFinal);
+  EXPECT_EQ(model2_->SoftInit, &Kt2ModelShaders::Create);
+  EXPECT_EQ(model2_->SoftFinal, &Kt2ModelShaders::Destroy);
+  EXPECT_EQ(light_probe_->SoftInit, &BuildShBasisTable);
+  EXPECT_EQ(light_probe_->SoftFinal, saved_light_probe_.SoftFinal);
+  EXPECT_EQ(model2_->HardInit, saved_model2_.HardInit);
+  EXPECT_EQ(light_->HardFinal, saved_light_.HardFinal);
+}
+
+TEST_F(ModelInstallTest, LightProbeSoftInitFillsTheBasisTable) {
+  KtModelInstall();
+  light_probe_->SoftInit();
+  const float* table = KtGetShBasisTable();
+  // Band 0 is the same constant in every direction.
+  for (int32_t d = 0; d < kKtShPolarSteps * kKtShAzimuthSteps; ++d)
+    EXPECT_NEAR(table[d * kKtShCoefficients], 0.2820948f, 1e-6f) << d;
+}
+
+}  // namespace

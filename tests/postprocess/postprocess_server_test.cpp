@@ -1,0 +1,175 @@
+#include "postprocess/postprocess_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "graphics/env.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/engine_servers.h"
+#include "kernel/game_server.h"
+#include "kernel/module.h"
+#include "postprocess/fake_graphic_server.h"
+#include "postprocess/postprocess_install.h"
+#include "postprocess/postprocess_settings.h"
+
+namespace {
+
+// Distinct addresses that stand for GPU targets; never dereferenced.
+char g_target_bytes[4];
+KtRenderTarget* Target(int i) { return reinterpret_cast<KtRenderTarget*>(&g_target_bytes[i]); }
+
+using Copy = std::pair<KtRenderTarget*, KtRenderTarget*>;  // (destination, source)
+
+class PostprocessTest : public ::testing::Test {
+ protected:
+  PostprocessTest()
+      : saved_servers_(KtGetEngineServers()),
+        saved_factories_(KtGetEngineServerFactories()),
+        packet_server_(1 << 20),
+        packet_("main", 0x10000),
+        env_("main", &packet_) {
+    KtGetEngineServers() = KtEngineServers{};
+    graphic_.frame = Target(0);
+    graphic_.display_color = Target(1);
+  }
+  ~PostprocessTest() override {
+    KtGetEngineServers() = saved_servers_;
+    KtGetEngineServerFactories() = saved_factories_;
+  }
+
+  // Gathers the env's commands and plays the frame back.
+  void PlayBack() {
+    KtEnv::GatherCommands(env_.root(), &env_.commands(), 1);
+    KtEnv::ExecuteNodes(env_.root());
+  }
+
+  KtEngineServers saved_servers_;
+  KtEngineServerFactories saved_factories_;
+  FakeGraphicServer graphic_;
+  KtDynamicPacketServer packet_server_;
+  KtDynamicPacket packet_;
+  KtEnv env_;
+};
+
+TEST_F(PostprocessTest, CopyTargetRecordsOneSystemTermCommandThatCopiesOnPlayBack) {
+  KtGetEngineServers().graphic = &graphic_;
+  KtPostprocessServer server(nullptr, kKtPostprocessTableCount);
+  env_.BeginFrame();
+  const KtRenderState* state_before = env_.state();
+
+  server.CopyTarget(&env_, Target(0), Target(1));
+
+  ASSERT_EQ(env_.commands().count, 1);
+  const KtDrawCommand* command = env_.commands().first;
+  EXPECT_EQ(command->node, env_.GetPassNode(kKtPassSystemTerm));
+  EXPECT_STREQ(command->node->name, "SYSTEM_TERM");
+  EXPECT_EQ(command->callback, &KtPostprocessServer::CopyCallback);
+  // The caller's state is as it was: later commands draw normally.
+  EXPECT_EQ(env_.state(), state_before);
+  EXPECT_EQ(env_.state()->draw_callback, &KtEngineDefaultDrawCallback);
+  EXPECT_EQ(env_.state_depth(), 0);
+  EXPECT_TRUE(graphic_.copies.empty());  // nothing is copied while recording
+
+  PlayBack();
+  EXPECT_EQ(graphic_.copies, (std::vector<Copy>{{Target(1), Target(0)}}));
+}
+
+TEST_F(PostprocessTest, CopyTargetRecordsNothingWithoutSomethingToCopyOrSomewhereToRecord) {
+  KtGetEngineServers().graphic = &graphic_;
+  KtPostprocessServer server(nullptr, kKtPostprocessTableCount);
+  server.CopyTarget(&env_, Target(0), Target(1));  // no frame begun: no pass tree
+  server.CopyTarget(nullptr, Target(0), Target(1));
+  env_.BeginFrame();
+  const struct {
+    KtRenderTarget* source;
+    KtRenderTarget* destination;
+  } cases[] = {{nullptr, Target(1)}, {Target(0), nullptr}, {nullptr, nullptr}, {Target(2), Target(2)}};
+  for (const auto& c : cases) server.CopyTarget(&env_, c.source, c.destination);
+  EXPECT_EQ(env_.commands().count, 0);
+  PlayBack();
+  EXPECT_TRUE(graphic_.copies.empty());
+}
+
+TEST_F(PostprocessTest, RecordedCopyIsSkippedWhenTheGraphicServerIsGoneAtPlayBack) {
+  KtPostprocessServer server(nullptr, kKtPostprocessTableCount);
+  env_.BeginFrame();
+  server.CopyTarget(&env_, Target(0), Target(1));
+  EXPECT_EQ(env_.commands().count, 1);
+  PlayBack();  // no graphic server: nothing to call, no crash
+  EXPECT_TRUE(graphic_.copies.empty());
+}
+
+TEST_F(PostprocessTest, FinalTargetIsTheFrameTargetAndTheCaptureRingIsEmpty) {
+  KtPostprocessServer server(nullptr, kKtPostprocessTableCount);
+  EXPECT_EQ(server.GetFinalTarget(), nullptr);
+  KtGetEngineServers().graphic = &graphic_;
+  EXPECT_EQ(server.GetFinalTarget(), Target(0));
+  for (int32_t index : {0, 1, 2, 3, 4, 7, -1, -4, -5, INT32_MIN, INT32_MAX})
+    EXPECT_EQ(server.GetCaptureTexture(index), nullptr) << index;
+}
+
+TEST_F(PostprocessTest, TargetSizesFollowTheDisplaySize) {
+  {
+    KtPostprocessServer no_graphic(nullptr, kKtPostprocessTableCount);
+    no_graphic.RefreshTargetSizes();
+    EXPECT_EQ(no_graphic.target_width(), 0);
+  }
+
+  KtGetEngineServers().graphic = &graphic_;
+  KtPostprocessServer server(nullptr, kKtPostprocessTableCount);
+  EXPECT_EQ(server.target_width(), 1920);
+  EXPECT_EQ(server.target_height(), 1080);
+  graphic_.SetDisplaySize(1280, 720);
+  server.RefreshTargetSizes();
+  EXPECT_EQ(server.target_width(), 1280);
+  EXPECT_EQ(server.target_height(), 720);
+}
+
+TEST_F(PostprocessTest, FactoryMakesTheSingletonFromTheStartUpTableAndPutsItInForce) {
+  KtGetEngineServerFactories() = KtEngineServerFactories{};
+  KtPostprocessInstall();
+  ASSERT_NE(KtGetEngineServerFactories().postprocess, nullptr);
+  static const char table[1] = {};  // the entries are the effects' business
+  KtGameServerParameters parameters;
+  parameters.postprocess_table = table;
+  parameters.postprocess_count = kKtPostprocessTableCount;
+  KtIPostprocessServer* server = KtGetEngineServerFactories().postprocess(parameters);
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(KtGetEngineServers().postprocess, server);
+  EXPECT_EQ(static_cast<KtIPostprocessServer*>(KtPostprocessServer::GetInstance()), server);
+  EXPECT_EQ(static_cast<const void*>(KtPostprocessServer::GetInstance()->table()), table);
+  EXPECT_EQ(KtPostprocessServer::GetInstance()->count(), 5);
+  delete server;
+  EXPECT_EQ(KtGetEngineServers().postprocess, nullptr);
+  EXPECT_EQ(KtPostprocessServer::GetInstance(), nullptr);
+}
+
+TEST_F(PostprocessTest, ModuleHardInitResetsThePassDefaults) {
+  KtModule* modules = KtGetHardwareLayerModules();
+  KtModule* module = nullptr;
+  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i)
+    if (std::strncmp(modules[i].name, "Postprocess ", 12) == 0) module = &modules[i];
+  ASSERT_NE(module, nullptr);
+  const KtModule saved = *module;
+  KtPostprocessInstall();
+  ASSERT_NE(module->HardInit, nullptr);
+  EXPECT_NE(module->SoftInit, nullptr);
+  EXPECT_NE(module->SoftFinal, nullptr);
+
+  KtPostprocessPassDefaults& defaults = KtGetPostprocessPassDefaults();
+  defaults.source = Target(0);
+  defaults.stencil_test = 1;
+  defaults.sort_key = 3.0f;
+  module->HardInit();
+  EXPECT_EQ(defaults.source, nullptr);
+  EXPECT_EQ(defaults.stencil_test, 0);
+  EXPECT_EQ(defaults.sort_key, 0.0f);
+  module->SoftInit();
+  module->SoftFinal();
+  *module = saved;
+}
+
+}  // namespace
