@@ -37,8 +37,11 @@ endfunction()
 # q7_add_test_folder(<folder> [DEPENDS libs...])
 # One test executable per folder of tests/, built from its *_test.cpp files;
 # every GoogleTest case becomes a CTest test labelled "unit".
+# GPU_DRIVER: the tests start the system's Vulkan driver; Mesa's lavapipe leaks a
+# little per blit pipeline and LeakSanitizer cannot attribute it (the driver is
+# unloaded by then), so those binaries run without leak checking under ASan.
 function(q7_add_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GPU_DRIVER" "" "DEPENDS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT _sources)
     return()
@@ -47,7 +50,11 @@ function(q7_add_test_folder name)
   add_executable(${_target} ${_sources})
   target_link_libraries(${_target} PRIVATE q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   q7_link_runtime(${_target})
+  set(_environment "")
+  if(ARG_GPU_DRIVER AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+    set(_environment "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS unit)
+    PROPERTIES LABELS unit ENVIRONMENT "${_environment}")
 endfunction()

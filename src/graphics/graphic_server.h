@@ -96,7 +96,7 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
   void ClearTarget(KtRenderTarget* target, const float rgba[4]);
   void ClearDepthTarget(KtRenderTarget* target, float depth, uint8_t stencil);
   // Same size and format: an exact copy; otherwise a filtered stretch.
-  void CopyTarget(KtRenderTarget* destination, KtRenderTarget* source);
+  void CopyTarget(KtRenderTarget* destination, KtRenderTarget* source) override;
   void BlitTarget(KtRenderTarget* destination, const platform::GpuRect& destination_rect, KtRenderTarget* source,
                   const platform::GpuRect& source_rect);
 

@@ -60,7 +60,12 @@ class KtIGraphicServer {
   // Closes the deferred context's command list and, when `execute`, runs it on
   // the immediate context. False when closing failed.
   virtual bool FinishAndExecuteCommandList(bool execute) = 0;
+  // Immediate copy (the window thread's capture after executing the frame).
   virtual void CopyResource(KtRenderTarget* destination, KtRenderTarget* source) = 0;
+  // A copy recorded into the deferred context while the video thread plays a
+  // frame back; a stretch when the sizes differ. The default suits servers
+  // without a deferred context.
+  virtual void CopyTarget(KtRenderTarget* destination, KtRenderTarget* source) { CopyResource(destination, source); }
   virtual KtRenderTarget* GetDisplayColorTarget() = 0;
   virtual KtRenderTarget* GetDisplayDepthTarget() = 0;
   virtual KtRenderTarget* GetRenderColorTarget() = 0;

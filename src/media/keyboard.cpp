@@ -7,7 +7,7 @@ KtKeyboard::KtKeyboard() {
 }
 
 KtKeyboard::~KtKeyboard() {
-  if (server_ != nullptr) server_->_Remove(this);
+  if (KtKeyboardServer* server = list_link.owner) server->_Remove(this);
 }
 
 void KtKeyboard::Update(const KtKeySet& keys) {

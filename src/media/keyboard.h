@@ -3,6 +3,7 @@
 // (when there is one) and receives the key set it reads every frame.
 #include <cstdint>
 
+#include "kernel/owned_list.h"
 #include "media/key_set.h"
 
 class KtKeyboardServer;
@@ -21,16 +22,14 @@ class KtKeyboard {
   bool IsPressed(int32_t key) const { return pressed_.Test(key); }
   bool IsReleased(int32_t key) const { return released_.Test(key); }
   const KtKeySet& held() const { return held_; }
-  KtKeyboardServer* server() const { return server_; }
-  KtKeyboard* next() const { return next_; }
-  KtKeyboard* previous() const { return previous_; }
+  KtKeyboardServer* server() const { return list_link.owner; }
+  KtKeyboard* next() const { return list_link.next; }
+  KtKeyboard* previous() const { return list_link.previous; }
+
+  // Written by the server's list only.
+  KtOwnedLink<KtKeyboard, KtKeyboardServer> list_link;
 
  private:
-  friend class KtKeyboardServer;
-
-  KtKeyboardServer* server_ = nullptr;
-  KtKeyboard* previous_ = nullptr;
-  KtKeyboard* next_ = nullptr;
   KtKeySet held_;
   KtKeySet previous_held_;
   KtKeySet pressed_;

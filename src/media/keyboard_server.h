@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/engine_servers.h"
+#include "kernel/owned_list.h"
 #include "kernel/weak_singleton.h"
 #include "media/key_set.h"
 
@@ -20,17 +21,15 @@ class KtKeyboardServer : public KtInterfaceWeakSingleton<KtKeyboardServer>, publ
   void Update() override;
 
   const KtKeySet& keys() const { return keys_; }
-  KtKeyboard* first() const { return first_; }
-  KtKeyboard* last() const { return last_; }
-  int32_t count() const { return count_; }
+  KtKeyboard* first() const { return keyboards_.first(); }
+  KtKeyboard* last() const { return keyboards_.last(); }
+  int32_t count() const { return keyboards_.count(); }
 
  private:
   friend class KtKeyboard;
   void _Add(KtKeyboard* keyboard);
   void _Remove(KtKeyboard* keyboard);
 
-  KtKeyboard* first_ = nullptr;
-  KtKeyboard* last_ = nullptr;
-  int32_t count_ = 0;
+  KtOwnedList<KtKeyboard, KtKeyboardServer> keyboards_;
   KtKeySet keys_;
 };

@@ -7,5 +7,5 @@ KtMovie::KtMovie() {
 }
 
 KtMovie::~KtMovie() {
-  if (server_ != nullptr) server_->_Remove(this);
+  if (KtMovieServer* server = list_link.owner) server->_Remove(this);
 }

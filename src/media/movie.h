@@ -3,6 +3,8 @@
 // constructed (when there is a server) and leaves it when destroyed.
 #include <cstdint>
 
+#include "kernel/owned_list.h"
+
 class KtMovieServer;
 
 class KtMovie {
@@ -12,14 +14,10 @@ class KtMovie {
   KtMovie(const KtMovie&) = delete;
   KtMovie& operator=(const KtMovie&) = delete;
 
-  KtMovieServer* server() const { return server_; }
-  KtMovie* previous() const { return previous_; }
-  KtMovie* next() const { return next_; }
+  KtMovieServer* server() const { return list_link.owner; }
+  KtMovie* previous() const { return list_link.previous; }
+  KtMovie* next() const { return list_link.next; }
 
- private:
-  friend class KtMovieServer;
-
-  KtMovieServer* server_ = nullptr;
-  KtMovie* previous_ = nullptr;
-  KtMovie* next_ = nullptr;
+  // Written by the server's list only.
+  KtOwnedLink<KtMovie, KtMovieServer> list_link;
 };

@@ -2,6 +2,7 @@
 // The movie server only keeps the list of live movies, in creation order.
 #include <cstdint>
 
+#include "kernel/owned_list.h"
 #include "kernel/weak_singleton.h"
 
 class KtMovie;
@@ -14,16 +15,14 @@ class KtMovieServer : public KtInterfaceWeakSingleton<KtMovieServer> {
   KtMovieServer(const KtMovieServer&) = delete;
   KtMovieServer& operator=(const KtMovieServer&) = delete;
 
-  KtMovie* first() const { return first_; }
-  KtMovie* last() const { return last_; }
-  int32_t count() const { return count_; }
+  KtMovie* first() const { return movies_.first(); }
+  KtMovie* last() const { return movies_.last(); }
+  int32_t count() const { return movies_.count(); }
 
  private:
   friend class KtMovie;
   void _Append(KtMovie* movie);
   void _Remove(KtMovie* movie);
 
-  KtMovie* first_ = nullptr;
-  KtMovie* last_ = nullptr;
-  int32_t count_ = 0;
+  KtOwnedList<KtMovie, KtMovieServer> movies_;
 };

@@ -38,7 +38,8 @@ void KtPostprocessServer::CopyCallback(const KtDrawCommand* command) {
   if (command == nullptr || command->payload_size < sizeof(KtPostprocessCopy)) return;
   KtPostprocessCopy copy;
   std::memcpy(&copy, command->payload(), sizeof(copy));
-  if (KtIGraphicServer* graphic = KtGetEngineServers().graphic) graphic->CopyResource(copy.destination, copy.source);
+  // Played back on the video thread: the copy goes into the deferred context.
+  if (KtIGraphicServer* graphic = KtGetEngineServers().graphic) graphic->CopyTarget(copy.destination, copy.source);
 }
 
 KtRenderTarget* KtPostprocessServer::GetFinalTarget() {

@@ -31,9 +31,12 @@ class FakeGraphicServer : public KtIGraphicServer {
   void EndFrame() override {}
   int32_t Present(int32_t, uint32_t) override { return kKtPresentOk; }
   bool FinishAndExecuteCommandList(bool) override { return true; }
-  void CopyResource(KtRenderTarget* destination, KtRenderTarget* source) override {
+  // Playback copies go to the deferred context; an immediate copy here would be a fault.
+  void CopyResource(KtRenderTarget*, KtRenderTarget*) override { ++immediate_copies; }
+  void CopyTarget(KtRenderTarget* destination, KtRenderTarget* source) override {
     copies.emplace_back(destination, source);
   }
+  int32_t immediate_copies = 0;
   KtRenderTarget* GetDisplayColorTarget() override { return display_color; }
   KtRenderTarget* GetDisplayDepthTarget() override { return nullptr; }
   KtRenderTarget* GetRenderColorTarget() override { return nullptr; }

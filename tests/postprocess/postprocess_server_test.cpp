@@ -75,6 +75,7 @@ TEST_F(PostprocessTest, CopyTargetRecordsOneSystemTermCommandThatCopiesOnPlayBac
 
   PlayBack();
   EXPECT_EQ(graphic_.copies, (std::vector<Copy>{{Target(1), Target(0)}}));
+  EXPECT_EQ(graphic_.immediate_copies, 0);
 }
 
 TEST_F(PostprocessTest, CopyTargetRecordsNothingWithoutSomethingToCopyOrSomewhereToRecord) {
