@@ -33,6 +33,16 @@ class TaskRoot : public KtTaskRoot {
   }
 };
 
+// How frames leave the graphic server, for the start-up message.
+const char* PresentTarget() {
+  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
+  if (graphics == nullptr) return "nothing (no graphics)";
+  if (graphics->PresentsToSurface())
+    return graphics->GetBackendKind() == platform::GpuBackendKind::kVulkan ? "a Vulkan swap chain" : "a swap chain";
+  return graphics->GetBackendKind() == platform::GpuBackendKind::kVulkan ? "offscreen images"
+                                                                         : "offscreen images of the null GPU";
+}
+
 }  // namespace
 
 EngineGame::EngineGame(const EngineGameOptions& options) : options_(options) {}
@@ -74,10 +84,8 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
   KtLog(KtLogLevel::kInfo, "data path %s", server_->data_path());
   if (platform::Window* window = server_->GetWindow()) {
     platform::Rect client = window->GetClientRect();
-    KtLog(KtLogLevel::kInfo, "window \"%s\" %dx%d, presenting through %s", kTitle, client.Width(), client.Height(),
-          window->HasVulkanSurface() && options_.gpu == platform::GpuBackendKind::kVulkan
-              ? "a Vulkan swap chain"
-              : "offscreen images");
+    KtLog(KtLogLevel::kInfo, "window \"%s\" %dx%d, presenting through %s", window->GetTitle().c_str(), client.Width(),
+          client.Height(), PresentTarget());
   }
   task_root_ = new TaskRoot(KtTaskServer::GetInstance());
 }

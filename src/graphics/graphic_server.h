@@ -75,6 +75,8 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
   platform::GpuContext* GetDeferredContext() { return deferred_.get(); }
   platform::GpuSwapChain* GetSwapChain() { return swap_chain_.get(); }
   platform::GpuBackendKind GetBackendKind() const { return backend_; }
+  // True when frames reach the window through a swap chain on its surface.
+  bool PresentsToSurface() const { return swap_chain_ && swap_chain_->HasSurface(); }
   const KtGraphicServerSettings& settings() const { return settings_; }
   int32_t GetRenderWidth() const { return render_width_; }
   int32_t GetRenderHeight() const { return render_height_; }

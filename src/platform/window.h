@@ -129,6 +129,8 @@ class Window {
   // True when NativeHandle can carry a Vulkan surface; otherwise (headless, the
   // null window) the GPU layer renders to offscreen images.
   virtual bool HasVulkanSurface() { return false; }
+  // The title the system shows for the window.
+  virtual std::string GetTitle() = 0;
 };
 
 // Creates the SDL window. Headless (no display, or SetHeadless) uses SDL's
@@ -177,6 +179,7 @@ class NullWindow : public Window {
   void SetCapture() override;
   void ReleaseCapture() override;
   void GetCursorPos(int32_t* x, int32_t* y) override;
+  std::string GetTitle() override { return title_; }
   void* NativeHandle() override { return nullptr; }
 
   // Test controls and state.
@@ -191,6 +194,7 @@ class NullWindow : public Window {
   static constexpr int32_t kFrame = 8, kCaption = 31;  // frame thickness of overlapped windows
 
  private:
+  std::string title_;
   WindowMessageHandler handler_;
   std::vector<WindowMessage> queue_;
   void _postSize();

@@ -22,6 +22,7 @@ int64_t OverlapArea(const Rect& a, const Rect& b) {
 
 NullWindow::NullWindow(const WindowDesc& desc)
     : visible(desc.visible),
+      title_(desc.title),
       style_(desc.style),
       x_(desc.x == kUseDefault ? 0 : desc.x),
       y_(desc.x == kUseDefault ? 0 : desc.y),

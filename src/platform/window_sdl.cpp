@@ -215,6 +215,10 @@ class SdlWindow final : public Window {
 
   void* NativeHandle() override { return window_; }
   bool HasVulkanSurface() override { return vulkan_; }
+  std::string GetTitle() override {
+    const char* title = SDL_GetWindowTitle(window_);
+    return title ? title : "";
+  }
 
   // Creation: the system reports the first client size right away.
   void PushInitialSize() { _pushSize(); }
