@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "files/files_install.h"
+#include "files/file_system_glue.h"
+#include "files/files_install.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"
@@ -58,6 +61,7 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
   }
 
   // The layers above the kernel connect to it, then the engine modules start.
+  KtFilesInstall();
   KtGraphicsInstall();
   KtGraphicsSetBackend(options_.gpu);
   KtTextInstall();
@@ -72,6 +76,12 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
   parameters.command_line = command_line.c_str();
   parameters.show_command = record.show_command;
   parameters.class_name = kClassName;
+  // The partition archives, pruned to the language archive of the game
+  // language (the storefront's language comes later; English until then).
+  static PartitionDescriptor partitions[kPartitionTableSize];
+  MakePartitionTable(partitions);
+  parameters.partitions = partitions;
+  parameters.partition_count = PruneLanguagePartitions(partitions, kPartitionTableSize, "english");
   parameters.title = kTitle;
 
   server_ = new KtGameServer();

@@ -12,6 +12,7 @@ struct KtPassNode;         // a node of the frame's pass-node tree (graphics cor
 struct KtRenderTarget;     // a render target of the graphic server (graphics core)
 struct KtDrawCommandList;  // kernel/job_env_qsort.h
 class KtDynamicPacket;     // kernel/dynamic_packet.h
+struct KtGameServerParameters;  // kernel/game_server.h
 
 struct KtEngineBridge {
   // --- graphics core ---
@@ -88,6 +89,12 @@ struct KtEngineBridge {
   void (*update_file_server)() = nullptr;
   // One step of the sound and file middleware's server processing.
   void (*run_middleware_server)() = nullptr;
+  // Start-up, before the servers: the file layer takes its settings from the
+  // parameters (host_root already replaced by the data path).
+  void (*prepare_file_system)(const KtGameServerParameters& parameters) = nullptr;
+  // The file server's creation: the middleware file system starts and the
+  // partition archives of the parameters are bound.
+  void (*create_file_server)(const KtGameServerParameters& parameters) = nullptr;
 
   // --- model renderer ---
   // Start of every frame: the model renderer's frame counter + 1.

@@ -238,8 +238,14 @@ void KtGameServer::HardFinal1st() {
   window_.reset();
 }
 
-// The file layer takes its settings from the data path and the parameters once it exists.
-void KtGameServer::PrepareFileSystem(const KtGameServerParameters& /*parameters*/) {}
+// The file layer takes its settings from the parameters, with the data path as its host root.
+void KtGameServer::PrepareFileSystem(const KtGameServerParameters& parameters) {
+  auto prepare = KtGetEngineBridge().prepare_file_system;
+  if (prepare == nullptr) return;
+  KtGameServerParameters file_parameters = parameters;
+  file_parameters.host_root = data_path_;
+  prepare(file_parameters);
+}
 void KtGameServer::FinalFileSystem() {}
 
 void KtGameServer::HardInitWindowMode(const KtGameServerParameters& parameters) {
@@ -344,7 +350,9 @@ void KtGameServer::CreateJobServer(const KtGameServerParameters& parameters) {
 }
 
 // Not built yet: the file server, the movie server and the script command server.
-void KtGameServer::CreateFileServer(const KtGameServerParameters& /*parameters*/) {}
+void KtGameServer::CreateFileServer(const KtGameServerParameters& parameters) {
+  if (auto create = KtGetEngineBridge().create_file_server) create(parameters);
+}
 void KtGameServer::CreateMovieServer(const KtGameServerParameters& /*parameters*/) {}
 void KtGameServer::CreateGscServer(const KtGameServerParameters& /*parameters*/) {}
 // Not built yet: the debug interface's servers and the remote debug menu.

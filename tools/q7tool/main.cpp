@@ -1,7 +1,9 @@
 // q7tool: writes and reads the game's data formats (test fixtures, the sample
-// game) and looks inside a data directory. Subcommands arrive with the formats.
+// game) and looks inside a data directory.
 #include <cstdio>
 #include <cstring>
+
+#include "tool_common.h"
 
 namespace {
 
@@ -10,9 +12,14 @@ int PrintHelp(FILE* out) {
                "Usage: q7tool <command> [arguments]\n"
                "\n"
                "Commands:\n"
-               "  help            this text\n"
-               "\n"
-               "Each data format of the game gets its commands here as the engine learns to read it.\n");
+               "  cpk pack DIR OUT.cpk [--compress] [--align N] [--ids]\n"
+               "                  archive every file under DIR (--ids: IDs in path order)\n"
+               "  cpk list ARCHIVE\n"
+               "                  the entries: ID, size, stored size, path\n"
+               "  cpk unpack ARCHIVE DIR\n"
+               "                  extract every entry under DIR, expanding compressed ones\n"
+               "  utf dump FILE   the columns and rows of an \"@UTF\" table\n"
+               "  help            this text\n");
   return 0;
 }
 
@@ -23,6 +30,8 @@ int main(int argc, char** argv) {
       std::strcmp(argv[1], "help") == 0) {
     return PrintHelp(stdout);
   }
+  if (std::strcmp(argv[1], "cpk") == 0) return CpkCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "utf") == 0) return UtfCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
   PrintHelp(stderr);
   return 2;

@@ -1,0 +1,478 @@
+#include "files/cri_file_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "files/cpk_stdio_reader.h"
+#include "formats/cpk_mount.h"
+#include "formats/cri_error.h"
+#include "formats/crilayla.h"
+
+namespace {
+
+enum class BindKind { kCpk, kFile };
+
+struct Bind {
+  CriFsBindId id = 0;
+  BindKind kind = BindKind::kFile;
+  CriFsBinder* binder = nullptr;
+  std::string path;
+  int64_t file_size = -1;
+  int32_t priority = 0;
+  std::FILE* file = nullptr;
+  CpkStdioReader* reader = nullptr;
+  CpkMount* mount = nullptr;
+};
+
+struct Library {
+  std::recursive_mutex lock;
+  bool initialized = false;
+  CriFsConfig config;
+  std::vector<Bind*> binds;  // in bind order
+  CriFsBindId next_id = 1;
+  CriFsAllocateFunction allocate = nullptr;
+  CriFsFreeFunction free = nullptr;
+  void* user = nullptr;
+  CriFsDecodeDevice* device = nullptr;
+};
+
+Library& Lib() {
+  static Library library;
+  return library;
+}
+
+void* HeapAllocate(void* /*user*/, uint64_t size) {
+  Library& lib = Lib();
+  if (size > UINT32_MAX) return nullptr;
+  if (lib.allocate != nullptr) return lib.allocate(lib.user, static_cast<uint32_t>(size));
+  return std::malloc(size);
+}
+
+void HeapRelease(void* /*user*/, void* block) {
+  Library& lib = Lib();
+  if (lib.free != nullptr)
+    lib.free(lib.user, block);
+  else
+    std::free(block);
+}
+
+int64_t LooseFileSize(const char* path) {
+  std::error_code error;
+  if (path == nullptr || !std::filesystem::is_regular_file(path, error)) return -1;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<int64_t>(size);
+}
+
+Bind* FindBind(CriFsBindId id) {
+  for (Bind* bind : Lib().binds)
+    if (bind->id == id) return bind;
+  return nullptr;
+}
+
+CriFsBinderStatus StepBind(Bind* bind) {
+  if (bind->kind == BindKind::kFile) return kCriFsBinderStatusComplete;
+  while (bind->mount->Step() != 0) {
+  }
+  const int32_t state = bind->mount->GetState();
+  if (state == kCpkStateMounted) return kCriFsBinderStatusComplete;
+  if (state == kCpkStateFailed || state == kCpkStateIdle) return kCriFsBinderStatusError;
+  return kCriFsBinderStatusAnalyze;
+}
+
+void DestroyBind(Bind* bind) {
+  if (bind->mount != nullptr) {
+    bind->mount->Unmount();
+    delete bind->mount;
+  }
+  delete bind->reader;
+  if (bind->file != nullptr) std::fclose(bind->file);
+  delete bind;
+}
+
+// "*" and nine decimal digits name a TOC row (after one leading separator, as paths have).
+bool ParseRowPath(const char* path, uint32_t* row) {
+  if (path[0] == '/' || path[0] == '\\') ++path;
+  if (path[0] != '*' || std::strlen(path) != 10) return false;
+  uint32_t value = 0;
+  for (int32_t i = 1; i <= 9; ++i) {
+    if (path[i] < '0' || path[i] > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(path[i] - '0');
+  }
+  *row = value;
+  return true;
+}
+
+// Binds of a binder, highest priority first, the earlier bind first among equals.
+std::vector<Bind*> SearchOrder(CriFsBinder* binder) {
+  std::vector<Bind*> order;
+  for (Bind* bind : Lib().binds)
+    if (bind->binder == binder) order.push_back(bind);
+  std::stable_sort(order.begin(), order.end(), [](const Bind* a, const Bind* b) { return a->priority > b->priority; });
+  return order;
+}
+
+}  // namespace
+
+struct CriFsBinder {
+  int32_t unused = 0;
+};
+
+struct CriFsLoader {
+  int64_t read_unit = 0x80000;
+  CriFsLoaderStatus status = kCriFsLoaderStatusStop;
+  int64_t loaded = 0;
+};
+
+void CriFsSetUserAllocator(CriFsAllocateFunction allocate, CriFsFreeFunction free, void* user) {
+  Library& lib = Lib();
+  std::lock_guard<std::recursive_mutex> lock(lib.lock);
+  lib.allocate = allocate;
+  lib.free = free;
+  lib.user = user;
+}
+
+bool CriFsInitializeLibrary(const CriFsConfig& config) {
+  Library& lib = Lib();
+  std::lock_guard<std::recursive_mutex> lock(lib.lock);
+  if (lib.initialized) return false;
+  lib.config = config;
+  lib.device = new CriFsDecodeDevice();
+  if (lib.device == nullptr) return false;
+  const CpkUserHeap heap{HeapAllocate, HeapRelease, nullptr};
+  CpkRegisterUserHeap(&heap);
+  lib.initialized = true;
+  return true;
+}
+
+void CriFsFinalizeLibrary() {
+  Library& lib = Lib();
+  std::lock_guard<std::recursive_mutex> lock(lib.lock);
+  if (!lib.initialized) return;
+  for (Bind* bind : lib.binds) DestroyBind(bind);
+  lib.binds.clear();
+  delete lib.device;
+  lib.device = nullptr;
+  CpkRegisterUserHeap(nullptr);
+  lib.initialized = false;
+}
+
+bool CriFsIsInitialized() { return Lib().initialized; }
+
+void CriFsExecuteServer() {
+  Library& lib = Lib();
+  std::lock_guard<std::recursive_mutex> lock(lib.lock);
+  for (Bind* bind : lib.binds)
+    if (bind->kind == BindKind::kCpk) StepBind(bind);
+}
+
+CriFsBinder* CriFsBinderCreate() {
+  if (!Lib().initialized) {
+    CriErrorReportCode("E2008071621", kCriErrorLibraryNotInitialized);
+    return nullptr;
+  }
+  return new CriFsBinder();
+}
+
+void CriFsBinderDestroy(CriFsBinder* binder) {
+  if (binder == nullptr) return;
+  Library& lib = Lib();
+  {
+    std::lock_guard<std::recursive_mutex> lock(lib.lock);
+    auto& binds = lib.binds;
+    for (auto it = binds.begin(); it != binds.end();) {
+      if ((*it)->binder == binder) {
+        DestroyBind(*it);
+        it = binds.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  delete binder;
+}
+
+namespace {
+
+CriFsBindId AddBind(CriFsBinder* binder, const char* path, BindKind kind) {
+  Library& lib = Lib();
+  std::lock_guard<std::recursive_mutex> lock(lib.lock);
+  if (!lib.initialized || binder == nullptr || path == nullptr) return 0;
+  if (static_cast<int32_t>(lib.binds.size()) >= lib.config.max_binds) {
+    CriErrorReport("E2008070901:Too many binds.");
+    return 0;
+  }
+  Bind* bind = new Bind();
+  if (bind == nullptr) return 0;
+  bind->id = lib.next_id++;
+  if (lib.next_id == 0) lib.next_id = 1;
+  bind->kind = kind;
+  bind->binder = binder;
+  bind->path = path;
+  bind->file_size = LooseFileSize(path);
+  if (kind == BindKind::kCpk) {
+    bind->file = bind->file_size >= 0 ? std::fopen(path, "rb") : nullptr;
+    bind->reader = new CpkStdioReader(bind->file, bind->file_size);
+    bind->mount = new CpkMount();
+    if (bind->reader == nullptr || bind->mount == nullptr) {
+      DestroyBind(bind);
+      return 0;
+    }
+    bind->mount->SetReadUnit(2048);
+    if (bind->file == nullptr || bind->mount->Start(bind->reader, 0, bind->path.c_str()) == 0) {
+      // Kept as a failed bind: its status says error until it is unbound.
+      bind->mount->Unmount();
+      delete bind->mount;
+      bind->mount = nullptr;
+    }
+  }
+  lib.binds.push_back(bind);
+  return bind->id;
+}
+
+}  // namespace
+
+CriFsBindId CriFsBinderBindCpk(CriFsBinder* binder, const char* path) {
+  return AddBind(binder, path, BindKind::kCpk);
+}
+
+CriFsBindId CriFsBinderBindFile(CriFsBinder* binder, const char* path) {
+  return AddBind(binder, path, BindKind::kFile);
+}
+
+bool CriFsBinderUnbind(CriFsBindId id) {
+  Library& lib = Lib();
+  std::lock_guard<std::recursive_mutex> lock(lib.lock);
+  for (auto it = lib.binds.begin(); it != lib.binds.end(); ++it) {
+    if ((*it)->id != id) continue;
+    DestroyBind(*it);
+    lib.binds.erase(it);
+    return true;
+  }
+  return false;
+}
+
+int64_t CriFsBinderGetWorkSizeBindCpk(const char* path) {
+  const int64_t size = LooseFileSize(path);
+  std::FILE* file = size >= 0 ? std::fopen(path, "rb") : nullptr;
+  if (file == nullptr) return -1;
+  CpkStdioReader reader(file, size);
+  CpkMount mount;
+  mount.SetHeaderOnly(true);
+  int64_t result = -1;
+  if (mount.Start(&reader, 0, path) != 0) {
+    // Reads complete at once here, so no sleeping between the steps.
+    while (mount.Step() != 0) {
+    }
+    if (mount.GetState() == kCpkStateMounted) {
+      const CpkHeader& header = mount.GetAnalyzer().GetHeader();
+      result = CpkMount::GetWorkSize(header.toc_size, header.itoc_size, header.gtoc_size, 32, 2048);
+    }
+  }
+  mount.Unmount();
+  std::fclose(file);
+  return result;
+}
+
+bool CriFsBinderEnableTocCrcCheck(CriFsBindId id) {
+  std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+  Bind* bind = FindBind(id);
+  if (bind == nullptr || bind->mount == nullptr || bind->mount->EnableTocCrcCheck(1) == 0) {
+    CriErrorReport("E2009080503:This function must be called for before the first criFsBinder_GetStatus.");
+    return false;
+  }
+  return true;
+}
+
+bool CriFsBinderSetPriority(CriFsBindId id, int32_t priority) {
+  std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+  Bind* bind = FindBind(id);
+  if (bind == nullptr) return false;
+  bind->priority = priority;
+  return true;
+}
+
+CriFsBinderStatus CriFsBinderGetStatus(CriFsBindId id) {
+  std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+  Bind* bind = FindBind(id);
+  if (bind == nullptr) return kCriFsBinderStatusInvalid;
+  if (bind->kind == BindKind::kCpk && bind->mount == nullptr) return kCriFsBinderStatusError;
+  return StepBind(bind);
+}
+
+int32_t CriFsBinderGetCpkFileCount(CriFsBindId id) {
+  std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+  Bind* bind = FindBind(id);
+  if (bind == nullptr || bind->mount == nullptr || bind->mount->GetState() != kCpkStateMounted) return -1;
+  const CpkAnalyzer& analyzer = bind->mount->GetAnalyzer();
+  return static_cast<int32_t>(analyzer.GetTocInfo().table != nullptr ? analyzer.GetTocInfo().files
+                                                                     : analyzer.GetEntryCount());
+}
+
+int64_t CriFsBinderGetBoundFileSize(CriFsBindId id) {
+  std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+  Bind* bind = FindBind(id);
+  return bind != nullptr ? bind->file_size : -1;
+}
+
+bool CriFsBinderFind(CriFsBinder* binder, const char* path, CriFsBinderFileInfo* info) {
+  if (info != nullptr) *info = CriFsBinderFileInfo{};
+  if (binder == nullptr || path == nullptr || info == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+  for (Bind* bind : SearchOrder(binder)) {
+    if (bind->kind == BindKind::kFile) {
+      if (bind->path != path) continue;
+      info->bind_id = bind->id;
+      info->bound_path = bind->path.c_str();
+      info->read_size = info->extract_size = bind->file_size;
+      return true;
+    }
+    if (bind->mount == nullptr || StepBind(bind) != kCriFsBinderStatusComplete) continue;
+    const CpkAnalyzer& analyzer = bind->mount->GetAnalyzer();
+    CpkFileInfo entry;
+    uint32_t row = 0;
+    const int32_t found =
+        ParseRowPath(path, &row) ? analyzer.GetByTocIndex(row, &entry) : analyzer.FindByPath(path, &entry);
+    if (found == 0) continue;
+    info->bind_id = bind->id;
+    info->bound_path = bind->path.c_str();
+    info->offset = static_cast<int64_t>(entry.position);
+    info->read_size = entry.stored_size;
+    info->extract_size = entry.extracted_size;
+    info->compressed = entry.extracted_size != entry.stored_size;
+    info->codec = analyzer.GetCodec();
+    return true;
+  }
+  return false;
+}
+
+int64_t CriFsBinderGetFileSize(CriFsBinder* binder, const char* path) {
+  if (path == nullptr) return -1;
+  if (binder == nullptr) return LooseFileSize(path);
+  CriFsBinderFileInfo info;
+  if (!CriFsBinderFind(binder, path, &info)) return -1;
+  return info.extract_size;
+}
+
+int32_t CriFsGetBindCount() {
+  std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+  return static_cast<int32_t>(Lib().binds.size());
+}
+
+// --- loaders ---
+
+CriFsLoader* CriFsLoaderCreate() {
+  if (!Lib().initialized) {
+    CriErrorReportCode("E2008071622", kCriErrorLibraryNotInitialized);
+    return nullptr;
+  }
+  return new CriFsLoader();
+}
+
+void CriFsLoaderDestroy(CriFsLoader* loader) { delete loader; }
+
+void CriFsLoaderSetReadUnitSize(CriFsLoader* loader, int64_t unit) {
+  if (loader != nullptr && unit > 0) loader->read_unit = unit;
+}
+
+int64_t CriFsLoaderGetReadUnitSize(const CriFsLoader* loader) { return loader != nullptr ? loader->read_unit : 0; }
+
+namespace {
+
+// Reads `size` bytes at `position` of `path`; the bytes delivered, or -1.
+int64_t ReadRange(const char* path, int64_t position, int64_t size, void* buffer) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return -1;
+  int64_t result = -1;
+  if (fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0) {
+    const size_t read = std::fread(buffer, 1, static_cast<size_t>(size), file);
+    if (std::ferror(file) == 0) result = static_cast<int64_t>(read);
+  }
+  std::fclose(file);
+  return result;
+}
+
+// A compressed entry: the whole image is read and expanded, then the range copied.
+// The image gets a block of its own: expanded over itself, an image whose data
+// starts with bytes that do not compress would be overwritten before it is read.
+int64_t LoadCompressed(const CriFsBinderFileInfo& info, int64_t offset, int64_t size, void* buffer) {
+  const int64_t image_size = info.read_size;
+  const int64_t extract_size = info.extract_size;
+  uint8_t* block = static_cast<uint8_t*>(HeapAllocate(nullptr, static_cast<uint64_t>(image_size + extract_size)));
+  if (block == nullptr) return -1;
+  uint8_t* const output = block + image_size;
+  int64_t result = -1;
+  if (ReadRange(info.bound_path, info.offset, image_size, block) == image_size) {
+    std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+    const int64_t decoded = CriFsDecodeCompressed(Lib().device, info.codec, block, image_size, output, extract_size);
+    if (decoded == extract_size) {
+      std::memcpy(buffer, output + offset, static_cast<size_t>(size));
+      result = size;
+    }
+  }
+  HeapRelease(nullptr, block);
+  return result;
+}
+
+}  // namespace
+
+bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path, int64_t offset, int64_t size,
+                     void* buffer, int64_t buffer_size) {
+  if (loader == nullptr || path == nullptr || offset < 0 || size < 0 || buffer_size < 0 ||
+      (buffer == nullptr && size > 0))
+    return false;
+  if (loader->status == kCriFsLoaderStatusLoading) return false;
+  loader->loaded = 0;
+  CriFsBinderFileInfo info;
+  // The bound file's name is copied: its bind may go away while the bytes are read.
+  std::string bound_path;
+  if (CriFsBinderFind(binder, path, &info)) {
+    bound_path = info.bound_path;
+  } else {
+    const int64_t file_size = LooseFileSize(path);
+    if (file_size < 0) {
+      loader->status = kCriFsLoaderStatusError;
+      return true;
+    }
+    bound_path = path;
+    info.read_size = info.extract_size = file_size;
+  }
+  info.bound_path = bound_path.c_str();
+  if (info.extract_size < 0) {
+    loader->status = kCriFsLoaderStatusError;
+    return true;
+  }
+  // Loads stop at the file's end and at the buffer's end.
+  const int64_t available = std::max<int64_t>(0, info.extract_size - offset);
+  const int64_t count = std::min({size, available, buffer_size});
+  int64_t delivered = 0;
+  if (count > 0) {
+    delivered = info.compressed ? LoadCompressed(info, offset, count, buffer)
+                                : ReadRange(info.bound_path, info.offset + offset, count, buffer);
+  }
+  if (delivered < 0) {
+    loader->status = kCriFsLoaderStatusError;
+    return true;
+  }
+  loader->loaded = delivered;
+  loader->status = kCriFsLoaderStatusComplete;
+  return true;
+}
+
+bool CriFsLoaderStop(CriFsLoader* loader) {
+  if (loader == nullptr) return false;
+  loader->status = kCriFsLoaderStatusStop;
+  return true;
+}
+
+CriFsLoaderStatus CriFsLoaderGetStatus(const CriFsLoader* loader) {
+  return loader != nullptr ? loader->status : kCriFsLoaderStatusError;
+}
+
+int64_t CriFsLoaderGetLoadedSize(const CriFsLoader* loader) { return loader != nullptr ? loader->loaded : 0; }

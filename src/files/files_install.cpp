@@ -1,0 +1,46 @@
+#include "files/files_install.h"
+
+#include "files/file_system_glue.h"
+#include "kernel/engine_bridge.h"
+#include "kernel/game_server.h"
+#include "kernel/log.h"
+
+namespace {
+
+// The game server's start-up record carries the file layer's values untyped.
+void PrepareFileSystem(const KtGameServerParameters& parameters) {
+  FileSystemSettings settings;
+  settings.host_root = parameters.host_root;
+  settings.partitions = static_cast<const PartitionDescriptor*>(parameters.partitions);
+  settings.partition_count = parameters.partition_count;
+  settings.path_join = parameters.path_join;
+  settings.dsp_bus_setting_name = parameters.dsp_bus_setting_name;
+  settings.cue_sheet_handle_count = parameters.cue_sheet_handle_count;
+  settings.extra_voices = parameters.extra_voices;
+  settings.voice_pools = parameters.voice_pools;
+  settings.voice_pool_count = parameters.voice_pool_count;
+  settings.error_function = [](const char* /*message*/, int32_t /*zero*/) {};
+  settings.sound_configuration = parameters.sound_configuration;
+  SetFileSystemSettings(settings);
+}
+
+// What the file server's creation does of the file system: start it and bind
+// every partition archive (those marked to wait are checked at once).
+void CreateFileServer(const KtGameServerParameters& /*parameters*/) {
+  if (!InitFileSystem()) return;
+  if (GetFileSystemSettings().partition_count <= 0) return;
+  BindPartitions(-1);
+  for (int32_t i = 0; i < GetPartitionCount(); ++i) {
+    if (IsPartitionBad(i))
+      KtLog(KtLogLevel::kInfo, "partition %s is not bound: its files are read as loose files", GetPartitionPath(i));
+  }
+}
+
+}  // namespace
+
+void KtFilesInstall() {
+  KtEngineBridge& bridge = KtGetEngineBridge();
+  bridge.prepare_file_system = PrepareFileSystem;
+  bridge.run_middleware_server = RunMiddlewareServer;
+  bridge.create_file_server = CreateFileServer;
+}

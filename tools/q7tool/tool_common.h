@@ -1,0 +1,21 @@
+#pragma once
+// Small helpers shared by the q7tool commands: one-line errors, whole-file reads
+// and writes, and the kit's last message for error lines.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Prints "q7tool: <text>" on standard error; returns 1 (the exit code).
+int ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+bool ToolReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error);
+bool ToolWriteFile(const std::string& path, const uint8_t* data, size_t size, std::string* error);
+
+// Keeps the kit's messages off the terminal; the last one is given back for the
+// tool's own error line ("" when there was none).
+void ToolCaptureKitMessages();
+std::string ToolLastKitMessage();
+
+// Command groups: argv[0] is the group's name.
+int CpkCommand(int argc, char** argv);
+int UtfCommand(int argc, char** argv);
