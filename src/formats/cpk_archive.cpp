@@ -52,6 +52,16 @@ int32_t TextCompare(const char* a, const char* b) {
 
 bool AddOverflows(uint64_t a, uint64_t b, uint64_t* sum) { return __builtin_add_overflow(a, b, sum); }
 
+// A row of an optional table: the first message without the table, the second
+// for a row past its end.
+bool CheckTableRow(const UtfTable* table, uint32_t rows, uint32_t row, const char* no_table, const char* past_end) {
+  if (table == nullptr || row >= rows) {
+    CriErrorReport("%s", table == nullptr ? no_table : past_end);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- Characters, paths and checksums ------------------------------------------------
@@ -690,12 +700,8 @@ int32_t CpkAnalyzer::GetTocId(uint32_t row) const {
 int32_t CpkAnalyzer::GetTocNames(uint32_t row, const char** dir_name, const char** file_name) const {
   *dir_name = nullptr;
   *file_name = nullptr;
-  if (toc_.table == nullptr) {
-    CriErrorReport("E2007032000:TocInfo::rtv is null.");
-    return 0;
-  }
-  if (row >= toc_.files) {
-    CriErrorReport("E2007032002:Specified num is more than the number of files(TocInfo::files).");
+  if (!CheckTableRow(toc_.table, toc_.files, row, "E2007032000:TocInfo::rtv is null.",
+                     "E2007032002:Specified num is more than the number of files(TocInfo::files).")) {
     return 0;
   }
   *dir_name = toc_.table->GetString(row, 0);
@@ -721,12 +727,8 @@ const char* CpkAnalyzer::GetLocalDir() const {
 int32_t CpkAnalyzer::GetEtocEntry(uint32_t n, const char** local_dir, uint64_t* update_date_time) const {
   *local_dir = nullptr;
   *update_date_time = 0;
-  if (etoc_.table == nullptr) {
-    CriErrorReport("E2007032005:m_rtv is null.");
-    return 0;
-  }
-  if (n >= etoc_.rows) {
-    CriErrorReport("E2007032004:Specified num is more than the number of files(m_files).");
+  if (!CheckTableRow(etoc_.table, etoc_.rows, n, "E2007032005:m_rtv is null.",
+                     "E2007032004:Specified num is more than the number of files(m_files).")) {
     return 0;
   }
   *local_dir = etoc_.table->GetString(n, "LocalDir");

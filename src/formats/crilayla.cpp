@@ -34,19 +34,26 @@ class BackwardBitReader {
  public:
   BackwardBitReader(const uint8_t* begin, const uint8_t* end) : _begin(begin), _position(end) {}
 
+  // Separate buffers only: whether RefillWhole() may run.
+  bool CanRefillWhole() const { return _position - _begin >= 8; }
+  // Tops the bits up to 56-63 with one 8-byte load; needs CanRefillWhole().
+  void RefillWhole() {
+    static_assert(!kInPlace);
+    uint64_t word;
+    std::memcpy(&word, _position - 8, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    // The byte just below the position is the word's top byte. Bits past the
+    // whole bytes counted are the right ones too and are ORed in again later.
+    _bits |= word >> _count;
+    const int32_t take = (63 - _count) >> 3;
+    _position -= take;
+    _count += 8 * take;
+  }
+
   void Refill() {
     if (_count > 24) return;
-    if (!kInPlace && _position - _begin >= 8) {
-      uint64_t word;
-      std::memcpy(&word, _position - 8, 8);
-      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-      // The byte just below the position is the word's top byte. Bits past the
-      // whole bytes counted are the right ones too and are ORed in again later.
-      _bits |= word >> _count;
-      const int32_t take = (63 - _count) >> 3;
-      _position -= take;
-      _count += 8 * take;
-      return;
+    if constexpr (!kInPlace) {
+      if (CanRefillWhole()) return RefillWhole();
     }
     int32_t take = ((24 - _count) >> 3) + 1;
     if (_position - _begin < take) take = int32_t(_position - _begin);
@@ -122,6 +129,26 @@ inline void CopyReference(uint8_t* top, int64_t n, int64_t dist, int64_t spare) 
   }
 }
 
+// Separate buffers with at least 15 spare bytes below the copy: the same result
+// as CopyReference, in 16-byte blocks that may spill into the spare bytes.
+inline void CopySpilling(uint8_t* top, int64_t n, int64_t dist) {
+  uint8_t* const bottom = top - n;
+  uint8_t* p = top;
+  if (dist < 16) {
+    // The bytes repeat with any multiple of dist too; take the first one of at
+    // least 16. Its blocks read [top, top + dist) and what is below, so the
+    // first period - dist bytes (fewer than 16) go singly.
+    const int64_t period = dist * ((15 + dist) / dist);
+    uint8_t* const singles_end = n < period - dist ? bottom : top - (period - dist);
+    while (p > singles_end) {
+      --p;
+      p[0] = p[dist];
+    }
+    dist = period;
+  }
+  for (; p > bottom; p -= 16) std::memcpy(p - 16, p - 16 + dist, 16);
+}
+
 // The 2-, 3- and 5-bit length codes decoded from the 10 bits after a reference's
 // distance: L and the head's size in bits (flag and distance included). The
 // longest form ends at L = 41 with the 8-bit values still to come.
@@ -145,6 +172,22 @@ constexpr LengthCodeTable MakeLengthCodes() {
   return table;
 }
 constexpr LengthCodeTable kLengthCodes = MakeLengthCodes();
+
+// Adds the 8-bit values of the longest length form to `length` (41); false when
+// the stream runs out or the copy would not fit in the `room` bytes left.
+template <bool kInPlace>
+inline bool AddLongLength(BackwardBitReader<kInPlace>& reader, int64_t room, int64_t& length) {
+  int32_t code;
+  do {
+    reader.Refill();
+    code = reader.Read(8);
+    if (code < 0) return false;
+    length += code;
+    // Stops a run of 255s before the sum passes what is left to produce.
+    if (3 + length > room) return false;
+  } while (code == 255);
+  return true;
+}
 
 // Decodes one token at *o, with every read and write checked. kInPlace: the
 // output region shares bytes with the input, so no write may reach input that
@@ -192,18 +235,7 @@ __attribute__((always_inline)) inline bool DecodeToken(BackwardBitReader<kInPlac
     }
     if (d < 0 || code < 0) return false;
   }
-  if (length == kLongLength) {
-    // 41 plus 8-bit values while they are 255.
-    int32_t code;
-    do {
-      reader.Refill();
-      code = reader.Read(8);
-      if (code < 0) return false;
-      length += code;
-      // Stops a run of 255s before the sum passes what is left to produce.
-      if (3 + length > o - out_begin) return false;
-    } while (code == 255);
-  }
+  if (length == kLongLength && !AddLongLength(reader, o - out_begin, length)) return false;
   const int64_t n = 3 + length;
   const int64_t dist = int64_t(d) + 3;
   if (n > o - out_begin) return false;   // would write below the region
@@ -218,6 +250,40 @@ template <bool kInPlace>
 int64_t DecodeRegion(const uint8_t* input, const uint8_t* in_end, uint8_t* out_begin, uint8_t* out_end) {
   BackwardBitReader<kInPlace> reader(input, in_end);
   uint8_t* o = out_end;
+  if constexpr (!kInPlace) {
+    // DecodeToken's decoding, while eight stream bytes are left: each token then
+    // starts with 56 or more bits at hand, so no read runs short, and one refill
+    // serves a run of up to six literals.
+    while (o > out_begin && reader.CanRefillWhole()) {
+      reader.RefillWhole();
+      uint64_t bits = reader.bits();
+      if ((bits >> 63) == 0) {
+        int32_t used = 0;
+        do {
+          *--o = uint8_t(bits >> 55);
+          bits <<= 9;
+          used += 9;
+        } while (used < 54 && (bits >> 63) == 0 && o > out_begin);
+        reader.Skip(used);
+        continue;
+      }
+      const int64_t dist = int64_t((bits >> 50) & 0x1FFF) + 3;
+      const LengthCode& entry = kLengthCodes.entries[(bits >> 40) & 0x3FF];
+      int64_t length = entry.length;
+      reader.Skip(entry.bits);
+      if (length == kLongLength && !AddLongLength(reader, o - out_begin, length)) return 0;
+      const int64_t n = 3 + length;
+      if (n > o - out_begin) return 0;   // would write below the region
+      if (dist > out_end - o) return 0;  // would copy from bytes not produced yet
+      const int64_t spare = (o - n) - out_begin;
+      if (spare >= 15) {
+        CopySpilling(o, n, dist);
+      } else {
+        CopyReference(o, n, dist, spare);
+      }
+      o -= n;
+    }
+  }
   while (o > out_begin) {
     if (!DecodeToken(reader, input, out_begin, out_end, o)) return 0;
   }

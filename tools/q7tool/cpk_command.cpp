@@ -1,7 +1,7 @@
 // q7tool cpk pack | list | unpack: CPK archives, mounted and read through the
 // game's own mount sequence (the header and tables only; entries one at a time).
 #include <algorithm>
-#include <cinttypes>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,7 +183,7 @@ int Pack(int argc, char** argv) {
 }
 
 int List(int argc, char** argv) {
-  const bool verbose = argc == 2 && std::strcmp(argv[0], "--verbose") == 0;
+  const bool verbose = argc >= 1 && std::strcmp(argv[0], "--verbose") == 0;
   if (verbose) --argc, ++argv;
   if (argc != 1) return ToolError("usage: q7tool cpk list [--verbose] ARCHIVE");
   ArchiveFile archive;

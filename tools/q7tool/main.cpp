@@ -2,6 +2,7 @@
 // game) and looks inside a data directory.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "tool_common.h"
 
@@ -25,7 +26,9 @@ int PrintHelp(FILE* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
       std::strcmp(argv[1], "help") == 0) {
     return PrintHelp(stdout);
@@ -35,4 +38,16 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
   PrintHelp(stderr);
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A damaged file can claim sizes no machine has; say so instead of aborting.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "q7tool: out of memory (the input claims sizes too large to hold)\n");
+    return 1;
+  }
 }
