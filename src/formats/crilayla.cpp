@@ -129,24 +129,36 @@ inline void CopyReference(uint8_t* top, int64_t n, int64_t dist, int64_t spare) 
   }
 }
 
-// Separate buffers with at least 15 spare bytes below the copy: the same result
-// as CopyReference, in 16-byte blocks that may spill into the spare bytes.
+// Separate buffers with at least 31 spare bytes below the copy: the same result
+// as CopyReference, in blocks that may spill into the spare bytes.
 inline void CopySpilling(uint8_t* top, int64_t n, int64_t dist) {
   uint8_t* const bottom = top - n;
-  uint8_t* p = top;
-  if (dist < 16) {
-    // The bytes repeat with any multiple of dist too; take the first one of at
-    // least 16. Its blocks read [top, top + dist) and what is below, so the
-    // first period - dist bytes (fewer than 16) go singly.
-    const int64_t period = dist * ((15 + dist) / dist);
-    uint8_t* const singles_end = n < period - dist ? bottom : top - (period - dist);
-    while (p > singles_end) {
-      --p;
-      p[0] = p[dist];
-    }
-    dist = period;
+  if (dist >= 32) {
+    for (uint8_t* p = top; p > bottom; p -= 16) std::memcpy(p - 16, p - 16 + dist, 16);
+    return;
   }
-  for (; p > bottom; p -= 16) std::memcpy(p - 16, p - 16 + dist, 16);
+  // A short period: its bytes are held in two 16-byte blocks and stored over and
+  // over, since loading blocks that straddle the ones just stored stalls.
+  uint8_t* base = top;
+  int64_t period = dist;
+  if (dist < 16) {
+    // The bytes repeat with any multiple of dist too; the first one of at least
+    // 16 is produced singly.
+    period = dist * ((15 + dist) / dist);
+    uint8_t* const singles_end = n < period ? bottom : top - period;
+    while (base > singles_end) {
+      --base;
+      base[0] = base[dist];
+    }
+    if (base == bottom) return;
+  }
+  uint8_t low[16], high[16];
+  std::memcpy(low, base, 16);
+  std::memcpy(high, base + period - 16, 16);
+  for (; base > bottom; base -= period) {
+    std::memcpy(base - period, low, 16);
+    std::memcpy(base - 16, high, 16);
+  }
 }
 
 // The 2-, 3- and 5-bit length codes decoded from the 10 bits after a reference's
@@ -276,7 +288,7 @@ int64_t DecodeRegion(const uint8_t* input, const uint8_t* in_end, uint8_t* out_b
       if (n > o - out_begin) return 0;   // would write below the region
       if (dist > out_end - o) return 0;  // would copy from bytes not produced yet
       const int64_t spare = (o - n) - out_begin;
-      if (spare >= 15) {
+      if (spare >= 31) {
         CopySpilling(o, n, dist);
       } else {
         CopyReference(o, n, dist, spare);
