@@ -217,6 +217,15 @@ bool GpuSwapChainWindow::ClientSize(uint32_t* width, uint32_t* height) {
   return true;
 }
 
+void GpuSwapChainWindow::ApplyResize(GpuSwapChainDesc* desc, uint32_t count, uint32_t width, uint32_t height,
+                                     GpuFormat format) {
+  if (count != 0) desc->buffer_count = count;
+  if (width == 0 || height == 0) ClientSize(&width, &height);
+  desc->width = width;
+  desc->height = height;
+  if (format != GpuFormat::kUnknown) desc->format = format;
+}
+
 // ---------------------------------------------------------------------------
 // Pixels
 

@@ -84,6 +84,10 @@ class GpuSwapChainWindow {
   bool IsOccluded();
   // The window's client size; false without a window.
   bool ClientSize(uint32_t* width, uint32_t* height);
+  // A ResizeBuffers request applied to a swap chain's description: a count of
+  // 0 and an unknown format keep theirs, a width or height of 0 takes the
+  // window's client size.
+  void ApplyResize(GpuSwapChainDesc* desc, uint32_t count, uint32_t width, uint32_t height, GpuFormat format);
   Window* window() const { return window_; }
 
  private:

@@ -128,11 +128,7 @@ bool VulkanSwapChain::MakeBuffer() {
 
 bool VulkanSwapChain::ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, GpuFormat format) {
   GpuSwapChainDesc old = desc_;
-  if (count != 0) desc_.buffer_count = count;
-  if (width == 0 || height == 0) window_.ClientSize(&width, &height);
-  desc_.width = width;
-  desc_.height = height;
-  if (format != GpuFormat::kUnknown) desc_.format = format;
+  window_.ApplyResize(&desc_, count, width, height, format);
   GpuPtr<GpuTexture2D> previous = buffer_;
   if (!MakeBuffer()) {
     desc_ = old;
