@@ -13,6 +13,11 @@ int PrintHelp(FILE* out) {
                "Usage: q7tool <command> [arguments]\n"
                "\n"
                "Commands:\n"
+               "  cmp pack IN OUT [--block KB] [--codec N]\n"
+               "                  write IN as a \"$CMP\" container (blocks of 16 KB by default;\n"
+               "                  codec 8, the default, picks the smallest per block)\n"
+               "  cmp unpack IN OUT\n"
+               "                  expand a \"$CMP\" container\n"
                "  cpk pack DIR OUT.cpk [--compress] [--align N] [--ids]\n"
                "                  archive every file under DIR (--ids: IDs in path order)\n"
                "  cpk list ARCHIVE [--verbose]\n"
@@ -33,6 +38,7 @@ int Run(int argc, char** argv) {
       std::strcmp(argv[1], "help") == 0) {
     return PrintHelp(stdout);
   }
+  if (std::strcmp(argv[1], "cmp") == 0) return CmpCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "cpk") == 0) return CpkCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "utf") == 0) return UtfCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);

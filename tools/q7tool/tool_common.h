@@ -17,5 +17,6 @@ void ToolCaptureKitMessages();
 std::string ToolLastKitMessage();
 
 // Command groups: argv[0] is the group's name.
+int CmpCommand(int argc, char** argv);
 int CpkCommand(int argc, char** argv);
 int UtfCommand(int argc, char** argv);
