@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sample_data.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,10 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using q7test::NoRepeats;
+using q7test::RandomData;
+using q7test::RunData;
+using q7test::TextData;
 
 using DecodeFn = int32_t (*)(uint8_t*, size_t, const uint8_t*, size_t);
 using EncodeFn = size_t (*)(uint8_t*, size_t, const uint8_t*, size_t);
@@ -53,50 +59,9 @@ Bytes Chunk(const char* tag, uint32_t n, const Bytes& payload, uint32_t field = 
   return b;
 }
 
-Bytes RandomData(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b;
-  b.reserve(n);
-  while (b.size() < n) b.push_back(uint8_t(rng()));
-  return b;
-}
 
-Bytes TextData(size_t n, uint32_t seed) {
-  static const char* const kWords[] = {"the ", "quorava ",     "trial ",  "of ",      "class ",     "and ",
-                                       "a ",   "Briselvekto ", "casino ", "scene.\n", "minigame, ", "file "};
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) {
-    const char* w = kWords[rng() % (sizeof(kWords) / sizeof(kWords[0]))];
-    b.insert(b.end(), w, w + std::strlen(w));
-  }
-  b.resize(n);
-  return b;
-}
 
-Bytes RunData(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) b.insert(b.end(), 1 + rng() % 300, uint8_t(rng() % 5));
-  b.resize(n);
-  return b;
-}
 
-// Bytes in which no three-byte sequence occurs twice.
-Bytes NoRepeats(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::set<uint32_t> seen;
-  Bytes b;
-  while (b.size() < n) {
-    const uint8_t next = uint8_t(rng());
-    if (b.size() >= 2) {
-      const uint32_t key = (uint32_t(b[b.size() - 2]) << 16) | (uint32_t(b.back()) << 8) | next;
-      if (!seen.insert(key).second) continue;
-    }
-    b.push_back(next);
-  }
-  return b;
-}
 
 struct Item {
   bool match;

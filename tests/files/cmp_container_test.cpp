@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sample_data.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,10 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using q7test::NoRepeats;
+using q7test::RandomData;
+using q7test::RunData;
+using q7test::TextData;
 
 constexpr uint8_t kGuard = 0xE7;
 constexpr size_t kGuardSize = 16;
@@ -33,49 +39,9 @@ void SetBe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
 }
 
-Bytes RandomData(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) b.push_back(uint8_t(rng()));
-  return b;
-}
 
-Bytes TextData(size_t n, uint32_t seed) {
-  static const char* const kWords[] = {"the ", "quorava ", "trial ",  "of ",      "class ",
-                                       "and ", "a ",       "casino ", "scene.\n", "file "};
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) {
-    const char* w = kWords[rng() % (sizeof(kWords) / sizeof(kWords[0]))];
-    b.insert(b.end(), w, w + std::strlen(w));
-  }
-  b.resize(n);
-  return b;
-}
 
-Bytes RunData(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b;
-  while (b.size() < n) b.insert(b.end(), 1 + rng() % 300, uint8_t(rng() % 5));
-  b.resize(n);
-  return b;
-}
 
-// Bytes in which no three-byte sequence occurs twice.
-Bytes NoRepeats(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::set<uint32_t> seen;
-  Bytes b;
-  while (b.size() < n) {
-    const uint8_t next = uint8_t(rng());
-    if (b.size() >= 2) {
-      const uint32_t key = (uint32_t(b[b.size() - 2]) << 16) | (uint32_t(b.back()) << 8) | next;
-      if (!seen.insert(key).second) continue;
-    }
-    b.push_back(next);
-  }
-  return b;
-}
 
 // Mixed content: text, runs and noise in turn.
 Bytes MixedData(size_t n, uint32_t seed) {
