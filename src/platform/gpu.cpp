@@ -217,6 +217,16 @@ bool GpuSwapChainWindow::ClientSize(uint32_t* width, uint32_t* height) {
   return true;
 }
 
+GpuTextureDesc GpuBackBufferDesc(const GpuSwapChainDesc& desc) {
+  GpuTextureDesc d;
+  d.width = desc.width;
+  d.height = desc.height;
+  d.format = desc.format;
+  d.bind = kGpuBindRenderTarget | kGpuBindShaderResource;
+  d.name = "back_buffer";
+  return d;
+}
+
 void GpuSwapChainWindow::ApplyResize(GpuSwapChainDesc* desc, uint32_t count, uint32_t width, uint32_t height,
                                      GpuFormat format) {
   if (count != 0) desc->buffer_count = count;

@@ -95,6 +95,9 @@ class GpuSwapChainWindow {
   bool fullscreen_ = false;
 };
 
+// The texture description of a swap chain's back buffer.
+GpuTextureDesc GpuBackBufferDesc(const GpuSwapChainDesc& desc);
+
 // CPU pixel work shared by the null backend and read-back code.
 // Converts an RGBA colour to one pixel of `format` (4 bytes).
 void GpuPackColor(GpuFormat format, const float rgba[4], uint8_t out[4]);

@@ -333,13 +333,7 @@ class NullSwapChain final : public GpuSwapChain {
 
  private:
   bool MakeBuffer() {
-    GpuTextureDesc d;
-    d.width = desc_.width;
-    d.height = desc_.height;
-    d.format = desc_.format;
-    d.bind = kGpuBindRenderTarget | kGpuBindShaderResource;
-    d.name = "back_buffer";
-    GpuPtr<GpuTexture2D> texture = device_->CreateTexture2D(d, nullptr);
+    GpuPtr<GpuTexture2D> texture = device_->CreateTexture2D(GpuBackBufferDesc(desc_), nullptr);
     if (!texture) return false;
     buffer_ = texture;
     return true;

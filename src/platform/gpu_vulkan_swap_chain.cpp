@@ -114,13 +114,7 @@ bool VulkanSwapChain::Init() {
 }
 
 bool VulkanSwapChain::MakeBuffer() {
-  GpuTextureDesc d;
-  d.width = desc_.width;
-  d.height = desc_.height;
-  d.format = desc_.format;
-  d.bind = kGpuBindRenderTarget | kGpuBindShaderResource;
-  d.name = "back_buffer";
-  GpuPtr<GpuTexture2D> texture = device_->CreateTexture2D(d, nullptr);
+  GpuPtr<GpuTexture2D> texture = device_->CreateTexture2D(GpuBackBufferDesc(desc_), nullptr);
   if (!texture) return false;
   buffer_ = texture;
   return true;
