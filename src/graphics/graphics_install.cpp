@@ -47,6 +47,13 @@ float CommandSortKey(const KtDrawCommand* command) { return command->sort_key; }
 KtDrawCommand* CommandNext(const KtDrawCommand* command) { return command->next; }
 
 void SetReleaseMode(int32_t mode) { KtVideoResourceManager::GetInstance()->SetReleaseMode(mode); }
+void ActivateVideoResources() { KtVideoResourceManager::Activate(); }
+void RotateVideoResources() { KtVideoResourceManager::GetInstance()->Rotate(); }
+void DeferFreeMemory(void* block) { KtVideoResourceManager::GetInstance()->FreeMemory(block); }
+void DeferDestroy(void* object, void (*destroy)(void* object)) {
+  KtVideoResourceManager::GetInstance()->ReleaseObject(object, destroy);
+}
+bool HasPendingReleases() { return KtVideoResourceManager::GetInstance()->HasPendingReleases(); }
 
 void EnvSoftInit() { KtEnvCreateSortJobs(); }
 void EnvSoftFinal() { KtEnvDeleteSortJobs(); }
@@ -81,6 +88,11 @@ void KtGraphicsInstall() {
   bridge.command_sort_key = &CommandSortKey;
   bridge.command_next = &CommandNext;
   bridge.set_release_mode = &SetReleaseMode;
+  bridge.activate_video_resources = &ActivateVideoResources;
+  bridge.rotate_video_resources = &RotateVideoResources;
+  bridge.defer_free_memory = &DeferFreeMemory;
+  bridge.defer_destroy = &DeferDestroy;
+  bridge.has_pending_releases = &HasPendingReleases;
   KtModuleSetHooks("Env", nullptr, nullptr, &EnvSoftInit, &EnvSoftFinal);
   KtGetEngineServerFactories().graphic = &KtCreateGraphicServer;
   KtGraphicsInstallEnvBridge();

@@ -73,6 +73,11 @@ struct KtEngineBridge {
   // queues rotate at the end of every frame.
   void (*activate_video_resources)() = nullptr;
   void (*rotate_video_resources)() = nullptr;
+  // Deferred release of memory and objects the render thread may still read
+  // (kernel/deferred_release.h wraps these; null entries release at once).
+  void (*defer_free_memory)(void* block) = nullptr;
+  void (*defer_destroy)(void* object, void (*destroy)(void* object)) = nullptr;
+  bool (*has_pending_releases)() = nullptr;
 
   // --- text layer ---
   // A copy of the calling thread's text-drawing state (in its frame memory), and
