@@ -10,65 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "formats/crilayla.h"
 #include "formats/writers/crilayla_compressor.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using q7bench::Bytes;
 
-// 16 MB in 64 KB pieces of four kinds: text, table-like binary records, zero runs
-// with sparse values, and random bytes.
 const Bytes& MixedData() {
-  static const Bytes data = [] {
-    static const char* const kWords[] = {"the ",      "trial ",   "class ", "<color=red>", "</color>", "Makoto ",
-                                         "evidence ", "argument", "\n",     "12345 ",      "... ",     "OK? ",
-                                         "chapter ",  "Monokuma", "said ",  "truth "};
-    std::mt19937 random(17);
-    Bytes all;
-    all.reserve(16u << 20);
-    uint32_t piece = 0;
-    while (all.size() < (16u << 20)) {
-      Bytes part;
-      switch (piece++ % 4) {
-        case 0: {
-          std::string text;
-          while (text.size() < 65536) text += kWords[random() % std::size(kWords)];
-          part.assign(text.begin(), text.begin() + 65536);
-          break;
-        }
-        case 1: {
-          // Records: an index, a few flag values and slowly drifting coordinates.
-          float x = 0, y = 0, z = 0;
-          for (uint32_t i = 0; part.size() < 65536; ++i) {
-            x += float(int32_t(random() % 64) - 32) / 256.0f;
-            y += float(int32_t(random() % 64) - 32) / 256.0f;
-            z += 0.25f;
-            const uint32_t flags = 1u << (random() % 4);
-            uint8_t record[20];
-            std::memcpy(record, &i, 4);
-            std::memcpy(record + 4, &flags, 4);
-            std::memcpy(record + 8, &x, 4);
-            std::memcpy(record + 12, &y, 4);
-            std::memcpy(record + 16, &z, 4);
-            part.insert(part.end(), record, record + 20);
-          }
-          part.resize(65536);
-          break;
-        }
-        case 2:
-          part.assign(65536, 0);
-          for (int i = 0; i < 400; ++i) part[random() % part.size()] = uint8_t(random());
-          break;
-        default:
-          part.resize(65536);
-          for (uint8_t& b : part) b = uint8_t(random());
-          break;
-      }
-      all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-  }();
+  static const Bytes data = q7bench::MixedBytes(16u << 20);
   return data;
 }
 
@@ -81,26 +32,11 @@ const Bytes& MixedImage() {
   return image;
 }
 
-// Best of several copies of `size` bytes, in seconds per byte.
-double MemcpySecondsPerByte(size_t size) {
-  Bytes in(size, 1), out(size);
-  double best = 1e9;
-  for (int i = 0; i < 20; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(out.data(), in.data(), size);
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  benchmark::DoNotOptimize(out.data());
-  return best / double(size);
-}
-
 void BM_CrilaylaDecode(benchmark::State& state) {
   const Bytes& data = MixedData();
   const Bytes& image = MixedImage();
   if (image.empty()) return state.SkipWithError("the data did not compress");
-  const double memcpy_per_byte = MemcpySecondsPerByte(data.size());
+  const double memcpy_per_byte = q7bench::MemcpySecondsPerByte(data.size());
   alignas(16) unsigned char work[kLaylaDecoderWorkSize];
   LaylaDecoder* decoder = crifsdecomplayla_Create(work, sizeof(work));
   Bytes out(data.size());

@@ -388,6 +388,79 @@ size_t ClnEstimateSize(const uint8_t* input, size_t n) { return LzCompress(kClnF
 
 // ---- Huffman ----
 
+// Decodes n bytes of an MSB-first bit stream with the code tree `nodes`. The
+// first kFastBits bits of each code are looked up in a table filled from the
+// tree; longer codes continue bit by bit from the node the table names.
+static int32_t HuffDecodeStream(uint8_t* out, size_t n, const HuffNode* nodes, const uint8_t* stream, size_t streamBytes) {
+  constexpr int32_t kFastBits = 10;
+  // A leaf within kFastBits bits: value | length << 8; a longer code: the node
+  // after kFastBits bits | kDeeper; a path the table does not hold: 0.
+  constexpr uint32_t kDeeper = 0x80000000u;
+  uint32_t fast[1 << kFastBits] = {};
+  struct Pending {
+    int32_t node;
+    int32_t depth;
+    uint32_t prefix;
+  };
+  Pending stack[2 * (kFastBits + 1)];
+  int32_t top = 0;
+  stack[top++] = {0, 0, 0};
+  while (top > 0) {
+    const Pending p = stack[--top];
+    const HuffNode& node = nodes[p.node];
+    const uint32_t span = 1u << (kFastBits - p.depth);
+    const uint32_t first = p.prefix << (kFastBits - p.depth);
+    if (node.value >= 0 || p.depth == kFastBits) {
+      const uint32_t entry = node.value >= 0 ? uint32_t(node.value) | uint32_t(p.depth) << 8 : uint32_t(p.node) | kDeeper;
+      for (uint32_t i = 0; i < span; ++i) fast[first + i] = entry;
+      continue;
+    }
+    if (node.left >= 0) stack[top++] = {node.left, p.depth + 1, p.prefix << 1 | 1};
+    if (node.right >= 0) stack[top++] = {node.right, p.depth + 1, p.prefix << 1};
+  }
+
+  const uint64_t streamBits = uint64_t(streamBytes) * 8;
+  uint64_t used = 0;  // bits taken so far; bits past the stream's end read as 0 and fail below
+  uint64_t acc = 0;   // the next bits, left-aligned
+  int32_t accBits = 0;
+  size_t next = 0;
+  for (size_t o = 0; o < n; ++o) {
+    while (accBits <= 56) {
+      const uint64_t byte = next < streamBytes ? stream[next] : 0;
+      ++next;
+      acc |= byte << (56 - accBits);
+      accBits += 8;
+    }
+    const uint32_t entry = fast[acc >> (64 - kFastBits)];
+    if ((entry & kDeeper) == 0) {
+      const int32_t bits = int32_t(entry >> 8);
+      if (bits == 0) return 0;  // a code the table does not hold
+      used += uint64_t(bits);
+      if (used > streamBits) return 0;
+      acc <<= bits;
+      accBits -= bits;
+      out[o] = uint8_t(entry);
+      continue;
+    }
+    int32_t at = int32_t(entry & ~kDeeper);
+    acc <<= kFastBits;
+    accBits -= kFastBits;
+    used += kFastBits;
+    // Codes are at most kCh0MaxCodeLength bits: the accumulator holds them all.
+    while (nodes[at].value < 0) {
+      const bool one = (acc >> 63) != 0;
+      acc <<= 1;
+      --accBits;
+      ++used;
+      at = one ? nodes[at].left : nodes[at].right;
+      if (at < 0) return 0;
+    }
+    if (used > streamBits) return 0;
+    out[o] = uint8_t(nodes[at].value);
+  }
+  return 1;
+}
+
 int32_t Ch0Decode(uint8_t* out, size_t capacity, const uint8_t* chunk, size_t chunkSize) {
   size_t n = 0;
   size_t length = 0;
@@ -436,20 +509,8 @@ int32_t Ch0Decode(uint8_t* out, size_t capacity, const uint8_t* chunk, size_t ch
     return 1;
   }
   const uint8_t* stream = table + 4 * size_t(entries);
-  const size_t streamBits = (length - kCmpChunkHeaderSize - 4 * size_t(entries)) * 8;
-  size_t bit = 0;
-  for (size_t o = 0; o < n; ++o) {
-    int32_t at = 0;
-    while (nodes[at].value < 0) {
-      if (bit == streamBits) return 0;
-      const bool one = ((stream[bit >> 3] >> (7 - (bit & 7))) & 1) != 0;
-      ++bit;
-      at = one ? nodes[at].left : nodes[at].right;
-      if (at < 0) return 0;  // a code the table does not hold
-    }
-    out[o] = uint8_t(nodes[at].value);
-  }
-  return 1;
+  const size_t streamBytes = length - kCmpChunkHeaderSize - 4 * size_t(entries);
+  return HuffDecodeStream(out, n, nodes, stream, streamBytes);
 }
 
 size_t Ch0Encode(uint8_t* chunkOut, size_t capacity, const uint8_t* input, size_t n) {
