@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "files/files_install.h"
 #include "files/file_system_glue.h"
 #include "files/files_install.h"
+#include "files/package_manager.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"
@@ -82,6 +82,10 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
   MakePartitionTable(partitions);
   parameters.partitions = partitions;
   parameters.partition_count = PruneLanguagePartitions(partitions, kPartitionTableSize, "english");
+  if (options_.partitions != nullptr) {
+    parameters.partitions = options_.partitions;
+    parameters.partition_count = options_.partition_count;
+  }
   parameters.title = kTitle;
 
   server_ = new KtGameServer();
@@ -112,6 +116,8 @@ void EngineGame::Frame() {
     tasks->RunPhase3();
     tasks->RunPhase4();
   }
+  // Packages advance once a frame, before the engine's end of frame.
+  if (PackageManager* packages = PackageManager::GetInstance()) packages->Update();
   server_->EndFrame(options_.sync_mode);
 }
 

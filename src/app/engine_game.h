@@ -13,9 +13,14 @@ namespace platform {
 class InstanceLock;
 }
 
+struct PartitionDescriptor;
+
 struct EngineGameOptions {
   platform::GpuBackendKind gpu = platform::GpuBackendKind::kVulkan;
   int32_t sync_mode = 1;  // present pacing handed to EndFrame
+  // Archives to bind instead of the game's partition table (tools and tests).
+  const PartitionDescriptor* partitions = nullptr;
+  int32_t partition_count = 0;
 };
 
 class EngineGame : public KtGame {

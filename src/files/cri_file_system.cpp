@@ -1,6 +1,7 @@
 #include "files/cri_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "files/cpk_stdio_reader.h"
 #include "formats/cpk_mount.h"
@@ -128,6 +132,16 @@ struct CriFsLoader {
   int64_t read_unit = 0x80000;
   CriFsLoaderStatus status = kCriFsLoaderStatusStop;
   int64_t loaded = 0;
+  // A file is read in many loads of one read unit each: the loader keeps the
+  // last file open, and the last compressed entry expanded, until it stops.
+  int fd = -1;
+  std::string fd_path;
+  uint8_t* expanded = nullptr;  // from the library's heap
+  int64_t expanded_size = 0;
+  std::string expanded_path;
+  int64_t expanded_offset = -1;
+
+  void Release();
 };
 
 void CriFsSetUserAllocator(CriFsAllocateFunction allocate, CriFsFreeFunction free, void* user) {
@@ -375,7 +389,21 @@ CriFsLoader* CriFsLoaderCreate() {
   return new CriFsLoader();
 }
 
-void CriFsLoaderDestroy(CriFsLoader* loader) { delete loader; }
+void CriFsLoader::Release() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  fd_path.clear();
+  if (expanded != nullptr) HeapRelease(nullptr, expanded);
+  expanded = nullptr;
+  expanded_size = 0;
+  expanded_path.clear();
+  expanded_offset = -1;
+}
+
+void CriFsLoaderDestroy(CriFsLoader* loader) {
+  if (loader != nullptr) loader->Release();
+  delete loader;
+}
 
 void CriFsLoaderSetReadUnitSize(CriFsLoader* loader, int64_t unit) {
   if (loader != nullptr && unit > 0) loader->read_unit = unit;
@@ -385,39 +413,59 @@ int64_t CriFsLoaderGetReadUnitSize(const CriFsLoader* loader) { return loader !=
 
 namespace {
 
-// Reads `size` bytes at `position` of `path`; the bytes delivered, or -1.
-int64_t ReadRange(const char* path, int64_t position, int64_t size, void* buffer) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return -1;
-  int64_t result = -1;
-  if (fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0) {
-    const size_t read = std::fread(buffer, 1, static_cast<size_t>(size), file);
-    if (std::ferror(file) == 0) result = static_cast<int64_t>(read);
+// Reads `size` bytes at `position` of `path` through the loader's open file;
+// the bytes delivered (fewer at the file's end), or -1.
+int64_t ReadRange(CriFsLoader* loader, const char* path, int64_t position, int64_t size, void* buffer) {
+  if (loader->fd < 0 || loader->fd_path != path) {
+    if (loader->fd >= 0) ::close(loader->fd);
+    loader->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    loader->fd_path = loader->fd >= 0 ? path : "";
+    if (loader->fd < 0) return -1;
   }
-  std::fclose(file);
-  return result;
+  int64_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(loader->fd, static_cast<uint8_t*>(buffer) + done, static_cast<size_t>(size - done),
+                                static_cast<off_t>(position + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
 }
 
-// A compressed entry: the whole image is read and expanded, then the range copied.
-// The image gets a block of its own: expanded over itself, an image whose data
-// starts with bytes that do not compress would be overwritten before it is read.
-int64_t LoadCompressed(const CriFsBinderFileInfo& info, int64_t offset, int64_t size, void* buffer) {
+// A compressed entry: the whole image is read and expanded once, then each
+// load copies its range. The image gets a block of its own: expanded over
+// itself, an image whose data starts with bytes that do not compress would be
+// overwritten before it is read.
+int64_t LoadCompressed(CriFsLoader* loader, const CriFsBinderFileInfo& info, int64_t offset, int64_t size,
+                       void* buffer) {
   const int64_t image_size = info.read_size;
   const int64_t extract_size = info.extract_size;
-  uint8_t* block = static_cast<uint8_t*>(HeapAllocate(nullptr, static_cast<uint64_t>(image_size + extract_size)));
-  if (block == nullptr) return -1;
-  uint8_t* const output = block + image_size;
-  int64_t result = -1;
-  if (ReadRange(info.bound_path, info.offset, image_size, block) == image_size) {
-    std::lock_guard<std::recursive_mutex> lock(Lib().lock);
-    const int64_t decoded = CriFsDecodeCompressed(Lib().device, info.codec, block, image_size, output, extract_size);
-    if (decoded == extract_size) {
-      std::memcpy(buffer, output + offset, static_cast<size_t>(size));
-      result = size;
+  if (loader->expanded == nullptr || loader->expanded_path != info.bound_path ||
+      loader->expanded_offset != info.offset || loader->expanded_size != extract_size) {
+    loader->Release();
+    uint8_t* block = static_cast<uint8_t*>(HeapAllocate(nullptr, static_cast<uint64_t>(image_size)));
+    uint8_t* output = static_cast<uint8_t*>(HeapAllocate(nullptr, static_cast<uint64_t>(extract_size)));
+    bool expanded = false;
+    if (block != nullptr && output != nullptr &&
+        ReadRange(loader, info.bound_path, info.offset, image_size, block) == image_size) {
+      std::lock_guard<std::recursive_mutex> lock(Lib().lock);
+      expanded = CriFsDecodeCompressed(Lib().device, info.codec, block, image_size, output, extract_size) ==
+                 extract_size;
     }
+    if (block != nullptr) HeapRelease(nullptr, block);
+    if (!expanded) {
+      if (output != nullptr) HeapRelease(nullptr, output);
+      return -1;
+    }
+    loader->expanded = output;
+    loader->expanded_size = extract_size;
+    loader->expanded_path = info.bound_path;
+    loader->expanded_offset = info.offset;
   }
-  HeapRelease(nullptr, block);
-  return result;
+  std::memcpy(buffer, loader->expanded + offset, static_cast<size_t>(size));
+  return size;
 }
 
 }  // namespace
@@ -453,8 +501,8 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
   const int64_t count = std::min({size, available, buffer_size});
   int64_t delivered = 0;
   if (count > 0) {
-    delivered = info.compressed ? LoadCompressed(info, offset, count, buffer)
-                                : ReadRange(info.bound_path, info.offset + offset, count, buffer);
+    delivered = info.compressed ? LoadCompressed(loader, info, offset, count, buffer)
+                                : ReadRange(loader, info.bound_path, info.offset + offset, count, buffer);
   }
   if (delivered < 0) {
     loader->status = kCriFsLoaderStatusError;
@@ -467,6 +515,7 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
 
 bool CriFsLoaderStop(CriFsLoader* loader) {
   if (loader == nullptr) return false;
+  loader->Release();
   loader->status = kCriFsLoaderStatusStop;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "files/files_install.h"
 
+#include "files/file_server.h"
 #include "files/file_system_glue.h"
 #include "kernel/engine_bridge.h"
 #include "kernel/game_server.h"
@@ -24,17 +25,24 @@ void PrepareFileSystem(const KtGameServerParameters& parameters) {
   SetFileSystemSettings(settings);
 }
 
-// What the file server's creation does of the file system: start it and bind
-// every partition archive (those marked to wait are checked at once).
+// The one file server, made from the file-system settings: it starts the file
+// system and binds every partition archive (those marked to wait are checked at once).
 void CreateFileServer(const KtGameServerParameters& /*parameters*/) {
-  if (!InitFileSystem()) return;
-  if (GetFileSystemSettings().partition_count <= 0) return;
-  BindPartitions(-1);
+  if (KtFileServer::GetInstance() != nullptr) return;
+  const FileSystemSettings& fs = GetFileSystemSettings();
+  KtFileServerSettings settings;
+  settings.host_root = fs.host_root;
+  settings.partitions = fs.partitions;
+  settings.partition_count = fs.partition_count;
+  KtFileServer* server = new KtFileServer(settings);
+  if (server == nullptr || !server->IsFileSystemReady()) return;
   for (int32_t i = 0; i < GetPartitionCount(); ++i) {
     if (IsPartitionBad(i))
       KtLog(KtLogLevel::kInfo, "partition %s is not bound: its files are read as loose files", GetPartitionPath(i));
   }
 }
+
+void UpdateFileServerPass() { UpdateFileServer(); }
 
 }  // namespace
 
@@ -43,4 +51,5 @@ void KtFilesInstall() {
   bridge.prepare_file_system = PrepareFileSystem;
   bridge.run_middleware_server = RunMiddlewareServer;
   bridge.create_file_server = CreateFileServer;
+  bridge.update_file_server = UpdateFileServerPass;
 }

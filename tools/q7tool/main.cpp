@@ -24,6 +24,11 @@ int PrintHelp(FILE* out) {
                "                  the entries: ID, size, stored size, path (--verbose: mount states)\n"
                "  cpk unpack ARCHIVE DIR\n"
                "                  extract every entry under DIR, expanding compressed ones\n"
+               "  ktc pack DIR OUT.ktc [--lz]\n"
+               "                  package every file under DIR (--lz: LZ-code entries where it pays)\n"
+               "  ktc list PKG    the package's tree: kind, storage, size, stored size, alignment\n"
+               "  ktc unpack PKG DIR\n"
+               "                  write every entry under DIR (separate files are read next to PKG)\n"
                "  utf dump FILE   the columns and rows of an \"@UTF\" table\n"
                "  help            this text\n");
   return 0;
@@ -40,6 +45,7 @@ int Run(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "cmp") == 0) return CmpCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "cpk") == 0) return CpkCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "ktc") == 0) return KtcCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "utf") == 0) return UtfCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
   PrintHelp(stderr);

@@ -19,4 +19,5 @@ std::string ToolLastKitMessage();
 // Command groups: argv[0] is the group's name.
 int CmpCommand(int argc, char** argv);
 int CpkCommand(int argc, char** argv);
+int KtcCommand(int argc, char** argv);
 int UtfCommand(int argc, char** argv);

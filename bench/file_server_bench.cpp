@@ -1,0 +1,267 @@
+// The file server's load thread against raw reads of the same bytes, measured in
+// the same run: a 64 MB plain file and a 64 MB content in a "$CMP" container
+// (16 KB blocks, codec 7), each loose and inside a CPK archive (stored entries).
+// A load is LoadAsync, then chain passes until the file is loaded; the baseline
+// is a pread loop in 512 KB pieces over the same file bytes into a buffer of the
+// same size. Counter "vs_pread" = pread time / load time (1.0: as fast as the
+// raw reads; the goal for plain files is 0.8 or more); "vs_handle_loop" the same
+// against a loop of middleware-handle reads on the calling thread (the file
+// system stand-in's own cost). "MB/s" counts content bytes (expanded for the
+// container). Baselines and loads alternate within each iteration.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/cmp_container.h"
+#include "files/cri_file_system.h"
+#include "files/file_server.h"
+#include "files/file_system_glue.h"
+#include "formats/writers/cpk_writer.h"
+#include "kernel/heap.h"
+#include "kernel/job_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kContentSize = size_t(64) << 20;
+constexpr size_t kPiece = size_t(512) << 10;
+
+// Compressible mixed content: text-like words, runs and some noise. Large
+// buffers come from the "Main" heap: operator new serves the smaller "Kernel" heap.
+void MixedContent(uint8_t* out, size_t n) {
+  static const char* const kWords[] = {"the ", "quorava ", "trial ", "of ", "class ", "and ", "a ", "casino ",
+                                       "scene.\n", "minigame, ", "file ", "Briselvekto "};
+  std::mt19937 random(7);
+  size_t at = 0;
+  auto put = [&](uint8_t byte) {
+    if (at < n) out[at++] = byte;
+  };
+  while (at < n) {
+    const size_t length = 2000 + random() % 30000;
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        for (size_t i = 0; i < length; ++i)
+          for (const char* w = kWords[random() % 12]; *w != '\0'; ++w) put(uint8_t(*w));
+        break;
+      case 2:
+        for (size_t i = 0; i < length;) {
+          const size_t run = 1 + random() % 200;
+          const uint8_t value = uint8_t(random() % 6);
+          for (size_t k = 0; k < run; ++k) put(value);
+          i += run;
+        }
+        break;
+      default:
+        for (size_t i = 0; i < length / 4; ++i) put(uint8_t(random()));
+        break;
+    }
+  }
+}
+
+void WriteFile(const fs::path& path, const uint8_t* bytes, size_t size) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+}
+
+struct Fixture {
+  fs::path root;
+  std::string root_text;
+  uint8_t* content = nullptr;
+  size_t packed_size = 0;
+  PartitionDescriptor partition{"archive.cpk", 0, 2, 1, 0};
+  KtFileServer* server = nullptr;
+  uint8_t* destination = nullptr;
+  bool ok = false;
+};
+
+Fixture& Setup();
+
+// Files written once per process; the server and its job workers live as long.
+void Build(Fixture& x) {
+  x.root = fs::temp_directory_path() / ("q7_file_server_bench_" + std::to_string(::getpid()));
+  fs::remove_all(x.root);
+  x.root_text = x.root.string();
+  // The files go when the process ends.
+  std::atexit([] { fs::remove_all(Setup().root); });
+  x.content = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 16, kKtHeapBack));
+  if (x.content == nullptr) return;
+  MixedContent(x.content, kContentSize);
+  size_t out_size = 0;
+  CmpGetBufferSizes(&out_size, nullptr, kCmpCodecBestLz, kContentSize);
+  uint8_t* packed = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, out_size, 16, kKtHeapBack));
+  if (packed == nullptr) return;
+  x.packed_size = CmpEncode(packed, out_size, nullptr, 0, x.content, kContentSize, 16, kCmpCodecBestLz);
+  if (x.packed_size == 0) return;
+  WriteFile(x.root / "loose" / "plain.bin", x.content, kContentSize);
+  WriteFile(x.root / "loose" / "pack.cmp", packed, x.packed_size);
+  {
+    std::vector<CpkWriterEntry> entries(2);
+    entries[0].path = "cpk/plain.bin";
+    entries[0].data.assign(x.content, x.content + kContentSize);
+    entries[1].path = "cpk/pack.cmp";
+    entries[1].data.assign(packed, packed + x.packed_size);
+    KtHeapFree(packed);
+    Bytes archive;
+    std::string error;
+    if (!CpkWrite(entries, CpkWriterOptions(), &archive, &error)) {
+      std::fprintf(stderr, "file_server_bench: %s\n", error.c_str());
+      return;
+    }
+    WriteFile(x.root / "archive.cpk", archive.data(), archive.size());
+  }
+
+  auto* jobs = new KtJobServer();
+  if (jobs != nullptr) jobs->CreateCpuThreads();
+  KtFileServerSettings settings;
+  settings.host_root = x.root_text.c_str();
+  settings.partitions = &x.partition;
+  settings.partition_count = 1;
+  x.server = new KtFileServer(settings);
+  x.ok = x.server != nullptr && x.server->IsFileSystemReady() && !IsPartitionBad(0);
+  if (x.ok) {
+    x.destination = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
+    x.ok = x.destination != nullptr;
+  }
+}
+
+Fixture& Setup() {
+  static Fixture f;
+  static const bool built = (Build(f), true);
+  (void)built;
+  return f;
+}
+
+// Where the file's bytes lie: the loose file, or the archive at the entry's offset.
+bool Locate(const char* name, std::string* path, int64_t* offset, int64_t* size) {
+  char resolved[KtFileHandle::kPathSize];
+  KtFileHandle* handle = KtFileHandle::Open(name, true);
+  if (handle == nullptr) return false;
+  *size = handle->GetSize();
+  const bool loose = handle->IsLooseFile();
+  const std::string handle_path = handle->GetPath();
+  handle->Close();
+  if (loose) {
+    *path = handle_path;
+    *offset = 0;
+    return true;
+  }
+  CriFsBinderFileInfo info;
+  ResolveArchivePath(name, resolved, sizeof(resolved));
+  // The glue's binder is not exposed; a binder of our own finds the entry alike.
+  CriFsBinder* binder = CriFsBinderCreate();
+  const CriFsBindId id = CriFsBinderBindCpk(binder, (Setup().root / "archive.cpk").c_str());
+  while (CriFsBinderGetStatus(id) == kCriFsBinderStatusAnalyze) CriFsExecuteServer();
+  const bool found = CriFsBinderFind(binder, resolved, &info);
+  if (found) {
+    *path = info.bound_path;
+    *offset = info.offset;
+  }
+  CriFsBinderDestroy(binder);
+  return found;
+}
+
+double PreadSeconds(const std::string& path, int64_t offset, int64_t size, uint8_t* out) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  for (int64_t done = 0; done < size;) {
+    const ssize_t got = ::pread(fd, out + done, size_t(std::min<int64_t>(int64_t(kPiece), size - done)),
+                                off_t(offset + done));
+    if (got <= 0) break;
+    done += got;
+  }
+  ::close(fd);
+  benchmark::ClobberMemory();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+// The same bytes read through one middleware handle on this thread, in 512 KB
+// reads: what the load thread's reads cost without the thread and the chain.
+double HandleSeconds(const char* name, int64_t size, uint8_t* out) {
+  const auto start = std::chrono::steady_clock::now();
+  KtFileHandle* handle = KtFileHandle::Open(name, true);
+  if (handle == nullptr) return 0;
+  for (int64_t done = 0; done < size; done += int64_t(kPiece))
+    handle->ReadBytes(out + done, std::min<int64_t>(int64_t(kPiece), size - done), true);
+  handle->Close();
+  benchmark::ClobberMemory();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+void BM_FileServerLoad(benchmark::State& state, const char* name) {
+  Fixture& f = Setup();
+  if (!f.ok) return state.SkipWithError("setup failed");
+  std::string path;
+  int64_t offset = 0;
+  int64_t size = 0;
+  if (!Locate(name, &path, &offset, &size)) return state.SkipWithError("file not found");
+  uint8_t* scratch = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
+  if (scratch == nullptr) return state.SkipWithError("no memory");
+  std::memset(scratch, 0, kContentSize);
+
+  KtFileServer* server = f.server;
+  server->SetChunkSectors(256);
+  KtFile file(name, f.destination, int32_t(kContentSize));
+  bool loaded = true;
+  // Each iteration times a baseline pass and a load back to back, so both see
+  // the same machine; the iteration's reported time is the load's.
+  double pread_seconds = 0;
+  double load_seconds = 0;
+  double handle_seconds = 0;
+  for (auto _ : state) {
+    pread_seconds += PreadSeconds(path, offset, size, scratch);
+    handle_seconds += HandleSeconds(name, size, scratch);
+    const auto start = std::chrono::steady_clock::now();
+    file.Reopen(name, f.destination, int32_t(kContentSize));
+    server->LoadAsync(&file);
+    server->Wake();
+    // The game steps the chain a few times per frame, not in a tight loop.
+    while (!file.IsFinished()) {
+      server->Update();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    load_seconds += took.count();
+    state.SetIterationTime(took.count());
+    loaded = loaded && file.IsLoaded();
+  }
+  KtHeapFree(scratch);
+  if (!loaded) return state.SkipWithError("load failed");
+  if (std::memcmp(f.destination, f.content, kContentSize) != 0) return state.SkipWithError("bytes differ");
+  const double iterations = double(state.iterations());
+  state.counters["vs_pread"] = pread_seconds / load_seconds;
+  state.counters["MB/s"] = double(kContentSize) * iterations / load_seconds / 1e6;
+  state.counters["vs_handle_loop"] = handle_seconds / load_seconds;
+  state.counters["file_MB"] = double(size) / 1e6;
+  state.counters["pread_MB/s"] = double(size) * iterations / pread_seconds / 1e6;
+}
+
+BENCHMARK_CAPTURE(BM_FileServerLoad, plain_loose, "loose/plain.bin")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_FileServerLoad, plain_cpk, "cpk/plain.bin")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_FileServerLoad, cmp_loose, "loose/pack.cmp")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_FileServerLoad, cmp_cpk, "cpk/pack.cmp")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// The jobs that fill a package index: a plain copy (MemCpyJob), an expansion of
+// the entry LZ format (ExpLz8Job), a load of a separate file (FileJob) and the
+// construction of a ".srd" entry's resource file (ResourceJob). All run on the
+// low-priority workers; the index polls their state word and deletes them.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "kernel/job.h"
+
+class KtFile;
+class Kt2ResourceFile;
+class Kt2ModelAnimationData;
+
+// What the package jobs share: submission and a failure mark. The mark is set
+// by Execute before the job's state word drops to 0, so whoever sees the job
+// finished also sees the mark.
+class PackageJob : public KtJob {
+ public:
+  explicit PackageJob(const char* name);
+  // Pushes the job (waiting for it when `wait` is set) and returns its ticket
+  // (0 when it ran at once or was never queued).
+  virtual uint64_t Submit(int32_t wait);
+  // Asks a job that waits on something outside the job system to give up.
+  virtual void Cancel() {}
+  bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
+  // What the job worked on, for log lines ("" when its name says enough).
+  virtual const char* GetDetail() const { return ""; }
+
+ protected:
+  void SetFailed() { failed_.store(true, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> failed_{false};
+};
+
+class MemCpyJob : public PackageJob {
+ public:
+  MemCpyJob(void* destination, const void* source, int32_t size);
+  ~MemCpyJob() override;
+  void Execute() override;
+
+ private:
+  void* destination_;
+  const void* source_;
+  int32_t size_;
+};
+
+// Expands an LZ entry into its block. A damaged stream leaves the block zeroed
+// and the job failed; a stream that ends early has the rest of the block zeroed.
+class ExpLz8Job : public PackageJob {
+ public:
+  ExpLz8Job(void* destination, const void* source, int32_t sourceLength, int32_t capacity);
+  ~ExpLz8Job() override;
+  void Execute() override;
+
+ private:
+  void* destination_;
+  const void* source_;
+  int32_t source_length_;
+  int32_t capacity_;  // the entry's size: the decoder writes no further
+};
+
+// Loads the separate file "<package><prefix>_<entry>" into the entry's block.
+// Execute waits (2 ms at a time) until the file is finished: loaded, or not
+// found, cancelled or failed, which fail the job and leave the block untouched.
+class FileJob : public PackageJob {
+ public:
+  static constexpr int32_t kPathCapacity = 260;
+
+  FileJob(void* destination, const char* packageName, const char* prefix, const char* entryName, int32_t size);
+  // Deletes the file (the destination is the index's).
+  ~FileJob() override;
+  // Queues the file with the file server first. Without a file server, or
+  // with a path too long for its buffer, the job fails and is not pushed.
+  uint64_t Submit(int32_t wait) override;
+  void Execute() override;
+  void Cancel() override;
+  const char* GetDetail() const override { return path_; }
+  const char* GetPath() const { return path_; }
+  const KtFile* GetFile() const { return file_; }
+
+ private:
+  KtFile* file_ = nullptr;
+  void* destination_;
+  int32_t size_;
+  char path_[kPathCapacity];
+  std::atomic<bool> cancel_{false};
+  uint32_t submit_thread_ = 0;
+};
+
+// The resource layer's side of package loading, installed by it at start-up
+// (before any package loads). Null members make the matching work nothing.
+struct PackageResourceHooks {
+  // Builds a ".srd" entry's resource file into *slot; run by a ResourceJob
+  // under the resource lock. A missing companion comes as null with size 0.
+  // False marks the entry failed.
+  bool (*build_resource_file)(Kt2ResourceFile** slot, void* data, int32_t size, void* srdi, int32_t srdiSize,
+                              void* srdv, int32_t srdvSize) = nullptr;
+  // Creates and sets up a ".san" entry's animation item, at once.
+  Kt2ModelAnimationData* (*build_animation)(void* data, int32_t size) = nullptr;
+  // Destroy what the two above built; run through the deferred release.
+  void (*release_resource_file)(void* resourceFile) = nullptr;
+  void (*release_animation)(void* animation) = nullptr;
+};
+
+// Null restores the empty hooks.
+void SetPackageResourceHooks(const PackageResourceHooks* hooks);
+const PackageResourceHooks& GetPackageResourceHooks();
+
+class ResourceJob : public PackageJob {
+ public:
+  ResourceJob(Kt2ResourceFile** slot, void* data, void* srdi, void* srdv, int32_t size = 0, int32_t srdiSize = 0,
+              int32_t srdvSize = 0);
+  ~ResourceJob() override;
+  // Resource files are built one at a time under this lock (the package
+  // manager's resource lock); null: no lock is taken.
+  static void SetLock(std::mutex* lock);
+  static std::mutex* GetLock();
+  void Execute() override;
+
+ private:
+  Kt2ResourceFile** slot_;
+  void* data_;
+  void* srdi_;
+  void* srdv_;
+  int32_t size_;
+  int32_t srdi_size_;
+  int32_t srdv_size_;
+};

@@ -1,0 +1,382 @@
+#include "files/package_manager.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "files/file.h"
+#include "files/file_server.h"
+#include "files/package_index.h"
+#include "files/package_jobs.h"
+#include "graphics/string_hash.h"
+#include "kernel/deferred_release.h"
+#include "kernel/heap.h"
+#include "kernel/log.h"
+
+namespace {
+
+const char* const kCategoryNames[kMemoryCategoryCount] = {
+    "Resident",      "Model:BG",           "Model:Chara",     "Model:ETC",   "Model:Unknown",
+    "Screen:ADV",    "Screen:SAIBAN",      "Screen:SAIBAN FONT", "Screen:Sub Mode", "Screen:Menu",
+    "Screen:ETC",    "Screen:Unknown",     "Script",          "Mini Game",   "Unknown",
+};
+const char* const kKindNames[MemoryUsageTable::kKindCount] = {"Main", "Kernel", "IORAM", "VRAM", "Unique"};
+
+size_t NameBytes(size_t length) { return (length + 1 + 15) & ~size_t{15}; }
+
+// "0x" and exactly 16 lower-case hex digits; upper-case letters name no address.
+bool ParseMemoryName(const char* name, size_t length, uintptr_t* address) {
+  if (length != PackageManager::kMemoryNameSize - 1 || name[0] != '0' || name[1] != 'x') return false;
+  uint64_t value = 0;
+  for (size_t i = 2; i < length; ++i) {
+    const char c = name[i];
+    uint64_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint64_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint64_t>(c - 'a' + 10);
+    } else {
+      return false;
+    }
+    value = value << 4 | digit;
+  }
+  *address = static_cast<uintptr_t>(value);
+  return true;
+}
+
+void ReleaseIndex(PackageIndex* index) {
+  if (index == nullptr) return;
+  index->Release();
+  KtHeapFree(index);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Memory accounting table
+
+MemoryUsageTable* MemoryUsageTable::GetInstance() {
+  static MemoryUsageTable table;
+  return &table;
+}
+
+const char* MemoryUsageTable::GetCategoryName(int32_t category) {
+  return category >= 0 && category < kMemoryCategoryCount ? kCategoryNames[category] : nullptr;
+}
+
+const char* MemoryUsageTable::GetKindName(int32_t kind) {
+  return kind >= 0 && kind < kKindCount ? kKindNames[kind] : nullptr;
+}
+
+int32_t MemoryUsageTable::Get(int32_t category, int32_t kind, int32_t counter) const {
+  if (category < 0 || category >= kMemoryCategoryCount || kind < 0 || kind >= kKindCount || counter < 0 ||
+      counter >= kCounterCount)
+    return 0;
+  return counters_[category][kind][counter];
+}
+
+void MemoryUsageTable::Set(int32_t category, int32_t kind, int32_t counter, int32_t value) {
+  if (category < 0 || category >= kMemoryCategoryCount || kind < 0 || kind >= kKindCount || counter < 0 ||
+      counter >= kCounterCount)
+    return;
+  counters_[category][kind][counter] = value;
+}
+
+bool MemoryUsageTable::IsAboveFourth(int32_t category, int32_t kind) const {
+  const int32_t current = Get(category, kind, 4);
+  return current != 0 && current > Get(category, kind, 3);
+}
+
+bool MemoryUsageTable::IsAboveThird(int32_t category, int32_t kind) const {
+  const int32_t current = Get(category, kind, 4);
+  return current != 0 && current > Get(category, kind, 2);
+}
+
+void MemoryUsageTable::Clear() { std::memset(counters_, 0, sizeof(counters_)); }
+
+// ---------------------------------------------------------------------------
+// Package manager
+
+struct PackageManager::Record {
+  uint32_t state;
+  uint32_t release_mark;
+  int32_t name_length;
+  uint32_t hash;
+  KtFile* file;
+  PackageIndex* index;
+  int32_t memory_category;
+  int32_t reserved;
+  char name[1];  // name_length + 1 bytes, zero-padded to 16
+
+  size_t Bytes() const { return kRecordHeaderSize + NameBytes(static_cast<size_t>(name_length)); }
+  Record* Next() { return reinterpret_cast<Record*>(reinterpret_cast<uint8_t*>(this) + Bytes()); }
+};
+
+PackageManager::PackageManager() {
+  static_assert(offsetof(Record, name) == kRecordHeaderSize);
+  area_ = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kRequestAreaSize, 16, kKtHeapFront));
+  end_ = area_;
+  ResourceJob::SetLock(&resource_lock_);
+}
+
+PackageManager* PackageManager::GetInstance() {
+  // Built on first use and kept for the life of the process: packages may be
+  // polled by the logic thread until the very end.
+  static PackageManager* manager = new (std::nothrow) PackageManager();
+  return manager;
+}
+
+PackageManager::Record* PackageManager::_Find(const char* name) {
+  if (name == nullptr) return nullptr;
+  const uint32_t hash = KtStringHash(name);
+  for (uint8_t* p = area_; p < end_;) {
+    Record* record = reinterpret_cast<Record*>(p);
+    if (record->hash == hash && std::strcmp(record->name, name) == 0) return record;
+    p += record->Bytes();
+  }
+  return nullptr;
+}
+
+bool PackageManager::Request(const char* name, int32_t category) {
+  if (name == nullptr || name[0] == '\0') {
+    KtLog(KtLogLevel::kError, "package request without a name");
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(request_lock_);
+  if (Record* record = _Find(name)) {
+    if (record->state == kReleased1 || record->state == kReleased2) record->state = kLoaded;
+    record->release_mark = 0;
+    return true;
+  }
+  const size_t length = std::strlen(name);
+  const size_t bytes = kRecordHeaderSize + NameBytes(length);
+  if (area_ == nullptr || length > INT32_MAX || bytes > kRequestAreaSize - static_cast<size_t>(end_ - area_)) {
+    KtLog(KtLogLevel::kError, "package request area full: \"%s\" is not requested (%zu of %zu bytes in use)", name,
+          static_cast<size_t>(end_ - area_), kRequestAreaSize);
+    return false;
+  }
+  Record* record = reinterpret_cast<Record*>(end_);
+  std::memset(record, 0, bytes);
+  record->state = kRequested;
+  record->name_length = static_cast<int32_t>(length);
+  record->hash = KtStringHash(name);
+  record->memory_category = category;
+  std::memcpy(record->name, name, length);
+  end_ += bytes;
+  return true;
+}
+
+bool PackageManager::IsRequested(const char* name) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  const Record* record = _Find(name);
+  return record != nullptr && record->release_mark == 0;
+}
+
+bool PackageManager::IsLoaded(const char* name) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  const Record* record = _Find(name);
+  return record != nullptr && record->state == kLoaded;
+}
+
+bool PackageManager::IsFailed(const char* name) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  const Record* record = _Find(name);
+  return record != nullptr && record->state == kFailed;
+}
+
+PackageIndex* PackageManager::Find(const char* name) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  const Record* record = _Find(name);
+  return record != nullptr ? record->index : nullptr;
+}
+
+void PackageManager::Release(const char* name) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  if (Record* record = _Find(name)) record->release_mark = 1;
+}
+
+int32_t PackageManager::GetState(const char* name) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  const Record* record = _Find(name);
+  return record != nullptr ? static_cast<int32_t>(record->state) : -1;
+}
+
+int32_t PackageManager::GetRecordCount() {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  int32_t count = 0;
+  for (uint8_t* p = area_; p < end_; p += reinterpret_cast<Record*>(p)->Bytes()) ++count;
+  return count;
+}
+
+const char* PackageManager::GetRecordName(int32_t i) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  for (uint8_t* p = area_; p < end_; p += reinterpret_cast<Record*>(p)->Bytes()) {
+    if (i-- == 0) return reinterpret_cast<Record*>(p)->name;
+  }
+  return nullptr;
+}
+
+size_t PackageManager::GetUsedBytes() {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  return static_cast<size_t>(end_ - area_);
+}
+
+void PackageManager::RegisterMemoryImage(void* image, size_t size) {
+  if (image == nullptr) return;
+  std::lock_guard<std::mutex> guard(request_lock_);
+  for (MemoryImage& known : memory_images_) {
+    if (known.image == image) {
+      known.size = size;
+      return;
+    }
+  }
+  memory_images_.push_back({image, size});
+}
+
+void PackageManager::UnregisterMemoryImage(const void* image) {
+  std::lock_guard<std::mutex> guard(request_lock_);
+  for (size_t i = 0; i < memory_images_.size(); ++i) {
+    if (memory_images_[i].image == image) {
+      memory_images_.erase(memory_images_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void PackageManager::_TakeApart(Record* record) {
+  delete record->file;
+  record->file = nullptr;
+  ReleaseIndex(record->index);
+  record->index = nullptr;
+}
+
+// A "0x..." name: the index is built from an image the program registered.
+bool PackageManager::_BuildFromMemory(Record* record) {
+  uintptr_t address = 0;
+  ParseMemoryName(record->name, static_cast<size_t>(record->name_length), &address);
+  for (const MemoryImage& known : memory_images_) {
+    if (reinterpret_cast<uintptr_t>(known.image) != address) continue;
+    record->index = PackageIndex::Build(known.image, known.size, record->name, record->memory_category);
+    if (record->index == nullptr) KtLog(KtLogLevel::kError, "package image %s is malformed", record->name);
+    return record->index != nullptr;
+  }
+  KtLog(KtLogLevel::kError, "package %s names no registered image", record->name);
+  return false;
+}
+
+bool PackageManager::_Step(Record* record, bool* queued) {
+  for (;;) {
+    const bool marked = record->release_mark != 0;
+    switch (record->state) {
+      case kRequested: {
+        if (marked) {
+          _TakeApart(record);
+          return false;
+        }
+        uintptr_t address = 0;
+        if (ParseMemoryName(record->name, static_cast<size_t>(record->name_length), &address)) {
+          if (KtHasPendingDeferredReleases()) return true;
+          record->state = _BuildFromMemory(record) ? kCopying : kFailed;
+          continue;
+        }
+        KtFileServer* server = KtFileServer::GetInstance();
+        if (server == nullptr) return true;  // nothing can read it yet
+        record->file = new (std::nothrow) KtFile(record->name, kKtHeapMain);
+        if (record->file == nullptr) return true;
+        server->LoadAsync(record->file, 0);
+        *queued = true;
+        record->state = kReading;
+        continue;
+      }
+      case kReading: {
+        if (marked) {
+          record->state = kReleased2;
+          continue;
+        }
+        const int32_t file_state = record->file != nullptr ? record->file->GetState() : kKtFileFailed;
+        if (file_state == kKtFileNotFound || file_state == kKtFileCancelled || file_state == kKtFileFailed) {
+          KtLog(KtLogLevel::kError, "package %s %s", record->name,
+                file_state == kKtFileNotFound ? "was not found" : "could not be read");
+          _TakeApart(record);
+          record->state = kFailed;
+          continue;
+        }
+        if (file_state != kKtFileLoaded || KtHasPendingDeferredReleases()) return true;
+        record->index = PackageIndex::Build(record->file->GetData(), static_cast<size_t>(record->file->GetDataSize()),
+                                            record->name, record->memory_category);
+        if (record->index == nullptr) {
+          KtLog(KtLogLevel::kError, "package %s is malformed", record->name);
+          _TakeApart(record);
+          record->state = kFailed;
+          continue;
+        }
+        record->state = kCopying;
+        continue;
+      }
+      case kCopying: {
+        if (!record->index->AreCopyJobsDone()) return true;
+        // The image has been copied out: its buffer goes with the file.
+        delete record->file;
+        record->file = nullptr;
+        if (marked) {
+          _TakeApart(record);
+          return false;
+        }
+        if (record->index->HasFailedEntries()) {
+          KtLog(KtLogLevel::kError, "package %s has entries that could not be loaded", record->name);
+          _TakeApart(record);
+          record->state = kFailed;
+          continue;
+        }
+        record->index->StartResourceJobs();
+        record->state = kResources;
+        continue;
+      }
+      case kResources:
+        if (!record->index->AreResourceJobsDone()) return true;
+        record->state = kLoaded;
+        continue;
+      case kLoaded:
+        if (marked) record->state = kReleased1;
+        return true;
+      case kReleased1:
+        record->state = kReleased2;
+        return true;
+      case kReleased2:
+        _TakeApart(record);
+        return false;
+      case kFailed:
+      default:
+        if (!marked) return true;
+        _TakeApart(record);
+        return false;
+    }
+  }
+}
+
+void PackageManager::Update() {
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> guard(request_lock_);
+    uint8_t* write = area_;
+    for (uint8_t* read = area_; read < end_;) {
+      Record* record = reinterpret_cast<Record*>(read);
+      const size_t bytes = record->Bytes();
+      if (_Step(record, &queued)) {
+        // Kept records move down over the gaps, so the list stays in request order.
+        if (write != read) std::memmove(write, read, bytes);
+        write += bytes;
+      }
+      read += bytes;
+    }
+    end_ = write;
+  }
+  if (queued) {
+    if (KtFileServer* server = KtFileServer::GetInstance()) server->Wake();
+  }
+}
+
+void MakeMemoryPackageName(char (&out)[PackageManager::kMemoryNameSize], const void* image) {
+  std::snprintf(out, sizeof(out), "0x%016" PRIx64, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(image)));
+}

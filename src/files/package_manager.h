@@ -1,0 +1,131 @@
+#pragma once
+// The one place game code asks for packages by name. Requests are kept as
+// compact records in a fixed request area; once a frame, on the window thread,
+// Update advances each one: the file server reads the package, its index is
+// built with the copy jobs, the resource jobs run, and the package is loaded.
+// A released package is taken apart on the third frame step after its release;
+// a new request in between revives it.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class KtFile;
+class PackageIndex;
+
+// What a package holds, for memory accounting (the second argument of Request).
+enum MemoryCategory : int32_t {
+  kMemoryResident = 0,
+  kMemoryModelBg = 1,
+  kMemoryModelChara = 2,
+  kMemoryModelEtc = 3,
+  kMemoryModelUnknown = 4,
+  kMemoryScreenAdv = 5,
+  kMemoryScreenSaiban = 6,
+  kMemoryScreenSaibanFont = 7,
+  kMemoryScreenSubMode = 8,
+  kMemoryScreenMenu = 9,
+  kMemoryScreenEtc = 10,
+  kMemoryScreenUnknown = 11,
+  kMemoryScript = 12,
+  kMemoryMiniGame = 13,
+  kMemoryUnknown = 14,
+  kMemoryCategoryCount = 15,
+};
+
+// Counters of memory use per category and memory kind ("Main", "Kernel",
+// "IORAM", "VRAM", "Unique"); each cell has five counters, the fifth the
+// current use, the third and fourth two limits it is tested against.
+class MemoryUsageTable {
+ public:
+  static constexpr int32_t kKindCount = 5;
+  static constexpr int32_t kCounterCount = 5;
+
+  static MemoryUsageTable* GetInstance();
+  static const char* GetCategoryName(int32_t category);  // null outside 0-14
+  static const char* GetKindName(int32_t kind);          // null outside 0-4
+
+  int32_t Get(int32_t category, int32_t kind, int32_t counter) const;  // 0 outside the table
+  void Set(int32_t category, int32_t kind, int32_t counter, int32_t value);
+  // The current use is not 0 and above the fourth (or the third) counter of the cell.
+  bool IsAboveFourth(int32_t category, int32_t kind) const;
+  bool IsAboveThird(int32_t category, int32_t kind) const;
+  void Clear();
+
+ private:
+  int32_t counters_[kMemoryCategoryCount][kKindCount][kCounterCount] = {};
+};
+static_assert(sizeof(MemoryUsageTable) == 1500);
+
+class PackageManager {
+ public:
+  // Record states; 7 is a package that can never load (missing file, malformed
+  // image, an entry that failed): it stays until released.
+  enum State : uint32_t {
+    kRequested = 0,
+    kReading = 1,
+    kCopying = 2,
+    kResources = 3,
+    kLoaded = 4,
+    kReleased1 = 5,
+    kReleased2 = 6,
+    kFailed = 7,
+  };
+  static constexpr size_t kRequestAreaSize = 16384;
+  static constexpr size_t kRecordHeaderSize = 40;
+  static constexpr size_t kMemoryNameSize = 19;  // "0x", 16 digits, terminator
+
+  static PackageManager* GetInstance();
+
+  // False (and a log line) when the name is empty or its record does not fit
+  // in the request area.
+  bool Request(const char* name, int32_t category);
+  bool IsRequested(const char* name);
+  bool IsLoaded(const char* name);
+  bool IsFailed(const char* name);
+  PackageIndex* Find(const char* name);
+  void Release(const char* name);
+  // The frame step (window thread, once per frame).
+  void Update();
+
+  // Images in memory may be requested by MakeMemoryPackageName's name only
+  // while the program has them registered here (size in bytes). The image's
+  // pointer fields are rewritten when its index is built.
+  void RegisterMemoryImage(void* image, size_t size);
+  void UnregisterMemoryImage(const void* image);
+
+  // Taken by every resource job around the construction of its resource file.
+  std::mutex& GetResourceLock() { return resource_lock_; }
+
+  // For tests and debug displays.
+  int32_t GetRecordCount();
+  size_t GetUsedBytes();
+  int32_t GetState(const char* name);  // -1 when no record exists
+  // The name of the i-th record in request order (valid until the next change), or null.
+  const char* GetRecordName(int32_t i);
+
+  PackageManager(const PackageManager&) = delete;
+  PackageManager& operator=(const PackageManager&) = delete;
+
+ private:
+  struct Record;
+  PackageManager();
+  Record* _Find(const char* name);
+  // True when the record stays.
+  bool _Step(Record* record, bool* queued);
+  void _TakeApart(Record* record);
+  bool _BuildFromMemory(Record* record);
+
+  std::mutex request_lock_;
+  std::mutex resource_lock_;
+  uint8_t* area_ = nullptr;
+  uint8_t* end_ = nullptr;
+  struct MemoryImage {
+    void* image;
+    size_t size;
+  };
+  std::vector<MemoryImage> memory_images_;
+};
+
+// Writes "0x" and the 16 lower-case hex digits of the image's address.
+void MakeMemoryPackageName(char (&out)[PackageManager::kMemoryNameSize], const void* image);

@@ -1,0 +1,236 @@
+#include "formats/writers/ktc_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/package_table.h"
+#include "formats/writers/lz8_encoder.h"
+#include "support/sample_data.h"
+
+namespace {
+
+using q7test::Bytes;
+using q7test::RandomData;
+using q7test::RunData;
+using q7test::TextData;
+
+KtcNode File(const std::string& name, Bytes data, KtcStorage storage = KtcStorage::kAuto, uint8_t shift = 4) {
+  KtcNode node;
+  node.name = name;
+  node.data = std::move(data);
+  node.storage = storage;
+  node.align_shift = shift;
+  return node;
+}
+
+KtcNode Dir(const std::string& name, std::vector<KtcNode> children) {
+  KtcNode node;
+  node.name = name;
+  node.directory = true;
+  node.children = std::move(children);
+  return node;
+}
+
+Bytes Write(const KtcNode& root, KtcWriterOptions options = {}, std::vector<KtcSeparateFile>* separate = nullptr) {
+  Bytes image;
+  std::string error;
+  EXPECT_TRUE(KtcWrite(root, options, &image, separate, &error)) << error;
+  return image;
+}
+
+uint32_t Le32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+TEST(KtcWriter, WritesTheRecordLayout) {
+  KtcWriterOptions options;
+  options.buffer_alignment = 4096;
+  const Bytes image = Write(Dir("", {File("ab.bin", {1, 2, 3}, KtcStorage::kStored, 7)}), options);
+  ASSERT_EQ(image.size(), 144u);
+  EXPECT_EQ(Le32(image, 0), 0x5354504Bu);
+  EXPECT_EQ(std::memcmp(image.data(), "KPTS", 4), 0);
+  EXPECT_EQ(Le32(image, 12), 4096u);
+  // Root at 32: a directory of one child, empty name; the child at 80.
+  EXPECT_EQ(image[32] | (image[33] << 8), 0);
+  EXPECT_EQ(Le32(image, 40), 1u);
+  EXPECT_EQ(Le32(image, 44), 0u);
+  EXPECT_EQ(image[32 + 32], 0);
+  EXPECT_EQ(image[80] | (image[81] << 8), 1);
+  EXPECT_EQ(image[82], 7);
+  EXPECT_EQ(Le32(image, 84), 3u);  // stored
+  EXPECT_EQ(Le32(image, 88), 3u);  // size
+  EXPECT_EQ(Le32(image, 92), 6u);  // name length
+  for (size_t i = 96; i < 112; ++i) EXPECT_EQ(image[i], 0) << "pointer slot byte " << i;
+  EXPECT_STREQ(reinterpret_cast<const char*>(image.data() + 112), "ab.bin");
+  EXPECT_EQ(Bytes(image.begin() + 128, image.begin() + 131), (Bytes{1, 2, 3}));
+}
+
+TEST(KtcWriter, ReadsBackWhatItWrote) {
+  const Bytes text = TextData(5000, 1);
+  const Bytes random = RandomData(700, 2);
+  KtcWriterOptions options;
+  options.lz = true;
+  std::vector<KtcSeparateFile> separate;
+  const Bytes image =
+      Write(Dir("", {File("text.txt", text), File("random.bin", random), File("forced.bin", random, KtcStorage::kLz),
+                     Dir("d", {Dir("e", {File("far.srdv", text, KtcStorage::kSeparate, 12)})})}),
+            options, &separate);
+  ASSERT_EQ(separate.size(), 1u);
+  EXPECT_EQ(separate[0].name, "_d_e_far.srdv");
+  EXPECT_EQ(separate[0].data, text);
+
+  KtcNode root;
+  uint32_t alignment = 0;
+  std::string error;
+  ASSERT_TRUE(KtcRead(image.data(), image.size(), &root, &alignment, &error)) << error;
+  EXPECT_EQ(alignment, 16u);
+  ASSERT_EQ(root.children.size(), 4u);
+  const KtcNode& lz = root.children[0];
+  EXPECT_EQ(lz.type, 2);  // text pays to code
+  EXPECT_EQ(lz.size, text.size());
+  Bytes expected;
+  Lz8Encode(text.data(), text.size(), &expected);
+  EXPECT_EQ(lz.data, expected);
+  EXPECT_EQ(root.children[1].type, 1);  // noise does not
+  EXPECT_EQ(root.children[1].data, random);
+  EXPECT_EQ(root.children[2].type, 2);
+  const KtcNode& far = root.children[3].children[0].children[0];
+  EXPECT_EQ(far.type, 3);
+  EXPECT_EQ(far.stored_size, 0u);
+  EXPECT_EQ(far.size, text.size());
+  EXPECT_EQ(far.align_shift, 12);
+  EXPECT_EQ(far.separate_name, "_d_e_far.srdv");
+  EXPECT_EQ(far.record_offset % 16, 0u);
+}
+
+TEST(KtcWriter, ReaderRefusesDamage) {
+  const Bytes image = Write(Dir("", {File("a.bin", RandomData(100, 1), KtcStorage::kStored)}));
+  KtcNode root;
+  std::string error;
+  Bytes wrongMagic = image;
+  wrongMagic[0] = 'X';
+  EXPECT_FALSE(KtcRead(wrongMagic.data(), wrongMagic.size(), &root, nullptr, &error));
+  Bytes cut(image.begin(), image.end() - 20);
+  EXPECT_FALSE(KtcRead(cut.data(), cut.size(), &root, nullptr, &error));
+  Bytes manyChildren = image;
+  manyChildren[40] = 0xFF;
+  EXPECT_FALSE(KtcRead(manyChildren.data(), manyChildren.size(), &root, nullptr, &error));
+  EXPECT_FALSE(error.empty());
+  Bytes zeroInName;
+  EXPECT_FALSE(KtcWrite(Dir("", {File(std::string("a\0b", 3), {1})}), {}, &zeroInName, nullptr, &error));
+}
+
+TEST(PackageTable, FindsItemsByIndexAndName) {
+  Bytes table;
+  std::string error;
+  ASSERT_TRUE(
+      KtcWriteTable({{"first", {1, 2, 3}}, {"second", RandomData(40, 1)}, {"first", {9}}, {"", {}}}, &table, &error))
+      << error;
+  const PackageTable view(table.data(), table.size());
+  ASSERT_TRUE(view.IsValid());
+  EXPECT_TRUE(PackageTable::IsTable(table.data(), table.size()));
+  ASSERT_EQ(view.GetCount(), 4u);
+  EXPECT_STREQ(view.GetName(1), "second");
+  EXPECT_EQ(view.GetSize(1), 40u);
+  EXPECT_EQ(view.GetOffset(1) % 16, 0u);
+  EXPECT_EQ(view.GetData(1), table.data() + view.GetOffset(1));
+  EXPECT_EQ(std::memcmp(view.GetData(1), RandomData(40, 1).data(), 40), 0);
+  // The first of two equal names wins.
+  EXPECT_EQ(view.GetSize("first"), 3u);
+  EXPECT_EQ(view.FindEntry("first"), view.GetEntry(0));
+  EXPECT_EQ(static_cast<const uint8_t*>(view.GetData("first"))[2], 3);
+  EXPECT_EQ(view.GetOffset("first"), view.GetOffset(0u));
+  // Absent names and indexes give null and 0.
+  EXPECT_EQ(view.FindEntry("third"), nullptr);
+  EXPECT_EQ(view.GetData("third"), nullptr);
+  EXPECT_EQ(view.GetSize("third"), 0u);
+  EXPECT_EQ(view.GetEntry(4), nullptr);
+  EXPECT_EQ(view.GetName(4), nullptr);
+  EXPECT_EQ(view.GetSize(4), 0u);
+  EXPECT_EQ(view.FindEntry(nullptr), nullptr);
+}
+
+TEST(PackageTable, MalformedTablesReadAsEmpty) {
+  Bytes table;
+  std::string error;
+  ASSERT_TRUE(KtcWriteTable({{"a", {1, 2, 3}}, {"b", {4}}}, &table, &error)) << error;
+  const struct {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  } cases[] = {
+      {"magic", 0, 'X'},
+      {"count past the block", 8, 0x30},
+      {"data offset past the block", 16, 0xF0},
+      {"data size past the block", 16 + 4, 0xF0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = table;
+    damaged[c.at] = c.value;
+    const PackageTable view(damaged.data(), damaged.size());
+    EXPECT_FALSE(view.IsValid());
+    EXPECT_EQ(view.GetCount(), 0u);
+    EXPECT_EQ(view.FindEntry("a"), nullptr);
+    EXPECT_FALSE(PackageTable::IsTable(damaged.data(), damaged.size()));
+  }
+  Bytes unterminated = table;
+  std::memset(unterminated.data() + 16 + 16, 'n', 32);
+  EXPECT_FALSE(PackageTable::IsTable(unterminated.data(), unterminated.size()));
+  EXPECT_FALSE(PackageTable::IsTable(table.data(), 8));
+  EXPECT_FALSE(PackageTable::IsTable(nullptr, 0));
+  EXPECT_FALSE(KtcWriteTable({{std::string(32, 'x'), {}}}, &table, &error));
+}
+
+// Writes the seeds of the package fuzz targets into <Q7_PACKAGE_SEEDS>/
+// package_index_fuzz and <Q7_PACKAGE_SEEDS>/lz8_entry_fuzz (fuzz/corpus);
+// skipped otherwise.
+TEST(PackageSeeds, WriteWhenAsked) {
+  const char* folder = std::getenv("Q7_PACKAGE_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "Q7_PACKAGE_SEEDS not set";
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  seeds.emplace_back("package_index_fuzz/empty.ktc", Write(Dir("", {})));
+  seeds.emplace_back(
+      "package_index_fuzz/nested.ktc",
+      Write(Dir("", {File("a.txt", TextData(200, 1), KtcStorage::kStored),
+                     Dir("model", {File("m.srd", RandomData(64, 2), KtcStorage::kStored),
+                                   File("m.srdi", RandomData(48, 3), KtcStorage::kStored, 8),
+                                   File("m.srdv", RunData(300, 4), KtcStorage::kLz, 12), Dir("empty", {})}),
+                     File("walk.san", RunData(120, 5), KtcStorage::kLz)})));
+  seeds.emplace_back("package_index_fuzz/lz_entries.ktc",
+                     Write(Dir("", {File("text.lz", TextData(1500, 6), KtcStorage::kLz),
+                                    File("runs.lz", RunData(1200, 7), KtcStorage::kLz),
+                                    File("noise.lz", RandomData(80, 8), KtcStorage::kLz)})));
+  seeds.emplace_back("package_index_fuzz/copy_job.ktc",
+                     Write(Dir("", {File("k1024.bin", RandomData(1024, 9), KtcStorage::kStored, 6),
+                                    File("k1023.bin", RunData(1023, 10), KtcStorage::kStored)})));
+  seeds.emplace_back("package_index_fuzz/separate.ktc",
+                     Write(Dir("", {File("far.bin", RandomData(100, 11), KtcStorage::kSeparate),
+                                    Dir("d", {File("far.srd", RandomData(50, 12), KtcStorage::kSeparate)})})));
+  const Bytes text = TextData(2000, 13);
+  const Bytes runs = RunData(1500, 14);
+  const Bytes random = RandomData(300, 15);
+  for (const auto& [name, input] : {std::pair{"text", &text}, std::pair{"runs", &runs}, std::pair{"random", &random}}) {
+    Bytes stream;
+    Lz8Encode(input->data(), input->size(), &stream);
+    seeds.emplace_back(std::string("lz8_entry_fuzz/") + name + ".lz", stream);
+  }
+  seeds.emplace_back("lz8_entry_fuzz/run_of_seven.lz", Bytes{0x80, 0x41, 0xFF, 0x13});
+  for (const auto& [name, bytes] : seeds) {
+    ASSERT_FALSE(bytes.empty()) << name;
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(file.good()) << name;
+  }
+}
+
+}  // namespace

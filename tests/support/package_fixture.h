@@ -1,0 +1,115 @@
+#pragma once
+// A sample package for the tests of package loading: nested directories,
+// stored entries below and above the copy-job threshold, an LZ entry, resource
+// containers with their companions, an animation and an empty entry; written
+// by our package writer and, when asked, wrapped in the compressed container.
+// Links q7_files and q7_format_writers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/cmp_container.h"
+#include "files/file.h"
+#include "files/package_index.h"
+#include "formats/writers/ktc_writer.h"
+#include "support/sample_data.h"
+
+namespace q7test {
+
+struct SamplePackage {
+  Bytes image;
+  // "dir/name" paths of every file entry with its bytes.
+  std::vector<std::pair<std::string, Bytes>> files;
+};
+
+inline KtcNode SampleFile(const std::string& name, Bytes data, KtcStorage storage = KtcStorage::kAuto) {
+  KtcNode node;
+  node.name = name;
+  node.data = std::move(data);
+  node.storage = storage;
+  return node;
+}
+
+inline SamplePackage MakeSamplePackage(uint32_t seed) {
+  KtcNode root;
+  root.directory = true;
+  root.children.push_back(SampleFile("script.bin", RandomData(5000, seed)));
+  root.children.push_back(SampleFile("small.txt", TextData(100, seed + 1)));
+  root.children.push_back(SampleFile("texts.txt", TextData(200000, seed + 2), KtcStorage::kLz));
+  root.children.push_back(SampleFile("empty.bin", Bytes()));
+  root.children.push_back(SampleFile("stage.srd", RandomData(3000, seed + 3)));
+  root.children.push_back(SampleFile("stage.srdi", RunData(4000, seed + 4)));
+  root.children.push_back(SampleFile("stage.srdv", RandomData(70000, seed + 5)));
+  KtcNode model;
+  model.name = "model";
+  model.directory = true;
+  model.children.push_back(SampleFile("walk.san", RunData(1024, seed + 6), KtcStorage::kLz));
+  model.children.push_back(SampleFile("body.srd", RandomData(1023, seed + 7)));
+  KtcNode deeper;
+  deeper.name = "lod";
+  deeper.directory = true;
+  deeper.children.push_back(SampleFile("body.srd", TextData(9000, seed + 8)));
+  model.children.push_back(std::move(deeper));
+  root.children.push_back(std::move(model));
+
+  SamplePackage package;
+  KtcWriterOptions options;
+  options.buffer_alignment = 64;
+  std::string error;
+  EXPECT_TRUE(KtcWrite(root, options, &package.image, nullptr, &error)) << error;
+  // The expected bytes of every file, by path.
+  struct Walk {
+    static void Visit(const KtcNode& node, const std::string& prefix, SamplePackage* out) {
+      for (const KtcNode& child : node.children) {
+        if (child.directory) {
+          Visit(child, prefix + child.name + "/", out);
+        } else {
+          out->files.emplace_back(prefix + child.name, child.data);
+        }
+      }
+    }
+  };
+  Walk::Visit(root, "", &package);
+  return package;
+}
+
+// The image as a compressed container behind the 16-byte compressed-package prefix.
+inline Bytes WrapInCompressedContainer(const Bytes& image, int32_t blockKB = 16, int32_t codec = 8) {
+  size_t out_size = 0;
+  size_t work_size = 0;
+  CmpGetBufferSizes(&out_size, &work_size, codec, image.size());
+  Bytes out(16 + out_size, 0);
+  Bytes work(work_size > 0 ? work_size : 1);
+  const size_t size =
+      CmpEncode(out.data() + 16, out_size, work.data(), work.size(), image.data(), image.size(), blockKB, codec);
+  EXPECT_GT(size, 0u);
+  out.resize(16 + size);
+  const uint32_t magic = kKtFileCompressedPackageMagic;
+  std::memcpy(out.data(), &magic, 4);  // a little-endian word
+  return out;
+}
+
+// Every file of the package is found through the index and equals its source.
+inline testing::AssertionResult PackageMatches(const PackageIndex* index, const SamplePackage& package) {
+  if (index == nullptr) return testing::AssertionFailure() << "no index";
+  for (const auto& [path, bytes] : package.files) {
+    const PackageIndex* directory = index;
+    std::string rest = path;
+    for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest = rest.substr(slash + 1)) {
+      directory = directory->GetDirectory(rest.substr(0, slash).c_str());
+      if (directory == nullptr) return testing::AssertionFailure() << "no directory on the way to " << path;
+    }
+    const PackageEntry* entry = directory->FindEntry(rest.c_str());
+    if (entry == nullptr) return testing::AssertionFailure() << path << " not found";
+    if (entry->size != static_cast<int32_t>(bytes.size()))
+      return testing::AssertionFailure() << path << " has " << entry->size << " bytes, not " << bytes.size();
+    if (!bytes.empty() && std::memcmp(entry->data, bytes.data(), bytes.size()) != 0)
+      return testing::AssertionFailure() << path << " differs from its source";
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace q7test
