@@ -40,8 +40,10 @@ endfunction()
 # GPU_DRIVER: the tests start the system's Vulkan driver; Mesa's lavapipe leaks a
 # little per blit pipeline and LeakSanitizer cannot attribute it (the driver is
 # unloaded by then), so those binaries run without leak checking under ASan.
+# ENGINE_AT_EXIT: the tests start the whole engine, which (like the game) is
+# not torn down before the process ends; no leak checking either.
 function(q7_add_test_folder name)
-  cmake_parse_arguments(ARG "GPU_DRIVER" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GPU_DRIVER;ENGINE_AT_EXIT" "" "DEPENDS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT _sources)
     return()
@@ -51,7 +53,7 @@ function(q7_add_test_folder name)
   target_link_libraries(${_target} PRIVATE q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   q7_link_runtime(${_target})
   set(_environment "")
-  if(ARG_GPU_DRIVER AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+  if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
     set(_environment "ASAN_OPTIONS=detect_leaks=0")
   endif()
   gtest_discover_tests(${_target}

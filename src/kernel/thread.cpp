@@ -1,5 +1,7 @@
 #include "kernel/thread.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <new>
 
@@ -120,13 +122,26 @@ bool KtWaitEvent(KtEventHandle* event, uint32_t milliseconds) {
   return platform::WaitEvent(*event, limit) != platform::WaitResult::kFailed;
 }
 
+// Threads made early (the file server's load thread) may start while the game
+// server is still setting the hooks: the table is copied under a lock.
+static std::mutex& ThreadHookLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void KtSetThreadHook(int32_t slot, KtThreadHookFunction function, void* data) {
   if (slot < 0 || slot >= kThreadHookSlots) return;
+  std::lock_guard<std::mutex> guard(ThreadHookLock());
   g_thread_hooks[slot] = ThreadHook{function, data};
 }
 
 void KtCallThreadHooks(int32_t hook_type, int32_t phase) {
-  for (const ThreadHook& hook : g_thread_hooks) {
+  ThreadHook hooks[kThreadHookSlots];
+  {
+    std::lock_guard<std::mutex> guard(ThreadHookLock());
+    std::copy(std::begin(g_thread_hooks), std::end(g_thread_hooks), hooks);
+  }
+  for (const ThreadHook& hook : hooks) {
     if (hook.function != nullptr) hook.function(hook_type, phase, hook.data);
   }
 }

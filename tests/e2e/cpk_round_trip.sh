@@ -3,15 +3,8 @@
 # kind (text, random bytes, zero runs, empty files, nested folders, mixed-case
 # names): the unpacked tree must be byte-identical, the listing must show every
 # entry with its ID, sizes and path, and a cut archive must be refused.
-set -u
 q7tool="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$(dirname "$0")/script_common.sh"
 
 make_tree() {
   local root="$1"
