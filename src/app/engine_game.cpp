@@ -5,6 +5,7 @@
 #include "files/file_system_glue.h"
 #include "files/files_install.h"
 #include "files/package_manager.h"
+#include "files/resource/resource_install.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"
@@ -62,6 +63,7 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
 
   // The layers above the kernel connect to it, then the engine modules start.
   KtFilesInstall();
+  KtResourceInstall();
   KtGraphicsInstall();
   KtGraphicsSetBackend(options_.gpu);
   KtTextInstall();

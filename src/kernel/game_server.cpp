@@ -9,6 +9,7 @@
 #include "kernel/engine_bridge.h"
 #include "kernel/engine_servers.h"
 #include "kernel/error_report.h"
+#include "kernel/gsc_server.h"
 #include "kernel/heap.h"
 #include "kernel/job_server.h"
 #include "kernel/log.h"
@@ -349,12 +350,16 @@ void KtGameServer::CreateJobServer(const KtGameServerParameters& parameters) {
   made_job_server_ = KtJobServer::GetInstance() != nullptr;
 }
 
-// Not built yet: the file server, the movie server and the script command server.
+// The file server comes from the file layer through the bridge; the movie server is not built yet.
 void KtGameServer::CreateFileServer(const KtGameServerParameters& parameters) {
   if (auto create = KtGetEngineBridge().create_file_server) create(parameters);
 }
 void KtGameServer::CreateMovieServer(const KtGameServerParameters& /*parameters*/) {}
-void KtGameServer::CreateGscServer(const KtGameServerParameters& /*parameters*/) {}
+void KtGameServer::CreateGscServer(const KtGameServerParameters& /*parameters*/) {
+  // Idle for the whole run: no command table, 10 programs, 50 actions. It lives until exit.
+  if (KtGscServer::GetInstance() != nullptr) return;
+  new KtGscServer(KtGscServerParameters());
+}
 // Not built yet: the debug interface's servers and the remote debug menu.
 void KtGameServer::CreateDebugWindowServer(const KtGameServerParameters& /*parameters*/) {}
 void KtGameServer::CreateDebugPositionManager(const KtGameServerParameters& /*parameters*/) {}

@@ -13,26 +13,110 @@
 
 namespace platform {
 
-uint32_t GpuFormatBytes(GpuFormat format) { return format == GpuFormat::kUnknown ? 0 : 4; }
+namespace {
 
-bool GpuFormatIsDepth(GpuFormat format) {
-  return format == GpuFormat::kD24UnormS8Uint || format == GpuFormat::kD32Float;
+struct FormatInfo {
+  const char* name;
+  uint8_t bytes;  // per pixel, or per 4x4 block
+  bool compressed;
+  bool depth;
+  bool srgb;
+};
+
+constexpr FormatInfo kFormats[] = {
+    {"unknown", 0, false, false, false},   {"RGBA8", 4, false, false, false},   {"BGRA8", 4, false, false, false},
+    {"D24S8", 4, false, true, false},      {"D32F", 4, false, true, false},     {"RGBA8_SRGB", 4, false, false, true},
+    {"BGRA8_SRGB", 4, false, false, true}, {"B5G6R5", 2, false, false, false},  {"B5G5R5A1", 2, false, false, false},
+    {"R24X8", 4, false, false, false},     {"R8", 1, false, false, false},      {"R16", 2, false, false, false},
+    {"D16", 2, false, true, false},        {"R32F", 4, false, false, false},    {"RGBA16F", 8, false, false, false},
+    {"RGBA32F", 16, false, false, false},  {"RG8", 2, false, false, false},     {"BC1", 8, true, false, false},
+    {"BC1_SRGB", 8, true, false, true},    {"BC2", 16, true, false, false},     {"BC2_SRGB", 16, true, false, true},
+    {"BC3", 16, true, false, false},       {"BC3_SRGB", 16, true, false, true}, {"BC4", 8, true, false, false},
+    {"BC5", 16, true, false, false},       {"BC7", 16, true, false, false},     {"BC7_SRGB", 16, true, false, true},
+};
+static_assert(sizeof(kFormats) / sizeof(kFormats[0]) == static_cast<size_t>(GpuFormat::kCount));
+
+const FormatInfo& Info(GpuFormat format) {
+  size_t i = static_cast<size_t>(format);
+  return i < static_cast<size_t>(GpuFormat::kCount) ? kFormats[i] : kFormats[0];
 }
 
-const char* GpuFormatName(GpuFormat format) {
-  switch (format) {
-    case GpuFormat::kRgba8Unorm:
-      return "RGBA8";
-    case GpuFormat::kBgra8Unorm:
-      return "BGRA8";
-    case GpuFormat::kD24UnormS8Uint:
-      return "D24S8";
-    case GpuFormat::kD32Float:
-      return "D32F";
-    case GpuFormat::kUnknown:
-      break;
+}  // namespace
+
+uint32_t GpuFormatBytes(GpuFormat format) { return Info(format).bytes; }
+bool GpuFormatIsCompressed(GpuFormat format) { return Info(format).compressed; }
+bool GpuFormatIsDepth(GpuFormat format) { return Info(format).depth; }
+bool GpuFormatIsSrgb(GpuFormat format) { return Info(format).srgb; }
+const char* GpuFormatName(GpuFormat format) { return Info(format).name; }
+
+uint32_t GpuFormatRowPitch(GpuFormat format, uint32_t width) {
+  const FormatInfo& f = Info(format);
+  return f.compressed ? ((width + 3) / 4) * f.bytes : width * f.bytes;
+}
+
+uint32_t GpuFormatRowCount(GpuFormat format, uint32_t height) {
+  return Info(format).compressed ? (height + 3) / 4 : height;
+}
+
+uint64_t GpuFormatSubresourceSize(GpuFormat format, uint32_t width, uint32_t height) {
+  return uint64_t{GpuFormatRowPitch(format, width)} * GpuFormatRowCount(format, height);
+}
+
+const char* GpuValidateTextureDesc(const GpuTextureDesc& desc, uint32_t max_size) {
+  if (desc.width == 0 || desc.height == 0 || desc.width > max_size || desc.height > max_size) return "size";
+  if (desc.format == GpuFormat::kUnknown || desc.format >= GpuFormat::kCount) return "format";
+  uint32_t full_chain = 1;
+  for (uint32_t s = desc.width > desc.height ? desc.width : desc.height; s > 1; s >>= 1) ++full_chain;
+  if (desc.mip_levels == 0 || desc.mip_levels > full_chain) return "mip levels";
+  if (desc.array_size == 0 || desc.array_size > 2048) return "array size";
+  if (desc.misc & kGpuMiscTextureCube) {
+    if (desc.array_size % 6 != 0) return "a cube takes six slices";
+    if (desc.width != desc.height) return "cube faces are square";
   }
-  return "unknown";
+  if (desc.usage == GpuUsage::kStaging && desc.bind != 0) return "staging textures bind nothing";
+  if (desc.usage == GpuUsage::kDynamic && desc.bind != kGpuBindShaderResource) return "dynamic textures are read only";
+  const bool depth = GpuFormatIsDepth(desc.format);
+  if (depth && (desc.bind & kGpuBindRenderTarget)) return "depth format as render target";
+  if (!depth && (desc.bind & kGpuBindDepthStencil)) return "colour format as depth target";
+  if (GpuFormatIsCompressed(desc.format)) {
+    // As on the system the game was made for: whole blocks at the top level.
+    if (desc.width % 4 != 0 || desc.height % 4 != 0) return "block-compressed size not a multiple of 4";
+    if (desc.bind & (kGpuBindRenderTarget | kGpuBindDepthStencil)) return "block-compressed target";
+  }
+  return nullptr;
+}
+
+const char* GpuValidateViewDesc(const GpuTextureDesc& texture, const GpuShaderResourceViewDesc& view) {
+  if (!(texture.bind & kGpuBindShaderResource)) return "not a shader resource";
+  if (view.format != GpuFormat::kUnknown && view.format != texture.format) return "format";
+  if (view.most_detailed_mip >= texture.mip_levels) return "mip";
+  if (view.mip_levels > texture.mip_levels - view.most_detailed_mip) return "mip levels";
+  if (view.dimension == GpuViewDimension::kTextureCube && !(texture.misc & kGpuMiscTextureCube)) return "not a cube";
+  if (view.dimension == GpuViewDimension::kTexture2D && texture.array_size != 1 &&
+      !(texture.misc & kGpuMiscTextureCube))
+    return "an array";
+  return nullptr;
+}
+
+GpuShaderResourceViewDesc GpuResolveViewDesc(const GpuTextureDesc& texture, const GpuShaderResourceViewDesc* desc) {
+  GpuShaderResourceViewDesc d;
+  if (desc != nullptr) {
+    d = *desc;
+  } else if (texture.misc & kGpuMiscTextureCube) {
+    d.dimension = GpuViewDimension::kTextureCube;
+  } else if (texture.array_size > 1) {
+    d.dimension = GpuViewDimension::kTexture2DArray;
+  }
+  if (d.format == GpuFormat::kUnknown) d.format = texture.format;
+  if (d.mip_levels == 0 && d.most_detailed_mip < texture.mip_levels)
+    d.mip_levels = texture.mip_levels - d.most_detailed_mip;
+  return d;
+}
+
+const char* GpuAddressName(GpuAddressMode mode) {
+  static const char* const kNames[] = {"wrap", "mirror", "clamp", "border", "mirror_once"};
+  size_t i = static_cast<size_t>(mode);
+  return i < 5 ? kNames[i] : "?";
 }
 
 const char* GpuBackendName(GpuBackendKind kind) { return kind == GpuBackendKind::kVulkan ? "vulkan" : "null"; }
@@ -174,11 +258,70 @@ void GpuDeferredContext::ExecuteCommandList(GpuCommandList* list, bool restore_s
   operations_.push_back([held](GpuContext* context) { context->ExecuteCommandList(held.get(), false); });
 }
 
-bool GpuDeferredContext::Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) {
+bool GpuDeferredContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,
+                                        GpuMappedTexture* mapped) {
   (void)staging;
+  (void)subresource;
   (void)mode;
   if (mapped) *mapped = {};
   return false;
+}
+
+void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
+  if (trace_) {
+    std::string names;
+    for (uint32_t i = 0; i < count; ++i) {
+      names += ' ';
+      names += views && views[i] ? GpuTraceName(views[i]->texture()) : "null";
+    }
+    trace_->AddF("%s.PSSetShaderResources %u %u%s", name_.c_str(), start, count, names.c_str());
+  }
+  std::vector<GpuPtr<GpuShaderResourceView>> held(count);
+  for (uint32_t i = 0; i < count; ++i) held[i] = GpuPtr<GpuShaderResourceView>::Share(views ? views[i] : nullptr);
+  std::lock_guard<std::mutex> lock(mutex_);
+  operations_.push_back([start, held = std::move(held)](GpuContext* context) {
+    std::vector<GpuShaderResourceView*> list(held.size());
+    for (size_t i = 0; i < held.size(); ++i) list[i] = held[i].get();
+    context->PSSetShaderResources(start, static_cast<uint32_t>(list.size()), list.data());
+  });
+}
+
+void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
+  if (trace_) trace_->AddF("%s.PSSetSamplers %u %u", name_.c_str(), start, count);
+  std::vector<GpuPtr<GpuSamplerState>> held(count);
+  for (uint32_t i = 0; i < count; ++i) held[i] = GpuPtr<GpuSamplerState>::Share(samplers ? samplers[i] : nullptr);
+  std::lock_guard<std::mutex> lock(mutex_);
+  operations_.push_back([start, held = std::move(held)](GpuContext* context) {
+    std::vector<GpuSamplerState*> list(held.size());
+    for (size_t i = 0; i < held.size(); ++i) list[i] = held[i].get();
+    context->PSSetSamplers(start, static_cast<uint32_t>(list.size()), list.data());
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Pixel-stage bindings
+
+void GpuPixelStageBindings::SetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
+  for (uint32_t i = 0; i < count && start + i < kGpuShaderResourceSlots; ++i)
+    views_[start + i] = GpuPtr<GpuShaderResourceView>::Share(views ? views[i] : nullptr);
+}
+
+void GpuPixelStageBindings::SetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
+  for (uint32_t i = 0; i < count && start + i < kGpuSamplerSlots; ++i)
+    samplers_[start + i] = GpuPtr<GpuSamplerState>::Share(samplers ? samplers[i] : nullptr);
+}
+
+GpuShaderResourceView* GpuPixelStageBindings::View(uint32_t slot) const {
+  return slot < kGpuShaderResourceSlots ? views_[slot].get() : nullptr;
+}
+
+GpuSamplerState* GpuPixelStageBindings::Sampler(uint32_t slot) const {
+  return slot < kGpuSamplerSlots ? samplers_[slot].get() : nullptr;
+}
+
+void GpuPixelStageBindings::Clear() {
+  for (auto& v : views_) v.reset();
+  for (auto& s : samplers_) s.reset();
 }
 
 void GpuDeferredContext::Unmap(GpuTexture2D* staging) { (void)staging; }

@@ -7,17 +7,18 @@
 // and a null backend that keeps every texture in CPU memory (so clears, copies
 // and read-back give real pixels) and records every call as a line of text.
 //
-// What exists so far is what presenting a cleared frame needs: 2D textures,
-// render-target and depth views, clears, copies and scaled copies, read-back
-// through staging textures, command lists and the swap chain. The drawing
-// pipeline joins the same objects: the device gains CreateBuffer,
-// CreateShaderResourceView, CreateSamplerState, the blend / depth / rasterizer
-// state objects, input layouts and CreateVertexShader / CreatePixelShader (from
-// shader byte code); the context gains the binding calls (vertex and index
-// buffers, shaders, resources, samplers, render targets, viewports, states),
+// What exists so far: 2D textures (mip levels, arrays, cube maps, the
+// block-compressed formats), render-target, depth and shader resource views,
+// sampler states, pixel shaders (kept as byte code until shader translation
+// joins), clears, copies and scaled copies, read-back through staging textures,
+// the pixel stage's resource and sampler bindings, command lists and the swap
+// chain. The drawing pipeline joins the same objects: the device gains
+// CreateBuffer, the blend / depth / rasterizer state objects, input layouts and
+// CreateVertexShader; the context gains the remaining binding calls (vertex
+// and index buffers, shaders, render targets, viewports, states),
 // UpdateSubresource and Map of dynamic buffers, and Draw / DrawIndexed. Every
-// new context call is also recorded by the deferred context (one more operation
-// kind) and traced by the null backend.
+// new context call is also recorded by the deferred context (one more
+// operation kind) and traced by the null backend.
 //
 // Objects are reference counted (GpuPtr). The device must outlive everything it
 // created; the immediate context belongs to the device.
@@ -104,11 +105,43 @@ enum class GpuFormat : uint8_t {
   kBgra8Unorm,
   kD24UnormS8Uint,  // depth in the low 24 bits, stencil in the high 8
   kD32Float,
+  kRgba8UnormSrgb,
+  kBgra8UnormSrgb,
+  kB5G6R5Unorm,    // 16 bits: blue in the low 5
+  kB5G5R5A1Unorm,  // 16 bits: blue in the low 5, alpha the top bit
+  kR24UnormX8,     // the depth of a packed depth format, read as a texture
+  kR8Unorm,
+  kR16Unorm,
+  kD16Unorm,
+  kR32Float,
+  kRgba16Float,
+  kRgba32Float,
+  kRg8Unorm,
+  // Block-compressed: 4x4 pixel blocks of 8 (BC1, BC4) or 16 bytes.
+  kBc1Unorm,
+  kBc1UnormSrgb,
+  kBc2Unorm,
+  kBc2UnormSrgb,
+  kBc3Unorm,
+  kBc3UnormSrgb,
+  kBc4Unorm,
+  kBc5Unorm,
+  kBc7Unorm,
+  kBc7UnormSrgb,
+  kCount,
 };
-// Every format so far takes four bytes a pixel.
+// Bytes of one pixel, or of one 4x4 block of a block-compressed format; 0 for kUnknown.
 uint32_t GpuFormatBytes(GpuFormat format);
+bool GpuFormatIsCompressed(GpuFormat format);
 bool GpuFormatIsDepth(GpuFormat format);
+bool GpuFormatIsSrgb(GpuFormat format);
 const char* GpuFormatName(GpuFormat format);
+// Bytes of one packed row of pixels (or of blocks) of a level `width` pixels wide.
+uint32_t GpuFormatRowPitch(GpuFormat format, uint32_t width);
+// Rows of pixels (or of blocks) of a level `height` pixels high.
+uint32_t GpuFormatRowCount(GpuFormat format, uint32_t height);
+// Bytes of one packed subresource.
+uint64_t GpuFormatSubresourceSize(GpuFormat format, uint32_t width, uint32_t height);
 
 enum : uint32_t {
   kGpuBindShaderResource = 0x1,
@@ -119,18 +152,36 @@ enum : uint32_t {
 enum class GpuUsage : uint8_t {
   kDefault,  // GPU memory
   kStaging,  // CPU-visible memory: a copy source or destination that Map reaches
+  kDynamic,  // read by the GPU, rewritten by the CPU (shader resources only)
+};
+
+enum : uint32_t {
+  kGpuMiscTextureCube = 0x1,  // six array slices seen as the faces of a cube
 };
 
 struct GpuTextureDesc {
   uint32_t width = 0;
   uint32_t height = 0;
+  uint32_t mip_levels = 1;  // each level half the size of the one before, at least 1
+  uint32_t array_size = 1;  // slices; 6 per cube
   GpuFormat format = GpuFormat::kRgba8Unorm;
   GpuUsage usage = GpuUsage::kDefault;
   uint32_t bind = 0;  // kGpuBind*; staging textures take none
+  uint32_t misc = 0;  // kGpuMisc*
   std::string name;   // for records and debugging
 };
 
-// The pixels a texture starts with: rows of width x format-bytes, row_pitch apart.
+// Subresources are numbered level first: mip + slice x mip levels.
+inline uint32_t GpuSubresource(uint32_t mip, uint32_t slice, uint32_t mip_levels) { return mip + slice * mip_levels; }
+// The size of a level: the top size halved `mip` times, at least 1.
+inline uint32_t GpuMipSize(uint32_t size, uint32_t mip) {
+  uint32_t s = mip < 32 ? size >> mip : 0;
+  return s ? s : 1;
+}
+
+// The pixels one subresource starts with: rows of pixels (or of 4x4 blocks),
+// row_pitch apart (0: packed). CreateTexture2D takes either null or one entry
+// per subresource, in subresource order.
 struct GpuInitialData {
   const void* data = nullptr;
   uint32_t row_pitch = 0;
@@ -169,6 +220,79 @@ class GpuDepthStencilView : public GpuObject {
   GpuPtr<GpuTexture2D> texture_;
 };
 
+enum class GpuViewDimension : uint8_t { kTexture2D, kTexture2DArray, kTextureCube };
+
+struct GpuShaderResourceViewDesc {
+  GpuFormat format = GpuFormat::kUnknown;  // kUnknown: the texture's; otherwise it must be the texture's
+  GpuViewDimension dimension = GpuViewDimension::kTexture2D;
+  uint32_t most_detailed_mip = 0;
+  uint32_t mip_levels = 0;  // 0: every level from most_detailed_mip on
+};
+
+// A texture as the shaders read it. Backends derive their own views from it.
+class GpuShaderResourceView : public GpuObject {
+ public:
+  GpuTexture2D* texture() const { return texture_.get(); }
+  const GpuShaderResourceViewDesc& desc() const { return desc_; }
+
+ protected:
+  GpuShaderResourceView(GpuTexture2D* texture, const GpuShaderResourceViewDesc& desc)
+      : texture_(GpuPtr<GpuTexture2D>::Share(texture)), desc_(desc) {}
+
+ private:
+  GpuPtr<GpuTexture2D> texture_;
+  GpuShaderResourceViewDesc desc_;
+};
+
+// ---------------------------------------------------------------------------
+// Samplers and shaders
+
+enum class GpuFilter : uint8_t { kPoint, kLinear };
+enum class GpuAddressMode : uint8_t { kWrap, kMirror, kClamp, kBorder, kMirrorOnce };
+enum class GpuComparison : uint8_t { kNever, kLess, kEqual, kLessEqual, kGreater, kNotEqual, kGreaterEqual, kAlways };
+
+struct GpuSamplerDesc {
+  GpuFilter min_filter = GpuFilter::kLinear;
+  GpuFilter mag_filter = GpuFilter::kLinear;
+  GpuFilter mip_filter = GpuFilter::kLinear;
+  bool anisotropic = false;  // overrides the three filters
+  GpuAddressMode address_u = GpuAddressMode::kClamp;
+  GpuAddressMode address_v = GpuAddressMode::kClamp;
+  GpuAddressMode address_w = GpuAddressMode::kClamp;
+  float mip_lod_bias = 0.0f;
+  uint32_t max_anisotropy = 1;                       // 1 to 16
+  GpuComparison comparison = GpuComparison::kNever;  // anything else: a comparison (shadow) sampler
+  float border_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float min_lod = 0.0f;
+  float max_lod = 3.402823466e+38f;
+};
+
+class GpuSamplerState : public GpuObject {
+ public:
+  const GpuSamplerDesc& desc() const { return desc_; }
+
+ protected:
+  explicit GpuSamplerState(const GpuSamplerDesc& desc) : desc_(desc) {}
+
+ private:
+  GpuSamplerDesc desc_;
+};
+
+// A pixel shader as the data gave it. The byte code is kept; translating it for
+// the backend comes with the drawing pipeline.
+class GpuPixelShader : public GpuObject {
+ public:
+  GpuPixelShader(const void* byte_code, size_t size, const void* device_tag)
+      : byte_code_(static_cast<const uint8_t*>(byte_code), static_cast<const uint8_t*>(byte_code) + size),
+        device_tag_(device_tag) {}
+  const std::vector<uint8_t>& byte_code() const { return byte_code_; }
+  const void* device_tag() const { return device_tag_; }
+
+ private:
+  std::vector<uint8_t> byte_code_;
+  const void* device_tag_;
+};
+
 // The work a deferred context recorded; run it with ExecuteCommandList.
 class GpuCommandList : public GpuObject {
  public:
@@ -184,8 +308,6 @@ struct GpuRect {
   int32_t Height() const { return bottom - top; }
 };
 
-enum class GpuFilter : uint8_t { kPoint, kLinear };
-
 enum : uint32_t {
   kGpuClearDepth = 0x1,
   kGpuClearStencil = 0x2,
@@ -197,6 +319,9 @@ struct GpuMappedTexture {
   void* data = nullptr;
   uint32_t row_pitch = 0;
 };
+
+constexpr uint32_t kGpuShaderResourceSlots = 128;
+constexpr uint32_t kGpuSamplerSlots = 16;
 
 class GpuContext : public GpuObject {
  public:
@@ -218,9 +343,23 @@ class GpuContext : public GpuObject {
   virtual void ExecuteCommandList(GpuCommandList* list, bool restore_state) = 0;
 
   // Immediate context, staging textures: waits for the GPU work before it and
-  // gives the pixels. False for other textures and on the deferred context.
-  virtual bool Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) = 0;
+  // gives the pixels of one subresource. False for other textures, a
+  // subresource the texture does not have, and on the deferred context.
+  virtual bool MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,
+                              GpuMappedTexture* mapped) = 0;
+  bool Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) {
+    return MapSubresource(staging, 0, mode, mapped);
+  }
   virtual void Unmap(GpuTexture2D* staging) = 0;
+
+  // The pixel stage's bindings: views of slots start .. start + count - 1
+  // (null entries, or a null array, unbind), and the same for samplers.
+  // Slots past the last one are ignored.
+  virtual void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) = 0;
+  virtual void PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) = 0;
+  // What is bound (null for an empty or unknown slot); immediate contexts only.
+  virtual GpuShaderResourceView* PSGetShaderResource(uint32_t slot) = 0;
+  virtual GpuSamplerState* PSGetSampler(uint32_t slot) = 0;
   // Sends recorded work to the GPU without waiting for it.
   virtual void Flush() = 0;
 };
@@ -292,6 +431,13 @@ class GpuDevice : public GpuObject {
   virtual GpuPtr<GpuTexture2D> CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) = 0;
   virtual GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) = 0;
   virtual GpuPtr<GpuDepthStencilView> CreateDepthStencilView(GpuTexture2D* texture) = 0;
+  // Needs kGpuBindShaderResource. Null desc: the whole texture (a cube view for
+  // a cube texture).
+  virtual GpuPtr<GpuShaderResourceView> CreateShaderResourceView(GpuTexture2D* texture,
+                                                                 const GpuShaderResourceViewDesc* desc) = 0;
+  virtual GpuPtr<GpuSamplerState> CreateSamplerState(const GpuSamplerDesc& desc) = 0;
+  // Null for empty byte code.
+  virtual GpuPtr<GpuPixelShader> CreatePixelShader(const void* byte_code, size_t size) = 0;
   virtual GpuPtr<GpuContext> CreateDeferredContext() = 0;
   // Owned by the device: not released by callers.
   virtual GpuContext* GetImmediateContext() = 0;
@@ -312,6 +458,9 @@ class GpuDevice : public GpuObject {
 struct GpuDeviceOptions {
   int32_t adapter = -1;      // index into the backend's adapters; -1 the first
   Window* window = nullptr;  // a window that swap chains will present to, if any
+  // Test hook: act as if the device had no block-compressed formats (they are
+  // then decoded into RGBA8 when a texture is made).
+  bool no_block_compression = false;
 };
 
 // Null on failure; `error` (optional) then says why.

@@ -41,6 +41,28 @@ class GpuRecordedCommandList final : public GpuCommandList {
   std::vector<Operation> operations_;
 };
 
+// Why a texture description cannot be made (null when it can); shared by the backends.
+const char* GpuValidateTextureDesc(const GpuTextureDesc& desc, uint32_t max_size);
+// The view a CreateShaderResourceView call asks for, with its defaults filled in.
+GpuShaderResourceViewDesc GpuResolveViewDesc(const GpuTextureDesc& texture, const GpuShaderResourceViewDesc* desc);
+// Why that (resolved) view of the texture cannot be made; null when it can.
+const char* GpuValidateViewDesc(const GpuTextureDesc& texture, const GpuShaderResourceViewDesc& view);
+const char* GpuAddressName(GpuAddressMode mode);
+
+// The pixel stage's bindings of an immediate context; each holds a reference.
+class GpuPixelStageBindings {
+ public:
+  void SetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views);
+  void SetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers);
+  GpuShaderResourceView* View(uint32_t slot) const;
+  GpuSamplerState* Sampler(uint32_t slot) const;
+  void Clear();
+
+ private:
+  GpuPtr<GpuShaderResourceView> views_[kGpuShaderResourceSlots];
+  GpuPtr<GpuSamplerState> samplers_[kGpuSamplerSlots];
+};
+
 // Replays a list on an immediate context; false when the list is not one of ours.
 bool GpuReplayCommandList(GpuCommandList* list, GpuContext* context);
 
@@ -59,9 +81,13 @@ class GpuDeferredContext final : public GpuContext {
                    const GpuRect& source_rect, GpuFilter filter) override;
   GpuPtr<GpuCommandList> FinishCommandList(bool restore_state) override;
   void ExecuteCommandList(GpuCommandList* list, bool restore_state) override;
-  bool Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) override;
+  bool MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode, GpuMappedTexture* mapped) override;
   void Unmap(GpuTexture2D* staging) override;
   void Flush() override {}
+  void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
+  void PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) override;
+  GpuShaderResourceView* PSGetShaderResource(uint32_t) override { return nullptr; }
+  GpuSamplerState* PSGetSampler(uint32_t) override { return nullptr; }
 
  private:
   GpuCallTrace* trace_;

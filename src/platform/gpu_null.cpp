@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/bc_decoder.h"
 #include "platform/gpu.h"
 #include "platform/gpu_backend.h"
 
@@ -16,11 +17,23 @@ constexpr uint32_t kMaxTextureSize = 16384;
 
 class NullTexture final : public GpuTexture2D {
  public:
-  NullTexture(const GpuTextureDesc& desc, const void* device_tag)
-      : GpuTexture2D(desc, device_tag), pixels(size_t{desc.width} * desc.height * 4, 0) {}
-  uint32_t pitch() const { return desc().width * 4; }
-  uint8_t* At(int32_t x, int32_t y) { return pixels.data() + size_t(y) * pitch() + size_t(x) * 4; }
-  std::vector<uint8_t> pixels;
+  NullTexture(const GpuTextureDesc& desc, const void* device_tag) : GpuTexture2D(desc, device_tag) {
+    subresources.resize(size_t{desc.mip_levels} * desc.array_size);
+    for (uint32_t slice = 0; slice < desc.array_size; ++slice) {
+      for (uint32_t mip = 0; mip < desc.mip_levels; ++mip) {
+        subresources[GpuSubresource(mip, slice, desc.mip_levels)].resize(
+            GpuFormatSubresourceSize(desc.format, GpuMipSize(desc.width, mip), GpuMipSize(desc.height, mip)));
+      }
+    }
+  }
+  // Bytes of one packed row of a subresource.
+  uint32_t pitch(uint32_t subresource = 0) const {
+    return GpuFormatRowPitch(desc().format, GpuMipSize(desc().width, subresource % desc().mip_levels));
+  }
+  // Pixel (x, y) of the first subresource (4-byte formats).
+  uint8_t* At(int32_t x, int32_t y) { return subresources[0].data() + size_t(y) * pitch() + size_t(x) * 4; }
+  std::vector<uint8_t>& pixels() { return subresources[0]; }
+  std::vector<std::vector<uint8_t>> subresources;
 };
 
 bool RectInside(const GpuRect& r, const GpuTextureDesc& d) {
@@ -28,7 +41,9 @@ bool RectInside(const GpuRect& r, const GpuTextureDesc& d) {
          r.right <= static_cast<int32_t>(d.width) && r.bottom <= static_cast<int32_t>(d.height);
 }
 
+// The formats clears and scaled copies work on.
 bool IsColor(GpuFormat f) { return f == GpuFormat::kRgba8Unorm || f == GpuFormat::kBgra8Unorm; }
+bool IsClearableDepth(GpuFormat f) { return f == GpuFormat::kD24UnormS8Uint || f == GpuFormat::kD32Float; }
 
 // RGBA bytes of one pixel of a colour format.
 void ToRgba(GpuFormat f, const uint8_t* p, uint8_t out[4]) {
@@ -64,14 +79,30 @@ class NullImmediateContext final : public GpuContext {
     return nullptr;
   }
   void ExecuteCommandList(GpuCommandList* list, bool restore_state) override;
-  bool Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) override;
+  bool MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode, GpuMappedTexture* mapped) override;
   void Unmap(GpuTexture2D* staging) override;
   void Flush() override { trace_->Add("immediate.Flush"); }
+  void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
+  void PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) override;
+  GpuShaderResourceView* PSGetShaderResource(uint32_t slot) override { return bindings_.View(slot); }
+  GpuSamplerState* PSGetSampler(uint32_t slot) override { return bindings_.Sampler(slot); }
 
  private:
   NullTexture* Own(GpuTexture2D* texture) const;
   NullDevice* device_;
   GpuCallTrace* trace_;
+  GpuPixelStageBindings bindings_;
+};
+
+class NullShaderResourceView final : public GpuShaderResourceView {
+ public:
+  NullShaderResourceView(GpuTexture2D* texture, const GpuShaderResourceViewDesc& desc)
+      : GpuShaderResourceView(texture, desc) {}
+};
+
+class NullSamplerState final : public GpuSamplerState {
+ public:
+  explicit NullSamplerState(const GpuSamplerDesc& desc) : GpuSamplerState(desc) {}
 };
 
 class NullSwapChain;
@@ -89,7 +120,7 @@ class NullDevice final : public GpuDevice {
   const GpuAdapterDesc& adapter() const override { return adapter_; }
 
   GpuPtr<GpuTexture2D> CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) override {
-    const char* problem = Validate(desc);
+    const char* problem = GpuValidateTextureDesc(desc, kMaxTextureSize);
     if (problem != nullptr) {
       trace_.AddF("CreateTexture2D %s %ux%u %s refused: %s", desc.name.c_str(), desc.width, desc.height,
                   GpuFormatName(desc.format), problem);
@@ -97,17 +128,68 @@ class NullDevice final : public GpuDevice {
     }
     auto* texture = new NullTexture(desc, this);
     if (texture == nullptr) return nullptr;
-    if (initial != nullptr && initial->data != nullptr) {
-      uint32_t row = texture->pitch();
-      uint32_t pitch = initial->row_pitch ? initial->row_pitch : row;
-      for (uint32_t y = 0; y < desc.height; ++y)
-        std::memcpy(texture->At(0, y), static_cast<const uint8_t*>(initial->data) + size_t(y) * pitch, row);
+    if (initial != nullptr) {
+      for (size_t i = 0; i < texture->subresources.size(); ++i) {
+        if (initial[i].data == nullptr) continue;
+        const uint32_t row = texture->pitch(static_cast<uint32_t>(i));
+        const uint32_t pitch = initial[i].row_pitch ? initial[i].row_pitch : row;
+        const uint32_t rows = GpuFormatRowCount(desc.format, GpuMipSize(desc.height, uint32_t(i) % desc.mip_levels));
+        for (uint32_t y = 0; y < rows; ++y)
+          std::memcpy(texture->subresources[i].data() + size_t(y) * row,
+                      static_cast<const uint8_t*>(initial[i].data) + size_t(y) * pitch, row);
+      }
     }
-    trace_.AddF("CreateTexture2D %s %ux%u %s %s%s%s%s%s", GpuTraceName(texture).c_str(), desc.width, desc.height,
-                GpuFormatName(desc.format), desc.usage == GpuUsage::kStaging ? "staging" : "default",
-                desc.bind & kGpuBindRenderTarget ? " rt" : "", desc.bind & kGpuBindDepthStencil ? " ds" : "",
-                desc.bind & kGpuBindShaderResource ? " sr" : "", initial && initial->data ? " data" : "");
+    std::string shape;
+    if (desc.mip_levels > 1) shape += " mips " + std::to_string(desc.mip_levels);
+    if (desc.array_size > 1) shape += " array " + std::to_string(desc.array_size);
+    if (desc.misc & kGpuMiscTextureCube) shape += " cube";
+    const char* usage = desc.usage == GpuUsage::kStaging   ? "staging"
+                        : desc.usage == GpuUsage::kDynamic ? "dynamic"
+                                                           : "default";
+    trace_.AddF("CreateTexture2D %s %ux%u %s%s %s%s%s%s%s", GpuTraceName(texture).c_str(), desc.width, desc.height,
+                GpuFormatName(desc.format), shape.c_str(), usage, desc.bind & kGpuBindRenderTarget ? " rt" : "",
+                desc.bind & kGpuBindDepthStencil ? " ds" : "", desc.bind & kGpuBindShaderResource ? " sr" : "",
+                initial && initial->data ? " data" : "");
     return GpuPtr<GpuTexture2D>::Adopt(texture);
+  }
+
+  GpuPtr<GpuShaderResourceView> CreateShaderResourceView(GpuTexture2D* texture,
+                                                         const GpuShaderResourceViewDesc* desc) override {
+    const char* problem = "texture";
+    GpuShaderResourceViewDesc view;
+    if (texture != nullptr && texture->device_tag() == this) {
+      view = GpuResolveViewDesc(texture->desc(), desc);
+      problem = GpuValidateViewDesc(texture->desc(), view);
+    }
+    if (problem != nullptr) {
+      trace_.AddF("CreateShaderResourceView %s refused: %s", GpuTraceName(texture).c_str(), problem);
+      return nullptr;
+    }
+    static const char* const kDimensions[] = {"2d", "2d_array", "cube"};
+    trace_.AddF("CreateShaderResourceView %s %s %s mips %u-%u", GpuTraceName(texture).c_str(),
+                GpuFormatName(view.format), kDimensions[static_cast<int>(view.dimension)], view.most_detailed_mip,
+                view.most_detailed_mip + view.mip_levels - 1);
+    return GpuPtr<GpuShaderResourceView>::Adopt(new NullShaderResourceView(texture, view));
+  }
+
+  GpuPtr<GpuSamplerState> CreateSamplerState(const GpuSamplerDesc& desc) override {
+    const char kFilters[] = "pl";
+    char filter[4] = {kFilters[int(desc.min_filter)], kFilters[int(desc.mag_filter)], kFilters[int(desc.mip_filter)],
+                      0};
+    trace_.AddF("CreateSamplerState %s %s %s %s bias %g aniso %u lod %g %g border %g %g %g %g",
+                desc.anisotropic ? "aniso" : filter, GpuAddressName(desc.address_u), GpuAddressName(desc.address_v),
+                GpuAddressName(desc.address_w), desc.mip_lod_bias, desc.max_anisotropy, desc.min_lod, desc.max_lod,
+                desc.border_color[0], desc.border_color[1], desc.border_color[2], desc.border_color[3]);
+    return GpuPtr<GpuSamplerState>::Adopt(new NullSamplerState(desc));
+  }
+
+  GpuPtr<GpuPixelShader> CreatePixelShader(const void* byte_code, size_t size) override {
+    if (byte_code == nullptr || size == 0) {
+      trace_.Add("CreatePixelShader refused: no byte code");
+      return nullptr;
+    }
+    trace_.AddF("CreatePixelShader %zu bytes", size);
+    return GpuPtr<GpuPixelShader>::Adopt(new GpuPixelShader(byte_code, size, this));
   }
 
   GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) override {
@@ -149,17 +231,6 @@ class NullDevice final : public GpuDevice {
   GpuCallTrace* trace() { return &trace_; }
 
  private:
-  static const char* Validate(const GpuTextureDesc& desc) {
-    if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSize || desc.height > kMaxTextureSize)
-      return "size";
-    if (desc.format == GpuFormat::kUnknown) return "format";
-    if (desc.usage == GpuUsage::kStaging && desc.bind != 0) return "staging textures bind nothing";
-    bool depth = GpuFormatIsDepth(desc.format);
-    if (depth && (desc.bind & kGpuBindRenderTarget)) return "depth format as render target";
-    if (!depth && (desc.bind & kGpuBindDepthStencil)) return "colour format as depth target";
-    return nullptr;
-  }
-
   GpuCallTrace trace_;
   GpuAdapterDesc adapter_;
   NullImmediateContext immediate_;
@@ -176,19 +247,21 @@ void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, cons
   NullTexture* t = view ? Own(view->texture()) : nullptr;
   trace_->AddF("immediate.ClearRenderTargetView %s %g %g %g %g", GpuTraceName(t).c_str(), rgba[0], rgba[1], rgba[2],
                rgba[3]);
-  if (t == nullptr || device_->IsDeviceLost()) return;
+  if (t == nullptr || device_->IsDeviceLost() || !IsColor(t->desc().format)) return;
   uint8_t pixel[4];
   GpuPackColor(t->desc().format, rgba, pixel);
-  for (size_t i = 0; i < t->pixels.size(); i += 4) std::memcpy(&t->pixels[i], pixel, 4);
+  std::vector<uint8_t>& pixels = t->pixels();
+  for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], pixel, 4);
 }
 
 void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth,
                                                  uint8_t stencil) {
   NullTexture* t = view ? Own(view->texture()) : nullptr;
   trace_->AddF("immediate.ClearDepthStencilView %s %u %g %u", GpuTraceName(t).c_str(), flags, depth, stencil);
-  if (t == nullptr || device_->IsDeviceLost()) return;
-  for (size_t i = 0; i < t->pixels.size(); i += 4)
-    GpuPackDepthStencil(t->desc().format, flags, depth, stencil, &t->pixels[i]);
+  if (t == nullptr || device_->IsDeviceLost() || !IsClearableDepth(t->desc().format)) return;
+  std::vector<uint8_t>& pixels = t->pixels();
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    GpuPackDepthStencil(t->desc().format, flags, depth, stencil, &pixels[i]);
 }
 
 void NullImmediateContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source) {
@@ -196,26 +269,40 @@ void NullImmediateContext::CopyResource(GpuTexture2D* destination, GpuTexture2D*
   NullTexture* src = Own(source);
   bool ok = dst && src && dst != src && dst->desc().width == src->desc().width &&
             dst->desc().height == src->desc().height && dst->desc().format == src->desc().format &&
+            dst->desc().mip_levels == src->desc().mip_levels && dst->desc().array_size == src->desc().array_size &&
             !(dst->desc().format == GpuFormat::kD24UnormS8Uint &&
               (dst->desc().usage == GpuUsage::kStaging || src->desc().usage == GpuUsage::kStaging));
   trace_->AddF("immediate.CopyResource %s %s%s", GpuTraceName(destination).c_str(), GpuTraceName(source).c_str(),
                ok ? "" : " refused");
   if (!ok || device_->IsDeviceLost()) return;
-  dst->pixels = src->pixels;
+  dst->subresources = src->subresources;
 }
 
 void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect& dr, GpuTexture2D* source,
                                        const GpuRect& sr, GpuFilter filter) {
   NullTexture* dst = Own(destination);
   NullTexture* src = Own(source);
-  bool ok = dst && src && dst != src && IsColor(dst->desc().format) && IsColor(src->desc().format) &&
-            dst->desc().usage == GpuUsage::kDefault && src->desc().usage == GpuUsage::kDefault &&
-            RectInside(dr, dst->desc()) && RectInside(sr, src->desc());
+  const bool compressed_source = src && HasBlockDecoder(src->desc().format);
+  bool ok = dst && src && dst != src && IsColor(dst->desc().format) &&
+            (IsColor(src->desc().format) || compressed_source) && dst->desc().usage == GpuUsage::kDefault &&
+            src->desc().usage == GpuUsage::kDefault && RectInside(dr, dst->desc()) && RectInside(sr, src->desc());
   trace_->AddF("immediate.BlitTexture %s %d %d %d %d %s %d %d %d %d %s%s", GpuTraceName(destination).c_str(), dr.left,
                dr.top, dr.right, dr.bottom, GpuTraceName(source).c_str(), sr.left, sr.top, sr.right, sr.bottom,
                filter == GpuFilter::kLinear ? "linear" : "point", ok ? "" : " refused");
   if (!ok || device_->IsDeviceLost()) return;
-  const GpuFormat sf = src->desc().format, df = dst->desc().format;
+  GpuFormat sf = src->desc().format;
+  const GpuFormat df = dst->desc().format;
+  const GpuTextureDesc& sd = src->desc();
+  std::vector<uint8_t> decoded;
+  if (compressed_source) {
+    // Block-compressed sources are read as the GPU would sample them.
+    decoded.resize(size_t{sd.width} * sd.height * 4);
+    DecodeBlockCompressed(sf, src->pixels().data(), src->pitch(), sd.width, sd.height, decoded.data(), sd.width * 4);
+    sf = GpuFormat::kRgba8Unorm;
+  }
+  auto at = [&](int32_t x, int32_t y) {
+    return compressed_source ? decoded.data() + (size_t(y) * sd.width + size_t(x)) * 4 : src->At(x, y);
+  };
   const double scale_x = double(sr.Width()) / dr.Width(), scale_y = double(sr.Height()) / dr.Height();
   const int32_t max_x = static_cast<int32_t>(src->desc().width) - 1;
   const int32_t max_y = static_cast<int32_t>(src->desc().height) - 1;
@@ -227,7 +314,7 @@ void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect&
       if (filter == GpuFilter::kPoint) {
         int32_t sx = std::clamp(static_cast<int32_t>(std::floor(u)), 0, max_x);
         int32_t sy = std::clamp(static_cast<int32_t>(std::floor(v)), 0, max_y);
-        ToRgba(sf, src->At(sx, sy), rgba);
+        ToRgba(sf, at(sx, sy), rgba);
       } else {
         // Bilinear between the four nearest texel centres, clamped to the image's edge.
         double fu = u - 0.5, fv = v - 0.5;
@@ -240,7 +327,7 @@ void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect&
           for (int i = 0; i < 2; ++i) {
             double w = (i ? ax : 1 - ax) * (j ? ay : 1 - ay);
             uint8_t p[4];
-            ToRgba(sf, src->At(xs[i], ys[j]), p);
+            ToRgba(sf, at(xs[i], ys[j]), p);
             for (int c = 0; c < 4; ++c) sum[c] += w * p[c];
           }
         }
@@ -257,21 +344,45 @@ void NullImmediateContext::ExecuteCommandList(GpuCommandList* list, bool restore
   if (list != nullptr) GpuReplayCommandList(list, this);
 }
 
-bool NullImmediateContext::Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) {
+bool NullImmediateContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,
+                                          GpuMappedTexture* mapped) {
   NullTexture* t = Own(staging);
-  bool ok = t != nullptr && t->desc().usage == GpuUsage::kStaging && mapped != nullptr;
-  trace_->AddF("immediate.Map %s %d%s", GpuTraceName(staging).c_str(), static_cast<int>(mode), ok ? "" : " refused");
+  bool ok = t != nullptr && t->desc().usage == GpuUsage::kStaging && mapped != nullptr &&
+            subresource < t->subresources.size();
+  if (subresource == 0) {
+    trace_->AddF("immediate.Map %s %d%s", GpuTraceName(staging).c_str(), static_cast<int>(mode), ok ? "" : " refused");
+  } else {
+    trace_->AddF("immediate.Map %s %d sub %u%s", GpuTraceName(staging).c_str(), static_cast<int>(mode), subresource,
+                 ok ? "" : " refused");
+  }
   if (!ok) {
     if (mapped) *mapped = {};
     return false;
   }
-  mapped->data = t->pixels.data();
-  mapped->row_pitch = t->pitch();
+  mapped->data = t->subresources[subresource].data();
+  mapped->row_pitch = t->pitch(subresource);
   return true;
 }
 
 void NullImmediateContext::Unmap(GpuTexture2D* staging) {
   trace_->AddF("immediate.Unmap %s", GpuTraceName(staging).c_str());
+}
+
+void NullImmediateContext::PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
+  std::string names;
+  for (uint32_t i = 0; i < count; ++i) {
+    names += ' ';
+    names += views && views[i] ? GpuTraceName(views[i]->texture()) : "null";
+  }
+  trace_->AddF("immediate.PSSetShaderResources %u %u%s", start, count, names.c_str());
+  bindings_.SetShaderResources(start, count, views);
+}
+
+void NullImmediateContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
+  std::string flags;
+  for (uint32_t i = 0; i < count; ++i) flags += samplers && samplers[i] ? " sampler" : " null";
+  trace_->AddF("immediate.PSSetSamplers %u %u%s", start, count, flags.c_str());
+  bindings_.SetSamplers(start, count, samplers);
 }
 
 class NullSwapChain final : public GpuSwapChain {

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <SDL_vulkan.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/bc_decoder.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -151,10 +153,70 @@ VkFormat VulkanCore::ToVk(GpuFormat format) const {
       return d24s8;
     case GpuFormat::kD32Float:
       return VK_FORMAT_D32_SFLOAT;
+    case GpuFormat::kRgba8UnormSrgb:
+      return VK_FORMAT_R8G8B8A8_SRGB;
+    case GpuFormat::kBgra8UnormSrgb:
+      return VK_FORMAT_B8G8R8A8_SRGB;
+    case GpuFormat::kB5G6R5Unorm:  // red in the top bits in both namings
+      return VK_FORMAT_R5G6B5_UNORM_PACK16;
+    case GpuFormat::kB5G5R5A1Unorm:
+      return VK_FORMAT_A1R5G5B5_UNORM_PACK16;
+    case GpuFormat::kR24UnormX8:
+      return VK_FORMAT_X8_D24_UNORM_PACK32;
+    case GpuFormat::kR8Unorm:
+      return VK_FORMAT_R8_UNORM;
+    case GpuFormat::kR16Unorm:
+      return VK_FORMAT_R16_UNORM;
+    case GpuFormat::kD16Unorm:
+      return VK_FORMAT_D16_UNORM;
+    case GpuFormat::kR32Float:
+      return VK_FORMAT_R32_SFLOAT;
+    case GpuFormat::kRgba16Float:
+      return VK_FORMAT_R16G16B16A16_SFLOAT;
+    case GpuFormat::kRgba32Float:
+      return VK_FORMAT_R32G32B32A32_SFLOAT;
+    case GpuFormat::kRg8Unorm:
+      return VK_FORMAT_R8G8_UNORM;
+    case GpuFormat::kBc1Unorm:  // with its one-bit alpha
+      return VK_FORMAT_BC1_RGBA_UNORM_BLOCK;
+    case GpuFormat::kBc1UnormSrgb:
+      return VK_FORMAT_BC1_RGBA_SRGB_BLOCK;
+    case GpuFormat::kBc2Unorm:
+      return VK_FORMAT_BC2_UNORM_BLOCK;
+    case GpuFormat::kBc2UnormSrgb:
+      return VK_FORMAT_BC2_SRGB_BLOCK;
+    case GpuFormat::kBc3Unorm:
+      return VK_FORMAT_BC3_UNORM_BLOCK;
+    case GpuFormat::kBc3UnormSrgb:
+      return VK_FORMAT_BC3_SRGB_BLOCK;
+    case GpuFormat::kBc4Unorm:
+      return VK_FORMAT_BC4_UNORM_BLOCK;
+    case GpuFormat::kBc5Unorm:
+      return VK_FORMAT_BC5_UNORM_BLOCK;
+    case GpuFormat::kBc7Unorm:
+      return VK_FORMAT_BC7_UNORM_BLOCK;
+    case GpuFormat::kBc7UnormSrgb:
+      return VK_FORMAT_BC7_SRGB_BLOCK;
     case GpuFormat::kUnknown:
+    case GpuFormat::kCount:
       break;
   }
   return VK_FORMAT_UNDEFINED;
+}
+
+GpuFormat VulkanCore::Storage(GpuFormat format) const {
+  if (!GpuFormatIsCompressed(format) || block_compression) return format;
+  return GpuFormatIsSrgb(format) ? GpuFormat::kRgba8UnormSrgb : GpuFormat::kRgba8Unorm;
+}
+
+bool VulkanCore::CanMake(VkFormat format, VkImageUsageFlags usage, VkImageCreateFlags flags,
+                         const GpuTextureDesc& desc) const {
+  VkImageFormatProperties p;
+  if (vkGetPhysicalDeviceImageFormatProperties(physical, format, VK_IMAGE_TYPE_2D, VK_IMAGE_TILING_OPTIMAL, usage,
+                                               flags, &p) != VK_SUCCESS)
+    return false;
+  return desc.width <= p.maxExtent.width && desc.height <= p.maxExtent.height && desc.mip_levels <= p.maxMipLevels &&
+         desc.array_size <= p.maxArrayLayers;
 }
 
 VkResult VulkanCore::Submit(const VkSubmitInfo& info, VkFence fence) {
@@ -184,14 +246,44 @@ VulkanTexture::~VulkanTexture() {
 }
 
 VkImageAspectFlags VulkanTexture::aspect() const {
-  switch (desc().format) {
-    case GpuFormat::kD24UnormS8Uint:
+  switch (format) {
+    case VK_FORMAT_D24_UNORM_S8_UINT:
+    case VK_FORMAT_D32_SFLOAT_S8_UINT:
+    case VK_FORMAT_D16_UNORM_S8_UINT:
       return VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
-    case GpuFormat::kD32Float:
+    case VK_FORMAT_D32_SFLOAT:
+    case VK_FORMAT_D16_UNORM:
+    case VK_FORMAT_X8_D24_UNORM_PACK32:
       return VK_IMAGE_ASPECT_DEPTH_BIT;
     default:
       return VK_IMAGE_ASPECT_COLOR_BIT;
   }
+}
+
+VkImageAspectFlags VulkanTexture::copy_aspect() const {
+  VkImageAspectFlags a = aspect();
+  return (a & VK_IMAGE_ASPECT_DEPTH_BIT) ? VkImageAspectFlags{VK_IMAGE_ASPECT_DEPTH_BIT} : a;
+}
+
+VulkanShaderResourceView::~VulkanShaderResourceView() {
+  if (view) vkDestroyImageView(core->device, view, nullptr);
+}
+
+VulkanSamplerState::~VulkanSamplerState() {
+  if (sampler) vkDestroySampler(core->device, sampler, nullptr);
+}
+
+VkDeviceSize VulkanStagingLayout(const GpuTextureDesc& desc, GpuFormat storage, std::vector<VkDeviceSize>* offsets) {
+  offsets->assign(size_t{desc.mip_levels} * desc.array_size, 0);
+  VkDeviceSize total = 0;
+  for (uint32_t slice = 0; slice < desc.array_size; ++slice) {
+    for (uint32_t mip = 0; mip < desc.mip_levels; ++mip) {
+      (*offsets)[GpuSubresource(mip, slice, desc.mip_levels)] = total;
+      total += GpuFormatSubresourceSize(storage, GpuMipSize(desc.width, mip), GpuMipSize(desc.height, mip));
+      total = (total + 15) & ~VkDeviceSize{15};
+    }
+  }
+  return total;
 }
 
 // ---------------------------------------------------------------------------
@@ -202,26 +294,20 @@ VulkanDevice::~VulkanDevice() {
   immediate_.WaitIdle();
 }
 
-GpuPtr<GpuTexture2D> VulkanDevice::CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) {
+GpuPtr<VulkanTexture> VulkanDevice::Make(const GpuTextureDesc& desc, GpuFormat storage) {
   VulkanCore* core = core_.get();
-  if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSize || desc.height > kMaxTextureSize)
-    return nullptr;
-  if (desc.format == GpuFormat::kUnknown) return nullptr;
-  const bool depth = GpuFormatIsDepth(desc.format);
-  if (desc.usage == GpuUsage::kStaging && desc.bind != 0) return nullptr;
-  if (depth && (desc.bind & kGpuBindRenderTarget)) return nullptr;
-  if (!depth && (desc.bind & kGpuBindDepthStencil)) return nullptr;
-
   auto* texture = new VulkanTexture(desc, core);
   if (texture == nullptr) return nullptr;
-  auto held = GpuPtr<GpuTexture2D>::Adopt(texture);
-  texture->format = core->ToVk(desc.format);
+  auto held = GpuPtr<VulkanTexture>::Adopt(texture);
+  texture->storage = storage;
+  texture->format = core->ToVk(storage);
   VkMemoryRequirements requirements;
   int32_t type = -1;
 
   if (desc.usage == GpuUsage::kStaging) {
+    texture->size = VulkanStagingLayout(desc, storage, &texture->offsets);
     auto info = VkStruct<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
-    info.size = VkDeviceSize{desc.width} * desc.height * GpuFormatBytes(desc.format);
+    info.size = texture->size;
     info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     if (!core->Check(vkCreateBuffer(core->device, &info, nullptr, &texture->buffer))) return nullptr;
@@ -231,11 +317,12 @@ GpuPtr<GpuTexture2D> VulkanDevice::CreateTexture2D(const GpuTextureDesc& desc, c
                                 VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
   } else {
     auto info = VkStruct<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
+    info.flags = (desc.misc & kGpuMiscTextureCube) ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
     info.imageType = VK_IMAGE_TYPE_2D;
     info.format = texture->format;
     info.extent = {desc.width, desc.height, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
+    info.mipLevels = desc.mip_levels;
+    info.arrayLayers = desc.array_size;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
@@ -244,6 +331,8 @@ GpuPtr<GpuTexture2D> VulkanDevice::CreateTexture2D(const GpuTextureDesc& desc, c
     if (desc.bind & kGpuBindShaderResource) info.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (texture->format == VK_FORMAT_UNDEFINED || !core->CanMake(texture->format, info.usage, info.flags, desc))
+      return nullptr;
     if (!core->Check(vkCreateImage(core->device, &info, nullptr, &texture->image))) return nullptr;
     vkGetImageMemoryRequirements(core->device, texture->image, &requirements);
     type = core->FindMemoryType(requirements.memoryTypeBits, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
@@ -256,36 +345,78 @@ GpuPtr<GpuTexture2D> VulkanDevice::CreateTexture2D(const GpuTextureDesc& desc, c
   if (texture->is_buffer()) {
     if (!core->Check(vkBindBufferMemory(core->device, texture->buffer, texture->memory, 0))) return nullptr;
     if (!core->Check(vkMapMemory(core->device, texture->memory, 0, VK_WHOLE_SIZE, 0, &texture->mapped))) return nullptr;
-    std::memset(texture->mapped, 0, size_t{desc.width} * desc.height * 4);
+    std::memset(texture->mapped, 0, texture->size);
   } else if (!core->Check(vkBindImageMemory(core->device, texture->image, texture->memory, 0))) {
     return nullptr;
-  }
-
-  if (initial != nullptr && initial->data != nullptr) {
-    const uint32_t row = desc.width * 4;
-    const uint32_t pitch = initial->row_pitch ? initial->row_pitch : row;
-    if (texture->is_buffer()) {
-      for (uint32_t y = 0; y < desc.height; ++y)
-        std::memcpy(static_cast<uint8_t*>(texture->mapped) + size_t(y) * row,
-                    static_cast<const uint8_t*>(initial->data) + size_t(y) * pitch, row);
-    } else if (!Upload(texture, *initial)) {
-      return nullptr;
-    }
   }
   return held;
 }
 
+GpuPtr<GpuTexture2D> VulkanDevice::CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) {
+  if (GpuValidateTextureDesc(desc, kMaxTextureSize) != nullptr) return nullptr;
+  // Staging buffers keep any format as it is; images of block formats the device
+  // cannot sample hold their pixels decoded (BC7 has no decoder here).
+  GpuFormat storage = desc.usage == GpuUsage::kStaging ? desc.format : core_->Storage(desc.format);
+  if (storage != desc.format && !HasBlockDecoder(desc.format)) return nullptr;
+  GpuPtr<VulkanTexture> texture = Make(desc, storage);
+  if (!texture) return nullptr;
+  if (initial != nullptr && !Upload(texture.get(), initial)) return nullptr;
+  return texture;
+}
+
+namespace {
+
+// Writes one subresource of initial data into a staging buffer of `storage` pixels.
+bool FillSubresource(const GpuTextureDesc& desc, GpuFormat storage, uint32_t mip, const GpuInitialData& initial,
+                     uint8_t* out) {
+  const uint32_t width = GpuMipSize(desc.width, mip), height = GpuMipSize(desc.height, mip);
+  const uint32_t row = GpuFormatRowPitch(desc.format, width);
+  const uint32_t pitch = initial.row_pitch ? initial.row_pitch : row;
+  const auto* in = static_cast<const uint8_t*>(initial.data);
+  if (in == nullptr) return true;  // stays zero
+  if (storage != desc.format)
+    return DecodeBlockCompressed(desc.format, in, pitch, width, height, out, GpuFormatRowPitch(storage, width));
+  for (uint32_t y = 0; y < GpuFormatRowCount(desc.format, height); ++y)
+    std::memcpy(out + size_t(y) * row, in + size_t(y) * pitch, row);
+  return true;
+}
+
+}  // namespace
+
 // Copies initial pixels through a temporary staging buffer and waits for it:
 // the texture is complete when the device hands it out, whatever thread asked.
-bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData& initial) {
+bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData* initial) {
   VulkanCore* core = core_.get();
-  if (texture->desc().format == GpuFormat::kD24UnormS8Uint) return false;  // packed depth-stencil: no upload path
-  GpuTextureDesc staging_desc = texture->desc();
+  const GpuTextureDesc& desc = texture->desc();
+  const uint32_t count = desc.mip_levels * desc.array_size;
+  if (texture->is_buffer()) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!FillSubresource(desc, texture->storage, i % desc.mip_levels, initial[i],
+                           static_cast<uint8_t*>(texture->mapped) + texture->offsets[i]))
+        return false;
+    }
+    return true;
+  }
+  // Packed depth-stencil: no upload path.
+  if ((texture->aspect() & VK_IMAGE_ASPECT_STENCIL_BIT) != 0) return false;
+  GpuTextureDesc staging_desc = desc;
   staging_desc.usage = GpuUsage::kStaging;
   staging_desc.bind = 0;
-  GpuPtr<GpuTexture2D> staging = CreateTexture2D(staging_desc, &initial);
+  staging_desc.misc = 0;
+  GpuPtr<VulkanTexture> staging = Make(staging_desc, texture->storage);
   if (!staging) return false;
-  auto* source = static_cast<VulkanTexture*>(staging.get());
+  std::vector<VkBufferImageCopy> regions(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t mip = i % desc.mip_levels, slice = i / desc.mip_levels;
+    if (!FillSubresource(desc, texture->storage, mip, initial[i],
+                         static_cast<uint8_t*>(staging->mapped) + staging->offsets[i]))
+      return false;
+    VkBufferImageCopy& region = regions[i];
+    region = {};
+    region.bufferOffset = staging->offsets[i];
+    region.imageSubresource = {texture->copy_aspect(), mip, slice, 1};
+    region.imageExtent = {GpuMipSize(desc.width, mip), GpuMipSize(desc.height, mip), 1};
+  }
 
   std::lock_guard<std::mutex> lock(core->upload_mutex);
   if (core->upload_pool == VK_NULL_HANDLE) {
@@ -312,13 +443,11 @@ bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData& initial)
   barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
   barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
   barrier.image = texture->image;
-  barrier.subresourceRange = {texture->aspect(), 0, 1, 0, 1};
+  barrier.subresourceRange = texture->whole();
   vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
                        nullptr, 1, &barrier);
-  VkBufferImageCopy region{};
-  region.imageSubresource = {texture->aspect(), 0, 0, 1};
-  region.imageExtent = {texture->desc().width, texture->desc().height, 1};
-  vkCmdCopyBufferToImage(cmd, source->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  vkCmdCopyBufferToImage(cmd, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         static_cast<uint32_t>(regions.size()), regions.data());
   bool ok = core->Check(vkEndCommandBuffer(cmd));
   if (ok) {
     auto submit = VkStruct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
@@ -331,6 +460,95 @@ bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData& initial)
   vkFreeCommandBuffers(core->device, core->upload_pool, 1, &cmd);
   if (ok) texture->layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
   return ok;
+}
+
+GpuPtr<GpuShaderResourceView> VulkanDevice::CreateShaderResourceView(GpuTexture2D* texture,
+                                                                     const GpuShaderResourceViewDesc* desc) {
+  if (texture == nullptr || texture->device_tag() != core_.get()) return nullptr;
+  auto* t = static_cast<VulkanTexture*>(texture);
+  if (t->is_buffer()) return nullptr;
+  GpuShaderResourceViewDesc view_desc = GpuResolveViewDesc(texture->desc(), desc);
+  if (GpuValidateViewDesc(texture->desc(), view_desc) != nullptr) return nullptr;
+  auto* view = new VulkanShaderResourceView(texture, view_desc, core_.get());
+  if (view == nullptr) return nullptr;
+  auto held = GpuPtr<GpuShaderResourceView>::Adopt(view);
+  auto info = VkStruct<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
+  info.image = t->image;
+  const uint32_t slices = texture->desc().array_size;
+  switch (view_desc.dimension) {
+    case GpuViewDimension::kTexture2D:
+      info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+      break;
+    case GpuViewDimension::kTexture2DArray:
+      info.viewType = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+      break;
+    case GpuViewDimension::kTextureCube:
+      info.viewType = slices == 6 ? VK_IMAGE_VIEW_TYPE_CUBE : VK_IMAGE_VIEW_TYPE_CUBE_ARRAY;
+      break;
+  }
+  info.format = t->format;
+  info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                     VK_COMPONENT_SWIZZLE_IDENTITY};
+  info.subresourceRange = {t->copy_aspect(), view_desc.most_detailed_mip, view_desc.mip_levels, 0,
+                           view_desc.dimension == GpuViewDimension::kTexture2D ? 1 : slices};
+  if (!core_->Check(vkCreateImageView(core_->device, &info, nullptr, &view->view))) return nullptr;
+  return held;
+}
+
+namespace {
+
+VkSamplerAddressMode ToVk(GpuAddressMode mode) {
+  switch (mode) {
+    case GpuAddressMode::kWrap:
+      return VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    case GpuAddressMode::kMirror:
+    case GpuAddressMode::kMirrorOnce:  // mirror-clamp needs an extension; the nearest mode stands in
+      return VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT;
+    case GpuAddressMode::kClamp:
+      return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    case GpuAddressMode::kBorder:
+      return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+  }
+  return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+}
+
+// Vulkan has three fixed border colours (custom ones need an extension): the nearest.
+VkBorderColor NearestBorder(const float rgba[4]) {
+  if (rgba[3] < 0.5f) return VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+  return rgba[0] + rgba[1] + rgba[2] < 1.5f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK : VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE;
+}
+
+}  // namespace
+
+GpuPtr<GpuSamplerState> VulkanDevice::CreateSamplerState(const GpuSamplerDesc& desc) {
+  VulkanCore* core = core_.get();
+  auto* sampler = new VulkanSamplerState(desc, core);
+  if (sampler == nullptr) return nullptr;
+  auto held = GpuPtr<GpuSamplerState>::Adopt(sampler);
+  auto info = VkStruct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
+  const bool aniso = desc.anisotropic;
+  info.magFilter = aniso || desc.mag_filter == GpuFilter::kLinear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+  info.minFilter = aniso || desc.min_filter == GpuFilter::kLinear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+  info.mipmapMode =
+      aniso || desc.mip_filter == GpuFilter::kLinear ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+  info.addressModeU = ToVk(desc.address_u);
+  info.addressModeV = ToVk(desc.address_v);
+  info.addressModeW = ToVk(desc.address_w);
+  info.mipLodBias = std::clamp(desc.mip_lod_bias, -core->max_lod_bias, core->max_lod_bias);
+  info.anisotropyEnable = aniso && core->anisotropy ? VK_TRUE : VK_FALSE;
+  info.maxAnisotropy = std::clamp(static_cast<float>(desc.max_anisotropy), 1.0f, core->max_anisotropy);
+  info.compareEnable = desc.comparison != GpuComparison::kNever ? VK_TRUE : VK_FALSE;
+  info.compareOp = static_cast<VkCompareOp>(desc.comparison);  // the same order
+  info.minLod = desc.min_lod;
+  info.maxLod = std::max(desc.min_lod, std::min(desc.max_lod, VK_LOD_CLAMP_NONE));
+  info.borderColor = NearestBorder(desc.border_color);
+  if (!core->Check(vkCreateSampler(core->device, &info, nullptr, &sampler->sampler))) return nullptr;
+  return held;
+}
+
+GpuPtr<GpuPixelShader> VulkanDevice::CreatePixelShader(const void* byte_code, size_t size) {
+  if (byte_code == nullptr || size == 0) return nullptr;
+  return GpuPtr<GpuPixelShader>::Adopt(new GpuPixelShader(byte_code, size, core_.get()));
 }
 
 GpuPtr<GpuRenderTargetView> VulkanDevice::CreateRenderTargetView(GpuTexture2D* texture) {
@@ -409,6 +627,18 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   }
   core->surface_support = surface;
 
+  VkPhysicalDeviceFeatures supported;
+  vkGetPhysicalDeviceFeatures(core->physical, &supported);
+  VkPhysicalDeviceProperties properties;
+  vkGetPhysicalDeviceProperties(core->physical, &properties);
+  VkPhysicalDeviceFeatures features{};
+  features.textureCompressionBC = supported.textureCompressionBC && !options.no_block_compression;
+  features.samplerAnisotropy = supported.samplerAnisotropy;
+  core->block_compression = features.textureCompressionBC;
+  core->anisotropy = features.samplerAnisotropy;
+  core->max_anisotropy = features.samplerAnisotropy ? properties.limits.maxSamplerAnisotropy : 1.0f;
+  core->max_lod_bias = properties.limits.maxSamplerLodBias;
+
   float priority = 1.0f;
   auto queue = VkStruct<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);
   queue.queueFamilyIndex = core->queue_family;
@@ -419,6 +649,7 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   info.pQueueCreateInfos = &queue;
   info.enabledExtensionCount = static_cast<uint32_t>(device_extensions.size());
   info.ppEnabledExtensionNames = device_extensions.data();
+  info.pEnabledFeatures = &features;
   VkResult r = vkCreateDevice(core->physical, &info, nullptr, &core->device);
   if (r != VK_SUCCESS) {
     core->device = VK_NULL_HANDLE;

@@ -41,6 +41,10 @@ class VulkanCore final : public GpuObject {
   VkPhysicalDeviceMemoryProperties memory{};
   bool surface_support = false;                  // surface and swap-chain extensions are on
   VkFormat d24s8 = VK_FORMAT_D24_UNORM_S8_UINT;  // or the nearest format the device has
+  bool block_compression = false;                // BC formats can be sampled; else they are decoded on upload
+  bool anisotropy = false;                       // the sampler anisotropy feature is on
+  float max_anisotropy = 1.0f;
+  float max_lod_bias = 0.0f;
   GpuAdapterDesc adapter;
   std::mutex queue_mutex;  // vkQueueSubmit / vkQueuePresentKHR / vkQueueWaitIdle
   std::atomic<bool> lost{false};
@@ -59,6 +63,11 @@ class VulkanCore final : public GpuObject {
   // A memory type with all `required` flags (and `preferred` ones if possible); -1 when none.
   int32_t FindMemoryType(uint32_t type_bits, VkMemoryPropertyFlags required, VkMemoryPropertyFlags preferred) const;
   VkFormat ToVk(GpuFormat format) const;
+  // What an image of `format` holds on this device: the format itself, or
+  // RGBA8 for block-compressed formats the device cannot sample.
+  GpuFormat Storage(GpuFormat format) const;
+  // The device can make an optimal-tiling 2D image of that kind.
+  bool CanMake(VkFormat format, VkImageUsageFlags usage, VkImageCreateFlags flags, const GpuTextureDesc& desc) const;
   // Submits under the queue lock.
   VkResult Submit(const VkSubmitInfo& info, VkFence fence);
   // Waits until the queue has nothing left.
@@ -71,16 +80,46 @@ class VulkanTexture final : public GpuTexture2D {
   ~VulkanTexture() override;
 
   bool is_buffer() const { return buffer != VK_NULL_HANDLE; }
+  // The aspects of the whole image (barriers), and the one copies name.
   VkImageAspectFlags aspect() const;
+  VkImageAspectFlags copy_aspect() const;
+  // Every subresource of the image.
+  VkImageSubresourceRange whole() const { return {aspect(), 0, desc().mip_levels, 0, desc().array_size}; }
 
   GpuPtr<VulkanCore> core;
   VkImage image = VK_NULL_HANDLE;
   VkBuffer buffer = VK_NULL_HANDLE;
   VkDeviceMemory memory = VK_NULL_HANDLE;
   VkFormat format = VK_FORMAT_UNDEFINED;
-  void* mapped = nullptr;  // staging textures
+  GpuFormat storage = GpuFormat::kUnknown;  // the pixels' format in memory (see VulkanCore::Storage)
+  void* mapped = nullptr;                   // staging textures
+  // Staging textures: where each subresource starts in the buffer, packed rows; and the whole size.
+  std::vector<VkDeviceSize> offsets;
+  VkDeviceSize size = 0;
   VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;
 };
+
+class VulkanShaderResourceView final : public GpuShaderResourceView {
+ public:
+  VulkanShaderResourceView(GpuTexture2D* texture, const GpuShaderResourceViewDesc& desc, VulkanCore* core)
+      : GpuShaderResourceView(texture, desc), core(GpuPtr<VulkanCore>::Share(core)) {}
+  ~VulkanShaderResourceView() override;
+  GpuPtr<VulkanCore> core;
+  VkImageView view = VK_NULL_HANDLE;
+};
+
+class VulkanSamplerState final : public GpuSamplerState {
+ public:
+  VulkanSamplerState(const GpuSamplerDesc& desc, VulkanCore* core)
+      : GpuSamplerState(desc), core(GpuPtr<VulkanCore>::Share(core)) {}
+  ~VulkanSamplerState() override;
+  GpuPtr<VulkanCore> core;
+  VkSampler sampler = VK_NULL_HANDLE;
+};
+
+// The subresource layout of a staging buffer of that description: packed rows
+// of `storage`, each subresource starting on a 16-byte boundary.
+VkDeviceSize VulkanStagingLayout(const GpuTextureDesc& desc, GpuFormat storage, std::vector<VkDeviceSize>* offsets);
 
 class VulkanDevice;
 
@@ -103,9 +142,17 @@ class VulkanContext final : public GpuContext {
     return nullptr;
   }
   void ExecuteCommandList(GpuCommandList* list, bool restore_state) override;
-  bool Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) override;
+  bool MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode, GpuMappedTexture* mapped) override;
   void Unmap(GpuTexture2D* staging) override;
   void Flush() override { Submit(VK_NULL_HANDLE, VK_NULL_HANDLE); }
+  void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override {
+    bindings_.SetShaderResources(start, count, views);
+  }
+  void PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) override {
+    bindings_.SetSamplers(start, count, samplers);
+  }
+  GpuShaderResourceView* PSGetShaderResource(uint32_t slot) override { return bindings_.View(slot); }
+  GpuSamplerState* PSGetSampler(uint32_t slot) override { return bindings_.Sampler(slot); }
 
   // For the swap chain. The command buffer being recorded (begun when needed);
   // null when the device is lost.
@@ -133,6 +180,7 @@ class VulkanContext final : public GpuContext {
   void Retire(Slot& slot);
 
   VulkanCore* core_;
+  GpuPixelStageBindings bindings_;
   VkCommandPool pool_ = VK_NULL_HANDLE;
   std::array<Slot, kSlots> slots_;
   int current_ = 0;
@@ -150,6 +198,10 @@ class VulkanDevice final : public GpuDevice {
   GpuPtr<GpuTexture2D> CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) override;
   GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) override;
   GpuPtr<GpuDepthStencilView> CreateDepthStencilView(GpuTexture2D* texture) override;
+  GpuPtr<GpuShaderResourceView> CreateShaderResourceView(GpuTexture2D* texture,
+                                                         const GpuShaderResourceViewDesc* desc) override;
+  GpuPtr<GpuSamplerState> CreateSamplerState(const GpuSamplerDesc& desc) override;
+  GpuPtr<GpuPixelShader> CreatePixelShader(const void* byte_code, size_t size) override;
   GpuPtr<GpuContext> CreateDeferredContext() override {
     return GpuPtr<GpuContext>::Adopt(new GpuDeferredContext(nullptr, "deferred"));
   }
@@ -162,7 +214,9 @@ class VulkanDevice final : public GpuDevice {
   VulkanContext* immediate() { return &immediate_; }
 
  private:
-  bool Upload(VulkanTexture* texture, const GpuInitialData& initial);
+  // A texture of that description holding `storage` pixels: an image, or a mapped buffer for staging.
+  GpuPtr<VulkanTexture> Make(const GpuTextureDesc& desc, GpuFormat storage);
+  bool Upload(VulkanTexture* texture, const GpuInitialData* initial);
 
   GpuPtr<VulkanCore> core_;
   VulkanContext immediate_;

@@ -1,6 +1,7 @@
 // The Vulkan backend's immediate context: clears, copies and scaled copies
 // recorded into a ring of command buffers.
 #include <cstring>
+#include <vector>
 
 #include "platform/gpu_vulkan.h"
 
@@ -12,6 +13,7 @@ bool RectInside(const GpuRect& r, const GpuTextureDesc& d) {
          r.right <= static_cast<int32_t>(d.width) && r.bottom <= static_cast<int32_t>(d.height);
 }
 
+// The formats scaled copies work on.
 bool IsColor(GpuFormat f) { return f == GpuFormat::kRgba8Unorm || f == GpuFormat::kBgra8Unorm; }
 
 // Orders everything before against everything after (buffers included).
@@ -126,11 +128,12 @@ void VulkanContext::Keep(GpuTexture2D* texture) {
 }
 
 void VulkanContext::Transition(VkCommandBuffer cmd, VulkanTexture* texture, VkImageLayout layout) {
-  if (texture->layout == VK_IMAGE_LAYOUT_UNDEFINED) {
+  if (texture->layout == VK_IMAGE_LAYOUT_UNDEFINED && !GpuFormatIsCompressed(texture->storage)) {
     // A new texture starts out zeroed, like the null backend's (and never shows stale memory).
+    // Block-compressed images cannot be cleared; they get their pixels when they are made.
     Barrier(cmd, texture, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    VkImageSubresourceRange range{texture->aspect(), 0, 1, 0, 1};
-    if (GpuFormatIsDepth(texture->desc().format)) {
+    VkImageSubresourceRange range = texture->whole();
+    if (texture->aspect() != VK_IMAGE_ASPECT_COLOR_BIT) {
       VkClearDepthStencilValue zero{0.0f, 0};
       vkCmdClearDepthStencilImage(cmd, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
     } else {
@@ -149,7 +152,7 @@ void VulkanContext::Barrier(VkCommandBuffer cmd, VulkanTexture* texture, VkImage
   barrier.newLayout = layout;
   barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
   barrier.image = texture->image;
-  barrier.subresourceRange = {texture->aspect(), 0, 1, 0, 1};
+  barrier.subresourceRange = texture->whole();
   vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0,
                        nullptr, 1, &barrier);
   texture->layout = layout;
@@ -157,7 +160,7 @@ void VulkanContext::Barrier(VkCommandBuffer cmd, VulkanTexture* texture, VkImage
 
 void VulkanContext::ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) {
   VulkanTexture* t = view ? Own(view->texture()) : nullptr;
-  if (t == nullptr || t->is_buffer()) return;
+  if (t == nullptr || t->is_buffer() || t->aspect() != VK_IMAGE_ASPECT_COLOR_BIT) return;
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
   Transition(cmd, t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
@@ -173,8 +176,8 @@ void VulkanContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t fl
   if (t == nullptr || t->is_buffer()) return;
   VkImageAspectFlags aspect = 0;
   if (flags & kGpuClearDepth) aspect |= VK_IMAGE_ASPECT_DEPTH_BIT;
-  if ((flags & kGpuClearStencil) && t->desc().format == GpuFormat::kD24UnormS8Uint)
-    aspect |= VK_IMAGE_ASPECT_STENCIL_BIT;
+  if ((flags & kGpuClearStencil) && (t->aspect() & VK_IMAGE_ASPECT_STENCIL_BIT)) aspect |= VK_IMAGE_ASPECT_STENCIL_BIT;
+  if (!(t->aspect() & VK_IMAGE_ASPECT_DEPTH_BIT)) return;
   if (aspect == 0) return;
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
@@ -191,36 +194,53 @@ void VulkanContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source
   if (dst == nullptr || src == nullptr || dst == src) return;
   const GpuTextureDesc& dd = dst->desc();
   const GpuTextureDesc& sd = src->desc();
-  if (dd.width != sd.width || dd.height != sd.height || dd.format != sd.format) return;
-  if (dd.format == GpuFormat::kD24UnormS8Uint && (dst->is_buffer() || src->is_buffer())) return;
+  if (dd.width != sd.width || dd.height != sd.height || dd.format != sd.format || dd.mip_levels != sd.mip_levels ||
+      dd.array_size != sd.array_size)
+    return;
+  // A texture decoded on upload cannot meet a staging copy of its own format.
+  if (dst->storage != src->storage) return;
+  if ((dst->is_buffer() || src->is_buffer()) && ((dst->aspect() | src->aspect()) & VK_IMAGE_ASPECT_STENCIL_BIT) != 0)
+    return;  // packed depth-stencil: no staging path
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
-  const VkExtent3D extent{dd.width, dd.height, 1};
-  VkBufferImageCopy region{};
-  region.imageExtent = extent;
+  const uint32_t count = dd.mip_levels * dd.array_size;
+  auto buffer_regions = [&](VulkanTexture* image, VulkanTexture* buffer) {
+    std::vector<VkBufferImageCopy> regions(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t mip = i % dd.mip_levels, slice = i / dd.mip_levels;
+      regions[i] = {};
+      regions[i].bufferOffset = buffer->offsets[i];
+      regions[i].imageSubresource = {image->copy_aspect(), mip, slice, 1};
+      regions[i].imageExtent = {GpuMipSize(dd.width, mip), GpuMipSize(dd.height, mip), 1};
+    }
+    return regions;
+  };
   if (!dst->is_buffer() && !src->is_buffer()) {
     Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     Transition(cmd, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    VkImageCopy copy{};
-    copy.srcSubresource = {src->aspect(), 0, 0, 1};
-    copy.dstSubresource = {dst->aspect(), 0, 0, 1};
-    copy.extent = extent;
+    std::vector<VkImageCopy> copies(dd.mip_levels);
+    for (uint32_t mip = 0; mip < dd.mip_levels; ++mip) {
+      copies[mip] = {};
+      copies[mip].srcSubresource = {src->copy_aspect(), mip, 0, dd.array_size};
+      copies[mip].dstSubresource = {dst->copy_aspect(), mip, 0, dd.array_size};
+      copies[mip].extent = {GpuMipSize(dd.width, mip), GpuMipSize(dd.height, mip), 1};
+    }
     vkCmdCopyImage(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->image,
-                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, dd.mip_levels, copies.data());
   } else if (dst->is_buffer() && !src->is_buffer()) {
     GlobalBarrier(cmd);
     Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
-    region.imageSubresource = {src->aspect(), 0, 0, 1};
-    vkCmdCopyImageToBuffer(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->buffer, 1, &region);
+    std::vector<VkBufferImageCopy> regions = buffer_regions(src, dst);
+    vkCmdCopyImageToBuffer(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->buffer, count, regions.data());
     HostReadBarrier(cmd);
   } else if (!dst->is_buffer() && src->is_buffer()) {
     GlobalBarrier(cmd);
     Transition(cmd, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    region.imageSubresource = {dst->aspect(), 0, 0, 1};
-    vkCmdCopyBufferToImage(cmd, src->buffer, dst->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    std::vector<VkBufferImageCopy> regions = buffer_regions(dst, src);
+    vkCmdCopyBufferToImage(cmd, src->buffer, dst->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, count, regions.data());
   } else {
     GlobalBarrier(cmd);
-    VkBufferCopy copy{0, 0, VkDeviceSize{dd.width} * dd.height * 4};
+    VkBufferCopy copy{0, 0, dst->size};
     vkCmdCopyBuffer(cmd, src->buffer, dst->buffer, 1, &copy);
     HostReadBarrier(cmd);
   }
@@ -233,7 +253,9 @@ void VulkanContext::BlitTexture(GpuTexture2D* destination, const GpuRect& dr, Gp
   VulkanTexture* dst = Own(destination);
   VulkanTexture* src = Own(source);
   if (dst == nullptr || src == nullptr || dst == src || dst->is_buffer() || src->is_buffer()) return;
-  if (!IsColor(dst->desc().format) || !IsColor(src->desc().format)) return;
+  // Block-compressed sources are read as the GPU samples them (decoded ones are RGBA8 already).
+  if (!IsColor(dst->desc().format) || !(IsColor(src->desc().format) || GpuFormatIsCompressed(src->desc().format)))
+    return;
   if (!RectInside(dr, dst->desc()) || !RectInside(sr, src->desc())) return;
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
@@ -258,17 +280,18 @@ void VulkanContext::ExecuteCommandList(GpuCommandList* list, bool restore_state)
   if (list != nullptr) GpuReplayCommandList(list, this);
 }
 
-bool VulkanContext::Map(GpuTexture2D* staging, GpuMapMode mode, GpuMappedTexture* mapped) {
+bool VulkanContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,
+                                   GpuMappedTexture* mapped) {
   (void)mode;
   VulkanTexture* t = Own(staging);
   if (mapped) *mapped = {};
-  if (t == nullptr || !t->is_buffer() || mapped == nullptr) return false;
+  if (t == nullptr || !t->is_buffer() || mapped == nullptr || subresource >= t->offsets.size()) return false;
   // Work that writes the texture may still be pending: send it and wait.
   Submit(VK_NULL_HANDLE, VK_NULL_HANDLE);
   WaitIdle();
   if (core_->lost.load(std::memory_order_acquire)) return false;
-  mapped->data = t->mapped;
-  mapped->row_pitch = t->desc().width * 4;
+  mapped->data = static_cast<uint8_t*>(t->mapped) + t->offsets[subresource];
+  mapped->row_pitch = GpuFormatRowPitch(t->storage, GpuMipSize(t->desc().width, subresource % t->desc().mip_levels));
   return true;
 }
 

@@ -29,6 +29,10 @@ int PrintHelp(FILE* out) {
                "  ktc list PKG    the package's tree: kind, storage, size, stored size, alignment\n"
                "  ktc unpack PKG DIR\n"
                "                  write every entry under DIR (separate files are read next to PKG)\n"
+               "  srd dump FILE   the block tree of a resource container: tag, data size, child size;\n"
+               "                  item blocks with their type and name\n"
+               "  srd texture IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]\n"
+               "                  a container holding one texture (its levels in OUT.srdv)\n"
                "  utf dump FILE   the columns and rows of an \"@UTF\" table\n"
                "  help            this text\n");
   return 0;
@@ -46,6 +50,7 @@ int Run(int argc, char** argv) {
   if (std::strcmp(argv[1], "cmp") == 0) return CmpCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "cpk") == 0) return CpkCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "ktc") == 0) return KtcCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "srd") == 0) return SrdCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "utf") == 0) return UtfCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
   PrintHelp(stderr);

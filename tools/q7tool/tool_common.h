@@ -20,4 +20,7 @@ std::string ToolLastKitMessage();
 int CmpCommand(int argc, char** argv);
 int CpkCommand(int argc, char** argv);
 int KtcCommand(int argc, char** argv);
+int SrdCommand(int argc, char** argv);
 int UtfCommand(int argc, char** argv);
+// "srd texture" (argv[0] is "texture").
+int SrdTextureCommand(int argc, char** argv);

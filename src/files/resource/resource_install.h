@@ -1,0 +1,10 @@
+#pragma once
+// Connects the resource layer to package loading: ".srd" entries become
+// resource files, ".san" entries animation items (files/package_jobs.h hooks).
+class Kt2IResourceFactory;
+
+// Installs the package hooks; call once at start-up, before any package loads.
+// Resource files are made with `factory` (null: Kt2ResourceFactory::GetInstance()).
+void KtResourceInstall(Kt2IResourceFactory* factory = nullptr);
+// Removes the hooks again (tests, shut-down).
+void KtResourceUninstall();

@@ -1,0 +1,15 @@
+#pragma once
+// The model renderer's resource factory: its own volume-tree item for "$OVT",
+// every other tag as the engine's factory makes it.
+#include <cstdint>
+
+#include "files/resource/resource_factory.h"
+
+namespace Op {
+
+class ResourceFactory : public Kt2IResourceFactory {
+ public:
+  Kt2ResourceItem* Create(const uint8_t* block) override;
+};
+
+}  // namespace Op

@@ -1,0 +1,49 @@
+#include "model_components/resource_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/resource/resource_file.h"
+#include "files/resource/resource_item.h"
+#include "formats/writers/srd_writer.h"
+#include "model_components/model_volume_tree_data.h"
+
+namespace {
+
+TEST(OpResourceFactory, MakesItsVolumeTreeAndLeavesTheRestToTheEngineFactory) {
+  Op::ResourceFactory factory;
+  for (const auto& [tag, type] : {std::pair{"$OVT", kKt2TypeOpVolumeTree}, std::pair{"$VTX", kKt2TypeVertexBuffer},
+                                  std::pair{"$VTR", kKt2TypeVolumeTree}}) {
+    std::vector<uint8_t> block(16, 0);
+    std::copy(tag, tag + 4, block.begin());
+    std::unique_ptr<Kt2ResourceItem> item(factory.Create(block.data()));
+    ASSERT_NE(item, nullptr) << tag;
+    EXPECT_EQ(item->GetTypeId(), type) << tag;
+  }
+  std::vector<uint8_t> unknown = {'$', 'Q', 'Q', 'Q', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(factory.Create(unknown.data()), nullptr);
+  EXPECT_EQ(factory.Create(nullptr), nullptr);
+}
+
+TEST(OpResourceFactory, ContainersFindTheVolumeTreeAsType24) {
+  SrdWriter writer;
+  writer.AddItem("$OVT", {1, 2, 3, 4, 5}, SrdInfo("stage_tree"));
+  writer.AddItem("$VTX", {}, SrdInfo("vb"));
+  SrdImages images;
+  std::string error;
+  ASSERT_TRUE(writer.Finish(&images, &error)) << error;
+  Op::ResourceFactory factory;
+  Kt2ResourceFile file;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), nullptr, 0, nullptr, 0, &factory));
+  auto* tree = static_cast<Op::ModelVolumeTreeData*>(file.FindItem(kKt2TypeOpVolumeTree, "stage_tree"));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetBlockDataSize(), 5u);
+  EXPECT_EQ(tree->GetBlockData()[4], 5);
+  EXPECT_NE(file.FindVertexBuffer("vb"), nullptr);
+}
+
+}  // namespace
