@@ -85,4 +85,14 @@ inline double MemcpySecondsPerByte(size_t size, size_t block = 0) {
   return best / double(size);
 }
 
+// Best time of one copy of `size` bytes, in seconds.
+inline double MemcpySeconds(size_t size) { return MemcpySecondsPerByte(size) * double(size); }
+
+// The counters of a decoder run: `bytes` decoded in `seconds`, against memcpy.
+inline void ReportDecodeRate(benchmark::State& state, double bytes, double seconds, double memcpy_per_byte) {
+  state.SetBytesProcessed(int64_t(bytes));
+  state.counters["vs_memcpy"] = (memcpy_per_byte * bytes) / seconds;
+  state.counters["out_MB/s"] = 1e-6 * bytes / seconds;
+}
+
 }  // namespace q7bench

@@ -82,9 +82,7 @@ void BM_ChunkDecode(benchmark::State& state) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (out != data) return state.SkipWithError("decoded bytes differ");
   const double bytes = double(state.iterations()) * double(data.size());
-  state.SetBytesProcessed(int64_t(bytes));
-  state.counters["vs_memcpy"] = (memcpy_per_byte * bytes) / took.count();
-  state.counters["out_MB/s"] = 1e-6 * bytes / took.count();
+  q7bench::ReportDecodeRate(state, bytes, took.count(), memcpy_per_byte);
   state.counters["chunks/data"] = double(chunks.bytes.size()) / double(data.size());
 }
 BENCHMARK(BM_ChunkDecode)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -49,9 +49,7 @@ void BM_CrilaylaDecode(benchmark::State& state) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (out != data) return state.SkipWithError("decoded bytes differ");
   const double bytes = double(state.iterations()) * double(data.size());
-  state.SetBytesProcessed(int64_t(bytes));
-  state.counters["vs_memcpy"] = (memcpy_per_byte * bytes) / took.count();
-  state.counters["out_MB/s"] = 1e-6 * bytes / took.count();
+  q7bench::ReportDecodeRate(state, bytes, took.count(), memcpy_per_byte);
   state.counters["memcpy_MB/s"] = 1e-6 / memcpy_per_byte;
 }
 BENCHMARK(BM_CrilaylaDecode)->Unit(benchmark::kMillisecond)->UseRealTime();

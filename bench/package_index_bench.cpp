@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "files/package_index.h"
 #include "formats/writers/ktc_writer.h"
 #include "kernel/heap.h"
@@ -112,25 +113,11 @@ void EnsureJobServer() {
   if (server != nullptr) server->CreateCpuThreads();
 }
 
-double MemcpySeconds(uint64_t bytes) {
-  std::vector<uint8_t> from(bytes, 1);
-  std::vector<uint8_t> to(bytes);
-  double best = 1e9;
-  for (int i = 0; i < 10; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 void BM_PackageIndexBuild(benchmark::State& state) {
   EnsureJobServer();
   const Package& sample = Sample();
   std::vector<uint8_t> image = sample.image;
-  const double memcpy_seconds = MemcpySeconds(sample.entry_bytes);
+  const double memcpy_seconds = q7bench::MemcpySeconds(sample.entry_bytes);
   double build_seconds = 0;
   double call_seconds = 0;
   for (auto _ : state) {

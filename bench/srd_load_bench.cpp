@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "files/resource/resource_factory.h"
 #include "files/resource/resource_file.h"
 #include "formats/writers/srd_writer.h"
@@ -49,23 +50,9 @@ const std::vector<uint8_t>& Container() {
   return image;
 }
 
-double MemcpySeconds(size_t bytes) {
-  std::vector<uint8_t> from(bytes, 1);
-  std::vector<uint8_t> to(bytes);
-  double best = 1e9;
-  for (int i = 0; i < 10; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 void BM_SrdLoad(benchmark::State& state) {
   std::vector<uint8_t> image = Container();
-  const double memcpy_seconds = MemcpySeconds(image.size());
+  const double memcpy_seconds = q7bench::MemcpySeconds(image.size());
   double load_seconds = 0;
   for (auto _ : state) {
     auto* file = new Kt2ResourceFile;
