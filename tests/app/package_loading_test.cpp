@@ -3,11 +3,8 @@
 // partition (as a compressed container) and as a loose file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/engine_game.h"
@@ -16,21 +13,17 @@
 #include "formats/writers/cpk_writer.h"
 #include "platform/message_box.h"
 #include "support/package_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using q7test::Bytes;
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using q7test::WriteFile;
 
 TEST(PackageLoadingTest, PackagesLoadWhileTheFrameLoopRuns) {
-  const fs::path root = fs::temp_directory_path() / ("q7_app_packages_" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const q7test::TempFolder folder("q7_app_packages");
+  const fs::path& root = folder.path();
   const fs::path data = root / "data" / "WIN";
   const q7test::SamplePackage package = q7test::MakeSamplePackage(11);
   std::vector<CpkWriterEntry> entries(1);
@@ -53,10 +46,9 @@ TEST(PackageLoadingTest, PackagesLoadWhileTheFrameLoopRuns) {
   options.partitions = partitions;
   options.partition_count = 1;
   auto* game = new EngineGame(options);
-  const std::string root_text = root.string();
   char program[] = "q7_app_tests";
   char dir_option[] = "-dir";
-  char* argv[] = {program, dir_option, const_cast<char*>(root_text.c_str()), nullptr};
+  char* argv[] = {program, dir_option, const_cast<char*>(folder.text().c_str()), nullptr};
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
   ASSERT_TRUE(game->started());
   ASSERT_FALSE(IsPartitionBad(0));
@@ -84,7 +76,6 @@ TEST(PackageLoadingTest, PackagesLoadWhileTheFrameLoopRuns) {
   for (int32_t i = 0; i < 3; ++i) game->Frame();
   EXPECT_EQ(packages->GetRecordCount(), 0);
   game->ShutDown();
-  fs::remove_all(root);
   // Like the game, the engine is not torn down: its threads end with the process.
 }
 

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "support/sample_data.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -356,9 +357,7 @@ TEST(CmpCodecSeeds, WriteWhenAsked) {
   seeds.emplace_back("clh_text.chunk", clh);
   for (const auto& [name, bytes] : seeds) {
     ASSERT_FALSE(bytes.empty()) << name;
-    std::ofstream file(std::string(folder) + "/" + name, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(file.good()) << name;
+    q7test::WriteFile(std::filesystem::path(folder) / name, bytes);
   }
 }
 

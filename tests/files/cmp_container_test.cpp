@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/sample_data.h"
+#include "support/temp_folder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <set>
@@ -443,9 +444,7 @@ TEST(CmpContainerSeeds, WriteWhenAsked) {
   };
   for (const auto& [name, bytes] : seeds) {
     ASSERT_FALSE(bytes.empty()) << name;
-    std::ofstream file(std::string(folder) + "/" + name, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(file.good()) << name;
+    q7test::WriteFile(std::filesystem::path(folder) / name, bytes);
   }
 }
 

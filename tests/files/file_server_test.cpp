@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,23 +17,20 @@
 #include "formats/writers/cpk_writer.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
+#include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "support/sample_data.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using q7test::Bytes;
+using q7test::WriteFile;
 
 // Every wait of these tests is bounded by a number of chain passes, each
 // followed by a short sleep: a hang shows as a failure, not a stuck test.
 constexpr int32_t kMaxPasses = 20000;
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Content that compresses in parts: text, runs and noise, in pieces of varying length.
 Bytes MixedData(size_t n, uint32_t seed) {
@@ -165,24 +159,14 @@ class FileServerTest : public testing::Test {
  protected:
   void SetUp() override {
     EnsureTestJobServer();
-    root_ = fs::temp_directory_path() / ("q7_file_server_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    root_text_ = root_.string();
     Events().clear();
   }
   void TearDown() override {
     delete server_;
     server_ = nullptr;
-    fs::remove_all(root_);
   }
   void Start(const PartitionDescriptor* partitions = nullptr, int32_t count = 0) {
-    KtFileServerSettings settings;
-    settings.host_root = root_text_.c_str();
-    settings.partitions = partitions;
-    settings.partition_count = count;
-    server_ = new KtFileServer(settings);
+    server_ = q7test::NewFileServer(folder_, partitions, count);
     ASSERT_EQ(KtFileServer::GetInstance(), server_);
     ASSERT_TRUE(server_->IsFileSystemReady());
   }
@@ -205,8 +189,8 @@ class FileServerTest : public testing::Test {
     return data != nullptr ? Bytes(data, data + file.GetDataSize()) : Bytes();
   }
 
-  fs::path root_;
-  std::string root_text_;
+  q7test::TempFolder folder_{"q7_file_server"};
+  const fs::path& root_ = folder_.path();
   KtFileServer* server_ = nullptr;
 };
 

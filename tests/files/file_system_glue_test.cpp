@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -15,21 +13,17 @@
 #include "kernel/engine_bridge.h"
 #include "kernel/game_server.h"
 #include "formats/writers/cpk_writer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using q7test::WriteFile;
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
   return bytes;
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string>& Messages() {
@@ -40,22 +34,13 @@ std::vector<std::string>& Messages() {
 // A host root of its own per test, and the file system up for the test's span.
 class FileSystemGlueTest : public testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("q7_glue_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    root_text_ = root_.string();
-    Messages().clear();
-  }
+  void SetUp() override { Messages().clear(); }
   void TearDown() override {
     if (IsFileSystemInitialized()) ShutdownFileSystem();
-    fs::remove_all(root_);
   }
   void Start(const PartitionDescriptor* partitions = nullptr, int32_t count = 0) {
     FileSystemSettings settings;
-    settings.host_root = root_text_.c_str();
+    settings.host_root = folder_.text().c_str();
     settings.partitions = partitions;
     settings.partition_count = count;
     settings.error_function = [](const char* message, int32_t) { Messages().push_back(message); };
@@ -76,8 +61,8 @@ class FileSystemGlueTest : public testing::Test {
     return bytes;
   }
 
-  fs::path root_;
-  std::string root_text_;
+  q7test::TempFolder folder_{"q7_glue"};
+  const fs::path& root_ = folder_.path();
 };
 
 TEST(PartitionTableTest, PruningKeepsTheChosenLanguageArchive) {
@@ -120,7 +105,7 @@ TEST_F(FileSystemGlueTest, NamesResolveUnderTheHostRoot) {
   ASSERT_TRUE(ResolveArchivePath("/a/b.ktc", path, sizeof(path)));
   EXPECT_STREQ(path, "/a/b.ktc");
   ASSERT_TRUE(ResolveLoosePath("/a/b.ktc", path, sizeof(path)));
-  EXPECT_EQ(std::string(path), root_text_ + "/a/b.ktc");
+  EXPECT_EQ(std::string(path), folder_.text() + "/a/b.ktc");
   // A name that would not fit is refused instead of being cut.
   const std::string long_name(KtFileHandle::kPathSize, 'x');
   EXPECT_FALSE(ResolveLoosePath(long_name.c_str(), path, sizeof(path)));

@@ -2,21 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "files/file_server.h"
 #include "kernel/heap.h"
+#include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 void PutLe32(uint8_t* p, uint32_t value) {
@@ -74,28 +72,12 @@ class FileTest : public testing::Test {
  protected:
   void SetUp() override {
     EnsureTestJobServer();
-    root_ = fs::temp_directory_path() / ("q7_file_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    root_text_ = root_.string();
-    KtFileServerSettings settings;
-    settings.host_root = root_text_.c_str();
-    server_ = new KtFileServer(settings);
+    server_ = q7test::NewFileServer(folder_);
   }
-  void TearDown() override {
-    delete server_;
-    fs::remove_all(root_);
-  }
-  void Write(const std::string& name, size_t size) {
-    const fs::path path = root_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << std::string(size, 'x');
-  }
+  void TearDown() override { delete server_; }
+  void Write(const std::string& name, size_t size) { q7test::WriteFile(folder_.path() / name, Bytes(size, 'x')); }
 
-  fs::path root_;
-  std::string root_text_;
+  q7test::TempFolder folder_{"q7_file"};
   KtFileServer* server_ = nullptr;
 };
 

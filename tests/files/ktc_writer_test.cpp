@@ -5,38 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/package_table.h"
 #include "formats/writers/lz8_encoder.h"
+#include "support/package_fixture.h"
 #include "support/sample_data.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using q7test::Bytes;
+using q7test::KtcDir;
+using q7test::KtcFile;
 using q7test::RandomData;
 using q7test::RunData;
 using q7test::TextData;
-
-KtcNode File(const std::string& name, Bytes data, KtcStorage storage = KtcStorage::kAuto, uint8_t shift = 4) {
-  KtcNode node;
-  node.name = name;
-  node.data = std::move(data);
-  node.storage = storage;
-  node.align_shift = shift;
-  return node;
-}
-
-KtcNode Dir(const std::string& name, std::vector<KtcNode> children) {
-  KtcNode node;
-  node.name = name;
-  node.directory = true;
-  node.children = std::move(children);
-  return node;
-}
 
 Bytes Write(const KtcNode& root, KtcWriterOptions options = {}, std::vector<KtcSeparateFile>* separate = nullptr) {
   Bytes image;
@@ -52,7 +38,7 @@ uint32_t Le32(const Bytes& b, size_t at) {
 TEST(KtcWriter, WritesTheRecordLayout) {
   KtcWriterOptions options;
   options.buffer_alignment = 4096;
-  const Bytes image = Write(Dir("", {File("ab.bin", {1, 2, 3}, KtcStorage::kStored, 7)}), options);
+  const Bytes image = Write(KtcDir("", {KtcFile("ab.bin", {1, 2, 3}, KtcStorage::kStored, 7)}), options);
   ASSERT_EQ(image.size(), 144u);
   EXPECT_EQ(Le32(image, 0), 0x5354504Bu);
   EXPECT_EQ(std::memcmp(image.data(), "KPTS", 4), 0);
@@ -79,8 +65,9 @@ TEST(KtcWriter, ReadsBackWhatItWrote) {
   options.lz = true;
   std::vector<KtcSeparateFile> separate;
   const Bytes image =
-      Write(Dir("", {File("text.txt", text), File("random.bin", random), File("forced.bin", random, KtcStorage::kLz),
-                     Dir("d", {Dir("e", {File("far.srdv", text, KtcStorage::kSeparate, 12)})})}),
+      Write(KtcDir("", {KtcFile("text.txt", text), KtcFile("random.bin", random),
+                        KtcFile("forced.bin", random, KtcStorage::kLz),
+                        KtcDir("d", {KtcDir("e", {KtcFile("far.srdv", text, KtcStorage::kSeparate, 12)})})}),
             options, &separate);
   ASSERT_EQ(separate.size(), 1u);
   EXPECT_EQ(separate[0].name, "_d_e_far.srdv");
@@ -111,7 +98,7 @@ TEST(KtcWriter, ReadsBackWhatItWrote) {
 }
 
 TEST(KtcWriter, ReaderRefusesDamage) {
-  const Bytes image = Write(Dir("", {File("a.bin", RandomData(100, 1), KtcStorage::kStored)}));
+  const Bytes image = Write(KtcDir("", {KtcFile("a.bin", RandomData(100, 1), KtcStorage::kStored)}));
   KtcNode root;
   std::string error;
   Bytes wrongMagic = image;
@@ -124,7 +111,7 @@ TEST(KtcWriter, ReaderRefusesDamage) {
   EXPECT_FALSE(KtcRead(manyChildren.data(), manyChildren.size(), &root, nullptr, &error));
   EXPECT_FALSE(error.empty());
   Bytes zeroInName;
-  EXPECT_FALSE(KtcWrite(Dir("", {File(std::string("a\0b", 3), {1})}), {}, &zeroInName, nullptr, &error));
+  EXPECT_FALSE(KtcWrite(KtcDir("", {KtcFile(std::string("a\0b", 3), {1})}), {}, &zeroInName, nullptr, &error));
 }
 
 TEST(PackageTable, FindsItemsByIndexAndName) {
@@ -196,24 +183,24 @@ TEST(PackageSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_PACKAGE_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_PACKAGE_SEEDS not set";
   std::vector<std::pair<std::string, Bytes>> seeds;
-  seeds.emplace_back("package_index_fuzz/empty.ktc", Write(Dir("", {})));
+  seeds.emplace_back("package_index_fuzz/empty.ktc", Write(KtcDir("", {})));
   seeds.emplace_back(
       "package_index_fuzz/nested.ktc",
-      Write(Dir("", {File("a.txt", TextData(200, 1), KtcStorage::kStored),
-                     Dir("model", {File("m.srd", RandomData(64, 2), KtcStorage::kStored),
-                                   File("m.srdi", RandomData(48, 3), KtcStorage::kStored, 8),
-                                   File("m.srdv", RunData(300, 4), KtcStorage::kLz, 12), Dir("empty", {})}),
-                     File("walk.san", RunData(120, 5), KtcStorage::kLz)})));
+      Write(KtcDir("", {KtcFile("a.txt", TextData(200, 1), KtcStorage::kStored),
+                        KtcDir("model", {KtcFile("m.srd", RandomData(64, 2), KtcStorage::kStored),
+                                         KtcFile("m.srdi", RandomData(48, 3), KtcStorage::kStored, 8),
+                                         KtcFile("m.srdv", RunData(300, 4), KtcStorage::kLz, 12), KtcDir("empty", {})}),
+                        KtcFile("walk.san", RunData(120, 5), KtcStorage::kLz)})));
   seeds.emplace_back("package_index_fuzz/lz_entries.ktc",
-                     Write(Dir("", {File("text.lz", TextData(1500, 6), KtcStorage::kLz),
-                                    File("runs.lz", RunData(1200, 7), KtcStorage::kLz),
-                                    File("noise.lz", RandomData(80, 8), KtcStorage::kLz)})));
+                     Write(KtcDir("", {KtcFile("text.lz", TextData(1500, 6), KtcStorage::kLz),
+                                       KtcFile("runs.lz", RunData(1200, 7), KtcStorage::kLz),
+                                       KtcFile("noise.lz", RandomData(80, 8), KtcStorage::kLz)})));
   seeds.emplace_back("package_index_fuzz/copy_job.ktc",
-                     Write(Dir("", {File("k1024.bin", RandomData(1024, 9), KtcStorage::kStored, 6),
-                                    File("k1023.bin", RunData(1023, 10), KtcStorage::kStored)})));
+                     Write(KtcDir("", {KtcFile("k1024.bin", RandomData(1024, 9), KtcStorage::kStored, 6),
+                                       KtcFile("k1023.bin", RunData(1023, 10), KtcStorage::kStored)})));
   seeds.emplace_back("package_index_fuzz/separate.ktc",
-                     Write(Dir("", {File("far.bin", RandomData(100, 11), KtcStorage::kSeparate),
-                                    Dir("d", {File("far.srd", RandomData(50, 12), KtcStorage::kSeparate)})})));
+                     Write(KtcDir("", {KtcFile("far.bin", RandomData(100, 11), KtcStorage::kSeparate),
+                                       KtcDir("d", {KtcFile("far.srd", RandomData(50, 12), KtcStorage::kSeparate)})})));
   const Bytes text = TextData(2000, 13);
   const Bytes runs = RunData(1500, 14);
   const Bytes random = RandomData(300, 15);
@@ -225,11 +212,7 @@ TEST(PackageSeeds, WriteWhenAsked) {
   seeds.emplace_back("lz8_entry_fuzz/run_of_seven.lz", Bytes{0x80, 0x41, 0xFF, 0x13});
   for (const auto& [name, bytes] : seeds) {
     ASSERT_FALSE(bytes.empty()) << name;
-    const std::filesystem::path path = std::filesystem::path(folder) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(file.good()) << name;
+    q7test::WriteFile(std::filesystem::path(folder) / name, bytes);
   }
 }
 

@@ -1,14 +1,12 @@
 #include "files/package_index.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,36 +25,23 @@
 #include "graphics/string_hash.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
+#include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
+#include "support/package_fixture.h"
 #include "support/sample_data.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using q7test::Bytes;
+using q7test::KtcDir;
+using q7test::KtcFile;
 using q7test::RandomData;
 using q7test::RunData;
 using q7test::TextData;
 
 // Waits are bounded: a hang shows as a failure.
 constexpr int32_t kMaxPolls = 10000;
-
-KtcNode File(const std::string& name, Bytes data, KtcStorage storage = KtcStorage::kStored, uint8_t shift = 4) {
-  KtcNode node;
-  node.name = name;
-  node.data = std::move(data);
-  node.storage = storage;
-  node.align_shift = shift;
-  return node;
-}
-
-KtcNode Dir(const std::string& name, std::vector<KtcNode> children) {
-  KtcNode node;
-  node.name = name;
-  node.directory = true;
-  node.children = std::move(children);
-  return node;
-}
 
 Bytes Write(const KtcNode& root) {
   Bytes image;
@@ -168,23 +153,25 @@ void ExpectTree(const PackageIndex* index, const KtcNode& node, int32_t category
 }
 
 KtcNode SampleTree() {
-  return Dir("", {
-                     File("small.bin", RandomData(100, 1)),
-                     File("edge1023.bin", RandomData(1023, 2)),
-                     File("edge1024.bin", RandomData(1024, 3)),
-                     File("big.bin", RandomData(200000, 4)),
-                     File("text.txt", TextData(50000, 5), KtcStorage::kLz),
-                     File("runs.dat", RunData(30000, 6), KtcStorage::kLz),
-                     File("random.lz", RandomData(5000, 7), KtcStorage::kLz),
-                     File("empty.bin", {}),
-                     File("emptylz.bin", {}, KtcStorage::kLz),
-                     File("model.srd", RandomData(3000, 8), KtcStorage::kStored, 7),
-                     File("model.srdi", RandomData(1500, 9), KtcStorage::kStored, 12),
-                     File("model.srdv", TextData(4000, 10), KtcStorage::kLz, 12),
-                     File("walk.san", RunData(2500, 11), KtcStorage::kLz),
-                     Dir("folder", {File("inner.txt", TextData(9000, 12), KtcStorage::kLz),
-                                    Dir("deeper", {File("leaf.bin", RandomData(2048, 13))}), Dir("empty", {})}),
-                 });
+  return KtcDir(
+      "", {
+              KtcFile("small.bin", RandomData(100, 1), KtcStorage::kStored),
+              KtcFile("edge1023.bin", RandomData(1023, 2), KtcStorage::kStored),
+              KtcFile("edge1024.bin", RandomData(1024, 3), KtcStorage::kStored),
+              KtcFile("big.bin", RandomData(200000, 4), KtcStorage::kStored),
+              KtcFile("text.txt", TextData(50000, 5), KtcStorage::kLz),
+              KtcFile("runs.dat", RunData(30000, 6), KtcStorage::kLz),
+              KtcFile("random.lz", RandomData(5000, 7), KtcStorage::kLz),
+              KtcFile("empty.bin", {}, KtcStorage::kStored),
+              KtcFile("emptylz.bin", {}, KtcStorage::kLz),
+              KtcFile("model.srd", RandomData(3000, 8), KtcStorage::kStored, 7),
+              KtcFile("model.srdi", RandomData(1500, 9), KtcStorage::kStored, 12),
+              KtcFile("model.srdv", TextData(4000, 10), KtcStorage::kLz, 12),
+              KtcFile("walk.san", RunData(2500, 11), KtcStorage::kLz),
+              KtcDir("folder", {KtcFile("inner.txt", TextData(9000, 12), KtcStorage::kLz),
+                                KtcDir("deeper", {KtcFile("leaf.bin", RandomData(2048, 13), KtcStorage::kStored)}),
+                                KtcDir("empty", {})}),
+          });
 }
 
 TEST_F(PackageIndexTest, EveryEntryComesOutByteIdentical) {
@@ -210,7 +197,8 @@ TEST_F(PackageIndexTest, ReleaseFreesEverythingEvenWithJobsInFlight) {
 }
 
 TEST_F(PackageIndexTest, SmallStoredEntriesAreCopiedAtOnceLargerOnesByAJob) {
-  Bytes image = Write(Dir("", {File("a1023.bin", RandomData(1023, 1)), File("b1024.bin", RandomData(1024, 2))}));
+  Bytes image = Write(KtcDir("", {KtcFile("a1023.bin", RandomData(1023, 1), KtcStorage::kStored),
+                                  KtcFile("b1024.bin", RandomData(1024, 2), KtcStorage::kStored)}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   const PackageEntry* small = index->FindEntry("a1023.bin");
@@ -248,11 +236,11 @@ TEST_F(PackageIndexTest, EntriesAreOrderedByHashThenByName) {
   // The larger name first, so that only the sort can put them in order.
   const std::string& larger = std::max(first, second);
   const std::string& smaller = std::min(first, second);
-  children.push_back(File(larger, Bytes(larger.begin(), larger.end())));
+  children.push_back(KtcFile(larger, Bytes(larger.begin(), larger.end()), KtcStorage::kStored));
   for (const char* name : {"zeta", "alpha", "model.srd", "b", "a", "mid", "Alpha", "x.srdi"})
-    children.push_back(File(name, Bytes(name, name + std::strlen(name))));
-  children.push_back(File(smaller, Bytes(smaller.begin(), smaller.end())));
-  Bytes image = Write(Dir("", children));
+    children.push_back(KtcFile(name, Bytes(name, name + std::strlen(name)), KtcStorage::kStored));
+  children.push_back(KtcFile(smaller, Bytes(smaller.begin(), smaller.end()), KtcStorage::kStored));
+  Bytes image = Write(KtcDir("", children));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -288,10 +276,10 @@ TEST_F(PackageIndexTest, KindsComeFromTheLastExtension) {
   std::vector<KtcNode> children;
   for (const auto& c : cases) {
     EXPECT_EQ(PackageIndex::GetFileKind(c.name), c.kind) << c.name;
-    children.push_back(File(c.name, Bytes{1, 2, 3}));
+    children.push_back(KtcFile(c.name, Bytes{1, 2, 3}, KtcStorage::kStored));
   }
-  children.push_back(Dir("dir.srd", {}));
-  Bytes image = Write(Dir("", children));
+  children.push_back(KtcDir("dir.srd", {}));
+  Bytes image = Write(KtcDir("", children));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -319,7 +307,9 @@ TEST_F(PackageIndexTest, KindsComeFromTheLastExtension) {
 }
 
 TEST_F(PackageIndexTest, LookupsInEmptyAndNestedDirectories) {
-  Bytes image = Write(Dir("", {Dir("empty", {}), Dir("outer", {Dir("inner", {File("leaf.bin", Bytes{7, 8, 9})})})}));
+  Bytes image = Write(
+      KtcDir("", {KtcDir("empty", {}),
+                  KtcDir("outer", {KtcDir("inner", {KtcFile("leaf.bin", Bytes{7, 8, 9}, KtcStorage::kStored)})})}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -343,7 +333,7 @@ TEST_F(PackageIndexTest, LookupsInEmptyAndNestedDirectories) {
   EXPECT_EQ(inner->GetAnimation("leaf.bin"), nullptr);
   EXPECT_EQ(index->GetDirectory("absent"), nullptr);
 
-  Bytes bare = Write(Dir("", {}));
+  Bytes bare = Write(KtcDir("", {}));
   IndexPtr none = BuildIndex(&bare);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->FindEntry("anything"), nullptr);
@@ -364,9 +354,10 @@ void ExpectBuildFails(Bytes* image, const char* packageName = "bad.ktc") {
 }
 
 KtcNode MalformedBase() {
-  return Dir("", {File("a.bin", RandomData(40, 1)),
-                  Dir("dir", {File("b.srd", RandomData(2000, 2)), File("c.lz", TextData(3000, 3), KtcStorage::kLz)}),
-                  File("d.bin", RandomData(10, 4))});
+  return KtcDir("", {KtcFile("a.bin", RandomData(40, 1), KtcStorage::kStored),
+                     KtcDir("dir", {KtcFile("b.srd", RandomData(2000, 2), KtcStorage::kStored),
+                                    KtcFile("c.lz", TextData(3000, 3), KtcStorage::kLz)}),
+                     KtcFile("d.bin", RandomData(10, 4), KtcStorage::kStored)});
 }
 
 TEST_F(PackageIndexTest, MalformedRecordsFailTheBuild) {
@@ -409,54 +400,56 @@ TEST_F(PackageIndexTest, MalformedRecordsFailTheBuild) {
 KtcNode Nested(int depth, const std::string& name, KtcNode leaf) {
   KtcNode node = std::move(leaf);
   for (int i = 0; i < depth; ++i) {
-    KtcNode outer = Dir(name, {});
+    KtcNode outer = KtcDir(name, {});
     outer.children.push_back(std::move(node));
     node = std::move(outer);
   }
-  KtcNode root = Dir("", {});
+  KtcNode root = KtcDir("", {});
   root.children.push_back(std::move(node));
   return root;
 }
 
 TEST_F(PackageIndexTest, NamesMustFitTheIndexBuffers) {
   // The prefix of enclosing directories ("_" + name each) holds 255 bytes.
-  Bytes fits = Write(Nested(127, "a", File("x.bin", Bytes{1})));
+  Bytes fits = Write(Nested(127, "a", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   EXPECT_NE(BuildIndex(&fits), nullptr);
-  Bytes tooDeep = Write(Nested(128, "a", File("x.bin", Bytes{1})));
+  Bytes tooDeep = Write(Nested(128, "a", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   ExpectBuildFails(&tooDeep);
-  Bytes tooLong = Write(Nested(2, std::string(127, 'd'), File("x.bin", Bytes{1})));
+  Bytes tooLong = Write(Nested(2, std::string(127, 'd'), KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   ExpectBuildFails(&tooLong);
-  Bytes veryDeep = Write(Nested(5000, "", File("x.bin", Bytes{1})));
+  Bytes veryDeep = Write(Nested(5000, "", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   ExpectBuildFails(&veryDeep);
 
   // Companion names of a ".srd" entry are built in 128 bytes.
-  Bytes companion = Write(Dir("", {File(std::string(122, 's') + ".srd", Bytes{1})}));
+  Bytes companion = Write(KtcDir("", {KtcFile(std::string(122, 's') + ".srd", Bytes{1}, KtcStorage::kStored)}));
   EXPECT_NE(BuildIndex(&companion), nullptr);
-  Bytes companionTooLong = Write(Dir("", {File(std::string(123, 's') + ".srd", Bytes{1})}));
+  Bytes companionTooLong = Write(KtcDir("", {KtcFile(std::string(123, 's') + ".srd", Bytes{1}, KtcStorage::kStored)}));
   ExpectBuildFails(&companionTooLong);
 
   // "<package><prefix>_<name>" of a separate file is built in 260 bytes.
   const std::string package(200, 'p');
-  Bytes external = Write(Dir("", {Dir("dd", {File(std::string(55, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
+  Bytes external = Write(KtcDir("", {KtcDir("dd", {KtcFile(std::string(55, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
   IndexPtr index = BuildIndex(&external, package.c_str());
   EXPECT_NE(index, nullptr);
-  Bytes externalTooLong = Write(Dir("", {Dir("dd", {File(std::string(56, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
+  Bytes externalTooLong =
+      Write(KtcDir("", {KtcDir("dd", {KtcFile(std::string(56, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
   ExpectBuildFails(&externalTooLong, package.c_str());
 }
 
 TEST_F(PackageIndexTest, SeparateFileNamesCannotLeaveTheDataFolder) {
   for (const char* name : {"..", ".", "../x.bin", "a/b.bin", "a\\b.bin", "/abs.bin", ""}) {
     SCOPED_TRACE(name);
-    Bytes image = Write(Dir("", {File(name, Bytes{1, 2}, KtcStorage::kSeparate)}));
+    Bytes image = Write(KtcDir("", {KtcFile(name, Bytes{1, 2}, KtcStorage::kSeparate)}));
     ExpectBuildFails(&image);
   }
   for (const char* dir : {"..", "x/..", "a\\b", ""}) {
     SCOPED_TRACE(dir);
-    Bytes image = Write(Dir("", {Dir(dir, {File("ok.bin", Bytes{1, 2}, KtcStorage::kSeparate)})}));
+    Bytes image = Write(KtcDir("", {KtcDir(dir, {KtcFile("ok.bin", Bytes{1, 2}, KtcStorage::kSeparate)})}));
     ExpectBuildFails(&image);
   }
   // Such names are only a danger as file names: stored entries may carry them.
-  Bytes stored = Write(Dir("", {File("../x.bin", Bytes{1, 2}), Dir("a/b", {File("..", Bytes{3})})}));
+  Bytes stored = Write(KtcDir("", {KtcFile("../x.bin", Bytes{1, 2}, KtcStorage::kStored),
+                                   KtcDir("a/b", {KtcFile("..", Bytes{3}, KtcStorage::kStored)})}));
   IndexPtr index = BuildIndex(&stored);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -467,19 +460,19 @@ TEST_F(PackageIndexTest, RunningOutOfMemoryHalfwayLeavesNothingBehind) {
   // Two separate-file entries of 60 % of "Main" each: the second cannot be had.
   const int64_t share = KtHeapGetSize(kKtHeapMain) * 6 / 10;
   ASSERT_LT(share, int64_t(INT32_MAX));
-  KtcNode big1 = File("big1.bin", {}, KtcStorage::kSeparate);
-  KtcNode big2 = File("big2.bin", {}, KtcStorage::kSeparate);
-  Bytes image = Write(Dir(
-      "", {File("copied.bin", RandomData(5000, 1)), File("lz.txt", TextData(3000, 2), KtcStorage::kLz), big1, big2}));
+  KtcNode big1 = KtcFile("big1.bin", {}, KtcStorage::kSeparate);
+  KtcNode big2 = KtcFile("big2.bin", {}, KtcStorage::kSeparate);
+  Bytes image = Write(KtcDir("", {KtcFile("copied.bin", RandomData(5000, 1), KtcStorage::kStored),
+                                  KtcFile("lz.txt", TextData(3000, 2), KtcStorage::kLz), big1, big2}));
   for (const char* name : {"big1.bin", "big2.bin"}) Put32(&image, RecordOffset(image, name) + 8, uint32_t(share));
   ExpectBuildFails(&image);
 }
 
 TEST_F(PackageIndexTest, DamagedLzEntriesFailZeroFilled) {
   const Bytes text = TextData(4000, 1);
-  Bytes image =
-      Write(Dir("", {File("good.txt", text, KtcStorage::kLz), Dir("dir", {File("bad.txt", text, KtcStorage::kLz)}),
-                     File("short.txt", Bytes(10, 0x5A), KtcStorage::kLz)}));
+  Bytes image = Write(KtcDir(
+      "", {KtcFile("good.txt", text, KtcStorage::kLz), KtcDir("dir", {KtcFile("bad.txt", text, KtcStorage::kLz)}),
+           KtcFile("short.txt", Bytes(10, 0x5A), KtcStorage::kLz)}));
   // bad.txt: its first item becomes a reference with nothing before it.
   const size_t bad = RecordOffset(image, "dir/bad.txt");
   image[bad + 48] = 0x00;
@@ -564,9 +557,12 @@ class PackageResourceTest : public PackageIndexTest {
 };
 
 KtcNode ResourceTree() {
-  return Dir("", {File("m.srd", Bytes(16, 1)), File("m.srdi", Bytes(24, 2)), File("m.srdv", Bytes(32, 3)),
-                  File("lone.srd", Bytes(8, 4)), File("w.san", Bytes(5, 5)),
-                  Dir("d", {File("n.x.srd", Bytes(4, 6)), File("n.x.srdv", Bytes(6, 7))})});
+  return KtcDir(
+      "", {KtcFile("m.srd", Bytes(16, 1), KtcStorage::kStored), KtcFile("m.srdi", Bytes(24, 2), KtcStorage::kStored),
+           KtcFile("m.srdv", Bytes(32, 3), KtcStorage::kStored), KtcFile("lone.srd", Bytes(8, 4), KtcStorage::kStored),
+           KtcFile("w.san", Bytes(5, 5), KtcStorage::kStored),
+           KtcDir("d", {KtcFile("n.x.srd", Bytes(4, 6), KtcStorage::kStored),
+                        KtcFile("n.x.srdv", Bytes(6, 7), KtcStorage::kStored)})});
 }
 
 TEST_F(PackageResourceTest, WithoutHooksNothingIsBuilt) {
@@ -626,7 +622,7 @@ TEST_F(PackageResourceTest, AFailedResourceFileMarksItsEntry) {
   const PackageResourceHooks hooks = TestHooks();
   SetPackageResourceHooks(&hooks);
   Hooks().fail_next = true;
-  Bytes image = Write(Dir("", {File("m.srd", Bytes(16, 1))}));
+  Bytes image = Write(KtcDir("", {KtcFile("m.srd", Bytes(16, 1), KtcStorage::kStored)}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -640,7 +636,8 @@ TEST_F(PackageResourceTest, AFailedResourceFileMarksItsEntry) {
 
 TEST_F(PackageIndexTest, WithoutAFileServerSeparateFilesFail) {
   ASSERT_EQ(KtFileServer::GetInstance(), nullptr);
-  Bytes image = Write(Dir("", {File("sep.bin", Bytes(64, 1), KtcStorage::kSeparate), File("ok.bin", Bytes{1})}));
+  Bytes image = Write(KtcDir(
+      "", {KtcFile("sep.bin", Bytes(64, 1), KtcStorage::kSeparate), KtcFile("ok.bin", Bytes{1}, KtcStorage::kStored)}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -654,27 +651,13 @@ class PackageFileTest : public PackageIndexTest {
  protected:
   void SetUp() override {
     PackageIndexTest::SetUp();
-    root_ = fs::temp_directory_path() / ("q7_package_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    root_text_ = root_.string();
-    KtFileServerSettings settings;
-    settings.host_root = root_text_.c_str();
-    server_ = new KtFileServer(settings);
+    server_ = q7test::NewFileServer(folder_);
     ASSERT_EQ(KtFileServer::GetInstance(), server_);
   }
-  void TearDown() override {
-    delete server_;
-    fs::remove_all(root_);
-  }
-  void WriteLoose(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(root_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  void TearDown() override { delete server_; }
+  void WriteLoose(const std::string& name, const Bytes& bytes) { q7test::WriteFile(folder_.path() / name, bytes); }
 
-  fs::path root_;
-  std::string root_text_;
+  q7test::TempFolder folder_{"q7_package"};
   KtFileServer* server_ = nullptr;
 };
 
@@ -685,9 +668,9 @@ TEST_F(PackageFileTest, SeparateFilesAreLoadedByName) {
   WriteLoose("pkg.ktc_top.bin", top);
   WriteLoose("pkg.ktc_dir_sub_nested.txt", nested);
   WriteLoose("pkg.ktc_short.bin", shorter);
-  KtcNode tree = Dir("", {File("top.bin", top, KtcStorage::kSeparate),
-                          Dir("dir", {Dir("sub", {File("nested.txt", nested, KtcStorage::kSeparate)})}),
-                          File("short.bin", Bytes(300, 9), KtcStorage::kSeparate)});
+  KtcNode tree = KtcDir("", {KtcFile("top.bin", top, KtcStorage::kSeparate),
+                             KtcDir("dir", {KtcDir("sub", {KtcFile("nested.txt", nested, KtcStorage::kSeparate)})}),
+                             KtcFile("short.bin", Bytes(300, 9), KtcStorage::kSeparate)});
   std::vector<KtcSeparateFile> separate;
   Bytes image;
   std::string error;
@@ -711,8 +694,8 @@ TEST_F(PackageFileTest, SeparateFilesAreLoadedByName) {
 
 TEST_F(PackageFileTest, MissingOrOversizedFilesEndAndFailUntouched) {
   WriteLoose("pkg.ktc_large.bin", RandomData(500, 1));
-  Bytes image = Write(Dir("", {File("missing.bin", Bytes(64, 1), KtcStorage::kSeparate),
-                               File("large.bin", Bytes(100, 1), KtcStorage::kSeparate)}));
+  Bytes image = Write(KtcDir("", {KtcFile("missing.bin", Bytes(64, 1), KtcStorage::kSeparate),
+                                  KtcFile("large.bin", Bytes(100, 1), KtcStorage::kSeparate)}));
   IndexPtr index = BuildIndex(&image, "pkg.ktc");
   ASSERT_NE(index, nullptr);
   // Nothing reads before the chain is stepped: mark the blocks now.
@@ -743,7 +726,7 @@ TEST_F(PackageFileTest, MissingOrOversizedFilesEndAndFailUntouched) {
 }
 
 TEST_F(PackageFileTest, ReleaseDoesNotWaitForAFileThatNeverComes) {
-  Bytes image = Write(Dir("", {File("never.bin", Bytes(64, 1), KtcStorage::kSeparate)}));
+  Bytes image = Write(KtcDir("", {KtcFile("never.bin", Bytes(64, 1), KtcStorage::kSeparate)}));
   const UsedBlocks before;
   PackageIndex* index = PackageIndex::Build(image.data(), image.size(), "pkg.ktc", 0);
   ASSERT_NE(index, nullptr);

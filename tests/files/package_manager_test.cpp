@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,32 +14,24 @@
 #include "formats/writers/cpk_writer.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
+#include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "support/package_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using q7test::Bytes;
+using q7test::WriteFile;
 
 // Bounds every wait: a package that never settles fails the test instead of hanging it.
 constexpr int32_t kMaxFrames = 5000;
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 class PackageManagerTest : public testing::Test {
  protected:
   void SetUp() override {
     EnsureTestJobServer();
-    root_ = fs::temp_directory_path() / ("q7_packages_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    root_text_ = root_.string();
     manager_ = PackageManager::GetInstance();
     ASSERT_NE(manager_, nullptr);
   }
@@ -53,14 +42,9 @@ class PackageManagerTest : public testing::Test {
     EXPECT_EQ(manager_->GetRecordCount(), 0);
     delete server_;
     server_ = nullptr;
-    fs::remove_all(root_);
   }
   void Start(const PartitionDescriptor* partitions = nullptr, int32_t count = 0) {
-    KtFileServerSettings settings;
-    settings.host_root = root_text_.c_str();
-    settings.partitions = partitions;
-    settings.partition_count = count;
-    server_ = new KtFileServer(settings);
+    server_ = q7test::NewFileServer(folder_, partitions, count);
   }
   bool Request(const std::string& name, int32_t category = kMemoryResident) {
     requested_.push_back(name);
@@ -84,8 +68,8 @@ class PackageManagerTest : public testing::Test {
     return Frames([&] { return manager_->IsLoaded(name.c_str()) || manager_->IsFailed(name.c_str()); });
   }
 
-  fs::path root_;
-  std::string root_text_;
+  q7test::TempFolder folder_{"q7_packages"};
+  const fs::path& root_ = folder_.path();
   KtFileServer* server_ = nullptr;
   PackageManager* manager_ = nullptr;
   std::vector<std::string> requested_;

@@ -25,35 +25,33 @@ struct SamplePackage {
   std::vector<std::pair<std::string, Bytes>> files;
 };
 
-inline KtcNode SampleFile(const std::string& name, Bytes data, KtcStorage storage = KtcStorage::kAuto) {
+// Package tree builders: a file entry, and a directory of entries.
+inline KtcNode KtcFile(const std::string& name, Bytes data, KtcStorage storage = KtcStorage::kAuto, uint8_t shift = 4) {
   KtcNode node;
   node.name = name;
   node.data = std::move(data);
   node.storage = storage;
+  node.align_shift = shift;
+  return node;
+}
+
+inline KtcNode KtcDir(const std::string& name, std::vector<KtcNode> children) {
+  KtcNode node;
+  node.name = name;
+  node.directory = true;
+  node.children = std::move(children);
   return node;
 }
 
 inline SamplePackage MakeSamplePackage(uint32_t seed) {
-  KtcNode root;
-  root.directory = true;
-  root.children.push_back(SampleFile("script.bin", RandomData(5000, seed)));
-  root.children.push_back(SampleFile("small.txt", TextData(100, seed + 1)));
-  root.children.push_back(SampleFile("texts.txt", TextData(200000, seed + 2), KtcStorage::kLz));
-  root.children.push_back(SampleFile("empty.bin", Bytes()));
-  root.children.push_back(SampleFile("stage.srd", RandomData(3000, seed + 3)));
-  root.children.push_back(SampleFile("stage.srdi", RunData(4000, seed + 4)));
-  root.children.push_back(SampleFile("stage.srdv", RandomData(70000, seed + 5)));
-  KtcNode model;
-  model.name = "model";
-  model.directory = true;
-  model.children.push_back(SampleFile("walk.san", RunData(1024, seed + 6), KtcStorage::kLz));
-  model.children.push_back(SampleFile("body.srd", RandomData(1023, seed + 7)));
-  KtcNode deeper;
-  deeper.name = "lod";
-  deeper.directory = true;
-  deeper.children.push_back(SampleFile("body.srd", TextData(9000, seed + 8)));
-  model.children.push_back(std::move(deeper));
-  root.children.push_back(std::move(model));
+  const KtcNode root =
+      KtcDir("", {KtcFile("script.bin", RandomData(5000, seed)), KtcFile("small.txt", TextData(100, seed + 1)),
+                  KtcFile("texts.txt", TextData(200000, seed + 2), KtcStorage::kLz), KtcFile("empty.bin", Bytes()),
+                  KtcFile("stage.srd", RandomData(3000, seed + 3)), KtcFile("stage.srdi", RunData(4000, seed + 4)),
+                  KtcFile("stage.srdv", RandomData(70000, seed + 5)),
+                  KtcDir("model", {KtcFile("walk.san", RunData(1024, seed + 6), KtcStorage::kLz),
+                                   KtcFile("body.srd", RandomData(1023, seed + 7)),
+                                   KtcDir("lod", {KtcFile("body.srd", TextData(9000, seed + 8))})})});
 
   SamplePackage package;
   KtcWriterOptions options;

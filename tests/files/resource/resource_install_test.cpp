@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "files/package_index.h"
@@ -20,16 +19,11 @@
 #include "platform/thread.h"
 #include "srd_test_support.h"
 #include "support/job_server_fixture.h"
+#include "support/package_fixture.h"
 
 namespace {
 
-KtcNode File(const std::string& name, std::vector<uint8_t> data, KtcStorage storage = KtcStorage::kStored) {
-  KtcNode node;
-  node.name = name;
-  node.data = std::move(data);
-  node.storage = storage;
-  return node;
-}
+using q7test::KtcFile;
 
 // Two vertex buffers whose data lie in the companions, and one of each other kind of location.
 SrdImages StageImages() {
@@ -64,17 +58,17 @@ TEST_F(ResourceInstallTest, PackageEntriesBecomeResourceFiles) {
   const SrdImages stage = StageImages();
   KtcNode root;
   root.directory = true;
-  root.children.push_back(File("stage.srd", stage.srd));
-  root.children.push_back(File("stage.srdi", stage.srdi));
-  root.children.push_back(File("stage.srdv", stage.srdv, KtcStorage::kLz));
-  root.children.push_back(File("broken.srd", std::vector<uint8_t>(40, 0x24)));
-  root.children.push_back(File("noise.san", std::vector<uint8_t>(64, 0x11)));
+  root.children.push_back(KtcFile("stage.srd", stage.srd, KtcStorage::kStored));
+  root.children.push_back(KtcFile("stage.srdi", stage.srdi, KtcStorage::kStored));
+  root.children.push_back(KtcFile("stage.srdv", stage.srdv, KtcStorage::kLz));
+  root.children.push_back(KtcFile("broken.srd", std::vector<uint8_t>(40, 0x24), KtcStorage::kStored));
+  root.children.push_back(KtcFile("noise.san", std::vector<uint8_t>(64, 0x11), KtcStorage::kStored));
   std::vector<uint8_t> walk;
   std::string error;
   SrdModelAnimation animation;
   animation.duration = 2.0f;
   ASSERT_TRUE(SrdModelWriter::WriteAnimationFile(SrdInfo("walk"), animation, &walk, &error)) << error;
-  root.children.push_back(File("walk.san", walk));
+  root.children.push_back(KtcFile("walk.san", walk, KtcStorage::kStored));
   std::vector<uint8_t> image;
   ASSERT_TRUE(KtcWrite(root, KtcWriterOptions(), &image, nullptr, &error)) << error;
 

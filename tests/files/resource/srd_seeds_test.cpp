@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "formats/writers/srd_texture_writer.h"
 #include "formats/writers/srd_writer.h"
 #include "srd_test_support.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -96,11 +96,7 @@ TEST(SrdSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_SRD_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_SRD_SEEDS not set";
   for (const auto& [name, bytes] : seeds) {
-    const std::filesystem::path path = std::filesystem::path(folder) / "srd_file_fuzz" / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(file.good()) << name;
+    q7test::WriteFile(std::filesystem::path(folder) / "srd_file_fuzz" / name, bytes);
   }
 }
 
