@@ -24,6 +24,11 @@ int PrintHelp(FILE* out) {
                "                  the entries: ID, size, stored size, path (--verbose: mount states)\n"
                "  cpk unpack ARCHIVE DIR\n"
                "                  extract every entry under DIR, expanding compressed ones\n"
+               "  dat build IN.tsv OUT.dat\n"
+               "                  a data table from its text form: a header of \"name:type[count]\" cells,\n"
+               "                  then a row a line, cells separated by tabs, UTF-8\n"
+               "  dat dump FILE.dat\n"
+               "                  the text form of a data table (what dat build reads)\n"
                "  ktc pack DIR OUT.ktc [--lz]\n"
                "                  package every file under DIR (--lz: LZ-code entries where it pays)\n"
                "  ktc list PKG    the package's tree: kind, storage, size, stored size, alignment\n"
@@ -33,6 +38,11 @@ int PrintHelp(FILE* out) {
                "                  item blocks with their type and name\n"
                "  srd texture IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]\n"
                "                  a container holding one texture (its levels in OUT.srdv)\n"
+               "  stx build IN.txt OUT.stx [--entry-size N]\n"
+               "                  a text table from its text form: \"ID<TAB>text\" a line, UTF-8,\n"
+               "                  escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments\n"
+               "  stx dump FILE.stx\n"
+               "                  the text form of a text table (what stx build reads)\n"
                "  utf dump FILE   the columns and rows of an \"@UTF\" table\n"
                "  help            this text\n");
   return 0;
@@ -49,8 +59,10 @@ int Run(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "cmp") == 0) return CmpCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "cpk") == 0) return CpkCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "dat") == 0) return DatCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "ktc") == 0) return KtcCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "srd") == 0) return SrdCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "stx") == 0) return StxCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "utf") == 0) return UtfCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
   PrintHelp(stderr);

@@ -19,8 +19,10 @@ std::string ToolLastKitMessage();
 // Command groups: argv[0] is the group's name.
 int CmpCommand(int argc, char** argv);
 int CpkCommand(int argc, char** argv);
+int DatCommand(int argc, char** argv);
 int KtcCommand(int argc, char** argv);
 int SrdCommand(int argc, char** argv);
+int StxCommand(int argc, char** argv);
 int UtfCommand(int argc, char** argv);
 // "srd texture" (argv[0] is "texture").
 int SrdTextureCommand(int argc, char** argv);

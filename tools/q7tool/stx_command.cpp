@@ -1,0 +1,62 @@
+// q7tool stx build | dump: text tables (".stx") from and to their text form
+// (formats/writers/stx_writer.h describes it); dump prints what build reads.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/writers/stx_writer.h"
+#include "tool_common.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: q7tool stx build IN.txt OUT.stx [--entry-size N] | stx dump FILE.stx";
+
+int Build(int argc, char** argv) {
+  if (argc != 2 && argc != 4) return ToolError("%s", kUsage);
+  StxWriterOptions options;
+  if (argc == 4) {
+    if (std::strcmp(argv[2], "--entry-size") != 0) return ToolError("stx build: unknown option \"%s\"", argv[2]);
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(argv[3], &end, 10);
+    if (end == argv[3] || *end != '\0' || value < 8 || value > 4096) {
+      return ToolError("stx build: --entry-size takes a number from 8 to 4096");
+    }
+    options.entry_size = static_cast<uint32_t>(value);
+  }
+  std::vector<uint8_t> source;
+  std::string error;
+  if (!ToolReadFile(argv[0], &source, &error)) return ToolError("%s", error.c_str());
+  std::vector<StxEntry> entries;
+  const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
+  if (!StxParseText(text, &entries, &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  std::vector<uint8_t> image;
+  if (!StxWrite(std::move(entries), options, &image, &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  if (!ToolWriteFile(argv[1], image.data(), image.size(), &error)) return ToolError("%s", error.c_str());
+  return 0;
+}
+
+int Dump(int argc, char** argv) {
+  if (argc != 1) return ToolError("%s", kUsage);
+  std::vector<uint8_t> image;
+  std::string error;
+  if (!ToolReadFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
+  std::vector<StxEntry> entries;
+  if (!StxRead(image.data(), image.size(), &entries, nullptr, &error)) {
+    return ToolError("%s: %s", argv[0], error.c_str());
+  }
+  const std::string text = StxFormatText(entries);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    return ToolError("stx dump: write error");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int StxCommand(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "dump") == 0) return Dump(argc - 2, argv + 2);
+  return ToolError("%s", kUsage);
+}
