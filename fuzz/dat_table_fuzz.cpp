@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/tables/data_table.h"
+#include "files/tables/data_table_spec.h"
 #include "files/tables/data_table_reader.h"
 #include "files/tables/data_table_row.h"
 #include "formats/writers/dat_writer.h"
@@ -54,39 +55,6 @@ class AnyTable : public DataTable {
 
 const char* LabelAt(const DataTable& table, const uint8_t* row, uint32_t offset) {
   return table.GetString(static_cast<uint16_t>(row[offset] | (row[offset + 1] << 8)));
-}
-
-// The text-form cells of a parsed table, as q7tool's dump makes them; false
-// when a string index lies beyond its pool.
-bool ToSpec(const DataTable& table, DatTableSpec* spec) {
-  spec->row_size = table.GetRowSize();
-  for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
-    const DataColumn* column = table.GetColumn(c);
-    spec->columns.push_back({column->name, column->type_name, static_cast<uint32_t>(column->count)});
-  }
-  for (uint32_t r = 0; r < table.GetRowCount(); ++r) {
-    const uint8_t* row = table.GetRow(r);
-    std::vector<std::string>& cells = spec->rows.emplace_back();
-    for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
-      const DataColumn* column = table.GetColumn(c);
-      const DataColumnType type = DataColumnTypeFromName(column->type_name);
-      const int32_t size = DataColumnElementSize(type);
-      for (int32_t e = 0; e < column->count; ++e) {
-        const uint8_t* element = row + column->offset + e * size;
-        const uint16_t index = static_cast<uint16_t>(element[0] | (element[1] << 8));
-        if (type == kDataTypeLabel || type == kDataTypeRefer || type == kDataTypeAscii) {
-          if (table.GetString(index) == nullptr) return false;
-          cells.push_back(DatEscapeString(table.GetString(index)));
-        } else if (type == kDataTypeUtf16) {
-          if (table.GetWideString(index) == nullptr) return false;
-          cells.push_back(DatEscapeWideString(table.GetWideString(index)));
-        } else {
-          cells.push_back(DatFormatNumber(column->type_name, element));
-        }
-      }
-    }
-  }
-  return true;
 }
 
 void CheckTable(const AnyTable& table, const Bounds& image) {
@@ -176,9 +144,9 @@ void FuzzImage(const uint8_t* data, size_t size) {
   CheckTable(table, image);
 
   DatTableSpec spec;
-  if (!ToSpec(table, &spec)) return;
-  std::vector<uint8_t> again;
   std::string error;
+  if (!DataTableToSpec(table, &spec, &error)) return;
+  std::vector<uint8_t> again;
   if (!DatWrite(spec, &again, &error)) {
     // Only text the writer cannot express: zero-byte names are impossible, so
     // this is a pool beyond 65535 strings, which an image cannot hold.
@@ -187,7 +155,7 @@ void FuzzImage(const uint8_t* data, size_t size) {
   AnyTable copy;
   Check(copy.Parse(again.data(), again.size()));
   DatTableSpec respec;
-  Check(ToSpec(copy, &respec));
+  Check(DataTableToSpec(copy, &respec, &error));
   Check(respec.rows == spec.rows && respec.row_size == spec.row_size);
   Check(DatFormatText(respec) == DatFormatText(spec));
 }

@@ -57,12 +57,7 @@ class PackageManagerTest : public testing::Test {
   }
   // Frames until `done` holds; false when the bound ran out.
   bool Frames(const std::function<bool()>& done) {
-    for (int32_t frame = 0; frame < kMaxFrames; ++frame) {
-      if (done()) return true;
-      Frame();
-      platform::SleepMilliseconds(1);
-    }
-    return done();
+    return q7test::FramesUntil(done, [this] { Frame(); }, kMaxFrames);
   }
   bool LoadOrFail(const std::string& name) {
     return Frames([&] { return manager_->IsLoaded(name.c_str()) || manager_->IsFailed(name.c_str()); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/tables/data_table.h"
+#include "files/tables/data_table_spec.h"
 #include "formats/writers/dat_writer.h"
 #include "tool_common.h"
 
@@ -26,49 +27,6 @@ int Build(int argc, char** argv) {
   return 0;
 }
 
-// The text form of a parsed table; false with a reason for a string index
-// beyond its pool, which the text form cannot express.
-bool ToSpec(const DataTable& table, DatTableSpec* spec, std::string* error) {
-  spec->row_size = table.GetRowSize();
-  for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
-    const DataColumn* column = table.GetColumn(c);
-    spec->columns.push_back({column->name, column->type_name, static_cast<uint32_t>(column->count)});
-  }
-  for (uint32_t r = 0; r < table.GetRowCount(); ++r) {
-    const uint8_t* row = table.GetRow(r);
-    std::vector<std::string>& cells = spec->rows.emplace_back();
-    for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
-      const DataColumn* column = table.GetColumn(c);
-      const DataColumnType type = DataColumnTypeFromName(column->type_name);
-      const int32_t size = DataColumnElementSize(type);
-      for (int32_t e = 0; e < column->count; ++e) {
-        const uint8_t* element = row + column->offset + e * size;
-        const uint16_t index = static_cast<uint16_t>(element[0] | (element[1] << 8));
-        if (type == kDataTypeLabel || type == kDataTypeRefer || type == kDataTypeAscii) {
-          const char* text = table.GetString(index);
-          if (text == nullptr) {
-            *error = "row " + std::to_string(r + 1) + ", column \"" + column->name + "\": string " +
-                     std::to_string(index) + " is beyond the 8-bit pool";
-            return false;
-          }
-          cells.push_back(DatEscapeString(text));
-        } else if (type == kDataTypeUtf16) {
-          const char16_t* text = table.GetWideString(index);
-          if (text == nullptr) {
-            *error = "row " + std::to_string(r + 1) + ", column \"" + column->name + "\": string " +
-                     std::to_string(index) + " is beyond the UTF-16 pool";
-            return false;
-          }
-          cells.push_back(DatEscapeWideString(text));
-        } else {
-          cells.push_back(DatFormatNumber(column->type_name, element));
-        }
-      }
-    }
-  }
-  return true;
-}
-
 int Dump(int argc, char** argv) {
   if (argc != 1) return ToolError("%s", kUsage);
   std::vector<uint8_t> image;
@@ -79,7 +37,7 @@ int Dump(int argc, char** argv) {
     return ToolError("%s: not a data table, or a damaged one", argv[0]);
   }
   DatTableSpec spec;
-  if (!ToSpec(table, &spec, &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  if (!DataTableToSpec(table, &spec, &error)) return ToolError("%s: %s", argv[0], error.c_str());
   const std::string text = DatFormatText(spec);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     return ToolError("dat dump: write error");

@@ -148,12 +148,7 @@ class GameResidentManagerTest : public testing::Test {
     for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
   }
   bool Frames(const std::function<bool()>& done) {
-    for (int32_t frame = 0; frame < kMaxFrames; ++frame) {
-      if (done()) return true;
-      Frame();
-      platform::SleepMilliseconds(1);
-    }
-    return done();
+    return q7test::FramesUntil(done, [this] { Frame(); }, kMaxFrames);
   }
   // Requests mode (or chapter) and makes the switch once it is ready.
   void SwitchMode(int32_t mode) {
