@@ -38,11 +38,7 @@ int Dump(int argc, char** argv) {
   }
   DatTableSpec spec;
   if (!DataTableToSpec(table, &spec, &error)) return ToolError("%s: %s", argv[0], error.c_str());
-  const std::string text = DatFormatText(spec);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return ToolError("dat dump: write error");
-  }
-  return 0;
+  return ToolPrint(DatFormatText(spec), "dat dump");
 }
 
 }  // namespace

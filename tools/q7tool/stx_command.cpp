@@ -46,11 +46,7 @@ int Dump(int argc, char** argv) {
   if (!StxRead(image.data(), image.size(), &entries, nullptr, &error)) {
     return ToolError("%s: %s", argv[0], error.c_str());
   }
-  const std::string text = StxFormatText(entries);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return ToolError("stx dump: write error");
-  }
-  return 0;
+  return ToolPrint(StxFormatText(entries), "stx dump");
 }
 
 }  // namespace

@@ -56,3 +56,9 @@ bool ToolWriteFile(const std::string& path, const uint8_t* data, size_t size, st
 void ToolCaptureKitMessages() { CriErrorSetCallback(Capture, nullptr); }
 
 std::string ToolLastKitMessage() { return g_last_message; }
+
+int ToolPrint(const std::string& text, const char* command) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    return ToolError("%s: write error", command);
+  return 0;
+}

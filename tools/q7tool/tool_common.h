@@ -10,6 +10,8 @@ int ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 bool ToolReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error);
 bool ToolWriteFile(const std::string& path, const uint8_t* data, size_t size, std::string* error);
+// Writes `text` to standard output; the exit code (a write error is reported as "<command>: write error").
+int ToolPrint(const std::string& text, const char* command);
 
 // Keeps the kit's messages off the terminal; the last one is given back for the
 // tool's own error line ("" when there was none).
