@@ -9,6 +9,7 @@
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"
+#include "kernel/debug/debug_menu_item.h"
 #include "kernel/game_server.h"
 #include "kernel/log.h"
 #include "kernel/module.h"
@@ -62,6 +63,7 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
   }
 
   // The layers above the kernel connect to it, then the engine modules start.
+  KtDebugMenuInstallModule();
   KtFilesInstall();
   KtResourceInstall();
   KtGraphicsInstall();

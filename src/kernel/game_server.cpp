@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/debug/debug_menu_item.h"
+#include "kernel/debug/debug_menu_trees.h"
+#include "kernel/debug/debug_remote_menu.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_bridge.h"
 #include "kernel/engine_servers.h"
@@ -13,6 +16,7 @@
 #include "kernel/heap.h"
 #include "kernel/job_server.h"
 #include "kernel/log.h"
+#include "kernel/random.h"
 #include "kernel/task_server.h"
 #include "kernel/thread.h"
 #include "kernel/timer.h"
@@ -66,6 +70,10 @@ void MakeServer(T*& server, Factory factory, uint32_t* made, uint32_t bit, Argum
   server = factory(arguments...);
   if (server != nullptr) *made |= bit;
 }
+
+// The server that made the engine's remote debug-menu folders (one table for the process).
+KtGameServer* g_engine_folder_owner = nullptr;
+KtDebugMenuRoot* g_local_menu_root = nullptr;
 
 }  // namespace
 
@@ -290,7 +298,11 @@ bool KtGameServer::HardInit(const KtGameServerParameters& parameters) {
 
 void KtGameServer::CreateServersAndDebugMenus(const KtGameServerParameters& parameters) {
   StartRemoteDebugMenu(parameters);
-  // The debug interface's data-path hand-over and its remote folders come here once it exists.
+  // The data-path hand-over of the debug interface does nothing in this build.
+  if (g_engine_folder_owner == nullptr) {
+    KtCreateEngineRemoteFolders(KtGetEngineRemoteFolders());
+    g_engine_folder_owner = this;
+  }
   CreateGraphicServer(parameters);
   CreateDynamicPacketServer(parameters);
   CreateJobServer(parameters);
@@ -311,7 +323,15 @@ void KtGameServer::CreateServersAndDebugMenus(const KtGameServerParameters& para
   if (auto activate = KtGetEngineBridge().activate_video_resources) activate();
   CreateGscServer(parameters);
   CreateTaskServer(parameters);
-  // Debug meters and menus follow here once the debug interface exists.
+  if (g_engine_folder_owner != this) return;  // another server holds the debug menus
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  KtCreateEngineDebugMeters(graphic != nullptr ? float(graphic->GetDisplayWidth()) : 0.0f,
+                            graphic != nullptr ? float(graphic->GetDisplayHeight()) : 0.0f);
+  g_local_menu_root = KtCreateEngineLocalMenu(KtGetEngineLocalItems(), this);
+  // The pads, mouse and position manager are the input layer's and the debug
+  // windows'; the root and the window server take none here.
+  SeedRandom(GetTickCountMs());
+  SetDebugMenuRoot(g_local_menu_root);
 }
 
 void KtGameServer::CreateGraphicServer(const KtGameServerParameters& parameters) {
@@ -360,10 +380,10 @@ void KtGameServer::CreateGscServer(const KtGameServerParameters& /*parameters*/)
   if (KtGscServer::GetInstance() != nullptr) return;
   new KtGscServer(KtGscServerParameters());
 }
-// Not built yet: the debug interface's servers and the remote debug menu.
+// Not built yet: the debug interface's servers.
 void KtGameServer::CreateDebugWindowServer(const KtGameServerParameters& /*parameters*/) {}
 void KtGameServer::CreateDebugPositionManager(const KtGameServerParameters& /*parameters*/) {}
-void KtGameServer::StartRemoteDebugMenu(const KtGameServerParameters& /*parameters*/) {}
+void KtGameServer::StartRemoteDebugMenu(const KtGameServerParameters& /*parameters*/) { StartDebugRemoteMenu(); }
 // The pads, mouse and keyboard objects belong to the input layer, which makes them with its servers.
 void KtGameServer::CreatePads(const KtGameServerParameters& /*parameters*/) {}
 void KtGameServer::CreateMouse(const KtGameServerParameters& /*parameters*/) {}
@@ -436,6 +456,12 @@ void KtGameServer::StartThreads() {
 
 void KtGameServer::DestroyServers() {
   const KtEngineBridge& bridge = KtGetEngineBridge();
+  if (g_engine_folder_owner == this && g_local_menu_root != nullptr) {
+    SetDebugMenuRoot(nullptr);
+    KtDestroyEngineLocalMenu(KtGetEngineLocalItems(), g_local_menu_root);
+    g_local_menu_root = nullptr;
+    KtDestroyEngineDebugMeters();
+  }
   if (made_task_server_) {
     delete KtTaskServer::GetInstance();
     made_task_server_ = false;
@@ -479,4 +505,9 @@ void KtGameServer::DestroyServers() {
   FreeMemory(packet_pools_);
   packet_pools_ = nullptr;
   DeleteServer(servers.graphic, &made_upper_servers_, kMadeGraphic);
+  // The engine folders go last; the tree's root stays for the rest of the run.
+  if (g_engine_folder_owner == this) {
+    KtDestroyEngineRemoteFolders(KtGetEngineRemoteFolders());
+    g_engine_folder_owner = nullptr;
+  }
 }

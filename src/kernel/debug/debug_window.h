@@ -1,0 +1,122 @@
+#pragma once
+// Debug windows drawn over the game screen: the window base, text, meter and
+// graph windows, and their small widgets. They keep and draw nothing in this
+// engine; only their lifetimes are real.
+#include <cstdint>
+
+class KtDebugWindowBase {
+ public:
+  KtDebugWindowBase() = default;
+  KtDebugWindowBase(const char*, int32_t, const char*) {}
+  virtual ~KtDebugWindowBase() = default;
+  KtDebugWindowBase(const KtDebugWindowBase&) = delete;
+  KtDebugWindowBase& operator=(const KtDebugWindowBase&) = delete;
+
+  virtual void Open() {}
+  virtual void Close() {}
+  virtual void Update() {}
+  virtual void Draw() {}
+  virtual void OnMove(int32_t, int32_t) {}
+  virtual void OnResize(int32_t, int32_t) {}
+  virtual void OnClick(int32_t, int32_t) {}
+  virtual void OnWheel(int32_t) {}
+  virtual void OnKey(int32_t) {}
+  virtual void OnFocus(int32_t) {}
+  virtual void Clear() {}
+
+  // Text output and queries: inert.
+  void Print(const char*, ...) {}
+  void PrintAt(int32_t, int32_t, const char*, ...) {}
+  int32_t GetWidth() const { return 0; }
+  int32_t GetHeight() const { return 0; }
+  float GetAlpha() const { return 0.0f; }
+  int32_t GetSelectedIndex() const { return -1; }
+};
+
+class KtDebugTextWindow : public KtDebugWindowBase {
+ public:
+  KtDebugTextWindow();
+  explicit KtDebugTextWindow(const char* title);
+  ~KtDebugTextWindow() override;
+  void Draw() override {}
+  void Clear() override {}
+
+  // Windows of this class alive now, so that replacing the print window can be checked.
+  static int32_t live_count();
+};
+
+class KtDebugMeterWindow : public KtDebugWindowBase {
+ public:
+  KtDebugMeterWindow() = default;
+  explicit KtDebugMeterWindow(const char* title) : KtDebugWindowBase(title, 1, "") {}
+  ~KtDebugMeterWindow() override = default;
+  void Draw() override {}
+  void Update() override {}
+};
+
+class KtDebugGraphWindow : public KtDebugWindowBase {
+ public:
+  KtDebugGraphWindow() = default;
+  explicit KtDebugGraphWindow(const char* title) : KtDebugWindowBase(title, 1, "") {}
+  ~KtDebugGraphWindow() override = default;
+  void Draw() override {}
+  void Update() override {}
+};
+
+class KtDebugWindowWidget {
+ public:
+  KtDebugWindowWidget() = default;
+  virtual ~KtDebugWindowWidget() = default;
+  KtDebugWindowWidget(const KtDebugWindowWidget&) = delete;
+  KtDebugWindowWidget& operator=(const KtDebugWindowWidget&) = delete;
+
+  virtual float GetWidth() { return 0.0f; }
+  virtual float GetHeight() { return 0.0f; }
+  virtual float Layout(float y) { return y; }
+  virtual void Draw() {}
+  virtual void OnClick() {}
+  virtual void Update() {}
+};
+
+class KtDebugWindowWidgetToggleButton : public KtDebugWindowWidget {
+ public:
+  KtDebugWindowWidgetToggleButton() = default;
+  ~KtDebugWindowWidgetToggleButton() override = default;
+  void Draw() override {}
+  void OnClick() override {}
+};
+
+class KtDebugWindowWidgetSelector : public KtDebugWindowWidget {
+ public:
+  KtDebugWindowWidgetSelector() = default;
+  ~KtDebugWindowWidgetSelector() override = default;
+  void Draw() override {}
+  void OnClick() override {}
+};
+
+using KtDebugWindowWidgetFunc = void (*)(void* user_data);
+
+class KtDebugWindowWidgetFuncButton : public KtDebugWindowWidget {
+ public:
+  KtDebugWindowWidgetFuncButton(KtDebugWindowWidgetFunc callback, void* user_data)
+      : callback_(callback), user_data_(user_data) {}
+  ~KtDebugWindowWidgetFuncButton() override = default;
+  void Draw() override {}
+  void OnClick() override {}
+
+  KtDebugWindowWidgetFunc callback() const { return callback_; }
+  void* user_data() const { return user_data_; }
+  int32_t state() const { return state_; }
+
+ private:
+  KtDebugWindowWidgetFunc callback_;
+  void* user_data_;
+  int32_t state_ = 0;
+};
+
+// The engine's print window ("KtLibPrint"); null until first created.
+KtDebugTextWindow* KtGetDebugPrintWindow();
+// Deletes the current print window, if any, and makes a new one.
+KtDebugTextWindow* KtRecreateDebugPrintWindow();
+// Deletes the print window (teardown); the slot becomes null.
+void KtDeleteDebugPrintWindow();
