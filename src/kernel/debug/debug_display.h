@@ -24,44 +24,37 @@ class _ktDebugDisplayBase : public KtDebugWindowBase {
 class KtDebugDisplayHeap : public _ktDebugDisplayBase {
  public:
   explicit KtDebugDisplayHeap(int32_t) : _ktDebugDisplayBase("Debug Display Heap") {}
-  void DrawBody() override {}
 };
 
 class KtDebugDisplayEnv : public _ktDebugDisplayBase {
  public:
   KtDebugDisplayEnv() : _ktDebugDisplayBase("Debug Display Env") {}
-  void DrawBody() override {}
 };
 
 class KtDebugDisplayFile : public _ktDebugDisplayBase {
  public:
   KtDebugDisplayFile() : _ktDebugDisplayBase("Debug Display File") {}
-  void DrawBody() override {}
 };
 
 class KtDebugDisplaySound : public _ktDebugDisplayBase {
  public:
   KtDebugDisplaySound() : _ktDebugDisplayBase("Debug Display Sound") {}
-  void DrawBody() override {}
 };
 
 class KtDebugDisplayJob : public _ktDebugDisplayBase {
  public:
   KtDebugDisplayJob() : _ktDebugDisplayBase("Debug Display Job") {}
-  void DrawBody() override {}
 };
 
 // Takes the meter to show and does not keep it.
 class KtDebugDisplayMeter : public _ktDebugDisplayBase {
  public:
   explicit KtDebugDisplayMeter(KtDebugMeter*) : _ktDebugDisplayBase("Debug Display Meter") {}
-  void DrawBody() override {}
 };
 
 class KtDebugDisplayPlatform : public _ktDebugDisplayBase {
  public:
   KtDebugDisplayPlatform() : _ktDebugDisplayBase("Debug Display Platform") {}
-  void DrawBody() override {}
 };
 
 // A node of a tree that the dump below walks.

@@ -119,8 +119,6 @@ class KtDebugMenuRoot : public KtDebugMenuItem {
   KtDebugMenuRoot(int32_t, int32_t) {}
   ~KtDebugMenuRoot() override = default;
 
-  void SavePreference() override {}
-  void LoadPreference() override {}
 
   // Unlinks `item` when it is a direct child of the root.
   void RemoveChild(KtDebugMenuItem* item);
@@ -145,11 +143,6 @@ class KtDebugMenuSeparator : public KtDebugMenuItem {
 
   int32_t* GetWidth(int32_t* result) override;
   int32_t* GetHeight(int32_t* result) override;
-  int32_t Draw(int32_t y) override { return y; }
-  void SavePreference() override {}
-  void LoadPreference() override {}
-  float GetFloatValue() override { return 0.0f; }
-  float GetFloatStep() override { return 0.0f; }
 };
 
 class KtDebugSlider : public KtDebugMenuItem {
@@ -162,14 +155,6 @@ class KtDebugSlider : public KtDebugMenuItem {
                 int32_t step, KtDebugMenuCallback callback, void* user_data, int32_t option0, int32_t option1);
   ~KtDebugSlider() override = default;
 
-  void OnLeft() override {}
-  void OnRight() override {}
-  void OnDecide() override {}
-  int32_t Draw(int32_t y) override { return y; }
-  void SavePreference() override {}
-  void LoadPreference() override {}
-  float GetFloatValue() override { return 0.0f; }
-  float GetFloatStep() override { return 0.0f; }
 
   float GetFloat() const { return 0.0f; }
   int32_t GetInt() const { return 0; }
@@ -184,16 +169,6 @@ class KtDebugColorSlider : public KtDebugMenuItem {
                      KtDebugMenuCallback callback, void* user_data, int32_t option0, int32_t option1);
   ~KtDebugColorSlider() override = default;
 
-  void OnLeft() override {}
-  void OnRight() override {}
-  void OnDecide() override {}
-  int32_t Draw(int32_t y) override { return y; }
-  void SavePreference() override {}
-  void LoadPreference() override {}
-  float GetFloatValue() override { return 0.0f; }
-  float GetFloatStep() override { return 0.0f; }
-  int32_t IsSelectable() override { return 1; }
-  int32_t IsVisible() override { return 1; }
 
   // Writes 0.
   void GetColor(uint32_t* color) const;
@@ -207,12 +182,6 @@ class KtDebugMenuDirectory : public KtDebugMenuItem {
                        KtDebugMenuCallback callback, void* user_data, int32_t option);
   ~KtDebugMenuDirectory() override = default;
 
-  void Refresh() override {}
-  int32_t GetKind() override { return 0; }
-  int32_t GetIntValue() override { return 0; }
-  int32_t GetIntMinimum() override { return 0; }
-  int32_t GetIntMaximum() override { return 0; }
-  int32_t GetIntStep() override { return 0; }
 
   const char* GetRootPath() const { return nullptr; }
   const char* GetFilter() const { return nullptr; }
@@ -232,11 +201,6 @@ class KtDebugMenuFile : public KtDebugMenuItem {
                   int32_t option);
   ~KtDebugMenuFile() override = default;
 
-  int32_t GetKind() override { return 0; }
-  int32_t GetIntValue() override { return 0; }
-  int32_t GetIntMinimum() override { return 0; }
-  int32_t GetIntMaximum() override { return 0; }
-  int32_t GetIntStep() override { return 0; }
 
   const char* GetPath() const { return nullptr; }
   int32_t IsSelected() const { return 1; }

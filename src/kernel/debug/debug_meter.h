@@ -35,7 +35,6 @@ class KtDebugMeterMulti : public KtDebugMeter {
       : KtDebugMeter(x, y, width, height, value0, value1) {}
   ~KtDebugMeterMulti() override = default;
 
-  void Update() override {}
   virtual void Mark(int32_t) {}
   virtual float GetValue() { return 0.0f; }
 };
@@ -46,7 +45,6 @@ class KtDebugMeterCpu : public KtDebugMeterMulti {
   KtDebugMeterCpu(float x, float y, float width, float height, int32_t value0, int32_t value1)
       : KtDebugMeterMulti(x, y, width, height, value0, value1) {}
   ~KtDebugMeterCpu() override = default;
-  void Update() override {}
 };
 
 class KtDebugMeterVpu : public KtDebugMeterMulti {
@@ -55,7 +53,6 @@ class KtDebugMeterVpu : public KtDebugMeterMulti {
   KtDebugMeterVpu(float x, float y, float width, float height, int32_t value0, int32_t value1)
       : KtDebugMeterMulti(x, y, width, height, value0, value1) {}
   ~KtDebugMeterVpu() override = default;
-  void Update() override {}
 };
 
 class KtDebugMeterGpu : public KtDebugMeter {
@@ -65,9 +62,6 @@ class KtDebugMeterGpu : public KtDebugMeter {
       : KtDebugMeter(x, y, width, height, value0, value1) {}
   ~KtDebugMeterGpu() override = default;
 
-  void Draw() override {}
-  void ResetMax() override {}
-  void Update() override {}
   // The frame's two GPU time stamps.
   virtual void SetTimeStamps(uint64_t, uint64_t) {}
 };
@@ -77,7 +71,6 @@ class _ktDebugMeterHeap : public KtDebugMeter {
  public:
   explicit _ktDebugMeterHeap(int32_t heap) : heap_(heap) {}
   ~_ktDebugMeterHeap() override = default;
-  void Draw() override {}
   int32_t heap() const { return heap_; }
 
  private:

@@ -38,8 +38,6 @@ class KtDebugTextWindow : public KtDebugWindowBase {
   KtDebugTextWindow();
   explicit KtDebugTextWindow(const char* title);
   ~KtDebugTextWindow() override;
-  void Draw() override {}
-  void Clear() override {}
 
   // Windows of this class alive now, so that replacing the print window can be checked.
   static int32_t live_count();
@@ -50,8 +48,6 @@ class KtDebugMeterWindow : public KtDebugWindowBase {
   KtDebugMeterWindow() = default;
   explicit KtDebugMeterWindow(const char* title) : KtDebugWindowBase(title, 1, "") {}
   ~KtDebugMeterWindow() override = default;
-  void Draw() override {}
-  void Update() override {}
 };
 
 class KtDebugGraphWindow : public KtDebugWindowBase {
@@ -59,8 +55,6 @@ class KtDebugGraphWindow : public KtDebugWindowBase {
   KtDebugGraphWindow() = default;
   explicit KtDebugGraphWindow(const char* title) : KtDebugWindowBase(title, 1, "") {}
   ~KtDebugGraphWindow() override = default;
-  void Draw() override {}
-  void Update() override {}
 };
 
 class KtDebugWindowWidget {
@@ -82,16 +76,12 @@ class KtDebugWindowWidgetToggleButton : public KtDebugWindowWidget {
  public:
   KtDebugWindowWidgetToggleButton() = default;
   ~KtDebugWindowWidgetToggleButton() override = default;
-  void Draw() override {}
-  void OnClick() override {}
 };
 
 class KtDebugWindowWidgetSelector : public KtDebugWindowWidget {
  public:
   KtDebugWindowWidgetSelector() = default;
   ~KtDebugWindowWidgetSelector() override = default;
-  void Draw() override {}
-  void OnClick() override {}
 };
 
 using KtDebugWindowWidgetFunc = void (*)(void* user_data);
@@ -101,8 +91,6 @@ class KtDebugWindowWidgetFuncButton : public KtDebugWindowWidget {
   KtDebugWindowWidgetFuncButton(KtDebugWindowWidgetFunc callback, void* user_data)
       : callback_(callback), user_data_(user_data) {}
   ~KtDebugWindowWidgetFuncButton() override = default;
-  void Draw() override {}
-  void OnClick() override {}
 
   KtDebugWindowWidgetFunc callback() const { return callback_; }
   void* user_data() const { return user_data_; }
