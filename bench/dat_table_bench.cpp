@@ -30,12 +30,12 @@ const Sample& GetSample() {
   static const Sample sample = [] {
     static const char* const kTypes[] = {"u16", "s16", "u32", "s32", "f32", "u8", "s8", "f64", "ASCII", "UTF16"};
     std::mt19937 random(5);
-    DatTableSpec spec;
-    spec.columns.push_back({"ラベル", "LABEL", 1});
-    for (int c = 1; c < kColumns; ++c) spec.columns.push_back({"column_" + std::to_string(c), kTypes[c % 10], 1});
+    DatTableForm form;
+    form.columns.push_back({"ラベル", "LABEL", 1});
+    for (int c = 1; c < kColumns; ++c) form.columns.push_back({"column_" + std::to_string(c), kTypes[c % 10], 1});
     Sample out;
     for (int r = 0; r < kRows; ++r) {
-      std::vector<std::string>& cells = spec.rows.emplace_back();
+      std::vector<std::string>& cells = form.rows.emplace_back();
       out.labels.push_back("row_" + std::to_string(r * 7919 % 100003) + "_" + std::to_string(random() % 1000));
       cells.push_back(out.labels.back());
       for (int c = 1; c < kColumns; ++c) {
@@ -52,7 +52,7 @@ const Sample& GetSample() {
       }
     }
     std::string error;
-    if (!DatWrite(spec, &out.image, &error)) std::fprintf(stderr, "dat_table_bench: %s\n", error.c_str());
+    if (!DatWrite(form, &out.image, &error)) std::fprintf(stderr, "dat_table_bench: %s\n", error.c_str());
     return out;
   }();
   return sample;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/tables/data_table.h"
-#include "files/tables/data_table_spec.h"
+#include "files/tables/data_table_form.h"
 #include "files/tables/data_table_reader.h"
 #include "files/tables/data_table_row.h"
 #include "formats/writers/dat_writer.h"
@@ -143,21 +143,21 @@ void FuzzImage(const uint8_t* data, size_t size) {
   Check(attached);
   CheckTable(table, image);
 
-  DatTableSpec spec;
+  DatTableForm form;
   std::string error;
-  if (!DataTableToSpec(table, &spec, &error)) return;
+  if (!DataTableToForm(table, &form, &error)) return;
   std::vector<uint8_t> again;
-  if (!DatWrite(spec, &again, &error)) {
+  if (!DatWrite(form, &again, &error)) {
     // Only text the writer cannot express: zero-byte names are impossible, so
     // this is a pool beyond 65535 strings, which an image cannot hold.
     std::abort();
   }
   AnyTable copy;
   Check(copy.Parse(again.data(), again.size()));
-  DatTableSpec respec;
-  Check(DataTableToSpec(copy, &respec, &error));
-  Check(respec.rows == spec.rows && respec.row_size == spec.row_size);
-  Check(DatFormatText(respec) == DatFormatText(spec));
+  DatTableForm form_again;
+  Check(DataTableToForm(copy, &form_again, &error));
+  Check(form_again.rows == form.rows && form_again.row_size == form.row_size);
+  Check(DatFormatText(form_again) == DatFormatText(form));
 }
 
 void FuzzText(const uint8_t* data, size_t size) {

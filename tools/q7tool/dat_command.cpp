@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/tables/data_table.h"
-#include "files/tables/data_table_spec.h"
+#include "files/tables/data_table_form.h"
 #include "formats/writers/dat_writer.h"
 #include "tool_common.h"
 
@@ -36,9 +36,9 @@ int Dump(int argc, char** argv) {
   if (!table.Parse(image.data(), image.size())) {
     return ToolError("%s: not a data table, or a damaged one", argv[0]);
   }
-  DatTableSpec spec;
-  if (!DataTableToSpec(table, &spec, &error)) return ToolError("%s: %s", argv[0], error.c_str());
-  return ToolPrint(DatFormatText(spec), "dat dump");
+  DatTableForm form;
+  if (!DataTableToForm(table, &form, &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  return ToolPrint(DatFormatText(form), "dat dump");
 }
 
 }  // namespace

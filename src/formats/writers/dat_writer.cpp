@@ -289,7 +289,7 @@ bool IsContinuation(std::string_view cell, uint32_t* index) {
   return true;
 }
 
-bool ParseHeaderCell(std::string_view cell, DatColumnSpec* column, std::string* error) {
+bool ParseHeaderCell(std::string_view cell, DatColumnForm* column, std::string* error) {
   const size_t colon = cell.rfind(':');
   if (colon == std::string_view::npos) {
     *error = Format("header cell \"%.*s\" has no \":type\"", static_cast<int>(cell.size()), cell.data());
@@ -433,8 +433,8 @@ std::string DatFormatNumber(std::string_view type, const uint8_t* element) {
   return Format("%" PRIu64, bits);
 }
 
-bool DatParseText(std::string_view text, DatTableSpec* table, std::string* error) {
-  *table = DatTableSpec();
+bool DatParseText(std::string_view text, DatTableForm* table, std::string* error) {
+  *table = DatTableForm();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
@@ -479,7 +479,7 @@ bool DatParseText(std::string_view text, DatTableSpec* table, std::string* error
         --pending;
         continue;
       }
-      DatColumnSpec column;
+      DatColumnForm column;
       if (!ParseHeaderCell(cell, &column, error)) {
         *error = Format("line %zu: ", lineIndex + 1) + *error;
         return false;
@@ -511,13 +511,13 @@ bool DatParseText(std::string_view text, DatTableSpec* table, std::string* error
   return true;
 }
 
-std::string DatFormatText(const DatTableSpec& table) {
+std::string DatFormatText(const DatTableForm& table) {
   std::string out;
   uint64_t sum = 0;
-  for (const DatColumnSpec& column : table.columns) sum += uint64_t{column.count} * DatElementSize(column.type);
+  for (const DatColumnForm& column : table.columns) sum += uint64_t{column.count} * DatElementSize(column.type);
   if (table.row_size != 0 && table.row_size != sum) out += Format("#row_size %u\n", table.row_size);
   bool first = true;
-  for (const DatColumnSpec& column : table.columns) {
+  for (const DatColumnForm& column : table.columns) {
     if (!first) out += '\t';
     first = false;
     out += EscapeHeaderPart(column.name, false);
@@ -537,7 +537,7 @@ std::string DatFormatText(const DatTableSpec& table) {
   return out;
 }
 
-bool DatWrite(const DatTableSpec& table, std::vector<uint8_t>* out, std::string* error) {
+bool DatWrite(const DatTableForm& table, std::vector<uint8_t>* out, std::string* error) {
   out->clear();
   uint64_t sum = 0;
   uint64_t cellCount = 0;
@@ -545,7 +545,7 @@ bool DatWrite(const DatTableSpec& table, std::vector<uint8_t>* out, std::string*
     *error = "too many columns";
     return false;
   }
-  for (const DatColumnSpec& column : table.columns) {
+  for (const DatColumnForm& column : table.columns) {
     if (column.count > 65535) {
       *error = "column \"" + column.name + "\": a count must be at most 65535";
       return false;
@@ -574,7 +574,7 @@ bool DatWrite(const DatTableSpec& table, std::vector<uint8_t>* out, std::string*
   Put32(*out, static_cast<uint32_t>(table.rows.size()));
   Put32(*out, static_cast<uint32_t>(rowSize));
   Put32(*out, static_cast<uint32_t>(table.columns.size()));
-  for (const DatColumnSpec& column : table.columns) {
+  for (const DatColumnForm& column : table.columns) {
     out->insert(out->end(), column.name.begin(), column.name.end());
     out->push_back(0);
     out->insert(out->end(), column.type.begin(), column.type.end());
@@ -600,7 +600,7 @@ bool DatWrite(const DatTableSpec& table, std::vector<uint8_t>* out, std::string*
     out->resize(rowStart + rowSize, 0);
     size_t cell = 0;
     uint64_t offset = 0;
-    for (const DatColumnSpec& column : table.columns) {
+    for (const DatColumnForm& column : table.columns) {
       const TypeInfo info = GetTypeInfo(column.type);
       for (uint32_t e = 0; e < column.count; ++e, ++cell, offset += info.size) {
         const std::string& value = row[cell];
@@ -660,6 +660,6 @@ bool DatWrite(const DatTableSpec& table, std::vector<uint8_t>* out, std::string*
 }
 
 bool DatBuildFromText(std::string_view text, std::vector<uint8_t>* out, std::string* error) {
-  DatTableSpec table;
+  DatTableForm table;
   return DatParseText(text, &table, error) && DatWrite(table, out, error);
 }

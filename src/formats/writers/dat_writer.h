@@ -39,14 +39,14 @@
 #include <string_view>
 #include <vector>
 
-struct DatColumnSpec {
+struct DatColumnForm {
   std::string name;
   std::string type;  // "u16", "LABEL", ... or any other name
   uint32_t count = 1;
 };
 
-struct DatTableSpec {
-  std::vector<DatColumnSpec> columns;
+struct DatTableForm {
+  std::vector<DatColumnForm> columns;
   uint32_t row_size = 0;  // 0: the sum of the columns
   // One cell per element in column order, in the text form's spelling
   // (numbers as text, strings with their escapes).
@@ -56,13 +56,13 @@ struct DatTableSpec {
 // The size of one element of a type name (unknown names: 2).
 uint32_t DatElementSize(std::string_view type);
 
-// Text form <-> spec. Errors are one line naming the line (and cell) at fault.
-bool DatParseText(std::string_view text, DatTableSpec* table, std::string* error);
-std::string DatFormatText(const DatTableSpec& table);
+// Text form <-> DatTableForm. Errors are one line naming the line (and cell) at fault.
+bool DatParseText(std::string_view text, DatTableForm* table, std::string* error);
+std::string DatFormatText(const DatTableForm& table);
 
 // Writes the image; false with a one-line reason when a cell does not fit its
 // type, a pool outgrows 65535 strings or the columns outgrow the row size.
-bool DatWrite(const DatTableSpec& table, std::vector<uint8_t>* out, std::string* error);
+bool DatWrite(const DatTableForm& table, std::vector<uint8_t>* out, std::string* error);
 bool DatBuildFromText(std::string_view text, std::vector<uint8_t>* out, std::string* error);
 
 // Cells of the text form, for a dumper: an element's bytes of a numeric (or

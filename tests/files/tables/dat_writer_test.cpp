@@ -77,16 +77,16 @@ TEST(DatWriter, TextFormRoundTrips) {
       "\xEF\xBB\xBF# comment\r\n#row_size 40\r\nk:LABEL\tv:f32[2]\t[1]\tw:UTF16\tz:u8[0]\tcolon:name:s16\r\n"
       "a\\tb\\\\c\t0.1\t-0\tline\\nbreak \\uDC00😀\t-7\r\n"
       "\\x01\\xFF\t1e+30\tnan\t\t0\r\n";
-  DatTableSpec spec;
+  DatTableForm form;
   std::string error;
-  ASSERT_TRUE(DatParseText(source, &spec, &error)) << error;
-  ASSERT_EQ(spec.columns.size(), 5u);
-  EXPECT_EQ(spec.columns[4].name, "colon:name");
-  EXPECT_EQ(spec.columns[3].count, 0u);
-  EXPECT_EQ(spec.row_size, 40u);
+  ASSERT_TRUE(DatParseText(source, &form, &error)) << error;
+  ASSERT_EQ(form.columns.size(), 5u);
+  EXPECT_EQ(form.columns[4].name, "colon:name");
+  EXPECT_EQ(form.columns[3].count, 0u);
+  EXPECT_EQ(form.row_size, 40u);
 
   Bytes image;
-  ASSERT_TRUE(DatWrite(spec, &image, &error)) << error;
+  ASSERT_TRUE(DatWrite(form, &image, &error)) << error;
   DataTable table;
   ASSERT_TRUE(table.Parse(image.data(), image.size()));
   EXPECT_EQ(table.GetRowSize(), 40u);
@@ -96,8 +96,8 @@ TEST(DatWriter, TextFormRoundTrips) {
   EXPECT_EQ(std::u16string(table.GetWideString(1)), u"");
 
   // What a dump of the table prints, cell by cell.
-  DatTableSpec dumped;
-  dumped.columns = spec.columns;
+  DatTableForm dumped;
+  dumped.columns = form.columns;
   dumped.row_size = table.GetRowSize();
   for (uint32_t r = 0; r < table.GetRowCount(); ++r) {
     const uint8_t* row = table.GetRow(r);
@@ -113,23 +113,23 @@ TEST(DatWriter, TextFormRoundTrips) {
 }
 
 TEST(DatWriter, HeaderCellsEscapeWhatWouldMisread) {
-  DatTableSpec spec;
-  spec.columns = {{"#first", "od:d[1]", 1}, {"tab\there", "u8", 2}, {"", "", 1}};
-  spec.row_size = 6;
-  spec.rows = {{"1", "2", "3", "4"}};
-  const std::string text = DatFormatText(spec);
+  DatTableForm form;
+  form.columns = {{"#first", "od:d[1]", 1}, {"tab\there", "u8", 2}, {"", "", 1}};
+  form.row_size = 6;
+  form.rows = {{"1", "2", "3", "4"}};
+  const std::string text = DatFormatText(form);
   // The row size equals the columns' sum: no "#row_size" line.
   EXPECT_EQ(text, "\\x23first:od\\x3Ad\\x5B1\\x5D\ttab\\there:u8[2]\t[1]\t:\n1\t2\t3\t4\n");
-  DatTableSpec back;
+  DatTableForm back;
   std::string error;
   ASSERT_TRUE(DatParseText(text, &back, &error)) << error;
   ASSERT_EQ(back.columns.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(back.columns[i].name, spec.columns[i].name);
-    EXPECT_EQ(back.columns[i].type, spec.columns[i].type);
-    EXPECT_EQ(back.columns[i].count, spec.columns[i].count);
+    EXPECT_EQ(back.columns[i].name, form.columns[i].name);
+    EXPECT_EQ(back.columns[i].type, form.columns[i].type);
+    EXPECT_EQ(back.columns[i].count, form.columns[i].count);
   }
-  EXPECT_EQ(back.rows, spec.rows);
+  EXPECT_EQ(back.rows, form.rows);
   EXPECT_EQ(DatElementSize("od:d[1]"), 2u);
 }
 

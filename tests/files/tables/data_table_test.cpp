@@ -30,10 +30,10 @@ Bytes Build(const std::string& text) {
   return image;
 }
 
-Bytes Build(const DatTableSpec& spec) {
+Bytes Build(const DatTableForm& form) {
   Bytes image;
   std::string error;
-  EXPECT_TRUE(DatWrite(spec, &image, &error)) << error;
+  EXPECT_TRUE(DatWrite(form, &image, &error)) << error;
   return image;
 }
 
@@ -98,11 +98,11 @@ std::vector<std::string> EqualHashLabels(int blocks) {
 }
 
 // A table of one LABEL column "k" and a u16 row number "n", rows in the given order.
-DatTableSpec LabelTable(const std::vector<std::string>& labels) {
-  DatTableSpec spec;
-  spec.columns = {{"k", "LABEL", 1}, {"n", "u16", 1}};
-  for (size_t i = 0; i < labels.size(); ++i) spec.rows.push_back({DatEscapeString(labels[i]), std::to_string(i)});
-  return spec;
+DatTableForm LabelTable(const std::vector<std::string>& labels) {
+  DatTableForm form;
+  form.columns = {{"k", "LABEL", 1}, {"n", "u16", 1}};
+  for (size_t i = 0; i < labels.size(); ++i) form.rows.push_back({DatEscapeString(labels[i]), std::to_string(i)});
+  return form;
 }
 
 const char* RowLabel(const DataTable& table, const uint8_t* row, uint32_t offset) {
@@ -172,8 +172,8 @@ std::vector<TableCase> TableCases() {
   {
     const auto [a, b] = FindCollidingLabels();
     TableCase c{"CollidingHashes", "", 4, 1, {}, {}};
-    DatTableSpec spec = LabelTable({"first", a, "middle", b, "last"});
-    c.text = DatFormatText(spec);
+    DatTableForm form = LabelTable({"first", a, "middle", b, "last"});
+    c.text = DatFormatText(form);
     c.lookups = {{a, 1}, {b, 3}, {"first", 0}, {"last", 4}};
     cases.push_back(c);
   }

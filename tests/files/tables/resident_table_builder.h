@@ -83,8 +83,8 @@ class ResidentTableBuilder {
   }
 
   std::vector<uint8_t> Build() const {
-    DatTableSpec spec;
-    for (const Column& c : columns_) spec.columns.push_back({c.name, c.type, c.count});
+    DatTableForm form;
+    for (const Column& c : columns_) form.columns.push_back({c.name, c.type, c.count});
     for (uint32_t r = 0; r < rows_.size(); ++r) {
       std::vector<std::string> cells;
       for (const Column& c : columns_) {
@@ -105,11 +105,11 @@ class ResidentTableBuilder {
           }
         }
       }
-      spec.rows.push_back(std::move(cells));
+      form.rows.push_back(std::move(cells));
     }
     std::vector<uint8_t> image;
     std::string error;
-    EXPECT_TRUE(DatWrite(spec, &image, &error)) << error;
+    EXPECT_TRUE(DatWrite(form, &image, &error)) << error;
     return image;
   }
 

@@ -10,15 +10,15 @@
 
 // The text form of a parsed table; false with a reason for a string index
 // beyond its pool, which the text form cannot express.
-inline bool DataTableToSpec(const DataTable& table, DatTableSpec* spec, std::string* error) {
-  spec->row_size = table.GetRowSize();
+inline bool DataTableToForm(const DataTable& table, DatTableForm* form, std::string* error) {
+  form->row_size = table.GetRowSize();
   for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
     const DataColumn* column = table.GetColumn(c);
-    spec->columns.push_back({column->name, column->type_name, static_cast<uint32_t>(column->count)});
+    form->columns.push_back({column->name, column->type_name, static_cast<uint32_t>(column->count)});
   }
   for (uint32_t r = 0; r < table.GetRowCount(); ++r) {
     const uint8_t* row = table.GetRow(r);
-    std::vector<std::string>& cells = spec->rows.emplace_back();
+    std::vector<std::string>& cells = form->rows.emplace_back();
     for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
       const DataColumn* column = table.GetColumn(c);
       const DataColumnType type = DataColumnTypeFromName(column->type_name);
