@@ -69,17 +69,18 @@ const char* MemoryUsageTable::GetKindName(int32_t kind) {
   return kind >= 0 && kind < kKindCount ? kKindNames[kind] : nullptr;
 }
 
+bool MemoryUsageTable::_InTable(int32_t category, int32_t kind, int32_t counter) {
+  return category >= 0 && category < kMemoryCategoryCount && kind >= 0 && kind < kKindCount && counter >= 0 &&
+         counter < kCounterCount;
+}
+
 int32_t MemoryUsageTable::Get(int32_t category, int32_t kind, int32_t counter) const {
-  if (category < 0 || category >= kMemoryCategoryCount || kind < 0 || kind >= kKindCount || counter < 0 ||
-      counter >= kCounterCount)
-    return 0;
+  if (!_InTable(category, kind, counter)) return 0;
   return counters_[category][kind][counter];
 }
 
 void MemoryUsageTable::Set(int32_t category, int32_t kind, int32_t counter, int32_t value) {
-  if (category < 0 || category >= kMemoryCategoryCount || kind < 0 || kind >= kKindCount || counter < 0 ||
-      counter >= kCounterCount)
-    return;
+  if (!_InTable(category, kind, counter)) return;
   counters_[category][kind][counter] = value;
 }
 

@@ -53,6 +53,7 @@ class MemoryUsageTable {
   void Clear();
 
  private:
+  static bool _InTable(int32_t category, int32_t kind, int32_t counter);
   int32_t counters_[kMemoryCategoryCount][kKindCount][kCounterCount] = {};
 };
 static_assert(sizeof(MemoryUsageTable) == 1500);

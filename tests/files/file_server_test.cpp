@@ -18,6 +18,7 @@
 #include "kernel/heap.h"
 #include "platform/thread.h"
 #include "support/file_server_fixture.h"
+#include "support/cmp_fixture.h"
 #include "support/job_server_fixture.h"
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
@@ -49,25 +50,6 @@ Bytes MixedData(size_t n, uint32_t seed) {
   }
   out.resize(n);
   return out;
-}
-
-Bytes Encode(const Bytes& content, int32_t blockKB, int32_t codec, bool prefix) {
-  size_t out_size = 0;
-  size_t work_size = 0;
-  CmpGetBufferSizes(&out_size, &work_size, codec, content.size());
-  Bytes out(out_size + 16);
-  Bytes work(std::max<size_t>(work_size, 1));
-  const size_t size = CmpEncode(out.data() + 16, out_size, work.data(), work.size(), content.data(), content.size(),
-                                blockKB, codec);
-  EXPECT_GT(size, 0u);
-  out.resize(16 + size);
-  if (prefix) {
-    std::memset(out.data(), 0, 16);
-    const uint32_t magic = kKtFileCompressedPackageMagic;
-    std::memcpy(out.data(), &magic, 4);  // little-endian word
-    return out;
-  }
-  return Bytes(out.begin() + 16, out.end());
 }
 
 void PutBe32(uint8_t* p, uint32_t value) {
@@ -290,7 +272,7 @@ TEST_F(FileServerTest, CompressedFilesExpandTheSameAtEveryChunkSize) {
     SCOPED_TRACE("block " + std::to_string(c.block_kb) + " KB, codec " + std::to_string(c.codec) +
                  (c.prefix ? ", prefixed" : ""));
     const Bytes content = MixedData(c.size, uint32_t(c.codec + c.block_kb));
-    WriteFile(root_ / "pack.cmp", Encode(content, c.block_kb, c.codec, c.prefix));
+    WriteFile(root_ / "pack.cmp", q7test::CompressedFile(content, c.block_kb, c.codec, c.prefix));
     for (int32_t sectors : {32, 256}) {
       server_->SetChunkSectors(sectors);
       KtFile file("pack.cmp", kKtHeapMain);
@@ -436,7 +418,7 @@ TEST_F(FileServerTest, ADestinationTooSmallFailsUntouched) {
   Start();
   const Bytes content = q7test::TextData(50000, 2);
   WriteFile(root_ / "plain.bin", content);
-  WriteFile(root_ / "pack.cmp", Encode(content, 16, kCmpCodecBestLz, false));
+  WriteFile(root_ / "pack.cmp", q7test::CompressedFile(content, 16, kCmpCodecBestLz, false));
   for (const char* name : {"plain.bin", "pack.cmp"}) {
     SCOPED_TRACE(name);
     // The compressed file is far smaller than its content: its size would fit.
@@ -457,7 +439,7 @@ TEST_F(FileServerTest, UnqueueMidReadLeavesTheDestinationAlone) {
   Start();
   const Bytes content = MixedData(2 << 20, 11);
   WriteFile(root_ / "big.bin", content);
-  WriteFile(root_ / "big.cmp", Encode(content, 16, kCmpCodecBestLz, false));
+  WriteFile(root_ / "big.cmp", q7test::CompressedFile(content, 16, kCmpCodecBestLz, false));
   server_->SetChunkSectors(32);
   server_->SetChunkSleep(5);
   for (const char* name : {"big.bin", "big.cmp"}) {
@@ -627,7 +609,7 @@ TEST_F(FileServerTest, FilesQueuedFromAnotherThreadAllLoad) {
 TEST_F(FileServerTest, FilesInsideAnArchiveLoadLikeLooseOnes) {
   const Bytes plain = MixedData(900000, 21);
   const Bytes content = MixedData(1000000, 22);
-  const Bytes packed = Encode(content, 16, kCmpCodecBestLz, true);
+  const Bytes packed = q7test::CompressedFile(content, 16, kCmpCodecBestLz, true);
   std::vector<CpkWriterEntry> entries(3);
   entries[0].path = "data/plain.bin";
   entries[0].data = plain;

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "files/cmp_container.h"
 #include "files/file.h"
 #include "files/package_index.h"
 #include "formats/writers/ktc_writer.h"
+#include "support/cmp_fixture.h"
 #include "support/sample_data.h"
 
 namespace q7test {
@@ -76,18 +76,7 @@ inline SamplePackage MakeSamplePackage(uint32_t seed) {
 
 // The image as a compressed container behind the 16-byte compressed-package prefix.
 inline Bytes WrapInCompressedContainer(const Bytes& image, int32_t blockKB = 16, int32_t codec = 8) {
-  size_t out_size = 0;
-  size_t work_size = 0;
-  CmpGetBufferSizes(&out_size, &work_size, codec, image.size());
-  Bytes out(16 + out_size, 0);
-  Bytes work(work_size > 0 ? work_size : 1);
-  const size_t size =
-      CmpEncode(out.data() + 16, out_size, work.data(), work.size(), image.data(), image.size(), blockKB, codec);
-  EXPECT_GT(size, 0u);
-  out.resize(16 + size);
-  const uint32_t magic = kKtFileCompressedPackageMagic;
-  std::memcpy(out.data(), &magic, 4);  // a little-endian word
-  return out;
+  return CompressedFile(image, blockKB, codec, true);
 }
 
 // Every file of the package is found through the index and equals its source.
