@@ -13,6 +13,16 @@ int PrintHelp(FILE* out) {
                "Usage: q7tool <command> [arguments]\n"
                "\n"
                "Commands:\n"
+               "  acb build DESC OUT.acb\n"
+               "                  a cue sheet from its text description of cues and their tracks\n"
+               "  acb list SHEET.acb\n"
+               "                  the cues of a cue sheet: id, name, length, tracks and waveforms\n"
+               "  acb render SHEET.acb CUE OUT.wav\n"
+               "                  play a cue (name or id) through the sound library into a WAV file\n"
+               "  awb pack OUT.awb IN.hca...\n"
+               "                  a wave bank of the given streams (IDs 0, 1, ... in order)\n"
+               "  awb list BANK.awb\n"
+               "                  the waveforms of a wave bank: id, position, size\n"
                "  cmp pack IN OUT [--block KB] [--codec N]\n"
                "                  write IN as a \"$CMP\" container (blocks of 16 KB by default;\n"
                "                  codec 8, the default, picks the smallest per block)\n"
@@ -29,6 +39,11 @@ int PrintHelp(FILE* out) {
                "                  then a row a line, cells separated by tabs, UTF-8\n"
                "  dat dump FILE.dat\n"
                "                  the text form of a data table (what dat build reads)\n"
+               "  hca encode IN.wav OUT.hca [--quality Q] [--loop START END]\n"
+               "                  encode PCM (16-bit or float WAV) as an HCA stream\n"
+               "  hca decode IN.hca OUT.wav\n"
+               "                  decode an HCA stream to a 16-bit WAV\n"
+               "  hca info IN.hca  the stream's header: channels, rate, blocks, loop, bands\n"
                "  ktc pack DIR OUT.ktc [--lz]\n"
                "                  package every file under DIR (--lz: LZ-code entries where it pays)\n"
                "  ktc list PKG    the package's tree: kind, storage, size, stored size, alignment\n"
@@ -64,6 +79,9 @@ int Run(int argc, char** argv) {
   if (std::strcmp(argv[1], "srd") == 0) return SrdCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "stx") == 0) return StxCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "utf") == 0) return UtfCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "hca") == 0) return HcaCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "awb") == 0) return AwbCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "acb") == 0) return AcbCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
   PrintHelp(stderr);
   return 2;

@@ -26,5 +26,10 @@ int KtcCommand(int argc, char** argv);
 int SrdCommand(int argc, char** argv);
 int StxCommand(int argc, char** argv);
 int UtfCommand(int argc, char** argv);
+int HcaCommand(int argc, char** argv);
+int AwbCommand(int argc, char** argv);
+int AcbCommand(int argc, char** argv);
 // "srd texture" (argv[0] is "texture").
 int SrdTextureCommand(int argc, char** argv);
+// "acb render" (argv[0] is "render"): plays a cue through the sound library into a WAV file.
+int AcbRenderCommand(int argc, char** argv);

@@ -1,0 +1,3 @@
+#include "tool_common.h"
+
+int AcbCommand(int, char**) { return ToolError("acb: not available yet"); }
