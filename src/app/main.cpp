@@ -7,6 +7,7 @@
 //   --screenshot PATH   write the last presented frame as PNG when quitting
 //   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
 //   --verbose           informational messages on standard error
+//   --debug-tree        print the engine's local and remote debug-menu trees and quit
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "app/engine_game.h"
 #include "graphics/graphic_server.h"
+#include "kernel/debug/debug_menu_trees.h"
 #include "kernel/log.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -30,6 +32,7 @@ void PrintUsage() {
       "  --screenshot PATH            write the last presented frame as PNG when quitting\n"
       "  --gpu null|vulkan            GPU backend (default vulkan)\n"
       "  --verbose                    informational messages on standard error\n"
+      "  --debug-tree                 print the local and remote debug-menu trees and quit\n"
       "  --help                       this text\n");
 }
 
@@ -37,6 +40,7 @@ struct Options {
   EngineGameOptions game;
   long frames = -1;  // -1: until the window is closed
   std::string screenshot;
+  bool debug_tree = false;
 };
 
 // Our own options; the game's options stay in the argument vector for the engine.
@@ -55,6 +59,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       std::exit(0);
     } else if (std::strcmp(arg, "--headless") == 0) {
       platform::SetHeadless(true);
+    } else if (std::strcmp(arg, "--debug-tree") == 0) {
+      options->debug_tree = true;
     } else if (std::strcmp(arg, "--verbose") == 0) {
       KtLogSetLevel(KtLogLevel::kInfo);
     } else if (std::strcmp(arg, "--frames") == 0) {
@@ -92,6 +98,12 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) return 2;
 
+  if (options.debug_tree) {
+    // The trees exist once the servers are made; nothing needs to be shown.
+    platform::SetHeadless(true);
+    options.frames = 1;
+  }
+
   auto* game = new EngineGame(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};
   game->StartUp(record);
@@ -103,6 +115,16 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  if (options.debug_tree) {
+    if (!game->started()) {
+      std::fprintf(stderr, "q7: the engine did not start; there are no debug-menu trees\n");
+      status = 1;
+    } else {
+      KtDumpEngineDebugTrees(
+          [](int32_t depth, const char* name, void*) { std::printf("%*s%s\n", depth * 2, "", name); }, nullptr);
+      if (std::fflush(stdout) != 0) status = 1;
+    }
+  }
   if (!options.screenshot.empty() && game->started()) {
     std::string error;
     KtGraphicServer* graphics = KtGraphicServer::GetInstance();

@@ -7,7 +7,9 @@
 
 #include "kernel/debug/debug_menu_item.h"
 #include "kernel/debug/debug_menu_trees.h"
+#include "kernel/debug/debug_position_manager.h"
 #include "kernel/debug/debug_remote_menu.h"
+#include "kernel/debug/debug_window_server.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_bridge.h"
 #include "kernel/engine_servers.h"
@@ -381,8 +383,18 @@ void KtGameServer::CreateGscServer(const KtGameServerParameters& /*parameters*/)
   new KtGscServer(KtGscServerParameters());
 }
 // Not built yet: the debug interface's servers.
-void KtGameServer::CreateDebugWindowServer(const KtGameServerParameters& /*parameters*/) {}
-void KtGameServer::CreateDebugPositionManager(const KtGameServerParameters& /*parameters*/) {}
+void KtGameServer::CreateDebugWindowServer(const KtGameServerParameters& /*parameters*/) {
+  if (KtDebugWindowServer::GetInstance() != nullptr) return;
+  new KtDebugWindowServer();
+  made_debug_window_server_ = KtDebugWindowServer::GetInstance() != nullptr;
+}
+
+// The engine mouse belongs to the input layer; until it exists the manager holds none.
+void KtGameServer::CreateDebugPositionManager(const KtGameServerParameters& /*parameters*/) {
+  if (KtDebugPositionManager::GetInstance() != nullptr) return;
+  new KtDebugPositionManager();
+  made_debug_position_manager_ = KtDebugPositionManager::GetInstance() != nullptr;
+}
 void KtGameServer::StartRemoteDebugMenu(const KtGameServerParameters& /*parameters*/) { StartDebugRemoteMenu(); }
 // The pads, mouse and keyboard objects belong to the input layer, which makes them with its servers.
 void KtGameServer::CreatePads(const KtGameServerParameters& /*parameters*/) {}
@@ -461,6 +473,14 @@ void KtGameServer::DestroyServers() {
     KtDestroyEngineLocalMenu(KtGetEngineLocalItems(), g_local_menu_root);
     g_local_menu_root = nullptr;
     KtDestroyEngineDebugMeters();
+  }
+  if (made_debug_position_manager_) {
+    delete KtDebugPositionManager::GetInstance();
+    made_debug_position_manager_ = false;
+  }
+  if (made_debug_window_server_) {
+    delete KtDebugWindowServer::GetInstance();
+    made_debug_window_server_ = false;
   }
   if (made_task_server_) {
     delete KtTaskServer::GetInstance();

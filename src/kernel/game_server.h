@@ -335,6 +335,8 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   bool made_packet_server_ = false;
   bool made_job_server_ = false;
   bool made_task_server_ = false;
+  bool made_debug_window_server_ = false;
+  bool made_debug_position_manager_ = false;
   uint32_t made_upper_servers_ = 0;  // bits of kMade* (game_server.cpp)
 };
 

@@ -8,7 +8,9 @@
 #include "kernel/debug/debug_menu_item.h"
 #include "kernel/debug/debug_menu_trees.h"
 #include "kernel/debug/debug_meter.h"
+#include "kernel/debug/debug_position_manager.h"
 #include "kernel/debug/debug_remote_menu.h"
+#include "kernel/debug/debug_window_server.h"
 
 namespace gs_test {
 namespace {
@@ -81,11 +83,25 @@ TEST_F(EngineRemoteFoldersTest, ServerCreationBuildsTheLocalMenuAndMeters) {
   EXPECT_EQ(ChildCount(Child(Child(top, 4), 0)), 7);  // "Enable" and six groups
   EXPECT_NE(KtGetDebugMeterCpu(), nullptr);
   EXPECT_NE(KtGetDebugMeterVpu(), nullptr);
+  EXPECT_NE(KtDebugWindowServer::GetInstance(), nullptr);
+  EXPECT_NE(KtDebugPositionManager::GetInstance(), nullptr);
+
+  // The listing names the engine's items by the labels they were made with.
+  std::string listing;
+  auto print = [](int32_t depth, const char* name, void* user) {
+    *static_cast<std::string*>(user) += std::string(depth * 2, ' ') + name + "\n";
+  };
+  EXPECT_EQ(KtDumpEngineDebugTrees(print, &listing), 1 + kKtEngineLocalItemCount + 1 + kKtEngineRemoteFolderCount);
+  EXPECT_EQ(listing.rfind("Local debug menu\n  Environment\n    Sdk Info\n      1800\n", 0), 0u) << listing;
+  EXPECT_NE(listing.find("\n    Debug Dip Switch & Param\n      Switch\n        Switch  0\n"), std::string::npos);
+  EXPECT_NE(listing.find("\nRemote debug menu\n  KtLib\n    Env\n      Sdk\n"), std::string::npos);
 
   // Teardown: every item once (a double delete would trip the heap), the top item stays.
   server_.reset();
   EXPECT_EQ(GetDebugMenuRoot(), nullptr);
   EXPECT_EQ(KtGetDebugMeterCpu(), nullptr);
+  EXPECT_EQ(KtDebugWindowServer::GetInstance(), nullptr);
+  EXPECT_EQ(KtDebugPositionManager::GetInstance(), nullptr);
   for (int32_t i = 0; i < kKtEngineLocalItemSlots; ++i) EXPECT_EQ(table[i], nullptr);
   EXPECT_EQ(top->parent(), nullptr);
   EXPECT_EQ(top->first_child(), nullptr);

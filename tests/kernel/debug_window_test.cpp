@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "kernel/debug/debug_display.h"
 #include "kernel/debug/debug_meter.h"
@@ -111,6 +112,14 @@ TEST(DebugTreeDumpTest, CountsEveryNode) {
   EXPECT_EQ(KtDebugDumpTree(nullptr), 0);
   // The root's own siblings are not part of its tree.
   EXPECT_EQ(KtDebugDumpTree(&leaf1), 1);
+
+  // With a print of our own: depth-first, each node with its depth; no name prints as "".
+  std::string listing;
+  auto print = [](int32_t depth, const char* name, void* user) {
+    *static_cast<std::string*>(user) += std::to_string(depth) + ":" + name + ";";
+  };
+  EXPECT_EQ(KtDebugDumpTree(&root, print, &listing), 5);
+  EXPECT_EQ(listing, "0:root;1:sibling;1:;2:leaf1;2:leaf2;");
 }
 
 }  // namespace

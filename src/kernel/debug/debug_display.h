@@ -67,3 +67,7 @@ struct KtDebugTreeNode {
 // Prints each node of the tree (through the debug print, which prints nothing in
 // this engine) and returns the number of nodes; 0 for a null tree.
 int32_t KtDebugDumpTree(const KtDebugTreeNode* root);
+// The same walk with a print of our own: each node in depth-first order with its
+// depth (the root is at 0).
+using KtDebugTreePrint = void (*)(int32_t depth, const char* name, void* user_data);
+int32_t KtDebugDumpTree(const KtDebugTreeNode* root, KtDebugTreePrint print, void* user_data);

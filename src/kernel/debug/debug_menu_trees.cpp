@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
+#include "kernel/debug/debug_display.h"
 #include "kernel/debug/debug_menu_item.h"
 #include "kernel/debug/debug_meter.h"
 #include "kernel/debug/debug_remote_menu.h"
@@ -66,6 +68,7 @@ constexpr FolderEntry kFolders[kKtEngineRemoteFolderCount] = {
 
 KtDebugRemoteMenuFolder* g_engine_folders[kKtEngineRemoteFolderCount] = {};
 KtDebugMenuItem* g_local_items[kKtEngineLocalItemSlots] = {};
+char g_local_labels[kKtEngineLocalItemSlots][48] = {};
 
 struct EngineMeters {
   KtDebugMeterCpu* cpu = nullptr;
@@ -81,19 +84,20 @@ class LocalMenuBuilder {
   LocalMenuBuilder(KtDebugMenuItem** table, void* server) : table_(table), server_(server) {}
 
   KtDebugMenuItem* Folder(KtDebugMenuItem* parent, const char* label) {
-    return Add(new KtDebugMenuItem(parent, label, nullptr, nullptr, 0, 0, 0));
+    return Add(new KtDebugMenuItem(parent, label, nullptr, nullptr, 0, 0, 0), label);
   }
   KtDebugMenuItem* Label(KtDebugMenuItem* parent, const char* label) { return Folder(parent, label); }
   KtDebugMenuItem* Check(KtDebugMenuItem* parent, const char* label, int32_t state = 0) {
-    return Add(new KtDebugMenuItem(parent, label, nullptr, server_, 0, state, 0));
+    return Add(new KtDebugMenuItem(parent, label, nullptr, server_, 0, state, 0), label);
   }
   KtDebugMenuItem* CheckFor(KtDebugMenuItem* parent, const char* label, intptr_t user_datum) {
-    return Add(new KtDebugMenuItem(parent, label, nullptr, reinterpret_cast<void*>(user_datum), 0, 0, 0));
+    return Add(new KtDebugMenuItem(parent, label, nullptr, reinterpret_cast<void*>(user_datum), 0, 0, 0), label);
   }
   KtDebugMenuItem* Action(KtDebugMenuItem* parent, const char* label) { return Check(parent, label); }
   KtDebugMenuItem* FloatSlider(KtDebugMenuItem* parent, const char* label, float minimum, float value, float maximum,
                                float step, int32_t places, void* user_data) {
-    return Add(new KtDebugSlider(parent, label, minimum, value, maximum, step, places, nullptr, user_data, 0, 0));
+    return Add(new KtDebugSlider(parent, label, minimum, value, maximum, step, places, nullptr, user_data, 0, 0),
+               label);
   }
   KtDebugMenuItem* FloatSlider(KtDebugMenuItem* parent, const char* label, float minimum, float value, float maximum,
                                float step, int32_t places) {
@@ -101,14 +105,18 @@ class LocalMenuBuilder {
   }
   KtDebugMenuItem* IntSlider(KtDebugMenuItem* parent, const char* label, int32_t minimum, int32_t value,
                              int32_t maximum, int32_t step, void* user_data) {
-    return Add(new KtDebugSlider(parent, label, minimum, value, maximum, step, nullptr, user_data, 0, 0));
+    return Add(new KtDebugSlider(parent, label, minimum, value, maximum, step, nullptr, user_data, 0, 0), label);
   }
   KtDebugMenuItem* IntSlider(KtDebugMenuItem* parent, const char* label, int32_t minimum, int32_t value,
                              int32_t maximum, int32_t step) {
     return IntSlider(parent, label, minimum, value, maximum, step, server_);
   }
-  KtDebugMenuItem* Add(KtDebugMenuItem* item) {
-    if (count_ < kKtEngineLocalItemSlots) table_[count_++] = item;
+  // Items drop their labels; the table keeps a copy for the tree listing.
+  KtDebugMenuItem* Add(KtDebugMenuItem* item, const char* label) {
+    if (count_ < kKtEngineLocalItemSlots) {
+      std::snprintf(g_local_labels[count_], sizeof(g_local_labels[count_]), "%s", label != nullptr ? label : "");
+      table_[count_++] = item;
+    }
     return item;
   }
   void* server() const { return server_; }
@@ -182,12 +190,12 @@ void BuildDebug(LocalMenuBuilder& b, KtDebugMenuItem* debug) {
     b.IntSlider(params_i, label, -1000, 0, 1000, 1, reinterpret_cast<void*>(intptr_t{i}));
   }
 
-  b.Add(new KtDebugMenuItem(print, "Enable", nullptr, b.server(), 1, 1, 0));
+  b.Add(new KtDebugMenuItem(print, "Enable", nullptr, b.server(), 1, 1, 0), "Enable");
 
   KtDebugMenuItem* force = b.Folder(meter, "Force");
   b.Check(meter, "Enable", 1);
   b.Action(meter, "Reset Max");
-  b.Add(new KtDebugColorSlider(meter, "Color", 0xFFFFFFFFu, 0, 1, nullptr, b.server(), 0, 0));
+  b.Add(new KtDebugColorSlider(meter, "Color", 0xFFFFFFFFu, 0, 1, nullptr, b.server(), 0, 0), "Color");
   b.Check(force, "Enable");
   b.FloatSlider(force, "Scale", 1.0f, 1.0f, 9.0f, 1.0f, 1);
 
@@ -200,7 +208,8 @@ void BuildDebug(LocalMenuBuilder& b, KtDebugMenuItem* debug) {
 }
 
 void BuildSystem(LocalMenuBuilder& b, KtDebugMenuItem* tool, KtDebugMenuItem* system) {
-  b.Add(new KtDebugMenuDirectory(tool, "Texture2     Viewer", "", ".srd;.stx", nullptr, b.server(), 1));
+  b.Add(new KtDebugMenuDirectory(tool, "Texture2     Viewer", "", ".srd;.stx", nullptr, b.server(), 1),
+        "Texture2     Viewer");
   b.Action(tool, "RenderTarget Viewer");
   KtDebugMenuItem* light = b.Folder(system, "Light");
   KtDebugMenuItem* font = b.Folder(system, "Font");
@@ -286,6 +295,7 @@ void KtDestroyEngineLocalMenu(KtDebugMenuItem** table, KtDebugMenuRoot* root) {
   for (int32_t i = kKtEngineLocalItemSlots - 1; i >= 0; --i) {
     delete table[i];
     table[i] = nullptr;
+    if (table == g_local_items) g_local_labels[i][0] = '\0';
   }
   if (root == nullptr) return;
   root->RemoveChild(GetDebugMenuTopItem());
@@ -318,4 +328,64 @@ void KtDestroyEngineDebugMeters() {
   delete g_meters.vpu;
   delete g_meters.cpu;
   g_meters = EngineMeters{};
+}
+
+namespace {
+
+// Copies a tree of items or folders into nodes that the tree dump walks. Nodes
+// live in one vector sized beforehand, so their links stay valid.
+template <typename T, typename Children, typename Next, typename Name>
+void CopyTree(const T* first, std::vector<KtDebugTreeNode>& nodes, KtDebugTreeNode* parent, Children children,
+              Next next, Name name) {
+  KtDebugTreeNode* previous = nullptr;
+  for (const T* item = first; item != nullptr; item = next(item)) {
+    nodes.push_back({name(item), nullptr, nullptr});
+    KtDebugTreeNode* node = &nodes.back();
+    (previous != nullptr ? previous->next_sibling : parent->first_child) = node;
+    previous = node;
+    CopyTree(children(item), nodes, node, children, next, name);
+  }
+}
+
+template <typename T, typename Children, typename Next>
+size_t CountTree(const T* first, Children children, Next next) {
+  size_t count = 0;
+  for (const T* item = first; item != nullptr; item = next(item)) count += 1 + CountTree(children(item), children, next);
+  return count;
+}
+
+const char* LocalItemLabel(const KtDebugMenuItem* item) {
+  for (int32_t i = 0; i < kKtEngineLocalItemSlots; ++i) {
+    if (g_local_items[i] == item) return g_local_labels[i];
+  }
+  return "(item)";  // one of the game's own items
+}
+
+}  // namespace
+
+int32_t KtDumpEngineDebugTrees(KtDebugTreePrint print, void* user_data) {
+  int32_t count = 0;
+  {
+    auto children = [](const KtDebugMenuItem* item) -> const KtDebugMenuItem* { return item->first_child(); };
+    auto next = [](const KtDebugMenuItem* item) -> const KtDebugMenuItem* { return item->next_sibling(); };
+    const KtDebugMenuItem* top = GetDebugMenuTopItem();
+    std::vector<KtDebugTreeNode> nodes;
+    nodes.reserve(1 + CountTree(top->first_child(), children, next));
+    nodes.push_back({"Local debug menu", nullptr, nullptr});
+    CopyTree(top->first_child(), nodes, &nodes[0], children, next, LocalItemLabel);
+    count += KtDebugDumpTree(&nodes[0], print, user_data);
+  }
+  const KtDebugRemoteMenuFolder* lib = g_engine_folders[0];
+  const KtDebugRemoteMenuFolder* root = lib != nullptr ? lib->GetRoot() : nullptr;
+  if (root != nullptr) {
+    auto children = [](const KtDebugRemoteMenuFolder* f) -> const KtDebugRemoteMenuFolder* { return f->GetFirstChild(); };
+    auto next = [](const KtDebugRemoteMenuFolder* f) -> const KtDebugRemoteMenuFolder* { return f->GetNextSibling(); };
+    auto name = [](const KtDebugRemoteMenuFolder* f) { return f->GetName(); };
+    std::vector<KtDebugTreeNode> nodes;
+    nodes.reserve(1 + CountTree(root->GetFirstChild(), children, next));
+    nodes.push_back({"Remote debug menu", nullptr, nullptr});
+    CopyTree(root->GetFirstChild(), nodes, &nodes[0], children, next, name);
+    count += KtDebugDumpTree(&nodes[0], print, user_data);
+  }
+  return count;
 }

@@ -34,3 +34,9 @@ KtDebugMenuItem** KtGetEngineLocalItems();
 // the GPU, VPU and CPU meters, and unpublishes them.
 void KtCreateEngineDebugMeters(float display_width, float display_height);
 void KtDestroyEngineDebugMeters();
+
+// Lists the local menu (from the top item, with the labels the engine gave its
+// items) and the remote folders through the tree dump, each under a root node of
+// its own ("Local debug menu", "Remote debug menu"); returns the number of nodes printed.
+using KtDebugTreePrint = void (*)(int32_t depth, const char* name, void* user_data);
+int32_t KtDumpEngineDebugTrees(KtDebugTreePrint print, void* user_data);
