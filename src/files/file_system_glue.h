@@ -131,3 +131,41 @@ void MakePartitionTable(PartitionDescriptor (&table)[kPartitionTableSize]);
 // unrecognised: english) and drops the others, moving the kept records to the
 // front. Returns the number of records to bind.
 int32_t PruneLanguagePartitions(PartitionDescriptor* table, int32_t count, const char* language);
+
+// ---- Sound ----------------------------------------------------------------
+// The sound library started with the engine's allocators and the voice pools
+// of the settings, the pool of cue-sheet handles the sound server fills, and
+// the one settings file (ACF). Wave banks and cue-sheet files are read through
+// the archives when found there, else as loose files under the host root.
+struct CriAtomExAcb;
+
+// One voice-pool descriptor of FileSystemSettings::voice_pools.
+struct VoicePoolDescriptor {
+  int32_t type = 0;  // 0 standard; other types are skipped
+  int32_t streaming = 0;
+  int32_t max_channels = 2;
+  int32_t max_sampling_rate = 48000;
+  int32_t voices = 0;
+};
+// The game's five pools.
+constexpr int32_t kGameVoicePoolCount = 5;
+extern const VoicePoolDescriptor kGameVoicePools[kGameVoicePoolCount];
+
+// FileSystemSettings::sound_configuration, when given, points to a CriAtomExConfig.
+bool InitSoundSystem();
+void ShutdownSoundSystem();
+bool IsSoundSystemInitialized();
+// The library's voice pool of descriptor `index` (null for skipped types).
+struct CriAtomExVoicePool* GetVoicePool(int32_t index);
+
+CriAtomExAcb* GetAcbHandle(int32_t index);  // null for -1, out of range or empty
+int32_t GetAcbHandleCount();
+void ReleaseAcb(int32_t index);
+// Loads into slot `index` (released first when occupied); the handle or null.
+CriAtomExAcb* LoadAcbData(int32_t index, void* data, int32_t size, const char* awb_name);
+CriAtomExAcb* LoadAcbFile(int32_t index, const char* acb_name, const char* awb_name);
+bool RegisterAcfData(void* data, int32_t size);
+bool RegisterAcfFile(const char* name);
+void UnregisterAcf();
+bool IsAcfRegistered();
+void SetSoundOutputValue(int32_t value);
