@@ -110,6 +110,7 @@ BENCHMARK(BM_HeapVsMalloc)
     ->Args({256, 10})
     ->Args({4096, 0})
     ->Args({4096, 10})
+    ->Args({65536, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 
@@ -142,3 +143,41 @@ BENCHMARK(BM_HeapBackVsMalloc)
     ->MinTime(0.5);
 
 }  // namespace
+
+// A heap riddled with small holes: 100,000 freed blocks between live ones, then
+// requests too large for any hole. A plain first-fit walk steps over every hole
+// for each request; the engine heap's free index skips them.
+void BM_HeapManyHolesVsMalloc(benchmark::State& state) {
+  constexpr int kBlocks = 200000;
+  std::vector<void*> ours(kBlocks), theirs(kBlocks);
+  for (int i = 0; i < kBlocks; ++i) {
+    ours[i] = EngineHeap::Alloc(64 + i % 64);
+    theirs[i] = CMalloc::Alloc(64 + i % 64);
+  }
+  for (int i = 0; i < kBlocks; i += 2) {
+    EngineHeap::Free(ours[i]);
+    CMalloc::Free(theirs[i]);
+  }
+  constexpr int kRequests = 1000;
+  std::vector<void*> table(kRequests);
+  double heap_seconds = 0, malloc_seconds = 0;
+  for (auto _ : state) {
+    auto run = [&](auto allocate, auto release) {
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kRequests; ++i) table[i] = allocate(256 + i % 256);
+      for (int i = 0; i < kRequests; ++i) release(table[i]);
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    heap_seconds += run(EngineHeap::Alloc, EngineHeap::Free);
+    malloc_seconds += run(CMalloc::Alloc, CMalloc::Free);
+  }
+  for (int i = 1; i < kBlocks; i += 2) {
+    EngineHeap::Free(ours[i]);
+    CMalloc::Free(theirs[i]);
+  }
+  const double ops = 2.0 * kRequests * static_cast<double>(state.iterations());
+  state.counters["heap_ns_per_op"] = heap_seconds / ops * 1e9;
+  state.counters["malloc_ns_per_op"] = malloc_seconds / ops * 1e9;
+  state.counters["ratio_to_malloc"] = malloc_seconds > 0 ? heap_seconds / malloc_seconds : 0;
+}
+BENCHMARK(BM_HeapManyHolesVsMalloc)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -164,6 +164,191 @@ void* _ktVirtualAlloc(int64_t size) {
 int64_t KtGetLargestFreeRegion() { return platform::LargestFreeAddressRegion(); }
 
 // ---------------------------------------------------------------------------
+// Free index
+//
+// The free list is in address order, and first fit means the lowest free
+// block that fits. The heap is cut into 64 KB stretches; for each stretch the
+// index keeps the first and last free block that starts in it and the size of
+// its largest one, and a max tree over the stretches finds the first (or last)
+// stretch that can hold a request. Searches then touch only those stretches,
+// and pick exactly the block the plain list walk would. Free blocks never
+// touch each other (they merge), so a stretch holds at most a few hundred.
+
+struct KtHeapFreeIndex {
+  int64_t chunk_count;
+  int64_t leaves;  // power of two >= chunk_count
+  size_t bytes;    // of the whole reservation
+  KtHeapLink** first;
+  KtHeapLink** last;
+  int64_t* tree;  // [1, 2 * leaves): node i covers its children 2i and 2i + 1
+};
+
+namespace {
+
+constexpr int kChunkShift = 16;
+
+KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
+  const int64_t chunks = (heap_size + (int64_t{1} << kChunkShift) - 1) >> kChunkShift;
+  int64_t leaves = 1;
+  while (leaves < chunks) leaves <<= 1;
+  const size_t header = (sizeof(KtHeapFreeIndex) + 15) & ~size_t{15};
+  const size_t bytes = header + static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) +
+                       static_cast<size_t>(leaves) * 2 * sizeof(int64_t);
+  void* memory = platform::ReserveAddressSpace(bytes);
+  if (memory == nullptr) return nullptr;
+  if (!platform::CommitAddressSpace(memory, bytes)) {
+    platform::ReleaseAddressSpace(memory, bytes);
+    return nullptr;
+  }
+  // Fresh pages read as zero: every stretch starts empty.
+  auto* index = static_cast<KtHeapFreeIndex*>(memory);
+  index->chunk_count = chunks;
+  index->leaves = leaves;
+  index->bytes = bytes;
+  index->first = reinterpret_cast<KtHeapLink**>(Bytes(memory) + header);
+  index->last = index->first + chunks;
+  index->tree = reinterpret_cast<int64_t*>(index->last + chunks);
+  return index;
+}
+
+inline int64_t ChunkOf(const KtHeapState* heap, const void* block) {
+  return (static_cast<const char*>(block) - reinterpret_cast<const char*>(heap->base)) >> kChunkShift;
+}
+
+inline int64_t LinkChunk(const KtHeapState* heap, KtHeapLink* link) {
+  return ChunkOf(heap, KtHeapBlock::FromLink(link));
+}
+
+void SetChunkMax(KtHeapFreeIndex* index, int64_t chunk, int64_t value) {
+  int64_t node = index->leaves + chunk;
+  index->tree[node] = value;
+  for (node >>= 1; node >= 1; node >>= 1) {
+    int64_t left = index->tree[2 * node];
+    int64_t right = index->tree[2 * node + 1];
+    int64_t top = left > right ? left : right;
+    if (index->tree[node] == top) break;
+    index->tree[node] = top;
+  }
+}
+
+inline int64_t ChunkMax(const KtHeapFreeIndex* index, int64_t chunk) { return index->tree[index->leaves + chunk]; }
+
+// The largest free block starting in the stretch, from its list entries.
+void RecomputeChunk(KtHeapState* heap, int64_t chunk) {
+  KtHeapFreeIndex* index = heap->free_index;
+  int64_t largest = 0;
+  for (KtHeapLink* l = index->first[chunk]; l != nullptr && LinkChunk(heap, l) == chunk; l = l->next) {
+    int64_t size = KtHeapBlock::FromLink(l)->block_size;
+    if (size > largest) largest = size;
+  }
+  SetChunkMax(index, chunk, largest);
+}
+
+// The lowest stretch at or after `from` whose largest block is at least `size`; -1 when none.
+int64_t FirstChunkAtLeast(const KtHeapFreeIndex* index, int64_t from, int64_t size) {
+  if (from >= index->chunk_count) return -1;
+  int64_t node = index->leaves + from;
+  if (index->tree[node] >= size) return from;
+  // Climb while the node is a right child or its right sibling cannot hold the size.
+  for (;;) {
+    if (node == 1) return -1;
+    if ((node & 1) == 0 && index->tree[node + 1] >= size) {
+      node = node + 1;
+      break;
+    }
+    node >>= 1;
+  }
+  while (node < index->leaves) node = index->tree[2 * node] >= size ? 2 * node : 2 * node + 1;
+  return node - index->leaves;
+}
+
+// The highest stretch at or before `to` whose largest block is at least `size`; -1 when none.
+int64_t LastChunkAtLeast(const KtHeapFreeIndex* index, int64_t to, int64_t size) {
+  if (to < 0) return -1;
+  int64_t node = index->leaves + to;
+  if (index->tree[node] >= size) return to;
+  for (;;) {
+    if (node == 1) return -1;
+    if ((node & 1) == 1 && index->tree[node - 1] >= size) {
+      node = node - 1;
+      break;
+    }
+    node >>= 1;
+  }
+  while (node < index->leaves) node = index->tree[2 * node + 1] >= size ? 2 * node + 1 : 2 * node;
+  return node - index->leaves;
+}
+
+// A free block joined the list.
+void IndexAdd(KtHeapState* heap, KtHeapBlock* block) {
+  KtHeapFreeIndex* index = heap->free_index;
+  if (index == nullptr) return;
+  const int64_t chunk = ChunkOf(heap, block);
+  KtHeapLink* link = &block->link;
+  if (index->first[chunk] == nullptr || KtHeapBlock::FromLink(index->first[chunk]) > block) index->first[chunk] = link;
+  if (index->last[chunk] == nullptr || KtHeapBlock::FromLink(index->last[chunk]) < block) index->last[chunk] = link;
+  if (block->block_size > ChunkMax(index, chunk)) SetChunkMax(index, chunk, block->block_size);
+}
+
+// A free block of `size` left the list, where it sat between `prev` and `next`.
+void IndexRemove(KtHeapState* heap, KtHeapBlock* block, int64_t size, KtHeapLink* prev, KtHeapLink* next) {
+  KtHeapFreeIndex* index = heap->free_index;
+  if (index == nullptr) return;
+  const int64_t chunk = ChunkOf(heap, block);
+  KtHeapLink* link = &block->link;
+  if (index->first[chunk] == link) index->first[chunk] = next && LinkChunk(heap, next) == chunk ? next : nullptr;
+  if (index->last[chunk] == link) index->last[chunk] = prev && LinkChunk(heap, prev) == chunk ? prev : nullptr;
+  if (index->first[chunk] == nullptr) {
+    SetChunkMax(index, chunk, 0);
+  } else if (size >= ChunkMax(index, chunk)) {
+    RecomputeChunk(heap, chunk);
+  }
+}
+
+}  // namespace
+
+void KtHeapState::ReleaseIndex(KtHeapState* state) {
+  if (state == nullptr || state->free_index == nullptr) return;
+  KtHeapFreeIndex* index = state->free_index;
+  state->free_index = nullptr;
+  state->free_head = nullptr;
+  state->free_tail = nullptr;
+  state->free_count = 0;
+  platform::ReleaseAddressSpace(index, index->bytes);
+}
+
+void KtHeapState::_ResizedFree(KtHeapBlock* block, int64_t old_size) {
+  KtHeapFreeIndex* index = free_index;
+  if (index == nullptr) return;
+  const int64_t chunk = ChunkOf(this, block);
+  if (block->block_size > ChunkMax(index, chunk)) {
+    SetChunkMax(index, chunk, block->block_size);
+  } else if (block->block_size < old_size && old_size >= ChunkMax(index, chunk)) {
+    RecomputeChunk(this, chunk);
+  }
+}
+
+KtHeapLink* KtHeapState::_FreeBefore(KtHeapBlock* block) {
+  KtHeapFreeIndex* index = free_index;
+  if (index == nullptr) {
+    KtHeapLink* before = nullptr;
+    for (KtHeapLink* l = free_head; l; l = l->next) {
+      if (KtHeapBlock::FromLink(l) > block) break;
+      before = l;
+    }
+    return before;
+  }
+  const int64_t chunk = ChunkOf(this, block);
+  KtHeapLink* l = index->first[chunk];
+  if (l != nullptr && KtHeapBlock::FromLink(l) < block) {
+    while (l->next != nullptr && KtHeapBlock::FromLink(l->next) < block) l = l->next;
+    return l;
+  }
+  const int64_t earlier = LastChunkAtLeast(index, chunk - 1, 1);
+  return earlier < 0 ? nullptr : index->last[earlier];
+}
+
+// ---------------------------------------------------------------------------
 // KtHeapState
 
 void KtHeapState::Init(KtHeapState* state, int32_t index, void* memory, int64_t size, const char* name,
@@ -182,10 +367,13 @@ void KtHeapState::Init(KtHeapState* state, int32_t index, void* memory, int64_t 
   state->base = memory ? reinterpret_cast<KtHeapBlock*>(aligned) : nullptr;
   state->size = size;
   state->end = memory ? Bytes(state->base) + size : nullptr;
+  ReleaseIndex(state);
   state->free_head = nullptr;
   state->free_tail = nullptr;
   state->free_count = 0;
   if (size >= kKtHeapBlockOverhead) {
+    // Without its index (no address space left for it) the heap still works, by walking its list.
+    state->free_index = CreateFreeIndex(size);
     MakeFree(state->base, state, size);
     state->_InsertFree(state->base, nullptr);
   } else {
@@ -223,6 +411,8 @@ void KtHeapState::Unlink(KtHeapState* state) {
 }
 
 void KtHeapState::_RemoveFree(KtHeapLink* link) {
+  KtHeapLink* prev = link->prev;
+  KtHeapLink* next = link->next;
   if (link->prev)
     link->prev->next = link->next;
   else
@@ -232,10 +422,15 @@ void KtHeapState::_RemoveFree(KtHeapLink* link) {
   else
     free_tail = link->prev;
   --free_count;
+  KtHeapBlock* block = KtHeapBlock::FromLink(link);
+  IndexRemove(this, block, block->block_size, prev, next);
 }
 
 // `new_link` takes `old_link`'s place in the list.
 void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
+  // The old block's header is still intact here (the new block lies beside it).
+  KtHeapBlock* old_block = KtHeapBlock::FromLink(old_link);
+  const int64_t old_size = old_block->block_size;
   new_link->prev = old_link->prev;
   new_link->next = old_link->next;
   if (new_link->prev)
@@ -246,6 +441,8 @@ void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
     new_link->next->prev = new_link;
   else
     free_tail = new_link;
+  IndexRemove(this, old_block, old_size, new_link->prev, new_link->next);
+  IndexAdd(this, KtHeapBlock::FromLink(new_link));
 }
 
 void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
@@ -286,13 +483,7 @@ void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
         }
       }
     }
-    if (!found) {
-      before = nullptr;
-      for (KtHeapLink* l = free_head; l; l = l->next) {
-        if (KtHeapBlock::FromLink(l) > block) break;
-        before = l;
-      }
-    }
+    if (!found) before = _FreeBefore(block);
   }
 
   link->prev = before;
@@ -306,6 +497,7 @@ void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
   else
     free_tail = link;
   ++free_count;
+  IndexAdd(this, block);
 }
 
 void* KtHeapState::Alloc(uint64_t size, int32_t alignment, int32_t flags, const char* label) {
@@ -329,31 +521,52 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
   int64_t needed = 0;
   uintptr_t user = 0;
   const bool back = (flags & kKtHeapBack) != 0;
-  if (!back) {
-    for (KtHeapLink* l = free_head; l; l = l->next) {
-      KtHeapBlock* b = KtHeapBlock::FromLink(l);
-      uintptr_t data = reinterpret_cast<uintptr_t>(b) + kKtHeapBlockHeader;
-      uintptr_t pad = (0 - data) & mask;
-      int64_t need = r + kKtHeapBlockOverhead + static_cast<int64_t>(pad);
-      if (b->block_size >= need) {
-        block = b;
-        needed = need;
-        user = data + pad;
-        break;
+  // No block smaller than this can fit, whatever its alignment padding.
+  const int64_t least = r + kKtHeapBlockOverhead;
+  auto fits_front = [&](KtHeapBlock* b) {
+    uintptr_t data = reinterpret_cast<uintptr_t>(b) + kKtHeapBlockHeader;
+    uintptr_t pad = (0 - data) & mask;
+    int64_t need = r + kKtHeapBlockOverhead + static_cast<int64_t>(pad);
+    if (b->block_size < need) return false;
+    block = b;
+    needed = need;
+    user = data + pad;
+    return true;
+  };
+  auto fits_back = [&](KtHeapBlock* b) {
+    if (b->block_size < least) return false;
+    // Where the data would start if it ended right below the footer.
+    uintptr_t x = reinterpret_cast<uintptr_t>(b) + static_cast<uintptr_t>(b->block_size - 8 - r);
+    uintptr_t pad = x & mask;
+    int64_t need = r + kKtHeapBlockOverhead + static_cast<int64_t>(pad);
+    if (b->block_size < need) return false;
+    block = b;
+    needed = need;
+    user = x - pad;
+    return true;
+  };
+  KtHeapFreeIndex* index = free_index;
+  if (index == nullptr) {
+    if (!back) {
+      for (KtHeapLink* l = free_head; l && !fits_front(KtHeapBlock::FromLink(l)); l = l->next) {
+      }
+    } else {
+      for (KtHeapLink* l = free_tail; l && !fits_back(KtHeapBlock::FromLink(l)); l = l->prev) {
+      }
+    }
+  } else if (!back) {
+    // The lowest stretch that may hold it, then its blocks in list order.
+    for (int64_t c = FirstChunkAtLeast(index, 0, least); c >= 0 && block == nullptr;
+         c = FirstChunkAtLeast(index, c + 1, least)) {
+      for (KtHeapLink* l = index->first[c]; l && LinkChunk(this, l) == c; l = l->next) {
+        if (fits_front(KtHeapBlock::FromLink(l))) break;
       }
     }
   } else {
-    for (KtHeapLink* l = free_tail; l; l = l->prev) {
-      KtHeapBlock* b = KtHeapBlock::FromLink(l);
-      // Where the data would start if it ended right below the footer.
-      uintptr_t x = reinterpret_cast<uintptr_t>(b) + static_cast<uintptr_t>(b->block_size - 8 - r);
-      uintptr_t pad = x & mask;
-      int64_t need = r + kKtHeapBlockOverhead + static_cast<int64_t>(pad);
-      if (b->block_size >= need) {
-        block = b;
-        needed = need;
-        user = x - pad;
-        break;
+    for (int64_t c = LastChunkAtLeast(index, index->chunk_count - 1, least); c >= 0 && block == nullptr;
+         c = LastChunkAtLeast(index, c - 1, least)) {
+      for (KtHeapLink* l = index->last[c]; l && LinkChunk(this, l) == c; l = l->prev) {
+        if (fits_back(KtHeapBlock::FromLink(l))) break;
       }
     }
   }
@@ -375,6 +588,7 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
   } else {
     block->block_size = whole - needed;
     *block->Footer() = block;
+    _ResizedFree(block, whole);
     used = BlockAt(Bytes(block) + whole - needed);
     used_size = needed;
   }
@@ -405,16 +619,20 @@ void KtHeapState::Free(KtHeapBlock* block) {
     case 1:
       prev->block_size += s;
       *prev->Footer() = prev;
+      _ResizedFree(prev, prev->block_size - s);
       break;
     case 2:
       MakeFree(block, this, s + next->block_size);
       _ReplaceFree(&next->link, &block->link);
       break;
-    default:
+    default: {
+      const int64_t grown = s + next->block_size;
       _RemoveFree(&next->link);
-      prev->block_size += s + next->block_size;
+      prev->block_size += grown;
       *prev->Footer() = prev;
+      _ResizedFree(prev, prev->block_size - grown);
       break;
+    }
   }
 }
 
@@ -485,6 +703,7 @@ KtHeap::KtHeap(int64_t size, const char* name, int32_t lock_flag) {
 }
 
 KtHeap::~KtHeap() {
+  KtHeapState::ReleaseIndex(&state_);
   if (owns_memory_) KtHeapFree(reinterpret_cast<void*>(state_.base));
   KtHeapState::Unlink(&state_);
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 struct KtHeapState;
+struct KtHeapFreeIndex;
 
 enum : int32_t {
   kKtHeapMain = 0,
@@ -88,6 +89,10 @@ struct KtHeapState {
   KtHeapLink* free_head = nullptr;  // link of the lowest free block
   KtHeapLink* free_tail = nullptr;  // link of the highest free block
   int32_t free_count = 0;
+  // Where the free list's blocks lie, by 64 KB stretch of the heap, so that a
+  // first-fit search and a freed block's list place skip the stretches that
+  // cannot hold them instead of walking the whole list. Null for an empty heap.
+  KtHeapFreeIndex* free_index = nullptr;
   std::mutex lock;
   int32_t lock_flag = 0;  // 1: allocation, free and statistics take `lock`
 
@@ -99,6 +104,8 @@ struct KtHeapState {
   // Unlinks the state from the heap list. The lock stays usable: blocks may
   // still be freed into a table heap after its teardown at exit.
   static void Unlink(KtHeapState* state);
+  // Gives back the free index's memory; the heap serves nothing afterwards.
+  static void ReleaseIndex(KtHeapState* state);
 
   // `label` names the purpose of the block; it is not stored.
   void* Alloc(uint64_t size, int32_t alignment, int32_t flags, const char* label);
@@ -120,6 +127,10 @@ struct KtHeapState {
   void _InsertFree(KtHeapBlock* block, KtHeapLink* hint);
   void _RemoveFree(KtHeapLink* link);
   void _ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link);
+  // The free block's size changed from `old_size` without a list change.
+  void _ResizedFree(KtHeapBlock* block, int64_t old_size);
+  // The free block with the highest address below `block`; null when none.
+  KtHeapLink* _FreeBefore(KtHeapBlock* block);
 };
 
 // A further heap laid over memory a caller supplies, or cut from the back of "Main".

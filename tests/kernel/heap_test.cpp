@@ -336,6 +336,52 @@ TEST(HeapBlock, RandomAllocationsKeepTheHeapConsistent) {
   EXPECT_TRUE(IsWholeFreeHeap(heap.state()));
 }
 
+// The heap finds blocks through an index of its free list; the same heap
+// without the index walks the list. Both must pick the same block every time:
+// over many 64 KB stretches, from both ends, with alignments that make the
+// padding differ between blocks, and with runs of frees that leave many holes.
+TEST(HeapBlock, IndexedSearchPicksWhatTheListWalkPicks) {
+  constexpr int64_t kSize = 4 * 1024 * 1024;
+  TestHeap indexed(kSize);
+  TestHeap walked(kSize);
+  ASSERT_NE(indexed->free_index, nullptr);
+  KtHeapFreeIndex* detached = walked->free_index;
+  walked->free_index = nullptr;
+
+  std::mt19937 random(99);
+  std::vector<std::pair<void*, void*>> live;
+  for (int step = 0; step < 40000; ++step) {
+    const int phase = (step / 5000) % 3;  // fill, churn, drain
+    const int allocate_percent = phase == 0 ? 80 : phase == 1 ? 50 : 25;
+    if (live.empty() || static_cast<int>(random() % 100) < allocate_percent) {
+      uint64_t size = random() % 16 == 0 ? 1 + random() % 70000 : 1 + random() % 200;
+      int32_t alignment = 1 << (random() % 13);
+      int32_t flags = random() % 4 == 0 ? kKtHeapBack : kKtHeapFront;
+      void* a = indexed->Alloc(size, alignment, flags, "test");
+      void* b = walked->Alloc(size, alignment, flags, "test");
+      ASSERT_EQ(a == nullptr, b == nullptr) << "step " << step;
+      if (a == nullptr) continue;
+      ASSERT_EQ(Bytes(a) - indexed.base(), Bytes(b) - walked.base()) << "step " << step;
+      live.emplace_back(a, b);
+    } else {
+      size_t i = random() % live.size();
+      KtHeapFree(live[i].first);
+      KtHeapFree(live[i].second);
+      live[i] = live.back();
+      live.pop_back();
+    }
+    if (step % 2000 == 0) {
+      ASSERT_TRUE(HeapIsConsistent(indexed.state())) << "step " << step;
+    }
+  }
+  for (auto& pair : live) {
+    KtHeapFree(pair.first);
+    KtHeapFree(pair.second);
+  }
+  EXPECT_TRUE(IsWholeFreeHeap(indexed.state()));
+  walked->free_index = detached;  // given back with the heap
+}
+
 TEST(HeapBlock, ThreadsShareALockedHeap) {
   TestHeap heap(1024 * 1024);
   constexpr int kThreads = 4;
