@@ -91,6 +91,8 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
     parameters.partition_count = options_.partition_count;
   }
   parameters.title = kTitle;
+  parameters.voice_pools = kGameVoicePools;
+  parameters.voice_pool_count = kGameVoicePoolCount;
 
   server_ = new KtGameServer();
   if (server_ == nullptr || !server_->HardInit(parameters)) {

@@ -8,11 +8,14 @@
 //   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
 //   --verbose           informational messages on standard error
 //   --debug-tree        print the engine's local and remote debug-menu trees and quit
+//   --play-cue SHEET CUE  play a cue of a cue sheet in the data directory, then quit
+//   --acf FILE          the settings file registered before --play-cue loads its sheet
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/cue_player.h"
 #include "app/engine_game.h"
 #include "graphics/graphic_server.h"
 #include "kernel/debug/debug_menu_trees.h"
@@ -33,6 +36,10 @@ void PrintUsage() {
       "  --gpu null|vulkan            GPU backend (default vulkan)\n"
       "  --verbose                    informational messages on standard error\n"
       "  --debug-tree                 print the local and remote debug-menu trees and quit\n"
+      "  --play-cue SHEET CUE         play cue CUE (name or id) of cue sheet SHEET (with SHEET's .awb\n"
+      "                               beside it when there is one; names as the game gives them, in\n"
+      "                               the data directory) to the audio output, report underruns, quit\n"
+      "  --acf FILE                   settings file to register before --play-cue\n"
       "  --help                       this text\n");
 }
 
@@ -41,6 +48,9 @@ struct Options {
   long frames = -1;  // -1: until the window is closed
   std::string screenshot;
   bool debug_tree = false;
+  const char* cue_sheet = nullptr;
+  const char* cue = nullptr;
+  const char* settings = nullptr;
 };
 
 // Our own options; the game's options stay in the argument vector for the engine.
@@ -61,6 +71,16 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       platform::SetHeadless(true);
     } else if (std::strcmp(arg, "--debug-tree") == 0) {
       options->debug_tree = true;
+    } else if (std::strcmp(arg, "--play-cue") == 0) {
+      if (i + 2 >= argc) {
+        std::fprintf(stderr, "q7: --play-cue needs a cue sheet and a cue\n");
+        return false;
+      }
+      options->cue_sheet = argv[++i];
+      options->cue = argv[++i];
+    } else if (std::strcmp(arg, "--acf") == 0) {
+      options->settings = value(arg);
+      if (options->settings == nullptr) return false;
     } else if (std::strcmp(arg, "--verbose") == 0) {
       KtLogSetLevel(KtLogLevel::kInfo);
     } else if (std::strcmp(arg, "--frames") == 0) {
@@ -109,6 +129,19 @@ int main(int argc, char** argv) {
   game->StartUp(record);
   game->Start();
   long frames = 0;
+  if (options.cue_sheet != nullptr) {
+    int status = 1;
+    if (game->started()) {
+      CuePlayRequest request;
+      request.sheet = options.cue_sheet;
+      request.cue = options.cue;
+      request.settings = options.settings;
+      request.headless = platform::IsHeadless();
+      status = PlayCue(game, request);
+    }
+    game->ShutDown();
+    platform::ExitProcess(status);
+  }
   while (!game->IsFinished() && (options.frames < 0 || frames < options.frames)) {
     game->Frame();
     ++frames;

@@ -169,3 +169,10 @@ bool RegisterAcfFile(const char* name);
 void UnregisterAcf();
 bool IsAcfRegistered();
 void SetSoundOutputValue(int32_t value);
+// The mixed output: SDL's audio device, or its dummy driver (no device, same
+// pace) when `headless` or when no device opens. False when nothing opens or
+// the sound system is not started.
+bool StartSoundOutput(bool headless);
+// Stops the output; the underruns it counted (buffers that went out silent
+// because the mix was late).
+int64_t StopSoundOutput();

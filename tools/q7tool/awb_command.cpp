@@ -1,3 +1,78 @@
+// q7tool awb pack | list: AFS2 wave banks, read back through the game's own
+// bank reader (streamed, as the sound library opens a bank file).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/awb_bank.h"
+#include "formats/writers/awb_writer.h"
 #include "tool_common.h"
 
-int AwbCommand(int, char**) { return ToolError("awb: not available yet"); }
+namespace {
+
+int Pack(int argc, char** argv) {
+  if (argc < 2) return ToolError("usage: q7tool awb pack OUT.awb IN.hca...");
+  std::vector<AwbWriterEntry> entries;
+  std::string error;
+  for (int i = 1; i < argc; ++i) {
+    AwbWriterEntry entry;
+    entry.id = static_cast<uint32_t>(i - 1);
+    if (!ToolReadFile(argv[i], &entry.data, &error)) return ToolError("awb pack: %s", error.c_str());
+    entries.push_back(std::move(entry));
+  }
+  std::vector<uint8_t> bank;
+  if (!AwbWrite(entries, AwbWriterOptions{}, &bank, &error)) return ToolError("awb pack: %s", error.c_str());
+  if (!ToolWriteFile(argv[0], bank.data(), bank.size(), &error)) return ToolError("awb pack: %s", error.c_str());
+  return 0;
+}
+
+int List(int argc, char** argv) {
+  if (argc != 1) return ToolError("usage: q7tool awb list BANK.awb");
+  AwbStdioBinder binder;
+  AwbHandle* bank = AwbHandle::CreateFromFile(&binder, argv[0], nullptr, 0);
+  if (bank == nullptr) return ToolError("awb list: %s: %s", argv[0], ToolLastKitMessage().c_str());
+  // Reads complete at once; the bound only guards against a load that stops moving.
+  int32_t status = kAwbStatusLoading;
+  for (int poll = 0; poll < 64 && status == kAwbStatusLoading; ++poll) status = bank->GetTocStatus();
+  if (status != kAwbStatusComplete) {
+    const std::string message = ToolLastKitMessage();
+    AwbHandle::Destroy(bank);
+    return ToolError("awb list: %s: not a readable wave bank%s%s", argv[0], message.empty() ? "" : ": ",
+                     message.c_str());
+  }
+  std::string text;
+  char line[160];
+  const int32_t count = bank->GetNumWaveforms();
+  if (const Afs2Header* header = bank->GetAfs2Header()) {
+    std::snprintf(line, sizeof(line), "AFS2 bank: %d waveforms, alignment %u, ID width %u, position width %u\n", count,
+                  header->alignment, header->id_width, header->position_width);
+  } else {
+    std::snprintf(line, sizeof(line), "CPK bank: %d waveforms\n", count);
+  }
+  text += line;
+  text += "ID POSITION SIZE\n";
+  int result = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = bank->GetWaveformId(static_cast<uint32_t>(i));
+    AwbWaveformInfo info{};
+    if (id < 0 || bank->GetWaveformInfo(static_cast<uint32_t>(id), &info) != 1) {
+      result = ToolError("awb list: waveform %d: %s", i, ToolLastKitMessage().c_str());
+      break;
+    }
+    std::snprintf(line, sizeof(line), "%d %llu %u\n", id, static_cast<unsigned long long>(info.position), info.size);
+    text += line;
+  }
+  AwbHandle::Destroy(bank);
+  if (result != 0) return result;
+  return ToolPrint(text, "awb list");
+}
+
+}  // namespace
+
+int AwbCommand(int argc, char** argv) {
+  ToolCaptureKitMessages();
+  if (argc >= 2 && std::strcmp(argv[1], "pack") == 0) return Pack(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return List(argc - 2, argv + 2);
+  return ToolError("usage: q7tool awb pack|list ...");
+}

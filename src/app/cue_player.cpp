@@ -1,0 +1,95 @@
+#include "app/cue_player.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "files/file.h"
+#include "files/file_system_glue.h"
+#include "kernel/game.h"
+#include "sound/cri_atom_ex_acb.h"
+#include "sound/cri_atom_ex_player.h"
+
+namespace {
+
+// "x.acb" -> "x.awb"; the wave bank that streams beside a cue sheet.
+std::string WaveBankName(const char* sheet) {
+  std::string name = sheet;
+  size_t dot = name.rfind('.');
+  size_t slash = name.find_last_of("/\\");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+  return name + ".awb";
+}
+
+bool IsDecimal(const char* text) {
+  if (*text == '\0') return false;
+  for (const char* p = text; *p != '\0'; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+int Fail(const char* format, const char* value) {
+  std::fprintf(stderr, "q7: ");
+  std::fprintf(stderr, format, value);
+  std::fprintf(stderr, "\n");
+  return 1;
+}
+
+}  // namespace
+
+int PlayCue(KtGame* game, const CuePlayRequest& request) {
+  if (!InitSoundSystem()) return Fail("the sound system did not start%s", "");
+  struct Shutdown {
+    ~Shutdown() { ShutdownSoundSystem(); }
+  } shutdown;
+
+  if (request.settings != nullptr && !RegisterAcfFile(request.settings))
+    return Fail("cannot register the settings file %s", request.settings);
+  const std::string bank = WaveBankName(request.sheet);
+  const bool has_bank = FileExists(bank.c_str());
+  CriAtomExAcb* acb = LoadAcbFile(0, request.sheet, has_bank ? bank.c_str() : nullptr);
+  if (acb == nullptr) return Fail("cannot load the cue sheet %s", request.sheet);
+
+  const int32_t cue_id = IsDecimal(request.cue) ? std::atoi(request.cue) : CriAtomExAcbGetCueIdByName(acb, request.cue);
+  if (cue_id < 0 || !CriAtomExAcbExistsId(acb, cue_id)) return Fail("the cue sheet has no cue \"%s\"", request.cue);
+  const char* cue_name = CriAtomExAcbGetCueNameById(acb, cue_id);
+  const int64_t length_ms = CriAtomExAcbGetLengthById(acb, cue_id);
+
+  if (!StartSoundOutput(request.headless)) return Fail("no audio output opened%s", "");
+  CriAtomExPlayer* player = CriAtomExPlayerCreate(nullptr);
+  if (player == nullptr) {
+    StopSoundOutput();
+    return Fail("no sound player%s", "");
+  }
+  CriAtomExPlayerSetCueId(player, acb, cue_id);
+  const CriAtomExPlaybackId playback = CriAtomExPlayerStart(player);
+
+  double limit = request.max_seconds;
+  if (limit <= 0.0) limit = length_ms >= 0 ? static_cast<double>(length_ms) / 1000.0 + 5.0 : 30.0;
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  CriAtomExPlayerStatus status = CriAtomExPlayerGetStatus(player);
+  while (playback != kCriAtomExInvalidPlaybackId && !game->IsFinished() && elapsed() < limit) {
+    status = CriAtomExPlayerGetStatus(player);
+    if (status == kCriAtomExPlayerStatusPlayEnd || status == kCriAtomExPlayerStatusError ||
+        status == kCriAtomExPlayerStatusStop)
+      break;
+    game->Frame();
+  }
+  const int64_t played_ms = CriAtomExPlaybackGetTime(playback);
+  const bool timed_out = status == kCriAtomExPlayerStatusPrep || status == kCriAtomExPlayerStatusPlaying;
+  CriAtomExPlayerDestroy(player);
+  const int64_t underruns = StopSoundOutput();
+
+  std::printf("played cue %d \"%s\" of %s: %lld ms of %lld ms%s, %lld underruns\n", cue_id,
+              cue_name != nullptr ? cue_name : "", request.sheet, static_cast<long long>(played_ms),
+              static_cast<long long>(length_ms), timed_out ? " (time limit)" : "",
+              static_cast<long long>(underruns));
+  std::fflush(stdout);
+  if (playback == kCriAtomExInvalidPlaybackId || status == kCriAtomExPlayerStatusError)
+    return Fail("the cue did not play%s", "");
+  if (timed_out && request.max_seconds <= 0.0) return Fail("the cue did not end in time%s", "");
+  return underruns == 0 ? 0 : 1;
+}

@@ -1,0 +1,330 @@
+#include "formats/writers/acf_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "formats/writers/utf_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+UtfCell F32(float value) { return UtfCell::Float32(value); }
+
+// A table whose columns are all stored per row, unnamed (the readers go by position).
+UtfWriter Table(const char* name, std::initializer_list<UtfType> types) {
+  UtfWriter table(name);
+  for (UtfType type : types) table.AddColumn(nullptr, type);
+  return table;
+}
+
+bool Finish(const UtfWriter& table, Bytes* out, std::string* error) {
+  std::string reason;
+  if (!table.Build(out, &reason)) {
+    *error = "table cannot be laid out: " + reason;
+    return false;
+  }
+  return true;
+}
+
+// Row order of `names` sorted byte-wise.
+std::vector<size_t> SortedOrder(const std::vector<std::string>& names) {
+  std::vector<size_t> order(names.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&names](size_t a, size_t b) { return names[a] < names[b]; });
+  return order;
+}
+
+bool HasDuplicates(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+}  // namespace
+
+std::array<uint8_t, 16> AcfDerivedHash(const AcfWriterDescription& d) {
+  // Two FNV-1a runs over the names and numbers: stable, and different files differ.
+  std::string text = d.name + "|" + std::to_string(d.version);
+  for (const AcfWriterCategory& c : d.categories) text += "|c" + std::to_string(c.id) + c.name + std::to_string(c.group);
+  for (const AcfWriterSelector& s : d.selectors) {
+    text += "|s" + s.name;
+    for (const std::string& label : s.labels) text += "," + label;
+  }
+  for (const AcfWriterGameVariable& g : d.game_variables) text += "|g" + std::to_string(g.id) + g.name;
+  for (const AcfWriterVoiceLimitGroup& v : d.voice_limit_groups) text += "|v" + v.name;
+  for (const std::string& a : d.global_aisacs) text += "|a" + a;
+  for (const std::string& a : d.aisac_controls) text += "|k" + a;
+  text += "|d" + d.dsp_setting.name;
+  for (const AcfWriterBus& b : d.dsp_setting.buses) text += "," + b.name;
+  std::array<uint8_t, 16> hash{};
+  uint64_t seeds[2] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull};
+  for (int half = 0; half < 2; ++half) {
+    uint64_t h = seeds[half];
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001B3ull;
+    for (int i = 0; i < 8; ++i) hash[half * 8 + i] = static_cast<uint8_t>(h >> (56 - 8 * i));
+  }
+  if (std::all_of(hash.begin(), hash.end(), [](uint8_t b) { return b == 0; })) hash[0] = 1;
+  return hash;
+}
+
+bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::string* error) {
+  if (d.header_columns < 42) {
+    *error = "an ACF header needs at least 42 columns";
+    return false;
+  }
+  // --- categories ---
+  Bytes categories;
+  Bytes category_names;
+  if (!d.categories.empty()) {
+    std::vector<AcfWriterCategory> sorted = d.categories;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const AcfWriterCategory& a, const AcfWriterCategory& b) { return a.id < b.id; });
+    std::vector<std::string> names;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      if (i > 0 && sorted[i].id == sorted[i - 1].id) {
+        *error = "duplicate category id " + std::to_string(sorted[i].id);
+        return false;
+      }
+      names.push_back(sorted[i].name);
+    }
+    if (HasDuplicates(names)) {
+      *error = "duplicate category name";
+      return false;
+    }
+    UtfWriter table = Table("categories", {kUtfUint32, kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint8, kUtfVLData,
+                                           kUtfUint16});
+    for (const AcfWriterCategory& c : sorted) {
+      const uint32_t row = table.AddRow();
+      table.SetUint(row, 0, c.id);
+      table.SetUint(row, 1, c.group);
+      table.SetUint(row, 2, 0xFFFF);
+      table.SetUint(row, 4, 4);
+      table.SetUint(row, 6, 0xFFFF);
+    }
+    UtfWriter name_table = Table("category_names", {kUtfString, kUtfUint16});
+    for (size_t index : SortedOrder(names)) {
+      const uint32_t row = name_table.AddRow();
+      name_table.SetText(row, 0, names[index]);
+      name_table.SetUint(row, 1, index);
+    }
+    if (!Finish(table, &categories, error) || !Finish(name_table, &category_names, error)) return false;
+  }
+
+  // --- selectors and labels ---
+  Bytes selectors;
+  Bytes labels;
+  if (!d.selectors.empty()) {
+    std::vector<std::string> names;
+    for (const AcfWriterSelector& s : d.selectors) names.push_back(s.name);
+    if (HasDuplicates(names)) {
+      *error = "duplicate selector name";
+      return false;
+    }
+    UtfWriter table = Table("selectors", {kUtfString, kUtfUint16, kUtfUint16});
+    UtfWriter label_table = Table("selector_labels", {kUtfString});
+    for (size_t index : SortedOrder(names)) {
+      const AcfWriterSelector& s = d.selectors[index];
+      const uint32_t row = table.AddRow();
+      table.SetText(row, 0, s.name);
+      table.SetUint(row, 1, s.labels.size());
+      table.SetUint(row, 2, label_table.GetRowCount());
+      for (const std::string& label : s.labels) label_table.SetText(label_table.AddRow(), 0, label);
+    }
+    if (!Finish(table, &selectors, error) || !Finish(label_table, &labels, error)) return false;
+  }
+
+  // --- game variables ---
+  Bytes variables;
+  Bytes variable_names;
+  if (!d.game_variables.empty()) {
+    std::vector<AcfWriterGameVariable> sorted = d.game_variables;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const AcfWriterGameVariable& a, const AcfWriterGameVariable& b) { return a.id < b.id; });
+    std::vector<std::string> names;
+    UtfWriter table = Table("game_variables", {kUtfUint16, kUtfFloat32});
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      if (i > 0 && sorted[i].id == sorted[i - 1].id) {
+        *error = "duplicate game variable id " + std::to_string(sorted[i].id);
+        return false;
+      }
+      const uint32_t row = table.AddRow();
+      table.SetUint(row, 0, sorted[i].id);
+      table.Set(row, 1, F32(sorted[i].value));
+      names.push_back(sorted[i].name);
+    }
+    if (HasDuplicates(names)) {
+      *error = "duplicate game variable name";
+      return false;
+    }
+    UtfWriter name_table = Table("game_variable_names", {kUtfString, kUtfUint16});
+    for (size_t index : SortedOrder(names)) {
+      const uint32_t row = name_table.AddRow();
+      name_table.SetText(row, 0, names[index]);
+      name_table.SetUint(row, 1, index);
+    }
+    if (!Finish(table, &variables, error) || !Finish(name_table, &variable_names, error)) return false;
+  }
+
+  // --- voice limit groups ---
+  Bytes voice_groups;
+  Bytes voice_work;
+  if (!d.voice_limit_groups.empty()) {
+    std::vector<std::string> names;
+    for (const AcfWriterVoiceLimitGroup& g : d.voice_limit_groups) names.push_back(g.name);
+    if (HasDuplicates(names)) {
+      *error = "duplicate voice limit group name";
+      return false;
+    }
+    UtfWriter table = Table("voice_limit_groups", {kUtfString, kUtfUint8});
+    for (size_t index : SortedOrder(names)) {
+      const uint32_t row = table.AddRow();
+      table.SetText(row, 0, names[index]);
+      table.SetUint(row, 1, d.voice_limit_groups[index].limit);
+    }
+    UtfWriter work = Table("voice_limit_work", {kUtfVLData});
+    work.SetData(work.AddRow(), 0, Bytes(8 + 4 * (names.size() + 1), 0));
+    if (!Finish(table, &voice_groups, error) || !Finish(work, &voice_work, error)) return false;
+  }
+
+  // --- AISAC control names and global AISACs ---
+  Bytes controls;
+  if (!d.aisac_controls.empty()) {
+    UtfWriter table = Table("aisac_control_names", {kUtfString, kUtfUint16});
+    for (size_t index : SortedOrder(d.aisac_controls)) {
+      const uint32_t row = table.AddRow();
+      table.SetText(row, 0, d.aisac_controls[index]);
+      table.SetUint(row, 1, index);
+    }
+    if (!Finish(table, &controls, error)) return false;
+  }
+  Bytes global_aisacs;
+  Bytes global_aisac_names;
+  if (!d.global_aisacs.empty()) {
+    UtfWriter table = Table("global_aisacs", {kUtfUint8, kUtfUint8, kUtfUint16, kUtfFloat32, kUtfUint16, kUtfVLData,
+                                              kUtfUint8, kUtfFloat32});
+    UtfWriter name_table = Table("global_aisac_names", {kUtfString, kUtfUint16});
+    for (size_t i = 0; i < d.global_aisacs.size(); ++i) table.SetUint(table.AddRow(), 4, 0xFFFF);
+    for (size_t index : SortedOrder(d.global_aisacs)) {
+      const uint32_t row = name_table.AddRow();
+      name_table.SetText(row, 0, d.global_aisacs[index]);
+      name_table.SetUint(row, 1, index);
+    }
+    if (!Finish(table, &global_aisacs, error) || !Finish(name_table, &global_aisac_names, error)) return false;
+  }
+
+  // --- DSP setting, buses, bus names, snapshots ---
+  Bytes dsp_settings;
+  Bytes dsp_buses;
+  Bytes bus_names;
+  Bytes snapshots;
+  Bytes dsp_work;
+  const std::vector<AcfWriterBus>& buses = d.dsp_setting.buses;
+  if (!d.dsp_setting.name.empty()) {
+    if (buses.size() > 64) {
+      *error = "a DSP setting has at most 64 buses";
+      return false;
+    }
+    std::vector<std::string> names;
+    for (const AcfWriterBus& b : buses) names.push_back(b.name);
+    if (HasDuplicates(names)) {
+      *error = "duplicate bus name";
+      return false;
+    }
+    const std::vector<size_t> order = SortedOrder(names);
+    std::vector<size_t> name_row(names.size());
+    UtfWriter name_table = Table("bus_names", {kUtfString});
+    for (size_t r = 0; r < order.size(); ++r) {
+      name_row[order[r]] = r;
+      name_table.SetText(name_table.AddRow(), 0, names[order[r]]);
+    }
+    UtfWriter bus_table = Table("dsp_buses", {kUtfUint16, kUtfFloat32, kUtfFloat32, kUtfFloat32, kUtfFloat32,
+                                              kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint16});
+    for (size_t i = 0; i < buses.size(); ++i) {
+      const uint32_t row = bus_table.AddRow();
+      bus_table.SetUint(row, 0, i);
+      for (int v = 0; v < 4; ++v) bus_table.Set(row, 1 + v, F32(buses[i].values[v]));
+      bus_table.SetUint(row, 9, 16 * i);
+      bus_table.SetUint(row, 10, name_row[i]);
+    }
+    const size_t snapshot_count = d.dsp_setting.snapshots.size();
+    UtfWriter setting_table = Table("dsp_settings", {kUtfString, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8,
+                                                     kUtfUint16, kUtfUint16, kUtfUint16});
+    const uint32_t row = setting_table.AddRow();
+    setting_table.SetText(row, 0, d.dsp_setting.name);
+    setting_table.SetUint(row, 1, 0);
+    setting_table.SetUint(row, 2, buses.size());
+    // The reader takes a non-zero count as count - 1 rows from first + 1.
+    setting_table.SetUint(row, 5, snapshot_count == 0 ? 0 : 0xFFFF);
+    setting_table.SetUint(row, 6, snapshot_count == 0 ? 0 : snapshot_count + 1);
+    if (snapshot_count > 0) {
+      UtfWriter snapshot_table = Table("dsp_snapshots", {kUtfString, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8});
+      std::vector<std::string> sorted = d.dsp_setting.snapshots;
+      std::sort(sorted.begin(), sorted.end());
+      for (const std::string& name : sorted) {
+        const uint32_t s = snapshot_table.AddRow();
+        snapshot_table.SetText(s, 0, name);
+        snapshot_table.SetUint(s, 2, buses.size());
+      }
+      if (!Finish(snapshot_table, &snapshots, error)) return false;
+    }
+    if (!Finish(name_table, &bus_names, error) || !Finish(bus_table, &dsp_buses, error) ||
+        !Finish(setting_table, &dsp_settings, error)) {
+      return false;
+    }
+  }
+  const size_t work_size = std::max<size_t>(d.dsp_work_size, 16 * buses.size());
+  if (work_size > 0) dsp_work.assign(work_size + 8, 0);  // the reader aligns the start to 8
+
+  Bytes cue_limit_work;
+  if (d.cue_limit_lists != 0 || d.cue_limit_nodes != 0) {
+    cue_limit_work.assign(8 + 48 * size_t{d.cue_limit_lists} + 16 * size_t{d.cue_limit_nodes}, 0);
+  }
+
+  // --- header ---
+  std::array<uint8_t, 16> hash = d.hash;
+  if (std::all_of(hash.begin(), hash.end(), [](uint8_t b) { return b == 0; })) hash = AcfDerivedHash(d);
+  UtfWriter header("settings_header");
+  const UtfType types[42] = {kUtfUint32, kUtfUint8,  kUtfUint32, kUtfUint8,  kUtfUint8,  kUtfVLData, kUtfVLData,
+                             kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData,
+                             kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData,
+                             kUtfVLData, kUtfVLData, kUtfUint16, kUtfUint16, kUtfVLData, kUtfString, kUtfVLData,
+                             kUtfVLData, kUtfVLData, kUtfVLData, kUtfUint8,  kUtfUint8,  kUtfUint8,  kUtfVLData,
+                             kUtfVLData, kUtfVLData, kUtfUint32, kUtfVLData, kUtfVLData, kUtfVLData, kUtfVLData};
+  for (uint16_t c = 0; c < d.header_columns; ++c) header.AddColumn(nullptr, c < 42 ? types[c] : kUtfUint8);
+  const uint32_t r = header.AddRow();
+  header.SetUint(r, 2, d.version);
+  header.SetUint(r, 4, d.target);
+  header.SetData(r, 5, Bytes(hash.begin(), hash.end()));
+  header.SetData(r, 6, voice_groups);
+  header.SetData(r, 7, voice_work);
+  header.SetData(r, 8, dsp_settings);
+  header.SetData(r, 9, dsp_buses);
+  header.SetData(r, 12, controls);
+  header.SetData(r, 13, global_aisacs);
+  header.SetData(r, 15, global_aisac_names);
+  header.SetData(r, 17, categories);
+  header.SetData(r, 18, category_names);
+  header.SetData(r, 22, cue_limit_work);
+  header.SetUint(r, 23, d.cue_limit_lists);
+  header.SetUint(r, 24, d.cue_limit_nodes);
+  header.SetText(r, 26, d.name);
+  header.SetData(r, 27, variables);
+  header.SetData(r, 28, variable_names);
+  header.SetData(r, 29, dsp_work);
+  header.SetData(r, 30, snapshots);
+  header.SetUint(r, 31, d.categories_per_playback);
+  header.SetUint(r, 32, 1);
+  header.SetData(r, 34, selectors);
+  header.SetData(r, 35, labels);
+  header.SetUint(r, 37, 0xFFFFFFFF);
+  header.SetData(r, 38, bus_names);
+  for (const auto& [column, data] : d.raw_columns) {
+    if (column >= d.header_columns || column >= 42 || types[column] != kUtfVLData) {
+      *error = "raw column " + std::to_string(column) + " is not a data column";
+      return false;
+    }
+    header.SetData(r, column, data);
+  }
+  return Finish(header, out, error);
+}

@@ -1,0 +1,136 @@
+#include "platform/audio_output.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace platform {
+
+bool PullAudioFrames(AudioRenderFunction render, void* user, float* out, int32_t frames) {
+  if (frames <= 0) return true;
+  int32_t produced = render != nullptr ? render(user, out, frames) : 0;
+  if (produced < 0) produced = 0;
+  if (produced > frames) produced = frames;
+  if (produced < frames) {
+    std::memset(out + static_cast<size_t>(produced) * kAudioOutputChannels, 0,
+                static_cast<size_t>(frames - produced) * kAudioOutputChannels * sizeof(float));
+    return false;
+  }
+  return true;
+}
+
+bool MemoryAudioOutput::Open(AudioRenderFunction render, void* user) {
+  if (render == nullptr || render_ != nullptr) return false;
+  render_ = render;
+  user_ = user;
+  return true;
+}
+
+void MemoryAudioOutput::Close() {
+  render_ = nullptr;
+  user_ = nullptr;
+}
+
+void MemoryAudioOutput::Pull(float* out, int32_t frames) {
+  if (out == nullptr || frames <= 0) return;
+  if (render_ == nullptr) {
+    std::memset(out, 0, static_cast<size_t>(frames) * kAudioOutputChannels * sizeof(float));
+    return;
+  }
+  if (!PullAudioFrames(render_, user_, out, frames)) ++underruns_;
+  frames_ += frames;
+}
+
+namespace {
+
+class SdlAudioOutput final : public AudioOutput {
+ public:
+  explicit SdlAudioOutput(const AudioOutputOptions& options) : options_(options) {}
+  ~SdlAudioOutput() override { Close(); }
+
+  bool Open(AudioRenderFunction render, void* user) override {
+    if (render == nullptr || device_ != 0) return false;
+    render_ = render;
+    user_ = user;
+    // Headless runs have no device: SDL's dummy driver still runs the callback in real time.
+    if (options_.dummy_driver) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (_OpenDevice()) return true;
+    if (!options_.dummy_driver) {
+      // No usable device on this machine: fall back to the dummy driver.
+      SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+      if (_OpenDevice()) return true;
+    }
+    render_ = nullptr;
+    user_ = nullptr;
+    return false;
+  }
+
+  void Close() override {
+    if (device_ == 0) return;
+    // SDL_CloseAudioDevice waits for a running callback to finish.
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    driver_[0] = '\0';
+    render_ = nullptr;
+    user_ = nullptr;
+  }
+
+  bool IsOpen() const override { return device_ != 0; }
+  const char* GetDriverName() const override { return driver_; }
+  int64_t GetUnderrunCount() const override { return underruns_.load(std::memory_order_relaxed); }
+  int64_t GetFrameCount() const override { return frames_.load(std::memory_order_relaxed); }
+
+ private:
+  bool _OpenDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = kAudioOutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kAudioOutputChannels;
+    int32_t samples = 256;
+    while (samples < options_.buffer_frames && samples < 16384) samples *= 2;
+    want.samples = static_cast<Uint16>(samples);
+    want.callback = &SdlAudioOutput::_Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: the mixer only produces 48 kHz stereo float.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    const char* name = SDL_GetCurrentAudioDriver();
+    std::strncpy(driver_, name != nullptr ? name : "", sizeof(driver_) - 1);
+    driver_[sizeof(driver_) - 1] = '\0';
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  static void SDLCALL _Callback(void* userdata, Uint8* stream, int length) {
+    auto* self = static_cast<SdlAudioOutput*>(userdata);
+    const int32_t frames = length / static_cast<int32_t>(sizeof(float) * kAudioOutputChannels);
+    if (!PullAudioFrames(self->render_, self->user_, reinterpret_cast<float*>(stream), frames)) {
+      self->underruns_.fetch_add(1, std::memory_order_relaxed);
+    }
+    self->frames_.fetch_add(frames, std::memory_order_relaxed);
+  }
+
+  AudioOutputOptions options_;
+  SDL_AudioDeviceID device_ = 0;
+  AudioRenderFunction render_ = nullptr;
+  void* user_ = nullptr;
+  char driver_[32] = {};
+  std::atomic<int64_t> underruns_{0};
+  std::atomic<int64_t> frames_{0};
+};
+
+}  // namespace
+
+AudioOutput* CreateSdlAudioOutput(const AudioOutputOptions& options) {
+  return new (std::nothrow) SdlAudioOutput(options);
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+// The one mixed sound output of the game: 48 kHz, stereo, float samples,
+// interleaved. The output pulls frames from a render function on its own
+// thread (SDL's audio callback); the memory sink has no thread and the caller
+// pulls frames itself (tests, offline runs).
+#include <cstdint>
+
+namespace platform {
+
+constexpr int32_t kAudioOutputRate = 48000;
+constexpr int32_t kAudioOutputChannels = 2;
+
+// Fills `frames` stereo frames at `out` (interleaved L, R). Returns the number
+// of frames it produced; the output fills the rest with silence and counts an
+// underrun (the mixer was late or could not run).
+using AudioRenderFunction = int32_t (*)(void* user, float* out, int32_t frames);
+
+struct AudioOutputOptions {
+  // Frames per device buffer (SDL rounds it to a power of two).
+  int32_t buffer_frames = 1024;
+  // Use SDL's "dummy" driver (no device, the callback still runs in real time).
+  // Without it the system's driver is tried first and "dummy" taken when
+  // opening fails.
+  bool dummy_driver = false;
+};
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+
+  // Starts pulling from `render`. False when the device cannot be opened.
+  virtual bool Open(AudioRenderFunction render, void* user) = 0;
+  // Stops pulling; no call of the render function runs after it returns.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // The driver in use ("memory" for the memory sink), "" when closed.
+  virtual const char* GetDriverName() const = 0;
+
+  // Callbacks that had to fill some silence.
+  virtual int64_t GetUnderrunCount() const = 0;
+  // Frames handed to the device (or pulled from the memory sink).
+  virtual int64_t GetFrameCount() const = 0;
+};
+
+// SDL2 audio. Null when out of memory.
+AudioOutput* CreateSdlAudioOutput(const AudioOutputOptions& options);
+
+// The memory sink: no device and no thread.
+class MemoryAudioOutput final : public AudioOutput {
+ public:
+  bool Open(AudioRenderFunction render, void* user) override;
+  void Close() override;
+  bool IsOpen() const override { return render_ != nullptr; }
+  const char* GetDriverName() const override { return render_ ? "memory" : ""; }
+  int64_t GetUnderrunCount() const override { return underruns_; }
+  int64_t GetFrameCount() const override { return frames_; }
+
+  // Pulls `frames` frames into `out` (2 x frames floats) exactly as the device
+  // callback would; silence when closed.
+  void Pull(float* out, int32_t frames);
+
+ private:
+  AudioRenderFunction render_ = nullptr;
+  void* user_ = nullptr;
+  int64_t underruns_ = 0;
+  int64_t frames_ = 0;
+};
+
+// Shared by both outputs: runs `render` and fills what it left with silence.
+// Returns true when the render function produced every frame.
+bool PullAudioFrames(AudioRenderFunction render, void* user, float* out, int32_t frames);
+
+}  // namespace platform

@@ -1,0 +1,423 @@
+#include "sound/cri_atom_ex.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "formats/acf_file.h"
+#include "formats/hca_decoder.h"
+#include "platform/audio_output.h"
+#include "sound/sound_library.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+struct AllocatorPair {
+  CriAtomExAllocateFunction allocate = nullptr;
+  CriAtomExFreeFunction free = nullptr;
+  void* user = nullptr;
+};
+
+AllocatorPair& Allocator() {
+  static AllocatorPair pair;
+  return pair;
+}
+
+// Default read interface: loose files of the host's file system.
+void* StdioOpen(void* /*user*/, CriFsBinder* /*binder*/, const char* path, int64_t* size) {
+  if (path == nullptr) return nullptr;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+  if (std::fseek(file, 0, SEEK_END) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  const long end = std::ftell(file);
+  if (end < 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  if (size != nullptr) *size = end;
+  return file;
+}
+
+int64_t StdioRead(void* /*user*/, void* handle, int64_t offset, void* buffer, int64_t size) {
+  auto* file = static_cast<std::FILE*>(handle);
+  if (file == nullptr || offset < 0 || size < 0) return -1;
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return -1;
+  const size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
+  if (got < static_cast<size_t>(size) && std::ferror(file)) return -1;
+  return static_cast<int64_t>(got);
+}
+
+void StdioClose(void* /*user*/, void* handle) {
+  if (handle != nullptr) std::fclose(static_cast<std::FILE*>(handle));
+}
+
+CriAtomExReadInterface& ReadInterface() {
+  static CriAtomExReadInterface io{nullptr, &StdioOpen, &StdioRead, &StdioClose};
+  return io;
+}
+
+// Category command lists: command 1 (volume in hundredths) multiplies parameter 0.
+void RunCategoryCommands(const uint8_t* commands, uint32_t size, AcfCommandResult* result) {
+  uint32_t at = 0;
+  while (at + 3 <= size) {
+    const uint16_t code = static_cast<uint16_t>(commands[at] << 8 | commands[at + 1]);
+    const uint8_t length = commands[at + 2];
+    if (code == 0 || at + 3 + length > size) break;
+    if (code == 1 && length >= 2) {
+      result->parameter0 *= static_cast<float>(commands[at + 3] << 8 | commands[at + 4]) / 100.0f;
+    }
+    at += 3u + length;
+  }
+}
+
+// The device thread waits for the library lock at most half a buffer; past
+// that the game holds it too long, and the buffer goes out as silence (an
+// underrun) rather than late.
+int32_t RenderCallback(void* /*user*/, float* out, int32_t frames) {
+  if (out == nullptr || frames <= 0) return 0;
+  SoundLibrary& lib = SoundLib();
+  // Polled with try_lock: timed locks are not seen by the thread sanitiser.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<int64_t>(frames) * 500000 / 48000);
+  while (!lib.lock.try_lock()) {
+    // A last try after the deadline: on a busy machine the sleep itself can
+    // overshoot it while the lock has long been free.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (lib.lock.try_lock()) break;
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  std::lock_guard<std::recursive_mutex> lock(lib.lock, std::adopt_lock);
+  SoundMix(out, frames);
+  return frames;
+}
+
+uint64_t NextRandom(uint64_t* s) {
+  // xorshift128+
+  uint64_t a = s[0];
+  const uint64_t b = s[1];
+  s[0] = b;
+  a ^= a << 23;
+  s[1] = a ^ b ^ (a >> 17) ^ (b >> 26);
+  return s[1] + b;
+}
+
+}  // namespace
+
+SoundLibrary& SoundLib() {
+  static SoundLibrary library;
+  return library;
+}
+
+void* SoundAllocate(uint32_t size) {
+  const AllocatorPair& pair = Allocator();
+  if (size == 0) size = 1;
+  if (pair.allocate != nullptr) return pair.allocate(pair.user, size);
+  return std::malloc(size);
+}
+
+void SoundFree(void* memory) {
+  if (memory == nullptr) return;
+  const AllocatorPair& pair = Allocator();
+  if (pair.free != nullptr) {
+    pair.free(pair.user, memory);
+  } else {
+    std::free(memory);
+  }
+}
+
+int32_t SoundRandom(int32_t low, int32_t high) {
+  SoundLibrary& lib = SoundLib();
+  if (high < low) return low;
+  if (lib.random != nullptr) {
+    int32_t value = lib.random(lib.random_user, low, high);
+    if (value < low) value = low;
+    if (value > high) value = high;
+    return value;
+  }
+  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
+  return static_cast<int32_t>(low + static_cast<int64_t>(NextRandom(lib.random_state) % span));
+}
+
+const CriAtomExReadInterface& SoundReadInterface() { return ReadInterface(); }
+
+uint8_t* SoundReadWholeFile(CriFsBinder* binder, const char* path, int32_t* size) {
+  const CriAtomExReadInterface& io = ReadInterface();
+  int64_t file_size = -1;
+  void* file = io.open(io.user, binder, path, &file_size);
+  if (file == nullptr) return nullptr;
+  uint8_t* data = nullptr;
+  if (file_size > 0 && file_size <= 0x7FFFFFFF) {
+    data = static_cast<uint8_t*>(SoundAllocate(static_cast<uint32_t>(file_size)));
+    if (data != nullptr && io.read(io.user, file, 0, data, file_size) != file_size) {
+      SoundFree(data);
+      data = nullptr;
+    }
+  }
+  io.close(io.user, file);
+  if (data != nullptr) *size = static_cast<int32_t>(file_size);
+  return data;
+}
+
+void CriAtomExSetUserAllocator(CriAtomExAllocateFunction allocate, CriAtomExFreeFunction free, void* user) {
+  Lock lock(SoundLib().lock);
+  if (allocate == nullptr || free == nullptr) {
+    Allocator() = AllocatorPair{};
+  } else {
+    Allocator() = AllocatorPair{allocate, free, user};
+  }
+}
+
+bool CriAtomExInitialize(const CriAtomExConfig* config) {
+  SoundLibrary& lib = SoundLib();
+  Lock lock(lib.lock);
+  if (lib.initialized) return false;
+  CriAtomExConfig c = config != nullptr ? *config : CriAtomExConfig{};
+  if (c.output_sampling_rate != 48000 || c.max_virtual_voices < 0 || c.max_players < 0) return false;
+  lib.config = c;
+  lib.output_value = 0;
+  lib.library_mode = 0;
+  lib.next_playback_id = 1;
+  lib.live_voices = 0;
+  lib.live_streams = 0;
+  lib.stats = CriAtomExStatistics{};
+  const uint64_t seed = c.random_seed != 0 ? c.random_seed : 0x51F15EEDu;
+  lib.random_state[0] = seed * 0x9E3779B97F4A7C15ull + 1;
+  lib.random_state[1] = (seed ^ 0xDEADBEEFu) * 0xBF58476D1CE4E5B9ull + 3;
+  HcaDecoder::InitializeLibrary();
+  static CriAtomAcfKitConfig kit;
+  kit.categories_per_playback = c.categories_per_playback;
+  kit.max_categories = c.max_categories;
+  kit.max_category_groups = c.max_categories;
+  CriAtomTblAcf::SetKitConfig(&kit);
+  CriAtomTblAcf::SetCommandRunner(&RunCategoryCommands);
+  lib.initialized = true;
+  return true;
+}
+
+void CriAtomExFinalize() {
+  SoundLibrary& lib = SoundLib();
+  CriAtomExStopOutput();
+  Lock lock(lib.lock);
+  if (!lib.initialized) return;
+  SoundDestroyAllPlayers();
+  SoundReleaseAllAcbs();
+  SoundUnregisterAcf();
+  for (CriAtomExVoicePool* pool : lib.pools) delete pool;
+  lib.pools.clear();
+  lib.streamer = false;
+  CriAtomTblAcf::SetKitConfig(nullptr);
+  HcaDecoder::FinalizeLibrary();
+  lib.initialized = false;
+}
+
+bool CriAtomExIsInitialized() {
+  Lock lock(SoundLib().lock);
+  return SoundLib().initialized;
+}
+
+void CriAtomExSetOutputValue(int32_t value) {
+  Lock lock(SoundLib().lock);
+  SoundLib().output_value = value;
+}
+
+int32_t CriAtomExGetOutputValue() {
+  Lock lock(SoundLib().lock);
+  return SoundLib().output_value;
+}
+
+void CriAtomExSetLibraryMode(int32_t mode) {
+  Lock lock(SoundLib().lock);
+  SoundLib().library_mode = mode;
+}
+
+int32_t CriAtomExGetLibraryMode() {
+  Lock lock(SoundLib().lock);
+  return SoundLib().library_mode;
+}
+
+void CriAtomExSetReadInterface(const CriAtomExReadInterface* io) {
+  Lock lock(SoundLib().lock);
+  if (io == nullptr || io->open == nullptr || io->read == nullptr || io->close == nullptr) {
+    ReadInterface() = CriAtomExReadInterface{nullptr, &StdioOpen, &StdioRead, &StdioClose};
+  } else {
+    ReadInterface() = *io;
+  }
+}
+
+bool CriAtomExCreateStreamer(const CriAtomExStreamerConfig* config) {
+  SoundLibrary& lib = SoundLib();
+  Lock lock(lib.lock);
+  if (!lib.initialized || lib.streamer) return false;
+  lib.streamer_config = config != nullptr ? *config : CriAtomExStreamerConfig{};
+  if (lib.streamer_config.max_streams < 0) return false;
+  lib.streamer = true;
+  return true;
+}
+
+void CriAtomExDestroyStreamer() {
+  Lock lock(SoundLib().lock);
+  SoundLib().streamer = false;
+}
+
+int32_t CriAtomExCalculateBps(int32_t channels, int32_t rate) {
+  if (channels <= 0 || rate <= 0) return 0;
+  const int64_t bps = static_cast<int64_t>(channels) * rate * 16;
+  return bps > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(bps);
+}
+
+void CriAtomExSetRandomFunction(CriAtomExRandomFunction function, void* user) {
+  Lock lock(SoundLib().lock);
+  SoundLib().random = function;
+  SoundLib().random_user = function != nullptr ? user : nullptr;
+}
+
+// ---- Voice pools ------------------------------------------------------------
+
+CriAtomExVoicePool* CriAtomExVoicePoolAllocateStandardVoicePool(const CriAtomExStandardVoicePoolConfig* config) {
+  SoundLibrary& lib = SoundLib();
+  Lock lock(lib.lock);
+  if (!lib.initialized) return nullptr;
+  CriAtomExStandardVoicePoolConfig c = config != nullptr ? *config : CriAtomExStandardVoicePoolConfig{};
+  if (c.num_voices < 0 || c.max_channels < 1 || c.max_sampling_rate < 1) return nullptr;
+  auto* pool = new (std::nothrow) CriAtomExVoicePool;
+  if (pool == nullptr) return nullptr;
+  pool->config = c;
+  lib.pools.push_back(pool);
+  return pool;
+}
+
+void CriAtomExVoicePoolFree(CriAtomExVoicePool* pool) {
+  SoundLibrary& lib = SoundLib();
+  Lock lock(lib.lock);
+  if (pool == nullptr) return;
+  for (size_t i = 0; i < lib.pools.size(); ++i) {
+    if (lib.pools[i] != pool) continue;
+    // Voices of the pool stop with it.
+    for (SoundPlayback* playback : lib.playbacks) {
+      for (SoundPlaybackVoice& v : playback->voices) {
+        if (v.pool != pool || v.voice == nullptr) continue;
+        delete v.voice;
+        v.voice = nullptr;
+        v.pool = nullptr;
+        --lib.live_voices;
+        if (v.streamed) --lib.live_streams;
+      }
+    }
+    lib.pools.erase(lib.pools.begin() + static_cast<std::ptrdiff_t>(i));
+    delete pool;
+    return;
+  }
+}
+
+void CriAtomExVoicePoolGetNumUsedVoices(const CriAtomExVoicePool* pool, int32_t* used, int32_t* limit) {
+  Lock lock(SoundLib().lock);
+  if (used != nullptr) *used = pool != nullptr ? pool->used : 0;
+  if (limit != nullptr) *limit = pool != nullptr ? pool->config.num_voices : 0;
+}
+
+CriAtomExVoicePool* SoundTakePoolVoice(int32_t channels, int32_t rate, bool streamed) {
+  SoundLibrary& lib = SoundLib();
+  if (lib.live_voices >= lib.config.max_virtual_voices) return nullptr;
+  if (streamed && (!lib.streamer || lib.live_streams >= lib.streamer_config.max_streams)) return nullptr;
+  for (CriAtomExVoicePool* pool : lib.pools) {
+    const CriAtomExStandardVoicePoolConfig& c = pool->config;
+    if (streamed && c.streaming_flag == 0) continue;
+    if (channels > c.max_channels || rate > c.max_sampling_rate) continue;
+    if (pool->used >= c.num_voices) continue;
+    ++pool->used;
+    ++lib.live_voices;
+    if (streamed) ++lib.live_streams;
+    return pool;
+  }
+  return nullptr;
+}
+
+void SoundReturnPoolVoice(CriAtomExVoicePool* pool, bool streamed) {
+  SoundLibrary& lib = SoundLib();
+  if (pool == nullptr) return;
+  if (pool->used > 0) --pool->used;
+  if (lib.live_voices > 0) --lib.live_voices;
+  if (streamed && lib.live_streams > 0) --lib.live_streams;
+}
+
+// ---- Mixing and output ------------------------------------------------------
+
+int32_t CriAtomExRender(float* out, int32_t frames) {
+  if (out == nullptr || frames <= 0) return 0;
+  SoundLibrary& lib = SoundLib();
+  Lock lock(lib.lock);
+  SoundMix(out, frames);
+  return frames;
+}
+
+bool CriAtomExStartOutput(const platform::AudioOutputOptions& options, platform::AudioOutput* output) {
+  SoundLibrary& lib = SoundLib();
+  platform::AudioOutput* chosen = output;
+  {
+    Lock lock(lib.lock);
+    if (!lib.initialized || lib.output != nullptr) return false;
+  }
+  bool owned = false;
+  if (chosen == nullptr) {
+    chosen = platform::CreateSdlAudioOutput(options);
+    if (chosen == nullptr) return false;
+    owned = true;
+  }
+  // Opened outside the lock: the device's first callback takes it.
+  if (!chosen->Open(&RenderCallback, nullptr)) {
+    if (owned) delete chosen;
+    return false;
+  }
+  Lock lock(lib.lock);
+  lib.output = chosen;
+  lib.output_owned = owned;
+  return true;
+}
+
+void CriAtomExStopOutput() {
+  SoundLibrary& lib = SoundLib();
+  platform::AudioOutput* output = nullptr;
+  bool owned = false;
+  {
+    Lock lock(lib.lock);
+    output = lib.output;
+    owned = lib.output_owned;
+    lib.output = nullptr;
+    lib.output_owned = false;
+  }
+  if (output == nullptr) return;
+  // Closed outside the lock: closing waits for a callback that may be waiting for it.
+  output->Close();
+  if (owned) delete output;
+}
+
+bool CriAtomExIsOutputRunning() {
+  Lock lock(SoundLib().lock);
+  return SoundLib().output != nullptr;
+}
+
+int64_t CriAtomExGetOutputUnderruns() {
+  Lock lock(SoundLib().lock);
+  return SoundLib().output != nullptr ? SoundLib().output->GetUnderrunCount() : 0;
+}
+
+const char* CriAtomExGetOutputDriverName() {
+  Lock lock(SoundLib().lock);
+  return SoundLib().output != nullptr ? SoundLib().output->GetDriverName() : "";
+}
+
+void CriAtomExGetStatistics(CriAtomExStatistics* statistics) {
+  if (statistics == nullptr) return;
+  Lock lock(SoundLib().lock);
+  *statistics = SoundLib().stats;
+  statistics->active_voices = SoundLib().live_voices;
+}

@@ -1,0 +1,195 @@
+#include "sound/sound_voice.h"
+
+#include <cmath>
+
+#include "sound/sound_source.h"
+
+namespace {
+constexpr float kHalfPi = 1.57079632679f;
+}
+
+SoundVoiceGains SoundPanGains(int32_t channels, float degrees, float volume) {
+  if (!(degrees >= -90.0f)) degrees = -90.0f;  // NaN too
+  if (degrees > 90.0f) degrees = 90.0f;
+  SoundVoiceGains g;
+  if (channels <= 1) {
+    const float p = (degrees + 90.0f) / 180.0f * kHalfPi;
+    g.ll = std::cos(p) * volume;
+    g.lr = std::sin(p) * volume;
+    return g;
+  }
+  // Stereo: panning right moves the left channel over; panning left the right one.
+  if (degrees >= 0.0f) {
+    const float p = degrees / 90.0f * kHalfPi;
+    g.ll = std::cos(p) * volume;
+    g.lr = std::sin(p) * volume;
+    g.rl = 0.0f;
+    g.rr = volume;
+  } else {
+    const float p = -degrees / 90.0f * kHalfPi;
+    g.ll = volume;
+    g.lr = 0.0f;
+    g.rl = std::sin(p) * volume;
+    g.rr = std::cos(p) * volume;
+  }
+  return g;
+}
+
+double SoundPitchRatio(float cents) {
+  if (!(cents >= -4800.0f)) cents = -4800.0f;
+  if (cents > 4800.0f) cents = 4800.0f;
+  return std::exp2(static_cast<double>(cents) / 1200.0);
+}
+
+SoundVoice::~SoundVoice() { delete source_; }
+
+bool SoundVoice::Start(SoundSource* source) {
+  delete source_;
+  source_ = source;
+  ended_ = true;
+  if (source == nullptr) return false;
+  const int32_t channels = source->GetChannels();
+  const int32_t rate = source->GetSamplingRate();
+  if (channels < 1 || channels > kMaxChannels || rate <= 0 || rate > 0x7FFFFF) return false;
+  channels_ = channels;
+  rate_ = rate;
+  index_ = 0;
+  frac_ = 0.0;
+  count_ = 0;
+  end_ = -1;
+  consumed_ = 0;
+  played_ = 0;
+  have_last_ = false;
+  SetPitchRatio(1.0);
+  _Refill();
+  ended_ = end_ == 0;
+  return true;
+}
+
+void SoundVoice::SetPitchRatio(double ratio) {
+  if (!(ratio > 0.0)) ratio = 1.0;
+  step_ = static_cast<double>(rate_) / kMixRate * ratio;
+  // Bounded so one output frame never skips more than a buffer's worth of input.
+  if (step_ > 64.0) step_ = 64.0;
+  if (step_ < 1.0 / 64.0) step_ = 1.0 / 64.0;
+}
+
+bool SoundVoice::IsFailed() const { return source_ != nullptr && source_->IsFailed(); }
+
+void SoundVoice::_Refill() {
+  if (index_ >= count_ && end_ < 0) {
+    // A large step went past the buffer: the frames in between are skipped.
+    int64_t skip = index_ - count_;
+    consumed_ += count_;
+    count_ = 0;
+    index_ = 0;
+    while (skip > 0) {
+      const int32_t wanted = static_cast<int32_t>(skip < kBufferFrames ? skip : kBufferFrames);
+      int32_t got = source_->Read(buffer_, wanted);
+      if (got < 0) got = 0;
+      if (got > wanted) got = wanted;
+      consumed_ += got;
+      skip -= got;
+      if (got < wanted) {
+        for (int32_t c = 0; c < channels_; ++c) buffer_[c] = 0.0f;
+        end_ = 0;
+        count_ = 1;
+        return;
+      }
+    }
+  }
+  if (index_ > 0) {
+    const int32_t keep = count_ - index_;
+    for (int32_t i = 0; i < keep * channels_; ++i) buffer_[i] = buffer_[index_ * channels_ + i];
+    consumed_ += index_;
+    count_ = keep;
+    if (end_ >= 0) end_ -= index_;
+    index_ = 0;
+  }
+  if (end_ >= 0 || count_ >= kBufferFrames) return;
+  const int32_t wanted = kBufferFrames - count_;
+  int32_t got = source_->Read(buffer_ + count_ * channels_, wanted);
+  if (got < 0) got = 0;
+  if (got > wanted) got = wanted;
+  count_ += got;
+  if (got < wanted) {
+    // The source is done: one silent frame to interpolate the last one towards.
+    for (int32_t c = 0; c < channels_; ++c) buffer_[count_ * channels_ + c] = 0.0f;
+    end_ = count_;
+    ++count_;
+  }
+}
+
+int32_t SoundVoice::Mix(float* mix, int32_t frames, const SoundVoiceGains& gains) {
+  if (ended_ || frames <= 0) return 0;
+  const SoundVoiceGains from = have_last_ ? last_ : gains;
+  last_ = gains;
+  have_last_ = true;
+  const float inv = 1.0f / static_cast<float>(frames);
+  const float dll = (gains.ll - from.ll) * inv, dlr = (gains.lr - from.lr) * inv;
+  const float drl = (gains.rl - from.rl) * inv, drr = (gains.rr - from.rr) * inv;
+  float ll = from.ll, lr = from.lr, rl = from.rl, rr = from.rr;
+  const int32_t ch = channels_;
+  const double step = step_;
+  int32_t done = 0;
+  while (done < frames) {
+    // Interpolating needs the frame after the current one in the buffer.
+    if (index_ + 1 >= count_) {
+      if (end_ >= 0 && index_ >= end_) {
+        ended_ = true;
+        break;
+      }
+      _Refill();
+      if (index_ + 1 >= count_) {
+        ended_ = true;
+        break;
+      }
+    }
+    double pos = index_ + frac_;
+    const double limit = static_cast<double>(count_ - 1);
+    const float* b = buffer_;
+    if (ch == 1) {
+      for (; done < frames && pos < limit; ++done) {
+        const int32_t i = static_cast<int32_t>(pos);
+        const float t = static_cast<float>(pos - i);
+        const float v = b[i] + (b[i + 1] - b[i]) * t;
+        mix[done * 2] += v * ll;
+        mix[done * 2 + 1] += v * lr;
+        ll += dll;
+        lr += dlr;
+        pos += step;
+      }
+    } else {
+      for (; done < frames && pos < limit; ++done) {
+        const int32_t i = static_cast<int32_t>(pos);
+        const float t = static_cast<float>(pos - i);
+        const float* f0 = b + i * ch;
+        const float* f1 = f0 + ch;
+        float left = f0[0] + (f1[0] - f0[0]) * t;
+        float right = f0[1] + (f1[1] - f0[1]) * t;
+        // Channels past the first pair go to both sides at -3 dB.
+        for (int32_t c = 2; c < ch; ++c) {
+          const float v = (f0[c] + (f1[c] - f0[c]) * t) * 0.70710678f;
+          left += v;
+          right += v;
+        }
+        mix[done * 2] += left * ll + right * rl;
+        mix[done * 2 + 1] += left * lr + right * rr;
+        ll += dll;
+        lr += dlr;
+        rl += drl;
+        rr += drr;
+        pos += step;
+      }
+    }
+    index_ = static_cast<int32_t>(pos);
+    frac_ = pos - index_;
+    if (end_ >= 0 && index_ >= end_) {
+      index_ = end_;
+      ended_ = true;
+    }
+    played_ = consumed_ + index_;
+    if (ended_) break;
+  }
+  return done;
+}

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# q7tool acb build and list over a description of stream, memory and raw waves
+# (HCA streams made by q7tool hca encode from generated WAV files); the stream
+# bank written beside the sheet and a bank from awb pack are listed, and every
+# waveform listed is cut out of its bank and compared with its source file.
+# Damaged descriptions, sheets and banks are refused.
+q7tool="$1"
+. "$(dirname "$0")/script_common.sh"
+
+# A PCM WAV file: 16-bit samples of noise. Arguments: path channels rate frames.
+make_wav() {
+  local path="$1" channels="$2" rate="$3" frames="$4"
+  local data=$((frames * channels * 2))
+  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+  le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
+  {
+    printf 'RIFF'; le32 $((36 + data)); printf 'WAVEfmt '; le32 16; le16 1; le16 "$channels"; le32 "$rate"
+    le32 $((rate * channels * 2)); le16 $((channels * 2)); le16 16; printf 'data'; le32 "$data"
+    head -c "$data" /dev/urandom
+  } >"$path"
+}
+
+# The bytes of a bank between a position and a size.
+cut_out() { tail -c +$(($2 + 1)) "$1" | head -c "$3"; }
+
+mkdir -p "$work/src" "$work/out"
+make_wav "$work/title.wav" 2 48000 24000
+make_wav "$work/click.wav" 1 24000 2400
+"$q7tool" hca encode "$work/title.wav" "$work/src/title.hca" || fail "hca encode title"
+"$q7tool" hca encode "$work/click.wav" "$work/src/click.hca" || fail "hca encode click"
+head -c 777 /dev/urandom >"$work/src/raw.bin"
+
+cat >"$work/src/sheet.txt" <<'DESC'
+# a test sheet
+sheet TEST
+wave 0 title.hca stream loop
+wave 5 click.hca
+wave 9 raw.bin channels=1 rate=1000 samples=1500
+cue 10 bgm_title sequence=sequential
+  track wave=0
+  volume 0.5
+cue 3 se_click wave=5
+cue 7 se_mix synth=random
+  track wave=5 weight=40
+  track wave=9 weight=60
+DESC
+
+"$q7tool" acb build "$work/src/sheet.txt" "$work/out/test.acb" || fail "acb build"
+[ -s "$work/out/test.awb" ] || fail "no stream bank beside the sheet"
+"$q7tool" acb list "$work/out/test.acb" >"$work/list.txt" || fail "acb list"
+head -1 "$work/list.txt" | grep -q '^cue sheet TEST: 3 cues, version 0x01280200$' || fail "list header: $(head -1 "$work/list.txt")"
+grep -q '^3 se_click 100 waveform 5:memory$' "$work/list.txt" || fail "se_click: $(cat "$work/list.txt")"
+grep -q '^7 se_mix 1500 synth/random 5:memory,9:memory$' "$work/list.txt" || fail "se_mix: $(cat "$work/list.txt")"
+grep -q '^10 bgm_title 500 sequence/sequential 0:stream$' "$work/list.txt" || fail "bgm_title: $(cat "$work/list.txt")"
+[ "$(wc -l <"$work/list.txt")" -eq 5 ] || fail "listing has extra lines"
+
+# The stream bank holds the title stream, byte for byte.
+"$q7tool" awb list "$work/out/test.awb" >"$work/stream.txt" || fail "awb list of the stream bank"
+grep -q '^AFS2 bank: 1 waveforms' "$work/stream.txt" || fail "stream bank header: $(head -1 "$work/stream.txt")"
+read -r id position size < <(sed -n 3p "$work/stream.txt")
+[ "$id" = 0 ] || fail "stream bank id $id"
+cut_out "$work/out/test.awb" "$position" "$size" | cmp -s - "$work/src/title.hca" || fail "stream bank bytes"
+
+# A packed bank: IDs in argument order, each waveform identical to its file.
+"$q7tool" awb pack "$work/bank.awb" "$work/src/title.hca" "$work/src/click.hca" "$work/src/raw.bin" || fail "awb pack"
+"$q7tool" awb list "$work/bank.awb" >"$work/bank.txt" || fail "awb list"
+[ "$(wc -l <"$work/bank.txt")" -eq 5 ] || fail "bank listing: $(cat "$work/bank.txt")"
+files=("$work/src/title.hca" "$work/src/click.hca" "$work/src/raw.bin")
+n=0
+while read -r id position size; do
+  [ "$id" = "$n" ] || fail "bank id $id at $n"
+  [ "$size" -eq "$(stat -c %s "${files[$n]}")" ] || fail "bank size of $id"
+  [ $((position % 32)) -eq 0 ] || fail "bank position $position not aligned"
+  cut_out "$work/bank.awb" "$position" "$size" | cmp -s - "${files[$n]}" || fail "bank bytes of $id"
+  n=$((n + 1))
+done < <(tail -n +3 "$work/bank.txt")
+[ "$n" -eq 3 ] || fail "bank listed $n waveforms"
+
+# Refusals: a description error names its line; cut files are not read.
+printf 'sheet X\nwave 1 raw.bin channels=1 rate=8000 samples=1\ncue 1 a\n  track wave=2\n' >"$work/src/bad.txt"
+if "$q7tool" acb build "$work/src/bad.txt" "$work/out/bad.acb" 2>"$work/err.txt"; then fail "bad description built"; fi
+grep -q 'line 4: unknown wave 2' "$work/err.txt" || fail "error line: $(cat "$work/err.txt")"
+printf 'wave 1 missing.hca\n' >"$work/src/missing.txt"
+if "$q7tool" acb build "$work/src/missing.txt" "$work/out/m.acb" 2>/dev/null; then fail "missing wave file built"; fi
+head -c 200 "$work/out/test.acb" >"$work/cut.acb"
+if "$q7tool" acb list "$work/cut.acb" >/dev/null 2>&1; then fail "cut sheet listed"; fi
+head -c 20 "$work/bank.awb" >"$work/cut.awb"
+if "$q7tool" awb list "$work/cut.awb" >/dev/null 2>&1; then fail "cut bank listed"; fi
+echo "PASS"

@@ -1,0 +1,116 @@
+#include "platform/audio_output.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::AudioOutputOptions;
+using platform::MemoryAudioOutput;
+
+// Writes a ramp and produces only `limit` frames per call.
+struct RampRender {
+  int32_t limit = 1 << 30;
+  int32_t calls = 0;
+  static int32_t Render(void* user, float* out, int32_t frames) {
+    auto* self = static_cast<RampRender*>(user);
+    ++self->calls;
+    const int32_t n = frames < self->limit ? frames : self->limit;
+    for (int32_t i = 0; i < n; ++i) {
+      out[i * 2] = 0.5f;
+      out[i * 2 + 1] = -0.5f;
+    }
+    return n;
+  }
+};
+
+TEST(MemoryAudioOutputTest, PullsWhatTheMixerMakesAndFillsTheRestWithSilence) {
+  RampRender render;
+  MemoryAudioOutput output;
+  EXPECT_STREQ(output.GetDriverName(), "");
+  ASSERT_TRUE(output.Open(&RampRender::Render, &render));
+  EXPECT_FALSE(output.Open(&RampRender::Render, &render));  // already open
+  EXPECT_STREQ(output.GetDriverName(), "memory");
+
+  std::vector<float> buffer(2 * 64, 9.0f);
+  output.Pull(buffer.data(), 64);
+  EXPECT_EQ(output.GetUnderrunCount(), 0);
+  EXPECT_FLOAT_EQ(buffer[0], 0.5f);
+  EXPECT_FLOAT_EQ(buffer[127], -0.5f);
+
+  // A late mixer: 10 frames of 64, the rest silence, one underrun counted.
+  render.limit = 10;
+  std::fill(buffer.begin(), buffer.end(), 9.0f);
+  output.Pull(buffer.data(), 64);
+  EXPECT_EQ(output.GetUnderrunCount(), 1);
+  EXPECT_FLOAT_EQ(buffer[19], -0.5f);
+  EXPECT_FLOAT_EQ(buffer[20], 0.0f);
+  EXPECT_FLOAT_EQ(buffer[127], 0.0f);
+  EXPECT_EQ(output.GetFrameCount(), 128);
+
+  // Closed: silence, and the mixer is not called.
+  output.Close();
+  const int32_t calls = render.calls;
+  std::fill(buffer.begin(), buffer.end(), 9.0f);
+  output.Pull(buffer.data(), 64);
+  EXPECT_EQ(render.calls, calls);
+  EXPECT_FLOAT_EQ(buffer[5], 0.0f);
+}
+
+TEST(PullAudioFramesTest, ClampsWhatTheRenderFunctionReports) {
+  struct Case {
+    int32_t reported;
+    bool complete;
+    int32_t silent_from;
+  };
+  const Case cases[] = {{-5, false, 0}, {0, false, 0}, {7, false, 7}, {16, true, 16}, {99, true, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reported);
+    std::vector<float> buffer(32, 1.0f);
+    auto render = [](void* user, float*, int32_t) { return *static_cast<const int32_t*>(user); };
+    int32_t reported = c.reported;
+    EXPECT_EQ(platform::PullAudioFrames(render, &reported, buffer.data(), 16), c.complete);
+    for (int32_t i = 0; i < 32; ++i) EXPECT_FLOAT_EQ(buffer[i], i / 2 < c.silent_from ? 1.0f : 0.0f) << i;
+  }
+}
+
+// SDL's dummy driver runs the callback in real time without a device.
+TEST(SdlAudioOutputTest, DummyDriverOpensPullsAndCloses) {
+  AudioOutputOptions options;
+  options.dummy_driver = true;
+  options.buffer_frames = 512;
+  std::unique_ptr<platform::AudioOutput> output(platform::CreateSdlAudioOutput(options));
+  ASSERT_NE(output, nullptr);
+  std::atomic<int32_t> calls{0};
+  auto render = [](void* user, float* out, int32_t frames) {
+    static_cast<std::atomic<int32_t>*>(user)->fetch_add(1);
+    for (int32_t i = 0; i < frames * 2; ++i) out[i] = 0.0f;
+    return frames;
+  };
+  ASSERT_TRUE(output->Open(render, &calls));
+  EXPECT_TRUE(output->IsOpen());
+  EXPECT_STREQ(output->GetDriverName(), "dummy");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (calls.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_GE(calls.load(), 2);
+  output->Close();
+  EXPECT_FALSE(output->IsOpen());
+  EXPECT_STREQ(output->GetDriverName(), "");
+  const int32_t after = calls.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(calls.load(), after);  // no callback after Close
+  EXPECT_EQ(output->GetUnderrunCount(), 0);
+  EXPECT_GT(output->GetFrameCount(), 0);
+  // Opens again after a close.
+  ASSERT_TRUE(output->Open(render, &calls));
+  output->Close();
+}
+
+}  // namespace

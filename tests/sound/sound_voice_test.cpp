@@ -1,0 +1,125 @@
+#include "sound/sound_voice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sound/sound_source.h"
+
+namespace {
+
+std::vector<float> Constant(int64_t frames, int32_t channels, float value) {
+  return std::vector<float>(static_cast<size_t>(frames * channels), value);
+}
+
+TEST(SoundPanGainsTest, EqualPowerForMonoAndBalanceForStereo) {
+  struct Case {
+    int32_t channels;
+    float degrees;
+    float ll, lr, rl, rr;
+  };
+  const float h = std::sqrt(0.5f);
+  const Case cases[] = {
+      {1, -90.0f, 1.0f, 0.0f, 0.0f, 0.0f}, {1, 0.0f, h, h, 0.0f, 0.0f},      {1, 90.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+      {1, 400.0f, 0.0f, 1.0f, 0.0f, 0.0f}, {1, NAN, 1.0f, 0.0f, 0.0f, 0.0f}, {2, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f},
+      {2, 90.0f, 0.0f, 1.0f, 0.0f, 1.0f},  {2, -90.0f, 1.0f, 0.0f, 1.0f, 0.0f}, {2, 45.0f, h, h, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.degrees);
+    const SoundVoiceGains g = SoundPanGains(c.channels, c.degrees, 1.0f);
+    EXPECT_NEAR(g.ll, c.ll, 1e-5f);
+    EXPECT_NEAR(g.lr, c.lr, 1e-5f);
+    EXPECT_NEAR(g.rl, c.rl, 1e-5f);
+    EXPECT_NEAR(g.rr, c.rr, 1e-5f);
+  }
+  const SoundVoiceGains half = SoundPanGains(1, -90.0f, 0.25f);
+  EXPECT_FLOAT_EQ(half.ll, 0.25f);
+}
+
+TEST(SoundPitchRatioTest, CentsToRatioWithinTheLimits) {
+  EXPECT_DOUBLE_EQ(SoundPitchRatio(0.0f), 1.0);
+  EXPECT_NEAR(SoundPitchRatio(1200.0f), 2.0, 1e-12);
+  EXPECT_NEAR(SoundPitchRatio(-1200.0f), 0.5, 1e-12);
+  EXPECT_NEAR(SoundPitchRatio(100000.0f), 16.0, 1e-9);
+  EXPECT_NEAR(SoundPitchRatio(NAN), 1.0 / 16.0, 1e-9);
+}
+
+// Output frames a source of `frames` at `rate` lasts at 48 kHz, with `cents` of pitch.
+TEST(SoundVoiceTest, ResamplesToTheMixRate) {
+  struct Case {
+    int32_t rate;
+    float cents;
+    int64_t frames;
+    int64_t expected_output;
+  };
+  const Case cases[] = {
+      {48000, 0.0f, 480, 480}, {24000, 0.0f, 480, 960}, {96000, 0.0f, 480, 240},
+      {48000, 1200.0f, 480, 240}, {48000, -1200.0f, 480, 960}, {44100, 0.0f, 441, 480},
+      {96000, 2400.0f, 6000, 750},  // 8 source frames per output frame, across buffer refills
+      {48000, 2300.0f, 1000, 265},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.cents << " cents");
+    SoundVoice voice;
+    ASSERT_TRUE(voice.Start(new PcmSoundSource(Constant(c.frames, 1, 0.5f), 1, c.rate)));
+    voice.SetPitchRatio(SoundPitchRatio(c.cents));
+    std::vector<float> mix(2 * 4096, 0.0f);
+    int64_t total = 0;
+    for (int32_t round = 0; round < 7 && !voice.IsEnded(); ++round) {
+      total += voice.Mix(mix.data() + total * 2, 512, {1, 0, 0, 0});
+    }
+    EXPECT_TRUE(voice.IsEnded());
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(c.expected_output), 1.0);
+    EXPECT_EQ(voice.GetPlayedSamples(), c.frames);
+    // A constant stays constant through the interpolation (the last frame meets the end).
+    EXPECT_FLOAT_EQ(mix[2 * 10], 0.5f);
+  }
+}
+
+TEST(SoundVoiceTest, LinearInterpolationBetweenFrames) {
+  // 0, 1, 2, ... at 24 kHz: every other output frame lies halfway.
+  std::vector<float> ramp(64);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i);
+  SoundVoice voice;
+  ASSERT_TRUE(voice.Start(new PcmSoundSource(ramp, 1, 24000)));
+  std::vector<float> mix(2 * 16, 0.0f);
+  EXPECT_EQ(voice.Mix(mix.data(), 16, {1, 0, 0, 0}), 16);
+  for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(mix[i * 2], i * 0.5f) << i;
+}
+
+TEST(SoundVoiceTest, AddsIntoTheMixAndRampsGainChanges) {
+  SoundVoice voice;
+  ASSERT_TRUE(voice.Start(new PcmSoundSource(Constant(1000, 2, 1.0f), 2, 48000)));
+  std::vector<float> mix(2 * 100, 0.25f);
+  voice.Mix(mix.data(), 100, {0.5f, 0.0f, 0.0f, 0.5f});
+  EXPECT_FLOAT_EQ(mix[0], 0.75f);
+  EXPECT_FLOAT_EQ(mix[199], 0.75f);
+  // From 0.5 to 1.0 over the next block: a ramp, not a step.
+  std::vector<float> next(2 * 100, 0.0f);
+  voice.Mix(next.data(), 100, {1.0f, 0.0f, 0.0f, 1.0f});
+  EXPECT_NEAR(next[0], 0.5f, 0.01f);
+  EXPECT_NEAR(next[2 * 50], 0.75f, 0.01f);
+  EXPECT_NEAR(next[2 * 99], 1.0f, 0.01f);
+}
+
+TEST(SoundVoiceTest, RefusesBadSources) {
+  SoundVoice voice;
+  EXPECT_FALSE(voice.Start(nullptr));
+  EXPECT_FALSE(voice.Start(new PcmSoundSource(Constant(10, 1, 0.0f), 1, 0)));
+  EXPECT_TRUE(voice.IsEnded());
+  // An empty source ends at once.
+  EXPECT_TRUE(voice.Start(new PcmSoundSource({}, 1, 48000)));
+  EXPECT_TRUE(voice.IsEnded());
+}
+
+TEST(PcmSoundSourceTest, LoopsOverItsRegion) {
+  std::vector<float> samples = {0, 1, 2, 3, 4};
+  PcmSoundSource source(samples, 1, 48000, 2, 4);
+  EXPECT_FALSE(source.HasEnd());
+  std::vector<float> out(9);
+  EXPECT_EQ(source.Read(out.data(), 9), 9);
+  EXPECT_EQ(out, (std::vector<float>{0, 1, 2, 3, 2, 3, 2, 3, 2}));
+}
+
+}  // namespace
