@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kMaxNesting = 32;  // synths inside synths; cyclic data stops here
+constexpr int32_t kMaxNesting = 32;    // synths inside synths; cyclic data stops here
 constexpr int32_t kStepBudget = 4096;  // elements one cue start may expand (branching data stops here)
 constexpr uint32_t kOldCommandVersion = 0x01220400;
 constexpr int32_t kOwnEvents = -2;  // a track plays its own event command list
@@ -83,8 +83,7 @@ void ApplyCommands(const CriAtomTblCsb& sheet, int32_t command_row, Chain* chain
 }
 
 // A command of an element's command list (first match), or false.
-bool FindCommand(const CriAtomTblCsb& sheet, int32_t command_row, uint16_t code, uint8_t min_length,
-                 AcbCommand* out) {
+bool FindCommand(const CriAtomTblCsb& sheet, int32_t command_row, uint16_t code, uint8_t min_length, AcbCommand* out) {
   uint32_t size = 0;
   const uint8_t* list_bytes = sheet.GetCommandList(command_row, &size);
   AcbCommandReader reader(list_bytes, size);
@@ -138,6 +137,39 @@ struct Items {
   }
 };
 
+// The tracks of a sequence or block sequence row: the count (column 1), the
+// list (column 2) with its shuffled copy behind it, the weights (column 10) and
+// the stored position (column 12); `main` and `pre` are its command lists.
+template <typename Table, typename Read>
+Items TrackItems(CriAtomTblCsb* sheet, Table& table, uint32_t row, uint8_t rule, Read read, int32_t main, int32_t pre) {
+  IndexedUtfTable& q = table.view;
+  uint32_t size = 0;
+  uint8_t* tracks = sheet->Data(table, row, 2, &size);
+  Items items;
+  items.list = tracks;
+  items.stride = 2;
+  items.count = q.GetUint16(row, 1);
+  if (items.count > size / 2) items.count = size / 2;  // never past the list
+  if (rule == kAcbRuleShuffle) {
+    if (size >= 4 * items.count) {
+      items.shuffle = tracks + 2 * items.count;
+    } else {
+      items.count = size / 4;  // the copy must fit behind the list
+      items.shuffle = tracks != nullptr ? tracks + 2 * items.count : nullptr;
+    }
+  }
+  if (read(10)) items.weights = q.GetData(row, 10, &items.weight_count);
+  items.weight_count /= 2;
+  if (read(12)) {
+    items.position_table = &q;
+    items.position_row = row;
+    items.position_column = 12;
+  }
+  items.command_rows[0] = main;
+  items.command_rows[1] = pre;
+  return items;
+}
+
 class Expander {
  public:
   Expander(const AcbPlaybackState& pb, AcbExpansion* out) : pb_(pb), out_(out) {}
@@ -148,13 +180,17 @@ class Expander {
   // Every chosen item index goes to `emit`; returns how many were chosen.
   template <typename Emit>
   int32_t Select(const CriAtomTblCsb& sheet, uint8_t rule, const Items& items, Emit emit);
-  void ExpandReference(CriAtomTblCsb* sheet, uint16_t kind, uint32_t row, AcbReach reach, Chain chain,
-                       int32_t nest);
+  void ExpandReference(CriAtomTblCsb* sheet, uint16_t kind, uint32_t row, AcbReach reach, Chain chain, int32_t nest);
   void PlayWaveform(CriAtomTblCsb* sheet, uint32_t row, const Chain& chain);
   void SynthSelected(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int32_t nest);
   void SynthAsTrack(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int32_t nest);
   void PlaySequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int32_t nest);
   void PlayBlockSequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int32_t nest);
+  // What a sequence and a block sequence do first: the volume factor (column 0),
+  // the command lists, and the element's AISACs (the local list in `aisac_column`,
+  // the global range in the two columns after it) when it has them.
+  void EnterElement(CriAtomTblCsb* sheet, const IndexedUtfTable& q, uint32_t row, int32_t pre, int32_t main,
+                    bool has_aisacs, uint32_t aisac_column, Chain* chain);
   void PlayTrack(CriAtomTblCsb* sheet, uint32_t track_row, int32_t event_row, bool block_track, Chain chain,
                  int32_t nest);
   void PlayEventList(CriAtomTblCsb* sheet, int32_t command_row, Chain chain, int32_t nest);
@@ -605,52 +641,32 @@ void Expander::PlayTrack(CriAtomTblCsb* sheet, uint32_t track_row, int32_t event
   PlayEventList(sheet, event_row != kOwnEvents ? event_row : tr.GetIndex(track_row, 0), chain, nest);
 }
 
+void Expander::EnterElement(CriAtomTblCsb* sheet, const IndexedUtfTable& q, uint32_t row, int32_t pre,
+                            int32_t main, bool has_aisacs, uint32_t aisac_column, Chain* chain) {
+  const uint16_t factor = q.GetUint16(row, 0);
+  if (factor != 0) chain->volume *= factor / 100.0f;
+  ApplyCommands(*sheet, pre, chain);
+  ApplyCommands(*sheet, main, chain);
+  OldSheetDefaults(*sheet, main, chain);
+  chain->BeginSound();
+  if (has_aisacs) {
+    uint32_t local_size = 0;
+    const uint8_t* local = q.GetData(row, aisac_column, &local_size);
+    AttachAisacs(*sheet, local, local_size, q.GetUint16(row, aisac_column + 1), q.GetUint16(row, aisac_column + 2),
+                 "W2012112701:This sound uses AISAC more than %d.", chain);
+  }
+}
 
 void Expander::PlaySequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int32_t nest) {
   CriAtomTblCsb::Tables& t = sheet->GetTables();
   if (row >= t.sequence.rows() || nest > kMaxNesting) return;
   IndexedUtfTable& q = t.sequence.view;
-  const uint16_t columns = t.sequence.columns();
   auto read = [&](uint32_t column) { return sheet->SequenceColumnRead(column); };
   const uint8_t rule = read(11) ? q.GetUint8(row, 11) : 0;
   const int32_t pre = read(7) ? q.GetIndex(row, 7) : -1;
   const int32_t main = q.GetIndex(row, 3);
-  const uint16_t factor = q.GetUint16(row, 0);
-  if (factor != 0) chain.volume *= factor / 100.0f;
-  ApplyCommands(*sheet, pre, &chain);
-  ApplyCommands(*sheet, main, &chain);
-  OldSheetDefaults(*sheet, main, &chain);
-  chain.BeginSound();
-  if (columns > 6) {
-    uint32_t local_size = 0;
-    const uint8_t* local = q.GetData(row, 4, &local_size);
-    AttachAisacs(*sheet, local, local_size, q.GetUint16(row, 5), q.GetUint16(row, 6),
-                 "W2012112701:This sound uses AISAC more than %d.", &chain);
-  }
-  uint32_t size = 0;
-  uint8_t* tracks = sheet->Data(t.sequence, row, 2, &size);
-  Items items;
-  items.list = tracks;
-  items.stride = 2;
-  items.count = q.GetUint16(row, 1);
-  if (items.count > size / 2) items.count = size / 2;  // never past the list
-  if (rule == kAcbRuleShuffle) {
-    if (size >= 4 * items.count) {
-      items.shuffle = tracks + 2 * items.count;
-    } else {
-      items.count = size / 4;  // the copy must fit behind the list
-      items.shuffle = tracks != nullptr ? tracks + 2 * items.count : nullptr;
-    }
-  }
-  if (read(10)) items.weights = q.GetData(row, 10, &items.weight_count);
-  items.weight_count /= 2;
-  if (read(12)) {
-    items.position_table = &q;
-    items.position_row = row;
-    items.position_column = 12;
-  }
-  items.command_rows[0] = main;
-  items.command_rows[1] = pre;
+  EnterElement(sheet, q, row, pre, main, t.sequence.columns() > 6, 4, &chain);
+  const Items items = TrackItems(sheet, t.sequence, row, rule, read, main, pre);
   const int32_t chosen = Select(*sheet, rule, items, [&](const uint8_t* list, uint32_t i) {
     PlayTrack(sheet, UtfReadBe16(list + 2 * i), kOwnEvents, false, chain, nest + 1);
   });
@@ -666,18 +682,7 @@ void Expander::PlayBlockSequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain
   const uint8_t rule = read(11) ? q.GetUint8(row, 11) : 0;
   const int32_t pre = read(9) ? q.GetIndex(row, 9) : -1;
   const int32_t main = q.GetIndex(row, 3);
-  const uint16_t factor = q.GetUint16(row, 0);
-  if (factor != 0) chain.volume *= factor / 100.0f;
-  ApplyCommands(*sheet, pre, &chain);
-  ApplyCommands(*sheet, main, &chain);
-  OldSheetDefaults(*sheet, main, &chain);
-  chain.BeginSound();
-  if (read(6)) {
-    uint32_t local_size = 0;
-    const uint8_t* local = q.GetData(row, 6, &local_size);
-    AttachAisacs(*sheet, local, local_size, q.GetUint16(row, 7), q.GetUint16(row, 8),
-                 "W2012112701:This sound uses AISAC more than %d.", &chain);
-  }
+  EnterElement(sheet, q, row, pre, main, read(6), 6, &chain);
   uint32_t blocks_size = 0;
   const uint8_t* blocks = q.GetData(row, 5, &blocks_size);
   uint32_t block_count = q.GetUint16(row, 4);
@@ -704,30 +709,7 @@ void Expander::PlayBlockSequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain
     AttachAisacs(*sheet, local, local_size, 0, 0, "W2012122701:This sound uses AISAC more than %d.", &in_block);
   }
 
-  uint32_t size = 0;
-  uint8_t* tracks = sheet->Data(t.block_sequence, row, 2, &size);
-  Items items;
-  items.list = tracks;
-  items.stride = 2;
-  items.count = q.GetUint16(row, 1);
-  if (items.count > size / 2) items.count = size / 2;
-  if (rule == kAcbRuleShuffle) {
-    if (size >= 4 * items.count) {
-      items.shuffle = tracks + 2 * items.count;
-    } else {
-      items.count = size / 4;
-      items.shuffle = tracks != nullptr ? tracks + 2 * items.count : nullptr;
-    }
-  }
-  if (read(10)) items.weights = q.GetData(row, 10, &items.weight_count);
-  items.weight_count /= 2;
-  if (read(12)) {
-    items.position_table = &q;
-    items.position_row = row;
-    items.position_column = 12;
-  }
-  items.command_rows[0] = main;
-  items.command_rows[1] = pre;
+  const Items items = TrackItems(sheet, t.block_sequence, row, rule, read, main, pre);
   const int32_t chosen = Select(*sheet, rule, items, [&](const uint8_t* list, uint32_t i) {
     // The element's track gives parameters; the block's track row at the same
     // position gives the sounds. A shuffled copy holds track rows: find the row.
@@ -735,7 +717,7 @@ void Expander::PlayBlockSequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain
     if (list != items.list) {
       const uint16_t wanted = UtfReadBe16(list + 2 * i);
       position_in_list = 0;
-      while (position_in_list < items.count && UtfReadBe16(tracks + 2 * position_in_list) != wanted) {
+      while (position_in_list < items.count && UtfReadBe16(items.list + 2 * position_in_list) != wanted) {
         ++position_in_list;
       }
     }
@@ -773,7 +755,7 @@ void Expander::FollowLink(CriAtomTblCsb* sheet, uint16_t kind, uint32_t row, Cha
     return;
   }
   if (!Charge(sheet->GetTables().cue.rows())) return;
-  const uint8_t wanted = kind == kAcbRefSynthLink ? kAcbRefSynth
+  const uint8_t wanted = kind == kAcbRefSynthLink      ? kAcbRefSynth
                          : kind == kAcbRefSequenceLink ? kAcbRefSequence
                                                        : kAcbRefBlockSequence;
   const CriAtomTblCsb::Tables& t = sheet->GetTables();
@@ -841,8 +823,8 @@ void Expander::FireEvents(CriAtomTblCsb* sheet, uint32_t first, uint32_t count) 
       if (category < 0) return;
     }
     if (out_->event_track_count >= kAcbMaxEventTracks) continue;
-    out_->event_tracks[out_->event_track_count++] = AcbEventTrack{sheet, static_cast<uint16_t>(r),
-                                                                  e.GetIndex(r, list_column)};
+    out_->event_tracks[out_->event_track_count++] =
+        AcbEventTrack{sheet, static_cast<uint16_t>(r), e.GetIndex(r, list_column)};
   }
 }
 

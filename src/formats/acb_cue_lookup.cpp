@@ -444,6 +444,16 @@ int32_t CriAtomTblCsb::_FirstWaveform(uint16_t kind, uint32_t row, int32_t depth
   // Cyclic or hugely branching references end the search.
   if (depth > kMaxSearchDepth || --*budget < 0) return 0;
   const Tables& t = tables_;
+  // Tracks (a list of big-endian rows, at most what the list holds), each through its event list.
+  auto first_of_tracks = [&](const uint8_t* tracks, uint32_t size, uint32_t count, bool only_2000) -> int32_t {
+    if (count > size / 2) count = size / 2;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint16_t track = UtfReadBe16(tracks + 2 * i);
+      if (track >= t.track.rows()) continue;
+      if (_WaveformFromEventList(t.track.view.GetIndex(track, 0), only_2000, depth, budget, out)) return 1;
+    }
+    return 0;
+  };
   switch (kind) {
     case kAcbRefWaveform:
       return GetWaveformInfoByRow(row, out);
@@ -464,14 +474,7 @@ int32_t CriAtomTblCsb::_FirstWaveform(uint16_t kind, uint32_t row, int32_t depth
       if (row >= t.sequence.rows()) return 0;
       uint32_t size = 0;
       const uint8_t* tracks = t.sequence.view.GetData(row, 2, &size);
-      uint32_t count = t.sequence.view.GetUint16(row, 1);
-      if (count > size / 2) count = size / 2;
-      for (uint32_t i = 0; i < count; ++i) {
-        const uint16_t track = UtfReadBe16(tracks + 2 * i);
-        if (track >= t.track.rows()) continue;
-        if (_WaveformFromEventList(t.track.view.GetIndex(track, 0), false, depth, budget, out)) return 1;
-      }
-      return 0;
+      return first_of_tracks(tracks, size, t.sequence.view.GetUint16(row, 1), false);
     }
     case kAcbRefBlockSequence: {
       if (row >= t.block_sequence.rows()) return 0;
@@ -482,14 +485,7 @@ int32_t CriAtomTblCsb::_FirstWaveform(uint16_t kind, uint32_t row, int32_t depth
       if (block >= t.block.rows()) return 0;
       uint32_t tracks_size = 0;
       const uint8_t* tracks = t.block.view.GetData(block, 1, &tracks_size);
-      uint32_t count = t.block.view.GetUint16(block, 0);
-      if (count > tracks_size / 2) count = tracks_size / 2;
-      for (uint32_t i = 0; i < count; ++i) {
-        const uint16_t track = UtfReadBe16(tracks + 2 * i);
-        if (track >= t.track.rows()) continue;
-        if (_WaveformFromEventList(t.track.view.GetIndex(track, 0), true, depth, budget, out)) return 1;
-      }
-      return 0;
+      return first_of_tracks(tracks, tracks_size, t.block.view.GetUint16(block, 0), true);
     }
     case kAcbRefOutsideLink: {
       if (row >= t.outside_link.rows()) return 0;

@@ -187,16 +187,7 @@ void CriAtomTblCsb::_ResetRuntimeCells() {
 }
 
 bool CriAtomTblCsb::_WorkAreasApart(const uint8_t* area, uint32_t size, uint32_t own_column) const {
-  const IndexedUtfTable& h = tables_.header.view;
-  if (area < h.data_pool && area + size > buffer_) return false;  // over the header's own rows and strings
-  for (uint32_t c = 0; c < h.column_count; ++c) {
-    if (c == own_column || h.types[c] != kUtfVLData) continue;
-    uint32_t block_size = 0;
-    const uint8_t* block = h.GetData(0, c, &block_size);
-    if (block == nullptr || block_size == 0) continue;
-    if (area < block + block_size && block < area + size) return false;
-  }
-  return true;
+  return UtfWorkAreaApart(tables_.header.view, buffer_, area, size, own_column);
 }
 
 bool CriAtomTblCsb::_PrepareCueLimits() {

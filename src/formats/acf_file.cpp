@@ -324,16 +324,19 @@ bool CriAtomTblAcf::_Load(uint8_t* bytes, size_t length) {
   uint8_t* block;
   uint32_t size;
   _BindColumn(kColCueLimitWork, 0x00070000, &block, &size);
-  // The lists are written into the file: an area that cannot hold them all is
-  // left untouched, and the file has no cue limits (rather than no sound at all).
-  if (!cue_limits_.Prepare(block, size, h.GetUint16(0, kColCueLimitLists), h.GetUint16(0, kColCueLimitNodes))) {
+  // The lists are written into the file: an area that cannot hold them all, or
+  // that lies over other data of the file, is left untouched, and the file has
+  // no cue limits (rather than no sound at all).
+  if (block == nullptr || !UtfWorkAreaApart(h, bytes_, block, size, kColCueLimitWork) ||
+      !cue_limits_.Prepare(block, size, h.GetUint16(0, kColCueLimitLists), h.GetUint16(0, kColCueLimitNodes))) {
     cue_limits_ = CriCueLimitArea{};
   }
   ok = _BindTable(&aisac_, kColAisac, 0x00800000) && _BindTable(&game_variable_, kColGameVariable, 0x00840000) &&
        _BindTable(&game_variable_name_, kColGameVariableName, 0x00840000);
   if (!ok) return false;
   _BindColumn(kColDspWork, 0x00850000, &block, &size);
-  if (block != nullptr) {
+  // Written by the DSP setters: not when it lies over other data of the file.
+  if (block != nullptr && UtfWorkAreaApart(h, bytes_, block, size, kColDspWork)) {
     uint8_t* start = AlignUp(block, 8);
     const uint32_t skipped = static_cast<uint32_t>(start - block);
     dsp_work_ = start;

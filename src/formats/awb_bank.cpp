@@ -41,9 +41,9 @@ std::mutex g_memory_lock;
 
 // --- Bank files --------------------------------------------------------------
 
-class AwbStdioFile : public AwbBankFile {
+class AwbStdioFile : public AwbImmediateBankFile {
  public:
-  explicit AwbStdioFile(std::FILE* file) : file_(file) {
+  explicit AwbStdioFile(std::FILE* file) : AwbImmediateBankFile(-1), file_(file) {
     if (file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0) {
       long end = std::ftell(file_);
       size_ = end < 0 ? -1 : end;
@@ -68,16 +68,8 @@ class AwbStdioFile : public AwbBankFile {
     }
     return true;
   }
-  int32_t GetStatus() const override { return status_; }
-  uint64_t GetLoadedSize() const override { return loaded_; }
-  int32_t GetErrorCode() const override { return status_ == kStatusError ? -1 : 0; }
-  int64_t GetFileSize() const override { return size_; }
-
  private:
   std::FILE* file_;
-  int64_t size_ = -1;
-  int32_t status_ = kStatusStop;
-  uint64_t loaded_ = 0;
 };
 
 }  // namespace
@@ -417,6 +409,20 @@ AwbHandle* AwbHandle::CreateFromAfs2Header(const void* header, uint32_t length, 
   return handle;
 }
 
+// A handle over a whole bank image in memory, loaded from the start.
+AwbHandle* AwbHandle::NewOnMemory(uint8_t* bytes, int64_t size) {
+  AwbHandle* handle = new (std::nothrow) AwbHandle();
+  if (handle == nullptr) {
+    CriErrorReportCode("E2009072711", kCriErrorFailedToAllocateMemory);
+    return nullptr;
+  }
+  handle->on_memory_ = true;
+  handle->image_ = bytes;
+  handle->image_size_ = static_cast<uint64_t>(size);
+  handle->load_state_ = 3;
+  return handle;
+}
+
 AwbHandle* AwbHandle::CreateOnMemory(void* image, int64_t size, void* work, int32_t work_size) {
   if (image == nullptr || size <= 0) {
     CriErrorReportCode("E2016020201", kCriErrorInvalidParameter);
@@ -429,17 +435,10 @@ AwbHandle* AwbHandle::CreateOnMemory(void* image, int64_t size, void* work, int3
       CriErrorReport("E2009111803:Can't create Awb Handle.");
       return nullptr;
     }
-    AwbHandle* handle = new (std::nothrow) AwbHandle();
-    if (handle == nullptr) {
-      CriErrorReportCode("E2009072711", kCriErrorFailedToAllocateMemory);
-      return nullptr;
-    }
-    handle->on_memory_ = true;
+    AwbHandle* handle = NewOnMemory(bytes, size);
+    if (handle == nullptr) return nullptr;
     handle->afs2_ = parsed;
     handle->header_valid_ = true;
-    handle->image_ = bytes;
-    handle->image_size_ = static_cast<uint64_t>(size);
-    handle->load_state_ = 3;
     return handle;
   }
   if (size < static_cast<int64_t>(kCpkHeaderBlockSize)) {
@@ -464,18 +463,11 @@ AwbHandle* AwbHandle::CreateOnMemory(void* image, int64_t size, void* work, int3
     CriErrorReport("E2009111803:Can't create Awb Handle.");
     return nullptr;
   }
-  AwbHandle* handle = new (std::nothrow) AwbHandle();
-  if (handle == nullptr) {
-    CriErrorReportCode("E2009072711", kCriErrorFailedToAllocateMemory);
-    return nullptr;
-  }
+  AwbHandle* handle = NewOnMemory(bytes, size);
+  if (handle == nullptr) return nullptr;
   handle->type_ = kAwbTypeCpk;
-  handle->on_memory_ = true;
-  handle->image_ = bytes;
-  handle->image_size_ = static_cast<uint64_t>(size);
   handle->memory_analyzer_ = record.analyzer;
   handle->cpk_files_ = record.files;
-  handle->load_state_ = 3;
   return handle;
 }
 

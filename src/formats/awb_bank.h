@@ -70,6 +70,21 @@ class AwbBankFile : public CpkBlockReader {
   virtual int32_t GetBindStatus() const { return kStatusComplete; }
 };
 
+// A bank file whose reads complete inside RequestRead: it sets status_ and loaded_.
+class AwbImmediateBankFile : public AwbBankFile {
+ public:
+  explicit AwbImmediateBankFile(int64_t size) : size_(size) {}
+  int32_t GetStatus() const override { return status_; }
+  uint64_t GetLoadedSize() const override { return loaded_; }
+  int32_t GetErrorCode() const override { return status_ == kStatusError ? -1 : 0; }
+  int64_t GetFileSize() const override { return size_; }
+
+ protected:
+  int64_t size_;
+  int32_t status_ = kStatusStop;
+  uint64_t loaded_ = 0;
+};
+
 class AwbBinder {
  public:
   virtual ~AwbBinder() = default;
@@ -170,6 +185,7 @@ class AwbHandle {
 
  private:
   AwbHandle() = default;
+  static AwbHandle* NewOnMemory(uint8_t* bytes, int64_t size);
   bool _SetPath(const char* path);
   bool _Bind(AwbBinder* binder);
   void _Unbind();

@@ -834,3 +834,16 @@ void IndexedUtfTable::SetFloat32(uint32_t row, uint32_t column, float value) {
     cell[3] = static_cast<uint8_t>(bits);
   }
 }
+
+bool UtfWorkAreaApart(const IndexedUtfTable& table, const uint8_t* file_start, const uint8_t* area, uint32_t size,
+                      uint32_t own_column) {
+  if (area < table.data_pool && area + size > file_start) return false;  // over the rows and strings
+  for (uint32_t c = 0; c < table.column_count; ++c) {
+    if (c == own_column || table.types[c] != kUtfVLData) continue;
+    uint32_t block_size = 0;
+    const uint8_t* block = table.GetData(0, c, &block_size);
+    if (block == nullptr || block_size == 0) continue;
+    if (area < block + block_size && block < area + size) return false;
+  }
+  return true;
+}

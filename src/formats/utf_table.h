@@ -235,6 +235,44 @@ struct IndexedUtfTable {
   const uint8_t* _Cell(uint32_t row, uint32_t column) const;
 };
 
+// Whether `size` bytes at `area` (a block a reader writes into, held in data
+// cell `own_column` of row 0 of `table`, whose file starts at `file_start`)
+// stay clear of the table's own rows and strings and of every other data cell
+// of row 0: a work area laid over other data would corrupt it when written.
+bool UtfWorkAreaApart(const IndexedUtfTable& table, const uint8_t* file_start, const uint8_t* area, uint32_t size,
+                      uint32_t own_column);
+
+// An indexed view that keeps its own arrays, for tables of up to 64 columns.
+// Not copyable: the view points into its own arrays.
+struct IndexedUtfTableView {
+  static constexpr uint16_t kMaxColumns = 64;
+  IndexedUtfTable table{};
+  uint16_t rows[kMaxColumns]{};
+  uint16_t constants[kMaxColumns]{};
+  uint8_t types[kMaxColumns]{};
+  bool ok = false;
+
+  IndexedUtfTableView() = default;
+  IndexedUtfTableView(const uint8_t* bytes, size_t size) { Bind(bytes, size); }
+  IndexedUtfTableView(const IndexedUtfTableView&) = delete;
+  IndexedUtfTableView& operator=(const IndexedUtfTableView&) = delete;
+
+  // Views `bytes` (written only through the setters); false when they are no table.
+  bool Bind(const uint8_t* bytes, size_t size) {
+    ok = bytes != nullptr && size > 0 &&
+         IndexedUtfTable::Init(&table, const_cast<uint8_t*>(bytes), size, kMaxColumns, rows, constants, types) !=
+             nullptr;
+    return ok;
+  }
+  // The table held in a data cell of `parent`.
+  bool BindNested(const IndexedUtfTable& parent, uint32_t column, uint32_t row = 0) {
+    uint32_t size = 0;
+    const uint8_t* data = parent.GetData(row, column, &size);
+    return Bind(data, size);
+  }
+  uint32_t Rows() const { return ok ? table.row_count : 0; }
+};
+
 // Big-endian helpers shared by the readers.
 inline uint16_t UtfReadBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 inline uint32_t UtfReadBe32(const uint8_t* p) {

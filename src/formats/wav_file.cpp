@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/try_resize.h"
+
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -24,20 +26,6 @@ constexpr uint16_t kTagExtensible = 0xFFFE;
 constexpr uint8_t kSubtypeTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                       0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 constexpr int32_t kMaxChannels = 8;
-
-// Large vectors are sized only after the heap said it has the room: the engine's
-// operator new gives null instead of throwing, which a vector does not expect.
-template <typename T>
-bool TryResize(std::vector<T>* v, size_t count) {
-  if (count > SIZE_MAX / sizeof(T)) return false;
-  if (count > v->capacity()) {
-    void* probe = ::operator new(count * sizeof(T), std::nothrow);
-    if (probe == nullptr) return false;
-    ::operator delete(probe);
-  }
-  v->resize(count);
-  return true;
-}
 
 WavResult Fail(WavFile* file, std::string* error, WavResult result, const char* text) {
   file->channels = 0;
@@ -126,7 +114,7 @@ WavResult WavFile::Read(const uint8_t* data, size_t size, std::string* error) {
   // A partial last frame (a writer cut short) is left out.
   const size_t frames = body_size / block_align;
   const size_t count = frames * channel_count;
-  if (!TryResize(&samples, count)) return Fail(this, error, WavResult::kNoMemory, "out of memory");
+  if (!KtTryResize(&samples, count)) return Fail(this, error, WavResult::kNoMemory, "out of memory");
   const uint8_t* p = body;
   switch (sample_format) {
     case WavSampleFormat::kPcm8:
@@ -162,7 +150,7 @@ WavResult WavFile::Read(const uint8_t* data, size_t size, std::string* error) {
 }
 
 bool WavFile::ToInt16(std::vector<int16_t>* out) const {
-  if (!TryResize(out, samples.size())) return false;
+  if (!KtTryResize(out, samples.size())) return false;
   for (size_t i = 0; i < samples.size(); ++i) (*out)[i] = WavFloatToInt16(samples[i]);
   return true;
 }
@@ -177,7 +165,7 @@ bool WriteHeader(int64_t frames, int32_t channels, int32_t sample_rate, uint16_t
   const uint64_t data_size = uint64_t(frames) * align;
   if (data_size > 0xFFFFFFFFull - 64) return false;
   const size_t pad = data_size & 1;
-  if (!TryResize(out, size_t(44 + data_size + pad))) return false;
+  if (!KtTryResize(out, size_t(44 + data_size + pad))) return false;
   std::memcpy(out->data(), "RIFF", 4);
   Put32(out, 4, uint32_t(36 + data_size + pad));
   std::memcpy(out->data() + 8, "WAVEfmt ", 8);

@@ -6,9 +6,9 @@
 
 namespace {
 
-class SoundReadFile final : public AwbBankFile {
+class SoundReadFile final : public AwbImmediateBankFile {
  public:
-  SoundReadFile(void* file, int64_t size) : file_(file), size_(size) {}
+  SoundReadFile(void* file, int64_t size) : AwbImmediateBankFile(size), file_(file) {}
   ~SoundReadFile() override {
     const CriAtomExReadInterface& io = SoundReadInterface();
     if (file_ != nullptr) io.close(io.user, file_);
@@ -27,16 +27,8 @@ class SoundReadFile final : public AwbBankFile {
     loaded_ = static_cast<uint64_t>(got);
     return true;
   }
-  int32_t GetStatus() const override { return status_; }
-  uint64_t GetLoadedSize() const override { return loaded_; }
-  int32_t GetErrorCode() const override { return status_ == kStatusError ? -1 : 0; }
-  int64_t GetFileSize() const override { return size_; }
-
  private:
   void* file_;
-  int64_t size_;
-  int32_t status_ = kStatusStop;
-  uint64_t loaded_ = 0;
 };
 
 }  // namespace

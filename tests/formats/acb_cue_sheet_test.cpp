@@ -297,17 +297,6 @@ TEST(AcbCueSheetLoad, CueLimitWorkArea) {
   }
 }
 
-// Points header column `column`'s block at column `target`'s block.
-void AliasBlock(Bytes* bytes, uint32_t column, uint32_t target) {
-  uint16_t rows[64], constants[64];
-  uint8_t types[64];
-  IndexedUtfTable view;
-  ASSERT_NE(IndexedUtfTable::Init(&view, bytes->data(), bytes->size(), 64, rows, constants, types), nullptr);
-  uint8_t* cell = view.rows + rows[column];
-  const uint8_t* from = view.rows + rows[target];
-  std::memcpy(cell, from, 4);  // the offset; the size stays
-}
-
 TEST(AcbCueSheetLoad, WorkAreasMustNotShareBytes) {
   // A work area over a sub-table would let the lists written into it corrupt
   // the table (and the table's run-time cells corrupt the lists).

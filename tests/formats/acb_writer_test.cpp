@@ -77,17 +77,7 @@ Built Write(const AcbWriterSheet& sheet) {
 }
 
 // A position-addressed view of one table (the sheet's or a nested one).
-struct View {
-  IndexedUtfTable table{};
-  uint16_t rows[64]{};
-  uint16_t constants[64]{};
-  uint8_t types[64]{};
-  bool ok = false;
-  View(const uint8_t* bytes, uint32_t size) {
-    ok = bytes != nullptr &&
-         IndexedUtfTable::Init(&table, const_cast<uint8_t*>(bytes), size, 64, rows, constants, types) != nullptr;
-  }
-};
+using View = IndexedUtfTableView;
 
 View Nested(const View& parent, uint32_t column, uint32_t row = 0) {
   uint32_t size = 0;

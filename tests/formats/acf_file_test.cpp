@@ -361,6 +361,17 @@ TEST(AcfFile, WorkAreasAndRangesAreCheckedBeforeWriting) {
     EXPECT_EQ(f.acf->GetCueLimitArea()->Reserve(0, 1), 0u);
     EXPECT_EQ(f.bytes, Write(tiny));
   }
+  {
+    // A cue limit area laid over another table (the voice limit groups): the
+    // lists are not written there, and the file has no cue limits.
+    Bytes bytes = Write(d);
+    AliasBlock(&bytes, 22, 6);
+    const Bytes before = bytes;
+    CriAtomTblAcf acf;
+    ASSERT_TRUE(acf.Load(bytes.data(), bytes.size()));
+    EXPECT_EQ(acf.GetCueLimitArea()->list_count, 0u);
+    EXPECT_EQ(bytes, before);
+  }
   // A voice limit work area too small for the limits is left alone.
   {
     AcfWriterDescription small = Sample();

@@ -1,15 +1,17 @@
 #pragma once
 // Helpers shared by the tests of the archive formats: capturing the kit's
-// messages, and writing fuzz seed files.
+// messages, writing fuzz seed files, and damaging a table's data cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/cri_error.h"
+#include "formats/utf_table.h"
 
 // Collects the kit's messages while alive (and keeps them off the log).
 class CriMessageCapture {
@@ -39,4 +41,14 @@ inline testing::AssertionResult WriteSeedFile(const std::string& folder, const s
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) return testing::AssertionFailure() << path << ": write error";
   return testing::AssertionSuccess();
+}
+
+// Points data cell `column` of row 0 of the table in `bytes` at cell `target`'s
+// block (the offset; the cell keeps its own size).
+inline void AliasBlock(std::vector<uint8_t>* bytes, uint32_t column, uint32_t target) {
+  IndexedUtfTableView view(bytes->data(), bytes->size());
+  ASSERT_TRUE(view.ok);
+  uint8_t* cell = view.table.rows + view.rows[column];
+  const uint8_t* from = view.table.rows + view.rows[target];
+  std::memcpy(cell, from, 4);
 }

@@ -92,20 +92,7 @@ int Build(int argc, char** argv) {
 
 // --- list: the structure from the tables themselves ---------------------------
 
-struct View {
-  IndexedUtfTable table{};
-  uint16_t rows[64]{};
-  uint16_t constants[64]{};
-  uint8_t types[64]{};
-  bool ok = false;
-  uint32_t Rows() const { return ok ? table.row_count : 0; }
-  void Bind(const IndexedUtfTable& header, uint32_t column) {
-    uint32_t size = 0;
-    const uint8_t* data = header.GetData(0, column, &size);
-    ok = data != nullptr && size > 0 &&
-         IndexedUtfTable::Init(&table, const_cast<uint8_t*>(data), size, 64, rows, constants, types) != nullptr;
-  }
-};
+using View = IndexedUtfTableView;
 
 struct Sheet {
   View cues, synths, sequences, tracks, commands, waveforms;
@@ -168,17 +155,15 @@ int List(int argc, char** argv) {
   if (csb.Load(bytes.data(), bytes.size(), false) != 1) {
     return ToolError("acb list: %s: not a readable cue sheet: %s", argv[0], ToolLastKitMessage().c_str());
   }
-  IndexedUtfTable header{};
-  uint16_t rows[64], constants[64];
-  uint8_t types[64];
-  IndexedUtfTable::Init(&header, bytes.data(), bytes.size(), 64, rows, constants, types);
+  const IndexedUtfTableView header_view(bytes.data(), bytes.size());
+  const IndexedUtfTable& header = header_view.table;
   Sheet s;
-  s.cues.Bind(header, 7);
-  s.waveforms.Bind(header, 9);
-  s.synths.Bind(header, 14);
-  s.commands.Bind(header, 15);
-  s.tracks.Bind(header, 16);
-  s.sequences.Bind(header, 17);
+  s.cues.BindNested(header, 7);
+  s.waveforms.BindNested(header, 9);
+  s.synths.BindNested(header, 14);
+  s.commands.BindNested(header, 15);
+  s.tracks.BindNested(header, 16);
+  s.sequences.BindNested(header, 17);
   std::string text;
   char line[256];
   const char* name = header.column_count > 34 ? header.GetString(0, 34) : nullptr;

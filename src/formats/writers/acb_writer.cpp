@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <set>
-#include <cstdlib>
 #include <sstream>
 
 #include "formats/writers/awb_writer.h"
@@ -29,21 +29,6 @@ void PutBe16(Bytes* out, uint32_t value) {
 void PutBe32(Bytes* out, uint32_t value) {
   PutBe16(out, value >> 16);
   PutBe16(out, value & 0xFFFF);
-}
-
-UtfWriter Table(const char* name, std::initializer_list<UtfType> types) {
-  UtfWriter table(name);
-  for (UtfType type : types) table.AddColumn(nullptr, type);
-  return table;
-}
-
-bool Finish(const UtfWriter& table, Bytes* out, std::string* error) {
-  std::string reason;
-  if (!table.Build(out, &reason)) {
-    *error = "table cannot be laid out: " + reason;
-    return false;
-  }
-  return true;
 }
 
 // --- Building ---------------------------------------------------------------------
@@ -72,14 +57,15 @@ class SheetBuilder {
   const AcbWriterSheet& sheet_;
   std::string* error_;
   std::map<uint32_t, uint32_t> wave_rows_;  // wave id -> waveform row
-  UtfWriter synths_ = Table("synths", {kUtfUint8, kUtfString, kUtfUint16, kUtfVLData, kUtfVLData, kUtfUint16,
-                                       kUtfUint16, kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint16, kUtfUint16,
-                                       kUtfUint16});
-  UtfWriter sequences_ = Table("sequences", {kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint16, kUtfVLData, kUtfUint16,
-                                             kUtfUint16, kUtfUint16, kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint8,
-                                             kUtfUint16, kUtfUint16});
-  UtfWriter tracks_ = Table("tracks", {kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint16, kUtfUint16, kUtfUint16});
-  UtfWriter commands_ = Table("commands", {kUtfVLData});
+  UtfWriter synths_ =
+      UtfUnnamedTable("synths", {kUtfUint8, kUtfString, kUtfUint16, kUtfVLData, kUtfVLData, kUtfUint16, kUtfUint16,
+                                 kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint16, kUtfUint16, kUtfUint16});
+  UtfWriter sequences_ =
+      UtfUnnamedTable("sequences", {kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint16, kUtfVLData, kUtfUint16, kUtfUint16,
+                                    kUtfUint16, kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint8, kUtfUint16, kUtfUint16});
+  UtfWriter tracks_ =
+      UtfUnnamedTable("tracks", {kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint16, kUtfUint16, kUtfUint16});
+  UtfWriter commands_ = UtfUnnamedTable("commands", {kUtfVLData});
   std::set<uint32_t> categories_;
   Bytes cue_bytes_;
   Bytes name_bytes_;
@@ -152,7 +138,8 @@ Bytes SheetBuilder::_CategoryCommands(const AcbWriterCue& cue) const {
 
 Bytes SheetBuilder::_Weights(const AcbWriterCue& cue) const {
   Bytes weights;
-  const bool any = std::any_of(cue.tracks.begin(), cue.tracks.end(), [](const AcbWriterTrack& t) { return t.has_weight; });
+  const bool any =
+      std::any_of(cue.tracks.begin(), cue.tracks.end(), [](const AcbWriterTrack& t) { return t.has_weight; });
   if (!any) return weights;
   for (const AcbWriterTrack& track : cue.tracks) PutBe16(&weights, track.weight);
   return weights;
@@ -244,9 +231,10 @@ bool SheetBuilder::Build(Bytes* acb, Bytes* stream_awb) {
   // Cues in id order (the reader bisects by id); names in byte order.
   std::vector<const AcbWriterCue*> cues;
   for (const AcbWriterCue& cue : sheet_.cues) cues.push_back(&cue);
-  std::stable_sort(cues.begin(), cues.end(), [](const AcbWriterCue* a, const AcbWriterCue* b) { return a->id < b->id; });
-  UtfWriter cue_table = Table("cues", {kUtfUint32, kUtfUint8, kUtfUint16, kUtfString, kUtfUint16, kUtfVLData, kUtfUint32,
-                                       kUtfUint8, kUtfUint8});
+  std::stable_sort(cues.begin(), cues.end(),
+                   [](const AcbWriterCue* a, const AcbWriterCue* b) { return a->id < b->id; });
+  UtfWriter cue_table = UtfUnnamedTable("cues", {kUtfUint32, kUtfUint8, kUtfUint16, kUtfString, kUtfUint16, kUtfVLData,
+                                                 kUtfUint32, kUtfUint8, kUtfUint8});
   for (const AcbWriterCue* cue : cues) {
     uint32_t kind = 0;
     uint32_t index = 0;
@@ -261,8 +249,9 @@ bool SheetBuilder::Build(Bytes* acb, Bytes* stream_awb) {
   }
   std::vector<size_t> by_name(cues.size());
   std::iota(by_name.begin(), by_name.end(), size_t{0});
-  std::stable_sort(by_name.begin(), by_name.end(), [&cues](size_t a, size_t b) { return cues[a]->name < cues[b]->name; });
-  UtfWriter name_table = Table("cue_names", {kUtfString, kUtfUint16});
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [&cues](size_t a, size_t b) { return cues[a]->name < cues[b]->name; });
+  UtfWriter name_table = UtfUnnamedTable("cue_names", {kUtfString, kUtfUint16});
   for (size_t index : by_name) {
     const uint32_t row = name_table.AddRow();
     name_table.SetText(row, 0, cues[index]->name);
@@ -270,8 +259,8 @@ bool SheetBuilder::Build(Bytes* acb, Bytes* stream_awb) {
   }
 
   // Waveforms and the two banks.
-  UtfWriter wave_table = Table("waveforms", {kUtfUint16, kUtfUint8, kUtfUint8, kUtfUint8, kUtfUint8, kUtfUint16,
-                                             kUtfUint32, kUtfUint16, kUtfUint16, kUtfUint16});
+  UtfWriter wave_table = UtfUnnamedTable("waveforms", {kUtfUint16, kUtfUint8, kUtfUint8, kUtfUint8, kUtfUint8,
+                                                       kUtfUint16, kUtfUint32, kUtfUint16, kUtfUint16, kUtfUint16});
   std::vector<AwbWriterEntry> memory_entries;
   std::vector<AwbWriterEntry> stream_entries;
   for (const AcbWriterWaveform& wave : sheet_.waveforms) {
@@ -295,8 +284,8 @@ bool SheetBuilder::Build(Bytes* acb, Bytes* stream_awb) {
   if (!stream_entries.empty() && !AwbWrite(stream_entries, bank_options, stream_awb, error_)) return false;
 
   Bytes cue_bytes, name_bytes, wave_bytes;
-  if (!Finish(cue_table, &cue_bytes, error_) || !Finish(name_table, &name_bytes, error_) ||
-      !Finish(wave_table, &wave_bytes, error_)) {
+  if (!UtfBuildTable(cue_table, &cue_bytes, error_) || !UtfBuildTable(name_table, &name_bytes, error_) ||
+      !UtfBuildTable(wave_table, &wave_bytes, error_)) {
     return false;
   }
   cue_bytes_ = std::move(cue_bytes);
@@ -307,10 +296,10 @@ bool SheetBuilder::Build(Bytes* acb, Bytes* stream_awb) {
 
 bool SheetBuilder::_Header(Bytes* acb, const Bytes& memory_awb, const Bytes& stream_awb) {
   Bytes synth_bytes, sequence_bytes, track_bytes, command_bytes;
-  if ((synths_.GetRowCount() > 0 && !Finish(synths_, &synth_bytes, error_)) ||
-      (sequences_.GetRowCount() > 0 && !Finish(sequences_, &sequence_bytes, error_)) ||
-      (tracks_.GetRowCount() > 0 && !Finish(tracks_, &track_bytes, error_)) ||
-      (commands_.GetRowCount() > 0 && !Finish(commands_, &command_bytes, error_))) {
+  if ((synths_.GetRowCount() > 0 && !UtfBuildTable(synths_, &synth_bytes, error_)) ||
+      (sequences_.GetRowCount() > 0 && !UtfBuildTable(sequences_, &sequence_bytes, error_)) ||
+      (tracks_.GetRowCount() > 0 && !UtfBuildTable(tracks_, &track_bytes, error_)) ||
+      (commands_.GetRowCount() > 0 && !UtfBuildTable(commands_, &command_bytes, error_))) {
     return false;
   }
   const uint32_t version = sheet_.version;
@@ -321,22 +310,22 @@ bool SheetBuilder::_Header(Bytes* acb, const Bytes& memory_awb, const Bytes& str
   if (!stream_awb.empty()) {
     const Bytes header = AwbHeaderOf(stream_awb);
     if (slot_tables) {
-      UtfWriter names = Table("stream_banks", {kUtfString, kUtfVLData});
+      UtfWriter names = UtfUnnamedTable("stream_banks", {kUtfString, kUtfVLData});
       names.SetText(names.AddRow(), 0, sheet_.name);
-      UtfWriter headers = Table("stream_bank_headers", {kUtfVLData});
+      UtfWriter headers = UtfUnnamedTable("stream_bank_headers", {kUtfVLData});
       headers.SetData(headers.AddRow(), 0, header);
-      if (!Finish(names, &stream_names, error_) || !Finish(headers, &stream_header, error_)) return false;
+      if (!UtfBuildTable(names, &stream_names, error_) || !UtfBuildTable(headers, &stream_header, error_)) return false;
     } else {
       stream_header = header;
     }
-    const int64_t work = sheet_.stream_work_size >= 0 ? sheet_.stream_work_size
-                                                      : kStreamSlotWork + kStreamSlotHandles + 8;
+    const int64_t work =
+        sheet_.stream_work_size >= 0 ? sheet_.stream_work_size : kStreamSlotWork + kStreamSlotHandles + 8;
     stream_work.assign(static_cast<size_t>(work), 0);
   }
   // Settings references: each category the cues name, by id.
   Bytes references;
   if (!categories_.empty() && version >= 0x01160000) {
-    UtfWriter table = Table("settings_references", {kUtfUint8, kUtfString, kUtfString, kUtfUint32});
+    UtfWriter table = UtfUnnamedTable("settings_references", {kUtfUint8, kUtfString, kUtfString, kUtfUint32});
     for (uint32_t id : categories_) {
       const uint32_t row = table.AddRow();
       table.SetUint(row, 0, 3);
@@ -344,7 +333,7 @@ bool SheetBuilder::_Header(Bytes* acb, const Bytes& memory_awb, const Bytes& str
       table.SetText(row, 2, "");
       table.SetUint(row, 3, id);
     }
-    if (!Finish(table, &references, error_)) return false;
+    if (!UtfBuildTable(table, &references, error_)) return false;
   }
   Bytes cue_limit_work;
   if (sheet_.cue_limit_lists != 0 || sheet_.cue_limit_nodes != 0) {
@@ -359,9 +348,34 @@ bool SheetBuilder::_Header(Bytes* acb, const Bytes& memory_awb, const Bytes& str
       case 2:
         type = kUtfUint32;
         break;
-      case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 14: case 15: case 16: case 17: case 18:
-      case 19: case 20: case 21: case 23: case 27: case 28: case 30: case 31: case 32: case 33: case 37: case 38:
-      case 39: case 40: case 62: case 63:
+      case 5:
+      case 7:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+      case 14:
+      case 15:
+      case 16:
+      case 17:
+      case 18:
+      case 19:
+      case 20:
+      case 21:
+      case 23:
+      case 27:
+      case 28:
+      case 30:
+      case 31:
+      case 32:
+      case 33:
+      case 37:
+      case 38:
+      case 39:
+      case 40:
+      case 62:
+      case 63:
         type = kUtfVLData;
         break;
       case 24:
@@ -405,7 +419,7 @@ bool SheetBuilder::_Header(Bytes* acb, const Bytes& memory_awb, const Bytes& str
   header.SetUint(r, 42, sheet_.limit_count);
   header.SetData(r, 62, stream_work);
   header.SetData(r, 63, stream_header);
-  return Finish(header, acb, error_);
+  return UtfBuildTable(header, acb, error_);
 }
 
 }  // namespace
@@ -446,9 +460,12 @@ bool ParseNumber(const std::string& text, uint64_t limit, uint64_t* out) {
 
 bool ParseRule(const std::string& text, AcbSelectRule* out) {
   static const std::pair<const char*, AcbSelectRule> kRules[] = {
-      {"polyphonic", AcbSelectRule::kPolyphonic},         {"sequential", AcbSelectRule::kSequential},
-      {"shuffle", AcbSelectRule::kShuffle},               {"random", AcbSelectRule::kRandom},
-      {"random_no_repeat", AcbSelectRule::kRandomNoRepeat}, {"switch_by_time", AcbSelectRule::kSwitchByTime},
+      {"polyphonic", AcbSelectRule::kPolyphonic},
+      {"sequential", AcbSelectRule::kSequential},
+      {"shuffle", AcbSelectRule::kShuffle},
+      {"random", AcbSelectRule::kRandom},
+      {"random_no_repeat", AcbSelectRule::kRandomNoRepeat},
+      {"switch_by_time", AcbSelectRule::kSwitchByTime},
       {"combo_sequential", AcbSelectRule::kComboSequential},
   };
   for (const auto& [name, rule] : kRules) {

@@ -13,20 +13,6 @@ using Bytes = std::vector<uint8_t>;
 UtfCell F32(float value) { return UtfCell::Float32(value); }
 
 // A table whose columns are all stored per row, unnamed (the readers go by position).
-UtfWriter Table(const char* name, std::initializer_list<UtfType> types) {
-  UtfWriter table(name);
-  for (UtfType type : types) table.AddColumn(nullptr, type);
-  return table;
-}
-
-bool Finish(const UtfWriter& table, Bytes* out, std::string* error) {
-  std::string reason;
-  if (!table.Build(out, &reason)) {
-    *error = "table cannot be laid out: " + reason;
-    return false;
-  }
-  return true;
-}
 
 // Row order of `names` sorted byte-wise.
 std::vector<size_t> SortedOrder(const std::vector<std::string>& names) {
@@ -46,7 +32,8 @@ bool HasDuplicates(std::vector<std::string> names) {
 std::array<uint8_t, 16> AcfDerivedHash(const AcfWriterDescription& d) {
   // Two FNV-1a runs over the names and numbers: stable, and different files differ.
   std::string text = d.name + "|" + std::to_string(d.version);
-  for (const AcfWriterCategory& c : d.categories) text += "|c" + std::to_string(c.id) + c.name + std::to_string(c.group);
+  for (const AcfWriterCategory& c : d.categories)
+    text += "|c" + std::to_string(c.id) + c.name + std::to_string(c.group);
   for (const AcfWriterSelector& s : d.selectors) {
     text += "|s" + s.name;
     for (const std::string& label : s.labels) text += "," + label;
@@ -92,8 +79,8 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
       *error = "duplicate category name";
       return false;
     }
-    UtfWriter table = Table("categories", {kUtfUint32, kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint8, kUtfVLData,
-                                           kUtfUint16});
+    UtfWriter table = UtfUnnamedTable(
+        "categories", {kUtfUint32, kUtfUint16, kUtfUint16, kUtfVLData, kUtfUint8, kUtfVLData, kUtfUint16});
     for (const AcfWriterCategory& c : sorted) {
       const uint32_t row = table.AddRow();
       table.SetUint(row, 0, c.id);
@@ -102,13 +89,13 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
       table.SetUint(row, 4, 4);
       table.SetUint(row, 6, 0xFFFF);
     }
-    UtfWriter name_table = Table("category_names", {kUtfString, kUtfUint16});
+    UtfWriter name_table = UtfUnnamedTable("category_names", {kUtfString, kUtfUint16});
     for (size_t index : SortedOrder(names)) {
       const uint32_t row = name_table.AddRow();
       name_table.SetText(row, 0, names[index]);
       name_table.SetUint(row, 1, index);
     }
-    if (!Finish(table, &categories, error) || !Finish(name_table, &category_names, error)) return false;
+    if (!UtfBuildTable(table, &categories, error) || !UtfBuildTable(name_table, &category_names, error)) return false;
   }
 
   // --- selectors and labels ---
@@ -121,8 +108,8 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
       *error = "duplicate selector name";
       return false;
     }
-    UtfWriter table = Table("selectors", {kUtfString, kUtfUint16, kUtfUint16});
-    UtfWriter label_table = Table("selector_labels", {kUtfString});
+    UtfWriter table = UtfUnnamedTable("selectors", {kUtfString, kUtfUint16, kUtfUint16});
+    UtfWriter label_table = UtfUnnamedTable("selector_labels", {kUtfString});
     for (size_t index : SortedOrder(names)) {
       const AcfWriterSelector& s = d.selectors[index];
       const uint32_t row = table.AddRow();
@@ -131,7 +118,7 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
       table.SetUint(row, 2, label_table.GetRowCount());
       for (const std::string& label : s.labels) label_table.SetText(label_table.AddRow(), 0, label);
     }
-    if (!Finish(table, &selectors, error) || !Finish(label_table, &labels, error)) return false;
+    if (!UtfBuildTable(table, &selectors, error) || !UtfBuildTable(label_table, &labels, error)) return false;
   }
 
   // --- game variables ---
@@ -142,7 +129,7 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const AcfWriterGameVariable& a, const AcfWriterGameVariable& b) { return a.id < b.id; });
     std::vector<std::string> names;
-    UtfWriter table = Table("game_variables", {kUtfUint16, kUtfFloat32});
+    UtfWriter table = UtfUnnamedTable("game_variables", {kUtfUint16, kUtfFloat32});
     for (size_t i = 0; i < sorted.size(); ++i) {
       if (i > 0 && sorted[i].id == sorted[i - 1].id) {
         *error = "duplicate game variable id " + std::to_string(sorted[i].id);
@@ -157,13 +144,13 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
       *error = "duplicate game variable name";
       return false;
     }
-    UtfWriter name_table = Table("game_variable_names", {kUtfString, kUtfUint16});
+    UtfWriter name_table = UtfUnnamedTable("game_variable_names", {kUtfString, kUtfUint16});
     for (size_t index : SortedOrder(names)) {
       const uint32_t row = name_table.AddRow();
       name_table.SetText(row, 0, names[index]);
       name_table.SetUint(row, 1, index);
     }
-    if (!Finish(table, &variables, error) || !Finish(name_table, &variable_names, error)) return false;
+    if (!UtfBuildTable(table, &variables, error) || !UtfBuildTable(name_table, &variable_names, error)) return false;
   }
 
   // --- voice limit groups ---
@@ -176,41 +163,42 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
       *error = "duplicate voice limit group name";
       return false;
     }
-    UtfWriter table = Table("voice_limit_groups", {kUtfString, kUtfUint8});
+    UtfWriter table = UtfUnnamedTable("voice_limit_groups", {kUtfString, kUtfUint8});
     for (size_t index : SortedOrder(names)) {
       const uint32_t row = table.AddRow();
       table.SetText(row, 0, names[index]);
       table.SetUint(row, 1, d.voice_limit_groups[index].limit);
     }
-    UtfWriter work = Table("voice_limit_work", {kUtfVLData});
+    UtfWriter work = UtfUnnamedTable("voice_limit_work", {kUtfVLData});
     work.SetData(work.AddRow(), 0, Bytes(8 + 4 * (names.size() + 1), 0));
-    if (!Finish(table, &voice_groups, error) || !Finish(work, &voice_work, error)) return false;
+    if (!UtfBuildTable(table, &voice_groups, error) || !UtfBuildTable(work, &voice_work, error)) return false;
   }
 
   // --- AISAC control names and global AISACs ---
   Bytes controls;
   if (!d.aisac_controls.empty()) {
-    UtfWriter table = Table("aisac_control_names", {kUtfString, kUtfUint16});
+    UtfWriter table = UtfUnnamedTable("aisac_control_names", {kUtfString, kUtfUint16});
     for (size_t index : SortedOrder(d.aisac_controls)) {
       const uint32_t row = table.AddRow();
       table.SetText(row, 0, d.aisac_controls[index]);
       table.SetUint(row, 1, index);
     }
-    if (!Finish(table, &controls, error)) return false;
+    if (!UtfBuildTable(table, &controls, error)) return false;
   }
   Bytes global_aisacs;
   Bytes global_aisac_names;
   if (!d.global_aisacs.empty()) {
-    UtfWriter table = Table("global_aisacs", {kUtfUint8, kUtfUint8, kUtfUint16, kUtfFloat32, kUtfUint16, kUtfVLData,
-                                              kUtfUint8, kUtfFloat32});
-    UtfWriter name_table = Table("global_aisac_names", {kUtfString, kUtfUint16});
+    UtfWriter table = UtfUnnamedTable("global_aisacs", {kUtfUint8, kUtfUint8, kUtfUint16, kUtfFloat32, kUtfUint16,
+                                                        kUtfVLData, kUtfUint8, kUtfFloat32});
+    UtfWriter name_table = UtfUnnamedTable("global_aisac_names", {kUtfString, kUtfUint16});
     for (size_t i = 0; i < d.global_aisacs.size(); ++i) table.SetUint(table.AddRow(), 4, 0xFFFF);
     for (size_t index : SortedOrder(d.global_aisacs)) {
       const uint32_t row = name_table.AddRow();
       name_table.SetText(row, 0, d.global_aisacs[index]);
       name_table.SetUint(row, 1, index);
     }
-    if (!Finish(table, &global_aisacs, error) || !Finish(name_table, &global_aisac_names, error)) return false;
+    if (!UtfBuildTable(table, &global_aisacs, error) || !UtfBuildTable(name_table, &global_aisac_names, error))
+      return false;
   }
 
   // --- DSP setting, buses, bus names, snapshots ---
@@ -233,13 +221,14 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
     }
     const std::vector<size_t> order = SortedOrder(names);
     std::vector<size_t> name_row(names.size());
-    UtfWriter name_table = Table("bus_names", {kUtfString});
+    UtfWriter name_table = UtfUnnamedTable("bus_names", {kUtfString});
     for (size_t r = 0; r < order.size(); ++r) {
       name_row[order[r]] = r;
       name_table.SetText(name_table.AddRow(), 0, names[order[r]]);
     }
-    UtfWriter bus_table = Table("dsp_buses", {kUtfUint16, kUtfFloat32, kUtfFloat32, kUtfFloat32, kUtfFloat32,
-                                              kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint16});
+    UtfWriter bus_table =
+        UtfUnnamedTable("dsp_buses", {kUtfUint16, kUtfFloat32, kUtfFloat32, kUtfFloat32, kUtfFloat32, kUtfUint16,
+                                      kUtfUint8, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint16});
     for (size_t i = 0; i < buses.size(); ++i) {
       const uint32_t row = bus_table.AddRow();
       bus_table.SetUint(row, 0, i);
@@ -248,8 +237,8 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
       bus_table.SetUint(row, 10, name_row[i]);
     }
     const size_t snapshot_count = d.dsp_setting.snapshots.size();
-    UtfWriter setting_table = Table("dsp_settings", {kUtfString, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8,
-                                                     kUtfUint16, kUtfUint16, kUtfUint16});
+    UtfWriter setting_table = UtfUnnamedTable(
+        "dsp_settings", {kUtfString, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint16, kUtfUint16});
     const uint32_t row = setting_table.AddRow();
     setting_table.SetText(row, 0, d.dsp_setting.name);
     setting_table.SetUint(row, 1, 0);
@@ -258,7 +247,8 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
     setting_table.SetUint(row, 5, snapshot_count == 0 ? 0 : 0xFFFF);
     setting_table.SetUint(row, 6, snapshot_count == 0 ? 0 : snapshot_count + 1);
     if (snapshot_count > 0) {
-      UtfWriter snapshot_table = Table("dsp_snapshots", {kUtfString, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8});
+      UtfWriter snapshot_table =
+          UtfUnnamedTable("dsp_snapshots", {kUtfString, kUtfUint16, kUtfUint8, kUtfUint16, kUtfUint8});
       std::vector<std::string> sorted = d.dsp_setting.snapshots;
       std::sort(sorted.begin(), sorted.end());
       for (const std::string& name : sorted) {
@@ -266,10 +256,10 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
         snapshot_table.SetText(s, 0, name);
         snapshot_table.SetUint(s, 2, buses.size());
       }
-      if (!Finish(snapshot_table, &snapshots, error)) return false;
+      if (!UtfBuildTable(snapshot_table, &snapshots, error)) return false;
     }
-    if (!Finish(name_table, &bus_names, error) || !Finish(bus_table, &dsp_buses, error) ||
-        !Finish(setting_table, &dsp_settings, error)) {
+    if (!UtfBuildTable(name_table, &bus_names, error) || !UtfBuildTable(bus_table, &dsp_buses, error) ||
+        !UtfBuildTable(setting_table, &dsp_settings, error)) {
       return false;
     }
   }
@@ -326,5 +316,5 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
     }
     header.SetData(r, column, data);
   }
-  return Finish(header, out, error);
+  return UtfBuildTable(header, out, error);
 }

@@ -7,6 +7,7 @@
 
 #include "formats/hca_header.h"
 #include "formats/hca_tables.h"
+#include "kernel/try_resize.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ constexpr int32_t kAllocationSteps = 512 * 128;
 // is where the coarsest resolution starts, and about 6 dB below it a band costs
 // more than it gives back.
 constexpr int32_t kDropX = 63;
-
-template <typename T>
-bool TryResize(std::vector<T>* v, size_t count) {
-  if (count > SIZE_MAX / sizeof(T)) return false;
-  if (count > v->capacity()) {
-    void* probe = ::operator new(count * sizeof(T), std::nothrow);
-    if (probe == nullptr) return false;
-    ::operator delete(probe);
-  }
-  v->resize(count);
-  return true;
-}
 
 bool Fail(std::string* error, const char* text) {
   if (error != nullptr) *error = text;
@@ -411,7 +400,7 @@ bool Encode(const Sample* samples, int64_t frames, int32_t channels, int32_t sam
   if (header.header_size <= 0 || header.header_size > 0xFFFF) return Fail(error, "the header does not fit");
 
   const uint64_t size = uint64_t(header.header_size) + uint64_t(blocks) * uint64_t(block_size);
-  if (size > SIZE_MAX || !TryResize(out, size_t(size))) return Fail(error, "out of memory");
+  if (size > SIZE_MAX || !KtTryResize(out, size_t(size))) return Fail(error, "out of memory");
   if (header.Write(out->data(), size_t(header.header_size)) != 0) {
     out->clear();
     return Fail(error, "the header cannot be written");

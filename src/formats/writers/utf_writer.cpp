@@ -190,3 +190,18 @@ bool UtfWriter::Build(std::vector<uint8_t>* out, std::string* error) const {
   out->resize(total, 0);
   return true;
 }
+
+UtfWriter UtfUnnamedTable(const char* name, std::initializer_list<UtfType> types) {
+  UtfWriter table(name);
+  for (UtfType type : types) table.AddColumn(nullptr, type);
+  return table;
+}
+
+bool UtfBuildTable(const UtfWriter& table, std::vector<uint8_t>* out, std::string* error) {
+  std::string reason;
+  if (!table.Build(out, &reason)) {
+    if (error != nullptr) *error = "table cannot be laid out: " + reason;
+    return false;
+  }
+  return true;
+}

@@ -3,6 +3,7 @@
 // row, held once as a constant, or absent; a shared string pool and a data pool.
 // A VLData cell can hold another built table, which is how tables nest.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,3 +83,9 @@ class UtfWriter {
   std::vector<Column> columns_;
   std::vector<std::vector<UtfCell>> rows_;
 };
+
+// A table of unnamed columns of these types, for readers that go by column
+// position (the sound banks' tables).
+UtfWriter UtfUnnamedTable(const char* name, std::initializer_list<UtfType> types);
+// Builds `table` into `out`; false with "table cannot be laid out: <why>" in `error`.
+bool UtfBuildTable(const UtfWriter& table, std::vector<uint8_t>* out, std::string* error);
