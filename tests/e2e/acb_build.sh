@@ -51,7 +51,8 @@ DESC
 head -1 "$work/list.txt" | grep -q '^cue sheet TEST: 3 cues, version 0x01280200$' || fail "list header: $(head -1 "$work/list.txt")"
 grep -q '^3 se_click 100 waveform 5:memory$' "$work/list.txt" || fail "se_click: $(cat "$work/list.txt")"
 grep -q '^7 se_mix 1500 synth/random 5:memory,9:memory$' "$work/list.txt" || fail "se_mix: $(cat "$work/list.txt")"
-grep -q '^10 bgm_title 500 sequence/sequential 0:stream$' "$work/list.txt" || fail "bgm_title: $(cat "$work/list.txt")"
+# Its waveform loops: a cue without end.
+grep -q '^10 bgm_title endless sequence/sequential 0:stream$' "$work/list.txt" || fail "bgm_title: $(cat "$work/list.txt")"
 [ "$(wc -l <"$work/list.txt")" -eq 5 ] || fail "listing has extra lines"
 
 # The stream bank holds the title stream, byte for byte.

@@ -169,7 +169,7 @@ TEST(AcbWriter, TheCueSheetReaderLoadsWhatItWrites) {
     EXPECT_STREQ(csb.GetCueNameById(static_cast<int32_t>(cue.id)), cue.name.c_str());
   }
   EXPECT_EQ(csb.GetCueLengthByName("se_click"), 123u);
-  EXPECT_EQ(csb.GetCueLengthByName("bgm_title"), 10000u);  // its longest waveform
+  EXPECT_EQ(csb.GetCueLengthByName("bgm_title"), 0xFFFFFFFFu);  // its title waveform loops: no end
   EXPECT_EQ(csb.GetCueLengthByName("bgm_field"), 1000u);
   EXPECT_STREQ(csb.GetUserDataByName("bgm_title"), "title screen # not a comment");
 

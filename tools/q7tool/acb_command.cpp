@@ -201,8 +201,10 @@ int List(int argc, char** argv) {
     std::string joined;
     for (const std::string& wave : waves) joined += (joined.empty() ? "" : ",") + wave;
     const char* cue_name = csb.GetCueNameByIndex(index);
-    std::snprintf(line, sizeof(line), "%d %s %u %s %s\n", csb.GetCueIdByIndex(index),
-                  cue_name != nullptr ? cue_name : "-", csb.GetCueLengthByIndex(index), kind_name.c_str(),
+    const uint32_t length = csb.GetCueLengthByIndex(index);
+    const std::string length_text = length == 0xFFFFFFFF ? "endless" : std::to_string(length);
+    std::snprintf(line, sizeof(line), "%d %s %s %s %s\n", csb.GetCueIdByIndex(index),
+                  cue_name != nullptr ? cue_name : "-", length_text.c_str(), kind_name.c_str(),
                   joined.empty() ? "-" : joined.c_str());
     text += line;
   }

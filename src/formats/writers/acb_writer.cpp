@@ -147,8 +147,10 @@ Bytes SheetBuilder::_Weights(const AcbWriterCue& cue) const {
 
 int64_t SheetBuilder::_Length(const AcbWriterCue& cue) const {
   if (cue.length_ms >= 0) return cue.length_ms;
+  // A looping waveform makes a cue without end (0xFFFFFFFF).
   auto length_of = [this](uint32_t wave_id) -> int64_t {
     const AcbWriterWaveform& wave = sheet_.waveforms[wave_rows_.at(wave_id)];
+    if (wave.loop) return 0xFFFFFFFF;
     return wave.sampling_rate == 0 ? 0 : int64_t{wave.sample_count} * 1000 / wave.sampling_rate;
   };
   if (cue.kind == AcbWriterCueKind::kWaveform) return length_of(cue.wave_id);

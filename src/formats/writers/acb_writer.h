@@ -30,7 +30,8 @@
 //     track wave=ID [weight=N] one track (sequence and synth cues), in order
 //     volume X                 sequence volume, 0.01 to 655.35 (sequence cues)
 //     category ID              a category of the settings file (up to 16)
-//     length MS                cue length in ms (default: its longest waveform)
+//     length MS                cue length in ms (default: its longest waveform;
+//                              without end, 0xFFFFFFFF, when one of them loops)
 //     user TEXT                user data text (the rest of the line, "#" included)
 //   RULE: polyphonic sequential shuffle random random_no_repeat switch_by_time
 //         combo_sequential
@@ -90,7 +91,7 @@ struct AcbWriterCue {
   std::vector<AcbWriterTrack> tracks;
   float volume = 1.0f;  // sequence cues
   std::vector<uint32_t> categories;
-  int64_t length_ms = -1;  // -1: the longest waveform it can play
+  int64_t length_ms = -1;  // -1: the longest waveform it can play (without end when one loops)
   std::string user_data;
   int32_t line = 0;
 };
