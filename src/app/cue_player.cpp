@@ -1,8 +1,8 @@
 #include "app/cue_player.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,45 +23,50 @@ std::string WaveBankName(const char* sheet) {
   return name + ".awb";
 }
 
-bool IsDecimal(const char* text) {
-  if (*text == '\0') return false;
-  for (const char* p = text; *p != '\0'; ++p)
-    if (*p < '0' || *p > '9') return false;
-  return true;
+// The cue's id when `text` is a decimal number a cue id can be; else -1.
+int32_t CueIdOf(const char* text) {
+  if (*text == '\0') return -1;
+  int64_t id = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return -1;
+    id = id * 10 + (*p - '0');
+    if (id > INT32_MAX) return -1;
+  }
+  return static_cast<int32_t>(id);
 }
 
-int Fail(const char* format, const char* value) {
-  std::fprintf(stderr, "q7: ");
-  std::fprintf(stderr, format, value);
-  std::fprintf(stderr, "\n");
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "q7: %s\n", text.c_str());
   return 1;
 }
 
 }  // namespace
 
 int PlayCue(KtGame* game, const CuePlayRequest& request) {
-  if (!InitSoundSystem()) return Fail("the sound system did not start%s", "");
+  if (!InitSoundSystem()) return Fail("the sound system did not start");
   struct Shutdown {
     ~Shutdown() { ShutdownSoundSystem(); }
   } shutdown;
 
   if (request.settings != nullptr && !RegisterAcfFile(request.settings))
-    return Fail("cannot register the settings file %s", request.settings);
+    return Fail(std::string("cannot register the settings file ") + request.settings);
   const std::string bank = WaveBankName(request.sheet);
   const bool has_bank = FileExists(bank.c_str());
   CriAtomExAcb* acb = LoadAcbFile(0, request.sheet, has_bank ? bank.c_str() : nullptr);
-  if (acb == nullptr) return Fail("cannot load the cue sheet %s", request.sheet);
+  if (acb == nullptr) return Fail(std::string("cannot load the cue sheet ") + request.sheet);
 
-  const int32_t cue_id = IsDecimal(request.cue) ? std::atoi(request.cue) : CriAtomExAcbGetCueIdByName(acb, request.cue);
-  if (cue_id < 0 || !CriAtomExAcbExistsId(acb, cue_id)) return Fail("the cue sheet has no cue \"%s\"", request.cue);
+  int32_t cue_id = CueIdOf(request.cue);
+  if (cue_id < 0) cue_id = CriAtomExAcbGetCueIdByName(acb, request.cue);
+  if (cue_id < 0 || !CriAtomExAcbExistsId(acb, cue_id))
+    return Fail(std::string("the cue sheet has no cue \"") + request.cue + "\"");
   const char* cue_name = CriAtomExAcbGetCueNameById(acb, cue_id);
   const int64_t length_ms = CriAtomExAcbGetLengthById(acb, cue_id);
 
-  if (!StartSoundOutput(request.headless)) return Fail("no audio output opened%s", "");
+  if (!StartSoundOutput(request.headless)) return Fail("no audio output opened");
   CriAtomExPlayer* player = CriAtomExPlayerCreate(nullptr);
   if (player == nullptr) {
     StopSoundOutput();
-    return Fail("no sound player%s", "");
+    return Fail("no sound player");
   }
   CriAtomExPlayerSetCueId(player, acb, cue_id);
   const CriAtomExPlaybackId playback = CriAtomExPlayerStart(player);
@@ -85,11 +90,10 @@ int PlayCue(KtGame* game, const CuePlayRequest& request) {
 
   std::printf("played cue %d \"%s\" of %s: %lld ms of %lld ms%s, %lld underruns\n", cue_id,
               cue_name != nullptr ? cue_name : "", request.sheet, static_cast<long long>(played_ms),
-              static_cast<long long>(length_ms), timed_out ? " (time limit)" : "",
-              static_cast<long long>(underruns));
+              static_cast<long long>(length_ms), timed_out ? " (time limit)" : "", static_cast<long long>(underruns));
   std::fflush(stdout);
   if (playback == kCriAtomExInvalidPlaybackId || status == kCriAtomExPlayerStatusError)
-    return Fail("the cue did not play%s", "");
-  if (timed_out && request.max_seconds <= 0.0) return Fail("the cue did not end in time%s", "");
+    return Fail("the cue did not play");
+  if (timed_out && request.max_seconds <= 0.0) return Fail("the cue did not end in time");
   return underruns == 0 ? 0 : 1;
 }
