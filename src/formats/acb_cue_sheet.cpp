@@ -111,14 +111,11 @@ bool CriAtomTblCsb::_Bind(uint8_t* block, uint32_t size, IndexedUtfTable* view, 
   *present = false;
   if (block == nullptr || size == 0) return true;
   if (IndexedUtfTable::Init(view, block, size, max, ro, co, ty) == nullptr) return false;
-  // Rows that take no bytes (no per-row column, a row width of 0) can be
-  // claimed in any number: rows are named by 16-bit indexes, so more than that
-  // is never reached. Rows that take bytes count only as far as they fit.
+  // Rows that take bytes count only as far as whole rows fit (the view caps
+  // rows that take none).
   bool per_row = false;
   for (uint16_t c = 0; c < view->column_count; ++c) per_row |= ro[c] != IndexedUtfTable::kNotInRow;
-  if (!per_row || view->row_width == 0) {
-    if (view->row_count > 0xFFFF) view->row_count = 0xFFFF;
-  } else {
+  if (per_row && view->row_width != 0) {
     const uint64_t rows_at = static_cast<uint64_t>(view->rows - view->base);
     const uint64_t fit = rows_at <= view->table_size ? (view->table_size - rows_at) / view->row_width : 0;
     if (view->row_count > fit) view->row_count = static_cast<uint32_t>(fit);

@@ -737,7 +737,12 @@ IndexedUtfTable* IndexedUtfTable::Init(IndexedUtfTable* view, uint8_t* bytes, si
     }
   }
   if (at > size) return nullptr;
-  if (view->row_count > 0 && extent > 0) {
+  if (extent == 0 || view->row_width == 0) {
+    // Rows that take no bytes of their own can be claimed in any number. The
+    // tables read this way name their rows with 16-bit indexes, so no more are
+    // ever reached; a larger count would only make every walk over the rows long.
+    if (view->row_count > kIndexedUtfMaxRows) view->row_count = kIndexedUtfMaxRows;
+  } else if (view->row_count > 0) {
     const uint64_t last = rows_offset + static_cast<uint64_t>(view->row_count - 1) * view->row_width;
     if (last + extent > size) return nullptr;
   }

@@ -192,6 +192,9 @@ class UtfTable {
   void* column_block_ = nullptr;
 };
 
+// Rows of a position-addressed table whose rows take no bytes: at most this many.
+constexpr uint32_t kIndexedUtfMaxRows = 0xFFFF;
+
 // Position-addressed view; the caller supplies row-offset, constant-offset and
 // type arrays of at least `max_columns` entries each.
 struct IndexedUtfTable {

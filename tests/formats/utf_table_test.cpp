@@ -548,6 +548,31 @@ TEST(UtfTableDamage, OffsetsAndCountsOutsideTheTableAreRefused) {
   EXPECT_EQ(UtfTable::Create(UtfDefaultAllocator(), 1, good.data(), 3), nullptr);
 }
 
+// Rows that take no bytes (only constant columns, or a row width of 0) can be
+// claimed in any number; the view reads at most 0xFFFF of them.
+TEST(UtfTableDamage, RowsWithoutBytesAreCappedForTheView) {
+  UtfWriter constants("Constants");
+  const int32_t column = constants.AddColumn(nullptr, kUtfUint16, UtfStorage::kConstant);
+  constants.SetConstant(column, UtfCell::Uint(7));
+  for (int r = 0; r < 3; ++r) constants.AddRow();
+  UtfWriter zero_width("ZeroWidth");
+  zero_width.AddColumn(nullptr, kUtfUint16);
+  zero_width.AddRow();
+  for (UtfWriter* writer : {&constants, &zero_width}) {
+    SCOPED_TRACE(writer == &constants ? "constant columns" : "row width 0");
+    Bytes bytes = Build(*writer);
+    if (writer == &zero_width) bytes[26] = bytes[27] = 0;  // the row width
+    View v;
+    ASSERT_NE(v.Init(&bytes), nullptr);
+    EXPECT_EQ(v.view.row_count, writer == &constants ? 3u : 1u);  // honest counts stay
+    for (uint32_t count : {0x10000u, 0x7FFFFFFFu}) {
+      for (int i = 0; i < 4; ++i) bytes[28 + i] = static_cast<uint8_t>(count >> (8 * (3 - i)));
+      ASSERT_NE(v.Init(&bytes), nullptr);
+      EXPECT_EQ(v.view.row_count, kIndexedUtfMaxRows);
+    }
+  }
+}
+
 TEST(UtfTableDamage, CellsPointingOutsideThePoolsReadAsNothing) {
   UtfWriter writer("Cells");
   const int32_t text = writer.AddColumn("Text", kUtfString);
