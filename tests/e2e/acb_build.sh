@@ -77,6 +77,18 @@ while read -r id position size; do
 done < <(tail -n +3 "$work/bank.txt")
 [ "$n" -eq 3 ] || fail "bank listed $n waveforms"
 
+# A settings file from its text form; a sheet that names it carries its hash
+# and loads while it is registered (acb render registers it with --acf).
+printf 'name TEST\ncategory 0 bgm\ncategory 1 se group=1\ndsp_setting DspBusSetting_0\nbus MasterOut\n' \
+  >"$work/src/settings.txt"
+"$q7tool" acf build "$work/src/settings.txt" "$work/src/settings.acf" || fail "acf build"
+"$q7tool" acf list "$work/src/settings.acf" >"$work/acf.txt" || fail "acf list"
+grep -q '^category 1 se group=1$' "$work/acf.txt" || fail "acf list: $(cat "$work/acf.txt")"
+printf 'sheet HASHED\nacf settings.acf\nwave 5 click.hca\ncue 1 click wave=5\n' >"$work/src/hashed.txt"
+"$q7tool" acb build "$work/src/hashed.txt" "$work/out/hashed.acb" || fail "acb build with a settings file"
+"$q7tool" acb render "$work/out/hashed.acb" click "$work/out/click.wav" --acf "$work/src/settings.acf" >/dev/null ||
+  fail "render with the settings file"
+
 # Refusals: a description error names its line; cut files are not read.
 printf 'sheet X\nwave 1 raw.bin channels=1 rate=8000 samples=1\ncue 1 a\n  track wave=2\n' >"$work/src/bad.txt"
 if "$q7tool" acb build "$work/src/bad.txt" "$work/out/bad.acb" 2>"$work/err.txt"; then fail "bad description built"; fi

@@ -22,6 +22,11 @@ int PrintHelp(FILE* out) {
                "                  play a cue (name or id) through the sound library into a WAV file\n"
                "                  (the wave bank SHEET.awb beside it unless --awb; --seconds for a cue\n"
                "                  without end)\n"
+               "  acf build DESC OUT.acf\n"
+               "                  a sound settings file from its text form (categories, selectors,\n"
+               "                  game variables, the DSP bus setting; see acf_writer.h)\n"
+               "  acf list FILE.acf\n"
+               "                  the settings file's categories, selectors, variables and DSP settings\n"
                "  awb pack OUT.awb IN.hca...\n"
                "                  a wave bank of the given streams (IDs 0, 1, ... in order)\n"
                "  awb list BANK.awb\n"
@@ -86,6 +91,7 @@ int Run(int argc, char** argv) {
   if (std::strcmp(argv[1], "hca") == 0) return HcaCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "awb") == 0) return AwbCommand(argc - 1, argv + 1);
   if (std::strcmp(argv[1], "acb") == 0) return AcbCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "acf") == 0) return AcfCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
   PrintHelp(stderr);
   return 2;

@@ -29,6 +29,7 @@ int UtfCommand(int argc, char** argv);
 int HcaCommand(int argc, char** argv);
 int AwbCommand(int argc, char** argv);
 int AcbCommand(int argc, char** argv);
+int AcfCommand(int argc, char** argv);
 // "srd texture" (argv[0] is "texture").
 int SrdTextureCommand(int argc, char** argv);
 // "acb render" (argv[0] is "render"): plays a cue through the sound library into a WAV file.

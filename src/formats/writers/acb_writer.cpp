@@ -6,9 +6,9 @@
 #include <map>
 #include <numeric>
 #include <set>
-#include <sstream>
 
 #include "formats/writers/awb_writer.h"
+#include "formats/writers/description_text.h"
 #include "formats/writers/utf_writer.h"
 
 namespace {
@@ -436,30 +436,6 @@ bool AcbWrite(const AcbWriterSheet& sheet, std::vector<uint8_t>* acb, std::vecto
 
 namespace {
 
-bool ParseNumber(const std::string& text, uint64_t limit, uint64_t* out) {
-  if (text.empty()) return false;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const int base = hex ? 16 : 10;
-  uint64_t value = 0;
-  for (size_t i = hex ? 2 : 0; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
-    if (value > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) return false;
-    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-  }
-  *out = value;
-  return true;
-}
-
 bool ParseRule(const std::string& text, AcbSelectRule* out) {
   static const std::pair<const char*, AcbSelectRule> kRules[] = {
       {"polyphonic", AcbSelectRule::kPolyphonic},
@@ -479,50 +455,35 @@ bool ParseRule(const std::string& text, AcbSelectRule* out) {
   return false;
 }
 
-// "key=value" into its parts; false when the word has no '='.
-bool SplitKey(const std::string& word, std::string* key, std::string* value) {
-  const size_t at = word.find('=');
-  if (at == std::string::npos) return false;
-  *key = word.substr(0, at);
-  *value = word.substr(at + 1);
-  return true;
-}
-
 }  // namespace
 
 bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::string* error) {
   *out = AcbWriterSheet{};
-  std::istringstream lines(text);
-  std::string line;
-  int32_t number = 0;
+  DescriptionLines lines(text);
+  std::vector<std::string> words;
   AcbWriterCue* cue = nullptr;
   // Wave references, checked once every wave is known.
   std::vector<std::pair<int32_t, uint32_t>> references;
-  auto fail = [error, &number](const std::string& reason) {
-    *error = "line " + std::to_string(number) + ": " + reason;
+  auto fail = [&](const std::string& reason) { return lines.Fail(error, reason); };
+  auto fail_at = [error](int32_t line, const std::string& reason) {
+    *error = "line " + std::to_string(line) + ": " + reason;
     return false;
   };
-  while (std::getline(lines, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string full = line;
-    const size_t comment = line.find('#');
-    std::istringstream words_in(line.substr(0, comment));
-    std::vector<std::string> words;
-    for (std::string word; words_in >> word;) words.push_back(word);
-    if (words.empty()) continue;
+  while (lines.Next(&words)) {
+    const int32_t number = lines.line();
+    const std::string& full = lines.text();
     const std::string& verb = words[0];
     uint64_t value = 0;
     if (verb == "sheet") {
       if (words.size() != 2) return fail("sheet takes one name");
       out->name = words[1];
     } else if (verb == "version") {
-      if (words.size() != 2 || !ParseNumber(words[1], 0xFFFFFFFF, &value)) return fail("version takes one number");
+      if (words.size() != 2 || !DescriptionNumber(words[1], 0xFFFFFFFF, &value)) return fail("version takes one number");
       out->version = static_cast<uint32_t>(value);
     } else if (verb == "acf_hash") {
       if (words.size() != 2 || words[1].size() != 32) return fail("acf_hash takes 32 hex digits");
       for (size_t i = 0; i < 16; ++i) {
-        if (!ParseNumber("0x" + words[1].substr(2 * i, 2), 0xFF, &value)) return fail("acf_hash takes 32 hex digits");
+        if (!DescriptionNumber("0x" + words[1].substr(2 * i, 2), 0xFF, &value)) return fail("acf_hash takes 32 hex digits");
         out->acf_hash[i] = static_cast<uint8_t>(value);
       }
     } else if (verb == "acf") {
@@ -532,7 +493,7 @@ bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::stri
       if (words.size() < 3) return fail("wave takes an ID and a file");
       AcbWriterWaveform wave;
       wave.line = number;
-      if (!ParseNumber(words[1], 0xFFFE, &value)) return fail("bad wave ID " + words[1]);
+      if (!DescriptionNumber(words[1], 0xFFFE, &value)) return fail("bad wave ID " + words[1]);
       wave.id = static_cast<uint32_t>(value);
       wave.file = words[2];
       for (size_t i = 3; i < words.size(); ++i) {
@@ -543,14 +504,14 @@ bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::stri
           wave.stream = false;
         } else if (words[i] == "loop") {
           wave.loop = true;
-        } else if (SplitKey(words[i], &key, &text_value) && key == "channels") {
-          if (!ParseNumber(text_value, 255, &value) || value == 0) return fail("bad channel count " + text_value);
+        } else if (DescriptionKey(words[i], &key, &text_value) && key == "channels") {
+          if (!DescriptionNumber(text_value, 255, &value) || value == 0) return fail("bad channel count " + text_value);
           wave.channels = static_cast<uint8_t>(value);
         } else if (key == "rate") {
-          if (!ParseNumber(text_value, 0xFFFF, &value) || value == 0) return fail("bad rate " + text_value);
+          if (!DescriptionNumber(text_value, 0xFFFF, &value) || value == 0) return fail("bad rate " + text_value);
           wave.sampling_rate = static_cast<uint16_t>(value);
         } else if (key == "samples") {
-          if (!ParseNumber(text_value, 0xFFFFFFFF, &value)) return fail("bad sample count " + text_value);
+          if (!DescriptionNumber(text_value, 0xFFFFFFFF, &value)) return fail("bad sample count " + text_value);
           wave.sample_count = static_cast<uint32_t>(value);
           wave.sample_count_given = true;
         } else {
@@ -565,7 +526,7 @@ bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::stri
       if (words.size() < 3 || words.size() > 4) return fail("cue takes an ID, a name and a kind");
       AcbWriterCue next;
       next.line = number;
-      if (!ParseNumber(words[1], 0x7FFFFFFF, &value)) return fail("bad cue ID " + words[1]);
+      if (!DescriptionNumber(words[1], 0x7FFFFFFF, &value)) return fail("bad cue ID " + words[1]);
       next.id = static_cast<uint32_t>(value);
       next.name = words[2];
       for (const AcbWriterCue& other : out->cues) {
@@ -574,9 +535,9 @@ bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::stri
       }
       if (words.size() == 4) {
         std::string key, text_value;
-        if (!SplitKey(words[3], &key, &text_value)) return fail("bad cue kind " + words[3]);
+        if (!DescriptionKey(words[3], &key, &text_value)) return fail("bad cue kind " + words[3]);
         if (key == "wave") {
-          if (!ParseNumber(text_value, 0xFFFE, &value)) return fail("bad wave ID " + text_value);
+          if (!DescriptionNumber(text_value, 0xFFFE, &value)) return fail("bad wave ID " + text_value);
           next.kind = AcbWriterCueKind::kWaveform;
           next.wave_id = static_cast<uint32_t>(value);
           references.emplace_back(number, next.wave_id);
@@ -597,13 +558,13 @@ bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::stri
         bool has_wave = false;
         for (size_t i = 1; i < words.size(); ++i) {
           std::string key, text_value;
-          if (!SplitKey(words[i], &key, &text_value)) return fail("bad track option " + words[i]);
+          if (!DescriptionKey(words[i], &key, &text_value)) return fail("bad track option " + words[i]);
           if (key == "wave") {
-            if (!ParseNumber(text_value, 0xFFFE, &value)) return fail("bad wave ID " + text_value);
+            if (!DescriptionNumber(text_value, 0xFFFE, &value)) return fail("bad wave ID " + text_value);
             track.wave_id = static_cast<uint32_t>(value);
             has_wave = true;
           } else if (key == "weight") {
-            if (!ParseNumber(text_value, 0xFFFF, &value)) return fail("bad weight " + text_value);
+            if (!DescriptionNumber(text_value, 0xFFFF, &value)) return fail("bad weight " + text_value);
             track.weight = static_cast<uint16_t>(value);
             track.has_weight = true;
           } else {
@@ -615,19 +576,18 @@ bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::stri
         cue->tracks.push_back(track);
       } else if (verb == "volume") {
         if (cue->kind != AcbWriterCueKind::kSequence) return fail("volume needs a sequence cue");
-        char* end = nullptr;
-        const float volume = words.size() == 2 ? std::strtof(words[1].c_str(), &end) : -1.0f;
-        if (words.size() != 2 || end == nullptr || *end != '\0' || !(volume >= 0.01f && volume <= 655.35f)) {
+        float volume = -1.0f;
+        if (words.size() != 2 || !DescriptionFloat(words[1], &volume) || !(volume >= 0.01f && volume <= 655.35f)) {
           return fail("volume takes a number from 0.01 to 655.35");
         }
         cue->volume = volume;
       } else if (verb == "category") {
         if (cue->kind == AcbWriterCueKind::kWaveform) return fail("categories need a sequence or synth cue");
-        if (words.size() != 2 || !ParseNumber(words[1], 0xFFFFFFFF, &value)) return fail("category takes one ID");
+        if (words.size() != 2 || !DescriptionNumber(words[1], 0xFFFFFFFF, &value)) return fail("category takes one ID");
         if (cue->categories.size() == 16) return fail("at most 16 categories");
         cue->categories.push_back(static_cast<uint32_t>(value));
       } else if (verb == "length") {
-        if (words.size() != 2 || !ParseNumber(words[1], 0xFFFFFFFE, &value)) return fail("length takes milliseconds");
+        if (words.size() != 2 || !DescriptionNumber(words[1], 0xFFFFFFFE, &value)) return fail("length takes milliseconds");
         cue->length_ms = static_cast<int64_t>(value);
       } else {
         // The rest of the line after the word "user", comment and all.
@@ -643,15 +603,11 @@ bool AcbParseDescription(const std::string& text, AcbWriterSheet* out, std::stri
   for (const auto& [at, wave_id] : references) {
     bool known = false;
     for (const AcbWriterWaveform& wave : out->waveforms) known = known || wave.id == wave_id;
-    if (!known) {
-      number = at;
-      return fail("unknown wave " + std::to_string(wave_id));
-    }
+    if (!known) return fail_at(at, "unknown wave " + std::to_string(wave_id));
   }
   for (const AcbWriterCue& c : out->cues) {
     if (c.kind != AcbWriterCueKind::kWaveform && c.tracks.empty()) {
-      number = c.line;
-      return fail("cue " + std::to_string(c.id) + " has no tracks");
+      return fail_at(c.line, "cue " + std::to_string(c.id) + " has no tracks");
     }
   }
   return true;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "formats/writers/description_text.h"
 #include "formats/writers/utf_writer.h"
 
 namespace {
@@ -317,4 +318,88 @@ bool AcfWrite(const AcfWriterDescription& d, std::vector<uint8_t>* out, std::str
     header.SetData(r, column, data);
   }
   return UtfBuildTable(header, out, error);
+}
+
+bool AcfParseDescription(const std::string& text, AcfWriterDescription* out, std::string* error) {
+  *out = AcfWriterDescription{};
+  DescriptionLines lines(text);
+  std::vector<std::string> words;
+  auto fail = [&](const std::string& reason) { return lines.Fail(error, reason); };
+  while (lines.Next(&words)) {
+    const std::string& verb = words[0];
+    uint64_t value = 0;
+    if (verb == "name") {
+      if (words.size() != 2) return fail("name takes one name");
+      out->name = words[1];
+    } else if (verb == "version") {
+      if (words.size() != 2 || !DescriptionNumber(words[1], 0xFFFFFFFF, &value)) return fail("version takes one number");
+      out->version = static_cast<uint32_t>(value);
+    } else if (verb == "category") {
+      if (words.size() < 3 || words.size() > 4 || !DescriptionNumber(words[1], 0xFFFFFFFF, &value)) {
+        return fail("category takes an ID and a name");
+      }
+      AcfWriterCategory category;
+      category.id = static_cast<uint32_t>(value);
+      category.name = words[2];
+      if (words.size() == 4) {
+        std::string key, number;
+        if (!DescriptionKey(words[3], &key, &number) || key != "group" || !DescriptionNumber(number, 0xFFFF, &value)) {
+          return fail("category takes group=N after its name");
+        }
+        category.group = static_cast<uint16_t>(value);
+      }
+      for (const AcfWriterCategory& other : out->categories) {
+        if (other.id == category.id || other.name == category.name) return fail("category " + words[2] + " twice");
+      }
+      out->categories.push_back(category);
+    } else if (verb == "selector") {
+      if (words.size() < 3) return fail("selector takes a name and its labels");
+      out->selectors.push_back({words[1], std::vector<std::string>(words.begin() + 2, words.end())});
+    } else if (verb == "variable") {
+      AcfWriterGameVariable variable;
+      if (words.size() != 4 || !DescriptionNumber(words[1], 0xFFFF, &value) ||
+          !DescriptionFloat(words[3], &variable.value)) {
+        return fail("variable takes an ID, a name and a value");
+      }
+      variable.id = static_cast<uint16_t>(value);
+      variable.name = words[2];
+      out->game_variables.push_back(variable);
+    } else if (verb == "voice_limit_group") {
+      if (words.size() != 3 || !DescriptionNumber(words[2], 0xFF, &value)) {
+        return fail("voice_limit_group takes a name and a limit up to 255");
+      }
+      out->voice_limit_groups.push_back({words[1], static_cast<uint8_t>(value)});
+    } else if (verb == "global_aisac" || verb == "aisac_control") {
+      if (words.size() != 2) return fail(verb + " takes one name");
+      (verb == "global_aisac" ? out->global_aisacs : out->aisac_controls).push_back(words[1]);
+    } else if (verb == "dsp_setting") {
+      if (words.size() != 2) return fail("dsp_setting takes one name");
+      if (!out->dsp_setting.name.empty()) return fail("one dsp_setting only");
+      out->dsp_setting.name = words[1];
+    } else if (verb == "bus" || verb == "snapshot") {
+      if (out->dsp_setting.name.empty()) return fail(verb + " needs a dsp_setting line before it");
+      if (verb == "snapshot") {
+        if (words.size() != 2) return fail("snapshot takes one name");
+        out->dsp_setting.snapshots.push_back(words[1]);
+        continue;
+      }
+      AcfWriterBus bus;
+      if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && !DescriptionFloat(words[2], &bus.values[0]))) {
+        return fail("bus takes a name and a volume");
+      }
+      bus.name = words[1];
+      out->dsp_setting.buses.push_back(bus);
+    } else if (verb == "cue_limits") {
+      uint64_t nodes = 0;
+      if (words.size() != 3 || !DescriptionNumber(words[1], 0xFFFF, &value) ||
+          !DescriptionNumber(words[2], 0xFFFF, &nodes)) {
+        return fail("cue_limits takes a list count and a node count");
+      }
+      out->cue_limit_lists = static_cast<uint16_t>(value);
+      out->cue_limit_nodes = static_cast<uint16_t>(nodes);
+    } else {
+      return fail("unknown statement " + verb);
+    }
+  }
+  return true;
 }

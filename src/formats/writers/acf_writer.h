@@ -69,5 +69,24 @@ struct AcfWriterDescription {
 
 // False with a one-line reason.
 bool AcfWrite(const AcfWriterDescription& description, std::vector<uint8_t>* out, std::string* error);
+
+// The text form (q7tool acf build): one statement a line, '#' comments,
+// numbers decimal or 0x-hexadecimal.
+//
+//   name NAME                    the settings file's name (default "settings")
+//   version V                    format version (default 0x01150100)
+//   category ID NAME [group=N]   a category (group 0 unless given)
+//   selector NAME LABEL...       a selector with its labels
+//   variable ID NAME VALUE       a game variable and its start value
+//   voice_limit_group NAME N     a voice limit group of N voices
+//   global_aisac NAME            a global AISAC (without graphs)
+//   aisac_control NAME           an AISAC control; ids 0, 1, ... in order
+//   dsp_setting NAME             the DSP bus setting ("DspBusSetting_0" in the game)
+//   bus NAME [VOLUME]            a bus of that setting (volume 1 unless given)
+//   snapshot NAME                a snapshot of that setting
+//   cue_limits LISTS NODES       room for cue limit lists and their nodes
+//
+// Errors name the line: "line 3: category takes an ID and a name".
+bool AcfParseDescription(const std::string& text, AcfWriterDescription* out, std::string* error);
 // The hash a description gets when it names none.
 std::array<uint8_t, 16> AcfDerivedHash(const AcfWriterDescription& description);

@@ -1,0 +1,33 @@
+#pragma once
+// The small line-based text descriptions that q7tool's builders read (cue
+// sheets, settings files): one statement a line, '#' starts a comment, words
+// separated by blanks, numbers decimal or 0x-hexadecimal, "key=value" options.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class DescriptionLines {
+ public:
+  explicit DescriptionLines(const std::string& text) : lines_(text) {}
+  // The next line with words (comments and blank lines skipped); false at the end.
+  bool Next(std::vector<std::string>* words);
+  // 1-based number of the line Next returned.
+  int32_t line() const { return line_; }
+  // That line as written (without its line end), comments included.
+  const std::string& text() const { return text_; }
+  // "line N: <reason>" into `error`; returns false.
+  bool Fail(std::string* error, const std::string& reason) const;
+
+ private:
+  std::istringstream lines_;
+  std::string text_;
+  int32_t line_ = 0;
+};
+
+// A decimal or 0x-hexadecimal number no larger than `limit`.
+bool DescriptionNumber(const std::string& text, uint64_t limit, uint64_t* out);
+// A whole word as a float.
+bool DescriptionFloat(const std::string& text, float* out);
+// "key=value" into its parts; false when the word has no '='.
+bool DescriptionKey(const std::string& word, std::string* key, std::string* value);
