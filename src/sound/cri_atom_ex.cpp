@@ -11,6 +11,7 @@
 #include "formats/hca_decoder.h"
 #include "platform/audio_output.h"
 #include "sound/sound_library.h"
+#include "sound/sound_stream.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ void RunCategoryCommands(const uint8_t* commands, uint32_t size, AcfCommandResul
   }
 }
 
+thread_local bool t_realtime_mix = false;
+
 // The device thread waits for the library lock at most half a buffer; past
 // that the game holds it too long, and the buffer goes out as silence (an
 // underrun) rather than late.
@@ -96,7 +99,9 @@ int32_t RenderCallback(void* /*user*/, float* out, int32_t frames) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   std::lock_guard<std::recursive_mutex> lock(lib.lock, std::adopt_lock);
+  t_realtime_mix = true;
   SoundMix(out, frames);
+  t_realtime_mix = false;
   return frames;
 }
 
@@ -111,6 +116,8 @@ uint64_t NextRandom(uint64_t* s) {
 }
 
 }  // namespace
+
+bool SoundMixIsRealtime() { return t_realtime_mix; }
 
 SoundLibrary& SoundLib() {
   static SoundLibrary library;
@@ -199,6 +206,7 @@ bool CriAtomExInitialize(const CriAtomExConfig* config) {
   kit.max_category_groups = c.max_categories;
   CriAtomTblAcf::SetKitConfig(&kit);
   CriAtomTblAcf::SetCommandRunner(&RunCategoryCommands);
+  SoundStreamerStart();
   lib.initialized = true;
   return true;
 }
@@ -211,6 +219,7 @@ void CriAtomExFinalize() {
   SoundDestroyAllPlayers();
   SoundReleaseAllAcbs();
   SoundUnregisterAcf();
+  SoundStreamerStop();
   for (CriAtomExVoicePool* pool : lib.pools) delete pool;
   lib.pools.clear();
   lib.streamer = false;

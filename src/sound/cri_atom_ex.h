@@ -7,6 +7,9 @@
 //
 // Threads: the game calls the API from any thread; the output thread mixes.
 // Both go through one library lock, so every call is serialised with the mix.
+// A streamer thread does the file reads of streamed wave banks ahead of the
+// mix (without the library lock), so a slow disk starves a voice (a gap of
+// silence) instead of the whole output.
 // Cue sheets: cri_atom_ex_acb.h. Players and playbacks: cri_atom_ex_player.h.
 #include <cstdint>
 
@@ -57,7 +60,7 @@ struct CriAtomExReadInterface {
   // Opens `path` (through `binder` when not null); null when absent. `size` gets the file's size.
   void* (*open)(void* user, CriFsBinder* binder, const char* path, int64_t* size) = nullptr;
   // Reads up to `size` bytes at `offset`; the number read, -1 on error. Called
-  // from the mixing thread for streamed wave banks.
+  // from the streamer thread for streamed wave banks (one read at a time).
   int64_t (*read)(void* user, void* file, int64_t offset, void* buffer, int64_t size) = nullptr;
   void (*close)(void* user, void* file) = nullptr;
 };
@@ -146,6 +149,7 @@ struct CriAtomExStatistics {
   int64_t voices_refused = 0;       // voices that found no free voice (or stream)
   int64_t decode_errors = 0;        // waveforms that could not be opened, or stopped on bad data
   int64_t stream_read_errors = 0;   // streamed voices that stopped on bad data or a failed read
+  int64_t stream_starved_frames = 0;  // mix frames streamed voices sat silent waiting for their file
   int64_t frames_rendered = 0;
 };
 void CriAtomExGetStatistics(CriAtomExStatistics* statistics);

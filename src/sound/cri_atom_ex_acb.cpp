@@ -9,6 +9,7 @@
 #include "formats/acf_file.h"
 #include "formats/awb_bank.h"
 #include "sound/sound_library.h"
+#include "sound/sound_stream.h"
 #include "sound/sound_read_binder.h"
 
 namespace {
@@ -54,6 +55,8 @@ AwbHandle* OpenStreamBank(CriAtomExAcb* acb, uint16_t slot, const char* awb_path
 
 void FreeAcb(CriAtomExAcb* acb) {
   if (acb == nullptr) return;
+  // Its voices are gone; a read the streamer began for one of them ends before the banks go.
+  SoundStreamerFence();
   if (acb->sheet != nullptr) {
     for (size_t slot = 0; slot < acb->stream_banks.size(); ++slot) {
       if (acb->stream_banks[slot] == nullptr) continue;

@@ -156,12 +156,14 @@ SoundSource* SourceForRequest(const AcbVoiceRequest& request) {
     }
     source = HcaSoundSource::CreateFromMemory(image + info.position, info.size, options);
   } else {
-    source = HcaSoundSource::CreateStreamed(bank, info.position, info.size, options);
+    // The streamer reads its header too; the cue sheet's format stands in until then.
+    source = HcaSoundSource::CreateStreamed(bank, info.position, info.size, options, request.channel_count,
+                                            request.sampling_rate);
   }
   // A one-shot waveform stops at its play-time limit (it normally ends first);
   // a looping one plays until stopped.
-  if (source != nullptr && source->HasEnd() && request.play_time_limit_ms >= 0) {
-    source->SetLimitSamples(int64_t(request.play_time_limit_ms) * source->GetSamplingRate() / 1000);
+  if (source != nullptr && request.play_time_limit_ms >= 0) {
+    source->SetLimitSamplesIfEnds(int64_t(request.play_time_limit_ms) * source->GetSamplingRate() / 1000);
   }
   return source;
 }
@@ -272,13 +274,26 @@ void SoundDestroyAllPlayers() {
   lib.players.clear();
 }
 
+namespace {
+// True when every voice has its first data (streamed voices wait for the streamer).
+bool PlaybackDataReady(const SoundPlayback* p) {
+  for (const SoundPlaybackVoice& v : p->voices) {
+    if (v.voice == nullptr || v.voice->GetSource() == nullptr) continue;
+    v.voice->PollSource();
+    if (!v.voice->GetSource()->IsReady()) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void SoundMix(float* out, int32_t frames) {
   SoundLibrary& lib = SoundLib();
   std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
   for (size_t i = 0; i < lib.playbacks.size(); ++i) {
     SoundPlayback* p = lib.playbacks[i];
     if (p->held) {
-      p->prepared_ready = true;  // its data is buffered: it reports playing, held
+      // Once its data is buffered it reports playing, held.
+      if (!p->prepared_ready) p->prepared_ready = PlaybackDataReady(p);
       continue;
     }
     if (p->paused || p->ended) continue;
@@ -311,6 +326,7 @@ void SoundMix(float* out, int32_t frames) {
       v.voice->SetPitchRatio(SoundPitchRatio(p->params.pitch_cents + v.pitch_cents));
       const SoundVoiceGains gains = SoundPanGains(v.voice->GetChannels(), Clamp(pan, -90.0f, 90.0f), volume);
       v.voice->Mix(out + offset * 2, frames - offset, gains);
+      lib.stats.stream_starved_frames += v.voice->TakeStarvedFrames();
       v.played = v.voice->GetPlayedSamples();
       if (v.voice->IsEnded()) {
         if (v.voice->IsFailed()) ++(v.streamed ? lib.stats.stream_read_errors : lib.stats.decode_errors);
@@ -585,7 +601,9 @@ namespace {
 CriAtomExPlayerStatus PlaybackStatus(const SoundPlayback* p) {
   if (p == nullptr || p->stopped) return kCriAtomExPlayerStatusStop;
   if (p->ended) return kCriAtomExPlayerStatusPlayEnd;
-  if (p->held && !p->prepared_ready) return kCriAtomExPlayerStatusPrep;
+  // Held playbacks report their data ready once a mix has seen it (the query still lets voices take in headers).
+  const bool ready = PlaybackDataReady(p);
+  if (p->held ? !p->prepared_ready : !ready) return kCriAtomExPlayerStatusPrep;
   return kCriAtomExPlayerStatusPlaying;
 }
 }  // namespace

@@ -1,15 +1,22 @@
 #pragma once
 // A voice's HCA stream: decoded through the codec plug-in, fed from a ring
-// buffer that is filled from the wave bank in memory or, for streamed banks,
-// read from the bank file (through the bank's reads). The ring holds the bytes
-// in feeding order: after the loop end block it continues with the loop start
-// block, so the decoder always sees the next block it needs.
+// buffer (SoundStream) that is filled from the wave bank in memory or, for
+// streamed banks, read from the bank file by the streamer thread. The ring
+// holds the bytes in feeding order: after the loop end block it continues with
+// the loop start block, so the decoder always sees the next block it needs.
+//
+// A streamed source whose ring runs dry before its file is read is starved:
+// Read returns short and IsStarved() says so. On the mixing thread of the
+// output device that is a gap of silence; everywhere else (offline render,
+// direct reads) Read waits for the streamer, so the output does not depend on
+// the disk.
 #include <cstdint>
 
 #include "sound/sound_source.h"
 
 class AwbHandle;
 class HcaCodecPlugin;
+class SoundStream;
 
 struct HcaSourceOptions {
   bool loop = true;             // play the stream's loop (when it has one)
@@ -25,32 +32,48 @@ class HcaSoundSource final : public SoundSource {
   // header is refused or memory runs out.
   static HcaSoundSource* CreateFromMemory(const uint8_t* data, uint32_t size, const HcaSourceOptions& options);
   // A stream at `position` (`size` bytes) of a streamed bank, read through it.
+  // With the format the cue sheet gives (`channels`, `rate`) and the streamer
+  // running, the header is read by the streamer too: the source exists at once
+  // and is not ready until its header and first bytes are in (a header that
+  // disagrees with the format fails it). Otherwise the header is read now.
   static HcaSoundSource* CreateStreamed(AwbHandle* bank, uint64_t position, uint32_t size,
-                                        const HcaSourceOptions& options);
+                                        const HcaSourceOptions& options, int32_t channels = 0, int32_t rate = 0);
   ~HcaSoundSource() override;
 
   int32_t GetChannels() const override { return channels_; }
   int32_t GetSamplingRate() const override { return rate_; }
   int32_t Read(float* out, int32_t frames) override;
-  bool IsFailed() const override { return failed_; }
-  bool IsStreamed() const override { return bank_ != nullptr; }
-  bool HasEnd() const override { return !looping_; }
+  bool IsFailed() const override;
+  bool IsStreamed() const override { return streamed_; }
+  bool IsStarved() const override { return starved_; }
+  bool IsReady() const override;
+  void Poll() override { _Open(); }
+  // False for a looping stream (and, until its header is in, for a streamed
+  // source asked to loop).
+  bool HasEnd() const override { return opened_ ? !looping_ : !options_.loop; }
   // Stops after `samples` samples (-1: no limit).
   void SetLimitSamples(int64_t samples) { limit_ = samples; }
+  // As SetLimitSamples when the stream turns out not to loop (its header may not be in yet).
+  void SetLimitSamplesIfEnds(int64_t samples);
   int64_t GetDecodeErrors() const { return decode_errors_; }
-  int64_t GetReadErrors() const { return read_errors_; }
+  int64_t GetReadErrors() const;
 
  private:
-  HcaSoundSource() = default;
-  bool _Init(const HcaSourceOptions& options);
-  // Copies `n` stream bytes at `offset`; the number copied, -1 on failure.
-  int64_t _Fetch(uint64_t offset, uint8_t* out, uint32_t n);
-  void _Refill();
-  bool _DecodeMore();
+  enum DecodeResult { kDecoded, kStarved, kEnded };
 
-  const uint8_t* memory_ = nullptr;
-  AwbHandle* bank_ = nullptr;
-  uint64_t position_ = 0;
+  HcaSoundSource() = default;
+  // Reads the header now and sets the decoder up.
+  bool _Init();
+  bool _InitFromHeader(const uint8_t* bytes, int32_t size);
+  // Sets a deferred source up once the streamer has its header; false until then.
+  bool _Open();
+  DecodeResult _DecodeMore();
+
+  SoundStream* stream_ = nullptr;
+  bool streamed_ = false;
+  bool opened_ = false;  // the decoder is set up from the header
+  HcaSourceOptions options_;
+  int64_t end_limit_ = -1;
   uint32_t size_ = 0;
 
   void* work_ = nullptr;
@@ -62,19 +85,8 @@ class HcaSoundSource final : public SoundSource {
   int64_t delivered_ = 0;
   bool failed_ = false;
   bool finished_ = false;
+  bool starved_ = false;
   int64_t decode_errors_ = 0;
-  int64_t read_errors_ = 0;
-
-  // Feeding order of the stream's bytes.
-  uint64_t fetch_ = 0;        // next stream offset to fetch
-  uint64_t stream_end_ = 0;   // end of the blocks (within size)
-  uint64_t loop_begin_ = 0;   // offset of the loop start block
-  uint64_t loop_end_ = 0;     // end of the loop end block
-  bool fetch_done_ = false;
-
-  uint8_t* ring_ = nullptr;
-  uint32_t ring_read_ = 0;
-  uint32_t ring_fill_ = 0;
 
   float* planar_ = nullptr;      // channels x 128
   int32_t pending_ = 0;          // decoded frames not yet delivered

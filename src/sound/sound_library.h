@@ -162,6 +162,9 @@ void SoundReleaseAllAcbs();
 void SoundUnregisterAcf();
 // Mixes `frames` frames into `out` (zeroed first). Under the lock.
 void SoundMix(float* out, int32_t frames);
+// True on the output device's thread while it mixes: a starved streamed source
+// then gives silence instead of waiting for its data (the offline render waits).
+bool SoundMixIsRealtime();
 
 // ---- Test hooks ------------------------------------------------------------
 // Starts a playback of the player made of the given sources (taken over; each

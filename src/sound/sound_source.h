@@ -11,8 +11,17 @@ class SoundSource {
   virtual int32_t GetChannels() const = 0;
   virtual int32_t GetSamplingRate() const = 0;
   // Reads up to `frames` frames into `out` (interleaved, GetChannels() per
-  // frame). Fewer than asked only at the end of the sound or on a failure.
+  // frame). Fewer than asked at the end of the sound, on a failure, or when a
+  // streamed source is starved (IsStarved).
   virtual int32_t Read(float* out, int32_t frames) = 0;
+  // True when the last Read came short only because the file's bytes have not
+  // come in yet: the sound goes on later (not an end).
+  virtual bool IsStarved() const { return false; }
+  // False while a streamed source waits for its first data.
+  virtual bool IsReady() const { return true; }
+  // Takes in what the streamer has delivered so far (a header). Called by the
+  // mix and the status queries, under the library lock.
+  virtual void Poll() {}
   // True when the source stopped because of bad data or a failed read.
   virtual bool IsFailed() const { return false; }
   // True when the source reads from a wave-bank file (needs a streaming voice).

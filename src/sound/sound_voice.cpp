@@ -59,10 +59,16 @@ bool SoundVoice::Start(SoundSource* source) {
   end_ = -1;
   consumed_ = 0;
   played_ = 0;
+  starved_frames_ = 0;
   have_last_ = false;
   SetPitchRatio(1.0);
-  _Refill();
-  ended_ = end_ == 0;
+  // A streamed source still waiting for its first bytes is not read now (that
+  // would wait for the disk); the first mix asks it.
+  ended_ = false;
+  if (source->IsReady()) {
+    _Refill();
+    ended_ = end_ == 0;
+  }
   return true;
 }
 
@@ -72,6 +78,10 @@ void SoundVoice::SetPitchRatio(double ratio) {
   // Bounded so one output frame never skips more than a buffer's worth of input.
   if (step_ > 64.0) step_ = 64.0;
   if (step_ < 1.0 / 64.0) step_ = 1.0 / 64.0;
+}
+
+void SoundVoice::PollSource() {
+  if (source_ != nullptr) source_->Poll();
 }
 
 bool SoundVoice::IsFailed() const { return source_ != nullptr && source_->IsFailed(); }
@@ -90,6 +100,10 @@ void SoundVoice::_Refill() {
       if (got > wanted) got = wanted;
       consumed_ += got;
       skip -= got;
+      if (got < wanted && source_->IsStarved()) {
+        index_ = static_cast<int32_t>(skip);  // the rest is skipped when the bytes come
+        return;
+      }
       if (got < wanted) {
         for (int32_t c = 0; c < channels_; ++c) buffer_[c] = 0.0f;
         end_ = 0;
@@ -112,7 +126,7 @@ void SoundVoice::_Refill() {
   if (got < 0) got = 0;
   if (got > wanted) got = wanted;
   count_ += got;
-  if (got < wanted) {
+  if (got < wanted && !source_->IsStarved()) {
     // The source is done: one silent frame to interpolate the last one towards.
     for (int32_t c = 0; c < channels_; ++c) buffer_[count_ * channels_ + c] = 0.0f;
     end_ = count_;
@@ -141,6 +155,11 @@ int32_t SoundVoice::Mix(float* mix, int32_t frames, const SoundVoiceGains& gains
       }
       _Refill();
       if (index_ + 1 >= count_) {
+        if (end_ < 0 && source_->IsStarved()) {
+          // Silence until the bytes come; the voice stays where it is.
+          starved_frames_ += frames - done;
+          break;
+        }
         ended_ = true;
         break;
       }

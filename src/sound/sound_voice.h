@@ -38,8 +38,16 @@ class SoundVoice {
   bool Start(SoundSource* source);
   void SetPitchRatio(double ratio);
   // Adds up to `frames` frames to `mix` (interleaved stereo). Returns the frames
-  // mixed; fewer than asked when the sound ended.
+  // mixed; fewer than asked when the sound ended. A starved source (its file's
+  // bytes not in yet) leaves the rest silent without ending the voice; it goes
+  // on from the same place at the next mix.
   int32_t Mix(float* mix, int32_t frames, const SoundVoiceGains& gains);
+  // Mix frames left silent because the source was starved, since the last call.
+  int64_t TakeStarvedFrames() {
+    const int64_t n = starved_frames_;
+    starved_frames_ = 0;
+    return n;
+  }
   bool IsEnded() const { return ended_; }
   bool IsFailed() const;
   // Source frames consumed so far.
@@ -47,10 +55,13 @@ class SoundVoice {
   int32_t GetChannels() const { return channels_; }
   int32_t GetSamplingRate() const { return rate_; }
   const SoundSource* GetSource() const { return source_; }
+  // Lets the source take in what the streamer delivered (see SoundSource::Poll).
+  void PollSource();
 
  private:
   // Keeps the frames from the current one on and tops the buffer up from the
-  // source; at the source's end one silent frame follows the last.
+  // source; at the source's end one silent frame follows the last. A starved
+  // source adds what it has and is asked again later.
   void _Refill();
 
   SoundSource* source_ = nullptr;
@@ -64,6 +75,7 @@ class SoundVoice {
   int64_t consumed_ = 0;  // frames dropped from the buffer's front
   bool ended_ = true;
   int64_t played_ = 0;
+  int64_t starved_frames_ = 0;
   SoundVoiceGains last_{};
   bool have_last_ = false;
 

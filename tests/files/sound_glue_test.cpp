@@ -181,10 +181,11 @@ TEST_F(SoundGlueTest, HeadlessOutputPlaysToTheDummyDriver) {
   CriAtomExPlayerSetCueId(player, sheet, 2);
   const CriAtomExPlaybackId id = CriAtomExPlayerStart(player);
   ASSERT_NE(id, kCriAtomExInvalidPlaybackId);
-  // The streamed cue lasts a second; the device pulls it in real time, reading
-  // the wave bank from its thread.
+  // The streamed cue lasts a second; the device pulls it in real time while
+  // the streamer reads the wave bank (preparing until the first bytes are in).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (CriAtomExPlayerGetStatus(player) == kCriAtomExPlayerStatusPlaying &&
+  while ((CriAtomExPlayerGetStatus(player) == kCriAtomExPlayerStatusPrep ||
+          CriAtomExPlayerGetStatus(player) == kCriAtomExPlayerStatusPlaying) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

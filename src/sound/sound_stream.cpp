@@ -1,0 +1,261 @@
+#include "sound/sound_stream.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "formats/awb_bank.h"
+#include "formats/hca_header.h"
+#include "sound/sound_library.h"
+
+namespace {
+
+struct Streamer {
+  std::mutex lock;             // the feed list and the run state (never held while reading)
+  std::mutex read_lock;        // held around every read of a bank file
+  std::condition_variable wake;
+  std::atomic<bool> poke{false};
+  std::vector<SoundStream*> feeds;  // one reference each
+  std::thread thread;
+  bool running = false;
+  bool stop = false;
+};
+
+Streamer& TheStreamer() {
+  static Streamer streamer;
+  return streamer;
+}
+
+void StreamerMain() {
+  Streamer& s = TheStreamer();
+  std::vector<SoundStream*> work;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(s.lock);
+      // A short timed wait: the mix wakes the streamer without taking this lock,
+      // so a wake-up may be missed; the next look comes soon anyway.
+      if (!s.stop && !s.poke.load(std::memory_order_acquire)) {
+        if (s.feeds.empty()) {
+          s.wake.wait(lock, [&] { return s.stop || !s.feeds.empty(); });
+        } else {
+          s.wake.wait_for(lock, std::chrono::milliseconds(2));
+        }
+      }
+      if (s.stop) return;
+      s.poke.store(false, std::memory_order_relaxed);
+      // Detached feeds go; the others are worked on outside the lock.
+      size_t keep = 0;
+      for (SoundStream* feed : s.feeds) {
+        if (feed->detached.load(std::memory_order_acquire)) {
+          feed->Release();
+        } else {
+          s.feeds[keep++] = feed;
+        }
+      }
+      s.feeds.resize(keep);
+      work.clear();
+      for (SoundStream* feed : s.feeds) {
+        if (!feed->WantsData()) continue;
+        feed->AddRef();
+        work.push_back(feed);
+      }
+    }
+    // Rounds over the feeds that want data, one read each per round, until
+    // every ring is topped up (so a long read of one does not starve the rest).
+    bool again = true;
+    while (again && !work.empty()) {
+      again = false;
+      for (SoundStream* feed : work) {
+        std::lock_guard<std::mutex> read(s.read_lock);
+        if (feed->detached.load(std::memory_order_acquire) || !feed->WantsData()) continue;
+        feed->Fill();
+        if (feed->WantsData()) again = true;
+      }
+      std::lock_guard<std::mutex> lock(s.lock);
+      if (s.stop) break;
+    }
+    for (SoundStream* feed : work) feed->Release();
+    work.clear();
+  }
+}
+
+}  // namespace
+
+SoundStream* SoundStream::Create(const uint8_t* memory, AwbHandle* bank, uint64_t position, uint32_t size) {
+  if ((memory == nullptr) == (bank == nullptr) || size == 0) return nullptr;
+  auto* stream = new (std::nothrow) SoundStream;
+  if (stream == nullptr) return nullptr;
+  stream->ring_ = static_cast<uint8_t*>(SoundAllocate(kRingSize));
+  if (stream->ring_ == nullptr) {
+    delete stream;
+    return nullptr;
+  }
+  stream->memory_ = memory;
+  stream->bank_ = bank;
+  stream->position_ = position;
+  stream->size_ = size;
+  return stream;
+}
+
+SoundStream::~SoundStream() {
+  SoundFree(ring_);
+  SoundFree(header_);
+}
+
+void SoundStream::Release() {
+  if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+int64_t SoundStream::_Read(uint64_t offset, uint8_t* out, uint32_t n) {
+  if (offset >= size_) return 0;
+  if (n > size_ - offset) n = static_cast<uint32_t>(size_ - offset);
+  if (memory_ != nullptr) {
+    std::memcpy(out, memory_ + offset, n);
+    return n;
+  }
+  const int64_t got = bank_->Read(position_ + offset, out, n);
+  if (got < 0) read_errors_.fetch_add(1, std::memory_order_relaxed);
+  return got;
+}
+
+int64_t SoundStream::FetchNow(uint64_t offset, uint8_t* out, uint32_t n) {
+  if (memory_ != nullptr) return _Read(offset, out, n);
+  std::lock_guard<std::mutex> read(TheStreamer().read_lock);
+  return _Read(offset, out, n);
+}
+
+void SoundStream::SetFeed(uint64_t start, uint64_t end, bool looping, uint64_t loop_begin, uint64_t loop_end) {
+  fetch_ = start;
+  end_ = end;
+  looping_ = looping;
+  loop_begin_ = loop_begin;
+  loop_end_ = loop_end;
+  feed_set_.store(true, std::memory_order_release);
+}
+
+void SoundStream::_ReadHeader() {
+  // Its size first, then the whole of it.
+  int32_t state = kHeaderFailed;
+  uint8_t probe[8];
+  int32_t size = 0;
+  if (_Read(0, probe, sizeof(probe)) == static_cast<int64_t>(sizeof(probe)) &&
+      HcaHeader::ProbeSize(probe, sizeof(probe), &size) == kHcaHeaderOk && size >= 8 &&
+      static_cast<uint32_t>(size) <= size_) {
+    header_ = static_cast<uint8_t*>(SoundAllocate(static_cast<uint32_t>(size)));
+    if (header_ != nullptr && _Read(0, header_, static_cast<uint32_t>(size)) == size) {
+      header_size_ = size;
+      state = kHeaderIn;
+    }
+  }
+  header_state_.store(state, std::memory_order_release);
+}
+
+bool SoundStream::WantsData() const {
+  if (header_state_.load(std::memory_order_relaxed) == kHeaderPending) return true;
+  if (!feed_set_.load(std::memory_order_acquire) || done_.load(std::memory_order_relaxed)) return false;
+  const uint32_t fill = head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire);
+  // Memory feeds top up at half; file reads wait for a worthwhile piece of room.
+  return fill <= (memory_ != nullptr ? kRingSize / 2 : kRingSize - kRingSize / 4);
+}
+
+bool SoundStream::Fill() {
+  if (header_state_.load(std::memory_order_relaxed) == kHeaderPending) {
+    _ReadHeader();
+    return true;
+  }
+  if (!feed_set_.load(std::memory_order_acquire) || done_.load(std::memory_order_relaxed)) return false;
+  for (;;) {
+    const uint64_t end = looping_ ? loop_end_ : end_;
+    if (fetch_ >= end) {
+      if (looping_) {
+        fetch_ = loop_begin_;
+        continue;
+      }
+      done_.store(true, std::memory_order_release);
+      return true;
+    }
+    const uint32_t head = head_.load(std::memory_order_relaxed);
+    const uint32_t fill = head - tail_.load(std::memory_order_acquire);
+    if (fill >= kRingSize) return false;
+    const uint32_t write_at = head % kRingSize;
+    uint32_t room = kRingSize - fill;
+    if (room > kRingSize - write_at) room = kRingSize - write_at;
+    if (room > end - fetch_) room = static_cast<uint32_t>(end - fetch_);
+    const int64_t got = _Read(fetch_, ring_ + write_at, room);
+    if (got <= 0 || got > room) {
+      // A failed or short read ends the sound here rather than feeding garbage.
+      if (got < 0) failed_.store(true, std::memory_order_release);
+      done_.store(true, std::memory_order_release);
+      return true;
+    }
+    fetch_ += static_cast<uint64_t>(got);
+    head_.store(head + static_cast<uint32_t>(got), std::memory_order_release);
+    // Memory feeds fill to the top at once; a file feed gives back the thread after one read.
+    if (memory_ == nullptr) return true;
+  }
+}
+
+bool SoundStream::FillHere() {
+  if (memory_ != nullptr) return Fill();
+  std::lock_guard<std::mutex> read(TheStreamer().read_lock);
+  return Fill();
+}
+
+bool SoundStreamerStart() {
+  Streamer& s = TheStreamer();
+  std::lock_guard<std::mutex> lock(s.lock);
+  if (s.running) return true;
+  s.stop = false;
+  s.thread = std::thread(&StreamerMain);
+  s.running = true;
+  return true;
+}
+
+void SoundStreamerStop() {
+  Streamer& s = TheStreamer();
+  std::thread thread;
+  {
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (!s.running) return;
+    s.stop = true;
+    s.running = false;
+    thread = static_cast<std::thread&&>(s.thread);
+  }
+  s.wake.notify_all();
+  thread.join();
+  // Feeds still alive are filled by their voices from now on.
+  std::lock_guard<std::mutex> lock(s.lock);
+  for (SoundStream* feed : s.feeds) {
+    feed->by_streamer.store(false, std::memory_order_release);
+    feed->Release();
+  }
+  s.feeds.clear();
+}
+
+bool SoundStreamerAdd(SoundStream* stream) {
+  Streamer& s = TheStreamer();
+  {
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (!s.running || stream == nullptr) return false;
+    stream->AddRef();
+    stream->by_streamer.store(true, std::memory_order_release);
+    s.feeds.push_back(stream);
+    s.poke.store(true, std::memory_order_release);
+  }
+  s.wake.notify_one();
+  return true;
+}
+
+void SoundStreamerWake() {
+  Streamer& s = TheStreamer();
+  s.poke.store(true, std::memory_order_release);
+  s.wake.notify_one();
+}
+
+void SoundStreamerFence() {
+  std::lock_guard<std::mutex> read(TheStreamer().read_lock);
+}
