@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formats/cpk_archive.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/cpk_writer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "bench_data.h"
 #include "formats/crilayla.h"
-#include "formats/writers/crilayla_compressor.h"
+#include "writers/crilayla_compressor.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "files/tables/data_table.h"
-#include "formats/writers/dat_writer.h"
+#include "tables/data_table.h"
+#include "writers/dat_writer.h"
 
 namespace {
 

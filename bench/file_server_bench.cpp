@@ -29,7 +29,7 @@
 #include "files/cri_file_system.h"
 #include "files/file_server.h"
 #include "files/file_system_glue.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/cpk_writer.h"
 #include "kernel/heap.h"
 #include "kernel/job_server.h"
 

@@ -12,7 +12,7 @@
 
 #include "bench_data.h"
 #include "formats/hca_decoder.h"
-#include "formats/writers/hca_encoder.h"
+#include "writers/hca_encoder.h"
 
 namespace {
 

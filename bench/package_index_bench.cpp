@@ -17,7 +17,7 @@
 
 #include "bench_data.h"
 #include "files/package_index.h"
-#include "formats/writers/ktc_writer.h"
+#include "writers/ktc_writer.h"
 #include "kernel/heap.h"
 #include "kernel/job.h"
 #include "kernel/job_server.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers/hca_encoder.h"
+#include "writers/hca_encoder.h"
 #include "sound/cri_atom_ex.h"
 #include "sound/cri_atom_ex_player.h"
 #include "sound/hca_sound_source.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "files/resource/resource_factory.h"
-#include "files/resource/resource_file.h"
-#include "formats/writers/srd_writer.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "writers/srd_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/crilayla.h"
-#include "formats/writers/crilayla_compressor.h"
+#include "writers/crilayla_compressor.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "files/tables/data_table.h"
-#include "files/tables/data_table_form.h"
-#include "files/tables/data_table_reader.h"
-#include "files/tables/data_table_row.h"
-#include "formats/writers/dat_writer.h"
+#include "tables/data_table.h"
+#include "writers/data_table_form.h"
+#include "tables/data_table_reader.h"
+#include "tables/data_table_row.h"
+#include "writers/dat_writer.h"
 #include "graphics/string_hash.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/lz8.h"
-#include "formats/writers/lz8_encoder.h"
+#include "writers/lz8_encoder.h"
 
 namespace {
 

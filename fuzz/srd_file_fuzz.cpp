@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "files/resource/resource_factory.h"
-#include "files/resource/resource_file.h"
-#include "files/resource/resource_item.h"
-#include "files/resource/resource_name_table.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "resource/resource_item.h"
+#include "resource/resource_name_table.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
 #include "kernel/resource_block.h"

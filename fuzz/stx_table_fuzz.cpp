@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/tables/stx_table.h"
-#include "formats/writers/stx_writer.h"
+#include "tables/stx_table.h"
+#include "writers/stx_writer.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "files/file.h"
 #include "files/file_system_glue.h"
+#include "sound/sound_system_glue.h"
 #include "kernel/game.h"
 #include "sound/cri_atom_ex_acb.h"
 #include "sound/cri_atom_ex_player.h"

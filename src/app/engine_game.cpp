@@ -3,9 +3,10 @@
 #include <string>
 
 #include "files/file_system_glue.h"
+#include "sound/sound_system_glue.h"
 #include "files/files_install.h"
 #include "files/package_manager.h"
-#include "files/resource/resource_install.h"
+#include "resource/resource_install.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"

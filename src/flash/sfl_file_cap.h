@@ -1,7 +1,7 @@
 #pragma once
 // The flash layer's file capsule on the GX framework. Nothing in the game makes
 // one; it exists so that the class tree is complete.
-#include "files/resource/gx_file_capsule.h"
+#include "resource/gx_file_capsule.h"
 
 class SflFileCap : public GX::FileCap {
   GX_RUNTIME_CLASS_DECLARE(SflFileCap);

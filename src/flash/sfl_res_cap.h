@@ -2,7 +2,7 @@
 // The flash layer's plain capsule on the GX framework (none made by the game).
 #include <cstdint>
 
-#include "files/resource/gx_resource_repository.h"
+#include "resource/gx_resource_repository.h"
 
 class SflResCap : public GX::ResCap {
   GX_RUNTIME_CLASS_DECLARE(SflResCap);

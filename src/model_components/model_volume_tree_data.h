@@ -3,7 +3,7 @@
 // its "$RSI" and keeps its block data for the renderer to interpret.
 #include <cstdint>
 
-#include "files/resource/resource_item.h"
+#include "resource/resource_item.h"
 
 namespace Op {
 

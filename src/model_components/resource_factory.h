@@ -3,7 +3,7 @@
 // every other tag as the engine's factory makes it.
 #include <cstdint>
 
-#include "files/resource/resource_factory.h"
+#include "resource/resource_factory.h"
 
 namespace Op {
 

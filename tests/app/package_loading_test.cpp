@@ -10,7 +10,7 @@
 #include "app/engine_game.h"
 #include "files/file_system_glue.h"
 #include "files/package_manager.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/cpk_writer.h"
 #include "platform/message_box.h"
 #include "support/package_fixture.h"
 #include "support/temp_folder.h"

@@ -14,7 +14,7 @@
 #include "files/cmp_codecs.h"
 #include "files/cmp_container.h"
 #include "files/file_system_glue.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/cpk_writer.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
 #include "support/file_server_fixture.h"

@@ -12,7 +12,7 @@
 #include "files/files_install.h"
 #include "kernel/engine_bridge.h"
 #include "kernel/game_server.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/cpk_writer.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/writers/ktc_writer.h"
+#include "writers/ktc_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/package_table.h"
-#include "formats/writers/lz8_encoder.h"
+#include "writers/lz8_encoder.h"
 #include "support/package_fixture.h"
 #include "support/sample_data.h"
 #include "support/temp_folder.h"

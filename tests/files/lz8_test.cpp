@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers/lz8_encoder.h"
+#include "writers/lz8_encoder.h"
 #include "support/sample_data.h"
 
 namespace {

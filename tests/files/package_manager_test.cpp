@@ -11,7 +11,7 @@
 #include "files/file_server.h"
 #include "files/file_system_glue.h"
 #include "files/package_index.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/cpk_writer.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
 #include "support/file_server_fixture.h"

@@ -1,7 +1,7 @@
 // The flash layer's capsules take their place in the GX class tree.
 #include <gtest/gtest.h>
 
-#include "files/resource/gx_runtime_class.h"
+#include "resource/gx_runtime_class.h"
 #include "flash/sfl_file_cap.h"
 #include "flash/sfl_res_cap.h"
 #include "graphics/string_hash.h"

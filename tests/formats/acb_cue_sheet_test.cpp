@@ -12,8 +12,8 @@
 #include "formats/acb_cue_sheet.h"
 #include "formats/acf_file.h"
 #include "formats/awb_bank.h"
-#include "formats/writers/acf_writer.h"
-#include "formats/writers/awb_writer.h"
+#include "writers/acf_writer.h"
+#include "writers/awb_writer.h"
 #include "acb_test_fixture.h"
 #include "format_test_support.h"
 

@@ -16,8 +16,8 @@
 #include "formats/acb_cue_sheet.h"
 #include "formats/acf_file.h"
 #include "formats/awb_bank.h"
-#include "formats/writers/acb_writer.h"
-#include "formats/writers/acf_writer.h"
+#include "writers/acb_writer.h"
+#include "writers/acf_writer.h"
 
 namespace {
 

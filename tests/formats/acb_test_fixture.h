@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formats/utf_table.h"
-#include "formats/writers/utf_writer.h"
+#include "writers/utf_writer.h"
 
 namespace acb_test {
 

@@ -1,4 +1,4 @@
-#include "formats/writers/acb_writer.h"
+#include "writers/acb_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "formats/acf_file.h"
 #include "formats/awb_bank.h"
 #include "formats/utf_table.h"
-#include "formats/writers/acf_writer.h"
-#include "formats/writers/awb_writer.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/acf_writer.h"
+#include "writers/awb_writer.h"
+#include "writers/cpk_writer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "format_test_support.h"
-#include "formats/writers/acf_writer.h"
-#include "formats/writers/utf_writer.h"
+#include "writers/acf_writer.h"
+#include "writers/utf_writer.h"
 
 namespace {
 

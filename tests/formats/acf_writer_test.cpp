@@ -1,5 +1,5 @@
 // The settings file's text form, as q7tool acf build reads it.
-#include "formats/writers/acf_writer.h"
+#include "writers/acf_writer.h"
 
 #include <gtest/gtest.h>
 

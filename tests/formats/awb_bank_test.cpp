@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format_test_support.h"
-#include "formats/writers/awb_writer.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/awb_writer.h"
+#include "writers/cpk_writer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "formats/cri_error.h"
 #include "formats/crilayla.h"
-#include "formats/writers/cpk_writer.h"
-#include "formats/writers/utf_writer.h"
+#include "writers/cpk_writer.h"
+#include "writers/utf_writer.h"
 #include "format_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "formats/cri_error.h"
-#include "formats/writers/cpk_writer.h"
-#include "formats/writers/utf_writer.h"
+#include "writers/cpk_writer.h"
+#include "writers/utf_writer.h"
 #include "format_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/cri_error.h"
-#include "formats/writers/crilayla_compressor.h"
+#include "writers/crilayla_compressor.h"
 #include "format_test_support.h"
 
 namespace {

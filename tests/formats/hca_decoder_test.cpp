@@ -12,7 +12,7 @@
 #include "format_test_support.h"
 #include "formats/hca_header.h"
 #include "formats/hca_tables.h"
-#include "formats/writers/hca_encoder.h"
+#include "writers/hca_encoder.h"
 
 namespace {
 

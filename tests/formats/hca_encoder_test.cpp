@@ -1,4 +1,4 @@
-#include "formats/writers/hca_encoder.h"
+#include "writers/hca_encoder.h"
 
 #include <gtest/gtest.h>
 

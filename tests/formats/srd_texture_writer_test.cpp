@@ -1,6 +1,6 @@
 // The texture writer and our block encoder: records, level sizes, and what
 // the encoded blocks decode to.
-#include "formats/writers/srd_texture_writer.h"
+#include "writers/srd_texture_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers/bc_encoder.h"
+#include "writers/bc_encoder.h"
 #include "kernel/resource_block.h"
 #include "platform/bc_decoder.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/cri_error.h"
-#include "formats/writers/utf_writer.h"
+#include "writers/utf_writer.h"
 #include "format_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers/gsc_writer.h"
-#include "formats/writers/srd_writer.h"
+#include "writers/gsc_writer.h"
+#include "writers/srd_writer.h"
 #include "game_server_fixture.h"
 #include "kernel/resource_block.h"
 #include "kernel/timer.h"

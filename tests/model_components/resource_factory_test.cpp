@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "files/resource/resource_file.h"
-#include "files/resource/resource_item.h"
-#include "formats/writers/srd_writer.h"
+#include "resource/resource_file.h"
+#include "resource/resource_item.h"
+#include "writers/srd_writer.h"
 #include "model_components/model_volume_tree_data.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "formats/hca_header.h"
-#include "formats/writers/acb_writer.h"
-#include "formats/writers/hca_encoder.h"
+#include "writers/acb_writer.h"
+#include "writers/hca_encoder.h"
 #include "sound/cri_atom_ex.h"
 #include "sound/cri_atom_ex_player.h"
 #include "support/temp_folder.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers/acf_writer.h"
+#include "writers/acf_writer.h"
 #include "sound/cri_atom_ex.h"
 #include "sound/cri_atom_ex_player.h"
 #include "sound/sound_library.h"

@@ -8,8 +8,8 @@
 
 #include "formats/awb_bank.h"
 #include "formats/hca_decoder.h"
-#include "formats/writers/awb_writer.h"
-#include "formats/writers/hca_encoder.h"
+#include "writers/awb_writer.h"
+#include "writers/hca_encoder.h"
 #include "sound/sound_read_binder.h"
 #include "support/temp_folder.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "formats/awb_bank.h"
-#include "formats/writers/awb_writer.h"
-#include "formats/writers/hca_encoder.h"
+#include "writers/awb_writer.h"
+#include "writers/hca_encoder.h"
 #include "platform/audio_output.h"
 #include "sound/cri_atom_ex.h"
 #include "sound/cri_atom_ex_player.h"

@@ -3,7 +3,7 @@
 // stored entries below and above the copy-job threshold, an LZ entry, resource
 // containers with their companions, an animation and an empty entry; written
 // by our package writer and, when asked, wrapped in the compressed container.
-// Links q7_files and q7_format_writers.
+// Links q7_files and q7_writers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +13,7 @@
 
 #include "files/file.h"
 #include "files/package_index.h"
-#include "formats/writers/ktc_writer.h"
+#include "writers/ktc_writer.h"
 #include "support/cmp_fixture.h"
 #include "support/sample_data.h"
 

@@ -11,7 +11,7 @@
 #include "formats/acf_file.h"
 #include "formats/hca_header.h"
 #include "formats/utf_table.h"
-#include "formats/writers/acb_writer.h"
+#include "writers/acb_writer.h"
 #include "tool_common.h"
 
 namespace {

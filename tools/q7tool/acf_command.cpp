@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/acf_file.h"
-#include "formats/writers/acf_writer.h"
+#include "writers/acf_writer.h"
 #include "tool_common.h"
 
 namespace {

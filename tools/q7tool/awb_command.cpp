@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/awb_bank.h"
-#include "formats/writers/awb_writer.h"
+#include "writers/awb_writer.h"
 #include "tool_common.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "formats/cpk_archive.h"
 #include "formats/cpk_mount.h"
 #include "formats/crilayla.h"
-#include "formats/writers/cpk_writer.h"
+#include "writers/cpk_writer.h"
 #include "tool_common.h"
 
 namespace fs = std::filesystem;

@@ -1,14 +1,14 @@
 // q7tool dat build | dump: data tables (".dat") from and to their text form
-// (formats/writers/dat_writer.h describes it). Dump reads the file with the
+// (writers/dat_writer.h describes it). Dump reads the file with the
 // engine's own parser, so a file it refuses is one the game would refuse too.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "files/tables/data_table.h"
-#include "files/tables/data_table_form.h"
-#include "formats/writers/dat_writer.h"
+#include "tables/data_table.h"
+#include "writers/data_table_form.h"
+#include "writers/dat_writer.h"
 #include "tool_common.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "formats/hca_decoder.h"
 #include "formats/hca_header.h"
 #include "formats/wav_file.h"
-#include "formats/writers/hca_encoder.h"
+#include "writers/hca_encoder.h"
 #include "tool_common.h"
 
 namespace {

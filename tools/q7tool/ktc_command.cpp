@@ -10,7 +10,7 @@
 
 #include "files/lz8.h"
 #include "files/package_index.h"
-#include "formats/writers/ktc_writer.h"
+#include "writers/ktc_writer.h"
 #include "tool_common.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/resource/resource_factory.h"
+#include "resource/resource_factory.h"
 #include "kernel/resource_block.h"
 #include "tool_common.h"
 

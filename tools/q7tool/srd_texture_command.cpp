@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/writers/srd_texture_writer.h"
-#include "formats/writers/srd_writer.h"
+#include "writers/srd_texture_writer.h"
+#include "writers/srd_writer.h"
 #include "platform/png.h"
 #include "tool_common.h"
 

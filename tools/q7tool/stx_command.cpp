@@ -1,12 +1,12 @@
 // q7tool stx build | dump: text tables (".stx") from and to their text form
-// (formats/writers/stx_writer.h describes it); dump prints what build reads.
+// (writers/stx_writer.h describes it); dump prints what build reads.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "formats/writers/stx_writer.h"
+#include "writers/stx_writer.h"
 #include "tool_common.h"
 
 namespace {

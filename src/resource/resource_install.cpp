@@ -1,0 +1,65 @@
+#include "resource/resource_install.h"
+
+#include <atomic>
+#include <new>
+
+#include "files/package_jobs.h"
+#include "resource/model_data.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "kernel/log.h"
+
+namespace {
+
+std::atomic<Kt2IResourceFactory*> g_factory{nullptr};
+
+size_t SizeOf(const void* data, int32_t size) { return data != nullptr && size > 0 ? size_t(size) : 0; }
+
+bool BuildResourceFile(Kt2ResourceFile** slot, void* data, int32_t size, void* srdi, int32_t srdiSize, void* srdv,
+                       int32_t srdvSize) {
+  if (slot == nullptr || data == nullptr || size <= 0) return false;
+  Kt2IResourceFactory* factory = g_factory.load(std::memory_order_acquire);
+  if (factory == nullptr) factory = Kt2ResourceFactory::GetInstance();
+  auto* file = new (std::nothrow) Kt2ResourceFile;
+  if (file == nullptr) return false;
+  if (!Kt2ResourceFile::Load(file, static_cast<uint8_t*>(data), size_t(size), static_cast<uint8_t*>(srdi),
+                             SizeOf(srdi, srdiSize), static_cast<uint8_t*>(srdv), SizeOf(srdv, srdvSize), factory)) {
+    delete file;
+    return false;
+  }
+  *slot = file;
+  return true;
+}
+
+Kt2ModelAnimationData* BuildAnimation(void* data, int32_t size) {
+  if (data == nullptr || size <= 0) return nullptr;
+  auto* animation = new (std::nothrow) Kt2ModelAnimationData;
+  if (animation == nullptr) return nullptr;
+  if (!animation->Setup(static_cast<uint8_t*>(data), size_t(size))) {
+    KtLog(KtLogLevel::kWarning, "animation entry: malformed block, not loaded");
+    delete animation;
+    return nullptr;
+  }
+  return animation;
+}
+
+// Both run through the deferred release (the package index hands them over).
+void ReleaseResourceFile(void* file) { delete static_cast<Kt2ResourceFile*>(file); }
+void ReleaseAnimation(void* animation) { delete static_cast<Kt2ModelAnimationData*>(animation); }
+
+}  // namespace
+
+void KtResourceInstall(Kt2IResourceFactory* factory) {
+  g_factory.store(factory, std::memory_order_release);
+  PackageResourceHooks hooks;
+  hooks.build_resource_file = BuildResourceFile;
+  hooks.build_animation = BuildAnimation;
+  hooks.release_resource_file = ReleaseResourceFile;
+  hooks.release_animation = ReleaseAnimation;
+  SetPackageResourceHooks(&hooks);
+}
+
+void KtResourceUninstall() {
+  SetPackageResourceHooks(nullptr);
+  g_factory.store(nullptr, std::memory_order_release);
+}

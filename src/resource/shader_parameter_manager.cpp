@@ -1,0 +1,41 @@
+#include "resource/shader_parameter_manager.h"
+
+#include "graphics/string_hash.h"
+
+namespace {
+constexpr const char* kInvalidName = "shader parameter invalid";
+}  // namespace
+
+KtShaderParameterManager::KtShaderParameterManager() : entries_{} {
+  entries_[0] = {kInvalidName, KtStringHash(kInvalidName)};
+  count_ = 1;
+}
+
+KtShaderParameterManager::~KtShaderParameterManager() = default;
+
+KtShaderParameterManager* KtShaderParameterManager::GetInstance() {
+  static KtShaderParameterManager instance;
+  return &instance;
+}
+
+int32_t KtShaderParameterManager::GetIndex(const char* name) {
+  if (name == nullptr) return 0;
+  const uint32_t hash = KtStringHash(name);
+  std::lock_guard<std::mutex> lock(lock_);
+  for (int32_t i = 1; i < count_; ++i)
+    if (entries_[i].name_hash == hash) return i;
+  // A full registry answers "no parameter" rather than writing past its table.
+  if (count_ >= kCapacity) return 0;
+  entries_[count_] = {name, hash};
+  return count_++;
+}
+
+int32_t KtShaderParameterManager::GetCount() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return count_;
+}
+
+const KtShaderParameterManager::Entry* KtShaderParameterManager::GetEntry(int32_t index) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return index >= 0 && index < count_ ? &entries_[index] : nullptr;
+}

@@ -1,0 +1,292 @@
+#include "sound/sound_system_glue.h"
+
+#include <cstring>
+#include <new>
+
+#include "files/cri_file_system.h"
+#include "files/file_system_glue.h"
+#include "kernel/heap.h"
+#include "platform/audio_output.h"
+#include "platform/thread.h"
+#include "sound/cri_atom_ex.h"
+#include "sound/cri_atom_ex_acb.h"
+
+
+const VoicePoolDescriptor kGameVoicePools[kGameVoicePoolCount] = {
+    {0, 0, 2, 48000, 32}, {0, 1, 2, 48000, 3}, {0, 1, 1, 96000, 8}, {0, 0, 8, 48000, 1}, {0, 1, 8, 48000, 1},
+};
+
+namespace {
+
+struct SoundGlueState {
+  bool initialized = false;
+  CriAtomExAcb** acb_handles = nullptr;
+  int32_t acb_handle_count = 0;
+  CriAtomExVoicePool** pools = nullptr;
+  int32_t pool_count = 0;
+  bool acf_registered = false;
+};
+
+SoundGlueState& SoundGlue() {
+  static SoundGlueState state;
+  return state;
+}
+
+void* SoundHeapAllocate(void* /*user*/, uint32_t size) {
+  // "Cri Sound Allocater": small blocks from the Kernel heap, large ones from Main.
+  const int32_t heap = size <= 65536 ? kKtHeapKernel : kKtHeapMain;
+  return KtHeapAlloc(heap, size, 16, kKtHeapBack);
+}
+
+void SoundHeapFree(void* /*user*/, void* memory) {
+  if (memory != nullptr) KtHeapFree(memory);
+}
+
+void PollStep() {
+  RunMiddlewareServer();
+  platform::YieldThread();
+}
+
+// The sound library's reads go through the kit file system: an archive entry
+// through the binder, else a loose file. Each open file has a loader of its own.
+struct SoundFile {
+  CriFsLoader* loader = nullptr;
+  CriFsBinder* binder = nullptr;
+  int64_t size = -1;
+  char path[KtFileHandle::kPathSize] = {};
+};
+
+void* SoundOpen(void* /*user*/, CriFsBinder* binder, const char* path, int64_t* size) {
+  if (path == nullptr || std::strlen(path) >= KtFileHandle::kPathSize) return nullptr;
+  CriFsBinderFileInfo info;
+  int64_t file_size = -1;
+  if (binder != nullptr && CriFsBinderFind(binder, path, &info)) {
+    file_size = info.extract_size;
+  } else {
+    binder = nullptr;
+    file_size = CriFsBinderGetFileSize(nullptr, path);
+  }
+  if (file_size < 0) return nullptr;
+  auto* file = new (std::nothrow) SoundFile;
+  if (file == nullptr) return nullptr;
+  file->loader = CriFsLoaderCreate();
+  if (file->loader == nullptr) {
+    delete file;
+    return nullptr;
+  }
+  file->binder = binder;
+  file->size = file_size;
+  std::memcpy(file->path, path, std::strlen(path) + 1);
+  if (size != nullptr) *size = file_size;
+  return file;
+}
+
+int64_t SoundRead(void* /*user*/, void* handle, int64_t offset, void* buffer, int64_t size) {
+  auto* file = static_cast<SoundFile*>(handle);
+  if (file == nullptr || offset < 0 || size < 0) return -1;
+  if (!CriFsLoaderLoad(file->loader, file->binder, file->path, offset, size, buffer, size)) return -1;
+  while (CriFsLoaderGetStatus(file->loader) == kCriFsLoaderStatusLoading) PollStep();
+  if (CriFsLoaderGetStatus(file->loader) != kCriFsLoaderStatusComplete) return -1;
+  return CriFsLoaderGetLoadedSize(file->loader);
+}
+
+void SoundClose(void* /*user*/, void* handle) {
+  auto* file = static_cast<SoundFile*>(handle);
+  if (file == nullptr) return;
+  CriFsLoaderStop(file->loader);
+  CriFsLoaderDestroy(file->loader);
+  delete file;
+}
+
+bool ValidAcbIndex(int32_t index) { return index >= 0 && index < SoundGlue().acb_handle_count; }
+
+// Where a sound file is: the binder and the archive path when the archives hold
+// it, else no binder and the loose path. False when a path does not fit.
+bool LocateSoundFile(const char* name, CriFsBinder** binder, char* path, int32_t size) {
+  *binder = nullptr;
+  if (name == nullptr) return false;
+  if (ResolveArchivePath(name, path, size) && GetPartitionBinder() != nullptr) {
+    CriFsBinderFileInfo info;
+    if (CriFsBinderFind(GetPartitionBinder(), path, &info)) {
+      *binder = GetPartitionBinder();
+      return true;
+    }
+  }
+  return ResolveLoosePath(name, path, size);
+}
+
+void AttachDspBusSetting() {
+  const char* name = GetFileSystemSettings().dsp_bus_setting_name;
+  if (name != nullptr) CriAtomExAcfAttachDspBusSetting(name);
+}
+
+}  // namespace
+
+bool InitSoundSystem() {
+  SoundGlueState& sound = SoundGlue();
+  if (sound.initialized) return true;
+  const FileSystemSettings& settings = GetFileSystemSettings();
+  CriAtomExSetUserAllocator(SoundHeapAllocate, SoundHeapFree, nullptr);
+  CriAtomExConfig config;
+  if (settings.sound_configuration != nullptr) config = *static_cast<const CriAtomExConfig*>(settings.sound_configuration);
+  config.output_sampling_rate = 48000;
+  const auto* pools = static_cast<const VoicePoolDescriptor*>(settings.voice_pools);
+  const int32_t pool_count = pools != nullptr && settings.voice_pool_count > 0 ? settings.voice_pool_count : 0;
+  int64_t voices = settings.extra_voices;
+  for (int32_t i = 0; i < pool_count; ++i) voices += pools[i].voices > 0 ? pools[i].voices : 0;
+  config.max_virtual_voices = static_cast<int32_t>(voices < 0 ? 0 : voices > 0x7FFFFFFF ? 0x7FFFFFFF : voices);
+  config.categories_per_playback = 8;
+  if (!CriAtomExInitialize(&config)) return false;
+  CriAtomExSetLibraryMode(3);
+  static const CriAtomExReadInterface kReads{nullptr, &SoundOpen, &SoundRead, &SoundClose};
+  CriAtomExSetReadInterface(&kReads);
+  CriAtomExStreamerConfig streamer;
+  streamer.max_streams = 8;
+  streamer.max_bps = 8 * CriAtomExCalculateBps(2, 48000);
+  CriAtomExCreateStreamer(&streamer);
+
+  const int32_t handle_count = settings.cue_sheet_handle_count > 0 ? settings.cue_sheet_handle_count : 0;
+  if (handle_count > 0) {
+    // "cri system sound acb handle"
+    void* block = KtHeapAlloc(kKtHeapKernel, sizeof(CriAtomExAcb*) * handle_count, 16, kKtHeapBack);
+    if (block == nullptr) {
+      ShutdownSoundSystem();
+      return false;
+    }
+    std::memset(block, 0, sizeof(CriAtomExAcb*) * handle_count);
+    sound.acb_handles = static_cast<CriAtomExAcb**>(block);
+    sound.acb_handle_count = handle_count;
+  }
+  if (pool_count > 0) {
+    void* block = KtHeapAlloc(kKtHeapKernel, sizeof(CriAtomExVoicePool*) * pool_count, 16, kKtHeapBack);
+    if (block != nullptr) {
+      sound.pools = static_cast<CriAtomExVoicePool**>(block);
+      sound.pool_count = pool_count;
+      for (int32_t i = 0; i < pool_count; ++i) {
+        sound.pools[i] = nullptr;
+        if (pools[i].type != 0) continue;
+        CriAtomExStandardVoicePoolConfig pool;
+        pool.num_voices = pools[i].voices;
+        pool.max_channels = pools[i].max_channels;
+        pool.max_sampling_rate = pools[i].max_sampling_rate;
+        pool.streaming_flag = pools[i].streaming;
+        sound.pools[i] = CriAtomExVoicePoolAllocateStandardVoicePool(&pool);
+      }
+    }
+  }
+  sound.initialized = true;
+  return true;
+}
+
+void ShutdownSoundSystem() {
+  SoundGlueState& sound = SoundGlue();
+  for (int32_t i = 0; i < sound.pool_count; ++i) {
+    if (sound.pools[i] != nullptr) CriAtomExVoicePoolFree(sound.pools[i]);
+  }
+  if (sound.pools != nullptr) KtHeapFree(sound.pools);
+  sound.pools = nullptr;
+  sound.pool_count = 0;
+  // Cue sheets still in the pool are released with the library below.
+  if (sound.acb_handles != nullptr) KtHeapFree(sound.acb_handles);
+  sound.acb_handles = nullptr;
+  sound.acb_handle_count = 0;
+  if (sound.acf_registered) CriAtomExAcfUnregister();
+  sound.acf_registered = false;
+  CriAtomExDestroyStreamer();
+  CriAtomExFinalize();
+  CriAtomExSetReadInterface(nullptr);
+  CriAtomExSetUserAllocator(nullptr, nullptr, nullptr);
+  sound.initialized = false;
+}
+
+bool IsSoundSystemInitialized() { return SoundGlue().initialized; }
+
+CriAtomExVoicePool* GetVoicePool(int32_t index) {
+  const SoundGlueState& sound = SoundGlue();
+  return index >= 0 && index < sound.pool_count ? sound.pools[index] : nullptr;
+}
+
+CriAtomExAcb* GetAcbHandle(int32_t index) { return ValidAcbIndex(index) ? SoundGlue().acb_handles[index] : nullptr; }
+
+int32_t GetAcbHandleCount() { return SoundGlue().acb_handle_count; }
+
+void ReleaseAcb(int32_t index) {
+  if (!ValidAcbIndex(index)) return;
+  CriAtomExAcb*& slot = SoundGlue().acb_handles[index];
+  if (slot != nullptr) CriAtomExAcbRelease(slot);
+  slot = nullptr;
+}
+
+CriAtomExAcb* LoadAcbData(int32_t index, void* data, int32_t size, const char* awb_name) {
+  if (!ValidAcbIndex(index)) return nullptr;
+  ReleaseAcb(index);
+  CriFsBinder* binder = nullptr;
+  char awb[KtFileHandle::kPathSize];
+  const bool has_awb = awb_name != nullptr && LocateSoundFile(awb_name, &binder, awb, sizeof(awb));
+  CriAtomExAcb* acb = CriAtomExAcbLoadAcbData(data, size, binder, has_awb ? awb : nullptr);
+  SoundGlue().acb_handles[index] = acb;
+  return acb;
+}
+
+CriAtomExAcb* LoadAcbFile(int32_t index, const char* acb_name, const char* awb_name) {
+  if (!ValidAcbIndex(index)) return nullptr;
+  ReleaseAcb(index);
+  CriFsBinder* acb_binder = nullptr;
+  CriFsBinder* awb_binder = nullptr;
+  char acb_path[KtFileHandle::kPathSize];
+  char awb[KtFileHandle::kPathSize];
+  if (!LocateSoundFile(acb_name, &acb_binder, acb_path, sizeof(acb_path))) return nullptr;
+  const bool has_awb = awb_name != nullptr && LocateSoundFile(awb_name, &awb_binder, awb, sizeof(awb));
+  CriAtomExAcb* acb = CriAtomExAcbLoadAcbFile(acb_binder, acb_path, awb_binder, has_awb ? awb : nullptr);
+  SoundGlue().acb_handles[index] = acb;
+  return acb;
+}
+
+bool RegisterAcfData(void* data, int32_t size) {
+  SoundGlueState& sound = SoundGlue();
+  if (sound.acf_registered) return false;
+  if (!CriAtomExAcfRegisterAcfData(data, size)) return false;
+  AttachDspBusSetting();
+  sound.acf_registered = true;
+  return true;
+}
+
+bool RegisterAcfFile(const char* name) {
+  SoundGlueState& sound = SoundGlue();
+  CriFsBinder* binder = nullptr;
+  char path[KtFileHandle::kPathSize];
+  if (!LocateSoundFile(name, &binder, path, sizeof(path))) return false;
+  if (binder != nullptr) {
+    // From the archives the kit is asked every time.
+    if (!CriAtomExAcfRegisterAcfFile(binder, path)) return false;
+    sound.acf_registered = true;
+    return true;
+  }
+  if (sound.acf_registered) return false;
+  if (!CriAtomExAcfRegisterAcfFile(nullptr, path)) return false;
+  AttachDspBusSetting();
+  sound.acf_registered = true;
+  return true;
+}
+
+void UnregisterAcf() {
+  CriAtomExAcfUnregister();
+  SoundGlue().acf_registered = false;
+}
+
+bool IsAcfRegistered() { return SoundGlue().acf_registered; }
+
+void SetSoundOutputValue(int32_t value) { CriAtomExSetOutputValue(value); }
+
+bool StartSoundOutput(bool headless) {
+  if (!SoundGlue().initialized) return false;
+  platform::AudioOutputOptions options;
+  options.dummy_driver = headless;
+  return CriAtomExStartOutput(options);
+}
+
+int64_t StopSoundOutput() {
+  const int64_t underruns = CriAtomExGetOutputUnderruns();
+  CriAtomExStopOutput();
+  return underruns;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The engine's glue over the sound library: the library started with the
+// engine's allocators and the voice pools of the file-system settings, the pool
+// of cue-sheet handles the sound server fills, and the one settings file (ACF).
+// Wave banks and cue-sheet files are read through the archives when found
+// there, else as loose files under the host root.
+#include <cstdint>
+
+struct CriAtomExAcb;
+
+// One voice-pool descriptor of FileSystemSettings::voice_pools.
+struct VoicePoolDescriptor {
+  int32_t type = 0;  // 0 standard; other types are skipped
+  int32_t streaming = 0;
+  int32_t max_channels = 2;
+  int32_t max_sampling_rate = 48000;
+  int32_t voices = 0;
+};
+// The game's five pools.
+constexpr int32_t kGameVoicePoolCount = 5;
+extern const VoicePoolDescriptor kGameVoicePools[kGameVoicePoolCount];
+
+// FileSystemSettings::sound_configuration, when given, points to a CriAtomExConfig.
+bool InitSoundSystem();
+void ShutdownSoundSystem();
+bool IsSoundSystemInitialized();
+// The library's voice pool of descriptor `index` (null for skipped types).
+struct CriAtomExVoicePool* GetVoicePool(int32_t index);
+
+CriAtomExAcb* GetAcbHandle(int32_t index);  // null for -1, out of range or empty
+int32_t GetAcbHandleCount();
+void ReleaseAcb(int32_t index);
+// Loads into slot `index` (released first when occupied); the handle or null.
+CriAtomExAcb* LoadAcbData(int32_t index, void* data, int32_t size, const char* awb_name);
+CriAtomExAcb* LoadAcbFile(int32_t index, const char* acb_name, const char* awb_name);
+bool RegisterAcfData(void* data, int32_t size);
+bool RegisterAcfFile(const char* name);
+void UnregisterAcf();
+bool IsAcfRegistered();
+void SetSoundOutputValue(int32_t value);
+// The mixed output: SDL's audio device, or its dummy driver (no device, same
+// pace) when `headless` or when no device opens. False when nothing opens or
+// the sound system is not started.
+bool StartSoundOutput(bool headless);
+// Stops the output; the underruns it counted (buffers that went out silent
+// because the mix was late).
+int64_t StopSoundOutput();

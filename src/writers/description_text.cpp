@@ -1,0 +1,61 @@
+#include "writers/description_text.h"
+
+#include <cstdlib>
+
+bool DescriptionLines::Next(std::vector<std::string>* words) {
+  words->clear();
+  while (std::getline(lines_, text_)) {
+    ++line_;
+    if (!text_.empty() && text_.back() == '\r') text_.pop_back();
+    std::istringstream in(text_.substr(0, text_.find('#')));
+    for (std::string word; in >> word;) words->push_back(word);
+    if (!words->empty()) return true;
+  }
+  return false;
+}
+
+bool DescriptionLines::Fail(std::string* error, const std::string& reason) const {
+  if (error != nullptr) *error = "line " + std::to_string(line_) + ": " + reason;
+  return false;
+}
+
+bool DescriptionNumber(const std::string& text, uint64_t limit, uint64_t* out) {
+  if (text.empty()) return false;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const int base = hex ? 16 : 10;
+  uint64_t value = 0;
+  for (size_t i = hex ? 2 : 0; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return false;
+    }
+    if (value > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) return false;
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+  }
+  *out = value;
+  return true;
+}
+
+bool DescriptionFloat(const std::string& text, float* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const float value = std::strtof(text.c_str(), &end);
+  if (end == nullptr || *end != '\0') return false;
+  *out = value;
+  return true;
+}
+
+bool DescriptionKey(const std::string& word, std::string* key, std::string* value) {
+  const size_t at = word.find('=');
+  if (at == std::string::npos) return false;
+  *key = word.substr(0, at);
+  *value = word.substr(at + 1);
+  return true;
+}
