@@ -18,9 +18,8 @@ using Bytes = std::vector<uint8_t>;
 // `size` bytes in 64 KB pieces of four kinds, like game data: text, table-like
 // binary records, zero runs with sparse values, and random bytes.
 inline Bytes MixedBytes(size_t size, uint32_t seed = 17) {
-  static const char* const kWords[] = {"the ",      "trial ",   "class ", "<color=red>", "</color>", "Makoto ",
-                                       "evidence ", "argument", "\n",     "12345 ",      "... ",     "OK? ",
-                                       "chapter ",  "Monokuma", "said ",  "truth "};
+  static const char* const kWords[] = {"the ",     "trial ", "class ",   "window ", "garden ", "evidence ", "argument ", "\n",
+                                       "morning ", "door ",  "harbour ", "bright ", "paper ",  "chapter ",  "lantern ",  "truth "};
   std::mt19937 random(seed);
   Bytes all;
   all.reserve(size + 65536);

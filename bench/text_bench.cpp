@@ -29,7 +29,7 @@ const Texts& GetTexts() {
         "\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xEF\xBC\x81",  // gakkyuu saiban wo kaishi shimasu!
         "\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAB\xE3\x83\x8A",  // katakana
         "\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBD\xB3",              // half-width a i u
-        "<color=red>", "</color>", "Chapter 3: ", "score=12345 ", "Makoto", "\n", "...", " OK? ",
+        "<color=red>", "</color>", "Chapter 3: ", "score=12345 ", "window", "\n", "...", " OK? ",
     };
     Texts t;
     std::mt19937 random(7);

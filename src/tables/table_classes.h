@@ -31,11 +31,13 @@ class GameResidentManager;
 // Column names that carry names of the sample game's cast (its protagonist's
 // family name, its mascot and the sixteen members of the vote): they must
 // match its data files.
-inline constexpr const char* kPersonGainedInfoExtraColumns[2] = {"獲得情報１（星見）", "獲得情報２（星見）"};
+inline constexpr const char* kPersonGainedInfoExtraColumns[2] = {"獲得情報１（ヴェスカ）", "獲得情報２（ヴェスカ）"};
 inline constexpr const char* kResultMedalColumn = "クオラメダル算出値";
 inline constexpr const char* kVoteMemberColumns[16] = {
-    "星見ソラ", "天城レン", "久遠ミオ", "霧島カイ", "朝比奈ユイ", "御影トウマ", "白瀬ナギ", "黒川ジン",
-    "月代アヤ", "風間リク", "七瀬ハル", "桐生サキ", "真壁ゴウ",   "柊ミユ",     "鳴海シン", "雪村ノア",
+    "ヴェスカ・ノリム", "タルヴィ・オセン", "クエロ・ミナシュ", "ドラヴェ・ユスタ",
+    "ペルノ・ザキエ",   "オルメ・ティセン", "ソヴィラ・ケム",   "ハルゼ・ムイラ",
+    "リュスカ・ベノ",   "ゼンバ・クォル",   "ミラヴォ・テシャ", "ナスコ・ヴィレ",
+    "フェロダ・ヌク",   "エルヴァ・ソンネ", "グリモ・タヴィ",   "ウェスタ・ロミュ",
 };
 
 class ChapterTable : public TableClass {

@@ -75,7 +75,7 @@ Bytes RandomBytes(size_t size, uint32_t seed) {
 }
 
 Bytes TextLike(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"the ",  "trial ", "class ",    "<color=red>", "</color>", "Makoto ",
+  static const char* const kWords[] = {"the ",  "trial ", "class ",    "<color=red>", "</color>", "window ",
                                        "said ", "\n",     "evidence ", "12345 ",      "... ",     "OK? "};
   std::mt19937 random(seed);
   std::string text;
