@@ -56,7 +56,10 @@ function(q7_add_test_folder name)
   if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
     set(_environment "ASAN_OPTIONS=detect_leaks=0")
   endif()
+  # NO_PRETTY_VALUES: CMake would otherwise append the printed parameter
+  # ("# GetParam() = ...", memory bytes included) to every named parameterised
+  # case; the case names our generators give are the whole CTest name.
   gtest_discover_tests(${_target}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES LABELS unit ENVIRONMENT "${_environment}")
 endfunction()

@@ -108,7 +108,7 @@ TEST_F(PackageManagerTest, PackagesLoadFromEveryKindOfFile) {
   }
 }
 
-TEST_F(PackageManagerTest, ReleaseTakesThreeStepsAndARequestInBetweenKeepsThePackage) {
+TEST_F(PackageManagerTest, ReleaseTakesThreeStepsARequestKeepsIt) {
   WriteFile(root_ / "a.ktc", q7test::MakeSamplePackage(1).image);
   Start();
   ASSERT_TRUE(Request("a.ktc"));

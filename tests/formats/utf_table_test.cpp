@@ -384,7 +384,7 @@ TEST(UtfTableNested, VLDataHoldsAWholeTable) {
   EXPECT_EQ(view_size, UtfReadBe32(data + 4) + 8);
 }
 
-TEST(UtfTableIndex, IntegerIndexesListLargestFirstAndStringsAlphabeticallyNullsLast) {
+TEST(UtfTableIndex, IntegersDescendStringsAscendNullsLast) {
   UtfWriter writer("Index");
   const int32_t number = writer.AddColumn("Number", kUtfUint32);
   const int32_t text = writer.AddColumn("Text", kUtfString);
@@ -482,7 +482,7 @@ TEST(IndexedUtfTable, ColumnLimitIndexesAndSetters) {
   EXPECT_EQ(t->GetUint8(1, byte), 0xAB);
 }
 
-TEST(UtfTableLayout, ConstantAndPerRowTogetherReadTheRowThroughTheTableAndTheConstantThroughTheView) {
+TEST(UtfTableLayout, ConstantPerRowColumnReadsRowInTableConstantInView) {
   UtfWriter writer("Both");
   const int32_t row_column = writer.AddColumn("Row", kUtfUint16);
   const int32_t both = writer.AddColumnWithFlags("Both", kUtfFlagName | kUtfFlagConstant | kUtfFlagPerRow | kUtfUint16);

@@ -45,7 +45,7 @@ class DebugMenuItemTest : public ::testing::Test {
   }
 };
 
-TEST_F(DebugMenuItemTest, ItemsMadeBeforeTheModuleStartWaitAndThenLinkInCreationOrder) {
+TEST_F(DebugMenuItemTest, EarlyItemsLinkInCreationOrderAtStart) {
   KtDebugMenuItem parent;
   auto* early = new CountedItem(&parent);
   UnlinkDebugMenuItems();

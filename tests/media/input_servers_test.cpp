@@ -19,7 +19,7 @@ class MediaSingletonTest : public ::testing::Test {};
 using MediaServers = ::testing::Types<KtPadServer, KtMouseServer, KtKeyboardServer, KtSoundServer, KtMovieServer>;
 TYPED_TEST_SUITE(MediaSingletonTest, MediaServers);
 
-TYPED_TEST(MediaSingletonTest, FirstInstanceWinsAndAnyDestructionClears) {
+TYPED_TEST(MediaSingletonTest, FirstWinsAnyDestructionClears) {
   ASSERT_EQ(TypeParam::GetInstance(), nullptr);
   auto* first = new TypeParam();
   auto* second = new TypeParam();

@@ -172,7 +172,7 @@ TEST_P(GpuTextureTest, BlockCompressedLevelsKeepTheirBlocks) {
   }
 }
 
-TEST_P(GpuTextureTest, BlockCompressedTexturesSampleAsTheirDecoding) {
+TEST_P(GpuTextureTest, BlockCompressedSamplesAsDecoded) {
   std::vector<Bytes> blocks;
   auto texture = Make(Desc(8, 4, GpuFormat::kBc3Unorm), &blocks);
   ASSERT_TRUE(texture);

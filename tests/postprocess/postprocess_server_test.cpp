@@ -78,7 +78,7 @@ TEST_F(PostprocessTest, CopyTargetRecordsOneSystemTermCommandThatCopiesOnPlayBac
   EXPECT_EQ(graphic_.immediate_copies, 0);
 }
 
-TEST_F(PostprocessTest, CopyTargetRecordsNothingWithoutSomethingToCopyOrSomewhereToRecord) {
+TEST_F(PostprocessTest, CopyTargetWithoutSourceOrPassTreeRecordsNothing) {
   KtGetEngineServers().graphic = &graphic_;
   KtPostprocessServer server(nullptr, kKtPostprocessTableCount);
   server.CopyTarget(&env_, Target(0), Target(1));  // no frame begun: no pass tree
@@ -129,7 +129,7 @@ TEST_F(PostprocessTest, TargetSizesFollowTheDisplaySize) {
   EXPECT_EQ(server.target_height(), 720);
 }
 
-TEST_F(PostprocessTest, FactoryMakesTheSingletonFromTheStartUpTableAndPutsItInForce) {
+TEST_F(PostprocessTest, FactoryMakesTheSingletonInForce) {
   KtGetEngineServerFactories() = KtEngineServerFactories{};
   KtPostprocessInstall();
   ASSERT_NE(KtGetEngineServerFactories().postprocess, nullptr);

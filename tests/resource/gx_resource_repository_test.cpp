@@ -107,7 +107,7 @@ TEST(GxResourceClassTest, ClassesFollowTheTree) {
   EXPECT_EQ(ResRep("name", 5).GetHash(), KtStringHash("name"));
 }
 
-TEST_F(GxResourceRepositoryTest, AttachingAHeldHashKeepsTheFirstAndDeletesTheSecond) {
+TEST_F(GxResourceRepositoryTest, AttachingAHeldHashDeletesTheNewcomer) {
   auto* first = new Probe("tex");
   auto* second = new Probe("tex");
   EXPECT_EQ(ResRep::Attach(top_, first), first);

@@ -213,9 +213,10 @@ std::vector<uint8_t>* SoundStreamTest::hca_ = nullptr;
 // a frame.
 class SoundStreamStuckTest : public SoundStreamTest, public testing::WithParamInterface<int32_t> {};
 
-INSTANTIATE_TEST_SUITE_P(HeaderOrData, SoundStreamStuckTest, testing::Values(0, 2));
+INSTANTIATE_TEST_SUITE_P(HeaderOrData, SoundStreamStuckTest, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int32_t>& info) { return info.param == 0 ? "Header" : "Data"; });
 
-TEST_P(SoundStreamStuckTest, AStuckReadStarvesTheVoiceWithoutStoppingTheMix) {
+TEST_P(SoundStreamStuckTest, AStuckReadStarvesOnlyItsVoice) {
   gate_.Shut(GetParam());
   const CriAtomExPlaybackId id = PlayStreamed();
   ASSERT_NE(id, kCriAtomExInvalidPlaybackId);
@@ -274,7 +275,7 @@ TEST_P(SoundStreamStuckTest, APreparedPlaybackWaitsForItsData) {
 
 // Voices that go while the streamer reads for them (stop, player destroyed,
 // library end) are freed at once; the streamer drops their feeds afterwards.
-TEST_P(SoundStreamStuckTest, AVoiceMayGoWhileItsReadIsInFlight) {
+TEST_P(SoundStreamStuckTest, AVoiceMayGoMidRead) {
   enum class Ending { kStop, kDestroyPlayer, kStopOne };
   for (const Ending ending : {Ending::kStop, Ending::kDestroyPlayer, Ending::kStopOne}) {
     SCOPED_TRACE(static_cast<int>(ending));

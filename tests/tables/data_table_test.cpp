@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -149,6 +150,9 @@ struct TableCase {
   std::vector<std::pair<std::optional<std::string>, int32_t>> lookups;  // label → row "n" (-1: none, -2: any match)
   const char* label_column = "k";
 };
+
+// A failure names the case instead of dumping the struct's bytes.
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<TableCase> TableCases() {
   std::vector<TableCase> cases;
