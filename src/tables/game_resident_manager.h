@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tables/table_classes.h"
+#include "tables/resident_table_set.h"
 
 class PackageIndex;
 class Kt2ResourceFile;

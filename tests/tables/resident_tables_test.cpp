@@ -1,4 +1,4 @@
-#include "tables/table_classes.h"
+#include "tables/resident_table_set.h"
 
 #include <gtest/gtest.h>
 
