@@ -36,7 +36,10 @@ endfunction()
 
 # q7_add_test_folder(<folder> [DEPENDS libs...])
 # One test executable per folder of tests/, built from its *_test.cpp files;
-# every GoogleTest case becomes a CTest test labelled "unit".
+# every GoogleTest case becomes a CTest test labelled "unit". The folder's
+# *_render_test.cpp files (pictures compared with golden PNGs through
+# tests/support/golden_image.h) make a second executable whose tests are
+# labelled "render".
 # GPU_DRIVER: the tests start the system's Vulkan driver; Mesa's lavapipe leaks a
 # little per blit pipeline and LeakSanitizer cannot attribute it (the driver is
 # unloaded by then), so those binaries run without leak checking under ASan.
@@ -45,21 +48,31 @@ endfunction()
 function(q7_add_test_folder name)
   cmake_parse_arguments(ARG "GPU_DRIVER;ENGINE_AT_EXIT" "" "DEPENDS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(NOT _sources)
-    return()
-  endif()
-  string(REPLACE "/" "_" _target "q7_${name}_tests")
-  add_executable(${_target} ${_sources})
-  target_link_libraries(${_target} PRIVATE q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
-  q7_link_runtime(${_target})
+  set(_render_sources ${_sources})
+  list(FILTER _sources EXCLUDE REGEX "_render_test\\.cpp$")
+  list(FILTER _render_sources INCLUDE REGEX "_render_test\\.cpp$")
   set(_environment "")
   if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
     set(_environment "ASAN_OPTIONS=detect_leaks=0")
   endif()
+  string(REPLACE "/" "_" _target "q7_${name}_tests")
+  if(_sources)
+    _q7_add_test_executable(${_target} unit "${_environment}" ${_sources} DEPENDS ${ARG_DEPENDS})
+  endif()
+  if(_render_sources)
+    _q7_add_test_executable(${_target}_render render "${_environment}" ${_render_sources} DEPENDS ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+function(_q7_add_test_executable target label environment)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
+  q7_link_runtime(${target})
   # NO_PRETTY_VALUES: CMake would otherwise append the printed parameter
   # ("# GetParam() = ...", memory bytes included) to every named parameterised
   # case; the case names our generators give are the whole CTest name.
-  gtest_discover_tests(${_target}
+  gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES LABELS unit ENVIRONMENT "${_environment}")
+    PROPERTIES LABELS ${label} ENVIRONMENT "${environment}")
 endfunction()
