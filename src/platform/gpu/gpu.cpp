@@ -1,14 +1,14 @@
 // The backend-independent parts of the GPU layer: formats, backend choice,
 // the deferred context and its command lists, the window side of swap chains
 // and the call record of the null backend.
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/gpu_backend.h"
+#include "platform/gpu/gpu_backend.h"
 #include "platform/window.h"
 
 namespace platform {

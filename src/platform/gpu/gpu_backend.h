@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/bc_decoder.h"
-#include "platform/gpu.h"
-#include "platform/gpu_backend.h"
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_backend.h"
 
 namespace platform {
 namespace {
