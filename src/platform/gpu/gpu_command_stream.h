@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 #include "platform/gpu/gpu.h"
 
