@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "kernel/game.h"
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 class KtGameServer;
 class KtTaskRoot;

@@ -10,7 +10,7 @@
 
 #include "kernel/engine_servers.h"
 #include "kernel/weak_singleton.h"
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 struct KtGameServerParameters;
 struct KtRenderTarget;

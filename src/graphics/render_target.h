@@ -5,7 +5,7 @@
 // for the target's whole life. Other layers see it opaque.
 #include <cstdint>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 struct KtRenderTarget {
   const char* name = "";  // not copied

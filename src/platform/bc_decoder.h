@@ -3,7 +3,7 @@
 // that cannot sample those formats themselves.
 #include <cstdint>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 class Kt2Texture;
 

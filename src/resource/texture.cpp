@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "graphics/d3d_resource.h"
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu.h"
-#include "platform/gpu_backend.h"
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_backend.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -157,6 +157,31 @@ TEST(GpuNullTest, RecordKeepsTheNewestLines) {
   const std::vector<std::string> lines = device->GetCallRecord();
   ASSERT_EQ(lines.size(), GpuCallTrace::kMaxLines);
   EXPECT_EQ(lines.back(), "immediate.ClearRenderTargetView t " + std::to_string(total - 1) + " 0 0 0");
+}
+
+TEST(GpuNullTest, WithoutACallRecordTheWorkIsStillDone) {
+  GpuDeviceOptions options;
+  options.record_calls = false;
+  auto device = CreateGpuDevice(GpuBackendKind::kNull, options, nullptr);
+  ASSERT_TRUE(device);
+  auto target = device->CreateTexture2D(Desc("target", 2, 1, kGpuBindRenderTarget), nullptr);
+  GpuTextureDesc staging_desc = Desc("staging", 2, 1, 0);
+  staging_desc.usage = GpuUsage::kStaging;
+  auto staging = device->CreateTexture2D(staging_desc, nullptr);
+  auto view = device->CreateRenderTargetView(target.get());
+  auto deferred = device->CreateDeferredContext();
+  const float green[4] = {0, 1, 0, 1};
+  deferred->ClearRenderTargetView(view.get(), green);
+  deferred->CopyResource(staging.get(), target.get());
+  auto list = deferred->FinishCommandList(false);
+  GpuContext* context = device->GetImmediateContext();
+  context->ExecuteCommandList(list.get(), false);
+  GpuMappedTexture mapped;
+  ASSERT_TRUE(context->Map(staging.get(), GpuMapMode::kRead, &mapped));
+  const uint8_t* pixels = static_cast<const uint8_t*>(mapped.data);
+  EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 8), (std::vector<uint8_t>{0, 255, 0, 255, 0, 255, 0, 255}));
+  context->Unmap(staging.get());
+  EXPECT_TRUE(device->GetCallRecord().empty());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/bc_decoder.h"
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 namespace platform {
 namespace {

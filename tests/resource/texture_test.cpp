@@ -22,7 +22,7 @@
 #include "graphics/d3d_resource.h"
 #include "graphics/graphic_server.h"
 #include "graphics/string_hash.h"
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 #include "platform/png.h"
 #include "platform/window.h"
 #include "srd_test_support.h"

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "platform/gpu_vulkan.h"
+#include "platform/gpu/vulkan/gpu_vulkan.h"
 #include "platform/window.h"
 
 namespace platform {

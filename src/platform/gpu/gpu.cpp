@@ -1,14 +1,14 @@
 // The backend-independent parts of the GPU layer: formats, backend choice,
-// the deferred context and its command lists, the window side of swap chains
+// the pixel stage's bindings, the window side of swap chains
 // and the call record of the null backend.
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/gpu_backend.h"
+#include "platform/gpu/gpu_backend.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -136,12 +136,14 @@ bool EnumerateGpuAdapters(GpuBackendKind kind, std::vector<GpuAdapterDesc>* adap
 // Call record
 
 void GpuCallTrace::Add(std::string line) {
+  if (!enabled_) return;
   std::lock_guard<std::mutex> lock(mutex_);
   if (lines_.size() >= kMaxLines) lines_.pop_front();
   lines_.push_back(std::move(line));
 }
 
 void GpuCallTrace::AddF(const char* format, ...) {
+  if (!enabled_) return;
   char buffer[512];
   va_list args;
   va_start(args, format);
@@ -170,135 +172,6 @@ std::string GpuTraceName(const GpuTexture2D* texture) {
 }
 
 // ---------------------------------------------------------------------------
-// Deferred context
-
-bool GpuReplayCommandList(GpuCommandList* list, GpuContext* context) {
-  auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
-  if (recorded == nullptr) return false;
-  recorded->Replay(context);
-  return true;
-}
-
-void GpuDeferredContext::ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) {
-  if (view == nullptr) return;
-  if (trace_) {
-    trace_->AddF("%s.ClearRenderTargetView %s %g %g %g %g", name_.c_str(), GpuTraceName(view->texture()).c_str(),
-                 rgba[0], rgba[1], rgba[2], rgba[3]);
-  }
-  auto held = GpuPtr<GpuRenderTargetView>::Share(view);
-  float color[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
-  std::lock_guard<std::mutex> lock(mutex_);
-  operations_.push_back([held, r = color[0], g = color[1], b = color[2], a = color[3]](GpuContext* context) {
-    const float c[4] = {r, g, b, a};
-    context->ClearRenderTargetView(held.get(), c);
-  });
-}
-
-void GpuDeferredContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth,
-                                               uint8_t stencil) {
-  if (view == nullptr) return;
-  if (trace_) {
-    trace_->AddF("%s.ClearDepthStencilView %s %u %g %u", name_.c_str(), GpuTraceName(view->texture()).c_str(), flags,
-                 depth, stencil);
-  }
-  auto held = GpuPtr<GpuDepthStencilView>::Share(view);
-  std::lock_guard<std::mutex> lock(mutex_);
-  operations_.push_back([held, flags, depth, stencil](GpuContext* context) {
-    context->ClearDepthStencilView(held.get(), flags, depth, stencil);
-  });
-}
-
-void GpuDeferredContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source) {
-  if (destination == nullptr || source == nullptr) return;
-  if (trace_) {
-    trace_->AddF("%s.CopyResource %s %s", name_.c_str(), GpuTraceName(destination).c_str(),
-                 GpuTraceName(source).c_str());
-  }
-  auto dst = GpuPtr<GpuTexture2D>::Share(destination);
-  auto src = GpuPtr<GpuTexture2D>::Share(source);
-  std::lock_guard<std::mutex> lock(mutex_);
-  operations_.push_back([dst, src](GpuContext* context) { context->CopyResource(dst.get(), src.get()); });
-}
-
-void GpuDeferredContext::BlitTexture(GpuTexture2D* destination, const GpuRect& destination_rect, GpuTexture2D* source,
-                                     const GpuRect& source_rect, GpuFilter filter) {
-  if (destination == nullptr || source == nullptr) return;
-  if (trace_) {
-    trace_->AddF("%s.BlitTexture %s %d %d %d %d %s %d %d %d %d %s", name_.c_str(), GpuTraceName(destination).c_str(),
-                 destination_rect.left, destination_rect.top, destination_rect.right, destination_rect.bottom,
-                 GpuTraceName(source).c_str(), source_rect.left, source_rect.top, source_rect.right, source_rect.bottom,
-                 filter == GpuFilter::kLinear ? "linear" : "point");
-  }
-  auto dst = GpuPtr<GpuTexture2D>::Share(destination);
-  auto src = GpuPtr<GpuTexture2D>::Share(source);
-  std::lock_guard<std::mutex> lock(mutex_);
-  operations_.push_back([dst, src, destination_rect, source_rect, filter](GpuContext* context) {
-    context->BlitTexture(dst.get(), destination_rect, src.get(), source_rect, filter);
-  });
-}
-
-GpuPtr<GpuCommandList> GpuDeferredContext::FinishCommandList(bool restore_state) {
-  (void)restore_state;  // no pipeline state is kept yet
-  std::vector<GpuRecordedCommandList::Operation> operations;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    operations.swap(operations_);
-  }
-  if (trace_) trace_->AddF("%s.FinishCommandList %zu", name_.c_str(), operations.size());
-  return GpuPtr<GpuCommandList>::Adopt(new GpuRecordedCommandList(std::move(operations)));
-}
-
-void GpuDeferredContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
-  (void)restore_state;
-  auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
-  if (recorded == nullptr) return;
-  if (trace_) trace_->AddF("%s.ExecuteCommandList %zu", name_.c_str(), recorded->OperationCount());
-  auto held = GpuPtr<GpuCommandList>::Share(list);
-  std::lock_guard<std::mutex> lock(mutex_);
-  operations_.push_back([held](GpuContext* context) { context->ExecuteCommandList(held.get(), false); });
-}
-
-bool GpuDeferredContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,
-                                        GpuMappedTexture* mapped) {
-  (void)staging;
-  (void)subresource;
-  (void)mode;
-  if (mapped) *mapped = {};
-  return false;
-}
-
-void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
-  if (trace_) {
-    std::string names;
-    for (uint32_t i = 0; i < count; ++i) {
-      names += ' ';
-      names += views && views[i] ? GpuTraceName(views[i]->texture()) : "null";
-    }
-    trace_->AddF("%s.PSSetShaderResources %u %u%s", name_.c_str(), start, count, names.c_str());
-  }
-  std::vector<GpuPtr<GpuShaderResourceView>> held(count);
-  for (uint32_t i = 0; i < count; ++i) held[i] = GpuPtr<GpuShaderResourceView>::Share(views ? views[i] : nullptr);
-  std::lock_guard<std::mutex> lock(mutex_);
-  operations_.push_back([start, held = std::move(held)](GpuContext* context) {
-    std::vector<GpuShaderResourceView*> list(held.size());
-    for (size_t i = 0; i < held.size(); ++i) list[i] = held[i].get();
-    context->PSSetShaderResources(start, static_cast<uint32_t>(list.size()), list.data());
-  });
-}
-
-void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
-  if (trace_) trace_->AddF("%s.PSSetSamplers %u %u", name_.c_str(), start, count);
-  std::vector<GpuPtr<GpuSamplerState>> held(count);
-  for (uint32_t i = 0; i < count; ++i) held[i] = GpuPtr<GpuSamplerState>::Share(samplers ? samplers[i] : nullptr);
-  std::lock_guard<std::mutex> lock(mutex_);
-  operations_.push_back([start, held = std::move(held)](GpuContext* context) {
-    std::vector<GpuSamplerState*> list(held.size());
-    for (size_t i = 0; i < held.size(); ++i) list[i] = held[i].get();
-    context->PSSetSamplers(start, static_cast<uint32_t>(list.size()), list.data());
-  });
-}
-
-// ---------------------------------------------------------------------------
 // Pixel-stage bindings
 
 void GpuPixelStageBindings::SetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
@@ -323,8 +196,6 @@ void GpuPixelStageBindings::Clear() {
   for (auto& v : views_) v.reset();
   for (auto& s : samplers_) s.reset();
 }
-
-void GpuDeferredContext::Unmap(GpuTexture2D* staging) { (void)staging; }
 
 // ---------------------------------------------------------------------------
 // Swap chain: the window side

@@ -1,12 +1,12 @@
 #pragma once
 // Pieces the GPU backends share; not for code outside the GPU layer.
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/gpu.h"
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_deferred_context.h"
 
 namespace platform {
 
@@ -18,28 +18,18 @@ class GpuCallTrace {
   void AddF(const char* format, ...) __attribute__((format(printf, 2, 3)));
   std::vector<std::string> Lines();
   void Clear();
+  // Off: calls are not recorded (and not formatted).
+  void SetEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
 
  private:
+  bool enabled_ = true;
   std::mutex mutex_;
   std::deque<std::string> lines_;
 };
 
 // How a texture is named in records: its name, else its size and format.
 std::string GpuTraceName(const GpuTexture2D* texture);
-
-// A command list is a list of operations, each replayed on a context.
-class GpuRecordedCommandList final : public GpuCommandList {
- public:
-  using Operation = std::function<void(GpuContext*)>;
-  explicit GpuRecordedCommandList(std::vector<Operation> operations) : operations_(std::move(operations)) {}
-  size_t OperationCount() const override { return operations_.size(); }
-  void Replay(GpuContext* context) const {
-    for (const Operation& op : operations_) op(context);
-  }
-
- private:
-  std::vector<Operation> operations_;
-};
 
 // Why a texture description cannot be made (null when it can); shared by the backends.
 const char* GpuValidateTextureDesc(const GpuTextureDesc& desc, uint32_t max_size);
@@ -61,39 +51,6 @@ class GpuPixelStageBindings {
  private:
   GpuPtr<GpuShaderResourceView> views_[kGpuShaderResourceSlots];
   GpuPtr<GpuSamplerState> samplers_[kGpuSamplerSlots];
-};
-
-// Replays a list on an immediate context; false when the list is not one of ours.
-bool GpuReplayCommandList(GpuCommandList* list, GpuContext* context);
-
-// The deferred context of every backend: it records each call as an operation
-// (holding references to what it names) and FinishCommandList hands them over
-// as a list that the immediate context replays. `trace` (optional) records the
-// calls as they are made.
-class GpuDeferredContext final : public GpuContext {
- public:
-  GpuDeferredContext(GpuCallTrace* trace, std::string name) : trace_(trace), name_(std::move(name)) {}
-  bool IsDeferred() const override { return true; }
-  void ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) override;
-  void ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) override;
-  void CopyResource(GpuTexture2D* destination, GpuTexture2D* source) override;
-  void BlitTexture(GpuTexture2D* destination, const GpuRect& destination_rect, GpuTexture2D* source,
-                   const GpuRect& source_rect, GpuFilter filter) override;
-  GpuPtr<GpuCommandList> FinishCommandList(bool restore_state) override;
-  void ExecuteCommandList(GpuCommandList* list, bool restore_state) override;
-  bool MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode, GpuMappedTexture* mapped) override;
-  void Unmap(GpuTexture2D* staging) override;
-  void Flush() override {}
-  void PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
-  void PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) override;
-  GpuShaderResourceView* PSGetShaderResource(uint32_t) override { return nullptr; }
-  GpuSamplerState* PSGetSampler(uint32_t) override { return nullptr; }
-
- private:
-  GpuCallTrace* trace_;
-  std::string name_;
-  std::mutex mutex_;  // a deferred context is driven by one thread at a time; this guards misuse
-  std::vector<GpuRecordedCommandList::Operation> operations_;
 };
 
 // The window side of a swap chain (size requests, full screen, outputs,

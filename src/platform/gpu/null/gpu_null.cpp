@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/bc_decoder.h"
-#include "platform/gpu.h"
-#include "platform/gpu_backend.h"
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_backend.h"
 
 namespace platform {
 namespace {
@@ -110,6 +110,7 @@ class NullSwapChain;
 class NullDevice final : public GpuDevice {
  public:
   explicit NullDevice(const GpuDeviceOptions& options) : immediate_(this, &trace_) {
+    trace_.SetEnabled(options.record_calls);
     adapter_.name = "Null GPU";
     adapter_.software = true;
     trace_.AddF("CreateDevice null adapter %d", options.adapter);
@@ -214,7 +215,7 @@ class NullDevice final : public GpuDevice {
     int32_t n = deferred_count_.fetch_add(1, std::memory_order_relaxed);
     std::string name = n == 0 ? "deferred" : "deferred" + std::to_string(n);
     trace_.AddF("CreateDeferredContext %s", name.c_str());
-    return GpuPtr<GpuContext>::Adopt(new GpuDeferredContext(&trace_, name));
+    return GpuPtr<GpuContext>::Adopt(new GpuDeferredContext(trace_.enabled() ? &trace_ : nullptr, name));
   }
 
   GpuContext* GetImmediateContext() override { return &immediate_; }
@@ -369,19 +370,23 @@ void NullImmediateContext::Unmap(GpuTexture2D* staging) {
 }
 
 void NullImmediateContext::PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
-  std::string names;
-  for (uint32_t i = 0; i < count; ++i) {
-    names += ' ';
-    names += views && views[i] ? GpuTraceName(views[i]->texture()) : "null";
+  if (trace_->enabled()) {
+    std::string names;
+    for (uint32_t i = 0; i < count; ++i) {
+      names += ' ';
+      names += views && views[i] ? GpuTraceName(views[i]->texture()) : "null";
+    }
+    trace_->AddF("immediate.PSSetShaderResources %u %u%s", start, count, names.c_str());
   }
-  trace_->AddF("immediate.PSSetShaderResources %u %u%s", start, count, names.c_str());
   bindings_.SetShaderResources(start, count, views);
 }
 
 void NullImmediateContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
-  std::string flags;
-  for (uint32_t i = 0; i < count; ++i) flags += samplers && samplers[i] ? " sampler" : " null";
-  trace_->AddF("immediate.PSSetSamplers %u %u%s", start, count, flags.c_str());
+  if (trace_->enabled()) {
+    std::string flags;
+    for (uint32_t i = 0; i < count; ++i) flags += samplers && samplers[i] ? " sampler" : " null";
+    trace_->AddF("immediate.PSSetSamplers %u %u%s", start, count, flags.c_str());
+  }
   bindings_.SetSamplers(start, count, samplers);
 }
 

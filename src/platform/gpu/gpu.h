@@ -17,8 +17,9 @@
 // CreateVertexShader; the context gains the remaining binding calls (vertex
 // and index buffers, shaders, render targets, viewports, states),
 // UpdateSubresource and Map of dynamic buffers, and Draw / DrawIndexed. Every
-// new context call is also recorded by the deferred context (one more
-// operation kind) and traced by the null backend.
+// new context call is also recorded by the deferred context (one more command
+// record in gpu_command_stream.h, with its case in the replay and release
+// switches) and traced by the null backend.
 //
 // Objects are reference counted (GpuPtr). The device must outlive everything it
 // created; the immediate context belongs to the device.
@@ -461,6 +462,9 @@ struct GpuDeviceOptions {
   // Test hook: act as if the device had no block-compressed formats (they are
   // then decoded into RGBA8 when a texture is made).
   bool no_block_compression = false;
+  // The null backend's call record (GetCallRecord); off, it keeps none and
+  // skips formatting the lines, for long runs and for measuring the layer itself.
+  bool record_calls = true;
 };
 
 // Null on failure; `error` (optional) then says why.

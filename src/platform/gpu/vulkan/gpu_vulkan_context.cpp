@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gpu_vulkan.h"
+#include "platform/gpu/vulkan/gpu_vulkan.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // The Vulkan GPU backend: instance, adapter choice, device, textures.
-#include "platform/gpu_vulkan.h"
+#include "platform/gpu/vulkan/gpu_vulkan.h"
 
 #include <SDL.h>
 #include <SDL_vulkan.h>

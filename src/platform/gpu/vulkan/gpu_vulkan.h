@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu.h"
-#include "platform/gpu_backend.h"
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_backend.h"
 
 namespace platform {
 

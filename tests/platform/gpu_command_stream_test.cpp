@@ -1,0 +1,247 @@
+// The deferred context's chunked command stream: records at chunk edges and
+// larger than a chunk, empty and nested lists, the references records hold,
+// and chunks recycled from frame to frame. Replays go to the null backend,
+// whose call record shows what ran.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_backend.h"
+
+namespace platform {
+namespace {
+
+using Pool = GpuCommandChunkPool;
+
+// A sampler that counts its destruction, to see when records let go of it.
+class CountedSampler final : public GpuSamplerState {
+ public:
+  explicit CountedSampler(int* destroyed) : GpuSamplerState(GpuSamplerDesc{}), destroyed_(destroyed) {}
+  ~CountedSampler() override { ++*destroyed_; }
+
+ private:
+  int* destroyed_;
+};
+
+class GpuCommandStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device_ = CreateGpuDevice(GpuBackendKind::kNull, GpuDeviceOptions{}, nullptr);
+    ASSERT_TRUE(device_);
+    context_ = device_->GetImmediateContext();
+    GpuTextureDesc desc;
+    desc.name = "target";
+    desc.width = 2;
+    desc.height = 2;
+    desc.bind = kGpuBindRenderTarget;
+    target_ = device_->CreateTexture2D(desc, nullptr);
+    desc.name = "copy";
+    copy_ = device_->CreateTexture2D(desc, nullptr);
+    view_ = device_->CreateRenderTargetView(target_.get());
+    ASSERT_TRUE(target_ && copy_ && view_);
+    NewDeferred();
+  }
+
+  void NewDeferred() {
+    deferred_ = device_->CreateDeferredContext();
+    recording_ = dynamic_cast<GpuDeferredContext*>(deferred_.get());
+    ASSERT_NE(recording_, nullptr);
+  }
+
+  static const GpuCommandStream& Stream(const GpuPtr<GpuCommandList>& list) {
+    return dynamic_cast<GpuRecordedCommandList&>(*list).stream();
+  }
+
+  // The immediate context's lines of what the last ExecuteCommandList ran.
+  std::vector<std::string> Executed() {
+    std::vector<std::string> out;
+    for (const std::string& line : device_->GetCallRecord())
+      if (line.rfind("immediate.", 0) == 0) out.push_back(line.substr(10));
+    device_->ClearCallRecord();
+    return out;
+  }
+
+  // Fills the current chunk with one sampler record so that exactly `left` bytes stay free.
+  void FillChunkLeaving(uint32_t left) {
+    const uint32_t bytes = Pool::kChunkCapacity - left - sizeof(GpuCmdPSSetSamplers);
+    ASSERT_EQ(bytes % sizeof(void*), 0u);
+    deferred_->PSSetSamplers(0, bytes / sizeof(void*), nullptr);
+  }
+
+  const float red_[4] = {1, 0, 0, 1};
+  GpuPtr<GpuDevice> device_;
+  GpuContext* context_ = nullptr;
+  GpuPtr<GpuTexture2D> target_, copy_;
+  GpuPtr<GpuRenderTargetView> view_;
+  GpuPtr<GpuContext> deferred_;
+  GpuDeferredContext* recording_ = nullptr;
+};
+
+TEST_F(GpuCommandStreamTest, RecordsAtTheEndOfAChunkFitOrStartTheNext) {
+  struct Case {
+    uint32_t left;  // bytes free in the first chunk before the next record
+    bool clear;     // the next record: a clear (32 bytes) or a copy (24 bytes)
+    size_t chunks;  // chunks the list ends up with
+  } cases[] = {
+      {32, true, 1},   // exactly fits
+      {24, true, 2},   // 8 bytes short
+      {24, false, 1},  // a smaller record still fits
+      {8, false, 2},   // room for no record at all
+      {0, false, 2},   // the chunk is full
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << (c.clear ? " clear" : " copy"));
+    FillChunkLeaving(c.left);
+    if (c.clear) {
+      deferred_->ClearRenderTargetView(view_.get(), red_);
+    } else {
+      deferred_->CopyResource(copy_.get(), target_.get());
+    }
+    auto list = deferred_->FinishCommandList(false);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->OperationCount(), 2u);
+    EXPECT_EQ(Stream(list).ChunkCount(), c.chunks);
+    device_->ClearCallRecord();
+    context_->ExecuteCommandList(list.get(), false);
+    const std::vector<std::string> ran = Executed();
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0], "ExecuteCommandList 2");
+    EXPECT_EQ(ran[1].rfind("PSSetSamplers 0 ", 0), 0u);
+    EXPECT_EQ(ran[2], c.clear ? "ClearRenderTargetView target 1 0 0 1" : "CopyResource copy target");
+  }
+}
+
+TEST_F(GpuCommandStreamTest, RecordLargerThanAChunkGetsAChunkOfItsOwn) {
+  GpuTextureDesc desc;
+  desc.name = "picture";
+  desc.width = desc.height = 2;
+  desc.bind = kGpuBindShaderResource;
+  auto picture = device_->CreateTexture2D(desc, nullptr);
+  auto view = device_->CreateShaderResourceView(picture.get(), nullptr);
+  ASSERT_TRUE(view);
+  // 10000 views: 80 KB of pointers, more than a chunk holds. Slots past the
+  // last one are ignored on replay, as for a direct call.
+  const uint32_t count = 10000;
+  std::vector<GpuShaderResourceView*> views(count, nullptr);
+  views[0] = views[kGpuShaderResourceSlots - 1] = views[count - 1] = view.get();
+  deferred_->ClearRenderTargetView(view_.get(), red_);
+  deferred_->PSSetShaderResources(0, count, views.data());
+  deferred_->ClearRenderTargetView(view_.get(), red_);
+  auto list = deferred_->FinishCommandList(false);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->OperationCount(), 3u);
+  EXPECT_EQ(Stream(list).ChunkCount(), 3u);
+  EXPECT_EQ(recording_->chunk_pool()->LiveChunks(), 3u);
+
+  context_->ExecuteCommandList(list.get(), false);
+  EXPECT_EQ(context_->PSGetShaderResource(0), view.get());
+  EXPECT_EQ(context_->PSGetShaderResource(1), nullptr);
+  EXPECT_EQ(context_->PSGetShaderResource(kGpuShaderResourceSlots - 1), view.get());
+  const std::vector<std::string> ran = Executed();
+  ASSERT_EQ(ran.size(), 4u);
+  EXPECT_EQ(ran[1], "ClearRenderTargetView target 1 0 0 1");
+  EXPECT_EQ(ran[2].rfind("PSSetShaderResources 0 10000 picture null", 0), 0u);
+  EXPECT_EQ(ran[3], "ClearRenderTargetView target 1 0 0 1");
+
+  // The oversized chunk goes back to the heap, the others to the pool.
+  list.reset();
+  EXPECT_EQ(recording_->chunk_pool()->LiveChunks(), 2u);
+  EXPECT_EQ(recording_->chunk_pool()->FreeChunks(), 2u);
+  context_->PSSetShaderResources(0, kGpuShaderResourceSlots, nullptr);
+}
+
+TEST_F(GpuCommandStreamTest, EmptyListTakesNoChunkAndRunsNothing) {
+  auto list = deferred_->FinishCommandList(false);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->OperationCount(), 0u);
+  EXPECT_EQ(Stream(list).ChunkCount(), 0u);
+  EXPECT_EQ(recording_->chunk_pool()->LiveChunks(), 0u);
+  device_->ClearCallRecord();
+  context_->ExecuteCommandList(list.get(), false);
+  context_->ExecuteCommandList(list.get(), false);
+  EXPECT_EQ(Executed(), (std::vector<std::string>{"ExecuteCommandList 0", "ExecuteCommandList 0"}));
+}
+
+TEST_F(GpuCommandStreamTest, NestedListRunsWhereItWasExecutedEveryTime) {
+  deferred_->CopyResource(copy_.get(), target_.get());
+  auto inner = deferred_->FinishCommandList(false);
+  deferred_->ClearRenderTargetView(view_.get(), red_);
+  deferred_->ExecuteCommandList(inner.get(), false);
+  deferred_->PSSetSamplers(2, 0, nullptr);
+  auto outer = deferred_->FinishCommandList(false);
+  inner.reset();  // the outer list holds it
+  device_->ClearCallRecord();
+  context_->ExecuteCommandList(outer.get(), false);
+  context_->ExecuteCommandList(outer.get(), false);
+  const std::vector<std::string> once = {"ExecuteCommandList 3", "ClearRenderTargetView target 1 0 0 1",
+                                         "ExecuteCommandList 1", "CopyResource copy target", "PSSetSamplers 2 0"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(Executed(), twice);
+}
+
+TEST_F(GpuCommandStreamTest, RecordsHoldWhatTheyNameUntilTheirListOrContextIsGone) {
+  int destroyed = 0;
+  GpuSamplerState* samplers[2] = {new CountedSampler(&destroyed), new CountedSampler(&destroyed)};
+  deferred_->PSSetSamplers(0, 2, samplers);
+  deferred_->PSSetSamplers(0, 1, samplers);
+  samplers[0]->Release();
+  samplers[1]->Release();
+  auto list = deferred_->FinishCommandList(false);
+  EXPECT_EQ(destroyed, 0);
+  context_->ExecuteCommandList(list.get(), false);
+  context_->PSSetSamplers(0, 2, nullptr);  // the immediate context lets go of its bindings
+  EXPECT_EQ(destroyed, 0);
+  list.reset();
+  EXPECT_EQ(destroyed, 2);
+
+  // A recording never finished lets go with its context.
+  GpuSamplerState* one[1] = {new CountedSampler(&destroyed)};
+  deferred_->PSSetSamplers(3, 1, one);
+  one[0]->Release();
+  EXPECT_EQ(destroyed, 2);
+  deferred_.reset();
+  EXPECT_EQ(destroyed, 3);
+}
+
+TEST_F(GpuCommandStreamTest, ChunksAreRecycledFromFrameToFrame) {
+  // 32-byte clears: 2047 to a chunk, so 4095 take three chunks.
+  auto record_frame = [&] {
+    for (int i = 0; i < 4095; ++i) deferred_->ClearRenderTargetView(view_.get(), red_);
+    return deferred_->FinishCommandList(false);
+  };
+  Pool* pool = recording_->chunk_pool();
+  device_->ClearCallRecord();
+  // One list alive at a time: the same three chunks every frame.
+  for (int frame = 0; frame < 4; ++frame) {
+    auto list = record_frame();
+    EXPECT_EQ(Stream(list).ChunkCount(), 3u);
+    EXPECT_EQ(pool->LiveChunks(), 3u);
+    EXPECT_EQ(pool->FreeChunks(), 0u);
+    context_->ExecuteCommandList(list.get(), false);
+  }
+  EXPECT_EQ(pool->FreeChunks(), 3u);
+  // The next frame recorded while the last one is still alive: six in all, and no more after.
+  auto previous = record_frame();
+  for (int frame = 0; frame < 4; ++frame) {
+    auto next = record_frame();
+    previous = next;
+    EXPECT_EQ(pool->LiveChunks(), 6u);
+  }
+  previous.reset();
+  EXPECT_EQ(pool->FreeChunks(), 6u);
+  device_->ClearCallRecord();
+
+  // A burst keeps at most kMaxFreeChunks once it is over.
+  for (uint32_t i = 0; i < 2047 * (Pool::kMaxFreeChunks + 8); ++i) deferred_->ClearRenderTargetView(view_.get(), red_);
+  auto burst = deferred_->FinishCommandList(false);
+  EXPECT_EQ(pool->LiveChunks(), Pool::kMaxFreeChunks + 8);
+  burst.reset();
+  EXPECT_EQ(pool->FreeChunks(), Pool::kMaxFreeChunks);
+  EXPECT_EQ(pool->LiveChunks(), Pool::kMaxFreeChunks);
+}
+
+}  // namespace
+}  // namespace platform
