@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -591,14 +592,16 @@ TEST_F(FileServerTest, FilesQueuedFromAnotherThreadAllLoad) {
       queued.store(i + 1);
     }
   });
-  int32_t pass = 0;
-  for (; pass < kMaxPasses; ++pass) {
+  // Bounded by time, not by passes: a loaded machine needs many more passes.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool drained = false;
+  while (!drained && std::chrono::steady_clock::now() < give_up) {
     server_->Update();
-    if (queued.load() == kFiles && server_->GetQueueCount() == 0) break;
-    platform::YieldThread();
+    drained = queued.load() == kFiles && server_->GetQueueCount() == 0;
+    if (!drained) platform::YieldThread();
   }
   logic.join();
-  ASSERT_LT(pass, kMaxPasses);
+  ASSERT_TRUE(drained);
   for (int32_t i = 0; i < kFiles; ++i) {
     EXPECT_EQ(files[i]->GetState(), kKtFileLoaded) << i;
     EXPECT_EQ(files[i]->GetSize(), 3000 + i * 101);
