@@ -293,7 +293,7 @@ TEST(AwbBank, PlainFilesThroughTheStdioBinder) {
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fwrite(bank.data(), 1, bank.size(), file), bank.size());
   std::fclose(file);
-  AwbStdioBinder binder;
+  AwbFileBinder binder;
   AwbHandle* handle = AwbHandle::CreateFromFile(&binder, path.c_str(), nullptr, 0);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(handle->GetTocStatus(), kAwbStatusComplete);
