@@ -79,6 +79,18 @@ FileSystem& CurrentFileSystem();
 // The caller keeps it alive while it is current.
 FileSystem* SetFileSystem(FileSystem* file_system);
 
+// Makes a backend current for a scope (a test) and puts the previous one back.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem* file_system) : previous_(SetFileSystem(file_system)) {}
+  ~ScopedFileSystem() { SetFileSystem(previous_); }
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
 // Shorthands over the current backend.
 std::unique_ptr<File> OpenFile(const char* path, FileResult* result = nullptr);
 int64_t GetFileSize(const char* path);

@@ -15,18 +15,9 @@ namespace {
 using platform::FileResult;
 using platform::MemoryFileFaults;
 using platform::MemoryFileSystem;
+using platform::ScopedFileSystem;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-// Makes a backend current for one test and puts the previous one back.
-class ScopedFileSystem {
- public:
-  explicit ScopedFileSystem(platform::FileSystem* fs) : previous_(platform::SetFileSystem(fs)) {}
-  ~ScopedFileSystem() { platform::SetFileSystem(previous_); }
-
- private:
-  platform::FileSystem* previous_;
-};
 
 FileResult WriteText(const char* path, const std::string& text) {
   return platform::WriteFileAtomic(path, text.data(), text.size());
