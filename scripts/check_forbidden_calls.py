@@ -10,6 +10,7 @@ calls (x.open(...), p->open(...)) are not the C library's. Prints one line per
 finding ("file:line: ...") and exits 1 when there is any."""
 
 import argparse
+import bisect
 import os
 import re
 import sys
@@ -47,22 +48,28 @@ def check_text(text):
     """(line, message) of every finding in one file's text."""
     findings = []
     blanked = source_scan.blank_code(text)
+    include_lines = set()
     for line, include, quoted in source_scan.includes(text, blanked):
+        include_lines.add(line)
         if _FORBIDDEN_HEADER.match(include):
             bracket = f'"{include}"' if quoted else f"<{include}>"
             findings.append((line, f"includes {bracket} (only src/platform/ may)"))
-    for number, code in enumerate(blanked.split("\n"), 1):
-        if re.match(r"^\s*#\s*include\b", code):
-            continue
-        for match in _FILE_CALL.finditer(code):
-            if _MEMBER_BEFORE.search(code[:match.start()]):
-                continue
-            findings.append((number, f"calls {match.group(1)}() (files go through platform/file)"))
-        for match in _GLOBAL_CALL.finditer(code):
-            findings.append((number, f"calls ::{match.group(1)}() (the system is reached through src/platform/)"))
-        for pattern, what, why in RULES:
-            for match in pattern.finditer(code):
-                findings.append((number, f"{what.format(match.group(1))} ({why})"))
+    # The whole text at once (far faster than line by line); line numbers from the offsets.
+    line_starts = [0] + [m.end() for m in re.finditer("\n", blanked)]
+
+    def add(offset, message):
+        line = bisect.bisect_right(line_starts, offset)
+        if line not in include_lines:
+            findings.append((line, message))
+
+    for match in _FILE_CALL.finditer(blanked):
+        if not _MEMBER_BEFORE.search(blanked[max(0, match.start() - 16):match.start()]):
+            add(match.start(1), f"calls {match.group(1)}() (files go through platform/file)")
+    for match in _GLOBAL_CALL.finditer(blanked):
+        add(match.start(1), f"calls ::{match.group(1)}() (the system is reached through src/platform/)")
+    for pattern, what, why in RULES:
+        for match in pattern.finditer(blanked):
+            add(match.start(1), f"{what.format(match.group(1))} ({why})")
     findings.sort()
     return findings
 

@@ -19,68 +19,42 @@ def source_files(folder):
     return found
 
 
-_RAW_PREFIX = re.compile(r"(?:u8|[uUL])?R$")
+# What is not code, and numbers (so that a digit separator, 1'000, is not taken
+# for a character literal). One pass of one expression keeps the scan fast.
+_TOKENS = re.compile(r"""
+    (?P<raw>(?<!\w)(?:u8|[uUL])?R"(?P<delimiter>[^()\\\s"]{0,16})\((?P<raw_body>.*?)\)(?P=delimiter)")
+  | (?P<line_comment>//[^\n]*)
+  | (?P<block_comment>/\*.*?(?:\*/|\Z))
+  | (?P<string>"(?:\\.|[^"\\\n])*"?)
+  | (?P<char>'(?:\\.|[^'\\\n])*'?)
+  | (?P<number>(?<![\w.])\.?\d(?:[eEpP][+-]|[\w.'])*)
+""", re.S | re.X)
+_NOT_NEWLINE = re.compile(r"[^\n]")
+
+
+def _blank(text):
+    return _NOT_NEWLINE.sub(" ", text)
+
+
+def _replace(match):
+    kind = match.lastgroup
+    token = match.group(0)
+    if kind == "number":
+        return token
+    if kind in ("line_comment", "block_comment"):
+        return _blank(token)
+    if kind == "raw":
+        start = match.start("raw_body") - match.start()
+        end = match.end("raw_body") - match.start()
+        return token[:start] + _blank(token[start:end]) + token[end:]
+    # A string or character literal: the quotes stay, the contents go.
+    closed = len(token) > 1 and token[-1] == token[0]
+    return token[0] + _blank(token[1:-1] if closed else token[1:]) + (token[0] if closed else "")
 
 
 def blank_code(text):
     """`text` with comments and literal contents replaced by spaces (newlines kept)."""
-    out = []
-    i = 0
-    n = len(text)
-
-    def blank(segment):
-        return "".join("\n" if c == "\n" else " " for c in segment)
-
-    while i < n:
-        c = text[i]
-        if c == "/" and text.startswith("//", i):
-            end = text.find("\n", i)
-            end = n if end < 0 else end
-            out.append(blank(text[i:end]))
-            i = end
-        elif c == "/" and text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            out.append(blank(text[i:end]))
-            i = end
-        elif c.isalpha() or c == "_":
-            # An identifier; a raw string when it is a raw prefix right before a quote.
-            j = i
-            while j < n and (text[j].isalnum() or text[j] == "_"):
-                j += 1
-            word = text[i:j]
-            out.append(word)
-            i = j
-            if i < n and text[i] == '"' and _RAW_PREFIX.search(word):
-                open_paren = text.find("(", i)
-                delimiter = text[i + 1:open_paren] if open_paren >= 0 else ""
-                close = text.find(")" + delimiter + '"', open_paren) if open_paren >= 0 else -1
-                if close < 0:
-                    out.append(blank(text[i:]))
-                    i = n
-                else:
-                    end = close + len(delimiter) + 2  # just after the closing quote
-                    out.append('"' + blank(text[i + 1:end - 1]) + '"')
-                    i = end
-        elif c.isdigit():
-            # A number, digit separators (1'000) included.
-            j = i + 1
-            while j < n and (text[j].isalnum() or text[j] in "_.'" or
-                             (text[j] in "+-" and text[j - 1] in "eEpP")):
-                j += 1
-            out.append(text[i:j])
-            i = j
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            j = min(j, n)
-            out.append(c + blank(text[i + 1:j]) + (c if j < n and text[j] == c else ""))
-            i = j + 1 if j < n and text[j] == c else j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    return _TOKENS.sub(_replace, text)
 
 
 _INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])')
