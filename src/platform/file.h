@@ -14,12 +14,12 @@ namespace platform {
 
 enum class FileResult : int32_t {
   kOk = 0,
-  kNotFound,   // no such file or folder
-  kNotAFile,   // a folder (or something else) where a file was expected
-  kIoError,    // the system refused the read or write
-  kNoSpace,    // the disk is full
-  kCrashed,    // the in-memory backend's simulated crash
-  kInvalid,    // bad arguments (null path, empty path)
+  kNotFound,  // no such file or folder
+  kNotAFile,  // a folder (or something else) where a file was expected
+  kIoError,   // the system refused the read or write
+  kNoSpace,   // the disk is full
+  kCrashed,   // the in-memory backend's simulated crash
+  kInvalid,   // bad arguments (null path, empty path)
 };
 const char* FileResultName(FileResult result);
 

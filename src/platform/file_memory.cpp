@@ -151,8 +151,8 @@ std::unique_ptr<File> MemoryFileSystem::Open(const char* path, FileResult* resul
     SetResult(result, FileResult::kIoError);
     return nullptr;
   }
-  std::unique_ptr<File> file(
-      new (std::nothrow) MemoryFile(this, path, it->second, static_cast<int64_t>(it->second->data.size())));
+  std::unique_ptr<File> file(new (std::nothrow)
+                                 MemoryFile(this, path, it->second, static_cast<int64_t>(it->second->data.size())));
   SetResult(result, file != nullptr ? FileResult::kOk : FileResult::kIoError);
   return file;
 }

@@ -17,13 +17,13 @@
 namespace platform {
 
 struct MemoryFileFaults {
-  std::string path;                // faults touch only paths containing this text ("" = every path)
-  bool fail_open = false;          // opens fail with kIoError
-  int64_t read_chunk = 0;          // > 0: a read returns at most this many bytes (callers must loop)
-  int64_t visible_bytes = -1;      // >= 0: reads find the end here, though the size says more
-  int64_t fail_reads_from = -1;    // >= 0: the reads from this one on fail (counted from 0 over matching reads)
-  int64_t disk_capacity = -1;      // >= 0: a write that would make all files together larger fails with kNoSpace
-  int64_t crash_at_step = -1;      // >= 0: the write step with this number (counted from 0) crashes instead
+  std::string path;              // faults touch only paths containing this text ("" = every path)
+  bool fail_open = false;        // opens fail with kIoError
+  int64_t read_chunk = 0;        // > 0: a read returns at most this many bytes (callers must loop)
+  int64_t visible_bytes = -1;    // >= 0: reads find the end here, though the size says more
+  int64_t fail_reads_from = -1;  // >= 0: the reads from this one on fail (counted from 0 over matching reads)
+  int64_t disk_capacity = -1;    // >= 0: a write that would make all files together larger fails with kNoSpace
+  int64_t crash_at_step = -1;    // >= 0: the write step with this number (counted from 0) crashes instead
 };
 
 class MemoryFileSystem final : public FileSystem {

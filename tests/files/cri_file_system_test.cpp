@@ -76,7 +76,8 @@ class CriFileSystemTest : public testing::Test {
         break;
       }
       status = CriFsLoaderGetStatus(loader);
-      if (status == kCriFsLoaderStatusComplete && CriFsLoaderGetLoadedSize(loader) != std::min<int64_t>(4096, size - at))
+      if (status == kCriFsLoaderStatusComplete &&
+          CriFsLoaderGetLoadedSize(loader) != std::min<int64_t>(4096, size - at))
         status = kCriFsLoaderStatusLoading;
     }
     CriFsLoaderDestroy(loader);
@@ -96,7 +97,8 @@ TEST_F(CriFileSystemTest, ShortReadsAreJoinedIntoWholeLoads) {
   fs_.SetFaults(faults);
   ASSERT_EQ(Bind(), kCriFsBinderStatusComplete);
   std::vector<uint8_t> bytes;
-  for (const auto& [path, expected] : {std::pair{"big.bin", big_}, {"plain.bin", plain_}, {"data/WIN/loose.bin", plain_}}) {
+  for (const auto& [path, expected] :
+       {std::pair{"big.bin", big_}, {"plain.bin", plain_}, {"data/WIN/loose.bin", plain_}}) {
     SCOPED_TRACE(path);
     ASSERT_EQ(LoadAll(path, &bytes), kCriFsLoaderStatusComplete);
     EXPECT_EQ(bytes, expected);

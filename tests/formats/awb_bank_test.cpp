@@ -287,7 +287,7 @@ TEST(AwbBank, StreamedFailuresReportError) {
   }
 }
 
-TEST(AwbBank, PlainFilesThroughTheStdioBinder) {
+TEST(AwbBank, PlainFilesThroughTheFileBinder) {
   const Bytes bank = Bank({{2, Pattern(77, 2)}, {3, Pattern(5, 3)}});
   const std::string path = testing::TempDir() + "awb_bank_test.awb";
   std::FILE* file = std::fopen(path.c_str(), "wb");

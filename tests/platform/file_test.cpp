@@ -37,9 +37,12 @@ struct CrashCase {
   const char* call;  // the call the crash replaces
 };
 const CrashCase kCrashCases[] = {
-    {0, "create save/options.bin.tmp"}, {1, "write save/options.bin.tmp 42"},
-    {2, "sync save/options.bin.tmp"},   {3, "close save/options.bin.tmp"},
-    {4, "rename save/options.bin.tmp save/options.bin"}, {5, "sync-folder save"},
+    {0, "create save/options.bin.tmp"},
+    {1, "write save/options.bin.tmp 42"},
+    {2, "sync save/options.bin.tmp"},
+    {3, "close save/options.bin.tmp"},
+    {4, "rename save/options.bin.tmp save/options.bin"},
+    {5, "sync-folder save"},
 };
 
 class AtomicWriteCrashTest : public testing::TestWithParam<bool> {};
