@@ -17,7 +17,8 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import source_scan  # noqa: E402
 
-_CALL = re.compile(r"\b(q7_add_subsystem|add_library|add_executable|target_link_libraries|add_subdirectory)\s*\(([^)]*)\)")
+_CALL = re.compile(
+    r"\b(q7_add_subsystem|add_library|add_executable|target_link_libraries|add_subdirectory)\s*\(([^)]*)\)")
 _KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "OBJECT", "DEPENDS"}
 
 

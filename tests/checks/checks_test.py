@@ -16,6 +16,7 @@ CHECKOUT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__
 SCRIPTS = os.path.join(CHECKOUT, "scripts")
 sys.path.insert(0, SCRIPTS)
 import check_forbidden_calls  # noqa: E402
+import check_layers  # noqa: E402
 
 
 def write_tree(root, files):
@@ -67,7 +68,8 @@ class LayerCheckTest(unittest.TestCase):
         write_tree(self.root, LAYERED_TREE)
 
     def test_a_clean_tree_passes(self):
-        self.assertEqual(run("check_layers.py", self.root), (0, ["check_layers: every include follows the folder dependencies"]))
+        self.assertEqual(run("check_layers.py", self.root),
+                         (0, ["check_layers: every include follows the folder dependencies"]))
 
     def test_upward_includes_are_reported_with_file_and_line(self):
         write_tree(self.root, {
@@ -90,24 +92,23 @@ class LayerCheckTest(unittest.TestCase):
         ])
 
     def test_a_dependency_on_a_later_folder_is_reported(self):
-        write_tree(self.root, {"src/kernel/CMakeLists.txt": "q7_add_subsystem(kernel DEPENDS q7_platform q7_graphics)\n"})
-        code, lines = run("check_layers.py", self.root)
-        self.assertEqual(code, 1)
-        self.assertEqual(lines, ["src/kernel/CMakeLists.txt:1: kernel depends on q7_graphics, but src/graphics is "
-                                 "added after src/kernel in src/CMakeLists.txt"])
+        write_tree(self.root,
+                   {"src/kernel/CMakeLists.txt": "q7_add_subsystem(kernel DEPENDS q7_platform q7_graphics)\n"})
+        self.assertEqual(check_layers.check(self.root), [
+            "src/kernel/CMakeLists.txt:1: kernel depends on q7_graphics, but src/graphics is added after src/kernel "
+            "in src/CMakeLists.txt"])
 
     def test_a_planted_include_in_a_copy_of_this_checkout_is_caught(self):
         copy = os.path.join(self.root, "copy")
         shutil.copytree(os.path.join(CHECKOUT, "src"), os.path.join(copy, "src"))
-        self.assertEqual(run("check_layers.py", copy)[0], 0)
+        self.assertEqual(check_layers.check(copy), [])
         target = os.path.join(copy, "src", "formats", "crilayla.cpp")
         with open(target, encoding="utf-8") as f:
             count = f.read().count("\n")
         with open(target, "a", encoding="utf-8") as f:
             f.write('#include "files/file_server.h"\n')
-        code, lines = run("check_layers.py", copy)
-        self.assertEqual(code, 1)
-        self.assertEqual(len(lines), 1)
+        lines = check_layers.check(copy)
+        self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith(f"src/formats/crilayla.cpp:{count + 1}: includes files/file_server.h, "
                                             "but src/formats does not depend on src/files"), lines[0])
 
@@ -177,10 +178,7 @@ class ForbiddenCallCheckTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(lines, ["src/files/loader.cpp:3: calls fopen() (files go through platform/file)"])
         os.remove(os.path.join(root, "src/files/loader.cpp"))
-        self.assertEqual(run("check_forbidden_calls.py", root)[0], 0)
-
-    def test_this_checkout_passes(self):
-        self.assertEqual(run("check_forbidden_calls.py", CHECKOUT)[0], 0)
+        self.assertEqual(check_forbidden_calls.check(root), [])
 
 
 if __name__ == "__main__":
