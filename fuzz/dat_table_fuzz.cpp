@@ -17,7 +17,7 @@
 #include "tables/data_table_reader.h"
 #include "tables/data_table_row.h"
 #include "writers/dat_writer.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace {
 

@@ -1,23 +1,19 @@
 #include "files/cri_file_system.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "files/cpk_stdio_reader.h"
+#include "files/cpk_file_reader.h"
 #include "formats/cpk_mount.h"
 #include "formats/cri_error.h"
 #include "formats/crilayla.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -30,8 +26,8 @@ struct Bind {
   std::string path;
   int64_t file_size = -1;
   int32_t priority = 0;
-  std::FILE* file = nullptr;
-  CpkStdioReader* reader = nullptr;
+  std::unique_ptr<platform::File> file;
+  CpkFileReader* reader = nullptr;
   CpkMount* mount = nullptr;
 };
 
@@ -67,12 +63,7 @@ void HeapRelease(void* /*user*/, void* block) {
     std::free(block);
 }
 
-int64_t LooseFileSize(const char* path) {
-  std::error_code error;
-  if (path == nullptr || !std::filesystem::is_regular_file(path, error)) return -1;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? -1 : static_cast<int64_t>(size);
-}
+int64_t LooseFileSize(const char* path) { return path != nullptr ? platform::GetFileSize(path) : -1; }
 
 Bind* FindBind(CriFsBindId id) {
   for (Bind* bind : Lib().binds)
@@ -96,8 +87,7 @@ void DestroyBind(Bind* bind) {
     delete bind->mount;
   }
   delete bind->reader;
-  if (bind->file != nullptr) std::fclose(bind->file);
-  delete bind;
+  delete bind;  // closes the file after its reader is gone
 }
 
 // "*" and nine decimal digits name a TOC row (after one leading separator, as paths have).
@@ -134,8 +124,8 @@ struct CriFsLoader {
   int64_t loaded = 0;
   // A file is read in many loads of one read unit each: the loader keeps the
   // last file open, and the last compressed entry expanded, until it stops.
-  int fd = -1;
-  std::string fd_path;
+  std::unique_ptr<platform::File> file;
+  std::string file_path;
   uint8_t* expanded = nullptr;  // from the library's heap
   int64_t expanded_size = 0;
   std::string expanded_path;
@@ -231,8 +221,8 @@ CriFsBindId AddBind(CriFsBinder* binder, const char* path, BindKind kind) {
   bind->path = path;
   bind->file_size = LooseFileSize(path);
   if (kind == BindKind::kCpk) {
-    bind->file = bind->file_size >= 0 ? std::fopen(path, "rb") : nullptr;
-    bind->reader = new CpkStdioReader(bind->file, bind->file_size);
+    if (bind->file_size >= 0) bind->file = platform::OpenFile(path);
+    bind->reader = new CpkFileReader(bind->file.get());
     bind->mount = new CpkMount();
     if (bind->reader == nullptr || bind->mount == nullptr) {
       DestroyBind(bind);
@@ -273,10 +263,9 @@ bool CriFsBinderUnbind(CriFsBindId id) {
 }
 
 int64_t CriFsBinderGetWorkSizeBindCpk(const char* path) {
-  const int64_t size = LooseFileSize(path);
-  std::FILE* file = size >= 0 ? std::fopen(path, "rb") : nullptr;
+  std::unique_ptr<platform::File> file = path != nullptr ? platform::OpenFile(path) : nullptr;
   if (file == nullptr) return -1;
-  CpkStdioReader reader(file, size);
+  CpkFileReader reader(file.get());
   CpkMount mount;
   mount.SetHeaderOnly(true);
   int64_t result = -1;
@@ -290,7 +279,6 @@ int64_t CriFsBinderGetWorkSizeBindCpk(const char* path) {
     }
   }
   mount.Unmount();
-  std::fclose(file);
   return result;
 }
 
@@ -390,9 +378,8 @@ CriFsLoader* CriFsLoaderCreate() {
 }
 
 void CriFsLoader::Release() {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-  fd_path.clear();
+  file.reset();
+  file_path.clear();
   if (expanded != nullptr) HeapRelease(nullptr, expanded);
   expanded = nullptr;
   expanded_size = 0;
@@ -416,22 +403,12 @@ namespace {
 // Reads `size` bytes at `position` of `path` through the loader's open file;
 // the bytes delivered (fewer at the file's end), or -1.
 int64_t ReadRange(CriFsLoader* loader, const char* path, int64_t position, int64_t size, void* buffer) {
-  if (loader->fd < 0 || loader->fd_path != path) {
-    if (loader->fd >= 0) ::close(loader->fd);
-    loader->fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    loader->fd_path = loader->fd >= 0 ? path : "";
-    if (loader->fd < 0) return -1;
+  if (loader->file == nullptr || loader->file_path != path) {
+    loader->file = platform::OpenFile(path);
+    loader->file_path = loader->file != nullptr ? path : "";
+    if (loader->file == nullptr) return -1;
   }
-  int64_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(loader->fd, static_cast<uint8_t*>(buffer) + done, static_cast<size_t>(size - done),
-                                static_cast<off_t>(position + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
+  return platform::ReadFileAt(*loader->file, static_cast<uint64_t>(position), buffer, static_cast<uint64_t>(size));
 }
 
 // A compressed entry: the whole image is read and expanded once, then each
@@ -504,7 +481,9 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
     delivered = info.compressed ? LoadCompressed(loader, info, offset, count, buffer)
                                 : ReadRange(loader, info.bound_path, info.offset + offset, count, buffer);
   }
-  if (delivered < 0) {
+  // The count already stops at the file's end: fewer bytes mean the file shrank
+  // under the bind or the disk failed.
+  if (delivered != count) {
     loader->status = kCriFsLoaderStatusError;
     return true;
   }

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "files/package_jobs.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/deferred_release.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"

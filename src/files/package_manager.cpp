@@ -9,7 +9,7 @@
 #include "files/file_server.h"
 #include "files/package_index.h"
 #include "files/package_jobs.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/deferred_release.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 
 #include "formats/cri_error.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -41,35 +41,22 @@ std::mutex g_memory_lock;
 
 // --- Bank files --------------------------------------------------------------
 
-class AwbStdioFile : public AwbImmediateBankFile {
+class AwbPlainFile : public AwbImmediateBankFile {
  public:
-  explicit AwbStdioFile(std::FILE* file) : AwbImmediateBankFile(-1), file_(file) {
-    if (file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0) {
-      long end = std::ftell(file_);
-      size_ = end < 0 ? -1 : end;
-    }
-  }
-  ~AwbStdioFile() override {
-    if (file_ != nullptr) std::fclose(file_);
-  }
+  explicit AwbPlainFile(std::unique_ptr<platform::File> file)
+      : AwbImmediateBankFile(file != nullptr ? file->GetSize() : -1), file_(std::move(file)) {}
   int32_t GetBindStatus() const override { return file_ != nullptr ? kStatusComplete : kStatusError; }
   bool RequestRead(uint64_t position, void* buffer, uint64_t size) override {
-    if (file_ == nullptr || buffer == nullptr || position > static_cast<uint64_t>(LONG_MAX)) return false;
-    loaded_ = 0;
-    status_ = kStatusComplete;
-    if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) {
-      status_ = kStatusError;
-      return true;
-    }
-    loaded_ = std::fread(buffer, 1, size, file_);
-    if (loaded_ < size && std::ferror(file_) != 0) {
-      std::clearerr(file_);
-      status_ = kStatusError;
-    }
+    if (file_ == nullptr || buffer == nullptr) return false;
+    // Fewer bytes than asked (the file's end) complete the read; the callers check the count.
+    const int64_t got = platform::ReadFileAt(*file_, position, buffer, size);
+    loaded_ = got > 0 ? static_cast<uint64_t>(got) : 0;
+    status_ = got < 0 ? kStatusError : kStatusComplete;
     return true;
   }
+
  private:
-  std::FILE* file_;
+  std::unique_ptr<platform::File> file_;
 };
 
 }  // namespace
@@ -106,12 +93,12 @@ class AwbMemoryFile : public AwbBankFile {
   mutable int32_t polls_left_ = 0;
 };
 
-AwbBankFile* AwbStdioBinder::Bind(const char* path) {
+AwbBankFile* AwbFileBinder::Bind(const char* path) {
   if (path == nullptr) return nullptr;
-  return new (std::nothrow) AwbStdioFile(std::fopen(path, "rb"));
+  return new (std::nothrow) AwbPlainFile(platform::OpenFile(path));
 }
 
-void AwbStdioBinder::Unbind(AwbBankFile* file) { delete file; }
+void AwbFileBinder::Unbind(AwbBankFile* file) { delete file; }
 
 AwbBankFile* AwbMemoryBinder::Bind(const char*) {
   AwbBankFile* file = new (std::nothrow) AwbMemoryFile(this);

@@ -9,7 +9,7 @@
 // Streamed banks read through AwbBinder/AwbBankFile, so that the sound library
 // can supply its own file reads (plain files, archive entries); the reads are
 // asynchronous and polled, like the CPK mount's (a streamed CPK bank is mounted
-// over the same reads). AwbStdioBinder reads plain files, AwbMemoryBinder serves
+// over the same reads). AwbFileBinder reads plain files, AwbMemoryBinder serves
 // one image held in memory (tests, tools).
 //
 // Handles come from the heap (operator new); the caller's work area, where the
@@ -94,8 +94,8 @@ class AwbBinder {
   virtual void Unbind(AwbBankFile* file) = 0;
 };
 
-// Plain files through the C library; every read completes at once.
-class AwbStdioBinder : public AwbBinder {
+// Plain files through platform/file; every read completes at once.
+class AwbFileBinder : public AwbBinder {
  public:
   AwbBankFile* Bind(const char* path) override;
   void Unbind(AwbBankFile* file) override;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 

@@ -9,7 +9,7 @@
 #include "resource/gx_file.h"
 #include "resource/gx_file_manager.h"
 #include "resource/gx_npack.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace GX {
 

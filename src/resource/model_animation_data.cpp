@@ -4,7 +4,7 @@
 
 #include "resource/model_block_data.h"
 #include "resource/model_data.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace {
 

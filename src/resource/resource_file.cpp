@@ -13,7 +13,7 @@
 #include "resource/shader.h"
 #include "resource/texture.h"
 #include "resource/vertex_buffer.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/deferred_release.h"
 #include "kernel/log.h"
 #include "kernel/logical_index.h"

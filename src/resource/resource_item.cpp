@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "resource/shader_parameter_manager.h"
 
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace {
 constexpr const char* kInvalidName = "shader parameter invalid";

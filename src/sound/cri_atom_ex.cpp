@@ -1,15 +1,16 @@
 #include "sound/cri_atom_ex.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <thread>
 
 #include "formats/acf_file.h"
 #include "formats/hca_decoder.h"
 #include "platform/audio_output.h"
+#include "platform/file.h"
 #include "sound/sound_library.h"
 #include "sound/sound_stream.h"
 
@@ -28,39 +29,25 @@ AllocatorPair& Allocator() {
   return pair;
 }
 
-// Default read interface: loose files of the host's file system.
-void* StdioOpen(void* /*user*/, CriFsBinder* /*binder*/, const char* path, int64_t* size) {
+// Default read interface: loose files through the platform file layer.
+void* FileOpen(void* /*user*/, CriFsBinder* /*binder*/, const char* path, int64_t* size) {
   if (path == nullptr) return nullptr;
-  std::FILE* file = std::fopen(path, "rb");
+  std::unique_ptr<platform::File> file = platform::OpenFile(path);
   if (file == nullptr) return nullptr;
-  if (std::fseek(file, 0, SEEK_END) != 0) {
-    std::fclose(file);
-    return nullptr;
-  }
-  const long end = std::ftell(file);
-  if (end < 0) {
-    std::fclose(file);
-    return nullptr;
-  }
-  if (size != nullptr) *size = end;
-  return file;
+  if (size != nullptr) *size = file->GetSize();
+  return file.release();
 }
 
-int64_t StdioRead(void* /*user*/, void* handle, int64_t offset, void* buffer, int64_t size) {
-  auto* file = static_cast<std::FILE*>(handle);
+int64_t FileRead(void* /*user*/, void* handle, int64_t offset, void* buffer, int64_t size) {
+  auto* file = static_cast<platform::File*>(handle);
   if (file == nullptr || offset < 0 || size < 0) return -1;
-  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return -1;
-  const size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
-  if (got < static_cast<size_t>(size) && std::ferror(file)) return -1;
-  return static_cast<int64_t>(got);
+  return platform::ReadFileAt(*file, static_cast<uint64_t>(offset), buffer, static_cast<uint64_t>(size));
 }
 
-void StdioClose(void* /*user*/, void* handle) {
-  if (handle != nullptr) std::fclose(static_cast<std::FILE*>(handle));
-}
+void FileClose(void* /*user*/, void* handle) { delete static_cast<platform::File*>(handle); }
 
 CriAtomExReadInterface& ReadInterface() {
-  static CriAtomExReadInterface io{nullptr, &StdioOpen, &StdioRead, &StdioClose};
+  static CriAtomExReadInterface io{nullptr, &FileOpen, &FileRead, &FileClose};
   return io;
 }
 
@@ -256,7 +243,7 @@ int32_t CriAtomExGetLibraryMode() {
 void CriAtomExSetReadInterface(const CriAtomExReadInterface* io) {
   Lock lock(SoundLib().lock);
   if (io == nullptr || io->open == nullptr || io->read == nullptr || io->close == nullptr) {
-    ReadInterface() = CriAtomExReadInterface{nullptr, &StdioOpen, &StdioRead, &StdioClose};
+    ReadInterface() = CriAtomExReadInterface{nullptr, &FileOpen, &FileRead, &FileClose};
   } else {
     ReadInterface() = *io;
   }

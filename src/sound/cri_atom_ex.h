@@ -53,7 +53,7 @@ int32_t CriAtomExGetLibraryMode();
 
 // ---- Read interface -------------------------------------------------------
 // How the library reads cue-sheet files, settings files and streamed wave
-// banks. The default reads loose files with stdio / pread and ignores the
+// banks. The default reads loose files through platform/file and ignores the
 // binder; the engine's glue supplies one that goes through the archives.
 struct CriAtomExReadInterface {
   void* user = nullptr;

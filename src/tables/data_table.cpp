@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "tables/data_table_row.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "tables/game_resident_manager.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/log.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "files/package_jobs.h"
 #include "writers/ktc_writer.h"
 #include "writers/lz8_encoder.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
 #include "support/file_server_fixture.h"

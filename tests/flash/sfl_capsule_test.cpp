@@ -4,7 +4,7 @@
 #include "resource/gx_runtime_class.h"
 #include "flash/sfl_file_cap.h"
 #include "flash/sfl_res_cap.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace {
 

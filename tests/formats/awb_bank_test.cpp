@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format_test_support.h"
+#include "platform/file_memory.h"
 #include "writers/awb_writer.h"
 #include "writers/cpk_writer.h"
 
@@ -286,14 +287,14 @@ TEST(AwbBank, StreamedFailuresReportError) {
   }
 }
 
-TEST(AwbBank, PlainFilesThroughTheStdioBinder) {
+TEST(AwbBank, PlainFilesThroughTheFileBinder) {
   const Bytes bank = Bank({{2, Pattern(77, 2)}, {3, Pattern(5, 3)}});
   const std::string path = testing::TempDir() + "awb_bank_test.awb";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fwrite(bank.data(), 1, bank.size(), file), bank.size());
   std::fclose(file);
-  AwbStdioBinder binder;
+  AwbFileBinder binder;
   AwbHandle* handle = AwbHandle::CreateFromFile(&binder, path.c_str(), nullptr, 0);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(handle->GetTocStatus(), kAwbStatusComplete);
@@ -308,6 +309,43 @@ TEST(AwbBank, PlainFilesThroughTheStdioBinder) {
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(handle->GetTocStatus(), kAwbStatusError);
   AwbHandle::Destroy(handle);
+}
+
+// The file binder over the in-memory backend: short reads are joined; read
+// errors and a bank that ends early fail the header load or the read.
+TEST(AwbBank, DiskFaultsThroughTheFileBinder) {
+  const Bytes bank = Bank({{2, Pattern(3000, 2)}, {3, Pattern(500, 3)}});
+  platform::MemoryFileSystem fs;
+  platform::ScopedFileSystem current(&fs);
+  fs.AddFile("sound/bank.awb", bank);
+  AwbFileBinder binder;
+  auto open = [&](const platform::MemoryFileFaults& faults) {
+    fs.SetFaults(faults);
+    return AwbHandle::CreateFromFile(&binder, "sound/bank.awb", nullptr, 0);
+  };
+  platform::MemoryFileFaults chunk, error, cut;
+  chunk.read_chunk = 3;
+  error.fail_reads_from = 0;
+  cut.visible_bytes = 24;  // inside the header
+  AwbHandle* handle = open(chunk);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(handle->GetTocStatus(), kAwbStatusComplete);
+  const AwbWaveformInfo info = Info(handle, 2);
+  Bytes back(info.size);
+  EXPECT_EQ(handle->Read(info.position, back.data(), back.size()), 3000);
+  EXPECT_EQ(back, Pattern(3000, 2));
+  fs.SetFaults(error);
+  EXPECT_EQ(handle->Read(info.position, back.data(), back.size()), -1);
+  AwbHandle::Destroy(handle);
+
+  CriMessageCapture messages;
+  for (const platform::MemoryFileFaults& faults : {error, cut}) {
+    handle = open(faults);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->GetTocStatus(), kAwbStatusError);
+    EXPECT_EQ(handle->GetNumWaveforms(), 0);
+    AwbHandle::Destroy(handle);
+  }
 }
 
 TEST(AwbBank, CallerWorkAreaIsTheHeaderBuffer) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace {
 

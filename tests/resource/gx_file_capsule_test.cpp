@@ -10,7 +10,7 @@
 #include "resource/gx_file.h"
 #include "resource/gx_file_manager.h"
 #include "resource/gx_npack.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "gx_file_test_support.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"

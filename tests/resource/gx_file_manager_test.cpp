@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "resource/gx_file_capsule.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/task.h"
 
 // Without a file server the load chain never holds a file, so every update may start loads.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resource/gx_allocator.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace gxtest {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 namespace {
 

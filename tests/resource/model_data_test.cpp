@@ -14,7 +14,7 @@
 #include "resource/resource_file.h"
 #include "writers/srd_model_writer.h"
 #include "writers/srd_writer.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "srd_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "resource/resource_name_table.h"
 #include "writers/srd_writer.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "kernel/logical_index.h"
 #include "srd_test_support.h"
 

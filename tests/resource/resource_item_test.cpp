@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "writers/srd_writer.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "srd_test_support.h"
 
 namespace {

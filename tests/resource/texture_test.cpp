@@ -21,7 +21,7 @@
 #include "writers/srd_writer.h"
 #include "graphics/d3d_resource.h"
 #include "graphics/graphic_server.h"
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 #include "platform/gpu/gpu.h"
 #include "platform/png.h"
 #include "platform/window.h"

@@ -29,7 +29,7 @@ int Pack(int argc, char** argv) {
 
 int List(int argc, char** argv) {
   if (argc != 1) return ToolError("usage: q7tool awb list BANK.awb");
-  AwbStdioBinder binder;
+  AwbFileBinder binder;
   AwbHandle* bank = AwbHandle::CreateFromFile(&binder, argv[0], nullptr, 0);
   if (bank == nullptr) return ToolError("awb list: %s: %s", argv[0], ToolLastKitMessage().c_str());
   // Reads complete at once; the bound only guards against a load that stops moving.

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "files/cpk_stdio_reader.h"
+#include "files/cpk_file_reader.h"
 #include "formats/cpk_archive.h"
 #include "formats/cpk_mount.h"
 #include "formats/crilayla.h"
@@ -24,25 +25,25 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// An archive file mounted the way the game binds one: the stdio block reader
+// An archive file mounted the way the game binds one: the file block reader
 // under the mount sequence, stepped through every state to "mounted". Entries
 // are then found through the mount's analyzer and read with the same reader.
 class ArchiveFile {
  public:
   ~ArchiveFile() {
     mount_.Unmount();
-    if (file_ != nullptr) std::fclose(file_);
   }
 
   // `states`, when given, receives each mount state the sequence passed.
   bool Open(const std::string& path, std::vector<int32_t>* states, std::string* error) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr || fseeko(file_, 0, SEEK_END) != 0) {
-      *error = path + ": " + std::strerror(errno);
+    platform::FileResult result = platform::FileResult::kOk;
+    file_ = platform::OpenFile(path.c_str(), &result);
+    if (file_ == nullptr) {
+      *error = path + ": " + platform::FileResultName(result);
       return false;
     }
-    reader_.emplace(file_, static_cast<int64_t>(ftello(file_)));
+    reader_.emplace(file_.get());
     mount_.SetReadUnit(2048);
     if (mount_.Start(&*reader_, 0, path_.c_str()) == 0) return Fail(error, "the archive cannot be mounted");
     // Reads complete at once, so every step moves on; the bound only guards
@@ -103,8 +104,8 @@ class ArchiveFile {
   }
 
   std::string path_;
-  std::FILE* file_ = nullptr;
-  std::optional<CpkStdioReader> reader_;
+  std::unique_ptr<platform::File> file_;
+  std::optional<CpkFileReader> reader_;
   CpkMount mount_;
   CriFsDecodeDevice device_;
 };

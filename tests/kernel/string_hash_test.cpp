@@ -1,4 +1,4 @@
-#include "graphics/string_hash.h"
+#include "kernel/string_hash.h"
 
 #include <gtest/gtest.h>
 
