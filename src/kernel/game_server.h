@@ -224,7 +224,7 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
 
   // The final frame of KtFinalModulesSoft: a frame with sync mode 1, then
   // windowed mode applied at once.
-  void RunFinalFrame();
+  virtual void RunFinalFrame();
 
   const KtGameServerParameters* GetParameters() const { return &parameters_; }
   const char* data_path() const { return data_path_; }
