@@ -8,11 +8,11 @@
 
 namespace {
 
-// The game server's start-up record carries the file layer's values untyped.
+// The file layer's values of the game server's start-up record.
 void TakeSettings(const KtGameServerParameters& parameters) {
   FileSystemSettings settings;
   settings.host_root = parameters.host_root;
-  settings.partitions = static_cast<const PartitionDescriptor*>(parameters.partitions);
+  settings.partitions = parameters.partitions;
   settings.partition_count = parameters.partition_count;
   settings.path_join = parameters.path_join;
   settings.dsp_bus_setting_name = parameters.dsp_bus_setting_name;

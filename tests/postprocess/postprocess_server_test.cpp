@@ -126,7 +126,7 @@ TEST_F(PostprocessTest, FactoryMakesTheSingletonFromTheStartUpTableAndPutsItInFo
   ASSERT_NE(KtGetEngineServerFactories().postprocess, nullptr);
   static const char table[1] = {};  // the entries are the effects' business
   KtGameServerParameters parameters;
-  parameters.postprocess_table = table;
+  parameters.postprocess_table = reinterpret_cast<const KtPostprocessTargetDesc*>(table);
   parameters.postprocess_count = kKtPostprocessTableCount;
   KtIPostprocessServer* server = KtGetEngineServerFactories().postprocess(parameters);
   ASSERT_NE(server, nullptr);
