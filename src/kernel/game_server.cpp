@@ -33,9 +33,11 @@ constexpr const char kSourceFile[] = "..\\..\\..\\source\\win\\system\\kt_game_s
 constexpr int32_t kSizeTable[7][2] = {{0, 0},       {3840, 2160}, {2880, 1620}, {2560, 1440},
                                       {1920, 1080}, {1600, 900},  {1280, 720}};
 
-// Thread hook slot 0: the graphics core binds each engine thread to its environment.
-void RenderThreadHook(int32_t hook_type, int32_t phase, void* /*data*/) {
-  KtGetRenderService().OnThreadHook(hook_type, phase);
+// Thread hook slot 0: the graphics core binds each engine thread to its
+// environment. The hook holds the render service in force when the threads
+// started, so that threads never read the service table.
+void RenderThreadHook(int32_t hook_type, int32_t phase, void* data) {
+  static_cast<KtIRenderService*>(data)->OnThreadHook(hook_type, phase);
 }
 
 platform::WindowStyle StyleOf(uint32_t style) {
@@ -435,7 +437,7 @@ void KtGameServer::CreateThreadEnvironments(const KtGameServerParameters& /*para
 }
 
 void KtGameServer::StartThreads() {
-  KtSetThreadHook(0, &RenderThreadHook, nullptr);
+  KtSetThreadHook(0, &RenderThreadHook, &KtGetRenderService());
   if (KtJobServer* jobs = KtJobServer::GetInstance()) jobs->CreateCpuThreads();
   if (video_thread_ == nullptr) {
     video_thread_ = new _ktGameServerVideoThread();
