@@ -131,9 +131,9 @@ bool InitFileSystem() {
   CriFsSetUserAllocator(CriAllocate, CriFree, nullptr);
   // Streaming voices each hold a loader and a file of their own.
   int32_t streaming_voices = 0;
-  const int32_t* pools = static_cast<const int32_t*>(glue.settings.voice_pools);
+  const VoicePoolDescriptor* pools = glue.settings.voice_pools;
   for (int32_t i = 0; pools != nullptr && i < glue.settings.voice_pool_count; ++i)
-    if (pools[i * 5 + 1] != 0) streaming_voices += pools[i * 5 + 4];
+    if (pools[i].streaming != 0) streaming_voices += pools[i].voices;
   CriFsConfig config;
   config.thread_model = 0;
   config.num_binders = glue.settings.cue_sheet_handle_count + 1;

@@ -8,6 +8,7 @@
 
 struct CriFsBinder;
 struct CriFsLoader;
+struct CriAtomExConfig;  // sound/cri_atom_ex.h; the file layer only hands it on
 
 using KtPathJoin = void (*)(char* out, int32_t size, const char* directory, const char* name);
 
@@ -20,6 +21,16 @@ struct PartitionDescriptor {
   int32_t priority = 0;        // binder priority
 };
 
+// One voice pool of the sound library; streaming voices each hold a loader and
+// a file of the file system, so the file layer reads them too.
+struct VoicePoolDescriptor {
+  int32_t type = 0;  // 0 standard; other types are skipped
+  int32_t streaming = 0;
+  int32_t max_channels = 2;
+  int32_t max_sampling_rate = 48000;
+  int32_t voices = 0;
+};
+
 // Copied whole by SetFileSystemSettings.
 struct FileSystemSettings {
   const char* host_root = nullptr;  // directory of loose files
@@ -29,10 +40,10 @@ struct FileSystemSettings {
   const char* dsp_bus_setting_name = nullptr;
   int32_t cue_sheet_handle_count = 8;
   int32_t extra_voices = 0;
-  const void* voice_pools = nullptr;  // five int32 per pool: type, streaming, channels, rate, voices
+  const VoicePoolDescriptor* voice_pools = nullptr;
   int32_t voice_pool_count = 0;
   void (*error_function)(const char* message, int32_t zero) = nullptr;
-  const void* sound_configuration = nullptr;
+  const CriAtomExConfig* sound_configuration = nullptr;  // null: the sound library's defaults
 };
 
 // The glue's state of one partition.

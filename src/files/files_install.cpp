@@ -2,17 +2,17 @@
 
 #include "files/file_server.h"
 #include "files/file_system_glue.h"
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/game_server.h"
 #include "kernel/log.h"
 
 namespace {
 
-// The game server's start-up record carries the file layer's values untyped.
-void PrepareFileSystem(const KtGameServerParameters& parameters) {
+// The file layer's values of the game server's start-up record.
+void TakeSettings(const KtGameServerParameters& parameters) {
   FileSystemSettings settings;
   settings.host_root = parameters.host_root;
-  settings.partitions = static_cast<const PartitionDescriptor*>(parameters.partitions);
+  settings.partitions = parameters.partitions;
   settings.partition_count = parameters.partition_count;
   settings.path_join = parameters.path_join;
   settings.dsp_bus_setting_name = parameters.dsp_bus_setting_name;
@@ -27,7 +27,7 @@ void PrepareFileSystem(const KtGameServerParameters& parameters) {
 
 // The one file server, made from the file-system settings: it starts the file
 // system and binds every partition archive (those marked to wait are checked at once).
-void CreateFileServer(const KtGameServerParameters& /*parameters*/) {
+void MakeFileServer() {
   if (KtFileServer::GetInstance() != nullptr) return;
   const FileSystemSettings& fs = GetFileSystemSettings();
   KtFileServerSettings settings;
@@ -42,14 +42,16 @@ void CreateFileServer(const KtGameServerParameters& /*parameters*/) {
   }
 }
 
-void UpdateFileServerPass() { UpdateFileServer(); }
+class FileService final : public KtIFileService {
+ public:
+  void PrepareFileSystem(const KtGameServerParameters& parameters) override { TakeSettings(parameters); }
+  void CreateFileServer(const KtGameServerParameters& /*parameters*/) override { MakeFileServer(); }
+  void UpdateFileServer() override { ::UpdateFileServer(); }
+  void RunMiddlewareServer() override { ::RunMiddlewareServer(); }
+};
+
+FileService g_file_service;
 
 }  // namespace
 
-void KtFilesInstall() {
-  KtEngineBridge& bridge = KtGetEngineBridge();
-  bridge.prepare_file_system = PrepareFileSystem;
-  bridge.run_middleware_server = RunMiddlewareServer;
-  bridge.create_file_server = CreateFileServer;
-  bridge.update_file_server = UpdateFileServerPass;
-}
+void KtFilesInstall() { KtGetEngineServices().file = &g_file_service; }

@@ -1,4 +1,5 @@
 #pragma once
-// Connects the file layer to the kernel: the game server's file-system settings
-// and the middleware server step go through the engine bridge.
+// Connects the file layer to the kernel: its file service (the game server's
+// file-system settings, the file server's creation and passes, the middleware
+// server step). Call once at start-up.
 void KtFilesInstall();

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "graphics/render_state.h"
-#include "kernel/job_env_qsort.h"  // KtDrawCommandList
+#include "kernel/draw_command_list.h"
 
 struct KtDrawCommand {
   KtDrawCommand* next;  // recording list, then the pass node's list

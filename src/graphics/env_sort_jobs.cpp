@@ -3,7 +3,6 @@
 #include <new>
 
 #include "graphics/env.h"
-#include "kernel/engine_bridge.h"
 
 namespace {
 
@@ -37,8 +36,6 @@ int32_t KtEnvSortJobCount() { return g_job_count; }
 KtJobEnvQsort* KtEnvGetSortJob(int32_t index) { return index >= 0 && index < g_job_count ? g_jobs[index] : nullptr; }
 
 KtJobEnvQsort* KtEnvStartSortJob(KtDrawCommand** output, int32_t sort_mode, const KtDrawCommandList& list) {
-  // The job walks the commands through the bridge; without it only the inline sort works.
-  if (KtGetEngineBridge().command_next == nullptr) return nullptr;
   for (int32_t n = 0; n < g_job_count; ++n) {
     const int32_t index = (g_next_job + n) % g_job_count;
     KtJobEnvQsort* job = g_jobs[index];

@@ -2,7 +2,7 @@
 // The pool of sort jobs that the render environments use for large pass nodes.
 #include <cstdint>
 
-#include "kernel/job_env_qsort.h"
+#include "graphics/job_env_qsort.h"
 
 constexpr int32_t kKtEnvSortJobCount = 128;
 

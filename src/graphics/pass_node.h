@@ -4,7 +4,7 @@
 // played back node by node.
 #include <cstdint>
 
-#include "kernel/job_env_qsort.h"  // KtDrawCommandList, sort modes
+#include "graphics/job_env_qsort.h"  // KtDrawCommandList, sort modes
 
 struct KtDrawCommand;
 struct KtEnv;
@@ -24,7 +24,7 @@ enum : int32_t {
   kKtPassCount,
 };
 
-// A node orders its commands by one of the sort modes of kernel/job_env_qsort.h
+// A node orders its commands by one of the sort modes of graphics/job_env_qsort.h
 // (kKtSort*; "earlier" means gathered earlier into the node).
 
 struct KtPassNode {

@@ -1,21 +1,17 @@
 #include "kernel/deferred_release.h"
 
-#include "kernel/engine_bridge.h"
-#include "kernel/heap.h"
+#include "kernel/engine_services.h"
 
 void KtDeferredFree(void* block) {
   if (block == nullptr) return;
-  if (auto defer = KtGetEngineBridge().defer_free_memory) return defer(block);
-  KtHeapFree(block);
+  KtGetVideoResourceService().DeferFree(block);
 }
 
 void KtDeferredDestroy(void* object, void (*destroy)(void* object)) {
   if (object == nullptr || destroy == nullptr) return;
-  if (auto defer = KtGetEngineBridge().defer_destroy) return defer(object, destroy);
-  destroy(object);
+  KtGetVideoResourceService().DeferDestroy(object, destroy);
 }
 
 bool KtHasPendingDeferredReleases() {
-  auto pending = KtGetEngineBridge().has_pending_releases;
-  return pending != nullptr && pending();
+  return KtGetVideoResourceService().HasPendingReleases();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Releases of heap blocks and objects that the render thread may still be
-// reading this frame. The video resource manager of the graphics core holds
-// them until the frame that used them is done; without it (tools, tests of the
-// lower layers) they are released at once.
+// reading this frame. The video resource manager of the graphics core (its
+// KtIVideoResourceService) holds them until the frame that used them is done;
+// without it (tools, tests of the lower layers) they are released at once.
 
 // Frees a heap block (KtHeapFree); null is ignored.
 void KtDeferredFree(void* block);

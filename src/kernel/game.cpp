@@ -1,11 +1,11 @@
 #include "kernel/game.h"
 
-#include "kernel/engine_bridge.h"
+#include "kernel/game_server.h"
 
 int32_t KtGame::IsFinished() {
   // No game server yet: nothing has asked to quit.
-  auto is_quit_requested = KtGetEngineBridge().is_quit_requested;
-  return is_quit_requested != nullptr && is_quit_requested() ? 1 : 0;
+  KtGameServer* server = KtGameServer::GetInstance();
+  return server != nullptr && server->IsQuitRequested() != 0 ? 1 : 0;
 }
 
 // The game server's two application hooks are empty, so forwarding to them is

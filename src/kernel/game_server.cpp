@@ -11,8 +11,8 @@
 #include "kernel/debug/debug_remote_menu.h"
 #include "kernel/debug/debug_window_server.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_bridge.h"
 #include "kernel/engine_servers.h"
+#include "kernel/engine_services.h"
 #include "kernel/error_report.h"
 #include "kernel/gsc_server.h"
 #include "kernel/heap.h"
@@ -33,13 +33,11 @@ constexpr const char kSourceFile[] = "..\\..\\..\\source\\win\\system\\kt_game_s
 constexpr int32_t kSizeTable[7][2] = {{0, 0},       {3840, 2160}, {2880, 1620}, {2560, 1440},
                                       {1920, 1080}, {1600, 900},  {1280, 720}};
 
-bool BridgeQuitRequested() {
-  KtGameServer* server = KtGameServer::GetInstance();
-  return server != nullptr && server->IsQuitRequested() != 0;
-}
-
-void BridgeRunFinalFrame() {
-  if (KtGameServer* server = KtGameServer::GetInstance()) server->RunFinalFrame();
+// Thread hook slot 0: the graphics core binds each engine thread to its
+// environment. The hook holds the render service in force when the threads
+// started, so that threads never read the service table.
+void RenderThreadHook(int32_t hook_type, int32_t phase, void* data) {
+  static_cast<KtIRenderService*>(data)->OnThreadHook(hook_type, phase);
 }
 
 platform::WindowStyle StyleOf(uint32_t style) {
@@ -106,14 +104,7 @@ std::string KtJoinCommandLine(int argc, char** argv) {
   return line;
 }
 
-KtGameServer::KtGameServer() {
-  // Only the registered server answers the bridge.
-  if (GetInstance() == this) {
-    KtEngineBridge& bridge = KtGetEngineBridge();
-    bridge.is_quit_requested = &BridgeQuitRequested;
-    bridge.run_final_frame = &BridgeRunFinalFrame;
-  }
-}
+KtGameServer::KtGameServer() = default;
 
 KtGameServer::~KtGameServer() {
   delete video_thread_;
@@ -123,11 +114,6 @@ KtGameServer::~KtGameServer() {
   HardFinal1st();
   FinalWindowState();
   ReleaseParameters();
-  if (GetInstance() == this) {
-    KtEngineBridge& bridge = KtGetEngineBridge();
-    if (bridge.is_quit_requested == &BridgeQuitRequested) bridge.is_quit_requested = nullptr;
-    if (bridge.run_final_frame == &BridgeRunFinalFrame) bridge.run_final_frame = nullptr;
-  }
 }
 
 int32_t KtGameServer::IsQuitRequested() { return quit_requested_.load(std::memory_order_acquire); }
@@ -251,11 +237,9 @@ void KtGameServer::HardFinal1st() {
 
 // The file layer takes its settings from the parameters, with the data path as its host root.
 void KtGameServer::PrepareFileSystem(const KtGameServerParameters& parameters) {
-  auto prepare = KtGetEngineBridge().prepare_file_system;
-  if (prepare == nullptr) return;
   KtGameServerParameters file_parameters = parameters;
   file_parameters.host_root = data_path_;
-  prepare(file_parameters);
+  KtGetFileService().PrepareFileSystem(file_parameters);
 }
 void KtGameServer::FinalFileSystem() {}
 
@@ -291,6 +275,7 @@ bool KtGameServer::HardInit(const KtGameServerParameters& parameters) {
   std::snprintf(data_path_, sizeof(data_path_), "%s%s", parameters_.host_root,
                 parameters_.data_directory != nullptr ? parameters_.data_directory : "");
   if (!HardInit1st(parameters_)) return false;
+  KtLogMissingServices();
   PrepareFileSystem(parameters_);
   CreateServersAndDebugMenus(parameters_);
   HardInitWindowMode(parameters_);
@@ -322,7 +307,7 @@ void KtGameServer::CreateServersAndDebugMenus(const KtGameServerParameters& para
   CreateMouse(parameters);
   CreateKeyboard(parameters);
   CreateThreadEnvironments(parameters);
-  if (auto activate = KtGetEngineBridge().activate_video_resources) activate();
+  KtGetVideoResourceService().Activate();
   CreateGscServer(parameters);
   CreateTaskServer(parameters);
   if (g_engine_folder_owner != this) return;  // another server holds the debug menus
@@ -372,9 +357,9 @@ void KtGameServer::CreateJobServer(const KtGameServerParameters& parameters) {
   made_job_server_ = KtJobServer::GetInstance() != nullptr;
 }
 
-// The file server comes from the file layer through the bridge; the movie server is not built yet.
+// The file server comes from the file layer's service; the movie server is not built yet.
 void KtGameServer::CreateFileServer(const KtGameServerParameters& parameters) {
-  if (auto create = KtGetEngineBridge().create_file_server) create(parameters);
+  KtGetFileService().CreateFileServer(parameters);
 }
 void KtGameServer::CreateMovieServer(const KtGameServerParameters& /*parameters*/) {}
 void KtGameServer::CreateGscServer(const KtGameServerParameters& /*parameters*/) {
@@ -426,7 +411,7 @@ void KtGameServer::CreateKeyboardServer(const KtGameServerParameters& parameters
 }
 
 void KtGameServer::ApplyModelSettings(const KtGameServerParameters& parameters) {
-  if (auto set_switch = KtGetEngineBridge().set_model_switch) set_switch(parameters.model_renderer_switch);
+  KtGetModelService().SetSkinningSwitch(parameters.model_renderer_switch);
 }
 
 void KtGameServer::CreateTaskServer(const KtGameServerParameters& /*parameters*/) {
@@ -436,28 +421,23 @@ void KtGameServer::CreateTaskServer(const KtGameServerParameters& /*parameters*/
 }
 
 void KtGameServer::CreateThreadEnvironments(const KtGameServerParameters& /*parameters*/) {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  auto create_env = [&bridge](const char* name, KtDynamicPacket* packet) -> KtEnv* {
-    return bridge.create_env != nullptr ? bridge.create_env(name, packet) : nullptr;
-  };
+  KtIRenderService& render = KtGetRenderService();
   main_packet_ = new KtDynamicPacket("main", 0x10000);
-  main_env_ = create_env("main", main_packet_);
+  main_env_ = render.CreateEnv("main", main_packet_);
   video_packet_ = new KtDynamicPacket("video", 0x10000);
   for (int32_t i = 0; i < kKtGameServerWorkerCount; ++i) {
     worker_packets_[i] = new KtDynamicPacket("thread", 0x10000);
-    worker_envs_[i] = create_env("thread", worker_packets_[i]);
+    worker_envs_[i] = render.CreateEnv("thread", worker_packets_[i]);
   }
-  if (bridge.set_thread_environments != nullptr)
-    bridge.set_thread_environments(main_env_, main_packet_, video_packet_, worker_envs_, worker_packets_,
-                                   kKtGameServerWorkerCount);
-  if (bridge.bind_thread != nullptr) bridge.bind_thread(main_env_, main_packet_, 0);
-  if (bridge.env_init_render_state != nullptr && main_env_ != nullptr) bridge.env_init_render_state(main_env_);
+  render.SetThreadEnvironments(main_env_, main_packet_, video_packet_, worker_envs_, worker_packets_,
+                               kKtGameServerWorkerCount);
+  render.BindThread(main_env_, main_packet_, 0);
+  if (main_env_ != nullptr) render.InitRenderState(main_env_);
   // The default look-at camera belongs to the camera layer, which does not exist yet.
 }
 
 void KtGameServer::StartThreads() {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  if (bridge.thread_hook != nullptr) KtSetThreadHook(0, bridge.thread_hook, nullptr);
+  KtSetThreadHook(0, &RenderThreadHook, &KtGetRenderService());
   if (KtJobServer* jobs = KtJobServer::GetInstance()) jobs->CreateCpuThreads();
   if (video_thread_ == nullptr) {
     video_thread_ = new _ktGameServerVideoThread();
@@ -467,7 +447,7 @@ void KtGameServer::StartThreads() {
 }
 
 void KtGameServer::DestroyServers() {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
+  KtIRenderService& render = KtGetRenderService();
   if (g_engine_folder_owner == this && g_local_menu_root != nullptr) {
     SetDebugMenuRoot(nullptr);
     KtDestroyEngineLocalMenu(KtGetEngineLocalItems(), g_local_menu_root);
@@ -491,24 +471,22 @@ void KtGameServer::DestroyServers() {
     delete KtJobServer::GetInstance();
     made_job_server_ = false;
   }
-  if (bridge.thread_hook != nullptr) KtSetThreadHook(0, nullptr, nullptr);
+  KtSetThreadHook(0, nullptr, nullptr);
   if (main_packet_ != nullptr || main_env_ != nullptr) {
-    if (bridge.bind_thread != nullptr) bridge.bind_thread(nullptr, nullptr, -1);
-    if (bridge.set_thread_environments != nullptr) {
-      KtEnv* no_envs[kKtGameServerWorkerCount] = {};
-      KtDynamicPacket* no_packets[kKtGameServerWorkerCount] = {};
-      bridge.set_thread_environments(nullptr, nullptr, nullptr, no_envs, no_packets, kKtGameServerWorkerCount);
-    }
+    render.BindThread(nullptr, nullptr, -1);
+    KtEnv* no_envs[kKtGameServerWorkerCount] = {};
+    KtDynamicPacket* no_packets[kKtGameServerWorkerCount] = {};
+    render.SetThreadEnvironments(nullptr, nullptr, nullptr, no_envs, no_packets, kKtGameServerWorkerCount);
   }
   for (int32_t i = kKtGameServerWorkerCount - 1; i >= 0; --i) {
-    if (worker_envs_[i] != nullptr && bridge.destroy_env != nullptr) bridge.destroy_env(worker_envs_[i]);
+    if (worker_envs_[i] != nullptr) render.DestroyEnv(worker_envs_[i]);
     worker_envs_[i] = nullptr;
     delete worker_packets_[i];
     worker_packets_[i] = nullptr;
   }
   delete video_packet_;
   video_packet_ = nullptr;
-  if (main_env_ != nullptr && bridge.destroy_env != nullptr) bridge.destroy_env(main_env_);
+  if (main_env_ != nullptr) render.DestroyEnv(main_env_);
   main_env_ = nullptr;
   delete main_packet_;
   main_packet_ = nullptr;

@@ -15,6 +15,11 @@
 class KtDynamicPacket;
 struct KtEnv;
 class _ktGameServerVideoThread;
+// What the upper layers take from the start-up record; only they look inside.
+struct PartitionDescriptor;      // files/file_system_glue.h: one partition archive
+struct VoicePoolDescriptor;      // files/file_system_glue.h: one voice pool
+struct CriAtomExConfig;          // sound/cri_atom_ex.h: the sound library's start-up settings
+struct KtPostprocessTargetDesc;  // postprocess/postprocess_server.h: one postprocess target
 
 // Joins a directory and a name for the file system (null: the file layer's default).
 using KtPathJoinFunction = void (*)(char* out, int32_t size, const char* directory, const char* name);
@@ -37,21 +42,21 @@ struct KtGameServerParameters {
   int32_t graphics_settings[4] = {1, 0, 0, 0};  // handed to the graphic server
   const char* host_root = nullptr;              // null: not given ("." then)
   const char* data_directory = "/data/WIN";     // appended to the host root
-  const void* partitions = nullptr;             // archive table of the file layer (opaque here)
+  const PartitionDescriptor* partitions = nullptr;  // the archives the file layer binds
   int32_t partition_count = 0;
   KtPathJoinFunction path_join = nullptr;
   uint64_t frame_memory_size = 0xC00000;  // bytes of one frame's packet pool
-  const void* postprocess_table = nullptr;
+  const KtPostprocessTargetDesc* postprocess_table = nullptr;
   int32_t postprocess_count = 0;
   const char* dsp_bus_setting_name = nullptr;
   float sound_server_setting = 1.0f;
   int32_t cue_sheet_handle_count = 8;
   int32_t extra_voices = 0;
-  const void* voice_pools = nullptr;
+  const VoicePoolDescriptor* voice_pools = nullptr;
   int32_t voice_pool_count = 0;
   int32_t further_setting = 1;  // not read by the game server
   uint64_t further_word = 0;    // not read by the game server
-  const void* sound_configuration = nullptr;
+  const CriAtomExConfig* sound_configuration = nullptr;  // null: the library's defaults
   // No module instance handle here: the window layer needs none.
   // The program's arguments joined with blanks (KtJoinCommandLine); searched for the host-root option.
   const char* command_line = nullptr;
@@ -224,7 +229,7 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
 
   // The final frame of KtFinalModulesSoft: a frame with sync mode 1, then
   // windowed mode applied at once.
-  void RunFinalFrame();
+  virtual void RunFinalFrame();
 
   const KtGameServerParameters* GetParameters() const { return &parameters_; }
   const char* data_path() const { return data_path_; }

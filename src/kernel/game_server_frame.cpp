@@ -4,10 +4,10 @@
 #include <atomic>
 
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_bridge.h"
 #include "kernel/engine_servers.h"
 #include "kernel/game.h"
 #include "kernel/game_server.h"
+#include "kernel/engine_services.h"
 #include "kernel/job_server.h"
 #include "kernel/task_server.h"
 #include "kernel/timer.h"
@@ -100,13 +100,11 @@ bool KtGameServer::_IsFinished() {
 }
 
 void KtGameServer::BeginFrame() {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
+  KtIRenderService& render = KtGetRenderService();
   KtEngineServers& servers = KtGetEngineServers();
-  if (main_env_ != nullptr && bridge.env_begin_frame != nullptr) bridge.env_begin_frame(main_env_);
-  if (bridge.env_attach_worker != nullptr) {
-    for (KtEnv* worker : worker_envs_) {
-      if (worker != nullptr) bridge.env_attach_worker(worker, main_env_);
-    }
+  if (main_env_ != nullptr) render.BeginEnvFrame(main_env_);
+  for (KtEnv* worker : worker_envs_) {
+    if (worker != nullptr) render.AttachWorker(worker, main_env_);
   }
   RefreshFocus();
   if (servers.pad != nullptr) servers.pad->Update();
@@ -118,35 +116,35 @@ void KtGameServer::BeginFrame() {
   if (servers.keyboard != nullptr) servers.keyboard->Update();
   // The debug interface's and the job server's per-frame hooks do nothing.
   if (servers.postprocess != nullptr) servers.postprocess->BeginFrame();
-  if (bridge.model_begin_frame != nullptr) bridge.model_begin_frame();
+  KtGetFrameHooks().BeginFrame();
 }
 
 void KtGameServer::EndFrame(int32_t sync_mode) {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
+  KtIRenderService& render = KtGetRenderService();
+  KtIFileService& files = KtGetFileService();
   KtEngineServers& servers = KtGetEngineServers();
   KtEnv* env = main_env_;  // the window thread's environment
 
-  if (bridge.update_file_server != nullptr) bridge.update_file_server();
+  files.UpdateFileServer();
   if (servers.sound != nullptr) servers.sound->Update();
-  if (bridge.model_end_frame != nullptr) bridge.model_end_frame();
+  KtGetFrameHooks().EndFrame();
 
-  if (env != nullptr && bridge.push_state != nullptr) bridge.push_state(env);
-  if (env != nullptr && bridge.begin_display_drawing != nullptr && servers.graphic != nullptr)
-    bridge.begin_display_drawing(env, servers.graphic->GetDisplayColorTarget(),
-                                 servers.graphic->GetDisplayDepthTarget());
-  if (bridge.flush_text != nullptr) bridge.flush_text();
+  if (env != nullptr) render.PushState(env);
+  if (env != nullptr && servers.graphic != nullptr)
+    render.BeginDisplayDrawing(env, servers.graphic->GetDisplayColorTarget(), servers.graphic->GetDisplayDepthTarget());
+  KtGetTextService().Flush();
   if (servers.mouse != nullptr) servers.mouse->EndFrame();
   if (servers.sound != nullptr) servers.sound->SecondStep();
   BlitToBackBuffer();
-  if (env != nullptr && bridge.pop_state != nullptr) bridge.pop_state(env);
+  if (env != nullptr) render.PopState(env);
 
   if (!_IsFinished()) HandOverToVideoThread(env);
-  if (bridge.run_middleware_server != nullptr) bridge.run_middleware_server();
+  files.RunMiddlewareServer();
   DispatchWindowEvents();
   if (KtJobServer* jobs = KtJobServer::GetInstance()) jobs->WaitFrameJobs(1);
   WaitVideoThread();
   ExecuteCommandList();
-  if (bridge.update_file_server != nullptr) bridge.update_file_server();
+  files.UpdateFileServer();
 
   const int32_t presented = Present(sync_mode);
   previous_end_time_ = current_end_time_;
@@ -162,14 +160,12 @@ void KtGameServer::EndFrame(int32_t sync_mode) {
   if (servers.postprocess != nullptr) servers.postprocess->EndFrame();
   if (KtJobServer* jobs = KtJobServer::GetInstance()) jobs->EndFrame();
   if (servers.graphic != nullptr) servers.graphic->EndFrame();
-  if (bridge.reset_text_frame != nullptr) bridge.reset_text_frame();
-  if (bridge.env_end_frame != nullptr) {
-    if (main_env_ != nullptr) bridge.env_end_frame(main_env_);
-    for (KtEnv* worker : worker_envs_) {
-      if (worker != nullptr) bridge.env_end_frame(worker);
-    }
+  KtGetTextService().ResetFrame();
+  if (main_env_ != nullptr) render.EndEnvFrame(main_env_);
+  for (KtEnv* worker : worker_envs_) {
+    if (worker != nullptr) render.EndEnvFrame(worker);
   }
-  if (bridge.rotate_video_resources != nullptr) bridge.rotate_video_resources();
+  KtGetVideoResourceService().Rotate();
   if (KtDynamicPacketServer* packets = KtDynamicPacketServer::GetInstance()) packets->EndFrame();
 
   if (!_IsFinished()) StartVideoPlayback();
@@ -188,9 +184,7 @@ void KtGameServer::BlitToBackBuffer() {
     if (servers.postprocess != nullptr) servers.postprocess->CopyTarget(main_env_, frame, display);
     return;
   }
-  if (auto draw_letterbox = KtGetEngineBridge().draw_letterbox) {
-    if (main_env_ != nullptr) draw_letterbox(main_env_, frame, display, c, d);
-  }
+  if (main_env_ != nullptr) KtGetRenderService().DrawLetterbox(main_env_, frame, display, c, d);
 }
 
 void KtGameServer::ExecuteCommandList() {

@@ -1,18 +1,18 @@
 #include "kernel/job_function_call.h"
 
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/job_server.h"
 
 KtJobFunctionCall::KtJobFunctionCall() : KtJob("KtJobFunctionCall", kKtJobKindImmediate, kKtJobClassDraw, 0) {}
 
 void KtJobFunctionCall::Execute() {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  if (text_state_ != nullptr && bridge.apply_text_state != nullptr) bridge.apply_text_state(text_state_);
+  if (text_state_ != nullptr) KtGetTextService().ApplyState(text_state_);
   if (function_ == nullptr) return;
-  if (render_state_ != nullptr && bridge.exchange_render_state != nullptr) {
-    KtRenderState* previous = bridge.exchange_render_state(render_state_);
+  if (render_state_ != nullptr) {
+    KtIRenderService& render = KtGetRenderService();
+    KtRenderState* previous = render.ExchangeRenderState(render_state_);
     function_(user_data_, render_state_);
-    bridge.exchange_render_state(previous);
+    render.ExchangeRenderState(previous);
     return;
   }
   function_(user_data_, render_state_);
@@ -22,11 +22,10 @@ uint64_t KtJobFunctionCall::Start(KtJobFunctionCall* job, const char* name, int3
                                   KtJobFunction function, void* user_data, int32_t wait) {
   if (job == nullptr) return 0;
   KtRenderState* render_state = nullptr;
-  void* text_state = nullptr;
+  KtTextState* text_state = nullptr;
   if (job_class == kKtJobClassDraw) {
-    const KtEngineBridge& bridge = KtGetEngineBridge();
-    if (bridge.snapshot_render_state != nullptr) render_state = bridge.snapshot_render_state();
-    if (bridge.snapshot_text_state != nullptr) text_state = bridge.snapshot_text_state();
+    render_state = KtGetRenderService().SnapshotRenderState();
+    text_state = KtGetTextService().SnapshotState();
   }
   job->SetCall(render_state, text_state, function, user_data);
   job->SetName(name);
@@ -42,7 +41,7 @@ uint64_t KtJobFunctionCall::Start(KtJobFunctionCall* job, const char* name, int3
   return ticket;
 }
 
-void KtJobFunctionCall::SetCall(KtRenderState* render_state, void* text_state, KtJobFunction function,
+void KtJobFunctionCall::SetCall(KtRenderState* render_state, KtTextState* text_state, KtJobFunction function,
                                 void* user_data) {
   render_state_ = render_state;
   text_state_ = text_state;

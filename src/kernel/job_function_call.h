@@ -7,6 +7,7 @@
 #include "kernel/job.h"
 
 struct KtRenderState;
+struct KtTextState;  // the text layer's per-thread state (a snapshot of it)
 
 using KtJobFunction = void (*)(void* user_data, KtRenderState* render_state);
 
@@ -22,16 +23,16 @@ class KtJobFunctionCall : public KtJob {
   // frame-sync list, so the end of frame waits for it. Returns the ticket.
   static uint64_t Start(KtJobFunctionCall* job, const char* name, int32_t job_class, int32_t group,
                         KtJobFunction function, void* user_data, int32_t wait);
-  void SetCall(KtRenderState* render_state, void* text_state, KtJobFunction function, void* user_data);
+  void SetCall(KtRenderState* render_state, KtTextState* text_state, KtJobFunction function, void* user_data);
 
   KtRenderState* render_state() const { return render_state_; }
-  void* text_state() const { return text_state_; }
+  KtTextState* text_state() const { return text_state_; }
   KtJobFunction function() const { return function_; }
   void* user_data() const { return user_data_; }
 
  private:
   KtRenderState* render_state_ = nullptr;
-  void* text_state_ = nullptr;
+  KtTextState* text_state_ = nullptr;
   KtJobFunction function_ = nullptr;
   void* user_data_ = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "kernel/engine_bridge.h"
+#include "kernel/game_server.h"
 #include "kernel/heap.h"
 #include "kernel/thread.h"
 #include "kernel/timer.h"
@@ -171,7 +171,7 @@ void KtFinalModulesHard() {
 void KtFinalModulesSoft() {
   // Device-bound objects go away only after one more frame has been presented
   // and the window has left full screen.
-  if (auto run_final_frame = KtGetEngineBridge().run_final_frame) run_final_frame();
+  if (KtGameServer* server = KtGameServer::GetInstance()) server->RunFinalFrame();
   KtModuleTableSoftFinal(g_system_layer, kKtSystemLayerModuleCount);
   KtModuleTableSoftFinal(g_hardware_layer, kKtHardwareLayerModuleCount);
   KtModuleTableSoftFinal(g_kernel_layer, kKtKernelLayerModuleCount);

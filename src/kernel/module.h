@@ -39,8 +39,8 @@ void KtInitModulesHard();
 void KtInitModulesSoft();
 // The heaps' shutdown hook, then System, Hardware, Kernel layer.
 void KtFinalModulesHard();
-// The game server's last frame (the bridge's `run_final_frame`, skipped while
-// no game server has installed it), then System, Hardware, Kernel layer.
+// The game server's last frame (KtGameServer::RunFinalFrame, skipped while
+// there is no game server), then System, Hardware, Kernel layer.
 void KtFinalModulesSoft();
 
 // Installs hooks on the module named `name` (blank padding optional). A null

@@ -1,6 +1,6 @@
 #include "kernel/task.h"
 
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/task_server.h"
 
 KtTask::KtTask(KtTask* parent, const char* name) : parent_(parent), name_(name) {
@@ -205,16 +205,16 @@ KtTaskRoot::KtTaskRoot(KtTaskServer* server, const char* name, int32_t clear_col
 // A thread without a render environment has no state to push or pop and no
 // targets to draw to.
 KtEnv* KtTaskRoot::_PushState() {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  KtEnv* env = bridge.current_env != nullptr ? bridge.current_env() : nullptr;
-  if (env != nullptr && bridge.push_state != nullptr) bridge.push_state(env);
+  KtIRenderService& render = KtGetRenderService();
+  KtEnv* env = render.CurrentEnv();
+  if (env != nullptr) render.PushState(env);
   return env;
 }
 
 void KtTaskRoot::_PopState() {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  KtEnv* env = bridge.current_env != nullptr ? bridge.current_env() : nullptr;
-  if (env != nullptr && bridge.pop_state != nullptr) bridge.pop_state(env);
+  KtIRenderService& render = KtGetRenderService();
+  KtEnv* env = render.CurrentEnv();
+  if (env != nullptr) render.PopState(env);
 }
 
 void KtTaskRoot::PrePhase3() {
@@ -249,6 +249,5 @@ void KtTaskRoot::DrawPhase7(KtEnv*) {}
 void KtTaskRoot::DrawPhase8(KtEnv*) {}
 
 void KtTaskRoot::DrawPhase3(KtEnv* env) {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  if (env != nullptr && bridge.draw_root_phase3 != nullptr) bridge.draw_root_phase3(env, clear_color_, clear_depth_);
+  if (env != nullptr) KtGetRenderService().DrawRootPhase3(env, clear_color_, clear_depth_);
 }

@@ -1,17 +1,13 @@
 #include "kernel/task_server.h"
 
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/task.h"
 
 namespace {
 
-void UpdateFileServer() {
-  if (auto update = KtGetEngineBridge().update_file_server) update();
-}
+void UpdateFileServer() { KtGetFileService().UpdateFileServer(); }
 
-void SetReleaseMode(int32_t mode) {
-  if (auto set_release_mode = KtGetEngineBridge().set_release_mode) set_release_mode(mode);
-}
+void SetReleaseMode(int32_t mode) { KtGetVideoResourceService().SetReleaseMode(mode); }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 // over in two stages and waits for the ready flag before touching the fields.
 #include <cstdint>
 
-#include "kernel/job_env_qsort.h"  // KtDrawCommandList
+#include "kernel/draw_command_list.h"
 #include "kernel/thread.h"
 
 class KtDynamicPacket;

@@ -10,8 +10,7 @@ namespace {
 
 // Makes the server and puts it in force; a failed allocation leaves the slot null.
 KtIPostprocessServer* CreatePostprocessServer(const KtGameServerParameters& parameters) {
-  auto* server = new KtPostprocessServer(static_cast<const KtPostprocessTargetDesc*>(parameters.postprocess_table),
-                                         parameters.postprocess_count);
+  auto* server = new KtPostprocessServer(parameters.postprocess_table, parameters.postprocess_count);
   KtGetEngineServers().postprocess = server;
   return server;
 }

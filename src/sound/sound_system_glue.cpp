@@ -128,9 +128,9 @@ bool InitSoundSystem() {
   const FileSystemSettings& settings = GetFileSystemSettings();
   CriAtomExSetUserAllocator(SoundHeapAllocate, SoundHeapFree, nullptr);
   CriAtomExConfig config;
-  if (settings.sound_configuration != nullptr) config = *static_cast<const CriAtomExConfig*>(settings.sound_configuration);
+  if (settings.sound_configuration != nullptr) config = *settings.sound_configuration;
   config.output_sampling_rate = 48000;
-  const auto* pools = static_cast<const VoicePoolDescriptor*>(settings.voice_pools);
+  const VoicePoolDescriptor* pools = settings.voice_pools;
   const int32_t pool_count = pools != nullptr && settings.voice_pool_count > 0 ? settings.voice_pool_count : 0;
   int64_t voices = settings.extra_voices;
   for (int32_t i = 0; i < pool_count; ++i) voices += pools[i].voices > 0 ? pools[i].voices : 0;

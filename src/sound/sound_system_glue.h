@@ -6,21 +6,15 @@
 // there, else as loose files under the host root.
 #include <cstdint>
 
+#include "files/file_system_glue.h"  // VoicePoolDescriptor
+
 struct CriAtomExAcb;
 
-// One voice-pool descriptor of FileSystemSettings::voice_pools.
-struct VoicePoolDescriptor {
-  int32_t type = 0;  // 0 standard; other types are skipped
-  int32_t streaming = 0;
-  int32_t max_channels = 2;
-  int32_t max_sampling_rate = 48000;
-  int32_t voices = 0;
-};
 // The game's five pools.
 constexpr int32_t kGameVoicePoolCount = 5;
 extern const VoicePoolDescriptor kGameVoicePools[kGameVoicePoolCount];
 
-// FileSystemSettings::sound_configuration, when given, points to a CriAtomExConfig.
+// Started with FileSystemSettings::sound_configuration when given.
 bool InitSoundSystem();
 void ShutdownSoundSystem();
 bool IsSoundSystemInitialized();

@@ -31,16 +31,16 @@ void KtTextInitStates() {
   }
 }
 
-void* KtTextSnapshotState() {
+KtTextState* KtTextSnapshotState() {
   const KtTextState* state = KtTextGetCurrentState();
   KtDynamicPacket* packet = KtGraphicGetCurrentPacket();
   if (state == nullptr || packet == nullptr) return nullptr;
   void* copy = packet->Alloc(sizeof(KtTextState));
   if (copy != nullptr) std::memcpy(copy, state, sizeof(KtTextState));
-  return copy;
+  return static_cast<KtTextState*>(copy);
 }
 
-void KtTextApplyState(const void* snapshot) {
+void KtTextApplyState(const KtTextState* snapshot) {
   KtTextState* state = KtTextGetCurrentState();
   if (state == nullptr || snapshot == nullptr) return;
   std::memcpy(state, snapshot, sizeof(KtTextState));

@@ -29,8 +29,8 @@ KtTextState* KtTextGetCurrentState();
 void KtTextInitStates();
 
 // A copy of the calling thread's state in its frame memory, or null.
-void* KtTextSnapshotState();
+KtTextState* KtTextSnapshotState();
 // The calling thread's state := the snapshot, with its counters cleared.
-void KtTextApplyState(const void* snapshot);
+void KtTextApplyState(const KtTextState* snapshot);
 // End of frame: the counters of every state start again.
 void KtTextResetFrame();

@@ -10,9 +10,10 @@
 
 #include "files/cri_file_system.h"
 #include "files/files_install.h"
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/game_server.h"
 #include "writers/cpk_writer.h"
+#include "support/scoped_engine_globals.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -331,24 +332,22 @@ TEST_F(FileSystemGlueTest, CompressedEntryWithAnIncompressibleStartIsReadWhole) 
 }
 
 TEST(FilesInstallTest, GameServerParametersBecomeTheSettings) {
+  ScopedEngineGlobals globals(/*clear=*/true);
   KtFilesInstall();
-  ASSERT_NE(KtGetEngineBridge().prepare_file_system, nullptr);
-  ASSERT_NE(KtGetEngineBridge().run_middleware_server, nullptr);
+  ASSERT_NE(KtGetEngineServices().file, nullptr);
   PartitionDescriptor table[kPartitionTableSize];
   MakePartitionTable(table);
   KtGameServerParameters parameters;
   parameters.host_root = "./game/data/WIN";  // the game server hands over its data path
   parameters.partitions = table;
   parameters.partition_count = PruneLanguagePartitions(table, kPartitionTableSize, "french");
-  KtGetEngineBridge().prepare_file_system(parameters);
+  KtGetFileService().PrepareFileSystem(parameters);
   const FileSystemSettings& settings = GetFileSystemSettings();
   EXPECT_STREQ(settings.host_root, "./game/data/WIN");
   EXPECT_EQ(settings.partitions, table);
   EXPECT_EQ(settings.partition_count, 3);
   EXPECT_EQ(settings.cue_sheet_handle_count, 8);
   EXPECT_NE(settings.error_function, nullptr);
-  KtGetEngineBridge().prepare_file_system = nullptr;
-  KtGetEngineBridge().run_middleware_server = nullptr;
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include "graphics/env_sort_jobs.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/graphics_install.h"
+#include "graphics/render_service.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/module.h"
 #include "kernel/thread.h"
 #include "support/job_server_fixture.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ class EnvTest : public ::testing::Test {
     return static_cast<const char*>(p) >= server_.base() && static_cast<const char*>(p) < server_.end();
   }
 
+  ScopedEngineGlobals globals_;  // the tests that install the graphics core leave nothing behind
   KtDynamicPacketServer server_;
   KtDynamicPacket main_packet_;
   KtEnv main_;
@@ -330,28 +333,27 @@ TEST_F(EnvTest, LargeNodesAreSortedByPooledJobsRoundRobin) {
   frame(40);  // no pool: inline again
 }
 
-TEST_F(EnvTest, RenderStatesTravelToWorkersThroughTheBridge) {
+TEST_F(EnvTest, RenderStatesTravelToWorkersThroughTheRenderService) {
   KtGraphicsInstall();
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  ASSERT_NE(bridge.snapshot_render_state, nullptr);
+  KtIRenderService& render = KtGetRenderService();
   KtDynamicPacket worker_packet("thread", 0x10000);
   KtEnv worker("thread", &worker_packet);
   main_.BeginFrame();
   worker.AttachWorker(&main_);
   int target = 0;
   KtGraphicBindThread(&main_, &main_packet_, 0);
-  EXPECT_EQ(bridge.current_env(), &main_);
+  EXPECT_EQ(render.CurrentEnv(), &main_);
   main_.SetRenderTarget(1, &target);
   main_.SetPassNode(main_.GetPassNode(kKtPassDisplay));
 
-  KtRenderState* snapshot = bridge.snapshot_render_state();
+  KtRenderState* snapshot = render.SnapshotRenderState();
   ASSERT_NE(snapshot, nullptr);
   EXPECT_NE(snapshot, main_.state());
   EXPECT_EQ(std::memcmp(snapshot, main_.state(), sizeof(KtRenderState)), 0);
 
   std::thread thread([&] {
     KtGraphicBindThread(&worker, &worker_packet, 1);
-    KtRenderState* previous = bridge.exchange_render_state(snapshot);
+    KtRenderState* previous = render.ExchangeRenderState(snapshot);
     EXPECT_EQ(worker.state(), snapshot);
     EXPECT_EQ(snapshot->packet, &worker_packet);
     // Drawing with the snapshot lands in the node it names; changes copy it.
@@ -362,14 +364,14 @@ TEST_F(EnvTest, RenderStatesTravelToWorkersThroughTheBridge) {
     worker.SetRenderTarget(1, nullptr);
     EXPECT_EQ(snapshot->render_targets[1], &target);
     const KtRenderState* current = worker.state();
-    EXPECT_EQ(bridge.exchange_render_state(previous), current);
+    EXPECT_EQ(render.ExchangeRenderState(previous), current);
     EXPECT_EQ(worker.state(), previous);
   });
   thread.join();
-  // Without an environment the entries do nothing.
+  // Without an environment the service does nothing.
   KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-  EXPECT_EQ(bridge.snapshot_render_state(), nullptr);
-  EXPECT_EQ(bridge.exchange_render_state(snapshot), nullptr);
+  EXPECT_EQ(render.SnapshotRenderState(), nullptr);
+  EXPECT_EQ(render.ExchangeRenderState(snapshot), nullptr);
 }
 
 TEST(GraphicThreadHook, BindsEachKindOfThread) {

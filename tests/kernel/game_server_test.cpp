@@ -11,6 +11,8 @@
 
 #include "game_server_fixture.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/game.h"
+#include "kernel/log.h"
 #include "kernel/task_server.h"
 
 namespace gs_test {
@@ -172,8 +174,9 @@ TEST_F(GameServerStartTest, StartOrder) {
   server_ = std::make_unique<TestGameServer>(&clock_);
   ASSERT_TRUE(server_->HardInit(TestParameters()));
   EXPECT_THAT(GetTrace().Main(),
-              ElementsAre("window.Show", "factory.graphic", "factory.sound", "factory.postprocess", "factory.pad",
-                          "factory.mouse", "factory.keyboard", "model.switch 0", "env.create main packet",
+              ElementsAre("window.Show", "file.prepare", "factory.graphic", "file.create", "factory.sound",
+                          "factory.postprocess", "factory.pad", "factory.mouse", "factory.keyboard", "model.switch 0",
+                          "env.create main packet",
                           "env.create thread packet", "env.create thread packet", "env.create thread packet",
                           "env.create thread packet", "env.create thread packet", "env.create thread packet",
                           "env.tables main 1 1 6", "env.bind main 1 0", "env.init main", "vrm.activate",
@@ -219,7 +222,7 @@ TEST_F(GameServerStartTest, ModelSwitchAndDestroyOrder) {
 }
 
 TEST_F(GameServerStartTest, ServersInstalledByOthersAreLeftAlone) {
-  FakePad pad;
+  FakePadServer pad;
   KtGetEngineServers().pad = &pad;
   Start();
   EXPECT_TRUE(Only(GetTrace().Main(), "factory.pad").empty());
@@ -228,14 +231,45 @@ TEST_F(GameServerStartTest, ServersInstalledByOthersAreLeftAlone) {
   KtGetEngineServers().pad = nullptr;
 }
 
-TEST_F(GameServerStartTest, QuitFlagReachesTheBridge) {
+TEST_F(GameServerStartTest, QuitFlagEndsTheGame) {
+  struct Game : KtGame {
+    void StartUp(const KtGameStartUpRecord&) override {}
+    void Start() override {}
+    void Frame() override {}
+    void ShutDown() override {}
+  } game;
+  EXPECT_EQ(game.IsFinished(), 0);  // no game server yet
   Start();
-  ASSERT_NE(KtGetEngineBridge().is_quit_requested, nullptr);
-  EXPECT_FALSE(KtGetEngineBridge().is_quit_requested());
+  EXPECT_EQ(game.IsFinished(), 0);
   Send({platform::WindowMessageType::kDestroy});
-  EXPECT_TRUE(KtGetEngineBridge().is_quit_requested());
+  EXPECT_EQ(game.IsFinished(), 1);
   server_.reset();
-  EXPECT_EQ(KtGetEngineBridge().is_quit_requested, nullptr);
+  EXPECT_EQ(game.IsFinished(), 0);
+}
+
+TEST_F(GameServerStartTest, StartLogsTheServicesNobodyInstalled) {
+  auto started_logs = [this] {
+    const KtLogLevel saved = KtLogGetLevel();
+    KtLogSetLevel(KtLogLevel::kWarning);
+    ::testing::internal::CaptureStderr();
+    Start();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    KtLogSetLevel(saved);
+    server_.reset();
+    std::string services;  // other warnings (heaps) are not this test's
+    for (size_t at = out.find("service"); at != std::string::npos; at = out.find("service", at + 1))
+      services += out.substr(at, out.find('\n', at) - at) + ";";
+    return services;
+  };
+  EXPECT_EQ(started_logs(), "");  // every fake installed
+  KtGetEngineServices().file = nullptr;
+  KtGetEngineServices().text = nullptr;
+  EXPECT_EQ(started_logs(), "service not installed: text;service not installed: file;");
+  // The defaults stand in: the frame runs without them.
+  Start();
+  Frame();
+  EXPECT_TRUE(Only(GetTrace().Main(), "file.").empty());
+  EXPECT_TRUE(Only(GetTrace().Main(), "text.").empty());
 }
 
 TEST_F(GameServerStartTest, VideoThread) {
@@ -250,12 +284,9 @@ TEST_F(GameServerStartTest, VideoThread) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool video_hook = false, window_hook = false;
   while (!video_hook && std::chrono::steady_clock::now() < deadline) {
-    {
-      std::lock_guard<std::mutex> lock(GetTrace().mutex);
-      for (auto [type, phase] : GetTrace().hooks) {
-        video_hook |= type == kKtThreadHookVideo && phase == 0;
-        window_hook |= type == kKtThreadHookWindow && phase == 0;
-      }
+    for (auto [type, phase] : services_.render.Hooks()) {
+      video_hook |= type == kKtThreadHookVideo && phase == 0;
+      window_hook |= type == kKtThreadHookWindow && phase == 0;
     }
     if (!video_hook) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -477,8 +477,7 @@ TEST_F(GameServerWindowTest, FocusIsRecheckedUntilItMatchesTheActivation) {
 TEST_F(GameServerWindowTest, FinalFrameGoesBackToTheWindow) {
   Start();
   server_->ApplyWindowMode(1, 1, 0);
-  ASSERT_NE(KtGetEngineBridge().run_final_frame, nullptr);
-  KtGetEngineBridge().run_final_frame();
+  server_->RunFinalFrame();
   EXPECT_FALSE(server_->IsFullScreen());
   EXPECT_EQ(server_->frame_counter(), 1);
   EXPECT_EQ(server_->summed_present_intervals(), 1);

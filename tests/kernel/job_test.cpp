@@ -11,11 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/engine_bridge.h"
 #include "kernel/job_function_call.h"
 #include "kernel/job_server.h"
 #include "platform/thread.h"
+#include "support/fake_services.h"
 #include "support/job_server_fixture.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -489,40 +490,25 @@ TEST(JobServerDeathTest, DeleteInstanceStopsWorkersAndRunsWhatIsQueued) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// A stand-in for the graphics core and the text layer.
+// The graphics core's side: every worker's environment starts with `worker_state`;
+// an exchange swaps the calling thread's current state.
 struct FakeLayers {
   static inline char render_snapshot;
   static inline char text_snapshot;
-  static inline char worker_state;  // what every worker's environment starts with
+  static inline char worker_state;
   static inline thread_local KtRenderState* current = reinterpret_cast<KtRenderState*>(&worker_state);
   static inline std::mutex lock;
-  static inline std::vector<const void*> applied;
   static inline std::vector<std::pair<KtRenderState*, KtRenderState*>> exchanges;  // {taken, returned}
-  static inline std::atomic<int32_t> snapshots{0};
+};
 
-  static KtRenderState* SnapshotRender() {
-    snapshots.fetch_add(1);
-    return reinterpret_cast<KtRenderState*>(&render_snapshot);
-  }
-  static void* SnapshotText() {
-    snapshots.fetch_add(1);
-    return &text_snapshot;
-  }
-  static void ApplyText(const void* snapshot) {
-    std::lock_guard<std::mutex> guard(lock);
-    applied.push_back(snapshot);
-  }
-  static KtRenderState* Exchange(KtRenderState* state) {
-    KtRenderState* previous = current;
-    current = state;
-    std::lock_guard<std::mutex> guard(lock);
-    exchanges.emplace_back(state, previous);
+class ThreadStateRenderService : public FakeRenderService {
+ public:
+  KtRenderState* ExchangeRenderState(KtRenderState* state) override {
+    KtRenderState* previous = FakeLayers::current;
+    FakeLayers::current = state;
+    std::lock_guard<std::mutex> guard(FakeLayers::lock);
+    FakeLayers::exchanges.emplace_back(state, previous);
     return previous;
-  }
-  static void Reset() {
-    applied.clear();
-    exchanges.clear();
-    snapshots = 0;
   }
 };
 
@@ -544,19 +530,17 @@ class JobFunctionCallTest : public JobTest {
  protected:
   void SetUp() override {
     JobTest::SetUp();
-    saved_ = KtGetEngineBridge();
-    KtEngineBridge& bridge = KtGetEngineBridge();
-    bridge.snapshot_render_state = &FakeLayers::SnapshotRender;
-    bridge.snapshot_text_state = &FakeLayers::SnapshotText;
-    bridge.apply_text_state = &FakeLayers::ApplyText;
-    bridge.exchange_render_state = &FakeLayers::Exchange;
-    FakeLayers::Reset();
+    render_.render_snapshot = reinterpret_cast<KtRenderState*>(&FakeLayers::render_snapshot);
+    text_.text_snapshot = reinterpret_cast<KtTextState*>(&FakeLayers::text_snapshot);
+    KtGetEngineServices().render = &render_;
+    KtGetEngineServices().text = &text_;
+    FakeLayers::exchanges.clear();
   }
-  void TearDown() override {
-    JobTest::TearDown();
-    KtGetEngineBridge() = saved_;
-  }
-  KtEngineBridge saved_;
+  int32_t Snapshots() const { return render_.snapshots + text_.snapshots; }
+
+  ScopedEngineGlobals globals_{/*clear=*/true};
+  ThreadStateRenderService render_;
+  FakeTextService text_;
 };
 
 TEST_F(JobFunctionCallTest, DrawCallCarriesSnapshotsAndRestoresState) {
@@ -574,10 +558,10 @@ TEST_F(JobFunctionCallTest, DrawCallCarriesSnapshotsAndRestoresState) {
   auto* worker_state = reinterpret_cast<KtRenderState*>(&FakeLayers::worker_state);
   EXPECT_EQ(record.argument, snapshot);
   EXPECT_EQ(record.current_during_call, snapshot);
-  EXPECT_EQ(FakeLayers::snapshots, 2);
+  EXPECT_EQ(Snapshots(), 2);
+  ASSERT_EQ(text_.Applied().size(), 1u);
+  EXPECT_EQ(text_.Applied()[0], text_.text_snapshot);
   std::lock_guard<std::mutex> guard(FakeLayers::lock);
-  ASSERT_EQ(FakeLayers::applied.size(), 1u);
-  EXPECT_EQ(FakeLayers::applied[0], &FakeLayers::text_snapshot);
   ASSERT_EQ(FakeLayers::exchanges.size(), 2u);
   EXPECT_EQ(FakeLayers::exchanges[0].first, snapshot);
   EXPECT_EQ(FakeLayers::exchanges[0].second, worker_state);
@@ -602,9 +586,9 @@ TEST_F(JobFunctionCallTest, OtherClassesTakeNoSnapshots) {
     EXPECT_EQ(record.calls, 1);
     EXPECT_EQ(record.argument, nullptr);
   }
-  EXPECT_EQ(FakeLayers::snapshots, 0);
+  EXPECT_EQ(Snapshots(), 0);
+  EXPECT_TRUE(text_.Applied().empty());
   std::lock_guard<std::mutex> guard(FakeLayers::lock);
-  EXPECT_TRUE(FakeLayers::applied.empty());
   EXPECT_TRUE(FakeLayers::exchanges.empty());
 }
 
@@ -624,8 +608,8 @@ TEST_F(JobFunctionCallTest, DrawCallInGroupAndWaitedCall) {
   EXPECT_EQ(server_->sync_count(server_->parity()), listed);
 }
 
-TEST_F(JobFunctionCallTest, WithoutBridgeEntriesSnapshotsAreNull) {
-  KtGetEngineBridge() = KtEngineBridge();
+TEST_F(JobFunctionCallTest, WithoutServicesSnapshotsAreNull) {
+  KtGetEngineServices() = KtEngineServices{};
   CallRecord record;
   KtCallDrawFunctionJob("bare", &RecordCall, &record);
   server_->WaitFrameJobs(1);
@@ -647,7 +631,7 @@ TEST_F(JobFunctionCallTest, CallNowRunsOnTheCallingThread) {
       &data);
   EXPECT_EQ(data.thread, platform::CurrentThreadId());
   EXPECT_EQ(data.argument, nullptr);
-  EXPECT_EQ(FakeLayers::snapshots, 0);
+  EXPECT_EQ(Snapshots(), 0);
   KtCallFunctionNow("null", 0, 0, nullptr, nullptr);
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/engine_bridge.h"
 #include "kernel/game.h"
+#include "kernel/game_server.h"
 #include "kernel/task_server.h"
 #include "kernel/thread.h"
 #include "kernel/timer.h"
@@ -20,7 +20,14 @@ template <int N>
 void Record() {
   g_calls.push_back(std::to_string(N));
 }
-void RecordFinalFrame() { g_calls.push_back("final frame"); }
+
+// A game server that is never started: it answers the quit question and notes its last frame.
+class IdleGameServer : public KtGameServer {
+ public:
+  int32_t IsQuitRequested() override { return quit ? 1 : 0; }
+  void RunFinalFrame() override { g_calls.push_back("final frame"); }
+  bool quit = false;
+};
 
 std::string Calls() {
   std::string joined;
@@ -43,25 +50,22 @@ std::vector<Table> Tables() {
           {"System Layer", KtGetSystemLayerModules(), kKtSystemLayerModuleCount, "hhhha"}};
 }
 
-// Puts the module tables and the bridge back as they were.
+// Puts the module tables back as they were.
 class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const Table& table : Tables()) saved_.emplace_back(table.records, table.records + table.count);
-    saved_bridge_ = KtGetEngineBridge();
     g_calls.clear();
   }
   void TearDown() override {
     std::vector<Table> tables = Tables();
     for (size_t i = 0; i < tables.size(); ++i)
       for (int32_t j = 0; j < tables[i].count; ++j) tables[i].records[j] = saved_[i][j];
-    KtGetEngineBridge() = saved_bridge_;
     KtGlobalLockInit();
   }
 
  private:
   std::vector<std::vector<KtModule>> saved_;
-  KtEngineBridge saved_bridge_;
 };
 
 TEST_F(ModuleTest, RunnersInitForwardFinalBackwardSkippingNullHooks) {
@@ -166,7 +170,7 @@ TEST_F(ModuleTest, LayerRunnersGoKernelHardwareSystemAndBack) {
   // Without a game server there is no last frame to run.
   KtFinalModulesSoft();
   EXPECT_EQ(Calls(), "7 4");
-  KtGetEngineBridge().run_final_frame = &RecordFinalFrame;
+  IdleGameServer server;
   KtFinalModulesSoft();
   EXPECT_EQ(Calls(), "final frame 7 4");
 }
@@ -185,16 +189,12 @@ class TestGame : public KtGame {
   void ShutDown() override {}
 };
 
-bool g_quit = false;
-bool QuitRequested() { return g_quit; }
-
 TEST_F(ModuleTest, GameIsFinishedReadsTheQuitRequest) {
   TestGame game;
   EXPECT_EQ(game.IsFinished(), 0);
-  KtGetEngineBridge().is_quit_requested = &QuitRequested;
-  g_quit = false;
+  IdleGameServer server;
   EXPECT_EQ(game.IsFinished(), 0);
-  g_quit = true;
+  server.quit = true;
   EXPECT_EQ(game.IsFinished(), 1);
   game.CallServerHook1();
   game.CallServerHook2();

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/engine_bridge.h"
 #include "kernel/task_server.h"
+#include "support/fake_services.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -87,36 +88,23 @@ class CountingDefault : public KtTask {
   int post_pass = 0;
 };
 
-// Fake graphics and file-server bridge entries.
-KtEnv* const kFakeEnv = reinterpret_cast<KtEnv*>(uintptr_t{0x1000});
-KtEnv* g_env = nullptr;
-KtEnv* CurrentEnv() { return g_env; }
-void PushState(KtEnv* env) { Note(env == kFakeEnv ? "push" : "push?"); }
-void PopState(KtEnv* env) { Note(env == kFakeEnv ? "pop" : "pop?"); }
-void DrawRootPhase3(KtEnv*, int32_t clear_color, int32_t clear_depth) {
-  Note("draw(" + std::to_string(clear_color) + "," + std::to_string(clear_depth) + ")");
-}
 int g_file_passes = 0;
-void UpdateFileServer() {
-  ++g_file_passes;
-  Note("file");
-}
-void SetReleaseMode(int32_t mode) { Note("release" + std::to_string(mode)); }
 
 class TaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_bridge_ = KtGetEngineBridge();
     g_log.clear();
     g_file_passes = 0;
-    g_env = nullptr;
+    services_.RouteCalls([](const std::string& line) {
+      g_file_passes += line == "file.update";
+      Note(line);
+    });
     ASSERT_EQ(KtTaskServer::GetInstance(), nullptr);
     server_ = new KtTaskServer;
     ASSERT_NE(server_, nullptr);
   }
   void TearDown() override {
     delete server_;
-    KtGetEngineBridge() = saved_bridge_;
     g_log.clear();
   }
 
@@ -147,10 +135,9 @@ class TaskTest : public ::testing::Test {
     for (int32_t phase = 1; phase <= 4; ++phase) Dispatch(phase, -1);
   }
 
+  ScopedEngineGlobals globals_{/*clear=*/true};
+  FakeServices services_;  // installed by the tests that watch them
   KtTaskServer* server_ = nullptr;
-
- private:
-  KtEngineBridge saved_bridge_;
 };
 
 // Adds "(pass)" to every hook entry of an expected log.
@@ -447,8 +434,7 @@ class PhaseWatcher : public KtTask {
 };
 
 TEST_F(TaskTest, DispatchesRunTheFileServerOnlyWhenThereAreTasks) {
-  KtGetEngineBridge().update_file_server = &UpdateFileServer;
-  KtGetEngineBridge().set_release_mode = &SetReleaseMode;
+  services_.Install();
   RunFrame();
   server_->RunPhase3(0);
   server_->DeleteDeadTasks();
@@ -464,7 +450,7 @@ TEST_F(TaskTest, DispatchesRunTheFileServerOnlyWhenThereAreTasks) {
   task->Kill();
   server_->DeleteDeadTasks();
   server_->DeleteDeadTasks();
-  EXPECT_EQ(Log(), "release2 file release0 release2 file release0");
+  EXPECT_EQ(Log(), "vrm.mode 2 file.update vrm.mode 0 vrm.mode 2 file.update vrm.mode 0");
   EXPECT_EQ(g_phase_in_destructor, 5);
   EXPECT_EQ(server_->GetCurrentPhase(), 0);
 }
@@ -553,16 +539,12 @@ TEST_F(TaskTest, KillAllAndServerDestruction) {
 class Root : public KtTaskRoot {
  public:
   using KtTaskRoot::KtTaskRoot;
-  void DrawPhase6(KtEnv* env) override { Note(env == kFakeEnv ? "draw6" : "draw6?"); }
+  void DrawPhase6(KtEnv* env) override { Note(env != nullptr ? "draw6" : "draw6?"); }
 };
 
 TEST_F(TaskTest, RootBracketsDrawingWithTheRenderState) {
-  KtEngineBridge& bridge = KtGetEngineBridge();
-  bridge.current_env = &CurrentEnv;
-  bridge.push_state = &PushState;
-  bridge.pop_state = &PopState;
-  bridge.draw_root_phase3 = &DrawRootPhase3;
-  g_env = kFakeEnv;
+  KtGetEngineServices().render = &services_.render;
+  services_.render.current_env = services_.render.MakeEnv();  // "main"
 
   auto* root = new Root(server_, "TaskRoot", 1, 0);
   ASSERT_NE(root, nullptr);
@@ -570,7 +552,7 @@ TEST_F(TaskTest, RootBracketsDrawingWithTheRenderState) {
   Make<Recorder>(root, "c");
 
   server_->RunPhase3();
-  EXPECT_EQ(Log(), "push draw(1,0) c.Pre3 c.Post3 pop");
+  EXPECT_EQ(Log(), "env.push main env.root3 main 1 0 c.Pre3 c.Post3 env.pop main");
   // The pass-number variant is not the root's.
   server_->RunPhase3(2);
   EXPECT_EQ(Log(), "c.Pre3(2) c.Post3(2)");
@@ -580,19 +562,20 @@ TEST_F(TaskTest, RootBracketsDrawingWithTheRenderState) {
   root->SetClearColor(0);
   root->SetClearDepth(1);
   server_->RunPhase3();
-  EXPECT_EQ(Log(), "push draw(0,1) c.Pre3 c.Post3 pop");
+  EXPECT_EQ(Log(), "env.push main env.root3 main 0 1 c.Pre3 c.Post3 env.pop main");
 
   root->SetEnabled(0);
   server_->RunPhase3();
-  EXPECT_EQ(Log(), "push c.Pre3 c.Post3 pop");
+  EXPECT_EQ(Log(), "env.push main c.Pre3 c.Post3 env.pop main");
 
   root->SetEnabled(1);
   for (int32_t phase = 5; phase <= 8; ++phase) KtTaskWalkPhase(root, phase);
   EXPECT_EQ(Log(),
-            "push c.Pre5 c.Post5 pop push draw6 c.Pre6 c.Post6 pop push c.Pre7 c.Post7 pop push c.Pre8 c.Post8 pop");
+            "env.push main c.Pre5 c.Post5 env.pop main env.push main draw6 c.Pre6 c.Post6 env.pop main "
+            "env.push main c.Pre7 c.Post7 env.pop main env.push main c.Pre8 c.Post8 env.pop main");
 
   // A thread without a render environment has nothing to push or draw to.
-  g_env = nullptr;
+  services_.render.current_env = nullptr;
   server_->RunPhase3();
   EXPECT_EQ(Log(), "c.Pre3 c.Post3");
 }

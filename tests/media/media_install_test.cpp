@@ -8,22 +8,13 @@
 #include "media/mouse_server.h"
 #include "media/pad_server.h"
 #include "media/sound_server.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
 class MediaInstallTest : public ::testing::Test {
  protected:
-  MediaInstallTest() : saved_servers_(KtGetEngineServers()), saved_factories_(KtGetEngineServerFactories()) {
-    KtGetEngineServers() = KtEngineServers{};
-    KtGetEngineServerFactories() = KtEngineServerFactories{};
-  }
-  ~MediaInstallTest() override {
-    KtGetEngineServers() = saved_servers_;
-    KtGetEngineServerFactories() = saved_factories_;
-  }
-
-  KtEngineServers saved_servers_;
-  KtEngineServerFactories saved_factories_;
+  ScopedEngineGlobals globals_{/*clear=*/true};
 };
 
 TEST_F(MediaInstallTest, RegistersOnlyTheInputAndSoundFactories) {

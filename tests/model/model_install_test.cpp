@@ -5,11 +5,12 @@
 #include <cstring>
 #include <limits>
 
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/module.h"
 #include "model/light_module.h"
 #include "model/model_shaders.h"
 #include "model/sh_basis.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ KtModule* FindModule(KtModule* table, int32_t count, const char* name) {
 class ModelInstallTest : public ::testing::Test {
  protected:
   ModelInstallTest()
-      : saved_bridge_(KtGetEngineBridge()),
-        light_(FindModule(KtGetHardwareLayerModules(), kKtHardwareLayerModuleCount, "Light")),
+      : light_(FindModule(KtGetHardwareLayerModules(), kKtHardwareLayerModuleCount, "Light")),
         model2_(FindModule(KtGetHardwareLayerModules(), kKtHardwareLayerModuleCount, "Model2")),
         light_probe_(FindModule(KtGetSystemLayerModules(), kKtSystemLayerModuleCount, "Light Probe")) {}
   void SetUp() override {
@@ -38,7 +38,6 @@ class ModelInstallTest : public ::testing::Test {
     Kt2ModelShaders::SetStreamOutSkinning(0);
   }
   void TearDown() override {
-    KtGetEngineBridge() = saved_bridge_;
     *light_ = saved_light_;
     *model2_ = saved_model2_;
     *light_probe_ = saved_light_probe_;
@@ -46,34 +45,34 @@ class ModelInstallTest : public ::testing::Test {
     Kt2ModelShaders::SetStreamOutSkinning(0);
   }
 
-  KtEngineBridge saved_bridge_;
+  ScopedEngineGlobals globals_{/*clear=*/true};
   KtModule* light_;
   KtModule* model2_;
   KtModule* light_probe_;
   KtModule saved_light_{}, saved_model2_{}, saved_light_probe_{};
 };
 
-TEST_F(ModelInstallTest, BridgeEntriesDriveTheFrameCounterAndTheSkinningSwitch) {
+TEST_F(ModelInstallTest, FrameHookCountsFramesAndTheServiceSetsTheSkinningSwitch) {
   KtModelInstall();
-  KtEngineBridge& bridge = KtGetEngineBridge();
-  ASSERT_NE(bridge.model_begin_frame, nullptr);
-  ASSERT_NE(bridge.model_end_frame, nullptr);
-  ASSERT_NE(bridge.set_model_switch, nullptr);
+  KtModelInstall();  // a second install adds no second hook
+  ASSERT_NE(KtGetEngineServices().model, nullptr);
+  const KtFrameHooks& hooks = KtGetFrameHooks();
+  ASSERT_EQ(hooks.count, 1);
 
   EXPECT_EQ(Kt2ModelShaders::GetFrameCount(), 0u);
   for (int i = 0; i < 3; ++i) {
-    bridge.model_begin_frame();
-    bridge.model_end_frame();  // leaves the counter alone
+    hooks.BeginFrame();
+    hooks.EndFrame();  // leaves the counter alone
   }
   EXPECT_EQ(Kt2ModelShaders::GetFrameCount(), 3u);
 
   Kt2ModelShaders::SetFrameCount(std::numeric_limits<uint32_t>::max());
-  bridge.model_begin_frame();
+  hooks.BeginFrame();
   EXPECT_EQ(Kt2ModelShaders::GetFrameCount(), 0u);
 
-  bridge.set_model_switch(1);
+  KtGetModelService().SetSkinningSwitch(1);
   EXPECT_EQ(Kt2ModelShaders::IsStreamOutSkinning(), 1u);
-  bridge.set_model_switch(0);
+  KtGetModelService().SetSkinningSwitch(0);
   EXPECT_EQ(Kt2ModelShaders::IsStreamOutSkinning(), 0u);
 }
 

@@ -11,9 +11,10 @@
 #include "kernel/engine_servers.h"
 #include "kernel/game_server.h"
 #include "kernel/module.h"
-#include "postprocess/fake_graphic_server.h"
 #include "postprocess/postprocess_install.h"
 #include "postprocess/postprocess_settings.h"
+#include "support/fake_servers.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -25,19 +26,10 @@ using Copy = std::pair<KtRenderTarget*, KtRenderTarget*>;  // (destination, sour
 
 class PostprocessTest : public ::testing::Test {
  protected:
-  PostprocessTest()
-      : saved_servers_(KtGetEngineServers()),
-        saved_factories_(KtGetEngineServerFactories()),
-        packet_server_(1 << 20),
-        packet_("main", 0x10000),
-        env_("main", &packet_) {
+  PostprocessTest() : packet_server_(1 << 20), packet_("main", 0x10000), env_("main", &packet_) {
     KtGetEngineServers() = KtEngineServers{};
     graphic_.frame = Target(0);
     graphic_.display_color = Target(1);
-  }
-  ~PostprocessTest() override {
-    KtGetEngineServers() = saved_servers_;
-    KtGetEngineServerFactories() = saved_factories_;
   }
 
   // Gathers the env's commands and plays the frame back.
@@ -46,8 +38,7 @@ class PostprocessTest : public ::testing::Test {
     KtEnv::ExecuteNodes(env_.root());
   }
 
-  KtEngineServers saved_servers_;
-  KtEngineServerFactories saved_factories_;
+  ScopedEngineGlobals globals_;
   FakeGraphicServer graphic_;
   KtDynamicPacketServer packet_server_;
   KtDynamicPacket packet_;
@@ -135,7 +126,7 @@ TEST_F(PostprocessTest, FactoryMakesTheSingletonInForce) {
   ASSERT_NE(KtGetEngineServerFactories().postprocess, nullptr);
   static const char table[1] = {};  // the entries are the effects' business
   KtGameServerParameters parameters;
-  parameters.postprocess_table = table;
+  parameters.postprocess_table = reinterpret_cast<const KtPostprocessTargetDesc*>(table);
   parameters.postprocess_count = kKtPostprocessTableCount;
   KtIPostprocessServer* server = KtGetEngineServerFactories().postprocess(parameters);
   ASSERT_NE(server, nullptr);

@@ -7,10 +7,11 @@
 
 #include "graphics/graphic_thread_hook.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_services.h"
 #include "kernel/module.h"
 #include "text/font.h"
 #include "text/text_install.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class TextStateTest : public ::testing::Test {
     thread.join();
   }
 
+  ScopedEngineGlobals globals_{/*clear=*/true};
   KtDynamicPacketServer server_;
   KtDynamicPacket packet_;
 };
@@ -59,9 +61,8 @@ TEST_F(TextStateTest, FontStartUpGivesSevenCleanStates) {
 }
 
 TEST_F(TextStateTest, ASnapshotReachesTheWorkerWithItsCountersCleared) {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  ASSERT_NE(bridge.snapshot_text_state, nullptr);
-  ASSERT_NE(bridge.apply_text_state, nullptr);
+  ASSERT_NE(KtGetEngineServices().text, nullptr);
+  KtITextService& text = KtGetTextService();
 
   KtGraphicBindThread(nullptr, &packet_, 0);
   KtTextState* main_state = KtTextGetCurrentState();
@@ -71,14 +72,14 @@ TEST_F(TextStateTest, ASnapshotReachesTheWorkerWithItsCountersCleared) {
   KtFontSetShaderShadow(3);
   for (size_t i = 0; i < sizeof(main_state->drawing); ++i) main_state->drawing[i] = static_cast<uint8_t>(i);
 
-  void* snapshot = bridge.snapshot_text_state();
+  KtTextState* snapshot = text.SnapshotState();
   ASSERT_NE(snapshot, nullptr);
-  EXPECT_GE(static_cast<const char*>(snapshot), server_.base());  // in the thread's frame memory
-  EXPECT_LT(static_cast<const char*>(snapshot), server_.end());
+  EXPECT_GE(reinterpret_cast<const char*>(snapshot), server_.base());  // in the thread's frame memory
+  EXPECT_LT(reinterpret_cast<const char*>(snapshot), server_.end());
   EXPECT_EQ(std::memcmp(snapshot, main_state, kKtTextStateSize), 0);
 
   OnSlot(3, nullptr, [&] {
-    bridge.apply_text_state(snapshot);
+    text.ApplyState(snapshot);
     const KtTextState* worker_state = KtTextGetCurrentState();
     ASSERT_EQ(worker_state, KtTextGetState(3));
     for (int32_t counter : worker_state->counters) EXPECT_EQ(counter, 0);
@@ -93,29 +94,29 @@ TEST_F(TextStateTest, ASnapshotReachesTheWorkerWithItsCountersCleared) {
 }
 
 TEST_F(TextStateTest, ThreadsWithoutADrawingSlotHaveNoState) {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
+  KtITextService& text = KtGetTextService();
   KtGraphicBindThread(nullptr, &packet_, 0);
-  void* snapshot = bridge.snapshot_text_state();
+  KtTextState* snapshot = text.SnapshotState();
   ASSERT_NE(snapshot, nullptr);
   OnSlot(kKtGraphicNoSlot, &packet_, [&] {
     EXPECT_EQ(KtTextGetCurrentState(), nullptr);
-    EXPECT_EQ(bridge.snapshot_text_state(), nullptr);
-    bridge.apply_text_state(snapshot);  // nothing to copy into
+    EXPECT_EQ(text.SnapshotState(), nullptr);
+    text.ApplyState(snapshot);  // nothing to copy into
     KtFontSetEnabled(0);                // no state: no effect anywhere
   });
   // A slot without frame memory cannot take a snapshot.
-  OnSlot(1, nullptr, [&] { EXPECT_EQ(bridge.snapshot_text_state(), nullptr); });
+  OnSlot(1, nullptr, [&] { EXPECT_EQ(text.SnapshotState(), nullptr); });
   for (int32_t i = 0; i < kKtTextStateCount; ++i) EXPECT_EQ(KtTextGetState(i)->enabled, 1);
 }
 
 TEST_F(TextStateTest, EndOfFrameClearsTheCountersOfEveryState) {
-  ASSERT_NE(KtGetEngineBridge().reset_text_frame, nullptr);
+  ASSERT_NE(KtGetEngineServices().text, nullptr);
   for (int32_t i = 0; i < kKtTextStateCount; ++i) {
     KtTextState* state = KtTextGetState(i);
     for (int32_t& counter : state->counters) counter = 5;
     state->shader_shadow = i;
   }
-  KtGetEngineBridge().reset_text_frame();
+  KtGetTextService().ResetFrame();
   for (int32_t i = 0; i < kKtTextStateCount; ++i) {
     const KtTextState* state = KtTextGetState(i);
     for (int32_t counter : state->counters) EXPECT_EQ(counter, 0);

@@ -1,4 +1,4 @@
-#include "kernel/job_env_qsort.h"
+#include "graphics/job_env_qsort.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,19 @@
 #include <limits>
 #include <vector>
 
-#include "kernel/engine_bridge.h"
+#include "graphics/draw_command.h"
 #include "support/job_server_fixture.h"
 
 namespace {
 
-// Stand-in for the graphics core's command record; the sort reaches it only
-// through the bridge accessors installed below.
-struct FakeCommand {
-  uint32_t sequence;
-  float key;
-  FakeCommand* next;
-};
-
-KtDrawCommand* AsCommand(FakeCommand* c) { return reinterpret_cast<KtDrawCommand*>(c); }
-const FakeCommand* AsFake(const KtDrawCommand* c) { return reinterpret_cast<const FakeCommand*>(c); }
+// A command with only what the sort reads: sequence number, key and link.
+KtDrawCommand Command(uint32_t sequence, float key, KtDrawCommand* next) {
+  KtDrawCommand command{};
+  command.sequence = sequence;
+  command.sort_key = key;
+  command.next = next;
+  return command;
+}
 
 float FromBits(uint32_t bits) {
   float value;
@@ -35,26 +33,17 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 class JobEnvQsortTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = KtGetEngineBridge();
-    KtEngineBridge& bridge = KtGetEngineBridge();
-    bridge.command_sequence = [](const KtDrawCommand* c) { return AsFake(c)->sequence; };
-    bridge.command_sort_key = [](const KtDrawCommand* c) { return AsFake(c)->key; };
-    bridge.command_next = [](const KtDrawCommand* c) { return AsCommand(AsFake(c)->next); };
-  }
-  void TearDown() override { KtGetEngineBridge() = saved_; }
-
   // A node whose commands carry these keys, numbered in list order.
   void MakeList(const std::vector<float>& keys) {
-    commands_.assign(keys.size(), FakeCommand{});
+    commands_.assign(keys.size(), KtDrawCommand{});
     for (size_t i = 0; i < keys.size(); ++i)
-      commands_[i] = FakeCommand{static_cast<uint32_t>(i), keys[i], i + 1 < keys.size() ? &commands_[i + 1] : nullptr};
+      commands_[i] = Command(static_cast<uint32_t>(i), keys[i], i + 1 < keys.size() ? &commands_[i + 1] : nullptr);
   }
 
   KtDrawCommandList List() {
     KtDrawCommandList list;
-    list.first = commands_.empty() ? nullptr : AsCommand(&commands_.front());
-    list.last = commands_.empty() ? nullptr : AsCommand(&commands_.back());
+    list.first = commands_.empty() ? nullptr : &commands_.front();
+    list.last = commands_.empty() ? nullptr : &commands_.back();
     list.count = static_cast<int32_t>(commands_.size());
     return list;
   }
@@ -62,7 +51,7 @@ class JobEnvQsortTest : public ::testing::Test {
   // Sequence numbers of the sorted output.
   static std::vector<uint32_t> Order(const std::vector<KtDrawCommand*>& output) {
     std::vector<uint32_t> order;
-    for (KtDrawCommand* c : output) order.push_back(c ? AsFake(c)->sequence : 0xFFFFFFFFu);
+    for (KtDrawCommand* c : output) order.push_back(c ? c->sequence : 0xFFFFFFFFu);
     return order;
   }
 
@@ -72,8 +61,7 @@ class JobEnvQsortTest : public ::testing::Test {
     return Order(output);
   }
 
-  KtEngineBridge saved_;
-  std::vector<FakeCommand> commands_;
+  std::vector<KtDrawCommand> commands_;
 };
 
 TEST(JobEnvQsortKeyTest, KeyHalvesPerMode) {
@@ -105,11 +93,11 @@ TEST(JobEnvQsortKeyTest, KeyHalvesPerMode) {
   }
 }
 
-TEST_F(JobEnvQsortTest, MakeKeyReadsTheCommandThroughTheBridge) {
+TEST_F(JobEnvQsortTest, MakeKeyReadsTheCommandsKeyAndSequence) {
   MakeList({2.5f});
   commands_[0].sequence = 9;
-  EXPECT_EQ(KtJobEnvQsort::MakeKey(3, AsCommand(&commands_[0])), KtJobEnvQsort::MakeKey(3, 2.5f, 9));
-  EXPECT_EQ(KtJobEnvQsort::MakeKey(0, AsCommand(&commands_[0])), 0u);
+  EXPECT_EQ(KtJobEnvQsort::MakeKey(3, &commands_[0]), KtJobEnvQsort::MakeKey(3, 2.5f, 9));
+  EXPECT_EQ(KtJobEnvQsort::MakeKey(0, &commands_[0]), 0u);
 }
 
 TEST_F(JobEnvQsortTest, OrdersPerMode) {
@@ -161,31 +149,22 @@ TEST_F(JobEnvQsortTest, WalkStopsAtTheCountOrTheEndOfTheList) {
   EXPECT_EQ(Order(output), (std::vector<uint32_t>{3, 2, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
 
-TEST_F(JobEnvQsortTest, WithoutTheCommandAccessorsNothingIsWritten) {
-  MakeList({3.0f, 2.0f});
-  KtGetEngineBridge().command_next = nullptr;
-  std::vector<KtDrawCommand*> output(2, nullptr);
-  KtJobEnvQsort::SortCommands(output.data(), 3, List());
-  EXPECT_EQ(output[0], nullptr);
-  EXPECT_EQ(output[1], nullptr);
-}
-
 TEST(JobEnvQsortKeysTest, SortKeysOnPlainArrays) {
-  FakeCommand c[5] = {};
+  KtDrawCommand c[5] = {};
   KtDrawCommand* pointers[5];
-  for (int i = 0; i < 5; ++i) pointers[i] = AsCommand(&c[i]);
+  for (int i = 0; i < 5; ++i) pointers[i] = &c[i];
   uint64_t keys[5] = {50, 10, 0xFFFFFFFFFFFFFFFFull, 0, 30};
 
   KtJobEnvQsort::SortKeys(pointers, keys, 5, 0);  // not a sorting mode: untouched
   EXPECT_EQ(keys[0], 50u);
-  EXPECT_EQ(pointers[0], AsCommand(&c[0]));
+  EXPECT_EQ(pointers[0], &c[0]);
 
   KtJobEnvQsort::SortKeys(pointers, keys, 5, 2);
   const uint64_t sorted[5] = {0, 10, 30, 50, 0xFFFFFFFFFFFFFFFFull};
   const int from[5] = {3, 1, 4, 0, 2};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(keys[i], sorted[i]);
-    EXPECT_EQ(pointers[i], AsCommand(&c[from[i]]));
+    EXPECT_EQ(pointers[i], &c[from[i]]);
   }
   KtJobEnvQsort::SortKeys(pointers, keys, 0, 1);  // empty ranges are fine
 }

@@ -1,19 +1,12 @@
 #pragma once
 // Sorting of the draw commands of one pass node, as a job on the normal workers
-// or inline on the calling thread. The command record belongs to the graphics
-// core; its sequence number, sort key and link are read through the engine bridge.
+// or inline on the calling thread.
 #include <cstdint>
 
+#include "kernel/draw_command_list.h"
 #include "kernel/job.h"
 
 struct KtDrawCommand;
-
-// A node's command list: first and last command and how many there are.
-struct KtDrawCommandList {
-  KtDrawCommand* first = nullptr;
-  KtDrawCommand* last = nullptr;
-  int32_t count = 0;
-};
 
 // Sort modes. "Earlier" is the lower sequence number in the node; any mode
 // outside 1-4 keeps list order.

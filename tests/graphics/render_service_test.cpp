@@ -1,19 +1,24 @@
-// The graphics side of the game server's bridge entries.
-#include "graphics/env_bridge.h"
+// The graphics core's render service: what the game server asks of it.
+#include "graphics/render_service.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/graphics_install.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_bridge.h"
+#include "kernel/engine_servers.h"
+#include "kernel/engine_services.h"
+#include "kernel/thread.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
-class EnvBridgeTest : public ::testing::Test {
+class RenderServiceTest : public ::testing::Test {
  protected:
-  EnvBridgeTest() : server_(1 << 20), packet_("main", 0x10000), env_("main", &packet_) {}
+  RenderServiceTest() : server_(1 << 20), packet_("main", 0x10000), env_("main", &packet_) {}
   void SetUp() override {
     ASSERT_EQ(KtDynamicPacketServer::GetInstance(), &server_);
     env_.BeginFrame();
@@ -25,7 +30,7 @@ class EnvBridgeTest : public ::testing::Test {
   char frame_ = 0, display_ = 0, depth_ = 0;
 };
 
-TEST_F(EnvBridgeTest, LetterboxRecordsAClearAndTheInsetRectangle) {
+TEST_F(RenderServiceTest, LetterboxRecordsAClearAndTheInsetRectangle) {
   const KtRenderState* before = env_.state();
   KtGraphicsDrawLetterbox(&env_, &frame_, &display_, 0.25f, 0.0f);
   EXPECT_EQ(env_.state(), before);  // the state is saved and restored
@@ -66,7 +71,7 @@ TEST_F(EnvBridgeTest, LetterboxRecordsAClearAndTheInsetRectangle) {
   }
 }
 
-TEST_F(EnvBridgeTest, DisplayDrawingTargetsTheBackBufferInTheDebugPass) {
+TEST_F(RenderServiceTest, DisplayDrawingTargetsTheBackBufferInTheDebugPass) {
   env_.SetRenderTarget(2, &frame_);
   KtGraphicsBeginDisplayDrawing(&env_, &display_, &depth_);
   const KtRenderState* state = env_.state();
@@ -76,33 +81,39 @@ TEST_F(EnvBridgeTest, DisplayDrawingTargetsTheBackBufferInTheDebugPass) {
   EXPECT_EQ(state->pass_node, env_.GetPassNode(kKtPassDebug));
 }
 
-TEST_F(EnvBridgeTest, InstallFillsTheBridge) {
-  const KtEngineBridge saved = KtGetEngineBridge();
+TEST_F(RenderServiceTest, InstallPutsTheGraphicsCoreBehindTheKernelsServices) {
+  ScopedEngineGlobals globals(/*clear=*/true);
   KtGraphicsInstall();
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  ASSERT_NE(bridge.create_env, nullptr);
-  ASSERT_NE(bridge.env_commands, nullptr);
-  EXPECT_EQ(bridge.thread_hook, &KtGraphicThreadHook);
-  EXPECT_EQ(bridge.gather_commands, &KtEnv::GatherCommands);
+  EXPECT_NE(dynamic_cast<KtGraphicsRenderService*>(KtGetEngineServices().render), nullptr);
+  EXPECT_NE(KtGetEngineServices().video_resources, nullptr);
+  EXPECT_NE(KtGetEngineServerFactories().graphic, nullptr);
+  KtIRenderService& render = KtGetRenderService();
 
-  KtEnv* worker = bridge.create_env("thread", &packet_);
+  KtEnv* worker = render.CreateEnv("thread", &packet_);
   ASSERT_NE(worker, nullptr);
   EXPECT_STREQ(worker->name(), "thread");
-  bridge.env_attach_worker(worker, &env_);
-  EXPECT_EQ(bridge.env_root(worker), env_.root());
+  render.AttachWorker(worker, &env_);
+  EXPECT_EQ(render.EnvRoot(worker), env_.root());
   worker->AddDrawCommand(env_.GetPassNode(kKtPassRender), 0.0f, 0);
   KtDrawCommandList list;
-  bridge.env_commands(worker, &list);
+  render.EnvCommands(worker, &list);
   EXPECT_EQ(list.count, 1);
 
   KtEnv* workers[1] = {worker};
   KtDynamicPacket* packets[1] = {&packet_};
-  bridge.set_thread_environments(&env_, &packet_, nullptr, workers, packets, 1);
+  render.SetThreadEnvironments(&env_, &packet_, nullptr, workers, packets, 1);
   EXPECT_EQ(KtGraphicGetThreadTables().main_env, &env_);
   EXPECT_EQ(KtGraphicGetThreadTables().worker_envs[0], worker);
+  // The thread hook binds a starting window thread to the main environment.
+  KtEnv* bound = nullptr;
+  std::thread thread([&] {
+    render.OnThreadHook(kKtThreadHookWindow, 0);
+    bound = render.CurrentEnv();
+  });
+  thread.join();
+  EXPECT_EQ(bound, &env_);
   KtGraphicSetThreadTables(KtGraphicThreadTables{});
-  bridge.destroy_env(worker);
-  KtGetEngineBridge() = saved;
+  render.DestroyEnv(worker);
 }
 
 }  // namespace

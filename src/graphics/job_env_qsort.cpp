@@ -1,9 +1,9 @@
-#include "kernel/job_env_qsort.h"
+#include "graphics/job_env_qsort.h"
 
 #include <cstring>
 #include <utility>
 
-#include "kernel/engine_bridge.h"
+#include "graphics/draw_command.h"
 #include "kernel/heap.h"
 
 namespace {
@@ -101,10 +101,7 @@ uint64_t KtJobEnvQsort::MakeKey(int32_t sort_mode, float sort_key, uint32_t sequ
 
 uint64_t KtJobEnvQsort::MakeKey(int32_t sort_mode, const KtDrawCommand* command) {
   if (!IsSortingMode(sort_mode)) return 0;
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  const float key = bridge.command_sort_key ? bridge.command_sort_key(command) : 0.0f;
-  const uint32_t sequence = bridge.command_sequence ? bridge.command_sequence(command) : 0;
-  return MakeKey(sort_mode, key, sequence);
+  return MakeKey(sort_mode, command->sort_key, command->sequence);
 }
 
 void KtJobEnvQsort::SortKeys(KtDrawCommand** commands, uint64_t* keys, int32_t count, int32_t sort_mode) {
@@ -113,13 +110,12 @@ void KtJobEnvQsort::SortKeys(KtDrawCommand** commands, uint64_t* keys, int32_t c
 }
 
 void KtJobEnvQsort::SortCommands(KtDrawCommand** output, int32_t sort_mode, const KtDrawCommandList& list) {
-  const KtEngineBridge& bridge = KtGetEngineBridge();
-  if (output == nullptr || list.count <= 0 || bridge.command_next == nullptr) return;
+  if (output == nullptr || list.count <= 0) return;
 
   // List order first; a list shorter than its count only fills what it has.
   int32_t count = 0;
   for (KtDrawCommand* command = list.first; command != nullptr && count < list.count;
-       command = bridge.command_next(command))
+       command = command->next)
     output[count++] = command;
   if (!IsSortingMode(sort_mode) || count < 2) return;
 

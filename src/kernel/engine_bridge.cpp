@@ -1,6 +1,0 @@
-#include "kernel/engine_bridge.h"
-
-KtEngineBridge& KtGetEngineBridge() {
-  static KtEngineBridge bridge;
-  return bridge;
-}
