@@ -9,19 +9,6 @@ q7tool="$1"
 png_pattern="$2"
 . "$(dirname "$0")/script_common.sh"
 
-# A PCM WAV file of noise. Arguments: path channels rate frames.
-make_wav() {
-  local path="$1" channels="$2" rate="$3" frames="$4"
-  local data=$((frames * channels * 2))
-  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-  le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
-  {
-    printf 'RIFF'; le32 $((36 + data)); printf 'WAVEfmt '; le32 16; le16 1; le16 "$channels"; le32 "$rate"
-    le32 $((rate * channels * 2)); le16 $((channels * 2)); le16 16; printf 'data'; le32 "$data"
-    head -c "$data" /dev/urandom
-  } >"$path"
-}
-
 src="$work/src"
 common="$src/common"
 second="$src/second"
@@ -43,8 +30,8 @@ seq 1 500 >"$src/pkg/notes.txt"
 cp "$src/pkg/face/hero.srdv" "$common/chara/extra.srdv"
 
 # Sound: streams, a cue sheet with a memory and a streamed waveform, settings.
-make_wav "$src/a.wav" 1 24000 4800
-make_wav "$src/b.wav" 2 24000 2400
+make_noise_wav "$src/a.wav" 1 24000 4800
+make_noise_wav "$src/b.wav" 2 24000 2400
 "$q7tool" hca encode "$src/a.wav" "$src/a.hca" || fail "hca encode a"
 "$q7tool" hca encode "$src/b.wav" "$src/b.hca" || fail "hca encode b"
 cp "$src/a.hca" "$common/sound/jingle.hca"
