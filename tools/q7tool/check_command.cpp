@@ -147,6 +147,7 @@ class Checker {
   // its container (for siblings and its kind), `name` what the report calls it.
   void Content(const std::string& name, const std::string& path, Bytes& bytes, const Sibling& sibling, int depth) {
     ++checked;
+    ToolClearKitMessage();
     std::string error;
     const std::string ext = Extension(path);
     bool ok = true;
@@ -227,6 +228,7 @@ class Checker {
 
 void CheckArchive(Checker* checker, const fs::path& path, const std::string& label) {
   ++checker->checked;
+  ToolClearKitMessage();
   ToolArchiveFile archive;
   std::string error;
   if (!archive.Open(path.string(), nullptr, &error)) {

@@ -167,6 +167,8 @@ void ToolCaptureKitMessages() { CriErrorSetCallback(Capture, nullptr); }
 
 std::string ToolLastKitMessage() { return g_last_message; }
 
+void ToolClearKitMessage() { g_last_message.clear(); }
+
 int ToolPrint(const std::string& text, const char* command) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
     return ToolError("%s: write error", command);

@@ -19,6 +19,8 @@ int ToolPrint(const std::string& text, const char* command);
 // tool's own error line ("" when there was none).
 void ToolCaptureKitMessages();
 std::string ToolLastKitMessage();
+// Forgets the last message (before a read whose own message is wanted).
+void ToolClearKitMessage();
 
 // Game files as the game reads them: a "$CMP" container (bare, or behind the
 // 16-byte compressed-package prefix) is expanded the way the file server
