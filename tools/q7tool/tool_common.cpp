@@ -73,7 +73,7 @@ uint32_t ReadBe32(const uint8_t* p) {
 // game's own header check decides, not a guess of ours.
 bool ParseFirstSector(const uint8_t* bytes, size_t size, KtFile* file) {
   uint8_t sector[kKtFileHeaderSize] = {};
-  std::memcpy(sector, bytes, std::min<size_t>(size, sizeof(sector)));
+  if (size > 0) std::memcpy(sector, bytes, std::min<size_t>(size, sizeof(sector)));
   file->SetSize(int32_t(std::min<size_t>(size, INT32_MAX)), 0);
   return file->ParseHeader(sector);
 }
