@@ -60,7 +60,7 @@ bool LoadWaves(const std::string& folder, AcbWriterSheet* sheet, std::string* er
 }
 
 int Build(int argc, char** argv) {
-  if (argc != 2) return ToolError("usage: q7tool acb build DESC OUT.acb");
+  if (argc != 2) return ToolUsageError("acb", "build");
   Bytes text;
   std::string error;
   if (!ToolReadFile(argv[0], &text, &error)) return ToolError("acb build: %s", error.c_str());
@@ -146,10 +146,10 @@ void Reach(const Sheet& s, uint32_t kind, uint32_t row, int depth, std::vector<s
 }
 
 int List(int argc, char** argv) {
-  if (argc != 1) return ToolError("usage: q7tool acb list SHEET.acb");
+  if (argc != 1) return ToolUsageError("acb", "list");
   Bytes bytes;
   std::string error;
-  if (!ToolReadFile(argv[0], &bytes, &error)) return ToolError("acb list: %s", error.c_str());
+  if (!ToolReadGameFile(argv[0], &bytes, &error)) return ToolError("acb list: %s", error.c_str());
   // The game's reader decides whether the sheet loads at all.
   CriAtomTblCsb csb;
   if (csb.Load(bytes.data(), bytes.size(), false) != 1) {
@@ -214,10 +214,12 @@ int List(int argc, char** argv) {
 
 }  // namespace
 
-int AcbCommand(int argc, char** argv) {
+int AcbBuildCommand(int argc, char** argv) {
   ToolCaptureKitMessages();
-  if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return List(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "render") == 0) return AcbRenderCommand(argc - 1, argv + 1);
-  return ToolError("usage: q7tool acb build|list|render ...");
+  return Build(argc - 1, argv + 1);
+}
+
+int AcbListCommand(int argc, char** argv) {
+  ToolCaptureKitMessages();
+  return List(argc - 1, argv + 1);
 }

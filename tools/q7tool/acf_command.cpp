@@ -14,7 +14,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 int Build(int argc, char** argv) {
-  if (argc != 2) return ToolError("usage: q7tool acf build DESC OUT.acf");
+  if (argc != 2) return ToolUsageError("acf", "build");
   Bytes text;
   std::string error;
   if (!ToolReadFile(argv[0], &text, &error)) return ToolError("acf build: %s", error.c_str());
@@ -36,10 +36,10 @@ void Append(std::string* text, const char* format, Args... args) {
 }
 
 int List(int argc, char** argv) {
-  if (argc != 1) return ToolError("usage: q7tool acf list FILE.acf");
+  if (argc != 1) return ToolUsageError("acf", "list");
   Bytes bytes;
   std::string error;
-  if (!ToolReadFile(argv[0], &bytes, &error)) return ToolError("acf list: %s", error.c_str());
+  if (!ToolReadGameFile(argv[0], &bytes, &error)) return ToolError("acf list: %s", error.c_str());
   // The game's reader decides whether the file loads at all.
   CriAtomTblAcf acf;
   if (!acf.Load(bytes.data(), bytes.size())) {
@@ -90,9 +90,12 @@ int List(int argc, char** argv) {
 
 }  // namespace
 
-int AcfCommand(int argc, char** argv) {
+int AcfBuildCommand(int argc, char** argv) {
   ToolCaptureKitMessages();
-  if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return List(argc - 2, argv + 2);
-  return ToolError("usage: q7tool acf build|list ...");
+  return Build(argc - 1, argv + 1);
+}
+
+int AcfListCommand(int argc, char** argv) {
+  ToolCaptureKitMessages();
+  return List(argc - 1, argv + 1);
 }

@@ -12,7 +12,7 @@
 namespace {
 
 int Pack(int argc, char** argv) {
-  if (argc < 2) return ToolError("usage: q7tool awb pack OUT.awb IN.hca...");
+  if (argc < 2) return ToolUsageError("awb", "pack");
   std::vector<AwbWriterEntry> entries;
   std::string error;
   for (int i = 1; i < argc; ++i) {
@@ -28,9 +28,17 @@ int Pack(int argc, char** argv) {
 }
 
 int List(int argc, char** argv) {
-  if (argc != 1) return ToolError("usage: q7tool awb list BANK.awb");
+  if (argc != 1) return ToolUsageError("awb", "list");
+  // A bank is streamed from its file, as the sound library opens one; a bank in
+  // a "$CMP" container can only be expanded whole, and is read from memory.
+  bool compressed = false;
+  std::string error;
+  if (!ToolIsCompressedGameFile(argv[0], &compressed, &error)) return ToolError("awb list: %s", error.c_str());
+  std::vector<uint8_t> image;
+  if (compressed && !ToolReadGameFile(argv[0], &image, &error)) return ToolError("awb list: %s", error.c_str());
   AwbFileBinder binder;
-  AwbHandle* bank = AwbHandle::CreateFromFile(&binder, argv[0], nullptr, 0);
+  AwbHandle* bank = compressed ? AwbHandle::CreateOnMemory(image.data(), int64_t(image.size()), nullptr, 0)
+                               : AwbHandle::CreateFromFile(&binder, argv[0], nullptr, 0);
   if (bank == nullptr) return ToolError("awb list: %s: %s", argv[0], ToolLastKitMessage().c_str());
   // Reads complete at once; the bound only guards against a load that stops moving.
   int32_t status = kAwbStatusLoading;
@@ -70,9 +78,12 @@ int List(int argc, char** argv) {
 
 }  // namespace
 
-int AwbCommand(int argc, char** argv) {
+int AwbPackCommand(int argc, char** argv) {
   ToolCaptureKitMessages();
-  if (argc >= 2 && std::strcmp(argv[1], "pack") == 0) return Pack(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return List(argc - 2, argv + 2);
-  return ToolError("usage: q7tool awb pack|list ...");
+  return Pack(argc - 1, argv + 1);
+}
+
+int AwbListCommand(int argc, char** argv) {
+  ToolCaptureKitMessages();
+  return List(argc - 1, argv + 1);
 }

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "files/cmp_container.h"
+#include "files/file.h"
 #include "tool_common.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr const char* kUsage = "usage: q7tool cmp pack IN OUT [--block KB] [--codec N] | q7tool cmp unpack IN OUT";
 
 // 16 KB blocks keep every block within what the file server expands while reading.
 constexpr int32_t kDefaultBlockKB = 16;
@@ -33,16 +32,23 @@ bool ParseNumber(const char* text, int32_t low, int32_t high, int32_t* value) {
 }
 
 int Pack(int argc, char** argv) {
+  if (argc < 3) return ToolUsageError("cmp", "pack");
   int32_t blockKB = kDefaultBlockKB;
   int32_t codec = kCmpCodecBest;
+  bool prefix = false;
   for (int i = 3; i < argc; i += 2) {
-    if (i + 1 >= argc) return ToolError("%s", kUsage);
+    if (std::strcmp(argv[i], "--prefix") == 0) {
+      prefix = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) return ToolUsageError("cmp", "pack");
     if (std::strcmp(argv[i], "--block") == 0) {
       if (!ParseNumber(argv[i + 1], 0, 0xFFFF, &blockKB)) return ToolError("--block wants 0 to 65535 (KB)");
     } else if (std::strcmp(argv[i], "--codec") == 0) {
       if (!ParseNumber(argv[i + 1], 0, kCmpCodecBest, &codec)) return ToolError("--codec wants 0 to 8");
     } else {
-      return ToolError("%s", kUsage);
+      return ToolUsageError("cmp", "pack");
     }
   }
   Bytes input;
@@ -53,12 +59,15 @@ int Pack(int argc, char** argv) {
   size_t workSize = 0;
   CmpGetBufferSizes(&outSize, &workSize, codec, input.size());
   // Room for the header and the padding of small inputs.
-  Bytes out(outSize + 64);
+  // The prefix (a package's compressed form): its word, then zeros.
+  const size_t head = prefix ? size_t(kKtFilePrefixSize) : 0;
+  Bytes out(head + outSize + 64);
   Bytes work(workSize);
-  const size_t length =
-      CmpEncode(out.data(), out.size(), work.data(), work.size(), input.data(), input.size(), blockKB, codec);
+  const size_t length = CmpEncode(out.data() + head, out.size() - head, work.data(), work.size(), input.data(),
+                                  input.size(), blockKB, codec);
   if (length == 0) return ToolError("%s: codec %d cannot code this input", argv[1], codec);
-  if (!ToolWriteFile(argv[2], out.data(), length, &error)) return ToolError("%s", error.c_str());
+  for (int i = 0; i < 4 && prefix; ++i) out[size_t(i)] = uint8_t(kKtFileCompressedPackageMagic >> (8 * i));
+  if (!ToolWriteFile(argv[2], out.data(), head + length, &error)) return ToolError("%s", error.c_str());
   return 0;
 }
 
@@ -66,6 +75,11 @@ int Unpack(char** argv) {
   Bytes container;
   std::string error;
   if (!ToolReadFile(argv[1], &container, &error)) return ToolError("%s", error.c_str());
+  // The compressed-package prefix, when there is one, stays out of the container.
+  if (container.size() >= size_t(kKtFilePrefixSize) &&
+      (container[0] | (container[1] << 8) | (container[2] << 16) | (uint32_t(container[3]) << 24)) ==
+          kKtFileCompressedPackageMagic)
+    container.erase(container.begin(), container.begin() + kKtFilePrefixSize);
   uint32_t expanded = 0;
   uint32_t workSize = 0;
   if (!CmpGetSizes(&expanded, &workSize, container.data(), container.size()))
@@ -83,8 +97,10 @@ int Unpack(char** argv) {
 
 }  // namespace
 
-int CmpCommand(int argc, char** argv) {
-  if (argc >= 4 && std::strcmp(argv[1], "pack") == 0) return Pack(argc - 1, argv + 1);
-  if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return Unpack(argv + 1);
-  return ToolError("%s", kUsage);
+// argv[0] is the verb, as in the old group dispatch's argv + 1.
+int CmpPackCommand(int argc, char** argv) { return Pack(argc, argv); }
+
+int CmpUnpackCommand(int argc, char** argv) {
+  if (argc != 3) return ToolUsageError("cmp", "unpack");
+  return Unpack(argv);
 }

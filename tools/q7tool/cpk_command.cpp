@@ -12,10 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "files/cpk_file_reader.h"
-#include "formats/cpk_archive.h"
-#include "formats/cpk_mount.h"
-#include "formats/crilayla.h"
+#include "tool_archive_file.h"
 #include "writers/cpk_writer.h"
 #include "tool_common.h"
 
@@ -24,101 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// An archive file mounted the way the game binds one: the file block reader
-// under the mount sequence, stepped through every state to "mounted". Entries
-// are then found through the mount's analyzer and read with the same reader.
-class ArchiveFile {
- public:
-  ~ArchiveFile() {
-    mount_.Unmount();
-  }
-
-  // `states`, when given, receives each mount state the sequence passed.
-  bool Open(const std::string& path, std::vector<int32_t>* states, std::string* error) {
-    path_ = path;
-    platform::FileResult result = platform::FileResult::kOk;
-    file_ = platform::OpenFile(path.c_str(), &result);
-    if (file_ == nullptr) {
-      *error = path + ": " + platform::FileResultName(result);
-      return false;
-    }
-    reader_.emplace(file_.get());
-    mount_.SetReadUnit(2048);
-    if (mount_.Start(&*reader_, 0, path_.c_str()) == 0) return Fail(error, "the archive cannot be mounted");
-    // Reads complete at once, so every step moves on; the bound only guards
-    // against a sequence that stops moving.
-    int32_t state = mount_.GetState();
-    if (states != nullptr) states->push_back(state);
-    for (int32_t steps = 0; steps < 64 && !IsFinal(state); ++steps) {
-      mount_.Step();
-      if (mount_.GetState() == state) continue;
-      state = mount_.GetState();
-      if (states != nullptr) states->push_back(state);
-    }
-    if (state != kCpkStateMounted) return Fail(error, "not a readable CPK archive");
-    return true;
-  }
-
-  // The entry's bytes as the game's loader hands them out: read whole, then
-  // expanded when its stored size differs from its extracted size. The image is
-  // kept apart from the output: in place, an image whose data starts with bytes
-  // that do not compress would be overwritten before it is read.
-  bool ReadEntry(const CpkFileInfo& info, Bytes* out, std::string* error) {
-    Bytes stored(info.stored_size);
-    if (!stored.empty() && (!reader_->RequestRead(info.position, stored.data(), stored.size()) ||
-                            reader_->GetStatus() != CpkBlockReader::kStatusComplete ||
-                            reader_->GetLoadedSize() != stored.size())) {
-      *error = "read error";
-      return false;
-    }
-    if (info.extracted_size == info.stored_size) {
-      out->swap(stored);
-      return true;
-    }
-    out->assign(info.extracted_size, 0);
-    const int64_t decoded = CriFsDecodeCompressed(&device_, analyzer().GetCodec(), stored.data(),
-                                                  static_cast<int64_t>(stored.size()), out->data(), info.extracted_size);
-    if (decoded != static_cast<int64_t>(info.extracted_size)) {
-      *error = WithKitMessage("does not expand");
-      return false;
-    }
-    return true;
-  }
-
-  const CpkAnalyzer& analyzer() const { return mount_.GetAnalyzer(); }
-
- private:
-  static bool IsFinal(int32_t state) {
-    return state == kCpkStateMounted || state == kCpkStateFailed || state == kCpkStateIdle;
-  }
-
-  static std::string WithKitMessage(const std::string& text) {
-    const std::string kit = ToolLastKitMessage();
-    return text + (kit.empty() ? "" : " (" + kit + ")");
-  }
-
-  bool Fail(std::string* error, const std::string& text) {
-    *error = path_ + ": " + WithKitMessage(text);
-    return false;
-  }
-
-  std::string path_;
-  std::unique_ptr<platform::File> file_;
-  std::optional<CpkFileReader> reader_;
-  CpkMount mount_;
-  CriFsDecodeDevice device_;
-};
-
-std::string EntryPath(const CpkFileInfo& info) {
-  if (info.file_name == nullptr) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "%05d.bin", info.id);
-    return name;
-  }
-  const std::string dir = info.dir_name != nullptr ? info.dir_name : "";
-  return dir.empty() ? info.file_name : dir + "/" + info.file_name;
-}
 
 // A path from the archive, made safe to put under the output folder: relative,
 // with no ".." and no empty component. Empty when it is none of these.
@@ -139,7 +41,7 @@ std::string SafeRelativePath(const std::string& path) {
 }
 
 int Pack(int argc, char** argv) {
-  if (argc < 2) return ToolError("usage: q7tool cpk pack DIR OUT.cpk [--compress] [--align N] [--ids]");
+  if (argc < 2) return ToolUsageError("cpk", "pack");
   const std::string dir = argv[0];
   const std::string out_path = argv[1];
   CpkWriterOptions options;
@@ -184,10 +86,14 @@ int Pack(int argc, char** argv) {
 }
 
 int List(int argc, char** argv) {
-  const bool verbose = argc >= 1 && std::strcmp(argv[0], "--verbose") == 0;
-  if (verbose) --argc, ++argv;
-  if (argc != 1) return ToolError("usage: q7tool cpk list [--verbose] ARCHIVE");
-  ArchiveFile archive;
+  // --verbose before or after the archive's name.
+  const bool verbose = argc == 2 && (std::strcmp(argv[0], "--verbose") == 0 || std::strcmp(argv[1], "--verbose") == 0);
+  if (verbose) {
+    if (std::strcmp(argv[0], "--verbose") == 0) ++argv;
+    --argc;
+  }
+  if (argc != 1) return ToolUsageError("cpk", "list");
+  ToolArchiveFile archive;
   std::vector<int32_t> states;
   std::string error;
   if (!archive.Open(argv[0], verbose ? &states : nullptr, &error)) return ToolError("%s", error.c_str());
@@ -206,14 +112,14 @@ int List(int argc, char** argv) {
       return ToolError("%s: entry %u is damaged (%s)", argv[0], n, ToolLastKitMessage().c_str());
     }
     std::printf("%8d %12u %12u  %s\n", info.id, info.extracted_size, info.stored_size,
-                info.file_name != nullptr ? EntryPath(info).c_str() : "-");
+                info.file_name != nullptr ? ToolArchiveEntryPath(info).c_str() : "-");
   }
   return 0;
 }
 
 int Unpack(int argc, char** argv) {
-  if (argc != 2) return ToolError("usage: q7tool cpk unpack ARCHIVE DIR");
-  ArchiveFile archive;
+  if (argc != 2) return ToolUsageError("cpk", "unpack");
+  ToolArchiveFile archive;
   std::string error;
   if (!archive.Open(argv[0], nullptr, &error)) return ToolError("%s", error.c_str());
   const CpkAnalyzer& analyzer = archive.analyzer();
@@ -226,7 +132,7 @@ int Unpack(int argc, char** argv) {
     if (analyzer.GetEntry(n, &info) != 1) {
       return ToolError("%s: entry %u is damaged (%s)", argv[0], n, ToolLastKitMessage().c_str());
     }
-    const std::string name = EntryPath(info);
+    const std::string name = ToolArchiveEntryPath(info);
     const std::string relative = SafeRelativePath(name);
     if (relative.empty()) return ToolError("%s: refusing the entry path \"%s\"", argv[0], name.c_str());
     const fs::path target = root / relative;
@@ -249,14 +155,16 @@ int Unpack(int argc, char** argv) {
 
 }  // namespace
 
-int CpkCommand(int argc, char** argv) {
+int CpkPackCommand(int argc, char** argv) { return Pack(argc - 1, argv + 1); }
+
+int CpkListCommand(int argc, char** argv) {
   ToolCaptureKitMessages();
-  // The mount takes its table buffers from the registered heap, as under the binder.
-  static const CpkUserHeap heap{[](void*, uint64_t size) { return std::malloc(size); },
-                                [](void*, void* block) { std::free(block); }, nullptr};
-  CpkRegisterUserHeap(&heap);
-  if (argc >= 2 && std::strcmp(argv[1], "pack") == 0) return Pack(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return List(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "unpack") == 0) return Unpack(argc - 2, argv + 2);
-  return ToolError("usage: q7tool cpk pack|list|unpack ...");
+  ToolRegisterArchiveHeap();
+  return List(argc - 1, argv + 1);
+}
+
+int CpkUnpackCommand(int argc, char** argv) {
+  ToolCaptureKitMessages();
+  ToolRegisterArchiveHeap();
+  return Unpack(argc - 1, argv + 1);
 }

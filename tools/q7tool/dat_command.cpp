@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: q7tool dat build IN.tsv OUT.dat | dat dump FILE.dat";
-
 int Build(int argc, char** argv) {
-  if (argc != 2) return ToolError("%s", kUsage);
+  if (argc != 2) return ToolUsageError("dat", "build");
   std::vector<uint8_t> source;
   std::string error;
   if (!ToolReadFile(argv[0], &source, &error)) return ToolError("%s", error.c_str());
@@ -28,10 +26,10 @@ int Build(int argc, char** argv) {
 }
 
 int Dump(int argc, char** argv) {
-  if (argc != 1) return ToolError("%s", kUsage);
+  if (argc != 1) return ToolUsageError("dat", "dump");
   std::vector<uint8_t> image;
   std::string error;
-  if (!ToolReadFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
+  if (!ToolReadGameFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
   DataTable table;
   if (!table.Parse(image.data(), image.size())) {
     return ToolError("%s: not a data table, or a damaged one", argv[0]);
@@ -43,8 +41,5 @@ int Dump(int argc, char** argv) {
 
 }  // namespace
 
-int DatCommand(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "dump") == 0) return Dump(argc - 2, argv + 2);
-  return ToolError("%s", kUsage);
-}
+int DatBuildCommand(int argc, char** argv) { return Build(argc - 1, argv + 1); }
+int DatDumpCommand(int argc, char** argv) { return Dump(argc - 1, argv + 1); }

@@ -162,7 +162,11 @@ int Info(char** argv) {
   Bytes stream;
   HcaHeader header;
   std::string error;
-  if (!ReadHeader(argv[1], &stream, &header, &error)) return ToolError("%s", error.c_str());
+  // Read as the game reads a file: a "$CMP" container is expanded first.
+  if (!ToolReadGameFile(argv[1], &stream, &error)) return ToolError("%s", error.c_str());
+  const int32_t parsed = HcaHeader::Parse(stream.data(), stream.size(), &header);
+  if (parsed != kHcaHeaderOk)
+    return ToolError("%s: not a valid HCA stream (header result %d)", argv[1], parsed);
   char line[256];
   std::string text;
   auto add = [&](int length) {

@@ -19,8 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr const char* kUsage = "usage: q7tool ktc pack DIR OUT.ktc [--lz] | ktc list PKG | ktc unpack PKG DIR";
-
 // What the engine's index can hold (its prefix and companion-name buffers).
 bool CheckLimits(const KtcNode& node, size_t prefixLength, std::string* error) {
   for (const KtcNode& child : node.children) {
@@ -72,7 +70,7 @@ bool ReadTree(const fs::path& dir, int depth, KtcNode* node, std::string* error)
 }
 
 int Pack(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return ToolError("%s", kUsage);
+  if (argc < 2 || argc > 3) return ToolUsageError("ktc", "pack");
   KtcWriterOptions options;
   if (argc == 3) {
     if (std::strcmp(argv[2], "--lz") != 0) return ToolError("ktc pack: unknown option \"%s\"", argv[2]);
@@ -125,14 +123,14 @@ void PrintTree(const KtcNode& node, int depth) {
 }
 
 bool Open(const char* path, Bytes* image, KtcNode* root, uint32_t* alignment, std::string* error) {
-  if (!ToolReadFile(path, image, error)) return false;
+  if (!ToolReadGameFile(path, image, error)) return false;
   if (KtcRead(image->data(), image->size(), root, alignment, error)) return true;
   *error = std::string(path) + ": " + *error;
   return false;
 }
 
 int List(int argc, char** argv) {
-  if (argc != 1) return ToolError("%s", kUsage);
+  if (argc != 1) return ToolUsageError("ktc", "list");
   Bytes image;
   KtcNode root;
   uint32_t alignment = 0;
@@ -163,29 +161,12 @@ struct Unpacker {
   }
 
   bool Contents(const KtcNode& node, Bytes* out) {
-    out->clear();
-    // The engine's limits: entries are int32-sized, and no LZ stream expands beyond 33 times its length.
-    if (node.size > 0x7FFFFFFFu || (node.type == kPackageRecordLz && node.size > uint64_t(node.stored_size) * 33)) {
-      return Fail("\"" + node.name + "\": the entry claims a size it cannot have");
-    }
-    if (node.type == kPackageRecordStored) {
-      out->assign(node.data.begin(), node.data.begin() + node.size);
-      return true;
-    }
-    if (node.type == kPackageRecordLz) {
-      out->assign(node.size, 0);
-      const int32_t written = Lz8Decode(out->data(), out->size(), node.data.data(), node.data.size());
-      if (written < 0) return Fail("\"" + node.name + "\": damaged LZ entry");
-      // As the engine does: a stream that ends early leaves zeros.
-      std::fill(out->begin() + written, out->end(), 0);
-      return true;
-    }
     // Next to the package, under the name the engine loads.
-    const std::string path = package + node.separate_name;
-    std::string readError;
-    if (!ToolReadFile(path, out, &readError)) return Fail("\"" + node.name + "\": separate file " + readError);
-    if (out->size() > node.size) return Fail("\"" + node.name + "\": " + path + " is larger than its entry");
-    out->resize(node.size, 0);
+    const ToolPackageFileReader separate = [&](const std::string& name, Bytes* bytes, std::string* reason) {
+      return ToolReadFile(package + name, bytes, reason);
+    };
+    std::string reason;
+    if (!ToolPackageEntryBytes(node, separate, out, &reason)) return Fail(reason);
     return true;
   }
 
@@ -214,7 +195,7 @@ struct Unpacker {
 };
 
 int Unpack(int argc, char** argv) {
-  if (argc != 2) return ToolError("%s", kUsage);
+  if (argc != 2) return ToolUsageError("ktc", "unpack");
   Bytes image;
   KtcNode tree;
   std::string error;
@@ -231,9 +212,42 @@ int Unpack(int argc, char** argv) {
 
 }  // namespace
 
-int KtcCommand(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "pack") == 0) return Pack(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return List(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "unpack") == 0) return Unpack(argc - 2, argv + 2);
-  return ToolError("%s", kUsage);
+bool ToolPackageEntryBytes(const KtcNode& node, const ToolPackageFileReader& separate, std::vector<uint8_t>* out,
+                           std::string* error) {
+  out->clear();
+  // The engine's limits: entries are int32-sized, and no LZ stream expands beyond 33 times its length.
+  if (node.size > 0x7FFFFFFFu || (node.type == kPackageRecordLz && node.size > uint64_t(node.stored_size) * 33)) {
+    *error = "\"" + node.name + "\": the entry claims a size it cannot have";
+    return false;
+  }
+  if (node.type == kPackageRecordStored) {
+    out->assign(node.data.begin(), node.data.begin() + node.size);
+    return true;
+  }
+  if (node.type == kPackageRecordLz) {
+    out->assign(node.size, 0);
+    const int32_t written = Lz8Decode(out->data(), out->size(), node.data.data(), node.data.size());
+    if (written < 0) {
+      *error = "\"" + node.name + "\": damaged LZ entry";
+      return false;
+    }
+    // As the engine does: a stream that ends early leaves zeros.
+    std::fill(out->begin() + written, out->end(), 0);
+    return true;
+  }
+  std::string reason;
+  if (!separate(node.separate_name, out, &reason)) {
+    *error = "\"" + node.name + "\": separate file " + reason;
+    return false;
+  }
+  if (out->size() > node.size) {
+    *error = "\"" + node.name + "\": its separate file " + node.separate_name + " is larger than its entry";
+    return false;
+  }
+  out->resize(node.size, 0);
+  return true;
 }
+
+int KtcPackCommand(int argc, char** argv) { return Pack(argc - 1, argv + 1); }
+int KtcListCommand(int argc, char** argv) { return List(argc - 1, argv + 1); }
+int KtcUnpackCommand(int argc, char** argv) { return Unpack(argc - 1, argv + 1); }

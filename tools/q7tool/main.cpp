@@ -1,103 +1,170 @@
 // q7tool: writes and reads the game's data formats (test fixtures, the sample
-// game) and looks inside a data directory.
+// game) and looks inside a data directory. Every command is one row of the
+// table below; the help texts are made from it, and README's list of commands
+// is checked against them.
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "tool_common.h"
 
 namespace {
 
+// The hca group keeps its own dispatch: its handler wants the group's argv.
+int HcaVerb(int argc, char** argv) { return HcaCommand(argc + 1, argv - 1); }
+
+const ToolCommand kCommands[] = {
+    {"cpk", "pack", "DIR OUT.cpk [--compress] [--align N] [--ids]",
+     "archive every file under DIR (--ids: IDs in path order)", CpkPackCommand},
+    {"cpk", "list", "ARCHIVE [--verbose]", "the entries: ID, size, stored size, path (--verbose: mount states)",
+     CpkListCommand},
+    {"cpk", "unpack", "ARCHIVE DIR", "extract every entry under DIR, expanding compressed ones", CpkUnpackCommand},
+    {"cmp", "pack", "IN OUT [--block KB] [--codec N] [--prefix]",
+     "write IN as a \"$CMP\" container (blocks of 16 KB by default; codec 8, the default,\n"
+     "picks the smallest per block; --prefix: behind the compressed-package prefix)",
+     CmpPackCommand},
+    {"cmp", "unpack", "IN OUT", "expand a \"$CMP\" container (with or without the prefix)", CmpUnpackCommand},
+    {"ktc", "pack", "DIR OUT.ktc [--lz]", "package every file under DIR (--lz: LZ-code entries where it pays)",
+     KtcPackCommand},
+    {"ktc", "list", "PKG", "the package's tree: kind, storage, size, stored size, alignment", KtcListCommand},
+    {"ktc", "unpack", "PKG DIR", "write every entry under DIR (separate files are read next to PKG)",
+     KtcUnpackCommand},
+    {"srd", "dump", "FILE",
+     "the block tree of a resource container (tag, data size, child size), each item with\n"
+     "its type, name and contents as the game reads them (texture format, size, mip levels;\n"
+     "counts and names of the model items)",
+     SrdDumpCommand},
+    {"srd", "extract", "FILE.srd DIR", "every texture's top level as DIR/NAME.png (block-compressed formats decoded)",
+     SrdExtractCommand},
+    {"srd", "texture", "IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]",
+     "a container holding one texture (its levels in OUT.srdv)", SrdTextureCommand},
+    {"dat", "build", "IN.tsv OUT.dat",
+     "a data table from its text form: a header of \"name:type[count]\" cells,\n"
+     "then a row a line, cells separated by tabs, UTF-8",
+     DatBuildCommand},
+    {"dat", "dump", "FILE.dat", "the text form of a data table (what dat build reads)", DatDumpCommand},
+    {"stx", "build", "IN.txt OUT.stx [--entry-size N]",
+     "a text table from its text form: \"ID<TAB>text\" a line, UTF-8,\n"
+     "escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments",
+     StxBuildCommand},
+    {"stx", "dump", "FILE.stx", "the text form of a text table (what stx build reads)", StxDumpCommand},
+    {"utf", "dump", "FILE", "the columns and rows of an \"@UTF\" table", UtfDumpCommand},
+    {"hca", "encode", "IN.wav OUT.hca [--quality 1-5] [--loop START END] [--stereo-bands N]",
+     "encode a WAV (8/16/24/32-bit or float PCM) as an HCA stream\n"
+     "(quality 4 by default; the loop in samples, end exclusive)",
+     HcaVerb},
+    {"hca", "decode", "IN.hca OUT.wav", "decode an HCA stream to a 16-bit WAV", HcaVerb},
+    {"hca", "info", "IN.hca", "the stream's header: channels, rate, blocks, loop, bands", HcaVerb},
+    {"acf", "build", "DESC OUT.acf",
+     "a sound settings file from its text form (categories, selectors,\n"
+     "game variables, the DSP bus setting; see acf_writer.h)",
+     AcfBuildCommand},
+    {"acf", "list", "FILE.acf", "the settings file's categories, selectors, variables and DSP settings",
+     AcfListCommand},
+    {"awb", "pack", "OUT.awb IN.hca...", "a wave bank of the given streams (IDs 0, 1, ... in order)", AwbPackCommand},
+    {"awb", "list", "BANK.awb", "the waveforms of a wave bank: id, position, size", AwbListCommand},
+    {"acb", "build", "DESC OUT.acb", "a cue sheet from its text description of cues and their tracks",
+     AcbBuildCommand},
+    {"acb", "list", "SHEET.acb",
+     "the cues of a cue sheet: id, name, length in ms (or \"endless\"), kind\n"
+     "and the waveforms it can play",
+     AcbListCommand},
+    {"acb", "render", "SHEET.acb CUE OUT.wav [--acf FILE] [--awb FILE] [--seconds N]",
+     "play a cue (name or id) through the sound library into a WAV file\n"
+     "(the wave bank SHEET.awb beside it unless --awb; --seconds for a cue without end)",
+     AcbRenderCommand},
+    {"check", "", "DATA_DIR",
+     "read every file of a data directory as the game would: each archive (*.cpk) mounted,\n"
+     "every entry read, packages opened, and resource containers, tables, sound banks and\n"
+     "HCA streams parsed; one line per failing file, then \"checked N files, M failed\"",
+     CheckCommand},
+};
+
+std::string UsageLine(const ToolCommand& command) {
+  std::string line = std::string("q7tool ") + command.group;
+  if (*command.verb != '\0') line += std::string(" ") + command.verb;
+  return line + " " + command.usage;
+}
+
+// `group` null: every command.
+void PrintCommands(FILE* out, const char* group) {
+  for (const ToolCommand& command : kCommands) {
+    if (group != nullptr && std::strcmp(group, command.group) != 0) continue;
+    std::fprintf(out, "  %s\n", UsageLine(command).c_str());
+    for (const char* line = command.summary; *line != '\0';) {
+      const char* end = std::strchr(line, '\n');
+      const size_t length = end != nullptr ? size_t(end - line) : std::strlen(line);
+      std::fprintf(out, "      %.*s\n", int(length), line);
+      line += length + (end != nullptr ? 1 : 0);
+    }
+  }
+}
+
 int PrintHelp(FILE* out) {
   std::fprintf(out,
-               "Usage: q7tool <command> [arguments]\n"
+               "Usage: q7tool <group> <verb> [arguments]   (q7tool <group> --help: that group only)\n"
+               "Game files are read as the game reads them: \"$CMP\" containers are expanded first.\n"
                "\n"
-               "Commands:\n"
-               "  acb build DESC OUT.acb\n"
-               "                  a cue sheet from its text description of cues and their tracks\n"
-               "  acb list SHEET.acb\n"
-               "                  the cues of a cue sheet: id, name, length in ms (or \"endless\"), kind\n"
-               "                  and the waveforms it can play\n"
-               "  acb render SHEET.acb CUE OUT.wav [--acf FILE] [--awb FILE] [--seconds N]\n"
-               "                  play a cue (name or id) through the sound library into a WAV file\n"
-               "                  (the wave bank SHEET.awb beside it unless --awb; --seconds for a cue\n"
-               "                  without end)\n"
-               "  acf build DESC OUT.acf\n"
-               "                  a sound settings file from its text form (categories, selectors,\n"
-               "                  game variables, the DSP bus setting; see acf_writer.h)\n"
-               "  acf list FILE.acf\n"
-               "                  the settings file's categories, selectors, variables and DSP settings\n"
-               "  awb pack OUT.awb IN.hca...\n"
-               "                  a wave bank of the given streams (IDs 0, 1, ... in order)\n"
-               "  awb list BANK.awb\n"
-               "                  the waveforms of a wave bank: id, position, size\n"
-               "  cmp pack IN OUT [--block KB] [--codec N]\n"
-               "                  write IN as a \"$CMP\" container (blocks of 16 KB by default;\n"
-               "                  codec 8, the default, picks the smallest per block)\n"
-               "  cmp unpack IN OUT\n"
-               "                  expand a \"$CMP\" container\n"
-               "  cpk pack DIR OUT.cpk [--compress] [--align N] [--ids]\n"
-               "                  archive every file under DIR (--ids: IDs in path order)\n"
-               "  cpk list ARCHIVE [--verbose]\n"
-               "                  the entries: ID, size, stored size, path (--verbose: mount states)\n"
-               "  cpk unpack ARCHIVE DIR\n"
-               "                  extract every entry under DIR, expanding compressed ones\n"
-               "  dat build IN.tsv OUT.dat\n"
-               "                  a data table from its text form: a header of \"name:type[count]\" cells,\n"
-               "                  then a row a line, cells separated by tabs, UTF-8\n"
-               "  dat dump FILE.dat\n"
-               "                  the text form of a data table (what dat build reads)\n"
-               "  hca encode IN.wav OUT.hca [--quality 1-5] [--loop START END] [--stereo-bands N]\n"
-               "                  encode a WAV (8/16/24/32-bit or float PCM) as an HCA stream\n"
-               "                  (quality 4 by default; the loop in samples, end exclusive)\n"
-               "  hca decode IN.hca OUT.wav\n"
-               "                  decode an HCA stream to a 16-bit WAV\n"
-               "  hca info IN.hca  the stream's header: channels, rate, blocks, loop, bands\n"
-               "  ktc pack DIR OUT.ktc [--lz]\n"
-               "                  package every file under DIR (--lz: LZ-code entries where it pays)\n"
-               "  ktc list PKG    the package's tree: kind, storage, size, stored size, alignment\n"
-               "  ktc unpack PKG DIR\n"
-               "                  write every entry under DIR (separate files are read next to PKG)\n"
-               "  srd dump FILE   the block tree of a resource container: tag, data size, child size;\n"
-               "                  item blocks with their type and name\n"
-               "  srd texture IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]\n"
-               "                  a container holding one texture (its levels in OUT.srdv)\n"
-               "  stx build IN.txt OUT.stx [--entry-size N]\n"
-               "                  a text table from its text form: \"ID<TAB>text\" a line, UTF-8,\n"
-               "                  escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments\n"
-               "  stx dump FILE.stx\n"
-               "                  the text form of a text table (what stx build reads)\n"
-               "  utf dump FILE   the columns and rows of an \"@UTF\" table\n"
-               "  help            this text\n");
+               "Commands:\n");
+  PrintCommands(out, nullptr);
   return 0;
 }
 
-}  // namespace
+const ToolCommand* Find(const char* group, const char* verb) {
+  for (const ToolCommand& command : kCommands) {
+    if (std::strcmp(group, command.group) == 0 && std::strcmp(verb, command.verb) == 0) return &command;
+  }
+  return nullptr;
+}
 
-namespace {
+bool IsHelp(const char* word) {
+  return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0 || std::strcmp(word, "help") == 0;
+}
 
 int Run(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-      std::strcmp(argv[1], "help") == 0) {
-    return PrintHelp(stdout);
+  if (argc < 2 || IsHelp(argv[1])) return PrintHelp(stdout);
+  const char* group = argv[1];
+  bool known = false;
+  bool verbless = false;
+  for (const ToolCommand& command : kCommands) {
+    if (std::strcmp(group, command.group) != 0) continue;
+    known = true;
+    verbless = verbless || *command.verb == '\0';
   }
-  if (std::strcmp(argv[1], "cmp") == 0) return CmpCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "cpk") == 0) return CpkCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "dat") == 0) return DatCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "ktc") == 0) return KtcCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "srd") == 0) return SrdCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "stx") == 0) return StxCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "utf") == 0) return UtfCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "hca") == 0) return HcaCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "awb") == 0) return AwbCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "acb") == 0) return AcbCommand(argc - 1, argv + 1);
-  if (std::strcmp(argv[1], "acf") == 0) return AcfCommand(argc - 1, argv + 1);
-  std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", argv[1]);
-  PrintHelp(stderr);
-  return 2;
+  if (!known) {
+    std::fprintf(stderr, "q7tool: unknown command \"%s\"\n", group);
+    PrintHelp(stderr);
+    return 2;
+  }
+  if (argc >= 3 && IsHelp(argv[2])) {
+    PrintCommands(stdout, group);
+    return 0;
+  }
+  // A command without verbs takes its arguments straight after its name.
+  if (verbless) return Find(group, "")->handler(argc - 1, argv + 1);
+  if (argc < 3) {
+    std::fprintf(stderr, "q7tool %s: which one?\n", group);
+    PrintCommands(stderr, group);
+    return 2;
+  }
+  const ToolCommand* command = Find(group, argv[2]);
+  if (command == nullptr) {
+    std::fprintf(stderr, "q7tool %s: unknown verb \"%s\"\n", group, argv[2]);
+    PrintCommands(stderr, group);
+    return 2;
+  }
+  return command->handler(argc - 2, argv + 2);
 }
 
 }  // namespace
+
+int ToolUsageError(const char* group, const char* verb) {
+  const ToolCommand* command = Find(group, verb);
+  if (command == nullptr) return ToolError("usage: q7tool %s %s ...", group, verb);
+  ToolError("usage: %s", UsageLine(*command).c_str());
+  return 2;
+}
 
 int main(int argc, char** argv) {
   // A damaged file can claim sizes no machine has; say so instead of aborting.

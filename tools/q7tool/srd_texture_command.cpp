@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: q7tool srd texture IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]";
-
 bool ParseEncoding(const char* text, SrdTextureEncoding* out) {
   static const struct {
     const char* name;
@@ -35,7 +33,7 @@ bool ParseEncoding(const char* text, SrdTextureEncoding* out) {
 
 // argv[0] is "texture".
 int SrdTextureCommand(int argc, char** argv) {
-  if (argc < 3) return ToolError("%s", kUsage);
+  if (argc < 3) return ToolUsageError("srd", "texture");
   const std::string input = argv[1], output = argv[2];
   SrdTextureEncoding encoding = SrdTextureEncoding::kRgba8;
   bool mips = false;
@@ -45,7 +43,8 @@ int SrdTextureCommand(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc) {
       if (!ParseEncoding(argv[++i], &encoding)) return ToolError("srd texture: unknown format \"%s\"", argv[i]);
     } else {
-      return ToolError("srd texture: unknown option \"%s\"\n%s", argv[i], kUsage);
+      ToolError("srd texture: unknown option \"%s\"", argv[i]);
+      return ToolUsageError("srd", "texture");
     }
   }
 

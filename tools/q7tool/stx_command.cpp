@@ -11,10 +11,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: q7tool stx build IN.txt OUT.stx [--entry-size N] | stx dump FILE.stx";
-
 int Build(int argc, char** argv) {
-  if (argc != 2 && argc != 4) return ToolError("%s", kUsage);
+  if (argc != 2 && argc != 4) return ToolUsageError("stx", "build");
   StxWriterOptions options;
   if (argc == 4) {
     if (std::strcmp(argv[2], "--entry-size") != 0) return ToolError("stx build: unknown option \"%s\"", argv[2]);
@@ -38,10 +36,10 @@ int Build(int argc, char** argv) {
 }
 
 int Dump(int argc, char** argv) {
-  if (argc != 1) return ToolError("%s", kUsage);
+  if (argc != 1) return ToolUsageError("stx", "dump");
   std::vector<uint8_t> image;
   std::string error;
-  if (!ToolReadFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
+  if (!ToolReadGameFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
   std::vector<StxEntry> entries;
   if (!StxRead(image.data(), image.size(), &entries, nullptr, &error)) {
     return ToolError("%s: %s", argv[0], error.c_str());
@@ -51,8 +49,5 @@ int Dump(int argc, char** argv) {
 
 }  // namespace
 
-int StxCommand(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "dump") == 0) return Dump(argc - 2, argv + 2);
-  return ToolError("%s", kUsage);
-}
+int StxBuildCommand(int argc, char** argv) { return Build(argc - 1, argv + 1); }
+int StxDumpCommand(int argc, char** argv) { return Dump(argc - 1, argv + 1); }

@@ -4,7 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <climits>
 
+#include "files/cmp_codecs.h"
+#include "files/file.h"
 #include "formats/cri_error.h"
 
 namespace {
@@ -53,9 +57,117 @@ bool ToolWriteFile(const std::string& path, const uint8_t* data, size_t size, st
   return written && closed;
 }
 
+namespace {
+
+// The file server's limits on one block of a compressed file (file_server.cpp):
+// what it expands at most, and the longest chunk our codecs make of that.
+constexpr uint64_t kBlockExpandedMax = 17408;
+constexpr uint64_t kLzChunkMax = kCmpChunkHeaderSize + kBlockExpandedMax + (kBlockExpandedMax + 126) / 127;
+constexpr uint64_t kBlockLengthMax = 2 * kCmpChunkHeaderSize + 4 * 256 + kLzChunkMax;
+
+uint32_t ReadBe32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The file's kind as the file server learns it from the first sector: the
+// game's own header check decides, not a guess of ours.
+bool ParseFirstSector(const uint8_t* bytes, size_t size, KtFile* file) {
+  uint8_t sector[kKtFileHeaderSize] = {};
+  if (size > 0) std::memcpy(sector, bytes, std::min<size_t>(size, sizeof(sector)));
+  file->SetSize(int32_t(std::min<size_t>(size, INT32_MAX)), 0);
+  return file->ParseHeader(sector);
+}
+
+bool BlockFault(std::string* error, const char* what, size_t position, uint64_t value) {
+  *error = "compressed block at byte " + std::to_string(position) + ": " + what + " (" + std::to_string(value) + ")";
+  return false;
+}
+
+}  // namespace
+
+bool ToolExpandGameFile(std::vector<uint8_t>* bytes, bool* expanded, std::string* error) {
+  if (expanded != nullptr) *expanded = false;
+  KtFile file;
+  if (bytes->size() > size_t(INT32_MAX)) {
+    *error = "larger than the file server reads (2 GB)";
+    return false;
+  }
+  if (!ParseFirstSector(bytes->data(), bytes->size(), &file)) {
+    *error = "compressed container with a damaged header";
+    return false;
+  }
+  if (!file.IsBlockCompressed()) return true;
+  // As the load thread walks it: the prefix and the container header with its
+  // records skipped, then one block after the other until the content is whole.
+  const uint8_t* p = bytes->data();
+  const size_t n = bytes->size();
+  size_t at = n >= 4 && (p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)) == kKtFileCompressedPackageMagic
+                  ? size_t(kKtFilePrefixSize)
+                  : 0;
+  if (n < at + 32) return BlockFault(error, "container header cut short", 0, n);
+  at += 32 + 16 * size_t(p[at + 12]);
+  if (n < at) return BlockFault(error, "container header cut short", 0, n);
+  const uint64_t total = uint64_t(file.GetExpandedSize());
+  // No block expands more than this many times its length: a larger claim is a lie.
+  if (total > uint64_t(n) * (kBlockExpandedMax / kCmpChunkHeaderSize + 1))
+    return BlockFault(error, "the container claims more than its blocks can hold", 0, total);
+  std::vector<uint8_t> out(total);
+  std::vector<uint8_t> work((kLzChunkMax + 15) / 16 * 16);
+  uint64_t done = 0;
+  while (done < total) {
+    if (n - at < kCmpChunkHeaderSize) return BlockFault(error, "header runs past the end of the file", at, n - at);
+    const uint64_t expandedSize = ReadBe32(p + at + 4);
+    const uint64_t length = ReadBe32(p + at + 8);
+    if (length < kCmpChunkHeaderSize) return BlockFault(error, "length below its header", at, length);
+    if (length > kBlockLengthMax) return BlockFault(error, "length beyond any block", at, length);
+    if (expandedSize > kBlockExpandedMax) return BlockFault(error, "expanded size beyond a block", at, expandedSize);
+    if (done + expandedSize > total) return BlockFault(error, "expands past the content", at, expandedSize);
+    if (length > n - at) return BlockFault(error, "runs past the end of the file", at, length);
+    if (CmpDecodeChunk(out.data() + done, size_t(expandedSize), work.data(), work.size(), p + at, size_t(length)) == 0)
+      return BlockFault(error, "does not expand", at, length);
+    done += expandedSize;
+    at += length;
+  }
+  bytes->swap(out);
+  if (expanded != nullptr) *expanded = true;
+  return true;
+}
+
+bool ToolReadGameFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+  if (!ToolReadFile(path, out, error)) return false;
+  if (ToolExpandGameFile(out, nullptr, error)) return true;
+  *error = path + ": " + *error;
+  return false;
+}
+
+bool ToolIsCompressedGameFile(const std::string& path, bool* compressed, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  uint8_t sector[kKtFileHeaderSize];
+  const size_t got = std::fread(sector, 1, sizeof(sector), f);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    *error = path + ": read error";
+    return false;
+  }
+  KtFile file;
+  if (!ParseFirstSector(sector, got, &file)) {
+    *error = path + ": compressed container with a damaged header";
+    return false;
+  }
+  *compressed = file.IsBlockCompressed();
+  return true;
+}
+
 void ToolCaptureKitMessages() { CriErrorSetCallback(Capture, nullptr); }
 
 std::string ToolLastKitMessage() { return g_last_message; }
+
+void ToolClearKitMessage() { g_last_message.clear(); }
 
 int ToolPrint(const std::string& text, const char* command) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)

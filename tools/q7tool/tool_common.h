@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the q7tool commands: one-line errors, whole-file reads
 // and writes, and the kit's last message for error lines.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,20 +19,71 @@ int ToolPrint(const std::string& text, const char* command);
 // tool's own error line ("" when there was none).
 void ToolCaptureKitMessages();
 std::string ToolLastKitMessage();
+// Forgets the last message (before a read whose own message is wanted).
+void ToolClearKitMessage();
 
-// Command groups: argv[0] is the group's name.
-int CmpCommand(int argc, char** argv);
-int CpkCommand(int argc, char** argv);
-int DatCommand(int argc, char** argv);
-int KtcCommand(int argc, char** argv);
-int SrdCommand(int argc, char** argv);
-int StxCommand(int argc, char** argv);
-int UtfCommand(int argc, char** argv);
-int HcaCommand(int argc, char** argv);
-int AwbCommand(int argc, char** argv);
-int AcbCommand(int argc, char** argv);
-int AcfCommand(int argc, char** argv);
-// "srd texture" (argv[0] is "texture").
+// Game files as the game reads them: a "$CMP" container (bare, or behind the
+// 16-byte compressed-package prefix) is expanded the way the file server
+// expands it while loading; any other file comes back as it is.
+bool ToolReadGameFile(const std::string& path, std::vector<uint8_t>* out, std::string* error);
+// The same over bytes already in memory (an archive entry); `bytes` is replaced
+// by its expansion. `*expanded` (may be null) tells whether it was a container.
+bool ToolExpandGameFile(std::vector<uint8_t>* bytes, bool* expanded, std::string* error);
+// Whether the file is such a container, from its first sector only (for
+// commands that stream the files they read).
+bool ToolIsCompressedGameFile(const std::string& path, bool* compressed, std::string* error);
+
+// A package entry's bytes as the package index fills its block: stored bytes
+// copied, LZ entries expanded, separate files read through `separate` (given the
+// entry's separate name, which follows the package's own path).
+struct KtcNode;
+using ToolPackageFileReader =
+    std::function<bool(const std::string& name, std::vector<uint8_t>* out, std::string* error)>;
+bool ToolPackageEntryBytes(const KtcNode& node, const ToolPackageFileReader& separate, std::vector<uint8_t>* out,
+                           std::string* error);
+// A resource container with its companions (either may be null), checked as
+// the game loads one: its block structure, each top-level item through its class,
+// then the container loader; false with the first fault.
+bool ToolCheckResourceContainer(const uint8_t* srd, size_t srdSize, const uint8_t* srdi, size_t srdiSize,
+                                const uint8_t* srdv, size_t srdvSize, std::string* error);
+
+// One command of the tool. The handler gets argv[0] = the verb and its
+// arguments after it; the usage and summary are what --help prints.
+struct ToolCommand {
+  const char* group;
+  const char* verb;
+  const char* usage;    // the arguments, after "q7tool GROUP VERB"
+  const char* summary;  // one or more lines, '\n' between them
+  int (*handler)(int argc, char** argv);
+};
+// Prints "q7tool: usage: q7tool GROUP VERB USAGE" on standard error; returns 2.
+int ToolUsageError(const char* group, const char* verb);
+
+// The handlers (argv[0] is the verb).
+int CmpPackCommand(int argc, char** argv);
+int CmpUnpackCommand(int argc, char** argv);
+int CpkPackCommand(int argc, char** argv);
+int CpkListCommand(int argc, char** argv);
+int CpkUnpackCommand(int argc, char** argv);
+int DatBuildCommand(int argc, char** argv);
+int DatDumpCommand(int argc, char** argv);
+int KtcPackCommand(int argc, char** argv);
+int KtcListCommand(int argc, char** argv);
+int KtcUnpackCommand(int argc, char** argv);
+int SrdDumpCommand(int argc, char** argv);
+int SrdExtractCommand(int argc, char** argv);
 int SrdTextureCommand(int argc, char** argv);
-// "acb render" (argv[0] is "render"): plays a cue through the sound library into a WAV file.
+int StxBuildCommand(int argc, char** argv);
+int StxDumpCommand(int argc, char** argv);
+int UtfDumpCommand(int argc, char** argv);
+int AwbPackCommand(int argc, char** argv);
+int AwbListCommand(int argc, char** argv);
+int AcbBuildCommand(int argc, char** argv);
+int AcbListCommand(int argc, char** argv);
+int AcfBuildCommand(int argc, char** argv);
+int AcfListCommand(int argc, char** argv);
+int CheckCommand(int argc, char** argv);
+// "acb render": plays a cue through the sound library into a WAV file.
 int AcbRenderCommand(int argc, char** argv);
+// The hca group as one handler: argv[0] is "hca", argv[1] the verb.
+int HcaCommand(int argc, char** argv);

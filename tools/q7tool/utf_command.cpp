@@ -107,15 +107,15 @@ bool Dump(const uint8_t* bytes, size_t length, int depth) {
 
 }  // namespace
 
-int UtfCommand(int argc, char** argv) {
+int UtfDumpCommand(int argc, char** argv) {
   ToolCaptureKitMessages();
-  if (argc != 3 || std::strcmp(argv[1], "dump") != 0) return ToolError("usage: q7tool utf dump FILE");
+  if (argc != 2) return ToolUsageError("utf", "dump");
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ToolReadFile(argv[2], &bytes, &error)) return ToolError("%s", error.c_str());
+  if (!ToolReadGameFile(argv[1], &bytes, &error)) return ToolError("%s", error.c_str());
   if (!Dump(bytes.data(), bytes.size(), 0)) {
     std::fflush(stdout);
-    return ToolError("%s: not a readable \"@UTF\" table (%s)", argv[2], ToolLastKitMessage().c_str());
+    return ToolError("%s: not a readable \"@UTF\" table (%s)", argv[1], ToolLastKitMessage().c_str());
   }
   return 0;
 }
