@@ -1,13 +1,14 @@
 // Memory and system time of `q7tool hca encode` and `q7tool hca decode` run as
-// a person runs them, on streams of 1 and 60 minutes (stereo 48 kHz 16-bit
-// pink noise; an hour is 691 MB as WAV). No file of that size is made: this
-// process writes the WAV into a pipe,
-//   (this process) | q7tool hca encode /dev/stdin /dev/stdout | q7tool hca decode /dev/stdin /dev/null
-// and each tool's resource use is taken from wait4. Counters per tool: peak_MB
+// a person runs them, on streams of 1 and 60 minutes (stereo 48 kHz; an hour
+// is 691 MB as a 16-bit WAV). No file of that size is made: this process
+// writes the tool's input into a pipe and the output goes to /dev/null,
+//   (pink noise as WAV) | q7tool hca encode /dev/stdin /dev/null
+//   (an HCA stream)     | q7tool hca decode /dev/stdin /dev/null
+// and the tool's resource use is taken from wait4. Counters: peak_MB
 // (ru_maxrss; goal under 64 MB whatever the length, so the 1- and 60-minute
 // figures should match), user_s, sys_s and sys_share (system time of the total:
-// small when the tool reads and writes in large pieces). The hour takes a few
-// minutes of CPU, mostly the encoder's.
+// small when the tool reads and writes in large pieces). The hour's encode
+// takes about two minutes of CPU.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,12 +18,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "formats/hca_header.h"
+#include "writers/hca_encoder.h"
 
 extern char** environ;
 
@@ -126,34 +131,110 @@ void Report(benchmark::State& state, const char* tool, const Usage& usage) {
   state.counters[name + "_sys_share"] = usage.system / std::max(1e-9, usage.user + usage.system);
 }
 
-void BM_ToolStreamsAtConstantMemory(benchmark::State& state) {
+// A child spawned without copying this process (vfork) starts its life inside
+// this process's memory, and Linux counts that memory's peak in the child's
+// ru_maxrss: the peak is cleared first, so that what the child inherits is
+// this process's few megabytes of code and libraries, not the buffers that
+// earlier runs used.
+void ResetPeakRss() {
+  const int fd = open("/proc/self/clear_refs", O_WRONLY);
+  if (fd < 0) return;
+  const char five = '5';
+  if (write(fd, &five, 1) != 1) {
+    // Kernels without the reset report the larger figure; nothing else changes.
+  }
+  close(fd);
+}
+
+// Runs `q7tool hca <command> /dev/stdin /dev/null` with `feed` writing its
+// standard input from a child process of its own (the buffers it makes stay
+// out of this process, whose memory the next tool would inherit); the tool's
+// resource use, or a status of -1.
+template <typename Feed>
+Usage RunTool(const char* command, Feed feed) {
+  int in[2];
+  if (pipe(in) != 0) return Usage();
+  const int null_out = open("/dev/null", O_WRONLY);
+  ResetPeakRss();
+  const pid_t pid = Spawn({Q7TOOL_PATH, "hca", command, "/dev/stdin", "/dev/null"}, in[0], null_out, {in[0], in[1]});
+  close(in[0]);
+  close(null_out);
+  if (pid < 0) {
+    close(in[1]);
+    return Usage();
+  }
+  const pid_t feeder = fork();
+  if (feeder == 0) _exit(feed(in[1]) ? 0 : 1);
+  close(in[1]);
+  Usage usage = Wait(pid);
+  const Usage fed = feeder > 0 ? Wait(feeder) : Usage();
+  if (fed.status != 0) usage.status = -1;
+  return usage;
+}
+
+// An HCA stream of `frames` frames made quickly: the header of a stream that
+// long, then the blocks of ten seconds of pink noise over and over (each block
+// decodes by itself; the seams are only heard).
+bool WriteHcaStream(int fd, int64_t frames) {
+  std::vector<float> pink(size_t(kRate) * 10 * 2);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+  for (int c = 0; c < 2; ++c) {
+    double b[7] = {};
+    for (size_t i = 0; i < pink.size() / 2; ++i) {
+      const double w = white(random);
+      b[0] = 0.99886 * b[0] + w * 0.0555179;
+      b[1] = 0.99332 * b[1] + w * 0.0750759;
+      b[2] = 0.96900 * b[2] + w * 0.1538520;
+      b[3] = 0.86650 * b[3] + w * 0.3104856;
+      b[4] = 0.55000 * b[4] + w * 0.5329522;
+      b[5] = -0.7616 * b[5] - w * 0.0168980;
+      const double value = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+      b[6] = w * 0.115926;
+      pink[i * 2 + size_t(c)] = float(value * 0.08);
+    }
+  }
+  HcaStreamEncoder encoder;
+  std::vector<uint8_t> header, blocks;
+  if (!encoder.Start(frames, 2, kRate, HcaEncoderOptions(), &header) ||
+      !encoder.Write(pink.data(), int64_t(pink.size() / 2), &blocks) || blocks.empty())
+    return false;
+  HcaHeader parsed;
+  if (HcaHeader::Parse(header.data(), header.size(), &parsed) != kHcaHeaderOk) return false;
+  if (!WriteAll(fd, header.data(), header.size())) return false;
+  const size_t block_size = size_t(parsed.block_size);
+  const size_t cycle = blocks.size() / block_size;
+  for (int64_t b = 0; b < parsed.block_count;) {
+    const size_t first = size_t(b % int64_t(cycle));
+    const size_t n = size_t(std::min<int64_t>(int64_t(cycle - first), parsed.block_count - b));
+    if (!WriteAll(fd, blocks.data() + first * block_size, n * block_size)) return false;
+    b += int64_t(n);
+  }
+  return true;
+}
+
+void BM_ToolEncodeAtConstantMemory(benchmark::State& state) {
   const int64_t frames = int64_t(kRate) * 60 * state.range(0);
   signal(SIGPIPE, SIG_IGN);  // a tool that fails closes its pipe; the write reports it
   for (auto _ : state) {
-    int wav[2], hca[2];
-    if (pipe(wav) != 0 || pipe(hca) != 0) return state.SkipWithError("no pipe");
-    const std::vector<int> all = {wav[0], wav[1], hca[0], hca[1]};
-    const int null_out = open("/dev/null", O_WRONLY);
-    const pid_t encode = Spawn({Q7TOOL_PATH, "hca", "encode", "/dev/stdin", "/dev/stdout"}, wav[0], hca[1], all);
-    const pid_t decode = Spawn({Q7TOOL_PATH, "hca", "decode", "/dev/stdin", "/dev/null"}, hca[0], null_out, all);
-    close(wav[0]);
-    close(hca[0]);
-    close(hca[1]);
-    close(null_out);
-    if (encode < 0 || decode < 0) {
-      close(wav[1]);
-      return state.SkipWithError("q7tool did not start");
-    }
-    const bool written = WritePinkWav(wav[1], frames);
-    close(wav[1]);
-    const Usage encoded = Wait(encode);
-    const Usage decoded = Wait(decode);
-    if (!written || encoded.status != 0 || decoded.status != 0) return state.SkipWithError("a tool failed");
-    Report(state, "encode", encoded);
-    Report(state, "decode", decoded);
+    const Usage usage = RunTool("encode", [&](int fd) { return WritePinkWav(fd, frames); });
+    if (usage.status != 0) return state.SkipWithError("q7tool hca encode failed");
+    Report(state, "encode", usage);
   }
   state.counters["audio_minutes"] = double(state.range(0));
 }
-BENCHMARK(BM_ToolStreamsAtConstantMemory)->Arg(1)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ToolEncodeAtConstantMemory)->Arg(1)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_ToolDecodeAtConstantMemory(benchmark::State& state) {
+  const int64_t frames = int64_t(kRate) * 60 * state.range(0);
+  signal(SIGPIPE, SIG_IGN);
+  for (auto _ : state) {
+    const Usage usage = RunTool("decode", [&](int fd) { return WriteHcaStream(fd, frames); });
+    if (usage.status != 0) return state.SkipWithError("q7tool hca decode failed");
+    Report(state, "decode", usage);
+  }
+  state.counters["audio_minutes"] = double(state.range(0));
+}
+BENCHMARK(BM_ToolDecodeAtConstantMemory)->Arg(1)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
