@@ -1,10 +1,10 @@
 // Writes arbitrary bytes as compressed containers (blocks of 1 KB, each with
-// the smallest codec; and one whole block with the smallest LZ codec) and
-// checks that they expand to the same bytes without writing past the buffers.
-// The encoders search every codec for every block and are slow (a few MB/s,
-// far less under the sanitizers): inputs are cut to kMaxInput bytes, enough
-// for several blocks and for matches across the whole LZ window, so that the
-// target keeps a few hundred inputs a second.
+// the smallest codec; or one whole block with the smallest LZ code) and checks
+// that they expand to the same bytes without writing past the buffers. The
+// encoders try every codec on every block, and their match search is costly
+// under the fuzzer's comparison tracing: inputs are cut to kMaxInput bytes,
+// enough for two blocks and for matches across the whole 1023-byte LZ window,
+// so that the target keeps a few hundred inputs a second.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +20,7 @@ void Check(bool condition) {
 }
 
 constexpr uint8_t kGuard = 0xA5;
-constexpr size_t kMaxInput = 2304;
+constexpr size_t kMaxInput = 1100;
 constexpr size_t kGuardSize = 32;
 
 }  // namespace
@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> container(outSize);
   std::vector<uint8_t> work(workSize);
   std::vector<uint8_t> out(size + kGuardSize, kGuard);
+  // The first byte picks the setting (it is coded as data too): blocks of 1 KB
+  // with every block choosing among all codecs, or one block of the best LZ code.
   const int32_t settings[][2] = {{1, 8}, {0, 7}};
-  for (const auto& setting : settings) {
+  {
+    const auto& setting = settings[size > 0 ? data[0] & 1 : 0];
     const size_t length =
         CmpEncode(container.data(), container.size(), work.data(), work.size(), data, size, setting[0], setting[1]);
     Check(length >= 48 && length % 16 == 0);
