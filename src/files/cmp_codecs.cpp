@@ -84,15 +84,16 @@ int32_t LzDecode(const LzFormat& format, uint8_t* out, size_t capacity, const ui
 }
 
 // Positions of the window, chained per byte value, newest first: head_[v] is
-// the newest position holding v, previous_[p % window] the one before p with
-// the same value. Positions leave in order (EvictOldest), so a chain ends at
+// the newest position holding v, previous_[p & mask] the one before p with
+// the same value (mask + 1 is the window rounded up to a power of two). Positions leave in order (EvictOldest), so a chain ends at
 // the first position before the oldest one kept. A few KB per table instead of
 // a ring of the whole window for each byte value: the search is the same, the
 // encoder no longer allocates and touches a megabyte per chunk.
 class LzMatchTable {
  public:
-  explicit LzMatchTable(int32_t window) : window_(window) {
-    previous_ = new (std::nothrow) int32_t[size_t(window)];
+  explicit LzMatchTable(int32_t window) {
+    while (mask_ + 1 < window) mask_ = mask_ * 2 + 1;
+    previous_ = new (std::nothrow) int32_t[size_t(mask_) + 1];
     for (int32_t& head : head_) head = -1;
   }
   ~LzMatchTable() { delete[] previous_; }
@@ -103,9 +104,9 @@ class LzMatchTable {
   bool Empty(uint8_t value) const { return head_[value] < oldest_; }
 
   // Positions are added in increasing order; the slot a position takes held
-  // one a window older, which has left already.
+  // one at least a window older, which has left already.
   void Add(uint8_t value, int32_t position) {
-    previous_[position % window_] = head_[value];
+    previous_[position & mask_] = head_[value];
     head_[value] = position;
   }
 
@@ -118,7 +119,7 @@ class LzMatchTable {
     int32_t best = 1;
     *distance = 0;
     if (limit <= 1) return best;
-    for (int32_t c = head_[input[i]]; c >= oldest_; c = previous_[c % window_]) {
+    for (int32_t c = head_[input[i]]; c >= oldest_; c = previous_[c & mask_]) {
       int32_t len = 1;
       while (len < limit && input[i + size_t(len)] == input[size_t(c) + size_t(len)]) ++len;
       if (len > 2 && len > best) {
@@ -131,7 +132,7 @@ class LzMatchTable {
   }
 
  private:
-  int32_t window_;
+  int32_t mask_ = 0;
   int32_t oldest_ = 0;  // the oldest position still in the window
   int32_t* previous_ = nullptr;
   int32_t head_[256];
