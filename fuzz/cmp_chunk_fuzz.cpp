@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to every chunk decoder with a bounded output and work
 // buffer, checks that nothing is written past them, and that a chunk accepted
-// under its own tag decodes alike through the tag dispatch. The bytes are also
-// encoded by every codec and must come back unchanged.
+// under its own tag decodes alike through the tag dispatch. The bytes (their
+// first 1100) are also encoded by every codec and must come back unchanged.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ void Check(bool condition) {
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kMaxOutput = 64 * 1024;
 constexpr size_t kGuardSize = 32;
+constexpr size_t kMaxEncodeInput = 1100;
 
 using DecodeFn = int32_t (*)(uint8_t*, size_t, const uint8_t*, size_t);
 using EncodeFn = size_t (*)(uint8_t*, size_t, const uint8_t*, size_t);
@@ -86,6 +88,8 @@ void FuzzData(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxOutput) return 0;
   FuzzChunk(data, size);
-  FuzzData(data, size);
+  // The encoders' match search is costly under the fuzzer's comparison
+  // tracing: a little past the largest LZ window (1023 bytes) covers them.
+  FuzzData(data, std::min(size, kMaxEncodeInput));
   return 0;
 }

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the container decoder with output and work buffers
 // sized from the container's own size record (bounded), and checks that nothing
-// is written past them. The bytes are also written as containers, in blocks
-// and whole, and must come back unchanged.
+// is written past them. (Writing containers is cmp_encode_fuzz's: the encoder
+// is slow enough to make this target find little if every input went through it.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,6 @@ void Check(bool condition) {
 
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kMaxOutput = 256 * 1024;
-constexpr size_t kMaxInput = 64 * 1024;
 constexpr size_t kGuardSize = 32;
 
 void CheckGuard(const std::vector<uint8_t>& buffer, size_t from) {
@@ -42,29 +41,9 @@ void FuzzDecode(const uint8_t* data, size_t size) {
   CheckGuard(workBuffer, workCapacity);
 }
 
-void FuzzEncode(const uint8_t* data, size_t size) {
-  size_t outSize = 0;
-  size_t workSize = 0;
-  CmpGetBufferSizes(&outSize, &workSize, 8, size);
-  std::vector<uint8_t> container(outSize);
-  std::vector<uint8_t> work(workSize);
-  std::vector<uint8_t> out(size + kGuardSize, kGuard);
-  // Blocks of 1 KB with every block choosing, and one whole block of stored or LZ data.
-  const int32_t settings[][2] = {{1, 8}, {0, 7}};
-  for (const auto& setting : settings) {
-    const size_t length =
-        CmpEncode(container.data(), container.size(), work.data(), work.size(), data, size, setting[0], setting[1]);
-    Check(length >= 48 && length % 16 == 0);
-    Check(CmpDecode(out.data(), size, work.data(), work.size(), container.data(), length) == 1);
-    Check(size == 0 || std::memcmp(out.data(), data, size) == 0);
-    CheckGuard(out, size);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDecode(data, size);
-  if (size <= kMaxInput) FuzzEncode(data, size);
   return 0;
 }

@@ -96,5 +96,7 @@ int PlayCue(KtGame* game, const CuePlayRequest& request) {
   if (playback == kCriAtomExInvalidPlaybackId || status == kCriAtomExPlayerStatusError)
     return Fail("the cue did not play");
   if (timed_out && request.max_seconds <= 0.0) return Fail("the cue did not end in time");
-  return underruns == 0 ? 0 : 1;
+  // Late buffers depend on how busy the machine is, not on the cue: they are
+  // reported above and do not fail the run.
+  return 0;
 }

@@ -16,5 +16,6 @@ struct CuePlayRequest {
 // Runs frames of `game` until the cue has played to its end (or the time is
 // up), then stops the output and the sound system. Prints what it played and
 // the output's underrun count; returns the process's exit status: 0 when the
-// cue played to its end (or to the time limit) without an underrun.
+// cue played to its end (or to the time limit), whatever the underruns (they
+// depend on the machine's load).
 int PlayCue(KtGame* game, const CuePlayRequest& request);

@@ -83,50 +83,43 @@ int32_t LzDecode(const LzFormat& format, uint8_t* out, size_t capacity, const ui
   return o == n ? 1 : 0;
 }
 
-// Positions of the window, one ring per byte value, newest last.
-struct LzBucket {
-  int32_t count;
-  int32_t oldest;
-  int32_t next;
-};
-
+// Positions of the window, chained per byte value, newest first: head_[v] is
+// the newest position holding v, previous_[p & mask] the one before p with
+// the same value (mask + 1 is the window rounded up to a power of two). Positions leave in order (EvictOldest), so a chain ends at
+// the first position before the oldest one kept. A few KB per table instead of
+// a ring of the whole window for each byte value: the search is the same, the
+// encoder no longer allocates and touches a megabyte per chunk.
 class LzMatchTable {
  public:
-  explicit LzMatchTable(int32_t window) : window_(window) {
-    rings_ = new (std::nothrow) int32_t[size_t(256) * size_t(window)];
-    std::memset(buckets_, 0, sizeof(buckets_));
+  explicit LzMatchTable(int32_t window) {
+    while (mask_ + 1 < window) mask_ = mask_ * 2 + 1;
+    previous_ = new (std::nothrow) int32_t[size_t(mask_) + 1];
+    for (int32_t& head : head_) head = -1;
   }
-  ~LzMatchTable() { delete[] rings_; }
+  ~LzMatchTable() { delete[] previous_; }
   LzMatchTable(const LzMatchTable&) = delete;
   LzMatchTable& operator=(const LzMatchTable&) = delete;
 
-  bool Valid() const { return rings_ != nullptr; }
-  bool Empty(uint8_t value) const { return buckets_[value].count == 0; }
+  bool Valid() const { return previous_ != nullptr; }
+  bool Empty(uint8_t value) const { return head_[value] < oldest_; }
 
+  // Positions are added in increasing order; the slot a position takes held
+  // one at least a window older, which has left already.
   void Add(uint8_t value, int32_t position) {
-    LzBucket& b = buckets_[value];
-    _Ring(value)[b.next] = position;
-    b.next = (b.next + 1) % window_;
-    ++b.count;
+    previous_[position & mask_] = head_[value];
+    head_[value] = position;
   }
 
-  void EvictOldest(uint8_t value) {
-    LzBucket& b = buckets_[value];
-    --b.count;
-    b.oldest = (b.oldest + 1) % window_;
-  }
+  void EvictOldest(uint8_t /*value*/) { ++oldest_; }
 
   // Longest match at i (newest candidate wins ties); 1 when none of 3 or more.
   int32_t FindLongest(const uint8_t* input, size_t n, size_t i, int32_t longest, int32_t* distance) const {
-    const LzBucket& b = buckets_[input[i]];
     const size_t remaining = n - i;
     const int32_t limit = remaining < size_t(longest) + 1 ? int32_t(remaining) : longest;
     int32_t best = 1;
     *distance = 0;
     if (limit <= 1) return best;
-    const int32_t* ring = _Ring(input[i]);
-    for (int32_t k = 0; k < b.count; ++k) {
-      const int32_t c = ring[((b.next - 1 - k) % window_ + window_) % window_];
+    for (int32_t c = head_[input[i]]; c >= oldest_; c = previous_[c & mask_]) {
       int32_t len = 1;
       while (len < limit && input[i + size_t(len)] == input[size_t(c) + size_t(len)]) ++len;
       if (len > 2 && len > best) {
@@ -139,11 +132,10 @@ class LzMatchTable {
   }
 
  private:
-  int32_t* _Ring(uint8_t value) const { return rings_ + size_t(value) * size_t(window_); }
-
-  int32_t window_;
-  int32_t* rings_ = nullptr;
-  LzBucket buckets_[256];
+  int32_t mask_ = 0;
+  int32_t oldest_ = 0;  // the oldest position still in the window
+  int32_t* previous_ = nullptr;
+  int32_t head_[256];
 };
 
 // Writes (when out is not null) or only counts the payload; one routine for

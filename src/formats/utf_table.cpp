@@ -174,7 +174,11 @@ UtfTable* UtfTable::Create(const UtfAllocator* allocator, int32_t attribute, con
   table->allocator_ = *allocator;
   table->object_block_ = object_block;
 
-  const uint16_t columns = length > 25 ? UtfReadBe16(data + 24) : 0;
+  // The column count is believed once the layout holds that many columns: a
+  // claimed count alone would size (and clear) a block of up to 4 MB.
+  Layout layout{};
+  const bool whole = data != nullptr && ReadLayout(data, length, &layout) == LayoutError::kNone;
+  const uint16_t columns = whole ? layout.column_count : 0;
   // One entry at least: a table without columns is still a table.
   const uint32_t column_bytes = static_cast<uint32_t>(std::max<uint32_t>(columns, 1) * sizeof(UtfColumn));
   table->column_block_ = allocator->allocate(allocator->user, column_bytes, "@UTF2", 16, attribute);

@@ -21,10 +21,14 @@ namespace {
 struct SoundGlueState {
   bool initialized = false;
   CriAtomExAcb** acb_handles = nullptr;
+  // The glue's copy of each sheet loaded from memory (null for files, which the
+  // library owns): the library refers to the image until the sheet is released.
+  void** acb_images = nullptr;
   int32_t acb_handle_count = 0;
   CriAtomExVoicePool** pools = nullptr;
   int32_t pool_count = 0;
   bool acf_registered = false;
+  void* acf_image = nullptr;  // the copy of a settings file registered from memory
 };
 
 SoundGlueState& SoundGlue() {
@@ -40,6 +44,19 @@ void* SoundHeapAllocate(void* /*user*/, uint32_t size) {
 
 void SoundHeapFree(void* /*user*/, void* memory) {
   if (memory != nullptr) KtHeapFree(memory);
+}
+
+// A copy of a caller's image that lives as long as the library refers to it.
+void* CopyImage(const void* data, int32_t size) {
+  if (data == nullptr || size <= 0) return nullptr;
+  void* copy = KtHeapAlloc(kKtHeapMain, uint64_t(size), 16, kKtHeapBack);
+  if (copy != nullptr) std::memcpy(copy, data, size_t(size));
+  return copy;
+}
+
+void FreeImage(void** image) {
+  if (*image != nullptr) KtHeapFree(*image);
+  *image = nullptr;
 }
 
 void PollStep() {
@@ -149,12 +166,17 @@ bool InitSoundSystem() {
   if (handle_count > 0) {
     // "cri system sound acb handle"
     void* block = KtHeapAlloc(kKtHeapKernel, sizeof(CriAtomExAcb*) * handle_count, 16, kKtHeapBack);
-    if (block == nullptr) {
+    void* images = KtHeapAlloc(kKtHeapKernel, sizeof(void*) * handle_count, 16, kKtHeapBack);
+    if (block == nullptr || images == nullptr) {
+      if (block != nullptr) KtHeapFree(block);
+      if (images != nullptr) KtHeapFree(images);
       ShutdownSoundSystem();
       return false;
     }
     std::memset(block, 0, sizeof(CriAtomExAcb*) * handle_count);
+    std::memset(images, 0, sizeof(void*) * handle_count);
     sound.acb_handles = static_cast<CriAtomExAcb**>(block);
+    sound.acb_images = static_cast<void**>(images);
     sound.acb_handle_count = handle_count;
   }
   if (pool_count > 0) {
@@ -180,20 +202,24 @@ bool InitSoundSystem() {
 
 void ShutdownSoundSystem() {
   SoundGlueState& sound = SoundGlue();
+  // The sheets go before their images, and before the library ends.
+  for (int32_t i = 0; i < sound.acb_handle_count; ++i) ReleaseAcb(i);
   for (int32_t i = 0; i < sound.pool_count; ++i) {
     if (sound.pools[i] != nullptr) CriAtomExVoicePoolFree(sound.pools[i]);
   }
   if (sound.pools != nullptr) KtHeapFree(sound.pools);
   sound.pools = nullptr;
   sound.pool_count = 0;
-  // Cue sheets still in the pool are released with the library below.
   if (sound.acb_handles != nullptr) KtHeapFree(sound.acb_handles);
+  if (sound.acb_images != nullptr) KtHeapFree(sound.acb_images);
   sound.acb_handles = nullptr;
+  sound.acb_images = nullptr;
   sound.acb_handle_count = 0;
   if (sound.acf_registered) CriAtomExAcfUnregister();
   sound.acf_registered = false;
   CriAtomExDestroyStreamer();
   CriAtomExFinalize();
+  FreeImage(&sound.acf_image);
   CriAtomExSetReadInterface(nullptr);
   CriAtomExSetUserAllocator(nullptr, nullptr, nullptr);
   sound.initialized = false;
@@ -215,6 +241,7 @@ void ReleaseAcb(int32_t index) {
   CriAtomExAcb*& slot = SoundGlue().acb_handles[index];
   if (slot != nullptr) CriAtomExAcbRelease(slot);
   slot = nullptr;
+  FreeImage(&SoundGlue().acb_images[index]);
 }
 
 CriAtomExAcb* LoadAcbData(int32_t index, void* data, int32_t size, const char* awb_name) {
@@ -223,8 +250,17 @@ CriAtomExAcb* LoadAcbData(int32_t index, void* data, int32_t size, const char* a
   CriFsBinder* binder = nullptr;
   char awb[KtFileHandle::kPathSize];
   const bool has_awb = awb_name != nullptr && LocateSoundFile(awb_name, &binder, awb, sizeof(awb));
-  CriAtomExAcb* acb = CriAtomExAcbLoadAcbData(data, size, binder, has_awb ? awb : nullptr);
+  // The caller's bytes may go before the sheet does; the sheet gets a copy that
+  // the slot keeps until it is released.
+  void* image = CopyImage(data, size);
+  if (image == nullptr) return nullptr;
+  CriAtomExAcb* acb = CriAtomExAcbLoadAcbData(image, size, binder, has_awb ? awb : nullptr);
+  if (acb == nullptr) {
+    KtHeapFree(image);
+    return nullptr;
+  }
   SoundGlue().acb_handles[index] = acb;
+  SoundGlue().acb_images[index] = image;
   return acb;
 }
 
@@ -245,7 +281,15 @@ CriAtomExAcb* LoadAcbFile(int32_t index, const char* acb_name, const char* awb_n
 bool RegisterAcfData(void* data, int32_t size) {
   SoundGlueState& sound = SoundGlue();
   if (sound.acf_registered) return false;
-  if (!CriAtomExAcfRegisterAcfData(data, size)) return false;
+  // As with cue sheets: the library refers to the bytes until it lets them go.
+  void* image = CopyImage(data, size);
+  if (image == nullptr) return false;
+  if (!CriAtomExAcfRegisterAcfData(image, size)) {
+    KtHeapFree(image);
+    return false;
+  }
+  FreeImage(&sound.acf_image);
+  sound.acf_image = image;
   AttachDspBusSetting();
   sound.acf_registered = true;
   return true;
@@ -272,6 +316,7 @@ bool RegisterAcfFile(const char* name) {
 void UnregisterAcf() {
   CriAtomExAcfUnregister();
   SoundGlue().acf_registered = false;
+  FreeImage(&SoundGlue().acf_image);
 }
 
 bool IsAcfRegistered() { return SoundGlue().acf_registered; }

@@ -25,6 +25,8 @@ CriAtomExAcb* GetAcbHandle(int32_t index);  // null for -1, out of range or empt
 int32_t GetAcbHandleCount();
 void ReleaseAcb(int32_t index);
 // Loads into slot `index` (released first when occupied); the handle or null.
+// LoadAcbData and RegisterAcfData work on a copy of `data` that the glue keeps
+// until the sheet (the settings) is released: the caller's bytes may go at once.
 CriAtomExAcb* LoadAcbData(int32_t index, void* data, int32_t size, const char* awb_name);
 CriAtomExAcb* LoadAcbFile(int32_t index, const char* acb_name, const char* awb_name);
 bool RegisterAcfData(void* data, int32_t size);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "formats/hca_header.h"
 #include "formats/hca_tables.h"
@@ -337,13 +338,91 @@ float SampleValue(float value) {
 }
 float SampleValue(int16_t value) { return float(value) * (1.0f / 32768.0f); }
 
-template <typename Sample>
-bool Encode(const Sample* samples, int64_t frames, int32_t channels, int32_t sample_rate,
-            const HcaEncoderOptions& options, std::vector<uint8_t>* out, std::string* error) {
-  out->clear();
+}  // namespace
+
+// Block b covers source frames [b * 1024 - start drop, + 1024) and looks one
+// subframe further (its last subframe's window reaches into the next block).
+// The window keeps the frames from the next block's first on, planar.
+struct HcaStreamEncoder::State {
+  int64_t frames = 0;
+  int32_t channels = 0;
+  int64_t start_drop = 0;
+  int64_t blocks = 0;
+  int32_t block_size = 0;
+  int64_t next_block = 0;
+  int64_t received = 0;      // frames written so far
+  int64_t window_first = 0;  // source frame of window[c][0]
+  std::vector<float> window[kMaxEncoderChannels];
+  BlockEncoder* encoder = nullptr;
+
+  ~State() { delete encoder; }
+
+  int64_t BlockFirst(int64_t b) const { return b * kHcaSamplesPerBlock - start_drop; }
+  // Frames that must be in before block b can be coded.
+  int64_t Needed(int64_t b) const {
+    return std::min(frames, BlockFirst(b) + kHcaSamplesPerBlock + kHcaSamplesPerSubframe);
+  }
+
+  // Codes every block whose frames are in; appends them to *out.
+  bool Drain(std::vector<uint8_t>* out) {
+    float segment[2 * kHcaSamplesPerSubframe];
+    while (next_block < blocks && received >= Needed(next_block)) {
+      const int64_t b = next_block;
+      for (int32_t c = 0; c < channels; ++c) {
+        ChannelBlock* block = encoder->channel(c);
+        const float* source = window[c].data();
+        for (int32_t sub = 0; sub < kHcaSubframesPerBlock; ++sub) {
+          // The subframe's spectrum shapes its own output and the next subframe's.
+          const int64_t first = BlockFirst(b) + int64_t(sub) * kHcaSamplesPerSubframe;
+          for (int32_t i = 0; i < 2 * kHcaSamplesPerSubframe; ++i) {
+            const int64_t n = first + i;
+            segment[i] = n >= 0 && n < frames ? source[n - window_first] : 0.0f;
+          }
+          Analyze(segment, block->spectrum[sub]);
+        }
+      }
+      const size_t at = out->size();
+      if (!KtTryResize(out, at + size_t(block_size))) return false;
+      encoder->Encode(out->data() + at);
+      ++next_block;
+    }
+    // Frames before the next block's first are done with.
+    const int64_t keep_from = std::min(std::max<int64_t>(BlockFirst(next_block), window_first), received);
+    if (keep_from > window_first) {
+      const size_t drop = size_t(keep_from - window_first);
+      for (int32_t c = 0; c < channels; ++c) window[c].erase(window[c].begin(), window[c].begin() + ptrdiff_t(drop));
+      window_first = keep_from;
+    }
+    return true;
+  }
+
+  template <typename Sample>
+  bool Take(const Sample* samples, int64_t count, std::vector<uint8_t>* out, std::string* error) {
+    if (count < 0 || (count > 0 && samples == nullptr)) return Fail(error, "no samples");
+    if (count > frames - received) return Fail(error, "more samples than the stream's length");
+    const size_t held = window[0].size();
+    for (int32_t c = 0; c < channels; ++c) {
+      if (!KtTryResize(&window[c], held + size_t(count))) return Fail(error, "out of memory");
+      float* to = window[c].data() + held;
+      for (int64_t i = 0; i < count; ++i) to[i] = SampleValue(samples[i * channels + c]);
+    }
+    received += count;
+    if (!Drain(out)) return Fail(error, "out of memory");
+    return true;
+  }
+};
+
+HcaStreamEncoder::HcaStreamEncoder() = default;
+HcaStreamEncoder::~HcaStreamEncoder() { delete state_; }
+
+bool HcaStreamEncoder::Start(int64_t frames, int32_t channels, int32_t sample_rate, const HcaEncoderOptions& options,
+                             std::vector<uint8_t>* header_bytes, std::string* error) {
+  delete state_;
+  state_ = nullptr;
+  header_bytes->clear();
   if (channels < 1 || channels > kMaxEncoderChannels) return Fail(error, "channels must be 1 to 8");
   if (sample_rate < 1 || sample_rate > 0x7FFFFF) return Fail(error, "sample rate must be 1 to 8388607 Hz");
-  if (frames < 0 || (frames > 0 && samples == nullptr)) return Fail(error, "no samples");
+  if (frames < 0) return Fail(error, "no samples");
   // The block count is a signed 32-bit field.
   if (frames > int64_t(0x7FFFFFFF) * kHcaSamplesPerBlock - 2 * kHcaSamplesPerSubframe)
     return Fail(error, "too long for one stream");
@@ -398,38 +477,100 @@ bool Encode(const Sample* samples, int64_t frames, int32_t channels, int32_t sam
   }
   header.header_size = header.CanonicalSize();
   if (header.header_size <= 0 || header.header_size > 0xFFFF) return Fail(error, "the header does not fit");
-
-  const uint64_t size = uint64_t(header.header_size) + uint64_t(blocks) * uint64_t(block_size);
-  if (size > SIZE_MAX || !KtTryResize(out, size_t(size))) return Fail(error, "out of memory");
-  if (header.Write(out->data(), size_t(header.header_size)) != 0) {
-    out->clear();
+  if (!KtTryResize(header_bytes, size_t(header.header_size))) return Fail(error, "out of memory");
+  if (header.Write(header_bytes->data(), size_t(header.header_size)) != 0) {
+    header_bytes->clear();
     return Fail(error, "the header cannot be written");
   }
 
   HcaChannelType roles[kHcaMaxChannels];
   HcaChannelRoles(header, roles);
-  BlockEncoder* encoder = new (std::nothrow) BlockEncoder(channels, block_size, roles, header.base_bands);
-  if (encoder == nullptr) {
+  State* state = new (std::nothrow) State;
+  if (state != nullptr) state->encoder = new (std::nothrow) BlockEncoder(channels, block_size, roles, header.base_bands);
+  if (state == nullptr || state->encoder == nullptr) {
+    delete state;
+    header_bytes->clear();
+    return Fail(error, "out of memory");
+  }
+  state->frames = frames;
+  state->channels = channels;
+  state->start_drop = start_drop;
+  state->blocks = blocks;
+  state->block_size = block_size;
+  state_ = state;
+  if (error != nullptr) error->clear();
+  return true;
+}
+
+bool HcaStreamEncoder::Write(const float* samples, int64_t count, std::vector<uint8_t>* blocks, std::string* error) {
+  if (state_ == nullptr) return Fail(error, "not started");
+  return state_->Take(samples, count, blocks, error);
+}
+
+bool HcaStreamEncoder::WriteInt16(const int16_t* samples, int64_t count, std::vector<uint8_t>* blocks,
+                                  std::string* error) {
+  if (state_ == nullptr) return Fail(error, "not started");
+  return state_->Take(samples, count, blocks, error);
+}
+
+bool HcaStreamEncoder::Finish(std::vector<uint8_t>* blocks, std::string* error) {
+  if (state_ == nullptr) return Fail(error, "not started");
+  if (state_->received != state_->frames) return Fail(error, "fewer samples than the stream's length");
+  // Every frame is in: the blocks left are the tail (silence after the end).
+  if (!state_->Drain(blocks)) return Fail(error, "out of memory");
+  delete state_;
+  state_ = nullptr;
+  if (error != nullptr) error->clear();
+  return true;
+}
+
+int64_t HcaStreamEncoder::StreamSize() const {
+  return state_ == nullptr ? 0 : state_->blocks * state_->block_size;
+}
+
+namespace {
+
+// The whole signal at once: the stream encoder fed in pieces, so that its
+// window stays small, into one buffer sized up front.
+template <typename Sample>
+bool Encode(const Sample* samples, int64_t frames, int32_t channels, int32_t sample_rate,
+            const HcaEncoderOptions& options, std::vector<uint8_t>* out, std::string* error) {
+  out->clear();
+  if (frames > 0 && samples == nullptr) return Fail(error, "no samples");
+  HcaStreamEncoder encoder;
+  if (!encoder.Start(frames, channels, sample_rate, options, out, error)) return false;
+  const size_t header_size = out->size();
+  const uint64_t size = uint64_t(header_size) + uint64_t(encoder.StreamSize());
+  if (size > SIZE_MAX || !KtTryResize(out, size_t(size))) {
     out->clear();
     return Fail(error, "out of memory");
   }
-  float segment[2 * kHcaSamplesPerSubframe];
-  for (int64_t b = 0; b < blocks; ++b) {
-    for (int32_t c = 0; c < channels; ++c) {
-      ChannelBlock* block = encoder->channel(c);
-      for (int32_t s = 0; s < kHcaSubframesPerBlock; ++s) {
-        // The subframe's spectrum shapes its own output and the next subframe's.
-        const int64_t first = (b * kHcaSubframesPerBlock + s) * kHcaSamplesPerSubframe - start_drop;
-        for (int32_t i = 0; i < 2 * kHcaSamplesPerSubframe; ++i) {
-          const int64_t n = first + i;
-          segment[i] = n >= 0 && n < frames ? SampleValue(samples[n * channels + c]) : 0.0f;
-        }
-        Analyze(segment, block->spectrum[s]);
+  size_t at = header_size;
+  std::vector<uint8_t> blocks;
+  constexpr int64_t kPiece = 16 * kHcaSamplesPerBlock;
+  for (int64_t done = 0; done <= frames; done += kPiece) {
+    blocks.clear();
+    const int64_t n = std::min(kPiece, frames - done);
+    bool ok = true;
+    if (n > 0) {
+      if constexpr (std::is_same_v<Sample, float>) {
+        ok = encoder.Write(samples + done * channels, n, &blocks, error);
+      } else {
+        ok = encoder.WriteInt16(samples + done * channels, n, &blocks, error);
       }
     }
-    encoder->Encode(out->data() + header.header_size + b * block_size);
+    if (ok && done + kPiece > frames) ok = encoder.Finish(&blocks, error);
+    if (!ok || at + blocks.size() > out->size()) {
+      out->clear();
+      return ok ? Fail(error, "the blocks overran the stream") : false;
+    }
+    if (!blocks.empty()) std::memcpy(out->data() + at, blocks.data(), blocks.size());
+    at += blocks.size();
   }
-  delete encoder;
+  if (at != out->size()) {
+    out->clear();
+    return Fail(error, "the blocks fell short of the stream");
+  }
   if (error != nullptr) error->clear();
   return true;
 }

@@ -47,3 +47,32 @@ bool HcaEncode(const float* samples, int64_t frames, int32_t channels, int32_t s
                const HcaEncoderOptions& options, std::vector<uint8_t>* out, std::string* error = nullptr);
 bool HcaEncodeInt16(const int16_t* samples, int64_t frames, int32_t channels, int32_t sample_rate,
                     const HcaEncoderOptions& options, std::vector<uint8_t>* out, std::string* error = nullptr);
+
+// The same encoder fed piece by piece, for signals too long to hold: the length
+// is known up front (the header holds it, and the loop points check against it),
+// the samples come in pieces of any size, and each block goes out as soon as its
+// frames and a look-ahead of one subframe (128 frames) are in. Memory stays at
+// a block and the piece being written. The bytes are those of HcaEncode.
+class HcaStreamEncoder {
+ public:
+  HcaStreamEncoder();
+  ~HcaStreamEncoder();
+  HcaStreamEncoder(const HcaStreamEncoder&) = delete;
+  HcaStreamEncoder& operator=(const HcaStreamEncoder&) = delete;
+
+  // Checks the arguments as HcaEncode does; *header gets the stream's header.
+  bool Start(int64_t frames, int32_t channels, int32_t sample_rate, const HcaEncoderOptions& options,
+             std::vector<uint8_t>* header, std::string* error = nullptr);
+  // The next `count` frames of interleaved samples (as HcaEncode takes them);
+  // appends the blocks they complete to *blocks. False past the promised length.
+  bool Write(const float* samples, int64_t count, std::vector<uint8_t>* blocks, std::string* error = nullptr);
+  bool WriteInt16(const int16_t* samples, int64_t count, std::vector<uint8_t>* blocks, std::string* error = nullptr);
+  // After the last frame: appends the remaining blocks. False when frames are missing.
+  bool Finish(std::vector<uint8_t>* blocks, std::string* error = nullptr);
+  // Bytes of all the blocks together (0 before Start).
+  int64_t StreamSize() const;
+
+ private:
+  struct State;
+  State* state_ = nullptr;
+};

@@ -2,7 +2,8 @@
 # q7tool hca encode, info and decode over the committed speech sample and a
 # generated stereo float WAV: the decoded WAV has the source's length and stays
 # within 30 dB of it at the default quality, loop points come back from info,
-# lower quality makes smaller streams, and cut or wrong inputs are refused.
+# lower quality makes smaller streams, pipes work as input and output, and cut
+# or wrong inputs are refused.
 q7tool="$1"
 speech="$2"
 . "$(dirname "$0")/script_common.sh"
@@ -58,6 +59,21 @@ done
 grep -q '^channels 1, sample rate 22050,' "$work/$(basename "$speech" .wav).info" || fail "speech: wrong info"
 grep -q '^channels 2, sample rate 44100,' "$work/stereo.info" || fail "stereo: wrong info"
 grep -q 'samples 30011$' "$work/stereo.info" || fail "stereo: info does not give 30011 samples"
+
+# Streams: a WAV from a pipe encodes to the same bytes, a decode to a pipe gives
+# the same WAV, and a pipe that ends early fails without leaving a partial file.
+cat "$work/stereo.wav" | "$q7tool" hca encode /dev/stdin "$work/piped.hca" || fail "encode from a pipe failed"
+cmp -s "$work/piped.hca" "$work/stereo.hca" || fail "encoding from a pipe gave other bytes"
+"$q7tool" hca decode "$work/stereo.hca" /dev/stdout | cmp -s - "$work/stereo.out.wav" || fail "decoding to a pipe differs"
+"$q7tool" hca decode /dev/stdin "$work/piped.wav" <"$work/stereo.hca" || fail "decode from standard input failed"
+cmp -s "$work/piped.wav" "$work/stereo.out.wav" || fail "decoding from standard input differs"
+head -c 100000 "$work/stereo.wav" | "$q7tool" hca encode /dev/stdin "$work/short.hca" 2>"$work/short.err" &&
+  fail "a WAV cut short in a pipe encoded"
+grep -q 'the samples end after' "$work/short.err" || fail "cut pipe: $(cat "$work/short.err")"
+[ ! -e "$work/short.hca" ] || fail "a partial stream was left behind"
+head -c $(($(stat -c %s "$work/stereo.hca") - 100)) "$work/stereo.hca" | "$q7tool" hca decode /dev/stdin "$work/short.wav" 2>"$work/short.err" &&
+  fail "a stream cut short in a pipe decoded"
+[ ! -e "$work/short.wav" ] || fail "a partial WAV was left behind"
 
 # Loop points in samples come back as given.
 "$q7tool" hca encode "$work/stereo.wav" "$work/loop.hca" --loop 1000 29000 --quality 2 || fail "loop: encode failed"

@@ -70,6 +70,9 @@ for kind in "hca info beep.hca" "awb list bank.awb" "acb list beeps.acb" "acf li
   "$q7tool" "$1" "$2" "$work/$3.cmp" >"$work/$3.$1.cmp" || fail "$1 $2 of the container"
   cmp -s "$work/$3.$1.plain" "$work/$3.$1.cmp" || fail "$1 $2 of the container differs"
 done
+"$q7tool" hca decode "$work/beep.hca" "$work/beep.plain.wav" || fail "hca decode of the plain file"
+"$q7tool" hca decode "$work/beep.hca.cmp" "$work/beep.cmp.wav" || fail "hca decode of the container"
+cmp -s "$work/beep.plain.wav" "$work/beep.cmp.wav" || fail "hca decode of the container differs"
 
 # A container whose block is cut short, and one whose block claims too much.
 size=$(stat -c %s "$work/pkg.cmp")

@@ -292,6 +292,90 @@ TEST(HcaEncoderTest, Int16AndFloatInputCodeAlike) {
   EXPECT_EQ(from_ints, from_floats);
 }
 
+// Fed piece by piece, the stream encoder gives the bytes of the whole-signal
+// encoder: pieces smaller than the look-ahead, across block edges, and large;
+// with a loop (a larger start drop), with intensity stereo, and from int16.
+TEST(HcaEncoderTest, StreamEncoderMatchesTheWholeSignal) {
+  const int64_t frames = 9000;
+  const std::vector<float> noise = Noise(3 * frames, 5, 0.5f);
+  std::vector<int16_t> ints(noise.size());
+  for (size_t i = 0; i < noise.size(); ++i) ints[i] = WavFloatToInt16(noise[i]);
+  HcaEncoderOptions looped;
+  looped.loop_start = 1000;
+  looped.loop_end = 8000;
+  HcaEncoderOptions joint;
+  joint.stereo_bands = 40;
+  joint.quality = 2;
+  const struct {
+    const char* name;
+    HcaEncoderOptions options;
+    bool int16;
+    std::vector<int64_t> pieces;  // repeated until the signal is in
+  } cases[] = {
+      {"one frame at a time", HcaEncoderOptions(), false, {1}},
+      {"odd pieces", looped, false, {127, 1, 1153, 2048, 5}},
+      {"intensity stereo", joint, false, {1024}},
+      {"int16, all at once", HcaEncoderOptions(), true, {frames}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes whole;
+    if (c.int16) {
+      ASSERT_TRUE(HcaEncodeInt16(ints.data(), frames, 3, 32000, c.options, &whole));
+    } else {
+      ASSERT_TRUE(HcaEncode(noise.data(), frames, 3, 32000, c.options, &whole));
+    }
+    HcaStreamEncoder encoder;
+    Bytes streamed;
+    ASSERT_TRUE(encoder.Start(frames, 3, 32000, c.options, &streamed));
+    EXPECT_EQ(int64_t(whole.size()) - int64_t(streamed.size()), encoder.StreamSize());
+    HcaHeader header;
+    ASSERT_EQ(HcaHeader::Parse(whole.data(), whole.size(), &header), kHcaHeaderOk);
+    const size_t header_size = streamed.size();
+    size_t piece = 0;
+    for (int64_t done = 0; done < frames; ++piece) {
+      const int64_t n = std::min(c.pieces[piece % c.pieces.size()], frames - done);
+      if (c.int16) {
+        ASSERT_TRUE(encoder.WriteInt16(ints.data() + done * 3, n, &streamed));
+      } else {
+        ASSERT_TRUE(encoder.Write(noise.data() + done * 3, n, &streamed));
+      }
+      done += n;
+      // Whole blocks go out as soon as their frames (and a subframe more) are
+      // in: the encoder holds back less than two blocks' worth.
+      ASSERT_EQ((streamed.size() - header_size) % size_t(header.block_size), 0u);
+      const int64_t blocks_out = int64_t(streamed.size() - header_size) / header.block_size;
+      EXPECT_GT(blocks_out * 1024, done - 2048) << done;
+    }
+    ASSERT_TRUE(encoder.Finish(&streamed));
+    EXPECT_EQ(streamed, whole);
+  }
+}
+
+TEST(HcaEncoderTest, StreamEncoderHoldsItsLength) {
+  const std::vector<float> samples(2 * 3000, 0.25f);
+  HcaStreamEncoder encoder;
+  Bytes out;
+  std::string error;
+  EXPECT_FALSE(encoder.Write(samples.data(), 10, &out, &error));  // not started
+  ASSERT_TRUE(encoder.Start(2000, 2, 48000, HcaEncoderOptions(), &out));
+  EXPECT_FALSE(encoder.Write(samples.data(), 2001, &out, &error));  // more than promised
+  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(encoder.Write(samples.data(), 1500, &out));
+  EXPECT_FALSE(encoder.Finish(&out, &error));  // 500 frames missing
+  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(encoder.Write(samples.data(), 500, &out));
+  ASSERT_TRUE(encoder.Finish(&out));
+  const Decoded decoded = DecodeAll(out);
+  ASSERT_EQ(decoded.result, kHcaOk);
+  EXPECT_EQ(decoded.samples.size(), 2u * 2000u);
+  // The loop is checked against the promised length when the stream starts.
+  HcaEncoderOptions options;
+  options.loop_end = 2001;
+  EXPECT_FALSE(encoder.Start(2000, 2, 48000, options, &out, &error));
+  EXPECT_TRUE(out.empty());
+}
+
 TEST(HcaEncoderTest, LoopPointsPlaySeamlessly) {
   const int64_t frames = 20000;
   const std::vector<float> source = Sine(frames, 2, 350.0, 22050, 0.6);

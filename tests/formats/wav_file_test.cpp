@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -231,6 +232,90 @@ TEST(WavFileTest, WriteReadRoundTrip) {
       }
     }
   }
+}
+
+// The header parsed from the file's first bytes, then the samples converted
+// piece by piece, read as WavFile::Read reads the whole file: with the file's
+// size known (a regular file) and unknown (a pipe). The start is given in
+// growing prefixes until the chunks before the samples are in.
+TEST(WavFileTest, HeaderAndPiecesReadAsTheWholeFile) {
+  const Bytes samples = Le({1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12}, 2);
+  const Bytes list = Chunk("LIST", Bytes(301, 'i'));
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"canonical", Riff({Fmt(1, 2, 8000, 16), Data(samples)})},
+      {"a long chunk first", Riff({list, Fmt(1, 3, 8000, 16), Data(samples)})},
+      {"samples before fmt", Riff({Data(samples), list, Fmt(1, 2, 8000, 16)})},
+      {"streaming RIFF size", Riff({Fmt(1, 2, 8000, 16), Data(samples)}, 0xFFFFFFFF)},
+      {"24-bit", Riff({Fmt(1, 1, 8000, 24), Data(Le({1, -2, 3, 0x7FFFFF}, 3))})},
+  };
+  for (const auto& c : cases) {
+    for (bool sized : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (sized ? ", sized" : ", a stream"));
+      WavFile whole;
+      ASSERT_EQ(whole.Read(c.file.data(), c.file.size()), WavResult::kOk);
+      WavHeader header;
+      WavResult result = WavResult::kNeedMoreData;
+      size_t given = 0;
+      while (result == WavResult::kNeedMoreData && given < c.file.size()) {
+        given = std::min(c.file.size(), given + 7);
+        result = WavParseHeader(c.file.data(), given, sized ? c.file.size() : kWavUnknownSize, &header);
+      }
+      ASSERT_EQ(result, WavResult::kOk);
+      EXPECT_EQ(header.channels, whole.channels);
+      EXPECT_EQ(header.sample_rate, whole.sample_rate);
+      EXPECT_EQ(header.format, whole.format);
+      ASSERT_EQ(header.frames, whole.FrameCount());
+      ASSERT_LE(header.data_offset + uint64_t(header.frames) * uint64_t(header.block_align), c.file.size());
+      std::vector<float> pieces(size_t(header.frames) * size_t(header.channels));
+      for (int64_t frame = 0; frame < header.frames; ++frame) {
+        WavConvertSamples(c.file.data() + header.data_offset + uint64_t(frame) * uint64_t(header.block_align),
+                          size_t(header.channels), header.format, pieces.data() + frame * header.channels);
+      }
+      EXPECT_EQ(pieces, whole.samples);
+    }
+  }
+  // Short of its "fmt " chunk, a stream asks for more; a file of that size is cut.
+  const Bytes file = Riff({list, Fmt(1, 1, 8000, 16), Data(samples)});
+  WavHeader header;
+  EXPECT_EQ(WavParseHeader(file.data(), 100, kWavUnknownSize, &header), WavResult::kNeedMoreData);
+  EXPECT_EQ(WavParseHeader(file.data(), 100, 100, &header), WavResult::kTruncated);
+  EXPECT_EQ(WavParseHeader(file.data(), 6, kWavUnknownSize, &header), WavResult::kNeedMoreData);
+  // A stream's samples are taken at the "data" chunk's word; a file's must be there.
+  const Bytes claimed = Riff({Fmt(1, 1, 8000, 16), Data(samples, 0xFFFFFFFF)}, 0xFFFFFFFF);
+  ASSERT_EQ(WavParseHeader(claimed.data(), claimed.size(), kWavUnknownSize, &header), WavResult::kOk);
+  EXPECT_EQ(header.frames, int64_t(0xFFFFFFFF / 2));
+  EXPECT_EQ(WavParseHeader(claimed.data(), claimed.size(), claimed.size(), &header), WavResult::kTruncated);
+  // Not a WAV file is known from its first bytes.
+  EXPECT_EQ(WavParseHeader(reinterpret_cast<const uint8_t*>("OggS"), 4, kWavUnknownSize, &header),
+            WavResult::kNotWave);
+}
+
+// The header and the samples written in pieces make the file WavWrite makes.
+TEST(WavFileTest, WrittenInPiecesAsWhole) {
+  std::vector<float> samples(3 * 301);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = std::sin(float(i) * 0.21f) * 1.2f;
+  for (WavSampleFormat format : {WavSampleFormat::kPcm16, WavSampleFormat::kFloat32}) {
+    SCOPED_TRACE(int(format));
+    Bytes whole;
+    ASSERT_TRUE(WavWrite(samples.data(), 301, 3, 22050, format, &whole));
+    Bytes pieces;
+    ASSERT_TRUE(WavWriteHeader(301, 3, 22050, format, &pieces));
+    ASSERT_EQ(pieces.size(), 44u);
+    const size_t width = format == WavSampleFormat::kPcm16 ? 2 : 4;
+    for (size_t at = 0; at < samples.size(); at += 100) {
+      const size_t n = std::min<size_t>(100, samples.size() - at);
+      const size_t size = pieces.size();
+      pieces.resize(size + n * width);
+      WavStoreSamples(samples.data() + at, n, format, pieces.data() + size);
+    }
+    EXPECT_EQ(pieces, whole);
+  }
+  Bytes out;
+  EXPECT_FALSE(WavWriteHeader(1, 1, 8000, WavSampleFormat::kPcm24, &out));
+  EXPECT_FALSE(WavWriteHeader(1, 0, 8000, WavSampleFormat::kPcm16, &out));
 }
 
 TEST(WavFileTest, WriteRefusesWhatItCannotWrite) {

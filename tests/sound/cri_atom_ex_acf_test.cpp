@@ -113,6 +113,8 @@ TEST_F(SoundAcfTest, RefusedFilesLeaveNothingRegistered) {
   std::vector<uint8_t> again = Settings();
   EXPECT_TRUE(CriAtomExAcfRegisterAcfData(again.data(), static_cast<int32_t>(again.size())));
   EXPECT_EQ(CriAtomExAcfGetNumCategories(), 3);
+  // The library refers to `again` until it lets the file go: before the bytes do.
+  CriAtomExAcfUnregister();
 }
 
 }  // namespace

@@ -103,9 +103,13 @@ int AcbRenderCommand(int argc, char** argv) {
   }
 
   ToolCaptureKitMessages();
+  // The library refers to these images until it releases the sheet and the
+  // settings (the release writes into the sheet's work area): they are made
+  // before the library, so that they go after it.
+  std::vector<uint8_t> acf;
+  std::vector<uint8_t> sheet_bytes;
   Library library;
   if (!library.Start()) return ToolError("acb render: the sound library did not start");
-  std::vector<uint8_t> acf;
   if (!acf_path.empty()) {
     std::string error;
     if (!ToolReadFile(acf_path, &acf, &error)) return ToolError("acb render: %s", error.c_str());
@@ -113,7 +117,6 @@ int AcbRenderCommand(int argc, char** argv) {
       return ToolError("acb render: %s: not a settings file%s", acf_path.c_str(), KitReason().c_str());
     }
   }
-  std::vector<uint8_t> sheet_bytes;
   {
     std::string error;
     if (!ToolReadFile(sheet_path, &sheet_bytes, &error)) return ToolError("acb render: %s", error.c_str());
