@@ -13,6 +13,23 @@
 
 namespace q7bench {
 
+// Pink noise (-3 dB per octave, energy in every band) from white samples in
+// -1..1: one filter per channel; Next gives about -0.5..0.5 scaled by 0.08.
+struct PinkFilter {
+  double b[7] = {};
+  double Next(double w) {
+    b[0] = 0.99886 * b[0] + w * 0.0555179;
+    b[1] = 0.99332 * b[1] + w * 0.0750759;
+    b[2] = 0.96900 * b[2] + w * 0.1538520;
+    b[3] = 0.86650 * b[3] + w * 0.3104856;
+    b[4] = 0.55000 * b[4] + w * 0.5329522;
+    b[5] = -0.7616 * b[5] - w * 0.0168980;
+    const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+    b[6] = w * 0.115926;
+    return pink * 0.08;
+  }
+};
+
 using Bytes = std::vector<uint8_t>;
 
 // `size` bytes in 64 KB pieces of four kinds, like game data: text, table-like

@@ -62,18 +62,9 @@ std::vector<float> PinkPcm() {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> white(-1.0f, 1.0f);
   for (int32_t c = 0; c < 2; ++c) {
-    double b[7] = {};
+    q7bench::PinkFilter pink;
     for (int64_t i = 0; i < kFrames; ++i) {
-      const double w = white(random);
-      b[0] = 0.99886 * b[0] + w * 0.0555179;
-      b[1] = 0.99332 * b[1] + w * 0.0750759;
-      b[2] = 0.96900 * b[2] + w * 0.1538520;
-      b[3] = 0.86650 * b[3] + w * 0.3104856;
-      b[4] = 0.55000 * b[4] + w * 0.5329522;
-      b[5] = -0.7616 * b[5] - w * 0.0168980;
-      const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-      b[6] = w * 0.115926;
-      pcm[size_t(i) * 2 + size_t(c)] = float(pink * 0.08);
+      pcm[size_t(i) * 2 + size_t(c)] = float(pink.Next(white(random)));
     }
   }
   return pcm;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "formats/hca_header.h"
 #include "writers/hca_encoder.h"
 
@@ -61,23 +62,13 @@ bool WritePinkWav(int fd, int64_t frames) {
   if (!WriteAll(fd, header, sizeof(header))) return false;
   std::mt19937 random(3);
   std::uniform_real_distribution<float> white(-1.0f, 1.0f);
-  double state[2][7] = {};
+  q7bench::PinkFilter pink[2];
   std::vector<uint8_t> piece(65536 * 4);
   for (int64_t done = 0; done < frames;) {
     const int64_t n = std::min<int64_t>(65536, frames - done);
     for (int64_t i = 0; i < n; ++i) {
       for (int c = 0; c < 2; ++c) {
-        double* b = state[c];
-        const double w = white(random);
-        b[0] = 0.99886 * b[0] + w * 0.0555179;
-        b[1] = 0.99332 * b[1] + w * 0.0750759;
-        b[2] = 0.96900 * b[2] + w * 0.1538520;
-        b[3] = 0.86650 * b[3] + w * 0.3104856;
-        b[4] = 0.55000 * b[4] + w * 0.5329522;
-        b[5] = -0.7616 * b[5] - w * 0.0168980;
-        const double pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-        b[6] = w * 0.115926;
-        const auto value = uint16_t(int16_t(pink * 0.08 * 32767.0));
+        const auto value = uint16_t(int16_t(pink[c].Next(white(random)) * 32767.0));
         piece[size_t(i) * 4 + size_t(c) * 2] = uint8_t(value);
         piece[size_t(i) * 4 + size_t(c) * 2 + 1] = uint8_t(value >> 8);
       }
@@ -180,18 +171,9 @@ bool WriteHcaStream(int fd, int64_t frames) {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> white(-1.0f, 1.0f);
   for (int c = 0; c < 2; ++c) {
-    double b[7] = {};
+    q7bench::PinkFilter filter;
     for (size_t i = 0; i < pink.size() / 2; ++i) {
-      const double w = white(random);
-      b[0] = 0.99886 * b[0] + w * 0.0555179;
-      b[1] = 0.99332 * b[1] + w * 0.0750759;
-      b[2] = 0.96900 * b[2] + w * 0.1538520;
-      b[3] = 0.86650 * b[3] + w * 0.3104856;
-      b[4] = 0.55000 * b[4] + w * 0.5329522;
-      b[5] = -0.7616 * b[5] - w * 0.0168980;
-      const double value = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-      b[6] = w * 0.115926;
-      pink[i * 2 + size_t(c)] = float(value * 0.08);
+      pink[i * 2 + size_t(c)] = float(filter.Next(white(random)));
     }
   }
   HcaStreamEncoder encoder;

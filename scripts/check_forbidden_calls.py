@@ -9,7 +9,6 @@ Comments and string literals are ignored; names are matched whole, and member
 calls (x.open(...), p->open(...)) are not the C library's. Prints one line per
 finding ("file:line: ...") and exits 1 when there is any."""
 
-import argparse
 import bisect
 import os
 import re
@@ -88,21 +87,9 @@ def check(root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
-                        help="the source tree (default: this checkout)")
-    args = parser.parse_args()
-    if not os.path.isdir(os.path.join(args.root, "src")):
-        print(f"check_forbidden_calls: no src/ folder under {args.root}", file=sys.stderr)
-        return 2
-    problems = check(os.path.abspath(args.root))
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"check_forbidden_calls: {len(problems)} forbidden call(s) outside src/platform/", file=sys.stderr)
-        return 1
-    print("check_forbidden_calls: no system, SDL, Vulkan or FFmpeg calls outside src/platform/")
-    return 0
+    return source_scan.run_check("check_forbidden_calls", __doc__.split("\n\n")[0], check,
+                                 "no system, SDL, Vulkan or FFmpeg calls outside src/platform/",
+                                 lambda n: f"{n} forbidden call(s) outside src/platform/")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,6 @@ depends only on folders added before it in src/CMakeLists.txt.
 
 Prints one line per violation ("file:line: ...") and exits 1 when there is any."""
 
-import argparse
 import os
 import re
 import sys
@@ -143,21 +142,9 @@ def check(root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
-                        help="the source tree (default: this checkout)")
-    args = parser.parse_args()
-    if not os.path.isdir(os.path.join(args.root, "src")):
-        print(f"check_layers: no src/ folder under {args.root}", file=sys.stderr)
-        return 2
-    problems = check(os.path.abspath(args.root))
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"check_layers: {len(problems)} layer violation(s)", file=sys.stderr)
-        return 1
-    print("check_layers: every include follows the folder dependencies")
-    return 0
+    return source_scan.run_check("check_layers", __doc__.split("\n\n")[0], check,
+                                 "every include follows the folder dependencies",
+                                 lambda n: f"{n} layer violation(s)")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,10 @@
 contents of string and character literals blanked out (columns and line numbers
 kept), so that the checks see code only."""
 
+import argparse
 import os
 import re
+import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inl")
 
@@ -77,3 +79,24 @@ def includes(original, blanked):
 def read(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         return f.read()
+
+
+def run_check(name, description, check, passed, failed):
+    """The command line of a check: `--root TREE` (default: this checkout);
+    prints each problem, then `failed(count)` on stderr with status 1, or
+    `passed` with status 0; 2 when TREE has no src/ folder."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
+                        help="the source tree (default: this checkout)")
+    args = parser.parse_args()
+    if not os.path.isdir(os.path.join(args.root, "src")):
+        print(f"{name}: no src/ folder under {args.root}", file=sys.stderr)
+        return 2
+    problems = check(os.path.abspath(args.root))
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{name}: {failed(len(problems))}", file=sys.stderr)
+        return 1
+    print(f"{name}: {passed}")
+    return 0

@@ -7,25 +7,12 @@
 q7tool="$1"
 . "$(dirname "$0")/script_common.sh"
 
-# A PCM WAV file: 16-bit samples of noise. Arguments: path channels rate frames.
-make_wav() {
-  local path="$1" channels="$2" rate="$3" frames="$4"
-  local data=$((frames * channels * 2))
-  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-  le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
-  {
-    printf 'RIFF'; le32 $((36 + data)); printf 'WAVEfmt '; le32 16; le16 1; le16 "$channels"; le32 "$rate"
-    le32 $((rate * channels * 2)); le16 $((channels * 2)); le16 16; printf 'data'; le32 "$data"
-    head -c "$data" /dev/urandom
-  } >"$path"
-}
-
 # The bytes of a bank between a position and a size.
 cut_out() { tail -c +$(($2 + 1)) "$1" | head -c "$3"; }
 
 mkdir -p "$work/src" "$work/out"
-make_wav "$work/title.wav" 2 48000 24000
-make_wav "$work/click.wav" 1 24000 2400
+make_noise_wav "$work/title.wav" 2 48000 24000
+make_noise_wav "$work/click.wav" 1 24000 2400
 "$q7tool" hca encode "$work/title.wav" "$work/src/title.hca" || fail "hca encode title"
 "$q7tool" hca encode "$work/click.wav" "$work/src/click.hca" || fail "hca encode click"
 head -c 777 /dev/urandom >"$work/src/raw.bin"
