@@ -242,14 +242,14 @@ int GameConfig::Parse() {
     } else if (token >= kFirstSectionWord && token < kFirstWindowMode) {
       // Sections only group lines; a value after one still belongs to the key before it.
     } else if (key >= 0) {
-      HandleValue(key, token, integer, decimal, word, &slot);
+      _HandleValue(key, token, integer, decimal, word, &slot);
     }
   }
   isValid = IsComplete() ? 1 : 0;
   return 1;
 }
 
-void GameConfig::HandleValue(int key, int token, int integer, float decimal, const char* word, int* slot) {
+void GameConfig::_HandleValue(int key, int token, int integer, float decimal, const char* word, int* slot) {
   // Accepts a value of [first, first + 3) for a word key: the first accepted one wins.
   auto choose = [&](int first, int* field) {
     if (keySeen[key]) return;

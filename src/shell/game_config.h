@@ -100,5 +100,5 @@ class GameConfig {
   int isValid = 0;
 
  private:
-  void HandleValue(int key, int token, int integer, float decimal, const char* word, int* slot);
+  void _HandleValue(int key, int token, int integer, float decimal, const char* word, int* slot);
 };

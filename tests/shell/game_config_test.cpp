@@ -175,9 +175,11 @@ TEST(GameConfigParse, TokenizerNumbers) {
   char word[GameConfig::kMaxWordBytes];
   std::vector<std::string> seen;
   for (int token; (token = config.NextToken(&integer, &decimal, word)) != GameConfig::kTokenEnd;) {
-    if (token == GameConfig::kTokenInteger) seen.push_back("i" + std::to_string(integer));
-    else if (token == GameConfig::kTokenDecimal) seen.push_back("d" + std::to_string(decimal));
-    else seen.push_back(std::string("w") + word);
+    std::string item(1, token == GameConfig::kTokenInteger ? 'i' : token == GameConfig::kTokenDecimal ? 'd' : 'w');
+    if (token == GameConfig::kTokenInteger) item.append(std::to_string(integer));
+    else if (token == GameConfig::kTokenDecimal) item.append(std::to_string(decimal));
+    else item.append(word);
+    seen.push_back(item);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"i12", "i-7", "i-12", "d1.500000", "d1.500000", "d-0.250000", "w[pad]"}));
 }
@@ -391,6 +393,7 @@ TEST(GameConfigFile, FailedWriteKeepsThePreviousFile) {
     faults.crash_at_step = 0;
     fs.SetFaults(faults);
     fs.Remove("./unrelated");  // the next step crashes
+    ASSERT_TRUE(fs.HasCrashed());
     fs.Restart();
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(fs.GetFile(GameConfig::kPath, &bytes));
