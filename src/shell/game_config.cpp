@@ -15,33 +15,34 @@ constexpr int64_t kMaxFileBytes = 1 << 20;
 
 constexpr const char* kWords[GameConfig::kWordCount] = {
     // 0-12: value keys
-    "version_num", "window_mode", "window_top_x", "window_top_y", "window_size_x", "window_size_y",
-    "render_size_x", "render_size_y", "fullscreen_render_size_x", "fullscreen_render_size_y", "pad_help_type",
-    "mouse_speed", "fxaa",
+    "version_num", "window_mode", "window_top_x", "window_top_y", "window_size_x", "window_size_y", "render_size_x",
+    "render_size_y", "fullscreen_render_size_x", "fullscreen_render_size_y", "pad_help_type", "mouse_speed", "fxaa",
     // 13-47: action keys
     "pad_up", "pad_down", "pad_left", "pad_right", "pad_r1", "pad_r2", "pad_r3", "pad_l1", "pad_l2", "pad_l3",
     "pad_cross", "pad_circle", "pad_square", "pad_triangle", "pad_start", "pad_select", "pad_any", "move_front",
     "move_back", "move_left", "move_right", "move_camera_up", "move_camera_down", "move_camera_left",
-    "move_camera_right", "move_camera_left_dr", "move_camera_right_dr", "move_dash", "message_skip", "push_w",
-    "push_s", "push_a", "push_d", "mouse_mode", "return_button",
+    "move_camera_right", "move_camera_left_dr", "move_camera_right_dr", "move_dash", "message_skip", "push_w", "push_s",
+    "push_a", "push_d", "mouse_mode", "return_button",
     // 48-53: sections
     "[version]", "[window]", "[pad]", "[mouse]", "[effect]", "[keyboard]",
     // 54-61: window modes, prompt styles, switches
     "windowed", "borderless", "fullscreen", "pad", "keyboard", "keyboard_fr", "off", "on",
     // 62-170: key words (key number = index - 61)
-    "key_0", "key_1", "key_2", "key_3", "key_4", "key_5", "key_6", "key_7", "key_8", "key_9", "key_a", "key_b",
-    "key_c", "key_d", "key_e", "key_f", "key_g", "key_h", "key_i", "key_j", "key_k", "key_l", "key_m", "key_n",
-    "key_o", "key_p", "key_q", "key_r", "key_s", "key_t", "key_u", "key_v", "key_w", "key_x", "key_y", "key_z",
-    "minus", "equal", "l_bracket", "r_bracket", "return", "semicolon", "apostrophe", "grave", "backslash", "comma",
-    "period", "slash", "yen", "at", "colon", "circumflex", "escape", "tab", "l_shift", "r_shift", "l_menu",
-    "r_menu", "l_ctrl", "r_ctrl", "l_win", "r_win", "app", "space", "backspace", "convert", "noconvert", "f1", "f2",
-    "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "print_screen", "scroll_lock", "pause",
-    "numlock", "numpad_0", "numpad_1", "numpad_2", "numpad_3", "numpad_4", "numpad_5", "numpad_6", "numpad_7",
-    "numpad_8", "numpad_9", "numpad_plus", "numpad_minus", "numpad_asterisk", "numpad_slash", "numpad_period",
-    "numpad_enter", "up_arrow", "down_arrow", "left_arrow", "right_arrow", "insert", "delete", "home", "end",
-    "page_up", "page_down",
+    "key_0", "key_1", "key_2", "key_3", "key_4", "key_5", "key_6", "key_7", "key_8", "key_9", "key_a", "key_b", "key_c",
+    "key_d", "key_e", "key_f", "key_g", "key_h", "key_i", "key_j", "key_k", "key_l", "key_m", "key_n", "key_o", "key_p",
+    "key_q", "key_r", "key_s", "key_t", "key_u", "key_v", "key_w", "key_x", "key_y", "key_z", "minus", "equal",
+    "l_bracket", "r_bracket", "return", "semicolon", "apostrophe", "grave", "backslash", "comma", "period", "slash",
+    "yen", "at", "colon", "circumflex", "escape", "tab", "l_shift", "r_shift", "l_menu", "r_menu", "l_ctrl", "r_ctrl",
+    "l_win", "r_win", "app", "space", "backspace", "convert", "noconvert", "f1", "f2", "f3", "f4", "f5", "f6", "f7",
+    "f8", "f9", "f10", "f11", "f12", "print_screen", "scroll_lock", "pause", "numlock", "numpad_0", "numpad_1",
+    "numpad_2", "numpad_3", "numpad_4", "numpad_5", "numpad_6", "numpad_7", "numpad_8", "numpad_9", "numpad_plus",
+    "numpad_minus", "numpad_asterisk", "numpad_slash", "numpad_period", "numpad_enter", "up_arrow", "down_arrow",
+    "left_arrow", "right_arrow", "insert", "delete", "home", "end", "page_up", "page_down",
     // 171
     "//"};
+// Every part where its token numbers say (a short list would leave null words at the end).
+static_assert(kWords[GameConfig::kCommentWord] != nullptr && kWords[GameConfig::kCommentWord][0] == '/');
+static_assert(kWords[GameConfig::kFirstKeyWord][4] == '0' && kWords[GameConfig::kFirstSectionWord][1] == 'v');
 
 GameConfig* g_instance = nullptr;
 
@@ -292,8 +293,14 @@ void GameConfig::_HandleValue(int key, int token, int integer, float decimal, co
       break;
   }
   if (key < kFirstActionKey) {  // the eight integer keys, window_top_x (2) on
-    int* const fields[] = {&window_top_x,  &window_top_y,  &window_size_x,            &window_size_y,
-                           &render_size_x, &render_size_y, &fullscreen_render_size_x, &fullscreen_render_size_y};
+    int* const fields[] = {&window_top_x,
+                           &window_top_y,
+                           &window_size_x,
+                           &window_size_y,
+                           &render_size_x,
+                           &render_size_y,
+                           &fullscreen_render_size_x,
+                           &fullscreen_render_size_y};
     if (token == kTokenInteger && !keySeen[key]) {
       *fields[key - 2] = integer;
       keySeen[key] = 1;
@@ -347,8 +354,14 @@ void GameConfig::BuildText() {
   Append(text, "[window]");
   // A mode or style outside the table (never set by the parser) is written as the default.
   Append(text, std::string("window_mode = ") + kModes[window_mode >= 0 && window_mode < 3 ? window_mode : 0]);
-  const int numbers[] = {window_top_x,  window_top_y,  window_size_x,            window_size_y,
-                         render_size_x, render_size_y, fullscreen_render_size_x, fullscreen_render_size_y};
+  const int numbers[] = {window_top_x,
+                         window_top_y,
+                         window_size_x,
+                         window_size_y,
+                         render_size_x,
+                         render_size_y,
+                         fullscreen_render_size_x,
+                         fullscreen_render_size_y};
   for (int i = 0; i < 8; ++i) Append(text, std::string(kWords[2 + i]) + " = " + IntegerText(numbers[i]));
   Append(text, "");
   Append(text, "[pad]");
@@ -388,19 +401,41 @@ bool GameConfig::WriteFile() {
 }
 
 void GameConfig::GetDefaultBindings(int (&out)[kActionCount][kSlotCount]) {
-  static constexpr const char* kDefaults[kActionCount][kSlotCount] = {
-      {"key_w", "up_arrow"},    {"key_s", "down_arrow"},   {"key_a", "left_arrow"},
-      {"key_d", "right_arrow"}, {"key_e", "space"},        {},
-      {},                       {"key_q"},                 {},
-      {},                       {"key_z"},                 {"escape", "key_r", "key_x"},
-      {"f1"},                   {"return"},                {"f3"},
-      {"f2"},                   {"return", "space", "escape"},
-      {"key_w"},                {"key_s"},                 {"key_a"},
-      {"key_d"},                {"up_arrow"},              {"down_arrow"},
-      {"left_arrow"},           {"right_arrow"},           {"left_arrow", "key_q"},
-      {"right_arrow", "key_e"}, {"l_shift"},               {"l_ctrl", "escape", "key_x"},
-      {"key_w"},                {"key_a"},                 {"key_s"},
-      {"key_d"},                {"slash"},                 {"key_z", "return"}};
+  static constexpr const char* kDefaults[kActionCount][kSlotCount] = {{"key_w", "up_arrow"},
+                                                                      {"key_s", "down_arrow"},
+                                                                      {"key_a", "left_arrow"},
+                                                                      {"key_d", "right_arrow"},
+                                                                      {"key_e", "space"},
+                                                                      {},
+                                                                      {},
+                                                                      {"key_q"},
+                                                                      {},
+                                                                      {},
+                                                                      {"key_z"},
+                                                                      {"escape", "key_r", "key_x"},
+                                                                      {"f1"},
+                                                                      {"return"},
+                                                                      {"f3"},
+                                                                      {"f2"},
+                                                                      {"return", "space", "escape"},
+                                                                      {"key_w"},
+                                                                      {"key_s"},
+                                                                      {"key_a"},
+                                                                      {"key_d"},
+                                                                      {"up_arrow"},
+                                                                      {"down_arrow"},
+                                                                      {"left_arrow"},
+                                                                      {"right_arrow"},
+                                                                      {"left_arrow", "key_q"},
+                                                                      {"right_arrow", "key_e"},
+                                                                      {"l_shift"},
+                                                                      {"l_ctrl", "escape", "key_x"},
+                                                                      {"key_w"},
+                                                                      {"key_a"},
+                                                                      {"key_s"},
+                                                                      {"key_d"},
+                                                                      {"slash"},
+                                                                      {"key_z", "return"}};
   for (int action = 0; action < kActionCount; ++action) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
       const char* name = kDefaults[action][slot];

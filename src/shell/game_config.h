@@ -58,8 +58,7 @@ class GameConfig {
 
   // Takes the live window's place and mode (what the window procedure asks the
   // game server for before Save): outer top-left, client size, full screen, borderless.
-  void CaptureWindowState(int left, int top, int client_width, int client_height, bool full_screen,
-                          bool borderless);
+  void CaptureWindowState(int left, int top, int client_width, int client_height, bool full_screen, bool borderless);
   // Builds the text and writes the file; returns 1 always (a failed write is logged
   // and the previous file stays whole).
   int Save();

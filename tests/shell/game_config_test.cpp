@@ -78,7 +78,8 @@ TEST(GameConfigParse, Cases) {
          EXPECT_EQ(c.window_mode, 2);
          EXPECT_EQ(c.parseError, 0);  // a bad value after an accepted one does nothing
        }},
-      {"version_num: the last one counts", Replace(complete, "version_num = 1.01", "version_num = 1.0") + "version_num = 1.01\n",
+      {"version_num: the last one counts",
+       Replace(complete, "version_num = 1.01", "version_num = 1.0") + "version_num = 1.01\n",
        [](const GameConfig& c) { EXPECT_EQ(c.isValid, 1); }},
       {"version 1.010 is another version", complete + "version_num = 1.010\n",
        [](const GameConfig& c) {
@@ -91,7 +92,8 @@ TEST(GameConfigParse, Cases) {
          EXPECT_EQ(c.bindings[kPadUp][1], Key("key_b"));
          EXPECT_EQ(c.bindings[kPadUp][2], Key("key_c"));
        }},
-      {"pad_any values are never stored", Replace(complete, "pad_any = return,space,escape", "pad_any = tab,f1,f2,f3,4"),
+      {"pad_any values are never stored",
+       Replace(complete, "pad_any = return,space,escape", "pad_any = tab,f1,f2,f3,4"),
        [](const GameConfig& c) {
          EXPECT_EQ(c.isValid, 1);
          EXPECT_EQ(c.bindings[GameConfig::kPadAnyAction][0], 0);
@@ -155,7 +157,8 @@ TEST(GameConfigParse, Cases) {
          EXPECT_EQ(c.keySeen[kFxaa], 0);
          EXPECT_EQ(c.isValid, 0);
        }},
-      {"incomplete file keeps what it read", Replace(complete, "render_size_y = 1080\n", "") + "pad_help_type = keyboard\n",
+      {"incomplete file keeps what it read",
+       Replace(complete, "render_size_y = 1080\n", "") + "pad_help_type = keyboard\n",
        [](const GameConfig& c) {
          EXPECT_EQ(c.isValid, 0);
          EXPECT_EQ(c.bindings[kPadUp][1], Key("up_arrow"));
@@ -176,9 +179,12 @@ TEST(GameConfigParse, TokenizerNumbers) {
   std::vector<std::string> seen;
   for (int token; (token = config.NextToken(&integer, &decimal, word)) != GameConfig::kTokenEnd;) {
     std::string item(1, token == GameConfig::kTokenInteger ? 'i' : token == GameConfig::kTokenDecimal ? 'd' : 'w');
-    if (token == GameConfig::kTokenInteger) item.append(std::to_string(integer));
-    else if (token == GameConfig::kTokenDecimal) item.append(std::to_string(decimal));
-    else item.append(word);
+    if (token == GameConfig::kTokenInteger)
+      item.append(std::to_string(integer));
+    else if (token == GameConfig::kTokenDecimal)
+      item.append(std::to_string(decimal));
+    else
+      item.append(word);
     seen.push_back(item);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"i12", "i-7", "i-12", "d1.500000", "d1.500000", "d-0.250000", "w[pad]"}));
