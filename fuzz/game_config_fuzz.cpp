@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int key : slots) Check(key >= 0 && key <= GameConfig::kKeyWordCount);
   }
   for (int key : config.bindings[GameConfig::kPadAnyAction]) Check(key == 0);
-  // A speed beyond the float range is written as "inf", which no reader takes.
-  if (!std::isfinite(config.mouse_speed)) return 0;
+  Check(std::isfinite(config.mouse_speed));
   config.BuildText();
   const std::string written = config.GetText();
   GameConfig again;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -275,7 +276,9 @@ void GameConfig::_HandleValue(int key, int token, int integer, float decimal, co
       choose(kFirstPromptStyle, &pad_help_type);
       return;
     case 11:
-      if (token == kTokenDecimal && !keySeen[key]) {
+      // A value too large for a float would be written back as "inf", which
+      // no reader accepts: the next start would lose the whole file.
+      if (token == kTokenDecimal && !keySeen[key] && std::isfinite(decimal)) {
         mouse_speed = decimal;
         keySeen[key] = 1;
       }

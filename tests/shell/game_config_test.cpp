@@ -117,6 +117,8 @@ TEST(GameConfigParse, Cases) {
        [](const GameConfig& c) { EXPECT_EQ(c.window_top_x, 5); }},
       {"mouse_speed ignores an integer", "mouse_speed = 1\nmouse_speed = 1.5\n",
        [](const GameConfig& c) { EXPECT_EQ(c.mouse_speed, 1.5f); }},
+      {"mouse_speed beyond the float range is ignored", "mouse_speed = 1" + std::string(45, '0') + ".0\nmouse_speed = 2.5\n",
+       [](const GameConfig& c) { EXPECT_EQ(c.mouse_speed, 2.5f); }},
       {"mouse_speed reads a negative decimal", "mouse_speed = -0.5\n",
        [](const GameConfig& c) {
          EXPECT_EQ(c.mouse_speed, -0.5f);
