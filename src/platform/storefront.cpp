@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -18,16 +19,16 @@ constexpr const char kStatsHeader[] = "q7-user-stats 1";
 // Far above what the game keeps; a bigger file is damaged, not read whole.
 constexpr int64_t kMaxStatsFileSize = 1 << 20;
 
-bool IsStatName(const char* name) {
-  if (name == nullptr || name[0] == '\0') return false;
-  size_t length = 0;
-  for (const char* c = name; *c != '\0'; ++c, ++length) {
-    const char ch = *c;
+// Checked over the whole text: a NUL inside a name read from a file must not pass.
+bool IsStatName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (const char ch : name) {
     const bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-    if (!plain || length >= 128) return false;
+    if (!plain) return false;
   }
   return true;
 }
+bool IsStatName(const char* name) { return name != nullptr && IsStatName(std::string_view(name)); }
 
 StorefrontResult ResultOf(FileResult result) {
   switch (result) {
@@ -39,13 +40,14 @@ StorefrontResult ResultOf(FileResult result) {
   }
 }
 
-// Reads a whole file of at most `limit` bytes.
+// Reads a whole file of at most `limit` bytes; kInvalid for a bigger one.
 FileResult ReadWhole(const std::string& path, int64_t limit, std::string* text) {
   FileResult result = FileResult::kOk;
   std::unique_ptr<File> file = OpenFile(path.c_str(), &result);
   if (file == nullptr) return result == FileResult::kOk ? FileResult::kIoError : result;
   const int64_t size = file->GetSize();
-  if (size < 0 || size > limit) return FileResult::kIoError;
+  if (size < 0) return FileResult::kIoError;
+  if (size > limit) return FileResult::kInvalid;
   text->assign(static_cast<size_t>(size), '\0');
   const int64_t read = ReadFileAt(*file, 0, text->data(), static_cast<uint64_t>(size));
   if (read != size) return FileResult::kIoError;
@@ -196,7 +198,7 @@ bool StorefrontUserStats::Decode(const std::string& text, std::map<std::string, 
     const std::string kind = line.substr(0, first);
     const std::string name = line.substr(first + 1, second - first - 1);
     const std::string value = line.substr(second + 1);
-    if (!IsStatName(name.c_str())) return fail();
+    if (!IsStatName(std::string_view(name))) return fail();
     if (kind == "achievement" && (value == "0" || value == "1")) {
       (*achievements)[name] = value == "1";
     } else if (kind == "stat") {
@@ -242,8 +244,8 @@ bool StorefrontUserStats::RequestCurrentStats() {
     const std::string path = folder + kStatsFile;
     std::string text;
     const FileResult result = ReadWhole(path, kMaxStatsFileSize, &text);
-    if (result == FileResult::kOk) {
-      if (!Decode(text, &achievements, &stats)) {
+    if (result == FileResult::kOk || result == FileResult::kInvalid) {
+      if (result == FileResult::kInvalid || !Decode(text, &achievements, &stats)) {
         owner_->_Log("storefront: " + path + " is damaged; the statistics start empty");
       }
     } else if (result != FileResult::kNotFound) {
