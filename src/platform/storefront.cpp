@@ -312,6 +312,7 @@ bool StorefrontUserStats::SetStat(const char* name, int32_t value) {
 }
 
 bool StorefrontUserStats::StoreStats() {
+  std::lock_guard<std::mutex> writing(owner_->_WriteLock());
   std::string text;
   std::vector<std::string> unstored;
   {
@@ -368,8 +369,12 @@ StorefrontCall StorefrontRemoteStorage::FileWriteAsync(const char* name, const v
                                                       std::function<void(const StorefrontFileWriteResult&)> done) {
   if (!IsValidName(name) || (data == nullptr && size > 0) || owner_->GetUserFolder().empty()) return 0;
   const std::string path = PathOf(name);
-  owner_->_MakeFolders(path);
-  const FileResult result = WriteFileAtomic(path.c_str(), data, size);
+  FileResult result = FileResult::kOk;
+  {
+    std::lock_guard<std::mutex> writing(owner_->_WriteLock());
+    owner_->_MakeFolders(path);
+    result = WriteFileAtomic(path.c_str(), data, size);
+  }
   if (result != FileResult::kOk) {
     owner_->_Log("storefront: cannot write " + path + " (" + FileResultName(result) + ")");
   }
@@ -407,6 +412,7 @@ StorefrontCall StorefrontRemoteStorage::FileReadAsync(const char* name, uint32_t
 bool StorefrontRemoteStorage::FileDelete(const char* name) {
   if (!IsValidName(name) || owner_->GetUserFolder().empty()) return false;
   const std::string path = PathOf(name);
+  std::lock_guard<std::mutex> writing(owner_->_WriteLock());
   FileSystem& fs = CurrentFileSystem();
   if (fs.Remove(path.c_str()) != FileResult::kOk) return false;
   // Durable like the writes: a crash must not bring the file back.
@@ -424,6 +430,48 @@ int32_t StorefrontRemoteStorage::GetFileSize(const char* name) const {
   const int64_t size = platform::GetFileSize(PathOf(name).c_str());
   if (size < 0) return 0;
   return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+}
+
+// --- the process's storefront
+
+namespace {
+std::mutex g_running_lock;
+std::unique_ptr<Storefront> g_running;
+uint64_t g_generation = 0;
+}  // namespace
+
+bool StartStorefront(StorefrontOptions options) {
+  std::lock_guard<std::mutex> hold(g_running_lock);
+  if (g_running != nullptr) return false;
+  g_running = std::make_unique<Storefront>(std::move(options));
+  ++g_generation;
+  return true;
+}
+
+void StopStorefront() {
+  std::unique_ptr<Storefront> stopped;
+  {
+    std::lock_guard<std::mutex> hold(g_running_lock);
+    if (g_running == nullptr) return;
+    stopped = std::move(g_running);
+    ++g_generation;
+  }
+  // Results nobody pumped are dropped with it, as a client's are at shutdown.
+}
+
+Storefront* RunningStorefront() {
+  std::lock_guard<std::mutex> hold(g_running_lock);
+  return g_running.get();
+}
+
+uint64_t GetStorefrontGeneration() {
+  std::lock_guard<std::mutex> hold(g_running_lock);
+  return g_generation;
+}
+
+int32_t RunStorefrontCallbacks() {
+  Storefront* storefront = RunningStorefront();
+  return storefront == nullptr ? 0 : storefront->Pump().Run();
 }
 
 }  // namespace platform

@@ -204,6 +204,9 @@ class Storefront {
   // Creates the folders above `path` when the POSIX backend is in use (the
   // in-memory backend has no folders to make).
   void _MakeFolders(const std::string& path);
+  // Held around every write and removal: two writers of one name would share its
+  // temporary file, and a store must not overtake a newer one.
+  std::mutex& _WriteLock() { return write_lock_; }
 
  private:
   StorefrontOptions options_;
@@ -215,6 +218,20 @@ class Storefront {
   StorefrontCallbackPump pump_;
   std::mutex call_lock_;
   StorefrontCall next_call_ = 1;
+  std::mutex write_lock_;
 };
+
+// The storefront the process runs, as a client library is started and shut down
+// once: start-up starts it (false when one runs already), shutdown stops it after
+// the threads that use it have ended. Without one the game runs without a storefront.
+bool StartStorefront(StorefrontOptions options);
+void StopStorefront();
+// The running storefront; null when none runs.
+Storefront* RunningStorefront();
+// Counts starts and stops, so a record of its interfaces can tell it is stale.
+uint64_t GetStorefrontGeneration();
+// The callback pump of the running storefront (nothing without one): the window
+// thread calls it at the end of its frame. The number of results delivered.
+int32_t RunStorefrontCallbacks();
 
 }  // namespace platform

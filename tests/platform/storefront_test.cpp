@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_memory.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -425,6 +426,31 @@ TEST(StorefrontTest, TheStatisticsFormRoundTrips) {
   EXPECT_FALSE(platform::StorefrontUserStats::Decode(
       "q7-user-stats 1\nachievement " + std::string(129, 'z') + " 1\n", &read_achievements, &read_stats));
   EXPECT_TRUE(read_achievements.empty());
+}
+
+TEST(StorefrontTest, OnTheRealDiskTheFoldersAreMadeOnTheFirstWrite) {
+  q7test::TempFolder folder("q7_storefront_test");
+  const std::string data_home = folder.text() + "/data";  // not there yet
+  StorefrontOptions options;
+  options.environment = Environment({{"XDG_DATA_HOME", data_home}});
+  options.log = [](const std::string& line) { ADD_FAILURE() << line; };
+  Storefront storefront(options);
+  EXPECT_EQ(storefront.GetUserFolder(), data_home + "/briselvekto-q7/");
+  StorefrontResult result = StorefrontResult::kFail;
+  storefront.RemoteStorage().FileWriteAsync("SAVE-DATA00.dat", "abc", 3,
+                                            [&](const StorefrontFileWriteResult& r) { result = r.result; });
+  ASSERT_TRUE(storefront.UserStats().RequestCurrentStats());
+  ASSERT_TRUE(storefront.UserStats().SetStat("coins", 3));
+  ASSERT_TRUE(storefront.UserStats().StoreStats());
+  storefront.Pump().Run();
+  EXPECT_EQ(result, StorefrontResult::kOk);
+  EXPECT_EQ(platform::GetFileSize((data_home + "/briselvekto-q7/remote/SAVE-DATA00.dat").c_str()), 3);
+  EXPECT_GT(platform::GetFileSize((data_home + "/briselvekto-q7/user_stats").c_str()), 0);
+  std::vector<platform::FileEntry> entries;
+  ASSERT_EQ(platform::ListFolder((data_home + "/briselvekto-q7").c_str(), &entries), platform::FileResult::kOk);
+  ASSERT_EQ(entries.size(), 2u);  // no temporary file left
+  EXPECT_EQ(entries[0].name, "remote");
+  EXPECT_EQ(entries[1].name, "user_stats");
 }
 
 }  // namespace
