@@ -322,7 +322,7 @@ bool StorefrontUserStats::StoreStats() {
     unstored = unstored_;
   }
   const std::string& folder = owner_->GetUserFolder();
-  FileResult result = FileResult::kNotFound;
+  FileResult result = FileResult::kIoError;  // no user folder: nowhere to store
   if (!folder.empty()) {
     const std::string path = folder + kStatsFile;
     owner_->_MakeFolders(path);

@@ -54,11 +54,11 @@ class StorefrontCallbackPump {
 using StorefrontCall = uint64_t;
 
 enum class StorefrontResult : int32_t {
-  kOk = 1,
-  kFail = 2,
-  kFileNotFound = 9,
-  kInvalidParam = 8,
-  kNoSpace = 24,
+  kOk = 0,
+  kFail,          // the disk refused, or no user folder
+  kFileNotFound,  // no such file
+  kInvalidParam,
+  kNoSpace,       // the disk is full
 };
 
 // --- applications

@@ -295,12 +295,12 @@ TEST(StorefrontTest, UserStatisticsPersistAndReportThroughThePump) {
     EXPECT_TRUE(stats.StoreStats());
     EXPECT_TRUE(events.empty());
     storefront.Pump().Run();
-    EXPECT_EQ(events, (std::vector<std::string>{"received 4242 1", "stored 4242 1", "achievement ACH_01",
+    EXPECT_EQ(events, (std::vector<std::string>{"received 4242 0", "stored 4242 0", "achievement ACH_01",
                                                 "achievement ACH_07"}));
     events.clear();
     stats.StoreStats();  // nothing new: no achievement callbacks
     storefront.Pump().Run();
-    EXPECT_EQ(events, (std::vector<std::string>{"stored 4242 1"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"stored 4242 0"}));
     events.clear();
   }
   EXPECT_TRUE(disk.HasFile(std::string(kFolder) + "user_stats"));
