@@ -208,6 +208,29 @@ TEST(RenderCommandQueue, FullRingBlocksThePosterUntilTheWindowThreadHasRun) {
   EXPECT_EQ(late, 7);
 }
 
+TEST(RenderCommandQueue, TwoPostersNeverBothTakeTheLastFreeSlot) {
+  auto queue = MakeQueue();
+  std::atomic<int> ran{0};
+  auto count = [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); };
+  for (int i = 0; i < Queue::kRingSize - 2; ++i) ASSERT_TRUE(queue->Post(count, &ran, 0));
+  EndLogicFrame(*queue);  // one slot left
+  std::atomic<int> posted{0};
+  auto post = [&] {
+    queue->Post(count, &ran, 0);
+    posted.fetch_add(1);
+  };
+  std::thread first(post), second(post);
+  platform::SleepMilliseconds(20);
+  EXPECT_EQ(posted.load(), 1);
+  EXPECT_EQ(queue->Drain(), Queue::kRingSize - 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(ran.load(), Queue::kRingSize - 2);  // nothing overwritten before it ran
+  EndLogicFrame(*queue);
+  EXPECT_EQ(queue->Drain(), 3);
+  EXPECT_EQ(ran.load(), Queue::kRingSize);
+}
+
 TEST(RenderCommandQueue, PosterBlockedOnAFullRingGivesUpAtShutdown) {
   auto queue = MakeQueue();
   std::atomic<int> ran{0};
