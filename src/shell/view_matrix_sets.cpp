@@ -1,0 +1,57 @@
+#include "shell/view_matrix_sets.h"
+
+namespace {
+
+ViewMatrixSets g_sets;
+
+KtMatrix Identity() {
+  KtMatrix m{};
+  for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+  return m;
+}
+
+bool ValidView(int32_t view) { return view >= 0 && view < kViewMatrixSetCount; }
+
+}  // namespace
+
+ViewMatrixSets& GetViewMatrixSets() { return g_sets; }
+
+void ResetViewMatrices() {
+  for (int32_t view = 0; view < kViewMatrixSetCount; ++view) {
+    g_sets.view_projection[view] = Identity();
+    g_sets.view[view] = Identity();
+    g_sets.fixed_projection[view] = Identity();
+  }
+}
+
+void SetViewMatrices(int32_t view, const KtMatrix& view_projection, const KtMatrix& view_matrix,
+                     const KtMatrix& fixed_projection) {
+  if (!ValidView(view)) return;
+  g_sets.view_projection[view] = view_projection;
+  g_sets.view[view] = view_matrix;
+  g_sets.fixed_projection[view] = fixed_projection;
+}
+
+void ProjectWithMatrix(KtVector* out, const KtVector& point, const KtMatrix& matrix) {
+  if (out == nullptr) return;
+  const float in[4] = {point.x, point.y, point.z, point.w};
+  float clip[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int column = 0; column < 4; ++column) {
+    for (int row = 0; row < 4; ++row) clip[column] += in[row] * matrix.m[row][column];
+  }
+  float w = clip[3];
+  if (w > -0.001f && w < 0.001f) w = 0.001f;
+  out->x = (clip[0] / w + 1.0f) * 0.5f * kVirtualScreenWidth;
+  out->y = (clip[1] / w - 1.0f) * -0.5f * kVirtualScreenHeight;
+  out->z = w;
+}
+
+void ProjectToVirtualScreen(KtVector* out, const KtVector& point, int32_t view) {
+  if (ValidView(view)) ProjectWithMatrix(out, point, g_sets.view_projection[view]);
+}
+
+void ProjectViewSpaceToVirtualScreen(KtVector* out, const KtVector& point, int32_t view) {
+  if (ValidView(view)) ProjectWithMatrix(out, point, g_sets.fixed_projection[view]);
+}
+
+const KtMatrix* GetViewMatrix(int32_t view) { return ValidView(view) ? &g_sets.view[view] : nullptr; }

@@ -1,0 +1,37 @@
+#pragma once
+// The matrices of views 0-2 as last drawn, for projecting points onto the
+// 1920 x 1080 virtual screen (origin top left, y down) from any thread. The
+// window thread stores them while it draws a view; readers take no lock and
+// see the last drawn frame (or a mix during the store).
+#include <cstdint>
+
+#include "kernel/engine_math.h"
+
+constexpr int32_t kViewMatrixSetCount = 3;
+constexpr float kVirtualScreenWidth = 1920.0f;
+constexpr float kVirtualScreenHeight = 1080.0f;
+
+struct ViewMatrixSets {
+  KtMatrix view_projection[kViewMatrixSetCount];
+  KtMatrix view[kViewMatrixSetCount];
+  // A fixed 60-degree field of view with the view's clips, aspect scale 1.
+  KtMatrix fixed_projection[kViewMatrixSetCount];
+};
+
+ViewMatrixSets& GetViewMatrixSets();
+// All nine to identity (at start-up, before any view is drawn).
+void ResetViewMatrices();
+// The data half of the per-view store: copies the three matrices of one view.
+// A view outside 0-2 is ignored.
+void SetViewMatrices(int32_t view, const KtMatrix& view_projection, const KtMatrix& view_matrix,
+                     const KtMatrix& fixed_projection);
+
+// out = (x, y, depth) on the virtual screen; out->w is left alone. The point's
+// own w is used. A w within 0.001 of zero becomes +0.001, so a point behind
+// the camera keeps its negative w. A view outside 0-2 leaves out untouched.
+void ProjectToVirtualScreen(KtVector* out, const KtVector& point, int32_t view);
+void ProjectViewSpaceToVirtualScreen(KtVector* out, const KtVector& point, int32_t view);
+// The same through any matrix.
+void ProjectWithMatrix(KtVector* out, const KtVector& point, const KtMatrix& matrix);
+// The view's stored view matrix; null for a view outside 0-2.
+const KtMatrix* GetViewMatrix(int32_t view);
