@@ -1,0 +1,74 @@
+#include "shell/logic_frame_pacer.h"
+
+#include <cmath>
+
+#include "kernel/timer.h"
+#include "platform/thread.h"
+#include "shell/logic_frame_services.h"
+#include "shell/render_command_queue.h"
+
+namespace {
+
+class _SystemPacingClock final : public PacingClock {
+ public:
+  uint64_t NowMicroseconds() override { return GetTimeMicroseconds(); }
+  void YieldProcessor() override { platform::YieldThread(); }
+  void SleepOneMillisecond() override { platform::SleepMilliseconds(1); }
+};
+
+}  // namespace
+
+PacingClock& SystemPacingClock() {
+  static _SystemPacingClock clock;
+  return clock;
+}
+
+float FramesSinceFrameStart(const FrameClock& clock, uint64_t now_microseconds) {
+  const uint64_t elapsed = clock.clock_mode == 1 ? now_microseconds - clock.frame_start : 0;
+  const double frames = static_cast<double>(elapsed) / static_cast<double>(kLogicFrameMicroseconds);
+  return static_cast<float>(frames) + clock.carry;
+}
+
+void LogicFramePacer::StartClock() {
+  frame_clock_.frame_start = clock_.NowMicroseconds();
+  frame_clock_.frozen_time = frame_clock_.frame_start;
+  frame_clock_.clock_mode = 1;
+}
+
+void LogicFramePacer::OnWindowEvent(int32_t event) {
+  if (event == kWindowEventSessionLocked) pause_flag_.store(1);
+  if (event == kWindowEventSessionUnlocked) pause_flag_.store(0);
+}
+
+void LogicFramePacer::WaitWhilePaused(const RenderCommandQueue* queue) {
+  // Quitting releases the wait too: nobody would send the unlock event.
+  while (paused() && !(queue && queue->IsShuttingDown())) clock_.SleepOneMillisecond();
+}
+
+void LogicFramePacer::WaitForFrame() {
+  float frames = 0.0f;
+  if (frame_clock_.clock_mode == 1) {
+    for (;;) {
+      frames = FramesSinceFrameStart(frame_clock_, clock_.NowMicroseconds());
+      if (frames >= 1.0f) break;
+      clock_.YieldProcessor();
+    }
+  }
+  // A clock that never ran has no frame to wait for (the wait would never
+  // end); it starts now. Whole frames beyond the first are dropped, so a late
+  // frame is followed by a normal one: under load the game slows down instead
+  // of catching up.
+  frame_clock_.carry = std::fmod(frames, 1.0f);
+  StartClock();
+}
+
+void LogicFramePacer::WaitNextFrame(RenderCommandQueue& queue, LogicFrameServices& services) {
+  // Ends this logic frame: the window thread may run its commands once the
+  // frame counter has moved past the marker, after the wait below.
+  queue.PostFrameMarker();
+  queue.Publish();
+  WaitWhilePaused(&queue);
+  WaitForFrame();
+  queue.AdvanceLogicFrame();
+  services.StepAll();
+}

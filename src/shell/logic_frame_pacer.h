@@ -1,0 +1,76 @@
+#pragma once
+// The logic thread's end of frame (WaitNextFrame): hands the frame's render
+// commands to the window thread, holds while paused, paces the thread to 60
+// logic frames per second with a carried fraction, and steps the per-frame
+// services. No other pacing exists on the logic thread.
+#include <atomic>
+#include <cstdint>
+
+class RenderCommandQueue;
+class LogicFrameServices;
+
+// What the pacing reads and how it waits; tests install a clock they step by hand.
+class PacingClock {
+ public:
+  virtual ~PacingClock() = default;
+  virtual uint64_t NowMicroseconds() = 0;
+  // Between two readings of the pacing wait: give the processor away once.
+  virtual void YieldProcessor() = 0;
+  // One step of the pause wait.
+  virtual void SleepOneMillisecond() = 0;
+};
+
+// The engine's microsecond clock and the system's yield and sleep.
+PacingClock& SystemPacingClock();
+
+// One logic frame in microseconds. The float constant (16666.666015625 exactly)
+// is the divisor, used in double precision, so the grid is that of the float.
+inline constexpr float kLogicFrameMicroseconds = 16666.666f;
+
+// The frame clock of the game server.
+struct FrameClock {
+  int32_t clock_mode = 0;    // 1 = running
+  uint64_t frame_start = 0;  // microseconds
+  uint64_t frozen_time = 0;  // equal to the frame start at every restart
+  float carry = 0.0f;        // fraction of a frame carried into the next wait
+};
+
+// Frames since the frame start plus the carry: the pacing wait ends at >= 1.
+// Unsigned elapsed time: a clock that went back reads as far in the future, so
+// the wait ends at once instead of hanging.
+float FramesSinceFrameStart(const FrameClock& clock, uint64_t now_microseconds);
+
+class LogicFramePacer {
+ public:
+  static constexpr int32_t kWindowEventSessionLocked = 3;
+  static constexpr int32_t kWindowEventSessionUnlocked = 4;
+
+  explicit LogicFramePacer(PacingClock& clock = SystemPacingClock()) : clock_(clock) {}
+  LogicFramePacer(const LogicFramePacer&) = delete;
+  LogicFramePacer& operator=(const LogicFramePacer&) = delete;
+
+  // Starts (or restarts) the frame clock: the game server does it when its
+  // window state is set up, before the logic thread runs.
+  void StartClock();
+
+  // Window thread: event 3 sets the pause flag, 4 clears it, others leave it.
+  void OnWindowEvent(int32_t event);
+  bool paused() const { return pause_flag_.load() != 0; }
+
+  // Logic thread, once per loop iteration of anything that lasts frames.
+  void WaitNextFrame(RenderCommandQueue& queue, LogicFrameServices& services);
+
+  // The pause wait and the 60 Hz wait with the carry (steps of WaitNextFrame,
+  // public for the benchmark, which paces without a queue). WaitForFrame ends
+  // by restarting the clock; it does not advance the queue's frame counter.
+  void WaitWhilePaused(const RenderCommandQueue* queue);
+  void WaitForFrame();
+
+  const FrameClock& frame_clock() const { return frame_clock_; }
+
+ private:
+  PacingClock& clock_;
+  FrameClock frame_clock_;
+  // Written by the window thread, polled by the logic thread.
+  std::atomic<int32_t> pause_flag_{0};
+};
