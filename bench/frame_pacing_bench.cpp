@@ -72,6 +72,14 @@ void BM_FramePacing(benchmark::State& state) {
   // How far the last frame start lies behind the fixed grid of the first.
   state.counters["drift_ms"] = (double(starts.back()) - (double(starts.front()) + double(frames) * kPeriod)) / 1000.0;
   state.counters["dropped"] = double(dropped);
+  // What one reading of the clock costs: the drift per frame is of its order.
+  PacingClock& clock = SystemPacingClock();
+  constexpr int32_t kReadings = 1'000'000;
+  const uint64_t before = clock.NowMicroseconds();
+  uint64_t sink = 0;
+  for (int32_t i = 0; i < kReadings; ++i) sink += clock.NowMicroseconds();
+  benchmark::DoNotOptimize(sink);
+  state.counters["reading_ns"] = double(clock.NowMicroseconds() - before) * 1000.0 / kReadings;
 }
 
 const bool kRegistered = [] {
