@@ -23,6 +23,15 @@ PacingClock& SystemPacingClock() {
   return clock;
 }
 
+LogicFramePacer& LogicFramePacer::Instance() {
+  static LogicFramePacer pacer;
+  return pacer;
+}
+
+void WaitNextFrame() {
+  LogicFramePacer::Instance().WaitNextFrame(RenderCommandQueue::Instance(), LogicFrameServices::Instance());
+}
+
 float FramesSinceFrameStart(const FrameClock& clock, uint64_t now_microseconds) {
   const uint64_t elapsed = clock.clock_mode == 1 ? now_microseconds - clock.frame_start : 0;
   const double frames = static_cast<double>(elapsed) / static_cast<double>(kLogicFrameMicroseconds);

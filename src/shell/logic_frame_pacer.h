@@ -45,6 +45,10 @@ class LogicFramePacer {
   static constexpr int32_t kWindowEventSessionLocked = 3;
   static constexpr int32_t kWindowEventSessionUnlocked = 4;
 
+  // The program's pacer, on the system clock. The game server starts its clock
+  // when the window state is set up and forwards the window events to it.
+  static LogicFramePacer& Instance();
+
   explicit LogicFramePacer(PacingClock& clock = SystemPacingClock()) : clock_(clock) {}
   LogicFramePacer(const LogicFramePacer&) = delete;
   LogicFramePacer& operator=(const LogicFramePacer&) = delete;
@@ -74,3 +78,6 @@ class LogicFramePacer {
   // Written by the window thread, polled by the logic thread.
   std::atomic<int32_t> pause_flag_{0};
 };
+
+// The logic thread's end of frame on the program's pacer, queue and services.
+void WaitNextFrame();

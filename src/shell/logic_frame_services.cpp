@@ -9,6 +9,11 @@ bool _ValidStep(LogicFrameStep step) {
 
 }  // namespace
 
+LogicFrameServices& LogicFrameServices::Instance() {
+  static LogicFrameServices services;
+  return services;
+}
+
 void LogicFrameServices::Install(LogicFrameStep step, LogicFrameService* service) {
   if (!_ValidStep(step)) return;
   services_[static_cast<size_t>(step)] = service;

@@ -33,6 +33,9 @@ class LogicFrameServices {
  public:
   static constexpr int32_t kStepCount = static_cast<int32_t>(LogicFrameStep::kCount);
 
+  // The program's list, which WaitNextFrame steps.
+  static LogicFrameServices& Instance();
+
   // Null empties the slot. The service must outlive its installation.
   void Install(LogicFrameStep step, LogicFrameService* service);
   LogicFrameService* Installed(LogicFrameStep step) const;
