@@ -5,6 +5,7 @@
 #include "graphics/env.h"
 #include "graphics/pass_node.h"
 #include "kernel/dynamic_packet.h"
+#include "shell/view_region.h"
 
 namespace {
 
@@ -134,4 +135,28 @@ void GameViews::BuildFramePassNodes(KtEnv* env) {
   KtPassNode* scene_root = env != nullptr ? env->GetPassNode(kKtPassRender) : nullptr;
   KtPassNode* screen_root = env != nullptr ? env->GetPassNode(kKtPassDisplay) : nullptr;
   BuildFramePassNodes(env, scene_root, screen_root);
+}
+
+const float* GameViews::StoreViewRegion(int32_t view, const float* quad) {
+  if (view < 0 || view >= kGameViewSlotCount) return nullptr;
+  ViewRegion& region = regions_[view];
+  if (quad == nullptr) {
+    region = ViewRegion{};
+    return nullptr;
+  }
+  float corners[kQuadFloatCount];
+  for (int32_t i = 0; i < kQuadFloatCount; ++i) corners[i] = quad[i];
+  region.stencil_reference = NextStencilReference(&stencil_serial_);
+  region.has_region = 1;
+  if (QuadHasArea(corners)) InflateQuad(corners, kViewRegionInflation);
+  region.full_screen = 0;
+  for (int32_t i = 0; i < kQuadFloatCount; ++i) region.corners[i] = corners[i];
+  return region.corners;
+}
+
+void GameViews::BeginViewDraw(int32_t view) {
+  if (view < 0 || view >= kGameViewSlotCount) return;
+  current_view_ = view;
+  current_has_region_ = regions_[view].has_region;
+  current_stencil_reference_ = regions_[view].stencil_reference;
 }

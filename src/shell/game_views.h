@@ -6,6 +6,8 @@
 // find the pass they draw into through the getters here.
 #include <cstdint>
 
+#include "shell/view_region.h"
+
 struct KtEnv;
 struct KtPassNode;
 struct KtCamera;        // the camera code's camera; only its address is kept here
@@ -151,6 +153,18 @@ class GameViews {
   // Every view back to field of view 60, near clip 0.1, far clip 5000, no camera override.
   void ResetViewProjections();
 
+  // The region half of a view's per-frame region set-up (views 0-7; others
+  // ignored): with a quad (kQuadFloatCount floats) the view takes the next
+  // stencil reference, has-region 1 and the quad, widened when it has an area;
+  // without one it is full screen again. The target clear and the window-shape
+  // quad are the caller's. Returns the quad as stored (null when full screen).
+  const float* StoreViewRegion(int32_t view, const float* quad);
+  // The view being drawn takes over its region flag and stencil reference.
+  void BeginViewDraw(int32_t view);
+  int32_t GetCurrentView() const { return current_view_; }
+  int32_t GetCurrentHasRegion() const { return current_has_region_; }
+  int32_t GetCurrentStencilReference() const { return current_stencil_reference_; }
+
   // The frame's pass nodes: for views 0-2 their 22 nodes, camera by camera in
   // creation order, as children of `scene_root`; then the eight screen nodes
   // as children of `screen_root`. The slots of views 3-7 are left alone. A
@@ -174,4 +188,8 @@ class GameViews {
   const KtCamera* camera_override_[kGameViewSlotCount] = {};
   KtPassNode* view_nodes_[kViewPassCount][kGameViewSlotCount] = {};
   KtPassNode* screen_nodes_[kScreenPassCount] = {};
+  uint32_t stencil_serial_ = 0;
+  int32_t current_view_ = 0;
+  int32_t current_has_region_ = 0;
+  int32_t current_stencil_reference_ = 0;
 };
