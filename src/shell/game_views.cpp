@@ -94,6 +94,12 @@ const KtCamera* GameViews::GetViewCamera(int32_t view, const KtCamera* default_c
   return camera != nullptr ? camera : default_camera;
 }
 
+bool GameViews::AnyViewExists() const {
+  for (const KtRenderTarget* target : view_targets_)
+    if (target != nullptr) return true;
+  return false;
+}
+
 void GameViews::SetViewCamera(int32_t view, float field_of_view, float near_clip, float far_clip,
                               const KtCamera* camera) {
   if (view < 0 || view >= kGameViewSlotCount) return;

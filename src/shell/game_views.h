@@ -105,6 +105,11 @@ class GameViews {
   KtRenderTarget* GetViewOutputTarget(int32_t view, KtRenderTarget* display_target) const {
     return view_targets_on_ != 0 ? view_targets_[view] : display_target;
   }
+  // A view exists while its target is set.
+  bool AnyViewExists() const;
+  // The root task clears the display targets itself only when the views do
+  // not cover them: view targets on, or no view at all.
+  bool NeedsDisplayClear() const { return view_targets_on_ == 1 || !AnyViewExists(); }
   const ViewRegion& GetViewRegion(int32_t view) const { return regions_[view]; }
   int32_t GetViewShapeSlot(int32_t view) const { return shape_slots_[view]; }
 

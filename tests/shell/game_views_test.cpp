@@ -184,7 +184,7 @@ TEST_F(GameViewsTest, ProjectionGettersReadViewZeroAboveSevenAndResetEachFrame) 
   }
 }
 
-TEST_F(GameViewsTest, OutputTargetFollowsTheTargetsSwitchAndFrameStartDropsShapeSlots) {
+TEST_F(GameViewsTest, OutputTargetFollowsTheTargetsSwitch) {
   auto* own = reinterpret_cast<KtRenderTarget*>(&packet_);
   auto* display = reinterpret_cast<KtRenderTarget*>(&server_);
   views_.SetViewTarget(1, own);
@@ -192,7 +192,29 @@ TEST_F(GameViewsTest, OutputTargetFollowsTheTargetsSwitchAndFrameStartDropsShape
   views_.SetViewTargetsOn(1);
   EXPECT_EQ(views_.GetViewOutputTarget(1, display), own);
   EXPECT_EQ(views_.GetViewOutputTarget(2, display), nullptr);
+}
 
+TEST_F(GameViewsTest, DisplayIsClearedUnlessViewsRenderIntoIt) {
+  auto* target = reinterpret_cast<KtRenderTarget*>(&packet_);
+  struct Case {
+    int32_t targets_on;
+    int32_t view_with_target;  // -1: none
+    bool clear;
+  };
+  const Case cases[] = {
+      {0, -1, true},  // no view exists
+      {0, 7, false},  // the views draw into the display target and clear it themselves
+      {1, 7, true},   {1, -1, true},
+  };
+  for (const Case& c : cases) {
+    GameViews views;
+    views.SetViewTargetsOn(c.targets_on);
+    if (c.view_with_target >= 0) views.SetViewTarget(c.view_with_target, target);
+    EXPECT_EQ(views.NeedsDisplayClear(), c.clear) << c.targets_on << " " << c.view_with_target;
+  }
+}
+
+TEST_F(GameViewsTest, FrameStartDropsTheShapeSlotsOfTheDrawnViews) {
   for (int32_t view = 0; view < kGameViewSlotCount; ++view) views_.SetViewShapeSlot(view, 5);
   views_.ResetFrameShapeSlots();
   for (int32_t view = 0; view < kGameViewSlotCount; ++view)
