@@ -13,7 +13,7 @@ constexpr uint32_t kPadButtonEast = 0x20;
 
 enum PadKind : int32_t {
   kPadKindUnknown = 0,
-  kPadKindGamePad = 1,    // an XInput or other game pad
+  kPadKindGamePad = 1,  // an XInput or other game pad
   kPadKindDualShock4 = 2,
   kPadKindNone = 3,
 };

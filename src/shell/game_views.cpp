@@ -17,17 +17,14 @@ struct PassWord {
 };
 
 constexpr PassWord kCameraPassWords[kViewPassCount] = {
-    {kViewPassInit, "INIT", 1},          {kViewPassSdw0, "SDW0", 0},
-    {kViewPassSdw1, "SDW1", 0},          {kViewPassOpaq, "OPAQ", 2},
-    {kViewPassProj, "PROJ", 2},          {kViewPassSea, "SEA", 2},
-    {kViewPassTran, "TRAN", 1},          {kViewPassTran2, "TRAN2", 1},
-    {kViewPassAnhd, "ANHD", 1},          {kViewPassAnhd2, "ANHD2", 1},
-    {kViewPassBloom, "BLOOM", 2},        {kViewPassConsOpaq, "CONS_OPAQ", 2},
-    {kViewPassCons, "CONS", 0},          {kViewPassConsTran, "CONS_TRAN", 1},
-    {kViewPassTouch, "TOUCH", 0},        {kViewPassTouchcha, "TOUCHCHA", 2},
-    {kViewPass3dpp, "3DPP", 0},          {kViewPassOpaqcha, "OPAQCHA", 1},
-    {kViewPassOpaqcha2, "OPAQCHA2", 1},  {kViewPass3dui, "3DUI", 0},
-    {kViewPassDisp, "DISP", 1},          {kViewPassPost, "POST", 0},
+    {kViewPassInit, "INIT", 1},         {kViewPassSdw0, "SDW0", 0},          {kViewPassSdw1, "SDW1", 0},
+    {kViewPassOpaq, "OPAQ", 2},         {kViewPassProj, "PROJ", 2},          {kViewPassSea, "SEA", 2},
+    {kViewPassTran, "TRAN", 1},         {kViewPassTran2, "TRAN2", 1},        {kViewPassAnhd, "ANHD", 1},
+    {kViewPassAnhd2, "ANHD2", 1},       {kViewPassBloom, "BLOOM", 2},        {kViewPassConsOpaq, "CONS_OPAQ", 2},
+    {kViewPassCons, "CONS", 0},         {kViewPassConsTran, "CONS_TRAN", 1}, {kViewPassTouch, "TOUCH", 0},
+    {kViewPassTouchcha, "TOUCHCHA", 2}, {kViewPass3dpp, "3DPP", 0},          {kViewPassOpaqcha, "OPAQCHA", 1},
+    {kViewPassOpaqcha2, "OPAQCHA2", 1}, {kViewPass3dui, "3DUI", 0},          {kViewPassDisp, "DISP", 1},
+    {kViewPassPost, "POST", 0},
 };
 
 constexpr PassNodeRecord kScreenPasses[kScreenPassCount] = {

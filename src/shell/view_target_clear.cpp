@@ -32,8 +32,8 @@ KtDrawCommand* ClearViewTargetFull(const GameViews& views, int32_t view, KtEnv* 
   return RecordTargetClear(env, views.GetViewInitNode(view), color, depth, clear_color, clear_flag != 0);
 }
 
-KtDrawCommand* RecordDisplayClear(const GameViews& views, KtEnv* env, KtPassNode* screen_root,
-                                  KtRenderTarget* color, KtRenderTarget* depth, uint32_t clear_color) {
+KtDrawCommand* RecordDisplayClear(const GameViews& views, KtEnv* env, KtPassNode* screen_root, KtRenderTarget* color,
+                                  KtRenderTarget* depth, uint32_t clear_color) {
   if (!views.NeedsDisplayClear()) return nullptr;
   return RecordTargetClear(env, screen_root, color, depth, clear_color, true);
 }

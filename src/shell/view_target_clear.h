@@ -25,5 +25,5 @@ KtDrawCommand* ClearViewTargetFull(const GameViews& views, int32_t view, KtEnv* 
 
 // The root task's phase-3 clear: the display targets cleared at `screen_root`
 // when the views do not cover them; otherwise nothing (null).
-KtDrawCommand* RecordDisplayClear(const GameViews& views, KtEnv* env, KtPassNode* screen_root,
-                                  KtRenderTarget* color, KtRenderTarget* depth, uint32_t clear_color);
+KtDrawCommand* RecordDisplayClear(const GameViews& views, KtEnv* env, KtPassNode* screen_root, KtRenderTarget* color,
+                                  KtRenderTarget* depth, uint32_t clear_color);

@@ -31,3 +31,20 @@ void FlashShapeRegion(const WindowShapeTable& table, int32_t frame, int32_t view
   const float corners[kQuadFloatCount] = {l, t, r, t, l, b, r, b};
   std::copy(corners, corners + kQuadFloatCount, quad);
 }
+
+int32_t FollowShapeFrame(const WindowShapeTable& table, int32_t frame, int32_t steps) {
+  if (table.rows == nullptr || frame < 0 || frame >= table.count) return -1;
+  for (int32_t i = 0; i < steps; ++i) {
+    frame = table.rows[frame].next;
+    if (frame >= table.count) return -1;
+  }
+  return frame;
+}
+
+bool ShapeRegionForView(const WindowShapeTable& table, int32_t frame, int32_t logic_frames, int32_t view,
+                        bool capture_pending, float quad[kQuadFloatCount]) {
+  const int32_t shown = FollowShapeFrame(table, frame, logic_frames);
+  if (shown < 2 || capture_pending) return false;
+  FlashShapeRegion(table, shown, view, quad);
+  return true;
+}

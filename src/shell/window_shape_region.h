@@ -34,3 +34,14 @@ struct WindowShapeTable {
 // rectangles ignored. All corners 0 when nothing is left, or when the frame,
 // a link or the view lies outside the table.
 void FlashShapeRegion(const WindowShapeTable& table, int32_t frame, int32_t view, float quad[kQuadFloatCount]);
+
+// The window's frame `steps` logic frames after `frame` (the next link taken
+// once per step); -1 when a frame lies outside the table.
+int32_t FollowShapeFrame(const WindowShapeTable& table, int32_t frame, int32_t steps);
+
+// The shape half of a view's region set-up: the window's current `frame`
+// advanced by the logic frames that ran in this window frame; from frame 2 on,
+// and unless the view has a capture pending, `quad` becomes that frame's
+// region and the result is true. Otherwise `quad` is left alone.
+bool ShapeRegionForView(const WindowShapeTable& table, int32_t frame, int32_t logic_frames, int32_t view,
+                        bool capture_pending, float quad[kQuadFloatCount]);

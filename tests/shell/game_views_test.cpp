@@ -19,9 +19,9 @@ std::vector<std::string> ChildNames(const KtPassNode* parent) {
 
 // The scene passes as they must stand in the tree: camera by camera, with 3DPP after TOUCHCHA.
 std::vector<std::string> ExpectedSceneNames() {
-  const char* const words[] = {"INIT",  "SDW0",      "SDW1", "OPAQ",      "PROJ",  "SEA",      "TRAN",    "TRAN2",
-                               "ANHD",  "ANHD2",     "BLOOM", "CONS_OPAQ", "CONS", "CONS_TRAN", "TOUCH", "TOUCHCHA",
-                               "3DPP",  "OPAQCHA",   "OPAQCHA2", "3DUI",   "DISP",  "POST"};
+  const char* const words[] = {"INIT", "SDW0",    "SDW1",     "OPAQ",      "PROJ", "SEA",       "TRAN",  "TRAN2",
+                               "ANHD", "ANHD2",   "BLOOM",    "CONS_OPAQ", "CONS", "CONS_TRAN", "TOUCH", "TOUCHCHA",
+                               "3DPP", "OPAQCHA", "OPAQCHA2", "3DUI",      "DISP", "POST"};
   std::vector<std::string> names;
   for (int camera = 0; camera < 3; ++camera)
     for (const char* word : words) names.push_back("CAMERA" + std::to_string(camera) + "_" + word);
@@ -159,15 +159,15 @@ TEST_F(GameViewsTest, ProjectionGettersReadViewZeroAboveSevenAndResetEachFrame) 
   views_.SetViewCamera(0, 45.0f, 1.0f, 100.0f, camera);
   views_.SetViewCamera(7, 30.0f, 2.0f, 200.0f, nullptr);
   views_.SetViewCamera(8, 10.0f, 3.0f, 300.0f, fallback);  // ignored
-  views_.SetViewFieldOfView(-1, 20.0f);                     // ignored
+  views_.SetViewFieldOfView(-1, 20.0f);                    // ignored
   struct Case {
     int32_t view;
     float fov, near_clip, far_clip;
     const KtCamera* camera;
   };
   const Case cases[] = {
-      {0, 45, 1, 100, camera}, {7, 30, 2, 200, fallback}, {8, 45, 1, 100, camera}, {100, 45, 1, 100, camera},
-      {3, 60, 0.1f, 5000, fallback},
+      {0, 45, 1, 100, camera},   {7, 30, 2, 200, fallback},     {8, 45, 1, 100, camera},
+      {100, 45, 1, 100, camera}, {3, 60, 0.1f, 5000, fallback},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(views_.GetViewFieldOfView(c.view), c.fov) << c.view;
@@ -204,7 +204,8 @@ TEST_F(GameViewsTest, DisplayIsClearedUnlessViewsRenderIntoIt) {
   const Case cases[] = {
       {0, -1, true},  // no view exists
       {0, 7, false},  // the views draw into the display target and clear it themselves
-      {1, 7, true},   {1, -1, true},
+      {1, 7, true},
+      {1, -1, true},
   };
   for (const Case& c : cases) {
     GameViews views;

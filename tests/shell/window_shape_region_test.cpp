@@ -34,10 +34,10 @@ TEST(FlashShapeRegion, BoundsTheFrameAndItsNeighbours) {
       {2, 1, {-800, -540, 800, -540, -800, 548, 800, 548}},      // only the previous frame has one
       {3, 1, {0, 0, 0, 0, 0, 0, 0, 0}},                          // none at all
       {0, 2, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {4, 0, {0, 0, 0, 0, 0, 0, 0, 0}},                          // link past the table
-      {5, 0, {0, 0, 0, 0, 0, 0, 0, 0}},                          // frame past the table
+      {4, 0, {0, 0, 0, 0, 0, 0, 0, 0}},  // link past the table
+      {5, 0, {0, 0, 0, 0, 0, 0, 0, 0}},  // frame past the table
       {-1, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {0, 3, {0, 0, 0, 0, 0, 0, 0, 0}},                          // no such view in the table
+      {0, 3, {0, 0, 0, 0, 0, 0, 0, 0}},  // no such view in the table
   };
   for (const Case& c : cases) {
     float quad[kQuadFloatCount];
@@ -48,6 +48,33 @@ TEST(FlashShapeRegion, BoundsTheFrameAndItsNeighbours) {
   float quad[kQuadFloatCount];
   FlashShapeRegion(WindowShapeTable{}, 0, 0, quad);
   for (float value : quad) EXPECT_EQ(value, 0.0f);
+}
+
+TEST(FlashShapeRegion, TheShownFrameFollowsTheLogicFramesOfThisWindowFrame) {
+  const std::vector<WindowShapeRow> rows = MakeRows();
+  const WindowShapeTable table{rows.data(), static_cast<int32_t>(rows.size())};
+  struct Case {
+    int32_t frame, steps, expected;
+  };
+  const Case cases[] = {
+      {1, 0, 1}, {1, 1, 2},  {1, 2, 3},  {1, 9, 3},  // a run's end holds
+      {0, 3, 0}, {4, 1, -1}, {5, 0, -1}, {-1, 0, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FollowShapeFrame(table, c.frame, c.steps), c.expected) << c.frame << "+" << c.steps;
+
+  float quad[kQuadFloatCount] = {1, 2, 3, 4, 5, 6, 7, 8};
+  // Frame 1 is below 2: the caller's quad stays.
+  EXPECT_FALSE(ShapeRegionForView(table, 1, 0, 0, false, quad));
+  EXPECT_EQ(quad[0], 1.0f);
+  // One logic frame on, frame 2 is shown: its region replaces the quad ...
+  EXPECT_TRUE(ShapeRegionForView(table, 1, 1, 0, false, quad));
+  EXPECT_EQ(quad[0], -960.0f);
+  EXPECT_EQ(quad[3], -540.0f);
+  // ... unless the view waits for a capture of itself.
+  float kept[kQuadFloatCount] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_FALSE(ShapeRegionForView(table, 1, 1, 0, true, kept));
+  EXPECT_EQ(kept[0], 1.0f);
 }
 
 }  // namespace
