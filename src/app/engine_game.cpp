@@ -3,6 +3,7 @@
 #include <string>
 
 #include "files/file_system_glue.h"
+#include "shell/language_selection.h"
 #include "sound/sound_system_glue.h"
 #include "files/files_install.h"
 #include "files/package_manager.h"
@@ -83,10 +84,9 @@ void EngineGame::StartUp(const KtGameStartUpRecord& record) {
   parameters.class_name = kClassName;
   // The partition archives, pruned to the language archive of the game
   // language (the storefront's language comes later; English until then).
-  static PartitionDescriptor partitions[kPartitionTableSize];
-  MakePartitionTable(partitions);
+  static PartitionDescriptor partitions[kPartitionArchiveCount];
   parameters.partitions = partitions;
-  parameters.partition_count = PruneLanguagePartitions(partitions, kPartitionTableSize, "english");
+  parameters.partition_count = MakeGamePartitions("english", partitions);
   if (options_.partitions != nullptr) {
     parameters.partitions = options_.partitions;
     parameters.partition_count = options_.partition_count;

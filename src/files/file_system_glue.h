@@ -135,12 +135,3 @@ int64_t GetPartitionSize(int32_t index);
 const char* GetPartitionPath(int32_t index);
 const PartitionEntry* GetPartitionEntry(int32_t index);
 int32_t GetPartitionCount();
-
-// The game's partition table: the resident and common archives and the six
-// language archives, with their expected sizes and counts.
-constexpr int32_t kPartitionTableSize = 8;
-void MakePartitionTable(PartitionDescriptor (&table)[kPartitionTableSize]);
-// Keeps the language archive of `language` (a storefront language name; null or
-// unrecognised: english) and drops the others, moving the kept records to the
-// front. Returns the number of records to bind.
-int32_t PruneLanguagePartitions(PartitionDescriptor* table, int32_t count, const char* language);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/file_system_glue.h"
+
 const PartitionArchiveRecord kPartitionArchiveTable[kPartitionArchiveCount] = {
     {"partition_resident_win.cpk", 2298420856ull, 126, 1, 0},
     {"partition_data_win.cpk", 12520162600ull, 6381, 0, 0},
@@ -105,4 +107,19 @@ int32_t SelectTextLanguage(const char* language) {
     case kStorefrontLanguageTraditionalChinese: return kTextLanguageZh;
     default: return kTextLanguageUs;
   }
+}
+
+int32_t MakeGamePartitions(const char* language, PartitionDescriptor (&out)[kPartitionArchiveCount]) {
+  PartitionArchiveRecord table[kPartitionArchiveCount];
+  std::memcpy(table, kPartitionArchiveTable, sizeof(table));
+  const int32_t count = FilterLanguageArchives(table, kPartitionArchiveCount, language);
+  for (int32_t i = 0; i < kPartitionArchiveCount; ++i) {
+    out[i] = PartitionDescriptor{};
+    if (table[i].name == nullptr) continue;
+    out[i].path = table[i].name;
+    out[i].expected_size = static_cast<int64_t>(table[i].size);
+    out[i].expected_count = table[i].entry_count;
+    out[i].wait_at_start = table[i].flag;
+  }
+  return count;
 }

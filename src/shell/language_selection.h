@@ -6,6 +6,8 @@
 // names through the language code table. A null name means "no storefront".
 #include <cstdint>
 
+struct PartitionDescriptor;
+
 // One record of the partition archive list, as the start-up hands it on.
 struct PartitionArchiveRecord {
   const char* name = nullptr;  // null: no record here
@@ -67,3 +69,8 @@ int32_t FilterLanguageArchives(PartitionArchiveRecord* table, int32_t count, con
 // The text-language index of `language`: JP, US, FR, CN or ZH; US for an unknown
 // or missing name.
 int32_t SelectTextLanguage(const char* language);
+
+// The partition archives the game binds for `language`: the full table filtered
+// by FilterLanguageArchives, as the file layer's descriptors (the flag becomes
+// "bound and checked while the file server starts"). Returns the count (3).
+int32_t MakeGamePartitions(const char* language, PartitionDescriptor (&out)[kPartitionArchiveCount]);

@@ -66,40 +66,6 @@ class FileSystemGlueTest : public testing::Test {
   const fs::path& root_ = folder_.path();
 };
 
-TEST(PartitionTableTest, PruningKeepsTheChosenLanguageArchive) {
-  struct Case {
-    const char* language;
-    const char* kept;
-  };
-  const Case cases[] = {
-      {"japanese", "partition_data_win_jp.cpk"}, {"english", "partition_data_win_us.cpk"},
-      {"french", "partition_data_win_fr.cpk"},   {"schinese", "partition_data_win_cn.cpk"},
-      {"tchinese", "partition_data_win_zh.cpk"}, {"korean", "partition_data_win_us.cpk"},
-      {"English", "partition_data_win_us.cpk"},  {nullptr, "partition_data_win_us.cpk"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.language != nullptr ? c.language : "(none)");
-    PartitionDescriptor table[kPartitionTableSize];
-    MakePartitionTable(table);
-    const int32_t count = PruneLanguagePartitions(table, kPartitionTableSize, c.language);
-    ASSERT_EQ(count, 3);
-    EXPECT_STREQ(table[0].path, "partition_resident_win.cpk");
-    EXPECT_EQ(table[0].wait_at_start, 1);
-    EXPECT_STREQ(table[1].path, "partition_data_win.cpk");
-    EXPECT_STREQ(table[2].path, c.kept);
-    for (int32_t i = count; i < kPartitionTableSize; ++i) EXPECT_EQ(table[i].path, nullptr);
-  }
-}
-
-TEST(PartitionTableTest, KeptRecordsMoveWithTheirValues) {
-  PartitionDescriptor table[kPartitionTableSize];
-  MakePartitionTable(table);
-  ASSERT_EQ(PruneLanguagePartitions(table, kPartitionTableSize, "tchinese"), 3);
-  EXPECT_EQ(table[2].expected_size, 8607467184LL);
-  EXPECT_EQ(table[2].expected_count, 1580);
-  EXPECT_EQ(table[1].expected_count, 6381);
-}
-
 TEST_F(FileSystemGlueTest, NamesResolveUnderTheHostRoot) {
   Start();
   char path[KtFileHandle::kPathSize];
@@ -335,12 +301,13 @@ TEST(FilesInstallTest, GameServerParametersBecomeTheSettings) {
   ScopedEngineGlobals globals(/*clear=*/true);
   KtFilesInstall();
   ASSERT_NE(KtGetEngineServices().file, nullptr);
-  PartitionDescriptor table[kPartitionTableSize];
-  MakePartitionTable(table);
+  PartitionDescriptor table[3] = {{"partition_resident_win.cpk", 0, 0, 1, 0},
+                                  {"partition_data_win.cpk", 0, 0, 0, 0},
+                                  {"partition_data_win_fr.cpk", 0, 0, 0, 0}};
   KtGameServerParameters parameters;
   parameters.host_root = "./game/data/WIN";  // the game server hands over its data path
   parameters.partitions = table;
-  parameters.partition_count = PruneLanguagePartitions(table, kPartitionTableSize, "french");
+  parameters.partition_count = 3;
   KtGetFileService().PrepareFileSystem(parameters);
   const FileSystemSettings& settings = GetFileSystemSettings();
   EXPECT_STREQ(settings.host_root, "./game/data/WIN");

@@ -1,5 +1,7 @@
 #include "shell/language_selection.h"
 
+#include "files/file_system_glue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -98,3 +100,15 @@ TEST(LanguageSelectionTest, CodesAndTables) {
 }
 
 }  // namespace
+
+TEST(LanguageSelectionTest, GamePartitionsAreTheFileLayersDescriptors) {
+  PartitionDescriptor out[kPartitionArchiveCount];
+  ASSERT_EQ(MakeGamePartitions("tchinese", out), 3);
+  EXPECT_STREQ(out[0].path, "partition_resident_win.cpk");
+  EXPECT_EQ(out[0].wait_at_start, 1);
+  EXPECT_EQ(out[1].expected_count, 6381);
+  EXPECT_STREQ(out[2].path, "partition_data_win_zh.cpk");
+  EXPECT_EQ(out[2].expected_size, 8607467184LL);
+  EXPECT_EQ(out[2].expected_count, 1580);
+  for (int32_t i = 3; i < kPartitionArchiveCount; ++i) EXPECT_EQ(out[i].path, nullptr);
+}
