@@ -18,6 +18,13 @@
 #include <cstdint>
 
 constexpr size_t kCmpChunkHeaderSize = 16;
+// The file server expands one block of a compressed file to at most this many bytes.
+constexpr size_t kCmpBlockExpandedMax = 17408;
+// The longest chunks our codecs can make of such a block: an LZ chunk of nothing
+// but literal runs (one header byte per 127 bytes), and "$CLH", whose Huffman
+// chunk of that LZ chunk carries a table of up to 256 four-byte entries.
+constexpr size_t kCmpLzChunkMax = kCmpChunkHeaderSize + kCmpBlockExpandedMax + (kCmpBlockExpandedMax + 126) / 127;
+constexpr size_t kCmpBlockLengthMax = 2 * kCmpChunkHeaderSize + 4 * 256 + kCmpLzChunkMax;
 // Longest code the "$CH0" table can hold.
 constexpr int32_t kCh0MaxCodeLength = 19;
 

@@ -20,13 +20,10 @@ constexpr int64_t kChunkBufferSize = int64_t(kChunkSectorsMax) * kKtFileSectorSi
 constexpr int32_t kGroupCount = 3;
 constexpr int32_t kJobsPerGroup = 16;
 
-// One block of a compressed file expands to at most this many bytes.
-constexpr int64_t kBlockExpandedMax = 17408;
-// The longest chunks our codecs can make of such a block: an LZ chunk of nothing
-// but literal runs (one header byte per 127 bytes), and "$CLH", whose Huffman
-// chunk of that LZ chunk carries a table of up to 256 four-byte entries.
-constexpr int64_t kLzChunkMax = int64_t(kCmpChunkHeaderSize) + kBlockExpandedMax + (kBlockExpandedMax + 126) / 127;
-constexpr int64_t kBlockLengthMax = int64_t(kCmpChunkHeaderSize) + int64_t(kCmpChunkHeaderSize) + 4 * 256 + kLzChunkMax;
+// A block's limits (files/cmp_codecs.h), signed like the positions they meet.
+constexpr int64_t kBlockExpandedMax = int64_t(kCmpBlockExpandedMax);
+constexpr int64_t kLzChunkMax = int64_t(kCmpLzChunkMax);
+constexpr int64_t kBlockLengthMax = int64_t(kCmpBlockLengthMax);
 constexpr int64_t kWorkSize = (kLzChunkMax + 15) / 16 * 16;
 constexpr int64_t kCarrySize = (kBlockLengthMax + 15) / 16 * 16;
 // Three chunk buffers, the carry buffer for a block cut by a chunk's end, and the

@@ -59,12 +59,6 @@ bool ToolWriteFile(const std::string& path, const uint8_t* data, size_t size, st
 
 namespace {
 
-// The file server's limits on one block of a compressed file (file_server.cpp):
-// what it expands at most, and the longest chunk our codecs make of that.
-constexpr uint64_t kBlockExpandedMax = 17408;
-constexpr uint64_t kLzChunkMax = kCmpChunkHeaderSize + kBlockExpandedMax + (kBlockExpandedMax + 126) / 127;
-constexpr uint64_t kBlockLengthMax = 2 * kCmpChunkHeaderSize + 4 * 256 + kLzChunkMax;
-
 uint32_t ReadBe32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
@@ -109,18 +103,18 @@ bool ToolExpandGameFile(std::vector<uint8_t>* bytes, bool* expanded, std::string
   if (n < at) return BlockFault(error, "container header cut short", 0, n);
   const uint64_t total = uint64_t(file.GetExpandedSize());
   // No block expands more than this many times its length: a larger claim is a lie.
-  if (total > uint64_t(n) * (kBlockExpandedMax / kCmpChunkHeaderSize + 1))
+  if (total > uint64_t(n) * (kCmpBlockExpandedMax / kCmpChunkHeaderSize + 1))
     return BlockFault(error, "the container claims more than its blocks can hold", 0, total);
   std::vector<uint8_t> out(total);
-  std::vector<uint8_t> work((kLzChunkMax + 15) / 16 * 16);
+  std::vector<uint8_t> work((kCmpLzChunkMax + 15) / 16 * 16);
   uint64_t done = 0;
   while (done < total) {
     if (n - at < kCmpChunkHeaderSize) return BlockFault(error, "header runs past the end of the file", at, n - at);
     const uint64_t expandedSize = ReadBe32(p + at + 4);
     const uint64_t length = ReadBe32(p + at + 8);
     if (length < kCmpChunkHeaderSize) return BlockFault(error, "length below its header", at, length);
-    if (length > kBlockLengthMax) return BlockFault(error, "length beyond any block", at, length);
-    if (expandedSize > kBlockExpandedMax) return BlockFault(error, "expanded size beyond a block", at, expandedSize);
+    if (length > kCmpBlockLengthMax) return BlockFault(error, "length beyond any block", at, length);
+    if (expandedSize > kCmpBlockExpandedMax) return BlockFault(error, "expanded size beyond a block", at, expandedSize);
     if (done + expandedSize > total) return BlockFault(error, "expands past the content", at, expandedSize);
     if (length > n - at) return BlockFault(error, "runs past the end of the file", at, length);
     if (CmpDecodeChunk(out.data() + done, size_t(expandedSize), work.data(), work.size(), p + at, size_t(length)) == 0)
