@@ -60,6 +60,22 @@ int64_t ReadFileAt(File& file, uint64_t position, void* buffer, uint64_t size) {
   return static_cast<int64_t>(done);
 }
 
+FileResult ReadWholeFile(const char* path, int64_t limit, std::string* out) {
+  out->clear();
+  FileResult result = FileResult::kOk;
+  std::unique_ptr<File> file = OpenFile(path, &result);
+  if (file == nullptr) return result == FileResult::kOk ? FileResult::kIoError : result;
+  const int64_t size = file->GetSize();
+  if (size < 0) return FileResult::kIoError;
+  if (size > limit) return FileResult::kInvalid;
+  out->assign(static_cast<size_t>(size), '\0');
+  if (ReadFileAt(*file, 0, out->data(), static_cast<uint64_t>(size)) != size) {
+    out->clear();
+    return FileResult::kIoError;
+  }
+  return FileResult::kOk;
+}
+
 std::string ParentFolder(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";

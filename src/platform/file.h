@@ -99,6 +99,10 @@ FileResult ListFolder(const char* folder, std::vector<FileEntry>* entries);
 // Reads until `size` bytes, the end of the file or an error: the bytes read, or -1.
 int64_t ReadFileAt(File& file, uint64_t position, void* buffer, uint64_t size);
 
+// Reads the whole file at `path` into `out`: kInvalid when it is larger than
+// `limit` bytes, kIoError when its size is unknown or it reads back short.
+FileResult ReadWholeFile(const char* path, int64_t limit, std::string* out);
+
 // The folder part of a path ("." when it has none).
 std::string ParentFolder(const std::string& path);
 

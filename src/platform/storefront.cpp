@@ -40,20 +40,6 @@ StorefrontResult ResultOf(FileResult result) {
   }
 }
 
-// Reads a whole file of at most `limit` bytes; kInvalid for a bigger one.
-FileResult ReadWhole(const std::string& path, int64_t limit, std::string* text) {
-  FileResult result = FileResult::kOk;
-  std::unique_ptr<File> file = OpenFile(path.c_str(), &result);
-  if (file == nullptr) return result == FileResult::kOk ? FileResult::kIoError : result;
-  const int64_t size = file->GetSize();
-  if (size < 0) return FileResult::kIoError;
-  if (size > limit) return FileResult::kInvalid;
-  text->assign(static_cast<size_t>(size), '\0');
-  const int64_t read = ReadFileAt(*file, 0, text->data(), static_cast<uint64_t>(size));
-  if (read != size) return FileResult::kIoError;
-  return FileResult::kOk;
-}
-
 }  // namespace
 
 // --- environment and locale
@@ -243,7 +229,7 @@ bool StorefrontUserStats::RequestCurrentStats() {
   if (!folder.empty()) {
     const std::string path = folder + kStatsFile;
     std::string text;
-    const FileResult result = ReadWhole(path, kMaxStatsFileSize, &text);
+    const FileResult result = ReadWholeFile(path.c_str(), kMaxStatsFileSize, &text);
     if (result == FileResult::kOk || result == FileResult::kInvalid) {
       if (result == FileResult::kInvalid || !Decode(text, &achievements, &stats)) {
         owner_->_Log("storefront: " + path + " is damaged; the statistics start empty");

@@ -107,31 +107,15 @@ int GameConfig::Load() {
 }
 
 bool GameConfig::ReadFile() {
-  textBuffer.clear();
   // A missing file is not made here: the full file is written on exit anyway.
-  platform::FileResult result = platform::FileResult::kOk;
-  std::unique_ptr<platform::File> file = platform::OpenFile(kPath, &result);
-  if (file == nullptr) {
-    if (result != platform::FileResult::kNotFound) {
-      KtLog(KtLogLevel::kWarning, "%s: cannot open (%s); defaults used", kPath, platform::FileResultName(result));
-    }
-    return false;
+  const platform::FileResult result = platform::ReadWholeFile(kPath, kMaxFileBytes, &textBuffer);
+  if (result == platform::FileResult::kOk) return true;
+  if (result == platform::FileResult::kInvalid) {
+    KtLog(KtLogLevel::kWarning, "%s: larger than %lld bytes; defaults used", kPath, static_cast<long long>(kMaxFileBytes));
+  } else if (result != platform::FileResult::kNotFound) {
+    KtLog(KtLogLevel::kWarning, "%s: cannot read (%s); defaults used", kPath, platform::FileResultName(result));
   }
-  const int64_t size = file->GetSize();
-  if (size < 0 || size > kMaxFileBytes) {
-    KtLog(KtLogLevel::kWarning, "%s: size %lld not readable; defaults used", kPath, static_cast<long long>(size));
-    return false;
-  }
-  if (size == 0) return true;
-  textBuffer.resize(static_cast<size_t>(size));
-  const int64_t read = platform::ReadFileAt(*file, 0, textBuffer.data(), static_cast<uint64_t>(size));
-  if (read != size) {
-    KtLog(KtLogLevel::kWarning, "%s: read %lld of %lld bytes; defaults used", kPath, static_cast<long long>(read),
-          static_cast<long long>(size));
-    textBuffer.clear();
-    return false;
-  }
-  return true;
+  return false;
 }
 
 void GameConfig::SetText(std::string_view text) {
