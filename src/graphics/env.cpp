@@ -110,6 +110,17 @@ void KtEnv::BeginFrame() {
   InitRenderState();
 }
 
+KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name) {
+  if (parent == nullptr || packet_ == nullptr) return nullptr;
+  auto* node = static_cast<KtPassNode*>(packet_->Alloc(sizeof(KtPassNode)));
+  if (node == nullptr) return nullptr;
+  *node = MakeNode(name, parent, this);
+  KtPassNode** link = &parent->first_child;
+  while (*link != nullptr) link = &(*link)->next_sibling;
+  *link = node;
+  return node;
+}
+
 void KtEnv::AttachWorker(const KtEnv* main_env) {
   EndFrame();
   if (main_env == nullptr) return;

@@ -77,6 +77,9 @@ struct KtEnv {
   // Pass node `pass` (kKtPassSystemInit .. kKtPassSystemTerm), or null.
   KtPassNode* GetPassNode(int32_t pass) const;
   KtPassNode* FindPassNode(const char* name) const;
+  // A node named `name` (not copied) from this frame's memory, appended as the
+  // last child of `parent`; null without frame memory or parent.
+  KtPassNode* CreateNode(KtPassNode* parent, const char* name);
   const KtDrawCommandList& commands() const { return commands_; }
   const KtRenderState* state() const { return state_; }
   int32_t state_depth() const { return state_depth_; }

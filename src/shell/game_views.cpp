@@ -66,21 +66,6 @@ const PassNodeRecord* GetCameraPassTable(int32_t camera) {
 
 const PassNodeRecord* GetScreenPassTable() { return kScreenPasses; }
 
-KtPassNode* CreatePassNode(KtEnv* env, KtPassNode* parent, const char* name) {
-  if (env == nullptr || parent == nullptr || env->packet() == nullptr) return nullptr;
-  auto* node = static_cast<KtPassNode*>(env->packet()->Alloc(sizeof(KtPassNode)));
-  if (node == nullptr) return nullptr;
-  *node = KtPassNode{};
-  node->name = name;
-  node->parent = parent;
-  node->env = env;
-  node->sort_mode = kKtPassDefaultSortMode;
-  KtPassNode** link = &parent->first_child;
-  while (*link != nullptr) link = &(*link)->next_sibling;
-  *link = node;
-  return node;
-}
-
 GameViews::GameViews() {
   for (int32_t view = 0; view < kGameViewSlotCount; ++view) shape_slots_[view] = -1;
   ResetViewProjections();
@@ -125,13 +110,14 @@ void GameViews::ResetViewProjections() {
 }
 
 void GameViews::BuildFramePassNodes(KtEnv* env, KtPassNode* scene_root, KtPassNode* screen_root) {
+  auto create = [env](KtPassNode* parent, const char* name) {
+    return env != nullptr ? env->CreateNode(parent, name) : nullptr;
+  };
   for (int32_t camera = 0; camera < kGameFrameViewCount; ++camera) {
     const PassNodeRecord* table = GetCameraPassTable(camera);
-    for (int32_t i = 0; i < kViewPassCount; ++i)
-      view_nodes_[table[i].pass][camera] = CreatePassNode(env, scene_root, table[i].name);
+    for (int32_t i = 0; i < kViewPassCount; ++i) view_nodes_[table[i].pass][camera] = create(scene_root, table[i].name);
   }
-  for (const PassNodeRecord& record : kScreenPasses)
-    screen_nodes_[record.pass] = CreatePassNode(env, screen_root, record.name);
+  for (const PassNodeRecord& record : kScreenPasses) screen_nodes_[record.pass] = create(screen_root, record.name);
 }
 
 void GameViews::BuildFramePassNodes(KtEnv* env) {

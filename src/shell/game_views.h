@@ -73,10 +73,6 @@ const PassNodeRecord* GetCameraPassTable(int32_t camera);
 // Creation order of the screen passes, kScreenPassCount records.
 const PassNodeRecord* GetScreenPassTable();
 
-// A named pass node in `env`'s frame memory, appended as `parent`'s last child;
-// null when there is no parent or no frame memory.
-KtPassNode* CreatePassNode(KtEnv* env, KtPassNode* parent, const char* name);
-
 // A view's screen region: a quad in centred virtual-screen coordinates
 // (x -960..960, y -540..540, y down), corners top-left, top-right,
 // bottom-left, bottom-right as (x, y) pairs.
