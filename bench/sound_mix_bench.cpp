@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "writers/hca_encoder.h"
+#include "bench_sound.h"
 #include "sound/cri_atom_ex.h"
 #include "sound/cri_atom_ex_player.h"
 #include "sound/hca_sound_source.h"
@@ -20,30 +20,6 @@ namespace {
 constexpr int32_t kVoices = 45;
 constexpr int32_t kFrameSamples = 800;  // one game frame at 48 kHz
 constexpr double kFrameSeconds = 1.0 / 60.0;
-
-// A looping stream of noise-like content (a chord with a drifting tone), so
-// that every band is coded, as in music and voices.
-std::vector<uint8_t> MakeStream(int32_t channels, int32_t rate, uint32_t seed) {
-  const int64_t frames = rate * 2;
-  std::vector<float> pcm(static_cast<size_t>(frames * channels));
-  uint32_t noise = seed * 2654435761u + 1;
-  for (int64_t i = 0; i < frames; ++i) {
-    for (int32_t c = 0; c < channels; ++c) {
-      noise = noise * 1664525u + 1013904223u;
-      const float t = static_cast<float>(i) / rate;
-      pcm[static_cast<size_t>(i * channels + c)] =
-          0.3f * std::sin(6.2831853f * (220.0f + 30.0f * c + seed) * t) +
-          0.2f * std::sin(6.2831853f * (1500.0f + 400.0f * t) * t) +
-          0.05f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
-    }
-  }
-  HcaEncoderOptions options;
-  options.loop_start = 0;
-  options.loop_end = frames;
-  std::vector<uint8_t> out;
-  HcaEncode(pcm.data(), frames, channels, rate, options, &out);
-  return out;
-}
 
 void BM_MixWorstCaseFrame(benchmark::State& state) {
   CriAtomExConfig config;
@@ -56,7 +32,7 @@ void BM_MixWorstCaseFrame(benchmark::State& state) {
   CriAtomExVoicePoolAllocateStandardVoicePool(&pool);
   // Stereo music and effects at 48 kHz, mono voices at 44.1 kHz (resampled).
   std::vector<std::vector<uint8_t>> streams;
-  for (int32_t i = 0; i < 4; ++i) streams.push_back(MakeStream(i < 2 ? 2 : 1, i < 3 ? 48000 : 44100, i));
+  for (int32_t i = 0; i < 4; ++i) streams.push_back(q7bench::LoopingHcaStream(i < 2 ? 2 : 1, i < 3 ? 48000 : 44100, i));
   for (const auto& s : streams) {
     if (s.empty()) return state.SkipWithError("encoding");
   }

@@ -15,35 +15,16 @@
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "bench_sound.h"
 #include "sound/cri_atom_ex.h"
 #include "sound/cri_atom_ex_player.h"
 #include "sound/hca_sound_source.h"
 #include "sound/sound_library.h"
-#include "writers/hca_encoder.h"
 
 namespace {
 
 constexpr int32_t kVoices = 20;
 constexpr double kSeconds = 5.0;
-
-std::vector<uint8_t> MakeStream(int32_t channels, uint32_t seed) {
-  const int64_t frames = 48000 * 2;
-  std::vector<float> pcm(static_cast<size_t>(frames * channels));
-  uint32_t noise = seed * 2654435761u + 1;
-  for (int64_t i = 0; i < frames; ++i) {
-    for (int32_t c = 0; c < channels; ++c) {
-      noise = noise * 1664525u + 1013904223u;
-      const float t = static_cast<float>(i) / 48000.0f;
-      pcm[static_cast<size_t>(i * channels + c)] = 0.3f * std::sin(6.2831853f * (220.0f + 30.0f * c + seed) * t) +
-                                                   0.05f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
-    }
-  }
-  HcaEncoderOptions options;
-  options.loop_end = frames;  // loops: the voices outlast the run
-  std::vector<uint8_t> out;
-  HcaEncode(pcm.data(), frames, channels, 48000, options, &out);
-  return out;
-}
 
 void BM_OutputUnderrunsUnderLoad(benchmark::State& state) {
   const int32_t busy = state.range(0) == 0 ? 0 : int32_t(std::thread::hardware_concurrency());
@@ -54,7 +35,7 @@ void BM_OutputUnderrunsUnderLoad(benchmark::State& state) {
   pool.num_voices = 64;
   pool.max_channels = 2;
   CriAtomExVoicePoolAllocateStandardVoicePool(&pool);
-  const std::vector<uint8_t> streams[2] = {MakeStream(2, 1), MakeStream(1, 2)};
+  const std::vector<uint8_t> streams[2] = {q7bench::LoopingHcaStream(2, 48000, 1), q7bench::LoopingHcaStream(1, 48000, 2)};
   for (int32_t v = 0; v < kVoices; ++v) {
     CriAtomExPlayer* player = CriAtomExPlayerCreate(nullptr);
     const std::vector<uint8_t>& s = streams[v % 2];
