@@ -584,3 +584,15 @@ int32_t CmpDecodeChunk(uint8_t* out, size_t capacity, uint8_t* work, size_t work
   if (HasTag(chunk, chunkSize, "$CLH")) return ClhDecode(out, capacity, work, workCapacity, chunk, chunkSize);
   return 0;
 }
+
+const char* CmpCheckBlockHeader(const uint8_t* header, uint64_t remaining, uint64_t* value) {
+  const uint64_t length = ReadBe32(header + 8);
+  const uint64_t expanded = ReadBe32(header + 4);
+  *value = length;
+  if (length < kCmpChunkHeaderSize) return "length below its header";
+  if (length > kCmpBlockLengthMax) return "length beyond any block";
+  *value = expanded;
+  if (expanded > kCmpBlockExpandedMax) return "expanded size beyond a block";
+  if (expanded > remaining) return "expands past the content";
+  return nullptr;
+}

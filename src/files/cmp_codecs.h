@@ -25,6 +25,12 @@ constexpr size_t kCmpBlockExpandedMax = 17408;
 // chunk of that LZ chunk carries a table of up to 256 four-byte entries.
 constexpr size_t kCmpLzChunkMax = kCmpChunkHeaderSize + kCmpBlockExpandedMax + (kCmpBlockExpandedMax + 126) / 127;
 constexpr size_t kCmpBlockLengthMax = 2 * kCmpChunkHeaderSize + 4 * 256 + kCmpLzChunkMax;
+
+// Checks the header of one block of a compressed file (kCmpChunkHeaderSize
+// bytes) against the limits of a block and the `remaining` bytes of content
+// still to come. Null when it fits; else what is wrong, with the offending
+// value (the length or the expanded size) in `*value`.
+const char* CmpCheckBlockHeader(const uint8_t* header, uint64_t remaining, uint64_t* value);
 // Longest code the "$CH0" table can hold.
 constexpr int32_t kCh0MaxCodeLength = 19;
 

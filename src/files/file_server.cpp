@@ -20,12 +20,9 @@ constexpr int64_t kChunkBufferSize = int64_t(kChunkSectorsMax) * kKtFileSectorSi
 constexpr int32_t kGroupCount = 3;
 constexpr int32_t kJobsPerGroup = 16;
 
-// A block's limits (files/cmp_codecs.h), signed like the positions they meet.
-constexpr int64_t kBlockExpandedMax = int64_t(kCmpBlockExpandedMax);
-constexpr int64_t kLzChunkMax = int64_t(kCmpLzChunkMax);
-constexpr int64_t kBlockLengthMax = int64_t(kCmpBlockLengthMax);
-constexpr int64_t kWorkSize = (kLzChunkMax + 15) / 16 * 16;
-constexpr int64_t kCarrySize = (kBlockLengthMax + 15) / 16 * 16;
+// Room for the largest block (files/cmp_codecs.h) and for its expansion work.
+constexpr int64_t kWorkSize = (int64_t(kCmpLzChunkMax) + 15) / 16 * 16;
+constexpr int64_t kCarrySize = (int64_t(kCmpBlockLengthMax) + 15) / 16 * 16;
 // Three chunk buffers, the carry buffer for a block cut by a chunk's end, and the
 // work area the load thread expands carried blocks with.
 constexpr int64_t kLoadCacheSize = kGroupCount * kChunkBufferSize + kCarrySize + kWorkSize;
@@ -231,12 +228,10 @@ class _ktFileServerLoadThread : public KtThread {
 
   // Checks a block header against the limits of a block and the content still to come.
   Result _CheckBlock(const Stream& s, const uint8_t* header, int64_t position) {
-    const int64_t length = ReadBe32(header + 8);
-    const int64_t expanded = ReadBe32(header + 4);
-    if (length < int64_t(kCmpChunkHeaderSize)) return _Fail(s, "length below its header", position, length);
-    if (length > kBlockLengthMax) return _Fail(s, "length beyond any block", position, length);
-    if (expanded > kBlockExpandedMax) return _Fail(s, "expanded size beyond a block", position, expanded);
-    if (s.out + expanded > s.expanded) return _Fail(s, "expands past the content", position, expanded);
+    uint64_t value = 0;
+    const uint64_t remaining = s.out < s.expanded ? uint64_t(s.expanded - s.out) : 0;
+    if (const char* what = CmpCheckBlockHeader(header, remaining, &value))
+      return _Fail(s, what, position, int64_t(value));
     return Result::kDone;
   }
 

@@ -110,12 +110,10 @@ bool ToolExpandGameFile(std::vector<uint8_t>* bytes, bool* expanded, std::string
   uint64_t done = 0;
   while (done < total) {
     if (n - at < kCmpChunkHeaderSize) return BlockFault(error, "header runs past the end of the file", at, n - at);
+    uint64_t value = 0;
+    if (const char* what = CmpCheckBlockHeader(p + at, total - done, &value)) return BlockFault(error, what, at, value);
     const uint64_t expandedSize = ReadBe32(p + at + 4);
     const uint64_t length = ReadBe32(p + at + 8);
-    if (length < kCmpChunkHeaderSize) return BlockFault(error, "length below its header", at, length);
-    if (length > kCmpBlockLengthMax) return BlockFault(error, "length beyond any block", at, length);
-    if (expandedSize > kCmpBlockExpandedMax) return BlockFault(error, "expanded size beyond a block", at, expandedSize);
-    if (done + expandedSize > total) return BlockFault(error, "expands past the content", at, expandedSize);
     if (length > n - at) return BlockFault(error, "runs past the end of the file", at, length);
     if (CmpDecodeChunk(out.data() + done, size_t(expandedSize), work.data(), work.size(), p + at, size_t(length)) == 0)
       return BlockFault(error, "does not expand", at, length);
