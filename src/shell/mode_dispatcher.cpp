@@ -1,0 +1,136 @@
+#include "shell/mode_dispatcher.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "kernel/log.h"
+#include "kernel/thread.h"
+#include "shell/logic_frame_pacer.h"
+
+namespace {
+
+// The mode is a logic-thread value; logs and tests may read it from other
+// threads, hence an atomic with relaxed order.
+std::atomic<int32_t> g_game_mode{kGameModeLogo};
+ModeDispatcherHooks g_hooks;
+
+char g_story_start_name[kStoryStartNameSize] = {};
+int32_t g_title_group = 0;
+int32_t g_title_item = 0;
+int32_t g_extra_item = 0;
+int32_t g_extra_value = 0;
+std::atomic<int32_t> g_casino_changed{0};
+
+constexpr const char* kModeNames[kGameModeCount] = {
+    "logo",          "title",          "extras",          "board game",           "dungeon RPG",
+    "vodeza",        "novel test",     "sound gallery",   "event gallery",        "movie gallery",
+    "artwork gallery", "intimacy events", "extras casino", "prize machine",        "motion viewer",
+    "debug title",   "debug main menu", "sound-effect checker", "voice checker",
+};
+
+bool IsRunnerMode(int32_t mode) { return mode >= 0 && mode < kGameModeCount; }
+
+}  // namespace
+
+const char* GameModeName(int32_t mode) {
+  if (mode == kGameModeStory) return "story";
+  return IsRunnerMode(mode) ? kModeNames[mode] : "unknown";
+}
+
+void SetGameMode(int32_t mode) {
+  const int32_t old = g_game_mode.exchange(mode, std::memory_order_relaxed);
+  if (old != mode)
+    KtLog(KtLogLevel::kInfo, "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
+}
+
+int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }
+
+void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks) { g_hooks = hooks; }
+
+const ModeDispatcherHooks& GetModeDispatcherHooks() { return g_hooks; }
+
+void RunGameMode() {
+  if (g_hooks.reset_views != nullptr) g_hooks.reset_views();
+  int32_t mode = GetGameMode();
+  while (mode != kGameModeStory) {
+    if (!IsRunnerMode(mode)) {
+      SetGameMode(kGameModeTitle);
+      mode = kGameModeTitle;
+    }
+    if ((mode == kGameModeDebugTitle || mode == kGameModeDebugMain) && g_hooks.before_debug_menu != nullptr)
+      g_hooks.before_debug_menu();
+    if (GameModeRunner runner = g_hooks.runners[mode]) {
+      runner();
+    } else {
+      // Nothing can run this mode in this build: go on to the title, and hand
+      // over to the story when the title itself is missing, so the logic
+      // thread never spins on a mode nobody runs.
+      KtLog(KtLogLevel::kWarning, "mode %d (%s) has no runner", mode, GameModeName(mode));
+      SetGameMode(mode != kGameModeTitle && g_hooks.runners[kGameModeTitle] != nullptr ? kGameModeTitle
+                                                                                        : kGameModeStory);
+    }
+    mode = GetGameMode();
+  }
+}
+
+int32_t MainThreadProc(KtThread* thread, void*) {
+  SetGameMode(kGameModeLogo);
+  while (thread == nullptr || !thread->stop_requested()) {
+    RunGameMode();
+    if (g_hooks.run_story != nullptr) {
+      g_hooks.run_story();
+    } else {
+      // No story in this build: a frame passes and the title follows.
+      WaitNextFrame();
+      SetGameMode(kGameModeTitle);
+    }
+  }
+  if (thread != nullptr) thread->SetReady();
+  return 0;
+}
+
+const char* GetStoryStartName() { return g_story_start_name; }
+
+void SetStoryStartScript(const char* text) {
+  if (text == nullptr) {
+    ClearStoryStartName();
+    return;
+  }
+  const size_t length = strnlen(text, kStoryStartNameSize - 1);
+  std::memcpy(g_story_start_name, text, length);
+  g_story_start_name[length] = '\0';
+}
+
+void ClearStoryStartName() { std::memset(g_story_start_name, 0, sizeof(g_story_start_name)); }
+
+void SetTitleMenuCursor(int32_t group, int32_t item) {
+  g_title_group = group;
+  g_title_item = item;
+}
+
+void GetTitleMenuCursor(int32_t* group, int32_t* item) {
+  if (group != nullptr) *group = g_title_group;
+  if (item != nullptr) *item = g_title_item;
+}
+
+void SetExtraMenuCursor(int32_t item, int32_t value) {
+  g_extra_item = item;
+  g_extra_value = value;
+}
+
+void GetExtraMenuCursor(int32_t* item, int32_t* value) {
+  if (item != nullptr) *item = g_extra_item;
+  if (value != nullptr) *value = g_extra_value;
+}
+
+void SetCasinoChanged() { g_casino_changed.store(1, std::memory_order_relaxed); }
+void ClearCasinoChanged() { g_casino_changed.store(0, std::memory_order_relaxed); }
+int32_t IsCasinoChanged() { return g_casino_changed.load(std::memory_order_relaxed); }
+
+void ResetModeDispatcherForTest() {
+  g_game_mode.store(kGameModeLogo, std::memory_order_relaxed);
+  g_hooks = ModeDispatcherHooks{};
+  ClearStoryStartName();
+  g_title_group = g_title_item = g_extra_item = g_extra_value = 0;
+  ClearCasinoChanged();
+}
