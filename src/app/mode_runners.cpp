@@ -1,0 +1,127 @@
+#include "app/mode_runners.h"
+
+#include <atomic>
+
+#include "kernel/task.h"
+#include "shell/logic_frame_pacer.h"
+#include "shell/mode_dispatcher.h"
+#include "shell/render_command_queue.h"
+
+namespace {
+
+ModeRunnerEnvironment g_environment;
+
+struct ModeInfo {
+  const char* task_name;
+  int32_t exit_mode;  // where the mode's screen leaves to
+};
+
+// Galleries, the casino and the prize machine return to the extras; the extras
+// and the bonus modes to the title; the two test modes to the debug main menu.
+constexpr ModeInfo kModes[kGameModeCount] = {
+    {"LogoTask", kGameModeTitle},
+    {"TitleSequenceTask", kGameModeTitle},
+    {"ExtraTask", kGameModeTitle},
+    {"SuccessTask", kGameModeTitle},
+    {"RpgTask", kGameModeTitle},
+    {"VodezaModeTask", kGameModeTitle},
+    {"NovelTask", kGameModeDebugMain},
+    {"SoundGalleryTask", kGameModeExtra},
+    {"EventGalleryTask", kGameModeExtra},
+    {"MovieGalleryTask", kGameModeExtra},
+    {"ArtWorkGalleryTask", kGameModeExtra},
+    {"ShinmitsuEventTask", kGameModeExtra},
+    {"ExtraCasinoTask", kGameModeExtra},
+    {"ExtraTwirlboxTask", kGameModeExtra},
+    {"", kGameModeDebugMain},
+    {"DebugTitleTask", kGameModeTitle},
+    {"DebugMainTask", kGameModeTitle},
+    {"SeCheckerTask", kGameModeDebugMain},
+    {"VoiceCheckerTask", kGameModeDebugMain},
+};
+
+// The task of the running mode: written by the posted creation on the window
+// thread, read by the logic thread only after a further frame.
+struct ModeTaskSlot {
+  std::atomic<KtTask*> task{nullptr};
+  const char* name = nullptr;
+};
+ModeTaskSlot g_slot;
+
+void CreateModeTask(void* payload) {
+  auto* slot = static_cast<ModeTaskSlot*>(payload);
+  KtTask* root = g_environment.task_root != nullptr ? g_environment.task_root() : nullptr;
+  if (root == nullptr) return;
+  slot->task.store(new KtTask(root, slot->name));
+}
+
+void KillModeTask(void* payload) {
+  auto* task = static_cast<KtTask*>(payload);
+  if (task != nullptr) task->Kill();
+}
+
+bool Quitting() { return g_environment.quitting != nullptr && g_environment.quitting(); }
+int32_t BootState() { return g_environment.boot_state != nullptr ? g_environment.boot_state() : 3; }
+
+// The common shape; `step` is one frame of the mode's state machine and
+// returns true once the next mode is chosen.
+template <typename Step>
+void RunMode(int32_t mode, Step step) {
+  g_slot.task.store(nullptr);
+  g_slot.name = kModes[mode].task_name;
+  RenderCommandQueue& queue = RenderCommandQueue::Instance();
+  queue.Post(&CreateModeTask, &g_slot, 0);
+  for (;;) {
+    WaitNextFrame();
+    if (Quitting()) {
+      // Nothing follows: the story run is skipped and the thread sees its stop.
+      SetGameMode(kGameModeStory);
+      break;
+    }
+    if (step()) break;
+  }
+  queue.Post(&KillModeTask, g_slot.task.exchange(nullptr), 0);
+  if (g_environment.reset_frame_draw_list != nullptr) g_environment.reset_frame_draw_list();
+}
+
+void RunLogoMode() {
+  // The logo waits for the start-up to end (boot state 3) and for its task.
+  RunMode(kGameModeLogo, [] {
+    if (BootState() < 3 || g_slot.task.load() == nullptr) return false;
+    SetGameMode(kModes[kGameModeLogo].exit_mode);
+    return true;
+  });
+}
+
+void RunTitleMode() {
+  // The title menu is what the player leaves the game from: it stays.
+  RunMode(kGameModeTitle, [] { return false; });
+}
+
+template <int32_t kMode>
+void RunPassingMode() {
+  RunMode(kMode, [] {
+    SetGameMode(kModes[kMode].exit_mode);
+    return true;
+  });
+}
+
+template <int32_t... kMode>
+void InstallPassing(ModeDispatcherHooks& hooks, std::integer_sequence<int32_t, kMode...>) {
+  ((hooks.runners[kMode] = &RunPassingMode<kMode>), ...);
+}
+
+}  // namespace
+
+void InstallModeRunners(const ModeRunnerEnvironment& environment) {
+  g_environment = environment;
+  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
+  InstallPassing(hooks, std::make_integer_sequence<int32_t, kGameModeCount>{});
+  hooks.runners[kGameModeLogo] = &RunLogoMode;
+  hooks.runners[kGameModeTitle] = &RunTitleMode;
+  SetModeDispatcherHooks(hooks);
+}
+
+const char* ModeTaskName(int32_t mode) {
+  return mode >= 0 && mode < kGameModeCount ? kModes[mode].task_name : nullptr;
+}

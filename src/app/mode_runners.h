@@ -1,0 +1,28 @@
+#pragma once
+// The runners of game modes 0-18 as this build has them. Every runner has the
+// game's common shape: it posts the creation of its mode task (a marker in the
+// task tree, a child of "TaskRoot"), loops once per logic frame through
+// WaitNextFrame until it has chosen the next mode, posts the kill of its task
+// and drops the frame draw list it was building.
+//
+// The screens the modes show (movies, menus, galleries, the casino, the bonus
+// modes, the debug menus) come with their subsystems. Until then the logo
+// waits for the end of the start-up and hands over to the title, the title
+// stays until the game quits, and every other mode takes the exit its screen
+// would take.
+#include <cstdint>
+
+class KtTask;
+
+struct ModeRunnerEnvironment {
+  KtTask* (*task_root)() = nullptr;       // parent of the mode tasks (window thread)
+  int32_t (*boot_state)() = nullptr;      // 3 once the start-up has finished
+  bool (*quitting)() = nullptr;           // true once the program is shutting down
+  void (*reset_frame_draw_list)() = nullptr;
+};
+
+// Installs the runners into the mode dispatcher (the other hooks stay as they are).
+void InstallModeRunners(const ModeRunnerEnvironment& environment);
+
+// The class name of a mode's task ("LogoTask", ...; "" for the motion viewer), null outside 0-18.
+const char* ModeTaskName(int32_t mode);
