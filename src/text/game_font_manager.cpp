@@ -23,7 +23,7 @@ void GameFontManager::Destroy() {
 
 bool GameFontManager::LoadFonts() {
   FontSlot& font = slots_[0];
-  if (font.registered) return true;
+  if (font.loaded) return true;
   const GameResidentManager* resident = GameResidentManager::GetInstance();
   char header[64];
   char pixels[64];
@@ -56,7 +56,7 @@ bool GameFontManager::LoadFonts() {
   font.header_size = header_size;
   font.pixels = pixel_data;
   font.pixel_size = pixel_size;
-  font.registered = true;
+  font.loaded = true;
   return true;
 }
 

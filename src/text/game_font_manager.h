@@ -21,7 +21,7 @@ class GameFontManager {
     int32_t header_size = 0;
     const void* pixels = nullptr;  // the ".srdv" data
     int32_t pixel_size = 0;
-    bool registered = false;
+    bool loaded = false;  // both files found (the texture and its registration come later)
   };
 
   static GameFontManager* Create();  // once; later calls return the same object
@@ -30,7 +30,7 @@ class GameFontManager {
 
   // Once, after the resident data has loaded: slot 0 from "q7_font00.stx" and
   // "q7_font00.srdv", then the pad-icon file. Returns at once (true) when slot 0
-  // is registered. False, logged, when a font file is missing: slot 0 stays
+  // is loaded. False, logged, when a font file is missing: slot 0 stays
   // empty and a later call tries again. A missing pad-icon file is logged only.
   bool LoadFonts();
 
