@@ -225,3 +225,10 @@ const char* GameSoundManager::GetVoicePlayerName(int32_t i) {
 const char* GameSoundManager::GetSePlayerName(int32_t i) const {
   return i >= 0 && i < kSePlayerCount ? se_names_ + i * kSeNameSize : nullptr;
 }
+
+void GameSoundManager::FillResidentServices(ResidentServices* services) {
+  services->load_sound_bank = [](const char* bank) { GetInstance()->LoadSeBank(bank); };
+  services->stop_sound_bank = [](const char* bank) { GetInstance()->StopSeBank(bank); };
+  services->unload_sound_bank = [](const char* bank) { GetInstance()->UnloadSeBank(bank); };
+  services->is_sound_bank_busy = [](const char* bank) { return GetInstance()->IsSeBankPlaying(bank); };
+}

@@ -15,6 +15,8 @@
 
 #include "media/sound_bank_table.h"
 
+struct ResidentServices;
+
 class GameSoundManager {
  public:
   enum State : int32_t {
@@ -75,6 +77,12 @@ class GameSoundManager {
   // logged, for an unknown bank, a package not loaded or a file not in it.
   bool LoadSeBank(const char* bank);
   void UnloadSeBank(const char* bank);
+  // Stops the players of the bank's slot / whether one plays: none exist yet.
+  void StopSeBank(const char* /*bank*/) {}
+  bool IsSeBankPlaying(const char* /*bank*/) const { return false; }
+  // Points the resident manager's four bank hooks at this manager (built on
+  // first use); the other members of `services` stay as they are.
+  static void FillResidentServices(ResidentServices* services);
   const SoundBankTable& GetBankTable() const { return bank_table_; }
 
   // --- Master volumes (callers pass option value / 10)

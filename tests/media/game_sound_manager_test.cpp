@@ -257,6 +257,17 @@ TEST_F(GameSoundManagerTest, LoadsAndUnloadsTheBanksOfTheTable) {
   sound->UnloadSeBank("ADV");
   EXPECT_FALSE(GameSoundManager::IsSheetLoaded(4));
   sound->UnloadSeBank("none");
+
+  // The same through the resident manager's hooks, as its mode switch calls them.
+  ResidentServices services;
+  GameSoundManager::FillResidentServices(&services);
+  SetResidentServices(services);
+  ResidentLoadSoundBank("ADV");
+  EXPECT_EQ(CueIn(4, "Q7_SE_100"), 1);
+  EXPECT_FALSE(ResidentIsSoundBankBusy("ADV"));
+  ResidentStopSoundBank("ADV");
+  ResidentUnloadSoundBank("ADV");
+  EXPECT_FALSE(GameSoundManager::IsSheetLoaded(4));
 }
 
 // Files missing from the resident data or refused by the library leave their
