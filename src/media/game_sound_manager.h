@@ -1,0 +1,137 @@
+#pragma once
+// The game's one sound object. In full it owns the players (two cross-fading
+// music channels, jingle, movie soundtrack, eight voices, 32 sound effects),
+// turns cue names into cue-sheet slot and cue, hands out play handles and
+// scales every volume by its kind's master. So far: the start-up bank load
+// from the resident data (settings file, the music, jingle and movie sheets
+// with their wave banks, the resident sound-effect sheet, the bank table),
+// the voice sheet that follows the save's voice language, the sound-effect
+// bank loads of the mode and chapter switches, the master volumes and the
+// players' names; the players themselves come with playback.
+//
+// Built on the first GetInstance; used from the logic thread (and, in full,
+// from task hooks of the window thread). It has no lock.
+#include <cstdint>
+
+#include "media/sound_bank_table.h"
+
+struct ResidentServices;
+
+class GameSoundManager {
+ public:
+  enum State : int32_t {
+    kStateNoBanks = 0,       // built; Update does nothing
+    kStateReady = 1,         // the voice sheet of the save's language is loaded
+    kStateVoiceWanted = 2,   // the next Update (re)loads the voice sheet
+    kStateVoiceLoading = 3,  // the voice package is loading
+    kStateVoiceLoaded = 4,   // the next Update loads the voice sheet from it
+  };
+  // Cue-sheet slots of the sound glue.
+  enum Sheet : int32_t {
+    kSheetBgm = 0,
+    kSheetJingle = 1,
+    kSheetVoice = 2,
+    kSheetSe0 = 3,  // the resident "SE0_0.acb", replaced by a bank of number 0
+    kSheetMovie = 7,
+    kSheetCount = 8,
+  };
+  static constexpr int32_t kBgmChannelCount = 2;
+  static constexpr int32_t kVoicePlayerCount = 8;
+  static constexpr int32_t kSePlayerCount = 32;
+  static constexpr int32_t kSePlainPlayerCount = 24;  // 24-31 are positional
+  // The music channels' level is this share of the music master.
+  static constexpr float kBgmSlotFactor = 0.25f;
+
+  static constexpr const char* kSettingsFile = "BriselQ7.acf";
+  static constexpr const char* kSe0Sheet = "SE0_0.acb";
+
+  // The singleton: built by the first call, never null afterwards.
+  static GameSoundManager* GetInstance();
+  static GameSoundManager* Create() { return GetInstance(); }
+  static bool Exists();
+  // Releases the manager's cue sheets and deletes it (tests; the game keeps it).
+  static void Destroy();
+
+  // Once, after the resident data has loaded: releases every cue-sheet slot,
+  // registers the settings file, loads the music, jingle and movie sheets (with
+  // their wave banks) and "SE0_0.acb", parses "SeBank.dat", and moves to state
+  // 2. A file missing from the resident data (or refused) is logged and its
+  // slot stays empty; the count is GetMissingFileCount. True when all loaded.
+  bool LoadSoundBanks();
+  // Once per logic frame: the voice sheet's state machine; nothing before LoadSoundBanks.
+  void Update();
+  bool IsReady() const { return state_ == kStateReady; }
+  int32_t GetState() const { return state_; }
+  int32_t GetMissingFileCount() const { return missing_files_; }
+  // Whether the sound glue holds a cue sheet in the slot.
+  static bool IsSheetLoaded(int32_t sheet);
+
+  // -1 until a voice sheet was loaded; 0 Japanese, 1 English.
+  int32_t GetLoadedVoiceLanguage() const { return voice_language_; }
+  static const char* GetVoicePackageName(int32_t language);  // null outside 0-1
+  static const char* GetVoiceSheetName(int32_t language);
+  static const char* GetVoiceWaveBankName(int32_t language);
+
+  // --- Sound-effect banks of the bank table (the mode and chapter switches)
+  // Loads the bank's cue sheet from its (loaded) package into its slot; false,
+  // logged, for an unknown bank, a package not loaded or a file not in it.
+  bool LoadSeBank(const char* bank);
+  void UnloadSeBank(const char* bank);
+  // Stops the players of the bank's slot / whether one plays: none exist yet.
+  void StopSeBank(const char* /*bank*/) {}
+  bool IsSeBankPlaying(const char* /*bank*/) const { return false; }
+  // Points the resident manager's four bank hooks at this manager (built on
+  // first use); the other members of `services` stay as they are.
+  static void FillResidentServices(ResidentServices* services);
+  const SoundBankTable& GetBankTable() const { return bank_table_; }
+
+  // --- Master volumes (callers pass option value / 10)
+  void SetBgmMasterVolume(float volume);
+  void SetJingleMasterVolume(float volume) { jingle_master_ = volume; }
+  void SetVoiceMasterVolume(float volume) { voice_master_ = volume; }
+  void SetSeMasterVolume(float volume) { se_master_ = volume; }
+  void SetMovieMasterVolume(float volume) { movie_master_ = volume; }
+  float GetBgmMasterVolume() const { return bgm_master_; }
+  float GetJingleMasterVolume() const { return jingle_master_; }
+  float GetVoiceMasterVolume() const { return voice_master_; }
+  float GetSeMasterVolume() const { return se_master_; }
+  float GetMovieMasterVolume() const { return movie_master_; }
+  // The volume factor of music channel 0 or 1 (0 outside).
+  float GetBgmSlotFactor(int32_t channel) const;
+
+  // --- The players' names ("BgmPlayer0", "SePlayer07", ...); null outside the range.
+  static const char* GetBgmPlayerName(int32_t channel);
+  static const char* GetJinglePlayerName() { return "JinglePlayer"; }
+  static const char* GetMoviePlayerName() { return "MoviePlayer"; }
+  static const char* GetVoicePlayerName(int32_t i);
+  const char* GetSePlayerName(int32_t i) const;
+  static bool IsSePlayerPositional(int32_t i) { return i >= kSePlainPlayerCount && i < kSePlayerCount; }
+
+  GameSoundManager(const GameSoundManager&) = delete;
+  GameSoundManager& operator=(const GameSoundManager&) = delete;
+
+ private:
+  static constexpr int32_t kSeNameSize = 11;
+
+  GameSoundManager();
+  ~GameSoundManager();
+
+  // A resident file's bytes, null (logged, counted) when absent.
+  void* _ResidentFile(const char* name, int32_t* size);
+  bool _LoadResidentSheet(int32_t sheet, const char* name, const char* awb);
+  void _UpdateVoice();
+
+  int32_t state_ = kStateNoBanks;
+  float bgm_master_ = 0.0f;
+  float bgm_slot_factor_[kBgmChannelCount] = {1.0f, 1.0f};
+  float jingle_master_ = 1.0f;
+  float movie_master_ = 1.0f;
+  float voice_master_ = 1.0f;
+  float se_master_ = 1.0f;
+  SoundBankTable bank_table_;
+  char se_names_[kSePlayerCount * kSeNameSize] = {};
+  int32_t voice_language_ = -1;
+  int32_t requested_voice_language_ = -1;
+  bool voice_package_failed_ = false;
+  int32_t missing_files_ = 0;
+};
