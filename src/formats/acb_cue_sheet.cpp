@@ -237,7 +237,7 @@ int32_t CriAtomTblCsb::Load(uint8_t* buffer, size_t length, bool without_stream)
   Tables& t = tables_;
   if (IndexedUtfTable::Init(&t.header.view, buffer, length, 64, t.header.row_offsets, t.header.constant_offsets,
                             t.header.types) == nullptr) {
-    CriErrorReport("E2011053001:ACB file is made by newer format. Please update ADX2 library.");
+    CriErrorReport("E2011053001:ACB file is made by newer format. Please update sound library.");
     return 0;
   }
   t.header.present = true;
@@ -248,7 +248,7 @@ int32_t CriAtomTblCsb::Load(uint8_t* buffer, size_t length, bool without_stream)
   const uint16_t columns = h.column_count;
   version_ = h.GetUint32(0, kHVersion);
   if (version_ <= 0x0005FFFF) {
-    CriErrorReport("E2010022307:ACB file is made by older format. Please update ADX2 Tools.");
+    CriErrorReport("E2010022307:ACB file is made by older format. Please update sound tools.");
     _Clear();
     return 0;
   }
@@ -408,7 +408,7 @@ int32_t CriAtomTblCsb::Set(uint8_t* buffer, size_t length) {
   if (Load(buffer, length, false) == 1) return 1;
   CriErrorReport(
       "E2009120814:Failed to initialize CriAtomTblCsb. Maybe, This ACB file was made by newer format. Please update "
-      "ADX2 library.");
+      "sound library.");
   Release();
   return 0;
 }
@@ -427,7 +427,7 @@ int64_t CriAtomTblCsb::GetVersion(uint8_t* buffer, size_t length) {
   if (version < 0) {
     CriErrorReport(
         "E2009120813:Failed to initialize CriAtomTblCsb. Maybe, This ACB file was made by newer format. Please update "
-        "ADX2 library.");
+        "sound library.");
   }
   return version;
 }

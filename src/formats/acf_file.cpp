@@ -192,7 +192,7 @@ bool CriAtomTblAcf::Register(uint8_t* bytes, size_t length) {
   if (!object->Load(bytes, length)) {
     CriErrorReport(
         "E2010012613:Failed to initialize CriAtomTblAcf. Maybe, This ACF file was made by newer format. Please "
-        "update ADX2 library.");
+        "update sound library.");
     object->Reset();
     return false;
   }
@@ -226,7 +226,7 @@ int64_t CriAtomTblAcf::GetVersion(uint8_t* bytes, size_t length, int32_t* result
   if (!loaded) {
     CriErrorReport(
         "E2012092813:Failed to initialize CriAtomTblAcf. Maybe, This ACF file was made by newer format. Please "
-        "update ADX2 library.");
+        "update sound library.");
   }
   return version;
 }

@@ -21,14 +21,14 @@ namespace {
 
 using namespace acb_test;
 
-const char kNewer[] = "E2011053001:ACB file is made by newer format. Please update ADX2 library.";
-const char kOlder[] = "E2010022307:ACB file is made by older format. Please update ADX2 Tools.";
+const char kNewer[] = "E2011053001:ACB file is made by newer format. Please update sound library.";
+const char kOlder[] = "E2010022307:ACB file is made by older format. Please update sound tools.";
 const char k32Bit[] =
     "E2014031002:This ACB file is for 32bit environment. Cannot use the data for 32bit environment in 64bit "
     "environment.";
 const char kSetFailed[] =
     "E2009120814:Failed to initialize CriAtomTblCsb. Maybe, This ACB file was made by newer format. Please update "
-    "ADX2 library.";
+    "sound library.";
 const char kMismatch[] = "W2010022305:Failed in the consistency check of the ACF file.";
 
 // One cue playing one waveform of the memory bank.
@@ -167,7 +167,7 @@ TEST(AcbCueSheetLoad, SetGetVersionAndRelease) {
   EXPECT_EQ(CriAtomTblCsb::GetVersion(bad.data(), bad.size()), -1);
   EXPECT_TRUE(capture.Has(
       "E2009120813:Failed to initialize CriAtomTblCsb. Maybe, This ACB file was made by newer format. Please update "
-      "ADX2 library."));
+      "sound library."));
   // A trial load leaves nothing in the list of loaded sheets.
   EXPECT_EQ(CriAtomTblCsb::FirstLoaded(), nullptr);
 }
