@@ -3,6 +3,7 @@
 #include <new>
 
 #include "kernel/log.h"
+#include "shell/logic_frame_services.h"
 
 namespace {
 
@@ -19,6 +20,16 @@ MenuWindow* MenuWindow::Create() {
 }
 
 MenuWindow* MenuWindow::GetInstance() { return g_menu_window; }
+
+LogicFrameService& MenuWindow::FrameService() {
+  struct Service final : LogicFrameService {
+    void StepLogicFrame() override {
+      if (MenuWindow* object = GetInstance()) object->Update();
+    }
+  };
+  static Service service;
+  return service;
+}
 
 void MenuWindow::Destroy() {
   delete g_menu_window;

@@ -4,6 +4,8 @@
 // updated once per logic frame from WaitNextFrame.
 #include <cstdint>
 
+class LogicFrameService;
+
 class MenuWindow {
  public:
   enum State : int32_t {
@@ -15,6 +17,8 @@ class MenuWindow {
   static MenuWindow* GetInstance();
   // Deletes it (the game never does; tests do between cases).
   static void Destroy();
+  // The update as a slot of the logic frame, when the object exists.
+  static LogicFrameService& FrameService();
 
   // Back to the idle state.
   void ResetToIdle();

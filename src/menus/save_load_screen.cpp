@@ -3,6 +3,7 @@
 #include <new>
 
 #include "kernel/log.h"
+#include "shell/logic_frame_services.h"
 
 namespace {
 
@@ -19,6 +20,16 @@ SaveLoadScreen* SaveLoadScreen::Create() {
 }
 
 SaveLoadScreen* SaveLoadScreen::GetInstance() { return g_save_load_screen; }
+
+LogicFrameService& SaveLoadScreen::FrameService() {
+  struct Service final : LogicFrameService {
+    void StepLogicFrame() override {
+      if (SaveLoadScreen* object = GetInstance()) object->Update();
+    }
+  };
+  static Service service;
+  return service;
+}
 
 void SaveLoadScreen::Destroy() {
   delete g_save_load_screen;

@@ -6,6 +6,8 @@
 // with the save slots.
 #include <cstdint>
 
+class LogicFrameService;
+
 class SaveLoadScreen {
  public:
   static constexpr int32_t kSlotStateCount = 3;
@@ -20,6 +22,8 @@ class SaveLoadScreen {
   static SaveLoadScreen* GetInstance();
   // Deletes it (the game never does; tests do between cases).
   static void Destroy();
+  // The update as a slot of the logic frame, when the object exists.
+  static LogicFrameService& FrameService();
 
   // The start-up reset: each slot state that is not 5 becomes 1, the screen state 1.
   void ResetForStartUp();

@@ -6,6 +6,7 @@
 
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "shell/logic_frame_services.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
@@ -99,6 +100,14 @@ void LoadingScreen::Step() {
     default:  // idle, shown
       break;
   }
+}
+
+LogicFrameService& LoadingScreen::FrameService() {
+  struct Service final : LogicFrameService {
+    void StepLogicFrame() override { Step(); }
+  };
+  static Service service;
+  return service;
 }
 
 bool LoadingScreen::_LoadPackages() {

@@ -14,6 +14,8 @@
 // Everything else runs on the logic thread.
 #include <cstdint>
 
+class LogicFrameService;
+
 class LoadingScreen {
  public:
   enum State : int32_t {
@@ -47,6 +49,8 @@ class LoadingScreen {
   static bool IsActive();
   // The per-frame state machine; nothing without the object.
   static void Step();
+  // Step as the loading screen's slot of the logic frame.
+  static LogicFrameService& FrameService();
 
   int32_t GetState() const { return state_; }
   int32_t GetLoadStep() const { return load_step_; }

@@ -4,6 +4,7 @@
 
 #include "kernel/log.h"
 #include "platform/storefront.h"
+#include "shell/logic_frame_services.h"
 #include "shell/storefront_context.h"
 
 const char* const kTrophyApiNames[kTrophyCount] = {
@@ -105,6 +106,16 @@ TrophyManager* TrophyManager::Create() {
 }
 
 TrophyManager* TrophyManager::GetInstance() { return g_trophy_manager; }
+
+LogicFrameService& TrophyManager::FrameService() {
+  struct Service final : LogicFrameService {
+    void StepLogicFrame() override {
+      if (TrophyManager* manager = GetInstance()) manager->Step();
+    }
+  };
+  static Service service;
+  return service;
+}
 
 void TrophyManager::Destroy() {
   delete g_trophy_manager;

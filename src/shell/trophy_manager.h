@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <mutex>
 
+class LogicFrameService;
+
 namespace platform {
 class StorefrontUserStats;
 }
@@ -60,6 +62,9 @@ class TrophyManager {
     kSettleRequest = 6,
     kStopping = 7,
   };
+
+  // The manager's slot of the logic frame: Step, when the manager exists.
+  static LogicFrameService& FrameService();
 
   // The singleton: Create makes it unless it exists; GetInstance is null before.
   static TrophyManager* Create();
