@@ -324,6 +324,33 @@ void SaveData::RevertToSaved() {
   image.header_text_language = before.header_text_language;
 }
 
+int32_t SaveData::GetStoredVersion() { return g_save_data != nullptr ? g_save_data->live.format_version : 0; }
+
+void SaveData::SetStoredVersion(int32_t version) {
+  if (g_save_data != nullptr) g_save_data->live.format_version = version;
+}
+
+int32_t SaveData::GetScriptStateVersion(int32_t n) {
+  const uint8_t* state = GetScriptState(n);
+  return state != nullptr ? ReadI32(state, script_state::kFormatVersion) : 0;
+}
+
+uint8_t* SaveData::GetBonusBlock() { return g_save_data != nullptr ? g_save_data->live.bonus_block : nullptr; }
+
+void SaveData::SetBonusBlock(const uint8_t* block) {
+  if (g_save_data != nullptr && block != nullptr) {
+    std::memcpy(g_save_data->live.bonus_block, block, SaveImage::kBonusBlockSize);
+  }
+}
+
+void SaveData::ResetTrialPhaseResults() {
+  if (g_save_data != nullptr) EmptyTrialBlock(&g_save_data->live.current_trial);
+}
+
+void SaveData::SetFirstChapterCleared() {
+  if (g_save_data != nullptr) g_save_data->live.first_chapter_cleared = 1;
+}
+
 uint8_t* SaveData::GetScriptState(int32_t n) {
   if (g_save_data == nullptr || n < 0 || n > 1) return nullptr;
   return g_save_data->live.script_state[n];

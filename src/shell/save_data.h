@@ -64,8 +64,9 @@ struct SaveImage {
   uint64_t play_time;  // ticks of 1/60 s
   int32_t first_chapter_cleared;
   int32_t reserved1[11];
-  // The options (0-10 volumes, the others as named); with the horizontal
-  // inversion further down these are what ResetOptions writes and a revert keeps.
+  // The ten options from BGM to vibration (volumes 0-10), with the horizontal
+  // inversion further down, are what ResetOptions writes and a revert keeps;
+  // the difficulties and the two flags after them are not options.
   uint16_t bgm_volume;
   uint16_t se_volume;  // also the jingle volume
   uint16_t voice_volume;
@@ -204,7 +205,19 @@ class SaveData {
   // setting (options, voice and header text language) of the live one.
   static void RevertToSaved();
 
+  // The version this program writes; readers refuse a stored version above it.
   static int32_t GetFormatVersion() { return SaveImage::kFormatVersion; }
+  // The version word of the live image (0 without the object).
+  static int32_t GetStoredVersion();
+  static void SetStoredVersion(int32_t version);
+  // The version word of story-script state 0 or 1 (0 otherwise).
+  static int32_t GetScriptStateVersion(int32_t n);
+  // The bonus modes' block of the live image, and a copy of a whole block into it.
+  static uint8_t* GetBonusBlock();
+  static void SetBonusBlock(const uint8_t* block);
+  // Empties the results of the class trial in progress.
+  static void ResetTrialPhaseResults();
+  static void SetFirstChapterCleared();
   // Start of story-script state 0 or 1 of the live image (null otherwise).
   static uint8_t* GetScriptState(int32_t n);
   // Resets a story-script state: mode 0 clears it, mode 1 clears it but keeps
