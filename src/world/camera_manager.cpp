@@ -1,0 +1,34 @@
+#include "world/camera_manager.h"
+
+#include <new>
+
+#include "kernel/log.h"
+
+namespace {
+
+CameraManager* g_camera_manager = nullptr;
+
+}  // namespace
+
+CameraManager* CameraManager::Create() {
+  if (g_camera_manager == nullptr) {
+    g_camera_manager = new (std::nothrow) CameraManager;
+    if (g_camera_manager == nullptr) KtLog(KtLogLevel::kError, "CameraManager: no memory");
+  }
+  return g_camera_manager;
+}
+
+CameraManager* CameraManager::GetInstance() { return g_camera_manager; }
+
+void CameraManager::Destroy() {
+  delete g_camera_manager;
+  g_camera_manager = nullptr;
+}
+
+GameCamera* CameraManager::GetCamera(int32_t slot) {
+  return slot >= 0 && slot < kCameraCount ? &cameras_[slot] : nullptr;
+}
+
+void CameraManager::SetAllCamerasEnabled(bool enabled) {
+  for (GameCamera& camera : cameras_) camera.SetEnabled(enabled);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The game cameras: ten slots, each a GameCamera that the story, exploration
+// and the trial aim and bind to the views. Made once during start-up, before
+// the logic thread runs, and never deleted.
+#include <cstdint>
+
+class GameCamera {
+ public:
+  static constexpr float kDefaultFieldOfView = 60.0f;  // degrees
+
+  // The camera's defaults (so far its field of view).
+  void Reset() { field_of_view_ = kDefaultFieldOfView; }
+
+  float GetFieldOfView() const { return field_of_view_; }
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+ private:
+  float field_of_view_ = kDefaultFieldOfView;
+  bool enabled_ = false;
+};
+
+class CameraManager {
+ public:
+  static constexpr int32_t kCameraCount = 10;
+
+  // The singleton: Create makes it unless it exists; GetInstance is null before.
+  static CameraManager* Create();
+  static CameraManager* GetInstance();
+  // Deletes it (the game never does; tests do between cases).
+  static void Destroy();
+
+  // Camera 0-9; null outside.
+  GameCamera* GetCamera(int32_t slot);
+  void SetAllCamerasEnabled(bool enabled);
+
+ private:
+  CameraManager() = default;
+  GameCamera cameras_[kCameraCount];
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The world managers as one group: made once the resident data has loaded (on
+// the window thread, while the logic thread already steps) and updated once
+// per logic frame from WaitNextFrame.
+#include <cstdint>
+
+// The game server's boot state once the late initialisation has run; the
+// world is not updated before it.
+inline constexpr int32_t kWorldBootStateInitialised = 3;
+
+// Makes the world managers (so far none beyond the cameras, which the start-up
+// makes earlier); a second call does nothing.
+void CreateWorldManagers();
+bool AreWorldManagersCreated();
+
+// Per logic frame, given the game server's boot state: nothing before the game
+// is initialised or before CreateWorldManagers.
+void UpdateWorldManagers(int32_t boot_state);
