@@ -23,28 +23,43 @@ shared="$work/archives/data"
 english="$work/archives/us"
 mkdir -p "$common" "$language" "$adv" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
 
-for tsv in "$content"/tables/*.tsv; do
-  "$q7tool" dat build "$tsv" "$common/$(basename "$tsv" .tsv).dat"
-done
-for txt in "$content"/text/*.txt; do
-  "$q7tool" stx build "$txt" "$language/$(basename "$txt" .txt).stx"
-done
-for png in "$content"/textures/*.png; do
-  "$q7tool" srd texture "$png" "$common/$(basename "$png" .png).srd"
-done
-
-# Sounds: WAV from sox and espeak-ng, HCA from our encoder, then the cue sheets
-# (their descriptions name the HCA files beside them).
-"$content/make_sounds.sh" "$content" "$sound"
-for wav in "$sound"/*.wav; do
+# The independent steps run side by side (each q7tool run is short; starting it dominates).
+tables() {
+  for tsv in "$content"/tables/*.tsv; do
+    "$q7tool" dat build "$tsv" "$common/$(basename "$tsv" .tsv).dat"
+  done
+}
+texts() {
+  for txt in "$content"/text/*.txt; do
+    "$q7tool" stx build "$txt" "$language/$(basename "$txt" .txt).stx"
+  done
+  for png in "$content"/textures/*.png; do
+    "$q7tool" srd texture "$png" "$common/$(basename "$png" .png).srd"
+  done
+}
+# Sounds: WAV from sox and espeak-ng, HCA from our encoder (music loops whole).
+encode() {
+  local wav="$1" name loop=()
   name="$(basename "$wav" .wav)"
-  loop=()
-  case "$name" in bgm_*)
-    frames=$(( ($(stat -c %s "$wav") - 44) / 4 ))
-    loop=(--loop 0 "$frames") ;;
-  esac
+  case "$name" in bgm_*) loop=(--loop 0 "$(( ($(stat -c %s "$wav") - 44) / 4 ))") ;; esac
   "$q7tool" hca encode "$wav" "$sound/$name.hca" "${loop[@]}" >/dev/null
-done
+}
+sounds() {
+  "$content/make_sounds.sh" "$content" "$sound"
+  local wavs=("$sound"/*.wav) half
+  half=$(( ${#wavs[@]} / 2 ))
+  ( for wav in "${wavs[@]:0:$half}"; do encode "$wav"; done ) &
+  local first=$!
+  for wav in "${wavs[@]:$half}"; do encode "$wav"; done
+  wait "$first"
+}
+tables & tables_job=$!
+texts & texts_job=$!
+sounds
+wait "$tables_job"
+wait "$texts_job"
+
+# The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"
 for desc in "$content"/sound/*.acb.txt; do
   name="$(basename "$desc" .acb.txt)"
