@@ -110,8 +110,16 @@ int32_t SelectTextLanguage(const char* language) {
 }
 
 int32_t MakeGamePartitions(const char* language, PartitionDescriptor (&out)[kPartitionArchiveCount]) {
+  return MakeGamePartitions(kPartitionArchiveTable, kPartitionArchiveCount, language, out);
+}
+
+int32_t MakeGamePartitions(const PartitionArchiveRecord* source, int32_t sourceCount, const char* language,
+                           PartitionDescriptor (&out)[kPartitionArchiveCount]) {
   PartitionArchiveRecord table[kPartitionArchiveCount];
-  std::memcpy(table, kPartitionArchiveTable, sizeof(table));
+  if (sourceCount < 0) sourceCount = 0;
+  if (sourceCount > kPartitionArchiveCount) sourceCount = kPartitionArchiveCount;
+  for (int32_t i = 0; i < kPartitionArchiveCount; ++i)
+    table[i] = source != nullptr && i < sourceCount ? source[i] : PartitionArchiveRecord{};
   const int32_t count = FilterLanguageArchives(table, kPartitionArchiveCount, language);
   for (int32_t i = 0; i < kPartitionArchiveCount; ++i) {
     out[i] = PartitionDescriptor{};

@@ -74,3 +74,8 @@ int32_t SelectTextLanguage(const char* language);
 // by FilterLanguageArchives, as the file layer's descriptors (the flag becomes
 // "bound and checked while the file server starts"). Returns the count (3).
 int32_t MakeGamePartitions(const char* language, PartitionDescriptor (&out)[kPartitionArchiveCount]);
+// The same over another table of `count` records (at most kPartitionArchiveCount;
+// the data directory's own, shell/partition_table_file.h), which is not changed;
+// the descriptors' paths point into it.
+int32_t MakeGamePartitions(const PartitionArchiveRecord* table, int32_t count, const char* language,
+                           PartitionDescriptor (&out)[kPartitionArchiveCount]);

@@ -30,6 +30,7 @@
 #include "tables/stx_table.h"
 #include "tool_archive_file.h"
 #include "tool_common.h"
+#include "tool_partition_table.h"
 #include "writers/ktc_writer.h"
 
 namespace fs = std::filesystem;
@@ -314,7 +315,13 @@ int CheckCommand(int argc, char** argv) {
       checker.Fail(file, "claims sizes too large to hold");
     }
   }
+  // The data directory's own partition table, when it has one, against its archives.
+  for (const auto& [name, reason] : ToolCheckPartitionTable(root.string(), &checker.checked)) checker.Fail(name, reason);
   std::printf("checked %d files, %d failed\n", checker.checked, checker.failed);
   if (std::fflush(stdout) != 0) return ToolError("check: write error");
-  return checker.failed > 0 ? 1 : 0;
+  if (checker.failed > 0) {
+    std::fprintf(stderr, "q7tool: check: %s: %d of %d files failed\n", argv[1], checker.failed, checker.checked);
+    return 1;
+  }
+  return 0;
 }

@@ -20,6 +20,10 @@ const ToolCommand kCommands[] = {
     {"cpk", "list", "ARCHIVE [--verbose]", "the entries: ID, size, stored size, path (--verbose: mount states)",
      CpkListCommand},
     {"cpk", "unpack", "ARCHIVE DIR", "extract every entry under DIR, expanding compressed ones", CpkUnpackCommand},
+    {"cpk", "table", "DATA_DIR",
+     "write DATA_DIR/partition_table.txt: each archive (*.cpk) there with its size,\n"
+     "entry count and flag, in binding order (what the game checks them against)",
+     CpkTableCommand},
     {"cmp", "pack", "IN OUT [--block KB] [--codec N] [--prefix]",
      "write IN as a \"$CMP\" container (blocks of 16 KB by default; codec 8, the default,\n"
      "picks the smallest per block; --prefix: behind the compressed-package prefix)",
@@ -77,7 +81,8 @@ const ToolCommand kCommands[] = {
     {"check", "", "DATA_DIR",
      "read every file of a data directory as the game would: each archive (*.cpk) mounted,\n"
      "every entry read, packages opened, and resource containers, tables, sound banks and\n"
-     "HCA streams parsed; one line per failing file, then \"checked N files, M failed\"",
+     "HCA streams parsed, and partition_table.txt (when there) against the archives' sizes\n"
+     "and entry counts; one line per failing file, then \"checked N files, M failed\"",
      CheckCommand},
 };
 

@@ -65,6 +65,7 @@ int CmpUnpackCommand(int argc, char** argv);
 int CpkPackCommand(int argc, char** argv);
 int CpkListCommand(int argc, char** argv);
 int CpkUnpackCommand(int argc, char** argv);
+int CpkTableCommand(int argc, char** argv);
 int DatBuildCommand(int argc, char** argv);
 int DatDumpCommand(int argc, char** argv);
 int KtcPackCommand(int argc, char** argv);

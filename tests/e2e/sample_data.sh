@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The sample game's data build (build/<preset>/data/WIN): q7tool check passes
+# on it, partition table included; the resident archive holds each package
+# that GameResidentManager requests, with every table and text table the game
+# loads from them; a damaged copy (a cut archive, an archive whose size no
+# longer matches the table) fails check with one line on standard error.
+q7tool="$1"
+resident_names="$2"
+data="$3"
+. "$(dirname "$0")/script_common.sh"
+
+[ -f "$data/partition_table.txt" ] || fail "no partition table in $data"
+"$q7tool" check "$data" >"$work/good.out" 2>"$work/good.err" ||
+  fail "check of the sample data: $(cat "$work/good.out" "$work/good.err")"
+grep -q '^checked [0-9]* files, 0 failed$' "$work/good.out" || fail "summary: $(cat "$work/good.out")"
+[ ! -s "$work/good.err" ] || fail "check wrote to stderr: $(cat "$work/good.err")"
+for archive in partition_resident_win.cpk partition_data_win.cpk partition_data_win_us.cpk; do
+  grep -q "^$archive	[0-9]*	[0-9]*	[01]\$" "$data/partition_table.txt" || fail "$archive is not in the partition table"
+done
+
+# Every resident package the game requests, and in them every file it loads.
+"$resident_names" >"$work/names" || fail "resident_names"
+"$q7tool" cpk unpack "$data/partition_resident_win.cpk" "$work/resident" >/dev/null || fail "cpk unpack"
+common="" language=""
+while read -r kind name; do
+  [ "$kind" = package ] || continue
+  [ -f "$work/resident/$name" ] || fail "the resident archive lacks the package $name"
+  if [ -z "$common" ]; then common="$name"; else language="$name"; fi
+done <"$work/names"
+[ -n "$language" ] || fail "resident_names named no language package"
+"$q7tool" ktc list "$work/resident/$common" >"$work/common.list" || fail "ktc list $common"
+"$q7tool" ktc list "$work/resident/$language" >"$work/language.list" || fail "ktc list $language"
+"$q7tool" ktc unpack "$work/resident/$common" "$work/common" >/dev/null || fail "ktc unpack $common"
+# The casino difficulty tables are named by Casino.dat's rows (column 4 of its dump).
+"$q7tool" dat dump "$work/common/Casino.dat" | tail -n +2 | cut -f4 | sed 's/^/table /' >>"$work/names"
+tables=0 texts=0
+while read -r kind name; do
+  case "$kind" in
+    table) grep -q " $name\$" "$work/common.list" || fail "$common lacks the table $name"; tables=$((tables + 1)) ;;
+    text) grep -q " $name\$" "$work/language.list" || fail "$language lacks the text table $name"; texts=$((texts + 1)) ;;
+  esac
+done <"$work/names"
+[ "$tables" -eq 46 ] || fail "$tables tables named, 46 expected"
+[ "$texts" -eq 50 ] || fail "$texts text tables named, 50 expected"
+for file in dummy_black.srd dummy_normal.srd dummy_distortion.srd font_line.srd font_bar.srd BriselQ7.acf \
+  BGM.acb JINGLE.acb MOVIE.acb SE0_0.acb SeBank.dat; do
+  grep -q " $file\$" "$work/common.list" || fail "$common lacks $file"
+done
+
+# Damage: a cut archive, then an archive that reads well but is no longer the
+# size the table gives.
+damaged() {
+  local what="$1"
+  "$q7tool" check "$work/bad" >"$work/bad.out" 2>"$work/bad.err"
+  local status=$?
+  [ "$status" -eq 1 ] || fail "check of $what exited $status: $(cat "$work/bad.out" "$work/bad.err")"
+  [ "$(wc -l <"$work/bad.err")" -eq 1 ] || fail "check of $what: not one line on stderr: $(cat "$work/bad.err")"
+}
+cp -r "$data" "$work/bad"
+head -c 20000 "$data/partition_data_win.cpk" >"$work/bad/partition_data_win.cpk"
+damaged "a cut archive"
+grep -q '^partition_data_win\.cpk' "$work/bad.out" || fail "the cut archive is not named: $(cat "$work/bad.out")"
+grep -q '^partition_table\.txt: partition_data_win\.cpk: ' "$work/bad.out" ||
+  fail "the table's record of the cut archive is not named: $(cat "$work/bad.out")"
+
+rm -rf "$work/bad"
+cp -r "$data" "$work/bad"
+head -c 4096 /dev/zero >>"$work/bad/partition_data_win_us.cpk"
+damaged "a longer archive"
+grep -qx "partition_table\.txt: partition_data_win_us\.cpk: size $(stat -c %s "$work/bad/partition_data_win_us.cpk"), the table says $(stat -c %s "$data/partition_data_win_us.cpk")" "$work/bad.out" ||
+  fail "the size change is not named: $(cat "$work/bad.out")"
+grep -qx 'checked [0-9]* files, 1 failed' "$work/bad.out" || fail "summary: $(cat "$work/bad.out")"
+
+# A broken table file is named too.
+rm -rf "$work/bad"
+cp -r "$data" "$work/bad"
+printf 'partition_resident_win.cpk\t12\n' >"$work/bad/partition_table.txt"
+damaged "a broken table file"
+grep -qx 'partition_table\.txt: line 1: expected NAME<TAB>SIZE<TAB>ENTRY_COUNT<TAB>FLAG' "$work/bad.out" ||
+  fail "the broken table is not named: $(cat "$work/bad.out")"
+echo "sample data passed"
