@@ -123,6 +123,7 @@ class Game : public KtGame {
   bool config_saved_ = false;
   bool main_thread_runs_ = false;
   bool initialised_ = false;
+  int64_t frames_ = 0;
   // What the parameter block points at; it must live as long as the server.
   KtGameServerParameters parameters_;
   std::string command_line_;

@@ -95,5 +95,6 @@ void Game::Frame() {
   // Packages advance once a frame, before the engine's end of frame.
   if (PackageManager* packages = PackageManager::GetInstance()) packages->Update();
   server_->EndFrame(options_.sync_mode);
+  if (++frames_ == 1) KtLog(KtLogLevel::kInfo, "first frame presented");
   if (!storefront_off_) platform::RunStorefrontCallbacks();
 }
