@@ -7,8 +7,13 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 q7_install_packages
 
-q7_build release q7 q7tool
+q7_build release q7 q7tool q7_e2e_game_data
 args=()
+# Until the sample game's data is built, the least data the game boots on.
+case " $* " in
+  *" -dir "* | *" --override_host_root="*) ;;
+  *) args+=(-dir build/release/tests/e2e/game_host) ;;
+esac
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Nobody can close a window that is not on screen: run ten seconds of frames
   # and keep the last one as a picture.
