@@ -146,6 +146,8 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   server_ = new KtGameServer();
   if (server_ == nullptr || !server_->HardInit(parameters_)) {
     KtLog(KtLogLevel::kError, "the engine could not start");
+    // The engine's fatal-error report has said why; the process ends with status 1.
+    start_up_failed_ = true;
     finished_ = true;
     server_ = nullptr;
     return false;

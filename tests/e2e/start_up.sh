@@ -64,4 +64,16 @@ expect_failure "archive unlike its table" "$work/bad" "$data/partition_resident_
 data="$(broken)"
 printf 'not an archive' >"$data/partition_data_win_us.cpk"
 expect_failure "unreadable archive" "$work/bad" "$data/partition_data_win_us.cpk" "damaged"
+# The language picks the one language archive that is bound: a French archive
+# unlike its table stops a French start and is not looked at in an English one.
+data="$(broken)"
+"$q7tool" cpk pack "$work/tree" "$data/partition_data_win_fr.cpk" >/dev/null || fail "cpk pack"
+"$q7" --headless --gpu null --frames 5 --language english -dir "$work/bad" >"$work/out" 2>&1 ||
+  fail "English start with a French archive: exit $?: $(cat "$work/out")"
+rm -f config.txt
+status=0
+"$q7" --headless --gpu null --frames 5 --language french -dir "$work/bad" >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qF "partition_data_win_fr.cpk\" does not match" "$work/out" ||
+  fail "French start: exit $status: $(cat "$work/out")"
+echo "language archive: ok"
 echo "start-up: ok"
