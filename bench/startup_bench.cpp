@@ -173,7 +173,8 @@ BENCHMARK_CAPTURE(StartUp, vulkan, "vulkan")->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  g_host = argc > 1 ? HostOf(argv[1]) : DefaultHost();
+  // Absolute: the runs happen in a folder of their own.
+  g_host = fs::absolute(argc > 1 ? HostOf(argv[1]) : DefaultHost()).string();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
