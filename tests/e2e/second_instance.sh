@@ -26,4 +26,8 @@ if ! kill -0 "$first" 2>/dev/null; then
   echo "the first instance ended early"
   exit 1
 fi
+if [ "$status" -ne 0 ]; then
+  echo "the second instance ended with status $status, not 0"
+  exit 1
+fi
 echo "second instance refused (exit $status)"
