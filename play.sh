@@ -10,8 +10,12 @@ source scripts/setup.sh
 q7_install_packages
 
 q7_build release q7 q7tool sample_data
-# The data directory is <host root>/data/WIN.
-args=(-dir build/release)
+args=()
+# The sample game's data directory is <host root>/data/WIN.
+case " $* " in
+  *" -dir "* | *" --override_host_root="*) ;;
+  *) args+=(-dir build/release) ;;
+esac
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Nobody can close a window that is not on screen: run ten seconds of frames
   # and keep the last one as a picture.

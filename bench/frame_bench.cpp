@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine_game.h"
+#include "app/game.h"
 #include "graphics/graphic_server.h"
 #include "platform/message_box.h"
 
@@ -19,13 +19,16 @@ namespace {
 constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
 
 // One engine per process, started on first use with the backend asked for first.
-EngineGame* Engine(platform::GpuBackendKind gpu) {
-  static EngineGame* game = [gpu] {
+Game* Engine(platform::GpuBackendKind gpu) {
+  static Game* game = [gpu] {
     platform::SetHeadless(true);
-    EngineGameOptions options;
+    GameOptions options;
+    options.require_data = false;
+    options.boot = false;
+    options.use_config = false;
     options.gpu = gpu;
     options.sync_mode = 0;
-    auto* g = new EngineGame(options);
+    auto* g = new Game(options);
     static char name[] = "frame_bench";
     static char* argv[] = {name, nullptr};
     g->StartUp(KtGameStartUpRecord{1, argv, nullptr, nullptr, 0});
@@ -35,7 +38,7 @@ EngineGame* Engine(platform::GpuBackendKind gpu) {
 }
 
 void RunFrames(benchmark::State& state, bool read_back) {
-  EngineGame* game = Engine(platform::GpuBackendKind::kVulkan);
+  Game* game = Engine(platform::GpuBackendKind::kVulkan);
   if (!game->started()) {
     state.SkipWithError("the engine did not start");
     return;

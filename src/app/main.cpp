@@ -10,13 +10,14 @@
 //   --debug-tree        print the engine's local and remote debug-menu trees and quit
 //   --play-cue SHEET CUE  play a cue of a cue sheet in the data directory, then quit
 //   --acf FILE          the settings file registered before --play-cue loads its sheet
+//   --language NAME     the storefront's game language (english, japanese, french, schinese, tchinese)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/cue_player.h"
-#include "app/engine_game.h"
+#include "app/game.h"
 #include "graphics/graphic_server.h"
 #include "kernel/debug/debug_menu_trees.h"
 #include "kernel/log.h"
@@ -40,11 +41,13 @@ void PrintUsage() {
       "                               beside it when there is one; names as the game gives them, in\n"
       "                               the data directory) to the audio output, report underruns, quit\n"
       "  --acf FILE                   settings file to register before --play-cue\n"
+      "  --language NAME              the storefront's game language (english, japanese, french,\n"
+      "                               schinese, tchinese; default: from the locale)\n"
       "  --help                       this text\n");
 }
 
 struct Options {
-  EngineGameOptions game;
+  GameOptions game;
   long frames = -1;  // -1: until the window is closed
   std::string screenshot;
   bool debug_tree = false;
@@ -81,6 +84,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else if (std::strcmp(arg, "--acf") == 0) {
       options->settings = value(arg);
       if (options->settings == nullptr) return false;
+    } else if (std::strcmp(arg, "--language") == 0) {
+      const char* v = value(arg);
+      if (v == nullptr) return false;
+      options->game.language = v;
     } else if (std::strcmp(arg, "--verbose") == 0) {
       KtLogSetLevel(KtLogLevel::kInfo);
     } else if (std::strcmp(arg, "--frames") == 0) {
@@ -122,16 +129,21 @@ int main(int argc, char** argv) {
     // The trees exist once the servers are made; nothing needs to be shown.
     platform::SetHeadless(true);
     options.frames = 1;
+    options.game.require_data = false;
+    options.game.boot = false;
+    options.game.use_config = false;
   }
+  // The cue player runs the engine's frame only, without the game's boot.
+  if (options.cue_sheet != nullptr) options.game.boot = false;
 
-  auto* game = new EngineGame(options.game);
+  auto* game = new Game(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};
   game->StartUp(record);
   game->Start();
   long frames = 0;
   if (options.cue_sheet != nullptr) {
     int status = 1;
-    if (game->started()) {
+    if (game->started() && !game->StartUpFailed()) {
       CuePlayRequest request;
       request.sheet = options.cue_sheet;
       request.cue = options.cue;
@@ -147,7 +159,7 @@ int main(int argc, char** argv) {
     ++frames;
   }
 
-  int status = 0;
+  int status = game->StartUpFailed() ? 1 : 0;
   if (options.debug_tree) {
     if (!game->started()) {
       std::fprintf(stderr, "q7: the engine did not start; there are no debug-menu trees\n");

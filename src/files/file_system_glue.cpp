@@ -77,6 +77,7 @@ void ResetPartition(PartitionEntry& entry) {
   entry.mismatch = 0;
   entry.checked = 0;
   entry.bind_started = 0;
+  entry.check = PartitionCheck{};
 }
 
 void StartPartitionBind(PartitionEntry& entry) {
@@ -85,6 +86,7 @@ void StartPartitionBind(PartitionEntry& entry) {
   const char* path = entry.descriptor != nullptr ? entry.descriptor->path : nullptr;
   if (path != nullptr && ResolveLoosePath(path, loose, sizeof(loose))) {
     const int64_t size = CriFsBinderGetFileSize(nullptr, loose);
+    entry.check.size = size >= 0 ? size : -1;
     if (size >= 0) {
       entry.bind_id = CriFsBinderBindCpk(glue.binder, loose);
       if (entry.bind_id != 0 && CriFsBinderGetStatus(entry.bind_id) != kCriFsBinderStatusError &&
@@ -107,10 +109,19 @@ void WaitAndVerify(PartitionEntry& entry) {
         (descriptor->expected_count > 0 && descriptor->expected_count != entry.file_count))
       entry.mismatch = 1;
   }
+  PartitionCheck check = entry.check;
+  check.file_count = entry.file_count;
+  if (failed || (entry.bind_id == 0 && check.size >= 0))
+    check.state = PartitionCheckState::kUnreadable;
+  else if (entry.mismatch != 0)
+    check.state = PartitionCheckState::kMismatch;
+  else
+    check.state = entry.bind_id != 0 ? PartitionCheckState::kBound : PartitionCheckState::kAbsent;
   if (failed || entry.mismatch != 0) {
     ResetPartition(entry);
     entry.bind_started = 1;
   }
+  entry.check = check;
   entry.checked = 1;
 }
 
@@ -440,3 +451,6 @@ const PartitionEntry* GetPartitionEntry(int32_t index) {
   return ValidIndex(index) ? &Glue().partitions[index] : nullptr;
 }
 int32_t GetPartitionCount() { return Glue().partition_count; }
+PartitionCheck GetPartitionCheck(int32_t index) {
+  return ValidIndex(index) ? Glue().partitions[index].check : PartitionCheck{};
+}

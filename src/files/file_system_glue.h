@@ -46,6 +46,21 @@ struct FileSystemSettings {
   const CriAtomExConfig* sound_configuration = nullptr;  // null: the sound library's defaults
 };
 
+// What the check of one partition archive found. A mismatching or unreadable
+// archive is unbound (the game reads around it), so this is the only record of why.
+enum class PartitionCheckState : int32_t {
+  kNotChecked = 0,  // not yet bound and checked
+  kAbsent,          // no such file under the host root
+  kBound,           // bound, size and entry count as expected
+  kUnreadable,      // the file is there but the archive could not be bound
+  kMismatch,        // bound, but its size or entry count differs from the table
+};
+struct PartitionCheck {
+  PartitionCheckState state = PartitionCheckState::kNotChecked;
+  int64_t size = -1;        // bytes of the file found; -1 when there is none
+  int32_t file_count = -1;  // entries of the archive; -1 when it was not bound
+};
+
 // The glue's state of one partition.
 struct PartitionEntry {
   const PartitionDescriptor* descriptor = nullptr;
@@ -55,6 +70,7 @@ struct PartitionEntry {
   int32_t mismatch = 0;
   int32_t checked = 0;
   int32_t bind_started = 0;
+  PartitionCheck check;  // survives the reset of a bad partition
 };
 
 // One pooled read handle.
@@ -135,3 +151,5 @@ int64_t GetPartitionSize(int32_t index);
 const char* GetPartitionPath(int32_t index);
 const PartitionEntry* GetPartitionEntry(int32_t index);
 int32_t GetPartitionCount();
+// How the check of partition `index` ended (kNotChecked for an index out of range).
+PartitionCheck GetPartitionCheck(int32_t index);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/engine_game.h"
+#include "app/game.h"
 #include "files/file_system_glue.h"
 #include "files/package_manager.h"
 #include "writers/cpk_writer.h"
@@ -40,12 +40,14 @@ TEST(PackageLoadingTest, PackagesLoadWhileTheFrameLoopRuns) {
 
   platform::SetHeadless(true);
   static const PartitionDescriptor partitions[] = {{"test.cpk", 0, 0, 1, 0}};
-  EngineGameOptions options;
+  GameOptions options;
+  options.boot = false;
+  options.use_config = false;
   options.gpu = platform::GpuBackendKind::kNull;
   options.sync_mode = 0;
   options.partitions = partitions;
   options.partition_count = 1;
-  auto* game = new EngineGame(options);
+  auto* game = new Game(options);
   char program[] = "q7_app_tests";
   char dir_option[] = "-dir";
   char* argv[] = {program, dir_option, const_cast<char*>(folder.text().c_str()), nullptr};

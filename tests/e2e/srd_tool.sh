@@ -4,10 +4,11 @@
 # dump shows the texture item; a cut container is refused.
 q7tool="$1"
 q7="$2"
+host="$3"  # a data directory the game boots on
 . "$(dirname "$0")/script_common.sh"
 
 export XDG_RUNTIME_DIR="$work"
-"$q7" --headless --gpu null --frames 2 --screenshot "$work/frame.png" >/dev/null 2>&1 || fail "q7 wrote no frame"
+"$q7" --headless --gpu null --frames 2 -dir "$host" --screenshot "$work/frame.png" >/dev/null 2>&1 || fail "q7 wrote no frame"
 for format in rgba8 bgra8 bc1 bc3; do
   "$q7tool" srd texture "$work/frame.png" "$work/$format.srd" --format "$format" --mips || fail "srd texture $format"
   [ -s "$work/$format.srdv" ] || fail "no level data for $format"

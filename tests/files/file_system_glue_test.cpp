@@ -195,6 +195,11 @@ TEST_F(FileSystemGlueTest, PartitionsAreCheckedAgainstTheirExpectedSizeAndCount)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->bind_id != 0, c.bound);
     EXPECT_EQ(GetPartitionBindStatus(0), kCriFsBinderStatusComplete);
+    // What was found survives the unbinding, for the start-up's report.
+    const PartitionCheck check = GetPartitionCheck(0);
+    EXPECT_EQ(check.state, c.bound ? PartitionCheckState::kBound : PartitionCheckState::kMismatch);
+    EXPECT_EQ(check.size, size);
+    EXPECT_EQ(check.file_count, 2);
     if (c.bound) {
       EXPECT_EQ(GetPartitionSize(0), size);
       EXPECT_EQ(GetPartitionFileCount(0), 2);
@@ -236,8 +241,17 @@ TEST_F(FileSystemGlueTest, BackgroundPartitionsAreVerifiedWhenWaitedFor) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "E2011022805:CPK Analyzer::Cannot possibly analyze the CPK File. Not a CPK format.");
 
+  EXPECT_EQ(GetPartitionCheck(1).state, PartitionCheckState::kNotChecked);
   WaitPartitions(-1);
   for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(IsPartitionChecked(i)) << i;
+  const PartitionCheckState states[] = {PartitionCheckState::kBound, PartitionCheckState::kMismatch,
+                                        PartitionCheckState::kAbsent, PartitionCheckState::kUnreadable};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(GetPartitionCheck(i).state, states[i]) << i;
+  EXPECT_EQ(GetPartitionCheck(1).file_count, 2);
+  EXPECT_EQ(GetPartitionCheck(2).size, -1);
+  EXPECT_EQ(GetPartitionCheck(3).size, 4096);
+  EXPECT_EQ(GetPartitionCheck(3).file_count, -1);
+  EXPECT_EQ(GetPartitionCheck(9).state, PartitionCheckState::kNotChecked);
   EXPECT_NE(GetPartitionEntry(0)->bind_id, 0u);
   EXPECT_EQ(GetPartitionEntry(1)->bind_id, 0u);
   EXPECT_EQ(GetPartitionEntry(3)->bind_id, 0u);

@@ -1,0 +1,181 @@
+// The game's start-up as a player meets it: `q7 --headless --gpu null|vulkan
+// --verbose -dir HOST` run as a process, timed from the spawn to the line of
+// its first presented frame and to the line of boot state 3 (resident data
+// loaded, late initialisation done), and its peak memory (VmHWM) read when boot
+// state 3 is reported. The baseline is the same binary started for `--help`
+// (loading and ending the program), so `vs_bare_start` says how many bare
+// starts the start-up costs.
+//
+// The data directory: the first argument that is not a benchmark flag, else
+// Q7_STARTUP_DATA, else the sample game (build/<preset>/data/WIN) when it was
+// built, else the e2e tests' data (build/<preset>/tests/e2e/game_host). Either
+// the host root or its data/WIN folder may be given.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string g_host;
+
+std::string HostOf(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  const std::string suffix = "/data/WIN";
+  if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+    path.resize(path.size() - suffix.size());
+  return path.empty() ? "." : path;
+}
+
+std::string DefaultHost() {
+  if (const char* env = std::getenv("Q7_STARTUP_DATA"); env != nullptr && *env != '\0') return HostOf(env);
+  if (fs::is_directory(fs::path(Q7_BUILD_DIR) / "data" / "WIN" / "game_resident")) return Q7_BUILD_DIR;
+  return Q7_BUILD_DIR "/tests/e2e/game_host";
+}
+
+// Peak resident memory of a process in KiB (VmHWM); -1 when unreadable.
+long PeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+struct Run {
+  bool ok = false;
+  double first_frame_ms = 0, boot_ms = 0;
+  long peak_kib = -1;
+  std::string output;
+};
+
+// Spawns q7 with its standard error on a pipe; reads until `until` appears (or
+// the program ends), then ends it.
+Run Spawn(const std::vector<std::string>& arguments, const char* until) {
+  Run run;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const auto start = Clock::now();
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    close(pipe_fds[0]);
+    return run;
+  }
+  auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+  std::string pending;
+  char buffer[4096];
+  bool found = until == nullptr;
+  while (!found) {
+    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const double now = ms();
+    pending.append(buffer, size_t(n));
+    size_t end;
+    while (!found && (end = pending.find('\n')) != std::string::npos) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      run.output += line + "\n";
+      if (line.find("info: first frame presented") != std::string::npos) run.first_frame_ms = now;
+      if (line.find(until) != std::string::npos) {
+        run.boot_ms = now;
+        run.peak_kib = PeakKiB(pid);
+        found = true;
+      }
+    }
+  }
+  if (until != nullptr && found) kill(pid, SIGTERM);
+  close(pipe_fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (until == nullptr) run.boot_ms = ms();
+  run.ok = found;
+  return run;
+}
+
+void BareStart(benchmark::State& state) {
+  for (auto _ : state) {
+    const Run run = Spawn({Q7_PATH, "--help"}, nullptr);
+    state.SetIterationTime(run.boot_ms / 1000.0);
+  }
+}
+
+void StartUp(benchmark::State& state, const char* gpu) {
+  // The bare start of the same binary, measured in this run.
+  double bare_ms = 0;
+  for (int i = 0; i < 3; ++i) bare_ms += Spawn({Q7_PATH, "--help"}, nullptr).boot_ms / 3;
+  const std::string runtime = fs::temp_directory_path() / ("q7_startup_bench_" + std::to_string(getpid()));
+  fs::create_directories(runtime);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const fs::path previous = fs::current_path();
+  fs::current_path(runtime);  // "config.txt" goes here
+  double first = 0, boot = 0;
+  long peak = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const Run run = Spawn({Q7_PATH, "--headless", "--gpu", gpu, "--verbose", "--language", "english", "-dir", g_host},
+                          "info: boot state 2 -> 3");
+    if (!run.ok || run.first_frame_ms <= 0) {
+      state.SkipWithError(("q7 did not reach boot state 3 on " + g_host + ":\n" + run.output).c_str());
+      break;
+    }
+    state.SetIterationTime(run.boot_ms / 1000.0);
+    first += run.first_frame_ms;
+    boot += run.boot_ms;
+    peak = std::max(peak, run.peak_kib);
+    ++runs;
+  }
+  fs::current_path(previous);
+  fs::remove_all(runtime);
+  if (runs == 0) return;
+  state.counters["first_frame_ms"] = first / double(runs);
+  state.counters["boot_state_3_ms"] = boot / double(runs);
+  state.counters["peak_MB"] = double(peak) / 1024.0;
+  state.counters["vs_bare_start"] = bare_ms > 0 ? boot / double(runs) / bare_ms : 0;
+  state.SetLabel(g_host);
+}
+
+BENCHMARK(BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(StartUp, null_gpu, "null")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(StartUp, vulkan, "vulkan")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // Absolute: the runs happen in a folder of their own.
+  g_host = fs::absolute(argc > 1 ? HostOf(argv[1]) : DefaultHost()).string();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The application object: `Game` starts the program in the game's order
+// (single instance, storefront, "config.txt", the game server with its
+// partition archives, the task root, the game's singletons), asks for the
+// resident data, finishes the start once it has loaded, watches the few window
+// messages the game itself handles and shuts down.
+//
+// The start-up in order (game_start_up.cpp):
+//   StartUp: single instance, storefront, GameConfig, CreateGameServer
+//   (modules hard, parameters, game server, modules soft, render size), the
+//   data checks, the task root, CreateGameSingletons, the top resource manager,
+//   the logic thread.
+//   Start (game_frame.cpp): resident packages and mode resident set 1; boot state 1.
+//   Frame: boot state 1 -> 2 once the resident data has loaded, 2 -> 3 with
+//   InitAfterResidentLoad (game_singletons.cpp), then the engine's frame and the
+//   storefront's callbacks.
+//
+// A start-up that cannot go on (no data directory, a damaged archive, a resident
+// package that cannot be loaded) shows a message box naming the file and the
+// fault (standard error when headless), and the game ends with StartUpFailed().
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kernel/game.h"
+#include "kernel/game_server.h"
+#include "platform/gpu/gpu.h"
+
+class KtTaskRoot;
+struct PartitionDescriptor;
+struct PartitionArchiveRecord;
+namespace platform {
+class InstanceLock;
+struct WindowMessage;
+}  // namespace platform
+
+struct GameOptions {
+  platform::GpuBackendKind gpu = platform::GpuBackendKind::kVulkan;
+  int32_t sync_mode = 1;  // present pacing handed to EndFrame
+  // The storefront's game language ("english", "japanese", ...); empty: the locale's.
+  std::string language;
+  // Archives to bind instead of the game's partition table (tools and tests).
+  const PartitionDescriptor* partitions = nullptr;
+  int32_t partition_count = 0;
+  // The data directory must exist (tools that only list the engine turn it off).
+  bool require_data = true;
+  // Start asks for the resident data and the boot runs to state 3; tools that
+  // only run the engine's frame (cue player, benchmarks) turn it off.
+  bool boot = true;
+  // "config.txt" in the working directory is read at start and written at the end.
+  bool use_config = true;
+};
+
+// Boot states: 0 created, 1 resident packages requested, 2 resident packages
+// loaded and tables parsed, 3 initialised. Written by the window thread and the
+// logic thread; every change is logged at info level ("boot state 1 -> 2").
+int32_t GetBootState();
+void SetBootState(int32_t state);
+
+// Sets the quit request (the title menu's end-game item); any thread.
+void RequestQuit();
+bool IsQuitRequested();
+// Active only when the window was activated and is not minimised.
+bool IsGameWindowActive();
+
+// The parts of the start-up that are not member functions, each called once.
+void CreateGameSingletons();
+void InitAfterResidentLoad();
+
+// The host root of the command line: the argument after "-dir" (exact
+// comparison); the argument taken is not itself tested, a later pair replaces
+// an earlier one, and a "-dir" that is the last argument gives none and ends
+// the scan. Null without "-dir". The pointer is into argv.
+const char* ParseHostRoot(int argc, char** argv);
+
+// The partition archive table for the data directory: the built-in one until a
+// table file beside the archives can be read. Returns the table and its record count.
+const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count);
+
+class Game : public KtGame {
+ public:
+  explicit Game(const GameOptions& options);
+  ~Game() override;
+
+  void StartUp(const KtGameStartUpRecord& record) override;
+  void Start() override;
+  void Frame() override;
+  void ShutDown() override;
+  int32_t IsFinished() override;
+
+  KtGameServer* server() const { return server_; }
+  // False when the start-up ended the game (another instance, no window, a start-up error).
+  bool started() const { return server_ != nullptr && !start_up_failed_; }
+  // A start-up error was reported: the process ends with status 1.
+  bool StartUpFailed() const { return start_up_failed_; }
+  // The storefront did not start: its callbacks are never pumped.
+  bool StorefrontOff() const { return storefront_off_; }
+  // The game's part of the window procedure, after the game server's handler:
+  // the settings are saved and the quit request set when the window is
+  // destroyed; activation sets the window-active flag.
+  void OnWindowMessage(const platform::WindowMessage& message);
+
+ private:
+  bool CreateGameServer(const KtGameStartUpRecord& record);
+  void FillServerParameters(const KtGameStartUpRecord& record);
+  bool CheckDataDirectory();
+  bool CheckPartitions();
+  void StartStorefront();
+  void HookWindowMessages();
+  void SaveConfig();
+  void StepResidentLoading();
+  void FinishBoot();
+  // Shows the start-up error box and ends the game.
+  void FailStartUp(const std::string& text);
+
+  GameOptions options_;
+  std::unique_ptr<platform::InstanceLock> lock_;
+  KtGameServer* server_ = nullptr;
+  KtTaskRoot* task_root_ = nullptr;
+  bool finished_ = false;
+  bool start_up_failed_ = false;
+  bool storefront_off_ = false;
+  bool config_saved_ = false;
+  bool main_thread_runs_ = false;
+  bool initialised_ = false;
+  int64_t frames_ = 0;
+  // What the parameter block points at; it must live as long as the server.
+  KtGameServerParameters parameters_;
+  std::string command_line_;
+  std::unique_ptr<PartitionDescriptor[]> partitions_;
+};

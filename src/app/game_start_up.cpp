@@ -1,0 +1,235 @@
+// Game::StartUp and the creation of the game server, in the game's order.
+#include <cstring>
+#include <string>
+
+#include "app/game.h"
+#include "files/file_system_glue.h"
+#include "files/files_install.h"
+#include "graphics/env.h"
+#include "graphics/graphic_server.h"
+#include "graphics/graphics_install.h"
+#include "kernel/debug/debug_menu_item.h"
+#include "kernel/game_server.h"
+#include "kernel/log.h"
+#include "kernel/module.h"
+#include "kernel/task.h"
+#include "kernel/task_server.h"
+#include "media/media_install.h"
+#include "model/model_install.h"
+#include "platform/message_box.h"
+#include "platform/storefront.h"
+#include "platform/window.h"
+#include "postprocess/postprocess_install.h"
+#include "resource/gx_resource_repository.h"
+#include "resource/resource_install.h"
+#include "shell/game_config.h"
+#include "shell/language_selection.h"
+#include "shell/storefront_context.h"
+#include "sound/sound_system_glue.h"
+#include "tables/resident_services.h"
+#include "text/text_install.h"
+
+namespace {
+
+constexpr const char* kClassName = "Q7WindowClass";
+constexpr const char* kTitle = "Briselvekto Q7: Quorava";
+constexpr const char* kDataDirectory = "/data/WIN";
+constexpr const char kOverrideOption[] = "--override_host_root=";
+
+// The parent of every game task; it clears the frame with the game server's
+// clear colour of the display targets (0x80000000: black, alpha 128).
+class TaskRoot : public KtTaskRoot {
+ public:
+  explicit TaskRoot(KtTaskServer* server) : KtTaskRoot(server, "TaskRoot", 1, 1) {}
+  void DrawPhase3(KtEnv* env) override {
+    if (env != nullptr) env->SetClearColor(0.0f, 0.0f, 0.0f, 128.0f / 255.0f);
+    KtTaskRoot::DrawPhase3(env);
+  }
+};
+
+GX::ResourceManager* g_resource_manager = nullptr;
+
+bool PendingStartMainThread() { return false; }
+
+// How frames leave the graphic server, for the start-up message.
+const char* PresentTarget() {
+  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
+  if (graphics == nullptr) return "nothing (no graphics)";
+  if (graphics->PresentsToSurface())
+    return graphics->GetBackendKind() == platform::GpuBackendKind::kVulkan ? "a Vulkan swap chain" : "a swap chain";
+  return graphics->GetBackendKind() == platform::GpuBackendKind::kVulkan ? "offscreen images"
+                                                                         : "offscreen images of the null GPU";
+}
+
+// The host root the engine will use: its own option first, then "-dir", then ".".
+std::string EffectiveHostRoot(int argc, char** argv) {
+  std::string root;
+  for (int i = 1; argv != nullptr && i < argc; ++i) {
+    if (argv[i] == nullptr || std::strncmp(argv[i], kOverrideOption, sizeof kOverrideOption - 1) != 0) continue;
+    root = argv[i] + sizeof kOverrideOption - 1;
+    if (root.size() >= 2 && root.front() == '"' && root.back() == '"') root = root.substr(1, root.size() - 2);
+  }
+  if (!root.empty()) return root;
+  const char* dir = ParseHostRoot(argc, argv);
+  return dir != nullptr ? dir : ".";
+}
+
+}  // namespace
+
+const char* ParseHostRoot(int argc, char** argv) {
+  const char* root = nullptr;
+  for (int i = 1; argv != nullptr && i < argc && argv[i] != nullptr; ++i) {
+    if (std::strcmp(argv[i], "-dir") != 0) continue;
+    if (i + 1 >= argc || argv[i + 1] == nullptr) return nullptr;
+    root = argv[++i];
+  }
+  return root;
+}
+
+const PartitionArchiveRecord* SelectPartitionTable(const char* /*data_path*/, int32_t* count) {
+  *count = kPartitionArchiveCount;
+  return kPartitionArchiveTable;
+}
+
+Game::Game(const GameOptions& options) : options_(options) {}
+
+Game::~Game() = default;
+
+void Game::StartUp(const KtGameStartUpRecord& record) {
+  lock_ = std::make_unique<platform::InstanceLock>(kClassName);
+  if (lock_->held_elsewhere()) {
+    platform::ShowMessageBox(nullptr, "It is already running", kTitle, platform::MessageBoxIcon::kNone);
+    finished_ = true;
+    return;
+  }
+  StartStorefront();
+  if (options_.use_config) {
+    GameConfig::Create();
+    GameConfig::GetInstance()->Load();
+  }
+  if (!CreateGameServer(record)) return;
+  if (options_.require_data && (!CheckDataDirectory() || !CheckPartitions())) return;
+  task_root_ = new TaskRoot(KtTaskServer::GetInstance());
+  CreateGameSingletons();
+  g_resource_manager = new GX::ResourceManager(31);
+  g_resource_manager->AddRef();
+  main_thread_runs_ = PendingStartMainThread();
+}
+
+void Game::StartStorefront() {
+  platform::StorefrontOptions storefront;
+  storefront.language = options_.language;
+  if (!platform::StartStorefront(storefront)) {
+    storefront_off_ = true;
+    KtLog(KtLogLevel::kWarning, "the storefront did not start; the game runs without it");
+  }
+  // The record is taken afresh now that the storefront runs (or not).
+  InitStorefrontContext(&GetStorefrontContext());
+}
+
+bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
+  // The layers above the kernel connect to it, then the engine modules start.
+  KtDebugMenuInstallModule();
+  KtFilesInstall();
+  KtResourceInstall();
+  KtGraphicsInstall();
+  KtGraphicsSetBackend(options_.gpu);
+  KtTextInstall();
+  KtMediaInstall();
+  KtModelInstall();
+  KtPostprocessInstall();
+  KtInitModulesHard();
+
+  FillServerParameters(record);
+  // The text language follows the storefront's game language, as the archives do.
+  SetResidentTextLanguageIndex(SelectTextLanguage(GetStorefrontGameLanguage()));
+  server_ = new KtGameServer();
+  if (server_ == nullptr || !server_->HardInit(parameters_)) {
+    KtLog(KtLogLevel::kError, "the engine could not start");
+    // The engine's fatal-error report has said why; the process ends with status 1.
+    start_up_failed_ = true;
+    finished_ = true;
+    server_ = nullptr;
+    return false;
+  }
+  HookWindowMessages();
+  KtInitModulesSoft();
+  const GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
+  if (config != nullptr && config->isValid != 0) {
+    if (config->IsFullScreen())
+      server_->RequestDisplaySize(config->fullscreen_render_size_x, config->fullscreen_render_size_y);
+    else
+      server_->RequestDisplaySize(config->render_size_x, config->render_size_y);
+  }
+  KtLog(KtLogLevel::kInfo, "data path %s", server_->data_path());
+  if (platform::Window* window = server_->GetWindow()) {
+    platform::Rect client = window->GetClientRect();
+    KtLog(KtLogLevel::kInfo, "window \"%s\" %dx%d, presenting through %s", window->GetTitle().c_str(), client.Width(),
+          client.Height(), PresentTarget());
+  }
+  return true;
+}
+
+void Game::FillServerParameters(const KtGameStartUpRecord& record) {
+  KtGameServerParameters& parameters = parameters_;
+  parameters = KtGameServerParameters{};
+  parameters.size_index = 4;
+  parameters.host_root = ParseHostRoot(record.argc, record.argv);
+  parameters.data_directory = kDataDirectory;
+
+  // The partition archives, pruned to the language archive of the game language.
+  const std::string data_path = EffectiveHostRoot(record.argc, record.argv) + kDataDirectory;
+  int32_t table_count = 0;
+  const PartitionArchiveRecord* table = SelectPartitionTable(data_path.c_str(), &table_count);
+  if (table_count > kPartitionArchiveCount) table_count = kPartitionArchiveCount;
+  PartitionArchiveRecord filtered[kPartitionArchiveCount];
+  for (int32_t i = 0; i < table_count; ++i) filtered[i] = table[i];
+  const int32_t count = FilterLanguageArchives(filtered, table_count, GetStorefrontGameLanguage());
+  partitions_ = std::make_unique<PartitionDescriptor[]>(kPartitionArchiveCount);
+  for (int32_t i = 0; i < count; ++i) {
+    partitions_[i].path = filtered[i].name;
+    partitions_[i].expected_size = static_cast<int64_t>(filtered[i].size);
+    partitions_[i].expected_count = filtered[i].entry_count;
+    partitions_[i].wait_at_start = filtered[i].flag;
+  }
+  parameters.partitions = partitions_.get();
+  parameters.partition_count = count;
+  if (options_.partitions != nullptr) {
+    parameters.partitions = options_.partitions;
+    parameters.partition_count = options_.partition_count;
+  }
+  parameters.frame_memory_size = 0xC00000;
+  parameters.sound_server_setting = 1.0f;
+  parameters.cue_sheet_handle_count = 8;
+  parameters.voice_pools = kGameVoicePools;
+  parameters.voice_pool_count = kGameVoicePoolCount;
+  parameters.further_setting = 1;
+
+  command_line_ = KtJoinCommandLine(record.argc, record.argv);
+  parameters.command_line = command_line_.c_str();
+  parameters.show_command = record.show_command;
+  parameters.class_name = kClassName;
+  parameters.title = kTitle;
+  parameters.style = kKtWindowStyleOverlapped;
+
+  const GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
+  if (config != nullptr && config->isValid != 0) {
+    parameters.x = config->window_top_x;
+    parameters.y = config->window_top_y;
+    parameters.width = config->window_size_x;
+    parameters.height = config->window_size_y;
+    parameters.start_full_screen = config->IsFullScreen() ? 1 : 0;
+    parameters.full_screen_kind = config->IsBorderless() ? 1 : 0;
+  } else {
+    parameters.x = kKtWindowUseDefault;
+    parameters.y = kKtWindowUseDefault;
+    parameters.width = 0;
+    parameters.height = 0;
+  }
+}
+
+void Game::FailStartUp(const std::string& text) {
+  platform::ShowMessageBox(nullptr, text.c_str(), kTitle, platform::MessageBoxIcon::kError);
+  start_up_failed_ = true;
+  finished_ = true;
+}

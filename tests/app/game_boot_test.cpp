@@ -1,0 +1,124 @@
+// The whole start-up in process, headless on the null GPU, over a data
+// directory of our own packages: the boot runs from state 0 to 3 with the late
+// initialisation exactly once, the window's messages set the active flag and
+// the quit request, and "config.txt" is written when the window goes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/game.h"
+#include "kernel/game_server.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "shell/game_config.h"
+#include "support/package_fixture.h"
+#include "support/temp_folder.h"
+#include "tables/game_resident_manager.h"
+#include "tables/stx_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A host root with the resident packages, made the working folder (where
+// "config.txt" lives) and the runtime and user folders of the process.
+void MakeGameData(const q7test::TempFolder& folder) {
+  const fs::path& root = folder.path();
+  const fs::path residents = root / "data" / "WIN" / "game_resident";
+  const q7test::SamplePackage package = q7test::MakeSamplePackage(7);
+  for (const char* name : {"game_resident.ktc", "game_resident_US.ktc", "adv_resident.KTC"})
+    q7test::WriteFile(residents / name, package.image);
+  fs::create_directories(root / "run");
+  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+  fs::current_path(root);
+}
+
+// Starts the game headless on the null GPU with -dir and the folder.
+Game* StartGame(const q7test::TempFolder& folder) {
+  platform::SetHeadless(true);
+  GameOptions options;
+  options.gpu = platform::GpuBackendKind::kNull;
+  options.sync_mode = 0;
+  options.language = "english";
+  auto* game = new Game(options);
+  static char program[] = "q7_app_tests";
+  static char dir_option[] = "-dir";
+  static std::string host;
+  host = folder.text();
+  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  return game;
+}
+
+TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
+  const q7test::TempFolder folder("q7_app_boot");
+  const fs::path& root = folder.path();
+  MakeGameData(folder);
+  Game* game = StartGame(folder);
+  ASSERT_TRUE(game->started());
+  // Without "config.txt" the system places the window.
+  EXPECT_EQ(game->server()->GetParameters()->x, kKtWindowUseDefault);
+  EXPECT_EQ(game->server()->GetParameters()->width, 0);
+  EXPECT_FALSE(game->StorefrontOff());
+  EXPECT_NE(GameResidentManager::GetInstance(), nullptr);
+  EXPECT_EQ(GetBootState(), 0);
+
+  game->Start();
+  EXPECT_EQ(GetBootState(), 1);
+  int32_t frames = 0;
+  while (GetBootState() != 3 && !game->IsFinished() && frames < 3000) {
+    game->Frame();
+    ++frames;
+    if (GetBootState() < 3) EXPECT_EQ(StxTableSet::GetInstance(), nullptr);
+  }
+  ASSERT_EQ(GetBootState(), 3);
+  EXPECT_FALSE(game->StartUpFailed());
+  StxTableSet* texts = StxTableSet::GetInstance();
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(GameResidentManager::GetInstance()->GetMode(), GameResidentManager::kModeAdventure);
+  for (int32_t i = 0; i < 3; ++i) game->Frame();
+  EXPECT_EQ(StxTableSet::GetInstance(), texts);  // the late initialisation ran once
+
+  // Activation counts only when the window is not minimised.
+  using platform::WindowMessageType;
+  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateActive, 0});
+  EXPECT_TRUE(IsGameWindowActive());
+  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateActive, 1});
+  EXPECT_FALSE(IsGameWindowActive());
+  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateClick, 0});
+  EXPECT_TRUE(IsGameWindowActive());
+  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateInactive, 0});
+  EXPECT_FALSE(IsGameWindowActive());
+
+  EXPECT_FALSE(game->IsFinished());
+  EXPECT_FALSE(fs::exists(root / "config.txt"));
+  game->OnWindowMessage({WindowMessageType::kDestroy});
+  EXPECT_TRUE(fs::exists(root / "config.txt"));  // before the main loop sees the quit request
+  EXPECT_TRUE(game->IsFinished());
+  game->ShutDown();
+}
+
+TEST(GameBootTest, AValidConfigPlacesTheWindow) {
+  const q7test::TempFolder folder("q7_app_config");
+  MakeGameData(folder);
+  GameConfig::Create();
+  GameConfig* config = GameConfig::GetInstance();
+  config->CaptureWindowState(40, 30, 1280, 720, true, true);
+  config->Save();
+  Game* game = StartGame(folder);
+  ASSERT_TRUE(game->started());
+  ASSERT_EQ(config->isValid, 1);
+  const KtGameServerParameters* parameters = game->server()->GetParameters();
+  EXPECT_EQ(parameters->x, 40);
+  EXPECT_EQ(parameters->y, 30);
+  EXPECT_EQ(parameters->width, 1280);
+  EXPECT_EQ(parameters->height, 720);
+  EXPECT_EQ(parameters->start_full_screen, 1);
+  EXPECT_EQ(parameters->full_screen_kind, 1);
+  game->ShutDown();
+}
+
+}  // namespace
