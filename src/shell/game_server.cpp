@@ -205,15 +205,14 @@ void GameServer::BeginFrameEnd(RenderCommandQueue& queue) {
   for (int32_t view = 0; view < kGameFrameViewCount; ++view)
     record.slots[view] = message_window_source_ != nullptr ? message_window_source_->GetMessageWindowSlot(view) : -1;
   queue.Post(&GameServer::_ApplyMessageWindowRecord, &record, sizeof(record));
+  // The window is the window thread's: the on-screen check goes with this
+  // frame's commands and runs at the window frame that follows the wait.
+  queue.Post(&GameServer::_KeepWindowOnScreen, this, 0);
 }
 
 void GameServer::PublishFrame() { draw_lists_.Publish(); }
 
-void GameServer::EndFrameEnd() {
-  draw_lists_.TakeExecuted();
-  // The window is the window thread's: the check runs there, at its next frame start.
-  queue_.Post(&GameServer::_KeepWindowOnScreen, this, 0);
-}
+void GameServer::EndFrameEnd() { draw_lists_.TakeExecuted(); }
 
 void GameServer::_KeepWindowOnScreen(void* payload) { static_cast<GameServer*>(payload)->KeepWindowOnScreen(); }
 

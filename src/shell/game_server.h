@@ -108,13 +108,17 @@ class GameServer : public KtGameServer, private LogicFrameSync {
   void SetBootState(int32_t state);
 
   int32_t GetPresentInterval() const { return settings_.GetPresentInterval(); }
+  // Posted (movies bracket their playback with them): present every second
+  // frame, and back to the interval saved before.
+  bool SetHalfRatePresent() { return settings_.SetHalfRatePresent(queue_); }
+  bool RestorePresentInterval() { return settings_.RestorePresentInterval(queue_); }
   int32_t IsWindowActive() const { return window_active_.load(std::memory_order_relaxed); }
   int32_t IsActivationPending() const { return activation_pending_.load(std::memory_order_relaxed); }
   // Hands the value on to the input layer too.
   void SetWindowActive(int32_t active);
 
   // Centres a window that left every monitor on the desktop (nothing in full
-  // screen). Window thread: WaitNextFrame's last step posts it.
+  // screen). Window thread: WaitNextFrame posts it with each logic frame.
   void KeepWindowOnScreen();
 
   void SetMessageWindowSlotSource(MessageWindowSlotSource* source) { message_window_source_ = source; }

@@ -45,13 +45,13 @@ class LogicFrameSync {
  public:
   virtual ~LogicFrameSync() = default;
   // First, before the frame marker: the input's window-frame flag handed
-  // over, the readable frame draw list dropped, the message-window record posted.
+  // over, the readable frame draw list dropped, the message-window record
+  // (and the window's on-screen check) posted.
   virtual void BeginFrameEnd(RenderCommandQueue& /*queue*/) {}
   // Right after the frame's commands are published: the frame draw list being
   // built is published with them.
   virtual void PublishFrame() {}
-  // Last, after the per-frame services: the executed frame draw list becomes
-  // readable, and the window is kept on the screen.
+  // Last, after the per-frame services: the executed frame draw list becomes readable.
   virtual void EndFrameEnd() {}
 };
 

@@ -14,6 +14,7 @@
 #include "graphics/game_screen_manager.h"
 #include "graphics/render_service.h"
 #include "kernel/engine_services.h"
+#include "kernel/log.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
 #include "media/pad_input_manager.h"
@@ -460,12 +461,59 @@ TEST_F(GameServerTest, WaitNextFrameAndTheWindowFrameRotateTheDrawLists) {
   EXPECT_EQ(input->window_frame_flag(), 0);
 }
 
-TEST_F(GameServerTest, BootStateChangesAreKept) {
+TEST_F(GameServerTest, BootStateChangesAreKeptAndLogged) {
   TestServer* server = Start();
+  const KtLogLevel level = KtLogGetLevel();
+  KtLogSetLevel(KtLogLevel::kInfo);
+  testing::internal::CaptureStderr();
   for (int32_t state : {1, 2, 2, 3}) {
     server->SetBootState(state);
     EXPECT_EQ(server->GetBootState(), state);
   }
+  const std::string log = testing::internal::GetCapturedStderr();
+  KtLogSetLevel(level);
+  EXPECT_EQ(log, "q7: info: boot state 0 -> 1\nq7: info: boot state 1 -> 2\nq7: info: boot state 2 -> 3\n");
+}
+
+TEST_F(GameServerTest, AWindowOffEveryMonitorComesBackAfterTheNextLogicFrame) {
+  TestServer* server = Start();
+  server->window->SetClientSize(800, 600);
+  server->window->SetPosition(-5000, 200);
+  const platform::Rect rect = server->GetWindowRect();
+  pacer_.WaitNextFrame(queue_, services_);
+  // The check runs on the window thread, at its next frame start; the move
+  // follows at the engine's next window update (after the present).
+  RunWindowFrame(*server);
+  server->WaitVideoThread();
+  const platform::Rect moved = server->GetWindowRect();
+  EXPECT_EQ(moved.left, (1920 - rect.Width()) / 2);
+  EXPECT_EQ(moved.top, (1080 - rect.Height()) / 2);
+  EXPECT_EQ(moved.Width(), rect.Width());
+
+  // One pixel on the screen: left alone.
+  server->window->SetPosition(-rect.Width() + 1, 200);
+  server->KeepWindowOnScreen();
+  EXPECT_EQ(server->pending_requests() & kKtRequestWindowPosition, 0u);
+  // Full screen: left alone.
+  server->window->SetPosition(-5000, 200);
+  server->window->SetStyle(platform::WindowStyle::kPopup);
+  server->KeepWindowOnScreen();
+  EXPECT_EQ(server->pending_requests() & kKtRequestWindowPosition, 0u);
+}
+
+TEST_F(GameServerTest, HalfRatePresentIsPostedAndRestored) {
+  TestServer* server = Start();
+  EXPECT_TRUE(server->SetHalfRatePresent());
+  EXPECT_EQ(server->GetPresentInterval(), 1);  // not before the window frame runs it
+  pacer_.WaitNextFrame(queue_, services_);
+  server->BeginFrame();
+  EXPECT_EQ(server->GetPresentInterval(), 2);
+  server->EndFrame(0);
+  EXPECT_TRUE(server->RestorePresentInterval());
+  pacer_.WaitNextFrame(queue_, services_);
+  server->BeginFrame();
+  EXPECT_EQ(server->GetPresentInterval(), 1);
+  server->EndFrame(0);
 }
 
 }  // namespace
