@@ -1,9 +1,11 @@
 #include "shell/game_server.h"
 
 #include <cstring>
+#include <utility>
 
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "kernel/thread.h"
 #include "media/pad_input_manager.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "shell/frame_draw_lists.h"
@@ -42,11 +44,18 @@ GameServer::GameServer(RenderCommandQueue& queue, LogicFramePacer& pacer, FrameD
     settings_.SetPadHelpType(config->pad_help_type);
     settings_.SetFxaaSetting(config->fxaa);
   }
-  pacer_.SetFrameSync(this);
+  pacer_.SetFrameSync(&frame_sync_);
 }
 
 GameServer::~GameServer() {
-  if (pacer_.frame_sync() == this) pacer_.SetFrameSync(nullptr);
+  // The logic thread goes first: it runs WaitNextFrame, which calls back here.
+  // Posters waiting for room give up, since no window frame drains any more.
+  if (main_thread_ != nullptr) {
+    queue_.RequestShutdown();
+    main_thread_->Stop();
+    main_thread_.reset();
+  }
+  if (pacer_.frame_sync() == &frame_sync_) pacer_.SetFrameSync(nullptr);
   if (PadInputManager* input = PadInputManager::GetInstance(); input != nullptr && input->pad() == &pad_)
     input->SetPad(nullptr);
   // The pad server goes before the engine's servers do; the engine did not make it.
@@ -56,6 +65,8 @@ GameServer::~GameServer() {
 }
 
 GameServer* GameServer::GetInstance() { return g_instance; }
+
+void GameServer::SetMainThread(std::unique_ptr<KtThread> thread) { main_thread_ = std::move(thread); }
 
 bool GameServer::Initialize(const KtGameServerParameters& parameters, const char* language) {
   if (!HardInit(parameters)) return false;
@@ -197,7 +208,7 @@ void GameServer::_ApplyMessageWindowRecord(void* payload) {
   server->queue_.CountLogicFrameRun();
 }
 
-void GameServer::BeginFrameEnd(RenderCommandQueue& queue) {
+void GameServer::_BeginFrameEnd(RenderCommandQueue& queue) {
   if (PadInputManager* input = PadInputManager::GetInstance()) input->TakeWindowFrameFlag();
   draw_lists_.DropReadable();
   MessageWindowRecord record{};
@@ -210,9 +221,9 @@ void GameServer::BeginFrameEnd(RenderCommandQueue& queue) {
   queue.Post(&GameServer::_KeepWindowOnScreen, this, 0);
 }
 
-void GameServer::PublishFrame() { draw_lists_.Publish(); }
+void GameServer::_PublishFrame() { draw_lists_.Publish(); }
 
-void GameServer::EndFrameEnd() { draw_lists_.TakeExecuted(); }
+void GameServer::_EndFrameEnd() { draw_lists_.TakeExecuted(); }
 
 void GameServer::_KeepWindowOnScreen(void* payload) { static_cast<GameServer*>(payload)->KeepWindowOnScreen(); }
 

@@ -20,6 +20,7 @@
 
 class FrameDrawLists;
 class KtPostprocessFXAA;
+class KtThread;
 class PadServer;
 class RenderCommandQueue;
 
@@ -61,7 +62,7 @@ struct MessageWindowRecord {
 };
 static_assert(sizeof(MessageWindowRecord) == 24);
 
-class GameServer : public KtGameServer, private LogicFrameSync {
+class GameServer : public KtGameServer {
  public:
   // The program's queue, pacer and frame draw lists unless tests give their own.
   GameServer();
@@ -121,6 +122,11 @@ class GameServer : public KtGameServer, private LogicFrameSync {
   // screen). Window thread: WaitNextFrame posts it with each logic frame.
   void KeepWindowOnScreen();
 
+  // The logic thread "MainThread", which the start-up makes and hands over;
+  // the server stops and joins it when it goes (the game never lets it go).
+  void SetMainThread(std::unique_ptr<KtThread> thread);
+  KtThread* GetMainThread() const { return main_thread_.get(); }
+
   void SetMessageWindowSlotSource(MessageWindowSlotSource* source) { message_window_source_ = source; }
   const DisplayedCaptures& GetDisplayedCaptures() const { return displayed_captures_; }
   void SetDisplayedCaptures(const DisplayedCaptures& captures) { displayed_captures_ = captures; }
@@ -139,10 +145,21 @@ class GameServer : public KtGameServer, private LogicFrameSync {
   const FrameClock& frame_clock() const { return pacer_.frame_clock(); }
 
  private:
-  // LogicFrameSync: WaitNextFrame's steps around the publication.
-  void BeginFrameEnd(RenderCommandQueue& queue) override;
-  void PublishFrame() override;
-  void EndFrameEnd() override;
+  // WaitNextFrame's steps around the publication. A member of its own, so that
+  // the logic thread never calls through the server's vtable while it goes.
+  class _FrameSync final : public LogicFrameSync {
+   public:
+    explicit _FrameSync(GameServer* server) : server_(server) {}
+    void BeginFrameEnd(RenderCommandQueue& queue) override { server_->_BeginFrameEnd(queue); }
+    void PublishFrame() override { server_->_PublishFrame(); }
+    void EndFrameEnd() override { server_->_EndFrameEnd(); }
+
+   private:
+    GameServer* server_;
+  };
+  void _BeginFrameEnd(RenderCommandQueue& queue);
+  void _PublishFrame();
+  void _EndFrameEnd();
   // The message-window record's command on the window thread.
   static void _ApplyMessageWindowRecord(void* payload);
   static void _KeepWindowOnScreen(void* payload);
@@ -154,11 +171,13 @@ class GameServer : public KtGameServer, private LogicFrameSync {
   RenderCommandQueue& queue_;
   LogicFramePacer& pacer_;
   FrameDrawLists& draw_lists_;
+  _FrameSync frame_sync_{this};
   GameViews views_;
   GameServerSettings settings_;
   KtPad pad_{0};
   std::atomic<int32_t> boot_state_{kBootStateCreated};
   std::unique_ptr<KtPostprocessFXAA> fxaa_;
+  std::unique_ptr<KtThread> main_thread_;
   PadServer* pad_server_ = nullptr;  // made by CreatePadServer, deleted here
   std::atomic<int32_t> window_active_{1};
   std::atomic<int32_t> activation_pending_{1};

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/env.h"
@@ -17,6 +18,7 @@
 #include "kernel/log.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
+#include "kernel/thread.h"
 #include "media/pad_input_manager.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
@@ -499,6 +501,38 @@ TEST_F(GameServerTest, AWindowOffEveryMonitorComesBackAfterTheNextLogicFrame) {
   server->window->SetStyle(platform::WindowStyle::kPopup);
   server->KeepWindowOnScreen();
   EXPECT_EQ(server->pending_requests() & kKtRequestWindowPosition, 0u);
+}
+
+struct LogicLoop {
+  LogicFramePacer* pacer;
+  RenderCommandQueue* queue;
+  LogicFrameServices* services;
+  std::atomic<int32_t> frames{0};
+};
+
+int32_t RunLogicLoop(KtThread* thread, void* data) {
+  auto* loop = static_cast<LogicLoop*>(data);
+  while (!thread->stop_requested()) {
+    loop->pacer->WaitNextFrame(*loop->queue, *loop->services);
+    loop->frames.fetch_add(1);
+  }
+  return 0;
+}
+
+TEST_F(GameServerTest, TheServerStopsAPausedLogicThreadWhenItGoes) {
+  TestServer* server = Start();
+  LogicLoop loop{&pacer_, &queue_, &services_};
+  server->OnWindowEvent(3);  // the session is locked: the logic thread holds in WaitNextFrame
+  auto thread = std::make_unique<KtThread>("MainThread", &RunLogicLoop, &loop, 0, nullptr);
+  KtThread* raw = thread.get();
+  server->SetMainThread(std::move(thread));
+  EXPECT_EQ(server->GetMainThread(), raw);
+  raw->Start(0x200000, kKtThreadPriorityNormal);
+  // Once the frame is published the thread is in the pause wait.
+  while (queue_.published_count() == 0) std::this_thread::yield();
+  server_.reset();  // returns only once the thread has ended
+  EXPECT_EQ(loop.frames.load(), 1);
+  EXPECT_TRUE(queue_.IsShuttingDown());
 }
 
 TEST_F(GameServerTest, HalfRatePresentIsPostedAndRestored) {
