@@ -28,8 +28,7 @@ void KtPostprocessServer::CopyTarget(KtEnv* env, KtRenderTarget* source, KtRende
 
 void KtPostprocessServer::CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source,
                                        KtRenderTarget* destination) {
-  if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination)
-    return;
+  if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination) return;
   env->PushState();
   env->SetDrawCallback(&CopyCallback);
   if (KtDrawCommand* command = env->AddDrawCommand(node, 0.0f, sizeof(KtPostprocessCopy))) {

@@ -34,7 +34,8 @@ bool CaptureHidesIntegrateLayer(const DisplayedCaptures& captures) { return capt
 
 bool CaptureHidesDisplayLayer(const DisplayedCaptures& captures) { return captures.mode4; }
 
-GameServer::GameServer() : GameServer(RenderCommandQueue::Instance(), LogicFramePacer::Instance(), FrameDrawLists::Instance()) {}
+GameServer::GameServer()
+    : GameServer(RenderCommandQueue::Instance(), LogicFramePacer::Instance(), FrameDrawLists::Instance()) {}
 
 GameServer::GameServer(RenderCommandQueue& queue, LogicFramePacer& pacer, FrameDrawLists& draw_lists)
     : queue_(queue), pacer_(pacer), draw_lists_(draw_lists) {

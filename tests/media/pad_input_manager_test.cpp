@@ -42,7 +42,7 @@ TEST(PadInputManagerTest, TheWindowFrameFlagIsTakenOverOncePerLogicFrame) {
   input.TakeWindowFrameFlag();
   EXPECT_EQ(input.window_frame_flag(), 0);
   input.MarkWindowFrameBegun();
-  input.MarkWindowFrameBegun();  // two window frames in one logic frame
+  input.MarkWindowFrameBegun();             // two window frames in one logic frame
   EXPECT_EQ(input.window_frame_flag(), 0);  // not before WaitNextFrame takes it
   input.TakeWindowFrameFlag();
   EXPECT_EQ(input.window_frame_flag(), 1);

@@ -10,6 +10,7 @@
 namespace {
 
 TEST(PadInputDefaultsTest, TheDefaultRowsNameTheirKeys) {
+  // clang-format off
   static constexpr const char* kRows[PadInputManager::kActionCount][PadInputManager::kSlotCount] = {
       {"key_w", "up_arrow"}, {"key_s", "down_arrow"}, {"key_a", "left_arrow"}, {"key_d", "right_arrow"},
       {"key_e", "space"},    {},                      {},                      {"key_q"},
@@ -21,6 +22,7 @@ TEST(PadInputDefaultsTest, TheDefaultRowsNameTheirKeys) {
       {"l_shift"},           {"l_ctrl", "escape", "key_x"},                    {"key_w"},
       {"key_a"},             {"key_s"},               {"key_d"},               {"slash"},
       {"key_z", "return"}};
+  // clang-format on
   for (int32_t action = 0; action < PadInputManager::kActionCount; ++action) {
     for (int32_t slot = 0; slot < PadInputManager::kSlotCount; ++slot) {
       SCOPED_TRACE(std::to_string(action) + "/" + std::to_string(slot));

@@ -36,8 +36,8 @@ TEST(WindowPlacementTest, OnlyAWindowOffTheVirtualScreenIsCentredOnTheDesktop) {
 
 TEST(WindowPlacementTest, TheDesktopOriginCounts) {
   int32_t x = 0, y = 0;
-  ASSERT_TRUE(WindowPositionBackOnScreen({-5000, -5000, -4000, -4500}, {-1920, 0, 1920, 1080}, {-1920, 40, 0, 1080},
-                                         &x, &y));
+  ASSERT_TRUE(
+      WindowPositionBackOnScreen({-5000, -5000, -4000, -4500}, {-1920, 0, 1920, 1080}, {-1920, 40, 0, 1080}, &x, &y));
   EXPECT_EQ(x, -1920 + (1920 - 1000) / 2);
   EXPECT_EQ(y, 40 + (1040 - 500) / 2);
 }
