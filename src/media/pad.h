@@ -24,6 +24,28 @@ class KtPad {
   // right stick magnitude. Out-of-range axes read 0.
   float axis(int32_t axis) const { return axis >= 0 && axis < kKtPadAxisCount ? axes_[axis] : 0.0f; }
 
+  // The buttons that mean decide and cancel on this pad.
+  void SetDecideMask(uint32_t mask) { decide_mask_ = mask; }
+  void SetCancelMask(uint32_t mask) { cancel_mask_ = mask; }
+  uint32_t decide_mask() const { return decide_mask_; }
+  uint32_t cancel_mask() const { return cancel_mask_; }
+  bool IsDecideTrigger() const { return (trigger_ & decide_mask_) != 0; }
+  bool IsCancelTrigger() const { return (trigger_ & cancel_mask_) != 0; }
+
+  // A held input repeats first after `delay` frames, then every `interval` frames.
+  void SetRepeat(int32_t delay, int32_t interval) {
+    repeat_delay_ = delay;
+    repeat_interval_ = interval;
+  }
+  int32_t repeat_delay() const { return repeat_delay_; }
+  int32_t repeat_interval() const { return repeat_interval_; }
+
+  // The frame's button words as the device reader leaves them (tests set them too).
+  void SetButtons(uint32_t held, uint32_t trigger) {
+    held_ = held;
+    trigger_ = trigger;
+  }
+
  private:
   int32_t index_;
   int32_t connected_ = 0;
@@ -32,4 +54,8 @@ class KtPad {
   uint32_t release_ = 0;
   uint32_t repeat_ = 0;
   float axes_[kKtPadAxisCount] = {};
+  uint32_t decide_mask_ = 0x20;
+  uint32_t cancel_mask_ = 0x40;
+  int32_t repeat_delay_ = 0;
+  int32_t repeat_interval_ = 0;
 };

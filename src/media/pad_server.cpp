@@ -15,3 +15,23 @@ void KtPadServer::Update() {
     if (!rescan_failed_) rescan_requested_ = 0;
   }
 }
+
+void KtPadServer::SetDecideMask(uint32_t mask) {
+  decide_mask_ = mask;
+  for (KtPad* pad : pads_)
+    if (pad != nullptr) pad->SetDecideMask(mask);
+}
+
+void KtPadServer::SetCancelMask(uint32_t mask) {
+  cancel_mask_ = mask;
+  for (KtPad* pad : pads_)
+    if (pad != nullptr) pad->SetCancelMask(mask);
+}
+
+void KtPadServer::SetPad(int32_t slot, KtPad* pad) {
+  if (slot < 0 || slot >= kKtPadCount) return;
+  pads_[slot] = pad;
+  if (pad == nullptr) return;
+  pad->SetDecideMask(decide_mask_);
+  pad->SetCancelMask(cancel_mask_);
+}

@@ -22,9 +22,13 @@ void KtPostprocessServer::RefreshTargetSizes() {
 }
 
 void KtPostprocessServer::CopyTarget(KtEnv* env, KtRenderTarget* source, KtRenderTarget* destination) {
-  if (env == nullptr || source == nullptr || destination == nullptr || source == destination) return;
-  KtPassNode* node = env->GetPassNode(kKtPassSystemTerm);
-  if (node == nullptr) return;
+  if (env == nullptr) return;
+  CopyTargetAt(env, env->GetPassNode(kKtPassSystemTerm), source, destination);
+}
+
+void KtPostprocessServer::CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source,
+                                       KtRenderTarget* destination) {
+  if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination) return;
   env->PushState();
   env->SetDrawCallback(&CopyCallback);
   if (KtDrawCommand* command = env->AddDrawCommand(node, 0.0f, sizeof(KtPostprocessCopy))) {
@@ -50,4 +54,38 @@ KtRenderTarget* KtPostprocessServer::GetFinalTarget() {
 KtRenderTarget* KtPostprocessServer::GetCaptureTexture(int32_t index) {
   const int32_t slot = ((index % kKtPostprocessCaptureCount) + kKtPostprocessCaptureCount) % kKtPostprocessCaptureCount;
   return captures_[slot];
+}
+
+KtRenderTarget* KtPostprocessServer::AcquireWorkBufferLike(KtRenderTarget* target, int32_t shift) {
+  // Every buffer of the pool has the display size: only full-size requests are served.
+  if (target == nullptr || shift != 0) return nullptr;
+  for (int32_t i = 0; i < kWorkBufferCount; ++i) {
+    if (work_buffers_[i] != nullptr && !work_buffer_busy_[i] && work_buffers_[i] != target) {
+      work_buffer_busy_[i] = 1;
+      return work_buffers_[i];
+    }
+  }
+  return nullptr;
+}
+
+void KtPostprocessServer::ReleaseWorkBufferOf(KtRenderTarget* buffer, int32_t /*flags*/) {
+  for (int32_t i = 0; i < kWorkBufferCount; ++i)
+    if (buffer != nullptr && work_buffers_[i] == buffer) work_buffer_busy_[i] = 0;
+}
+
+bool KtPostprocessServer::AddWorkBuffer(KtRenderTarget* buffer) {
+  for (int32_t i = 0; i < kWorkBufferCount; ++i) {
+    if (work_buffers_[i] == nullptr) {
+      work_buffers_[i] = buffer;
+      work_buffer_busy_[i] = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t KtPostprocessServer::busy_work_buffers() const {
+  int32_t busy = 0;
+  for (int32_t flag : work_buffer_busy_) busy += flag;
+  return busy;
 }

@@ -9,6 +9,7 @@
 #include "kernel/weak_singleton.h"
 
 struct KtDrawCommand;
+struct KtPassNode;
 
 // One entry of the start-up record's postprocess table (read by the effects).
 struct KtPostprocessTargetDesc;
@@ -35,6 +36,18 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   // into `destination` when the frame is played back. Nothing is recorded
   // without both targets, for a target onto itself, or without a pass tree.
   void CopyTarget(KtEnv* env, KtRenderTarget* source, KtRenderTarget* destination) override;
+  // The same copy recorded into `node` (the pass after which it takes the picture).
+  void CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination);
+
+  // Work buffers for passes that need a target of their own for a while. A
+  // free buffer of the target's size shifted right by `shift` (0 full, 1 half,
+  // ...), or null. The graphic server cannot make textures yet, so the pool
+  // holds only the buffers put in with AddWorkBuffer (of the display size).
+  KtRenderTarget* AcquireWorkBufferLike(KtRenderTarget* target, int32_t shift);
+  void ReleaseWorkBufferOf(KtRenderTarget* buffer, int32_t flags);
+  // False when the pool is full.
+  bool AddWorkBuffer(KtRenderTarget* buffer);
+  int32_t busy_work_buffers() const;
   // The graphic server's frame target (null without a graphic server).
   KtRenderTarget* GetFinalTarget() override;
   // Capture texture `index` modulo 4. The graphic server cannot make textures
@@ -55,4 +68,7 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   int32_t target_width_ = 0;
   int32_t target_height_ = 0;
   KtRenderTarget* captures_[kKtPostprocessCaptureCount] = {};
+  static constexpr int32_t kWorkBufferCount = 8;
+  KtRenderTarget* work_buffers_[kWorkBufferCount] = {};
+  int32_t work_buffer_busy_[kWorkBufferCount] = {};
 };

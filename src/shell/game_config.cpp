@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kernel/log.h"
+#include "media/pad_input_manager.h"
 #include "platform/file.h"
 
 namespace {
@@ -59,12 +60,6 @@ int LookUp(const char* word) {
     if (std::strcmp(kWords[i], word) == 0) return i;
   }
   return -1;
-}
-
-// Key number of a key word, or 0.
-int KeyNumber(const char* word) {
-  const int token = LookUp(word);
-  return token >= GameConfig::kFirstKeyWord && token < GameConfig::kCommentWord ? token - 61 : 0;
 }
 
 void Append(std::string& text, std::string_view line) {
@@ -388,45 +383,7 @@ bool GameConfig::WriteFile() {
 }
 
 void GameConfig::GetDefaultBindings(int (&out)[kActionCount][kSlotCount]) {
-  static constexpr const char* kDefaults[kActionCount][kSlotCount] = {{"key_w", "up_arrow"},
-                                                                      {"key_s", "down_arrow"},
-                                                                      {"key_a", "left_arrow"},
-                                                                      {"key_d", "right_arrow"},
-                                                                      {"key_e", "space"},
-                                                                      {},
-                                                                      {},
-                                                                      {"key_q"},
-                                                                      {},
-                                                                      {},
-                                                                      {"key_z"},
-                                                                      {"escape", "key_r", "key_x"},
-                                                                      {"f1"},
-                                                                      {"return"},
-                                                                      {"f3"},
-                                                                      {"f2"},
-                                                                      {"return", "space", "escape"},
-                                                                      {"key_w"},
-                                                                      {"key_s"},
-                                                                      {"key_a"},
-                                                                      {"key_d"},
-                                                                      {"up_arrow"},
-                                                                      {"down_arrow"},
-                                                                      {"left_arrow"},
-                                                                      {"right_arrow"},
-                                                                      {"left_arrow", "key_q"},
-                                                                      {"right_arrow", "key_e"},
-                                                                      {"l_shift"},
-                                                                      {"l_ctrl", "escape", "key_x"},
-                                                                      {"key_w"},
-                                                                      {"key_a"},
-                                                                      {"key_s"},
-                                                                      {"key_d"},
-                                                                      {"slash"},
-                                                                      {"key_z", "return"}};
-  for (int action = 0; action < kActionCount; ++action) {
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-      const char* name = kDefaults[action][slot];
-      out[action][slot] = name != nullptr ? KeyNumber(name) : 0;
-    }
-  }
+  static_assert(kActionCount == PadInputManager::kActionCount && kSlotCount == PadInputManager::kSlotCount);
+  for (int action = 0; action < kActionCount; ++action)
+    for (int slot = 0; slot < kSlotCount; ++slot) out[action][slot] = PadInputManager::kDefaultKeyTable[action][slot];
 }

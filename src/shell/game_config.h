@@ -73,8 +73,7 @@ class GameConfig {
 
   // The word of a token number (0-171); "" outside the table.
   static const char* GetWord(int token);
-  // The input layer's default bindings, which a first run writes out; until the
-  // input layer exists this table stands in for it.
+  // The input layer's default bindings (PadInputManager's), which a first run writes out.
   static void GetDefaultBindings(int (&bindings)[kActionCount][kSlotCount]);
 
   // Fields, in the game's order.

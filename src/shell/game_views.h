@@ -162,6 +162,11 @@ class GameViews {
   const float* StoreViewRegion(int32_t view, const float* quad);
   // The view being drawn takes over its region flag and stencil reference.
   void BeginViewDraw(int32_t view);
+  // After the views: no region is current.
+  void EndViewDraws() {
+    current_has_region_ = 0;
+    current_stencil_reference_ = 0;
+  }
   int32_t GetCurrentView() const { return current_view_; }
   int32_t GetCurrentHasRegion() const { return current_has_region_; }
   int32_t GetCurrentStencilReference() const { return current_stencil_reference_; }

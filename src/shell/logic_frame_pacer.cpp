@@ -72,12 +72,16 @@ void LogicFramePacer::WaitForFrame() {
 }
 
 void LogicFramePacer::WaitNextFrame(RenderCommandQueue& queue, LogicFrameServices& services) {
+  LogicFrameSync* sync = sync_.load();
+  if (sync != nullptr) sync->BeginFrameEnd(queue);
   // Ends this logic frame: the window thread may run its commands once the
   // frame counter has moved past the marker, after the wait below.
   queue.PostFrameMarker();
   queue.Publish();
+  if (sync != nullptr) sync->PublishFrame();
   WaitWhilePaused(&queue);
   WaitForFrame();
   queue.AdvanceLogicFrame();
   services.StepAll();
+  if (sync != nullptr) sync->EndFrameEnd();
 }

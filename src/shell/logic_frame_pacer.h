@@ -40,6 +40,21 @@ struct FrameClock {
 // the wait ends at once instead of hanging.
 float FramesSinceFrameStart(const FrameClock& clock, uint64_t now_microseconds);
 
+// What the game server does around the logic thread's end of frame.
+class LogicFrameSync {
+ public:
+  virtual ~LogicFrameSync() = default;
+  // First, before the frame marker: the input's window-frame flag handed
+  // over, the readable frame draw list dropped, the message-window record
+  // (and the window's on-screen check) posted.
+  virtual void BeginFrameEnd(RenderCommandQueue& /*queue*/) {}
+  // Right after the frame's commands are published: the frame draw list being
+  // built is published with them.
+  virtual void PublishFrame() {}
+  // Last, after the per-frame services: the executed frame draw list becomes readable.
+  virtual void EndFrameEnd() {}
+};
+
 class LogicFramePacer {
  public:
   static constexpr int32_t kWindowEventSessionLocked = 3;
@@ -72,8 +87,13 @@ class LogicFramePacer {
 
   const FrameClock& frame_clock() const { return frame_clock_; }
 
+  // The game server's part of WaitNextFrame (null: none). It must outlive its installation.
+  void SetFrameSync(LogicFrameSync* sync) { sync_.store(sync); }
+  LogicFrameSync* frame_sync() const { return sync_.load(); }
+
  private:
   PacingClock& clock_;
+  std::atomic<LogicFrameSync*> sync_{nullptr};
   FrameClock frame_clock_;
   // Written by the window thread, polled by the logic thread.
   std::atomic<int32_t> pause_flag_{0};

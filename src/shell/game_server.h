@@ -1,0 +1,186 @@
+#pragma once
+// `GameServer`: the game's game server. Besides the engine's window, device
+// and frame work it holds the game's views (GameViews), its small settings
+// (GameServerSettings), the boot state, the FXAA effect, the window-focus
+// flags the input layer reads, the pad the game keeps, and its part of the
+// two threads' frame hand-over: the frame draw lists and the message-window
+// record, around the render command queue and the logic-frame pacer.
+//
+// Start-up: construct it (it becomes the engine's game server), then call
+// Initialize. The window thread's frame is RunWindowFrame (window_frame.h).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "kernel/game_server.h"
+#include "media/pad.h"
+#include "shell/game_server_settings.h"
+#include "shell/game_views.h"
+#include "shell/logic_frame_pacer.h"
+
+class FrameDrawLists;
+class KtPostprocessFXAA;
+class KtThread;
+class PadServer;
+class RenderCommandQueue;
+
+// Boot states: 0 created, 1 resident packages requested, 2 resident packages
+// loaded, 3 initialised. WaitNextFrame moves 1 -> 2, the window frame 2 -> 3.
+enum GameBootState : int32_t {
+  kBootStateCreated = 0,
+  kBootStateResidentRequested = 1,
+  kBootStateResidentLoaded = 2,
+  kBootStateInitialised = 3,
+};
+
+// Where the message window of the story stands, per view: its flash slot,
+// which bounds the view's region. The adventure UI installs one; without it
+// every slot is -1 (none).
+class MessageWindowSlotSource {
+ public:
+  virtual ~MessageWindowSlotSource() = default;
+  virtual int32_t GetMessageWindowSlot(int32_t view) = 0;
+};
+
+// Which captures are displayed this frame: they hide layers that they cover.
+// The captures themselves come later; until then none is displayed.
+struct DisplayedCaptures {
+  bool view_mode2[kGameFrameViewCount] = {};  // a per-view capture of mode 2 of that view
+  bool mode3 = false;                         // a capture of mode 3 (after INTEGRATE)
+  bool mode4 = false;                         // a capture of mode 4 (after DISPLAY)
+};
+// View n's 2D layers are hidden by its own mode-2 capture and by any of mode 3 or 4.
+bool CaptureHidesViewLayers(const DisplayedCaptures& captures, int32_t view);
+// The INTEGRATE layer is hidden by a capture of mode 3 or 4, the DISPLAY layer only by mode 4.
+bool CaptureHidesIntegrateLayer(const DisplayedCaptures& captures);
+bool CaptureHidesDisplayLayer(const DisplayedCaptures& captures);
+
+// The payload WaitNextFrame posts once per logic frame (24 bytes).
+struct MessageWindowRecord {
+  uint64_t reserved;
+  int32_t slots[kGameFrameViewCount];  // -1 = none
+};
+static_assert(sizeof(MessageWindowRecord) == 24);
+
+class GameServer : public KtGameServer {
+ public:
+  // The program's queue, pacer and frame draw lists unless tests give their own.
+  GameServer();
+  GameServer(RenderCommandQueue& queue, LogicFramePacer& pacer, FrameDrawLists& draw_lists);
+  ~GameServer() override;
+
+  // The game server in force (null before one was made, or when the engine's is not a GameServer).
+  static GameServer* GetInstance();
+
+  // The engine's start (KtGameServer::HardInit), then the game's: the text
+  // language from the storefront's language name (null: none), the pad
+  // settings, the frame state reset, the package manager, the FXAA effect.
+  // False when the engine could not start.
+  bool Initialize(const KtGameServerParameters& parameters, const char* language);
+
+  // --- overridden engine steps ---
+  void CreatePadServer(const KtGameServerParameters& parameters) override;
+  bool HardInit1st(const KtGameServerParameters& parameters) override;
+  void InitWindowState(const KtGameServerParameters& parameters) override;
+  // The engine's foreground check, then CheckForeground.
+  void RefreshFocus() override;
+  void ExecuteCommandList() override;
+  int32_t Present(int32_t sync_mode) override;
+  void OnWindowEvent(int32_t code) override;
+  void BeginFrame() override;
+  void EndFrame(int32_t present_interval) override;
+  // The engine's handling, then the activation rule: active when the window
+  // is activated and not minimised.
+  bool ExecuteWindowMessage(const platform::WindowMessage& message) override;
+
+  // While an activation is pending: clear it once the window-active flag
+  // agrees with whether the game window is the foreground window.
+  void CheckForeground();
+
+  // --- settings and state ---
+  // Repeat 30 and 4 frames on the kept pad; decide and cancel masks on every
+  // pad from the confirm/cancel swap.
+  void ApplyPadSettings();
+  void SetPadKind(int32_t kind) { settings_.SetPadKind(kind); }
+  void SetFxaaEnabled(int32_t on);
+
+  int32_t GetBootState() const { return boot_state_.load(std::memory_order_acquire); }
+  // Logs each change ("boot state 1 -> 2").
+  void SetBootState(int32_t state);
+
+  int32_t GetPresentInterval() const { return settings_.GetPresentInterval(); }
+  // Posted (movies bracket their playback with them): present every second
+  // frame, and back to the interval saved before.
+  bool SetHalfRatePresent() { return settings_.SetHalfRatePresent(queue_); }
+  bool RestorePresentInterval() { return settings_.RestorePresentInterval(queue_); }
+  int32_t IsWindowActive() const { return window_active_.load(std::memory_order_relaxed); }
+  int32_t IsActivationPending() const { return activation_pending_.load(std::memory_order_relaxed); }
+  // Hands the value on to the input layer too.
+  void SetWindowActive(int32_t active);
+
+  // Centres a window that left every monitor on the desktop (nothing in full
+  // screen). Window thread: WaitNextFrame posts it with each logic frame.
+  void KeepWindowOnScreen();
+
+  // The logic thread "MainThread", which the start-up makes and hands over;
+  // the server stops and joins it when it goes (the game never lets it go).
+  void SetMainThread(std::unique_ptr<KtThread> thread);
+  KtThread* GetMainThread() const { return main_thread_.get(); }
+
+  void SetMessageWindowSlotSource(MessageWindowSlotSource* source) { message_window_source_ = source; }
+  const DisplayedCaptures& GetDisplayedCaptures() const { return displayed_captures_; }
+  void SetDisplayedCaptures(const DisplayedCaptures& captures) { displayed_captures_ = captures; }
+
+  GameViews& views() { return views_; }
+  const GameViews& views() const { return views_; }
+  GameServerSettings& settings() { return settings_; }
+  const GameServerSettings& settings() const { return settings_; }
+  // The pad the game keeps (the engine's input record).
+  KtPad& pad() { return pad_; }
+  KtPostprocessFXAA* fxaa() const { return fxaa_.get(); }
+  PadServer* pad_server() const { return pad_server_; }
+  RenderCommandQueue& queue() { return queue_; }
+  LogicFramePacer& pacer() { return pacer_; }
+  FrameDrawLists& draw_lists() { return draw_lists_; }
+  const FrameClock& frame_clock() const { return pacer_.frame_clock(); }
+
+ private:
+  // WaitNextFrame's steps around the publication. A member of its own, so that
+  // the logic thread never calls through the server's vtable while it goes.
+  class _FrameSync final : public LogicFrameSync {
+   public:
+    explicit _FrameSync(GameServer* server) : server_(server) {}
+    void BeginFrameEnd(RenderCommandQueue& queue) override { server_->_BeginFrameEnd(queue); }
+    void PublishFrame() override { server_->_PublishFrame(); }
+    void EndFrameEnd() override { server_->_EndFrameEnd(); }
+
+   private:
+    GameServer* server_;
+  };
+  void _BeginFrameEnd(RenderCommandQueue& queue);
+  void _PublishFrame();
+  void _EndFrameEnd();
+  // The message-window record's command on the window thread.
+  static void _ApplyMessageWindowRecord(void* payload);
+  static void _KeepWindowOnScreen(void* payload);
+  // The view, capture and frame bookkeeping back to their start values.
+  void _ResetFrameState();
+  void _HandFocusStateToInput();
+  bool _IsForegroundWindow();
+
+  RenderCommandQueue& queue_;
+  LogicFramePacer& pacer_;
+  FrameDrawLists& draw_lists_;
+  _FrameSync frame_sync_{this};
+  GameViews views_;
+  GameServerSettings settings_;
+  KtPad pad_{0};
+  std::atomic<int32_t> boot_state_{kBootStateCreated};
+  std::unique_ptr<KtPostprocessFXAA> fxaa_;
+  std::unique_ptr<KtThread> main_thread_;
+  PadServer* pad_server_ = nullptr;  // made by CreatePadServer, deleted here
+  std::atomic<int32_t> window_active_{1};
+  std::atomic<int32_t> activation_pending_{1};
+  MessageWindowSlotSource* message_window_source_ = nullptr;
+  DisplayedCaptures displayed_captures_;
+};

@@ -1,0 +1,127 @@
+#include "shell/window_frame.h"
+
+#include "graphics/env.h"
+#include "graphics/game_screen_manager.h"
+#include "kernel/engine_servers.h"
+#include "kernel/task_server.h"
+#include "postprocess/postprocess_fxaa.h"
+#include "postprocess/postprocess_server.h"
+#include "shell/game_server.h"
+
+namespace {
+
+// The 2D layers: 10 + n into view n's INIT pass, 20 + n into its OPAQ pass, n
+// into its DISP pass, -1 into INTEGRATE and -2 into DISPLAY.
+constexpr int32_t kLayerViewInit = 10;
+constexpr int32_t kLayerViewOpaq = 20;
+constexpr int32_t kLayerIntegrate = -1;
+constexpr int32_t kLayerDisplay = -2;
+
+KtTaskServer* Tasks() { return KtTaskServer::GetInstance(); }
+
+// Draws one 2D layer with the given targets, inside a push and pop of the render state.
+void DrawLayerWith(KtEnv* env, GameScreenManager* screen, int32_t layer, KtPassNode* node, KtRenderTarget* color,
+                   KtRenderTarget* depth) {
+  if (screen == nullptr) return;
+  if (env != nullptr) {
+    env->PushState();
+    env->SetRenderTarget(kKtRenderTargetColor0, color);
+    env->SetRenderTarget(kKtRenderTargetDepth, depth);
+  }
+  // The 2D layers are laid out on the 1920 x 1080 virtual screen.
+  screen->DrawLayer(layer, node);
+  if (env != nullptr) env->PopState();
+}
+
+}  // namespace
+
+void RunTaskPhase3(int32_t pass) {
+  if (KtTaskServer* tasks = Tasks()) tasks->RunPhase3(pass);
+}
+
+void RunWindowFrame(GameServer& server) {
+  server.BeginFrame();
+  SetupFrameCameras(server);
+  RecordViewPostprocessPasses(server);
+  DrawFramePasses(server);
+  RecordScreenCaptures(server);
+  server.EndFrame(server.GetPresentInterval());
+}
+
+void SetupFrameCameras(GameServer& server) {
+  KtEnv* env = server.main_env();
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  if (env != nullptr) {
+    env->SetRenderTarget(kKtRenderTargetColor0, graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr);
+    for (int32_t slot = 1; slot < 4; ++slot) env->SetRenderTarget(slot, nullptr);
+    env->SetRenderTarget(kKtRenderTargetDepth, graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr);
+  }
+  // The environment's projection and camera matrices join the reset with the camera layer.
+  server.views().ResetViewProjections();
+  server.views().BuildFramePassNodes(env);
+  if (KtTaskServer* tasks = Tasks()) tasks->RunPhase1();
+}
+
+bool RecordFxaaPass(GameServer& server) {
+  KtPostprocessFXAA* fxaa = server.fxaa();
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  KtEnv* env = server.main_env();
+  if (fxaa == nullptr || !fxaa->IsActive() || postprocess == nullptr || graphic == nullptr || env == nullptr)
+    return false;
+  KtPassNode* node = server.views().GetFxaaNode();
+  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  if (node == nullptr || display == nullptr) return false;
+  KtRenderTarget* work = postprocess->AcquireWorkBufferLike(display, 0);
+  if (work == nullptr) return false;
+  const bool drawn = fxaa->Draw(env, node, display, work) != nullptr;
+  if (drawn) postprocess->CopyTargetAt(env, node, work, display);
+  postprocess->ReleaseWorkBufferOf(work, 0);
+  return drawn;
+}
+
+void RecordViewPostprocessPasses(GameServer& server) {
+  // Each drawn view's 3D chain and post chain are recorded here, view by view,
+  // once the postprocess chains exist.
+  RecordFxaaPass(server);
+  if (KtTaskServer* tasks = Tasks()) tasks->RunPhase2();
+}
+
+void DrawFramePasses(GameServer& server) {
+  GameScreenManager* screen = GameScreenManager::GetInstance();
+  if (screen != nullptr) screen->BuildFrameDrawList();
+  // The engine's 3D view drawing, from boot state 3 on.
+  if (server.GetBootState() == kBootStateInitialised) RunTaskPhase3(0);
+
+  KtEnv* env = server.main_env();
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  KtRenderTarget* render_color = graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr;
+  KtRenderTarget* render_depth = graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr;
+  KtRenderTarget* display_color = graphic != nullptr ? graphic->GetDisplayColorTarget() : nullptr;
+  KtRenderTarget* display_depth = graphic != nullptr ? graphic->GetDisplayDepthTarget() : nullptr;
+  GameViews& views = server.views();
+  const DisplayedCaptures& captures = server.GetDisplayedCaptures();
+
+  for (int32_t view = 0; view < views.GetViewCount() && view < kGameFrameViewCount; ++view) {
+    if (views.GetViewTarget(view) == nullptr || CaptureHidesViewLayers(captures, view)) continue;
+    views.BeginViewDraw(view);
+    DrawLayerWith(env, screen, kLayerViewInit + view, views.GetViewInitNode(view), render_color, render_depth);
+    DrawLayerWith(env, screen, kLayerViewOpaq + view, views.GetViewOpaqNode(view), render_color, render_depth);
+    DrawLayerWith(env, screen, view, views.GetViewDispNode(view), views.GetViewOutputTarget(view, display_color),
+                  display_depth);
+  }
+  views.EndViewDraws();
+
+  if (!CaptureHidesIntegrateLayer(captures))
+    DrawLayerWith(env, screen, kLayerIntegrate, views.Get2DCamera(), display_color, display_depth);
+  if (!CaptureHidesDisplayLayer(captures))
+    DrawLayerWith(env, screen, kLayerDisplay, views.GetFront2DCamera(), display_color, display_depth);
+  if (KtTaskServer* tasks = Tasks()) tasks->RunPhase3();
+}
+
+void RecordScreenCaptures(GameServer& /*server*/) {
+  // The captured views are drawn, and each pending capture (screen channel,
+  // half-size channel, views 0 to viewCount - 1) is copied under its pass
+  // node, here once the captures exist.
+  if (KtTaskServer* tasks = Tasks()) tasks->RunPhase4();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The window thread's frame after the start-up: the engine's frame start, the
+// frame's pass-node tree for the three game cameras and the screen, the task
+// tree's phases 1 to 4 between the pass steps, and the engine's frame end.
+#include <cstdint>
+
+class GameServer;
+
+// One window-thread frame (what Game::Frame runs once the boot state is
+// settled): BeginFrame, the four steps below, EndFrame with the present interval.
+void RunWindowFrame(GameServer& server);
+
+// Render targets, projection reset, the frame's pass nodes, task phase 1.
+void SetupFrameCameras(GameServer& server);
+// The per-view postprocess chains, the FXAA pass, task phase 2.
+void RecordViewPostprocessPasses(GameServer& server);
+// The 2D draw list, the 3D views (boot state 3 only), each view's 2D layers,
+// the INTEGRATE and DISPLAY layers, task phase 3.
+void DrawFramePasses(GameServer& server);
+// The captures, task phase 4.
+void RecordScreenCaptures(GameServer& server);
+
+// Task phase 3 with a pass number (the 3D views' drawing calls it for each pass).
+void RunTaskPhase3(int32_t pass);
+// The FXAA pass: when the effect is on and a work buffer is free, the effect
+// draws the display colour target into the buffer under the FXAA node and the
+// buffer is copied back under the same node. False when nothing was recorded.
+bool RecordFxaaPass(GameServer& server);

@@ -1,0 +1,88 @@
+#include "postprocess/postprocess_fxaa.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics/env.h"
+#include "kernel/dynamic_packet.h"
+#include "postprocess/postprocess_server.h"
+#include "support/fake_servers.h"
+#include "support/scoped_engine_globals.h"
+
+namespace {
+
+KtRenderTarget* Target(int i) {
+  static int tags[4];
+  return reinterpret_cast<KtRenderTarget*>(&tags[i]);
+}
+
+class PostprocessFxaaTest : public ::testing::Test {
+ protected:
+  PostprocessFxaaTest() : packets_(1 << 20), packet_("main", 0x4000), env_("main", &packet_) { env_.BeginFrame(); }
+  ~PostprocessFxaaTest() override {
+    env_.EndFrame();
+    packets_.EndFrame();
+  }
+
+  ScopedEngineGlobals globals_{/*clear=*/true};
+  KtDynamicPacketServer packets_;
+  KtDynamicPacket packet_;
+  KtEnv env_;
+};
+
+TEST_F(PostprocessFxaaTest, IsActiveOnlyWhenEnabledAndSwitchedOn) {
+  KtPostprocessFXAA fxaa;
+  EXPECT_FALSE(fxaa.IsActive());  // made disabled; the game server enables it
+  fxaa.SetEnabled(1);
+  EXPECT_TRUE(fxaa.IsActive());
+  fxaa.SetSetting(0);
+  EXPECT_FALSE(fxaa.IsActive());
+}
+
+TEST_F(PostprocessFxaaTest, DrawRecordsOnePassThatCopiesUntilTheShaderExists) {
+  KtPostprocessFXAA fxaa;
+  KtPassNode* node = env_.CreateNode(env_.GetPassNode(kKtPassDisplay), "FXAA");
+  EXPECT_EQ(fxaa.Draw(&env_, nullptr, Target(0), Target(1)), nullptr);
+  EXPECT_EQ(fxaa.Draw(&env_, node, Target(0), Target(0)), nullptr);
+  EXPECT_EQ(fxaa.Draw(&env_, node, nullptr, Target(1)), nullptr);
+  const KtRenderState* before = env_.state();
+  KtDrawCommand* command = fxaa.Draw(&env_, node, Target(0), Target(1));
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(env_.state(), before);  // the state is put back
+  EXPECT_EQ(command->node, node);
+  EXPECT_EQ(command->state->render_targets[kKtRenderTargetColor0], Target(1));
+
+  FakeGraphicServer graphic;
+  KtGetEngineServers().graphic = &graphic;
+  KtPostprocessFXAA::DrawCallback(command);
+  ASSERT_EQ(graphic.copies.size(), 1u);
+  EXPECT_EQ(graphic.copies[0].first, Target(1));
+  EXPECT_EQ(graphic.copies[0].second, Target(0));
+}
+
+TEST_F(PostprocessFxaaTest, WorkBuffersAreLentOnceAndOnlyAtFullSize) {
+  KtPostprocessServer server(nullptr, 0);
+  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), nullptr);  // an empty pool
+  ASSERT_TRUE(server.AddWorkBuffer(Target(2)));
+  ASSERT_TRUE(server.AddWorkBuffer(Target(3)));
+  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 1), nullptr);
+  EXPECT_EQ(server.AcquireWorkBufferLike(Target(2), 0), Target(3));  // never the target itself
+  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), Target(2));
+  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), nullptr);
+  EXPECT_EQ(server.busy_work_buffers(), 2);
+  server.ReleaseWorkBufferOf(Target(2), 0);
+  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), Target(2));
+  server.ReleaseWorkBufferOf(Target(1), 0);  // not a work buffer: nothing
+  EXPECT_EQ(server.busy_work_buffers(), 2);
+}
+
+TEST_F(PostprocessFxaaTest, CopyTargetAtRecordsIntoTheGivenNode) {
+  KtPostprocessServer server(nullptr, 0);
+  KtPassNode* node = env_.CreateNode(env_.GetPassNode(kKtPassDisplay), "FXAA");
+  server.CopyTargetAt(&env_, node, Target(0), Target(1));
+  server.CopyTargetAt(&env_, nullptr, Target(0), Target(1));
+  ASSERT_EQ(env_.commands().count, 1);
+  EXPECT_EQ(env_.commands().first->node, node);
+  EXPECT_EQ(env_.commands().first->callback, &KtPostprocessServer::CopyCallback);
+}
+
+}  // namespace
