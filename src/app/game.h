@@ -26,6 +26,7 @@
 #include "kernel/game_server.h"
 #include "platform/gpu/gpu.h"
 
+class GameServer;
 class KtTaskRoot;
 struct PartitionDescriptor;
 struct PartitionArchiveRecord;
@@ -36,7 +37,7 @@ struct WindowMessage;
 
 struct GameOptions {
   platform::GpuBackendKind gpu = platform::GpuBackendKind::kVulkan;
-  int32_t sync_mode = 1;  // present pacing handed to EndFrame
+  int32_t sync_mode = 1;  // the present interval (0: unpaced, for tools and benchmarks)
   // The storefront's game language ("english", "japanese", ...); empty: the locale's.
   std::string language;
   // Archives to bind instead of the game's partition table (tools and tests).
@@ -49,23 +50,32 @@ struct GameOptions {
   bool boot = true;
   // "config.txt" in the working directory is read at start and written at the end.
   bool use_config = true;
+  // The logic thread "MainThread" runs the modes; tests that step the boot by
+  // hand turn it off (the window thread then steps the resident loading).
+  bool logic_thread = true;
 };
 
-// Boot states: 0 created, 1 resident packages requested, 2 resident packages
-// loaded and tables parsed, 3 initialised. Written by the window thread and the
-// logic thread; every change is logged at info level ("boot state 1 -> 2").
+// The game server's boot state (0 before it exists): 0 created, 1 resident
+// packages requested, 2 resident packages loaded and tables parsed, 3
+// initialised. Every change is logged at info level ("boot state 1 -> 2").
 int32_t GetBootState();
 void SetBootState(int32_t state);
 
 // Sets the quit request (the title menu's end-game item); any thread.
 void RequestQuit();
 bool IsQuitRequested();
-// Active only when the window was activated and is not minimised.
+// The game server's window-active flag: set only when the window was
+// activated and is not minimised.
 bool IsGameWindowActive();
 
 // The parts of the start-up that are not member functions, each called once.
 void CreateGameSingletons();
 void InitAfterResidentLoad();
+// The game's per-frame services in their slots of WaitNextFrame
+// (game_frame_services.cpp); CreateGameSingletons installs them.
+void InstallLogicFrameServices();
+// "TaskRoot", the parent of every game task (null before the start-up made it).
+KtTaskRoot* GetTaskRoot();
 
 // The host root of the command line: the argument after "-dir" (exact
 // comparison); the argument taken is not itself tested, a later pair replaces
@@ -73,9 +83,10 @@ void InitAfterResidentLoad();
 // the scan. Null without "-dir". The pointer is into argv.
 const char* ParseHostRoot(int argc, char** argv);
 
-// The partition archive table for the data directory: the built-in one until a
-// table file beside the archives can be read. Returns the table and its record count.
-const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count);
+// The partition archive table for the data directory: the table file beside
+// the archives ("partition_table.txt") when there is one, else the built-in
+// table. Null, with the reason in `error`, when the file is there but broken.
+const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error);
 
 class Game : public KtGame {
  public:
@@ -88,7 +99,7 @@ class Game : public KtGame {
   void ShutDown() override;
   int32_t IsFinished() override;
 
-  KtGameServer* server() const { return server_; }
+  GameServer* server() const { return server_; }
   // False when the start-up ended the game (another instance, no window, a start-up error).
   bool started() const { return server_ != nullptr && !start_up_failed_; }
   // A start-up error was reported: the process ends with status 1.
@@ -109,13 +120,14 @@ class Game : public KtGame {
   void HookWindowMessages();
   void SaveConfig();
   void StepResidentLoading();
+  void StartMainThread();
   void FinishBoot();
   // Shows the start-up error box and ends the game.
   void FailStartUp(const std::string& text);
 
   GameOptions options_;
   std::unique_ptr<platform::InstanceLock> lock_;
-  KtGameServer* server_ = nullptr;
+  GameServer* server_ = nullptr;
   KtTaskRoot* task_root_ = nullptr;
   bool finished_ = false;
   bool start_up_failed_ = false;

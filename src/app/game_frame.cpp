@@ -5,19 +5,16 @@
 #include <string>
 
 #include "app/game.h"
-#include "files/package_manager.h"
-#include "kernel/game_server.h"
 #include "kernel/log.h"
-#include "kernel/task_server.h"
 #include "platform/storefront.h"
+#include "shell/game_server.h"
 #include "shell/logic_frame_services.h"
+#include "shell/mode_dispatcher.h"
+#include "shell/save_data.h"
+#include "shell/window_frame.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
-
-std::atomic<int32_t> g_boot_state{0};
-
-void PendingInitNewGame() {}
 
 // Boot state 1 -> 2: the logic thread's resident-loading step. Until the logic
 // thread runs, the window thread steps it before its frame.
@@ -35,11 +32,13 @@ ResidentLoadingService g_resident_loading;
 
 }  // namespace
 
-int32_t GetBootState() { return g_boot_state.load(std::memory_order_acquire); }
+int32_t GetBootState() {
+  const GameServer* server = GameServer::GetInstance();
+  return server != nullptr ? server->GetBootState() : kBootStateCreated;
+}
 
 void SetBootState(int32_t state) {
-  const int32_t previous = g_boot_state.exchange(state, std::memory_order_acq_rel);
-  if (previous != state) KtLog(KtLogLevel::kInfo, "boot state %d -> %d", previous, state);
+  if (GameServer* server = GameServer::GetInstance()) server->SetBootState(state);
 }
 
 void Game::Start() {
@@ -68,11 +67,12 @@ void Game::StepResidentLoading() {
 void Game::FinishBoot() {
   GameResidentManager* residents = GameResidentManager::GetInstance();
   if (!residents->IsModeResidentReady()) return;
-  residents->UpdateModeResident();
-  PendingInitNewGame();
+  SaveData::InitNewGame();
   InitAfterResidentLoad();
+  residents->UpdateModeResident();
   initialised_ = true;
   SetBootState(3);
+  ClearStoryStartName();
 }
 
 void Game::Frame() {
@@ -84,17 +84,7 @@ void Game::Frame() {
     if (finished_) return;
     if (GetBootState() == 2 && !initialised_) FinishBoot();
   }
-  server_->BeginFrame();
-  if (KtTaskServer* tasks = KtTaskServer::GetInstance()) {
-    tasks->RunPhase1();
-    tasks->RunPhase2();
-    tasks->RunPhase3(0);
-    tasks->RunPhase3();
-    tasks->RunPhase4();
-  }
-  // Packages advance once a frame, before the engine's end of frame.
-  if (PackageManager* packages = PackageManager::GetInstance()) packages->Update();
-  server_->EndFrame(options_.sync_mode);
+  RunWindowFrame(*server_);
   if (++frames_ == 1) KtLog(KtLogLevel::kInfo, "first frame presented");
   if (!storefront_off_) platform::RunStorefrontCallbacks();
 }

@@ -1,75 +1,87 @@
 // The game's singletons, made once in a fixed order at start-up, and the late
 // initialisation once the resident data has loaded.
 #include "app/game.h"
+#include "flash/flash_dummy_textures.h"
+#include "flash/game_flash_manager.h"
+#include "flash/game_particle_manager.h"
+#include "flash/game_sprite_manager.h"
+#include "graphics/game_screen_manager.h"
+#include "graphics/game_shader_set.h"
+#include "media/game_sound_manager.h"
+#include "media/pad_input_manager.h"
+#include "media/stateless_frame_object.h"
+#include "menus/menu_window.h"
+#include "menus/save_load_screen.h"
+#include "model_components/game_render_manager.h"
+#include "model_components/light_manager_list.h"
+#include "script/wrd_script_manager.h"
+#include "shell/game_config.h"
+#include "shell/loading_screen.h"
+#include "shell/save_data.h"
+#include "shell/trophy_manager.h"
+#include "shell/view_matrix_sets.h"
 #include "tables/game_resident_manager.h"
+#include "tables/game_work_block.h"
 #include "tables/stx_table.h"
+#include "text/game_font_manager.h"
+#include "text/game_font_sprite_manager.h"
+#include "world/camera_manager.h"
+#include "world/world_managers.h"
 
 namespace {
 
-void PendingEngineHooks() {}
-void PendingResetMatrixTable() {}
-void PendingCreateGameWorkBlock() {}
-void PendingCreateStatelessFrameObject() {}
-void PendingCreateSaveData() {}
-void PendingCreateGameShaderSet() {}
-void PendingCreateGameFlashManager() {}
-void PendingCreateGameSpriteManager() {}
-void PendingCreateGameParticleManager() {}
-void PendingCreateGameScreenManager() {}
-void PendingCreateGameFontManager() {}
-void PendingCreateTrophyManager() {}
-void PendingCreatePadInputManager() {}
-void PendingCreateCameraManager() {}
-void PendingCreateMenuWindow() {}
-void PendingCreateSaveLoadScreen() {}
-
-void PendingResetOptions() {}
-void PendingLoadSoundBanks() {}
-void PendingSetMasterVolumes() {}
-void PendingCreateFlashDummyTextures() {}
-void PendingCreateSceneLightList() {}
-void PendingLoadFonts() {}
-void PendingCreateGameFontSpriteManager() {}
-void PendingCreateWrdScriptManager() {}
-void PendingCreateGameRenderManager() {}
-void PendingCreateLoadingScreen() {}
-void PendingCreateWorldManagers() {}
-void PendingStartTrophyManager() {}
+// The key bindings and mouse speed of a complete "config.txt" reach the input layer.
+void ApplyInputSettings(PadInputManager* input) {
+  const GameConfig* config = GameConfig::GetInstance();
+  if (input == nullptr || config == nullptr || config->isValid == 0) return;
+  for (int32_t action = 0; action < GameConfig::kActionCount; ++action)
+    for (int32_t slot = 0; slot < GameConfig::kSlotCount; ++slot)
+      input->SetKeyBinding(action, slot, config->bindings[action][slot]);
+  if (config->mouse_speed > 0.0f) input->mouseSpeed = config->mouse_speed;
+}
 
 }  // namespace
 
 void CreateGameSingletons() {
   GameResidentManager::Create();
-  PendingEngineHooks();
-  PendingResetMatrixTable();
-  PendingCreateGameWorkBlock();
-  PendingCreateStatelessFrameObject();
-  PendingCreateSaveData();
-  PendingCreateGameShaderSet();
-  PendingCreateGameFlashManager();
-  PendingCreateGameSpriteManager();
-  PendingCreateGameParticleManager();
-  PendingCreateGameScreenManager();
-  PendingCreateGameFontManager();
-  PendingCreateTrophyManager();
-  PendingCreatePadInputManager();
-  PendingCreateCameraManager();
-  PendingCreateMenuWindow();
-  PendingCreateSaveLoadScreen();
+  // (The engine's four game hooks do nothing in this program.)
+  ResetViewMatrices();
+  GameWorkBlock::Create();
+  StatelessFrameObject::Create();
+  CreateSaveData();
+  GameShaderSet::Create();
+  GameFlashManager::Create();
+  GameSpriteManager::Create();
+  GameParticleManager::Create();
+  GameScreenManager::Create(GetTaskRoot());
+  GameFontManager::Create();
+  TrophyManager::Create();
+  ApplyInputSettings(PadInputManager::Create());
+  CameraManager::Create();
+  if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();
+  if (SaveLoadScreen* screen = SaveLoadScreen::Create()) screen->ResetForStartUp();
+  InstallLogicFrameServices();
 }
 
 void InitAfterResidentLoad() {
-  PendingResetOptions();
+  SaveData::ResetOptions();
   StxTableSet::Create();
-  PendingLoadSoundBanks();
-  PendingSetMasterVolumes();
-  PendingCreateFlashDummyTextures();
-  PendingCreateSceneLightList();
-  PendingLoadFonts();
-  PendingCreateGameFontSpriteManager();
-  PendingCreateWrdScriptManager();
-  PendingCreateGameRenderManager();
-  PendingCreateLoadingScreen();
-  PendingCreateWorldManagers();
-  PendingStartTrophyManager();
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  sound->LoadSoundBanks();
+  if (SaveData* save = SaveData::GetInstance()) {
+    const SaveImage& options = save->live;
+    sound->SetBgmMasterVolume(options.bgm_volume / 10.0f);
+    sound->SetJingleMasterVolume(options.se_volume / 10.0f);
+    sound->SetVoiceMasterVolume(options.voice_volume / 10.0f);
+    sound->SetSeMasterVolume(options.se_volume / 10.0f);
+  }
+  FlashDummyTextures::Create();
+  if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
+  if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
+  GameFontSpriteManager::Create();
+  WrdScriptManager::Create();
+  GameRenderManager::Create();
+  LoadingScreen::Create();
+  CreateWorldManagers();
+  if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();
 }

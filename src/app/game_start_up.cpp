@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/mode_runners.h"
 #include "files/file_system_glue.h"
 #include "files/files_install.h"
 #include "graphics/env.h"
@@ -14,6 +15,7 @@
 #include "kernel/module.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
+#include "kernel/thread.h"
 #include "media/media_install.h"
 #include "model/model_install.h"
 #include "platform/message_box.h"
@@ -22,8 +24,15 @@
 #include "postprocess/postprocess_install.h"
 #include "resource/gx_resource_repository.h"
 #include "resource/resource_install.h"
+#include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
+#include "shell/game_server.h"
 #include "shell/language_selection.h"
+#include "shell/mode_dispatcher.h"
+#include "shell/partition_table_file.h"
+#include "shell/render_command_queue.h"
+#include "shell/save_data.h"
+#include "script/wrd_script_manager.h"
 #include "shell/storefront_context.h"
 #include "sound/sound_system_glue.h"
 #include "tables/resident_services.h"
@@ -48,8 +57,42 @@ class TaskRoot : public KtTaskRoot {
 };
 
 GX::ResourceManager* g_resource_manager = nullptr;
+KtTaskRoot* g_task_root = nullptr;
 
-bool PendingStartMainThread() { return false; }
+// The story run; until the story runtime exists its manager hands back to the title.
+void RunStory() {
+  if (WrdScriptManager* story = WrdScriptManager::GetInstance()) {
+    story->RunStory();
+  } else {
+    WaitNextFrame();
+    SetGameMode(kGameModeTitle);
+  }
+}
+
+// The sound library over the started file system, and its output (silent
+// when headless). A game without sound still runs.
+void StartGameSound() {
+  if (!InitSoundSystem()) {
+    KtLog(KtLogLevel::kWarning, "the sound system did not start; the game runs without sound");
+    return;
+  }
+  if (!StartSoundOutput(platform::IsHeadless()))
+    KtLog(KtLogLevel::kWarning, "no audio output could be opened; the game runs without sound");
+}
+
+// What the mode runners and the dispatcher need of the program.
+void InstallModes() {
+  ModeRunnerEnvironment environment;
+  environment.task_root = [] { return static_cast<KtTask*>(g_task_root); };
+  environment.boot_state = [] { return GetBootState(); };
+  environment.quitting = [] { return IsQuitRequested() || RenderCommandQueue::Instance().IsShuttingDown(); };
+  environment.reset_frame_draw_list = &ResetFrameDrawList;
+  InstallModeRunners(environment);
+  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
+  hooks.run_story = &RunStory;
+  SetModeDispatcherHooks(hooks);
+  SetStoryGameModeHook(&SetGameMode);
+}
 
 // How frames leave the graphic server, for the start-up message.
 const char* PresentTarget() {
@@ -76,6 +119,8 @@ std::string EffectiveHostRoot(int argc, char** argv) {
 
 }  // namespace
 
+KtTaskRoot* GetTaskRoot() { return g_task_root; }
+
 const char* ParseHostRoot(int argc, char** argv) {
   const char* root = nullptr;
   for (int i = 1; argv != nullptr && i < argc && argv[i] != nullptr; ++i) {
@@ -86,9 +131,17 @@ const char* ParseHostRoot(int argc, char** argv) {
   return root;
 }
 
-const PartitionArchiveRecord* SelectPartitionTable(const char* /*data_path*/, int32_t* count) {
-  *count = kPartitionArchiveCount;
-  return kPartitionArchiveTable;
+const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error) {
+  // The table lives as long as the program: the descriptors point into it.
+  static PartitionTableFile table;
+  char message[512] = {};
+  if (!LoadPartitionTable(data_path, &table, message, sizeof message)) {
+    if (error != nullptr) *error = message;
+    *count = 0;
+    return nullptr;
+  }
+  *count = table.count;
+  return table.records;
 }
 
 Game::Game(const GameOptions& options) : options_(options) {}
@@ -110,10 +163,20 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
   if (!CreateGameServer(record)) return;
   if (options_.require_data && (!CheckDataDirectory() || !CheckPartitions())) return;
   task_root_ = new TaskRoot(KtTaskServer::GetInstance());
+  g_task_root = task_root_;
   CreateGameSingletons();
   g_resource_manager = new GX::ResourceManager(31);
   g_resource_manager->AddRef();
-  main_thread_runs_ = PendingStartMainThread();
+  if (options_.logic_thread && options_.boot) StartMainThread();
+}
+
+void Game::StartMainThread() {
+  InstallModes();
+  auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
+  KtThread* started = thread.get();
+  server_->SetMainThread(std::move(thread));
+  started->Start(0x200000, kKtThreadPriorityNormal);
+  main_thread_runs_ = true;
 }
 
 void Game::StartStorefront() {
@@ -141,10 +204,13 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   KtInitModulesHard();
 
   FillServerParameters(record);
+  if (start_up_failed_) return false;
   // The text language follows the storefront's game language, as the archives do.
-  SetResidentTextLanguageIndex(SelectTextLanguage(GetStorefrontGameLanguage()));
-  server_ = new KtGameServer();
-  if (server_ == nullptr || !server_->HardInit(parameters_)) {
+  const int32_t text_language = SelectTextLanguage(GetStorefrontGameLanguage());
+  SetResidentTextLanguageIndex(text_language);
+  SaveData::SetTextLanguage(text_language);
+  server_ = new GameServer();
+  if (server_ == nullptr || !server_->Initialize(parameters_, GetStorefrontGameLanguage())) {
     KtLog(KtLogLevel::kError, "the engine could not start");
     // The engine's fatal-error report has said why; the process ends with status 1.
     start_up_failed_ = true;
@@ -152,6 +218,8 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
     server_ = nullptr;
     return false;
   }
+  server_->settings().SetPresentInterval(options_.sync_mode);
+  if (options_.boot) StartGameSound();
   HookWindowMessages();
   KtInitModulesSoft();
   const GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
@@ -180,7 +248,12 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
   // The partition archives, pruned to the language archive of the game language.
   const std::string data_path = EffectiveHostRoot(record.argc, record.argv) + kDataDirectory;
   int32_t table_count = 0;
-  const PartitionArchiveRecord* table = SelectPartitionTable(data_path.c_str(), &table_count);
+  std::string table_error;
+  const PartitionArchiveRecord* table = SelectPartitionTable(data_path.c_str(), &table_count, &table_error);
+  if (table == nullptr && options_.partitions == nullptr) {
+    FailStartUp(table_error);
+    return;
+  }
   if (table_count > kPartitionArchiveCount) table_count = kPartitionArchiveCount;
   PartitionArchiveRecord filtered[kPartitionArchiveCount];
   for (int32_t i = 0; i < table_count; ++i) filtered[i] = table[i];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "shell/game_server.h"
 #include "files/file_system_glue.h"
 #include "platform/file.h"
 

@@ -2,24 +2,28 @@
 #include <atomic>
 
 #include "app/game.h"
-#include "kernel/game_server.h"
+#include "kernel/debug/debug_remote_menu.h"
 #include "kernel/log.h"
+#include "kernel/thread.h"
 #include "platform/storefront.h"
 #include "platform/window.h"
 #include "shell/game_config.h"
+#include "shell/game_server.h"
+#include "shell/render_command_queue.h"
+#include "sound/sound_system_glue.h"
 
 namespace {
 
 std::atomic<int32_t> g_quit_request{0};
-std::atomic<int32_t> g_window_active{0};
-
-void PendingSetShuttingDownFlag() {}
 
 }  // namespace
 
 void RequestQuit() { g_quit_request.store(1, std::memory_order_release); }
 bool IsQuitRequested() { return g_quit_request.load(std::memory_order_acquire) != 0; }
-bool IsGameWindowActive() { return g_window_active.load(std::memory_order_acquire) != 0; }
+bool IsGameWindowActive() {
+  const GameServer* server = GameServer::GetInstance();
+  return server != nullptr && server->IsWindowActive() != 0;
+}
 
 void Game::HookWindowMessages() {
   platform::Window* window = server_->GetWindow();
@@ -34,11 +38,10 @@ void Game::HookWindowMessages() {
 
 void Game::OnWindowMessage(const platform::WindowMessage& message) {
   if (server_ == nullptr) return;
+  // The game server has applied the activation rule already.
   if (message.type == platform::WindowMessageType::kDestroy) {
     SaveConfig();
     RequestQuit();
-  } else if (message.type == platform::WindowMessageType::kActivate) {
-    g_window_active.store(message.a != 0 && message.b == 0 ? 1 : 0, std::memory_order_release);
   }
 }
 
@@ -65,7 +68,12 @@ int32_t Game::IsFinished() {
 // limit) still keeps its settings.
 void Game::ShutDown() {
   if (!config_saved_) SaveConfig();
-  PendingSetShuttingDownFlag();
+  SetDebugRemoteMenuShutdown();
+  // The logic thread may be waiting to post: it gives up, sees its stop and ends.
+  RenderCommandQueue::Instance().RequestShutdown();
+  if (server_ != nullptr && server_->GetMainThread() != nullptr) server_->GetMainThread()->RequestStop();
+  // The audio output ends with the game rather than being cut off by the process exit.
+  if (options_.boot) StopSoundOutput();
   platform::StopStorefront();
   finished_ = true;
 }

@@ -64,6 +64,9 @@ class PadInputManager {
   void SetKeyBinding(int32_t action, int32_t slot, int32_t key);
   void ResetKeyBindings();
 
+  // The factor applied to mouse movement (1.0 by default; the settings file sets it).
+  float mouseSpeed = 1.0f;
+
   // Window thread, at each frame start (GameServer::BeginFrame).
   void MarkWindowFrameBegun() { window_frame_begun_.store(1, std::memory_order_release); }
   // Logic thread, in WaitNextFrame: the flag this logic frame's checks read

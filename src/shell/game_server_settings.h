@@ -28,6 +28,8 @@ class GameServerSettings {
  public:
   // Present interval 1 = every 1/60 s frame, 2 = every second frame.
   int32_t GetPresentInterval() const { return present_interval_; }
+  // Window thread, at start-up: tools and benchmarks present unpaced with 0.
+  void SetPresentInterval(int32_t interval) { present_interval_ = interval; }
   // Posted: the present interval is saved and set to 2, or the saved one comes
   // back. Movie playback brackets itself with them. False when the post failed.
   bool SetHalfRatePresent(RenderCommandQueue& queue);

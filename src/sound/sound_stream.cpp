@@ -23,6 +23,17 @@ struct Streamer {
   std::thread thread;
   bool running = false;
   bool stop = false;
+
+  // A program that ends without shutting the sound system down still ends
+  // cleanly: the thread is stopped and joined here, at exit.
+  ~Streamer() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+  }
 };
 
 Streamer& TheStreamer() {

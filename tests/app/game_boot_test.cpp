@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "shell/game_server.h"
 #include "kernel/game_server.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -43,6 +44,7 @@ Game* StartGame(const q7test::TempFolder& folder) {
   options.gpu = platform::GpuBackendKind::kNull;
   options.sync_mode = 0;
   options.language = "english";
+  options.logic_thread = false;  // the test steps the boot on its own thread
   auto* game = new Game(options);
   static char program[] = "q7_app_tests";
   static char dir_option[] = "-dir";
@@ -84,13 +86,14 @@ TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
 
   // Activation counts only when the window is not minimised.
   using platform::WindowMessageType;
-  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateActive, 0});
+  GameServer* server = game->server();
+  server->ExecuteWindowMessage({WindowMessageType::kActivate, platform::kActivateActive, 0});
   EXPECT_TRUE(IsGameWindowActive());
-  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateActive, 1});
+  server->ExecuteWindowMessage({WindowMessageType::kActivate, platform::kActivateActive, 1});
   EXPECT_FALSE(IsGameWindowActive());
-  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateClick, 0});
+  server->ExecuteWindowMessage({WindowMessageType::kActivate, platform::kActivateClick, 0});
   EXPECT_TRUE(IsGameWindowActive());
-  game->OnWindowMessage({WindowMessageType::kActivate, platform::kActivateInactive, 0});
+  server->ExecuteWindowMessage({WindowMessageType::kActivate, platform::kActivateInactive, 0});
   EXPECT_FALSE(IsGameWindowActive());
 
   EXPECT_FALSE(game->IsFinished());

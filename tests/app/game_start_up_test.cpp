@@ -37,10 +37,16 @@ TEST(GameStartUpTest, HostRootFollowsTheDirArguments) {
   }
 }
 
-TEST(GameStartUpTest, BuiltInPartitionTableUntilATableFileIsRead) {
+TEST(GameStartUpTest, BuiltInPartitionTableWithoutATableFile) {
   int32_t count = 0;
-  EXPECT_EQ(SelectPartitionTable("/nowhere/data/WIN", &count), kPartitionArchiveTable);
-  EXPECT_EQ(count, kPartitionArchiveCount);
+  const PartitionArchiveRecord* table = SelectPartitionTable("/nowhere/data/WIN", &count, nullptr);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(count, kPartitionArchiveCount);
+  for (int32_t i = 0; i < count; ++i) {
+    EXPECT_STREQ(table[i].name, kPartitionArchiveTable[i].name);
+    EXPECT_EQ(table[i].size, kPartitionArchiveTable[i].size);
+    EXPECT_EQ(table[i].entry_count, kPartitionArchiveTable[i].entry_count);
+  }
 }
 
 }  // namespace
