@@ -6,6 +6,7 @@
 #include "kernel/log.h"
 #include "kernel/thread.h"
 #include "platform/storefront.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "shell/game_config.h"
 #include "shell/game_server.h"
@@ -63,15 +64,24 @@ int32_t Game::IsFinished() {
   return 0;
 }
 
-// Like the game, nothing is torn down: the process ends with its threads and
-// servers alive. A run that ends without the window's destruction (a frame
-// limit) still keeps its settings.
+// Like the game, the servers are not torn down: the process ends with them
+// alive. A run that ends without the window's destruction (a frame limit)
+// still keeps its settings. The logic thread is asked to stop and given a
+// moment to finish its frame, so that it is not cut off half-way through one.
 void Game::ShutDown() {
   if (!config_saved_) SaveConfig();
   SetDebugRemoteMenuShutdown();
   // The logic thread may be waiting to post: it gives up, sees its stop and ends.
   RenderCommandQueue::Instance().RequestShutdown();
-  if (server_ != nullptr && server_->GetMainThread() != nullptr) server_->GetMainThread()->RequestStop();
+  if (KtThread* logic = server_ != nullptr ? server_->GetMainThread() : nullptr) {
+    logic->RequestStop();
+    constexpr int kWaitMilliseconds = 2000;
+    for (int waited = 0; !logic->finished() && waited < kWaitMilliseconds; ++waited) platform::SleepMilliseconds(1);
+    if (logic->finished())
+      KtLog(KtLogLevel::kInfo, "MainThread stopped");
+    else
+      KtLog(KtLogLevel::kWarning, "MainThread did not stop within %d ms", kWaitMilliseconds);
+  }
   // The audio output ends with the game rather than being cut off by the process exit.
   if (options_.boot) StopSoundOutput();
   platform::StopStorefront();

@@ -73,11 +73,8 @@ void RunMode(int32_t mode, Step step) {
   queue.Post(&CreateModeTask, &g_slot, 0);
   for (;;) {
     WaitNextFrame();
-    if (Quitting()) {
-      // Nothing follows: the story run is skipped and the thread sees its stop.
-      SetGameMode(kGameModeStory);
-      break;
-    }
+    // Nothing follows: the dispatcher sees the quit too and stops.
+    if (Quitting()) break;
     if (step()) break;
   }
   queue.Post(&KillModeTask, g_slot.task.exchange(nullptr), 0);
@@ -117,6 +114,7 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   g_environment = environment;
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   InstallPassing(hooks, std::make_integer_sequence<int32_t, kGameModeCount>{});
+  hooks.stopping = &Quitting;
   hooks.runners[kGameModeLogo] = &RunLogoMode;
   hooks.runners[kGameModeTitle] = &RunTitleMode;
   SetModeDispatcherHooks(hooks);

@@ -30,6 +30,8 @@ constexpr const char* kModeNames[kGameModeCount] = {
 
 bool IsRunnerMode(int32_t mode) { return mode >= 0 && mode < kGameModeCount; }
 
+bool Stopping() { return g_hooks.stopping != nullptr && g_hooks.stopping(); }
+
 }  // namespace
 
 const char* GameModeName(int32_t mode) {
@@ -69,6 +71,7 @@ void RunGameMode() {
       SetGameMode(mode != kGameModeTitle && g_hooks.runners[kGameModeTitle] != nullptr ? kGameModeTitle
                                                                                         : kGameModeStory);
     }
+    if (Stopping()) return;
     mode = GetGameMode();
   }
 }
@@ -77,6 +80,7 @@ int32_t MainThreadProc(KtThread* thread, void*) {
   SetGameMode(kGameModeLogo);
   while (thread == nullptr || !thread->stop_requested()) {
     RunGameMode();
+    if (Stopping() || (thread != nullptr && thread->stop_requested())) break;
     if (g_hooks.run_story != nullptr) {
       g_hooks.run_story();
     } else {

@@ -60,11 +60,15 @@ struct ModeDispatcherHooks {
   void (*before_debug_menu)() = nullptr;
   // The story run; it sets the next mode when its scene ends.
   void (*run_story)() = nullptr;
+  // True once the program quits: a runner that returns then leaves its mode
+  // as it is, and the dispatcher and the story stop instead of going on.
+  bool (*stopping)() = nullptr;
 };
 void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks);
 const ModeDispatcherHooks& GetModeDispatcherHooks();
 
-// Runs modes until the mode becomes -1. A mode outside 0-18 runs the title.
+// Runs modes until the mode becomes -1 (or the program quits). A mode outside
+// 0-18 runs the title.
 // A runner that is not installed ends its mode by going to the title; with no
 // title runner either, the dispatcher hands over to the story rather than spin.
 void RunGameMode();

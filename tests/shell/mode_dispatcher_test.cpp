@@ -102,6 +102,23 @@ TEST_F(ModeDispatcherTest, AModeWithoutRunnerGoesToTheTitleAndNeverSpins) {
   EXPECT_EQ(GetGameMode(), kGameModeStory);
 }
 
+TEST_F(ModeDispatcherTest, QuittingEndsTheDispatcherAfterTheRunningMode) {
+  static bool quitting = false;
+  quitting = false;
+  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
+  hooks.runners[kGameModeTitle] = [] {
+    g_ran.push_back(kGameModeTitle);
+    quitting = true;  // the window went away while the title ran
+  };
+  hooks.stopping = [] { return quitting; };
+  SetModeDispatcherHooks(hooks);
+  SetGameMode(kGameModeLogo);
+  g_next = {kGameModeTitle};
+  RunGameMode();
+  EXPECT_EQ(g_ran, (std::vector<int32_t>{kGameModeLogo, kGameModeTitle}));
+  EXPECT_EQ(GetGameMode(), kGameModeTitle);  // left as it was
+}
+
 TEST_F(ModeDispatcherTest, StoryStartNameKeeps127BytesAndClears) {
   SetStoryStartScript("vodeza/vodeza_top");
   EXPECT_STREQ(GetStoryStartName(), "vodeza/vodeza_top");
