@@ -20,11 +20,11 @@
 #include "shell/save_data.h"
 #include "sound/cri_atom_ex_acb.h"
 #include "sound/sound_system_glue.h"
+#include "support/file_server_fixture.h"
+#include "support/job_server_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 #include "tables/stx_table.h"
-#include "support/file_server_fixture.h"
-#include "support/job_server_fixture.h"
 
 namespace {
 
@@ -84,10 +84,11 @@ class SampleDataBoot : public testing::Test {
     GameResidentManager::Destroy();
     if (packages_ != nullptr) {
       for (int32_t i = 0; packages_->GetRecordName(i) != nullptr; ++i) packages_->Release(packages_->GetRecordName(i));
-      EXPECT_TRUE(q7test::FramesUntil([&] { return packages_->GetRecordCount() == 0; }, [&] {
-        packages_->Update();
-        UpdateFileServer();
-      }));
+      EXPECT_TRUE(q7test::FramesUntil([&] { return packages_->GetRecordCount() == 0; },
+                                      [&] {
+                                        packages_->Update();
+                                        UpdateFileServer();
+                                      }));
     }
     delete server_;
     SetFileSystemSettings(saved_settings_);
@@ -95,12 +96,12 @@ class SampleDataBoot : public testing::Test {
   }
 
   // Game frames (the managers' steps and the file server's) until `done`.
-  bool Frames(const std::function<bool()>& done, const std::function<void()>& also = [] {}) {
+  bool Frames(const std::function<bool()>& done, const std::function<void()>& also = nullptr) {
     return q7test::FramesUntil(done, [&] {
       manager_->Update();
       packages_->Update();
       for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
-      also();
+      if (also) also();
     });
   }
 
@@ -125,9 +126,9 @@ TEST_F(SampleDataBoot, TheResidentDataLoadsFromTheSampleArchives) {
   EXPECT_TRUE(ChapterTable::FindRow("Prologue").IsValid());
   EXPECT_EQ(ChapterTable::GetSaveNo(ChapterTable::FindRow("Chapter1")), 1);
   EXPECT_TRUE(SkillTable::FindRow("PONDER").IsValid());
-  for (const char* file : {"BriselQ7.acf", "BGM.acb", "JINGLE.acb", "MOVIE.acb", "SE0_0.acb", "SeBank.dat",
-                           "dummy_black.srd", "dummy_normal.srd", "dummy_distortion.srd", "font_line.srd",
-                           "font_bar.srd"}) {
+  for (const char* file :
+       {"BriselQ7.acf", "BGM.acb", "JINGLE.acb", "MOVIE.acb", "SE0_0.acb", "SeBank.dat", "dummy_black.srd",
+        "dummy_normal.srd", "dummy_distortion.srd", "font_line.srd", "font_bar.srd"}) {
     EXPECT_GT(manager_->GetSize(file), 0) << file;
   }
 

@@ -220,9 +220,10 @@ TEST_F(SaveDataTest, NewGameNamesEveryRowTheDataLacks) {
   SaveData::InitNewGame();
   const std::string log = testing::internal::GetCapturedStderr();
   KtLogSetLevel(level);
-  for (const char* line : {"new game: no row \"char015\" in PersonTable", "new game: no row \"grimcity\" in TechouTable",
-                           "new game: no row \"ModeOption\" in ModeTable",
-                           "new game: no row \"easy\" of casino \"monolith\" in CasinoDifficultyTable"}) {
+  for (const char* line :
+       {"new game: no row \"char015\" in PersonTable", "new game: no row \"grimcity\" in TechouTable",
+        "new game: no row \"ModeOption\" in ModeTable",
+        "new game: no row \"easy\" of casino \"monolith\" in CasinoDifficultyTable"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
   EXPECT_EQ(log.find("kiokumap"), std::string::npos) << log;
