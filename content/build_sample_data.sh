@@ -2,9 +2,12 @@
 # Builds the sample game's data directory from content/ with q7tool:
 #   partition_resident_win.cpk  game_resident/game_resident.ktc (tables, textures,
 #                               resident sound banks), game_resident/game_resident_US.ktc
-#                               (text tables), game_resident/adv_resident.KTC (its sound bank)
-#   partition_data_win.cpk      sound/BGM.awb, sound/JINGLE.awb, sound/MOVIE.awb
-#   partition_data_win_us.cpk   sound/VOICE_ENG.acb with sound/VOICE_ENG.awb
+#                               (text tables), game_resident/adv_resident.KTC (its sound bank),
+#                               game_resident/voice_resident.KTC and voice_resident_ENG.KTC
+#                               (the voice sheets VOICE.acb and VOICE_ENG.acb)
+#   partition_data_win.cpk      sound/BGM.awb, sound/JINGLE.awb, sound/MOVIE.awb,
+#                               sound/VOICE.awb (the Japanese voices' wave bank)
+#   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank)
 #   partition_table.txt         the archives' sizes and entry counts
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR
 set -euo pipefail
@@ -17,11 +20,13 @@ rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
 language="$work/language"  # game_resident_US.ktc
 adv="$work/adv"            # adv_resident.KTC
+voice="$work/voice"        # voice_resident.KTC
+voice_eng="$work/voice_eng"  # voice_resident_ENG.KTC
 sound="$work/sound"
 resident="$work/archives/resident"
 shared="$work/archives/data"
 english="$work/archives/us"
-mkdir -p "$common" "$language" "$adv" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
+mkdir -p "$common" "$language" "$adv" "$voice" "$voice_eng" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
 
 # The independent steps run side by side (each q7tool run is short; starting it dominates).
 tables() {
@@ -68,12 +73,20 @@ for desc in "$content"/sound/*.acb.txt; do
 done
 cp "$sound/BGM.acb" "$sound/JINGLE.acb" "$sound/MOVIE.acb" "$sound/SE0_0.acb" "$common/"
 cp "$sound/SE_ADV.acb" "$adv/"
-cp "$sound/BGM.awb" "$sound/JINGLE.awb" "$sound/MOVIE.awb" "$shared/sound/"
-cp "$sound/VOICE_ENG.acb" "$sound/VOICE_ENG.awb" "$english/sound/"
+# The voice language is the save's choice, apart from the text language: both
+# voice packages are resident. The Japanese voices stream from the common
+# archive; the English ones from the language archive, which every language
+# but Japanese would carry.
+cp "$sound/VOICE.acb" "$voice/"
+cp "$sound/VOICE_ENG.acb" "$voice_eng/"
+cp "$sound/BGM.awb" "$sound/JINGLE.awb" "$sound/MOVIE.awb" "$sound/VOICE.awb" "$shared/sound/"
+cp "$sound/VOICE_ENG.awb" "$english/sound/"
 
 "$q7tool" ktc pack "$common" "$resident/game_resident/game_resident.ktc" --lz
 "$q7tool" ktc pack "$language" "$resident/game_resident/game_resident_US.ktc" --lz
 "$q7tool" ktc pack "$adv" "$resident/game_resident/adv_resident.KTC"
+"$q7tool" ktc pack "$voice" "$resident/game_resident/voice_resident.KTC"
+"$q7tool" ktc pack "$voice_eng" "$resident/game_resident/voice_resident_ENG.KTC"
 
 "$q7tool" cpk pack "$resident" "$data/partition_resident_win.cpk" --compress
 "$q7tool" cpk pack "$shared" "$data/partition_data_win.cpk"

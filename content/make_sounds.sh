@@ -14,7 +14,11 @@ synth() {
   sox -q -n -r "$rate" -c "$channels" -b 16 "$out/$name.wav" "$@"
 }
 
-# Music: a slow chord over a low drone, and a brighter arpeggio; four seconds each.
+# Music, four seconds each: a rising fanfare (the opening), a slow swaying pad
+# (the title), a slow chord over a low drone and a brighter arpeggio.
+synth bgm_opening 24000 2 synth 1 triangle 262 triangle 392 : synth 1 triangle 294 triangle 440 : \
+  synth 2 triangle 330 triangle 494 fade 0.02 2 0.6 gain -14
+synth bgm_title 24000 2 synth 4 sine 196 sine 294 tremolo 0.25 30 fade 0.5 4 0.5 gain -12
 synth bgm_quay 24000 2 synth 4 sine 220 sine 277 sine 330 sine 110 tremolo 0.5 40 fade 0.05 4 0.05 gain -12
 synth bgm_orchard 24000 2 synth 0.5 pluck 392 : synth 0.5 pluck 494 : synth 0.5 pluck 587 : \
   synth 0.5 pluck 494 : synth 2 pluck 392 reverb 40 gain -8
@@ -29,10 +33,8 @@ synth se_chime 24000 1 synth 0.8 pluck 1046 gain -6
 synth se_door 24000 1 synth 0.6 brownnoise lowpass 400 fade 0.01 0.6 0.4 gain -4
 synth se_steps 24000 1 synth 0.08 whitenoise lowpass 900 fade 0 0.08 0.07 pad 0 0.2 repeat 2 gain -6
 
-# Voices.
+# Voices (espeak-ng writes 16-bit mono WAV, which the encoder takes as it is).
 grep -v '^#' "$content/sound/voices.txt" | while IFS=$'\t' read -r name voice text; do
   [ -n "$name" ] || continue
-  espeak-ng -v "$voice" -s 150 -w "$out/$name.raw.wav" "$text"
-  sox -q "$out/$name.raw.wav" -r 22050 -b 16 "$out/$name.wav"
-  rm -f "$out/$name.raw.wav"
+  espeak-ng -v "$voice" -s 150 -w "$out/$name.wav" "$text"
 done

@@ -135,20 +135,25 @@ void Fill(uint32_t (&words)[N], uint32_t value) {
   for (uint32_t& word : words) word = value;
 }
 
+// Every row a new game looks up; one the data lacks is named (the new game
+// goes on with the empty row).
+template <typename Table>
+DataTableRow FindNewGameRow(const char* label) {
+  const DataTableRow row = Table::FindRow(label);
+  if (!row.IsValid()) KtLog(KtLogLevel::kWarning, "new game: no row \"%s\" in %s", label, Table::kInfo.class_name);
+  return row;
+}
+
 // A row the data lacks would put the bit on save number 0, another row's.
 template <typename Table>
 void SetRowBit(uint32_t* words, const char* label) {
-  const DataTableRow row = Table::FindRow(label);
-  if (row.IsValid()) {
-    SetBit(words, Table::GetSaveNo(row));
-  } else {
-    KtLog(KtLogLevel::kWarning, "new game: no row \"%s\" in %s", label, Table::kInfo.class_name);
-  }
+  const DataTableRow row = FindNewGameRow<Table>(label);
+  if (row.IsValid()) SetBit(words, Table::GetSaveNo(row));
 }
 
 template <typename Table>
 void ClearRowBit(uint32_t* words, const char* label) {
-  const DataTableRow row = Table::FindRow(label);
+  const DataTableRow row = FindNewGameRow<Table>(label);
   if (row.IsValid()) ClearBit(words, Table::GetSaveNo(row));
 }
 
@@ -218,7 +223,7 @@ void SaveData::InitNewGame() {
   std::memset(&image, 0, sizeof(image));
   image.format_version = SaveImage::kFormatVersion;
 
-  image.player_character = PersonTable::GetSaveNo(PersonTable::FindRow("char015"));
+  image.player_character = PersonTable::GetSaveNo(FindNewGameRow<PersonTable>("char015"));
 
   for (uint16_t& item : image.recent_items) item = 0xFFFF;
   Fill(image.item_never_obtained, ~0u);
@@ -239,7 +244,7 @@ void SaveData::InitNewGame() {
   ClearRowBit<TechouTable>(image.handbook_open_bits, "kiokumap");
   ClearRowBit<TechouTable>(image.handbook_open_bits, "grimcity");
 
-  const DataTableRow costume = KisekaeTable::FindRow("type_001");
+  const DataTableRow costume = FindNewGameRow<KisekaeTable>("type_001");
   if (costume.IsValid()) {
     SetBit(image.costume_owned, KisekaeTable::GetSaveNo(costume));
     ClearBit(image.costume_new, KisekaeTable::GetSaveNo(costume));
@@ -248,11 +253,16 @@ void SaveData::InitNewGame() {
 
   for (const char* casino : {"sake_tuka", "salmon", "monolith", "sarn_run"}) {
     const DataTableRow row = CasinoDifficultyTable::FindRow(casino, "easy");
-    if (row.IsValid()) SetBit(&image.casino_open_bits, CasinoDifficultyTable::GetSaveNo(row));
+    if (row.IsValid()) {
+      SetBit(&image.casino_open_bits, CasinoDifficultyTable::GetSaveNo(row));
+    } else {
+      KtLog(KtLogLevel::kWarning, "new game: no row \"easy\" of casino \"%s\" in %s", casino,
+            CasinoDifficultyTable::kInfo.class_name);
+    }
   }
 
-  image.chapter = ChapterTable::GetSaveNo(ChapterTable::FindRow("Prologue"));
-  image.save_point = SaveSceneTable::GetSaveNo(SaveSceneTable::FindRow("tansaku_savepoint"));
+  image.chapter = ChapterTable::GetSaveNo(FindNewGameRow<ChapterTable>("Prologue"));
+  image.save_point = SaveSceneTable::GetSaveNo(FindNewGameRow<SaveSceneTable>("tansaku_savepoint"));
 
   image.character_flags_a = 0xFFFFFFFF;
 

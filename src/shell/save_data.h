@@ -195,7 +195,8 @@ class SaveData {
   static void SetTextLanguage(int32_t text_language);
 
   // Clears the live image and writes the new-game defaults (data-table labels
-  // are looked up in the resident tables; a row the data lacks sets no bit).
+  // are looked up in the resident tables; a row the data lacks sets no bit and
+  // is named in a warning, "new game: no row ...").
   static void InitNewGame();
   // The eleven options back to their defaults; everything else stays.
   static void ResetOptions();

@@ -2,11 +2,15 @@
 # The sample game's data build (build/<preset>/data/WIN): q7tool check passes
 # on it, partition table included; the resident archive holds each package
 # that GameResidentManager requests, with every table and text table the game
-# loads from them; a damaged copy (a cut archive, an archive whose size no
-# longer matches the table) fails check with one line on standard error.
+# loads from them, and both voice packages with their sheets, whose cues play
+# from the wave banks in the archives; the game runs on it without a warning
+# about a missing row or an error (but for the fonts, which are not made yet);
+# a damaged copy (a cut archive, an archive whose size no longer matches the
+# table) fails check with one line on standard error.
 q7tool="$1"
 resident_names="$2"
 data="$3"
+q7="$4"
 . "$(dirname "$0")/script_common.sh"
 
 [ -f "$data/partition_table.txt" ] || fail "no partition table in $data"
@@ -46,6 +50,39 @@ for file in dummy_black.srd dummy_normal.srd dummy_distortion.srd font_line.srd 
   BGM.acb JINGLE.acb MOVIE.acb SE0_0.acb SeBank.dat; do
   grep -q " $file\$" "$work/common.list" || fail "$common lacks $file"
 done
+
+# The voice packages of voice language 0 and 1 (GameSoundManager's names), each
+# holding its sheet, whose cues play from the wave bank of the same name: the
+# Japanese one in the common archive, the English one in the language archive.
+"$q7tool" cpk unpack "$data/partition_data_win.cpk" "$work/data" >/dev/null || fail "cpk unpack data"
+"$q7tool" cpk unpack "$data/partition_data_win_us.cpk" "$work/us" >/dev/null || fail "cpk unpack us"
+[ -z "$(find "$work/us" -name '*.acb')" ] || fail "a loose cue sheet in the language archive: $(find "$work/us" -name '*.acb')"
+for voice in "voice_resident.KTC VOICE $work/data" "voice_resident_ENG.KTC VOICE_ENG $work/us"; do
+  read -r package sheet archive <<<"$voice"
+  [ -f "$work/resident/game_resident/$package" ] || fail "the resident archive lacks game_resident/$package"
+  "$q7tool" ktc unpack "$work/resident/game_resident/$package" "$work/$package" >/dev/null || fail "ktc unpack $package"
+  [ -f "$work/$package/$sheet.acb" ] || fail "$package lacks $sheet.acb"
+  [ -f "$archive/sound/$sheet.awb" ] || fail "no sound/$sheet.awb in $(basename "$archive")"
+  "$q7tool" acb list "$work/$package/$sheet.acb" | awk 'NR > 2 { print $2 }' | sort >"$work/$sheet.cues" ||
+    fail "acb list $sheet"
+  out="$("$q7tool" acb render "$work/$package/$sheet.acb" V_VESKA_000 "$work/voice.wav" --awb "$archive/sound/$sheet.awb")" ||
+    fail "render of $sheet: $out"
+  [[ "$out" =~ ,\ [1-9][0-9]*\ frames ]] || fail "$sheet's cue plays nothing: $out"
+done
+[ -s "$work/VOICE.cues" ] && cmp -s "$work/VOICE.cues" "$work/VOICE_ENG.cues" ||
+  fail "the voice sheets differ in their cues: $(diff "$work/VOICE.cues" "$work/VOICE_ENG.cues")"
+
+# The game on the sample data: no row a new game looks up is missing, no
+# package or sound bank fails. The font files come later.
+host="$(realpath "$data/../..")"
+q7="$(realpath "$q7")"
+(
+  cd "$work" && XDG_RUNTIME_DIR="$work" timeout 60 "$q7" --headless --gpu null --frames 200 --verbose --language english \
+    -dir "$host" >"$work/game.out" 2>&1
+) || fail "the game on the sample data: exit $?: $(cat "$work/game.out")"
+grep -q 'mode 0 (logo) -> 1 (title)' "$work/game.out" || fail "the game did not reach the title: $(cat "$work/game.out")"
+grep -E 'warning: new game|error:' "$work/game.out" | grep -v 'GameFontManager: font file "q7_font00\.' >"$work/game.err"
+[ ! -s "$work/game.err" ] || fail "the game on the sample data: $(cat "$work/game.err")"
 
 # Damage: a cut archive, then an archive that reads well but is no longer the
 # size the table gives.

@@ -2,69 +2,134 @@
 // own path: its partition table file, the archives bound and checked against
 // it, and the resident data loaded by GameResidentManager from the archives:
 // every table parsed with every column its class reads, the 50 text tables,
-// the adventure mode's package.
+// the adventure mode's package; a new game finds every row it looks up; the
+// game sound manager loads its banks and the voice sheet of either language.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <functional>
 #include <string>
 
 #include "files/file_server.h"
 #include "files/file_system_glue.h"
 #include "files/package_index.h"
 #include "files/package_manager.h"
+#include "kernel/log.h"
+#include "media/game_sound_manager.h"
 #include "shell/partition_table_file.h"
+#include "shell/save_data.h"
+#include "sound/cri_atom_ex_acb.h"
+#include "sound/sound_system_glue.h"
+#include "support/file_server_fixture.h"
+#include "support/job_server_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 #include "tables/stx_table.h"
-#include "support/file_server_fixture.h"
-#include "support/job_server_fixture.h"
 
 namespace {
 
-TEST(SampleDataBoot, TheResidentDataLoadsFromTheSampleArchives) {
-  EnsureTestJobServer();
-  PartitionTableFile table;
-  char error[512] = {};
-  ASSERT_TRUE(LoadPartitionTable(Q7_SAMPLE_DATA_DIR, &table, error, sizeof error)) << error;
-  ASSERT_TRUE(table.from_file);
-  PartitionDescriptor partitions[kPartitionArchiveCount];
-  const int32_t count = MakeGamePartitions(table.records, table.count, "english", partitions);
-  ASSERT_EQ(count, 3);
+int32_t g_voice_language = kResidentVoiceJapanese;
 
-  KtFileServerSettings settings;
-  settings.host_root = Q7_SAMPLE_DATA_DIR;
-  settings.partitions = partitions;
-  settings.partition_count = count;
-  KtFileServer* server = new KtFileServer(settings);
-  WaitPartitions(-1);
-  for (int32_t i = 0; i < count; ++i) {
-    SCOPED_TRACE(partitions[i].path);
-    EXPECT_FALSE(IsPartitionBad(i));
-    EXPECT_EQ(GetPartitionSize(i), partitions[i].expected_size);
-    EXPECT_EQ(GetPartitionFileCount(i), partitions[i].expected_count);
+template <size_t N>
+int32_t BitCount(const uint32_t (&words)[N]) {
+  int32_t bits = 0;
+  for (uint32_t word : words) bits += std::popcount(word);
+  return bits;
+}
+
+// The sample archives bound as the game binds them (English), with the
+// resident data loaded from them.
+class SampleDataBoot : public testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureTestJobServer();
+    char error[512] = {};
+    ASSERT_TRUE(LoadPartitionTable(Q7_SAMPLE_DATA_DIR, &table_, error, sizeof error)) << error;
+    ASSERT_TRUE(table_.from_file);
+    count_ = MakeGamePartitions(table_.records, table_.count, "english", partitions_);
+    ASSERT_EQ(count_, 3);
+
+    // The game's sound settings; the file server keeps them when it starts the file system.
+    saved_settings_ = GetFileSystemSettings();
+    FileSystemSettings sound = saved_settings_;
+    sound.cue_sheet_handle_count = GameSoundManager::kSheetCount;
+    sound.voice_pools = kGameVoicePools;
+    sound.voice_pool_count = kGameVoicePoolCount;
+    SetFileSystemSettings(sound);
+    KtFileServerSettings settings;
+    settings.host_root = Q7_SAMPLE_DATA_DIR;
+    settings.partitions = partitions_;
+    settings.partition_count = count_;
+    server_ = new KtFileServer(settings);
+    WaitPartitions(-1);
+
+    g_voice_language = kResidentVoiceJapanese;
+    ResidentServices services;
+    services.get_voice_language = [] { return g_voice_language; };
+    SetResidentServices(services);
+    SetResidentTextLanguageIndex(kResidentLanguageEnglish);
+    manager_ = GameResidentManager::Create();
+    ASSERT_NE(manager_, nullptr);
+    packages_ = PackageManager::GetInstance();
+    manager_->RequestResidentPackages();
+    ASSERT_TRUE(Frames([&] { return manager_->IsResidentLoaded() || manager_->IsResidentFailed(); }));
+    ASSERT_TRUE(manager_->IsResidentLoaded()) << manager_->GetFailedPackageName();
   }
 
-  SetResidentTextLanguageIndex(kResidentLanguageEnglish);
-  GameResidentManager* manager = GameResidentManager::Create();
-  ASSERT_NE(manager, nullptr);
-  PackageManager* packages = PackageManager::GetInstance();
-  const auto frame = [&] {
-    manager->Update();
-    packages->Update();
-    for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
-  };
-  manager->RequestResidentPackages();
-  manager->RequestModeResident(GameResidentManager::kModeAdventure);
-  ASSERT_TRUE(q7test::FramesUntil([&] { return manager->IsResidentLoaded() || manager->IsResidentFailed(); }, frame));
-  ASSERT_TRUE(manager->IsResidentLoaded()) << manager->GetFailedPackageName();
-  EXPECT_EQ(manager->GetParsedTableCount(), 46);
-  EXPECT_EQ(manager->GetIncompleteTableCount(), 0);
+  void TearDown() override {
+    if (GameSoundManager::Exists()) GameSoundManager::Destroy();
+    if (IsSoundSystemInitialized()) ShutdownSoundSystem();
+    SaveData::Destroy();
+    StxTableSet::Destroy();
+    GameResidentManager::Destroy();
+    if (packages_ != nullptr) {
+      for (int32_t i = 0; packages_->GetRecordName(i) != nullptr; ++i) packages_->Release(packages_->GetRecordName(i));
+      EXPECT_TRUE(q7test::FramesUntil([&] { return packages_->GetRecordCount() == 0; },
+                                      [&] {
+                                        packages_->Update();
+                                        UpdateFileServer();
+                                      }));
+    }
+    delete server_;
+    SetFileSystemSettings(saved_settings_);
+    ResetResidentServices();
+  }
+
+  // Game frames (the managers' steps and the file server's) until `done`.
+  bool Frames(const std::function<bool()>& done, const std::function<void()>& also = nullptr) {
+    return q7test::FramesUntil(done, [&] {
+      manager_->Update();
+      packages_->Update();
+      for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
+      if (also) also();
+    });
+  }
+
+  PartitionTableFile table_;
+  PartitionDescriptor partitions_[kPartitionArchiveCount];
+  int32_t count_ = 0;
+  FileSystemSettings saved_settings_;
+  KtFileServer* server_ = nullptr;
+  GameResidentManager* manager_ = nullptr;
+  PackageManager* packages_ = nullptr;
+};
+
+TEST_F(SampleDataBoot, TheResidentDataLoadsFromTheSampleArchives) {
+  for (int32_t i = 0; i < count_; ++i) {
+    SCOPED_TRACE(partitions_[i].path);
+    EXPECT_FALSE(IsPartitionBad(i));
+    EXPECT_EQ(GetPartitionSize(i), partitions_[i].expected_size);
+    EXPECT_EQ(GetPartitionFileCount(i), partitions_[i].expected_count);
+  }
+  EXPECT_EQ(manager_->GetParsedTableCount(), 46);
+  EXPECT_EQ(manager_->GetIncompleteTableCount(), 0);
   EXPECT_TRUE(ChapterTable::FindRow("Prologue").IsValid());
   EXPECT_EQ(ChapterTable::GetSaveNo(ChapterTable::FindRow("Chapter1")), 1);
   EXPECT_TRUE(SkillTable::FindRow("PONDER").IsValid());
-  for (const char* file : {"BriselQ7.acf", "BGM.acb", "JINGLE.acb", "MOVIE.acb", "SE0_0.acb", "SeBank.dat",
-                           "dummy_black.srd", "dummy_normal.srd", "dummy_distortion.srd", "font_line.srd",
-                           "font_bar.srd"}) {
-    EXPECT_GT(manager->GetSize(file), 0) << file;
+  for (const char* file :
+       {"BriselQ7.acf", "BGM.acb", "JINGLE.acb", "MOVIE.acb", "SE0_0.acb", "SeBank.dat", "dummy_black.srd",
+        "dummy_normal.srd", "dummy_distortion.srd", "font_line.srd", "font_bar.srd"}) {
+    EXPECT_GT(manager_->GetSize(file), 0) << file;
   }
 
   ASSERT_NE(StxTableSet::Create(), nullptr);
@@ -75,21 +140,65 @@ TEST(SampleDataBoot, TheResidentDataLoadsFromTheSampleArchives) {
   }
   EXPECT_EQ(texts, 50);
 
-  ASSERT_TRUE(q7test::FramesUntil([&] { return manager->IsModeResidentReady(); }, frame));
-  manager->UpdateModeResident();
-  EXPECT_FALSE(manager->IsModeResidentFailed());
-  ASSERT_NE(manager->GetModeIndex(), nullptr);
-  EXPECT_GT(manager->GetModeIndex()->GetSize("SE_ADV.acb"), 0);
+  manager_->RequestModeResident(GameResidentManager::kModeAdventure);
+  ASSERT_TRUE(Frames([&] { return manager_->IsModeResidentReady(); }));
+  manager_->UpdateModeResident();
+  EXPECT_FALSE(manager_->IsModeResidentFailed());
+  ASSERT_NE(manager_->GetModeIndex(), nullptr);
+  EXPECT_GT(manager_->GetModeIndex()->GetSize("SE_ADV.acb"), 0);
+}
 
-  StxTableSet::Destroy();
-  GameResidentManager::Destroy();
-  for (int32_t i = 0; packages->GetRecordName(i) != nullptr; ++i) packages->Release(packages->GetRecordName(i));
-  EXPECT_TRUE(q7test::FramesUntil([&] { return packages->GetRecordCount() == 0; }, [&] {
-    packages->Update();
-    UpdateFileServer();
-  }));
-  delete server;
-  ResetResidentServices();
+// Every row a new game looks up is in the tables (a missing one is named in
+// a warning), each on a save number of its own.
+TEST_F(SampleDataBoot, ANewGameFindsEveryRowItLooksUp) {
+  ASSERT_NE(CreateSaveData(), nullptr);
+  const KtLogLevel level = KtLogGetLevel();
+  KtLogSetLevel(KtLogLevel::kWarning);
+  testing::internal::CaptureStderr();
+  SaveData::InitNewGame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  KtLogSetLevel(level);
+  EXPECT_EQ(log.find("new game:"), std::string::npos) << log;
+
+  const SaveImage& image = SaveData::GetInstance()->live;
+  EXPECT_EQ(std::popcount(image.mode_open_bits), 6);
+  EXPECT_EQ(BitCount(image.sound_gallery_unlocked), 3);
+  EXPECT_EQ(std::popcount(image.casino_open_bits), 4);
+  EXPECT_EQ(BitCount(image.costume_owned), 1);
+  EXPECT_EQ(BitCount(image.handbook_open_bits), 4 * 32 - 2);
+}
+
+// The music the sound gallery names is in the music sheet, and the voice
+// sheet of each voice language loads from its package, with the costume's
+// voice cues, and its wave bank is in the archives.
+TEST_F(SampleDataBoot, TheSoundManagerLoadsItsBanksAndBothVoiceSheets) {
+  ASSERT_TRUE(InitSoundSystem());
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  EXPECT_TRUE(sound->LoadSoundBanks());
+  EXPECT_EQ(sound->GetMissingFileCount(), 0);
+  const CriAtomExAcb* bgm = GetAcbHandle(GameSoundManager::kSheetBgm);
+  ASSERT_NE(bgm, nullptr);
+  int32_t tracks = 0;
+  for (DataTableRow row = SoundGalleryTable::FirstRow(); row.IsValid(); row.Next(), ++tracks) {
+    EXPECT_GE(CriAtomExAcbGetCueIdByName(bgm, SoundGalleryTable::GetLabel(row)), 0) << SoundGalleryTable::GetLabel(row);
+  }
+  EXPECT_GT(tracks, 0);
+
+  const DataTableRow costume = KisekaeTable::FirstRow();
+  ASSERT_TRUE(costume.IsValid());
+  for (int32_t language : {kResidentVoiceJapanese, kResidentVoiceEnglish}) {
+    SCOPED_TRACE(language);
+    g_voice_language = language;
+    ASSERT_TRUE(Frames([&] { return sound->IsReady() && sound->GetLoadedVoiceLanguage() == language; },
+                       [&] { sound->Update(); }));
+    EXPECT_TRUE(packages_->IsLoaded(GameSoundManager::GetVoicePackageName(language)));
+    const CriAtomExAcb* voice = GetAcbHandle(GameSoundManager::kSheetVoice);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_GE(CriAtomExAcbGetCueIdByName(voice, "V_VESKA_000"), 0);
+    EXPECT_GE(CriAtomExAcbGetCueIdByName(voice, KisekaeTable::GetSelectVoice(costume)), 0);
+    EXPECT_GE(CriAtomExAcbGetCueIdByName(voice, KisekaeTable::GetVolumeVoice(costume)), 0);
+    EXPECT_GT(GetMiddlewareFileSize(GameSoundManager::GetVoiceWaveBankName(language)), 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/log.h"
 #include "shell/language_selection.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_table_builder.h"
@@ -206,6 +207,29 @@ TEST_F(SaveDataTest, NewGameWritesTheDefaultsOverAClearedImage) {
     EXPECT_EQ(Int(state + 38800), 6);
     EXPECT_EQ(Int(state + 38804), 6);
   }
+}
+
+TEST_F(SaveDataTest, NewGameNamesEveryRowTheDataLacks) {
+  Load(PersonTable::Get(resident_), 1, {{"char001", 1}});
+  Load(TechouTable::Get(resident_), 1, {{"notes", 0}, {"kiokumap", 3}});
+  Load(ModeTable::Get(resident_), 1, {{"ModeFirstGame", 0}, {"ModeExtra", 3}});
+  Load(CasinoDifficultyTable::GetTable(resident_, 2), 2, {{"hard", 11}});
+  const KtLogLevel level = KtLogGetLevel();
+  KtLogSetLevel(KtLogLevel::kWarning);
+  testing::internal::CaptureStderr();
+  SaveData::InitNewGame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  KtLogSetLevel(level);
+  for (const char* line :
+       {"new game: no row \"char015\" in PersonTable", "new game: no row \"grimcity\" in TechouTable",
+        "new game: no row \"ModeOption\" in ModeTable",
+        "new game: no row \"easy\" of casino \"monolith\" in CasinoDifficultyTable"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(log.find("kiokumap"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Prologue"), std::string::npos) << log;
+  // Only the rows that are there set their bits.
+  EXPECT_EQ(SaveData::GetInstance()->live.mode_open_bits, (1u << 0) | (1u << 3));
 }
 
 TEST_F(SaveDataTest, OptionResetLeavesEverythingElse) {
