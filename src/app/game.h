@@ -74,6 +74,8 @@ void InitAfterResidentLoad();
 // The game's per-frame services in their slots of WaitNextFrame
 // (game_frame_services.cpp); CreateGameSingletons installs them.
 void InstallLogicFrameServices();
+// The resident loading's slot (boot state 1 -> 2), installed with the others.
+void InstallResidentLoadingService();
 // "TaskRoot", the parent of every game task (null before the start-up made it).
 KtTaskRoot* GetTaskRoot();
 

@@ -1,7 +1,7 @@
 // Game::Start and Game::Frame: the resident data is asked for, the boot moves
 // from state 1 to 3, and the engine's frame runs with the storefront's callbacks
 // at its end.
-#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "app/game.h"
@@ -16,11 +16,16 @@
 
 namespace {
 
+// The resident manager is stepped by the logic thread and asked and finished
+// by the window thread during the boot; this lock keeps the two apart.
+std::mutex g_resident_lock;
+
 // Boot state 1 -> 2: the logic thread's resident-loading step. Until the logic
 // thread runs, the window thread steps it before its frame.
 class ResidentLoadingService : public LogicFrameService {
  public:
   void StepLogicFrame() override {
+    std::lock_guard<std::mutex> hold(g_resident_lock);
     GameResidentManager* residents = GameResidentManager::GetInstance();
     if (residents == nullptr) return;
     residents->Update();
@@ -31,6 +36,10 @@ class ResidentLoadingService : public LogicFrameService {
 ResidentLoadingService g_resident_loading;
 
 }  // namespace
+
+void InstallResidentLoadingService() {
+  LogicFrameServices::Instance().Install(LogicFrameStep::kResidentLoading, &g_resident_loading);
+}
 
 int32_t GetBootState() {
   const GameServer* server = GameServer::GetInstance();
@@ -43,7 +52,7 @@ void SetBootState(int32_t state) {
 
 void Game::Start() {
   if (finished_ || !options_.boot || server_ == nullptr) return;
-  LogicFrameServices::Instance().Install(LogicFrameStep::kResidentLoading, &g_resident_loading);
+  std::lock_guard<std::mutex> hold(g_resident_lock);
   GameResidentManager* residents = GameResidentManager::GetInstance();
   residents->RequestResidentPackages();
   residents->RequestModeResident(GameResidentManager::kModeAdventure);
@@ -80,6 +89,7 @@ void Game::Frame() {
   if (!main_thread_runs_ && GetBootState() >= 1) g_resident_loading.StepLogicFrame();
   const int32_t boot = GetBootState();
   if (boot == 1 || boot == 2) {
+    std::lock_guard<std::mutex> hold(g_resident_lock);
     StepResidentLoading();
     if (finished_) return;
     if (GetBootState() == 2 && !initialised_) FinishBoot();

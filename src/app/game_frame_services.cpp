@@ -1,5 +1,5 @@
-// The services WaitNextFrame steps once per logic frame, in their slots. The
-// resident loading (boot state 1 -> 2) is installed by Game::Start.
+// The services WaitNextFrame steps once per logic frame, in their slots,
+// installed before the logic thread starts.
 #include "app/game.h"
 #include "flash/game_flash_manager.h"
 #include "flash/game_particle_manager.h"
@@ -61,6 +61,7 @@ void InstallLogicFrameServices() {
   services.Install(LogicFrameStep::kPadServer, &g_pad_server);
   services.Install(LogicFrameStep::kStatelessFrameObject, &g_stateless_frame_object);
   services.Install(LogicFrameStep::kTrophyManager, &TrophyManager::FrameService());
+  InstallResidentLoadingService();
   services.Install(LogicFrameStep::kLoadingScreen, &LoadingScreen::FrameService());
   services.Install(LogicFrameStep::kWorldManagers, &g_world_managers);
   services.Install(LogicFrameStep::kMenuWindow, &MenuWindow::FrameService());

@@ -21,6 +21,7 @@
 #include "shell/trophy_manager.h"
 #include "shell/view_matrix_sets.h"
 #include "tables/game_resident_manager.h"
+#include "tables/resident_services.h"
 #include "tables/game_work_block.h"
 #include "tables/stx_table.h"
 #include "text/game_font_manager.h"
@@ -40,6 +41,21 @@ void ApplyInputSettings(PadInputManager* input) {
   if (config->mouse_speed > 0.0f) input->mouseSpeed = config->mouse_speed;
 }
 
+// The voice language of the save image's options (what the voice sheet follows).
+int32_t SaveDataVoiceLanguage() {
+  const SaveData* save = SaveData::GetInstance();
+  return save != nullptr ? save->live.voice_language : kResidentVoiceJapanese;
+}
+
+// What the resident data asks of the layers above it: the voice language and
+// the sound manager's bank operations (the text language is set at start-up).
+void InstallResidentServices() {
+  ResidentServices services;
+  services.get_voice_language = &SaveDataVoiceLanguage;
+  GameSoundManager::FillResidentServices(&services);
+  SetResidentServices(services);
+}
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -49,6 +65,10 @@ void CreateGameSingletons() {
   GameWorkBlock::Create();
   StatelessFrameObject::Create();
   CreateSaveData();
+  // The sound manager is made by its first use; it is made here, before the
+  // logic thread that steps it runs.
+  GameSoundManager::GetInstance();
+  InstallResidentServices();
   GameShaderSet::Create();
   GameFlashManager::Create();
   GameSpriteManager::Create();

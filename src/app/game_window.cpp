@@ -77,9 +77,10 @@ void Game::ShutDown() {
     logic->RequestStop();
     constexpr int kWaitMilliseconds = 2000;
     for (int waited = 0; !logic->finished() && waited < kWaitMilliseconds; ++waited) platform::SleepMilliseconds(1);
-    if (logic->finished())
+    if (logic->finished()) {
+      server_->SetMainThread(nullptr);  // joined
       KtLog(KtLogLevel::kInfo, "MainThread stopped");
-    else
+    } else
       KtLog(KtLogLevel::kWarning, "MainThread did not stop within %d ms", kWaitMilliseconds);
   }
   // The audio output ends with the game rather than being cut off by the process exit.

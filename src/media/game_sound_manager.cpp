@@ -1,5 +1,7 @@
 #include "media/game_sound_manager.h"
 
+#include <atomic>
+
 #include <cstdio>
 
 #include "files/package_index.h"
@@ -11,7 +13,8 @@
 
 namespace {
 
-GameSoundManager* g_instance = nullptr;
+// Read by the logic thread's frame step; the start-up makes it before that thread runs.
+std::atomic<GameSoundManager*> g_instance{nullptr};
 
 // The resident sheets with their wave banks, streamed from the named files.
 struct ResidentSheet {
@@ -38,15 +41,14 @@ bool ValidLanguage(int32_t language) { return language == 0 || language == 1; }
 }  // namespace
 
 GameSoundManager* GameSoundManager::GetInstance() {
-  if (g_instance == nullptr) g_instance = new GameSoundManager();
-  return g_instance;
+  if (g_instance.load() == nullptr) g_instance.store(new GameSoundManager());
+  return g_instance.load();
 }
 
-bool GameSoundManager::Exists() { return g_instance != nullptr; }
+bool GameSoundManager::Exists() { return g_instance.load() != nullptr; }
 
 void GameSoundManager::Destroy() {
-  delete g_instance;
-  g_instance = nullptr;
+  delete g_instance.exchange(nullptr);
 }
 
 GameSoundManager::GameSoundManager() {

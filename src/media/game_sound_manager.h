@@ -11,6 +11,7 @@
 //
 // Built on the first GetInstance; used from the logic thread (and, in full,
 // from task hooks of the window thread). It has no lock.
+#include <atomic>
 #include <cstdint>
 
 #include "media/sound_bank_table.h"
@@ -121,7 +122,9 @@ class GameSoundManager {
   bool _LoadResidentSheet(int32_t sheet, const char* name, const char* awb);
   void _UpdateVoice();
 
-  int32_t state_ = kStateNoBanks;
+  // The bank load (window thread) publishes its work with the state it sets;
+  // the frame step (logic thread) reads the state first.
+  std::atomic<int32_t> state_{kStateNoBanks};
   float bgm_master_ = 0.0f;
   float bgm_slot_factor_[kBgmChannelCount] = {1.0f, 1.0f};
   float jingle_master_ = 1.0f;

@@ -1,11 +1,14 @@
 #include "text/game_font_sprite_manager.h"
 
+#include <atomic>
+
 #include "kernel/log.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
 
-GameFontSpriteManager* g_instance = nullptr;
+// Made on the window thread at the end of the boot, read by the logic thread's frame step.
+std::atomic<GameFontSpriteManager*> g_instance{nullptr};
 
 Kt2Texture* ResidentTexture(const char* name) {
   const GameResidentManager* resident = GameResidentManager::GetInstance();
@@ -19,15 +22,14 @@ Kt2Texture* ResidentTexture(const char* name) {
 }  // namespace
 
 GameFontSpriteManager* GameFontSpriteManager::Create() {
-  if (g_instance == nullptr) g_instance = new GameFontSpriteManager();
-  return g_instance;
+  if (g_instance.load() == nullptr) g_instance.store(new GameFontSpriteManager());
+  return g_instance.load();
 }
 
-GameFontSpriteManager* GameFontSpriteManager::GetInstance() { return g_instance; }
+GameFontSpriteManager* GameFontSpriteManager::GetInstance() { return g_instance.load(); }
 
 void GameFontSpriteManager::Destroy() {
-  delete g_instance;
-  g_instance = nullptr;
+  delete g_instance.exchange(nullptr);
 }
 
 GameFontSpriteManager::GameFontSpriteManager()

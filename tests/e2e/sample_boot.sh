@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The whole start-up on the sample game's data: the boot runs 0 -> 1 -> 2 -> 3
+# once each, the logic thread starts in the logo mode and hands over to the
+# title, and both threads stop when the frame limit ends the run. An archive
+# that no longer matches the sample's own partition table, and a broken table
+# file, end the start-up with a message naming the file, and exit status 1.
+q7="$1"
+data_dir="$2"
+. "$(dirname "$0")/script_common.sh"
+export XDG_RUNTIME_DIR="$work"
+cd "$work" || fail "no scratch folder"
+[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
+mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+
+timeout 60 "$q7" --headless --gpu null --frames 240 --verbose -dir "$work/good" >"$work/out" 2>&1 ||
+  fail "boot: exit $?: $(cat "$work/out")"
+# Each line once, in this order.
+expected=("boot state 0 -> 1" "boot state 1 -> 2" "boot state 2 -> 3" "mode 0 (logo) -> 1 (title)" "MainThread stopped")
+grep -E "info: (boot state|mode |MainThread)" "$work/out" | sed 's/^q7: info: //' >"$work/lines"
+printf '%s\n' "${expected[@]}" | diff - "$work/lines" >/dev/null || fail "the start-up lines differ: $(cat "$work/out")"
+# Nothing but the fonts, which the sample game does not have yet, is reported missing.
+if grep "error:" "$work/out" | grep -v "q7_font00" >"$work/errors"; then fail "errors: $(cat "$work/errors")"; fi
+echo "sample boot: ok"
+
+expect_failure() {
+  local what="$1"
+  shift
+  local status=0
+  timeout 60 "$q7" --headless --gpu null -dir "$work/bad" >"$work/out" 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1: $(cat "$work/out")"
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/out" || fail "$what: the message lacks \"$text\": $(cat "$work/out")"
+  done
+  echo "$what: ok"
+}
+broken() {
+  rm -rf "$work/bad" && mkdir -p "$work/bad/data" && cp -r "$data_dir" "$work/bad/data/WIN"
+  echo "$work/bad/data/WIN"
+}
+
+data="$(broken)"
+printf 'x' >>"$data/partition_data_win.cpk"
+expect_failure "archive grown by a byte" "partition_data_win.cpk" "expected"
+
+data="$(broken)"
+printf 'partition_resident_win.cpk\tlots\t3\t1\n' >"$data/partition_table.txt"
+expect_failure "broken partition table" "partition_table.txt"
