@@ -12,6 +12,7 @@
 #include "kernel/log.h"
 #include "support/fake_services.h"
 #include "support/scoped_engine_globals.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -48,15 +49,12 @@ TEST_F(EngineServicesTest, AccessorsAnswerWithTheInstalledServiceOrADefaultThatD
 }
 
 TEST_F(EngineServicesTest, MissingServicesAreLoggedByName) {
-  const KtLogLevel saved = KtLogGetLevel();
-  KtLogSetLevel(KtLogLevel::kWarning);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(KtLogMissingServices(), 5);
-  fakes_.Install();
-  KtGetEngineServices().model = nullptr;
-  EXPECT_EQ(KtLogMissingServices(), 1);
-  const std::string out = ::testing::internal::GetCapturedStderr();
-  KtLogSetLevel(saved);
+  const std::string out = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+    EXPECT_EQ(KtLogMissingServices(), 5);
+    fakes_.Install();
+    KtGetEngineServices().model = nullptr;
+    EXPECT_EQ(KtLogMissingServices(), 1);
+  });
   EXPECT_EQ(out,
             "q7: warning: service not installed: render\n"
             "q7: warning: service not installed: video resources\n"

@@ -29,6 +29,7 @@
 #include "shell/window_frame.h"
 #include "support/fake_servers.h"
 #include "support/scoped_engine_globals.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -465,15 +466,12 @@ TEST_F(GameServerTest, WaitNextFrameAndTheWindowFrameRotateTheDrawLists) {
 
 TEST_F(GameServerTest, BootStateChangesAreKeptAndLogged) {
   TestServer* server = Start();
-  const KtLogLevel level = KtLogGetLevel();
-  KtLogSetLevel(KtLogLevel::kInfo);
-  testing::internal::CaptureStderr();
-  for (int32_t state : {1, 2, 2, 3}) {
-    server->SetBootState(state);
-    EXPECT_EQ(server->GetBootState(), state);
-  }
-  const std::string log = testing::internal::GetCapturedStderr();
-  KtLogSetLevel(level);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kInfo, [&] {
+    for (int32_t state : {1, 2, 2, 3}) {
+      server->SetBootState(state);
+      EXPECT_EQ(server->GetBootState(), state);
+    }
+  });
   EXPECT_EQ(log, "q7: info: boot state 0 -> 1\nq7: info: boot state 1 -> 2\nq7: info: boot state 2 -> 3\n");
 }
 

@@ -25,6 +25,7 @@
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 #include "tables/stx_table.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -152,12 +153,7 @@ TEST_F(SampleDataBoot, TheResidentDataLoadsFromTheSampleArchives) {
 // a warning), each on a save number of its own.
 TEST_F(SampleDataBoot, ANewGameFindsEveryRowItLooksUp) {
   ASSERT_NE(CreateSaveData(), nullptr);
-  const KtLogLevel level = KtLogGetLevel();
-  KtLogSetLevel(KtLogLevel::kWarning);
-  testing::internal::CaptureStderr();
-  SaveData::InitNewGame();
-  const std::string log = testing::internal::GetCapturedStderr();
-  KtLogSetLevel(level);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [] { SaveData::InitNewGame(); });
   EXPECT_EQ(log.find("new game:"), std::string::npos) << log;
 
   const SaveImage& image = SaveData::GetInstance()->live;

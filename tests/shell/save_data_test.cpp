@@ -12,6 +12,7 @@
 #include "shell/language_selection.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_table_builder.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -214,12 +215,7 @@ TEST_F(SaveDataTest, NewGameNamesEveryRowTheDataLacks) {
   Load(TechouTable::Get(resident_), 1, {{"notes", 0}, {"kiokumap", 3}});
   Load(ModeTable::Get(resident_), 1, {{"ModeFirstGame", 0}, {"ModeExtra", 3}});
   Load(CasinoDifficultyTable::GetTable(resident_, 2), 2, {{"hard", 11}});
-  const KtLogLevel level = KtLogGetLevel();
-  KtLogSetLevel(KtLogLevel::kWarning);
-  testing::internal::CaptureStderr();
-  SaveData::InitNewGame();
-  const std::string log = testing::internal::GetCapturedStderr();
-  KtLogSetLevel(level);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [] { SaveData::InitNewGame(); });
   for (const char* line :
        {"new game: no row \"char015\" in PersonTable", "new game: no row \"grimcity\" in TechouTable",
         "new game: no row \"ModeOption\" in ModeTable",
