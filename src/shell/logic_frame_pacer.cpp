@@ -14,6 +14,7 @@ class _SystemPacingClock final : public PacingClock {
   uint64_t NowMicroseconds() override { return GetTimeMicroseconds(); }
   void YieldProcessor() override { platform::YieldThread(); }
   void SleepOneMillisecond() override { platform::SleepMilliseconds(1); }
+  void SleepWhileFarOff() override { platform::SleepMilliseconds(1); }
 };
 
 }  // namespace
@@ -60,7 +61,13 @@ void LogicFramePacer::WaitForFrame() {
     for (;;) {
       frames = FramesSinceFrameStart(frame_clock_, clock_.NowMicroseconds());
       if (frames >= 1.0f) break;
-      clock_.YieldProcessor();
+      // The logic thread does not hold a core for the whole wait: it sleeps
+      // until the frame is near and yields for the rest.
+      const double remaining = (1.0 - frames) * static_cast<double>(kLogicFrameMicroseconds);
+      if (remaining > static_cast<double>(kPacingSpinMicroseconds))
+        clock_.SleepWhileFarOff();
+      else
+        clock_.YieldProcessor();
     }
   }
   // A clock that never ran has no frame to wait for (the wait would never

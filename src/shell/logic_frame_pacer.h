@@ -18,7 +18,15 @@ class PacingClock {
   virtual void YieldProcessor() = 0;
   // One step of the pause wait.
   virtual void SleepOneMillisecond() = 0;
+  // A step of the 60 Hz wait while the frame is still far off (more than
+  // kPacingSpinMicroseconds away): the system clock sleeps a millisecond
+  // rather than spin; a clock that does not say otherwise yields.
+  virtual void SleepWhileFarOff() { YieldProcessor(); }
 };
+
+// The last part of the 60 Hz wait is spent yielding, so that a sleep that
+// oversleeps never makes a frame late; before it the thread sleeps.
+inline constexpr uint64_t kPacingSpinMicroseconds = 2000;
 
 // The engine's microsecond clock and the system's yield and sleep.
 PacingClock& SystemPacingClock();

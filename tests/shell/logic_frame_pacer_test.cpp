@@ -16,7 +16,7 @@ namespace {
 constexpr double kPeriod = 16666.666015625;  // the float divisor, exactly
 
 // Time moves only when the pacer yields or sleeps.
-class FakeClock final : public PacingClock {
+class FakeClock : public PacingClock {
  public:
   uint64_t now = 0;
   uint64_t yield_step = 1;
@@ -193,6 +193,36 @@ TEST(LogicFramePacer, ShutdownReleasesAPausedThread) {
   pacer.WaitWhilePaused(queue.get());
   EXPECT_EQ(clock.sleeps, 3);
   EXPECT_TRUE(pacer.paused());
+}
+
+}  // namespace
+
+namespace {
+
+// A clock whose far-off wait is a millisecond's sleep, as the system's is.
+class SleepingClock : public FakeClock {
+ public:
+  int far_sleeps = 0;
+  void SleepWhileFarOff() override {
+    ++far_sleeps;
+    now += 1000;
+  }
+};
+
+// The wait sleeps while more than the spin margin is left and yields for the
+// rest, so the frame still ends on the grid and not a sleep later.
+TEST(LogicFramePacerTest, SleepsWhileTheFrameIsFarOffAndYieldsNearIt) {
+  SleepingClock clock;
+  clock.yield_step = 10;
+  LogicFramePacer pacer(clock);
+  pacer.StartClock();
+  pacer.WaitForFrame();
+  // 0 .. 15000 us asleep (16667 - 2000 = 14667 is the last far-off reading),
+  // then yields of 10 us up to the frame.
+  EXPECT_EQ(clock.far_sleeps, 15);
+  EXPECT_GT(clock.yields, 0);
+  EXPECT_GE(clock.now, 16667u);
+  EXPECT_LT(clock.now, 16667u + clock.yield_step);
 }
 
 }  // namespace
