@@ -47,7 +47,7 @@ std::string HostOf(std::string path) {
 
 std::string DefaultHost() {
   if (const char* env = std::getenv("Q7_STARTUP_DATA"); env != nullptr && *env != '\0') return HostOf(env);
-  if (fs::is_directory(fs::path(Q7_BUILD_DIR) / "data" / "WIN" / "game_resident")) return Q7_BUILD_DIR;
+  if (fs::is_regular_file(fs::path(Q7_BUILD_DIR) / "data" / "WIN" / "partition_resident_win.cpk")) return Q7_BUILD_DIR;
   return Q7_BUILD_DIR "/tests/e2e/game_host";
 }
 
