@@ -19,10 +19,14 @@ esac
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Nobody can close a window that is not on screen: run ten seconds of frames
   # and keep the last one as a picture.
-  args+=(--headless --verbose)
-  if [ $# -eq 0 ]; then
-    args+=(--frames 600 --screenshot build/last_frame.png)
-    echo "No display: running 600 frames headless; the last one goes to build/last_frame.png"
-  fi
+  args+=(--headless)
+  case " $* " in *" --verbose "*) ;; *) args+=(--verbose) ;; esac
+  case " $* " in
+    *" --frames "*) ;;
+    *)
+      args+=(--frames 600 --screenshot build/last_frame.png)
+      echo "No display: running 600 frames headless; the last one goes to build/last_frame.png"
+      ;;
+  esac
 fi
 exec build/release/src/app/q7 "${args[@]}" "$@"

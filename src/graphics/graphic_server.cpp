@@ -490,6 +490,9 @@ bool KtGraphicServer::WriteScreenshot(const std::string& path, std::string* erro
     if (error) *error = "the back buffer could not be read";
     return false;
   }
+  // The screen shows the picture opaque whatever the back buffer's alpha holds
+  // (the game clears with alpha 128): the picture is kept as it was seen.
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
   return platform::WritePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixels.data(),
                             static_cast<uint32_t>(width) * 4, error);
 }

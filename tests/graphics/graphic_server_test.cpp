@@ -291,7 +291,8 @@ TEST_F(GraphicServerTest, CommandListRunsOnlyWhenExecuted) {
 }
 
 TEST_F(GraphicServerTest, ScreenshotIsThePresentedPicture) {
-  const float color[4] = {0.25f, 1.0f, 0.0f, 1.0f};
+  // Half alpha, as the game clears: the screen and the picture show it opaque.
+  const float color[4] = {0.25f, 1.0f, 0.0f, 0.5f};
   server_->ClearTarget(server_->GetDisplayColorTarget(), color);
   ASSERT_TRUE(server_->FinishAndExecuteCommandList(true));
   ASSERT_EQ(server_->Present(1, 0), kKtPresentOk);
