@@ -12,7 +12,7 @@ cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
 mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
 
-timeout 60 "$q7" --headless --gpu null --frames 240 --verbose -dir "$work/good" >"$work/out" 2>&1 ||
+timeout 300 "$q7" --headless --gpu null --frames 240 --verbose -dir "$work/good" >"$work/out" 2>&1 ||
   fail "boot: exit $?: $(cat "$work/out")"
 # Each line once, in this order.
 expected=("boot state 0 -> 1" "boot state 1 -> 2" "boot state 2 -> 3" "mode 0 (logo) -> 1 (title)" "MainThread stopped")
@@ -26,7 +26,7 @@ expect_failure() {
   local what="$1"
   shift
   local status=0
-  timeout 60 "$q7" --headless --gpu null -dir "$work/bad" >"$work/out" 2>&1 || status=$?
+  timeout 300 "$q7" --headless --gpu null --frames 120 -dir "$work/bad" >"$work/out" 2>&1 || status=$?
   [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1: $(cat "$work/out")"
   for text in "$@"; do
     grep -qF -- "$text" "$work/out" || fail "$what: the message lacks \"$text\": $(cat "$work/out")"

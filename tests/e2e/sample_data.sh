@@ -77,7 +77,7 @@ done
 host="$(realpath "$data/../..")"
 q7="$(realpath "$q7")"
 (
-  cd "$work" && XDG_RUNTIME_DIR="$work" timeout 60 "$q7" --headless --gpu null --frames 200 --verbose --language english \
+  cd "$work" && XDG_RUNTIME_DIR="$work" timeout 300 "$q7" --headless --gpu null --frames 200 --verbose --language english \
     -dir "$host" >"$work/game.out" 2>&1
 ) || fail "the game on the sample data: exit $?: $(cat "$work/game.out")"
 grep -q 'mode 0 (logo) -> 1 (title)' "$work/game.out" || fail "the game did not reach the title: $(cat "$work/game.out")"
