@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shell/save_accessors.h"
+
 // One phase of a class trial as the result screen reads it.
 struct TrialPhaseRecord {
   static constexpr uint8_t kNoPhase = 255;
@@ -179,7 +181,8 @@ struct SaveDataControl {
 };
 static_assert(sizeof(SaveDataControl) == 32);
 
-class SaveData {
+// The field accessors come from SaveDataAccessors (save_accessors.h).
+class SaveData : public SaveDataAccessors {
  public:
   SaveDataControl control;
   SaveImage live;
