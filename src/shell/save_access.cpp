@@ -18,8 +18,8 @@ int32_t CheckedSaveNo(const DataTableRow& row, uint32_t save_no, uint32_t limit,
     return -1;
   }
   if (save_no >= limit) {
-    KtLog(KtLogLevel::kWarning, "save image: save number %u of \"%s\" in %s is beyond its field (%u entries)",
-          save_no, label, table, limit);
+    KtLog(KtLogLevel::kWarning, "save image: save number %u of \"%s\" in %s is beyond its field (%u entries)", save_no,
+          label, table, limit);
     return -1;
   }
   return static_cast<int32_t>(save_no);

@@ -19,9 +19,7 @@ int32_t CapCoins(uint32_t value) {
   return static_cast<int32_t>(value >= SaveCurrencies::kMaxCasinoCoins ? SaveCurrencies::kMaxCasinoCoins : value);
 }
 
-uint16_t CapMedals(uint16_t value) {
-  return value >= SaveCurrencies::kMaxMedals ? SaveCurrencies::kMaxMedals : value;
-}
+uint16_t CapMedals(uint16_t value) { return value >= SaveCurrencies::kMaxMedals ? SaveCurrencies::kMaxMedals : value; }
 
 int32_t GetCounter(int32_t SaveImage::*field) {
   const SaveImage* image = Live();

@@ -14,7 +14,7 @@ struct SaveCurrencies {
   // Capped at 999999999 (compared unsigned, so a negative total becomes the
   // cap); 10000 coins or more request the coin achievement.
   static void AddCasinoCoins(int32_t n);
-  static void SetCasinoCoins(int32_t n);  // the same cap, no achievement
+  static void SetCasinoCoins(int32_t n);     // the same cap, no achievement
   static void SpendCasinoCoins(uint32_t n);  // to 0 when there are fewer
 
   // The prize machine's medals (the story's "wGrimbaiulMedal"); 16-bit, at most 999.

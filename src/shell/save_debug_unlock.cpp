@@ -98,7 +98,7 @@ void SaveDebugUnlock::UnlockAll() {
   SaveGalleries::UnlockAllGalleries();
   SaveGalleries::ViewAllGalleries();
   save_access::ForEachSaveNo<KousokuTable>(kRuleBits,
-                                          [image](uint32_t n) { save_access::SetBit(&image->school_rule_bits, n); });
+                                           [image](uint32_t n) { save_access::SetBit(&image->school_rule_bits, n); });
   SaveCasino::OpenAllCasinoDifficulties();
   FillChapterBlocks(image);
   image->story_cleared = 1;
@@ -124,5 +124,6 @@ void SaveDebugUnlock::OfferAll() {
   if (image == nullptr) return;
   save_access::ForEachSaveNo<ItemTable>(256, [image](uint32_t n) { save_access::SetBit(image->prize_items, n); });
   save_access::ForEachSaveNo<KisekaeTable>(128, [image](uint32_t n) { save_access::SetBit(image->prize_costumes, n); });
-  save_access::ForEachSaveNo<SkillTable>(kSkillBits, [image](uint32_t n) { save_access::SetBit(image->prize_skills, n); });
+  save_access::ForEachSaveNo<SkillTable>(kSkillBits,
+                                         [image](uint32_t n) { save_access::SetBit(image->prize_skills, n); });
 }

@@ -128,11 +128,11 @@ void ViewAll(SaveImage* image) {
 }  // namespace
 
 #define Q7_GALLERY_ACCESSORS(Table, Unlock_, SetViewed_, IsUnlocked_, IsViewed_, IsNew_, ClearNew_) \
-  void SaveGalleries::Unlock_(const char* label) { Unlock<Table>(label); }                       \
-  void SaveGalleries::SetViewed_(const char* label) { SetViewed<Table>(label); }                 \
-  int32_t SaveGalleries::IsUnlocked_(const char* label) { return IsUnlocked<Table>(label); }     \
-  int32_t SaveGalleries::IsViewed_(const char* label) { return IsViewed<Table>(label); }         \
-  int32_t SaveGalleries::IsNew_(const char* label) { return IsNew<Table>(label); }               \
+  void SaveGalleries::Unlock_(const char* label) { Unlock<Table>(label); }                          \
+  void SaveGalleries::SetViewed_(const char* label) { SetViewed<Table>(label); }                    \
+  int32_t SaveGalleries::IsUnlocked_(const char* label) { return IsUnlocked<Table>(label); }        \
+  int32_t SaveGalleries::IsViewed_(const char* label) { return IsViewed<Table>(label); }            \
+  int32_t SaveGalleries::IsNew_(const char* label) { return IsNew<Table>(label); }                  \
   void SaveGalleries::ClearNew_(const char* label) { ClearNew<Table>(label); }
 
 Q7_GALLERY_ACCESSORS(EventGalleryTable, UnlockEventGallery, SetEventGalleryViewed, IsEventGalleryUnlocked,

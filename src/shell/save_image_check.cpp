@@ -192,20 +192,27 @@ struct NameField {
   const char* name;
 };
 constexpr NameField kStateNames[] = {
-    {4, 5, 64, "script package name"},    {324, 5, 64, "script file name"},
-    {644, 5, 64, "text package name"},    {964, 5, 64, "text table name"},
-    {1284, 5, 64, "start label"},         {1614, 1, 34, "help id"},
-    {6068, 1, 16, "BGM cue name"},        {6108, 4, 16, "sound-effect cue name"},
-    {6188, 2, 16, "cut-in label"},        {6376, 3, 100, "kinema text"},
-    {7004, 16, 64, "reaction voice cue"}, {31332, 10, 64, "event-flash layer name"},
-    {31972, 10, 64, "event-flash layer label"}, {35212, 1, 32, "truth-bullet name"},
+    {4, 5, 64, "script package name"},
+    {324, 5, 64, "script file name"},
+    {644, 5, 64, "text package name"},
+    {964, 5, 64, "text table name"},
+    {1284, 5, 64, "start label"},
+    {1614, 1, 34, "help id"},
+    {6068, 1, 16, "BGM cue name"},
+    {6108, 4, 16, "sound-effect cue name"},
+    {6188, 2, 16, "cut-in label"},
+    {6376, 3, 100, "kinema text"},
+    {7004, 16, 64, "reaction voice cue"},
+    {31332, 10, 64, "event-flash layer name"},
+    {31972, 10, 64, "event-flash layer label"},
+    {35212, 1, 32, "truth-bullet name"},
 };
 
 void CheckScriptState(const uint8_t* state, int32_t n, Checker& c) {
   c.Expect(ReadI32(state, 0) == n, "story-script state %d holds state number %d", n, ReadI32(state, 0));
   const int32_t version = ReadI32(state, 38800);
-  c.Expect(version >= 1 && version <= SaveImage::kFormatVersion, "story-script state %d has format version %d, outside 1-%d",
-           n, version, SaveImage::kFormatVersion);
+  c.Expect(version >= 1 && version <= SaveImage::kFormatVersion,
+           "story-script state %d has format version %d, outside 1-%d", n, version, SaveImage::kFormatVersion);
   const int32_t folder = ReadI32(state, 38804);
   c.Expect(folder >= 0 && folder <= 999, "story-script state %d has script folder %d, outside 0-999", n, folder);
   c.Expect(state[1708] <= 4, "story-script state %d has call depth %u, outside 0-4", n, state[1708]);

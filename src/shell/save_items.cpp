@@ -31,9 +31,8 @@ uint16_t CapCount(uint16_t count) { return count >= SaveItems::kMaxCount ? SaveI
 
 bool AnyItemUnobtained(const SaveImage* image) {
   bool any = false;
-  save_access::ForEachSaveNo<ItemTable>(kItemCount, [&](uint32_t n) {
-    any = any || save_access::TestBit(image->item_never_obtained, n);
-  });
+  save_access::ForEachSaveNo<ItemTable>(
+      kItemCount, [&](uint32_t n) { any = any || save_access::TestBit(image->item_never_obtained, n); });
   return any;
 }
 

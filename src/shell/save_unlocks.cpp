@@ -39,7 +39,9 @@ void SaveUnlocks::SetHandbookOpen(const char* label, int32_t flag) {
 int32_t SaveUnlocks::IsHandbookOpen(const char* label) {
   return Test<TechouTable>(label, HandbookOpen, kHandbookOpenBits);
 }
-int32_t SaveUnlocks::IsHandbookNew(const char* label) { return Test<TechouTable>(label, HandbookNew, kHandbookNewBits); }
+int32_t SaveUnlocks::IsHandbookNew(const char* label) {
+  return Test<TechouTable>(label, HandbookNew, kHandbookNewBits);
+}
 void SaveUnlocks::ClearHandbookNew(const char* label) { Put<TechouTable>(label, HandbookNew, kHandbookNewBits, 0); }
 void SaveUnlocks::SetModeOpen(const char* label, int32_t flag) { Put<ModeTable>(label, ModeOpen, kModeBits, flag); }
 int32_t SaveUnlocks::IsModeOpen(const char* label) { return Test<ModeTable>(label, ModeOpen, kModeBits); }
@@ -47,7 +49,8 @@ int32_t SaveUnlocks::IsModeOpen(const char* label) { return Test<ModeTable>(labe
 void SaveUnlocks::OpenAllModes() {
   SaveImage* image = Live();
   if (image == nullptr) return;
-  save_access::ForEachSaveNo<ModeTable>(kModeBits, [image](uint32_t n) { save_access::SetBit(&image->mode_open_bits, n); });
+  save_access::ForEachSaveNo<ModeTable>(kModeBits,
+                                        [image](uint32_t n) { save_access::SetBit(&image->mode_open_bits, n); });
 }
 
 void SaveUnlocks::SetModeChapterOpen(const char* label, int32_t flag) {

@@ -26,7 +26,8 @@ class SaveRulesTest : public q7test::SaveTableTest {
   void SetUp() override {
     SaveTableTest::SetUp();
     Rows people;
-    for (int32_t i = 0; i <= 15; ++i) people.emplace_back("char0" + std::string(i < 10 ? "0" : "") + std::to_string(i), i);
+    for (int32_t i = 0; i <= 15; ++i)
+      people.emplace_back("char0" + std::string(i < 10 ? "0" : "") + std::to_string(i), i);
     people.emplace_back("char020", 20);
     Load(PersonTable::Get(resident_), 1, people);
     Load(ItemTable::Get(resident_), 1, {{"key", 3}, {"coin", 40}, {"map", 255}});
@@ -53,16 +54,16 @@ TEST_F(SaveRulesTest, LevelCurve) {
     int32_t stored_experience;
   };
   const Case cases[] = {
-      {0, 1, 0},            // below every row: the first row
-      {49, 1, 49},          //
-      {50, 1, 50},          // the first row itself
-      {100, 2, 100},        //
-      {299, 2, 299},        //
-      {300, 4, 300},        // a tie: the later row
-      {999, 4, 999},        //
-      {1000, 98, 1000},     //
-      {2000, 99, 2000},     //
-      {3000, 100, 3000},    // beyond 99 the capacity stays 99
+      {0, 1, 0},              // below every row: the first row
+      {49, 1, 49},            //
+      {50, 1, 50},            // the first row itself
+      {100, 2, 100},          //
+      {299, 2, 299},          //
+      {300, 4, 300},          // a tie: the later row
+      {999, 4, 999},          //
+      {1000, 98, 1000},       //
+      {2000, 99, 2000},       //
+      {3000, 100, 3000},      // beyond 99 the capacity stays 99
       {200000, 100, 168500},  // the experience cap
   };
   for (const Case& c : cases) {
@@ -98,8 +99,8 @@ TEST_F(SaveRulesTest, NextLevelExperience) {
     int32_t next;
   };
   // Level 4 has no level-5 row, nor 100 a level-101 one.
-  for (const Case& c : {Case{0, 100}, Case{100, 300}, Case{300, 99999}, Case{1000, 2000}, Case{2000, 3000},
-                        Case{3000, 99999}}) {
+  for (const Case& c :
+       {Case{0, 100}, Case{100, 300}, Case{300, 99999}, Case{1000, 2000}, Case{2000, 3000}, Case{3000, 99999}}) {
     SCOPED_TRACE(c.experience);
     SaveData::SetExperience(c.experience);
     EXPECT_EQ(SaveData::GetNextLevelExperience(), c.next);
@@ -133,6 +134,7 @@ struct CapCase {
 
 TEST_F(SaveRulesTest, CapsAndTheirAchievements) {
   const char* c1 = "char001";
+  // clang-format off
   const std::vector<CapCase> cases = {
       {"skill capacity add", [] { SaveData::SetSkillCapacity(97); }, [] { SaveData::AddSkillCapacity(5); },
        [] { return SaveData::GetSkillCapacity(); }, 99, {}},
@@ -231,6 +233,7 @@ TEST_F(SaveRulesTest, CapsAndTheirAchievements) {
        },
        [] { SaveData::SetHiddenMascotFound(30); }, [] { return SaveData::IsHiddenMascotFound(30); }, 1, {24}},
   };
+  // clang-format on
   for (const CapCase& c : cases) {
     SCOPED_TRACE(c.name);
     SaveData::InitNewGame();
