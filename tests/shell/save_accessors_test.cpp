@@ -8,6 +8,11 @@
 
 #include "kernel/log.h"
 #include "save_table_fixture.h"
+#include "shell/frame_draw_lists.h"
+#include "shell/game_server.h"
+#include "shell/logic_frame_pacer.h"
+#include "shell/render_command_queue.h"
+#include "support/scoped_engine_globals.h"
 #include "shell/save_data.h"
 #include "support/log_capture.h"
 #include "tables/casino_tables.h"
@@ -291,6 +296,24 @@ TEST_F(SaveAccessorsTest, TrialResultBlocks) {
   EXPECT_EQ(SaveData::HasChapterTrialResult("chap2"), 0);
   Live().chapter_trials[1].phases[0].kind = 3;
   EXPECT_EQ(SaveData::HasChapterTrialResult("chap2"), 1);
+}
+
+TEST_F(SaveAccessorsTest, TextLanguageStampAgainstTheGameServer) {
+  ScopedEngineGlobals globals{/*clear=*/true};
+  RenderCommandQueue queue;
+  LogicFramePacer pacer;
+  FrameDrawLists lists;
+  {
+    GameServer server(queue, pacer, lists);
+    server.settings().SetTextLanguage(3);
+    EXPECT_EQ(SaveData::IsSameTextLanguage(), 0);  // a new game stamps nothing
+    SaveData::StampTextLanguage();
+    EXPECT_EQ(Live().text_language_stamp, 3);
+    EXPECT_EQ(SaveData::IsSameTextLanguage(), 1);
+    server.settings().SetTextLanguage(1);
+    EXPECT_EQ(SaveData::IsSameTextLanguage(), 0);
+  }
+  EXPECT_EQ(SaveData::IsSameTextLanguage(), 0);  // no game server
 }
 
 }  // namespace
