@@ -3,9 +3,9 @@
 // of 278096 bytes. A save file holds it exactly as it lies in memory (after
 // its slot header) and a load copies the bytes back, so the layout below is
 // the persisted format: little-endian, every offset fixed (the static_asserts
-// in save_data.cpp pin each field). Field accessors of the progress come with
-// the screens that use them; this file holds the object, the layout, the new
-// game, the option reset and the checkpoint copy with its revert.
+// in save_data.cpp pin each field). The field accessors live in files of
+// their own by family (save_accessors.h); this file holds the object, the
+// layout, the new game, the option reset and the checkpoint copy with its revert.
 //
 // SaveData is one object made once at start-up (CreateSaveData) and never
 // freed: a 32-byte control header that is not saved, then the live image, the
@@ -15,6 +15,8 @@
 // reads the image.
 #include <cstddef>
 #include <cstdint>
+
+#include "shell/save_accessors.h"
 
 // One phase of a class trial as the result screen reads it.
 struct TrialPhaseRecord {
@@ -179,7 +181,8 @@ struct SaveDataControl {
 };
 static_assert(sizeof(SaveDataControl) == 32);
 
-class SaveData {
+// The field accessors come from SaveDataAccessors (save_accessors.h).
+class SaveData : public SaveDataAccessors {
  public:
   SaveDataControl control;
   SaveImage live;

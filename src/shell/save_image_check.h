@@ -1,0 +1,21 @@
+#pragma once
+// The load check of a save image. A save file carries no checksum, so a
+// loaded image is taken only when every value that the game later uses as an
+// array index, a loop bound or a table choice lies in its range: the format
+// version, the options and flags, the capped counters and currencies, the
+// indexes into the image's own arrays, the two backlog rings (their headers
+// and a walk of their records) and the two story-script states (state number,
+// version, call depth, scene kind, package states, the counts they hold and
+// their names, which must end inside their fields).
+//
+// What it cannot see, it leaves to its user: a program counter against its
+// script's code length (the script runtime checks it when it rebuilds the
+// readers), save numbers against the data tables, the bonus modes' block.
+#include <string>
+
+struct SaveImage;
+
+// True when the image may be used. Otherwise false, and `reason` (when not
+// null) says in one line what is refused, for example
+// "item count of save number 12 is 1000, above 999".
+bool CheckSaveImage(const SaveImage& image, std::string* reason);
