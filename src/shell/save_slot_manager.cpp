@@ -19,6 +19,24 @@ bool CheckLoadedSaveImage(const SaveImage& image, std::string* reason) {
   return true;
 }
 
+bool CheckSaveFile(const uint8_t* bytes, size_t size, std::string* reason) {
+  std::string why;
+  if (bytes == nullptr && size > 0) {
+    why = "no data";
+  } else if (size > kSaveFileSize) {
+    why = "the file is longer than " + std::to_string(kSaveFileSize) + " bytes";
+  } else if (size < kSaveFileSize) {
+    why = "the file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveFileSize);
+  } else {
+    // Copied out: the bytes need not be aligned for the image's fields.
+    std::unique_ptr<SaveImage> image(new SaveImage);
+    std::memcpy(image.get(), bytes + kSaveSlotHeaderSize, sizeof(SaveImage));
+    if (CheckLoadedSaveImage(*image, &why)) return true;
+  }
+  if (reason != nullptr) *reason = why;
+  return false;
+}
+
 SaveSlotManager::SaveSlotManager(platform::StorefrontRemoteStorage* storage)
     : job_(std::make_unique<SaveDataJob>(storage)) {}
 
@@ -118,26 +136,6 @@ int32_t SaveSlotManager::HasData(int32_t slot) const {
   return 0;
 }
 
-bool SaveSlotManager::CheckReadFile(std::string* reason) const {
-  const int32_t got = job_->GetReadSize();
-  const size_t expected = kSaveSlotHeaderSize + static_cast<size_t>(size_);
-  if (static_cast<size_t>(got) != expected) {
-    // One byte more than a save was asked for, so a longer file shows too.
-    *reason = got > static_cast<int32_t>(expected) ? "the file is longer than " + std::to_string(expected) + " bytes"
-                                                    : "the file is " + std::to_string(got) + " bytes, not " +
-                                                          std::to_string(expected);
-    return false;
-  }
-  if (static_cast<size_t>(size_) == sizeof(SaveImage)) {
-    SaveImage* image = new SaveImage;
-    std::memcpy(image, file_buffer_.data() + kSaveSlotHeaderSize, sizeof(SaveImage));
-    const bool ok = CheckLoadedSaveImage(*image, reason);
-    delete image;
-    return ok;
-  }
-  return true;
-}
-
 void SaveSlotManager::Step() {
   switch (step_) {
     // --- scan
@@ -235,7 +233,16 @@ void SaveSlotManager::Step() {
       if (JobRunning()) return;
       int32_t code = job_->GetResult();
       if (code == SaveDataJob::kOk) {
-        if (CheckReadFile(&refusal_)) {
+        const size_t got = static_cast<size_t>(job_->GetReadSize());
+        bool checked = true;
+        if (static_cast<size_t>(size_) == sizeof(SaveImage)) {
+          checked = CheckSaveFile(file_buffer_.data(), got, &refusal_);
+        } else if (got != kSaveSlotHeaderSize + static_cast<size_t>(size_)) {
+          // Not a save image: only its length can be checked.
+          checked = false;
+          refusal_ = "the file is " + std::to_string(got) + " bytes";
+        }
+        if (checked) {
           std::memcpy(data_, file_buffer_.data() + kSaveSlotHeaderSize, static_cast<size_t>(size_));
         } else {
           KtLog(KtLogLevel::kWarning, "save: %s refused: %s", GetSaveFileName(slot_, demo_), refusal_.c_str());

@@ -26,6 +26,10 @@ class StorefrontRemoteStorage;
 // The load checks of a save image read from a slot: true when it can be loaded,
 // else false and the reason.
 bool CheckLoadedSaveImage(const SaveImage& image, std::string* reason);
+// The load checks of a whole save file (`size` bytes; the reader asks for one
+// more than a save so that a longer file shows): exactly kSaveFileSize bytes,
+// then the image's checks. What a read of a slot and "q7tool save check" run.
+bool CheckSaveFile(const uint8_t* bytes, size_t size, std::string* reason);
 
 class SaveSlotManager {
  public:
@@ -74,8 +78,6 @@ class SaveSlotManager {
   void Finish(int32_t code);
   void CacheHeader(int32_t slot, const SaveSlotHeader& header);
   bool JobRunning() const;
-  // The read's bytes as a save this game loads; false and the reason otherwise.
-  bool CheckReadFile(std::string* reason) const;
 
   SlotRecord records_[kSaveSlotCount];
   int32_t operation_ = kIdle;
