@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/file_memory.h"
 #include "platform/storefront.h"
+#include "shell/save_play_time.h"
 #include "support/job_server_fixture.h"
 #include "support/log_capture.h"
 
@@ -440,6 +441,35 @@ TEST(SaveSlotManagerTest, QuittingWaitsForTheSaveInFlight) {
   }
   platform::StopStorefront();
   EXPECT_TRUE(WaitForPendingSave(0));  // nothing in flight
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SavePlayTimeTest, TicksBetweenStamps) {
+  struct Case {
+    uint64_t stamp, now, ticks;
+  };
+  const Case cases[] = {
+      {1000, 1000 + 60'000'000, 3600},  // two saves 60 seconds apart
+      {0, 16'666, 0},                    // short of one tick
+      {0, 16'667, 1},
+      {5, 5 + 3'600'000'000ull, 216000},  // an hour
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlayTimeTicksBetween(c.stamp, c.now), c.ticks) << c.now;
+  // A clock that went back counts modulo 2^64: a huge time, not a negative one.
+  EXPECT_GT(PlayTimeTicksBetween(10, 5), 1ull << 40);
+
+  ASSERT_NE(CreateSaveData(), nullptr);
+  SaveData* data = SaveData::GetInstance();
+  data->live.play_time = 100;
+  data->control.play_time_stamp = 2'000'000;
+  AccountPlayTime(62'000'000);
+  AccountPlayTime(62'000'000);  // nothing more
+  EXPECT_EQ(data->live.play_time, 3700u);
+  EXPECT_EQ(data->control.play_time_stamp, 62'000'000u);
+  SaveData::Destroy();
 }
 
 }  // namespace
