@@ -70,10 +70,10 @@ void SaveSlotManager::StartWrite(int32_t slot, const void* data, int32_t size, S
                                  int32_t demo) {
   if (IsBusy() || slot < 0 || data == nullptr || size <= 0 || header == nullptr) return;
   header->StampDateTime();
+  write_header_ = *header;
   slot_ = slot;
   data_ = const_cast<void*>(data);
   size_ = size;
-  header_ = header;
   demo_ = demo;
   Accept(kWrite, 0);
 }
@@ -203,7 +203,7 @@ void SaveSlotManager::Step() {
     // --- write
     case 6:
       file_buffer_.assign(kSaveSlotHeaderSize + static_cast<size_t>(size_), 0);
-      std::memcpy(file_buffer_.data(), header_, kSaveSlotHeaderSize);
+      std::memcpy(file_buffer_.data(), &write_header_, kSaveSlotHeaderSize);
       std::memcpy(file_buffer_.data() + kSaveSlotHeaderSize, data_, static_cast<size_t>(size_));
       job_->StartWrite(GetSaveFileName(slot_, demo_), file_buffer_.data(), static_cast<int32_t>(file_buffer_.size()));
       step_ = 7;
@@ -215,7 +215,7 @@ void SaveSlotManager::Step() {
       // Only a write that succeeded may show its header: after a failure the file
       // holds the old save (the write is atomic), so the old cached header stays.
       if (code == SaveDataJob::kOk) {
-        CacheHeader(slot_, *header_);
+        CacheHeader(slot_, write_header_);
       } else {
         KtLog(KtLogLevel::kWarning, "save: writing %s failed (code %d)", GetSaveFileName(slot_, demo_), code);
       }

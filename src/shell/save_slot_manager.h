@@ -53,8 +53,8 @@ class SaveSlotManager {
 
   // Each Start is ignored when refused (see the conditions in the .cpp).
   void StartScan(int32_t first, int32_t last, int32_t demo);
-  // Copies neither now: the data and the header are copied into the file buffer at
-  // the next Step; they must stay valid until then. Stamps the header's date at once.
+  // Stamps the header's date at once and keeps a copy of it; the data is copied
+  // into the file buffer at the next Step and must stay valid until then.
   void StartWrite(int32_t slot, const void* data, int32_t size, SaveSlotHeader* header, int32_t demo);
   void StartRead(int32_t slot, void* destination, int32_t size, int32_t demo);
   void StartDelete(int32_t slot, int32_t demo);
@@ -90,7 +90,7 @@ class SaveSlotManager {
   std::unique_ptr<SaveDataJob> job_;
   void* data_ = nullptr;  // write: the image; read: the destination
   int32_t size_ = 0;
-  SaveSlotHeader* header_ = nullptr;
+  SaveSlotHeader write_header_{};
   int32_t demo_ = 0;
   int32_t slot_ = -1;
   std::vector<uint8_t> file_buffer_;

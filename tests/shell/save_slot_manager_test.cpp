@@ -196,14 +196,23 @@ TEST(SaveSlotManagerTest, SaveRestartLoadGivesTheSameImage) {
   auto image = MakeImage(7);
   {
     Session session;
+    platform::ManualClock clock;
+    clock.local = {2031, 2, 3, 4, 5, 6, 0, 1};
+    platform::SetClockSource(&clock);
     EXPECT_EQ(Write(session, 4, *image, HeaderOf(2)), SaveSlotManager::kSucceeded);
+    platform::SetClockSource(nullptr);
     EXPECT_EQ(session.manager.HasData(4), 1);  // cached for the list
     EXPECT_EQ(session.manager.GetHeader(4)->chapter, 2);
+    EXPECT_EQ(session.manager.GetHeader(4)->year, 131);
   }
   disk.Restart();
   std::vector<uint8_t> file;
   ASSERT_TRUE(disk.GetFile(std::string(kRemote) + "SAVE-DATA04.dat", &file));
-  EXPECT_EQ(file.size(), kSaveFileSize);
+  ASSERT_EQ(file.size(), kSaveFileSize);
+  // The date of the write, stamped when it started, is in the stored header.
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 1408, file.begin() + 1416),
+            (std::vector<uint8_t>{131, 2, 3, 4, 5, 6, 0, 0}));
+  EXPECT_EQ(std::memcmp(file.data() + kSaveSlotHeaderSize, image.get(), sizeof(SaveImage)), 0);
 
   Session session;
   auto loaded = std::make_unique<SaveImage>();
