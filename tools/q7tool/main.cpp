@@ -82,7 +82,7 @@ const ToolCommand kCommands[] = {
      SaveDumpCommand},
     {"save", "new", "OUT", "write the save file of a new game (slot header dated now)", SaveNewCommand},
     {"save", "check", "FILE",
-     "run the game's load checks on a save file (size, format version, values);\n"
+     "run the game's load checks on a save file (its size, then the save image's checks);\n"
      "a refused file gives one line on standard error and exit status 1",
      SaveCheckCommand},
     {"check", "", "DATA_DIR",
