@@ -11,6 +11,7 @@
 #include "shell/game_config.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
+#include "shell/save_data_job.h"
 #include "sound/sound_system_glue.h"
 
 namespace {
@@ -85,6 +86,9 @@ void Game::ShutDown() {
   }
   // The audio output ends with the game rather than being cut off by the process exit.
   if (options_.boot) StopSoundOutput();
+  // A save file being written is finished (or given up by its job) before the
+  // storefront goes: this thread no longer pumps its call results in frames.
+  WaitForPendingSave(SaveDataJob::kDefaultTimeoutMs);
   platform::StopStorefront();
   finished_ = true;
 }

@@ -411,6 +411,27 @@ bool StorefrontRemoteStorage::FileExists(const char* name) const {
   return platform::GetFileSize(PathOf(name).c_str()) >= 0;
 }
 
+StorefrontCall StorefrontRemoteStorage::FileDeleteAsync(
+    const char* name, std::function<void(const StorefrontFileDeleteResult&)> done) {
+  if (!IsValidName(name) || owner_->GetUserFolder().empty()) return 0;
+  StorefrontFileDeleteResult deleted;
+  if (!FileExists(name)) {
+    deleted.result = StorefrontResult::kFileNotFound;
+  } else if (!FileDelete(name)) {
+    deleted.result = StorefrontResult::kFail;
+  }
+  if (done) owner_->Pump().Post([done = std::move(done), deleted] { done(deleted); });
+  return owner_->_NextCall();
+}
+
+StorefrontCall StorefrontRemoteStorage::FileExistsAsync(
+    const char* name, std::function<void(const StorefrontFileExistsResult&)> done) {
+  if (!IsValidName(name) || owner_->GetUserFolder().empty()) return 0;
+  const StorefrontFileExistsResult answer{FileExists(name)};
+  if (done) owner_->Pump().Post([done = std::move(done), answer] { done(answer); });
+  return owner_->_NextCall();
+}
+
 int32_t StorefrontRemoteStorage::GetFileSize(const char* name) const {
   if (!IsValidName(name) || owner_->GetUserFolder().empty()) return 0;
   const int64_t size = platform::GetFileSize(PathOf(name).c_str());

@@ -150,6 +150,12 @@ struct StorefrontFileReadResult {
   uint32_t offset = 0;
   std::vector<uint8_t> data;  // the bytes read (fewer than asked at the end of the file)
 };
+struct StorefrontFileDeleteResult {
+  StorefrontResult result = StorefrontResult::kOk;  // kFileNotFound when there was none
+};
+struct StorefrontFileExistsResult {
+  bool exists = false;
+};
 
 class StorefrontRemoteStorage {
  public:
@@ -164,6 +170,9 @@ class StorefrontRemoteStorage {
                                std::function<void(const StorefrontFileReadResult&)> done);
   bool FileDelete(const char* name);
   bool FileExists(const char* name) const;
+  // The same with the answer on the pump; 0 when the name is bad (no result follows).
+  StorefrontCall FileDeleteAsync(const char* name, std::function<void(const StorefrontFileDeleteResult&)> done);
+  StorefrontCall FileExistsAsync(const char* name, std::function<void(const StorefrontFileExistsResult&)> done);
   // The size in bytes; 0 when there is no such file.
   int32_t GetFileSize(const char* name) const;
 

@@ -213,6 +213,31 @@ TEST(StorefrontTest, RemoteStorageRoundTrip) {
   EXPECT_EQ(storefront.Pump().Run(), 0);
 }
 
+TEST(StorefrontTest, RemoteDeleteAndExistsAnswerThroughThePump) {
+  MemoryFileSystem disk;
+  ScopedFileSystem scoped(&disk);
+  std::vector<std::string> log;
+  Fixture fixture(&log);
+  Storefront storefront(fixture.options);
+  auto& remote = storefront.RemoteStorage();
+  remote.FileWriteAsync("SAVE-DATA07.dat", "x", 1, nullptr);
+  std::vector<bool> exists;
+  std::vector<StorefrontResult> deletes;
+  auto keep_exists = [&](const platform::StorefrontFileExistsResult& r) { exists.push_back(r.exists); };
+  auto keep_delete = [&](const platform::StorefrontFileDeleteResult& r) { deletes.push_back(r.result); };
+  EXPECT_NE(remote.FileExistsAsync("SAVE-DATA07.dat", keep_exists), 0u);
+  EXPECT_NE(remote.FileDeleteAsync("SAVE-DATA07.dat", keep_delete), 0u);
+  EXPECT_NE(remote.FileExistsAsync("SAVE-DATA07.dat", keep_exists), 0u);
+  EXPECT_NE(remote.FileDeleteAsync("SAVE-DATA07.dat", keep_delete), 0u);
+  EXPECT_EQ(remote.FileExistsAsync("../user_stats", keep_exists), 0u);
+  EXPECT_EQ(remote.FileDeleteAsync("x.tmp", keep_delete), 0u);
+  EXPECT_TRUE(exists.empty());  // only the pump delivers
+  storefront.Pump().Run();
+  EXPECT_EQ(exists, (std::vector<bool>{true, false}));
+  EXPECT_EQ(deletes, (std::vector<StorefrontResult>{StorefrontResult::kOk, StorefrontResult::kFileNotFound}));
+  EXPECT_FALSE(disk.HasFile(std::string(kFolder) + "remote/SAVE-DATA07.dat"));
+}
+
 TEST(StorefrontTest, RemoteWritesAreAtomicAndReportTheirFailure) {
   MemoryFileSystem disk;
   ScopedFileSystem scoped(&disk);

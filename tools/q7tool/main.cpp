@@ -78,6 +78,13 @@ const ToolCommand kCommands[] = {
      "play a cue (name or id) through the sound library into a WAV file\n"
      "(the wave bank SHEET.awb beside it unless --awb; --seconds for a cue without end)",
      AcbRenderCommand},
+    {"save", "dump", "FILE", "a save file's slot header and save image, field by field as JSON (arrays in full)",
+     SaveDumpCommand},
+    {"save", "new", "OUT", "write the save file of a new game (slot header dated now)", SaveNewCommand},
+    {"save", "check", "FILE",
+     "run the game's load checks on a save file (its size, then the save image's checks);\n"
+     "a refused file gives one line on standard error and exit status 1",
+     SaveCheckCommand},
     {"check", "", "DATA_DIR",
      "read every file of a data directory as the game would: each archive (*.cpk) mounted,\n"
      "every entry read, packages opened, and resource containers, tables, sound banks and\n"
