@@ -3,21 +3,8 @@
 #include <cstring>
 
 #include "kernel/log.h"
+#include "shell/save_image_check.h"
 #include "shell/storefront_context.h"
-
-// TODO(lead, on merging): call the game's save-image validation
-// (CheckSaveImage in shell/save_image_check.h) here; until it is in this
-// branch this checks only what makes a file of the right size loadable at all.
-bool CheckLoadedSaveImage(const SaveImage& image, std::string* reason) {
-  if (image.format_version <= 0 || image.format_version > SaveData::GetFormatVersion()) {
-    if (reason != nullptr) {
-      *reason = "format version " + std::to_string(image.format_version) + " (this game reads 1-" +
-                std::to_string(SaveData::GetFormatVersion()) + ")";
-    }
-    return false;
-  }
-  return true;
-}
 
 bool CheckSaveFile(const uint8_t* bytes, size_t size, std::string* reason) {
   std::string why;
@@ -31,7 +18,7 @@ bool CheckSaveFile(const uint8_t* bytes, size_t size, std::string* reason) {
     // Copied out: the bytes need not be aligned for the image's fields.
     std::unique_ptr<SaveImage> image(new SaveImage);
     std::memcpy(image.get(), bytes + kSaveSlotHeaderSize, sizeof(SaveImage));
-    if (CheckLoadedSaveImage(*image, &why)) return true;
+    if (CheckSaveImage(*image, &why)) return true;
   }
   if (reason != nullptr) *reason = why;
   return false;

@@ -23,9 +23,6 @@ namespace platform {
 class StorefrontRemoteStorage;
 }
 
-// The load checks of a save image read from a slot: true when it can be loaded,
-// else false and the reason.
-bool CheckLoadedSaveImage(const SaveImage& image, std::string* reason);
 // The load checks of a whole save file (`size` bytes; the reader asks for one
 // more than a save so that a longer file shows): exactly kSaveFileSize bytes,
 // then the image's checks. What a read of a slot and "q7tool save check" run.

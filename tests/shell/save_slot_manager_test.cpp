@@ -81,11 +81,17 @@ struct Session {
   std::unique_ptr<PumpThread> pumping;
 };
 
+// A new game's image that the load checks accept, told apart by the seed in
+// its medals, its play time and the bytes of its bonus-mode block.
 std::unique_ptr<SaveImage> MakeImage(uint8_t seed) {
-  auto image = std::make_unique<SaveImage>();
-  auto* bytes = reinterpret_cast<uint8_t*>(image.get());
-  for (size_t i = 0; i < sizeof(SaveImage); ++i) bytes[i] = static_cast<uint8_t>(i * 31 + seed);
-  image->format_version = SaveImage::kFormatVersion;
+  const bool had_save_data = SaveData::GetInstance() != nullptr;
+  if (!had_save_data) CreateSaveData();
+  SaveData::InitNewGame();
+  auto image = std::make_unique<SaveImage>(SaveData::GetInstance()->live);
+  if (!had_save_data) SaveData::Destroy();
+  image->medals = seed;
+  image->play_time = 1000u * seed;
+  for (size_t i = 0; i < sizeof(image->bonus_block); ++i) image->bonus_block[i] = static_cast<uint8_t>(i * 31 + seed);
   return image;
 }
 
