@@ -141,7 +141,7 @@ class StorefrontUserStats {
 
  private:
   friend class Storefront;
-  // Posts `call` to the pump; delivered to every listener registered then.
+  // Posts `call` to the pump, which calls it for every listener registered at delivery.
   void Deliver(std::function<void(const StorefrontUserStatsListener&)> call);
 
   class Storefront* owner_ = nullptr;

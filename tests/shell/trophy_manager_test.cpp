@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_memory.h"
@@ -311,6 +313,35 @@ TEST_F(TrophyStorefrontTest, ClearsFollowUnlocksAndAStopWaitsForTheQueues) {
   EXPECT_EQ(manager_->GetState(), M::kSettleRequest);
   manager_->Step();
   EXPECT_EQ(manager_->GetState(), M::kIdle);
+}
+
+// As in the game: the callbacks run on the window thread's pump while the logic
+// thread steps and unlocks.
+TEST_F(TrophyStorefrontTest, CallbacksOnAnotherThreadWhileTheLogicSteps) {
+  Start();
+  std::atomic<bool> stop{false};
+  std::thread window([&] {
+    while (!stop.load()) {
+      platform::RunStorefrontCallbacks();
+      std::this_thread::yield();
+    }
+  });
+  for (int32_t id : Range(40, 1)) {
+    manager_->Unlock(id);
+    for (int32_t i = 0; i < 4; ++i) manager_->Step();
+  }
+  Trophy& trophy = manager_->GetTrophy();
+  for (int32_t i = 0; i < 10000 && !trophy.IsAchieved(kTrophyIdAll); ++i) {
+    manager_->Step();
+    std::this_thread::yield();
+  }
+  for (int32_t i = 0; i < 10; ++i) manager_->Step();  // the store of "ID_ALL"
+  stop.store(true);
+  window.join();
+  Settle();
+  EXPECT_TRUE(trophy.IsAchieved(kTrophyIdAll));
+  EXPECT_EQ(stored_["ID_ALL"], 1);
+  EXPECT_NE(StatsFile().find("achievement ID_ALL 1\n"), std::string::npos);
 }
 
 }  // namespace
