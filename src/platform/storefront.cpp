@@ -1,5 +1,6 @@
 #include "platform/storefront.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -207,18 +208,35 @@ bool StorefrontUserStats::Decode(const std::string& text, std::map<std::string, 
   return true;
 }
 
+int32_t StorefrontUserStats::AddListener(StorefrontUserStatsListener listener) {
+  std::lock_guard<std::recursive_mutex> hold(listeners_lock_);
+  const int32_t handle = next_listener_++;
+  listeners_.emplace_back(handle, std::make_shared<StorefrontUserStatsListener>(std::move(listener)));
+  return handle;
+}
+
+void StorefrontUserStats::RemoveListener(int32_t handle) {
+  std::lock_guard<std::recursive_mutex> hold(listeners_lock_);
+  std::erase_if(listeners_, [handle](const auto& entry) { return entry.first == handle; });
+}
+
 void StorefrontUserStats::SetListener(StorefrontUserStatsListener listener) {
-  std::lock_guard<std::mutex> hold(lock_);
-  listener_ = std::make_shared<StorefrontUserStatsListener>(std::move(listener));
+  std::lock_guard<std::recursive_mutex> hold(listeners_lock_);
+  RemoveListener(set_listener_);
+  set_listener_ = AddListener(std::move(listener));
 }
 
 void StorefrontUserStats::Deliver(std::function<void(const StorefrontUserStatsListener&)> call) {
-  std::shared_ptr<StorefrontUserStatsListener> listener;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    listener = listener_;
-  }
-  owner_->Pump().Post([listener, call = std::move(call)] { call(*listener); });
+  owner_->Pump().Post([this, call = std::move(call)] {
+    std::lock_guard<std::recursive_mutex> hold(listeners_lock_);
+    // A copy: a listener may add or remove listeners while it is called.
+    const auto listeners = listeners_;
+    for (const auto& [handle, listener] : listeners) {
+      const bool still_registered = std::any_of(listeners_.begin(), listeners_.end(),
+                                                [handle](const auto& entry) { return entry.first == handle; });
+      if (still_registered) call(*listener);
+    }
+  });
 }
 
 bool StorefrontUserStats::RequestCurrentStats() {

@@ -96,6 +96,8 @@ struct StorefrontUserAchievementStored {  // one achievement set since the last 
   std::string name;
 };
 // Callbacks of the user statistics, each delivered by the pump; any may be empty.
+// Every callback carries the application id of the storefront that sent it, as
+// a client's broadcast callbacks do: a listener checks it against its own.
 struct StorefrontUserStatsListener {
   std::function<void(const StorefrontUserStatsReceived&)> stats_received;
   std::function<void(const StorefrontUserStatsStored&)> stats_stored;
@@ -118,6 +120,15 @@ class StorefrontUserStats {
   // Writes the statistics file atomically; stats_stored tells how it went, and each
   // achievement set since the last successful store gets an achievement_stored.
   bool StoreStats();
+  // Registers callbacks (the client's callback registration): each result goes to
+  // the listeners registered when the pump delivers it. The handle (never 0) is
+  // for RemoveListener.
+  int32_t AddListener(StorefrontUserStatsListener listener);
+  // Unknown handles are ignored. Once it returns the listener is never called again:
+  // a delivery running on another thread is waited for (one running on this
+  // thread, a listener removing itself, finishes its call).
+  void RemoveListener(int32_t handle);
+  // Replaces the listener of the last SetListener (one listener, as the tests use it).
   void SetListener(StorefrontUserStatsListener listener);
 
   // The file form, for tests and tools: "q7-user-stats 1" then one line a value,
@@ -130,6 +141,7 @@ class StorefrontUserStats {
 
  private:
   friend class Storefront;
+  // Posts `call` to the pump, which calls it for every listener registered at delivery.
   void Deliver(std::function<void(const StorefrontUserStatsListener&)> call);
 
   class Storefront* owner_ = nullptr;
@@ -138,7 +150,12 @@ class StorefrontUserStats {
   std::map<std::string, bool> achievements_;
   std::map<std::string, int32_t> stats_;
   std::vector<std::string> unstored_;  // achievements set since the last store
-  std::shared_ptr<StorefrontUserStatsListener> listener_ = std::make_shared<StorefrontUserStatsListener>();
+  // Held while listeners are called; recursive so that a listener may register or
+  // remove listeners itself.
+  std::recursive_mutex listeners_lock_;
+  std::vector<std::pair<int32_t, std::shared_ptr<StorefrontUserStatsListener>>> listeners_;
+  int32_t next_listener_ = 1;
+  int32_t set_listener_ = 0;  // the handle of SetListener's listener
 };
 
 // --- remote storage (the save files)

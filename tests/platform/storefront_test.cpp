@@ -347,6 +347,37 @@ TEST(StorefrontTest, UserStatisticsPersistAndReportThroughThePump) {
   EXPECT_EQ(value, 0);
 }
 
+// Results go to the listeners registered when the pump delivers them: a removed
+// one (its owner gone) is not called, even for results queued before.
+TEST(StorefrontTest, UserStatisticsListenersAreLookedUpWhenDelivered) {
+  MemoryFileSystem disk;
+  ScopedFileSystem scoped(&disk);
+  std::vector<std::string> log;
+  Fixture fixture(&log);
+  Storefront storefront(fixture.options);
+  auto& stats = storefront.UserStats();
+  std::vector<std::string> calls;
+  auto counting = [&](std::string who) {
+    platform::StorefrontUserStatsListener listener;
+    listener.stats_received = [&calls, who](const auto&) { calls.push_back(who + " received"); };
+    return listener;
+  };
+  const int32_t first = stats.AddListener(counting("first"));
+  ASSERT_TRUE(stats.RequestCurrentStats());
+  const int32_t second = stats.AddListener(counting("second"));
+  EXPECT_NE(first, second);
+  stats.RemoveListener(first);
+  stats.RemoveListener(12345);  // unknown: ignored
+  // A listener that removes another while the pump delivers.
+  int32_t third = 0;
+  platform::StorefrontUserStatsListener remover;
+  remover.stats_received = [&](const auto&) { stats.RemoveListener(third); };
+  stats.AddListener(remover);
+  third = stats.AddListener(counting("third"));
+  storefront.Pump().Run();
+  EXPECT_EQ(calls, (std::vector<std::string>{"second received"}));
+}
+
 TEST(StorefrontTest, ADamagedStatisticsFileGivesEmptyStatisticsAndALogLine) {
   const std::string good = "q7-user-stats 1\nachievement ACH_01 1\nstat coins 5\n";
   const std::string cases[] = {
