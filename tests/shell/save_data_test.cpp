@@ -12,6 +12,7 @@
 #include "shell/language_selection.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_table_builder.h"
+#include "save_table_fixture.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -21,18 +22,9 @@ using q7test::ResidentTableBuilder;
 
 constexpr size_t kImage = 32;  // the live image follows the control header
 
-// The name of the column a class binds to `slot`.
-std::string ColumnOf(const TableClassInfo& info, int32_t slot) {
-  for (const DataColumnBinding* b = info.columns; b->name[0] != '\0'; ++b) {
-    if (b->slot == slot) return b->name;
-  }
-  ADD_FAILURE() << info.class_name << " has no slot " << slot;
-  return "";
-}
-
 // Resident tables holding the rows a new game looks up, with save numbers
 // chosen so that each default lands on a bit of its own.
-class SaveDataTest : public ::testing::Test {
+class SaveDataTest : public ::testing::Test, public q7test::ResidentRows {
  protected:
   void SetUp() override {
     resident_ = GameResidentManager::Create();
@@ -77,22 +69,6 @@ class SaveDataTest : public ::testing::Test {
     GameResidentManager::Destroy();
   }
 
-  void Load(TableClass* table, int32_t save_slot, const std::vector<std::pair<std::string, int32_t>>& rows) {
-    ASSERT_NE(table, nullptr);
-    const TableClassInfo& info = table->GetInfo();
-    const std::string save_column = ColumnOf(info, save_slot);
-    ResidentTableBuilder builder(info);
-    builder.Type(save_column, "u16");
-    for (const auto& [label, save_no] : rows) {
-      builder.Row({{info.label_column, {label}}, {save_column, {std::to_string(save_no)}}});
-    }
-    KeepAndLoad(table, builder.Build());
-  }
-  void KeepAndLoad(TableClass* table, Bytes image) {
-    images_.push_back(std::move(image));  // a loaded table reads its image in place
-    ASSERT_TRUE(table->Load(images_.back().data(), images_.back().size()));
-  }
-
   // Reads the object's bytes, so that the layout is checked along with the values.
   static const uint8_t* Bytes0() { return reinterpret_cast<const uint8_t*>(SaveData::GetInstance()); }
   template <typename T>
@@ -110,9 +86,6 @@ class SaveDataTest : public ::testing::Test {
     }
     return true;
   }
-
-  GameResidentManager* resident_ = nullptr;
-  std::vector<Bytes> images_;
 };
 
 TEST_F(SaveDataTest, ObjectIsAControlHeaderAndThreeImages) {

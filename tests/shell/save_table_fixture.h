@@ -16,35 +16,11 @@
 
 namespace q7test {
 
-class SaveTableTest : public ::testing::Test {
+// Resident tables written by our table writer with the rows a test names;
+// the images stay alive as long as the loaded tables read them.
+class ResidentRows {
  protected:
   using Rows = std::vector<std::pair<std::string, int32_t>>;  // label, save number
-
-  void SetUp() override {
-    resident_ = GameResidentManager::Create();
-    ASSERT_NE(resident_, nullptr);
-    ASSERT_NE(CreateSaveData(), nullptr);
-    SaveData::InitNewGame();
-    ASSERT_NE(TrophyManager::Create(), nullptr);
-    Trophies().clear();
-    SetSaveTrophyListenerForTest([](int32_t id) { Trophies().push_back(id); });
-  }
-
-  void TearDown() override {
-    SetSaveTrophyListenerForTest(nullptr);
-    TrophyManager::Destroy();
-    SaveData::Destroy();
-    GameResidentManager::Destroy();
-  }
-
-  // Achievement ids requested since the last call.
-  static std::vector<int32_t>& Trophies() {
-    static std::vector<int32_t> ids;
-    return ids;
-  }
-  static std::vector<int32_t> TakeTrophies() { return std::exchange(Trophies(), {}); }
-
-  static SaveImage& Live() { return SaveData::GetInstance()->live; }
 
   // The name of the column a class binds to `slot`.
   static std::string ColumnOf(const TableClassInfo& info, int32_t slot) {
@@ -75,6 +51,35 @@ class SaveTableTest : public ::testing::Test {
 
   GameResidentManager* resident_ = nullptr;
   std::vector<std::vector<uint8_t>> images_;
+};
+
+class SaveTableTest : public ::testing::Test, public ResidentRows {
+ protected:
+  void SetUp() override {
+    resident_ = GameResidentManager::Create();
+    ASSERT_NE(resident_, nullptr);
+    ASSERT_NE(CreateSaveData(), nullptr);
+    SaveData::InitNewGame();
+    ASSERT_NE(TrophyManager::Create(), nullptr);
+    Trophies().clear();
+    SetSaveTrophyListenerForTest([](int32_t id) { Trophies().push_back(id); });
+  }
+
+  void TearDown() override {
+    SetSaveTrophyListenerForTest(nullptr);
+    TrophyManager::Destroy();
+    SaveData::Destroy();
+    GameResidentManager::Destroy();
+  }
+
+  // Achievement ids requested since the last call.
+  static std::vector<int32_t>& Trophies() {
+    static std::vector<int32_t> ids;
+    return ids;
+  }
+  static std::vector<int32_t> TakeTrophies() { return std::exchange(Trophies(), {}); }
+
+  static SaveImage& Live() { return SaveData::GetInstance()->live; }
 };
 
 }  // namespace q7test
