@@ -45,6 +45,16 @@ struct Fixture {
   StorefrontOptions options;
 };
 
+// A running storefront over an in-memory disk.
+class StorefrontOnDisk : public ::testing::Test {
+ protected:
+  MemoryFileSystem disk;
+  ScopedFileSystem scoped{&disk};
+  std::vector<std::string> log;
+  Fixture fixture{&log};
+  Storefront storefront{fixture.options};
+};
+
 TEST(StorefrontTest, LanguageFromTheLocale) {
   struct Case {
     std::map<std::string, std::string> environment;
@@ -158,12 +168,7 @@ TEST(StorefrontTest, ThePumpDeliversInQueueOrderOnItsOwnThread) {
   EXPECT_EQ(pump.Run(), 0);
 }
 
-TEST(StorefrontTest, RemoteStorageRoundTrip) {
-  MemoryFileSystem disk;
-  ScopedFileSystem scoped(&disk);
-  std::vector<std::string> log;
-  Fixture fixture(&log);
-  Storefront storefront(fixture.options);
+TEST_F(StorefrontOnDisk, RemoteStorageRoundTrip) {
   auto& remote = storefront.RemoteStorage();
 
   std::vector<StorefrontResult> writes;
@@ -213,12 +218,7 @@ TEST(StorefrontTest, RemoteStorageRoundTrip) {
   EXPECT_EQ(storefront.Pump().Run(), 0);
 }
 
-TEST(StorefrontTest, RemoteDeleteAndExistsAnswerThroughThePump) {
-  MemoryFileSystem disk;
-  ScopedFileSystem scoped(&disk);
-  std::vector<std::string> log;
-  Fixture fixture(&log);
-  Storefront storefront(fixture.options);
+TEST_F(StorefrontOnDisk, RemoteDeleteAndExistsAnswerThroughThePump) {
   auto& remote = storefront.RemoteStorage();
   remote.FileWriteAsync("SAVE-DATA07.dat", "x", 1, nullptr);
   std::vector<bool> exists;
@@ -238,12 +238,7 @@ TEST(StorefrontTest, RemoteDeleteAndExistsAnswerThroughThePump) {
   EXPECT_FALSE(disk.HasFile(std::string(kFolder) + "remote/SAVE-DATA07.dat"));
 }
 
-TEST(StorefrontTest, RemoteWritesAreAtomicAndReportTheirFailure) {
-  MemoryFileSystem disk;
-  ScopedFileSystem scoped(&disk);
-  std::vector<std::string> log;
-  Fixture fixture(&log);
-  Storefront storefront(fixture.options);
+TEST_F(StorefrontOnDisk, RemoteWritesAreAtomicAndReportTheirFailure) {
   const std::string path = std::string(kFolder) + "remote/SAVE-DATA03.dat";
   const std::vector<uint8_t> old_bytes = Bytes("old save");
   const std::string new_bytes = "the new, longer save";
@@ -349,12 +344,7 @@ TEST(StorefrontTest, UserStatisticsPersistAndReportThroughThePump) {
 
 // Results go to the listeners registered when the pump delivers them: a removed
 // one (its owner gone) is not called, even for results queued before.
-TEST(StorefrontTest, UserStatisticsListenersAreLookedUpWhenDelivered) {
-  MemoryFileSystem disk;
-  ScopedFileSystem scoped(&disk);
-  std::vector<std::string> log;
-  Fixture fixture(&log);
-  Storefront storefront(fixture.options);
+TEST_F(StorefrontOnDisk, UserStatisticsListenersAreLookedUpWhenDelivered) {
   auto& stats = storefront.UserStats();
   std::vector<std::string> calls;
   auto counting = [&](std::string who) {
