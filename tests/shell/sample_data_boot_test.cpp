@@ -18,6 +18,7 @@
 #include "media/game_sound_manager.h"
 #include "shell/partition_table_file.h"
 #include "shell/save_data.h"
+#include "shell/save_slot_header.h"
 #include "sound/cri_atom_ex_acb.h"
 #include "sound/sound_system_glue.h"
 #include "support/file_server_fixture.h"
@@ -162,6 +163,30 @@ TEST_F(SampleDataBoot, ANewGameFindsEveryRowItLooksUp) {
   EXPECT_EQ(std::popcount(image.casino_open_bits), 4);
   EXPECT_EQ(BitCount(image.costume_owned), 1);
   EXPECT_EQ(BitCount(image.handbook_open_bits), 4 * 32 - 2);
+}
+
+// A new game's slot header takes its texts from the sample's tables: the
+// save/load texts, and the chapter and save point by their save numbers.
+TEST_F(SampleDataBoot, ASlotHeaderNamesTheChapterAndSavePoint) {
+  ASSERT_NE(StxTableSet::Create(), nullptr);
+  ASSERT_NE(CreateSaveData(), nullptr);
+  SaveData::InitNewGame();
+  const SaveImage& image = SaveData::GetInstance()->live;
+  const SaveSlotHeaderTexts texts = GetSlotHeaderTexts(image);
+  for (const char16_t* text : {texts.title, texts.chapter, texts.save_point, texts.medal_label, texts.medal_unit,
+                               texts.time_label, texts.footer}) {
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text[0], u'\0');
+  }
+  SaveSlotHeader header;
+  BuildSlotHeader(image, texts, &header);
+  EXPECT_NE(header.title[0], '\0');
+  EXPECT_NE(header.footer[0], '\0');
+  const std::string location = header.location;
+  EXPECT_NE(location.find("\u3000"), std::string::npos) << location;
+  EXPECT_GT(location.find("\u3000"), 0u) << location;                     // the chapter's name first
+  EXPECT_LT(location.find("\u3000") + 3, location.size()) << location;  // then the save point's
+  EXPECT_NE(std::string(header.summary).find(" 0:00:00"), std::string::npos) << header.summary;
 }
 
 // The music the sound gallery names is in the music sheet, and the voice
