@@ -27,10 +27,11 @@ void SetWord(BacklogRing* ring, uint32_t i, uint16_t value) {
   ring->buffer[2 * i + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-bool HeaderInRange(const BacklogRing& ring) {
+BacklogFault HeaderFault(const BacklogRing& ring) {
   const uint32_t* h = ring.header;
-  return h[kWrite] <= kMask && h[kOldest] <= kMask && h[kUsed] <= kBacklogWords &&
-         ((h[kOldest] + h[kUsed]) & kMask) == h[kWrite];
+  if (h[kWrite] > kMask || h[kOldest] > kMask || h[kUsed] > kBacklogWords) return BacklogFault::kHeaderOutside;
+  if (((h[kOldest] + h[kUsed]) & kMask) != h[kWrite]) return BacklogFault::kHeaderMismatch;
+  return BacklogFault::kNone;
 }
 
 // Steps over the records from the oldest, spending one of the words in use per
@@ -44,12 +45,17 @@ class RecordWalk {
         budget_(ring.header[kUsed] < kBacklogWords ? ring.header[kUsed] : kBacklogWords) {}
 
   // Steps over one whole record, whose first word is `*start`; false (and the
-  // walk ends) at the end of the words in use, or when they end inside a record.
-  bool Next(uint32_t* start) {
+  // walk ends) at the end of the words in use, or when they end inside a
+  // record, which `fault` (when given) then names.
+  bool Next(uint32_t* start, BacklogFault* fault = nullptr) {
     if (budget_ == 0) return false;
     *start = position_;
     const uint32_t fixed = kHeadWords + (Word(ring_, position_) + 1u) / 2u;
-    if (budget_ <= fixed) return _End();  // no room for the 0 word
+    if (budget_ <= fixed) {  // no room for the 0 word
+      if (fault != nullptr)
+        *fault = budget_ <= kHeadWords ? BacklogFault::kRecordCut : BacklogFault::kVoiceTooLong;
+      return _End();
+    }
     position_ = (position_ + fixed) & kMask;
     budget_ -= fixed;
     while (budget_ > 0) {
@@ -58,6 +64,7 @@ class RecordWalk {
       --budget_;
       if (unit == 0) return true;
     }
+    if (fault != nullptr) *fault = BacklogFault::kNoTextEnd;
     return false;
   }
   uint32_t GetPosition() const { return position_; }
@@ -196,15 +203,19 @@ int32_t BacklogCopyText(const BacklogRing& ring, int32_t n, char16_t* buffer, ui
   return static_cast<int32_t>(count);
 }
 
-bool BacklogIsValid(const BacklogRing& ring) {
-  if (!HeaderInRange(ring)) return false;
+BacklogCheck CheckBacklogRing(const BacklogRing& ring) {
+  BacklogCheck check;
+  check.fault = HeaderFault(ring);
+  if (check.fault != BacklogFault::kNone) return check;
   RecordWalk walk(ring);
   uint32_t start = 0;
-  while (walk.GetBudget() > 0) {
-    if (!walk.Next(&start)) return false;
+  for (; walk.GetBudget() > 0; ++check.record) {
+    if (!walk.Next(&start, &check.fault)) return check;
   }
-  return true;
+  return check;
 }
+
+bool BacklogIsValid(const BacklogRing& ring) { return CheckBacklogRing(ring).fault == BacklogFault::kNone; }
 
 std::mutex& GetBacklogLock() {
   static std::mutex lock;

@@ -61,6 +61,20 @@ int32_t BacklogCopyText(const BacklogRing& ring, int32_t n, char16_t* buffer, ui
 // The check of a loaded image: the header words in range and consistent, and
 // the records filling exactly the words in use.
 bool BacklogIsValid(const BacklogRing& ring);
+// The same check, saying what is wrong and in which record (counted from the oldest).
+enum class BacklogFault : int32_t {
+  kNone = 0,
+  kHeaderOutside,   // a header word lies outside the ring
+  kHeaderMismatch,  // oldest + used does not come round to write
+  kRecordCut,       // the words in use end inside a record's head or before its text
+  kVoiceTooLong,    // a voice name runs past the words in use
+  kNoTextEnd,       // a text has no 0 word inside the words in use
+};
+struct BacklogCheck {
+  BacklogFault fault = BacklogFault::kNone;
+  uint32_t record = 0;
+};
+BacklogCheck CheckBacklogRing(const BacklogRing& ring);
 
 // --- the two rings of the live save image (nothing without SaveData)
 

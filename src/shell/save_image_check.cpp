@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/backlog.h"
 #include "shell/save_data.h"
 
 namespace {
@@ -130,43 +131,33 @@ void CheckTrials(const SaveImage& image, Checker& c) {
   }
 }
 
-// The header words, then a walk over the records as every reader walks them:
-// each record (three words, its voice words, its text up to a 0 word) must
-// lie inside the used words, and the walk must end exactly on them.
+// The header words, then a walk over the records as every reader walks them
+// (the backlog's own check): each record must lie inside the used words, and
+// the walk must end exactly on them.
 void CheckBacklog(const BacklogRing& ring, int32_t n, Checker& c) {
-  constexpr uint32_t kWords = 8192;
-  uint32_t write = ring.header[0];
+  const uint32_t write = ring.header[0];
   const uint32_t oldest = ring.header[1];
   const uint32_t used = ring.header[2];
-  if (!c.Expect(write < kWords && oldest < kWords && used <= kWords,
-                "backlog %d header (write %u, oldest %u, used %u) is outside the ring of %u words", n, write, oldest,
-                used, kWords)) {
-    return;
-  }
-  if (!c.Expect((oldest + used) % kWords == write, "backlog %d header (write %u, oldest %u, used %u) does not add up",
-                n, write, oldest, used)) {
-    return;
-  }
-  auto word = [&](uint32_t i) {
-    uint16_t value;
-    std::memcpy(&value, ring.buffer + 2 * ((oldest + i) % kWords), sizeof(value));
-    return value;
-  };
-  uint32_t at = 0;
-  uint32_t record = 0;
-  while (at < used) {
-    if (!c.Expect(used - at >= 4, "backlog %d record %u is cut off by the used words", n, record)) return;
-    const uint32_t voice_words = (word(at) + 1u) / 2u;
-    at += 3;
-    if (!c.Expect(voice_words < used - at, "backlog %d record %u has a voice name longer than the used words", n,
-                  record)) {
-      return;
-    }
-    at += voice_words;
-    while (at < used && word(at) != 0) ++at;
-    if (!c.Expect(at < used, "backlog %d record %u has no end of text inside the used words", n, record)) return;
-    ++at;  // the text's 0 word
-    ++record;
+  const BacklogCheck check = CheckBacklogRing(ring);
+  switch (check.fault) {
+    case BacklogFault::kNone:
+      break;
+    case BacklogFault::kHeaderOutside:
+      c.Expect(false, "backlog %d header (write %u, oldest %u, used %u) is outside the ring of %u words", n, write,
+               oldest, used, static_cast<uint32_t>(kBacklogWords));
+      break;
+    case BacklogFault::kHeaderMismatch:
+      c.Expect(false, "backlog %d header (write %u, oldest %u, used %u) does not add up", n, write, oldest, used);
+      break;
+    case BacklogFault::kRecordCut:
+      c.Expect(false, "backlog %d record %u is cut off by the used words", n, check.record);
+      break;
+    case BacklogFault::kVoiceTooLong:
+      c.Expect(false, "backlog %d record %u has a voice name longer than the used words", n, check.record);
+      break;
+    case BacklogFault::kNoTextEnd:
+      c.Expect(false, "backlog %d record %u has no end of text inside the used words", n, check.record);
+      break;
   }
 }
 
