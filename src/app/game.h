@@ -28,6 +28,7 @@
 
 class GameServer;
 class KtTaskRoot;
+struct GamePartitions;
 struct PartitionDescriptor;
 struct PartitionArchiveRecord;
 namespace platform {
@@ -141,5 +142,5 @@ class Game : public KtGame {
   // What the parameter block points at; it must live as long as the server.
   KtGameServerParameters parameters_;
   std::string command_line_;
-  std::unique_ptr<PartitionDescriptor[]> partitions_;
+  std::unique_ptr<GamePartitions> partitions_;
 };

@@ -43,7 +43,6 @@ namespace {
 constexpr const char* kClassName = "Q7WindowClass";
 constexpr const char* kTitle = "Briselvekto Q7: Quorava";
 constexpr const char* kDataDirectory = "/data/WIN";
-constexpr const char kOverrideOption[] = "--override_host_root=";
 
 // The parent of every game task; it clears the frame with the game server's
 // clear colour of the display targets (0x80000000: black, alpha 128).
@@ -104,16 +103,12 @@ const char* PresentTarget() {
                                                                          : "offscreen images of the null GPU";
 }
 
-// The host root the engine will use: its own option first, then "-dir", then ".".
-std::string EffectiveHostRoot(int argc, char** argv) {
-  std::string root;
-  for (int i = 1; argv != nullptr && i < argc; ++i) {
-    if (argv[i] == nullptr || std::strncmp(argv[i], kOverrideOption, sizeof kOverrideOption - 1) != 0) continue;
-    root = argv[i] + sizeof kOverrideOption - 1;
-    if (root.size() >= 2 && root.front() == '"' && root.back() == '"') root = root.substr(1, root.size() - 2);
-  }
-  if (!root.empty()) return root;
-  const char* dir = ParseHostRoot(argc, argv);
+// The host root the engine will use, by the engine's own rule: its option in
+// the command line first, then "-dir", then ".".
+std::string EffectiveHostRoot(const std::string& command_line, const char* dir) {
+  const char* root = nullptr;
+  size_t length = 0;
+  if (KtFindOverrideHostRoot(command_line.c_str(), &root, &length)) return std::string(root, length);
   return dir != nullptr ? dir : ".";
 }
 
@@ -143,6 +138,11 @@ const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_
   *count = table.count;
   return table.records;
 }
+
+// The descriptors the file layer binds; they point into the partition table.
+struct GamePartitions {
+  PartitionDescriptor descriptors[kPartitionArchiveCount];
+};
 
 Game::Game(const GameOptions& options) : options_(options) {}
 
@@ -245,8 +245,10 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
   parameters.host_root = ParseHostRoot(record.argc, record.argv);
   parameters.data_directory = kDataDirectory;
 
+  command_line_ = KtJoinCommandLine(record.argc, record.argv);
+
   // The partition archives, pruned to the language archive of the game language.
-  const std::string data_path = EffectiveHostRoot(record.argc, record.argv) + kDataDirectory;
+  const std::string data_path = EffectiveHostRoot(command_line_, parameters.host_root) + kDataDirectory;
   int32_t table_count = 0;
   std::string table_error;
   const PartitionArchiveRecord* table = SelectPartitionTable(data_path.c_str(), &table_count, &table_error);
@@ -254,19 +256,10 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
     FailStartUp(table_error);
     return;
   }
-  if (table_count > kPartitionArchiveCount) table_count = kPartitionArchiveCount;
-  PartitionArchiveRecord filtered[kPartitionArchiveCount];
-  for (int32_t i = 0; i < table_count; ++i) filtered[i] = table[i];
-  const int32_t count = FilterLanguageArchives(filtered, table_count, GetStorefrontGameLanguage());
-  partitions_ = std::make_unique<PartitionDescriptor[]>(kPartitionArchiveCount);
-  for (int32_t i = 0; i < count; ++i) {
-    partitions_[i].path = filtered[i].name;
-    partitions_[i].expected_size = static_cast<int64_t>(filtered[i].size);
-    partitions_[i].expected_count = filtered[i].entry_count;
-    partitions_[i].wait_at_start = filtered[i].flag;
-  }
-  parameters.partitions = partitions_.get();
-  parameters.partition_count = count;
+  partitions_ = std::make_unique<GamePartitions>();
+  parameters.partitions = partitions_->descriptors;
+  parameters.partition_count =
+      MakeGamePartitions(table, table_count, GetStorefrontGameLanguage(), partitions_->descriptors);
   if (options_.partitions != nullptr) {
     parameters.partitions = options_.partitions;
     parameters.partition_count = options_.partition_count;
@@ -278,7 +271,6 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
   parameters.voice_pool_count = kGameVoicePoolCount;
   parameters.further_setting = 1;
 
-  command_line_ = KtJoinCommandLine(record.argc, record.argv);
   parameters.command_line = command_line_.c_str();
   parameters.show_command = record.show_command;
   parameters.class_name = kClassName;

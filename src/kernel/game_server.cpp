@@ -77,12 +77,22 @@ KtDebugMenuRoot* g_local_menu_root = nullptr;
 
 }  // namespace
 
-const char* KtParseHostRootArgument(int argc, char** argv) {
-  const char* root = nullptr;
-  for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
-    if (argv[i] != nullptr && std::strcmp(argv[i], "-dir") == 0 && argv[i + 1] != nullptr) root = argv[i + 1];
+bool KtFindOverrideHostRoot(const char* command_line, const char** root, size_t* length) {
+  constexpr size_t kLength = sizeof(kHostRootOption) - 1;
+  // The option counts only at the start of the line or right after a blank.
+  for (const char* at = command_line; at != nullptr;) {
+    if (std::strncmp(at, kHostRootOption, kLength) == 0) {
+      const char* value = at + kLength;
+      const char* end = std::strchr(value, '"');
+      if (end == nullptr) return false;
+      *root = value;
+      *length = size_t(end - value);
+      return true;
+    }
+    at = std::strchr(at, ' ');
+    if (at != nullptr) ++at;
   }
-  return root;
+  return false;
 }
 
 std::string KtJoinCommandLine(int argc, char** argv) {
@@ -121,25 +131,16 @@ int32_t KtGameServer::IsQuitRequested() { return quit_requested_.load(std::memor
 void KtGameServer::StoreParameters(const KtGameServerParameters& parameters) {
   ReleaseParameters();  // a second start does not leak the first root
   parameters_ = parameters;
-  constexpr size_t kLength = sizeof(kHostRootOption) - 1;
-  // The option counts only at the start of the line or right after a blank.
-  for (const char* at = parameters_.command_line; at != nullptr;) {
-    if (std::strncmp(at, kHostRootOption, kLength) == 0) {
-      const char* value = at + kLength;
-      if (const char* end = std::strchr(value, '"')) {
-        const size_t length = size_t(end - value);
-        auto* root = static_cast<char*>(KtHeapAlloc(kKtHeapKernel, length + 1, 16, kKtHeapBack));
-        if (root != nullptr) {
-          std::memcpy(root, value, length);
-          root[length] = '\0';
-          parameters_.host_root = root;
-          owns_host_root_ = 1;
-        }
-      }
-      break;
+  const char* value = nullptr;
+  size_t length = 0;
+  if (KtFindOverrideHostRoot(parameters_.command_line, &value, &length)) {
+    auto* root = static_cast<char*>(KtHeapAlloc(kKtHeapKernel, length + 1, 16, kKtHeapBack));
+    if (root != nullptr) {
+      std::memcpy(root, value, length);
+      root[length] = '\0';
+      parameters_.host_root = root;
+      owns_host_root_ = 1;
     }
-    at = std::strchr(at, ' ');
-    if (at != nullptr) ++at;
   }
   if (parameters_.host_root == nullptr) parameters_.host_root = ".";
 }

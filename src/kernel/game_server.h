@@ -345,9 +345,10 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   uint32_t made_upper_servers_ = 0;  // bits of kMade* (game_server.cpp)
 };
 
-// The argument after the last "-dir" (a "-dir" with nothing after it is passed
-// over); null when there is none. The pointer is into argv.
-const char* KtParseHostRootArgument(int argc, char** argv);
+// The engine's own host-root option, --override_host_root="PATH", in a command
+// line: at its start or right after a blank, the path up to the closing quote.
+// False without one (or without its closing quote); `root` points into the line.
+bool KtFindOverrideHostRoot(const char* command_line, const char** root, size_t* length);
 // The arguments after the program name joined with blanks. The shell strips the
 // quotes of --override_host_root="PATH"; they are put back, since the option is
 // matched with its quote.

@@ -74,7 +74,9 @@ TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
   while (GetBootState() != 3 && !game->IsFinished() && frames < 3000) {
     game->Frame();
     ++frames;
-    if (GetBootState() < 3) EXPECT_EQ(StxTableSet::GetInstance(), nullptr);
+    if (GetBootState() < 3) {
+      EXPECT_EQ(StxTableSet::GetInstance(), nullptr);
+    }
   }
   ASSERT_EQ(GetBootState(), 3);
   EXPECT_FALSE(game->StartUpFailed());

@@ -67,33 +67,6 @@ TEST_F(GameServerStartTest, LongDataPathIsCut) {
   EXPECT_EQ(std::string(server_->data_path()), root.substr(0, 1023));
 }
 
-TEST(GameServerArguments, HostRootArgumentIsTheOneAfterTheLastDir) {
-  struct Case {
-    std::vector<const char*> argv;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {{"q7"}, nullptr},
-      {{"q7", "-dir"}, nullptr},
-      {{"q7", "-dir", "/a"}, "/a"},
-      {{"q7", "-dir", "/a", "-dir", "/b"}, "/b"},
-      {{"q7", "-dir", "/a", "-dir"}, "/a"},
-      {{"q7", "--headless", "-dir", "/a", "--frames", "3"}, "/a"},
-      {{"q7", "-dirx", "/a"}, nullptr},
-  };
-  for (const Case& c : cases) {
-    std::vector<char*> argv;
-    for (const char* argument : c.argv) argv.push_back(const_cast<char*>(argument));
-    const char* root = KtParseHostRootArgument(int(argv.size()), argv.data());
-    if (c.expected == nullptr) {
-      EXPECT_EQ(root, nullptr);
-    } else {
-      ASSERT_NE(root, nullptr);
-      EXPECT_STREQ(root, c.expected);
-    }
-  }
-}
-
 TEST(GameServerArguments, JoinedCommandLineKeepsTheHostRootQuote) {
   const char* argv[] = {"q7", "-dir", "/a b", "--override_host_root=/x y", "--override_host_root=\"/q\""};
   EXPECT_EQ(KtJoinCommandLine(5, const_cast<char**>(argv)),
