@@ -7,6 +7,7 @@
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
+start_timeout=300  # a sanitizer build starts slowly
 export XDG_RUNTIME_DIR="$work"
 cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
@@ -20,19 +21,9 @@ grep -E "info: (boot state|mode |MainThread)" "$work/out" | sed 's/^q7: info: //
 printf '%s\n' "${expected[@]}" | diff - "$work/lines" >/dev/null || fail "the start-up lines differ: $(cat "$work/out")"
 # Nothing but the fonts, which the sample game does not have yet, is reported missing.
 if grep "error:" "$work/out" | grep -v "q7_font00" >"$work/errors"; then fail "errors: $(cat "$work/errors")"; fi
+rm -f config.txt  # the run's settings; a failed start below must not write one
 echo "sample boot: ok"
 
-expect_failure() {
-  local what="$1"
-  shift
-  local status=0
-  timeout 300 "$q7" --headless --gpu null --frames 120 -dir "$work/bad" >"$work/out" 2>&1 || status=$?
-  [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1: $(cat "$work/out")"
-  for text in "$@"; do
-    grep -qF -- "$text" "$work/out" || fail "$what: the message lacks \"$text\": $(cat "$work/out")"
-  done
-  echo "$what: ok"
-}
 broken() {
   rm -rf "$work/bad" && mkdir -p "$work/bad/data" && cp -r "$data_dir" "$work/bad/data/WIN"
   echo "$work/bad/data/WIN"
@@ -40,8 +31,8 @@ broken() {
 
 data="$(broken)"
 printf 'x' >>"$data/partition_data_win.cpk"
-expect_failure "archive grown by a byte" "partition_data_win.cpk" "expected"
+expect_start_failure "archive grown by a byte" "$work/bad" "partition_data_win.cpk" "expected"
 
 data="$(broken)"
 printf 'partition_resident_win.cpk\tlots\t3\t1\n' >"$data/partition_table.txt"
-expect_failure "broken partition table" "partition_table.txt"
+expect_start_failure "broken partition table" "$work/bad" "partition_table.txt"

@@ -20,3 +20,21 @@ make_noise_wav() {
     head -c "$data" /dev/urandom
   } >"$path"
 }
+
+# Runs "$q7" headless on HOST, whose start must fail: exit status 1, every
+# further argument in the message, and no "config.txt" written in the working
+# folder. A start that does not fail still ends (a frame limit; a time limit of
+# $start_timeout seconds, 60 unless the script sets it). Arguments: what host text...
+expect_start_failure() {
+  local what="$1" host="$2"
+  shift 2
+  local status=0
+  timeout "${start_timeout:-60}" "$q7" --headless --gpu null --frames 120 --language english -dir "$host" \
+    >"$work/out" 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1: $(cat "$work/out")"
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/out" || fail "$what: the message lacks \"$text\": $(cat "$work/out")"
+  done
+  [ ! -e config.txt ] || fail "$what: config.txt was written by a failed start"
+  echo "$what: ok"
+}

@@ -19,21 +19,7 @@ done
 grep -q '^version_num = 1.01' config.txt || fail "config.txt was not written"
 rm -f config.txt
 
-# Runs q7 on a broken copy; the message must hold every further argument.
-expect_failure() {
-  local what="$1" host="$2"
-  shift 2
-  local status=0
-  timeout 60 "$q7" --headless --gpu null --language english -dir "$host" >"$work/out" 2>&1 || status=$?
-  [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1: $(cat "$work/out")"
-  for text in "$@"; do
-    grep -qF -- "$text" "$work/out" || fail "$what: the message lacks \"$text\": $(cat "$work/out")"
-  done
-  [ ! -e config.txt ] || fail "$what: config.txt was written by a failed start"
-  echo "$what: ok"
-}
-
-expect_failure "missing data directory" "$work/nowhere" "$work/nowhere/data/WIN" "cannot be read"
+expect_start_failure "missing data directory" "$work/nowhere" "$work/nowhere/data/WIN" "cannot be read"
 
 broken() {  # a fresh copy of the good data
   rm -rf "$work/bad" && cp -r "$work/good" "$work/bad"
@@ -42,15 +28,15 @@ broken() {  # a fresh copy of the good data
 
 data="$(broken)"
 head -c 24 "$data/game_resident/game_resident.ktc" >"$work/cut" && mv "$work/cut" "$data/game_resident/game_resident.ktc"
-expect_failure "damaged resident package" "$work/bad" "game_resident/game_resident.ktc" "missing or damaged"
+expect_start_failure "damaged resident package" "$work/bad" "game_resident/game_resident.ktc" "missing or damaged"
 
 data="$(broken)"
 rm "$data/game_resident/game_resident_US.ktc"
-expect_failure "missing language package" "$work/bad" "game_resident/game_resident_US.ktc" "missing or damaged"
+expect_start_failure "missing language package" "$work/bad" "game_resident/game_resident_US.ktc" "missing or damaged"
 
 data="$(broken)"
 rm "$data/game_resident/adv_resident.KTC"
-expect_failure "missing mode package" "$work/bad" "game_resident/adv_resident.KTC"
+expect_start_failure "missing mode package" "$work/bad" "game_resident/adv_resident.KTC"
 
 # An archive of our own under a partition's name: its size and entry count
 # differ from the game's table.
@@ -58,12 +44,12 @@ data="$(broken)"
 mkdir -p "$work/tree" && echo "one entry" >"$work/tree/a.txt"
 "$q7tool" cpk pack "$work/tree" "$data/partition_resident_win.cpk" >/dev/null || fail "cpk pack"
 size=$(stat -c %s "$data/partition_resident_win.cpk")
-expect_failure "archive unlike its table" "$work/bad" "$data/partition_resident_win.cpk" \
+expect_start_failure "archive unlike its table" "$work/bad" "$data/partition_resident_win.cpk" \
   "size $size bytes (expected 2298420856)" "1 entries (expected 126)"
 
 data="$(broken)"
 printf 'not an archive' >"$data/partition_data_win_us.cpk"
-expect_failure "unreadable archive" "$work/bad" "$data/partition_data_win_us.cpk" "damaged"
+expect_start_failure "unreadable archive" "$work/bad" "$data/partition_data_win_us.cpk" "damaged"
 # The language picks the one language archive that is bound: a French archive
 # unlike its table stops a French start and is not looked at in an English one.
 data="$(broken)"
