@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole start-up on the sample game's data: the boot runs 0 -> 1 -> 2 -> 3
 # once each, the logic thread starts in the logo mode and hands over to the
-# title, and both threads stop when the frame limit ends the run. An archive
+# title, both threads stop when the frame limit ends the run, and nothing is
+# missing but the fonts (no row a new game looks up, no package, no sound
+# bank). An archive
 # that no longer matches the sample's own partition table, and a broken table
 # file, end the start-up with a message naming the file, and exit status 1.
 q7="$1"
@@ -13,14 +15,17 @@ cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
 mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
 
-timeout 300 "$q7" --headless --gpu null --frames 240 --verbose -dir "$work/good" >"$work/out" 2>&1 ||
+timeout 300 "$q7" --headless --gpu null --frames 240 --verbose --language english -dir "$work/good" >"$work/out" 2>&1 ||
   fail "boot: exit $?: $(cat "$work/out")"
 # Each line once, in this order.
 expected=("boot state 0 -> 1" "boot state 1 -> 2" "boot state 2 -> 3" "mode 0 (logo) -> 1 (title)" "MainThread stopped")
 grep -E "info: (boot state|mode |MainThread)" "$work/out" | sed 's/^q7: info: //' >"$work/lines"
 printf '%s\n' "${expected[@]}" | diff - "$work/lines" >/dev/null || fail "the start-up lines differ: $(cat "$work/out")"
-# Nothing but the fonts, which the sample game does not have yet, is reported missing.
-if grep "error:" "$work/out" | grep -v "q7_font00" >"$work/errors"; then fail "errors: $(cat "$work/errors")"; fi
+# No row a new game looks up is missing, no package or sound bank fails; only
+# the font files, which the sample game does not have yet, are reported missing.
+if grep -E 'warning: new game|error:' "$work/out" | grep -v 'GameFontManager: font file "q7_font00\.' >"$work/errors"; then
+  fail "errors: $(cat "$work/errors")"
+fi
 rm -f config.txt  # the run's settings; a failed start below must not write one
 echo "sample boot: ok"
 

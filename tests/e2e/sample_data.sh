@@ -3,14 +3,12 @@
 # on it, partition table included; the resident archive holds each package
 # that GameResidentManager requests, with every table and text table the game
 # loads from them, and both voice packages with their sheets, whose cues play
-# from the wave banks in the archives; the game runs on it without a warning
-# about a missing row or an error (but for the fonts, which are not made yet);
-# a damaged copy (a cut archive, an archive whose size no longer matches the
+# from the wave banks in the archives (the game's run on it is
+# sample_boot.sh's); a damaged copy (a cut archive, an archive whose size no longer matches the
 # table) fails check with one line on standard error.
 q7tool="$1"
 resident_names="$2"
 data="$3"
-q7="$4"
 . "$(dirname "$0")/script_common.sh"
 
 [ -f "$data/partition_table.txt" ] || fail "no partition table in $data"
@@ -71,18 +69,6 @@ for voice in "voice_resident.KTC VOICE $work/data" "voice_resident_ENG.KTC VOICE
 done
 [ -s "$work/VOICE.cues" ] && cmp -s "$work/VOICE.cues" "$work/VOICE_ENG.cues" ||
   fail "the voice sheets differ in their cues: $(diff "$work/VOICE.cues" "$work/VOICE_ENG.cues")"
-
-# The game on the sample data: no row a new game looks up is missing, no
-# package or sound bank fails. The font files come later.
-host="$(realpath "$data/../..")"
-q7="$(realpath "$q7")"
-(
-  cd "$work" && XDG_RUNTIME_DIR="$work" timeout 300 "$q7" --headless --gpu null --frames 200 --verbose --language english \
-    -dir "$host" >"$work/game.out" 2>&1
-) || fail "the game on the sample data: exit $?: $(cat "$work/game.out")"
-grep -q 'mode 0 (logo) -> 1 (title)' "$work/game.out" || fail "the game did not reach the title: $(cat "$work/game.out")"
-grep -E 'warning: new game|error:' "$work/game.out" | grep -v 'GameFontManager: font file "q7_font00\.' >"$work/game.err"
-[ ! -s "$work/game.err" ] || fail "the game on the sample data: $(cat "$work/game.err")"
 
 # Damage: a cut archive, then an archive that reads well but is no longer the
 # size the table gives.
