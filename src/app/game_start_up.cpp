@@ -58,14 +58,12 @@ class TaskRoot : public KtTaskRoot {
 GX::ResourceManager* g_resource_manager = nullptr;
 KtTaskRoot* g_task_root = nullptr;
 
-// The story run; until the story runtime exists its manager hands back to the title.
-void RunStory() {
-  if (WrdScriptManager* story = WrdScriptManager::GetInstance()) {
-    story->RunStory();
-  } else {
-    WaitNextFrame();
-    SetGameMode(kGameModeTitle);
-  }
+// The story run of the script manager (made at the end of the boot).
+bool RunStory() {
+  WrdScriptManager* story = WrdScriptManager::GetInstance();
+  if (story == nullptr) return false;
+  story->RunStory();
+  return true;
 }
 
 // The sound library over the started file system, and its output (silent

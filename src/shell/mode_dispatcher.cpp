@@ -81,10 +81,8 @@ int32_t MainThreadProc(KtThread* thread, void*) {
   while (thread == nullptr || !thread->stop_requested()) {
     RunGameMode();
     if (Stopping() || (thread != nullptr && thread->stop_requested())) break;
-    if (g_hooks.run_story != nullptr) {
-      g_hooks.run_story();
-    } else {
-      // No story in this build: a frame passes and the title follows.
+    if (g_hooks.run_story == nullptr || !g_hooks.run_story()) {
+      // No story to run: a frame passes and the title follows.
       WaitNextFrame();
       SetGameMode(kGameModeTitle);
     }

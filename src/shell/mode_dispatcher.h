@@ -58,8 +58,9 @@ struct ModeDispatcherHooks {
   // Before the debug title and the debug main menu: restarts the running
   // fade-out at speed 60.
   void (*before_debug_menu)() = nullptr;
-  // The story run; it sets the next mode when its scene ends.
-  void (*run_story)() = nullptr;
+  // The story run; it sets the next mode when its scene ends. False when
+  // there is no story to run: a frame passes and the title follows.
+  bool (*run_story)() = nullptr;
   // True once the program quits: a runner that returns then leaves its mode
   // as it is, and the dispatcher and the story stop instead of going on.
   bool (*stopping)() = nullptr;
