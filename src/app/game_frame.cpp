@@ -61,16 +61,16 @@ void Game::Start() {
 
 void Game::StepResidentLoading() {
   GameResidentManager* residents = GameResidentManager::GetInstance();
-  if (residents->IsResidentFailed()) {
-    FailStartUp("The resident package \"" + std::string(residents->GetFailedPackageName()) +
-                "\" in \"" + server_->data_path() + "\" is missing or damaged.");
-    return;
-  }
-  if (residents->GetModeState() != GameResidentManager::kSwitchSettled && residents->IsModeResidentFailed()) {
-    const char* name = GameResidentManager::GetModePackageName(residents->GetRequestedMode(), 0);
+  auto fail = [&](const char* name) {
     FailStartUp("The resident package \"" + std::string(name != nullptr ? name : "?") + "\" in \"" +
                 server_->data_path() + "\" is missing or damaged.");
+  };
+  if (residents->IsResidentFailed()) {
+    fail(residents->GetFailedPackageName());
+    return;
   }
+  if (residents->GetModeState() != GameResidentManager::kSwitchSettled && residents->IsModeResidentFailed())
+    fail(GameResidentManager::GetModePackageName(residents->GetRequestedMode(), 0));
 }
 
 void Game::FinishBoot() {
