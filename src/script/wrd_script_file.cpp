@@ -81,6 +81,8 @@ bool WrdScriptFile::Open(const uint8_t* image, size_t size, std::string* reason)
   }
   uint32_t code_length = sub_label_offset - static_cast<uint32_t>(kHeaderSize);
   if (code_length > 0xFFFF) return Fail(reason, "more than 65535 bytes of code");
+  // The code is 16-bit words: an odd length would have the last word read past it.
+  if (code_length % 2 != 0) return Fail(reason, "the code's length " + std::to_string(code_length) + " is odd");
   if (uint64_t{sub_label_offset} + uint64_t{sub_label_count} * 4 > size) {
     return Fail(reason, "the sub-label table runs past the file");
   }

@@ -13,7 +13,8 @@
 // text, and a terminator (one zero byte for names, two for the 16-bit strings).
 //
 // Open checks every offset, count and length prefix against the image, so the
-// getters can never read outside it; a bad image is refused with a reason.
+// getters can never read outside it, and that the code is whole words; a bad
+// image is refused with a reason.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -325,7 +325,6 @@ TEST(WrdInterpreter, FaultsOfABrokenScriptEndTheRunWithAnError) {
        WrdFault::kUnclosedConditions, 0},
       {"IFW without its closing word", CodeBytes({Op(kWrdLOG), Op(kWrdIFW), 0, 0, 5}), {"a"}, {}, 0,
        WrdFault::kUnclosedConditions, 2},
-      {"opcode word cut by the code's end", {0x70, 0x36, 0x70}, {}, {}, 0, WrdFault::kWordPastCode, 2},
       {"jump past the code", CodeBytes({Op(kWrdLOG), Op(kWrdJMP), 0}), {"lab_x"}, {}, 0, WrdFault::kPcPastCode, 2,
        JumpFarAway},
       {"run starting at the code's end", CodeBytes({Op(kWrdLOG)}), {}, {}, 2, WrdFault::kPcPastCode, 2},

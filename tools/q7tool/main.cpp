@@ -53,6 +53,11 @@ const ToolCommand kCommands[] = {
      "escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments",
      StxBuildCommand},
     {"stx", "dump", "FILE.stx", "the text form of a text table (what stx build reads)", StxDumpCommand},
+    {"wrd", "build", "IN.txt OUT.wrd",
+     "a story script from its text form: a command a line (mnemonic and arguments),\n"
+     "label and sublabel lines, string lines, ';' comments (see wrd_assembler.h)",
+     WrdBuildCommand},
+    {"wrd", "dump", "FILE.wrd", "the text form of a story script (what wrd build reads)", WrdDumpCommand},
     {"utf", "dump", "FILE", "the columns and rows of an \"@UTF\" table", UtfDumpCommand},
     {"hca", "encode", "IN.wav OUT.hca [--quality 1-5] [--loop START END] [--stereo-bands N]",
      "encode a WAV (8/16/24/32-bit or float PCM) as an HCA stream\n"

@@ -76,6 +76,8 @@ int SrdExtractCommand(int argc, char** argv);
 int SrdTextureCommand(int argc, char** argv);
 int StxBuildCommand(int argc, char** argv);
 int StxDumpCommand(int argc, char** argv);
+int WrdBuildCommand(int argc, char** argv);
+int WrdDumpCommand(int argc, char** argv);
 int UtfDumpCommand(int argc, char** argv);
 int SaveDumpCommand(int argc, char** argv);
 int SaveNewCommand(int argc, char** argv);
