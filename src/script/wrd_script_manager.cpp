@@ -7,6 +7,7 @@
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "menus/mode_dialog.h"
 #include "script/wrd_bounded_copy.h"
 #include "shell/save_data.h"
 #include "tables/game_resident_manager.h"
@@ -64,6 +65,8 @@ WrdScriptManager::~WrdScriptManager() {
   DeleteAdvUi();
   DeleteTrialScene();
   delete debate_prep_;
+  delete chapter_end_dialog_;
+  delete mode_dialog_;
   for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
   // The interpreter's own work deletes its object here.
 }

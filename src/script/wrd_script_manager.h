@@ -32,7 +32,9 @@
 
 class AdvFlashUi;
 class AdvUiManager;
+class ChapterEndDialog;
 class DebatePrepScreen;
+class ModeDialog;
 class TrialController;
 class TrialHud;
 class WrdInterpreter;
@@ -224,6 +226,16 @@ class WrdScriptManager {
   // Screens opened by commands.
   void OpenDebatePrep(int32_t value);
   int32_t IsDebatePrepared() const { return debate_prepared_; }
+  // The chapter-end dialog with the value (a new one replaces an old one);
+  // the story step runs it until it reports a result.
+  void OpenChapterEndDialog(int32_t value);
+  // The mode dialog with the value and text, unless one exists.
+  void OpenModeDialog(int32_t value, const char16_t* text);
+  // 0 while the dialog is busy; else it is closed and deleted, mode dialog
+  // closed := 1 and the result is 1 (also when there was none).
+  int32_t CloseModeDialog();
+  ChapterEndDialog* GetChapterEndDialog() { return chapter_end_dialog_; }
+  ModeDialog* GetModeDialog() { return mode_dialog_; }
 
   // Movie and fade.
   void SetMovieRequest(int32_t state, int32_t no_skip);
@@ -334,6 +346,8 @@ class WrdScriptManager {
   TrialController* trial_controller_ = nullptr;
   TrialHud* trial_hud_ = nullptr;
   DebatePrepScreen* debate_prep_ = nullptr;
+  ChapterEndDialog* chapter_end_dialog_ = nullptr;
+  ModeDialog* mode_dialog_ = nullptr;
 
   int32_t movie_state_ = 0;
   int32_t movie_no_skip_ = 0;

@@ -7,6 +7,7 @@
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "media/pad_input_manager.h"
+#include "menus/mode_dialog.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
@@ -119,6 +120,23 @@ void WrdScriptManager::OpenDebatePrep(int32_t value) {
   delete debate_prep_;
   debate_prep_ = new (std::nothrow) DebatePrepScreen(value);
   debate_prepared_ = 0;
+}
+
+void WrdScriptManager::OpenChapterEndDialog(int32_t value) {
+  delete chapter_end_dialog_;
+  chapter_end_dialog_ = new (std::nothrow) ChapterEndDialog(value);
+}
+
+void WrdScriptManager::OpenModeDialog(int32_t value, const char16_t* text) {
+  if (mode_dialog_ == nullptr) mode_dialog_ = new (std::nothrow) ModeDialog(value, text);
+}
+
+int32_t WrdScriptManager::CloseModeDialog() {
+  if (mode_dialog_ != nullptr && mode_dialog_->IsBusy() != 0) return 0;
+  delete mode_dialog_;
+  mode_dialog_ = nullptr;
+  mode_dialog_closed = 1;
+  return 1;
 }
 
 void WrdScriptManager::SetMovieRequest(int32_t state, int32_t no_skip) {

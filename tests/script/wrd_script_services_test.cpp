@@ -7,6 +7,7 @@
 
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
+#include "menus/mode_dialog.h"
 #include "script/wrd_script_manager.h"
 #include "support/log_capture.h"
 #include "trial/trial_controller.h"
@@ -133,6 +134,31 @@ TEST_F(WrdServicesTest, BoundedNames) {
   EXPECT_EQ(std::string(state_->help_id), std::string(33, 'h'));
   q7test::CaptureLog(KtLogLevel::kError, [&] { EXPECT_FALSE(manager_->SetHelpName(std::string(34, 'i').c_str())); });
   EXPECT_EQ(std::string(state_->help_id), std::string(33, 'h'));
+}
+
+TEST_F(WrdServicesTest, DialogsAndScreens) {
+  manager_->OpenModeDialog(3, u"choose");
+  ModeDialog* dialog = manager_->GetModeDialog();
+  ASSERT_NE(dialog, nullptr);
+  manager_->OpenModeDialog(4, u"again");  // one at a time
+  EXPECT_EQ(manager_->GetModeDialog(), dialog);
+  EXPECT_EQ(dialog->GetValue(), 3);
+  EXPECT_EQ(manager_->CloseModeDialog(), 1);
+  EXPECT_EQ(manager_->GetModeDialog(), nullptr);
+  EXPECT_EQ(manager_->mode_dialog_closed, 1);
+
+  manager_->OpenChapterEndDialog(3);
+  ASSERT_NE(manager_->GetChapterEndDialog(), nullptr);
+  EXPECT_EQ(manager_->GetChapterEndDialog()->GetResult(), ChapterEndDialog::kNoResult);
+
+  manager_->OpenDebatePrep(2);
+  ASSERT_NE(manager_->GetDebatePrep(), nullptr);
+  EXPECT_EQ(manager_->GetDebatePrep()->GetValue(), 2);
+  EXPECT_EQ(manager_->IsDebatePrepared(), 0);
+
+  manager_->SetMovieRequest(1, 1);
+  EXPECT_EQ(manager_->GetMovieState(), 1);
+  EXPECT_EQ(manager_->IsMovieSkipForbidden(), 1);
 }
 
 TEST_F(WrdServicesTest, FadeRequestWaitsItsDelay) {
