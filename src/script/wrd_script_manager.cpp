@@ -1,14 +1,41 @@
 #include "script/wrd_script_manager.h"
 
-#include <atomic>
 #include <new>
 
+#include "script/wrd_interpreter.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "adventure/adv_flash_ui.h"
+#include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "menus/mode_dialog.h"
+#include "script/wrd_bounded_copy.h"
+#include "shell/save_data.h"
+#include "tables/game_resident_manager.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
 
 namespace {
 
 std::atomic<WrdScriptManager*> g_manager{nullptr};
 std::atomic<StoryGameModeHook> g_game_mode_hook{nullptr};
+
+// Flags both story lines share: 80-95 are copied into the other line's
+// record when a state is stored, 198 and 199 from the main story only.
+constexpr int32_t kFirstSharedFlag = 80;
+constexpr int32_t kLastSharedFlag = 95;
+
+void WriteI32(uint8_t* record, size_t offset, int32_t value) { std::memcpy(record + offset, &value, sizeof(value)); }
+void WriteU16(uint8_t* record, size_t offset, uint16_t value) { std::memcpy(record + offset, &value, sizeof(value)); }
+
+// Runs that must not touch the saved copy of the save image.
+bool IsDetachedStartName(const char* name) {
+  return std::strstr(name, "EventGallery") != nullptr || std::strstr(name, "casino") != nullptr ||
+         std::strstr(name, "ShinmitsuEvent") != nullptr;
+}
 
 }  // namespace
 
@@ -30,12 +57,362 @@ WrdScriptManager* WrdScriptManager::GetInstance() { return g_manager.load(); }
 
 void WrdScriptManager::Destroy() { delete g_manager.exchange(nullptr); }
 
-int32_t WrdScriptManager::GetMessageWindowSlot(int32_t /*view*/) {
-  // No scene has an adventure UI yet.
-  return -1;
+WrdScriptManager::WrdScriptManager() {
+  std::memset(&working_copy_, 0, sizeof(working_copy_));
+  std::memset(&runtime_block_, 0, sizeof(runtime_block_));
+  interpreter_ = new (std::nothrow) WrdInterpreter;
+  if (interpreter_ == nullptr) KtLog(KtLogLevel::kError, "WrdScriptManager: no memory for the interpreter");
+  BindLabelTablesFromResident();
+  Reset(0);
+}
+
+WrdScriptManager::~WrdScriptManager() {
+  EndRun();
+  DeleteAdvUi();
+  DeleteTrialScene();
+  delete debate_prep_;
+  delete chapter_end_dialog_;
+  delete mode_dialog_;
+  for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
+  delete interpreter_;
+}
+
+int32_t WrdScriptManager::GetMessageWindowSlot(int32_t view) {
+  WrdScriptManager* manager = GetInstance();
+  if (manager == nullptr || manager->adv_ui_ == nullptr || view < 0 || view > 2) return -1;
+  return manager->adv_ui_->GetMessageWindowSlot(view);
 }
 
 void WrdScriptManager::RunStory() {
   KtLog(KtLogLevel::kInfo, "story: no story runtime yet; back to the title");
   if (StoryGameModeHook hook = g_game_mode_hook.load()) hook(kGameModeTitle);
+}
+
+void WrdScriptManager::Reset(int32_t keep_started) {
+  std::memset(wrd_data_state, 0, sizeof(wrd_data_state));
+  saved_slot_ = nullptr;
+  working_ = nullptr;
+  runtime_ = nullptr;
+  load_state = 0;
+  return_pending = 0;
+  if (keep_started == 0) step_started = 0;
+  movie_state_ = 0;
+  movie_no_skip_ = 0;
+  handbook_allowed_ = backlog_allowed_ = help_allowed_ = 1;
+  story_busy = 0;
+  script_paused_ = 0;
+  backlog_open = handbook_open = help_open = 0;
+  window_hidden_ = 0;
+  message_restored = 0;
+  end_requested = 0;
+  button_guard = 0;
+  restore_counter = 0;
+  std::memset(flash_paths_, 0, sizeof(flash_paths_));
+  restore_state = 0;
+  mode_dialog_closed = 0;
+  std::memset(preload_stage_, 0, sizeof(preload_stage_));
+  preload_cancelled = 0;
+  debate_prepared_ = 0;
+  bgm_paused_by_help = 0;
+  std::memset(save_point_label, 0, sizeof(save_point_label));
+  player_applied = 0;
+  fade_ = FadeRequest{0, 0, 0, 0, kDefaultFadeSpeed};
+  return_hook = 0;
+  readers_rebuild = 0;
+  truth_bullet_count = 0;
+  truth_bullet_value = 0;
+  std::memset(truth_bullets, 0, sizeof(truth_bullets));
+  mode_switch_state = 0;
+  chapter_switch_state = 0;
+  requested_mode_resident = -1;
+  requested_chapter_resident = -1;
+  return_to_logo = 0;
+  speed_factor = 1.0f;
+  jump_marker = 0;
+  std::memset(script_package_names_, 0, sizeof(script_package_names_));
+  std::memset(text_package_names_, 0, sizeof(text_package_names_));
+}
+
+// ---------------------------------------------------------------- label tables
+
+bool WrdScriptManager::BindLabelTable(int32_t kind, const void* image, size_t size) {
+  if (kind < 0 || kind >= kWrdLabelKindCount) {
+    KtLog(KtLogLevel::kWarning, "story: label table kind %d is none of 0-18", kind);
+    return false;
+  }
+  WrdScriptLabelTbl& table = label_tables_[kind];
+  if (image == nullptr) {
+    table.Unload();
+    return true;
+  }
+  return table.Load(image, size, WrdLabelTableFileName(kind));
+}
+
+void WrdScriptManager::BindLabelTablesFromResident() {
+  const GameResidentManager* resident = GameResidentManager::GetInstance();
+  for (int32_t kind = 0; kind < kWrdLabelKindCount; ++kind) {
+    const char* file = WrdLabelTableFileName(kind);
+    const void* data = resident != nullptr ? resident->GetData(file) : nullptr;
+    const int32_t size = resident != nullptr ? resident->GetSize(file) : 0;
+    if (data != nullptr && size > 0) {
+      BindLabelTable(kind, data, static_cast<size_t>(size));
+    } else {
+      // A missing table stays empty: every lookup in it is "not found".
+      label_tables_[kind].Unload();
+    }
+  }
+}
+
+const WrdScriptLabelTbl* WrdScriptManager::GetLabelTable(int32_t kind) const {
+  return kind >= 0 && kind < kWrdLabelKindCount ? &label_tables_[kind] : nullptr;
+}
+
+std::optional<WrdLabel> WrdScriptManager::LookupName(int32_t kind, const char* name) const {
+  const WrdScriptLabelTbl* table = GetLabelTable(kind);
+  if (table == nullptr) return std::nullopt;
+  std::optional<WrdLabel> label = table->Find(name);
+  if (label) label->table_kind = kind;
+  return label;
+}
+
+std::optional<WrdLabel> WrdScriptManager::LookupNameOrLog(int32_t kind, const char* name) const {
+  std::optional<WrdLabel> label = LookupName(kind, name);
+  if (!label) {
+    const char* file = WrdLabelTableFileName(kind);
+    KtLog(KtLogLevel::kWarning, "story: no \"%.100s\" in %s", name != nullptr ? name : "",
+          file != nullptr ? file : "any label table");
+  }
+  return label;
+}
+
+std::optional<WrdLabel> WrdScriptManager::LookupNameAnyTable(const char* name) const {
+  for (int32_t kind = 0; kind < kWrdLabelKindCount; ++kind) {
+    if (std::optional<WrdLabel> label = LookupName(kind, name)) return label;
+  }
+  return std::nullopt;
+}
+
+std::optional<WrdLabel> WrdScriptManager::FindLabelRow(int32_t kind, const char* kind_text, uint16_t number) const {
+  const WrdScriptLabelTbl* table = GetLabelTable(kind);
+  if (table == nullptr) return std::nullopt;
+  std::optional<WrdLabel> label = table->FindByKindAndNumber(kind_text, number);
+  if (label) label->table_kind = kind;
+  return label;
+}
+
+// ---------------------------------------------------------------- runs
+
+void WrdScriptManager::_ResetRuntime() {
+  WrdRuntimeDefaults defaults{GetTextLanguage(), SaveData::GetFirstDifficulty(), SaveData::GetSecondDifficulty(),
+                              SaveData::GetVoiceLanguage()};
+  WrdResetRuntimeState(runtime_, defaults);
+}
+
+void WrdScriptManager::SetStartName(const char* name) {
+  if (!WrdCopyText(start_name_, sizeof(start_name_), name)) {
+    KtLog(KtLogLevel::kWarning, "story: start name too long, none kept");
+    start_name_[0] = '\0';
+  }
+}
+
+bool WrdScriptManager::BeginRun(int32_t start_kind, int32_t record) {
+  uint8_t* slot = SaveData::GetScriptState(record);
+  if (slot == nullptr) {
+    KtLog(KtLogLevel::kError, "story: no save-image record %d to run", record);
+    return false;
+  }
+  saved_slot_ = slot;
+  WrdLoadState(slot, &working_copy_);
+  working_ = &working_copy_;
+  runtime_ = &runtime_block_;
+  if (start_name_[0] != '\0' && !IsDetachedStartName(start_name_)) SaveData::CopyLiveToSaved();
+  WrdResetState(working_, start_kind);
+  _ResetRuntime();
+  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+  FixFlashLanguage();
+  const char* label = SaveData::GetSavePointLabel();
+  if (!WrdCopyText(save_point_label, sizeof(save_point_label), label != nullptr ? label : "")) {
+    save_point_label[0] = '\0';
+  }
+  return true;
+}
+
+void WrdScriptManager::BeginTemporaryRun() {
+  Reset(0);
+  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+  working_ = &working_copy_;
+  runtime_ = &runtime_block_;
+  WrdResetState(working_, 0);
+  if (const uint8_t* main = SaveData::GetScriptState(0)) {
+    for (int32_t n : {75, 76, 199}) working_->SetFlag(n, WrdRecordGetFlag(main, n));
+    for (int32_t n = kFirstSharedFlag; n <= kLastSharedFlag; ++n) {
+      if (WrdRecordGetFlag(main, n)) working_->SetFlag(n, true);
+    }
+  }
+  working_->SetFlag(kFlagTemporaryRun, true);
+  working_->state_number = kWrdStateTemporary;
+  working_->SetWork(kWorkChapterFlow, 10);
+  RefreshProgressFlags();
+  _ResetRuntime();
+  working_->resume_marker = 0;
+}
+
+void WrdScriptManager::EndRun() {
+  working_ = nullptr;
+  runtime_ = nullptr;
+  saved_slot_ = nullptr;
+  step_started = 0;
+  delete flash_ui_;
+  flash_ui_ = nullptr;
+}
+
+bool WrdScriptManager::StoreState(int32_t kind) {
+  if (working_ == nullptr || saved_slot_ == nullptr || working_->state_number == kWrdStateTemporary) return false;
+  const WrdScriptState& state = *working_;
+  WrdStoreStateBytes(state, saved_slot_);
+
+  // The story lines share flags 80-95 and the block at 36800; the main story
+  // also hands on 198 and 199. Flags already set there stay set.
+  uint8_t* other = SaveData::GetScriptState(state.state_number == kWrdStateMain ? 1 : 0);
+  if (state.state_number == kWrdStateMain || state.state_number == kWrdStateSecondLine) {
+    if (other != nullptr && other != saved_slot_) {
+      if (state.state_number == kWrdStateMain) {
+        for (int32_t n : {198, 199}) {
+          if (state.GetFlag(n)) WrdRecordSetFlag(other, n, true);
+        }
+      }
+      for (int32_t n = kFirstSharedFlag; n <= kLastSharedFlag; ++n) {
+        if (state.GetFlag(n)) WrdRecordSetFlag(other, n, true);
+      }
+      std::memcpy(other + offsetof(WrdScriptState, shared_block), state.shared_block, sizeof(state.shared_block));
+    }
+    if (state.state_number == kWrdStateSecondLine && kind == 2) {
+      WriteI32(saved_slot_, offsetof(WrdScriptState, second_line_in_progress), 1);
+    }
+  }
+  if (kind == 1) {
+    // A continued game starts the current script again from its first command.
+    const uint8_t depth = state.depth < kWrdDepthCount ? state.depth : 0;
+    WriteU16(saved_slot_, offsetof(WrdScriptState, pc) + 2 * depth, 0);
+    WriteI32(saved_slot_, offsetof(WrdScriptState, external_wait), 0);
+  }
+  WriteI32(saved_slot_, offsetof(WrdScriptState, format_version), kWrdStateFormatVersion);
+
+  const int16_t flow = state.GetWork(kWorkChapterFlow);
+  if (flow == 0) {
+    SaveData::SetExplorationStart(0);
+  } else if (flow == 1) {
+    const char* label = SaveData::GetSavePointLabel();
+    if (label != nullptr && std::strcmp(label, "tansaku_savepoint") == 0) {
+      SaveData::SetExplorationStart(1);
+    } else if (label != nullptr && std::strcmp(label, "tansaku_saiban") != 0 &&
+               std::strstr(label, "tansaku") != nullptr) {
+      SaveData::SetExplorationStart(0);
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- call depths
+
+bool WrdScriptManager::BindDepth(int32_t depth, const uint8_t* image, size_t size, const void* text_image,
+                                 size_t text_size, std::string* reason) {
+  if (depth < 0 || depth >= kWrdDepthCount) {
+    if (reason != nullptr) *reason = "call depth outside 0-4";
+    return false;
+  }
+  UnloadDepth(depth);
+  if (!readers_[depth].Open(image, size, reason)) return false;
+  images_[depth] = image;
+  if (text_image != nullptr) text_tables_[depth] = StxTable(text_image, text_size, "story text table");
+  return true;
+}
+
+void WrdScriptManager::UnloadDepth(int32_t depth) {
+  if (depth < 0 || depth >= kWrdDepthCount) return;
+  readers_[depth].Close();
+  images_[depth] = nullptr;
+  text_tables_[depth] = StxTable();
+  if (working_ != nullptr) working_->pc[depth] = 0;
+}
+
+const WrdScriptFile* WrdScriptManager::GetReader(int32_t depth) const {
+  if (depth < 0 || depth >= kWrdDepthCount || !readers_[depth].IsOpen()) return nullptr;
+  return &readers_[depth];
+}
+
+const uint8_t* WrdScriptManager::GetScriptImage(int32_t depth) const {
+  return depth >= 0 && depth < kWrdDepthCount ? images_[depth] : nullptr;
+}
+
+const char16_t* WrdScriptManager::GetScriptText(uint32_t line) const {
+  if (working_ == nullptr || working_->depth >= kWrdDepthCount) return nullptr;
+  return text_tables_[working_->depth].GetText(line);
+}
+
+void WrdScriptManager::BindMapText(const void* image, size_t size) {
+  map_text_ = image != nullptr ? StxTable(image, size, "map text table") : StxTable();
+}
+
+const char16_t* WrdScriptManager::GetMapText(uint32_t line) const { return map_text_.GetText(line); }
+
+bool WrdScriptManager::SetPackageNames(int32_t depth, const char* script_package, const char* text_package) {
+  if (depth < 0 || depth >= kWrdDepthCount || script_package == nullptr || text_package == nullptr) return false;
+  if (std::strlen(script_package) >= kWrdNameSize || std::strlen(text_package) >= kWrdNameSize) {
+    KtLog(KtLogLevel::kError, "story: package name of depth %d longer than %d characters: %.100s", depth,
+          kWrdNameSize - 1, std::strlen(script_package) >= kWrdNameSize ? script_package : text_package);
+    return false;
+  }
+  WrdCopyText(script_package_names_[depth], kWrdNameSize, script_package);
+  WrdCopyText(text_package_names_[depth], kWrdNameSize, text_package);
+  return true;
+}
+
+const char* WrdScriptManager::GetScriptPackageName(int32_t depth) const {
+  return depth >= 0 && depth < kWrdDepthCount ? script_package_names_[depth] : "";
+}
+
+const char* WrdScriptManager::GetTextPackageName(int32_t depth) const {
+  return depth >= 0 && depth < kWrdDepthCount ? text_package_names_[depth] : "";
+}
+
+void WrdScriptManager::BindCharaEffectTable(const uint8_t* data, size_t size) {
+  chara_effect_data_ = data;
+  chara_effect_size_ = data != nullptr ? size : 0;
+}
+
+const uint8_t* WrdScriptManager::GetCharaEffectTable(int32_t* count) const {
+  const size_t records = chara_effect_size_ / kCharaEffectRecordSize;
+  if (count != nullptr) *count = static_cast<int32_t>(records);
+  return records > 0 ? chara_effect_data_ : nullptr;
+}
+
+// ---------------------------------------------------------------- scene objects
+
+void WrdScriptManager::CreateAdvUi(int32_t kind) {
+  if (adv_ui_ == nullptr) adv_ui_ = new (std::nothrow) AdvUiManager(kind);
+}
+
+void WrdScriptManager::DeleteAdvUi() {
+  delete adv_ui_;
+  adv_ui_ = nullptr;
+}
+
+void WrdScriptManager::CreateTrialScene() {
+  if (trial_controller_ == nullptr) {
+    trial_controller_ = new (std::nothrow) TrialController;
+    if (trial_controller_ != nullptr) {
+      // The two run flags.
+      trial_controller_->phase = 1;
+      trial_controller_->talk_state = 1;
+    }
+  }
+  if (trial_hud_ == nullptr) trial_hud_ = new (std::nothrow) TrialHud;
+}
+
+void WrdScriptManager::DeleteTrialScene() {
+  delete trial_controller_;
+  trial_controller_ = nullptr;
+  delete trial_hud_;
+  trial_hud_ = nullptr;
 }

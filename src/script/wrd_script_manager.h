@@ -2,12 +2,42 @@
 // The story-script runtime's one object. Made once on the window thread after
 // the resident data has loaded (while the logic thread already steps, so the
 // instance is published atomically) and never deleted; everything else runs
-// on the logic thread.
+// on the logic thread, without locks.
 //
-// So far the manager has no scripts to run: RunStory is a placeholder that
-// returns at once with the title (game mode 1) as the next mode, and no scene
-// has an adventure UI, so no message window takes a view's shape slot.
+// It owns the nineteen label tables (wrd_script_label_table.h), the reader,
+// image and text table of each call depth, the working copy of the running
+// script state with the unsaved runtime block beside it, the scene objects of
+// the scene kind in effect and the flags through which the message window,
+// the menus and the story step talk to each other. A run never works on the
+// save image: BeginRun copies a record into the working copy and StoreState
+// writes it back (a temporary run, state number 2, is never stored).
+//
+// The services over the running story (flags, permissions, the message
+// window, fades, event flashes, character and screen effects) are in
+// wrd_script_services.cpp and wrd_flash_services.cpp.
+//
+// Still to come with the story run and loading: Step, UpdateLoad, CallScript,
+// ApplyMode/EndScene and the real RunStory; until then RunStory is a
+// placeholder that returns at once with the title (game mode 1) as the next mode.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "script/wrd_runtime_state.h"
+#include "script/wrd_script_file.h"
+#include "script/wrd_script_label_table.h"
+#include "script/wrd_script_state.h"
+#include "tables/stx_table.h"
+
+class AdvFlashUi;
+class AdvUiManager;
+class ChapterEndDialog;
+class DebatePrepScreen;
+class ModeDialog;
+class TrialController;
+class TrialHud;
+class WrdInterpreter;
 
 // How the story chooses the next game mode: the shell's mode dispatcher
 // installs it at start-up (the runtime comes before the dispatcher's folder
@@ -15,12 +45,41 @@
 using StoryGameModeHook = void (*)(int32_t mode);
 void SetStoryGameModeHook(StoryGameModeHook hook);
 
+// Where a screen effect reaches the views (the views' postprocess chains come
+// with their own work): slot 0-5, view slot % 3, the effect file's data (null:
+// clear the view, strength 1.0) and the strength step per frame.
+using WrdScreenEffectSink = void (*)(int32_t slot, int32_t view, const void* data, float strength);
+
 class WrdScriptManager {
  public:
   // The game mode a story run hands back to when it ends normally.
   static constexpr int32_t kGameModeTitle = 1;
+  static constexpr int32_t kWrdDataCount = 5;
+  static constexpr int32_t kPathSize = 256;
+  static constexpr int32_t kHelpIdLength = 33;    // characters of the state's help id
+  static constexpr int32_t kLabelLength = 63;     // characters of a flash label
+  static constexpr int32_t kCharaEffectRecordSize = 48;
+  static constexpr int32_t kScreenEffectKinds = 16;
+  static constexpr float kDefaultFadeSpeed = 60.0f;
 
-  // Makes the manager unless it exists.
+  // Flags with a fixed meaning.
+  enum Flag : int32_t {
+    kFlagAutoMode = 0,
+    kFlagPlayerControl = 5,
+    kFlagKinema = 6,
+    kFlagTemporaryRun = 7,
+    kFlagDebatePrep = 8,
+    kFlagWindowKept = 9,  // the window may not be hidden
+    kFlagCancellableWait = 119,
+    kFlagMessageWindow = 129,
+    kFlagHandbook = 142,
+    kFlagNoSpeedUp = 157,
+    kFlagHelp = 158,
+  };
+  // Work variables with a fixed meaning.
+  enum Work : int32_t { kWorkChapterFlow = 0, kWorkMode = 2, kWorkChapter = 25 };
+
+  // Makes the manager unless it exists (the label tables from the resident data).
   static WrdScriptManager* Create();
   // Null before Create.
   static WrdScriptManager* GetInstance();
@@ -33,9 +92,278 @@ class WrdScriptManager {
   static int32_t GetMessageWindowSlot(int32_t view);
 
   // One whole story run on the logic thread; returns with the next game mode
-  // chosen. Placeholder until the runtime comes: the next mode is the title.
+  // chosen. Placeholder until the story run comes: the next mode is the title.
   void RunStory();
 
+  // --- Run fields
+  // Clears the run fields (permissions back to 1, fade speed 60.0, speed
+  // factor 1.0, resident requests -1); step started stays when keep_started.
+  void Reset(int32_t keep_started);
+
+  // --- Label tables
+  // Parses the image as the table of that kind (the image stays in memory
+  // while bound); null unbinds. False (logged) for a kind outside 0-18 or an
+  // image the table refuses; the table is then empty.
+  bool BindLabelTable(int32_t kind, const void* image, size_t size);
+  // Each table from its file in the resident data; a missing file leaves it empty.
+  void BindLabelTablesFromResident();
+  const WrdScriptLabelTbl* GetLabelTable(int32_t kind) const;
+  // The row of that table whose label equals the name; nothing for a kind
+  // outside 0-18, an empty table, a null or unknown name.
+  std::optional<WrdLabel> LookupName(int32_t kind, const char* name) const;
+  // The same, with a warning naming the table and the name when not found.
+  std::optional<WrdLabel> LookupNameOrLog(int32_t kind, const char* name) const;
+  // Kinds 0-18 in order; the first table that holds the name.
+  std::optional<WrdLabel> LookupNameAnyTable(const char* name) const;
+  // The first row of that table with this kind text and number.
+  std::optional<WrdLabel> FindLabelRow(int32_t kind, const char* kind_text, uint16_t number) const;
+
+  // --- The start and end of a run's state
+  // State of save-image record 0 or 1: saved slot := the record, the record
+  // copied into the working copy, reset with the start kind (0 nothing to run,
+  // 1 a new script, 2 resume), the runtime block reset, the flash names fixed
+  // to the language, the save-point label taken. False (logged, nothing
+  // changed) without a save image or for another record.
+  bool BeginRun(int32_t start_kind, int32_t record);
+  // A temporary run (state number 2) from a fresh reset: flags 75, 76, 199
+  // and the set ones of 80-95 from record 0, flag 7, work 0 := 10, the
+  // progress flags refreshed. No saved slot: StoreState never writes it.
+  void BeginTemporaryRun();
+  // The working and runtime state pointers cleared, the flash UI deleted.
+  void EndRun();
+  bool HasRun() const { return working_ != nullptr; }
+  // Writes the working copy back into its saved slot (kind 0 save screen, 1
+  // the trial's save prompt, 2 a chapter end), with the shared flags and
+  // block of the other story line; see the .cpp. False without a run or for
+  // a temporary run.
+  bool StoreState(int32_t kind);
+
+  WrdScriptState* GetWorkingState() { return working_; }
+  const WrdScriptState* GetWorkingState() const { return working_; }
+  WrdRuntimeState* GetRuntimeState() { return runtime_; }
+  uint8_t* GetSavedSlot() { return saved_slot_; }
+  // The start name's test for runs that do not touch the saved copy.
+  void SetStartName(const char* name);
+  const char* GetStartName() const { return start_name_; }
+
+  // --- Call depths (loading fills them; the interpreter reads them)
+  // Opens depth d's reader on the script image and its text table on the
+  // text image (null: none). False with the reason when the depth is out of
+  // range or the reader refuses the image (the depth stays empty).
+  bool BindDepth(int32_t depth, const uint8_t* image, size_t size, const void* text_image, size_t text_size,
+                 std::string* reason = nullptr);
+  // Closes depth d's reader, its program counter := 0, its text table deleted.
+  void UnloadDepth(int32_t depth);
+  // The open reader of depth d, or null.
+  const WrdScriptFile* GetReader(int32_t depth) const;
+  const uint8_t* GetScriptImage(int32_t depth) const;
+  // The text of that line in the current depth's text table; null when none.
+  const char16_t* GetScriptText(uint32_t line) const;
+  // The map's object-name texts (loading binds them); null when none.
+  void BindMapText(const void* image, size_t size);
+  const char16_t* GetMapText(uint32_t line) const;
+  // The package names asked for depth d: refused (false, logged, nothing
+  // changed) when either does not fit a 64-byte field.
+  bool SetPackageNames(int32_t depth, const char* script_package, const char* text_package);
+  const char* GetScriptPackageName(int32_t depth) const;
+  const char* GetTextPackageName(int32_t depth) const;
+
+  // --- The interpreter (owned; created and deleted with the manager once it exists)
+  WrdInterpreter* GetInterpreter() { return interpreter_; }
+
+  // --- wrd_data tables (loading binds them from their packages)
+  void BindCharaEffectTable(const uint8_t* data, size_t size);
+  // The records of "chareffectanim.dat" and their count (null / 0 when unbound).
+  const uint8_t* GetCharaEffectTable(int32_t* count) const;
+
+  // --- Scene objects
+  AdvFlashUi* GetFlashUi() { return flash_ui_; }
+  AdvUiManager* GetAdvUi() { return adv_ui_; }
+  TrialController* GetTrialController() { return trial_controller_; }
+  TrialHud* GetTrialHud() { return trial_hud_; }
+  DebatePrepScreen* GetDebatePrep() { return debate_prep_; }
+  // Makes or deletes the objects (ApplyMode and EndScene of the story run
+  // call these; each make does nothing when the object exists). The facade's
+  // kind is 0-3.
+  void CreateAdvUi(int32_t kind);
+  void DeleteAdvUi();
+  void CreateTrialScene();  // the controller with its two run flags, and the HUD
+  void DeleteTrialScene();
+
+  // ===== Script-state services (wrd_script_services.cpp)
+  // Flags and modes: 0 / nothing without a working state.
+  int32_t GetFlag(int32_t n) const;
+  void SetFlag(int32_t n, int32_t on);
+  int32_t IsAutoMode() const { return GetFlag(kFlagAutoMode); }
+  void SetAutoMode(int32_t on) { SetFlag(kFlagAutoMode, on); }
+  int32_t IsPlayerControl() const { return GetFlag(kFlagPlayerControl); }
+  void SetPlayerControl(int32_t on) { SetFlag(kFlagPlayerControl, on); }
+  int32_t IsSkipping() const { return speed_factor >= 6.0f ? 1 : 0; }
+  // Work 25 from the open chapters, flags 75 and 76 from the casino games played.
+  void RefreshProgressFlags();
+
+  // Message window and input.
+  void SetMessageWaiting(int32_t value);
+  int32_t IsMessageWaiting() const { return working_ != nullptr ? working_->message_waiting : 0; }
+  void SetWindowHidden(int32_t value);
+  int32_t IsWindowHidden() const { return window_hidden_; }
+  void SetScriptPaused(int32_t value) { script_paused_ = value; }
+  int32_t IsScriptPaused() const { return script_paused_; }
+  int32_t IsInputBlocked() const;
+  int32_t IsBacklogAllowed() const;
+  int32_t IsHelpAllowed() const;
+  int32_t IsHandbookAllowed() const;
+  void SetBacklogAllowed(int32_t on) { backlog_allowed_ = on; }
+  void SetHelpAllowed(int32_t on) { help_allowed_ = on; }
+  void SetHandbookAllowed(int32_t on) { handbook_allowed_ = on; }
+  void ClearMessageWindow();
+  // Copies the help id into the state (at most 33 characters; longer: refused, logged).
+  bool SetHelpName(const char* name);
+  // The stage being preloaded (at most 255 characters; longer: refused, logged).
+  bool SetPreloadedMap(const char* name);
+  const char* GetPreloadedMap() const { return preload_stage_; }
+
+  // Screens opened by commands.
+  void OpenDebatePrep(int32_t value);
+  int32_t IsDebatePrepared() const { return debate_prepared_; }
+  // The chapter-end dialog with the value (a new one replaces an old one);
+  // the story step runs it until it reports a result.
+  void OpenChapterEndDialog(int32_t value);
+  // The mode dialog with the value and text, unless one exists.
+  void OpenModeDialog(int32_t value, const char16_t* text);
+  // 0 while the dialog is busy; else it is closed and deleted, mode dialog
+  // closed := 1 and the result is 1 (also when there was none).
+  int32_t CloseModeDialog();
+  ChapterEndDialog* GetChapterEndDialog() { return chapter_end_dialog_; }
+  ModeDialog* GetModeDialog() { return mode_dialog_; }
+
+  // Movie and fade.
+  void SetMovieRequest(int32_t state, int32_t no_skip);
+  int32_t GetMovieState() const { return movie_state_; }
+  int32_t IsMovieSkipForbidden() const { return movie_no_skip_; }
+  void RequestFade(int32_t direction, int32_t kind, float speed = kDefaultFadeSpeed, int32_t delay = 0);
+  struct FadeRequest {
+    int32_t requested;
+    int32_t direction;  // 2: the map-change effect
+    int32_t kind;
+    int32_t delay;
+    float speed;
+  };
+  const FadeRequest& GetFadeRequest() const { return fade_; }
+  // One frame of the request's delay (a delay of n is due in the n-th
+  // frame, 0 at once); true when the fade is due now (the
+  // request is then cleared and `out` holds it). The story step starts it.
+  bool TakeDueFade(FadeRequest* out);
+
+  // Event-flash layers (wrd_flash_services.cpp).
+  void ShowEventFlash(const char* name, const char* label, int32_t value, int32_t priority);
+  void SetEventFlashMode(const char* name, const char* mode, float a, float b, float c);
+  void DestroyEventFlashes();
+  int32_t GetEventFlashHandle(const char* name) const;
+  void FixFlashLanguage();
+  const char* GetEventFlashPath(int32_t layer) const;
+
+  // Character effects (wrd_flash_services.cpp).
+  void ShowCharaEffect(int32_t show, int32_t slot, int32_t character, int32_t effect);
+  void UpdateCharaEffects();
+
+  // Screen effects (wrd_flash_services.cpp).
+  // Starts effect id 0-15 in slot 0-5 over in / hold / out frames; false for
+  // a slot or id out of range or without a run.
+  bool StartScreenEffect(int32_t slot, int32_t id, int32_t in_frames, int32_t hold_frames, int32_t out_frames);
+  void ClearScreenEffects();
+  void UpdateScreenEffects();
+  static void SetScreenEffectSink(WrdScreenEffectSink sink);
+  // "color_white_in.ppp" ... for id 0-15, null outside; the strength at full effect.
+  static const char* GetScreenEffectFile(int32_t id);
+  static float GetScreenEffectStrength(int32_t id);
+
+  // The text language (1 JP .. 6 KR) the services use: the game server's
+  // unless set here (tests; -1 follows the game server again).
+  void SetTextLanguage(int32_t language) { text_language_override_ = language; }
+  int32_t GetTextLanguage() const;
+  // "JP", "US", ... of the text language ("US" outside 1-6).
+  const char* GetLanguageWord() const;
+
+  // ===== Plain manager fields the story run, loading and the commands use
+  int32_t load_state = 0;
+  int32_t return_pending = 0;
+  int32_t step_started = 0;
+  int32_t story_busy = 0;
+  int32_t backlog_open = 0;
+  int32_t handbook_open = 0;
+  int32_t help_open = 0;
+  int32_t message_restored = 0;
+  int32_t end_requested = 0;
+  int32_t button_guard = 0;
+  int32_t restore_counter = 0;
+  int32_t restore_state = 0;
+  int32_t mode_dialog_closed = 0;
+  int32_t preload_cancelled = 0;
+  int32_t bgm_paused_by_help = 0;
+  int32_t player_applied = 0;
+  int32_t return_hook = 0;
+  int32_t readers_rebuild = 0;
+  int32_t mode_switch_state = 0;
+  int32_t chapter_switch_state = 0;
+  int32_t requested_mode_resident = -1;
+  int32_t requested_chapter_resident = -1;
+  int32_t return_to_logo = 0;
+  float speed_factor = 1.0f;
+  int32_t jump_marker = 0;
+  uint8_t wrd_data_state[kWrdDataCount] = {};
+  int32_t truth_bullet_count = 0;
+  int32_t truth_bullet_value = 0;
+  int32_t truth_bullets[9] = {};
+  char save_point_label[64] = {};
+
+  ~WrdScriptManager();
+  WrdScriptManager(const WrdScriptManager&) = delete;
+  WrdScriptManager& operator=(const WrdScriptManager&) = delete;
+
  private:
-  WrdScriptManager() = default;
+  WrdScriptManager();
+  void _ResetRuntime();
+  // The effect file's data from the resident data, null when absent.
+  static const void* _ScreenEffectData(int32_t id);
+
+  WrdScriptLabelTbl label_tables_[kWrdLabelKindCount];
+  uint8_t* saved_slot_ = nullptr;  // inside the save image, null for a temporary run
+  WrdScriptState* working_ = nullptr;
+  WrdRuntimeState* runtime_ = nullptr;
+  const uint8_t* images_[kWrdDepthCount] = {};
+  WrdScriptFile readers_[kWrdDepthCount];
+  StxTable text_tables_[kWrdDepthCount];
+  StxTable map_text_;
+  // Owned. The interpreter's own work creates it in the constructor and
+  // deletes it in the destructor; null until then.
+  WrdInterpreter* interpreter_ = nullptr;
+  WrdScriptState working_copy_;
+  WrdRuntimeState runtime_block_;
+
+  AdvFlashUi* flash_ui_ = nullptr;
+  AdvUiManager* adv_ui_ = nullptr;
+  TrialController* trial_controller_ = nullptr;
+  TrialHud* trial_hud_ = nullptr;
+  DebatePrepScreen* debate_prep_ = nullptr;
+  ChapterEndDialog* chapter_end_dialog_ = nullptr;
+  ModeDialog* mode_dialog_ = nullptr;
+
+  int32_t movie_state_ = 0;
+  int32_t movie_no_skip_ = 0;
+  int32_t handbook_allowed_ = 1;
+  int32_t backlog_allowed_ = 1;
+  int32_t help_allowed_ = 1;
+  int32_t script_paused_ = 0;
+  int32_t window_hidden_ = 0;
+  int32_t debate_prepared_ = 0;
+  char flash_paths_[kWrdEventFlashCount][kPathSize] = {};
+  char preload_stage_[kPathSize] = {};
+  FadeRequest fade_ = {};
+  char script_package_names_[kWrdDepthCount][kWrdNameSize] = {};
+  char text_package_names_[kWrdDepthCount][kWrdNameSize] = {};
+  char start_name_[kPathSize] = {};
+  const uint8_t* chara_effect_data_ = nullptr;
+  size_t chara_effect_size_ = 0;
+  int32_t text_language_override_ = -1;
 };

@@ -1,0 +1,55 @@
+#pragma once
+// AdvFlashUi: the adventure screen's flash layers (two backgrounds, two
+// cut-ins, the truth-bullet element and ten event flashes), owned by the
+// script manager for the length of a story run. So far it keeps the ten
+// event-flash slots as the story sees them: a slot is taken by a play and
+// freed by a destroy, and remembers its package path, its label and its
+// flash-mode values. The flash player behind them comes with its own work;
+// until then a slot is loaded, ready and at the end of its play at once.
+#include <cstdint>
+
+class AdvFlashUi {
+ public:
+  static constexpr int32_t kEventFlashCount = 10;
+  static constexpr int32_t kPathCapacity = 256;
+  static constexpr int32_t kLabelCapacity = 64;
+
+  struct EventFlash {
+    bool used;
+    char path[kPathCapacity];
+    char label[kLabelCapacity];
+    int32_t value;
+    int32_t priority;
+    float pos[2], rot, zoom[2], color[3], alpha;
+    int32_t vib[2];
+    float camera_priority[2];  // "flcameapriority"
+  };
+
+  AdvFlashUi();
+  void Update() {}
+  // 1 when none of its flash elements is loading or animating.
+  int32_t IsIdle() const { return 1; }
+
+  // Takes the first free slot for the flash of the package path and plays the
+  // label; the slot's handle, or -1 when all ten are taken or the path or the
+  // label does not fit (logged).
+  int32_t PlayEventFlash(const char* path, const char* label, int32_t value, int32_t priority);
+  // Plays a label on the flash of the handle (-1 or an unknown handle: nothing).
+  void PlayEventFlashLabel(int32_t handle, const char* label);
+  // Frees the slot (-1 or an unknown handle: nothing).
+  void DestroyEventFlash(int32_t handle);
+  // One flash-mode parameter ("flmodePos" x y, "flmodeRot", "flmodeZoom" x y,
+  // "flmodeAlpha", "flmodeColor" r g b, "flmodeVib" two values,
+  // "flcameapriority"); an unknown handle or name changes nothing.
+  void SetFlashMode(int32_t handle, const char* name, float a, float b, float c);
+  // True once the flash of the handle has played to its end (an unknown handle counts as ended).
+  bool IsEventFlashPlayEnd(int32_t handle) const;
+
+  // The slot of a handle, null when it holds none.
+  const EventFlash* GetEventFlash(int32_t handle) const;
+  int32_t GetUsedEventFlashCount() const;
+
+ private:
+  EventFlash* _Slot(int32_t handle);
+  EventFlash event_flashes_[kEventFlashCount];
+};

@@ -1,0 +1,44 @@
+#include "trial/trial_controller.h"
+
+TrialController::TrialController() = default;
+
+void TrialController::Frame() {
+  if (talk_state == 1) {
+    talk_state = 2;
+  } else if (talk_state == 3) {
+    talk_state = 0;
+  }
+  if (figure_move_frames_ > 0 && phase >= kFirstFigurePhase && phase <= kLastFigurePhase) --figure_move_frames_;
+}
+
+int32_t TrialController::Request(int32_t n) {
+  if (n == 6) {
+    phase = 6;
+    return 1;
+  }
+  if (n == 3) {
+    phase = 3;
+  } else if (n == 4) {
+    phase = 2;
+    debate_state = 1;
+  } else if (debate_state == 0) {
+    debate_state = 1;
+  }
+  if (debate_state != 4) return 0;
+  phase = n;
+  return 1;
+}
+
+void TrialController::RequestCharaMove(float x, float y, float z, int32_t frames) {
+  move_target_[0] = x;
+  move_target_[1] = y;
+  move_target_[2] = z;
+  figure_move_frames_ = frames > 0 ? frames : 0;
+}
+
+int32_t TrialController::GetFontSlot(int32_t font) const {
+  if (font < 2) return font;
+  if (font == font_list[1]) return 2;
+  if (font == font_list[2]) return 3;
+  return -1;
+}

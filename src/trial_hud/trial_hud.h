@@ -1,0 +1,39 @@
+#pragma once
+// TrialHud: the class trial's heads-up screens, made by the script manager
+// with a trial scene. So far it holds the trial message window's text and
+// state that the story clears; its parts count as loaded.
+#include <cstdint>
+
+class TrialHud {
+ public:
+  static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
+
+  void Update() {}
+  int32_t IsReady() const { return 1; }
+
+  // The trial message window: the text back to empty and the window state.
+  void ResetMessageWindow();
+  void SetMessageText(const char16_t* text);
+  const char16_t* GetMessageText() const { return message_; }
+  int32_t GetWindowState() const { return window_state_; }
+
+ private:
+  int32_t window_state_ = 0;
+  char16_t message_[kMessageCapacity] = {};
+};
+
+// The debate-preparation screen, opened by the story with a value and stepped
+// once per story frame until it has finished. So far it has nothing to show:
+// it takes over at its first update and finishes at the next.
+class DebatePrepScreen {
+ public:
+  explicit DebatePrepScreen(int32_t value) : value_(value) {}
+  void Update();
+  int32_t IsReady() const { return updates_ >= 1 ? 1 : 0; }
+  int32_t IsFinished() const { return updates_ >= 2 ? 1 : 0; }
+  int32_t GetValue() const { return value_; }
+
+ private:
+  int32_t value_;
+  int32_t updates_ = 0;
+};
