@@ -129,8 +129,8 @@ class SaveLoadScreen : public SaveLoadFlows {
   int32_t cursor_row_ = 0;  // the cursor's row in it
   int32_t scan_slot_ = 0;
   int32_t writing_frames_ = 0;
-  std::unique_ptr<SaveSlotManager> manager_;  // made by the first flow
   std::unique_ptr<SaveImage> read_image_;
+  std::unique_ptr<SaveSlotManager> manager_;  // made by the first flow; goes first
   ListEntry list_[kSaveSlotCount];
   std::string message_;
 };

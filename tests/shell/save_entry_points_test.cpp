@@ -73,12 +73,13 @@ TEST_F(SaveEntryPointsTest, SavesStampTheImageAndChooseTheirFlow) {
   SetSaveLoadFlows(&flows_);
   data_->live.format_version = 3;
   data_->live.play_time = 10;
-  data_->control.play_time_stamp = GetTimeMicroseconds() - 60'000'000;  // a minute ago
+  const uint64_t before = GetTimeMicroseconds();
+  data_->control.play_time_stamp = before - 60'000'000;  // a minute ago (modulo 2^64, as the accounting counts)
   SaveData::BeginSaveToCurrentSlot();  // no current slot: the whole save flow
   EXPECT_EQ(data_->live.format_version, 6);
   EXPECT_GE(data_->live.play_time, 10u + 3600u);
   EXPECT_LT(data_->live.play_time, 10u + 3600u + 600u);
-  EXPECT_GE(data_->control.play_time_stamp, GetTimeMicroseconds() - 10'000'000);
+  EXPECT_GE(data_->control.play_time_stamp, before);
 
   flows_.busy = true;
   EXPECT_EQ(SaveData::PollSave(), 0);
