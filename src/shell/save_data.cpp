@@ -6,6 +6,7 @@
 
 #include "kernel/log.h"
 #include "kernel/timer.h"
+#include "media/game_sound_manager.h"
 #include "shell/language_selection.h"
 #include "tables/casino_tables.h"
 #include "tables/chapter_tables.h"
@@ -332,6 +333,16 @@ void SaveData::RevertToSaved() {
   image.invert_horizontal = before.invert_horizontal;
   image.voice_language = before.voice_language;
   image.header_text_language = before.header_text_language;
+}
+
+void SaveData::ApplyLoadedSettings() {
+  const SaveData* data = g_save_data;
+  if (data == nullptr) return;
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  sound->SetBgmMasterVolume(data->live.bgm_volume / 10.0f);
+  sound->SetJingleMasterVolume(data->live.se_volume / 10.0f);
+  sound->SetSeMasterVolume(data->live.se_volume / 10.0f);
+  sound->SetVoiceMasterVolume(data->live.voice_volume / 10.0f);
 }
 
 int32_t SaveData::GetStoredVersion() { return g_save_data != nullptr ? g_save_data->live.format_version : 0; }

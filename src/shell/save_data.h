@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "shell/save_accessors.h"
+#include "shell/save_entry_points.h"
 
 // One phase of a class trial as the result screen reads it.
 struct TrialPhaseRecord {
@@ -181,8 +182,9 @@ struct SaveDataControl {
 };
 static_assert(sizeof(SaveDataControl) == 32);
 
-// The field accessors come from SaveDataAccessors (save_accessors.h).
-class SaveData : public SaveDataAccessors {
+// The field accessors come from SaveDataAccessors (save_accessors.h), the save
+// and load entry points from SaveEntryPoints (save_entry_points.h).
+class SaveData : public SaveDataAccessors, public SaveEntryPoints {
  public:
   SaveDataControl control;
   SaveImage live;
@@ -208,6 +210,9 @@ class SaveData : public SaveDataAccessors {
   // The saved copy back into the live image, keeping the play time and every
   // setting (options, voice and header text language) of the live one.
   static void RevertToSaved();
+  // After a load: the sound manager's master volumes from the image's volume
+  // options (music; jingle and effects both from the SE volume; voices).
+  static void ApplyLoadedSettings();
 
   // The version this program writes; readers refuse a stored version above it.
   static int32_t GetFormatVersion() { return SaveImage::kFormatVersion; }
