@@ -88,13 +88,7 @@ void InitAfterResidentLoad() {
   StxTableSet::Create();
   GameSoundManager* sound = GameSoundManager::GetInstance();
   sound->LoadSoundBanks();
-  if (SaveData* save = SaveData::GetInstance()) {
-    const SaveImage& options = save->live;
-    sound->SetBgmMasterVolume(options.bgm_volume / 10.0f);
-    sound->SetJingleMasterVolume(options.se_volume / 10.0f);
-    sound->SetVoiceMasterVolume(options.voice_volume / 10.0f);
-    sound->SetSeMasterVolume(options.se_volume / 10.0f);
-  }
+  SaveData::ApplyLoadedSettings();  // the options' volumes into the sound manager
   FlashDummyTextures::Create();
   if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
