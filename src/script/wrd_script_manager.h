@@ -190,6 +190,16 @@ class WrdScriptManager {
   void CreateTrialScene();  // the controller with its two run flags, and the HUD
   void DeleteTrialScene();
 
+  // ===== Script loading (wrd_script_loading.cpp)
+  // Prepares call depth d for the script "group/name" at its start label
+  // (the packages load in later steps); false (logged, nothing changed) for a
+  // malformed reference or a depth outside 0-4.
+  bool CallScript(const char* reference, const char* label, int32_t depth);
+
+  // ===== Story run (wrd_story_run.cpp)
+  // Builds the scene of the kind work 2 asks for (1-5).
+  void ApplyMode();
+
   // ===== Script-state services (wrd_script_services.cpp)
   // Flags and modes: 0 / nothing without a working state.
   int32_t GetFlag(int32_t n) const;
