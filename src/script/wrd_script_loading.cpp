@@ -16,3 +16,15 @@ bool WrdScriptManager::CallScript(const char* reference, const char* label, int3
   load_state = 4;
   return true;
 }
+
+int32_t WrdScriptManager::UpdateLoad() {
+  // Placeholder until loading comes: the depths are bound directly.
+  if (load_state == 4) load_state = 2;
+  return 0;
+}
+
+void WrdScriptManager::UnloadScripts() {
+  // Placeholder until loading comes.
+  if (working_ != nullptr) UnloadDepth(working_->depth);
+  load_state = 0;
+}

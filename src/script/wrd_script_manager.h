@@ -195,6 +195,11 @@ class WrdScriptManager {
   // (the packages load in later steps); false (logged, nothing changed) for a
   // malformed reference or a depth outside 0-4.
   bool CallScript(const char* reference, const char* label, int32_t depth);
+  // Polls the package loads once: 1 while anything still loads (the story
+  // step ends for this frame), 0 when the scripts of every depth are ready.
+  int32_t UpdateLoad();
+  // Releases the current depth's script and every package requested.
+  void UnloadScripts();
 
   // ===== Story run (wrd_story_run.cpp)
   // Builds the scene of the kind work 2 asks for (1-5).
