@@ -54,7 +54,18 @@ struct GameOptions {
   // The logic thread "MainThread" runs the modes; tests that step the boot by
   // hand turn it off (the window thread then steps the resident loading).
   bool logic_thread = true;
+  // "--script REF": after the boot the story starts at this script reference
+  // ("group/name") with a new game instead of the title; empty: the title.
+  std::string start_script;
+  // "--trace-script": one line per executed story command on standard output.
+  bool trace_script = false;
 };
+
+// The story options of the command line at argv[i]: "--script REF" and
+// "--trace-script". Returns how many arguments it took (0: not a story
+// option), or -1 with the reason in `error` for a missing or malformed REF
+// (it must be "group/name", each part 1-99 characters, 127 in all).
+int ParseStoryOption(int argc, char** argv, int i, GameOptions* options, std::string* error);
 
 // The game server's boot state (0 before it exists): 0 created, 1 resident
 // packages requested, 2 resident packages loaded and tables parsed, 3

@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "app/mode_runners.h"
+#include "app/script_trace.h"
 #include "files/file_system_glue.h"
 #include "files/files_install.h"
 #include "graphics/env.h"
@@ -57,11 +58,13 @@ class TaskRoot : public KtTaskRoot {
 
 GX::ResourceManager* g_resource_manager = nullptr;
 KtTaskRoot* g_task_root = nullptr;
+bool g_trace_script = false;
 
 // The story run of the script manager (made at the end of the boot).
 bool RunStory() {
   WrdScriptManager* story = WrdScriptManager::GetInstance();
   if (story == nullptr) return false;
+  if (g_trace_script) InstallScriptTrace(story);
   story->RunStory();
   return true;
 }
@@ -78,8 +81,10 @@ void StartGameSound() {
 }
 
 // What the mode runners and the dispatcher need of the program.
-void InstallModes() {
+void InstallModes(const GameOptions& options) {
+  g_trace_script = options.trace_script;
   ModeRunnerEnvironment environment;
+  environment.start_script = options.start_script.c_str();
   environment.task_root = [] { return static_cast<KtTask*>(g_task_root); };
   environment.boot_state = [] { return GetBootState(); };
   environment.quitting = [] { return IsQuitRequested() || RenderCommandQueue::Instance().IsShuttingDown(); };
@@ -88,7 +93,6 @@ void InstallModes() {
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   hooks.run_story = &RunStory;
   SetModeDispatcherHooks(hooks);
-  SetStoryGameModeHook(&SetGameMode);
 }
 
 // How frames leave the graphic server, for the start-up message.
@@ -169,7 +173,7 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
 }
 
 void Game::StartMainThread() {
-  InstallModes();
+  InstallModes(options_);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();
   server_->SetMainThread(std::move(thread));

@@ -11,6 +11,8 @@
 //   --play-cue SHEET CUE  play a cue of a cue sheet in the data directory, then quit
 //   --acf FILE          the settings file registered before --play-cue loads its sheet
 //   --language NAME     the storefront's game language (english, japanese, french, schinese, tchinese)
+//   --script REF        start the story at script REF ("group/name") with a new game after the boot
+//   --trace-script      print one line per executed story command on standard output
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,10 @@ void PrintUsage() {
       "  --acf FILE                   settings file to register before --play-cue\n"
       "  --language NAME              the storefront's game language (english, japanese, french,\n"
       "                               schinese, tchinese; default: from the locale)\n"
+      "  --script REF                 after the boot, start the story at script REF (\"group/name\")\n"
+      "                               with a new game instead of the title\n"
+      "  --trace-script               print one line per executed story command on standard output:\n"
+      "                               script, code position (hex), command and its arguments\n"
       "  --help                       this text\n");
 }
 
@@ -67,6 +73,16 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       }
       return argv[++i];
     };
+    std::string story_error;
+    const int taken = ParseStoryOption(argc, argv, i, &options->game, &story_error);
+    if (taken < 0) {
+      std::fprintf(stderr, "q7: %s\n", story_error.c_str());
+      return false;
+    }
+    if (taken > 0) {
+      i += taken - 1;
+      continue;
+    }
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       PrintUsage();
       std::exit(0);

@@ -3,9 +3,12 @@
 #include <atomic>
 
 #include "kernel/task.h"
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
+#include "shell/save_data.h"
 
 namespace {
 
@@ -81,18 +84,38 @@ void RunMode(int32_t mode, Step step) {
   if (g_environment.reset_frame_draw_list != nullptr) g_environment.reset_frame_draw_list();
 }
 
+// The key action of the decide button on the keyboard (return_button).
+constexpr int32_t kActionDecide = 34;
+
+bool IsDecidePressed() {
+  const PadInputManager* input = PadInputManager::GetInstance();
+  if (input == nullptr) return false;
+  const KtPad* pad = input->pad();
+  return (pad != nullptr && pad->IsDecideTrigger()) || input->IsKeyActionTrigger(kActionDecide) != 0;
+}
+
 void RunLogoMode() {
   // The logo waits for the start-up to end (boot state 3) and for its task.
   RunMode(kGameModeLogo, [] {
     if (BootState() < 3 || g_slot.task.load() == nullptr) return false;
-    SetGameMode(kModes[kGameModeLogo].exit_mode);
+    const char* script = g_environment.start_script;
+    if (script != nullptr && script[0] != '\0') {
+      StartNewGameStory(script);
+    } else {
+      SetGameMode(kModes[kGameModeLogo].exit_mode);
+    }
     return true;
   });
 }
 
 void RunTitleMode() {
-  // The title menu is what the player leaves the game from: it stays.
-  RunMode(kGameModeTitle, [] { return false; });
+  // The title menu is what the player leaves the game from: it stays. Until
+  // its menu exists, decide starts a new game at the prologue.
+  RunMode(kGameModeTitle, [] {
+    if (!IsDecidePressed()) return false;
+    StartNewGameStory(kNewGameScript);
+    return true;
+  });
 }
 
 template <int32_t kMode>
@@ -109,6 +132,12 @@ void InstallPassing(ModeDispatcherHooks& hooks, std::integer_sequence<int32_t, k
 }
 
 }  // namespace
+
+void StartNewGameStory(const char* reference) {
+  SaveData::InitNewGame();
+  SetStoryStartScript(reference);
+  SetGameMode(kGameModeStory);
+}
 
 void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   g_environment = environment;

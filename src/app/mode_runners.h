@@ -7,9 +7,10 @@
 //
 // The screens the modes show (movies, menus, galleries, the casino, the bonus
 // modes, the debug menus) come with their subsystems. Until then the logo
-// waits for the end of the start-up and hands over to the title, the title
-// stays until the game quits, and every other mode takes the exit its screen
-// would take.
+// waits for the end of the start-up and hands over to the title (or to the
+// story at the start script given), the title stays until the game quits or
+// decide starts a new game at the prologue, and every other mode takes the
+// exit its screen would take.
 #include <cstdint>
 
 class KtTask;
@@ -19,10 +20,20 @@ struct ModeRunnerEnvironment {
   int32_t (*boot_state)() = nullptr;      // 3 once the start-up has finished
   bool (*quitting)() = nullptr;           // true once the program is shutting down
   void (*reset_frame_draw_list)() = nullptr;
+  // A script reference the logo hands over to instead of the title (a new
+  // game starting there); null or empty: the title.
+  const char* start_script = nullptr;
 };
 
 // Installs the runners into the mode dispatcher (the other hooks stay as they are).
 void InstallModeRunners(const ModeRunnerEnvironment& environment);
+
+// The sample game's first script, where a new game starts.
+inline constexpr const char* kNewGameScript = "chap0/prologue_top";
+
+// A new game that starts the story at the script reference: the new-game
+// save image, the story start name, mode -1.
+void StartNewGameStory(const char* reference);
 
 // The class name of a mode's task ("LogoTask", ...; "" for the motion viewer), null outside 0-18.
 const char* ModeTaskName(int32_t mode);

@@ -21,7 +21,6 @@
 namespace {
 
 std::atomic<WrdScriptManager*> g_manager{nullptr};
-std::atomic<StoryGameModeHook> g_game_mode_hook{nullptr};
 
 // Flags both story lines share: 80-95 are copied into the other line's
 // record when a state is stored, 198 and 199 from the main story only.
@@ -38,8 +37,6 @@ bool IsDetachedStartName(const char* name) {
 }
 
 }  // namespace
-
-void SetStoryGameModeHook(StoryGameModeHook hook) { g_game_mode_hook.store(hook); }
 
 WrdScriptManager* WrdScriptManager::Create() {
   WrdScriptManager* manager = g_manager.load();
@@ -81,11 +78,6 @@ int32_t WrdScriptManager::GetMessageWindowSlot(int32_t view) {
   WrdScriptManager* manager = GetInstance();
   if (manager == nullptr || manager->adv_ui_ == nullptr || view < 0 || view > 2) return -1;
   return manager->adv_ui_->GetMessageWindowSlot(view);
-}
-
-void WrdScriptManager::RunStory() {
-  KtLog(KtLogLevel::kInfo, "story: no story runtime yet; back to the title");
-  if (StoryGameModeHook hook = g_game_mode_hook.load()) hook(kGameModeTitle);
 }
 
 void WrdScriptManager::Reset(int32_t keep_started) {

@@ -16,9 +16,8 @@
 // window, fades, event flashes, character and screen effects) are in
 // wrd_script_services.cpp and wrd_flash_services.cpp.
 //
-// Still to come with the story run and loading: Step, UpdateLoad, CallScript,
-// ApplyMode/EndScene and the real RunStory; until then RunStory is a
-// placeholder that returns at once with the title (game mode 1) as the next mode.
+// The story run and its per-frame step (RunStory, StartRun, Step, the scene
+// kinds) are in wrd_story_run.cpp and wrd_story_step.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,12 +38,6 @@ class TrialController;
 class TrialHud;
 class WrdInterpreter;
 
-// How the story chooses the next game mode: the shell's mode dispatcher
-// installs it at start-up (the runtime comes before the dispatcher's folder
-// can be reached from here). Null: the story chooses nothing.
-using StoryGameModeHook = void (*)(int32_t mode);
-void SetStoryGameModeHook(StoryGameModeHook hook);
-
 // Where a screen effect reaches the views (the views' postprocess chains come
 // with their own work): slot 0-5, view slot % 3, the effect file's data (null:
 // clear the view, strength 1.0) and the strength step per frame.
@@ -52,8 +45,6 @@ using WrdScreenEffectSink = void (*)(int32_t slot, int32_t view, const void* dat
 
 class WrdScriptManager {
  public:
-  // The game mode a story run hands back to when it ends normally.
-  static constexpr int32_t kGameModeTitle = 1;
   static constexpr int32_t kWrdDataCount = 5;
   static constexpr int32_t kPathSize = 256;
   static constexpr int32_t kHelpIdLength = 33;    // characters of the state's help id
@@ -91,8 +82,11 @@ class WrdScriptManager {
   // adventure UI or for another view.
   static int32_t GetMessageWindowSlot(int32_t view);
 
-  // One whole story run on the logic thread; returns with the next game mode
-  // chosen. Placeholder until the story run comes: the next mode is the title.
+  // One whole story run on the logic thread, from the story start name of the
+  // mode dispatcher (GetStoryStartName): "Continue", "ContinueVodeza", a name
+  // containing "vodeza/vodeza_top", a script reference "group/name", or empty
+  // (nothing to run). Returns once the run has ended, with the next game mode
+  // chosen (the title; the second story line's menu after a "vodeza" run).
   void RunStory();
 
   // --- Run fields
@@ -201,9 +195,65 @@ class WrdScriptManager {
   // Releases the current depth's script and every package requested.
   void UnloadScripts();
 
-  // ===== Story run (wrd_story_run.cpp)
-  // Builds the scene of the kind work 2 asks for (1-5).
+  // ===== Story run (wrd_story_run.cpp, wrd_story_step.cpp)
+  // The start of a run from save-image record 0 or 1 (BeginRun), then by
+  // kind: 1 the start name's script at "lab_Top" on a fresh call stack, 2 the
+  // saved state resumed (its groups requested again, the scene restored).
+  // False (logged) when the record cannot be taken or the script not called.
+  bool StartRun(int32_t start_kind, int32_t record);
+  // A short run (state number 2) of the script at the label, from the
+  // galleries and debug menus, which then call Step until it returns 0 and
+  // StopRun. False (logged) for a reference CallScript refuses.
+  bool StartTemporaryRun(const char* reference, const char* label);
+  // Ends a run started with StartTemporaryRun (nothing without a run).
+  void StopRun();
+  // One story frame: 1 while the run goes on, 0 once it has ended (the
+  // scene kind is then 6). A script fault the interpreter reports, a script
+  // that cannot be loaded and the end of the code end the run with one log
+  // line; nothing here waits without limit.
+  int32_t Step();
+  // Builds the scene of the kind work 2 asks for (1-5), ending the old one.
   void ApplyMode();
+  // Tears the scene of the kind in effect down; the kind in effect becomes 0.
+  void EndScene();
+  // The per-frame update of the scene objects of the kind in effect, the
+  // movie request and the flash UI.
+  void UpdateScene();
+  // The mode and chapter resident switches the scene asked for: 1 while one
+  // is in progress (the step ends for the frame).
+  int32_t UpdateResidentSwitch();
+  // The speed factor of the frame: 16 fast-forward, 6 cancel held, else 1.
+  void UpdateSpeed();
+  // The views back to one plain view, the cameras enabled.
+  void ResetViews();
+  // The views and cameras back to the plain layout; flag 5 cleared.
+  void ResetScreenLayout();
+  // The movie request's state machine (no movie player for the story yet: a
+  // requested movie counts as prepared and finished at once).
+  void UpdateMovie();
+  // The handbook's map jump to `selected_map` from its choice `selected_choice`
+  // (over the map-jump table): to the current map the call stack stays and the
+  // script goes back to its mode start; to another map every call depth is
+  // cleared for the scene controller to call the new map's script.
+  void MapJump(int32_t selected_map, int32_t selected_choice);
+  // "mapjump_data.dat": 12-byte records of six i16 (loading binds them).
+  static constexpr int32_t kMapJumpRecordSize = 12;
+  void BindMapJumpTable(const uint8_t* data, size_t size);
+  const uint8_t* GetMapJumpTable(int32_t* count) const;
+  // The character slots' per-frame work: 1 while a slot is still changing
+  // (the script waits). No slot work exists yet: always 0.
+  int32_t UpdateCharaSlots() { return 0; }
+  // The scene restore of a continued game: 1 while it runs. No restore runner
+  // exists yet: the restore state is cleared and the story goes on at once.
+  int32_t StepSceneRestore();
+  // "group/name" of the script at depth d, from the state's names of that
+  // depth ("wrd_script/group.KTC", "name.wrd"); "depth d" when it has none.
+  // False when nothing fits.
+  bool GetScriptReference(int32_t depth, char* out, size_t size) const;
+  // How the story waits for the next logic frame (WaitNextFrame unless a
+  // test installs its own; null: WaitNextFrame again).
+  static void SetFrameWait(void (*wait)());
+  static void WaitFrame();
 
   // ===== Script-state services (wrd_script_services.cpp)
   // Flags and modes: 0 / nothing without a working state.
@@ -326,6 +376,10 @@ class WrdScriptManager {
   int32_t return_to_logo = 0;
   float speed_factor = 1.0f;
   int32_t jump_marker = 0;
+  // The scene-kind-5 object: present, started, its counter.
+  int32_t plain_scene = 0;
+  int32_t plain_scene_started = 0;
+  int32_t plain_scene_counter = 0;
   uint8_t wrd_data_state[kWrdDataCount] = {};
   int32_t truth_bullet_count = 0;
   int32_t truth_bullet_value = 0;
@@ -339,6 +393,15 @@ class WrdScriptManager {
  private:
   WrdScriptManager();
   void _ResetRuntime();
+  // The end of a run from the step: the scene torn down, the scripts of every
+  // depth unloaded, the scene kind 6; returns 0 for the step to return.
+  int32_t _EndStory();
+  // The end of a run for a fault: one error line naming the script of the
+  // current depth, the code position and the fault, then _EndStory.
+  int32_t _FailStory(uint32_t position, const char* text);
+  // Whether the interpreter may run this frame (the scene, the message
+  // window and the waits let it).
+  bool _CanRunScript() const;
   // The effect file's data from the resident data, null when absent.
   static const void* _ScreenEffectData(int32_t id);
 
@@ -379,6 +442,8 @@ class WrdScriptManager {
   char text_package_names_[kWrdDepthCount][kWrdNameSize] = {};
   char start_name_[kPathSize] = {};
   const uint8_t* chara_effect_data_ = nullptr;
+  const uint8_t* map_jump_data_ = nullptr;
+  size_t map_jump_size_ = 0;
   size_t chara_effect_size_ = 0;
   int32_t text_language_override_ = -1;
 };

@@ -1,10 +1,405 @@
-// The story run and its per-frame step: the start of a run, the scene kinds,
-// the interruption screens and the end of a run.
+// The story run: RunStory from the story start name to the next game mode,
+// the start and stop of runs, the scene kinds (ApplyMode, EndScene,
+// UpdateScene), the resident switches, the movie request and the views.
+// The per-frame step is in wrd_story_step.cpp.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "adventure/adv_flash_ui.h"
+#include "adventure/adv_ui_manager.h"
+#include "kernel/log.h"
+#include "script/wrd_bounded_copy.h"
+#include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
+#include "shell/loading_screen.h"
+#include "shell/logic_frame_pacer.h"
+#include "shell/mode_dispatcher.h"
+#include "shell/save_data.h"
+#include "tables/chapter_tables.h"
+#include "tables/game_resident_manager.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+#include "world/camera_manager.h"
+
+namespace {
+
+void (*g_frame_wait)() = nullptr;
+
+constexpr int32_t kEndedSceneKind = 6;
+constexpr const char* kTopLabel = "lab_Top";
+constexpr const char* kPrologue = "chap0/prologue_top";
+constexpr const char* kSecondLineTop = "vodeza/vodeza_top";
+// The last chapter that has a following one.
+constexpr int32_t kLastChapterWithNext = 5;
+
+// Runs that must not touch the saved copy of the save image.
+bool IsDetachedStartName(const char* name) {
+  return std::strstr(name, "EventGallery") != nullptr || std::strstr(name, "casino") != nullptr ||
+         std::strstr(name, "ShinmitsuEvent") != nullptr;
+}
+
+bool Stopping() {
+  const ModeDispatcherHooks& hooks = GetModeDispatcherHooks();
+  return hooks.stopping != nullptr && hooks.stopping();
+}
+
+// Record 1's word that says the second story line is in progress.
+bool SecondLineInProgress() {
+  const uint8_t* record = SaveData::GetScriptState(1);
+  if (record == nullptr) return false;
+  int32_t word = 0;
+  std::memcpy(&word, record + offsetof(WrdScriptState, second_line_in_progress), sizeof(word));
+  return word != 0;
+}
+
+// The script that follows a chapter whose save point is "end": the next
+// chapter's top, or the prologue after the last chapter.
+void NextChapterStart(char* out, size_t size) {
+  const char* label = SaveData::GetChapterLabel();
+  const DataTableRow row = ChapterTable::FindRow(label != nullptr ? label : "");
+  const int32_t chapter = row.IsValid() ? ChapterTable::GetSaveNo(row) : 0;
+  if (chapter <= kLastChapterWithNext) {
+    std::snprintf(out, size, "chap%d/chap%d_top", chapter + 1, chapter + 1);
+  } else {
+    std::snprintf(out, size, "%s", kPrologue);
+  }
+}
+
+// The scene table: the adventure facade's kind (-1 none), the help id and the
+// mode resident requested, by scene kind 1-5.
+struct SceneKindInfo {
+  int32_t adv_ui_kind;
+  const char* help_id;
+  int32_t mode_resident;
+};
+constexpr SceneKindInfo kSceneKinds[6] = {
+    {-1, "", -1},
+    {AdvUiManager::kKindAdventure, "HelpTansakuTalk", GameResidentManager::kModeAdventure},
+    {-1, "", GameResidentManager::kModeClassTrial},
+    {AdvUiManager::kKindVodeza, "HelpVodeza", GameResidentManager::kModeVodeza},
+    {AdvUiManager::kKindProgramWorld, "HelpProgramWorld", GameResidentManager::kModeAdventure},
+    {AdvUiManager::kKindSubManager, "", GameResidentManager::kModeAdventure},
+};
+
+}  // namespace
+
+void WrdScriptManager::SetFrameWait(void (*wait)()) { g_frame_wait = wait; }
+
+void WrdScriptManager::WaitFrame() {
+  if (g_frame_wait != nullptr) {
+    g_frame_wait();
+  } else {
+    WaitNextFrame();
+  }
+}
+
+// ---------------------------------------------------------------- runs
+
+void WrdScriptManager::RunStory() {
+  ResetViews();
+  Reset(0);
+  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+
+  char name[kStoryStartNameSize];
+  std::snprintf(name, sizeof(name), "%s", GetStoryStartName());
+  SetStartName(name);
+  int32_t state_number = kWrdStateMain;
+  bool started = false;
+  if (name[0] == '\0') {
+    // Nothing would ever end such a run: it ends at once.
+    KtLog(KtLogLevel::kWarning, "story: no start name; there is nothing to run");
+  } else if (std::strcmp(name, "Continue") == 0) {
+    const char* save_point = SaveData::GetSavePointLabel();
+    if (save_point != nullptr && std::strcmp(save_point, "end") == 0) {
+      NextChapterStart(name, sizeof(name));
+      SetStoryStartScript(name);
+      SetStartName(name);
+      started = StartRun(1, 0);
+    } else {
+      SetStartName(name);
+      started = StartRun(2, 0);
+    }
+  } else if (std::strcmp(name, "ContinueVodeza") == 0) {
+    state_number = kWrdStateSecondLine;
+    if (SecondLineInProgress()) {
+      std::snprintf(name, sizeof(name), "%s", kSecondLineTop);
+      SetStoryStartScript(name);
+      SetStartName(name);
+      started = StartRun(1, 1);
+      SetBacklogAllowed(1);
+    } else {
+      SetStartName(name);
+      started = StartRun(2, 1);
+    }
+  } else if (std::strstr(name, kSecondLineTop) != nullptr) {
+    state_number = kWrdStateSecondLine;
+    SetStartName(name);
+    started = StartRun(1, 1);
+    SetBacklogAllowed(1);
+    LoadingScreen::ShowIfIdle(0, 2);
+  } else {
+    SetStartName(name);
+    started = StartRun(1, 0);
+    LoadingScreen::ShowIfIdle(0, 2);
+  }
+  if (started) working_->state_number = state_number;
+  story_busy = 1;
+
+  if (started) {
+    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" starts", GetStartName());
+    do {
+      WaitFrame();
+      if (Stopping()) break;
+      Step();
+    } while (working_ != nullptr && working_->scene_kind != kEndedSceneKind);
+    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" ended", GetStartName());
+  }
+  if (working_ != nullptr && working_->scene_kind != kEndedSceneKind) {
+    // The program quits in the middle of the run.
+    EndScene();
+    UnloadScripts();
+  }
+  // (Sound effects and music stop here once the story plays them.)
+  EndRun();
+
+  const char* start = GetStartName();
+  if (start[0] != '\0') {
+    if (!IsDetachedStartName(start)) SaveData::RevertToSaved();
+    if (std::strstr(start, "vodeza") != nullptr) {
+      SetTitleMenuCursor(1, 5);
+      SetGameMode(SecondLineInProgress() ? kGameModeVodeza : kGameModeTitle);
+    } else if (return_to_logo != 0) {
+      SetTitleMenuCursor(0, 1);
+      SetGameMode(kGameModeLogo);
+      return_to_logo = 0;
+    } else {
+      SetTitleMenuCursor(1, 1);
+      SetGameMode(kGameModeTitle);
+    }
+  } else {
+    SetGameMode(kGameModeTitle);
+  }
+  LoadingScreen::Hide();
+}
+
+bool WrdScriptManager::StartRun(int32_t start_kind, int32_t record) {
+  if (!BeginRun(start_kind, record)) return false;
+  if (interpreter_ != nullptr) interpreter_->Reset();
+  if (start_kind == 1) {
+    EndScene();
+    UnloadScripts();
+    working_->resume_marker = 0;
+    for (int32_t& group : working_->group_state) group = 0;
+    if (!CallScript(start_name_, kTopLabel, 0)) {
+      KtLog(KtLogLevel::kError, "story: the start script \"%s\" cannot be called", start_name_);
+      EndRun();
+      return false;
+    }
+    readers_rebuild = 1;
+  } else if (start_kind == 2) {
+    for (int32_t& group : working_->group_state) {
+      if (group != 0) group = 1;
+    }
+    restore_state = 1;
+  }
+  return true;
+}
+
+bool WrdScriptManager::StartTemporaryRun(const char* reference, const char* label) {
+  BeginTemporaryRun();
+  if (interpreter_ != nullptr) interpreter_->Reset();
+  ResetViews();
+  EndScene();
+  UnloadScripts();
+  working_->resume_marker = 0;
+  if (!CallScript(reference, label, 0)) {
+    KtLog(KtLogLevel::kError, "story: the script \"%s\" cannot be called", reference != nullptr ? reference : "");
+    EndRun();
+    return false;
+  }
+  readers_rebuild = 1;
+  story_busy = 1;
+  return true;
+}
+
+void WrdScriptManager::StopRun() {
+  if (working_ == nullptr) return;
+  EndScene();
+  UnloadScripts();
+  working_->resume_marker = 0;
+  working_->scene_kind = kEndedSceneKind;
+  EndRun();
+}
+
+// ---------------------------------------------------------------- scene kinds
 
 void WrdScriptManager::ApplyMode() {
-  // Placeholder until the story run comes: the kind asked for takes effect.
   if (working_ == nullptr) return;
   const int32_t kind = working_->GetWork(kWorkMode);
-  if (kind >= 1 && kind <= 5) working_->scene_kind = static_cast<uint8_t>(kind);
+  if (kind == working_->scene_kind || kind < 1 || kind > 5) {
+    DestroyEventFlashes();
+    return;
+  }
+  EndScene();
+  working_->scene_kind = static_cast<uint8_t>(kind);
+  const SceneKindInfo& info = kSceneKinds[kind];
+  // (The handbook, backlog and help viewers and the kind 1, 3 and 4 scene
+  // objects are built here once they exist.)
+  if (info.adv_ui_kind >= 0) CreateAdvUi(info.adv_ui_kind);
+  if (kind == 2) CreateTrialScene();
+  if (kind == 5) {
+    plain_scene = 1;
+    plain_scene_started = 1;
+    plain_scene_counter = 0;
+  }
+  SetHelpName(info.help_id);
+  if (kind <= 4) SetHandbookAllowed(1);
+  // Kind 4 holds the interpreter until the program world has set itself up;
+  // without that world nothing would release it, so the hold waits for it.
+  requested_mode_resident = info.mode_resident;
+  DestroyEventFlashes();
+}
+
+void WrdScriptManager::EndScene() {
+  if (working_ == nullptr) return;
+  // (The wait for the character models and the casino window come with them.)
+  if (CameraManager* cameras = CameraManager::GetInstance()) {
+    for (int32_t slot = 0; slot < 3; ++slot) {
+      if (GameCamera* camera = cameras->GetCamera(slot)) camera->Reset();
+    }
+  }
+  switch (working_->scene_kind) {
+    case 1:
+    case 3:
+    case 4:
+      DeleteAdvUi();
+      break;
+    case 2:
+      DeleteTrialScene();
+      break;
+    case 5:
+      plain_scene = plain_scene_started = plain_scene_counter = 0;
+      DeleteAdvUi();
+      break;
+    default:
+      break;
+  }
+  if (working_->scene_kind >= 1 && working_->scene_kind <= 4) {
+    delete debate_prep_;
+    debate_prep_ = nullptr;
+  }
+  working_->scene_kind = 0;
+}
+
+void WrdScriptManager::UpdateScene() {
+  if (working_ == nullptr) return;
+  switch (working_->scene_kind) {
+    case 1:
+    case 3:
+    case 4:
+      if (adv_ui_ != nullptr) adv_ui_->Update();
+      break;
+    case 2:
+      if (trial_controller_ != nullptr) trial_controller_->Frame();
+      if (trial_hud_ != nullptr) trial_hud_->Update();
+      break;
+    case 5:
+      if (plain_scene_started != 0) plain_scene_counter = 0;
+      if (adv_ui_ != nullptr) adv_ui_->Update();
+      break;
+    default:
+      break;
+  }
+  UpdateMovie();
+  if (flash_ui_ != nullptr) flash_ui_->Update();
+}
+
+void WrdScriptManager::UpdateMovie() {
+  switch (movie_state_) {
+    case 1:  // prepared at once
+      movie_state_ = 2;
+      break;
+    case 2:  // finished at once
+      if (movie_no_skip_ != 0) {
+        if (working_ != nullptr) working_->external_wait = 0;
+        movie_state_ = 3;
+      } else {
+        movie_state_ = 4;
+      }
+      break;
+    case 4:
+      movie_state_ = 0;
+      if (working_ != nullptr) working_->external_wait = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- residents
+
+int32_t WrdScriptManager::UpdateResidentSwitch() {
+  if (std::strstr(start_name_, "EventGallery") != nullptr) return 0;
+  GameResidentManager* residents = GameResidentManager::GetInstance();
+  if (residents == nullptr) {
+    requested_mode_resident = requested_chapter_resident = -1;
+    return 0;
+  }
+  struct Switch {
+    int32_t* state;
+    int32_t* request;
+    bool (GameResidentManager::*ready)() const;
+    void (GameResidentManager::*request_it)(int32_t);
+    void (GameResidentManager::*complete)();
+    int32_t (GameResidentManager::*current)() const;
+    int32_t (GameResidentManager::*switch_state)() const;
+    int32_t highest;
+  };
+  const Switch switches[2] = {
+      {&mode_switch_state, &requested_mode_resident, &GameResidentManager::IsModeResidentReady,
+       &GameResidentManager::RequestModeResident, &GameResidentManager::UpdateModeResident,
+       &GameResidentManager::GetMode, &GameResidentManager::GetModeState, GameResidentManager::kModeCount - 1},
+      {&chapter_switch_state, &requested_chapter_resident, &GameResidentManager::IsChapterResidentReady,
+       &GameResidentManager::RequestChapterResident, &GameResidentManager::UpdateChapterResident,
+       &GameResidentManager::GetChapter, &GameResidentManager::GetChapterState,
+       GameResidentManager::kChapterEpilogue},
+  };
+  for (const Switch& s : switches) {
+    if (*s.state != 0) {
+      if (!(residents->*s.ready)()) return 1;
+      (residents->*s.complete)();
+      *s.state = 0;
+      *s.request = -1;
+      continue;
+    }
+    if (*s.request == -1) continue;
+    if (*s.request > s.highest || *s.request < -1 || *s.request == (residents->*s.current)()) {
+      *s.request = -1;
+      continue;
+    }
+    (residents->*s.request_it)(*s.request);
+    if ((residents->*s.switch_state)() == GameResidentManager::kSwitchSettled) {
+      // Refused: nothing would ever become ready.
+      *s.request = -1;
+      continue;
+    }
+    *s.state = 1;
+    return 1;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- views
+
+void WrdScriptManager::ResetViews() {
+  // The view targets, the freeze and the views' postprocess are reset through
+  // the same posted resets the dispatcher makes before a mode.
+  if (void (*reset)() = GetModeDispatcherHooks().reset_views) reset();
+  if (CameraManager* cameras = CameraManager::GetInstance()) cameras->SetAllCamerasEnabled(true);
+}
+
+void WrdScriptManager::ResetScreenLayout() {
+  if (void (*reset)() = GetModeDispatcherHooks().reset_views) reset();
+  SetFlag(kFlagPlayerControl, 0);
 }

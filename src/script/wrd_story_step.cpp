@@ -1,0 +1,362 @@
+// The story's per-frame step (WrdScriptManager::Step), the speed factor of a
+// frame, the handbook's map jump and the end of a run, normal or for a fault.
+//
+// The screens that can interrupt the story (handbook, backlog and help
+// viewers, the world pause) and the character slots, the scene restore
+// runner, exploration and the screen fades come with their own work; until
+// then the step skips what is absent and treats it as idle.
+#include <cstdio>
+#include <cstring>
+
+#include "adventure/adv_ui_manager.h"
+#include "kernel/log.h"
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
+#include "menus/mode_dialog.h"
+#include "script/wrd_interpreter.h"
+#include "script/wrd_script_manager.h"
+#include "shell/loading_screen.h"
+#include "shell/save_data.h"
+#include "trial_hud/trial_hud.h"
+
+namespace {
+
+constexpr int32_t kEndedSceneKind = 6;
+constexpr int32_t kLoadStateReadersToBuild = 4;
+// Key actions: pad_circle (cancel) and message_skip (fast-forward).
+constexpr int32_t kActionCancel = 11;
+constexpr int32_t kActionMessageSkip = 28;
+// The pad button that fast-forwards together with decide held.
+constexpr uint32_t kPadFastForward = 0x200;
+// Work variables of the two waits: 6 a wait cancel may cut short, 5 a plain one.
+constexpr int32_t kWorkCancellableWait = 6;
+constexpr int32_t kWorkPlainWait = 5;
+constexpr int32_t kWorkMapCondition = 50;
+constexpr int32_t kFlagKinemaDisplay = 6;
+// The special works that mirror the two difficulty settings.
+constexpr int32_t kSpecialFirstDifficulty = 3;
+constexpr int32_t kSpecialSecondDifficulty = 4;
+
+const KtPad* Pad(const PadInputManager* input) { return input != nullptr ? input->pad() : nullptr; }
+
+bool IsCancelHeld() {
+  const PadInputManager* input = PadInputManager::GetInstance();
+  const KtPad* pad = Pad(input);
+  return (pad != nullptr && (pad->held() & pad->cancel_mask()) != 0) ||
+         (input != nullptr && input->IsKeyActionHeld(kActionCancel) != 0);
+}
+
+bool IsCancelPressed() {
+  const PadInputManager* input = PadInputManager::GetInstance();
+  const KtPad* pad = Pad(input);
+  return (pad != nullptr && pad->IsCancelTrigger()) ||
+         (input != nullptr && input->IsKeyActionTrigger(kActionCancel) != 0);
+}
+
+bool IsFastForwardHeld() {
+  const PadInputManager* input = PadInputManager::GetInstance();
+  const KtPad* pad = Pad(input);
+  return (pad != nullptr && (pad->held() & kPadFastForward) != 0 && (pad->held() & pad->decide_mask()) != 0) ||
+         (input != nullptr && input->IsKeyActionHeld(kActionMessageSkip) != 0);
+}
+
+int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+// A name field of the state up to its terminator or its size.
+size_t FieldLength(const char* field) { return strnlen(field, kWrdNameSize); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the step
+
+int32_t WrdScriptManager::Step() {
+  if (working_ == nullptr) return 0;
+  WrdScriptState& state = *working_;
+
+  // 1. Speed; the first step of a run clears the scene kind.
+  UpdateSpeed();
+  if (step_started == 0) {
+    state.scene_kind = 0;
+    step_started = 1;
+  } else if (state.scene_kind == kEndedSceneKind) {
+    return 0;
+  }
+
+  // 2. Loading: nothing else runs in a frame in which it is still busy.
+  const int32_t loading = UpdateLoad();
+  if (loading < 0) return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, "loading failed");
+  if (loading != 0) return 1;
+  if (load_state != kLoadStateReadersToBuild && readers_rebuild == 0 && state.depth < kWrdDepthCount &&
+      state.script_file[state.depth][0] != '\0' && GetReader(state.depth) == nullptr) {
+    return _FailStory(state.pc[state.depth], "the script could not be loaded (missing or refused)");
+  }
+
+  // 3. Screen effects (the character fades come with the character slots).
+  UpdateScreenEffects();
+
+  // 4. A continued scene being rebuilt, a resident switch.
+  if (StepSceneRestore() != 0 || UpdateResidentSwitch() != 0) return 1;
+
+  // 5. The chapter-end dialog until it answers (-1 ends the story).
+  if (chapter_end_dialog_ != nullptr) {
+    chapter_end_dialog_->Update();
+    const int32_t result = chapter_end_dialog_->GetResult();
+    if (result == ChapterEndDialog::kNoResult) return 1;
+    if (result == -1) end_requested = 1;
+    delete chapter_end_dialog_;
+    chapter_end_dialog_ = nullptr;
+    if (end_requested != 0) {
+      end_requested = 0;
+      return _EndStory();
+    }
+    state.external_wait = 0;
+    return 1;
+  }
+
+  // 6. The debate preparation: taken over while the command waits, closed
+  // when it has finished.
+  if (debate_prep_ != nullptr) {
+    debate_prep_->Update();
+    if (debate_prepared_ == 0) {
+      if (state.external_wait != 0 && debate_prep_->IsReady() != 0) {
+        debate_prepared_ = 1;
+        state.external_wait = 0;
+      }
+    } else if (debate_prep_->IsFinished() != 0) {
+      delete debate_prep_;
+      debate_prep_ = nullptr;
+      if (runtime_ != nullptr) {
+        runtime_->special_work[kSpecialFirstDifficulty] = static_cast<int16_t>(SaveData::GetFirstDifficulty());
+        runtime_->special_work[kSpecialSecondDifficulty] = static_cast<int16_t>(SaveData::GetSecondDifficulty());
+      }
+      debate_prepared_ = 0;
+      state.SetFlag(kFlagDebatePrep, false);
+      story_busy = 0;
+      if (state.external_wait != 0) {
+        state.external_wait = 0;
+      } else {
+        LoadingScreen::ShowIfIdle(0, 2);
+      }
+    }
+  }
+
+  // 7-10. (The handbook, the backlog and help viewers, the world pause and
+  // the interruption screens come with their own work.) The mode dialog.
+  if (mode_dialog_ != nullptr) mode_dialog_->Update();
+
+  // 11. The character slots; while they change, the script waits.
+  if (UpdateCharaSlots() == 0) {
+    // 12. The script of the current depth.
+    if (state.depth >= kWrdDepthCount) return _FailStory(0, "the current call depth is outside 0-4");
+    const int32_t depth = state.depth;
+    const WrdScriptFile* reader = GetReader(depth);
+    if (reader != nullptr && script_paused_ == 0) {
+      if (return_pending != 0) {
+        if (depth + 1 < kWrdDepthCount) UnloadDepth(depth + 1);
+        return_pending = 0;
+      }
+      const int16_t cancellable = state.GetWork(kWorkCancellableWait);
+      const int16_t plain = state.GetWork(kWorkPlainWait);
+      if (cancellable != 0) {
+        int16_t left = cancellable;
+        if (state.GetFlag(kFlagCancellableWait) && IsCancelHeld()) {
+          state.SetFlag(kFlagCancellableWait, false);
+          left = 1;
+        }
+        state.SetWork(kWorkCancellableWait, static_cast<int16_t>(left - 1));
+        if (plain != 0) state.SetWork(kWorkPlainWait, static_cast<int16_t>(plain - 1));
+      } else if (plain != 0) {
+        state.SetWork(kWorkPlainWait, static_cast<int16_t>(plain - 1));
+      } else if (_CanRunScript() && interpreter_ != nullptr) {
+        interpreter_->SetScript(reader);
+        WrdExecute(interpreter_, reader->GetCode(), &state.pc[depth]);
+        if (interpreter_->HasError()) {
+          const WrdInterpreterError& error = interpreter_->GetError();
+          return _FailStory(error.position, error.text);
+        }
+      }
+    }
+
+    // 13. A due fade request is taken (the fades themselves come with the
+    // screen-fade work).
+    FadeRequest fade;
+    TakeDueFade(&fade);
+
+    // 14. A command asked for a script: it loads next frame. The end of the
+    // current depth's code ends the run.
+    if (load_state == kLoadStateReadersToBuild) return 1;
+    if (working_ == nullptr) return 0;
+    if (state.depth < kWrdDepthCount) {
+      const WrdScriptFile* current = GetReader(state.depth);
+      if (current != nullptr && state.pc[state.depth] >= current->GetCodeLength()) {
+        char reference[2 * kWrdNameSize];
+        GetScriptReference(state.depth, reference, sizeof(reference));
+        KtLog(KtLogLevel::kInfo, "story: %s ran to the end of its code", reference);
+        _EndStory();
+      }
+    }
+  }
+
+  // 15-16. The end asked for ("END", the chapter-end dialog), else the scene.
+  if (end_requested != 0) {
+    end_requested = 0;
+    return _EndStory();
+  }
+  if (state.scene_kind == kEndedSceneKind) return 0;
+  UpdateScene();
+  return 1;
+}
+
+bool WrdScriptManager::_CanRunScript() const {
+  const WrdScriptState& state = *working_;
+  const int32_t kind = state.scene_kind;
+  // (Exploration's idle test joins the adventure UI's once it exists.)
+  if ((kind == 1 || kind == 3 || kind == 5) && adv_ui_ != nullptr && adv_ui_->IsBusy() != 0) return false;
+  if (state.message_waiting != 0 || state.interpreter_hold != 0 || state.external_wait != 0) return false;
+  if (state.GetFlag(kFlagPlayerControl)) return false;
+  const int32_t mode = state.GetWork(kWorkMode);
+  if ((mode == 1 || mode == 3) && adv_ui_ != nullptr && adv_ui_->IsReady() == 0) return false;
+  return true;
+}
+
+int32_t WrdScriptManager::_EndStory() {
+  if (working_ == nullptr) return 0;
+  EndScene();
+  UnloadScripts();
+  if (working_ == nullptr) return 0;
+  // Every depth, not only the current one: no reader outlives its run.
+  for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
+  end_requested = 0;
+  working_->scene_kind = kEndedSceneKind;
+  return 0;
+}
+
+int32_t WrdScriptManager::_FailStory(uint32_t position, const char* text) {
+  char reference[2 * kWrdNameSize];
+  GetScriptReference(working_ != nullptr ? working_->depth : 0, reference, sizeof(reference));
+  KtLog(KtLogLevel::kError, "story: %s at code position %04X: %s; the story ends", reference, position,
+        text != nullptr ? text : "");
+  if (interpreter_ != nullptr) interpreter_->ClearError();
+  return _EndStory();
+}
+
+int32_t WrdScriptManager::StepSceneRestore() {
+  restore_state = 0;
+  return 0;
+}
+
+bool WrdScriptManager::GetScriptReference(int32_t depth, char* out, size_t size) const {
+  if (out == nullptr || size == 0) return false;
+  const char* package = working_ != nullptr && depth >= 0 && depth < kWrdDepthCount ? working_->script_package[depth] : "";
+  const char* file = working_ != nullptr && depth >= 0 && depth < kWrdDepthCount ? working_->script_file[depth] : "";
+  size_t package_length = FieldLength(package);
+  size_t file_length = FieldLength(file);
+  if (package_length == 0 && file_length == 0) {
+    return std::snprintf(out, size, "the script of depth %d", depth) < static_cast<int>(size);
+  }
+  constexpr char kPrefix[] = "wrd_script/";
+  if (package_length >= sizeof(kPrefix) - 1 && std::strncmp(package, kPrefix, sizeof(kPrefix) - 1) == 0) {
+    package += sizeof(kPrefix) - 1;
+    package_length -= sizeof(kPrefix) - 1;
+  }
+  if (package_length >= 4 && std::strncmp(package + package_length - 4, ".KTC", 4) == 0) package_length -= 4;
+  if (file_length >= 4 && std::strncmp(file + file_length - 4, ".wrd", 4) == 0) file_length -= 4;
+  return std::snprintf(out, size, "%.*s/%.*s", static_cast<int>(package_length), package,
+                       static_cast<int>(file_length), file) < static_cast<int>(size);
+}
+
+// ---------------------------------------------------------------- speed
+
+void WrdScriptManager::UpdateSpeed() {
+  speed_factor = 1.0f;
+  if (button_guard != 0) {
+    // The press that showed the window again must be let go and pressed anew.
+    if (IsCancelPressed()) button_guard = 0;
+    return;
+  }
+  if (GetFlag(kFlagNoSpeedUp) != 0) return;
+  if (IsFastForwardHeld()) {
+    speed_factor = 16.0f;
+  } else if (IsCancelHeld()) {
+    speed_factor = 6.0f;
+  }
+}
+
+// ---------------------------------------------------------------- map jump
+
+void WrdScriptManager::BindMapJumpTable(const uint8_t* data, size_t size) {
+  map_jump_data_ = data;
+  map_jump_size_ = data != nullptr ? size : 0;
+}
+
+const uint8_t* WrdScriptManager::GetMapJumpTable(int32_t* count) const {
+  const size_t records = map_jump_size_ / kMapJumpRecordSize;
+  if (count != nullptr) *count = static_cast<int32_t>(records);
+  return records > 0 ? map_jump_data_ : nullptr;
+}
+
+void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
+  if (working_ == nullptr) return;
+  WrdScriptState& state = *working_;
+  int32_t count = 0;
+  const uint8_t* records = GetMapJumpTable(&count);
+  struct Record {
+    int16_t first, second, source, choice, target, entry;
+  };
+  auto record_at = [&](int32_t i) {
+    const uint8_t* p = records + static_cast<size_t>(i) * kMapJumpRecordSize;
+    return Record{ReadI16(p), ReadI16(p + 2), ReadI16(p + 4), ReadI16(p + 6), ReadI16(p + 8), ReadI16(p + 10)};
+  };
+
+  // A later matching record overrides an earlier one.
+  state.map_jump_entry = -1;
+  int32_t target = selected_map;
+  for (int32_t i = 0; i < count; ++i) {
+    const Record r = record_at(i);
+    if (r.first <= state.GetWork(kWorkChapterFlow) && r.second <= state.GetWork(kWorkMapCondition) &&
+        r.source == selected_map && r.choice == selected_choice) {
+      target = r.target;
+      state.map_jump_entry = r.entry;
+    }
+  }
+
+  if (target == state.map_id) {
+    // The same map: the player is placed again and the script goes back to
+    // the start of its mode (the message window's out-animation, the kinema
+    // display, the adventure controller and exploration come with them).
+    state.SetFlag(kFlagMessageWindow, false);
+    state.SetFlag(kFlagKinemaDisplay, false);
+    if (player_applied == 0 && state.depth < kWrdDepthCount) state.pc[state.depth] = state.mode_start_position;
+    player_applied = 0;
+    WaitFrame();
+    state.SetFlag(kFlagPlayerControl, true);
+    WaitFrame();
+    state.SetFlag(kFlagPlayerControl, true);
+  } else {
+    // Another map: its scene controller calls the new map's script on a clear call stack.
+    int32_t new_map = selected_map;
+    for (int32_t i = 0; i < count; ++i) {
+      const Record r = record_at(i);
+      if (r.first == 0 && r.source == selected_map && r.choice == selected_choice) {
+        new_map = r.target;
+        break;
+      }
+    }
+    state.map_id = static_cast<int16_t>(new_map);
+    state.previous_map_id = 0;
+    story_busy = 1;
+    for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) {
+      UnloadDepth(depth);
+      state.script_package[depth][0] = '\0';
+      state.script_file[depth][0] = '\0';
+      state.text_package[depth][0] = '\0';
+      state.text_file[depth][0] = '\0';
+      script_package_names_[depth][0] = '\0';
+      text_package_names_[depth][0] = '\0';
+      state.pc[depth] = 0;
+    }
+    state.depth = 0;
+    player_applied = 0;
+  }
+  handbook_open = 0;
+}
