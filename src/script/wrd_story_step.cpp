@@ -82,7 +82,9 @@ int32_t WrdScriptManager::Step() {
     return 0;
   }
 
-  // 2. Loading: nothing else runs in a frame in which it is still busy.
+  // 2. Loading: nothing else runs in a frame in which it is still busy. A
+  // negative answer is a load that failed; a depth that names a script but
+  // has no reader once loading is idle is one that could not be read.
   const int32_t loading = UpdateLoad();
   if (loading < 0) return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, "loading failed");
   if (loading != 0) return 1;

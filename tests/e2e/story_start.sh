@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# "--script REF" on the sample game's data: after the boot the logo hands over
+# to the story (mode -1) instead of the title, and the game still stops cleanly
+# when the frame limit ends the run; a malformed REF is refused before the
+# game starts (exit status 2, naming the option).
+q7="$1"
+data_dir="$2"
+. "$(dirname "$0")/script_common.sh"
+export XDG_RUNTIME_DIR="$work"
+cd "$work" || fail "no scratch folder"
+[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
+mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+
+timeout 300 "$q7" --headless --gpu null --frames 240 --verbose --language english -dir "$work/good" \
+  --script chap0/prologue_top --trace-script >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
+for line in "mode 0 (logo) -> -1 (story)" "MainThread stopped"; do
+  grep -qF "info: $line" "$work/err" || fail "no \"$line\": $(cat "$work/err")"
+done
+grep -q "mode 0 (logo) -> 1 (title)" "$work/err" && fail "the logo went to the title: $(cat "$work/err")"
+echo "story start: ok"
+
+status=0
+"$q7" --headless --script prologue_top >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "a reference without '/': exit status $status, expected 2"
+grep -qF -- "--script" "$work/out" || fail "the refusal does not name the option: $(cat "$work/out")"
+echo "malformed reference: ok"
