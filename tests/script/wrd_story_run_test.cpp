@@ -128,6 +128,19 @@ TEST_F(WrdStoryStepTest, ARunEndsAtTheEndOfItsCodeOrAtEnd) {
   }
 }
 
+TEST_F(WrdStoryStepTest, AScriptAskedForAtTheCodesEndIsWaitedFor) {
+  // RET stands for a command that calls a script: the loading it starts comes
+  // first, even though the calling script's code has run out.
+  manager_->GetInterpreter()->SetHandler(kWrdRET, [](WrdInterpreter*) -> int32_t {
+    WrdScriptManager::GetInstance()->load_state = 4;
+    return 0;
+  });
+  Bind("LOG\nRET\n");
+  EXPECT_EQ(manager_->Step(), 1);
+  EXPECT_FALSE(Ended());
+  EXPECT_EQ(state_->pc[0], 4);
+}
+
 TEST_F(WrdStoryStepTest, AScriptFaultEndsTheStoryWithOneLineNamingScriptAndPosition) {
   struct Case {
     const char* name;
