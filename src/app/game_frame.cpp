@@ -80,8 +80,10 @@ void Game::FinishBoot() {
   InitAfterResidentLoad();
   residents->UpdateModeResident();
   initialised_ = true;
-  SetBootState(3);
+  // Cleared before the boot state says 3: the logic thread's logo may set a
+  // start name ("--script") as soon as it sees state 3.
   ClearStoryStartName();
+  SetBootState(3);
 }
 
 void Game::Frame() {
