@@ -6,8 +6,12 @@
 #                               game_resident/voice_resident.KTC and voice_resident_ENG.KTC
 #                               (the voice sheets VOICE.acb and VOICE_ENG.acb)
 #   partition_data_win.cpk      sound/BGM.awb, sound/JINGLE.awb, sound/MOVIE.awb,
-#                               sound/VOICE.awb (the Japanese voices' wave bank)
-#   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank)
+#                               sound/VOICE.awb (the Japanese voices' wave bank);
+#                               the story scripts' packages wrd_script/006/<group>.KTC
+#                               and the story data wrd_data/*.KTC
+#   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
+#                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
+#                               and wrd_data/map_obj_name_text_US.KTC
 #   partition_table.txt         the archives' sizes and entry counts
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR
 set -euo pipefail
@@ -30,8 +34,71 @@ mkdir -p "$common" "$language" "$adv" "$voice" "$voice_eng" "$sound" "$resident/
 
 # The independent steps run side by side (each q7tool run is short; starting it dominates).
 tables() {
-  for tsv in "$content"/tables/*.tsv; do
+  for tsv in "$content"/tables/*.tsv "$content"/labels/*.tsv; do
     "$q7tool" dat build "$tsv" "$common/$(basename "$tsv" .tsv).dat"
+  done
+}
+# The archive of a language's files (only English texts are shipped).
+language_archive() {
+  case "$1" in
+    US) echo "$english" ;;
+    *) echo "no archive for the language $1" >&2; return 1 ;;
+  esac
+}
+# Story scripts: scripts/<group>/*.txt (assembler text) make the group's script
+# package, scripts/<group>/text_<L>/*.txt its text package in language L. The
+# groups chap1-chap6 and Trial have one script package per language.
+scripts() {
+  local folder="wrd_script/006" group_dir group texts language archive txt
+  for group_dir in "$content"/scripts/*/; do
+    group="$(basename "$group_dir")"
+    mkdir -p "$work/scripts/$group"
+    for txt in "$group_dir"*.txt; do
+      "$q7tool" wrd build "$txt" "$work/scripts/$group/$(basename "$txt" .txt).wrd"
+    done
+    for texts in "$group_dir"text_*/; do
+      language="$(basename "$texts")"
+      language="${language#text_}"
+      archive="$(language_archive "$language")"
+      mkdir -p "$work/scripts/${group}_text_$language" "$archive/$folder"
+      for txt in "$texts"*.txt; do
+        "$q7tool" stx build "$txt" "$work/scripts/${group}_text_$language/$(basename "$txt" .txt).stx"
+      done
+      "$q7tool" ktc pack "$work/scripts/${group}_text_$language" "$archive/$folder/${group}_text_$language.KTC"
+      case "$group" in
+        chap[1-6] | Trial) "$q7tool" ktc pack "$work/scripts/$group" "$archive/$folder/${group}_$language.KTC" ;;
+      esac
+    done
+    case "$group" in
+      chap[1-6] | Trial) ;;
+      *) mkdir -p "$shared/$folder" && "$q7tool" ktc pack "$work/scripts/$group" "$shared/$folder/$group.KTC" ;;
+    esac
+  done
+}
+# The five story data packages the script commands read (wrd_data/*.txt are
+# record tables, made by make_records.sh; map_obj_name_text_<L>/ the maps'
+# object names in language L).
+story_data() {
+  local data="$work/wrd_data" texts language archive txt
+  mkdir -p "$data/grimbaulz_anim_data" "$data/mapjump_data" "$data/mpf_data" "$data/charaeffectanim" "$shared/wrd_data"
+  "$content/make_records.sh" "$content/wrd_data/grimbaulz_anim.txt" "$data/grimbaulz_anim_data/grimbaulz_anim.dat"
+  "$content/make_records.sh" "$content/wrd_data/mapjump_data.txt" "$data/mapjump_data/mapjump_data.dat"
+  for table in mpf_setting mpf_map mpf_cursol; do
+    "$content/make_records.sh" "$content/wrd_data/$table.txt" "$data/mpf_data/$table.dat"
+  done
+  "$content/make_records.sh" "$content/wrd_data/chareffectanim.txt" "$data/charaeffectanim/chareffectanim.dat"
+  for package in grimbaulz_anim_data mapjump_data mpf_data charaeffectanim; do
+    "$q7tool" ktc pack "$data/$package" "$shared/wrd_data/$package.KTC"
+  done
+  for texts in "$content"/wrd_data/map_obj_name_text_*/; do
+    language="$(basename "$texts")"
+    language="${language#map_obj_name_text_}"
+    archive="$(language_archive "$language")"
+    mkdir -p "$data/map_obj_name_text_$language" "$archive/wrd_data"
+    for txt in "$texts"*.txt; do
+      "$q7tool" stx build "$txt" "$data/map_obj_name_text_$language/$(basename "$txt" .txt).stx"
+    done
+    "$q7tool" ktc pack "$data/map_obj_name_text_$language" "$archive/wrd_data/map_obj_name_text_$language.KTC"
   done
 }
 texts() {
@@ -60,9 +127,11 @@ sounds() {
 }
 tables & tables_job=$!
 texts & texts_job=$!
+{ scripts && story_data; } & story_job=$!
 sounds
 wait "$tables_job"
 wait "$texts_job"
+wait "$story_job"
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

@@ -86,6 +86,7 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   working_ = nullptr;
   runtime_ = nullptr;
   load_state = 0;
+  load_error_[0] = '\0';
   return_pending = 0;
   if (keep_started == 0) step_started = 0;
   movie_state_ = 0;

@@ -185,15 +185,49 @@ class WrdScriptManager {
   void DeleteTrialScene();
 
   // ===== Script loading (wrd_script_loading.cpp)
+  // Script groups 0-14 ("chap0" ... "chap10"): their names and the package
+  // names of a group for a folder number and a language word ("US").
+  static constexpr int32_t kMascotAnimRecordSize = 180;
+  static constexpr size_t kLoadErrorSize = 256;
+  static const char* GetScriptGroupName(int32_t group);  // null outside 0-14
+  static int32_t FindScriptGroup(const char* name, size_t length);  // -1 when none
+  // False (nothing written) for a group outside 0-14 or a name that does not fit.
+  static bool MakeGroupPackageNames(int32_t group, int32_t folder, const char* language,
+                                    char (&script)[kWrdNameSize], char (&text)[kWrdNameSize]);
+  // The i-th wrd_data package (0-4) in the language; null outside.
+  static const char* MakeWrdDataPackageName(int32_t i, const char* language, char (&out)[kWrdNameSize]);
+
   // Prepares call depth d for the script "group/name" at its start label
   // (the packages load in later steps); false (logged, nothing changed) for a
-  // malformed reference or a depth outside 0-4.
+  // malformed reference (no '/', an empty part or one of 100 characters or
+  // more, an unknown group, a name that does not fit its 64-byte field), a
+  // label that does not fit, or a depth outside 0-4.
   bool CallScript(const char* reference, const char* label, int32_t depth);
   // Polls the package loads once: 1 while anything still loads (the story
-  // step ends for this frame), 0 when the scripts of every depth are ready.
+  // step ends for this frame), 0 when the scripts of every depth are ready,
+  // kLoadFailed when a package cannot load, a package lacks the script or its
+  // text table, or the reader refuses the script. The story step must then
+  // end the run: the depth is left without a reader, GetLoadError names the
+  // package or script, and every later call answers kLoadFailed until
+  // UnloadScripts (or Reset) clears it.
+  static constexpr int32_t kLoadFailed = -1;
   int32_t UpdateLoad();
-  // Releases the current depth's script and every package requested.
+  bool HasLoadError() const { return load_error_[0] != '\0'; }
+  const char* GetLoadError() const { return load_error_; }
+  // Releases the current depth's script and every package requested (the
+  // readers of the other depths are closed too: their images were in those
+  // packages), clears the screen effects and waits one frame.
   void UnloadScripts();
+  // Replaces the map text table by the object-name texts of that map from
+  // the loaded map text package; the maps without such texts get none (true).
+  // False (logged, no table) when the package or its entry is missing.
+  bool LoadMapText(const char* map_name);
+  // The wrd_data tables of the loaded packages; null (count 0) while a
+  // package is not loaded or lacks its entry.
+  const uint8_t* GetMascotAnim(int32_t n) const;         // record n of 180 bytes, null outside
+  // Map-point table 0 "mpf_setting.dat" (rows of 39 i16), 1 "mpf_map.dat"
+  // (5), 2 "mpf_cursol.dat" (20), with its whole rows.
+  const uint8_t* GetMapPointTable(int32_t which, int32_t* rows) const;
 
   // ===== Story run (wrd_story_run.cpp, wrd_story_step.cpp)
   // The start of a run from save-image record 0 or 1 (BeginRun), then by
@@ -236,7 +270,8 @@ class WrdScriptManager {
   // script goes back to its mode start; to another map every call depth is
   // cleared for the scene controller to call the new map's script.
   void MapJump(int32_t selected_map, int32_t selected_choice);
-  // "mapjump_data.dat": 12-byte records of six i16 (loading binds them).
+  // "mapjump_data.dat": 12-byte records of six i16 (loading binds them when
+  // their package has loaded; null, count 0, before).
   static constexpr int32_t kMapJumpRecordSize = 12;
   void BindMapJumpTable(const uint8_t* data, size_t size);
   const uint8_t* GetMapJumpTable(int32_t* count) const;
@@ -402,6 +437,11 @@ class WrdScriptManager {
   // Whether the interpreter may run this frame (the scene, the message
   // window and the waits let it).
   bool _CanRunScript() const;
+  // Loading (wrd_script_loading.cpp).
+  void _FailLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void _CloseReader(int32_t depth);  // the program counter stays
+  bool _BuildReader(int32_t depth);
+  const uint8_t* _LoadedEntry(const char* package, const char* entry, int32_t* size) const;
   // The effect file's data from the resident data, null when absent.
   static const void* _ScreenEffectData(int32_t id);
 
@@ -441,6 +481,7 @@ class WrdScriptManager {
   char script_package_names_[kWrdDepthCount][kWrdNameSize] = {};
   char text_package_names_[kWrdDepthCount][kWrdNameSize] = {};
   char start_name_[kPathSize] = {};
+  char load_error_[kLoadErrorSize] = {};
   const uint8_t* chara_effect_data_ = nullptr;
   const uint8_t* map_jump_data_ = nullptr;
   size_t map_jump_size_ = 0;

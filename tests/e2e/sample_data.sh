@@ -3,7 +3,8 @@
 # on it, partition table included; the resident archive holds each package
 # that GameResidentManager requests, with every table and text table the game
 # loads from them, and both voice packages with their sheets, whose cues play
-# from the wave banks in the archives (the game's run on it is
+# from the wave banks in the archives; the story's label tables, script, text
+# and data packages (the game's run on it is
 # sample_boot.sh's); a damaged copy (a cut archive, an archive whose size no longer matches the
 # table) fails check with one line on standard error.
 q7tool="$1"
@@ -69,6 +70,41 @@ for voice in "voice_resident.KTC VOICE $work/data" "voice_resident_ENG.KTC VOICE
 done
 [ -s "$work/VOICE.cues" ] && cmp -s "$work/VOICE.cues" "$work/VOICE_ENG.cues" ||
   fail "the voice sheets differ in their cues: $(diff "$work/VOICE.cues" "$work/VOICE_ENG.cues")"
+
+# The story: the nineteen label tables in the common package; the prologue's
+# script package (common archive) and text package (language archive) under
+# the names script loading asks for, the five story data packages; every flag
+# and work-variable name the scripts use stands in its label table.
+for label in bg bgm camera chara command cutin filename flash flg jingle map mode movie param spw wak se sound_param voice; do
+  grep -q " ${label}_label\.dat\$" "$work/common.list" || fail "$common lacks ${label}_label.dat"
+done
+story() {  # ARCHIVE_DIR PACKAGE ENTRY...
+  local dir="$1" package="$2"
+  shift 2
+  [ -f "$dir/$package" ] || fail "no $package in $(basename "$dir")"
+  "$q7tool" ktc list "$dir/$package" >"$work/story.list" || fail "ktc list $package"
+  for entry in "$@"; do grep -q " $entry\$" "$work/story.list" || fail "$package lacks $entry"; done
+}
+story "$work/data" wrd_script/006/chap0.KTC prologue_top.wrd prologue_sub.wrd
+story "$work/us" wrd_script/006/chap0_text_US.KTC prologue_top.stx prologue_sub.stx
+story "$work/data" wrd_data/grimbaulz_anim_data.KTC grimbaulz_anim.dat
+story "$work/data" wrd_data/mapjump_data.KTC mapjump_data.dat
+story "$work/data" wrd_data/mpf_data.KTC mpf_setting.dat mpf_map.dat mpf_cursol.dat
+story "$work/data" wrd_data/charaeffectanim.KTC chareffectanim.dat
+story "$work/us" wrd_data/map_obj_name_text_US.KTC HARBOUR_text.stx DORM_text.stx
+"$q7tool" ktc unpack "$work/data/wrd_script/006/chap0.KTC" "$work/chap0" >/dev/null || fail "ktc unpack chap0"
+"$q7tool" wrd dump "$work/chap0/prologue_top.wrd" >"$work/prologue.txt" || fail "wrd dump prologue_top"
+"$q7tool" wrd dump "$work/chap0/prologue_sub.wrd" >>"$work/prologue.txt" || fail "wrd dump prologue_sub"
+grep -q "SUB chap0/prologue_sub lab_Top" "$work/prologue.txt" || fail "the prologue calls no sub-script"
+for kind in flg wak; do
+  "$q7tool" dat dump "$work/common/${kind}_label.dat" | cut -f1 >"$work/$kind.names" || fail "dat dump ${kind}_label"
+done
+for name in $(grep -o '\bflg[A-Za-z0-9_]*' "$work/prologue.txt" | sort -u); do
+  grep -qx "$name" "$work/flg.names" || fail "flg_label.dat lacks $name"
+done
+for name in $(grep -o '\bwk[A-Za-z0-9_]*' "$work/prologue.txt" | sort -u); do
+  grep -qx "$name" "$work/wak.names" || fail "wak_label.dat lacks $name"
+done
 
 # Damage: a cut archive, then an archive that reads well but is no longer the
 # size the table gives.

@@ -2,9 +2,10 @@
 # q7tool check over a data directory made by our writers: two partition
 # archives (one CRILAYLA-compressed) holding a package with a texture, tables
 # and a "$CMP"-wrapped resource container, HCA streams, a cue sheet with its
-# wave bank and a settings file, plus loose sound banks. Everything passes;
-# then a cut archive, a cut package and a texture whose level data is short
-# inside a package are each named, and the exit status is 1.
+# wave bank and a settings file, plus loose sound banks, a story script and a
+# story record table. Everything passes; then a cut archive, a cut package, a
+# texture whose level data is short inside a package, a cut script and a
+# record table of a broken record are each named, and the exit status is 1.
 q7tool="$1"
 png_pattern="$2"
 . "$(dirname "$0")/script_common.sh"
@@ -41,6 +42,10 @@ printf 'name CHECK\ncategory 0 voice\ndsp_setting DspBusSetting_0\nbus MasterOut
 "$q7tool" acf build "$src/settings.txt" "$data/BriselQ7.acf" || fail "acf build"
 "$q7tool" awb pack "$data/loose.awb" "$src/a.hca" "$src/b.hca" || fail "awb pack"
 cp "$src/b.hca" "$data/loose.hca"
+# A story script and a story record table of two 12-byte records.
+printf 'label lab_Top\n    LOC 1\n    END\n' >"$src/story.txt"
+"$q7tool" wrd build "$src/story.txt" "$data/story.wrd" || fail "wrd build"
+head -c 24 /dev/zero >"$data/mapjump_data.dat"
 
 cp "$src/pkg/stats.dat" "$src/pkg/names.stx" "$second/table/"
 seq 1 2000 >"$second/table/long.txt"
@@ -49,8 +54,8 @@ seq 1 2000 >"$second/table/long.txt"
 
 "$q7tool" check "$data" >"$work/good.out" || fail "check of a good directory: $(cat "$work/good.out")"
 # 2 archives; common: hero.ktc and its 5 entries, extra.srd(v), jingle.hca,
-# voices.acb(awb); second: 3 entries; loose: 3 files.
-grep -qx 'checked 19 files, 0 failed' "$work/good.out" || fail "summary of a good directory: $(cat "$work/good.out")"
+# voices.acb(awb); second: 3 entries; loose: 5 files.
+grep -qx 'checked 21 files, 0 failed' "$work/good.out" || fail "summary of a good directory: $(cat "$work/good.out")"
 
 # Damage: a cut archive, a cut package, a package with a texture whose level data is short.
 head -c 3000 "$data/partition_second.cpk" >"$data/partition_cut.cpk"
@@ -58,6 +63,8 @@ head -c 200 "$common/chara/hero.ktc" >"$common/chara/cut.ktc"
 head -c 100 "$src/pkg/face/hero.srdv" >"$src/short.srdv"
 mv "$src/short.srdv" "$src/pkg/face/hero.srdv"
 "$q7tool" ktc pack "$src/pkg" "$common/chara/short.ktc" || fail "ktc pack short"
+head -c 40 "$data/story.wrd" >"$work/cut.wrd" && mv "$work/cut.wrd" "$data/story.wrd"
+head -c 30 /dev/zero >"$data/mapjump_data.dat"
 "$q7tool" cpk pack "$common" "$data/partition_common.cpk" || fail "cpk pack damaged common"
 "$q7tool" check "$data" >"$work/bad.out" 2>"$work/bad.err"
 status=$?
@@ -67,5 +74,8 @@ grep -q '^partition_common\.cpk:chara/cut\.ktc: package: ' "$work/bad.out" ||
   fail "the cut package is not named: $(cat "$work/bad.out")"
 grep -q '^partition_common\.cpk:chara/short\.ktc/face/hero\.srd: resource container: .*"hero"' "$work/bad.out" ||
   fail "the short texture is not named: $(cat "$work/bad.out")"
-grep -q '^checked [0-9]* files, 3 failed$' "$work/bad.out" || fail "summary: $(cat "$work/bad.out")"
+grep -q '^story\.wrd: story script: ' "$work/bad.out" || fail "the cut script is not named: $(cat "$work/bad.out")"
+grep -qx 'mapjump_data\.dat: record table: 30 bytes, records of 12' "$work/bad.out" ||
+  fail "the broken record table is not named: $(cat "$work/bad.out")"
+grep -q '^checked [0-9]* files, 5 failed$' "$work/bad.out" || fail "summary: $(cat "$work/bad.out")"
 echo "check passed"

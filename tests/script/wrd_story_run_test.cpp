@@ -62,11 +62,8 @@ class WrdStoryStepTest : public WrdManagerTest {
     g_frames = 0;
     g_waits = 0;
     WrdScriptManager::SetFrameWait(&CountFrame);
-    ASSERT_TRUE(manager_->BeginRun(1, 0));
+    BeginRun();
     state_ = manager_->GetWorkingState();
-    // Loading has nothing to do: the wrd_data packages count as loaded.
-    manager_->load_state = 2;
-    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
     WrdInterpreter* interpreter = manager_->GetInterpreter();
     ASSERT_NE(interpreter, nullptr);
     interpreter->SetHandler(kWrdCLR, &WaitingCommand);
@@ -77,6 +74,15 @@ class WrdStoryStepTest : public WrdManagerTest {
     WrdScriptManager::SetFrameWait(nullptr);
     PadInputManager::Destroy();
     WrdManagerTest::TearDown();
+  }
+
+  // A fresh run whose loading has nothing to do: the wrd_data packages count
+  // as loaded (the end of an earlier run released them).
+  void BeginRun() {
+    ASSERT_TRUE(manager_->BeginRun(1, 0));
+    manager_->step_started = 0;
+    manager_->load_state = 2;
+    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
   }
 
   // Binds the script text at the depth as "chap0/test_top".
@@ -109,8 +115,7 @@ TEST_F(WrdStoryStepTest, ARunEndsAtTheEndOfItsCodeOrAtEnd) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(manager_->BeginRun(1, 0));
-    manager_->step_started = 0;
+    BeginRun();
     Bind(c.script);
     g_waits = c.waits;
     for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -157,8 +162,7 @@ TEST_F(WrdStoryStepTest, AScriptFaultEndsTheStoryWithOneLineNamingScriptAndPosit
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(manager_->BeginRun(1, 0));
-    manager_->step_started = 0;
+    BeginRun();
     Bind(c.script);
     state_->pc[0] = c.pc;
     int32_t result = 1;
@@ -210,8 +214,7 @@ TEST_F(WrdStoryStepTest, WaitsAndWindowsHoldTheInterpreter) {
   input->SetPad(&pad);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(manager_->BeginRun(1, 0));
-    manager_->step_started = 0;
+    BeginRun();
     Bind("LOG\nlabel lab_A\nLOG\n");
     c.set(manager_, state_);
     for (int i = 0; i < c.held_steps; ++i) {
@@ -401,8 +404,11 @@ struct FirstFrame {
 };
 FirstFrame g_first;
 
+// Ends the run at its first frame; the frame the start's unload waits (before
+// the run is under way, story busy still 0) does not count.
 void EndAtFirstFrame() {
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  if (manager->story_busy == 0) return;
   if (g_first.frames++ == 0) {
     g_first.saved_slot = manager->GetSavedSlot();
     g_first.state_number = manager->GetWorkingState()->state_number;

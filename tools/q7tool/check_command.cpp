@@ -3,9 +3,11 @@
 // mounted through the game's mount sequence and every entry read (expanded from
 // the archive's compression, then from "$CMP" like the file server does);
 // packages are opened and every entry in them taken out as the package index
-// does; resource containers, data tables, text tables, sound settings, cue
-// sheets, wave banks and HCA streams are parsed by the game's readers. Loose
-// files of those kinds in DATA_DIR are checked too.
+// does; resource containers, data tables, text tables, story scripts, sound
+// settings, cue sheets, wave banks and HCA streams are parsed by the game's
+// readers (the story's record tables, which are ".dat" files of fixed-size
+// records, by their record size). Loose files of those kinds in DATA_DIR are
+// checked too.
 //
 // Output: one line per failing file, "NAME: reason", where NAME is the archive,
 // then ':' and the entry's path, then '/' and the path inside each package
@@ -26,6 +28,7 @@
 #include "formats/awb_bank.h"
 #include "formats/hca_decoder.h"
 #include "formats/hca_header.h"
+#include "script/wrd_script_file.h"
 #include "tables/data_table.h"
 #include "tables/stx_table.h"
 #include "tool_archive_file.h"
@@ -54,9 +57,28 @@ std::string Extension(const std::string& path) {
 }
 
 bool IsCheckedKind(const std::string& path) {
-  static const char* const kKinds[] = {".ktc", ".srd", ".dat", ".stx", ".acb", ".awb", ".acf", ".hca"};
+  static const char* const kKinds[] = {".ktc", ".srd", ".dat", ".stx", ".wrd", ".acb", ".awb", ".acf", ".hca"};
   const std::string ext = Extension(path);
   return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char* kind) { return ext == kind; });
+}
+
+// The story's tables of fixed-size records (in the wrd_data packages), which
+// share the ".dat" extension with the data tables: their record size, 0 for
+// any other name.
+int32_t StoryRecordSize(const std::string& path) {
+  struct Table {
+    const char* name;
+    int32_t record_size;
+  };
+  static constexpr Table kTables[] = {{"chareffectanim.dat", 48},  {"mapjump_data.dat", 12},
+                                      {"grimbaulz_anim.dat", 180}, {"mpf_setting.dat", 39 * 2},
+                                      {"mpf_map.dat", 5 * 2},      {"mpf_cursol.dat", 20 * 2}};
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const Table& table : kTables) {
+    if (name == table.name) return table.record_size;
+  }
+  return 0;
 }
 
 std::string KitReason(const char* what) {
@@ -162,6 +184,14 @@ class Checker {
       const bool has_v = sibling(path + "v", &srdv, &ignored);
       ok = ToolCheckResourceContainer(bytes.data(), bytes.size(), has_i ? srdi.data() : nullptr, srdi.size(),
                                       has_v ? srdv.data() : nullptr, srdv.size(), &error);
+    } else if (ext == ".dat" && StoryRecordSize(path) != 0) {
+      const size_t record = static_cast<size_t>(StoryRecordSize(path));
+      ok = !bytes.empty() && bytes.size() % record == 0;
+      if (!ok) error = "record table: " + std::to_string(bytes.size()) + " bytes, records of " + std::to_string(record);
+    } else if (ext == ".wrd") {
+      WrdScriptFile script;
+      ok = script.Open(bytes.data(), bytes.size(), &error);
+      if (!ok) error = "story script: " + error;
     } else if (ext == ".dat") {
       DataTable table;
       ok = table.Parse(bytes.data(), bytes.size());
