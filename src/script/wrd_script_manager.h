@@ -326,6 +326,8 @@ class WrdScriptManager {
   int32_t return_to_logo = 0;
   float speed_factor = 1.0f;
   int32_t jump_marker = 0;
+  // The chapter "wkChapter" chose for the story run (0: none).
+  int32_t chapter_word = 0;
   uint8_t wrd_data_state[kWrdDataCount] = {};
   int32_t truth_bullet_count = 0;
   int32_t truth_bullet_value = 0;
