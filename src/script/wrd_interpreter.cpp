@@ -252,7 +252,7 @@ uint16_t WrdInterpreter::Execute(const uint8_t* code, uint16_t* pc) {
     Fail(WrdFault::kPcPastCode, pc_, "the run starts at %u, at or past the code's end (%u)", pc_, length);
     return pc_;
   }
-  for (;;) {
+  for (uint32_t commands = 1;; ++commands) {
     const uint32_t position = pc_;
     if (position + 2 > length) {
       // Exactly at the end: the script is done, which the caller sees.
@@ -300,7 +300,7 @@ uint16_t WrdInterpreter::Execute(const uint8_t* code, uint16_t* pc) {
       pc_ = static_cast<uint16_t>(position);
       break;
     }
-    if (result == 0) break;
+    if (result == 0 || commands == command_budget_) break;
   }
   *pc = pc_;
   return pc_;

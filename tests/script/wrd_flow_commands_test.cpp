@@ -249,6 +249,17 @@ TEST_F(WrdFlowTest, AWaitingCommandStaysOnItsOpcodeAndAnEndingOneEndsTheRun) {
   EXPECT_EQ(state_->GetWork(kWorkA), 2);
 }
 
+// A loop of commands that all go on never ends its run by itself: the
+// command budget ends it, the counter on the next command.
+TEST_F(WrdFlowTest, AJumpToItselfEndsEachRunAtTheCommandBudget) {
+  Load("label lab_Spin\nLOG\nJMP lab_Spin\n");
+  interpreter_->SetCommandBudget(9);
+  EXPECT_EQ(Run(), 4);  // LAB
+  EXPECT_EQ(Run(), 6);  // LOG, JMP, ... LOG: nine commands
+  EXPECT_EQ(Run(), 4);  // JMP, LOG, ... JMP
+  EXPECT_EQ(Error(), "");
+}
+
 TEST_F(WrdFlowTest, SubCallsOneDepthDeeperReturnComesBackAndEndRequestsTheEnd) {
   Load("SUB grp/sub_a lab_Top\nLOG\nRTS\nLOG\nEND\nlabel lab_End\n");
   EXPECT_EQ(Run(), 6);
