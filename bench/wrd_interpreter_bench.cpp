@@ -15,16 +15,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "script/wrd_interpreter.h"
-#include "script/wrd_work_variables.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_work_variables.h"
 #include "writers/dat_writer.h"
 #include "writers/wrd_assembler.h"
 
@@ -48,7 +48,8 @@ std::vector<uint8_t> LabelTable(const char* rows) {
 // names among them.
 std::string Rows(const char* prefix, const char* kind, int count, const char* extra) {
   std::string rows = extra;
-  for (int i = 0; i < count; ++i) rows += std::string(prefix) + std::to_string(i) + "\t" + kind + "\t" + std::to_string(100 + i % 400) + "\n";
+  for (int i = 0; i < count; ++i)
+    rows += std::string(prefix) + std::to_string(i) + "\t" + kind + "\t" + std::to_string(100 + i % 400) + "\n";
   return rows;
 }
 
@@ -59,10 +60,13 @@ struct Sample {
 const Sample& GetSample() {
   static const Sample sample = [] {
     Sample s;
-    const std::string text = "label lab_Loop\n WRK wkCount += 1\n FLG on flgLoop\n IFF flgLoop == on\n JMN 1\n"
-                             " IFW wkCount S_ " + std::to_string(kLoops) + "\n JMN 1\n JMP lab_Loop\nsublabel 1\nEND\n";
+    const std::string text =
+        "label lab_Loop\n WRK wkCount += 1\n FLG on flgLoop\n IFF flgLoop == on\n JMN 1\n"
+        " IFW wkCount S_ " +
+        std::to_string(kLoops) + "\n JMN 1\n JMP lab_Loop\nsublabel 1\nEND\n";
     std::string error;
-    if (!WrdAssemble(text, "bench.wrd.txt", &s.script, &error)) std::fprintf(stderr, "wrd_interpreter_bench: %s\n", error.c_str());
+    if (!WrdAssemble(text, "bench.wrd.txt", &s.script, &error))
+      std::fprintf(stderr, "wrd_interpreter_bench: %s\n", error.c_str());
     s.flags = LabelTable(Rows("flgSample", "FLG", 400, "flgLoop\tFLG\t10\n").c_str());
     s.works = LabelTable(Rows("wkSample", "WAK", 100, "wkCount\tWAK\t20\n").c_str());
     s.words = LabelTable(Rows("cmd", "CMD", 200, "on\tCMD\t1\noff\tCMD\t0\n").c_str());
@@ -152,8 +156,11 @@ __attribute__((noinline)) int64_t RunSwitchWithNames(WrdScriptManager* manager, 
         pc = result ? pc + 1 : c.target;
         break;
       }
-      case Op::kJump: pc = c.target; break;
-      case Op::kEnd: return commands - 1;
+      case Op::kJump:
+        pc = c.target;
+        break;
+      case Op::kEnd:
+        return commands - 1;
     }
   }
 }
@@ -166,12 +173,25 @@ __attribute__((noinline)) int64_t RunSwitch(WrdScriptState* state, const Command
     const Command& c = program[pc];
     ++commands;
     switch (c.op) {
-      case Op::kAddWork: state->SetWork(c.a, static_cast<int16_t>(state->GetWork(c.a) + c.b)); ++pc; break;
-      case Op::kSetFlag: state->SetFlag(c.a, c.b != 0); ++pc; break;
-      case Op::kIfFlagOn: pc = state->GetFlag(c.a) ? pc + 1 : c.target; break;
-      case Op::kIfWorkLess: pc = state->GetWork(c.a) < c.b ? pc + 1 : c.target; break;
-      case Op::kJump: pc = c.target; break;
-      case Op::kEnd: return commands - 1;
+      case Op::kAddWork:
+        state->SetWork(c.a, static_cast<int16_t>(state->GetWork(c.a) + c.b));
+        ++pc;
+        break;
+      case Op::kSetFlag:
+        state->SetFlag(c.a, c.b != 0);
+        ++pc;
+        break;
+      case Op::kIfFlagOn:
+        pc = state->GetFlag(c.a) ? pc + 1 : c.target;
+        break;
+      case Op::kIfWorkLess:
+        pc = state->GetWork(c.a) < c.b ? pc + 1 : c.target;
+        break;
+      case Op::kJump:
+        pc = c.target;
+        break;
+      case Op::kEnd:
+        return commands - 1;
     }
   }
 }

@@ -80,7 +80,8 @@ bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a,
 // Moves the counter to `target` after a condition list (IFF, IFW: no
 // argument bytes of their own); a target past the code is a fault.
 int32_t LeaveConditions(WrdInterpreter* in, uint32_t target) {
-  if (target > in->GetCodeLength()) return Fault(in, WrdFault::kPcPastCode, "the jump after the conditions lies past the code");
+  if (target > in->GetCodeLength())
+    return Fault(in, WrdFault::kPcPastCode, "the jump after the conditions lies past the code");
   in->SetPc(static_cast<uint16_t>(target));
   return 1;
 }
@@ -109,7 +110,8 @@ int32_t RunConditions(WrdInterpreter* in, int32_t value_number, Evaluate evaluat
   const WrdScriptFile* script = in->GetScript();
   uint32_t position = in->GetPc();
   for (;;) {
-    if (position + 8 > length) return Fault(in, WrdFault::kUnclosedConditions, "the condition list has no closing word");
+    if (position + 8 > length)
+      return Fault(in, WrdFault::kUnclosedConditions, "the condition list has no closing word");
     if (!in->DecodeArguments(position, 8, value_number, 3)) return 0;
     const std::optional<bool> result = evaluate();
     if (!result) return 0;
@@ -161,13 +163,20 @@ int32_t RunIfw(WrdInterpreter* in) {
     const char* op = in->GetText(1);
     if (op == nullptr || op[0] == '\0' || op[1] == '\0' || op[2] != '\0') return false;
     switch (op[0] << 8 | op[1]) {
-      case '=' << 8 | '=': return value == number;
-      case '!' << 8 | '=': return value != number;
-      case 'B' << 8 | '_': return value > number;
-      case 'S' << 8 | '_': return value < number;
-      case 'B' << 8 | '=': return value >= number;
-      case 'S' << 8 | '=': return value <= number;
-      default: return false;
+      case '=' << 8 | '=':
+        return value == number;
+      case '!' << 8 | '=':
+        return value != number;
+      case 'B' << 8 | '_':
+        return value > number;
+      case 'S' << 8 | '_':
+        return value < number;
+      case 'B' << 8 | '=':
+        return value >= number;
+      case 'S' << 8 | '=':
+        return value <= number;
+      default:
+        return false;
     }
   });
 }
@@ -183,7 +192,7 @@ void PickPartner(WrdScriptState* state, int32_t column) {
     int32_t affinity;
     int32_t chance[2];
   };
-  static constexpr Row kRows[] = {{100, {0, 0}}, {90, {50, 50}}, {80, {35, 35}},
+  static constexpr Row kRows[] = {{100, {0, 0}},  {90, {50, 50}}, {80, {35, 35}},
                                   {70, {20, 20}}, {60, {10, 10}}, {0, {5, 0}}};
   int16_t candidates[15];
   int32_t count = 0;
@@ -218,7 +227,8 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
     const int32_t phase = state->GetWork(kWorkTrialPhase) - 1;
     if (phase >= 0) {
       if (TrialPhaseRecord* record = SaveData::GetTrialPhaseResult(phase)) record->route_flag = 1;
-      if (const char* chapter = SaveData::GetChapterLabel()) SaveData::SetRouteBit(chapter, static_cast<uint32_t>(phase));
+      if (const char* chapter = SaveData::GetChapterLabel())
+        SaveData::SetRouteBit(chapter, static_cast<uint32_t>(phase));
     }
   } else if (std::strcmp(rest, "HeroChangeKisekaeFlg") == 0) {
     if (!SaveData::IsCostumeOwned("type_000")) {
@@ -426,7 +436,8 @@ int32_t RunSwi(WrdInterpreter* in) {
     position = next;
   }
   for (int32_t i = 0; i < count; ++i) {
-    if (in->case_values[i] == value || in->case_values[i] == kNoCase) return JumpOrFault(in, in->case_positions[i], nullptr, 0);
+    if (in->case_values[i] == value || in->case_values[i] == kNoCase)
+      return JumpOrFault(in, in->case_positions[i], nullptr, 0);
   }
   return 1;
 }
@@ -529,9 +540,8 @@ int32_t RunKey(WrdInterpreter* in) {
 }
 
 constexpr WrdHandlerEntry kEntries[] = {
-    {kWrdFLG, RunFlg}, {kWrdIFF, RunIff}, {kWrdWRK, RunWrk}, {kWrdIFW, RunIfw},       {kWrdSWI, RunSwi},
-    {kWrdJMP, RunJmp}, {kWrdJMN, RunJmn}, {kWrdLBN, RunLbn}, {kWrdSUB, RunSub},       {kWrdRTS, RunReturn},
-    {kWrdEND, RunEnd}, {kWrdKEY, RunKey},
+    {kWrdFLG, RunFlg}, {kWrdIFF, RunIff}, {kWrdWRK, RunWrk}, {kWrdIFW, RunIfw},    {kWrdSWI, RunSwi}, {kWrdJMP, RunJmp},
+    {kWrdJMN, RunJmn}, {kWrdLBN, RunLbn}, {kWrdSUB, RunSub}, {kWrdRTS, RunReturn}, {kWrdEND, RunEnd}, {kWrdKEY, RunKey},
 };
 
 }  // namespace

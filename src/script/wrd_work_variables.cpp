@@ -23,8 +23,7 @@ void CharaLabel(char (&out)[16], int32_t number) { std::snprintf(out, sizeof(out
 // the second set of values and lists.
 bool IsSecondHero(const WrdScriptState& state) {
   const char* hero = SaveData::GetPlayerCharaLabel();
-  return hero != nullptr && std::strcmp(hero, "char015") == 0 &&
-         state.GetWork(WrdScriptManager::kWorkMode) != 3;
+  return hero != nullptr && std::strcmp(hero, "char015") == 0 && state.GetWork(WrdScriptManager::kWorkMode) != 3;
 }
 
 // LOV and SSB: the operator applied inside the resolver.
@@ -37,14 +36,27 @@ int32_t Combine(const WrdInterpreter* interpreter, const WrdLabel& label, int32_
 
 void RefreshSpecialWork(int16_t* special, int32_t n) {
   switch (n) {
-    case 3: special[n] = static_cast<int16_t>(SaveData::GetFirstDifficulty()); break;
-    case 4: special[n] = static_cast<int16_t>(SaveData::GetSecondDifficulty()); break;
-    case 5: special[n] = static_cast<int16_t>(SaveData::GetExperience()); break;
-    case 6: special[n] = static_cast<int16_t>(SaveData::GetLevel()); break;
+    case 3:
+      special[n] = static_cast<int16_t>(SaveData::GetFirstDifficulty());
+      break;
+    case 4:
+      special[n] = static_cast<int16_t>(SaveData::GetSecondDifficulty());
+      break;
+    case 5:
+      special[n] = static_cast<int16_t>(SaveData::GetExperience());
+      break;
+    case 6:
+      special[n] = static_cast<int16_t>(SaveData::GetLevel());
+      break;
     case 7:
-    case 30: special[n] = static_cast<int16_t>(SaveData::GetVoice()); break;
-    case 9: special[n] = static_cast<int16_t>(SaveData::GetVoiceLanguage()); break;
-    default: break;
+    case 30:
+      special[n] = static_cast<int16_t>(SaveData::GetVoice());
+      break;
+    case 9:
+      special[n] = static_cast<int16_t>(SaveData::GetVoiceLanguage());
+      break;
+    default:
+      break;
   }
 }
 
@@ -55,25 +67,39 @@ WrdOperator WrdParseOperator(const char* text) {
   if (text[0] == '=' && text[1] == '\0') return WrdOperator::kAssign;
   if (text[0] == '\0' || text[1] != '=' || text[2] != '\0') return WrdOperator::kNone;
   switch (text[0]) {
-    case '+': return WrdOperator::kAdd;
-    case '-': return WrdOperator::kSubtract;
-    case '*': return WrdOperator::kMultiply;
-    case '/': return WrdOperator::kDivide;
-    default: return WrdOperator::kNone;
+    case '+':
+      return WrdOperator::kAdd;
+    case '-':
+      return WrdOperator::kSubtract;
+    case '*':
+      return WrdOperator::kMultiply;
+    case '/':
+      return WrdOperator::kDivide;
+    default:
+      return WrdOperator::kNone;
   }
 }
 
 bool WrdApplyOperator(WrdOperator op, int32_t* target, int32_t value) {
   switch (op) {
-    case WrdOperator::kAssign: *target = value; break;
-    case WrdOperator::kAdd: *target += value; break;
-    case WrdOperator::kSubtract: *target -= value; break;
-    case WrdOperator::kMultiply: *target *= value; break;
+    case WrdOperator::kAssign:
+      *target = value;
+      break;
+    case WrdOperator::kAdd:
+      *target += value;
+      break;
+    case WrdOperator::kSubtract:
+      *target -= value;
+      break;
+    case WrdOperator::kMultiply:
+      *target *= value;
+      break;
     case WrdOperator::kDivide:
       if (value == 0) return false;
       *target /= value;
       break;
-    case WrdOperator::kNone: break;
+    case WrdOperator::kNone:
+      break;
   }
   return true;
 }

@@ -41,7 +41,8 @@ class WrdFlowTest : public q7test::WrdManagerTest {
  protected:
   void SetUp() override {
     WrdManagerTest::SetUp();
-    flags_ = LabelTable("flgA\tFLG\t10\nflgB\tFLG\t11\nflgC\tFLG\t12\nflgMapOff\tFLG\t300\nflgButtonTrigReq\tFLG\t13\n");
+    flags_ =
+        LabelTable("flgA\tFLG\t10\nflgB\tFLG\t11\nflgC\tFLG\t12\nflgMapOff\tFLG\t300\nflgButtonTrigReq\tFLG\t13\n");
     works_ = LabelTable(
         "wkA\tWAK\t20\nwkB\tWAK\t21\nwkRndMax\tWAK\t10\nwkSpw\tSPW\t40\nwkSsb\tSSB\t2\nwkOdd\tNONE\t3\n"
         "wkScreenMode\tWAK\t22\n");
@@ -90,8 +91,7 @@ class WrdFlowTest : public q7test::WrdManagerTest {
 
 // A branch that records which way it went in wkB: 1 then, 2 else.
 std::string Branch(const std::string& test) {
-  return test +
-         "\n JMN 1\n WRK wkB = 1\n JMP lab_End\nsublabel 1\n WRK wkB = 2\nlabel lab_End\n";
+  return test + "\n JMN 1\n WRK wkB = 1\n JMP lab_End\nsublabel 1\n WRK wkB = 2\nlabel lab_End\n";
 }
 
 struct Case {
@@ -184,22 +184,24 @@ TEST_F(WrdFlowTest, CommandsLeaveTheirFlagsVariablesAndProgramCounter) {
          EXPECT_LE(s.GetWork(9), 5);
        }},
       // SWI continues to its case; each body leaves with a jump.
-      {"SWI to its case", "SWI wkA\nCAS 1\n WRK wkB = 1\n JMP lab_End\nCAS 2\n WRK wkB = 2\n JMP lab_End\n"
-                          "CAS 65535\nWRK wkB = 9\nlabel lab_End\n",
+      {"SWI to its case",
+       "SWI wkA\nCAS 1\n WRK wkB = 1\n JMP lab_End\nCAS 2\n WRK wkB = 2\n JMP lab_End\n"
+       "CAS 65535\nWRK wkB = 9\nlabel lab_End\n",
        SetWorks({{kWorkA, 2}}), 2, Works({{kWorkB, 2}})},
       {"SWI with no case of the value goes past the closing CAS",
-       "SWI wkA\nCAS 1\n WRK wkB = 1\n JMP lab_End\nCAS 65535\nWRK wkB = 9\nlabel lab_End\n",
-       SetWorks({{kWorkA, 5}}), 2, Works({{kWorkB, 9}})},
+       "SWI wkA\nCAS 1\n WRK wkB = 1\n JMP lab_End\nCAS 65535\nWRK wkB = 9\nlabel lab_End\n", SetWorks({{kWorkA, 5}}),
+       2, Works({{kWorkB, 9}})},
       // JMP clears the jump marker; JMN and LBN go on.
-      {"JMP forward and back", "JMP lab_B\nlabel lab_A\nWRK wkA += 1\nJMP lab_End\nlabel lab_B\nJMP lab_A\n"
-                               "label lab_End\n",
+      {"JMP forward and back",
+       "JMP lab_B\nlabel lab_A\nWRK wkA += 1\nJMP lab_End\nlabel lab_B\nJMP lab_A\n"
+       "label lab_End\n",
        [](WrdScriptState*) { WrdScriptManager::GetInstance()->jump_marker = 1; }, 2,
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_EQ(s.GetWork(kWorkA), 1);
          EXPECT_EQ(m->jump_marker, 0);
        }},
-      {"JMP lab_Top restarts", "IFW wkA S_ 2\nJMN 1\nWRK wkA += 1\nJMP lab_Top\nsublabel 1\nlabel lab_End\n",
-       kNothing, 3, Works({{kWorkA, 2}})},
+      {"JMP lab_Top restarts", "IFW wkA S_ 2\nJMN 1\nWRK wkA += 1\nJMP lab_Top\nsublabel 1\nlabel lab_End\n", kNothing,
+       3, Works({{kWorkA, 2}})},
       // KEY continues.
       {"KEY on appends once", "KEY key_lamp on\nKEY key_map on\nKEY key_lamp on\nlabel lab_End\n", kNothing, 1,
        Keys({7, 9})},
@@ -319,17 +321,24 @@ TEST_F(WrdFlowTest, FaultsOfABrokenScriptEndTheStoryWithAnErrorNeverARead) {
   const char* params = "CHN flgA\nCHN ==\nCHN on\nCHN &&\nCHN wkA\n";
   const Fault faults[] = {
       {"IFF stopping on false finds no closing word",
-       std::string(params) + "word 0x7001\nword 0\nword 1\nword 2\nword 3\nword 0\nword 1\nword 2\nword 3\n", {},
-       kNothing, WrdFault::kUnclosedConditions, 20},
-      {"IFW running to the code's end", std::string(params) + "word 0x7003\nword 4\nword 1\nword 0\nword 3\nword 4\n",
-       {}, kNothing, WrdFault::kUnclosedConditions, 20},
+       std::string(params) + "word 0x7001\nword 0\nword 1\nword 2\nword 3\nword 0\nword 1\nword 2\nword 3\n",
+       {},
+       kNothing,
+       WrdFault::kUnclosedConditions,
+       20},
+      {"IFW running to the code's end",
+       std::string(params) + "word 0x7003\nword 4\nword 1\nword 0\nword 3\nword 4\n",
+       {},
+       kNothing,
+       WrdFault::kUnclosedConditions,
+       20},
       {"SWI without its closing CAS", "SWI wkA\nCAS 1\nLOG\n", {}, kNothing, WrdFault::kCommand, 0},
       {"JMP to a label past the code", "", WithTargetPastCode("LOG\nJMP lab_X\nlabel lab_X\n", false), kNothing,
        WrdFault::kPcPastCode, 2},
       {"JMN to a sub-label past the code", "", WithTargetPastCode("LOG\nJMN 3\nsublabel 3\n", true), kNothing,
        WrdFault::kPcPastCode, 2},
-      {"the else jump of IFF past the code", "", WithTargetPastCode("IFF flgA == on\nJMN 3\nsublabel 3\n", true), kNothing,
-       WrdFault::kPcPastCode, 10},
+      {"the else jump of IFF past the code", "", WithTargetPastCode("IFF flgA == on\nJMN 3\nsublabel 3\n", true),
+       kNothing, WrdFault::kPcPastCode, 10},
       {"an unknown flag", "FLG on flgUnknown\n", {}, kNothing, WrdFault::kCommand, 0},
       {"an unknown on/off word", "FLG yes flgA\n", {}, kNothing, WrdFault::kCommand, 0},
       {"an unknown work variable", "LOG\nWRK wkUnknown = 1\n", {}, kNothing, WrdFault::kCommand, 2},
@@ -337,8 +346,12 @@ TEST_F(WrdFlowTest, FaultsOfABrokenScriptEndTheStoryWithAnErrorNeverARead) {
       {"an unknown IFW variable", "IFW wkUnknown == 1\nLOG\n", {}, kNothing, WrdFault::kCommand, 0},
       {"an unknown SWI variable", "SWI wkUnknown\nCAS 65535\n", {}, kNothing, WrdFault::kCommand, 0},
       {"an unknown key", "KEY key_none on\n", {}, kNothing, WrdFault::kCommand, 0},
-      {"SUB beyond depth 4", "SUB grp/deep lab_Top\n", {}, [](WrdScriptState* s) { s->depth = 4; },
-       WrdFault::kCommand, 0},
+      {"SUB beyond depth 4",
+       "SUB grp/deep lab_Top\n",
+       {},
+       [](WrdScriptState* s) { s->depth = 4; },
+       WrdFault::kCommand,
+       0},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
@@ -383,8 +396,9 @@ TEST_F(WrdFlowTest, DivisionByZeroIsLoggedAndKeepsTheVariable) {
 
 // Without a story run the commands end with an error and touch nothing.
 TEST_F(WrdFlowTest, WithoutARunEveryFlowCommandFailsCleanly) {
-  Load("FLG on flgA\nIFF flgA == on\nWRK wkA = 1\nIFW wkA == 1\nSWI wkA\nCAS 65535\nJMP lab_Top\nJMN 1\n"
-       "sublabel 1\nSUB grp/a lab_Top\nRTS\nEND\nKEY key_lamp on\n");
+  Load(
+      "FLG on flgA\nIFF flgA == on\nWRK wkA = 1\nIFW wkA == 1\nSWI wkA\nCAS 65535\nJMP lab_Top\nJMN 1\n"
+      "sublabel 1\nSUB grp/a lab_Top\nRTS\nEND\nKEY key_lamp on\n");
   manager_->EndRun();
   const WrdScriptFile* reader = Reader();
   const WrdHandlerList flow = WrdFlowCommandHandlers();
