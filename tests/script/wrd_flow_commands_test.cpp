@@ -17,6 +17,7 @@
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
+#include "shell/save_data.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "support/wrd_fixture.h"
@@ -41,11 +42,12 @@ class WrdFlowTest : public q7test::WrdManagerTest {
  protected:
   void SetUp() override {
     WrdManagerTest::SetUp();
-    flags_ =
-        LabelTable("flgA\tFLG\t10\nflgB\tFLG\t11\nflgC\tFLG\t12\nflgMapOff\tFLG\t300\nflgButtonTrigReq\tFLG\t13\n");
+    flags_ = LabelTable(
+        "flgA\tFLG\t10\nflgB\tFLG\t11\nflgC\tFLG\t12\nflgMapOff\tFLG\t300\nflgButtonTrigReq\tFLG\t13\nflgMascot3\tFLG\t"
+        "35\n");
     works_ = LabelTable(
         "wkA\tWAK\t20\nwkB\tWAK\t21\nwkRndMax\tWAK\t10\nwkSpw\tSPW\t40\nwkSsb\tSSB\t2\nwkOdd\tNONE\t3\n"
-        "wkScreenMode\tWAK\t22\n");
+        "wkScreenMode\tWAK\t22\nwHeartDamage\tSPW\t30\n");
     words_ = LabelTable(
         "on\tCMD\t1\noff\tCMD\t0\nkey_lamp\tKEY\t7\nkey_map\tKEY\t9\nkey_rope\tKEY\t11\nkey_coin\tKEY\t13\n"
         "key_gem\tKEY\t15\n");
@@ -141,6 +143,12 @@ TEST_F(WrdFlowTest, CommandsLeaveTheirFlagsVariablesAndProgramCounter) {
        }},
       {"FLG flgButtonTrigReq sets the button guard", "FLG on flgButtonTrigReq\nlabel lab_End\n", kNothing, 2,
        [](const WrdScriptState&, WrdScriptManager* m) { EXPECT_EQ(m->button_guard, 1); }},
+      {"FLG of a hidden mascot marks it found in the save image, on or off", "FLG off flgMascot3\nlabel lab_End\n",
+       kNothing, 2,
+       [](const WrdScriptState& s, WrdScriptManager*) {
+         EXPECT_FALSE(s.GetFlag(35));
+         EXPECT_EQ(SaveData::IsHiddenMascotFound(3), 1);
+       }},
       // IFF and IFW continue; the WRK of the branch ends the run, JMP goes on.
       {"IFF == on, set", Branch("IFF flgA == on"), SetFlags({kFlagA}), 2, Works({{kWorkB, 1}})},
       {"IFF == on, clear", Branch("IFF flgA == on"), kNothing, 2, Works({{kWorkB, 2}})},
@@ -183,6 +191,18 @@ TEST_F(WrdFlowTest, CommandsLeaveTheirFlagsVariablesAndProgramCounter) {
          EXPECT_GE(s.GetWork(9), 0);
          EXPECT_LE(s.GetWork(9), 5);
        }},
+      {"WRK wHeartDamage -= on difficulty 0 takes a quarter", "WRK wHeartDamage -= 100\nlabel lab_End\n",
+       [](WrdScriptState*) {
+         SaveData::SetFirstDifficulty(0);
+         SaveData::SetVoice(200);
+       },
+       2, [](const WrdScriptState&, WrdScriptManager*) { EXPECT_EQ(SaveData::GetVoice(), 175); }},
+      {"WRK wHeartDamage -= stops at 0", "WRK wHeartDamage -= 100\nlabel lab_End\n",
+       [](WrdScriptState*) {
+         SaveData::SetFirstDifficulty(0);
+         SaveData::SetVoice(10);
+       },
+       2, [](const WrdScriptState&, WrdScriptManager*) { EXPECT_EQ(SaveData::GetVoice(), 0); }},
       // SWI continues to its case; each body leaves with a jump.
       {"SWI to its case",
        "SWI wkA\nCAS 1\n WRK wkB = 1\n JMP lab_End\nCAS 2\n WRK wkB = 2\n JMP lab_End\n"
