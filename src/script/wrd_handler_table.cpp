@@ -9,6 +9,7 @@ namespace {
 constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdPendingCommandHandlers,
     WrdInterpreterCommandHandlers,
+    WrdFlowCommandHandlers,
 };
 
 struct Table {

@@ -27,6 +27,8 @@ WrdHandlerList WrdPendingCommandHandlers();
 // The markers the interpreter runs itself (CAS, CLR, RET, LAB, MSC, LOG, ENT,
 // CED; 0x43-0x45 have no handler).
 WrdHandlerList WrdInterpreterCommandHandlers();
+// FLG, IFF, WRK, IFW, SWI, JMP, JMN, LBN, SUB, RTS, END, KEY (wrd_flow_commands.cpp).
+WrdHandlerList WrdFlowCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

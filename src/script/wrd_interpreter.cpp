@@ -21,8 +21,18 @@ const char* Mnemonic(uint32_t op) {
 
 // The markers the interpreter runs itself.
 // CAS reached in sequence: a case body ran into the next case; back to the
-// switch's resume position, next frame.
+// switch's resume position, next frame. When a case marker stands there (the
+// usual layout: the first case right after SWI), that marker would send the
+// script back again every frame for ever: the script is broken, and the story
+// ends with an error instead of stalling.
 int32_t RunCas(WrdInterpreter* interpreter) {
+  const uint32_t resume = interpreter->switch_resume;
+  const uint8_t* code = interpreter->GetCode();
+  if (resume + 2 <= interpreter->GetCodeLength() && code[resume] == 0x70 && code[resume + 1] == kWrdCAS) {
+    interpreter->Fail(WrdFault::kCommand, interpreter->GetCommandPosition(),
+                      "CAS: a case body runs into the next case (it must leave the switch with a jump)");
+    return 0;
+  }
   interpreter->JumpTo(interpreter->switch_resume);
   return 0;
 }
@@ -252,7 +262,7 @@ uint16_t WrdInterpreter::Execute(const uint8_t* code, uint16_t* pc) {
     Fail(WrdFault::kPcPastCode, pc_, "the run starts at %u, at or past the code's end (%u)", pc_, length);
     return pc_;
   }
-  for (;;) {
+  for (uint32_t commands = 1;; ++commands) {
     const uint32_t position = pc_;
     if (position + 2 > length) {
       // Exactly at the end: the script is done, which the caller sees.
@@ -300,7 +310,7 @@ uint16_t WrdInterpreter::Execute(const uint8_t* code, uint16_t* pc) {
       pc_ = static_cast<uint16_t>(position);
       break;
     }
-    if (result == 0) break;
+    if (result == 0 || commands == command_budget_) break;
   }
   *pc = pc_;
   return pc_;

@@ -117,6 +117,14 @@ class WrdInterpreter {
   void SetHandler(uint32_t op, WrdHandler handler);
   WrdHandler GetHandler(uint32_t op) const { return op < kOps ? slots_[op].handler : nullptr; }
 
+  // At most this many commands in one run (0: no bound): a script that only
+  // goes on (a jump to itself, a loop without a command that ends the run)
+  // then ends the run after them, the counter on the next command, and goes
+  // on next run, instead of holding the logic thread. Kept by Reset.
+  static constexpr uint32_t kDefaultCommandBudget = 100000;
+  void SetCommandBudget(uint32_t commands) { command_budget_ = commands; }
+  uint32_t GetCommandBudget() const { return command_budget_; }
+
   // Tracing (null: off).
   void SetTraceSink(WrdTraceSink* sink) { trace_sink_ = sink; }
   WrdTraceSink* GetTraceSink() const { return trace_sink_; }
@@ -219,6 +227,7 @@ class WrdInterpreter {
   const char* texts_[kArgumentSlots] = {};
   uint16_t numbers_[kArgumentSlots] = {};
   WrdTraceSink* trace_sink_ = nullptr;
+  uint32_t command_budget_ = kDefaultCommandBudget;
   char trace_line_[kTraceLineSize] = {};
   WrdInterpreterError error_;
 };

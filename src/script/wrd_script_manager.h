@@ -415,6 +415,8 @@ class WrdScriptManager {
   int32_t plain_scene = 0;
   int32_t plain_scene_started = 0;
   int32_t plain_scene_counter = 0;
+  // The chapter "wkChapter" chose for the story run (0: none).
+  int32_t chapter_word = 0;
   uint8_t wrd_data_state[kWrdDataCount] = {};
   int32_t truth_bullet_count = 0;
   int32_t truth_bullet_value = 0;

@@ -147,7 +147,9 @@ struct WrdScriptState {
   int16_t mode_start_value;
   uint8_t key_entries[4];
   uint8_t key_entry_count;
-  uint8_t _gap33141[67];
+  uint8_t _gap33141[1];
+  int16_t ssb_values[32];  // the "SSB" work kind: two sets of 16, by player character
+  uint8_t _gap33206[2];
   int32_t hero_position_set;
   float hero_position[3];
   float hero_angle;
@@ -320,6 +322,7 @@ static_assert(offsetof(WrdScriptState, mode_start_position) == 33132);
 static_assert(offsetof(WrdScriptState, mode_start_value) == 33134);
 static_assert(offsetof(WrdScriptState, key_entries) == 33136);
 static_assert(offsetof(WrdScriptState, key_entry_count) == 33140);
+static_assert(offsetof(WrdScriptState, ssb_values) == 33142);
 static_assert(offsetof(WrdScriptState, hero_position_set) == 33208);
 static_assert(offsetof(WrdScriptState, hero_position) == 33212);
 static_assert(offsetof(WrdScriptState, hero_angle) == 33224);

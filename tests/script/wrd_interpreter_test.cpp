@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/wrd_handler_table.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_file.h"
 
@@ -93,6 +94,13 @@ struct Runner {
     EXPECT_TRUE(file.Open(image.data(), image.size(), &reason)) << reason;
     interpreter.SetScript(&file);
     interpreter.SetTraceSink(&trace);
+    // The interpreter alone: the flow commands need a story run
+    // (wrd_flow_commands_test.cpp), so here they keep their stand-ins.
+    const WrdHandlerList flow = WrdFlowCommandHandlers();
+    const WrdHandlerList pending = WrdPendingCommandHandlers();
+    for (size_t i = 0; i < flow.count; ++i) {
+      interpreter.SetHandler(flow.entries[i].op, pending.entries[flow.entries[i].op].handler);
+    }
   }
   uint16_t Run() { return WrdExecute(&interpreter, file.GetCode(), &pc); }
 };
