@@ -119,7 +119,7 @@ struct KtEnv {
   // New camera and screen blocks for a fresh state; false without memory.
   bool _ResetCameraAndScreen(KtRenderState* state);
   // Screen block bookkeeping when a colour or depth target is bound in slot 0 or 4.
-  void _TrackTargetSize(const void* target);
+  void _TrackTargetSize(void* target);
 
   const char* name_;
   KtDynamicPacket* packet_;

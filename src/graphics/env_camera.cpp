@@ -5,18 +5,33 @@
 
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
-#include "graphics/graphic_server.h"
-#include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/engine_servers.h"
 #include "kernel/matrix_functions.h"
 
 namespace {
 
-// A copy of `block` in `packet`, or null.
-template <typename Block>
-Block* CopyBlock(KtDynamicPacket* packet, const Block* block) {
-  auto* copy = packet != nullptr ? static_cast<Block*>(packet->Alloc(sizeof(Block))) : nullptr;
-  if (copy != nullptr) std::memcpy(copy, block, sizeof(Block));
+// A copy of `block` in `packet` (a reset block for a state made without
+// one), or null.
+KtCameraBlock* CopyCamera(KtDynamicPacket* packet, const KtCameraBlock* block) {
+  auto* copy = packet != nullptr ? static_cast<KtCameraBlock*>(packet->Alloc(sizeof(KtCameraBlock))) : nullptr;
+  if (copy == nullptr) return nullptr;
+  if (block != nullptr) {
+    std::memcpy(copy, block, sizeof(KtCameraBlock));
+  } else {
+    KtCameraBlockReset(copy);
+  }
+  return copy;
+}
+
+KtScreenBlock* CopyScreen(KtDynamicPacket* packet, const KtScreenBlock* block) {
+  auto* copy = packet != nullptr ? static_cast<KtScreenBlock*>(packet->Alloc(sizeof(KtScreenBlock))) : nullptr;
+  if (copy == nullptr) return nullptr;
+  if (block != nullptr) {
+    std::memcpy(copy, block, sizeof(KtScreenBlock));
+  } else {
+    KtScreenBlockReset(copy, 0.0f, 0.0f);
+  }
   return copy;
 }
 
@@ -28,9 +43,9 @@ bool KtEnv::_ResetCameraAndScreen(KtRenderState* state) {
   if (camera == nullptr || screen == nullptr) return false;
   KtCameraBlockReset(camera);
   float width = 0.0f, height = 0.0f;
-  if (KtGraphicServer* server = KtGraphicServer::GetInstance()) {
-    width = static_cast<float>(server->GetDisplayWidth());
-    height = static_cast<float>(server->GetDisplayHeight());
+  if (KtIGraphicServer* graphic = KtGetEngineServers().graphic) {
+    width = static_cast<float>(graphic->GetDisplayWidth());
+    height = static_cast<float>(graphic->GetDisplayHeight());
   }
   KtScreenBlockReset(screen, width, height);
   state->camera = camera;
@@ -42,8 +57,8 @@ bool KtEnv::_ResetCameraAndScreen(KtRenderState* state) {
 KtCameraBlock* KtEnv::GetWritableCamera() {
   KtRenderState* state = _WritableState();
   if (state == nullptr) return nullptr;
-  if ((state->flags & kKtStateCameraShared) != 0) {
-    KtCameraBlock* copy = CopyBlock(packet_, state->camera);
+  if ((state->flags & kKtStateCameraShared) != 0 || state->camera == nullptr) {
+    KtCameraBlock* copy = CopyCamera(packet_, state->camera);
     if (copy == nullptr) return nullptr;
     state->camera = copy;
     state->flags &= ~uint32_t{kKtStateCameraShared};
@@ -54,8 +69,8 @@ KtCameraBlock* KtEnv::GetWritableCamera() {
 KtScreenBlock* KtEnv::GetWritableScreen() {
   KtRenderState* state = _WritableState();
   if (state == nullptr) return nullptr;
-  if ((state->flags & kKtStateScreenShared) != 0) {
-    KtScreenBlock* copy = CopyBlock(packet_, state->screen);
+  if ((state->flags & kKtStateScreenShared) != 0 || state->screen == nullptr) {
+    KtScreenBlock* copy = CopyScreen(packet_, state->screen);
     if (copy == nullptr) return nullptr;
     state->screen = copy;
     state->flags &= ~uint32_t{kKtStateScreenShared};
@@ -154,11 +169,16 @@ void KtEnv::SetScreenSize(float width, float height) {
   state_->flags |= kKtStateFrustumDirty;
 }
 
-void KtEnv::_TrackTargetSize(const void* target) {
-  if (state_ == nullptr || state_->screen == nullptr) return;
-  const auto* bound = static_cast<const KtRenderTarget*>(target);
-  const float width = static_cast<float>(bound->width);
-  const float height = static_cast<float>(bound->height);
+void KtEnv::_TrackTargetSize(void* target) {
+  // Targets are opaque here: their size comes from the graphic server that
+  // owns them. Without one the screen block keeps what it has.
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  if (graphic == nullptr || state_ == nullptr) return;
+  if (state_->screen == nullptr && GetWritableScreen() == nullptr) return;
+  int32_t target_width = 0, target_height = 0;
+  graphic->GetTargetSize(static_cast<KtRenderTarget*>(target), &target_width, &target_height);
+  const float width = static_cast<float>(target_width);
+  const float height = static_cast<float>(target_height);
   const float aspect_x = 1.0f;
   const float aspect_y = width > 0.0f ? height / width : 1.0f;
   const KtScreenBlock& current = *state_->screen;

@@ -10,6 +10,9 @@
 #include "graphics/render_target.h"
 #include "kernel/camera.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/engine_servers.h"
+#include "support/fake_servers.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -46,18 +49,25 @@ KtVector Project(const KtVector& p, const KtMatrix& m) {
 class EnvCameraTest : public ::testing::Test {
  protected:
   EnvCameraTest() : server_(1 << 20), packet_("main", 0x10000), env_("main", &packet_) {}
-  void SetUp() override { env_.BeginFrame(); }
+  void SetUp() override {
+    KtGetEngineServers().graphic = &graphic_;
+    env_.BeginFrame();
+  }
 
-  // A colour target of that size in slot 0 (the screen block follows it).
+  // A colour target of that size in slot 0 (the screen block follows it; the
+  // graphic server tells its size).
   void BindTarget(int32_t width, int32_t height) {
-    target_.width = width;
-    target_.height = height;
+    graphic_.frame = &target_;
+    graphic_.frame_width = width;
+    graphic_.frame_height = height;
     env_.SetRenderTarget(kKtRenderTargetColor0, nullptr);
     env_.SetRenderTarget(kKtRenderTargetColor0, &target_);
   }
   const KtMatrix& Matrix(int32_t index) const { return env_.camera()->matrices[index]; }
   uint32_t Dirty() const { return env_.state_flags() & kKtStateCameraDirtyBits; }
 
+  ScopedEngineGlobals globals_;
+  FakeGraphicServer graphic_;  // display 1920 x 1080
   KtDynamicPacketServer server_;
   KtDynamicPacket packet_;
   KtEnv env_;
@@ -75,6 +85,22 @@ TEST_F(EnvCameraTest, ResetState) {
   EXPECT_EQ(camera->aspect_x, 1.0f);
   EXPECT_EQ(camera->aspect_y, 1.0f);
   EXPECT_EQ(Dirty(), 0xF0u);
+  // The screen starts at the display size, no target yet.
+  const KtScreenBlock* screen = env_.screen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->screen_width, 1920.0f);
+  EXPECT_EQ(screen->virtual_height, 1080.0f);
+  EXPECT_EQ(screen->target_width, 0.0f);
+  EXPECT_EQ(screen->aspect_x, 1.0f);
+  EXPECT_EQ(screen->aspect_y, 1080.0f / 1920.0f);
+}
+
+TEST_F(EnvCameraTest, TargetsStayOpaqueWithoutAGraphicServer) {
+  KtGetEngineServers().graphic = nullptr;
+  char tag = 0;  // stands for a target; never read
+  env_.SetRenderTarget(kKtRenderTargetColor0, &tag);
+  EXPECT_EQ(env_.screen()->target_width, 0.0f);
+  EXPECT_EQ(env_.screen()->screen_width, 1920.0f);
 }
 
 TEST_F(EnvCameraTest, ProjectionsTable) {
@@ -313,6 +339,22 @@ TEST_F(EnvCameraTest, PushStateUpdatesWhenAColourTargetIsBound) {
   EXPECT_NEAR(Matrix(kKtCameraProjection).m[0][0], 1.7320508f, 1e-6f);
   EXPECT_NEAR(env_.camera()->frustum_terms[2], 0.9511013f, 1e-6f);
   env_.PopState();
+}
+
+TEST_F(EnvCameraTest, AStateMadeElsewhereGetsBlocksWhenWritten) {
+  // A worker may be handed a state that was never reset (no camera or screen).
+  KtRenderState bare{};
+  env_.ExchangeState(&bare);
+  EXPECT_EQ(env_.camera(), nullptr);
+  env_.UpdateViewProjection();  // nothing to update, nothing to crash on
+  env_.SetProjection(90, 1, 100, 1, 1);
+  ASSERT_NE(env_.camera(), nullptr);
+  EXPECT_EQ(env_.camera()->field_of_view, 90.0f);
+  EXPECT_EQ(env_.camera()->far_z, 100.0f);
+  BindTarget(640, 480);
+  ASSERT_NE(env_.screen(), nullptr);
+  EXPECT_EQ(env_.screen()->aspect_y, 0.75f);
+  EXPECT_EQ(bare.camera, nullptr);
 }
 
 }  // namespace
