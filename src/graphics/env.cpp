@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/camera_block.h"
 #include "graphics/env_sort_jobs.h"
 #include "graphics/graphic_thread_hook.h"
 #include "kernel/dynamic_packet.h"
@@ -135,6 +136,7 @@ KtRenderState* KtEnv::InitRenderState() {
     state->draw_callback = &KtEngineDefaultDrawCallback;
     state->depth_compare = 7;
     state->packet = packet_;
+    if (!_ResetCameraAndScreen(state)) state = nullptr;
   }
   state_ = state;
   state_writable_ = state != nullptr;
@@ -151,6 +153,18 @@ void KtEnv::EndFrame() {
 }
 
 void KtEnv::PushState() {
+  // A pass that binds a colour target reads the camera's derived values; bring
+  // them up to date once here rather than in every pushed copy.
+  if (state_ != nullptr && (state_->flags & kKtStateCameraDirtyBits) != 0) {
+    bool color_bound = false;
+    for (int32_t slot = kKtRenderTargetColor0; slot < kKtRenderTargetDepth; ++slot)
+      color_bound = color_bound || state_->render_targets[slot] != nullptr;
+    if (color_bound) {
+      UpdateProjection();
+      UpdateViewProjection();
+      UpdateFrustumTerms();
+    }
+  }
   if (state_depth_ < kStateStackSize) state_stack_[state_depth_] = state_;
   ++state_depth_;
   state_writable_ = 0;  // the saved block must stay as it is
@@ -172,6 +186,7 @@ KtRenderState* KtEnv::_WritableState() {
   if (copy == nullptr) return nullptr;
   *copy = *state_;
   copy->packet = packet_;
+  copy->flags |= kKtStateCameraShared | kKtStateScreenShared;  // the original keeps pointing at them
   state_ = copy;
   state_writable_ = 1;
   return copy;
@@ -181,6 +196,7 @@ void KtEnv::SetRenderTarget(int32_t slot, void* target) {
   if (slot < 0 || slot >= kKtRenderTargetSlots) return;
   if (state_ != nullptr && state_->render_targets[slot] == target) return;
   if (KtRenderState* state = _WritableState()) state->render_targets[slot] = target;
+  if (target != nullptr && (slot == kKtRenderTargetColor0 || slot == kKtRenderTargetDepth)) _TrackTargetSize(target);
 }
 
 void KtEnv::SetPassNode(KtPassNode* node) {
@@ -258,7 +274,11 @@ void KtEnv::ExecuteNodes(KtPassNode* root) {
 KtRenderState* KtEnv::SnapshotState() {
   if (state_ == nullptr || packet_ == nullptr) return nullptr;
   auto* copy = static_cast<KtRenderState*>(packet_->Alloc(sizeof(KtRenderState)));
-  if (copy != nullptr) *copy = *state_;
+  if (copy == nullptr) return nullptr;
+  // Both now point at the same camera and screen blocks: whichever changes
+  // them first copies them.
+  state_->flags |= kKtStateCameraShared | kKtStateScreenShared;
+  *copy = *state_;
   return copy;
 }
 

@@ -9,8 +9,11 @@
 #include "graphics/draw_command.h"
 #include "graphics/pass_node.h"
 #include "graphics/render_state.h"
+#include "kernel/engine_math.h"
 
 class KtDynamicPacket;
+struct KtCameraBlock;
+struct KtScreenBlock;
 
 // Pass nodes sort with this mode unless told otherwise: key descending, so a
 // clear command (largest key) comes first, and equal keys in recording order.
@@ -51,6 +54,30 @@ struct KtEnv {
   void SetDepthTest(int32_t enable, int32_t compare);
   void SetDepthWrite(int32_t enable);
 
+  // Camera and screen of the current state (env_camera.cpp). SetProjection
+  // marks projection, view x projection and frustum terms out of date unless
+  // all five values are unchanged; SetViewMatrix stores the view and its
+  // inverse (computed when null) and marks view x projection out of date. The
+  // Update functions rebuild what is out of date and not kept by a keep bit
+  // (kKtStateKeepProjection, kKtStateKeepFrustum).
+  void SetProjection(float field_of_view, float near_z, float far_z, float aspect_x, float aspect_y);
+  void SetViewMatrix(const KtMatrix& view, const KtMatrix* inverse_view);
+  void UpdateProjection();
+  void UpdateViewProjection();
+  void UpdateFrustumTerms();
+  // Screen width and height of the screen block; the frustum terms follow them.
+  void SetScreenSize(float width, float height);
+  // Sets, then clears, bits of the current state's flags (the keep bits).
+  void ChangeStateFlags(uint32_t set, uint32_t clear);
+  // The blocks of the current state, copied first when shared; null without
+  // frame memory. Writing them directly is how a user sets what no setter covers.
+  KtCameraBlock* GetWritableCamera();
+  KtScreenBlock* GetWritableScreen();
+  // Read-only views; null without a state.
+  const KtCameraBlock* camera() const;
+  const KtScreenBlock* screen() const;
+  uint32_t state_flags() const;
+
   // Appends a command for `node` (null: the current state's pass node) with
   // `payload_size` bytes of payload after it, capturing the current state and
   // its callback. Null when there is no tree, no node or no frame memory.
@@ -89,6 +116,10 @@ struct KtEnv {
 
   // The current state, ready to be changed; null without frame memory.
   KtRenderState* _WritableState();
+  // New camera and screen blocks for a fresh state; false without memory.
+  bool _ResetCameraAndScreen(KtRenderState* state);
+  // Screen block bookkeeping when a colour or depth target is bound in slot 0 or 4.
+  void _TrackTargetSize(void* target);
 
   const char* name_;
   KtDynamicPacket* packet_;

@@ -434,7 +434,7 @@ void KtGameServer::CreateThreadEnvironments(const KtGameServerParameters& /*para
                                kKtGameServerWorkerCount);
   render.BindThread(main_env_, main_packet_, 0);
   if (main_env_ != nullptr) render.InitRenderState(main_env_);
-  // The default look-at camera belongs to the camera layer, which does not exist yet.
+  camera_.SetEye(0.0f, 0.0f, -100.0f);  // marks it dirty: built by its first reader
 }
 
 void KtGameServer::StartThreads() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/camera.h"
 #include "kernel/job.h"  // kKtJobThreadsPerClass
 #include "kernel/weak_singleton.h"
 #include "platform/window.h"
@@ -239,6 +240,8 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   KtDynamicPacket* main_packet() const { return main_packet_; }
   KtDynamicPacket* video_packet() const { return video_packet_; }
   KtDynamicPacket* worker_packet(int32_t index) const { return worker_packets_[index]; }
+  // The engine's default camera: eye (0, 0, -100) looking at the origin.
+  KtCameraLookAt* camera() { return &camera_; }
 
   uint32_t pending_requests() const { return pending_requests_; }
   int32_t requested_full_screen() const { return requested_full_screen_; }
@@ -315,6 +318,7 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   KtDynamicPacket* main_packet_ = nullptr;
   KtDynamicPacket* video_packet_ = nullptr;
   KtDynamicPacket* worker_packets_[kKtGameServerWorkerCount] = {};
+  KtCameraLookAt camera_;
 
   // Window-event queue and the paired states.
   int32_t event_count_ = 0;

@@ -4,6 +4,8 @@
 // the logic thread runs, and never deleted.
 #include <cstdint>
 
+#include "kernel/camera.h"
+
 class GameCamera {
  public:
   static constexpr float kDefaultFieldOfView = 60.0f;  // degrees
@@ -14,8 +16,11 @@ class GameCamera {
   float GetFieldOfView() const { return field_of_view_; }
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
+  // The look-at camera the views draw with; the camera code aims it.
+  KtCameraLookAt* GetLookAt() { return &look_at_; }
 
  private:
+  KtCameraLookAt look_at_;
   float field_of_view_ = kDefaultFieldOfView;
   bool enabled_ = false;
 };
