@@ -6,14 +6,12 @@ Kt2PixelShader::Kt2PixelShader() : Kt2Shader(kKt2TypePixelShader) {}
 
 Kt2PixelShader::~Kt2PixelShader() { KtD3DSafeRelease(shader_); }
 
-void Kt2PixelShader::CreateDeviceShader(const uint8_t* blockData, const uint8_t* constantBuffers, uint32_t flags,
-                                        const uint8_t* samplers, const uint8_t* textures) {
-  (void)blockData;
-  (void)constantBuffers;
-  (void)samplers;
-  (void)textures;
+void Kt2PixelShader::CreateDeviceObject(const uint8_t* descriptor, const uint8_t* extension, uint32_t creationFlags) {
+  (void)descriptor;
+  (void)extension;
   // A second read of the same item replaces the shader it made before.
   KtD3DSafeRelease(shader_);
+  create_flag_ = static_cast<int32_t>(creationFlags & 1);
+  if (GetByteCodeKind() != Kt2ByteCodeKind::kSpirv) return;
   shader_ = KtD3DResourcePixelShader::Create(GetName(), GetByteCode(), GetByteCodeSize());
-  create_flag_ = static_cast<int32_t>(flags & 1);
 }

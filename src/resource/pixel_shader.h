@@ -1,6 +1,6 @@
 #pragma once
-// A pixel shader item ("$PSD"): the byte code located by the shader base and the
-// device shader made from it.
+// A pixel shader item ("$PSD"): the shader tables read by Kt2Shader and the
+// device shader made from SPIR-V byte code.
 #include <cstdint>
 
 #include "resource/shader.h"
@@ -13,13 +13,13 @@ class Kt2PixelShader : public Kt2Shader {
   ~Kt2PixelShader() override;
 
   int32_t GetShaderKind() const { return kKt2TypePixelShader; }
+  // Null for DXBC byte code (not translated yet) and without a device.
   KtD3DResourcePixelShader* GetDeviceShader() const { return shader_; }
-  // Bit 0 of the shader block's flags word.
+  // Bit 0 of the descriptor's creation flags.
   int32_t GetCreateFlag() const { return create_flag_; }
 
-  // Makes the device shader from the byte code, named after the item; the tables are not used.
-  void CreateDeviceShader(const uint8_t* blockData, const uint8_t* constantBuffers, uint32_t flags,
-                          const uint8_t* samplers, const uint8_t* textures) override;
+  // Makes the device shader from SPIR-V byte code, named after the item.
+  void CreateDeviceObject(const uint8_t* descriptor, const uint8_t* extension, uint32_t creationFlags) override;
 
  private:
   KtD3DResourcePixelShader* shader_ = nullptr;

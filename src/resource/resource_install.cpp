@@ -4,6 +4,8 @@
 #include <new>
 
 #include "files/package_jobs.h"
+#include "kernel/module.h"
+#include "resource/builtin_shader.h"
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
@@ -57,9 +59,11 @@ void KtResourceInstall(Kt2IResourceFactory* factory) {
   hooks.release_resource_file = ReleaseResourceFile;
   hooks.release_animation = ReleaseAnimation;
   SetPackageResourceHooks(&hooks);
+  KtModuleSetHooks("ShaderEmbedded", nullptr, nullptr, &BuildBuiltinShaders, &ReleaseBuiltinShaders);
 }
 
 void KtResourceUninstall() {
   SetPackageResourceHooks(nullptr);
+  KtModuleSetHooks("ShaderEmbedded", nullptr, nullptr, &KtModuleEmptyHook, &KtModuleEmptyHook);
   g_factory.store(nullptr, std::memory_order_release);
 }

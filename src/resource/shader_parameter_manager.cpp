@@ -1,5 +1,6 @@
 #include "resource/shader_parameter_manager.h"
 
+#include "kernel/log.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -24,8 +25,13 @@ int32_t KtShaderParameterManager::GetIndex(const char* name) {
   std::lock_guard<std::mutex> lock(lock_);
   for (int32_t i = 1; i < count_; ++i)
     if (entries_[i].name_hash == hash) return i;
-  // A full registry answers "no parameter" rather than writing past its table.
-  if (count_ >= kCapacity) return 0;
+  // A full registry answers "no parameter" rather than writing past its table
+  // (the render states' constant tables are sized from it as well).
+  if (count_ >= kCapacity) {
+    KtLog(KtLogLevel::kWarning, "shader parameter registry is full (%d names): \"%s\" gets index 0", kCapacity - 1,
+          name);
+    return 0;
+  }
   entries_[count_] = {name, hash};
   return count_++;
 }

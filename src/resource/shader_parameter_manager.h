@@ -22,7 +22,9 @@ class KtShaderParameterManager {
   // The one registry, built on first use.
   static KtShaderParameterManager* GetInstance();
 
-  // The index of `name`, added when new (at index count). 0 for a null name, and once all entries are taken.
+  // The index of `name`, added when new (at index count); names are told apart
+  // by their hash only. 0 for a null name, and (with a log line) for a new name
+  // once all 1023 entries are taken.
   int32_t GetIndex(const char* name);
   int32_t GetCount() const;
   // Null past the count.

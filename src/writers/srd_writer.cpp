@@ -53,6 +53,9 @@ SrdData& SrdData::Align(size_t alignment) {
   return *this;
 }
 
+void SrdData::PatchU8(size_t offset, uint8_t value) {
+  if (offset < bytes_.size()) bytes_[offset] = value;
+}
 void SrdData::PatchU16(size_t offset, uint16_t value) {
   if (offset + 2 <= bytes_.size()) PutLittle(bytes_.data() + offset, value, 2);
 }

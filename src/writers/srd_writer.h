@@ -41,6 +41,7 @@ class SrdData {
   // Zeros up to the next multiple of `alignment`.
   SrdData& Align(size_t alignment);
   // Overwrites a little-endian word written earlier (offsets from the start).
+  void PatchU8(size_t offset, uint8_t value);
   void PatchU16(size_t offset, uint16_t value);
   void PatchU32(size_t offset, uint32_t value);
 

@@ -13,6 +13,8 @@
 #include "kernel/game_server.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "resource/builtin_shader.h"
+#include "resource/pixel_shader.h"
 #include "shell/game_config.h"
 #include "support/package_fixture.h"
 #include "support/temp_folder.h"
@@ -67,6 +69,10 @@ TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
   EXPECT_FALSE(game->StorefrontOff());
   EXPECT_NE(GameResidentManager::GetInstance(), nullptr);
   EXPECT_EQ(GetBootState(), 0);
+  // The modules' SoftInit made the built-in shaders on the (null) device.
+  ASSERT_NE(GetBuiltinVertexShader(0), nullptr);
+  ASSERT_NE(GetBuiltinPixelShader(28), nullptr);
+  EXPECT_NE(GetBuiltinPixelShader(28)->GetDeviceShader(), nullptr);
 
   game->Start();
   EXPECT_EQ(GetBootState(), 1);

@@ -10,6 +10,7 @@
 #include "resource/resource_item.h"
 #include "resource/shader.h"
 #include "resource/vertex_buffer.h"
+#include "writers/srd_shader_writer.h"
 #include "writers/srd_writer.h"
 #include "srd_test_support.h"
 
@@ -51,82 +52,36 @@ TEST(ResourceFactory, MakesTheItemClassOfEachTag) {
   EXPECT_EQ(factory->Create(nullptr), nullptr);
 }
 
-// A shader block: byte code in the "$RSI" data, two constant buffers, one
-// texture entry, no samplers, flags word 1.
-std::vector<uint8_t> ShaderRecord(uint8_t codeLocation) {
-  SrdData record;
-  record.U32(0).U8(codeLocation).U8(2).U8(0).U8(1);
-  record.U32(32).U32(0).U32(64).U16(1).Zeros(10);
-  record.Zeros(32).Zeros(16);  // constant buffers at 32, texture at 64
-  return record.Take();
-}
-
-TEST(Shader, KeepsByteCodeTablesAndFlags) {
-  const std::vector<uint8_t> code = {0x44, 0x58, 0x42, 0x43, 1, 2, 3, 4, 5};
+// Shader items in a container: read through the factory, the broken one dropped.
+TEST(Shader, ContainersKeepTheirShadersAndDropBrokenOnes) {
+  const std::vector<uint8_t> spirv = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0};
+  SrdShader vertex;
+  vertex.name = "vs_main";
+  vertex.byte_code = spirv;
+  vertex.inputs = {{1, 0, 0, 0xF, 0xF}};
+  SrdShader compute = vertex;
+  compute.tag = "$CSD";
+  compute.name = "cs_main";
+  SrdShader broken = vertex;
+  broken.name = "vs_broken";
+  broken.constants = {{"_kt_color", "PRIMITIVE_COLOR", 0, 16, 4, 1}};
+  broken.buffer_size = 8;  // the constant reads past its buffer
   SrdWriter writer;
-  SrdInfo info("vs_main");
-  info.AddLocation(SrdBase::kInfo, code);
-  writer.AddItem("$VSD", ShaderRecord(0), info);
-  SrdInfo compute("cs_main");
-  compute.AddLocation(SrdBase::kSrdi, code);
-  writer.AddItem("$CSD", ShaderRecord(0), compute);
+  std::string error;
+  ASSERT_TRUE(AddSrdShader(&writer, vertex, &error)) << error;
+  ASSERT_TRUE(AddSrdShader(&writer, compute, &error)) << error;
+  ASSERT_TRUE(AddSrdShader(&writer, broken, &error)) << error;
   SrdImages images = q7test::Finish(writer);
   Kt2ResourceFile file;
   ASSERT_TRUE(q7test::LoadImages(&file, images, Kt2ResourceFactory::GetInstance()));
-
-  Kt2VertexShader* vertex = file.FindVertexShader("vs_main");
-  ASSERT_NE(vertex, nullptr);
-  ASSERT_EQ(vertex->GetByteCodeSize(), code.size());
-  EXPECT_EQ(std::vector<uint8_t>(vertex->GetByteCode(), vertex->GetByteCode() + code.size()), code);
-  EXPECT_EQ(vertex->GetConstantBufferCount(), 2u);
-  EXPECT_EQ(vertex->GetConstantBufferTable(), vertex->GetBlockData() + 32);
-  EXPECT_EQ(vertex->GetSamplerTable(), nullptr);
-  EXPECT_EQ(vertex->GetTextureTable(), vertex->GetBlockData() + 64);
-  EXPECT_EQ(vertex->GetFlags(), 1u);
-  auto* shader = static_cast<Kt2Shader*>(file.FindItem(kKt2TypeComputeShader, "cs_main"));
+  Kt2VertexShader* shader = file.FindVertexShader("vs_main");
   ASSERT_NE(shader, nullptr);
-  EXPECT_EQ(shader->GetByteCode(), images.srdi.data());
-}
-
-TEST(Shader, DropsBlocksWhoseCodeOrTablesLieOutside) {
-  const struct {
-    const char* what;
-    size_t field;  // byte of the record to change
-    uint32_t value;
-    int width;
-  } cases[] = {
-      {"byte code entry that does not exist", 4, 3, 1},
-      {"constant buffers past the block", 8, 80, 4},
-      {"texture table past the block", 16, 0xFFFFFFF0u, 4},
-      {"sampler count without room", 6, 200, 1},
-  };
-  for (const auto& c : cases) {
-    std::vector<uint8_t> record = ShaderRecord(0);
-    for (int i = 0; i < c.width; ++i) record[c.field + size_t(i)] = uint8_t(c.value >> (8 * i));
-    SrdWriter writer;
-    SrdInfo info("broken");
-    info.AddLocation(SrdBase::kInfo, {1, 2, 3});
-    writer.AddItem("$VSD", record, info);
-    SrdInfo missing("no_companion");
-    missing.AddLocation(SrdBase::kSrdv, {1, 2, 3});
-    writer.AddItem("$VSD", ShaderRecord(0), missing);
-    SrdImages images = q7test::Finish(writer);
-    Kt2ResourceFile file;
-    // The ".srdv" is not handed over: the second shader has no code either.
-    ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), nullptr, 0, nullptr, 0,
-                                      Kt2ResourceFactory::GetInstance()))
-        << c.what;
-    EXPECT_EQ(file.GetVertexShaderCount(), 0) << c.what;
-  }
-  // Shorter than the fixed record.
-  SrdWriter writer;
-  SrdInfo info("short");
-  info.AddLocation(SrdBase::kInfo, {1});
-  writer.AddItem("$VSD", std::vector<uint8_t>(31, 0), info);
-  SrdImages images = q7test::Finish(writer);
-  Kt2ResourceFile file;
-  ASSERT_TRUE(q7test::LoadImages(&file, images, Kt2ResourceFactory::GetInstance()));
-  EXPECT_EQ(file.GetVertexShaderCount(), 0);
+  ASSERT_EQ(shader->GetByteCodeSize(), spirv.size());
+  EXPECT_EQ(std::vector<uint8_t>(shader->GetByteCode(), shader->GetByteCode() + spirv.size()), spirv);
+  EXPECT_EQ(shader->GetInputCount(), 1u);
+  EXPECT_NE(file.FindItem(kKt2TypeComputeShader, "cs_main"), nullptr);
+  EXPECT_EQ(file.FindVertexShader("vs_broken"), nullptr);
+  EXPECT_EQ(file.GetVertexShaderCount(), 1);
 }
 
 TEST(VertexBuffer, KeepsItsBlockData) {

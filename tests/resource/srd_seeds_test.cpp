@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "writers/srd_model_writer.h"
+#include "resource/builtin_shader_blocks.h"
+#include "writers/srd_shader_writer.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 #include "srd_test_support.h"
@@ -55,12 +57,21 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
   }
   {
     SrdWriter writer;
-    SrdInfo info("vs");
-    info.AddLocation(SrdBase::kInfo, {0x44, 0x58, 0x42, 0x43});
-    SrdData record;
-    record.U32(0).U8(0).U8(1).U8(1).U8(0).U32(32).U32(48).U32(0).U16(1).Zeros(10).Zeros(32);
-    writer.AddItem("$VSD", record.bytes(), info);
-    writer.AddItem("$CSD", record.bytes(), info);
+    SrdShader shader;
+    shader.name = "vs";
+    shader.byte_code = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0};
+    shader.inputs = {{1, 0, 0, 0xF, 0xF}, {4, 0, 2, 0x3, 0x3}};
+    shader.outputs = {{1, 0, 255, 0xF, 0xF}};
+    shader.constants = {{"_kt_color", "PRIMITIVE_COLOR", 0, 16, 4, 1}};
+    shader.textures = {{"_samp0", "TEXTURE0", "", 0, 2, 255}};
+    EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
+    shader.tag = "$PSD";
+    shader.name = "ps";
+    shader.byte_code = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
+    EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
+    shader.tag = "$CSD";
+    shader.name = "cs";
+    EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
     seeds.emplace_back("shaders.bin", Frame(q7test::Finish(writer)));
   }
   {
@@ -91,12 +102,66 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
   return seeds;
 }
 
+// Seeds of the shader-block target: a selector byte (0 vertex, 1 pixel, 2
+// compute shader, 3 "$VTX" layout), then the image.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+  const auto seed = [&](const std::string& name, uint8_t selector, const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> bytes{selector};
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    seeds.emplace_back(name, std::move(bytes));
+  };
+  std::string error;
+  SrdShader shader;
+  shader.name = "vs";
+  shader.byte_code = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0};
+  shader.inputs = {{1, 0, 0, 0xF, 0xF}, {3, 0, 1, 0xF, 0xF}};
+  shader.outputs = {{1, 0, 255, 0xF, 0xF}, {3, 0, 0, 0xF, 0xF}};
+  SrdShaderConstant viewport{"_kt_system_viewport_param", "_KT_SYSTEM_VIEWPORT_PARAM", 64, 16, 4, 1};
+  viewport.default_value = std::vector<uint8_t>(16, 0x3F);
+  shader.constants = {{"_kt_world_view_projection_matrix", "WORLDVIEWPROJECTION", 0, 64, 4, 4}, viewport};
+  std::vector<uint8_t> image;
+  EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
+  seed("vertex_shader.bin", 0, image);
+  shader.tag = "$PSD";
+  shader.name = "ps";
+  shader.byte_code = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
+  shader.extension = false;
+  shader.textures = {{"samp", "TEXUNIT0", "", 0, 2, 255}, {"bump", "TEXUNIT1", "normal", 1, 2, 1}};
+  EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
+  seed("pixel_shader_dxbc.bin", 1, image);
+  shader.tag = "$CSD";
+  shader.name = "cs";
+  shader.constants.clear();
+  EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
+  seed("compute_shader.bin", 2, image);
+  // Two of the built-in shaders, as the program carries them.
+  const KtBuiltinShaderBlock& font = kKtBuiltinVertexShaderBlocks[62];
+  seed("builtin_vertex_font_frame.bin", 0, std::vector<uint8_t>(font.image, font.image + font.size));
+  const KtBuiltinShaderBlock& bump = kKtBuiltinPixelShaderBlocks[30];
+  seed("builtin_pixel_bump.bin", 1, std::vector<uint8_t>(bump.image, bump.image + bump.size));
+  // A "$VTX" descriptor: position and colour in stream 0 (stride 16), a texture coordinate in stream 1.
+  SrdData layout;
+  layout.U32(0).U16(32).U8(3).U8(0).U32(4).U8(0).U8(4).U8(0).U8(2);
+  layout.U16(0).U16(56).U16(0).U16(0).U8(0).U8(0).Zeros(6);
+  layout.U16(0).U8(0).U8(0).U8(1).U8(0).U8(3).U8(0);
+  layout.U16(0).U8(12).U8(0).U8(3).U8(0).U8(58).U8(0);
+  layout.U16(0).U8(0).U8(1).U8(4).U8(0).U8(2).U8(0);
+  layout.U32(0).U8(16).Zeros(3).U32(64).U8(8).Zeros(3);
+  seed("vertex_layout.bin", 3, layout.bytes());
+  return seeds;
+}
+
 TEST(SrdSeeds, WriteWhenAsked) {
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = Seeds();
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> shader_seeds = ShaderBlockSeeds();
   const char* folder = std::getenv("Q7_SRD_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_SRD_SEEDS not set";
   for (const auto& [name, bytes] : seeds) {
     q7test::WriteFile(std::filesystem::path(folder) / "srd_file_fuzz" / name, bytes);
+  }
+  for (const auto& [name, bytes] : shader_seeds) {
+    q7test::WriteFile(std::filesystem::path(folder) / "shader_block_fuzz" / name, bytes);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "resource/resource_file.h"
 #include "resource/sampler_description.h"
 #include "resource/shader_parameter_manager.h"
+#include "writers/srd_shader_writer.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 #include "graphics/d3d_resource.h"
@@ -26,6 +27,7 @@
 #include "platform/png.h"
 #include "platform/window.h"
 #include "srd_test_support.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -376,13 +378,15 @@ TEST_F(TextureTest, TheItemReleasesItsDeviceObjects) {
 }
 
 TEST_F(TextureTest, PixelShadersMakeTheirDeviceShader) {
-  const Bytes code = {'D', 'X', 'B', 'C', 9, 8, 7, 6, 5, 4, 3, 2, 1};
-  SrdInfo info("ps_blur");
-  const int32_t location = info.AddLocation(SrdBase::kInfo, code);
-  SrdData record;
-  record.U32(0).U8(uint8_t(location)).U8(0).U8(0).U8(0).U32(0).U32(0).U32(0).U16(0x8001).Zeros(10);
+  const Bytes code = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0, 9, 8, 7, 6};  // SPIR-V
+  SrdShader shader_block;
+  shader_block.tag = "$PSD";
+  shader_block.name = "ps_blur";
+  shader_block.byte_code = code;
+  shader_block.creation_flags = 0x8001;
   SrdWriter writer;
-  writer.AddItem("$PSD", record.Take(), info);
+  std::string error;
+  ASSERT_TRUE(AddSrdShader(&writer, shader_block, &error)) << error;
   SrdImages images = q7test::Finish(writer);
   Kt2ResourceFile file;
   ASSERT_TRUE(q7test::LoadImages(&file, images, Kt2ResourceFactory::GetInstance()));
@@ -394,7 +398,7 @@ TEST_F(TextureTest, PixelShadersMakeTheirDeviceShader) {
   ASSERT_NE(shader->GetDeviceShader(), nullptr);
   EXPECT_STREQ(shader->GetDeviceShader()->GetName(), "ps_blur");
   EXPECT_EQ(shader->GetDeviceShader()->GetShader()->byte_code(), code);
-  EXPECT_EQ(LastLine("CreatePixelShader"), "CreatePixelShader 13 bytes");
+  EXPECT_EQ(LastLine("CreatePixelShader"), "CreatePixelShader 12 bytes");
 }
 
 TEST(SamplerDescriptionTest, LayoutAndConstructors) {
@@ -512,13 +516,22 @@ TEST(ShaderParameterManagerTest, NamesGetLastingIndices) {
   EXPECT_EQ(registry->GetIndex("shader parameter invalid"), 3);  // entry 0 is never matched
   EXPECT_EQ(registry->GetIndex(nullptr), 0);
 
-  // A full registry answers 0 instead of writing past its table.
+  // 1023 names fit; the next one gets 0 with a log line instead of writing past the table.
   static std::vector<std::string> names;
   names.clear();
   for (int32_t i = 0; i < KtShaderParameterManager::kCapacity; ++i) names.push_back(std::to_string(i) + "p");
-  int32_t last = 0;
-  for (const std::string& name : names) last = registry->GetIndex(name.c_str());
+  size_t next = 0;
+  while (registry->GetCount() < KtShaderParameterManager::kCapacity) {
+    const int32_t count = registry->GetCount();
+    ASSERT_EQ(registry->GetIndex(names[next++].c_str()), count);
+  }
+  int32_t last = -1;
+  const std::string log =
+      q7test::CaptureLog(KtLogLevel::kWarning, [&] { last = registry->GetIndex(names[next].c_str()); });
   EXPECT_EQ(last, 0);
+  EXPECT_NE(log.find("shader parameter registry is full (1023 names): \"" + names[next] + "\" gets index 0"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(registry->GetCount(), KtShaderParameterManager::kCapacity);
   EXPECT_EQ(registry->GetIndex("g_Light"), 2);
   EXPECT_EQ(KtShaderParameterManager::GetInstance(), KtShaderParameterManager::GetInstance());

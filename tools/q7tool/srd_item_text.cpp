@@ -49,8 +49,13 @@ std::string TextureText(const Kt2Texture& t) {
 }
 
 std::string ShaderText(const char* kind, const Kt2Shader& s) {
-  return Format("%s: code %u bytes, constant buffers %u, samplers %u, textures %u", kind, s.GetByteCodeSize(),
-                s.GetConstantBufferCount(), s.GetSamplerCount(), s.GetTextureCount());
+  const Kt2ByteCodeKind code = s.GetByteCodeKind();
+  const char* code_name = code == Kt2ByteCodeKind::kSpirv ? "SPIR-V" : code == Kt2ByteCodeKind::kDxbc ? "DXBC" : "?";
+  return Format("%s: %s code %u bytes, inputs %u, outputs %u, constants %u ", kind, code_name, s.GetByteCodeSize(),
+                s.GetInputCount(), s.GetOutputCount(), s.GetConstantCount()) +
+         NameList(s.GetConstantCount(), [&](uint32_t i) { return s.GetConstants()[i].name; }) +
+         Format(", textures %u ", s.GetTextureCount()) +
+         NameList(s.GetTextureCount(), [&](uint32_t i) { return s.GetTextures()[i].name; });
 }
 
 std::string MeshText(const Kt2ModelMeshData& m) {
