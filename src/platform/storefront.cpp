@@ -231,10 +231,11 @@ void StorefrontUserStats::Deliver(std::function<void(const StorefrontUserStatsLi
     std::lock_guard<std::recursive_mutex> hold(listeners_lock_);
     // A copy: a listener may add or remove listeners while it is called.
     const auto listeners = listeners_;
-    for (const auto& [handle, listener] : listeners) {
+    for (const auto& entry : listeners) {
+      const auto handle = entry.first;
       const bool still_registered = std::any_of(listeners_.begin(), listeners_.end(),
-                                                [handle](const auto& entry) { return entry.first == handle; });
-      if (still_registered) call(*listener);
+                                                [handle](const auto& other) { return other.first == handle; });
+      if (still_registered) call(*entry.second);
     }
   });
 }
