@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # "--script REF" on the sample game's data: after the boot the logo hands over
-# to the story (mode -1) instead of the title, and the game still stops cleanly
-# when the frame limit ends the run; a malformed REF is refused before the
-# game starts (exit status 2, naming the option).
+# to the story (mode -1) instead of the title, the prologue runs to its end
+# with "--trace-script" printing exactly the kept trace (expected/
+# prologue_trace.txt; Q7_UPDATE_TRACES=1 writes it anew, to be looked at before
+# it is committed), and the game goes on to the title; a malformed REF is
+# refused before the game starts (exit status 2, naming the option).
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
@@ -17,6 +19,13 @@ for line in "mode 0 (logo) -> -1 (story)" "MainThread stopped"; do
   grep -qF "info: $line" "$work/err" || fail "no \"$line\": $(cat "$work/err")"
 done
 grep -q "mode 0 (logo) -> 1 (title)" "$work/err" && fail "the logo went to the title: $(cat "$work/err")"
+grep -qF "info: mode -1 (story) -> 1 (title)" "$work/err" || fail "the story did not end at the title: $(cat "$work/err")"
+grep -q "error: story" "$work/err" && fail "the story reported an error: $(cat "$work/err")"
+kept="$(dirname "$0")/expected/prologue_trace.txt"
+if [ "${Q7_UPDATE_TRACES:-0}" != "0" ]; then
+  cp "$work/out" "$kept" || fail "cannot write $kept"
+fi
+diff -u "$kept" "$work/out" >"$work/diff" || fail "the trace differs from the kept one: $(cat "$work/diff")"
 echo "story start: ok"
 
 status=0
