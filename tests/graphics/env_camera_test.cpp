@@ -13,26 +13,14 @@
 #include "kernel/engine_servers.h"
 #include "support/fake_servers.h"
 #include "support/scoped_engine_globals.h"
+#include "support/matrix_reference.h"
 
 namespace {
 
+using q7test::Transform;
+using q7test::Mul;
+
 constexpr double kPi = 3.14159265358979323846;
-
-KtVector Transform(const KtVector& v, const KtMatrix& m) {
-  const float in[4] = {v.x, v.y, v.z, v.w};
-  float out[4] = {0, 0, 0, 0};
-  for (int c = 0; c < 4; ++c)
-    for (int k = 0; k < 4; ++k) out[c] += in[k] * m.m[k][c];
-  return KtVector{out[0], out[1], out[2], out[3]};
-}
-
-KtMatrix Mul(const KtMatrix& a, const KtMatrix& b) {
-  KtMatrix out{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) out.m[r][c] += a.m[r][k] * b.m[k][c];
-  return out;
-}
 
 void ExpectIdentity(const KtMatrix& m, float eps, const char* what) {
   for (int r = 0; r < 4; ++r)

@@ -8,15 +8,11 @@
 #include "kernel/camera.h"
 #include "kernel/engine_math.h"
 
+#include "support/matrix_reference.h"
+
 namespace {
 
-KtMatrix Mul(const KtMatrix& a, const KtMatrix& b) {
-  KtMatrix out{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) out.m[r][c] += a.m[r][k] * b.m[k][c];
-  return out;
-}
+using q7test::Mul;
 
 void ExpectVectorNear(const KtVector& a, const KtVector& b, float eps, const char* what) {
   EXPECT_NEAR(a.x, b.x, eps) << what;

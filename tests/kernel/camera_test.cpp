@@ -4,17 +4,13 @@
 
 #include <cmath>
 
+#include "support/matrix_reference.h"
+
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using q7test::Transform;
 
-KtVector Transform(const KtVector& v, const KtMatrix& m) {
-  const float in[4] = {v.x, v.y, v.z, v.w};
-  float out[4] = {0, 0, 0, 0};
-  for (int c = 0; c < 4; ++c)
-    for (int k = 0; k < 4; ++k) out[c] += in[k] * m.m[k][c];
-  return KtVector{out[0], out[1], out[2], out[3]};
-}
+constexpr float kPi = 3.14159265f;
 
 void ExpectVectorNear(const KtVector& a, const KtVector& b, float eps, const char* what) {
   EXPECT_NEAR(a.x, b.x, eps) << what;

@@ -4,29 +4,16 @@
 
 #include <cmath>
 
+#include "support/matrix_reference.h"
+
 namespace {
+
+using q7test::Transform;
+using q7test::Mul;
+using q7test::Identity;
 
 constexpr float kPi = 3.14159265f;
 constexpr float kEps = 1e-5f;
-
-KtMatrix Identity() { return KtMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
-
-KtMatrix Mul(const KtMatrix& a, const KtMatrix& b) {
-  KtMatrix out{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) out.m[r][c] += a.m[r][k] * b.m[k][c];
-  return out;
-}
-
-// Row vector times matrix.
-KtVector Transform(const KtVector& v, const KtMatrix& m) {
-  const float in[4] = {v.x, v.y, v.z, v.w};
-  float out[4] = {0, 0, 0, 0};
-  for (int c = 0; c < 4; ++c)
-    for (int k = 0; k < 4; ++k) out[c] += in[k] * m.m[k][c];
-  return KtVector{out[0], out[1], out[2], out[3]};
-}
 
 // The axis rotations written out from the convention table.
 KtMatrix AxisMatrix(int axis, float a) {

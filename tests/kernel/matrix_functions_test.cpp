@@ -7,21 +7,15 @@
 #include <cstring>
 #include <limits>
 
+#include "support/matrix_reference.h"
+
 namespace {
 
-KtMatrix Identity() { return KtMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+using q7test::Mul;
+using q7test::Identity;
 
 KtMatrix Translation(float x, float y, float z) {
   return KtMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
-}
-
-// Written out here rather than through MatrixMultiply, which is under test too.
-KtMatrix Mul(const KtMatrix& a, const KtMatrix& b) {
-  KtMatrix out{};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) out.m[r][c] += a.m[r][k] * b.m[k][c];
-  return out;
 }
 
 // A rotation about an arbitrary axis followed by a translation: rigid.
