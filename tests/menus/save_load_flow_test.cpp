@@ -22,6 +22,7 @@
 #include "shell/save_slot_header.h"
 #include "support/job_server_fixture.h"
 #include "support/log_capture.h"
+#include "support/storefront_fixture.h"
 
 namespace {
 
@@ -32,15 +33,7 @@ constexpr const char kRemote[] = "/home/tester/.local/share/briselvekto-q7/remot
 
 std::string PathOf(int32_t slot, int32_t demo = 0) { return std::string(kRemote) + GetSaveFileName(slot, demo); }
 
-platform::StorefrontOptions Options() {
-  platform::StorefrontOptions options;
-  options.environment = [](const char* name) -> std::optional<std::string> {
-    if (std::strcmp(name, "HOME") == 0) return std::string("/home/tester");
-    return std::nullopt;
-  };
-  options.log = [](const std::string&) {};
-  return options;
-}
+platform::StorefrontOptions Options() { return q7test::TesterStorefrontOptions(); }
 
 // One run of the game: the storefront, SaveData with a new game, the loading
 // screen and the save/load screen as the start-up makes them. Its end is the

@@ -20,24 +20,14 @@
 #include "resource/pixel_shader.h"
 #include "resource/resource_install.h"
 #include "resource/shader.h"
+#include "support/small_graphic_server.h"
 
 namespace {
 
 class BuiltinShaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::WindowDesc desc;
-    desc.class_name = "BuiltinShaderTest";
-    desc.client_width = 64;
-    desc.client_height = 64;
-    desc.vulkan = false;
-    window_ = std::make_unique<platform::NullWindow>(desc);
-    KtGraphicServerSettings settings;
-    settings.size_index = 0;
-    settings.custom_width = 64;
-    settings.custom_height = 64;
-    settings.backend = platform::GpuBackendKind::kNull;
-    server_ = std::make_unique<KtGraphicServer>(settings, window_.get());
+    gpu_.Start("BuiltinShaderTest", platform::GpuBackendKind::kNull);
     KtResourceInstall();
     // The module's SoftInit, as the engine's start runs it.
     const KtModule& module = KtGetHardwareLayerModules()[4];
@@ -47,11 +37,10 @@ class BuiltinShaderTest : public ::testing::Test {
   void TearDown() override {
     KtGetHardwareLayerModules()[4].SoftFinal();
     KtResourceUninstall();
-    server_.reset();
+    gpu_.Stop();
   }
 
-  std::unique_ptr<platform::NullWindow> window_;
-  std::unique_ptr<KtGraphicServer> server_;
+  q7test::SmallGraphicServer gpu_;
 };
 
 std::set<std::string> ConstantNames(const Kt2Shader* shader) {
@@ -84,7 +73,7 @@ TEST_F(BuiltinShaderTest, EveryShaderIsMadeWithItsNameStageAndByteCode) {
     ASSERT_EQ(shader->GetOutputCount(), 1u) << name;
     EXPECT_EQ(shader->GetOutputs()[0].usage, kKt2ShaderUsageColor) << name;
   }
-  const std::vector<std::string> calls = server_->GetDevice()->GetCallRecord();
+  const std::vector<std::string> calls = gpu_.server->GetDevice()->GetCallRecord();
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                           [](const std::string& line) { return line.rfind("CreatePixelShader ", 0) == 0; }),
             kKtBuiltinPixelShaderCount);

@@ -17,6 +17,7 @@
 #include "resource/resource_file.h"
 #include "resource/sampler_description.h"
 #include "resource/shader_parameter_manager.h"
+#include "support/small_graphic_server.h"
 #include "writers/srd_shader_writer.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -77,22 +78,10 @@ size_t InfoData(SrdImages& images) { return q7test::InfoDataOffset(images.srd, 0
 class TextureTest : public ::testing::Test {
  protected:
   void SetUp() override { StartServer(platform::GpuBackendKind::kNull); }
-  void TearDown() override { server_.reset(); }
+  void TearDown() override { gpu_.Stop(); }
 
   void StartServer(platform::GpuBackendKind backend) {
-    server_.reset();
-    platform::WindowDesc desc;
-    desc.class_name = "TextureTest";
-    desc.client_width = 64;
-    desc.client_height = 64;
-    desc.vulkan = false;
-    window_ = std::make_unique<platform::NullWindow>(desc);
-    KtGraphicServerSettings settings;
-    settings.size_index = 0;
-    settings.custom_width = 64;
-    settings.custom_height = 64;
-    settings.backend = backend;
-    server_ = std::make_unique<KtGraphicServer>(settings, window_.get());
+    gpu_.Start("TextureTest", backend);
   }
 
   // Reads the embedded texture; the item stays valid while `images` does.
@@ -110,8 +99,8 @@ class TextureTest : public ::testing::Test {
 
   // Every subresource of a device texture, packed, through a staging copy on the server's device.
   std::vector<Bytes> ReadBack(platform::GpuTexture2D* texture) {
-    platform::GpuDevice* device = server_->GetDevice();
-    platform::GpuContext* context = server_->GetImmediateContext();
+    platform::GpuDevice* device = gpu_.server->GetDevice();
+    platform::GpuContext* context = gpu_.server->GetImmediateContext();
     platform::GpuTextureDesc desc = texture->desc();
     desc.usage = platform::GpuUsage::kStaging;
     desc.bind = 0;
@@ -138,7 +127,7 @@ class TextureTest : public ::testing::Test {
     return out;
   }
 
-  std::vector<std::string> Record() { return server_->GetDevice()->GetCallRecord(); }
+  std::vector<std::string> Record() { return gpu_.server->GetDevice()->GetCallRecord(); }
   std::string LastLine(const std::string& prefix) {
     std::vector<std::string> lines = Record();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
@@ -146,8 +135,7 @@ class TextureTest : public ::testing::Test {
     return "";
   }
 
-  std::unique_ptr<platform::NullWindow> window_;
-  std::unique_ptr<KtGraphicServer> server_;
+  q7test::SmallGraphicServer gpu_;
 };
 
 TEST(TextureFormatTest, CodesMapThroughTheTable) {
@@ -259,7 +247,7 @@ TEST_F(TextureTest, FlagsChooseTheDeviceTexture) {
   images.srd[kRecord + 4] = 0xFF;  // bit 7 of the byte is not stored
   SrdTexture plain = MakeTexture(27, 8, 8, 1);
   auto texture = std::make_unique<Kt2Texture>();
-  server_->GetDevice()->ClearCallRecord();
+  gpu_.server->GetDevice()->ClearCallRecord();
   ASSERT_TRUE(texture->CreateFromMemory("none", 23, plain.levels[0].data(), 256, 8, 8, 32, kKt2TextureNoDevice, 1));
   EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
   EXPECT_EQ(texture->GetWidth(), 8u);
@@ -463,8 +451,8 @@ TEST(SamplerDescriptionTest, ConversionToTheGpuSampler) {
 TEST_F(TextureTest, BindingATextureWithItsSampler) {
   SrdImages images = Write(MakeTexture(27, 4, 4, 3));
   auto texture = Read(images);
-  platform::GpuContext* context = server_->GetImmediateContext();
-  platform::GpuDevice* device = server_->GetDevice();
+  platform::GpuContext* context = gpu_.server->GetImmediateContext();
+  platform::GpuDevice* device = gpu_.server->GetDevice();
   device->ClearCallRecord();
   BindTextureWithSampler(2, nullptr);
   KtTextureBinding binding;
@@ -540,7 +528,7 @@ TEST(ShaderParameterManagerTest, NamesGetLastingIndices) {
 // On Vulkan: a PNG written as a texture container, read back as a Kt2Texture, gives back its pixels.
 TEST_F(TextureTest, PngThroughTheWriterReadsBackOnVulkan) {
   StartServer(platform::GpuBackendKind::kVulkan);
-  if (server_->GetBackendKind() != platform::GpuBackendKind::kVulkan) GTEST_SKIP() << "no Vulkan driver";
+  if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan) GTEST_SKIP() << "no Vulkan driver";
   const uint32_t width = 24, height = 12;
   Bytes pixels(width * height * 4);
   for (uint32_t i = 0; i < width * height; ++i) {

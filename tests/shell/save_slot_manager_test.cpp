@@ -19,6 +19,7 @@
 #include "shell/save_play_time.h"
 #include "support/job_server_fixture.h"
 #include "support/log_capture.h"
+#include "support/storefront_fixture.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ using platform::MemoryFileSystem;
 
 constexpr const char kRemote[] = "/home/tester/.local/share/briselvekto-q7/remote/";
 
-platform::StorefrontOptions Options() {
-  platform::StorefrontOptions options;
-  options.environment = [](const char* name) -> std::optional<std::string> {
-    if (std::strcmp(name, "HOME") == 0) return std::string("/home/tester");
-    return std::nullopt;
-  };
-  options.log = [](const std::string&) {};
-  return options;
-}
+platform::StorefrontOptions Options() { return q7test::TesterStorefrontOptions(); }
 
 // The window thread's part: pumps the storefront's call results while it runs.
 class PumpThread {
