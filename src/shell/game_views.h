@@ -10,7 +10,7 @@
 
 struct KtEnv;
 struct KtPassNode;
-struct KtCamera;        // the camera code's camera; only its address is kept here
+class KtCamera;         // kernel/camera.h; only its address is kept here
 struct KtRenderTarget;  // graphics/render_target.h
 
 constexpr int32_t kGameViewSlotCount = 8;
