@@ -234,17 +234,9 @@ int32_t WrdScriptManager::UpdateLoad() {
                 working_->folder_number);
       return kLoadFailed;
     }
-    if (state == kGroupToRequest) {
-      for (const char* name : {script, text}) {
-        if (!packages->IsRequested(name) && !packages->Request(name, kMemoryScript)) {
-          _FailLoad("script package %s cannot be requested", name);
-          return kLoadFailed;
-        }
-      }
-      state = kGroupRequested;
-      busy = true;
-      continue;
-    }
+    // Requested just below: packages still in memory (held, or released but
+    // not yet taken apart) are ready in this same frame.
+    if (state == kGroupToRequest) state = kGroupRequested;
     for (const char* name : {script, text}) {
       if (packages->IsFailed(name)) {
         _FailLoad("script package %s cannot be loaded", name);

@@ -270,6 +270,26 @@ TEST_F(WrdLoadingTest, ALoadedGroupBuildsTheReaderInTheSameFrameWithoutARequest)
   EXPECT_EQ(manager_->load_state, 2);
 }
 
+TEST_F(WrdLoadingTest, AGroupStillInMemoryIsReadyInTheFrameThatAsksForIt) {
+  // A new run asks for the group again while its packages are still in
+  // memory: released by the last run but not yet taken apart, or still held.
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released" : "held");
+    ASSERT_TRUE(manager_->CallScript("chap0/prologue_top", "lab_Top", 0));
+    ASSERT_EQ(Load(), 0) << manager_->GetLoadError();
+    if (released) {
+      manager_->UnloadScripts();
+    } else {
+      ASSERT_TRUE(manager_->BeginRun(1, 0));  // a fresh state: no group asked for yet
+    }
+    ASSERT_TRUE(manager_->CallScript("chap0/prologue_top", "lab_Top", 0));
+    EXPECT_EQ(manager_->UpdateLoad(), 0) << manager_->GetLoadError();
+    EXPECT_NE(manager_->GetReader(0), nullptr);
+    EXPECT_EQ(state_->group_state[0], 5);
+    manager_->UnloadScripts();
+  }
+}
+
 TEST_F(WrdLoadingTest, AScriptWithoutStringsGetsNoTextTable) {
   // plain.stx is in the text package all the same.
   ASSERT_TRUE(manager_->CallScript("chap0/plain", "lab_Top", 0));
