@@ -11,10 +11,11 @@ KtKeyboard::~KtKeyboard() {
 }
 
 void KtKeyboard::Update(const KtKeySet& keys) {
-  previous_held_ = held_;
-  held_ = keys;
   for (int32_t i = 0; i < 4; ++i) {
-    pressed_.words[i] = held_.words[i] & ~previous_held_.words[i];
-    released_.words[i] = previous_held_.words[i] & ~held_.words[i];
+    const uint32_t before = previous_held_.words[i];
+    held_[i].store(keys.words[i], std::memory_order_relaxed);
+    pressed_[i].store(keys.words[i] & ~before, std::memory_order_relaxed);
+    released_[i].store(before & ~keys.words[i], std::memory_order_relaxed);
   }
+  previous_held_ = keys;
 }

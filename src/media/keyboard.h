@@ -1,6 +1,10 @@
 #pragma once
 // The engine keyboard: registers with the keyboard server when constructed
-// (when there is one) and receives the key set it reads every frame.
+// (when there is one) and receives the key set it reads every frame. The
+// window thread updates it while the logic thread asks it, so its sets are
+// kept in atomic words (each query reads one word; a set read as a whole is
+// a copy of the four).
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/owned_list.h"
@@ -18,10 +22,10 @@ class KtKeyboard {
   // The frame's key set: held, pressed and released keys follow from it.
   void Update(const KtKeySet& keys);
 
-  bool IsHeld(int32_t key) const { return held_.Test(key); }
-  bool IsPressed(int32_t key) const { return pressed_.Test(key); }
-  bool IsReleased(int32_t key) const { return released_.Test(key); }
-  const KtKeySet& held() const { return held_; }
+  bool IsHeld(int32_t key) const { return Test(held_, key); }
+  bool IsPressed(int32_t key) const { return Test(pressed_, key); }
+  bool IsReleased(int32_t key) const { return Test(released_, key); }
+  KtKeySet held() const { return Load(held_); }
   KtKeyboardServer* server() const { return list_link.owner; }
   KtKeyboard* next() const { return list_link.next; }
   KtKeyboard* previous() const { return list_link.previous; }
@@ -30,8 +34,18 @@ class KtKeyboard {
   KtOwnedLink<KtKeyboard, KtKeyboardServer> list_link;
 
  private:
-  KtKeySet held_;
-  KtKeySet previous_held_;
-  KtKeySet pressed_;
-  KtKeySet released_;
+  using Words = std::atomic<uint32_t>[4];
+  static bool Test(const Words& words, int32_t key) {
+    return key > 0 && key < kKtKeyCount && (words[key / 32].load(std::memory_order_relaxed) >> (key % 32) & 1u) != 0;
+  }
+  static KtKeySet Load(const Words& words) {
+    KtKeySet set;
+    for (int32_t i = 0; i < 4; ++i) set.words[i] = words[i].load(std::memory_order_relaxed);
+    return set;
+  }
+
+  Words held_ = {};
+  KtKeySet previous_held_;  // the updating thread's own
+  Words pressed_ = {};
+  Words released_ = {};
 };

@@ -94,10 +94,10 @@ int32_t PadInputManager::IsKeyActionHeld(int32_t action) const {
 }
 
 int32_t PadInputManager::IsAnyKeyTrigger() const {
-  if (pad_ != nullptr && pad_->trigger() != 0) return 1;
+  if (const KtPad* pad = this->pad(); pad != nullptr && pad->trigger() != 0) return 1;
   if (window_frame_flag_ == 0) return 0;
   if (IsKeyboardEnabled()) {
-    const KtKeySet& held = keyboard_.held();
+    const KtKeySet held = keyboard_.held();
     for (int32_t key = 1; key <= kGameKeyLast; ++key)
       if (held.Test(key) && keyboard_.IsPressed(key)) return 1;
   }

@@ -87,9 +87,10 @@ class PadInputManager {
            activation_pending_.load(std::memory_order_relaxed) == 0;
   }
 
-  // The pad the game server keeps (the merged pad); null: no pad input.
-  void SetPad(const KtPad* pad) { pad_ = pad; }
-  const KtPad* pad() const { return pad_; }
+  // The pad the game server keeps (the merged pad); null: no pad input. The
+  // window thread sets it at every frame start while the logic thread reads it.
+  void SetPad(const KtPad* pad) { pad_.store(pad, std::memory_order_release); }
+  const KtPad* pad() const { return pad_.load(std::memory_order_acquire); }
 
   // 1 when a key bound to the action was pressed in the last window frame
   // (and that frame is fresh); 0 while the keyboard is disabled.
@@ -105,7 +106,7 @@ class PadInputManager {
  private:
   int32_t bindings_[kActionCount][kSlotCount];
   KtKeyboard keyboard_;
-  const KtPad* pad_ = nullptr;
+  std::atomic<const KtPad*> pad_{nullptr};
   std::atomic<int32_t> window_frame_begun_{0};
   int32_t window_frame_flag_ = 0;
   std::atomic<int32_t> window_active_{1};
