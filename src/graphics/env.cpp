@@ -33,8 +33,7 @@ void SortInline(KtPassNode* node, KtDynamicPacket* packet) {
   int32_t filled = 0;
   for (KtDrawCommand* command = node->commands.first; command != nullptr && filled < count; command = command->next)
     node->sorted[filled++] = command;
-  if (node->sort_mode < kKtSortAscendingLaterFirst || node->sort_mode > kKtSortDescendingEarlierFirst ||
-      filled < 2)
+  if (node->sort_mode < kKtSortAscendingLaterFirst || node->sort_mode > kKtSortDescendingEarlierFirst || filled < 2)
     return;
   uint64_t stack_keys[kStackKeys];
   uint64_t* keys = stack_keys;
@@ -153,11 +152,14 @@ KtEnv* KtEnv::GetCurrent() { return KtGraphicGetCurrentEnv(); }
 
 namespace {
 
-int32_t ScreenParam(int32_t slot) {
-  static constexpr int32_t kSaved[4] = {kKtSystemVirtualScreen, kKtSystemRealScreen, kKtSystemViewport,
-                                        kKtSystemHdr};
-  return KtSystemParamIndex(kSaved[slot]);
-}
+// The screen constants a push saves, with the twin entries that share each.
+struct SavedScreen {
+  int32_t main, half;
+};
+constexpr SavedScreen kSavedScreen[4] = {{kKtSystemVirtualScreen, kKtSystemVirtualScreenHalf},
+                                         {kKtSystemRealScreen, kKtSystemRealScreenHalf},
+                                         {kKtSystemViewport, kKtSystemViewportHalf},
+                                         {kKtSystemHdr, kKtSystemHdrHalf}};
 
 }  // namespace
 
@@ -186,7 +188,8 @@ void KtEnv::PushState() {
   state_->flags |= kKtStatePipelineShared | kKtStateCameraShared | kKtStateScreenShared;
   state_->shared = ~uint32_t{0};
   record->state = *state_;
-  for (int32_t i = 0; i < 4; ++i) record->screen_entries[i] = state_->constant(ScreenParam(i));
+  for (int32_t i = 0; i < 4; ++i)
+    record->screen_entries[i] = state_->constant(KtSystemParamIndex(kSavedScreen[i].main));
   record->next = nullptr;
   record->previous = saved_last_;
   record->self = record;
@@ -218,20 +221,17 @@ void KtEnv::PopState() {
   // The state keeps its identity; the constant table is shared and written in
   // place, so only the screen constants are put back.
   *state_ = record->state;
+  auto restore = [this](int32_t which, const KtConstantRecord* record) {
+    if (const int32_t index = KtSystemParamIndex(which)) state_->constants[index] = record;
+  };
   if (state_->constants != nullptr) {
     for (int32_t i = 0; i < 4; ++i) {
-      const int32_t index = ScreenParam(i);
-      const int32_t half = KtSystemParamIndex(
-          (i == 0 ? kKtSystemVirtualScreen : i == 1 ? kKtSystemRealScreen : i == 2 ? kKtSystemViewport : kKtSystemHdr) +
-          1);
-      if (index != 0) state_->constants[index] = record->screen_entries[i];
-      if (half != 0) state_->constants[half] = record->screen_entries[i];
-      if (i == 1) {
-        if (const int32_t screen = KtSystemParamIndex(kKtSystemScreen)) state_->constants[screen] = record->screen_entries[i];
-        if (const int32_t screen_half = KtSystemParamIndex(kKtSystemScreenHalf))
-          state_->constants[screen_half] = record->screen_entries[i];
-      }
+      restore(kSavedScreen[i].main, record->screen_entries[i]);
+      restore(kSavedScreen[i].half, record->screen_entries[i]);
     }
+    // The real screen size is also the screen constant.
+    restore(kKtSystemScreen, record->screen_entries[1]);
+    restore(kKtSystemScreenHalf, record->screen_entries[1]);
   }
   state_->flags |= kKtStateConstantsChanged;
 }

@@ -24,7 +24,7 @@ constexpr int32_t kKtEnvJobSortThreshold = 10;
 
 // One record of the saved-state stack (frame memory).
 struct KtSavedState {
-  KtRenderState state;  // the fields at the push; every block now shared with the live state
+  KtRenderState state;                        // the fields at the push; every block now shared with the live state
   const KtConstantRecord* screen_entries[4];  // virtual, real, viewport and hdr screen parameters
   KtSavedState* next;
   KtSavedState* previous;
@@ -74,6 +74,78 @@ struct KtEnv {
   void SetDepthTest(int32_t enable, int32_t compare);
   void SetDepthWrite(int32_t enable);
   void SetVirtualScreen(float width, float height);
+  void SetVertexDeclaration(const void* declaration) {
+    if (state_) state_->SetVertexDeclaration(declaration);
+  }
+  void SetVertexShader(const void* shader) {
+    if (state_) state_->SetVertexShader(shader);
+  }
+  void SetPixelShader(const void* shader) {
+    if (state_) state_->SetPixelShader(shader);
+  }
+  void SetStencilEnable(int32_t enable, int32_t back) {
+    if (state_) state_->SetStencilEnable(enable, back);
+  }
+  void SetStencilFunc(int32_t compare, int32_t reference) {
+    if (state_) state_->SetStencilFunc(compare, reference);
+  }
+  void SetCullMode(int32_t cull) {
+    if (state_) state_->SetCullMode(cull);
+  }
+  void SetBlendEnableTarget0(int32_t enable) { SetBlendEnable(0, enable); }
+  void SetBlendEnable(int32_t target, int32_t enable) {
+    if (state_) state_->SetBlendEnable(target, enable);
+  }
+  void SetBlendFactor(int32_t color_src, int32_t color_dst, int32_t alpha_src, int32_t alpha_dst) {
+    if (state_) state_->SetBlendFactor(color_src, color_dst, alpha_src, alpha_dst);
+  }
+  void SetBlendOp(int32_t color_op, int32_t alpha_op) {
+    if (state_) state_->SetBlendOp(color_op, alpha_op);
+  }
+  void SetAlphaBlend() {
+    if (state_) state_->SetAlphaBlend();
+  }
+  void SetColorWriteMask(int32_t target, int32_t mask) {
+    if (state_) state_->SetColorWriteMask(target, mask);
+  }
+  void ResetFixedState() {
+    if (state_) state_->ResetFixedState();
+  }
+  void SetVertexStream(int32_t stream, const void* data, uint32_t stride, uint32_t count) {
+    if (state_) state_->SetVertexStream(stream, data, stride, count);
+  }
+  void SetPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count) {
+    if (state_) state_->SetPrimitive(slot, type, first, count);
+  }
+  void SetTexture(int32_t slot, const void* texture) {
+    if (state_) state_->SetTexture(slot, texture);
+  }
+  void SetSampler(int32_t slot, const KtSamplerDesc& desc) {
+    if (state_) state_->SetSampler(slot, desc);
+  }
+  void SetTextureFilter(int32_t slot, int32_t filter) {
+    if (state_) state_->SetTextureFilter(slot, filter);
+  }
+  void SetTextureAddress(int32_t slot, int32_t address) {
+    if (state_) state_->SetTextureAddress(slot, address);
+  }
+  void SetShaderFloat4(int32_t index, float x, float y, float z, float w) {
+    if (state_) state_->SetConstantFloat4(index, x, y, z, w);
+  }
+  void SetShaderColor(int32_t index, uint32_t packed) {
+    if (state_) state_->SetShaderColor(index, packed);
+  }
+  void SetConstantFloat(int32_t index, float x) {
+    if (state_) state_->SetConstantFloat(index, x);
+  }
+  // Copy-on-write access for what no setter covers; null without a state or memory.
+  KtRenderPipeline* GetWritablePipeline() { return state_ ? state_->GetWritablePipeline() : nullptr; }
+  KtTargetBlock* GetWritableTargets() { return state_ ? state_->GetWritableTargets() : nullptr; }
+  KtShaderSet* GetWritableShaderSet() { return state_ ? state_->GetWritableShaderSet() : nullptr; }
+  KtTextureSlot** GetWritableTextureSlots() { return state_ ? state_->GetWritableTextureSlots() : nullptr; }
+  KtTextureSlot* GetWritableTextureSlot(int32_t slot) {
+    return state_ ? state_->GetWritableTextureSlot(slot) : nullptr;
+  }
   // The current state for the setters no KtEnv form covers; null without one.
   KtRenderState* current_state() { return state_; }
 

@@ -148,8 +148,7 @@ void KtGraphicsDrawLetterbox(KtEnv* env, void* frame, void* display, float c, fl
 // textured draw exists this is a filtered blit, which gives the same picture.
 void KtGraphicsLetterboxCallback(const KtDrawCommand* command) {
   KtGraphicServer* server = KtGraphicServer::GetInstance();
-  if (server == nullptr || command == nullptr || command->pipeline == nullptr ||
-      command->pipeline->targets == nullptr)
+  if (server == nullptr || command == nullptr || command->pipeline == nullptr || command->pipeline->targets == nullptr)
     return;
   const auto* draw = static_cast<const KtLetterboxDraw*>(command->payload());
   auto* display = static_cast<KtRenderTarget*>(command->pipeline->targets->targets[kKtRenderTargetColor0]);

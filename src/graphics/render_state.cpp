@@ -46,11 +46,16 @@ constexpr KtFixedState kDefaultFixed = MakeDefaultFixed();
 constexpr KtSamplerDesc kDefaultSampler = {0.0f, 0, 15, {0, 0, 0}, {1, 1, 1}, 1, 0, 0, 1};
 
 const char* const kSystemParamNames[kKtSystemParamCount] = {
-    "_kt_system_virtual_screen_param", "_kt_system_virtual_screen_param_half",
-    "_kt_system_real_screen_param",    "_kt_system_real_screen_param_half",
-    "_kt_system_screen_param",         "_kt_system_screen_param_half",
-    "_kt_system_viewport_param",       "_kt_system_viewport_param_half",
-    "_kt_system_hdr_param",            "_kt_system_hdr_param_half",
+    "_kt_system_virtual_screen_param",
+    "_kt_system_virtual_screen_param_half",
+    "_kt_system_real_screen_param",
+    "_kt_system_real_screen_param_half",
+    "_kt_system_screen_param",
+    "_kt_system_screen_param_half",
+    "_kt_system_viewport_param",
+    "_kt_system_viewport_param_half",
+    "_kt_system_hdr_param",
+    "_kt_system_hdr_param_half",
 };
 
 KtShaderConstantHooks g_hooks{};
@@ -149,8 +154,9 @@ bool KtRenderState::Reset(KtDynamicPacket* new_packet) {
     return false;
   }
   target_block->clear_depth = 0xFFFFFF;
-  *pipeline = KtRenderPipeline{target_block, shader_block, fixed_block, streams, draws, textures,
-                               nullptr,      nullptr,      &KtEngineDefaultDrawCallback, nullptr};
+  *pipeline = KtRenderPipeline{
+      target_block, shader_block, fixed_block, streams, draws, textures, nullptr, nullptr, &KtEngineDefaultDrawCallback,
+      nullptr};
   KtCameraBlockReset(camera);
   flags |= kKtStateCameraDirtyBits;
   float width = 0.0f, height = 0.0f;
@@ -230,7 +236,8 @@ KtTextureSlot* KtRenderState::GetWritableTextureSlot(int32_t slot) {
   if (record != nullptr && (shared & bit) == 0) return record;
   // A shared record is copied with its sampler; an empty slot gets a new one.
   auto* copy = AllocZero<KtTextureSlot>(packet);
-  auto* sampler = AllocCopy(packet, record != nullptr && record->sampler != nullptr ? record->sampler : &kDefaultSampler);
+  auto* sampler =
+      AllocCopy(packet, record != nullptr && record->sampler != nullptr ? record->sampler : &kDefaultSampler);
   if (copy == nullptr || sampler == nullptr) return nullptr;
   if (record != nullptr) copy->texture = record->texture;
   copy->sampler = sampler;
@@ -316,7 +323,8 @@ void ClearColorTargets(const KtRenderPipeline* pipeline) {
   float rgba[4];
   KtUnpackColor(pipeline->targets->clear_color, rgba);
   for (int32_t slot = kKtRenderTargetColor0; slot < kKtRenderTargetDepth; ++slot) {
-    if (void* target = pipeline->targets->targets[slot]) server->ClearTarget(static_cast<KtRenderTarget*>(target), rgba);
+    if (void* target = pipeline->targets->targets[slot])
+      server->ClearTarget(static_cast<KtRenderTarget*>(target), rgba);
   }
 }
 

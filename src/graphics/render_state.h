@@ -43,7 +43,7 @@ enum : uint32_t {
   kKtStateConstantsChanged = 0x1000,
   kKtStateVertexShaderChanged = 0x2000,
   kKtStatePixelShaderChanged = 0x4000,
-  kKtStateListsDirty = 0x7000,  // the snapshot builds the constant lists
+  kKtStateListsDirty = 0x7000,         // the snapshot builds the constant lists
   kKtStateKeepViewport = 0x1000000,    // a new target in slot 0 or 4 leaves the viewport
   kKtStateKeepScissor = 0x2000000,     // ... and the scissor
   kKtStateKeepProjection = 0x4000000,  // never rebuilt: the user writes the projection into the block
@@ -90,11 +90,11 @@ struct KtVertexStream {
 struct KtDrawRecord {
   const void* index_source;  // null: not indexed
   uint32_t first;
-  uint32_t count;          // 0: the vertex count of stream 0
-  uint8_t primitive;       // 1 points .. 8 rectangles
-  uint8_t index_format;    // 0 16-bit, 1 32-bit, 0xFF unset
-  uint8_t index_kind;      // 0 data, 1 resource object
-  uint8_t level;           // 0xFF unset
+  uint32_t count;        // 0: the vertex count of stream 0
+  uint8_t primitive;     // 1 points .. 8 rectangles
+  uint8_t index_format;  // 0 16-bit, 1 32-bit, 0xFF unset
+  uint8_t index_kind;    // 0 data, 1 resource object
+  uint8_t level;         // 0xFF unset
   uint8_t reserved[12];
 };
 

@@ -32,11 +32,11 @@ void KtRenderState::SetFixedState(const KtFixedState& next) { _SetFixedIfChanged
 void KtRenderState::ResetFixedState() { _SetFixedIfChanged(KtDefaultFixedState()); }
 
 // Each fixed-state setter edits a copy of the key and stores it when it differs.
-#define KT_EDIT_FIXED(body)                    \
+#define KT_EDIT_FIXED(body)                                      \
   if (pipeline == nullptr || pipeline->fixed == nullptr) return; \
-  KtFixedState f = *pipeline->fixed;           \
-  uint8_t* b = f.bytes;                        \
-  body;                                        \
+  KtFixedState f = *pipeline->fixed;                             \
+  uint8_t* b = f.bytes;                                          \
+  body;                                                          \
   _SetFixedIfChanged(f)
 
 void KtRenderState::SetDepthTest(int32_t enable, int32_t compare) {
@@ -60,9 +60,7 @@ void KtRenderState::SetBlendFactor(int32_t color_src, int32_t color_dst, int32_t
 void KtRenderState::SetBlendOp(int32_t color_op, int32_t alpha_op) {
   KT_EDIT_FIXED(SetNibble(&b[6], 0, color_op); SetNibble(&b[6], 1, alpha_op));
 }
-void KtRenderState::SetAlphaBlend() {
-  KT_EDIT_FIXED(SetBit(&b[0], 4, 1); b[2] = 0x54; b[3] = 0x54; b[6] = 0);
-}
+void KtRenderState::SetAlphaBlend() { KT_EDIT_FIXED(SetBit(&b[0], 4, 1); b[2] = 0x54; b[3] = 0x54; b[6] = 0); }
 void KtRenderState::SetColorWriteMask(int32_t target, int32_t mask) {
   KT_EDIT_FIXED(SetNibble(&b[12 + ((target & 3) >> 1)], target & 1, mask));
 }
@@ -282,8 +280,7 @@ void KtRenderState::SetConstant(int32_t index, const KtConstantRecord* record) {
 namespace {
 
 // Stores (w, h, 1/w, 1/h) under `main` unless equal, and points the twins at it.
-void StoreScreenParam(KtRenderState* state, int32_t main, const int32_t* twins, int32_t twin_count, float w,
-                      float h) {
+void StoreScreenParam(KtRenderState* state, int32_t main, const int32_t* twins, int32_t twin_count, float w, float h) {
   const int32_t index = KtSystemParamIndex(main);
   if (index != 0) {
     state->SetConstantFloat4(index, w, h, w != 0.0f ? 1.0f / w : 0.0f, h != 0.0f ? 1.0f / h : 0.0f);

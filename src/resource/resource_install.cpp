@@ -5,6 +5,7 @@
 
 #include "files/package_jobs.h"
 #include "graphics/render_state.h"
+#include "kernel/log.h"
 #include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/model_data.h"
@@ -12,7 +13,6 @@
 #include "resource/resource_file.h"
 #include "resource/shader.h"
 #include "resource/shader_parameter_manager.h"
-#include "kernel/log.h"
 
 namespace {
 

@@ -51,8 +51,8 @@ TEST_F(RenderServiceTest, LetterboxRecordsAClearAndTheInsetRectangle) {
     for (int32_t slot = 1; slot < kKtRenderTargetSlots; ++slot) EXPECT_EQ(targets->targets[slot], nullptr);
     EXPECT_EQ(targets->clear_color, 0u);
     const uint8_t* fixed = command->pipeline->fixed->bytes;
-    EXPECT_EQ(fixed[0] & 0x3, 0);      // no depth test, no depth write
-    EXPECT_EQ(fixed[4] & 0xF, 7);      // compare: always
+    EXPECT_EQ(fixed[0] & 0x3, 0);  // no depth test, no depth write
+    EXPECT_EQ(fixed[4] & 0xF, 7);  // compare: always
   }
   ASSERT_EQ(draw->payload_size, sizeof(KtLetterboxDraw));
   const auto* payload = static_cast<const KtLetterboxDraw*>(draw->payload());

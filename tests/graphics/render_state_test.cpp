@@ -22,11 +22,16 @@ namespace {
 
 // A registry of our own: the screen parameters take indexes 1 to 10.
 const char* const kSystemNames[] = {
-    "_kt_system_virtual_screen_param", "_kt_system_virtual_screen_param_half",
-    "_kt_system_real_screen_param",    "_kt_system_real_screen_param_half",
-    "_kt_system_screen_param",         "_kt_system_screen_param_half",
-    "_kt_system_viewport_param",       "_kt_system_viewport_param_half",
-    "_kt_system_hdr_param",            "_kt_system_hdr_param_half",
+    "_kt_system_virtual_screen_param",
+    "_kt_system_virtual_screen_param_half",
+    "_kt_system_real_screen_param",
+    "_kt_system_real_screen_param_half",
+    "_kt_system_screen_param",
+    "_kt_system_screen_param_half",
+    "_kt_system_viewport_param",
+    "_kt_system_viewport_param_half",
+    "_kt_system_hdr_param",
+    "_kt_system_hdr_param_half",
 };
 int32_t FakeIndex(const char* name) {
   for (int32_t i = 0; i < 10; ++i)
@@ -87,9 +92,9 @@ TEST_F(RenderStateTest, ResetGivesTheDefaults) {
   const KtRenderState* s = state();
   EXPECT_EQ(std::memcmp(s->fixed(), &KtDefaultFixedState(), sizeof(KtFixedState)), 0);
   const uint8_t* f = s->fixed()->bytes;
-  EXPECT_EQ(f[0], 0x03);        // depth test and write on, no blending
-  EXPECT_EQ(f[4] & 0xF, 1);     // less
-  EXPECT_EQ(f[12], 0x0F);       // target 0 writes every channel
+  EXPECT_EQ(f[0], 0x03);     // depth test and write on, no blending
+  EXPECT_EQ(f[4] & 0xF, 1);  // less
+  EXPECT_EQ(f[12], 0x0F);    // target 0 writes every channel
   EXPECT_EQ(s->targets()->clear_depth, 0xFFFFFFu);
   EXPECT_EQ(s->draw_callback(), &KtEngineDefaultDrawCallback);
   EXPECT_EQ(s->flags, uint32_t{kKtStateCameraDirtyBits | kKtStateConstantsChanged});
@@ -176,7 +181,7 @@ TEST_F(RenderStateTest, AChangeCopiesThePipelineAndItsOneBlock) {
   struct Case {
     const char* name;
     std::function<void(KtRenderState*)> set;
-    int32_t block;  // the sub-block that must be copied
+    int32_t block;    // the sub-block that must be copied
     int64_t records;  // bytes of new records besides the copies
   } const cases[] = {
       {"depth test", [](KtRenderState* t) { t->SetDepthTest(1, 3); }, kFixed, 0},
@@ -185,15 +190,14 @@ TEST_F(RenderStateTest, AChangeCopiesThePipelineAndItsOneBlock) {
       {"scissor", [](KtRenderState* t) { t->SetScissor(1, 2, 3, 4); }, kTargets, 0},
       {"clear colour", [](KtRenderState* t) { t->SetClearColor(0xFF0000FFu); }, kTargets, 0},
       {"pixel shader", [&](KtRenderState* t) { t->SetPixelShader(&pixel_shader_); }, kShaders, 0},
-      {"stream", [&](KtRenderState* t) { t->SetVertexStream(0, vertices_, 12, 3); }, kStreams,
-       sizeof(KtVertexStream)},
+      {"stream", [&](KtRenderState* t) { t->SetVertexStream(0, vertices_, 12, 3); }, kStreams, sizeof(KtVertexStream)},
       {"primitive", [](KtRenderState* t) { t->SetPrimitive(7, 5, 1, 2); }, kDraws, sizeof(KtDrawRecord)},
       {"texture", [&](KtRenderState* t) { t->SetTexture(9, &texture_b_); }, kTextures,
        sizeof(KtTextureSlot) + sizeof(KtSamplerDesc)},
   };
-  const int64_t pipeline_and_blocks[] = {sizeof(KtTargetBlock), sizeof(KtShaderSet), sizeof(KtFixedState),
-                                         sizeof(void*) * kKtStreamSlots, sizeof(void*) * kKtDrawSlots,
-                                         sizeof(void*) * kKtTextureSlots};
+  const int64_t pipeline_and_blocks[] = {sizeof(KtTargetBlock),        sizeof(KtShaderSet),
+                                         sizeof(KtFixedState),         sizeof(void*) * kKtStreamSlots,
+                                         sizeof(void*) * kKtDrawSlots, sizeof(void*) * kKtTextureSlots};
   KtRenderState* s = state();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
