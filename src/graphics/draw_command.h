@@ -1,7 +1,7 @@
 #pragma once
-// A recorded draw command: the render state and callback current when it was
-// added, its pass node, its sort key and the payload that follows it in frame
-// memory.
+// A recorded draw command: the snapshot of the render state's pipeline and the
+// callback current when it was added, its pass node, its sort key and the
+// payload that follows it in frame memory.
 #include <cstdint>
 
 #include "graphics/render_state.h"
@@ -10,7 +10,7 @@
 struct KtDrawCommand {
   KtDrawCommand* next;  // recording list, then the pass node's list
   KtPassNode* node;
-  const KtRenderState* state;
+  const KtRenderPipeline* pipeline;  // never changed after the snapshot
   KtDrawCallback callback;
   float sort_key;
   uint32_t sequence;  // the node's command count when the command was gathered

@@ -6,6 +6,7 @@
 #include "graphics/env_sort_jobs.h"
 #include "graphics/graphic_thread_hook.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/string_hash.h"
 
 const char* const kKtPassNodeNames[kKtPassCount] = {
     "SYSTEM_INIT", "INIT", "SHADOW", "GEOMETRY", "LIGHT", "COLOR", "RENDER", "DISPLAY", "DEBUG", "TERM", "SYSTEM_TERM",
@@ -32,8 +33,7 @@ void SortInline(KtPassNode* node, KtDynamicPacket* packet) {
   int32_t filled = 0;
   for (KtDrawCommand* command = node->commands.first; command != nullptr && filled < count; command = command->next)
     node->sorted[filled++] = command;
-  if (node->sort_mode < kKtSortAscendingLaterFirst || node->sort_mode > kKtSortDescendingEarlierFirst ||
-      filled < 2)
+  if (node->sort_mode < kKtSortAscendingLaterFirst || node->sort_mode > kKtSortDescendingEarlierFirst || filled < 2)
     return;
   uint64_t stack_keys[kStackKeys];
   uint64_t* keys = stack_keys;
@@ -123,7 +123,9 @@ KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name) {
 }
 
 void KtEnv::AttachWorker(const KtEnv* main_env) {
-  EndFrame();
+  root_ = nullptr;
+  passes_ = nullptr;
+  commands_ = KtDrawCommandList{};
   if (main_env == nullptr) return;
   root_ = main_env->root_;
   passes_ = main_env->passes_;
@@ -131,15 +133,8 @@ void KtEnv::AttachWorker(const KtEnv* main_env) {
 
 KtRenderState* KtEnv::InitRenderState() {
   auto* state = packet_ != nullptr ? static_cast<KtRenderState*>(packet_->Alloc(sizeof(KtRenderState))) : nullptr;
-  if (state != nullptr) {
-    *state = KtRenderState{};
-    state->draw_callback = &KtEngineDefaultDrawCallback;
-    state->depth_compare = 7;
-    state->packet = packet_;
-    if (!_ResetCameraAndScreen(state)) state = nullptr;
-  }
+  if (state != nullptr && !state->Reset(packet_)) state = nullptr;
   state_ = state;
-  state_writable_ = state != nullptr;
   return state;
 }
 
@@ -147,103 +142,150 @@ void KtEnv::EndFrame() {
   root_ = nullptr;
   passes_ = nullptr;
   commands_ = KtDrawCommandList{};
+  saved_first_ = saved_last_ = nullptr;
+  saved_count_ = 0;
+  unsaved_pushes_ = 0;
   state_ = nullptr;
-  state_writable_ = 0;
-  state_depth_ = 0;
 }
 
+KtEnv* KtEnv::GetCurrent() { return KtGraphicGetCurrentEnv(); }
+
+namespace {
+
+// The screen constants a push saves, with the twin entries that share each.
+struct SavedScreen {
+  int32_t main, half;
+};
+constexpr SavedScreen kSavedScreen[4] = {{kKtSystemVirtualScreen, kKtSystemVirtualScreenHalf},
+                                         {kKtSystemRealScreen, kKtSystemRealScreenHalf},
+                                         {kKtSystemViewport, kKtSystemViewportHalf},
+                                         {kKtSystemHdr, kKtSystemHdrHalf}};
+
+}  // namespace
+
 void KtEnv::PushState() {
+  if (state_ == nullptr) {
+    ++unsaved_pushes_;
+    return;
+  }
   // A pass that binds a colour target reads the camera's derived values; bring
-  // them up to date once here rather than in every pushed copy.
-  if (state_ != nullptr && (state_->flags & kKtStateCameraDirtyBits) != 0) {
+  // them up to date once here rather than in every saved copy.
+  if ((state_->flags & kKtStateCameraDirtyBits) != 0) {
     bool color_bound = false;
     for (int32_t slot = kKtRenderTargetColor0; slot < kKtRenderTargetDepth; ++slot)
-      color_bound = color_bound || state_->render_targets[slot] != nullptr;
+      color_bound = color_bound || state_->render_target(slot) != nullptr;
     if (color_bound) {
       UpdateProjection();
       UpdateViewProjection();
       UpdateFrustumTerms();
     }
   }
-  if (state_depth_ < kStateStackSize) state_stack_[state_depth_] = state_;
-  ++state_depth_;
-  state_writable_ = 0;  // the saved block must stay as it is
+  auto* record = packet_ != nullptr ? static_cast<KtSavedState*>(packet_->Alloc(sizeof(KtSavedState))) : nullptr;
+  if (record == nullptr) {
+    ++unsaved_pushes_;
+    return;
+  }
+  state_->flags |= kKtStatePipelineShared | kKtStateCameraShared | kKtStateScreenShared;
+  state_->shared = ~uint32_t{0};
+  record->state = *state_;
+  for (int32_t i = 0; i < 4; ++i)
+    record->screen_entries[i] = state_->constant(KtSystemParamIndex(kSavedScreen[i].main));
+  record->next = nullptr;
+  record->previous = saved_last_;
+  record->self = record;
+  record->reserved = nullptr;
+  if (saved_last_ != nullptr) {
+    saved_last_->next = record;
+  } else {
+    saved_first_ = record;
+  }
+  saved_last_ = record;
+  ++saved_count_;
 }
 
 void KtEnv::PopState() {
-  if (state_depth_ <= 0) return;
-  --state_depth_;
-  if (state_depth_ < kStateStackSize) {
-    state_ = state_stack_[state_depth_];
-    state_writable_ = 0;
+  if (unsaved_pushes_ > 0) {
+    --unsaved_pushes_;
+    return;
   }
-}
-
-KtRenderState* KtEnv::_WritableState() {
-  if (state_ == nullptr) return InitRenderState();
-  if (state_writable_) return state_;
-  auto* copy = packet_ != nullptr ? static_cast<KtRenderState*>(packet_->Alloc(sizeof(KtRenderState))) : nullptr;
-  if (copy == nullptr) return nullptr;
-  *copy = *state_;
-  copy->packet = packet_;
-  copy->flags |= kKtStateCameraShared | kKtStateScreenShared;  // the original keeps pointing at them
-  state_ = copy;
-  state_writable_ = 1;
-  return copy;
+  KtSavedState* record = saved_last_;
+  if (record == nullptr) return;
+  saved_last_ = record->previous;
+  if (saved_last_ != nullptr) {
+    saved_last_->next = nullptr;
+  } else {
+    saved_first_ = nullptr;
+  }
+  --saved_count_;
+  if (state_ == nullptr) return;
+  // The state keeps its identity; the constant table is shared and written in
+  // place, so only the screen constants are put back.
+  *state_ = record->state;
+  auto restore = [this](int32_t which, const KtConstantRecord* record) {
+    if (const int32_t index = KtSystemParamIndex(which)) state_->constants[index] = record;
+  };
+  if (state_->constants != nullptr) {
+    for (int32_t i = 0; i < 4; ++i) {
+      restore(kSavedScreen[i].main, record->screen_entries[i]);
+      restore(kSavedScreen[i].half, record->screen_entries[i]);
+    }
+    // The real screen size is also the screen constant.
+    restore(kKtSystemScreen, record->screen_entries[1]);
+    restore(kKtSystemScreenHalf, record->screen_entries[1]);
+  }
+  state_->flags |= kKtStateConstantsChanged;
 }
 
 void KtEnv::SetRenderTarget(int32_t slot, void* target) {
-  if (slot < 0 || slot >= kKtRenderTargetSlots) return;
-  if (state_ != nullptr && state_->render_targets[slot] == target) return;
-  if (KtRenderState* state = _WritableState()) state->render_targets[slot] = target;
-  if (target != nullptr && (slot == kKtRenderTargetColor0 || slot == kKtRenderTargetDepth)) _TrackTargetSize(target);
+  if (state_ != nullptr && slot >= 0 && slot < kKtRenderTargetSlots) state_->SetRenderTarget(slot, target);
 }
-
+void KtEnv::SetViewport(float left, float top, float right, float bottom) {
+  if (state_ != nullptr) state_->SetViewport(left, top, right, bottom);
+}
+void KtEnv::SetScissor(float left, float top, float right, float bottom) {
+  if (state_ != nullptr) state_->SetScissor(left, top, right, bottom);
+}
 void KtEnv::SetPassNode(KtPassNode* node) {
-  if (state_ != nullptr && state_->pass_node == node) return;
-  if (KtRenderState* state = _WritableState()) state->pass_node = node;
+  if (state_ != nullptr) state_->SetPassNode(node);
 }
-
 void KtEnv::SetDrawCallback(KtDrawCallback callback) {
-  if (state_ != nullptr && state_->draw_callback == callback) return;
-  if (KtRenderState* state = _WritableState()) state->draw_callback = callback;
+  if (state_ != nullptr) state_->SetDrawCallback(callback);
 }
-
+void KtEnv::SetClearColor(uint32_t packed) {
+  if (state_ != nullptr) state_->SetClearColor(packed);
+}
 void KtEnv::SetClearColor(float red, float green, float blue, float alpha) {
-  const float color[4] = {red, green, blue, alpha};
-  if (state_ != nullptr && std::memcmp(state_->clear_color, color, sizeof(color)) == 0) return;
-  if (KtRenderState* state = _WritableState()) std::memcpy(state->clear_color, color, sizeof(color));
+  SetClearColor(KtPackColor(red, green, blue, alpha));
 }
-
 void KtEnv::SetDepthTest(int32_t enable, int32_t compare) {
-  if (state_ != nullptr && state_->depth_test == enable && state_->depth_compare == compare) return;
-  if (KtRenderState* state = _WritableState()) {
-    state->depth_test = enable;
-    state->depth_compare = compare;
-  }
+  if (state_ != nullptr) state_->SetDepthTest(enable, compare);
 }
-
 void KtEnv::SetDepthWrite(int32_t enable) {
-  if (state_ != nullptr && state_->depth_write == enable) return;
-  if (KtRenderState* state = _WritableState()) state->depth_write = enable;
+  if (state_ != nullptr) state_->SetDepthWrite(enable);
+}
+void KtEnv::SetVirtualScreen(float width, float height) {
+  if (state_ != nullptr) state_->SetVirtualScreen(width, height);
 }
 
 KtDrawCommand* KtEnv::AddDrawCommand(KtPassNode* node, float sort_key, uint32_t payload_size) {
   if (root_ == nullptr || packet_ == nullptr) return nullptr;
+  // A worker outside a draw job has no state: it records with a default one.
   if (state_ == nullptr && InitRenderState() == nullptr) return nullptr;
   if (node == nullptr) node = state_->pass_node;
   if (node == nullptr) return nullptr;
+  // Out of frame memory the command is refused (the pool reports it once a frame).
+  const KtRenderPipeline* pipeline = state_->Snapshot();
+  if (pipeline == nullptr) return nullptr;
   auto* command = static_cast<KtDrawCommand*>(packet_->Alloc(sizeof(KtDrawCommand) + uint64_t{payload_size}));
   if (command == nullptr) return nullptr;
   command->node = node;
-  command->state = state_;
-  command->callback = state_->draw_callback;
+  command->pipeline = pipeline;
+  command->callback = pipeline->callback;
   command->sort_key = sort_key;
   command->sequence = 0;
   command->payload_size = payload_size;
   command->reserved = 0;
   KtDrawCommandListAppend(&commands_, command);
-  state_writable_ = 0;  // the command keeps this block
   return command;
 }
 
@@ -271,22 +313,12 @@ void KtEnv::ExecuteNodes(KtPassNode* root) {
   if (root != nullptr) ExecuteSubtree(root);
 }
 
-KtRenderState* KtEnv::SnapshotState() {
-  if (state_ == nullptr || packet_ == nullptr) return nullptr;
-  auto* copy = static_cast<KtRenderState*>(packet_->Alloc(sizeof(KtRenderState)));
-  if (copy == nullptr) return nullptr;
-  // Both now point at the same camera and screen blocks: whichever changes
-  // them first copies them.
-  state_->flags |= kKtStateCameraShared | kKtStateScreenShared;
-  *copy = *state_;
-  return copy;
-}
+KtRenderState* KtEnv::SnapshotState() { return state_ != nullptr ? state_->Clone() : nullptr; }
 
 KtRenderState* KtEnv::ExchangeState(KtRenderState* state) {
   KtRenderState* previous = state_;
   state_ = state;
   if (state != nullptr) state->packet = packet_;
-  state_writable_ = 0;
   return previous;
 }
 
@@ -295,9 +327,20 @@ KtPassNode* KtEnv::GetPassNode(int32_t pass) const {
   return &passes_[pass];
 }
 
-KtPassNode* KtEnv::FindPassNode(const char* name) const {
-  if (passes_ == nullptr || name == nullptr) return nullptr;
-  for (int32_t i = 0; i < kKtPassCount; ++i)
-    if (std::strcmp(passes_[i].name, name) == 0) return &passes_[i];
+namespace {
+
+// Depth first over `node`'s children and their descendants.
+KtPassNode* FindBelow(KtPassNode* node, uint32_t hash) {
+  for (KtPassNode* child = node->first_child; child != nullptr; child = child->next_sibling) {
+    if (KtStringHash(child->name) == hash) return child;
+    if (KtPassNode* found = FindBelow(child, hash)) return found;
+  }
   return nullptr;
+}
+
+}  // namespace
+
+KtPassNode* KtEnv::FindPassNode(const char* name) const {
+  if (root_ == nullptr || name == nullptr) return nullptr;
+  return FindBelow(root_, KtStringHash(name));
 }

@@ -148,9 +148,10 @@ void KtGraphicsDrawLetterbox(KtEnv* env, void* frame, void* display, float c, fl
 // textured draw exists this is a filtered blit, which gives the same picture.
 void KtGraphicsLetterboxCallback(const KtDrawCommand* command) {
   KtGraphicServer* server = KtGraphicServer::GetInstance();
-  if (server == nullptr || command == nullptr || command->state == nullptr) return;
+  if (server == nullptr || command == nullptr || command->pipeline == nullptr || command->pipeline->targets == nullptr)
+    return;
   const auto* draw = static_cast<const KtLetterboxDraw*>(command->payload());
-  auto* display = static_cast<KtRenderTarget*>(command->state->render_targets[kKtRenderTargetColor0]);
+  auto* display = static_cast<KtRenderTarget*>(command->pipeline->targets->targets[kKtRenderTargetColor0]);
   auto* frame = static_cast<KtRenderTarget*>(draw->texture);
   if (display == nullptr || frame == nullptr) return;
   int32_t display_width = 0, display_height = 0, frame_width = 0, frame_height = 0;

@@ -1,8 +1,15 @@
 #pragma once
-// One block of render state. Blocks live in frame memory and are never changed
-// once a draw command or the state stack refers to them: the environment copies
-// the current block before changing it.
+// The copy-on-write render state of one environment. The state points at
+// blocks in frame memory (a pipeline with its sub-blocks, a camera block, a
+// screen block and a constant table); draw commands keep the pipeline as their
+// snapshot and the state stack keeps copies of the state's pointers. A block
+// marked shared is never written: the state copies it into its own frame
+// memory before the first change and clears the mark. Setters compare first
+// and do nothing when the value is unchanged. When frame memory runs out a
+// change that needs a copy is dropped and the state stays as it was.
 #include <cstdint>
+
+#include "kernel/engine_math.h"
 
 class KtDynamicPacket;
 struct KtCameraBlock;
@@ -15,41 +22,260 @@ using KtDrawCallback = void (*)(const KtDrawCommand* command);
 enum : int32_t {
   kKtRenderTargetColor0 = 0,  // slots 0-3: colour targets
   kKtRenderTargetDepth = 4,
-  kKtRenderTargetSlots = 5,
+  kKtRenderTargetSlots = 6,  // slot 5 is stored and compared, never bound
+  kKtStreamSlots = 4,
+  kKtDrawSlots = 8,
+  kKtTextureSlots = 16,
+  kKtConstantTableSize = 1024,  // indexes of the shader parameter registry; 0 unused
 };
 
 // Bits of KtRenderState::flags.
 enum : uint32_t {
-  kKtStateCameraShared = 0x2,  // the camera block is shared with another state: copy before writing
-  kKtStateScreenShared = 0x4,  // the same for the screen block
-  kKtStateViewNotSet = 0x10,   // no view matrix since the reset
+  kKtStatePipelineShared = 0x1,
+  kKtStateCameraShared = 0x2,
+  kKtStateScreenShared = 0x4,
+  kKtStateConstantsShared = 0x8,  // only while cloning
+  kKtStateViewNotSet = 0x10,      // no view matrix since the reset
   kKtStateProjectionDirty = 0x20,
   kKtStateViewProjectionDirty = 0x40,
   kKtStateFrustumDirty = 0x80,
   kKtStateCameraDirtyBits = 0xF0,
+  kKtStateConstantsChanged = 0x1000,
+  kKtStateVertexShaderChanged = 0x2000,
+  kKtStatePixelShaderChanged = 0x4000,
+  kKtStateListsDirty = 0x7000,         // the snapshot builds the constant lists
+  kKtStateKeepViewport = 0x1000000,    // a new target in slot 0 or 4 leaves the viewport
+  kKtStateKeepScissor = 0x2000000,     // ... and the scissor
   kKtStateKeepProjection = 0x4000000,  // never rebuilt: the user writes the projection into the block
   kKtStateKeepFrustum = 0x8000000,     // the same for the frustum terms
 };
 
+// Bits of KtRenderState::shared: the pipeline's sub-blocks in use elsewhere.
+enum : uint32_t {
+  kKtSharedTargets = 0x1,
+  kKtSharedShaders = 0x2,
+  kKtSharedFixed = 0x4,
+  kKtSharedStreams = 0x10,
+  kKtSharedDraws = 0x20,
+  kKtSharedTextures = 0x40,
+  kKtSharedTextureSlot0 = 0x10000,  // << slot
+};
+
+struct KtTargetBlock {
+  float viewport[4];  // left, top, right, bottom in pixels; zero area: the whole target
+  float scissor[4];
+  uint32_t clear_color;  // packed, red in the lowest byte
+  uint32_t clear_depth;  // 24-bit, depth = value / 0xFFFFFF
+  int32_t clear_stencil;
+  uint32_t reserved;
+  void* targets[kKtRenderTargetSlots];  // opaque render targets of the graphics core
+};
+
+// Shader items of the resource layer, opaque here.
+struct KtShaderSet {
+  const void* declaration;
+  const void* vertex_shader;
+  const void* pixel_shader;
+  void* input_layout;  // prebuilt layout holder; null after every copy
+};
+
+struct KtVertexStream {
+  const void* data;
+  uint32_t count;
+  uint16_t stride;
+  uint8_t kind;          // 0 memory data, 1 resource buffer
+  uint8_t buffer_index;  // 0xFF unless a resource buffer
+};
+
+struct KtDrawRecord {
+  const void* index_source;  // null: not indexed
+  uint32_t first;
+  uint32_t count;        // 0: the vertex count of stream 0
+  uint8_t primitive;     // 1 points .. 8 rectangles
+  uint8_t index_format;  // 0 16-bit, 1 32-bit, 0xFF unset
+  uint8_t index_kind;    // 0 data, 1 resource object
+  uint8_t level;         // 0xFF unset
+  uint8_t reserved[12];
+};
+
+// A packed 16-byte sampler key, compared as two 8-byte words.
+struct KtSamplerDesc {
+  float lod_bias;
+  uint8_t min_lod;
+  uint8_t max_lod;
+  uint8_t address[3];  // 0 wrap, 1 border, 2 clamp, 3 mirror
+  uint8_t filter[3];   // minification, magnification, mip: 0 point, 1 linear
+  uint8_t anisotropy;
+  uint8_t reserved13;
+  uint8_t border;  // 0 transparent black, 1 opaque white
+  uint8_t reserved15;
+};
+static_assert(sizeof(KtSamplerDesc) == 16);
+
+struct KtTextureSlot {
+  const void* texture;
+  KtSamplerDesc* sampler;
+  void* sampler_object;  // prebuilt sampler holder; null after every copy
+  void* reserved;
+};
+
+// Fixed-function settings as a packed 32-byte key (byte layout in
+// render_state.cpp, next to the defaults), compared as four 8-byte words.
+struct KtFixedState {
+  uint8_t bytes[32];
+};
+
+// An immutable constant value.
+struct KtConstantRecord {
+  const float* values;  // normally `data`
+  uint32_t type;        // 1 float4x4, 3 float4, 4 float4 array, 5 float3, 7 float2, 9 float
+  uint16_t columns;
+  uint16_t rows;
+  float data[16];
+};
+
+// The table entries of one shader's constants, in the shader's order.
+struct KtConstantList {
+  const KtConstantRecord* const* entries;  // right behind the header
+  uint32_t count;
+  uint32_t zero;
+};
+
+// What a draw command keeps: nothing it points at changes after the snapshot.
+struct KtRenderPipeline {
+  KtTargetBlock* targets;
+  KtShaderSet* shaders;
+  KtFixedState* fixed;
+  KtVertexStream** streams;  // kKtStreamSlots
+  KtDrawRecord** draws;      // kKtDrawSlots
+  KtTextureSlot** textures;  // kKtTextureSlots
+  KtConstantList* vertex_constants;
+  KtConstantList* pixel_constants;
+  KtDrawCallback callback;
+  void* reserved;
+};
+
+// How the render state learns about shader constants without depending on the
+// resource layer, which installs these. Without them no parameter has an
+// index and constant lists stay null.
+struct KtShaderConstantHooks {
+  int32_t (*parameter_index)(const char* name);  // registry index, 0 when none
+  int32_t (*parameter_count)();                  // registered indexes are below it
+  uint32_t (*constant_count)(const void* shader);
+  int32_t (*constant_index)(const void* shader, uint32_t i);  // registry index of constant i
+};
+void KtRenderStateSetConstantHooks(const KtShaderConstantHooks* hooks);
+
+// Registry indexes of the screen parameters the state writes itself (0 without hooks).
+enum : int32_t {
+  kKtSystemVirtualScreen = 0,
+  kKtSystemVirtualScreenHalf,
+  kKtSystemRealScreen,
+  kKtSystemRealScreenHalf,
+  kKtSystemScreen,
+  kKtSystemScreenHalf,
+  kKtSystemViewport,
+  kKtSystemViewportHalf,
+  kKtSystemHdr,
+  kKtSystemHdrHalf,
+  kKtSystemParamCount,
+};
+int32_t KtSystemParamIndex(int32_t which);
+
 struct KtRenderState {
-  void* render_targets[kKtRenderTargetSlots];  // opaque target objects of the graphics core
-  KtPassNode* pass_node;                       // where commands go by default
-  KtDrawCallback draw_callback;                // what a recorded command will run
-  KtDynamicPacket* packet;                     // frame memory that copies of this state come from
-  float clear_color[4];
-  int32_t depth_test;
-  int32_t depth_compare;  // 7 = always
-  int32_t depth_write;
-  int32_t reserved;
-  KtCameraBlock* camera;  // view, projection and what derives from them (camera_block.h)
-  KtScreenBlock* screen;  // target and screen sizes
   uint32_t flags;
-  uint32_t reserved2[3];
+  uint32_t shared;
+  KtPassNode* pass_node;    // where commands go by default
+  KtDynamicPacket* packet;  // frame memory of copies and new records
+  KtRenderPipeline* pipeline;
+  KtCameraBlock* camera;
+  KtScreenBlock* screen;
+  const KtConstantRecord** constants;  // kKtConstantTableSize entries, written in place
+  void* reserved;
+
+  // New blocks from `packet` with the defaults; the screen sizes are the
+  // graphic server's display size. False (state unusable) without memory.
+  bool Reset(KtDynamicPacket* packet);
+  // The pipeline to keep in a draw command; null without memory.
+  const KtRenderPipeline* Snapshot();
+  // A state sharing every block with this one, with its own constant table.
+  KtRenderState* Clone();
+
+  // Copy-on-write accessors: the block, made private to this state; null without memory.
+  KtRenderPipeline* GetWritablePipeline();
+  KtTargetBlock* GetWritableTargets();
+  KtShaderSet* GetWritableShaderSet();
+  KtFixedState* GetWritableFixedState();
+  KtVertexStream** GetWritableStreams();
+  KtDrawRecord** GetWritableDraws();
+  KtTextureSlot** GetWritableTextureSlots();
+  KtTextureSlot* GetWritableTextureSlot(int32_t slot);  // made when empty
+  KtCameraBlock* GetWritableCamera();
+  KtScreenBlock* GetWritableScreen();
+
+  // Setters: no effect when equal. Slots are trusted (see the slot counts above).
+  void SetRenderTarget(int32_t slot, void* target);
+  void SetViewport(float left, float top, float right, float bottom);
+  void SetScissor(float left, float top, float right, float bottom);
+  void SetClearColor(uint32_t packed);
+  void SetVertexDeclaration(const void* declaration);
+  void SetVertexShader(const void* shader);
+  void SetPixelShader(const void* shader);
+  void SetDepthTest(int32_t enable, int32_t compare);
+  void SetDepthWrite(int32_t enable);
+  void SetStencilEnable(int32_t enable, int32_t separate_back);
+  void SetStencilFunc(int32_t compare, int32_t reference);
+  void SetCullMode(int32_t cull);
+  void SetBlendEnable(int32_t target, int32_t enable);
+  void SetBlendFactor(int32_t color_src, int32_t color_dst, int32_t alpha_src, int32_t alpha_dst);
+  void SetBlendOp(int32_t color_op, int32_t alpha_op);
+  void SetAlphaBlend();
+  void SetColorWriteMask(int32_t target, int32_t mask);
+  void ResetFixedState();
+  void SetFixedState(const KtFixedState& fixed);
+  void SetVertexStream(int32_t stream, const void* data, uint32_t stride, uint32_t count);
+  void SetPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count);
+  void SetTexture(int32_t slot, const void* texture);
+  void SetSampler(int32_t slot, const KtSamplerDesc& desc);
+  void SetTextureFilter(int32_t slot, int32_t filter);
+  void SetTextureAddress(int32_t slot, int32_t address);
+  void SetDrawCallback(KtDrawCallback callback);
+  void SetPassNode(KtPassNode* node) { pass_node = node; }
+  void SetConstantFloat4(int32_t index, float x, float y, float z, float w);
+  void SetShaderColor(int32_t index, uint32_t packed);
+  void SetConstantFloat(int32_t index, float x);
+  void SetConstantFloat2(int32_t index, float x, float y);
+  void SetConstantFloat3(int32_t index, float x, float y, float z);
+  void SetConstantMatrix(int32_t index, const KtMatrix& matrix);
+  void SetConstant(int32_t index, const KtConstantRecord* record);
+  void SetVirtualScreen(float width, float height);
+  void SetScreenSize(float width, float height);
+
+  // Reads; the defaults when a block is missing.
+  const KtTargetBlock* targets() const { return pipeline != nullptr ? pipeline->targets : nullptr; }
+  void* render_target(int32_t slot) const;
+  const KtFixedState* fixed() const { return pipeline != nullptr ? pipeline->fixed : nullptr; }
+  KtDrawCallback draw_callback() const { return pipeline != nullptr ? pipeline->callback : nullptr; }
+  const KtConstantRecord* constant(int32_t index) const;
+
+ private:
+  // Stores a record equal to (type, columns, rows, values) unless the entry has one.
+  void _SetValues(int32_t index, uint32_t type, uint16_t columns, uint16_t rows, const float* values, int32_t count);
+  void _SetFixedIfChanged(const KtFixedState& next);
+  void _SetTargetRect(int32_t which, float left, float top, float right, float bottom);
 };
 static_assert(sizeof(KtRenderState) % 16 == 0, "render states are frame-memory blocks");
 
-// The engine's own callbacks: the default one draws with the captured state;
-// the clear ones clear the targets of the captured state.
+// The defaults of a reset fixed state and of a new texture slot's sampler.
+const KtFixedState& KtDefaultFixedState();
+const KtSamplerDesc& KtDefaultSamplerDesc();
+
+// Packs 0..1 floats into a colour with red in the lowest byte.
+uint32_t KtPackColor(float red, float green, float blue, float alpha);
+void KtUnpackColor(uint32_t packed, float rgba[4]);
+
+// The engine's own callbacks: the default one draws with the captured
+// pipeline; the clear ones clear its targets.
 void KtEngineDefaultDrawCallback(const KtDrawCommand* command);
 void KtEngineClearColorCallback(const KtDrawCommand* command);
 void KtEngineClearDepthCallback(const KtDrawCommand* command);

@@ -146,6 +146,7 @@ void KtDynamicPacketServer::SelectPool() {
 void KtDynamicPacketServer::EndFrame() {
   ResetPackets();
   std::lock_guard<std::mutex> guard(alloc_lock_);
+  if (base_ != nullptr && end_ - top_ > high_water_) high_water_ = end_ - top_;
   pool_index_ = (pool_index_ + 1) % pool_count_;
   _SelectPoolLocked();
 }

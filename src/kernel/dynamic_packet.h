@@ -83,6 +83,8 @@ class KtDynamicPacketServer : public KtInterfaceWeakSingleton<KtDynamicPacketSer
   const char* top() const { return top_; }
   // Number of requests refused because the pool was exhausted, since creation.
   int64_t exhausted_count() const { return exhausted_count_; }
+  // The most bytes any one frame took from its pool (updated at the end of frame).
+  int64_t high_water() const { return high_water_; }
 
  private:
   void _Init(void* const* pools, int32_t pool_count, int32_t pool_size);
@@ -100,6 +102,7 @@ class KtDynamicPacketServer : public KtInterfaceWeakSingleton<KtDynamicPacketSer
   char* top_ = nullptr;
   void* owned_block_ = nullptr;
   int64_t exhausted_count_ = 0;
+  int64_t high_water_ = 0;
   int32_t exhaustion_logged_ = 0;  // the current frame's exhaustion was reported
 };
 

@@ -4,12 +4,15 @@
 #include <new>
 
 #include "files/package_jobs.h"
+#include "graphics/render_state.h"
+#include "kernel/log.h"
 #include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
-#include "kernel/log.h"
+#include "resource/shader.h"
+#include "resource/shader_parameter_manager.h"
 
 namespace {
 
@@ -49,6 +52,18 @@ Kt2ModelAnimationData* BuildAnimation(void* data, int32_t size) {
 void ReleaseResourceFile(void* file) { delete static_cast<Kt2ResourceFile*>(file); }
 void ReleaseAnimation(void* animation) { delete static_cast<Kt2ModelAnimationData*>(animation); }
 
+// The render state finds shader constants through these: shader-set entries
+// are shader items (Kt2Shader), constant indexes come from the registry.
+int32_t ParameterIndex(const char* name) { return KtShaderParameterManager::GetInstance()->GetIndex(name); }
+int32_t ParameterCount() { return KtShaderParameterManager::GetInstance()->GetCount(); }
+uint32_t ShaderConstantCount(const void* shader) { return static_cast<const Kt2Shader*>(shader)->GetConstantCount(); }
+int32_t ShaderConstantIndex(const void* shader, uint32_t i) {
+  const auto* item = static_cast<const Kt2Shader*>(shader);
+  return i < item->GetConstantCount() ? item->GetConstants()[i].index : 0;
+}
+const KtShaderConstantHooks kConstantHooks = {&ParameterIndex, &ParameterCount, &ShaderConstantCount,
+                                              &ShaderConstantIndex};
+
 }  // namespace
 
 void KtResourceInstall(Kt2IResourceFactory* factory) {
@@ -60,10 +75,12 @@ void KtResourceInstall(Kt2IResourceFactory* factory) {
   hooks.release_animation = ReleaseAnimation;
   SetPackageResourceHooks(&hooks);
   KtModuleSetHooks("ShaderEmbedded", nullptr, nullptr, &BuildBuiltinShaders, &ReleaseBuiltinShaders);
+  KtRenderStateSetConstantHooks(&kConstantHooks);
 }
 
 void KtResourceUninstall() {
   SetPackageResourceHooks(nullptr);
   KtModuleSetHooks("ShaderEmbedded", nullptr, nullptr, &KtModuleEmptyHook, &KtModuleEmptyHook);
+  KtRenderStateSetConstantHooks(nullptr);
   g_factory.store(nullptr, std::memory_order_release);
 }

@@ -285,30 +285,24 @@ TEST_F(EnvCameraTest, KeepBitsLeaveUserValuesAlone) {
   EXPECT_NEAR(Matrix(kKtCameraProjection).m[0][0], 1.0f, 1e-6f);
 }
 
-TEST_F(EnvCameraTest, CapturedStatesKeepTheirCamera) {
-  KtPassNode* node = env_.GetPassNode(kKtPassRender);
-  ASSERT_NE(node, nullptr);
-  const KtDrawCommand* first = env_.AddDrawCommand(node, 0, 0);
+TEST_F(EnvCameraTest, ClonedStatesKeepTheirCamera) {
+  const KtRenderState* first = env_.SnapshotState();
   ASSERT_NE(first, nullptr);
   env_.SetProjection(90, 1, 100, 1, 1);
-  EXPECT_EQ(first->state->camera->field_of_view, 60.0f);
+  EXPECT_EQ(first->camera->field_of_view, 60.0f);
   EXPECT_EQ(env_.camera()->field_of_view, 90.0f);
-  // Without a change in between, two commands share the block.
-  const KtDrawCommand* second = env_.AddDrawCommand(node, 0, 0);
-  const KtDrawCommand* third = env_.AddDrawCommand(node, 0, 0);
+  // Without a change in between, two clones share the block.
+  const KtRenderState* second = env_.SnapshotState();
+  const KtRenderState* third = env_.SnapshotState();
   ASSERT_NE(third, nullptr);
-  EXPECT_EQ(second->state->camera, third->state->camera);
-  // A lazy update is a change too: the captured block keeps its projection.
+  EXPECT_EQ(second->camera, third->camera);
+  // A lazy update is a change too: the cloned block keeps its projection.
   BindTarget(1920, 1080);
   env_.UpdateProjection();
-  EXPECT_NE(third->state->camera, env_.camera());
-  EXPECT_EQ(third->state->camera->matrices[kKtCameraProjection].m[0][0], 1.0f);
-
-  // A snapshot and the live state write their own copies.
-  const KtRenderState* snapshot = env_.SnapshotState();
-  ASSERT_NE(snapshot, nullptr);
+  EXPECT_NE(third->camera, env_.camera());
+  EXPECT_EQ(third->camera->matrices[kKtCameraProjection].m[0][0], 1.0f);
   env_.SetProjection(30, 1, 100, 1, 1);
-  EXPECT_EQ(snapshot->camera->field_of_view, 90.0f);
+  EXPECT_EQ(third->camera->field_of_view, 90.0f);
 
   // Push and pop bring the camera back.
   env_.PushState();
@@ -329,20 +323,20 @@ TEST_F(EnvCameraTest, PushStateUpdatesWhenAColourTargetIsBound) {
   env_.PopState();
 }
 
-TEST_F(EnvCameraTest, AStateMadeElsewhereGetsBlocksWhenWritten) {
-  // A worker may be handed a state that was never reset (no camera or screen).
+TEST_F(EnvCameraTest, AStateWithoutBlocksTakesNoChange) {
+  // A state that was never reset has nothing to write into; nothing crashes.
   KtRenderState bare{};
-  env_.ExchangeState(&bare);
+  KtRenderState* own = env_.ExchangeState(&bare);
   EXPECT_EQ(env_.camera(), nullptr);
-  env_.UpdateViewProjection();  // nothing to update, nothing to crash on
+  env_.UpdateViewProjection();
   env_.SetProjection(90, 1, 100, 1, 1);
-  ASSERT_NE(env_.camera(), nullptr);
-  EXPECT_EQ(env_.camera()->field_of_view, 90.0f);
-  EXPECT_EQ(env_.camera()->far_z, 100.0f);
   BindTarget(640, 480);
-  ASSERT_NE(env_.screen(), nullptr);
-  EXPECT_EQ(env_.screen()->aspect_y, 0.75f);
-  EXPECT_EQ(bare.camera, nullptr);
+  env_.PushState();
+  env_.PopState();
+  EXPECT_EQ(env_.camera(), nullptr);
+  EXPECT_EQ(env_.screen(), nullptr);
+  EXPECT_EQ(env_.ExchangeState(own), &bare);
+  EXPECT_EQ(env_.camera()->field_of_view, 60.0f);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(EnvTest, BeginFrameBuildsThePassTreeInFrameMemory) {
   ASSERT_NE(main_.state(), nullptr);
   EXPECT_TRUE(InPool(main_.state()));
   EXPECT_EQ(main_.state()->packet, &main_packet_);
-  EXPECT_EQ(main_.state()->draw_callback, &KtEngineDefaultDrawCallback);
+  EXPECT_EQ(main_.state()->draw_callback(), &KtEngineDefaultDrawCallback);
 
   main_.PushState();
   ASSERT_NE(Add(&main_, kKtPassRender, 0.0f, 1), nullptr);
@@ -130,21 +130,20 @@ TEST_F(EnvTest, PushAndPopRestoreTheStateAndCommandsKeepWhatTheyCaptured) {
   main_.PushState();
   main_.SetRenderTarget(0, &b);
   main_.SetRenderTarget(kKtRenderTargetDepth, &c);
-  EXPECT_NE(main_.state(), outer);
-  EXPECT_EQ(outer->render_targets[0], &a);  // the saved state is not changed
+  EXPECT_EQ(main_.state(), outer);  // the state keeps its identity; its blocks were copied
 
   KtDrawCommand* command = Add(&main_, kKtPassColor, 0.0f, 7);
   ASSERT_NE(command, nullptr);
   main_.SetRenderTarget(0, &c);
-  EXPECT_EQ(command->state->render_targets[0], &b);
-  EXPECT_EQ(command->state->render_targets[kKtRenderTargetDepth], &c);
+  EXPECT_EQ(command->pipeline->targets->targets[0], &b);
+  EXPECT_EQ(command->pipeline->targets->targets[kKtRenderTargetDepth], &c);
   EXPECT_EQ(command->callback, &RecordCallback);
   EXPECT_EQ(command->node, main_.GetPassNode(kKtPassColor));
 
   main_.PopState();
   EXPECT_EQ(main_.state(), outer);
-  EXPECT_EQ(main_.state()->render_targets[0], &a);
-  EXPECT_EQ(main_.state()->render_targets[kKtRenderTargetDepth], nullptr);
+  EXPECT_EQ(main_.state()->render_target(0), &a);
+  EXPECT_EQ(main_.state()->render_target(kKtRenderTargetDepth), nullptr);
   main_.PopState();  // an empty stack: nothing changes
   EXPECT_EQ(main_.state(), outer);
   EXPECT_EQ(main_.state_depth(), 0);
@@ -273,10 +272,10 @@ TEST_F(EnvTest, RootPhaseThreeClearsAsItsFlagsSay) {
     ASSERT_NE(Add(&main_, kKtPassRender, 0.0f, 1), nullptr);
     KtGraphicsDrawRootPhase3(&main_, c.color, c.depth);
     // No graphic server: the root draws into no target.
-    EXPECT_EQ(main_.state()->render_targets[0], nullptr);
+    EXPECT_EQ(main_.state()->render_target(0), nullptr);
     EXPECT_EQ(main_.state()->pass_node, main_.GetPassNode(kKtPassRender));
     // After a clear the default callback is back; without one the callback stays.
-    EXPECT_EQ(main_.state()->draw_callback, c.clear != nullptr ? &KtEngineDefaultDrawCallback : &RecordCallback);
+    EXPECT_EQ(main_.state()->draw_callback(), c.clear != nullptr ? &KtEngineDefaultDrawCallback : &RecordCallback);
     ASSERT_NE(Add(&main_, kKtPassRender, 0.0f, 2), nullptr);
 
     const KtDrawCommandList list = main_.commands();
@@ -349,7 +348,8 @@ TEST_F(EnvTest, RenderStatesTravelToWorkersThroughTheRenderService) {
   KtRenderState* snapshot = render.SnapshotRenderState();
   ASSERT_NE(snapshot, nullptr);
   EXPECT_NE(snapshot, main_.state());
-  EXPECT_EQ(std::memcmp(snapshot, main_.state(), sizeof(KtRenderState)), 0);
+  EXPECT_EQ(snapshot->pipeline, main_.state()->pipeline);  // every block shared
+  EXPECT_NE(snapshot->constants, main_.state()->constants);  // its own constant table
 
   std::thread thread([&] {
     KtGraphicBindThread(&worker, &worker_packet, 1);
@@ -360,9 +360,9 @@ TEST_F(EnvTest, RenderStatesTravelToWorkersThroughTheRenderService) {
     KtDrawCommand* command = Add(&worker, -1, 0.0f, 3);
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->node, main_.GetPassNode(kKtPassDisplay));
-    EXPECT_EQ(command->state->render_targets[1], &target);
+    EXPECT_EQ(command->pipeline->targets->targets[1], &target);
     worker.SetRenderTarget(1, nullptr);
-    EXPECT_EQ(snapshot->render_targets[1], &target);
+    EXPECT_EQ(command->pipeline->targets->targets[1], &target);
     const KtRenderState* current = worker.state();
     EXPECT_EQ(render.ExchangeRenderState(previous), current);
     EXPECT_EQ(worker.state(), previous);

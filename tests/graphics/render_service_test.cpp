@@ -46,13 +46,13 @@ TEST_F(RenderServiceTest, LetterboxRecordsAClearAndTheInsetRectangle) {
   EXPECT_EQ(clear->callback, &KtEngineClearColorCallback);
   EXPECT_EQ(draw->callback, &KtGraphicsLetterboxCallback);
   for (const KtDrawCommand* command : {clear, draw}) {
-    const KtRenderState* state = command->state;
-    EXPECT_EQ(state->render_targets[kKtRenderTargetColor0], &display_);
-    for (int32_t slot = 1; slot < kKtRenderTargetSlots; ++slot) EXPECT_EQ(state->render_targets[slot], nullptr);
-    for (float channel : state->clear_color) EXPECT_EQ(channel, 0.0f);
-    EXPECT_EQ(state->depth_test, 0);
-    EXPECT_EQ(state->depth_compare, 7);
-    EXPECT_EQ(state->depth_write, 0);
+    const KtTargetBlock* targets = command->pipeline->targets;
+    EXPECT_EQ(targets->targets[kKtRenderTargetColor0], &display_);
+    for (int32_t slot = 1; slot < kKtRenderTargetSlots; ++slot) EXPECT_EQ(targets->targets[slot], nullptr);
+    EXPECT_EQ(targets->clear_color, 0u);
+    const uint8_t* fixed = command->pipeline->fixed->bytes;
+    EXPECT_EQ(fixed[0] & 0x3, 0);  // no depth test, no depth write
+    EXPECT_EQ(fixed[4] & 0xF, 7);  // compare: always
   }
   ASSERT_EQ(draw->payload_size, sizeof(KtLetterboxDraw));
   const auto* payload = static_cast<const KtLetterboxDraw*>(draw->payload());
@@ -75,9 +75,9 @@ TEST_F(RenderServiceTest, DisplayDrawingTargetsTheBackBufferInTheDebugPass) {
   env_.SetRenderTarget(2, &frame_);
   KtGraphicsBeginDisplayDrawing(&env_, &display_, &depth_);
   const KtRenderState* state = env_.state();
-  EXPECT_EQ(state->render_targets[kKtRenderTargetColor0], &display_);
-  EXPECT_EQ(state->render_targets[2], nullptr);
-  EXPECT_EQ(state->render_targets[kKtRenderTargetDepth], &depth_);
+  EXPECT_EQ(state->render_target(kKtRenderTargetColor0), &display_);
+  EXPECT_EQ(state->render_target(2), nullptr);
+  EXPECT_EQ(state->render_target(kKtRenderTargetDepth), &depth_);
   EXPECT_EQ(state->pass_node, env_.GetPassNode(kKtPassDebug));
 }
 

@@ -49,7 +49,7 @@ TEST_F(PostprocessFxaaTest, DrawRecordsOnePassThatCopiesUntilTheShaderExists) {
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(env_.state(), before);  // the state is put back
   EXPECT_EQ(command->node, node);
-  EXPECT_EQ(command->state->render_targets[kKtRenderTargetColor0], Target(1));
+  EXPECT_EQ(command->pipeline->targets->targets[kKtRenderTargetColor0], Target(1));
 
   FakeGraphicServer graphic;
   KtGetEngineServers().graphic = &graphic;

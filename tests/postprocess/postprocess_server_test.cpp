@@ -60,7 +60,7 @@ TEST_F(PostprocessTest, CopyTargetRecordsOneSystemTermCommandThatCopiesOnPlayBac
   EXPECT_EQ(command->callback, &KtPostprocessServer::CopyCallback);
   // The caller's state is as it was: later commands draw normally.
   EXPECT_EQ(env_.state(), state_before);
-  EXPECT_EQ(env_.state()->draw_callback, &KtEngineDefaultDrawCallback);
+  EXPECT_EQ(env_.state()->draw_callback(), &KtEngineDefaultDrawCallback);
   EXPECT_EQ(env_.state_depth(), 0);
   EXPECT_TRUE(graphic_.copies.empty());  // nothing is copied while recording
 

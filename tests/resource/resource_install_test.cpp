@@ -8,9 +8,11 @@
 
 #include "files/package_index.h"
 #include "files/package_jobs.h"
+#include "graphics/render_state.h"
 #include "resource/model_data.h"
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
+#include "resource/shader_parameter_manager.h"
 #include "resource/vertex_buffer.h"
 #include "writers/ktc_writer.h"
 #include "writers/srd_model_writer.h"
@@ -119,7 +121,16 @@ TEST_F(ResourceInstallTest, UninstallRemovesTheHooks) {
   EXPECT_NE(GetPackageResourceHooks().release_animation, nullptr);
   KtResourceUninstall();
   EXPECT_EQ(GetPackageResourceHooks().build_resource_file, nullptr);
+  EXPECT_EQ(KtSystemParamIndex(kKtSystemRealScreen), 0);
   KtResourceInstall();
+}
+
+TEST_F(ResourceInstallTest, TheRenderStateTakesScreenConstantIndexesFromTheRegistry) {
+  KtShaderParameterManager* registry = KtShaderParameterManager::GetInstance();
+  const int32_t real = KtSystemParamIndex(kKtSystemRealScreen);
+  EXPECT_GT(real, 0);
+  EXPECT_EQ(real, registry->GetIndex("_kt_system_real_screen_param"));
+  EXPECT_EQ(KtSystemParamIndex(kKtSystemHdrHalf), registry->GetIndex("_kt_system_hdr_param_half"));
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ TEST_F(ViewTargetClearTest, ViewClearLandsFirstAtItsInitNodeWithItsTargets) {
   EXPECT_EQ(command->node, views_.GetViewInitNode(1));
   EXPECT_EQ(command->sort_key, FLT_MAX);
   EXPECT_EQ(command->callback, &KtEngineClearColorDepthCallback);
-  EXPECT_EQ(command->state->render_targets[kKtRenderTargetColor0], color_);
-  EXPECT_EQ(command->state->render_targets[kKtRenderTargetDepth], depth_);
-  EXPECT_FLOAT_EQ(command->state->clear_color[3], 128.0f / 255.0f);
+  EXPECT_EQ(command->pipeline->targets->targets[kKtRenderTargetColor0], color_);
+  EXPECT_EQ(command->pipeline->targets->targets[kKtRenderTargetDepth], depth_);
+  EXPECT_EQ(command->pipeline->targets->clear_color >> 24, 128u);
   EXPECT_EQ(env_.state(), before);  // the caller's state is untouched
   EXPECT_EQ(env_.state_depth(), 0);
 
@@ -62,7 +62,7 @@ TEST_F(ViewTargetClearTest, ViewClearLandsFirstAtItsInitNodeWithItsTargets) {
   command = ClearViewTargetFull(views_, 2, &env_, color_, depth_, 0x80000000u, 0);
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->callback, &KtEngineClearDepthCallback);
-  EXPECT_EQ(command->state->render_targets[kKtRenderTargetColor0], nullptr);
+  EXPECT_EQ(command->pipeline->targets->targets[kKtRenderTargetColor0], nullptr);
 
   // Views without nodes this frame, or out of range, record nothing.
   EXPECT_EQ(ClearViewTargetFull(views_, 3, &env_, color_, depth_, 0, 1), nullptr);

@@ -1,0 +1,322 @@
+// The render state's setters. Each compares with the current value first and
+// touches no block when it is equal; otherwise it makes the blocks on the way
+// writable (pipeline, then the sub-block) and writes.
+#include <cstring>
+
+#include "graphics/camera_block.h"
+#include "graphics/render_state.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/engine_servers.h"
+#include "kernel/matrix_functions.h"
+
+namespace {
+
+void SetNibble(uint8_t* byte, int32_t high, int32_t value) {
+  const int32_t shift = high ? 4 : 0;
+  *byte = static_cast<uint8_t>((*byte & ~(0xF << shift)) | ((value & 0xF) << shift));
+}
+
+void SetBit(uint8_t* byte, int32_t bit, int32_t on) {
+  *byte = static_cast<uint8_t>(on ? (*byte | (1 << bit)) : (*byte & ~(1 << bit)));
+}
+
+}  // namespace
+
+void KtRenderState::_SetFixedIfChanged(const KtFixedState& next) {
+  if (pipeline == nullptr || pipeline->fixed == nullptr) return;
+  if (std::memcmp(pipeline->fixed, &next, sizeof(next)) == 0) return;
+  if (KtFixedState* fixed = GetWritableFixedState()) *fixed = next;
+}
+
+void KtRenderState::SetFixedState(const KtFixedState& next) { _SetFixedIfChanged(next); }
+void KtRenderState::ResetFixedState() { _SetFixedIfChanged(KtDefaultFixedState()); }
+
+// Each fixed-state setter edits a copy of the key and stores it when it differs.
+#define KT_EDIT_FIXED(body)                                      \
+  if (pipeline == nullptr || pipeline->fixed == nullptr) return; \
+  KtFixedState f = *pipeline->fixed;                             \
+  uint8_t* b = f.bytes;                                          \
+  body;                                                          \
+  _SetFixedIfChanged(f)
+
+void KtRenderState::SetDepthTest(int32_t enable, int32_t compare) {
+  KT_EDIT_FIXED(SetBit(&b[0], 0, enable != 0); SetNibble(&b[4], 0, compare));
+}
+void KtRenderState::SetDepthWrite(int32_t enable) { KT_EDIT_FIXED(SetBit(&b[0], 1, enable != 0)); }
+void KtRenderState::SetStencilEnable(int32_t enable, int32_t separate_back) {
+  KT_EDIT_FIXED(SetBit(&b[1], 0, enable != 0); SetBit(&b[1], 1, separate_back != 0));
+}
+void KtRenderState::SetStencilFunc(int32_t compare, int32_t reference) {
+  KT_EDIT_FIXED(SetNibble(&b[15], 1, compare); b[20] = static_cast<uint8_t>(reference));
+}
+void KtRenderState::SetCullMode(int32_t cull) { KT_EDIT_FIXED(SetNibble(&b[5], 0, cull)); }
+void KtRenderState::SetBlendEnable(int32_t target, int32_t enable) {
+  KT_EDIT_FIXED(SetBit(&b[0], 4 + (target & 3), enable != 0));
+}
+void KtRenderState::SetBlendFactor(int32_t color_src, int32_t color_dst, int32_t alpha_src, int32_t alpha_dst) {
+  KT_EDIT_FIXED(SetNibble(&b[2], 0, color_src); SetNibble(&b[2], 1, color_dst); SetNibble(&b[3], 0, alpha_src);
+                SetNibble(&b[3], 1, alpha_dst));
+}
+void KtRenderState::SetBlendOp(int32_t color_op, int32_t alpha_op) {
+  KT_EDIT_FIXED(SetNibble(&b[6], 0, color_op); SetNibble(&b[6], 1, alpha_op));
+}
+void KtRenderState::SetAlphaBlend() { KT_EDIT_FIXED(SetBit(&b[0], 4, 1); b[2] = 0x54; b[3] = 0x54; b[6] = 0); }
+void KtRenderState::SetColorWriteMask(int32_t target, int32_t mask) {
+  KT_EDIT_FIXED(SetNibble(&b[12 + ((target & 3) >> 1)], target & 1, mask));
+}
+
+#undef KT_EDIT_FIXED
+
+void KtRenderState::_SetTargetRect(int32_t which, float left, float top, float right, float bottom) {
+  if (pipeline == nullptr || pipeline->targets == nullptr) return;
+  const float rect[4] = {left, top, right, bottom};
+  float* current = which == 0 ? pipeline->targets->viewport : pipeline->targets->scissor;
+  if (std::memcmp(current, rect, sizeof(rect)) == 0) return;
+  if (KtTargetBlock* targets = GetWritableTargets())
+    std::memcpy(which == 0 ? targets->viewport : targets->scissor, rect, sizeof(rect));
+}
+
+void KtRenderState::SetViewport(float left, float top, float right, float bottom) {
+  _SetTargetRect(0, left, top, right, bottom);
+}
+void KtRenderState::SetScissor(float left, float top, float right, float bottom) {
+  _SetTargetRect(1, left, top, right, bottom);
+}
+
+void KtRenderState::SetClearColor(uint32_t packed) {
+  if (pipeline == nullptr || pipeline->targets == nullptr || pipeline->targets->clear_color == packed) return;
+  if (KtTargetBlock* targets = GetWritableTargets()) targets->clear_color = packed;
+}
+
+void KtRenderState::SetRenderTarget(int32_t slot, void* target) {
+  if (pipeline == nullptr || pipeline->targets == nullptr) return;
+  if (pipeline->targets->targets[slot] != target) {
+    KtTargetBlock* targets = GetWritableTargets();
+    if (targets == nullptr) return;
+    targets->targets[slot] = target;
+  }
+  if (target == nullptr || (slot != kKtRenderTargetColor0 && slot != kKtRenderTargetDepth) || screen == nullptr) return;
+  // Targets are opaque here: their size comes from the graphic server that
+  // owns them. Without one the screen block keeps what it has.
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  if (graphic == nullptr) return;
+  int32_t target_width = 0, target_height = 0;
+  graphic->GetTargetSize(static_cast<KtRenderTarget*>(target), &target_width, &target_height);
+  const float width = static_cast<float>(target_width);
+  const float height = static_cast<float>(target_height);
+  const float aspect_x = 1.0f;
+  const float aspect_y = width > 0.0f ? height / width : 1.0f;
+  const bool size_changed = width != screen->target_width || height != screen->target_height;
+  const bool aspect_changed = aspect_x != screen->aspect_x || aspect_y != screen->aspect_y;
+  if (size_changed) {
+    SetScreenSize(width, height);
+    if ((flags & kKtStateKeepViewport) == 0) SetViewport(0.0f, 0.0f, width, height);
+    if ((flags & kKtStateKeepScissor) == 0) SetScissor(0.0f, 0.0f, width, height);
+  }
+  if (aspect_changed) flags |= kKtStateProjectionDirty | kKtStateViewProjectionDirty;
+  if (!size_changed && !aspect_changed) return;
+  if (KtScreenBlock* block = GetWritableScreen()) {
+    block->target_width = width;
+    block->target_height = height;
+    block->aspect_x = aspect_x;
+    block->aspect_y = aspect_y;
+  }
+}
+
+namespace {
+
+// Writes one shader-set field when it differs; true when it changed.
+bool SetShaderField(KtRenderState* state, const void* KtShaderSet::*field, const void* value) {
+  if (state->pipeline == nullptr || state->pipeline->shaders == nullptr) return false;
+  if (state->pipeline->shaders->*field == value) return false;
+  KtShaderSet* set = state->GetWritableShaderSet();
+  if (set == nullptr) return false;
+  set->*field = value;
+  return true;
+}
+
+}  // namespace
+
+void KtRenderState::SetVertexDeclaration(const void* declaration) {
+  SetShaderField(this, &KtShaderSet::declaration, declaration);
+}
+void KtRenderState::SetVertexShader(const void* shader) {
+  if (SetShaderField(this, &KtShaderSet::vertex_shader, shader)) flags |= kKtStateVertexShaderChanged;
+}
+void KtRenderState::SetPixelShader(const void* shader) {
+  if (SetShaderField(this, &KtShaderSet::pixel_shader, shader)) flags |= kKtStatePixelShaderChanged;
+}
+
+void KtRenderState::SetDrawCallback(KtDrawCallback callback) {
+  if (pipeline == nullptr || pipeline->callback == callback) return;
+  if (KtRenderPipeline* writable = GetWritablePipeline()) writable->callback = callback;
+}
+
+void KtRenderState::SetVertexStream(int32_t stream, const void* data, uint32_t stride, uint32_t count) {
+  if (pipeline == nullptr || pipeline->streams == nullptr) return;
+  const KtVertexStream* old = pipeline->streams[stream];
+  if (old != nullptr && old->data == data && old->count == count && old->stride == stride) return;
+  auto* record = packet != nullptr ? static_cast<KtVertexStream*>(packet->Alloc(sizeof(KtVertexStream))) : nullptr;
+  if (record == nullptr) return;
+  *record = KtVertexStream{data, count, static_cast<uint16_t>(stride), 0, 0xFF};
+  if (KtVertexStream** streams = GetWritableStreams()) streams[stream] = record;
+}
+
+void KtRenderState::SetPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count) {
+  if (pipeline == nullptr || pipeline->draws == nullptr) return;
+  const KtDrawRecord* old = pipeline->draws[slot];
+  if (old != nullptr && old->primitive == type && old->first == first && old->count == count &&
+      old->index_source == nullptr)
+    return;
+  auto* record = packet != nullptr ? static_cast<KtDrawRecord*>(packet->Alloc(sizeof(KtDrawRecord))) : nullptr;
+  if (record == nullptr) return;
+  *record = KtDrawRecord{};
+  record->first = first;
+  record->count = count;
+  record->primitive = static_cast<uint8_t>(type);
+  record->index_format = 0xFF;
+  record->level = 0xFF;
+  if (KtDrawRecord** draws = GetWritableDraws()) draws[slot] = record;
+}
+
+void KtRenderState::SetTexture(int32_t slot, const void* texture) {
+  if (pipeline == nullptr || pipeline->textures == nullptr) return;
+  const KtTextureSlot* old = pipeline->textures[slot];
+  if (texture == nullptr) {
+    if (old == nullptr) return;
+    // The slot and its sampler go together.
+    if (KtTextureSlot** slots = GetWritableTextureSlots()) slots[slot] = nullptr;
+    return;
+  }
+  if (old != nullptr && old->texture == texture) return;
+  if (KtTextureSlot* record = GetWritableTextureSlot(slot)) record->texture = texture;
+}
+
+void KtRenderState::SetSampler(int32_t slot, const KtSamplerDesc& desc) {
+  if (pipeline == nullptr || pipeline->textures == nullptr) return;
+  const KtTextureSlot* old = pipeline->textures[slot];
+  const KtSamplerDesc& current = old != nullptr && old->sampler != nullptr ? *old->sampler : KtDefaultSamplerDesc();
+  if (old != nullptr && std::memcmp(&current, &desc, sizeof(desc)) == 0) return;
+  if (KtTextureSlot* record = GetWritableTextureSlot(slot)) *record->sampler = desc;
+}
+
+void KtRenderState::SetTextureFilter(int32_t slot, int32_t filter) {
+  const KtTextureSlot* old = pipeline != nullptr && pipeline->textures != nullptr ? pipeline->textures[slot] : nullptr;
+  KtSamplerDesc desc = old != nullptr && old->sampler != nullptr ? *old->sampler : KtDefaultSamplerDesc();
+  desc.filter[0] = desc.filter[1] = desc.filter[2] = static_cast<uint8_t>(filter);
+  SetSampler(slot, desc);
+}
+
+void KtRenderState::SetTextureAddress(int32_t slot, int32_t address) {
+  const KtTextureSlot* old = pipeline != nullptr && pipeline->textures != nullptr ? pipeline->textures[slot] : nullptr;
+  KtSamplerDesc desc = old != nullptr && old->sampler != nullptr ? *old->sampler : KtDefaultSamplerDesc();
+  desc.address[0] = desc.address[1] = desc.address[2] = static_cast<uint8_t>(address);
+  SetSampler(slot, desc);
+}
+
+void KtRenderState::_SetValues(int32_t index, uint32_t type, uint16_t columns, uint16_t rows, const float* values,
+                               int32_t count) {
+  if (constants == nullptr || index <= 0 || index >= kKtConstantTableSize) return;
+  const KtConstantRecord* old = constants[index];
+  if (old != nullptr && old->type == type) {
+    if (type == 1) {
+      KtMatrix a, b;
+      std::memcpy(&a, old->values, sizeof(a));
+      std::memcpy(&b, values, sizeof(b));
+      if (!Matrix4x4Differs(&a, &b)) return;
+    } else {
+      bool equal = true;
+      for (int32_t i = 0; i < count && equal; ++i) equal = old->values[i] == values[i];
+      if (equal) return;
+    }
+  }
+  auto* record = packet != nullptr ? static_cast<KtConstantRecord*>(packet->Alloc(sizeof(KtConstantRecord))) : nullptr;
+  if (record == nullptr) return;
+  *record = KtConstantRecord{};
+  std::memcpy(record->data, values, sizeof(float) * count);
+  record->values = record->data;
+  record->type = type;
+  record->columns = columns;
+  record->rows = rows;
+  constants[index] = record;
+  flags |= kKtStateConstantsChanged;
+}
+
+void KtRenderState::SetConstantFloat4(int32_t index, float x, float y, float z, float w) {
+  const float v[4] = {x, y, z, w};
+  _SetValues(index, 3, 4, 1, v, 4);
+}
+
+void KtRenderState::SetShaderColor(int32_t index, uint32_t packed) {
+  float rgba[4];
+  KtUnpackColor(packed, rgba);
+  SetConstantFloat4(index, rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+void KtRenderState::SetConstantFloat(int32_t index, float x) { _SetValues(index, 9, 1, 1, &x, 1); }
+
+void KtRenderState::SetConstantFloat2(int32_t index, float x, float y) {
+  const float v[2] = {x, y};
+  _SetValues(index, 7, 2, 1, v, 2);
+}
+
+void KtRenderState::SetConstantFloat3(int32_t index, float x, float y, float z) {
+  const float v[3] = {x, y, z};
+  _SetValues(index, 5, 3, 1, v, 3);
+}
+
+void KtRenderState::SetConstantMatrix(int32_t index, const KtMatrix& matrix) {
+  float v[16];
+  std::memcpy(v, &matrix, sizeof(v));
+  _SetValues(index, 1, 4, 4, v, 16);
+}
+
+void KtRenderState::SetConstant(int32_t index, const KtConstantRecord* record) {
+  if (constants == nullptr || index <= 0 || index >= kKtConstantTableSize) return;
+  constants[index] = record;
+  flags |= kKtStateConstantsChanged;
+}
+
+namespace {
+
+// Stores (w, h, 1/w, 1/h) under `main` unless equal, and points the twins at it.
+void StoreScreenParam(KtRenderState* state, int32_t main, const int32_t* twins, int32_t twin_count, float w, float h) {
+  const int32_t index = KtSystemParamIndex(main);
+  if (index != 0) {
+    state->SetConstantFloat4(index, w, h, w != 0.0f ? 1.0f / w : 0.0f, h != 0.0f ? 1.0f / h : 0.0f);
+    for (int32_t i = 0; i < twin_count; ++i)
+      if (const int32_t twin = KtSystemParamIndex(twins[i])) state->constants[twin] = state->constants[index];
+  }
+  state->flags |= kKtStateConstantsChanged;
+}
+
+}  // namespace
+
+void KtRenderState::SetVirtualScreen(float width, float height) {
+  if (screen == nullptr) return;
+  // Unchanged sizes leave the block, the constants and the flags alone.
+  if (screen->virtual_width == width && screen->virtual_height == height) return;
+  KtScreenBlock* block = GetWritableScreen();
+  if (block == nullptr) return;
+  block->virtual_width = width;
+  block->virtual_height = height;
+  block->virtual_half_width = width * 0.5f;
+  block->virtual_half_height = height * 0.5f;
+  static constexpr int32_t kTwins[] = {kKtSystemVirtualScreenHalf};
+  StoreScreenParam(this, kKtSystemVirtualScreen, kTwins, 1, width, height);
+}
+
+void KtRenderState::SetScreenSize(float width, float height) {
+  if (screen == nullptr) return;
+  // Unchanged sizes leave the block, the constants and the flags alone.
+  if (screen->screen_width == width && screen->screen_height == height) return;
+  KtScreenBlock* block = GetWritableScreen();
+  if (block == nullptr) return;
+  block->screen_width = width;
+  block->screen_height = height;
+  block->screen_half_width = width * 0.5f;
+  block->screen_half_height = height * 0.5f;
+  static constexpr int32_t kTwins[] = {kKtSystemRealScreenHalf, kKtSystemScreen, kKtSystemScreenHalf};
+  StoreScreenParam(this, kKtSystemRealScreen, kTwins, 3, width, height);
+  flags |= kKtStateFrustumDirty;
+}
