@@ -252,3 +252,21 @@ KtD3DResourcePixelShader* KtD3DResourcePixelShader::Create(const char* name, con
   if (KtD3DGetDevice() == nullptr || classLinkage != nullptr) return nullptr;
   return KeepIfMade(new KtD3DResourcePixelShader(name, byteCode, byteCodeSize, classLinkage));
 }
+
+KtD3DResourceVertexShader::KtD3DResourceVertexShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                                                     void* classLinkage)
+    : KtD3DResource(name), byte_code_(byteCode), byte_code_size_(byteCodeSize), linked_(classLinkage != nullptr) {
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuVertexShader> KtD3DResourceVertexShader::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  if (device == nullptr || linked_) return nullptr;
+  return device->CreateVertexShader(byte_code_, byte_code_size_);
+}
+
+KtD3DResourceVertexShader* KtD3DResourceVertexShader::Create(const char* name, const void* byteCode,
+                                                             size_t byteCodeSize, void* classLinkage) {
+  if (KtD3DGetDevice() == nullptr || classLinkage != nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceVertexShader(name, byteCode, byteCodeSize, classLinkage));
+}

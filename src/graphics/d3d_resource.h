@@ -281,6 +281,24 @@ class KtD3DResourcePixelShader : public KtD3DResource<platform::GpuPixelShader, 
   bool linked_;
 };
 
+class KtD3DResourceVertexShader : public KtD3DResource<platform::GpuVertexShader, kKtD3DListViews> {
+ public:
+  // As the pixel shader's.
+  KtD3DResourceVertexShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                            void* classLinkage = nullptr);
+  static KtD3DResourceVertexShader* Create(const char* name, const void* byteCode, size_t byteCodeSize,
+                                           void* classLinkage = nullptr);
+  platform::GpuVertexShader* GetShader() const { return GetObject(); }
+
+ protected:
+  platform::GpuPtr<platform::GpuVertexShader> CreateObject() override;
+
+ private:
+  const void* byte_code_;
+  size_t byte_code_size_;
+  bool linked_;
+};
+
 // A sampler state on the graphic server's device, not wrapped; null without one.
 platform::GpuPtr<platform::GpuSamplerState> KtD3DCreateSamplerState(const platform::GpuSamplerDesc& desc);
 

@@ -42,7 +42,7 @@ class D3DResourceTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const std::string& line : server_->GetDevice()->GetCallRecord()) {
       for (const char* call : {"CreateTexture2D wr_", "CreateShaderResourceView wr_", "CreateRenderTargetView wr_",
-                               "CreateDepthStencilView wr_", "CreateSamplerState", "CreatePixelShader"})
+                               "CreateDepthStencilView wr_", "CreateSamplerState", "CreatePixelShader", "CreateVertexShader"})
         if (line.rfind(call, 0) == 0) out.push_back(line);
     }
     return out;
@@ -99,12 +99,13 @@ TEST_F(D3DResourceTest, DeviceLossMakesEveryWrapperAgainFromItsDescription) {
   auto* dsv = new KtD3DResourceDepthStencilView("wr_dsv", depth);
   const uint8_t code[8] = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0};
   auto* shader = new KtD3DResourcePixelShader("wr_ps", code, sizeof(code));
+  auto* vertex = new KtD3DResourceVertexShader("wr_vs", code, 4);
   auto* back = new KtD3DResourceTexture2D("wr_back", server_->GetDisplayColorTarget()->texture.get());
 
   EXPECT_EQ(children->GetCount(kKtD3DListResources), resources + 5);
-  EXPECT_EQ(children->GetCount(kKtD3DListViews), views + 4);
+  EXPECT_EQ(children->GetCount(kKtD3DListViews), views + 5);
   const std::vector<std::string> made = Creations();
-  for (KtD3DDeviceChild* child : std::initializer_list<KtD3DDeviceChild*>{view, rtv, dsv, shader})
+  for (KtD3DDeviceChild* child : std::initializer_list<KtD3DDeviceChild*>{view, rtv, dsv, shader, vertex})
     EXPECT_EQ(child->GetListIndex(), kKtD3DListViews) << child->GetName();
   const platform::GpuTexture2D* old_texture = texture->GetTexture();
   ASSERT_NE(old_texture, nullptr);
@@ -125,6 +126,7 @@ TEST_F(D3DResourceTest, DeviceLossMakesEveryWrapperAgainFromItsDescription) {
                       "CreateRenderTargetView wr_rt",
                       "CreateDepthStencilView wr_ds",
                       "CreatePixelShader 8 bytes",
+                      "CreateVertexShader 4 bytes",
                   }));
   // Same wrappers, new objects that belong together, the texels back.
   ASSERT_NE(texture->GetTexture(), nullptr);
@@ -135,6 +137,8 @@ TEST_F(D3DResourceTest, DeviceLossMakesEveryWrapperAgainFromItsDescription) {
   EXPECT_NE(sampler->GetSampler(), nullptr);
   EXPECT_EQ(sampler->GetSampler()->desc().address_u, platform::GpuAddressMode::kWrap);
   EXPECT_NE(shader->GetShader(), nullptr);
+  ASSERT_NE(vertex->GetShader(), nullptr);
+  EXPECT_EQ(vertex->GetShader()->byte_code().size(), 4u);
   EXPECT_EQ(ReadBack(texture->GetTexture()), std::vector<uint8_t>(texels, texels + 16));
   // A wrapper around somebody's texture has nothing to make it from.
   EXPECT_EQ(back->GetTexture(), nullptr);
@@ -145,10 +149,11 @@ TEST_F(D3DResourceTest, DeviceLossMakesEveryWrapperAgainFromItsDescription) {
   EXPECT_EQ(view->GetView(), nullptr);
   EXPECT_EQ(sampler->GetSampler(), nullptr);
   EXPECT_EQ(shader->GetShader(), nullptr);
+  EXPECT_EQ(vertex->GetShader(), nullptr);
   children->RecreateAll();
   EXPECT_EQ(view->GetView()->texture(), texture->GetTexture());
 
-  const std::vector<KtD3DDeviceChild*> all = {view, rtv, dsv, shader, texture, target, depth, sampler, back};
+  const std::vector<KtD3DDeviceChild*> all = {view, rtv, dsv, shader, vertex, texture, target, depth, sampler, back};
   for (KtD3DDeviceChild* child : all)
     EXPECT_EQ(child->Release(), 0) << child->GetName();
   EXPECT_EQ(children->GetCount(kKtD3DListResources), resources);
