@@ -3,20 +3,89 @@
 #include <cstring>
 
 #include "graphics/graphic_server.h"
-#include "kernel/deferred_release.h"
+#include "graphics/video_resource_manager.h"
 
-KtD3DDeviceChild::KtD3DDeviceChild(const char* name) {
+// ---------------------------------------------------------------------------
+// The server
+
+KtD3DDeviceChildServer* KtD3DDeviceChildServer::GetInstance() {
+  static KtD3DDeviceChildServer server;
+  return &server;
+}
+
+void KtD3DDeviceChildServer::_Link(KtD3DDeviceChild* child) {
+  List& list = lists_[child->list_];
+  KtD3DDeviceChildLink* link = &child->link_;
+  link->owner = child;
+  link->previous = list.last;
+  link->next = nullptr;
+  if (list.last != nullptr) {
+    list.last->next = link;
+  } else {
+    list.first = link;
+  }
+  list.last = link;
+  ++list.count;
+  child->registered_ = true;
+}
+
+void KtD3DDeviceChildServer::_Unregister(KtD3DDeviceChild* child) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!child->registered_) return;
+  List& list = lists_[child->list_];
+  KtD3DDeviceChildLink* link = &child->link_;
+  (link->previous != nullptr ? link->previous->next : list.first) = link->next;
+  (link->next != nullptr ? link->next->previous : list.last) = link->previous;
+  link->previous = link->next = nullptr;
+  --list.count;
+  child->registered_ = false;
+}
+
+void KtD3DDeviceChildServer::ReleaseAll() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (int32_t index : {kKtD3DListViews, kKtD3DListResources})
+    for (KtD3DDeviceChildLink* link = lists_[index].first; link != nullptr; link = link->next)
+      link->owner->OnDeviceLost();
+}
+
+void KtD3DDeviceChildServer::RecreateAll() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  // Resources first: a view is made again on its resource's new object.
+  for (int32_t index : {kKtD3DListResources, kKtD3DListViews})
+    for (KtD3DDeviceChildLink* link = lists_[index].first; link != nullptr; link = link->next)
+      link->owner->OnDeviceRestored();
+}
+
+int32_t KtD3DDeviceChildServer::GetCount(int32_t list) {
+  if (list < 0 || list >= kKtD3DListCount) return 0;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return lists_[list].count;
+}
+
+// ---------------------------------------------------------------------------
+// The wrapper base
+
+KtD3DDeviceChild::KtD3DDeviceChild(const char* name, int32_t list)
+    : list_(list == kKtD3DListViews ? kKtD3DListViews : kKtD3DListResources) {
   if (name == nullptr) return;
   const size_t length = std::strlen(name);
   name_ = new char[length + 1];
   if (name_ != nullptr) std::memcpy(name_, name, length + 1);
 }
 
-KtD3DDeviceChild::~KtD3DDeviceChild() { delete[] name_; }
+KtD3DDeviceChild::~KtD3DDeviceChild() {
+  KtD3DDeviceChildServer::GetInstance()->_Unregister(this);
+  delete[] name_;
+}
 
-void KtD3DDeviceChild::Release() {
-  if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  KtDeferredDestroy(this, [](void* object) { delete static_cast<KtD3DDeviceChild*>(object); });
+int32_t KtD3DDeviceChild::Release() {
+  const int32_t count = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (count != 0) return count;
+  // Out of the list before the derived parts go, so that a device
+  // replacement never reaches a half-destroyed wrapper.
+  KtD3DDeviceChildServer::GetInstance()->_Unregister(this);
+  delete this;
+  return 0;
 }
 
 platform::GpuDevice* KtD3DGetDevice() {
@@ -29,49 +98,175 @@ platform::GpuContext* KtD3DGetImmediateContext() {
   return server != nullptr ? server->GetImmediateContext() : nullptr;
 }
 
+void KtD3DReleaseDeferred(KtD3DDeviceChild* child) {
+  KtVideoResourceManager::GetInstance()->ReleaseD3DObject(child);
+}
+
+// Releases a wrapper that never left its factory.
+template <class W>
+static W* KeepIfMade(W* wrapper) {
+  if (wrapper == nullptr || wrapper->GetObject() != nullptr) return wrapper;
+  wrapper->Release();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Textures and samplers
+
+KtD3DResourceTexture2D::KtD3DResourceTexture2D(const char* name, const platform::GpuTextureDesc& desc,
+                                               const platform::GpuInitialData* initial, uint32_t subresourceCount)
+    : KtD3DResource(name), desc_(&desc), initial_(initial, subresourceCount) {
+  _Construct();
+}
+
+KtD3DResourceTexture2D::KtD3DResourceTexture2D(const char* name, platform::GpuTexture2D* existing)
+    : KtD3DResource(name) {
+  _Register([this, existing] { object_ = platform::GpuPtr<platform::GpuTexture2D>::Share(existing); });
+}
+
+platform::GpuPtr<platform::GpuTexture2D> KtD3DResourceTexture2D::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  const platform::GpuTextureDesc* desc = desc_.get();
+  if (device == nullptr || desc == nullptr) return nullptr;
+  const platform::GpuInitialData* initial = initial_.get();
+  // The device reads one entry per subresource: a shorter array is refused, not read past.
+  if (initial != nullptr && uint64_t{initial_.count()} != uint64_t{desc->mip_levels} * desc->array_size)
+    return nullptr;
+  platform::GpuTextureDesc named = *desc;
+  if (GetName()[0] != '\0') named.name = GetName();
+  return device->CreateTexture2D(named, initial);
+}
+
 KtD3DResourceTexture2D* KtD3DResourceTexture2D::Create(const char* name, const platform::GpuTextureDesc& desc,
                                                        const platform::GpuInitialData* initial,
                                                        uint32_t subresourceCount) {
-  platform::GpuDevice* device = KtD3DGetDevice();
-  if (device == nullptr) return nullptr;
-  // The device reads one entry per subresource: a shorter array is refused, not read past.
-  if (initial != nullptr && uint64_t{subresourceCount} != uint64_t{desc.mip_levels} * desc.array_size) return nullptr;
-  platform::GpuTextureDesc named = desc;
-  if (name != nullptr) named.name = name;
-  platform::GpuPtr<platform::GpuTexture2D> texture = device->CreateTexture2D(named, initial);
-  if (!texture) return nullptr;
-  auto* wrapper = new KtD3DResourceTexture2D(name);
-  if (wrapper == nullptr) return nullptr;
-  wrapper->texture_ = std::move(texture);
-  return wrapper;
+  if (KtD3DGetDevice() == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceTexture2D(name, desc, initial, subresourceCount));
 }
 
-KtD3DResourceShaderResourceView* KtD3DResourceShaderResourceView::Create(
-    const char* name, const platform::GpuShaderResourceViewDesc* desc, KtD3DResourceTexture2D* texture) {
-  platform::GpuDevice* device = KtD3DGetDevice();
-  if (device == nullptr || texture == nullptr) return nullptr;
-  platform::GpuPtr<platform::GpuShaderResourceView> view =
-      device->CreateShaderResourceView(texture->GetTexture(), desc);
-  if (!view) return nullptr;
-  auto* wrapper = new KtD3DResourceShaderResourceView(name);
-  if (wrapper == nullptr) return nullptr;
-  wrapper->view_ = std::move(view);
-  return wrapper;
+KtD3DResourceSamplerState::KtD3DResourceSamplerState(const char* name, const platform::GpuSamplerDesc& desc)
+    : KtD3DResource(name), desc_(&desc) {
+  _Construct();
 }
 
-KtD3DResourcePixelShader* KtD3DResourcePixelShader::Create(const char* name, const void* byteCode, size_t byteCodeSize,
-                                                           void* classLinkage) {
+platform::GpuPtr<platform::GpuSamplerState> KtD3DResourceSamplerState::CreateObject() {
   platform::GpuDevice* device = KtD3DGetDevice();
-  if (device == nullptr || classLinkage != nullptr) return nullptr;
-  platform::GpuPtr<platform::GpuPixelShader> shader = device->CreatePixelShader(byteCode, byteCodeSize);
-  if (!shader) return nullptr;
-  auto* wrapper = new KtD3DResourcePixelShader(name);
-  if (wrapper == nullptr) return nullptr;
-  wrapper->shader_ = std::move(shader);
-  return wrapper;
+  return device != nullptr ? device->CreateSamplerState(*desc_.get()) : nullptr;
 }
 
 platform::GpuPtr<platform::GpuSamplerState> KtD3DCreateSamplerState(const platform::GpuSamplerDesc& desc) {
   platform::GpuDevice* device = KtD3DGetDevice();
   return device != nullptr ? device->CreateSamplerState(desc) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+namespace {
+
+KtD3DResourceTexture2D* Hold(KtD3DResourceTexture2D* texture) {
+  if (texture != nullptr) texture->AddRef();
+  return texture;
+}
+
+platform::GpuTexture2D* ObjectOf(KtD3DResourceTexture2D* texture) {
+  return texture != nullptr ? texture->GetTexture() : nullptr;
+}
+
+}  // namespace
+
+KtD3DResourceShaderResourceView::KtD3DResourceShaderResourceView(const char* name,
+                                                                 const platform::GpuShaderResourceViewDesc* desc,
+                                                                 KtD3DResourceTexture2D* texture)
+    : KtD3DResource(name), desc_(desc), texture_(Hold(texture)) {
+  _Construct();
+}
+
+KtD3DResourceShaderResourceView::~KtD3DResourceShaderResourceView() {
+  if (texture_ != nullptr) texture_->Release();
+  texture_ = nullptr;
+}
+
+platform::GpuPtr<platform::GpuShaderResourceView> KtD3DResourceShaderResourceView::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  platform::GpuTexture2D* texture = ObjectOf(texture_);
+  if (device == nullptr || texture == nullptr) return nullptr;
+  return device->CreateShaderResourceView(texture, desc_.get());
+}
+
+KtD3DResourceShaderResourceView* KtD3DResourceShaderResourceView::Create(
+    const char* name, const platform::GpuShaderResourceViewDesc* desc, KtD3DResourceTexture2D* texture) {
+  if (KtD3DGetDevice() == nullptr || texture == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceShaderResourceView(name, desc, texture));
+}
+
+KtD3DResourceRenderTargetView::KtD3DResourceRenderTargetView(const char* name, KtD3DResourceTexture2D* texture)
+    : KtD3DResource(name), texture_(Hold(texture)) {
+  _Construct();
+}
+
+KtD3DResourceRenderTargetView::~KtD3DResourceRenderTargetView() {
+  if (texture_ != nullptr) texture_->Release();
+  texture_ = nullptr;
+}
+
+platform::GpuPtr<platform::GpuRenderTargetView> KtD3DResourceRenderTargetView::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  platform::GpuTexture2D* texture = ObjectOf(texture_);
+  return device != nullptr && texture != nullptr ? device->CreateRenderTargetView(texture) : nullptr;
+}
+
+KtD3DResourceDepthStencilView::KtD3DResourceDepthStencilView(const char* name, KtD3DResourceTexture2D* texture)
+    : KtD3DResource(name), texture_(Hold(texture)) {
+  _Construct();
+}
+
+KtD3DResourceDepthStencilView::~KtD3DResourceDepthStencilView() {
+  if (texture_ != nullptr) texture_->Release();
+  texture_ = nullptr;
+}
+
+platform::GpuPtr<platform::GpuDepthStencilView> KtD3DResourceDepthStencilView::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  platform::GpuTexture2D* texture = ObjectOf(texture_);
+  return device != nullptr && texture != nullptr ? device->CreateDepthStencilView(texture) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Shaders
+
+KtD3DResourcePixelShader::KtD3DResourcePixelShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                                                   void* classLinkage)
+    : KtD3DResource(name), byte_code_(byteCode), byte_code_size_(byteCodeSize), linked_(classLinkage != nullptr) {
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuPixelShader> KtD3DResourcePixelShader::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  if (device == nullptr || linked_) return nullptr;
+  return device->CreatePixelShader(byte_code_, byte_code_size_);
+}
+
+KtD3DResourcePixelShader* KtD3DResourcePixelShader::Create(const char* name, const void* byteCode, size_t byteCodeSize,
+                                                           void* classLinkage) {
+  if (KtD3DGetDevice() == nullptr || classLinkage != nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourcePixelShader(name, byteCode, byteCodeSize, classLinkage));
+}
+
+KtD3DResourceVertexShader::KtD3DResourceVertexShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                                                     void* classLinkage)
+    : KtD3DResource(name), byte_code_(byteCode), byte_code_size_(byteCodeSize), linked_(classLinkage != nullptr) {
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuVertexShader> KtD3DResourceVertexShader::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  if (device == nullptr || linked_) return nullptr;
+  return device->CreateVertexShader(byte_code_, byte_code_size_);
+}
+
+KtD3DResourceVertexShader* KtD3DResourceVertexShader::Create(const char* name, const void* byteCode,
+                                                             size_t byteCodeSize, void* classLinkage) {
+  if (KtD3DGetDevice() == nullptr || classLinkage != nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceVertexShader(name, byteCode, byteCodeSize, classLinkage));
 }

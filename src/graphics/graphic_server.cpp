@@ -5,7 +5,9 @@
 #include <iterator>
 #include <utility>
 
+#include "graphics/d3d_resource.h"
 #include "graphics/render_target.h"
+#include "graphics/video_resource_manager.h"
 #include "kernel/game_server.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
@@ -107,10 +109,27 @@ KtGraphicServer::KtGraphicServer(const KtGraphicServerSettings& settings, platfo
   }
 
   EnumerateAdapters();
-  if (!_CreateDevice(-1)) KtLog(KtLogLevel::kError, "the GPU device could not be created");
+  bool made = false;
+  if (GetInstance() == this) {
+    // Wrappers that outlived an earlier server (their objects dropped with its
+    // device) are made again on this one.
+    made = KtD3DDeviceChildServer::GetInstance()->ReplaceDevice([this] { return _CreateDevice(-1); });
+  } else {
+    made = _CreateDevice(-1);
+  }
+  if (!made) KtLog(KtLogLevel::kError, "the GPU device could not be created");
 }
 
 KtGraphicServer::~KtGraphicServer() {
+  if (GetInstance() == this) {
+    // What waits for its frame goes now, while the device lives; no wrapper
+    // keeps an object of a device that is gone.
+    KtVideoResourceManager::GetInstance()->DrainAll();
+    KtD3DDeviceChildServer::GetInstance()->ReplaceDevice([this] {
+      _ReleaseDevice();
+      return true;
+    });
+  }
   _ReleaseDevice();
   for (KtRenderTarget* target : targets_) delete target;
   targets_.clear();
@@ -330,8 +349,14 @@ const platform::GpuAdapterDesc* KtGraphicServer::GetAdapterDesc(int32_t index) c
 }
 
 bool KtGraphicServer::RestoreD3DDevice(int32_t adapter) {
-  _ReleaseDevice();
-  if (!_CreateDevice(adapter)) {
+  auto replace = [this, adapter] {
+    _ReleaseDevice();
+    return _CreateDevice(adapter);
+  };
+  // Every wrapper drops its object before the old device goes and is made
+  // again from its description on the new one; its owners keep the wrapper.
+  const bool made = GetInstance() == this ? KtD3DDeviceChildServer::GetInstance()->ReplaceDevice(replace) : replace();
+  if (!made) {
     KtLog(KtLogLevel::kError, "the GPU device could not be restored");
     return false;
   }

@@ -15,7 +15,7 @@ class VideoResourceService final : public KtIVideoResourceService {
  public:
   void SetReleaseMode(int32_t mode) override { KtVideoResourceManager::GetInstance()->SetReleaseMode(mode); }
   void Activate() override { KtVideoResourceManager::Activate(); }
-  void Rotate() override { KtVideoResourceManager::GetInstance()->Rotate(); }
+  void Rotate() override { KtVideoResourceManager::GetInstance()->AdvanceFrame(); }
   void DeferFree(void* block) override { KtVideoResourceManager::GetInstance()->FreeMemory(block); }
   void DeferDestroy(void* object, void (*destroy)(void* object)) override {
     KtVideoResourceManager::GetInstance()->ReleaseObject(object, destroy);

@@ -1,48 +1,93 @@
 #pragma once
-// Deferred release of memory and objects the render thread may still be using.
-// In release mode 0 everything goes at once; in mode 2 (the task server's
-// deletion pass) releases wait in the current frame's queue, which the end of
-// the next frame empties, once the video thread has played that frame back.
+// The one way to give up what a recorded frame may still use: GPU wrappers,
+// objects that own them, heap memory that recorded draws read. The frame that
+// records is played back by the video thread while the next one records, and
+// the window thread executes the result after that, so a release made in frame
+// N is carried out on the window thread at the end of frame N + 2 (AdvanceFrame),
+// never earlier. Before EnableDeferral (tools, tests of the lower layers), while
+// a release runs a destructor that releases further objects, and in the task
+// server's deletion pass on the thread that runs it (those tasks died two
+// passes ago and are no longer drawn), releases are carried out at once.
+//
+// Releases may come from any thread, with or without frame memory: requests
+// are recycled records the manager keeps, so no thread needs a packet and a
+// request never lives in frame memory that turns over before its flush.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
+#include <thread>
+
+class KtD3DDeviceChild;
 
 class KtVideoResourceManager {
  public:
-  enum : int32_t { kReleaseAtOnce = 0, kReleaseDeferred = 2 };
+  // How the object was allocated.
+  enum : int32_t { kModeObject = 0, kModeArray = 1, kModeHeap = 2, kModeD3D = 3 };
+  // What it is, and so how it is destroyed.
+  enum : int32_t {
+    kKindPlainMemory = 16,  // operator delete (mode 0), delete[] (1), KtHeapFree (2)
+    kKindHeapMemory = 18,   // KtHeapFree (mode 2 only)
+    kKindFunction = 19,     // the destroy function given with the request
+    kKindD3DObject = 21,    // KtD3DDeviceChild::Release, whatever the mode
+  };
+  // The task server's release modes: 0 normal, 2 its deletion pass.
+  enum : int32_t { kReleaseAtOnce = 0, kDeletionPass = 2 };
   using Destroy = void (*)(void* object);
 
-  // The one manager of the process.
+  // The one manager of the process, made on first use.
   static KtVideoResourceManager* GetInstance();
-  // Server creation: from now on releases may be deferred.
+  // EnableDeferral, and DrainAll at process exit.
   static void Activate();
 
-  int32_t release_mode() const { return release_mode_.load(std::memory_order_relaxed); }
-  void SetReleaseMode(int32_t mode) { release_mode_.store(mode, std::memory_order_relaxed); }
-  bool active() const { return active_.load(std::memory_order_relaxed); }
+  // Queues the release (or carries it out at once, see above). A null object
+  // is ignored; kinds this layer does not know destroy nothing.
+  void Release(int32_t mode, int32_t kind, void* object, Destroy destroy = nullptr);
+  // KtHeapFree of a heap block.
+  void FreeMemory(void* block) { Release(kModeHeap, kKindHeapMemory, block); }
+  // destroy(object).
+  void ReleaseObject(void* object, Destroy destroy) {
+    if (destroy != nullptr) Release(kModeObject, kKindFunction, object, destroy);
+  }
+  // One reference of the wrapper.
+  void ReleaseD3DObject(KtD3DDeviceChild* wrapper);
 
-  // KtHeapFree of a heap block; null is ignored.
-  void FreeMemory(void* block);
-  // destroy(object) once safe; null is ignored.
-  void ReleaseObject(void* object, Destroy destroy);
+  void EnableDeferral() { deferral_.store(1, std::memory_order_release); }
+  int32_t deferral() const { return deferral_.load(std::memory_order_acquire); }
+  // Set by the task server around its deletion pass; holds for the calling thread.
+  void SetReleaseMode(int32_t mode);
+  int32_t release_mode() const { return deletion_pass_.load(std::memory_order_acquire); }
+
+  // Window thread, end of frame: carries out the releases of two frames ago.
+  void AdvanceFrame();
+  // Deferral off, then AdvanceFrame until nothing waits (shut-down).
+  void DrainAll();
   bool HasPendingReleases();
-  // End of frame: releases what the previous frame deferred; this frame's queue becomes the previous one.
-  void Rotate();
-  // Releases everything still queued (shut-down).
-  void ReleaseAll();
 
  private:
-  struct Pending {
+  struct Request {
+    Request* next;
+    int32_t mode;
+    int32_t kind;
     void* object;
-    Destroy destroy;  // null: a heap block
+    Destroy destroy;
   };
-  static void _Release(std::vector<Pending>& queue);
-  bool _Defers() const { return active() && release_mode() == kReleaseDeferred; }
+  struct List {
+    Request* first = nullptr;
+    Request* last = nullptr;
+    int32_t count = 0;
+  };
+  static constexpr int32_t kRingSize = 3;
 
-  std::atomic<int32_t> release_mode_{kReleaseAtOnce};
-  std::atomic<bool> active_{false};
-  std::mutex lock_;
-  std::vector<Pending> current_;
-  std::vector<Pending> previous_;
+  KtVideoResourceManager() = default;
+  bool _AtOnce() const;
+  static void _Destroy(int32_t mode, int32_t kind, void* object, Destroy destroy);
+  Request* _TakeRequestLocked();
+
+  List ring_[kRingSize];
+  int32_t ring_index_ = 0;
+  List free_;          // recycled requests
+  std::mutex lock_;    // the ring, its index and the free records
+  std::atomic<int32_t> deferral_{0};
+  std::atomic<int32_t> deletion_pass_{0};
+  std::atomic<std::thread::id> deletion_thread_{};
 };

@@ -1,8 +1,9 @@
 #pragma once
 // Releases of heap blocks and objects that the render thread may still be
-// reading this frame. The video resource manager of the graphics core (its
-// KtIVideoResourceService) holds them until the frame that used them is done;
-// without it (tools, tests of the lower layers) they are released at once.
+// reading. The video resource manager of the graphics core (its
+// KtIVideoResourceService) carries them out at the end of the second frame
+// after the release, from whatever thread they come; without it (tools, tests
+// of the lower layers) they are released at once.
 
 // Frees a heap block (KtHeapFree); null is ignored.
 void KtDeferredFree(void* block);

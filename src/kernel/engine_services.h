@@ -76,11 +76,12 @@ class KtIRenderService {
 };
 
 // The graphics core's video resource manager: what the render thread may still
-// read is released only once the frame that used it is done.
+// read is released at the end of the second frame after its release.
 class KtIVideoResourceService {
  public:
   virtual ~KtIVideoResourceService() = default;
-  // Release mode (0 at once, 2 deferred).
+  // 2 around the task server's deletion pass, 0 after it: the dead tasks'
+  // releases made on that thread then go at once (they are no longer drawn).
   virtual void SetReleaseMode(int32_t /*mode*/) {}
   // Started at server creation; the deferred-release queues rotate at the end of every frame.
   virtual void Activate() {}

@@ -57,7 +57,8 @@ void KtTaskServer::RunPhase4() {
 
 void KtTaskServer::DeleteDeadTasks() {
   if (first_task_ == nullptr) return;
-  // Video resources released by dying tasks wait until the GPU is done with them.
+  // Tasks die two passes before their deletion, so no recorded frame still
+  // uses what they release: the video resource manager releases it at once.
   SetReleaseMode(2);
   UpdateFileServer();
   current_phase_ = 5;

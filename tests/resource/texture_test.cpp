@@ -358,7 +358,7 @@ TEST_F(TextureTest, TheItemReleasesItsDeviceObjects) {
   KtD3DResourceTexture2D* wrapper = texture->GetDeviceTexture();
   ASSERT_NE(wrapper, nullptr);
   wrapper->AddRef();
-  EXPECT_EQ(wrapper->GetRefCount(), 2);
+  EXPECT_EQ(wrapper->GetRefCount(), 3);  // the item's, its view's and ours
   texture.reset();
   EXPECT_EQ(wrapper->GetRefCount(), 1);  // only ours is left
   EXPECT_STREQ(wrapper->GetName(), "tex");

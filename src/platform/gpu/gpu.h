@@ -9,12 +9,11 @@
 //
 // What exists so far: 2D textures (mip levels, arrays, cube maps, the
 // block-compressed formats), render-target, depth and shader resource views,
-// sampler states, pixel shaders (kept as byte code until shader translation
-// joins), clears, copies and scaled copies, read-back through staging textures,
+// sampler states, pixel and vertex shaders (kept as byte code until shader
+// translation joins), clears, copies and scaled copies, read-back through staging textures,
 // the pixel stage's resource and sampler bindings, command lists and the swap
 // chain. The drawing pipeline joins the same objects: the device gains
-// CreateBuffer, the blend / depth / rasterizer state objects, input layouts and
-// CreateVertexShader; the context gains the remaining binding calls (vertex
+// CreateBuffer, the blend / depth / rasterizer state objects and input layouts; the context gains the remaining binding calls (vertex
 // and index buffers, shaders, render targets, viewports, states),
 // UpdateSubresource and Map of dynamic buffers, and Draw / DrawIndexed. Every
 // new context call is also recorded by the deferred context (one more command
@@ -294,6 +293,20 @@ class GpuPixelShader : public GpuObject {
   const void* device_tag_;
 };
 
+// A vertex shader, kept as byte code in the same way.
+class GpuVertexShader : public GpuObject {
+ public:
+  GpuVertexShader(const void* byte_code, size_t size, const void* device_tag)
+      : byte_code_(static_cast<const uint8_t*>(byte_code), static_cast<const uint8_t*>(byte_code) + size),
+        device_tag_(device_tag) {}
+  const std::vector<uint8_t>& byte_code() const { return byte_code_; }
+  const void* device_tag() const { return device_tag_; }
+
+ private:
+  std::vector<uint8_t> byte_code_;
+  const void* device_tag_;
+};
+
 // The work a deferred context recorded; run it with ExecuteCommandList.
 class GpuCommandList : public GpuObject {
  public:
@@ -439,6 +452,7 @@ class GpuDevice : public GpuObject {
   virtual GpuPtr<GpuSamplerState> CreateSamplerState(const GpuSamplerDesc& desc) = 0;
   // Null for empty byte code.
   virtual GpuPtr<GpuPixelShader> CreatePixelShader(const void* byte_code, size_t size) = 0;
+  virtual GpuPtr<GpuVertexShader> CreateVertexShader(const void* byte_code, size_t size) = 0;
   virtual GpuPtr<GpuContext> CreateDeferredContext() = 0;
   // Owned by the device: not released by callers.
   virtual GpuContext* GetImmediateContext() = 0;

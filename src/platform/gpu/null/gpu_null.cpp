@@ -193,6 +193,15 @@ class NullDevice final : public GpuDevice {
     return GpuPtr<GpuPixelShader>::Adopt(new GpuPixelShader(byte_code, size, this));
   }
 
+  GpuPtr<GpuVertexShader> CreateVertexShader(const void* byte_code, size_t size) override {
+    if (byte_code == nullptr || size == 0) {
+      trace_.Add("CreateVertexShader refused: no byte code");
+      return nullptr;
+    }
+    trace_.AddF("CreateVertexShader %zu bytes", size);
+    return GpuPtr<GpuVertexShader>::Adopt(new GpuVertexShader(byte_code, size, this));
+  }
+
   GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) override {
     if (texture == nullptr || texture->device_tag() != this || !(texture->desc().bind & kGpuBindRenderTarget)) {
       trace_.AddF("CreateRenderTargetView %s refused", GpuTraceName(texture).c_str());

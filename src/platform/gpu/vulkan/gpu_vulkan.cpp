@@ -551,6 +551,11 @@ GpuPtr<GpuPixelShader> VulkanDevice::CreatePixelShader(const void* byte_code, si
   return GpuPtr<GpuPixelShader>::Adopt(new GpuPixelShader(byte_code, size, core_.get()));
 }
 
+GpuPtr<GpuVertexShader> VulkanDevice::CreateVertexShader(const void* byte_code, size_t size) {
+  if (byte_code == nullptr || size == 0) return nullptr;
+  return GpuPtr<GpuVertexShader>::Adopt(new GpuVertexShader(byte_code, size, core_.get()));
+}
+
 GpuPtr<GpuRenderTargetView> VulkanDevice::CreateRenderTargetView(GpuTexture2D* texture) {
   if (texture == nullptr || texture->device_tag() != core_.get() || !(texture->desc().bind & kGpuBindRenderTarget))
     return nullptr;

@@ -202,6 +202,7 @@ class VulkanDevice final : public GpuDevice {
                                                          const GpuShaderResourceViewDesc* desc) override;
   GpuPtr<GpuSamplerState> CreateSamplerState(const GpuSamplerDesc& desc) override;
   GpuPtr<GpuPixelShader> CreatePixelShader(const void* byte_code, size_t size) override;
+  GpuPtr<GpuVertexShader> CreateVertexShader(const void* byte_code, size_t size) override;
   GpuPtr<GpuContext> CreateDeferredContext() override {
     return GpuPtr<GpuContext>::Adopt(new GpuDeferredContext(nullptr, "deferred"));
   }
