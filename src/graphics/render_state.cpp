@@ -101,6 +101,10 @@ int32_t RegisteredCount() {
 
 }  // namespace
 
+const char* KtSystemParamName(int32_t which) {
+  return which >= 0 && which < kKtSystemParamCount ? kSystemParamNames[which] : nullptr;
+}
+
 const KtFixedState& KtDefaultFixedState() { return kDefaultFixed; }
 const KtSamplerDesc& KtDefaultSamplerDesc() { return kDefaultSampler; }
 

@@ -181,6 +181,8 @@ enum : int32_t {
   kKtSystemParamCount,
 };
 int32_t KtSystemParamIndex(int32_t which);
+// The shader-constant name of screen parameter `which` ("_kt_system_..."); null outside.
+const char* KtSystemParamName(int32_t which);
 
 struct KtRenderState {
   uint32_t flags;

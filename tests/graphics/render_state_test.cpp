@@ -21,21 +21,9 @@
 namespace {
 
 // A registry of our own: the screen parameters take indexes 1 to 10.
-const char* const kSystemNames[] = {
-    "_kt_system_virtual_screen_param",
-    "_kt_system_virtual_screen_param_half",
-    "_kt_system_real_screen_param",
-    "_kt_system_real_screen_param_half",
-    "_kt_system_screen_param",
-    "_kt_system_screen_param_half",
-    "_kt_system_viewport_param",
-    "_kt_system_viewport_param_half",
-    "_kt_system_hdr_param",
-    "_kt_system_hdr_param_half",
-};
 int32_t FakeIndex(const char* name) {
-  for (int32_t i = 0; i < 10; ++i)
-    if (std::strcmp(name, kSystemNames[i]) == 0) return i + 1;
+  for (int32_t i = 0; i < kKtSystemParamCount; ++i)
+    if (std::strcmp(name, KtSystemParamName(i)) == 0) return i + 1;
   return 0;
 }
 int32_t FakeCount() { return 64; }

@@ -278,11 +278,11 @@ class GpuSamplerState : public GpuObject {
   GpuSamplerDesc desc_;
 };
 
-// A pixel shader as the data gave it. The byte code is kept; translating it for
-// the backend comes with the drawing pipeline.
-class GpuPixelShader : public GpuObject {
+// A shader as the data gave it. The byte code is kept; translating it for the
+// backend comes with the drawing pipeline.
+class GpuShaderCode : public GpuObject {
  public:
-  GpuPixelShader(const void* byte_code, size_t size, const void* device_tag)
+  GpuShaderCode(const void* byte_code, size_t size, const void* device_tag)
       : byte_code_(static_cast<const uint8_t*>(byte_code), static_cast<const uint8_t*>(byte_code) + size),
         device_tag_(device_tag) {}
   const std::vector<uint8_t>& byte_code() const { return byte_code_; }
@@ -293,18 +293,14 @@ class GpuPixelShader : public GpuObject {
   const void* device_tag_;
 };
 
-// A vertex shader, kept as byte code in the same way.
-class GpuVertexShader : public GpuObject {
+class GpuPixelShader : public GpuShaderCode {
  public:
-  GpuVertexShader(const void* byte_code, size_t size, const void* device_tag)
-      : byte_code_(static_cast<const uint8_t*>(byte_code), static_cast<const uint8_t*>(byte_code) + size),
-        device_tag_(device_tag) {}
-  const std::vector<uint8_t>& byte_code() const { return byte_code_; }
-  const void* device_tag() const { return device_tag_; }
+  using GpuShaderCode::GpuShaderCode;
+};
 
- private:
-  std::vector<uint8_t> byte_code_;
-  const void* device_tag_;
+class GpuVertexShader : public GpuShaderCode {
+ public:
+  using GpuShaderCode::GpuShaderCode;
 };
 
 // The work a deferred context recorded; run it with ExecuteCommandList.
