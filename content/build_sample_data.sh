@@ -45,6 +45,15 @@ language_archive() {
     *) echo "no archive for the language $1" >&2; return 1 ;;
   esac
 }
+# A text package: every SRC/*.txt built into a text table under WORK, packed into OUT.
+text_package() {
+  local src="$1" work_dir="$2" out="$3" txt
+  mkdir -p "$work_dir"
+  for txt in "$src"*.txt; do
+    "$q7tool" stx build "$txt" "$work_dir/$(basename "$txt" .txt).stx"
+  done
+  "$q7tool" ktc pack "$work_dir" "$out"
+}
 # Story scripts: scripts/<group>/*.txt (assembler text) make the group's script
 # package, scripts/<group>/text_<L>/*.txt its text package in language L. The
 # groups chap1-chap6 and Trial have one script package per language.
@@ -60,11 +69,8 @@ scripts() {
       language="$(basename "$texts")"
       language="${language#text_}"
       archive="$(language_archive "$language")"
-      mkdir -p "$work/scripts/${group}_text_$language" "$archive/$folder"
-      for txt in "$texts"*.txt; do
-        "$q7tool" stx build "$txt" "$work/scripts/${group}_text_$language/$(basename "$txt" .txt).stx"
-      done
-      "$q7tool" ktc pack "$work/scripts/${group}_text_$language" "$archive/$folder/${group}_text_$language.KTC"
+      mkdir -p "$archive/$folder"
+      text_package "$texts" "$work/scripts/${group}_text_$language" "$archive/$folder/${group}_text_$language.KTC"
       case "$group" in
         chap[1-6] | Trial) "$q7tool" ktc pack "$work/scripts/$group" "$archive/$folder/${group}_$language.KTC" ;;
       esac
@@ -79,7 +85,7 @@ scripts() {
 # record tables, made by make_records.sh; map_obj_name_text_<L>/ the maps'
 # object names in language L).
 story_data() {
-  local data="$work/wrd_data" texts language archive txt
+  local data="$work/wrd_data" texts language archive
   mkdir -p "$data/grimbaulz_anim_data" "$data/mapjump_data" "$data/mpf_data" "$data/charaeffectanim" "$shared/wrd_data"
   "$content/make_records.sh" "$content/wrd_data/grimbaulz_anim.txt" "$data/grimbaulz_anim_data/grimbaulz_anim.dat"
   "$content/make_records.sh" "$content/wrd_data/mapjump_data.txt" "$data/mapjump_data/mapjump_data.dat"
@@ -94,11 +100,8 @@ story_data() {
     language="$(basename "$texts")"
     language="${language#map_obj_name_text_}"
     archive="$(language_archive "$language")"
-    mkdir -p "$data/map_obj_name_text_$language" "$archive/wrd_data"
-    for txt in "$texts"*.txt; do
-      "$q7tool" stx build "$txt" "$data/map_obj_name_text_$language/$(basename "$txt" .txt).stx"
-    done
-    "$q7tool" ktc pack "$data/map_obj_name_text_$language" "$archive/wrd_data/map_obj_name_text_$language.KTC"
+    mkdir -p "$archive/wrd_data"
+    text_package "$texts" "$data/map_obj_name_text_$language" "$archive/wrd_data/map_obj_name_text_$language.KTC"
   done
 }
 texts() {
