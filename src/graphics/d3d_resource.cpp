@@ -235,6 +235,43 @@ platform::GpuPtr<platform::GpuDepthStencilView> KtD3DResourceDepthStencilView::C
 // ---------------------------------------------------------------------------
 // Shaders
 
+KtD3DResourceBuffer::KtD3DResourceBuffer(const char* name, const platform::GpuBufferDesc& desc,
+                                         const platform::GpuInitialData* initial)
+    : KtD3DResource(name), desc_(&desc), initial_(initial != nullptr && initial->data != nullptr ? initial : nullptr) {
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuBuffer> KtD3DResourceBuffer::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  return device != nullptr ? device->CreateBuffer(*desc_.get(), initial_.get()) : nullptr;
+}
+
+KtD3DResourceBuffer* KtD3DResourceBuffer::Create(const char* name, const platform::GpuBufferDesc& desc,
+                                                 const platform::GpuInitialData* initial) {
+  if (KtD3DGetDevice() == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceBuffer(name, desc, initial));
+}
+
+KtD3DResourceInputLayout::KtD3DResourceInputLayout(const char* name, const platform::GpuInputElementDesc* elements,
+                                                   uint32_t count, const void* byteCode, size_t byteCodeSize)
+    : KtD3DResource(name), elements_(elements, count), byte_code_(byteCode), byte_code_size_(byteCodeSize) {
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuInputLayout> KtD3DResourceInputLayout::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  if (device == nullptr) return nullptr;
+  return device->CreateInputLayout(elements_.get(), elements_.count(), byte_code_, byte_code_size_);
+}
+
+KtD3DResourceInputLayout* KtD3DResourceInputLayout::Create(const char* name,
+                                                           const platform::GpuInputElementDesc* elements,
+                                                           uint32_t count, const void* byteCode,
+                                                           size_t byteCodeSize) {
+  if (KtD3DGetDevice() == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceInputLayout(name, elements, count, byteCode, byteCodeSize));
+}
+
 KtD3DResourcePixelShader::KtD3DResourcePixelShader(const char* name, const void* byteCode, size_t byteCodeSize,
                                                    void* classLinkage)
     : KtD3DResource(name), byte_code_(byteCode), byte_code_size_(byteCodeSize), linked_(classLinkage != nullptr) {

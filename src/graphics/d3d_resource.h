@@ -262,6 +262,43 @@ class KtD3DResourceDepthStencilView : public KtD3DResource<platform::GpuDepthSte
   KtD3DResourceTexture2D* texture_;
 };
 
+class KtD3DResourceBuffer : public KtD3DResource<platform::GpuBuffer, kKtD3DListResources> {
+ public:
+  // `initial` null, or with a null data pointer: made (and made again) empty.
+  // The initial data is not copied and must outlive the wrapper.
+  KtD3DResourceBuffer(const char* name, const platform::GpuBufferDesc& desc, const platform::GpuInitialData* initial);
+  // The wrapper, or null when the buffer could not be made.
+  static KtD3DResourceBuffer* Create(const char* name, const platform::GpuBufferDesc& desc,
+                                     const platform::GpuInitialData* initial);
+  platform::GpuBuffer* GetBuffer() const { return GetObject(); }
+  const platform::GpuBufferDesc& GetDesc() const { return *desc_.get(); }
+
+ protected:
+  platform::GpuPtr<platform::GpuBuffer> CreateObject() override;
+
+ private:
+  KtDataCloneDirect<platform::GpuBufferDesc> desc_;
+  KtDataCloneDirect<platform::GpuInitialData> initial_;
+};
+
+class KtD3DResourceInputLayout : public KtD3DResource<platform::GpuInputLayout, kKtD3DListResources> {
+ public:
+  // The elements are copied; the byte code is not.
+  KtD3DResourceInputLayout(const char* name, const platform::GpuInputElementDesc* elements, uint32_t count,
+                           const void* byteCode, size_t byteCodeSize);
+  static KtD3DResourceInputLayout* Create(const char* name, const platform::GpuInputElementDesc* elements,
+                                          uint32_t count, const void* byteCode, size_t byteCodeSize);
+  platform::GpuInputLayout* GetLayout() const { return GetObject(); }
+
+ protected:
+  platform::GpuPtr<platform::GpuInputLayout> CreateObject() override;
+
+ private:
+  KtDataCloneAllocateArray<platform::GpuInputElementDesc> elements_;
+  const void* byte_code_;
+  size_t byte_code_size_;
+};
+
 class KtD3DResourcePixelShader : public KtD3DResource<platform::GpuPixelShader, kKtD3DListViews> {
  public:
   // The byte code is not copied. `classLinkage` is accepted for the call's

@@ -285,3 +285,24 @@ void GpuPackDepthStencil(GpuFormat format, uint32_t flags, float depth, uint8_t 
 }
 
 }  // namespace platform
+
+namespace platform {
+
+uint32_t GpuVertexElementSize(GpuVertexType type, uint32_t components) {
+  uint32_t bytes = 4;
+  switch (type) {
+    case GpuVertexType::kSint8:
+    case GpuVertexType::kSnorm8:
+    case GpuVertexType::kUint8:
+    case GpuVertexType::kUnorm8: bytes = 1; break;
+    case GpuVertexType::kFloat16:
+    case GpuVertexType::kSint16:
+    case GpuVertexType::kSnorm16:
+    case GpuVertexType::kUint16:
+    case GpuVertexType::kUnorm16: bytes = 2; break;
+    default: break;
+  }
+  return components >= 1 && components <= 4 ? bytes * components : 0;
+}
+
+}  // namespace platform

@@ -7,18 +7,25 @@
 // and a null backend that keeps every texture in CPU memory (so clears, copies
 // and read-back give real pixels) and records every call as a line of text.
 //
-// What exists so far: 2D textures (mip levels, arrays, cube maps, the
-// block-compressed formats), render-target, depth and shader resource views,
-// sampler states, pixel and vertex shaders (kept as byte code until shader
-// translation joins), clears, copies and scaled copies, read-back through staging textures,
-// the pixel stage's resource and sampler bindings, command lists and the swap
-// chain. The drawing pipeline joins the same objects: the device gains
-// CreateBuffer, the blend / depth / rasterizer state objects and input layouts; the context gains the remaining binding calls (vertex
-// and index buffers, shaders, render targets, viewports, states),
-// UpdateSubresource and Map of dynamic buffers, and Draw / DrawIndexed. Every
-// new context call is also recorded by the deferred context (one more command
-// record in gpu_command_stream.h, with its case in the replay and release
-// switches) and traced by the null backend.
+// What exists: 2D textures (mip levels, arrays, cube maps, the block-compressed
+// formats), buffers (vertex, index, constant; default, immutable, dynamic and
+// staging), render-target, depth and shader resource views, sampler, blend,
+// depth-stencil and rasterizer states, input layouts, vertex, pixel and compute
+// shaders (SPIR-V, or Direct3D shader-model-5 byte code translated when made;
+// see gpu_shader_module.h), event queries, clears, copies and scaled copies,
+// updates and maps, read-back through staging resources, the input assembler,
+// shader, rasterizer and output-merger bindings, draws and dispatches, command
+// lists and the swap chain. Every context call is also recorded by the deferred
+// context (one command record in gpu_command_stream.h, with its case in the
+// replay and release switches) and traced by the null backend.
+//
+// Binding slots follow Direct3D 11: per stage, constant buffers 0-13, shader
+// resources 0-127, samplers 0-15. A shader compiled for this layer finds them at
+// SPIR-V bindings: constant buffer n at n, sampler n at 16 + n, shader resource n
+// at 32 + n (each stage's backend maps its stage to a descriptor set of its own).
+// States left unbound (null) are Direct3D's defaults: no blending with every
+// channel written; depth test LESS with writes, no stencil; solid fill, back
+// faces culled, clockwise front faces, depth clip on, scissor off.
 //
 // Objects are reference counted (GpuPtr). The device must outlive everything it
 // created; the immediate context belongs to the device.
@@ -147,12 +154,20 @@ enum : uint32_t {
   kGpuBindShaderResource = 0x1,
   kGpuBindRenderTarget = 0x2,
   kGpuBindDepthStencil = 0x4,
+  // Buffers only.
+  kGpuBindVertexBuffer = 0x8,
+  kGpuBindIndexBuffer = 0x10,
+  kGpuBindConstantBuffer = 0x20,
+  kGpuBindUnorderedAccess = 0x40,
+  kGpuBindStreamOutput = 0x80,
 };
 
 enum class GpuUsage : uint8_t {
-  kDefault,  // GPU memory
-  kStaging,  // CPU-visible memory: a copy source or destination that Map reaches
-  kDynamic,  // read by the GPU, rewritten by the CPU (shader resources only)
+  kDefault,    // GPU memory; UpdateSubresource / UpdateBuffer rewrite it
+  kStaging,    // CPU-visible memory: a copy source or destination that Map reaches
+  kDynamic,    // read by the GPU, rewritten by the CPU (textures: shader resources
+               // only; buffers: MapBuffer with kWriteDiscard / kWriteNoOverwrite)
+  kImmutable,  // made once from its initial data, never written again
 };
 
 enum : uint32_t {
@@ -278,8 +293,8 @@ class GpuSamplerState : public GpuObject {
   GpuSamplerDesc desc_;
 };
 
-// A shader as the data gave it. The byte code is kept; translating it for the
-// backend comes with the drawing pipeline.
+// A shader as the data gave it (SPIR-V, or Direct3D byte code; the backends
+// translate it when it is made, gpu_shader_module.h).
 class GpuShaderCode : public GpuObject {
  public:
   GpuShaderCode(const void* byte_code, size_t size, const void* device_tag)
@@ -303,6 +318,227 @@ class GpuVertexShader : public GpuShaderCode {
   using GpuShaderCode::GpuShaderCode;
 };
 
+class GpuComputeShader : public GpuShaderCode {
+ public:
+  using GpuShaderCode::GpuShaderCode;
+};
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+enum : uint32_t {
+  kGpuMiscBufferAllowRawViews = 0x20,
+  kGpuMiscBufferStructured = 0x40,
+};
+
+struct GpuBufferDesc {
+  uint32_t size = 0;  // bytes
+  GpuUsage usage = GpuUsage::kDefault;
+  uint32_t bind = 0;    // kGpuBindVertexBuffer / IndexBuffer / ConstantBuffer / ShaderResource / UnorderedAccess / StreamOutput
+  uint32_t misc = 0;    // kGpuMiscBuffer*
+  uint32_t stride = 0;  // structured buffers: bytes per element
+  std::string name;
+};
+
+class GpuBuffer : public GpuObject {
+ public:
+  const GpuBufferDesc& desc() const { return desc_; }
+  const void* device_tag() const { return device_tag_; }
+
+ protected:
+  GpuBuffer(const GpuBufferDesc& desc, const void* device_tag) : desc_(desc), device_tag_(device_tag) {}
+
+ private:
+  GpuBufferDesc desc_;
+  const void* device_tag_;
+};
+
+// A buffer as a compute shader writes it: raw (32-bit words) or structured.
+struct GpuUnorderedAccessViewDesc {
+  uint32_t first_element = 0;
+  uint32_t element_count = 0;  // 0: to the end of the buffer
+  bool raw = false;
+};
+
+class GpuUnorderedAccessView : public GpuObject {
+ public:
+  GpuBuffer* buffer() const { return buffer_.get(); }
+  const GpuUnorderedAccessViewDesc& desc() const { return desc_; }
+
+ protected:
+  GpuUnorderedAccessView(GpuBuffer* buffer, const GpuUnorderedAccessViewDesc& desc)
+      : buffer_(GpuPtr<GpuBuffer>::Share(buffer)), desc_(desc) {}
+
+ private:
+  GpuPtr<GpuBuffer> buffer_;
+  GpuUnorderedAccessViewDesc desc_;
+};
+
+// ---------------------------------------------------------------------------
+// Fixed-function states (Direct3D 11's records in our names)
+
+enum class GpuBlend : uint8_t {
+  kZero,
+  kOne,
+  kSrcColor,
+  kInvSrcColor,
+  kSrcAlpha,
+  kInvSrcAlpha,
+  kDestAlpha,
+  kInvDestAlpha,
+  kDestColor,
+  kInvDestColor,
+  kSrcAlphaSat,
+  kBlendFactor,
+  kInvBlendFactor,
+};
+enum class GpuBlendOp : uint8_t { kAdd, kSubtract, kRevSubtract, kMin, kMax };
+enum : uint8_t { kGpuColorWriteRed = 1, kGpuColorWriteGreen = 2, kGpuColorWriteBlue = 4, kGpuColorWriteAlpha = 8,
+                 kGpuColorWriteAll = 15 };
+
+struct GpuRenderTargetBlendDesc {
+  bool enable = false;
+  GpuBlend src = GpuBlend::kOne;
+  GpuBlend dest = GpuBlend::kZero;
+  GpuBlendOp op = GpuBlendOp::kAdd;
+  GpuBlend src_alpha = GpuBlend::kOne;
+  GpuBlend dest_alpha = GpuBlend::kZero;
+  GpuBlendOp op_alpha = GpuBlendOp::kAdd;
+  uint8_t write_mask = kGpuColorWriteAll;
+};
+
+struct GpuBlendDesc {
+  bool alpha_to_coverage = false;
+  bool independent_blend = false;  // off: every target uses target[0]
+  GpuRenderTargetBlendDesc target[8];
+};
+
+enum class GpuStencilOp : uint8_t { kKeep, kZero, kReplace, kIncrSat, kDecrSat, kInvert, kIncr, kDecr };
+
+struct GpuStencilFaceDesc {
+  GpuStencilOp fail = GpuStencilOp::kKeep;
+  GpuStencilOp depth_fail = GpuStencilOp::kKeep;
+  GpuStencilOp pass = GpuStencilOp::kKeep;
+  GpuComparison func = GpuComparison::kAlways;
+};
+
+struct GpuDepthStencilDesc {
+  bool depth_enable = true;
+  bool depth_write = true;
+  GpuComparison depth_func = GpuComparison::kLess;
+  bool stencil_enable = false;
+  uint8_t stencil_read_mask = 0xff;
+  uint8_t stencil_write_mask = 0xff;
+  GpuStencilFaceDesc front;
+  GpuStencilFaceDesc back;
+};
+
+enum class GpuFillMode : uint8_t { kSolid, kWireframe };
+enum class GpuCullMode : uint8_t { kNone, kFront, kBack };
+
+struct GpuRasterizerDesc {
+  GpuFillMode fill = GpuFillMode::kSolid;
+  GpuCullMode cull = GpuCullMode::kBack;
+  bool front_counter_clockwise = false;
+  int32_t depth_bias = 0;
+  float depth_bias_clamp = 0.0f;
+  float slope_scaled_depth_bias = 0.0f;
+  bool depth_clip = true;
+  bool scissor = false;
+  bool multisample = false;
+  bool antialiased_line = false;
+};
+
+class GpuBlendState : public GpuObject {
+ public:
+  explicit GpuBlendState(const GpuBlendDesc& desc) : desc_(desc) {}
+  const GpuBlendDesc& desc() const { return desc_; }
+
+ private:
+  GpuBlendDesc desc_;
+};
+
+class GpuDepthStencilState : public GpuObject {
+ public:
+  explicit GpuDepthStencilState(const GpuDepthStencilDesc& desc) : desc_(desc) {}
+  const GpuDepthStencilDesc& desc() const { return desc_; }
+
+ private:
+  GpuDepthStencilDesc desc_;
+};
+
+class GpuRasterizerState : public GpuObject {
+ public:
+  explicit GpuRasterizerState(const GpuRasterizerDesc& desc) : desc_(desc) {}
+  const GpuRasterizerDesc& desc() const { return desc_; }
+
+ private:
+  GpuRasterizerDesc desc_;
+};
+
+// ---------------------------------------------------------------------------
+// Input layouts
+
+// The data type of a vertex element's components.
+enum class GpuVertexType : uint8_t {
+  kFloat32,
+  kFloat16,
+  kSint8,
+  kSint16,
+  kSint32,
+  kSnorm8,
+  kSnorm16,
+  kUint8,
+  kUint16,
+  kUint32,
+  kUnorm8,
+  kUnorm16,
+};
+
+struct GpuInputElementDesc {
+  std::string semantic;  // "POSITION", "TEXCOORD", ... (matched without case)
+  uint32_t semantic_index = 0;
+  GpuVertexType type = GpuVertexType::kFloat32;
+  uint8_t components = 4;  // 1 to 4 (3 only for 32-bit types)
+  bool bgra = false;       // four unorm8 stored blue, green, red, alpha
+  uint32_t slot = 0;       // vertex buffer slot, 0-15
+  uint32_t offset = 0;     // bytes into the vertex
+  bool per_instance = false;
+  uint32_t instance_step = 0;
+};
+// Bytes of one element of that type and component count.
+uint32_t GpuVertexElementSize(GpuVertexType type, uint32_t components);
+
+// The vertex input of a vertex shader, matched by semantic: every input the
+// shader reads has an element (made against the shader's byte code, like
+// Direct3D; elements the shader does not read are ignored).
+class GpuInputLayout : public GpuObject {
+ public:
+  const std::vector<GpuInputElementDesc>& elements() const { return elements_; }
+
+ protected:
+  explicit GpuInputLayout(std::vector<GpuInputElementDesc> elements) : elements_(std::move(elements)) {}
+
+ private:
+  std::vector<GpuInputElementDesc> elements_;
+};
+
+// ---------------------------------------------------------------------------
+// Queries
+
+enum class GpuQueryType : uint8_t {
+  kEvent,  // GetData gives true once the GPU has reached the End
+};
+
+class GpuQuery : public GpuObject {
+ public:
+  explicit GpuQuery(GpuQueryType type) : type_(type) {}
+  GpuQueryType type() const { return type_; }
+
+ private:
+  GpuQueryType type_;
+};
+
 // The work a deferred context recorded; run it with ExecuteCommandList.
 class GpuCommandList : public GpuObject {
  public:
@@ -323,7 +559,14 @@ enum : uint32_t {
   kGpuClearStencil = 0x2,
 };
 
-enum class GpuMapMode : uint8_t { kRead, kWrite, kReadWrite };
+enum class GpuMapMode : uint8_t {
+  kRead,
+  kWrite,
+  kReadWrite,
+  kWriteDiscard,      // dynamic buffers: fresh memory, the old contents are gone
+  kWriteNoOverwrite,  // dynamic buffers: the same memory; the caller writes only
+                      // where no recorded draw reads
+};
 
 struct GpuMappedTexture {
   void* data = nullptr;
@@ -332,6 +575,18 @@ struct GpuMappedTexture {
 
 constexpr uint32_t kGpuShaderResourceSlots = 128;
 constexpr uint32_t kGpuSamplerSlots = 16;
+constexpr uint32_t kGpuConstantBufferSlots = 14;
+constexpr uint32_t kGpuVertexBufferSlots = 16;
+constexpr uint32_t kGpuRenderTargetSlots = 8;
+constexpr uint32_t kGpuUnorderedAccessSlots = 8;
+
+enum class GpuTopology : uint8_t { kUndefined, kPointList, kLineList, kLineStrip, kTriangleList, kTriangleStrip };
+enum class GpuIndexFormat : uint8_t { kUint16, kUint32 };
+
+struct GpuViewport {
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;  // pixels, y down from the top
+  float min_depth = 0.0f, max_depth = 1.0f;
+};
 
 class GpuContext : public GpuObject {
  public:
@@ -372,6 +627,68 @@ class GpuContext : public GpuObject {
   virtual GpuSamplerState* PSGetSampler(uint32_t slot) = 0;
   // Sends recorded work to the GPU without waiting for it.
   virtual void Flush() = 0;
+
+  // ---- Drawing. The defaults do nothing (a backend without them draws nothing).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+  // Unbinds everything and puts every state back to its default.
+  virtual void ClearState() {}
+  // Rewrites bytes offset .. offset + size - 1 of a default-usage buffer (the
+  // copy is taken at once). Out-of-range writes are ignored.
+  virtual void UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t size, const void* data) {}
+  // Rewrites a rectangle (null: the whole subresource) of a default-usage texture
+  // subresource from rows `row_pitch` apart (block rows for compressed formats).
+  virtual void UpdateTexture(GpuTexture2D* texture, uint32_t subresource, const GpuRect* rect, const void* data,
+                             uint32_t row_pitch) {}
+  // Dynamic buffers with kWriteDiscard / kWriteNoOverwrite (any context), staging
+  // buffers with kRead / kWrite / kReadWrite (immediate context, waits for the
+  // GPU). False when the buffer or mode does not allow it.
+  virtual bool MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** data) { return false; }
+  virtual void UnmapBuffer(GpuBuffer* buffer) {}
+  // Whole-buffer copy: same size.
+  virtual void CopyBuffer(GpuBuffer* destination, GpuBuffer* source) {}
+
+  virtual void IASetInputLayout(GpuInputLayout* layout) {}
+  // Slots start .. start + count - 1; null arrays or entries unbind.
+  virtual void IASetVertexBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* strides,
+                                  const uint32_t* offsets) {}
+  virtual void IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat format, uint32_t offset) {}
+  virtual void IASetPrimitiveTopology(GpuTopology topology) {}
+
+  virtual void VSSetShader(GpuVertexShader* shader) {}
+  virtual void VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {}
+  virtual void VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {}
+  virtual void VSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {}
+  // Null unbinds the pixel shader: draws then write depth and stencil only.
+  virtual void PSSetShader(GpuPixelShader* shader) {}
+  virtual void PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {}
+
+  virtual void RSSetState(GpuRasterizerState* state) {}
+  virtual void RSSetViewports(uint32_t count, const GpuViewport* viewports) {}
+  virtual void RSSetScissorRects(uint32_t count, const GpuRect* rects) {}
+  // `factor` null: (1, 1, 1, 1).
+  virtual void OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) {}
+  virtual void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencil_ref) {}
+  // Targets 0 .. count - 1 (null entries leave a slot empty) and the depth target.
+  virtual void OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth) {}
+
+  virtual void Draw(uint32_t vertex_count, uint32_t start_vertex) {}
+  virtual void DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) {}
+  virtual void DrawInstanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
+                             uint32_t start_instance) {}
+  virtual void DrawIndexedInstanced(uint32_t index_count, uint32_t instance_count, uint32_t start_index,
+                                    int32_t base_vertex, uint32_t start_instance) {}
+
+  virtual void CSSetShader(GpuComputeShader* shader) {}
+  virtual void CSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {}
+  virtual void CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {}
+  virtual void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) {}
+  virtual void Dispatch(uint32_t x, uint32_t y, uint32_t z) {}
+
+  virtual void End(GpuQuery* query) {}
+  // Immediate context: true once the GPU has passed the query's End (`done` set).
+  virtual bool GetQueryData(GpuQuery* query, bool* done) { return false; }
+#pragma GCC diagnostic pop
 };
 
 // ---------------------------------------------------------------------------
@@ -449,6 +766,28 @@ class GpuDevice : public GpuObject {
   // Null for empty byte code.
   virtual GpuPtr<GpuPixelShader> CreatePixelShader(const void* byte_code, size_t size) = 0;
   virtual GpuPtr<GpuVertexShader> CreateVertexShader(const void* byte_code, size_t size) = 0;
+
+  // ---- The drawing objects. The defaults make nothing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+  // `initial` null or its data pointer null: no initial contents (zeroes).
+  // Immutable buffers need initial data.
+  virtual GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) { return {}; }
+  virtual GpuPtr<GpuUnorderedAccessView> CreateUnorderedAccessView(GpuBuffer* buffer,
+                                                                   const GpuUnorderedAccessViewDesc& desc) {
+    return {};
+  }
+  virtual GpuPtr<GpuComputeShader> CreateComputeShader(const void* byte_code, size_t size) { return {}; }
+  // Null when an input the shader reads has no element, or an element is bad.
+  virtual GpuPtr<GpuInputLayout> CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
+                                                   const void* vertex_shader_byte_code, size_t size) {
+    return {};
+  }
+  virtual GpuPtr<GpuBlendState> CreateBlendState(const GpuBlendDesc& desc) { return {}; }
+  virtual GpuPtr<GpuDepthStencilState> CreateDepthStencilState(const GpuDepthStencilDesc& desc) { return {}; }
+  virtual GpuPtr<GpuRasterizerState> CreateRasterizerState(const GpuRasterizerDesc& desc) { return {}; }
+  virtual GpuPtr<GpuQuery> CreateQuery(GpuQueryType type) { return {}; }
+#pragma GCC diagnostic pop
   virtual GpuPtr<GpuContext> CreateDeferredContext() = 0;
   // Owned by the device: not released by callers.
   virtual GpuContext* GetImmediateContext() = 0;
