@@ -86,8 +86,7 @@ struct Scene {
       blends[i] = device->CreateBlendState(blend);
       depths[i] = device->CreateDepthStencilState(GpuDepthStencilDesc{});
       rasterizers[i] = device->CreateRasterizerState(GpuRasterizerDesc{});
-      if (!vertices[i] || !indices[i] || !constants[i] || !views[i] || !blends[i] ||
-          !depths[i] || !rasterizers[i])
+      if (!vertices[i] || !indices[i] || !constants[i] || !views[i] || !blends[i] || !depths[i] || !rasterizers[i])
         return false;
     }
     return true;
@@ -128,7 +127,9 @@ void BM_GpuDrawCalls(benchmark::State& state) {
   GpuPtr<GpuContext> deferred = scene.device->CreateDeferredContext();
   auto empty = GpuPtr<GpuContext>::Adopt(new EmptyContext);
   using Clock = std::chrono::steady_clock;
-  auto seconds = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
   // A frame of each first: the chunk pool starts warm.
   DrawFrame(deferred.get(), scene);
   immediate->ExecuteCommandList(deferred->FinishCommandList(false).get(), false);
