@@ -536,12 +536,10 @@ TEST_F(GpuNullDrawingTest, BadInputElementsAreRefused) {
   EXPECT_EQ(lines[2].rfind("CreateInputLayout refused: shader: ", 0), 0u) << lines[2];
 }
 
-// Needs the vertex shader's inputs read from its SPIR-V; skipped while the
-// reflection gives none.
 TEST_F(GpuNullDrawingTest, InputLayoutsAreMatchedAgainstTheShadersInputs) {
   std::vector<GpuShaderInput> inputs;
   ASSERT_TRUE(GpuReadShaderInputs(kLayoutTestVs, sizeof(kLayoutTestVs), &inputs, nullptr));
-  if (inputs.empty()) GTEST_SKIP() << "the SPIR-V reflection of vertex inputs is not there yet";
+  ASSERT_EQ(inputs.size(), 3u);  // POSITION0, COLOR0, TEXCOORD1
 
   GpuInputElementDesc lower_case = full_layout_[0];
   lower_case.semantic = "position";
