@@ -17,6 +17,7 @@
 #include "kernel/heap.h"
 #include "srd_test_support.h"
 #include "support/log_capture.h"
+#include "support/small_graphic_server.h"
 #include "writers/srd_vertex_writer.h"
 
 namespace {
@@ -361,6 +362,87 @@ TEST(VertexBuffer, BuildsFromTheElementsOfTheMask) {
   EXPECT_EQ(built.GetVertexData()[0], 33);
   EXPECT_EQ(built.GetVertexData()[4], 69);
   EXPECT_EQ(built.GetVertexData()[12], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The same items on a device (the null backend keeps buffers in CPU memory).
+class VertexBufferOnDevice : public testing::Test {
+ protected:
+  void SetUp() override { gpu_.Start("VertexBufferTest", platform::GpuBackendKind::kNull); }
+  void TearDown() override { gpu_.Stop(); }
+
+  // The buffer's bytes, read back through a staging copy.
+  std::vector<uint8_t> ReadBack(platform::GpuBuffer* buffer) {
+    platform::GpuDevice* device = gpu_.server->GetDevice();
+    platform::GpuBufferDesc desc;
+    desc.size = buffer->desc().size;
+    desc.usage = platform::GpuUsage::kStaging;
+    platform::GpuPtr<platform::GpuBuffer> staging = device->CreateBuffer(desc, nullptr);
+    if (!staging) return {};
+    platform::GpuContext* context = device->GetImmediateContext();
+    context->CopyBuffer(staging.get(), buffer);
+    void* data = nullptr;
+    if (!context->MapBuffer(staging.get(), platform::GpuMapMode::kRead, &data)) return {};
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + desc.size);
+    context->UnmapBuffer(staging.get());
+    return bytes;
+  }
+  bool Recorded(const std::string& line) {
+    for (const std::string& l : gpu_.server->GetDevice()->GetCallRecord())
+      if (l == line) return true;
+    return false;
+  }
+
+  q7test::SmallGraphicServer gpu_;
+};
+
+TEST_F(VertexBufferOnDevice, StreamsAndIndexListsBecomeDeviceBuffersThatSurviveADeviceLoss) {
+  Loaded loaded;
+  std::string log;
+  Load(Sample(), nullptr, &loaded, &log);
+  const Kt2VertexBuffer* vb = loaded.file->FindVertexBuffer("stage_floor");
+  ASSERT_NE(vb, nullptr) << log;
+  EXPECT_TRUE(Recorded("CreateBuffer stage_floor 4800 immutable vb data"));
+  EXPECT_TRUE(Recorded("CreateBuffer stage_floor 1200 default ib data"));
+  const auto check = [&] {
+    for (int32_t i = 0; i < 2; ++i) {
+      ASSERT_NE(vb->GetStreamBuffer(i)->GetBuffer(), nullptr) << i;
+      const std::vector<uint8_t> bytes = ReadBack(vb->GetStreamBuffer(i)->GetBuffer());
+      const uint8_t* from = vb->GetVertexData() + vb->GetStreams()[i].offset;
+      ASSERT_EQ(bytes.size(), 4800u) << i;
+      EXPECT_EQ(std::memcmp(bytes.data(), from, bytes.size()), 0) << i;
+    }
+    ASSERT_NE(vb->GetIndexBuffer(0)->GetBuffer(), nullptr);
+    const std::vector<uint8_t> indices = ReadBack(vb->GetIndexBuffer(0)->GetBuffer());
+    ASSERT_EQ(indices.size(), 1200u);
+    EXPECT_EQ(Block::ReadU32(indices.data()), 299u);
+  };
+  check();
+  // A lost device: every object dropped, then made again from the same data.
+  KtD3DDeviceChildServer* server = KtD3DDeviceChildServer::GetInstance();
+  server->ReleaseAll();
+  EXPECT_EQ(vb->GetStreamBuffer(0)->GetBuffer(), nullptr);
+  server->RecreateAll();
+  check();
+}
+
+TEST_F(VertexBufferOnDevice, BuiltBuffersAreRawComputeTargets) {
+  Loaded loaded;
+  std::string log;
+  Load(SkinSource(), nullptr, &loaded, &log);
+  const Kt2VertexBuffer* source = loaded.file->FindVertexBuffer("skin_source");
+  ASSERT_NE(source, nullptr) << log;
+  Kt2VertexBuffer built;
+  built.SetName("skinned");
+  ASSERT_EQ(built.BuildFrom(*source, 0x66, 1, kKtHeapMain, kKtHeapFront), 1);
+  EXPECT_TRUE(Recorded("CreateBuffer skinned 96 default vb sr uav raw data"));
+  ASSERT_NE(built.GetStreamBuffer(0)->GetBuffer(), nullptr);
+  const std::vector<uint8_t> bytes = ReadBack(built.GetStreamBuffer(0)->GetBuffer());
+  ASSERT_EQ(bytes.size(), 96u);
+  EXPECT_EQ(std::memcmp(bytes.data(), built.GetVertexData(), 96), 0);
 }
 
 }  // namespace
