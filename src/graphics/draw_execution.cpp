@@ -221,7 +221,8 @@ void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool
 }
 
 void KtDrawExecutor::_SetViewportAndScissor(const KtTargetBlock* targets, bool viewport, bool scissor) {
-  // Zero-area rectangles mean the whole target: slot 0's, else the depth target's.
+  // Zero-area rectangles mean the whole target: slot 0's, else the depth
+  // target's. The scissor is then clamped into the viewport.
   KtRenderTarget* sized = Target(targets, 0);
   if (sized == nullptr) sized = Target(targets, kKtRenderTargetDepth);
   const float width = sized != nullptr ? static_cast<float>(sized->width) : 0.0f;
@@ -245,7 +246,7 @@ void KtDrawExecutor::_SetViewportAndScissor(const KtTargetBlock* targets, bool v
   }
   if (scissor) {
     float sc[4] = {targets->scissor[0], targets->scissor[1], targets->scissor[2], targets->scissor[3]};
-    if (ZeroArea(sc) || whole_viewport) {
+    if (ZeroArea(sc)) {
       sc[0] = sc[1] = 0.0f;
       sc[2] = width;
       sc[3] = height;

@@ -290,20 +290,20 @@ TEST_F(DrawExecutionTest, DrawsByPrimitiveTypeCheckTheirCounts) {
     std::vector<std::string> draw;  // the index buffer and draw lines; empty: nothing drawn
   } const cases[] = {
       {"quad list of 6", 7, 0, 6, 6,
-       {"IASetIndexBuffer Default Index Buffer Quad List uint16 0", "IASetPrimitiveTopology trianglelist", "DrawIndexed 6 0 0"}},
+       {"IASetIndexBuffer Default Index Buffer Quad List uint16 0", "IASetPrimitiveTopology triangle_list", "DrawIndexed 6 0 0"}},
       {"rectangles of 8", 8, 0, 8, 8,
-       {"IASetIndexBuffer Default Index Buffer Quad List uint16 0", "IASetPrimitiveTopology trianglelist", "DrawIndexed 12 0 0"}},
+       {"IASetIndexBuffer Default Index Buffer Quad List uint16 0", "IASetPrimitiveTopology triangle_list", "DrawIndexed 12 0 0"}},
       {"fan of 5", 6, 0, 5, 5,
-       {"IASetIndexBuffer Default Index Buffer Triangle Fan uint16 0", "IASetPrimitiveTopology trianglelist",
+       {"IASetIndexBuffer Default Index Buffer Triangle Fan uint16 0", "IASetPrimitiveTopology triangle_list",
         "DrawIndexed 9 0 0"}},
       {"fan of 3", 6, 0, 3, 3,
-       {"IASetIndexBuffer Default Index Buffer Triangle Fan uint16 0", "IASetPrimitiveTopology trianglelist",
+       {"IASetIndexBuffer Default Index Buffer Triangle Fan uint16 0", "IASetPrimitiveTopology triangle_list",
         "DrawIndexed 3 0 0"}},
       // 3 x 2 - 6 would be negative: nothing is drawn.
       {"fan of 2", 6, 0, 2, 2, {}},
       {"quad list of 3", 7, 0, 3, 3, {}},
-      {"count 0 takes stream 0's", 4, 0, 0, 12, {"IASetPrimitiveTopology trianglelist", "Draw 12 0"}},
-      {"strip from 2", 5, 2, 4, 6, {"IASetPrimitiveTopology trianglestrip", "Draw 4 2"}},
+      {"count 0 takes stream 0's", 4, 0, 0, 12, {"IASetPrimitiveTopology triangle_list", "Draw 12 0"}},
+      {"strip from 2", 5, 2, 4, 6, {"IASetPrimitiveTopology triangle_strip", "Draw 4 2"}},
       {"past the stream", 4, 2, 12, 12, {}},
       {"fan past the stream", 6, 0, 9, 8, {}},
       {"more quads than the pattern", 7, 0, 65536, 65536, {}},
@@ -365,6 +365,7 @@ TEST_F(DrawExecutionTest, MemoryStreamsUseTheSmallestUploadBufferThatHoldsThem) 
     bool upload;
   } const cases[] = {{64, true}, {65, true}, {65536, true}, {65537, false}};
   KtDrawExecutor& executor = KtDrawGetExecutor();
+  executor.Apply(Snapshot());  // the fixed-function states and the input layout are made once
   std::vector<uint8_t> data(65537);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

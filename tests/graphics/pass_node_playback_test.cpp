@@ -90,6 +90,7 @@ TEST_F(PassNodePlaybackTest, SevenEnvironmentsLandInTheirNodesSortedByKindAndPla
   for (int32_t w = 0; w < 6; ++w) {
     threads.emplace_back([&, w] {
       KtGraphicBindThread(workers_[w].get(), packets_[w].get(), w + 1);
+      workers_[w]->InitRenderState();  // what a draw job's captured state would be
       for (const WorkerCommand& c : worker_commands)
         if (c.worker == w) Record(workers_[w].get(), c.node, c.key, c.id);
     });
