@@ -303,6 +303,16 @@ KtDrawCommand* KtEnv::AddDrawCommand(KtPassNode* node, float sort_key, uint32_t 
 
 void KtEnv::GatherCommands(KtPassNode* root, const KtDrawCommandList* lists, int32_t count) {
   if (root == nullptr) return;
+  // Without lists: those of "main" and the six "thread" environments, in that order.
+  KtDrawCommandList own[1 + kKtGraphicWorkerCount];
+  if (lists == nullptr) {
+    const KtGraphicThreadTables& tables = KtGraphicGetThreadTables();
+    own[0] = tables.main_env != nullptr ? tables.main_env->commands() : KtDrawCommandList{};
+    for (int32_t i = 0; i < kKtGraphicWorkerCount; ++i)
+      own[i + 1] = tables.worker_envs[i] != nullptr ? tables.worker_envs[i]->commands() : KtDrawCommandList{};
+    lists = own;
+    count = 1 + kKtGraphicWorkerCount;
+  }
   for (int32_t i = 0; lists != nullptr && i < count; ++i) {
     KtDrawCommand* command = lists[i].first;
     for (int32_t n = 0; command != nullptr && n < lists[i].count; ++n) {

@@ -180,7 +180,8 @@ struct KtEnv {
   // (nothing recorded) when there is no tree, no node or no frame memory left.
   KtDrawCommand* AddDrawCommand(KtPassNode* node, float sort_key, uint32_t payload_size);
 
-  // Moves the commands of `count` lists (main environment first) into their
+  // Moves the commands of `count` lists (main environment first; null: the
+  // lists of "main" and the six "thread" environments) into their
   // pass nodes, numbering each with its node's count at that moment, then
   // sorts every node of the tree. Sort buffers come from the calling thread's
   // frame memory (the tree's environment's when the thread has none).
