@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "graphics/d3d_resource.h"
+#include "graphics/draw_execution.h"
 #include "kernel/log.h"
 
 namespace {
@@ -35,6 +36,17 @@ const IndexData& Indices() {
 
 KtDrawBuffers g_buffers;
 bool g_made = false;
+
+// The draw executor's cached states belong to the device: this child of the
+// device-child server drops them whenever the device goes away (loss, restore,
+// the server's end), before the device itself is released.
+class CacheGuard final : public KtD3DDeviceChild {
+ public:
+  CacheGuard() : KtD3DDeviceChild("Draw State Caches", kKtD3DListViews) { _Register([] {}); }
+  void OnDeviceRestored() override {}
+  void OnDeviceLost() override { KtDrawGetExecutor().DropCaches(); }
+};
+CacheGuard* g_guard = nullptr;
 
 KtD3DResourceBuffer* MakeBuffer(const char* name, uint32_t size, platform::GpuUsage usage, uint32_t bind,
                                 uint32_t stride, const void* data) {
@@ -99,6 +111,7 @@ bool KtDrawBuffersCreate() {
       ok = ok && g_buffers.constants[stage][i] != nullptr;
     }
   }
+  g_guard = new CacheGuard();
   g_made = true;
   return ok;
 }
@@ -106,6 +119,8 @@ bool KtDrawBuffersCreate() {
 void KtDrawBuffersRelease() {
   if (!g_made) return;
   g_made = false;
+  KtDrawGetExecutor().DropCaches();
+  KtD3DSafeRelease(g_guard);
   for (int32_t type = 9; type < kKtPrimitiveTypeSlots; ++type) KtD3DSafeRelease(g_buffers.default_index[type]);
   for (KtD3DResourceBuffer*& buffer : g_buffers.upload) KtD3DSafeRelease(buffer);
   for (auto& ladder : g_buffers.constants)

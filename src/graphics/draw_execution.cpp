@@ -96,6 +96,11 @@ void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* co
   ForgetAll();
 }
 
+void KtDrawExecutor::DropCaches() {
+  *caches_ = Caches{};
+  cache_device_ = nullptr;
+}
+
 void KtDrawExecutor::End() {
   ForgetAll();
   device_ = nullptr;

@@ -87,6 +87,9 @@ class KtDrawExecutor {
   // Clears the depth target (slot 4): kGpuClearDepth and/or kGpuClearStencil.
   void ClearDepthStencil(const KtRenderPipeline* pipeline, uint32_t flags);
 
+  // Empties the caches (their objects belong to a device that is going away).
+  void DropCaches();
+
   // Device objects made so far (cache misses), for tests and measurements.
   int64_t objects_made() const { return objects_made_; }
 
