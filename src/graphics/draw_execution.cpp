@@ -56,6 +56,14 @@ KtRenderTarget* Target(const KtTargetBlock* block, int32_t slot) {
   return block != nullptr ? static_cast<KtRenderTarget*>(block->targets[slot]) : nullptr;
 }
 
+// Lists with the same entries upload the same values: snapshots rebuild their
+// lists after every constant change, so equal contents are common.
+bool SameList(const KtConstantList* a, const KtConstantList* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->count != b->count) return false;
+  return std::memcmp(a->entries, b->entries, sizeof(*a->entries) * a->count) == 0;
+}
+
 bool ZeroArea(const float rect[4]) { return (rect[2] - rect[0]) * (rect[3] - rect[1]) == 0.0f; }
 
 // Bytes of index `i` of 16- or 32-bit index data, as a 16-bit index.
@@ -140,7 +148,7 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   const void* vs_item = shaders != nullptr ? shaders->vertex_shader : nullptr;
   const void* ps_item = shaders != nullptr ? shaders->pixel_shader : nullptr;
   const void* last_ps = !full && last_pipeline_->shaders != nullptr ? last_pipeline_->shaders->pixel_shader : nullptr;
-  bool pixel_change = full || ps_item != last_ps || p->pixel_constants != last_pipeline_->pixel_constants;
+  bool pixel_change = full || ps_item != last_ps || !SameList(p->pixel_constants, last_pipeline_->pixel_constants);
 
   _ApplyTargets(p->targets, full, &pixel_change);
 
@@ -151,7 +159,7 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   size_t byte_code_size = 0;
   if (vs_item != nullptr && hooks.vertex_shader != nullptr)
     vs = hooks.vertex_shader(vs_item, &byte_code, &byte_code_size);
-  if (vs_item != nullptr && (vs_item != last_vs_item_ || p->vertex_constants != last_vs_constants_)) {
+  if (vs_item != nullptr && (vs_item != last_vs_item_ || !SameList(p->vertex_constants, last_vs_constants_))) {
     if (vs_item != last_vs_item_) context_->VSSetShader(vs);
     _UploadConstants(0, vs_item, p->vertex_constants);
     last_vs_item_ = vs_item;
@@ -159,7 +167,7 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   }
   // Pixel shader: without one the stage is unbound.
   if (ps_item != nullptr) {
-    if (ps_item != last_ps_item_ || p->pixel_constants != last_ps_constants_ || !ps_bound_) {
+    if (ps_item != last_ps_item_ || !SameList(p->pixel_constants, last_ps_constants_) || !ps_bound_) {
       if (ps_item != last_ps_item_ || !ps_bound_)
         context_->PSSetShader(hooks.pixel_shader != nullptr ? hooks.pixel_shader(ps_item) : nullptr);
       _UploadConstants(1, ps_item, p->pixel_constants);

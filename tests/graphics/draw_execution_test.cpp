@@ -282,6 +282,30 @@ TEST_F(DrawExecutionTest, ConstantsGoFromTheListOrTheDefaultsIntoTheShadowAndThe
   EXPECT_TRUE(Has(calls, "PSSetConstantBuffers 0 1 Pixel Shader Constants"));
 }
 
+TEST_F(DrawExecutionTest, EqualConstantListsUploadNothingAgain) {
+  shader_.constant_count = 2;
+  shader_.indexes[0] = kConstantHooks.parameter_index("tint");
+  shader_.indexes[1] = kConstantHooks.parameter_index("offset");
+  env_.SetVertexShader(nullptr);
+  env_.SetVertexShader(&shader_);
+  env_.SetShaderFloat4(shader_.indexes[0], 1, 2, 3, 4);
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  const KtRenderPipeline* first = Snapshot();
+  executor.Apply(first);
+  Calls();
+  // Every snapshot after a constant change builds new lists; equal ones change nothing.
+  env_.SetScissor(1, 1, 8, 8);
+  const KtRenderPipeline* second = Snapshot();
+  ASSERT_NE(second->vertex_constants, first->vertex_constants);
+  executor.Apply(second);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"RSSetScissorRects 1 1 1 8 8"}));
+  env_.SetShaderFloat4(shader_.indexes[0], 5, 6, 7, 8);
+  executor.Apply(Snapshot());
+  const std::vector<std::string> calls = Calls();
+  EXPECT_TRUE(Has(calls, "UpdateBuffer Vertex Shader Constants 0 32"));
+  EXPECT_TRUE(Has(calls, "UpdateBuffer Pixel Shader Constants 0 32"));
+}
+
 TEST_F(DrawExecutionTest, DrawsByPrimitiveTypeCheckTheirCounts) {
   struct Case {
     const char* name;
