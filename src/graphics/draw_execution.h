@@ -41,7 +41,7 @@ struct KtDrawIndexLevel {
 };
 
 // What the executor asks the resource layer. Any entry may be null (that
-// piece is then missing: no shader, no texture, nothing drawn from it).
+// object is then missing: no shader, no texture, nothing drawn from it).
 struct KtDrawResourceHooks {
   // The device shader of a shader item; the vertex form also gives its byte code.
   platform::GpuVertexShader* (*vertex_shader)(const void* shader, const void** byte_code, size_t* size);
