@@ -7,6 +7,7 @@
 // inputs are the ones GpuReadShaderInputs reads. Seeds: GpuShaderModuleSeeds
 // in tests/platform (Q7_GPU_SHADER_SEEDS=fuzz/corpus).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,15 +18,17 @@
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+// Names the broken promise before stopping, so a crash file explains itself.
+#define Check(condition) ((condition) ? void(0) : Fail(#condition, __LINE__))
+[[noreturn]] void Fail(const char* what, int line) {
+  std::fprintf(stderr, "gpu_shader_module_fuzz:%d: %s\n", line, what);
+  std::abort();
 }
 
 bool SameInputs(const std::vector<platform::GpuShaderInput>& a, const std::vector<platform::GpuShaderInput>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].semantic != b[i].semantic || a[i].semantic_index != b[i].semantic_index ||
-        a[i].location != b[i].location)
+    if (a[i].semantic != b[i].semantic || a[i].semantic_index != b[i].semantic_index || a[i].location != b[i].location)
       return false;
   }
   return true;

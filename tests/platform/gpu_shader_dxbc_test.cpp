@@ -190,14 +190,21 @@ TEST(GpuShaderDxbc, MalformedContainersAreRefusedWithOneLine) {
       {"more signature elements than bytes", [=](DxbcBytes* b) { SetU32(b, signature, 1000); }, "runs past its", true},
       {"signature elements starting past it", [=](DxbcBytes* b) { SetU32(b, signature + 4, 0xFFFFFFF0); },
        "runs past its", true},
+      {"a chunk tag with a line break",
+       [=](DxbcBytes* b) {
+         std::memcpy(&(*b)[signature - 8], "IS\nN", 4);
+         SetU32(b, signature - 4, 0x7FFFFFF0);
+       },
+       "chunk 0 (IS?N)", true},
       {"no shader chunk", [=](DxbcBytes* b) { std::memcpy(&(*b)[program - 8], "JUNK", 4); }, "no shader chunk", true},
       {"more tokens than the chunk", [=](DxbcBytes* b) { SetU32(b, program + 4, 0x01000000); }, "does not fit", true},
-      {"shader model 3", [=](DxbcBytes* b) { SetU32(b, program, 1u << 16 | 3 << 4); }, "model 3", true},
+      {"shader model 3", [=](DxbcBytes* b) { SetU32(b, program, 1u << 16 | 3 << 4); }, "model 3.0", true},
+      {"shader model 5.1", [=](DxbcBytes* b) { SetU32(b, program, 1u << 16 | 5 << 4 | 1); }, "model 5.1", true},
       {"a geometry shader", [=](DxbcBytes* b) { SetU32(b, program, 2u << 16 | 5 << 4); }, "a geometry shader", true},
       {"an instruction longer than the program",
-       [=](DxbcBytes* b) { SetU32(b, program + 8, U32(*b, program + 8) | 0x7F000000); }, "vkd3d-shader refused", true},
-      {"an unknown opcode", [=](DxbcBytes* b) { SetU32(b, program + 8, 1u << 24 | 0x7FF); }, "vkd3d-shader refused",
-       true},
+       [=](DxbcBytes* b) { SetU32(b, program + 8, U32(*b, program + 8) | 0x7F000000); }, "has a length of 127", true},
+      {"an unknown opcode", [=](DxbcBytes* b) { SetU32(b, program + 8, U32(*b, program + 8) | 0x7FF); },
+       "vkd3d-shader refused", true},
   };
   for (const auto& c : cases) {
     DxbcBytes code = base;
@@ -210,6 +217,49 @@ TEST(GpuShaderDxbc, MalformedContainersAreRefusedWithOneLine) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": " << error;
   }
+  // Token streams that vkd3d-shader 1.2 would stop the process on are refused first.
+  const auto pixel_shader = [](const std::function<void(q7test::DxbcProgram*)>& body) {
+    q7test::DxbcProgram program(q7test::DxbcProgram::kPixel);
+    program.DclOutput(0, 0xF);
+    body(&program);
+    program.Ret();
+    return q7test::DxbcContainer({{"ISGN", q7test::DxbcSignature({{"TEXCOORD", 0, 0, 3, 1, 0x3, 0x3}})},
+                                  {"OSGN", q7test::DxbcSignature({{"SV_Target", 0, 0, 3, 0, 0xF, 0}})},
+                                  {"SHEX", program.Finish()}});
+  };
+  const struct {
+    const char* what;
+    DxbcBytes code;
+    const char* expected;
+  } streams[] = {
+      {"a temporary past dcl_temps",
+       pixel_shader([](auto* p) { p->DclTemps(1).Mov(q7test::DxbcOutput(0), q7test::DxbcTempSource(1)); }),
+       "uses r1 of 1 declared temporaries"},
+      {"an undeclared texture", pixel_shader([](auto* p) {
+         p->DclTemps(1).DclSampler(0).Sample(q7test::DxbcTemp(0), q7test::DxbcInput(1, "xyxx"), q7test::DxbcResource(3),
+                                             q7test::DxbcSampler(0));
+       }),
+       "uses register 3 of type 7 without declaring it"},
+      {"an undeclared constant buffer",
+       pixel_shader([](auto* p) { p->DclConstantBuffer(0, 1).Mov(q7test::DxbcOutput(0), q7test::DxbcConstant(1, 0)); }),
+       "uses register 1 of type 8 without declaring it"},
+      {"a register type of no shader stage here", pixel_shader([](auto* p) {
+         p->Mov(q7test::DxbcOutput(0), q7test::DxbcOperand{{0x00114002u, 0}});
+       }),
+       "has the register type 20"},
+      {"a chained extended operand", pixel_shader([](auto* p) {
+         p->Mov(q7test::DxbcOutput(0), q7test::DxbcOperand{{0x80104002u | 0xE40u, 0x80000041u, 0, 1}});
+       }),
+       "extended token 0x80000041"},
+  };
+  for (const auto& c : streams) {
+    GpuShaderModule module;
+    std::string error;
+    EXPECT_FALSE(GpuPrepareShaderModule(c.code.data(), c.code.size(), GpuShaderStage::kPixel, 0, &module, &error))
+        << c.what;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+  }
+
   // The same container for another stage.
   GpuShaderModule module;
   std::string error;

@@ -32,6 +32,10 @@ bool Fail(std::string* error, const char* format, ...) {
     std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     *error = line;
+    // Names and tags come from the byte code: keep the message on one line.
+    for (char& c : *error) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
   }
   return false;
 }
@@ -161,6 +165,161 @@ const char* ProgramName(uint32_t type) {
   }
 }
 
+// The token stream's register references: vkd3d-shader 1.2 stops the process
+// (an assertion) on a sampler, resource, constant buffer, UAV or temporary
+// that an instruction uses without its declaration, so every instruction's operands
+// are walked here and such a shader is refused first. Declarations other than
+// the resource ones carry tokens that are not operands and are skipped whole.
+class TokenWalk {
+ public:
+  TokenWalk(const uint8_t* tokens, uint32_t count) : tokens_(tokens), count_(count) {}
+
+  bool Run(std::string* error) {
+    for (uint32_t at = 2; at < count_;) {
+      const uint32_t token = Token(at);
+      const uint32_t opcode = token & 0x7FF;
+      uint32_t length = (token >> 24) & 0x7F;
+      if (opcode == kOpCustomData) {
+        if (at + 1 >= count_) return Fail(error, "DXBC data block at token %u runs past the shader", at);
+        length = Token(at + 1);
+      }
+      if (length == 0 || length > count_ - at)
+        return Fail(error, "DXBC instruction at token %u (opcode %u) has a length of %u of %u tokens left", at, opcode,
+                    length, count_ - at);
+      if (!Instruction(at, opcode, at + length, error)) return false;
+      at += length;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kOpCustomData = 53;
+  static constexpr uint32_t kOpDclTemps = 104, kOpDclIndexableTemp = 105;
+  static bool IsKnownType(uint32_t type) {
+    return type <= 9 || type == 11 || type == 12 || type == 13 || type == 15 || (type >= 30 && type <= 36) ||
+           type == 38 || type == 39;
+  }
+  static constexpr uint32_t kTemp = 0, kIndexableTemp = 3, kSampler = 6, kResource = 7, kConstantBuffer = 8, kUav = 30;
+
+  uint32_t Token(uint32_t at) const { return ReadU32(tokens_ + 4 * size_t(at)); }
+
+  static int KindOf(uint32_t type) {
+    switch (type) {
+      case kSampler:
+        return 0;
+      case kResource:
+        return 1;
+      case kConstantBuffer:
+        return 2;
+      case kUav:
+        return 3;
+      default:
+        return -1;
+    }
+  }
+
+  static bool IsResourceDeclaration(uint32_t opcode) {
+    return (opcode >= 88 && opcode <= 90) || (opcode >= 156 && opcode <= 158) || opcode == 161 || opcode == 162;
+  }
+  static bool IsDeclaration(uint32_t opcode) {
+    return (opcode >= 88 && opcode <= 106) || (opcode >= 142 && opcode <= 162) || (opcode >= 112 && opcode <= 115) ||
+           opcode == kOpCustomData || opcode == 119;
+  }
+
+  bool Instruction(uint32_t at, uint32_t opcode, uint32_t end, std::string* error) {
+    uint32_t p = at;
+    // Extended opcode tokens chain on bit 31.
+    while (Token(p) >> 31) {
+      if (++p >= end) return Fail(error, "DXBC instruction at token %u runs out in its opcode", at);
+    }
+    ++p;
+    if (IsResourceDeclaration(opcode)) {
+      uint32_t type = 0, index = 0;
+      bool immediate = false;
+      if (!Operand(&p, end, at, &type, &index, &immediate, error)) return false;
+      const int kind = KindOf(type);
+      if (kind >= 0 && immediate && index < 4096) declared_[kind].push_back(index);
+      return true;
+    }
+    if (opcode == kOpDclTemps && p < end) temp_count_ = Token(p);
+    if (opcode == kOpDclIndexableTemp && p < end) indexable_.push_back(Token(p));
+    if (IsDeclaration(opcode)) return true;
+    while (p < end) {
+      uint32_t type = 0, index = 0;
+      bool immediate = false;
+      if (!Operand(&p, end, at, &type, &index, &immediate, error)) return false;
+      if (type == kTemp && (!immediate || index >= temp_count_))
+        return Fail(error, "DXBC instruction at token %u uses r%u of %u declared temporaries", at, index, temp_count_);
+      if (type == kIndexableTemp &&
+          (!immediate || std::find(indexable_.begin(), indexable_.end(), index) == indexable_.end()))
+        return Fail(error, "DXBC instruction at token %u uses x%u without declaring it", at, index);
+      const int kind = KindOf(type);
+      if (kind < 0) continue;
+      const std::vector<uint32_t>& list = declared_[kind];
+      if (!immediate || std::find(list.begin(), list.end(), index) == list.end())
+        return Fail(error, "DXBC instruction at token %u uses register %u of type %u without declaring it", at, index,
+                    type);
+    }
+    return true;
+  }
+
+  // One operand from `*p` (its own indices and relative operands included);
+  // the first index's value when it is a plain immediate.
+  bool Operand(uint32_t* p, uint32_t end, uint32_t at, uint32_t* type, uint32_t* first, bool* immediate,
+               std::string* error, int depth = 0) {
+    auto out_of_room = [&] { return Fail(error, "DXBC instruction at token %u runs out in an operand", at); };
+    if (*p >= end || depth > 4) return out_of_room();
+    const uint32_t token = Token((*p)++);
+    if (token >> 31) {
+      // One extended token, a source modifier (none, negate, abs, both), is all the format has.
+      if (*p >= end) return out_of_room();
+      const uint32_t extended = Token((*p)++);
+      if ((extended & 0x3F) != 1 || (extended >> 6) > 3)
+        return Fail(error, "DXBC operand at token %u has an extended token 0x%08x", at, extended);
+    }
+    *type = (token >> 12) & 0xFF;
+    *immediate = false;
+    // vkd3d-shader takes a register type it does not handle for a temporary:
+    // only the types of vertex, pixel and compute shaders pass.
+    if (!IsKnownType(*type)) return Fail(error, "DXBC operand at token %u has the register type %u", at, *type);
+    const uint32_t components = token & 3, mode = (token >> 2) & 3;
+    // vkd3d-shader asserts on a component count or selection it cannot size.
+    if (components == 3 || (components == 2 && (mode == 3 || (mode == 0 && ((token >> 4) & 0xF) == 0))))
+      return Fail(error, "DXBC operand at token %u selects no components", at);
+    if (*type == 4 || *type == 5) {  // immediate values
+      const uint32_t words = (components == 1 ? 1 : components == 2 ? 4 : 0) * (*type == 5 ? 2 : 1);
+      if (words > end - *p) return out_of_room();
+      *p += words;
+      return true;
+    }
+    const uint32_t dimensions = (token >> 20) & 3;
+    for (uint32_t d = 0; d < dimensions; ++d) {
+      const uint32_t representation = (token >> (22 + 3 * d)) & 7;
+      if (representation > 4) return Fail(error, "DXBC operand at token %u has an unknown index form", at);
+      const uint32_t words = representation == 1 || representation == 4 ? 2 : representation == 2 ? 0 : 1;
+      if (words > end - *p) return out_of_room();
+      if (d == 0 && representation == 0) {
+        *first = Token(*p);
+        *immediate = true;
+      }
+      *p += words;
+      if (representation >= 2) {
+        uint32_t relative_type = 0, relative_index = 0;
+        bool relative_immediate = false;
+        if (!Operand(p, end, at, &relative_type, &relative_index, &relative_immediate, error, depth + 1)) return false;
+        if (d == 0) *immediate = false;
+      }
+    }
+    return true;
+  }
+
+  const uint8_t* tokens_;
+  uint32_t count_;
+  std::vector<uint32_t> declared_[4];  // sampler, resource, constant buffer, UAV
+  uint32_t temp_count_ = 0;
+  std::vector<uint32_t> indexable_;
+};
+
 // The shader chunk ("SHEX" or "SHDR"): shader model 4 or 5, its token count
 // inside the chunk, and the program type `stage` asks for.
 bool CheckProgram(const std::vector<Chunk>& chunks, uint32_t expected_type, std::string* error) {
@@ -171,11 +330,12 @@ bool CheckProgram(const std::vector<Chunk>& chunks, uint32_t expected_type, std:
   const uint32_t tokens = ReadU32(program->data + 4);
   if (tokens < 2 || tokens > program->size / 4)
     return Fail(error, "DXBC shader of %u tokens does not fit its %u-byte chunk", tokens, program->size);
-  const uint32_t type = version >> 16, major = (version >> 4) & 0xF;
-  if (major != 4 && major != 5) return Fail(error, "DXBC shader model %u is not 4 or 5", major);
+  const uint32_t type = version >> 16, major = (version >> 4) & 0xF, minor = version & 0xF;
+  if (!((major == 4 && minor <= 1) || (major == 5 && minor == 0)))
+    return Fail(error, "DXBC shader model %u.%u is not 4.0, 4.1 or 5.0", major, minor);
   if (type != expected_type)
     return Fail(error, "DXBC shader is a %s shader, not a %s shader", ProgramName(type), ProgramName(expected_type));
-  return true;
+  return TokenWalk(program->data, tokens).Run(error);
 }
 
 uint32_t ProgramTypeOf(GpuShaderStage stage) {
