@@ -199,6 +199,7 @@ class TokenWalk {
     return type <= 9 || type == 11 || type == 12 || type == 13 || type == 15 || (type >= 30 && type <= 36) ||
            type == 38 || type == 39;
   }
+  static constexpr uint32_t kNull = 13;
   static constexpr uint32_t kTemp = 0, kIndexableTemp = 3, kSampler = 6, kResource = 7, kConstantBuffer = 8, kUav = 30;
 
   uint32_t Token(uint32_t at) const { return ReadU32(tokens_ + 4 * size_t(at)); }
@@ -236,7 +237,13 @@ class TokenWalk {
     if (IsResourceDeclaration(opcode)) {
       uint32_t type = 0, index = 0;
       bool immediate = false;
-      if (!Operand(&p, end, at, &type, &index, &immediate, error)) return false;
+      if (!Operand(&p, end, at, &type, &index, &immediate, error, true)) return false;
+      // What follows the register: a return type or a stride for some kinds.
+      const uint32_t trailing =
+          opcode == 88 || opcode == 155 || opcode == 156 || opcode == 158 || opcode == 162 ? 1 : 0;
+      if (end - p != trailing)
+        return Fail(error, "DXBC declaration at token %u (opcode %u) has %u tokens after its register, not %u", at,
+                    opcode, end - p, trailing);
       const int kind = KindOf(type);
       if (kind >= 0 && immediate && index < 4096) declared_[kind].push_back(index);
       return true;
@@ -253,6 +260,9 @@ class TokenWalk {
       if (type == kIndexableTemp &&
           (!immediate || std::find(indexable_.begin(), indexable_.end(), index) == indexable_.end()))
         return Fail(error, "DXBC instruction at token %u uses x%u without declaring it", at, index);
+      // UAVs go with the shader-model-5 buffer and atomic instructions (and resinfo) only.
+      if (type == kUav && opcode < 120 && opcode != 61)
+        return Fail(error, "DXBC instruction at token %u (opcode %u) takes no UAV", at, opcode);
       const int kind = KindOf(type);
       if (kind < 0) continue;
       const std::vector<uint32_t>& list = declared_[kind];
@@ -266,7 +276,7 @@ class TokenWalk {
   // One operand from `*p` (its own indices and relative operands included);
   // the first index's value when it is a plain immediate.
   bool Operand(uint32_t* p, uint32_t end, uint32_t at, uint32_t* type, uint32_t* first, bool* immediate,
-               std::string* error, int depth = 0) {
+               std::string* error, bool in_declaration = false, int depth = 0) {
     auto out_of_room = [&] { return Fail(error, "DXBC instruction at token %u runs out in an operand", at); };
     if (*p >= end || depth > 4) return out_of_room();
     const uint32_t token = Token((*p)++);
@@ -284,8 +294,12 @@ class TokenWalk {
     if (!IsKnownType(*type)) return Fail(error, "DXBC operand at token %u has the register type %u", at, *type);
     const uint32_t components = token & 3, mode = (token >> 2) & 3;
     // vkd3d-shader asserts on a component count or selection it cannot size.
-    if (components == 3 || (components == 2 && (mode == 3 || (mode == 0 && ((token >> 4) & 0xF) == 0))))
+    if (components == 3 || (components == 1 && (token & 0xFFC) != 0) ||
+        (components == 2 && (mode == 3 || (mode == 0 && ((token >> 4) & 0xF) == 0))))
       return Fail(error, "DXBC operand at token %u selects no components", at);
+    // Outside declarations only samplers and the null register go without components.
+    if (components == 0 && !in_declaration && *type != kSampler && *type != kNull)
+      return Fail(error, "DXBC operand at token %u of type %u has no components", at, *type);
     if (*type == 4 || *type == 5) {  // immediate values
       const uint32_t words = (components == 1 ? 1 : components == 2 ? 4 : 0) * (*type == 5 ? 2 : 1);
       if (words > end - *p) return out_of_room();
@@ -306,7 +320,8 @@ class TokenWalk {
       if (representation >= 2) {
         uint32_t relative_type = 0, relative_index = 0;
         bool relative_immediate = false;
-        if (!Operand(p, end, at, &relative_type, &relative_index, &relative_immediate, error, depth + 1)) return false;
+        if (!Operand(p, end, at, &relative_type, &relative_index, &relative_immediate, error, false, depth + 1))
+          return false;
         if (d == 0) *immediate = false;
       }
     }
