@@ -260,8 +260,8 @@ class TokenWalk {
       if (type == kIndexableTemp &&
           (!immediate || std::find(indexable_.begin(), indexable_.end(), index) == indexable_.end()))
         return Fail(error, "DXBC instruction at token %u uses x%u without declaring it", at, index);
-      // UAVs go with the shader-model-5 buffer and atomic instructions (and resinfo) only.
-      if (type == kUav && opcode < 120 && opcode != 61)
+      // UAVs go with the shader-model-5 buffer and atomic instructions only.
+      if (type == kUav && opcode < 120)
         return Fail(error, "DXBC instruction at token %u (opcode %u) takes no UAV", at, opcode);
       const int kind = KindOf(type);
       if (kind < 0) continue;
