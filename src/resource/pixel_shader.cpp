@@ -12,6 +12,5 @@ void Kt2PixelShader::CreateDeviceObject(const uint8_t* descriptor, const uint8_t
   // A second read of the same item replaces the shader it made before.
   KtD3DSafeRelease(shader_);
   create_flag_ = static_cast<int32_t>(creationFlags & 1);
-  if (GetByteCodeKind() != Kt2ByteCodeKind::kSpirv) return;
   shader_ = KtD3DResourcePixelShader::Create(GetName(), GetByteCode(), GetByteCodeSize());
 }

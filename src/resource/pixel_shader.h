@@ -1,6 +1,6 @@
 #pragma once
 // A pixel shader item ("$PSD"): the shader tables read by Kt2Shader and the
-// device shader made from SPIR-V byte code.
+// device shader made from its byte code (SPIR-V, or DXBC the device translates).
 #include <cstdint>
 
 #include "resource/shader.h"
@@ -13,12 +13,12 @@ class Kt2PixelShader : public Kt2Shader {
   ~Kt2PixelShader() override;
 
   int32_t GetShaderKind() const { return kKt2TypePixelShader; }
-  // Null for DXBC byte code (not translated yet) and without a device.
+  // Null without a device.
   KtD3DResourcePixelShader* GetDeviceShader() const { return shader_; }
   // Bit 0 of the descriptor's creation flags.
   int32_t GetCreateFlag() const { return create_flag_; }
 
-  // Makes the device shader from SPIR-V byte code, named after the item.
+  // Makes the device shader from the byte code, named after the item.
   void CreateDeviceObject(const uint8_t* descriptor, const uint8_t* extension, uint32_t creationFlags) override;
 
  private:

@@ -8,6 +8,7 @@
 #include "graphics/d3d_resource.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
+#include "platform/gpu/gpu_shader_dxbc.h"
 #include "resource/shader_parameter_manager.h"
 
 namespace {
@@ -31,6 +32,12 @@ void Refuse(const char* item, const char* format, ...) {
   std::vsnprintf(reason, sizeof(reason), format, args);
   va_end(args);
   KtLog(KtLogLevel::kWarning, "shader \"%s\": %s; refused", item ? item : "", reason);
+}
+
+platform::GpuShaderStage StageOf(int32_t type_id) {
+  if (type_id == kKt2TypePixelShader) return platform::GpuShaderStage::kPixel;
+  if (type_id == kKt2TypeComputeShader) return platform::GpuShaderStage::kCompute;
+  return platform::GpuShaderStage::kVertex;
 }
 
 bool Fits(uint32_t offset, uint64_t bytes, uint32_t size) { return offset != 0 && offset + bytes <= size; }
@@ -101,6 +108,13 @@ bool Kt2Shader::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2ResourceB
     Refuse(name, "byte code is neither SPIR-V nor DXBC");
     return false;
   }
+  // DXBC is translated when the device makes the shader; a container that
+  // does not read, or holds another stage's shader, is refused here already.
+  std::string dxbc_error;
+  if (kind == Kt2ByteCodeKind::kDxbc && !platform::GpuCheckDxbc(code, code_size, StageOf(GetTypeId()), &dxbc_error)) {
+    Refuse(name, "%s", dxbc_error.c_str());
+    return false;
+  }
   const uint32_t extension_offset = Block::ReadU16(data + 4);
   if (extension_offset != 0 && !Fits(extension_offset, kExtensionSize, size)) {
     Refuse(name, "extension record at %u runs past the descriptor", extension_offset);
@@ -112,10 +126,6 @@ bool Kt2Shader::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2ResourceB
   byte_code_size_ = code_size;
   byte_code_kind_ = kind;
   instruction_count_ = Block::ReadU16(data + 22);
-  if (kind == Kt2ByteCodeKind::kDxbc) {
-    KtLog(KtLogLevel::kWarning, "shader \"%s\": DXBC byte code is not supported yet; no device shader made",
-          name ? name : "");
-  }
   CreateDeviceObject(data, extension_offset != 0 ? data + extension_offset : nullptr, Block::ReadU16(data + 20));
   return true;
 }

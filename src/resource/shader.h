@@ -25,8 +25,9 @@
 // Nothing of the block is trusted: every table, name, location and default
 // must lie inside the descriptor, and a constant must fit its buffer; a block
 // that breaks a rule is refused with a log line naming the shader and the rule.
-// The byte code is SPIR-V (used as is) or DXBC (kept, but no device object is
-// made from it yet).
+// The byte code is SPIR-V or DXBC, both handed to the device as they are (the
+// GPU layer translates DXBC); a DXBC container that does not read or holds
+// another stage's shader is refused.
 #include <cstdint>
 
 #include "resource/resource_item.h"

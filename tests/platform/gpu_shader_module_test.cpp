@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/dxbc_writer.h"
 #include "support/spirv_facts.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -270,6 +274,42 @@ TEST(GpuShaderModule, MalformedModulesAreRefusedWithOneLine) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
     std::vector<GpuShaderInput> inputs;
     EXPECT_FALSE(GpuReadShaderInputs(words.data(), size, &inputs, &error)) << c.what;
+  }
+}
+
+// Writes the seeds of the shader-module fuzz target into
+// <Q7_GPU_SHADER_SEEDS>/gpu_shader_module_fuzz (fuzz/corpus): a selector byte
+// (stage, bit 2 reseal, set << 3), then the byte code; skipped otherwise.
+TEST(GpuShaderModuleSeeds, WriteWhenAsked) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+  const auto seed = [&](const std::string& name, uint8_t selector, const void* code, size_t size) {
+    std::vector<uint8_t> bytes{selector};
+    bytes.insert(bytes.end(), static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size);
+    seeds.emplace_back(name, std::move(bytes));
+  };
+  const struct {
+    const char* name;
+    uint8_t selector;
+  } shaders[] = {{"vs_semantics", 0 | 3 << 3}, {"vs_locations", 0}, {"ps_texture", 1 | 1 << 3}, {"cs_fill", 2}};
+  for (const auto& s : shaders) {
+    const std::vector<uint32_t> code = LoadShader(s.name);
+    seed(std::string(s.name) + ".bin", s.selector, code.data(), code.size() * 4);
+  }
+  const std::vector<uint32_t> minimal = Minimal().words;
+  seed("minimal.bin", 0, minimal.data(), minimal.size() * 4);
+  const struct {
+    const char* name;
+    q7test::DxbcBytes code;
+    uint8_t selector;
+  } containers[] = {{"dxbc_pass_through.bin", q7test::DxbcPassThroughVertexShader(), 0 | 4},
+                    {"dxbc_constant_colour.bin", q7test::DxbcConstantColourPixelShader(), 1 | 4 | 2 << 3},
+                    {"dxbc_textured.bin", q7test::DxbcTexturedPixelShader(true), 1 | 4},
+                    {"dxbc_compute.bin", q7test::DxbcStoreComputeShader(), 2 | 4}};
+  for (const auto& c : containers) seed(c.name, c.selector, c.code.data(), c.code.size());
+  const char* folder = std::getenv("Q7_GPU_SHADER_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "Q7_GPU_SHADER_SEEDS not set";
+  for (const auto& [name, bytes] : seeds) {
+    q7test::WriteFile(std::filesystem::path(folder) / "gpu_shader_module_fuzz" / name, bytes);
   }
 }
 

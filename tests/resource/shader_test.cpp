@@ -15,7 +15,9 @@
 #include "kernel/string_hash.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader_parameter_manager.h"
+#include "support/dxbc_writer.h"
 #include "support/log_capture.h"
+#include "support/small_graphic_server.h"
 #include "writers/srd_shader_writer.h"
 #include "writers/srd_writer.h"
 
@@ -167,17 +169,44 @@ TEST(ShaderItem, PixelShaderKeepsBitZeroOfItsCreationFlags) {
   EXPECT_EQ(shader.GetCreateFlag(), 1);
 }
 
-TEST(ShaderItem, DxbcIsKeptWithoutADeviceShader) {
-  const Bytes dxbc = {'D', 'X', 'B', 'C', 1, 2, 3, 4, 5, 6, 7, 8};
-  Bytes image = Image("$PSD", Descriptor(TestShader("$PSD")), dxbc);
-  Kt2PixelShader shader;
-  bool read = false;
-  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { read = shader.Setup(image.data(), image.size()); });
-  ASSERT_TRUE(read);
-  EXPECT_EQ(shader.GetByteCodeKind(), Kt2ByteCodeKind::kDxbc);
-  EXPECT_EQ(shader.GetDeviceShader(), nullptr);
-  EXPECT_NE(log.find("\"vs_test\": DXBC byte code is not supported yet"), std::string::npos) << log;
-  EXPECT_EQ(shader.GetConstantCount(), 2u);  // the tables are still there for the draw code
+// DXBC goes to the device like SPIR-V (which translates it); a container that
+// does not read, or holds another stage's shader, is refused with a log line.
+TEST(ShaderItem, DxbcIsMadeThroughTheDeviceAndABrokenContainerIsRefused) {
+  q7test::SmallGraphicServer gpu;
+  gpu.Start("ShaderItemDxbc", platform::GpuBackendKind::kNull);
+  const Bytes dxbc = q7test::DxbcConstantColourPixelShader();
+  {
+    Bytes image = Image("$PSD", Descriptor(TestShader("$PSD")), dxbc);
+    Kt2PixelShader shader;
+    ASSERT_TRUE(shader.Setup(image.data(), image.size()));
+    EXPECT_EQ(shader.GetByteCodeKind(), Kt2ByteCodeKind::kDxbc);
+    EXPECT_NE(shader.GetDeviceShader(), nullptr);
+    EXPECT_EQ(shader.GetConstantCount(), 2u);
+  }
+  Bytes broken = dxbc;
+  broken.resize(broken.size() - 4);
+  const struct {
+    const char* tag;
+    Bytes code;
+    const char* expected;
+  } refused[] = {{"$PSD", Bytes{'D', 'X', 'B', 'C', 1, 2, 3, 4, 5, 6, 7, 8}, "not a DXBC container"},
+                 {"$PSD", broken, "DXBC container claims"},
+                 {"$VSD", dxbc, "DXBC shader is a pixel shader, not a vertex shader"}};
+  for (const auto& r : refused) {
+    Bytes image = Image(r.tag, Descriptor(TestShader(r.tag)), r.code);
+    std::unique_ptr<Kt2Shader> shader;
+    if (std::string(r.tag) == "$PSD") {
+      shader = std::make_unique<Kt2PixelShader>();
+    } else {
+      shader = std::make_unique<Kt2VertexShader>();
+    }
+    bool read = true;
+    const std::string log =
+        q7test::CaptureLog(KtLogLevel::kWarning, [&] { read = shader->Setup(image.data(), image.size()); });
+    EXPECT_FALSE(read) << r.expected;
+    EXPECT_NE(log.find(r.expected), std::string::npos) << log;
+  }
+  gpu.Stop();
 }
 
 TEST(ShaderItem, MalformedBlocksAreRefusedWithALogLine) {

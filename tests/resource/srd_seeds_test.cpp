@@ -19,6 +19,7 @@
 #include "writers/srd_vertex_writer.h"
 #include "writers/srd_writer.h"
 #include "srd_test_support.h"
+#include "support/dxbc_writer.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -85,10 +86,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
     shader.tag = "$PSD";
     shader.name = "ps";
-    shader.byte_code = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
+    shader.byte_code = q7test::DxbcConstantColourPixelShader();
     EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
     shader.tag = "$CSD";
     shader.name = "cs";
+    shader.byte_code = q7test::DxbcStoreComputeShader();
     EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
     seeds.emplace_back("shaders.bin", Frame(q7test::Finish(writer)));
   }
@@ -143,13 +145,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds() {
   seed("vertex_shader.bin", 0, image);
   shader.tag = "$PSD";
   shader.name = "ps";
-  shader.byte_code = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
+  shader.byte_code = q7test::DxbcConstantColourPixelShader();
   shader.extension = false;
   shader.textures = {{"samp", "TEXUNIT0", "", 0, 2, 255}, {"bump", "TEXUNIT1", "normal", 1, 2, 1}};
   EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
   seed("pixel_shader_dxbc.bin", 1, image);
   shader.tag = "$CSD";
   shader.name = "cs";
+  shader.byte_code = q7test::DxbcStoreComputeShader();
   shader.constants.clear();
   EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
   seed("compute_shader.bin", 2, image);

@@ -2,7 +2,8 @@
 // Direct3D shader-model-5 byte code ("DXBC" containers) for the GPU layer: the
 // vertex inputs from the container's input signature, and the translation to
 // SPIR-V with vkd3d-shader in this layer's binding model (gpu.h). Used by
-// gpu_shader_module.cpp; the rest of the engine goes through that header.
+// gpu_shader_module.cpp, and by shader items to refuse a broken container when
+// it is loaded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,17 @@
 #include "platform/gpu/gpu_shader_module.h"
 
 namespace platform {
+
+// The container's checksum over its first `size` bytes (at least 20): MD5 over
+// everything after the checksum field, with the bit count placed at the start
+// of the last block and (bits >> 2) | 1 in its last word; four words as the
+// header stores them.
+void GpuDxbcChecksum(const uint8_t* container, size_t size, uint32_t digest[4]);
+
+// True when the container reads (checksum, chunks inside it, the input
+// signature's records and names inside the signature) and holds a shader for
+// `stage`: what can be told without translating it.
+bool GpuCheckDxbc(const void* byte_code, size_t size, GpuShaderStage stage, std::string* error);
 
 // The inputs of the input signature ("ISGN" or "ISG1"): system values left
 // out, semantic upper-cased, location = the element's register.

@@ -65,6 +65,10 @@ bool Fail(std::string* error, const char* format, ...) {
     std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     *error = line;
+    // Names and tags come from the byte code: keep the message on one line.
+    for (char& c : *error) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
   }
   return false;
 }
