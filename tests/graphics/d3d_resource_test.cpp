@@ -100,7 +100,7 @@ TEST_F(D3DResourceTest, DeviceLossMakesEveryWrapperAgainFromItsDescription) {
   const uint8_t code[8] = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0};
   auto* shader = new KtD3DResourcePixelShader("wr_ps", code, sizeof(code));
   auto* vertex = new KtD3DResourceVertexShader("wr_vs", code, 4);
-  auto* back = new KtD3DResourceTexture2D("wr_back", server_->GetDisplayColorTarget()->texture.get());
+  auto* back = new KtD3DResourceTexture2D("wr_back", server_->GetDisplayColorTarget()->GetTexture());
 
   EXPECT_EQ(children->GetCount(kKtD3DListResources), resources + 5);
   EXPECT_EQ(children->GetCount(kKtD3DListViews), views + 5);
