@@ -253,7 +253,10 @@ KtD3DResourceBuffer::KtD3DResourceBuffer(const char* name, const platform::GpuBu
 
 platform::GpuPtr<platform::GpuBuffer> KtD3DResourceBuffer::CreateObject() {
   platform::GpuDevice* device = KtD3DGetDevice();
-  return device != nullptr ? device->CreateBuffer(*desc_.get(), initial_.get()) : nullptr;
+  if (device == nullptr) return nullptr;
+  platform::GpuBufferDesc named = *desc_.get();
+  if (GetName()[0] != '\0') named.name = GetName();
+  return device->CreateBuffer(named, initial_.get());
 }
 
 KtD3DResourceBuffer* KtD3DResourceBuffer::Create(const char* name, const platform::GpuBufferDesc& desc,

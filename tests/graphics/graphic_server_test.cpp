@@ -542,6 +542,7 @@ TEST_F(GraphicServerTest, CommandListRunsOnlyWhenExecuted) {
   EXPECT_EQ(CountPrefix("immediate.CopyResource Copy render color"), 1);
   server_->EndFrame();
   EXPECT_EQ(server_->frame_count(), 1);
+  EXPECT_EQ(CountPrefix("immediate.ClearState"), 1);
   EXPECT_EQ(server_->GetCurrentDisplayColorTarget(), display);
   EXPECT_EQ(server_->GetPreviousDisplayColorTarget(), display);
 }
