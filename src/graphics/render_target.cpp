@@ -189,8 +189,4 @@ platform::GpuDepthStencilView* KtRenderTarget::GetDepthView() const {
   return dsv_ != nullptr ? dsv_->GetView() : nullptr;
 }
 
-void KtReleaseRenderTarget(KtRenderTarget* target) {
-  if (target == nullptr) return;
-  KtVideoResourceManager::GetInstance()->ReleaseObject(
-      target, [](void* object) { delete static_cast<KtRenderTarget*>(object); });
-}
+void KtReleaseRenderTarget(KtRenderTarget* target) { KtVideoResourceManager::GetInstance()->ReleaseRenderTarget(target); }
