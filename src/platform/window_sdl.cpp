@@ -210,7 +210,8 @@ class SdlWindow final : public Window {
     const int count = SDL_GetNumDisplayModes(output);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode mode;
-      if (SDL_GetDisplayMode(output, i, &mode) != 0) continue;
+      // SDL's offscreen driver lists a mode of no size: it shows nothing.
+      if (SDL_GetDisplayMode(output, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
       const uint32_t rate = mode.refresh_rate > 0 ? uint32_t(mode.refresh_rate) : 0u;
       modes.push_back(DisplayMode{mode.w, mode.h, rate, rate > 0 ? 1u : 0u, false});
     }
