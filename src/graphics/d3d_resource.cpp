@@ -182,9 +182,19 @@ KtD3DResourceShaderResourceView::KtD3DResourceShaderResourceView(const char* nam
   _Construct();
 }
 
+KtD3DResourceShaderResourceView::KtD3DResourceShaderResourceView(const char* name,
+                                                                 const platform::GpuShaderResourceViewDesc* desc,
+                                                                 KtD3DResourceBuffer* buffer)
+    : KtD3DResource(name), desc_(desc), buffer_(buffer) {
+  if (buffer_ != nullptr) buffer_->AddRef();
+  _Construct();
+}
+
 KtD3DResourceShaderResourceView::~KtD3DResourceShaderResourceView() {
   if (texture_ != nullptr) texture_->Release();
   texture_ = nullptr;
+  if (buffer_ != nullptr) buffer_->Release();
+  buffer_ = nullptr;
 }
 
 platform::GpuPtr<platform::GpuShaderResourceView> KtD3DResourceShaderResourceView::CreateObject() {
@@ -243,7 +253,10 @@ KtD3DResourceBuffer::KtD3DResourceBuffer(const char* name, const platform::GpuBu
 
 platform::GpuPtr<platform::GpuBuffer> KtD3DResourceBuffer::CreateObject() {
   platform::GpuDevice* device = KtD3DGetDevice();
-  return device != nullptr ? device->CreateBuffer(*desc_.get(), initial_.get()) : nullptr;
+  if (device == nullptr) return nullptr;
+  platform::GpuBufferDesc named = *desc_.get();
+  if (GetName()[0] != '\0') named.name = GetName();
+  return device->CreateBuffer(named, initial_.get());
 }
 
 KtD3DResourceBuffer* KtD3DResourceBuffer::Create(const char* name, const platform::GpuBufferDesc& desc,
@@ -272,38 +285,104 @@ KtD3DResourceInputLayout* KtD3DResourceInputLayout::Create(const char* name,
   return KeepIfMade(new KtD3DResourceInputLayout(name, elements, count, byteCode, byteCodeSize));
 }
 
+// The class linkage's object is always null, so a shader given one is made
+// as without it.
+KtD3DResourceClassLinkage::KtD3DResourceClassLinkage(const char* name) : KtD3DDeviceChild(name, kKtD3DListResources) {
+  _Register([] {});
+}
+
 KtD3DResourcePixelShader::KtD3DResourcePixelShader(const char* name, const void* byteCode, size_t byteCodeSize,
-                                                   void* classLinkage)
-    : KtD3DResource(name), byte_code_(byteCode), byte_code_size_(byteCodeSize), linked_(classLinkage != nullptr) {
+                                                   KtD3DResourceClassLinkage* classLinkage)
+    : KtD3DResourceShader(name, byteCode, byteCodeSize, classLinkage) {
   _Construct();
 }
 
 platform::GpuPtr<platform::GpuPixelShader> KtD3DResourcePixelShader::CreateObject() {
   platform::GpuDevice* device = KtD3DGetDevice();
-  if (device == nullptr || linked_) return nullptr;
-  return device->CreatePixelShader(byte_code_, byte_code_size_);
+  return device != nullptr ? device->CreatePixelShader(byte_code_, byte_code_size_) : nullptr;
 }
 
 KtD3DResourcePixelShader* KtD3DResourcePixelShader::Create(const char* name, const void* byteCode, size_t byteCodeSize,
-                                                           void* classLinkage) {
-  if (KtD3DGetDevice() == nullptr || classLinkage != nullptr) return nullptr;
+                                                           KtD3DResourceClassLinkage* classLinkage) {
+  if (KtD3DGetDevice() == nullptr) return nullptr;
   return KeepIfMade(new KtD3DResourcePixelShader(name, byteCode, byteCodeSize, classLinkage));
 }
 
 KtD3DResourceVertexShader::KtD3DResourceVertexShader(const char* name, const void* byteCode, size_t byteCodeSize,
-                                                     void* classLinkage)
-    : KtD3DResource(name), byte_code_(byteCode), byte_code_size_(byteCodeSize), linked_(classLinkage != nullptr) {
+                                                     KtD3DResourceClassLinkage* classLinkage)
+    : KtD3DResourceShader(name, byteCode, byteCodeSize, classLinkage) {
   _Construct();
 }
 
 platform::GpuPtr<platform::GpuVertexShader> KtD3DResourceVertexShader::CreateObject() {
   platform::GpuDevice* device = KtD3DGetDevice();
-  if (device == nullptr || linked_) return nullptr;
-  return device->CreateVertexShader(byte_code_, byte_code_size_);
+  return device != nullptr ? device->CreateVertexShader(byte_code_, byte_code_size_) : nullptr;
 }
 
 KtD3DResourceVertexShader* KtD3DResourceVertexShader::Create(const char* name, const void* byteCode,
-                                                             size_t byteCodeSize, void* classLinkage) {
-  if (KtD3DGetDevice() == nullptr || classLinkage != nullptr) return nullptr;
+                                                             size_t byteCodeSize,
+                                                             KtD3DResourceClassLinkage* classLinkage) {
+  if (KtD3DGetDevice() == nullptr) return nullptr;
   return KeepIfMade(new KtD3DResourceVertexShader(name, byteCode, byteCodeSize, classLinkage));
+}
+
+KtD3DResourceComputeShader::KtD3DResourceComputeShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                                                       KtD3DResourceClassLinkage* classLinkage)
+    : KtD3DResourceShader(name, byteCode, byteCodeSize, classLinkage) {
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuComputeShader> KtD3DResourceComputeShader::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  return device != nullptr ? device->CreateComputeShader(byte_code_, byte_code_size_) : nullptr;
+}
+
+KtD3DResourceComputeShader* KtD3DResourceComputeShader::Create(const char* name, const void* byteCode,
+                                                               size_t byteCodeSize,
+                                                               KtD3DResourceClassLinkage* classLinkage) {
+  if (KtD3DGetDevice() == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceComputeShader(name, byteCode, byteCodeSize, classLinkage));
+}
+
+// ---------------------------------------------------------------------------
+// Unordered-access views and queries
+
+KtD3DResourceUnorderedAccessView::KtD3DResourceUnorderedAccessView(const char* name,
+                                                                   const platform::GpuUnorderedAccessViewDesc& desc,
+                                                                   KtD3DResourceBuffer* buffer)
+    : KtD3DResource(name), desc_(&desc), buffer_(buffer) {
+  if (buffer_ != nullptr) buffer_->AddRef();
+  _Construct();
+}
+
+KtD3DResourceUnorderedAccessView::~KtD3DResourceUnorderedAccessView() {
+  if (buffer_ != nullptr) buffer_->Release();
+  buffer_ = nullptr;
+}
+
+platform::GpuPtr<platform::GpuUnorderedAccessView> KtD3DResourceUnorderedAccessView::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  platform::GpuBuffer* buffer = buffer_ != nullptr ? buffer_->GetBuffer() : nullptr;
+  return device != nullptr && buffer != nullptr ? device->CreateUnorderedAccessView(buffer, *desc_.get()) : nullptr;
+}
+
+KtD3DResourceUnorderedAccessView* KtD3DResourceUnorderedAccessView::Create(
+    const char* name, const platform::GpuUnorderedAccessViewDesc& desc, KtD3DResourceBuffer* buffer) {
+  if (KtD3DGetDevice() == nullptr || buffer == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceUnorderedAccessView(name, desc, buffer));
+}
+
+KtD3DResourceQuery::KtD3DResourceQuery(const char* name, platform::GpuQueryType type)
+    : KtD3DResource(name), desc_(&type) {
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuQuery> KtD3DResourceQuery::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  return device != nullptr ? device->CreateQuery(*desc_.get()) : nullptr;
+}
+
+KtD3DResourceQuery* KtD3DResourceQuery::Create(const char* name, platform::GpuQueryType type) {
+  if (KtD3DGetDevice() == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceQuery(name, type));
 }

@@ -19,6 +19,7 @@
 #include "platform/gpu/gpu.h"
 
 class KtD3DDeviceChild;
+class KtD3DResourceBuffer;
 
 // The wrappers' lists: resources (made again first) and views and shaders.
 enum : int32_t { kKtD3DListResources = 0, kKtD3DListViews = 1, kKtD3DListCount = 2 };
@@ -219,11 +220,16 @@ class KtD3DResourceShaderResourceView
   // the whole texture.
   KtD3DResourceShaderResourceView(const char* name, const platform::GpuShaderResourceViewDesc* desc,
                                   KtD3DResourceTexture2D* texture);
+  // A view of a buffer wrapper (held the same way). The GPU layer reads buffers
+  // in shaders through no view, so its object stays null.
+  KtD3DResourceShaderResourceView(const char* name, const platform::GpuShaderResourceViewDesc* desc,
+                                  KtD3DResourceBuffer* buffer);
   // The wrapper, or null when the view could not be made.
   static KtD3DResourceShaderResourceView* Create(const char* name, const platform::GpuShaderResourceViewDesc* desc,
                                                  KtD3DResourceTexture2D* texture);
   platform::GpuShaderResourceView* GetView() const { return GetObject(); }
   KtD3DResourceTexture2D* GetTextureWrapper() const { return texture_; }
+  KtD3DResourceBuffer* GetBufferWrapper() const { return buffer_; }
 
  protected:
   ~KtD3DResourceShaderResourceView() override;
@@ -231,7 +237,8 @@ class KtD3DResourceShaderResourceView
 
  private:
   KtDataCloneDirect<platform::GpuShaderResourceViewDesc> desc_;
-  KtD3DResourceTexture2D* texture_;
+  KtD3DResourceTexture2D* texture_ = nullptr;
+  KtD3DResourceBuffer* buffer_ = nullptr;
 };
 
 // The GPU layer's target views are whole-texture views: the default view of
@@ -299,41 +306,108 @@ class KtD3DResourceInputLayout : public KtD3DResource<platform::GpuInputLayout, 
   size_t byte_code_size_;
 };
 
-class KtD3DResourcePixelShader : public KtD3DResource<platform::GpuPixelShader, kKtD3DListViews> {
+// Has no object: the GPU layer has no class linkage. It exists so that shader
+// wrappers keep the shape of their creation (a shader given one is made
+// without it, as Direct3D does with a null linkage).
+class KtD3DResourceClassLinkage : public KtD3DDeviceChild {
  public:
-  // The byte code is not copied. `classLinkage` is accepted for the call's
-  // shape; the GPU layer has no class linkage, so it must be null.
-  KtD3DResourcePixelShader(const char* name, const void* byteCode, size_t byteCodeSize, void* classLinkage = nullptr);
+  explicit KtD3DResourceClassLinkage(const char* name);
+  void* GetObject() const { return nullptr; }
+  void OnDeviceRestored() override {}
+  void OnDeviceLost() override {}
+};
+
+// The shared part of the shader wrappers: the byte code (not copied) and the
+// class linkage wrapper, held by one reference until the shader goes.
+template <class T>
+class KtD3DResourceShader : public KtD3DResource<T, kKtD3DListViews> {
+ public:
+  T* GetShader() const { return this->GetObject(); }
+  KtD3DResourceClassLinkage* GetClassLinkage() const { return linkage_; }
+
+ protected:
+  KtD3DResourceShader(const char* name, const void* byteCode, size_t byteCodeSize, KtD3DResourceClassLinkage* linkage)
+      : KtD3DResource<T, kKtD3DListViews>(name), byte_code_(byteCode), byte_code_size_(byteCodeSize), linkage_(linkage) {
+    if (linkage_ != nullptr) linkage_->AddRef();
+  }
+  ~KtD3DResourceShader() override {
+    if (linkage_ != nullptr) linkage_->Release();
+    linkage_ = nullptr;
+  }
+
+  const void* byte_code_;
+  size_t byte_code_size_;
+  KtD3DResourceClassLinkage* linkage_;
+};
+
+class KtD3DResourcePixelShader : public KtD3DResourceShader<platform::GpuPixelShader> {
+ public:
+  KtD3DResourcePixelShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                           KtD3DResourceClassLinkage* classLinkage = nullptr);
   // The wrapper, or null when the shader could not be made.
   static KtD3DResourcePixelShader* Create(const char* name, const void* byteCode, size_t byteCodeSize,
-                                          void* classLinkage = nullptr);
-  platform::GpuPixelShader* GetShader() const { return GetObject(); }
+                                          KtD3DResourceClassLinkage* classLinkage = nullptr);
 
  protected:
   platform::GpuPtr<platform::GpuPixelShader> CreateObject() override;
-
- private:
-  const void* byte_code_;
-  size_t byte_code_size_;
-  bool linked_;
 };
 
-class KtD3DResourceVertexShader : public KtD3DResource<platform::GpuVertexShader, kKtD3DListViews> {
+class KtD3DResourceVertexShader : public KtD3DResourceShader<platform::GpuVertexShader> {
  public:
-  // As the pixel shader's.
   KtD3DResourceVertexShader(const char* name, const void* byteCode, size_t byteCodeSize,
-                            void* classLinkage = nullptr);
+                            KtD3DResourceClassLinkage* classLinkage = nullptr);
   static KtD3DResourceVertexShader* Create(const char* name, const void* byteCode, size_t byteCodeSize,
-                                           void* classLinkage = nullptr);
-  platform::GpuVertexShader* GetShader() const { return GetObject(); }
+                                           KtD3DResourceClassLinkage* classLinkage = nullptr);
 
  protected:
   platform::GpuPtr<platform::GpuVertexShader> CreateObject() override;
+};
+
+class KtD3DResourceComputeShader : public KtD3DResourceShader<platform::GpuComputeShader> {
+ public:
+  KtD3DResourceComputeShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                             KtD3DResourceClassLinkage* classLinkage = nullptr);
+  static KtD3DResourceComputeShader* Create(const char* name, const void* byteCode, size_t byteCodeSize,
+                                            KtD3DResourceClassLinkage* classLinkage = nullptr);
+
+ protected:
+  platform::GpuPtr<platform::GpuComputeShader> CreateObject() override;
+};
+
+// Geometry shaders are not wrapped: the GPU layer has no geometry stage.
+
+// A view of a buffer wrapper (which it holds a reference on) that compute
+// shaders write.
+class KtD3DResourceUnorderedAccessView
+    : public KtD3DResource<platform::GpuUnorderedAccessView, kKtD3DListViews> {
+ public:
+  KtD3DResourceUnorderedAccessView(const char* name, const platform::GpuUnorderedAccessViewDesc& desc,
+                                   KtD3DResourceBuffer* buffer);
+  static KtD3DResourceUnorderedAccessView* Create(const char* name, const platform::GpuUnorderedAccessViewDesc& desc,
+                                                  KtD3DResourceBuffer* buffer);
+  platform::GpuUnorderedAccessView* GetView() const { return GetObject(); }
+  KtD3DResourceBuffer* GetBufferWrapper() const { return buffer_; }
+
+ protected:
+  ~KtD3DResourceUnorderedAccessView() override;
+  platform::GpuPtr<platform::GpuUnorderedAccessView> CreateObject() override;
 
  private:
-  const void* byte_code_;
-  size_t byte_code_size_;
-  bool linked_;
+  KtDataCloneDirect<platform::GpuUnorderedAccessViewDesc> desc_;
+  KtD3DResourceBuffer* buffer_;
+};
+
+class KtD3DResourceQuery : public KtD3DResource<platform::GpuQuery, kKtD3DListResources> {
+ public:
+  KtD3DResourceQuery(const char* name, platform::GpuQueryType type);
+  static KtD3DResourceQuery* Create(const char* name, platform::GpuQueryType type);
+  platform::GpuQuery* GetQuery() const { return GetObject(); }
+
+ protected:
+  platform::GpuPtr<platform::GpuQuery> CreateObject() override;
+
+ private:
+  KtDataCloneDirect<platform::GpuQueryType> desc_;
 };
 
 // A sampler state on the graphic server's device, not wrapped; null without one.

@@ -218,10 +218,10 @@ void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool
     platform::GpuRenderTargetView* views[4] = {};
     for (int32_t slot = 0; slot < 4; ++slot) {
       KtRenderTarget* target = Target(targets, slot);
-      views[slot] = target != nullptr ? target->color_view.get() : nullptr;
+      views[slot] = target != nullptr ? target->GetColorView() : nullptr;
     }
     KtRenderTarget* depth = Target(targets, kKtRenderTargetDepth);
-    context_->OMSetRenderTargets(4, views, depth != nullptr ? depth->depth_view.get() : nullptr);
+    context_->OMSetRenderTargets(4, views, depth != nullptr ? depth->GetDepthView() : nullptr);
     _SetViewportAndScissor(targets, true, true);
   } else if (targets != last) {
     if (std::memcmp(targets->viewport, last->viewport, sizeof(targets->viewport)) != 0) {
@@ -643,17 +643,17 @@ void KtDrawExecutor::ClearColor(const KtRenderPipeline* p) {
   KtUnpackColor(p->targets->clear_color, rgba);
   for (int32_t slot = 0; slot < 4; ++slot) {
     KtRenderTarget* target = Target(p->targets, slot);
-    if (target != nullptr && target->color_view) context_->ClearRenderTargetView(target->color_view.get(), rgba);
+    if (target != nullptr && target->GetColorView() != nullptr) context_->ClearRenderTargetView(target->GetColorView(), rgba);
   }
 }
 
 void KtDrawExecutor::ClearDepthStencil(const KtRenderPipeline* p, uint32_t flags) {
   if (context_ == nullptr || p == nullptr || p->targets == nullptr) return;
   KtRenderTarget* depth = Target(p->targets, kKtRenderTargetDepth);
-  if (depth == nullptr || !depth->depth_view) return;
+  if (depth == nullptr || depth->GetDepthView() == nullptr) return;
   const KtTargetBlock& t = *p->targets;
   const float value = (flags & platform::kGpuClearDepth) != 0 ? static_cast<float>(t.clear_depth & 0xFFFFFF) / 16777215.0f : 0.0f;
-  context_->ClearDepthStencilView(depth->depth_view.get(), flags, value, static_cast<uint8_t>(t.clear_stencil));
+  context_->ClearDepthStencilView(depth->GetDepthView(), flags, value, static_cast<uint8_t>(t.clear_stencil));
 }
 
 // ---------------------------------------------------------------------------

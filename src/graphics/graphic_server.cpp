@@ -1,5 +1,6 @@
 #include "graphics/graphic_server.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include "graphics/draw_buffers.h"
 #include "graphics/render_target.h"
 #include "graphics/video_resource_manager.h"
+#include "kernel/error_report.h"
 #include "kernel/game_server.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
@@ -23,8 +25,8 @@ using platform::GpuTexture2D;
 
 namespace {
 
-// Present's result for failures that are neither occlusion nor a lost device.
-constexpr int32_t kPresentFailed = static_cast<int32_t>(0x80004005);
+constexpr int32_t kPresentFailed = KtGraphicServer::kFailed;
+constexpr const char kSourceFile[] = "kt_graphic_server";
 
 GpuBackendKind g_backend = GpuBackendKind::kVulkan;
 
@@ -33,11 +35,7 @@ struct SizeEntry {
 };
 constexpr SizeEntry kSizes[] = {{0, 0},       {3840, 2160}, {2880, 1620}, {2560, 1440},
                                 {1920, 1080}, {1600, 900},  {1280, 720}};
-
-int32_t Scaled(int32_t size, float scale) {
-  int32_t v = static_cast<int32_t>(std::lround(size * scale));
-  return v > 0 ? v : 1;
-}
+constexpr SizeEntry kRenderSizes[] = {{0, 0}, {1920, 1080}, {1760, 990}, {1600, 900}, {1440, 810}, {1280, 720}};
 
 // An emptied heap entry: nothing in it points at memory any more.
 void ClearHeapEntry(KtHeapState* state) {
@@ -50,6 +48,31 @@ void ClearHeapEntry(KtHeapState* state) {
   state->free_head = nullptr;
   state->free_tail = nullptr;
   state->free_count = 0;
+}
+
+// The fatal report of a device call that failed; returns if the installed
+// handler does (tests).
+void RaiseFatal(KtErrorCategory* category, const char* message, const char* function, int32_t line) {
+  KtErrorReport report(category, KtGraphicServer::kFailed, kSourceFile, line, function);
+  report.SetMessage("%s", message);
+  report.SetDetail("%s failed. [hr=%x]", category->name, static_cast<uint32_t>(KtGraphicServer::kFailed));
+  report.Raise();
+}
+
+// Refresh rate of a mode in hertz; NaN when it has none.
+double RefreshOf(uint32_t numerator, uint32_t denominator) {
+  return denominator != 0 ? static_cast<double>(numerator) / static_cast<double>(denominator) : std::nan("");
+}
+
+bool SameAdapter(const platform::GpuAdapterDesc& a, const platform::GpuAdapterDesc& b) {
+  return a.name == b.name && a.vendor_id == b.vendor_id && a.device_id == b.device_id &&
+         a.dedicated_memory == b.dedicated_memory && a.software == b.software;
+}
+
+int64_t Overlap(const platform::Rect& a, const platform::Rect& b) {
+  const int64_t w = int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+  const int64_t h = int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+  return w > 0 && h > 0 ? w * h : 0;
 }
 
 }  // namespace
@@ -73,56 +96,113 @@ void KtGraphicServerDisplaySize(const KtGraphicServerSettings& settings, platfor
   *height = h;
 }
 
+bool KtGraphicServerRenderSize(int32_t preset, int32_t custom_width, int32_t custom_height, int32_t* width,
+                               int32_t* height) {
+  if (preset < 0 || preset >= static_cast<int32_t>(std::size(kRenderSizes))) return false;
+  *width = preset == 0 ? custom_width : kRenderSizes[preset].width;
+  *height = preset == 0 ? custom_height : kRenderSizes[preset].height;
+  return *width > 0 && *height > 0;
+}
+
+int32_t KtFilterDisplayModes(const std::vector<platform::DisplayMode>& list, GpuFormat format, KtDisplayMode* out,
+                             int32_t maximum) {
+  std::vector<KtDisplayMode> kept;
+  for (const platform::DisplayMode& mode : list) {
+    const double rate = RefreshOf(mode.refresh_numerator, mode.refresh_denominator);
+    if (mode.scaled || !(std::fabs(rate - 60.0) <= 0.1)) continue;
+    const KtDisplayMode entry{mode.width, mode.height, mode.refresh_numerator, mode.refresh_denominator, format, 0, 0};
+    auto same = std::find_if(kept.begin(), kept.end(), [&](const KtDisplayMode& k) {
+      return k.width == mode.width && k.height == mode.height;
+    });
+    if (same == kept.end()) {
+      kept.push_back(entry);
+    } else if (std::fabs(rate - 60.0) < std::fabs(RefreshOf(same->refresh_numerator, same->refresh_denominator) - 60.0)) {
+      *same = entry;
+    }
+  }
+  const int32_t total = static_cast<int32_t>(kept.size());
+  if (out == nullptr) return total;
+  const int32_t count = std::clamp(maximum, 0, total);
+  std::copy(kept.begin(), kept.begin() + count, out);
+  return count;
+}
+
+bool KtFindClosestMatchingMode(const std::vector<platform::DisplayMode>& modes, const KtDisplayMode& request,
+                               KtDisplayMode* out) {
+  const double wanted = RefreshOf(request.refresh_numerator, request.refresh_denominator);
+  const platform::DisplayMode* best = nullptr;
+  int64_t best_size = 0;
+  double best_rate = 0.0;
+  for (const platform::DisplayMode& mode : modes) {
+    const int64_t size = std::llabs(int64_t{mode.width} - request.width) + std::llabs(int64_t{mode.height} - request.height);
+    double rate = std::isnan(wanted) ? 0.0 : std::fabs(RefreshOf(mode.refresh_numerator, mode.refresh_denominator) - wanted);
+    if (std::isnan(rate)) rate = 1e9;  // a mode without a rate matches last
+    if (best == nullptr || size < best_size || (size == best_size && rate < best_rate)) {
+      best = &mode;
+      best_size = size;
+      best_rate = rate;
+    }
+  }
+  if (best == nullptr) return false;
+  *out = KtDisplayMode{best->width, best->height, best->refresh_numerator, best->refresh_denominator, request.format,
+                       request.scanline_ordering, best->scaled ? 1 : 0};
+  return true;
+}
+
 KtGraphicServer::KtGraphicServer(const KtGraphicServerSettings& settings, platform::Window* window)
     : settings_(settings), window_(window), backend_(settings.backend) {
-  _ReserveHeaps();
+  display_mode_ = settings.settings[3];
+  window_association_ = settings.value;
+  swap_chain_flags_ = settings.graphics_setting != 0 ? 2u : 0u;
 
   KtGraphicServerDisplaySize(settings, window, &display_width_, &display_height_);
-  creation_width_ = display_width_;
-  creation_height_ = display_height_;
-  render_width_ = Scaled(display_width_, render_scale_x_);
-  render_height_ = Scaled(display_height_, render_scale_y_);
-  // DXGI's rule: the swap chain starts at the window's client size.
+  if (!KtGraphicServerRenderSize(settings.settings[0], settings.settings[1], settings.settings[2], &render_width_,
+                                 &render_height_)) {
+    render_width_ = display_width_;
+    render_height_ = display_height_;
+  }
+  initial_width_ = display_width_;
+  initial_height_ = display_height_;
+  render_ratio_x_ = static_cast<float>(render_width_) / static_cast<float>(display_width_);
+  render_ratio_y_ = static_cast<float>(render_height_) / static_cast<float>(display_height_);
+  // The swap chain starts at the window's client size (the game server
+  // resizes it to the client size at once anyway).
   platform::Rect client = window ? window->GetClientRect() : platform::Rect{};
   buffer_width_ = client.Width() > 0 ? client.Width() : display_width_;
   buffer_height_ = client.Height() > 0 ? client.Height() : display_height_;
 
-  struct Own {
-    KtRenderTarget** slot;
-    const char* name;
-    GpuFormat format;
-    int32_t width, height;
-  } own[] = {
-      {&display_color_, "DisplayColor", GpuFormat::kRgba8Unorm, buffer_width_, buffer_height_},
-      {&display_depth_, "DisplayDepth", GpuFormat::kD24UnormS8Uint, buffer_width_, buffer_height_},
-      {&render_color_, "RenderColor", GpuFormat::kRgba8Unorm, render_width_, render_height_},
-      {&render_depth_, "RenderDepth", GpuFormat::kD24UnormS8Uint, render_width_, render_height_},
-  };
-  for (const Own& o : own) {
-    auto* target = new KtRenderTarget();
-    if (target == nullptr) continue;
-    target->name = o.name;
-    target->format = o.format;
-    target->width = o.width;
-    target->height = o.height;
-    *o.slot = target;
-    targets_.push_back(target);
-  }
-
   EnumerateAdapters();
-  bool made = false;
-  if (GetInstance() == this) {
-    // Wrappers that outlived an earlier server (their objects dropped with its
-    // device) are made again on this one.
-    made = KtD3DDeviceChildServer::GetInstance()->ReplaceDevice([this] { return _CreateDevice(-1); });
-  } else {
-    made = _CreateDevice(-1);
-  }
-  if (!made) KtLog(KtLogLevel::kError, "the GPU device could not be created");
-  if (made && GetInstance() == this) KtDrawBuffersCreate();
+  if (!RestoreD3DDevice(0)) KtLog(KtLogLevel::kError, "the GPU device could not be created");
+  _ReserveHeaps();
+
+  // Targets are made on the first server's device (the one the wrappers use).
+  KtRenderTargetRecord record;
+  record.kind = kKtRenderTargetKindDepth;
+  record.name = "display depth";
+  record.width = record.pitch = buffer_width_;
+  record.height = buffer_height_;
+  record.image_size = uint64_t{4} * uint32_t(buffer_width_) * uint32_t(buffer_height_);
+  display_depth_ = new KtRenderTarget(record);
+  record.flags = kKtRenderTargetDisplayable;
+  record.width = record.pitch = render_width_;
+  record.height = render_height_;
+  record.image_size = uint64_t{4} * uint32_t(render_width_) * uint32_t(render_height_);
+  record.kind = kKtRenderTargetKindColor;
+  record.name = "render color";
+  render_color_ = new KtRenderTarget(record);
+  record.kind = kKtRenderTargetKindDepth;
+  record.name = "render depth";
+  render_depth_ = new KtRenderTarget(record);
 }
 
 KtGraphicServer::~KtGraphicServer() {
+  // Targets go first: their wrappers are given up while the device lives.
+  delete back_buffer_;
+  back_buffer_ = current_display_ = previous_display_ = display_targets_[0] = nullptr;
+  delete render_depth_;
+  delete render_color_;
+  delete display_depth_;
+  render_depth_ = render_color_ = display_depth_ = nullptr;
   if (GetInstance() == this) {
     KtDrawBuffersRelease();
     // What waits for its frame goes now, while the device lives; no wrapper
@@ -134,8 +214,6 @@ KtGraphicServer::~KtGraphicServer() {
     });
   }
   _ReleaseDevice();
-  for (KtRenderTarget* target : targets_) delete target;
-  targets_.clear();
   _ReleaseHeaps();
 }
 
@@ -176,138 +254,144 @@ void KtGraphicServer::_ReleaseHeaps() {
 }
 
 // ---------------------------------------------------------------------------
-// Device and targets
+// Device and swap chain
 
 bool KtGraphicServer::_CreateDevice(int32_t adapter) {
-  if (adapter >= GetAdapterCount()) adapter = -1;
+  // Slot = the index, at most the count and 7: a slot past the list holds no
+  // adapter, and the backend picks its default one.
+  const int32_t slot = adapter < 0 ? 0 : std::min({adapter, adapter_count_, kMaxAdapters - 1});
+  current_adapter_ = slot;
+  current_adapter_desc_ = slot < adapter_count_ ? adapters_[slot] : platform::GpuAdapterDesc{};
+
   std::string error;
   platform::GpuDeviceOptions options;
-  options.adapter = adapter;
+  options.adapter = slot < adapter_count_ ? slot : -1;
   options.window = window_;
-  device_ = platform::CreateGpuDevice(backend_, options, &error);
-  if (!device_ && backend_ == GpuBackendKind::kVulkan) {
+  auto create = [&] {
+    return settings_.create_device != nullptr ? settings_.create_device(options)
+                                              : platform::CreateGpuDevice(backend_, options, &error);
+  };
+  device_ = create();
+  if (!device_ && backend_ == GpuBackendKind::kVulkan && settings_.create_device == nullptr) {
     KtLog(KtLogLevel::kWarning, "Vulkan could not start (%s); drawing with the null GPU", error.c_str());
     backend_ = GpuBackendKind::kNull;
     EnumerateAdapters();
-    adapter = -1;
-    device_ = platform::CreateGpuDevice(backend_, options, &error);
+    options.adapter = -1;
+    device_ = create();
   }
-  if (!device_) return false;
-  adapter_ = adapter >= 0 ? adapter : 0;
-  deferred_ = device_->CreateDeferredContext();
-
   platform::GpuSwapChainDesc desc;
   desc.window = window_;
-  desc.width = static_cast<uint32_t>(buffer_width_);
-  desc.height = static_cast<uint32_t>(buffer_height_);
-  desc.format = GpuFormat::kRgba8Unorm;
+  desc.width = static_cast<uint32_t>(buffer_width_ > 0 ? buffer_width_ : 0);
+  desc.height = static_cast<uint32_t>(buffer_height_ > 0 ? buffer_height_ : 0);
+  desc.format = back_buffer_format_;
   desc.buffer_count = 2;
-  swap_chain_ = device_->CreateSwapChain(desc);
-  if (!deferred_ || !swap_chain_ || !_WrapBackBuffer()) {
+  if (device_) swap_chain_ = device_->CreateSwapChain(desc);
+  if (!device_ || !swap_chain_) {
+    // Device and swap chain are made by one call on the system the engine was written for.
+    RaiseFatal(KtErrorCategoryCreateDevice(), "Failed to initialize ID3D11Device.", "KtGraphicServer::RestoreD3DDevice",
+               __LINE__);
     _ReleaseDevice();
     return false;
   }
-  bool ok = true;
-  for (KtRenderTarget* target : targets_)
-    if (target != display_color_) ok = _MakeTarget(target) && ok;
-  if (!ok) KtLog(KtLogLevel::kError, "render targets could not be made");
+  deferred_ = device_->CreateDeferredContext();
+  if (!deferred_) {
+    RaiseFatal(KtErrorCategoryCreateDeferredContext(), "Failed to initialize ID3D11Device.",
+               "KtGraphicServer::RestoreD3DDevice", __LINE__);
+    _ReleaseDevice();
+    return false;
+  }
+  // The frame latency and the window association are the swap chain's own in
+  // the GPU layer: nothing to set here.
   return true;
 }
 
 void KtGraphicServer::_ReleaseDevice() {
-  {
-    std::lock_guard<std::mutex> lock(targets_mutex_);
-    for (KtRenderTarget* target : targets_) {
-      target->color_view.reset();
-      target->depth_view.reset();
-      target->texture.reset();
-    }
-  }
   deferred_.reset();
   swap_chain_.reset();
   device_.reset();
 }
 
-bool KtGraphicServer::_MakeTarget(KtRenderTarget* target) {
-  target->color_view.reset();
-  target->depth_view.reset();
-  target->texture.reset();
-  if (!device_) return false;
-  const bool depth = platform::GpuFormatIsDepth(target->format);
-  platform::GpuTextureDesc desc;
-  desc.width = static_cast<uint32_t>(target->width > 0 ? target->width : 0);
-  desc.height = static_cast<uint32_t>(target->height > 0 ? target->height : 0);
-  desc.format = target->format;
-  desc.bind =
-      depth ? platform::kGpuBindDepthStencil : platform::kGpuBindRenderTarget | platform::kGpuBindShaderResource;
-  desc.name = target->name ? target->name : "";
-  target->texture = device_->CreateTexture2D(desc, nullptr);
-  if (!target->texture) return false;
-  if (depth)
-    target->depth_view = device_->CreateDepthStencilView(target->texture.get());
-  else
-    target->color_view = device_->CreateRenderTargetView(target->texture.get());
-  return depth ? bool(target->depth_view) : bool(target->color_view);
-}
-
-bool KtGraphicServer::_WrapBackBuffer() {
-  KtRenderTarget* target = display_color_;
-  target->color_view.reset();
-  target->texture = swap_chain_ ? swap_chain_->GetBuffer() : nullptr;
-  if (!target->texture) return false;
-  const platform::GpuTextureDesc& desc = target->texture->desc();
+KtRenderTarget* KtGraphicServer::_createRenderTargetFromSwapChain() {
+  GpuPtr<GpuTexture2D> buffer = swap_chain_ ? swap_chain_->GetBuffer() : nullptr;
+  if (!buffer) {
+    RaiseFatal(KtErrorCategorySwapChainGetBuffer(), "Failed to buffer control of IDXGISwapChain.",
+               "KtGraphicServer::_createRenderTargetFromSwapChain", __LINE__);
+    return nullptr;
+  }
+  const platform::GpuTextureDesc& desc = buffer->desc();
   buffer_width_ = static_cast<int32_t>(desc.width);
   buffer_height_ = static_cast<int32_t>(desc.height);
-  target->width = buffer_width_;
-  target->height = buffer_height_;
-  target->format = desc.format;
-  target->color_view = device_->CreateRenderTargetView(target->texture.get());
-  return bool(target->color_view);
+  KtRenderTargetRecord record;
+  record.name = "swap chain back buffer";
+  record.kind = kKtRenderTargetKindColor;
+  record.image_size = uint64_t{desc.width} * desc.height;
+  record.width = record.pitch = buffer_width_;
+  record.height = buffer_height_;
+  record.existing = buffer.get();
+  // The target's wrapper holds its own reference; ours goes with `buffer`.
+  return new KtRenderTarget(record);
 }
 
-void KtGraphicServer::_ResizeRenderTargets() {
-  const int32_t width = Scaled(display_width_, render_scale_x_);
-  const int32_t height = Scaled(display_height_, render_scale_y_);
-  if (width == render_width_ && height == render_height_) return;
-  render_width_ = width;
-  render_height_ = height;
-  for (KtRenderTarget* target : {render_color_, render_depth_}) {
-    target->width = width;
-    target->height = height;
-    if (device_) _MakeTarget(target);
+void KtGraphicServer::_SetBackBuffer(KtRenderTarget* target) {
+  back_buffer_ = target;
+  display_targets_[0] = target;
+  current_display_ = previous_display_ = target;
+}
+
+void KtGraphicServer::_DropBackBuffer() {
+  if (back_buffer_ == nullptr) return;
+  // Every reference to the swap chain's buffer goes now; the target itself
+  // waits for the frames that may still name it.
+  back_buffer_->ReleaseDeviceObjects();
+  KtReleaseRenderTarget(back_buffer_);
+  _SetBackBuffer(nullptr);
+}
+
+bool KtGraphicServer::RestoreD3DDevice(int32_t adapter) {
+  if (adapter < 0) adapter = current_adapter_;
+  _DropBackBuffer();
+  auto replace = [this, adapter] {
+    _ReleaseDevice();
+    return _CreateDevice(adapter);
+  };
+  // Every wrapper drops its object before the old device goes and is made
+  // again from its description on the new one; its owners keep the wrapper.
+  const bool made = GetInstance() == this ? KtD3DDeviceChildServer::GetInstance()->ReplaceDevice(replace) : replace();
+  if (!made) {
+    KtLog(KtLogLevel::kError, "the GPU device could not be restored");
+    return false;
   }
-}
-
-void KtGraphicServer::SetDisplaySize(int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return;
-  display_width_ = width;
-  display_height_ = height;
-  width_factor_ = static_cast<float>(width) / static_cast<float>(creation_width_);
-  height_factor_ = static_cast<float>(height) / static_cast<float>(creation_height_);
-  _ResizeRenderTargets();
+  // The draw code's device-wide buffers are wrappers too: made once, with the
+  // first device that works, and carried over every later restore.
+  if (GetInstance() == this && KtDrawBuffersGet() == nullptr) KtDrawBuffersCreate();
+  _SetBackBuffer(_createRenderTargetFromSwapChain());
+  // The depth beside the back buffer keeps its size.
+  if (display_depth_ != nullptr && (display_depth_->width != buffer_width_ || display_depth_->height != buffer_height_))
+    display_depth_->SetSize(buffer_width_, buffer_height_);
+  return back_buffer_ != nullptr;
 }
 
 bool KtGraphicServer::ResizeSwapChainBuffers(int32_t width, int32_t height) {
   if (!swap_chain_) return false;
   // A size of 0 asks for the window's client size, as with DXGI.
   if (width < 0 || height < 0) return false;
-  if (width == buffer_width_ && height == buffer_height_) return true;
-  // The swap chain wants every reference to its buffer gone first.
-  display_color_->color_view.reset();
-  display_color_->texture.reset();
+  if (width == buffer_width_ && height == buffer_height_ && back_buffer_ != nullptr) return true;
+  _DropBackBuffer();
   const bool resized =
       swap_chain_->ResizeBuffers(0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), GpuFormat::kUnknown);
-  _WrapBackBuffer();
-  if (!resized) return false;
-  display_depth_->width = buffer_width_;
-  display_depth_->height = buffer_height_;
-  _MakeTarget(display_depth_);
+  // A refused resize leaves the old buffers: they are drawn into again.
+  _SetBackBuffer(_createRenderTargetFromSwapChain());
+  if (!resized || back_buffer_ == nullptr) return false;
+  if (display_depth_ != nullptr) display_depth_->SetSize(buffer_width_, buffer_height_);
   return true;
 }
 
 bool KtGraphicServer::ResizeSwapChainTarget(int32_t width, int32_t height) {
   if (!swap_chain_ || width <= 0 || height <= 0) return false;
-  return swap_chain_->ResizeTarget(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+  if (width == buffer_width_ && height == buffer_height_) return true;
+  bool found = false;
+  const KtDisplayMode mode = FindDisplayMode(width, height, &found);
+  return swap_chain_->ResizeTarget(static_cast<uint32_t>(mode.width), static_cast<uint32_t>(mode.height));
 }
 
 void KtGraphicServer::GetSwapChainBufferSize(int32_t* width, int32_t* height) {
@@ -318,7 +402,10 @@ void KtGraphicServer::GetSwapChainBufferSize(int32_t* width, int32_t* height) {
 bool KtGraphicServer::IsExclusiveFullScreen() { return swap_chain_ && swap_chain_->GetFullscreenState(); }
 
 bool KtGraphicServer::SetExclusiveFullScreen(bool on, int32_t output) {
-  return swap_chain_ && swap_chain_->SetFullscreenState(on, output);
+  if (!swap_chain_) return false;
+  const bool full = swap_chain_->GetFullscreenState();
+  if (on && full) return true;
+  return on ? swap_chain_->SetFullscreenState(true, output) : swap_chain_->SetFullscreenState(false, -1);
 }
 
 bool KtGraphicServer::GetContainingOutput(int32_t* output, KtOutputDesc* desc) {
@@ -336,39 +423,172 @@ bool KtGraphicServer::GetContainingOutput(int32_t* output, KtOutputDesc* desc) {
   return true;
 }
 
-int32_t KtGraphicServer::ChooseRestoreAdapter() {
-  if (swap_chain_ && swap_chain_->GetContainingOutput() >= 0) return adapter_;
-  // The outputs belong to the system's first adapter.
-  return adapters_.empty() ? -1 : 0;
+bool KtGraphicServer::HasContainingOutput() { return GetContainingOutput(nullptr, nullptr); }
+
+void KtGraphicServer::GetContainingOutputDesc(KtOutputDesc* desc, bool* found) {
+  const bool ok = GetContainingOutput(nullptr, desc);
+  if (found) *found = ok;
+}
+
+void KtGraphicServer::SetDisplaySize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  if (width == display_width_ && height == display_height_) return;
+  display_width_ = width;
+  display_height_ = height;
+  width_factor_ = static_cast<float>(width) / static_cast<float>(initial_width_);
+  height_factor_ = static_cast<float>(height) / static_cast<float>(initial_height_);
+  render_width_ = static_cast<int32_t>(static_cast<float>(width) * render_ratio_x_);
+  render_height_ = static_cast<int32_t>(static_cast<float>(height) * render_ratio_y_);
+  for (KtRenderTarget* target = KtRenderTarget::GetFirst(); target != nullptr; target = target->GetNext())
+    if (target->GetFlags() & (kKtRenderTargetDisplayable | kKtRenderTargetFollowsDisplay)) target->Resize(width, height);
+}
+
+// ---------------------------------------------------------------------------
+// Adapters, outputs and display modes
+
+int32_t KtGraphicServer::GetAdapters(platform::GpuAdapterDesc* descs, int32_t maximum) {
+  std::vector<platform::GpuAdapterDesc> list;
+  std::string error;
+  if (!platform::EnumerateGpuAdapters(backend_, &list, &error)) list.clear();
+  const int32_t total = static_cast<int32_t>(list.size());
+  if (descs == nullptr) return total;
+  const int32_t count = std::clamp(maximum, 0, total);
+  for (int32_t i = 0; i < maximum; ++i) descs[i] = i < count ? list[size_t(i)] : platform::GpuAdapterDesc{};
+  return count;
 }
 
 void KtGraphicServer::EnumerateAdapters() {
-  std::string error;
-  if (!platform::EnumerateGpuAdapters(backend_, &adapters_, &error)) adapters_.clear();
+  for (platform::GpuAdapterDesc& desc : adapters_) desc = platform::GpuAdapterDesc{};
+  adapter_count_ = GetAdapters(adapters_, kMaxAdapters);
+  current_adapter_ = 0;
+  for (int32_t i = 0; i < adapter_count_; ++i) {
+    if (SameAdapter(adapters_[i], current_adapter_desc_)) {
+      current_adapter_ = i;
+      break;
+    }
+  }
 }
 
 const platform::GpuAdapterDesc* KtGraphicServer::GetAdapterDesc(int32_t index) const {
-  return index >= 0 && index < GetAdapterCount() ? &adapters_[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < adapter_count_ ? &adapters_[index] : nullptr;
 }
 
-bool KtGraphicServer::RestoreD3DDevice(int32_t adapter) {
-  auto replace = [this, adapter] {
-    _ReleaseDevice();
-    return _CreateDevice(adapter);
-  };
-  // Every wrapper drops its object before the old device goes and is made
-  // again from its description on the new one; its owners keep the wrapper.
-  const bool made = GetInstance() == this ? KtD3DDeviceChildServer::GetInstance()->ReplaceDevice(replace) : replace();
-  if (!made) {
-    KtLog(KtLogLevel::kError, "the GPU device could not be restored");
-    return false;
+int32_t KtGraphicServer::GetOutputs(KtOutputDesc* descs, int32_t maximum, int32_t adapter) {
+  if (adapter >= adapter_count_ || window_ == nullptr) return 0;
+  if (adapter < 0 && !device_) return 0;
+  const int32_t total = std::max(window_->GetOutputCount(), 0);
+  if (descs == nullptr) return total;
+  const int32_t count = std::clamp(maximum, 0, total);
+  for (int32_t i = 0; i < maximum; ++i) {
+    const platform::Rect r = i < count ? window_->GetOutputRect(i) : platform::Rect{};
+    descs[i] = i < count ? KtOutputDesc{r.left, r.top, r.right, r.bottom, 1} : KtOutputDesc{};
   }
-  return true;
+  return count;
 }
+
+int32_t KtGraphicServer::GetDisplayModes(KtDisplayMode* modes, int32_t maximum, int32_t output) {
+  if (output < 0) output = swap_chain_ ? swap_chain_->GetContainingOutput() : -1;
+  if (output < 0 || window_ == nullptr) return 0;
+  return KtFilterDisplayModes(window_->GetDisplayModes(output), back_buffer_format_, modes, maximum);
+}
+
+bool KtGraphicServer::FindClosestMatchingMode(int32_t output, const KtDisplayMode& request, KtDisplayMode* out) {
+  if (window_ == nullptr || output < 0) return false;
+  return KtFindClosestMatchingMode(window_->GetDisplayModes(output), request, out);
+}
+
+KtDisplayMode KtGraphicServer::FindDisplayMode(int32_t width, int32_t height, bool* found) {
+  if (found) *found = true;
+  KtDisplayMode request{width, height, static_cast<uint32_t>(refresh_rate_ * 1000.0f), 1000, back_buffer_format_, 0,
+                        0};
+  const int32_t containing = swap_chain_ ? swap_chain_->GetContainingOutput() : -1;
+  KtDisplayMode mode;
+  if (containing >= 0) {
+    if (FindClosestMatchingMode(containing, request, &mode)) {
+      mode.width = width;
+      mode.height = height;
+      return mode;
+    }
+  } else if (adapter_count_ > 0 && GetOutputs(nullptr, 0, 0) > 0) {
+    KtDisplayMode modes[256];
+    const int32_t count = GetDisplayModes(modes, static_cast<int32_t>(std::size(modes)), 0);
+    const KtDisplayMode* best = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+      if (modes[i].width != width || modes[i].height != height) continue;
+      if (best == nullptr || std::fabs(60.0 - RefreshOf(modes[i].refresh_numerator, modes[i].refresh_denominator)) <
+                                 std::fabs(60.0 - RefreshOf(best->refresh_numerator, best->refresh_denominator)))
+        best = &modes[i];
+    }
+    if (best != nullptr) return *best;
+  }
+  return KtDisplayMode{width, height, 60000, 1000, back_buffer_format_, 0, 0};
+}
+
+int32_t KtGraphicServer::FindAdapterForWindow() {
+  if (HasContainingOutput()) return current_adapter_;
+  if (window_ == nullptr) return 0;
+  const platform::Rect window = window_->GetWindowRect();
+  const double area = std::fabs(double(window.Width())) * std::fabs(double(window.Height()));
+  if (area <= 0.0) return 0;
+  int32_t best = 0;
+  double best_fraction = 0.0;
+  KtOutputDesc outputs[16];
+  for (int32_t adapter = 0; adapter < adapter_count_; ++adapter) {
+    const int32_t count = GetOutputs(outputs, static_cast<int32_t>(std::size(outputs)), adapter);
+    for (int32_t i = 0; i < count; ++i) {
+      if (!outputs[i].attached) continue;
+      const platform::Rect rect{outputs[i].left, outputs[i].top, outputs[i].right, outputs[i].bottom};
+      const double fraction = static_cast<double>(Overlap(window, rect)) / area;
+      if (fraction > best_fraction) {
+        best_fraction = fraction;
+        best = adapter;
+      }
+    }
+  }
+  return best;
+}
+
+void KtGraphicServer::ConvertPoint(int32_t x, int32_t y, const KtRenderTarget* backBuffer,
+                                   const KtRenderTarget* display, int32_t direction, int32_t* outX, int32_t* outY) {
+  if (backBuffer == nullptr || display == nullptr || backBuffer->width <= 0 || backBuffer->height <= 0 ||
+      display->width <= 0 || display->height <= 0) {
+    *outX = x;
+    *outY = y;
+    return;
+  }
+  const float sx = static_cast<float>(display->width) / static_cast<float>(backBuffer->width);
+  const float sy = static_cast<float>(display->height) / static_cast<float>(backBuffer->height);
+  float pad_x = 0.0f, pad_y = 0.0f;
+  if (sy > sx) pad_x = 1.0f - sx / sy;
+  if (sx > sy) pad_y = 1.0f - sy / sx;
+  const float ox = -0.5f * pad_x * static_cast<float>(display->width);
+  const float oy = -0.5f * pad_y * static_cast<float>(display->height);
+  float rx = 0.0f, ry = 0.0f;
+  if (direction == 0) {
+    rx = (sx * static_cast<float>(x) + ox) / (1.0f - pad_x);
+    ry = (sy * static_cast<float>(y) + oy) / (1.0f - pad_y);
+  } else {
+    rx = ((1.0f - pad_x) * static_cast<float>(x) - ox) / sx;
+    ry = ((1.0f - pad_y) * static_cast<float>(y) - oy) / sy;
+  }
+  *outX = static_cast<int32_t>(rx + 0.5f);
+  *outY = static_cast<int32_t>(ry + 0.5f);
+}
+
+// ---------------------------------------------------------------------------
+// Frames
 
 void KtGraphicServer::VideoBegin() { in_video_ = true; }
 void KtGraphicServer::VideoEnd() { in_video_ = false; }
-void KtGraphicServer::EndFrame() { ++frame_count_; }
+
+void KtGraphicServer::EndFrame() {
+  display_target_index_ = 0;
+  current_display_ = display_targets_[display_target_index_];
+  previous_display_ = display_targets_[0];
+  if (device_) device_->GetImmediateContext()->ClearState();
+  if (deferred_) deferred_->ClearState();
+  ++frame_count_;
+}
 
 int32_t KtGraphicServer::Present(int32_t sync_interval, uint32_t flags) {
   if (!swap_chain_) return kKtPresentDeviceRemoved;
@@ -395,7 +615,7 @@ bool KtGraphicServer::FinishAndExecuteCommandList(bool execute) {
 
 void KtGraphicServer::CopyResource(KtRenderTarget* destination, KtRenderTarget* source) {
   if (!device_ || destination == nullptr || source == nullptr) return;
-  device_->GetImmediateContext()->CopyResource(destination->texture.get(), source->texture.get());
+  device_->GetImmediateContext()->CopyResource(destination->GetTexture(), source->GetTexture());
 }
 
 void KtGraphicServer::GetTargetSize(KtRenderTarget* target, int32_t* width, int32_t* height) {
@@ -404,60 +624,15 @@ void KtGraphicServer::GetTargetSize(KtRenderTarget* target, int32_t* width, int3
 }
 
 // ---------------------------------------------------------------------------
-// Further targets
-
-KtRenderTarget* KtGraphicServer::CreateRenderTarget(const char* name, int32_t width, int32_t height, GpuFormat format) {
-  if (width <= 0 || height <= 0 || format == GpuFormat::kUnknown) return nullptr;
-  auto* target = new KtRenderTarget();
-  if (target == nullptr) return nullptr;
-  target->name = name ? name : "";
-  target->format = format;
-  target->width = width;
-  target->height = height;
-  if (device_ && !_MakeTarget(target)) {
-    delete target;
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> lock(targets_mutex_);
-  targets_.push_back(target);
-  return target;
-}
-
-void KtGraphicServer::DestroyRenderTarget(KtRenderTarget* target) {
-  if (target == nullptr) return;
-  std::lock_guard<std::mutex> lock(targets_mutex_);
-  // The server's own targets live as long as the server.
-  if (target == display_color_ || target == display_depth_ || target == render_color_ || target == render_depth_)
-    return;
-  for (size_t i = 0; i < targets_.size(); ++i) {
-    if (targets_[i] == target) {
-      targets_.erase(targets_.begin() + static_cast<std::ptrdiff_t>(i));
-      delete target;
-      return;
-    }
-  }
-}
-
-bool KtGraphicServer::ResizeRenderTarget(KtRenderTarget* target, int32_t width, int32_t height) {
-  if (target == nullptr || width <= 0 || height <= 0) return false;
-  if (target == display_color_ || target == display_depth_ || target == render_color_ || target == render_depth_)
-    return false;
-  if (target->width == width && target->height == height) return true;
-  target->width = width;
-  target->height = height;
-  return device_ ? _MakeTarget(target) : true;
-}
-
-// ---------------------------------------------------------------------------
 // Recording
 
 void KtGraphicServer::ClearTarget(KtRenderTarget* target, const float rgba[4]) {
-  if (deferred_ && target && target->color_view) deferred_->ClearRenderTargetView(target->color_view.get(), rgba);
+  if (deferred_ && target && target->GetColorView()) deferred_->ClearRenderTargetView(target->GetColorView(), rgba);
 }
 
 void KtGraphicServer::ClearDepthTarget(KtRenderTarget* target, float depth, uint8_t stencil) {
-  if (deferred_ && target && target->depth_view) {
-    deferred_->ClearDepthStencilView(target->depth_view.get(), platform::kGpuClearDepth | platform::kGpuClearStencil,
+  if (deferred_ && target && target->GetDepthView()) {
+    deferred_->ClearDepthStencilView(target->GetDepthView(), platform::kGpuClearDepth | platform::kGpuClearStencil,
                                      depth, stencil);
   }
 }
@@ -466,7 +641,7 @@ void KtGraphicServer::CopyTarget(KtRenderTarget* destination, KtRenderTarget* so
   if (!deferred_ || destination == nullptr || source == nullptr || destination == source) return;
   if (destination->width == source->width && destination->height == source->height &&
       destination->format == source->format) {
-    deferred_->CopyResource(destination->texture.get(), source->texture.get());
+    deferred_->CopyResource(destination->GetTexture(), source->GetTexture());
     return;
   }
   BlitTarget(destination, platform::GpuRect{0, 0, destination->width, destination->height}, source,
@@ -476,7 +651,7 @@ void KtGraphicServer::CopyTarget(KtRenderTarget* destination, KtRenderTarget* so
 void KtGraphicServer::BlitTarget(KtRenderTarget* destination, const platform::GpuRect& destination_rect,
                                  KtRenderTarget* source, const platform::GpuRect& source_rect) {
   if (!deferred_ || destination == nullptr || source == nullptr) return;
-  deferred_->BlitTexture(destination->texture.get(), destination_rect, source->texture.get(), source_rect,
+  deferred_->BlitTexture(destination->GetTexture(), destination_rect, source->GetTexture(), source_rect,
                          platform::GpuFilter::kLinear);
 }
 
@@ -484,8 +659,8 @@ void KtGraphicServer::BlitTarget(KtRenderTarget* destination, const platform::Gp
 // Screenshots
 
 bool KtGraphicServer::ReadBackDisplay(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height) {
-  if (!device_ || !display_color_->texture) return false;
-  GpuTexture2D* buffer = display_color_->texture.get();
+  GpuTexture2D* buffer = back_buffer_ != nullptr ? back_buffer_->GetTexture() : nullptr;
+  if (!device_ || buffer == nullptr) return false;
   platform::GpuTextureDesc desc = buffer->desc();
   desc.usage = platform::GpuUsage::kStaging;
   desc.bind = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "graphics/d3d_resource.h"
+#include "graphics/render_target.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
 
@@ -105,6 +106,11 @@ void KtVideoResourceManager::Release(int32_t mode, int32_t kind, void* object, D
 
 void KtVideoResourceManager::ReleaseD3DObject(KtD3DDeviceChild* wrapper) {
   Release(kModeD3D, kKindD3DObject, wrapper);
+}
+
+void KtVideoResourceManager::ReleaseRenderTarget(KtRenderTarget* target) {
+  if (target == nullptr) return;
+  ReleaseObject(target, [](void* object) { delete static_cast<KtRenderTarget*>(object); });
 }
 
 void KtVideoResourceManager::AdvanceFrame() {

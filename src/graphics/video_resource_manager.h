@@ -18,6 +18,7 @@
 #include <thread>
 
 class KtD3DDeviceChild;
+struct KtRenderTarget;
 
 class KtVideoResourceManager {
  public:
@@ -50,6 +51,8 @@ class KtVideoResourceManager {
   }
   // One reference of the wrapper.
   void ReleaseD3DObject(KtD3DDeviceChild* wrapper);
+  // Deletes the render target (its device objects go through ReleaseD3DObject).
+  void ReleaseRenderTarget(KtRenderTarget* target);
 
   void EnableDeferral() { deferral_.store(1, std::memory_order_release); }
   int32_t deferral() const { return deferral_.load(std::memory_order_acquire); }

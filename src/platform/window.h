@@ -19,6 +19,15 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// A display mode an output offers. The refresh rate is a fraction in hertz
+// (0 / 0 when the system does not say).
+struct DisplayMode {
+  int32_t width = 0, height = 0;
+  uint32_t refresh_numerator = 0, refresh_denominator = 0;
+  bool scaled = false;  // a mode the system only reaches by scaling a smaller one
+  bool operator==(const DisplayMode&) const = default;
+};
+
 enum class WindowStyle : uint8_t {
   kOverlapped,  // a normal window with caption and frame
   kPopup,       // borderless, covering an output
@@ -118,6 +127,8 @@ class Window {
   virtual int32_t GetContainingOutput() = 0;       // -1 when none
   virtual Rect GetDesktopRect() = 0;               // the first output's rectangle
   virtual Rect GetVirtualScreenRect() = 0;         // the union of all outputs
+  // The modes an output offers, in the system's order; empty when out of range.
+  virtual std::vector<DisplayMode> GetDisplayModes(int32_t output) = 0;
 
   // Mouse capture and cursor (screen coordinates).
   virtual void SetCapture() = 0;
@@ -176,6 +187,8 @@ class NullWindow : public Window {
   int32_t GetContainingOutput() override;
   Rect GetDesktopRect() override { return outputs.empty() ? Rect{} : outputs[0]; }
   Rect GetVirtualScreenRect() override;
+  // display_modes[output] when set, else the output's own size at 60 Hz.
+  std::vector<DisplayMode> GetDisplayModes(int32_t output) override;
   void SetCapture() override;
   void ReleaseCapture() override;
   void GetCursorPos(int32_t* x, int32_t* y) override;
@@ -188,6 +201,7 @@ class NullWindow : public Window {
   bool refuse_exclusive = false;  // SetExclusiveFullScreen(true, ...) fails
   int32_t cursor_x = 0, cursor_y = 0;
   std::vector<Rect> outputs{Rect{0, 0, 1920, 1080}};
+  std::vector<std::vector<DisplayMode>> display_modes;  // by output
   bool visible = false;
   bool captured = false;
   bool destroyed = false;

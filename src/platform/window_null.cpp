@@ -139,6 +139,13 @@ Rect NullWindow::GetVirtualScreenRect() {
   return all;
 }
 
+std::vector<DisplayMode> NullWindow::GetDisplayModes(int32_t output) {
+  if (output < 0 || output >= GetOutputCount()) return {};
+  if (size_t(output) < display_modes.size()) return display_modes[size_t(output)];
+  const Rect& r = outputs[size_t(output)];
+  return {DisplayMode{r.Width(), r.Height(), 60, 1, false}};
+}
+
 void NullWindow::SetCapture() {
   calls.push_back("SetCapture");
   captured = true;

@@ -202,6 +202,22 @@ class SdlWindow final : public Window {
     return all;
   }
 
+  // SDL lists each size once per refresh rate, largest first; its rates are
+  // whole hertz. Every mode it lists is one the display shows unscaled.
+  std::vector<DisplayMode> GetDisplayModes(int32_t output) override {
+    std::vector<DisplayMode> modes;
+    if (output < 0 || output >= GetOutputCount()) return modes;
+    const int count = SDL_GetNumDisplayModes(output);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode mode;
+      // SDL's offscreen driver lists a mode of no size: it shows nothing.
+      if (SDL_GetDisplayMode(output, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+      const uint32_t rate = mode.refresh_rate > 0 ? uint32_t(mode.refresh_rate) : 0u;
+      modes.push_back(DisplayMode{mode.w, mode.h, rate, rate > 0 ? 1u : 0u, false});
+    }
+    return modes;
+  }
+
   // SDL captures for the window with the focus; without one the call fails, like the system's.
   void SetCapture() override { SDL_CaptureMouse(SDL_TRUE); }
   void ReleaseCapture() override { SDL_CaptureMouse(SDL_FALSE); }

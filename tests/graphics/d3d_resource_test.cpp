@@ -100,7 +100,7 @@ TEST_F(D3DResourceTest, DeviceLossMakesEveryWrapperAgainFromItsDescription) {
   const uint8_t code[8] = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0};
   auto* shader = new KtD3DResourcePixelShader("wr_ps", code, sizeof(code));
   auto* vertex = new KtD3DResourceVertexShader("wr_vs", code, 4);
-  auto* back = new KtD3DResourceTexture2D("wr_back", server_->GetDisplayColorTarget()->texture.get());
+  auto* back = new KtD3DResourceTexture2D("wr_back", server_->GetDisplayColorTarget()->GetTexture());
 
   EXPECT_EQ(children->GetCount(kKtD3DListResources), resources + 5);
   EXPECT_EQ(children->GetCount(kKtD3DListViews), views + 5);
@@ -196,6 +196,113 @@ TEST_F(D3DResourceTest, AViewKeepsItsTextureAndCountsFollowLife) {
   ASSERT_NE(blank->GetTexture(), nullptr);
   EXPECT_EQ(ReadBack(blank->GetTexture()), std::vector<uint8_t>(16, 0));
   blank->Release();
+}
+
+TEST_F(D3DResourceTest, BuffersViewsQueriesAndComputeShadersAreMadeAgainAfterALoss) {
+  KtD3DDeviceChildServer* children = KtD3DDeviceChildServer::GetInstance();
+  const int32_t resources = children->GetCount(kKtD3DListResources);
+  const int32_t views = children->GetCount(kKtD3DListViews);
+
+  platform::GpuBufferDesc vertices;
+  vertices.size = 64;
+  vertices.bind = platform::kGpuBindVertexBuffer;
+  const platform::GpuInitialData no_data{};  // initial data whose pointer is null
+  auto* empty = KtD3DResourceBuffer::Create("wr_empty_vb", vertices, &no_data);
+  ASSERT_NE(empty, nullptr);
+  platform::GpuBufferDesc structured;
+  structured.size = 64;
+  structured.bind = platform::kGpuBindUnorderedAccess | platform::kGpuBindShaderResource;
+  structured.misc = platform::kGpuMiscBufferStructured;
+  structured.stride = 16;
+  auto* buffer = KtD3DResourceBuffer::Create("wr_sb", structured, nullptr);
+  ASSERT_NE(buffer, nullptr);
+  auto* uav = KtD3DResourceUnorderedAccessView::Create("wr_uav", platform::GpuUnorderedAccessViewDesc{}, buffer);
+  ASSERT_NE(uav, nullptr);
+  auto* query = KtD3DResourceQuery::Create("wr_query", platform::GpuQueryType::kEvent);
+  ASSERT_NE(query, nullptr);
+  auto* linkage = new KtD3DResourceClassLinkage("wr_linkage");
+  const uint8_t code[8] = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0};
+  auto* compute = KtD3DResourceComputeShader::Create("wr_cs", code, sizeof(code), linkage);
+  ASSERT_NE(compute, nullptr);  // made as without a linkage: the layer has none
+  EXPECT_EQ(linkage->GetRefCount(), 2);
+  EXPECT_EQ(compute->GetClassLinkage(), linkage);
+  // A shader-resource view of a buffer holds it, but the layer makes no such view.
+  auto* buffer_view = new KtD3DResourceShaderResourceView("wr_bsrv", nullptr, buffer);
+  EXPECT_EQ(buffer_view->GetView(), nullptr);
+  EXPECT_EQ(buffer_view->GetBufferWrapper(), buffer);
+
+  // Counts by list: buffers, query and linkage are resources; views and shaders the rest.
+  EXPECT_EQ(children->GetCount(kKtD3DListResources), resources + 4);
+  EXPECT_EQ(children->GetCount(kKtD3DListViews), views + 3);
+  EXPECT_EQ(uav->GetView()->buffer(), buffer->GetBuffer());
+  EXPECT_EQ(buffer->GetRefCount(), 3);
+
+  children->ReleaseAll();
+  for (const void* object : {static_cast<const void*>(empty->GetBuffer()), static_cast<const void*>(buffer->GetBuffer()),
+                             static_cast<const void*>(uav->GetView()), static_cast<const void*>(query->GetQuery()),
+                             static_cast<const void*>(compute->GetShader()), static_cast<const void*>(linkage->GetObject())})
+    EXPECT_EQ(object, nullptr);
+  children->RecreateAll();
+  ASSERT_NE(buffer->GetBuffer(), nullptr);
+  EXPECT_EQ(uav->GetView()->buffer(), buffer->GetBuffer());
+  EXPECT_NE(query->GetQuery(), nullptr);
+  EXPECT_NE(compute->GetShader(), nullptr);
+
+  server_->GetDevice()->SimulateDeviceLost();
+  ASSERT_TRUE(server_->RestoreD3DDevice(-1));
+  std::vector<std::string> made;
+  for (const std::string& line : server_->GetDevice()->GetCallRecord())
+    for (const char* call : {"CreateBuffer wr_", "CreateUnorderedAccessView", "CreateQuery", "CreateComputeShader"})
+      if (line.rfind(call, 0) == 0) made.push_back(line.substr(0, line.find(' ', std::strlen(call))));
+  // Resources first; the empty buffer again without data.
+  EXPECT_EQ(made, (std::vector<std::string>{"CreateBuffer wr_empty_vb", "CreateBuffer wr_sb", "CreateQuery",
+                                            "CreateUnorderedAccessView", "CreateComputeShader"}));
+  const auto record = server_->GetDevice()->GetCallRecord();
+  EXPECT_NE(std::find(record.begin(), record.end(), "CreateBuffer wr_empty_vb 64 default vb"), record.end());
+  EXPECT_EQ(uav->GetView()->buffer(), buffer->GetBuffer());
+
+  // The owner's last reference goes; the views keep the buffer.
+  EXPECT_EQ(buffer->Release(), 2);
+  EXPECT_EQ(uav->Release(), 0);
+  EXPECT_EQ(buffer->GetRefCount(), 1);
+  EXPECT_EQ(buffer_view->Release(), 0);  // and takes it along
+  EXPECT_EQ(compute->Release(), 0);
+  EXPECT_EQ(linkage->GetRefCount(), 1);
+  EXPECT_EQ(children->GetCount(kKtD3DListResources), resources + 3);
+  EXPECT_EQ(children->GetCount(kKtD3DListViews), views);
+  for (KtD3DDeviceChild* child : std::initializer_list<KtD3DDeviceChild*>{empty, query, linkage})
+    EXPECT_EQ(child->Release(), 0) << child->GetName();
+  EXPECT_EQ(children->GetCount(kKtD3DListResources), resources);
+
+  // Factories give null for what the device refuses and without what they view.
+  EXPECT_EQ(KtD3DResourceUnorderedAccessView::Create("wr_nouav", platform::GpuUnorderedAccessViewDesc{}, nullptr),
+            nullptr);
+  EXPECT_EQ(KtD3DResourceComputeShader::Create("wr_nocs", nullptr, 0), nullptr);
+  EXPECT_EQ(children->GetCount(kKtD3DListResources), resources);
+  EXPECT_EQ(children->GetCount(kKtD3DListViews), views);
+}
+
+TEST_F(D3DResourceTest, CountsFollowRegistrationPerList) {
+  KtD3DDeviceChildServer* children = KtD3DDeviceChildServer::GetInstance();
+  const int32_t resources = children->GetCount(kKtD3DListResources);
+  const int32_t views = children->GetCount(kKtD3DListViews);
+  auto* a = new KtD3DResourceClassLinkage("wr_a");
+  auto* b = new KtD3DResourceQuery("wr_b", platform::GpuQueryType::kEvent);
+  auto* c = new KtD3DResourceTexture2D("wr_c", TextureDesc(platform::kGpuBindShaderResource), nullptr, 0);
+  auto* d = new KtD3DResourceShaderResourceView("wr_d", nullptr, c);
+  const uint8_t code[4] = {0x03, 0x02, 0x23, 0x07};
+  auto* e = new KtD3DResourcePixelShader("wr_e", code, sizeof(code), a);
+  EXPECT_EQ(children->GetCount(kKtD3DListResources), resources + 3);
+  EXPECT_EQ(children->GetCount(kKtD3DListViews), views + 2);
+  EXPECT_EQ(b->Release(), 0);
+  EXPECT_EQ(e->Release(), 0);
+  EXPECT_EQ(children->GetCount(kKtD3DListResources), resources + 2);
+  EXPECT_EQ(children->GetCount(kKtD3DListViews), views + 1);
+  EXPECT_EQ(d->Release(), 0);
+  EXPECT_EQ(c->Release(), 0);
+  EXPECT_EQ(a->Release(), 0);
+  EXPECT_EQ(children->GetCount(kKtD3DListResources), resources);
+  EXPECT_EQ(children->GetCount(kKtD3DListViews), views);
 }
 
 // Wrappers outlive a graphic server: they sit without objects and are made

@@ -3,6 +3,7 @@
 // context's call record.
 #include "graphics/draw_execution.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,9 +104,9 @@ class DrawExecutionTest : public ::testing::Test {
     device_ = server_->GetDevice();
     ASSERT_NE(device_, nullptr);
     ASSERT_NE(KtDrawBuffersGet(), nullptr);
-    color_a_ = server_->CreateRenderTarget("colorA", 64, 32, platform::GpuFormat::kRgba8Unorm);
-    color_b_ = server_->CreateRenderTarget("colorB", 16, 16, platform::GpuFormat::kRgba8Unorm);
-    depth_ = server_->CreateRenderTarget("depth", 64, 32, platform::GpuFormat::kD24UnormS8Uint);
+    color_a_ = MakeTarget(0, "colorA", kKtRenderTargetKindColor, 64, 32);
+    color_b_ = MakeTarget(1, "colorB", kKtRenderTargetKindColor, 16, 16);
+    depth_ = MakeTarget(2, "depth", kKtRenderTargetKindDepth, 64, 32);
     for (int i = 0; i < 2; ++i) {
       platform::GpuTextureDesc desc;
       desc.width = desc.height = 4;
@@ -133,6 +134,7 @@ class DrawExecutionTest : public ::testing::Test {
   void TearDown() override {
     KtDrawGetExecutor().End();
     env_.EndFrame();
+    for (auto& target : targets_) target.reset();
     gpu_.Stop();
     KtDrawSetResourceHooks(nullptr);
     KtRenderStateSetConstantHooks(nullptr);
@@ -170,6 +172,17 @@ class DrawExecutionTest : public ::testing::Test {
   q7test::SmallGraphicServer gpu_;
   KtGraphicServer* server_ = nullptr;
   platform::GpuDevice* device_ = nullptr;
+  KtRenderTarget* MakeTarget(int index, const char* name, int32_t kind, int32_t width, int32_t height) {
+    KtRenderTargetRecord record;
+    record.name = name;
+    record.kind = kind;
+    record.width = record.pitch = width;
+    record.height = height;
+    targets_[index] = std::make_unique<KtRenderTarget>(record);
+    return targets_[index].get();
+  }
+
+  std::unique_ptr<KtRenderTarget> targets_[3];
   KtRenderTarget* color_a_ = nullptr;
   KtRenderTarget* color_b_ = nullptr;
   KtRenderTarget* depth_ = nullptr;

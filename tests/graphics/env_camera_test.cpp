@@ -59,7 +59,7 @@ class EnvCameraTest : public ::testing::Test {
   KtDynamicPacketServer server_;
   KtDynamicPacket packet_;
   KtEnv env_;
-  KtRenderTarget target_;
+  KtRenderTarget target_{KtRenderTargetRecord{}};
 };
 
 TEST_F(EnvCameraTest, ResetState) {

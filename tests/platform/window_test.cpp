@@ -16,6 +16,7 @@ void PrintTo(const WindowMessage& m, std::ostream* out) {
 
 namespace {
 
+using platform::DisplayMode;
 using platform::NullWindow;
 using platform::Rect;
 using platform::Window;
@@ -166,6 +167,13 @@ TEST(NullWindow, ExclusiveFullScreenCoversTheOutputAndComesBack) {
   EXPECT_EQ(window.GetWindowRect().top, 100);
   EXPECT_EQ(CountType(inbox.Take(window), WindowMessageType::kSize), 2);
 
+  // Display modes: the output's own size at 60 Hz unless a test lists some.
+  EXPECT_EQ(window.GetDisplayModes(1), (std::vector<DisplayMode>{{1920, 1080, 60, 1, false}}));
+  window.display_modes = {{}, {{1280, 720, 75, 1, false}, {1920, 1080, 60, 1, true}}};
+  EXPECT_TRUE(window.GetDisplayModes(0).empty());
+  EXPECT_EQ(window.GetDisplayModes(1).size(), 2u);
+  EXPECT_TRUE(window.GetDisplayModes(2).empty());
+
   window.SetPosition(5000, 5000);
   EXPECT_EQ(window.GetContainingOutput(), -1);
   window.outputs.clear();
@@ -269,6 +277,12 @@ TEST_F(SdlWindowTest, OutputsAndCursor) {
   EXPECT_LE(all.left, desktop.left);
   EXPECT_GE(all.right, desktop.right);
   EXPECT_EQ(window->GetContainingOutput(), 0);
+  for (const DisplayMode& mode : window->GetDisplayModes(0)) {
+    EXPECT_GT(mode.width, 0);
+    EXPECT_GT(mode.height, 0);
+    EXPECT_EQ(mode.refresh_denominator, mode.refresh_numerator > 0 ? 1u : 0u);
+  }
+  EXPECT_TRUE(window->GetDisplayModes(window->GetOutputCount()).empty());
   int32_t x = -1, y = -1;
   window->GetCursorPos(&x, &y);
   EXPECT_GE(x, 0);
