@@ -132,8 +132,12 @@ TEST_F(EnvCameraTest, ProjectionsTable) {
       EXPECT_NEAR(clip.x, 1.0f, 1e-5f);
       EXPECT_NEAR(clip.y, -1.0f, 1e-5f);
       EXPECT_NEAR(clip.w, z, 1e-3f * z);
-      if (z == c.near_z) EXPECT_NEAR(clip.z, 0.0f, 1e-5f);
-      if (z == c.far_z) EXPECT_NEAR(clip.z, 1.0f, 1e-5f);
+      if (z == c.near_z) {
+        EXPECT_NEAR(clip.z, 0.0f, 1e-5f);
+      }
+      if (z == c.far_z) {
+        EXPECT_NEAR(clip.z, 1.0f, 1e-5f);
+      }
     }
   }
 }

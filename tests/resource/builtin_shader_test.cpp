@@ -15,6 +15,7 @@
 #include "graphics/graphic_server.h"
 #include "kernel/module.h"
 #include "kernel/string_hash.h"
+#include "platform/gpu/gpu_shader_module.h"
 #include "platform/window.h"
 #include "resource/builtin_shader_blocks.h"
 #include "resource/pixel_shader.h"
@@ -238,6 +239,37 @@ TEST_F(BuiltinShaderTest, ReleaseEmptiesTheTables) {
   EXPECT_EQ(GetBuiltinPixelShader(28), nullptr);
   BuildBuiltinShaders();
   EXPECT_NE(GetBuiltinPixelShader(28), nullptr);
+}
+
+// The GPU layer prepares every built-in shader for its stage, and reads from
+// each vertex shader the inputs its item's element table lists.
+TEST_F(BuiltinShaderTest, EveryShaderPreparesAndItsInputsMatchItsElements) {
+  const std::map<int32_t, std::string> semantics = {
+      {kKt2ShaderUsagePosition, "POSITION"}, {kKt2ShaderUsageNormal, "NORMAL"},   {kKt2ShaderUsageColor, "COLOR"},
+      {kKt2ShaderUsageTexcoord, "TEXCOORD"}, {kKt2ShaderUsageTangent, "TANGENT"}, {kKt2ShaderUsagePsize, "PSIZE"}};
+  std::string error;
+  for (int32_t n = 0; n < kKtBuiltinVertexShaderCount; ++n) {
+    const Kt2VertexShader* shader = GetBuiltinVertexShader(n);
+    platform::GpuShaderModule module;
+    ASSERT_TRUE(platform::GpuPrepareShaderModule(shader->GetByteCode(), shader->GetByteCodeSize(),
+                                                 platform::GpuShaderStage::kVertex, 0, &module, &error))
+        << shader->GetName() << ": " << error;
+    std::multiset<std::string> listed, read;
+    for (uint32_t i = 0; i < shader->GetInputCount(); ++i) {
+      const Kt2ShaderElement& e = shader->GetInputs()[i];
+      listed.insert(semantics.at(e.usage) + std::to_string(e.usage_index));
+    }
+    for (const platform::GpuShaderInput& input : module.inputs)
+      read.insert(input.semantic + std::to_string(input.semantic_index));
+    EXPECT_EQ(read, listed) << shader->GetName();
+  }
+  for (int32_t n = 0; n < kKtBuiltinPixelShaderCount; ++n) {
+    const Kt2PixelShader* shader = GetBuiltinPixelShader(n);
+    platform::GpuShaderModule module;
+    EXPECT_TRUE(platform::GpuPrepareShaderModule(shader->GetByteCode(), shader->GetByteCodeSize(),
+                                                 platform::GpuShaderStage::kPixel, 1, &module, &error))
+        << shader->GetName() << ": " << error;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ void ReleaseObject(GpuObject* object) {
   if (object != nullptr) object->Release();
 }
 
+template <class T>
+void ReleaseObjects(const GpuCmdSetObjects<T>& c) {
+  for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Items()[i]);
+}
+
 // Gives back the references one record holds.
 void ReleaseCommand(const GpuCommandHeader& header) {
   switch (header.id) {
@@ -61,6 +66,84 @@ void ReleaseCommand(const GpuCommandHeader& header) {
     case GpuCommandId::kExecuteCommandList:
       ReleaseObject(As<GpuCmdExecuteCommandList>(header).list);
       break;
+    case GpuCommandId::kClearState:
+    case GpuCommandId::kIASetPrimitiveTopology:
+    case GpuCommandId::kRSSetViewports:
+    case GpuCommandId::kRSSetScissorRects:
+    case GpuCommandId::kDraw:
+    case GpuCommandId::kDrawIndexed:
+    case GpuCommandId::kDrawInstanced:
+    case GpuCommandId::kDrawIndexedInstanced:
+    case GpuCommandId::kDispatch:
+      break;
+    case GpuCommandId::kUpdateBuffer:
+      ReleaseObject(As<GpuCmdUpdateBuffer>(header).buffer);
+      break;
+    case GpuCommandId::kUpdateTexture:
+      ReleaseObject(As<GpuCmdUpdateTexture>(header).texture);
+      break;
+    case GpuCommandId::kMapBuffer:
+      ReleaseObject(As<GpuCmdMapBuffer>(header).buffer);
+      break;
+    case GpuCommandId::kCopyBuffer: {
+      const auto& c = As<GpuCmdCopyBuffer>(header);
+      ReleaseObject(c.destination);
+      ReleaseObject(c.source);
+      break;
+    }
+    case GpuCommandId::kIASetInputLayout:
+      ReleaseObject(As<GpuCmdSetObject<GpuInputLayout>>(header).object);
+      break;
+    case GpuCommandId::kIASetVertexBuffers: {
+      const auto& c = As<GpuCmdIASetVertexBuffers>(header);
+      for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Buffers()[i]);
+      break;
+    }
+    case GpuCommandId::kIASetIndexBuffer:
+      ReleaseObject(As<GpuCmdIASetIndexBuffer>(header).buffer);
+      break;
+    case GpuCommandId::kVSSetShader:
+      ReleaseObject(As<GpuCmdSetObject<GpuVertexShader>>(header).object);
+      break;
+    case GpuCommandId::kPSSetShader:
+      ReleaseObject(As<GpuCmdSetObject<GpuPixelShader>>(header).object);
+      break;
+    case GpuCommandId::kCSSetShader:
+      ReleaseObject(As<GpuCmdSetObject<GpuComputeShader>>(header).object);
+      break;
+    case GpuCommandId::kRSSetState:
+      ReleaseObject(As<GpuCmdSetObject<GpuRasterizerState>>(header).object);
+      break;
+    case GpuCommandId::kEnd:
+      ReleaseObject(As<GpuCmdSetObject<GpuQuery>>(header).object);
+      break;
+    case GpuCommandId::kVSSetConstantBuffers:
+    case GpuCommandId::kPSSetConstantBuffers:
+    case GpuCommandId::kCSSetConstantBuffers:
+      ReleaseObjects(As<GpuCmdSetObjects<GpuBuffer>>(header));
+      break;
+    case GpuCommandId::kVSSetShaderResources:
+    case GpuCommandId::kCSSetShaderResources:
+      ReleaseObjects(As<GpuCmdSetObjects<GpuShaderResourceView>>(header));
+      break;
+    case GpuCommandId::kVSSetSamplers:
+      ReleaseObjects(As<GpuCmdSetObjects<GpuSamplerState>>(header));
+      break;
+    case GpuCommandId::kCSSetUnorderedAccessViews:
+      ReleaseObjects(As<GpuCmdSetObjects<GpuUnorderedAccessView>>(header));
+      break;
+    case GpuCommandId::kOMSetBlendState:
+      ReleaseObject(As<GpuCmdOMSetBlendState>(header).state);
+      break;
+    case GpuCommandId::kOMSetDepthStencilState:
+      ReleaseObject(As<GpuCmdOMSetDepthStencilState>(header).state);
+      break;
+    case GpuCommandId::kOMSetRenderTargets: {
+      const auto& c = As<GpuCmdOMSetRenderTargets>(header);
+      for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Views()[i]);
+      ReleaseObject(c.depth);
+      break;
+    }
   }
 }
 
@@ -193,6 +276,149 @@ void GpuReplayCommand(const GpuCommandHeader& header, GpuContext* context) {
     }
     case GpuCommandId::kExecuteCommandList:
       context->ExecuteCommandList(As<GpuCmdExecuteCommandList>(header).list, false);
+      break;
+    case GpuCommandId::kClearState:
+      context->ClearState();
+      break;
+    case GpuCommandId::kUpdateBuffer: {
+      const auto& c = As<GpuCmdUpdateBuffer>(header);
+      context->UpdateBuffer(c.buffer, c.offset, c.size, c.Data());
+      break;
+    }
+    case GpuCommandId::kUpdateTexture: {
+      const auto& c = As<GpuCmdUpdateTexture>(header);
+      context->UpdateTexture(c.texture, c.subresource, c.has_rect ? &c.rect : nullptr, c.Data(), c.row_pitch);
+      break;
+    }
+    case GpuCommandId::kMapBuffer: {
+      const auto& c = As<GpuCmdMapBuffer>(header);
+      void* data = nullptr;
+      if (context->MapBuffer(c.buffer, c.mode, &data)) {
+        if (c.size != 0 && data != nullptr) std::memcpy(data, c.Data(), c.size);
+        context->UnmapBuffer(c.buffer);
+      }
+      break;
+    }
+    case GpuCommandId::kCopyBuffer: {
+      const auto& c = As<GpuCmdCopyBuffer>(header);
+      context->CopyBuffer(c.destination, c.source);
+      break;
+    }
+    case GpuCommandId::kIASetInputLayout:
+      context->IASetInputLayout(As<GpuCmdSetObject<GpuInputLayout>>(header).object);
+      break;
+    case GpuCommandId::kIASetVertexBuffers: {
+      const auto& c = As<GpuCmdIASetVertexBuffers>(header);
+      context->IASetVertexBuffers(c.start, c.count, c.Buffers(), c.Strides(), c.Offsets());
+      break;
+    }
+    case GpuCommandId::kIASetIndexBuffer: {
+      const auto& c = As<GpuCmdIASetIndexBuffer>(header);
+      context->IASetIndexBuffer(c.buffer, c.format, c.offset);
+      break;
+    }
+    case GpuCommandId::kIASetPrimitiveTopology:
+      context->IASetPrimitiveTopology(As<GpuCmdIASetPrimitiveTopology>(header).topology);
+      break;
+    case GpuCommandId::kVSSetShader:
+      context->VSSetShader(As<GpuCmdSetObject<GpuVertexShader>>(header).object);
+      break;
+    case GpuCommandId::kVSSetConstantBuffers: {
+      const auto& c = As<GpuCmdSetObjects<GpuBuffer>>(header);
+      context->VSSetConstantBuffers(c.start, c.count, c.Items());
+      break;
+    }
+    case GpuCommandId::kVSSetShaderResources: {
+      const auto& c = As<GpuCmdSetObjects<GpuShaderResourceView>>(header);
+      context->VSSetShaderResources(c.start, c.count, c.Items());
+      break;
+    }
+    case GpuCommandId::kVSSetSamplers: {
+      const auto& c = As<GpuCmdSetObjects<GpuSamplerState>>(header);
+      context->VSSetSamplers(c.start, c.count, c.Items());
+      break;
+    }
+    case GpuCommandId::kPSSetShader:
+      context->PSSetShader(As<GpuCmdSetObject<GpuPixelShader>>(header).object);
+      break;
+    case GpuCommandId::kPSSetConstantBuffers: {
+      const auto& c = As<GpuCmdSetObjects<GpuBuffer>>(header);
+      context->PSSetConstantBuffers(c.start, c.count, c.Items());
+      break;
+    }
+    case GpuCommandId::kRSSetState:
+      context->RSSetState(As<GpuCmdSetObject<GpuRasterizerState>>(header).object);
+      break;
+    case GpuCommandId::kRSSetViewports: {
+      const auto& c = As<GpuCmdRSSetViewports>(header);
+      context->RSSetViewports(c.count, c.Viewports());
+      break;
+    }
+    case GpuCommandId::kRSSetScissorRects: {
+      const auto& c = As<GpuCmdRSSetScissorRects>(header);
+      context->RSSetScissorRects(c.count, c.Rects());
+      break;
+    }
+    case GpuCommandId::kOMSetBlendState: {
+      const auto& c = As<GpuCmdOMSetBlendState>(header);
+      context->OMSetBlendState(c.state, c.has_factor ? c.factor : nullptr, c.sample_mask);
+      break;
+    }
+    case GpuCommandId::kOMSetDepthStencilState: {
+      const auto& c = As<GpuCmdOMSetDepthStencilState>(header);
+      context->OMSetDepthStencilState(c.state, c.stencil_ref);
+      break;
+    }
+    case GpuCommandId::kOMSetRenderTargets: {
+      const auto& c = As<GpuCmdOMSetRenderTargets>(header);
+      context->OMSetRenderTargets(c.count, c.Views(), c.depth);
+      break;
+    }
+    case GpuCommandId::kDraw: {
+      const auto& c = As<GpuCmdDraw>(header);
+      context->Draw(c.vertex_count, c.start_vertex);
+      break;
+    }
+    case GpuCommandId::kDrawIndexed: {
+      const auto& c = As<GpuCmdDrawIndexed>(header);
+      context->DrawIndexed(c.index_count, c.start_index, c.base_vertex);
+      break;
+    }
+    case GpuCommandId::kDrawInstanced: {
+      const auto& c = As<GpuCmdDrawInstanced>(header);
+      context->DrawInstanced(c.vertex_count, c.instance_count, c.start_vertex, c.start_instance);
+      break;
+    }
+    case GpuCommandId::kDrawIndexedInstanced: {
+      const auto& c = As<GpuCmdDrawIndexedInstanced>(header);
+      context->DrawIndexedInstanced(c.index_count, c.instance_count, c.start_index, c.base_vertex, c.start_instance);
+      break;
+    }
+    case GpuCommandId::kCSSetShader:
+      context->CSSetShader(As<GpuCmdSetObject<GpuComputeShader>>(header).object);
+      break;
+    case GpuCommandId::kCSSetConstantBuffers: {
+      const auto& c = As<GpuCmdSetObjects<GpuBuffer>>(header);
+      context->CSSetConstantBuffers(c.start, c.count, c.Items());
+      break;
+    }
+    case GpuCommandId::kCSSetShaderResources: {
+      const auto& c = As<GpuCmdSetObjects<GpuShaderResourceView>>(header);
+      context->CSSetShaderResources(c.start, c.count, c.Items());
+      break;
+    }
+    case GpuCommandId::kCSSetUnorderedAccessViews: {
+      const auto& c = As<GpuCmdSetObjects<GpuUnorderedAccessView>>(header);
+      context->CSSetUnorderedAccessViews(c.start, c.count, c.Items());
+      break;
+    }
+    case GpuCommandId::kDispatch: {
+      const auto& c = As<GpuCmdDispatch>(header);
+      context->Dispatch(c.x, c.y, c.z);
+      break;
+    }
+    case GpuCommandId::kEnd:
+      context->End(As<GpuCmdSetObject<GpuQuery>>(header).object);
       break;
   }
 }

@@ -25,6 +25,37 @@ enum class GpuCommandId : uint16_t {
   kPSSetShaderResources,
   kPSSetSamplers,
   kExecuteCommandList,
+  kClearState,
+  kUpdateBuffer,
+  kUpdateTexture,
+  kMapBuffer,
+  kCopyBuffer,
+  kIASetInputLayout,
+  kIASetVertexBuffers,
+  kIASetIndexBuffer,
+  kIASetPrimitiveTopology,
+  kVSSetShader,
+  kVSSetConstantBuffers,
+  kVSSetShaderResources,
+  kVSSetSamplers,
+  kPSSetShader,
+  kPSSetConstantBuffers,
+  kRSSetState,
+  kRSSetViewports,
+  kRSSetScissorRects,
+  kOMSetBlendState,
+  kOMSetDepthStencilState,
+  kOMSetRenderTargets,
+  kDraw,
+  kDrawIndexed,
+  kDrawInstanced,
+  kDrawIndexedInstanced,
+  kCSSetShader,
+  kCSSetConstantBuffers,
+  kCSSetShaderResources,
+  kCSSetUnorderedAccessViews,
+  kDispatch,
+  kEnd,
 };
 
 // Every record starts with this; `size` counts the whole record, padded to
@@ -87,6 +118,179 @@ struct GpuCmdPSSetSamplers {
 struct GpuCmdExecuteCommandList {
   GpuCommandHeader header;
   GpuCommandList* list;
+};
+
+// ---- The drawing calls.
+
+struct GpuCmdClearState {
+  GpuCommandHeader header;
+};
+
+// Followed by `size` bytes: the data, copied when the call was recorded.
+struct GpuCmdUpdateBuffer {
+  GpuCommandHeader header;
+  GpuBuffer* buffer;
+  uint32_t offset;
+  uint32_t size;
+  const void* Data() const { return this + 1; }
+  void* Data() { return this + 1; }
+};
+
+// Followed by `rows` x `row_pitch` bytes: the rectangle's rows, packed, copied
+// when the call was recorded.
+struct GpuCmdUpdateTexture {
+  GpuCommandHeader header;
+  GpuTexture2D* texture;
+  uint32_t subresource;
+  uint32_t row_pitch;
+  uint32_t rows;
+  bool has_rect;  // false: the whole subresource
+  GpuRect rect;
+  const void* Data() const { return this + 1; }
+  void* Data() { return this + 1; }
+};
+
+// A dynamic buffer mapped on a deferred context. kWriteDiscard: followed by
+// the buffer's size in bytes, the memory MapBuffer gave the caller; the replay
+// maps the buffer, copies them in and unmaps it. kWriteNoOverwrite: `size` 0;
+// its writes went into the memory of the discard before it, so the replay
+// only maps and unmaps.
+// The data start 16-byte aligned, as mapped memory does elsewhere (the
+// caller may write it with vector stores): `data_offset` bytes into the record.
+struct GpuCmdMapBuffer {
+  GpuCommandHeader header;
+  GpuBuffer* buffer;
+  uint32_t size;
+  uint32_t data_offset;
+  GpuMapMode mode;
+  static constexpr size_t kDataAlign = 16;
+  const void* Data() const { return reinterpret_cast<const std::byte*>(this) + data_offset; }
+  void* Data() { return reinterpret_cast<std::byte*>(this) + data_offset; }
+};
+
+struct GpuCmdCopyBuffer {
+  GpuCommandHeader header;
+  GpuBuffer* destination;
+  GpuBuffer* source;
+};
+
+// A call that binds one object (null unbinds): the input layout, the shaders,
+// the rasterizer state, and the End of a query.
+template <class T>
+struct GpuCmdSetObject {
+  GpuCommandHeader header;
+  T* object;
+};
+
+// A call that binds `count` slots from `start`; followed by `count` object
+// pointers (null entries unbind).
+template <class T>
+struct GpuCmdSetObjects {
+  GpuCommandHeader header;
+  uint32_t start;
+  uint32_t count;
+  T** Items() { return reinterpret_cast<T**>(this + 1); }
+  T* const* Items() const { return reinterpret_cast<T* const*>(this + 1); }
+};
+
+// Followed by `count` buffer pointers, then `count` strides, then `count` offsets.
+struct GpuCmdIASetVertexBuffers {
+  GpuCommandHeader header;
+  uint32_t start;
+  uint32_t count;
+  GpuBuffer** Buffers() { return reinterpret_cast<GpuBuffer**>(this + 1); }
+  GpuBuffer* const* Buffers() const { return reinterpret_cast<GpuBuffer* const*>(this + 1); }
+  uint32_t* Strides() { return reinterpret_cast<uint32_t*>(Buffers() + count); }
+  const uint32_t* Strides() const { return reinterpret_cast<const uint32_t*>(Buffers() + count); }
+  uint32_t* Offsets() { return Strides() + count; }
+  const uint32_t* Offsets() const { return Strides() + count; }
+  static size_t Extra(uint32_t count) { return size_t{count} * (sizeof(GpuBuffer*) + 2 * sizeof(uint32_t)); }
+};
+
+struct GpuCmdIASetIndexBuffer {
+  GpuCommandHeader header;
+  GpuBuffer* buffer;
+  GpuIndexFormat format;
+  uint32_t offset;
+};
+
+struct GpuCmdIASetPrimitiveTopology {
+  GpuCommandHeader header;
+  GpuTopology topology;
+};
+
+// Followed by `count` viewports.
+struct GpuCmdRSSetViewports {
+  GpuCommandHeader header;
+  uint32_t count;
+  const GpuViewport* Viewports() const { return reinterpret_cast<const GpuViewport*>(this + 1); }
+  GpuViewport* Viewports() { return reinterpret_cast<GpuViewport*>(this + 1); }
+};
+
+// Followed by `count` rectangles.
+struct GpuCmdRSSetScissorRects {
+  GpuCommandHeader header;
+  uint32_t count;
+  const GpuRect* Rects() const { return reinterpret_cast<const GpuRect*>(this + 1); }
+  GpuRect* Rects() { return reinterpret_cast<GpuRect*>(this + 1); }
+};
+
+struct GpuCmdOMSetBlendState {
+  GpuCommandHeader header;
+  GpuBlendState* state;
+  float factor[4];
+  bool has_factor;  // false: the call passed none
+  uint32_t sample_mask;
+};
+
+struct GpuCmdOMSetDepthStencilState {
+  GpuCommandHeader header;
+  GpuDepthStencilState* state;
+  uint32_t stencil_ref;
+};
+
+// Followed by `count` render-target view pointers.
+struct GpuCmdOMSetRenderTargets {
+  GpuCommandHeader header;
+  GpuDepthStencilView* depth;
+  uint32_t count;
+  GpuRenderTargetView** Views() { return reinterpret_cast<GpuRenderTargetView**>(this + 1); }
+  GpuRenderTargetView* const* Views() const { return reinterpret_cast<GpuRenderTargetView* const*>(this + 1); }
+};
+
+struct GpuCmdDraw {
+  GpuCommandHeader header;
+  uint32_t vertex_count;
+  uint32_t start_vertex;
+};
+
+struct GpuCmdDrawIndexed {
+  GpuCommandHeader header;
+  uint32_t index_count;
+  uint32_t start_index;
+  int32_t base_vertex;
+};
+
+struct GpuCmdDrawInstanced {
+  GpuCommandHeader header;
+  uint32_t vertex_count;
+  uint32_t instance_count;
+  uint32_t start_vertex;
+  uint32_t start_instance;
+};
+
+struct GpuCmdDrawIndexedInstanced {
+  GpuCommandHeader header;
+  uint32_t index_count;
+  uint32_t instance_count;
+  uint32_t start_index;
+  int32_t base_vertex;
+  uint32_t start_instance;
+};
+
+struct GpuCmdDispatch {
+  GpuCommandHeader header;
+  uint32_t x, y, z;
 };
 
 // One block of records. The records start right after this header.

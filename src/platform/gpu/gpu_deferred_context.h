@@ -3,6 +3,8 @@
 // makes. Not for code outside the GPU layer.
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_command_stream.h"
@@ -52,15 +54,69 @@ class GpuDeferredContext final : public GpuContext {
   GpuShaderResourceView* PSGetShaderResource(uint32_t) override { return nullptr; }
   GpuSamplerState* PSGetSampler(uint32_t) override { return nullptr; }
 
+  void ClearState() override;
+  void UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t size, const void* data) override;
+  void UpdateTexture(GpuTexture2D* texture, uint32_t subresource, const GpuRect* rect, const void* data,
+                     uint32_t row_pitch) override;
+  // Dynamic buffers only. kWriteDiscard gives memory inside the recording (the
+  // buffer's size) that the replay writes to the buffer; kWriteNoOverwrite
+  // gives the memory of the buffer's last discard in this recording again (as
+  // Direct3D 11 does on deferred contexts) and is refused without one.
+  bool MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** data) override;
+  void UnmapBuffer(GpuBuffer* buffer) override;
+  void CopyBuffer(GpuBuffer* destination, GpuBuffer* source) override;
+  void IASetInputLayout(GpuInputLayout* layout) override;
+  void IASetVertexBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* strides,
+                          const uint32_t* offsets) override;
+  void IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat format, uint32_t offset) override;
+  void IASetPrimitiveTopology(GpuTopology topology) override;
+  void VSSetShader(GpuVertexShader* shader) override;
+  void VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override;
+  void VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
+  void VSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) override;
+  void PSSetShader(GpuPixelShader* shader) override;
+  void PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override;
+  void RSSetState(GpuRasterizerState* state) override;
+  void RSSetViewports(uint32_t count, const GpuViewport* viewports) override;
+  void RSSetScissorRects(uint32_t count, const GpuRect* rects) override;
+  void OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) override;
+  void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencil_ref) override;
+  void OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth) override;
+  void Draw(uint32_t vertex_count, uint32_t start_vertex) override;
+  void DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) override;
+  void DrawInstanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
+                     uint32_t start_instance) override;
+  void DrawIndexedInstanced(uint32_t index_count, uint32_t instance_count, uint32_t start_index, int32_t base_vertex,
+                            uint32_t start_instance) override;
+  void CSSetShader(GpuComputeShader* shader) override;
+  void CSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override;
+  void CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
+  void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) override;
+  void Dispatch(uint32_t x, uint32_t y, uint32_t z) override;
+  void End(GpuQuery* query) override;
+  // Refused: the answer exists only once the list has run.
+  bool GetQueryData(GpuQuery* query, bool* done) override;
+
   // The chunks this context and its lists record into (for tests).
   GpuCommandChunkPool* chunk_pool() const { return pool_.get(); }
 
  private:
+  // A record with `extra` bytes after it; the caller holds the lock.
+  template <class T>
+  T* Append(GpuCommandId id, size_t extra = 0);
+  template <class T>
+  void RecordObject(GpuCommandId id, T* object);
+  template <class T>
+  void RecordObjects(GpuCommandId id, uint32_t start, uint32_t count, T* const* items);
+
   GpuCallTrace* trace_;
   std::string name_;
   GpuPtr<GpuCommandChunkPool> pool_;
   std::mutex mutex_;  // a deferred context is driven by one thread at a time; this guards misuse
   GpuCommandStream stream_;
+  // The memory of each buffer's last kWriteDiscard in this recording (the
+  // records hold the buffers), for the kWriteNoOverwrite maps after it.
+  std::vector<std::pair<const GpuBuffer*, void*>> discards_;
 };
 
 }  // namespace platform

@@ -13,7 +13,19 @@
 // their extensions are removed from the module handed to the driver. A SPIR-V
 // input without one gets its semantic from the fixed locations the built-in
 // shaders use (POSITION 0, COLOR 1, TEXCOORD0 2, TEXCOORD1 3, NORMAL 4,
-// TANGENT 5, PSIZE 6).
+// TANGENT 5, PSIZE 6); at any other location it gets an empty semantic (index =
+// location), which no input element matches.
+//
+// SPIR-V preparation: the header (magic, version 1.0 to 1.6, id bound) and every
+// instruction's word count are checked, and the instructions read here must be
+// long enough with terminated strings; every OpDecorate DescriptorSet is set to
+// the caller's set; OpDecorateString / OpMemberDecorateString UserSemantic and
+// the OpExtension "SPV_GOOGLE_hlsl_functionality1" and
+// "SPV_GOOGLE_decorate_string" are removed; nothing else changes. The stage must
+// match the execution model of an entry point (the first such one is used).
+// Vertex inputs: the entry point's Input variables with a Location and no
+// BuiltIn, in location order. Malformed input never crashes: it gives false and
+// a one-line error.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,8 +42,8 @@ struct GpuShaderInput {
 };
 
 struct GpuShaderModule {
-  std::vector<uint32_t> spirv;          // ready for vkCreateShaderModule
-  std::vector<GpuShaderInput> inputs;   // vertex shaders: what the shader reads
+  std::vector<uint32_t> spirv;         // ready for vkCreateShaderModule
+  std::vector<GpuShaderInput> inputs;  // vertex shaders: what the shader reads
   std::string entry_point = "main";
   bool from_dxbc = false;
 };
@@ -45,6 +57,10 @@ bool GpuIsDxbc(const void* byte_code, size_t size);
 // is neither, is malformed, or is for another stage.
 bool GpuPrepareShaderModule(const void* byte_code, size_t size, GpuShaderStage stage, uint32_t descriptor_set,
                             GpuShaderModule* module, std::string* error);
+
+// "TEXCOORD1" -> "TEXCOORD", 1 (upper-cased; no trailing digits: index 0).
+// False when the index does not fit 32 bits.
+bool GpuSplitSemantic(const std::string& semantic, std::string* name, uint32_t* index);
 
 // The vertex inputs of a vertex shader (SPIR-V or DXBC) without building the
 // module: the null backend matches input layouts with it.

@@ -3,12 +3,20 @@
 // on the record; headless runs without Vulkan still get real pixels.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/bc_decoder.h"
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
+#include "platform/gpu/gpu_object_validation.h"
+#include "platform/gpu/gpu_shader_module.h"
+#include "platform/gpu/gpu_trace_line.h"
 
 namespace platform {
 namespace {
@@ -34,6 +42,71 @@ class NullTexture final : public GpuTexture2D {
   uint8_t* At(int32_t x, int32_t y) { return subresources[0].data() + size_t(y) * pitch() + size_t(x) * 4; }
   std::vector<uint8_t>& pixels() { return subresources[0]; }
   std::vector<std::vector<uint8_t>> subresources;
+};
+
+// Buffers larger than this are refused (Direct3D 11 promises 128 MB).
+constexpr uint32_t kMaxBufferSize = 128u << 20;
+
+// A buffer's bytes in CPU memory, so updates, maps, copies and read-back give real bytes.
+class NullBuffer final : public GpuBuffer {
+ public:
+  NullBuffer(const GpuBufferDesc& desc, const void* device_tag) : GpuBuffer(desc, device_tag), bytes(desc.size) {}
+  std::vector<uint8_t> bytes;
+  bool mapped = false;  // the immediate context's maps, one at a time
+};
+
+class NullUnorderedAccessView final : public GpuUnorderedAccessView {
+ public:
+  NullUnorderedAccessView(GpuBuffer* buffer, const GpuUnorderedAccessViewDesc& desc)
+      : GpuUnorderedAccessView(buffer, desc) {}
+};
+
+// The objects the null backend names in its record ("vs1", "blend2"): see GpuTraceName.
+template <class Base>
+class NullNamed final : public Base, public GpuTraceNamed {
+ public:
+  template <class... Args>
+  explicit NullNamed(std::string name, Args&&... args) : Base(std::forward<Args>(args)...), GpuTraceNamed(std::move(name)) {}
+};
+
+class NullInputLayout final : public GpuInputLayout, public GpuTraceNamed {
+ public:
+  NullInputLayout(std::vector<GpuInputElementDesc> elements, std::string name)
+      : GpuInputLayout(std::move(elements)), GpuTraceNamed(std::move(name)) {}
+};
+
+// Event queries are done as soon as their End has been run.
+class NullQuery final : public GpuQuery, public GpuTraceNamed {
+ public:
+  NullQuery(GpuQueryType type, std::string name) : GpuQuery(type), GpuTraceNamed(std::move(name)) {}
+  std::atomic<bool> ended{false};
+};
+
+// Slots start .. start + count - 1 of a binding array (past the last slot ignored);
+// each slot holds a reference.
+template <class T, size_t N>
+void SetSlots(GpuPtr<T> (&slots)[N], uint32_t start, uint32_t count, T* const* items) {
+  for (uint32_t i = 0; start < N && i < count && i < N - start; ++i) {
+    T* item = items ? items[i] : nullptr;
+    if (slots[start + i].get() != item) slots[start + i] = GpuPtr<T>::Share(item);
+  }
+}
+
+template <class T, size_t N>
+void ClearSlots(GpuPtr<T> (&slots)[N]) {
+  for (auto& slot : slots) slot.reset();
+}
+
+// The bindings of one shader stage besides the pixel stage's views and samplers.
+struct NullStage {
+  GpuPtr<GpuBuffer> constant_buffers[kGpuConstantBufferSlots];
+  GpuPtr<GpuShaderResourceView> views[kGpuShaderResourceSlots];
+  GpuPtr<GpuSamplerState> samplers[kGpuSamplerSlots];
+  void Clear() {
+    ClearSlots(constant_buffers);
+    ClearSlots(views);
+    ClearSlots(samplers);
+  }
 };
 
 bool RectInside(const GpuRect& r, const GpuTextureDesc& d) {
@@ -87,11 +160,96 @@ class NullImmediateContext final : public GpuContext {
   GpuShaderResourceView* PSGetShaderResource(uint32_t slot) override { return bindings_.View(slot); }
   GpuSamplerState* PSGetSampler(uint32_t slot) override { return bindings_.Sampler(slot); }
 
+  void ClearState() override;
+  void UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t size, const void* data) override;
+  void UpdateTexture(GpuTexture2D* texture, uint32_t subresource, const GpuRect* rect, const void* data,
+                     uint32_t row_pitch) override;
+  bool MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** data) override;
+  void UnmapBuffer(GpuBuffer* buffer) override;
+  void CopyBuffer(GpuBuffer* destination, GpuBuffer* source) override;
+  void IASetInputLayout(GpuInputLayout* layout) override;
+  void IASetVertexBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* strides,
+                          const uint32_t* offsets) override;
+  void IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat format, uint32_t offset) override;
+  void IASetPrimitiveTopology(GpuTopology topology) override;
+  void VSSetShader(GpuVertexShader* shader) override;
+  void VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override;
+  void VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
+  void VSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) override;
+  void PSSetShader(GpuPixelShader* shader) override;
+  void PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override;
+  void RSSetState(GpuRasterizerState* state) override;
+  void RSSetViewports(uint32_t count, const GpuViewport* viewports) override;
+  void RSSetScissorRects(uint32_t count, const GpuRect* rects) override;
+  void OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) override;
+  void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencil_ref) override;
+  void OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth) override;
+  void Draw(uint32_t vertex_count, uint32_t start_vertex) override {
+    GpuTraceCall(trace_, name_, "Draw", vertex_count, start_vertex);
+  }
+  void DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) override {
+    GpuTraceCall(trace_, name_, "DrawIndexed", index_count, start_index, base_vertex);
+  }
+  void DrawInstanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
+                     uint32_t start_instance) override {
+    GpuTraceCall(trace_, name_, "DrawInstanced", vertex_count, instance_count, start_vertex, start_instance);
+  }
+  void DrawIndexedInstanced(uint32_t index_count, uint32_t instance_count, uint32_t start_index, int32_t base_vertex,
+                            uint32_t start_instance) override {
+    GpuTraceCall(trace_, name_, "DrawIndexedInstanced", index_count, instance_count, start_index, base_vertex,
+                 start_instance);
+  }
+  void CSSetShader(GpuComputeShader* shader) override;
+  void CSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override;
+  void CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
+  void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) override;
+  void Dispatch(uint32_t x, uint32_t y, uint32_t z) override { GpuTraceCall(trace_, name_, "Dispatch", x, y, z); }
+  void End(GpuQuery* query) override;
+  bool GetQueryData(GpuQuery* query, bool* done) override;
+
  private:
   NullTexture* Own(GpuTexture2D* texture) const;
+  NullBuffer* OwnBuffer(GpuBuffer* buffer) const;
+  // Binds buffers of this device made with `bind`; others are bound as null
+  // (as Direct3D does). True when one was refused so.
+  template <size_t N>
+  bool SetBuffers(GpuPtr<GpuBuffer> (&slots)[N], uint32_t start, uint32_t count, GpuBuffer* const* buffers,
+                  uint32_t bind);
+  // A shader of this device, else null.
+  template <class T>
+  T* OwnShader(T* shader, bool* refused) const;
+
   NullDevice* device_;
   GpuCallTrace* trace_;
+  const std::string name_ = "immediate";
   GpuPixelStageBindings bindings_;
+  // The rest of the pipeline, as Direct3D keeps it: references to what is bound.
+  GpuPtr<GpuInputLayout> input_layout_;
+  GpuPtr<GpuBuffer> vertex_buffers_[kGpuVertexBufferSlots];
+  uint32_t strides_[kGpuVertexBufferSlots] = {};
+  uint32_t offsets_[kGpuVertexBufferSlots] = {};
+  GpuPtr<GpuBuffer> index_buffer_;
+  GpuIndexFormat index_format_ = GpuIndexFormat::kUint16;
+  uint32_t index_offset_ = 0;
+  GpuTopology topology_ = GpuTopology::kUndefined;
+  GpuPtr<GpuVertexShader> vertex_shader_;
+  GpuPtr<GpuPixelShader> pixel_shader_;
+  GpuPtr<GpuComputeShader> compute_shader_;
+  NullStage vs_, cs_;
+  GpuPtr<GpuBuffer> ps_constant_buffers_[kGpuConstantBufferSlots];
+  GpuPtr<GpuUnorderedAccessView> unordered_access_views_[kGpuUnorderedAccessSlots];
+  GpuPtr<GpuRasterizerState> rasterizer_;
+  GpuViewport viewports_[kGpuViewportSlots];
+  uint32_t viewport_count_ = 0;
+  GpuRect scissors_[kGpuViewportSlots];
+  uint32_t scissor_count_ = 0;
+  GpuPtr<GpuBlendState> blend_;
+  float blend_factor_[4] = {1, 1, 1, 1};
+  uint32_t sample_mask_ = 0xffffffffu;
+  GpuPtr<GpuDepthStencilState> depth_stencil_;
+  uint32_t stencil_ref_ = 0;
+  GpuPtr<GpuRenderTargetView> render_targets_[kGpuRenderTargetSlots];
+  GpuPtr<GpuDepthStencilView> depth_target_;
 };
 
 class NullShaderResourceView final : public GpuShaderResourceView {
@@ -190,7 +348,7 @@ class NullDevice final : public GpuDevice {
       return nullptr;
     }
     trace_.AddF("CreatePixelShader %zu bytes", size);
-    return GpuPtr<GpuPixelShader>::Adopt(new GpuPixelShader(byte_code, size, this));
+    return GpuPtr<GpuPixelShader>::Adopt(new NullNamed<GpuPixelShader>(NextName(kPixelShader), byte_code, size, this));
   }
 
   GpuPtr<GpuVertexShader> CreateVertexShader(const void* byte_code, size_t size) override {
@@ -199,7 +357,8 @@ class NullDevice final : public GpuDevice {
       return nullptr;
     }
     trace_.AddF("CreateVertexShader %zu bytes", size);
-    return GpuPtr<GpuVertexShader>::Adopt(new GpuVertexShader(byte_code, size, this));
+    return GpuPtr<GpuVertexShader>::Adopt(
+        new NullNamed<GpuVertexShader>(NextName(kVertexShader), byte_code, size, this));
   }
 
   GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) override {
@@ -218,6 +377,33 @@ class NullDevice final : public GpuDevice {
     }
     trace_.AddF("CreateDepthStencilView %s", GpuTraceName(texture).c_str());
     return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture));
+  }
+
+  GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) override;
+  GpuPtr<GpuUnorderedAccessView> CreateUnorderedAccessView(GpuBuffer* buffer,
+                                                           const GpuUnorderedAccessViewDesc& desc) override;
+  GpuPtr<GpuComputeShader> CreateComputeShader(const void* byte_code, size_t size) override {
+    if (byte_code == nullptr || size == 0) {
+      trace_.Add("CreateComputeShader refused: no byte code");
+      return nullptr;
+    }
+    auto* shader = new NullNamed<GpuComputeShader>(NextName(kComputeShader), byte_code, size, this);
+    trace_.AddF("CreateComputeShader %s %zu bytes", shader->trace_name().c_str(), size);
+    return GpuPtr<GpuComputeShader>::Adopt(shader);
+  }
+  GpuPtr<GpuInputLayout> CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
+                                           const void* vertex_shader_byte_code, size_t size) override;
+  GpuPtr<GpuBlendState> CreateBlendState(const GpuBlendDesc& desc) override;
+  GpuPtr<GpuDepthStencilState> CreateDepthStencilState(const GpuDepthStencilDesc& desc) override;
+  GpuPtr<GpuRasterizerState> CreateRasterizerState(const GpuRasterizerDesc& desc) override;
+  GpuPtr<GpuQuery> CreateQuery(GpuQueryType type) override {
+    if (type != GpuQueryType::kEvent) {
+      trace_.AddF("CreateQuery refused: type %d", static_cast<int>(type));
+      return nullptr;
+    }
+    auto* query = new NullQuery(type, NextName(kQuery));
+    trace_.AddF("CreateQuery %s event", query->trace_name().c_str());
+    return GpuPtr<GpuQuery>::Adopt(query);
   }
 
   GpuPtr<GpuContext> CreateDeferredContext() override {
@@ -241,6 +427,15 @@ class NullDevice final : public GpuDevice {
   GpuCallTrace* trace() { return &trace_; }
 
  private:
+  enum Kind { kVertexShader, kPixelShader, kComputeShader, kInputLayout, kBlend, kDepthStencil, kRasterizer, kQuery,
+              kKindCount };
+  // "vs1", "ps2", ...: numbered per kind in the order they were made.
+  std::string NextName(Kind kind) {
+    static const char* const kPrefixes[kKindCount] = {"vs", "ps", "cs", "il", "blend", "depth", "raster", "query"};
+    return kPrefixes[kind] + std::to_string(next_id_[kind].fetch_add(1, std::memory_order_relaxed) + 1);
+  }
+
+  std::atomic<uint32_t> next_id_[kKindCount] = {};
   GpuCallTrace trace_;
   GpuAdapterDesc adapter_;
   NullImmediateContext immediate_;
@@ -397,6 +592,440 @@ void NullImmediateContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamp
     trace_->AddF("immediate.PSSetSamplers %u %u%s", start, count, flags.c_str());
   }
   bindings_.SetSamplers(start, count, samplers);
+}
+
+// ---------------------------------------------------------------------------
+// The drawing objects
+
+namespace {
+const char* const kVertexTypeNames[] = {"float32", "float16", "sint8",  "sint16", "sint32", "snorm8",
+                                        "snorm16", "uint8",   "uint16", "uint32", "unorm8", "unorm16"};
+const char* const kBlendNames[] = {"zero",          "one",           "src_color",     "inv_src_color", "src_alpha",
+                                   "inv_src_alpha", "dest_alpha",    "inv_dest_alpha", "dest_color",   "inv_dest_color",
+                                   "src_alpha_sat", "blend_factor",  "inv_blend_factor"};
+const char* const kBlendOpNames[] = {"add", "subtract", "rev_subtract", "min", "max"};
+const char* const kComparisonNames[] = {"never",   "less",      "equal",         "less_equal",
+                                        "greater", "not_equal", "greater_equal", "always"};
+const char* const kStencilOpNames[] = {"keep", "zero", "replace", "incr_sat", "decr_sat", "invert", "incr", "decr"};
+
+std::string ElementText(const GpuInputElementDesc& e) {
+  std::string text = e.semantic + std::to_string(e.semantic_index) + ':';
+  text += static_cast<size_t>(e.type) < 12 ? kVertexTypeNames[static_cast<size_t>(e.type)] : "?";
+  text += 'x' + std::to_string(e.components);
+  if (e.bgra) text += ":bgra";
+  text += '@' + std::to_string(e.slot) + '+' + std::to_string(e.offset);
+  if (e.per_instance) text += ":instance" + std::to_string(e.instance_step);
+  return text;
+}
+
+bool SemanticsMatch(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string BufferDescName(const GpuBufferDesc& desc) {
+  return desc.name.empty() ? "buffer" + std::to_string(desc.size) : desc.name;
+}
+}  // namespace
+
+GpuPtr<GpuBuffer> NullDevice::CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) {
+  const bool has_data = initial != nullptr && initial->data != nullptr;
+  const char* problem = GpuValidateBufferDesc(desc, kMaxBufferSize);
+  if (problem == nullptr && desc.usage == GpuUsage::kImmutable && !has_data) problem = "immutable without data";
+  if (problem != nullptr) {
+    trace_.AddF("CreateBuffer %s %u refused: %s", BufferDescName(desc).c_str(), desc.size, problem);
+    return nullptr;
+  }
+  auto* buffer = new NullBuffer(desc, this);
+  if (has_data) std::memcpy(buffer->bytes.data(), initial->data, desc.size);
+  if (trace_.enabled()) {
+    std::string flags;
+    static const std::pair<uint32_t, const char*> kBinds[] = {
+        {kGpuBindVertexBuffer, " vb"}, {kGpuBindIndexBuffer, " ib"},       {kGpuBindConstantBuffer, " cb"},
+        {kGpuBindShaderResource, " sr"}, {kGpuBindUnorderedAccess, " uav"}, {kGpuBindStreamOutput, " so"}};
+    for (const auto& [bit, text] : kBinds)
+      if (desc.bind & bit) flags += text;
+    if (desc.misc & kGpuMiscBufferAllowRawViews) flags += " raw";
+    if (desc.misc & kGpuMiscBufferStructured) flags += " structured " + std::to_string(desc.stride);
+    trace_.AddF("CreateBuffer %s %u %s%s%s", BufferDescName(desc).c_str(), desc.size, GpuUsageName(desc.usage),
+                flags.c_str(), has_data ? " data" : "");
+  }
+  return GpuPtr<GpuBuffer>::Adopt(buffer);
+}
+
+GpuPtr<GpuUnorderedAccessView> NullDevice::CreateUnorderedAccessView(GpuBuffer* buffer,
+                                                                     const GpuUnorderedAccessViewDesc& desc) {
+  const char* problem = "buffer";
+  uint32_t first = 0, count = 0, bytes = 0;
+  if (buffer != nullptr && buffer->device_tag() == this)
+    problem = GpuValidateUnorderedAccessViewDesc(buffer->desc(), desc, &first, &count, &bytes);
+  if (problem != nullptr) {
+    trace_.AddF("CreateUnorderedAccessView %s refused: %s", GpuTraceName(buffer).c_str(), problem);
+    return nullptr;
+  }
+  trace_.AddF("CreateUnorderedAccessView %s %u %u%s", GpuTraceName(buffer).c_str(), first, count,
+              desc.raw ? " raw" : "");
+  return GpuPtr<GpuUnorderedAccessView>::Adopt(new NullUnorderedAccessView(buffer, desc));
+}
+
+GpuPtr<GpuInputLayout> NullDevice::CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
+                                                     const void* byte_code, size_t size) {
+  uint32_t bad = 0;
+  if (const char* problem = GpuValidateInputElements(elements, count, &bad)) {
+    const std::string element = elements != nullptr && bad < count ? " " + ElementText(elements[bad]) : "";
+    trace_.AddF("CreateInputLayout refused: element %u%s: %s", bad, element.c_str(), problem);
+    return nullptr;
+  }
+  // Matched like Direct3D: every input the vertex shader reads needs an element.
+  std::vector<GpuShaderInput> inputs;
+  std::string error;
+  if (!GpuReadShaderInputs(byte_code, size, &inputs, &error)) {
+    trace_.AddF("CreateInputLayout refused: shader: %s", error.c_str());
+    return nullptr;
+  }
+  for (const GpuShaderInput& input : inputs) {
+    bool found = false;
+    for (uint32_t i = 0; i < count && !found; ++i)
+      found = elements[i].semantic_index == input.semantic_index && SemanticsMatch(elements[i].semantic, input.semantic);
+    if (!found) {
+      trace_.AddF("CreateInputLayout refused: the shader reads %s%u and no element gives it", input.semantic.c_str(),
+                  input.semantic_index);
+      return nullptr;
+    }
+  }
+  auto* layout = new NullInputLayout(std::vector<GpuInputElementDesc>(elements, elements + count), NextName(kInputLayout));
+  if (trace_.enabled()) {
+    std::string text;
+    for (uint32_t i = 0; i < count; ++i) text += ' ' + ElementText(elements[i]);
+    trace_.AddF("CreateInputLayout %s%s", layout->trace_name().c_str(), text.c_str());
+  }
+  return GpuPtr<GpuInputLayout>::Adopt(layout);
+}
+
+GpuPtr<GpuBlendState> NullDevice::CreateBlendState(const GpuBlendDesc& desc) {
+  if (const char* problem = GpuValidateBlendDesc(desc)) {
+    trace_.AddF("CreateBlendState refused: %s", problem);
+    return nullptr;
+  }
+  auto* state = new NullNamed<GpuBlendState>(NextName(kBlend), desc);
+  const GpuRenderTargetBlendDesc& t = desc.target[0];
+  if (t.enable) {
+    trace_.AddF("CreateBlendState %s on %s %s %s %s %s %s mask %u%s%s", state->trace_name().c_str(),
+                kBlendNames[int(t.src)], kBlendNames[int(t.dest)], kBlendOpNames[int(t.op)],
+                kBlendNames[int(t.src_alpha)], kBlendNames[int(t.dest_alpha)], kBlendOpNames[int(t.op_alpha)],
+                t.write_mask, desc.alpha_to_coverage ? " a2c" : "", desc.independent_blend ? " independent" : "");
+  } else {
+    trace_.AddF("CreateBlendState %s off mask %u%s%s", state->trace_name().c_str(), t.write_mask,
+                desc.alpha_to_coverage ? " a2c" : "", desc.independent_blend ? " independent" : "");
+  }
+  return GpuPtr<GpuBlendState>::Adopt(state);
+}
+
+GpuPtr<GpuDepthStencilState> NullDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc) {
+  if (const char* problem = GpuValidateDepthStencilDesc(desc)) {
+    trace_.AddF("CreateDepthStencilState refused: %s", problem);
+    return nullptr;
+  }
+  auto* state = new NullNamed<GpuDepthStencilState>(NextName(kDepthStencil), desc);
+  if (trace_.enabled()) {
+    std::string text = desc.depth_enable ? std::string(kComparisonNames[int(desc.depth_func)]) : "off";
+    text += desc.depth_write ? " write" : " nowrite";
+    if (desc.stencil_enable) {
+      char masks[32];
+      std::snprintf(masks, sizeof(masks), " stencil %x %x", desc.stencil_read_mask, desc.stencil_write_mask);
+      text += masks;
+      for (const GpuStencilFaceDesc* f : {&desc.front, &desc.back}) {
+        text += ' ';
+        text += kComparisonNames[int(f->func)];
+        for (GpuStencilOp op : {f->fail, f->depth_fail, f->pass}) (text += ' ') += kStencilOpNames[int(op)];
+      }
+    }
+    trace_.AddF("CreateDepthStencilState %s %s", state->trace_name().c_str(), text.c_str());
+  }
+  return GpuPtr<GpuDepthStencilState>::Adopt(state);
+}
+
+GpuPtr<GpuRasterizerState> NullDevice::CreateRasterizerState(const GpuRasterizerDesc& desc) {
+  if (const char* problem = GpuValidateRasterizerDesc(desc)) {
+    trace_.AddF("CreateRasterizerState refused: %s", problem);
+    return nullptr;
+  }
+  auto* state = new NullNamed<GpuRasterizerState>(NextName(kRasterizer), desc);
+  static const char* const kCull[] = {"none", "front", "back"};
+  trace_.AddF("CreateRasterizerState %s %s %s %s bias %d %g %g%s%s%s%s", state->trace_name().c_str(),
+              desc.fill == GpuFillMode::kWireframe ? "wireframe" : "solid", kCull[int(desc.cull)],
+              desc.front_counter_clockwise ? "ccw" : "cw", desc.depth_bias, desc.depth_bias_clamp,
+              desc.slope_scaled_depth_bias, desc.depth_clip ? "" : " noclip", desc.scissor ? " scissor" : "",
+              desc.multisample ? " multisample" : "", desc.antialiased_line ? " aaline" : "");
+  return GpuPtr<GpuRasterizerState>::Adopt(state);
+}
+
+// ---------------------------------------------------------------------------
+// The immediate context's drawing calls
+
+NullBuffer* NullImmediateContext::OwnBuffer(GpuBuffer* buffer) const {
+  if (buffer == nullptr || buffer->device_tag() != device_) return nullptr;
+  return static_cast<NullBuffer*>(buffer);
+}
+
+template <size_t N>
+bool NullImmediateContext::SetBuffers(GpuPtr<GpuBuffer> (&slots)[N], uint32_t start, uint32_t count,
+                                      GpuBuffer* const* buffers, uint32_t bind) {
+  bool refused = false;
+  for (uint32_t i = 0; start < N && i < count && i < N - start; ++i) {
+    GpuBuffer* buffer = buffers ? buffers[i] : nullptr;
+    if (buffer != nullptr && (OwnBuffer(buffer) == nullptr || !(buffer->desc().bind & bind))) {
+      buffer = nullptr;
+      refused = true;
+    }
+    if (slots[start + i].get() != buffer) slots[start + i] = GpuPtr<GpuBuffer>::Share(buffer);
+  }
+  return refused;
+}
+
+template <class T>
+T* NullImmediateContext::OwnShader(T* shader, bool* refused) const {
+  *refused = shader != nullptr && shader->device_tag() != device_;
+  return *refused ? nullptr : shader;
+}
+
+void NullImmediateContext::ClearState() {
+  GpuTraceCall(trace_, name_, "ClearState");
+  bindings_.Clear();
+  input_layout_.reset();
+  ClearSlots(vertex_buffers_);
+  for (uint32_t i = 0; i < kGpuVertexBufferSlots; ++i) strides_[i] = offsets_[i] = 0;
+  index_buffer_.reset();
+  index_format_ = GpuIndexFormat::kUint16;
+  index_offset_ = 0;
+  topology_ = GpuTopology::kUndefined;
+  vertex_shader_.reset();
+  pixel_shader_.reset();
+  compute_shader_.reset();
+  vs_.Clear();
+  cs_.Clear();
+  ClearSlots(ps_constant_buffers_);
+  ClearSlots(unordered_access_views_);
+  rasterizer_.reset();
+  viewport_count_ = scissor_count_ = 0;
+  blend_.reset();
+  for (float& f : blend_factor_) f = 1.0f;
+  sample_mask_ = 0xffffffffu;
+  depth_stencil_.reset();
+  stencil_ref_ = 0;
+  ClearSlots(render_targets_);
+  depth_target_.reset();
+}
+
+void NullImmediateContext::UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t size, const void* data) {
+  NullBuffer* b = OwnBuffer(buffer);
+  const bool ok = b != nullptr && data != nullptr && size != 0 && b->desc().usage == GpuUsage::kDefault &&
+                  offset <= b->desc().size && size <= b->desc().size - offset;
+  GpuTraceCall(trace_, name_, "UpdateBuffer", buffer, offset, size, ok ? "" : "refused");
+  if (!ok || device_->IsDeviceLost()) return;
+  std::memcpy(b->bytes.data() + offset, data, size);
+}
+
+void NullImmediateContext::UpdateTexture(GpuTexture2D* texture, uint32_t subresource, const GpuRect* rect,
+                                         const void* data, uint32_t row_pitch) {
+  NullTexture* t = Own(texture);
+  GpuTextureRegion region;
+  const bool ok = t != nullptr && data != nullptr &&
+                  GpuResolveTextureRegion(t->desc(), subresource, rect, &region) == nullptr;
+  GpuTraceCall(trace_, name_, "UpdateTexture", texture, subresource, GpuTraceRect{rect}, ok ? "" : "refused");
+  if (!ok || device_->IsDeviceLost()) return;
+  const uint32_t pitch = row_pitch ? row_pitch : region.row_bytes;
+  uint8_t* out = t->subresources[subresource].data() + region.offset;
+  for (uint32_t y = 0; y < region.rows; ++y) {
+    std::memcpy(out + size_t{y} * region.pitch, static_cast<const uint8_t*>(data) + size_t{y} * pitch,
+                region.row_bytes);
+  }
+}
+
+bool NullImmediateContext::MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** data) {
+  NullBuffer* b = OwnBuffer(buffer);
+  bool ok = b != nullptr && data != nullptr && !b->mapped;
+  if (ok) {
+    const GpuUsage usage = b->desc().usage;
+    const bool write_only = mode == GpuMapMode::kWriteDiscard || mode == GpuMapMode::kWriteNoOverwrite;
+    const bool staging_mode = mode == GpuMapMode::kRead || mode == GpuMapMode::kWrite || mode == GpuMapMode::kReadWrite;
+    ok = (usage == GpuUsage::kDynamic && write_only) || (usage == GpuUsage::kStaging && staging_mode);
+  }
+  GpuTraceCall(trace_, name_, "MapBuffer", buffer, mode, ok ? "" : "refused");
+  if (data != nullptr) *data = ok ? b->bytes.data() : nullptr;
+  if (ok) b->mapped = true;
+  return ok;
+}
+
+void NullImmediateContext::UnmapBuffer(GpuBuffer* buffer) {
+  NullBuffer* b = OwnBuffer(buffer);
+  const bool ok = b != nullptr && b->mapped;
+  GpuTraceCall(trace_, name_, "UnmapBuffer", buffer, ok ? "" : "refused");
+  if (ok) b->mapped = false;
+}
+
+void NullImmediateContext::CopyBuffer(GpuBuffer* destination, GpuBuffer* source) {
+  NullBuffer* dst = OwnBuffer(destination);
+  NullBuffer* src = OwnBuffer(source);
+  const bool ok = dst != nullptr && src != nullptr && dst != src && dst->desc().size == src->desc().size &&
+                  dst->desc().usage != GpuUsage::kImmutable && !dst->mapped && !src->mapped;
+  GpuTraceCall(trace_, name_, "CopyBuffer", destination, source, ok ? "" : "refused");
+  if (!ok || device_->IsDeviceLost()) return;
+  dst->bytes = src->bytes;
+}
+
+void NullImmediateContext::IASetInputLayout(GpuInputLayout* layout) {
+  GpuTraceCall(trace_, name_, "IASetInputLayout", layout);
+  if (input_layout_.get() != layout) input_layout_ = GpuPtr<GpuInputLayout>::Share(layout);
+}
+
+void NullImmediateContext::IASetVertexBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers,
+                                              const uint32_t* strides, const uint32_t* offsets) {
+  const bool refused = SetBuffers(vertex_buffers_, start, count, buffers, kGpuBindVertexBuffer);
+  for (uint32_t i = 0; start < kGpuVertexBufferSlots && i < count && i < kGpuVertexBufferSlots - start; ++i) {
+    strides_[start + i] = strides ? strides[i] : 0;
+    offsets_[start + i] = offsets ? offsets[i] : 0;
+  }
+  GpuTraceCall(trace_, name_, "IASetVertexBuffers", start, count,
+               GpuTraceVertexBuffers{count, buffers, strides, offsets}, refused ? "refused" : "");
+}
+
+void NullImmediateContext::IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat format, uint32_t offset) {
+  GpuBuffer* slots[1] = {buffer};
+  GpuPtr<GpuBuffer> bound[1] = {std::move(index_buffer_)};
+  const bool refused = SetBuffers(bound, 0, 1, slots, kGpuBindIndexBuffer);
+  index_buffer_ = std::move(bound[0]);
+  index_format_ = format;
+  index_offset_ = offset;
+  GpuTraceCall(trace_, name_, "IASetIndexBuffer", buffer, format, offset, refused ? "refused" : "");
+}
+
+void NullImmediateContext::IASetPrimitiveTopology(GpuTopology topology) {
+  GpuTraceCall(trace_, name_, "IASetPrimitiveTopology", topology);
+  topology_ = topology;
+}
+
+void NullImmediateContext::VSSetShader(GpuVertexShader* shader) {
+  bool refused = false;
+  GpuVertexShader* own = OwnShader(shader, &refused);
+  GpuTraceCall(trace_, name_, "VSSetShader", shader, refused ? "refused" : "");
+  if (vertex_shader_.get() != own) vertex_shader_ = GpuPtr<GpuVertexShader>::Share(own);
+}
+
+void NullImmediateContext::VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {
+  const bool refused = SetBuffers(vs_.constant_buffers, start, count, buffers, kGpuBindConstantBuffer);
+  GpuTraceCall(trace_, name_, "VSSetConstantBuffers", start, count,
+               GpuTraceList<GpuBuffer>{count, buffers, kGpuConstantBufferSlots}, refused ? "refused" : "");
+}
+
+void NullImmediateContext::VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
+  GpuTraceCall(trace_, name_, "VSSetShaderResources", start, count,
+               GpuTraceList<GpuShaderResourceView>{count, views, kGpuShaderResourceSlots});
+  SetSlots(vs_.views, start, count, views);
+}
+
+void NullImmediateContext::VSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
+  GpuTraceCall(trace_, name_, "VSSetSamplers", start, count,
+               GpuTraceList<GpuSamplerState>{count, samplers, kGpuSamplerSlots});
+  SetSlots(vs_.samplers, start, count, samplers);
+}
+
+void NullImmediateContext::PSSetShader(GpuPixelShader* shader) {
+  bool refused = false;
+  GpuPixelShader* own = OwnShader(shader, &refused);
+  GpuTraceCall(trace_, name_, "PSSetShader", shader, refused ? "refused" : "");
+  if (pixel_shader_.get() != own) pixel_shader_ = GpuPtr<GpuPixelShader>::Share(own);
+}
+
+void NullImmediateContext::PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {
+  const bool refused = SetBuffers(ps_constant_buffers_, start, count, buffers, kGpuBindConstantBuffer);
+  GpuTraceCall(trace_, name_, "PSSetConstantBuffers", start, count,
+               GpuTraceList<GpuBuffer>{count, buffers, kGpuConstantBufferSlots}, refused ? "refused" : "");
+}
+
+void NullImmediateContext::RSSetState(GpuRasterizerState* state) {
+  GpuTraceCall(trace_, name_, "RSSetState", state);
+  if (rasterizer_.get() != state) rasterizer_ = GpuPtr<GpuRasterizerState>::Share(state);
+}
+
+void NullImmediateContext::RSSetViewports(uint32_t count, const GpuViewport* viewports) {
+  if (viewports == nullptr) count = 0;
+  GpuTraceCall(trace_, name_, "RSSetViewports", count, GpuTraceViewports{count, viewports});
+  viewport_count_ = count < kGpuViewportSlots ? count : kGpuViewportSlots;
+  for (uint32_t i = 0; i < viewport_count_; ++i) viewports_[i] = viewports[i];
+}
+
+void NullImmediateContext::RSSetScissorRects(uint32_t count, const GpuRect* rects) {
+  if (rects == nullptr) count = 0;
+  GpuTraceCall(trace_, name_, "RSSetScissorRects", count, GpuTraceRects{count, rects});
+  scissor_count_ = count < kGpuViewportSlots ? count : kGpuViewportSlots;
+  for (uint32_t i = 0; i < scissor_count_; ++i) scissors_[i] = rects[i];
+}
+
+void NullImmediateContext::OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) {
+  GpuTraceCall(trace_, name_, "OMSetBlendState", state, GpuTraceColor{factor}, GpuTraceHex{sample_mask});
+  if (blend_.get() != state) blend_ = GpuPtr<GpuBlendState>::Share(state);
+  for (int i = 0; i < 4; ++i) blend_factor_[i] = factor ? factor[i] : 1.0f;
+  sample_mask_ = sample_mask;
+}
+
+void NullImmediateContext::OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencil_ref) {
+  GpuTraceCall(trace_, name_, "OMSetDepthStencilState", state, stencil_ref);
+  if (depth_stencil_.get() != state) depth_stencil_ = GpuPtr<GpuDepthStencilState>::Share(state);
+  stencil_ref_ = stencil_ref;
+}
+
+void NullImmediateContext::OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views,
+                                              GpuDepthStencilView* depth) {
+  GpuTraceCall(trace_, name_, "OMSetRenderTargets", count,
+               GpuTraceList<GpuRenderTargetView>{count, views, kGpuRenderTargetSlots}, depth);
+  // Targets past `count` are unbound, as in Direct3D.
+  for (uint32_t i = 0; i < kGpuRenderTargetSlots; ++i) {
+    GpuRenderTargetView* view = i < count && views ? views[i] : nullptr;
+    if (render_targets_[i].get() != view) render_targets_[i] = GpuPtr<GpuRenderTargetView>::Share(view);
+  }
+  if (depth_target_.get() != depth) depth_target_ = GpuPtr<GpuDepthStencilView>::Share(depth);
+}
+
+void NullImmediateContext::CSSetShader(GpuComputeShader* shader) {
+  bool refused = false;
+  GpuComputeShader* own = OwnShader(shader, &refused);
+  GpuTraceCall(trace_, name_, "CSSetShader", shader, refused ? "refused" : "");
+  if (compute_shader_.get() != own) compute_shader_ = GpuPtr<GpuComputeShader>::Share(own);
+}
+
+void NullImmediateContext::CSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {
+  const bool refused = SetBuffers(cs_.constant_buffers, start, count, buffers, kGpuBindConstantBuffer);
+  GpuTraceCall(trace_, name_, "CSSetConstantBuffers", start, count,
+               GpuTraceList<GpuBuffer>{count, buffers, kGpuConstantBufferSlots}, refused ? "refused" : "");
+}
+
+void NullImmediateContext::CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
+  GpuTraceCall(trace_, name_, "CSSetShaderResources", start, count,
+               GpuTraceList<GpuShaderResourceView>{count, views, kGpuShaderResourceSlots});
+  SetSlots(cs_.views, start, count, views);
+}
+
+void NullImmediateContext::CSSetUnorderedAccessViews(uint32_t start, uint32_t count,
+                                                     GpuUnorderedAccessView* const* views) {
+  GpuTraceCall(trace_, name_, "CSSetUnorderedAccessViews", start, count,
+               GpuTraceList<GpuUnorderedAccessView>{count, views, kGpuUnorderedAccessSlots});
+  SetSlots(unordered_access_views_, start, count, views);
+}
+
+void NullImmediateContext::End(GpuQuery* query) {
+  GpuTraceCall(trace_, name_, "End", query);
+  if (auto* q = dynamic_cast<NullQuery*>(query)) q->ended.store(true, std::memory_order_release);
+}
+
+bool NullImmediateContext::GetQueryData(GpuQuery* query, bool* done) {
+  auto* q = dynamic_cast<NullQuery*>(query);
+  const bool ended = q != nullptr && q->ended.load(std::memory_order_acquire);
+  GpuTraceCall(trace_, name_, "GetQueryData", query, ended ? "done" : "refused");
+  if (done != nullptr) *done = ended;
+  return ended;
 }
 
 class NullSwapChain final : public GpuSwapChain {
