@@ -12,12 +12,14 @@
 #include <cstring>
 
 #include "platform/bc_decoder.h"
+#include "platform/gpu/gpu_object_validation.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 
 namespace platform {
 namespace {
 
 constexpr VkDeviceSize kRingChunk = VkDeviceSize{4} << 20;
+constexpr uint32_t kMaxBufferSize = 128u << 20;  // the null backend's limit too
 
 VkDeviceSize AlignUp(VkDeviceSize value, VkDeviceSize alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -87,10 +89,8 @@ bool VulkanDevice::MakeBufferMemory(VkDeviceSize size, VkBufferUsageFlags usage,
 
 GpuPtr<GpuBuffer> VulkanDevice::CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) {
   const bool has_data = initial != nullptr && initial->data != nullptr;
-  if (desc.size == 0 || (desc.usage == GpuUsage::kImmutable && !has_data)) return nullptr;
-  if (desc.usage == GpuUsage::kStaging ? desc.bind != 0 : desc.bind == 0) return nullptr;
-  if ((desc.misc & kGpuMiscBufferStructured) && desc.stride == 0) return nullptr;
-  if (desc.usage == GpuUsage::kDynamic && (desc.bind & (kGpuBindUnorderedAccess | kGpuBindStreamOutput))) return nullptr;
+  if (GpuValidateBufferDesc(desc, kMaxBufferSize) != nullptr || (desc.usage == GpuUsage::kImmutable && !has_data))
+    return nullptr;
   auto held = GpuPtr<VulkanBuffer>::Adopt(new VulkanBuffer(desc, core_.get()));
   VulkanBuffer* b = held.get();
   const VkBufferUsageFlags usage = UsageOf(desc);
@@ -150,14 +150,10 @@ GpuPtr<GpuUnorderedAccessView> VulkanDevice::CreateUnorderedAccessView(GpuBuffer
                                                                        const GpuUnorderedAccessViewDesc& desc) {
   if (buffer == nullptr || buffer->device_tag() != core_.get() || !(buffer->desc().bind & kGpuBindUnorderedAccess))
     return nullptr;
-  const GpuBufferDesc& bd = buffer->desc();
-  const uint32_t element = desc.raw ? 4 : (bd.stride ? bd.stride : 4);
-  if (desc.raw && !(bd.misc & kGpuMiscBufferAllowRawViews)) return nullptr;
-  const uint64_t start = uint64_t{desc.first_element} * element;
-  if (start >= bd.size) return nullptr;
-  uint64_t range = desc.element_count ? uint64_t{desc.element_count} * element : bd.size - start;
-  if (start + range > bd.size) return nullptr;
-  return GpuPtr<GpuUnorderedAccessView>::Adopt(new VulkanUnorderedAccessView(buffer, desc, start, range));
+  uint32_t first = 0, count = 0, bytes = 0;
+  if (GpuValidateUnorderedAccessViewDesc(buffer->desc(), desc, &first, &count, &bytes) != nullptr) return nullptr;
+  return GpuPtr<GpuUnorderedAccessView>::Adopt(new VulkanUnorderedAccessView(
+      buffer, desc, VkDeviceSize{first} * bytes, VkDeviceSize{count} * bytes));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/gpu/gpu_object_validation.h"
 #include "platform/gpu/gpu_shader_module.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 
@@ -102,22 +103,6 @@ bool SameSemantic(const std::string& a, const std::string& b) {
          });
 }
 
-// Where the built-in shaders put their inputs: used when the byte code names none.
-bool ConventionLocation(const GpuInputElementDesc& e, uint32_t* location) {
-  static const struct {
-    const char* semantic;
-    uint32_t index, location;
-  } kTable[] = {{"POSITION", 0, 0}, {"COLOR", 0, 1},   {"TEXCOORD", 0, 2}, {"TEXCOORD", 1, 3},
-                {"NORMAL", 0, 4},   {"TANGENT", 0, 5}, {"PSIZE", 0, 6}};
-  for (const auto& row : kTable) {
-    if (row.index == e.semantic_index && SameSemantic(e.semantic, row.semantic)) {
-      *location = row.location;
-      return true;
-    }
-  }
-  return false;
-}
-
 template <class T, class U>
 GpuPtr<T> Downcast(GpuPtr<U> object) {
   return GpuPtr<T>::Adopt(static_cast<T*>(object.Detach()));
@@ -193,6 +178,7 @@ uint32_t VulkanDevice::Intern(const void* bytes, size_t size) {
 }
 
 GpuPtr<GpuBlendState> VulkanDevice::CreateBlendState(const GpuBlendDesc& desc) {
+  if (GpuValidateBlendDesc(desc) != nullptr) return nullptr;
   uint8_t bytes[3 + 8 * kGpuRenderTargetSlots] = {'B', desc.alpha_to_coverage, desc.independent_blend};
   for (uint32_t i = 0; i < kGpuRenderTargetSlots; ++i) {
     const GpuRenderTargetBlendDesc& t = desc.target[i];
@@ -211,6 +197,7 @@ GpuPtr<GpuBlendState> VulkanDevice::CreateBlendState(const GpuBlendDesc& desc) {
 }
 
 GpuPtr<GpuDepthStencilState> VulkanDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc) {
+  if (GpuValidateDepthStencilDesc(desc) != nullptr) return nullptr;
   auto face = [](const GpuStencilFaceDesc& f) {
     return static_cast<uint8_t>(static_cast<uint32_t>(f.fail) | static_cast<uint32_t>(f.depth_fail) << 3 |
                                 static_cast<uint32_t>(f.pass) << 6);
@@ -230,6 +217,7 @@ GpuPtr<GpuDepthStencilState> VulkanDevice::CreateDepthStencilState(const GpuDept
 }
 
 GpuPtr<GpuRasterizerState> VulkanDevice::CreateRasterizerState(const GpuRasterizerDesc& desc) {
+  if (GpuValidateRasterizerDesc(desc) != nullptr) return nullptr;
   uint8_t bytes[1 + 4 + 12] = {'R', static_cast<uint8_t>(desc.fill), static_cast<uint8_t>(desc.cull),
                                desc.front_counter_clockwise, desc.depth_clip};
   // Scissor, multisample and line antialiasing do not reach the pipeline.
@@ -323,8 +311,10 @@ GpuPtr<GpuComputeShader> VulkanDevice::CreateComputeShader(const void* byte_code
 GpuPtr<GpuInputLayout> VulkanDevice::CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
                                                        const void* vertex_shader_byte_code, size_t size) {
   if (count > 0 && elements == nullptr) return nullptr;
+  uint32_t bad = 0;
+  if (GpuValidateInputElements(elements, count, &bad) != nullptr) return nullptr;
   for (uint32_t i = 0; i < count; ++i)
-    if (elements[i].slot >= kGpuVertexBufferSlots || VertexFormat(elements[i]) == VK_FORMAT_UNDEFINED) return nullptr;
+    if (VertexFormat(elements[i]) == VK_FORMAT_UNDEFINED) return nullptr;
   std::vector<GpuShaderInput> inputs;
   std::string error;
   if (!GpuReadShaderInputs(vertex_shader_byte_code, size, &inputs, &error)) return nullptr;
@@ -338,14 +328,6 @@ GpuPtr<GpuInputLayout> VulkanDevice::CreateInputLayout(const GpuInputElementDesc
       layout->step[e.slot] = e.instance_step;
     }
   };
-  if (inputs.empty()) {
-    // Byte code without input semantics: the built-in shaders' fixed locations.
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t location = 0;
-      if (ConventionLocation(elements[i], &location)) add(elements[i], location);
-    }
-    return held;
-  }
   for (const GpuShaderInput& input : inputs) {
     const GpuInputElementDesc* match = nullptr;
     for (uint32_t i = 0; i < count && match == nullptr; ++i)
@@ -366,13 +348,19 @@ bool VulkanDevice::Init() {
   default_blend_ = Downcast<VulkanBlendState>(CreateBlendState(GpuBlendDesc{}));
   default_depth_ = Downcast<VulkanDepthStencilState>(CreateDepthStencilState(GpuDepthStencilDesc{}));
   default_raster_ = Downcast<VulkanRasterizerState>(CreateRasterizerState(GpuRasterizerDesc{}));
+  // Zeroes for every kind of buffer binding (no bind flags combine them all).
   GpuBufferDesc zero;
   zero.size = 65536;  // the largest constant buffer a shader may declare
   zero.usage = GpuUsage::kImmutable;
-  zero.bind = kGpuBindConstantBuffer | kGpuBindVertexBuffer | kGpuBindShaderResource;
-  std::vector<uint8_t> zeroes(zero.size, 0);
-  GpuInitialData data{zeroes.data(), 0};
-  dummy_buffer_ = Downcast<VulkanBuffer>(CreateBuffer(zero, &data));
+  zero.bind = kGpuBindConstantBuffer;
+  dummy_buffer_ = GpuPtr<VulkanBuffer>::Adopt(new VulkanBuffer(zero, core_.get()));
+  VulkanBuffer* b = dummy_buffer_.get();
+  const VkBufferUsageFlags all = VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
+                                 VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+  if (!MakeBufferMemory(zero.size, all, false, &b->buffer, &b->memory) ||
+      !RunNow([b](VkCommandBuffer cmd) { vkCmdFillBuffer(cmd, b->buffer, 0, VK_WHOLE_SIZE, 0); }))
+    return false;
+  b->current = b->buffer;
   GpuTextureDesc pixel;
   pixel.width = pixel.height = 1;
   pixel.bind = kGpuBindShaderResource;
