@@ -409,6 +409,56 @@ TEST_F(GpuVulkanDrawTest, ConstantsChangeBetweenDraws) {
   }
 }
 
+// Vertex buffers rewritten between draws: a small default one (renamed), and a
+// large dynamic one (discard hands out fresh memory, no-overwrite appends).
+TEST_F(GpuVulkanDrawTest, VertexBuffersChangeBetweenDraws) {
+  const std::vector<Vertex> left = {{-1, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-1, 1, 0.5f, 1, 0, 0, 1, 0, 0},
+                                    {0, -1, 0.5f, 1, 0, 0, 1, 0, 0},  {0, 1, 0.5f, 1, 0, 0, 1, 0, 0}};
+  auto moved = [&](float dx, Rgba c) {
+    std::vector<Vertex> out = left;
+    for (Vertex& v : out) {
+      v.x += dx;
+      v.r = c[0] / 255.0f, v.g = c[1] / 255.0f, v.b = c[2] / 255.0f;
+    }
+    return out;
+  };
+  const uint32_t quad = uint32_t(left.size() * sizeof(Vertex));
+  context_->IASetPrimitiveTopology(GpuTopology::kTriangleStrip);
+  const uint32_t stride = sizeof(Vertex), zero = 0;
+
+  auto small = Buffer(left.data(), quad, kGpuBindVertexBuffer);
+  GpuBuffer* buffer = small.get();
+  context_->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+  context_->Draw(4, 0);
+  const std::vector<Vertex> right = moved(1, kGreen);
+  context_->UpdateBuffer(buffer, 0, quad, right.data());
+  context_->Draw(4, 0);
+  EXPECT_EQ(Pixel(1, 4), kRed);
+  EXPECT_EQ(Pixel(6, 4), kGreen);
+
+  const float clear[4] = {0, 0, 0, 0};
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  auto large = Buffer(nullptr, 100000, kGpuBindVertexBuffer, GpuUsage::kDynamic);
+  buffer = large.get();
+  context_->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+  void* data = nullptr;
+  for (int frame = 0; frame < 4; ++frame) {  // more discards than frames in flight
+    ASSERT_TRUE(context_->MapBuffer(buffer, GpuMapMode::kWriteDiscard, &data));
+    const std::vector<Vertex> blue = moved(0, frame == 3 ? kBlue : kGreen);
+    std::memcpy(data, blue.data(), quad);
+    context_->UnmapBuffer(buffer);
+    context_->Draw(4, 0);
+    ASSERT_TRUE(context_->MapBuffer(buffer, GpuMapMode::kWriteNoOverwrite, &data));
+    std::memcpy(static_cast<uint8_t*>(data) + quad, right.data(), quad);
+    context_->UnmapBuffer(buffer);
+    context_->Draw(4, 4);
+    context_->Flush();
+  }
+  Redraw();
+  EXPECT_EQ(Pixel(1, 4), kBlue);
+  EXPECT_EQ(Pixel(6, 4), kGreen);
+}
+
 TEST_F(GpuVulkanDrawTest, ComputeWritesABufferThatIsReadBack) {
   auto cs = device_->CreateComputeShader(k_fill_cs, sizeof(k_fill_cs));
   GpuBufferDesc desc;

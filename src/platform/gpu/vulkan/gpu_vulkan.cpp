@@ -655,6 +655,7 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   core->uniform_alignment = std::max<VkDeviceSize>({properties.limits.minUniformBufferOffsetAlignment,
                                                     properties.limits.minStorageBufferOffsetAlignment, 16});
   core->max_uniform_range = properties.limits.maxUniformBufferRange;
+  core->dynamic_slots = std::min<uint32_t>(kGpuConstantBufferSlots, properties.limits.maxDescriptorSetUniformBuffersDynamic / 2);
   std::memcpy(core->cache_uuid, properties.pipelineCacheUUID, VK_UUID_SIZE);
 
   // Drawing needs Vulkan 1.3's dynamic rendering and extended dynamic state.

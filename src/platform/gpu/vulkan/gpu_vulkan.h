@@ -106,6 +106,9 @@ class VulkanCore final : public GpuObject {
   bool wireframe = false;   // the fillModeNonSolid feature is on
   VkDeviceSize uniform_alignment = 256;  // offsets of ring slices
   uint32_t max_uniform_range = 65536;
+  // Constant-buffer slots (from 0) bound with dynamic offsets, per stage: a
+  // renamed buffer then needs only new offsets, not a new descriptor set.
+  uint32_t dynamic_slots = 0;
   uint8_t cache_uuid[VK_UUID_SIZE] = {};
   GpuAdapterDesc adapter;
   VulkanAllocator allocator{this};
@@ -474,7 +477,11 @@ class VulkanContext final : public GpuContext {
     GpuPtr<VulkanBuffer> constant_buffers[kGpuConstantBufferSlots];
     GpuPtr<GpuShaderResourceView> views[kGpuShaderResourceSlots];
     GpuPtr<GpuSamplerState> samplers[kGpuSamplerSlots];
-    bool dirty = true;
+    bool dirty = true;    // a new descriptor set is needed
+    bool renamed = false;  // a bound constant buffer moved: new offsets may do
+    VkDescriptorSet set = VK_NULL_HANDLE;  // the set bound last, and what its dynamic slots hold
+    VkBuffer set_buffers[kGpuConstantBufferSlots] = {};
+    uint32_t offsets[kGpuConstantBufferSlots] = {};
   };
   struct RingChunk {
     VkBuffer buffer = VK_NULL_HANDLE;
@@ -530,6 +537,10 @@ class VulkanContext final : public GpuContext {
   bool PrepareViews(VkCommandBuffer cmd, const VulkanShaderStage* stage, const StageBindings& bindings);
   bool BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set, const VulkanShaderStage& stage,
                StageBindings& bindings, VkPipelineLayout layout);
+  // A stage whose constant buffers were renamed: rebinds its set with new
+  // dynamic offsets when that is enough, else writes a new set.
+  bool UpdateSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set, const VulkanShaderStage& stage,
+                 StageBindings& bindings, VkPipelineLayout layout);
   VkDescriptorSet AllocateSet(VkDescriptorSetLayout layout);
   uint32_t TargetSize(uint32_t* width, uint32_t* height) const;
 

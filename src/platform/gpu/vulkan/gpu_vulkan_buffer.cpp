@@ -199,7 +199,7 @@ void VulkanContext::MarkBufferRebound(VulkanBuffer* buffer) {
   if (index_buffer_.get() == buffer) dirty_ |= kDirtyIndexBuffer;
   for (StageBindings& stage : stages_)
     for (const auto& cb : stage.constant_buffers)
-      if (cb.get() == buffer) stage.dirty = true;
+      if (cb.get() == buffer) stage.renamed = true;
 }
 
 bool VulkanContext::Rename(VulkanBuffer* buffer) {

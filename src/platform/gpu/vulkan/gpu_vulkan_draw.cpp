@@ -386,7 +386,8 @@ VkDescriptorSet VulkanContext::AllocateSet(VkDescriptorSetLayout layout) {
   Slot& slot = slots_[current_];
   for (;;) {
     if (slot.pool == slot.pools.size()) {
-      const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 4096},
+      const VkDescriptorPoolSize sizes[] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1024},
+                                            {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 4096},
                                             {VK_DESCRIPTOR_TYPE_SAMPLER, 4096},
                                             {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 8192},
                                             {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1024}};
@@ -415,9 +416,11 @@ VkDescriptorSet VulkanContext::AllocateSet(VkDescriptorSetLayout layout) {
 
 bool VulkanContext::BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set,
                             const VulkanShaderStage& stage, StageBindings& bindings, VkPipelineLayout layout) {
-  bindings.dirty = false;
+  bindings.dirty = bindings.renamed = false;
+  bindings.set = VK_NULL_HANDLE;
   const VulkanShaderSignature& s = stage.signature;
   if (s.empty()) return true;
+  uint32_t dynamic_count = 0;
   VkDescriptorSet descriptors = AllocateSet(stage.set_layout);
   if (descriptors == VK_NULL_HANDLE) return false;
   writes_.clear();
@@ -435,9 +438,17 @@ bool VulkanContext::BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint
     const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
     VulkanBuffer* b = bindings.constant_buffers[slot] ? bindings.constant_buffers[slot].get() : device_->dummy_buffer();
     KeepObject(b);
-    buffer_infos_.push_back(
-        {b->current, b->current_offset, std::min<VkDeviceSize>(b->desc().size, core_->max_uniform_range)});
-    write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
+    const VkDeviceSize range = std::min<VkDeviceSize>(b->desc().size, core_->max_uniform_range);
+    if (slot < core_->dynamic_slots) {
+      // The offset goes with the bind, so a renamed buffer in the same memory keeps this set.
+      buffer_infos_.push_back({b->current, 0, range});
+      write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
+      bindings.set_buffers[slot] = b->current;
+      bindings.offsets[dynamic_count++] = static_cast<uint32_t>(b->current_offset);
+    } else {
+      buffer_infos_.push_back({b->current, b->current_offset, range});
+      write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
+    }
     writes_.back().pBufferInfo = &buffer_infos_.back();
   }
   for (uint32_t bits = s.uavs; bits != 0; bits &= bits - 1) {
@@ -475,7 +486,25 @@ bool VulkanContext::BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint
     }
   }
   vkUpdateDescriptorSets(core_->device, static_cast<uint32_t>(writes_.size()), writes_.data(), 0, nullptr);
-  vkCmdBindDescriptorSets(cmd, point, layout, set, 1, &descriptors, 0, nullptr);
+  vkCmdBindDescriptorSets(cmd, point, layout, set, 1, &descriptors, dynamic_count, bindings.offsets);
+  bindings.set = descriptors;
+  return true;
+}
+
+bool VulkanContext::UpdateSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set,
+                              const VulkanShaderStage& stage, StageBindings& bindings, VkPipelineLayout layout) {
+  const uint32_t slots = stage.signature.constant_buffers;
+  if (bindings.set == VK_NULL_HANDLE || (slots >> core_->dynamic_slots) != 0)
+    return BindSet(cmd, point, set, stage, bindings, layout);
+  uint32_t count = 0;
+  for (uint32_t bits = slots; bits != 0; bits &= bits - 1) {
+    const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
+    VulkanBuffer* b = bindings.constant_buffers[slot] ? bindings.constant_buffers[slot].get() : device_->dummy_buffer();
+    if (b->current != bindings.set_buffers[slot]) return BindSet(cmd, point, set, stage, bindings, layout);
+    bindings.offsets[count++] = static_cast<uint32_t>(b->current_offset);
+  }
+  bindings.renamed = false;
+  vkCmdBindDescriptorSets(cmd, point, layout, set, 1, &bindings.set, count, bindings.offsets);
   return true;
 }
 
@@ -585,11 +614,16 @@ bool VulkanContext::PrepareDraw() {
   }
   dirty_ &= kDirtyIndexBuffer;  // the index buffer is bound by indexed draws only
 
-  if (stages_[0].dirty &&
-      !BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 0, *vs, stages_[0], pipeline_layout_))
-    return false;
-  if (ps && stages_[1].dirty && !BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 1, *ps, stages_[1], pipeline_layout_))
-    return false;
+  if (stages_[0].dirty) {
+    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 0, *vs, stages_[0], pipeline_layout_)) return false;
+  } else if (stages_[0].renamed) {
+    if (!UpdateSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 0, *vs, stages_[0], pipeline_layout_)) return false;
+  }
+  if (ps && stages_[1].dirty) {
+    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 1, *ps, stages_[1], pipeline_layout_)) return false;
+  } else if (ps && stages_[1].renamed) {
+    if (!UpdateSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 1, *ps, stages_[1], pipeline_layout_)) return false;
+  }
   return true;
 }
 
@@ -639,7 +673,11 @@ void VulkanContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
     compute_dirty_ = false;
     stages_[2].dirty = true;
   }
-  if (stages_[2].dirty && !BindSet(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, 0, cs, stages_[2], layout)) return;
+  if (stages_[2].dirty) {
+    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, 0, cs, stages_[2], layout)) return;
+  } else if (stages_[2].renamed && !UpdateSet(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, 0, cs, stages_[2], layout)) {
+    return;
+  }
   // Earlier draws and copies may have written what it reads.
   GlobalBarrier(cmd);
   vkCmdDispatch(cmd, x, y, z);

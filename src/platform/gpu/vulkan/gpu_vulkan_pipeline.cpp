@@ -465,7 +465,8 @@ VkDescriptorSetLayout VulkanPipelines::SetLayout(const VulkanShaderSignature& si
     bindings.push_back({binding, type, 1, stage, nullptr});
   };
   for (uint32_t i = 0; i < kGpuConstantBufferSlots; ++i)
-    if (signature.constant_buffers & (1u << i)) add(i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
+    if (signature.constant_buffers & (1u << i))
+      add(i, i < core_->dynamic_slots ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
   for (uint32_t i = 0; i < kGpuSamplerSlots; ++i)
     if (signature.samplers & (1u << i)) add(kSamplerBase + i, VK_DESCRIPTOR_TYPE_SAMPLER);
   for (uint32_t i = 0; i < kGpuShaderResourceSlots; ++i)
