@@ -358,6 +358,20 @@ TEST_F(GpuVulkanDrawTest, TexturesAndSamplers) {
   Redraw();
   EXPECT_EQ(Pixel(6, 6), (Rgba{0, 0, 0, 255}));
   EXPECT_EQ(Pixel(1, 1), kRed);
+
+  // A bound texture drawn into (here: cleared) between draws is read as it is now.
+  desc.bind = kGpuBindShaderResource | kGpuBindRenderTarget;
+  auto drawn = device_->CreateTexture2D(desc, nullptr);
+  auto drawn_view = device_->CreateShaderResourceView(drawn.get(), nullptr);
+  auto drawn_target = device_->CreateRenderTargetView(drawn.get());
+  views[0] = drawn_view.get();
+  context_->PSSetShaderResources(0, 1, views);
+  context_->Draw(3, 0);
+  const float green[4] = {0, 1, 0, 1};
+  context_->ClearRenderTargetView(drawn_target.get(), green);
+  context_->Draw(3, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(3, 3), kGreen);
 }
 
 // Constants rewritten between two draws of one pass reach the draw after (renaming).

@@ -516,8 +516,11 @@ bool VulkanContext::PrepareDraw() {
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return false;
 
-  if (stages_[0].dirty) PrepareViews(cmd, vs, stages_[0]);
-  if (stages_[1].dirty) PrepareViews(cmd, ps, stages_[1]);
+  if (has_viewport_ && (viewport_.width <= 0.0f || viewport_.height <= 0.0f)) return false;  // nothing to draw into
+  // Checked on every draw, bindings changed or not: a bound texture may have
+  // been drawn into, copied or cleared since (a few compares).
+  PrepareViews(cmd, vs, stages_[0]);
+  PrepareViews(cmd, ps, stages_[1]);
   if (!in_pass_ || (dirty_ & kDirtyTargets)) {
     EndPass();
     if (!BeginPass(cmd)) return false;
@@ -576,7 +579,6 @@ bool VulkanContext::PrepareDraw() {
       v = {0, static_cast<float>(pass_height_), static_cast<float>(pass_width_), -static_cast<float>(pass_height_), 0,
            1};
     }
-    if (v.width <= 0.0f) v.width = 1.0f;  // Vulkan wants a positive width; nothing lands outside the target anyway
     vkCmdSetViewport(cmd, 0, 1, &v);
   }
   if (dirty_ & kDirtyScissor) {
