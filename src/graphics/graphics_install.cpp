@@ -1,5 +1,6 @@
 #include "graphics/graphics_install.h"
 
+#include "graphics/builtin_vertex_declarations.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/render_service.h"
@@ -28,6 +29,9 @@ VideoResourceService g_video_resource_service;
 
 void EnvSoftInit() { KtEnvCreateSortJobs(); }
 void EnvSoftFinal() { KtEnvDeleteSortJobs(); }
+// "Prim": the built-in vertex declarations, once the graphic server exists.
+void PrimSoftInit() { CreateBuiltinVertexDeclarations(); }
+void PrimSoftFinal() { ReleaseBuiltinVertexDeclarations(); }
 
 }  // namespace
 
@@ -36,5 +40,6 @@ void KtGraphicsInstall() {
   services.render = &g_render_service;
   services.video_resources = &g_video_resource_service;
   KtModuleSetHooks("Env", nullptr, nullptr, &EnvSoftInit, &EnvSoftFinal);
+  KtModuleSetHooks("Prim", nullptr, nullptr, &PrimSoftInit, &PrimSoftFinal);
   KtGetEngineServerFactories().graphic = &KtCreateGraphicServer;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Connects the graphics core to the kernel: its render and video-resource
-// services, the graphic server's factory and the hooks of the "Env" module.
+// services, the graphic server's factory and the hooks of the "Env" and "Prim" modules.
 // Call once at start-up, before the engine's threads run.
 
 void KtGraphicsInstall();

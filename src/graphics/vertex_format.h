@@ -7,6 +7,8 @@
 // 42-44 unorm32, 45 one 4-byte component, 46 colour (four unorm8).
 #include <cstdint>
 
+#include "platform/gpu/gpu.h"
+
 constexpr int32_t kKtVertexFormatCount = 47;
 
 // Bytes of one element; 0 for code 0 and codes past 46.
@@ -15,3 +17,11 @@ int32_t KtVertexFormatComponents(int32_t format);
 // A resource file's format code (4 x family + components, 57 and 58 for
 // engine codes 45 and 46) as the engine's code; 0 for codes with no engine code.
 int32_t KtVertexFileFormatToEngine(int32_t fileFormat);
+
+// The Direct3D (DXGI) format number of a code, as the data and the element
+// tables name it; 0 (unknown) for codes with none (16-bit float x3, the 32-bit
+// normalised families, 45, and codes outside 1 to 46).
+uint32_t KtVertexFormatDxgi(int32_t format);
+// The GPU layer's component type and count of a code; false for the codes
+// with no DXGI format. Colour (46) is four unorm8 in red, green, blue, alpha order.
+bool KtVertexFormatToGpu(int32_t format, platform::GpuVertexType* type, uint8_t* components);

@@ -9,6 +9,7 @@
 
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
+#include "writers/srd_vertex_writer.h"
 #include "writers/srd_writer.h"
 #include "model_components/model_volume_tree_data.h"
 
@@ -32,9 +33,16 @@ TEST(OpResourceFactory, MakesItsVolumeTreeAndLeavesTheRestToTheEngineFactory) {
 TEST(OpResourceFactory, ContainersFindTheVolumeTreeAsType24) {
   SrdWriter writer;
   writer.AddItem("$OVT", {1, 2, 3, 4, 5}, SrdInfo("stage_tree"));
-  writer.AddItem("$VTX", {}, SrdInfo("vb"));
   SrdImages images;
   std::string error;
+  SrdVertexBuffer vb;
+  vb.name = "vb";
+  vb.vertex_count = 1;
+  vb.elements = {{"", 0, 0, 1, 0, 3, 0}};
+  vb.streams = {{0, 12}};
+  vb.vertex_data.assign(12, 0);
+  vb.data_base = SrdBase::kInfo;  // loaded without companions
+  ASSERT_TRUE(AddSrdVertexBuffer(&writer, vb, &error)) << error;
   ASSERT_TRUE(writer.Finish(&images, &error)) << error;
   Op::ResourceFactory factory;
   Kt2ResourceFile file;

@@ -325,34 +325,78 @@ TEST_F(GpuNullDrawingTest, RefusedWritesAreRecordedAndChangeNothing) {
     std::function<bool()> call;  // false when the call said it was refused
     std::string line;
   } cases[] = {
-      {[&] { context_->UpdateBuffer(fixed_.get(), 0, 8, eight.data()); return false; }, "UpdateBuffer fixed 0 8 refused"},
-      {[&] { context_->UpdateBuffer(quad_.get(), 60, 8, eight.data()); return false; }, "UpdateBuffer quad 60 8 refused"},
-      {[&] { context_->UpdateBuffer(quad_.get(), 0xfffffff8u, 16, eight.data()); return false; },
+      {[&] {
+         context_->UpdateBuffer(fixed_.get(), 0, 8, eight.data());
+         return false;
+       },
+       "UpdateBuffer fixed 0 8 refused"},
+      {[&] {
+         context_->UpdateBuffer(quad_.get(), 60, 8, eight.data());
+         return false;
+       },
+       "UpdateBuffer quad 60 8 refused"},
+      {[&] {
+         context_->UpdateBuffer(quad_.get(), 0xfffffff8u, 16, eight.data());
+         return false;
+       },
        "UpdateBuffer quad 4294967288 16 refused"},
-      {[&] { context_->UpdateBuffer(upload_.get(), 0, 8, eight.data()); return false; },
+      {[&] {
+         context_->UpdateBuffer(upload_.get(), 0, 8, eight.data());
+         return false;
+       },
        "UpdateBuffer upload 0 8 refused"},
-      {[&] { context_->UpdateTexture(picture_.get(), 0, &outside, pixels, 16); return false; },
+      {[&] {
+         context_->UpdateTexture(picture_.get(), 0, &outside, pixels, 16);
+         return false;
+       },
        "UpdateTexture picture 0 2 0 5 2 refused"},
-      {[&] { context_->UpdateTexture(picture_.get(), 1, nullptr, pixels, 16); return false; },
+      {[&] {
+         context_->UpdateTexture(picture_.get(), 1, nullptr, pixels, 16);
+         return false;
+       },
        "UpdateTexture picture 1 all refused"},
-      {[&] { context_->UpdateTexture(depth_.get(), 0, nullptr, pixels, 16); return false; },
+      {[&] {
+         context_->UpdateTexture(depth_.get(), 0, nullptr, pixels, 16);
+         return false;
+       },
        "UpdateTexture depth 0 all refused"},
       {[&] { return context_->MapBuffer(quad_.get(), GpuMapMode::kWriteDiscard, &data); },
        "MapBuffer quad write_discard refused"},
       {[&] { return context_->MapBuffer(fixed_.get(), GpuMapMode::kRead, &data); }, "MapBuffer fixed read refused"},
       {[&] { return context_->MapBuffer(upload_.get(), GpuMapMode::kRead, &data); }, "MapBuffer upload read refused"},
-      {[&] { return context_->MapBuffer(upload_.get(), GpuMapMode::kWrite, &data); },
-       "MapBuffer upload write refused"},
+      {[&] { return context_->MapBuffer(upload_.get(), GpuMapMode::kWrite, &data); }, "MapBuffer upload write refused"},
       {[&] { return context_->MapBuffer(staging.get(), GpuMapMode::kWriteDiscard, &data); },
        "MapBuffer staging write_discard refused"},
-      {[&] { context_->UnmapBuffer(staging.get()); return false; }, "UnmapBuffer staging refused"},
-      {[&] { context_->CopyBuffer(fixed_.get(), quad_.get()); return false; }, "CopyBuffer fixed quad refused"},
-      {[&] { context_->CopyBuffer(quad_.get(), fixed_.get()); return false; }, "CopyBuffer quad fixed refused"},
-      {[&] { context_->CopyBuffer(quad_.get(), quad_.get()); return false; }, "CopyBuffer quad quad refused"},
+      {[&] {
+         context_->UnmapBuffer(staging.get());
+         return false;
+       },
+       "UnmapBuffer staging refused"},
+      {[&] {
+         context_->CopyBuffer(fixed_.get(), quad_.get());
+         return false;
+       },
+       "CopyBuffer fixed quad refused"},
+      {[&] {
+         context_->CopyBuffer(quad_.get(), fixed_.get());
+         return false;
+       },
+       "CopyBuffer quad fixed refused"},
+      {[&] {
+         context_->CopyBuffer(quad_.get(), quad_.get());
+         return false;
+       },
+       "CopyBuffer quad quad refused"},
       // Buffers bound where their bind flags do not allow are bound as null.
-      {[&] { context_->VSSetConstantBuffers(0, 1, &vertex_buffer); return false; },
+      {[&] {
+         context_->VSSetConstantBuffers(0, 1, &vertex_buffer);
+         return false;
+       },
        "VSSetConstantBuffers 0 1 quad refused"},
-      {[&] { context_->IASetIndexBuffer(quad_.get(), GpuIndexFormat::kUint16, 0); return false; },
+      {[&] {
+         context_->IASetIndexBuffer(quad_.get(), GpuIndexFormat::kUint16, 0);
+         return false;
+       },
        "IASetIndexBuffer quad uint16 0 refused"},
       {[&] { return context_->GetQueryData(query_.get(), nullptr); }, "GetQueryData query1 refused"},
   };
@@ -371,8 +415,8 @@ TEST_F(GpuNullDrawingTest, RefusedWritesAreRecordedAndChangeNothing) {
   ASSERT_TRUE(context_->MapBuffer(staging.get(), GpuMapMode::kReadWrite, &data));
   EXPECT_FALSE(context_->MapBuffer(staging.get(), GpuMapMode::kRead, &data));
   context_->UnmapBuffer(staging.get());
-  EXPECT_EQ(Take("immediate"), (std::vector<std::string>{"MapBuffer staging read_write", "MapBuffer staging read refused",
-                                                          "UnmapBuffer staging"}));
+  EXPECT_EQ(Take("immediate"), (std::vector<std::string>{"MapBuffer staging read_write",
+                                                         "MapBuffer staging read refused", "UnmapBuffer staging"}));
 }
 
 TEST_F(GpuNullDrawingTest, ObjectsDirect3DWouldNotMakeAreRefused) {
@@ -436,8 +480,8 @@ TEST_F(GpuNullDrawingTest, ObjectsDirect3DWouldNotMakeAreRefused) {
   blend.target[0].src_alpha = GpuBlend::kSrcColor;
   EXPECT_FALSE(device_->CreateBlendState(blend));
   EXPECT_FALSE(device_->CreateQuery(static_cast<GpuQueryType>(7)));
-  EXPECT_EQ(device_->GetCallRecord(),
-            (std::vector<std::string>{"CreateBlendState refused: a colour factor for alpha", "CreateQuery refused: type 7"}));
+  EXPECT_EQ(device_->GetCallRecord(), (std::vector<std::string>{"CreateBlendState refused: a colour factor for alpha",
+                                                                "CreateQuery refused: type 7"}));
 }
 
 TEST_F(GpuNullDrawingTest, BadInputElementsAreRefused) {
@@ -492,12 +536,10 @@ TEST_F(GpuNullDrawingTest, BadInputElementsAreRefused) {
   EXPECT_EQ(lines[2].rfind("CreateInputLayout refused: shader: ", 0), 0u) << lines[2];
 }
 
-// Needs the vertex shader's inputs read from its SPIR-V; skipped while the
-// reflection gives none.
 TEST_F(GpuNullDrawingTest, InputLayoutsAreMatchedAgainstTheShadersInputs) {
   std::vector<GpuShaderInput> inputs;
   ASSERT_TRUE(GpuReadShaderInputs(kLayoutTestVs, sizeof(kLayoutTestVs), &inputs, nullptr));
-  if (inputs.empty()) GTEST_SKIP() << "the SPIR-V reflection of vertex inputs is not there yet";
+  ASSERT_EQ(inputs.size(), 3u);  // POSITION0, COLOR0, TEXCOORD1
 
   GpuInputElementDesc lower_case = full_layout_[0];
   lower_case.semantic = "position";
@@ -517,8 +559,8 @@ TEST_F(GpuNullDrawingTest, InputLayoutsAreMatchedAgainstTheShadersInputs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
-    auto layout =
-        device_->CreateInputLayout(c.elements.data(), uint32_t(c.elements.size()), kLayoutTestVs, sizeof(kLayoutTestVs));
+    auto layout = device_->CreateInputLayout(c.elements.data(), uint32_t(c.elements.size()), kLayoutTestVs,
+                                             sizeof(kLayoutTestVs));
     EXPECT_EQ(bool(layout), c.refusal.empty());
     const std::vector<std::string> lines = device_->GetCallRecord();
     ASSERT_EQ(lines.size(), 1u);
@@ -696,7 +738,9 @@ TEST_F(GpuNullDrawingTest, RecordingsHoldWhatTheyNameUntilTheListIsGone) {
          c->IASetVertexBuffers(0, 1, &b, nullptr, nullptr);
        }},
       {"index buffer", [&](int* d) { return new CountedBuffer(d, dynamic_desc); },
-       [&](GpuContext* c, GpuObject* o) { c->IASetIndexBuffer(static_cast<GpuBuffer*>(o), GpuIndexFormat::kUint16, 0); }},
+       [&](GpuContext* c, GpuObject* o) {
+         c->IASetIndexBuffer(static_cast<GpuBuffer*>(o), GpuIndexFormat::kUint16, 0);
+       }},
       {"constant buffers", [&](int* d) { return new CountedBuffer(d, dynamic_desc); },
        [&](GpuContext* c, GpuObject* o) {
          GpuBuffer* b = static_cast<GpuBuffer*>(o);

@@ -11,6 +11,7 @@
 #include "resource/shader.h"
 #include "resource/vertex_buffer.h"
 #include "writers/srd_shader_writer.h"
+#include "writers/srd_vertex_writer.h"
 #include "writers/srd_writer.h"
 #include "srd_test_support.h"
 
@@ -84,11 +85,16 @@ TEST(Shader, ContainersKeepTheirShadersAndDropBrokenOnes) {
   EXPECT_EQ(file.GetVertexShaderCount(), 1);
 }
 
-TEST(VertexBuffer, KeepsItsBlockData) {
+TEST(VertexBuffer, ContainersFindTheirVertexBuffers) {
+  SrdVertexBuffer vb;
+  vb.name = "vb0";
+  vb.vertex_count = 8;
+  vb.elements = {{"", 0, 0, 1, 0, 2, 0}};
+  vb.streams = {{0, 8}};
+  vb.vertex_data.assign(64, 0x5A);
   SrdWriter writer;
-  SrdInfo info("vb0");
-  info.AddLocation(SrdBase::kSrdv, std::vector<uint8_t>(64, 0x5A));
-  writer.AddItem("$VTX", {1, 2, 3, 4, 5, 6}, info);
+  std::string error;
+  ASSERT_TRUE(AddSrdVertexBuffer(&writer, vb, &error)) << error;
   SrdImages images = q7test::Finish(writer);
   Kt2ResourceFile file;
   ASSERT_TRUE(q7test::LoadImages(&file, images, Kt2ResourceFactory::GetInstance()));
@@ -96,11 +102,8 @@ TEST(VertexBuffer, KeepsItsBlockData) {
   ASSERT_NE(buffer, nullptr);
   EXPECT_EQ(file.FindVertexBuffer("vb0"), buffer);
   EXPECT_EQ(file.GetVertexBufferCount(), 1);
-  EXPECT_EQ(buffer->GetBlockDataSize(), 6u);
-  EXPECT_EQ(buffer->GetBlockData()[5], 6);
-  uint32_t size = 0;
-  EXPECT_EQ(buffer->ResolveDataLocation(0, file.GetBases(), &size), images.srdv.data());
-  EXPECT_EQ(size, 64u);
+  EXPECT_EQ(buffer->GetVertexData(), images.srdv.data());
+  EXPECT_EQ(buffer->GetVertexDataSize(), 64u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "resource/vertex_buffer.h"
 #include "writers/ktc_writer.h"
 #include "writers/srd_model_writer.h"
+#include "writers/srd_vertex_writer.h"
 #include "writers/srd_writer.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
@@ -30,12 +31,22 @@ using q7test::KtcFile;
 // Two vertex buffers whose data lie in the companions, and one of each other kind of location.
 SrdImages StageImages() {
   SrdWriter writer;
-  SrdInfo a("floor");
-  a.AddLocation(SrdBase::kSrdv, std::vector<uint8_t>(300, 0x33));
-  writer.AddItem("$VTX", {1, 0, 0, 0}, a);
-  SrdInfo b("wall");
-  b.AddLocation(SrdBase::kSrdi, std::vector<uint8_t>(40, 0x44));
-  writer.AddItem("$VTX", {2, 0, 0, 0}, b);
+  std::string error;
+  SrdVertexBuffer floor;
+  floor.name = "floor";
+  floor.vertex_count = 25;
+  floor.elements = {{"", 0, 0, 1, 0, 3, 0}};  // three floats
+  floor.streams = {{0, 12}};
+  floor.vertex_data.assign(300, 0x33);
+  EXPECT_TRUE(AddSrdVertexBuffer(&writer, floor, &error)) << error;
+  SrdVertexBuffer wall = floor;
+  wall.name = "wall";
+  wall.vertex_count = 5;
+  wall.elements = {{"", 0, 0, 1, 0, 2, 0}};  // two floats
+  wall.streams = {{0, 8}};
+  wall.vertex_data.assign(40, 0x44);
+  wall.data_base = SrdBase::kSrdi;
+  EXPECT_TRUE(AddSrdVertexBuffer(&writer, wall, &error)) << error;
   return q7test::Finish(writer);
 }
 

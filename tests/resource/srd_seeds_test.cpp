@@ -1,7 +1,8 @@
 // Writes the seeds of the resource-container fuzz target into
-// <Q7_SRD_SEEDS>/srd_file_fuzz (fuzz/corpus); skipped otherwise. Each seed is
-// framed as the target reads it: uint32 ".srdi" size, uint32 ".srdv" size,
-// then the container and its two companions.
+// <Q7_SRD_SEEDS>/srd_file_fuzz (fuzz/corpus), and those of the shader-block and
+// vertex-buffer targets beside them; skipped otherwise. Container and
+// vertex-buffer seeds are framed as the targets read them: uint32 ".srdi" size,
+// uint32 ".srdv" size, then the image and its two companions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "resource/builtin_shader_blocks.h"
 #include "writers/srd_shader_writer.h"
 #include "writers/srd_texture_writer.h"
+#include "writers/srd_vertex_writer.h"
 #include "writers/srd_writer.h"
 #include "srd_test_support.h"
 #include "support/temp_folder.h"
@@ -26,6 +28,21 @@ std::vector<uint8_t> Frame(const SrdImages& images) {
   framed.U32(uint32_t(images.srdi.size())).U32(uint32_t(images.srdv.size()));
   framed.Bytes(images.srd).Bytes(images.srdi).Bytes(images.srdv);
   return framed.Take();
+}
+
+// Four vertices of position and colour with a texture coordinate in a second
+// stream, two triangles of 16-bit indices and a strip with a cut, names.
+SrdVertexBuffer Quad(SrdBase base) {
+  SrdVertexBuffer vb;
+  vb.name = "quad";
+  vb.vertex_count = 4;
+  vb.elements = {{"", 0, 0, 1, 0, 3, 0}, {"tint", 12, 0, 3, 0, 58, 1}, {"", 0, 1, 4, 0, 2, 0}};
+  vb.streams = {{0, 16}, {64, 8}};
+  vb.vertex_data.assign(96, 0x3F);
+  vb.index_lists = {{SrdIndexBytes16({0, 1, 2, 2, 1, 3}), SrdIndexBytes16({0, 1, 0xFFFF, 2, 3})}};
+  vb.names = {"quad", "tint"};
+  vb.data_base = base;
+  return vb;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
@@ -53,6 +70,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     wrapper.AddChild(writer.MakeItem("$VTX", {}, SrdInfo("wrapped")));
     writer.AddBlock(std::move(wrapper));
     writer.AddItem("$VTX", {}, SrdInfo("floor"));  // equal name: the later wins
+    EXPECT_TRUE(AddSrdVertexBuffer(&writer, Quad(SrdBase::kSrdv), &error)) << error;
     seeds.emplace_back("vertex_buffers.bin", Frame(q7test::Finish(writer)));
   }
   {
@@ -152,9 +170,36 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds() {
   return seeds;
 }
 
+// Seeds of the vertex-buffer target: stand-alone "$VTX" images, framed.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> VertexBufferSeeds() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+  const auto seed = [&](const std::string& name, const SrdVertexBuffer& vb) {
+    SrdWriterOptions options;
+    options.header_block = false;
+    SrdWriter writer(options);
+    std::string error;
+    EXPECT_TRUE(AddSrdVertexBuffer(&writer, vb, &error)) << error;
+    seeds.emplace_back(name, Frame(q7test::Finish(writer)));
+  };
+  seed("quad_companion.bin", Quad(SrdBase::kSrdv));
+  seed("quad_inside.bin", Quad(SrdBase::kInfo));
+  SrdVertexBuffer wide = Quad(SrdBase::kSrdi);
+  wide.name = "wide";
+  wide.index32 = true;
+  wide.primitive = 5;
+  wide.index_lists = {{SrdIndexBytes32({0, 1, 2, 3, 0xFFFFFFFF, 3, 2}), {}}};
+  wide.elements.push_back({"weights", 8, 0, 7, 0, 16, 0});  // sint16 x4 past the colour: refused (stride 16)
+  seed("wide_refused.bin", wide);
+  wide.elements.back().offset = 0;
+  wide.elements.back().stream = 1;
+  seed("wide_indices.bin", wide);
+  return seeds;
+}
+
 TEST(SrdSeeds, WriteWhenAsked) {
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = Seeds();
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> shader_seeds = ShaderBlockSeeds();
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> vertex_seeds = VertexBufferSeeds();
   const char* folder = std::getenv("Q7_SRD_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_SRD_SEEDS not set";
   for (const auto& [name, bytes] : seeds) {
@@ -162,6 +207,9 @@ TEST(SrdSeeds, WriteWhenAsked) {
   }
   for (const auto& [name, bytes] : shader_seeds) {
     q7test::WriteFile(std::filesystem::path(folder) / "shader_block_fuzz" / name, bytes);
+  }
+  for (const auto& [name, bytes] : vertex_seeds) {
+    q7test::WriteFile(std::filesystem::path(folder) / "vertex_buffer_fuzz" / name, bytes);
   }
 }
 

@@ -116,7 +116,9 @@ std::string SrdItemText(const Kt2ResourceItem& item) {
       return TextureText(static_cast<const Kt2Texture&>(item));
     case kKt2TypeVertexBuffer: {
       const auto& v = static_cast<const Kt2VertexBuffer&>(item);
-      return Format("vertex buffer: record %u bytes, attributes %d", v.GetBlockDataSize(), v.GetAttributeCount());
+      return Format("vertex buffer: %u vertices, %d elements, %d streams, %d index records, %s, attributes %d",
+                    v.GetVertexCount(), v.GetElementCount(), v.GetStreamCount(), v.GetIndexRecordCount(),
+                    Kt2VertexBuffer::GetPrimitiveName(v.GetPrimitiveType()), v.GetAttributeCount());
     }
     case kKt2TypeVertexShader:
       return ShaderText("vertex shader", static_cast<const Kt2Shader&>(item));

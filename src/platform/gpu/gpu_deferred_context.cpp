@@ -150,7 +150,11 @@ void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, Gp
 }
 
 void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
-  if (trace_) trace_->AddF("%s.PSSetSamplers %u %u", name_.c_str(), start, count);
+  if (trace_) {
+    std::string flags;
+    for (uint32_t i = 0; i < count; ++i) flags += samplers && samplers[i] ? " sampler" : " null";
+    trace_->AddF("%s.PSSetSamplers %u %u%s", name_.c_str(), start, count, flags.c_str());
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   auto* c = stream_.Append<GpuCmdPSSetSamplers>(GpuCommandId::kPSSetSamplers, size_t{count} * sizeof(GpuSamplerState*));
   if (c == nullptr) return;

@@ -29,15 +29,6 @@ bool ValidStencilFace(const GpuStencilFaceDesc& f) {
 
 uint32_t ComponentBytes(GpuVertexType type) { return GpuVertexElementSize(type, 1); }
 
-bool SameSemantic(const GpuInputElementDesc& a, const GpuInputElementDesc& b) {
-  if (a.semantic_index != b.semantic_index || a.semantic.size() != b.semantic.size()) return false;
-  for (size_t i = 0; i < a.semantic.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a.semantic[i])) != std::toupper(static_cast<unsigned char>(b.semantic[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const char* GpuValidateBufferDesc(const GpuBufferDesc& d, uint32_t max_size) {
@@ -111,8 +102,30 @@ const char* GpuValidateInputElements(const GpuInputElementDesc* elements, uint32
     *bad = i;
     if (const char* problem = GpuValidateInputElement(elements[i])) return problem;
     for (uint32_t j = 0; j < i; ++j) {
-      if (SameSemantic(elements[i], elements[j])) return "semantic given twice";
+      if (elements[i].semantic_index == elements[j].semantic_index &&
+          GpuSemanticEquals(elements[i].semantic, elements[j].semantic))
+        return "semantic given twice";
     }
+  }
+  return nullptr;
+}
+
+bool GpuSemanticEquals(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+const GpuShaderInput* GpuFindUnmatchedInput(const GpuInputElementDesc* elements, uint32_t count,
+                                            const std::vector<GpuShaderInput>& inputs) {
+  for (const GpuShaderInput& input : inputs) {
+    bool found = false;
+    for (uint32_t i = 0; i < count && !found; ++i)
+      found =
+          elements[i].semantic_index == input.semantic_index && GpuSemanticEquals(elements[i].semantic, input.semantic);
+    if (!found) return &input;
   }
   return nullptr;
 }

@@ -4,8 +4,11 @@
 // fine, else a few words saying why not (for the refusal's log line).
 // Not for code outside the GPU layer.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_shader_module.h"
 
 namespace platform {
 
@@ -28,6 +31,13 @@ const char* GpuValidateInputElement(const GpuInputElementDesc& element);
 // Every element, and no semantic given twice; `*bad` gets the index of the
 // element at fault.
 const char* GpuValidateInputElements(const GpuInputElementDesc* elements, uint32_t count, uint32_t* bad);
+// Semantic names compare without case, as in Direct3D.
+bool GpuSemanticEquals(const std::string& a, const std::string& b);
+// The first input the vertex shader reads that no element gives (matched by
+// semantic and index, as Direct3D matches a layout against its shader); null
+// when every input has one.
+const GpuShaderInput* GpuFindUnmatchedInput(const GpuInputElementDesc* elements, uint32_t count,
+                                            const std::vector<GpuShaderInput>& inputs);
 const char* GpuValidateBlendDesc(const GpuBlendDesc& desc);
 const char* GpuValidateDepthStencilDesc(const GpuDepthStencilDesc& desc);
 const char* GpuValidateRasterizerDesc(const GpuRasterizerDesc& desc);

@@ -43,8 +43,8 @@ std::string GpuTraceName(const GpuObject* object) {
 }
 
 const char* GpuTopologyName(GpuTopology topology) {
-  static const char* const kNames[] = {"undefined", "point_list", "line_list", "line_strip", "triangle_list",
-                                       "triangle_strip"};
+  static const char* const kNames[] = {"undefined",  "point_list",    "line_list",
+                                       "line_strip", "triangle_list", "triangle_strip"};
   size_t i = static_cast<size_t>(topology);
   return i < sizeof(kNames) / sizeof(kNames[0]) ? kNames[i] : "?";
 }

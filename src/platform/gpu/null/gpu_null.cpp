@@ -66,7 +66,8 @@ template <class Base>
 class NullNamed final : public Base, public GpuTraceNamed {
  public:
   template <class... Args>
-  explicit NullNamed(std::string name, Args&&... args) : Base(std::forward<Args>(args)...), GpuTraceNamed(std::move(name)) {}
+  explicit NullNamed(std::string name, Args&&... args)
+      : Base(std::forward<Args>(args)...), GpuTraceNamed(std::move(name)) {}
 };
 
 class NullInputLayout final : public GpuInputLayout, public GpuTraceNamed {
@@ -618,13 +619,6 @@ std::string ElementText(const GpuInputElementDesc& e) {
   return text;
 }
 
-bool SemanticsMatch(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::string BufferDescName(const GpuBufferDesc& desc) {
   return desc.name.empty() ? "buffer" + std::to_string(desc.size) : desc.name;
 }
@@ -685,17 +679,13 @@ GpuPtr<GpuInputLayout> NullDevice::CreateInputLayout(const GpuInputElementDesc* 
     trace_.AddF("CreateInputLayout refused: shader: %s", error.c_str());
     return nullptr;
   }
-  for (const GpuShaderInput& input : inputs) {
-    bool found = false;
-    for (uint32_t i = 0; i < count && !found; ++i)
-      found = elements[i].semantic_index == input.semantic_index && SemanticsMatch(elements[i].semantic, input.semantic);
-    if (!found) {
-      trace_.AddF("CreateInputLayout refused: the shader reads %s%u and no element gives it", input.semantic.c_str(),
-                  input.semantic_index);
-      return nullptr;
-    }
+  if (const GpuShaderInput* missing = GpuFindUnmatchedInput(elements, count, inputs)) {
+    trace_.AddF("CreateInputLayout refused: the shader reads %s%u and no element gives it", missing->semantic.c_str(),
+                missing->semantic_index);
+    return nullptr;
   }
-  auto* layout = new NullInputLayout(std::vector<GpuInputElementDesc>(elements, elements + count), NextName(kInputLayout));
+  auto* layout =
+      new NullInputLayout(std::vector<GpuInputElementDesc>(elements, elements + count), NextName(kInputLayout));
   if (trace_.enabled()) {
     std::string text;
     for (uint32_t i = 0; i < count; ++i) text += ' ' + ElementText(elements[i]);
