@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/camera_block.h"
+#include "graphics/draw_execution.h"
 #include "graphics/env_sort_jobs.h"
 #include "graphics/graphic_thread_hook.h"
 #include "kernel/dynamic_packet.h"
@@ -10,6 +11,10 @@
 
 const char* const kKtPassNodeNames[kKtPassCount] = {
     "SYSTEM_INIT", "INIT", "SHADOW", "GEOMETRY", "LIGHT", "COLOR", "RENDER", "DISPLAY", "DEBUG", "TERM", "SYSTEM_TERM",
+};
+const int32_t kKtPassNodeKinds[kKtPassCount] = {
+    kKtSortNone,        kKtSortNone,        kKtSortSmallerFirst, kKtSortSmallerFirst, kKtSortNone, kKtSortNone,
+    kKtSortLargerFirst, kKtSortLargerFirst, kKtSortLargerFirst,  kKtSortNone,         kKtSortNone,
 };
 
 namespace {
@@ -19,12 +24,13 @@ constexpr const char* kRootName = "ROOT";
 // Nodes sorted inline keep up to this many keys on the stack; more take frame memory.
 constexpr int32_t kStackKeys = 64;
 
-KtPassNode MakeNode(const char* name, KtPassNode* parent, KtEnv* env) {
+KtPassNode MakeNode(const char* name, KtPassNode* parent, KtEnv* env, uint32_t hash, int32_t kind) {
   KtPassNode node{};
   node.name = name;
   node.parent = parent;
   node.env = env;
-  node.sort_mode = kKtPassDefaultSortMode;
+  node.sort_mode = kind;
+  node.name_hash = hash != 0 ? hash : KtStringHash(name);
   return node;
 }
 
@@ -33,7 +39,7 @@ void SortInline(KtPassNode* node, KtDynamicPacket* packet) {
   int32_t filled = 0;
   for (KtDrawCommand* command = node->commands.first; command != nullptr && filled < count; command = command->next)
     node->sorted[filled++] = command;
-  if (node->sort_mode < kKtSortAscendingLaterFirst || node->sort_mode > kKtSortDescendingEarlierFirst || filled < 2)
+  if (node->sort_mode < kKtSortLargerFirst || node->sort_mode > kKtSortSmallerFirstLaterFirst || filled < 2)
     return;
   uint64_t stack_keys[kStackKeys];
   uint64_t* keys = stack_keys;
@@ -76,18 +82,24 @@ void SortSubtree(KtPassNode* node, KtDynamicPacket* packet, StartedSorts* starte
     SortSubtree(child, packet, started);
 }
 
-void ExecuteSubtree(const KtPassNode* node) {
+int32_t ExecuteSubtree(KtPassNode* node) {
+  int32_t drawn = 0;
+  auto run = [&drawn](KtDrawCommand* command) {
+    // A command whose pipeline has no callback is skipped without counting.
+    if (command->callback != nullptr && command->callback(command, command->pipeline, command->payload()) != 0)
+      ++drawn;
+  };
   if (node->sorted != nullptr) {
-    for (int32_t i = 0; i < node->commands.count; ++i) {
-      const KtDrawCommand* command = node->sorted[i];
-      if (command->callback != nullptr) command->callback(command);
-    }
+    for (int32_t i = 0; i < node->commands.count; ++i) run(node->sorted[i]);
   } else {
-    for (const KtDrawCommand* command = node->commands.first; command != nullptr; command = command->next)
-      if (command->callback != nullptr) command->callback(command);
+    int32_t n = 0;
+    for (KtDrawCommand* command = node->commands.first; command != nullptr && n < node->commands.count;
+         command = command->next, ++n)
+      run(command);
   }
-  for (const KtPassNode* child = node->first_child; child != nullptr; child = child->next_sibling)
-    ExecuteSubtree(child);
+  for (KtPassNode* child = node->first_child; child != nullptr; child = child->next_sibling)
+    drawn += ExecuteSubtree(child);
+  return drawn;
 }
 
 }  // namespace
@@ -101,21 +113,21 @@ void KtEnv::BeginFrame() {
   if (nodes != nullptr) {
     root_ = nodes;
     passes_ = nodes + 1;
-    *root_ = MakeNode(kRootName, nullptr, this);
+    *root_ = MakeNode(kRootName, nullptr, this, 0, kKtSortNone);
     root_->first_child = passes_;
     for (int32_t i = 0; i < kKtPassCount; ++i) {
-      passes_[i] = MakeNode(kKtPassNodeNames[i], root_, this);
+      passes_[i] = MakeNode(kKtPassNodeNames[i], root_, this, 0, kKtPassNodeKinds[i]);
       passes_[i].next_sibling = i + 1 < kKtPassCount ? &passes_[i + 1] : nullptr;
     }
   }
   InitRenderState();
 }
 
-KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name) {
-  if (parent == nullptr || packet_ == nullptr) return nullptr;
+KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name, uint32_t hash, int32_t kind) {
+  if (parent == nullptr || packet_ == nullptr || name == nullptr) return nullptr;
   auto* node = static_cast<KtPassNode*>(packet_->Alloc(sizeof(KtPassNode)));
   if (node == nullptr) return nullptr;
-  *node = MakeNode(name, parent, this);
+  *node = MakeNode(name, parent, this, hash, kind);
   KtPassNode** link = &parent->first_child;
   while (*link != nullptr) link = &(*link)->next_sibling;
   *link = node;
@@ -291,6 +303,16 @@ KtDrawCommand* KtEnv::AddDrawCommand(KtPassNode* node, float sort_key, uint32_t 
 
 void KtEnv::GatherCommands(KtPassNode* root, const KtDrawCommandList* lists, int32_t count) {
   if (root == nullptr) return;
+  // Without lists: those of "main" and the six "thread" environments, in that order.
+  KtDrawCommandList own[1 + kKtGraphicWorkerCount];
+  if (lists == nullptr) {
+    const KtGraphicThreadTables& tables = KtGraphicGetThreadTables();
+    own[0] = tables.main_env != nullptr ? tables.main_env->commands() : KtDrawCommandList{};
+    for (int32_t i = 0; i < kKtGraphicWorkerCount; ++i)
+      own[i + 1] = tables.worker_envs[i] != nullptr ? tables.worker_envs[i]->commands() : KtDrawCommandList{};
+    lists = own;
+    count = 1 + kKtGraphicWorkerCount;
+  }
   for (int32_t i = 0; lists != nullptr && i < count; ++i) {
     KtDrawCommand* command = lists[i].first;
     for (int32_t n = 0; command != nullptr && n < lists[i].count; ++n) {
@@ -309,8 +331,19 @@ void KtEnv::GatherCommands(KtPassNode* root, const KtDrawCommandList* lists, int
   for (int32_t i = 0; i < started.count; ++i) KtEnvWaitSortJob(started.jobs[i]);
 }
 
-void KtEnv::ExecuteNodes(KtPassNode* root) {
-  if (root != nullptr) ExecuteSubtree(root);
+int32_t KtEnv::ExecuteNodes(KtPassNode* root) {
+  if (root == nullptr) {
+    KtEnv* env = GetCurrent();
+    root = env != nullptr ? env->root() : nullptr;
+  }
+  if (root == nullptr) return 0;
+  // Temporary index data of the draws comes from the executing thread's frame memory.
+  KtDynamicPacket* packet = KtGraphicGetCurrentPacket();
+  if (packet == nullptr && root->env != nullptr) packet = root->env->packet();
+  const bool bound_here = KtDrawBeginPlayback(packet);
+  const int32_t drawn = ExecuteSubtree(root);
+  KtDrawEndPlayback(bound_here);
+  return drawn;
 }
 
 KtRenderState* KtEnv::SnapshotState() { return state_ != nullptr ? state_->Clone() : nullptr; }
@@ -332,7 +365,7 @@ namespace {
 // Depth first over `node`'s children and their descendants.
 KtPassNode* FindBelow(KtPassNode* node, uint32_t hash) {
   for (KtPassNode* child = node->first_child; child != nullptr; child = child->next_sibling) {
-    if (KtStringHash(child->name) == hash) return child;
+    if (child->name_hash == hash) return child;
     if (KtPassNode* found = FindBelow(child, hash)) return found;
   }
   return nullptr;

@@ -15,9 +15,9 @@ class KtDynamicPacket;
 struct KtCameraBlock;
 struct KtScreenBlock;
 
-// Pass nodes sort with this mode unless told otherwise: key descending, so a
-// clear command (largest key) comes first, and equal keys in recording order.
-constexpr int32_t kKtPassDefaultSortMode = kKtSortDescendingEarlierFirst;
+// Nodes made without a kind sort with this one: larger key first, so a clear
+// command (largest key) comes first, and equal keys in recording order.
+constexpr int32_t kKtPassDefaultSortMode = kKtSortLargerFirst;
 
 // Nodes with this many commands or more are sorted by a pooled job when one is free.
 constexpr int32_t kKtEnvJobSortThreshold = 10;
@@ -180,14 +180,17 @@ struct KtEnv {
   // (nothing recorded) when there is no tree, no node or no frame memory left.
   KtDrawCommand* AddDrawCommand(KtPassNode* node, float sort_key, uint32_t payload_size);
 
-  // Moves the commands of `count` lists (main environment first) into their
+  // Moves the commands of `count` lists (main environment first; null: the
+  // lists of "main" and the six "thread" environments) into their
   // pass nodes, numbering each with its node's count at that moment, then
   // sorts every node of the tree. Sort buffers come from the calling thread's
   // frame memory (the tree's environment's when the thread has none).
   static void GatherCommands(KtPassNode* root, const KtDrawCommandList* lists, int32_t count);
-  // Runs the tree depth first, each node's commands in sorted order, calling
-  // each command's callback.
-  static void ExecuteNodes(KtPassNode* root);
+  // Runs the tree depth first (null: the calling thread's environment's),
+  // each node's commands in sorted order, calling each command's callback with
+  // the engine executor bound to the graphic server's deferred context (or to
+  // what a test bound). Returns the number of callbacks that returned nonzero.
+  static int32_t ExecuteNodes(KtPassNode* root);
 
   // A clone of the current state (shares every block, owns a copy of the
   // constant table), or null. Draw jobs take one when they are posted.
@@ -205,8 +208,12 @@ struct KtEnv {
   // and, depth first, their descendants; ROOT itself is not compared.
   KtPassNode* FindPassNode(const char* name) const;
   // A node named `name` (not copied) from this frame's memory, appended as the
-  // last child of `parent`; null without frame memory or parent.
-  KtPassNode* CreateNode(KtPassNode* parent, const char* name);
+  // last child of `parent`; null without frame memory or parent. `hash` 0 is
+  // computed from the name; `kind` is the node's sort mode.
+  KtPassNode* CreateNode(KtPassNode* parent, const char* name, uint32_t hash, int32_t kind);
+  KtPassNode* CreateNode(KtPassNode* parent, const char* name) {
+    return CreateNode(parent, name, 0, kKtPassDefaultSortMode);
+  }
   const KtDrawCommandList& commands() const { return commands_; }
   const KtRenderState* state() const { return state_; }
   int32_t state_depth() const { return saved_count_ + unsaved_pushes_; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "graphics/d3d_resource.h"
+#include "graphics/draw_buffers.h"
 #include "graphics/render_target.h"
 #include "graphics/video_resource_manager.h"
 #include "kernel/game_server.h"
@@ -118,10 +119,12 @@ KtGraphicServer::KtGraphicServer(const KtGraphicServerSettings& settings, platfo
     made = _CreateDevice(-1);
   }
   if (!made) KtLog(KtLogLevel::kError, "the GPU device could not be created");
+  if (made && GetInstance() == this) KtDrawBuffersCreate();
 }
 
 KtGraphicServer::~KtGraphicServer() {
   if (GetInstance() == this) {
+    KtDrawBuffersRelease();
     // What waits for its frame goes now, while the device lives; no wrapper
     // keeps an object of a device that is gone.
     KtVideoResourceManager::GetInstance()->DrainAll();

@@ -18,26 +18,26 @@ uint32_t FloatBits(float value) {
   return bits;
 }
 
-// Ascending order of the key. NaN and negative values take the ~bits branch.
+// Grows with the key (larger keys first). NaN and negative values take the ~bits branch.
 uint32_t AscendingHigh(float key) {
   const uint32_t bits = FloatBits(key);
   return key >= 0.0f ? (bits | 0x80000000u) : ~bits;
 }
 
-// Descending order: the complement of the ascending half, so that -0.0 ranks
-// with +0.0 (xor-ing the bits alone would put -0.0 after every negative key).
+// Shrinks as the key grows (smaller keys first): the complement of the other
+// half, so that -0.0 ranks with +0.0 (xor-ing the bits alone would put -0.0 after every negative key).
 uint32_t DescendingHigh(float key) { return ~AscendingHigh(key); }
 
-// Hoare partition around the middle key; recursion on the smaller side only, so
-// the depth stays logarithmic.
+// Hoare partition around the middle key, largest key first; recursion on the
+// smaller side only, so the depth stays logarithmic.
 void QuickSort(KtDrawCommand** commands, uint64_t* keys, int32_t low, int32_t high) {
   while (low < high) {
     const uint64_t pivot = keys[low + (high - low) / 2];
     int32_t i = low;
     int32_t j = high;
     while (i <= j) {
-      while (keys[i] < pivot) ++i;
-      while (keys[j] > pivot) --j;
+      while (keys[i] > pivot) ++i;
+      while (keys[j] < pivot) --j;
       if (i <= j) {
         std::swap(keys[i], keys[j]);
         std::swap(commands[i], commands[j]);

@@ -8,14 +8,19 @@
 
 struct KtDrawCommand;
 
-// Sort modes. "Earlier" is the lower sequence number in the node; any mode
-// outside 1-4 keeps list order.
+// Sort modes, the kinds of the pass nodes. "Earlier" is the lower sequence
+// number in the node (recording order after gathering); any mode outside 1-4
+// keeps list order. The 64-bit keys are sorted descending: a clear recorded
+// with the largest key runs first in a node of kind 1, translucent geometry
+// keyed by its view depth runs back to front in kind 1 and opaque geometry
+// front to back in kind 2, and 2D items recorded with equal keys keep their
+// recording order in both.
 enum : int32_t {
   kKtSortNone = 0,
-  kKtSortAscendingLaterFirst = 1,     // key ascending, later command first among equal keys
-  kKtSortDescendingLaterFirst = 2,    // key descending, later first
-  kKtSortAscendingEarlierFirst = 3,   // key ascending, earlier first
-  kKtSortDescendingEarlierFirst = 4,  // key descending, earlier first
+  kKtSortLargerFirst = 1,             // larger key first, equal keys in recording order
+  kKtSortSmallerFirst = 2,            // smaller key first, equal keys in recording order
+  kKtSortLargerFirstLaterFirst = 3,   // larger key first, equal keys in reverse recording order
+  kKtSortSmallerFirstLaterFirst = 4,  // smaller key first, equal keys in reverse recording order
 };
 
 class KtJobEnvQsort : public KtJob {
@@ -39,7 +44,7 @@ class KtJobEnvQsort : public KtJob {
   // 64-bit key of a command for a sort mode; 0 for modes that do not sort.
   static uint64_t MakeKey(int32_t sort_mode, const KtDrawCommand* command);
   static uint64_t MakeKey(int32_t sort_mode, float sort_key, uint32_t sequence);
-  // Sorts keys ascending as unsigned values, moving the pointers with them.
+  // Sorts keys descending as unsigned values, moving the pointers with them.
   // Modes other than 1-4 leave both arrays as they are.
   static void SortKeys(KtDrawCommand** commands, uint64_t* keys, int32_t count, int32_t sort_mode);
 

@@ -146,14 +146,14 @@ void KtGraphicsDrawLetterbox(KtEnv* env, void* frame, void* display, float c, fl
 // The frame target stretched into the rectangle its corners give (normalised
 // device coordinates, y up) of the display target. Until the pipeline's
 // textured draw exists this is a filtered blit, which gives the same picture.
-void KtGraphicsLetterboxCallback(const KtDrawCommand* command) {
+int32_t KtGraphicsLetterboxCallback(const KtDrawCommand* command, const KtRenderPipeline*, void*) {
   KtGraphicServer* server = KtGraphicServer::GetInstance();
   if (server == nullptr || command == nullptr || command->pipeline == nullptr || command->pipeline->targets == nullptr)
-    return;
+    return 0;
   const auto* draw = static_cast<const KtLetterboxDraw*>(command->payload());
   auto* display = static_cast<KtRenderTarget*>(command->pipeline->targets->targets[kKtRenderTargetColor0]);
   auto* frame = static_cast<KtRenderTarget*>(draw->texture);
-  if (display == nullptr || frame == nullptr) return;
+  if (display == nullptr || frame == nullptr) return 0;
   int32_t display_width = 0, display_height = 0, frame_width = 0, frame_height = 0;
   server->GetTargetSize(display, &display_width, &display_height);
   server->GetTargetSize(frame, &frame_width, &frame_height);
@@ -164,6 +164,7 @@ void KtGraphicsLetterboxCallback(const KtDrawCommand* command) {
   auto to_y = [&](float y) { return int32_t((1.0f - y) * 0.5f * float(display_height) + 0.5f); };
   platform::GpuRect destination{to_x(top_left.x), to_y(top_left.y), to_x(bottom_right.x), to_y(bottom_right.y)};
   platform::GpuRect source{0, 0, frame_width, frame_height};
-  if (destination.Width() <= 0 || destination.Height() <= 0) return;
+  if (destination.Width() <= 0 || destination.Height() <= 0) return 0;
   server->BlitTarget(display, destination, frame, source);
+  return 1;
 }

@@ -9,6 +9,7 @@
 
 class KtDynamicPacket;
 struct KtDrawCommand;
+struct KtRenderPipeline;
 struct KtEnv;
 
 class KtGraphicsRenderService final : public KtIRenderService {
@@ -68,4 +69,4 @@ void KtGraphicsDrawLetterbox(KtEnv* env, void* frame, void* display, float c, fl
 // The callback of the letterbox rectangle: reads its KtLetterboxDraw payload.
 // The render state has no texture, shader or vertex-stream pieces yet, so the
 // command carries what it draws; there is no textured draw on the GPU side yet.
-void KtGraphicsLetterboxCallback(const KtDrawCommand* command);
+int32_t KtGraphicsLetterboxCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);

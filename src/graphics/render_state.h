@@ -17,7 +17,11 @@ struct KtDrawCommand;
 struct KtPassNode;
 struct KtScreenBlock;
 
-using KtDrawCallback = void (*)(const KtDrawCommand* command);
+struct KtRenderPipeline;
+
+// Executes one command on the video thread (draw_execution.h): the command, its
+// pipeline snapshot and its payload; nonzero when it drew.
+using KtDrawCallback = int32_t (*)(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
 
 enum : int32_t {
   kKtRenderTargetColor0 = 0,  // slots 0-3: colour targets
@@ -276,9 +280,18 @@ const KtSamplerDesc& KtDefaultSamplerDesc();
 uint32_t KtPackColor(float red, float green, float blue, float alpha);
 void KtUnpackColor(uint32_t packed, float rgba[4]);
 
-// The engine's own callbacks: the default one draws with the captured
-// pipeline; the clear ones clear its targets.
-void KtEngineDefaultDrawCallback(const KtDrawCommand* command);
-void KtEngineClearColorCallback(const KtDrawCommand* command);
-void KtEngineClearDepthCallback(const KtDrawCommand* command);
-void KtEngineClearColorDepthCallback(const KtDrawCommand* command);
+// The engine's own callbacks (draw_callbacks.cpp); each returns 1. The standard
+// draw applies the pipeline and draws its draw table; "apply only" applies;
+// "full apply" forgets the last pipeline first, so everything is set again.
+// The clears apply, then clear: colour = every set colour target of slots 0-3
+// with the clear colour; depth = the depth target's depth with the clear
+// depth; stencil = its stencil with the clear stencil; colour-depth = all of it.
+int32_t KtEngineDefaultDrawCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
+int32_t KtEngineApplyOnlyCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
+int32_t KtEngineFullApplyCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
+int32_t KtEngineClearColorCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
+int32_t KtEngineClearDepthCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
+int32_t KtEngineClearDepthStencilCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline,
+                                          void* payload);
+int32_t KtEngineClearStencilCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
+int32_t KtEngineClearColorDepthCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);

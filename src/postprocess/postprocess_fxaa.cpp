@@ -21,9 +21,10 @@ KtDrawCommand* KtPostprocessFXAA::Draw(KtEnv* env, KtPassNode* node, KtRenderTar
   return command;
 }
 
-void KtPostprocessFXAA::DrawCallback(const KtDrawCommand* command) {
-  if (command == nullptr || command->payload_size < sizeof(KtPostprocessFXAADraw)) return;
+int32_t KtPostprocessFXAA::DrawCallback(const KtDrawCommand* command, const KtRenderPipeline*, void*) {
+  if (command == nullptr || command->payload_size < sizeof(KtPostprocessFXAADraw)) return 0;
   KtPostprocessFXAADraw draw;
   std::memcpy(&draw, command->payload(), sizeof(draw));
   if (KtIGraphicServer* graphic = KtGetEngineServers().graphic) graphic->CopyTarget(draw.destination, draw.source);
+  return 1;
 }

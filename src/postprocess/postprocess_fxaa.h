@@ -9,6 +9,7 @@ struct KtEnv;
 struct KtPassNode;
 struct KtRenderTarget;
 struct KtDrawCommand;
+struct KtRenderPipeline;
 
 // Payload of the FXAA draw command.
 struct KtPostprocessFXAADraw {
@@ -38,7 +39,7 @@ class KtPostprocessFXAA {
 
   // The draw command's callback. The FXAA shader is not part of the program
   // yet: the pass copies the picture unchanged, so the frame stays whole.
-  static void DrawCallback(const KtDrawCommand* command);
+  static int32_t DrawCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
 
  private:
   int32_t enabled_ = 0;

@@ -38,12 +38,13 @@ void KtPostprocessServer::CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTar
   env->PopState();
 }
 
-void KtPostprocessServer::CopyCallback(const KtDrawCommand* command) {
-  if (command == nullptr || command->payload_size < sizeof(KtPostprocessCopy)) return;
+int32_t KtPostprocessServer::CopyCallback(const KtDrawCommand* command, const KtRenderPipeline*, void*) {
+  if (command == nullptr || command->payload_size < sizeof(KtPostprocessCopy)) return 0;
   KtPostprocessCopy copy;
   std::memcpy(&copy, command->payload(), sizeof(copy));
   // Played back on the video thread: the copy goes into the deferred context.
   if (KtIGraphicServer* graphic = KtGetEngineServers().graphic) graphic->CopyTarget(copy.destination, copy.source);
+  return 1;
 }
 
 KtRenderTarget* KtPostprocessServer::GetFinalTarget() {

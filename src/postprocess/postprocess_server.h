@@ -9,6 +9,7 @@
 #include "kernel/weak_singleton.h"
 
 struct KtDrawCommand;
+struct KtRenderPipeline;
 struct KtPassNode;
 
 // One entry of the start-up record's postprocess table (read by the effects).
@@ -60,7 +61,7 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   int32_t target_height() const { return target_height_; }
 
   // The callback of the copy command.
-  static void CopyCallback(const KtDrawCommand* command);
+  static int32_t CopyCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
 
  private:
   const KtPostprocessTargetDesc* table_;

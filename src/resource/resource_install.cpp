@@ -4,15 +4,19 @@
 #include <new>
 
 #include "files/package_jobs.h"
+#include "graphics/d3d_resource.h"
+#include "graphics/draw_execution.h"
 #include "graphics/render_state.h"
 #include "kernel/log.h"
 #include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/model_data.h"
+#include "resource/pixel_shader.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "resource/shader.h"
 #include "resource/shader_parameter_manager.h"
+#include "resource/texture.h"
 
 namespace {
 
@@ -64,6 +68,49 @@ int32_t ShaderConstantIndex(const void* shader, uint32_t i) {
 const KtShaderConstantHooks kConstantHooks = {&ParameterIndex, &ParameterCount, &ShaderConstantCount,
                                               &ShaderConstantIndex};
 
+// Draw execution reaches shader items and textures through these (the shader
+// set's entries are Kt2VertexShader / Kt2PixelShader items, texture slots hold
+// Kt2Texture items).
+platform::GpuVertexShader* DrawVertexShader(const void* shader, const void** byteCode, size_t* size) {
+  const auto* item = static_cast<const Kt2Shader*>(shader);
+  if (item->GetTypeId() != kKt2TypeVertexShader) return nullptr;
+  KtD3DResourceVertexShader* device = static_cast<const Kt2VertexShader*>(item)->GetDeviceShader();
+  *byteCode = item->GetByteCode();
+  *size = item->GetByteCodeSize();
+  return device != nullptr ? device->GetShader() : nullptr;
+}
+platform::GpuPixelShader* DrawPixelShader(const void* shader) {
+  const auto* item = static_cast<const Kt2Shader*>(shader);
+  if (item->GetTypeId() != kKt2TypePixelShader) return nullptr;
+  KtD3DResourcePixelShader* device = static_cast<const Kt2PixelShader*>(item)->GetDeviceShader();
+  return device != nullptr ? device->GetShader() : nullptr;
+}
+uint8_t* DrawConstantShadow(const void* shader, uint32_t* size) {
+  const auto* item = static_cast<const Kt2Shader*>(shader);
+  *size = item->GetConstantBufferSize();
+  return item->GetConstantShadow();
+}
+uint32_t DrawConstantCount(const void* shader) { return static_cast<const Kt2Shader*>(shader)->GetConstantCount(); }
+bool DrawConstantAt(const void* shader, uint32_t i, KtDrawConstant* out) {
+  const auto* item = static_cast<const Kt2Shader*>(shader);
+  if (i >= item->GetConstantCount()) return false;
+  const Kt2ShaderConstant& constant = item->GetConstants()[i];
+  if (constant.location == nullptr) return false;
+  out->offset = constant.location->offset;
+  out->size = constant.location->size;
+  out->default_value = constant.default_value;
+  return true;
+}
+platform::GpuShaderResourceView* DrawTextureView(const void* texture, uint32_t* levels) {
+  const auto* item = static_cast<const Kt2Texture*>(texture);
+  if (item->GetTypeId() != kKt2TypeTexture) return nullptr;
+  *levels = item->GetMipCount();
+  KtD3DResourceShaderResourceView* view = item->GetView();
+  return view != nullptr ? view->GetView() : nullptr;
+}
+const KtDrawResourceHooks kDrawHooks = {&DrawVertexShader,  &DrawPixelShader, &DrawConstantShadow, &DrawConstantCount,
+                                        &DrawConstantAt,    &DrawTextureView, nullptr,             nullptr};
+
 }  // namespace
 
 void KtResourceInstall(Kt2IResourceFactory* factory) {
@@ -76,11 +123,13 @@ void KtResourceInstall(Kt2IResourceFactory* factory) {
   SetPackageResourceHooks(&hooks);
   KtModuleSetHooks("ShaderEmbedded", nullptr, nullptr, &BuildBuiltinShaders, &ReleaseBuiltinShaders);
   KtRenderStateSetConstantHooks(&kConstantHooks);
+  KtDrawSetResourceHooks(&kDrawHooks);
 }
 
 void KtResourceUninstall() {
   SetPackageResourceHooks(nullptr);
   KtModuleSetHooks("ShaderEmbedded", nullptr, nullptr, &KtModuleEmptyHook, &KtModuleEmptyHook);
   KtRenderStateSetConstantHooks(nullptr);
+  KtDrawSetResourceHooks(nullptr);
   g_factory.store(nullptr, std::memory_order_release);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/d3d_resource.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
 #include "resource/shader_parameter_manager.h"
@@ -308,8 +309,14 @@ int32_t Kt2Shader::FindTextureSlot(uint32_t materialHash, int32_t* slot) const {
   return 0;
 }
 
+Kt2VertexShader::~Kt2VertexShader() { KtD3DSafeRelease(shader_); }
+
 void Kt2VertexShader::CreateDeviceObject(const uint8_t* descriptor, const uint8_t* extension, uint32_t creationFlags) {
   (void)creationFlags;
+  // A second read of the same item replaces the shader it made before.
+  KtD3DSafeRelease(shader_);
+  if (GetByteCodeKind() == Kt2ByteCodeKind::kSpirv)
+    shader_ = KtD3DResourceVertexShader::Create(GetName(), GetByteCode(), GetByteCodeSize());
   input_signature_hash_ = 0;
   if (descriptor == nullptr || extension == nullptr || extension[7] != 1) return;
   const uint32_t input_table = Block::ReadU16(descriptor + 6);

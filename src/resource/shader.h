@@ -154,11 +154,16 @@ class Kt2Shader : public Kt2ResourceItem {
   uint8_t* constant_shadow_ = nullptr;
 };
 
-// "$VSD". The device vertex shader comes with the GPU layer's vertex stage;
-// the input signature is kept for matching vertex layouts.
+class KtD3DResourceVertexShader;
+
+// "$VSD": the device vertex shader made from SPIR-V byte code; the input
+// signature is kept for matching vertex layouts.
 class Kt2VertexShader : public Kt2Shader {
  public:
   Kt2VertexShader() : Kt2Shader(kKt2TypeVertexShader) {}
+  ~Kt2VertexShader() override;
+  // Null for DXBC byte code (not translated yet) and without a device.
+  KtD3DResourceVertexShader* GetDeviceShader() const { return shader_; }
   // 0 unless the extension record has details and both input tables are
   // present: then the hash of the input element table continued over the input
   // detail table.
@@ -167,6 +172,7 @@ class Kt2VertexShader : public Kt2Shader {
 
  private:
   uint32_t input_signature_hash_ = 0;
+  KtD3DResourceVertexShader* shader_ = nullptr;
 };
 
 // "$CSD": tables and byte code; its device object belongs to the model layer.

@@ -27,10 +27,13 @@ namespace {
 // What the recording callback saw, in play-back order: (pass node, command id).
 std::vector<std::pair<std::string, int32_t>> g_played;
 
-void RecordCallback(const KtDrawCommand* command) {
+int32_t RecordCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload) {
+  EXPECT_EQ(pipeline, command->pipeline);
+  EXPECT_EQ(payload, command->payload());
   int32_t id;
-  std::memcpy(&id, command->payload(), sizeof(id));
+  std::memcpy(&id, payload, sizeof(id));
   g_played.emplace_back(command->node->name, id);
+  return 1;
 }
 
 int32_t IdOf(const KtDrawCommand* command) {
@@ -171,10 +174,10 @@ TEST_F(EnvTest, GatherNumbersCommandsAndSortsByTheNodesMode) {
     std::vector<int32_t> order;
   } const cases[] = {
       {kKtSortNone, {0, 1, 2, 3, 4}},
-      {kKtSortAscendingLaterFirst, {4, 1, 2, 0, 3}},
-      {kKtSortDescendingLaterFirst, {3, 2, 0, 1, 4}},
-      {kKtSortAscendingEarlierFirst, {4, 1, 0, 2, 3}},
-      {kKtSortDescendingEarlierFirst, {3, 0, 2, 1, 4}},
+      {kKtSortLargerFirst, {3, 0, 2, 1, 4}},
+      {kKtSortSmallerFirst, {4, 1, 0, 2, 3}},
+      {kKtSortLargerFirstLaterFirst, {3, 2, 0, 1, 4}},
+      {kKtSortSmallerFirstLaterFirst, {4, 1, 2, 0, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -305,7 +308,7 @@ TEST_F(EnvTest, LargeNodesAreSortedByPooledJobsRoundRobin) {
 
   auto frame = [&](int32_t count) {
     main_.BeginFrame();
-    main_.GetPassNode(kKtPassLight)->sort_mode = kKtSortAscendingLaterFirst;
+    main_.GetPassNode(kKtPassLight)->sort_mode = kKtSortSmallerFirstLaterFirst;
     for (int32_t id = 0; id < count; ++id) Add(&main_, kKtPassLight, static_cast<float>((id * 7) % 5), id);
     const KtDrawCommandList list = main_.commands();
     KtEnv::GatherCommands(main_.root(), &list, 1);

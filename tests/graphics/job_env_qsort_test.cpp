@@ -107,18 +107,18 @@ TEST_F(JobEnvQsortTest, OrdersPerMode) {
     std::vector<uint32_t> mode1, mode2, mode3, mode4;
   };
   const Case cases[] = {
-      {"equal keys", {1.0f, 1.0f, 1.0f, 1.0f}, {3, 2, 1, 0}, {3, 2, 1, 0}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+      {"equal keys", {1.0f, 1.0f, 1.0f, 1.0f}, {0, 1, 2, 3}, {0, 1, 2, 3}, {3, 2, 1, 0}, {3, 2, 1, 0}},
       {"negative keys",
        {2.0f, -1.0f, 0.5f, -3.0f, 2.0f},
-       {3, 1, 2, 4, 0},
-       {4, 0, 2, 1, 3},
+       {0, 4, 2, 1, 3},
        {3, 1, 2, 0, 4},
-       {0, 4, 2, 1, 3}},
-      {"signed zeros", {0.0f, -0.0f, -1e-30f, 1e-30f}, {2, 1, 0, 3}, {3, 1, 0, 2}, {2, 0, 1, 3}, {3, 0, 1, 2}},
+       {4, 0, 2, 1, 3},
+       {3, 1, 2, 4, 0}},
+      {"signed zeros", {0.0f, -0.0f, -1e-30f, 1e-30f}, {3, 0, 1, 2}, {2, 0, 1, 3}, {3, 1, 0, 2}, {2, 1, 0, 3}},
       // A positive NaN ranks just above zero, below any normal positive key.
-      {"NaN", {1.0f, kNaN, -1.0f, 0.0f}, {2, 3, 1, 0}, {0, 1, 3, 2}, {2, 3, 1, 0}, {0, 1, 3, 2}},
+      {"NaN", {1.0f, kNaN, -1.0f, 0.0f}, {0, 1, 3, 2}, {2, 3, 1, 0}, {0, 1, 3, 2}, {2, 3, 1, 0}},
       // A negative NaN ranks below minus infinity.
-      {"infinities", {-kInf, kNegNaN, kInf, kNaN}, {1, 0, 3, 2}, {2, 3, 0, 1}, {1, 0, 3, 2}, {2, 3, 0, 1}},
+      {"infinities", {-kInf, kNegNaN, kInf, kNaN}, {2, 3, 0, 1}, {1, 0, 3, 2}, {2, 3, 0, 1}, {1, 0, 3, 2}},
       {"single", {4.0f}, {0}, {0}, {0}, {0}},
   };
   for (const Case& c : cases) {
@@ -139,13 +139,13 @@ TEST_F(JobEnvQsortTest, WalkStopsAtTheCountOrTheEndOfTheList) {
   KtDrawCommandList list = List();
   list.count = 2;
   std::vector<KtDrawCommand*> output(4, nullptr);
-  KtJobEnvQsort::SortCommands(output.data(), 3, list);
+  KtJobEnvQsort::SortCommands(output.data(), 4, list);
   EXPECT_EQ(Order(output), (std::vector<uint32_t>{1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}));
 
   // A count beyond the list's end sorts only the commands that are there.
   list.count = 6;
   output.assign(6, nullptr);
-  KtJobEnvQsort::SortCommands(output.data(), 3, list);
+  KtJobEnvQsort::SortCommands(output.data(), 4, list);
   EXPECT_EQ(Order(output), (std::vector<uint32_t>{3, 2, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
 
@@ -160,8 +160,8 @@ TEST(JobEnvQsortKeysTest, SortKeysOnPlainArrays) {
   EXPECT_EQ(pointers[0], &c[0]);
 
   KtJobEnvQsort::SortKeys(pointers, keys, 5, 2);
-  const uint64_t sorted[5] = {0, 10, 30, 50, 0xFFFFFFFFFFFFFFFFull};
-  const int from[5] = {3, 1, 4, 0, 2};
+  const uint64_t sorted[5] = {0xFFFFFFFFFFFFFFFFull, 50, 30, 10, 0};
+  const int from[5] = {2, 0, 4, 1, 3};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(keys[i], sorted[i]);
     EXPECT_EQ(pointers[i], &c[from[i]]);
@@ -185,10 +185,10 @@ TEST_F(JobEnvQsortTest, LargeNodeSortsLikeAReferenceSort) {
     SCOPED_TRACE(testing::Message() << "mode " << mode);
     std::vector<uint32_t> expected(kCount);
     for (int i = 0; i < kCount; ++i) expected[i] = static_cast<uint32_t>(i);
-    const bool descending = mode == 2 || mode == 4;
-    const bool later_first = mode == 1 || mode == 2;
+    const bool larger_first = mode == 1 || mode == 3;
+    const bool later_first = mode == 3 || mode == 4;
     std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-      if (keys[a] != keys[b]) return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+      if (keys[a] != keys[b]) return larger_first ? keys[a] > keys[b] : keys[a] < keys[b];
       return later_first ? a > b : a < b;
     });
     EXPECT_EQ(SortInline(mode), expected);
@@ -200,9 +200,9 @@ TEST_F(JobEnvQsortTest, LargeNodeSortsLikeAReferenceSort) {
   MakeList(ramp);
   std::vector<uint32_t> ascending(kCount);
   for (int i = 0; i < kCount; ++i) ascending[i] = static_cast<uint32_t>(i);
-  EXPECT_EQ(SortInline(3), ascending);
+  EXPECT_EQ(SortInline(4), ascending);
   std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
-  EXPECT_EQ(SortInline(4), descending);
+  EXPECT_EQ(SortInline(3), descending);
 }
 
 TEST_F(JobEnvQsortTest, JobRunsTheSortWhenExecuted) {
@@ -217,7 +217,7 @@ TEST_F(JobEnvQsortTest, JobRunsTheSortWhenExecuted) {
   job.SetArguments(output.data(), 4, List());
   EXPECT_EQ(job.list().count, 3);
   job.Execute();
-  EXPECT_EQ(Order(output), (std::vector<uint32_t>{0, 2, 1}));
+  EXPECT_EQ(Order(output), (std::vector<uint32_t>{1, 2, 0}));
 }
 
 TEST_F(JobEnvQsortTest, PushedJobSortsOnAWorker) {
@@ -238,7 +238,7 @@ TEST_F(JobEnvQsortTest, PushedJobSortsOnAWorker) {
   std::vector<uint32_t> expected(keys.size());
   for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint32_t>(i);
   std::sort(expected.begin(), expected.end(),
-            [&](uint32_t a, uint32_t b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a > b; });
+            [&](uint32_t a, uint32_t b) { return keys[a] != keys[b] ? keys[a] > keys[b] : a < b; });
   EXPECT_EQ(Order(waited), expected);
   EXPECT_EQ(Order(pending), expected);
 }

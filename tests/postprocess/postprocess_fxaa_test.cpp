@@ -53,7 +53,7 @@ TEST_F(PostprocessFxaaTest, DrawRecordsOnePassThatCopiesUntilTheShaderExists) {
 
   FakeGraphicServer graphic;
   KtGetEngineServers().graphic = &graphic;
-  KtPostprocessFXAA::DrawCallback(command);
+  KtPostprocessFXAA::DrawCallback(command, command->pipeline, command->payload());
   ASSERT_EQ(graphic.copies.size(), 1u);
   EXPECT_EQ(graphic.copies[0].first, Target(1));
   EXPECT_EQ(graphic.copies[0].second, Target(0));

@@ -1,0 +1,681 @@
+#include "graphics/draw_execution.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+
+#include "graphics/d3d_resource.h"
+#include "graphics/draw_buffers.h"
+#include "graphics/draw_state_tables.h"
+#include "graphics/graphic_server.h"
+#include "graphics/render_target.h"
+#include "graphics/vertex_declaration.h"
+#include "kernel/dynamic_packet.h"
+
+using platform::GpuBuffer;
+using platform::GpuPtr;
+
+namespace {
+
+std::atomic<const KtDrawResourceHooks*> g_hooks{nullptr};
+const KtDrawResourceHooks kNoHooks = {};
+
+const KtDrawResourceHooks& Hooks() {
+  const KtDrawResourceHooks* hooks = g_hooks.load(std::memory_order_acquire);
+  return hooks != nullptr ? *hooks : kNoHooks;
+}
+
+constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
+constexpr uint32_t kPixelSlots = kKtTextureSlots;
+
+struct PairHash {
+  size_t operator()(const std::pair<uint64_t, uint64_t>& key) const {
+    return std::hash<uint64_t>()(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+  }
+};
+
+struct LayoutKey {
+  const void* declaration;
+  uint32_t hash;
+  const platform::GpuVertexShader* shader;
+  bool operator==(const LayoutKey&) const = default;
+};
+struct LayoutKeyHash {
+  size_t operator()(const LayoutKey& key) const {
+    return std::hash<const void*>()(key.declaration) ^ (size_t(key.hash) << 1) ^
+           std::hash<const void*>()(key.shader) * 31;
+  }
+};
+struct LayoutEntry {
+  GpuPtr<platform::GpuInputLayout> layout;
+  GpuPtr<platform::GpuVertexShader> shader;  // keeps the key's address from being reused
+};
+
+KtRenderTarget* Target(const KtTargetBlock* block, int32_t slot) {
+  return block != nullptr ? static_cast<KtRenderTarget*>(block->targets[slot]) : nullptr;
+}
+
+// Lists with the same entries upload the same values: snapshots rebuild their
+// lists after every constant change, so equal contents are common.
+bool SameList(const KtConstantList* a, const KtConstantList* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->count != b->count) return false;
+  return std::memcmp(a->entries, b->entries, sizeof(*a->entries) * a->count) == 0;
+}
+
+bool ZeroArea(const float rect[4]) { return (rect[2] - rect[0]) * (rect[3] - rect[1]) == 0.0f; }
+
+// Bytes of index `i` of 16- or 32-bit index data, as a 16-bit index.
+uint16_t IndexAt(const void* data, bool wide, uint32_t i) {
+  if (wide) {
+    uint32_t value;
+    std::memcpy(&value, static_cast<const uint8_t*>(data) + size_t(i) * 4, 4);
+    return static_cast<uint16_t>(value);
+  }
+  uint16_t value;
+  std::memcpy(&value, static_cast<const uint8_t*>(data) + size_t(i) * 2, 2);
+  return value;
+}
+
+}  // namespace
+
+struct KtDrawExecutor::Caches {
+  std::unordered_map<uint64_t, GpuPtr<platform::GpuRasterizerState>> rasterizer;
+  std::unordered_map<uint64_t, GpuPtr<platform::GpuBlendState>> blend;
+  std::unordered_map<uint64_t, GpuPtr<platform::GpuDepthStencilState>> depth;
+  std::unordered_map<std::pair<uint64_t, uint64_t>, GpuPtr<platform::GpuSamplerState>, PairHash> samplers;
+  std::unordered_map<LayoutKey, LayoutEntry, LayoutKeyHash> layouts;
+};
+
+void KtDrawSetResourceHooks(const KtDrawResourceHooks* hooks) { g_hooks.store(hooks, std::memory_order_release); }
+
+KtDrawExecutor::KtDrawExecutor() : caches_(std::make_unique<Caches>()) {}
+KtDrawExecutor::~KtDrawExecutor() = default;
+
+void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* context, KtDynamicPacket* packet) {
+  device_ = device;
+  context_ = context;
+  packet_ = packet;
+  if (cache_device_ != device) {
+    *caches_ = Caches{};
+    cache_device_ = device;
+  }
+  ForgetAll();
+}
+
+void KtDrawExecutor::DropCaches() {
+  *caches_ = Caches{};
+  cache_device_ = nullptr;
+}
+
+void KtDrawExecutor::End() {
+  ForgetAll();
+  device_ = nullptr;
+  context_ = nullptr;
+  packet_ = nullptr;
+}
+
+void KtDrawExecutor::ForgetAll() {
+  last_pipeline_ = nullptr;
+  last_targets_ = nullptr;
+  last_textures_ = nullptr;
+  last_fixed_ = nullptr;
+  last_vs_item_ = last_ps_item_ = nullptr;
+  last_vs_constants_ = last_ps_constants_ = nullptr;
+  ps_bound_ = false;
+  last_input_shaders_ = nullptr;
+  last_input_streams_ = nullptr;
+  vertex_limit_ = kNoLimit;
+}
+
+// ---------------------------------------------------------------------------
+// Apply
+
+void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
+  if (context_ == nullptr || p == nullptr) return;
+  const bool full = last_pipeline_ == nullptr;
+  if (!full && p == last_pipeline_) return;
+  if (full) {
+    // Everything is set again, whatever the context was left with.
+    last_vs_item_ = last_ps_item_ = nullptr;
+    last_vs_constants_ = last_ps_constants_ = nullptr;
+    ps_bound_ = false;
+    last_input_shaders_ = nullptr;
+    last_input_streams_ = nullptr;
+  }
+  const KtShaderSet* shaders = p->shaders;
+  const void* vs_item = shaders != nullptr ? shaders->vertex_shader : nullptr;
+  const void* ps_item = shaders != nullptr ? shaders->pixel_shader : nullptr;
+  const void* last_ps = !full && last_pipeline_->shaders != nullptr ? last_pipeline_->shaders->pixel_shader : nullptr;
+  bool pixel_change = full || ps_item != last_ps || !SameList(p->pixel_constants, last_pipeline_->pixel_constants);
+
+  _ApplyTargets(p->targets, full, &pixel_change);
+
+  // Vertex shader: without one the context keeps what it has.
+  const KtDrawResourceHooks& hooks = Hooks();
+  platform::GpuVertexShader* vs = nullptr;
+  const void* byte_code = nullptr;
+  size_t byte_code_size = 0;
+  if (vs_item != nullptr && hooks.vertex_shader != nullptr)
+    vs = hooks.vertex_shader(vs_item, &byte_code, &byte_code_size);
+  if (vs_item != nullptr && (vs_item != last_vs_item_ || !SameList(p->vertex_constants, last_vs_constants_))) {
+    if (vs_item != last_vs_item_) context_->VSSetShader(vs);
+    _UploadConstants(0, vs_item, p->vertex_constants);
+    last_vs_item_ = vs_item;
+    last_vs_constants_ = p->vertex_constants;
+  }
+  // Pixel shader: without one the stage is unbound.
+  if (ps_item != nullptr) {
+    if (ps_item != last_ps_item_ || !SameList(p->pixel_constants, last_ps_constants_) || !ps_bound_) {
+      if (ps_item != last_ps_item_ || !ps_bound_)
+        context_->PSSetShader(hooks.pixel_shader != nullptr ? hooks.pixel_shader(ps_item) : nullptr);
+      _UploadConstants(1, ps_item, p->pixel_constants);
+      last_ps_item_ = ps_item;
+      last_ps_constants_ = p->pixel_constants;
+      ps_bound_ = true;
+    }
+  } else if (ps_bound_ || full) {
+    context_->PSSetShader(nullptr);
+    last_ps_item_ = nullptr;
+    last_ps_constants_ = nullptr;
+    ps_bound_ = false;
+  }
+
+  _ApplyVertexInput(p, vs, byte_code, byte_code_size);
+
+  if (p->fixed != nullptr) {
+    if (full || last_fixed_ == nullptr) {
+      _ApplyFixed(p->fixed, nullptr);
+      last_fixed_ = p->fixed;
+    } else if (p->fixed != last_fixed_ && std::memcmp(p->fixed->bytes, last_fixed_->bytes, 32) != 0) {
+      _ApplyFixed(p->fixed, last_fixed_);
+      last_fixed_ = p->fixed;
+    }
+  }
+
+  KtTextureSlot* const* table = p->textures;
+  if (pixel_change || last_textures_ == nullptr) {
+    _ApplyTextures(table, nullptr, true);
+  } else if (table != last_textures_) {
+    _ApplyTextures(table, last_textures_, false);
+  }
+  last_textures_ = table;
+  last_pipeline_ = p;
+}
+
+void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool* pixel_change) {
+  if (targets == nullptr) return;
+  const KtTargetBlock* last = last_targets_;
+  const bool slots_differ =
+      last == nullptr || std::memcmp(targets->targets, last->targets, sizeof(targets->targets)) != 0;
+  if (full || slots_differ) {
+    // A target may be a texture of the next pixel stage: nothing stays bound to it.
+    context_->PSSetShaderResources(0, kPixelSlots, nullptr);
+    *pixel_change = true;
+  }
+  if (full || last == nullptr || slots_differ) {
+    platform::GpuRenderTargetView* views[4] = {};
+    for (int32_t slot = 0; slot < 4; ++slot) {
+      KtRenderTarget* target = Target(targets, slot);
+      views[slot] = target != nullptr ? target->color_view.get() : nullptr;
+    }
+    KtRenderTarget* depth = Target(targets, kKtRenderTargetDepth);
+    context_->OMSetRenderTargets(4, views, depth != nullptr ? depth->depth_view.get() : nullptr);
+    _SetViewportAndScissor(targets, true, true);
+  } else if (targets != last) {
+    if (std::memcmp(targets->viewport, last->viewport, sizeof(targets->viewport)) != 0) {
+      _SetViewportAndScissor(targets, true, true);
+    } else if (std::memcmp(targets->scissor, last->scissor, sizeof(targets->scissor)) != 0) {
+      _SetViewportAndScissor(targets, false, true);
+    }
+  }
+  last_targets_ = targets;
+}
+
+void KtDrawExecutor::_SetViewportAndScissor(const KtTargetBlock* targets, bool viewport, bool scissor) {
+  // Zero-area rectangles mean the whole target: slot 0's, else the depth
+  // target's. The scissor is then clamped into the viewport.
+  KtRenderTarget* sized = Target(targets, 0);
+  if (sized == nullptr) sized = Target(targets, kKtRenderTargetDepth);
+  const float width = sized != nullptr ? static_cast<float>(sized->width) : 0.0f;
+  const float height = sized != nullptr ? static_cast<float>(sized->height) : 0.0f;
+  float vp[4] = {targets->viewport[0], targets->viewport[1], targets->viewport[2], targets->viewport[3]};
+  const bool whole_viewport = ZeroArea(vp);
+  if (whole_viewport) {
+    vp[0] = vp[1] = 0.0f;
+    vp[2] = width;
+    vp[3] = height;
+  }
+  if (viewport) {
+    platform::GpuViewport v;
+    v.x = vp[0];
+    v.y = vp[1];
+    v.width = vp[2] - vp[0];
+    v.height = vp[3] - vp[1];
+    v.min_depth = 0.0f;
+    v.max_depth = 1.0f;
+    context_->RSSetViewports(1, &v);
+  }
+  if (scissor) {
+    float sc[4] = {targets->scissor[0], targets->scissor[1], targets->scissor[2], targets->scissor[3]};
+    if (ZeroArea(sc)) {
+      sc[0] = sc[1] = 0.0f;
+      sc[2] = width;
+      sc[3] = height;
+    }
+    auto clamp = [](float value, float low, float high) { return value < low ? low : (value > high ? high : value); };
+    platform::GpuRect r;
+    r.left = static_cast<int32_t>(clamp(sc[0], vp[0], vp[2]));
+    r.right = static_cast<int32_t>(clamp(sc[2], vp[0], vp[2]));
+    r.top = static_cast<int32_t>(clamp(sc[1], vp[1], vp[3]));
+    r.bottom = static_cast<int32_t>(clamp(sc[3], vp[1], vp[3]));
+    context_->RSSetScissorRects(1, &r);
+  }
+}
+
+void KtDrawExecutor::_ApplyFixed(const KtFixedState* fixed, const KtFixedState* last) {
+  const uint64_t raster = KtDrawRasterizerKey(*fixed);
+  if (last == nullptr || raster != KtDrawRasterizerKey(*last) || (fixed->bytes[4] >> 4) != (last->bytes[4] >> 4)) {
+    auto& slot = caches_->rasterizer[raster];
+    if (!slot && device_ != nullptr) {
+      slot = device_->CreateRasterizerState(KtDrawRasterizerDesc(*fixed));
+      ++objects_made_;
+    }
+    context_->RSSetState(slot.get());
+  }
+  const uint64_t blend = KtDrawBlendKey(*fixed);
+  if (last == nullptr || blend != KtDrawBlendKey(*last) || std::memcmp(fixed->bytes + 8, last->bytes + 8, 4) != 0) {
+    auto& slot = caches_->blend[blend];
+    if (!slot && device_ != nullptr) {
+      slot = device_->CreateBlendState(KtDrawBlendDesc(*fixed));
+      ++objects_made_;
+    }
+    float factor[4];
+    KtDrawBlendFactorColor(*fixed, factor);
+    context_->OMSetBlendState(slot.get(), factor, 0xFFFFFFFFu);
+  }
+  const uint64_t depth = KtDrawDepthStencilKey(*fixed);
+  if (last == nullptr || depth != KtDrawDepthStencilKey(*last) ||
+      std::memcmp(fixed->bytes + 20, last->bytes + 20, 4) != 0) {
+    auto& slot = caches_->depth[depth];
+    if (!slot && device_ != nullptr) {
+      slot = device_->CreateDepthStencilState(KtDrawDepthStencilDesc(*fixed));
+      ++objects_made_;
+    }
+    context_->OMSetDepthStencilState(slot.get(), KtDrawStencilRef(*fixed));
+  }
+}
+
+void KtDrawExecutor::_ApplyTextures(KtTextureSlot* const* table, KtTextureSlot* const* last, bool all) {
+  if (table == nullptr) return;
+  for (int32_t slot = 0; slot < kKtTextureSlots; ++slot) {
+    if (!all && table[slot] == last[slot]) continue;
+    _BindTexture(slot, table[slot]);
+  }
+}
+
+void KtDrawExecutor::_BindTexture(int32_t slot, const KtTextureSlot* record) {
+  // An empty slot keeps whatever an earlier command bound there.
+  if (record == nullptr || record->texture == nullptr) return;
+  const KtDrawResourceHooks& hooks = Hooks();
+  uint32_t levels = 1;
+  platform::GpuShaderResourceView* view =
+      hooks.texture_view != nullptr ? hooks.texture_view(record->texture, &levels) : nullptr;
+  platform::GpuSamplerState* sampler = nullptr;
+  if (record->sampler_object != nullptr) {
+    sampler = static_cast<KtD3DResourceSamplerState*>(record->sampler_object)->GetSampler();
+  } else {
+    sampler = _Sampler(record->sampler != nullptr ? *record->sampler : KtDefaultSamplerDesc(), levels);
+  }
+  context_->PSSetSamplers(static_cast<uint32_t>(slot), 1, &sampler);
+  context_->PSSetShaderResources(static_cast<uint32_t>(slot), 1, &view);
+}
+
+platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, uint32_t levels) {
+  KtSamplerDesc key = desc;
+  const uint32_t last = levels > 0 ? levels - 1 : 0;
+  key.min_lod = static_cast<uint8_t>(std::min<uint32_t>(key.min_lod, last));
+  key.max_lod = static_cast<uint8_t>(std::min<uint32_t>(key.max_lod, last));
+  key.reserved13 = 0;
+  key.reserved15 = 0;
+  std::pair<uint64_t, uint64_t> words;
+  std::memcpy(&words.first, &key, 8);
+  std::memcpy(&words.second, reinterpret_cast<const uint8_t*>(&key) + 8, 8);
+  auto& slot = caches_->samplers[words];
+  if (!slot && device_ != nullptr) {
+    slot = device_->CreateSamplerState(KtDrawSamplerDesc(key, levels));
+    ++objects_made_;
+  }
+  return slot.get();
+}
+
+void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
+  // Without a list nothing is uploaded or bound.
+  const KtDrawResourceHooks& hooks = Hooks();
+  if (list == nullptr || hooks.constant_shadow == nullptr || hooks.constant_count == nullptr ||
+      hooks.constant_at == nullptr)
+    return;
+  uint32_t size = 0;
+  uint8_t* shadow = hooks.constant_shadow(shader, &size);
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  const int32_t ladder = KtDrawConstantBufferIndex(size);
+  if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
+  const uint32_t count = hooks.constant_count(shader);
+  for (uint32_t i = 0; i < count; ++i) {
+    KtDrawConstant constant;
+    if (!hooks.constant_at(shader, i, &constant)) continue;
+    const KtConstantRecord* record = i < list->count ? list->entries[i] : nullptr;
+    const void* source = record != nullptr ? static_cast<const void*>(record->values) : constant.default_value;
+    uint32_t bytes = constant.size;
+    // A record carrying its values inline holds at most a matrix.
+    if (record != nullptr && record->values == record->data) bytes = std::min<uint32_t>(bytes, sizeof(record->data));
+    if (source == nullptr || constant.offset > size || bytes > size - constant.offset) continue;
+    std::memcpy(shadow + constant.offset, source, bytes);
+  }
+  KtD3DResourceBuffer* wrapper = buffers->constants[stage][ladder];
+  GpuBuffer* buffer = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
+  if (buffer == nullptr) return;
+  context_->UpdateBuffer(buffer, 0, size, shadow);
+  if (stage == 0) {
+    context_->VSSetConstantBuffers(0, 1, &buffer);
+  } else {
+    context_->PSSetConstantBuffers(0, 1, &buffer);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Vertex input
+
+platform::GpuInputLayout* KtDrawExecutor::_InputLayout(const void* declaration, platform::GpuVertexShader* vs,
+                                                       const void* byte_code, size_t size) {
+  const auto* decl = static_cast<const Kt2VertexDeclaration*>(declaration);
+  if (decl == nullptr || vs == nullptr || byte_code == nullptr || !decl->IsUsable()) return nullptr;
+  const LayoutKey key{declaration, decl->GetHash(), vs};
+  auto found = caches_->layouts.find(key);
+  if (found != caches_->layouts.end()) return found->second.layout.get();
+  platform::GpuInputElementDesc elements[64];
+  uint32_t count = 0;
+  const Kt2VertexElement* source = decl->GetElements();
+  for (int32_t i = 0; i < decl->GetElementCount() && count < 64; ++i) {
+    platform::GpuInputElementDesc& e = elements[count];
+    if (!KtDrawVertexFormat(source[i].format, &e.type, &e.components)) continue;
+    e.semantic = Kt2VertexDeclaration::GetUsageName(source[i].usage);
+    if (e.semantic.empty()) continue;
+    e.semantic_index = source[i].usage_index;
+    e.slot = source[i].stream;
+    e.offset = source[i].offset;
+    e.bgra = false;
+    ++count;
+  }
+  LayoutEntry entry;
+  if (device_ != nullptr) entry.layout = device_->CreateInputLayout(elements, count, byte_code, size);
+  ++objects_made_;
+  entry.shader = GpuPtr<platform::GpuVertexShader>::Share(vs);
+  platform::GpuInputLayout* layout = entry.layout.get();
+  caches_->layouts.emplace(key, std::move(entry));
+  return layout;
+}
+
+GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint32_t used_mask,
+                                           uint32_t* upload_slot, GpuPtr<GpuBuffer>* temporary) {
+  if (data == nullptr || size == 0) return nullptr;
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  int32_t index = KtDrawUploadBufferIndex(size);
+  // Two streams of one draw never share an upload buffer: the second takes the next free size.
+  while (index >= 0 && index < kKtUploadBufferCount && (used_mask & (1u << index)) != 0) ++index;
+  if (buffers != nullptr && index >= 0 && index < kKtUploadBufferCount && buffers->upload[index] != nullptr &&
+      buffers->upload[index]->GetBuffer() != nullptr) {
+    GpuBuffer* buffer = buffers->upload[index]->GetBuffer();
+    context_->UpdateBuffer(buffer, 0, size, data);
+    *upload_slot = static_cast<uint32_t>(index);
+    return buffer;
+  }
+  if (device_ == nullptr) return nullptr;
+  platform::GpuBufferDesc desc;
+  desc.size = size;
+  desc.usage = platform::GpuUsage::kImmutable;
+  desc.bind = platform::kGpuBindVertexBuffer;
+  platform::GpuInitialData initial;
+  initial.data = data;
+  *temporary = device_->CreateBuffer(desc, &initial);
+  ++objects_made_;
+  return temporary->get();
+}
+
+void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuVertexShader* vs,
+                                       const void* byte_code, size_t byte_code_size) {
+  const KtShaderSet* shaders = p->shaders;
+  const void* declaration = shaders != nullptr ? shaders->declaration : nullptr;
+  if (shaders == last_input_shaders_ && p->streams == last_input_streams_ && shaders != nullptr) return;
+  last_input_shaders_ = shaders;
+  last_input_streams_ = p->streams;
+  vertex_limit_ = kNoLimit;
+  if (declaration == nullptr) return;
+  const auto* decl = static_cast<const Kt2VertexDeclaration*>(declaration);
+
+  platform::GpuInputLayout* layout = nullptr;
+  if (shaders->input_layout != nullptr) {
+    layout = static_cast<KtD3DResourceInputLayout*>(shaders->input_layout)->GetLayout();
+  } else {
+    layout = _InputLayout(declaration, vs, byte_code, byte_code_size);
+  }
+  context_->IASetInputLayout(layout);
+
+  const KtDrawResourceHooks& hooks = Hooks();
+  const Kt2VertexStream* decl_streams = decl->GetStreams();
+  KtD3DDeviceChild** decl_buffers = decl->GetStreamBuffers();
+  uint32_t used_uploads = 0;
+  for (int32_t i = 0; i < decl->GetStreamCount() && i < static_cast<int32_t>(platform::kGpuVertexBufferSlots); ++i) {
+    uint32_t stride = decl_streams[i].stride;
+    GpuPtr<GpuBuffer> temporary;
+    GpuBuffer* buffer = nullptr;
+    uint32_t upload = 0xFFFFFFFFu;
+    const KtVertexStream* stream = p->streams != nullptr && i < kKtStreamSlots ? p->streams[i] : nullptr;
+    if (stream != nullptr && stream->kind == 1) {
+      uint32_t resource_stride = stride;
+      buffer = hooks.stream_buffer != nullptr ? hooks.stream_buffer(stream->data, stream->buffer_index, &resource_stride)
+                                              : nullptr;
+      stride = resource_stride;
+    } else if (stream != nullptr) {
+      if (stride == 0) stride = stream->stride;
+      const uint64_t size = uint64_t{stream->stride} * stream->count;
+      if (size <= 0xFFFFFFFFu) {
+        buffer = _UploadVertices(stream->data, static_cast<uint32_t>(size), used_uploads, &upload, &temporary);
+        if (buffer != nullptr) vertex_limit_ = std::min(vertex_limit_, stream->count);
+      }
+    } else {
+      // No record: the declaration's own buffer, else its default data.
+      KtD3DDeviceChild* own = decl_buffers != nullptr ? decl_buffers[i] : nullptr;
+      if (own != nullptr) {
+        buffer = static_cast<KtD3DResourceBuffer*>(own)->GetBuffer();
+      } else {
+        buffer = _UploadVertices(decl_streams[i].data, decl_streams[i].size, used_uploads, &upload, &temporary);
+      }
+      if (buffer != nullptr && decl_streams[i].count > 0) vertex_limit_ = std::min(vertex_limit_, decl_streams[i].count);
+    }
+    if (upload < 32) used_uploads |= 1u << upload;
+    const uint32_t offset = 0;
+    context_->IASetVertexBuffers(static_cast<uint32_t>(i), 1, &buffer, &stride, &offset);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Draw
+
+GpuPtr<GpuBuffer> KtDrawExecutor::_IndexBuffer(const void* data, uint32_t bytes) {
+  if (device_ == nullptr || data == nullptr || bytes == 0) return {};
+  platform::GpuBufferDesc desc;
+  desc.size = bytes;
+  desc.usage = platform::GpuUsage::kImmutable;
+  desc.bind = platform::kGpuBindIndexBuffer;
+  platform::GpuInitialData initial;
+  initial.data = data;
+  ++objects_made_;
+  return device_->CreateBuffer(desc, &initial);
+}
+
+int32_t KtDrawExecutor::Draw(const KtRenderPipeline* p) {
+  if (context_ == nullptr || p == nullptr || p->draws == nullptr) return 0;
+  int32_t issued = 0;
+  for (int32_t slot = 0; slot < kKtDrawSlots; ++slot) {
+    const KtDrawRecord* record = p->draws[slot];
+    if (record != nullptr && _DrawRecord(p, *record)) ++issued;
+  }
+  return issued;
+}
+
+bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& record) {
+  uint32_t count = record.count;
+  if (count == 0) {
+    const KtVertexStream* stream0 = p->streams != nullptr ? p->streams[0] : nullptr;
+    if (stream0 != nullptr) {
+      count = stream0->count;
+    } else if (p->shaders != nullptr && p->shaders->declaration != nullptr) {
+      const auto* decl = static_cast<const Kt2VertexDeclaration*>(p->shaders->declaration);
+      if (decl->GetStreamCount() > 0) count = decl->GetStreams()[0].count;
+    }
+  }
+  if (count == 0) return false;
+
+  // The record's index data: its own, or a level of a resource.
+  const void* index_data = nullptr;
+  uint32_t index_limit = kNoLimit;  // indices the data holds, when known
+  GpuBuffer* resource_indices = nullptr;
+  bool wide = record.index_format == 1;
+  if (record.index_source != nullptr) {
+    if (record.index_kind == 1) {
+      const KtDrawResourceHooks& hooks = Hooks();
+      KtDrawIndexLevel level{};
+      uint32_t wanted = record.level == 0xFF ? 0 : record.level;
+      if (hooks.index_level == nullptr || !hooks.index_level(record.index_source, 0, &level)) return false;
+      if (level.level_count > 0 && wanted > level.level_count - 1) wanted = level.level_count - 1;
+      if (wanted != 0 && !hooks.index_level(record.index_source, wanted, &level)) return false;
+      index_data = level.data;
+      index_limit = level.count;
+      resource_indices = level.buffer;
+    } else {
+      index_data = record.index_source;
+    }
+  }
+
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  const uint8_t type = record.primitive;
+  if (type == 7 || type == 8 || type == 6) {
+    const bool quads = type != 6;
+    // Counts derived from `count` are checked against what they index: a fan
+    // needs 3 vertices, a quad 4; default patterns and vertex streams have ends.
+    const uint32_t shapes = quads ? count / 4 : (count >= 3 ? count - 2 : 0);
+    if (shapes == 0) return false;
+    const uint32_t index_count = quads ? shapes * 6 : shapes * 3;
+    const uint32_t read = quads ? shapes * 4 : count;  // source indices or vertices the draw reads
+    GpuPtr<GpuBuffer> temporary;
+    GpuBuffer* index_buffer = nullptr;
+    if (index_data != nullptr) {
+      if (read > index_limit || packet_ == nullptr) return false;
+      auto* built = static_cast<uint16_t*>(packet_->Alloc(uint64_t{index_count} * 2));
+      if (built == nullptr) return false;
+      uint16_t* out = built;
+      if (quads) {
+        for (uint32_t q = 0; q < shapes; ++q) {
+          const uint16_t i0 = IndexAt(index_data, wide, 4 * q), i1 = IndexAt(index_data, wide, 4 * q + 1);
+          const uint16_t i2 = IndexAt(index_data, wide, 4 * q + 2), i3 = IndexAt(index_data, wide, 4 * q + 3);
+          const uint16_t six[6] = {i0, i1, i2, i2, i3, i0};
+          std::memcpy(out, six, sizeof(six));
+          out += 6;
+        }
+      } else {
+        const uint16_t i0 = IndexAt(index_data, wide, 0);
+        for (uint32_t j = 0; j < shapes; ++j) {
+          *out++ = i0;
+          *out++ = IndexAt(index_data, wide, j + 1);
+          *out++ = IndexAt(index_data, wide, j + 2);
+        }
+      }
+      temporary = _IndexBuffer(built, index_count * 2);
+      index_buffer = temporary.get();
+    } else {
+      if (read > vertex_limit_ || buffers == nullptr || buffers->default_index[type] == nullptr) return false;
+      if (index_count > buffers->default_index_count[type]) return false;
+      index_buffer = buffers->default_index[type]->GetBuffer();
+    }
+    if (index_buffer == nullptr) return false;
+    context_->IASetIndexBuffer(index_buffer, platform::GpuIndexFormat::kUint16, 0);
+    context_->IASetPrimitiveTopology(platform::GpuTopology::kTriangleList);
+    context_->DrawIndexed(index_count, 0, 0);
+    return true;
+  }
+
+  if (type < 1 || type > 5) return false;
+  const platform::GpuTopology topology = KtDrawTopology(type);
+  if (record.index_source == nullptr) {
+    if (uint64_t{record.first} + count > vertex_limit_) return false;
+    context_->IASetPrimitiveTopology(topology);
+    context_->Draw(count, record.first);
+    return true;
+  }
+  const uint64_t end = uint64_t{record.first} + count;
+  if (end > index_limit) return false;
+  const platform::GpuIndexFormat format = wide ? platform::GpuIndexFormat::kUint32 : platform::GpuIndexFormat::kUint16;
+  GpuPtr<GpuBuffer> temporary;
+  GpuBuffer* index_buffer = nullptr;
+  if (record.index_kind == 1) {
+    index_buffer = resource_indices;
+  } else {
+    const uint64_t bytes = end * (wide ? 4 : 2);
+    if (bytes > 0xFFFFFFFFu) return false;
+    temporary = _IndexBuffer(index_data, static_cast<uint32_t>(bytes));
+    index_buffer = temporary.get();
+  }
+  if (index_buffer == nullptr) return false;
+  context_->IASetIndexBuffer(index_buffer, format, 0);
+  context_->IASetPrimitiveTopology(topology);
+  context_->DrawIndexed(count, record.first, 0);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clears
+
+void KtDrawExecutor::ClearColor(const KtRenderPipeline* p) {
+  if (context_ == nullptr || p == nullptr || p->targets == nullptr) return;
+  float rgba[4];
+  KtUnpackColor(p->targets->clear_color, rgba);
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    KtRenderTarget* target = Target(p->targets, slot);
+    if (target != nullptr && target->color_view) context_->ClearRenderTargetView(target->color_view.get(), rgba);
+  }
+}
+
+void KtDrawExecutor::ClearDepthStencil(const KtRenderPipeline* p, uint32_t flags) {
+  if (context_ == nullptr || p == nullptr || p->targets == nullptr) return;
+  KtRenderTarget* depth = Target(p->targets, kKtRenderTargetDepth);
+  if (depth == nullptr || !depth->depth_view) return;
+  const KtTargetBlock& t = *p->targets;
+  const float value = (flags & platform::kGpuClearDepth) != 0 ? static_cast<float>(t.clear_depth & 0xFFFFFF) / 16777215.0f : 0.0f;
+  context_->ClearDepthStencilView(depth->depth_view.get(), flags, value, static_cast<uint8_t>(t.clear_stencil));
+}
+
+// ---------------------------------------------------------------------------
+// The engine's executor
+
+KtDrawExecutor& KtDrawGetExecutor() {
+  static KtDrawExecutor executor;
+  return executor;
+}
+
+bool KtDrawBeginPlayback(KtDynamicPacket* packet) {
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  if (executor.bound()) {
+    executor.ForgetAll();
+    return false;
+  }
+  KtGraphicServer* server = KtGraphicServer::GetInstance();
+  if (server == nullptr || server->GetDevice() == nullptr || server->GetDeferredContext() == nullptr) return false;
+  executor.Begin(server->GetDevice(), server->GetDeferredContext(), packet);
+  return true;
+}
+
+void KtDrawEndPlayback(bool bound_here) {
+  if (bound_here) KtDrawGetExecutor().End();
+}

@@ -1,0 +1,526 @@
+// Draw execution over the null GPU: the apply filter, constant and vertex
+// upload, draws by primitive type and the clears, checked on the immediate
+// context's call record.
+#include "graphics/draw_execution.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/draw_buffers.h"
+#include "graphics/draw_state_tables.h"
+#include "graphics/env.h"
+#include "graphics/render_target.h"
+#include "graphics/vertex_declaration.h"
+#include "kernel/dynamic_packet.h"
+#include "support/scoped_engine_globals.h"
+#include "support/small_graphic_server.h"
+
+namespace {
+
+using platform::GpuPtr;
+
+// A shader item as the resource layer would give it: device shaders and a
+// constant buffer of two float4 constants, the second with a default.
+struct FakeShader {
+  GpuPtr<platform::GpuVertexShader> vs;
+  GpuPtr<platform::GpuPixelShader> ps;
+  uint8_t shadow[32] = {};
+  float default_value[4] = {9, 8, 7, 6};
+  int32_t indexes[2] = {0, 0};
+  uint32_t constant_count = 0;
+};
+
+struct FakeTexture {
+  GpuPtr<platform::GpuShaderResourceView> view;
+  uint32_t levels = 1;
+};
+
+const uint8_t kCode[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+const std::string kUnbindPixelResources = [] {
+  std::string line = "PSSetShaderResources 0 16";
+  for (int i = 0; i < 16; ++i) line += " null";
+  return line;
+}();
+
+const KtDrawResourceHooks kHooks = {
+    [](const void* s, const void** code, size_t* size) -> platform::GpuVertexShader* {
+      *code = kCode;
+      *size = sizeof(kCode);
+      return static_cast<const FakeShader*>(s)->vs.get();
+    },
+    [](const void* s) -> platform::GpuPixelShader* { return static_cast<const FakeShader*>(s)->ps.get(); },
+    [](const void* s, uint32_t* size) -> uint8_t* {
+      *size = 32;
+      return const_cast<FakeShader*>(static_cast<const FakeShader*>(s))->shadow;
+    },
+    [](const void* s) { return static_cast<const FakeShader*>(s)->constant_count; },
+    [](const void* s, uint32_t i, KtDrawConstant* out) {
+      const auto* shader = static_cast<const FakeShader*>(s);
+      out->offset = 16 * i;
+      out->size = 16;
+      out->default_value = i == 1 ? reinterpret_cast<const uint8_t*>(shader->default_value) : nullptr;
+      return i < 2;
+    },
+    [](const void* t, uint32_t* levels) -> platform::GpuShaderResourceView* {
+      *levels = static_cast<const FakeTexture*>(t)->levels;
+      return static_cast<const FakeTexture*>(t)->view.get();
+    },
+    nullptr,
+    nullptr,
+};
+
+// The render state's view of the same shaders: parameter indexes by name.
+std::map<std::string, int32_t>& Parameters() {
+  static std::map<std::string, int32_t> names;
+  return names;
+}
+const KtShaderConstantHooks kConstantHooks = {
+    [](const char* name) {
+      auto& names = Parameters();
+      auto found = names.find(name);
+      if (found != names.end()) return found->second;
+      const int32_t index = static_cast<int32_t>(names.size()) + 1;
+      names.emplace(name, index);
+      return index;
+    },
+    [] { return 64; },
+    [](const void* s) { return static_cast<const FakeShader*>(s)->constant_count; },
+    [](const void* s, uint32_t i) { return i < 2 ? static_cast<const FakeShader*>(s)->indexes[i] : 0; },
+};
+
+class DrawExecutionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KtRenderStateSetConstantHooks(&kConstantHooks);
+    KtDrawSetResourceHooks(&kHooks);
+    gpu_.Start("DrawExecutionTest", platform::GpuBackendKind::kNull);
+    server_ = gpu_.server.get();
+    device_ = server_->GetDevice();
+    ASSERT_NE(device_, nullptr);
+    ASSERT_NE(KtDrawBuffersGet(), nullptr);
+    color_a_ = server_->CreateRenderTarget("colorA", 64, 32, platform::GpuFormat::kRgba8Unorm);
+    color_b_ = server_->CreateRenderTarget("colorB", 16, 16, platform::GpuFormat::kRgba8Unorm);
+    depth_ = server_->CreateRenderTarget("depth", 64, 32, platform::GpuFormat::kD24UnormS8Uint);
+    for (int i = 0; i < 2; ++i) {
+      platform::GpuTextureDesc desc;
+      desc.width = desc.height = 4;
+      desc.bind = platform::kGpuBindShaderResource;
+      desc.name = i == 0 ? "texA" : "texB";
+      auto texture = device_->CreateTexture2D(desc, nullptr);
+      textures_[i].view = device_->CreateShaderResourceView(texture.get(), nullptr);
+    }
+    shader_.vs = device_->CreateVertexShader(kCode, sizeof(kCode));
+    shader_.ps = device_->CreatePixelShader(kCode, sizeof(kCode));
+    decl_.SetStream(0, nullptr, 16, 0);
+    decl_.AddElement(0, kKt2DeclUsagePosition, 0, 0, 3);
+    decl_.AddElement(0, kKt2DeclUsageTexcoord, 0, 12, 1);
+    decl_.Finish();
+
+    env_.BeginFrame();
+    env_.SetRenderTarget(0, color_a_);
+    env_.SetRenderTarget(kKtRenderTargetDepth, depth_);
+    env_.SetVertexDeclaration(&decl_);
+    env_.SetVertexShader(&shader_);
+    env_.SetPixelShader(&shader_);
+    KtDrawGetExecutor().Begin(device_, device_->GetImmediateContext(), &packet_);
+    Calls();
+  }
+  void TearDown() override {
+    KtDrawGetExecutor().End();
+    env_.EndFrame();
+    gpu_.Stop();
+    KtDrawSetResourceHooks(nullptr);
+    KtRenderStateSetConstantHooks(nullptr);
+  }
+
+  // The immediate context's calls since the last look, without the context name.
+  std::vector<std::string> Calls() {
+    std::vector<std::string> calls;
+    for (const std::string& line : device_->GetCallRecord())
+      if (line.rfind("immediate.", 0) == 0) calls.push_back(line.substr(10));
+    device_->ClearCallRecord();
+    return calls;
+  }
+  // The call names alone.
+  std::vector<std::string> CallNames() {
+    std::vector<std::string> names;
+    for (const std::string& call : Calls()) names.push_back(call.substr(0, call.find(' ')));
+    return names;
+  }
+  static bool Has(const std::vector<std::string>& calls, const std::string& call) {
+    for (const std::string& c : calls)
+      if (c == call) return true;
+    return false;
+  }
+
+  const KtRenderPipeline* Snapshot() {
+    KtDrawCommand* command = env_.AddDrawCommand(env_.GetPassNode(kKtPassRender), 0.0f, 0);
+    return command != nullptr ? command->pipeline : nullptr;
+  }
+
+  ScopedEngineGlobals globals_;
+  KtDynamicPacketServer pool_{1 << 23};
+  KtDynamicPacket packet_{"main", 0x10000};
+  KtEnv env_{"main", &packet_};
+  q7test::SmallGraphicServer gpu_;
+  KtGraphicServer* server_ = nullptr;
+  platform::GpuDevice* device_ = nullptr;
+  KtRenderTarget* color_a_ = nullptr;
+  KtRenderTarget* color_b_ = nullptr;
+  KtRenderTarget* depth_ = nullptr;
+  FakeTexture textures_[2];
+  FakeShader shader_;
+  Kt2VertexDeclaration decl_{4, 1};
+  std::vector<float> vertices_ = std::vector<float>(4 * 20000, 0.5f);
+};
+
+TEST_F(DrawExecutionTest, TheFirstApplySetsEverythingAndTheSamePipelineNothing) {
+  env_.SetTexture(0, &textures_[0]);
+  env_.SetTexture(2, &textures_[1]);
+  const KtRenderPipeline* p = Snapshot();
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  executor.Apply(p);
+  const std::vector<std::string> first = Calls();
+  EXPECT_EQ(first.front(), kUnbindPixelResources);
+  EXPECT_TRUE(Has(first, "OMSetRenderTargets 4 colorA null null null depth")) << testing::PrintToString(first);
+  EXPECT_TRUE(Has(first, "RSSetViewports 1 0 0 64 32 0 1"));
+  EXPECT_TRUE(Has(first, "RSSetScissorRects 1 0 0 64 32"));
+  for (const char* name : {"VSSetShader", "PSSetShader", "IASetInputLayout", "IASetVertexBuffers", "RSSetState",
+                           "OMSetBlendState", "OMSetDepthStencilState"}) {
+    bool found = false;
+    for (const std::string& c : first) found = found || c.rfind(name, 0) == 0;
+    EXPECT_TRUE(found) << name;
+  }
+  EXPECT_TRUE(Has(first, "PSSetShaderResources 0 1 texA"));
+  EXPECT_TRUE(Has(first, "PSSetShaderResources 2 1 texB"));
+
+  executor.Apply(p);
+  EXPECT_TRUE(Calls().empty());
+  // Forgetting the last pipeline sets it all again.
+  executor.ForgetLastPipeline();
+  executor.Apply(p);
+  EXPECT_EQ(Calls().size(), first.size());
+}
+
+TEST_F(DrawExecutionTest, ApplyFilterSetsOnlyWhatChanged) {
+  env_.SetTexture(0, &textures_[0]);
+  env_.SetTexture(1, &textures_[1]);
+  struct Case {
+    const char* name;
+    void (*change)(KtEnv* env, FakeTexture* textures);
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"scissor", [](KtEnv* env, FakeTexture*) { env->SetScissor(4, 4, 20, 20); }, {"RSSetScissorRects 1 4 4 20 20"}},
+      {"viewport",
+       [](KtEnv* env, FakeTexture*) { env->SetViewport(0, 0, 32, 16); },
+       {"RSSetViewports 1 0 0 32 16 0 1", "RSSetScissorRects 1 0 0 32 16"}},
+      {"depth test", [](KtEnv* env, FakeTexture*) { env->SetDepthTest(1, 7); }, {"OMSetDepthStencilState"}},
+      {"cull", [](KtEnv* env, FakeTexture*) { env->SetCullMode(2); }, {"RSSetState"}},
+      {"blend", [](KtEnv* env, FakeTexture*) { env->SetAlphaBlend(); }, {"OMSetBlendState"}},
+      // A texture slot emptied keeps the earlier binding: nothing is bound.
+      {"empty slot", [](KtEnv* env, FakeTexture*) { env->SetTexture(1, nullptr); }, {}},
+      {"texture", [](KtEnv* env, FakeTexture* textures) { env->SetTexture(1, &textures[0]); }, {"PSSetSamplers",
+                                                                                           "PSSetShaderResources 1 1 texA"}},
+  };
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.PushState();
+    executor.ForgetLastPipeline();
+    executor.Apply(Snapshot());
+    Calls();
+    c.change(&env_, textures_);
+    executor.Apply(Snapshot());
+    std::vector<std::string> calls = Calls();
+    // Fixed-state objects are named by the backend; compare those by call name.
+    for (std::string& call : calls)
+      if (call.rfind("OMSet", 0) == 0 || call.rfind("RSSetState", 0) == 0 || call.rfind("PSSetSamplers", 0) == 0)
+        call = call.substr(0, call.find(' '));
+    EXPECT_EQ(calls, c.calls);
+    env_.PopState();
+  }
+  EXPECT_EQ(device_->GetImmediateContext()->PSGetShaderResource(1), textures_[0].view.get());
+}
+
+TEST_F(DrawExecutionTest, ANewTargetUnbindsThePixelResourcesAndBindsTheSlotsAgain) {
+  env_.SetTexture(0, &textures_[0]);
+  env_.SetTexture(5, &textures_[1]);
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  executor.Apply(Snapshot());
+  Calls();
+  env_.SetRenderTarget(0, color_b_);
+  executor.Apply(Snapshot());
+  const std::vector<std::string> calls = Calls();
+  const std::vector<std::string> expected_prefix = {kUnbindPixelResources, "OMSetRenderTargets 4 colorB null null null depth",
+                                                    "RSSetViewports 1 0 0 16 16 0 1", "RSSetScissorRects 1 0 0 16 16"};
+  ASSERT_GE(calls.size(), expected_prefix.size());
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), expected_prefix);
+  EXPECT_TRUE(Has(calls, "PSSetShaderResources 0 1 texA"));
+  EXPECT_TRUE(Has(calls, "PSSetShaderResources 5 1 texB"));
+}
+
+TEST_F(DrawExecutionTest, ConstantsGoFromTheListOrTheDefaultsIntoTheShadowAndTheBuffer) {
+  shader_.constant_count = 2;
+  shader_.indexes[0] = kConstantHooks.parameter_index("tint");
+  shader_.indexes[1] = kConstantHooks.parameter_index("offset");
+  env_.SetVertexShader(nullptr);
+  env_.SetVertexShader(&shader_);  // the lists are built for the shader's constants
+  env_.SetShaderFloat4(shader_.indexes[0], 1, 2, 3, 4);
+  KtDrawGetExecutor().Apply(Snapshot());
+  float shadow[8];
+  std::memcpy(shadow, shader_.shadow, sizeof(shadow));
+  EXPECT_EQ(std::vector<float>(shadow, shadow + 8), (std::vector<float>{1, 2, 3, 4, 9, 8, 7, 6}));
+  const std::vector<std::string> calls = Calls();
+  EXPECT_TRUE(Has(calls, "UpdateBuffer Vertex Shader Constants 0 32")) << testing::PrintToString(calls);
+  EXPECT_TRUE(Has(calls, "VSSetConstantBuffers 0 1 Vertex Shader Constants"));
+  EXPECT_TRUE(Has(calls, "UpdateBuffer Pixel Shader Constants 0 32"));
+  EXPECT_TRUE(Has(calls, "PSSetConstantBuffers 0 1 Pixel Shader Constants"));
+}
+
+TEST_F(DrawExecutionTest, EqualConstantListsUploadNothingAgain) {
+  shader_.constant_count = 2;
+  shader_.indexes[0] = kConstantHooks.parameter_index("tint");
+  shader_.indexes[1] = kConstantHooks.parameter_index("offset");
+  env_.SetVertexShader(nullptr);
+  env_.SetVertexShader(&shader_);
+  env_.SetShaderFloat4(shader_.indexes[0], 1, 2, 3, 4);
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  const KtRenderPipeline* first = Snapshot();
+  executor.Apply(first);
+  Calls();
+  // Every snapshot after a constant change builds new lists; equal ones change nothing.
+  env_.SetScissor(1, 1, 8, 8);
+  const KtRenderPipeline* second = Snapshot();
+  ASSERT_NE(second->vertex_constants, first->vertex_constants);
+  executor.Apply(second);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"RSSetScissorRects 1 1 1 8 8"}));
+  env_.SetShaderFloat4(shader_.indexes[0], 5, 6, 7, 8);
+  executor.Apply(Snapshot());
+  const std::vector<std::string> calls = Calls();
+  EXPECT_TRUE(Has(calls, "UpdateBuffer Vertex Shader Constants 0 32"));
+  EXPECT_TRUE(Has(calls, "UpdateBuffer Pixel Shader Constants 0 32"));
+}
+
+TEST_F(DrawExecutionTest, DrawsByPrimitiveTypeCheckTheirCounts) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    uint32_t first, count, stream_count;
+    std::vector<std::string> draw;  // the index buffer and draw lines; empty: nothing drawn
+  } const cases[] = {
+      {"quad list of 6", 7, 0, 6, 6,
+       {"IASetIndexBuffer Default Index Buffer Quad List uint16 0", "IASetPrimitiveTopology triangle_list", "DrawIndexed 6 0 0"}},
+      {"rectangles of 8", 8, 0, 8, 8,
+       {"IASetIndexBuffer Default Index Buffer Quad List uint16 0", "IASetPrimitiveTopology triangle_list", "DrawIndexed 12 0 0"}},
+      {"fan of 5", 6, 0, 5, 5,
+       {"IASetIndexBuffer Default Index Buffer Triangle Fan uint16 0", "IASetPrimitiveTopology triangle_list",
+        "DrawIndexed 9 0 0"}},
+      {"fan of 3", 6, 0, 3, 3,
+       {"IASetIndexBuffer Default Index Buffer Triangle Fan uint16 0", "IASetPrimitiveTopology triangle_list",
+        "DrawIndexed 3 0 0"}},
+      // 3 x 2 - 6 would be negative: nothing is drawn.
+      {"fan of 2", 6, 0, 2, 2, {}},
+      {"quad list of 3", 7, 0, 3, 3, {}},
+      {"count 0 takes stream 0's", 4, 0, 0, 12, {"IASetPrimitiveTopology triangle_list", "Draw 12 0"}},
+      {"strip from 2", 5, 2, 4, 6, {"IASetPrimitiveTopology triangle_strip", "Draw 4 2"}},
+      {"past the stream", 4, 2, 12, 12, {}},
+      {"fan past the stream", 6, 0, 9, 8, {}},
+      {"more quads than the pattern", 7, 0, 65536, 65536, {}},
+  };
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  std::vector<uint8_t> vertices(65536 * 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.PushState();
+    env_.SetVertexStream(0, vertices.data(), c.stream_count > 4096 ? 1 : 16, c.stream_count);
+    env_.SetPrimitive(0, c.type, c.first, c.count);
+    const KtRenderPipeline* p = Snapshot();
+    executor.Apply(p);
+    Calls();
+    EXPECT_EQ(executor.Draw(p), c.draw.empty() ? 0 : 1);
+    EXPECT_EQ(Calls(), c.draw);
+    env_.PopState();
+  }
+}
+
+TEST_F(DrawExecutionTest, IndexedDrawsBuildOrCopyTheirIndices) {
+  const uint16_t indices[8] = {10, 11, 12, 13, 20, 21, 22, 23};
+  env_.SetVertexStream(0, vertices_.data(), 16, 40);
+  struct Case {
+    const char* name;
+    uint8_t type;
+    uint32_t first, count;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      // Six 16-bit indices per quad, built in frame memory.
+      {"quads", 7, 0, 8,
+       {"IASetIndexBuffer buffer24 uint16 0", "IASetPrimitiveTopology triangle_list", "DrawIndexed 12 0 0"}},
+      // (0, j + 1, j + 2) for each triangle of the fan.
+      {"fan", 6, 0, 5, {"IASetIndexBuffer buffer18 uint16 0", "IASetPrimitiveTopology triangle_list", "DrawIndexed 9 0 0"}},
+      // Other types copy (first + count) indices.
+      {"list", 4, 2, 6, {"IASetIndexBuffer buffer16 uint16 0", "IASetPrimitiveTopology triangle_list", "DrawIndexed 6 2 0"}},
+  };
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.PushState();
+    auto* record = static_cast<KtDrawRecord*>(packet_.Alloc(sizeof(KtDrawRecord)));
+    *record = KtDrawRecord{indices, c.first, c.count, c.type, 0, 0, 0xFF, {}};
+    env_.current_state()->GetWritableDraws()[0] = record;
+    const KtRenderPipeline* p = Snapshot();
+    executor.Apply(p);
+    Calls();
+    const int64_t made = executor.objects_made();
+    EXPECT_EQ(executor.Draw(p), 1);
+    EXPECT_EQ(executor.objects_made(), made + 1);  // one temporary index buffer
+    EXPECT_EQ(Calls(), c.calls);
+    env_.PopState();
+  }
+}
+
+TEST_F(DrawExecutionTest, MemoryStreamsUseTheSmallestUploadBufferThatHoldsThem) {
+  struct Case {
+    uint32_t bytes;
+    bool upload;
+  } const cases[] = {{64, true}, {65, true}, {65536, true}, {65537, false}};
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  executor.Apply(Snapshot());  // the fixed-function states and the input layout are made once
+  std::vector<uint8_t> data(65537);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    env_.SetVertexStream(0, data.data(), 1, c.bytes);
+    const int64_t made = executor.objects_made();
+    executor.Apply(Snapshot());
+    const std::vector<std::string> calls = Calls();
+    const std::string update = "UpdateBuffer Dummy Buffer for UpdateSubresource() 0 " + std::to_string(c.bytes);
+    EXPECT_EQ(Has(calls, update), c.upload) << testing::PrintToString(calls);
+    EXPECT_EQ(executor.objects_made(), made + (c.upload ? 0 : 1));
+  }
+  EXPECT_EQ(KtDrawUploadBufferIndex(64), 0);
+  EXPECT_EQ(KtDrawUploadBufferIndex(65), 1);
+  EXPECT_EQ(KtDrawUploadBufferIndex(65536), kKtUploadBufferCount - 1);
+  EXPECT_EQ(KtDrawUploadBufferIndex(65537), -1);
+}
+
+TEST_F(DrawExecutionTest, ClearCallbacksClearWhatTheirTargetsBlockHolds) {
+  env_.SetRenderTarget(1, color_b_);
+  env_.SetClearColor(0xFF0000FFu);  // red, opaque
+  env_.current_state()->GetWritableTargets()->clear_stencil = 5;
+  struct Case {
+    KtDrawCallback callback;
+    std::vector<std::string> clears;
+  } const cases[] = {
+      {&KtEngineClearColorCallback, {"ClearRenderTargetView colorA 1 0 0 1", "ClearRenderTargetView colorB 1 0 0 1"}},
+      {&KtEngineClearDepthCallback, {"ClearDepthStencilView depth 1 1 5"}},
+      {&KtEngineClearDepthStencilCallback, {"ClearDepthStencilView depth 3 1 5"}},
+      {&KtEngineClearStencilCallback, {"ClearDepthStencilView depth 2 0 5"}},
+      {&KtEngineClearColorDepthCallback,
+       {"ClearRenderTargetView colorA 1 0 0 1", "ClearRenderTargetView colorB 1 0 0 1",
+        "ClearDepthStencilView depth 3 1 5"}},
+  };
+  for (const Case& c : cases) {
+    env_.SetDrawCallback(c.callback);
+    KtDrawCommand* command = env_.AddDrawCommand(env_.GetPassNode(kKtPassInit), 0.0f, 0);
+    ASSERT_NE(command, nullptr);
+    KtDrawGetExecutor().ForgetLastPipeline();
+    KtDrawGetExecutor().Apply(command->pipeline);
+    Calls();
+    EXPECT_EQ(command->callback(command, command->pipeline, command->payload()), 1);
+    EXPECT_EQ(Calls(), c.clears);
+  }
+}
+
+TEST(DrawStateTables, CodesMapToTheGpuLayersValues) {
+  using platform::GpuBlend;
+  using platform::GpuComparison;
+  EXPECT_EQ(KtDrawCompare(3), GpuComparison::kLessEqual);
+  EXPECT_EQ(KtDrawCompare(6), GpuComparison::kGreaterEqual);
+  const GpuBlend factors[15] = {GpuBlend::kZero,        GpuBlend::kOne,          GpuBlend::kSrcColor,
+                                GpuBlend::kInvSrcColor, GpuBlend::kSrcAlpha,     GpuBlend::kInvSrcAlpha,
+                                GpuBlend::kDestColor,   GpuBlend::kInvDestColor, GpuBlend::kDestAlpha,
+                                GpuBlend::kInvDestAlpha, GpuBlend::kBlendFactor, GpuBlend::kInvBlendFactor,
+                                GpuBlend::kOne,         GpuBlend::kOne,          GpuBlend::kSrcAlphaSat};
+  for (uint32_t code = 0; code < 15; ++code) EXPECT_EQ(KtDrawBlendFactor(code), factors[code]) << code;
+  EXPECT_EQ(KtDrawBlendOp(2), platform::GpuBlendOp::kMin);
+  EXPECT_EQ(KtDrawBlendOp(4), platform::GpuBlendOp::kRevSubtract);
+  EXPECT_EQ(KtDrawStencilOp(6), platform::GpuStencilOp::kIncr);
+  EXPECT_EQ(KtDrawCullMode(1), platform::GpuCullMode::kFront);
+  EXPECT_EQ(KtDrawAddressMode(1), platform::GpuAddressMode::kBorder);
+  EXPECT_EQ(KtDrawAddressMode(3), platform::GpuAddressMode::kMirror);
+  EXPECT_EQ(KtDrawTopology(6), platform::GpuTopology::kTriangleList);
+  EXPECT_EQ(KtDrawTopology(3), platform::GpuTopology::kLineStrip);
+
+  // Filter index and sampler limits.
+  KtSamplerDesc desc = KtDefaultSamplerDesc();
+  desc.filter[0] = 1;
+  desc.filter[1] = 0;
+  desc.filter[2] = 1;
+  desc.anisotropy = 1;
+  EXPECT_EQ(KtDrawFilterIndex(desc), 5);
+  desc.anisotropy = 4;
+  desc.lod_bias = 40.0f;
+  desc.min_lod = 3;
+  desc.max_lod = 15;
+  EXPECT_EQ(KtDrawFilterIndex(desc), 13);
+  const platform::GpuSamplerDesc s = KtDrawSamplerDesc(desc, 3);
+  EXPECT_TRUE(s.anisotropic);
+  EXPECT_EQ(s.max_anisotropy, 4u);
+  EXPECT_EQ(s.mip_lod_bias, 15.96875f);
+  EXPECT_EQ(s.min_lod, 2.0f);
+  EXPECT_EQ(s.max_lod, 2.0f);
+  EXPECT_EQ(s.border_color[0], 0.0f);
+
+  // Fixed state: blend factor colour order and the back face following the front.
+  KtFixedState fixed = KtDefaultFixedState();
+  fixed.bytes[8] = 255;
+  fixed.bytes[11] = 51;
+  float factor[4];
+  KtDrawBlendFactorColor(fixed, factor);
+  EXPECT_FLOAT_EQ(factor[0], 0.2f);
+  EXPECT_FLOAT_EQ(factor[1], 1.0f);
+  fixed.bytes[15] = 0x22;  // pass replace, compare equal
+  platform::GpuDepthStencilDesc d = KtDrawDepthStencilDesc(fixed);
+  EXPECT_EQ(d.front.pass, platform::GpuStencilOp::kReplace);
+  EXPECT_EQ(d.back.func, GpuComparison::kEqual);
+  fixed.bytes[1] |= 2;
+  d = KtDrawDepthStencilDesc(fixed);
+  EXPECT_EQ(d.back.func, GpuComparison::kAlways);
+  const platform::GpuBlendDesc b = KtDrawBlendDesc(KtDefaultFixedState());
+  EXPECT_EQ(b.target[0].write_mask, 0xF);
+  EXPECT_EQ(b.target[1].write_mask, 0);
+  EXPECT_EQ(b.target[4].write_mask, 0);
+  EXPECT_TRUE(b.independent_blend);
+}
+
+TEST(DrawStateTables, VertexFormatsAsElementTypes) {
+  using platform::GpuVertexType;
+  struct Case {
+    int32_t format;
+    bool known;
+    GpuVertexType type;
+    uint8_t components;
+  } const cases[] = {
+      {3, true, GpuVertexType::kFloat32, 3},  {8, true, GpuVertexType::kFloat16, 4},
+      {7, false, {}, 0},                      {11, true, GpuVertexType::kSint8, 4},
+      {23, true, GpuVertexType::kSnorm16, 4}, {25, false, {}, 0},
+      {38, true, GpuVertexType::kUnorm8, 4},  {43, false, {}, 0},
+      {45, true, GpuVertexType::kUint32, 1},  {46, true, GpuVertexType::kUnorm8, 4},
+      {0, false, {}, 0},                      {47, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    GpuVertexType type{};
+    uint8_t components = 0;
+    ASSERT_EQ(KtDrawVertexFormat(c.format, &type, &components), c.known);
+    if (!c.known) continue;
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(components, c.components);
+  }
+}
+
+}  // namespace
