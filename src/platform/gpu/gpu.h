@@ -803,6 +803,10 @@ class GpuDevice : public GpuObject {
   // other backends).
   virtual std::vector<std::string> GetCallRecord() { return {}; }
   virtual void ClearCallRecord() {}
+
+  // Pipelines (whole draw-state objects) the backend has compiled so far; each
+  // distinct state is compiled once per run. 0 for backends without them.
+  virtual uint64_t GetPipelineCompileCount() { return 0; }
 };
 
 struct GpuDeviceOptions {

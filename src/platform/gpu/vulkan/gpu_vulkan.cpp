@@ -42,7 +42,9 @@ VkInstance CreateInstance(const std::vector<const char*>& extensions, std::strin
   auto app = VkStruct<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
   app.pApplicationName = "q7";
   app.pEngineName = "q7";
-  app.apiVersion = VK_API_VERSION_1_0;
+  // 1.3 for drawing: dynamic rendering, dynamic topology, negative viewport
+  // heights (Direct3D's y-down viewports); older drivers still clear and copy.
+  app.apiVersion = VK_API_VERSION_1_3;
   auto info = VkStruct<VkInstanceCreateInfo>(VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO);
   info.pApplicationInfo = &app;
   info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
@@ -125,6 +127,7 @@ VulkanCore::~VulkanCore() {
     vkDeviceWaitIdle(device);
     if (upload_fence) vkDestroyFence(device, upload_fence, nullptr);
     if (upload_pool) vkDestroyCommandPool(device, upload_pool, nullptr);
+    allocator.Destroy();
     vkDestroyDevice(device, nullptr);
   }
   if (instance != VK_NULL_HANDLE) vkDestroyInstance(instance, nullptr);
@@ -239,10 +242,10 @@ VulkanTexture::VulkanTexture(const GpuTextureDesc& desc, VulkanCore* c)
 
 VulkanTexture::~VulkanTexture() {
   VkDevice device = core->device;
-  if (mapped) vkUnmapMemory(device, memory);
+  if (target_view) vkDestroyImageView(device, target_view, nullptr);
   if (image) vkDestroyImage(device, image, nullptr);
   if (buffer) vkDestroyBuffer(device, buffer, nullptr);
-  if (memory) vkFreeMemory(device, memory, nullptr);
+  core->allocator.Free(&memory);
 }
 
 VkImageAspectFlags VulkanTexture::aspect() const {
@@ -291,7 +294,9 @@ VkDeviceSize VulkanStagingLayout(const GpuTextureDesc& desc, GpuFormat storage, 
 
 VulkanDevice::~VulkanDevice() {
   // The context's kept textures go first: they still need the Vulkan device.
+  immediate_.Submit(VK_NULL_HANDLE, VK_NULL_HANDLE);
   immediate_.WaitIdle();
+  pipelines_.Save();
 }
 
 GpuPtr<VulkanTexture> VulkanDevice::Make(const GpuTextureDesc& desc, GpuFormat storage) {
@@ -338,16 +343,21 @@ GpuPtr<VulkanTexture> VulkanDevice::Make(const GpuTextureDesc& desc, GpuFormat s
     type = core->FindMemoryType(requirements.memoryTypeBits, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
   }
   if (type < 0) return nullptr;
-  auto allocate = VkStruct<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
-  allocate.allocationSize = requirements.size;
-  allocate.memoryTypeIndex = static_cast<uint32_t>(type);
-  if (!core->Check(vkAllocateMemory(core->device, &allocate, nullptr, &texture->memory))) return nullptr;
   if (texture->is_buffer()) {
-    if (!core->Check(vkBindBufferMemory(core->device, texture->buffer, texture->memory, 0))) return nullptr;
-    if (!core->Check(vkMapMemory(core->device, texture->memory, 0, VK_WHOLE_SIZE, 0, &texture->mapped))) return nullptr;
+    if (!core->allocator.Allocate(requirements,
+                                  VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                  VK_MEMORY_PROPERTY_HOST_CACHED_BIT, false, &texture->memory))
+      return nullptr;
+    if (!core->Check(vkBindBufferMemory(core->device, texture->buffer, texture->memory.memory,
+                                        texture->memory.offset)))
+      return nullptr;
+    texture->mapped = texture->memory.mapped;
     std::memset(texture->mapped, 0, texture->size);
-  } else if (!core->Check(vkBindImageMemory(core->device, texture->image, texture->memory, 0))) {
-    return nullptr;
+  } else {
+    if (!core->allocator.Allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, true, &texture->memory))
+      return nullptr;
+    if (!core->Check(vkBindImageMemory(core->device, texture->image, texture->memory.memory, texture->memory.offset)))
+      return nullptr;
   }
   return held;
 }
@@ -386,7 +396,6 @@ bool FillSubresource(const GpuTextureDesc& desc, GpuFormat storage, uint32_t mip
 // Copies initial pixels through a temporary staging buffer and waits for it:
 // the texture is complete when the device hands it out, whatever thread asked.
 bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData* initial) {
-  VulkanCore* core = core_.get();
   const GpuTextureDesc& desc = texture->desc();
   const uint32_t count = desc.mip_levels * desc.array_size;
   if (texture->is_buffer()) {
@@ -418,6 +427,26 @@ bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData* initial)
     region.imageExtent = {GpuMipSize(desc.width, mip), GpuMipSize(desc.height, mip), 1};
   }
 
+  const bool ok = RunNow([&](VkCommandBuffer cmd) {
+    auto barrier = VkStruct<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
+    barrier.srcAccessMask = 0;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = texture->image;
+    barrier.subresourceRange = texture->whole();
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &barrier);
+    vkCmdCopyBufferToImage(cmd, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           static_cast<uint32_t>(regions.size()), regions.data());
+  });
+  if (ok) texture->layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+  return ok;
+}
+
+bool VulkanDevice::RunNow(const std::function<void(VkCommandBuffer)>& record) {
+  VulkanCore* core = core_.get();
   std::lock_guard<std::mutex> lock(core->upload_mutex);
   if (core->upload_pool == VK_NULL_HANDLE) {
     auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
@@ -436,18 +465,7 @@ bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData* initial)
   auto begin = VkStruct<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
   begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
   vkBeginCommandBuffer(cmd, &begin);
-  auto barrier = VkStruct<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
-  barrier.srcAccessMask = 0;
-  barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-  barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-  barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-  barrier.image = texture->image;
-  barrier.subresourceRange = texture->whole();
-  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-                       nullptr, 1, &barrier);
-  vkCmdCopyBufferToImage(cmd, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                         static_cast<uint32_t>(regions.size()), regions.data());
+  record(cmd);
   bool ok = core->Check(vkEndCommandBuffer(cmd));
   if (ok) {
     auto submit = VkStruct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
@@ -458,7 +476,6 @@ bool VulkanDevice::Upload(VulkanTexture* texture, const GpuInitialData* initial)
     vkResetFences(core->device, 1, &core->upload_fence);
   }
   vkFreeCommandBuffers(core->device, core->upload_pool, 1, &cmd);
-  if (ok) texture->layout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
   return ok;
 }
 
@@ -546,16 +563,6 @@ GpuPtr<GpuSamplerState> VulkanDevice::CreateSamplerState(const GpuSamplerDesc& d
   return held;
 }
 
-GpuPtr<GpuPixelShader> VulkanDevice::CreatePixelShader(const void* byte_code, size_t size) {
-  if (byte_code == nullptr || size == 0) return nullptr;
-  return GpuPtr<GpuPixelShader>::Adopt(new GpuPixelShader(byte_code, size, core_.get()));
-}
-
-GpuPtr<GpuVertexShader> VulkanDevice::CreateVertexShader(const void* byte_code, size_t size) {
-  if (byte_code == nullptr || size == 0) return nullptr;
-  return GpuPtr<GpuVertexShader>::Adopt(new GpuVertexShader(byte_code, size, core_.get()));
-}
-
 GpuPtr<GpuRenderTargetView> VulkanDevice::CreateRenderTargetView(GpuTexture2D* texture) {
   if (texture == nullptr || texture->device_tag() != core_.get() || !(texture->desc().bind & kGpuBindRenderTarget))
     return nullptr;
@@ -620,11 +627,11 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   vkGetPhysicalDeviceMemoryProperties(core->physical, &core->memory);
 
   std::vector<const char*> device_extensions;
+  uint32_t extension_count = 0;
+  vkEnumerateDeviceExtensionProperties(core->physical, nullptr, &extension_count, nullptr);
+  std::vector<VkExtensionProperties> available(extension_count);
+  vkEnumerateDeviceExtensionProperties(core->physical, nullptr, &extension_count, available.data());
   if (surface) {
-    uint32_t count = 0;
-    vkEnumerateDeviceExtensionProperties(core->physical, nullptr, &count, nullptr);
-    std::vector<VkExtensionProperties> available(count);
-    vkEnumerateDeviceExtensionProperties(core->physical, nullptr, &count, available.data());
     if (HasExtension(available, VK_KHR_SWAPCHAIN_EXTENSION_NAME))
       device_extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
     else
@@ -639,6 +646,41 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   VkPhysicalDeviceFeatures features{};
   features.textureCompressionBC = supported.textureCompressionBC && !options.no_block_compression;
   features.samplerAnisotropy = supported.samplerAnisotropy;
+  features.fillModeNonSolid = supported.fillModeNonSolid;
+  features.independentBlend = supported.independentBlend;
+  features.depthBiasClamp = supported.depthBiasClamp;
+  features.depthClamp = supported.depthClamp;
+  core->wireframe = supported.fillModeNonSolid;
+  core->depth_clamp = supported.depthClamp;
+  core->uniform_alignment = std::max<VkDeviceSize>({properties.limits.minUniformBufferOffsetAlignment,
+                                                    properties.limits.minStorageBufferOffsetAlignment, 16});
+  core->max_uniform_range = properties.limits.maxUniformBufferRange;
+  core->dynamic_slots = std::min<uint32_t>(kGpuConstantBufferSlots, properties.limits.maxDescriptorSetUniformBuffersDynamic / 2);
+  std::memcpy(core->cache_uuid, properties.pipelineCacheUUID, VK_UUID_SIZE);
+
+  // Drawing needs Vulkan 1.3's dynamic rendering and extended dynamic state.
+  auto features13 = VkStruct<VkPhysicalDeviceVulkan13Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES);
+  auto clip = VkStruct<VkPhysicalDeviceDepthClipEnableFeaturesEXT>(
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT);
+  const bool has_clip = HasExtension(available, VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
+  if (properties.apiVersion >= VK_API_VERSION_1_3) {
+    auto query = VkStruct<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2);
+    auto supported13 =
+        VkStruct<VkPhysicalDeviceVulkan13Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES);
+    auto supported_clip = VkStruct<VkPhysicalDeviceDepthClipEnableFeaturesEXT>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT);
+    query.pNext = &supported13;
+    if (has_clip) supported13.pNext = &supported_clip;
+    vkGetPhysicalDeviceFeatures2(core->physical, &query);
+    core->drawing = supported13.dynamicRendering;
+    features13.dynamicRendering = supported13.dynamicRendering;
+    core->depth_clip = has_clip && supported_clip.depthClipEnable;
+    clip.depthClipEnable = core->depth_clip;
+    if (core->depth_clip) {
+      device_extensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
+      features13.pNext = &clip;
+    }
+  }
   core->block_compression = features.textureCompressionBC;
   core->anisotropy = features.samplerAnisotropy;
   core->max_anisotropy = features.samplerAnisotropy ? properties.limits.maxSamplerAnisotropy : 1.0f;
@@ -655,6 +697,7 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   info.enabledExtensionCount = static_cast<uint32_t>(device_extensions.size());
   info.ppEnabledExtensionNames = device_extensions.data();
   info.pEnabledFeatures = &features;
+  if (properties.apiVersion >= VK_API_VERSION_1_3) info.pNext = &features13;
   VkResult r = vkCreateDevice(core->physical, &info, nullptr, &core->device);
   if (r != VK_SUCCESS) {
     core->device = VK_NULL_HANDLE;

@@ -1,5 +1,6 @@
 // The Vulkan backend's immediate context: clears, copies and scaled copies
 // recorded into a ring of command buffers.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,15 +38,26 @@ void HostReadBarrier(VkCommandBuffer cmd) {
 }  // namespace
 
 VulkanContext::~VulkanContext() {
+  Submit(VK_NULL_HANDLE, VK_NULL_HANDLE);
   WaitIdle();
+  ClearState();
   for (Slot& slot : slots_) {
     slot.keep.clear();
     if (slot.fence) vkDestroyFence(core_->device, slot.fence, nullptr);
+    for (RingChunk& chunk : slot.ring) {
+      vkDestroyBuffer(core_->device, chunk.buffer, nullptr);
+      core_->allocator.Free(&chunk.memory);
+    }
+    for (VkDescriptorPool pool : slot.pools) vkDestroyDescriptorPool(core_->device, pool, nullptr);
   }
   if (pool_) vkDestroyCommandPool(core_->device, pool_, nullptr);
 }
 
 bool VulkanContext::Init() {
+  // Descriptor writes of one stage at most (no allocation while drawing).
+  writes_.reserve(kGpuConstantBufferSlots + kGpuSamplerSlots + kGpuShaderResourceSlots + kGpuUnorderedAccessSlots);
+  buffer_infos_.reserve(kGpuConstantBufferSlots + kGpuUnorderedAccessSlots);
+  image_infos_.reserve(kGpuSamplerSlots + kGpuShaderResourceSlots);
   auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
   pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
   pool.queueFamilyIndex = core_->queue_family;
@@ -72,8 +84,12 @@ void VulkanContext::Retire(Slot& slot) {
     core_->Check(vkWaitForFences(core_->device, 1, &slot.fence, VK_TRUE, UINT64_MAX));
     vkResetFences(core_->device, 1, &slot.fence);
     slot.pending = false;
+    completed_ = std::max(completed_, slot.serial);
   }
   slot.keep.clear();
+  for (RingChunk& chunk : slot.ring) chunk.used = 0;
+  for (VkDescriptorPool pool : slot.pools) vkResetDescriptorPool(core_->device, pool, 0);
+  slot.pool = 0;
 }
 
 VkCommandBuffer VulkanContext::Begin() {
@@ -86,6 +102,14 @@ VkCommandBuffer VulkanContext::Begin() {
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     if (!core_->Check(vkBeginCommandBuffer(slot.cmd, &begin))) return VK_NULL_HANDLE;
     recording_ = true;
+    slot.serial = ++serial_;
+    // A new command buffer has nothing bound.
+    dirty_ = kDirtyAll;
+    for (StageBindings& stage : stages_) stage.dirty = true;
+    compute_dirty_ = true;
+    bound_pipeline_ = VK_NULL_HANDLE;
+    pipeline_layout_ = VK_NULL_HANDLE;
+    in_pass_ = false;
   }
   return slot.cmd;
 }
@@ -93,7 +117,19 @@ VkCommandBuffer VulkanContext::Begin() {
 bool VulkanContext::Submit(VkSemaphore wait, VkSemaphore signal) {
   if (!recording_ && wait == VK_NULL_HANDLE && signal == VK_NULL_HANDLE) return true;
   VkCommandBuffer cmd = Begin();
-  if (cmd == VK_NULL_HANDLE) return false;
+  if (cmd == VK_NULL_HANDLE) {
+    // A lost device records nothing: renamed buffers fall back to their home copies.
+    for (const GpuPtr<VulkanBuffer>& b : renamed_) {
+      b->current = b->buffer;
+      b->current_offset = 0;
+      b->current_mapped = static_cast<uint8_t*>(b->memory.mapped);
+      b->renamed = 0;
+    }
+    renamed_.clear();
+    return false;
+  }
+  EndPass();
+  Settle(cmd);
   Slot& slot = slots_[current_];
   recording_ = false;
   current_ = (current_ + 1) % kSlots;
@@ -124,10 +160,14 @@ void VulkanContext::WaitIdle() {
 }
 
 void VulkanContext::Keep(GpuTexture2D* texture) {
-  if (texture != nullptr) slots_[current_].keep.push_back(GpuPtr<GpuTexture2D>::Share(texture));
+  VulkanTexture* t = Own(texture);
+  if (t == nullptr || t->kept == serial_) return;
+  t->kept = serial_;
+  slots_[current_].keep.push_back(GpuPtr<GpuObject>::Share(t));
 }
 
 void VulkanContext::Transition(VkCommandBuffer cmd, VulkanTexture* texture, VkImageLayout layout) {
+  EndPass();  // barriers on images belong outside a render pass
   if (texture->layout == VK_IMAGE_LAYOUT_UNDEFINED && !GpuFormatIsCompressed(texture->storage)) {
     // A new texture starts out zeroed, like the null backend's (and never shows stale memory).
     // Block-compressed images cannot be cleared; they get their pixels when they are made.
@@ -163,6 +203,7 @@ void VulkanContext::ClearRenderTargetView(GpuRenderTargetView* view, const float
   if (t == nullptr || t->is_buffer() || t->aspect() != VK_IMAGE_ASPECT_COLOR_BIT) return;
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
+  EndPass();
   Transition(cmd, t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   VkClearColorValue color;
   std::memcpy(color.float32, rgba, sizeof(color.float32));
@@ -181,6 +222,7 @@ void VulkanContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t fl
   if (aspect == 0) return;
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
+  EndPass();
   Transition(cmd, t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   VkClearDepthStencilValue value{depth < 0.0f ? 0.0f : depth > 1.0f ? 1.0f : depth, stencil};
   VkImageSubresourceRange range{aspect, 0, 1, 0, 1};
@@ -203,6 +245,7 @@ void VulkanContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source
     return;  // packed depth-stencil: no staging path
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
+  EndPass();
   const uint32_t count = dd.mip_levels * dd.array_size;
   auto buffer_regions = [&](VulkanTexture* image, VulkanTexture* buffer) {
     std::vector<VkBufferImageCopy> regions(count);
@@ -259,6 +302,7 @@ void VulkanContext::BlitTexture(GpuTexture2D* destination, const GpuRect& dr, Gp
   if (!RectInside(dr, dst->desc()) || !RectInside(sr, src->desc())) return;
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
+  EndPass();
   Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
   Transition(cmd, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   VkImageBlit blit{};

@@ -1,0 +1,593 @@
+// Drawing on the Vulkan backend (lavapipe where there is no GPU; skipped when
+// no driver starts): tiny shaders draw into an 8x8 target that is read back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "color_ps.h"
+#include "draw_vs.h"
+#include "fill_cs.h"
+#include "instanced_vs.h"
+#include "platform/gpu/gpu.h"
+#include "platform/gpu/vulkan/gpu_vulkan.h"
+#include "texture_ps.h"
+#include "tint_ps.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kSize = 8;
+
+struct Vertex {
+  float x, y, z;
+  float r, g, b, a;
+  float u, v;
+};
+
+using Rgba = std::array<uint8_t, 4>;
+constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 0};
+
+// A triangle covering the whole target, clockwise as the screen shows it.
+std::vector<Vertex> Cover(float z, Rgba c, bool clockwise = true) {
+  const float r = c[0] / 255.0f, g = c[1] / 255.0f, b = c[2] / 255.0f, a = c[3] / 255.0f;
+  Vertex v0{-1, -1, z, r, g, b, a, 0, 2}, v1{-1, 3, z, r, g, b, a, 0, -2}, v2{3, -1, z, r, g, b, a, 2, 2};
+  if (clockwise) return {v0, v1, v2};
+  return {v0, v2, v1};
+}
+
+class GpuVulkanDrawTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The pipeline cache file goes to a folder of the test's own.
+    cache_home_ = (std::filesystem::temp_directory_path() / ("q7_vulkan_cache_" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(cache_home_);
+    setenv("XDG_CACHE_HOME", cache_home_.c_str(), 1);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(cache_home_); }
+
+  void SetUp() override {
+    std::string error;
+    device_ = CreateGpuDevice(GpuBackendKind::kVulkan, GpuDeviceOptions{}, &error);
+    if (!device_) GTEST_SKIP() << "no Vulkan device: " << error;
+    context_ = device_->GetImmediateContext();
+    GpuTextureDesc desc;
+    desc.width = desc.height = kSize;
+    desc.bind = kGpuBindRenderTarget | kGpuBindShaderResource;
+    target_ = device_->CreateTexture2D(desc, nullptr);
+    desc.format = GpuFormat::kD24UnormS8Uint;
+    desc.bind = kGpuBindDepthStencil;
+    depth_ = device_->CreateTexture2D(desc, nullptr);
+    rtv_ = device_->CreateRenderTargetView(target_.get());
+    dsv_ = device_->CreateDepthStencilView(depth_.get());
+    vs_ = device_->CreateVertexShader(k_draw_vs, sizeof(k_draw_vs));
+    color_ps_ = device_->CreatePixelShader(k_color_ps, sizeof(k_color_ps));
+    const GpuInputElementDesc elements[] = {
+        {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+        {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 0, 12},
+        {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 0, 28},
+    };
+    layout_ = device_->CreateInputLayout(elements, 3, k_draw_vs, sizeof(k_draw_vs));
+    ASSERT_TRUE(target_ && depth_ && rtv_ && dsv_ && vs_ && color_ps_ && layout_);
+    const float clear[4] = {0, 0, 0, 0};
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    context_->ClearDepthStencilView(dsv_.get(), kGpuClearDepth | kGpuClearStencil, 1.0f, 0);
+    GpuRenderTargetView* rtv = rtv_.get();
+    context_->OMSetRenderTargets(1, &rtv, dsv_.get());
+    context_->IASetInputLayout(layout_.get());
+    context_->IASetPrimitiveTopology(GpuTopology::kTriangleList);
+    context_->VSSetShader(vs_.get());
+    context_->PSSetShader(color_ps_.get());
+    // Most cases draw over and over at one depth: no depth test unless a case asks.
+    GpuDepthStencilDesc no_depth;
+    no_depth.depth_enable = false;
+    no_depth_ = device_->CreateDepthStencilState(no_depth);
+    context_->OMSetDepthStencilState(no_depth_.get(), 0);
+  }
+
+  GpuPtr<GpuBuffer> Buffer(const void* data, uint32_t size, uint32_t bind, GpuUsage usage = GpuUsage::kDefault) {
+    GpuBufferDesc desc;
+    desc.size = size;
+    desc.bind = bind;
+    desc.usage = usage;
+    GpuInitialData initial{data, 0};
+    return device_->CreateBuffer(desc, data ? &initial : nullptr);
+  }
+
+  // Binds the vertices at slot 0 and keeps the buffer alive.
+  void Vertices(const std::vector<Vertex>& vertices) {
+    vertex_buffer_ = Buffer(vertices.data(), uint32_t(vertices.size() * sizeof(Vertex)), kGpuBindVertexBuffer);
+    GpuBuffer* buffer = vertex_buffer_.get();
+    const uint32_t stride = sizeof(Vertex), offset = 0;
+    context_->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+  }
+
+  std::vector<uint8_t> ReadBack(GpuTexture2D* texture) {
+    GpuTextureDesc desc = texture->desc();
+    desc.usage = GpuUsage::kStaging;
+    desc.bind = 0;
+    GpuPtr<GpuTexture2D> staging = device_->CreateTexture2D(desc, nullptr);
+    context_->CopyResource(staging.get(), texture);
+    GpuMappedTexture mapped;
+    EXPECT_TRUE(context_->Map(staging.get(), GpuMapMode::kRead, &mapped));
+    std::vector<uint8_t> out(size_t{desc.width} * desc.height * 4);
+    for (uint32_t y = 0; y < desc.height && mapped.data; ++y)
+      std::memcpy(&out[size_t{y} * desc.width * 4], static_cast<uint8_t*>(mapped.data) + size_t{y} * mapped.row_pitch,
+                  desc.width * 4);
+    context_->Unmap(staging.get());
+    return out;
+  }
+
+  Rgba Pixel(uint32_t x, uint32_t y) {
+    if (pixels_.empty()) pixels_ = ReadBack(target_.get());
+    const uint8_t* p = &pixels_[(size_t{y} * kSize + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  void Redraw() { pixels_.clear(); }
+
+  static std::string cache_home_;
+  GpuPtr<GpuDevice> device_;
+  GpuContext* context_ = nullptr;
+  GpuPtr<GpuTexture2D> target_, depth_;
+  GpuPtr<GpuRenderTargetView> rtv_;
+  GpuPtr<GpuDepthStencilView> dsv_;
+  GpuPtr<GpuVertexShader> vs_;
+  GpuPtr<GpuPixelShader> color_ps_;
+  GpuPtr<GpuInputLayout> layout_;
+  GpuPtr<GpuDepthStencilState> no_depth_;
+  GpuPtr<GpuBuffer> vertex_buffer_;
+  std::vector<uint8_t> pixels_;
+};
+std::string GpuVulkanDrawTest::cache_home_;
+
+// Clockwise triangles face the viewer (Direct3D's default), whatever the cull mode keeps.
+TEST_F(GpuVulkanDrawTest, WindingAndCulling) {
+  struct Case {
+    bool clockwise;
+    bool use_default_state;
+    GpuCullMode cull;
+    bool counter_clockwise_front;
+    bool drawn;
+  } cases[] = {
+      {true, true, GpuCullMode::kBack, false, true},   {false, true, GpuCullMode::kBack, false, false},
+      {true, false, GpuCullMode::kFront, false, false}, {false, false, GpuCullMode::kFront, false, true},
+      {false, false, GpuCullMode::kNone, false, true},  {false, false, GpuCullMode::kBack, true, true},
+  };
+  for (const Case& c : cases) {
+    const float clear[4] = {0, 0, 0, 0};
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    GpuRasterizerDesc desc;
+    desc.cull = c.cull;
+    desc.front_counter_clockwise = c.counter_clockwise_front;
+    auto state = device_->CreateRasterizerState(desc);
+    context_->RSSetState(c.use_default_state ? nullptr : state.get());
+    Vertices(Cover(0.5f, kRed, c.clockwise));
+    context_->Draw(3, 0);
+    Redraw();
+    EXPECT_EQ(Pixel(3, 3), c.drawn ? kRed : kBlack) << c.clockwise << " " << int(c.cull);
+  }
+}
+
+// NDC y points up, viewports count pixels down from the top, like Direct3D.
+TEST_F(GpuVulkanDrawTest, ViewportsAndScissorsAreDirect3DShaped) {
+  // The top half of NDC (y > 0) is red, the bottom green.
+  std::vector<Vertex> v = Cover(0.5f, kGreen);
+  for (Vertex& top : Cover(0.5f, kRed)) {
+    top.y = top.y < 0 ? 0 : top.y;
+    v.push_back(top);
+  }
+  v[3] = {-1, 0, 0.5f, 1, 0, 0, 1, 0, 0};
+  v[4] = {-1, 3, 0.5f, 1, 0, 0, 1, 0, 0};
+  v[5] = {3, 0, 0.5f, 1, 0, 0, 1, 0, 0};
+  Vertices(v);
+  context_->Draw(6, 0);
+  EXPECT_EQ(Pixel(2, 0), kRed);
+  EXPECT_EQ(Pixel(2, 7), kGreen);
+
+  // A viewport over the right half; then a scissor over the top-left quarter.
+  const float clear[4] = {0, 0, 0, 0};
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  GpuViewport viewport{4, 0, 4, 8, 0, 1};
+  context_->RSSetViewports(1, &viewport);
+  Vertices(Cover(0.5f, kBlue));
+  context_->Draw(3, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(1, 4), kBlack);
+  EXPECT_EQ(Pixel(6, 4), kBlue);
+
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  context_->RSSetViewports(0, nullptr);
+  GpuRasterizerDesc scissor_on;
+  scissor_on.scissor = true;
+  auto raster = device_->CreateRasterizerState(scissor_on);
+  context_->RSSetState(raster.get());
+  GpuRect rect{0, 0, 4, 4};
+  context_->RSSetScissorRects(1, &rect);
+  context_->Draw(3, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(1, 1), kBlue);
+  EXPECT_EQ(Pixel(6, 1), kBlack);
+  EXPECT_EQ(Pixel(1, 6), kBlack);
+}
+
+TEST_F(GpuVulkanDrawTest, IndexedDrawsUseTheBaseVertex) {
+  std::vector<Vertex> v = Cover(0.5f, kRed);
+  for (const Vertex& g : Cover(0.5f, kGreen)) v.push_back(g);
+  Vertices(v);
+  const uint16_t small[] = {0, 1, 2};
+  const uint32_t wide[] = {0, 1, 2};
+  for (GpuIndexFormat format : {GpuIndexFormat::kUint16, GpuIndexFormat::kUint32}) {
+    const bool is16 = format == GpuIndexFormat::kUint16;
+    auto indices = Buffer(is16 ? static_cast<const void*>(small) : wide, is16 ? 6 : 12, kGpuBindIndexBuffer,
+                          GpuUsage::kImmutable);
+    context_->IASetIndexBuffer(indices.get(), format, 0);
+    context_->DrawIndexed(3, 0, 0);
+    Redraw();
+    EXPECT_EQ(Pixel(4, 4), kRed);
+    context_->DrawIndexed(3, 0, 3);
+    Redraw();
+    EXPECT_EQ(Pixel(4, 4), kGreen);
+  }
+}
+
+TEST_F(GpuVulkanDrawTest, InstancesTakeTheirOffsets) {
+  auto vs = device_->CreateVertexShader(k_instanced_vs, sizeof(k_instanced_vs));
+  const GpuInputElementDesc elements[] = {
+      {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+      {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 0, 12},
+      {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 1, 0, true, 1},
+  };
+  auto layout = device_->CreateInputLayout(elements, 3, k_instanced_vs, sizeof(k_instanced_vs));
+  ASSERT_TRUE(vs && layout);
+  // A quad over the left quarter (x -1..-0.5); the second instance moves it right by a full unit.
+  const std::vector<Vertex> quad = {{-1, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-1, 1, 0.5f, 1, 0, 0, 1, 0, 0},
+                                    {-0.5f, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-0.5f, 1, 0.5f, 1, 0, 0, 1, 0, 0}};
+  const float offsets[] = {0, 0, 1, 0};
+  auto vertices = Buffer(quad.data(), uint32_t(quad.size() * sizeof(Vertex)), kGpuBindVertexBuffer);
+  auto instances = Buffer(offsets, sizeof(offsets), kGpuBindVertexBuffer);
+  GpuBuffer* buffers[] = {vertices.get(), instances.get()};
+  const uint32_t strides[] = {sizeof(Vertex), 8}, zero[] = {0, 0};
+  context_->IASetVertexBuffers(0, 2, buffers, strides, zero);
+  context_->IASetInputLayout(layout.get());
+  context_->VSSetShader(vs.get());
+  context_->IASetPrimitiveTopology(GpuTopology::kTriangleStrip);
+  context_->DrawInstanced(4, 2, 0, 0);
+  EXPECT_EQ(Pixel(0, 4), kRed);
+  EXPECT_EQ(Pixel(2, 4), kBlack);
+  EXPECT_EQ(Pixel(4, 4), kRed);
+  EXPECT_EQ(Pixel(7, 4), kBlack);
+}
+
+TEST_F(GpuVulkanDrawTest, BlendingWithAlphaAndFactor) {
+  const float blue[4] = {0, 0, 1, 1};
+  GpuBlendDesc alpha;
+  alpha.target[0] = {true, GpuBlend::kSrcAlpha, GpuBlend::kInvSrcAlpha, GpuBlendOp::kAdd,
+                     GpuBlend::kOne, GpuBlend::kZero, GpuBlendOp::kAdd, kGpuColorWriteAll};
+  GpuBlendDesc factor = alpha;
+  factor.target[0].src = GpuBlend::kBlendFactor;
+  factor.target[0].dest = GpuBlend::kInvBlendFactor;
+  const float quarter[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+  struct Case {
+    const GpuBlendDesc* desc;
+    const float* factor;
+    Rgba expected;
+  } cases[] = {{&alpha, nullptr, {128, 0, 127, 128}}, {&factor, quarter, {64, 0, 191, 128}}};
+  Vertices(Cover(0.5f, {255, 0, 0, 128}));
+  for (const Case& c : cases) {
+    context_->ClearRenderTargetView(rtv_.get(), blue);
+    auto state = device_->CreateBlendState(*c.desc);
+    context_->OMSetBlendState(state.get(), c.factor, 0xffffffff);
+    context_->Draw(3, 0);
+    Redraw();
+    const Rgba p = Pixel(4, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i], c.expected[i], 2) << i;
+  }
+}
+
+TEST_F(GpuVulkanDrawTest, DepthAndStencilTests) {
+  // Depth: the nearer triangle wins whatever the order (the default: LESS; cleared to 1).
+  context_->OMSetDepthStencilState(nullptr, 0);
+  Vertices(Cover(0.25f, kRed));
+  context_->Draw(3, 0);
+  Vertices(Cover(0.75f, kGreen));
+  context_->Draw(3, 0);
+  EXPECT_EQ(Pixel(4, 4), kRed);
+
+  // Stencil: the left half is marked with 1; a later draw passes only there.
+  const float clear[4] = {0, 0, 0, 0};
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  context_->ClearDepthStencilView(dsv_.get(), kGpuClearDepth | kGpuClearStencil, 1.0f, 0);
+  GpuDepthStencilDesc mark;
+  mark.depth_enable = false;
+  mark.stencil_enable = true;
+  mark.front.pass = mark.back.pass = GpuStencilOp::kReplace;
+  GpuDepthStencilDesc test = mark;
+  test.front = test.back = GpuStencilFaceDesc{};
+  test.front.func = test.back.func = GpuComparison::kEqual;
+  auto mark_state = device_->CreateDepthStencilState(mark);
+  auto test_state = device_->CreateDepthStencilState(test);
+  GpuViewport left{0, 0, 4, 8, 0, 1};
+  context_->RSSetViewports(1, &left);
+  context_->OMSetDepthStencilState(mark_state.get(), 1);
+  context_->Draw(3, 0);  // still green at 0.75: the mark pass colours too
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  context_->RSSetViewports(0, nullptr);
+  context_->OMSetDepthStencilState(test_state.get(), 1);
+  Vertices(Cover(0.5f, kBlue));
+  context_->Draw(3, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(1, 4), kBlue);
+  EXPECT_EQ(Pixel(6, 4), kBlack);
+}
+
+TEST_F(GpuVulkanDrawTest, TexturesAndSamplers) {
+  const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  GpuTextureDesc desc;
+  desc.width = desc.height = 2;
+  desc.bind = kGpuBindShaderResource;
+  GpuInitialData initial{texels, 8};
+  auto texture = device_->CreateTexture2D(desc, &initial);
+  auto view = device_->CreateShaderResourceView(texture.get(), nullptr);
+  GpuSamplerDesc point;
+  point.min_filter = point.mag_filter = point.mip_filter = GpuFilter::kPoint;
+  auto sampler = device_->CreateSamplerState(point);
+  auto ps = device_->CreatePixelShader(k_texture_ps, sizeof(k_texture_ps));
+  ASSERT_TRUE(view && sampler && ps);
+  GpuShaderResourceView* views[] = {view.get()};
+  GpuSamplerState* samplers[] = {sampler.get()};
+  context_->PSSetShader(ps.get());
+  context_->PSSetShaderResources(0, 1, views);
+  context_->PSSetSamplers(0, 1, samplers);
+  // uv (0,0) at the top left: texel rows follow the picture's rows.
+  Vertices(Cover(0.5f, kBlack));
+  context_->Draw(3, 0);
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(Pixel(6, 1), kGreen);
+  EXPECT_EQ(Pixel(1, 6), kBlue);
+  EXPECT_EQ(Pixel(6, 6), (Rgba{255, 255, 255, 255}));
+
+  // UpdateTexture rewrites one texel; the next draw sees it.
+  const uint8_t black[] = {0, 0, 0, 255};
+  GpuRect one{1, 1, 2, 2};
+  context_->UpdateTexture(texture.get(), 0, &one, black, 4);
+  context_->Draw(3, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(6, 6), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(Pixel(1, 1), kRed);
+
+  // A bound texture drawn into (here: cleared) between draws is read as it is now.
+  desc.bind = kGpuBindShaderResource | kGpuBindRenderTarget;
+  auto drawn = device_->CreateTexture2D(desc, nullptr);
+  auto drawn_view = device_->CreateShaderResourceView(drawn.get(), nullptr);
+  auto drawn_target = device_->CreateRenderTargetView(drawn.get());
+  views[0] = drawn_view.get();
+  context_->PSSetShaderResources(0, 1, views);
+  context_->Draw(3, 0);
+  const float green[4] = {0, 1, 0, 1};
+  context_->ClearRenderTargetView(drawn_target.get(), green);
+  context_->Draw(3, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(3, 3), kGreen);
+}
+
+// Constants rewritten between two draws of one pass reach the draw after (renaming).
+TEST_F(GpuVulkanDrawTest, ConstantsChangeBetweenDraws) {
+  auto ps = device_->CreatePixelShader(k_tint_ps, sizeof(k_tint_ps));
+  ASSERT_TRUE(ps);
+  context_->PSSetShader(ps.get());
+  // Two draws: the left half, then the right half (the vertex shader's move constant).
+  std::vector<Vertex> left = {{-1, -1, 0.5f, 0, 0, 0, 1, 0, 0}, {-1, 1, 0.5f, 0, 0, 0, 1, 0, 0},
+                              {0, -1, 0.5f, 0, 0, 0, 1, 0, 0},  {0, -1, 0.5f, 0, 0, 0, 1, 0, 0},
+                              {-1, 1, 0.5f, 0, 0, 0, 1, 0, 0},  {0, 1, 0.5f, 0, 0, 0, 1, 0, 0}};
+  Vertices(left);
+  for (GpuUsage usage : {GpuUsage::kDefault, GpuUsage::kDynamic}) {
+    const float clear[4] = {0, 0, 0, 0};
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, here[4] = {0, 0, 0, 0}, right[4] = {1, 0, 0, 0};
+    auto tint = Buffer(nullptr, 16, kGpuBindConstantBuffer, usage);
+    auto move = Buffer(nullptr, 16, kGpuBindConstantBuffer, usage);
+    GpuBuffer* tint_buffer = tint.get();
+    GpuBuffer* move_buffer = move.get();
+    context_->PSSetConstantBuffers(0, 1, &tint_buffer);
+    context_->VSSetConstantBuffers(0, 1, &move_buffer);
+    auto write = [&](GpuBuffer* buffer, const float* value) {
+      if (usage == GpuUsage::kDefault) {
+        context_->UpdateBuffer(buffer, 0, 16, value);
+        return;
+      }
+      void* data = nullptr;
+      ASSERT_TRUE(context_->MapBuffer(buffer, GpuMapMode::kWriteDiscard, &data));
+      std::memcpy(data, value, 16);
+      context_->UnmapBuffer(buffer);
+    };
+    write(tint_buffer, red);
+    write(move_buffer, here);
+    context_->Draw(6, 0);
+    write(tint_buffer, green);
+    write(move_buffer, right);
+    context_->Draw(6, 0);
+    Redraw();
+    EXPECT_EQ(Pixel(1, 4), kRed) << int(usage);
+    EXPECT_EQ(Pixel(6, 4), kGreen) << int(usage);
+    // The last contents stay in the buffer for the frames after.
+    context_->Flush();
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    context_->Draw(6, 0);
+    Redraw();
+    EXPECT_EQ(Pixel(1, 4), kBlack) << int(usage);
+    EXPECT_EQ(Pixel(6, 4), kGreen) << int(usage);
+  }
+}
+
+// Vertex buffers rewritten between draws: a small default one (renamed), and a
+// large dynamic one (discard hands out fresh memory, no-overwrite appends).
+TEST_F(GpuVulkanDrawTest, VertexBuffersChangeBetweenDraws) {
+  const std::vector<Vertex> left = {{-1, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-1, 1, 0.5f, 1, 0, 0, 1, 0, 0},
+                                    {0, -1, 0.5f, 1, 0, 0, 1, 0, 0},  {0, 1, 0.5f, 1, 0, 0, 1, 0, 0}};
+  auto moved = [&](float dx, Rgba c) {
+    std::vector<Vertex> out = left;
+    for (Vertex& v : out) {
+      v.x += dx;
+      v.r = c[0] / 255.0f, v.g = c[1] / 255.0f, v.b = c[2] / 255.0f;
+    }
+    return out;
+  };
+  const uint32_t quad = uint32_t(left.size() * sizeof(Vertex));
+  context_->IASetPrimitiveTopology(GpuTopology::kTriangleStrip);
+  const uint32_t stride = sizeof(Vertex), zero = 0;
+
+  auto small = Buffer(left.data(), quad, kGpuBindVertexBuffer);
+  GpuBuffer* buffer = small.get();
+  context_->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+  context_->Draw(4, 0);
+  const std::vector<Vertex> right = moved(1, kGreen);
+  context_->UpdateBuffer(buffer, 0, quad, right.data());
+  context_->Draw(4, 0);
+  EXPECT_EQ(Pixel(1, 4), kRed);
+  EXPECT_EQ(Pixel(6, 4), kGreen);
+
+  const float clear[4] = {0, 0, 0, 0};
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  auto large = Buffer(nullptr, 100000, kGpuBindVertexBuffer, GpuUsage::kDynamic);
+  buffer = large.get();
+  context_->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+  void* data = nullptr;
+  for (int frame = 0; frame < 4; ++frame) {  // more discards than frames in flight
+    ASSERT_TRUE(context_->MapBuffer(buffer, GpuMapMode::kWriteDiscard, &data));
+    const std::vector<Vertex> blue = moved(0, frame == 3 ? kBlue : kGreen);
+    std::memcpy(data, blue.data(), quad);
+    context_->UnmapBuffer(buffer);
+    context_->Draw(4, 0);
+    ASSERT_TRUE(context_->MapBuffer(buffer, GpuMapMode::kWriteNoOverwrite, &data));
+    std::memcpy(static_cast<uint8_t*>(data) + quad, right.data(), quad);
+    context_->UnmapBuffer(buffer);
+    context_->Draw(4, 4);
+    context_->Flush();
+  }
+  Redraw();
+  EXPECT_EQ(Pixel(1, 4), kBlue);
+  EXPECT_EQ(Pixel(6, 4), kGreen);
+}
+
+TEST_F(GpuVulkanDrawTest, ComputeWritesABufferThatIsReadBack) {
+  auto cs = device_->CreateComputeShader(k_fill_cs, sizeof(k_fill_cs));
+  GpuBufferDesc desc;
+  desc.size = 16 * 4;
+  desc.bind = kGpuBindUnorderedAccess;
+  desc.misc = kGpuMiscBufferAllowRawViews;
+  auto output = device_->CreateBuffer(desc, nullptr);
+  GpuUnorderedAccessViewDesc raw;
+  raw.raw = true;
+  auto uav = device_->CreateUnorderedAccessView(output.get(), raw);
+  const uint32_t base[4] = {100, 0, 0, 0};
+  auto constants = Buffer(base, 16, kGpuBindConstantBuffer, GpuUsage::kImmutable);
+  desc.bind = 0;
+  desc.misc = 0;
+  desc.usage = GpuUsage::kStaging;
+  auto staging = device_->CreateBuffer(desc, nullptr);
+  ASSERT_TRUE(cs && output && uav && constants && staging);
+  GpuUnorderedAccessView* uavs[] = {uav.get()};
+  GpuBuffer* cbs[] = {constants.get()};
+  context_->CSSetShader(cs.get());
+  context_->CSSetUnorderedAccessViews(0, 1, uavs);
+  context_->CSSetConstantBuffers(0, 1, cbs);
+  context_->Dispatch(4, 1, 1);
+  context_->CopyBuffer(staging.get(), output.get());
+  void* data = nullptr;
+  ASSERT_TRUE(context_->MapBuffer(staging.get(), GpuMapMode::kRead, &data));
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const uint32_t*>(data)[i], i * i + 100) << i;
+  context_->UnmapBuffer(staging.get());
+}
+
+TEST_F(GpuVulkanDrawTest, EventQueriesPass) {
+  auto query = device_->CreateQuery(GpuQueryType::kEvent);
+  Vertices(Cover(0.5f, kRed));
+  context_->Draw(3, 0);
+  context_->End(query.get());
+  bool done = true;
+  EXPECT_TRUE(context_->GetQueryData(query.get(), &done));
+  // Reading the picture back waits for the GPU: the query has passed by then.
+  EXPECT_EQ(Pixel(4, 4), kRed);
+  done = false;
+  EXPECT_TRUE(context_->GetQueryData(query.get(), &done));
+  EXPECT_TRUE(done);
+  auto never_ended = device_->CreateQuery(GpuQueryType::kEvent);
+  EXPECT_FALSE(context_->GetQueryData(never_ended.get(), &done));
+}
+
+// Each distinct state is compiled once; equal state objects share pipelines;
+// the driver's cache reaches the next device through its file.
+TEST_F(GpuVulkanDrawTest, PipelinesAreCompiledOnceAndCached) {
+  Vertices(Cover(0.5f, kRed));
+  const uint64_t before = device_->GetPipelineCompileCount();
+  context_->Draw(3, 0);
+  context_->Draw(3, 0);
+  EXPECT_EQ(device_->GetPipelineCompileCount(), before + 1);
+  GpuBlendDesc add;
+  add.target[0].enable = true;
+  auto one = device_->CreateBlendState(add);
+  auto same = device_->CreateBlendState(add);
+  context_->OMSetBlendState(one.get(), nullptr, 0xffffffff);
+  context_->Draw(3, 0);
+  context_->OMSetBlendState(same.get(), nullptr, 0xffffffff);
+  context_->Draw(3, 0);
+  context_->OMSetBlendState(nullptr, nullptr, 0xffffffff);
+  context_->Draw(3, 0);
+  context_->Flush();
+  EXPECT_EQ(device_->GetPipelineCompileCount(), before + 2);
+
+  const std::string file = static_cast<VulkanDevice*>(device_.get())->pipelines().file();
+  context_ = nullptr;
+  device_.reset();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::string error;
+  device_ = CreateGpuDevice(GpuBackendKind::kVulkan, GpuDeviceOptions{}, &error);
+  ASSERT_TRUE(device_);
+  EXPECT_GT(static_cast<VulkanDevice*>(device_.get())->pipelines().loaded_bytes(), 0u);
+  EXPECT_EQ(device_->GetPipelineCompileCount(), 0u);
+}
+
+TEST_F(GpuVulkanDrawTest, ForeignOrDamagedCacheFilesAreRefused) {
+  const VulkanCore& core = *static_cast<VulkanDevice*>(device_.get())->core();
+  const std::string data = "driver cache bytes";
+  const std::string good = VulkanMakeCacheFile(data.data(), data.size(), core);
+  std::string out;
+  ASSERT_TRUE(VulkanCheckCacheFile(good, core, &out));
+  EXPECT_EQ(out, data);
+  std::string foreign_device = good, other_uuid = good, damaged = good;
+  foreign_device[12] ^= 1;
+  other_uuid[16] ^= 1;
+  damaged.back() ^= 1;
+  for (const std::string& bad :
+       {good.substr(0, good.size() - 1), good.substr(0, 20), foreign_device, other_uuid, damaged, std::string()})
+    EXPECT_FALSE(VulkanCheckCacheFile(bad, core, &out)) << bad.size();
+}
+
+// A lost device drops the work; every call stays safe and objects go away cleanly.
+TEST_F(GpuVulkanDrawTest, DeviceLossDropsDrawing) {
+  auto constants = Buffer(nullptr, 16, kGpuBindConstantBuffer, GpuUsage::kDynamic);
+  GpuBuffer* cb = constants.get();
+  context_->VSSetConstantBuffers(0, 1, &cb);
+  Vertices(Cover(0.5f, kRed));
+  context_->Draw(3, 0);
+  device_->SimulateDeviceLost();
+  void* data = nullptr;
+  if (context_->MapBuffer(cb, GpuMapMode::kWriteDiscard, &data)) {
+    std::memset(data, 0, 16);
+    context_->UnmapBuffer(cb);
+  }
+  const float zero[4] = {0, 0, 0, 0};
+  context_->UpdateBuffer(vertex_buffer_.get(), 0, 16, zero);
+  context_->Draw(3, 0);
+  context_->Dispatch(1, 1, 1);
+  context_->Flush();
+  EXPECT_TRUE(device_->IsDeviceLost());
+  context_->ClearState();
+}
+
+}  // namespace
+}  // namespace platform
