@@ -69,7 +69,6 @@ class RenderStateTest : public ::testing::Test {
   FakeShader vertex_shader_{{20, 0, 21}}, pixel_shader_{{21}};
 };
 
-void Nothing(const KtDrawCommand*) {}
 
 // The sub-blocks of a pipeline, in one table for comparisons.
 std::vector<const void*> Blocks(const KtRenderPipeline* p) {

@@ -70,7 +70,9 @@ TEST(BuiltinShaderDraw, InputLayoutShadersAndConstantsReachTheContext) {
     EXPECT_FALSE(has_prefix("immediate.IASetInputLayout null"));
     EXPECT_TRUE(has_prefix("immediate.VSSetShader vs"));
     EXPECT_TRUE(has_prefix("immediate.PSSetShader ps"));
-    if (vs->GetConstantCount() > 0) EXPECT_TRUE(has_prefix("immediate.VSSetConstantBuffers 0 1 Vertex Shader Constants"));
+    if (vs->GetConstantCount() > 0) {
+      EXPECT_TRUE(has_prefix("immediate.VSSetConstantBuffers 0 1 Vertex Shader Constants"));
+    }
     EXPECT_TRUE(has_prefix("immediate.Draw 4 0"));
     env.EndFrame();
   }
