@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "gpu_empty_drawing_context.h"
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
 
@@ -42,7 +43,7 @@ class FunctionCommandList final : public GpuCommandList {
   std::vector<Operation> operations_;
 };
 
-class FunctionDeferredContext final : public GpuContext {
+class FunctionDeferredContext final : public q7bench::GpuEmptyDrawingContext {
  public:
   FunctionDeferredContext(GpuCallTrace* trace, std::string name) : trace_(trace), name_(std::move(name)) {}
   bool IsDeferred() const override { return true; }

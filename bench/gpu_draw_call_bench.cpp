@@ -5,13 +5,14 @@
 // from draw to draw as a sorted frame's would) made straight on the immediate
 // context, and recorded on a deferred context then replayed and let go.
 // Baseline, in the same iteration: the same calls on a context whose drawing
-// calls are the interface's do-nothing defaults, i.e. the cost of the virtual
+// calls do nothing (gpu_empty_drawing_context.h), i.e. the cost of the virtual
 // calls alone. Counters: ns per call for each, and direct / baseline.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include "gpu_empty_drawing_context.h"
 #include "platform/gpu/gpu.h"
 
 namespace {
@@ -22,8 +23,8 @@ constexpr int kDraws = 2000;
 constexpr int kCallsPerDraw = 13;
 constexpr int kVariants = 4;  // objects of each kind the draws take turns with
 
-// A context with nothing but the interface's defaults for drawing.
-class EmptyContext final : public GpuContext {
+// A context whose drawing calls do nothing.
+class EmptyContext final : public q7bench::GpuEmptyDrawingContext {
  public:
   bool IsDeferred() const override { return false; }
   void ClearRenderTargetView(GpuRenderTargetView*, const float[4]) override {}

@@ -628,67 +628,64 @@ class GpuContext : public GpuObject {
   // Sends recorded work to the GPU without waiting for it.
   virtual void Flush() = 0;
 
-  // ---- Drawing. The defaults do nothing (a backend without them draws nothing).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+  // ---- Drawing.
   // Unbinds everything and puts every state back to its default.
-  virtual void ClearState() {}
+  virtual void ClearState() = 0;
   // Rewrites bytes offset .. offset + size - 1 of a default-usage buffer (the
   // copy is taken at once). Out-of-range writes are ignored.
-  virtual void UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t size, const void* data) {}
+  virtual void UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t size, const void* data) = 0;
   // Rewrites a rectangle (null: the whole subresource) of a default-usage texture
   // subresource from rows `row_pitch` apart (block rows for compressed formats).
   virtual void UpdateTexture(GpuTexture2D* texture, uint32_t subresource, const GpuRect* rect, const void* data,
-                             uint32_t row_pitch) {}
+                             uint32_t row_pitch) = 0;
   // Dynamic buffers with kWriteDiscard / kWriteNoOverwrite (any context), staging
   // buffers with kRead / kWrite / kReadWrite (immediate context, waits for the
   // GPU). False when the buffer or mode does not allow it.
-  virtual bool MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** data) { return false; }
-  virtual void UnmapBuffer(GpuBuffer* buffer) {}
+  virtual bool MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** data) = 0;
+  virtual void UnmapBuffer(GpuBuffer* buffer) = 0;
   // Whole-buffer copy: same size.
-  virtual void CopyBuffer(GpuBuffer* destination, GpuBuffer* source) {}
+  virtual void CopyBuffer(GpuBuffer* destination, GpuBuffer* source) = 0;
 
-  virtual void IASetInputLayout(GpuInputLayout* layout) {}
+  virtual void IASetInputLayout(GpuInputLayout* layout) = 0;
   // Slots start .. start + count - 1; null arrays or entries unbind.
   virtual void IASetVertexBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* strides,
-                                  const uint32_t* offsets) {}
-  virtual void IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat format, uint32_t offset) {}
-  virtual void IASetPrimitiveTopology(GpuTopology topology) {}
+                                  const uint32_t* offsets) = 0;
+  virtual void IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat format, uint32_t offset) = 0;
+  virtual void IASetPrimitiveTopology(GpuTopology topology) = 0;
 
-  virtual void VSSetShader(GpuVertexShader* shader) {}
-  virtual void VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {}
-  virtual void VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {}
-  virtual void VSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {}
+  virtual void VSSetShader(GpuVertexShader* shader) = 0;
+  virtual void VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) = 0;
+  virtual void VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) = 0;
+  virtual void VSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) = 0;
   // Null unbinds the pixel shader: draws then write depth and stencil only.
-  virtual void PSSetShader(GpuPixelShader* shader) {}
-  virtual void PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {}
+  virtual void PSSetShader(GpuPixelShader* shader) = 0;
+  virtual void PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) = 0;
 
-  virtual void RSSetState(GpuRasterizerState* state) {}
-  virtual void RSSetViewports(uint32_t count, const GpuViewport* viewports) {}
-  virtual void RSSetScissorRects(uint32_t count, const GpuRect* rects) {}
+  virtual void RSSetState(GpuRasterizerState* state) = 0;
+  virtual void RSSetViewports(uint32_t count, const GpuViewport* viewports) = 0;
+  virtual void RSSetScissorRects(uint32_t count, const GpuRect* rects) = 0;
   // `factor` null: (1, 1, 1, 1).
-  virtual void OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) {}
-  virtual void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencil_ref) {}
+  virtual void OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) = 0;
+  virtual void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencil_ref) = 0;
   // Targets 0 .. count - 1 (null entries leave a slot empty) and the depth target.
-  virtual void OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth) {}
+  virtual void OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth) = 0;
 
-  virtual void Draw(uint32_t vertex_count, uint32_t start_vertex) {}
-  virtual void DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) {}
+  virtual void Draw(uint32_t vertex_count, uint32_t start_vertex) = 0;
+  virtual void DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) = 0;
   virtual void DrawInstanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
-                             uint32_t start_instance) {}
+                             uint32_t start_instance) = 0;
   virtual void DrawIndexedInstanced(uint32_t index_count, uint32_t instance_count, uint32_t start_index,
-                                    int32_t base_vertex, uint32_t start_instance) {}
+                                    int32_t base_vertex, uint32_t start_instance) = 0;
 
-  virtual void CSSetShader(GpuComputeShader* shader) {}
-  virtual void CSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) {}
-  virtual void CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {}
-  virtual void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) {}
-  virtual void Dispatch(uint32_t x, uint32_t y, uint32_t z) {}
+  virtual void CSSetShader(GpuComputeShader* shader) = 0;
+  virtual void CSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) = 0;
+  virtual void CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) = 0;
+  virtual void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) = 0;
+  virtual void Dispatch(uint32_t x, uint32_t y, uint32_t z) = 0;
 
-  virtual void End(GpuQuery* query) {}
+  virtual void End(GpuQuery* query) = 0;
   // Immediate context: true once the GPU has passed the query's End (`done` set).
-  virtual bool GetQueryData(GpuQuery* query, bool* done) { return false; }
-#pragma GCC diagnostic pop
+  virtual bool GetQueryData(GpuQuery* query, bool* done) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -767,27 +764,20 @@ class GpuDevice : public GpuObject {
   virtual GpuPtr<GpuPixelShader> CreatePixelShader(const void* byte_code, size_t size) = 0;
   virtual GpuPtr<GpuVertexShader> CreateVertexShader(const void* byte_code, size_t size) = 0;
 
-  // ---- The drawing objects. The defaults make nothing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+  // ---- The drawing objects.
   // `initial` null or its data pointer null: no initial contents (zeroes).
   // Immutable buffers need initial data.
-  virtual GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) { return {}; }
+  virtual GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) = 0;
   virtual GpuPtr<GpuUnorderedAccessView> CreateUnorderedAccessView(GpuBuffer* buffer,
-                                                                   const GpuUnorderedAccessViewDesc& desc) {
-    return {};
-  }
-  virtual GpuPtr<GpuComputeShader> CreateComputeShader(const void* byte_code, size_t size) { return {}; }
+                                                                   const GpuUnorderedAccessViewDesc& desc) = 0;
+  virtual GpuPtr<GpuComputeShader> CreateComputeShader(const void* byte_code, size_t size) = 0;
   // Null when an input the shader reads has no element, or an element is bad.
   virtual GpuPtr<GpuInputLayout> CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
-                                                   const void* vertex_shader_byte_code, size_t size) {
-    return {};
-  }
-  virtual GpuPtr<GpuBlendState> CreateBlendState(const GpuBlendDesc& desc) { return {}; }
-  virtual GpuPtr<GpuDepthStencilState> CreateDepthStencilState(const GpuDepthStencilDesc& desc) { return {}; }
-  virtual GpuPtr<GpuRasterizerState> CreateRasterizerState(const GpuRasterizerDesc& desc) { return {}; }
-  virtual GpuPtr<GpuQuery> CreateQuery(GpuQueryType type) { return {}; }
-#pragma GCC diagnostic pop
+                                                   const void* vertex_shader_byte_code, size_t size) = 0;
+  virtual GpuPtr<GpuBlendState> CreateBlendState(const GpuBlendDesc& desc) = 0;
+  virtual GpuPtr<GpuDepthStencilState> CreateDepthStencilState(const GpuDepthStencilDesc& desc) = 0;
+  virtual GpuPtr<GpuRasterizerState> CreateRasterizerState(const GpuRasterizerDesc& desc) = 0;
+  virtual GpuPtr<GpuQuery> CreateQuery(GpuQueryType type) = 0;
   virtual GpuPtr<GpuContext> CreateDeferredContext() = 0;
   // Owned by the device: not released by callers.
   virtual GpuContext* GetImmediateContext() = 0;
