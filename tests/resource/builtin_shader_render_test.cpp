@@ -644,8 +644,7 @@ const Case kCases[] = {
        // The first point is at virtual (8, 32): target pixel (4, 16).
        EXPECT_TRUE(Near(p, 4, 16, {255, 255, 255, 255}, 0));
      }},
-    // Point-sprite sources: no vertex shader writes KT_S_POINT_COORD, so the
-    // sprite coordinate is what the rasteriser leaves in it (see the report).
+    // Point-sprite sources: the sprite coordinate runs 0..1 across each point from its top left.
     {"v2n_mm_points_sprite_sources", 42, 7,
      [](Scene& s) {
        s.Layout({kPos, kColor, kPsize});
@@ -660,7 +659,51 @@ const Case kCases[] = {
        s.Float("_kt_size_max", 64.0f);
        s.Texture(0, kChecker);
      },
+     [](const Bytes& p) {
+       // The first sprite covers pixels 0..7 by 12..19: the checker's four squares.
+       EXPECT_TRUE(Near(p, 1, 13, {255, 128, 0, 255}, 0));
+       EXPECT_TRUE(Near(p, 6, 13, {0, 128, 255, 255}, 0));
+       EXPECT_TRUE(Near(p, 1, 18, {0, 128, 255, 255}, 0));
+       EXPECT_TRUE(Near(p, 6, 18, {255, 128, 0, 255}, 0));
+     }},
+    {"n_mm_ps_sprites", 32, 5,
+     [](Scene& s) {
+       s.Layout({kPos, kPsize});
+       Points(s, false, [](int i) { return 0.25f + 0.125f * float(i); });
+       s.Float("_kt_size_min", 4.0f);
+       s.Float("_kt_size_max", 24.0f);
+       s.Texture(0, kGradient);
+     },
      nullptr},
+    {"n_cmm_ps_sprites_colour_times_divided", 34, 8,
+     [](Scene& s) {
+       s.Layout({kPos, kPsize});
+       Points(s, false, [](int) { return 0.5f; });
+       s.Float("_kt_size_min", 1.0f);
+       s.Float("_kt_size_max", 64.0f);
+       s.Float4("_kt_color", 1.0f, 0.5f, 1.0f, 1.0f);
+       s.Texture(0, kPremultiplied);
+     },
+     nullptr},
+    {"v2n_czmm_ps_sprites_hdr_modulated", 45, 26,
+     [](Scene& s) {
+       s.Layout({kPos, kPsize});
+       s.primitive = 1;
+       for (int i = 0; i < 3; ++i) {
+         s.Vertex({12.0f + 20.0f * float(i), 32.0f, 0.0f, 1.0f});
+         s.Vertex({6.0f});
+       }
+       s.Float4("_kt_system_virtual_screen_param", 64, 64, 1.0f / 64, 1.0f / 64);
+       s.Float("_kt_position_z", 0.75f);
+       s.Float("_kt_size_min", 1.0f);
+       s.Float("_kt_size_max", 64.0f);
+       s.Float4("_kt_color", 4.0f, 1.0f, 0.5f, 1.0f);
+       s.Texture(0, kChecker);
+     },
+     [](const Bytes& p) {
+       // Size 6 / 0.75 = 8. Orange x (4, 1, 0.5) = (4, 0.5, 0): m = 4, (1, 0.125, 0, 0.0625).
+       EXPECT_TRUE(Near(p, 3, 13, {255, 32, 0, 16}));
+     }},
     // --- the named vertex shaders.
     {"light_full_viewport", 56, 1,
      [](Scene& s) {
