@@ -574,6 +574,18 @@ const Case kCases[] = {
        EXPECT_TRUE(Near(p, 16, 0, {8, 8, 8, 255}, 0));
        EXPECT_TRUE(Near(p, 16, 31, {248, 248, 248, 255}, 0));
      }},
+    {"v2n_pt_hdr_divided", 23, 16,
+     [](Scene& s) {
+       s.Layout({kPos, kUv0});
+       s.Quad(0, 0, 640, 480, 0.5f, CornerUv);
+       s.Float4("_kt_system_virtual_screen_param", 640, 480, 1.0f / 640, 1.0f / 480);
+       s.Texture(0, kPremultiplied);
+     },
+     [](const Bytes& p) {
+       // Divided back to (1, 0, 0) etc.: m = 1, alpha 0.25.
+       EXPECT_TRUE(Near(p, 2, 2, {255, 0, 0, 64}, 3));
+       EXPECT_TRUE(Near(p, 28, 28, {255, 255, 255, 64}, 0));
+     }},
     {"v2n_z_pt_blue_channel", 28, 49,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
@@ -703,6 +715,25 @@ const Case kCases[] = {
      [](const Bytes& p) {
        // Size 6 / 0.75 = 8. Orange x (4, 1, 0.5) = (4, 0.5, 0): m = 4, (1, 0.125, 0, 0.0625).
        EXPECT_TRUE(Near(p, 3, 13, {255, 32, 0, 16}));
+     }},
+    {"v2n_mm_ps_sprites_divided", 41, 6,
+     [](Scene& s) {
+       s.Layout({kPos, kPsize});
+       s.primitive = 1;
+       for (int i = 0; i < 2; ++i) {
+         s.Vertex({16.0f + 32.0f * float(i), 32.0f, 0.5f + 0.5f * float(i), 1.0f});
+         s.Vertex({12.0f});
+       }
+       s.Float4("_kt_system_virtual_screen_param", 64, 64, 1.0f / 64, 1.0f / 64);
+       s.Float("_kt_size_min", 1.0f);
+       s.Float("_kt_size_max", 64.0f);
+       s.Texture(0, kPremultiplied);
+     },
+     [](const Bytes& p) {
+       // Sizes 24 and 12; each sprite shows the four rows, divided back to full colour.
+       EXPECT_TRUE(Near(p, 8, 6, {255, 0, 0, 255}, 3));
+       EXPECT_TRUE(Near(p, 8, 25, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(Near(p, 16, 3, kClear, 0));
      }},
     // --- the named vertex shaders.
     {"light_full_viewport", 56, 1,
