@@ -182,12 +182,15 @@ KtGraphicServer::KtGraphicServer(const KtGraphicServerSettings& settings, platfo
 
   // Targets are made on the first server's device (the one the wrappers use),
   // each through a render buffer of its kind and size.
-  display_depth_buffer_ = new Kt2RenderBuffer(kKtRenderTargetKindDepth, uint32_t(buffer_width_), uint32_t(buffer_height_),
-                                              1, kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
-  render_color_buffer_ = new Kt2RenderBuffer(kKtRenderTargetKindColor, uint32_t(render_width_), uint32_t(render_height_),
-                                             1, kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
-  render_depth_buffer_ = new Kt2RenderBuffer(kKtRenderTargetKindDepth, uint32_t(render_width_), uint32_t(render_height_),
-                                             1, kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
+  display_depth_buffer_ =
+      new Kt2RenderBuffer(kKtRenderTargetKindDepth, uint32_t(buffer_width_), uint32_t(buffer_height_), 1,
+                          kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
+  render_color_buffer_ =
+      new Kt2RenderBuffer(kKtRenderTargetKindColor, uint32_t(render_width_), uint32_t(render_height_), 1,
+                          kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
+  render_depth_buffer_ =
+      new Kt2RenderBuffer(kKtRenderTargetKindDepth, uint32_t(render_width_), uint32_t(render_height_), 1,
+                          kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
   // The depth beside the back buffer is sized by the server with the back
   // buffer (flags 0); the render targets follow the display.
   display_depth_ = display_depth_buffer_->CreateRenderTarget("display depth", 0);

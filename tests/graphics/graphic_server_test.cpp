@@ -154,7 +154,8 @@ TEST_F(GraphicServerTest, TargetsExistWithTheirSizesKindsAndViews) {
     bool color_view, depth_view, shader_view;
     int32_t pitch;  // the swap chain's width; a render buffer's 256-byte rows
   } expected[] = {
-      {server_->GetDisplayColorTarget(), "swap chain back buffer", kKtRenderTargetKindColor, 0, true, false, false, 640},
+      {server_->GetDisplayColorTarget(), "swap chain back buffer", kKtRenderTargetKindColor, 0, true, false, false,
+       640},
       {server_->GetDisplayDepthTarget(), "display depth", kKtRenderTargetKindDepth, 0, false, true, true, 2560},
       {server_->GetRenderColorTarget(), "render color", kKtRenderTargetKindColor, kKtRenderTargetDisplayable, true,
        false, true, 5120},
