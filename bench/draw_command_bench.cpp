@@ -87,8 +87,11 @@ struct Recorder {
     main.SetDefaultDrawCallback();
   }
 
-  // Draws first .. end - 1 on environment `e`, as its thread would.
-  void Record(int32_t e, int32_t first, int32_t end) {
+  // Draws first .. end - 1 on environment `e`, as its thread would. `variety`
+  // below kFull leaves out changes: 0 none (the same state every draw), 1 a
+  // constant, 2 a constant and a texture, 3 those and a vertex stream.
+  static constexpr int32_t kFull = 4;
+  void Record(int32_t e, int32_t first, int32_t end, int32_t variety = kFull) {
     KtEnv& env = *scene->envs[e];
     KtGraphicBindThread(&env, scene->packets[e].get(), e);
     if (e != 0) env.InitRenderState();  // what a draw job's captured state would be
@@ -99,7 +102,19 @@ struct Recorder {
     env.SetDepthWrite(0);
     env.SetCullMode(1);
     const float sx = 2.0f / kWidth, sy = -2.0f / kHeight;
+    env.SetVertexShader(GetBuiltinVertexShader(kPairs[1].vs));
+    env.SetPixelShader(GetBuiltinPixelShader(kPairs[1].ps));
+    env.SetTexture(0, scene->textures[0].get());
+    env.SetVertexStream(0, &vertices[0], 24, 4);
+    env.SetPrimitive(0, 7, 0, 4);  // one quad
     for (int32_t d = first; d < end; ++d) {
+      if (variety < kFull) {
+        if (variety >= 1) env.SetShaderFloat4(color_index, float(d % 255) / 255.0f, 0.5f, 0.5f, 1.0f);
+        if (variety >= 2) env.SetTexture(0, scene->textures[d % GraphicsBenchScene::kTextureCount].get());
+        if (variety >= 3) env.SetVertexStream(0, &vertices[size_t(d) * 24], 24, 4);
+        env.AddDrawCommand(nodes[2], float((d * 7919) % 1000), 0);
+        continue;
+      }
       const ShaderPair& pair = kPairs[(d / 16) % 4];  // sorted scenes change shaders seldom
       KtPassNode* node = nodes[(d / 64) % 5];
       env.SetVertexShader(GetBuiltinVertexShader(pair.vs));
@@ -184,7 +199,10 @@ void BM_DrawCommands(benchmark::State& state) {
   };
 
   frame(false);
+  // Pipelines are all compiled by the end of the first frame; the next ones only
+  // warm the frame memory.
   const uint64_t compiled_first = device->GetPipelineCompileCount();
+  for (int32_t i = 1; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame(false);
   for (auto _ : state) frame(true);
   compiled_after_first = device->GetPipelineCompileCount() - compiled_first;
 
@@ -202,6 +220,42 @@ void BM_DrawCommands(benchmark::State& state) {
   state.counters["frame_memory_MB"] = double(scene.pool->high_water()) / (1 << 20);
   if (compiled_after_first != 0) state.SkipWithError("a pipeline was compiled after the first frame");
 }
-BENCHMARK(BM_DrawCommands)->ArgName("vulkan")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// Recording alone on the null backend, by how much changes per draw: what the
+// copy-on-write render state costs (a changed constant, texture or stream makes
+// the next snapshot copy the pipeline and the changed block). Counters: ns and
+// frame-memory bytes per draw.
+void BM_RecordDraws(benchmark::State& state) {
+  const int32_t variety = int32_t(state.range(0));
+  GraphicsBenchScene scene;
+  const char* error = nullptr;
+  if (!scene.Start(platform::GpuBackendKind::kNull, kWidth, kHeight, 64 << 20, &error))
+    return state.SkipWithError(error);
+  Recorder recorder(&scene);
+  double seconds = 0;
+  int64_t bytes = 0;
+  auto frame = [&](bool measure) {
+    const int64_t used = scene.pool->GetUsedSize();
+    const double t0 = q7bench::WallSeconds();
+    recorder.BeginFrame();
+    constexpr int32_t kPerEnv = (kDraws + GraphicsBenchScene::kEnvCount - 1) / GraphicsBenchScene::kEnvCount;
+    for (int32_t e = 0; e < GraphicsBenchScene::kEnvCount; ++e)
+      recorder.Record(e, e * kPerEnv, std::min(kDraws, (e + 1) * kPerEnv), variety);
+    const double t1 = q7bench::WallSeconds();
+    if (measure) {
+      seconds += t1 - t0;
+      bytes += std::abs(scene.pool->GetUsedSize() - used);
+      state.SetIterationTime(t1 - t0);
+    }
+    recorder.EndFrame();
+  };
+  for (int32_t i = 0; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame(false);
+  for (auto _ : state) frame(true);
+  const double draws = double(kDraws) * double(state.iterations());
+  state.counters["record_ns"] = seconds / draws * 1e9;
+  state.counters["bytes_per_draw"] = double(bytes) / draws;
+}
+BENCHMARK(BM_RecordDraws)->ArgName("variety")->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+BENCHMARK(BM_DrawCommands)->ArgName("vulkan")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "graphics/env.h"
@@ -157,9 +158,15 @@ struct GraphicsBenchScene {
     immediate->End(query.get());
     immediate->Flush();
     bool done = false;
-    while (immediate->GetQueryData(query.get(), &done) && !done) {
-    }
+    // Polled with short sleeps: a spinning thread would take a core from the
+    // driver's rasteriser threads.
+    while (immediate->GetQueryData(query.get(), &done) && !done)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
+
+  // Frames before the measured ones: every pool of frame memory has been
+  // touched once, and every pipeline of a repeated scene compiled.
+  static constexpr int32_t kWarmUpFrames = kKtDynamicPacketPoolCount;
 
   static int32_t Param(const char* name) { return KtShaderParameterManager::GetInstance()->GetIndex(name); }
 };

@@ -94,8 +94,9 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
   };
 
   frame();
-  submit = 0;
   const uint64_t compiled_first = device->GetPipelineCompileCount();
+  for (int32_t i = 1; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame();
+  submit = 0;
   double total = 0;
   for (auto _ : state) {
     const double seconds = frame();
