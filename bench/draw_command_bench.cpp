@@ -17,7 +17,13 @@
 // Counters: us_per_draw (wall, the goal: null <= 0.5, Vulkan <= 2), cpu_us_per_draw
 // (thread CPU time), the phases in ns per draw (record, gather + sort, execute
 // into the deferred context, replay, flush), pipelines compiled after the first
-// frame (must stay 0: the benchmark fails otherwise) and in all.
+// frame (must stay 0: the benchmark fails otherwise) and in all. On Vulkan the
+// replay phase is mostly lavapipe's own recording of each vkCmd* call (Mesa's
+// command queue allocates and copies every command), a cost a hardware driver
+// does not have at that size.
+//
+// BM_RecordDraws measures the copy-on-write render state alone: the same frame
+// recorded with less changing per draw.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -10,7 +10,11 @@
 //
 // Counters: frame_ms (wall, recording to the GPU's end) and budget (frame_ms /
 // 16.67 ms), submit_ms (the CPU part: until the command buffer is sent) and
-// pipelines compiled after the first frame (must stay 0).
+// pipelines compiled after the first frame (must stay 0) and in all.
+//
+// lavapipe rasterises on one thread per core that meet at barriers for every
+// bin pass: on a machine busy with other work a preempted thread holds the
+// whole frame up, so take the best repetitions (--benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -109,6 +113,7 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
   state.counters["budget"] = total / frames / kBudgetSeconds;
   state.counters["submit_ms"] = submit / frames * 1e3;
   state.counters["pipelines_after_frame1"] = double(compiled_after_first);
+  state.counters["pipelines_total"] = double(device->GetPipelineCompileCount());
   if (compiled_after_first != 0) state.SkipWithError("a pipeline was compiled after the first frame");
 }
 BENCHMARK(BM_TexturedQuadFrame)->ArgName("edge")->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
