@@ -90,7 +90,23 @@ int32_t ExecuteSubtree(KtPassNode* node) {
       ++drawn;
   };
   if (node->sorted != nullptr) {
-    for (int32_t i = 0; i < node->commands.count; ++i) run(node->sorted[i]);
+    // Sorted commands lie scattered over frame memory: fetch a command, then its
+    // pipeline, a few commands ahead of the one being run.
+    constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2;
+    const int32_t count = node->commands.count;
+    for (int32_t i = 0; i < count; ++i) {
+      if (i + kCommandAhead < count) __builtin_prefetch(node->sorted[i + kCommandAhead]);
+      if (i + kPipelineAhead < count) __builtin_prefetch(node->sorted[i + kPipelineAhead]->pipeline);
+      const KtRenderPipeline* p = i + kBlocksAhead < count ? node->sorted[i + kBlocksAhead]->pipeline : nullptr;
+      if (p != nullptr) {
+        __builtin_prefetch(p->shaders);
+        __builtin_prefetch(p->textures);
+        __builtin_prefetch(p->streams);
+        __builtin_prefetch(p->vertex_constants);
+        __builtin_prefetch(p->pixel_constants);
+      }
+      run(node->sorted[i]);
+    }
   } else {
     int32_t n = 0;
     for (KtDrawCommand* command = node->commands.first; command != nullptr && n < node->commands.count;

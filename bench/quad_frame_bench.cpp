@@ -1,0 +1,121 @@
+// A frame of 2,000 textured quads at 1920x1080 on Vulkan (lavapipe where there
+// is no GPU): through the graphics core (the window thread's environment
+// records, the commands are gathered, sorted and executed into the deferred
+// context, replayed on the immediate context), the built-in textured shader
+// pair (vertex shader 23: virtual-screen position and texture coordinate;
+// pixel shader 1: the texture) with four 64x64 textures, alpha blended, into
+// the 1080p render target after a clear, then sent and waited for. The quads
+// are 64x64 pixels (sprites; the argument names the edge), scattered over the
+// screen: 8.2 million pixels, about four screens of overdraw.
+//
+// Counters: frame_ms (wall, recording to the GPU's end) and budget (frame_ms /
+// 16.67 ms), submit_ms (the CPU part: until the command buffer is sent) and
+// pipelines compiled after the first frame (must stay 0) and in all.
+//
+// lavapipe rasterises on one thread per core that meet at barriers for every
+// bin pass: on a machine busy with other work a preempted thread holds the
+// whole frame up, so take the best repetitions (--benchmark_repetitions=5).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "graphics_bench_scene.h"
+#include "resource/pixel_shader.h"
+#include "resource/shader.h"
+
+namespace {
+
+using q7bench::GraphicsBenchScene;
+
+constexpr int32_t kQuads = 2000;
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+constexpr double kBudgetSeconds = 1.0 / 60.0;
+
+void BM_TexturedQuadFrame(benchmark::State& state) {
+  const float edge = float(state.range(0));
+  GraphicsBenchScene scene;
+  const char* error = nullptr;
+  if (!scene.Start(platform::GpuBackendKind::kVulkan, kWidth, kHeight, 32 << 20, &error))
+    return state.SkipWithError(error);
+  std::vector<float> vertices(size_t(kQuads) * 4 * 6);
+  uint32_t seed = 777;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int32_t q = 0; q < kQuads; ++q) {
+    const float x = float(next() % uint32_t(kWidth - edge)), y = float(next() % uint32_t(kHeight - edge));
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int32_t v = 0; v < 4; ++v) {
+      float* out = &vertices[(size_t(q) * 4 + v) * 6];
+      out[0] = x + corners[v][0] * edge;
+      out[1] = y + corners[v][1] * edge;
+      out[2] = 0.5f;
+      out[3] = 1.0f;
+      out[4] = corners[v][0];
+      out[5] = corners[v][1];
+    }
+  }
+  platform::GpuDevice* device = scene.device();
+  KtEnv& env = *scene.envs[0];
+
+  double submit = 0;
+  auto frame = [&]() {
+    const double t0 = q7bench::WallSeconds();
+    KtGraphicBindThread(&env, scene.packets[0].get(), 0);
+    env.BeginFrame();
+    KtPassNode* render = env.GetPassNode(kKtPassRender);
+    env.SetRenderTarget(0, scene.server->GetRenderColorTarget());
+    env.SetVirtualScreen(float(kWidth), float(kHeight));
+    env.SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    env.SetDrawCallback(&KtEngineClearColorCallback);
+    env.AddDrawCommand(env.GetPassNode(kKtPassSystemInit), 0.0f, 0);
+    env.SetDefaultDrawCallback();
+    env.SetVertexDeclaration(scene.declaration.get());
+    env.SetVertexShader(GetBuiltinVertexShader(23));
+    env.SetPixelShader(GetBuiltinPixelShader(1));
+    env.SetDepthTest(0, 8);
+    env.SetDepthWrite(0);
+    env.SetCullMode(1);
+    env.SetAlphaBlend();
+    for (int32_t q = 0; q < kQuads; ++q) {
+      env.SetTexture(0, scene.textures[(q / 8) % 4].get());
+      env.SetVertexStream(0, &vertices[size_t(q) * 24], 24, 4);
+      env.SetPrimitive(0, 7, 0, 4);
+      env.AddDrawCommand(render, float(q % 100), 0);
+    }
+    KtDrawCommandList list = env.commands();
+    KtGraphicBindThread(nullptr, scene.video_packet.get(), kKtGraphicNoSlot);
+    KtEnv::GatherCommands(env.root(), &list, 1);
+    KtEnv::ExecuteNodes(env.root());
+    scene.server->FinishAndExecuteCommandList(true);
+    device->GetImmediateContext()->Flush();
+    const double t1 = q7bench::WallSeconds();
+    scene.WaitForGpu();
+    const double t2 = q7bench::WallSeconds();
+    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+    env.EndFrame();
+    scene.pool->EndFrame();
+    submit += t1 - t0;
+    return t2 - t0;
+  };
+
+  frame();
+  const uint64_t compiled_first = device->GetPipelineCompileCount();
+  for (int32_t i = 1; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame();
+  submit = 0;
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = frame();
+    total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const uint64_t compiled_after_first = device->GetPipelineCompileCount() - compiled_first;
+  const double frames = double(state.iterations());
+  state.counters["frame_ms"] = total / frames * 1e3;
+  state.counters["budget"] = total / frames / kBudgetSeconds;
+  state.counters["submit_ms"] = submit / frames * 1e3;
+  state.counters["pipelines_after_frame1"] = double(compiled_after_first);
+  state.counters["pipelines_total"] = double(device->GetPipelineCompileCount());
+  if (compiled_after_first != 0) state.SkipWithError("a pipeline was compiled after the first frame");
+}
+BENCHMARK(BM_TexturedQuadFrame)->ArgName("edge")->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
