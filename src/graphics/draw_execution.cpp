@@ -477,6 +477,8 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
       buffer = hooks.stream_buffer != nullptr ? hooks.stream_buffer(stream->data, stream->buffer_index, &resource_stride)
                                               : nullptr;
       stride = resource_stride;
+      // A draw reads no vertex past the resource's buffer.
+      if (buffer != nullptr && stride > 0) vertex_limit_ = std::min(vertex_limit_, buffer->desc().size / stride);
     } else if (stream != nullptr) {
       if (stride == 0) stride = stream->stride;
       const uint64_t size = uint64_t{stream->stride} * stream->count;
@@ -552,7 +554,7 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
       if (level.level_count > 0 && wanted > level.level_count - 1) wanted = level.level_count - 1;
       if (wanted != 0 && !hooks.index_level(record.index_source, wanted, &level)) return false;
       index_data = level.data;
-      index_limit = level.count;
+      index_limit = std::min(level.count, level.bytes / (wide ? 4u : 2u));
       resource_indices = level.buffer;
     } else {
       index_data = record.index_source;

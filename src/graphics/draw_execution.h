@@ -38,6 +38,7 @@ struct KtDrawIndexLevel {
   uint32_t count;    // indices of the level
   platform::GpuBuffer* buffer;
   uint32_t level_count;
+  uint32_t bytes;  // what `data` (and the buffer) hold; a draw reads no further whatever its index format
 };
 
 // What the executor asks the resource layer. Any entry may be null (that

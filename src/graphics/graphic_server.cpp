@@ -8,6 +8,7 @@
 
 #include "graphics/d3d_resource.h"
 #include "graphics/draw_buffers.h"
+#include "graphics/render_buffer.h"
 #include "graphics/render_target.h"
 #include "graphics/video_resource_manager.h"
 #include "kernel/error_report.h"
@@ -29,6 +30,10 @@ constexpr int32_t kPresentFailed = KtGraphicServer::kFailed;
 constexpr const char kSourceFile[] = "kt_graphic_server";
 
 GpuBackendKind g_backend = GpuBackendKind::kVulkan;
+
+// The screen targets' render buffers: neither linear nor kept from reserving
+// (bits 8 and 9 are carried for the targets' creators).
+constexpr uint32_t kScreenBufferFlags = 0x300;
 
 struct SizeEntry {
   int32_t width, height;
@@ -175,24 +180,22 @@ KtGraphicServer::KtGraphicServer(const KtGraphicServerSettings& settings, platfo
   if (!RestoreD3DDevice(0)) KtLog(KtLogLevel::kError, "the GPU device could not be created");
   _ReserveHeaps();
 
-  // Targets are made on the first server's device (the one the wrappers use).
-  KtRenderTargetRecord record;
-  record.kind = kKtRenderTargetKindDepth;
-  record.name = "display depth";
-  record.width = record.pitch = buffer_width_;
-  record.height = buffer_height_;
-  record.image_size = uint64_t{4} * uint32_t(buffer_width_) * uint32_t(buffer_height_);
-  display_depth_ = new KtRenderTarget(record);
-  record.flags = kKtRenderTargetDisplayable;
-  record.width = record.pitch = render_width_;
-  record.height = render_height_;
-  record.image_size = uint64_t{4} * uint32_t(render_width_) * uint32_t(render_height_);
-  record.kind = kKtRenderTargetKindColor;
-  record.name = "render color";
-  render_color_ = new KtRenderTarget(record);
-  record.kind = kKtRenderTargetKindDepth;
-  record.name = "render depth";
-  render_depth_ = new KtRenderTarget(record);
+  // Targets are made on the first server's device (the one the wrappers use),
+  // each through a render buffer of its kind and size.
+  display_depth_buffer_ =
+      new Kt2RenderBuffer(kKtRenderTargetKindDepth, uint32_t(buffer_width_), uint32_t(buffer_height_), 1,
+                          kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
+  render_color_buffer_ =
+      new Kt2RenderBuffer(kKtRenderTargetKindColor, uint32_t(render_width_), uint32_t(render_height_), 1,
+                          kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
+  render_depth_buffer_ =
+      new Kt2RenderBuffer(kKtRenderTargetKindDepth, uint32_t(render_width_), uint32_t(render_height_), 1,
+                          kScreenBufferFlags, Kt2RenderBuffer::kMemoryVram);
+  // The depth beside the back buffer is sized by the server with the back
+  // buffer (flags 0); the render targets follow the display.
+  display_depth_ = display_depth_buffer_->CreateRenderTarget("display depth", 0);
+  render_color_ = render_color_buffer_->CreateRenderTarget("render color", kKtRenderTargetDisplayable);
+  render_depth_ = render_depth_buffer_->CreateRenderTarget("render depth", kKtRenderTargetDisplayable);
 }
 
 KtGraphicServer::~KtGraphicServer() {
@@ -203,6 +206,10 @@ KtGraphicServer::~KtGraphicServer() {
   delete render_color_;
   delete display_depth_;
   render_depth_ = render_color_ = display_depth_ = nullptr;
+  delete render_depth_buffer_;
+  delete render_color_buffer_;
+  delete display_depth_buffer_;
+  render_depth_buffer_ = render_color_buffer_ = display_depth_buffer_ = nullptr;
   if (GetInstance() == this) {
     KtDrawBuffersRelease();
     // What waits for its frame goes now, while the device lives; no wrapper

@@ -11,7 +11,12 @@
 // resize and device restore; ask for it each frame) and "display depth"
 // follows the back buffer's size. "render color" and "render depth" follow the
 // display size at the render ratio fixed at creation (render size / display
-// size). Every target is a KtRenderTarget (render_target.h).
+// size). Every target is a KtRenderTarget (render_target.h); the server makes
+// its own, except the back buffer's, through render buffers (render_buffer.h),
+// one per target: "display depth" at the back buffer's size (it follows the
+// back buffer, not the display), "render color" and "render depth" at the
+// render size and displayable. The display colour target needs no buffer of
+// its own: the back buffer stands in for it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@
 
 struct KtGameServerParameters;
 struct KtRenderTarget;
+class Kt2RenderBuffer;
 
 // What the game server hands over at creation.
 struct KtGraphicServerSettings {
@@ -244,6 +250,10 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
   KtRenderTarget* display_targets_[1] = {};
   KtRenderTarget* current_display_ = nullptr;
   KtRenderTarget* previous_display_ = nullptr;
+  // The factories of display_depth_, render_color_ and render_depth_.
+  Kt2RenderBuffer* display_depth_buffer_ = nullptr;
+  Kt2RenderBuffer* render_color_buffer_ = nullptr;
+  Kt2RenderBuffer* render_depth_buffer_ = nullptr;
 
   int32_t display_width_ = 0, display_height_ = 0;
   int32_t initial_width_ = 0, initial_height_ = 0;

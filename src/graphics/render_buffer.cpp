@@ -4,8 +4,6 @@
 #include "kernel/heap.h"
 #include "kernel/log.h"
 
-uint32_t Kt2RenderBuffer::BytesPerPixel(int32_t kind) { return kind == kKindColor || kind == kKindDepth ? 4 : 0; }
-
 uint32_t Kt2RenderBuffer::PitchOf(int32_t kind, uint32_t width) {
   const uint64_t row = uint64_t(width) * BytesPerPixel(kind);
   return uint32_t((row + 255) / 256 * 256);
@@ -33,20 +31,28 @@ Kt2RenderBuffer::~Kt2RenderBuffer() {
   if (memory_ != nullptr) KtVideoResourceManager::GetInstance()->FreeMemory(memory_);
 }
 
-Kt2RenderTargetRecord Kt2RenderBuffer::CreateTargetRecord(const char* name, uint32_t targetFlags) {
+KtRenderTarget* Kt2RenderBuffer::CreateRenderTarget(const char* name, uint32_t targetFlags) {
+  return new KtRenderTarget(CreateTargetRecord(name, targetFlags));
+}
+
+KtRenderTarget* Kt2RenderBuffer::CreateRenderTargetAt(const char* name, void* base, uint32_t targetFlags) {
+  return new KtRenderTarget(CreateTargetRecordAt(name, base, targetFlags));
+}
+
+KtRenderTargetRecord Kt2RenderBuffer::CreateTargetRecord(const char* name, uint32_t targetFlags) {
   return CreateTargetRecordAt(name, memory_, targetFlags);
 }
 
-Kt2RenderTargetRecord Kt2RenderBuffer::CreateTargetRecordAt(const char* name, void* base, uint32_t targetFlags) {
-  Kt2RenderTargetRecord record;
-  record.name = name;
-  record.flags = targetFlags | (IsLinear() ? 4u : 0u);
+KtRenderTargetRecord Kt2RenderBuffer::CreateTargetRecordAt(const char* name, void* base, uint32_t targetFlags) {
+  KtRenderTargetRecord record;
+  record.name = name != nullptr ? name : "";
+  record.flags = targetFlags | (IsLinear() ? uint32_t{kKtRenderTargetLinear} : 0u);
   record.kind = kind_;
   record.image = base != nullptr ? static_cast<uint8_t*>(base) + used_bytes_ : nullptr;
   record.image_size = target_size_[0] + target_size_[1];
-  record.width = width_;
-  record.height = height_;
-  record.pitch = pitch_;
+  record.width = static_cast<int32_t>(width_);
+  record.height = static_cast<int32_t>(height_);
+  record.pitch = static_cast<int32_t>(pitch_);
   used_bytes_ += record.image_size;
   ++targets_created_;
   return record;

@@ -1,7 +1,7 @@
 #pragma once
 // The factory of screen-sized and work render targets: it fixes a kind (1
-// colour, 6 depth), a size and a row pitch, and hands out the records that
-// named targets are made from. It was designed as a memory pool that targets
+// colour, 6 depth), a size and a row pitch, and hands out named targets
+// (render_target.h) made from creation records of that kind and size. It was designed as a memory pool that targets
 // are carved from; on this platform a target's share of the pool is 0 bytes,
 // so nothing is reserved and every target owns its own device texture. The
 // bookkeeping (used bytes, targets handed out) still runs, so a pool with a
@@ -10,21 +10,11 @@
 // Used on the window thread.
 #include <cstdint>
 
-// What a render target is made from (the target's creation record).
-struct Kt2RenderTargetRecord {
-  const char* name = nullptr;  // not copied
-  uint32_t flags = 0;          // bit 0 displayable, bit 1 resized with the display, bit 2 linear
-  int32_t kind = 0;            // 1 colour, 6 depth
-  void* image = nullptr;       // inside the pool (not dereferenced); null without one
-  uint64_t image_size = 0;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t pitch = 0;  // bytes of a row, rounded up to 256
-};
+#include "graphics/render_target.h"
 
 class Kt2RenderBuffer {
  public:
-  enum : int32_t { kKindColor = 1, kKindDepth = 6 };
+  enum : int32_t { kKindColor = kKtRenderTargetKindColor, kKindDepth = kKtRenderTargetKindDepth };
   enum : uint32_t {
     kFlagLinear = 0x1,      // every target gets target flag 4 (linear)
     kFlagNoReserve = 0x10,  // never reserve pool memory
@@ -37,11 +27,17 @@ class Kt2RenderBuffer {
   Kt2RenderBuffer(const Kt2RenderBuffer&) = delete;
   Kt2RenderBuffer& operator=(const Kt2RenderBuffer&) = delete;
 
-  // The record of the next target: its image in the pool at the used bytes
-  // (null without a pool); the used bytes and the count move on.
-  Kt2RenderTargetRecord CreateTargetRecord(const char* name, uint32_t targetFlags);
+  // A new target of the buffer's kind and size (owned by the caller; it may
+  // outlive the buffer): target flags plus 4 when the buffer is linear, its
+  // image in the pool at the used bytes (null without a pool); the used bytes
+  // and the count move on.
+  KtRenderTarget* CreateRenderTarget(const char* name, uint32_t targetFlags);
   // The same with the image taken from `base` plus the used bytes.
-  Kt2RenderTargetRecord CreateTargetRecordAt(const char* name, void* base, uint32_t targetFlags);
+  KtRenderTarget* CreateRenderTargetAt(const char* name, void* base, uint32_t targetFlags);
+  // The records those two make their targets from (they move the used bytes
+  // and the count on just the same).
+  KtRenderTargetRecord CreateTargetRecord(const char* name, uint32_t targetFlags);
+  KtRenderTargetRecord CreateTargetRecordAt(const char* name, void* base, uint32_t targetFlags);
   // Used bytes and targets created back to 0.
   void Reset();
 
@@ -64,8 +60,8 @@ class Kt2RenderBuffer {
   // count x the per-target size.
   uint64_t GetMemorySizeFor(uint32_t count) const { return uint64_t(count) * (target_size_[0] + target_size_[1]); }
 
-  // 4 for kinds 1 and 6, else 0.
-  static uint32_t BytesPerPixel(int32_t kind);
+  // 4 for kinds 1 and 6, else 0 (the target's own figure).
+  static uint32_t BytesPerPixel(int32_t kind) { return KtRenderTarget::BytesPerPixel(kind); }
   static uint32_t PitchOf(int32_t kind, uint32_t width);
 
  private:

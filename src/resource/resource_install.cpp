@@ -17,6 +17,7 @@
 #include "resource/shader.h"
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
+#include "resource/vertex_buffer.h"
 
 namespace {
 
@@ -68,9 +69,10 @@ int32_t ShaderConstantIndex(const void* shader, uint32_t i) {
 const KtShaderConstantHooks kConstantHooks = {&ParameterIndex, &ParameterCount, &ShaderConstantCount,
                                               &ShaderConstantIndex};
 
-// Draw execution reaches shader items and textures through these (the shader
-// set's entries are Kt2VertexShader / Kt2PixelShader items, texture slots hold
-// Kt2Texture items).
+// Draw execution reaches shader items, textures and vertex buffers through
+// these (the shader set's entries are Kt2VertexShader / Kt2PixelShader items,
+// texture slots hold Kt2Texture items, resource streams and index sources
+// Kt2VertexBuffer items).
 platform::GpuVertexShader* DrawVertexShader(const void* shader, const void** byteCode, size_t* size) {
   const auto* item = static_cast<const Kt2Shader*>(shader);
   if (item->GetTypeId() != kKt2TypeVertexShader) return nullptr;
@@ -108,8 +110,34 @@ platform::GpuShaderResourceView* DrawTextureView(const void* texture, uint32_t* 
   KtD3DResourceShaderResourceView* view = item->GetView();
   return view != nullptr ? view->GetView() : nullptr;
 }
-const KtDrawResourceHooks kDrawHooks = {&DrawVertexShader,  &DrawPixelShader, &DrawConstantShadow, &DrawConstantCount,
-                                        &DrawConstantAt,    &DrawTextureView, nullptr,             nullptr};
+// Stream kind 1 and index source kind 1 name a "$VTX" item: its per-stream
+// vertex buffers, and its index records as the levels of index data.
+const Kt2VertexBuffer* AsVertexBuffer(const void* resource) {
+  const auto* item = static_cast<const Kt2ResourceItem*>(resource);
+  return item != nullptr && item->GetTypeId() == kKt2TypeVertexBuffer ? static_cast<const Kt2VertexBuffer*>(item)
+                                                                      : nullptr;
+}
+platform::GpuBuffer* DrawStreamBuffer(const void* resource, uint32_t index, uint32_t* stride) {
+  const Kt2VertexBuffer* item = AsVertexBuffer(resource);
+  if (item == nullptr || index >= uint32_t(item->GetStreamCount())) return nullptr;
+  *stride = item->GetStreams()[index].stride;
+  KtD3DResourceBuffer* buffer = item->GetStreamBuffer(int32_t(index));
+  return buffer != nullptr ? buffer->GetBuffer() : nullptr;
+}
+bool DrawIndexLevel(const void* resource, uint32_t level, KtDrawIndexLevel* out) {
+  const Kt2VertexBuffer* item = AsVertexBuffer(resource);
+  if (item == nullptr || level >= uint32_t(item->GetIndexRecordCount())) return false;
+  const Kt2VertexBufferIndexRecord& record = item->GetIndexRecords()[level];
+  KtD3DResourceBuffer* buffer = item->GetIndexBuffer(int32_t(level));
+  out->data = record.data[0];
+  out->count = record.count[0];
+  out->buffer = buffer != nullptr ? buffer->GetBuffer() : nullptr;
+  out->level_count = uint32_t(item->GetIndexRecordCount());
+  out->bytes = record.size[0];
+  return true;
+}
+const KtDrawResourceHooks kDrawHooks = {&DrawVertexShader, &DrawPixelShader, &DrawConstantShadow, &DrawConstantCount,
+                                        &DrawConstantAt,   &DrawTextureView, &DrawStreamBuffer,   &DrawIndexLevel};
 
 }  // namespace
 

@@ -110,14 +110,16 @@ void GameViews::ResetViewProjections() {
 }
 
 void GameViews::BuildFramePassNodes(KtEnv* env, KtPassNode* scene_root, KtPassNode* screen_root) {
-  auto create = [env](KtPassNode* parent, const char* name) {
-    return env != nullptr ? env->CreateNode(parent, name) : nullptr;
+  // Each node orders its commands by its pass's kind (0 as recorded, 1 larger
+  // key first, 2 smaller key first).
+  auto create = [env](KtPassNode* parent, const PassNodeRecord& record) {
+    return env != nullptr ? env->CreateNode(parent, record.name, 0, record.kind) : nullptr;
   };
   for (int32_t camera = 0; camera < kGameFrameViewCount; ++camera) {
     const PassNodeRecord* table = GetCameraPassTable(camera);
-    for (int32_t i = 0; i < kViewPassCount; ++i) view_nodes_[table[i].pass][camera] = create(scene_root, table[i].name);
+    for (int32_t i = 0; i < kViewPassCount; ++i) view_nodes_[table[i].pass][camera] = create(scene_root, table[i]);
   }
-  for (const PassNodeRecord& record : kScreenPasses) screen_nodes_[record.pass] = create(screen_root, record.name);
+  for (const PassNodeRecord& record : kScreenPasses) screen_nodes_[record.pass] = create(screen_root, record);
 }
 
 void GameViews::BuildFramePassNodes(KtEnv* env) {

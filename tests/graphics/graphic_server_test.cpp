@@ -152,13 +152,15 @@ TEST_F(GraphicServerTest, TargetsExistWithTheirSizesKindsAndViews) {
     int32_t kind;
     uint32_t flags;
     bool color_view, depth_view, shader_view;
+    int32_t pitch;  // the swap chain's width; a render buffer's 256-byte rows
   } expected[] = {
-      {server_->GetDisplayColorTarget(), "swap chain back buffer", kKtRenderTargetKindColor, 0, true, false, false},
-      {server_->GetDisplayDepthTarget(), "display depth", kKtRenderTargetKindDepth, 0, false, true, true},
+      {server_->GetDisplayColorTarget(), "swap chain back buffer", kKtRenderTargetKindColor, 0, true, false, false,
+       640},
+      {server_->GetDisplayDepthTarget(), "display depth", kKtRenderTargetKindDepth, 0, false, true, true, 2560},
       {server_->GetRenderColorTarget(), "render color", kKtRenderTargetKindColor, kKtRenderTargetDisplayable, true,
-       false, true},
+       false, true, 5120},
       {server_->GetRenderDepthTarget(), "render depth", kKtRenderTargetKindDepth, kKtRenderTargetDisplayable, false,
-       true, true},
+       true, true, 5120},
   };
   for (const Expected& e : expected) {
     ASSERT_NE(e.target, nullptr) << e.name;
@@ -168,6 +170,7 @@ TEST_F(GraphicServerTest, TargetsExistWithTheirSizesKindsAndViews) {
     EXPECT_EQ(e.target->GetColorView() != nullptr, e.color_view) << e.name;
     EXPECT_EQ(e.target->GetDepthView() != nullptr, e.depth_view) << e.name;
     EXPECT_EQ(e.target->GetShaderResourceView() != nullptr, e.shader_view) << e.name;
+    EXPECT_EQ(e.target->GetPitch(), e.pitch) << e.name;
   }
   EXPECT_EQ(server_->GetDisplayColorTarget()->GetTexture(), server_->GetSwapChain()->GetBuffer().get());
   EXPECT_EQ(server_->GetDisplayDepthTarget()->format, GpuFormat::kD24UnormS8Uint);

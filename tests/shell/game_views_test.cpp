@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/draw_command.h"
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 
@@ -64,8 +65,60 @@ TEST_F(GameViewsTest, OneBuildMakesTheNamedNodesInCreationOrder) {
     EXPECT_EQ(node->env, &env_);
     EXPECT_EQ(node->first_child, nullptr);
     EXPECT_EQ(node->commands.count, 0);
-    EXPECT_EQ(node->sort_mode, kKtPassDefaultSortMode);
   }
+  EndFrame();
+}
+
+TEST_F(GameViewsTest, EachNodeOrdersItsCommandsByItsPasssKind) {
+  const struct {
+    const char* word;
+    int32_t kind;
+  } scene[] = {{"INIT", 1},  {"SDW0", 0},      {"SDW1", 0},  {"OPAQ", 2},      {"PROJ", 2},     {"SEA", 2},
+               {"TRAN", 1},  {"TRAN2", 1},     {"ANHD", 1},  {"ANHD2", 1},     {"BLOOM", 2},    {"CONS_OPAQ", 2},
+               {"CONS", 0},  {"CONS_TRAN", 1}, {"TOUCH", 0}, {"TOUCHCHA", 2},  {"3DPP", 0},     {"OPAQCHA", 1},
+               {"OPAQCHA2", 1}, {"3DUI", 0},   {"DISP", 1},  {"POST", 0}};
+  const struct {
+    const char* name;
+    int32_t kind;
+  } screen[] = {{"DIVISION0", 0}, {"DIVISION1", 0}, {"DIVISION2", 0}, {"DIVISION3", 0},
+                {"FXAA", 0},      {"INTEGRATE", 1}, {"DISPLAY", 1},   {"DEBUG", 0}};
+  BeginFrame();
+  views_.BuildFramePassNodes(&env_);
+  const KtPassNode* node = env_.GetPassNode(kKtPassRender)->first_child;
+  for (int camera = 0; camera < 3; ++camera) {
+    for (const auto& pass : scene) {
+      const std::string name = "CAMERA" + std::to_string(camera) + "_" + pass.word;
+      ASSERT_NE(node, nullptr) << name;
+      EXPECT_EQ(node->name, name);
+      EXPECT_EQ(node->sort_mode, pass.kind) << name;
+      node = node->next_sibling;
+    }
+  }
+  node = env_.GetPassNode(kKtPassDisplay)->first_child;
+  for (const auto& pass : screen) {
+    ASSERT_NE(node, nullptr) << pass.name;
+    EXPECT_STREQ(node->name, pass.name);
+    EXPECT_EQ(node->sort_mode, pass.kind) << pass.name;
+    node = node->next_sibling;
+  }
+  // The kind decides the order: an OPAQ node plays smaller keys first, a TRAN
+  // node larger keys first, a CONS node as recorded.
+  for (KtPassNode* target : {views_.GetViewOpaqNode(0), views_.GetViewTranNode(0), views_.GetViewConsNode(0)})
+    for (float key : {2.0f, -1.0f, 5.0f}) ASSERT_NE(env_.AddDrawCommand(target, key, 0), nullptr);
+  const KtDrawCommandList list = env_.commands();
+  KtEnv::GatherCommands(env_.root(), &list, 1);
+  auto keys = [](const KtPassNode* n) {
+    std::vector<float> out;
+    if (n->sorted != nullptr) {
+      for (int32_t i = 0; i < n->commands.count; ++i) out.push_back(n->sorted[i]->sort_key);
+    } else {
+      for (const KtDrawCommand* c = n->commands.first; c != nullptr; c = c->next) out.push_back(c->sort_key);
+    }
+    return out;
+  };
+  EXPECT_EQ(keys(views_.GetViewOpaqNode(0)), (std::vector<float>{-1.0f, 2.0f, 5.0f}));
+  EXPECT_EQ(keys(views_.GetViewTranNode(0)), (std::vector<float>{5.0f, 2.0f, -1.0f}));
+  EXPECT_EQ(keys(views_.GetViewConsNode(0)), (std::vector<float>{2.0f, -1.0f, 5.0f}));
   EndFrame();
 }
 

@@ -167,9 +167,10 @@ Semantic ParseSemantic(const std::string& text, bool vertexInput, const std::str
   } else {
     if (base == "COLOR") return {3, uint8_t(index), 0};
     if (base == "TEXCOORD" && index <= 8) return {4, uint8_t(index), 1 + index};
-    // The point-sprite values have no usage of their own.
+    // The point-sprite values have no usage of their own. A pixel shader's
+    // sprite coordinate becomes the rasteriser's (UsePointCoord).
     if (base == "KT_S_POINT_SIZE") return {0, 0, 10};
-    if (base == "KT_S_POINT_COORD") return {0, 0, 11};
+    if (base == "KT_S_POINT_COORD") return {0, 0, 255};
   }
   Fail(shader + ": unknown element \"" + text + "\"");
 }
@@ -217,6 +218,32 @@ std::vector<uint8_t> Floats(std::initializer_list<float> values) {
   return bytes;
 }
 
+// No vertex shader writes the point-sprite coordinate: on Vulkan it is the
+// rasteriser's own, and glslang's HLSL front end has no way to ask for it. So
+// a pixel shader's input at the sprite coordinate's location becomes the
+// built-in PointCoord (the decoration keeps its length: Location 11 turns into
+// BuiltIn PointCoord).
+void UsePointCoord(std::vector<uint8_t>* code, const std::string& shader) {
+  if (code->size() % 4 != 0 || code->size() < 20) Fail(shader + ": not a SPIR-V module");
+  std::vector<uint32_t> words(code->size() / 4);
+  std::memcpy(words.data(), code->data(), code->size());
+  std::set<uint32_t> inputs;
+  for (size_t pass = 0; pass < 2; ++pass) {
+    for (size_t i = 5; i < words.size();) {
+      const uint32_t count = words[i] >> 16, op = words[i] & 0xFFFF;
+      if (count == 0 || i + count > words.size()) Fail(shader + ": broken SPIR-V instruction stream");
+      uint32_t* w = &words[i];
+      if (pass == 0 && op == 59 && count >= 4 && w[3] == 1) inputs.insert(w[2]);  // OpVariable, Input
+      if (pass == 1 && op == 71 && count == 4 && w[2] == 30 && w[3] == 11 && inputs.count(w[1])) {
+        w[2] = 11;  // BuiltIn
+        w[3] = 16;  // PointCoord
+      }
+      i += count;
+    }
+  }
+  std::memcpy(code->data(), words.data(), code->size());
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail("cannot read " + path);
@@ -236,7 +263,8 @@ Packed Pack(const std::string& line, const std::string& spvDir) {
   if (!(fields >> stage >> number >> name >> source >> switches >> inputs >> outputs >> textures >> sources))
     Fail("short line in the shader list: " + line);
   if (stage != "vs" && stage != "ps") Fail(name + ": unknown stage " + stage);
-  const std::vector<uint8_t> code = ReadFile(spvDir + "/" + stage + number + ".spv");
+  std::vector<uint8_t> code = ReadFile(spvDir + "/" + stage + number + ".spv");
+  if (stage == "ps") UsePointCoord(&code, name);
   const SpirvModule module = Reflect(code, name);
 
   SrdShader shader;

@@ -18,4 +18,4 @@
 #define LOC_COLOR 0
 #define LOC_TEXCOORD(n) (1 + (n))
 #define LOC_POINT_SIZE 10
-#define LOC_POINT_COORD 11
+#define LOC_POINT_COORD 11  // the pack tool makes a pixel input here the rasteriser's point coordinate

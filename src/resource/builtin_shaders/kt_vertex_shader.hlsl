@@ -84,6 +84,9 @@ struct VertexOut {
 #endif
 #if defined(OUT_S)
   LOC(LOC_POINT_SIZE) float point_size : KT_S_POINT_SIZE0;
+  // Vulkan rasterises a point at the built-in point size (nothing reads the
+  // semantic above for that), so the same size goes there too.
+  [[vk::builtin("PointSize")]] float raster_point_size : PSIZE;
 #endif
 };
 
@@ -105,6 +108,7 @@ VertexOut main(VertexIn i) {
   const float depth = p.z;
 #  endif
   o.point_size = clamp(i.point_size / depth, _kt_size_min, _kt_size_max);
+  o.raster_point_size = o.point_size;
 #endif
 #if defined(EXTRA_Z)
   p.z = _kt_position_z;
