@@ -666,12 +666,20 @@ void KtGraphicServer::BlitTarget(KtRenderTarget* destination, const platform::Gp
 // Screenshots
 
 bool KtGraphicServer::ReadBackDisplay(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height) {
-  GpuTexture2D* buffer = back_buffer_ != nullptr ? back_buffer_->GetTexture() : nullptr;
+  return ReadBackTarget(back_buffer_, rgba, width, height);
+}
+
+bool KtGraphicServer::ReadBackTarget(KtRenderTarget* target, std::vector<uint8_t>* rgba, int32_t* width,
+                                     int32_t* height) {
+  GpuTexture2D* buffer = target != nullptr ? target->GetTexture() : nullptr;
   if (!device_ || buffer == nullptr) return false;
   platform::GpuTextureDesc desc = buffer->desc();
+  const bool bgra = desc.format == GpuFormat::kBgra8Unorm || desc.format == GpuFormat::kBgra8UnormSrgb;
+  if (!bgra && desc.format != GpuFormat::kRgba8Unorm && desc.format != GpuFormat::kRgba8UnormSrgb) return false;
   desc.usage = platform::GpuUsage::kStaging;
   desc.bind = 0;
-  desc.name = "screenshot";
+  desc.misc = 0;
+  desc.name = "read-back";
   GpuPtr<GpuTexture2D> staging = device_->CreateTexture2D(desc, nullptr);
   if (!staging) return false;
   platform::GpuContext* context = device_->GetImmediateContext();
@@ -684,7 +692,7 @@ bool KtGraphicServer::ReadBackDisplay(std::vector<uint8_t>* rgba, int32_t* width
     const uint8_t* in = static_cast<const uint8_t*>(mapped.data) + size_t{y} * mapped.row_pitch;
     uint8_t* out = rgba->data() + row * y;
     std::memcpy(out, in, row);
-    if (desc.format == GpuFormat::kBgra8Unorm)
+    if (bgra)
       for (size_t x = 0; x < row; x += 4) std::swap(out[x], out[x + 2]);
   }
   context->Unmap(staging.get());

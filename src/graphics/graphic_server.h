@@ -203,6 +203,9 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
   // The back buffer's pixels as packed RGBA rows (the frame presented last
   // until the next frame draws); false without a device.
   bool ReadBackDisplay(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
+  // The same for any colour target (RGBA8 or BGRA8, either form): the work
+  // the immediate context was given before is finished first.
+  bool ReadBackTarget(KtRenderTarget* target, std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
   // ReadBackDisplay written as a PNG file.
   bool WriteScreenshot(const std::string& path, std::string* error);
 

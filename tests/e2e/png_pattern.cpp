@@ -1,7 +1,8 @@
 // png_pattern make WIDTH HEIGHT FILE: a PNG of smooth gradients in all four
 // channels (alpha too), so that every pixel differs from its neighbours a little.
 // png_pattern compare A B TOLERANCE: the two PNGs have the same size and no
-// channel of any pixel differs by more than TOLERANCE.
+// channel of any pixel differs by more than TOLERANCE (one number for every
+// channel, or four: "R,G,B,A").
 // Used by the end-to-end tests of q7tool's texture commands.
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,7 @@ int Make(uint32_t width, uint32_t height, const char* path) {
   return 0;
 }
 
-int Compare(const char* a, const char* b, int tolerance) {
+int Compare(const char* a, const char* b, const int tolerance[4]) {
   uint32_t wa = 0, ha = 0, wb = 0, hb = 0;
   std::vector<uint8_t> pa, pb;
   std::string error;
@@ -47,10 +48,11 @@ int Compare(const char* a, const char* b, int tolerance) {
   int worst = 0;
   size_t at = 0;
   for (size_t i = 0; i < pa.size(); ++i) {
-    const int d = std::abs(int(pa[i]) - int(pb[i]));
+    const int d = std::abs(int(pa[i]) - int(pb[i])) - tolerance[i % 4];
     if (d > worst) worst = d, at = i;
   }
-  if (worst > tolerance) {
+  if (worst > 0) {
+    worst += tolerance[at % 4];
     std::fprintf(stderr, "png_pattern: pixel (%zu, %zu) channel %zu differs by %d\n", (at / 4) % wa, (at / 4) / wa,
                  at % 4, worst);
     return 1;
@@ -63,7 +65,12 @@ int Compare(const char* a, const char* b, int tolerance) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "make") == 0)
     return Make(uint32_t(std::strtoul(argv[2], nullptr, 10)), uint32_t(std::strtoul(argv[3], nullptr, 10)), argv[4]);
-  if (argc == 5 && std::strcmp(argv[1], "compare") == 0) return Compare(argv[2], argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: png_pattern make WIDTH HEIGHT FILE | png_pattern compare A B TOLERANCE\n");
+  if (argc == 5 && std::strcmp(argv[1], "compare") == 0) {
+    int tolerance[4];
+    const int given = std::sscanf(argv[4], "%d,%d,%d,%d", &tolerance[0], &tolerance[1], &tolerance[2], &tolerance[3]);
+    if (given == 1) tolerance[1] = tolerance[2] = tolerance[3] = tolerance[0];
+    if (given == 1 || given == 4) return Compare(argv[2], argv[3], tolerance);
+  }
+  std::fprintf(stderr, "usage: png_pattern make WIDTH HEIGHT FILE | png_pattern compare A B TOLERANCE|R,G,B,A\n");
   return 2;
 }

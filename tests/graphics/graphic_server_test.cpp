@@ -572,6 +572,34 @@ TEST_F(GraphicServerTest, ScreenshotIsThePresentedPicture) {
   EXPECT_EQ(pixels[pixels.size() - 1], 255);
 }
 
+TEST_F(GraphicServerTest, ReadBackGivesColourTargetsAsRgbaAndRefusesOthers) {
+  const float color[4] = {1.0f, 0.5f, 0.0f, 0.25f};
+  std::unique_ptr<KtRenderTarget> rgba_target = MakeTarget("Rgba", 3, 2);
+  std::unique_ptr<KtRenderTarget> bgra_target = MakeTarget("Bgra", 3, 2, GpuFormat::kBgra8Unorm);
+  server_->ClearTarget(rgba_target.get(), color);
+  server_->ClearTarget(bgra_target.get(), color);
+  ASSERT_TRUE(server_->FinishAndExecuteCommandList(true));
+  for (KtRenderTarget* target : {rgba_target.get(), bgra_target.get()}) {
+    std::vector<uint8_t> rgba;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(server_->ReadBackTarget(target, &rgba, &width, &height)) << target->GetName();
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    ASSERT_EQ(rgba.size(), 3u * 2u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(rgba.end() - 4, rgba.end()), (std::vector<uint8_t>{255, 128, 0, 64}))
+        << target->GetName();
+  }
+  KtRenderTargetRecord depth;
+  depth.name = "Depth";
+  depth.kind = kKtRenderTargetKindDepth;
+  depth.width = depth.pitch = depth.height = 2;
+  KtRenderTarget depth_target(depth);
+  std::vector<uint8_t> rgba;
+  int32_t width = 0, height = 0;
+  EXPECT_FALSE(server_->ReadBackTarget(&depth_target, &rgba, &width, &height));
+  EXPECT_FALSE(server_->ReadBackTarget(nullptr, &rgba, &width, &height));
+}
+
 TEST(GraphicServerHeapTest, HeapsTwoAndThreeLiveWithTheServer) {
   platform::NullWindow window(WindowOf(320, 240));
   KtGraphicServerSettings settings;

@@ -43,6 +43,11 @@ const ToolCommand kCommands[] = {
      SrdExtractCommand},
     {"srd", "texture", "IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]",
      "a container holding one texture (its levels in OUT.srdv)", SrdTextureCommand},
+    {"render", "texture", "FILE.srd OUT.png [--item NAME] [--gpu vulkan|null]",
+     "draw a texture item (NAME, else the first) through the graphics core into a\n"
+     "target of its size and write it as PNG; the same pixels for uncompressed formats\n"
+     "(--gpu null draws nothing: the cleared target, every pixel 0 0 0 0)",
+     RenderTextureCommand},
     {"dat", "build", "IN.tsv OUT.dat",
      "a data table from its text form: a header of \"name:type[count]\" cells,\n"
      "then a row a line, cells separated by tabs, UTF-8",

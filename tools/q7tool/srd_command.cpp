@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "kernel/resource_block.h"
@@ -330,6 +331,15 @@ bool ToolCheckResourceContainer(const uint8_t* srd, size_t srdSize, const uint8_
     *error = "resource container: the game's loader refuses it";
     return false;
   }
+  return true;
+}
+
+bool ToolReadResourceContainer(const std::string& path, Bytes* srd, Bytes* srdi, Bytes* srdv, std::string* error) {
+  Images images;
+  if (!ReadImages(path, &images, error)) return false;
+  *srd = std::move(images.srd);
+  *srdi = std::move(images.srdi);
+  *srdv = std::move(images.srdv);
   return true;
 }
 

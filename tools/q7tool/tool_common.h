@@ -41,6 +41,10 @@ using ToolPackageFileReader =
     std::function<bool(const std::string& name, std::vector<uint8_t>* out, std::string* error)>;
 bool ToolPackageEntryBytes(const KtcNode& node, const ToolPackageFileReader& separate, std::vector<uint8_t>* out,
                            std::string* error);
+// A resource container FILE read as the game reads it, with its companions
+// FILE"i" and FILE"v" when they exist (left empty otherwise).
+bool ToolReadResourceContainer(const std::string& path, std::vector<uint8_t>* srd, std::vector<uint8_t>* srdi,
+                               std::vector<uint8_t>* srdv, std::string* error);
 // A resource container with its companions (either may be null), checked as
 // the game loads one: its block structure, each top-level item through its class,
 // then the container loader; false with the first fault.
@@ -74,6 +78,8 @@ int KtcUnpackCommand(int argc, char** argv);
 int SrdDumpCommand(int argc, char** argv);
 int SrdExtractCommand(int argc, char** argv);
 int SrdTextureCommand(int argc, char** argv);
+// "render texture": draws a texture item through the graphics core into a PNG.
+int RenderTextureCommand(int argc, char** argv);
 int StxBuildCommand(int argc, char** argv);
 int StxDumpCommand(int argc, char** argv);
 int WrdBuildCommand(int argc, char** argv);
