@@ -23,23 +23,6 @@ constexpr uint32_t kSamplerBase = 16, kResourceBase = 32, kUavBase = 160;
 // Program types of the version token.
 constexpr uint32_t kProgramPixel = 0, kProgramVertex = 1, kProgramCompute = 5;
 
-bool Fail(std::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool Fail(std::string* error, const char* format, ...) {
-  if (error != nullptr) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    *error = line;
-    // Names and tags come from the byte code: keep the message on one line.
-    for (char& c : *error) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-  }
-  return false;
-}
-
 uint32_t ReadU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -109,28 +92,28 @@ struct Chunk {
 bool ReadContainer(const void* byte_code, size_t size, std::vector<Chunk>* chunks, size_t* total, std::string* error) {
   const auto* bytes = static_cast<const uint8_t*>(byte_code);
   if (byte_code == nullptr || size < kHeaderSize || std::memcmp(bytes, "DXBC", 4) != 0)
-    return Fail(error, "not a DXBC container");
+    return GpuShaderFail(error, "not a DXBC container");
   const uint32_t claimed = ReadU32(bytes + 24);
   if (claimed < kHeaderSize || claimed > size)
-    return Fail(error, "DXBC container claims %u bytes but has %zu", claimed, size);
+    return GpuShaderFail(error, "DXBC container claims %u bytes but has %zu", claimed, size);
   uint32_t digest[4];
   GpuDxbcChecksum(bytes, claimed, digest);
   for (int i = 0; i < 4; ++i) {
-    if (ReadU32(bytes + 4 + 4 * i) != digest[i]) return Fail(error, "DXBC container checksum does not match");
+    if (ReadU32(bytes + 4 + 4 * i) != digest[i]) return GpuShaderFail(error, "DXBC container checksum does not match");
   }
   const uint32_t count = ReadU32(bytes + 28);
   if (count > (claimed - kHeaderSize) / 4)
-    return Fail(error, "DXBC chunk table of %u entries runs past the %u-byte container", count, claimed);
+    return GpuShaderFail(error, "DXBC chunk table of %u entries runs past the %u-byte container", count, claimed);
   chunks->clear();
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t offset = ReadU32(bytes + kHeaderSize + 4 * i);
     if (offset < kHeaderSize + 4 * count || offset % 4 != 0 || uint64_t(offset) + kChunkHeaderSize > claimed)
-      return Fail(error, "DXBC chunk %u at offset %u lies outside the %u-byte container", i, offset, claimed);
+      return GpuShaderFail(error, "DXBC chunk %u at offset %u lies outside the %u-byte container", i, offset, claimed);
     Chunk chunk;
     std::memcpy(chunk.tag, bytes + offset, 4);
     chunk.size = ReadU32(bytes + offset + 4);
     if (uint64_t(offset) + kChunkHeaderSize + chunk.size > claimed)
-      return Fail(error, "DXBC chunk %u (%.4s) of %u bytes runs past the %u-byte container", i, chunk.tag, chunk.size,
+      return GpuShaderFail(error, "DXBC chunk %u (%.4s) of %u bytes runs past the %u-byte container", i, chunk.tag, chunk.size,
                   claimed);
     chunk.data = bytes + offset + kChunkHeaderSize;
     chunks->push_back(chunk);
@@ -180,11 +163,11 @@ class TokenWalk {
       const uint32_t opcode = token & 0x7FF;
       uint32_t length = (token >> 24) & 0x7F;
       if (opcode == kOpCustomData) {
-        if (at + 1 >= count_) return Fail(error, "DXBC data block at token %u runs past the shader", at);
+        if (at + 1 >= count_) return GpuShaderFail(error, "DXBC data block at token %u runs past the shader", at);
         length = Token(at + 1);
       }
       if (length == 0 || length > count_ - at)
-        return Fail(error, "DXBC instruction at token %u (opcode %u) has a length of %u of %u tokens left", at, opcode,
+        return GpuShaderFail(error, "DXBC instruction at token %u (opcode %u) has a length of %u of %u tokens left", at, opcode,
                     length, count_ - at);
       if (!Instruction(at, opcode, at + length, error)) return false;
       at += length;
@@ -231,7 +214,7 @@ class TokenWalk {
     uint32_t p = at;
     // Extended opcode tokens chain on bit 31.
     while (Token(p) >> 31) {
-      if (++p >= end) return Fail(error, "DXBC instruction at token %u runs out in its opcode", at);
+      if (++p >= end) return GpuShaderFail(error, "DXBC instruction at token %u runs out in its opcode", at);
     }
     ++p;
     if (IsResourceDeclaration(opcode)) {
@@ -242,7 +225,7 @@ class TokenWalk {
       const uint32_t trailing =
           opcode == 88 || opcode == 155 || opcode == 156 || opcode == 158 || opcode == 162 ? 1 : 0;
       if (end - p != trailing)
-        return Fail(error, "DXBC declaration at token %u (opcode %u) has %u tokens after its register, not %u", at,
+        return GpuShaderFail(error, "DXBC declaration at token %u (opcode %u) has %u tokens after its register, not %u", at,
                     opcode, end - p, trailing);
       const int kind = KindOf(type);
       if (kind >= 0 && immediate && index < 4096) declared_[kind].push_back(index);
@@ -256,18 +239,18 @@ class TokenWalk {
       bool immediate = false;
       if (!Operand(&p, end, at, &type, &index, &immediate, error)) return false;
       if (type == kTemp && (!immediate || index >= temp_count_))
-        return Fail(error, "DXBC instruction at token %u uses r%u of %u declared temporaries", at, index, temp_count_);
+        return GpuShaderFail(error, "DXBC instruction at token %u uses r%u of %u declared temporaries", at, index, temp_count_);
       if (type == kIndexableTemp &&
           (!immediate || std::find(indexable_.begin(), indexable_.end(), index) == indexable_.end()))
-        return Fail(error, "DXBC instruction at token %u uses x%u without declaring it", at, index);
+        return GpuShaderFail(error, "DXBC instruction at token %u uses x%u without declaring it", at, index);
       // UAVs go with the shader-model-5 buffer and atomic instructions only.
       if (type == kUav && opcode < 120)
-        return Fail(error, "DXBC instruction at token %u (opcode %u) takes no UAV", at, opcode);
+        return GpuShaderFail(error, "DXBC instruction at token %u (opcode %u) takes no UAV", at, opcode);
       const int kind = KindOf(type);
       if (kind < 0) continue;
       const std::vector<uint32_t>& list = declared_[kind];
       if (!immediate || std::find(list.begin(), list.end(), index) == list.end())
-        return Fail(error, "DXBC instruction at token %u uses register %u of type %u without declaring it", at, index,
+        return GpuShaderFail(error, "DXBC instruction at token %u uses register %u of type %u without declaring it", at, index,
                     type);
     }
     return true;
@@ -277,7 +260,7 @@ class TokenWalk {
   // the first index's value when it is a plain immediate.
   bool Operand(uint32_t* p, uint32_t end, uint32_t at, uint32_t* type, uint32_t* first, bool* immediate,
                std::string* error, bool in_declaration = false, int depth = 0) {
-    auto out_of_room = [&] { return Fail(error, "DXBC instruction at token %u runs out in an operand", at); };
+    auto out_of_room = [&] { return GpuShaderFail(error, "DXBC instruction at token %u runs out in an operand", at); };
     if (*p >= end || depth > 4) return out_of_room();
     const uint32_t token = Token((*p)++);
     if (token >> 31) {
@@ -285,21 +268,21 @@ class TokenWalk {
       if (*p >= end) return out_of_room();
       const uint32_t extended = Token((*p)++);
       if ((extended & 0x3F) != 1 || (extended >> 6) > 3)
-        return Fail(error, "DXBC operand at token %u has an extended token 0x%08x", at, extended);
+        return GpuShaderFail(error, "DXBC operand at token %u has an extended token 0x%08x", at, extended);
     }
     *type = (token >> 12) & 0xFF;
     *immediate = false;
     // vkd3d-shader takes a register type it does not handle for a temporary:
     // only the types of vertex, pixel and compute shaders pass.
-    if (!IsKnownType(*type)) return Fail(error, "DXBC operand at token %u has the register type %u", at, *type);
+    if (!IsKnownType(*type)) return GpuShaderFail(error, "DXBC operand at token %u has the register type %u", at, *type);
     const uint32_t components = token & 3, mode = (token >> 2) & 3;
     // vkd3d-shader asserts on a component count or selection it cannot size.
     if (components == 3 || (components == 1 && (token & 0xFFC) != 0) ||
         (components == 2 && (mode == 3 || (mode == 0 && ((token >> 4) & 0xF) == 0))))
-      return Fail(error, "DXBC operand at token %u selects no components", at);
+      return GpuShaderFail(error, "DXBC operand at token %u selects no components", at);
     // Outside declarations only samplers and the null register go without components.
     if (components == 0 && !in_declaration && *type != kSampler && *type != kNull)
-      return Fail(error, "DXBC operand at token %u of type %u has no components", at, *type);
+      return GpuShaderFail(error, "DXBC operand at token %u of type %u has no components", at, *type);
     if (*type == 4 || *type == 5) {  // immediate values
       const uint32_t words = (components == 1 ? 1 : components == 2 ? 4 : 0) * (*type == 5 ? 2 : 1);
       if (words > end - *p) return out_of_room();
@@ -309,7 +292,7 @@ class TokenWalk {
     const uint32_t dimensions = (token >> 20) & 3;
     for (uint32_t d = 0; d < dimensions; ++d) {
       const uint32_t representation = (token >> (22 + 3 * d)) & 7;
-      if (representation > 4) return Fail(error, "DXBC operand at token %u has an unknown index form", at);
+      if (representation > 4) return GpuShaderFail(error, "DXBC operand at token %u has an unknown index form", at);
       const uint32_t words = representation == 1 || representation == 4 ? 2 : representation == 2 ? 0 : 1;
       if (words > end - *p) return out_of_room();
       if (d == 0 && representation == 0) {
@@ -339,17 +322,17 @@ class TokenWalk {
 // inside the chunk, and the program type `stage` asks for.
 bool CheckProgram(const std::vector<Chunk>& chunks, uint32_t expected_type, std::string* error) {
   const Chunk* program = FindChunk(chunks, "SHEX", "SHDR");
-  if (program == nullptr) return Fail(error, "DXBC container has no shader chunk");
-  if (program->size < 8) return Fail(error, "DXBC shader chunk of %u bytes is too short", program->size);
+  if (program == nullptr) return GpuShaderFail(error, "DXBC container has no shader chunk");
+  if (program->size < 8) return GpuShaderFail(error, "DXBC shader chunk of %u bytes is too short", program->size);
   const uint32_t version = ReadU32(program->data);
   const uint32_t tokens = ReadU32(program->data + 4);
   if (tokens < 2 || tokens > program->size / 4)
-    return Fail(error, "DXBC shader of %u tokens does not fit its %u-byte chunk", tokens, program->size);
+    return GpuShaderFail(error, "DXBC shader of %u tokens does not fit its %u-byte chunk", tokens, program->size);
   const uint32_t type = version >> 16, major = (version >> 4) & 0xF, minor = version & 0xF;
   if (!((major == 4 && minor <= 1) || (major == 5 && minor == 0)))
-    return Fail(error, "DXBC shader model %u.%u is not 4.0, 4.1 or 5.0", major, minor);
+    return GpuShaderFail(error, "DXBC shader model %u.%u is not 4.0, 4.1 or 5.0", major, minor);
   if (type != expected_type)
-    return Fail(error, "DXBC shader is a %s shader, not a %s shader", ProgramName(type), ProgramName(expected_type));
+    return GpuShaderFail(error, "DXBC shader is a %s shader, not a %s shader", ProgramName(type), ProgramName(expected_type));
   return TokenWalk(program->data, tokens).Run(error);
 }
 
@@ -374,17 +357,17 @@ bool ReadInputSignature(const std::vector<Chunk>& chunks, std::vector<GpuShaderI
   if (chunk == nullptr) return true;  // reads no inputs
   const bool extended = chunk->tag[3] == '1';
   const uint32_t record = extended ? 32 : 24;
-  if (chunk->size < 8) return Fail(error, "DXBC input signature of %u bytes is too short", chunk->size);
+  if (chunk->size < 8) return GpuShaderFail(error, "DXBC input signature of %u bytes is too short", chunk->size);
   const uint32_t count = ReadU32(chunk->data);
   const uint32_t first = ReadU32(chunk->data + 4);
   if (uint64_t(first) + uint64_t(count) * record > chunk->size)
-    return Fail(error, "DXBC input signature of %u elements at %u runs past its %u bytes", count, first, chunk->size);
+    return GpuShaderFail(error, "DXBC input signature of %u elements at %u runs past its %u bytes", count, first, chunk->size);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = chunk->data + first + i * record + (extended ? 4 : 0);
     const uint32_t name = ReadU32(e);
     const void* end = name < chunk->size ? std::memchr(chunk->data + name, 0, chunk->size - name) : nullptr;
     if (end == nullptr)
-      return Fail(error, "DXBC input signature element %u has its name at %u, outside the signature", i, name);
+      return GpuShaderFail(error, "DXBC input signature element %u has its name at %u, outside the signature", i, name);
     const uint32_t system_value = ReadU32(e + 8);
     if (system_value != 0) continue;
     // The index is a field of its own; the name is only upper-cased.
@@ -537,8 +520,8 @@ bool GpuTranslateDxbc(const void* byte_code, size_t size, GpuShaderStage stage, 
   vkd3d_shader_free_messages(messages);
   if (result < 0) {
     inputs->clear();
-    if (message.empty()) return Fail(error, "vkd3d-shader refused the DXBC shader (error %d)", result);
-    return Fail(error, "vkd3d-shader refused the DXBC shader: %s", message.c_str());
+    if (message.empty()) return GpuShaderFail(error, "vkd3d-shader refused the DXBC shader (error %d)", result);
+    return GpuShaderFail(error, "vkd3d-shader refused the DXBC shader: %s", message.c_str());
   }
   const size_t out_size = out.size;
   const bool whole_words = out.code != nullptr && out_size % 4 == 0 && out_size != 0;
@@ -549,7 +532,7 @@ bool GpuTranslateDxbc(const void* byte_code, size_t size, GpuShaderStage stage, 
   vkd3d_shader_free_shader_code(&out);
   if (!whole_words) {
     inputs->clear();
-    return Fail(error, "vkd3d-shader gave SPIR-V of %zu bytes", out_size);
+    return GpuShaderFail(error, "vkd3d-shader gave SPIR-V of %zu bytes", out_size);
   }
   return true;
 }

@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// Sets `error` (when given) to the formatted line, control characters replaced
+// by '?' (names and tags come from the byte code), and returns false.
+bool GpuShaderFail(std::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // The container's checksum over its first `size` bytes (at least 20): MD5 over
 // everything after the checksum field, with the bit count placed at the start
 // of the last block and (bits >> 2) | 1 in its last word; four words as the

@@ -56,23 +56,6 @@ const char* StageName(GpuShaderStage stage) {
   return "?";
 }
 
-bool Fail(std::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool Fail(std::string* error, const char* format, ...) {
-  if (error != nullptr) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    *error = line;
-    // Names and tags come from the byte code: keep the message on one line.
-    for (char& c : *error) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-  }
-  return false;
-}
-
 struct EntryPoint {
   uint32_t model = 0;
   std::string name;
@@ -108,18 +91,18 @@ bool ReadString(const uint32_t* words, uint32_t count, uint32_t at, std::string*
 // reason for a module whose header or instruction lengths are wrong.
 template <class Visit>
 bool Walk(const std::vector<uint32_t>& words, std::string* error, Visit visit) {
-  if (words.size() < kHeaderWords || words[0] != kSpirvMagic) return Fail(error, "not a SPIR-V module");
+  if (words.size() < kHeaderWords || words[0] != kSpirvMagic) return GpuShaderFail(error, "not a SPIR-V module");
   const uint32_t version = words[1];
   if ((version >> 16) != 1 || ((version >> 8) & 0xFF) > 6 || (version & 0xFF0000FFu) != 0)
-    return Fail(error, "SPIR-V version word 0x%08x is not 1.0 to 1.6", version);
-  if (words[3] == 0) return Fail(error, "SPIR-V id bound is 0");
-  if (words.size() == kHeaderWords) return Fail(error, "SPIR-V module has no instructions");
+    return GpuShaderFail(error, "SPIR-V version word 0x%08x is not 1.0 to 1.6", version);
+  if (words[3] == 0) return GpuShaderFail(error, "SPIR-V id bound is 0");
+  if (words.size() == kHeaderWords) return GpuShaderFail(error, "SPIR-V module has no instructions");
   for (size_t at = kHeaderWords; at < words.size();) {
     const uint32_t count = words[at] >> 16;
     const uint32_t opcode = words[at] & 0xFFFF;
-    if (count == 0) return Fail(error, "SPIR-V instruction at word %zu (opcode %u) has a word count of 0", at, opcode);
+    if (count == 0) return GpuShaderFail(error, "SPIR-V instruction at word %zu (opcode %u) has a word count of 0", at, opcode);
     if (count > words.size() - at)
-      return Fail(error, "SPIR-V instruction at word %zu (opcode %u, %u words) runs past the end of the module", at,
+      return GpuShaderFail(error, "SPIR-V instruction at word %zu (opcode %u, %u words) runs past the end of the module", at,
                   opcode, count);
     if (!visit(at, &words[at], count)) return false;
     at += count;
@@ -131,7 +114,7 @@ bool Scan(const std::vector<uint32_t>& words, SpirvScan* scan, std::string* erro
   return Walk(words, error, [&](size_t at, const uint32_t* w, uint32_t count) {
     const uint32_t opcode = w[0] & 0xFFFF;
     auto too_short = [&](uint32_t needed) {
-      return count < needed ? Fail(error, "SPIR-V instruction at word %zu (opcode %u) is too short", at, opcode) : true;
+      return count < needed ? GpuShaderFail(error, "SPIR-V instruction at word %zu (opcode %u) is too short", at, opcode) : true;
     };
     switch (opcode) {
       case kOpEntryPoint: {
@@ -140,7 +123,7 @@ bool Scan(const std::vector<uint32_t>& words, SpirvScan* scan, std::string* erro
         entry.model = w[1];
         uint32_t used = 0;
         if (!ReadString(w, count, 3, &entry.name, &used))
-          return Fail(error, "SPIR-V entry point at word %zu has an unterminated name", at);
+          return GpuShaderFail(error, "SPIR-V entry point at word %zu has an unterminated name", at);
         entry.interface.assign(w + 3 + used, w + count);
         scan->entry_points.push_back(std::move(entry));
         break;
@@ -162,7 +145,7 @@ bool Scan(const std::vector<uint32_t>& words, SpirvScan* scan, std::string* erro
         if (w[2] == kDecorationUserSemantic) {
           std::string text;
           if (!ReadString(w, count, 3, &text, nullptr))
-            return Fail(error, "SPIR-V semantic at word %zu is not terminated", at);
+            return GpuShaderFail(error, "SPIR-V semantic at word %zu is not terminated", at);
           scan->semantics[w[1]] = std::move(text);
         }
         break;
@@ -211,7 +194,7 @@ bool CollectInputs(const SpirvScan& scan, const EntryPoint& entry, std::vector<G
     const auto semantic = scan.semantics.find(id);
     if (semantic != scan.semantics.end()) {
       if (!GpuSplitSemantic(semantic->second, &input.semantic, &input.semantic_index))
-        return Fail(error, "SPIR-V input at location %u has the semantic \"%.64s\" with an index past 32 bits",
+        return GpuShaderFail(error, "SPIR-V input at location %u has the semantic \"%.64s\" with an index past 32 bits",
                     input.location, semantic->second.c_str());
     } else if (!SemanticOfLocation(input.location, &input)) {
       input.semantic.clear();  // matches no input element
@@ -242,7 +225,7 @@ bool PrepareSpirv(std::vector<uint32_t> words, GpuShaderStage stage, uint32_t de
   SpirvScan scan;
   if (!Scan(words, &scan, error)) return false;
   const EntryPoint* entry = FindEntryPoint(scan, ModelOf(stage));
-  if (entry == nullptr) return Fail(error, "SPIR-V module has no %s entry point", StageName(stage));
+  if (entry == nullptr) return GpuShaderFail(error, "SPIR-V module has no %s entry point", StageName(stage));
   std::vector<GpuShaderInput> inputs;
   if (stage == GpuShaderStage::kVertex && !CollectInputs(scan, *entry, &inputs, error)) return false;
 
@@ -268,6 +251,23 @@ bool PrepareSpirv(std::vector<uint32_t> words, GpuShaderStage stage, uint32_t de
 }
 
 }  // namespace
+
+bool GpuShaderFail(std::string* error, const char* format, ...) {
+  if (error != nullptr) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    *error = line;
+    // Names and tags come from the byte code: keep the message on one line.
+    for (char& c : *error) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+  }
+  return false;
+}
+
 
 bool GpuSplitSemantic(const std::string& semantic, std::string* name, uint32_t* index) {
   size_t digits = semantic.size();
@@ -310,18 +310,18 @@ bool GpuPrepareShaderModule(const void* byte_code, size_t size, GpuShaderStage s
     module->from_dxbc = true;
     return true;
   }
-  return Fail(error, "the shader byte code (%zu bytes) is neither SPIR-V nor DXBC", size);
+  return GpuShaderFail(error, "the shader byte code (%zu bytes) is neither SPIR-V nor DXBC", size);
 }
 
 bool GpuReadShaderInputs(const void* byte_code, size_t size, std::vector<GpuShaderInput>* inputs, std::string* error) {
   inputs->clear();
   if (GpuIsDxbc(byte_code, size)) return GpuReadDxbcInputs(byte_code, size, inputs, error);
   if (!GpuIsSpirv(byte_code, size))
-    return Fail(error, "the shader byte code (%zu bytes) is neither SPIR-V nor DXBC", size);
+    return GpuShaderFail(error, "the shader byte code (%zu bytes) is neither SPIR-V nor DXBC", size);
   SpirvScan scan;
   if (!Scan(Words(byte_code, size), &scan, error)) return false;
   const EntryPoint* entry = FindEntryPoint(scan, kModelVertex);
-  if (entry == nullptr) return Fail(error, "SPIR-V module has no vertex entry point");
+  if (entry == nullptr) return GpuShaderFail(error, "SPIR-V module has no vertex entry point");
   return CollectInputs(scan, *entry, inputs, error);
 }
 

@@ -29,6 +29,9 @@
 
 namespace platform {
 
+// Orders everything before against everything after (buffers included).
+void VulkanGlobalBarrier(VkCommandBuffer cmd);
+
 // A zeroed Vulkan structure of the given type.
 template <class T>
 T VkStruct(VkStructureType type) {

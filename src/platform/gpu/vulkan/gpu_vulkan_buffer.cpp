@@ -23,14 +23,6 @@ constexpr uint32_t kMaxBufferSize = 128u << 20;  // the null backend's limit too
 
 VkDeviceSize AlignUp(VkDeviceSize value, VkDeviceSize alignment) { return (value + alignment - 1) / alignment * alignment; }
 
-void GlobalBarrier(VkCommandBuffer cmd) {
-  auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0,
-                       nullptr, 0, nullptr);
-}
-
 void HostReadBarrier(VkCommandBuffer cmd) {
   auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
   barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
@@ -223,13 +215,13 @@ void VulkanContext::Settle(VkCommandBuffer cmd) {
   bool barrier = false;
   for (const GpuPtr<VulkanBuffer>& b : renamed_) {
     if (b->renamed != serial_) continue;
-    if (!barrier) GlobalBarrier(cmd);
+    if (!barrier) VulkanGlobalBarrier(cmd);
     barrier = true;
     VkBufferCopy copy{b->current_offset, 0, b->desc().size};
     vkCmdCopyBuffer(cmd, b->current, b->buffer, 1, &copy);
     KeepObject(b.get());
   }
-  if (barrier) GlobalBarrier(cmd);
+  if (barrier) VulkanGlobalBarrier(cmd);
   for (const GpuPtr<VulkanBuffer>& b : renamed_) {
     if (b->renamed != serial_) continue;
     b->current = b->buffer;
@@ -248,10 +240,10 @@ bool VulkanContext::WriteHome(VulkanBuffer* buffer, VkDeviceSize offset, VkDevic
   std::memcpy(mapped, data, size);
   VkCommandBuffer cmd = Begin();
   EndPass();
-  GlobalBarrier(cmd);
+  VulkanGlobalBarrier(cmd);
   VkBufferCopy copy{slice_offset, offset, size};
   vkCmdCopyBuffer(cmd, slice, buffer->buffer, 1, &copy);
-  GlobalBarrier(cmd);
+  VulkanGlobalBarrier(cmd);
   KeepObject(buffer);
   return true;
 }
@@ -397,10 +389,10 @@ void VulkanContext::CopyBuffer(GpuBuffer* destination, GpuBuffer* source) {
     }
     dst->shadow_valid = false;
   }
-  GlobalBarrier(cmd);
+  VulkanGlobalBarrier(cmd);
   VkBufferCopy copy{src->current_offset, target_offset, size};
   vkCmdCopyBuffer(cmd, src->current, target, 1, &copy);
-  GlobalBarrier(cmd);
+  VulkanGlobalBarrier(cmd);
   if (dst->desc().usage == GpuUsage::kStaging) HostReadBarrier(cmd);
   KeepObject(dst);
   KeepObject(src);

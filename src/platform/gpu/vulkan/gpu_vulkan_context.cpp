@@ -17,15 +17,6 @@ bool RectInside(const GpuRect& r, const GpuTextureDesc& d) {
 // The formats scaled copies work on.
 bool IsColor(GpuFormat f) { return f == GpuFormat::kRgba8Unorm || f == GpuFormat::kBgra8Unorm; }
 
-// Orders everything before against everything after (buffers included).
-void GlobalBarrier(VkCommandBuffer cmd) {
-  auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0,
-                       nullptr, 0, nullptr);
-}
-
 // Copies into staging buffers are read by the CPU after the fence.
 void HostReadBarrier(VkCommandBuffer cmd) {
   auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
@@ -36,6 +27,15 @@ void HostReadBarrier(VkCommandBuffer cmd) {
 }
 
 }  // namespace
+
+void VulkanGlobalBarrier(VkCommandBuffer cmd) {
+  auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0,
+                       nullptr, 0, nullptr);
+}
+
 
 VulkanContext::~VulkanContext() {
   Submit(VK_NULL_HANDLE, VK_NULL_HANDLE);
@@ -271,18 +271,18 @@ void VulkanContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source
     vkCmdCopyImage(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->image,
                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, dd.mip_levels, copies.data());
   } else if (dst->is_buffer() && !src->is_buffer()) {
-    GlobalBarrier(cmd);
+    VulkanGlobalBarrier(cmd);
     Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     std::vector<VkBufferImageCopy> regions = buffer_regions(src, dst);
     vkCmdCopyImageToBuffer(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->buffer, count, regions.data());
     HostReadBarrier(cmd);
   } else if (!dst->is_buffer() && src->is_buffer()) {
-    GlobalBarrier(cmd);
+    VulkanGlobalBarrier(cmd);
     Transition(cmd, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
     std::vector<VkBufferImageCopy> regions = buffer_regions(dst, src);
     vkCmdCopyBufferToImage(cmd, src->buffer, dst->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, count, regions.data());
   } else {
-    GlobalBarrier(cmd);
+    VulkanGlobalBarrier(cmd);
     VkBufferCopy copy{0, 0, dst->size};
     vkCmdCopyBuffer(cmd, src->buffer, dst->buffer, 1, &copy);
     HostReadBarrier(cmd);

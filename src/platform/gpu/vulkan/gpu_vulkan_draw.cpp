@@ -13,14 +13,6 @@ namespace {
 
 constexpr uint32_t kSamplerBase = 16, kViewBase = 32, kUavBase = 160;
 
-void GlobalBarrier(VkCommandBuffer cmd) {
-  auto barrier = VkStruct<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0,
-                       nullptr, 0, nullptr);
-}
-
 VulkanTopologyClass ClassOf(GpuTopology t) {
   switch (t) {
     case GpuTopology::kPointList:
@@ -681,9 +673,9 @@ void VulkanContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
     return;
   }
   // Earlier draws and copies may have written what it reads.
-  GlobalBarrier(cmd);
+  VulkanGlobalBarrier(cmd);
   vkCmdDispatch(cmd, x, y, z);
-  GlobalBarrier(cmd);
+  VulkanGlobalBarrier(cmd);
 }
 
 // ---------------------------------------------------------------------------
