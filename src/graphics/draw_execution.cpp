@@ -662,8 +662,10 @@ void KtDrawExecutor::ClearDepthStencil(const KtRenderPipeline* p, uint32_t flags
 // The engine's executor
 
 KtDrawExecutor& KtDrawGetExecutor() {
-  static KtDrawExecutor executor;
-  return executor;
+  // Never destroyed: the video thread may still play a frame while the process
+  // runs its exit handlers. The caches go with the device, not at exit.
+  static KtDrawExecutor* executor = new KtDrawExecutor;
+  return *executor;
 }
 
 bool KtDrawBeginPlayback(KtDynamicPacket* packet) {

@@ -236,11 +236,13 @@ TEST_F(GraphicServerTest, DisplaySizeResizesTheTargetsThatFollowIt) {
 }
 
 TEST_F(GraphicServerTest, SwapChainBufferResizeReplacesTheBackBufferTarget) {
-  KtRenderTarget* before = server_->GetDisplayColorTarget();
   const int32_t targets = KtRenderTarget::GetCount();
   ASSERT_TRUE(server_->ResizeSwapChainBuffers(800, 600));
   KtRenderTarget* after = server_->GetDisplayColorTarget();
-  EXPECT_NE(after, before);
+  // A new target around the new buffer (a pointer comparison with the old
+  // target would not tell: its memory may be reused).
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->GetTexture(), server_->GetSwapChain()->GetBuffer().get());
   EXPECT_EQ(server_->GetCurrentDisplayColorTarget(), after);
   EXPECT_EQ(KtRenderTarget::GetCount(), targets);  // the old one is gone (no deferral in this test)
   ExpectSize(after, 800, 600);
@@ -439,7 +441,6 @@ TEST_F(GraphicServerTest, RestoreRebuildsTheDeviceAndEveryTarget) {
   server_->SetDisplaySize(960, 540);
   server_->EnumerateAdapters();
   ASSERT_GT(server_->GetAdapterCount(), 0);
-  KtRenderTarget* back_buffer = server_->GetDisplayColorTarget();
   platform::GpuTexture2D* old_render = server_->GetRenderColorTarget()->GetTexture();
   server_->GetDevice()->SimulateDeviceLost();
   ASSERT_EQ(server_->Present(1, 0), kKtPresentDeviceRemoved);
@@ -450,7 +451,7 @@ TEST_F(GraphicServerTest, RestoreRebuildsTheDeviceAndEveryTarget) {
   EXPECT_EQ(server_->Present(1, 0), kKtPresentOk);
   // Same targets (pointers the engine holds) but a new back-buffer target,
   // same sizes, new GPU objects.
-  EXPECT_NE(server_->GetDisplayColorTarget(), back_buffer);
+  EXPECT_EQ(server_->GetDisplayColorTarget()->GetTexture(), server_->GetSwapChain()->GetBuffer().get());
   ExpectSize(server_->GetDisplayColorTarget(), 800, 600);
   ExpectSize(server_->GetDisplayDepthTarget(), 800, 600);
   ExpectSize(server_->GetRenderColorTarget(), 960, 540);
