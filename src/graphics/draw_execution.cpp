@@ -432,14 +432,7 @@ GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint
     return buffer;
   }
   if (device_ == nullptr) return nullptr;
-  platform::GpuBufferDesc desc;
-  desc.size = size;
-  desc.usage = platform::GpuUsage::kImmutable;
-  desc.bind = platform::kGpuBindVertexBuffer;
-  platform::GpuInitialData initial;
-  initial.data = data;
-  *temporary = device_->CreateBuffer(desc, &initial);
-  ++objects_made_;
+  *temporary = _ImmutableBuffer(data, size, platform::kGpuBindVertexBuffer);
   return temporary->get();
 }
 
@@ -505,16 +498,20 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
 // ---------------------------------------------------------------------------
 // Draw
 
-GpuPtr<GpuBuffer> KtDrawExecutor::_IndexBuffer(const void* data, uint32_t bytes) {
-  if (device_ == nullptr || data == nullptr || bytes == 0) return {};
+GpuPtr<GpuBuffer> KtDrawExecutor::_ImmutableBuffer(const void* data, uint32_t bytes, uint32_t bind) {
   platform::GpuBufferDesc desc;
   desc.size = bytes;
   desc.usage = platform::GpuUsage::kImmutable;
-  desc.bind = platform::kGpuBindIndexBuffer;
+  desc.bind = bind;
   platform::GpuInitialData initial;
   initial.data = data;
   ++objects_made_;
   return device_->CreateBuffer(desc, &initial);
+}
+
+GpuPtr<GpuBuffer> KtDrawExecutor::_IndexBuffer(const void* data, uint32_t bytes) {
+  if (device_ == nullptr || data == nullptr || bytes == 0) return {};
+  return _ImmutableBuffer(data, bytes, platform::kGpuBindIndexBuffer);
 }
 
 int32_t KtDrawExecutor::Draw(const KtRenderPipeline* p) {

@@ -110,6 +110,8 @@ class KtDrawExecutor {
   platform::GpuBuffer* _UploadVertices(const void* data, uint32_t size, uint32_t used_mask, uint32_t* upload_slot,
                                        platform::GpuPtr<platform::GpuBuffer>* temporary);
   platform::GpuSamplerState* _Sampler(const KtSamplerDesc& desc, uint32_t levels);
+  // A buffer made once from `data` for this draw (the device must be there).
+  platform::GpuPtr<platform::GpuBuffer> _ImmutableBuffer(const void* data, uint32_t bytes, uint32_t bind);
   platform::GpuPtr<platform::GpuBuffer> _IndexBuffer(const void* data, uint32_t bytes);
   bool _DrawRecord(const KtRenderPipeline* pipeline, const KtDrawRecord& record);
 
