@@ -51,7 +51,10 @@ GameServer::GameServer(RenderCommandQueue& queue, LogicFramePacer& pacer, FrameD
 GameServer::~GameServer() {
   // The logic thread goes first: it runs WaitNextFrame, which calls back here.
   // Posters waiting for room give up, since no window frame drains any more.
+  // The stop is asked before the shutdown releases a paused wait, so the
+  // thread ends after the frame it is in, however late this thread runs on.
   if (main_thread_ != nullptr) {
+    main_thread_->RequestStop();
     queue_.RequestShutdown();
     main_thread_->Stop();
     main_thread_.reset();
