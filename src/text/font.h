@@ -1,26 +1,57 @@
 #pragma once
-// The text layer's font records and the font switches of the calling thread.
+// The engine's four font slots. A font is a texture (the glyph atlas) whose
+// texture item carries a font block (text/font_block.h); a slot keeps the
+// texture, the checked view of its block and a constant-time index from code
+// points to glyph records. The game registers its fonts into the slots on the
+// window thread; every drawing thread reads them without a lock.
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/logical_index.h"
+#include "text/font_block.h"
 
-constexpr int32_t kKtFontRecordCount = 4;
+class Kt2Texture;
 
-// One loaded font: its glyph index over character codes and its data.
-struct KtFontRecord {
-  KtLogicalIndex glyph_index;
-  const void* data = nullptr;
-  int32_t loaded = 0;
+constexpr int32_t kKtFontSlotCount = 4;
+
+struct KtFont {
+  Kt2Texture* texture = nullptr;
+  int32_t owned = 0;  // 1 when the slot made the texture itself from data
+  KtFontBlockView block;
+  KtLogicalIndex index;  // code point -> glyph record; external arrays (the block's)
+  float base_size = 0.0f;
+  float ascent = 0.0f;
+
+  bool empty() const { return texture == nullptr; }
+  bool has_extras() const { return block.extras != nullptr; }
+  // The glyph record index of code point `c` (taken as 16 bits), or -1.
+  int32_t FindGlyphIndex(uint32_t c) const;
+  // The glyph of `c`; false (and `out` untouched) when the font has none.
+  bool FindGlyph(uint32_t c, KtFontGlyph* out) const;
+  // The extra record of `c`; false for a block without extras or a missing glyph.
+  bool FindExtra(uint32_t c, KtFontExtra* out) const;
+  // The first pair of a base anchor and a mark anchor with the same id
+  // (through the class table unless the base's class index is 0xFFFF); false
+  // when none matches.
+  bool FindAnchors(const KtFontExtra& base, const KtFontExtra& mark, int32_t attached, KtFontAnchor* base_anchor,
+                   KtFontAnchor* mark_anchor) const;
 };
 
-KtFontRecord* KtFontGetRecord(int32_t index);
+// Slot 0-3, or null.
+KtFont* KtTextGetFont(int32_t slot);
 
-// Store into the calling thread's text state; no effect on a thread without one.
-void KtFontSetEnabled(int32_t value);
-void KtFontSetShaderShadow(int32_t value);
-// The values of the calling thread's text state (0 without one).
-int32_t KtFontGetEnabled();
-int32_t KtFontGetShaderShadow();
+// Empties the slot, then registers the texture: the block is the data of the
+// texture item's first extra-data entry. A texture without a font block, a
+// malformed block or glyph rectangles outside the texture leave the slot
+// empty with a log line; false then.
+bool KtTextSetFontTexture(int32_t slot, Kt2Texture* texture);
+// The same for a texture the slot makes itself from a resource header (".stx")
+// and its pixel data (".srdv"); the slot owns it.
+bool KtTextSetFontTextureData(int32_t slot, uint8_t* header, size_t header_size, uint8_t* pixels, size_t pixel_size);
+// Empties the slot; a texture it owned goes to the deferred release.
+void KtTextReleaseFont(int32_t slot);
+int32_t KtTextIsFontEmpty(int32_t slot);
+bool KtTextFindGlyph(int32_t slot, uint32_t c, KtFontGlyph* out);
 
-// "Font" module start: clears the font records and initialises the text states.
+// "Font" module start: empties the four slots and initialises the text states.
 void KtFontHardInit();

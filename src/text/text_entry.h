@@ -1,0 +1,121 @@
+#pragma once
+// A print entry: one printed text with a snapshot of the printing thread's
+// text state and its derived metrics. Made from frame memory by every print
+// (KtTextCreateEntry) and linked into one of the thread's two queues; copies
+// of it are laid out for measuring and for drawing (tags change the copy).
+#include <cstdint>
+
+struct KtFont;
+struct KtTextEntry;
+
+// A combining mark split off by the shaper (6 bytes of data).
+struct KtTextMark {
+  char16_t c;
+  uint16_t base;      // index of its base character in the shaped text
+  uint16_t attached;  // 1: the base was absorbed into a ligature
+};
+
+// A tag handler gets the pen and the text position by reference and leaves
+// the position on the closing '>'. `draw` is 0 while measuring.
+using KtTextTagHandler = void (*)(const KtTextTag* tag, void* user_data, KtTextEntry* entry, float* pen_x,
+                                  float* pen_y, const char16_t** position, int32_t draw);
+
+struct KtTextTag {
+  const char16_t* name;  // null ends a table
+  uint16_t name_length;
+  KtTextTagHandler handler;
+  int32_t counts_as_char;  // the tag counts as one character of a print's character limit
+};
+
+// One chunked vertex list in frame memory (glyph quads or shadow quads).
+struct KtTextVertexList;
+
+struct KtTextVertex {  // 20 bytes: virtual-screen position, RGBA colour, atlas texels
+  float x, y;
+  uint32_t color;
+  float u, v;
+};
+
+struct KtTextEntry {
+  KtTextEntry* next;
+  KtTextEntry* previous;
+  const char16_t* text;  // converted (and shaped) text, terminated
+  int32_t index_limit;   // 0 none: drawing stops before this text index
+  int32_t char_limit;    // 0 none: drawing stops after this many drawn characters
+  float line_start_x;
+  float y;
+  float x;
+  KtTextMark* marks;
+  int32_t mark_count;
+  const KtFont* font;
+  char16_t fallback;
+
+  // From the text state.
+  uint32_t corner_colors[4];
+  float aspect_x, aspect_y;
+  float pitch_x, pitch_y;
+  float size;
+  float char_height;
+  int32_t ruby_space;
+  float ruby_scale;
+  int32_t align;
+  int32_t single_line;
+  int32_t shadow_type;
+  uint32_t shadow_color;
+  float shadow_offset_x, shadow_offset_y;
+  float clip_left, clip_top, clip_right, clip_bottom;
+  int32_t tags;
+  int32_t single_pass_shadow;
+  int32_t bidi;
+  int32_t marks_on;
+  int32_t mirroring;
+
+  // Derived (UpdateMetrics).
+  float clip[4];  // clamped to the virtual screen: left, top, right, bottom
+  float glyph_scale_x, glyph_scale_y;
+  float shadow_texels_x, shadow_texels_y;
+  float ruby_offset;
+  float line_height;
+  float line_advance;
+  int32_t single_pass_usable[2];
+
+  float first_line_offset;
+  float first_line_width;
+  const KtTextEntry* source;  // the entry as printed; "DEF" tag arguments read it
+  const char16_t* text_begin;
+  KtTextVertexList* glyph_vertices;   // set while drawing
+  KtTextVertexList* shadow_vertices;  // set while drawing
+  int32_t drawn;                      // characters counted so far by a layout
+
+  void UpdateMetrics();
+  // UpdateMetrics that keeps the single-pass state unless the shadow type or colour changed.
+  void AfterTag(int32_t old_shadow_type, uint32_t old_shadow_color);
+  // Width of one line from `position` (tags in measuring mode); the next
+  // line's start (null at the end) and the characters counted.
+  float LineWidth(const char16_t* position, int32_t index_limit, const char16_t** next_line, int32_t* count);
+  float AlignLine(float x, const char16_t* position);
+  int32_t CountChars();
+  float WidestLine(int32_t* total_chars, int32_t* widest_chars);
+  float FitFactor(float width, int32_t clamp);
+  int32_t CountLines();
+  float BlockHeight();
+  // Places every glyph (left to right, or right to left with bidi) through
+  // EmitGlyph, which only counts while `glyph_vertices` is null.
+  void Layout(float x, float y, const char16_t* position, int32_t index_limit, int32_t char_limit);
+  // Dispatches the tag at `*position` ('<'); returns true when a tag was consumed.
+  bool HandleTag(char16_t c, float* pen_x, float* pen_y, const char16_t** position, int32_t draw, int32_t* counter);
+  // Advance of `c` (fallback glyph when it has none; 0 without either).
+  float GlyphAdvance(char16_t c) const;
+
+  // Drawing (text queues): emit one glyph at the pen and return its advance;
+  // emit a clipped glyph quad with its shadow quads; place the marks of a base.
+  float EmitGlyph(float pen_x, float pen_y, char16_t c, int32_t text_index, int32_t right_to_left);
+  void EmitQuad(float left, float top, float right, float bottom, float u0, float v0, float u1, float v1);
+  void EmitMarks(float base_left, float base_top, char16_t base, int32_t text_index, const void* base_glyph);
+};
+
+// Builds a print entry from the calling thread's state (kind 0 UTF-16, 1 8-bit,
+// 2 a number with `digits` digits) and appends it to the selected queue; null
+// without a state or frame memory.
+KtTextEntry* KtTextCreateEntry(float x, float y, float line_start_x, const void* input, int32_t kind,
+                               int32_t char_limit, int32_t digits);
