@@ -4,38 +4,23 @@
 
 namespace {
 
-KtFontRecord g_fonts[kKtFontRecordCount];
+KtFont g_fonts[kKtFontSlotCount];
 
 }  // namespace
 
-KtFontRecord* KtFontGetRecord(int32_t index) {
-  if (index < 0 || index >= kKtFontRecordCount) return nullptr;
-  return &g_fonts[index];
-}
-
-void KtFontSetEnabled(int32_t value) {
-  if (KtTextState* state = KtTextGetCurrentState()) state->enabled = value;
-}
-
-void KtFontSetShaderShadow(int32_t value) {
-  if (KtTextState* state = KtTextGetCurrentState()) state->shader_shadow = value;
-}
-
-int32_t KtFontGetEnabled() {
-  const KtTextState* state = KtTextGetCurrentState();
-  return state != nullptr ? state->enabled : 0;
-}
-
-int32_t KtFontGetShaderShadow() {
-  const KtTextState* state = KtTextGetCurrentState();
-  return state != nullptr ? state->shader_shadow : 0;
+KtFont* KtTextGetFont(int32_t slot) {
+  if (slot < 0 || slot >= kKtFontSlotCount) return nullptr;
+  return &g_fonts[slot];
 }
 
 void KtFontHardInit() {
-  for (KtFontRecord& font : g_fonts) {
-    font.glyph_index.Init(0, nullptr, nullptr, 0);
-    font.data = nullptr;
-    font.loaded = 0;
+  for (KtFont& font : g_fonts) {
+    font.texture = nullptr;
+    font.owned = 0;
+    font.block = KtFontBlockView{};
+    font.index.Init(0, nullptr, nullptr, 0);
+    font.base_size = 0.0f;
+    font.ascent = 0.0f;
   }
   KtTextInitStates();
 }

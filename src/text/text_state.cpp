@@ -11,7 +11,12 @@ namespace {
 KtTextState g_states[kKtTextStateCount];
 KtTextState* g_state_table[kKtTextStateCount];
 
-void ClearCounters(KtTextState* state) { std::memset(state->counters, 0, sizeof(state->counters)); }
+void ClearLists(KtTextState* state) {
+  state->cursor_stack = KtTextList{};
+  state->state_stack = KtTextList{};
+  state->overlay_queue = KtTextList{};
+  state->user_queue = KtTextList{};
+}
 
 }  // namespace
 
@@ -25,10 +30,15 @@ KtTextState* KtTextGetCurrentState() { return KtTextGetState(KtGraphicGetCurrent
 void KtTextInitStates() {
   for (int32_t i = 0; i < kKtTextStateCount; ++i) {
     KtTextState* state = &g_states[i];
-    std::memset(state, 0, sizeof(*state));
-    state->enabled = 1;
+    KtTextResetState(state);
     g_state_table[i] = state;
   }
+}
+
+void KtTextResetState(KtTextState* state) {
+  std::memset(state, 0, sizeof(*state));
+  state->enabled = 1;
+  state->pushable.single_pass_shadow = 1;
 }
 
 KtTextState* KtTextSnapshotState() {
@@ -44,10 +54,10 @@ void KtTextApplyState(const KtTextState* snapshot) {
   KtTextState* state = KtTextGetCurrentState();
   if (state == nullptr || snapshot == nullptr) return;
   std::memcpy(state, snapshot, sizeof(KtTextState));
-  ClearCounters(state);
+  ClearLists(state);
 }
 
 void KtTextResetFrame() {
   for (KtTextState* state : g_state_table)
-    if (state != nullptr) ClearCounters(state);
+    if (state != nullptr) ClearLists(state);
 }

@@ -46,51 +46,56 @@ TEST_F(TextStateTest, FontStartUpGivesSevenCleanStates) {
   for (int32_t i = 0; i < kKtTextStateCount; ++i) {
     const KtTextState* state = KtTextGetState(i);
     ASSERT_NE(state, nullptr);
-    for (int32_t counter : state->counters) EXPECT_EQ(counter, 0);
+    EXPECT_EQ(state->overlay_queue.count, 0);
+    EXPECT_EQ(state->user_queue.count, 0);
     EXPECT_EQ(state->enabled, 1);
-    EXPECT_EQ(state->shader_shadow, 0);
+    EXPECT_EQ(state->pushable.single_pass_shadow, 1);
   }
   EXPECT_EQ(KtTextGetState(kKtTextStateCount), nullptr);
   EXPECT_EQ(KtTextGetState(-1), nullptr);
-  for (int32_t i = 0; i < kKtFontRecordCount; ++i) {
-    const KtFontRecord* font = KtFontGetRecord(i);
+  for (int32_t i = 0; i < kKtFontSlotCount; ++i) {
+    const KtFont* font = KtTextGetFont(i);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->loaded, 0);
-    EXPECT_EQ(font->glyph_index.Lookup(0), -1);
+    EXPECT_TRUE(font->empty());
+    EXPECT_EQ(font->index.Lookup(0), -1);
   }
 }
 
-TEST_F(TextStateTest, ASnapshotReachesTheWorkerWithItsCountersCleared) {
+TEST_F(TextStateTest, ASnapshotReachesTheWorkerWithItsListsEmptied) {
   ASSERT_NE(KtGetEngineServices().text, nullptr);
   KtITextService& text = KtGetTextService();
 
   KtGraphicBindThread(nullptr, &packet_, 0);
   KtTextState* main_state = KtTextGetCurrentState();
   ASSERT_EQ(main_state, KtTextGetState(0));
-  for (int32_t i = 0; i < kKtTextCounterCount; ++i) main_state->counters[i] = 100 + i;
-  KtFontSetEnabled(0);
-  KtFontSetShaderShadow(3);
-  for (size_t i = 0; i < sizeof(main_state->drawing); ++i) main_state->drawing[i] = static_cast<uint8_t>(i);
+  int32_t records[3] = {};
+  main_state->overlay_queue = KtTextList{&records[0], &records[1], 2};
+  main_state->user_queue = KtTextList{&records[2], &records[2], 1};
+  main_state->enabled = 0;
+  main_state->pushable.shadow_type = 3;
+  main_state->pushable.size = 1.5f;
 
   KtTextState* snapshot = text.SnapshotState();
   ASSERT_NE(snapshot, nullptr);
   EXPECT_GE(reinterpret_cast<const char*>(snapshot), server_.base());  // in the thread's frame memory
   EXPECT_LT(reinterpret_cast<const char*>(snapshot), server_.end());
-  EXPECT_EQ(std::memcmp(snapshot, main_state, kKtTextStateSize), 0);
+  EXPECT_EQ(std::memcmp(snapshot, main_state, sizeof(KtTextState)), 0);
 
   OnSlot(3, nullptr, [&] {
     text.ApplyState(snapshot);
     const KtTextState* worker_state = KtTextGetCurrentState();
     ASSERT_EQ(worker_state, KtTextGetState(3));
-    for (int32_t counter : worker_state->counters) EXPECT_EQ(counter, 0);
-    EXPECT_EQ(KtFontGetEnabled(), 0);
-    EXPECT_EQ(KtFontGetShaderShadow(), 3);
-    EXPECT_EQ(std::memcmp(worker_state->drawing, main_state->drawing, sizeof(main_state->drawing)), 0);
+    EXPECT_EQ(worker_state->overlay_queue.count, 0);
+    EXPECT_EQ(worker_state->overlay_queue.first, nullptr);
+    EXPECT_EQ(worker_state->user_queue.count, 0);
+    EXPECT_EQ(worker_state->enabled, 0);
+    EXPECT_EQ(worker_state->pushable.shadow_type, 3);
+    EXPECT_EQ(worker_state->pushable.size, 1.5f);
   });
-  // The starter's own state keeps its counters.
-  EXPECT_EQ(main_state->counters[11], 111);
+  // The starter's own state keeps its lists.
+  EXPECT_EQ(main_state->overlay_queue.count, 2);
   // Other states are untouched.
-  EXPECT_EQ(KtTextGetState(2)->shader_shadow, 0);
+  EXPECT_EQ(KtTextGetState(2)->pushable.shadow_type, 0);
 }
 
 TEST_F(TextStateTest, ThreadsWithoutADrawingSlotHaveNoState) {
@@ -102,25 +107,24 @@ TEST_F(TextStateTest, ThreadsWithoutADrawingSlotHaveNoState) {
     EXPECT_EQ(KtTextGetCurrentState(), nullptr);
     EXPECT_EQ(text.SnapshotState(), nullptr);
     text.ApplyState(snapshot);  // nothing to copy into
-    KtFontSetEnabled(0);                // no state: no effect anywhere
   });
   // A slot without frame memory cannot take a snapshot.
   OnSlot(1, nullptr, [&] { EXPECT_EQ(text.SnapshotState(), nullptr); });
   for (int32_t i = 0; i < kKtTextStateCount; ++i) EXPECT_EQ(KtTextGetState(i)->enabled, 1);
 }
 
-TEST_F(TextStateTest, EndOfFrameClearsTheCountersOfEveryState) {
+TEST_F(TextStateTest, EndOfFrameEmptiesTheListsOfEveryState) {
   ASSERT_NE(KtGetEngineServices().text, nullptr);
   for (int32_t i = 0; i < kKtTextStateCount; ++i) {
     KtTextState* state = KtTextGetState(i);
-    for (int32_t& counter : state->counters) counter = 5;
-    state->shader_shadow = i;
+    state->user_queue.count = 5;
+    state->pushable.shadow_type = i;
   }
   KtGetTextService().ResetFrame();
   for (int32_t i = 0; i < kKtTextStateCount; ++i) {
     const KtTextState* state = KtTextGetState(i);
-    for (int32_t counter : state->counters) EXPECT_EQ(counter, 0);
-    EXPECT_EQ(state->shader_shadow, i);
+    EXPECT_EQ(state->user_queue.count, 0);
+    EXPECT_EQ(state->pushable.shadow_type, i);
   }
 }
 
