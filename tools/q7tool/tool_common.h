@@ -51,6 +51,13 @@ bool ToolReadResourceContainer(const std::string& path, std::vector<uint8_t>* sr
 bool ToolCheckResourceContainer(const uint8_t* srd, size_t srdSize, const uint8_t* srdi, size_t srdiSize,
                                 const uint8_t* srdv, size_t srdvSize, std::string* error);
 
+// A font file (".stx") with its atlas (".srdv"), as the font manager reads
+// them: the texture set up from both, its font block (data-location entry 0)
+// found, and every glyph rectangle inside the texture. `*block` (may be null)
+// receives the block's offset and size in `stx`.
+bool ToolCheckFontFile(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, std::string* error,
+                       size_t* blockOffset = nullptr, uint32_t* blockSize = nullptr);
+
 // One command of the tool. The handler gets argv[0] = the verb and its
 // arguments after it; the usage and summary are what --help prints.
 struct ToolCommand {
@@ -80,6 +87,8 @@ int SrdExtractCommand(int argc, char** argv);
 int SrdTextureCommand(int argc, char** argv);
 // "render texture": draws a texture item through the graphics core into a PNG.
 int RenderTextureCommand(int argc, char** argv);
+int FontBuildCommand(int argc, char** argv);
+int FontDumpCommand(int argc, char** argv);
 int StxBuildCommand(int argc, char** argv);
 int StxDumpCommand(int argc, char** argv);
 int WrdBuildCommand(int argc, char** argv);
