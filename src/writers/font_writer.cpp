@@ -10,7 +10,7 @@
 #include <set>
 
 #include "text/font_block.h"
-#include "writers/arabic_form_table.h"
+#include "text/text_shaping_tables.h"
 #include "writers/bc_encoder.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -314,17 +314,17 @@ bool FontCollectCharacters(const std::string& utf8, std::vector<uint32_t>* chara
 
 std::vector<uint32_t> FontAddShapingForms(const std::vector<uint32_t>& characters) {
   std::set<uint32_t> set(characters.begin(), characters.end());
-  for (const auto& row : kArabicForms) {
-    if (!set.count(row[0])) continue;
-    for (int i = 1; i < 5; ++i)
-      if (row[i] != 0) set.insert(row[i]);
+  for (uint32_t letter = 0x0600; letter <= 0x06FF; ++letter) {
+    if (!set.count(letter)) continue;
+    for (uint16_t form : kKtArabicForms[letter - 0x0600])
+      if (form != 0) set.insert(form);
   }
-  for (const auto& row : kArabicPairLigatures) {
+  for (const auto& row : kKtArabicPairLigatures) {
     if (!set.count(row[0]) || !set.count(row[1])) continue;
     for (int i = 2; i < 6; ++i)
       if (row[i] != 0) set.insert(row[i]);
   }
-  for (const auto& row : kArabicMarkLigatures) {
+  for (const auto& row : kKtArabicMarkLigatures) {
     if (set.count(row[0]) && set.count(row[1])) set.insert(row[2]);
   }
   return {set.begin(), set.end()};
@@ -356,7 +356,7 @@ bool FontWrite(const uint8_t* font, size_t fontSize, const std::vector<uint32_t>
   const int32_t gap = std::max<int32_t>(1, int32_t(options.size / 16));
 
   std::set<uint32_t> ligatures;
-  for (const auto& row : kArabicPairLigatures) ligatures.insert(row + 2, row + 6);
+  for (const auto& row : kKtArabicPairLigatures) ligatures.insert(row + 2, row + 6);
   ligatures.erase(0);
 
   std::vector<Glyph> glyphs;

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/resource_block.h"
 #include "resource/texture.h"
+#include "srd_item_text.h"
+#include "text/font_block.h"
 #include "tool_common.h"
 #include "writers/font_writer.h"
 #include "writers/srd_texture_writer.h"
@@ -137,42 +140,134 @@ int Build(int argc, char** argv) {
   return 0;
 }
 
+std::string CharText(uint32_t code) {
+  char text[32];
+  if (code >= 0x21 && code < 0x7F) {
+    std::snprintf(text, sizeof(text), "U+%04X '%c'", code, char(code));
+    return text;
+  }
+  std::snprintf(text, sizeof(text), "U+%04X", code);
+  return text;
+}
+
+// The code points with glyphs, in record order.
+std::vector<uint32_t> GlyphCodes(const KtFontBlockView& view) {
+  std::vector<uint32_t> codes;
+  for (uint32_t w = 0; w < view.bitmap_words; ++w) {
+    const uint32_t word = Kt2ResourceBlock::ReadU32(view.bitmap + 4 * w);
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+      if ((word >> bit) & 1) codes.push_back(w * 32 + bit);
+    }
+  }
+  return codes;
+}
+
+int Dump(int argc, char** argv) {
+  bool all = false;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--all") == 0) {
+      all = true;
+    } else if (path.empty()) {
+      path = argv[i];
+    } else {
+      return ToolUsageError("font", "dump");
+    }
+  }
+  if (path.empty()) return ToolUsageError("font", "dump");
+  // FILE may name the ".stx" or the base both files share.
+  std::string base = path;
+  if (std::filesystem::path(path).extension() == ".stx") base = path.substr(0, path.size() - 4);
+  Bytes header, pixels;
+  std::string error;
+  if (!ToolReadGameFile(base + ".stx", &header, &error) || !ToolReadGameFile(base + ".srdv", &pixels, &error))
+    return ToolError("%s", error.c_str());
+
+  ToolFontFile font;
+  if (!ToolReadFontFile(header, pixels, &font, &error)) return ToolError("%s.stx: %s", base.c_str(), error.c_str());
+  const KtFontBlockView& view = font.view;
+  const Kt2Texture& texture = *font.texture;
+  const uint32_t block_size = font.block_size;
+  const std::vector<uint32_t> codes = GlyphCodes(view);
+
+  std::string text;
+  char line[256];
+  std::snprintf(line, sizeof(line), "texture \"%s\": %s %ux%u, %u level(s)\n", texture.GetName(),
+                SrdFormatName(texture.GetFormatId()).c_str(), texture.GetWidth(), texture.GetHeight(),
+                texture.GetMipCount());
+  text += line;
+  std::snprintf(line, sizeof(line),
+                "block: version %u, %u bytes, code points below %u, base size %u, padding %u, ascent %u\n",
+                view.version, block_size, view.code_point_count, view.base_size, view.padding, view.ascent);
+  text += line;
+  std::snprintf(line, sizeof(line), "characters: %u\n", view.glyph_count);
+  text += line;
+  if (view.extras != nullptr) {
+    std::snprintf(line, sizeof(line), "extension: anchors %u, class entries %u, anchor pairs %u\n", view.anchor_count,
+                  view.class_count, view.pair_count);
+    text += line;
+  }
+  const uint32_t shown = all ? view.glyph_count : std::min<uint32_t>(view.glyph_count, 8);
+  for (uint32_t i = 0; i < shown && i < codes.size(); ++i) {
+    const KtFontGlyph g = KtFontReadGlyph(view, i);
+    std::snprintf(line, sizeof(line), "%s: x %u y %u, %ux%u, bearings %d %d, y offset %d", CharText(codes[i]).c_str(),
+                  g.x, g.y, g.width, g.height, g.left_bearing, g.right_bearing, g.y_offset);
+    text += line;
+    if (view.extras != nullptr) {
+      const KtFontExtra e = KtFontReadExtra(view, i);
+      std::snprintf(line, sizeof(line), ", anchors base %u mark %u", e.base_anchor_count, e.mark_anchor_count);
+      text += line;
+      if (e.class_index != kKtFontNoClass) text += ", class " + std::to_string(e.class_index);
+    }
+    text += "\n";
+  }
+  if (shown < view.glyph_count) text += "... (--all lists every glyph)\n";
+  return ToolPrint(text, "font dump");
+}
+
 }  // namespace
 
-bool ToolCheckFontFile(const Bytes& stx, const Bytes& srdv, std::string* error, size_t* blockOffset,
-                       uint32_t* blockSize) {
+bool ToolReadFontFile(const Bytes& stx, const Bytes& srdv, ToolFontFile* out, std::string* error) {
   // The texture as the font manager sets it up, from copies (set-up applies relocations).
-  Bytes header = stx, pixels = srdv;
-  Kt2Texture texture;
-  if (header.empty() || pixels.empty() ||
-      !texture.Setup(header.data(), header.size(), nullptr, 0, pixels.data(), pixels.size())) {
+  out->header = stx;
+  out->pixels = srdv;
+  out->texture = std::make_unique<Kt2Texture>();
+  if (out->header.empty() || out->pixels.empty() ||
+      !out->texture->Setup(out->header.data(), out->header.size(), nullptr, 0, out->pixels.data(),
+                           out->pixels.size())) {
     *error = "the game refuses the font texture (damaged, incomplete or without its .srdv)";
     return false;
   }
-  // The font block: data-location entry 0 of the texture item.
-  header = stx;
-  uint8_t* item = header.data();
-  const uint8_t* end = header.data() + header.size();
-  if (Kt2ResourceBlock::IsValid(item, end) && Kt2ResourceBlock::IsFileHeader(item))
-    item = Kt2ResourceBlock::GetNext(item, end);
-  Kt2ResourceBases bases;
-  bases.image = header.data();
-  bases.image_size = header.size();
-  bases.srdv = pixels.data();
-  bases.srdv_size = pixels.size();
-  uint32_t size = 0;
-  const uint8_t* block = item != nullptr && Kt2ResourceBlock::IsValid(item, end) &&
-                                 Kt2ResourceBlock::GetData(item) != nullptr &&
-                                 Kt2ResourceBlock::GetDataSize(item) > 5 && Kt2ResourceBlock::GetData(item)[5] > 0
-                             ? Kt2ResourceBlock::GetDataLocation(0, item, end, bases, &size)
-                             : nullptr;
+  // The font block: the texture's first extra data entry, read by the text layer's parser.
+  const uint8_t* block = out->texture->GetExtraData(0, &out->block_size);
   if (block == nullptr) {
-    *error = "no font block (the texture has no data-location entry before its levels)";
+    *error = "the texture carries no font block (no data-location entry before its levels)";
     return false;
   }
-  if (blockOffset != nullptr) *blockOffset = size_t(block - header.data());
-  if (blockSize != nullptr) *blockSize = size;
+  char reason[200] = "";
+  if (!KtFontParseBlock(block, out->block_size, &out->view, reason, sizeof(reason))) {
+    *error = reason;
+    return false;
+  }
+  // As the font slots check it: every glyph rectangle inside the atlas.
+  const uint32_t width = out->texture->GetWidth(), height = out->texture->GetHeight();
+  for (uint32_t i = 0; i < out->view.glyph_count; ++i) {
+    const KtFontGlyph g = KtFontReadGlyph(out->view, i);
+    if (uint32_t{g.x} + g.width > width || uint32_t{g.y} + g.height > height) {
+      char text[160];
+      std::snprintf(text, sizeof(text), "glyph record %u (%u,%u %ux%u) lies outside the %ux%u glyph texture", i, g.x,
+                    g.y, g.width, g.height, width, height);
+      *error = text;
+      return false;
+    }
+  }
   return true;
 }
 
+bool ToolCheckFontFile(const Bytes& stx, const Bytes& srdv, std::string* error) {
+  ToolFontFile font;
+  return ToolReadFontFile(stx, srdv, &font, error);
+}
+
 int FontBuildCommand(int argc, char** argv) { return Build(argc, argv); }
+int FontDumpCommand(int argc, char** argv) { return Dump(argc, argv); }
