@@ -17,6 +17,8 @@
 
 #include "kernel/resource_block.h"
 #include "platform/bc_decoder.h"
+#include "resource/texture.h"
+#include "text/font.h"
 #include "text/font_block.h"
 #include "writers/srd_texture_writer.h"
 
@@ -239,6 +241,47 @@ TEST(FontWriterTest, AnchorsPutMarksJustAboveAndBelowTheirBase) {
   int x = 0, y = 0;
   EXPECT_TRUE(font.BaseAnchor(0x064E, 1, &x, &y));
   EXPECT_FALSE(font.BaseAnchor(0x064E, 2, &x, &y));
+}
+
+// The engine's font slot takes the files as the game loads them and finds
+// every record and anchor the writer put there.
+TEST(FontWriterTest, TheFontSlotReadsTheFilesBack) {
+  Font font;
+  FontWriteReport report;
+  std::string error;
+  ASSERT_TRUE(Build(U"لابَA\u0301", FontWriterOptions(), &font, &report, &error)) << error;
+  Kt2Texture texture;
+  ASSERT_TRUE(texture.Setup(font.stx.data(), font.stx.size(), nullptr, 0, font.srdv.data(), font.srdv.size()));
+  ASSERT_TRUE(KtTextSetFontTexture(1, &texture));
+  const KtFont& slot = *KtTextGetFont(1);
+  EXPECT_EQ(slot.block.glyph_count, report.glyph_count);
+  EXPECT_EQ(slot.block.base_size, 32);
+  for (uint32_t c : {0x0644u, 0x0627u, 0x0628u, 0x064Eu, 0x41u, 0x0301u, 0xFEFBu, 0xFEFCu, 0xFE91u}) {
+    SCOPED_TRACE(c);
+    KtFontGlyph g;
+    ASSERT_TRUE(slot.FindGlyph(c, &g));
+    const KtFontGlyph mine = font.Glyph(c);
+    EXPECT_EQ(g.x, mine.x);
+    EXPECT_EQ(g.y, mine.y);
+    EXPECT_EQ(g.width, mine.width);
+    EXPECT_EQ(g.y_offset, mine.y_offset);
+  }
+  EXPECT_FALSE(slot.FindGlyph(U'B', nullptr));
+  KtFontExtra beh, fatha, acute, a, ligature;
+  ASSERT_TRUE(slot.FindExtra(0x0628, &beh) && slot.FindExtra(0x064E, &fatha) && slot.FindExtra(0x0301, &acute) &&
+              slot.FindExtra(U'A', &a) && slot.FindExtra(0xFEFB, &ligature));
+  KtFontAnchor base_anchor, mark_anchor;
+  ASSERT_TRUE(slot.FindAnchors(beh, fatha, 0, &base_anchor, &mark_anchor));
+  EXPECT_EQ(base_anchor.id, 1);
+  EXPECT_EQ(mark_anchor.id, 1);
+  EXPECT_TRUE(slot.FindAnchors(a, acute, 0, &base_anchor, &mark_anchor));
+  EXPECT_TRUE(slot.FindAnchors(fatha, fatha, 0, &base_anchor, &mark_anchor));  // marks stack
+  // Over the lam-alef ligature: the lam's part (flag 0) lies right of the alef's (flag 1).
+  KtFontAnchor lam_part, alef_part;
+  ASSERT_TRUE(slot.FindAnchors(ligature, fatha, 0, &lam_part, &mark_anchor));
+  ASSERT_TRUE(slot.FindAnchors(ligature, fatha, 1, &alef_part, &mark_anchor));
+  EXPECT_GT(lam_part.x, alef_part.x);
+  KtTextReleaseFont(1);
 }
 
 TEST(FontWriterTest, RefusesWhatTheRecordsCannotHold) {
