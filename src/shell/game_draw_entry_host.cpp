@@ -11,10 +11,9 @@ namespace {
 
 // The draw entries' nodes in the game's pass arrays.
 constexpr int32_t kViewPassOf[kKtDrawNodeCount] = {
-    kViewPassInit,     kViewPassSdw0,      kViewPassSdw1,     kViewPassOpaq,     kViewPassProj, kViewPassSea,
-    kViewPassTran,     kViewPassTran2,     kViewPassAnhd,     kViewPassAnhd2,    kViewPassBloom,
-    kViewPassConsOpaq, kViewPassCons,      kViewPassConsTran, kViewPassOpaqcha,  kViewPassOpaqcha2,
-    kViewPass3dui,
+    kViewPassInit, kViewPassSdw0,     kViewPassSdw1,    kViewPassOpaq,     kViewPassProj,  kViewPassSea,
+    kViewPassTran, kViewPassTran2,    kViewPassAnhd,    kViewPassAnhd2,    kViewPassBloom, kViewPassConsOpaq,
+    kViewPassCons, kViewPassConsTran, kViewPassOpaqcha, kViewPassOpaqcha2, kViewPass3dui,
 };
 
 bool ValidSlot(int32_t view) { return view >= 0 && view < kGameViewSlotCount; }

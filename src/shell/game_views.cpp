@@ -82,8 +82,7 @@ bool GameViews::AnyViewExists() const {
   return false;
 }
 
-void GameViews::SetViewCamera(int32_t view, float field_of_view, float near_clip, float far_clip,
-                              KtCamera* camera) {
+void GameViews::SetViewCamera(int32_t view, float field_of_view, float near_clip, float far_clip, KtCamera* camera) {
   if (view < 0 || view >= kGameViewSlotCount) return;
   field_of_view_[view] = field_of_view;
   near_clip_[view] = near_clip;

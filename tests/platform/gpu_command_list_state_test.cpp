@@ -6,7 +6,6 @@
 // what a list binds; on Vulkan (lavapipe; skipped without a driver) the
 // pictures show which state a draw had.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -136,7 +135,8 @@ class GpuCommandListStateVulkanTest : public ::testing::Test {
  protected:
   // The pipeline cache file goes to a folder of the test's own.
   static void SetUpTestSuite() {
-    cache_home_ = (std::filesystem::temp_directory_path() / ("q7_list_state_cache_" + std::to_string(::getpid()))).string();
+    cache_home_ =
+        (std::filesystem::temp_directory_path() / ("q7_list_state_cache_" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(cache_home_);
     setenv("XDG_CACHE_HOME", cache_home_.c_str(), 1);
   }
@@ -161,8 +161,8 @@ class GpuCommandListStateVulkanTest : public ::testing::Test {
     };
     layout_ = device_->CreateInputLayout(elements, 3, k_draw_vs, sizeof(k_draw_vs));
     // A red triangle over the whole target, clockwise.
-    const Vertex vertices[3] = {{-1, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-1, 3, 0.5f, 1, 0, 0, 1, 0, 0},
-                                {3, -1, 0.5f, 1, 0, 0, 1, 0, 0}};
+    const Vertex vertices[3] = {
+        {-1, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-1, 3, 0.5f, 1, 0, 0, 1, 0, 0}, {3, -1, 0.5f, 1, 0, 0, 1, 0, 0}};
     GpuBufferDesc buffer;
     buffer.size = sizeof(vertices);
     buffer.bind = kGpuBindVertexBuffer;

@@ -195,10 +195,10 @@ TEST_F(GameDrawEntryHostTest, AViewRunsEveryPassInOrderAndKeepsItsMatrices) {
   for (const PassTask::Pass& p : task_->passes) passes.push_back(std::to_string(p.pass) + " " + p.node);
   // Nothing is active beyond the default switches: no touch filter, bloom or
   // concentration view, and the offscreen and shadow managers do not exist yet.
-  EXPECT_EQ(passes, (std::vector<std::string>{"0 CAMERA0_SDW0", "1 CAMERA0_OPAQ", "2 CAMERA0_OPAQ", "3 CAMERA0_SEA",
-                                              "4 CAMERA0_TRAN", "5 CAMERA0_TRAN2", "7 CAMERA0_ANHD",
-                                              "8 CAMERA0_ANHD2", "9 CAMERA0_OPAQCHA", "10 CAMERA0_OPAQCHA2",
-                                              "17 CAMERA0_3DUI", "18 none"}));
+  EXPECT_EQ(passes,
+            (std::vector<std::string>{"0 CAMERA0_SDW0", "1 CAMERA0_OPAQ", "2 CAMERA0_OPAQ", "3 CAMERA0_SEA",
+                                      "4 CAMERA0_TRAN", "5 CAMERA0_TRAN2", "7 CAMERA0_ANHD", "8 CAMERA0_ANHD2",
+                                      "9 CAMERA0_OPAQCHA", "10 CAMERA0_OPAQCHA2", "17 CAMERA0_3DUI", "18 none"}));
   // The screen elements' 3D draws: layer 20 into OPAQ in pass 2, layer 0 into 3DUI in pass 17.
   ASSERT_EQ(screen_->draw3d_count(), 2);
   EXPECT_EQ(screen_->draw3d(0).layer, 20);
