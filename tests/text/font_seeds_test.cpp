@@ -4,6 +4,7 @@
 // height, then the block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +22,13 @@ using q7test::FontFixtureDescription;
 using q7test::FontFixtureGlyph;
 
 std::vector<uint8_t> Frame(uint8_t shift, uint16_t width, uint16_t height, const std::vector<uint8_t>& block) {
-  std::vector<uint8_t> out = {shift, uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
-  out.insert(out.end(), block.begin(), block.end());
+  std::vector<uint8_t> out(5 + block.size());
+  out[0] = shift;
+  out[1] = uint8_t(width);
+  out[2] = uint8_t(width >> 8);
+  out[3] = uint8_t(height);
+  out[4] = uint8_t(height >> 8);
+  std::copy(block.begin(), block.end(), out.begin() + 5);
   return out;
 }
 
