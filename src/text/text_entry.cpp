@@ -142,7 +142,7 @@ bool _KtTextFillEntry(KtTextEntry* entry, float x, float y, float line_start_x, 
   std::memset(entry, 0, sizeof(*entry));
 
   const int32_t bytes = KtTextConvertLength(input, kind, digits);
-  const bool shape = p.bidi != 0 && kind == 0;
+  const bool shape = p.bidi != 0 && kind == 0 && p.font != nullptr;
   char16_t* text = nullptr;
   if (!shape) {
     text = static_cast<char16_t*>(packet->Alloc(uint64_t(bytes)));
