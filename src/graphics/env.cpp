@@ -43,13 +43,16 @@ void SortInline(KtPassNode* node, KtDynamicPacket* packet) {
     return;
   uint64_t stack_keys[kStackKeys];
   uint64_t* keys = stack_keys;
+  void* scratch = nullptr;
   if (filled > kStackKeys) {
     keys = packet != nullptr ? static_cast<uint64_t*>(packet->Alloc(sizeof(uint64_t) * filled)) : nullptr;
     if (keys == nullptr) return;  // no memory for keys: the node plays in gathering order
+    // Without scratch the keys are sorted by compares.
+    if (filled >= kKtSortRadixMinimum) scratch = packet->Alloc(kKtSortScratchPerCommand * filled);
   }
   for (int32_t i = 0; i < filled; ++i)
     keys[i] = KtJobEnvQsort::MakeKey(node->sort_mode, node->sorted[i]->sort_key, node->sorted[i]->sequence);
-  KtJobEnvQsort::SortKeys(node->sorted, keys, filled, node->sort_mode);
+  KtJobEnvQsort::SortKeys(node->sorted, keys, filled, node->sort_mode, scratch);
 }
 
 // Jobs started by one gathering, waited for before it returns.
