@@ -211,7 +211,7 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
 }
 
 void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool* pixel_change) {
-  if (targets == nullptr) return;
+  if (targets == nullptr || (!full && targets == last_targets_)) return;
   const KtTargetBlock* last = last_targets_;
   const bool slots_differ =
       last == nullptr || std::memcmp(targets->targets, last->targets, sizeof(targets->targets)) != 0;
