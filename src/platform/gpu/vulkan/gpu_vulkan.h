@@ -14,6 +14,7 @@
 #include <vulkan/vulkan.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <atomic>
 #include <map>
@@ -480,11 +481,31 @@ class VulkanContext final : public GpuContext {
     GpuPtr<VulkanBuffer> constant_buffers[kGpuConstantBufferSlots];
     GpuPtr<GpuShaderResourceView> views[kGpuShaderResourceSlots];
     GpuPtr<GpuSamplerState> samplers[kGpuSamplerSlots];
-    bool dirty = true;    // a new descriptor set is needed
+    bool dirty = true;    // the set must be looked up again
     bool renamed = false;  // a bound constant buffer moved: new offsets may do
-    VkDescriptorSet set = VK_NULL_HANDLE;  // the set bound last, and what its dynamic slots hold
+    VkDescriptorSet set = VK_NULL_HANDLE;  // the set for the bindings, and what its dynamic slots hold
     VkBuffer set_buffers[kGpuConstantBufferSlots] = {};
     uint32_t offsets[kGpuConstantBufferSlots] = {};
+    uint32_t offset_count = 0;
+    // What the command buffer has bound at this stage's set index.
+    VkDescriptorSet bound = VK_NULL_HANDLE;
+    uint32_t bound_offsets[kGpuConstantBufferSlots] = {};
+    uint32_t bound_count = 0;
+  };
+  // A descriptor set's contents: its layout and, binding by binding, the
+  // handles (and ranges) it was written with. Sets with more words than this
+  // are not shared.
+  static constexpr uint32_t kSetKeyWords = 40;
+  struct SetKey {
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    uint32_t count = 0;
+    uint64_t words[kSetKeyWords];
+    bool operator==(const SetKey& o) const {
+      return layout == o.layout && count == o.count && std::memcmp(words, o.words, count * sizeof(uint64_t)) == 0;
+    }
+  };
+  struct SetKeyHash {
+    size_t operator()(const SetKey& key) const;
   };
   struct RingChunk {
     VkBuffer buffer = VK_NULL_HANDLE;
@@ -500,6 +521,9 @@ class VulkanContext final : public GpuContext {
     std::vector<RingChunk> ring;
     std::vector<VkDescriptorPool> pools;
     size_t pool = 0;  // the pool sets come from now
+    // Sets written for this command buffer, by contents: a frame that takes
+    // turns with a few textures writes each combination once.
+    std::unordered_map<SetKey, VkDescriptorSet, SetKeyHash> sets;
   };
   // Dirty bits of the drawing state.
   enum : uint32_t {
@@ -538,12 +562,18 @@ class VulkanContext final : public GpuContext {
   bool PrepareDraw();
   bool BeginPass(VkCommandBuffer cmd);
   bool PrepareViews(VkCommandBuffer cmd, const VulkanShaderStage* stage, const StageBindings& bindings);
-  bool BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set, const VulkanShaderStage& stage,
-               StageBindings& bindings, VkPipelineLayout layout);
-  // A stage whose constant buffers were renamed: rebinds its set with new
-  // dynamic offsets when that is enough, else writes a new set.
-  bool UpdateSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set, const VulkanShaderStage& stage,
-                 StageBindings& bindings, VkPipelineLayout layout);
+  // The stage's set for its bindings (`bindings.set`, null for a shader that
+  // reads nothing) and dynamic offsets: one written earlier in this command
+  // buffer with the same contents, else a new one.
+  bool ResolveSet(const VulkanShaderStage& stage, StageBindings& bindings);
+  // After a rename: the same set with new offsets when its buffers stayed, else ResolveSet.
+  bool RefreshSet(const VulkanShaderStage& stage, StageBindings& bindings);
+  // Looks the stage's set up again when its bindings changed or moved.
+  bool UpdateStage(const VulkanShaderStage& stage, StageBindings& bindings);
+  // Binds the sets of `count` stages from set index `first` in one call; stages
+  // whose set and offsets are bound already are left out.
+  void BindSets(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout, uint32_t first,
+                StageBindings* const* stages, uint32_t count);
   VkDescriptorSet AllocateSet(VkDescriptorSetLayout layout);
   uint32_t TargetSize(uint32_t* width, uint32_t* height) const;
 

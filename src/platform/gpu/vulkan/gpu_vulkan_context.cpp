@@ -90,6 +90,7 @@ void VulkanContext::Retire(Slot& slot) {
   for (RingChunk& chunk : slot.ring) chunk.used = 0;
   for (VkDescriptorPool pool : slot.pools) vkResetDescriptorPool(core_->device, pool, 0);
   slot.pool = 0;
+  slot.sets.clear();
 }
 
 VkCommandBuffer VulkanContext::Begin() {
@@ -105,7 +106,10 @@ VkCommandBuffer VulkanContext::Begin() {
     slot.serial = ++serial_;
     // A new command buffer has nothing bound.
     dirty_ = kDirtyAll;
-    for (StageBindings& stage : stages_) stage.dirty = true;
+    for (StageBindings& stage : stages_) {
+      stage.dirty = true;
+      stage.bound = VK_NULL_HANDLE;
+    }
     compute_dirty_ = true;
     bound_pipeline_ = VK_NULL_HANDLE;
     pipeline_layout_ = VK_NULL_HANDLE;

@@ -406,38 +406,57 @@ VkDescriptorSet VulkanContext::AllocateSet(VkDescriptorSetLayout layout) {
   }
 }
 
-bool VulkanContext::BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set,
-                            const VulkanShaderStage& stage, StageBindings& bindings, VkPipelineLayout layout) {
+size_t VulkanContext::SetKeyHash::operator()(const SetKey& key) const {
+  uint64_t h = reinterpret_cast<uintptr_t>(key.layout) * 0x9E3779B97F4A7C15ull;
+  for (uint32_t i = 0; i < key.count; ++i) h = (h ^ key.words[i]) * 0x100000001B3ull + (h >> 29);
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
+bool VulkanContext::ResolveSet(const VulkanShaderStage& stage, StageBindings& bindings) {
   bindings.dirty = bindings.renamed = false;
   bindings.set = VK_NULL_HANDLE;
+  bindings.offset_count = 0;
   const VulkanShaderSignature& s = stage.signature;
   if (s.empty()) return true;
-  uint32_t dynamic_count = 0;
-  VkDescriptorSet descriptors = AllocateSet(stage.set_layout);
-  if (descriptors == VK_NULL_HANDLE) return false;
+  // One pass gathers what the set holds (the writes, still without their set)
+  // and its key; the writes are used only when no set of this command buffer
+  // has the same contents.
   writes_.clear();
   buffer_infos_.clear();
   image_infos_.clear();
+  SetKey key;
+  key.layout = stage.set_layout;
+  bool keyed = true;
+  auto word = [&](uint64_t value) {
+    if (key.count < kSetKeyWords)
+      key.words[key.count++] = value;
+    else
+      keyed = false;
+  };
+  auto handle = [](auto h) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)); };
   auto write = [&](uint32_t binding, VkDescriptorType type) {
     auto w = VkStruct<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-    w.dstSet = descriptors;
     w.dstBinding = binding;
     w.descriptorCount = 1;
     w.descriptorType = type;
     writes_.push_back(w);
   };
+  uint32_t dynamic_count = 0;
   for (uint32_t bits = s.constant_buffers; bits != 0; bits &= bits - 1) {
     const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
     VulkanBuffer* b = bindings.constant_buffers[slot] ? bindings.constant_buffers[slot].get() : device_->dummy_buffer();
     KeepObject(b);
     const VkDeviceSize range = std::min<VkDeviceSize>(b->desc().size, core_->max_uniform_range);
+    word(handle(b->current));
     if (slot < core_->dynamic_slots) {
       // The offset goes with the bind, so a renamed buffer in the same memory keeps this set.
+      word(range);
       buffer_infos_.push_back({b->current, 0, range});
       write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
       bindings.set_buffers[slot] = b->current;
       bindings.offsets[dynamic_count++] = static_cast<uint32_t>(b->current_offset);
     } else {
+      word(range | (b->current_offset << 32));
       buffer_infos_.push_back({b->current, b->current_offset, range});
       write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
     }
@@ -454,50 +473,106 @@ bool VulkanContext::BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint
       VulkanBuffer* b = device_->dummy_buffer();
       buffer_infos_.push_back({b->current, 0, b->desc().size});
     }
+    const VkDescriptorBufferInfo& info = buffer_infos_.back();
+    word(handle(info.buffer));
+    word(info.offset);
+    word(info.range);
     write(kUavBase + slot, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER);
-    writes_.back().pBufferInfo = &buffer_infos_.back();
+    writes_.back().pBufferInfo = &info;
   }
   for (uint32_t bits = s.samplers; bits != 0; bits &= bits - 1) {
     const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
     auto* sampler = static_cast<VulkanSamplerState*>(bindings.samplers[slot] ? bindings.samplers[slot].get()
                                                                               : device_->dummy_sampler());
     KeepObject(sampler);
+    word(handle(sampler->sampler));
     image_infos_.push_back({sampler->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
     write(kSamplerBase + slot, VK_DESCRIPTOR_TYPE_SAMPLER);
     writes_.back().pImageInfo = &image_infos_.back();
   }
-  for (uint32_t word = 0; word < 2; ++word) {
-    for (uint64_t bits = s.views[word]; bits != 0; bits &= bits - 1) {
-      const uint32_t slot = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+  for (uint32_t w = 0; w < 2; ++w) {
+    for (uint64_t bits = s.views[w]; bits != 0; bits &= bits - 1) {
+      const uint32_t slot = w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
       auto* view = static_cast<VulkanShaderResourceView*>(bindings.views[slot] ? bindings.views[slot].get()
                                                                                 : device_->dummy_view());
       KeepObject(view);
+      word(handle(view->view));
       image_infos_.push_back({VK_NULL_HANDLE, view->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL});
       write(kViewBase + slot, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
       writes_.back().pImageInfo = &image_infos_.back();
     }
   }
+  bindings.offset_count = dynamic_count;
+  // Every object a set names is kept by this command buffer, so no handle in a
+  // key can be reused for another object while the set lives.
+  std::unordered_map<SetKey, VkDescriptorSet, SetKeyHash>& cache = slots_[current_].sets;
+  if (keyed) {
+    auto found = cache.find(key);
+    if (found != cache.end()) {
+      bindings.set = found->second;
+      return true;
+    }
+  }
+  VkDescriptorSet descriptors = AllocateSet(stage.set_layout);
+  if (descriptors == VK_NULL_HANDLE) return false;
+  for (VkWriteDescriptorSet& w : writes_) w.dstSet = descriptors;
   vkUpdateDescriptorSets(core_->device, static_cast<uint32_t>(writes_.size()), writes_.data(), 0, nullptr);
-  vkCmdBindDescriptorSets(cmd, point, layout, set, 1, &descriptors, dynamic_count, bindings.offsets);
+  if (keyed) cache.emplace(key, descriptors);
   bindings.set = descriptors;
   return true;
 }
 
-bool VulkanContext::UpdateSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set,
-                              const VulkanShaderStage& stage, StageBindings& bindings, VkPipelineLayout layout) {
+bool VulkanContext::RefreshSet(const VulkanShaderStage& stage, StageBindings& bindings) {
   const uint32_t slots = stage.signature.constant_buffers;
-  if (bindings.set == VK_NULL_HANDLE || (slots >> core_->dynamic_slots) != 0)
-    return BindSet(cmd, point, set, stage, bindings, layout);
+  if (bindings.set == VK_NULL_HANDLE || (slots >> core_->dynamic_slots) != 0) return ResolveSet(stage, bindings);
   uint32_t count = 0;
   for (uint32_t bits = slots; bits != 0; bits &= bits - 1) {
     const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
     VulkanBuffer* b = bindings.constant_buffers[slot] ? bindings.constant_buffers[slot].get() : device_->dummy_buffer();
-    if (b->current != bindings.set_buffers[slot]) return BindSet(cmd, point, set, stage, bindings, layout);
+    if (b->current != bindings.set_buffers[slot]) return ResolveSet(stage, bindings);
     bindings.offsets[count++] = static_cast<uint32_t>(b->current_offset);
   }
   bindings.renamed = false;
-  vkCmdBindDescriptorSets(cmd, point, layout, set, 1, &bindings.set, count, bindings.offsets);
+  bindings.offset_count = count;
   return true;
+}
+
+bool VulkanContext::UpdateStage(const VulkanShaderStage& stage, StageBindings& bindings) {
+  if (bindings.dirty) return ResolveSet(stage, bindings);
+  if (bindings.renamed) return RefreshSet(stage, bindings);
+  return true;
+}
+
+void VulkanContext::BindSets(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout, uint32_t first,
+                             StageBindings* const* stages, uint32_t count) {
+  auto bound = [](const StageBindings& b) {
+    return b.set == VK_NULL_HANDLE ||
+           (b.set == b.bound && b.offset_count == b.bound_count &&
+            std::memcmp(b.offsets, b.bound_offsets, b.offset_count * sizeof(uint32_t)) == 0);
+  };
+  // Runs of neighbouring sets that need binding go in one call.
+  for (uint32_t i = 0; i < count;) {
+    if (bound(*stages[i])) {
+      ++i;
+      continue;
+    }
+    uint32_t end = i + 1;
+    while (end < count && !bound(*stages[end])) ++end;
+    VkDescriptorSet sets[kStages];
+    uint32_t offsets[kStages * kGpuConstantBufferSlots];
+    uint32_t offset_count = 0;
+    for (uint32_t j = i; j < end; ++j) {
+      StageBindings& b = *stages[j];
+      sets[j - i] = b.set;
+      std::memcpy(offsets + offset_count, b.offsets, b.offset_count * sizeof(uint32_t));
+      offset_count += b.offset_count;
+      b.bound = b.set;
+      b.bound_count = b.offset_count;
+      std::memcpy(b.bound_offsets, b.offsets, b.offset_count * sizeof(uint32_t));
+    }
+    vkCmdBindDescriptorSets(cmd, point, layout, first + i, end - i, sets, offset_count, offsets);
+    i = end;
+  }
 }
 
 bool VulkanContext::PrepareDraw() {
@@ -556,8 +631,10 @@ bool VulkanContext::PrepareDraw() {
       bound_pipeline_ = pipeline;
     }
     if (pipeline_layout != pipeline_layout_) {
+      // Sets bound under another layout may be disturbed: both are bound again.
       pipeline_layout_ = pipeline_layout;
       stages_[0].dirty = stages_[1].dirty = true;
+      stages_[0].bound = stages_[1].bound = VK_NULL_HANDLE;
     }
     dirty_ &= ~kDirtyPipeline;
   }
@@ -608,16 +685,10 @@ bool VulkanContext::PrepareDraw() {
   }
   dirty_ &= kDirtyIndexBuffer;  // the index buffer is bound by indexed draws only
 
-  if (stages_[0].dirty) {
-    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 0, *vs, stages_[0], pipeline_layout_)) return false;
-  } else if (stages_[0].renamed) {
-    if (!UpdateSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 0, *vs, stages_[0], pipeline_layout_)) return false;
-  }
-  if (ps && stages_[1].dirty) {
-    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 1, *ps, stages_[1], pipeline_layout_)) return false;
-  } else if (ps && stages_[1].renamed) {
-    if (!UpdateSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 1, *ps, stages_[1], pipeline_layout_)) return false;
-  }
+  if (!UpdateStage(*vs, stages_[0])) return false;
+  if (ps && !UpdateStage(*ps, stages_[1])) return false;
+  StageBindings* const graphics[2] = {&stages_[0], &stages_[1]};
+  BindSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline_layout_, 0, graphics, ps ? 2 : 1);
   return true;
 }
 
@@ -666,12 +737,11 @@ void VulkanContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
     compute_pipeline_ = pipeline;
     compute_dirty_ = false;
     stages_[2].dirty = true;
+    stages_[2].bound = VK_NULL_HANDLE;
   }
-  if (stages_[2].dirty) {
-    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, 0, cs, stages_[2], layout)) return;
-  } else if (stages_[2].renamed && !UpdateSet(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, 0, cs, stages_[2], layout)) {
-    return;
-  }
+  if (!UpdateStage(cs, stages_[2])) return;
+  StageBindings* const compute[1] = {&stages_[2]};
+  BindSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, layout, 0, compute, 1);
   // Earlier draws and copies may have written what it reads.
   VulkanGlobalBarrier(cmd);
   vkCmdDispatch(cmd, x, y, z);
