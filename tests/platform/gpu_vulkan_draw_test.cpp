@@ -17,6 +17,7 @@
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 #include "texture_ps.h"
 #include "tint_ps.h"
+#include "viewport_vs.h"
 
 namespace platform {
 namespace {
@@ -568,6 +569,118 @@ TEST_F(GpuVulkanDrawTest, ForeignOrDamagedCacheFilesAreRefused) {
 }
 
 // A lost device drops the work; every call stays safe and objects go away cleanly.
+// Several viewports and scissors: the vertex shader picks one per instance.
+// Without the multiViewport feature only the first is used.
+TEST_F(GpuVulkanDrawTest, SeveralViewportsAndScissors) {
+  auto vs = device_->CreateVertexShader(k_viewport_vs, sizeof(k_viewport_vs));
+  const GpuInputElementDesc elements[] = {
+      {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+      {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 0, 12},
+      {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 0, 28},
+  };
+  auto layout = device_->CreateInputLayout(elements, 3, k_viewport_vs, sizeof(k_viewport_vs));
+  ASSERT_TRUE(vs && layout);
+  const bool several = static_cast<VulkanDevice*>(device_.get())->core()->max_viewports > 1;
+  context_->VSSetShader(vs.get());
+  context_->IASetInputLayout(layout.get());
+  GpuRasterizerDesc scissor_on;
+  scissor_on.scissor = true;
+  auto raster = device_->CreateRasterizerState(scissor_on);
+  context_->RSSetState(raster.get());
+  // Viewport 0 the left half, viewport 1 the right half; scissor 0 the top half,
+  // scissor 1 the bottom half.
+  const GpuViewport viewports[] = {{0, 0, 4, 8, 0, 1}, {4, 0, 4, 8, 0, 1}};
+  const GpuRect rects[] = {{0, 0, 8, 4}, {0, 4, 8, 8}};
+  context_->RSSetViewports(2, viewports);
+  context_->RSSetScissorRects(2, rects);
+  Vertices(Cover(0.5f, kRed));
+  context_->DrawInstanced(3, 2, 0, 0);
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(Pixel(1, 6), kBlack);
+  EXPECT_EQ(Pixel(6, 1), kBlack);
+  EXPECT_EQ(Pixel(6, 6), several ? kRed : kBlack);
+
+  // Fewer scissors than viewports: the viewport without one shows nothing.
+  const float clear[4] = {0, 0, 0, 0};
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  const GpuRect whole{0, 0, 8, 8};
+  context_->RSSetScissorRects(1, &whole);
+  context_->DrawInstanced(3, 2, 0, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(1, 6), kRed);
+  EXPECT_EQ(Pixel(6, 6), kBlack);
+}
+
+// The blend state's sample mask: with one sample per pixel, bit 0 decides.
+TEST_F(GpuVulkanDrawTest, SampleMaskBitZeroDecides) {
+  Vertices(Cover(0.5f, kRed));
+  const struct {
+    uint32_t mask;
+    Rgba expected;
+  } cases[] = {{0, kBlack}, {0xFFFFFFFEu, kBlack}, {1, kRed}, {0xFFFFFFFFu, kRed}};
+  const float clear[4] = {0, 0, 0, 0};
+  for (const auto& c : cases) {
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    context_->OMSetBlendState(nullptr, nullptr, c.mask);
+    context_->Draw(3, 0);
+    Redraw();
+    EXPECT_EQ(Pixel(4, 4), c.expected) << std::hex << c.mask;
+  }
+}
+
+// Per-instance data stepping by other than one instance: drawn with the
+// device's divisor, or the layout is refused (never drawn with a step of one).
+TEST_F(GpuVulkanDrawTest, InstanceStepRates) {
+  auto vs = device_->CreateVertexShader(k_instanced_vs, sizeof(k_instanced_vs));
+  ASSERT_TRUE(vs);
+  VulkanCore* core = static_cast<VulkanDevice*>(device_.get())->core();
+  // A quad over the left quarter; offsets move instances 1, 2, 3 right by a quarter of the target each.
+  const std::vector<Vertex> quad = {{-1, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-1, 1, 0.5f, 1, 0, 0, 1, 0, 0},
+                                    {-0.5f, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-0.5f, 1, 0.5f, 1, 0, 0, 1, 0, 0}};
+  const float offsets[] = {0, 0, 0.5f, 0, 1, 0, 1.5f, 0};
+  auto vertices = Buffer(quad.data(), uint32_t(quad.size() * sizeof(Vertex)), kGpuBindVertexBuffer);
+  auto instances = Buffer(offsets, sizeof(offsets), kGpuBindVertexBuffer);
+  GpuBuffer* buffers[] = {vertices.get(), instances.get()};
+  const uint32_t strides[] = {sizeof(Vertex), 8}, zero[] = {0, 0};
+  context_->IASetVertexBuffers(0, 2, buffers, strides, zero);
+  context_->VSSetShader(vs.get());
+  context_->IASetPrimitiveTopology(GpuTopology::kTriangleStrip);
+  // Four instances; offset n puts the quad at pixel 2n. A step of 2 gives
+  // instances 0 and 1 offset 0, 2 and 3 offset 1; a step of 0 gives them all offset 0.
+  const struct {
+    uint32_t step;
+    bool supported;
+    Rgba at[4];
+  } cases[] = {
+      {1, true, {kRed, kRed, kRed, kRed}},
+      {2, core->max_instance_step >= 2, {kRed, kRed, kBlack, kBlack}},
+      {0, core->zero_instance_step, {kRed, kBlack, kBlack, kBlack}},
+  };
+  const float clear[4] = {0, 0, 0, 0};
+  for (const auto& c : cases) {
+    const GpuInputElementDesc elements[] = {
+        {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+        {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 0, 12},
+        {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 1, 0, true, c.step},
+    };
+    auto layout = device_->CreateInputLayout(elements, 3, k_instanced_vs, sizeof(k_instanced_vs));
+    ASSERT_EQ(layout != nullptr, c.supported) << "step " << c.step;
+    if (!layout) continue;
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    context_->IASetInputLayout(layout.get());
+    context_->DrawInstanced(4, 4, 0, 0);
+    Redraw();
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Pixel(2 * i, 4), c.at[i]) << "step " << c.step << " instance " << i;
+  }
+  // Two elements of one slot that step differently cannot be one Vulkan binding.
+  const GpuInputElementDesc mixed[] = {
+      {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+      {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 1, 0, true, 1},
+      {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 1, 0, true, 2},
+  };
+  EXPECT_EQ(device_->CreateInputLayout(mixed, 3, k_instanced_vs, sizeof(k_instanced_vs)), nullptr);
+}
+
 TEST_F(GpuVulkanDrawTest, DeviceLossDropsDrawing) {
   auto constants = Buffer(nullptr, 16, kGpuBindConstantBuffer, GpuUsage::kDynamic);
   GpuBuffer* cb = constants.get();

@@ -650,6 +650,8 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   features.independentBlend = supported.independentBlend;
   features.depthBiasClamp = supported.depthBiasClamp;
   features.depthClamp = supported.depthClamp;
+  features.multiViewport = supported.multiViewport;
+  core->max_viewports = supported.multiViewport ? std::min<uint32_t>(properties.limits.maxViewports, kVulkanMaxViewports) : 1;
   core->wireframe = supported.fillModeNonSolid;
   core->depth_clamp = supported.depthClamp;
   core->uniform_alignment = std::max<VkDeviceSize>({properties.limits.minUniformBufferOffsetAlignment,
@@ -660,25 +662,58 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
 
   // Drawing needs Vulkan 1.3's dynamic rendering and extended dynamic state.
   auto features13 = VkStruct<VkPhysicalDeviceVulkan13Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES);
+  auto features12 = VkStruct<VkPhysicalDeviceVulkan12Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES);
   auto clip = VkStruct<VkPhysicalDeviceDepthClipEnableFeaturesEXT>(
       VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT);
+  auto divisor = VkStruct<VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT>(
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT);
   const bool has_clip = HasExtension(available, VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
+  const bool has_divisor = HasExtension(available, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
   if (properties.apiVersion >= VK_API_VERSION_1_3) {
     auto query = VkStruct<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2);
     auto supported13 =
         VkStruct<VkPhysicalDeviceVulkan13Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES);
+    auto supported12 =
+        VkStruct<VkPhysicalDeviceVulkan12Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES);
     auto supported_clip = VkStruct<VkPhysicalDeviceDepthClipEnableFeaturesEXT>(
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT);
+    auto supported_divisor = VkStruct<VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT);
     query.pNext = &supported13;
-    if (has_clip) supported13.pNext = &supported_clip;
+    supported13.pNext = &supported12;
+    void** tail = &supported12.pNext;
+    if (has_clip) {
+      *tail = &supported_clip;
+      tail = &supported_clip.pNext;
+    }
+    if (has_divisor) *tail = &supported_divisor;
     vkGetPhysicalDeviceFeatures2(core->physical, &query);
     core->drawing = supported13.dynamicRendering;
     features13.dynamicRendering = supported13.dynamicRendering;
+    // A vertex shader may pick the viewport (Direct3D's SV_ViewportArrayIndex).
+    features12.shaderOutputViewportIndex = supported12.shaderOutputViewportIndex && supported.multiViewport;
+    features12.shaderOutputLayer = supported12.shaderOutputLayer;
+    features13.pNext = &features12;
+    void** chain = &features12.pNext;
     core->depth_clip = has_clip && supported_clip.depthClipEnable;
     clip.depthClipEnable = core->depth_clip;
     if (core->depth_clip) {
       device_extensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
-      features13.pNext = &clip;
+      *chain = &clip;
+      chain = &clip.pNext;
+    }
+    if (has_divisor && supported_divisor.vertexAttributeInstanceRateDivisor) {
+      device_extensions.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
+      divisor.vertexAttributeInstanceRateDivisor = VK_TRUE;
+      divisor.vertexAttributeInstanceRateZeroDivisor = supported_divisor.vertexAttributeInstanceRateZeroDivisor;
+      *chain = &divisor;
+      auto limits = VkStruct<VkPhysicalDeviceVertexAttributeDivisorPropertiesEXT>(
+          VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_PROPERTIES_EXT);
+      auto properties2 = VkStruct<VkPhysicalDeviceProperties2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2);
+      properties2.pNext = &limits;
+      vkGetPhysicalDeviceProperties2(core->physical, &properties2);
+      core->max_instance_step = limits.maxVertexAttribDivisor;
+      core->zero_instance_step = divisor.vertexAttributeInstanceRateZeroDivisor;
     }
   }
   core->block_compression = features.textureCompressionBC;

@@ -43,6 +43,9 @@ T VkStruct(VkStructureType type) {
 
 class VulkanCore;
 
+// Direct3D's number of viewports and scissor rectangles.
+constexpr uint32_t kVulkanMaxViewports = 16;
+
 // A piece of device memory: a range of a shared block, or a dedicated
 // allocation (block < 0) for very large resources.
 struct VulkanAllocation {
@@ -88,6 +91,45 @@ class VulkanAllocator {
   uint32_t dedicated_ = 0;
 };
 
+// The host memory of one command pool. The driver's own copies of recorded
+// commands (a software driver makes one or more per call: a frame of 20,000
+// draws makes about 100,000) are carved from large chunks and all taken back at
+// once when the command buffer is reset, instead of a malloc and a free each.
+// Memory still in use at a reset (something the driver keeps across resets) is
+// never taken back: the arena then hands out heap memory from there on.
+// Not locked: Vulkan requires every call on a pool (recording into its command
+// buffers included) to be synchronized by the application, and the context
+// makes them all on one thread.
+class VulkanCommandArena {
+ public:
+  VulkanCommandArena();
+  ~VulkanCommandArena();
+  const VkAllocationCallbacks* callbacks() const { return &callbacks_; }
+  // What was allocated until now lives as long as the pool (the command buffer itself).
+  void Pin();
+  // After a reset: everything since Pin is free again, when the driver freed it all.
+  void Rewind();
+  // Statistics for tests.
+  uint64_t allocations() const { return allocations_; }
+  bool heap_only() const { return heap_only_; }
+
+ private:
+  struct Header;
+  void* Allocate(size_t size, size_t alignment);
+  void Free(void* memory);
+  void* Reallocate(void* original, size_t size, size_t alignment);
+
+  static constexpr size_t kChunk = size_t{1} << 20;
+  VkAllocationCallbacks callbacks_{};
+  std::vector<uint8_t*> chunks_;
+  size_t chunk_ = 0, used_ = 0;              // where the next allocation goes
+  size_t pinned_chunk_ = 0, pinned_used_ = 0;  // where Rewind goes back to
+  uint64_t live_ = 0;                          // arena allocations since Pin not yet freed
+  uint64_t allocations_ = 0;
+  bool pinned_ = false;
+  bool heap_only_ = false;
+};
+
 // What the device and everything it made share; the last holder destroys the
 // Vulkan device and instance.
 class VulkanCore final : public GpuObject {
@@ -108,6 +150,13 @@ class VulkanCore final : public GpuObject {
   bool depth_clip = false;  // VK_EXT_depth_clip_enable is on
   bool depth_clamp = false;  // the depthClamp feature is on (depth clip off clamps, like Direct3D)
   bool wireframe = false;   // the fillModeNonSolid feature is on
+  // Viewports and scissors the context sets: several with the multiViewport
+  // feature (a vertex shader picks one with SV_ViewportArrayIndex), else only the first.
+  uint32_t max_viewports = 1;
+  // Per-instance data stepping by other than one instance (VK_EXT_vertex_attribute_divisor):
+  // the largest step, 0 when the extension is off; whether a step of 0 (never steps) works.
+  uint32_t max_instance_step = 0;
+  bool zero_instance_step = false;
   VkDeviceSize uniform_alignment = 256;  // offsets of ring slices
   uint32_t max_uniform_range = 65536;
   // Constant-buffer slots (from 0) bound with dynamic offsets, per stage: a
@@ -513,6 +562,8 @@ class VulkanContext final : public GpuContext {
     VkDeviceSize used = 0;
   };
   struct Slot {
+    VkCommandPool pool_object = VK_NULL_HANDLE;  // one pool per slot: its arena is rewound with the buffer
+    std::unique_ptr<VulkanCommandArena> arena;
     VkCommandBuffer cmd = VK_NULL_HANDLE;
     VkFence fence = VK_NULL_HANDLE;
     bool pending = false;  // submitted, fence not yet waited
@@ -579,7 +630,6 @@ class VulkanContext final : public GpuContext {
 
   VulkanCore* core_;
   VulkanDevice* device_;
-  VkCommandPool pool_ = VK_NULL_HANDLE;
   std::array<Slot, kSlots> slots_;
   int current_ = 0;
   bool recording_ = false;
@@ -605,9 +655,11 @@ class VulkanContext final : public GpuContext {
   GpuPtr<GpuDepthStencilState> depth_;
   float blend_factor_[4] = {1, 1, 1, 1};
   uint32_t stencil_ref_ = 0;
-  GpuViewport viewport_;
-  bool has_viewport_ = false;
-  GpuRect scissor_;
+  GpuViewport viewports_[kVulkanMaxViewports];
+  uint32_t viewport_count_ = 0;  // 0: the whole target
+  GpuRect scissors_[kVulkanMaxViewports];
+  uint32_t scissor_count_ = 0;
+  uint32_t sample_mask_ = 0xFFFFFFFFu;
   GpuPtr<GpuRenderTargetView> targets_[kGpuRenderTargetSlots];
   uint32_t target_count_ = 0;
   GpuPtr<GpuDepthStencilView> depth_target_;

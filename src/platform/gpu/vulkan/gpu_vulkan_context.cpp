@@ -49,8 +49,8 @@ VulkanContext::~VulkanContext() {
       core_->allocator.Free(&chunk.memory);
     }
     for (VkDescriptorPool pool : slot.pools) vkDestroyDescriptorPool(core_->device, pool, nullptr);
+    if (slot.pool_object) vkDestroyCommandPool(core_->device, slot.pool_object, slot.arena->callbacks());
   }
-  if (pool_) vkDestroyCommandPool(core_->device, pool_, nullptr);
 }
 
 bool VulkanContext::Init() {
@@ -58,16 +58,21 @@ bool VulkanContext::Init() {
   writes_.reserve(kGpuConstantBufferSlots + kGpuSamplerSlots + kGpuShaderResourceSlots + kGpuUnorderedAccessSlots);
   buffer_infos_.reserve(kGpuConstantBufferSlots + kGpuUnorderedAccessSlots);
   image_infos_.reserve(kGpuSamplerSlots + kGpuShaderResourceSlots);
-  auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
-  pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-  pool.queueFamilyIndex = core_->queue_family;
-  if (!core_->Check(vkCreateCommandPool(core_->device, &pool, nullptr, &pool_))) return false;
   for (Slot& slot : slots_) {
+    slot.arena = std::make_unique<VulkanCommandArena>();
+    auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
+    pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pool.queueFamilyIndex = core_->queue_family;
+    if (!core_->Check(vkCreateCommandPool(core_->device, &pool, slot.arena->callbacks(), &slot.pool_object))) {
+      slot.pool_object = VK_NULL_HANDLE;
+      return false;
+    }
     auto alloc = VkStruct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
-    alloc.commandPool = pool_;
+    alloc.commandPool = slot.pool_object;
     alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     alloc.commandBufferCount = 1;
     if (!core_->Check(vkAllocateCommandBuffers(core_->device, &alloc, &slot.cmd))) return false;
+    slot.arena->Pin();
     auto fence = VkStruct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
     if (!core_->Check(vkCreateFence(core_->device, &fence, nullptr, &slot.fence))) return false;
   }
@@ -99,6 +104,7 @@ VkCommandBuffer VulkanContext::Begin() {
   if (!recording_) {
     Retire(slot);
     vkResetCommandBuffer(slot.cmd, 0);
+    slot.arena->Rewind();
     auto begin = VkStruct<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     if (!core_->Check(vkBeginCommandBuffer(slot.cmd, &begin))) return VK_NULL_HANDLE;

@@ -4,6 +4,8 @@
 // up by its key's hash, descriptor sets written only for stages whose
 // bindings changed), so a frame of many small draws stays cheap.
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gpu/vulkan/gpu_vulkan.h"
@@ -204,19 +206,43 @@ void VulkanContext::RSSetState(GpuRasterizerState* state) {
   dirty_ |= kDirtyPipeline | kDirtyScissor;
 }
 
+namespace {
+
+// Without the multiViewport feature only the first viewport and scissor are used.
+uint32_t UsableViewports(uint32_t count, uint32_t max) {
+  if (count <= max) return count;
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true))
+    std::fprintf(stderr, "q7: warning: %u viewports or scissor rectangles set; the Vulkan device takes %u\n", count,
+                 max);
+  return max;
+}
+
+}  // namespace
+
 void VulkanContext::RSSetViewports(uint32_t count, const GpuViewport* viewports) {
-  has_viewport_ = count > 0 && viewports != nullptr;
-  if (has_viewport_) viewport_ = viewports[0];  // one viewport: the others need the multi-viewport feature
+  if (viewports == nullptr) count = 0;
+  count = UsableViewports(std::min(count, kVulkanMaxViewports), core_->max_viewports);
+  // The same viewports again record nothing.
+  if (count == viewport_count_ && (count == 0 || std::memcmp(viewports_, viewports, count * sizeof(GpuViewport)) == 0))
+    return;
+  if (count > 0) std::copy(viewports, viewports + count, viewports_);
+  viewport_count_ = count;
   dirty_ |= kDirtyViewport;
 }
 
 void VulkanContext::RSSetScissorRects(uint32_t count, const GpuRect* rects) {
-  scissor_ = count > 0 && rects != nullptr ? rects[0] : GpuRect{};
+  if (rects == nullptr) count = 0;
+  count = UsableViewports(std::min(count, kVulkanMaxViewports), core_->max_viewports);
+  if (count == scissor_count_ && (count == 0 || std::memcmp(scissors_, rects, count * sizeof(GpuRect)) == 0)) return;
+  if (count > 0) std::copy(rects, rects + count, scissors_);
+  scissor_count_ = count;
   dirty_ |= kDirtyScissor;
 }
 
 void VulkanContext::OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) {
-  (void)sample_mask;  // one sample per pixel
+  // Targets have one sample: its bit decides whether draws write anything.
+  sample_mask_ = sample_mask;
   if (blend_.get() != state) {
     blend_ = GpuPtr<GpuBlendState>::Share(state);
     dirty_ |= kDirtyPipeline;
@@ -285,8 +311,9 @@ void VulkanContext::ClearState() {
   topology_ = GpuTopology::kUndefined;
   std::fill(std::begin(blend_factor_), std::end(blend_factor_), 1.0f);
   stencil_ref_ = 0;
-  has_viewport_ = false;
-  scissor_ = {};
+  viewport_count_ = 0;
+  scissor_count_ = 0;
+  sample_mask_ = 0xFFFFFFFFu;
   dirty_ = kDirtyAll;
   compute_dirty_ = true;
 }
@@ -583,7 +610,11 @@ bool VulkanContext::PrepareDraw() {
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return false;
 
-  if (has_viewport_ && (viewport_.width <= 0.0f || viewport_.height <= 0.0f)) return false;  // nothing to draw into
+  if (viewport_count_ > 0 && (viewports_[0].width <= 0.0f || viewports_[0].height <= 0.0f))
+    return false;  // nothing to draw into
+  // Direct3D's sample mask with one sample per pixel: bit 0 clear covers nothing
+  // (no colour, depth or stencil is written), so the draw is left out.
+  if ((sample_mask_ & 1u) == 0) return false;
   // Checked on every draw, bindings changed or not: a bound texture may have
   // been drawn into, copied or cleared since (a few compares).
   PrepareViews(cmd, vs, stages_[0]);
@@ -639,27 +670,33 @@ bool VulkanContext::PrepareDraw() {
     dirty_ &= ~kDirtyPipeline;
   }
 
-  if (dirty_ & kDirtyViewport) {
-    VkViewport v;
-    if (has_viewport_) {
-      v = {viewport_.x, viewport_.y + viewport_.height, viewport_.width, -viewport_.height, viewport_.min_depth,
-           viewport_.max_depth};
-    } else {
-      v = {0, static_cast<float>(pass_height_), static_cast<float>(pass_width_), -static_cast<float>(pass_height_), 0,
-           1};
+  if (dirty_ & (kDirtyViewport | kDirtyScissor)) {
+    // Viewports and scissors go together: their counts must agree. Direct3D's
+    // viewport i uses scissor i; one not set is empty.
+    const uint32_t count = std::max<uint32_t>(1, viewport_count_);
+    const bool scissor = raster_ && raster_->desc().scissor;
+    VkViewport v[kVulkanMaxViewports];
+    VkRect2D r[kVulkanMaxViewports];
+    const auto width = static_cast<int32_t>(pass_width_), height = static_cast<int32_t>(pass_height_);
+    for (uint32_t i = 0; i < count; ++i) {
+      GpuViewport p{0, 0, static_cast<float>(pass_width_), static_cast<float>(pass_height_), 0, 1};
+      if (i < viewport_count_) p = viewports_[i];
+      r[i] = {{0, 0}, {pass_width_, pass_height_}};
+      if (p.width <= 0.0f || p.height <= 0.0f) {
+        // Vulkan needs a size: a pixel that the empty scissor below hides.
+        p.width = p.height = 1.0f;
+        r[i] = {{0, 0}, {0, 0}};
+      } else if (scissor) {
+        const GpuRect s = i < scissor_count_ ? scissors_[i] : GpuRect{};
+        const int32_t left = std::clamp(s.left, 0, width), top = std::clamp(s.top, 0, height);
+        const int32_t right = std::clamp(s.right, left, width), bottom = std::clamp(s.bottom, top, height);
+        r[i] = {{left, top}, {static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)}};
+      }
+      // A negative height: y down in pixels, as Direct3D draws.
+      v[i] = {p.x, p.y + p.height, p.width, -p.height, p.min_depth, p.max_depth};
     }
-    vkCmdSetViewport(cmd, 0, 1, &v);
-  }
-  if (dirty_ & kDirtyScissor) {
-    VkRect2D r{{0, 0}, {pass_width_, pass_height_}};
-    if (raster_ && raster_->desc().scissor) {
-      const int32_t left = std::clamp(scissor_.left, 0, static_cast<int32_t>(pass_width_));
-      const int32_t top = std::clamp(scissor_.top, 0, static_cast<int32_t>(pass_height_));
-      const int32_t right = std::clamp(scissor_.right, left, static_cast<int32_t>(pass_width_));
-      const int32_t bottom = std::clamp(scissor_.bottom, top, static_cast<int32_t>(pass_height_));
-      r = {{left, top}, {static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)}};
-    }
-    vkCmdSetScissor(cmd, 0, 1, &r);
+    vkCmdSetViewportWithCount(cmd, count, v);
+    vkCmdSetScissorWithCount(cmd, count, r);
   }
   if (dirty_ & kDirtyBlendFactor) vkCmdSetBlendConstants(cmd, blend_factor_);
   if (dirty_ & kDirtyStencilRef) vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, stencil_ref_ & 0xff);
