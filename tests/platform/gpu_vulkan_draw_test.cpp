@@ -681,6 +681,47 @@ TEST_F(GpuVulkanDrawTest, InstanceStepRates) {
   EXPECT_EQ(device_->CreateInputLayout(mixed, 3, k_instanced_vs, sizeof(k_instanced_vs)), nullptr);
 }
 
+// The command pools' arena: what the driver frees comes back at a reset;
+// what it keeps (the command buffer itself, anything still live) never does.
+TEST(VulkanCommandArenaTest, RewindTakesBackOnlyWhatWasFreed) {
+  VulkanCommandArena arena;
+  const VkAllocationCallbacks* cb = arena.callbacks();
+  auto allocate = [&](size_t size, size_t alignment) {
+    return cb->pfnAllocation(cb->pUserData, size, alignment, VK_SYSTEM_ALLOCATION_SCOPE_OBJECT);
+  };
+  auto* buffer = static_cast<char*>(allocate(64, 8));
+  std::memset(buffer, 'b', 64);
+  arena.Pin();
+
+  auto* first = static_cast<char*>(allocate(100, 64));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+  std::memcpy(first, "recorded", 9);
+  auto* grown = static_cast<char*>(cb->pfnReallocation(cb->pUserData, first, 5000, 16, VK_SYSTEM_ALLOCATION_SCOPE_OBJECT));
+  EXPECT_STREQ(grown, "recorded");
+  void* large = allocate(size_t{1} << 20, 16);  // past the chunk size: from the heap
+  ASSERT_NE(large, nullptr);
+  cb->pfnFree(cb->pUserData, large);
+  cb->pfnFree(cb->pUserData, grown);
+  arena.Rewind();
+  EXPECT_FALSE(arena.heap_only());
+  auto* again = static_cast<char*>(allocate(100, 64));
+  EXPECT_EQ(again, first);  // the same memory, recorded over
+
+  // Still live at the reset: not handed out again, and the arena stops rewinding.
+  std::memcpy(again, "kept", 5);
+  arena.Rewind();
+  EXPECT_TRUE(arena.heap_only());
+  auto* other = static_cast<char*>(allocate(100, 64));
+  std::memset(other, 'x', 100);
+  EXPECT_STREQ(again, "kept");
+  EXPECT_EQ(buffer[0], 'b');
+  EXPECT_EQ(buffer[63], 'b');
+  cb->pfnFree(cb->pUserData, other);
+  cb->pfnFree(cb->pUserData, again);
+  cb->pfnFree(cb->pUserData, buffer);
+}
+
 TEST_F(GpuVulkanDrawTest, DeviceLossDropsDrawing) {
   auto constants = Buffer(nullptr, 16, kGpuBindConstantBuffer, GpuUsage::kDynamic);
   GpuBuffer* cb = constants.get();
