@@ -474,6 +474,48 @@ TEST_F(GpuVulkanDrawTest, VertexBuffersChangeBetweenDraws) {
   EXPECT_EQ(Pixel(6, 4), kGreen);
 }
 
+// Small vertex uploads draw after draw in one pass: each draw sees its own
+// vertices (the slices follow each other in the ring and the draws may reach
+// them through their vertex offset), with a first vertex or base vertex of
+// their own on top.
+TEST_F(GpuVulkanDrawTest, SmallVertexUploadsInOnePass) {
+  const Rgba colours[4] = {kRed, kGreen, kBlue, Rgba{255, 255, 255, 255}};
+  auto column = [&](int i) {
+    // Vertices 0-3 lie off the target; 4-7 are a strip over column i (2 pixels wide).
+    std::vector<Vertex> out;
+    const Rgba c = colours[i];
+    const float r = c[0] / 255.0f, g = c[1] / 255.0f, b = c[2] / 255.0f;
+    for (int k = 0; k < 4; ++k) out.push_back({5, 5, 0.5f, 0, 0, 0, 1, 0, 0});
+    const float x0 = -1 + 0.5f * i, x1 = x0 + 0.5f;
+    out.push_back({x0, -1, 0.5f, r, g, b, 1, 0, 0});
+    out.push_back({x0, 1, 0.5f, r, g, b, 1, 0, 0});
+    out.push_back({x1, -1, 0.5f, r, g, b, 1, 0, 0});
+    out.push_back({x1, 1, 0.5f, r, g, b, 1, 0, 0});
+    return out;
+  };
+  const uint32_t bytes = 8 * sizeof(Vertex);
+  auto upload = Buffer(nullptr, bytes, kGpuBindVertexBuffer);
+  const uint16_t strip[] = {0, 1, 2, 3};
+  auto indices = Buffer(strip, sizeof(strip), kGpuBindIndexBuffer, GpuUsage::kImmutable);
+  GpuBuffer* buffer = upload.get();
+  const uint32_t stride = sizeof(Vertex), zero = 0;
+  context_->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+  context_->IASetIndexBuffer(indices.get(), GpuIndexFormat::kUint16, 0);
+  context_->IASetPrimitiveTopology(GpuTopology::kTriangleStrip);
+  for (int round = 0; round < 2; ++round) {  // the second round starts with all bound
+    for (int i = 0; i < 4; ++i) {
+      const std::vector<Vertex> v = column(round == 0 ? i : 3 - i);
+      context_->UpdateBuffer(buffer, 0, bytes, v.data());
+      if (i % 2 == 0)
+        context_->Draw(4, 4);
+      else
+        context_->DrawIndexed(4, 0, 4);
+    }
+    Redraw();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(2 * i, 4), colours[i]) << "round " << round << " column " << i;
+  }
+}
+
 TEST_F(GpuVulkanDrawTest, ComputeWritesABufferThatIsReadBack) {
   auto cs = device_->CreateComputeShader(k_fill_cs, sizeof(k_fill_cs));
   GpuBufferDesc desc;

@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <SDL_vulkan.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/bc_decoder.h"
 #include "platform/window.h"
@@ -115,6 +118,23 @@ bool FormatHas(VkPhysicalDevice physical, VkFormat format, VkFormatFeatureFlags 
   VkFormatProperties p;
   vkGetPhysicalDeviceFormatProperties(physical, format, &p);
   return (p.optimalTilingFeatures & features) == features;
+}
+
+// A CPU implementation (Mesa's lavapipe) stores a copy of its ~33 KB fragment
+// state in the frame's bin memory for every draw that changes a texture or a
+// constant (tens of megabytes a frame), mallocs that memory per frame on its
+// own threads and frees it after. glibc hands freed heap tops back to the
+// kernel (madvise) past its trim threshold, so in some runs (depending on how
+// the heaps lie) every frame faults all that memory in again: 100-500 ms frames
+// instead of 10. Keeping freed memory in the process (up to a bound) removes the
+// faults; the mmap threshold is fixed at glibc's own upper value, because
+// setting the trim threshold stops glibc from raising it by itself.
+void KeepFreedHeapMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  });
 }
 
 }  // namespace
@@ -624,6 +644,7 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   }
   core->queue_family = static_cast<uint32_t>(GraphicsFamily(core->physical));
   core->adapter = Describe(core->physical);
+  if (core->adapter.software) KeepFreedHeapMemory();
   vkGetPhysicalDeviceMemoryProperties(core->physical, &core->memory);
 
   std::vector<const char*> device_extensions;

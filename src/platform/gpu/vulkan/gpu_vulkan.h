@@ -321,6 +321,7 @@ struct VulkanShaderSignature {
   uint32_t samplers = 0;
   uint64_t views[2] = {0, 0};
   uint32_t uavs = 0;
+  bool vertex_index = false;  // reads SV_VertexID (not part of the set layout)
   bool operator<(const VulkanShaderSignature& o) const;
   bool empty() const { return !constant_buffers && !samplers && !views[0] && !views[1] && !uavs; }
 };
@@ -598,6 +599,11 @@ class VulkanContext final : public GpuContext {
   void KeepObject(T* object);
   // A slice of this frame's upload ring; false when no memory is left.
   bool RingAllocate(VkDeviceSize size, VkBuffer* buffer, VkDeviceSize* offset, uint8_t** mapped);
+  // A slice for a vertex buffer bound at `slot`: when it can, in the bound chunk a
+  // whole number of vertices after the bound slice, so that the draw reaches it
+  // through its vertex offset instead of a new binding.
+  bool RingAllocateVertices(uint32_t slot, VkDeviceSize size, VkBuffer* buffer, VkDeviceSize* offset,
+                            uint8_t** mapped);
   // Points the buffer at a fresh ring slice holding its CPU copy.
   bool Rename(VulkanBuffer* buffer);
   // Copies renamed buffers' last slices home before the command buffer ends.
@@ -667,6 +673,12 @@ class VulkanContext final : public GpuContext {
   uint32_t dirty_ = kDirtyAll;
 
   // What the command buffer has now.
+  VkBuffer bound_vertex_buffers_[kGpuVertexBufferSlots] = {};
+  VkDeviceSize bound_vertex_offsets_[kGpuVertexBufferSlots] = {};
+  uint32_t bound_vertex_count_ = 0;  // 0: nothing bound (bind before the next draw)
+  // Vertices the draws add to their first vertex (or vertex offset): the one
+  // vertex slot moved by this many whole vertices since it was bound.
+  int32_t vertex_shift_ = 0;
   bool in_pass_ = false;
   VkPipeline bound_pipeline_ = VK_NULL_HANDLE;
   VkPipelineLayout bound_layout_ = VK_NULL_HANDLE;

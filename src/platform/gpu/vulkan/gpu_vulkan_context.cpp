@@ -119,6 +119,8 @@ VkCommandBuffer VulkanContext::Begin() {
     compute_dirty_ = true;
     bound_pipeline_ = VK_NULL_HANDLE;
     pipeline_layout_ = VK_NULL_HANDLE;
+    bound_vertex_count_ = 0;
+    vertex_shift_ = 0;
     in_pass_ = false;
   }
   return slot.cmd;

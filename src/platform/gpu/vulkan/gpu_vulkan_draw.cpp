@@ -661,6 +661,11 @@ bool VulkanContext::PrepareDraw() {
       vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
       bound_pipeline_ = pipeline;
     }
+    if (vertex_shift_ != 0) {
+      // Another layout or stride may read the slots differently: bound afresh.
+      bound_vertex_count_ = 0;
+      dirty_ |= kDirtyVertexBuffers;
+    }
     if (pipeline_layout != pipeline_layout_) {
       // Sets bound under another layout may be disturbed: both are bound again.
       pipeline_layout_ = pipeline_layout;
@@ -718,7 +723,36 @@ bool VulkanContext::PrepareDraw() {
       buffers[i] = b->current;
       offsets[i] = b->current_offset + (vertex_buffers_[i] ? vertex_offsets_[i] : 0);
     }
-    if (count) vkCmdBindVertexBuffers(cmd, 0, count, buffers, offsets);
+    // A frame of small uploads moves one vertex slot along the ring draw after
+    // draw: when that slot moved by whole vertices and nothing else changed, the
+    // draws add the vertices to their vertex offset instead of binding again
+    // (not for shaders that read SV_VertexID, which would see the shift).
+    const auto* layout = static_cast<const VulkanInputLayout*>(input_layout_.get());
+    const uint32_t read = layout ? layout->slots : 0;
+    bool shifted = count > 0 && count == bound_vertex_count_ && !vs->signature.vertex_index && read != 0 &&
+                   (read & (read - 1)) == 0 && (layout->per_instance & read) == 0;
+    int64_t shift = 0;
+    for (uint32_t i = 0; shifted && i < count; ++i) {
+      if (buffers[i] != bound_vertex_buffers_[i]) {
+        shifted = false;
+      } else if ((read >> i) & 1) {
+        const uint32_t stride = vertex_strides_[i];
+        const int64_t delta = static_cast<int64_t>(offsets[i]) - static_cast<int64_t>(bound_vertex_offsets_[i]);
+        shifted = stride > 0 && delta >= 0 && delta % stride == 0 && delta / stride <= INT32_MAX / 2;
+        shift = shifted ? delta / stride : 0;
+      } else {
+        shifted = offsets[i] == bound_vertex_offsets_[i];
+      }
+    }
+    if (shifted) {
+      vertex_shift_ = static_cast<int32_t>(shift);
+    } else if (count) {
+      vkCmdBindVertexBuffers(cmd, 0, count, buffers, offsets);
+      std::copy(buffers, buffers + count, bound_vertex_buffers_);
+      std::copy(offsets, offsets + count, bound_vertex_offsets_);
+      bound_vertex_count_ = count;
+      vertex_shift_ = 0;
+    }
   }
   dirty_ &= kDirtyIndexBuffer;  // the index buffer is bound by indexed draws only
 
@@ -736,7 +770,8 @@ void VulkanContext::Draw(uint32_t vertex_count, uint32_t start_vertex) {
 void VulkanContext::DrawInstanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
                                   uint32_t start_instance) {
   if (vertex_count == 0 || instance_count == 0 || !PrepareDraw()) return;
-  vkCmdDraw(slots_[current_].cmd, vertex_count, instance_count, start_vertex, start_instance);
+  vkCmdDraw(slots_[current_].cmd, vertex_count, instance_count, start_vertex + static_cast<uint32_t>(vertex_shift_),
+            start_instance);
 }
 
 void VulkanContext::DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) {
@@ -754,7 +789,7 @@ void VulkanContext::DrawIndexedInstanced(uint32_t index_count, uint32_t instance
                          index_format_ == GpuIndexFormat::kUint16 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
     dirty_ &= ~kDirtyIndexBuffer;
   }
-  vkCmdDrawIndexed(cmd, index_count, instance_count, start_index, base_vertex, start_instance);
+  vkCmdDrawIndexed(cmd, index_count, instance_count, start_index, base_vertex + vertex_shift_, start_instance);
 }
 
 void VulkanContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {

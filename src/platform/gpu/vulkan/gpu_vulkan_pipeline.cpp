@@ -247,6 +247,9 @@ VulkanShaderSignature VulkanReadSignature(const std::vector<uint32_t>& spirv) {
   for (size_t i = 5; i < spirv.size();) {
     const uint32_t words = spirv[i] >> 16, op = spirv[i] & 0xffff;
     if (words == 0 || i + words > spirv.size()) break;
+    constexpr uint32_t kDecorationBuiltIn = 11, kBuiltInVertexIndex = 42;
+    if (op == kOpDecorate && words >= 4 && spirv[i + 2] == kDecorationBuiltIn && spirv[i + 3] == kBuiltInVertexIndex)
+      s.vertex_index = true;
     if (op == kOpDecorate && words >= 4 && spirv[i + 2] == kDecorationBinding) {
       const uint32_t b = spirv[i + 3];
       if (b < kGpuConstantBufferSlots)
