@@ -15,6 +15,9 @@
 // lavapipe rasterises on one thread per core that meet at barriers for every
 // bin pass: on a machine busy with other work a preempted thread holds the
 // whole frame up, so take the best repetitions (--benchmark_repetitions=5).
+// Whole repetitions of 100-500 ms frames were the driver's bin memory faulted
+// in again every frame (glibc trimming its heaps); the Vulkan backend keeps
+// freed heap memory on CPU adapters (see its README).
 #include <benchmark/benchmark.h>
 
 #include <vector>

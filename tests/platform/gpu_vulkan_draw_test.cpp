@@ -17,6 +17,7 @@
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 #include "texture_ps.h"
 #include "tint_ps.h"
+#include "viewport_vs.h"
 
 namespace platform {
 namespace {
@@ -473,6 +474,48 @@ TEST_F(GpuVulkanDrawTest, VertexBuffersChangeBetweenDraws) {
   EXPECT_EQ(Pixel(6, 4), kGreen);
 }
 
+// Small vertex uploads draw after draw in one pass: each draw sees its own
+// vertices (the slices follow each other in the ring and the draws may reach
+// them through their vertex offset), with a first vertex or base vertex of
+// their own on top.
+TEST_F(GpuVulkanDrawTest, SmallVertexUploadsInOnePass) {
+  const Rgba colours[4] = {kRed, kGreen, kBlue, Rgba{255, 255, 255, 255}};
+  auto column = [&](int i) {
+    // Vertices 0-3 lie off the target; 4-7 are a strip over column i (2 pixels wide).
+    std::vector<Vertex> out;
+    const Rgba c = colours[i];
+    const float r = c[0] / 255.0f, g = c[1] / 255.0f, b = c[2] / 255.0f;
+    for (int k = 0; k < 4; ++k) out.push_back({5, 5, 0.5f, 0, 0, 0, 1, 0, 0});
+    const float x0 = -1 + 0.5f * i, x1 = x0 + 0.5f;
+    out.push_back({x0, -1, 0.5f, r, g, b, 1, 0, 0});
+    out.push_back({x0, 1, 0.5f, r, g, b, 1, 0, 0});
+    out.push_back({x1, -1, 0.5f, r, g, b, 1, 0, 0});
+    out.push_back({x1, 1, 0.5f, r, g, b, 1, 0, 0});
+    return out;
+  };
+  const uint32_t bytes = 8 * sizeof(Vertex);
+  auto upload = Buffer(nullptr, bytes, kGpuBindVertexBuffer);
+  const uint16_t strip[] = {0, 1, 2, 3};
+  auto indices = Buffer(strip, sizeof(strip), kGpuBindIndexBuffer, GpuUsage::kImmutable);
+  GpuBuffer* buffer = upload.get();
+  const uint32_t stride = sizeof(Vertex), zero = 0;
+  context_->IASetVertexBuffers(0, 1, &buffer, &stride, &zero);
+  context_->IASetIndexBuffer(indices.get(), GpuIndexFormat::kUint16, 0);
+  context_->IASetPrimitiveTopology(GpuTopology::kTriangleStrip);
+  for (int round = 0; round < 2; ++round) {  // the second round starts with all bound
+    for (int i = 0; i < 4; ++i) {
+      const std::vector<Vertex> v = column(round == 0 ? i : 3 - i);
+      context_->UpdateBuffer(buffer, 0, bytes, v.data());
+      if (i % 2 == 0)
+        context_->Draw(4, 4);
+      else
+        context_->DrawIndexed(4, 0, 4);
+    }
+    Redraw();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(2 * i, 4), colours[i]) << "round " << round << " column " << i;
+  }
+}
+
 TEST_F(GpuVulkanDrawTest, ComputeWritesABufferThatIsReadBack) {
   auto cs = device_->CreateComputeShader(k_fill_cs, sizeof(k_fill_cs));
   GpuBufferDesc desc;
@@ -568,6 +611,159 @@ TEST_F(GpuVulkanDrawTest, ForeignOrDamagedCacheFilesAreRefused) {
 }
 
 // A lost device drops the work; every call stays safe and objects go away cleanly.
+// Several viewports and scissors: the vertex shader picks one per instance.
+// Without the multiViewport feature only the first is used.
+TEST_F(GpuVulkanDrawTest, SeveralViewportsAndScissors) {
+  auto vs = device_->CreateVertexShader(k_viewport_vs, sizeof(k_viewport_vs));
+  const GpuInputElementDesc elements[] = {
+      {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+      {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 0, 12},
+      {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 0, 28},
+  };
+  auto layout = device_->CreateInputLayout(elements, 3, k_viewport_vs, sizeof(k_viewport_vs));
+  ASSERT_TRUE(vs && layout);
+  const bool several = static_cast<VulkanDevice*>(device_.get())->core()->max_viewports > 1;
+  context_->VSSetShader(vs.get());
+  context_->IASetInputLayout(layout.get());
+  GpuRasterizerDesc scissor_on;
+  scissor_on.scissor = true;
+  auto raster = device_->CreateRasterizerState(scissor_on);
+  context_->RSSetState(raster.get());
+  // Viewport 0 the left half, viewport 1 the right half; scissor 0 the top half,
+  // scissor 1 the bottom half.
+  const GpuViewport viewports[] = {{0, 0, 4, 8, 0, 1}, {4, 0, 4, 8, 0, 1}};
+  const GpuRect rects[] = {{0, 0, 8, 4}, {0, 4, 8, 8}};
+  context_->RSSetViewports(2, viewports);
+  context_->RSSetScissorRects(2, rects);
+  Vertices(Cover(0.5f, kRed));
+  context_->DrawInstanced(3, 2, 0, 0);
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(Pixel(1, 6), kBlack);
+  EXPECT_EQ(Pixel(6, 1), kBlack);
+  EXPECT_EQ(Pixel(6, 6), several ? kRed : kBlack);
+
+  // Fewer scissors than viewports: the viewport without one shows nothing.
+  const float clear[4] = {0, 0, 0, 0};
+  context_->ClearRenderTargetView(rtv_.get(), clear);
+  const GpuRect whole{0, 0, 8, 8};
+  context_->RSSetScissorRects(1, &whole);
+  context_->DrawInstanced(3, 2, 0, 0);
+  Redraw();
+  EXPECT_EQ(Pixel(1, 6), kRed);
+  EXPECT_EQ(Pixel(6, 6), kBlack);
+}
+
+// The blend state's sample mask: with one sample per pixel, bit 0 decides.
+TEST_F(GpuVulkanDrawTest, SampleMaskBitZeroDecides) {
+  Vertices(Cover(0.5f, kRed));
+  const struct {
+    uint32_t mask;
+    Rgba expected;
+  } cases[] = {{0, kBlack}, {0xFFFFFFFEu, kBlack}, {1, kRed}, {0xFFFFFFFFu, kRed}};
+  const float clear[4] = {0, 0, 0, 0};
+  for (const auto& c : cases) {
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    context_->OMSetBlendState(nullptr, nullptr, c.mask);
+    context_->Draw(3, 0);
+    Redraw();
+    EXPECT_EQ(Pixel(4, 4), c.expected) << std::hex << c.mask;
+  }
+}
+
+// Per-instance data stepping by other than one instance: drawn with the
+// device's divisor, or the layout is refused (never drawn with a step of one).
+TEST_F(GpuVulkanDrawTest, InstanceStepRates) {
+  auto vs = device_->CreateVertexShader(k_instanced_vs, sizeof(k_instanced_vs));
+  ASSERT_TRUE(vs);
+  VulkanCore* core = static_cast<VulkanDevice*>(device_.get())->core();
+  // A quad over the left quarter; offsets move instances 1, 2, 3 right by a quarter of the target each.
+  const std::vector<Vertex> quad = {{-1, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-1, 1, 0.5f, 1, 0, 0, 1, 0, 0},
+                                    {-0.5f, -1, 0.5f, 1, 0, 0, 1, 0, 0}, {-0.5f, 1, 0.5f, 1, 0, 0, 1, 0, 0}};
+  const float offsets[] = {0, 0, 0.5f, 0, 1, 0, 1.5f, 0};
+  auto vertices = Buffer(quad.data(), uint32_t(quad.size() * sizeof(Vertex)), kGpuBindVertexBuffer);
+  auto instances = Buffer(offsets, sizeof(offsets), kGpuBindVertexBuffer);
+  GpuBuffer* buffers[] = {vertices.get(), instances.get()};
+  const uint32_t strides[] = {sizeof(Vertex), 8}, zero[] = {0, 0};
+  context_->IASetVertexBuffers(0, 2, buffers, strides, zero);
+  context_->VSSetShader(vs.get());
+  context_->IASetPrimitiveTopology(GpuTopology::kTriangleStrip);
+  // Four instances; offset n puts the quad at pixel 2n. A step of 2 gives
+  // instances 0 and 1 offset 0, 2 and 3 offset 1; a step of 0 gives them all offset 0.
+  const struct {
+    uint32_t step;
+    bool supported;
+    Rgba at[4];
+  } cases[] = {
+      {1, true, {kRed, kRed, kRed, kRed}},
+      {2, core->max_instance_step >= 2, {kRed, kRed, kBlack, kBlack}},
+      {0, core->zero_instance_step, {kRed, kBlack, kBlack, kBlack}},
+  };
+  const float clear[4] = {0, 0, 0, 0};
+  for (const auto& c : cases) {
+    const GpuInputElementDesc elements[] = {
+        {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+        {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 0, 12},
+        {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 1, 0, true, c.step},
+    };
+    auto layout = device_->CreateInputLayout(elements, 3, k_instanced_vs, sizeof(k_instanced_vs));
+    ASSERT_EQ(layout != nullptr, c.supported) << "step " << c.step;
+    if (!layout) continue;
+    context_->ClearRenderTargetView(rtv_.get(), clear);
+    context_->IASetInputLayout(layout.get());
+    context_->DrawInstanced(4, 4, 0, 0);
+    Redraw();
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Pixel(2 * i, 4), c.at[i]) << "step " << c.step << " instance " << i;
+  }
+  // Two elements of one slot that step differently cannot be one Vulkan binding.
+  const GpuInputElementDesc mixed[] = {
+      {"POSITION", 0, GpuVertexType::kFloat32, 3, false, 0, 0},
+      {"COLOR", 0, GpuVertexType::kFloat32, 4, false, 1, 0, true, 1},
+      {"TEXCOORD", 0, GpuVertexType::kFloat32, 2, false, 1, 0, true, 2},
+  };
+  EXPECT_EQ(device_->CreateInputLayout(mixed, 3, k_instanced_vs, sizeof(k_instanced_vs)), nullptr);
+}
+
+// The command pools' arena: what the driver frees comes back at a reset;
+// what it keeps (the command buffer itself, anything still live) never does.
+TEST(VulkanCommandArenaTest, RewindTakesBackOnlyWhatWasFreed) {
+  VulkanCommandArena arena;
+  const VkAllocationCallbacks* cb = arena.callbacks();
+  auto allocate = [&](size_t size, size_t alignment) {
+    return cb->pfnAllocation(cb->pUserData, size, alignment, VK_SYSTEM_ALLOCATION_SCOPE_OBJECT);
+  };
+  auto* buffer = static_cast<char*>(allocate(64, 8));
+  std::memset(buffer, 'b', 64);
+  arena.Pin();
+
+  auto* first = static_cast<char*>(allocate(100, 64));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+  std::memcpy(first, "recorded", 9);
+  auto* grown = static_cast<char*>(cb->pfnReallocation(cb->pUserData, first, 5000, 16, VK_SYSTEM_ALLOCATION_SCOPE_OBJECT));
+  EXPECT_STREQ(grown, "recorded");
+  void* large = allocate(size_t{1} << 20, 16);  // past the chunk size: from the heap
+  ASSERT_NE(large, nullptr);
+  cb->pfnFree(cb->pUserData, large);
+  cb->pfnFree(cb->pUserData, grown);
+  arena.Rewind();
+  EXPECT_FALSE(arena.heap_only());
+  auto* again = static_cast<char*>(allocate(100, 64));
+  EXPECT_EQ(again, first);  // the same memory, recorded over
+
+  // Still live at the reset: not handed out again, and the arena stops rewinding.
+  std::memcpy(again, "kept", 5);
+  arena.Rewind();
+  EXPECT_TRUE(arena.heap_only());
+  auto* other = static_cast<char*>(allocate(100, 64));
+  std::memset(other, 'x', 100);
+  EXPECT_STREQ(again, "kept");
+  EXPECT_EQ(buffer[0], 'b');
+  EXPECT_EQ(buffer[63], 'b');
+  cb->pfnFree(cb->pUserData, other);
+  cb->pfnFree(cb->pUserData, again);
+  cb->pfnFree(cb->pUserData, buffer);
+}
+
 TEST_F(GpuVulkanDrawTest, DeviceLossDropsDrawing) {
   auto constants = Buffer(nullptr, 16, kGpuBindConstantBuffer, GpuUsage::kDynamic);
   GpuBuffer* cb = constants.get();

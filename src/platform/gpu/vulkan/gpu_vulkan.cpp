@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <SDL_vulkan.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/bc_decoder.h"
 #include "platform/window.h"
@@ -115,6 +118,23 @@ bool FormatHas(VkPhysicalDevice physical, VkFormat format, VkFormatFeatureFlags 
   VkFormatProperties p;
   vkGetPhysicalDeviceFormatProperties(physical, format, &p);
   return (p.optimalTilingFeatures & features) == features;
+}
+
+// A CPU implementation (Mesa's lavapipe) stores a copy of its ~33 KB fragment
+// state in the frame's bin memory for every draw that changes a texture or a
+// constant (tens of megabytes a frame), mallocs that memory per frame on its
+// own threads and frees it after. glibc hands freed heap tops back to the
+// kernel (madvise) past its trim threshold, so in some runs (depending on how
+// the heaps lie) every frame faults all that memory in again: 100-500 ms frames
+// instead of 10. Keeping freed memory in the process (up to a bound) removes the
+// faults; the mmap threshold is fixed at glibc's own upper value, because
+// setting the trim threshold stops glibc from raising it by itself.
+void KeepFreedHeapMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  });
 }
 
 }  // namespace
@@ -624,6 +644,7 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   }
   core->queue_family = static_cast<uint32_t>(GraphicsFamily(core->physical));
   core->adapter = Describe(core->physical);
+  if (core->adapter.software) KeepFreedHeapMemory();
   vkGetPhysicalDeviceMemoryProperties(core->physical, &core->memory);
 
   std::vector<const char*> device_extensions;
@@ -650,6 +671,8 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   features.independentBlend = supported.independentBlend;
   features.depthBiasClamp = supported.depthBiasClamp;
   features.depthClamp = supported.depthClamp;
+  features.multiViewport = supported.multiViewport;
+  core->max_viewports = supported.multiViewport ? std::min<uint32_t>(properties.limits.maxViewports, kVulkanMaxViewports) : 1;
   core->wireframe = supported.fillModeNonSolid;
   core->depth_clamp = supported.depthClamp;
   core->uniform_alignment = std::max<VkDeviceSize>({properties.limits.minUniformBufferOffsetAlignment,
@@ -660,25 +683,58 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
 
   // Drawing needs Vulkan 1.3's dynamic rendering and extended dynamic state.
   auto features13 = VkStruct<VkPhysicalDeviceVulkan13Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES);
+  auto features12 = VkStruct<VkPhysicalDeviceVulkan12Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES);
   auto clip = VkStruct<VkPhysicalDeviceDepthClipEnableFeaturesEXT>(
       VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT);
+  auto divisor = VkStruct<VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT>(
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT);
   const bool has_clip = HasExtension(available, VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
+  const bool has_divisor = HasExtension(available, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
   if (properties.apiVersion >= VK_API_VERSION_1_3) {
     auto query = VkStruct<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2);
     auto supported13 =
         VkStruct<VkPhysicalDeviceVulkan13Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES);
+    auto supported12 =
+        VkStruct<VkPhysicalDeviceVulkan12Features>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES);
     auto supported_clip = VkStruct<VkPhysicalDeviceDepthClipEnableFeaturesEXT>(
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT);
+    auto supported_divisor = VkStruct<VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT);
     query.pNext = &supported13;
-    if (has_clip) supported13.pNext = &supported_clip;
+    supported13.pNext = &supported12;
+    void** tail = &supported12.pNext;
+    if (has_clip) {
+      *tail = &supported_clip;
+      tail = &supported_clip.pNext;
+    }
+    if (has_divisor) *tail = &supported_divisor;
     vkGetPhysicalDeviceFeatures2(core->physical, &query);
     core->drawing = supported13.dynamicRendering;
     features13.dynamicRendering = supported13.dynamicRendering;
+    // A vertex shader may pick the viewport (Direct3D's SV_ViewportArrayIndex).
+    features12.shaderOutputViewportIndex = supported12.shaderOutputViewportIndex && supported.multiViewport;
+    features12.shaderOutputLayer = supported12.shaderOutputLayer;
+    features13.pNext = &features12;
+    void** chain = &features12.pNext;
     core->depth_clip = has_clip && supported_clip.depthClipEnable;
     clip.depthClipEnable = core->depth_clip;
     if (core->depth_clip) {
       device_extensions.push_back(VK_EXT_DEPTH_CLIP_ENABLE_EXTENSION_NAME);
-      features13.pNext = &clip;
+      *chain = &clip;
+      chain = &clip.pNext;
+    }
+    if (has_divisor && supported_divisor.vertexAttributeInstanceRateDivisor) {
+      device_extensions.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
+      divisor.vertexAttributeInstanceRateDivisor = VK_TRUE;
+      divisor.vertexAttributeInstanceRateZeroDivisor = supported_divisor.vertexAttributeInstanceRateZeroDivisor;
+      *chain = &divisor;
+      auto limits = VkStruct<VkPhysicalDeviceVertexAttributeDivisorPropertiesEXT>(
+          VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_PROPERTIES_EXT);
+      auto properties2 = VkStruct<VkPhysicalDeviceProperties2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2);
+      properties2.pNext = &limits;
+      vkGetPhysicalDeviceProperties2(core->physical, &properties2);
+      core->max_instance_step = limits.maxVertexAttribDivisor;
+      core->zero_instance_step = divisor.vertexAttributeInstanceRateZeroDivisor;
     }
   }
   core->block_compression = features.textureCompressionBC;

@@ -14,6 +14,7 @@
 #include <vulkan/vulkan.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <atomic>
 #include <map>
@@ -41,6 +42,9 @@ T VkStruct(VkStructureType type) {
 }
 
 class VulkanCore;
+
+// Direct3D's number of viewports and scissor rectangles.
+constexpr uint32_t kVulkanMaxViewports = 16;
 
 // A piece of device memory: a range of a shared block, or a dedicated
 // allocation (block < 0) for very large resources.
@@ -87,6 +91,45 @@ class VulkanAllocator {
   uint32_t dedicated_ = 0;
 };
 
+// The host memory of one command pool. The driver's own copies of recorded
+// commands (a software driver makes one or more per call: a frame of 20,000
+// draws makes about 100,000) are carved from large chunks and all taken back at
+// once when the command buffer is reset, instead of a malloc and a free each.
+// Memory still in use at a reset (something the driver keeps across resets) is
+// never taken back: the arena then hands out heap memory from there on.
+// Not locked: Vulkan requires every call on a pool (recording into its command
+// buffers included) to be synchronized by the application, and the context
+// makes them all on one thread.
+class VulkanCommandArena {
+ public:
+  VulkanCommandArena();
+  ~VulkanCommandArena();
+  const VkAllocationCallbacks* callbacks() const { return &callbacks_; }
+  // What was allocated until now lives as long as the pool (the command buffer itself).
+  void Pin();
+  // After a reset: everything since Pin is free again, when the driver freed it all.
+  void Rewind();
+  // Statistics for tests.
+  uint64_t allocations() const { return allocations_; }
+  bool heap_only() const { return heap_only_; }
+
+ private:
+  struct Header;
+  void* Allocate(size_t size, size_t alignment);
+  void Free(void* memory);
+  void* Reallocate(void* original, size_t size, size_t alignment);
+
+  static constexpr size_t kChunk = size_t{1} << 20;
+  VkAllocationCallbacks callbacks_{};
+  std::vector<uint8_t*> chunks_;
+  size_t chunk_ = 0, used_ = 0;              // where the next allocation goes
+  size_t pinned_chunk_ = 0, pinned_used_ = 0;  // where Rewind goes back to
+  uint64_t live_ = 0;                          // arena allocations since Pin not yet freed
+  uint64_t allocations_ = 0;
+  bool pinned_ = false;
+  bool heap_only_ = false;
+};
+
 // What the device and everything it made share; the last holder destroys the
 // Vulkan device and instance.
 class VulkanCore final : public GpuObject {
@@ -107,6 +150,13 @@ class VulkanCore final : public GpuObject {
   bool depth_clip = false;  // VK_EXT_depth_clip_enable is on
   bool depth_clamp = false;  // the depthClamp feature is on (depth clip off clamps, like Direct3D)
   bool wireframe = false;   // the fillModeNonSolid feature is on
+  // Viewports and scissors the context sets: several with the multiViewport
+  // feature (a vertex shader picks one with SV_ViewportArrayIndex), else only the first.
+  uint32_t max_viewports = 1;
+  // Per-instance data stepping by other than one instance (VK_EXT_vertex_attribute_divisor):
+  // the largest step, 0 when the extension is off; whether a step of 0 (never steps) works.
+  uint32_t max_instance_step = 0;
+  bool zero_instance_step = false;
   VkDeviceSize uniform_alignment = 256;  // offsets of ring slices
   uint32_t max_uniform_range = 65536;
   // Constant-buffer slots (from 0) bound with dynamic offsets, per stage: a
@@ -271,6 +321,7 @@ struct VulkanShaderSignature {
   uint32_t samplers = 0;
   uint64_t views[2] = {0, 0};
   uint32_t uavs = 0;
+  bool vertex_index = false;  // reads SV_VertexID (not part of the set layout)
   bool operator<(const VulkanShaderSignature& o) const;
   bool empty() const { return !constant_buffers && !samplers && !views[0] && !views[1] && !uavs; }
 };
@@ -480,11 +531,31 @@ class VulkanContext final : public GpuContext {
     GpuPtr<VulkanBuffer> constant_buffers[kGpuConstantBufferSlots];
     GpuPtr<GpuShaderResourceView> views[kGpuShaderResourceSlots];
     GpuPtr<GpuSamplerState> samplers[kGpuSamplerSlots];
-    bool dirty = true;    // a new descriptor set is needed
+    bool dirty = true;    // the set must be looked up again
     bool renamed = false;  // a bound constant buffer moved: new offsets may do
-    VkDescriptorSet set = VK_NULL_HANDLE;  // the set bound last, and what its dynamic slots hold
+    VkDescriptorSet set = VK_NULL_HANDLE;  // the set for the bindings, and what its dynamic slots hold
     VkBuffer set_buffers[kGpuConstantBufferSlots] = {};
     uint32_t offsets[kGpuConstantBufferSlots] = {};
+    uint32_t offset_count = 0;
+    // What the command buffer has bound at this stage's set index.
+    VkDescriptorSet bound = VK_NULL_HANDLE;
+    uint32_t bound_offsets[kGpuConstantBufferSlots] = {};
+    uint32_t bound_count = 0;
+  };
+  // A descriptor set's contents: its layout and, binding by binding, the
+  // handles (and ranges) it was written with. Sets with more words than this
+  // are not shared.
+  static constexpr uint32_t kSetKeyWords = 40;
+  struct SetKey {
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    uint32_t count = 0;
+    uint64_t words[kSetKeyWords];
+    bool operator==(const SetKey& o) const {
+      return layout == o.layout && count == o.count && std::memcmp(words, o.words, count * sizeof(uint64_t)) == 0;
+    }
+  };
+  struct SetKeyHash {
+    size_t operator()(const SetKey& key) const;
   };
   struct RingChunk {
     VkBuffer buffer = VK_NULL_HANDLE;
@@ -492,6 +563,8 @@ class VulkanContext final : public GpuContext {
     VkDeviceSize used = 0;
   };
   struct Slot {
+    VkCommandPool pool_object = VK_NULL_HANDLE;  // one pool per slot: its arena is rewound with the buffer
+    std::unique_ptr<VulkanCommandArena> arena;
     VkCommandBuffer cmd = VK_NULL_HANDLE;
     VkFence fence = VK_NULL_HANDLE;
     bool pending = false;  // submitted, fence not yet waited
@@ -500,6 +573,9 @@ class VulkanContext final : public GpuContext {
     std::vector<RingChunk> ring;
     std::vector<VkDescriptorPool> pools;
     size_t pool = 0;  // the pool sets come from now
+    // Sets written for this command buffer, by contents: a frame that takes
+    // turns with a few textures writes each combination once.
+    std::unordered_map<SetKey, VkDescriptorSet, SetKeyHash> sets;
   };
   // Dirty bits of the drawing state.
   enum : uint32_t {
@@ -523,6 +599,11 @@ class VulkanContext final : public GpuContext {
   void KeepObject(T* object);
   // A slice of this frame's upload ring; false when no memory is left.
   bool RingAllocate(VkDeviceSize size, VkBuffer* buffer, VkDeviceSize* offset, uint8_t** mapped);
+  // A slice for a vertex buffer bound at `slot`: when it can, in the bound chunk a
+  // whole number of vertices after the bound slice, so that the draw reaches it
+  // through its vertex offset instead of a new binding.
+  bool RingAllocateVertices(uint32_t slot, VkDeviceSize size, VkBuffer* buffer, VkDeviceSize* offset,
+                            uint8_t** mapped);
   // Points the buffer at a fresh ring slice holding its CPU copy.
   bool Rename(VulkanBuffer* buffer);
   // Copies renamed buffers' last slices home before the command buffer ends.
@@ -538,18 +619,23 @@ class VulkanContext final : public GpuContext {
   bool PrepareDraw();
   bool BeginPass(VkCommandBuffer cmd);
   bool PrepareViews(VkCommandBuffer cmd, const VulkanShaderStage* stage, const StageBindings& bindings);
-  bool BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set, const VulkanShaderStage& stage,
-               StageBindings& bindings, VkPipelineLayout layout);
-  // A stage whose constant buffers were renamed: rebinds its set with new
-  // dynamic offsets when that is enough, else writes a new set.
-  bool UpdateSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set, const VulkanShaderStage& stage,
-                 StageBindings& bindings, VkPipelineLayout layout);
+  // The stage's set for its bindings (`bindings.set`, null for a shader that
+  // reads nothing) and dynamic offsets: one written earlier in this command
+  // buffer with the same contents, else a new one.
+  bool ResolveSet(const VulkanShaderStage& stage, StageBindings& bindings);
+  // After a rename: the same set with new offsets when its buffers stayed, else ResolveSet.
+  bool RefreshSet(const VulkanShaderStage& stage, StageBindings& bindings);
+  // Looks the stage's set up again when its bindings changed or moved.
+  bool UpdateStage(const VulkanShaderStage& stage, StageBindings& bindings);
+  // Binds the sets of `count` stages from set index `first` in one call; stages
+  // whose set and offsets are bound already are left out.
+  void BindSets(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout, uint32_t first,
+                StageBindings* const* stages, uint32_t count);
   VkDescriptorSet AllocateSet(VkDescriptorSetLayout layout);
   uint32_t TargetSize(uint32_t* width, uint32_t* height) const;
 
   VulkanCore* core_;
   VulkanDevice* device_;
-  VkCommandPool pool_ = VK_NULL_HANDLE;
   std::array<Slot, kSlots> slots_;
   int current_ = 0;
   bool recording_ = false;
@@ -575,9 +661,11 @@ class VulkanContext final : public GpuContext {
   GpuPtr<GpuDepthStencilState> depth_;
   float blend_factor_[4] = {1, 1, 1, 1};
   uint32_t stencil_ref_ = 0;
-  GpuViewport viewport_;
-  bool has_viewport_ = false;
-  GpuRect scissor_;
+  GpuViewport viewports_[kVulkanMaxViewports];
+  uint32_t viewport_count_ = 0;  // 0: the whole target
+  GpuRect scissors_[kVulkanMaxViewports];
+  uint32_t scissor_count_ = 0;
+  uint32_t sample_mask_ = 0xFFFFFFFFu;
   GpuPtr<GpuRenderTargetView> targets_[kGpuRenderTargetSlots];
   uint32_t target_count_ = 0;
   GpuPtr<GpuDepthStencilView> depth_target_;
@@ -585,6 +673,12 @@ class VulkanContext final : public GpuContext {
   uint32_t dirty_ = kDirtyAll;
 
   // What the command buffer has now.
+  VkBuffer bound_vertex_buffers_[kGpuVertexBufferSlots] = {};
+  VkDeviceSize bound_vertex_offsets_[kGpuVertexBufferSlots] = {};
+  uint32_t bound_vertex_count_ = 0;  // 0: nothing bound (bind before the next draw)
+  // Vertices the draws add to their first vertex (or vertex offset): the one
+  // vertex slot moved by this many whole vertices since it was bound.
+  int32_t vertex_shift_ = 0;
   bool in_pass_ = false;
   VkPipeline bound_pipeline_ = VK_NULL_HANDLE;
   VkPipelineLayout bound_layout_ = VK_NULL_HANDLE;

@@ -194,12 +194,41 @@ void VulkanContext::MarkBufferRebound(VulkanBuffer* buffer) {
       if (cb.get() == buffer) stage.renamed = true;
 }
 
+bool VulkanContext::RingAllocateVertices(uint32_t slot, VkDeviceSize size, VkBuffer* buffer, VkDeviceSize* offset,
+                                         uint8_t** mapped) {
+  const VkDeviceSize stride = vertex_strides_[slot];
+  if (Begin() != VK_NULL_HANDLE && slot < bound_vertex_count_ && stride > 0 && stride % 4 == 0) {
+    for (RingChunk& chunk : slots_[current_].ring) {
+      if (chunk.buffer != bound_vertex_buffers_[slot]) continue;
+      // The bound slice starts at `home`; the new one a whole number of vertices later.
+      const VkDeviceSize home = bound_vertex_offsets_[slot] - vertex_offsets_[slot];
+      if (bound_vertex_offsets_[slot] < vertex_offsets_[slot] || chunk.used < home) break;
+      const VkDeviceSize start = home + (chunk.used - home + stride - 1) / stride * stride;
+      if (start + size > chunk.memory.size) break;
+      chunk.used = start + size;
+      *buffer = chunk.buffer;
+      *offset = start;
+      *mapped = static_cast<uint8_t*>(chunk.memory.mapped) + start;
+      return true;
+    }
+  }
+  return RingAllocate(size, buffer, offset, mapped);
+}
+
 bool VulkanContext::Rename(VulkanBuffer* buffer) {
   VkBuffer slice = VK_NULL_HANDLE;
   VkDeviceSize offset = 0;
   uint8_t* mapped = nullptr;
   const uint32_t size = buffer->desc().size;
-  if (!RingAllocate(size, &slice, &offset, &mapped)) return false;
+  // A buffer only ever bound for vertices (the draw code's upload buffers) and
+  // bound now: its slices follow each other in whole vertices.
+  uint32_t vertex_slot = kGpuVertexBufferSlots;
+  if (buffer->desc().bind == kGpuBindVertexBuffer && buffer->bound != 0)
+    for (uint32_t i = 0; i < kGpuVertexBufferSlots && vertex_slot == kGpuVertexBufferSlots; ++i)
+      if (vertex_buffers_[i].get() == buffer) vertex_slot = i;
+  const bool ok = vertex_slot < kGpuVertexBufferSlots ? RingAllocateVertices(vertex_slot, size, &slice, &offset, &mapped)
+                                                      : RingAllocate(size, &slice, &offset, &mapped);
+  if (!ok) return false;
   std::memcpy(mapped, buffer->shadow.data(), size);
   if (buffer->renamed != serial_) renamed_.push_back(GpuPtr<VulkanBuffer>::Share(buffer));
   buffer->current = slice;

@@ -50,8 +50,8 @@ VulkanContext::~VulkanContext() {
       core_->allocator.Free(&chunk.memory);
     }
     for (VkDescriptorPool pool : slot.pools) vkDestroyDescriptorPool(core_->device, pool, nullptr);
+    if (slot.pool_object) vkDestroyCommandPool(core_->device, slot.pool_object, slot.arena->callbacks());
   }
-  if (pool_) vkDestroyCommandPool(core_->device, pool_, nullptr);
 }
 
 bool VulkanContext::Init() {
@@ -59,16 +59,21 @@ bool VulkanContext::Init() {
   writes_.reserve(kGpuConstantBufferSlots + kGpuSamplerSlots + kGpuShaderResourceSlots + kGpuUnorderedAccessSlots);
   buffer_infos_.reserve(kGpuConstantBufferSlots + kGpuUnorderedAccessSlots);
   image_infos_.reserve(kGpuSamplerSlots + kGpuShaderResourceSlots);
-  auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
-  pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-  pool.queueFamilyIndex = core_->queue_family;
-  if (!core_->Check(vkCreateCommandPool(core_->device, &pool, nullptr, &pool_))) return false;
   for (Slot& slot : slots_) {
+    slot.arena = std::make_unique<VulkanCommandArena>();
+    auto pool = VkStruct<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
+    pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pool.queueFamilyIndex = core_->queue_family;
+    if (!core_->Check(vkCreateCommandPool(core_->device, &pool, slot.arena->callbacks(), &slot.pool_object))) {
+      slot.pool_object = VK_NULL_HANDLE;
+      return false;
+    }
     auto alloc = VkStruct<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
-    alloc.commandPool = pool_;
+    alloc.commandPool = slot.pool_object;
     alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     alloc.commandBufferCount = 1;
     if (!core_->Check(vkAllocateCommandBuffers(core_->device, &alloc, &slot.cmd))) return false;
+    slot.arena->Pin();
     auto fence = VkStruct<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
     if (!core_->Check(vkCreateFence(core_->device, &fence, nullptr, &slot.fence))) return false;
   }
@@ -91,6 +96,7 @@ void VulkanContext::Retire(Slot& slot) {
   for (RingChunk& chunk : slot.ring) chunk.used = 0;
   for (VkDescriptorPool pool : slot.pools) vkResetDescriptorPool(core_->device, pool, 0);
   slot.pool = 0;
+  slot.sets.clear();
 }
 
 VkCommandBuffer VulkanContext::Begin() {
@@ -99,6 +105,7 @@ VkCommandBuffer VulkanContext::Begin() {
   if (!recording_) {
     Retire(slot);
     vkResetCommandBuffer(slot.cmd, 0);
+    slot.arena->Rewind();
     auto begin = VkStruct<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     if (!core_->Check(vkBeginCommandBuffer(slot.cmd, &begin))) return VK_NULL_HANDLE;
@@ -106,10 +113,15 @@ VkCommandBuffer VulkanContext::Begin() {
     slot.serial = ++serial_;
     // A new command buffer has nothing bound.
     dirty_ = kDirtyAll;
-    for (StageBindings& stage : stages_) stage.dirty = true;
+    for (StageBindings& stage : stages_) {
+      stage.dirty = true;
+      stage.bound = VK_NULL_HANDLE;
+    }
     compute_dirty_ = true;
     bound_pipeline_ = VK_NULL_HANDLE;
     pipeline_layout_ = VK_NULL_HANDLE;
+    bound_vertex_count_ = 0;
+    vertex_shift_ = 0;
     in_pass_ = false;
   }
   return slot.cmd;

@@ -4,6 +4,8 @@
 // up by its key's hash, descriptor sets written only for stages whose
 // bindings changed), so a frame of many small draws stays cheap.
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gpu/vulkan/gpu_vulkan.h"
@@ -204,19 +206,43 @@ void VulkanContext::RSSetState(GpuRasterizerState* state) {
   dirty_ |= kDirtyPipeline | kDirtyScissor;
 }
 
+namespace {
+
+// Without the multiViewport feature only the first viewport and scissor are used.
+uint32_t UsableViewports(uint32_t count, uint32_t max) {
+  if (count <= max) return count;
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true))
+    std::fprintf(stderr, "q7: warning: %u viewports or scissor rectangles set; the Vulkan device takes %u\n", count,
+                 max);
+  return max;
+}
+
+}  // namespace
+
 void VulkanContext::RSSetViewports(uint32_t count, const GpuViewport* viewports) {
-  has_viewport_ = count > 0 && viewports != nullptr;
-  if (has_viewport_) viewport_ = viewports[0];  // one viewport: the others need the multi-viewport feature
+  if (viewports == nullptr) count = 0;
+  count = UsableViewports(std::min(count, kVulkanMaxViewports), core_->max_viewports);
+  // The same viewports again record nothing.
+  if (count == viewport_count_ && (count == 0 || std::memcmp(viewports_, viewports, count * sizeof(GpuViewport)) == 0))
+    return;
+  if (count > 0) std::copy(viewports, viewports + count, viewports_);
+  viewport_count_ = count;
   dirty_ |= kDirtyViewport;
 }
 
 void VulkanContext::RSSetScissorRects(uint32_t count, const GpuRect* rects) {
-  scissor_ = count > 0 && rects != nullptr ? rects[0] : GpuRect{};
+  if (rects == nullptr) count = 0;
+  count = UsableViewports(std::min(count, kVulkanMaxViewports), core_->max_viewports);
+  if (count == scissor_count_ && (count == 0 || std::memcmp(scissors_, rects, count * sizeof(GpuRect)) == 0)) return;
+  if (count > 0) std::copy(rects, rects + count, scissors_);
+  scissor_count_ = count;
   dirty_ |= kDirtyScissor;
 }
 
 void VulkanContext::OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) {
-  (void)sample_mask;  // one sample per pixel
+  // Targets have one sample: its bit decides whether draws write anything.
+  sample_mask_ = sample_mask;
   if (blend_.get() != state) {
     blend_ = GpuPtr<GpuBlendState>::Share(state);
     dirty_ |= kDirtyPipeline;
@@ -285,8 +311,9 @@ void VulkanContext::ClearState() {
   topology_ = GpuTopology::kUndefined;
   std::fill(std::begin(blend_factor_), std::end(blend_factor_), 1.0f);
   stencil_ref_ = 0;
-  has_viewport_ = false;
-  scissor_ = {};
+  viewport_count_ = 0;
+  scissor_count_ = 0;
+  sample_mask_ = 0xFFFFFFFFu;
   dirty_ = kDirtyAll;
   compute_dirty_ = true;
 }
@@ -406,38 +433,57 @@ VkDescriptorSet VulkanContext::AllocateSet(VkDescriptorSetLayout layout) {
   }
 }
 
-bool VulkanContext::BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set,
-                            const VulkanShaderStage& stage, StageBindings& bindings, VkPipelineLayout layout) {
+size_t VulkanContext::SetKeyHash::operator()(const SetKey& key) const {
+  uint64_t h = reinterpret_cast<uintptr_t>(key.layout) * 0x9E3779B97F4A7C15ull;
+  for (uint32_t i = 0; i < key.count; ++i) h = (h ^ key.words[i]) * 0x100000001B3ull + (h >> 29);
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
+bool VulkanContext::ResolveSet(const VulkanShaderStage& stage, StageBindings& bindings) {
   bindings.dirty = bindings.renamed = false;
   bindings.set = VK_NULL_HANDLE;
+  bindings.offset_count = 0;
   const VulkanShaderSignature& s = stage.signature;
   if (s.empty()) return true;
-  uint32_t dynamic_count = 0;
-  VkDescriptorSet descriptors = AllocateSet(stage.set_layout);
-  if (descriptors == VK_NULL_HANDLE) return false;
+  // One pass gathers what the set holds (the writes, still without their set)
+  // and its key; the writes are used only when no set of this command buffer
+  // has the same contents.
   writes_.clear();
   buffer_infos_.clear();
   image_infos_.clear();
+  SetKey key;
+  key.layout = stage.set_layout;
+  bool keyed = true;
+  auto word = [&](uint64_t value) {
+    if (key.count < kSetKeyWords)
+      key.words[key.count++] = value;
+    else
+      keyed = false;
+  };
+  auto handle = [](auto h) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)); };
   auto write = [&](uint32_t binding, VkDescriptorType type) {
     auto w = VkStruct<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-    w.dstSet = descriptors;
     w.dstBinding = binding;
     w.descriptorCount = 1;
     w.descriptorType = type;
     writes_.push_back(w);
   };
+  uint32_t dynamic_count = 0;
   for (uint32_t bits = s.constant_buffers; bits != 0; bits &= bits - 1) {
     const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
     VulkanBuffer* b = bindings.constant_buffers[slot] ? bindings.constant_buffers[slot].get() : device_->dummy_buffer();
     KeepObject(b);
     const VkDeviceSize range = std::min<VkDeviceSize>(b->desc().size, core_->max_uniform_range);
+    word(handle(b->current));
     if (slot < core_->dynamic_slots) {
       // The offset goes with the bind, so a renamed buffer in the same memory keeps this set.
+      word(range);
       buffer_infos_.push_back({b->current, 0, range});
       write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC);
       bindings.set_buffers[slot] = b->current;
       bindings.offsets[dynamic_count++] = static_cast<uint32_t>(b->current_offset);
     } else {
+      word(range | (b->current_offset << 32));
       buffer_infos_.push_back({b->current, b->current_offset, range});
       write(slot, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER);
     }
@@ -454,50 +500,106 @@ bool VulkanContext::BindSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint
       VulkanBuffer* b = device_->dummy_buffer();
       buffer_infos_.push_back({b->current, 0, b->desc().size});
     }
+    const VkDescriptorBufferInfo& info = buffer_infos_.back();
+    word(handle(info.buffer));
+    word(info.offset);
+    word(info.range);
     write(kUavBase + slot, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER);
-    writes_.back().pBufferInfo = &buffer_infos_.back();
+    writes_.back().pBufferInfo = &info;
   }
   for (uint32_t bits = s.samplers; bits != 0; bits &= bits - 1) {
     const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
     auto* sampler = static_cast<VulkanSamplerState*>(bindings.samplers[slot] ? bindings.samplers[slot].get()
                                                                               : device_->dummy_sampler());
     KeepObject(sampler);
+    word(handle(sampler->sampler));
     image_infos_.push_back({sampler->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
     write(kSamplerBase + slot, VK_DESCRIPTOR_TYPE_SAMPLER);
     writes_.back().pImageInfo = &image_infos_.back();
   }
-  for (uint32_t word = 0; word < 2; ++word) {
-    for (uint64_t bits = s.views[word]; bits != 0; bits &= bits - 1) {
-      const uint32_t slot = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+  for (uint32_t w = 0; w < 2; ++w) {
+    for (uint64_t bits = s.views[w]; bits != 0; bits &= bits - 1) {
+      const uint32_t slot = w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
       auto* view = static_cast<VulkanShaderResourceView*>(bindings.views[slot] ? bindings.views[slot].get()
                                                                                 : device_->dummy_view());
       KeepObject(view);
+      word(handle(view->view));
       image_infos_.push_back({VK_NULL_HANDLE, view->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL});
       write(kViewBase + slot, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
       writes_.back().pImageInfo = &image_infos_.back();
     }
   }
+  bindings.offset_count = dynamic_count;
+  // Every object a set names is kept by this command buffer, so no handle in a
+  // key can be reused for another object while the set lives.
+  std::unordered_map<SetKey, VkDescriptorSet, SetKeyHash>& cache = slots_[current_].sets;
+  if (keyed) {
+    auto found = cache.find(key);
+    if (found != cache.end()) {
+      bindings.set = found->second;
+      return true;
+    }
+  }
+  VkDescriptorSet descriptors = AllocateSet(stage.set_layout);
+  if (descriptors == VK_NULL_HANDLE) return false;
+  for (VkWriteDescriptorSet& w : writes_) w.dstSet = descriptors;
   vkUpdateDescriptorSets(core_->device, static_cast<uint32_t>(writes_.size()), writes_.data(), 0, nullptr);
-  vkCmdBindDescriptorSets(cmd, point, layout, set, 1, &descriptors, dynamic_count, bindings.offsets);
+  if (keyed) cache.emplace(key, descriptors);
   bindings.set = descriptors;
   return true;
 }
 
-bool VulkanContext::UpdateSet(VkCommandBuffer cmd, VkPipelineBindPoint point, uint32_t set,
-                              const VulkanShaderStage& stage, StageBindings& bindings, VkPipelineLayout layout) {
+bool VulkanContext::RefreshSet(const VulkanShaderStage& stage, StageBindings& bindings) {
   const uint32_t slots = stage.signature.constant_buffers;
-  if (bindings.set == VK_NULL_HANDLE || (slots >> core_->dynamic_slots) != 0)
-    return BindSet(cmd, point, set, stage, bindings, layout);
+  if (bindings.set == VK_NULL_HANDLE || (slots >> core_->dynamic_slots) != 0) return ResolveSet(stage, bindings);
   uint32_t count = 0;
   for (uint32_t bits = slots; bits != 0; bits &= bits - 1) {
     const uint32_t slot = static_cast<uint32_t>(__builtin_ctz(bits));
     VulkanBuffer* b = bindings.constant_buffers[slot] ? bindings.constant_buffers[slot].get() : device_->dummy_buffer();
-    if (b->current != bindings.set_buffers[slot]) return BindSet(cmd, point, set, stage, bindings, layout);
+    if (b->current != bindings.set_buffers[slot]) return ResolveSet(stage, bindings);
     bindings.offsets[count++] = static_cast<uint32_t>(b->current_offset);
   }
   bindings.renamed = false;
-  vkCmdBindDescriptorSets(cmd, point, layout, set, 1, &bindings.set, count, bindings.offsets);
+  bindings.offset_count = count;
   return true;
+}
+
+bool VulkanContext::UpdateStage(const VulkanShaderStage& stage, StageBindings& bindings) {
+  if (bindings.dirty) return ResolveSet(stage, bindings);
+  if (bindings.renamed) return RefreshSet(stage, bindings);
+  return true;
+}
+
+void VulkanContext::BindSets(VkCommandBuffer cmd, VkPipelineBindPoint point, VkPipelineLayout layout, uint32_t first,
+                             StageBindings* const* stages, uint32_t count) {
+  auto bound = [](const StageBindings& b) {
+    return b.set == VK_NULL_HANDLE ||
+           (b.set == b.bound && b.offset_count == b.bound_count &&
+            std::memcmp(b.offsets, b.bound_offsets, b.offset_count * sizeof(uint32_t)) == 0);
+  };
+  // Runs of neighbouring sets that need binding go in one call.
+  for (uint32_t i = 0; i < count;) {
+    if (bound(*stages[i])) {
+      ++i;
+      continue;
+    }
+    uint32_t end = i + 1;
+    while (end < count && !bound(*stages[end])) ++end;
+    VkDescriptorSet sets[kStages];
+    uint32_t offsets[kStages * kGpuConstantBufferSlots];
+    uint32_t offset_count = 0;
+    for (uint32_t j = i; j < end; ++j) {
+      StageBindings& b = *stages[j];
+      sets[j - i] = b.set;
+      std::memcpy(offsets + offset_count, b.offsets, b.offset_count * sizeof(uint32_t));
+      offset_count += b.offset_count;
+      b.bound = b.set;
+      b.bound_count = b.offset_count;
+      std::memcpy(b.bound_offsets, b.offsets, b.offset_count * sizeof(uint32_t));
+    }
+    vkCmdBindDescriptorSets(cmd, point, layout, first + i, end - i, sets, offset_count, offsets);
+    i = end;
+  }
 }
 
 bool VulkanContext::PrepareDraw() {
@@ -508,7 +610,11 @@ bool VulkanContext::PrepareDraw() {
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return false;
 
-  if (has_viewport_ && (viewport_.width <= 0.0f || viewport_.height <= 0.0f)) return false;  // nothing to draw into
+  if (viewport_count_ > 0 && (viewports_[0].width <= 0.0f || viewports_[0].height <= 0.0f))
+    return false;  // nothing to draw into
+  // Direct3D's sample mask with one sample per pixel: bit 0 clear covers nothing
+  // (no colour, depth or stencil is written), so the draw is left out.
+  if ((sample_mask_ & 1u) == 0) return false;
   // Checked on every draw, bindings changed or not: a bound texture may have
   // been drawn into, copied or cleared since (a few compares).
   PrepareViews(cmd, vs, stages_[0]);
@@ -555,34 +661,47 @@ bool VulkanContext::PrepareDraw() {
       vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
       bound_pipeline_ = pipeline;
     }
+    if (vertex_shift_ != 0) {
+      // Another layout or stride may read the slots differently: bound afresh.
+      bound_vertex_count_ = 0;
+      dirty_ |= kDirtyVertexBuffers;
+    }
     if (pipeline_layout != pipeline_layout_) {
+      // Sets bound under another layout may be disturbed: both are bound again.
       pipeline_layout_ = pipeline_layout;
       stages_[0].dirty = stages_[1].dirty = true;
+      stages_[0].bound = stages_[1].bound = VK_NULL_HANDLE;
     }
     dirty_ &= ~kDirtyPipeline;
   }
 
-  if (dirty_ & kDirtyViewport) {
-    VkViewport v;
-    if (has_viewport_) {
-      v = {viewport_.x, viewport_.y + viewport_.height, viewport_.width, -viewport_.height, viewport_.min_depth,
-           viewport_.max_depth};
-    } else {
-      v = {0, static_cast<float>(pass_height_), static_cast<float>(pass_width_), -static_cast<float>(pass_height_), 0,
-           1};
+  if (dirty_ & (kDirtyViewport | kDirtyScissor)) {
+    // Viewports and scissors go together: their counts must agree. Direct3D's
+    // viewport i uses scissor i; one not set is empty.
+    const uint32_t count = std::max<uint32_t>(1, viewport_count_);
+    const bool scissor = raster_ && raster_->desc().scissor;
+    VkViewport v[kVulkanMaxViewports];
+    VkRect2D r[kVulkanMaxViewports];
+    const auto width = static_cast<int32_t>(pass_width_), height = static_cast<int32_t>(pass_height_);
+    for (uint32_t i = 0; i < count; ++i) {
+      GpuViewport p{0, 0, static_cast<float>(pass_width_), static_cast<float>(pass_height_), 0, 1};
+      if (i < viewport_count_) p = viewports_[i];
+      r[i] = {{0, 0}, {pass_width_, pass_height_}};
+      if (p.width <= 0.0f || p.height <= 0.0f) {
+        // Vulkan needs a size: a pixel that the empty scissor below hides.
+        p.width = p.height = 1.0f;
+        r[i] = {{0, 0}, {0, 0}};
+      } else if (scissor) {
+        const GpuRect s = i < scissor_count_ ? scissors_[i] : GpuRect{};
+        const int32_t left = std::clamp(s.left, 0, width), top = std::clamp(s.top, 0, height);
+        const int32_t right = std::clamp(s.right, left, width), bottom = std::clamp(s.bottom, top, height);
+        r[i] = {{left, top}, {static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)}};
+      }
+      // A negative height: y down in pixels, as Direct3D draws.
+      v[i] = {p.x, p.y + p.height, p.width, -p.height, p.min_depth, p.max_depth};
     }
-    vkCmdSetViewport(cmd, 0, 1, &v);
-  }
-  if (dirty_ & kDirtyScissor) {
-    VkRect2D r{{0, 0}, {pass_width_, pass_height_}};
-    if (raster_ && raster_->desc().scissor) {
-      const int32_t left = std::clamp(scissor_.left, 0, static_cast<int32_t>(pass_width_));
-      const int32_t top = std::clamp(scissor_.top, 0, static_cast<int32_t>(pass_height_));
-      const int32_t right = std::clamp(scissor_.right, left, static_cast<int32_t>(pass_width_));
-      const int32_t bottom = std::clamp(scissor_.bottom, top, static_cast<int32_t>(pass_height_));
-      r = {{left, top}, {static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)}};
-    }
-    vkCmdSetScissor(cmd, 0, 1, &r);
+    vkCmdSetViewportWithCount(cmd, count, v);
+    vkCmdSetScissorWithCount(cmd, count, r);
   }
   if (dirty_ & kDirtyBlendFactor) vkCmdSetBlendConstants(cmd, blend_factor_);
   if (dirty_ & kDirtyStencilRef) vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, stencil_ref_ & 0xff);
@@ -604,20 +723,43 @@ bool VulkanContext::PrepareDraw() {
       buffers[i] = b->current;
       offsets[i] = b->current_offset + (vertex_buffers_[i] ? vertex_offsets_[i] : 0);
     }
-    if (count) vkCmdBindVertexBuffers(cmd, 0, count, buffers, offsets);
+    // A frame of small uploads moves one vertex slot along the ring draw after
+    // draw: when that slot moved by whole vertices and nothing else changed, the
+    // draws add the vertices to their vertex offset instead of binding again
+    // (not for shaders that read SV_VertexID, which would see the shift).
+    const auto* layout = static_cast<const VulkanInputLayout*>(input_layout_.get());
+    const uint32_t read = layout ? layout->slots : 0;
+    bool shifted = count > 0 && count == bound_vertex_count_ && !vs->signature.vertex_index && read != 0 &&
+                   (read & (read - 1)) == 0 && (layout->per_instance & read) == 0;
+    int64_t shift = 0;
+    for (uint32_t i = 0; shifted && i < count; ++i) {
+      if (buffers[i] != bound_vertex_buffers_[i]) {
+        shifted = false;
+      } else if ((read >> i) & 1) {
+        const uint32_t stride = vertex_strides_[i];
+        const int64_t delta = static_cast<int64_t>(offsets[i]) - static_cast<int64_t>(bound_vertex_offsets_[i]);
+        shifted = stride > 0 && delta >= 0 && delta % stride == 0 && delta / stride <= INT32_MAX / 2;
+        shift = shifted ? delta / stride : 0;
+      } else {
+        shifted = offsets[i] == bound_vertex_offsets_[i];
+      }
+    }
+    if (shifted) {
+      vertex_shift_ = static_cast<int32_t>(shift);
+    } else if (count) {
+      vkCmdBindVertexBuffers(cmd, 0, count, buffers, offsets);
+      std::copy(buffers, buffers + count, bound_vertex_buffers_);
+      std::copy(offsets, offsets + count, bound_vertex_offsets_);
+      bound_vertex_count_ = count;
+      vertex_shift_ = 0;
+    }
   }
   dirty_ &= kDirtyIndexBuffer;  // the index buffer is bound by indexed draws only
 
-  if (stages_[0].dirty) {
-    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 0, *vs, stages_[0], pipeline_layout_)) return false;
-  } else if (stages_[0].renamed) {
-    if (!UpdateSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 0, *vs, stages_[0], pipeline_layout_)) return false;
-  }
-  if (ps && stages_[1].dirty) {
-    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 1, *ps, stages_[1], pipeline_layout_)) return false;
-  } else if (ps && stages_[1].renamed) {
-    if (!UpdateSet(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, 1, *ps, stages_[1], pipeline_layout_)) return false;
-  }
+  if (!UpdateStage(*vs, stages_[0])) return false;
+  if (ps && !UpdateStage(*ps, stages_[1])) return false;
+  StageBindings* const graphics[2] = {&stages_[0], &stages_[1]};
+  BindSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline_layout_, 0, graphics, ps ? 2 : 1);
   return true;
 }
 
@@ -628,7 +770,8 @@ void VulkanContext::Draw(uint32_t vertex_count, uint32_t start_vertex) {
 void VulkanContext::DrawInstanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
                                   uint32_t start_instance) {
   if (vertex_count == 0 || instance_count == 0 || !PrepareDraw()) return;
-  vkCmdDraw(slots_[current_].cmd, vertex_count, instance_count, start_vertex, start_instance);
+  vkCmdDraw(slots_[current_].cmd, vertex_count, instance_count, start_vertex + static_cast<uint32_t>(vertex_shift_),
+            start_instance);
 }
 
 void VulkanContext::DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) {
@@ -646,7 +789,7 @@ void VulkanContext::DrawIndexedInstanced(uint32_t index_count, uint32_t instance
                          index_format_ == GpuIndexFormat::kUint16 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
     dirty_ &= ~kDirtyIndexBuffer;
   }
-  vkCmdDrawIndexed(cmd, index_count, instance_count, start_index, base_vertex, start_instance);
+  vkCmdDrawIndexed(cmd, index_count, instance_count, start_index, base_vertex + vertex_shift_, start_instance);
 }
 
 void VulkanContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
@@ -666,12 +809,11 @@ void VulkanContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
     compute_pipeline_ = pipeline;
     compute_dirty_ = false;
     stages_[2].dirty = true;
+    stages_[2].bound = VK_NULL_HANDLE;
   }
-  if (stages_[2].dirty) {
-    if (!BindSet(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, 0, cs, stages_[2], layout)) return;
-  } else if (stages_[2].renamed && !UpdateSet(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, 0, cs, stages_[2], layout)) {
-    return;
-  }
+  if (!UpdateStage(cs, stages_[2])) return;
+  StageBindings* const compute[1] = {&stages_[2]};
+  BindSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, layout, 0, compute, 1);
   // Earlier draws and copies may have written what it reads.
   VulkanGlobalBarrier(cmd);
   vkCmdDispatch(cmd, x, y, z);

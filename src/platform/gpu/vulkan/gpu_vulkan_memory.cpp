@@ -1,6 +1,11 @@
 // The Vulkan backend's memory: one sub-allocator over large blocks, so that a
 // thousand small buffers do not cost a thousand driver allocations (drivers
 // limit their count and each is slow).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 
 namespace platform {
@@ -152,6 +157,113 @@ uint32_t VulkanAllocator::DriverAllocations() {
   uint32_t count = dedicated_;
   for (const auto& block : blocks_) count += block ? 1 : 0;
   return count;
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------
+// Command arena
+
+namespace platform {
+
+// Before every block handed out: its size (for reallocation) and where it came from.
+struct VulkanCommandArena::Header {
+  size_t size;
+  void* heap;   // the malloc block, or null for arena memory
+  bool pinned;  // arena memory that lives until the pool goes
+};
+
+VulkanCommandArena::VulkanCommandArena() {
+  callbacks_.pUserData = this;
+  callbacks_.pfnAllocation = [](void* user, size_t size, size_t alignment, VkSystemAllocationScope) -> void* {
+    return static_cast<VulkanCommandArena*>(user)->Allocate(size, alignment);
+  };
+  callbacks_.pfnReallocation = [](void* user, void* original, size_t size, size_t alignment,
+                                  VkSystemAllocationScope) -> void* {
+    return static_cast<VulkanCommandArena*>(user)->Reallocate(original, size, alignment);
+  };
+  callbacks_.pfnFree = [](void* user, void* memory) { static_cast<VulkanCommandArena*>(user)->Free(memory); };
+}
+
+VulkanCommandArena::~VulkanCommandArena() {
+  for (uint8_t* chunk : chunks_) std::free(chunk);
+}
+
+void* VulkanCommandArena::Allocate(size_t size, size_t alignment) {
+  alignment = std::max<size_t>(alignment, alignof(Header));
+  const size_t need = size + sizeof(Header) + alignment;
+  ++allocations_;
+  auto place = [&](uint8_t* start, void* heap) {
+    auto at = reinterpret_cast<uintptr_t>(start) + sizeof(Header);
+    at = (at + alignment - 1) & ~(uintptr_t{alignment} - 1);
+    auto* header = reinterpret_cast<Header*>(at - sizeof(Header));
+    header->size = size;
+    header->heap = heap;
+    header->pinned = heap == nullptr && !pinned_;
+    return reinterpret_cast<void*>(at);
+  };
+  if (heap_only_ || need > kChunk / 4) {
+    auto* block = static_cast<uint8_t*>(std::malloc(need));
+    return block ? place(block, block) : nullptr;
+  }
+  while (chunk_ < chunks_.size() && used_ + need > kChunk) {
+    ++chunk_;
+    used_ = 0;
+  }
+  if (chunk_ == chunks_.size()) {
+    auto* chunk = static_cast<uint8_t*>(std::malloc(kChunk));
+    if (chunk == nullptr) return nullptr;
+    chunks_.push_back(chunk);
+    used_ = 0;
+  }
+  uint8_t* start = chunks_[chunk_] + used_;
+  void* memory = place(start, nullptr);
+  used_ = static_cast<size_t>(static_cast<uint8_t*>(memory) + size - chunks_[chunk_]);
+  if (pinned_) ++live_;
+  return memory;
+}
+
+void VulkanCommandArena::Free(void* memory) {
+  if (memory == nullptr) return;
+  auto* header = reinterpret_cast<Header*>(static_cast<uint8_t*>(memory) - sizeof(Header));
+  if (header->heap != nullptr) {
+    std::free(header->heap);
+    return;
+  }
+  if (!header->pinned && live_ > 0) --live_;
+}
+
+void* VulkanCommandArena::Reallocate(void* original, size_t size, size_t alignment) {
+  if (original == nullptr) return Allocate(size, alignment);
+  if (size == 0) {
+    Free(original);
+    return nullptr;
+  }
+  const auto* header = reinterpret_cast<const Header*>(static_cast<uint8_t*>(original) - sizeof(Header));
+  void* memory = Allocate(size, alignment);
+  if (memory == nullptr) return nullptr;
+  std::memcpy(memory, original, std::min(size, header->size));
+  Free(original);
+  return memory;
+}
+
+void VulkanCommandArena::Pin() {
+  pinned_ = true;
+  pinned_chunk_ = chunk_;
+  pinned_used_ = used_;
+  live_ = 0;
+}
+
+void VulkanCommandArena::Rewind() {
+  if (!pinned_ || heap_only_) return;
+  if (live_ != 0) {
+    // The driver keeps something across the reset: nothing can be taken back safely.
+    heap_only_ = true;
+    std::fprintf(stderr, "q7: warning: the Vulkan driver keeps command memory across resets; recording uses the heap\n");
+    return;
+  }
+  chunk_ = pinned_chunk_;
+  used_ = pinned_used_;
 }
 
 }  // namespace platform

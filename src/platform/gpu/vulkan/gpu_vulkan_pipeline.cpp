@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -246,6 +247,9 @@ VulkanShaderSignature VulkanReadSignature(const std::vector<uint32_t>& spirv) {
   for (size_t i = 5; i < spirv.size();) {
     const uint32_t words = spirv[i] >> 16, op = spirv[i] & 0xffff;
     if (words == 0 || i + words > spirv.size()) break;
+    constexpr uint32_t kDecorationBuiltIn = 11, kBuiltInVertexIndex = 42;
+    if (op == kOpDecorate && words >= 4 && spirv[i + 2] == kDecorationBuiltIn && spirv[i + 3] == kBuiltInVertexIndex)
+      s.vertex_index = true;
     if (op == kOpDecorate && words >= 4 && spirv[i + 2] == kDecorationBinding) {
       const uint32_t b = spirv[i + 3];
       if (b < kGpuConstantBufferSlots)
@@ -318,6 +322,30 @@ GpuPtr<GpuInputLayout> VulkanDevice::CreateInputLayout(const GpuInputElementDesc
   std::vector<GpuShaderInput> inputs;
   std::string error;
   if (!GpuReadShaderInputs(vertex_shader_byte_code, size, &inputs, &error)) return nullptr;
+  // Per-instance data stepping by other than one instance needs the divisor
+  // extension (a step of 0: never steps, its zero-divisor feature); Vulkan steps a
+  // whole buffer slot, so the elements of one slot must agree. Refused otherwise:
+  // drawing with a step of one would be wrong without a word.
+  uint32_t steps[kGpuVertexBufferSlots];
+  uint32_t stepped = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const GpuInputElementDesc& e = elements[i];
+    if (!e.per_instance) continue;
+    const char* refusal = nullptr;
+    if ((stepped & (1u << e.slot)) != 0 && steps[e.slot] != e.instance_step)
+      refusal = "elements of one slot step differently";
+    else if (e.instance_step == 0 && !core_->zero_instance_step)
+      refusal = "a step of 0 needs the zero-divisor feature";
+    else if (e.instance_step > 1 && e.instance_step > core_->max_instance_step)
+      refusal = "the device cannot step by that many instances";
+    if (refusal != nullptr) {
+      std::fprintf(stderr, "q7: warning: input layout refused: %s%u per-instance step %u: %s\n", e.semantic.c_str(),
+                   e.semantic_index, e.instance_step, refusal);
+      return nullptr;
+    }
+    stepped |= 1u << e.slot;
+    steps[e.slot] = e.instance_step;
+  }
   auto* layout = new VulkanInputLayout(std::vector<GpuInputElementDesc>(elements, elements + count), core_->NextId());
   auto held = GpuPtr<GpuInputLayout>::Adopt(layout);
   auto add = [layout](const GpuInputElementDesc& e, uint32_t location) {
@@ -376,7 +404,15 @@ bool VulkanDevice::Init() {
 
 bool VulkanPipelineKey::operator==(const VulkanPipelineKey& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 
-size_t VulkanPipelineKeyHash::operator()(const VulkanPipelineKey& key) const { return Fnv(&key, sizeof(key)); }
+size_t VulkanPipelineKeyHash::operator()(const VulkanPipelineKey& key) const {
+  // Word by word: a draw that changes state looks its pipeline up.
+  static_assert(sizeof(VulkanPipelineKey) % 8 == 0);
+  uint64_t words[sizeof(VulkanPipelineKey) / 8];
+  std::memcpy(words, &key, sizeof(key));
+  uint64_t h = 1469598103934665603ull;
+  for (uint64_t w : words) h = (h ^ w) * 0x9E3779B97F4A7C15ull + (h >> 31);
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 VulkanPipelines::~VulkanPipelines() {
   VkDevice device = core_->device;
@@ -513,17 +549,25 @@ VkPipeline VulkanPipelines::Graphics(const VulkanPipelineKey& key, const VulkanP
   }
 
   VkVertexInputBindingDescription bindings[kGpuVertexBufferSlots];
-  uint32_t binding_count = 0;
+  VkVertexInputBindingDivisorDescriptionEXT divisors[kGpuVertexBufferSlots];
+  uint32_t binding_count = 0, divisor_count = 0;
   if (parts.layout != nullptr) {
     for (uint32_t slot = 0; slot < kGpuVertexBufferSlots; ++slot) {
       if (!(parts.layout->slots & (1u << slot))) continue;
       const bool instance = (parts.layout->per_instance & (1u << slot)) != 0;
       bindings[binding_count++] = {slot, key.strides[slot],
                                    instance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX};
+      // Steps other than one were checked against the device when the layout was made.
+      if (instance && parts.layout->step[slot] != 1) divisors[divisor_count++] = {slot, parts.layout->step[slot]};
     }
   }
+  auto divisor_state = VkStruct<VkPipelineVertexInputDivisorStateCreateInfoEXT>(
+      VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_DIVISOR_STATE_CREATE_INFO_EXT);
+  divisor_state.vertexBindingDivisorCount = divisor_count;
+  divisor_state.pVertexBindingDivisors = divisors;
   auto vertex_input =
       VkStruct<VkPipelineVertexInputStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
+  if (divisor_count > 0) vertex_input.pNext = &divisor_state;
   vertex_input.vertexBindingDescriptionCount = binding_count;
   vertex_input.pVertexBindingDescriptions = bindings;
   if (parts.layout != nullptr) {
@@ -538,8 +582,8 @@ VkPipeline VulkanPipelines::Graphics(const VulkanPipelineKey& key, const VulkanP
                       : key.topology == static_cast<uint8_t>(VulkanTopologyClass::kLine) ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST
                                                                                          : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
   auto viewport = VkStruct<VkPipelineViewportStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO);
-  viewport.viewportCount = 1;
-  viewport.scissorCount = 1;
+  viewport.viewportCount = 0;  // counts are dynamic too
+  viewport.scissorCount = 0;
 
   VkPipelineRasterizationStateCreateInfo raster = parts.raster->info;
   const GpuRasterizerDesc& rd = parts.raster->desc();
@@ -566,7 +610,7 @@ VkPipeline VulkanPipelines::Graphics(const VulkanPipelineKey& key, const VulkanP
   blend.attachmentCount = key.color_count;
   blend.pAttachments = attachments;
 
-  const VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT,           VK_DYNAMIC_STATE_SCISSOR,
+  const VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT_WITH_COUNT, VK_DYNAMIC_STATE_SCISSOR_WITH_COUNT,
                                            VK_DYNAMIC_STATE_BLEND_CONSTANTS,    VK_DYNAMIC_STATE_STENCIL_REFERENCE,
                                            VK_DYNAMIC_STATE_PRIMITIVE_TOPOLOGY, VK_DYNAMIC_STATE_PRIMITIVE_RESTART_ENABLE};
   auto dynamic = VkStruct<VkPipelineDynamicStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);
