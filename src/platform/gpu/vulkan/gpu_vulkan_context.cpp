@@ -361,10 +361,10 @@ void VulkanContext::ExecuteCommandList(GpuCommandList* list, bool restore_state)
     before.index_offset = index_offset_;
     before.topology = topology_;
     before.rasterizer = raster_;
-    before.viewports[0] = viewport_;
-    before.viewport_count = has_viewport_ ? 1 : 0;
-    before.scissors[0] = scissor_;
-    before.scissor_count = scissor_.right != scissor_.left || scissor_.bottom != scissor_.top ? 1 : 0;
+    before.viewport_count = std::min<uint32_t>(viewport_count_, kGpuViewportSlots);
+    std::copy_n(viewports_, before.viewport_count, before.viewports);
+    before.scissor_count = std::min<uint32_t>(scissor_count_, kGpuViewportSlots);
+    std::copy_n(scissors_, before.scissor_count, before.scissors);
     before.blend = blend_;
     std::copy(std::begin(blend_factor_), std::end(blend_factor_), std::begin(before.blend_factor));
     before.depth_stencil = depth_;
