@@ -7,6 +7,7 @@
 
 struct KtFont;
 struct KtTextEntry;
+struct KtTextTag;
 
 // A combining mark split off by the shaper (6 bytes of data).
 struct KtTextMark {
