@@ -83,6 +83,12 @@ void DrawChunks(KtEnv* env, const KtTextVertexList* list, KtPassNode* node, floa
   }
 }
 
+// The layout's glyph sink while drawing.
+float EmitSink(KtTextEntry* entry, void* /*data*/, float pen_x, float pen_y, char16_t c, int32_t text_index,
+               int32_t right_to_left) {
+  return entry->EmitGlyph(pen_x, pen_y, c, text_index, right_to_left);
+}
+
 // Whether the single-pass shadow holds for the whole text: a measuring walk
 // over the tags of a copy, stopped as soon as the single-pass state is lost or
 // a tag changes the shadow type or colour.
@@ -92,6 +98,8 @@ bool SinglePassOverText(const KtTextEntry& entry) {
   KtTextEntry copy = entry;
   copy.glyph_vertices = nullptr;
   copy.shadow_vertices = nullptr;
+  copy.glyph_sink = nullptr;
+  copy.glyph_sink_data = nullptr;
   float pen_x = 0.0f, pen_y = 0.0f;
   int32_t counter = 0;
   const char16_t* position = copy.text;
@@ -136,6 +144,8 @@ void DrawEntry(KtEnv* env, KtDynamicPacket* packet, const KtTextEntry& entry, Kt
   copy.glyph_vertices = KtTextVertexListCreate(packet);
   copy.shadow_vertices = KtTextVertexListCreate(packet);
   if (copy.glyph_vertices == nullptr || copy.shadow_vertices == nullptr) return;
+  copy.glyph_sink = &EmitSink;
+  copy.glyph_sink_data = nullptr;
   float x = entry.x;
   if (entry.align == 1) x -= entry.first_line_width * 0.5f;
   if (entry.align == 2) x -= entry.first_line_width;

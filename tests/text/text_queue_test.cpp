@@ -25,6 +25,7 @@
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "support/scoped_engine_globals.h"
+#include "support/font_fixture.h"
 #include "support/small_graphic_server.h"
 #include "text/font.h"
 #include "text/text_install.h"
@@ -35,119 +36,44 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A font block in the layout the readers take (version 6 when anchors are given).
-struct GlyphSpec {
-  char16_t c;
-  uint16_t x, y;
-  uint8_t width, height;
-  int8_t left, right, y_offset;
-  // Extras: base anchors and mark anchors as {id, x, y}.
-  std::vector<std::array<int8_t, 3>> base_anchors;
-  std::vector<std::array<int8_t, 3>> mark_anchors;
-};
+using q7test::FontFixtureDescription;
+using q7test::FontFixtureGlyph;
 
-void Put32(Bytes* b, size_t at, uint32_t v) { std::memcpy(b->data() + at, &v, 4); }
-void Put16(Bytes* b, size_t at, uint16_t v) { std::memcpy(b->data() + at, &v, 2); }
-
-Bytes MakeBlock(const std::vector<GlyphSpec>& glyphs, bool extended, uint8_t base_size, uint8_t padding) {
-  const uint32_t n = 0x3100;  // code points 0 .. 0x30FF
-  const uint32_t words = (n + 31) / 32;
-  std::vector<GlyphSpec> sorted = glyphs;
-  std::sort(sorted.begin(), sorted.end(), [](const GlyphSpec& a, const GlyphSpec& b) { return a.c < b.c; });
-  const uint32_t header = 0x2C;
-  const uint32_t bitmap = header, prefix = bitmap + words * 4, records = prefix + words * 4;
-  const uint32_t ext_table = records + uint32_t(sorted.size()) * 8;
-  const uint32_t extras = ext_table + 16;
-  const uint32_t anchors = extras + uint32_t(sorted.size()) * 12;
-  uint32_t anchor_count = 0;
-  for (const GlyphSpec& g : sorted) anchor_count += uint32_t(g.base_anchors.size() + g.mark_anchors.size());
-  const uint32_t classes = anchors + anchor_count * 4;
-  const uint32_t pairs = classes + 4;
-  const uint32_t end = extended ? pairs + 4 : ext_table;
-  Bytes b(end, 0);
-  Put32(&b, 0x04, extended ? 6 : 5);
-  Put32(&b, 0x08, n);
-  Put32(&b, 0x14, uint32_t(sorted.size()));
-  Put32(&b, 0x18, records);
-  Put32(&b, 0x1C, bitmap);
-  Put32(&b, 0x20, prefix);
-  b[0x24] = base_size;
-  b[0x25] = padding;
-  b[0x26] = base_size;
-  std::vector<uint32_t> bits(words, 0);
-  for (const GlyphSpec& g : sorted) bits[g.c / 32] |= 1u << (g.c % 32);
-  uint32_t before = 0;
-  for (uint32_t w = 0; w < words; ++w) {
-    Put32(&b, bitmap + w * 4, bits[w]);
-    Put32(&b, prefix + w * 4, before);
-    before += uint32_t(__builtin_popcount(bits[w]));
-  }
-  uint32_t next_anchor = 0;
-  for (size_t i = 0; i < sorted.size(); ++i) {
-    const GlyphSpec& g = sorted[i];
-    const size_t at = records + i * 8;
-    Put32(&b, at, uint32_t(g.x) | uint32_t(g.y) << 12 | uint32_t(g.width) << 24);
-    b[at + 4] = g.height;
-    b[at + 5] = uint8_t(g.left);
-    b[at + 6] = uint8_t(g.right);
-    b[at + 7] = uint8_t(g.y_offset);
-    if (!extended) continue;
-    const size_t e = extras + i * 12;
-    Put16(&b, e, uint16_t(next_anchor));
-    Put16(&b, e + 2, uint16_t(next_anchor + g.base_anchors.size()));
-    Put16(&b, e + 4, kKtFontNoClass);
-    b[e + 10] = uint8_t(g.base_anchors.size());
-    b[e + 11] = uint8_t(g.mark_anchors.size());
-    for (const auto* list : {&g.base_anchors, &g.mark_anchors})
-      for (const auto& a : *list) {
-        const size_t r = anchors + next_anchor++ * 4;
-        b[r] = uint8_t(a[0]);
-        b[r + 1] = uint8_t(a[1]);
-        b[r + 2] = uint8_t(a[2]);
-      }
-  }
-  if (extended) {
-    Put32(&b, 0x28, ext_table);
-    Put32(&b, ext_table, extras);
-    Put32(&b, ext_table + 4, anchors);
-    Put32(&b, ext_table + 8, classes);
-    Put32(&b, ext_table + 12, pairs);
-  }
-  return b;
+FontFixtureDescription Describe(const std::vector<FontFixtureGlyph>& glyphs, uint32_t version = 5) {
+  FontFixtureDescription d;
+  d.version = version;
+  d.base_size = 32;
+  d.padding = 8;
+  d.glyphs = glyphs;
+  return d;
 }
 
-// A font over a description-only texture of the given format.
+// Font slot 0 over a description-only texture of the given format (126 x 126:
+// block-compressed textures are made in whole blocks of 128).
 struct HandFont {
-  Bytes block;
-  std::vector<uint32_t> bits, ranks;  // aligned copies for the index
+  std::vector<uint8_t> block;
   Kt2Texture texture;
-  KtFont font;
+  KtFont* font = nullptr;
 
-  HandFont(const std::vector<GlyphSpec>& glyphs, uint32_t format, bool extended = false, uint8_t padding = 8) {
-    block = MakeBlock(glyphs, extended, 32, padding);
+  HandFont(const FontFixtureDescription& description, uint32_t format) {
+    block = q7test::BuildFontBlock(description);
     const bool compressed = format == kKt2FormatBc1 || format == kKt2FormatBc4;
     const uint32_t bytes = compressed ? 128 * 128 / 2 : 128 * 128 * (format == kKt2FormatR8 ? 1 : 4);
     const Bytes pixels(bytes, 0);
     EXPECT_TRUE(texture.CreateFromImage("hand font", format, pixels.data(), bytes, 126, 126,
                                         kKt2TextureNoDevice | (compressed ? kKt2TextureCompressed : 0), 1));
-    char error[128] = {};
-    EXPECT_TRUE(KtFontParseBlock(block.data(), block.size(), &font.block, error, sizeof(error))) << error;
-    bits.resize(font.block.bitmap_words);
-    ranks.resize(font.block.bitmap_words);
-    std::memcpy(bits.data(), font.block.bitmap, bits.size() * 4);
-    std::memcpy(ranks.data(), font.block.prefix, ranks.size() * 4);
-    font.index.Init(font.block.code_point_count, bits.data(), ranks.data(), int32_t(font.block.glyph_count));
-    font.base_size = 32.0f;
-    font.ascent = 32.0f;
-    font.texture = &texture;
+    EXPECT_TRUE(KtTextSetFontBlock(0, &texture, block.data(), block.size()));
+    font = KtTextGetFont(0);
   }
+  ~HandFont() { KtTextReleaseFont(0); }
 };
 
-const std::vector<GlyphSpec> kLatin = {
+// Code point, atlas x, y, width, height, left and right bearing, y offset.
+const FontFixtureDescription kLatin = Describe({
     {u'A', 0, 0, 10, 20, 1, 2, 4, {}, {}},
     {u'B', 16, 0, 12, 20, 0, 1, 4, {}, {}},
     {u'?', 32, 0, 8, 20, 1, 1, 4, {}, {}},
-};
+});
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kShadow = 0xFF102030u;
@@ -298,7 +224,7 @@ TEST_F(TextQueueTest, EmptyQueuesDrawNothingAndLeaveTheStateAlone) {
 
 TEST_F(TextQueueTest, ShadowCopiesAreDrawnBeforeTheGlyphs) {
   HandFont hand(kLatin, kKt2FormatR8);
-  KtTextEntry entry = MakeEntry(&hand.font, u"AB");
+  KtTextEntry entry = MakeEntry(hand.font, u"AB");
   entry.x = 100.0f;
   entry.y = 50.0f;
   entry.shadow_type = 2;
@@ -383,7 +309,7 @@ TEST_F(TextQueueTest, ShadersFollowTheFormatClassAndTheShadow) {
   for (const Row& row : rows) {
     SCOPED_TRACE("format " + std::to_string(row.format) + ", type " + std::to_string(row.type));
     HandFont hand(kLatin, row.format);
-    KtTextEntry entry = MakeEntry(&hand.font, u"BA");
+    KtTextEntry entry = MakeEntry(hand.font, u"BA");
     entry.shadow_type = row.type;
     entry.single_pass_shadow = row.single_pass;
     Append(&state_->user_queue, &entry);
@@ -438,14 +364,14 @@ TEST_F(TextQueueTest, ShadersFollowTheFormatClassAndTheShadow) {
 // force before the flush again.
 TEST_F(TextQueueTest, AClippedEntryDoesNotCutTheNextOne) {
   HandFont hand(kLatin, kKt2FormatR8);
-  KtTextEntry clipped = MakeEntry(&hand.font, u"AB");
+  KtTextEntry clipped = MakeEntry(hand.font, u"AB");
   clipped.clip_left = clipped.clip[0] = 100.0f;
   clipped.clip_top = clipped.clip[1] = 40.0f;
   clipped.clip_right = clipped.clip[2] = 300.0f;
   clipped.clip_bottom = clipped.clip[3] = 200.0f;
   clipped.x = 90.0f;  // A lies partly left of the clip: drawn, and cut by the scissor
   clipped.y = 50.0f;
-  KtTextEntry open = MakeEntry(&hand.font, u"BA");
+  KtTextEntry open = MakeEntry(hand.font, u"BA");
   Append(&state_->overlay_queue, &clipped);
   Append(&state_->overlay_queue, &open);
   env_.SetScissor(1.0f, 2.0f, 60.0f, 61.0f);
@@ -470,7 +396,7 @@ TEST_F(TextQueueTest, AClippedEntryDoesNotCutTheNextOne) {
 TEST_F(TextQueueTest, LongTextsTakeOneCommandPerChunk) {
   HandFont hand(kLatin, kKt2FormatR8);
   std::u16string text(700, u'A');
-  KtTextEntry entry = MakeEntry(&hand.font, text.c_str());
+  KtTextEntry entry = MakeEntry(hand.font, text.c_str());
   entry.clip[2] = 10000.0f;  // one line of 700 x 13 pixels
   Append(&state_->user_queue, &entry);
   KtTextFlush(0.0f, 7);
@@ -513,7 +439,7 @@ TEST_F(TextQueueTest, GlyphsOutsideTheClipGiveNoVertices) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     for (int32_t type : {0, 2}) {
-      KtTextEntry e = MakeEntry(&hand.font, u"");
+      KtTextEntry e = MakeEntry(hand.font, u"");
       e.clip[0] = 100.0f, e.clip[1] = 40.0f, e.clip[2] = 300.0f, e.clip[3] = 200.0f;
       e.shadow_type = type;
       e.single_pass_shadow = 0;
@@ -542,7 +468,7 @@ TEST_F(TextQueueTest, ShadowQuadsOfEachType) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("type " + std::to_string(row.type) + (row.single_pass ? ", single pass" : ", copies"));
-    KtTextEntry e = MakeEntry(&hand.font, u"");
+    KtTextEntry e = MakeEntry(hand.font, u"");
     e.shadow_type = row.type;
     e.single_pass_shadow = row.single_pass;
     e.shadow_offset_x = 2.0f, e.shadow_offset_y = 3.0f;
@@ -601,15 +527,15 @@ TEST_F(TextQueueTest, ChunkListsGrowWithoutMovingVertices) {
 // Marks sit on their base by the anchors with the same id, a second mark on
 // the first; a font without anchor data puts them at the base's corner.
 TEST_F(TextQueueTest, MarksArePlacedByTheirAnchors) {
-  const std::vector<GlyphSpec> glyphs = {
+  const std::vector<FontFixtureGlyph> glyphs = {
       {u'A', 0, 0, 10, 20, 1, 2, 4, {{1, 5, 2}}, {}},
       {u'\u0301', 16, 0, 6, 6, 0, 0, 0, {{2, 3, -1}}, {{1, 3, 9}}},
       {u'\u0302', 32, 0, 4, 4, 1, 0, 0, {}, {{2, 2, 5}}},
   };
   for (bool extended : {true, false}) {
     SCOPED_TRACE(extended ? "with anchors" : "without anchors");
-    HandFont hand(glyphs, kKt2FormatR8, extended);
-    KtTextEntry e = MakeEntry(&hand.font, u"A");
+    HandFont hand(Describe(glyphs, extended ? 6 : 5), kKt2FormatR8);
+    KtTextEntry e = MakeEntry(hand.font, u"A");
     e.bidi = 1;
     e.glyph_scale_x = 2.0f;
     e.glyph_scale_y = 0.5f;
@@ -646,8 +572,8 @@ TEST_F(TextQueueTest, MarksArePlacedByTheirAnchors) {
 // print starts again at its origin; the user queue is its owner's business.
 TEST_F(TextQueueTest, TheFrameEndFlushesTheOverlayQueue) {
   HandFont hand(kLatin, kKt2FormatR8);
-  KtTextEntry overlay = MakeEntry(&hand.font, u"A");
-  KtTextEntry user = MakeEntry(&hand.font, u"B");
+  KtTextEntry overlay = MakeEntry(hand.font, u"A");
+  KtTextEntry user = MakeEntry(hand.font, u"B");
   Append(&state_->overlay_queue, &overlay);
   Append(&state_->user_queue, &user);
   state_->cursor = {16.0f, 16.0f, 80.0f, 48.0f};
