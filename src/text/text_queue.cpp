@@ -250,7 +250,9 @@ KtTextVertex* KtTextVertexListAlloc(KtTextVertexList* list, int32_t count) {
 
 int32_t KtTextFormatClass(uint32_t format_id) {
   if (format_id == kKt2FormatBc1) return 1;
-  if (format_id == kKt2FormatBc4) return 2;
+  // A one-channel texture samples as (coverage, 0, 0, 1): its coverage is in
+  // red, as BC4's is, and the alpha the class 0 shaders read would be 1.
+  if (format_id == kKt2FormatBc4 || format_id == kKt2FormatR8 || format_id == kKt2FormatR8b) return 2;
   return 0;
 }
 

@@ -35,7 +35,8 @@ KtTextVertexList* KtTextVertexListCreate(KtDynamicPacket* packet, int32_t chunk_
 KtTextVertex* KtTextVertexListAlloc(KtTextVertexList* list, int32_t count);
 
 // The texture format class the font shaders are chosen by: 1 for BC1 (format
-// 15), 2 for BC4 (22), 0 for every other format.
+// 15; coverage in green), 2 for BC4 (22) and the one-channel R8 formats (8,
+// 27; coverage in red), 0 for every other format (coverage in alpha).
 int32_t KtTextFormatClass(uint32_t format_id);
 // The built-in shaders of a pass: the glyphs and the shadow copies (`shadow_type`
 // 0) use vertex shader 60, a single-pass shadow of type 1-3 vertex shader

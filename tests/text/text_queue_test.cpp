@@ -246,7 +246,7 @@ TEST_F(TextQueueTest, ShadowCopiesAreDrawnBeforeTheGlyphs) {
     EXPECT_EQ(c->node, env_.GetPassNode(kKtPassDebug));
     EXPECT_EQ(c->sort_key, 0.0f);
     EXPECT_EQ(VertexShader(c), GetBuiltinVertexShader(60));
-    EXPECT_EQ(PixelShader(c), GetBuiltinPixelShader(34));
+    EXPECT_EQ(PixelShader(c), GetBuiltinPixelShader(42));  // R8: coverage in red, as BC4
     EXPECT_EQ(c->pipeline->shaders->declaration, GetVertexDeclarationP2CT());
     EXPECT_EQ(c->pipeline->draws[0]->primitive, 7);
     EXPECT_EQ(c->pipeline->textures[0]->texture, &hand.texture);
@@ -302,7 +302,8 @@ TEST_F(TextQueueTest, ShadersFollowTheFormatClassAndTheShadow) {
     int32_t quads_per_glyph;
   };
   const Row rows[] = {
-      {kKt2FormatR8, 0, 1, -1, -1, 34, 0},   {kKt2FormatRgba8, 1, 1, 61, 35, 34, 1},
+      {kKt2FormatR8, 0, 1, -1, -1, 42, 0},   {kKt2FormatRgba8, 1, 1, 61, 35, 34, 1},
+      {kKt2FormatBgra8, 2, 0, 60, 34, 34, 8}, {kKt2FormatR8, 2, 1, 62, 44, 42, 1},
       {kKt2FormatBc1, 2, 1, 62, 40, 38, 1},  {kKt2FormatBc4, 3, 1, 63, 45, 42, 1},
       {kKt2FormatBc4, 1, 0, 60, 42, 42, 1},  {kKt2FormatBc1, 3, 0, 60, 38, 38, 4},
   };
