@@ -48,6 +48,12 @@ const ToolCommand kCommands[] = {
      "target of its size and write it as PNG; the same pixels for uncompressed formats\n"
      "(--gpu null draws nothing: the cleared target, every pixel 0 0 0 0)",
      RenderTextureCommand},
+    {"text", "render", "FONT_BASE TEXT OUT.png [--width N] [--height N] [--tags] [--shadow 0-3] [--copies]\n"
+     "[--offset F] [--size F] [--align 0-2] [--color C] [--shadow-color C] [--background C] [--gpu vulkan|null]",
+     "print TEXT (UTF-8, escapes \\n and \\uXXXX) with the engine text printer in the font\n"
+     "FONT_BASE.stx / FONT_BASE.srdv into a picture of the text's size plus 8 pixels a side;\n"
+     "--tags reads inline tags, --copies draws the shadow as copies (colours RRGGBBAA)",
+     TextRenderCommand},
     {"dat", "build", "IN.tsv OUT.dat",
      "a data table from its text form: a header of \"name:type[count]\" cells,\n"
      "then a row a line, cells separated by tabs, UTF-8",

@@ -80,6 +80,7 @@ int SrdExtractCommand(int argc, char** argv);
 int SrdTextureCommand(int argc, char** argv);
 // "render texture": draws a texture item through the graphics core into a PNG.
 int RenderTextureCommand(int argc, char** argv);
+int TextRenderCommand(int argc, char** argv);
 int StxBuildCommand(int argc, char** argv);
 int StxDumpCommand(int argc, char** argv);
 int WrdBuildCommand(int argc, char** argv);
