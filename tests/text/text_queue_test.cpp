@@ -61,7 +61,7 @@ struct HandFont {
     const uint32_t bytes = compressed ? 128 * 128 / 2 : 128 * 128 * (format == kKt2FormatR8 ? 1 : 4);
     const Bytes pixels(bytes, 0);
     EXPECT_TRUE(texture.CreateFromImage("hand font", format, pixels.data(), bytes, 126, 126,
-                                        kKt2TextureNoDevice | (compressed ? kKt2TextureCompressed : 0), 1));
+                                        kKt2TextureNoDevice | (compressed ? uint32_t{kKt2TextureCompressed} : 0u), 1));
     EXPECT_TRUE(KtTextSetFontBlock(0, &texture, block.data(), block.size()));
     font = KtTextGetFont(0);
   }

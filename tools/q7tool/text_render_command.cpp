@@ -6,11 +6,8 @@
 // into a pass node, the nodes gathered, sorted and played on the GPU layer,
 // and the target read back and written as PNG.
 //
-// The picture's virtual screen is its own size, so one virtual pixel is one
-// picture pixel. Its size is the text's measured block plus a margin of 8
-// pixels on every side, or --width / --height. TEXT is UTF-8; "\n" and
-// "\uXXXX" are read as escapes.
-#include <cfloat>
+// The picture is made by text_picture.h. TEXT is UTF-8; "\n" and "\uXXXX"
+// are read as escapes.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/env.h"
 #include "graphics/graphic_server.h"
-#include "graphics/graphic_thread_hook.h"
 #include "graphics/graphics_install.h"
-#include "graphics/render_target.h"
-#include "kernel/dynamic_packet.h"
 #include "kernel/error_report.h"
 #include "kernel/module.h"
 #include "platform/gpu/gpu.h"
@@ -32,7 +25,7 @@
 #include "platform/window.h"
 #include "resource/resource_install.h"
 #include "text/font.h"
-#include "text/text_print.h"
+#include "text_picture.h"
 #include "tool_common.h"
 
 namespace {
@@ -41,8 +34,6 @@ using platform::GpuBackendKind;
 using platform::GpuDevice;
 using platform::GpuPtr;
 
-constexpr float kMargin = 8.0f;
-constexpr int32_t kMaxSide = 4096;
 
 GpuPtr<GpuDevice> g_device;
 GpuPtr<GpuDevice> HandOverDevice(const platform::GpuDeviceOptions&) { return g_device; }
@@ -120,20 +111,6 @@ class Engine {
   std::unique_ptr<KtGraphicServer> server_;
   std::vector<const KtModule*> started_;
   bool installed_ = false;
-};
-
-struct Options {
-  int32_t width = 0, height = 0;  // 0: from the text
-  bool tags = false;
-  int32_t shadow = 0;
-  bool copies = false;  // the shadow as copies instead of the single-pass shaders
-  float shadow_x = 2.0f, shadow_y = 2.0f;
-  uint32_t color = 0xFFFFFFFFu;
-  uint32_t shadow_color = 0xFF000000u;
-  uint32_t background = 0xFF302020u;
-  float size = 1.0f;
-  int32_t align = 0;
-  GpuBackendKind backend = GpuBackendKind::kVulkan;
 };
 
 // RRGGBBAA to a packed colour (red in the lowest byte).
@@ -218,68 +195,13 @@ bool ToUtf16(const std::string& in, std::u16string* out) {
   return true;
 }
 
-// The printer's state for the picture.
-void SetUpPrinter(const Options& o) {
-  KtTextSetFont(0);
-  KtTextSetTagEnable(o.tags ? 1 : 0);
-  KtTextSetColor(o.color);
-  KtTextSetSize(o.size);
-  KtTextSetAlign(o.align);
-  KtTextSetShadowType(o.shadow);
-  KtTextSetShadowColor(o.shadow_color);
-  KtTextSetShadowOffset(o.shadow_x, o.shadow_y);
-  KtTextSetShadowSinglePass(o.copies ? 0 : 1);
-}
-
-// Records the frame (a clear, then the printed text), plays it and reads the target back.
-bool Draw(KtGraphicServer* server, KtEnv& env, const std::u16string& text, const Options& o, KtRenderTarget* target,
-          std::vector<uint8_t>* rgba, std::string* error) {
-  env.BeginFrame();
-  KtPassNode* node = env.GetPassNode(kKtPassRender);
-  env.SetPassNode(node);
-  env.SetRenderTarget(0, target);
-  env.SetVirtualScreen(float(o.width), float(o.height));
-  env.SetClearColor(o.background);
-  env.SetDrawCallback(&KtEngineClearColorCallback);
-  const bool cleared = env.AddDrawCommand(node, FLT_MAX, 0) != nullptr;
-  env.SetDefaultDrawCallback();
-  env.SetCullMode(0);
-  SetUpPrinter(o);
-  const float x = o.align == 1 ? float(o.width) * 0.5f : o.align == 2 ? float(o.width) - kMargin : kMargin;
-  KtTextPrint(x, kMargin, text.c_str());
-  KtTextFlushOverlay();
-  const bool recorded = env.commands().count > 1;
-  GpuDevice* device = server->GetDevice();
-  device->ClearCallRecord();
-  if (cleared) {
-    const KtDrawCommandList lists[1] = {env.commands()};
-    KtEnv::GatherCommands(env.root(), lists, 1);
-    KtEnv::ExecuteNodes(env.root());
-  }
-  const bool executed = cleared && server->FinishAndExecuteCommandList(true);
-  env.EndFrame();
-  if (!cleared || !executed) {
-    *error = "the frame could not be recorded or played";
-    return false;
-  }
-  if (!recorded) {
-    *error = "the text draws nothing (no glyph of it is in the font)";
-    return false;
-  }
-  int32_t width = 0, height = 0;
-  if (!server->ReadBackTarget(target, rgba, &width, &height)) {
-    *error = "the target could not be read back";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // argv[0] is "render".
 int TextRenderCommand(int argc, char** argv) {
   std::vector<const char*> positional;
-  Options o;
+  TextPictureOptions o;
+  GpuBackendKind backend = GpuBackendKind::kVulkan;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -291,17 +213,16 @@ int TextRenderCommand(int argc, char** argv) {
     } else if (value == nullptr && a[0] == '-' && a[1] == '-') {
       return ToolError("text render: option \"%s\" needs a value", a);
     } else if (std::strcmp(a, "--width") == 0) {
-      if (!ParseInt(value, 1, kMaxSide, &o.width)) return bad("bad width");
+      if (!ParseInt(value, 1, kTextPictureMaxSide, &o.width)) return bad("bad width");
       ++i;
     } else if (std::strcmp(a, "--height") == 0) {
-      if (!ParseInt(value, 1, kMaxSide, &o.height)) return bad("bad height");
+      if (!ParseInt(value, 1, kTextPictureMaxSide, &o.height)) return bad("bad height");
       ++i;
     } else if (std::strcmp(a, "--shadow") == 0) {
       if (!ParseInt(value, 0, 3, &o.shadow)) return bad("bad shadow type (0-3)");
       ++i;
     } else if (std::strcmp(a, "--offset") == 0) {
-      if (!ParseFloat(value, &o.shadow_x)) return bad("bad shadow offset");
-      o.shadow_y = o.shadow_x;
+      if (!ParseFloat(value, &o.shadow_offset)) return bad("bad shadow offset");
       ++i;
     } else if (std::strcmp(a, "--size") == 0) {
       if (!ParseFloat(value, &o.size) || o.size <= 0.0f || o.size > 16.0f) return bad("bad size");
@@ -320,9 +241,9 @@ int TextRenderCommand(int argc, char** argv) {
       ++i;
     } else if (std::strcmp(a, "--gpu") == 0) {
       if (std::strcmp(value, "vulkan") == 0) {
-        o.backend = GpuBackendKind::kVulkan;
+        backend = GpuBackendKind::kVulkan;
       } else if (std::strcmp(value, "null") == 0) {
-        o.backend = GpuBackendKind::kNull;
+        backend = GpuBackendKind::kNull;
       } else {
         return ToolError("text render: unknown GPU \"%s\" (vulkan or null)", value);
       }
@@ -344,45 +265,15 @@ int TextRenderCommand(int argc, char** argv) {
     return ToolError("%s", error.c_str());
 
   Engine engine;
-  if (!engine.Start(o.backend, &error)) return ToolError("text render: %s", error.c_str());
+  if (!engine.Start(backend, &error)) return ToolError("text render: %s", error.c_str());
   if (!KtTextSetFontTextureData(0, stx.data(), stx.size(), srdv.data(), srdv.size()))
     return ToolError("%s: not a font the game reads (%s.stx, %s.srdv)", base.c_str(), base.c_str(), base.c_str());
 
-  // The drawing thread's frame memory and environment; measuring takes its
-  // frame memory too.
-  KtDynamicPacketServer pool(1 << 24);
-  KtDynamicPacket packet("main", 0x10000);
-  KtEnv env("main", &packet);
-  KtGraphicBindThread(&env, &packet, 0);
-  SetUpPrinter(o);
-  const float text_width = KtTextMeasureWidth(text.c_str(), 0);
-  const float text_height = KtTextMeasureHeight(text.c_str(), 0);
-  const float extra = o.shadow != 0 ? 2.0f * std::fabs(o.shadow_x) : 0.0f;
-  if (o.width == 0) o.width = int32_t(std::ceil(text_width + extra)) + 2 * int32_t(kMargin);
-  if (o.height == 0) o.height = int32_t(std::ceil(text_height + extra)) + 2 * int32_t(kMargin);
-  if (o.width > kMaxSide || o.height > kMaxSide)
-    return ToolError("text render: the picture would be %d x %d pixels (at most %d a side)", o.width, o.height,
-                     kMaxSide);
-
-  KtRenderTargetRecord record;
-  record.name = "q7tool text target";
-  record.kind = kKtRenderTargetKindColor;
-  record.width = record.pitch = o.width;
-  record.height = o.height;
-  record.image_size = uint64_t{4} * uint32_t(o.width) * uint32_t(o.height);
-  auto* target = new KtRenderTarget(record);
   std::vector<uint8_t> rgba;
-  bool drawn = false;
-  if (target->GetColorView() == nullptr) {
-    error = "the device could not make a " + std::to_string(o.width) + " x " + std::to_string(o.height) +
-            " render target";
-  } else {
-    drawn = Draw(engine.server(), env, text, o, target, &rgba, &error);
-  }
-  KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-  KtReleaseRenderTarget(target);
-  if (!drawn) return ToolError("text render: %s", error.c_str());
-  if (!platform::WritePng(output, uint32_t(o.width), uint32_t(o.height), rgba.data(), uint32_t(o.width) * 4, &error))
+  int32_t width = 0, height = 0;
+  if (!DrawTextPicture(engine.server(), text, o, &rgba, &width, &height, &error))
+    return ToolError("text render: %s", error.c_str());
+  if (!platform::WritePng(output, uint32_t(width), uint32_t(height), rgba.data(), uint32_t(width) * 4, &error))
     return ToolError("%s: %s", output.c_str(), error.c_str());
   return 0;
 }
