@@ -92,10 +92,10 @@ void BM_TextFrame(benchmark::State& state) {
     KtTextSetFont(0);
     KtTextSetShadowType(int32_t(state.range(0)));
     KtTextSetShadowSinglePass(state.range(1) != 0 ? 0 : 1);
-    KtTextSetShadowOffset(2.0f, 2.0f);
+    KtTextSetShadowOffset(1.5f, 1.5f);  // 2 x 1.5 texels: within the padding of 4
     KtTextSetShadowColor(0xFF000000u);
-    KtTextSetSize(0.75f);
-    for (int32_t l = 0; l < kLines; ++l) KtTextPrint(40.0f, 20.0f + 26.0f * float(l), line.c_str());
+    KtTextSetSize(1.0f);
+    for (int32_t l = 0; l < kLines; ++l) KtTextPrint(40.0f, 12.0f + 26.0f * float(l), line.c_str());
     KtTextFlushOverlay();
     commands = env.commands().count;
     KtDrawCommandList list = env.commands();
