@@ -16,10 +16,7 @@ class TextService final : public KtITextService {
   // texts of the frame, then the cursor print starts again at its origin.
   void Flush() override {
     KtTextFlushOverlay();
-    if (KtTextState* state = KtTextGetCurrentState()) {
-      state->cursor.pen_x = state->cursor.origin_x;
-      state->cursor.pen_y = state->cursor.origin_y;
-    }
+    KtTextResetCursor();
   }
   void ResetFrame() override { KtTextResetFrame(); }
 };

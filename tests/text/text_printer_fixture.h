@@ -71,7 +71,7 @@ class TextPrinterTest : public ::testing::Test {
     ASSERT_NE(font.HardInit, nullptr);
     font.HardInit();
     KtGraphicBindThread(nullptr, &packet_, 0);
-    font_ = std::make_unique<FontFixture>(0, FontFixtureGrid(PrinterFontChars(), 10, 16));
+    font_ = std::make_unique<q7test::FontFixture>(0, q7test::FontFixtureGrid(PrinterFontChars(), 10, 16));
     ASSERT_TRUE(font_->ok());
     state_ = KtTextGetCurrentState();
     ASSERT_NE(state_, nullptr);
@@ -93,6 +93,6 @@ class TextPrinterTest : public ::testing::Test {
   ScopedEngineGlobals globals_{/*clear=*/true};
   KtDynamicPacketServer server_;
   KtDynamicPacket packet_;
-  std::unique_ptr<FontFixture> font_;
+  std::unique_ptr<q7test::FontFixture> font_;
   KtTextState* state_ = nullptr;
 };
