@@ -124,6 +124,13 @@ bool ParseColor(const char* text, uint32_t* out) {
   return true;
 }
 
+bool IsValuedOption(const char* option) {
+  for (const char* name : {"--width", "--height", "--shadow", "--offset", "--size", "--align", "--color",
+                           "--shadow-color", "--background", "--gpu"})
+    if (std::strcmp(option, name) == 0) return true;
+  return false;
+}
+
 bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* out) {
   char* end = nullptr;
   const long v = std::strtol(text, &end, 10);
@@ -210,7 +217,7 @@ int TextRenderCommand(int argc, char** argv) {
       o.tags = true;
     } else if (std::strcmp(a, "--copies") == 0) {
       o.copies = true;
-    } else if (value == nullptr && a[0] == '-' && a[1] == '-') {
+    } else if (value == nullptr && IsValuedOption(a)) {
       return ToolError("text render: option \"%s\" needs a value", a);
     } else if (std::strcmp(a, "--width") == 0) {
       if (!ParseInt(value, 1, kTextPictureMaxSide, &o.width)) return bad("bad width");
