@@ -1,7 +1,9 @@
 #include "text/font_block.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -183,14 +185,17 @@ bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, ch
 KtFontGlyph KtFontReadGlyph(const KtFontBlockView& view, uint32_t index) {
   const uint8_t* p = view.glyphs + size_t{index} * kKtFontGlyphRecordSize;
   const uint32_t packed = ReadU32(p);
+  // Whole words rather than field by field: the glyph comes back in
+  // registers, and byte stores followed by a word load of the same bytes
+  // stall the store buffer on every lookup.
+  const uint64_t low = uint64_t(packed & 0xFFF) | uint64_t((packed >> 12) & 0xFFF) << 16 |
+                       uint64_t(packed >> 24) << 32 | uint64_t(p[4]) << 40 | uint64_t(p[5]) << 48 |
+                       uint64_t(p[6]) << 56;
+  const uint16_t high = p[7];
   KtFontGlyph glyph;
-  glyph.x = uint16_t(packed & 0xFFF);
-  glyph.y = uint16_t((packed >> 12) & 0xFFF);
-  glyph.width = uint8_t(packed >> 24);
-  glyph.height = p[4];
-  glyph.left_bearing = int8_t(p[5]);
-  glyph.right_bearing = int8_t(p[6]);
-  glyph.y_offset = int8_t(p[7]);
+  static_assert(sizeof(KtFontGlyph) == 10 && offsetof(KtFontGlyph, y_offset) == 8, "the record packs into 10 bytes");
+  std::memcpy(static_cast<void*>(&glyph), &low, 8);
+  std::memcpy(reinterpret_cast<uint8_t*>(static_cast<void*>(&glyph)) + 8, &high, 2);
   return glyph;
 }
 

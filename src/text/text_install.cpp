@@ -3,15 +3,21 @@
 #include "kernel/engine_services.h"
 #include "kernel/module.h"
 #include "text/font.h"
+#include "text/text_print.h"
 #include "text/text_state.h"
 
 namespace {
 
-// Queued texts are not drawn yet, so the end of frame has nothing to flush.
 class TextService final : public KtITextService {
  public:
   KtTextState* SnapshotState() override { return KtTextSnapshotState(); }
   void ApplyState(const KtTextState* snapshot) override { KtTextApplyState(snapshot); }
+  // The game server's frame end, inside its display drawing: the overlay
+  // texts of the frame, then the cursor print starts again at its origin.
+  void Flush() override {
+    KtTextFlushOverlay();
+    KtTextResetCursor();
+  }
   void ResetFrame() override { KtTextResetFrame(); }
 };
 

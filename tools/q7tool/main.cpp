@@ -57,6 +57,13 @@ const ToolCommand kCommands[] = {
      "target of its size and write it as PNG; the same pixels for uncompressed formats\n"
      "(--gpu null draws nothing: the cleared target, every pixel 0 0 0 0)",
      RenderTextureCommand},
+    {"text", "render", "FONT_BASE TEXT OUT.png [--width N] [--tags] [options]",
+     "print TEXT (UTF-8; escapes \\n, \\uXXXX) with the engine text printer in the font\n"
+     "FONT_BASE.stx / .srdv into a picture of the text's size plus 8 pixels a side;\n"
+     "--tags reads inline tags; --height N, --size F, --align 0-2, --shadow 0-3 with\n"
+     "--offset F and --copies (copies, not the single-pass shaders), --color C,\n"
+     "--shadow-color C, --background C (RRGGBBAA), --gpu vulkan|null",
+     TextRenderCommand},
     {"dat", "build", "IN.tsv OUT.dat",
      "a data table from its text form: a header of \"name:type[count]\" cells,\n"
      "then a row a line, cells separated by tabs, UTF-8",

@@ -1,0 +1,108 @@
+// Layout and queueing of a screen of text on one thread: 10,000 characters of
+// mixed Latin and Japanese text with colour and size tags, in lines of about
+// 150 characters, printed with KtTextPrint into the overlay queue and flushed
+// through the window thread's KtEnv (glyph quads in frame memory, draw
+// commands recorded) on the null GPU. The font is a grid font over the
+// characters used (the glyph lookup is the same constant-time index for any
+// font). Argument: shadow type (0 none; 2 the outline, here as eight copies a
+// glyph: the grid font's padding of 2 texels is too narrow for the
+// single-pass shader at an offset of 1).
+//
+// Counter chars_per_s: drawn characters per second (goal: at least 20
+// million, so that a screen full of text costs well under 1 % of a frame).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "graphics_bench_scene.h"
+#include "support/font_fixture.h"
+#include "text/font.h"
+#include "text/text_print.h"
+
+namespace {
+
+using q7bench::GraphicsBenchScene;
+
+constexpr int32_t kTargetChars = 10000;
+
+// Lines of Latin and Japanese snippets with tags; the drawn characters counted.
+std::u16string MakeText(int32_t* drawn) {
+  static const char16_t* const kLatin[] = {u"The gate of the seventh hall ", u"opens at dawn. ", u"Score: 12,345 ",
+                                           u"Quorava ", u"Chapter 3 - ", u"(press any button) "};
+  static const char16_t* const kJapanese[] = {u"\u3053\u3093\u306B\u3061\u306F\u3001",
+                                              u"\u4ECA\u65E5\u306F\u826F\u3044\u5929\u6C17\u3067\u3059\u306D\u3002",
+                                              u"\u30AB\u30BF\u30AB\u30CA", u"\u6247\u3092\u958B\u304F\uFF01",
+                                              u"\u4E03\u756A\u76EE\u306E\u90E8\u5C4B"};
+  static const char16_t* const kTags[] = {u"<C=FF8020FF>", u"<C=DEF>", u"<S=1.2>", u"<S=DEF>"};
+  std::mt19937 random(21);
+  std::u16string text;
+  int32_t count = 0, line = 0;
+  while (count < kTargetChars) {
+    const char16_t* piece = nullptr;
+    switch (random() % 5) {
+      case 0:
+        text += kTags[random() % std::size(kTags)];
+        continue;
+      case 1:
+      case 2:
+        piece = kLatin[random() % std::size(kLatin)];
+        break;
+      default:
+        piece = kJapanese[random() % std::size(kJapanese)];
+        break;
+    }
+    for (const char16_t* p = piece; *p != 0; ++p, ++count, ++line) text += *p;
+    if (line >= 150) {
+      text += u'\n';
+      line = 0;
+    }
+  }
+  *drawn = count;
+  return text;
+}
+
+std::u16string FontCharacters(const std::u16string& text) {
+  std::u16string chars;
+  for (char16_t c : text)
+    if (c >= 0x20 && chars.find(c) == std::u16string::npos) chars += c;
+  return chars;
+}
+
+void BM_TextPrintAndQueue(benchmark::State& state) {
+  GraphicsBenchScene scene;
+  const char* error = nullptr;
+  if (!scene.Start(platform::GpuBackendKind::kNull, 1920, 1080, 64 << 20, &error)) return state.SkipWithError(error);
+  KtFontHardInit();
+  int32_t drawn = 0;
+  const std::u16string text = MakeText(&drawn);
+  // 7 x 9 cells: 150 characters a line and 67 lines fit the virtual screen.
+  q7test::FontFixture font(0, q7test::FontFixtureGrid(FontCharacters(text), 7, 9));
+  if (!font.ok()) return state.SkipWithError("the font was refused");
+  KtEnv& env = *scene.envs[0];
+  KtGraphicBindThread(&env, scene.packets[0].get(), 0);
+  KtTextSetShadowType(int32_t(state.range(0)));
+  KtTextSetShadowOffset(1.0f, 1.0f);
+  KtTextSetCharHeight(0.0f);
+  int64_t commands = 0;
+  for (auto _ : state) {
+    env.BeginFrame();
+    env.SetRenderTarget(0, scene.server->GetRenderColorTarget());
+    env.SetVirtualScreen(1920.0f, 1080.0f);
+    env.SetPassNode(env.GetPassNode(kKtPassDebug));
+    KtTextPrint(8.0f, 8.0f, text.c_str());
+    KtTextFlushOverlay();
+    commands = env.commands().count;
+    state.PauseTiming();
+    env.EndFrame();
+    scene.pool->EndFrame();
+    state.ResumeTiming();
+  }
+  KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+  state.counters["chars_per_s"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["draw_commands"] = double(commands);
+}
+BENCHMARK(BM_TextPrintAndQueue)->ArgName("shadow")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
