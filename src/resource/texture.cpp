@@ -1,5 +1,6 @@
 #include "resource/texture.h"
 
+#include <new>
 #include <vector>
 
 #include "graphics/d3d_resource.h"
@@ -120,7 +121,23 @@ uint64_t Kt2TextureLevelSize(uint32_t formatId, uint32_t levelWidth, uint32_t le
 
 Kt2Texture::Kt2Texture() : Kt2ResourceItem(kKt2TypeTexture) {}
 
-Kt2Texture::~Kt2Texture() { _ReleaseDevice(); }
+Kt2Texture::~Kt2Texture() {
+  _ReleaseDevice();
+  _ReleaseExtraData();
+}
+
+void Kt2Texture::_ReleaseExtraData() {
+  delete[] extra_data_;
+  extra_data_ = nullptr;
+  extra_count_ = 0;
+}
+
+const uint8_t* Kt2Texture::GetExtraData(int32_t n, uint32_t* size) const {
+  if (size) *size = 0;
+  if (n < 0 || n >= extra_count_) return nullptr;
+  if (size) *size = extra_data_[n].size;
+  return extra_data_[n].data;
+}
 
 void Kt2Texture::_ReleaseDevice() {
   KtD3DSafeRelease(view_);
@@ -137,7 +154,20 @@ bool Kt2Texture::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2Resource
   if (!Kt2TextureFormatFromCode(data[kTxrFormat], &format_id, &compressed)) return false;
 
   _ReleaseDevice();
+  _ReleaseExtraData();
   first_location_ = data[kTxrFirstLocation];
+  // The entries before the first level's carry data of other kinds (a font block); the bases are known only
+  // now, so they are resolved here.
+  if (first_location_ > 0) {
+    extra_data_ = new (std::nothrow) _ExtraData[first_location_];
+    if (extra_data_ == nullptr) return false;
+    extra_count_ = int32_t(first_location_);
+    for (int32_t i = 0; i < extra_count_; ++i) {
+      uint32_t extra_size = 0;
+      extra_data_[i].data = ResolveDataLocation(i, bases, &extra_size);
+      extra_data_[i].size = extra_data_[i].data != nullptr ? extra_size : 0;
+    }
+  }
   uint32_t size = 0;
   pixels_ = ResolveDataLocation(static_cast<int32_t>(first_location_), bases, &size);
   data_size_ = pixels_ != nullptr ? size : 0;
@@ -166,6 +196,7 @@ bool Kt2Texture::CreateFromMemory(const char* name, uint32_t formatId, const voi
   depth_ = 1;
   row_pitch_ = rowPitch;
   memory_pitch_ = rowPitch;
+  _ReleaseExtraData();
   flags_ = flags;
   mip_count_ = mipCount;
   first_location_ = 0;

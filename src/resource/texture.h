@@ -100,6 +100,11 @@ class Kt2Texture : public Kt2ResourceItem {
   uint32_t GetDataSize() const { return data_size_; }
   bool IsCube() const { return (flags_ & kKt2TextureCube) != 0; }
   bool IsCompressed() const { return (flags_ & kKt2TextureCompressed) != 0; }
+  // Extra data entries: the data-location entries of the item's "$RSI" that
+  // come before the first level's (a font texture's font block is entry 0).
+  // Null (size 0) for an entry that is absent or lies outside its data.
+  int32_t GetExtraDataCount() const { return extra_count_; }
+  const uint8_t* GetExtraData(int32_t n, uint32_t* size) const;
   KtD3DResourceTexture2D* GetDeviceTexture() const { return texture_; }
   KtD3DResourceShaderResourceView* GetView() const { return view_; }
 
@@ -110,6 +115,7 @@ class Kt2Texture : public Kt2ResourceItem {
   bool CreateDeviceTexture(uint8_t* block, const uint8_t* end, const Kt2ResourceBases* bases);
   // Releases the view and the device texture.
   void _ReleaseDevice();
+  void _ReleaseExtraData();
 
   uint32_t width_ = 0;
   uint32_t height_ = 0;
@@ -124,4 +130,12 @@ class Kt2Texture : public Kt2ResourceItem {
   uint32_t memory_pitch_ = 0;    // CreateFromMemory: the caller's row pitch of the first level
   KtD3DResourceTexture2D* texture_ = nullptr;
   KtD3DResourceShaderResourceView* view_ = nullptr;
+
+ private:
+  struct _ExtraData {
+    const uint8_t* data;
+    uint32_t size;
+  };
+  _ExtraData* extra_data_ = nullptr;  // resolved while the block's bases are known
+  int32_t extra_count_ = 0;
 };

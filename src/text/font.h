@@ -21,6 +21,9 @@ struct KtFont {
   KtLogicalIndex index;  // code point -> glyph record; external arrays (the block's)
   float base_size = 0.0f;
   float ascent = 0.0f;
+  // An aligned copy of the bitmap and prefix table when the block's are not
+  // 4-byte aligned (the index reads them as u32 arrays); owned, else null.
+  uint32_t* index_copy = nullptr;
 
   bool empty() const { return texture == nullptr; }
   bool has_extras() const { return block.extras != nullptr; }
@@ -48,6 +51,10 @@ bool KtTextSetFontTexture(int32_t slot, Kt2Texture* texture);
 // The same for a texture the slot makes itself from a resource header (".stx")
 // and its pixel data (".srdv"); the slot owns it.
 bool KtTextSetFontTextureData(int32_t slot, uint8_t* header, size_t header_size, uint8_t* pixels, size_t pixel_size);
+// Registers a texture with a font block given apart from its texture item
+// (fonts made at run time, test fixtures). The block must outlive the
+// registration; the texture stays the caller's.
+bool KtTextSetFontBlock(int32_t slot, Kt2Texture* texture, const uint8_t* block, size_t size);
 // Empties the slot; a texture it owned goes to the deferred release.
 void KtTextReleaseFont(int32_t slot);
 int32_t KtTextIsFontEmpty(int32_t slot);

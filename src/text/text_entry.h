@@ -7,6 +7,7 @@
 
 struct KtFont;
 struct KtTextEntry;
+struct KtTextTag;
 
 // A combining mark split off by the shaper (6 bytes of data).
 struct KtTextMark {
@@ -26,6 +27,16 @@ struct KtTextTag {
   KtTextTagHandler handler;
   int32_t counts_as_char;  // the tag counts as one character of a print's character limit
 };
+
+// Where a layout sends each glyph it places: the pen (for a right-to-left
+// glyph the pen is its right end), the character as placed (shaped, mirrored;
+// the fallback is not yet applied), its index in the entry's text. Returns the
+// glyph's advance. Layout calls it only for characters the font (or its
+// fallback) has; null: nothing is drawn, the glyph only counts (measuring,
+// the cursor advance). The flush installs a sink that calls EmitGlyph; tests
+// install one that records the placements.
+using KtTextGlyphSink = float (*)(KtTextEntry* entry, void* sink_data, float pen_x, float pen_y, char16_t c,
+                                  int32_t text_index, int32_t right_to_left);
 
 // One chunked vertex list in frame memory (glyph quads or shadow quads).
 struct KtTextVertexList;
@@ -86,6 +97,8 @@ struct KtTextEntry {
   KtTextVertexList* glyph_vertices;   // set while drawing
   KtTextVertexList* shadow_vertices;  // set while drawing
   int32_t drawn;                      // characters counted so far by a layout
+  KtTextGlyphSink glyph_sink;         // null while measuring; copies share it
+  void* glyph_sink_data;
 
   void UpdateMetrics();
   // UpdateMetrics that keeps the single-pass state unless the shadow type or colour changed.
@@ -100,7 +113,7 @@ struct KtTextEntry {
   int32_t CountLines();
   float BlockHeight();
   // Places every glyph (left to right, or right to left with bidi) through
-  // EmitGlyph, which only counts while `glyph_vertices` is null.
+  // the glyph sink (EmitGlyph while drawing); with no sink the glyphs only count.
   void Layout(float x, float y, const char16_t* position, int32_t index_limit, int32_t char_limit);
   // Dispatches the tag at `*position` ('<'); returns true when a tag was consumed.
   bool HandleTag(char16_t c, float* pen_x, float* pen_y, const char16_t** position, int32_t draw, int32_t* counter);
@@ -113,6 +126,15 @@ struct KtTextEntry {
   void EmitQuad(float left, float top, float right, float bottom, float u0, float v0, float u1, float v1);
   void EmitMarks(float base_left, float base_top, char16_t base, int32_t text_index, const void* base_glyph);
 };
+
+// Text conversion: kind 0 UTF-16 (big-endian after the bytes FE FF), 1 8-bit,
+// 2 the uint32_t number at `input` with `digits` digits (0: its own count).
+// U+FEFF and the CR of CR LF are dropped; lone CR, U+000C, U+0085, U+2028 and
+// U+2029 become LF; U+00A0 a space. The length is the output's size in bytes,
+// terminator included; the conversion writes at most `size` bytes and always
+// terminates (when size >= 2).
+int32_t KtTextConvertLength(const void* input, int32_t kind, int32_t digits);
+void KtTextConvert(char16_t* output, int32_t size, const void* input, int32_t kind, int32_t digits);
 
 // Builds a print entry from the calling thread's state (kind 0 UTF-16, 1 8-bit,
 // 2 a number with `digits` digits) and appends it to the selected queue; null
