@@ -7,6 +7,7 @@
 #include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
 #include "shell/game_server.h"
+#include "text/game_font_manager.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ void RecordViewPostprocessPasses(GameServer& server) {
 }
 
 void DrawFramePasses(GameServer& server) {
+  // Font base sizes for this frame's layouts, and empty number buffers.
+  if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->ResetFrame();
   GameScreenManager* screen = GameScreenManager::GetInstance();
   if (screen != nullptr) screen->BuildFrameDrawList();
   // The engine's 3D view drawing, from boot state 3 on.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/video_resource_manager.h"
+#include "kernel/deferred_release.h"
 #include "kernel/log.h"
 #include "resource/texture.h"
 #include "tables/game_resident_manager.h"
@@ -15,8 +15,6 @@
 namespace {
 
 GameFontManager* g_instance = nullptr;
-
-void DeleteTexture(void* texture) { delete static_cast<Kt2Texture*>(texture); }
 
 bool IsModeSlot(int32_t slot) { return slot >= 1 && slot < GameFontManager::kSlotCount; }
 
@@ -81,8 +79,7 @@ bool GameFontManager::RegisterSlot(int32_t slot) {
 
 void GameFontManager::ReleaseSlotDeferred(int32_t slot) {
   if (registered_[slot].exchange(0) != 0) KtTextReleaseFont(slot);
-  if (Kt2Texture* texture = textures_[slot].exchange(nullptr))
-    KtVideoResourceManager::GetInstance()->ReleaseObject(texture, &DeleteTexture);
+  if (Kt2Texture* texture = textures_[slot].exchange(nullptr)) KtDeferredDelete(texture);
 }
 
 bool GameFontManager::LoadFonts() {
@@ -127,8 +124,7 @@ bool GameFontManager::SetFontTexture(int32_t slot, void* header, size_t header_s
   // The window thread may still draw with the old texture this frame, and its
   // engine slot keeps it until the posted RegisterFonts replaces it.
   registered_[slot].store(0);
-  if (Kt2Texture* old = textures_[slot].exchange(nullptr))
-    KtVideoResourceManager::GetInstance()->ReleaseObject(old, &DeleteTexture);
+  if (Kt2Texture* old = textures_[slot].exchange(nullptr)) KtDeferredDelete(old);
   Kt2Texture* texture = MakeFontTexture(slot, header, header_size, pixels, pixel_size);
   textures_[slot].store(texture);
   return texture != nullptr;
