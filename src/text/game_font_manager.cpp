@@ -98,13 +98,18 @@ bool GameFontManager::LoadFonts() {
   const int32_t header_size = resident->GetSize(header_name);
   const int32_t pixel_size = resident->GetSize(pixel_name);
   bool loaded = false;
-  if (header == nullptr || header_size <= 0 || pixels == nullptr || pixel_size <= 0) {
-    KtLog(KtLogLevel::kError, "GameFontManager: font files \"%s\" / \"%s\" are missing from the resident data",
-          header_name, pixel_name);
-  } else if (Kt2Texture* texture = MakeFontTexture(0, header, static_cast<size_t>(header_size), pixels,
-                                                   static_cast<size_t>(pixel_size))) {
-    textures_[0].store(texture);
-    loaded = RegisterSlot(0);
+  const bool has_header = header != nullptr && header_size > 0;
+  const bool has_pixels = pixels != nullptr && pixel_size > 0;
+  if (!has_header)
+    KtLog(KtLogLevel::kError, "GameFontManager: font file \"%s\" is missing from the resident data", header_name);
+  if (!has_pixels)
+    KtLog(KtLogLevel::kError, "GameFontManager: font file \"%s\" is missing from the resident data", pixel_name);
+  if (has_header && has_pixels) {
+    if (Kt2Texture* texture = MakeFontTexture(0, header, static_cast<size_t>(header_size), pixels,
+                                              static_cast<size_t>(pixel_size))) {
+      textures_[0].store(texture);
+      loaded = RegisterSlot(0);
+    }
   }
 
   if (!pad_tags_registered_) {
