@@ -70,9 +70,9 @@ void DeleteItems(Kt2ResourceItem** items, int32_t count) {
 
 Kt2ResourceFile::Kt2ResourceFile() = default;
 
-Kt2ResourceFile::~Kt2ResourceFile() { _Unload(); }
+Kt2ResourceFile::~Kt2ResourceFile() { Unload(); }
 
-void Kt2ResourceFile::_Unload() {
+void Kt2ResourceFile::Unload() {
   const bool loaded = loaded_ != 0;
   loaded_ = 0;
   if (!loaded) return;

@@ -77,6 +77,11 @@ class Kt2ResourceFile {
   // Gives up a load begun with BeginLoad: deletes the items made so far.
   static void CancelLoad(Kt2ResourceLoadState* state);
 
+  // Gives every item to the deferred release and frees the tables; the file is
+  // then empty. Does nothing for a file that is not loaded (never loaded, or
+  // already unloaded). The destructor calls it.
+  void Unload();
+
   bool IsLoaded() const { return loaded_ != 0; }
   uint32_t GetHeaderWord() const { return header_word_; }
   // Null when the header's offset points outside the image.
@@ -123,7 +128,6 @@ class Kt2ResourceFile {
   int32_t _GetTypeNumber(int32_t type) const;
   // Builds the tables from the state's items; false (nothing kept) when memory runs out.
   bool _BuildTables(Kt2ResourceLoadState* state);
-  void _Unload();
 
   int32_t loaded_ = 0;
   uint32_t header_word_ = 0;

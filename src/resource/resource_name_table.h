@@ -1,7 +1,9 @@
 #pragma once
 // A sorted array map from a 32-bit name hash (compared unsigned) to an item:
-// the per-type name table of a resource file.
+// the per-type name table of a resource file, over the engine's sorted map.
 #include <cstdint>
+
+#include "kernel/sorted_map.h"
 
 class Kt2ResourceItem;
 
@@ -23,18 +25,11 @@ class Kt2ResourceNameTable {
   // The item of `key`, or null (found = false).
   Kt2ResourceItem* Find(uint32_t key, bool* found = nullptr) const;
 
-  int32_t GetCount() const { return count_; }
-  uint32_t GetCapacity() const { return hash_capacity_ >> 1; }
-  uint32_t GetKey(int32_t index) const { return hashes_[index]; }
-  Kt2ResourceItem* GetValue(int32_t index) const { return items_[index]; }
+  int32_t GetCount() const { return int32_t(map_.count); }
+  uint32_t GetCapacity() const { return map_.capacity(); }
+  uint32_t GetKey(int32_t index) const { return map_.keys.data[index]; }
+  Kt2ResourceItem* GetValue(int32_t index) const { return static_cast<Kt2ResourceItem*>(map_.values.data[index]); }
 
  private:
-  // Index of the first key >= `key`.
-  int32_t _LowerBound(uint32_t key) const;
-
-  uint32_t* hashes_ = nullptr;
-  uint32_t hash_capacity_ = 0;  // capacity x 2, + 1 when the array is owned
-  Kt2ResourceItem** items_ = nullptr;
-  uint32_t item_capacity_ = 0;  // the same for the item array
-  int32_t count_ = 0;
+  KtSortedMap map_;
 };

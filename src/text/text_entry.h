@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct KtFont;
+struct KtFontGlyph;
 struct KtTextEntry;
 struct KtTextTag;
 
@@ -119,6 +120,8 @@ struct KtTextEntry {
   bool HandleTag(char16_t c, float* pen_x, float* pen_y, const char16_t** position, int32_t draw, int32_t* counter);
   // Advance of `c` (fallback glyph when it has none; 0 without either).
   float GlyphAdvance(char16_t c) const;
+  // The glyph of `c`, else of the fallback character; false without either.
+  bool FindGlyph(char16_t c, KtFontGlyph* out) const;
 
   // Drawing (text queues): emit one glyph at the pen and return its advance;
   // emit a clipped glyph quad with its shadow quads; place the marks of a base.
@@ -135,6 +138,11 @@ struct KtTextEntry {
 // terminates (when size >= 2).
 int32_t KtTextConvertLength(const void* input, int32_t kind, int32_t digits);
 void KtTextConvert(char16_t* output, int32_t size, const void* input, int32_t kind, int32_t digits);
+
+// Fills `entry` (not queued) as KtTextCreateEntry does: the text and marks in
+// frame memory; false without a state or frame memory. Measuring uses it.
+bool _KtTextFillEntry(KtTextEntry* entry, float x, float y, float line_start_x, const void* input, int32_t kind,
+                      int32_t char_limit, int32_t digits);
 
 // Builds a print entry from the calling thread's state (kind 0 UTF-16, 1 8-bit,
 // 2 a number with `digits` digits) and appends it to the selected queue; null

@@ -4,6 +4,7 @@
 
 #include "graphics/graphic_thread_hook.h"
 #include "kernel/dynamic_packet.h"
+#include "text/font.h"
 
 namespace {
 
@@ -38,7 +39,31 @@ void KtTextInitStates() {
 void KtTextResetState(KtTextState* state) {
   std::memset(state, 0, sizeof(*state));
   state->enabled = 1;
-  state->pushable.single_pass_shadow = 1;
+  state->sort_key = 0.0f;
+  state->cursor = KtTextCursor{16.0f, 16.0f, 16.0f, 16.0f};
+  KtTextPushable& p = state->pushable;
+  p.font_slot = 0;
+  p.font = KtTextGetFont(0);
+  p.user_queue = 0;
+  p.fallback = 0;
+  for (uint32_t& color : p.corner_colors) color = 0xFFFFFFFFu;  // opaque white
+  p.aspect_x = p.aspect_y = 1.0f;
+  p.pitch_x = p.pitch_y = 0.0f;
+  p.size = 1.0f;
+  p.char_height = 0.0f;  // the font's base size
+  p.ruby_space = 0;
+  p.ruby_scale = 0.6f;
+  p.align = 0;
+  p.single_line = 0;
+  p.shadow_type = 0;
+  p.shadow_color = 0xFF808080u;  // bytes 80 80 80 FF
+  p.shadow_offset_x = p.shadow_offset_y = 1.0f;
+  p.clip_left = p.clip_top = p.clip_right = p.clip_bottom = 0.0f;
+  p.tags = 1;
+  p.single_pass_shadow = 1;
+  p.bidi = 0;
+  p.marks = 1;
+  state->mirroring = 1;
 }
 
 KtTextState* KtTextSnapshotState() {
@@ -58,6 +83,11 @@ void KtTextApplyState(const KtTextState* snapshot) {
 }
 
 void KtTextResetFrame() {
-  for (KtTextState* state : g_state_table)
-    if (state != nullptr) ClearLists(state);
+  for (KtTextState* state : g_state_table) {
+    if (state == nullptr) continue;
+    ClearLists(state);
+    // The cursor print starts every frame at its origin.
+    state->cursor.pen_x = state->cursor.origin_x;
+    state->cursor.pen_y = state->cursor.origin_y;
+  }
 }

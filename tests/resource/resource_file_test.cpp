@@ -11,6 +11,7 @@
 #include "resource/resource_name_table.h"
 #include "writers/srd_writer.h"
 #include "kernel/string_hash.h"
+#include "kernel/engine_services.h"
 #include "kernel/logical_index.h"
 #include "srd_test_support.h"
 
@@ -341,6 +342,41 @@ TEST_F(ResourceFileTest, TypesBeyondTheIndexAreDropped) {
   EXPECT_EQ(file.GetTotalItemCount(), 1);
   EXPECT_NE(file.FindItem(31, "kept"), nullptr);
   ExpectNoType(file, 32);
+}
+
+TEST_F(ResourceFileTest, UnloadReleasesEveryItemOnceThroughTheDeferredRelease) {
+  // Releases are recorded, then carried out by the test.
+  struct Releases : KtIVideoResourceService {
+    std::vector<std::pair<void*, void (*)(void*)>> pending;
+    void DeferDestroy(void* object, void (*destroy)(void*)) override { pending.push_back({object, destroy}); }
+  } releases;
+  KtIVideoResourceService* saved = KtGetEngineServices().video_resources;
+  KtGetEngineServices().video_resources = &releases;
+
+  SrdWriter writer;
+  writer.AddBlock(TestItemBlock(writer, 12, "same"));
+  writer.AddBlock(TestItemBlock(writer, 12, "same"));  // loses its name-table entry, still released
+  writer.AddBlock(TestItemBlock(writer, 3, "vb"));
+  SrdImages images = Finish(writer);
+  Kt2ResourceFile never_loaded;
+  never_loaded.Unload();
+  EXPECT_TRUE(releases.pending.empty());
+  {
+    Kt2ResourceFile file;
+    ASSERT_TRUE(LoadImages(&file, images, &factory_));
+    // Type by type in ascending type id, each in block order.
+    std::vector<void*> items = {file.GetItem(3, 0), file.GetItem(12, 0), file.GetItem(12, 1)};
+    file.Unload();
+    EXPECT_FALSE(file.IsLoaded());
+    ASSERT_EQ(releases.pending.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(releases.pending[i].first, items[i]);
+    EXPECT_EQ(file.GetTotalItemCount(), 0);
+    ExpectNoType(file, 12);
+    file.Unload();  // a second unload, then the destructor's: nothing more
+  }
+  EXPECT_EQ(releases.pending.size(), 3u);
+  KtGetEngineServices().video_resources = saved;
+  for (auto& [object, destroy] : releases.pending) destroy(object);
 }
 
 TEST(ResourceNameTable, InsertKeepsKeysAscendingAndReplacesOnRequest) {

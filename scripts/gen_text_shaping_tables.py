@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes src/text/text_shaping_tables.cpp: the character tables of the text
+layout's Arabic shaping and bidirectional placement.
+
+Run from anywhere:  python3 scripts/gen_text_shaping_tables.py [UCD folder] [output path]
+The output is committed; rerun this only when the rules below change.
+
+Source: the Unicode Character Database files UnicodeData.txt and
+extracted/DerivedJoiningType.txt (Debian's package "unicode-data" installs
+them in /usr/share/unicode, the default folder). The tables were made from
+version 15.0.0; the characters they cover have not changed for many versions.
+
+Tables (numbering as in text/text_shaping.h):
+- joining types of U+0600-U+06FF (Joining_Type: R 0, L 1, D 2, C 3, U 4, T 5);
+- presentation forms of U+0600-U+06FF: isolated, final, initial, medial; the
+  character of U+FB50-U+FDFF or U+FE70-U+FEFF whose compatibility
+  decomposition is that single letter with the tag <isolated>, <final>,
+  <initial> or <medial> (the higher code point where two qualify); 0 for none;
+- pair ligatures: {first, second, isolated, final, initial, medial} for every
+  pair of letters of U+0600-U+06FF, neither of joining type T, that is the
+  decomposition of such a form with one of the four tags (the higher code
+  point where two share a tag), sorted by first and then second letter;
+- mark ligatures: {mark, mark, result} for the isolated forms whose
+  decomposition is a space and two marks (joining type T);
+- bidi classes of U+0000-U+007F and U+0600-U+06FF (Bidi_Class: L 0, R 1,
+  AL 2, EN 3, ES 4, ET 5, AN 6, CS 7, NSM 8, BN 9, B 10, S 11, WS 12, ON 13;
+  the explicit embedding classes, which the layout does not use, count as BN).
+"""
+
+import os
+import sys
+
+JOINING = {"R": 0, "L": 1, "D": 2, "C": 3, "U": 4, "T": 5}
+BIDI = {"L": 0, "R": 1, "AL": 2, "EN": 3, "ES": 4, "ET": 5, "AN": 6, "CS": 7, "NSM": 8, "BN": 9,
+        "B": 10, "S": 11, "WS": 12, "ON": 13}
+EXPLICIT = ("LRE", "LRO", "RLE", "RLO", "PDF", "LRI", "RLI", "FSI", "PDI")
+FORM_TAGS = ["<isolated>", "<final>", "<initial>", "<medial>"]
+PAIR_LIGATURE_COUNT = 160
+MARK_LIGATURE_COUNT = 6
+
+
+def in_forms_blocks(c):
+    return 0xFB50 <= c <= 0xFDFF or 0xFE70 <= c <= 0xFEFF
+
+
+def read_unicode_data(folder):
+    bidi, decomposition = {}, {}
+    with open(os.path.join(folder, "UnicodeData.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split(";")
+            code = int(fields[0], 16)
+            bidi[code] = fields[4]
+            if fields[5]:
+                decomposition[code] = fields[5].split()
+    return bidi, decomposition
+
+
+def read_joining_types(folder):
+    types = {}
+    with open(os.path.join(folder, "extracted", "DerivedJoiningType.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#")[0].strip()
+            if not line:
+                continue
+            codes, value = [x.strip() for x in line.split(";")]
+            first, _, last = codes.partition("..")
+            for c in range(int(first, 16), int(last or first, 16) + 1):
+                types[c] = value
+    return types
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "src", "text", "text_shaping_tables.cpp")
+    bidi, decomposition = read_unicode_data(folder)
+    joining_names = read_joining_types(folder)
+
+    def joining(c):
+        return JOINING[joining_names.get(c, "U")]
+
+    def bidi_class(c):
+        name = bidi.get(c, "L")
+        return BIDI["BN"] if name in EXPLICIT else BIDI[name]
+
+    joining_types = [joining(c) for c in range(0x600, 0x700)]
+    forms = [[0, 0, 0, 0] for _ in range(0x100)]
+    pairs = {}
+    marks = []
+    for code in sorted(decomposition):
+        if not in_forms_blocks(code):
+            continue
+        parts = decomposition[code]
+        if parts[0] not in FORM_TAGS:
+            continue
+        form = FORM_TAGS.index(parts[0])
+        letters = [int(x, 16) for x in parts[1:]]
+        arabic = all(0x600 <= c <= 0x6FF for c in letters)
+        if len(letters) == 1 and arabic:
+            forms[letters[0] - 0x600][form] = code  # ascending: the higher code point stays
+        elif len(letters) == 2 and arabic and all(joining(c) != JOINING["T"] for c in letters):
+            pairs.setdefault(tuple(letters), [0, 0, 0, 0])[form] = code
+        elif (len(letters) == 3 and letters[0] == 0x20 and form == 0 and
+              all(0x600 <= c <= 0x6FF and joining(c) == JOINING["T"] for c in letters[1:])):
+            marks.append((letters[1], letters[2], code))
+    pair_rows = [list(key) + value for key, value in sorted(pairs.items())]
+    if len(pair_rows) != PAIR_LIGATURE_COUNT or len(marks) != MARK_LIGATURE_COUNT:
+        sys.exit("unexpected table sizes: %d pair ligatures, %d mark ligatures" % (len(pair_rows), len(marks)))
+
+    out = []
+    out.append("// Generated by scripts/gen_text_shaping_tables.py from the Unicode Character")
+    out.append("// Database (UnicodeData.txt, extracted/DerivedJoiningType.txt). Do not edit.")
+    out.append('#include "text/text_shaping_tables.h"')
+    out.append("")
+
+    def rows(values, per_line, fmt):
+        for i in range(0, len(values), per_line):
+            out.append("    " + " ".join(fmt % v + "," for v in values[i:i + per_line]))
+
+    out.append("const uint8_t kKtArabicJoiningTypes[256] = {")
+    rows(joining_types, 32, "%d")
+    out.append("};")
+    out.append("")
+    out.append("const uint16_t kKtArabicForms[256][4] = {")
+    for i, f in enumerate(forms):
+        out.append("    {0x%04X, 0x%04X, 0x%04X, 0x%04X},  // U+%04X" % (f[0], f[1], f[2], f[3], 0x600 + i))
+    out.append("};")
+    out.append("")
+    out.append("const uint16_t kKtArabicPairLigatures[%d][6] = {" % PAIR_LIGATURE_COUNT)
+    for r in pair_rows:
+        out.append("    {" + ", ".join("0x%04X" % v for v in r) + "},")
+    out.append("};")
+    out.append("")
+    out.append("const uint16_t kKtArabicMarkLigatures[%d][3] = {" % MARK_LIGATURE_COUNT)
+    for r in marks:
+        out.append("    {" + ", ".join("0x%04X" % v for v in r) + "},")
+    out.append("};")
+    out.append("")
+    out.append("const uint8_t kKtBidiClassesAscii[128] = {")
+    rows([bidi_class(c) for c in range(0x80)], 32, "%d")
+    out.append("};")
+    out.append("")
+    out.append("const uint8_t kKtBidiClassesArabic[256] = {")
+    rows([bidi_class(c) for c in range(0x600, 0x700)], 32, "%d")
+    out.append("};")
+    with open(output, "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
