@@ -91,16 +91,7 @@ void GameFontItem::BeginBatch() {
   KtTextSetUserQueue(1);
 }
 
-void GameFontItem::FlushBatch(KtPassNode* node, float sort_key) { KtTextFlushTo(node, sort_key, 7); }
-
 void GameFontItem::EndBatch() { KtTextPopState(); }
-
-void GameFontItem::DrawImmediate(KtPassNode* node) {
-  BeginBatch();
-  Draw();
-  FlushBatch(node, 0.0f);
-  EndBatch();
-}
 
 int32_t GameFontItem::GetLineCount() const {
   return text_ != nullptr ? KtTextCountLines(text_, kind_ == kNarrowText ? 1 : 0) : 0;
