@@ -13,12 +13,19 @@
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
 #                               and wrd_data/map_obj_name_text_US.KTC
 #   partition_table.txt         the archives' sizes and entry counts
-# Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR
+# The fonts: game_resident_US.ktc holds the text language's font q7_font00.stx/.srdv,
+# rasterised from FONT for the characters of every text table here and of
+# fonts/base_chars.txt (every character of that file: printable ASCII for the numbers
+# of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
+# (drawn by MAKE_PAD_TEXTURE) beside the font line and bar pictures.
+# Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE
 set -euo pipefail
 q7tool="$1"
 content="$2"
 data="$3"
 work="$4"
+font="$5"
+make_pad_texture="$6"
 
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
@@ -112,6 +119,12 @@ texts() {
     "$q7tool" srd texture "$png" "$common/$(basename "$png" .png).srd"
   done
 }
+# Lines of 32 texels (the game's character height), BC4 coverage.
+fonts() {
+  "$q7tool" font build "$font" "$language/q7_font00" --size 32 --format bc4 \
+    --chars "$content/fonts/base_chars.txt" --texts "$content"
+  "$make_pad_texture" "$font" "$common/pad_texture.srd"
+}
 # Sounds: WAV from sox and espeak-ng, HCA from our encoder (music loops whole).
 encode() {
   local wav="$1" name loop=()
@@ -130,10 +143,12 @@ sounds() {
 }
 tables & tables_job=$!
 texts & texts_job=$!
+fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
 sounds
 wait "$tables_job"
 wait "$texts_job"
+wait "$fonts_job"
 wait "$story_job"
 
 # The cue sheets: their descriptions name the HCA files beside them.

@@ -60,7 +60,8 @@ bool MakeSrdTexture(SrdWriter* writer, const SrdTexture& texture, SrdBlock* out,
     return false;
   }
   SrdInfo rsi(texture.name);
-  for (uint32_t i = 0; i < texture.first_location; ++i) rsi.AddLocation(SrdBase::kInfo, std::vector<uint8_t>(16, 0));
+  for (uint32_t i = 0; i < texture.first_location; ++i)
+    rsi.AddLocation(SrdBase::kInfo, i < texture.extra_data.size() ? texture.extra_data[i] : std::vector<uint8_t>(16, 0));
   for (uint32_t face = 0; face < faces; ++face) {
     for (uint32_t level = 0; level < texture.mip_count; ++level) {
       const std::vector<uint8_t>& bytes = texture.levels[size_t{face} * texture.mip_count + level];

@@ -60,6 +60,8 @@ struct SrdTexture {
   std::vector<std::vector<uint8_t>> levels;
   // Locations added before the levels (the record's first-level index), and where the levels go.
   uint8_t first_location = 0;
+  // The data of those entries (inside the "$RSI" data), e.g. a font block; 16 zero bytes where none is given.
+  std::vector<std::vector<uint8_t>> extra_data;
   SrdBase base = SrdBase::kSrdv;
 };
 

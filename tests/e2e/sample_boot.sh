@@ -2,8 +2,8 @@
 # The whole start-up on the sample game's data: the boot runs 0 -> 1 -> 2 -> 3
 # once each, the logic thread starts in the logo mode and hands over to the
 # title, both threads stop when the frame limit ends the run, and nothing is
-# missing but the fonts (no row a new game looks up, no package, no sound
-# bank). An archive
+# missing (no row a new game looks up, no package, no sound bank, no font file
+# or pad-icon picture). An archive
 # that no longer matches the sample's own partition table, and a broken table
 # file, end the start-up with a message naming the file, and exit status 1.
 q7="$1"
@@ -21,9 +21,9 @@ timeout 300 "$q7" --headless --gpu null --frames 240 --verbose --language englis
 expected=("boot state 0 -> 1" "boot state 1 -> 2" "boot state 2 -> 3" "mode 0 (logo) -> 1 (title)" "MainThread stopped")
 grep -E "info: (boot state|mode |MainThread)" "$work/out" | sed 's/^q7: info: //' >"$work/lines"
 printf '%s\n' "${expected[@]}" | diff - "$work/lines" >/dev/null || fail "the start-up lines differ: $(cat "$work/out")"
-# No row a new game looks up is missing, no package or sound bank fails; only
-# the font files, which the sample game does not have yet, are reported missing.
-if grep -E 'warning: new game|error:' "$work/out" | grep -v 'GameFontManager: font file "q7_font00\.' >"$work/errors"; then
+# No row a new game looks up is missing, no package or sound bank fails, the
+# font files and the pad-icon pictures are there.
+if grep -E 'warning: new game|error:|GameFontManager' "$work/out" >"$work/errors"; then
   fail "errors: $(cat "$work/errors")"
 fi
 rm -f config.txt  # the run's settings; a failed start below must not write one

@@ -45,10 +45,17 @@ while read -r kind name; do
 done <"$work/names"
 [ "$tables" -eq 46 ] || fail "$tables tables named, 46 expected"
 [ "$texts" -eq 50 ] || fail "$texts text tables named, 50 expected"
-for file in dummy_black.srd dummy_normal.srd dummy_distortion.srd font_line.srd font_bar.srd BriselQ7.acf \
-  BGM.acb JINGLE.acb MOVIE.acb SE0_0.acb SeBank.dat; do
+for file in dummy_black.srd dummy_normal.srd dummy_distortion.srd font_line.srd font_bar.srd pad_texture.srd \
+  pad_texture.srdv BriselQ7.acf BGM.acb JINGLE.acb MOVIE.acb SE0_0.acb SeBank.dat; do
   grep -q " $file\$" "$work/common.list" || fail "$common lacks $file"
 done
+# The text language's font (the game asks its language package for font 00),
+# and the pad-icon pictures: four sets of 40 textures.
+for file in q7_font00.stx q7_font00.srdv; do
+  grep -q " $file\$" "$work/language.list" || fail "$language lacks $file"
+done
+[ "$("$q7tool" srd dump "$work/common/pad_texture.srd" | grep -c '^\$TXR')" -eq 160 ] ||
+  fail "pad_texture.srd does not hold 160 textures"
 
 # The voice packages of voice language 0 and 1 (GameSoundManager's names), each
 # holding its sheet, whose cues play from the wave bank of the same name: the

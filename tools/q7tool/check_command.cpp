@@ -196,6 +196,13 @@ class Checker {
       DataTable table;
       ok = table.Parse(bytes.data(), bytes.size());
       if (!ok) error = "data table: not readable";
+    } else if (ext == ".stx" && bytes.size() >= 4 && std::memcmp(bytes.data(), "$CFH", 4) == 0) {
+      // A font file: a texture item with its font block; the atlas is the ".srdv" of the same name.
+      Bytes srdv;
+      std::string ignored;
+      if (!sibling(path.substr(0, path.size() - 4) + ".srdv", &srdv, &ignored)) srdv.clear();
+      ok = ToolCheckFontFile(bytes, srdv, &error);
+      if (!ok) error = "font file: " + error;
     } else if (ext == ".stx") {
       const char* reason = nullptr;
       ok = StxTable::Validate(bytes.data(), bytes.size(), &reason);

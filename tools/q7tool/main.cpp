@@ -43,6 +43,15 @@ const ToolCommand kCommands[] = {
      SrdExtractCommand},
     {"srd", "texture", "IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]",
      "a container holding one texture (its levels in OUT.srdv)", SrdTextureCommand},
+    {"font", "build", "FONT.ttf OUT [--size N] [--chars FILE] [--texts DIR] [--format r8|bc1|bc4] [--padding N]",
+     "the game's font files OUT.stx and OUT.srdv from a TrueType font: the characters of\n"
+     "a UTF-8 file and/or of the text tables under DIR (their Arabic shaping forms added),\n"
+     "lines of N texels (32 by default), glyphs padded by 4 texels, R8 coverage by default",
+     FontBuildCommand},
+    {"font", "dump", "FILE [--all]",
+     "a font file (FILE.stx with FILE.srdv) as the game reads it: its texture, the font\n"
+     "block's header, the character count and the first glyph records (--all: every one)",
+     FontDumpCommand},
     {"render", "texture", "FILE.srd OUT.png [--item NAME] [--gpu vulkan|null]",
      "draw a texture item (NAME, else the first) through the graphics core into a\n"
      "target of its size and write it as PNG; the same pixels for uncompressed formats\n"
