@@ -63,7 +63,12 @@ class ViewPasses {
     env_->PopState();
   }
 
-  // A clear command with the largest key into `node` before the pass's tasks draw.
+  // A clear command with the largest key into `node`, ahead of what the pass's
+  // tasks draw. In INIT (larger keys first) it is the node's first command and
+  // the tasks draw into PROJ, a later node. BLOOM orders smaller keys first, so
+  // the clear is the last of BLOOM's own commands; the bloom draws go into the
+  // child nodes the models make under it, and a node's children run after its
+  // own commands, so the clear still comes before them.
   void ClearFirst(KtPassNode* node, KtDrawCallback clear) {
     env_->SetClearColor(kOpaqueBlack);
     env_->SetDrawCallback(clear);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/package_manager.h"
+#include "graphics/draw_entries.h"
 #include "kernel/log.h"
 #include "kernel/thread.h"
 #include "media/pad_input_manager.h"
@@ -34,12 +35,23 @@ bool CaptureHidesIntegrateLayer(const DisplayedCaptures& captures) { return capt
 
 bool CaptureHidesDisplayLayer(const DisplayedCaptures& captures) { return captures.mode4; }
 
+bool CaptureCoversView(const DisplayedCaptures& captures, int32_t view) {
+  const bool own = view >= 0 && view < kGameFrameViewCount && (captures.view_mode1[view] || captures.view_mode2[view]);
+  return own || captures.mode3 || captures.mode4;
+}
+
+bool GameServer::IsViewDrawn(int32_t view) const {
+  if (view < 0 || view >= kGameViewSlotCount || views_.GetViewTarget(view) == nullptr) return false;
+  return !CaptureCoversView(displayed_captures_, view);
+}
+
 GameServer::GameServer()
     : GameServer(RenderCommandQueue::Instance(), LogicFramePacer::Instance(), FrameDrawLists::Instance()) {}
 
 GameServer::GameServer(RenderCommandQueue& queue, LogicFramePacer& pacer, FrameDrawLists& draw_lists)
     : queue_(queue), pacer_(pacer), draw_lists_(draw_lists) {
   if (g_instance == nullptr) g_instance = this;
+  KtResetDrawSwitches();
   // A complete "config.txt" gives the button-prompt style and the FXAA switch.
   if (const GameConfig* config = GameConfig::GetInstance(); config != nullptr && config->isValid) {
     settings_.SetPadHelpType(config->pad_help_type);

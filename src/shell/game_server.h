@@ -45,6 +45,7 @@ class MessageWindowSlotSource {
 // Which captures are displayed this frame: they hide layers that they cover.
 // The captures themselves come later; until then none is displayed.
 struct DisplayedCaptures {
+  bool view_mode1[kGameFrameViewCount] = {};  // a per-view capture of mode 1 of that view
   bool view_mode2[kGameFrameViewCount] = {};  // a per-view capture of mode 2 of that view
   bool mode3 = false;                         // a capture of mode 3 (after INTEGRATE)
   bool mode4 = false;                         // a capture of mode 4 (after DISPLAY)
@@ -54,6 +55,8 @@ bool CaptureHidesViewLayers(const DisplayedCaptures& captures, int32_t view);
 // The INTEGRATE layer is hidden by a capture of mode 3 or 4, the DISPLAY layer only by mode 4.
 bool CaptureHidesIntegrateLayer(const DisplayedCaptures& captures);
 bool CaptureHidesDisplayLayer(const DisplayedCaptures& captures);
+// View n's 3D scene is covered by its own capture of mode 1 or 2 and by any of mode 3 or 4.
+bool CaptureCoversView(const DisplayedCaptures& captures, int32_t view);
 
 // The payload WaitNextFrame posts once per logic frame (24 bytes).
 struct MessageWindowRecord {
@@ -129,6 +132,9 @@ class GameServer : public KtGameServer {
 
   void SetMessageWindowSlotSource(MessageWindowSlotSource* source) { message_window_source_ = source; }
   const DisplayedCaptures& GetDisplayedCaptures() const { return displayed_captures_; }
+  // View 0-7 exists (has its target) and no displayed capture covers it: the
+  // frame's 3D drawing skips the other views.
+  bool IsViewDrawn(int32_t view) const;
   void SetDisplayedCaptures(const DisplayedCaptures& captures) { displayed_captures_ = captures; }
 
   GameViews& views() { return views_; }

@@ -71,8 +71,8 @@ GameViews::GameViews() {
   ResetViewProjections();
 }
 
-const KtCamera* GameViews::GetViewCamera(int32_t view, const KtCamera* default_camera) const {
-  const KtCamera* camera = camera_override_[_Slot(view)];
+KtCamera* GameViews::GetViewCamera(int32_t view, KtCamera* default_camera) const {
+  KtCamera* camera = camera_override_[_Slot(view)];
   return camera != nullptr ? camera : default_camera;
 }
 
@@ -82,8 +82,7 @@ bool GameViews::AnyViewExists() const {
   return false;
 }
 
-void GameViews::SetViewCamera(int32_t view, float field_of_view, float near_clip, float far_clip,
-                              const KtCamera* camera) {
+void GameViews::SetViewCamera(int32_t view, float field_of_view, float near_clip, float far_clip, KtCamera* camera) {
   if (view < 0 || view >= kGameViewSlotCount) return;
   field_of_view_[view] = field_of_view;
   near_clip_[view] = near_clip;

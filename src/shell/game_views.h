@@ -91,7 +91,8 @@ class GameViews {
   int32_t GetViewCount() const { return view_count_; }
   int32_t IsViewTargetsOn() const { return view_targets_on_; }
   // The view's camera override, else `default_camera`; a view above 7 reads view 0.
-  const KtCamera* GetViewCamera(int32_t view, const KtCamera* default_camera) const;
+  // Not const: the view's drawing brings the camera's matrices up to date.
+  KtCamera* GetViewCamera(int32_t view, KtCamera* default_camera) const;
   // A view above 7 reads view 0.
   float GetViewFieldOfView(int32_t view) const { return field_of_view_[_Slot(view)]; }
   float GetViewNearClip(int32_t view) const { return near_clip_[_Slot(view)]; }
@@ -142,7 +143,7 @@ class GameViews {
 
   // --- writers ---
   // Stores a view's projection values and camera override (views 0-7; others ignored).
-  void SetViewCamera(int32_t view, float field_of_view, float near_clip, float far_clip, const KtCamera* camera);
+  void SetViewCamera(int32_t view, float field_of_view, float near_clip, float far_clip, KtCamera* camera);
   // Views 0-7; others ignored.
   void SetViewFieldOfView(int32_t view, float field_of_view);
   void SetViewPassNode(int32_t pass, int32_t view, KtPassNode* node) { view_nodes_[pass][view] = node; }
@@ -162,6 +163,9 @@ class GameViews {
   const float* StoreViewRegion(int32_t view, const float* quad);
   // The view being drawn takes over its region flag and stencil reference.
   void BeginViewDraw(int32_t view);
+  // How many views the frame's 3D drawing drew before the current one.
+  void SetViewsDrawnBefore(int32_t count) { views_drawn_before_ = count; }
+  int32_t GetViewsDrawnBefore() const { return views_drawn_before_; }
   // After the views: no region is current.
   void EndViewDraws() {
     current_has_region_ = 0;
@@ -191,11 +195,12 @@ class GameViews {
   float field_of_view_[kGameViewSlotCount];
   float near_clip_[kGameViewSlotCount];
   float far_clip_[kGameViewSlotCount];
-  const KtCamera* camera_override_[kGameViewSlotCount] = {};
+  KtCamera* camera_override_[kGameViewSlotCount] = {};
   KtPassNode* view_nodes_[kViewPassCount][kGameViewSlotCount] = {};
   KtPassNode* screen_nodes_[kScreenPassCount] = {};
   uint32_t stencil_serial_ = 0;
   int32_t current_view_ = 0;
+  int32_t views_drawn_before_ = 0;
   int32_t current_has_region_ = 0;
   int32_t current_stencil_reference_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "shell/view_matrix_sets.h"
 
+#include "graphics/camera_block.h"
+#include "graphics/env.h"
+
 namespace {
 
 ViewMatrixSets g_sets;
@@ -30,6 +33,21 @@ void SetViewMatrices(int32_t view, const KtMatrix& view_projection, const KtMatr
   g_sets.view_projection[view] = view_projection;
   g_sets.view[view] = view_matrix;
   g_sets.fixed_projection[view] = fixed_projection;
+}
+
+void StoreViewMatrices(KtEnv* env, int32_t view, float near_clip, float far_clip) {
+  if (env == nullptr || !ValidView(view)) return;
+  env->UpdateViewProjection();
+  const KtCameraBlock* camera = env->camera();
+  if (camera == nullptr) return;
+  const KtMatrix view_projection = camera->matrices[kKtCameraViewProjection];
+  const KtMatrix view_matrix = camera->matrices[kKtCameraView];
+  env->PushState();
+  env->SetProjection(60.0f, near_clip, far_clip, 1.0f, 1.0f);
+  env->UpdateProjection();
+  const KtMatrix fixed = env->camera() != nullptr ? env->camera()->matrices[kKtCameraProjection] : Identity();
+  env->PopState();
+  SetViewMatrices(view, view_projection, view_matrix, fixed);
 }
 
 void ProjectWithMatrix(KtVector* out, const KtVector& point, const KtMatrix& matrix) {

@@ -7,6 +7,8 @@
 
 #include "kernel/engine_math.h"
 
+struct KtEnv;
+
 constexpr int32_t kViewMatrixSetCount = 3;
 constexpr float kVirtualScreenWidth = 1920.0f;
 constexpr float kVirtualScreenHeight = 1080.0f;
@@ -33,5 +35,11 @@ void ProjectToVirtualScreen(KtVector* out, const KtVector& point, int32_t view);
 void ProjectViewSpaceToVirtualScreen(KtVector* out, const KtVector& point, int32_t view);
 // The same through any matrix.
 void ProjectWithMatrix(KtVector* out, const KtVector& point, const KtMatrix& matrix);
+// The per-view store, while the frame draws view `view` into `env` with its
+// camera set: the environment's view-projection (brought up to date) and view
+// matrix, and a 60-degree projection with the view's clips (made inside a
+// pushed state, so the environment's own projection is untouched).
+void StoreViewMatrices(KtEnv* env, int32_t view, float near_clip, float far_clip);
+
 // The view's stored view matrix; null for a view outside 0-2.
 const KtMatrix* GetViewMatrix(int32_t view);

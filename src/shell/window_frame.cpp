@@ -6,6 +6,7 @@
 #include "kernel/task_server.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
+#include "shell/game_draw_entry_host.h"
 #include "shell/game_server.h"
 #include "text/game_font_manager.h"
 
@@ -93,8 +94,8 @@ void DrawFramePasses(GameServer& server) {
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->ResetFrame();
   GameScreenManager* screen = GameScreenManager::GetInstance();
   if (screen != nullptr) screen->BuildFrameDrawList();
-  // The engine's 3D view drawing, from boot state 3 on.
-  if (server.GetBootState() == kBootStateInitialised) RunTaskPhase3(0);
+  // The 3D views (the draw entries' passes), from boot state 3 on.
+  if (server.GetBootState() == kBootStateInitialised) DrawGameViews(server);
 
   KtEnv* env = server.main_env();
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;

@@ -14,7 +14,7 @@ void RunWindowFrame(GameServer& server);
 void SetupFrameCameras(GameServer& server);
 // The per-view postprocess chains, the FXAA pass, task phase 2.
 void RecordViewPostprocessPasses(GameServer& server);
-// The 2D draw list, the 3D views (boot state 3 only), each view's 2D layers,
+// The 2D draw list, the 3D views (the draw entries, boot state 3 only), each view's 2D layers,
 // the INTEGRATE and DISPLAY layers, task phase 3.
 void DrawFramePasses(GameServer& server);
 // The captures, task phase 4.

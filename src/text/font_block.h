@@ -14,6 +14,13 @@
 //   0x24 u8 base size, 0x25 u8 glyph padding, 0x26 u8 ascent, 0x27 (not read)
 //   0x28 u32 extension table offset (version 6+): four u32 offsets, in order
 //        extra glyph records, anchor records, class table, anchor-pair records
+//
+// The extension tables carry no counts. The extra records are one per glyph;
+// each of the other three runs from its offset to the next offset of any
+// table the block names (glyph records, bitmap, prefix table, extension
+// table and its end, the four extension tables, the auxiliary block), or to
+// the block end; offset 0 marks an absent table. A class-table entry names
+// two consecutive anchor-pair records: attachment flag 0, then flag 1.
 #include <cstddef>
 #include <cstdint>
 

@@ -17,6 +17,8 @@ namespace {
 constexpr char16_t kLineFeed = u'\n';
 // Texts up to this many units are shaped from a copy on the stack.
 constexpr int32_t kStackShapeUnits = 512;
+// Numbers print with at most this many digits (leading zeros beyond ten).
+constexpr int32_t kMaxDigits = 32;
 
 // Reads the units of a kind 0 (UTF-16, either byte order) or kind 1 (8-bit)
 // input; the input may be unaligned.
@@ -67,7 +69,7 @@ void WalkConverted(const void* input, int32_t kind, Put put) {
 }
 
 int32_t NumberDigits(uint32_t number, int32_t digits) {
-  if (digits > 0) return digits > 10 ? 10 : digits;
+  if (digits > 0) return digits > kMaxDigits ? kMaxDigits : digits;
   int32_t count = 1;
   while (number >= 10) {
     number /= 10;
@@ -140,7 +142,7 @@ bool _KtTextFillEntry(KtTextEntry* entry, float x, float y, float line_start_x, 
   std::memset(entry, 0, sizeof(*entry));
 
   const int32_t bytes = KtTextConvertLength(input, kind, digits);
-  const bool shape = p.bidi != 0 && kind == 0;
+  const bool shape = p.bidi != 0 && kind == 0 && p.font != nullptr;
   char16_t* text = nullptr;
   if (!shape) {
     text = static_cast<char16_t*>(packet->Alloc(uint64_t(bytes)));
@@ -216,8 +218,6 @@ KtTextEntry* KtTextCreateEntry(float x, float y, float line_start_x, const void*
   auto* entry = static_cast<KtTextEntry*>(packet->Alloc(sizeof(KtTextEntry)));
   if (entry == nullptr) return nullptr;
   if (!_KtTextFillEntry(entry, x, y, line_start_x, input, kind, char_limit, digits)) return nullptr;
-  // The source must point at the queued entry, not at a copy.
-  entry->source = entry;
   KtTextList& queue = state->pushable.user_queue == 1 ? state->user_queue : state->overlay_queue;
   entry->previous = static_cast<KtTextEntry*>(queue.last);
   entry->next = nullptr;

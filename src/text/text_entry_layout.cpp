@@ -11,11 +11,12 @@ constexpr char16_t kLineFeed = u'\n';
 // Mirrored partners exist only for characters up to '}'.
 constexpr char16_t kLastMirrored = u'}';
 
-// One glyph to the sink (or only counted); its advance.
-float Place(KtTextEntry* entry, float pen_x, float pen_y, char16_t c, int32_t index, int32_t right_to_left) {
+// One glyph (found in the font) to the sink, or only counted; its advance.
+float Place(KtTextEntry* entry, const KtFontGlyph& glyph, float pen_x, float pen_y, char16_t c, int32_t index,
+            int32_t right_to_left) {
   if (entry->glyph_sink != nullptr)
     return entry->glyph_sink(entry, entry->glyph_sink_data, pen_x, pen_y, c, index, right_to_left);
-  return entry->GlyphAdvance(c);
+  return float(glyph.left_bearing + glyph.right_bearing + glyph.width) * entry->glyph_scale_x + entry->pitch_x;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void KtTextEntry::Layout(float x_, float y_, const char16_t* position, int32_t l
     }
     if (!bidi) {
       if (FindGlyph(c, &glyph)) {
-        pen_x += Place(this, pen_x, pen_y, c, index, 0);
+        pen_x += Place(this, glyph, pen_x, pen_y, c, index, 0);
         ++drawn;
       }
       ++p;
@@ -70,7 +71,7 @@ void KtTextEntry::Layout(float x_, float y_, const char16_t* position, int32_t l
       for (int32_t i = 0; i < length; ++i) {
         if (char_limit_ > 0 && drawn >= char_limit_) break;
         if (!FindGlyph(p[i], &glyph)) continue;
-        run_x += Place(this, run_x, pen_y, p[i], index + i, 0);
+        run_x += Place(this, glyph, run_x, pen_y, p[i], index + i, 0);
         ++drawn;
       }
       pen_x += run_width;
@@ -79,7 +80,7 @@ void KtTextEntry::Layout(float x_, float y_, const char16_t* position, int32_t l
     }
     const char16_t shown = (mirroring && c <= kLastMirrored) ? KtTextMirror(c) : c;
     if (FindGlyph(shown, &glyph)) {
-      pen_x += Place(this, mirrored, pen_y, shown, index, 1);
+      pen_x += Place(this, glyph, mirrored, pen_y, shown, index, 1);
       ++drawn;
     }
     ++p;

@@ -124,8 +124,8 @@ int32_t Print(float x, float y, const void* input, int32_t kind, int32_t char_li
     entry->UpdateMetrics();
   }
   if (cursor) AdvancePen(state, entry);
-  const int32_t drawn = entry->CountChars();
-  return (char_limit > 0 && char_limit < drawn) ? 0 : 1;
+  if (char_limit <= 0) return 1;
+  return char_limit < entry->CountChars() ? 0 : 1;
 }
 
 // A one-character print: the characters drawn (0 or 1).

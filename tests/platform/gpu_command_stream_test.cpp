@@ -9,6 +9,7 @@
 
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
+#include "platform/gpu/gpu_context_state.h"
 
 namespace platform {
 namespace {
@@ -136,14 +137,18 @@ TEST_F(GpuCommandStreamTest, RecordLargerThanAChunkGetsAChunkOfItsOwn) {
   EXPECT_EQ(recording_->chunk_pool()->LiveChunks(), 3u);
 
   context_->ExecuteCommandList(list.get(), false);
-  EXPECT_EQ(context_->PSGetShaderResource(0), view.get());
-  EXPECT_EQ(context_->PSGetShaderResource(1), nullptr);
-  EXPECT_EQ(context_->PSGetShaderResource(kGpuShaderResourceSlots - 1), view.get());
   const std::vector<std::string> ran = Executed();
   ASSERT_EQ(ran.size(), 4u);
   EXPECT_EQ(ran[1], "ClearRenderTargetView target 1 0 0 1");
   EXPECT_EQ(ran[2].rfind("PSSetShaderResources 0 10000 picture null", 0), 0u);
   EXPECT_EQ(ran[3], "ClearRenderTargetView target 1 0 0 1");
+  // Every view pointer came through; slots past the last one were ignored.
+  const GpuContextState left = GpuStateAfterCommandList(list.get());
+  EXPECT_EQ(left.ps.views[0].get(), view.get());
+  EXPECT_EQ(left.ps.views[1].get(), nullptr);
+  EXPECT_EQ(left.ps.views[kGpuShaderResourceSlots - 1].get(), view.get());
+  // The list's bindings ended with it: the context is back at its defaults.
+  EXPECT_EQ(context_->PSGetShaderResource(0), nullptr);
 
   // The oversized chunk goes back to the heap, the others to the pool.
   list.reset();

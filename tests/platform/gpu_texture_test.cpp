@@ -310,13 +310,17 @@ TEST_P(GpuTextureTest, PixelStageBindingsFollowTheCalls) {
   auto list = deferred->FinishCommandList(false);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->OperationCount(), 2u);
-  GpuShaderResourceView* raw = view.get();
+  // The list runs from the defaults; afterwards the context has its own
+  // bindings back (restore_state) or none. The view lives on in the records.
   view.reset();
   context_->PSSetShaderResources(3, 2, nullptr);
+  context_->PSSetSamplers(7, 1, samplers);
+  context_->ExecuteCommandList(list.get(), true);
+  EXPECT_EQ(context_->PSGetShaderResource(0), nullptr);
+  EXPECT_EQ(context_->PSGetSampler(0), nullptr);
+  EXPECT_EQ(context_->PSGetSampler(7), sampler.get());
   context_->ExecuteCommandList(list.get(), false);
-  EXPECT_EQ(context_->PSGetShaderResource(0), raw);
-  EXPECT_EQ(context_->PSGetSampler(0), sampler.get());
-  context_->PSSetShaderResources(0, 1, nullptr);
+  EXPECT_EQ(context_->PSGetSampler(7), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GpuTextureTest, ::testing::Values(GpuBackendKind::kNull, GpuBackendKind::kVulkan),

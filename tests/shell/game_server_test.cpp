@@ -212,11 +212,15 @@ TEST_F(GameServerTest, BootStateGatesThe3DViewsButNotThe2DLayers) {
     int32_t boot_state;
     std::vector<std::string> phases;
   };
+  // View 0's passes with the default draw switches (no touch filter, bloom or concentration view).
+  const std::vector<std::string> drawn = {"1",   "2",   "3:0", "3:1",  "3:2",  "3:3",  "3:4", "3:5",
+                                          "3:7", "3:8", "3:9", "3:10", "3:17", "3:18", "3",   "4"};
   const Case cases[] = {
       {kBootStateCreated, {"1", "2", "3", "4"}},
       {kBootStateResidentLoaded, {"1", "2", "3", "4"}},
-      {kBootStateInitialised, {"1", "2", "3:0", "3", "4"}},
+      {kBootStateInitialised, drawn},
   };
+  server->views().SetViewTarget(0, FakeViewTarget());  // view 0 exists
   for (const Case& c : cases) {
     SCOPED_TRACE(c.boot_state);
     server->SetBootState(c.boot_state);
@@ -226,12 +230,12 @@ TEST_F(GameServerTest, BootStateGatesThe3DViewsButNotThe2DLayers) {
     const KtPassNode* display = server->views().GetFront2DCamera();
     FinishFrame();
     EXPECT_EQ(phases->log, c.phases);
-    // No view exists: only the two screen layers, into their nodes.
-    ASSERT_EQ(screen->layer_draw_count(), 2);
-    EXPECT_EQ(screen->layer_draw(0).layer, -1);
-    EXPECT_EQ(screen->layer_draw(0).node, integrate);
-    EXPECT_EQ(screen->layer_draw(1).layer, -2);
-    EXPECT_EQ(screen->layer_draw(1).node, display);
+    // View 0's three 2D layers and the two screen layers, into their nodes, whatever the boot state.
+    ASSERT_EQ(screen->layer_draw_count(), 5);
+    const int32_t layers[] = {10, 20, 0, -1, -2};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(screen->layer_draw(i).layer, layers[i]);
+    EXPECT_EQ(screen->layer_draw(3).node, integrate);
+    EXPECT_EQ(screen->layer_draw(4).node, display);
   }
   EXPECT_EQ(screen->built_frames(), 3);
   phases->DestroyNow();

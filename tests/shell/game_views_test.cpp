@@ -207,8 +207,8 @@ TEST_F(GameViewsTest, ViewsHoldTheirConstructionValues) {
 }
 
 TEST_F(GameViewsTest, ProjectionGettersReadViewZeroAboveSevenAndResetEachFrame) {
-  const auto* camera = reinterpret_cast<const KtCamera*>(&views_);  // only its address matters
-  const auto* fallback = reinterpret_cast<const KtCamera*>(&env_);
+  auto* camera = reinterpret_cast<KtCamera*>(&views_);  // only its address matters
+  auto* fallback = reinterpret_cast<KtCamera*>(&env_);
   views_.SetViewCamera(0, 45.0f, 1.0f, 100.0f, camera);
   views_.SetViewCamera(7, 30.0f, 2.0f, 200.0f, nullptr);
   views_.SetViewCamera(8, 10.0f, 3.0f, 300.0f, fallback);  // ignored
@@ -216,7 +216,7 @@ TEST_F(GameViewsTest, ProjectionGettersReadViewZeroAboveSevenAndResetEachFrame) 
   struct Case {
     int32_t view;
     float fov, near_clip, far_clip;
-    const KtCamera* camera;
+    KtCamera* camera;
   };
   const Case cases[] = {
       {0, 45, 1, 100, camera},   {7, 30, 2, 200, fallback},     {8, 45, 1, 100, camera},

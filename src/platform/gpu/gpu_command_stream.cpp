@@ -274,9 +274,11 @@ void GpuReplayCommand(const GpuCommandHeader& header, GpuContext* context) {
       context->PSSetSamplers(c.start, c.count, c.Samplers());
       break;
     }
-    case GpuCommandId::kExecuteCommandList:
-      context->ExecuteCommandList(As<GpuCmdExecuteCommandList>(header).list, false);
+    case GpuCommandId::kExecuteCommandList: {
+      const auto& c = As<GpuCmdExecuteCommandList>(header);
+      context->ExecuteCommandList(c.list, c.restore_state);
       break;
+    }
     case GpuCommandId::kClearState:
       context->ClearState();
       break;

@@ -118,6 +118,7 @@ struct GpuCmdPSSetSamplers {
 struct GpuCmdExecuteCommandList {
   GpuCommandHeader header;
   GpuCommandList* list;
+  bool restore_state;
 };
 
 // ---- The drawing calls.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gpu/gpu_backend.h"
+#include "platform/gpu/gpu_context_state.h"
 #include "platform/gpu/gpu_object_validation.h"
 #include "platform/gpu/gpu_trace_line.h"
 
@@ -97,7 +98,6 @@ void GpuDeferredContext::BlitTexture(GpuTexture2D* destination, const GpuRect& d
 }
 
 GpuPtr<GpuCommandList> GpuDeferredContext::FinishCommandList(bool restore_state) {
-  (void)restore_state;  // no pipeline state is kept yet
   GpuCommandStream taken = [this] {
     std::lock_guard<std::mutex> lock(mutex_);
     discards_.clear();
@@ -106,11 +106,14 @@ GpuPtr<GpuCommandList> GpuDeferredContext::FinishCommandList(bool restore_state)
   if (trace_) trace_->AddF("%s.FinishCommandList %zu", name_.c_str(), taken.CommandCount());
   auto* list = new GpuRecordedCommandList(std::move(taken));
   if (list == nullptr) return nullptr;
-  return GpuPtr<GpuCommandList>::Adopt(list);
+  GpuPtr<GpuCommandList> finished = GpuPtr<GpuCommandList>::Adopt(list);
+  // Every list runs from the default state, so a context that keeps its state
+  // starts the next list by binding it again; otherwise it starts at the defaults.
+  if (restore_state) GpuStateAfterCommandList(finished.get()).ApplyTo(this);
+  return finished;
 }
 
 void GpuDeferredContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
-  (void)restore_state;
   auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
   if (recorded == nullptr) return;
   if (trace_) trace_->AddF("%s.ExecuteCommandList %zu", name_.c_str(), recorded->OperationCount());
@@ -118,6 +121,7 @@ void GpuDeferredContext::ExecuteCommandList(GpuCommandList* list, bool restore_s
   auto* c = stream_.Append<GpuCmdExecuteCommandList>(GpuCommandId::kExecuteCommandList);
   if (c == nullptr) return;
   c->list = Hold(list);
+  c->restore_state = restore_state;
 }
 
 bool GpuDeferredContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,

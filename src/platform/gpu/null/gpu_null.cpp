@@ -136,9 +136,41 @@ void FromRgba(GpuFormat f, const uint8_t in[4], uint8_t* p) {
   }
 }
 
+// The pipeline as Direct3D keeps it: references to what is bound. A value of
+// its own, so that ClearState and the command lists' state rules are copies.
+struct NullPipelineState {
+  GpuPixelStageBindings bindings_;
+  GpuPtr<GpuInputLayout> input_layout_;
+  GpuPtr<GpuBuffer> vertex_buffers_[kGpuVertexBufferSlots];
+  uint32_t strides_[kGpuVertexBufferSlots] = {};
+  uint32_t offsets_[kGpuVertexBufferSlots] = {};
+  GpuPtr<GpuBuffer> index_buffer_;
+  GpuIndexFormat index_format_ = GpuIndexFormat::kUint16;
+  uint32_t index_offset_ = 0;
+  GpuTopology topology_ = GpuTopology::kUndefined;
+  GpuPtr<GpuVertexShader> vertex_shader_;
+  GpuPtr<GpuPixelShader> pixel_shader_;
+  GpuPtr<GpuComputeShader> compute_shader_;
+  NullStage vs_, cs_;
+  GpuPtr<GpuBuffer> ps_constant_buffers_[kGpuConstantBufferSlots];
+  GpuPtr<GpuUnorderedAccessView> unordered_access_views_[kGpuUnorderedAccessSlots];
+  GpuPtr<GpuRasterizerState> rasterizer_;
+  GpuViewport viewports_[kGpuViewportSlots];
+  uint32_t viewport_count_ = 0;
+  GpuRect scissors_[kGpuViewportSlots];
+  uint32_t scissor_count_ = 0;
+  GpuPtr<GpuBlendState> blend_;
+  float blend_factor_[4] = {1, 1, 1, 1};
+  uint32_t sample_mask_ = 0xffffffffu;
+  GpuPtr<GpuDepthStencilState> depth_stencil_;
+  uint32_t stencil_ref_ = 0;
+  GpuPtr<GpuRenderTargetView> render_targets_[kGpuRenderTargetSlots];
+  GpuPtr<GpuDepthStencilView> depth_target_;
+};
+
 class NullDevice;
 
-class NullImmediateContext final : public GpuContext {
+class NullImmediateContext final : public GpuContext, private NullPipelineState {
  public:
   NullImmediateContext(NullDevice* device, GpuCallTrace* trace) : device_(device), trace_(trace) {}
   bool IsDeferred() const override { return false; }
@@ -220,37 +252,11 @@ class NullImmediateContext final : public GpuContext {
   template <class T>
   T* OwnShader(T* shader, bool* refused) const;
 
+  NullPipelineState& pipeline() { return *this; }
+
   NullDevice* device_;
   GpuCallTrace* trace_;
   const std::string name_ = "immediate";
-  GpuPixelStageBindings bindings_;
-  // The rest of the pipeline, as Direct3D keeps it: references to what is bound.
-  GpuPtr<GpuInputLayout> input_layout_;
-  GpuPtr<GpuBuffer> vertex_buffers_[kGpuVertexBufferSlots];
-  uint32_t strides_[kGpuVertexBufferSlots] = {};
-  uint32_t offsets_[kGpuVertexBufferSlots] = {};
-  GpuPtr<GpuBuffer> index_buffer_;
-  GpuIndexFormat index_format_ = GpuIndexFormat::kUint16;
-  uint32_t index_offset_ = 0;
-  GpuTopology topology_ = GpuTopology::kUndefined;
-  GpuPtr<GpuVertexShader> vertex_shader_;
-  GpuPtr<GpuPixelShader> pixel_shader_;
-  GpuPtr<GpuComputeShader> compute_shader_;
-  NullStage vs_, cs_;
-  GpuPtr<GpuBuffer> ps_constant_buffers_[kGpuConstantBufferSlots];
-  GpuPtr<GpuUnorderedAccessView> unordered_access_views_[kGpuUnorderedAccessSlots];
-  GpuPtr<GpuRasterizerState> rasterizer_;
-  GpuViewport viewports_[kGpuViewportSlots];
-  uint32_t viewport_count_ = 0;
-  GpuRect scissors_[kGpuViewportSlots];
-  uint32_t scissor_count_ = 0;
-  GpuPtr<GpuBlendState> blend_;
-  float blend_factor_[4] = {1, 1, 1, 1};
-  uint32_t sample_mask_ = 0xffffffffu;
-  GpuPtr<GpuDepthStencilState> depth_stencil_;
-  uint32_t stencil_ref_ = 0;
-  GpuPtr<GpuRenderTargetView> render_targets_[kGpuRenderTargetSlots];
-  GpuPtr<GpuDepthStencilView> depth_target_;
 };
 
 class NullShaderResourceView final : public GpuShaderResourceView {
@@ -545,9 +551,14 @@ void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect&
 }
 
 void NullImmediateContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
-  (void)restore_state;
   trace_->AddF("immediate.ExecuteCommandList %zu", list ? list->OperationCount() : size_t{0});
-  if (list != nullptr) GpuReplayCommandList(list, this);
+  if (list == nullptr) return;
+  // As Direct3D 11: the list inherits nothing, and afterwards the context has
+  // its state from before (restore_state) or the defaults.
+  const NullPipelineState before = restore_state ? pipeline() : NullPipelineState{};
+  pipeline() = NullPipelineState{};
+  GpuReplayCommandList(list, this);
+  pipeline() = before;
 }
 
 bool NullImmediateContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,
@@ -783,30 +794,7 @@ T* NullImmediateContext::OwnShader(T* shader, bool* refused) const {
 
 void NullImmediateContext::ClearState() {
   GpuTraceCall(trace_, name_, "ClearState");
-  bindings_.Clear();
-  input_layout_.reset();
-  ClearSlots(vertex_buffers_);
-  for (uint32_t i = 0; i < kGpuVertexBufferSlots; ++i) strides_[i] = offsets_[i] = 0;
-  index_buffer_.reset();
-  index_format_ = GpuIndexFormat::kUint16;
-  index_offset_ = 0;
-  topology_ = GpuTopology::kUndefined;
-  vertex_shader_.reset();
-  pixel_shader_.reset();
-  compute_shader_.reset();
-  vs_.Clear();
-  cs_.Clear();
-  ClearSlots(ps_constant_buffers_);
-  ClearSlots(unordered_access_views_);
-  rasterizer_.reset();
-  viewport_count_ = scissor_count_ = 0;
-  blend_.reset();
-  for (float& f : blend_factor_) f = 1.0f;
-  sample_mask_ = 0xffffffffu;
-  depth_stencil_.reset();
-  stencil_ref_ = 0;
-  ClearSlots(render_targets_);
-  depth_target_.reset();
+  pipeline() = NullPipelineState{};
 }
 
 void NullImmediateContext::UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t size, const void* data) {

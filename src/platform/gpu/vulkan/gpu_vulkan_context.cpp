@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gpu/gpu_context_state.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 
 namespace platform {
@@ -320,8 +321,49 @@ void VulkanContext::BlitTexture(GpuTexture2D* destination, const GpuRect& dr, Gp
 }
 
 void VulkanContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
-  (void)restore_state;
-  if (list != nullptr) GpuReplayCommandList(list, this);
+  if (list == nullptr) return;
+  // As Direct3D 11: the list inherits nothing, and afterwards the context has
+  // its state from before (restore_state, bound again through the setters so
+  // that the draw state is marked dirty) or the defaults.
+  GpuContextState before;
+  if (restore_state) {
+    GpuStageState* saved[kStages] = {&before.vs, &before.ps, &before.cs};
+    for (int i = 0; i < kStages; ++i) {
+      for (uint32_t slot = 0; slot < kGpuConstantBufferSlots; ++slot)
+        saved[i]->constant_buffers[slot] = GpuPtr<GpuBuffer>::Share(stages_[i].constant_buffers[slot].get());
+      std::copy(std::begin(stages_[i].views), std::end(stages_[i].views), std::begin(saved[i]->views));
+      std::copy(std::begin(stages_[i].samplers), std::end(stages_[i].samplers), std::begin(saved[i]->samplers));
+    }
+    before.vertex_shader = vertex_shader_;
+    before.pixel_shader = pixel_shader_;
+    before.compute_shader = compute_shader_;
+    std::copy(std::begin(uavs_), std::end(uavs_), std::begin(before.unordered_access_views));
+    before.input_layout = input_layout_;
+    for (uint32_t slot = 0; slot < kGpuVertexBufferSlots; ++slot) {
+      before.vertex_buffers[slot] = GpuPtr<GpuBuffer>::Share(vertex_buffers_[slot].get());
+      before.strides[slot] = vertex_strides_[slot];
+      before.offsets[slot] = vertex_offsets_[slot];
+    }
+    before.index_buffer = GpuPtr<GpuBuffer>::Share(index_buffer_.get());
+    before.index_format = index_format_;
+    before.index_offset = index_offset_;
+    before.topology = topology_;
+    before.rasterizer = raster_;
+    before.viewports[0] = viewport_;
+    before.viewport_count = has_viewport_ ? 1 : 0;
+    before.scissors[0] = scissor_;
+    before.scissor_count = scissor_.right != scissor_.left || scissor_.bottom != scissor_.top ? 1 : 0;
+    before.blend = blend_;
+    std::copy(std::begin(blend_factor_), std::end(blend_factor_), std::begin(before.blend_factor));
+    before.depth_stencil = depth_;
+    before.stencil_ref = stencil_ref_;
+    std::copy(std::begin(targets_), std::end(targets_), std::begin(before.render_targets));
+    before.depth_target = depth_target_;
+  }
+  ClearState();
+  GpuReplayCommandList(list, this);
+  ClearState();
+  before.ApplyTo(this);
 }
 
 bool VulkanContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,
