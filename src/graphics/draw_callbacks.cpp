@@ -56,3 +56,10 @@ int32_t KtEngineClearColorDepthCallback(const KtDrawCommand*, const KtRenderPipe
   executor.ClearDepthStencil(pipeline, platform::kGpuClearDepth | platform::kGpuClearStencil);
   return 1;
 }
+
+bool KtDrawIsEngineCallback(KtDrawCallback callback) {
+  return callback == &KtEngineDefaultDrawCallback || callback == &KtEngineApplyOnlyCallback ||
+         callback == &KtEngineFullApplyCallback || callback == &KtEngineClearColorCallback ||
+         callback == &KtEngineClearDepthCallback || callback == &KtEngineClearDepthStencilCallback ||
+         callback == &KtEngineClearStencilCallback || callback == &KtEngineClearColorDepthCallback;
+}

@@ -97,8 +97,10 @@ void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* co
   device_ = device;
   context_ = context;
   packet_ = packet;
+  bound_.Bind(context);
   if (cache_device_ != device) {
     *caches_ = Caches{};
+    sampler_memo_valid_ = layout_memo_valid_ = false;
     cache_device_ = device;
   }
   ForgetAll();
@@ -106,7 +108,9 @@ void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* co
 
 void KtDrawExecutor::DropCaches() {
   *caches_ = Caches{};
+  sampler_memo_valid_ = layout_memo_valid_ = false;
   cache_device_ = nullptr;
+  bound_.Forget();
 }
 
 void KtDrawExecutor::End() {
@@ -114,6 +118,7 @@ void KtDrawExecutor::End() {
   device_ = nullptr;
   context_ = nullptr;
   packet_ = nullptr;
+  bound_.Bind(nullptr);
 }
 
 void KtDrawExecutor::ForgetAll() {
@@ -127,6 +132,7 @@ void KtDrawExecutor::ForgetAll() {
   last_input_shaders_ = nullptr;
   last_input_streams_ = nullptr;
   vertex_limit_ = kNoLimit;
+  bound_.Forget();
 }
 
 // ---------------------------------------------------------------------------
@@ -160,7 +166,7 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   if (vs_item != nullptr && hooks.vertex_shader != nullptr)
     vs = hooks.vertex_shader(vs_item, &byte_code, &byte_code_size);
   if (vs_item != nullptr && (vs_item != last_vs_item_ || !SameList(p->vertex_constants, last_vs_constants_))) {
-    if (vs_item != last_vs_item_) context_->VSSetShader(vs);
+    if (vs_item != last_vs_item_) bound_.VSSetShader(vs);
     _UploadConstants(0, vs_item, p->vertex_constants);
     last_vs_item_ = vs_item;
     last_vs_constants_ = p->vertex_constants;
@@ -169,14 +175,14 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   if (ps_item != nullptr) {
     if (ps_item != last_ps_item_ || !SameList(p->pixel_constants, last_ps_constants_) || !ps_bound_) {
       if (ps_item != last_ps_item_ || !ps_bound_)
-        context_->PSSetShader(hooks.pixel_shader != nullptr ? hooks.pixel_shader(ps_item) : nullptr);
+        bound_.PSSetShader(hooks.pixel_shader != nullptr ? hooks.pixel_shader(ps_item) : nullptr);
       _UploadConstants(1, ps_item, p->pixel_constants);
       last_ps_item_ = ps_item;
       last_ps_constants_ = p->pixel_constants;
       ps_bound_ = true;
     }
   } else if (ps_bound_ || full) {
-    context_->PSSetShader(nullptr);
+    bound_.PSSetShader(nullptr);
     last_ps_item_ = nullptr;
     last_ps_constants_ = nullptr;
     ps_bound_ = false;
@@ -205,13 +211,13 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
 }
 
 void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool* pixel_change) {
-  if (targets == nullptr) return;
+  if (targets == nullptr || (!full && targets == last_targets_)) return;
   const KtTargetBlock* last = last_targets_;
   const bool slots_differ =
       last == nullptr || std::memcmp(targets->targets, last->targets, sizeof(targets->targets)) != 0;
   if (full || slots_differ) {
     // A target may be a texture of the next pixel stage: nothing stays bound to it.
-    context_->PSSetShaderResources(0, kPixelSlots, nullptr);
+    bound_.PSUnbindShaderResources();
     *pixel_change = true;
   }
   if (full || last == nullptr || slots_differ) {
@@ -282,7 +288,7 @@ void KtDrawExecutor::_ApplyFixed(const KtFixedState* fixed, const KtFixedState* 
       slot = device_->CreateRasterizerState(KtDrawRasterizerDesc(*fixed));
       ++objects_made_;
     }
-    context_->RSSetState(slot.get());
+    bound_.RSSetState(slot.get());
   }
   const uint64_t blend = KtDrawBlendKey(*fixed);
   if (last == nullptr || blend != KtDrawBlendKey(*last) || std::memcmp(fixed->bytes + 8, last->bytes + 8, 4) != 0) {
@@ -293,7 +299,7 @@ void KtDrawExecutor::_ApplyFixed(const KtFixedState* fixed, const KtFixedState* 
     }
     float factor[4];
     KtDrawBlendFactorColor(*fixed, factor);
-    context_->OMSetBlendState(slot.get(), factor, 0xFFFFFFFFu);
+    bound_.OMSetBlendState(slot.get(), factor, 0xFFFFFFFFu);
   }
   const uint64_t depth = KtDrawDepthStencilKey(*fixed);
   if (last == nullptr || depth != KtDrawDepthStencilKey(*last) ||
@@ -303,7 +309,7 @@ void KtDrawExecutor::_ApplyFixed(const KtFixedState* fixed, const KtFixedState* 
       slot = device_->CreateDepthStencilState(KtDrawDepthStencilDesc(*fixed));
       ++objects_made_;
     }
-    context_->OMSetDepthStencilState(slot.get(), KtDrawStencilRef(*fixed));
+    bound_.OMSetDepthStencilState(slot.get(), KtDrawStencilRef(*fixed));
   }
 }
 
@@ -328,8 +334,8 @@ void KtDrawExecutor::_BindTexture(int32_t slot, const KtTextureSlot* record) {
   } else {
     sampler = _Sampler(record->sampler != nullptr ? *record->sampler : KtDefaultSamplerDesc(), levels);
   }
-  context_->PSSetSamplers(static_cast<uint32_t>(slot), 1, &sampler);
-  context_->PSSetShaderResources(static_cast<uint32_t>(slot), 1, &view);
+  bound_.PSSetSampler(static_cast<uint32_t>(slot), sampler);
+  bound_.PSSetShaderResource(static_cast<uint32_t>(slot), view);
 }
 
 platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, uint32_t levels) {
@@ -342,11 +348,16 @@ platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, u
   std::pair<uint64_t, uint64_t> words;
   std::memcpy(&words.first, &key, 8);
   std::memcpy(&words.second, reinterpret_cast<const uint8_t*>(&key) + 8, 8);
+  if (sampler_memo_valid_ && sampler_memo_.words[0] == words.first && sampler_memo_.words[1] == words.second &&
+      sampler_memo_.levels == levels)
+    return sampler_memo_.sampler;
   auto& slot = caches_->samplers[words];
   if (!slot && device_ != nullptr) {
     slot = device_->CreateSamplerState(KtDrawSamplerDesc(key, levels));
     ++objects_made_;
   }
+  sampler_memo_ = SamplerMemo{{words.first, words.second}, levels, slot.get()};
+  sampler_memo_valid_ = true;
   return slot.get();
 }
 
@@ -377,11 +388,7 @@ void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const K
   GpuBuffer* buffer = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
   if (buffer == nullptr) return;
   context_->UpdateBuffer(buffer, 0, size, shadow);
-  if (stage == 0) {
-    context_->VSSetConstantBuffers(0, 1, &buffer);
-  } else {
-    context_->PSSetConstantBuffers(0, 1, &buffer);
-  }
+  bound_.SetConstantBuffer(stage, buffer);
 }
 
 // ---------------------------------------------------------------------------
@@ -392,8 +399,15 @@ platform::GpuInputLayout* KtDrawExecutor::_InputLayout(const void* declaration, 
   const auto* decl = static_cast<const Kt2VertexDeclaration*>(declaration);
   if (decl == nullptr || vs == nullptr || byte_code == nullptr || !decl->IsUsable()) return nullptr;
   const LayoutKey key{declaration, decl->GetHash(), vs};
+  if (layout_memo_valid_ && layout_memo_.declaration == declaration && layout_memo_.hash == key.hash &&
+      layout_memo_.shader == vs)
+    return layout_memo_.layout;
   auto found = caches_->layouts.find(key);
-  if (found != caches_->layouts.end()) return found->second.layout.get();
+  if (found != caches_->layouts.end()) {
+    layout_memo_ = LayoutMemo{declaration, key.hash, vs, found->second.layout.get()};
+    layout_memo_valid_ = true;
+    return found->second.layout.get();
+  }
   platform::GpuInputElementDesc elements[64];
   uint32_t count = 0;
   const Kt2VertexElement* source = decl->GetElements();
@@ -453,7 +467,7 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   } else {
     layout = _InputLayout(declaration, vs, byte_code, byte_code_size);
   }
-  context_->IASetInputLayout(layout);
+  bound_.IASetInputLayout(layout);
 
   const KtDrawResourceHooks& hooks = Hooks();
   const Kt2VertexStream* decl_streams = decl->GetStreams();
@@ -490,8 +504,7 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
       if (buffer != nullptr && decl_streams[i].count > 0) vertex_limit_ = std::min(vertex_limit_, decl_streams[i].count);
     }
     if (upload < 32) used_uploads |= 1u << upload;
-    const uint32_t offset = 0;
-    context_->IASetVertexBuffers(static_cast<uint32_t>(i), 1, &buffer, &stride, &offset);
+    bound_.IASetVertexBuffer(static_cast<uint32_t>(i), buffer, stride, 0);
   }
 }
 
@@ -599,8 +612,8 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
       index_buffer = buffers->default_index[type]->GetBuffer();
     }
     if (index_buffer == nullptr) return false;
-    context_->IASetIndexBuffer(index_buffer, platform::GpuIndexFormat::kUint16, 0);
-    context_->IASetPrimitiveTopology(platform::GpuTopology::kTriangleList);
+    bound_.IASetIndexBuffer(index_buffer, platform::GpuIndexFormat::kUint16, 0);
+    bound_.IASetPrimitiveTopology(platform::GpuTopology::kTriangleList);
     context_->DrawIndexed(index_count, 0, 0);
     return true;
   }
@@ -609,7 +622,7 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
   const platform::GpuTopology topology = KtDrawTopology(type);
   if (record.index_source == nullptr) {
     if (uint64_t{record.first} + count > vertex_limit_) return false;
-    context_->IASetPrimitiveTopology(topology);
+    bound_.IASetPrimitiveTopology(topology);
     context_->Draw(count, record.first);
     return true;
   }
@@ -627,8 +640,8 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
     index_buffer = temporary.get();
   }
   if (index_buffer == nullptr) return false;
-  context_->IASetIndexBuffer(index_buffer, format, 0);
-  context_->IASetPrimitiveTopology(topology);
+  bound_.IASetIndexBuffer(index_buffer, format, 0);
+  bound_.IASetPrimitiveTopology(topology);
   context_->DrawIndexed(count, record.first, 0);
   return true;
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "graphics/draw_bound_state.h"
 #include "graphics/render_state.h"
 #include "platform/gpu/gpu.h"
 
@@ -75,10 +76,16 @@ class KtDrawExecutor {
   bool bound() const { return context_ != nullptr; }
   platform::GpuContext* context() const { return context_; }
 
-  // The next command applies everything.
-  void ForgetLastPipeline() { last_pipeline_ = nullptr; }
-  // Forgets the four remembered values (start of a playback).
+  // The next command applies everything (every call is made again).
+  void ForgetLastPipeline() {
+    last_pipeline_ = nullptr;
+    bound_.Forget();
+  }
+  // Forgets the four remembered values and what the context holds (start of a playback).
   void ForgetAll();
+  // Forgets what the context holds, keeping the remembered pipeline: after a
+  // callback that may have set state on the context itself.
+  void ForgetBound() { bound_.Forget(); }
 
   void Apply(const KtRenderPipeline* pipeline);
   // Draws the pipeline's draw records (after Apply); the number of draw calls issued.
@@ -136,11 +143,34 @@ class KtDrawExecutor {
   KtVertexStream* const* last_input_streams_ = nullptr;
   // Vertices the bound memory streams hold (UINT32_MAX when unknown).
   uint32_t vertex_limit_ = 0xFFFFFFFFu;
+  // What the context holds: calls that would set the same are skipped.
+  KtDrawBoundState bound_;
+  // The last cache lookups, tried before the caches (draws mostly repeat them).
+  struct SamplerMemo {
+    uint64_t words[2];
+    uint32_t levels;
+    platform::GpuSamplerState* sampler;
+  };
+  SamplerMemo sampler_memo_ = {};
+  bool sampler_memo_valid_ = false;
+  struct LayoutMemo {
+    const void* declaration;
+    uint32_t hash;
+    const platform::GpuVertexShader* shader;
+    platform::GpuInputLayout* layout;
+  };
+  LayoutMemo layout_memo_ = {};
+  bool layout_memo_valid_ = false;
   int64_t objects_made_ = 0;
 };
 
 // The executor the engine's callbacks use (the video thread's).
 KtDrawExecutor& KtDrawGetExecutor();
+
+// True for the engine's own callbacks (render_state.h), which touch the
+// context only through the engine executor; after any other callback the
+// executor forgets what the context holds.
+bool KtDrawIsEngineCallback(KtDrawCallback callback);
 
 // Binds the engine executor to the graphic server's device and deferred
 // context for one playback (nothing when a test bound one already, or without

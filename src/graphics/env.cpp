@@ -43,13 +43,16 @@ void SortInline(KtPassNode* node, KtDynamicPacket* packet) {
     return;
   uint64_t stack_keys[kStackKeys];
   uint64_t* keys = stack_keys;
+  void* scratch = nullptr;
   if (filled > kStackKeys) {
     keys = packet != nullptr ? static_cast<uint64_t*>(packet->Alloc(sizeof(uint64_t) * filled)) : nullptr;
     if (keys == nullptr) return;  // no memory for keys: the node plays in gathering order
+    // Without scratch the keys are sorted by compares.
+    if (filled >= kKtSortRadixMinimum) scratch = packet->Alloc(kKtSortScratchPerCommand * filled);
   }
   for (int32_t i = 0; i < filled; ++i)
     keys[i] = KtJobEnvQsort::MakeKey(node->sort_mode, node->sorted[i]->sort_key, node->sorted[i]->sequence);
-  KtJobEnvQsort::SortKeys(node->sorted, keys, filled, node->sort_mode);
+  KtJobEnvQsort::SortKeys(node->sorted, keys, filled, node->sort_mode, scratch);
 }
 
 // Jobs started by one gathering, waited for before it returns.
@@ -82,30 +85,73 @@ void SortSubtree(KtPassNode* node, KtDynamicPacket* packet, StartedSorts* starte
     SortSubtree(child, packet, started);
 }
 
+// Sorted commands lie scattered over frame memory, and so do the blocks their
+// snapshots point at. Each command is fetched in steps, a few commands before
+// its turn, each step reading only pointers the step before brought in: the
+// command; its pipeline; the pipeline's blocks; and last what the draw reads
+// through them (the first stream's vertex data, which the draw copies, the
+// first texture slot and the constant records). Deeper or longer chains
+// measured slower: their own loads wait on memory.
+constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kRecordsAhead = 1;
+
+void PrefetchConstants(const KtConstantList* list) {
+  if (list == nullptr) return;
+  for (uint32_t i = 0; i < list->count && i < 4; ++i) {
+    const char* record = reinterpret_cast<const char*>(list->entries[i]);
+    if (record == nullptr) continue;
+    __builtin_prefetch(record);
+    __builtin_prefetch(record + sizeof(KtConstantRecord) - 1);
+  }
+}
+
+void PrefetchAhead(KtDrawCommand* const* sorted, int32_t i, int32_t count) {
+  if (i + kCommandAhead < count) __builtin_prefetch(sorted[i + kCommandAhead]);
+  if (i + kPipelineAhead < count) __builtin_prefetch(sorted[i + kPipelineAhead]->pipeline);
+  if (i + kBlocksAhead < count) {
+    if (const KtRenderPipeline* p = sorted[i + kBlocksAhead]->pipeline) {
+      __builtin_prefetch(p->shaders);
+      __builtin_prefetch(p->textures);
+      __builtin_prefetch(p->streams);
+      __builtin_prefetch(p->vertex_constants);
+      __builtin_prefetch(p->pixel_constants);
+    }
+  }
+  if (i + kRecordsAhead < count) {
+    const KtRenderPipeline* p = sorted[i + kRecordsAhead]->pipeline;
+    if (p == nullptr) return;
+    // A stream record lies next to the stream table that holds it, so reading it costs no wait.
+    const KtVertexStream* stream = p->streams != nullptr ? p->streams[0] : nullptr;
+    if (stream != nullptr && stream->kind == 0 && stream->data != nullptr) {
+      const char* data = static_cast<const char*>(stream->data);
+      const uint32_t bytes = uint32_t{stream->stride} * stream->count;
+      // Longer copies run long enough for the hardware prefetcher.
+      if (bytes > 0 && bytes <= 256) {
+        for (uint32_t at = 0; at < bytes; at += 64) __builtin_prefetch(data + at);
+        __builtin_prefetch(data + bytes - 1);
+      }
+    }
+    if (p->textures != nullptr) __builtin_prefetch(p->textures[0]);
+    PrefetchConstants(p->vertex_constants);
+    PrefetchConstants(p->pixel_constants);
+  }
+}
+
 int32_t ExecuteSubtree(KtPassNode* node) {
   int32_t drawn = 0;
   auto run = [&drawn](KtDrawCommand* command) {
     // A command whose pipeline has no callback is skipped without counting.
-    if (command->callback != nullptr && command->callback(command, command->pipeline, command->payload()) != 0)
-      ++drawn;
+    const KtDrawCallback callback = command->callback;
+    if (callback == nullptr) return;
+    if (callback(command, command->pipeline, command->payload()) != 0) ++drawn;
+    // Another callback may have bound anything on the context itself.
+    if (!KtDrawIsEngineCallback(callback)) KtDrawGetExecutor().ForgetBound();
   };
   if (node->sorted != nullptr) {
-    // Sorted commands lie scattered over frame memory: fetch a command, then its
-    // pipeline, a few commands ahead of the one being run.
-    constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2;
+    KtDrawCommand* const* sorted = node->sorted;
     const int32_t count = node->commands.count;
     for (int32_t i = 0; i < count; ++i) {
-      if (i + kCommandAhead < count) __builtin_prefetch(node->sorted[i + kCommandAhead]);
-      if (i + kPipelineAhead < count) __builtin_prefetch(node->sorted[i + kPipelineAhead]->pipeline);
-      const KtRenderPipeline* p = i + kBlocksAhead < count ? node->sorted[i + kBlocksAhead]->pipeline : nullptr;
-      if (p != nullptr) {
-        __builtin_prefetch(p->shaders);
-        __builtin_prefetch(p->textures);
-        __builtin_prefetch(p->streams);
-        __builtin_prefetch(p->vertex_constants);
-        __builtin_prefetch(p->pixel_constants);
-      }
-      run(node->sorted[i]);
+      PrefetchAhead(sorted, i, count);
+      run(sorted[i]);
     }
   } else {
     int32_t n = 0;

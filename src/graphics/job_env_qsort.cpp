@@ -55,6 +55,44 @@ void QuickSort(KtDrawCommand** commands, uint64_t* keys, int32_t low, int32_t hi
   }
 }
 
+// Descending by bytes, least significant first (ascending on the complement);
+// a byte every key shares takes no pass. Large nodes sort this way: a pass is
+// a straight run over the arrays, where the quick sort's compares of spread
+// keys mispredict. The result is the quick sort's, keys being unique in a node.
+void RadixSort(KtDrawCommand** commands, uint64_t* keys, int32_t count, KtDrawCommand** scratch_commands,
+               uint64_t* scratch_keys) {
+  uint32_t histogram[8][256] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t key = ~keys[i];
+    for (int32_t b = 0; b < 8; ++b) ++histogram[b][(key >> (8 * b)) & 0xFF];
+  }
+  KtDrawCommand** from_commands = commands;
+  uint64_t* from_keys = keys;
+  KtDrawCommand** to_commands = scratch_commands;
+  uint64_t* to_keys = scratch_keys;
+  for (int32_t b = 0; b < 8; ++b) {
+    const int32_t shift = 8 * b;
+    if (histogram[b][(~from_keys[0] >> shift) & 0xFF] == static_cast<uint32_t>(count)) continue;
+    uint32_t offsets[256];
+    uint32_t sum = 0;
+    for (int32_t d = 0; d < 256; ++d) {
+      offsets[d] = sum;
+      sum += histogram[b][d];
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t at = offsets[(~from_keys[i] >> shift) & 0xFF]++;
+      to_keys[at] = from_keys[i];
+      to_commands[at] = from_commands[i];
+    }
+    std::swap(from_keys, to_keys);
+    std::swap(from_commands, to_commands);
+  }
+  if (from_keys != keys) {
+    std::memcpy(keys, from_keys, sizeof(*keys) * static_cast<size_t>(count));
+    std::memcpy(static_cast<void*>(commands), from_commands, sizeof(*commands) * static_cast<size_t>(count));
+  }
+}
+
 bool IsSortingMode(int32_t mode) { return mode >= 1 && mode <= 4; }
 
 }  // namespace
@@ -104,8 +142,14 @@ uint64_t KtJobEnvQsort::MakeKey(int32_t sort_mode, const KtDrawCommand* command)
   return MakeKey(sort_mode, command->sort_key, command->sequence);
 }
 
-void KtJobEnvQsort::SortKeys(KtDrawCommand** commands, uint64_t* keys, int32_t count, int32_t sort_mode) {
+void KtJobEnvQsort::SortKeys(KtDrawCommand** commands, uint64_t* keys, int32_t count, int32_t sort_mode,
+                             void* scratch) {
   if (!IsSortingMode(sort_mode) || count < 2) return;
+  if (scratch != nullptr && count >= kKtSortRadixMinimum) {
+    auto* scratch_keys = static_cast<uint64_t*>(scratch);
+    RadixSort(commands, keys, count, reinterpret_cast<KtDrawCommand**>(scratch_keys + count), scratch_keys);
+    return;
+  }
   QuickSort(commands, keys, 0, count - 1);
 }
 
@@ -121,13 +165,17 @@ void KtJobEnvQsort::SortCommands(KtDrawCommand** output, int32_t sort_mode, cons
 
   uint64_t stack_keys[kStackKeys];
   uint64_t* keys = stack_keys;
+  void* scratch = nullptr;
   if (count > kStackKeys) {
+    // The keys, then the radix sort's scratch (as many keys and pointers).
     keys = static_cast<uint64_t*>(
-        KtHeapAlloc(kKtHeapKernel, static_cast<uint64_t>(count) * sizeof(uint64_t), 8, kKtHeapFront));
+        KtHeapAlloc(kKtHeapKernel, static_cast<uint64_t>(count) * kKtSortScratchPerCommand + uint64_t(count) * 8, 8,
+                    kKtHeapFront));
     // Without memory for the keys the node keeps its list order.
     if (keys == nullptr) return;
+    scratch = keys + count;
   }
   for (int32_t i = 0; i < count; ++i) keys[i] = MakeKey(sort_mode, output[i]);
-  SortKeys(output, keys, count, sort_mode);
+  SortKeys(output, keys, count, sort_mode, scratch);
   if (keys != stack_keys) KtHeapFree(keys);
 }

@@ -23,6 +23,10 @@ enum : int32_t {
   kKtSortSmallerFirstLaterFirst = 4,  // smaller key first, equal keys in reverse recording order
 };
 
+// Scratch bytes per command of a sort by bytes, and the fewest commands sorted so.
+constexpr uint64_t kKtSortScratchPerCommand = 16;
+constexpr int32_t kKtSortRadixMinimum = 256;
+
 class KtJobEnvQsort : public KtJob {
  public:
   KtJobEnvQsort();
@@ -45,8 +49,11 @@ class KtJobEnvQsort : public KtJob {
   static uint64_t MakeKey(int32_t sort_mode, const KtDrawCommand* command);
   static uint64_t MakeKey(int32_t sort_mode, float sort_key, uint32_t sequence);
   // Sorts keys descending as unsigned values, moving the pointers with them.
-  // Modes other than 1-4 leave both arrays as they are.
-  static void SortKeys(KtDrawCommand** commands, uint64_t* keys, int32_t count, int32_t sort_mode);
+  // Modes other than 1-4 leave both arrays as they are. With `scratch`
+  // (kKtSortScratchPerCommand bytes per command) a large array is sorted by
+  // bytes instead of compares; equal keys may then keep another order.
+  static void SortKeys(KtDrawCommand** commands, uint64_t* keys, int32_t count, int32_t sort_mode,
+                       void* scratch = nullptr);
 
   KtDrawCommand** output() const { return output_; }
   int32_t sort_mode() const { return sort_mode_; }

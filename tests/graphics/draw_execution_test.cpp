@@ -237,8 +237,10 @@ TEST_F(DrawExecutionTest, ApplyFilterSetsOnlyWhatChanged) {
       {"blend", [](KtEnv* env, FakeTexture*) { env->SetAlphaBlend(); }, {"OMSetBlendState"}},
       // A texture slot emptied keeps the earlier binding: nothing is bound.
       {"empty slot", [](KtEnv* env, FakeTexture*) { env->SetTexture(1, nullptr); }, {}},
-      {"texture", [](KtEnv* env, FakeTexture* textures) { env->SetTexture(1, &textures[0]); }, {"PSSetSamplers",
-                                                                                           "PSSetShaderResources 1 1 texA"}},
+      {"sampler", [](KtEnv* env, FakeTexture*) { env->SetTextureFilter(1, 0); }, {"PSSetSamplers"}},
+      // The slot keeps its sampler (the same object): only the view is bound.
+      {"texture", [](KtEnv* env, FakeTexture* textures) { env->SetTexture(1, &textures[0]); },
+       {"PSSetShaderResources 1 1 texA"}},
   };
   KtDrawExecutor& executor = KtDrawGetExecutor();
   for (const Case& c : cases) {
@@ -275,6 +277,106 @@ TEST_F(DrawExecutionTest, ANewTargetUnbindsThePixelResourcesAndBindsTheSlotsAgai
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), expected_prefix);
   EXPECT_TRUE(Has(calls, "PSSetShaderResources 0 1 texA"));
   EXPECT_TRUE(Has(calls, "PSSetShaderResources 5 1 texB"));
+}
+
+// Snapshots with blocks of their own that bind what the context holds already:
+// only the new vertex data and the draw reach the context.
+TEST_F(DrawExecutionTest, CallsThatSetWhatTheContextHoldsAreSkipped) {
+  env_.SetTexture(0, &textures_[0]);
+  env_.SetVertexStream(0, vertices_.data(), 16, 4);
+  env_.SetPrimitive(0, 7, 0, 4);
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  const KtRenderPipeline* first = Snapshot();
+  executor.Apply(first);
+  executor.Draw(first);
+  Calls();
+  env_.SetVertexStream(0, vertices_.data() + 16, 16, 4);  // the same upload buffer
+  env_.SetTexture(0, &textures_[1]);
+  env_.SetTexture(0, &textures_[0]);  // a new slot record with the same texture and sampler
+  env_.SetShaderFloat4(kConstantHooks.parameter_index("unused"), 1, 2, 3, 4);  // new, equal constant lists
+  const KtRenderPipeline* second = Snapshot();
+  ASSERT_NE(second->streams, first->streams);
+  ASSERT_NE(second->textures[0], first->textures[0]);
+  executor.Apply(second);
+  executor.Draw(second);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"UpdateBuffer Dummy Buffer for UpdateSubresource() 0 64",
+                                               "DrawIndexed 6 0 0"}));
+}
+
+// Wherever the context may hold what the executor did not set, its calls are
+// made again: a full apply, a new playback, a lost device.
+TEST_F(DrawExecutionTest, WhatTheContextHoldsIsForgottenWhenItMayHaveChanged) {
+  struct Case {
+    const char* name;
+    void (*forget)(KtDrawExecutor* executor, platform::GpuDevice* device, KtDynamicPacket* packet);
+  } const cases[] = {
+      {"full apply", [](KtDrawExecutor* e, platform::GpuDevice*, KtDynamicPacket*) { e->ForgetLastPipeline(); }},
+      {"new playback",
+       [](KtDrawExecutor* e, platform::GpuDevice* device, KtDynamicPacket* packet) {
+         e->End();
+         e->Begin(device, device->GetImmediateContext(), packet);
+       }},
+      {"lost device", [](KtDrawExecutor* e, platform::GpuDevice*, KtDynamicPacket*) { e->DropCaches(); }},
+      {"another callback", [](KtDrawExecutor* e, platform::GpuDevice*, KtDynamicPacket*) { e->ForgetBound(); }},
+  };
+  env_.SetTexture(0, &textures_[0]);
+  env_.SetPrimitive(0, 7, 0, 4);
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  size_t offset = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.SetVertexStream(0, vertices_.data() + (offset += 16), 16, 4);
+    const KtRenderPipeline* before = Snapshot();
+    executor.Apply(before);
+    executor.Draw(before);
+    Calls();
+    c.forget(&executor, device_, &packet_);
+    env_.SetVertexStream(0, vertices_.data() + (offset += 16), 16, 4);
+    const KtRenderPipeline* after = Snapshot();
+    executor.Apply(after);
+    executor.Draw(after);
+    const std::vector<std::string> calls = CallNames();
+    for (const char* name : {"IASetInputLayout", "IASetVertexBuffers", "IASetIndexBuffer", "IASetPrimitiveTopology"})
+      EXPECT_TRUE(Has(calls, name)) << name << " in " << testing::PrintToString(calls);
+  }
+}
+
+// A callback other than the engine's may bind on the context itself; playback
+// does not trust what it remembers after one.
+TEST_F(DrawExecutionTest, PlaybackForgetsWhatTheContextHoldsAfterAnotherCallback) {
+  static platform::GpuBuffer* foreign = nullptr;
+  platform::GpuBufferDesc desc;
+  desc.size = 64;
+  desc.bind = platform::kGpuBindVertexBuffer;
+  desc.name = "foreign";
+  GpuPtr<platform::GpuBuffer> buffer = device_->CreateBuffer(desc, nullptr);
+  foreign = buffer.get();
+  KtPassNode* node = env_.GetPassNode(kKtPassLight);  // recording order
+  env_.SetVertexStream(0, vertices_.data(), 16, 4);
+  env_.SetPrimitive(0, 7, 0, 4);
+  ASSERT_NE(env_.AddDrawCommand(node, 0.0f, 0), nullptr);
+  env_.SetDrawCallback([](const KtDrawCommand*, const KtRenderPipeline*, void*) -> int32_t {
+    const uint32_t stride = 16, offset = 0;
+    KtDrawGetExecutor().context()->IASetVertexBuffers(0, 1, &foreign, &stride, &offset);
+    return 1;
+  });
+  ASSERT_NE(env_.AddDrawCommand(node, 0.0f, 0), nullptr);
+  env_.SetDefaultDrawCallback();
+  env_.SetVertexStream(0, vertices_.data() + 16, 16, 4);
+  ASSERT_NE(env_.AddDrawCommand(node, 0.0f, 0), nullptr);
+  const KtDrawCommandList list = env_.commands();
+  KtEnv::GatherCommands(env_.root(), &list, 1);
+  Calls();
+  EXPECT_EQ(KtEnv::ExecuteNodes(env_.root()), 3);
+  std::vector<std::string> after_foreign;
+  bool seen = false;
+  for (const std::string& call : Calls()) {
+    if (seen) after_foreign.push_back(call);
+    seen = seen || call == "IASetVertexBuffers 0 1 foreign/16/0";
+  }
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(Has(after_foreign, "IASetVertexBuffers 0 1 Dummy Buffer for UpdateSubresource()/16/0"))
+      << testing::PrintToString(after_foreign);
 }
 
 TEST_F(DrawExecutionTest, ConstantsGoFromTheListOrTheDefaultsIntoTheShadowAndTheBuffer) {
@@ -353,6 +455,7 @@ TEST_F(DrawExecutionTest, DrawsByPrimitiveTypeCheckTheirCounts) {
     env_.SetVertexStream(0, vertices.data(), c.stream_count > 4096 ? 1 : 16, c.stream_count);
     env_.SetPrimitive(0, c.type, c.first, c.count);
     const KtRenderPipeline* p = Snapshot();
+    executor.ForgetLastPipeline();  // each case binds its index buffer and topology
     executor.Apply(p);
     Calls();
     EXPECT_EQ(executor.Draw(p), c.draw.empty() ? 0 : 1);
@@ -386,6 +489,7 @@ TEST_F(DrawExecutionTest, IndexedDrawsBuildOrCopyTheirIndices) {
     *record = KtDrawRecord{indices, c.first, c.count, c.type, 0, 0, 0xFF, {}};
     env_.current_state()->GetWritableDraws()[0] = record;
     const KtRenderPipeline* p = Snapshot();
+    executor.ForgetLastPipeline();
     executor.Apply(p);
     Calls();
     const int64_t made = executor.objects_made();

@@ -312,8 +312,9 @@ class GpuCommandChunkPool final : public GpuObject {
   // Bytes of one chunk, header included.
   static constexpr uint32_t kChunkBytes = 64 * 1024;
   static constexpr uint32_t kChunkCapacity = kChunkBytes - sizeof(GpuCommandChunk);
-  // Free chunks kept beyond that are given back to the heap (2 MB).
-  static constexpr uint32_t kMaxFreeChunks = 32;
+  // Free chunks kept; beyond that they go back to the heap (8 MB: a frame of
+  // 20,000 draws records about 5 MB, which then never meets the heap again).
+  static constexpr uint32_t kMaxFreeChunks = 128;
 
   GpuCommandChunkPool() = default;
   ~GpuCommandChunkPool() override;

@@ -42,7 +42,7 @@ void GpuDeferredContext::ClearRenderTargetView(GpuRenderTargetView* view, const 
     trace_->AddF("%s.ClearRenderTargetView %s %g %g %g %g", name_.c_str(), GpuTraceName(view->texture()).c_str(),
                  rgba[0], rgba[1], rgba[2], rgba[3]);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdClearRenderTargetView>(GpuCommandId::kClearRenderTargetView);
   if (c == nullptr) return;
   c->view = Hold(view);
@@ -56,7 +56,7 @@ void GpuDeferredContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32
     trace_->AddF("%s.ClearDepthStencilView %s %u %g %u", name_.c_str(), GpuTraceName(view->texture()).c_str(), flags,
                  depth, stencil);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdClearDepthStencilView>(GpuCommandId::kClearDepthStencilView);
   if (c == nullptr) return;
   c->view = Hold(view);
@@ -71,7 +71,7 @@ void GpuDeferredContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* s
     trace_->AddF("%s.CopyResource %s %s", name_.c_str(), GpuTraceName(destination).c_str(),
                  GpuTraceName(source).c_str());
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdCopyResource>(GpuCommandId::kCopyResource);
   if (c == nullptr) return;
   c->destination = Hold(destination);
@@ -87,7 +87,7 @@ void GpuDeferredContext::BlitTexture(GpuTexture2D* destination, const GpuRect& d
                  GpuTraceName(source).c_str(), source_rect.left, source_rect.top, source_rect.right, source_rect.bottom,
                  filter == GpuFilter::kLinear ? "linear" : "point");
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdBlitTexture>(GpuCommandId::kBlitTexture);
   if (c == nullptr) return;
   c->destination = Hold(destination);
@@ -99,7 +99,7 @@ void GpuDeferredContext::BlitTexture(GpuTexture2D* destination, const GpuRect& d
 
 GpuPtr<GpuCommandList> GpuDeferredContext::FinishCommandList(bool restore_state) {
   GpuCommandStream taken = [this] {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<RecordingGuard> lock(guard_);
     discards_.clear();
     return stream_.Take();
   }();
@@ -117,7 +117,7 @@ void GpuDeferredContext::ExecuteCommandList(GpuCommandList* list, bool restore_s
   auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
   if (recorded == nullptr) return;
   if (trace_) trace_->AddF("%s.ExecuteCommandList %zu", name_.c_str(), recorded->OperationCount());
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdExecuteCommandList>(GpuCommandId::kExecuteCommandList);
   if (c == nullptr) return;
   c->list = Hold(list);
@@ -142,7 +142,7 @@ void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, Gp
     }
     trace_->AddF("%s.PSSetShaderResources %u %u%s", name_.c_str(), start, count, names.c_str());
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdPSSetShaderResources>(GpuCommandId::kPSSetShaderResources,
                                                        size_t{count} * sizeof(GpuShaderResourceView*));
   if (c == nullptr) return;
@@ -159,7 +159,7 @@ void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSample
     for (uint32_t i = 0; i < count; ++i) flags += samplers && samplers[i] ? " sampler" : " null";
     trace_->AddF("%s.PSSetSamplers %u %u%s", name_.c_str(), start, count, flags.c_str());
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdPSSetSamplers>(GpuCommandId::kPSSetSamplers, size_t{count} * sizeof(GpuSamplerState*));
   if (c == nullptr) return;
   c->start = start;
@@ -179,14 +179,14 @@ T* GpuDeferredContext::Append(GpuCommandId id, size_t extra) {
 
 template <class T>
 void GpuDeferredContext::RecordObject(GpuCommandId id, T* object) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdSetObject<T>>(id);
   if (c != nullptr) c->object = Hold(object);
 }
 
 template <class T>
 void GpuDeferredContext::RecordObjects(GpuCommandId id, uint32_t start, uint32_t count, T* const* items) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdSetObjects<T>>(id, size_t{count} * sizeof(T*));
   if (c == nullptr) return;
   c->start = start;
@@ -198,7 +198,7 @@ void GpuDeferredContext::RecordObjects(GpuCommandId id, uint32_t start, uint32_t
 
 void GpuDeferredContext::ClearState() {
   GpuTraceCall(trace_, name_, "ClearState");
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   Append<GpuCmdClearState>(GpuCommandId::kClearState);
 }
 
@@ -208,7 +208,7 @@ void GpuDeferredContext::UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32
                   size <= buffer->desc().size - offset;
   GpuTraceCall(trace_, name_, "UpdateBuffer", buffer, offset, size, ok ? "" : "refused");
   if (!ok) return;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdUpdateBuffer>(GpuCommandId::kUpdateBuffer, size);
   if (c == nullptr) return;
   c->buffer = Hold(buffer);
@@ -226,7 +226,7 @@ void GpuDeferredContext::UpdateTexture(GpuTexture2D* texture, uint32_t subresour
   if (!ok) return;
   const size_t bytes = size_t{region.rows} * region.row_bytes;
   const uint32_t pitch = row_pitch ? row_pitch : region.row_bytes;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdUpdateTexture>(GpuCommandId::kUpdateTexture, bytes);
   if (c == nullptr) return;
   c->texture = Hold(texture);
@@ -245,7 +245,7 @@ bool GpuDeferredContext::MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** da
   if (data != nullptr) *data = nullptr;
   bool ok = buffer != nullptr && data != nullptr && buffer->desc().usage == GpuUsage::kDynamic &&
             (mode == GpuMapMode::kWriteDiscard || mode == GpuMapMode::kWriteNoOverwrite);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto last = discards_.end();
   if (ok && mode == GpuMapMode::kWriteNoOverwrite) {
     for (auto it = discards_.begin(); it != discards_.end(); ++it)
@@ -280,7 +280,7 @@ void GpuDeferredContext::UnmapBuffer(GpuBuffer* buffer) {
 void GpuDeferredContext::CopyBuffer(GpuBuffer* destination, GpuBuffer* source) {
   if (destination == nullptr || source == nullptr) return;
   GpuTraceCall(trace_, name_, "CopyBuffer", destination, source);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdCopyBuffer>(GpuCommandId::kCopyBuffer);
   if (c == nullptr) return;
   c->destination = Hold(destination);
@@ -296,7 +296,7 @@ void GpuDeferredContext::IASetVertexBuffers(uint32_t start, uint32_t count, GpuB
                                             const uint32_t* strides, const uint32_t* offsets) {
   GpuTraceCall(trace_, name_, "IASetVertexBuffers", start, count,
                GpuTraceVertexBuffers{count, buffers, strides, offsets});
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdIASetVertexBuffers>(GpuCommandId::kIASetVertexBuffers, GpuCmdIASetVertexBuffers::Extra(count));
   if (c == nullptr) return;
   c->start = start;
@@ -310,7 +310,7 @@ void GpuDeferredContext::IASetVertexBuffers(uint32_t start, uint32_t count, GpuB
 
 void GpuDeferredContext::IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat format, uint32_t offset) {
   GpuTraceCall(trace_, name_, "IASetIndexBuffer", buffer, format, offset);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdIASetIndexBuffer>(GpuCommandId::kIASetIndexBuffer);
   if (c == nullptr) return;
   c->buffer = Hold(buffer);
@@ -320,7 +320,7 @@ void GpuDeferredContext::IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat form
 
 void GpuDeferredContext::IASetPrimitiveTopology(GpuTopology topology) {
   GpuTraceCall(trace_, name_, "IASetPrimitiveTopology", topology);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdIASetPrimitiveTopology>(GpuCommandId::kIASetPrimitiveTopology);
   if (c != nullptr) c->topology = topology;
 }
@@ -367,7 +367,7 @@ void GpuDeferredContext::RSSetState(GpuRasterizerState* state) {
 void GpuDeferredContext::RSSetViewports(uint32_t count, const GpuViewport* viewports) {
   if (viewports == nullptr) count = 0;
   GpuTraceCall(trace_, name_, "RSSetViewports", count, GpuTraceViewports{count, viewports});
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdRSSetViewports>(GpuCommandId::kRSSetViewports, size_t{count} * sizeof(GpuViewport));
   if (c == nullptr) return;
   c->count = count;
@@ -377,7 +377,7 @@ void GpuDeferredContext::RSSetViewports(uint32_t count, const GpuViewport* viewp
 void GpuDeferredContext::RSSetScissorRects(uint32_t count, const GpuRect* rects) {
   if (rects == nullptr) count = 0;
   GpuTraceCall(trace_, name_, "RSSetScissorRects", count, GpuTraceRects{count, rects});
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdRSSetScissorRects>(GpuCommandId::kRSSetScissorRects, size_t{count} * sizeof(GpuRect));
   if (c == nullptr) return;
   c->count = count;
@@ -386,7 +386,7 @@ void GpuDeferredContext::RSSetScissorRects(uint32_t count, const GpuRect* rects)
 
 void GpuDeferredContext::OMSetBlendState(GpuBlendState* state, const float factor[4], uint32_t sample_mask) {
   GpuTraceCall(trace_, name_, "OMSetBlendState", state, GpuTraceColor{factor}, GpuTraceHex{sample_mask});
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdOMSetBlendState>(GpuCommandId::kOMSetBlendState);
   if (c == nullptr) return;
   c->state = Hold(state);
@@ -397,7 +397,7 @@ void GpuDeferredContext::OMSetBlendState(GpuBlendState* state, const float facto
 
 void GpuDeferredContext::OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t stencil_ref) {
   GpuTraceCall(trace_, name_, "OMSetDepthStencilState", state, stencil_ref);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdOMSetDepthStencilState>(GpuCommandId::kOMSetDepthStencilState);
   if (c == nullptr) return;
   c->state = Hold(state);
@@ -408,7 +408,7 @@ void GpuDeferredContext::OMSetRenderTargets(uint32_t count, GpuRenderTargetView*
                                             GpuDepthStencilView* depth) {
   GpuTraceCall(trace_, name_, "OMSetRenderTargets", count,
                GpuTraceList<GpuRenderTargetView>{count, views, kGpuRenderTargetSlots}, depth);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdOMSetRenderTargets>(GpuCommandId::kOMSetRenderTargets,
                                              size_t{count} * sizeof(GpuRenderTargetView*));
   if (c == nullptr) return;
@@ -421,7 +421,7 @@ void GpuDeferredContext::OMSetRenderTargets(uint32_t count, GpuRenderTargetView*
 
 void GpuDeferredContext::Draw(uint32_t vertex_count, uint32_t start_vertex) {
   GpuTraceCall(trace_, name_, "Draw", vertex_count, start_vertex);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdDraw>(GpuCommandId::kDraw);
   if (c == nullptr) return;
   c->vertex_count = vertex_count;
@@ -430,7 +430,7 @@ void GpuDeferredContext::Draw(uint32_t vertex_count, uint32_t start_vertex) {
 
 void GpuDeferredContext::DrawIndexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) {
   GpuTraceCall(trace_, name_, "DrawIndexed", index_count, start_index, base_vertex);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdDrawIndexed>(GpuCommandId::kDrawIndexed);
   if (c == nullptr) return;
   c->index_count = index_count;
@@ -441,7 +441,7 @@ void GpuDeferredContext::DrawIndexed(uint32_t index_count, uint32_t start_index,
 void GpuDeferredContext::DrawInstanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
                                        uint32_t start_instance) {
   GpuTraceCall(trace_, name_, "DrawInstanced", vertex_count, instance_count, start_vertex, start_instance);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdDrawInstanced>(GpuCommandId::kDrawInstanced);
   if (c == nullptr) return;
   c->vertex_count = vertex_count;
@@ -454,7 +454,7 @@ void GpuDeferredContext::DrawIndexedInstanced(uint32_t index_count, uint32_t ins
                                               int32_t base_vertex, uint32_t start_instance) {
   GpuTraceCall(trace_, name_, "DrawIndexedInstanced", index_count, instance_count, start_index, base_vertex,
                start_instance);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdDrawIndexedInstanced>(GpuCommandId::kDrawIndexedInstanced);
   if (c == nullptr) return;
   c->index_count = index_count;
@@ -490,7 +490,7 @@ void GpuDeferredContext::CSSetUnorderedAccessViews(uint32_t start, uint32_t coun
 
 void GpuDeferredContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
   GpuTraceCall(trace_, name_, "Dispatch", x, y, z);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdDispatch>(GpuCommandId::kDispatch);
   if (c == nullptr) return;
   c->x = x;

@@ -1,7 +1,9 @@
 #pragma once
 // The deferred context every backend hands out, and the command lists it
 // makes. Not for code outside the GPU layer.
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,7 +114,21 @@ class GpuDeferredContext final : public GpuContext {
   GpuCallTrace* trace_;
   std::string name_;
   GpuPtr<GpuCommandChunkPool> pool_;
-  std::mutex mutex_;  // a deferred context is driven by one thread at a time; this guards misuse
+  // A deferred context is driven by one thread at a time; this guards misuse.
+  // One exchange per call: a draw makes several calls, and a full mutex
+  // (two locked operations and the library's checks) cost as much as the
+  // recording itself.
+  class RecordingGuard {
+   public:
+    void lock() {
+      while (busy_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+    }
+    void unlock() { busy_.store(false, std::memory_order_release); }
+
+   private:
+    std::atomic<bool> busy_{false};
+  };
+  RecordingGuard guard_;
   GpuCommandStream stream_;
   // The memory of each buffer's last kWriteDiscard in this recording (the
   // records hold the buffers), for the kWriteNoOverwrite maps after it.

@@ -462,8 +462,14 @@ void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, cons
   if (t == nullptr || device_->IsDeviceLost() || !IsColor(t->desc().format)) return;
   uint8_t pixel[4];
   GpuPackColor(t->desc().format, rgba, pixel);
+  uint32_t word;
+  std::memcpy(&word, pixel, 4);
+  // Whole words, which the compiler turns into wide stores (a full-screen
+  // clear is a large part of a frame on this backend).
   std::vector<uint8_t>& pixels = t->pixels();
-  for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], pixel, 4);
+  const size_t words = pixels.size() / 4;
+  uint8_t* out = pixels.data();
+  for (size_t i = 0; i < words; ++i) std::memcpy(out + i * 4, &word, 4);
 }
 
 void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth,
