@@ -16,6 +16,7 @@
 #include "model_components/light_manager_list.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_config.h"
+#include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "shell/save_data.h"
 #include "shell/trophy_manager.h"
@@ -25,6 +26,7 @@
 #include "tables/game_work_block.h"
 #include "tables/stx_table.h"
 #include "text/game_font_manager.h"
+#include "text/game_pad_icon.h"
 #include "text/game_font_sprite_manager.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
@@ -45,6 +47,14 @@ void ApplyInputSettings(PadInputManager* input) {
 int32_t SaveDataVoiceLanguage() {
   const SaveData* save = SaveData::GetInstance();
   return save != nullptr ? save->live.voice_language : kResidentVoiceJapanese;
+}
+
+// The settings that choose the pad icons' pictures, as the game server holds them.
+GamePadIconSettings PadIconSettings() {
+  const GameServer* server = GameServer::GetInstance();
+  if (server == nullptr) return GamePadIconSettings{};
+  const GameServerSettings& settings = server->settings();
+  return GamePadIconSettings{settings.GetPadHelpType(), settings.GetConfirmCancelSwap(), settings.GetPadKind()};
 }
 
 // What the resident data asks of the layers above it: the voice language and
@@ -75,6 +85,7 @@ void CreateGameSingletons() {
   GameParticleManager::Create();
   GameScreenManager::Create(GetTaskRoot());
   GameFontManager::Create();
+  GameSetPadIconSettingsSource(&PadIconSettings);
   TrophyManager::Create();
   ApplyInputSettings(PadInputManager::Create());
   CameraManager::Create();

@@ -8,6 +8,7 @@
 #include "postprocess/postprocess_server.h"
 #include "shell/game_draw_entry_host.h"
 #include "shell/game_server.h"
+#include "text/game_font_manager.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ void RecordViewPostprocessPasses(GameServer& server) {
 }
 
 void DrawFramePasses(GameServer& server) {
+  // Font base sizes for this frame's layouts, and empty number buffers.
+  if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->ResetFrame();
   GameScreenManager* screen = GameScreenManager::GetInstance();
   if (screen != nullptr) screen->BuildFrameDrawList();
   // The 3D views (the draw entries' passes), from boot state 3 on.
