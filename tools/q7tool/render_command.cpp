@@ -28,60 +28,28 @@
 #include "graphics/d3d_resource.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
-#include "graphics/graphics_install.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/error_report.h"
-#include "kernel/module.h"
 #include "platform/gpu/gpu.h"
 #include "platform/png.h"
-#include "platform/window.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
 #include "resource/texture.h"
 #include "srd_item_text.h"
 #include "tool_common.h"
+#include "tool_render_engine.h"
 
 namespace {
 
 using platform::GpuBackendKind;
 using platform::GpuDevice;
-using platform::GpuPtr;
 
 constexpr const char* kVertexShader = "kt_vertex_shader_v2n_n_pt_pt.vcg";
 constexpr const char* kPixelShader = "kt_pixel_shader_n_n_t_1.pcg";
 constexpr int32_t kPrimitiveQuadList = 7;
-
-// The device made before the graphic server starts (so that a Vulkan that
-// cannot start is one error line, not the server's fallback), handed to the
-// server by its creation hook.
-GpuPtr<GpuDevice> g_device;
-GpuPtr<GpuDevice> HandOverDevice(const platform::GpuDeviceOptions&) { return g_device; }
-
-// A fatal report of the engine (a device without a swap chain, say) ends the
-// command with one line instead of the game's message box.
-void ReportFatal(KtErrorReport* report) {
-  const char* detail = report->detail() != nullptr ? report->detail() : "";
-  ToolError("render texture: %s%s%s", report->message() != nullptr ? report->message() : "fatal error",
-            *detail != '\0' ? " " : "", detail);
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
-
-// A module of the hardware layer by name (without the blank padding).
-const KtModule* HardwareModule(const char* name) {
-  const KtModule* table = KtGetHardwareLayerModules();
-  const size_t length = std::strlen(name);
-  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-    const char* padded = table[i].name;
-    if (std::strncmp(padded, name, length) == 0 && (padded[length] == ' ' || padded[length] == '\0')) return &table[i];
-  }
-  return nullptr;
-}
 
 template <class Shader>
 Shader* BuiltinByName(Shader* (*get)(int32_t), int32_t count, const char* name) {
@@ -91,60 +59,6 @@ Shader* BuiltinByName(Shader* (*get)(int32_t), int32_t count, const char* name) 
   }
   return nullptr;
 }
-
-// What the engine sets up around a drawing frame, torn down in reverse.
-class Engine {
- public:
-  ~Engine() {
-    for (auto it = started_.rbegin(); it != started_.rend(); ++it)
-      if ((*it)->SoftFinal != nullptr) (*it)->SoftFinal();
-    if (installed_) KtResourceUninstall();
-    server_.reset();
-    g_device.reset();
-  }
-
-  bool Start(GpuBackendKind backend, std::string* error) {
-    platform::WindowDesc window;
-    window.class_name = "q7tool render";
-    window.client_width = window.client_height = 64;
-    window.vulkan = false;
-    window_ = std::make_unique<platform::NullWindow>(window);
-    platform::GpuDeviceOptions options;
-    options.window = window_.get();
-    std::string reason;
-    g_device = platform::CreateGpuDevice(backend, options, &reason);
-    if (!g_device) {
-      *error = std::string(backend == GpuBackendKind::kVulkan ? "Vulkan" : "the null GPU") + " could not start" +
-               (reason.empty() ? "" : ": " + reason);
-      return false;
-    }
-    KtSetFatalErrorHandler(&ReportFatal);
-    KtGraphicServerSettings settings;
-    settings.size_index = 0;
-    settings.custom_width = settings.custom_height = 64;
-    settings.backend = backend;
-    settings.create_device = &HandOverDevice;
-    server_ = std::make_unique<KtGraphicServer>(settings, window_.get());
-    KtGraphicsInstall();
-    KtResourceInstall();
-    installed_ = true;
-    for (const char* name : {"ShaderEmbedded", "Prim"}) {
-      const KtModule* module = HardwareModule(name);
-      if (module == nullptr) continue;
-      if (module->SoftInit != nullptr) module->SoftInit();
-      started_.push_back(module);
-    }
-    return true;
-  }
-
-  KtGraphicServer* server() const { return server_.get(); }
-
- private:
-  std::unique_ptr<platform::NullWindow> window_;
-  std::unique_ptr<KtGraphicServer> server_;
-  std::vector<const KtModule*> started_;
-  bool installed_ = false;
-};
 
 // The texture to draw: the one named, else the container's first. Null with
 // the reason in `error`.
@@ -251,13 +165,7 @@ int RenderTextureCommand(int argc, char** argv) {
       item = argv[++i];
     } else if (std::strcmp(argv[i], "--gpu") == 0 && i + 1 < argc) {
       const char* name = argv[++i];
-      if (std::strcmp(name, "vulkan") == 0) {
-        backend = GpuBackendKind::kVulkan;
-      } else if (std::strcmp(name, "null") == 0) {
-        backend = GpuBackendKind::kNull;
-      } else {
-        return ToolError("render texture: unknown GPU \"%s\" (vulkan or null)", name);
-      }
+      if (!ToolParseGpu(name, &backend)) return ToolError("render texture: unknown GPU \"%s\" (vulkan or null)", name);
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       ToolError("render texture: unknown option \"%s\"", argv[i]);
       return 2;
@@ -276,8 +184,8 @@ int RenderTextureCommand(int argc, char** argv) {
                                   srdv.empty() ? nullptr : srdv.data(), srdv.size(), &error))
     return ToolError("%s: %s", input.c_str(), error.c_str());
 
-  Engine engine;
-  if (!engine.Start(backend, &error)) return ToolError("render texture: %s", error.c_str());
+  ToolRenderEngine engine;
+  if (!engine.Start(backend, "render texture", &error)) return ToolError("render texture: %s", error.c_str());
   Kt2ResourceFile file;
   if (!Kt2ResourceFile::Load(&file, srd.data(), srd.size(), srdi.empty() ? nullptr : srdi.data(), srdi.size(),
                              srdv.empty() ? nullptr : srdv.data(), srdv.size(), Kt2ResourceFactory::GetInstance()))

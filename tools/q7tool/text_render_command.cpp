@@ -17,102 +17,16 @@
 #include <vector>
 
 #include "graphics/graphic_server.h"
-#include "graphics/graphics_install.h"
-#include "kernel/error_report.h"
-#include "kernel/module.h"
 #include "platform/gpu/gpu.h"
 #include "platform/png.h"
-#include "platform/window.h"
-#include "resource/resource_install.h"
 #include "text/font.h"
 #include "text_picture.h"
 #include "tool_common.h"
+#include "tool_render_engine.h"
 
 namespace {
 
 using platform::GpuBackendKind;
-using platform::GpuDevice;
-using platform::GpuPtr;
-
-
-GpuPtr<GpuDevice> g_device;
-GpuPtr<GpuDevice> HandOverDevice(const platform::GpuDeviceOptions&) { return g_device; }
-
-void ReportFatal(KtErrorReport* report) {
-  const char* detail = report->detail() != nullptr ? report->detail() : "";
-  ToolError("text render: %s%s%s", report->message() != nullptr ? report->message() : "fatal error",
-            *detail != '\0' ? " " : "", detail);
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
-
-const KtModule* HardwareModule(const char* name) {
-  const KtModule* table = KtGetHardwareLayerModules();
-  const size_t length = std::strlen(name);
-  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-    const char* padded = table[i].name;
-    if (std::strncmp(padded, name, length) == 0 && (padded[length] == ' ' || padded[length] == '\0')) return &table[i];
-  }
-  return nullptr;
-}
-
-// The graphic server on a headless window with the built-in shaders and
-// vertex declarations, torn down in reverse.
-class Engine {
- public:
-  ~Engine() {
-    KtTextReleaseFont(0);
-    for (auto it = started_.rbegin(); it != started_.rend(); ++it)
-      if ((*it)->SoftFinal != nullptr) (*it)->SoftFinal();
-    if (installed_) KtResourceUninstall();
-    server_.reset();
-    g_device.reset();
-  }
-
-  bool Start(GpuBackendKind backend, std::string* error) {
-    platform::WindowDesc window;
-    window.class_name = "q7tool text render";
-    window.client_width = window.client_height = 64;
-    window.vulkan = false;
-    window_ = std::make_unique<platform::NullWindow>(window);
-    platform::GpuDeviceOptions options;
-    options.window = window_.get();
-    std::string reason;
-    g_device = platform::CreateGpuDevice(backend, options, &reason);
-    if (!g_device) {
-      *error = std::string(backend == GpuBackendKind::kVulkan ? "Vulkan" : "the null GPU") + " could not start" +
-               (reason.empty() ? "" : ": " + reason);
-      return false;
-    }
-    KtSetFatalErrorHandler(&ReportFatal);
-    KtGraphicServerSettings settings;
-    settings.size_index = 0;
-    settings.custom_width = settings.custom_height = 64;
-    settings.backend = backend;
-    settings.create_device = &HandOverDevice;
-    server_ = std::make_unique<KtGraphicServer>(settings, window_.get());
-    KtGraphicsInstall();
-    KtResourceInstall();
-    installed_ = true;
-    for (const char* name : {"ShaderEmbedded", "Prim"}) {
-      const KtModule* module = HardwareModule(name);
-      if (module == nullptr) continue;
-      if (module->SoftInit != nullptr) module->SoftInit();
-      started_.push_back(module);
-    }
-    KtFontHardInit();  // the font slots and the text states
-    return true;
-  }
-
-  KtGraphicServer* server() const { return server_.get(); }
-
- private:
-  std::unique_ptr<platform::NullWindow> window_;
-  std::unique_ptr<KtGraphicServer> server_;
-  std::vector<const KtModule*> started_;
-  bool installed_ = false;
-};
-
 // RRGGBBAA to a packed colour (red in the lowest byte).
 bool ParseColor(const char* text, uint32_t* out) {
   if (std::strlen(text) != 8) return false;
@@ -247,13 +161,7 @@ int TextRenderCommand(int argc, char** argv) {
       if (!ParseColor(value, &o.background)) return bad("bad background colour (RRGGBBAA)");
       ++i;
     } else if (std::strcmp(a, "--gpu") == 0) {
-      if (std::strcmp(value, "vulkan") == 0) {
-        backend = GpuBackendKind::kVulkan;
-      } else if (std::strcmp(value, "null") == 0) {
-        backend = GpuBackendKind::kNull;
-      } else {
-        return ToolError("text render: unknown GPU \"%s\" (vulkan or null)", value);
-      }
+      if (!ToolParseGpu(value, &backend)) return ToolError("text render: unknown GPU \"%s\" (vulkan or null)", value);
       ++i;
     } else if (a[0] == '-' && a[1] == '-') {
       return ToolError("text render: unknown option \"%s\"", a);
@@ -271,8 +179,8 @@ int TextRenderCommand(int argc, char** argv) {
   if (!ToolReadFile(base + ".stx", &stx, &error) || !ToolReadFile(base + ".srdv", &srdv, &error))
     return ToolError("%s", error.c_str());
 
-  Engine engine;
-  if (!engine.Start(backend, &error)) return ToolError("text render: %s", error.c_str());
+  ToolRenderEngine engine;
+  if (!engine.Start(backend, "text render", &error)) return ToolError("text render: %s", error.c_str());
   if (!KtTextSetFontTextureData(0, stx.data(), stx.size(), srdv.data(), srdv.size()))
     return ToolError("%s: not a font the game reads (%s.stx, %s.srdv)", base.c_str(), base.c_str(), base.c_str());
 
