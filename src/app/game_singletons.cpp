@@ -16,6 +16,7 @@
 #include "model_components/light_manager_list.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_config.h"
+#include "shell/render_command_queue.h"
 #include "shell/loading_screen.h"
 #include "shell/save_data.h"
 #include "shell/trophy_manager.h"
@@ -26,6 +27,7 @@
 #include "tables/stx_table.h"
 #include "text/game_font_manager.h"
 #include "text/game_font_sprite_manager.h"
+#include "text/game_font_sprite_poster.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
 
@@ -83,6 +85,20 @@ void CreateGameSingletons() {
   InstallLogicFrameServices();
 }
 
+namespace {
+
+// The font sprites' posted setters go through the render command queue.
+class FontSpriteQueuePoster final : public GameFontSpritePoster {
+ public:
+  bool Post(Function function, const void* payload, size_t size) override {
+    return RenderCommandQueue::Instance().Post(function, payload, size);
+  }
+};
+
+FontSpriteQueuePoster g_font_sprite_poster;
+
+}  // namespace
+
 void InitAfterResidentLoad() {
   SaveData::ResetOptions();
   StxTableSet::Create();
@@ -92,6 +108,7 @@ void InitAfterResidentLoad() {
   FlashDummyTextures::Create();
   if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
+  SetGameFontSpritePoster(&g_font_sprite_poster);
   GameFontSpriteManager::Create();
   WrdScriptManager::Create();
   GameRenderManager::Create();

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/font_fixture.h"
+#include "text/game_font_sprite.h"
+#include "text/game_font_sprite_anime.h"
+#include "text/game_font_sprite_manager.h"
+
+namespace {
+
+// Slot 0 holds a 46-pixel font: cells of 20 x 46 with zero bearings, so every
+// glyph advances 20 and is 46 tall (a font factor of 1).
+class FontSpriteTest : public ::testing::Test {
+ protected:
+  FontSpriteTest() : font_(0, q7test::FontFixtureGrid(u"ABC \u25A1", 20, 46)) {}
+  void SetUp() override { ASSERT_TRUE(font_.ok()); }
+  void TearDown() override { GameFontSpriteManager::Destroy(); }
+  q7test::FontFixture font_;
+};
+
+TEST_F(FontSpriteTest, NameRotationAndText) {
+  GameFontSprite unnamed(0, nullptr);
+  EXPECT_STREQ(unnamed.name, "Name Unknown");
+  const std::string long_name(130, 'x');
+  GameFontSprite named(1, long_name.c_str());
+  EXPECT_EQ(std::string(named.name), std::string(100, 'x'));
+
+  const struct { float in, out; } angles[] = {{-90.0f, 270.0f}, {725.0f, 5.0f}, {360.0f, 0.0f}};
+  for (const auto& a : angles) {
+    named.SetRotation(a.in);  // no poster installed: runs at once
+    EXPECT_FLOAT_EQ(named.rotation[2], a.out) << a.in;
+  }
+  named.SetCamera(9);
+  EXPECT_EQ(named.DrawView(), 0);
+
+  named.SetTextSimple(u"\n\n\n", nullptr, -1);
+  EXPECT_EQ(named.glyph_count, 0);
+  EXPECT_EQ(named.text, nullptr);
+  EXPECT_EQ(named.UsesColorStyle(0), 0);
+
+  named.SetTextSimple(u"AB\n\nC", nullptr, -1);
+  EXPECT_EQ(named.glyph_count, 3);
+  EXPECT_EQ(named.line_count, 3);
+  EXPECT_FLOAT_EQ(named.block_width, 40.0f);
+  // (46 + 10) + (0 + 10) + (46 + 10)
+  EXPECT_FLOAT_EQ(named.block_height, 122.0f);
+}
+
+TEST_F(FontSpriteTest, LayoutByAnchor) {
+  GameFontSprite sprite(0, "anchor");
+  sprite.SetTextSimple(u"AB", nullptr, -1);  // W 40, H 56
+  sprite.visible = 1;
+  sprite.position[0] = 100.0f;
+  sprite.position[1] = 200.0f;
+  const struct { int32_t anchor; float x0, cy; } cases[] = {
+      {0, 10.0f, 23.0f}, {4, -10.0f, -5.0f}, {8, -30.0f, -33.0f}, {2, -30.0f, 23.0f}, {6, 10.0f, -33.0f}};
+  for (const auto& c : cases) {
+    sprite.anchor = c.anchor;
+    sprite.Prepare2D();
+    EXPECT_FLOAT_EQ(sprite.layouts[0].center[0], 100.0f + c.x0) << c.anchor;
+    EXPECT_FLOAT_EQ(sprite.layouts[1].center[0], 120.0f + c.x0) << c.anchor;
+    EXPECT_FLOAT_EQ(sprite.layouts[0].center[1], 200.0f + c.cy) << c.anchor;
+  }
+}
+
+TEST_F(FontSpriteTest, VerticalLinesUseSquareCells) {
+  GameFontSprite sprite(0, "vertical");
+  sprite.vertical = 1;
+  sprite.SetTextSimple(u"ABC", nullptr, -1);
+  EXPECT_FLOAT_EQ(sprite.line_sizes[0][0], 3 * 46.0f);
+  sprite.Prepare2D();
+  EXPECT_EQ(sprite.layouts[0].vertical_rotated, 1);
+  EXPECT_FLOAT_EQ(sprite.layouts[0].rotation, -90.0f);
+}
+
+TEST_F(FontSpriteTest, PathLayoutHidesGlyphsBeforeTheStart) {
+  GameFontSprite sprite(0, "path");
+  sprite.SetTextSimple(u"AB", nullptr, -1);
+  sprite.path_mode = 1;
+  sprite.rail_start[0][0] = 0; sprite.rail_start[0][1] = 100;
+  sprite.rail_end[0][0] = 500; sprite.rail_end[0][1] = 100;
+  sprite.rail_start[1][0] = 0; sprite.rail_start[1][1] = 146;
+  sprite.rail_end[1][0] = 500; sprite.rail_end[1][1] = 146;
+  sprite.path_offset = -10.0f;
+  sprite.Prepare2D();
+  EXPECT_EQ(sprite.char_alphas[0], 0);
+  EXPECT_EQ(sprite.last_hidden, 0);
+  EXPECT_EQ(sprite.on_path, 1);
+  // The second glyph starts at d = -10 + 20 = 10 on the top rail.
+  EXPECT_NEAR(sprite.draws[1].main.p[0][0], 10.0f, 1e-3f);
+  EXPECT_NEAR(sprite.draws[1].main.p[0][1], 100.0f, 1e-3f);
+  EXPECT_NEAR(sprite.draws[1].main.p[3][1], 146.0f, 1e-3f);
+}
+
+TEST_F(FontSpriteTest, HitTests) {
+  GameFontSprite sprite(0, "hit");
+  const uint8_t styles[] = {3, 4, 28};
+  sprite.SetTextSimple(u"A\u3000B", styles, -1);
+  sprite.visible = 1;
+  sprite.anchor = 0;
+  sprite.Prepare2D();  // A at x 0-20, ideographic space, B
+  int32_t source = -1;
+  uint8_t style = 0;
+  const float on_a[2] = {10.0f, 23.0f};
+  EXPECT_EQ(sprite.HitTestPoint(&source, &style, on_a), 1);
+  EXPECT_EQ(source, 0);
+  EXPECT_EQ(style, 3);
+  sprite.char_alphas[0] = 0;
+  sprite.Prepare2D();
+  EXPECT_EQ(sprite.HitTestPoint(&source, &style, on_a), 0);
+  EXPECT_FLOAT_EQ(sprite.HitTestNear(&source, &style, nullptr, on_a, 0.0f), -1.0f);
+  EXPECT_EQ(sprite.FindGlyph(5), -1);
+}
+
+TEST_F(FontSpriteTest, ManagerSlotsReleaseAndHitPriority) {
+  GameFontSpriteManager* m = GameFontSpriteManager::Create();
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(m->Create(u"A", nullptr, -1, 0, "n", i), i);
+  EXPECT_EQ(m->Create(u"A", nullptr, -1, 0, "n", -1), 5);
+  for (int32_t i = 6; i < 200; ++i) m->Create(u"A", nullptr, -1, 0, "n", -1);
+  EXPECT_EQ(m->Create(u"A", nullptr, -1, 0, "n", -1), -1);
+  EXPECT_EQ(m->GetSprite(200), nullptr);
+  EXPECT_EQ(m->GetSprite(-5), nullptr);
+
+  m->Release(3);
+  for (int32_t pass = 1; pass <= 5; ++pass) {
+    m->Update();
+    EXPECT_NE(m->GetSprite(3), nullptr) << pass;
+  }
+  m->Update();
+  EXPECT_EQ(m->GetSprite(3), nullptr);
+
+  for (int32_t slot : {10, 20}) {
+    GameFontSprite* s = m->GetSprite(slot);
+    s->visible = s->hit_test_enable = 1;
+    s->anchor = 0;
+    s->Prepare2D();
+  }
+  const float point[2] = {10.0f, 23.0f};
+  int32_t hit_slot = -1;
+  EXPECT_EQ(m->HitTest(point, &hit_slot, nullptr, nullptr), 1);
+  EXPECT_EQ(hit_slot, 20);
+  m->GetSprite(10)->priority = 1;
+  EXPECT_EQ(m->HitTest(point, &hit_slot, nullptr, nullptr), 1);
+  EXPECT_EQ(hit_slot, 10);
+}
+
+TEST_F(FontSpriteTest, LayerPauseSkipsTheTopLayers) {
+  GameFontSpriteManager* m = GameFontSpriteManager::Create();
+  const int32_t slot = m->Create(u"A", nullptr, -1, 1, "anime", -1);
+  m->GetSprite(slot)->camera = 31;
+  m->SetLayerPause(31, 1);
+  EXPECT_EQ(m->GetAnime(slot)->paused, 0);
+  m->GetSprite(slot)->camera = 3;
+  m->SetLayerPause(3, 1);
+  EXPECT_EQ(m->GetAnime(slot)->paused, 1);
+}
+
+TEST_F(FontSpriteTest, AnimeKeyFrames) {
+  GameFontSprite sprite(0, "anime");
+  sprite.SetTextSimple(u"AB", nullptr, -1);
+  GameFontSpriteAnime anime(0, &sprite);
+  FontAnimeSetup setup;
+  setup.durations[0] = 10.0f;
+  setup.durations[1] = 0.0f;
+  setup.durations[2] = 5.0f;
+  setup.position_rates[0][0] = 1.0f;
+  setup.position_rates[2][0] = 2.0f;
+  setup.total_duration = 100;
+  setup.start_delay = 3;
+  setup.entrance = 0;
+  anime.setup = setup;
+  anime.Start();
+  anime.playing = 1;
+  // delay: the first three updates hide the sprite
+  for (int32_t i = 0; i < 3; ++i) {
+    anime.Update();
+    EXPECT_FLOAT_EQ(sprite.alpha, 0.0f) << i;
+  }
+  const struct { int32_t frame; float x, alpha; } keys[] = {{1, 961.0f, 0.0f}, {10, 970.0f, 0.45f},
+                                                             {12, 974.0f, 0.55f}, {15, 980.0f, 0.7f}};
+  int32_t frame = 0;
+  for (const auto& k : keys) {
+    while (frame < k.frame) {
+      anime.Update();
+      ++frame;
+    }
+    EXPECT_FLOAT_EQ(sprite.position[0], k.x) << k.frame;
+    EXPECT_NEAR(sprite.alpha, k.alpha, 1e-5f) << k.frame;
+  }
+}
+
+}  // namespace
