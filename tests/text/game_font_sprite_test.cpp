@@ -190,4 +190,79 @@ TEST_F(FontSpriteTest, AnimeKeyFrames) {
   }
 }
 
+TEST_F(FontSpriteTest, BarsSpanTheScreen) {
+  GameFontSprite sprite(0, "bars");
+  sprite.SetTextSimple(u"AB", nullptr, -1);  // one line, W 40, H 56, anchor 4
+  sprite.position[0] = 960.0f;
+  sprite.position[1] = 540.0f;
+  sprite.bar_enable = 1;
+  sprite.bar_alpha = 1.0f;
+  const struct { float rotation, sx, sy, ex, ey; } cases[] = {
+      {0.0f, 0.0f, 535.0f, 1920.0f, 535.0f},
+      {90.0f, 965.0f, 0.0f, 965.0f, 1080.0f},
+  };
+  for (const auto& c : cases) {
+    sprite.rotation[2] = c.rotation;
+    sprite.BuildBars();
+    EXPECT_NEAR(sprite.bar_start[0][0], c.sx, 1e-3f) << c.rotation;
+    EXPECT_NEAR(sprite.bar_start[0][1], c.sy, 1e-3f) << c.rotation;
+    EXPECT_NEAR(sprite.bar_end[0][0], c.ex, 1e-3f) << c.rotation;
+    EXPECT_NEAR(sprite.bar_end[0][1], c.ey, 1e-3f) << c.rotation;
+  }
+  sprite.bar_start[0][0] = -1.0f;
+  sprite.bar_alpha = 0.0f;  // bar alpha 0 disables the bars
+  sprite.BuildBars();
+  EXPECT_FLOAT_EQ(sprite.bar_start[0][0], -1.0f);
+}
+
+TEST_F(FontSpriteTest, ProgressLineGrowsAndRetracts) {
+  GameFontSprite sprite(0, "progress");
+  sprite.SetTextSimple(u"AB", nullptr, -1);
+  sprite.position[0] = 960.0f;
+  sprite.position[1] = 540.0f;
+  sprite.progress_enable = 1;
+  sprite.progress = 1.0f;
+  sprite.BuildProgressLine();  // above the line from x 0 to 980, below it from 940 to 1920
+  ASSERT_FLOAT_EQ(sprite.total_length, 1960.0f);
+  const struct { float progress; int32_t pieces; float p[4]; } cases[] = {
+      {50.0f, 1, {0.0f, 507.0f, 980.0f, 507.0f}},       // the first segment whole
+      {150.0f, 1, {1920.0f, 563.0f, 940.0f, 563.0f}},   // the last half of the path
+      {250.0f, 1, {1040.0f, 563.0f, 940.0f, 563.0f}},   // 100 pixels from the end
+  };
+  for (const auto& c : cases) {
+    sprite.progress = c.progress;
+    float pieces[4][4];
+    ASSERT_EQ(sprite.ProgressPieces(pieces, 4), c.pieces) << c.progress;
+    for (int32_t k = 0; k < 4; ++k) EXPECT_NEAR(pieces[0][k], c.p[k], 1e-2f) << c.progress << " " << k;
+  }
+}
+
+TEST_F(FontSpriteTest, AnimePerCharacterEntranceAndExit) {
+  GameFontSprite sprite(0, "anime");
+  sprite.SetTextSimple(u"AB", nullptr, -1);
+  GameFontSpriteAnime anime(0, &sprite);
+  anime.setup.durations[0] = 30.0f;
+  anime.setup.total_duration = 8;
+  anime.setup.entrance = 16;  // per character, fast: 4 frames apart
+  anime.setup.exit = 0;       // fade out over 20 frames
+  anime.Start();
+  anime.playing = 1;
+  anime.Update();  // delay 0: the delay timer runs from -1 to 0 first
+  // frame: alpha of A, alpha of B, effect alpha
+  const struct { int32_t frame; int32_t a0, a1; float alpha; } keys[] = {
+      {1, 0, 0, 1.0f}, {2, 255, 0, 1.0f}, {5, 255, 0, 1.0f}, {6, 255, 255, 1.0f},
+      {8, 255, 255, 1.0f}, {18, 255, 255, 0.5f}, {28, 255, 255, 0.0f}};
+  int32_t frame = 1;
+  for (const auto& k : keys) {
+    while (frame < k.frame) {
+      anime.Update();
+      ++frame;
+    }
+    EXPECT_EQ(sprite.char_alphas[0], k.a0) << k.frame;
+    EXPECT_EQ(sprite.char_alphas[1], k.a1) << k.frame;
+    EXPECT_NEAR(sprite.alpha, k.alpha, 1e-5f) << k.frame;
+  }
+  EXPECT_EQ(anime.finished, 1);
+}
+
 }  // namespace
