@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "graphics/env.h"
+#include "kernel/dynamic_packet.h"
 #include "support/font_fixture.h"
+#include "text/game_font_sprite_poster.h"
+#include "text/game_font_sprite_style.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_anime.h"
 #include "text/game_font_sprite_manager.h"
@@ -263,6 +269,127 @@ TEST_F(FontSpriteTest, AnimePerCharacterEntranceAndExit) {
     EXPECT_NEAR(sprite.alpha, k.alpha, 1e-5f) << k.frame;
   }
   EXPECT_EQ(anime.finished, 1);
+}
+
+// The 2D draw records one command per non-empty list of a batch: outline
+// copies before the main glyphs; hidden and clipped glyphs are not emitted.
+TEST_F(FontSpriteTest, DrawRecordsOutlineThenMainLists) {
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket packet{"main", 0x10000};
+  KtEnv env{"main", &packet};
+  env.BeginFrame();
+  GameFontSprite sprite(0, "draw");
+  sprite.SetTextSimple(u"AB", nullptr, -1);
+  sprite.visible = 1;
+  sprite.edge_enable = 1;
+  struct Case {
+    const char* what;
+    uint8_t a0, a1;
+    int32_t clip;
+    int32_t commands;
+  };
+  const Case cases[] = {
+      {"both glyphs, outlined", 255, 255, 0, 2},
+      {"both hidden", 0, 0, 0, 0},
+      {"clip keeps only the first", 255, 255, 1, 2},
+  };
+  for (const Case& c : cases) {
+    sprite.char_alphas[0] = c.a0;
+    sprite.char_alphas[1] = c.a1;
+    sprite.clip_enable = c.clip;
+    sprite.clip_size[0] = 25.0f;  // the second cell (x 20-40) sticks out
+    sprite.clip_size[1] = 100.0f;
+    const int32_t before = env.commands().count;
+    sprite.Draw(&env, env.root(), 0.0f);
+    EXPECT_EQ(env.commands().count - before, c.commands) << c.what;
+    EXPECT_EQ(sprite.IsGlyphInClip(1), c.clip == 0) << c.what;
+  }
+  sprite.draw_3d = 1;  // the 2D draw leaves 3D sprites alone
+  const int32_t before = env.commands().count;
+  sprite.Draw(&env, env.root(), 0.0f);
+  EXPECT_EQ(env.commands().count, before);
+  env.EndFrame();
+}
+
+TEST_F(FontSpriteTest, GlyphColours) {
+  FontSpriteStyle red;
+  red.text_top = red.text_bottom = 0xFF0A0AC8u;  // (200, 10, 10)
+  FontSpriteStyle dark;
+  dark.text_top = dark.text_bottom = 0xFF0A0A0Au;
+  FontSpriteStyle black;
+  black.text_top = black.text_bottom = 0xFF000000u;
+  FontSpriteStyle white;
+  white.text_top = white.text_bottom = 0xFF0000FFu;  // red 255
+  SetFontSpriteStyle(1, red);
+  SetFontSpriteStyle(2, dark);
+  SetFontSpriteStyle(3, black);
+  SetFontSpriteStyle(4, white);
+  GameFontSprite sprite(0, "colours");
+  sprite.SetTextSimple(u"A", nullptr, -1);
+  sprite.visible = 1;
+  const struct { const char* what; uint8_t style, blend, highlight; float rate; uint32_t top; } cases[] = {
+      {"highlight on a light style: black", 1, 255, 1, 0.0f, 0xFF000000u},
+      {"highlight on a dark style: white", 2, 255, 1, 0.0f, 0xFFFFFFFFu},
+      {"blend half way", 3, 4, 0, 0.5f, 0xFF00007Fu},
+      {"style 60 reads style 0", 60, 255, 0, 0.0f, 0xFFFFFFFFu},
+  };
+  for (const auto& c : cases) {
+    sprite.SetColorStyle(c.style);
+    sprite.SetBlendStyle(c.blend);
+    sprite.SetCharHighlight(c.highlight);
+    sprite.blend_rate = c.rate;
+    sprite.Prepare2D();
+    uint32_t colors[4];
+    ASSERT_EQ(sprite.GetGlyphColors(colors, 0), 1);
+    EXPECT_EQ(colors[0], c.top) << c.what;
+  }
+  ResetFontSpriteStyles();
+}
+
+// A poster that holds the commands until the test runs them, as the window
+// thread does at its next frame.
+class HeldPoster final : public GameFontSpritePoster {
+ public:
+  bool Post(Function function, const void* payload, size_t size) override {
+    Held held{function, {}};
+    if (size > sizeof(held.bytes)) return false;
+    std::memcpy(held.bytes, payload, size);
+    held_.push_back(held);
+    return true;
+  }
+  void RunAll() {
+    for (Held& h : held_) h.function(h.bytes);
+    held_.clear();
+  }
+
+ private:
+  struct Held {
+    Function function;
+    alignas(16) unsigned char bytes[64];
+  };
+  std::vector<Held> held_;
+};
+
+TEST_F(FontSpriteTest, PostedSettersWaitForTheWindowFrame) {
+  HeldPoster poster;
+  SetGameFontSpritePoster(&poster);
+  GameFontSprite sprite(0, "posted");
+  const float rotation[4] = {-90.0f, 725.0f, 10.0f, 7.0f};
+  sprite.SetRotation4(rotation);
+  sprite.SetVisible(1);
+  sprite.SetBarColor(3, 0x11223344u);
+  sprite.SetColorOverride(0x80FF00FFu);
+  EXPECT_EQ(sprite.visible, 0);
+  EXPECT_FLOAT_EQ(sprite.rotation[0], 0.0f);
+  poster.RunAll();
+  SetGameFontSpritePoster(nullptr);
+  EXPECT_EQ(sprite.visible, 1);
+  EXPECT_FLOAT_EQ(sprite.rotation[0], 270.0f);
+  EXPECT_FLOAT_EQ(sprite.rotation[1], 5.0f);
+  EXPECT_FLOAT_EQ(sprite.rotation[3], 7.0f);
+  EXPECT_EQ(sprite.bar_colors[3], 0x11223344u);
+  EXPECT_EQ(sprite.color_override, 1);
+  EXPECT_EQ(sprite.override_color, 0x80FF00FFu);
 }
 
 }  // namespace
