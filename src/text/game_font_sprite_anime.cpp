@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/random.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_manager.h"
 
@@ -135,6 +136,71 @@ void GameFontSpriteAnime::_RunEffect(float step) {
   }
 }
 
+void GameFontSpriteAnime::StartShake() {
+  shake_elapsed = 0.0f;
+  shake_duration = 30.0f;
+  shake_amplitude = (sprite != nullptr && sprite->draw_3d != 0) ? 0.1f : 10.0f;
+}
+
+void GameFontSpriteAnime::SetJitter(int32_t kind) {
+  static constexpr float kAmplitudes[3] = {2.5f, 5.0f, 10.0f};
+  if (kind >= 1 && kind <= 3) {
+    jitter_amplitude = kAmplitudes[kind - 1];
+    return;
+  }
+  jitter_amplitude = 0.0f;
+  for (float& v : jitter_offset) v = 0.0f;
+}
+
+void GameFontSpriteAnime::StartColorFlash(int32_t kind, const float* color, float frames) {
+  if (color == nullptr) return;
+  flash_kind = kind;
+  for (int32_t k = 0; k < 4; ++k) {
+    flash_output[k] = 0.0f;
+    flash_color[k] = color[k];
+  }
+  flash_duration = frames;
+  flash_time = 0.0f;
+}
+
+void GameFontSpriteAnime::_Shake(float step) {
+  if (shake_duration != 0.0f && shake_amplitude != 0.0f) {
+    const float a = (shake_duration - shake_elapsed) / shake_duration * shake_amplitude;
+    for (float& v : shake_offset) v = RandomFloatRange(-a, a);
+    shake_elapsed += step;
+    if (shake_elapsed >= shake_duration) {
+      for (float& v : shake_offset) v = 0.0f;
+      shake_duration = 0.0f;
+    }
+  }
+  if (jitter_amplitude != 0.0f) {
+    const float x = jitter_amplitude * ((sprite != nullptr && sprite->draw_3d != 0) ? 0.01f : 1.0f);
+    for (float& v : jitter_offset) v = RandomFloatRange(-x, x);
+  }
+}
+
+void GameFontSpriteAnime::_Flash() {
+  if (flash_kind == 0 || paused != 0) return;
+  const float total = flash_duration;
+  flash_time = std::min(flash_time + 1.0f, total);
+  const float t = flash_time;
+  float f = 0.0f;
+  switch (flash_kind) {
+    case 1: f = t < total / 2 ? t / (total / 2) : 1.0f - (t - total / 2) / (total / 2); break;
+    case 2: f = (int32_t(t) % 8) < 4 ? 1.0f : 0.0f; break;
+    case 3: f = total > 0.0f ? t / total : 1.0f; break;
+    case 4: f = total > 0.0f ? 1.0f - t / total : 0.0f; break;
+    default: break;
+  }
+  for (int32_t k = 0; k < 4; ++k) flash_output[k] = f * flash_color[k];
+  if (t >= total) {
+    if (flash_kind != 3) {
+      for (float& v : flash_output) v = 0.0f;
+    }
+    flash_kind = 0;
+  }
+}
+
 void GameFontSpriteAnime::Update() {
   if (playing == 0 || sprite == nullptr) return;
   const bool held = paused != 0 || stopped != 0 || started == 0 || (finished != 0 && loop == 0);
@@ -148,6 +214,7 @@ void GameFontSpriteAnime::Update() {
   }
   if (!held && duration != 0.0f) {
     _Motion(time_step);
+    _Shake(time_step);
     _RunEffect(time_step);
     if (elapsed >= duration && effect == 0 && finished == 0) {
       _StartExit();
@@ -157,6 +224,7 @@ void GameFontSpriteAnime::Update() {
       if (GameFontSpriteManager* manager = GameFontSpriteManager::GetInstance()) manager->Release(slot);
     }
   }
+  _Flash();
   if (paused == 0 && fade_out != 0) {
     fade_alpha = std::max(0.0f, fade_alpha - 0.05f);
     if (fade_alpha <= 0.0f && finished == 0) {
@@ -167,13 +235,15 @@ void GameFontSpriteAnime::Update() {
     }
   }
   sprite->SetVisible(1);
-  const float p[4] = {position[0] + position_add[0], position[1] + position_add[1], position[2] + position_add[2], 1};
+  float p[4] = {0, 0, 0, 1};
+  for (int32_t k = 0; k < 3; ++k) p[k] = position[k] + position_add[k] + shake_offset[k] + jitter_offset[k];
   sprite->SetPosition4(p);
   const float r[4] = {rotation[0] + rotation_add[0], rotation[1] + rotation_add[1], rotation[2] + rotation_add[2], 1};
   sprite->SetRotation4(r);
   const float s[4] = {scale[0] * scale_factor[0], scale[1] * scale_factor[1], scale[2] * scale_factor[2], 1};
   sprite->SetScale4(s);
   sprite->SetAlpha(fade_alpha * effect_alpha);
+  sprite->SetColorAdd(flash_output);
   sprite->SetProgress(progress);
   sprite->SetBarAlpha(bar_alpha);
 }

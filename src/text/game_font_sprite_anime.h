@@ -7,7 +7,8 @@
 //
 // Effects so far: entrance 0 (fade in over 20 frames), 1 (at once), 16 (per
 // character, fast fade); exit 0 (fade out over 20 frames) and every other
-// exit kind as 1 (at once). Other kinds behave as 1.
+// exit kind as 1 (at once). Other kinds behave as 1. Besides: a decaying
+// shake, a continuous jitter and colour flashes (pulse, blink, fade in/out).
 #include <cstdint>
 
 class GameFontSprite;
@@ -34,6 +35,10 @@ class GameFontSpriteAnime {
   void Setup(const FontAnimeSetup& setup);
   void Start();
   void Update();
+  void StartShake();
+  void SetJitter(int32_t kind);  // 1, 2, 3: amplitude 2.5, 5, 10; else off
+  void StartColorFlash(int32_t kind, const float* color, float frames);  // 1 pulse, 2 blink, 3 fade in, 4 fade out
+  int32_t IsFlashIdle() const { return flash_kind == 0 ? 1 : 0; }
   int32_t IsEffectRunning() const { return effect != 0 && effect != 28 && effect != 50; }
   int32_t IsDelayOver() const { return delay_elapsed >= start_delay ? 1 : 0; }
 
@@ -51,10 +56,16 @@ class GameFontSpriteAnime {
   int32_t fade_out = 0;
   float fade_alpha = 1.0f;
   int32_t slot = 0;
+  float shake_offset[3] = {}, shake_amplitude = 0.0f, shake_elapsed = 0.0f, shake_duration = 0.0f;
+  float jitter_offset[3] = {}, jitter_amplitude = 0.0f;
+  int32_t flash_kind = 0;
+  float flash_output[4] = {}, flash_color[4] = {}, flash_time = 0.0f, flash_duration = 0.0f;
 
  private:
   void _Motion(float step);
   void _RunEffect(float step);
   void _StartExit();
   void _Finish();
+  void _Shake(float step);
+  void _Flash();
 };

@@ -392,4 +392,32 @@ TEST_F(FontSpriteTest, PostedSettersWaitForTheWindowFrame) {
   EXPECT_EQ(sprite.override_color, 0x80FF00FFu);
 }
 
+TEST_F(FontSpriteTest, ColorFlashKinds) {
+  GameFontSprite sprite(0, "flash");
+  sprite.SetTextSimple(u"A", nullptr, -1);
+  const float red[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  // kind, frames, red output after 1, 3, 5 and 10 updates
+  const struct { int32_t kind; float out[4]; } cases[] = {
+      {1, {0.2f, 0.6f, 1.0f, 0.0f}},  // pulse up and down; cleared at the end
+      {2, {1.0f, 1.0f, 0.0f, 0.0f}},  // blink: on while the frame mod 8 is 0-3
+      {3, {0.1f, 0.3f, 0.5f, 1.0f}},  // fade in; the colour stays
+      {4, {0.9f, 0.7f, 0.5f, 0.0f}},  // fade out
+  };
+  for (const auto& c : cases) {
+    GameFontSpriteAnime anime(0, &sprite);
+    anime.playing = 1;
+    anime.StartColorFlash(c.kind, red, 10.0f);
+    const int32_t at[4] = {1, 3, 5, 10};
+    int32_t frame = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+      while (frame < at[k]) {
+        anime.Update();
+        ++frame;
+      }
+      EXPECT_NEAR(sprite.color_add[0], c.out[k], 1e-5f) << "kind " << c.kind << " frame " << at[k];
+    }
+    EXPECT_EQ(anime.IsFlashIdle(), 1) << c.kind;
+  }
+}
+
 }  // namespace
