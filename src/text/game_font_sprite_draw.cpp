@@ -77,8 +77,11 @@ struct VertexList {
   uint32_t capacity = 0;
 };
 
+// `alpha` is the sprite's overall alpha: the built-in colour-times-texture
+// shader has no "_kt_alpha" constant, so it goes into the vertex colours.
 template <typename V>
-void EmitQuad(VertexList<V>* list, const FontQuad& q, const uint32_t* colors, const float* uv, bool clip) {
+void EmitQuad(VertexList<V>* list, const FontQuad& q, const uint32_t* colors, const float* uv, bool clip,
+              float alpha) {
   if (list->count + 4 > list->capacity) return;
   static constexpr int32_t kOrder[4] = {0, 1, 3, 2};  // top-left, top-right, bottom-right, bottom-left
   const float us[4] = {uv[0], uv[2], uv[2], uv[0]};
@@ -98,7 +101,8 @@ void EmitQuad(VertexList<V>* list, const FontQuad& q, const uint32_t* colors, co
       v.y = p[1];
       v.z = p[2];
     }
-    v.color = colors[k < 2 ? 0 : 1];
+    const uint32_t c = colors[k < 2 ? 0 : 1];
+    v.color = alpha >= 1.0f ? c : WithAlpha(c, uint32_t(float(c >> 24) * alpha));
     v.u = us[k];
     v.v = vs[k];
   }
@@ -294,20 +298,20 @@ void RecordGlyphs(GameFontSprite& sprite, KtEnv* env, KtPassNode* node, float so
       ++emitted;
       if (d.extrude_on != 0 && (!in_2d || sprite.path_mode != 0)) {
         for (int32_t i = 0; i < std::min(d.extrude_count, kFontQuadCopies); ++i) {
-          EmitQuad(&lists[0], d.extrude[i], d.extrude_colors, d.uv, in_2d);
+          EmitQuad(&lists[0], d.extrude[i], d.extrude_colors, d.uv, in_2d, sprite.alpha);
         }
       }
       if (d.trail_on != 0) {
         for (int32_t i = 0; i < std::min(d.trail_count, kFontQuadCopies); ++i) {
-          EmitQuad(&lists[1], d.trail[i], d.trail_colors, d.uv, in_2d);
+          EmitQuad(&lists[1], d.trail[i], d.trail_colors, d.uv, in_2d, sprite.alpha);
         }
       }
       if (d.outline_on != 0) {
         for (int32_t i = 0; i < std::min(d.outline_count, kFontQuadCopies); ++i) {
-          EmitQuad(&lists[2], d.outline[i], d.outline_colors, d.uv, in_2d);
+          EmitQuad(&lists[2], d.outline[i], d.outline_colors, d.uv, in_2d, sprite.alpha);
         }
       }
-      EmitQuad(&lists[3], d.main, d.colors, d.uv, in_2d);
+      EmitQuad(&lists[3], d.main, d.colors, d.uv, in_2d, sprite.alpha);
     }
     if (texture != nullptr && emitted > 0) {
       const FontCharDraw& tail = sprite.draws[last];
