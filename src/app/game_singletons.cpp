@@ -17,6 +17,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/game_config.h"
 #include "shell/game_server.h"
+#include "shell/render_command_queue.h"
 #include "shell/loading_screen.h"
 #include "shell/save_data.h"
 #include "shell/trophy_manager.h"
@@ -28,6 +29,7 @@
 #include "text/game_font_manager.h"
 #include "text/game_pad_icon.h"
 #include "text/game_font_sprite_manager.h"
+#include "text/game_font_sprite_poster.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
 
@@ -94,6 +96,20 @@ void CreateGameSingletons() {
   InstallLogicFrameServices();
 }
 
+namespace {
+
+// The font sprites' posted setters go through the render command queue.
+class FontSpriteQueuePoster final : public GameFontSpritePoster {
+ public:
+  bool Post(Function function, const void* payload, size_t size) override {
+    return RenderCommandQueue::Instance().Post(function, payload, size);
+  }
+};
+
+FontSpriteQueuePoster g_font_sprite_poster;
+
+}  // namespace
+
 void InitAfterResidentLoad() {
   SaveData::ResetOptions();
   StxTableSet::Create();
@@ -103,6 +119,7 @@ void InitAfterResidentLoad() {
   FlashDummyTextures::Create();
   if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
+  SetGameFontSpritePoster(&g_font_sprite_poster);
   GameFontSpriteManager::Create();
   WrdScriptManager::Create();
   GameRenderManager::Create();

@@ -4,11 +4,14 @@
 
 #include "kernel/log.h"
 #include "tables/game_resident_manager.h"
+#include "text/game_font_sprite.h"
+#include "text/game_font_sprite_anime.h"
 
 namespace {
 
 // Made on the window thread at the end of the boot, read by the logic thread's frame step.
 std::atomic<GameFontSpriteManager*> g_instance{nullptr};
+std::atomic<GameFontSpriteEffects*> g_effects{nullptr};
 
 Kt2Texture* ResidentTexture(const char* name) {
   const GameResidentManager* resident = GameResidentManager::GetInstance();
@@ -21,6 +24,44 @@ Kt2Texture* ResidentTexture(const char* name) {
 
 }  // namespace
 
+void SetGameFontSpriteEffects(GameFontSpriteEffects* effects) { g_effects.store(effects); }
+GameFontSpriteEffects* GetGameFontSpriteEffects() { return g_effects.load(); }
+
+// ------------------------------------------------------------ FontSpriteWindow
+
+FontSpriteWindow::FontSpriteWindow(int32_t slot_number, GameFontSprite* followed, const void* flash_package)
+    : sprite(followed), slot(slot_number), package(flash_package) {
+  Rebuild();
+}
+
+void FontSpriteWindow::Remove() {
+  if (flash_slot == -1) return;
+  if (GameFontSpriteEffects* effects = GetGameFontSpriteEffects()) effects->ReleaseWindow(flash_slot);
+  flash_slot = -1;
+}
+
+int32_t FontSpriteWindow::Rebuild() {
+  Remove();
+  GameFontSpriteEffects* effects = GetGameFontSpriteEffects();
+  if (package != nullptr && effects != nullptr) flash_slot = effects->LoadWindow(package);
+  return flash_slot;
+}
+
+void FontSpriteWindow::Update() {
+  if (package == nullptr) {
+    Remove();
+    return;
+  }
+  if (flash_slot == -1) {
+    Rebuild();
+    started = 0;
+  }
+  if (flash_slot == -1) return;
+  if (GameFontSpriteEffects* effects = GetGameFontSpriteEffects()) effects->UpdateWindow(*this);
+}
+
+// --------------------------------------------------------------- the manager
+
 GameFontSpriteManager* GameFontSpriteManager::Create() {
   if (g_instance.load() == nullptr) g_instance.store(new GameFontSpriteManager());
   return g_instance.load();
@@ -28,9 +69,233 @@ GameFontSpriteManager* GameFontSpriteManager::Create() {
 
 GameFontSpriteManager* GameFontSpriteManager::GetInstance() { return g_instance.load(); }
 
-void GameFontSpriteManager::Destroy() {
-  delete g_instance.exchange(nullptr);
-}
+void GameFontSpriteManager::Destroy() { delete g_instance.exchange(nullptr); }
 
 GameFontSpriteManager::GameFontSpriteManager()
     : line_texture_(ResidentTexture(kLineTextureFile)), bar_texture_(ResidentTexture(kBarTextureFile)) {}
+
+GameFontSpriteManager::~GameFontSpriteManager() {
+  for (int32_t i = 0; i < kSlotCount; ++i) DeleteSlot(i);
+}
+
+GameFontSpriteManager::Slot* GameFontSpriteManager::_Live(int32_t slot) const {
+  return uint32_t(slot) < uint32_t(kSlotCount) ? slots_[slot] : nullptr;
+}
+
+int32_t GameFontSpriteManager::FindFreeSlot() const {
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    if (slots_[i] == nullptr) return i;
+  }
+  return -1;
+}
+
+int32_t GameFontSpriteManager::_Take(int32_t slot, int32_t with_anime, const char* name) {
+  if (slot == -1) slot = FindFreeSlot();
+  if (uint32_t(slot) >= uint32_t(kSlotCount)) return -1;
+  if (slots_[slot] == nullptr) {
+    Slot* record = new Slot();
+    record->sprite = new GameFontSprite(slot, name);
+    if (with_anime != 0) record->anime = new GameFontSpriteAnime(slot, record->sprite);
+    slots_[slot] = record;
+  }
+  return slot;
+}
+
+int32_t GameFontSpriteManager::Create(const char16_t* text, const uint8_t* styles, int32_t length, int32_t with_anime,
+                                      const char* name, int32_t slot) {
+  slot = _Take(slot, with_anime, name);
+  if (slot < 0) return -1;
+  slots_[slot]->sprite->SetTextSimple(text, styles, length);
+  ++live_count_;
+  return slot;
+}
+
+int32_t GameFontSpriteManager::CreateWithAttributes(const char16_t* text, const uint8_t* styles, const uint8_t* fonts,
+                                                    const float* scales, int32_t length, int32_t with_anime,
+                                                    const char* name, int32_t slot) {
+  slot = _Take(slot, with_anime, name);
+  if (slot < 0) return -1;
+  slots_[slot]->sprite->SetText(text, styles, fonts, scales, length);
+  ++live_count_;
+  return slot;
+}
+
+int32_t GameFontSpriteManager::CreateStyled(const char16_t* text, uint8_t style, uint8_t font, int32_t length,
+                                            int32_t with_anime, const char* name, int32_t slot) {
+  slot = CreateWithStyle(text, style, length, with_anime, name, slot);
+  if (slot >= 0) slots_[slot]->sprite->SetFont(font);
+  return slot;
+}
+
+int32_t GameFontSpriteManager::CreateWithStyle(const char16_t* text, uint8_t style, int32_t length,
+                                               int32_t with_anime, const char* name, int32_t slot) {
+  slot = Create(text, nullptr, length, with_anime, name, slot);
+  if (slot >= 0) slots_[slot]->sprite->SetColorStyle(style);
+  return slot;
+}
+
+GameFontSprite* GameFontSpriteManager::GetSprite(int32_t slot) const {
+  const Slot* s = _Live(slot);
+  return s != nullptr ? s->sprite : nullptr;
+}
+
+GameFontSpriteAnime* GameFontSpriteManager::GetAnime(int32_t slot) const {
+  const Slot* s = _Live(slot);
+  return s != nullptr ? s->anime : nullptr;
+}
+
+FontSpriteWindow* GameFontSpriteManager::GetWindow(int32_t slot) const {
+  const Slot* s = _Live(slot);
+  return s != nullptr ? s->window : nullptr;
+}
+
+int32_t GameFontSpriteManager::HitTest(const float* point, int32_t* out_slot, int32_t* out_source,
+                                       uint8_t* out_style) {
+  int32_t best = -1, best_priority = 0, best_source = -1;
+  uint8_t best_style = 0;
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    Slot* s = slots_[i];
+    if (s == nullptr || s->sprite == nullptr || s->sprite->hit_test_enable == 0) continue;
+    if (best >= 0 && s->sprite->priority < best_priority) continue;
+    int32_t source = -1;
+    uint8_t style = 0;
+    if (s->sprite->HitTestPoint(&source, &style, point) != 0) {
+      best = i;  // equal priority: the later (higher) slot replaces
+      best_priority = s->sprite->priority;
+      best_source = source;
+      best_style = style;
+    }
+  }
+  if (best < 0) return 0;
+  if (out_slot != nullptr) *out_slot = best;
+  if (out_source != nullptr) *out_source = best_source;
+  if (out_style != nullptr) *out_style = best_style;
+  return 1;
+}
+
+int32_t GameFontSpriteManager::IsAllFinished() const {
+  for (const Slot* s : slots_) {
+    if (s != nullptr && s->sprite != nullptr && s->sprite->hit_test_enable != 0 && s->anime != nullptr) return 0;
+  }
+  return 1;
+}
+
+void GameFontSpriteManager::Release(int32_t slot) {
+  Slot* s = _Live(slot);
+  if (s == nullptr) return;
+  s->release_requested = 1;
+  if (s->sprite != nullptr) s->sprite->BeginRelease();
+}
+
+void GameFontSpriteManager::ReleaseAll() {
+  for (int32_t i = 0; i < kSlotCount; ++i) Release(i);
+}
+
+void GameFontSpriteManager::DeleteSlot(int32_t slot) {
+  Slot* s = _Live(slot);
+  if (s == nullptr) return;
+  delete s->window;
+  delete s->anime;
+  delete s->sprite;
+  delete s;
+  slots_[slot] = nullptr;
+  --live_count_;
+}
+
+FontSpriteWindow* GameFontSpriteManager::CreateWindow(int32_t slot, const void* package) {
+  Slot* s = _Live(slot);
+  if (s == nullptr) return nullptr;
+  delete s->window;
+  s->window = new FontSpriteWindow(slot, s->sprite, package);
+  return s->window;
+}
+
+void GameFontSpriteManager::DeleteWindow(int32_t slot) {
+  Slot* s = _Live(slot);
+  if (s == nullptr) return;
+  delete s->window;
+  s->window = nullptr;
+}
+
+void GameFontSpriteManager::SetLayerPause(int32_t layer, int32_t value) {
+  if (layer == 30 || layer == 31 || layer == 32) return;
+  for (Slot* s : slots_) {
+    if (s != nullptr && s->sprite != nullptr && s->anime != nullptr && s->sprite->camera == layer) {
+      s->anime->paused = value;
+    }
+  }
+}
+
+void GameFontSpriteManager::SetAnimeStep(float step) {
+  for (Slot* s : slots_) {
+    if (s != nullptr && s->sprite != nullptr && s->sprite->hit_test_enable != 0 && s->anime != nullptr) {
+      s->anime->time_step = step;
+    }
+  }
+}
+
+void GameFontSpriteManager::FinishAnimes() {
+  for (Slot* s : slots_) {
+    if (s != nullptr && s->sprite != nullptr && s->sprite->hit_test_enable != 0 && s->anime != nullptr) {
+      s->anime->fade_out = 1;
+    }
+  }
+}
+
+void GameFontSpriteManager::BreakText(int32_t slot, int32_t priority, int32_t layer, const float* center, float speed,
+                                      int32_t life, int32_t gravity) {
+  const GameFontSprite* sprite = GetSprite(slot);
+  if (sprite == nullptr || sprite->text == nullptr) return;
+  for (int32_t l = 0; l < sprite->text_length; ++l) {
+    if (sprite->char_alphas[l] == 0) continue;
+    const int32_t g = sprite->FindGlyph(l);
+    if (g >= 0) FontBreak(slot, g, priority, layer, center, speed, life, gravity);
+  }
+}
+
+void GameFontSpriteManager::FontBreak(int32_t slot, int32_t glyph, int32_t priority, int32_t layer,
+                                      const float* center, float speed, int32_t life, int32_t gravity) {
+  GameFontSpriteEffects* effects = GetGameFontSpriteEffects();
+  const GameFontSprite* sprite = GetSprite(slot);
+  if (effects == nullptr || sprite == nullptr) return;
+  float corners[12], uv[4];
+  uint32_t colors[4];
+  Kt2Texture* texture = sprite->GetGlyphTexture(glyph);
+  if (texture == nullptr || sprite->GetGlyphCorners(corners, glyph) == 0 || sprite->GetGlyphUV(uv, glyph) == 0 ||
+      sprite->GetGlyphColors(colors, glyph) == 0) {
+    return;
+  }
+  const float corner_uv[4][2] = {{uv[2], uv[3]}, {uv[0], uv[3]}, {uv[2], uv[1]}, {uv[0], uv[1]}};
+  static constexpr int32_t kTriangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
+  for (const auto& tri : kTriangles) {
+    float p[3][3], t[3][2];
+    uint32_t c[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      for (int32_t a = 0; a < 3; ++a) p[k][a] = corners[tri[k] * 3 + a];
+      t[k][0] = corner_uv[tri[k]][0];
+      t[k][1] = corner_uv[tri[k]][1];
+      c[k] = colors[tri[k]];
+    }
+    effects->BreakTriangle(texture, p, t, c, priority, layer, center, speed, life, gravity);
+  }
+}
+
+void GameFontSpriteManager::UpdateAnimes() {
+  for (Slot* s : slots_) {
+    if (s == nullptr || s->release_requested != 0) continue;
+    if (s->anime != nullptr) s->anime->Update();
+    if (s->window != nullptr) s->window->Update();
+  }
+}
+
+void GameFontSpriteManager::Update() {
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    Slot* s = slots_[i];
+    if (s == nullptr || s->sprite == nullptr) continue;
+    if (s->release_requested != 0 && s->sprite->ReleasePass()) {
+      DeleteSlot(i);
+    } else if (s->release_requested == 0) {
+      s->sprite->ReleasePass();
+    }
+  }
+}

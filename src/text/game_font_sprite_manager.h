@@ -1,12 +1,59 @@
 #pragma once
-// Every font sprite of the game (a text drawn as 2D glyph quads) in 200
-// numbered slots, with the resources they share: the two decoration textures
-// "font_line.srd" (the progress line) and "font_bar.srd" (the bars behind the
-// lines). So far the manager takes the two textures from the resident data
-// and steps its (still empty) slots: sprites come with text drawing.
+// Every font sprite of the game in 200 numbered slots (the slot number is the
+// caller's handle), with what they share: the decoration textures
+// "font_line.srd" (progress line) and "font_bar.srd" (bars) and the four
+// factors of vertical writing. Creation runs on the caller's thread; Update
+// (window thread) frees released slots six passes after the request;
+// UpdateAnimes (logic thread) steps animations and windows.
+//
+// Flash windows and shattered characters need the flash and 2D sprite
+// managers, which sit above this layer: they reach them through
+// GameFontSpriteEffects, installed by the layer that owns them. With none
+// installed a window builds no flash slot and FontBreak makes no pieces.
 #include <cstdint>
 
 class Kt2Texture;
+class GameFontSprite;
+class GameFontSpriteAnime;
+class FontSpriteWindow;
+
+// What the font sprites need of the flash and 2D sprite managers.
+class GameFontSpriteEffects {
+ public:
+  virtual ~GameFontSpriteEffects() = default;
+  // A flash slot built from `package` named "FontSpriteWindow", or -1.
+  virtual int32_t LoadWindow(const void* package) = 0;
+  virtual void ReleaseWindow(int32_t flash_slot) = 0;
+  // Steps the window's flash slot after its sprite (opening, visibility, transform).
+  virtual void UpdateWindow(FontSpriteWindow& window) = 0;
+  // One flying triangle of a shattered character (corners x, y, z; uv; colours).
+  virtual void BreakTriangle(Kt2Texture* texture, const float (*corners)[3], const float (*uv)[2],
+                             const uint32_t* colors, int32_t priority, int32_t layer, const float* center, float speed,
+                             int32_t life, int32_t gravity) = 0;
+};
+void SetGameFontSpriteEffects(GameFontSpriteEffects* effects);  // null: none
+GameFontSpriteEffects* GetGameFontSpriteEffects();
+
+// A flash window that follows a font sprite.
+class FontSpriteWindow {
+ public:
+  FontSpriteWindow(int32_t slot, GameFontSprite* sprite, const void* package);
+  ~FontSpriteWindow() { Remove(); }
+  void Remove();
+  int32_t Rebuild();
+  void Update();
+
+  GameFontSprite* sprite = nullptr;
+  int32_t slot = 0;
+  const void* package = nullptr;
+  int32_t flash_slot = -1;
+  int32_t started = 0;
+  int32_t visible = 0;
+  float offset[2] = {};
+  float scale_factor[2] = {1.0f, 1.0f};
+  float rotation_offset = 0.0f;
+  float alpha_factor = 1.0f;
+};
 
 class GameFontSpriteManager {
  public:
@@ -18,21 +65,66 @@ class GameFontSpriteManager {
   // (a missing one is logged and stays null). Later calls return the same object.
   static GameFontSpriteManager* Create();
   static GameFontSpriteManager* GetInstance();  // null before Create
-  static void Destroy();  // tests
+  static void Destroy();  // tests: deletes every slot at once
 
-  // Logic thread, once per logic frame: the sprites' animations and windows.
-  void UpdateAnimes() {}
-  // Window thread, once per window frame: the sprites' steps and the deferred frees.
-  void Update() {}
+  // All return the slot, or -1 when none is free. slot -1: the first free one.
+  int32_t Create(const char16_t* text, const uint8_t* styles, int32_t length, int32_t with_anime, const char* name,
+                 int32_t slot);
+  int32_t CreateWithAttributes(const char16_t* text, const uint8_t* styles, const uint8_t* fonts, const float* scales,
+                               int32_t length, int32_t with_anime, const char* name, int32_t slot);
+  int32_t CreateStyled(const char16_t* text, uint8_t style, uint8_t font, int32_t length, int32_t with_anime,
+                       const char* name, int32_t slot);
+  int32_t CreateWithStyle(const char16_t* text, uint8_t style, int32_t length, int32_t with_anime, const char* name,
+                          int32_t slot);
+  int32_t FindFreeSlot() const;
+
+  GameFontSprite* GetSprite(int32_t slot) const;
+  GameFontSpriteAnime* GetAnime(int32_t slot) const;
+  FontSpriteWindow* GetWindow(int32_t slot) const;
+  // The hit sprite of highest priority (the higher slot among equals): 1, else 0.
+  int32_t HitTest(const float* point, int32_t* out_slot, int32_t* out_source, uint8_t* out_style);
+  int32_t IsAllFinished() const;
+
+  void Release(int32_t slot);
+  void ReleaseAll();
+  void DeleteSlot(int32_t slot);
+  FontSpriteWindow* CreateWindow(int32_t slot, const void* package);
+  void DeleteWindow(int32_t slot);
+  void SetLayerPause(int32_t layer, int32_t value);
+  void SetAnimeStep(float step);
+  void FinishAnimes();
+  void BreakText(int32_t slot, int32_t priority, int32_t layer, const float* center, float speed, int32_t life,
+                 int32_t gravity);
+  void FontBreak(int32_t slot, int32_t glyph, int32_t priority, int32_t layer, const float* center, float speed,
+                 int32_t life, int32_t gravity);
+
+  void UpdateAnimes();  // logic thread, once per logic frame
+  void Update();        // window thread, once per window frame
 
   Kt2Texture* GetLineTexture() const { return line_texture_; }
   Kt2Texture* GetBarTexture() const { return bar_texture_; }
   int32_t GetLiveCount() const { return live_count_; }
+  // Small-kana shift x, y and punctuation shift x, y (fractions of the cell).
+  void GetVerticalFactors(float* out) const {
+    for (int32_t k = 0; k < 4; ++k) out[k] = vertical_factors_[k];
+  }
 
  private:
-  GameFontSpriteManager();
+  struct Slot {
+    GameFontSprite* sprite = nullptr;
+    GameFontSpriteAnime* anime = nullptr;
+    FontSpriteWindow* window = nullptr;
+    int32_t release_requested = 0;
+  };
 
+  GameFontSpriteManager();
+  ~GameFontSpriteManager();
+  Slot* _Live(int32_t slot) const;
+  int32_t _Take(int32_t slot, int32_t with_anime, const char* name);
+
+  Slot* slots_[kSlotCount] = {};
+  int32_t live_count_ = 0;
   Kt2Texture* line_texture_ = nullptr;
   Kt2Texture* bar_texture_ = nullptr;
-  int32_t live_count_ = 0;
+  float vertical_factors_[4] = {0.07f, 0.07f, 0.0f, 0.4f};
 };
