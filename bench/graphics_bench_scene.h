@@ -164,6 +164,41 @@ struct GraphicsBenchScene {
       std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 
+  // A whole-screen frame on environment 0 of the window thread: begins the
+  // frame with the render target, a virtual screen of the target's size and
+  // a clear; the caller records its draws, then EndScreenFrame plays the
+  // frame, waits for the GPU and returns the seconds since `start` (the time
+  // until the submission goes to `submit`).
+  KtEnv& BeginScreenFrame(int32_t width, int32_t height, float r, float g, float b) {
+    KtEnv& env = *envs[0];
+    KtGraphicBindThread(&env, packets[0].get(), 0);
+    env.BeginFrame();
+    env.SetRenderTarget(0, server->GetRenderColorTarget());
+    env.SetVirtualScreen(float(width), float(height));
+    env.SetClearColor(r, g, b, 1.0f);
+    env.SetDrawCallback(&KtEngineClearColorCallback);
+    env.AddDrawCommand(env.GetPassNode(kKtPassSystemInit), 0.0f, 0);
+    env.SetDefaultDrawCallback();
+    return env;
+  }
+  double EndScreenFrame(double start, double* submit) {
+    KtEnv& env = *envs[0];
+    KtDrawCommandList list = env.commands();
+    KtGraphicBindThread(nullptr, video_packet.get(), kKtGraphicNoSlot);
+    KtEnv::GatherCommands(env.root(), &list, 1);
+    KtEnv::ExecuteNodes(env.root());
+    server->FinishAndExecuteCommandList(true);
+    device()->GetImmediateContext()->Flush();
+    const double submitted = q7bench::WallSeconds();
+    WaitForGpu();
+    const double done = q7bench::WallSeconds();
+    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+    env.EndFrame();
+    pool->EndFrame();
+    *submit += submitted - start;
+    return done - start;
+  }
+
   // Frames before the measured ones: every pool of frame memory has been
   // touched once, and every pipeline of a repeated scene compiled.
   static constexpr int32_t kWarmUpFrames = kKtDynamicPacketPoolCount;

@@ -57,20 +57,12 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
     }
   }
   platform::GpuDevice* device = scene.device();
-  KtEnv& env = *scene.envs[0];
 
   double submit = 0;
   auto frame = [&]() {
     const double t0 = q7bench::WallSeconds();
-    KtGraphicBindThread(&env, scene.packets[0].get(), 0);
-    env.BeginFrame();
+    KtEnv& env = scene.BeginScreenFrame(kWidth, kHeight, 0.0f, 0.0f, 0.0f);
     KtPassNode* render = env.GetPassNode(kKtPassRender);
-    env.SetRenderTarget(0, scene.server->GetRenderColorTarget());
-    env.SetVirtualScreen(float(kWidth), float(kHeight));
-    env.SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    env.SetDrawCallback(&KtEngineClearColorCallback);
-    env.AddDrawCommand(env.GetPassNode(kKtPassSystemInit), 0.0f, 0);
-    env.SetDefaultDrawCallback();
     env.SetVertexDeclaration(scene.declaration.get());
     env.SetVertexShader(GetBuiltinVertexShader(23));
     env.SetPixelShader(GetBuiltinPixelShader(1));
@@ -84,20 +76,7 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
       env.SetPrimitive(0, 7, 0, 4);
       env.AddDrawCommand(render, float(q % 100), 0);
     }
-    KtDrawCommandList list = env.commands();
-    KtGraphicBindThread(nullptr, scene.video_packet.get(), kKtGraphicNoSlot);
-    KtEnv::GatherCommands(env.root(), &list, 1);
-    KtEnv::ExecuteNodes(env.root());
-    scene.server->FinishAndExecuteCommandList(true);
-    device->GetImmediateContext()->Flush();
-    const double t1 = q7bench::WallSeconds();
-    scene.WaitForGpu();
-    const double t2 = q7bench::WallSeconds();
-    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-    env.EndFrame();
-    scene.pool->EndFrame();
-    submit += t1 - t0;
-    return t2 - t0;
+    return scene.EndScreenFrame(t0, &submit);
   };
 
   frame();

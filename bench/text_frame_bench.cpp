@@ -72,22 +72,12 @@ void BM_TextFrame(benchmark::State& state) {
   std::u16string line;
   for (int32_t i = 0; i < kLineChars; ++i) line += char16_t(sample[size_t(i) % sample.size()]);
 
-  platform::GpuDevice* device = scene.device();
-  KtEnv& env = *scene.envs[0];
   double submit = 0;
   int32_t commands = 0;
   auto frame = [&]() {
     const double t0 = q7bench::WallSeconds();
-    KtGraphicBindThread(&env, scene.packets[0].get(), 0);
-    env.BeginFrame();
-    KtPassNode* render = env.GetPassNode(kKtPassRender);
-    env.SetPassNode(render);
-    env.SetRenderTarget(0, scene.server->GetRenderColorTarget());
-    env.SetVirtualScreen(float(kWidth), float(kHeight));
-    env.SetClearColor(0.1f, 0.1f, 0.15f, 1.0f);
-    env.SetDrawCallback(&KtEngineClearColorCallback);
-    env.AddDrawCommand(env.GetPassNode(kKtPassSystemInit), 0.0f, 0);
-    env.SetDefaultDrawCallback();
+    KtEnv& env = scene.BeginScreenFrame(kWidth, kHeight, 0.1f, 0.1f, 0.15f);
+    env.SetPassNode(env.GetPassNode(kKtPassRender));
     env.SetCullMode(0);
     KtTextSetFont(0);
     KtTextSetShadowType(int32_t(state.range(0)));
@@ -98,20 +88,7 @@ void BM_TextFrame(benchmark::State& state) {
     for (int32_t l = 0; l < kLines; ++l) KtTextPrint(40.0f, 12.0f + 26.0f * float(l), line.c_str());
     KtTextFlushOverlay();
     commands = env.commands().count;
-    KtDrawCommandList list = env.commands();
-    KtGraphicBindThread(nullptr, scene.video_packet.get(), kKtGraphicNoSlot);
-    KtEnv::GatherCommands(env.root(), &list, 1);
-    KtEnv::ExecuteNodes(env.root());
-    scene.server->FinishAndExecuteCommandList(true);
-    device->GetImmediateContext()->Flush();
-    const double t1 = q7bench::WallSeconds();
-    scene.WaitForGpu();
-    const double t2 = q7bench::WallSeconds();
-    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-    env.EndFrame();
-    scene.pool->EndFrame();
-    submit += t1 - t0;
-    return t2 - t0;
+    return scene.EndScreenFrame(t0, &submit);
   };
 
   for (int32_t i = 0; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame();
