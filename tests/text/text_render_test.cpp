@@ -68,6 +68,12 @@ TextPictureOptions Tagged() {
   return o;
 }
 
+TextPictureOptions RightToLeft() {
+  TextPictureOptions o;
+  o.bidi = true;
+  return o;
+}
+
 TextPictureOptions Centred() {
   TextPictureOptions o;
   o.tags = true;
@@ -90,6 +96,9 @@ const Case kCases[] = {
     {"frame_lite_single_pass", kBc4, u"Frame lite", Shadow(3, false, kGreen)},
     {"frame_lite_copies", kBc1, u"Frame lite", Shadow(3, true, kGreen)},
     {"tags_colour", kR8, u"Hall <C=FF8020FF>seven<C=DEF> and <C=20FF40FF,20FF40FF,2040FFFF,2040FFFF>twelve", Tagged()},
+    // Shaped letters (initial, medial, final forms and the lam-alef ligature)
+    // right to left, the number in reading order, the brackets mirrored.
+    {"arabic_right_to_left", kR8, u"\u0633\u0644\u0627\u0645 42 (\u0644\u0627)", RightToLeft()},
     {"tags_shadow", kR8, u"Plain <ST=ONE><SC=2060FFFF>shadowed <ST=FRAME><SC=E02020FF>outlined", Tagged()},
 };
 

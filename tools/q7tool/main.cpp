@@ -60,7 +60,7 @@ const ToolCommand kCommands[] = {
     {"text", "render", "FONT_BASE TEXT OUT.png [--width N] [--tags] [options]",
      "print TEXT (UTF-8; escapes \\n, \\uXXXX) with the engine text printer in the font\n"
      "FONT_BASE.stx / .srdv into a picture of the text's size plus 8 pixels a side;\n"
-     "--tags reads inline tags; --height N, --size F, --align 0-2, --shadow 0-3 with\n"
+     "--tags reads inline tags, --bidi shapes and lays out right to left; --height N, --size F, --align 0-2, --shadow 0-3 with\n"
      "--offset F and --copies (copies, not the single-pass shaders), --color C,\n"
      "--shadow-color C, --background C (RRGGBBAA), --gpu vulkan|null",
      TextRenderCommand},

@@ -18,6 +18,7 @@ constexpr float kMargin = 8.0f;
 void SetUpPrinter(const TextPictureOptions& o) {
   KtTextSetFont(0);
   KtTextSetTagEnable(o.tags ? 1 : 0);
+  KtTextSetBidi(o.bidi ? 1 : 0);
   KtTextSetColor(o.color);
   KtTextSetSize(o.size);
   KtTextSetAlign(o.align);

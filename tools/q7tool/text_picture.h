@@ -17,6 +17,7 @@ class KtGraphicServer;
 struct TextPictureOptions {
   int32_t width = 0, height = 0;  // 0: from the text
   bool tags = false;
+  bool bidi = false;  // shaped, laid out right to left where the characters ask for it
   int32_t shadow = 0;   // shadow type 0-3
   bool copies = false;  // the shadow as copies instead of the single-pass shaders
   float shadow_offset = 2.0f;

@@ -129,6 +129,8 @@ int TextRenderCommand(int argc, char** argv) {
     auto bad = [&](const char* what) { return ToolError("text render: %s \"%s\"", what, value ? value : ""); };
     if (std::strcmp(a, "--tags") == 0) {
       o.tags = true;
+    } else if (std::strcmp(a, "--bidi") == 0) {
+      o.bidi = true;
     } else if (std::strcmp(a, "--copies") == 0) {
       o.copies = true;
     } else if (value == nullptr && IsValuedOption(a)) {
