@@ -83,11 +83,7 @@ void KtTextApplyState(const KtTextState* snapshot) {
 }
 
 void KtTextResetFrame() {
-  for (KtTextState* state : g_state_table) {
-    if (state == nullptr) continue;
-    ClearLists(state);
-    // The cursor print starts every frame at its origin.
-    state->cursor.pen_x = state->cursor.origin_x;
-    state->cursor.pen_y = state->cursor.origin_y;
-  }
+  // The cursor goes back to its origin in the frame-end flush (KtTextResetCursor).
+  for (KtTextState* state : g_state_table)
+    if (state != nullptr) ClearLists(state);
 }
