@@ -60,16 +60,7 @@ struct Recorder {
     auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
     for (int32_t d = 0; d < kDraws; ++d) {
       const float x = float(next() % (kWidth - 32)), y = float(next() % (kHeight - 32)), size = 8.0f + float(next() % 24);
-      const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-      for (int32_t v = 0; v < 4; ++v) {
-        float* out = &vertices[(size_t(d) * 4 + v) * 6];
-        out[0] = x + corners[v][0] * size;
-        out[1] = y + corners[v][1] * size;
-        out[2] = 0.5f;
-        out[3] = 1.0f;
-        out[4] = corners[v][0];
-        out[5] = corners[v][1];
-      }
+      q7bench::WriteQuadVertices(&vertices[size_t(d) * 4 * 6], x, y, size);
     }
     color_index = GraphicsBenchScene::Param("_kt_color");
     matrix_index = GraphicsBenchScene::Param("_kt_world_view_projection_matrix");

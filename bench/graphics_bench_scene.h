@@ -5,6 +5,8 @@
 // from memory, the position + texture-coordinate declaration, the frame memory
 // and the seven drawing environments (the window thread's and the six draw
 // workers'), and a GPU wait through an event query.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +45,40 @@ inline double ThreadSeconds() {
 
 inline double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One screen-space quad as four vertices of 6 floats (x, y, z 0.5, w 1, u, v),
+// corners clockwise from the top-left.
+inline void WriteQuadVertices(float* out, float x, float y, float size) {
+  const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int32_t v = 0; v < 4; ++v, out += 6) {
+    out[0] = x + corners[v][0] * size;
+    out[1] = y + corners[v][1] * size;
+    out[2] = 0.5f;
+    out[3] = 1.0f;
+    out[4] = corners[v][0];
+    out[5] = corners[v][1];
+  }
+}
+
+constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
+
+// The measured frames of a whole-screen benchmark, after its warm-up: each
+// iteration's time is the frame's; frame time, share of the 60 Hz budget and
+// time until submission (what `frame` adds to *submit) are reported.
+template <class Frame>
+void MeasureScreenFrames(benchmark::State& state, Frame&& frame, double* submit) {
+  *submit = 0;
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = frame();
+    total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double frames = double(state.iterations());
+  state.counters["frame_ms"] = total / frames * 1e3;
+  state.counters["budget"] = total / frames / kFrameBudgetSeconds;
+  state.counters["submit_ms"] = *submit / frames * 1e3;
 }
 
 struct GraphicsBenchScene {

@@ -32,7 +32,6 @@ using q7bench::GraphicsBenchScene;
 
 constexpr int32_t kQuads = 2000;
 constexpr int32_t kWidth = 1920, kHeight = 1080;
-constexpr double kBudgetSeconds = 1.0 / 60.0;
 
 void BM_TexturedQuadFrame(benchmark::State& state) {
   const float edge = float(state.range(0));
@@ -45,16 +44,7 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
   auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   for (int32_t q = 0; q < kQuads; ++q) {
     const float x = float(next() % uint32_t(kWidth - edge)), y = float(next() % uint32_t(kHeight - edge));
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int32_t v = 0; v < 4; ++v) {
-      float* out = &vertices[(size_t(q) * 4 + v) * 6];
-      out[0] = x + corners[v][0] * edge;
-      out[1] = y + corners[v][1] * edge;
-      out[2] = 0.5f;
-      out[3] = 1.0f;
-      out[4] = corners[v][0];
-      out[5] = corners[v][1];
-    }
+    q7bench::WriteQuadVertices(&vertices[size_t(q) * 4 * 6], x, y, edge);
   }
   platform::GpuDevice* device = scene.device();
 
@@ -82,18 +72,8 @@ void BM_TexturedQuadFrame(benchmark::State& state) {
   frame();
   const uint64_t compiled_first = device->GetPipelineCompileCount();
   for (int32_t i = 1; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame();
-  submit = 0;
-  double total = 0;
-  for (auto _ : state) {
-    const double seconds = frame();
-    total += seconds;
-    state.SetIterationTime(seconds);
-  }
+  q7bench::MeasureScreenFrames(state, frame, &submit);
   const uint64_t compiled_after_first = device->GetPipelineCompileCount() - compiled_first;
-  const double frames = double(state.iterations());
-  state.counters["frame_ms"] = total / frames * 1e3;
-  state.counters["budget"] = total / frames / kBudgetSeconds;
-  state.counters["submit_ms"] = submit / frames * 1e3;
   state.counters["pipelines_after_frame1"] = double(compiled_after_first);
   state.counters["pipelines_total"] = double(device->GetPipelineCompileCount());
   if (compiled_after_first != 0) state.SkipWithError("a pipeline was compiled after the first frame");

@@ -28,7 +28,6 @@ namespace {
 using q7bench::GraphicsBenchScene;
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
-constexpr double kBudgetSeconds = 1.0 / 60.0;
 constexpr int32_t kLines = 40, kLineChars = 50;
 
 const KtModule* Module(const char* prefix) {
@@ -92,17 +91,7 @@ void BM_TextFrame(benchmark::State& state) {
   };
 
   for (int32_t i = 0; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame();
-  submit = 0;
-  double total = 0;
-  for (auto _ : state) {
-    const double seconds = frame();
-    total += seconds;
-    state.SetIterationTime(seconds);
-  }
-  const double frames = double(state.iterations());
-  state.counters["frame_ms"] = total / frames * 1e3;
-  state.counters["budget"] = total / frames / kBudgetSeconds;
-  state.counters["submit_ms"] = submit / frames * 1e3;
+  q7bench::MeasureScreenFrames(state, frame, &submit);
   state.counters["draw_commands"] = double(commands);
   KtTextReleaseFont(0);
   prim->SoftFinal();
