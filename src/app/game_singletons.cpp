@@ -7,6 +7,7 @@
 #include "flash/game_sprite_manager.h"
 #include "graphics/game_screen_manager.h"
 #include "graphics/game_shader_set.h"
+#include "kernel/window_command_poster.h"
 #include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
 #include "media/stateless_frame_object.h"
@@ -29,7 +30,6 @@
 #include "text/game_font_manager.h"
 #include "text/game_pad_icon.h"
 #include "text/game_font_sprite_manager.h"
-#include "text/game_font_sprite_poster.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
 
@@ -68,6 +68,17 @@ void InstallResidentServices() {
   SetResidentServices(services);
 }
 
+// The posted setters of the layers below the shell (font sprites, flash
+// players, sprites) go through the render command queue.
+class RenderQueuePoster final : public KtWindowCommandPoster {
+ public:
+  bool Post(Function function, const void* payload, size_t size) override {
+    return RenderCommandQueue::Instance().Post(function, payload, size);
+  }
+};
+
+RenderQueuePoster g_window_command_poster;
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -81,6 +92,7 @@ void CreateGameSingletons() {
   // logic thread that steps it runs.
   GameSoundManager::GetInstance();
   InstallResidentServices();
+  KtSetWindowCommandPoster(&g_window_command_poster);
   GameShaderSet::Create();
   GameFlashManager::Create();
   GameSpriteManager::Create();
@@ -96,20 +108,6 @@ void CreateGameSingletons() {
   InstallLogicFrameServices();
 }
 
-namespace {
-
-// The font sprites' posted setters go through the render command queue.
-class FontSpriteQueuePoster final : public GameFontSpritePoster {
- public:
-  bool Post(Function function, const void* payload, size_t size) override {
-    return RenderCommandQueue::Instance().Post(function, payload, size);
-  }
-};
-
-FontSpriteQueuePoster g_font_sprite_poster;
-
-}  // namespace
-
 void InitAfterResidentLoad() {
   SaveData::ResetOptions();
   StxTableSet::Create();
@@ -119,7 +117,6 @@ void InitAfterResidentLoad() {
   FlashDummyTextures::Create();
   if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
-  SetGameFontSpritePoster(&g_font_sprite_poster);
   GameFontSpriteManager::Create();
   WrdScriptManager::Create();
   GameRenderManager::Create();

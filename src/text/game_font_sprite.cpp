@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/game_font_sprite_poster.h"
+#include "kernel/window_command_poster.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void Run(void* payload) {
 void PostCommand(GameFontSprite* sprite, void (*apply)(GameFontSprite&, const Command&), int32_t i0, int32_t i1,
                  float f0 = 0, float f1 = 0, float f2 = 0, float f3 = 0) {
   Command command{sprite, apply, {i0, i1}, {f0, f1, f2, f3}};
-  GetGameFontSpritePoster().Post(&Run, &command, sizeof(command));
+  KtGetWindowCommandPoster().Post(&Run, &command, sizeof(command));
 }
 
 void PostInt(GameFontSprite* sprite, void (*apply)(GameFontSprite&, const Command&), int32_t v) {

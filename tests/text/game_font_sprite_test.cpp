@@ -7,7 +7,7 @@
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 #include "support/font_fixture.h"
-#include "text/game_font_sprite_poster.h"
+#include "kernel/window_command_poster.h"
 #include "text/game_font_sprite_style.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_anime.h"
@@ -336,7 +336,7 @@ TEST_F(FontSpriteTest, GlyphColours) {
 
 // A poster that holds the commands until the test runs them, as the window
 // thread does at its next frame.
-class HeldPoster final : public GameFontSpritePoster {
+class HeldPoster final : public KtWindowCommandPoster {
  public:
   bool Post(Function function, const void* payload, size_t size) override {
     Held held{function, {}};
@@ -360,7 +360,7 @@ class HeldPoster final : public GameFontSpritePoster {
 
 TEST_F(FontSpriteTest, PostedSettersWaitForTheWindowFrame) {
   HeldPoster poster;
-  SetGameFontSpritePoster(&poster);
+  KtSetWindowCommandPoster(&poster);
   GameFontSprite sprite(0, "posted");
   const float rotation[4] = {-90.0f, 725.0f, 10.0f, 7.0f};
   sprite.SetRotation4(rotation);
@@ -370,7 +370,7 @@ TEST_F(FontSpriteTest, PostedSettersWaitForTheWindowFrame) {
   EXPECT_EQ(sprite.visible, 0);
   EXPECT_FLOAT_EQ(sprite.rotation[0], 0.0f);
   poster.RunAll();
-  SetGameFontSpritePoster(nullptr);
+  KtSetWindowCommandPoster(nullptr);
   EXPECT_EQ(sprite.visible, 1);
   EXPECT_FLOAT_EQ(sprite.rotation[0], 270.0f);
   EXPECT_FLOAT_EQ(sprite.rotation[1], 5.0f);
