@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flash/flash_shader_set.h"
+#include "graphics/builtin_vertex_declarations.h"
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_state.h"
@@ -31,6 +32,7 @@ class FlashDrawFixture : public testing::Test {
     KtResourceInstall();
     KtGetHardwareLayerModules()[4].SoftInit();  // the built-in shaders
     ASSERT_TRUE(CreateFlashShaders());
+    ASSERT_TRUE(CreateBuiltinVertexDeclarations());
     env_.BeginFrame();
     KtRenderState* state = env_.InitRenderState();
     ASSERT_NE(state, nullptr);
@@ -44,6 +46,7 @@ class FlashDrawFixture : public testing::Test {
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
     env_.EndFrame();
     textures_.clear();
+    ReleaseBuiltinVertexDeclarations();
     ReleaseFlashShaders();
     KtGetHardwareLayerModules()[4].SoftFinal();
     KtResourceUninstall();

@@ -12,6 +12,7 @@
 #include "flash/game_flash_draw_services.h"
 #include "flash/gx_flash_prim_repository.h"
 #include "flash_draw_fixture.h"
+#include "graphics/builtin_vertex_declarations.h"
 #include "graphics/camera_block.h"
 #include "graphics/screen_units.h"
 
@@ -62,6 +63,7 @@ TEST_F(GxFlashPrimTest, FlatQuadRecordsClipSpaceVerticesAndPackedColour) {
   EXPECT_EQ(VertexShader(c), GetBuiltinVertexShader(6));
   EXPECT_EQ(PixelShader(c), GetFlashPixelShader(kFlashPsColor));
   EXPECT_EQ(c->pipeline->streams[0]->stride, 12);
+  EXPECT_EQ(c->pipeline->shaders->declaration, GetVertexDeclarationP2C());
   EXPECT_EQ(c->pipeline->draws[0]->primitive, 5);  // triangle strip
   EXPECT_EQ(c->pipeline->draws[0]->count, 4u);
   const float expected[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
