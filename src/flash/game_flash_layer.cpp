@@ -59,6 +59,14 @@ void ReleaseSprite(GameFlashSpriteTimeline** slot) {
   if (sprite != nullptr) sprite->Reset();
 }
 
+// A new object's own parameters take the placing tag's transforms (identity
+// when absent), whatever its repository did with them.
+void TakeTransforms(GameFlashLayerObject* object, const GameFlashMatrix* matrix, const GameFlashColorTransform* color) {
+  if (object == nullptr) return;
+  object->SetOwnMatrix(matrix != nullptr ? *matrix : GameFlashMatrix());
+  object->SetOwnColorTransform(color != nullptr ? *color : GameFlashColorTransform());
+}
+
 }  // namespace
 
 GameFlashLayerObject* GameFlashLayer::PlaceShape(GameFlashTimeline* timeline, uint16_t depth_index,
@@ -71,6 +79,7 @@ GameFlashLayerObject* GameFlashLayer::PlaceShape(GameFlashTimeline* timeline, ui
   entry.clip_depth = clip_depth;
   if (host_ == nullptr) return nullptr;
   entry.shape = host_->CreateShapeObject(timeline, name, character_id, matrix, color, clip_depth != 0);
+  TakeTransforms(entry.shape, matrix, color);
   return entry.shape;
 }
 
@@ -84,6 +93,7 @@ GameFlashLayerObject* GameFlashLayer::PlaceText(GameFlashTimeline* timeline, uin
   entry.clip_depth = clip_depth;
   if (host_ == nullptr) return nullptr;
   entry.text = host_->CreateTextObject(timeline, name, character_id, matrix, color, clip_depth != 0);
+  TakeTransforms(entry.text, matrix, color);
   return entry.text;
 }
 

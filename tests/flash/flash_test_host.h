@@ -24,12 +24,17 @@ class FlashTestObject : public GameFlashLayerObject {
       : host_(host), kind_(kind), id_(id), name_(std::move(name)), is_mask_(is_mask) {}
   void Reset() override;
   void Update() override { ++updates_; }
+  void RestartText() override { ++restarts_; }
+  void SetScrollFitOnly(int32_t value) override { scroll_ = value; }
+  void Draw(KtPassNode* node, const GameFlashDrawParams* params, float sort_key) override;
 
   char kind() const { return kind_; }
   uint16_t id() const { return id_; }
   const std::string& name() const { return name_; }
   bool is_mask() const { return is_mask_; }
   int updates() const { return updates_; }
+  int restarts() const { return restarts_; }
+  int32_t scroll() const { return scroll_; }
 
  private:
   FlashTestHost* host_;
@@ -38,6 +43,8 @@ class FlashTestObject : public GameFlashLayerObject {
   std::string name_;
   bool is_mask_;
   int updates_ = 0;
+  int restarts_ = 0;
+  int32_t scroll_ = 0;
 };
 
 class FlashTestHost : public GameFlashTimelineHost {
@@ -45,6 +52,11 @@ class FlashTestHost : public GameFlashTimelineHost {
   struct Url {
     std::string url, target;
     bool seeking;
+  };
+  // One draw of a shape or text: the object and the parameters it was given.
+  struct Drawn {
+    FlashTestObject* object;
+    GameFlashDrawParams params;
   };
 
   FlashTestHost() : pool_(this), overrides_(this) {}
@@ -79,6 +91,7 @@ class FlashTestHost : public GameFlashTimelineHost {
   std::vector<FlashTestObject*> live;
   std::vector<std::string> events;
   std::vector<Url> urls;
+  std::vector<Drawn> drawn;
   // URL actions that ran outside a goto's replay, with this url.
   int CountUrls(const std::string& url) const;
   void Forget(FlashTestObject* object);
@@ -100,6 +113,10 @@ inline void FlashTestObject::Reset() {
   GameFlashLayerObject::Reset();
   host_->Forget(this);
   delete this;
+}
+
+inline void FlashTestObject::Draw(KtPassNode*, const GameFlashDrawParams* params, float) {
+  host_->drawn.push_back({this, params != nullptr ? *params : GameFlashDrawParams()});
 }
 
 inline FlashTestHost::~FlashTestHost() {

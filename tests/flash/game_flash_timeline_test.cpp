@@ -46,7 +46,8 @@ std::string Ran(const FlashTestHost& host) {
   for (const auto& u : host.urls) {
     if (u.url != "frame") continue;
     if (!out.empty()) out += ' ';
-    out += (u.seeking ? "~" : "") + u.target;
+    if (u.seeking) out += '~';
+    out += u.target;
   }
   return out;
 }
