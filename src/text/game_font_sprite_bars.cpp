@@ -1,5 +1,6 @@
 // Bars behind the lines and the progress line through the gaps: geometry and drawing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "graphics/builtin_vertex_declarations.h"
@@ -181,13 +182,27 @@ bool BeginDecoration(KtEnv* env, const Kt2Texture* texture, float shader_alpha) 
   return true;
 }
 
-const Kt2Texture* ManagerTexture(bool bar) {
-  const GameFontSpriteManager* manager = GameFontSpriteManager::GetInstance();
-  if (manager == nullptr) return nullptr;
-  return bar ? manager->GetBarTexture() : manager->GetLineTexture();
-}
+std::atomic<const Kt2Texture*> g_line_texture{nullptr};
+std::atomic<const Kt2Texture*> g_bar_texture{nullptr};
 
 }  // namespace
+
+void FontSpriteSetDecorationTextures(const Kt2Texture* line, const Kt2Texture* bar) {
+  g_line_texture.store(line);
+  g_bar_texture.store(bar);
+}
+
+const Kt2Texture* FontSpriteLineTexture() {
+  if (const Kt2Texture* texture = g_line_texture.load()) return texture;
+  const GameFontSpriteManager* manager = GameFontSpriteManager::GetInstance();
+  return manager != nullptr ? manager->GetLineTexture() : nullptr;
+}
+
+const Kt2Texture* FontSpriteBarTexture() {
+  if (const Kt2Texture* texture = g_bar_texture.load()) return texture;
+  const GameFontSpriteManager* manager = GameFontSpriteManager::GetInstance();
+  return manager != nullptr ? manager->GetBarTexture() : nullptr;
+}
 
 int32_t GameFontSprite::ProgressPieces(float (*out)[4], int32_t capacity) const {
   return Pieces(*this, out, nullptr, capacity);
@@ -195,7 +210,7 @@ int32_t GameFontSprite::ProgressPieces(float (*out)[4], int32_t capacity) const 
 
 void GameFontSprite::DrawBars(KtEnv* env, KtPassNode* node, float sort_key) {
   if (bar_enable == 0 || bar_alpha == 0.0f || line_count <= 0) return;
-  if (!BeginDecoration(env, ManagerTexture(true), alpha * bar_alpha)) return;
+  if (!BeginDecoration(env, FontSpriteBarTexture(), alpha * bar_alpha)) return;
   const float e = kBarCorner * (vertical != 0 ? scale[0] : scale[1]);
   for (int32_t i = 0; i < line_count && i < kMaxLines; ++i) {
     RecordBand(env, node, sort_key, bar_start[i], bar_end[i], e, bar_colors[i]);
@@ -207,7 +222,7 @@ void GameFontSprite::DrawProgressLine(KtEnv* env, KtPassNode* node, float sort_k
   float pieces[kMaxLines + 1][4];
   int32_t segment_of[kMaxLines + 1];
   const int32_t n = Pieces(*this, pieces, segment_of, kMaxLines + 1);
-  if (n == 0 || !BeginDecoration(env, ManagerTexture(false), alpha)) return;
+  if (n == 0 || !BeginDecoration(env, FontSpriteLineTexture(), alpha)) return;
   for (int32_t k = 0; k < n; ++k) {
     RecordBand(env, node, sort_key, &pieces[k][0], &pieces[k][2], kLineCorner, progress_colors[segment_of[k]]);
   }

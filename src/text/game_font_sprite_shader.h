@@ -28,3 +28,10 @@ void FontSpriteCoverageChannel(const Kt2Texture* texture, float* out);
 void FontSpriteSetTexture(KtEnv* env, const Kt2Texture* texture);
 // Sets "_kt_alpha".
 void FontSpriteSetAlpha(KtEnv* env, float alpha);
+
+// The pictures the bars and the progress line draw with: the manager's
+// "font_bar.srd" and "font_line.srd" unless others are set here (tools and
+// tests without the resident data; null puts the manager's back).
+void FontSpriteSetDecorationTextures(const Kt2Texture* line, const Kt2Texture* bar);
+const Kt2Texture* FontSpriteLineTexture();
+const Kt2Texture* FontSpriteBarTexture();
