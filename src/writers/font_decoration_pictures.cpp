@@ -30,9 +30,9 @@ FontDecorationPicture Draw(uint32_t width, uint32_t height, Across across, Along
 }  // namespace
 
 FontDecorationPicture DrawFontBarPicture() {
+  // Bars run past the screen's edges: no fading at their ends.
   return Draw(
-      64, 32, [](float d) { return 0.55f * (1.0f - Smooth(0.5f, 1.0f, d)); },
-      [](float e) { return Smooth(0.0f, 4.0f, e); });
+      64, 32, [](float d) { return 0.55f * (1.0f - Smooth(0.5f, 1.0f, d)); }, [](float) { return 1.0f; });
 }
 
 FontDecorationPicture DrawFontLinePicture() {
