@@ -107,8 +107,9 @@ void GameFontSprite::BuildCharStyle(int32_t g) {
   FontCharDraw& d = draws[g];
   const KtFont* font = KtTextGetFont(l.font);
   d.texture = (font != nullptr) ? font->texture : nullptr;
-  const float tw = d.texture != nullptr ? float(d.texture->GetWidth()) : 1.0f;
-  const float th = d.texture != nullptr ? float(d.texture->GetHeight()) : 1.0f;
+  // A texture without a size would put infinities into the coordinates.
+  const float tw = d.texture != nullptr && d.texture->GetWidth() > 0 ? float(d.texture->GetWidth()) : 1.0f;
+  const float th = d.texture != nullptr && d.texture->GetHeight() > 0 ? float(d.texture->GetHeight()) : 1.0f;
   float y = float(l.glyph.y);
   if (l.glyph.height >= 80) {
     y -= 1.5f;

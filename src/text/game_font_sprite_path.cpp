@@ -152,6 +152,8 @@ void GameFontSprite::PlaceOnPath() {
         }
       }
     }
+    // The path gives a highlighted glyph no box of its own: it covers the glyph.
+    if (draw.highlight_on != 0) draw.highlight = draw.main;
     if (draw.extrude_on != 0) ExtrudeOnPath(draw, path_extrude_scale, path_extrude_fraction, extrude_depth);
     if (draw.trail_on != 0) {
       const float t = font_sprite_math::Rad(trail_angle);

@@ -110,6 +110,7 @@ int32_t GameFontSprite::HitTestPoint(int32_t* out_source, uint8_t* out_style, co
 
 int32_t GameFontSprite::HitTestStroke(int32_t* out_source, uint8_t* out_style, float* out_point, const float* start,
                                       const float* end) {
+  if (start == nullptr || end == nullptr) return 0;
   if (start[0] == end[0] && start[1] == end[1]) return HitTestPoint(out_source, out_style, start);
   if (!Testable(*this)) return 0;
   for (int32_t g = 0; g < glyph_count; ++g) {
@@ -126,7 +127,7 @@ int32_t GameFontSprite::HitTestStroke(int32_t* out_source, uint8_t* out_style, f
 
 float GameFontSprite::HitTestNear(int32_t* out_source, uint8_t* out_style, float* out_point, const float* point,
                                   float tolerance) {
-  if (tolerance <= 0.0f) return -1.0f;
+  if (tolerance <= 0.0f || point == nullptr) return -1.0f;
   if (tolerance < 1.0f) return float(HitTestPoint(out_source, out_style, point));
   if (!Testable(*this)) return -1.0f;
   int32_t best = -1;
@@ -166,20 +167,20 @@ Kt2Texture* GameFontSprite::GetGlyphTexture(int32_t g) const {
 }
 
 int32_t GameFontSprite::GetGlyphColors(uint32_t* out, int32_t g) const {
-  if (g < 0 || g >= glyph_count || draws == nullptr) return 0;
+  if (g < 0 || g >= glyph_count || draws == nullptr || out == nullptr) return 0;
   out[0] = out[1] = draws[g].colors[0];
   out[2] = out[3] = draws[g].colors[1];
   return 1;
 }
 
 int32_t GameFontSprite::GetGlyphUV(float* out, int32_t g) const {
-  if (g < 0 || g >= glyph_count || draws == nullptr) return 0;
+  if (g < 0 || g >= glyph_count || draws == nullptr || out == nullptr) return 0;
   std::memcpy(out, draws[g].uv, sizeof(draws[g].uv));
   return 1;
 }
 
 int32_t GameFontSprite::GetGlyphQuadBySource(float* out, int32_t source) const {
-  if (source < 0 || source >= text_length) return 0;
+  if (source < 0 || source >= text_length || out == nullptr) return 0;
   const int32_t g = FindGlyph(source);
   float corners[12];
   if (g < 0 || GetGlyphCorners(corners, g) == 0) return 0;
@@ -191,6 +192,7 @@ int32_t GameFontSprite::GetGlyphQuadBySource(float* out, int32_t source) const {
 }
 
 void GameFontSprite::GetScreenPosition(float* out) const {
+  if (out == nullptr) return;
   if (draw_3d != 0) {
     float matrix[16], projected[3];
     GetQueryWorldMatrix(matrix);
