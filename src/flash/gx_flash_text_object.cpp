@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "flash/game_flash_data.h"
+#include "flash/game_flash_database.h"
+#include "flash/game_flash_draw_params.h"
+#include "flash/game_flash_resource.h"
+#include "flash/gx_flash_player.h"
 #include "flash/gx_flash_text_repository.h"
 
 namespace {
@@ -89,11 +94,37 @@ GxFlashTextObject::GxFlashTextObject(GxFlashPlayer* player, GxFlashTextRepositor
 
 GxFlashTextObject::~GxFlashTextObject() = default;
 
-void GxFlashTextObject::Setup(GameFlashTimeline*, const char* instance_name, uint16_t character_id, const void*,
-                              const void*, int32_t) {
+GxFlashTextField GxFlashTextField::FromData(const GameFlashTextData& data) {
+  GxFlashTextField field;
+  field.color = data.GetColor();
+  field.left = data.GetLeft();
+  field.top = data.GetTop();
+  field.width = data.GetWidth();
+  field.height = data.GetHeight();
+  field.align = data.GetAlignment();
+  field.font_height = data.GetFontHeightTwips();
+  field.line_spacing = data.GetLineSpacingRaw();
+  field.initial_text = data.GetInitialText();
+  return field;
+}
+
+void GxFlashTextObject::Setup(GameFlashTimeline* parent, const char* instance_name, uint16_t character_id,
+                              const GameFlashMatrix* matrix, const GameFlashColorTransform* color_transform,
+                              bool is_mask) {
+  parent_ = parent;
+  in_use_ = 1;
+  if (matrix != nullptr) SetOwnMatrix(*matrix);
+  if (color_transform != nullptr) SetOwnColorTransform(*color_transform);
+  if (is_mask) OwnParams().flags |= kGameFlashDrawIsMask;
   instance_name_ = instance_name;
   character_id_ = character_id;
   directives_ = 0;
+  field_ = GxFlashTextField{};
+  const GameFlashResource* data = player_ != nullptr ? player_->GetData() : nullptr;
+  const GameFlashTextDatabase* texts = data != nullptr ? data->GetTextDatabase() : nullptr;
+  if (texts != nullptr && character_id < texts->GetCount()) {
+    if (const GameFlashTextData* text = texts->GetText(character_id)) field_ = GxFlashTextField::FromData(*text);
+  }
   ReadDirectives(instance_name);
 }
 
@@ -134,6 +165,7 @@ void GxFlashTextObject::ReadDirectives(const char* name) {
 }
 
 void GxFlashTextObject::Reset() {
+  GameFlashLayerObject::Reset();
   directives_ = 0;
   instance_name_ = nullptr;
   character_id_ = 0;
@@ -155,11 +187,20 @@ void GxFlashTextObject::Update() {
   }
 }
 
-void GxFlashTextObject::GetSize(float*, int32_t) {}
+void GxFlashTextObject::GetSize(float* size_xy, bool) {
+  if (size_xy == nullptr) return;
+  const GameFlashDrawParams& own = OwnParams();
+  float width = std::fmax(size_xy[0], float(field_.width)) * own.transform[0][0];
+  float height = std::fmax(size_xy[1], float(field_.height)) * own.transform[1][1];
+  if ((own.flags & kGameFlashDrawScaleOverride) != 0) {
+    width *= own.scale[0];
+    height *= own.scale[1];
+  }
+  size_xy[0] = width;
+  size_xy[1] = height;
+}
 
 void GxFlashTextObject::RestartText() {
   scroll_position_ = float(scroll_start_);
   wait_counter_ = scroll_wait_ < 0 ? kDefaultScrollWait : scroll_wait_;
 }
-
-void GxFlashTextObject::_ReleaseFontSprites() {}

@@ -50,7 +50,7 @@ TEST(FlashTextDirectiveTest, InstanceNamesSetScrollingRubyAndShadow) {
   };
   for (const DirectiveCase& c : cases) {
     GxFlashTextObject text(nullptr, nullptr);
-    text.Setup(nullptr, c.name, 3, nullptr, nullptr, 0);
+    text.Setup(nullptr, c.name, 3, nullptr, nullptr, false);
     SCOPED_TRACE(c.name);
     EXPECT_EQ(text.GetCharacterId(), 3);
     EXPECT_EQ(text.GetDirectives(), c.directives);
@@ -71,7 +71,7 @@ TEST(FlashTextDirectiveTest, InstanceNamesSetScrollingRubyAndShadow) {
 
 TEST(FlashTextDirectiveTest, RestartTextGoesBackToTheStartOffsetAndWait) {
   GxFlashTextObject text(nullptr, nullptr);
-  text.Setup(nullptr, "t_scroll_i2s5x10", 0, nullptr, nullptr, 0);
+  text.Setup(nullptr, "t_scroll_i2s5x10", 0, nullptr, nullptr, false);
   text.Update();
   text.Update();
   EXPECT_EQ(text.GetWaitCounter(), 0);
@@ -85,9 +85,9 @@ TEST(FlashTextDirectiveTest, RestartTextGoesBackToTheStartOffsetAndWait) {
 
 TEST(FlashTextRepositoryTest, KeepsLiveObjectsInCreationOrder) {
   GxFlashTextRepository repository(nullptr);
-  GxFlashTextObject* a = repository.Create(nullptr, "a", 1, nullptr, nullptr, 0);
-  GxFlashTextObject* b = repository.Create(nullptr, "b", 2, nullptr, nullptr, 0);
-  GxFlashTextObject* c = repository.Create(nullptr, "c", 3, nullptr, nullptr, 0);
+  GxFlashTextObject* a = repository.Create(nullptr, "a", 1, nullptr, nullptr, false);
+  GxFlashTextObject* b = repository.Create(nullptr, "b", 2, nullptr, nullptr, false);
+  GxFlashTextObject* c = repository.Create(nullptr, "c", 3, nullptr, nullptr, false);
   ASSERT_EQ(repository.Count(), 3);
   EXPECT_EQ(repository.First(), a);
   EXPECT_EQ(a->next, b);
@@ -131,7 +131,7 @@ class FlashTextPrintTest : public TextPrinterTest {
   std::vector<KtTextEntry*> Print(GxFlashTextObject* text, const GxFlashTextPrintInput& input,
                                   const char16_t* string) {
     KtTextPushState();
-    text->SetField(&field_);
+    text->SetField(field_);
     text->QueuePrint(input, string);
     std::vector<KtTextEntry*> entries = Entries(state_->user_queue);
     state_->user_queue = KtTextList{};  // the entries stay in frame memory; the next print starts afresh
@@ -140,7 +140,7 @@ class FlashTextPrintTest : public TextPrinterTest {
   }
   std::unique_ptr<GxFlashTextObject> Text(const char* name) {
     auto text = std::make_unique<GxFlashTextObject>(nullptr, nullptr);
-    text->Setup(nullptr, name, 0, nullptr, nullptr, 0);
+    text->Setup(nullptr, name, 0, nullptr, nullptr, false);
     return text;
   }
 
