@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "flash/gx_flash_player.h"
 #include "flash/gx_flash_text_repository.h"
 #include "text/text_printer_fixture.h"
 
@@ -97,6 +99,43 @@ TEST(FlashTextRepositoryTest, KeepsLiveObjectsInCreationOrder) {
   EXPECT_EQ(a->next, c);
   repository.Release(a);
   EXPECT_EQ(repository.First(), c);
+}
+
+// Records what the repository tells a player's listeners. A text given back
+// by its Reset is already cleared when the listeners hear of it, so the names
+// are kept from its creation.
+struct TextListener : GxFlashPlayerEventListener {
+  std::vector<std::string>* log;
+  const char* tag;
+  std::map<const GxFlashTextObject*, std::string> names;
+  TextListener(std::vector<std::string>* l, const char* t) : log(l), tag(t) {}
+  void OnTextCreated(GxFlashPlayer*, GxFlashTextObject* text) override {
+    names[text] = text->GetInstanceName();
+    log->push_back(std::string(tag) + " made " + names[text]);
+  }
+  void OnTextReleased(GxFlashPlayer*, GxFlashTextObject* text) override {
+    log->push_back(std::string(tag) + " gone " + names[text]);
+  }
+};
+
+TEST(FlashTextRepositoryTest, TellsThePlayersListenersOfEveryTextMadeAndReleased) {
+  std::vector<std::string> log;
+  GxFlashPlayer player(nullptr, nullptr, 0, "texts");
+  TextListener first(&log, "1"), second(&log, "2");
+  player.AddListener(&first);
+  player.AddListener(&second);
+  {
+    GxFlashTextRepository repository(&player);
+    GxFlashTextObject* a = repository.Create(nullptr, "a", 0, nullptr, nullptr, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetPlayer(), &player);
+    // A listener sees the object set up: a screen may change its font there.
+    EXPECT_EQ(log, (std::vector<std::string>{"1 made a", "2 made a"}));
+    repository.Create(nullptr, "b", 0, nullptr, nullptr, false);
+    a->Reset();
+  }  // the repository gives back what is left
+  EXPECT_EQ(log, (std::vector<std::string>{"1 made a", "2 made a", "1 made b", "2 made b", "1 gone a", "2 gone a",
+                                           "1 gone b", "2 gone b"}));
 }
 
 // ---------------------------------------------------------------------------
