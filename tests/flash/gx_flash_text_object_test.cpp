@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "flash/game_flash_draw_params.h"
+#include "flash/game_flash_format.h"
+#include "flash/game_flash_resource.h"
 #include "flash/gx_flash_player.h"
 #include "flash/gx_flash_text_repository.h"
+#include "support/flash_file_builder.h"
 #include "text/text_printer_fixture.h"
 
 namespace {
@@ -99,6 +103,51 @@ TEST(FlashTextRepositoryTest, KeepsLiveObjectsInCreationOrder) {
   EXPECT_EQ(a->next, c);
   repository.Release(a);
   EXPECT_EQ(repository.First(), c);
+}
+
+TEST(FlashTextSetupTest, TakesItsFieldFromThePlayersTextRecordsAndTheTagsTransforms) {
+  q7test::FlashFileBuilder builder;
+  builder.AddText(q7test::FlashText{.initial_text = "first"});
+  builder.AddText(q7test::FlashText{.color = 0x10203040u, .left = -3, .top = 4, .width = 50, .height = 12,
+                                    .alignment = 2, .font_height_twips = 480, .line_spacing = 25,
+                                    .initial_text = "Hello <?name?>"});
+  q7test::FlashTimeline main{.depth_count = 1};
+  main.frames.push_back({"", {q7test::FlashShowFrame()}});
+  builder.AddMain(main);
+  const std::vector<uint8_t> bytes = builder.Build();
+  GameFlashResource* data = GameFlashResource::Create(bytes.data(), bytes.size(), "texts");
+  ASSERT_NE(data, nullptr);
+  GxFlashPlayer player(data, nullptr, 0, "texts");
+  GxFlashTextRepository repository(&player);
+
+  GameFlashMatrix matrix;
+  matrix.m[2][0] = 7.0f;
+  GameFlashColorTransform color;
+  color.multiply[3] = 0.5f;
+  GxFlashTextObject* text = repository.Create(nullptr, "field", 1, &matrix, &color, true);
+  const GxFlashTextField& field = text->GetField();
+  EXPECT_EQ(field.color, 0x10203040u);
+  EXPECT_EQ(field.left, -3);
+  EXPECT_EQ(field.top, 4);
+  EXPECT_EQ(field.width, 50);
+  EXPECT_EQ(field.height, 12);
+  EXPECT_EQ(field.align, 2);
+  EXPECT_EQ(field.font_height, 480);
+  EXPECT_EQ(field.line_spacing, 25);
+  EXPECT_STREQ(field.initial_text, "Hello <?name?>");
+  EXPECT_TRUE(text->IsInUse());
+  EXPECT_EQ(text->OwnParams().flags & kGameFlashDrawIsMask, kGameFlashDrawIsMask);
+  EXPECT_EQ(text->OwnParams().transform[2][0], 7.0f);
+  EXPECT_EQ(text->OwnParams().color_multiply[3], 0.5f);
+
+  // An id past the text records leaves an empty field: nothing to draw.
+  GxFlashTextObject* missing = repository.Create(nullptr, "missing", 2, nullptr, nullptr, false);
+  EXPECT_EQ(missing->GetField().initial_text, nullptr);
+  EXPECT_EQ(missing->GetField().width, 0);
+  EXPECT_EQ(missing->OwnParams().flags & kGameFlashDrawIsMask, 0u);
+  repository.Release(text);
+  repository.Release(missing);
+  delete data;
 }
 
 // Records what the repository tells a player's listeners. A text given back
