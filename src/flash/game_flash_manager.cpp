@@ -20,3 +20,8 @@ void GameFlashManager::Destroy() {
 bool GameFlashManager::IsLoaded(int32_t /*slot*/) const { return false; }
 int32_t GameFlashManager::IsPlayEnd(int32_t /*slot*/) const { return 1; }
 int32_t GameFlashManager::GetCurrentFrame(int32_t /*slot*/) const { return 0; }
+
+bool GameFlashManager::GetScreenItem(int32_t /*slot*/, GameScreenItem* /*item*/) const { return false; }
+void GameFlashManager::DrawSlot(int32_t /*slot*/, KtPassNode* /*node*/, float /*sort_key*/) {}
+void GameFlashManager::Draw3DSlot(int32_t /*slot*/, KtPassNode* /*node*/, float /*sort_key*/) {}
+void GameFlashManager::SetPausedByLayer(int32_t /*layer*/, int32_t /*paused*/) {}

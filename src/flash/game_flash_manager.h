@@ -6,6 +6,10 @@
 // per-frame steps; loading and playing come with the flash player.
 #include <cstdint>
 
+#include "flash/game_screen_item.h"
+
+struct KtPassNode;
+
 class GameFlashManager {
  public:
   static constexpr int32_t kSlotCount = 400;
@@ -27,6 +31,16 @@ class GameFlashManager {
   // The main timeline's frame; 0 for another slot or an empty one.
   int32_t GetCurrentFrame(int32_t slot) const;
   int32_t GetLiveCount() const { return live_count_; }
+
+  // The screen composition's view of a slot (window thread): false unless
+  // the slot's player is visible.
+  bool GetScreenItem(int32_t slot, GameScreenItem* item) const;
+  // The slot's player drawn in 2D or 3D into `node` with `sort_key`.
+  void DrawSlot(int32_t slot, KtPassNode* node, float sort_key);
+  void Draw3DSlot(int32_t slot, KtPassNode* node, float sort_key);
+  // Window thread: every player on the layer pauses or resumes; players on
+  // layers 30-32 are never paused this way.
+  void SetPausedByLayer(int32_t layer, int32_t paused);
 
  private:
   GameFlashManager() = default;
