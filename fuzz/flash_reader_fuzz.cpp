@@ -2,9 +2,9 @@
 // timeline of it plays: the main timeline runs a few frames at several
 // advances, jumps to every label and frame (with and without rewind) and is
 // reset; sprites are placed from the pool, play along, are drawn, queried and
-// get per-name overrides. The image is a copy
-// of exactly the input, so the sanitizers catch any read past it; placed
-// objects must all be given back when the timeline is reset.
+// get per-name overrides. The image is a copy of exactly the input, so the
+// sanitizers catch any read past it; placed objects must all be given back
+// when the timeline is reset.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
