@@ -343,7 +343,7 @@ class Parser {
       }
       if (!line.tokens.empty()) {
         if (line.tokens[0].keyed || line.tokens[0].quoted) {
-          *error_ = "line " + std::to_string(number) + ": a statement starts with a keyword";
+          *error_ = "line " + std::to_string(number) + ": a statement must start with its keyword";
           return false;
         }
         lines_.push_back(std::move(line));
