@@ -229,6 +229,11 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
   }
   std::copy(image, image + 12, movie.header.begin());
   const uint32_t sectionCount = U32(image + 12);
+  // The description keeps "no section list" for the writer's six sections.
+  if (sectionCount == 0) {
+    *error = "a file without sections";
+    return false;
+  }
   size_t position = 16;
   Reader reader{error, ""};
   for (uint32_t s = 0; s < sectionCount; ++s) {
