@@ -19,12 +19,14 @@
 # rasterised from FONT for the characters of every text table here and of
 # fonts/base_chars.txt (every character of that file: printable ASCII for the numbers
 # of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
-# (drawn by MAKE_PAD_TEXTURE) beside the font line and bar pictures.
+# (drawn by MAKE_PAD_TEXTURE) beside the font sprites' line and bar pictures
+# font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS).
 # The flash screens: flash/<folder>/<name>.txt (flash build) with the textures
 # MAKE_FLASH_TEXTURES draws, packed as flash/<folder>/<name>.ktc; a name ending
 # in _<L> (a language word) goes to that language's archive, the others to
 # partition_data_win.cpk.
-# Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FLASH_TEXTURES
+# Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
+#        MAKE_FLASH_TEXTURES
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -32,7 +34,8 @@ data="$3"
 work="$4"
 font="$5"
 make_pad_texture="$6"
-make_flash_textures="$7"
+make_font_decorations="$7"
+make_flash_textures="$8"
 
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
@@ -149,6 +152,7 @@ fonts() {
   "$q7tool" font build "$font" "$language/q7_font00" --size 32 --format bc4 \
     --chars "$content/fonts/base_chars.txt" --texts "$content"
   "$make_pad_texture" "$font" "$common/pad_texture.srd"
+  "$make_font_decorations" "$common"
 }
 # Sounds: WAV from sox and espeak-ng, HCA from our encoder (music loops whole).
 encode() {

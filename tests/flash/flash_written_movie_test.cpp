@@ -263,4 +263,25 @@ TEST(FlashWrittenMovie, ReadsBackEverySectionFrameTagLabelAndAction) {
   delete resource;
 }
 
+// The writer writes what it is told; the reader refuses a depth past the
+// timeline's depth count, a character or kind that has no record, an instance
+// slot of a missing sprite and a quad's texture slot past the slot count.
+TEST(FlashWrittenMovie, RefusesWhatTheWriterWasToldWrongly) {
+  const char* const kBad[] = {
+      "main depths=1\n  frame\n    remove2 depth=2\nend\n",
+      "main depths=1\n  frame\n    place2 depth=1 shape=3\nend\n",
+      "main depths=1\n  frame\n    place2 depth=1 kind=7 char=0\nend\n",
+      "instance 2\nsprite depths=0\nend\n",
+      "shape\n  quad texture=2 left=0 right=1 top=0 bottom=1\nend\nmain depths=1\n  frame\n    place2 depth=1 shape=0\nend\n",
+  };
+  for (const char* text : kBad) {
+    Bytes image;
+    std::string error;
+    ASSERT_TRUE(FlashBuildFromText(text, &image, &error)) << error;
+    GameFlashResource* resource = GameFlashResource::Create(image.data(), image.size(), "bad movie");
+    EXPECT_EQ(resource, nullptr) << text;
+    delete resource;
+  }
+}
+
 }  // namespace
