@@ -3,294 +3,11 @@
 // written further down.
 #include "writers/flash_writer_text.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 
+#include "writers/flash_writer_args.h"
+
 namespace {
-
-struct Token {
-  std::string key;    // keyed tokens: the part before '='
-  std::string value;  // the word, or the part after '=' (escapes resolved)
-  bool keyed = false;
-  bool quoted = false;
-};
-
-struct Line {
-  int32_t number = 0;
-  std::vector<Token> tokens;
-};
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A quoted string starting at text[*i] == '"'.
-bool ReadQuoted(std::string_view text, size_t* i, std::string* out, std::string* reason) {
-  ++*i;
-  while (*i < text.size()) {
-    const char c = text[(*i)++];
-    if (c == '"') return true;
-    if (c != '\\') {
-      *out += c;
-      continue;
-    }
-    if (*i >= text.size()) break;
-    const char e = text[(*i)++];
-    switch (e) {
-      case '\\': *out += '\\'; break;
-      case '"': *out += '"'; break;
-      case 'n': *out += '\n'; break;
-      case 'r': *out += '\r'; break;
-      case 't': *out += '\t'; break;
-      case 'x': {
-        const int high = *i < text.size() ? HexDigit(text[*i]) : -1;
-        const int low = *i + 1 < text.size() ? HexDigit(text[*i + 1]) : -1;
-        if (high < 0 || low < 0) {
-          *reason = "\\x needs two hexadecimal digits";
-          return false;
-        }
-        *out += char(high * 16 + low);
-        *i += 2;
-        break;
-      }
-      default:
-        *reason = std::string("unknown escape \\") + e;
-        return false;
-    }
-  }
-  *reason = "a string without its closing quote";
-  return false;
-}
-
-bool Tokenize(std::string_view text, std::vector<Token>* tokens, std::string* reason) {
-  size_t i = 0;
-  while (true) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
-    if (i >= text.size() || text[i] == '#') return true;
-    Token token;
-    if (text[i] == '"') {
-      token.quoted = true;
-      if (!ReadQuoted(text, &i, &token.value, reason)) return false;
-    } else {
-      size_t start = i;
-      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '=' &&
-             text[i] != '"' && text[i] != '#')
-        ++i;
-      std::string word(text.substr(start, i - start));
-      if (i < text.size() && text[i] == '=') {
-        if (word.empty()) {
-          *reason = "'=' without a field name";
-          return false;
-        }
-        token.keyed = true;
-        token.key = word;
-        ++i;
-        if (i < text.size() && text[i] == '"') {
-          token.quoted = true;
-          if (!ReadQuoted(text, &i, &token.value, reason)) return false;
-        } else {
-          start = i;
-          while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '#') ++i;
-          token.value = std::string(text.substr(start, i - start));
-        }
-      } else if (word.empty()) {
-        *reason = "a quote inside a word";
-        return false;
-      } else {
-        token.value = word;
-      }
-    }
-    if (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '#') {
-      *reason = "no blank after \"" + (token.keyed ? token.key + "=" : "") + token.value + "\"";
-      return false;
-    }
-    tokens->push_back(std::move(token));
-  }
-}
-
-// A word that names an element (a reference's value, or a positional word).
-bool IsNameValue(const Token& token) {
-  if (token.quoted || token.value.empty()) return false;
-  const unsigned char first = static_cast<unsigned char>(token.value[0]);
-  if (!(std::isalpha(first) || first == '_')) return false;
-  for (char c : token.value) {
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-  }
-  return true;
-}
-bool IsName(const Token& token) { return !token.keyed && IsNameValue(token); }
-
-bool ParseInteger(const std::string& text, int64_t low, int64_t high, int64_t* out) {
-  if (text.empty()) return false;
-  const bool negative = text[0] == '-';
-  const std::string digits = negative ? text.substr(1) : text;
-  if (digits.empty() || !std::isxdigit(static_cast<unsigned char>(digits[0]))) return false;
-  const bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long magnitude = std::strtoull(digits.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (errno != 0 || end == nullptr || *end != '\0' || magnitude > (1ull << 40)) return false;
-  const int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
-  if (value < low || value > high) return false;
-  *out = value;
-  return true;
-}
-
-bool ParseDouble(const std::string& text, double* out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end == nullptr || *end != '\0' || !std::isfinite(value)) return false;
-  *out = value;
-  return true;
-}
-
-bool ParseHex(const std::string& text, std::vector<uint8_t>* out) {
-  if (text.size() % 2 != 0) return false;
-  out->clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
-    if (high < 0 || low < 0) return false;
-    out->push_back(uint8_t(high * 16 + low));
-  }
-  return true;
-}
-
-// The words of one statement after its keyword; every one must be used.
-class Args {
- public:
-  Args(const Line& line, size_t first, std::string* error) : line_(line.number), error_(error) {
-    for (size_t i = first; i < line.tokens.size(); ++i) {
-      if (line.tokens[i].keyed) {
-        keyed_.push_back({line.tokens[i], false});
-      } else {
-        positional_.push_back({line.tokens[i], false});
-      }
-    }
-  }
-
-  bool Fail(const std::string& reason) const {
-    *error_ = "line " + std::to_string(line_) + ": " + reason;
-    return false;
-  }
-  int32_t line() const { return line_; }
-
-  // Positional word i (marked used), or null.
-  const Token* Positional(size_t i) {
-    if (i >= positional_.size()) return nullptr;
-    positional_[i].second = true;
-    return &positional_[i].first;
-  }
-  size_t PositionalCount() const { return positional_.size(); }
-  const Token* Peek(size_t i) const { return i < positional_.size() ? &positional_[i].first : nullptr; }
-  // A bare word anywhere among the positionals.
-  bool Flag(const char* word) {
-    for (auto& p : positional_) {
-      if (!p.first.quoted && p.first.value == word) {
-        p.second = true;
-        return true;
-      }
-    }
-    return false;
-  }
-  // The keyed token `key`, or null; a key given twice is an error (Check reports it).
-  const Token* Key(const char* key) {
-    const Token* found = nullptr;
-    for (auto& k : keyed_) {
-      if (k.first.key != key) continue;
-      if (found != nullptr) twice_ = key;
-      found = &k.first;
-      k.second = true;
-    }
-    return found;
-  }
-
-  // Missing optional fields leave `out` alone.
-  template <typename T>
-  bool Int(const char* key, int64_t low, int64_t high, T* out, bool required = false) {
-    const Token* token = Key(key);
-    if (token == nullptr) return required ? Fail(std::string("the field ") + key + "= is missing") : true;
-    int64_t value = 0;
-    if (!ParseInteger(token->value, low, high, &value))
-      return Fail(std::string(key) + "=" + token->value + ": not a number from " + std::to_string(low) + " to " +
-                  std::to_string(high));
-    *out = T(value);
-    return true;
-  }
-  // A decimal kept as value x divisor, rounded.
-  bool Fixed(const char* key, int32_t divisor, std::optional<int32_t>* out) {
-    const Token* token = Key(key);
-    if (token == nullptr) return true;
-    double value = 0;
-    if (!ParseDouble(token->value, &value) || std::fabs(value * divisor) > 2147483647.0)
-      return Fail(std::string(key) + "=" + token->value + ": not a number that fits");
-    *out = int32_t(std::llround(value * divisor));
-    return true;
-  }
-  bool Hex(const char* key, std::vector<uint8_t>* out) {
-    const Token* token = Key(key);
-    if (token == nullptr) return true;
-    if (!ParseHex(token->value, out)) return Fail(std::string(key) + "=: not pairs of hexadecimal digits");
-    return true;
-  }
-  bool Color(const char* key, uint32_t* out) {
-    const Token* token = Key(key);
-    if (token == nullptr) return true;
-    std::vector<uint8_t> bytes;
-    if (token->value.size() != 8 || !ParseHex(token->value, &bytes))
-      return Fail(std::string(key) + "=" + token->value + ": not a colour RRGGBBAA");
-    *out = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
-    return true;
-  }
-  bool String(const char* key, std::string* out) {
-    const Token* token = Key(key);
-    if (token != nullptr) *out = token->value;
-    return true;
-  }
-  // Floats separated by commas, exactly `count` of them.
-  bool Floats(const char* key, float* out, size_t count) {
-    const Token* token = Key(key);
-    if (token == nullptr) return true;
-    std::string rest = token->value;
-    for (size_t i = 0; i < count; ++i) {
-      const size_t comma = rest.find(',');
-      const std::string part = rest.substr(0, comma);
-      double value = 0;
-      if (!ParseDouble(part, &value) || (comma == std::string::npos) != (i + 1 == count))
-        return Fail(std::string(key) + "=" + token->value + ": not " + std::to_string(count) + " numbers X,Y" +
-                    (count == 3 ? ",Z" : ""));
-      out[i] = float(value);
-      rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
-    }
-    return true;
-  }
-
-  // Every word used, no key twice.
-  bool Check() const {
-    if (!twice_.empty()) return Fail("the field " + twice_ + "= is given twice");
-    for (const auto& k : keyed_) {
-      if (!k.second) return Fail("unknown field " + k.first.key + "=");
-    }
-    for (const auto& p : positional_) {
-      if (!p.second) return Fail("unexpected word \"" + p.first.value + "\"");
-    }
-    return true;
-  }
-
- private:
-  int32_t line_;
-  std::string* error_;
-  std::vector<std::pair<Token, bool>> keyed_;
-  std::vector<std::pair<Token, bool>> positional_;
-  std::string twice_;
-};
 
 enum NameKind { kNameTexture, kNameShape, kNameText, kNameSprite, kNameMain, kNameKinds };
 
@@ -303,7 +20,7 @@ bool SectionType(const std::string& word, uint32_t* type) {
     }
   }
   int64_t value = 0;
-  if (!ParseInteger(word, 0, 0xFFFFFFFFll, &value)) return false;
+  if (!FlashParseInteger(word, 0, 0xFFFFFFFFll, &value)) return false;
   *type = uint32_t(value);
   return true;
 }
@@ -314,7 +31,7 @@ class Parser {
 
   bool Run(std::string_view text) {
     if (!Split(text) || !CollectNames()) return false;
-    for (const Line& line : lines_) {
+    for (const FlashTextLine& line : lines_) {
       if (!Statement(line)) return false;
     }
     if (state_ != kTop) {
@@ -334,10 +51,10 @@ class Parser {
       size_t end = text.find('\n', start);
       if (end == std::string_view::npos) end = text.size();
       ++number;
-      Line line;
+      FlashTextLine line;
       line.number = number;
       std::string reason;
-      if (!Tokenize(text.substr(start, end - start), &line.tokens, &reason)) {
+      if (!FlashTokenizeLine(text.substr(start, end - start), &line.tokens, &reason)) {
         *error_ = "line " + std::to_string(number) + ": " + reason;
         return false;
       }
@@ -357,13 +74,13 @@ class Parser {
   bool CollectNames() {
     int32_t depth = 0;
     size_t counts[kNameKinds] = {};
-    for (const Line& line : lines_) {
+    for (const FlashTextLine& line : lines_) {
       const std::string& word = line.tokens[0].value;
       if (depth == 0) {
         static const char* const kWords[] = {"texture", "shape", "text", "sprite", "main"};
         for (int kind = 0; kind < kNameKinds; ++kind) {
           if (word != kWords[kind]) continue;
-          if (line.tokens.size() > 1 && IsName(line.tokens[1])) {
+          if (line.tokens.size() > 1 && FlashIsName(line.tokens[1])) {
             auto [it, added] = names_[kind].emplace(line.tokens[1].value, std::make_pair(counts[kind], line.number));
             if (!added) {
               *error_ = "line " + std::to_string(line.number) + ": the " + word + " name \"" + it->first +
@@ -374,9 +91,9 @@ class Parser {
           if (kind == kNameSprite) {
             // Places name a sprite by its character id, which may be given.
             sprite_ids_[int64_t(counts[kind])] = uint32_t(counts[kind]);
-            for (const Token& token : line.tokens) {
+            for (const FlashTextToken& token : line.tokens) {
               int64_t id = 0;
-              if (token.keyed && token.key == "id" && ParseInteger(token.value, 0, 0xFFFFFFFFll, &id))
+              if (token.keyed && token.key == "id" && FlashParseInteger(token.value, 0, 0xFFFFFFFFll, &id))
                 sprite_ids_[int64_t(counts[kind])] = uint32_t(id);
             }
           }
@@ -393,27 +110,27 @@ class Parser {
   }
 
   // An element by name or number; `kind` says which names to search.
-  bool Reference(Args& args, const char* key, NameKind kind, int64_t low, int64_t high, int64_t* out) {
-    const Token* token = args.Key(key);
+  bool Reference(FlashWriterArgs& args, const char* key, NameKind kind, int64_t low, int64_t high, int64_t* out) {
+    const FlashTextToken* token = args.Key(key);
     if (token == nullptr) return args.Fail(std::string("the field ") + key + "= is missing");
     return ResolveToken(args, *token, key, kind, low, high, out);
   }
-  bool ResolveToken(Args& args, const Token& token, const char* what, NameKind kind, int64_t low, int64_t high,
+  bool ResolveToken(FlashWriterArgs& args, const FlashTextToken& token, const char* what, NameKind kind, int64_t low, int64_t high,
                     int64_t* out) {
-    if (IsNameValue(token)) {
+    if (FlashIsNameValue(token)) {
       const auto it = names_[kind].find(token.value);
       if (it == names_[kind].end()) return args.Fail(std::string(what) + " \"" + token.value + "\" is not defined");
       *out = int64_t(it->second.first);
       if (kind == kNameSprite) *out = sprite_ids_[*out];
       return true;
     }
-    if (!ParseInteger(token.value, low, high, out))
+    if (!FlashParseInteger(token.value, low, high, out))
       return args.Fail(std::string(what) + " \"" + token.value + "\": neither a name nor a number from " +
                        std::to_string(low) + " to " + std::to_string(high));
     return true;
   }
 
-  bool Record(Args& args, FlashRecordHeader* h, bool count, bool depths) {
+  bool Record(FlashWriterArgs& args, FlashRecordHeader* h, bool count, bool depths) {
     if (!args.Int("id", 0, 0xFFFFFFFFll, &h->id) || !args.Int("x8", 0, 0xFFFF, &h->unused8) ||
         !args.Int("x14", 0, 0xFFFF, &h->unused14))
       return false;
@@ -424,14 +141,14 @@ class Parser {
 
   // The optional NAME after the keyword.
   // Any other word there is left unused, and so reported.
-  static std::string Name(Args& args) {
-    if (args.PositionalCount() == 0 || !IsName(*args.Peek(0))) return std::string();
+  static std::string Name(FlashWriterArgs& args) {
+    if (args.PositionalCount() == 0 || !FlashIsName(*args.Peek(0))) return std::string();
     return args.Positional(0)->value;
   }
 
-  bool Statement(const Line& line) {
+  bool Statement(const FlashTextLine& line) {
     const std::string& word = line.tokens[0].value;
-    Args args(line, 1, error_);
+    FlashWriterArgs args(line, 1, error_);
     switch (state_) {
       case kTop: return Top(word, args);
       case kShape: return ShapeLine(word, args);
@@ -453,17 +170,17 @@ class Parser {
     return true;
   }
 
-  bool Top(const std::string& word, Args& args) {
+  bool Top(const std::string& word, FlashWriterArgs& args) {
     if (word == "header") {
-      const Token* hex = args.Positional(0);
+      const FlashTextToken* hex = args.Positional(0);
       std::vector<uint8_t> bytes;
-      if (hex == nullptr || !ParseHex(hex->value, &bytes) || bytes.size() != 12)
+      if (hex == nullptr || !FlashParseHex(hex->value, &bytes) || bytes.size() != 12)
         return args.Fail("header takes 12 bytes as 24 hexadecimal digits");
       std::copy(bytes.begin(), bytes.end(), movie_->header.begin());
       return args.Check();
     }
     if (word == "section") {
-      const Token* type = args.Positional(0);
+      const FlashTextToken* type = args.Positional(0);
       FlashSection section;
       if (type == nullptr || !SectionType(type->value, &section.type))
         return args.Fail("section takes a type: place, texture, shape, text, sprite, main or a number");
@@ -472,7 +189,7 @@ class Parser {
       return args.Check();
     }
     if (word == "record") {
-      const Token* type = args.Positional(0);
+      const FlashTextToken* type = args.Positional(0);
       uint32_t value = 0;
       if (type == nullptr || !SectionType(type->value, &value) || (value >= 1 && value <= 6))
         return args.Fail("record takes the number of a section type other than 1 to 6");
@@ -501,14 +218,14 @@ class Parser {
     if (word == "text") return TextLine(args);
     if (word == "instance") {
       FlashInstance instance;
-      const Token* sprite = args.Positional(0);
+      const FlashTextToken* sprite = args.Positional(0);
       if (sprite == nullptr) return args.Fail("instance takes the sprite it is a slot of");
       int64_t index = 0;
-      if (IsName(*sprite)) {
+      if (FlashIsName(*sprite)) {
         const auto it = names_[kNameSprite].find(sprite->value);
         if (it == names_[kNameSprite].end()) return args.Fail("sprite \"" + sprite->value + "\" is not defined");
         index = int64_t(it->second.first);
-      } else if (!ParseInteger(sprite->value, 0, 0xFFFF, &index)) {
+      } else if (!FlashParseInteger(sprite->value, 0, 0xFFFF, &index)) {
         return args.Fail("instance takes a sprite name or index from 0 to 65535");
       }
       instance.sprite = uint16_t(index);
@@ -539,7 +256,7 @@ class Parser {
     return args.Fail("unknown statement \"" + word + "\"");
   }
 
-  bool TextLine(Args& args) {
+  bool TextLine(FlashWriterArgs& args) {
     FlashTextField t;
     t.name = Name(args);
     std::optional<int32_t> size;
@@ -554,12 +271,12 @@ class Parser {
       if (*size < 0 || *size > 0xFFFF) return args.Fail("size= is beyond 3276.75 pixels");
       t.font_height = uint16_t(*size);
     }
-    if (const Token* align = args.Key("align")) {
+    if (const FlashTextToken* align = args.Key("align")) {
       int64_t value = 0;
       if (align->value == "left") value = kFlashAlignLeft;
       else if (align->value == "right") value = kFlashAlignRight;
       else if (align->value == "centre" || align->value == "center") value = kFlashAlignCentre;
-      else if (!ParseInteger(align->value, 0, 255, &value)) return args.Fail("align= is left, right, centre or 0-255");
+      else if (!FlashParseInteger(align->value, 0, 255, &value)) return args.Fail("align= is left, right, centre or 0-255");
       t.align = uint8_t(value);
     }
     std::vector<uint8_t> x24;
@@ -581,14 +298,14 @@ class Parser {
     return args.Check();
   }
 
-  bool ShapeLine(const std::string& word, Args& args) {
+  bool ShapeLine(const std::string& word, FlashWriterArgs& args) {
     if (word == "end") {
       state_ = kTop;
       return args.Check();
     }
     if (word != "quad") return args.Fail("a shape holds quad lines and ends with \"end\", not \"" + word + "\"");
     FlashQuad q;
-    if (const Token* texture = args.Key("texture")) {
+    if (const FlashTextToken* texture = args.Key("texture")) {
       int64_t slot = -1;
       if (texture->value != "none" && !ResolveToken(args, *texture, "texture", kNameTexture, INT32_MIN, INT32_MAX, &slot))
         return false;
@@ -604,7 +321,7 @@ class Parser {
 
   FlashTag& CurrentTag() { return timeline_->frames.back().tags.back(); }
 
-  bool TimelineLine(const std::string& word, Args& args) {
+  bool TimelineLine(const std::string& word, FlashWriterArgs& args) {
     if (word == "end") {
       state_ = kTop;
       return args.Check();
@@ -614,7 +331,7 @@ class Parser {
       frame.show = !args.Flag("noshow");
       int labels = 0;
       for (size_t i = 0; i < args.PositionalCount(); ++i) {
-        const Token* label = args.Positional(i);
+        const FlashTextToken* label = args.Positional(i);
         if (!label->quoted && label->value == "noshow") continue;
         if (++labels > 1) return args.Fail("a frame has one label");
         frame.label = label->value;
@@ -633,13 +350,13 @@ class Parser {
       tag.code = kFlashTagRemoveObject;
       tag.has_character = true;
       if (!args.Int("depth", 0, 0xFFFF, &tag.depth, true)) return false;
-      const Token* kind = args.Key("kind");
+      const FlashTextToken* kind = args.Key("kind");
       int64_t value = 0;
       if (kind == nullptr) return args.Fail("remove needs kind=shape, text, sprite or a number");
       if (kind->value == "shape") value = kFlashKindShape;
       else if (kind->value == "text") value = kFlashKindText;
       else if (kind->value == "sprite") value = kFlashKindSprite;
-      else if (!ParseInteger(kind->value, 0, 255, &value)) return args.Fail("kind= is shape, text, sprite or 0-255");
+      else if (!FlashParseInteger(kind->value, 0, 255, &value)) return args.Fail("kind= is shape, text, sprite or 0-255");
       tag.kind = uint8_t(value);
     } else if (word == "remove2") {
       tag.code = kFlashTagRemoveObject2;
@@ -650,18 +367,18 @@ class Parser {
         tags.push_back(std::move(tag));
         return args.Check() && Open(kActions, args.line());
       }
-      const Token* name = args.Positional(0);
+      const FlashTextToken* name = args.Positional(0);
       if (!ActionLine(name->value, args, 1, &tag.actions)) return false;
       tags.push_back(std::move(tag));
       return true;
     } else if (word == "tag") {
       int64_t code = 0;
-      const Token* value = args.Positional(0);
-      if (value == nullptr || !ParseInteger(value->value, 0, 0xFFFF, &code)) return args.Fail("tag takes a code from 0 to 65535");
+      const FlashTextToken* value = args.Positional(0);
+      if (value == nullptr || !FlashParseInteger(value->value, 0, 0xFFFF, &code)) return args.Fail("tag takes a code from 0 to 65535");
       tag.code = uint16_t(code);
       tag.raw = true;
-      if (const Token* body = args.Positional(1)) {
-        if (!ParseHex(body->value, &tag.body)) return args.Fail("a tag's body is pairs of hexadecimal digits");
+      if (const FlashTextToken* body = args.Positional(1)) {
+        if (!FlashParseHex(body->value, &tag.body)) return args.Fail("a tag's body is pairs of hexadecimal digits");
       }
     } else {
       return args.Fail("unknown statement \"" + word + "\" in a timeline");
@@ -670,7 +387,7 @@ class Parser {
     return args.Check();
   }
 
-  bool Place(Args& args, FlashTag* tag) {
+  bool Place(FlashWriterArgs& args, FlashTag* tag) {
     const bool first = tag->code == kFlashTagPlaceObject;
     if (!args.Int("depth", 0, 0xFFFF, &tag->depth, true)) return false;
     int64_t character = 0;
@@ -683,7 +400,7 @@ class Parser {
                        {"text", kFlashKindText, kNameText},
                        {"sprite", kFlashKindSprite, kNameSprite}};
     for (const auto& c : kCharacters) {
-      const Token* token = args.Key(c.key);
+      const FlashTextToken* token = args.Key(c.key);
       if (token == nullptr) continue;
       ++characters;
       if (!ResolveToken(args, *token, c.key, c.names, 0, 0xFFFF, &character)) return false;
@@ -724,7 +441,7 @@ class Parser {
         if (!args.Int("clip", 0, 0xFFFF, &clip)) return false;
         tag->clip_depth = clip;
       }
-      if (const Token* name = args.Key("name")) {
+      if (const FlashTextToken* name = args.Key("name")) {
         if (name->value.find('\0') != std::string::npos) return args.Fail("an instance name with a zero byte");
         tag->name = name->value;
       }
@@ -733,11 +450,11 @@ class Parser {
   }
 
   // An action from positional word `first` on: its name, then its operands.
-  bool ActionLine(const std::string& word, Args& args, size_t first, std::vector<FlashAction>* actions) {
+  bool ActionLine(const std::string& word, FlashWriterArgs& args, size_t first, std::vector<FlashAction>* actions) {
     FlashAction a;
     size_t operands = 0;
     const auto text = [&](std::string* out) {
-      const Token* token = args.Positional(first + operands++);
+      const FlashTextToken* token = args.Positional(first + operands++);
       if (token == nullptr) return args.Fail(word + " takes a string");
       if (token->value.find('\0') != std::string::npos) return args.Fail("a string with a zero byte");
       *out = token->value;
@@ -749,9 +466,9 @@ class Parser {
     else if (word == "stop") a.code = kFlashActionStop;
     else if (word == "goto_frame") {
       a.code = kFlashActionGotoFrame;
-      const Token* frame = args.Positional(first + operands++);
+      const FlashTextToken* frame = args.Positional(first + operands++);
       int64_t value = 0;
-      if (frame == nullptr || !ParseInteger(frame->value, 0, 0xFFFF, &value))
+      if (frame == nullptr || !FlashParseInteger(frame->value, 0, 0xFFFF, &value))
         return args.Fail("goto_frame takes a frame number from 0 to 65535");
       a.frame = uint16_t(value);
     } else if (word == "get_url") {
@@ -764,9 +481,9 @@ class Parser {
       a.code = kFlashActionGoToLabel;
       if (!text(&a.text)) return false;
     } else if (word == "action") {
-      const Token* code = args.Positional(first + operands++);
+      const FlashTextToken* code = args.Positional(first + operands++);
       int64_t value = 0;
-      if (code == nullptr || !ParseInteger(code->value, 1, 255, &value)) return args.Fail("action takes a code from 1 to 255");
+      if (code == nullptr || !FlashParseInteger(code->value, 1, 255, &value)) return args.Fail("action takes a code from 1 to 255");
       a.code = uint8_t(value);
     } else {
       return args.Fail("unknown action \"" + word + "\"");
@@ -782,7 +499,7 @@ class Parser {
     return args.Check();
   }
 
-  bool KeyLine(const std::string& word, Args& args) {
+  bool KeyLine(const std::string& word, FlashWriterArgs& args) {
     if (word == "end") {
       state_ = kTop;
       return args.Check();
@@ -802,7 +519,7 @@ class Parser {
 
   FlashMovie* movie_;
   std::string* error_;
-  std::vector<Line> lines_;
+  std::vector<FlashTextLine> lines_;
   std::map<std::string, std::pair<size_t, int32_t>> names_[kNameKinds];  // name -> (index, line)
   std::map<int64_t, uint32_t> sprite_ids_;                               // sprite index -> character id
   State state_ = kTop;
