@@ -317,6 +317,23 @@ TEST_F(FontSpriteAnimeTest, PerCharacterExits) {
   }
 }
 
+// The owner may give the sprite a new text while a per-character effect
+// runs: the effect follows the new length (random directions included).
+TEST_F(FontSpriteAnimeTest, PerCharacterEffectsFollowANewText) {
+  for (int32_t kind : {22, 17, 25}) {
+    Rig rig(u"AB", Still(kind, 22, 40));
+    rig.Run(5);
+    rig.sprite.SetTextSimple(u"ABCAB\nABC", nullptr, -1);
+    rig.Run(100);
+    EXPECT_EQ(rig.anime.finished, 1) << kind;
+    for (int32_t i = 0; i < rig.sprite.text_length; ++i) EXPECT_EQ(rig.sprite.char_alphas[i], 0) << kind << " " << i;
+    rig.sprite.SetTextSimple(u"\n", nullptr, -1);  // no characters at all
+    rig.anime.Start();
+    rig.Run(3);
+    EXPECT_EQ(rig.anime.finished, 1) << kind;
+  }
+}
+
 // A one-character text leaves no characters to count for the fast exit; the
 // progress line still ends at 200 instead of going to NaN.
 TEST_F(FontSpriteAnimeTest, FastExitOfOneCharacterKeepsTheProgressFinite) {

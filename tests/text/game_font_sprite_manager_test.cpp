@@ -250,4 +250,25 @@ TEST_F(FontSpriteManagerTest, CreateVariantsAndTakenSlots) {
   EXPECT_EQ(manager_->CreateWindow(400, Package()), nullptr);
 }
 
+// Indexed posted setters leave indexes past their tables alone.
+TEST_F(FontSpriteManagerTest, IndexedSettersIgnoreIndexesOutOfRange) {
+  GameFontSprite sprite(0, "indexes");
+  sprite.SetPathStart(1, 5.0f, 6.0f);
+  sprite.SetPathEnd(0, 7.0f, 8.0f);
+  sprite.SetPathStart(2, 50.0f, 60.0f);
+  sprite.SetPathEnd(-1, 70.0f, 80.0f);
+  EXPECT_FLOAT_EQ(sprite.rail_start[1][0], 5.0f);
+  EXPECT_FLOAT_EQ(sprite.rail_start[1][1], 6.0f);
+  EXPECT_FLOAT_EQ(sprite.rail_start[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(sprite.rail_end[0][0], 7.0f);
+  EXPECT_FLOAT_EQ(sprite.rail_end[1][0], 0.0f);
+  sprite.SetBarColor(10, 0x12345678u);
+  sprite.SetBarColor(9, 0x11111111u);
+  sprite.SetProgressLineColor(11, 0x12345678u);
+  sprite.SetProgressLineColor(10, 0x22222222u);
+  EXPECT_EQ(sprite.bar_colors[9], 0x11111111u);
+  EXPECT_EQ(sprite.progress_colors[10], 0x22222222u);
+  EXPECT_EQ(sprite.progress_colors[0], 0xFFFFFFFFu);
+}
+
 }  // namespace
