@@ -4,6 +4,7 @@
 // the commands, so the sprite's posted setters take effect at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -418,6 +419,36 @@ TEST_F(FontSpriteAnimeTest, DelayDurationZeroAndPause) {
   EXPECT_FLOAT_EQ(still.sprite.alpha, 0.0f);
   EXPECT_FLOAT_EQ(still.sprite.position[0], 960.0f);
   EXPECT_FLOAT_EQ(still.anime.progress, 0.0f);
+}
+
+// The owner's shake decays over 30 frames (10 pixels, 0.1 in 3D); the jitter
+// (2.5, 5 or 10 pixels, a hundredth of it in 3D) goes on until turned off.
+TEST_F(FontSpriteAnimeTest, ShakeAndJitter) {
+  const struct { int32_t in_3d; float shake, jitter; } cases[] = {{0, 10.0f, 5.0f}, {1, 0.1f, 0.05f}};
+  for (const auto& c : cases) {
+    Rig rig(u"AB", Still(1, 1, 300), c.in_3d);
+    rig.anime.StartShake();
+    float widest = 0.0f;
+    for (int32_t e = 0; e < 30; ++e) {
+      rig.Run(1);
+      const float a = c.shake * float(30 - e) / 30.0f;
+      for (float v : rig.anime.shake_offset) {
+        EXPECT_LE(std::fabs(v), a) << c.in_3d << " frame " << e;
+        widest = std::max(widest, std::fabs(v));
+      }
+    }
+    EXPECT_GT(widest, c.shake * 0.3f) << c.in_3d;
+    for (float v : rig.anime.shake_offset) EXPECT_EQ(v, 0.0f) << c.in_3d;
+    EXPECT_FLOAT_EQ(rig.sprite.position[0], 960.0f) << c.in_3d;  // the shake is over
+    rig.anime.SetJitter(2);
+    for (int32_t e = 0; e < 10; ++e) {
+      rig.Run(1);
+      for (float v : rig.anime.jitter_offset) EXPECT_LT(std::fabs(v), c.jitter + 1e-6f) << c.in_3d;
+      EXPECT_FLOAT_EQ(rig.sprite.position[0], 960.0f + rig.anime.jitter_offset[0]) << c.in_3d;
+    }
+    rig.anime.SetJitter(0);
+    for (float v : rig.anime.jitter_offset) EXPECT_EQ(v, 0.0f);
+  }
 }
 
 // Styles 37 and 38 become 24 and 28 from the front of the text, all of them
