@@ -14,6 +14,7 @@
 #include "flash_draw_fixture.h"
 #include "graphics/builtin_vertex_declarations.h"
 #include "graphics/camera_block.h"
+#include "graphics/render_target.h"
 #include "graphics/screen_units.h"
 
 namespace {
@@ -94,13 +95,23 @@ TEST_F(GxFlashPrimTest, TexturedQuadsPickTheirTextureShaderAndSampler) {
     int address, filter;
     float u0, u1, v0, v1;
   };
-  GameFlashDrawServices services;
+  KtRenderTargetRecord record;
+  record.name = "half capture";
+  record.width = 8;
+  record.height = 8;
+  KtRenderTarget* capture = new KtRenderTarget(record);
   struct Screens : GameFlashDrawServices {
-    Kt2Texture* capture = nullptr;
-    Kt2Texture* GetHalfCaptureTexture() override { return capture; }
+    KtRenderTarget* capture = nullptr;
+    KtRenderTarget* GetHalfCaptureTexture() override { return capture; }
   } screens;
-  screens.capture = green_;
+  screens.capture = capture;
   GameSetFlashDrawServices(&screens);
+  const Kt2Texture* screen = GameGetFlashSourceTexture(4, 0);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(GameGetFlashSourceTexture(4, 1), screen);  // one item per target
+  EXPECT_EQ(static_cast<const Kt2Texture*>(screen)->GetView(), capture->GetViewWrapper());
+  EXPECT_EQ(GameGetFlashSourceTexture(2, 0), nullptr);  // the shell has no such capture
+  EXPECT_EQ(GameGetFlashSourceTexture(5, 0), nullptr);  // no such kind
   const Case cases[] = {
       {"slot texture", 0, -1, 0, nullptr, red_, kFlashPsTexture, 2, 1, 0, 1, 0, 1},
       {"another slot", 2, -1, 0, nullptr, green_, kFlashPsTexture, 2, 1, 0, 1, 0, 1},
@@ -109,8 +120,8 @@ TEST_F(GxFlashPrimTest, TexturedQuadsPickTheirTextureShaderAndSampler) {
       {"missing texture", 1, -1, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0},
       {"slot past the table", 3, -1, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0},
       // Kind 4: the half capture replaces the slot's texture; its alpha is ignored.
-      {"screen texture source", 0, 4, 0, nullptr, green_, kFlashPsAlphaReplace, 2, 1, 0, 1, 0, 1},
-      {"grey screen texture", 0, 4, kGameFlashDrawGrayScale, nullptr, green_, kFlashPsGrayScaleAlphaReplace, 2, 1, 0, 1,
+      {"screen texture source", 0, 4, 0, nullptr, screen, kFlashPsAlphaReplace, 2, 1, 0, 1, 0, 1},
+      {"grey screen texture", 0, 4, kGameFlashDrawGrayScale, nullptr, screen, kFlashPsGrayScaleAlphaReplace, 2, 1, 0, 1,
        0, 1},
       // A source whose texture the server does not have falls back to the slot.
       {"empty screen texture", 0, 2, 0, nullptr, red_, kFlashPsTexture, 2, 1, 0, 1, 0, 1},
@@ -147,7 +158,21 @@ TEST_F(GxFlashPrimTest, TexturedQuadsPickTheirTextureShaderAndSampler) {
       EXPECT_EQ(VertexColor(cmd, v, 2), 0xFFFFFFFFu);  // 0x80 x 2 saturates
     }
   }
+  // A parent's texture source selects a screen texture the same way.
+  env_.EndFrame();
+  env_.BeginFrame();
+  ASSERT_NE(env_.InitRenderState(), nullptr);
+  sources_[0][0] = -1;
+  GameFlashDrawParams parent;
+  parent.flags = kGameFlashDrawTextureSource;
+  parent.texture_kind = 4;
+  Draw({{0, 0x80808080u, 0, 100, 0, 100}}, nullptr, nullptr, false, &parent);
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(Commands()[0]->pipeline->textures[0]->texture, screen);
+  EXPECT_EQ(PixelShader(Commands()[0]), GetFlashPixelShader(kFlashPsAlphaReplace));
   GameSetFlashDrawServices(nullptr);
+  GameReleaseFlashSourceTextures();
+  KtReleaseRenderTarget(capture);
 }
 
 TEST_F(GxFlashPrimTest, ColourTransformsReachTheVertexColourAndAddConstant) {
