@@ -100,6 +100,24 @@ class GameSoundManager {
   // The volume factor of music channel 0 or 1 (0 outside).
   float GetBgmSlotFactor(int32_t channel) const;
 
+  // --- Playback (least: the calls of the flash movies' sound actions)
+  // Plays the cue (looked up in the sound-effect sheets) on a free effect
+  // player: its play handle, never 0 or -1; 0 when the cue is unknown or no
+  // player is free.
+  int32_t PlaySe(const char* cue, float volume);
+  // Stops the effect started with that handle if it still plays.
+  void StopSeByHandle(int32_t handle);
+  void StopAllSe();
+  void PlayJingle(const char* cue, float volume);
+  // Plays the cue on a free voice player: its handle as PlaySe's, 0 when none.
+  int32_t PlayVoice(const char* cue, float volume);
+  void StopAllVoices();
+  // Plays the music cue on the idle music channel, crossfading over `fade`
+  // frames (0: at once) from the one playing; `flag` is kept for the caller.
+  void PlayBgm(const char* cue, float volume, int32_t fade, int32_t flag);
+  // Stops the music, fading out over `fade` frames (0: at once).
+  void StopBgm(int32_t fade);
+
   // --- The players' names ("BgmPlayer0", "SePlayer07", ...); null outside the range.
   static const char* GetBgmPlayerName(int32_t channel);
   static const char* GetJinglePlayerName() { return "JinglePlayer"; }

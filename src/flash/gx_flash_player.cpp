@@ -1,0 +1,56 @@
+#include "flash/gx_flash_player.h"
+
+#include <cstring>
+
+GxFlashPlayer::GxFlashPlayer(const GameFlashResource* data, Kt2ResourceFile* textures, int32_t slot, const char* name)
+    : data_(data), slot_index_(slot), texture_file_(textures) {
+  std::strncpy(name_, name != nullptr ? name : kUnknownName, kNameSize - 1);
+}
+
+GxFlashPlayer::~GxFlashPlayer() = default;
+
+void GxFlashPlayer::Update() {
+  if (released_ != 0) ++updates_since_release_;
+}
+
+void GxFlashPlayer::Release() {
+  if (released_ != 0) return;
+  released_ = 1;
+  updates_since_release_ = 0;
+  draws_since_release_ = 0;
+}
+
+bool GxFlashPlayer::IsReadyToFree() const {
+  return released_ != 0 && ((updates_since_release_ >= 1 && draws_since_release_ >= 1) || updates_since_release_ > 4);
+}
+
+int32_t GxFlashPlayer::GetViewIndex() const { return 0; }
+GameFlashSpriteTimeline* GxFlashPlayer::FindChild(uint32_t) const { return nullptr; }
+GameFlashSpriteTimeline* GxFlashPlayer::FindChildByName(const char*) const { return nullptr; }
+GameFlashSpriteTimeline* GxFlashPlayer::FindNestedChild(uint32_t, uint32_t) const { return nullptr; }
+void GxFlashPlayer::ReserveOverrides(int32_t) {}
+GameFlashSpriteTimelineLabel* GxFlashPlayer::GetOverride(uint32_t) { return nullptr; }
+void GxFlashPlayer::SetTextureEntry(int32_t, Kt2Texture*) {}
+Kt2Texture* GxFlashPlayer::GetTextureEntry(int32_t) const { return nullptr; }
+void GxFlashPlayer::SetTextureSource(int32_t, int32_t, int32_t) {}
+GxFlashTextureSource GxFlashPlayer::GetTextureSource(int32_t) const { return {}; }
+
+int32_t GxFlashPlayer::CallAction(const GxFlashActionRequest* request) {
+  return action_callback_ != nullptr ? action_callback_(this, request, action_user_data_) : 1;
+}
+
+void GxFlashPlayer::PushSoundHandle(int32_t handle) {
+  sound_handles_[sound_ring_position_] = handle;
+  sound_ring_position_ = sound_ring_position_ + 1 < kSoundRingSize ? sound_ring_position_ + 1 : 0;
+}
+
+int32_t GxFlashPlayer::GetCurrentFrame() const { return 0; }
+int32_t GxFlashPlayer::GetFrameCount() const { return 0; }
+void GxFlashPlayer::SetFrame(int32_t) {}
+void GxFlashPlayer::SetAdvance(float) {}
+float GxFlashPlayer::GetAdvance() const { return 0.0f; }
+void GxFlashPlayer::Stop() {}
+bool GxFlashPlayer::GotoLabelNow(uint32_t) { return false; }
+bool GxFlashPlayer::GotoLabelNameNow(const char*) { return false; }
+
+void GxFlashPlayer::SetWorldMatrix(const float* m16) { std::memcpy(world_matrix_, m16, sizeof(world_matrix_)); }
