@@ -65,10 +65,10 @@ struct Stage {
   KtPassNode* node;
 
   // Draws `quads` as one prim with its matrix, colour transform and flags, under `parent`.
-  void Shape(std::vector<GxFlashPrimQuad> quads, const float* matrix = kIdentity, const float* color8 = nullptr,
+  void Shape(std::vector<GameFlashQuad> quads, const float* matrix = kIdentity, const float* color8 = nullptr,
              uint32_t flags = 0, const GameFlashDrawParams* parent = nullptr, const char* name = nullptr) {
     GxFlashPrimObject* prim = repository->Create(nullptr, name, 0, matrix, color8, (flags & kGameFlashDrawIsMask) != 0);
-    prim->params().flags |= flags;
+    prim->OwnParams().flags |= flags;
     prim->DrawQuads(node, parent, 0.0f, quads.data(), int32_t(quads.size()), *context);
     repository->Release(prim);
   }
