@@ -7,7 +7,7 @@
 #include "flash/game_flash_manager.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_sprite_manager.h"
-#include "graphics/game_screen_manager.h"
+#include "flash/game_screen_manager.h"
 #include "graphics/game_shader_set.h"
 #include "kernel/engine_servers.h"
 #include "kernel/window_command_poster.h"
