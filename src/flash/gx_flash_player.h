@@ -11,7 +11,9 @@
 // thread only reads the magic, the released flag and the timeline state.
 #include <cstdint>
 
+#include "flash/game_flash_timeline_host.h"
 #include "flash/gx_flash_player_event_listener.h"
+#include "flash/gx_flash_prim_draw.h"  // GxFlashClipMaskState
 
 class GameFlashResource;
 class GxFlashPlayer;
@@ -41,13 +43,6 @@ using GxFlashActionCallback = int32_t (*)(GxFlashPlayer* player, const GxFlashAc
 struct GxFlashTextureSource {
   int32_t kind = -1;  // -1 none, 0-4 a screen texture kind
   int32_t index = 0;
-};
-
-// Owned by the shape objects: while the clip mask mode is on, a mask hands its
-// texture and screen rectangle to the objects under it.
-struct GxFlashClipMaskState {
-  Kt2Texture* texture = nullptr;  // cleared at the start of every draw
-  float rect[4] = {};
 };
 
 class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListener> {
