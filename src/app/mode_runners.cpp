@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "flash/game_flash_manager.h"
 #include "kernel/task.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
@@ -108,14 +109,65 @@ void RunLogoMode() {
   });
 }
 
+// The title screen's flash movie: it comes in ("fl_in") once loaded, then
+// waits ("fl_wait") for as long as the title stays. A package that cannot
+// be had leaves the title without a picture, never stuck.
+class TitleScreen {
+ public:
+  static constexpr const char* kPackage = "flash/title/title_menu.ktc";
+  static constexpr int32_t kLoadGroup = 10;
+  static constexpr int32_t kLayer = -1;  // full screen, under the loading screen and fades
+
+  void Step() {
+    GameFlashManager* flash = GameFlashManager::GetInstance();
+    if (flash == nullptr) return;
+    switch (stage_) {
+      case Stage::kStart:
+        slot_ = flash->Load(kPackage, kLoadGroup, -1);
+        stage_ = slot_ >= 0 ? Stage::kLoading : Stage::kShown;
+        break;
+      case Stage::kLoading:
+        if (flash->IsFailed(slot_)) {
+          Release();
+          stage_ = Stage::kShown;
+        } else if (flash->IsLoaded(slot_)) {
+          flash->SetLayer(slot_, kLayer);
+          flash->GotoLabelName(slot_, "fl_in", 1);
+          stage_ = Stage::kComingIn;
+        }
+        break;
+      case Stage::kComingIn:
+        if (flash->IsPlayEnd(slot_)) {
+          flash->GotoLabelName(slot_, "fl_wait", 1);
+          stage_ = Stage::kShown;
+        }
+        break;
+      case Stage::kShown:
+        break;
+    }
+  }
+  void Release() {
+    if (GameFlashManager* flash = GameFlashManager::GetInstance(); flash != nullptr && slot_ >= 0) flash->Release(slot_);
+    slot_ = -1;
+  }
+
+ private:
+  enum class Stage { kStart, kLoading, kComingIn, kShown };
+  Stage stage_ = Stage::kStart;
+  int32_t slot_ = -1;
+};
+
 void RunTitleMode() {
   // The title menu is what the player leaves the game from: it stays. Until
   // its menu exists, decide starts a new game at the prologue.
-  RunMode(kGameModeTitle, [] {
+  TitleScreen screen;
+  RunMode(kGameModeTitle, [&screen] {
+    screen.Step();
     if (!IsDecidePressed()) return false;
     StartNewGameStory(kNewGameScript);
     return true;
   });
+  screen.Release();
 }
 
 template <int32_t kMode>
