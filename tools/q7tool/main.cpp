@@ -64,6 +64,12 @@ const ToolCommand kCommands[] = {
      "--offset F and --copies (copies, not the single-pass shaders), --color C,\n"
      "--shadow-color C, --background C (RRGGBBAA), --gpu vulkan|null",
      TextRenderCommand},
+    {"flash", "render", "PACKAGE_OR_FILE OUT.png [--label L] [--frames N] [--width W] [--height H] [--gpu vulkan|null]",
+     "play a flash movie (a package with flash.sfl and texture.srd, or a flash file with\n"
+     "texture.srd beside it) from label L (else its first frame) for N logic frames through\n"
+     "the flash manager and the screen composition, and write the frame it shows (the\n"
+     "1920 x 1080 screen in a picture of W x H pixels, 960 x 540 by default)",
+     FlashRenderCommand},
     {"dat", "build", "IN.tsv OUT.dat",
      "a data table from its text form: a header of \"name:type[count]\" cells,\n"
      "then a row a line, cells separated by tabs, UTF-8",
