@@ -370,12 +370,12 @@ int PackGame(const char* list_path, const char* spv_dir, const char* out_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--game") == 0) return PackGame(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[4], "--game") == 0) return PackGame(argv[1], argv[2], argv[3]);
   const bool other_set = argc == 8 && std::string(argv[4]) == "--set";
   if (argc != 4 && !other_set) {
     std::fprintf(stderr,
                  "usage: shader_pack LIST SPV_DIR OUT_CPP [--set HEADER VS_TABLE PS_TABLE]\n"
-                 "       shader_pack --game LIST SPV_DIR OUT_CPP\n");
+                 "       shader_pack LIST SPV_DIR OUT_CPP --game\n");
     return 2;
   }
   std::ifstream list(argv[1]);
