@@ -248,4 +248,18 @@ TEST_F(GameFlashManagerTest, FailedSlotsAreSeenAndReleased) {
   }
 }
 
+TEST_F(GameFlashManagerTest, InstancesShareTheSourcesDataAndHaveNoTextureList) {
+  const int32_t source = Loaded(Movie(CountingMovie()));
+  const int32_t instance = manager_->CreateInstance(source, "copy", -1);
+  ASSERT_EQ(instance, source + 1);
+  EXPECT_FALSE(manager_->IsLoaded(instance));
+  WindowFrame();
+  ASSERT_TRUE(manager_->IsLoaded(instance));
+  EXPECT_NE(manager_->GetPlayer(instance), manager_->GetPlayer(source));
+  EXPECT_EQ(manager_->GetPlayer(instance)->GetData(), manager_->GetPlayer(source)->GetData());
+  EXPECT_EQ(manager_->GetTextureCount(instance), -1);
+  EXPECT_EQ(manager_->GetTextureCount(source), 0);
+  EXPECT_STREQ(manager_->GetPlayer(instance)->GetName(), "copy");
+}
+
 }  // namespace

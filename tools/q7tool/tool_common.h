@@ -100,6 +100,7 @@ int SrdTextureCommand(int argc, char** argv);
 // "render texture": draws a texture item through the graphics core into a PNG.
 int RenderTextureCommand(int argc, char** argv);
 int TextRenderCommand(int argc, char** argv);
+int FlashRenderCommand(int argc, char** argv);
 int FontBuildCommand(int argc, char** argv);
 int FontDumpCommand(int argc, char** argv);
 int StxBuildCommand(int argc, char** argv);
