@@ -2,12 +2,19 @@
 
 #include <cstring>
 
+#include "flash/flash_sound_action.h"
+
 GxFlashPlayer::GxFlashPlayer(const GameFlashResource* data, Kt2ResourceFile* textures, int32_t slot, const char* name)
     : data_(data), slot_index_(slot), texture_file_(textures) {
   std::strncpy(name_, name != nullptr ? name : kUnknownName, kNameSize - 1);
 }
 
-GxFlashPlayer::~GxFlashPlayer() = default;
+GxFlashPlayer::~GxFlashPlayer() {
+  // The effects the movie started stop with it (the last ten).
+  for (int32_t handle : sound_handles_) {
+    if (handle != -1) FlashGetSoundCalls().StopSeByHandle(handle);
+  }
+}
 
 void GxFlashPlayer::Update() {
   if (released_ != 0) ++updates_since_release_;
