@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "flash/flash_shell_services.h"
 #include "flash/flash_sound_action.h"
 
 GxFlashPlayer::GxFlashPlayer(const GameFlashResource* data, Kt2ResourceFile* textures, int32_t slot, const char* name)
@@ -31,7 +32,13 @@ bool GxFlashPlayer::IsReadyToFree() const {
   return released_ != 0 && ((updates_since_release_ >= 1 && draws_since_release_ >= 1) || updates_since_release_ > 4);
 }
 
-int32_t GxFlashPlayer::GetViewIndex() const { return 0; }
+int32_t GxFlashPlayer::GetViewIndex() const {
+  if (layer >= 0 && layer <= 2) return layer;
+  if (layer >= 10 && layer <= 12) return layer - 10;
+  if (layer >= 20 && layer <= 22) return layer - 20;
+  if (layer >= 30 && layer <= 32) return FlashGetShellServices().GetCurrentViewIndex();
+  return 0;
+}
 GameFlashSpriteTimeline* GxFlashPlayer::FindChild(uint32_t) const { return nullptr; }
 GameFlashSpriteTimeline* GxFlashPlayer::FindChildByName(const char*) const { return nullptr; }
 GameFlashSpriteTimeline* GxFlashPlayer::FindNestedChild(uint32_t, uint32_t) const { return nullptr; }
@@ -61,3 +68,6 @@ bool GxFlashPlayer::GotoLabelNow(uint32_t) { return false; }
 bool GxFlashPlayer::GotoLabelNameNow(const char*) { return false; }
 
 void GxFlashPlayer::SetWorldMatrix(const float* m16) { std::memcpy(world_matrix_, m16, sizeof(world_matrix_)); }
+
+void GxFlashPlayer::DrawTree(KtPassNode*, float, const float*, bool) {}
+void GxFlashPlayer::ResetMainTimeline() {}

@@ -24,6 +24,7 @@ class GxFlashPrimRepository;
 class GxFlashTextRepository;
 class Kt2ResourceFile;
 class Kt2Texture;
+struct KtPassNode;
 
 // A URL action of the movie handed to the player's action callback. Seeking:
 // the action ran in a frame that a goto replays (the callback ignores it).
@@ -122,6 +123,13 @@ class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListene
   // Immediate gotos on the window thread; false for an unknown label.
   bool GotoLabelNow(uint32_t label_hash);
   bool GotoLabelNameNow(const char* name);
+
+  // The draws' last step (GameFlash): the main timeline's children drawn
+  // with the player's parameters, the given 2D transform (rows (a, b),
+  // (c, d), (tx, ty)) and, in 3D, the world matrix.
+  void DrawTree(KtPassNode* node, float sort_key, const float transform[6], bool in_3d);
+  // Clears the main timeline's frame state and removes what it displays.
+  void ResetMainTimeline();
 
   // Owned parts, for the objects of the display tree.
   const GameFlashResource* GetData() const { return data_; }
