@@ -5,6 +5,8 @@
 
 #include "kernel/deferred_release.h"
 #include "kernel/log.h"
+#include "resource/gx_file.h"
+#include "resource/gx_file_capsule.h"
 #include "resource/texture.h"
 #include "text/text_state.h"
 
@@ -20,6 +22,8 @@ void ClearSlot(KtFont* font) {
   font->base_size = 0.0f;
   font->ascent = 0.0f;
   font->index_copy = nullptr;
+  font->header_capsule = nullptr;
+  font->pixel_capsule = nullptr;
 }
 
 bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
@@ -173,6 +177,31 @@ bool KtTextSetFontTextureData(int32_t slot, uint8_t* header, size_t header_size,
   return true;
 }
 
+bool KtTextSetFontTextureCaps(int32_t slot, GX::FileCap* header, GX::FileCap* pixels) {
+  if (KtTextGetFont(slot) == nullptr) return false;
+  const auto loaded = [](const GX::FileCap* capsule) {
+    return capsule != nullptr && capsule->IsLoaded() && capsule->GetFile() != nullptr &&
+           capsule->GetFile()->GetData() != nullptr && capsule->GetFile()->GetDataSize() > 0;
+  };
+  if (!loaded(header) || !loaded(pixels)) {
+    KtTextReleaseFont(slot);
+    KtLog(KtLogLevel::kWarning, "font slot %d: the font's files are not loaded, font refused", slot);
+    return false;
+  }
+  GX::GxFile* header_file = header->GetFile();
+  GX::GxFile* pixel_file = pixels->GetFile();
+  if (!KtTextSetFontTextureData(slot, static_cast<uint8_t*>(header_file->GetData()),
+                                static_cast<size_t>(header_file->GetDataSize()),
+                                static_cast<uint8_t*>(pixel_file->GetData()),
+                                static_cast<size_t>(pixel_file->GetDataSize())))
+    return false;
+  header->AddRef();
+  pixels->AddRef();
+  g_fonts[slot].header_capsule = header;
+  g_fonts[slot].pixel_capsule = pixels;
+  return true;
+}
+
 void KtTextReleaseFont(int32_t slot) {
   KtFont* font = KtTextGetFont(slot);
   if (font == nullptr) return;
@@ -180,6 +209,10 @@ void KtTextReleaseFont(int32_t slot) {
   if (font->owned && font->texture != nullptr) KtDeferredDelete(font->texture);
   if (font->index_copy != nullptr) {
     KtDeferredDestroy(font->index_copy, [](void* p) { delete[] static_cast<uint32_t*>(p); });
+  }
+  // The capsules hold the data the texture and the block point into.
+  for (GX::FileCap* capsule : {font->header_capsule, font->pixel_capsule}) {
+    if (capsule != nullptr) KtDeferredDestroy(capsule, [](void* p) { static_cast<GX::FileCap*>(p)->Release(); });
   }
   ClearSlot(font);
 }

@@ -10,6 +10,9 @@
 #include "kernel/logical_index.h"
 #include "text/font_block.h"
 
+namespace GX {
+class FileCap;
+}
 class Kt2Texture;
 
 constexpr int32_t kKtFontSlotCount = 4;
@@ -24,6 +27,10 @@ struct KtFont {
   // An aligned copy of the bitmap and prefix table when the block's are not
   // 4-byte aligned (the index reads them as u32 arrays); owned, else null.
   uint32_t* index_copy = nullptr;
+  // The loaded file capsules whose data the slot's texture was made from
+  // (held with one reference each), else null.
+  GX::FileCap* header_capsule = nullptr;
+  GX::FileCap* pixel_capsule = nullptr;
 
   bool empty() const { return texture == nullptr; }
   bool has_extras() const { return block.extras != nullptr; }
@@ -51,6 +58,10 @@ bool KtTextSetFontTexture(int32_t slot, Kt2Texture* texture);
 // The same for a texture the slot makes itself from a resource header (".stx")
 // and its pixel data (".srdv"); the slot owns it.
 bool KtTextSetFontTextureData(int32_t slot, uint8_t* header, size_t header_size, uint8_t* pixels, size_t pixel_size);
+// The same with the two data blocks taken from two loaded file capsules; the
+// slot holds a reference on each for as long as its texture uses their data.
+// Capsules that are not loaded leave the slot empty; false then.
+bool KtTextSetFontTextureCaps(int32_t slot, GX::FileCap* header, GX::FileCap* pixels);
 // Registers a texture with a font block given apart from its texture item
 // (fonts made at run time, test fixtures). The block must outlive the
 // registration; the texture stays the caller's.

@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "files/file_server.h"
 #include "kernel/engine_services.h"
+#include "resource/gx_file_capsule.h"
+#include "resource/gx_file_manager.h"
 #include "resource/texture.h"
+#include "support/file_server_fixture.h"
 #include "support/font_fixture.h"
+#include "support/job_server_fixture.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 #include "writers/srd_writer.h"
 
 namespace {
@@ -149,6 +155,55 @@ TEST(FontSlotTest, ReRegisteringAnOwningSlotReleasesItsTextureThroughTheDeferred
   KtTextReleaseFont(0);
   EXPECT_FALSE(releases.HasPendingReleases());
   EXPECT_TRUE(font->empty());
+}
+
+// The two data blocks may come from loaded file capsules; the slot holds them
+// until it is emptied, and capsules that did not load leave the slot empty.
+TEST(FontSlotTest, CapsulesLendTheirDataForAsLongAsTheSlotUsesIt) {
+  RecordingReleases releases;
+  EnsureTestJobServer();
+  q7test::TempFolder folder{"font_caps"};
+  const SrdImages images = FontTextureImages(q7test::BuildFontBlock(SmallFont()), 64, 32);
+  q7test::WriteFile(folder.path() / "font.stx", images.srd);
+  q7test::WriteFile(folder.path() / "font.srdv", images.srdv);
+  KtFileServer* server = q7test::NewFileServer(folder);
+  auto* manager = new GX::FileManager(nullptr, nullptr, 31);
+  manager->AddRef();
+  auto* header = new GX::FileCap("font.stx", nullptr);
+  auto* pixels = new GX::FileCap("font.srdv", nullptr);
+  auto* missing = new GX::FileCap("none.srdv", nullptr);
+  for (GX::FileCap* cap : {header, pixels, missing}) {
+    cap->AddRef();
+    manager->QueueDefault(cap);
+  }
+  ASSERT_TRUE(q7test::FramesUntil([&] { return header->IsLoaded() && pixels->IsLoaded() && missing->Update(); },
+                                  [&] {
+                                    UpdateFileServer();
+                                    manager->Update();
+                                  }));
+
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+    EXPECT_FALSE(KtTextSetFontTextureCaps(1, header, missing));
+    EXPECT_FALSE(KtTextSetFontTextureCaps(1, nullptr, pixels));
+  });
+  EXPECT_NE(log.find("the font's files are not loaded"), std::string::npos) << log;
+  EXPECT_EQ(KtTextIsFontEmpty(1), 1);
+
+  ASSERT_TRUE(KtTextSetFontTextureCaps(1, header, pixels));
+  KtFontGlyph glyph;
+  EXPECT_TRUE(KtTextFindGlyph(1, u'?', &glyph));
+  EXPECT_EQ(header->GetReferenceCount(), 2);
+  EXPECT_EQ(pixels->GetReferenceCount(), 2);
+  KtTextReleaseFont(1);
+  EXPECT_TRUE(releases.Holds(header));
+  EXPECT_TRUE(releases.Holds(pixels));
+  EXPECT_EQ(header->GetReferenceCount(), 2);  // draws of this frame may still read the data
+  releases.Flush();
+  EXPECT_EQ(header->GetReferenceCount(), 1);
+  EXPECT_EQ(pixels->GetReferenceCount(), 1);
+  for (GX::FileCap* cap : {header, pixels, missing}) cap->Release();
+  delete manager;
+  delete server;
 }
 
 }  // namespace

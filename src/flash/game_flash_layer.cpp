@@ -1,0 +1,185 @@
+#include "flash/game_flash_layer.h"
+
+#include <new>
+
+#include "flash/game_flash_sprite.h"
+#include "flash/game_flash_timeline.h"
+#include "flash/game_flash_timeline_host.h"
+#include "kernel/log.h"
+#include "kernel/string_hash.h"
+
+GameFlashLayerObject::GameFlashLayerObject() = default;
+GameFlashLayerObject::~GameFlashLayerObject() = default;
+
+void GameFlashLayerObject::Reset() {
+  parent_ = nullptr;
+  in_use_ = 0;
+}
+
+void GameFlashLayerObject::Draw(KtPassNode*, const GameFlashDrawParams*, float) {}
+void GameFlashLayerObject::GetSize(float*, bool) {}
+void GameFlashLayerObject::SetScrollFitOnly(int32_t) {}
+void GameFlashLayerObject::SetOwnMatrix(const GameFlashMatrix&) {}
+void GameFlashLayerObject::SetOwnColorTransform(const GameFlashColorTransform&) {}
+
+GameFlashLayer::GameFlashLayer(GameFlashTimelineHost* host, uint16_t count) : host_(host), count_(count) {}
+
+GameFlashLayer::~GameFlashLayer() {
+  RemoveAll();
+  delete[] entries_;
+}
+
+GameFlashDepthEntry* GameFlashLayer::EnsureEntries() {
+  if (entries_ == nullptr && count_ != 0) {
+    entries_ = new (std::nothrow) GameFlashDepthEntry[count_];
+    if (entries_ == nullptr) KtLog(KtLogLevel::kWarning, "flash: no memory for a depth table of %u depths", count_);
+  }
+  return entries_;
+}
+
+const GameFlashDepthEntry* GameFlashLayer::GetEntry(uint16_t depth_index) const {
+  return entries_ != nullptr && depth_index < count_ ? &entries_[depth_index] : nullptr;
+}
+
+namespace {
+
+void ReleaseObject(GameFlashLayerObject** slot) {
+  GameFlashLayerObject* object = *slot;
+  *slot = nullptr;
+  if (object != nullptr) object->Reset();
+}
+
+void ReleaseSprite(GameFlashSpriteTimeline** slot) {
+  GameFlashSpriteTimeline* sprite = *slot;
+  *slot = nullptr;
+  if (sprite != nullptr) sprite->Reset();
+}
+
+}  // namespace
+
+GameFlashLayerObject* GameFlashLayer::PlaceShape(GameFlashTimeline* timeline, uint16_t depth_index,
+                                                 uint16_t character_id, const GameFlashMatrix* matrix,
+                                                 const GameFlashColorTransform* color, uint16_t clip_depth,
+                                                 const char* name) {
+  if (depth_index >= count_ || EnsureEntries() == nullptr) return nullptr;
+  GameFlashDepthEntry& entry = entries_[depth_index];
+  ReleaseObject(&entry.shape);
+  entry.clip_depth = clip_depth;
+  if (host_ == nullptr) return nullptr;
+  entry.shape = host_->CreateShapeObject(timeline, name, character_id, matrix, color, clip_depth != 0);
+  return entry.shape;
+}
+
+GameFlashLayerObject* GameFlashLayer::PlaceText(GameFlashTimeline* timeline, uint16_t depth_index,
+                                                uint16_t character_id, const GameFlashMatrix* matrix,
+                                                const GameFlashColorTransform* color, uint16_t clip_depth,
+                                                const char* name) {
+  if (depth_index >= count_ || EnsureEntries() == nullptr) return nullptr;
+  GameFlashDepthEntry& entry = entries_[depth_index];
+  ReleaseObject(&entry.text);
+  entry.clip_depth = clip_depth;
+  if (host_ == nullptr) return nullptr;
+  entry.text = host_->CreateTextObject(timeline, name, character_id, matrix, color, clip_depth != 0);
+  return entry.text;
+}
+
+GameFlashSpriteTimeline* GameFlashLayer::PlaceSprite(GameFlashTimeline* timeline, uint16_t depth_index,
+                                                     uint16_t character_id, const GameFlashMatrix* matrix,
+                                                     const GameFlashColorTransform* color, uint16_t clip_depth,
+                                                     const char* name) {
+  if (depth_index >= count_ || EnsureEntries() == nullptr) return nullptr;
+  GameFlashDepthEntry& entry = entries_[depth_index];
+  ReleaseSprite(&entry.sprite);
+  entry.clip_depth = clip_depth;
+  GameFlashSprite* pool = host_ != nullptr ? host_->GetSpritePool() : nullptr;
+  if (pool == nullptr) return nullptr;
+  entry.sprite = pool->PlaceInstance(timeline, character_id, matrix, color, clip_depth != 0, name);
+  return entry.sprite;
+}
+
+void GameFlashLayer::MoveDepth(uint16_t depth_index, const GameFlashMatrix* matrix,
+                               const GameFlashColorTransform* color) {
+  if (entries_ == nullptr || depth_index >= count_) return;
+  GameFlashDepthEntry& entry = entries_[depth_index];
+  GameFlashLayerObject* objects[3] = {entry.shape, entry.text, entry.sprite};
+  for (GameFlashLayerObject* object : objects) {
+    if (object == nullptr) continue;
+    if (matrix != nullptr) object->SetOwnMatrix(*matrix);
+    if (color != nullptr) object->SetOwnColorTransform(*color);
+  }
+}
+
+void GameFlashLayer::RemoveDepth(uint16_t depth_index) {
+  if (entries_ == nullptr || depth_index >= count_) return;
+  GameFlashDepthEntry& entry = entries_[depth_index];
+  entry.clip_depth = 0;
+  ReleaseObject(&entry.shape);
+  ReleaseObject(&entry.text);
+  ReleaseSprite(&entry.sprite);
+}
+
+void GameFlashLayer::RemoveObject(GameFlashLayerObject* object) {
+  if (entries_ == nullptr || object == nullptr) return;
+  for (uint16_t d = 0; d < count_; ++d) {
+    GameFlashDepthEntry& entry = entries_[d];
+    if (entry.shape == object) return ReleaseObject(&entry.shape);
+    if (entry.text == object) return ReleaseObject(&entry.text);
+    if (entry.sprite == object) return ReleaseSprite(&entry.sprite);
+  }
+}
+
+void GameFlashLayer::RemoveAll() {
+  if (entries_ == nullptr) return;
+  for (uint16_t d = 0; d < count_; ++d) RemoveDepth(d);
+}
+
+void GameFlashLayer::UpdateAll() {
+  if (entries_ == nullptr) return;
+  for (uint16_t d = 0; d < count_; ++d) {
+    // Re-read each slot: an update may run tags that change this table's entries.
+    if (entries_[d].shape != nullptr) entries_[d].shape->Update();
+    if (entries_[d].text != nullptr) entries_[d].text->Update();
+    if (entries_[d].sprite != nullptr) entries_[d].sprite->Update();
+  }
+}
+
+void GameFlashLayer::RestartTextAll() {
+  if (entries_ == nullptr) return;
+  for (uint16_t d = 0; d < count_; ++d) {
+    if (entries_[d].shape != nullptr) entries_[d].shape->RestartText();
+    if (entries_[d].text != nullptr) entries_[d].text->RestartText();
+    if (entries_[d].sprite != nullptr) entries_[d].sprite->RestartText();
+  }
+}
+
+void GameFlashLayer::SetScrollFitOnlyAll(int32_t value) {
+  if (entries_ == nullptr) return;
+  for (uint16_t d = 0; d < count_; ++d) {
+    if (entries_[d].shape != nullptr) entries_[d].shape->SetScrollFitOnly(value);
+    if (entries_[d].text != nullptr) entries_[d].text->SetScrollFitOnly(value);
+    if (entries_[d].sprite != nullptr) entries_[d].sprite->SetScrollFitOnly(value);
+  }
+}
+
+void GameFlashLayer::GetSizeAll(float* size_xy) {
+  if (entries_ == nullptr) return;
+  for (uint16_t d = 0; d < count_; ++d) {
+    if (entries_[d].shape != nullptr) entries_[d].shape->GetSize(size_xy, true);
+    if (entries_[d].text != nullptr) entries_[d].text->GetSize(size_xy, true);
+    if (entries_[d].sprite != nullptr) entries_[d].sprite->GetSize(size_xy, true);
+  }
+}
+
+GameFlashSpriteTimeline* GameFlashLayer::FindSprite(uint32_t name_hash) const {
+  if (entries_ == nullptr) return nullptr;
+  for (uint16_t d = 0; d < count_; ++d) {
+    if (entries_[d].sprite != nullptr && entries_[d].sprite->HasName(name_hash)) return entries_[d].sprite;
+  }
+  return nullptr;
+}
+
+GameFlashSpriteTimeline* GameFlashLayer::FindSpriteByName(const char* name) const {
+  return FindSprite(KtStringHash(name));
+}
+
+void GameFlashLayer::Draw(KtPassNode*, const GameFlashDrawParams*, float) {}

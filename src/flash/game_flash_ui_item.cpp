@@ -1,0 +1,37 @@
+#include "flash/game_flash_ui_item.h"
+
+#include "flash/game_flash_ui_tag_item.h"
+#include "flash/game_flash_ui_tag_manager.h"
+
+GameFlashUiItem::~GameFlashUiItem() { DeleteDictionary(); }
+
+void GameFlashUiItem::CreateDictionary(int32_t capacity) {
+  DeleteDictionary();
+  if (capacity > 0) dictionary_ = new DictionaryTagItem(capacity);
+}
+
+void GameFlashUiItem::DeleteDictionary() {
+  if (dictionary_ == nullptr) return;
+  // A dictionary lent to the tag manager must not stay in its list.
+  if (GameFlasuUiTagManager* manager = GetUiTagManager()) manager->RemoveItem(dictionary_);
+  delete dictionary_;
+  dictionary_ = nullptr;
+}
+
+void GameFlashUiItem::SetText(uint32_t key, const char16_t* text) {
+  if (dictionary_ != nullptr) dictionary_->Set(key, text);
+}
+
+void GameFlashUiItem::RemoveText(uint32_t key) {
+  if (dictionary_ != nullptr) dictionary_->Remove(key);
+}
+
+void GameFlashUiItem::Activate() {
+  GameFlasuUiTagManager* manager = GetUiTagManager();
+  if (dictionary_ != nullptr && manager != nullptr) manager->AddItem(dictionary_);
+}
+
+void GameFlashUiItem::Deactivate() {
+  GameFlasuUiTagManager* manager = GetUiTagManager();
+  if (dictionary_ != nullptr && manager != nullptr) manager->RemoveItem(dictionary_);
+}

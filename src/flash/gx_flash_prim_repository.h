@@ -1,0 +1,30 @@
+#pragma once
+// The shape objects of one flash player: creates them when a shape is placed,
+// deletes them when released, and tells the player's listeners of both.
+#include <cstdint>
+
+class GxFlashPlayer;
+class GxFlashPrimObject;
+class GameFlashTimeline;
+
+class GxFlashPrimRepository {
+ public:
+  explicit GxFlashPrimRepository(GxFlashPlayer* player) : player_(player) {}
+  ~GxFlashPrimRepository();  // deletes the prims still live
+  GxFlashPrimRepository(const GxFlashPrimRepository&) = delete;
+  GxFlashPrimRepository& operator=(const GxFlashPrimRepository&) = delete;
+
+  // A new prim set up and appended to the list; null when memory is out.
+  GxFlashPrimObject* Create(GameFlashTimeline* parent, const char* name, uint16_t character_id, const float* matrix9,
+                            const float* color8, bool is_mask);
+  // Unlinks the prim when it is listed and deletes it either way.
+  void Release(GxFlashPrimObject* prim);
+
+  GxFlashPrimObject* first() const { return first_; }
+  int32_t count() const;
+  GxFlashPlayer* player() const { return player_; }
+
+ private:
+  GxFlashPlayer* player_;
+  GxFlashPrimObject* first_ = nullptr;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// A text field placed on a flash timeline. Each draw runs the field's initial
+// text through the current text filter (tags replaced from the slot's
+// dictionary and the text tables) and prints it: with the engine text printer
+// into the flash pass in 2D, with two font sprites in a 3D player. Directives
+// in the instance name add marquee scrolling ("_scroll_"), ruby ("_rubi_") and
+// shadows ("_shadow_").
+#include <cstdint>
+
+class GameFlashTimeline;
+class GxFlashPlayer;
+class GxFlashTextRepository;
+struct GameFlashDrawParams;
+struct KtPassNode;
+
+// The text record of a field, decoded: what the object draws from.
+struct GxFlashTextField {
+  uint32_t color = 0;  // 0xRRGGBBAA; channel / 255, not doubled
+  int32_t left = 0, top = 0, width = 0, height = 0;  // pixels
+  uint8_t align = 0;          // 0 left, 1 right, 2 centre
+  uint16_t font_height = 0;   // twips
+  uint16_t line_spacing = 0;  // x 0.4 for the printer
+  const char* initial_text = nullptr;  // 8-bit, terminated
+};
+
+// What a 2D draw hands the printer once the record is composed with the
+// draw parameters.
+struct GxFlashTextPrintInput {
+  float corners[4][2] = {};  // composed: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
+  uint32_t color = 0;        // packed bytes red, green, blue, alpha (alpha = the composed alpha byte)
+  int32_t parent_ruby = 0;   // the parent parameters' ruby switch and scale
+  float parent_ruby_scale = 0.5f;
+};
+
+class GxFlashTextObject {
+ public:
+  static constexpr int32_t kTextCapacity = 1024;  // UTF-16 units of the expanded text, terminator included
+  static constexpr uint8_t kDirectiveScroll = 1;
+  static constexpr uint8_t kDirectiveRuby = 2;
+  static constexpr uint8_t kDirectiveShadow = 4;
+
+  GxFlashTextObject(GxFlashPlayer* player, GxFlashTextRepository* repository);
+  virtual ~GxFlashTextObject();
+  GxFlashTextObject(const GxFlashTextObject&) = delete;
+  GxFlashTextObject& operator=(const GxFlashTextObject&) = delete;
+
+  // parent, instance name (into the file image, or null), text record index,
+  // the placing tag's matrix and colour transform (null: identity), mask flag.
+  void Setup(GameFlashTimeline* parent, const char* instance_name, uint16_t character_id, const void* matrix,
+             const void* color_transform, int32_t is_mask);
+
+  virtual void Reset();
+  // The marquee step.
+  virtual void Update();
+  virtual void Draw(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key);
+  // width = max(input, record width), height likewise, then scaled by the own matrix.
+  virtual void GetSize(float* size, int32_t merge);
+  // The marquee from its start: position = start offset, wait counter = scroll wait.
+  virtual void RestartText();
+  virtual void SetScrollFitOnly(int32_t value) { fit_only_ = uint8_t(value != 0); }
+
+  // Reads the "_scroll_", "_rubi_" and "_shadow_" directives of an instance name.
+  void ReadDirectives(const char* name);
+  // The printer path of a 2D draw from the composed input and the expanded
+  // text, leaving the entries in the calling thread's user queue (Draw pushes
+  // the text state first and flushes and pops after).
+  void QueuePrint(const GxFlashTextPrintInput& input, const char16_t* text);
+  // The field the object draws (null when its record is missing). Tests and
+  // the writer's checks give one directly.
+  void SetField(const GxFlashTextField* field) { field_ = field; }
+  const GxFlashTextField* GetField() const { return field_; }
+
+  GxFlashPlayer* GetPlayer() const { return player_; }
+  GxFlashTextRepository* GetRepository() const { return repository_; }
+  const char* GetInstanceName() const { return instance_name_; }
+  uint16_t GetCharacterId() const { return character_id_; }
+  uint8_t GetDirectives() const { return directives_; }
+  int32_t GetScrollSpeed() const { return scroll_speed_; }
+  int32_t GetScrollWait() const { return scroll_wait_; }
+  int32_t GetScrollGap() const { return scroll_gap_; }
+  uint8_t GetForcedScroll() const { return forced_scroll_; }
+  uint8_t GetFitOnly() const { return fit_only_; }
+  int32_t GetScrollStart() const { return scroll_start_; }
+  float GetScrollPosition() const { return scroll_position_; }
+  int32_t GetWaitCounter() const { return wait_counter_; }
+  float GetTextWidth() const { return text_width_; }
+  float GetRubyScale() const { return ruby_scale_; }
+  int32_t GetShadowType() const { return shadow_type_; }
+  float GetShadowOffsetX() const { return shadow_offset_x_; }
+  float GetShadowOffsetY() const { return shadow_offset_y_; }
+  uint32_t GetShadowColor() const { return shadow_color_; }
+  int32_t GetFontSprite(int32_t i) const { return font_sprites_[i & 1]; }
+  // The engine font slot of the 2D printer; listeners of the player may change it.
+  int32_t GetFont() const { return font_; }
+  void SetFont(int32_t font) { font_ = font; }
+
+  GxFlashTextObject* next = nullptr;  // the repository's list link
+
+ private:
+  friend class GxFlashTextRepository;
+  void _ReleaseFontSprites();
+
+  GxFlashPlayer* player_;
+  GxFlashTextRepository* repository_;
+  const GxFlashTextField* field_ = nullptr;
+  const char* instance_name_ = nullptr;
+  uint16_t character_id_ = 0;
+  uint8_t directives_ = 0;
+  int32_t scroll_speed_ = -1;  // pixels per frame; negative: 4
+  int32_t scroll_wait_ = -1;   // frames before scrolling; negative: 150
+  int32_t scroll_gap_ = -1;    // pixels between copies; negative: 300
+  uint8_t forced_scroll_ = 0;
+  uint8_t fit_only_ = 0;
+  int32_t scroll_start_ = 0;
+  float scroll_position_ = 0.0f;
+  int32_t wait_counter_ = 0;
+  float text_width_ = 0.0f;
+  float ruby_scale_ = 0.6f;
+  int32_t shadow_type_ = 2;  // 0 none, 1 one copy, 2 frame, 3 light frame
+  float shadow_offset_x_ = 0.5f, shadow_offset_y_ = 0.5f;
+  uint32_t shadow_color_ = 0xFF000000u;  // packed bytes red, green, blue, alpha: opaque black
+  int32_t font_sprites_[2] = {-1, -1};   // 3D only
+  int32_t font_ = 0;
+};
