@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "flash/flash_shell_services.h"
+#include "flash/game_flash_draw_services.h"
 #include "flash/gx_flash_player.h"
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
@@ -42,10 +42,10 @@ KtMatrix EulerMatrix(float x_degrees, float y_degrees, float z_degrees) {
 
 // The stencil settings of the view the player belongs to.
 void SetStencil(KtEnv* env, const GxFlashPlayer& player) {
-  const FlashShellServices& shell = FlashGetShellServices();
+  GameFlashDrawServices& shell = GameGetFlashDrawServices();
   const int32_t view = player.GetViewIndex();
-  env->SetStencilEnable(shell.GetStencilSwitch(view), 0);
-  env->SetStencilFunc(kCompareEqual, shell.GetStencilReference(view));
+  env->SetStencilEnable(shell.GetViewStencilSwitch(view), 0);
+  env->SetStencilFunc(kCompareEqual, shell.GetViewStencilReference(view));
 }
 
 // The steps both draws share before their own: whether the player draws now.

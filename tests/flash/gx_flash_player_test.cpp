@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "flash/flash_shell_services.h"
+#include "flash/game_flash_draw_services.h"
 #include "flash/game_flash.h"
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
@@ -99,10 +99,10 @@ TEST(GxFlashPlayerTest, AReleasedPlayerIsFreedAfterAnUpdateAndADrawOrFiveUpdates
 }
 
 TEST(GxFlashPlayerTest, LayersBelongToViews) {
-  class Shell : public FlashShellServices {
-    int32_t GetCurrentViewIndex() const override { return 2; }
+  class Shell : public GameFlashDrawServices {
+    int32_t GetCurrentViewIndex() override { return 2; }
   } shell;
-  FlashSetShellServices(&shell);
+  GameSetFlashDrawServices(&shell);
   const int cases[][2] = {{0, 0},  {1, 1},  {2, 2},  {10, 0}, {11, 1}, {12, 2}, {20, 0}, {21, 1}, {22, 2},
                           {30, 2}, {31, 2}, {32, 2}, {-1, 0}, {-2, 0}, {3, 0},  {13, 0}, {33, 0}};
   GxFlashPlayer player(nullptr, nullptr, 0, "views");
@@ -110,7 +110,7 @@ TEST(GxFlashPlayerTest, LayersBelongToViews) {
     player.layer = c[0];
     EXPECT_EQ(player.GetViewIndex(), c[1]) << "layer " << c[0];
   }
-  FlashSetShellServices(nullptr);
+  GameSetFlashDrawServices(nullptr);
   player.layer = 31;
   EXPECT_EQ(player.GetViewIndex(), 0);
 }
