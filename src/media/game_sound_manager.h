@@ -6,8 +6,9 @@
 // from the resident data (settings file, the music, jingle and movie sheets
 // with their wave banks, the resident sound-effect sheet, the bank table),
 // the voice sheet that follows the save's voice language, the sound-effect
-// bank loads of the mode and chapter switches, the master volumes and the
-// players' names; the players themselves come with playback.
+// bank loads of the mode and chapter switches, the master volumes, the
+// players' names, and the least of playback (game_sound_manager_playback.cpp):
+// effects and voices with play handles, the jingle, crossfading music.
 //
 // Built on the first GetInstance; used from the logic thread (and, in full,
 // from task hooks of the window thread). It has no lock.
