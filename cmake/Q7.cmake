@@ -80,3 +80,63 @@ function(_q7_add_test_executable target label environment)
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES LABELS ${label} ENVIRONMENT "${environment}")
 endfunction()
+
+# q7_add_shader_set(<target> LIST <list> SOURCE_DIR <dir> OUTPUT <cpp>
+#                   [INCLUDE_DIRS dirs...] [DEPENDS files...] [PACK_ARGS args...])
+# Compiles each "vs"/"ps" line of a shader list (stage number name source
+# switches ...; see src/resource/builtin_shaders/README.md) from HLSL to SPIR-V
+# with glslang, then packs the modules with shader_pack into resource images
+# written as the byte arrays of <cpp>, which joins <target>'s sources. Each step
+# reruns only when its inputs change. PACK_ARGS go to shader_pack after its
+# three fixed arguments (the header and tables of a set other than the built-in one).
+find_program(Q7_GLSLANG glslangValidator REQUIRED)
+function(q7_add_shader_set target)
+  cmake_parse_arguments(ARG "" "LIST;SOURCE_DIR;OUTPUT" "INCLUDE_DIRS;DEPENDS;PACK_ARGS" ${ARGN})
+  get_filename_component(_out_dir ${ARG_OUTPUT} DIRECTORY)
+  file(MAKE_DIRECTORY ${_out_dir})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_LIST})
+  file(STRINGS ${ARG_LIST} _lines REGEX "^[vp]s ")
+  set(_includes)
+  foreach(_dir ${ARG_INCLUDE_DIRS})
+    list(APPEND _includes -I${_dir})
+  endforeach()
+  set(_spv_files)
+  foreach(_line ${_lines})
+    string(REPLACE " " ";" _fields "${_line}")
+    list(GET _fields 0 _stage)
+    list(GET _fields 1 _number)
+    list(GET _fields 2 _name)
+    list(GET _fields 3 _source)
+    list(GET _fields 4 _switches)
+    set(_defines)
+    if(NOT _switches STREQUAL "-")
+      string(REPLACE "," ";" _switches "${_switches}")
+      foreach(_switch ${_switches})
+        list(APPEND _defines -D${_switch})
+      endforeach()
+    endif()
+    if(_stage STREQUAL "vs")
+      set(_glslang_stage vert)
+    else()
+      set(_glslang_stage frag)
+    endif()
+    set(_spv ${_out_dir}/${_stage}${_number}.spv)
+    # The GPU layer's bindings: the constant buffer at 0, samplers from 16, textures
+    # from 32; semantics kept as decorations so input layouts match by name.
+    add_custom_command(
+      OUTPUT ${_spv}
+      COMMAND ${Q7_GLSLANG} --quiet -D -V -S ${_glslang_stage} -e main -fhlsl_functionality1 ${_defines} ${_includes}
+              --shift-sampler-binding 16 --shift-texture-binding 32 -o ${_spv} ${ARG_SOURCE_DIR}/${_source}
+      DEPENDS ${ARG_SOURCE_DIR}/${_source} ${ARG_DEPENDS}
+      COMMENT "Compiling the shader ${_name}"
+      VERBATIM)
+    list(APPEND _spv_files ${_spv})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND shader_pack ${ARG_LIST} ${_out_dir} ${ARG_OUTPUT} ${ARG_PACK_ARGS}
+    DEPENDS shader_pack ${_spv_files} ${ARG_LIST}
+    COMMENT "Packing the shaders of ${ARG_LIST}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${ARG_OUTPUT})
+endfunction()

@@ -1,8 +1,85 @@
 #include "flash/flash_shader_set.h"
 
-bool CreateFlashShaders() { return false; }
-void ReleaseFlashShaders() {}
-Kt2VertexShader* GetFlashVertexShader(int32_t) { return nullptr; }
-Kt2PixelShader* GetFlashPixelShader(int32_t) { return nullptr; }
-const char* GetFlashVertexShaderName(int32_t) { return nullptr; }
-const char* GetFlashPixelShaderName(int32_t) { return nullptr; }
+#include <new>
+
+#include "flash/flash_shader_blocks.h"
+#include "kernel/log.h"
+#include "resource/pixel_shader.h"
+#include "resource/shader.h"
+
+namespace {
+
+Kt2VertexShader* g_vertex[kFlashVertexShaderCount] = {};
+Kt2PixelShader* g_pixel[kFlashPixelShaderCount] = {};
+
+constexpr const char* kVertexNames[kFlashVertexShaderCount] = {
+    "game_flash_vertex_shader_n_c_ct_1_binary_aa.vcg",
+    "game_flash_vertex_shader_n_c_ct_1_at_mask.vcg",
+};
+
+constexpr const char* kPixelNames[kFlashPixelShaderCount] = {
+    "game_flash_pixel_shader_n_c_c_1.pcg",
+    "game_flash_pixel_shader_n_c_ct_1.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_gray_scale.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_at.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_gray_scale_at.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_atr.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_gray_scale_atr.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_at_mask.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_binary_aa.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_binary_aa_atr.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_binary_aa_mul.pcg",
+    "game_flash_pixel_shader_n_c_ct_1_binary_aa_atr_mul.pcg",
+};
+
+template <class T>
+T* Build(const KtBuiltinShaderBlock& block, const char* name) {
+  T* shader = new (std::nothrow) T;
+  if (shader != nullptr && shader->Setup(block.image, block.size)) return shader;
+  KtLog(KtLogLevel::kError, "flash shader %s could not be made", name);
+  delete shader;
+  return nullptr;
+}
+
+}  // namespace
+
+bool CreateFlashShaders() {
+  ReleaseFlashShaders();
+  bool all = true;
+  for (int32_t n = 0; n < kFlashVertexShaderCount; ++n) {
+    g_vertex[n] = Build<Kt2VertexShader>(kFlashVertexShaderBlocks[n], kVertexNames[n]);
+    all = all && g_vertex[n] != nullptr;
+  }
+  for (int32_t n = 0; n < kFlashPixelShaderCount; ++n) {
+    g_pixel[n] = Build<Kt2PixelShader>(kFlashPixelShaderBlocks[n], kPixelNames[n]);
+    all = all && g_pixel[n] != nullptr;
+  }
+  return all;
+}
+
+void ReleaseFlashShaders() {
+  for (Kt2VertexShader*& shader : g_vertex) {
+    delete shader;
+    shader = nullptr;
+  }
+  for (Kt2PixelShader*& shader : g_pixel) {
+    delete shader;
+    shader = nullptr;
+  }
+}
+
+Kt2VertexShader* GetFlashVertexShader(int32_t n) {
+  return n >= 0 && n < kFlashVertexShaderCount ? g_vertex[n] : nullptr;
+}
+
+Kt2PixelShader* GetFlashPixelShader(int32_t n) {
+  return n >= 0 && n < kFlashPixelShaderCount ? g_pixel[n] : nullptr;
+}
+
+const char* GetFlashVertexShaderName(int32_t n) {
+  return n >= 0 && n < kFlashVertexShaderCount ? kVertexNames[n] : nullptr;
+}
+
+const char* GetFlashPixelShaderName(int32_t n) {
+  return n >= 0 && n < kFlashPixelShaderCount ? kPixelNames[n] : nullptr;
+}

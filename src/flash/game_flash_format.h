@@ -115,6 +115,11 @@ struct GameFlashColorTransform {
   bool operator==(const GameFlashColorTransform& other) const;
 };
 
+// Both hand their floats on as the draw parameters' 9-float matrix and 8-float
+// colour transform.
+static_assert(sizeof(GameFlashMatrix) == 9 * sizeof(float));
+static_assert(sizeof(GameFlashColorTransform) == 8 * sizeof(float));
+
 // Decoders of the bit-packed encodings. Each reads at most `available` bytes from
 // `data` and returns the bytes the encoding takes, or 0 when it runs past them
 // (every encoding takes at least its presence byte).

@@ -14,13 +14,17 @@ GameFlashLayerObject::~GameFlashLayerObject() = default;
 void GameFlashLayerObject::Reset() {
   parent_ = nullptr;
   in_use_ = 0;
+  own_params_.Reset();
 }
 
 void GameFlashLayerObject::Draw(KtPassNode*, const GameFlashDrawParams*, float) {}
 void GameFlashLayerObject::GetSize(float*, bool) {}
 void GameFlashLayerObject::SetScrollFitOnly(int32_t) {}
-void GameFlashLayerObject::SetOwnMatrix(const GameFlashMatrix&) {}
-void GameFlashLayerObject::SetOwnColorTransform(const GameFlashColorTransform&) {}
+void GameFlashLayerObject::SetOwnMatrix(const GameFlashMatrix& matrix) { own_params_.SetTransform(&matrix.m[0][0]); }
+
+void GameFlashLayerObject::SetOwnColorTransform(const GameFlashColorTransform& color) {
+  own_params_.SetColorTransform(color.multiply);
+}
 
 GameFlashLayer::GameFlashLayer(GameFlashTimelineHost* host, uint16_t count) : host_(host), count_(count) {}
 
@@ -55,6 +59,14 @@ void ReleaseSprite(GameFlashSpriteTimeline** slot) {
   if (sprite != nullptr) sprite->Reset();
 }
 
+// A new object's own parameters take the placing tag's transforms (identity
+// when absent), whatever its repository did with them.
+void TakeTransforms(GameFlashLayerObject* object, const GameFlashMatrix* matrix, const GameFlashColorTransform* color) {
+  if (object == nullptr) return;
+  object->SetOwnMatrix(matrix != nullptr ? *matrix : GameFlashMatrix());
+  object->SetOwnColorTransform(color != nullptr ? *color : GameFlashColorTransform());
+}
+
 }  // namespace
 
 GameFlashLayerObject* GameFlashLayer::PlaceShape(GameFlashTimeline* timeline, uint16_t depth_index,
@@ -67,6 +79,7 @@ GameFlashLayerObject* GameFlashLayer::PlaceShape(GameFlashTimeline* timeline, ui
   entry.clip_depth = clip_depth;
   if (host_ == nullptr) return nullptr;
   entry.shape = host_->CreateShapeObject(timeline, name, character_id, matrix, color, clip_depth != 0);
+  TakeTransforms(entry.shape, matrix, color);
   return entry.shape;
 }
 
@@ -80,6 +93,7 @@ GameFlashLayerObject* GameFlashLayer::PlaceText(GameFlashTimeline* timeline, uin
   entry.clip_depth = clip_depth;
   if (host_ == nullptr) return nullptr;
   entry.text = host_->CreateTextObject(timeline, name, character_id, matrix, color, clip_depth != 0);
+  TakeTransforms(entry.text, matrix, color);
   return entry.text;
 }
 
@@ -182,4 +196,26 @@ GameFlashSpriteTimeline* GameFlashLayer::FindSpriteByName(const char* name) cons
   return FindSprite(KtStringHash(name));
 }
 
-void GameFlashLayer::Draw(KtPassNode*, const GameFlashDrawParams*, float) {}
+void GameFlashLayer::Draw(KtPassNode* node, const GameFlashDrawParams* params, float sort_key) {
+  if (entries_ == nullptr) return;
+  uint32_t mask_end = 0;
+  GameFlashDrawParams masked;
+  for (uint16_t d = 0; d < count_; ++d) {
+    const GameFlashDepthEntry& entry = entries_[d];
+    const GameFlashDrawParams* use = params;
+    if (entry.clip_depth != 0) {
+      // The mask itself; its own mask bit makes it write the mask.
+      mask_end = entry.clip_depth;
+    } else if (d < mask_end) {
+      // Index d holds flash depth d + 1: under a mask up to and including its clip depth.
+      masked = params != nullptr ? *params : GameFlashDrawParams();
+      masked.flags |= kGameFlashDrawUnderMask;
+      use = &masked;
+    } else {
+      mask_end = 0;
+    }
+    if (entry.shape != nullptr) entry.shape->Draw(node, use, sort_key);
+    if (entry.text != nullptr) entry.text->Draw(node, use, sort_key);
+    if (entry.sprite != nullptr) entry.sprite->Draw(node, use, sort_key);
+  }
+}

@@ -4,10 +4,10 @@
 // (GameFlashLayer) in which a timeline's frame tags place, move and remove them.
 #include <cstdint>
 
+#include "flash/game_flash_draw_params.h"
 #include "flash/game_flash_format.h"
 
 struct KtPassNode;
-struct GameFlashDrawParams;
 class GameFlashTimeline;
 class GameFlashTimelineHost;
 class GameFlashSpriteTimeline;
@@ -36,8 +36,8 @@ class GameFlashLayerObject {
   bool IsInUse() const { return in_use_ != 0; }
   void SetInUse(bool in_use) { in_use_ = in_use ? 1 : 0; }
   // The object's transform, colour transform and override fields.
-  GameFlashDrawParams& OwnParams() { return *own_params_; }
-  const GameFlashDrawParams& OwnParams() const { return *own_params_; }
+  GameFlashDrawParams& OwnParams() { return own_params_; }
+  const GameFlashDrawParams& OwnParams() const { return own_params_; }
   // Copies a placing or moving tag's transforms into the own parameters.
   void SetOwnMatrix(const GameFlashMatrix& matrix);
   void SetOwnColorTransform(const GameFlashColorTransform& color);
@@ -46,7 +46,7 @@ class GameFlashLayerObject {
   GameFlashLayerObject* link_ = nullptr;
   GameFlashTimeline* parent_ = nullptr;
   int32_t in_use_ = 0;
-  GameFlashDrawParams* own_params_ = nullptr;
+  GameFlashDrawParams own_params_;
 };
 
 // One depth of a depth table; it may hold one object of each kind at once.

@@ -5,7 +5,8 @@
 // while it plays).
 #include <cstdint>
 
-struct GameFlashDrawParams;
+#include "flash/game_flash_draw_params.h"
+
 class GameFlashTimelineHost;
 class Kt2Texture;
 
@@ -18,7 +19,7 @@ class GameFlashSpriteTimelineLabel {
 
   uint32_t GetKey() const { return key_; }
   uint32_t GetVisibilityWord() const { return visibility_; }
-  const GameFlashDrawParams& GetParams() const { return *params_; }
+  const GameFlashDrawParams& GetParams() const { return params_; }
   bool GetRestartText() const { return restart_text_ != 0; }
   void ClearRestartText() { restart_text_ = 0; }
   int32_t GetScrollValue() const { return scroll_value_; }
@@ -45,7 +46,7 @@ class GameFlashSpriteTimelineLabel {
   GameFlashTimelineHost* host_;
   uint32_t visibility_ = 1;
   uint32_t key_;
-  GameFlashDrawParams* params_ = nullptr;
+  GameFlashDrawParams params_;
   int32_t restart_text_ = 0;
   int32_t scroll_value_ = 0;
 };

@@ -10,29 +10,6 @@
 
 class Kt2Texture;
 
-// Flag bits of the draw parameters that sprites and override records set.
-namespace flash_bits {
-constexpr uint32_t kImage = 0x1;
-constexpr uint32_t kPosition = 0x2;
-constexpr uint32_t kTexCoords = 0x4;
-constexpr uint32_t kScale = 0x8;
-constexpr uint32_t kColorMultiply = 0x10;
-constexpr uint32_t kRotation = 0x20;
-constexpr uint32_t kBlend1 = 0x400;
-constexpr uint32_t kBlend2 = 0x800;
-constexpr uint32_t kMasked = 0x1000;
-constexpr uint32_t kMask = 0x2000;
-constexpr uint32_t kWriteAlpha = 0x4000;
-constexpr uint32_t kGrayScale = 0x8000;
-constexpr uint32_t kClipAlpha = 0x10000;
-constexpr uint32_t kPointSampling = 0x20000;
-constexpr uint32_t kBlend3 = 0x40000;
-constexpr uint32_t kTextureSource = 0x80000;
-constexpr uint32_t kDrawn3D = 0x200000;
-// What a child inherits of its parent's flags when parameters are composed.
-constexpr uint32_t kInherited = 0x6FC11;
-}  // namespace flash_bits
-
 class GameFlashSpriteTimeline : public GameFlashTimeline {
  public:
   GameFlashSpriteTimeline(GameFlashTimelineHost* host, const GameFlashTimelineData* data);

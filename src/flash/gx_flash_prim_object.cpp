@@ -1,6 +1,43 @@
 #include "flash/gx_flash_prim_object.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "flash/game_flash_draw_record.h"
+#include "flash/game_flash_draw_services.h"
 #include "flash/gx_flash_prim_repository.h"
+#include "graphics/env.h"
+#include "graphics/graphic_thread_hook.h"
+
+namespace {
+
+// Reads the letter-value pairs after `marker` up to the next "_" or the end;
+// calls assign(letter, value in thousandths) for each. False without the marker.
+template <class Assign>
+bool ReadPairs(const char* name, const char* marker, Assign assign) {
+  const char* p = std::strstr(name, marker);
+  if (p == nullptr) return false;
+  p += std::strlen(marker);
+  while (*p != '\0' && *p != '_') {
+    const char letter = *p++;
+    char digits[128];
+    size_t n = 0;
+    while (*p != '\0' && *p != '_' && !(*p >= 'a' && *p <= 'z')) {
+      if (n < sizeof(digits) - 1) digits[n++] = *p;
+      ++p;
+    }
+    digits[n] = '\0';
+    assign(letter, float(std::strtol(digits, nullptr, 10)) * 0.001f);
+  }
+  return true;
+}
+
+// Into [-1, 1).
+float Wrap(float a) { return a - std::floor(a * 0.5f + 0.5f) * 2.0f; }
+
+}  // namespace
 
 GxFlashPrimObject::GxFlashPrimObject(GxFlashPlayer* player, GxFlashPrimRepository* repository)
     : player_(player), repository_(repository) {}
@@ -16,14 +53,108 @@ void GxFlashPrimObject::Setup(GameFlashTimeline* parent, const char* name, uint1
   if (is_mask) params_.flags |= kGameFlashDrawIsMask;
   name_ = name;
   character_id_ = character_id;
-  ReadDirectives(name);
+  directive_flags_ = 0;
+  if (name != nullptr) ReadDirectives(name);
 }
 
-void GxFlashPrimObject::ReadDirectives(const char*) {}
-void GxFlashPrimObject::Reset() {}
-void GxFlashPrimObject::Update() {}
-void GxFlashPrimObject::Draw(KtPassNode*, const GameFlashDrawParams*, float) {}
-void GxFlashPrimObject::GetSize(float*, float*) {}
-void GxFlashPrimObject::DrawQuads(KtPassNode*, const GameFlashDrawParams*, float, const GxFlashPrimQuad*, int32_t,
-                                  const GxFlashPrimDrawContext&) {}
-void GxFlashPrimObject::GetSizeOf(const GxFlashPrimQuad*, int32_t, float*, float*) const {}
+void GxFlashPrimObject::ReadDirectives(const char* name) {
+  if (ReadPairs(name, "_uv_", [this](char letter, float value) {
+        if (letter == 'l') tex_rect_[0] = value;
+        if (letter == 'r') tex_rect_[1] = value;
+        if (letter == 't') tex_rect_[2] = value;
+        if (letter == 'b') tex_rect_[3] = value;
+      }))
+    directive_flags_ |= kGxFlashPrimTexRect;
+  if (ReadPairs(name, "_scroll_", [this](char letter, float value) {
+        if (letter == 'x') scroll_speed_[0] = value;
+        if (letter == 'y') scroll_speed_[1] = value;
+      }))
+    directive_flags_ |= kGxFlashPrimScroll;
+}
+
+void GxFlashPrimObject::Reset() {
+  parent_ = nullptr;
+  placed_ = 0;
+  params_.Reset();
+  name_ = nullptr;
+  character_id_ = 0;
+  // Releasing a prim from its depth slot destroys it.
+  if (repository_ != nullptr) repository_->Release(this);
+}
+
+void GxFlashPrimObject::Update() {
+  if ((directive_flags_ & kGxFlashPrimScroll) == 0) return;
+  scroll_offset_[0] = Wrap(scroll_offset_[0] + scroll_speed_[0]);
+  scroll_offset_[1] = Wrap(scroll_offset_[1] + scroll_speed_[1]);
+}
+
+void GxFlashPrimObject::Draw(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key) {
+  // The quads and the player's side come from the player (its shape records,
+  // texture tables and mask state).
+  (void)node, (void)parent, (void)sort_key;
+}
+
+void GxFlashPrimObject::GetSize(float* width, float* height) { (void)width, (void)height; }
+
+void GxFlashPrimObject::GetSizeOf(const GxFlashPrimQuad* quads, int32_t quad_count, float* width,
+                                  float* height) const {
+  float w = *width, h = *height;
+  for (int32_t i = 0; i < quad_count; ++i) {
+    w = std::max(w, std::fabs(float(quads[i].right - quads[i].left)));
+    h = std::max(h, std::fabs(float(quads[i].bottom - quads[i].top)));
+  }
+  w *= params_.transform[0][0];
+  h *= params_.transform[1][1];
+  if (params_.flags & kGameFlashDrawScaleOverride) {
+    w *= params_.scale[0];
+    h *= params_.scale[1];
+  }
+  *width = w;
+  *height = h;
+}
+
+void GxFlashPrimObject::DrawQuads(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key,
+                                  const GxFlashPrimQuad* quads, int32_t quad_count,
+                                  const GxFlashPrimDrawContext& context) {
+  KtEnv* env = KtGraphicGetCurrentEnv();
+  if (env == nullptr) return;
+  GxFlashPrimDrawContext own = context;
+  own.directive_flags = directive_flags_;
+  for (int32_t i = 0; i < quad_count; ++i) {
+    const GxFlashPrimQuad& quad = quads[i];
+    GameFlashDrawRecord record;
+    uint32_t extra = 0;
+    if (quad.texture_slot >= 0) {
+      const int32_t slot = quad.texture_slot;
+      if (slot >= context.texture_count) continue;
+      if (context.sources != nullptr) {
+        if (Kt2Texture* texture = GameGetFlashSourceTexture(context.sources[slot][0], context.sources[slot][1])) {
+          record.texture = texture;
+          extra = kGameFlashDrawFromSource;
+        }
+      }
+      if (record.texture == nullptr && context.textures != nullptr) record.texture = context.textures[slot];
+      if (record.texture == nullptr) continue;
+    }
+    record.tex_rect[0] = 0.0f, record.tex_rect[1] = 0.0f, record.tex_rect[2] = 1.0f, record.tex_rect[3] = 1.0f;
+    if (directive_flags_ & kGxFlashPrimTexRect) {
+      record.tex_rect[0] = tex_rect_[0], record.tex_rect[1] = tex_rect_[2];
+      record.tex_rect[2] = tex_rect_[1], record.tex_rect[3] = tex_rect_[3];
+    }
+    if (directive_flags_ & kGxFlashPrimScroll) {
+      record.tex_rect[0] += scroll_offset_[0], record.tex_rect[2] += scroll_offset_[0];
+      record.tex_rect[1] += scroll_offset_[1], record.tex_rect[3] += scroll_offset_[1];
+    }
+    record.flags = params_.flags | extra | (context.is_3d ? kGameFlashDraw3D : 0u);
+    const float l = float(quad.left), r = float(quad.right), t = float(quad.top), b = float(quad.bottom);
+    record.corners[0][0] = l, record.corners[0][1] = t;
+    record.corners[1][0] = r, record.corners[1][1] = t;
+    record.corners[2][0] = l, record.corners[2][1] = b;
+    record.corners[3][0] = r, record.corners[3][1] = b;
+    for (int32_t c = 0; c < 4; ++c)
+      record.color_multiply[c] = float((quad.color >> (24 - 8 * c)) & 0xFF) / 255.0f * 2.0f;
+    record.mask_threshold = context.mask_threshold;
+    ComposeDrawRecord(&record, params_, parent);
+    GxFlashDrawRecordQuad(env, node, sort_key, record, own);
+  }
+}

@@ -2,7 +2,7 @@
 // resource images ("$CFH", "$VSD"/"$PSD" with its "$RSI", "$CT0") and writes
 // them as byte arrays of a C++ source that the resource layer compiles in.
 //
-//   shader_pack LIST SPV_DIR OUT_CPP
+//   shader_pack LIST SPV_DIR OUT_CPP [--set HEADER VS_TABLE PS_TABLE]
 //
 // LIST is src/resource/builtin_shaders/shader_list.txt; SPV_DIR holds
 // vs<N>.spv and ps<N>.spv. Each shader's descriptor is made from two sources:
@@ -10,6 +10,9 @@
 // block, so they cannot disagree with it; the elements and textures come from
 // the list, and the elements' locations are checked against the byte code's.
 // Any disagreement stops the build with a message naming the shader.
+// With --set the tool packs another set (the flash shaders): the source
+// includes HEADER and defines the tables VS_TABLE and PS_TABLE, sized by the
+// list (the header's declarations must agree, or the source does not compile).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -335,8 +338,9 @@ void WriteArray(std::ostream& out, const std::string& symbol, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: shader_pack LIST SPV_DIR OUT_CPP\n");
+  const bool other_set = argc == 8 && std::string(argv[4]) == "--set";
+  if (argc != 4 && !other_set) {
+    std::fprintf(stderr, "usage: shader_pack LIST SPV_DIR OUT_CPP [--set HEADER VS_TABLE PS_TABLE]\n");
     return 2;
   }
   std::ifstream list(argv[1]);
@@ -350,17 +354,24 @@ int main(int argc, char** argv) {
     if (packed.number != int(table.size())) Fail(packed.name + ": shaders must be listed in number order");
     table.push_back(std::move(packed));
   }
-  if (vertex.size() != 66 || pixel.size() != 56) Fail("the list must hold 66 vertex and 56 pixel shaders");
+  if (!other_set && (vertex.size() != 66 || pixel.size() != 56))
+    Fail("the list must hold 66 vertex and 56 pixel shaders");
+  if (other_set && (vertex.empty() || pixel.empty())) Fail("the list must hold vertex and pixel shaders");
+  const std::string header = other_set ? argv[5] : "resource/builtin_shader_blocks.h";
+  const std::string vs_table = other_set ? argv[6] : "kKtBuiltinVertexShaderBlocks";
+  const std::string ps_table = other_set ? argv[7] : "kKtBuiltinPixelShaderBlocks";
+  const std::string vs_count = other_set ? std::to_string(vertex.size()) : "kKtBuiltinVertexShaderCount";
+  const std::string ps_count = other_set ? std::to_string(pixel.size()) : "kKtBuiltinPixelShaderCount";
 
   std::ostringstream out;
-  out << "// Written by shader_pack from src/resource/builtin_shaders; do not edit.\n"
-      << "#include \"resource/builtin_shader_blocks.h\"\n\nnamespace {\n\n";
+  out << "// Written by shader_pack from " << argv[1] << "; do not edit.\n"
+      << "#include \"" << header << "\"\n\nnamespace {\n\n";
   for (const Packed& p : vertex) WriteArray(out, "kVs" + std::to_string(p.number), p.image);
   for (const Packed& p : pixel) WriteArray(out, "kPs" + std::to_string(p.number), p.image);
   out << "\n}  // namespace\n\n";
-  out << "const KtBuiltinShaderBlock kKtBuiltinVertexShaderBlocks[kKtBuiltinVertexShaderCount] = {\n";
+  out << "const KtBuiltinShaderBlock " << vs_table << "[" << vs_count << "] = {\n";
   for (const Packed& p : vertex) out << "    {kVs" << p.number << ", sizeof(kVs" << p.number << ")},  // " << p.name << "\n";
-  out << "};\n\nconst KtBuiltinShaderBlock kKtBuiltinPixelShaderBlocks[kKtBuiltinPixelShaderCount] = {\n";
+  out << "};\n\nconst KtBuiltinShaderBlock " << ps_table << "[" << ps_count << "] = {\n";
   for (const Packed& p : pixel) out << "    {kPs" << p.number << ", sizeof(kPs" << p.number << ")},  // " << p.name << "\n";
   out << "};\n";
   std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);

@@ -1,0 +1,320 @@
+// Flash shapes drawn on lavapipe by a small harness that hands prim objects a
+// pass node directly (no player): flat and textured quads through nested
+// matrices and directives, colour transforms and blend kinds, and both mask
+// techniques, each picture compared with its golden PNG (flash_<case>.png)
+// and a few pixels checked by hand. Skipped when no Vulkan device starts.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flash/flash_shader_set.h"
+#include "flash/game_flash_draw_params.h"
+#include "flash/gx_flash_prim_object.h"
+#include "flash/gx_flash_prim_repository.h"
+#include "graphics/builtin_vertex_declarations.h"
+#include "graphics/draw_execution.h"
+#include "graphics/env.h"
+#include "graphics/graphic_server.h"
+#include "graphics/graphic_thread_hook.h"
+#include "graphics/render_target.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/module.h"
+#include "platform/gpu/gpu.h"
+#include "resource/resource_install.h"
+#include "resource/texture.h"
+#include "support/golden_image.h"
+#include "support/small_graphic_server.h"
+
+namespace {
+
+// The 1920 x 1080 virtual screen at one pixel per 20 units.
+constexpr uint32_t kWidth = 96, kHeight = 54;
+using Bytes = std::vector<uint8_t>;
+using Rgba = std::array<uint8_t, 4>;
+
+enum TextureId : int32_t { kChecker, kDisc, kTextureCount };
+
+Rgba Pixel(const Bytes& p, uint32_t x, uint32_t y) {
+  const uint8_t* q = &p[(size_t{y} * kWidth + x) * 4];
+  return {q[0], q[1], q[2], q[3]};
+}
+
+testing::AssertionResult Near(const Bytes& p, uint32_t x, uint32_t y, Rgba want, int tolerance = 2) {
+  const Rgba got = Pixel(p, x, y);
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(int(got[c]) - int(want[c])) > tolerance)
+      return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << " " << int(got[1])
+                                         << " " << int(got[2]) << ", expected " << int(want[0]) << " "
+                                         << int(want[1]) << " " << int(want[2]);
+  }
+  return testing::AssertionSuccess();
+}
+
+constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// What a case draws with: prims placed one by one, each drawn at once.
+struct Stage {
+  GxFlashPrimRepository* repository;
+  GxFlashPrimDrawContext* context;
+  KtPassNode* node;
+
+  // Draws `quads` as one prim with its matrix, colour transform and flags, under `parent`.
+  void Shape(std::vector<GxFlashPrimQuad> quads, const float* matrix = kIdentity, const float* color8 = nullptr,
+             uint32_t flags = 0, const GameFlashDrawParams* parent = nullptr, const char* name = nullptr) {
+    GxFlashPrimObject* prim = repository->Create(nullptr, name, 0, matrix, color8, (flags & kGameFlashDrawIsMask) != 0);
+    prim->params().flags |= flags;
+    prim->DrawQuads(node, parent, 0.0f, quads.data(), int32_t(quads.size()), *context);
+    repository->Release(prim);
+  }
+};
+
+struct Case {
+  const char* name;
+  std::function<void(Stage&)> draw;
+  std::function<void(const Bytes&)> check;
+};
+
+// Pixel centres of virtual rectangles: x, y in 20-unit pixels.
+constexpr Rgba kBackground{40, 40, 40, 255};
+constexpr Rgba kOrange{255, 128, 0, 255};
+constexpr Rgba kTeal{0, 128, 255, 255};
+
+const Case kCases[] = {
+    {"shapes",
+     [](Stage& s) {
+       // Flat: opaque red (0x80 is 1.0), half-transparent blue over it.
+       s.Shape({{-1, 0x80000080u, 40, 440, 40, 440}});
+       s.Shape({{-1, 0x00008040u, 240, 640, 240, 640}});
+       // Textured: the checker, then one quarter of it through "_uv_" (one orange square, magnified).
+       s.Shape({{kChecker, 0x80808080u, 720, 1120, 40, 440}});
+       s.Shape({{kChecker, 0x80808080u, 1200, 1600, 40, 440}}, kIdentity, nullptr, 0, nullptr, "quarter_uv_r500b500");
+       // Nested: a sheared quad inside a parent turned by 30 degrees and moved.
+       const float c = std::cos(0.5235988f), n = std::sin(0.5235988f);
+       GameFlashDrawParams parent;
+       const float turn[9] = {c, n, 0, -n, c, 0, 1580, 780, 1};
+       parent.SetTransform(turn);
+       const float shear[9] = {1, 0, 0, 0.5f, 1, 0, 0, 0, 1};
+       s.Shape({{kChecker, 0x80808080u, -200, 200, -200, 200}}, shear, nullptr, 0, &parent);
+     },
+     [](const Bytes& p) {
+       EXPECT_TRUE(Near(p, 5, 5, {255, 0, 0, 255}));        // red alone
+       EXPECT_TRUE(Near(p, 30, 30, {20, 20, 148}));         // blue half over the background
+       EXPECT_TRUE(Near(p, 15, 15, {128, 0, 128, 255}));    // blue half over red
+       EXPECT_TRUE(Near(p, 58, 8, kBackground));
+       EXPECT_TRUE(Near(p, 70, 12, kOrange));  // the magnified quarter is one orange square
+     }},
+    {"color_transforms",
+     [](Stage& s) {
+       const float half_red[8] = {0.5f, 1, 1, 1, 0, 0, 0, 0};
+       const float add_blue[8] = {1, 1, 1, 1, 0, 0, 0.5f, 0};
+       const float half_alpha[8] = {1, 1, 1, 0.5f, 0, 0, 0, 0};
+       const float darken[8] = {0.25f, 0.25f, 0.25f, 1, 0, 0, 0, 0};
+       s.Shape({{kChecker, 0x80808080u, 40, 340, 40, 340}});
+       s.Shape({{kChecker, 0x80808080u, 400, 700, 40, 340}}, kIdentity, half_red);
+       s.Shape({{kChecker, 0x80808080u, 760, 1060, 40, 340}}, kIdentity, add_blue);
+       s.Shape({{kChecker, 0x80808080u, 1120, 1420, 40, 340}}, kIdentity, half_alpha);
+       s.Shape({{kChecker, 0x80808080u, 1480, 1780, 40, 340}}, kIdentity, nullptr, kGameFlashDrawGrayScale);
+       // Second row: the x2 quad colour clamps at 255 (0xFF x 0.5 alpha is still opaque), additive and
+       // subtractive blending over a mid-grey bar, and a parent colour override.
+       s.Shape({{-1, 0x606060FFu, 0, 1920, 640, 1040}});
+       s.Shape({{-1, 0xFFFFFFFFu, 40, 340, 700, 1000}}, kIdentity, half_alpha);
+       s.Shape({{kChecker, 0x80808080u, 400, 700, 700, 1000}}, kIdentity, darken, kGameFlashDrawBlendAdd);
+       s.Shape({{kChecker, 0x80808080u, 760, 1060, 700, 1000}}, kIdentity, darken, kGameFlashDrawBlendSubtract);
+       GameFlashDrawParams tint;
+       tint.flags = kGameFlashDrawColorOverride;
+       tint.color_override[1] = tint.color_override[2] = 0.0f;
+       s.Shape({{kChecker, 0x80808080u, 1120, 1420, 700, 1000}}, kIdentity, nullptr, 0, &tint);
+     },
+     [](const Bytes& p) {
+       EXPECT_TRUE(Near(p, 3, 3, kOrange));
+       EXPECT_TRUE(Near(p, 21, 3, {128, 128, 0, 255}));      // red halved
+       EXPECT_TRUE(Near(p, 39, 3, {255, 128, 128, 255}));    // blue + 0.5
+       EXPECT_TRUE(Near(p, 57, 3, {148, 84, 20, 255}, 3));   // half over the background
+       EXPECT_TRUE(Near(p, 3, 38, {255, 255, 255, 255}));   // clamped white
+       // The bar is 0x60 x 2 = 192. Additive: the bar + a quarter of orange. The subtract operation with
+       // a zero destination factor leaves the source alone.
+       EXPECT_TRUE(Near(p, 21, 38, {255, 224, 192, 255}));
+       EXPECT_TRUE(Near(p, 39, 38, {64, 32, 0, 255}));
+       EXPECT_TRUE(Near(p, 57, 38, {255, 0, 0, 255}));      // green and blue overridden to 0
+     }},
+    {"mask",
+     [](Stage& s) {
+       // Clear destination alpha, write the disc as the mask (replacing, right after the clear), draw the
+       // checker and a flat bar under it, then a flat square beside it that no mask touches.
+       GameFlashDrawParams clear;
+       clear.flags = kGameFlashDrawAlphaClear;
+       s.Shape({{-1, 0x80808080u, 0, 1920, 0, 1080}}, kIdentity, nullptr, 0, &clear);
+       s.Shape({{kDisc, 0x80808080u, 160, 960, 140, 940}}, kIdentity, nullptr, kGameFlashDrawIsMask);
+       GameFlashDrawParams under;
+       under.flags = kGameFlashDrawUnderMask;
+       s.Shape({{kChecker, 0x80808080u, 0, 1120, 0, 1080}}, kIdentity, nullptr, 0, &under);
+       s.Shape({{-1, 0x00800080u, 0, 1920, 480, 600}}, kIdentity, nullptr, 0, &under);
+       s.Shape({{-1, 0x80800080u, 1300, 1800, 300, 800}});
+     },
+     [](const Bytes& p) {
+       EXPECT_TRUE(Near(p, 2, 2, kBackground));     // outside the disc
+       EXPECT_TRUE(Near(p, 28, 26, {0, 255, 0, 255}));  // the bar inside the disc
+       EXPECT_TRUE(Near(p, 6, 26, kBackground));    // the bar outside it
+       EXPECT_TRUE(Near(p, 77, 27, {255, 255, 0, 255}));  // unmasked
+     }},
+    {"mask_texture",
+     [](Stage& s) {
+       // The mask-texture technique: the disc hands its texture and rectangle to the checker under it.
+       s.context->clip_mask_mode = 1;
+       s.Shape({{kDisc, 0x80808080u, 500, 1420, 80, 1000}}, kIdentity, nullptr, kGameFlashDrawIsMask);
+       GameFlashDrawParams under;
+       under.flags = kGameFlashDrawUnderMask;
+       s.Shape({{kChecker, 0x80808080u, 0, 1920, 0, 1080}}, kIdentity, nullptr, 0, &under);
+     },
+     [](const Bytes& p) {
+       EXPECT_TRUE(Near(p, 10, 27, kBackground));  // outside the rectangle
+       EXPECT_TRUE(Near(p, 26, 5, kBackground));   // inside the rectangle, outside the disc
+     }},
+};
+
+class FlashPrimRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gpu_.Start("FlashPrimRender", platform::GpuBackendKind::kVulkan);
+    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
+      GTEST_SKIP() << "no Vulkan device";
+    KtResourceInstall();
+    module_ = &KtGetHardwareLayerModules()[4];
+    module_->SoftInit();
+    ASSERT_TRUE(CreateFlashShaders());
+    ASSERT_TRUE(CreateBuiltinVertexDeclarations());
+    KtRenderTargetRecord record;
+    record.name = "flash picture";
+    record.width = kWidth;
+    record.height = kHeight;
+    target_ = new KtRenderTarget(record);
+    ASSERT_NE(target_->GetTexture(), nullptr);
+    MakeTexture(kChecker, 8, [](uint32_t x, uint32_t y) {
+      return ((x / 4 + y / 4) % 2) == 0 ? kOrange : kTeal;
+    });
+    // White with a disc of coverage in alpha, soft at its rim.
+    MakeTexture(kDisc, 16, [](uint32_t x, uint32_t y) {
+      const float dx = float(x) + 0.5f - 8.0f, dy = float(y) + 0.5f - 8.0f;
+      const float a = std::clamp(7.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      return Rgba{255, 255, 255, uint8_t(std::lround(a * 255.0f))};
+    });
+  }
+
+  void TearDown() override {
+    for (auto& t : textures_) t.reset();
+    if (target_ != nullptr) KtReleaseRenderTarget(target_);
+    if (module_ != nullptr) {
+      ReleaseBuiltinVertexDeclarations();
+      ReleaseFlashShaders();
+      module_->SoftFinal();
+      KtResourceUninstall();
+    }
+    gpu_.Stop();
+  }
+
+  void MakeTexture(TextureId id, uint32_t size, Rgba (*texel)(uint32_t, uint32_t)) {
+    Bytes& pixels = pixels_[id];
+    for (uint32_t y = 0; y < size; ++y)
+      for (uint32_t x = 0; x < size; ++x) {
+        const Rgba t = texel(x, y);
+        pixels.insert(pixels.end(), t.begin(), t.end());
+      }
+    auto texture = std::make_unique<Kt2Texture>();
+    ASSERT_TRUE(texture->CreateFromImage("flash test texture", kKt2FormatRgba8, pixels.data(), uint32_t(pixels.size()),
+                                         size, size, 0, 1));
+    textures_[id] = std::move(texture);
+  }
+
+  // Draws one case as the player's 2D draw sets up, and reads the picture back.
+  Bytes Draw(const Case& c) {
+    KtDynamicPacket packet("main", 0x40000);
+    KtEnv env("main", &packet);
+    env.BeginFrame();
+    env.SetRenderTarget(0, target_);
+    env.SetScreenSize(float(kWidth), float(kHeight));
+    env.SetClearColor(KtPackColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f));
+    env.SetDrawCallback(&KtEngineClearColorCallback);
+    KtPassNode* node = env.GetPassNode(kKtPassRender);
+    env.AddDrawCommand(node, 0.0f, 0);
+    env.ResetFixedState();
+    env.SetVirtualScreen(1920, 1080);
+    env.SetColorWriteMask(0, 7);
+    env.SetAlphaBlend();
+    env.SetDepthTest(0, 7);
+    env.SetDepthWrite(0);
+    KtGraphicBindThread(&env, &packet, 0);
+
+    Kt2Texture* table[kTextureCount];
+    for (int i = 0; i < kTextureCount; ++i) table[i] = textures_[i].get();
+    int32_t sources[kTextureCount][2] = {{-1, 0}, {-1, 0}};
+    GxFlashClipMaskState clip;
+    GxFlashPrimDrawContext context;
+    context.textures = table;
+    context.sources = sources;
+    context.texture_count = kTextureCount;
+    context.clip_mask = &clip;
+    GxFlashPrimRepository repository(nullptr);
+    Stage stage{&repository, &context, node};
+    GxFlashSetAlphaClearPending(false);
+    c.draw(stage);
+    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+
+    platform::GpuDevice* device = gpu_.server->GetDevice();
+    platform::GpuContext* gpu_context = gpu_.server->GetImmediateContext();
+    KtDrawExecutor& executor = KtDrawGetExecutor();
+    executor.Begin(device, gpu_context, &packet);
+    int32_t drawn = 0, count = 0;
+    for (KtDrawCommand* cmd = env.commands().first; cmd != nullptr; cmd = cmd->next, ++count)
+      drawn += cmd->callback(cmd, cmd->pipeline, cmd->payload()) != 0;
+    EXPECT_EQ(drawn, count);
+    executor.End();
+    env.EndFrame();
+    return ReadBack(device, gpu_context);
+  }
+
+  Bytes ReadBack(platform::GpuDevice* device, platform::GpuContext* context) {
+    platform::GpuTextureDesc desc = target_->GetTexture()->desc();
+    desc.usage = platform::GpuUsage::kStaging;
+    desc.bind = 0;
+    desc.misc = 0;
+    auto staging = device->CreateTexture2D(desc, nullptr);
+    Bytes out(size_t{kWidth} * kHeight * 4);
+    if (!staging) return out;
+    context->CopyResource(staging.get(), target_->GetTexture());
+    platform::GpuMappedTexture mapped;
+    if (!context->Map(staging.get(), platform::GpuMapMode::kRead, &mapped) || mapped.data == nullptr) return out;
+    for (uint32_t y = 0; y < kHeight; ++y)
+      std::memcpy(&out[size_t{y} * kWidth * 4], static_cast<uint8_t*>(mapped.data) + size_t{y} * mapped.row_pitch,
+                  kWidth * 4);
+    context->Unmap(staging.get());
+    return out;
+  }
+
+  q7test::SmallGraphicServer gpu_;
+  const KtModule* module_ = nullptr;
+  KtRenderTarget* target_ = nullptr;
+  Bytes pixels_[kTextureCount];
+  std::unique_ptr<Kt2Texture> textures_[kTextureCount];
+};
+
+TEST_F(FlashPrimRenderTest, ShapesColourTransformsAndMasksDrawTheirGoldens) {
+  KtDynamicPacketServer pool(1 << 22);
+  q7test::GoldenOptions options;
+  options.tolerance[0] = options.tolerance[1] = options.tolerance[2] = options.tolerance[3] = 3;
+  options.allowed_pixels = 8;  // triangle edges may round either way
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Bytes pixels = Draw(c);
+    pool.EndFrame();
+    EXPECT_TRUE(q7test::MatchesGolden(std::string("flash_") + c.name, kWidth, kHeight, pixels.data(), options));
+    if (c.check) c.check(pixels);
+  }
+}
+
+}  // namespace
