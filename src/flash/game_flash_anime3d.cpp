@@ -12,10 +12,18 @@ namespace {
 using Table = GameFlashAnime3DDataTable;
 
 const DataColumnBinding kColumns[] = {
-    {"Frame", Table::kFrame},   {"PosX", Table::kPosX},     {"PosY", Table::kPosY},
-    {"PosZ", Table::kPosZ},     {"RotX", Table::kRotX},     {"RotY", Table::kRotY},
-    {"RotZ", Table::kRotZ},     {"ScaleX", Table::kScaleX}, {"ScaleY", Table::kScaleY},
-    {"Param", Table::kParam},   {"Label", Table::kLabel},   {"Next Label", Table::kNextLabel},
+    {"Frame", Table::kFrame},
+    {"PosX", Table::kPosX},
+    {"PosY", Table::kPosY},
+    {"PosZ", Table::kPosZ},
+    {"RotX", Table::kRotX},
+    {"RotY", Table::kRotY},
+    {"RotZ", Table::kRotZ},
+    {"ScaleX", Table::kScaleX},
+    {"ScaleY", Table::kScaleY},
+    {"Param", Table::kParam},
+    {"Label", Table::kLabel},
+    {"Next Label", Table::kNextLabel},
     {"", 0},
 };
 const TableClassInfo kInfo = {"GameFlashAnime3DDataTable", Table::kFileName, kColumns, nullptr};

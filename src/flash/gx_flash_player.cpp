@@ -188,7 +188,9 @@ void GxFlashPlayer::SetAdvance(float amount) {
   if (main_timeline_ != nullptr) main_timeline_->SetAdvanceAmount(amount);
 }
 
-float GxFlashPlayer::GetAdvance() const { return main_timeline_ != nullptr ? main_timeline_->GetAdvanceAmount() : 0.0f; }
+float GxFlashPlayer::GetAdvance() const {
+  return main_timeline_ != nullptr ? main_timeline_->GetAdvanceAmount() : 0.0f;
+}
 
 void GxFlashPlayer::Stop() {
   if (main_timeline_ != nullptr) main_timeline_->Stop();
@@ -198,9 +200,7 @@ bool GxFlashPlayer::GotoLabelNow(uint32_t label_hash) {
   return main_timeline_ != nullptr && main_timeline_->GotoLabel(label_hash) >= 0;
 }
 
-bool GxFlashPlayer::GotoLabelNameNow(const char* name) {
-  return name != nullptr && GotoLabelNow(KtStringHash(name));
-}
+bool GxFlashPlayer::GotoLabelNameNow(const char* name) { return name != nullptr && GotoLabelNow(KtStringHash(name)); }
 
 void GxFlashPlayer::SetWorldMatrix(const float* m16) { std::memcpy(world_matrix_, m16, sizeof(world_matrix_)); }
 

@@ -84,7 +84,9 @@ class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListene
   // are ignored (setters) or give null / none (getters).
   void SetTextureEntry(int32_t i, Kt2Texture* texture);
   Kt2Texture* GetTextureEntry(int32_t i) const;
-  Kt2Texture* GetTextureEntry(int32_t i) override { return static_cast<const GxFlashPlayer*>(this)->GetTextureEntry(i); }
+  Kt2Texture* GetTextureEntry(int32_t i) override {
+    return static_cast<const GxFlashPlayer*>(this)->GetTextureEntry(i);
+  }
   int32_t GetTextureCount() const { return texture_count_; }
   // The two tables as the shape objects read them (null without textures).
   Kt2Texture* const* GetTextureTable() const { return textures_; }

@@ -151,7 +151,8 @@ TEST_F(Anime3DTest, TwoKeysOnOneFrameTakeTheLaterKey) {
 }
 
 TEST_F(Anime3DTest, PlayStartsOnlyAtALabelThatCanPlay) {
-  GameFlashAnime3D* anime = Load(Key(0, 0, 1, "a") + Key(10, 100, 2, "b") + Key(20, 5, 0, "hold") + Key(30, 1, 1, "end"));
+  GameFlashAnime3D* anime =
+      Load(Key(0, 0, 1, "a") + Key(10, 100, 2, "b") + Key(20, 5, 0, "hold") + Key(30, 1, 1, "end"));
   EXPECT_EQ(anime->Play(nullptr), 0);
   EXPECT_EQ(anime->Play("missing"), 0);
   EXPECT_FALSE(anime->IsPlaying());

@@ -3,8 +3,6 @@
 // (replayed frames marked, the sound action ignoring them), inactive and
 // paused players, and what the two draws hand down the display tree: the
 // parameters and the render state each of its objects draws with.
-#include "flash/gx_flash_player.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +18,7 @@
 #include "flash/game_flash_sprite.h"
 #include "flash/game_flash_sprite_timeline.h"
 #include "flash/game_flash_timeline.h"
+#include "flash/gx_flash_player.h"
 #include "graphics/draw_state_tables.h"
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
@@ -102,7 +101,9 @@ std::vector<uint8_t> Movie() {
   button.id = 1;
   button.name = "btn";
   main.frames = {
-      {"fl_in", {FlashPlaceObject2(shape), FlashPlaceObject2(button), FlashDoAction(FlashActions().GetUrl("SE", "se_in")), FlashShowFrame()}},
+      {"fl_in",
+       {FlashPlaceObject2(shape), FlashPlaceObject2(button), FlashDoAction(FlashActions().GetUrl("SE", "se_in")),
+        FlashShowFrame()}},
       {"", {FlashDoAction(FlashActions().GetUrl("BGM:bgm_a", "")), FlashShowFrame()}},
       {"fl_wait", {FlashDoAction(FlashActions().Stop()), FlashShowFrame()}},
   };

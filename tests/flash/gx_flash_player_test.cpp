@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "flash/game_flash_draw_services.h"
 #include "flash/game_flash.h"
+#include "flash/game_flash_draw_services.h"
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
 #include "kernel/dynamic_packet.h"
@@ -216,13 +216,12 @@ TEST(GameFlashTransformTest, TwoDimensionalRotationsFlipAndTurn) {
     float a, b, c, d;
   };
   const Case cases[] = {
-      {0, 0, 0, 1, 1, 1, 0, 0, 1},
-      {60, 0, 0, 1, 1, 0.5f, 0, 0, 1},    // rotation x 60 halves the width
-      {90, 0, 0, 1, 1, 0, 0, 0, 1},       // rotation x 90 collapses it
-      {-60, 0, 0, 1, 1, 0.5f, 0, 0, 1},   // wrapped to 300
-      {0, 60, 0, 1, 1, 1, 0, 0, 0.5f},    // rotation y foreshortens the height
-      {0, 0, 90, 1, 1, 0, 1, -1, 0},      // z turns
-      {0, 0, 450, 2, 3, 0, 2, -3, 0},     // wrapped, with the scale
+      {0, 0, 0, 1, 1, 1, 0, 0, 1},      {60, 0, 0, 1, 1, 0.5f, 0, 0, 1},  // rotation x 60 halves the width
+      {90, 0, 0, 1, 1, 0, 0, 0, 1},                                       // rotation x 90 collapses it
+      {-60, 0, 0, 1, 1, 0.5f, 0, 0, 1},                                   // wrapped to 300
+      {0, 60, 0, 1, 1, 1, 0, 0, 0.5f},                                    // rotation y foreshortens the height
+      {0, 0, 90, 1, 1, 0, 1, -1, 0},                                      // z turns
+      {0, 0, 450, 2, 3, 0, 2, -3, 0},                                     // wrapped, with the scale
       {0, 0, 180, 1, 1, -1, 0, 0, -1},
   };
   for (const Case& c : cases) {
@@ -237,7 +236,8 @@ TEST(GameFlashTransformTest, TwoDimensionalRotationsFlipAndTurn) {
     float t[6];
     GameFlash::Compute2DTransform(player, t);
     const float expected[6] = {c.a, c.b, c.c, c.d, 960.0f, 540.0f};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[i], expected[i], 1e-5f) << c.rx << " " << c.ry << " " << c.rz << " [" << i << "]";
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(t[i], expected[i], 1e-5f) << c.rx << " " << c.ry << " " << c.rz << " [" << i << "]";
   }
 }
 

@@ -12,9 +12,9 @@
 #include "files/file_system_glue.h"
 #include "media/game_sound_manager.h"
 #include "sound/sound_system_glue.h"
+#include "support/temp_folder.h"
 #include "writers/acb_writer.h"
 #include "writers/hca_encoder.h"
-#include "support/temp_folder.h"
 
 namespace {
 
