@@ -88,7 +88,7 @@ endfunction()
 # with glslang, then packs the modules with shader_pack into resource images
 # written as the byte arrays of <cpp>, which joins <target>'s sources. Each step
 # reruns only when its inputs change. PACK_ARGS go to shader_pack after its
-# three fixed arguments (the header and tables of a set other than the built-in one).
+# three fixed arguments (--set with the header and tables of another set, or --game).
 find_program(Q7_GLSLANG glslangValidator REQUIRED)
 function(q7_add_shader_set target)
   cmake_parse_arguments(ARG "" "LIST;SOURCE_DIR;OUTPUT" "INCLUDE_DIRS;DEPENDS;PACK_ARGS" ${ARGN})

@@ -17,8 +17,9 @@
 # rasterised from FONT for the characters of every text table here and of
 # fonts/base_chars.txt (every character of that file: printable ASCII for the numbers
 # of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
-# (drawn by MAKE_PAD_TEXTURE) beside the font line and bar pictures.
-# Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE
+# (drawn by MAKE_PAD_TEXTURE) beside the font sprites' line and bar pictures
+# font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS).
+# Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -26,6 +27,7 @@ data="$3"
 work="$4"
 font="$5"
 make_pad_texture="$6"
+make_font_decorations="$7"
 
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
@@ -124,6 +126,7 @@ fonts() {
   "$q7tool" font build "$font" "$language/q7_font00" --size 32 --format bc4 \
     --chars "$content/fonts/base_chars.txt" --texts "$content"
   "$make_pad_texture" "$font" "$common/pad_texture.srd"
+  "$make_font_decorations" "$common"
 }
 # Sounds: WAV from sox and espeak-ng, HCA from our encoder (music loops whole).
 encode() {

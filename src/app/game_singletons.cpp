@@ -16,6 +16,7 @@
 #include "model_components/game_render_manager.h"
 #include "model_components/light_manager_list.h"
 #include "script/wrd_script_manager.h"
+#include "shell/font_sprite_cameras.h"
 #include "shell/game_config.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
@@ -118,6 +119,7 @@ void InitAfterResidentLoad() {
   if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
   GameFontSpriteManager::Create();
+  InstallFontSpriteCameras();
   WrdScriptManager::Create();
   GameRenderManager::Create();
   LoadingScreen::Create();

@@ -1,5 +1,7 @@
 #include "flash/game_flash_ui_item.h"
 
+#include <new>
+
 #include "flash/game_flash_ui_tag_item.h"
 #include "flash/game_flash_ui_tag_manager.h"
 
@@ -7,7 +9,9 @@ GameFlashUiItem::~GameFlashUiItem() { DeleteDictionary(); }
 
 void GameFlashUiItem::CreateDictionary(int32_t capacity) {
   DeleteDictionary();
-  if (capacity > 0) dictionary_ = new DictionaryTagItem(capacity);
+  if (capacity <= 0) return;
+  dictionary_ = new (std::nothrow) DictionaryTagItem(capacity);
+  if (dictionary_ != nullptr && !dictionary_->ok()) DeleteDictionary();
 }
 
 void GameFlashUiItem::DeleteDictionary() {

@@ -1,6 +1,7 @@
 #include "flash/game_flash_ui_tag_manager.h"
 
 #include <cstring>
+#include <new>
 
 #include "flash/game_flash_ui_tag_item.h"
 
@@ -11,7 +12,7 @@ GameFlasuUiTagManager* g_manager = nullptr;
 }  // namespace
 
 GameFlasuUiTagManager::GameFlasuUiTagManager() {
-  system_text_ = new SystemTextTagItem();
+  system_text_ = new (std::nothrow) SystemTextTagItem();
   AddItem(system_text_);
 }
 
@@ -77,8 +78,8 @@ int32_t GameFlasuUiTagManager::Filter(char16_t* output, int32_t capacity, const 
 
 GameFlasuUiTagManager* CreateUiTagManager() {
   if (g_manager == nullptr) {
-    g_manager = new GameFlasuUiTagManager();
-    SetCurrentTextFilter(g_manager);
+    g_manager = new (std::nothrow) GameFlasuUiTagManager();
+    if (g_manager != nullptr) SetCurrentTextFilter(g_manager);
   }
   return g_manager;
 }

@@ -7,10 +7,15 @@
 // shadows ("_shadow_").
 #include <cstdint>
 
+#include "flash/game_flash_layer.h"
+
+class GameFlashTextData;
 class GameFlashTimeline;
 class GxFlashPlayer;
 class GxFlashTextRepository;
+struct GameFlashColorTransform;
 struct GameFlashDrawParams;
+struct GameFlashMatrix;
 struct KtPassNode;
 
 // The text record of a field, decoded: what the object draws from.
@@ -21,6 +26,9 @@ struct GxFlashTextField {
   uint16_t font_height = 0;   // twips
   uint16_t line_spacing = 0;  // x 0.4 for the printer
   const char* initial_text = nullptr;  // 8-bit, terminated
+
+  // The values of a text record of the flash data.
+  static GxFlashTextField FromData(const GameFlashTextData& data);
 };
 
 // What a 2D draw hands the printer once the record is composed with the
@@ -28,11 +36,12 @@ struct GxFlashTextField {
 struct GxFlashTextPrintInput {
   float corners[4][2] = {};  // composed: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
   uint32_t color = 0;        // packed bytes red, green, blue, alpha (alpha = the composed alpha byte)
+  uint32_t flags = 0;        // the composed draw flags
   int32_t parent_ruby = 0;   // the parent parameters' ruby switch and scale
   float parent_ruby_scale = 0.5f;
 };
 
-class GxFlashTextObject {
+class GxFlashTextObject : public GameFlashLayerObject {
  public:
   static constexpr int32_t kTextCapacity = 1024;  // UTF-16 units of the expanded text, terminator included
   static constexpr uint8_t kDirectiveScroll = 1;
@@ -40,35 +49,45 @@ class GxFlashTextObject {
   static constexpr uint8_t kDirectiveShadow = 4;
 
   GxFlashTextObject(GxFlashPlayer* player, GxFlashTextRepository* repository);
-  virtual ~GxFlashTextObject();
+  ~GxFlashTextObject() override;
   GxFlashTextObject(const GxFlashTextObject&) = delete;
   GxFlashTextObject& operator=(const GxFlashTextObject&) = delete;
 
-  // parent, instance name (into the file image, or null), text record index,
-  // the placing tag's matrix and colour transform (null: identity), mask flag.
-  void Setup(GameFlashTimeline* parent, const char* instance_name, uint16_t character_id, const void* matrix,
-             const void* color_transform, int32_t is_mask);
+  // parent, instance name (into the file image, or null), text record index
+  // (its record is looked up in the player's flash data), the placing tag's
+  // matrix and colour transform (null: identity), mask flag.
+  void Setup(GameFlashTimeline* parent, const char* instance_name, uint16_t character_id,
+             const GameFlashMatrix* matrix, const GameFlashColorTransform* color_transform, bool is_mask);
 
-  virtual void Reset();
+  // Clears the object and hands it back to its repository, which deletes it.
+  void Reset() override;
   // The marquee step.
-  virtual void Update();
-  virtual void Draw(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key);
-  // width = max(input, record width), height likewise, then scaled by the own matrix.
-  virtual void GetSize(float* size, int32_t merge);
+  void Update() override;
+  void Draw(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key) override;
+  // width = max(input, record width), height likewise, then scaled by the own
+  // matrix's diagonal (and by the own scale override when its flag is set).
+  void GetSize(float* size_xy, bool merge) override;
   // The marquee from its start: position = start offset, wait counter = scroll wait.
-  virtual void RestartText();
-  virtual void SetScrollFitOnly(int32_t value) { fit_only_ = uint8_t(value != 0); }
+  void RestartText() override;
+  void SetScrollFitOnly(int32_t value) override { fit_only_ = uint8_t(value != 0); }
 
+  // Steps of Draw, apart for tests and tools. PrepareDraw composes the field
+  // with the own and parent parameters and, unless the composed alpha byte is
+  // 0 (false: nothing is drawn and the filter does not run), fills `input` and
+  // runs the current text filter on the initial text into `text`
+  // (kTextCapacity units).
+  bool PrepareDraw(const GameFlashDrawParams* parent, GxFlashTextPrintInput* input, char16_t* text);
   // Reads the "_scroll_", "_rubi_" and "_shadow_" directives of an instance name.
   void ReadDirectives(const char* name);
   // The printer path of a 2D draw from the composed input and the expanded
   // text, leaving the entries in the calling thread's user queue (Draw pushes
   // the text state first and flushes and pops after).
   void QueuePrint(const GxFlashTextPrintInput& input, const char16_t* text);
-  // The field the object draws (null when its record is missing). Tests and
-  // the writer's checks give one directly.
-  void SetField(const GxFlashTextField* field) { field_ = field; }
-  const GxFlashTextField* GetField() const { return field_; }
+  // The field the object draws; Setup takes it from the flash data (an id
+  // past the text records leaves an empty field, which draws nothing). Tests
+  // give one directly.
+  void SetField(const GxFlashTextField& field) { field_ = field; }
+  const GxFlashTextField& GetField() const { return field_; }
 
   GxFlashPlayer* GetPlayer() const { return player_; }
   GxFlashTextRepository* GetRepository() const { return repository_; }
@@ -99,10 +118,12 @@ class GxFlashTextObject {
  private:
   friend class GxFlashTextRepository;
   void _ReleaseFontSprites();
+  // The font-sprite path of a draw in a 3D player.
+  void _DrawFontSprites(const GxFlashTextPrintInput& input, const char16_t* text);
 
   GxFlashPlayer* player_;
   GxFlashTextRepository* repository_;
-  const GxFlashTextField* field_ = nullptr;
+  GxFlashTextField field_;
   const char* instance_name_ = nullptr;
   uint16_t character_id_ = 0;
   uint8_t directives_ = 0;

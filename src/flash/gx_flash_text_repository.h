@@ -7,6 +7,8 @@
 class GameFlashTimeline;
 class GxFlashPlayer;
 class GxFlashTextObject;
+struct GameFlashColorTransform;
+struct GameFlashMatrix;
 
 class GxFlashTextRepository {
  public:
@@ -18,7 +20,8 @@ class GxFlashTextRepository {
   // A new object, set up and appended to the list; the listeners are told.
   // Null when memory runs out.
   GxFlashTextObject* Create(GameFlashTimeline* parent, const char* instance_name, uint16_t character_id,
-                            const void* matrix, const void* color_transform, int32_t is_mask);
+                            const GameFlashMatrix* matrix, const GameFlashColorTransform* color_transform,
+                            bool is_mask);
   // Tells the listeners, unlinks it, releases its font sprites and deletes it.
   void Release(GxFlashTextObject* text);
 

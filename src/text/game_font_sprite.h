@@ -198,6 +198,17 @@ class GameFontSprite {
   void Prepare2D();
   void BuildWorldMatrix(const float* view_matrix);
   bool IsGlyphInClip(int32_t g) const;
+  // Highlight boxes behind the glyphs (2D).
+  void DrawHighlights(KtEnv* env, KtPassNode* node, float sort_key);
+  // The 2D state of glyphs and decorations, with these shaders and "_kt_alpha".
+  static void SetDecorationState(KtEnv* env, const void* vertex_shader, const void* pixel_shader, float shader_alpha);
+
+  // --- 3D queries (game_font_sprite_world.cpp) ---
+  // The world matrix as the queries use it (16 floats): with the view matrix
+  // captured this frame for camera 0-2, the identity for any other camera.
+  void GetQueryWorldMatrix(float* out) const;
+  // A layout point through `world_matrix` onto the virtual screen: (x, y, depth).
+  bool ProjectLocal(const float* world_matrix, float x, float y, float* out) const;
 
   // --- queries and hit tests (game_font_sprite_query.cpp) ---
   int32_t HitTestPoint(int32_t* out_source, uint8_t* out_style, const float* point);
@@ -211,6 +222,8 @@ class GameFontSprite {
   int32_t GetGlyphCorners(float* out, int32_t g) const;  // 4 x (x, y, z)
   int32_t GetGlyphQuadBySource(float* out, int32_t source) const;  // 4 x 3 floats, z untouched
   void GetScreenPosition(float* out) const;
+  // The mean of the glyph's corners, in 3D mapped by the camera: 1, or 0.
+  int32_t GetGlyphScreenPoint(float* out, int32_t g) const;
   float GetPathLength() const;
   static float GetBaseSize() { return kBaseSize; }
 
@@ -219,6 +232,8 @@ class GameFontSprite {
   void BuildProgressLine();
   // Pieces of the progress line drawn at the current progress: (P, Q) pairs.
   int32_t ProgressPieces(float (*out)[4], int32_t capacity) const;
+  void DrawBars(KtEnv* env, KtPassNode* node, float sort_key);
+  void DrawProgressLine(KtEnv* env, KtPassNode* node, float sort_key);
 
   // ------------------------------------------------------------------ fields
   int32_t visible = 0;
@@ -313,6 +328,7 @@ class GameFontSprite {
 
  private:
   void _FreeText();
+  void _MeasureIfChanged();  // again when the vertical flag or the line spacing changed
   void _Relayout() { if (text != nullptr) Measure(text, fonts, char_scales, text_length * 2, false); }
 };
 

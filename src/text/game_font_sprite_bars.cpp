@@ -1,9 +1,18 @@
-// Bars behind the lines and the progress line through the gaps: geometry.
+// Bars behind the lines and the progress line through the gaps: geometry and drawing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "graphics/builtin_vertex_declarations.h"
+#include "graphics/env.h"
+#include "graphics/screen_units.h"
+#include "kernel/dynamic_packet.h"
+#include "resource/builtin_shader.h"
+#include "text/font_vertex_list.h"
 #include "text/game_font_sprite.h"
+#include "text/game_font_sprite_manager.h"
 #include "text/game_font_sprite_math.h"
+#include "text/game_font_sprite_shader.h"
 
 namespace {
 
@@ -93,34 +102,129 @@ void GameFontSprite::BuildProgressLine() {
   }
 }
 
-int32_t GameFontSprite::ProgressPieces(float (*out)[4], int32_t capacity) const {
-  if (progress_enable == 0 || !(progress > 0.0f) || line_count <= 0) return 0;
-  const int32_t segments = std::min(line_count, int32_t(kMaxLines)) + 1;
-  float b = progress <= 100.0f ? progress / 100.0f * total_length
-                               : (progress <= 200.0f ? (200.0f - progress) / 100.0f * total_length : 100.0f);
-  // Path order: even segments start to end, odd ones end to start.
-  auto piece = [&](int32_t i, float from, float to, float* o) {
-    const float* p = i % 2 == 0 ? progress_start[i] : progress_end[i];
-    const float* q = i % 2 == 0 ? progress_end[i] : progress_start[i];
-    const float len = progress_lengths[i] > 0.0f ? progress_lengths[i] : 1.0f;
-    o[0] = p[0] + (q[0] - p[0]) * from / len;
-    o[1] = p[1] + (q[1] - p[1]) * from / len;
-    o[2] = p[0] + (q[0] - p[0]) * to / len;
-    o[3] = p[1] + (q[1] - p[1]) * to / len;
+namespace {
+
+// The progress line's pieces at the sprite's progress, in path order: even
+// segments run from their start to their end, odd ones from their end to
+// their start. Growing pieces are counted from the path's start, retracting
+// ones from its end.
+int32_t Pieces(const GameFontSprite& s, float (*out)[4], int32_t* segment_of, int32_t capacity) {
+  if (s.progress_enable == 0 || !(s.progress > 0.0f) || s.line_count <= 0) return 0;
+  const int32_t segments = std::min(s.line_count, int32_t(GameFontSprite::kMaxLines)) + 1;
+  const float progress = s.progress;
+  float b = progress <= 100.0f ? progress / 100.0f * s.total_length
+                               : (progress <= 200.0f ? (200.0f - progress) / 100.0f * s.total_length : 100.0f);
+  auto piece = [&](int32_t i, float from, float to, int32_t n) {
+    const float* p = i % 2 == 0 ? s.progress_start[i] : s.progress_end[i];
+    const float* q = i % 2 == 0 ? s.progress_end[i] : s.progress_start[i];
+    const float len = s.progress_lengths[i] > 0.0f ? s.progress_lengths[i] : 1.0f;
+    out[n][0] = p[0] + (q[0] - p[0]) * from / len;
+    out[n][1] = p[1] + (q[1] - p[1]) * from / len;
+    out[n][2] = p[0] + (q[0] - p[0]) * to / len;
+    out[n][3] = p[1] + (q[1] - p[1]) * to / len;
+    if (segment_of != nullptr) segment_of[n] = i;
   };
   int32_t n = 0;
   if (progress <= 100.0f) {
     for (int32_t i = 0; i < segments && b > 0.0f && n < capacity; ++i) {
-      const float l = progress_lengths[i];
-      piece(i, 0.0f, l <= b ? l : b, out[n++]);
+      const float l = s.progress_lengths[i];
+      piece(i, 0.0f, l <= b ? l : b, n++);
       b -= l;
     }
   } else {
     for (int32_t i = segments - 1; i >= 0 && b > 0.0f && n < capacity; --i) {
-      const float l = progress_lengths[i];
-      piece(i, l <= b ? 0.0f : l - b, l, out[n++]);
+      const float l = s.progress_lengths[i];
+      piece(i, l <= b ? 0.0f : l - b, l, n++);
       b -= l;
     }
   }
   return n;
+}
+
+// A band from a to b, `e` from its axis at the corners (e = half width x
+// sqrt 2: the band reaches e / sqrt 2 past both ends), as a 4-vertex strip:
+// texture u along the band, v across it.
+void RecordBand(KtEnv* env, KtPassNode* node, float sort_key, const float* a, const float* b, float e,
+                uint32_t color) {
+  KtDynamicPacket* packet = env->packet();
+  auto* v = packet != nullptr ? static_cast<FontVertex2D*>(packet->Alloc(4 * sizeof(FontVertex2D))) : nullptr;
+  if (v == nullptr) return;
+  const float o = font_sprite_math::AngleOf(b[0] - a[0], b[1] - a[1]);
+  const struct {
+    const float* base;
+    float angle, u, v;
+  } corners[4] = {{a, o - 135.0f, 0.0f, 0.0f}, {b, o - 45.0f, 1.0f, 0.0f}, {a, o + 135.0f, 0.0f, 1.0f},
+                  {b, o + 45.0f, 1.0f, 1.0f}};
+  for (int32_t k = 0; k < 4; ++k) {
+    const float x = corners[k].base[0] + font_sprite_math::PolarX(e, corners[k].angle);
+    const float y = corners[k].base[1] + font_sprite_math::PolarY(e, corners[k].angle);
+    ScreenToClip(x, y, &v[k].x, &v[k].y);
+    v[k].color = color;
+    v[k].u = corners[k].u;
+    v[k].v = corners[k].v;
+  }
+  env->SetVertexStream(0, v, sizeof(FontVertex2D), 4);
+  env->AddDrawCommand(node, sort_key, 0);
+}
+
+constexpr int32_t kPrimitiveTriangleStrip = 5;
+constexpr float kBarCorner = 33.94112f;   // 24 x sqrt 2: bars are 48 thick
+constexpr float kLineCorner = 5.656854f;  // 4 x sqrt 2: the progress line is 8 thick
+
+// The decoration state with `texture` in slot 0; false when there is nothing to draw with.
+bool BeginDecoration(KtEnv* env, const Kt2Texture* texture, float shader_alpha) {
+  if (texture == nullptr || env->packet() == nullptr) return false;
+  env->PushState();
+  GameFontSprite::SetDecorationState(env, GetBuiltinVertexShader(3), GetFontSpritePixelShader(), shader_alpha);
+  env->SetVertexDeclaration(GetVertexDeclarationP2CT());
+  env->SetPrimitive(0, kPrimitiveTriangleStrip, 0, 0);
+  FontSpriteSetTexture(env, texture);
+  return true;
+}
+
+std::atomic<const Kt2Texture*> g_line_texture{nullptr};
+std::atomic<const Kt2Texture*> g_bar_texture{nullptr};
+
+}  // namespace
+
+void FontSpriteSetDecorationTextures(const Kt2Texture* line, const Kt2Texture* bar) {
+  g_line_texture.store(line);
+  g_bar_texture.store(bar);
+}
+
+const Kt2Texture* FontSpriteLineTexture() {
+  if (const Kt2Texture* texture = g_line_texture.load()) return texture;
+  const GameFontSpriteManager* manager = GameFontSpriteManager::GetInstance();
+  return manager != nullptr ? manager->GetLineTexture() : nullptr;
+}
+
+const Kt2Texture* FontSpriteBarTexture() {
+  if (const Kt2Texture* texture = g_bar_texture.load()) return texture;
+  const GameFontSpriteManager* manager = GameFontSpriteManager::GetInstance();
+  return manager != nullptr ? manager->GetBarTexture() : nullptr;
+}
+
+int32_t GameFontSprite::ProgressPieces(float (*out)[4], int32_t capacity) const {
+  return Pieces(*this, out, nullptr, capacity);
+}
+
+void GameFontSprite::DrawBars(KtEnv* env, KtPassNode* node, float sort_key) {
+  if (bar_enable == 0 || bar_alpha == 0.0f || line_count <= 0) return;
+  if (!BeginDecoration(env, FontSpriteBarTexture(), alpha * bar_alpha)) return;
+  const float e = kBarCorner * (vertical != 0 ? scale[0] : scale[1]);
+  for (int32_t i = 0; i < line_count && i < kMaxLines; ++i) {
+    RecordBand(env, node, sort_key, bar_start[i], bar_end[i], e, bar_colors[i]);
+  }
+  env->PopState();
+}
+
+void GameFontSprite::DrawProgressLine(KtEnv* env, KtPassNode* node, float sort_key) {
+  float pieces[kMaxLines + 1][4];
+  int32_t segment_of[kMaxLines + 1];
+  const int32_t n = Pieces(*this, pieces, segment_of, kMaxLines + 1);
+  if (n == 0 || !BeginDecoration(env, FontSpriteLineTexture(), alpha)) return;
+  for (int32_t k = 0; k < n; ++k) {
+    RecordBand(env, node, sort_key, &pieces[k][0], &pieces[k][2], kLineCorner, progress_colors[segment_of[k]]);
+  }
+  env->PopState();
 }

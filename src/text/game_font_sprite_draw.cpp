@@ -4,14 +4,21 @@
 #include <cstring>
 
 #include "graphics/builtin_vertex_declarations.h"
+#include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/error_report.h"
+#include "kernel/matrix_functions.h"
 #include "resource/builtin_shader.h"
+#include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "text/font.h"
+#include "text/font_vertex_list.h"
 #include "text/game_font_sprite.h"
+#include "text/game_font_sprite_cameras.h"
 #include "text/game_font_sprite_math.h"
+#include "text/game_font_sprite_shader.h"
 #include "text/game_font_sprite_style.h"
 
 namespace {
@@ -55,41 +62,19 @@ void MakeQuad(FontQuad* q, float cx, float cy, float w, float h, float d, float 
   }
 }
 
-struct Vertex2D {
-  float x, y;
-  uint32_t color;
-  float u, v;
-};
-static_assert(sizeof(Vertex2D) == 20);
-
-struct Vertex3D {
-  float x, y, z;
-  uint32_t color;
-  float u, v;
-};
-static_assert(sizeof(Vertex3D) == 24);
-
-// A growing vertex array in frame memory (one per copy kind and batch).
+// Each quad's corners in the order top-left, top-right, bottom-right,
+// bottom-left, the top colour on the first two.
 template <typename V>
-struct VertexList {
-  V* data = nullptr;
-  uint32_t count = 0;
-  uint32_t capacity = 0;
-};
-
-// `alpha` is the sprite's overall alpha: the built-in colour-times-texture
-// shader has no "_kt_alpha" constant, so it goes into the vertex colours.
-template <typename V>
-void EmitQuad(VertexList<V>* list, const FontQuad& q, const uint32_t* colors, const float* uv, bool clip,
-              float alpha) {
-  if (list->count + 4 > list->capacity) return;
-  static constexpr int32_t kOrder[4] = {0, 1, 3, 2};  // top-left, top-right, bottom-right, bottom-left
+void EmitQuad(FontVertexList<V>* list, const FontQuad& q, const uint32_t* colors, const float* uv, bool clip) {
+  V* out = list->Reserve(4);
+  if (out == nullptr) return;
+  static constexpr int32_t kOrder[4] = {0, 1, 3, 2};
   const float us[4] = {uv[0], uv[2], uv[2], uv[0]};
   const float vs[4] = {uv[1], uv[1], uv[3], uv[3]};
   for (int32_t k = 0; k < 4; ++k) {
-    V& v = list->data[list->count++];
+    V& v = out[k];
     const float* p = q.p[kOrder[k]];
-    if constexpr (sizeof(V) == sizeof(Vertex2D)) {
+    if constexpr (sizeof(V) == sizeof(FontVertex2D)) {
       if (clip) {
         ScreenToClip(p[0], p[1], &v.x, &v.y);
       } else {
@@ -101,8 +86,7 @@ void EmitQuad(VertexList<V>* list, const FontQuad& q, const uint32_t* colors, co
       v.y = p[1];
       v.z = p[2];
     }
-    const uint32_t c = colors[k < 2 ? 0 : 1];
-    v.color = alpha >= 1.0f ? c : WithAlpha(c, uint32_t(float(c >> 24) * alpha));
+    v.color = colors[k < 2 ? 0 : 1];
     v.u = us[k];
     v.v = vs[k];
   }
@@ -123,8 +107,9 @@ void GameFontSprite::BuildCharStyle(int32_t g) {
   FontCharDraw& d = draws[g];
   const KtFont* font = KtTextGetFont(l.font);
   d.texture = (font != nullptr) ? font->texture : nullptr;
-  const float tw = d.texture != nullptr ? float(d.texture->GetWidth()) : 1.0f;
-  const float th = d.texture != nullptr ? float(d.texture->GetHeight()) : 1.0f;
+  // A texture without a size would put infinities into the coordinates.
+  const float tw = d.texture != nullptr && d.texture->GetWidth() > 0 ? float(d.texture->GetWidth()) : 1.0f;
+  const float th = d.texture != nullptr && d.texture->GetHeight() > 0 ? float(d.texture->GetHeight()) : 1.0f;
   float y = float(l.glyph.y);
   if (l.glyph.height >= 80) {
     y -= 1.5f;
@@ -227,13 +212,17 @@ void GameFontSprite::BuildCharQuads(int32_t g) {
   }
 }
 
-void GameFontSprite::Prepare2D() {
-  if (text == nullptr || color_styles == nullptr || blend_styles == nullptr || layouts == nullptr) return;
+void GameFontSprite::_MeasureIfChanged() {
   if (vertical != vertical_at_layout || line_spacing != spacing_at_layout) {
     Measure(text, fonts, char_scales, text_length * 2, false);
     vertical_at_layout = vertical;
     spacing_at_layout = line_spacing;
   }
+}
+
+void GameFontSprite::Prepare2D() {
+  if (text == nullptr || color_styles == nullptr || blend_styles == nullptr || layouts == nullptr) return;
+  _MeasureIfChanged();
   if (path_mode != 0) {
     PlaceOnPath();
     return;
@@ -247,25 +236,32 @@ void GameFontSprite::Prepare2D() {
 
 namespace {
 
-// Records one batch's lists: extrude, trail, outline, then main.
+// Records one batch's lists, one command per chunk: extrude, trail, outline,
+// then main; the copies additive when the batch's last glyph says so.
 template <typename V>
-void DrawBatch(KtEnv* env, KtPassNode* node, float sort_key, Kt2Texture* texture, VertexList<V>* lists,
+void DrawBatch(KtEnv* env, KtPassNode* node, float sort_key, const Kt2Texture* texture, FontVertexList<V>* lists,
                const bool* additive) {
-  env->SetTexture(0, texture);
+  FontSpriteSetTexture(env, texture);
   env->SetPrimitive(0, kPrimitiveQuadList, 0, 0);
   for (int32_t kind = 0; kind < 4; ++kind) {
-    VertexList<V>& list = lists[kind];
-    if (list.count == 0) continue;
+    const FontVertexList<V>& list = lists[kind];
+    if (list.chunk_count() == 0) continue;
     if (kind < 3 && additive[kind]) {
       env->SetBlendFactor(4, 1, 1, 0);
     } else {
       env->SetBlendFactor(4, 5, 4, 5);
     }
-    env->SetVertexStream(0, list.data, sizeof(V), list.count);
-    env->AddDrawCommand(node, sort_key, 0);
+    for (int32_t c = 0; c < list.chunk_count(); ++c) {
+      const auto& chunk = list.chunk(c);
+      if (chunk.used == 0) continue;
+      env->SetVertexStream(0, chunk.vertices, sizeof(V), chunk.used);
+      env->AddDrawCommand(node, sort_key, 0);
+    }
   }
 }
 
+// A batch ends where the next glyph's texture or outline-additive flag
+// differs (in 3D also its extrude- or trail-additive flag).
 template <typename V>
 void RecordGlyphs(GameFontSprite& sprite, KtEnv* env, KtPassNode* node, float sort_key, bool in_2d) {
   KtDynamicPacket* packet = env->packet();
@@ -273,61 +269,59 @@ void RecordGlyphs(GameFontSprite& sprite, KtEnv* env, KtPassNode* node, float so
   const int32_t n = sprite.glyph_count;
   int32_t g = 0;
   while (g < n) {
-    const int32_t first = g;
-    Kt2Texture* texture = sprite.draws[g].texture;
-    const int32_t outline_additive = sprite.draws[g].outline_additive;
+    const FontCharDraw& head = sprite.draws[g];
     int32_t last = g;
-    while (last + 1 < n && sprite.draws[last + 1].texture == texture &&
-           sprite.draws[last + 1].outline_additive == outline_additive &&
-           (in_2d || (sprite.draws[last + 1].extrude_additive == sprite.draws[g].extrude_additive &&
-                      sprite.draws[last + 1].trail_additive == sprite.draws[g].trail_additive))) {
+    while (last + 1 < n) {
+      const FontCharDraw& next = sprite.draws[last + 1];
+      if (next.texture != head.texture || next.outline_additive != head.outline_additive) break;
+      if (!in_2d && (next.extrude_additive != head.extrude_additive || next.trail_additive != head.trail_additive))
+        break;
       ++last;
     }
-    const uint32_t quads = uint32_t(last - first + 1);
-    VertexList<V> lists[4];  // extrude, trail, outline, main
-    for (VertexList<V>& list : lists) {
-      list.capacity = quads * 4 * (&list == &lists[3] ? 1 : kFontQuadCopies);
-      list.data = static_cast<V*>(packet->Alloc(uint64_t(list.capacity) * sizeof(V)));
-      if (list.data == nullptr) list.capacity = 0;
-    }
+    FontVertexList<V> lists[4] = {FontVertexList<V>(packet), FontVertexList<V>(packet), FontVertexList<V>(packet),
+                                  FontVertexList<V>(packet)};  // extrude, trail, outline, main
     int32_t emitted = 0;
-    for (int32_t k = first; k <= last; ++k) {
-      const FontCharLayout& l = sprite.layouts[k];
+    for (int32_t k = g; k <= last; ++k) {
       const FontCharDraw& d = sprite.draws[k];
-      if (l.alpha == 0 || !sprite.IsGlyphInClip(k)) continue;
+      if (sprite.layouts[k].alpha == 0 || !sprite.IsGlyphInClip(k)) continue;
       ++emitted;
       if (d.extrude_on != 0 && (!in_2d || sprite.path_mode != 0)) {
-        for (int32_t i = 0; i < std::min(d.extrude_count, kFontQuadCopies); ++i) {
-          EmitQuad(&lists[0], d.extrude[i], d.extrude_colors, d.uv, in_2d, sprite.alpha);
-        }
+        for (int32_t i = 0; i < std::min(d.extrude_count, kFontQuadCopies); ++i)
+          EmitQuad(&lists[0], d.extrude[i], d.extrude_colors, d.uv, in_2d);
       }
       if (d.trail_on != 0) {
-        for (int32_t i = 0; i < std::min(d.trail_count, kFontQuadCopies); ++i) {
-          EmitQuad(&lists[1], d.trail[i], d.trail_colors, d.uv, in_2d, sprite.alpha);
-        }
+        for (int32_t i = 0; i < std::min(d.trail_count, kFontQuadCopies); ++i)
+          EmitQuad(&lists[1], d.trail[i], d.trail_colors, d.uv, in_2d);
       }
       if (d.outline_on != 0) {
-        for (int32_t i = 0; i < std::min(d.outline_count, kFontQuadCopies); ++i) {
-          EmitQuad(&lists[2], d.outline[i], d.outline_colors, d.uv, in_2d, sprite.alpha);
-        }
+        for (int32_t i = 0; i < std::min(d.outline_count, kFontQuadCopies); ++i)
+          EmitQuad(&lists[2], d.outline[i], d.outline_colors, d.uv, in_2d);
       }
-      EmitQuad(&lists[3], d.main, d.colors, d.uv, in_2d, sprite.alpha);
+      EmitQuad(&lists[3], d.main, d.colors, d.uv, in_2d);
     }
-    if (texture != nullptr && emitted > 0) {
+    if (head.texture != nullptr && emitted > 0) {
       const FontCharDraw& tail = sprite.draws[last];
       const bool additive[3] = {tail.extrude_additive != 0, tail.trail_additive != 0, tail.outline_additive != 0};
-      DrawBatch(env, node, sort_key, texture, lists, additive);
+      DrawBatch(env, node, sort_key, head.texture, lists, additive);
     }
     g = last + 1;
   }
 }
 
-void SetGlyphState(KtEnv* env) {
+}  // namespace
+
+void GameFontSprite::SetDecorationState(KtEnv* env, const void* vertex_shader, const void* pixel_shader,
+                                        float shader_alpha) {
   env->ResetFixedState();
+  env->SetVirtualScreen(1920.0f, 1080.0f);
   env->SetAlphaBlend();
+  env->SetDepthTest(0, 7);
   env->SetDepthWrite(0);
   env->SetBlendFactor(4, 5, 4, 5);
   env->SetBlendOp(0, 0);
+  env->SetVertexShader(vertex_shader);
+  env->SetPixelShader(pixel_shader);
+  FontSpriteSetAlpha(env, shader_alpha);
   env->SetDefaultDrawCallback();
   env->SetTextureAddress(0, 2);
   env->SetTextureFilter(0, 1);
@@ -335,75 +329,108 @@ void SetGlyphState(KtEnv* env) {
   env->SetColorWriteMask(0, 15);
 }
 
-}  // namespace
+void GameFontSprite::DrawHighlights(KtEnv* env, KtPassNode* node, float sort_key) {
+  if (any_highlight == 0 || highlight_count <= 0 || env->packet() == nullptr) return;
+  struct Vertex {
+    float x, y;
+    uint32_t color;
+  };
+  static_assert(sizeof(Vertex) == 12);
+  auto* vertices = static_cast<Vertex*>(env->packet()->Alloc(uint64_t(highlight_count) * 4 * sizeof(Vertex)));
+  if (vertices == nullptr) return;
+  env->PushState();
+  SetDecorationState(env, GetBuiltinVertexShader(1), GetBuiltinPixelShader(0), alpha);
+  int32_t n = 0;
+  for (int32_t g = 0; g < glyph_count && n < highlight_count * 4; ++g) {
+    const FontCharDraw& d = draws[g];
+    if (d.highlight_on == 0) continue;
+    static constexpr int32_t kOrder[4] = {0, 1, 3, 2};
+    for (int32_t k = 0; k < 4; ++k) {
+      const float* p = d.highlight.p[kOrder[k]];
+      ScreenToClip(p[0], p[1], &vertices[n].x, &vertices[n].y);
+      vertices[n++].color = d.highlight_color;
+    }
+  }
+  if (n > 0) {
+    env->SetVertexDeclaration(GetVertexDeclarationP2C());
+    env->SetPrimitive(0, kPrimitiveQuadList, 0, 0);
+    env->SetVertexStream(0, vertices, sizeof(Vertex), uint32_t(n));
+    env->AddDrawCommand(node, sort_key, 0);
+  }
+  env->PopState();
+}
 
 void GameFontSprite::Draw(KtEnv* env, KtPassNode* node, float sort_key) {
   if (draw_3d != 0 || visible == 0 || !(alpha > 0.0f) || scale[0] == 0.0f || scale[1] == 0.0f || glyph_count < 1 ||
       text == nullptr || env == nullptr) {
     return;
   }
+  ProfileScopeBegin("GameFontSprite::Draw", 0xFFFF00FFu, 0);
   Prepare2D();
+  DrawHighlights(env, node, sort_key);
   BuildBars();
+  DrawBars(env, node, sort_key);
   env->PushState();
-  SetGlyphState(env);
-  env->SetVirtualScreen(1920.0f, 1080.0f);
-  env->SetDepthTest(0, 7);
-  env->SetVertexShader(GetBuiltinVertexShader(3));
-  env->SetPixelShader(GetBuiltinPixelShader(3));
+  SetDecorationState(env, GetBuiltinVertexShader(3), GetFontSpritePixelShader(), alpha);
   env->SetVertexDeclaration(GetVertexDeclarationP2CT());
-  RecordGlyphs<Vertex2D>(*this, env, node, sort_key, true);
+  RecordGlyphs<FontVertex2D>(*this, env, node, sort_key, true);
   env->PopState();
   BuildProgressLine();
+  DrawProgressLine(env, node, sort_key);
+  ProfileScopeEnd();
   last_hit_glyph = -1;
 }
 
 void GameFontSprite::Draw3D(KtEnv* env, KtPassNode* node, float sort_key) {
   if (draw_3d == 0 || visible == 0 || alpha == 0.0f || scale[0] == 0.0f || scale[1] == 0.0f || glyph_count < 1 ||
-      text == nullptr || env == nullptr) {
+      text == nullptr || env == nullptr || layouts == nullptr) {
     return;
   }
+  ProfileScopeBegin("GameFontSprite::Draw", 0xFFFF00FFu, 0);
   env->PushState();
-  SetGlyphState(env);
-  BuildWorldMatrix(nullptr);
+  env->ResetFixedState();
+  const KtCameraBlock* camera_block = env->camera();
+  BuildWorldMatrix(camera_block != nullptr ? &camera_block->matrices[kKtCameraView].m[0][0] : nullptr);
   if (extrude_enable != 0) extrude_count_in_use = extrude_count;
-  if (vertical != vertical_at_layout || line_spacing != spacing_at_layout) {
-    Measure(text, fonts, char_scales, text_length * 2, false);
-    vertical_at_layout = vertical;
-    spacing_at_layout = line_spacing;
-  }
+  _MeasureIfChanged();
   Place();
+  env->SetAlphaBlend();
   env->SetDepthTest(depth_test != 0 ? 1 : 0, depth_test != 0 ? 3 : 7);
+  env->SetDepthWrite(0);
+  env->SetBlendFactor(4, 5, 4, 5);
+  env->SetBlendOp(0, 0);
   env->SetVertexShader(GetBuiltinVertexShader(13));
-  env->SetPixelShader(GetBuiltinPixelShader(3));
+  env->SetPixelShader(GetFontSpritePixelShader());
+  env->SetDefaultDrawCallback();
+  // The view's projection: in view space a fixed 60 degrees and no view matrix.
+  float field_of_view = 60.0f, near_z = 0.1f, far_z = 1000.0f;
+  FontSpriteViewClips(DrawView(), &field_of_view, &near_z, &far_z);
+  KtMatrix wvp;
+  std::memcpy(&wvp, world, sizeof(wvp));
+  if (view_space != 0) {
+    env->SetProjection(60.0f, near_z, far_z, 1.0f, 1.0f);
+    env->UpdateProjection();
+    if (env->camera() != nullptr) MatrixMultiply(&wvp, &wvp, &env->camera()->matrices[kKtCameraProjection]);
+  } else {
+    env->SetProjection(field_of_view, near_z, far_z, 1.0f, 1.0f);
+    env->UpdateViewProjection();
+    if (env->camera() != nullptr) MatrixMultiply(&wvp, &wvp, &env->camera()->matrices[kKtCameraViewProjection]);
+  }
+  static const int32_t wvp_index =
+      KtShaderParameterManager::GetInstance()->GetIndex("_kt_world_view_projection_matrix");
+  if (KtRenderState* state = env->current_state()) state->SetConstantMatrix(wvp_index, wvp);
+  FontSpriteSetAlpha(env, alpha);
+  env->SetTextureAddress(0, 2);
+  env->SetTextureFilter(0, 1);
+  env->SetBlendEnableTarget0(1);
+  env->SetColorWriteMask(0, 15);
   env->SetVertexDeclaration(GetVertexDeclarationP3CT());
   for (int32_t g = 0; g < glyph_count; ++g) {
     BuildCharStyle(g);
     BuildCharQuads(g);
   }
-  RecordGlyphs<Vertex3D>(*this, env, node, sort_key, false);
+  RecordGlyphs<FontVertex3D>(*this, env, node, sort_key, false);
   env->PopState();
+  ProfileScopeEnd();
   last_hit_glyph = -1;
-}
-
-void GameFontSprite::BuildWorldMatrix(const float* /*view_matrix*/) {
-  // Row vectors: v' = v x (S x R x T); layout y (down) becomes scene y (up),
-  // one layout pixel 0.01 scene units. The pivot transform and the billboard
-  // come with the camera services.
-  const float rx = font_sprite_math::Rad(rotation[0]), ry = font_sprite_math::Rad(rotation[1]);
-  const float rz = font_sprite_math::Rad(rotation[2]);
-  const float cx = std::cos(rx), sx = std::sin(rx), cy = std::cos(ry), sy = std::sin(ry);
-  const float cz = std::cos(rz), sz = std::sin(rz);
-  // R = Rz x Rx x Ry (roll, pitch, yaw).
-  const float r[3][3] = {{cz * cy + sz * sx * sy, sz * cx, -cz * sy + sz * sx * cy},
-                         {-sz * cy + cz * sx * sy, cz * cx, sz * sy + cz * sx * cy},
-                         {cx * sy, -sx, cx * cy}};
-  const float s[3] = {0.01f * scale[0], -0.01f * scale[1], 0.01f * scale[2]};
-  for (int32_t row = 0; row < 3; ++row) {
-    for (int32_t col = 0; col < 3; ++col) world[row * 4 + col] = s[row] * r[row][col];
-    world[row * 4 + 3] = 0.0f;
-  }
-  world[12] = position[0];
-  world[13] = position[1];
-  world[14] = position[2];
-  world[15] = 1.0f;
 }

@@ -41,6 +41,45 @@ void TrimEdge(float* top, float* bottom, float y_offset, float height, float bas
   bottom[1] = top[1] + uy * height * length / base;
 }
 
+// Extruded copies of a glyph on the path: each side's corners (left: 0 and 2,
+// right: 1 and 3) step towards that side's vanishing point, which lies past
+// the point at `fraction` down the side, along the direction from the left
+// point to the right one, `scale` side lengths away. Copy n moves a corner
+// (n + 1) / count of `depth` times its whole-pixel distance to the point.
+void ExtrudeOnPath(FontCharDraw& draw, float scale, float fraction, float depth) {
+  const FontQuad& q = draw.main;
+  const int32_t count = std::min(draw.extrude_count, kFontQuadCopies);
+  if (count <= 0) return;
+  float side_point[2][2], vanishing[2][2];
+  for (int32_t side = 0; side < 2; ++side) {
+    const float* top = q.p[side];
+    const float* bottom = q.p[side + 2];
+    side_point[side][0] = top[0] + fraction * (bottom[0] - top[0]);
+    side_point[side][1] = top[1] + fraction * (bottom[1] - top[1]);
+  }
+  const float direction = AngleOf(side_point[1][0] - side_point[0][0], side_point[1][1] - side_point[0][1]);
+  for (int32_t side = 0; side < 2; ++side) {
+    const float length = std::hypot(q.p[side + 2][0] - q.p[side][0], q.p[side + 2][1] - q.p[side][1]) * scale;
+    vanishing[side][0] = side_point[side][0] + PolarX(length, direction);
+    vanishing[side][1] = side_point[side][1] + PolarY(length, direction);
+  }
+  for (int32_t n = 0; n < count; ++n) {
+    FontQuad& copy = draw.extrude[n];
+    copy = q;
+    for (int32_t k = 0; k < 4; ++k) {
+      const float* v = vanishing[k % 2];
+      float* p = copy.p[k];
+      const float dx = v[0] - p[0], dy = v[1] - p[1];
+      const float distance = std::trunc(std::hypot(dx, dy));
+      if (distance <= 0.0f) continue;
+      const float step = std::trunc(float(n + 1) * depth / float(count) * distance);
+      const float length = std::hypot(dx, dy);
+      p[0] += dx / length * step;
+      p[1] += dy / length * step;
+    }
+  }
+}
+
 }  // namespace
 
 float GameFontSprite::GetPathLength() const {
@@ -113,6 +152,9 @@ void GameFontSprite::PlaceOnPath() {
         }
       }
     }
+    // The path gives a highlighted glyph no box of its own: it covers the glyph.
+    if (draw.highlight_on != 0) draw.highlight = draw.main;
+    if (draw.extrude_on != 0) ExtrudeOnPath(draw, path_extrude_scale, path_extrude_fraction, extrude_depth);
     if (draw.trail_on != 0) {
       const float t = font_sprite_math::Rad(trail_angle);
       for (int32_t m = 1; m <= std::min(draw.trail_count, kFontQuadCopies); ++m) {

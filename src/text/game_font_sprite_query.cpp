@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text/game_font_sprite.h"
+#include "text/game_font_sprite_cameras.h"
 
 namespace {
 
@@ -35,10 +36,17 @@ struct HitQuad {
 
 int32_t GameFontSprite::GetGlyphCorners(float* out, int32_t g) const {
   if (g < 0 || g >= glyph_count || draws == nullptr || out == nullptr) return 0;
+  float matrix[16];
+  if (draw_3d != 0) GetQueryWorldMatrix(matrix);
   for (int32_t k = 0; k < 4; ++k) {
-    out[k * 3 + 0] = draws[g].main.p[k][0];
-    out[k * 3 + 1] = draws[g].main.p[k][1];
-    out[k * 3 + 2] = 0.0f;
+    const float* p = draws[g].main.p[k];
+    if (draw_3d == 0) {
+      out[k * 3 + 0] = p[0];
+      out[k * 3 + 1] = p[1];
+      out[k * 3 + 2] = 0.0f;
+    } else if (!ProjectLocal(matrix, p[0], p[1], &out[k * 3])) {
+      return 0;
+    }
   }
   return 1;
 }
@@ -51,6 +59,12 @@ bool MakeHitQuad(const GameFontSprite& sprite, int32_t g, HitQuad* q) {
   if (sprite.char_alphas != nullptr && sprite.char_alphas[l.source] == 0) return false;
   float corners[12];
   if (sprite.GetGlyphCorners(corners, g) == 0) return false;
+  if (sprite.draw_3d != 0) {
+    // Behind the camera (or on its plane): never hit.
+    for (int32_t k = 0; k < 4; ++k) {
+      if (!(corners[k * 3 + 2] > 0.0f)) return false;
+    }
+  }
   float lo[2] = {corners[0], corners[1]}, hi[2] = {corners[0], corners[1]};
   for (int32_t k = 1; k < 4; ++k) {
     for (int32_t a = 0; a < 2; ++a) {
@@ -96,6 +110,7 @@ int32_t GameFontSprite::HitTestPoint(int32_t* out_source, uint8_t* out_style, co
 
 int32_t GameFontSprite::HitTestStroke(int32_t* out_source, uint8_t* out_style, float* out_point, const float* start,
                                       const float* end) {
+  if (start == nullptr || end == nullptr) return 0;
   if (start[0] == end[0] && start[1] == end[1]) return HitTestPoint(out_source, out_style, start);
   if (!Testable(*this)) return 0;
   for (int32_t g = 0; g < glyph_count; ++g) {
@@ -112,7 +127,7 @@ int32_t GameFontSprite::HitTestStroke(int32_t* out_source, uint8_t* out_style, f
 
 float GameFontSprite::HitTestNear(int32_t* out_source, uint8_t* out_style, float* out_point, const float* point,
                                   float tolerance) {
-  if (tolerance <= 0.0f) return -1.0f;
+  if (tolerance <= 0.0f || point == nullptr) return -1.0f;
   if (tolerance < 1.0f) return float(HitTestPoint(out_source, out_style, point));
   if (!Testable(*this)) return -1.0f;
   int32_t best = -1;
@@ -152,20 +167,20 @@ Kt2Texture* GameFontSprite::GetGlyphTexture(int32_t g) const {
 }
 
 int32_t GameFontSprite::GetGlyphColors(uint32_t* out, int32_t g) const {
-  if (g < 0 || g >= glyph_count || draws == nullptr) return 0;
+  if (g < 0 || g >= glyph_count || draws == nullptr || out == nullptr) return 0;
   out[0] = out[1] = draws[g].colors[0];
   out[2] = out[3] = draws[g].colors[1];
   return 1;
 }
 
 int32_t GameFontSprite::GetGlyphUV(float* out, int32_t g) const {
-  if (g < 0 || g >= glyph_count || draws == nullptr) return 0;
+  if (g < 0 || g >= glyph_count || draws == nullptr || out == nullptr) return 0;
   std::memcpy(out, draws[g].uv, sizeof(draws[g].uv));
   return 1;
 }
 
 int32_t GameFontSprite::GetGlyphQuadBySource(float* out, int32_t source) const {
-  if (source < 0 || source >= text_length) return 0;
+  if (source < 0 || source >= text_length || out == nullptr) return 0;
   const int32_t g = FindGlyph(source);
   float corners[12];
   if (g < 0 || GetGlyphCorners(corners, g) == 0) return 0;
@@ -177,6 +192,32 @@ int32_t GameFontSprite::GetGlyphQuadBySource(float* out, int32_t source) const {
 }
 
 void GameFontSprite::GetScreenPosition(float* out) const {
+  if (out == nullptr) return;
+  if (draw_3d != 0) {
+    float matrix[16], projected[3];
+    GetQueryWorldMatrix(matrix);
+    // The sprite position is the world matrix's translation: layout (0, 0).
+    if (ProjectLocal(matrix, 0.0f, 0.0f, projected)) {
+      out[0] = projected[0];
+      out[1] = projected[1];
+      return;
+    }
+  }
   out[0] = position[0];
   out[1] = position[1];
+}
+
+int32_t GameFontSprite::GetGlyphScreenPoint(float* out, int32_t g) const {
+  float corners[12];
+  if (out == nullptr || GetGlyphCorners(corners, g) == 0) return 0;
+  float mean[3] = {};
+  for (int32_t k = 0; k < 4; ++k) {
+    for (int32_t a = 0; a < 3; ++a) mean[a] += corners[k * 3 + a] / 4;
+  }
+  if (draw_3d != 0) {
+    if (mean[2] <= 1e-4f) return 0;
+    if (!FontSpriteMapScreenPoint(camera, mean)) return 0;
+  }
+  std::memcpy(out, mean, sizeof(mean));
+  return 1;
 }

@@ -335,12 +335,47 @@ void WriteArray(std::ostream& out, const std::string& symbol, const std::vector<
   out << "\n};\n";
 }
 
+// The game's own pixel shaders (--game): any number, written as
+// kGamePixelShaderBlocks with their names, for code above the resource layer.
+int PackGame(const char* list_path, const char* spv_dir, const char* out_path) {
+  std::ifstream list(list_path);
+  if (!list) Fail(std::string("cannot read ") + list_path);
+  std::vector<Packed> pixel;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    Packed packed = Pack(line, spv_dir);
+    if (packed.stage != "ps") Fail(packed.name + ": the game's list holds pixel shaders only");
+    if (packed.number != int(pixel.size())) Fail(packed.name + ": shaders must be listed in number order");
+    pixel.push_back(std::move(packed));
+  }
+  if (pixel.empty()) Fail("the game's shader list is empty");
+  std::ostringstream out;
+  out << "// Written by shader_pack --game; do not edit.\n"
+      << "#include \"resource/builtin_shader_blocks.h\"\n\nnamespace {\n\n";
+  for (const Packed& p : pixel) WriteArray(out, "kPs" + std::to_string(p.number), p.image);
+  out << "\n}  // namespace\n\n";
+  out << "extern const int32_t kGamePixelShaderCount = " << pixel.size() << ";\n";
+  out << "extern const KtBuiltinShaderBlock kGamePixelShaderBlocks[] = {\n";
+  for (const Packed& p : pixel) out << "    {kPs" << p.number << ", sizeof(kPs" << p.number << ")},  // " << p.name << "\n";
+  out << "};\n\nextern const char* const kGamePixelShaderNames[] = {\n";
+  for (const Packed& p : pixel) out << "    \"" << p.name << "\",\n";
+  out << "};\n";
+  std::ofstream file(out_path, std::ios::binary | std::ios::trunc);
+  file << out.str();
+  if (!file) Fail(std::string("cannot write ") + out_path);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[4], "--game") == 0) return PackGame(argv[1], argv[2], argv[3]);
   const bool other_set = argc == 8 && std::string(argv[4]) == "--set";
   if (argc != 4 && !other_set) {
-    std::fprintf(stderr, "usage: shader_pack LIST SPV_DIR OUT_CPP [--set HEADER VS_TABLE PS_TABLE]\n");
+    std::fprintf(stderr,
+                 "usage: shader_pack LIST SPV_DIR OUT_CPP [--set HEADER VS_TABLE PS_TABLE]\n"
+                 "       shader_pack LIST SPV_DIR OUT_CPP --game\n");
     return 2;
   }
   std::ifstream list(argv[1]);
