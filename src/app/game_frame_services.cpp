@@ -1,10 +1,7 @@
 // The services WaitNextFrame steps once per logic frame, in their slots,
 // installed before the logic thread starts.
 #include "app/game.h"
-#include "flash/game_flash_manager.h"
-#include "flash/game_particle_manager.h"
-#include "flash/game_sprite_manager.h"
-#include "graphics/game_screen_manager.h"
+#include "flash/game_screen_manager.h"
 #include "media/game_sound_manager.h"
 #include "media/pad_server.h"
 #include "media/stateless_frame_object.h"
@@ -15,7 +12,6 @@
 #include "shell/logic_frame_services.h"
 #include "shell/pad_server.h"
 #include "shell/trophy_manager.h"
-#include "text/game_font_sprite_manager.h"
 #include "world/world_managers.h"
 
 namespace {
@@ -42,12 +38,9 @@ FunctionService g_stateless_frame_object([] {
 
 FunctionService g_world_managers([] { UpdateWorldManagers(GetBootState()); });
 
+// The flash players' advances and the sprite, font-sprite and particle animations.
 FunctionService g_2d_managers([] {
-  if (GameFlashManager* flash = GameFlashManager::GetInstance()) flash->PostAdvanceAll();
-  if (GameSpriteManager* sprites = GameSpriteManager::GetInstance()) sprites->UpdateAnimes();
-  if (GameFontSpriteManager* font_sprites = GameFontSpriteManager::GetInstance()) font_sprites->UpdateAnimes();
-  if (GameParticleManager* particles = GameParticleManager::GetInstance()) particles->Update();
-  if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->StepLogicFrame();
+  if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->PostLogicFrame();
 });
 
 FunctionService g_sound([] {

@@ -5,7 +5,7 @@
 #include "flash/game_flash_manager.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_sprite_manager.h"
-#include "graphics/game_screen_manager.h"
+#include "flash/game_screen_manager.h"
 #include "graphics/game_shader_set.h"
 #include "kernel/window_command_poster.h"
 #include "media/game_sound_manager.h"

@@ -1,35 +1,192 @@
 #pragma once
-// The flash screens of the game: 400 numbered slots, each a flash player built
-// from a package (or memory) on the window thread and driven by labels from
-// the logic thread through posted commands. So far the manager exists with
-// its slots empty, answers the slot queries for empty slots, and has its two
-// per-frame steps; loading and playing come with the flash player.
+// The flash screens of the game: 400 numbered slots, each a flash player
+// built on the window thread from a package (by path, or one the caller
+// keeps), from flash data in memory, or as a further instance of another
+// slot's data, and driven by labels from the logic thread.
+//
+// Threads: requests, queries and the per-slot operations run on the logic
+// thread; each request claims its slot at once (so the next request finds it
+// taken) and posts one command, and every operation on a player is posted
+// through the slot's GameFlashHandle. The window thread runs the commands at
+// its next frame, then Update builds the slots whose packages have loaded,
+// advances every player by the advances posted since the last update
+// (PostAdvanceAll posts each player's play speed once per logic frame, so
+// movies run one frame per logic frame at speed 1.0 whatever the window frame
+// rate) and frees released slots once their posted commands have run: after
+// at least one update and one draw since the release, or more than four updates.
+//
+// A request that can never give a player (a path whose file does not exist,
+// a package that cannot be read, flash data or textures refused) leaves the
+// slot failed: IsFailed turns true, IsLoaded stays false, IsPlayEnd is true,
+// and Release frees the slot.
+//
+// Files: game_flash_manager.cpp (slots, requests, update, release, queries),
+// game_flash_manager_build.cpp (window-thread building and textures),
+// game_flash_manager_ops.cpp (the posted per-slot operations).
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
+
+#include "flash/game_flash_handle.h"
+#include "flash/game_screen_item.h"
+
+class GameFlashAnime3D;
+class GameFlashUiItem;
+class GxFlashPlayer;
+class Kt2ResourceFile;
+class Kt2Texture;
+class PackageIndex;
+struct GameFlashSlot;
+struct KtPassNode;
 
 class GameFlashManager {
  public:
   static constexpr int32_t kSlotCount = 400;
+  static constexpr int32_t kNameSize = 256;
+  // The entries of a flash package.
+  static constexpr const char* kFlashFileName = "flash.sfl";
+  static constexpr const char* kTextureFileName = "texture.srd";
+  static constexpr const char* kTable3DFileName = "data_3d.dat";
 
   static GameFlashManager* Create();  // once; later calls return the same object
   static GameFlashManager* GetInstance();  // null before Create
-  static void Destroy();  // tests
+  static void Destroy();  // tests and tools: frees every slot at once
 
-  // Logic thread, once per logic frame: posts each live player's advance.
-  void PostAdvanceAll() {}
-  // Window thread, once per window frame: builds requested players, advances
-  // them by the posted advances, frees released slots.
-  void Update() {}
+  // ---- Requests (logic thread): the slot, or -1. slot -1: the first free one.
+  // A flash package by path ("." first or 256 characters or more: refused).
+  int32_t Load(const char* path, int32_t group, int32_t slot);
+  // A package the caller has loaded and keeps.
+  int32_t LoadFromPackage(PackageIndex* package, const char* name, int32_t slot);
+  // Flash data and a texture file the caller keeps; the 3D table may be null.
+  int32_t LoadFromMemory(const void* flash_data, size_t flash_size, Kt2ResourceFile* textures, const void* table_3d,
+                         size_t table_3d_size, const char* name, int32_t slot);
+  // A further player on a loaded slot's data and textures (released before its source).
+  int32_t CreateInstance(int32_t source_slot, const char* name, int32_t slot);
+  // Starts the release of a slot with a player or a failed one; nothing else.
+  void Release(int32_t slot);
 
-  // True when the slot is below 400, in use and its player ready.
-  bool IsLoaded(int32_t slot) const;
-  // 1 when the slot's main timeline has stopped with no jump pending; also 1 for an unused or invalid slot.
-  int32_t IsPlayEnd(int32_t slot) const;
-  // The main timeline's frame; 0 for another slot or an empty one.
+  // ---- Queries (logic thread, without locking)
+  bool IsLoaded(int32_t slot) const;  // used, ready, not failed
+  bool IsFailed(int32_t slot) const;
+  // True for a slot out of range, unused, without a player, or whose main
+  // timeline has stopped with no goto pending.
+  bool IsPlayEnd(int32_t slot) const;
   int32_t GetCurrentFrame(int32_t slot) const;
-  int32_t GetLiveCount() const { return live_count_; }
+  GxFlashPlayer* GetPlayer(int32_t slot) const;
+  GameFlashHandle* GetHandle(int32_t slot) const;
+  GameFlashUiItem* GetUiItem(int32_t slot) const;
+  GameFlashAnime3D* GetAnime3DTable(int32_t slot) const;
+  int32_t FindFreeSlot() const;
+  int32_t GetLiveCount() const;
+  // The slot's texture file: the package's "texture.srd" or the caller's file;
+  // null for an instance or while the package is not loaded.
+  Kt2ResourceFile* GetTextureList(int32_t slot) const;
+  Kt2Texture* GetTexture(int32_t slot, int32_t i) const;
+  int32_t GetTextureCount(int32_t slot) const;  // -1 without a list
+  Kt2Texture* FindTexture(int32_t slot, uint32_t name_hash) const;
+  Kt2Texture* FindTextureByName(int32_t slot, const char* name) const;
+
+  // ---- Posted per-slot operations (logic thread; game_flash_manager_ops.cpp).
+  // Nothing happens for a slot out of range, unused or without a player.
+  void SetPlaySpeed(int32_t slot, float speed);  // at once: the next advances and gotos carry it
+  int32_t GotoFrame(int32_t slot, int32_t frame, int32_t rebuild);
+  int32_t GotoLabel(int32_t slot, uint32_t label_hash, int32_t rebuild);
+  int32_t GotoLabelName(int32_t slot, const char* label, int32_t rebuild);
+  void SetPosition(int32_t slot, float x, float y);
+  void SetPositionVec(int32_t slot, const float* xyzw);
+  void SetScale(int32_t slot, float x, float y);
+  void SetScaleVec(int32_t slot, const float* xyzw);
+  void SetRotation(int32_t slot, float degrees);
+  void SetRotationVec(int32_t slot, const float* xyz_degrees);
+  void SetColor(int32_t slot, float r, float g, float b, float a);
+  void SetAlpha(int32_t slot, float a);
+  void SetVisible(int32_t slot, int32_t visible);
+  void SetActive(int32_t slot, int32_t active);  // inactive: neither updated nor drawn
+  void SetPriority(int32_t slot, int32_t priority);
+  void SetLayer(int32_t slot, int32_t layer);
+  void SetClipMaskMode(int32_t slot, int32_t on);
+  void SetDraw3D(int32_t slot, int32_t on);
+  void SetDepthTest(int32_t slot, int32_t on);
+  void SetBillboard(int32_t slot, int32_t on);
+  void SetNo3DRotation(int32_t slot, int32_t on);
+  void SetUse3DTransform(int32_t slot, int32_t on);
+  void Set3DPosition(int32_t slot, const float* xyzw);
+  void Set3DAngles(int32_t slot, const float* xyzw_degrees);
+  void Set3DScale(int32_t slot, const float* xyzw);
+  void SetRuby(int32_t slot, int32_t on, float scale);
+  void SetTexture(int32_t slot, int32_t index, Kt2Texture* texture);
+  // Texture entry `index` drawn with the game server's screen texture (kind 0-4, -1 none).
+  void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index);
+  void ReserveSpriteLabels(int32_t slot, int32_t capacity);
+  void RebindTextures(int32_t slot);  // undoes SetTexture
+  // The slot's text dictionary (keys are KtStringHash values of tag names).
+  void CreateTextDictionary(int32_t slot, int32_t capacity);
+  void DeleteTextDictionary(int32_t slot);
+  // The text is not copied: it must stay valid until the next window frame has run.
+  void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text);
+  void RemoveDictionaryText(int32_t slot, uint32_t key);
+  void Play3DAnimation(int32_t slot, const char* label);
+  // Child operations, by one instance name or an id path.
+  void SetChild(int32_t slot, GameFlashHandle::ChildOp op, const GameFlashIdPath& path,
+                const GameFlashHandle::Values& values);
+  void SetChildVisible(int32_t slot, const char* name, int32_t visible);
+  void SetChildColor4(int32_t slot, const char* name, float r, float g, float b, float a);
+  void SetChildAlpha(int32_t slot, const char* name, float a);
+  void SetChildPosition(int32_t slot, const char* name, float x, float y);
+  void SetChildScale(int32_t slot, const char* name, float x, float y);
+  void SetChildRotation(int32_t slot, const char* name, float degrees);
+  void SetChildTexture(int32_t slot, const char* name, Kt2Texture* texture);
+  void SetChildTextureIndex(int32_t slot, const char* name, int32_t index);
+  void SetChildTexCoords4(int32_t slot, const char* name, float u0, float v0, float u1, float v1);
+  void RestartText(int32_t slot, const char* name);
+
+  // ---- Window thread
+  // Once per window frame (the screen composition's frame update).
+  void Update();
+  void DrawSlot(int32_t slot, KtPassNode* node, float sort_key);
+  void Draw3DSlot(int32_t slot, KtPassNode* node, float sort_key);
+  // Players on the layer pause or resume; those on layers 30-32 never.
+  void SetPausedByLayer(int32_t layer, int32_t paused);
+  // The screen composition's view of a slot: false unless its player is visible.
+  bool GetScreenItem(int32_t slot, GameScreenItem* item) const;
+  // Frees a slot at once: its player, data, UI item, handle, 3D table and package.
+  void DeleteSlot(int32_t slot);
+  // The posted advance of a slot's player (frames).
+  void AddAdvance(int32_t slot, float amount);
+  // Builds a slot from flash data and textures: 1 built, 0 refused.
+  int32_t BuildSlot(const void* flash_data, size_t flash_size, Kt2ResourceFile* textures, const void* table_3d,
+                    size_t table_3d_size, int32_t slot, const char* name);
+
+  // ---- Logic thread, once per logic frame: each live player's advance.
+  void PostAdvanceAll();
 
  private:
   GameFlashManager() = default;
+  ~GameFlashManager();
 
-  int32_t live_count_ = 0;
+  GameFlashSlot* _Slot(int32_t slot) const;
+  // Chooses the slot of a request and makes its record and handle; -1 when none is free.
+  int32_t _Claim(int32_t slot);
+  void _Post(void (*function)(void*), const void* record, size_t size);
+  bool _IsPackageShared(int32_t slot) const;
+  void _ReleasePackage(int32_t slot);
+  void _UnloadSlot(int32_t slot);
+  void _ReleasePlayer(int32_t slot);
+  int32_t _BuildFromPackage(PackageIndex* package, int32_t slot, const char* name);
+  void _CompleteLoad(int32_t slot);
+
+  // Window-thread steps of the posted requests.
+  static void _ApplyLoad(void* payload);
+  static void _ApplyLoadFromPackage(void* payload);
+  static void _ApplyLoadFromMemory(void* payload);
+  static void _ApplyCreateInstance(void* payload);
+  static void _ApplyRelease(void* payload);
+  static void _ApplyRebindTextures(void* payload);
+  static void _ApplyDictionary(void* payload);
+  static void _ApplyPlay3D(void* payload);
+  void _RebindTextures(int32_t slot);
+
+  std::mutex lock_;  // taken by DeleteSlot only
+  std::atomic<GameFlashSlot*> slots_[kSlotCount] = {};
 };

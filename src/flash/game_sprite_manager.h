@@ -4,6 +4,10 @@
 // manager exists with its slots empty and its two per-frame steps.
 #include <cstdint>
 
+#include "flash/game_screen_item.h"
+
+struct KtPassNode;
+
 class GameSpriteManager {
  public:
   static constexpr int32_t kSlotCount = 1000;
@@ -17,6 +21,16 @@ class GameSpriteManager {
   void UpdateAnimes() {}
   // Window thread, once per window frame: builds requested sprites, frees released slots.
   void Update() {}
+
+  // The screen composition's view of a slot (window thread): false unless
+  // the slot holds a visible sprite.
+  bool GetScreenItem(int32_t /*slot*/, GameScreenItem* /*item*/) const { return false; }
+  // The slot's 2D or 3D draw into `node` with `sort_key`.
+  void DrawSlot(int32_t /*slot*/, KtPassNode* /*node*/, float /*sort_key*/) {}
+  void Draw3DSlot(int32_t /*slot*/, KtPassNode* /*node*/, float /*sort_key*/) {}
+  // Window thread: pauses (or resumes) the animations of a layer's sprites;
+  // layers 30-32 are never paused.
+  void SetLayerPaused(int32_t /*layer*/, int32_t /*paused*/) {}
 
   int32_t GetLiveCount() const { return live_count_; }
 

@@ -1,6 +1,6 @@
 #include "shell/game_draw_entry_host.h"
 
-#include "graphics/game_screen_manager.h"
+#include "flash/game_screen_manager.h"
 #include "kernel/camera.h"
 #include "kernel/engine_servers.h"
 #include "shell/game_server.h"

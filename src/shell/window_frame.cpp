@@ -1,7 +1,7 @@
 #include "shell/window_frame.h"
 
 #include "graphics/env.h"
-#include "graphics/game_screen_manager.h"
+#include "flash/game_screen_manager.h"
 #include "kernel/engine_servers.h"
 #include "kernel/task_server.h"
 #include "postprocess/postprocess_fxaa.h"
@@ -30,8 +30,8 @@ void DrawLayerWith(KtEnv* env, GameScreenManager* screen, int32_t layer, KtPassN
     env->SetRenderTarget(kKtRenderTargetColor0, color);
     env->SetRenderTarget(kKtRenderTargetDepth, depth);
   }
-  // The 2D layers are laid out on the 1920 x 1080 virtual screen.
-  screen->DrawLayer(layer, node);
+  // Every element draws with sort key 0: within a node they keep the list's order.
+  screen->Draw2D(node, layer, 0.0f);
   if (env != nullptr) env->PopState();
 }
 
@@ -90,10 +90,14 @@ void RecordViewPostprocessPasses(GameServer& server) {
 }
 
 void DrawFramePasses(GameServer& server) {
-  // Font base sizes for this frame's layouts, and empty number buffers.
-  if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->ResetFrame();
+  // The screen's draw list; it starts with the font manager's frame reset
+  // (font base sizes for this frame's layouts, empty number buffers).
   GameScreenManager* screen = GameScreenManager::GetInstance();
-  if (screen != nullptr) screen->BuildFrameDrawList();
+  if (screen != nullptr) {
+    screen->BuildDrawList();
+  } else if (GameFontManager* fonts = GameFontManager::GetInstance()) {
+    fonts->ResetFrame();
+  }
   // The 3D views (the draw entries' passes), from boot state 3 on.
   if (server.GetBootState() == kBootStateInitialised) DrawGameViews(server);
 

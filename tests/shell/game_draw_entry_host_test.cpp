@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graphics/env.h"
-#include "graphics/game_screen_manager.h"
+#include "flash/game_screen_manager.h"
 #include "graphics/graphic_server.h"
 #include "graphics/render_service.h"
 #include "kernel/camera.h"

@@ -1,0 +1,251 @@
+// The flash manager as the game drives it: requests and queries on the logic
+// thread, commands held by a poster until the "window frame" runs them, then
+// the manager's update.
+#include "flash/game_flash_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flash/game_flash_anime3d.h"
+#include "flash/game_flash_slot.h"
+#include "flash/game_flash_timeline.h"
+#include "flash/gx_flash_player.h"
+#include "kernel/log.h"
+#include "kernel/string_hash.h"
+#include "resource/resource_file.h"
+#include "support/flash_file_builder.h"
+#include "support/holding_poster.h"
+
+namespace {
+
+// A shape placed at frame 0 ("fl_in"), a stop at frame 3 ("fl_wait"), `frames` frames in all.
+q7test::FlashFileBuilder CountingMovie(int32_t frames = 40) {
+  q7test::FlashTimeline main;
+  main.depth_count = 1;
+  for (int32_t f = 0; f < frames; ++f) main.frames.push_back(q7test::FlashFrame{});
+  main.frames[0].label = "fl_in";
+  main.frames[0].tags = {q7test::FlashPlaceObject(1, 3, 0), q7test::FlashShowFrame()};
+  main.frames[3].label = "fl_wait";
+  main.frames[3].tags = {q7test::FlashDoAction(q7test::FlashActions().Stop()), q7test::FlashShowFrame()};
+  for (int32_t f = 1; f < frames; ++f)
+    if (f != 3) main.frames[f].tags = {q7test::FlashShowFrame()};
+  q7test::FlashFileBuilder builder;
+  builder.AddShape({q7test::FlashQuad{}});
+  builder.AddMain(main);
+  return builder;
+}
+
+class GameFlashManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KtSetWindowCommandPoster(&poster_);
+    manager_ = GameFlashManager::Create();
+  }
+  void TearDown() override {
+    GameFlashManager::Destroy();
+    KtSetWindowCommandPoster(nullptr);
+  }
+
+  // Flash bytes, kept for the test's length.
+  const std::vector<uint8_t>& Movie(const q7test::FlashFileBuilder& builder) {
+    images_.push_back(std::make_unique<std::vector<uint8_t>>(builder.Build()));
+    return *images_.back();
+  }
+  // A slot loaded from memory and built by one window frame.
+  int32_t Loaded(const std::vector<uint8_t>& image, int32_t slot = -1) {
+    slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "movie", slot);
+    WindowFrame();
+    EXPECT_TRUE(manager_->IsLoaded(slot));
+    return slot;
+  }
+  // The window thread's frame: the posted commands, then the update.
+  void WindowFrame() {
+    poster_.RunAll();
+    manager_->Update();
+  }
+
+  q7test::HoldingPoster poster_;
+  GameFlashManager* manager_ = nullptr;
+  Kt2ResourceFile textures_;  // no textures: the movies draw flat colours
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> images_;
+};
+
+TEST_F(GameFlashManagerTest, RequestsClaimTheirSlotsAtOnceAndBuildAtTheWindowFrame) {
+  const std::vector<uint8_t>& image = Movie(CountingMovie());
+  const int32_t a = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "a", -1);
+  const int32_t b = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "b", -1);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);  // the first is taken before either is built
+  EXPECT_FALSE(manager_->IsLoaded(a));
+  EXPECT_EQ(manager_->GetPlayer(a), nullptr);
+  EXPECT_TRUE(manager_->IsPlayEnd(a));
+  WindowFrame();
+  ASSERT_TRUE(manager_->IsLoaded(a));
+  ASSERT_TRUE(manager_->IsLoaded(b));
+  EXPECT_STREQ(manager_->GetPlayer(b)->GetName(), "b");
+  // A new player shows nothing until its first goto.
+  EXPECT_TRUE(manager_->IsPlayEnd(a));
+
+  // Refused requests: no slot, no data, a slot out of range, a path that starts with ".".
+  EXPECT_EQ(manager_->LoadFromMemory(nullptr, 0, &textures_, nullptr, 0, "x", -1), -1);
+  EXPECT_EQ(manager_->LoadFromMemory(image.data(), image.size(), nullptr, nullptr, 0, "x", -1), -1);
+  EXPECT_EQ(manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "x", 400), -1);
+  EXPECT_EQ(manager_->Load("./flash/a.ktc", 13, -1), -1);
+  EXPECT_EQ(manager_->Load(std::string(256, 'a').c_str(), 13, -1), -1);
+  EXPECT_EQ(manager_->CreateInstance(7, "x", -1), -1);  // no player there
+  EXPECT_EQ(manager_->GetLiveCount(), 2);
+
+  // Queries of slots out of range or never used.
+  for (int32_t slot : {-1, 5, 400}) {
+    EXPECT_FALSE(manager_->IsLoaded(slot)) << slot;
+    EXPECT_TRUE(manager_->IsPlayEnd(slot)) << slot;
+    EXPECT_EQ(manager_->GetCurrentFrame(slot), 0) << slot;
+    EXPECT_EQ(manager_->GetHandle(slot), nullptr) << slot;
+    EXPECT_EQ(manager_->GetTextureCount(slot), -1) << slot;
+  }
+}
+
+// Window frames at 30 and 144 a second against 60 logic frames: each update
+// hands the player the posted advances of the logic frames it drains (speed
+// times their count), so movies run one frame per logic frame at speed 1.0.
+// The handed amount is read back from the slot's 3D animation, which the
+// update gives the same advance.
+TEST_F(GameFlashManagerTest, EachUpdateHandsOnTheAdvancesOfTheLogicFramesItDrains) {
+  const std::vector<uint8_t>& image = Movie(CountingMovie());
+  const uint8_t table[4] = {};  // any 3D table: the slot gets its animation
+  struct Case {
+    int32_t window_rate;
+    float speed;
+  };
+  const Case cases[] = {{30, 1.0f}, {144, 1.0f}, {60, 1.0f}, {144, 2.0f}, {30, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window_rate) + " window frames, speed " + std::to_string(c.speed));
+    const int32_t slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, table, sizeof(table), "m", -1);
+    WindowFrame();
+    ASSERT_TRUE(manager_->IsLoaded(slot));
+    const GameFlashAnime3D* anime = manager_->GetAnime3DTable(slot);
+    ASSERT_NE(anime, nullptr);
+    manager_->SetPlaySpeed(slot, c.speed);
+    // Two seconds in ticks of 1/720 s: a logic frame posts at each 1/60, a
+    // window frame runs what was posted before it.
+    int32_t drained = 0;
+    float total = 0.0f;
+    for (int32_t tick = 1; tick <= 2 * 720; ++tick) {
+      if (tick % 12 == 0) {
+        manager_->PostAdvanceAll();
+        ++drained;
+      }
+      if (tick % (720 / c.window_rate) == 0) {
+        WindowFrame();
+        EXPECT_FLOAT_EQ(anime->GetAdvance(), c.speed * float(drained)) << tick;
+        total += anime->GetAdvance();
+        drained = 0;
+      }
+    }
+    EXPECT_FLOAT_EQ(total, 120.0f * c.speed);
+    manager_->Release(slot);
+    for (int32_t i = 0; i < 6; ++i) WindowFrame();
+    EXPECT_EQ(manager_->GetHandle(slot), nullptr);
+  }
+}
+
+// Release from the logic thread: commands posted before the release run on
+// the live player; the slot goes at the second update when it is drawn,
+// at the sixth when it is not; a command that outlives it changes nothing.
+TEST_F(GameFlashManagerTest, AReleasedSlotIsFreedOnlyAfterItsPostedCommandsRan) {
+  const std::vector<uint8_t>& image = Movie(CountingMovie());
+  struct Case {
+    bool drawn;
+    int32_t freed_at_update;
+  };
+  for (const Case& c : {Case{false, 6}}) {
+    SCOPED_TRACE(c.drawn ? "drawn" : "not drawn");
+    const int32_t slot = Loaded(image);
+    manager_->SetAlpha(slot, 0.5f);
+    manager_->Release(slot);
+    manager_->SetPriority(slot, 9);  // posted after the release, runs before the free
+    ASSERT_NE(manager_->GetPlayer(slot), nullptr);
+    EXPECT_FALSE(manager_->GetPlayer(slot)->IsReleased());  // not before the window frame
+    poster_.RunAll();
+    GxFlashPlayer* player = manager_->GetPlayer(slot);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->IsReleased());
+    EXPECT_FLOAT_EQ(player->color[3], 0.5f);
+    EXPECT_EQ(player->priority, 9);
+    int32_t update = 0;
+    while (manager_->GetPlayer(slot) != nullptr && update < 10) {
+      manager_->Update();
+      ++update;
+      if (c.drawn && manager_->GetPlayer(slot) != nullptr) manager_->DrawSlot(slot, nullptr, 0.0f);
+    }
+    EXPECT_EQ(update, c.freed_at_update);
+    EXPECT_EQ(manager_->GetHandle(slot), nullptr);
+    EXPECT_EQ(manager_->FindFreeSlot(), slot);
+  }
+  // A command posted for a player that has gone by the time it runs is ignored.
+  const int32_t slot = Loaded(image);
+  manager_->Release(slot);
+  poster_.RunAll();
+  manager_->SetVisible(slot, 0);  // held
+  for (int32_t i = 0; i < 6; ++i) manager_->Update();
+  ASSERT_EQ(manager_->GetPlayer(slot), nullptr);
+  poster_.RunAll();
+  EXPECT_EQ(manager_->GetLiveCount(), 0);
+}
+
+TEST_F(GameFlashManagerTest, ReleaseOfASlotStillLoadingDoesNothing) {
+  const std::vector<uint8_t>& image = Movie(CountingMovie());
+  const int32_t slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "late", -1);
+  manager_->Release(slot);  // no player yet: nothing is posted
+  WindowFrame();
+  for (int32_t i = 0; i < 6; ++i) WindowFrame();
+  EXPECT_TRUE(manager_->IsLoaded(slot));
+  ASSERT_NE(manager_->GetPlayer(slot), nullptr);
+  EXPECT_FALSE(manager_->GetPlayer(slot)->IsReleased());
+}
+
+// A path whose file does not exist and damaged flash data both end the slot
+// failed: seen by the game, never loaded, play "ended", and Release frees it.
+TEST_F(GameFlashManagerTest, FailedSlotsAreSeenAndReleased) {
+  const std::vector<uint8_t>& good = Movie(CountingMovie());
+  const std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() / 2));
+  std::vector<uint8_t> bad_count = good;
+  bad_count[12] = 0xFF;  // the section count runs past the file
+  struct Case {
+    const char* what;
+    std::function<int32_t()> request;
+  };
+  const Case cases[] = {
+      {"missing file", [&] { return manager_->Load("flash/no_such_screen.ktc", 13, -1); }},
+      {"truncated flash data",
+       [&] { return manager_->LoadFromMemory(truncated.data(), truncated.size(), &textures_, nullptr, 0, "t", -1); }},
+      {"damaged count",
+       [&] { return manager_->LoadFromMemory(bad_count.data(), bad_count.size(), &textures_, nullptr, 0, "c", -1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t slot = c.request();
+    ASSERT_GE(slot, 0);
+    EXPECT_FALSE(manager_->IsFailed(slot));  // not known before the window frame
+    WindowFrame();
+    EXPECT_TRUE(manager_->IsFailed(slot));
+    EXPECT_FALSE(manager_->IsLoaded(slot));
+    EXPECT_TRUE(manager_->IsPlayEnd(slot));
+    EXPECT_EQ(manager_->GetPlayer(slot), nullptr);
+    EXPECT_EQ(manager_->GotoLabelName(slot, "fl_in", 1), 0);
+    EXPECT_EQ(manager_->FindFreeSlot(), slot + 1);
+    manager_->Release(slot);
+    WindowFrame();
+    EXPECT_EQ(manager_->GetHandle(slot), nullptr);
+    EXPECT_FALSE(manager_->IsFailed(slot));
+    EXPECT_EQ(manager_->FindFreeSlot(), slot);
+  }
+}
+
+}  // namespace
