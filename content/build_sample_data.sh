@@ -8,10 +8,12 @@
 #   partition_data_win.cpk      sound/BGM.awb, sound/JINGLE.awb, sound/MOVIE.awb,
 #                               sound/VOICE.awb (the Japanese voices' wave bank);
 #                               the story scripts' packages wrd_script/006/<group>.KTC
-#                               and the story data wrd_data/*.KTC
+#                               and the story data wrd_data/*.KTC; the flash screens
+#                               flash/adv/adv_kaiwa_window.ktc and flash/title/title_menu.ktc
 #   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
-#                               and wrd_data/map_obj_name_text_US.KTC
+#                               and wrd_data/map_obj_name_text_US.KTC; the name plate
+#                               flash/adv/adv_window_name_US.ktc
 #   partition_table.txt         the archives' sizes and entry counts
 # The fonts: game_resident_US.ktc holds the text language's font q7_font00.stx/.srdv,
 # rasterised from FONT for the characters of every text table here and of
@@ -19,7 +21,12 @@
 # of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
 # (drawn by MAKE_PAD_TEXTURE) beside the font sprites' line and bar pictures
 # font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS).
+# The flash screens: flash/<folder>/<name>.txt (flash build) with the textures
+# MAKE_FLASH_TEXTURES draws, packed as flash/<folder>/<name>.ktc; a name ending
+# in _<L> (a language word) goes to that language's archive, the others to
+# partition_data_win.cpk.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
+#        MAKE_FLASH_TEXTURES
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -28,6 +35,7 @@ work="$4"
 font="$5"
 make_pad_texture="$6"
 make_font_decorations="$7"
+make_flash_textures="$8"
 
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
@@ -113,6 +121,24 @@ story_data() {
     text_package "$texts" "$data/map_obj_name_text_$language" "$archive/wrd_data/map_obj_name_text_$language.KTC"
   done
 }
+# The flash screens; each package's textures are named after the screen
+# (a language's screen shares the textures of its name without the language word).
+flash() {
+  local textures="$work/flash_textures" desc folder name base language archive
+  mkdir -p "$textures"
+  "$make_flash_textures" "$textures"
+  for desc in "$content"/flash/*/*.txt; do
+    folder="$(basename "$(dirname "$desc")")"
+    name="$(basename "$desc" .txt)"
+    base="$name"
+    archive="$shared"
+    case "$name" in
+      *_US) language="${name##*_}"; base="${name%_*}"; archive="$(language_archive "$language")" ;;
+    esac
+    mkdir -p "$archive/flash/$folder"
+    "$q7tool" flash build "$desc" "$archive/flash/$folder/$name.ktc" --package "$textures/$base.srd"
+  done
+}
 texts() {
   for txt in "$content"/text/*.txt; do
     "$q7tool" stx build "$txt" "$language/$(basename "$txt" .txt).stx"
@@ -148,11 +174,13 @@ tables & tables_job=$!
 texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
+flash & flash_job=$!
 sounds
 wait "$tables_job"
 wait "$texts_job"
 wait "$fonts_job"
 wait "$story_job"
+wait "$flash_job"
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

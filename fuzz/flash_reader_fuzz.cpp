@@ -1,9 +1,10 @@
 // Reads a flash file from arbitrary bytes. A file is either refused, or every
 // timeline of it plays: the main timeline runs a few frames at several
 // advances, jumps to every label and frame (with and without rewind) and is
-// reset; sprites are placed from the pool and play along. The image is a copy
-// of exactly the input, so the sanitizers catch any read past it; placed
-// objects must all be given back when the timeline is reset.
+// reset; sprites are placed from the pool, play along, are drawn, queried and
+// get per-name overrides. The image is a copy of exactly the input, so the
+// sanitizers catch any read past it; placed objects must all be given back
+// when the timeline is reset.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,21 @@ void Play(const GameFlashResource* resource, const uint8_t* data, size_t size) {
     main.SetAdvanceAmount(host.advance_);
     main.Update();
     host.pool_.ClearActionBits();
+    main.DrawChildren(nullptr, nullptr, 0.0f);
+  }
+  // Overrides for the names on screen, applied at their next placements.
+  float scratch[4] = {};
+  for (uint32_t i = 0; i < host.pool_.GetCount(); ++i) {
+    GameFlashSpriteTimeline* sprite = host.pool_.GetInstance(i);
+    if (sprite->GetName() == nullptr) continue;
+    sprite->SetScale(2.0f, 0.5f);
+    sprite->GetWorldPosition(scratch);
+    sprite->GetSize(scratch, true);
+    if (GameFlashSpriteTimelineLabel* record = host.overrides_.FindOrCreate(sprite->GetNameHash())) {
+      record->SetColor(1.5f, 1.0f, 0.5f, 1.0f);
+      record->SetBlendType(static_cast<int32_t>(i % 4));
+      record->RestartText();
+    }
   }
   const uint32_t frames = main.GetFrameCount();
   for (uint32_t f = 0; f < frames && f < 40; ++f) {
@@ -91,6 +107,7 @@ void Play(const GameFlashResource* resource, const uint8_t* data, size_t size) {
     main.Update();
     Check(main.GotoFrame(f, (f & 1) != 0));
     main.Update();
+    main.DrawChildren(nullptr, nullptr, 0.0f);
   }
   Check(!main.GotoFrame(frames, true));
   main.Reset();

@@ -1,5 +1,5 @@
 #pragma once
-// Assembles flash files ("flash.sfl") for tests, piece by piece: sections,
+// Assembles flash files ("flash.sfl") for tests from their sections,
 // records, frames, tags, action lists, matrices and colour transforms, in the
 // byte layout the flash reader reads. Everything is little-endian. Damaged
 // files are made from sound ones by patching the bytes at the offsets the
@@ -133,7 +133,7 @@ struct FlashText {
   std::string initial_text{};
 };
 
-// Where the pieces of a built file are (byte offsets into it).
+// Where the sections and records of a built file are (byte offsets into it).
 struct FlashLayout {
   size_t section[7] = {};  // header of each section type (0 when absent)
   std::vector<size_t> records[7];  // record headers of each section type

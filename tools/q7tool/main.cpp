@@ -79,6 +79,15 @@ const ToolCommand kCommands[] = {
      "label and sublabel lines, string lines, ';' comments (see wrd_assembler.h)",
      WrdBuildCommand},
     {"wrd", "dump", "FILE.wrd", "the text form of a story script (what wrd build reads)", WrdDumpCommand},
+    {"flash", "build", "DESC OUT [--package TEXTURE.srd] [--data3d DESC3D]",
+     "a flash file (\"flash.sfl\") from its text form (see flash_writer_text.h);\n"
+     "--package: a flash package holding it, TEXTURE.srd (with its .srdi/.srdv) as\n"
+     "\"texture.srd\" and the 3D animation table (from DESC or DESC3D) as \"data_3d.dat\"",
+     FlashBuildCommand},
+    {"flash", "dump", "FILE",
+     "the text form of a flash file, or of a flash package's \"flash.sfl\" with its\n"
+     "3D animation table (what flash build reads; it builds the same bytes)",
+     FlashDumpCommand},
     {"utf", "dump", "FILE", "the columns and rows of an \"@UTF\" table", UtfDumpCommand},
     {"hca", "encode", "IN.wav OUT.hca [--quality 1-5] [--loop START END] [--stereo-bands N]",
      "encode a WAV (8/16/24/32-bit or float PCM) as an HCA stream\n"

@@ -106,6 +106,8 @@ int StxBuildCommand(int argc, char** argv);
 int StxDumpCommand(int argc, char** argv);
 int WrdBuildCommand(int argc, char** argv);
 int WrdDumpCommand(int argc, char** argv);
+int FlashBuildCommand(int argc, char** argv);
+int FlashDumpCommand(int argc, char** argv);
 int UtfDumpCommand(int argc, char** argv);
 int SaveDumpCommand(int argc, char** argv);
 int SaveNewCommand(int argc, char** argv);

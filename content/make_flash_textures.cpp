@@ -1,0 +1,214 @@
+// Draws the texture containers of the sample game's flash screens (the
+// "texture.srd" of each flash package, with its ".srdv"), texture i filling
+// texture slot i of the screen's movie (content/flash/):
+//   adv_kaiwa_window.srd  0 the message panel, 1 the accent line under the text
+//   adv_window_name.srd   0 and 1 empty name pictures (the message window puts
+//                         the speaker's name there), 2 the name plate
+//   title_menu.srd        0 the backdrop, 1 the band behind the title
+// Pictures are drawn at a quarter of their size on screen where they are
+// smooth (the movies scale them up), from signed distances with one texel of
+// antialiasing.
+//
+// Usage: make_flash_textures OUT_DIR
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "writers/srd_texture_writer.h"
+#include "writers/srd_writer.h"
+
+namespace {
+
+struct Color {
+  float r, g, b, a;
+};
+
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * height * 4, 0.0f) {}
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Paints every texel with the colour the function gives for its centre.
+  void Paint(const std::function<Color(float, float)>& color) {
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) Blend(x, y, color(x + 0.5f, y + 0.5f), 1.0f);
+    }
+  }
+  // Covers where the signed distance (texels, negative inside) is below 0.
+  void Fill(const std::function<float(float, float)>& distance, const std::function<Color(float, float)>& color) {
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const float cx = x + 0.5f, cy = y + 0.5f;
+        Blend(x, y, color(cx, cy), std::clamp(0.5f - distance(cx, cy), 0.0f, 1.0f));
+      }
+    }
+  }
+  void Fill(const std::function<float(float, float)>& distance, Color c) {
+    Fill(distance, [c](float, float) { return c; });
+  }
+  std::vector<uint8_t> Rgba8() const {
+    std::vector<uint8_t> out(pixels_.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(std::lround(std::clamp(pixels_[i], 0.0f, 1.0f) * 255));
+    return out;
+  }
+
+ private:
+  void Blend(int x, int y, Color c, float coverage) {
+    const float a = c.a * coverage;
+    if (a <= 0) return;
+    float* p = &pixels_[(size_t(y) * width_ + x) * 4];
+    const float out = a + p[3] * (1 - a);
+    const float src[3] = {c.r, c.g, c.b};
+    for (int i = 0; i < 3; ++i) p[i] = out > 0 ? (src[i] * a + p[i] * p[3] * (1 - a)) / out : 0;
+    p[3] = out;
+  }
+
+  int width_, height_;
+  std::vector<float> pixels_;
+};
+
+auto RoundBox(float cx, float cy, float hw, float hh, float radius) {
+  return [=](float x, float y) {
+    const float qx = std::fabs(x - cx) - hw + radius, qy = std::fabs(y - cy) - hh + radius;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+  };
+}
+auto Circle(float cx, float cy, float r) {
+  return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+auto Ring(float cx, float cy, float r, float halfWidth) {
+  return [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - halfWidth; };
+}
+
+// 400 x 70, shown at 1600 x 280: a dark glass panel with a lighter rim.
+Canvas MessagePanel() {
+  Canvas c(400, 70);
+  c.Fill(RoundBox(200, 35, 199, 34, 10), Color{0.55f, 0.78f, 0.86f, 0.95f});
+  c.Fill(RoundBox(200, 35, 197, 32, 9), [](float, float y) {
+    return Mix(Color{0.05f, 0.10f, 0.16f, 0.88f}, Color{0.02f, 0.04f, 0.08f, 0.92f}, y / 70.0f);
+  });
+  c.Fill(RoundBox(200, 8, 190, 3, 3), Color{1, 1, 1, 0.06f});
+  return c;
+}
+
+// 256 x 8: a line that fades out to both ends.
+Canvas AccentLine() {
+  Canvas c(256, 8);
+  c.Fill(RoundBox(128, 4, 127, 2, 2), [](float x, float) {
+    const float edge = 1.0f - std::fabs(x - 128) / 128;
+    return Color{0.55f, 0.85f, 0.95f, std::clamp(edge * 1.6f, 0.0f, 1.0f)};
+  });
+  return c;
+}
+
+// 320 x 72: the plate the speaker's name sits on.
+Canvas NamePlate() {
+  Canvas c(320, 72);
+  c.Fill(RoundBox(160, 36, 158, 34, 14), Color{0.55f, 0.78f, 0.86f, 1});
+  c.Fill(RoundBox(160, 36, 155, 31, 12), [](float x, float) {
+    return Mix(Color{0.16f, 0.36f, 0.46f, 0.96f}, Color{0.06f, 0.14f, 0.22f, 0.96f}, x / 320.0f);
+  });
+  return c;
+}
+
+Canvas Empty() { return Canvas(8, 8); }
+
+// 480 x 270, shown at 1920 x 1080: a night gradient with rings and glints.
+Canvas TitleBackdrop() {
+  Canvas c(480, 270);
+  c.Paint([](float x, float y) {
+    const float t = y / 270.0f;
+    const Color top{0.03f, 0.05f, 0.14f, 1}, bottom{0.16f, 0.08f, 0.22f, 1};
+    Color base = Mix(top, bottom, t);
+    // Faint diagonal stripes.
+    const float stripe = 0.5f + 0.5f * std::sin((x + y) * 0.09f);
+    return Mix(base, Color{0.10f, 0.14f, 0.28f, 1}, stripe * 0.25f * (1 - t));
+  });
+  c.Fill(Ring(360, 120, 90, 1.2f), Color{0.55f, 0.78f, 0.95f, 0.35f});
+  c.Fill(Ring(360, 120, 70, 0.6f), Color{0.55f, 0.78f, 0.95f, 0.25f});
+  c.Fill(Ring(110, 220, 130, 0.8f), Color{0.85f, 0.55f, 0.90f, 0.20f});
+  const float glints[][3] = {{40, 30, 1.4f}, {150, 60, 1.0f}, {230, 25, 1.6f}, {300, 200, 1.1f},
+                             {420, 40, 1.3f}, {455, 230, 1.0f}, {80, 140, 0.9f}, {200, 240, 1.2f}};
+  for (const auto& g : glints) c.Fill(Circle(g[0], g[1], g[2]), Color{0.95f, 0.95f, 1.0f, 0.9f});
+  return c;
+}
+
+// 512 x 32: the band the title stands on, clear at both ends.
+Canvas TitleBand() {
+  Canvas c(512, 32);
+  c.Paint([](float x, float y) {
+    const float edge = std::clamp((1.0f - std::fabs(x - 256) / 256) * 2.5f, 0.0f, 1.0f);
+    const float middle = 1.0f - std::fabs(y - 16) / 16;
+    return Color{0.08f, 0.16f, 0.30f, edge * (0.55f + 0.3f * middle)};
+  });
+  c.Fill(RoundBox(256, 1, 256, 1, 0), [](float x, float) {
+    return Color{0.55f, 0.85f, 0.95f, std::clamp((1.0f - std::fabs(x - 256) / 256) * 2.0f, 0.0f, 1.0f)};
+  });
+  c.Fill(RoundBox(256, 31, 256, 1, 0), [](float x, float) {
+    return Color{0.55f, 0.85f, 0.95f, std::clamp((1.0f - std::fabs(x - 256) / 256) * 2.0f, 0.0f, 1.0f)};
+  });
+  return c;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+struct Picture {
+  const char* name;
+  Canvas canvas;
+};
+
+bool WriteContainer(const std::string& path, const std::vector<Picture>& pictures) {
+  SrdWriter writer;
+  std::string error;
+  for (const Picture& picture : pictures) {
+    const std::vector<uint8_t> rgba = picture.canvas.Rgba8();
+    SrdTexture texture;
+    if (!BuildSrdTexture(picture.name, rgba.data(), uint32_t(picture.canvas.width()),
+                         uint32_t(picture.canvas.height()), SrdTextureEncoding::kRgba8, false, &texture, &error) ||
+        !AddSrdTexture(&writer, texture, &error)) {
+      std::fprintf(stderr, "make_flash_textures: %s: %s\n", picture.name, error.c_str());
+      return false;
+    }
+  }
+  SrdImages images;
+  if (!writer.Finish(&images, &error)) {
+    std::fprintf(stderr, "make_flash_textures: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  if (!WriteFile(path, images.srd) || !WriteFile(path + "v", images.srdv)) {
+    std::fprintf(stderr, "make_flash_textures: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_flash_textures OUT_DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const bool ok = WriteContainer(dir + "/adv_kaiwa_window.srd", {{"window_panel", MessagePanel()},
+                                                                  {"window_line", AccentLine()}}) &&
+                  WriteContainer(dir + "/adv_window_name.srd", {{"name_new", Empty()},
+                                                                 {"name_old", Empty()},
+                                                                 {"name_plate", NamePlate()}}) &&
+                  WriteContainer(dir + "/title_menu.srd", {{"title_back", TitleBackdrop()},
+                                                           {"title_band", TitleBand()}});
+  return ok ? 0 : 1;
+}
