@@ -125,7 +125,7 @@ TEST_F(GameSoundPlaybackTest, VoicesJingleAndMusic) {
   sound_->PlayBgm("bgm_a", 1.0f, 0, 0);
   const int32_t first = sound_->GetPlayingBgmChannel();
   EXPECT_NE(first, -1);
-  // The next piece takes the other channel; the first one is stopped.
+  // The next tune takes the other channel; the first one is stopped.
   sound_->PlayBgm("bgm_b", 1.0f, 30, 0);
   EXPECT_EQ(sound_->GetPlayingBgmChannel(), first ^ 1);
   sound_->StopBgm(0);
