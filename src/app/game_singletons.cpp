@@ -2,11 +2,14 @@
 // initialisation once the resident data has loaded.
 #include "app/game.h"
 #include "flash/flash_dummy_textures.h"
+#include "flash/flash_shader_set.h"
+#include "flash/game_flash_draw_services.h"
 #include "flash/game_flash_manager.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_sprite_manager.h"
 #include "flash/game_screen_manager.h"
 #include "graphics/game_shader_set.h"
+#include "kernel/engine_servers.h"
 #include "kernel/window_command_poster.h"
 #include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
@@ -80,6 +83,50 @@ class RenderQueuePoster final : public KtWindowCommandPoster {
 
 RenderQueuePoster g_window_command_poster;
 
+// What flash players draw with of the game server: its views' targets,
+// stencil regions and camera values, and the postprocess captures.
+class GameServerFlashServices final : public GameFlashDrawServices {
+ public:
+  KtRenderTarget* GetViewTargetTexture(int32_t view) override {
+    const GameViews* views = Views(view);
+    return views != nullptr ? views->GetViewTarget(view) : nullptr;
+  }
+  KtRenderTarget* GetViewTexture(int32_t view) override {
+    const GameViews* views = Views(view);
+    KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+    return views != nullptr ? views->GetViewOutputTarget(view, graphic ? graphic->GetDisplayColorTarget() : nullptr)
+                            : nullptr;
+  }
+  KtRenderTarget* GetCaptureTexture(int32_t index) override {
+    KtIPostprocessServer* postprocess = KtGetEngineServers().postprocess;
+    return postprocess != nullptr && index >= 0 && index < 4 ? postprocess->GetCaptureTexture(index) : nullptr;
+  }
+  int32_t GetViewStencilSwitch(int32_t view) override {
+    const GameViews* views = Views(view);
+    return views != nullptr ? views->GetViewRegion(view).has_region : 0;
+  }
+  int32_t GetViewStencilReference(int32_t view) override {
+    const GameViews* views = Views(view);
+    return views != nullptr ? views->GetViewRegion(view).stencil_reference : 0;
+  }
+  int32_t GetCurrentViewIndex() override {
+    const GameServer* server = GameServer::GetInstance();
+    return server != nullptr ? server->views().GetCurrentView() : 0;
+  }
+  float GetViewFov(int32_t view) override { return Views(view) ? Views(view)->GetViewFieldOfView(view) : 60.0f; }
+  float GetViewNear(int32_t view) override { return Views(view) ? Views(view)->GetViewNearClip(view) : 0.1f; }
+  float GetViewFar(int32_t view) override { return Views(view) ? Views(view)->GetViewFarClip(view) : 5000.0f; }
+
+ private:
+  // The game server's views when `view` names one of their slots.
+  static const GameViews* Views(int32_t view) {
+    const GameServer* server = GameServer::GetInstance();
+    return server != nullptr && view >= 0 && view < kGameViewSlotCount ? &server->views() : nullptr;
+  }
+};
+
+GameServerFlashServices g_flash_services;
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -95,6 +142,8 @@ void CreateGameSingletons() {
   InstallResidentServices();
   KtSetWindowCommandPoster(&g_window_command_poster);
   GameShaderSet::Create();
+  GameSetFlashDrawServices(&g_flash_services);
+  CreateFlashShaders();  // shared by flash players, sprites and the bonus modes' screens
   GameFlashManager::Create();
   GameSpriteManager::Create();
   GameParticleManager::Create();

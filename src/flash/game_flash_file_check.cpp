@@ -61,8 +61,14 @@ class Checker {
   size_t reason_size_;
   Section sections_[ff::kSectionTypeCount];
   std::vector<std::pair<uint32_t, uint32_t>> sprite_ids_;  // (character id, record index), sorted
-  // Where a failure is: "sprite 2, frame 3, tag 1: ".
-  char where_[96] = "";
+  // Where a failure is ("sprite 2, frame 3, tag 1: "), kept as numbers and
+  // written out only when a check fails: a large file has many tags.
+  struct Where {
+    const char* kind = nullptr;  // null: nowhere in particular
+    uint32_t index = 0;
+    int64_t frame = -1, tag = -1;
+  } where_;
+  int WriteWhere(char* out, size_t size) const;
   // Sprites placed by the timeline being checked (character ids).
   std::vector<uint32_t>* placed_ = nullptr;
   uint16_t depth_count_ = 0;
@@ -70,9 +76,19 @@ class Checker {
   std::vector<std::pair<uint32_t, uint32_t>> edges_;
 };
 
+int Checker::WriteWhere(char* out, size_t size) const {
+  if (where_.kind == nullptr) return std::snprintf(out, size, "%s", "");
+  const unsigned index = where_.index;
+  if (where_.frame < 0) return std::snprintf(out, size, "%s %u: ", where_.kind, index);
+  const unsigned frame = static_cast<unsigned>(where_.frame);
+  if (where_.tag < 0) return std::snprintf(out, size, "%s %u, frame %u: ", where_.kind, index, frame);
+  return std::snprintf(out, size, "%s %u, frame %u, tag %u: ", where_.kind, index, frame,
+                       static_cast<unsigned>(where_.tag));
+}
+
 bool Checker::Fail(const char* format, ...) {
   if (reason_size_ == 0) return false;
-  const int prefix = std::snprintf(reason_, reason_size_, "%s", where_);
+  const int prefix = WriteWhere(reason_, reason_size_);
   const size_t at = prefix < 0 ? 0 : std::min(static_cast<size_t>(prefix), reason_size_ - 1);
   va_list args;
   va_start(args, format);
@@ -227,13 +243,14 @@ bool Checker::CheckTimeline(bool is_sprite, uint32_t index, size_t record) {
   const size_t body_size = ff::ReadU32(r + 4);
   const uint32_t frames = ff::ReadU16(r + 10);
   depth_count_ = ff::ReadU16(r + 12);
-  std::snprintf(where_, sizeof where_, "%s %u: ", kind, index);
+  where_ = Where{kind, index, -1, -1};
   if (frames == 0) return Fail("no frames, not even its end frame");
   std::vector<uint32_t> placed;
   placed_ = &placed;
   size_t at = 0;
   for (uint32_t f = 0; f < frames; ++f) {
-    std::snprintf(where_, sizeof where_, "%s %u, frame %u: ", kind, index, f);
+    where_.frame = f;
+    where_.tag = -1;
     if (body_size - at < ff::kFrameFixedSize) return Fail("its header lies past the end of the timeline");
     const uint8_t* frame = body + at;
     const uint32_t tag_block = ff::ReadU32(frame);
@@ -251,7 +268,7 @@ bool Checker::CheckTimeline(bool is_sprite, uint32_t index, size_t record) {
     const uint8_t* tag = frame + header_size;
     uint32_t left = tag_block;
     for (uint32_t t = 0; t < tags; ++t) {
-      std::snprintf(where_, sizeof where_, "%s %u, frame %u, tag %u: ", kind, index, f, t);
+      where_.tag = t;
       if (left < ff::kTagHeaderSize) return Fail("its header lies past the end of the frame's tag block");
       const uint16_t length = ff::ReadU16(tag + 2);
       if (length > left - ff::kTagHeaderSize) return Fail("its length %u runs past the frame's tag block", length);
@@ -261,7 +278,7 @@ bool Checker::CheckTimeline(bool is_sprite, uint32_t index, size_t record) {
     }
     at += header_size + tag_block;
   }
-  where_[0] = '\0';
+  where_ = Where{};
   placed_ = nullptr;
   // Remember which sprites this timeline places, for the nesting check.
   std::sort(placed.begin(), placed.end());

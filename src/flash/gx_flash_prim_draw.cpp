@@ -73,7 +73,7 @@ bool UnderMask(uint32_t flags) {
 void Setup3D(KtEnv* env, const GxFlashPrimDrawContext& context) {
   GameFlashDrawServices& services = GameGetFlashDrawServices();
   KtMatrix world = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-  if (context.world_matrix != nullptr) world = *context.world_matrix;
+  if (context.world_matrix != nullptr) std::memcpy(world.m, context.world_matrix, sizeof(world.m));
   KtMatrix wvp = world;
   const float near_z = services.GetViewNear(context.view), far_z = services.GetViewFar(context.view);
   if (context.no_camera_transform) {

@@ -6,8 +6,7 @@
 // sprites reuse the blend state.
 #include <cstdint>
 
-#include "kernel/engine_math.h"
-
+class GxFlashPlayer;
 class Kt2Texture;
 struct KtEnv;
 struct KtPassNode;
@@ -21,25 +20,20 @@ struct GxFlashClipMaskState {
   float clip_corners[4][2] = {};     // clip space
 };
 
-// One quad of a shape record, as the file stores it.
-struct GxFlashPrimQuad {
-  int32_t texture_slot;  // negative: flat colour
-  uint32_t color;        // 0xRRGGBBAA, each channel byte / 255 x 2
-  int32_t left, right, top, bottom;
-};
-
-// What a prim takes from its player (and itself) while drawing.
+// What a prim takes from its player (and itself) while drawing. The texture
+// slots come from `player` when set, else from the two tables.
 struct GxFlashPrimDrawContext {
-  Kt2Texture* const* textures = nullptr;     // the player's texture table
+  const GxFlashPlayer* player = nullptr;
+  Kt2Texture* const* textures = nullptr;     // a texture table
   const int32_t (*sources)[2] = nullptr;     // its texture sources {kind, index}, kind -1 none
   int32_t texture_count = 0;
   uint8_t mask_threshold = 1;
   int32_t clip_mask_mode = 0;
   GxFlashClipMaskState* clip_mask = nullptr;
   int32_t is_3d = 0;
-  const KtMatrix* world_matrix = nullptr;    // 3D: the player's world matrix
+  const float* world_matrix = nullptr;       // 3D: the player's world matrix, 16 floats for row vectors
   int32_t no_camera_transform = 0;
-  int32_t view = 0;                          // 3D: the view whose camera planes are used
+  int32_t view = 0;                          // 3D: the view whose camera values are used
   uint8_t directive_flags = 0;               // 1 rectangle, 2 scrolling: wrap addressing
 };
 

@@ -7,6 +7,9 @@
 
 #include "flash/game_flash_draw_record.h"
 #include "flash/game_flash_draw_services.h"
+#include "flash/game_flash_database.h"
+#include "flash/game_flash_resource.h"
+#include "flash/gx_flash_player.h"
 #include "flash/gx_flash_prim_repository.h"
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
@@ -34,6 +37,26 @@ bool ReadPairs(const char* name, const char* marker, Assign assign) {
   return true;
 }
 
+// Texture slot `slot`'s entry and source, from the player or the context's tables; false past the table.
+bool SlotOf(const GxFlashPrimDrawContext& context, int32_t slot, Kt2Texture** entry, int32_t* kind, int32_t* index) {
+  if (const GxFlashPlayer* player = context.player) {
+    if (slot >= player->GetTextureCount()) return false;
+    const GxFlashTextureSource source = player->GetTextureSource(slot);
+    *kind = source.kind, *index = source.index;
+    *entry = player->GetTextureEntry(slot);
+    return true;
+  }
+  if (slot >= context.texture_count) return false;
+  if (context.sources != nullptr) *kind = context.sources[slot][0], *index = context.sources[slot][1];
+  *entry = context.textures != nullptr ? context.textures[slot] : nullptr;
+  return true;
+}
+
+void Grow(const GameFlashQuad& quad, float* w, float* h) {
+  *w = std::max(*w, std::fabs(float(quad.right) - float(quad.left)));
+  *h = std::max(*h, std::fabs(float(quad.bottom) - float(quad.top)));
+}
+
 // Into [-1, 1).
 float Wrap(float a) { return a - std::floor(a * 0.5f + 0.5f) * 2.0f; }
 
@@ -47,10 +70,10 @@ GxFlashPrimObject::~GxFlashPrimObject() = default;
 void GxFlashPrimObject::Setup(GameFlashTimeline* parent, const char* name, uint16_t character_id,
                               const float* matrix9, const float* color8, bool is_mask) {
   parent_ = parent;
-  placed_ = 1;
-  params_.SetTransform(matrix9);
-  params_.SetColorTransform(color8);
-  if (is_mask) params_.flags |= kGameFlashDrawIsMask;
+  in_use_ = 1;
+  own_params_.SetTransform(matrix9);
+  own_params_.SetColorTransform(color8);
+  if (is_mask) own_params_.flags |= kGameFlashDrawIsMask;
   name_ = name;
   character_id_ = character_id;
   directive_flags_ = 0;
@@ -73,9 +96,7 @@ void GxFlashPrimObject::ReadDirectives(const char* name) {
 }
 
 void GxFlashPrimObject::Reset() {
-  parent_ = nullptr;
-  placed_ = 0;
-  params_.Reset();
+  GameFlashLayerObject::Reset();
   name_ = nullptr;
   character_id_ = 0;
   // Releasing a prim from its depth slot destroys it.
@@ -88,52 +109,76 @@ void GxFlashPrimObject::Update() {
   scroll_offset_[1] = Wrap(scroll_offset_[1] + scroll_speed_[1]);
 }
 
-void GxFlashPrimObject::Draw(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key) {
-  // The quads and the player's side come from the player (its shape records,
-  // texture tables and mask state).
-  (void)node, (void)parent, (void)sort_key;
+const GameFlashShapeData* GxFlashPrimObject::Shape() const {
+  const GameFlashResource* data = player_ != nullptr ? player_->GetData() : nullptr;
+  const GameFlashShapeDatabase* shapes = data != nullptr ? data->GetShapeDatabase() : nullptr;
+  if (shapes == nullptr || character_id_ >= shapes->GetCount()) return nullptr;
+  return shapes->GetShape(character_id_);
 }
 
-void GxFlashPrimObject::GetSize(float* width, float* height) { (void)width, (void)height; }
+void GxFlashPrimObject::Draw(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key) {
+  const GameFlashShapeData* shape = Shape();
+  if (shape == nullptr) return;
+  GxFlashPrimDrawContext context;
+  context.player = player_;
+  context.mask_threshold = uint8_t(player_->mask_threshold & 0xFF);
+  context.clip_mask_mode = player_->clip_mask_mode;
+  context.clip_mask = player_->GetClipMaskState();
+  context.is_3d = player_->draw_3d;
+  context.world_matrix = player_->GetWorldMatrix();
+  context.no_camera_transform = player_->no_3d_transform;
+  context.view = player_->GetViewIndex();
+  for (uint32_t i = 0; i < shape->GetQuadCount(); ++i) {
+    const GameFlashQuad quad = shape->GetQuad(i);
+    DrawQuads(node, parent, sort_key, &quad, 1, context);
+  }
+}
 
-void GxFlashPrimObject::GetSizeOf(const GxFlashPrimQuad* quads, int32_t quad_count, float* width,
-                                  float* height) const {
-  float w = *width, h = *height;
-  for (int32_t i = 0; i < quad_count; ++i) {
-    w = std::max(w, std::fabs(float(quads[i].right - quads[i].left)));
-    h = std::max(h, std::fabs(float(quads[i].bottom - quads[i].top)));
+void GxFlashPrimObject::GetSize(float* size_xy, bool merge) {
+  const GameFlashShapeData* shape = Shape();
+  float w = merge ? size_xy[0] : 0.0f, h = merge ? size_xy[1] : 0.0f;
+  for (uint32_t i = 0; shape != nullptr && i < shape->GetQuadCount(); ++i) Grow(shape->GetQuad(i), &w, &h);
+  Scale(w, h, size_xy);
+}
+
+void GxFlashPrimObject::GetSizeOf(const GameFlashQuad* quads, int32_t quad_count, float* size_xy, bool merge) const {
+  float w = merge ? size_xy[0] : 0.0f, h = merge ? size_xy[1] : 0.0f;
+  for (int32_t i = 0; i < quad_count; ++i) Grow(quads[i], &w, &h);
+  Scale(w, h, size_xy);
+}
+
+void GxFlashPrimObject::Scale(float w, float h, float* size_xy) const {
+  w *= own_params_.transform[0][0];
+  h *= own_params_.transform[1][1];
+  if (own_params_.flags & kGameFlashDrawScaleOverride) {
+    w *= own_params_.scale[0];
+    h *= own_params_.scale[1];
   }
-  w *= params_.transform[0][0];
-  h *= params_.transform[1][1];
-  if (params_.flags & kGameFlashDrawScaleOverride) {
-    w *= params_.scale[0];
-    h *= params_.scale[1];
-  }
-  *width = w;
-  *height = h;
+  size_xy[0] = w;
+  size_xy[1] = h;
 }
 
 void GxFlashPrimObject::DrawQuads(KtPassNode* node, const GameFlashDrawParams* parent, float sort_key,
-                                  const GxFlashPrimQuad* quads, int32_t quad_count,
+                                  const GameFlashQuad* quads, int32_t quad_count,
                                   const GxFlashPrimDrawContext& context) {
   KtEnv* env = KtGraphicGetCurrentEnv();
   if (env == nullptr) return;
   GxFlashPrimDrawContext own = context;
   own.directive_flags = directive_flags_;
   for (int32_t i = 0; i < quad_count; ++i) {
-    const GxFlashPrimQuad& quad = quads[i];
+    const GameFlashQuad& quad = quads[i];
     GameFlashDrawRecord record;
     uint32_t extra = 0;
     if (quad.texture_slot >= 0) {
-      const int32_t slot = quad.texture_slot;
-      if (slot >= context.texture_count) continue;
-      if (context.sources != nullptr) {
-        if (Kt2Texture* texture = GameGetFlashSourceTexture(context.sources[slot][0], context.sources[slot][1])) {
-          record.texture = texture;
-          extra = kGameFlashDrawFromSource;
-        }
+      int32_t kind = -1, index = 0;
+      Kt2Texture* entry = nullptr;
+      if (!SlotOf(context, quad.texture_slot, &entry, &kind, &index)) continue;
+      if (Kt2Texture* screen = GameGetFlashSourceTexture(kind, index)) {
+        record.texture = screen;
+        extra = kGameFlashDrawFromSource;
+      } else {
+        record.texture = entry;
       }
-      if (record.texture == nullptr && context.textures != nullptr) record.texture = context.textures[slot];
       if (record.texture == nullptr) continue;
     }
     record.tex_rect[0] = 0.0f, record.tex_rect[1] = 0.0f, record.tex_rect[2] = 1.0f, record.tex_rect[3] = 1.0f;
@@ -145,7 +190,7 @@ void GxFlashPrimObject::DrawQuads(KtPassNode* node, const GameFlashDrawParams* p
       record.tex_rect[0] += scroll_offset_[0], record.tex_rect[2] += scroll_offset_[0];
       record.tex_rect[1] += scroll_offset_[1], record.tex_rect[3] += scroll_offset_[1];
     }
-    record.flags = params_.flags | extra | (context.is_3d ? kGameFlashDraw3D : 0u);
+    record.flags = own_params_.flags | extra | (context.is_3d ? kGameFlashDraw3D : 0u);
     const float l = float(quad.left), r = float(quad.right), t = float(quad.top), b = float(quad.bottom);
     record.corners[0][0] = l, record.corners[0][1] = t;
     record.corners[1][0] = r, record.corners[1][1] = t;
@@ -154,7 +199,7 @@ void GxFlashPrimObject::DrawQuads(KtPassNode* node, const GameFlashDrawParams* p
     for (int32_t c = 0; c < 4; ++c)
       record.color_multiply[c] = float((quad.color >> (24 - 8 * c)) & 0xFF) / 255.0f * 2.0f;
     record.mask_threshold = context.mask_threshold;
-    ComposeDrawRecord(&record, params_, parent);
+    ComposeDrawRecord(&record, own_params_, parent);
     GxFlashDrawRecordQuad(env, node, sort_key, record, own);
   }
 }

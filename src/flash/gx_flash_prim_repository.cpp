@@ -2,11 +2,12 @@
 
 #include <new>
 
+#include "flash/gx_flash_player.h"
 #include "flash/gx_flash_prim_object.h"
 
 GxFlashPrimRepository::~GxFlashPrimRepository() {
   while (first_ != nullptr) {
-    GxFlashPrimObject* next = first_->next_;
+    GxFlashPrimObject* next = first_->next();
     delete first_;
     first_ = next;
   }
@@ -17,26 +18,38 @@ GxFlashPrimObject* GxFlashPrimRepository::Create(GameFlashTimeline* parent, cons
   auto* prim = new (std::nothrow) GxFlashPrimObject(player_, this);
   if (prim == nullptr) return nullptr;
   prim->Setup(parent, name, character_id, matrix9, color8, is_mask);
-  GxFlashPrimObject** tail = &first_;
-  while (*tail != nullptr) tail = &(*tail)->next_;
-  *tail = prim;
+  GxFlashPrimObject* last = first_;
+  while (last != nullptr && last->next() != nullptr) last = last->next();
+  if (last != nullptr) {
+    last->SetLink(prim);
+  } else {
+    first_ = prim;
+  }
+  if (player_ != nullptr)
+    player_->ForEachListener([&](GxFlashPlayerEventListener* l) { l->OnPrimCreated(player_, prim); });
   return prim;
 }
 
 void GxFlashPrimRepository::Release(GxFlashPrimObject* prim) {
   if (prim == nullptr) return;
-  for (GxFlashPrimObject** link = &first_; *link != nullptr; link = &(*link)->next_) {
-    if (*link == prim) {
-      *link = prim->next_;
-      break;
+  if (player_ != nullptr)
+    player_->ForEachListener([&](GxFlashPlayerEventListener* l) { l->OnPrimReleased(player_, prim); });
+  GxFlashPrimObject* previous = nullptr;
+  for (GxFlashPrimObject* p = first_; p != nullptr; previous = p, p = p->next()) {
+    if (p != prim) continue;
+    if (previous != nullptr) {
+      previous->SetLink(prim->next());
+    } else {
+      first_ = prim->next();
     }
+    break;
   }
-  prim->next_ = nullptr;
+  prim->SetLink(nullptr);
   delete prim;
 }
 
 int32_t GxFlashPrimRepository::count() const {
   int32_t n = 0;
-  for (const GxFlashPrimObject* p = first_; p != nullptr; p = p->next_) ++n;
+  for (const GxFlashPrimObject* p = first_; p != nullptr; p = p->next()) ++n;
   return n;
 }

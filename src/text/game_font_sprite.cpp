@@ -336,15 +336,17 @@ void GameFontSprite::ClearColorOverride() {
 
 void GameFontSprite::SetPathStart(int32_t rail, float x, float y) {
   PostCommand(this, [](GameFontSprite& s, const Command& c) {
-    s.rail_start[c.i[0] & 1][0] = c.f[0];
-    s.rail_start[c.i[0] & 1][1] = c.f[1];
+    if (uint32_t(c.i[0]) > 1u) return;  // two rails
+    s.rail_start[c.i[0]][0] = c.f[0];
+    s.rail_start[c.i[0]][1] = c.f[1];
   }, rail, 0, x, y);
 }
 
 void GameFontSprite::SetPathEnd(int32_t rail, float x, float y) {
   PostCommand(this, [](GameFontSprite& s, const Command& c) {
-    s.rail_end[c.i[0] & 1][0] = c.f[0];
-    s.rail_end[c.i[0] & 1][1] = c.f[1];
+    if (uint32_t(c.i[0]) > 1u) return;  // two rails
+    s.rail_end[c.i[0]][0] = c.f[0];
+    s.rail_end[c.i[0]][1] = c.f[1];
   }, rail, 0, x, y);
 }
 

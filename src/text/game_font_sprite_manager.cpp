@@ -3,9 +3,11 @@
 #include <atomic>
 
 #include "kernel/log.h"
+#include "kernel/random.h"
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_anime.h"
+#include "text/game_font_sprite_math.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ GameFontSpriteEffects* GetGameFontSpriteEffects() { return g_effects.load(); }
 
 // ------------------------------------------------------------ FontSpriteWindow
 
-FontSpriteWindow::FontSpriteWindow(int32_t slot_number, GameFontSprite* followed, const void* flash_package)
+FontSpriteWindow::FontSpriteWindow(int32_t slot_number, GameFontSprite* followed, const PackageIndex* flash_package)
     : sprite(followed), slot(slot_number), package(flash_package) {
   Rebuild();
 }
@@ -47,6 +49,32 @@ int32_t FontSpriteWindow::Rebuild() {
   return flash_slot;
 }
 
+FontSpriteWindowState FontSpriteWindow::MakeState() const {
+  FontSpriteWindowState state{};
+  const GameFontSprite& s = *sprite;
+  for (int32_t k = 0; k < 4; ++k) {
+    state.position[k] = s.position[k];
+    state.scale[k] = s.scale[k];
+    state.rotation[k] = s.rotation[k];
+    state.pivot_position[k] = s.pivot_position[k];
+    state.pivot_scale[k] = s.pivot_scale[k];
+    state.pivot_rotation[k] = s.pivot_rotation[k];
+  }
+  state.position[0] += offset[0];
+  state.position[1] += offset[1];
+  state.scale[0] *= scale_factor[0];
+  state.scale[1] *= scale_factor[1];
+  state.rotation[1] += rotation_offset;
+  state.layer = s.camera;
+  state.priority = s.priority - 5;  // behind its text
+  state.alpha = s.alpha * alpha_factor;
+  state.draw_3d = s.draw_3d;
+  state.depth_test = s.depth_test;
+  state.no_3d_rotation = s.view_space;
+  state.billboard = s.billboard;
+  return state;
+}
+
 void FontSpriteWindow::Update() {
   if (package == nullptr) {
     Remove();
@@ -56,8 +84,15 @@ void FontSpriteWindow::Update() {
     Rebuild();
     started = 0;
   }
-  if (flash_slot == -1) return;
-  if (GameFontSpriteEffects* effects = GetGameFontSpriteEffects()) effects->UpdateWindow(*this);
+  GameFontSpriteEffects* effects = GetGameFontSpriteEffects();
+  if (flash_slot == -1 || effects == nullptr || !effects->IsWindowLoaded(flash_slot)) return;
+  if (started == 0) {
+    effects->OpenWindow(flash_slot);
+    started = 1;
+  }
+  effects->SetWindowVisible(flash_slot, visible);
+  if (visible == 0 || sprite == nullptr) return;
+  effects->SetWindowState(flash_slot, MakeState());
 }
 
 // --------------------------------------------------------------- the manager
@@ -202,7 +237,7 @@ void GameFontSpriteManager::DeleteSlot(int32_t slot) {
   --live_count_;
 }
 
-FontSpriteWindow* GameFontSpriteManager::CreateWindow(int32_t slot, const void* package) {
+FontSpriteWindow* GameFontSpriteManager::CreateWindow(int32_t slot, const PackageIndex* package) {
   Slot* s = _Live(slot);
   if (s == nullptr) return nullptr;
   delete s->window;
@@ -255,6 +290,7 @@ void GameFontSpriteManager::BreakText(int32_t slot, int32_t priority, int32_t la
 
 void GameFontSpriteManager::FontBreak(int32_t slot, int32_t glyph, int32_t priority, int32_t layer,
                                       const float* center, float speed, int32_t life, int32_t gravity) {
+  using namespace font_sprite_math;
   GameFontSpriteEffects* effects = GetGameFontSpriteEffects();
   const GameFontSprite* sprite = GetSprite(slot);
   if (effects == nullptr || sprite == nullptr) return;
@@ -268,15 +304,34 @@ void GameFontSpriteManager::FontBreak(int32_t slot, int32_t glyph, int32_t prior
   const float corner_uv[4][2] = {{uv[2], uv[3]}, {uv[0], uv[3]}, {uv[2], uv[1]}, {uv[0], uv[1]}};
   static constexpr int32_t kTriangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
   for (const auto& tri : kTriangles) {
-    float p[3][3], t[3][2];
-    uint32_t c[3];
+    FontBreakPiece piece{};
+    piece.texture = texture;
+    piece.priority = priority;
+    piece.layer = layer;
     for (int32_t k = 0; k < 3; ++k) {
-      for (int32_t a = 0; a < 3; ++a) p[k][a] = corners[tri[k] * 3 + a];
-      t[k][0] = corner_uv[tri[k]][0];
-      t[k][1] = corner_uv[tri[k]][1];
-      c[k] = colors[tri[k]];
+      for (int32_t a = 0; a < 3; ++a) piece.center[a] += corners[tri[k] * 3 + a] / 3.0f;
     }
-    effects->BreakTriangle(texture, p, t, c, priority, layer, center, speed, life, gravity);
+    for (int32_t k = 0; k < 3; ++k) {
+      piece.vertices[k][0] = piece.center[0] - corners[tri[k] * 3 + 0];
+      piece.vertices[k][1] = piece.center[1] - corners[tri[k] * 3 + 1];
+      piece.uv[k][0] = corner_uv[tri[k]][0];
+      piece.uv[k][1] = corner_uv[tri[k]][1];
+      piece.colors[k] = colors[tri[k]];
+    }
+    // Away from the centre (within 16 degrees), or anywhere without one.
+    const float s = RandomFloatRange(speed / 2.0f, speed);
+    const float angle = center != nullptr
+                            ? AngleOf(piece.center[0] - center[0], piece.center[1] - center[1]) +
+                                  RandomFloatRange(-16.0f, 16.0f)
+                            : RandomFloatRange(0.0f, 360.0f);
+    piece.velocity[0] = PolarX(s, angle);
+    piece.velocity[1] = PolarY(s, angle);
+    for (float& v : piece.rotation_speed) v = RandomFloatRange(-4.0f, 4.0f);
+    const float g = RandomFloatRange(0.0f, 0.05f);
+    piece.scale_speed[0] = piece.scale_speed[1] = g;
+    piece.life = RandomIntRange(life / 2, life);
+    piece.gravity = gravity;
+    effects->BreakPiece(piece);
   }
 }
 

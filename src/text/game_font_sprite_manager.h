@@ -13,45 +13,88 @@
 #include <cstdint>
 
 class Kt2Texture;
+class PackageIndex;
 class GameFontSprite;
 class GameFontSpriteAnime;
 class FontSpriteWindow;
+
+// What a window takes over from its sprite each logic frame (the flash
+// player's position, scale and rotation vectors, its 3D position, scale and
+// angles from the sprite's pivot, its layer, priority, alpha and 3D flags).
+struct FontSpriteWindowState {
+  float position[4];
+  float scale[4];
+  float rotation[4];  // degrees
+  float pivot_position[4];
+  float pivot_scale[4];
+  float pivot_rotation[4];  // degrees
+  int32_t layer;
+  int32_t priority;
+  float alpha;
+  int32_t draw_3d, depth_test, no_3d_rotation, billboard;
+};
+
+// One flying triangle of a shattered character: a 2D sprite in vertex mode
+// with the font shader, and the motion of its animation (released when done,
+// fading out at the end).
+struct FontBreakPiece {
+  Kt2Texture* texture;
+  float center[3];       // the sprite position: the mean of the three corners
+  float vertices[3][2];  // per vertex: centre minus corner, x and y
+  float uv[3][2];
+  uint32_t colors[3];
+  int32_t priority, layer;
+  float velocity[3];
+  float rotation_speed[3];  // degrees per frame
+  float scale_speed[3];
+  int32_t life;  // frames
+  int32_t gravity;
+};
 
 // What the font sprites need of the flash and 2D sprite managers.
 class GameFontSpriteEffects {
  public:
   virtual ~GameFontSpriteEffects() = default;
-  // A flash slot built from `package` named "FontSpriteWindow", or -1.
-  virtual int32_t LoadWindow(const void* package) = 0;
+  // A flash slot built from `package` with the name "FontSpriteWindow" in the
+  // first free slot, or -1; its release.
+  virtual int32_t LoadWindow(const PackageIndex* package) = 0;
   virtual void ReleaseWindow(int32_t flash_slot) = 0;
-  // Steps the window's flash slot after its sprite (opening, visibility, transform).
-  virtual void UpdateWindow(FontSpriteWindow& window) = 0;
-  // One flying triangle of a shattered character (corners x, y, z; uv; colours).
-  virtual void BreakTriangle(Kt2Texture* texture, const float (*corners)[3], const float (*uv)[2],
-                             const uint32_t* colors, int32_t priority, int32_t layer, const float* center, float speed,
-                             int32_t life, int32_t gravity) = 0;
+  // The slot is in use and its player ready.
+  virtual bool IsWindowLoaded(int32_t flash_slot) = 0;
+  // The opening: go to the label "fl_in" and play.
+  virtual void OpenWindow(int32_t flash_slot) = 0;
+  virtual void SetWindowVisible(int32_t flash_slot, int32_t visible) = 0;
+  virtual void SetWindowState(int32_t flash_slot, const FontSpriteWindowState& state) = 0;
+  // One piece of a shattered character.
+  virtual void BreakPiece(const FontBreakPiece& piece) = 0;
 };
 void SetGameFontSpriteEffects(GameFontSpriteEffects* effects);  // null: none
 GameFontSpriteEffects* GetGameFontSpriteEffects();
 
-// A flash window that follows a font sprite.
+// A flash window that follows a font sprite (logic thread, with the animations).
 class FontSpriteWindow {
  public:
-  FontSpriteWindow(int32_t slot, GameFontSprite* sprite, const void* package);
+  FontSpriteWindow(int32_t slot, GameFontSprite* sprite, const PackageIndex* package);
   ~FontSpriteWindow() { Remove(); }
+  FontSpriteWindow(const FontSpriteWindow&) = delete;
+  FontSpriteWindow& operator=(const FontSpriteWindow&) = delete;
   void Remove();
   int32_t Rebuild();
+  // Builds the flash slot again when it was removed, opens it once it has
+  // loaded, and hands it the sprite's transform and state.
   void Update();
+  // The state Update hands over (the sprite's, with the window's offsets and factors).
+  FontSpriteWindowState MakeState() const;
 
   GameFontSprite* sprite = nullptr;
   int32_t slot = 0;
-  const void* package = nullptr;
+  const PackageIndex* package = nullptr;
   int32_t flash_slot = -1;
   int32_t started = 0;
   int32_t visible = 0;
   float offset[2] = {};
   float scale_factor[2] = {1.0f, 1.0f};
-  float rotation_offset = 0.0f;
+  float rotation_offset = 0.0f;  // added to the second rotation angle
   float alpha_factor = 1.0f;
 };
 
@@ -88,13 +131,14 @@ class GameFontSpriteManager {
   void Release(int32_t slot);
   void ReleaseAll();
   void DeleteSlot(int32_t slot);
-  FontSpriteWindow* CreateWindow(int32_t slot, const void* package);
+  FontSpriteWindow* CreateWindow(int32_t slot, const PackageIndex* package);
   void DeleteWindow(int32_t slot);
   void SetLayerPause(int32_t layer, int32_t value);
   void SetAnimeStep(float step);
   void FinishAnimes();
   void BreakText(int32_t slot, int32_t priority, int32_t layer, const float* center, float speed, int32_t life,
                  int32_t gravity);
+  // Replaces glyph `glyph` (a drawn glyph's index) by two flying triangles.
   void FontBreak(int32_t slot, int32_t glyph, int32_t priority, int32_t layer, const float* center, float speed,
                  int32_t life, int32_t gravity);
 

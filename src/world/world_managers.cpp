@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "media/pad_motor_manager.h"
+
 namespace {
 
 // Set on the window thread, read by the logic thread's frame.
@@ -9,11 +11,15 @@ std::atomic<bool> g_created{false};
 
 }  // namespace
 
-void CreateWorldManagers() { g_created.store(true); }
+void CreateWorldManagers() {
+  PadMotorManager::Create();
+  g_created.store(true);
+}
 
 bool AreWorldManagersCreated() { return g_created.load(); }
 
 void UpdateWorldManagers(int32_t boot_state) {
   if (boot_state < kWorldBootStateInitialised || !g_created.load()) return;
   // The managers' frame steps come here as the managers arrive.
+  if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Update();
 }

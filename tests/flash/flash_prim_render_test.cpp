@@ -22,11 +22,14 @@
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
+#include "graphics/render_state.h"
 #include "graphics/render_target.h"
+#include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/module.h"
 #include "platform/gpu/gpu.h"
 #include "resource/resource_install.h"
+#include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
 #include "support/small_graphic_server.h"
@@ -38,7 +41,7 @@ constexpr uint32_t kWidth = 96, kHeight = 54;
 using Bytes = std::vector<uint8_t>;
 using Rgba = std::array<uint8_t, 4>;
 
-enum TextureId : int32_t { kChecker, kDisc, kTextureCount };
+enum TextureId : int32_t { kChecker, kDisc, kRamp, kTextureCount };
 
 Rgba Pixel(const Bytes& p, uint32_t x, uint32_t y) {
   const uint8_t* q = &p[(size_t{y} * kWidth + x) * 4];
@@ -65,10 +68,49 @@ struct Stage {
   KtPassNode* node;
 
   // Draws `quads` as one prim with its matrix, colour transform and flags, under `parent`.
-  void Shape(std::vector<GxFlashPrimQuad> quads, const float* matrix = kIdentity, const float* color8 = nullptr,
+  Kt2Texture* const* textures;
+
+  // A quad of virtual (l, t) - (r, b) drawn with flash vertex shader 0 and pixel
+  // shader `ps` (8-11: the sprites' level filter), texture 0 the ramp and
+  // texture 1 the checker, vertex colour `rgba`; `constants` sets the rest.
+  void Filtered(int32_t ps, float l, float t, float r, float b, uint32_t rgba,
+                const std::function<void(KtRenderState*)>& constants) {
+    KtEnv* env = KtGraphicGetCurrentEnv();
+    env->PushState();
+    env->SetDefaultDrawCallback();
+    env->SetVertexShader(GetFlashVertexShader(kFlashVsBinaryAa));
+    env->SetPixelShader(GetFlashPixelShader(ps));
+    env->SetVertexDeclaration(GetVertexDeclarationP2CT());
+    for (int32_t slot = 0; slot < 2; ++slot) {
+      env->SetTexture(slot, textures[slot == 0 ? kRamp : kChecker]);
+      env->SetTextureAddress(slot, 2);
+      env->SetTextureFilter(slot, 0);
+    }
+    KtRenderState* state = env->current_state();
+    state->SetConstantFloat2(Index("_kt_offset"), 1.0f / 16.0f, 1.0f / 16.0f);
+    state->SetConstantFloat(Index("_kt_weight0"), 0.3f);
+    state->SetConstantFloat(Index("_kt_weight1"), 0.6f);
+    state->SetConstantFloat4(Index("_kt_color"), 0, 0, 0, 0);
+    constants(state);
+    auto* v = static_cast<float*>(env->packet()->Alloc(4 * 20));
+    const float corners[4][4] = {{l, t, 0, 0}, {r, t, 1, 0}, {l, b, 0, 1}, {r, b, 1, 1}};
+    for (int32_t i = 0; i < 4; ++i) {
+      ScreenToClip(corners[i][0], corners[i][1], &v[5 * i], &v[5 * i + 1]);
+      std::memcpy(&v[5 * i + 2], &rgba, 4);
+      v[5 * i + 3] = corners[i][2];
+      v[5 * i + 4] = corners[i][3];
+    }
+    env->SetVertexStream(0, v, 20, 4);
+    env->SetPrimitive(0, 5, 0, 4);
+    env->AddDrawCommand(node, 0.0f, 0);
+    env->PopState();
+  }
+  static int32_t Index(const char* name) { return KtShaderParameterManager::GetInstance()->GetIndex(name); }
+
+  void Shape(std::vector<GameFlashQuad> quads, const float* matrix = kIdentity, const float* color8 = nullptr,
              uint32_t flags = 0, const GameFlashDrawParams* parent = nullptr, const char* name = nullptr) {
     GxFlashPrimObject* prim = repository->Create(nullptr, name, 0, matrix, color8, (flags & kGameFlashDrawIsMask) != 0);
-    prim->params().flags |= flags;
+    prim->OwnParams().flags |= flags;
     prim->DrawQuads(node, parent, 0.0f, quads.data(), int32_t(quads.size()), *context);
     repository->Release(prim);
   }
@@ -176,6 +218,33 @@ const Case kCases[] = {
        EXPECT_TRUE(Near(p, 10, 27, kBackground));  // outside the rectangle
        EXPECT_TRUE(Near(p, 26, 5, kBackground));   // inside the rectangle, outside the disc
      }},
+    {"level_filter",
+     [](Stage& s) {
+       // The ramp's grey rises left to right: level 0 below 0.3, 0.5 below 0.6, else 1, averaged over the
+       // nine taps; the vertex colour is orange (bytes 255, 128, 0). Two pixels a texel, so that no pixel
+       // samples on a texel's edge.
+       const uint32_t orange = 0xFF0080FFu;
+       s.Filtered(kFlashPsBinaryAa, 80, 80, 720, 400, orange, [](KtRenderState*) {});
+       s.Filtered(kFlashPsBinaryAaAlphaReplace, 1040, 80, 1680, 400, orange,
+                  [](KtRenderState* st) { st->SetConstantFloat(Stage::Index("_kt_power"), 0.25f); });
+       s.Filtered(kFlashPsBinaryAaMul, 80, 560, 720, 880, orange, [](KtRenderState* st) {
+         st->SetConstantFloat(Stage::Index("_kt_power"), 0.75f);
+         st->SetConstantFloat(Stage::Index("_kt_blend"), 0.5f);
+       });
+       s.Filtered(kFlashPsBinaryAaAlphaReplaceMul, 1040, 560, 1680, 880, orange, [](KtRenderState* st) {
+         st->SetConstantFloat(Stage::Index("_kt_power"), 1.0f);
+         st->SetConstantFloat(Stage::Index("_kt_blend"), 0.25f);
+       });
+     },
+     [](const Bytes& p) {
+       // Shader 8 at the ramp's dark end: level 0 everywhere, f = 0, alpha 1: black.
+       EXPECT_TRUE(Near(p, 5, 10, {0, 0, 0, 255}));
+       // At its bright end: level 1, f = the vertex colour.
+       EXPECT_TRUE(Near(p, 35, 10, {255, 128, 0, 255}));
+       // Shader 11 with power 1 (Mb gives f) then blend 0.25 with the checker's orange s:
+       // a x (1 - 0.5) + a x s x 0.5 at the bright end: (255, 96, 0).
+       EXPECT_TRUE(Near(p, 83, 42, {255, 96, 0, 255}, 3));
+     }},
 };
 
 class FlashPrimRenderTest : public ::testing::Test {
@@ -197,6 +266,11 @@ class FlashPrimRenderTest : public ::testing::Test {
     ASSERT_NE(target_->GetTexture(), nullptr);
     MakeTexture(kChecker, 8, [](uint32_t x, uint32_t y) {
       return ((x / 4 + y / 4) % 2) == 0 ? kOrange : kTeal;
+    });
+    // Grey rising left to right, 16 steps.
+    MakeTexture(kRamp, 16, [](uint32_t x, uint32_t) {
+      const uint8_t g = uint8_t(x * 17);
+      return Rgba{g, g, g, 255};
     });
     // White with a disc of coverage in alpha, soft at its rim.
     MakeTexture(kDisc, 16, [](uint32_t x, uint32_t y) {
@@ -252,7 +326,7 @@ class FlashPrimRenderTest : public ::testing::Test {
 
     Kt2Texture* table[kTextureCount];
     for (int i = 0; i < kTextureCount; ++i) table[i] = textures_[i].get();
-    int32_t sources[kTextureCount][2] = {{-1, 0}, {-1, 0}};
+    int32_t sources[kTextureCount][2] = {{-1, 0}, {-1, 0}, {-1, 0}};
     GxFlashClipMaskState clip;
     GxFlashPrimDrawContext context;
     context.textures = table;
@@ -260,7 +334,7 @@ class FlashPrimRenderTest : public ::testing::Test {
     context.texture_count = kTextureCount;
     context.clip_mask = &clip;
     GxFlashPrimRepository repository(nullptr);
-    Stage stage{&repository, &context, node};
+    Stage stage{&repository, &context, node, table};
     GxFlashSetAlphaClearPending(false);
     c.draw(stage);
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);

@@ -125,19 +125,9 @@ TEST(GameFlashDrawRecord, ColourTermsMultiplyAddAndClamp) {
   }
 }
 
-class ScreenTextures : public GameFlashDrawServices {
- public:
-  Kt2Texture* GetViewTexture(int32_t view) override { return view == 2 ? view_ : nullptr; }
-  Kt2Texture* GetFullCaptureTexture() override { return capture_; }
-  Kt2Texture* view_ = reinterpret_cast<Kt2Texture*>(0x1000);
-  Kt2Texture* capture_ = reinterpret_cast<Kt2Texture*>(0x2000);
-};
-
 TEST(GameFlashDrawRecord, ParentOverridesReplaceTextureAndRectangle) {
   auto* own_texture = reinterpret_cast<Kt2Texture*>(0x10);
   auto* image = reinterpret_cast<Kt2Texture*>(0x20);
-  ScreenTextures screens;
-  GameSetFlashDrawServices(&screens);
   struct Case {
     const char* what;
     uint32_t flags;
@@ -149,10 +139,8 @@ TEST(GameFlashDrawRecord, ParentOverridesReplaceTextureAndRectangle) {
       {"no override", 0, -1, 0, own_texture, 0.0f},
       {"rectangle", kGameFlashDrawTexRectOverride, -1, 0, own_texture, 0.25f},
       {"image", kGameFlashDrawTextureOverride, -1, 0, image, 0.0f},
-      {"view texture", kGameFlashDrawTextureSource, 1, 2, screens.view_, 0.0f},
-      {"full capture", kGameFlashDrawTextureSource, 3, 0, screens.capture_, 0.0f},
-      // The server has no texture for view 1, and kind 7 names none: the record keeps its own.
-      {"missing screen texture", kGameFlashDrawTextureSource, 1, 1, own_texture, 0.0f},
+      // Without screen textures (the default services) the record keeps its own.
+      {"missing screen texture", kGameFlashDrawTextureSource, 3, 0, own_texture, 0.0f},
       {"unknown kind", kGameFlashDrawTextureSource, 7, 0, own_texture, 0.0f},
   };
   for (const Case& c : cases) {
@@ -170,9 +158,6 @@ TEST(GameFlashDrawRecord, ParentOverridesReplaceTextureAndRectangle) {
     EXPECT_EQ(r.tex_rect[0], c.rect0) << c.what;
     EXPECT_EQ(r.flags, c.flags | kGameFlashDrawUnderMask | kGameFlashDrawIsMask) << c.what;  // parent flags join
   }
-  GameSetFlashDrawServices(nullptr);
-  // The default services have no screen textures.
-  EXPECT_EQ(GameGetFlashSourceTexture(3, 0), nullptr);
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 
 #include "flash/game_flash_draw_record.h"
 #include "flash/game_flash_draw_services.h"
+#include "flash/game_flash_resource.h"
+#include "flash/gx_flash_player.h"
 #include "flash/gx_flash_prim_repository.h"
 #include "flash_draw_fixture.h"
 #include "graphics/builtin_vertex_declarations.h"
 #include "graphics/camera_block.h"
+#include "graphics/render_target.h"
 #include "graphics/screen_units.h"
+#include "support/flash_file_builder.h"
 
 namespace {
 
@@ -36,12 +40,12 @@ class GxFlashPrimTest : public FlashDrawFixture {
   }
 
   // One prim named `name` drawing `quads` with the fixture's context.
-  void Draw(std::vector<GxFlashPrimQuad> quads, const char* name = nullptr, const float* color8 = nullptr,
+  void Draw(std::vector<GameFlashQuad> quads, const char* name = nullptr, const float* color8 = nullptr,
             bool mask = false, const GameFlashDrawParams* parent = nullptr, uint32_t own_flags = 0) {
     GxFlashPrimRepository repository(nullptr);
     GxFlashPrimObject* prim = repository.Create(nullptr, name, 0, kIdentity, color8, mask);
     ASSERT_NE(prim, nullptr);
-    prim->params().flags |= own_flags;
+    prim->OwnParams().flags |= own_flags;
     prim->DrawQuads(env_.GetPassNode(kKtPassRender), parent, 0.5f, quads.data(), int32_t(quads.size()), context_);
   }
 
@@ -94,13 +98,23 @@ TEST_F(GxFlashPrimTest, TexturedQuadsPickTheirTextureShaderAndSampler) {
     int address, filter;
     float u0, u1, v0, v1;
   };
-  GameFlashDrawServices services;
+  KtRenderTargetRecord record;
+  record.name = "half capture";
+  record.width = 8;
+  record.height = 8;
+  KtRenderTarget* capture = new KtRenderTarget(record);
   struct Screens : GameFlashDrawServices {
-    Kt2Texture* capture = nullptr;
-    Kt2Texture* GetHalfCaptureTexture() override { return capture; }
+    KtRenderTarget* capture = nullptr;
+    KtRenderTarget* GetHalfCaptureTexture() override { return capture; }
   } screens;
-  screens.capture = green_;
+  screens.capture = capture;
   GameSetFlashDrawServices(&screens);
+  const Kt2Texture* screen = GameGetFlashSourceTexture(4, 0);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(GameGetFlashSourceTexture(4, 1), screen);  // one item per target
+  EXPECT_EQ(static_cast<const Kt2Texture*>(screen)->GetView(), capture->GetViewWrapper());
+  EXPECT_EQ(GameGetFlashSourceTexture(2, 0), nullptr);  // the shell has no such capture
+  EXPECT_EQ(GameGetFlashSourceTexture(5, 0), nullptr);  // no such kind
   const Case cases[] = {
       {"slot texture", 0, -1, 0, nullptr, red_, kFlashPsTexture, 2, 1, 0, 1, 0, 1},
       {"another slot", 2, -1, 0, nullptr, green_, kFlashPsTexture, 2, 1, 0, 1, 0, 1},
@@ -109,8 +123,8 @@ TEST_F(GxFlashPrimTest, TexturedQuadsPickTheirTextureShaderAndSampler) {
       {"missing texture", 1, -1, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0},
       {"slot past the table", 3, -1, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0},
       // Kind 4: the half capture replaces the slot's texture; its alpha is ignored.
-      {"screen texture source", 0, 4, 0, nullptr, green_, kFlashPsAlphaReplace, 2, 1, 0, 1, 0, 1},
-      {"grey screen texture", 0, 4, kGameFlashDrawGrayScale, nullptr, green_, kFlashPsGrayScaleAlphaReplace, 2, 1, 0, 1,
+      {"screen texture source", 0, 4, 0, nullptr, screen, kFlashPsAlphaReplace, 2, 1, 0, 1, 0, 1},
+      {"grey screen texture", 0, 4, kGameFlashDrawGrayScale, nullptr, screen, kFlashPsGrayScaleAlphaReplace, 2, 1, 0, 1,
        0, 1},
       // A source whose texture the server does not have falls back to the slot.
       {"empty screen texture", 0, 2, 0, nullptr, red_, kFlashPsTexture, 2, 1, 0, 1, 0, 1},
@@ -147,7 +161,21 @@ TEST_F(GxFlashPrimTest, TexturedQuadsPickTheirTextureShaderAndSampler) {
       EXPECT_EQ(VertexColor(cmd, v, 2), 0xFFFFFFFFu);  // 0x80 x 2 saturates
     }
   }
+  // A parent's texture source selects a screen texture the same way.
+  env_.EndFrame();
+  env_.BeginFrame();
+  ASSERT_NE(env_.InitRenderState(), nullptr);
+  sources_[0][0] = -1;
+  GameFlashDrawParams parent;
+  parent.flags = kGameFlashDrawTextureSource;
+  parent.texture_kind = 4;
+  Draw({{0, 0x80808080u, 0, 100, 0, 100}}, nullptr, nullptr, false, &parent);
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(Commands()[0]->pipeline->textures[0]->texture, screen);
+  EXPECT_EQ(PixelShader(Commands()[0]), GetFlashPixelShader(kFlashPsAlphaReplace));
   GameSetFlashDrawServices(nullptr);
+  GameReleaseFlashSourceTextures();
+  KtReleaseRenderTarget(capture);
 }
 
 TEST_F(GxFlashPrimTest, ColourTransformsReachTheVertexColourAndAddConstant) {
@@ -194,7 +222,7 @@ TEST_F(GxFlashPrimTest, NestedParametersMoveTheQuad) {
   GxFlashPrimRepository repository(nullptr);
   const float own[9] = {2, 0, 0, 0, 2, 0, 100, 0, 1};
   GxFlashPrimObject* prim = repository.Create(nullptr, nullptr, 0, own, nullptr, false);
-  const GxFlashPrimQuad quad = {-1, 0x808080FFu, 0, 240, 0, 135};
+  const GameFlashQuad quad = {-1, 0x808080FFu, 0, 240, 0, 135};
   prim->DrawQuads(nullptr, &parent, 0.0f, &quad, 1, context_);
   const auto commands = Commands();
   ASSERT_EQ(commands.size(), 1u);
@@ -343,9 +371,9 @@ TEST_F(GxFlashPrimTest, MaskTextureTechniqueHandsTheMaskToObjectsUnderIt) {
 }
 
 TEST_F(GxFlashPrimTest, ThreeDimensionalQuadsUseTheWorldViewProjection) {
-  KtMatrix world = {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 1}}};
+  const float world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
   context_.is_3d = 1;
-  context_.world_matrix = &world;
+  context_.world_matrix = world;
   Draw({{-1, 0xFFFFFFFFu, 0, 10, 0, 20}, {0, 0xFFFFFFFFu, 0, 10, 0, 20}});
   const auto commands = Commands();
   ASSERT_EQ(commands.size(), 2u);
@@ -366,6 +394,46 @@ TEST_F(GxFlashPrimTest, ThreeDimensionalQuadsUseTheWorldViewProjection) {
   EXPECT_FLOAT_EQ(wvp[0], 2.0f * vp.m[0][0]);
   EXPECT_FLOAT_EQ(wvp[5], 2.0f * vp.m[1][1]);
   EXPECT_FLOAT_EQ(wvp[14], 3.0f * vp.m[2][2] + vp.m[3][2]);  // translation row through the projection
+}
+
+TEST_F(GxFlashPrimTest, DrawReadsItsShapeRecordThroughThePlayer) {
+  // Shape 0: two flat quads; shape 1: none. The player lends its mask threshold and mask state.
+  q7test::FlashFileBuilder builder;
+  builder.AddShape({{-1, 0x80000080u, 0, 960, 0, 540}, {-1, 0x00800080u, 960, 1920, 540, 1080}});
+  builder.AddShape({});
+  builder.AddMain({});
+  const std::vector<uint8_t> image = builder.Build();
+  std::unique_ptr<GameFlashResource> data(GameFlashResource::Create(image.data(), image.size(), "shapes"));
+  ASSERT_NE(data, nullptr);
+  GxFlashPlayer player(data.get(), nullptr, 0, "shapes");
+  struct Listener : GxFlashPlayerEventListener {
+    void OnPrimCreated(GxFlashPlayer*, GxFlashPrimObject* prim) override { created.push_back(prim); }
+    void OnPrimReleased(GxFlashPlayer*, GxFlashPrimObject* prim) override { released.push_back(prim); }
+    std::vector<GxFlashPrimObject*> created, released;
+  } listener;
+  ASSERT_TRUE(player.AddListener(&listener));
+  GxFlashPrimRepository repository(&player);
+  GxFlashPrimObject* two = repository.Create(nullptr, nullptr, 0, kIdentity, nullptr, false);
+  GxFlashPrimObject* none = repository.Create(nullptr, nullptr, 1, kIdentity, nullptr, false);
+  GxFlashPrimObject* missing = repository.Create(nullptr, nullptr, 9, kIdentity, nullptr, false);
+  EXPECT_EQ(listener.created, (std::vector<GxFlashPrimObject*>{two, none, missing}));
+  two->Draw(env_.GetPassNode(kKtPassRender), nullptr, 0.25f);
+  none->Draw(env_.GetPassNode(kKtPassRender), nullptr, 0.25f);
+  missing->Draw(env_.GetPassNode(kKtPassRender), nullptr, 0.25f);  // no such record: nothing
+  const auto commands = Commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(VertexColor(commands[0], 0, 2), 0xFF0000FFu);
+  EXPECT_EQ(VertexColor(commands[1], 0, 2), 0xFF00FF00u);
+  EXPECT_FLOAT_EQ(Vertex(commands[1], 0)[0], 0.0f);  // (960, 540) is the centre
+  float size[2] = {0, 0};
+  two->GetSize(size, true);
+  EXPECT_FLOAT_EQ(size[0], 960.0f);
+  EXPECT_FLOAT_EQ(size[1], 540.0f);
+  missing->GetSize(size, false);
+  EXPECT_FLOAT_EQ(size[0], 0.0f);
+  none->Reset();
+  EXPECT_EQ(listener.released, (std::vector<GxFlashPrimObject*>{none}));
+  EXPECT_EQ(repository.count(), 2);
 }
 
 TEST(GxFlashPrimObject, DirectivesScrollingAndSize) {
@@ -392,7 +460,7 @@ TEST(GxFlashPrimObject, DirectivesScrollingAndSize) {
     EXPECT_FLOAT_EQ(prim.scroll_speed()[0], c.speed[0]);
     EXPECT_FLOAT_EQ(prim.scroll_speed()[1], c.speed[1]);
     EXPECT_EQ(prim.character_id(), 7);
-    EXPECT_EQ(prim.placed(), 1);
+    EXPECT_TRUE(prim.IsInUse());
   }
 
   // Offsets wrap into [-1, 1): 0.9 + 0.2 becomes -0.9.
@@ -411,19 +479,27 @@ TEST(GxFlashPrimObject, DirectivesScrollingAndSize) {
   const float matrix[9] = {2, 0, 0, 0, 0.5f, 0, 30, 40, 1};
   GxFlashPrimObject prim(nullptr, nullptr);
   prim.Setup(nullptr, nullptr, 0, matrix, nullptr, true);
-  EXPECT_EQ(prim.params().flags, uint32_t{kGameFlashDrawIsMask});
-  const GxFlashPrimQuad quads[2] = {{-1, 0, 10, 110, 0, 40}, {-1, 0, 50, 0, 0, 300}};
-  float w = 0, h = 0;
-  prim.GetSizeOf(quads, 2, &w, &h);
-  EXPECT_FLOAT_EQ(w, 200.0f);
-  EXPECT_FLOAT_EQ(h, 150.0f);
-  // No quads: the input scaled.
-  w = 10, h = 10;
-  prim.params().flags |= kGameFlashDrawScaleOverride;
-  prim.params().scale[0] = 3, prim.params().scale[1] = 2;
-  prim.GetSizeOf(nullptr, 0, &w, &h);
-  EXPECT_FLOAT_EQ(w, 60.0f);
-  EXPECT_FLOAT_EQ(h, 10.0f);
+  EXPECT_EQ(prim.OwnParams().flags, uint32_t{kGameFlashDrawIsMask});
+  const GameFlashQuad quads[2] = {{-1, 0, 10, 110, 0, 40}, {-1, 0, 50, 0, 0, 300}};
+  float size[2] = {0, 0};
+  prim.GetSizeOf(quads, 2, size, true);
+  EXPECT_FLOAT_EQ(size[0], 200.0f);
+  EXPECT_FLOAT_EQ(size[1], 150.0f);
+  // Merged, a larger input wins before the scaling; unmerged it is ignored.
+  size[0] = 500, size[1] = 10;
+  prim.GetSizeOf(quads, 2, size, true);
+  EXPECT_FLOAT_EQ(size[0], 1000.0f);
+  EXPECT_FLOAT_EQ(size[1], 150.0f);
+  size[0] = 500, size[1] = 10;
+  prim.GetSizeOf(quads, 2, size, false);
+  EXPECT_FLOAT_EQ(size[0], 200.0f);
+  // No quads: the input scaled, by the own scale override too.
+  size[0] = 10, size[1] = 10;
+  prim.OwnParams().flags |= kGameFlashDrawScaleOverride;
+  prim.OwnParams().scale[0] = 3, prim.OwnParams().scale[1] = 2;
+  prim.GetSizeOf(nullptr, 0, size, true);
+  EXPECT_FLOAT_EQ(size[0], 60.0f);
+  EXPECT_FLOAT_EQ(size[1], 10.0f);
 }
 
 TEST(GxFlashPrimRepository, KeepsLivePrimsInCreationOrder) {

@@ -14,6 +14,7 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/matrix_functions.h"
 #include "resource/builtin_shader.h"
+#include "resource/pixel_shader.h"
 #include "resource/texture.h"
 #include "support/font_fixture.h"
 #include "text/font_vertex_list.h"
@@ -433,6 +434,18 @@ TEST_F(FontSpriteDrawTest, PathExtrusionTowardsTheVanishingPoints) {
   const int32_t plain = env_.commands().count;
   sprite.Draw(&env_, env_.root(), 0.0f);
   EXPECT_EQ(Commands(plain).size(), 1u);
+}
+
+// Built from the embedded image on first use, and again after a release.
+TEST(FontSpriteShaderTest, BuiltFromTheEmbeddedImage) {
+  for (int32_t round = 0; round < 2; ++round) {
+    Kt2PixelShader* shader = GetFontSpritePixelShader();
+    ASSERT_NE(shader, nullptr) << round;
+    ASSERT_NE(shader->GetName(), nullptr);
+    EXPECT_STREQ(shader->GetName(), kFontSpritePixelShaderName);
+    EXPECT_EQ(GetFontSpritePixelShader(), shader);
+    ReleaseFontSpritePixelShader();
+  }
 }
 
 TEST(FontSpriteShaderTest, CoverageChannelPerFormat) {

@@ -7,6 +7,7 @@
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 #include "support/font_fixture.h"
+#include "tables/resident_services.h"
 #include "kernel/window_command_poster.h"
 #include "text/game_font_sprite_style.h"
 #include "text/game_font_sprite.h"
@@ -249,8 +250,9 @@ TEST_F(FontSpriteTest, AnimePerCharacterEntranceAndExit) {
   GameFontSpriteAnime anime(0, &sprite);
   anime.setup.durations[0] = 30.0f;
   anime.setup.total_duration = 8;
-  anime.setup.entrance = 16;  // per character, fast: 4 frames apart
+  anime.setup.entrance = 16;  // per character, fast: 4 frames apart in Japanese
   anime.setup.exit = 0;       // fade out over 20 frames
+  SetResidentTextLanguageIndex(kResidentLanguageJapanese);
   anime.Start();
   anime.playing = 1;
   anime.Update();  // delay 0: the delay timer runs from -1 to 0 first
@@ -268,6 +270,7 @@ TEST_F(FontSpriteTest, AnimePerCharacterEntranceAndExit) {
     EXPECT_EQ(sprite.char_alphas[1], k.a1) << k.frame;
     EXPECT_NEAR(sprite.alpha, k.alpha, 1e-5f) << k.frame;
   }
+  SetResidentTextLanguageIndex(kResidentLanguageEnglish);
   EXPECT_EQ(anime.finished, 1);
 }
 
