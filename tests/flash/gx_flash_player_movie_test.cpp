@@ -352,4 +352,23 @@ TEST_F(FlashPlayerMovieDrawTest, ThreeDimensionalDrawsWriteDepthOnlyOnTheirLayer
   }
 }
 
+TEST_F(FlashPlayerMovieDrawTest, ShapesOfTheMovieRecordOnlyInTheDrawOfTheirKind) {
+  for (int32_t draw_3d : {0, 1}) {
+    SCOPED_TRACE(draw_3d);
+    GxFlashPlayer player(resource_.get(), nullptr, 0, "shapes");
+    player.SetActionCallback(&FlashSoundAction, 0);
+    ASSERT_TRUE(player.GotoLabelNameNow("fl_in"));
+    player.SetAdvance(1.0f);
+    player.Update();
+    player.draw_3d = draw_3d;
+    const int32_t before = env_.commands().count;
+    GameFlash::Draw(&player, env_.root(), 0.0f);
+    const int32_t after_2d = env_.commands().count;
+    GameFlash::Draw3D(&player, env_.root(), 0.0f);
+    const int32_t after_3d = env_.commands().count;
+    EXPECT_EQ(after_2d > before, draw_3d == 0);
+    EXPECT_EQ(after_3d > after_2d, draw_3d == 1);
+  }
+}
+
 }  // namespace
