@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "flash/flash_sound_action.h"
 #include "flash/game_flash_draw_params.h"
@@ -18,20 +17,6 @@
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
 #include "resource/resource_file.h"
-
-namespace {
-
-// A displayed object as the depth tables hold it.
-template <class Object>
-GameFlashLayerObject* AsLayerObject(Object* object) {
-  if constexpr (std::is_convertible_v<Object*, GameFlashLayerObject*>) {
-    return object;
-  } else {
-    return nullptr;
-  }
-}
-
-}  // namespace
 
 GxFlashPlayer::GxFlashPlayer(const GameFlashResource* data, Kt2ResourceFile* textures, int32_t slot, const char* name)
     : data_(data), slot_index_(slot), texture_file_(textures) {
@@ -233,14 +218,13 @@ GameFlashLayerObject* GxFlashPlayer::CreateShapeObject(GameFlashTimeline* parent
     std::memcpy(color8, color->multiply, sizeof(color->multiply));
     std::memcpy(color8 + 4, color->add, sizeof(color->add));
   }
-  return AsLayerObject(prim_repository_->Create(parent, name, character_id,
-                                                matrix != nullptr ? &matrix->m[0][0] : nullptr,
-                                                color != nullptr ? color8 : nullptr, is_mask));
+  return prim_repository_->Create(parent, name, character_id, matrix != nullptr ? &matrix->m[0][0] : nullptr,
+                                  color != nullptr ? color8 : nullptr, is_mask);
 }
 
 GameFlashLayerObject* GxFlashPlayer::CreateTextObject(GameFlashTimeline* parent, const char* name,
                                                       uint16_t character_id, const GameFlashMatrix* matrix,
                                                       const GameFlashColorTransform* color, bool is_mask) {
   if (text_repository_ == nullptr) return nullptr;
-  return AsLayerObject(text_repository_->Create(parent, name, character_id, matrix, color, is_mask));
+  return text_repository_->Create(parent, name, character_id, matrix, color, is_mask);
 }
