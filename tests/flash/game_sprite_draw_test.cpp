@@ -152,6 +152,7 @@ TEST_F(GameSpriteDrawTest, FlagsChooseBlendSamplerAndPixelShader) {
     EXPECT_EQ(PixelShader(cmd), c.pixel_shader);
     manager_->DeleteSlot(sprite->slot);
   }
+  ReleaseFontSpritePixelShader();  // made on first use above
 }
 
 TEST_F(GameSpriteDrawTest, TextureSourcesUseTheAlphaReplacingShaderAndShowPlainUntilThereIsAPicture) {
