@@ -246,6 +246,22 @@ TEST_F(GameSpriteDrawTest, ThreeDSpritesDrawInWorldUnitsTurnedByTheParent) {
   EXPECT_NEAR(w.m[1][1], -0.01f, 1e-6f);
   EXPECT_NEAR(w.m[3][0], -1.0f, 1e-5f);
   EXPECT_NEAR(w.m[3][1], 2.0f, 1e-5f);
+
+  // Textured and in view space: no parent transform at all.
+  GameSprite* near = Sprite(MakeTexture(0xFF0000FFu), 100, 100, 1, 2);
+  near->Set3D(1);
+  near->SetViewSpace(1);
+  near->SetParentPosition3D(50, 50, 50);
+  WindowFrame();
+  near->Draw3D(&env_, Node(), 0.0f);
+  ASSERT_EQ(Commands().size(), 2u);
+  const KtDrawCommand* t = Commands()[1];
+  EXPECT_EQ(t->pipeline->shaders->declaration, GetVertexDeclarationP3CT());
+  EXPECT_EQ(t->pipeline->streams[0]->stride, 24);
+  EXPECT_EQ(VertexShader(t), GetBuiltinVertexShader(13));
+  EXPECT_NEAR(near->world_matrix.m[0][0], 0.01f, 1e-6f);
+  EXPECT_NEAR(near->world_matrix.m[3][0], 1.0f, 1e-5f);
+  EXPECT_NEAR(near->world_matrix.m[3][2], 0.0f, 1e-5f);
 }
 
 }  // namespace
