@@ -1,6 +1,6 @@
 #pragma once
 // A sprite's own motion: linear motion with an optional growing fall, shake
-// and jitter, an edge glint for tumbling pieces and a fade-out at the end.
+// and jitter, an edge glint for tumbling shards and a fade-out at the end.
 // Stepped once per logic frame by GameSpriteManager::UpdateAnimes; it changes
 // its sprite only through the sprite's posted setters.
 #include <cstdint>

@@ -18,7 +18,7 @@ class GameSpriteAnimeTest : public SpriteTest {
  protected:
   // A sprite with an animation set up from `params` and started.
   GameSpriteAnime* Anime(const GameSpriteAnimeParams& params, int32_t in_3d = 0) {
-    slot_ = manager_->Load(1, "piece", -1);
+    slot_ = manager_->Load(1, "shard", -1);
     sprite_ = manager_->GetSprite(slot_);
     sprite_->Set3D(in_3d);
     WindowFrame();

@@ -243,12 +243,12 @@ TEST_F(GameSpriteManagerTest, PackagePathsThatDoNotFitAreRefused) {
 TEST_F(GameSpriteManagerTest, PackageSpritesBuildOnceLoadedAndShareTheirPackage) {
   SrdImages images = TextureFile("shard", 8, 4, 0xFFFF0000u);
   q7test::ResidentData data("q7_sprites");
-  data.WritePackage("pieces/shard.ktc", {q7test::KtcFile("shard.srd", images.srd),
+  data.WritePackage("effects/shard.ktc", {q7test::KtcFile("shard.srd", images.srd),
                                          q7test::KtcFile("shard.srdv", images.srdv)});
   ASSERT_TRUE(data.Load({}));
   PackageManager* packages = PackageManager::GetInstance();
-  const int32_t a = manager_->LoadFromPackage("pieces/shard.ktc", 1, 13, -1);
-  const int32_t b = manager_->LoadFromPackage("pieces/shard.ktc", 0, 13, -1);
+  const int32_t a = manager_->LoadFromPackage("effects/shard.ktc", 1, 13, -1);
+  const int32_t b = manager_->LoadFromPackage("effects/shard.ktc", 0, 13, -1);
   ASSERT_EQ(a, 0);
   ASSERT_EQ(b, 1);
   EXPECT_EQ(manager_->GetSprite(a), nullptr);
@@ -266,10 +266,10 @@ TEST_F(GameSpriteManagerTest, PackageSpritesBuildOnceLoadedAndShareTheirPackage)
   manager_->Release(a);
   for (int32_t update = 0; update <= GameSpriteManager::kReleaseDelay; ++update) WindowFrame();
   EXPECT_EQ(manager_->GetSlot(a), nullptr);
-  EXPECT_TRUE(packages->IsRequested("pieces/shard.ktc"));  // b still holds it
+  EXPECT_TRUE(packages->IsRequested("effects/shard.ktc"));  // b still holds it
   manager_->Release(b);
   for (int32_t update = 0; update <= GameSpriteManager::kReleaseDelay; ++update) WindowFrame();
-  EXPECT_FALSE(packages->IsRequested("pieces/shard.ktc"));
+  EXPECT_FALSE(packages->IsRequested("effects/shard.ktc"));
 }
 
 }  // namespace
