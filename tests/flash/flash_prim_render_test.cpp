@@ -32,6 +32,7 @@
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
+#include "support/render_frame.h"
 #include "support/small_graphic_server.h"
 
 namespace {
@@ -339,35 +340,10 @@ class FlashPrimRenderTest : public ::testing::Test {
     c.draw(stage);
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
 
-    platform::GpuDevice* device = gpu_.server->GetDevice();
-    platform::GpuContext* gpu_context = gpu_.server->GetImmediateContext();
-    KtDrawExecutor& executor = KtDrawGetExecutor();
-    executor.Begin(device, gpu_context, &packet);
-    int32_t drawn = 0, count = 0;
-    for (KtDrawCommand* cmd = env.commands().first; cmd != nullptr; cmd = cmd->next, ++count)
-      drawn += cmd->callback(cmd, cmd->pipeline, cmd->payload()) != 0;
-    EXPECT_EQ(drawn, count);
-    executor.End();
+    int32_t count = 0;
+    EXPECT_EQ(q7test::RunRecordedCommands(gpu_.server.get(), env, &packet, &count), count);
     env.EndFrame();
-    return ReadBack(device, gpu_context);
-  }
-
-  Bytes ReadBack(platform::GpuDevice* device, platform::GpuContext* context) {
-    platform::GpuTextureDesc desc = target_->GetTexture()->desc();
-    desc.usage = platform::GpuUsage::kStaging;
-    desc.bind = 0;
-    desc.misc = 0;
-    auto staging = device->CreateTexture2D(desc, nullptr);
-    Bytes out(size_t{kWidth} * kHeight * 4);
-    if (!staging) return out;
-    context->CopyResource(staging.get(), target_->GetTexture());
-    platform::GpuMappedTexture mapped;
-    if (!context->Map(staging.get(), platform::GpuMapMode::kRead, &mapped) || mapped.data == nullptr) return out;
-    for (uint32_t y = 0; y < kHeight; ++y)
-      std::memcpy(&out[size_t{y} * kWidth * 4], static_cast<uint8_t*>(mapped.data) + size_t{y} * mapped.row_pitch,
-                  kWidth * 4);
-    context->Unmap(staging.get());
-    return out;
+    return q7test::ReadBackRgba(gpu_.server.get(), target_, kWidth, kHeight);
   }
 
   q7test::SmallGraphicServer gpu_;

@@ -26,6 +26,7 @@
 #include "resource/resource_install.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
+#include "support/render_frame.h"
 #include "support/small_graphic_server.h"
 
 namespace {
@@ -125,32 +126,10 @@ class GameSpriteRenderTest : public ::testing::Test {
     screen_->Draw2D(node, 0, 0.0f);
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
 
-    platform::GpuDevice* device = gpu_.server->GetDevice();
-    platform::GpuContext* context = gpu_.server->GetImmediateContext();
-    KtDrawExecutor& executor = KtDrawGetExecutor();
-    executor.Begin(device, context, &packet);
-    int32_t drawn = 0, count = 0;
-    for (KtDrawCommand* cmd = env.commands().first; cmd != nullptr; cmd = cmd->next, ++count)
-      drawn += cmd->callback(cmd, cmd->pipeline, cmd->payload()) != 0;
-    EXPECT_EQ(drawn, count);
-    executor.End();
+    int32_t count = 0;
+    EXPECT_EQ(q7test::RunRecordedCommands(gpu_.server.get(), env, &packet, &count), count);
     env.EndFrame();
-
-    platform::GpuTextureDesc desc = target_->GetTexture()->desc();
-    desc.usage = platform::GpuUsage::kStaging;
-    desc.bind = 0;
-    desc.misc = 0;
-    auto staging = device->CreateTexture2D(desc, nullptr);
-    Bytes out(size_t{kWidth} * kHeight * 4);
-    if (!staging) return out;
-    context->CopyResource(staging.get(), target_->GetTexture());
-    platform::GpuMappedTexture mapped;
-    if (!context->Map(staging.get(), platform::GpuMapMode::kRead, &mapped) || mapped.data == nullptr) return out;
-    for (uint32_t y = 0; y < kHeight; ++y)
-      std::memcpy(&out[size_t{y} * kWidth * 4], static_cast<uint8_t*>(mapped.data) + size_t{y} * mapped.row_pitch,
-                  kWidth * 4);
-    context->Unmap(staging.get());
-    return out;
+    return q7test::ReadBackRgba(gpu_.server.get(), target_, kWidth, kHeight);
   }
 
   q7test::SmallGraphicServer gpu_;

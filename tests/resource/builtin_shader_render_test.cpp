@@ -31,6 +31,7 @@
 #include "resource/texture.h"
 #include "srd_test_support.h"
 #include "support/golden_image.h"
+#include "support/render_frame.h"
 #include "support/small_graphic_server.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -1181,25 +1182,7 @@ class BuiltinShaderRenderTest : public ::testing::Test {
     if (draw != nullptr) draw->callback(draw, draw->pipeline, draw->payload());
     executor.End();
     env.EndFrame();
-    return ReadBack(device, context);
-  }
-
-  Bytes ReadBack(platform::GpuDevice* device, platform::GpuContext* context) {
-    platform::GpuTextureDesc desc = target_->GetTexture()->desc();
-    desc.usage = platform::GpuUsage::kStaging;
-    desc.bind = 0;
-    desc.misc = 0;
-    auto staging = device->CreateTexture2D(desc, nullptr);
-    Bytes out(size_t{kSize} * kSize * 4);
-    if (!staging) return out;
-    context->CopyResource(staging.get(), target_->GetTexture());
-    platform::GpuMappedTexture mapped;
-    if (!context->Map(staging.get(), platform::GpuMapMode::kRead, &mapped) || mapped.data == nullptr) return out;
-    for (uint32_t y = 0; y < kSize; ++y)
-      std::memcpy(&out[size_t{y} * kSize * 4], static_cast<uint8_t*>(mapped.data) + size_t{y} * mapped.row_pitch,
-                  kSize * 4);
-    context->Unmap(staging.get());
-    return out;
+    return q7test::ReadBackRgba(gpu_.server.get(), target_, kSize, kSize);
   }
 
   q7test::SmallGraphicServer gpu_;
