@@ -69,32 +69,34 @@ void TakeTransforms(GameFlashLayerObject* object, const GameFlashMatrix* matrix,
 
 }  // namespace
 
+GameFlashLayerObject* GameFlashLayer::PlaceObject(bool text, GameFlashTimeline* timeline, uint16_t depth_index,
+                                                  uint16_t character_id, const GameFlashMatrix* matrix,
+                                                  const GameFlashColorTransform* color, uint16_t clip_depth,
+                                                  const char* name) {
+  if (depth_index >= count_ || EnsureEntries() == nullptr) return nullptr;
+  GameFlashDepthEntry& entry = entries_[depth_index];
+  GameFlashLayerObject*& object = text ? entry.text : entry.shape;
+  ReleaseObject(&object);
+  entry.clip_depth = clip_depth;
+  if (host_ == nullptr) return nullptr;
+  object = text ? host_->CreateTextObject(timeline, name, character_id, matrix, color, clip_depth != 0)
+                : host_->CreateShapeObject(timeline, name, character_id, matrix, color, clip_depth != 0);
+  TakeTransforms(object, matrix, color);
+  return object;
+}
+
 GameFlashLayerObject* GameFlashLayer::PlaceShape(GameFlashTimeline* timeline, uint16_t depth_index,
                                                  uint16_t character_id, const GameFlashMatrix* matrix,
                                                  const GameFlashColorTransform* color, uint16_t clip_depth,
                                                  const char* name) {
-  if (depth_index >= count_ || EnsureEntries() == nullptr) return nullptr;
-  GameFlashDepthEntry& entry = entries_[depth_index];
-  ReleaseObject(&entry.shape);
-  entry.clip_depth = clip_depth;
-  if (host_ == nullptr) return nullptr;
-  entry.shape = host_->CreateShapeObject(timeline, name, character_id, matrix, color, clip_depth != 0);
-  TakeTransforms(entry.shape, matrix, color);
-  return entry.shape;
+  return PlaceObject(false, timeline, depth_index, character_id, matrix, color, clip_depth, name);
 }
 
 GameFlashLayerObject* GameFlashLayer::PlaceText(GameFlashTimeline* timeline, uint16_t depth_index,
                                                 uint16_t character_id, const GameFlashMatrix* matrix,
                                                 const GameFlashColorTransform* color, uint16_t clip_depth,
                                                 const char* name) {
-  if (depth_index >= count_ || EnsureEntries() == nullptr) return nullptr;
-  GameFlashDepthEntry& entry = entries_[depth_index];
-  ReleaseObject(&entry.text);
-  entry.clip_depth = clip_depth;
-  if (host_ == nullptr) return nullptr;
-  entry.text = host_->CreateTextObject(timeline, name, character_id, matrix, color, clip_depth != 0);
-  TakeTransforms(entry.text, matrix, color);
-  return entry.text;
+  return PlaceObject(true, timeline, depth_index, character_id, matrix, color, clip_depth, name);
 }
 
 GameFlashSpriteTimeline* GameFlashLayer::PlaceSprite(GameFlashTimeline* timeline, uint16_t depth_index,

@@ -100,6 +100,10 @@ class GameFlashLayer {
 
  private:
   GameFlashDepthEntry* EnsureEntries();
+  // Places a shape or a text field (`text`) in its member of the depth entry.
+  GameFlashLayerObject* PlaceObject(bool text, GameFlashTimeline* timeline, uint16_t depth_index,
+                                    uint16_t character_id, const GameFlashMatrix* matrix,
+                                    const GameFlashColorTransform* color, uint16_t clip_depth, const char* name);
 
   GameFlashTimelineHost* host_;
   GameFlashDepthEntry* entries_ = nullptr;  // made at the first placement

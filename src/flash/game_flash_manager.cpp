@@ -65,18 +65,18 @@ int32_t GameFlashManager::GetLiveCount() const {
   return count;
 }
 
-int32_t GameFlashManager::_Claim(int32_t slot) {
-  if (slot == -1) slot = FindFreeSlot();
-  if (slot < 0 || slot >= kSlotCount) return -1;
-  GameFlashSlot* record = slots_[slot].load();
+GameFlashSlot* GameFlashManager::_Claim(int32_t* slot) {
+  if (*slot == -1) *slot = FindFreeSlot();
+  if (*slot < 0 || *slot >= kSlotCount) return nullptr;
+  GameFlashSlot* record = slots_[*slot].load();
   if (record == nullptr) {
     record = new GameFlashSlot();
-    slots_[slot].store(record);
+    slots_[*slot].store(record);
   }
-  if (record->handle == nullptr) record->handle = new GameFlashHandle(slot);
+  if (record->handle == nullptr) record->handle = new GameFlashHandle(*slot);
   record->failed.store(0);
   record->release_without_player.store(0);
-  return slot;
+  return record;
 }
 
 void GameFlashManager::_Post(void (*function)(void*), const void* record, size_t size) {
@@ -88,9 +88,8 @@ void GameFlashManager::_Post(void (*function)(void*), const void* record, size_t
 int32_t GameFlashManager::Load(const char* path, int32_t group, int32_t slot) {
   if (path == nullptr || path[0] == '.' || strnlen(path, GameFlashSlot::kPathSize) >= GameFlashSlot::kPathSize)
     return -1;
-  slot = _Claim(slot);
-  if (slot < 0) return -1;
-  GameFlashSlot* record = _Slot(slot);
+  GameFlashSlot* record = _Claim(&slot);
+  if (record == nullptr) return -1;
   std::memset(record->path, 0, sizeof(record->path));
   std::strcpy(record->path, path);
   record->group = group;
@@ -104,14 +103,14 @@ int32_t GameFlashManager::Load(const char* path, int32_t group, int32_t slot) {
 
 int32_t GameFlashManager::LoadFromPackage(PackageIndex* package, const char* name, int32_t slot) {
   if (package == nullptr) return -1;
-  slot = _Claim(slot);
-  if (slot < 0) return -1;
+  GameFlashSlot* record = _Claim(&slot);
+  if (record == nullptr) return -1;
   FlashLoadRecord command{};
   command.package = package;
   command.slot = slot;
   FlashCopyName(command.name, name);
-  _Slot(slot)->requested.store(1);
-  _Slot(slot)->ready.store(0);
+  record->requested.store(1);
+  record->ready.store(0);
   _Post(&GameFlashManager::_ApplyLoadFromPackage, &command, sizeof(command));
   return slot;
 }
@@ -120,8 +119,8 @@ int32_t GameFlashManager::LoadFromMemory(const void* flash_data, size_t flash_si
                                          const void* table_3d, size_t table_3d_size, const char* name,
                                          int32_t slot) {
   if (flash_data == nullptr || textures == nullptr) return -1;
-  slot = _Claim(slot);
-  if (slot < 0) return -1;
+  GameFlashSlot* record = _Claim(&slot);
+  if (record == nullptr) return -1;
   FlashLoadRecord command{};
   command.data = flash_data;
   command.data_size = flash_size;
@@ -130,22 +129,22 @@ int32_t GameFlashManager::LoadFromMemory(const void* flash_data, size_t flash_si
   command.table_size = table_3d_size;
   command.slot = slot;
   FlashCopyName(command.name, name);
-  _Slot(slot)->requested.store(1);
-  _Slot(slot)->ready.store(0);
+  record->requested.store(1);
+  record->ready.store(0);
   _Post(&GameFlashManager::_ApplyLoadFromMemory, &command, sizeof(command));
   return slot;
 }
 
 int32_t GameFlashManager::CreateInstance(int32_t source_slot, const char* name, int32_t slot) {
   if (source_slot == -1 || GetPlayer(source_slot) == nullptr) return -1;
-  slot = _Claim(slot);
-  if (slot < 0) return -1;
+  GameFlashSlot* record = _Claim(&slot);
+  if (record == nullptr) return -1;
   FlashInstanceRecord command{};
   command.source = source_slot;
   command.target = slot;
   FlashCopyName(command.name, name);
-  _Slot(slot)->requested.store(1);
-  _Slot(slot)->ready.store(0);
+  record->requested.store(1);
+  record->ready.store(0);
   _Post(&GameFlashManager::_ApplyCreateInstance, &command, sizeof(command));
   return slot;
 }
@@ -338,19 +337,22 @@ void GameFlashManager::SetPausedByLayer(int32_t layer, int32_t paused) {
   }
 }
 
+void GameFlashSlot::DeleteObjects() {
+  delete anime3d;
+  anime3d = nullptr;
+  delete player.exchange(nullptr);
+  delete ui_item;
+  ui_item = nullptr;
+  delete resource;
+  resource = nullptr;
+}
+
 void GameFlashManager::DeleteSlot(int32_t slot) {
   if (slot < 0 || slot >= kSlotCount) return;
   std::lock_guard<std::mutex> guard(lock_);
   GameFlashSlot* record = slots_[slot].load();
   if (record == nullptr) return;
-  delete record->anime3d;
-  record->anime3d = nullptr;
-  // The player goes before the data it was built on.
-  delete record->player.exchange(nullptr);
-  delete record->ui_item;
-  record->ui_item = nullptr;
-  delete record->resource;
-  record->resource = nullptr;
+  record->DeleteObjects();
   delete record->handle;
   record->handle = nullptr;
   _ReleasePackage(slot);

@@ -167,7 +167,8 @@ class GameFlashManager {
 
   GameFlashSlot* _Slot(int32_t slot) const;
   // Chooses the slot of a request and makes its record and handle; -1 when none is free.
-  int32_t _Claim(int32_t slot);
+  // Claims *slot (-1: the first free one, written back); null when none can be had.
+  GameFlashSlot* _Claim(int32_t* slot);
   void _Post(void (*function)(void*), const void* record, size_t size);
   bool _IsPackageShared(int32_t slot) const;
   void _ReleasePackage(int32_t slot);

@@ -75,13 +75,7 @@ void GameFlashManager::_UnloadSlot(int32_t slot) {
   if (record == nullptr) return;
   _RebindTextures(slot);
   if (record->handle != nullptr) record->handle->Forget();
-  delete record->anime3d;
-  record->anime3d = nullptr;
-  delete record->player.exchange(nullptr);
-  delete record->ui_item;
-  record->ui_item = nullptr;
-  delete record->resource;
-  record->resource = nullptr;
+  record->DeleteObjects();
   _ReleasePackage(slot);
   record->external = 0;
   record->package = nullptr;

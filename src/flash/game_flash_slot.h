@@ -49,4 +49,8 @@ struct GameFlashSlot {
   float advance = 0.0f;
   // PackageManager::Request's option of a path load.
   int32_t group = kDefaultGroup;
+
+  // Deletes the 3D table, the player, the UI item and the flash data, the
+  // player before the data it was built on (window thread).
+  void DeleteObjects();
 };
