@@ -15,3 +15,22 @@
 #include "flash/gx_flash_player.h"
 
 int32_t FlashSoundAction(GxFlashPlayer* player, const GxFlashActionRequest* request, uint64_t user_data = 0);
+
+// The sound calls the action makes; by default the game's sound manager. Tools
+// and tests install their own (null restores the default).
+class FlashSoundCalls {
+ public:
+  virtual ~FlashSoundCalls() = default;
+  virtual int32_t PlaySe(const char* cue, float volume);
+  virtual void StopAllSe();
+  virtual void PlayJingle(const char* cue, float volume);
+  virtual void PlayVoice(const char* cue, float volume);
+  virtual void StopAllVoices();
+  virtual void PlayBgm(const char* cue, float volume, int32_t fade, int32_t flag);
+  virtual void StopBgm(int32_t fade);
+  // The player destructor's stop of the effects it started.
+  virtual void StopSeByHandle(int32_t handle);
+};
+
+void FlashSetSoundCalls(FlashSoundCalls* calls);
+FlashSoundCalls& FlashGetSoundCalls();

@@ -24,6 +24,7 @@ class GameFlash {
   // The 2D transform of the player: rows (a, b), (c, d), (tx, ty).
   static void Compute2DTransform(const GxFlashPlayer& player, float out[6]);
   // The world matrix the 3D draw stores in the player (16 floats, row vectors).
-  // `inverse_view` (the camera's, 16 floats) is needed only by billboards.
-  static void Compute3DWorldMatrix(const GxFlashPlayer& player, const float* inverse_view, float out[16]);
+  // `view` (the camera's view matrix, 16 floats) is read only by billboards,
+  // which turn to face the camera; null faces +z.
+  static void Compute3DWorldMatrix(const GxFlashPlayer& player, const float* view, float out[16]);
 };

@@ -26,14 +26,11 @@ class GxFlashPrimRepository;
 class GxFlashTextRepository;
 class Kt2ResourceFile;
 class Kt2Texture;
+struct KtPassNode;
 
 // A URL action of the movie handed to the player's action callback. Seeking:
 // the action ran in a frame that a goto replays (the callback ignores it).
-struct GxFlashActionRequest {
-  const char* url = nullptr;
-  const char* target = nullptr;
-  int32_t seeking = 0;
-};
+using GxFlashActionRequest = GameFlashActionRequest;
 
 // The action callback: its result is CallAction's.
 using GxFlashActionCallback = int32_t (*)(GxFlashPlayer* player, const GxFlashActionRequest* request,
@@ -45,7 +42,7 @@ struct GxFlashTextureSource {
   int32_t index = 0;
 };
 
-class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListener> {
+class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListener>, public GameFlashTimelineHost {
  public:
   static constexpr uint32_t kMagic = 0x12345678;
   static constexpr int32_t kNameSize = 100;
@@ -59,7 +56,7 @@ class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListene
   // are not owned and must outlive the player; the texture file may be null.
   GxFlashPlayer(const GameFlashResource* data, Kt2ResourceFile* textures, int32_t slot, const char* name);
   // Stops the sound effects of its ring, then frees what it owns.
-  ~GxFlashPlayer();
+  ~GxFlashPlayer() override;
   GxFlashPlayer(const GxFlashPlayer&) = delete;
   GxFlashPlayer& operator=(const GxFlashPlayer&) = delete;
 
@@ -87,13 +84,20 @@ class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListene
   // are ignored (setters) or give null / none (getters).
   void SetTextureEntry(int32_t i, Kt2Texture* texture);
   Kt2Texture* GetTextureEntry(int32_t i) const;
+  Kt2Texture* GetTextureEntry(int32_t i) override {
+    return static_cast<const GxFlashPlayer*>(this)->GetTextureEntry(i);
+  }
   int32_t GetTextureCount() const { return texture_count_; }
+  // The two tables as the shape objects read them (null without textures).
+  Kt2Texture* const* GetTextureTable() const { return textures_; }
+  const int32_t (*GetTextureSourceTable() const)[2] { return texture_sources_; }
   void SetTextureSource(int32_t i, int32_t kind, int32_t index);
   GxFlashTextureSource GetTextureSource(int32_t i) const;
 
   // URL actions: the callback's result with the player and the user data, 1
   // without a callback.
   int32_t CallAction(const GxFlashActionRequest* request);
+  int32_t CallAction(const GameFlashActionRequest& request) override { return CallAction(&request); }
   void SetActionCallback(GxFlashActionCallback callback, uint64_t user_data) {
     action_callback_ = callback;
     action_user_data_ = user_data;
@@ -112,23 +116,39 @@ class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListene
   // Current frame and position = frame, goto pending (carried out at the next update).
   void SetFrame(int32_t frame);
   void SetAdvance(float amount);
-  float GetAdvance() const;
+  float GetAdvance() const override;
   void Stop();
   // Immediate gotos on the window thread; false for an unknown label.
   bool GotoLabelNow(uint32_t label_hash);
   bool GotoLabelNameNow(const char* name);
 
+  // The draws' last step (GameFlash): the main timeline's children drawn
+  // with the player's parameters, the given 2D transform (rows (a, b),
+  // (c, d), (tx, ty)) and, in 3D, the world matrix.
+  void DrawTree(KtPassNode* node, float sort_key, const float transform[6], bool in_3d);
+  // Clears the main timeline's frame state and removes what it displays.
+  void ResetMainTimeline();
+
   // Owned parts, for the objects of the display tree.
   const GameFlashResource* GetData() const { return data_; }
   Kt2ResourceFile* GetTextureFile() const { return texture_file_; }
-  GameFlashSprite* GetSpritePool() const { return sprite_pool_; }
+  GameFlashSprite* GetSpritePool() override { return sprite_pool_; }
   GxFlashPrimRepository* GetPrimRepository() const { return prim_repository_; }
   GxFlashTextRepository* GetTextRepository() const { return text_repository_; }
-  GameFlashSpriteLabel* GetOverrideTable() const { return override_table_; }
+  GameFlashSpriteLabel* GetOverrideTable() override { return override_table_; }
+
+  // The timelines' requests for shape and text objects (from the repositories).
+  GameFlashLayerObject* CreateShapeObject(GameFlashTimeline* parent, const char* name, uint16_t character_id,
+                                          const GameFlashMatrix* matrix, const GameFlashColorTransform* color,
+                                          bool is_mask) override;
+  GameFlashLayerObject* CreateTextObject(GameFlashTimeline* parent, const char* name, uint16_t character_id,
+                                         const GameFlashMatrix* matrix, const GameFlashColorTransform* color,
+                                         bool is_mask) override;
 
   uint32_t GetMagic() const { return magic_; }
   int32_t GetSlotIndex() const { return slot_index_; }
   const char* GetName() const { return name_; }
+  // Owned by the shape objects; its texture is cleared at the start of every draw.
   GxFlashClipMaskState* GetClipMaskState() { return &clip_mask_state_; }
   const float* GetWorldMatrix() const { return world_matrix_; }  // 16 floats, row vectors
   void SetWorldMatrix(const float* m16);
@@ -166,7 +186,7 @@ class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListene
   const GameFlashResource* data_ = nullptr;
   Kt2Texture** textures_ = nullptr;
   int32_t texture_count_ = 0;
-  GxFlashTextureSource* texture_sources_ = nullptr;
+  int32_t (*texture_sources_)[2] = nullptr;  // {kind, index} per entry
   GameFlashMainTimeline* main_timeline_ = nullptr;
   GameFlashSprite* sprite_pool_ = nullptr;
   GxFlashPrimRepository* prim_repository_ = nullptr;

@@ -59,6 +59,7 @@ GameSoundManager::GameSoundManager() {
 
 GameSoundManager::~GameSoundManager() {
   // The sheets this manager put into the glue go with it.
+  _DestroyPlayers();
   if (state_ != kStateNoBanks) {
     for (int32_t sheet = 0; sheet < kSheetCount; ++sheet) ReleaseAcb(sheet);
   }
@@ -234,12 +235,3 @@ void GameSoundManager::FillResidentServices(ResidentServices* services) {
   services->unload_sound_bank = [](const char* bank) { GetInstance()->UnloadSeBank(bank); };
   services->is_sound_bank_busy = [](const char* bank) { return GetInstance()->IsSeBankPlaying(bank); };
 }
-
-int32_t GameSoundManager::PlaySe(const char*, float) { return 0; }
-void GameSoundManager::StopSeByHandle(int32_t) {}
-void GameSoundManager::StopAllSe() {}
-void GameSoundManager::PlayJingle(const char*, float) {}
-int32_t GameSoundManager::PlayVoice(const char*, float) { return 0; }
-void GameSoundManager::StopAllVoices() {}
-void GameSoundManager::PlayBgm(const char*, float, int32_t, int32_t) {}
-void GameSoundManager::StopBgm(int32_t) {}

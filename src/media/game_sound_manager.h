@@ -6,8 +6,9 @@
 // from the resident data (settings file, the music, jingle and movie sheets
 // with their wave banks, the resident sound-effect sheet, the bank table),
 // the voice sheet that follows the save's voice language, the sound-effect
-// bank loads of the mode and chapter switches, the master volumes and the
-// players' names; the players themselves come with playback.
+// bank loads of the mode and chapter switches, the master volumes, the
+// players' names, and the least of playback (game_sound_manager_playback.cpp):
+// effects and voices with play handles, the jingle, crossfading music.
 //
 // Built on the first GetInstance; used from the logic thread (and, in full,
 // from task hooks of the window thread). It has no lock.
@@ -16,6 +17,7 @@
 
 #include "media/sound_bank_table.h"
 
+struct CriAtomExPlayer;
 struct ResidentServices;
 
 class GameSoundManager {
@@ -101,9 +103,11 @@ class GameSoundManager {
   float GetBgmSlotFactor(int32_t channel) const;
 
   // --- Playback (least: the calls of the flash movies' sound actions)
-  // Plays the cue (looked up in the sound-effect sheets) on a free effect
-  // player: its play handle, never 0 or -1; 0 when the cue is unknown or no
-  // player is free.
+  // The players are made on the first call (the sound library must be up;
+  // without it every play gives 0 and every stop does nothing).
+  // Plays the cue (looked up in the sound-effect sheets, slot 3 first) on a
+  // free plain effect player: its play handle, never 0 or -1; 0 when the cue
+  // is unknown or no player is free. The volume is scaled by the effect master.
   int32_t PlaySe(const char* cue, float volume);
   // Stops the effect started with that handle if it still plays.
   void StopSeByHandle(int32_t handle);
@@ -117,6 +121,11 @@ class GameSoundManager {
   void PlayBgm(const char* cue, float volume, int32_t fade, int32_t flag);
   // Stops the music, fading out over `fade` frames (0: at once).
   void StopBgm(int32_t fade);
+  // Whether the sound started with that handle (PlaySe, PlayVoice) still plays.
+  bool IsHandlePlaying(int32_t handle) const;
+  bool IsJinglePlaying() const;
+  // The music channel playing now (0 or 1), -1 when none plays.
+  int32_t GetPlayingBgmChannel() const;
 
   // --- The players' names ("BgmPlayer0", "SePlayer07", ...); null outside the range.
   static const char* GetBgmPlayerName(int32_t channel);
@@ -139,6 +148,17 @@ class GameSoundManager {
   void* _ResidentFile(const char* name, int32_t* size);
   bool _LoadResidentSheet(int32_t sheet, const char* name, const char* awb);
   void _UpdateVoice();
+  // Playback: the players, made once.
+  struct _Player {
+    CriAtomExPlayer* player = nullptr;
+    uint32_t playback = 0;  // the last start's playback id
+    int32_t handle = 0;     // the handle it was given (effects and voices)
+  };
+  bool _MakePlayers();
+  void _DestroyPlayers();
+  int32_t _Start(_Player* player, int32_t sheet, const char* cue, float volume);
+  int32_t _NextHandle();
+  static bool _IsBusy(const _Player& player);
 
   // The bank load (window thread) publishes its work with the state it sets;
   // the frame step (logic thread) reads the state first.
@@ -155,4 +175,11 @@ class GameSoundManager {
   int32_t requested_voice_language_ = -1;
   bool voice_package_failed_ = false;
   int32_t missing_files_ = 0;
+  _Player se_players_[kSePlayerCount];
+  _Player voice_players_[kVoicePlayerCount];
+  _Player bgm_players_[kBgmChannelCount];
+  _Player jingle_player_;
+  int32_t bgm_channel_ = 0;  // the channel that played last
+  int32_t last_handle_ = 0;
+  bool players_made_ = false;
 };
