@@ -22,12 +22,12 @@ struct KtPassNode;
 
 // The text record of a field, decoded: what the object draws from.
 struct GxFlashTextField {
-  uint32_t color = 0;                                // 0xRRGGBBAA; channel / 255, not doubled
+  uint32_t color = 0;  // 0xRRGGBBAA; channel / 255, not doubled
   int32_t left = 0, top = 0, width = 0, height = 0;  // pixels
-  uint8_t align = 0;                                 // 0 left, 1 right, 2 centre
-  uint16_t font_height = 0;                          // twips
-  uint16_t line_spacing = 0;                         // x 0.4 for the printer
-  const char* initial_text = nullptr;                // 8-bit, terminated
+  uint8_t align = 0;          // 0 left, 1 right, 2 centre
+  uint16_t font_height = 0;   // twips
+  uint16_t line_spacing = 0;  // x 0.4 for the printer
+  const char* initial_text = nullptr;  // 8-bit, terminated
 
   // The values of a text record of the flash data.
   static GxFlashTextField FromData(const GameFlashTextData& data);
@@ -58,8 +58,8 @@ class GxFlashTextObject : public GameFlashLayerObject {
   // parent, instance name (into the file image, or null), text record index
   // (its record is looked up in the player's flash data), the placing tag's
   // matrix and colour transform (null: identity), mask flag.
-  void Setup(GameFlashTimeline* parent, const char* instance_name, uint16_t character_id, const GameFlashMatrix* matrix,
-             const GameFlashColorTransform* color_transform, bool is_mask);
+  void Setup(GameFlashTimeline* parent, const char* instance_name, uint16_t character_id,
+             const GameFlashMatrix* matrix, const GameFlashColorTransform* color_transform, bool is_mask);
 
   // Clears the object and hands it back to its repository, which deletes it.
   void Reset() override;

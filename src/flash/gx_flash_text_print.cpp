@@ -20,12 +20,9 @@ constexpr int32_t kDepthTestCode = 7;  // always: flash text draws over what its
 // alignment code (0 left, 1 centre, 2 right).
 int32_t PrinterAlign(uint8_t align) {
   switch (align) {
-    case 1:
-      return 2;
-    case 2:
-      return 1;
-    default:
-      return 0;
+    case 1: return 2;
+    case 2: return 1;
+    default: return 0;
   }
 }
 
@@ -82,7 +79,8 @@ void GxFlashTextObject::QueuePrint(const GxFlashTextPrintInput& input, const cha
   if (float(left + width) > second) KtTextPrint(second, float(top), text);
 }
 
-bool GxFlashTextObject::PrepareDraw(const GameFlashDrawParams* parent, GxFlashTextPrintInput* input, char16_t* text) {
+bool GxFlashTextObject::PrepareDraw(const GameFlashDrawParams* parent, GxFlashTextPrintInput* input,
+                                    char16_t* text) {
   GameFlashDrawRecord record;
   record.flags = OwnParams().flags;
   const float left = float(field_.left), top = float(field_.top);
