@@ -1,6 +1,8 @@
 #include "flash/flash_font_sprite_effects.h"
 
 #include "flash/game_flash_manager.h"
+#include "flash/game_sprite.h"
+#include "flash/game_sprite_anime.h"
 #include "flash/game_sprite_manager.h"
 
 FlashFontSpriteEffects* FlashFontSpriteEffects::Get() {
@@ -51,6 +53,42 @@ void FlashFontSpriteEffects::SetWindowState(int32_t flash_slot, const FontSprite
   flash->SetBillboard(flash_slot, state.billboard);
 }
 
-void FlashFontSpriteEffects::BreakPiece(const FontBreakPiece& /*piece*/) {
-  // The 2D sprites cannot be made yet: a shattered character leaves no pieces.
+void FlashFontSpriteEffects::BreakPiece(const FontBreakPiece& piece) {
+  GameSpriteManager* sprites = GameSpriteManager::GetInstance();
+  if (sprites == nullptr || piece.texture == nullptr) return;
+  const int32_t slot = sprites->CreateFromTexture(piece.texture, 1, kPieceName, -1);
+  GameSprite* sprite = sprites->GetSprite(slot);
+  if (sprite == nullptr) return;  // no free slot: this triangle just vanishes
+  sprite->SetVertexMode(1);
+  sprite->SetLayer(piece.layer);
+  sprite->SetPriority(piece.priority);
+  sprite->SetVisible(1);
+  sprite->SetTexture(piece.texture);
+  sprite->SetFontShader(1);
+  sprite->SetPositionVector(KtVector{piece.center[0], piece.center[1], piece.center[2], 1.0f});
+  for (int32_t i = 0; i < 3; ++i) {
+    sprite->SetVertexPosition(i, piece.vertices[i][0], piece.vertices[i][1]);
+    sprite->SetUV(i, piece.uv[i][0], piece.uv[i][1]);
+    sprite->SetColorPacked(i, piece.colors[i]);
+  }
+  GameSpriteAnime* anime = sprites->GetSpriteAnime(slot);
+  if (anime == nullptr) return;
+  GameSpriteAnimeParams motion;
+  for (int32_t k = 0; k < 3; ++k) {
+    motion.position[k] = piece.center[k];
+    motion.velocity[k] = piece.velocity[k];
+    motion.rotation[k] = 0.0f;
+    motion.rotation_velocity[k] = piece.rotation_speed[k];
+    motion.scale[k] = 1.0f;
+    motion.scale_velocity[k] = piece.scale_speed[k];
+  }
+  motion.start_fade = 1.0f;
+  motion.fade_speed = 0.0f;
+  motion.duration = piece.life;
+  anime->Setup(&motion);
+  anime->gravity = piece.gravity;
+  anime->active = 1;
+  anime->release_when_done = 1;
+  anime->fade_out_when_done = 1;
+  anime->Start();
 }

@@ -10,6 +10,7 @@
 #include "flash/game_sprite.h"
 #include "flash/game_sprite_manager.h"
 #include "graphics/builtin_vertex_declarations.h"
+#include "graphics/render_target.h"
 #include "sprite_test_host.h"
 #include "text/game_font_sprite_shader.h"
 
@@ -157,23 +158,31 @@ TEST_F(GameSpriteDrawTest, FlagsChooseBlendSamplerAndPixelShader) {
 
 TEST_F(GameSpriteDrawTest, TextureSourcesUseTheAlphaReplacingShaderAndShowPlainUntilThereIsAPicture) {
   struct Capture : GameFlashDrawServices {
-    Kt2Texture* full = nullptr;
-    Kt2Texture* GetFullCaptureTexture() override { return full; }
+    KtRenderTarget* full = nullptr;
+    KtRenderTarget* GetFullCaptureTexture() override { return full; }
   } services;
   GameSetFlashDrawServices(&services);
   GameSprite* sprite = Sprite(nullptr, 16, 16);
   sprite->SetTextureSource(3, 0);
   WindowFrame();
   sprite->Draw(&env_, Node(), 0.0f);
-  services.full = MakeTexture(0xFF808080u);
+  KtRenderTargetRecord record;  // the shell hands screen captures as render targets
+  record.name = "full capture";
+  record.width = 16;
+  record.height = 16;
+  KtRenderTarget capture(record);
+  services.full = &capture;
   WindowFrame();
   sprite->Draw(&env_, Node(), 0.0f);
+  Kt2Texture* const shown = GameGetFlashSourceTexture(3, 0);
+  EXPECT_NE(shown, nullptr);
   GameSetFlashDrawServices(nullptr);
   const auto commands = Commands();
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(PixelShader(commands[0]), GetFlashPixelShader(kFlashPsColor));
   EXPECT_EQ(PixelShader(commands[1]), GetFlashPixelShader(kFlashPsAlphaReplace));
-  EXPECT_EQ(commands[1]->pipeline->textures[0]->texture, services.full);
+  EXPECT_EQ(commands[1]->pipeline->textures[0]->texture, shown);
+  GameReleaseFlashSourceTextures();
 }
 
 TEST_F(GameSpriteDrawTest, SpritesThatFailTheConditionRecordNothing) {
