@@ -2,6 +2,7 @@
 // initialisation once the resident data has loaded.
 #include "app/game.h"
 #include "flash/flash_dummy_textures.h"
+#include "flash/flash_font_sprite_effects.h"
 #include "flash/flash_shader_set.h"
 #include "flash/game_flash_draw_services.h"
 #include "flash/game_flash_manager.h"
@@ -168,6 +169,7 @@ void InitAfterResidentLoad() {
   if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
   GameFontSpriteManager::Create();
+  SetGameFontSpriteEffects(FlashFontSpriteEffects::Get());  // windows and pieces over the flash and sprite managers
   InstallFontSpriteCameras();
   WrdScriptManager::Create();
   GameRenderManager::Create();

@@ -169,6 +169,8 @@ void GxFlashTextObject::Reset() {
   directives_ = 0;
   instance_name_ = nullptr;
   character_id_ = 0;
+  SetFollower(nullptr, 0);
+  composed_ = false;
   if (repository_ != nullptr) repository_->Release(this);
 }
 

@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "flash/game_flash_layer.h"
+#include "text/game_font_item.h"
 
 class GameFlashTextData;
+class GameFontItem;
 class GameFlashTimeline;
 class GxFlashPlayer;
 class GxFlashTextRepository;
@@ -113,6 +115,19 @@ class GxFlashTextObject : public GameFlashLayerObject {
   int32_t GetFont() const { return font_; }
   void SetFont(int32_t font) { font_ = font; }
 
+  // A font item that follows the field (flash_font_item_follow.h). Of the
+  // flags, GameFontItem::kFollowHideText keeps the field from printing its
+  // own text and kFollowDrawWithText draws the item into the field's pass
+  // node after every draw of the field. The item must outlive the link:
+  // callers clear it (null) before deleting the item; Reset clears it too.
+  void SetFollower(GameFontItem* item, uint32_t flags);
+  GameFontItem* GetFollower() const { return follower_; }
+  uint32_t GetFollowFlags() const { return follow_flags_; }
+  // What a following item takes over: the record colour (alpha as last
+  // drawn), the top-left corner, scale and width as last drawn (before the
+  // first draw: the record's rectangle at scale 1), the font height in pixels.
+  GameFlashTextView MakeTextView() const;
+
   GxFlashTextObject* next = nullptr;  // the repository's list link
 
  private:
@@ -142,4 +157,10 @@ class GxFlashTextObject : public GameFlashLayerObject {
   uint32_t shadow_color_ = 0xFF000000u;  // packed bytes red, green, blue, alpha: opaque black
   int32_t font_sprites_[2] = {-1, -1};   // 3D only
   int32_t font_ = 0;
+  GameFontItem* follower_ = nullptr;
+  uint32_t follow_flags_ = 0;
+  // The last composition (window thread), read by MakeTextView.
+  bool composed_ = false;
+  float composed_corners_[3][2] = {};  // top-left, top-right, bottom-left
+  float composed_alpha_ = 1.0f;
 };

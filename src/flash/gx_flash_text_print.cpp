@@ -1,6 +1,7 @@
 // The 2D draw of a flash text field: the engine text printer, into the
 // flash pass, with the field's layout, ruby, shadow and marquee.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "flash/game_flash_draw_params.h"
@@ -93,6 +94,12 @@ bool GxFlashTextObject::PrepareDraw(const GameFlashDrawParams* parent, GxFlashTe
   ComposeDrawRecord(&record, OwnParams(), parent);
 
   const float a = std::clamp(record.color_multiply[3], 0.0f, 1.0f);
+  for (int32_t i = 0; i < 3; ++i) {
+    composed_corners_[i][0] = record.corners[i][0];
+    composed_corners_[i][1] = record.corners[i][1];
+  }
+  composed_alpha_ = a;
+  composed_ = true;
   const uint32_t alpha = uint32_t(a * 255.0f);
   if (alpha == 0) return false;
   std::memcpy(input->corners, record.corners, sizeof(input->corners));
@@ -110,13 +117,46 @@ void GxFlashTextObject::Draw(KtPassNode* node, const GameFlashDrawParams* parent
   GxFlashTextPrintInput input;
   char16_t text[kTextCapacity];
   if (!PrepareDraw(parent, &input, text)) return;
-  if ((player_ != nullptr && player_->draw_3d != 0) || (input.flags & kGameFlashDraw3D) != 0) {
+  if ((follow_flags_ & GameFontItem::kFollowHideText) != 0) {
+    _ReleaseFontSprites();  // a following item shows the text instead
+  } else if ((player_ != nullptr && player_->draw_3d != 0) || (input.flags & kGameFlashDraw3D) != 0) {
     _DrawFontSprites(input, text);
-    return;
+  } else {
+    _ReleaseFontSprites();
+    KtTextPushState();
+    QueuePrint(input, text);
+    KtTextFlushTo(node, sort_key, kDepthTestCode);
+    KtTextPopState();
   }
-  _ReleaseFontSprites();
-  KtTextPushState();
-  QueuePrint(input, text);
-  KtTextFlushTo(node, sort_key, kDepthTestCode);
-  KtTextPopState();
+  if (follower_ != nullptr && (follow_flags_ & GameFontItem::kFollowDrawWithText) != 0) follower_->DrawImmediate(node);
+}
+
+void GxFlashTextObject::SetFollower(GameFontItem* item, uint32_t flags) {
+  follower_ = item;
+  follow_flags_ = item != nullptr ? flags : 0;
+}
+
+GameFlashTextView GxFlashTextObject::MakeTextView() const {
+  const uint32_t color = field_.color;  // 0xRRGGBBAA
+  GameFlashTextView view{};
+  view.color[0] = float(color >> 24) / 255.0f;
+  view.color[1] = float((color >> 16) & 0xFF) / 255.0f;
+  view.color[2] = float((color >> 8) & 0xFF) / 255.0f;
+  view.color[3] = composed_ ? composed_alpha_ : float(color & 0xFF) / 255.0f;
+  view.font_height = float(field_.font_height) * 0.05f;
+  view.scale_x = view.scale_y = 1.0f;
+  view.width = float(field_.width);
+  if (!composed_) {
+    view.x = float(field_.left);
+    view.y = float(field_.top);
+    return view;
+  }
+  view.x = composed_corners_[0][0];
+  view.y = composed_corners_[0][1];
+  const float width = std::hypot(composed_corners_[1][0] - view.x, composed_corners_[1][1] - view.y);
+  const float height = std::hypot(composed_corners_[2][0] - view.x, composed_corners_[2][1] - view.y);
+  if (field_.width > 0) view.scale_x = width / float(field_.width);
+  if (field_.height > 0) view.scale_y = height / float(field_.height);
+  view.width = width;
+  return view;
 }
