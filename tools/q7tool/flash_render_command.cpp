@@ -1,5 +1,5 @@
 // "q7tool flash render PACKAGE_OR_FILE OUT.png [--label L] [--frames N]
-// [--width W] [--height H] [--gpu vulkan|null]": plays a flash movie the way
+// [--width W] [--height H] [--gpu vulkan|null] [--font BASE]": plays a flash movie the way
 // the game shows a screen and writes the frame it shows. The movie is a
 // flash package (".ktc" with "flash.sfl", "texture.srd" and its companions,
 // and an optional "data_3d.dat") or a bare flash file (with "texture.srd"
@@ -8,6 +8,8 @@
 // frames (1 by default) through the manager's posted advances and updates,
 // and drawn by the screen composition into the INTEGRATE layer of a picture
 // of W x H pixels (960 x 540 by default) showing the 1920 x 1080 virtual screen.
+// Text fields print with the font BASE.stx / BASE.srdv (as `q7tool font
+// build` writes it) in font slot 0; without --font they show nothing.
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "platform/png.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "text/font.h"
 #include "tool_common.h"
 #include "tool_render_engine.h"
 #include "writers/ktc_writer.h"
@@ -150,18 +153,20 @@ bool DrawFrame(KtGraphicServer* server, GameScreenManager* screen, KtRenderTarge
 // argv[0] is "render".
 int FlashRenderCommand(int argc, char** argv) {
   std::vector<const char*> positional;
-  std::string label;
+  std::string label, font;
   int32_t frames = 0, width = 960, height = 540;
   platform::GpuBackendKind backend = platform::GpuBackendKind::kVulkan;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool valued = std::strcmp(a, "--label") == 0 || std::strcmp(a, "--frames") == 0 ||
                         std::strcmp(a, "--width") == 0 || std::strcmp(a, "--height") == 0 ||
-                        std::strcmp(a, "--gpu") == 0;
+                        std::strcmp(a, "--gpu") == 0 || std::strcmp(a, "--font") == 0;
     if (valued && i + 1 >= argc) return ToolError("flash render: option \"%s\" needs a value", a);
     const char* value = valued ? argv[++i] : nullptr;
     if (std::strcmp(a, "--label") == 0) {
       label = value;
+    } else if (std::strcmp(a, "--font") == 0) {
+      font = value;
     } else if (std::strcmp(a, "--frames") == 0) {
       if (!ParseInt(value, 0, kMaxFrames, &frames)) return ToolError("flash render: bad frame count \"%s\"", value);
     } else if (std::strcmp(a, "--width") == 0) {
@@ -189,6 +194,13 @@ int FlashRenderCommand(int argc, char** argv) {
   ToolRenderEngine engine;
   if (!engine.Start(backend, "flash render", &error)) return ToolError("flash render: %s", error.c_str());
   if (!CreateFlashShaders()) return ToolError("flash render: the flash shaders could not be made");
+  std::vector<uint8_t> stx, srdv;  // the font slot reads them while the frame draws
+  if (!font.empty()) {
+    if (!ToolReadFile(font + ".stx", &stx, &error) || !ToolReadFile(font + ".srdv", &srdv, &error))
+      return ToolError("%s", error.c_str());
+    if (!KtTextSetFontTextureData(0, stx.data(), stx.size(), srdv.data(), srdv.size()))
+      return ToolError("%s: not a font the game reads", font.c_str());
+  }
   Kt2ResourceFile textures;
   if (!in.srd.empty() &&
       !Kt2ResourceFile::Load(&textures, in.srd.data(), in.srd.size(), in.srdi.empty() ? nullptr : in.srdi.data(),
