@@ -120,10 +120,12 @@ void DrawFramePasses(GameServer& server) {
   }
   views.EndViewDraws();
 
+  // The screen-wide layers draw into the frame target: the end of the frame
+  // copies it onto the back buffer (letterboxed), over anything drawn there.
   if (!CaptureHidesIntegrateLayer(captures))
-    DrawLayerWith(env, screen, kLayerIntegrate, views.Get2DCamera(), display_color, display_depth);
+    DrawLayerWith(env, screen, kLayerIntegrate, views.Get2DCamera(), render_color, render_depth);
   if (!CaptureHidesDisplayLayer(captures))
-    DrawLayerWith(env, screen, kLayerDisplay, views.GetFront2DCamera(), display_color, display_depth);
+    DrawLayerWith(env, screen, kLayerDisplay, views.GetFront2DCamera(), render_color, render_depth);
   if (KtTaskServer* tasks = Tasks()) tasks->RunPhase3();
 }
 

@@ -1,5 +1,5 @@
 // "q7tool flash render PACKAGE_OR_FILE OUT.png [--label L] [--frames N]
-// [--width W] [--height H] [--gpu vulkan|null]": plays a flash movie the way
+// [--width W] [--height H] [--gpu vulkan|null] [--font BASE] [--text KEY=VALUE]...": plays a flash movie the way
 // the game shows a screen and writes the frame it shows. The movie is a
 // flash package (".ktc" with "flash.sfl", "texture.srd" and its companions,
 // and an optional "data_3d.dat") or a bare flash file (with "texture.srd"
@@ -8,26 +8,34 @@
 // frames (1 by default) through the manager's posted advances and updates,
 // and drawn by the screen composition into the INTEGRATE layer of a picture
 // of W x H pixels (960 x 540 by default) showing the 1920 x 1080 virtual screen.
+// Text fields print with the font BASE.stx / BASE.srdv (as `q7tool font
+// build` writes it) in font slot 0; without --font they show nothing. Each
+// --text puts VALUE (UTF-8, printer tags allowed) under KEY in the slot's text
+// dictionary: a field's "<?KEY?>" tag shows it.
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/package_index.h"
 #include "flash/flash_shader_set.h"
 #include "flash/game_flash_file_check.h"
 #include "flash/game_flash_manager.h"
+#include "flash/game_flash_ui_tag_manager.h"
 #include "flash/game_screen_manager.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/string_hash.h"
 #include "kernel/task_server.h"
 #include "platform/png.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "text/font.h"
 #include "tool_common.h"
 #include "tool_render_engine.h"
 #include "writers/ktc_writer.h"
@@ -99,6 +107,24 @@ bool ReadInput(const std::string& path, FlashInput* in, std::string* error) {
   return true;
 }
 
+// UTF-8 to UTF-16 (the basic plane); false on a malformed or longer sequence.
+bool Utf8ToUtf16(const std::string& in, std::u16string* out) {
+  for (size_t i = 0; i < in.size();) {
+    const uint8_t c = uint8_t(in[i]);
+    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+    if (length == 0 || i + length > in.size()) return false;
+    uint32_t cp = length == 1 ? c : length == 2 ? (c & 0x1Fu) : (c & 0x0Fu);
+    for (size_t k = 1; k < length; ++k) {
+      const uint8_t next = uint8_t(in[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (next & 0x3Fu);
+    }
+    out->push_back(char16_t(cp));
+    i += length;
+  }
+  return true;
+}
+
 bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* out) {
   char* end = nullptr;
   const long v = std::strtol(text, &end, 10);
@@ -150,18 +176,28 @@ bool DrawFrame(KtGraphicServer* server, GameScreenManager* screen, KtRenderTarge
 // argv[0] is "render".
 int FlashRenderCommand(int argc, char** argv) {
   std::vector<const char*> positional;
-  std::string label;
+  std::string label, font;
+  std::vector<std::pair<std::string, std::u16string>> texts;
   int32_t frames = 0, width = 960, height = 540;
   platform::GpuBackendKind backend = platform::GpuBackendKind::kVulkan;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool valued = std::strcmp(a, "--label") == 0 || std::strcmp(a, "--frames") == 0 ||
                         std::strcmp(a, "--width") == 0 || std::strcmp(a, "--height") == 0 ||
-                        std::strcmp(a, "--gpu") == 0;
+                        std::strcmp(a, "--gpu") == 0 || std::strcmp(a, "--font") == 0 ||
+                        std::strcmp(a, "--text") == 0;
     if (valued && i + 1 >= argc) return ToolError("flash render: option \"%s\" needs a value", a);
     const char* value = valued ? argv[++i] : nullptr;
     if (std::strcmp(a, "--label") == 0) {
       label = value;
+    } else if (std::strcmp(a, "--font") == 0) {
+      font = value;
+    } else if (std::strcmp(a, "--text") == 0) {
+      const char* equals = std::strchr(value, '=');
+      std::u16string text;
+      if (equals == nullptr || equals == value || !Utf8ToUtf16(equals + 1, &text))
+        return ToolError("flash render: bad text \"%s\" (KEY=VALUE, UTF-8)", value);
+      texts.emplace_back(std::string(value, equals), text);
     } else if (std::strcmp(a, "--frames") == 0) {
       if (!ParseInt(value, 0, kMaxFrames, &frames)) return ToolError("flash render: bad frame count \"%s\"", value);
     } else if (std::strcmp(a, "--width") == 0) {
@@ -189,6 +225,13 @@ int FlashRenderCommand(int argc, char** argv) {
   ToolRenderEngine engine;
   if (!engine.Start(backend, "flash render", &error)) return ToolError("flash render: %s", error.c_str());
   if (!CreateFlashShaders()) return ToolError("flash render: the flash shaders could not be made");
+  std::vector<uint8_t> stx, srdv;  // the font slot reads them while the frame draws
+  if (!font.empty()) {
+    if (!ToolReadFile(font + ".stx", &stx, &error) || !ToolReadFile(font + ".srdv", &srdv, &error))
+      return ToolError("%s", error.c_str());
+    if (!KtTextSetFontTextureData(0, stx.data(), stx.size(), srdv.data(), srdv.size()))
+      return ToolError("%s: not a font the game reads", font.c_str());
+  }
   Kt2ResourceFile textures;
   if (!in.srd.empty() &&
       !Kt2ResourceFile::Load(&textures, in.srd.data(), in.srd.size(), in.srdi.empty() ? nullptr : in.srdi.data(),
@@ -211,6 +254,11 @@ int FlashRenderCommand(int argc, char** argv) {
   } else if (!label.empty() && manager->GotoLabelName(slot, label.c_str(), 1) == 0) {
     status = ToolError("%s: no label \"%s\"", input.c_str(), label.c_str());
   } else {
+    if (!texts.empty()) {
+      CreateUiTagManager();
+      manager->CreateTextDictionary(slot, int32_t(texts.size()));
+      for (const auto& [key, text] : texts) manager->SetDictionaryText(slot, KtStringHash(key.c_str()), text.c_str());
+    }
     if (label.empty()) manager->GotoFrame(slot, 0, 1);
     manager->Update();  // the goto is carried out: the label's frame shows
     for (int32_t f = 0; f < frames; ++f) {
@@ -237,6 +285,7 @@ int FlashRenderCommand(int argc, char** argv) {
   }
   root->DestroyNow();
   GameFlashManager::Destroy();
+  if (!texts.empty()) DestroyUiTagManager();
   ReleaseFlashShaders();
   return status;
 }

@@ -88,7 +88,7 @@ const ToolCommand kCommands[] = {
      "the text form of a flash file, or of a flash package's \"flash.sfl\" with its\n"
      "3D animation table (what flash build reads; it builds the same bytes)",
      FlashDumpCommand},
-    {"flash", "render", "PACKAGE_OR_FILE OUT.png [--label L] [--frames N] [--width W] [--height H] [--gpu vulkan|null]",
+    {"flash", "render", "PACKAGE_OR_FILE OUT.png [--label L] [--frames N] [--width W] [--height H] [--gpu vulkan|null] [--font BASE] [--text KEY=VALUE]...",
      "play a flash movie (a package with flash.sfl and texture.srd, or a flash file with\n"
      "texture.srd beside it) from label L (else its first frame) for N logic frames through\n"
      "the flash manager and the screen composition, and write the frame it shows (the\n"
