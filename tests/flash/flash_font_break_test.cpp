@@ -81,7 +81,9 @@ TEST_F(FlashFontBreakTest, APieceIsATriangleSpriteWithItsMotionStarted) {
   for (int32_t frame = 0; frame < 200 && manager_->GetLiveCount() > 0; ++frame) {
     manager_->UpdateAnimes();
     WindowFrame();
-    if (frame == 3) EXPECT_GT(sprite->position.x, 400.0f);
+    if (frame == 3) {
+      EXPECT_GT(sprite->position.x, 400.0f);
+    }
   }
   EXPECT_EQ(manager_->GetLiveCount(), 0);
 }
