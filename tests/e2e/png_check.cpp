@@ -1,5 +1,7 @@
-// png_check FILE WIDTH HEIGHT R G B A: the PNG has that size and every pixel
-// has that colour. Used by the end-to-end tests on the game's screenshots.
+// png_check FILE WIDTH HEIGHT R G B A [X Y TOLERANCE]: the PNG has that size
+// and every pixel has that colour; with X Y TOLERANCE, the pixel at (X, Y) has
+// it within TOLERANCE per channel. Used by the end-to-end tests on the game's
+// screenshots.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,8 +10,8 @@
 #include "platform/png.h"
 
 int main(int argc, char** argv) {
-  if (argc != 8) {
-    std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT R G B A\n");
+  if (argc != 8 && argc != 11) {
+    std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT R G B A [X Y TOLERANCE]\n");
     return 2;
   }
   uint32_t width = 0, height = 0;
@@ -27,6 +29,25 @@ int main(int argc, char** argv) {
   }
   uint8_t want[4];
   for (int i = 0; i < 4; ++i) want[i] = uint8_t(std::strtoul(argv[4 + i], nullptr, 10));
+  if (argc == 11) {
+    const uint32_t x = uint32_t(std::strtoul(argv[8], nullptr, 10));
+    const uint32_t y = uint32_t(std::strtoul(argv[9], nullptr, 10));
+    const int tolerance = int(std::strtol(argv[10], nullptr, 10));
+    if (x >= width || y >= height) {
+      std::fprintf(stderr, "png_check: (%u, %u) lies outside the picture\n", x, y);
+      return 1;
+    }
+    const uint8_t* px = &rgba[(size_t(y) * width + x) * 4];
+    for (int i = 0; i < 4; ++i) {
+      if (std::abs(int(px[i]) - int(want[i])) > tolerance) {
+        std::fprintf(stderr, "png_check: the pixel at (%u, %u) is %u %u %u %u, expected %u %u %u %u within %d\n", x,
+                     y, px[0], px[1], px[2], px[3], want[0], want[1], want[2], want[3], tolerance);
+        return 1;
+      }
+    }
+    std::printf("png_check: the pixel at (%u, %u) is %u %u %u %u\n", x, y, px[0], px[1], px[2], px[3]);
+    return 0;
+  }
   size_t wrong = 0, first = 0;
   for (size_t p = 0; p < size_t(width) * height; ++p) {
     const uint8_t* px = &rgba[p * 4];

@@ -3,11 +3,12 @@
 # once each, the logic thread starts in the logo mode and hands over to the
 # title, both threads stop when the frame limit ends the run, and nothing is
 # missing (no row a new game looks up, no package, no sound bank, no font file
-# or pad-icon picture). An archive
+# or pad-icon picture); on the GPU the title screen's movie is on screen. An archive
 # that no longer matches the sample's own partition table, and a broken table
 # file, end the start-up with a message naming the file, and exit status 1.
 q7="$1"
 data_dir="$2"
+png_check="$3"
 . "$(dirname "$0")/script_common.sh"
 start_timeout=300  # a sanitizer build starts slowly
 export XDG_RUNTIME_DIR="$work"
@@ -26,6 +27,11 @@ printf '%s\n' "${expected[@]}" | diff - "$work/lines" >/dev/null || fail "the st
 if grep -E 'warning: new game|error:|GameFontManager' "$work/out" >"$work/errors"; then
   fail "errors: $(cat "$work/errors")"
 fi
+# The title screen: its movie has come in and waits; the band's upper rule
+# runs across the middle of the picture.
+timeout 300 "$q7" --headless --frames 300 --language english -dir "$work/good" --screenshot "$work/title.png" \
+  >"$work/out" 2>&1 || fail "title: exit $?: $(cat "$work/out")"
+"$png_check" "$work/title.png" 1920 1080 140 217 242 255 960 380 24 >/dev/null || fail "the title screen is not shown"
 rm -f config.txt  # the run's settings; a failed start below must not write one
 echo "sample boot: ok"
 
