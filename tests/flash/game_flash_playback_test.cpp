@@ -13,61 +13,14 @@
 #include "kernel/string_hash.h"
 #include "resource/resource_file.h"
 #include "support/flash_file_builder.h"
+#include "flash_manager_fixture.h"
 #include "support/holding_poster.h"
 
 namespace {
 
-// A shape placed at frame 0 ("fl_in"), a stop at frame 3 ("fl_wait"), `frames` frames in all.
-q7test::FlashFileBuilder CountingMovie(int32_t frames = 40) {
-  q7test::FlashTimeline main;
-  main.depth_count = 1;
-  for (int32_t f = 0; f < frames; ++f) main.frames.push_back(q7test::FlashFrame{});
-  main.frames[0].label = "fl_in";
-  main.frames[0].tags = {q7test::FlashPlaceObject(1, 3, 0), q7test::FlashShowFrame()};
-  main.frames[3].label = "fl_wait";
-  main.frames[3].tags = {q7test::FlashDoAction(q7test::FlashActions().Stop()), q7test::FlashShowFrame()};
-  for (int32_t f = 1; f < frames; ++f)
-    if (f != 3) main.frames[f].tags = {q7test::FlashShowFrame()};
-  q7test::FlashFileBuilder builder;
-  builder.AddShape({q7test::FlashQuad{}});
-  builder.AddMain(main);
-  return builder;
-}
+using q7test::CountingMovie;
 
-class GameFlashPlaybackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    KtSetWindowCommandPoster(&poster_);
-    manager_ = GameFlashManager::Create();
-  }
-  void TearDown() override {
-    GameFlashManager::Destroy();
-    KtSetWindowCommandPoster(nullptr);
-  }
-  const std::vector<uint8_t>& Movie(const q7test::FlashFileBuilder& builder) {
-    images_.push_back(std::make_unique<std::vector<uint8_t>>(builder.Build()));
-    return *images_.back();
-  }
-  int32_t Loaded(const std::vector<uint8_t>& image) {
-    const int32_t slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "movie", -1);
-    WindowFrame();
-    EXPECT_TRUE(manager_->IsLoaded(slot));
-    return slot;
-  }
-  void WindowFrame() {
-    poster_.RunAll();
-    manager_->Update();
-  }
-  void LogicAndWindowFrame() {
-    manager_->PostAdvanceAll();
-    WindowFrame();
-  }
-
-  q7test::HoldingPoster poster_;
-  GameFlashManager* manager_ = nullptr;
-  Kt2ResourceFile textures_;
-  std::vector<std::unique_ptr<std::vector<uint8_t>>> images_;
-};
+class GameFlashPlaybackTest : public q7test::FlashManagerFixture {};
 
 TEST_F(GameFlashPlaybackTest, AGotoIsPendingUntilItsCommandRanAndPlaysToTheStop) {
   const int32_t slot = Loaded(Movie(CountingMovie()));
