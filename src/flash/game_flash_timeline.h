@@ -3,6 +3,7 @@
 // advance, executing each frame's tags on its depth table; carries out gotos by
 // replaying the frames before the target without their flow actions; stops at
 // stop actions and at its end frame. GameFlashMainTimeline is a player's root.
+#include <atomic>
 #include <cstdint>
 
 #include "flash/game_flash_layer.h"
@@ -79,9 +80,11 @@ class GameFlashTimeline : public GameFlashLayerObject {
   GameFlashTimelineHost* host_;
   const GameFlashTimelineData* data_;
   GameFlashLayer layer_;
-  uint32_t state_ = 0;
+  // The window thread steps the timeline while the logic thread asks whether
+  // it has stopped (IsPlayEnd) and where it stands (GetCurrentFrame).
+  std::atomic<uint32_t> state_{0};
   uint32_t action_bits_ = 0;
-  uint32_t current_frame_ = 0;
+  std::atomic<uint32_t> current_frame_{0};
   uint32_t hold_frame_ = 0;
   float position_ = 0.0f;
   float advance_amount_ = 1.0f;
