@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "flash/game_flash_format.h"
 #include "flash/game_flash_sprite.h"
 #include "flash/game_flash_timeline.h"
 #include "flash/game_flash_timeline_host.h"
@@ -134,13 +135,14 @@ void GameFlashLayer::RemoveDepth(uint16_t depth_index) {
   ReleaseSprite(&entry.sprite);
 }
 
-void GameFlashLayer::RemoveObject(GameFlashLayerObject* object) {
-  if (entries_ == nullptr || object == nullptr) return;
-  for (uint16_t d = 0; d < count_; ++d) {
-    GameFlashDepthEntry& entry = entries_[d];
-    if (entry.shape == object) return ReleaseObject(&entry.shape);
-    if (entry.text == object) return ReleaseObject(&entry.text);
-    if (entry.sprite == object) return ReleaseSprite(&entry.sprite);
+void GameFlashLayer::RemoveKind(uint16_t depth_index, uint8_t kind) {
+  if (entries_ == nullptr || depth_index >= count_) return;
+  GameFlashDepthEntry& entry = entries_[depth_index];
+  switch (kind) {
+    case flash_format::kKindShape: return ReleaseObject(&entry.shape);
+    case flash_format::kKindText: return ReleaseObject(&entry.text);
+    case flash_format::kKindSprite: return ReleaseSprite(&entry.sprite);
+    default: return;
   }
 }
 

@@ -81,8 +81,9 @@ class GameFlashLayer {
   void MoveDepth(uint16_t depth_index, const GameFlashMatrix* matrix, const GameFlashColorTransform* color);
   // Clears the clip depth and releases all three objects at the index.
   void RemoveDepth(uint16_t depth_index);
-  // Releases one object (found at whichever depth and kind holds it).
-  void RemoveObject(GameFlashLayerObject* object);
+  // Releases the object of one kind (3 shape, 4 text, 5 sprite) at the index;
+  // other kinds release nothing.
+  void RemoveKind(uint16_t depth_index, uint8_t kind);
   void RemoveAll();
 
   void UpdateAll();

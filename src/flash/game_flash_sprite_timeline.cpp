@@ -196,7 +196,6 @@ float GameFlashSpriteTimeline::GetWorldAlpha() const {
 
 void GameFlashSpriteTimeline::SetVisible(bool visible) {
   display_flags_ = visible ? (display_flags_ | 1u) : (display_flags_ & ~1u);
-  display_word2_ = visible ? (display_word2_ | 1u) : (display_word2_ & ~1u);
 }
 void GameFlashSpriteTimeline::SetColor(float r, float g, float b, float a) { fo::SetColor(&own_params_, r, g, b, a); }
 void GameFlashSpriteTimeline::SetAlpha(float a) { fo::SetAlpha(&own_params_, a); }

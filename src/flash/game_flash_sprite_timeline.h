@@ -66,7 +66,6 @@ class GameFlashSpriteTimeline : public GameFlashTimeline {
 
  private:
   uint32_t display_flags_ = 0;  // bit 0 visible
-  uint32_t display_word2_ = 1;  // bit 0 follows SetVisible
   const char* name_ = nullptr;
   uint32_t name_hash_ = 0;
 };

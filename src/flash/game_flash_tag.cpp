@@ -107,16 +107,7 @@ void GameFlashTagRemoveObject::Execute(GameFlashTimeline* timeline) {
   if (GetBodyLength() < 3) return;
   const uint16_t depth = ReadU16(body_);
   if (depth == 0) return;
-  const GameFlashDepthEntry* entry = timeline->GetLayer().GetEntry(static_cast<uint16_t>(depth - 1));
-  if (entry == nullptr) return;
-  GameFlashLayerObject* object = nullptr;
-  switch (body_[2]) {
-    case flash_format::kKindShape: object = entry->shape; break;
-    case flash_format::kKindText: object = entry->text; break;
-    case flash_format::kKindSprite: object = entry->sprite; break;
-    default: break;
-  }
-  if (object != nullptr) timeline->GetLayer().RemoveObject(object);
+  timeline->GetLayer().RemoveKind(static_cast<uint16_t>(depth - 1), body_[2]);
 }
 
 void GameFlashTagRemoveObject2::Execute(GameFlashTimeline* timeline) {

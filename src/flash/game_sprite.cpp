@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "flash/game_flash_draw_services.h"
+#include "graphics/render_state.h"
 #include "kernel/window_command_poster.h"
 #include "resource/texture.h"
 
@@ -39,10 +40,6 @@ void RunFitToTexture(void* payload) {
   } else {
     sprite->SetSize(0.0f, 0.0f);
   }
-}
-
-void Unpack(uint32_t rgba, float out[4]) {
-  for (int32_t c = 0; c < 4; ++c) out[c] = float((rgba >> (8 * c)) & 0xFF) / 255.0f;
 }
 
 }  // namespace
@@ -81,7 +78,7 @@ void GameSprite::SetColor(int32_t corner, float r, float g, float b, float a) {
 
 void GameSprite::SetColorPacked(int32_t corner, uint32_t rgba) {
   float c[4];
-  Unpack(rgba, c);
+  KtUnpackColor(rgba, c);
   SetColor(corner, c[0], c[1], c[2], c[3]);
 }
 
@@ -91,7 +88,7 @@ void GameSprite::SetAddColor(float r, float g, float b, float a) {
 }
 void GameSprite::SetAddColorPacked(uint32_t rgba) {
   float c[4];
-  Unpack(rgba, c);
+  KtUnpackColor(rgba, c);
   _PostFloats(add_color, c, 4);
 }
 
