@@ -1,5 +1,6 @@
 #include "text/game_font_sprite.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kernel/window_command_poster.h"
@@ -46,6 +47,7 @@ T* NewArray(int32_t n) {
 }  // namespace
 
 float GameFontSpriteWrapAngle(float degrees) {
+  if (!std::isfinite(degrees)) return degrees;  // the loops would never end
   while (degrees < 0.0f) degrees += 360.0f;
   while (degrees >= 360.0f) degrees -= 360.0f;
   return degrees;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,15 @@ class FontSpriteTest : public ::testing::Test {
   void TearDown() override { GameFontSpriteManager::Destroy(); }
   q7test::FontFixture font_;
 };
+
+// Angles wrap into [0, 360); an infinite one comes back as it is instead of
+// looping for ever on the window thread.
+TEST(FontSpriteAngleTest, AnglesWrapAndInfiniteOnesEnd) {
+  EXPECT_FLOAT_EQ(GameFontSpriteWrapAngle(-90.0f), 270.0f);
+  EXPECT_FLOAT_EQ(GameFontSpriteWrapAngle(725.0f), 5.0f);
+  EXPECT_EQ(GameFontSpriteWrapAngle(INFINITY), INFINITY);
+  EXPECT_EQ(GameFontSpriteWrapAngle(-INFINITY), -INFINITY);
+}
 
 TEST_F(FontSpriteTest, NameRotationAndText) {
   GameFontSprite unnamed(0, nullptr);
