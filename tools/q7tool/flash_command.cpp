@@ -90,13 +90,6 @@ int Build(int argc, char** argv) {
   return 0;
 }
 
-const KtcNode* FindEntry(const KtcNode& root, const char* name) {
-  for (const KtcNode& child : root.children) {
-    if (!child.directory && child.name == name) return &child;
-  }
-  return nullptr;
-}
-
 int Dump(int argc, char** argv) {
   if (argc != 1) return ToolUsageError("flash", "dump");
   const std::string path = argv[0];
@@ -110,16 +103,13 @@ int Dump(int argc, char** argv) {
   if (package) {
     KtcNode root;
     if (!KtcRead(image.data(), image.size(), &root, nullptr, &error)) return ToolError("%s: %s", path.c_str(), error.c_str());
-    const ToolPackageFileReader separate = [&](const std::string& name, Bytes* bytes, std::string* reason) {
-      return ToolReadFile(path + name, bytes, reason);
-    };
-    const KtcNode* flash = FindEntry(root, "flash.sfl");
-    if (flash == nullptr) return ToolError("%s: the package holds no \"flash.sfl\"", path.c_str());
-    if (!ToolPackageEntryBytes(*flash, separate, &sfl, &error)) return ToolError("%s: %s", path.c_str(), error.c_str());
-    if (const KtcNode* data3d = FindEntry(root, "data_3d.dat")) {
-      if (!ToolPackageEntryBytes(*data3d, separate, &table, &error)) return ToolError("%s: %s", path.c_str(), error.c_str());
-      hasTable = true;
+    bool found = false;
+    if (!ToolPackageTopEntry(path, root, "flash.sfl", &sfl, &found, &error)) {
+      if (!found) return ToolError("%s: the package holds no \"flash.sfl\"", path.c_str());
+      return ToolError("%s: %s", path.c_str(), error.c_str());
     }
+    hasTable = ToolPackageTopEntry(path, root, "data_3d.dat", &table, &found, &error);
+    if (!hasTable && found) return ToolError("%s: %s", path.c_str(), error.c_str());
   } else {
     sfl = std::move(image);
   }

@@ -64,10 +64,6 @@ bool ReadPackage(const std::string& path, FlashInput* in, std::string* error) {
     *error = path + ": " + *error;
     return false;
   }
-  const std::string directory = Directory(path);
-  const ToolPackageFileReader separate = [&](const std::string& name, std::vector<uint8_t>* out, std::string* e) {
-    return ToolReadFile(directory + name, out, e);
-  };
   struct Wanted {
     const char* name;
     std::vector<uint8_t>* out;
@@ -79,16 +75,14 @@ bool ReadPackage(const std::string& path, FlashInput* in, std::string* error) {
                            {"texture.srdv", &in->srdv, false},
                            {GameFlashManager::kTable3DFileName, &in->table, false}};
   for (const Wanted& w : wanted) {
-    const KtcNode* node = nullptr;
-    for (const KtcNode& child : root.children)
-      if (!child.directory && child.name == w.name) node = &child;
-    if (node == nullptr) {
-      if (!w.required) continue;
-      *error = path + ": the package has no \"" + w.name + "\"";
+    bool found = false;
+    if (ToolPackageTopEntry(path, root, w.name, w.out, &found, error)) continue;
+    if (found) {
+      *error = path + ": \"" + w.name + "\": " + *error;
       return false;
     }
-    if (!ToolPackageEntryBytes(*node, separate, w.out, error)) {
-      *error = path + ": \"" + w.name + "\": " + *error;
+    if (w.required) {
+      *error = path + ": the package has no \"" + w.name + "\"";
       return false;
     }
   }

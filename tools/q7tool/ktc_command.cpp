@@ -212,6 +212,21 @@ int Unpack(int argc, char** argv) {
 
 }  // namespace
 
+bool ToolPackageTopEntry(const std::string& package_path, const KtcNode& root, const char* name,
+                         std::vector<uint8_t>* out, bool* found, std::string* error) {
+  *found = false;
+  for (const KtcNode& child : root.children) {
+    if (child.directory || child.name != name) continue;
+    *found = true;
+    const ToolPackageFileReader separate = [&](const std::string& separate_name, std::vector<uint8_t>* bytes,
+                                               std::string* reason) {
+      return ToolReadFile(package_path + separate_name, bytes, reason);
+    };
+    return ToolPackageEntryBytes(child, separate, out, error);
+  }
+  return false;
+}
+
 bool ToolPackageEntryBytes(const KtcNode& node, const ToolPackageFileReader& separate, std::vector<uint8_t>* out,
                            std::string* error) {
   out->clear();

@@ -46,6 +46,11 @@ using ToolPackageFileReader =
     std::function<bool(const std::string& name, std::vector<uint8_t>* out, std::string* error)>;
 bool ToolPackageEntryBytes(const KtcNode& node, const ToolPackageFileReader& separate, std::vector<uint8_t>* out,
                            std::string* error);
+// The bytes of the file entry `name` at the top of the package at `package_path`
+// (its separate files beside it, named after it); false with *found = false when
+// the package has no such entry, false with an error when it cannot be read.
+bool ToolPackageTopEntry(const std::string& package_path, const KtcNode& root, const char* name,
+                         std::vector<uint8_t>* out, bool* found, std::string* error);
 // A resource container FILE read as the game reads it, with its companions
 // FILE"i" and FILE"v" when they exist (left empty otherwise).
 bool ToolReadResourceContainer(const std::string& path, std::vector<uint8_t>* srd, std::vector<uint8_t>* srdi,
