@@ -42,6 +42,9 @@ struct KtFontGlyph {
   int8_t left_bearing = 0;
   int8_t right_bearing = 0;
   int8_t y_offset = 0;  // from the top of the line to the top of the glyph
+
+  // The glyph's cell width in texels: what the pen moves by before scale and pitch.
+  int32_t CellWidth() const { return left_bearing + width + right_bearing; }
 };
 
 // One extra glyph record (12 bytes): u16 first base anchor, u16 first mark

@@ -36,8 +36,7 @@ void GameFontItem::Draw() {
     KtTextSetFont(font_);
     if (const void* printed = PrintByKind()) {
       const int32_t narrow = kind_ == kNarrowText ? 1 : 0;
-      measured_width_ = KtTextMeasureWidth(printed, narrow);
-      measured_height_ = KtTextMeasureHeight(printed, narrow);
+      KtTextMeasureSize(printed, narrow, &measured_width_, &measured_height_);
     }
     KtTextPopState();
   }
@@ -104,8 +103,7 @@ void GameFontItem::Measure() {
   KtTextSetSize(size_);
   KtTextSetPitch(pitch_x_, pitch_y_);
   KtTextSetFont(font_);
-  measured_width_ = KtTextMeasureWidth(text_, narrow);
-  measured_height_ = KtTextMeasureHeight(text_, narrow);
+  KtTextMeasureSize(text_, narrow, &measured_width_, &measured_height_);
   KtTextPopState();
 }
 

@@ -16,7 +16,6 @@ constexpr float kCell = GameFontSprite::kBaseSize;
 bool IsStop(char16_t c) { return c == 0 || c == u'\uFEFE'; }
 bool IsSkipped(char16_t c) { return c == u'\uFEFF' || c == u'\r'; }
 
-float Advance(const KtFontGlyph& g) { return float(g.left_bearing) + float(g.width) + float(g.right_bearing); }
 float HeightMetric(const KtFontGlyph& g) { return float(g.y_offset) + float(g.height); }
 
 }  // namespace
@@ -77,9 +76,9 @@ void GameFontSprite::Measure(const char16_t* source, const uint8_t* font_array, 
     const float u = FontFactor(resolved);
     if (vertical != 0) {
       width += kCell * s;
-      height = std::max(height, Advance(glyph) * u * s);
+      height = std::max(height, float(glyph.CellWidth()) * u * s);
     } else {
-      width += Advance(glyph) * u * s;
+      width += float(glyph.CellWidth()) * u * s;
       height = std::max({height, kCell * s, HeightMetric(glyph) * u * s});
     }
     ++glyphs;
@@ -144,7 +143,7 @@ void GameFontSprite::Place() {
     ResolveGlyph(fonts[l], c, &resolved, &out.glyph);
     const float s = char_scales[l];
     const float u = FontFactor(resolved);
-    const float advance = Advance(out.glyph) * u * s;
+    const float advance = float(out.glyph.CellWidth()) * u * s;
     const float metric = HeightMetric(out.glyph) * u * s;
     out.source = l;
     out.c = c;

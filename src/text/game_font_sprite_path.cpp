@@ -111,7 +111,7 @@ void GameFontSprite::PlaceOnPath() {
     }
     BuildCharStyle(g);
     FontCharDraw& draw = draws[g];
-    const float advance = float(out.glyph.left_bearing + out.glyph.width + out.glyph.right_bearing);
+    const float advance = float(out.glyph.CellWidth());
     if (d < 0.0f || (d >= a.length && d >= b.length)) {
       if (d < 0.0f) last_hidden = l;
       char_alphas[l] = 0;

@@ -274,10 +274,14 @@ bool KtTextEntry::FindGlyph(char16_t c, KtFontGlyph* out) const {
   return fallback != 0 && font->FindGlyph(fallback, out);
 }
 
+float KtTextEntry::GlyphAdvance(const KtFontGlyph& glyph) const {
+  return float(glyph.CellWidth()) * glyph_scale_x + pitch_x;
+}
+
 float KtTextEntry::GlyphAdvance(char16_t c) const {
   KtFontGlyph glyph;
   if (!FindGlyph(c, &glyph)) return 0.0f;
-  return float(glyph.left_bearing + glyph.right_bearing + glyph.width) * glyph_scale_x + pitch_x;
+  return GlyphAdvance(glyph);
 }
 
 float KtTextEntry::LineWidth(const char16_t* position, int32_t limit, const char16_t** next_line, int32_t* count) {
@@ -295,7 +299,7 @@ float KtTextEntry::LineWidth(const char16_t* position, int32_t limit, const char
     }
     if (HandleTag(c, &pen_x, &pen_y, &p, 0, &counted)) continue;
     if (FindGlyph(c, &glyph)) {
-      pen_x += float(glyph.left_bearing + glyph.right_bearing + glyph.width) * glyph_scale_x + pitch_x;
+      pen_x += GlyphAdvance(glyph);
       ++counted;
     }
     ++p;

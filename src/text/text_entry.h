@@ -120,6 +120,8 @@ struct KtTextEntry {
   bool HandleTag(char16_t c, float* pen_x, float* pen_y, const char16_t** position, int32_t draw, int32_t* counter);
   // Advance of `c` (fallback glyph when it has none; 0 without either).
   float GlyphAdvance(char16_t c) const;
+  // The pen's move over a glyph already found: its cell scaled, plus the pitch.
+  float GlyphAdvance(const KtFontGlyph& glyph) const;
   // The glyph of `c`, else of the fallback character; false without either.
   bool FindGlyph(char16_t c, KtFontGlyph* out) const;
 

@@ -16,7 +16,7 @@ float Place(KtTextEntry* entry, const KtFontGlyph& glyph, float pen_x, float pen
             int32_t right_to_left) {
   if (entry->glyph_sink != nullptr)
     return entry->glyph_sink(entry, entry->glyph_sink_data, pen_x, pen_y, c, index, right_to_left);
-  return float(glyph.left_bearing + glyph.right_bearing + glyph.width) * entry->glyph_scale_x + entry->pitch_x;
+  return entry->GlyphAdvance(glyph);
 }
 
 }  // namespace

@@ -531,6 +531,13 @@ float KtTextMeasureHeight(const void* text, int32_t narrow) {
   return MeasureEntry(text, narrow, &entry) ? entry.BlockHeight() : 0.0f;
 }
 
+void KtTextMeasureSize(const void* text, int32_t narrow, float* width, float* height) {
+  KtTextEntry entry;
+  const bool measured = MeasureEntry(text, narrow, &entry);
+  *width = measured ? entry.WidestLine(nullptr, nullptr) : 0.0f;
+  *height = measured ? entry.BlockHeight() : 0.0f;
+}
+
 int32_t KtTextCountLines(const void* text, int32_t narrow) {
   KtTextEntry entry;
   return MeasureEntry(text, narrow, &entry) ? entry.CountLines() : 0;

@@ -96,6 +96,8 @@ void KtTextGetPen(float* x, float* y);
 // UTF-16, or 8-bit when `narrow` is set.
 float KtTextMeasureWidth(const void* text, int32_t narrow);
 float KtTextMeasureHeight(const void* text, int32_t narrow);
+// Both at once, laying the text out once (0, 0 for an empty or unprintable text).
+void KtTextMeasureSize(const void* text, int32_t narrow, float* width, float* height);
 int32_t KtTextCountLines(const void* text, int32_t narrow);
 int32_t KtTextCountChars(const void* text, int32_t narrow);
 int32_t KtTextCountCharsInWidth(const void* text, float width, int32_t narrow);

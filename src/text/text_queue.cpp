@@ -308,8 +308,8 @@ void KtTextEntry::EmitQuad(float left, float top, float right, float bottom, flo
 
 float KtTextEntry::EmitGlyph(float pen_x, float pen_y, char16_t c, int32_t text_index, int32_t right_to_left) {
   KtFontGlyph g;
-  if (font == nullptr || (!font->FindGlyph(c, &g) && (fallback == 0 || !font->FindGlyph(fallback, &g)))) return 0.0f;
-  const float advance = float(g.left_bearing + g.right_bearing + g.width) * glyph_scale_x + pitch_x;
+  if (!FindGlyph(c, &g)) return 0.0f;
+  const float advance = GlyphAdvance(g);
   if (glyph_vertices == nullptr) return advance;
   float left, right;
   if (right_to_left != 0) {

@@ -14,7 +14,7 @@ namespace q7test {
 class HoldingPoster final : public KtWindowCommandPoster {
  public:
   bool Post(Function function, const void* payload, size_t size) override {
-    Held held{function, {}, size > 0 ? nullptr : const_cast<void*>(payload)};
+    Held held{function, {}, size > 0 ? nullptr : const_cast<void*>(payload), size};
     held.bytes.resize((size + 15) / 16);
     if (size > 0) std::memcpy(held.bytes.data(), payload, size);
     commands_.push_back(std::move(held));
@@ -30,6 +30,12 @@ class HoldingPoster final : public KtWindowCommandPoster {
   }
   void Clear() { commands_.clear(); }
   size_t size() const { return commands_.size(); }
+  // How many held commands carry a payload of exactly `bytes` bytes.
+  int32_t CountPayloadsOfSize(size_t bytes) const {
+    int32_t n = 0;
+    for (const Held& held : commands_) n += held.size == bytes ? 1 : 0;
+    return n;
+  }
 
  private:
   struct alignas(16) Block {
@@ -39,6 +45,7 @@ class HoldingPoster final : public KtWindowCommandPoster {
     Function function;
     std::vector<Block> bytes;
     void* pointer;
+    size_t size;
   };
   std::vector<Held> commands_;
 };

@@ -13,6 +13,7 @@
 #include "kernel/random.h"
 #include "kernel/window_command_poster.h"
 #include "support/font_fixture.h"
+#include "support/holding_poster.h"
 #include "tables/resident_services.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_anime.h"
@@ -484,49 +485,17 @@ TEST_F(FontSpriteAnimeTest, ColorStyleSubstitution) {
   EXPECT_EQ(idle.sprite.color_styles[0], 255);
 }
 
-// A poster that holds the commands until the test runs them, as the window
-// thread does at its next frame.
-class HeldPoster final : public KtWindowCommandPoster {
- public:
-  bool Post(Function function, const void* payload, size_t size) override {
-    Held held{function, size, {}};
-    if (size > sizeof(held.bytes)) return false;
-    std::memcpy(held.bytes, payload, size);
-    held_.push_back(held);
-    return true;
-  }
-  void RunAll() {
-    std::vector<Held> now;
-    now.swap(held_);
-    for (Held& h : now) h.function(h.bytes);
-  }
-  // Commands whose payload is one pointer (the animation's restarts; the sprite's setters carry more).
-  int32_t PointerPayloads() const {
-    int32_t n = 0;
-    for (const Held& h : held_) n += h.size == sizeof(void*) ? 1 : 0;
-    return n;
-  }
-
- private:
-  struct Held {
-    Function function;
-    size_t size;
-    alignas(16) unsigned char bytes[64];
-  };
-  std::vector<Held> held_;
-};
-
 // A looping anime posts one restart when it finishes, however many logic
 // frames pass before the window thread runs it.
 TEST_F(FontSpriteAnimeTest, LoopRestartsOnceThroughTheWindowThread) {
   Rig rig(u"AB", Still(1, 1, 5));
   rig.anime.loop = 1;
-  HeldPoster poster;
+  q7test::HoldingPoster poster;
   KtSetWindowCommandPoster(&poster);
   rig.Run(5);
   EXPECT_EQ(rig.anime.finished, 1);
   rig.Run(3);
-  EXPECT_EQ(poster.PointerPayloads(), 1);
+  EXPECT_EQ(poster.CountPayloadsOfSize(sizeof(void*)), 1);
   poster.RunAll();
   EXPECT_EQ(rig.anime.finished, 0);
   EXPECT_FLOAT_EQ(rig.anime.elapsed, 0.0f);

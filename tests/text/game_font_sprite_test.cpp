@@ -8,6 +8,7 @@
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 #include "support/font_fixture.h"
+#include "support/holding_poster.h"
 #include "tables/resident_services.h"
 #include "kernel/window_command_poster.h"
 #include "text/game_font_sprite_style.h"
@@ -347,32 +348,8 @@ TEST_F(FontSpriteTest, GlyphColours) {
   }
 }
 
-// A poster that holds the commands until the test runs them, as the window
-// thread does at its next frame.
-class HeldPoster final : public KtWindowCommandPoster {
- public:
-  bool Post(Function function, const void* payload, size_t size) override {
-    Held held{function, {}};
-    if (size > sizeof(held.bytes)) return false;
-    std::memcpy(held.bytes, payload, size);
-    held_.push_back(held);
-    return true;
-  }
-  void RunAll() {
-    for (Held& h : held_) h.function(h.bytes);
-    held_.clear();
-  }
-
- private:
-  struct Held {
-    Function function;
-    alignas(16) unsigned char bytes[64];
-  };
-  std::vector<Held> held_;
-};
-
 TEST_F(FontSpriteTest, PostedSettersWaitForTheWindowFrame) {
-  HeldPoster poster;
+  q7test::HoldingPoster poster;
   KtSetWindowCommandPoster(&poster);
   GameFontSprite sprite(0, "posted");
   const float rotation[4] = {-90.0f, 725.0f, 10.0f, 7.0f};

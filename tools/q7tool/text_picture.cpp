@@ -79,8 +79,10 @@ bool DrawTextPicture(KtGraphicServer* server, const std::u16string& text, const 
   KtGraphicBindThread(&env, &packet, 0);
   SetUpPrinter(o);
   const float shadow = o.shadow != 0 ? std::fabs(o.shadow_offset) : 0.0f;
-  const float text_width = KtTextMeasureWidth(text.c_str(), 0) + 2.0f * shadow;
-  const float text_height = KtTextMeasureHeight(text.c_str(), 0) + 2.0f * shadow;
+  float text_width = 0.0f, text_height = 0.0f;
+  KtTextMeasureSize(text.c_str(), 0, &text_width, &text_height);
+  text_width += 2.0f * shadow;
+  text_height += 2.0f * shadow;
   if (o.width == 0) o.width = int32_t(std::ceil(text_width)) + 2 * int32_t(kMargin);
   if (o.height == 0) o.height = int32_t(std::ceil(text_height)) + 2 * int32_t(kMargin);
   bool drawn = false;
