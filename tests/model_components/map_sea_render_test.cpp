@@ -141,12 +141,14 @@ TEST_F(MapSeaRenderTest, ASmallSeaSceneDrawsItsGolden) {
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
   golden.allowed_pixels = 24;
   EXPECT_TRUE(q7test::MatchesGolden("map_sea_scene", kSize, kSize, rgba.data(), golden));
-  // Above the horizon the sky is untouched; the top of the red pillar stands above the water.
+  // Above the horizon the sky is untouched.
   EXPECT_EQ(PixelAt(rgba, 4, 4), kSky);
-  // The water's near edge shows the sandy floor through the refraction, tinted
-  // by the water colour: more blue than red, unlike the sand.
+  // The water's near edge shows the sandy floor through the refraction,
+  // tinted by the water colour (less red) with a little sky reflected (more
+  // blue), and stays opaque: its colours lie in the encoding's plain range.
   const uint32_t near = PixelAt(rgba, 128, 250);
-  EXPECT_NE(near, kSand);
+  EXPECT_LT(near & 0xFF, (kSand & 0xFF) * 8 / 10);
+  EXPECT_GT((near >> 16) & 0xFF, (kSand >> 16) & 0xFF);
   EXPECT_EQ(near >> 24, 0xFFu);
 }
 
