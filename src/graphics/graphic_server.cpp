@@ -630,6 +630,11 @@ void KtGraphicServer::GetTargetSize(KtRenderTarget* target, int32_t* width, int3
   *height = target ? target->height : 0;
 }
 
+float KtGraphicServer::GetTargetAspect(KtRenderTarget* target) {
+  const float aspect = target != nullptr ? target->GetAspectRatio() : 0.0f;
+  return aspect > 0.0f ? aspect : 1.0f;
+}
+
 // ---------------------------------------------------------------------------
 // Recording
 

@@ -136,6 +136,7 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
   KtRenderTarget* GetRenderDepthTarget() override { return render_depth_; }
   KtRenderTarget* GetFrameTarget() override { return render_color_; }
   void GetTargetSize(KtRenderTarget* target, int32_t* width, int32_t* height) override;
+  float GetTargetAspect(KtRenderTarget* target) override;
   float GetWidthFactor() override { return width_factor_; }
   float GetHeightFactor() override { return height_factor_; }
 

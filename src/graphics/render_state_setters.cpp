@@ -105,7 +105,7 @@ void KtRenderState::SetRenderTarget(int32_t slot, void* target) {
   const float width = static_cast<float>(target_width);
   const float height = static_cast<float>(target_height);
   const float aspect_x = 1.0f;
-  const float aspect_y = width > 0.0f ? height / width : 1.0f;
+  const float aspect_y = graphic->GetTargetAspect(static_cast<KtRenderTarget*>(target));
   const bool size_changed = width != screen->target_width || height != screen->target_height;
   const bool aspect_changed = aspect_x != screen->aspect_x || aspect_y != screen->aspect_y;
   if (size_changed) {

@@ -72,6 +72,13 @@ class KtIGraphicServer {
   virtual KtRenderTarget* GetRenderDepthTarget() = 0;
   virtual KtRenderTarget* GetFrameTarget() = 0;
   virtual void GetTargetSize(KtRenderTarget* target, int32_t* width, int32_t* height) = 0;
+  // Height over width as a bound target reports it (a displayable target
+  // follows the display's aspect whatever its own size); by default its size's.
+  virtual float GetTargetAspect(KtRenderTarget* target) {
+    int32_t width = 0, height = 0;
+    GetTargetSize(target, &width, &height);
+    return width > 0 && height > 0 ? float(height) / float(width) : 1.0f;
+  }
   // Current display size over the size the server was created with.
   virtual float GetWidthFactor() = 0;
   virtual float GetHeightFactor() = 0;

@@ -122,6 +122,8 @@ TEST_F(RenderTargetTest, AspectRatioOfDisplayableTargetsIsTheDisplays) {
     Start(c.display_mode);
     auto target = Make("aspect", kKtRenderTargetKindColor, c.flags, 512, 256);
     EXPECT_FLOAT_EQ(target->GetAspectRatio(), c.aspect) << c.display_mode << " flags " << c.flags;
+    // What a render state takes when the target is bound.
+    EXPECT_FLOAT_EQ(server_->GetTargetAspect(target.get()), c.aspect) << c.display_mode << " flags " << c.flags;
     EXPECT_EQ(target->GetPixelAspect(), 1.0f);
   }
   // Display mode 0 follows the display size.
