@@ -1,11 +1,16 @@
 #include "model_components/game_render_manager.h"
 
+#include "graphics/offscreen_manager.h"
+
 namespace {
 GameRenderManager* g_instance = nullptr;
 }
 
 GameRenderManager* GameRenderManager::Create() {
-  if (g_instance == nullptr) g_instance = new GameRenderManager();
+  if (g_instance == nullptr) {
+    g_instance = new GameRenderManager();
+    g_instance->offscreen_ = new OffscreenManager(nullptr);
+  }
   return g_instance;
 }
 
@@ -16,6 +21,15 @@ void GameRenderManager::Destroy() {
   g_instance = nullptr;
 }
 
-// Both forward to the OffscreenManager once it exists; until then there is nothing to step.
-void GameRenderManager::OffscreenAfterExecute() {}
-void GameRenderManager::OffscreenEndFrame() {}
+GameRenderManager::~GameRenderManager() {
+  if (offscreen_ != nullptr) offscreen_->DestroyNow();
+  offscreen_ = nullptr;
+}
+
+void GameRenderManager::OffscreenAfterExecute() {
+  if (offscreen_ != nullptr) offscreen_->CopyTarget();
+}
+
+void GameRenderManager::OffscreenEndFrame() {
+  if (offscreen_ != nullptr) offscreen_->ReadResult();
+}

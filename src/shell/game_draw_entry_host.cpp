@@ -1,8 +1,10 @@
 #include "shell/game_draw_entry_host.h"
 
 #include "flash/game_screen_manager.h"
+#include "graphics/offscreen_manager.h"
 #include "kernel/camera.h"
 #include "kernel/engine_servers.h"
+#include "model_components/game_render_manager.h"
 #include "shell/game_server.h"
 #include "shell/view_matrix_sets.h"
 #include "shell/window_frame.h"
@@ -82,6 +84,12 @@ void GameDrawEntryHost::RunPhase3(int32_t pass) { RunTaskPhase3(pass); }
 void GameDrawEntryHost::CaptureViewMatrices(int32_t view) {
   const GameViews& views = server_.views();
   StoreViewMatrices(env_, view, views.GetViewNearClip(view), views.GetViewFarClip(view));
+}
+
+void GameDrawEntryHost::OffscreenPass() {
+  GameRenderManager* render = GameRenderManager::GetInstance();
+  if (render != nullptr && render->GetOffscreenManager() != nullptr)
+    render->GetOffscreenManager()->DrawPass(env_, this);
 }
 
 void DrawGameViews(GameServer& server) {

@@ -7,11 +7,11 @@
 //
 // The managers the entries also call are reached here as far as they exist:
 // the screen manager learns the view being drawn (the 3D draws of its
-// elements in passes 2 and 17). The shadow server, the scene-light managers,
-// the concentration view, the touch filter, the bloom manager and the
-// offscreen manager are not built yet, so their hooks keep KtDrawEntryHost's
-// defaults (absent, inactive, nothing drawn); each joins here by overriding
-// its hook when it exists.
+// elements in passes 2 and 17), and the game render manager's offscreen
+// manager draws the picking pass. The shadow server, the scene-light managers,
+// the concentration view, the touch filter and the bloom manager are not built
+// yet, so their hooks keep KtDrawEntryHost's defaults (absent, inactive,
+// nothing drawn); each joins here by overriding its hook when it exists.
 #include <cstdint>
 
 #include "graphics/draw_entries.h"
@@ -38,6 +38,8 @@ class GameDrawEntryHost final : public KtDrawEntryHost {
   void* GetRenderDepthTarget() override;
   void RunPhase3(int32_t pass) override;
   void CaptureViewMatrices(int32_t view) override;
+  // The offscreen manager's pass, when the game render manager exists.
+  void OffscreenPass() override;
 
  private:
   GameServer& server_;

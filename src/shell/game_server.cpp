@@ -8,6 +8,7 @@
 #include "kernel/log.h"
 #include "kernel/thread.h"
 #include "media/pad_input_manager.h"
+#include "model_components/game_render_manager.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
@@ -160,9 +161,10 @@ bool GameServer::ExecuteWindowMessage(const platform::WindowMessage& message) {
 
 void GameServer::ExecuteCommandList() {
   KtGameServer::ExecuteCommandList();
-  // The offscreen manager's after-execute step joins here with the game's
-  // render manager (skipped while a size, display or device change is pending:
-  // pending_requests() & 0x130).
+  // The offscreen copy, unless a size, display or device change is pending.
+  constexpr uint32_t kTargetChanges = kKtRequestClientSize | kKtRequestDisplaySize | kKtRequestDeviceRecreation;
+  if ((pending_requests() & kTargetChanges) != 0) return;
+  if (GameRenderManager* render = GameRenderManager::GetInstance()) render->OffscreenAfterExecute();
 }
 
 int32_t GameServer::Present(int32_t sync_mode) { return KtGameServer::Present(sync_mode); }
@@ -210,7 +212,7 @@ void GameServer::EndFrame(int32_t present_interval) {
   // The camera matrices of view 0 (or the engine's default camera) go into the
   // render state's matrix block here once the camera layer exists.
   KtGameServer::EndFrame(present_interval);
-  // The offscreen manager's end-of-frame step joins here with the game's render manager.
+  if (GameRenderManager* render = GameRenderManager::GetInstance()) render->OffscreenEndFrame();
 }
 
 void GameServer::_ApplyMessageWindowRecord(void* payload) {

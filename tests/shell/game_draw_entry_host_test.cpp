@@ -14,11 +14,13 @@
 #include "graphics/env.h"
 #include "flash/game_screen_manager.h"
 #include "graphics/graphic_server.h"
+#include "graphics/offscreen_manager.h"
 #include "graphics/render_service.h"
 #include "kernel/camera.h"
 #include "kernel/engine_services.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
+#include "model_components/game_render_manager.h"
 #include "postprocess/postprocess_server.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_server.h"
@@ -62,6 +64,16 @@ class PassTask : public KtTask {
     const KtPassNode* node = env->state()->pass_node;
     passes.push_back({server->views().GetCurrentView(), server->views().GetViewsDrawnBefore(), pass,
                       node != nullptr ? node->name : "none"});
+    if (pass == 11) {
+      // A pickable model: a clear in its colour, in a child node of "Offscreen".
+      env->PushState();
+      KtPassNode* child = env->CreateNode(env->state()->pass_node, "DrawOffscreen", 0, node->sort_mode);
+      env->SetPassNode(child);
+      env->SetClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+      env->SetDrawCallback(&KtEngineClearColorCallback);
+      env->AddDrawCommand(child, 0.0f, 0);
+      env->PopState();
+    }
     if (pass != 1) return;
     env->PushState();
     env->SetClearColor(0.0f, 1.0f, 0.0f, 1.0f);
@@ -194,7 +206,7 @@ TEST_F(GameDrawEntryHostTest, AViewRunsEveryPassInOrderAndKeepsItsMatrices) {
   std::vector<std::string> passes;
   for (const PassTask::Pass& p : task_->passes) passes.push_back(std::to_string(p.pass) + " " + p.node);
   // Nothing is active beyond the default switches: no touch filter, bloom or
-  // concentration view, and the offscreen and shadow managers do not exist yet.
+  // concentration view, no offscreen manager here, and no shadow server yet.
   EXPECT_EQ(passes,
             (std::vector<std::string>{"0 CAMERA0_SDW0", "1 CAMERA0_OPAQ", "2 CAMERA0_OPAQ", "3 CAMERA0_SEA",
                                       "4 CAMERA0_TRAN", "5 CAMERA0_TRAN2", "7 CAMERA0_ANHD", "8 CAMERA0_ANHD2",
@@ -216,6 +228,34 @@ TEST_F(GameDrawEntryHostTest, AViewRunsEveryPassInOrderAndKeepsItsMatrices) {
   ProjectViewSpaceToVirtualScreen(&out, KtVector{0.0f, 0.0f, 1.0f, 1.0f}, 0);
   EXPECT_FLOAT_EQ(out.x, 960.0f);
   EXPECT_FLOAT_EQ(out.z, 1.0f);
+}
+
+TEST_F(GameDrawEntryHostTest, TheOffscreenManagerPicksWhatPassElevenDrew) {
+  server_->SetBootState(kBootStateInitialised);
+  server_->views().SetViewTarget(0, KtGraphicServer::GetInstance()->GetRenderColorTarget());
+  OffscreenManager* offscreen = GameRenderManager::Create()->GetOffscreenManager();
+  ASSERT_NE(offscreen, nullptr);
+  ASSERT_TRUE(offscreen->IsUsable());
+  offscreen->SetActive(1);
+  offscreen->RequestPick(960.0f, 540.0f);
+  // Three frames of warm-up after the posted activation, then the copy of the
+  // pass the frame before drew; the exploration code asks for an update each frame.
+  float color[4] = {};
+  int32_t frames = 0;
+  for (; frames < 10 && color[3] == 0.0f; ++frames) {
+    offscreen->RequestUpdate(1);
+    Frame();
+    offscreen->GetPickResult(color, nullptr);
+  }
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(color[0], 1.0f);
+  EXPECT_EQ(color[1], 0.0f);
+  EXPECT_EQ(color[2], 1.0f);
+  EXPECT_EQ(color[3], 1.0f);
+  bool offscreen_pass = false;
+  for (const PassTask::Pass& p : task_->passes) offscreen_pass |= p.pass == 11 && p.node == "Offscreen" && p.view == 0;
+  EXPECT_TRUE(offscreen_pass);
+  GameRenderManager::Destroy();
 }
 
 }  // namespace
