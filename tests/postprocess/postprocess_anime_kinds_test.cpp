@@ -4,7 +4,9 @@
 // wide, so pixel offsets are written at 2/3 of the record's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
