@@ -128,8 +128,6 @@ class PostprocessAnimeOf : public PostprocessAnime {
  public:
   KtPostprocessEffect& effect() override { return effect_; }
   const KtPostprocessEffect& effect() const override { return effect_; }
-  Effect& engine_effect() { return effect_; }
-  const Effect& engine_effect() const { return effect_; }
 
  protected:
   using PostprocessAnime::PostprocessAnime;

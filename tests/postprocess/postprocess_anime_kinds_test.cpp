@@ -241,9 +241,9 @@ const std::vector<Case>& Cases() {
 }
 
 // The calling thread draws into a 1280 x 720 screen.
-class PostprocessAnimeKinds : public testing::Test {
+class AnimatedEffectKinds : public testing::Test {
  protected:
-  PostprocessAnimeKinds() : server_(1 << 20), packet_("main", 0x10000), env_("main", &packet_) {}
+  AnimatedEffectKinds() : server_(1 << 20), packet_("main", 0x10000), env_("main", &packet_) {}
   void SetUp() override {
     env_.BeginFrame();
     ASSERT_NE(env_.InitRenderState(), nullptr);
@@ -258,7 +258,7 @@ class PostprocessAnimeKinds : public testing::Test {
   KtEnv env_;
 };
 
-TEST_F(PostprocessAnimeKinds, EveryTrackAlongItsCurveAtKeyFrames) {
+TEST_F(AnimatedEffectKinds, EveryTrackAlongItsCurveAtKeyFrames) {
   ASSERT_FLOAT_EQ(GetScreenScale(), 2.0f / 3.0f);
   for (const Case& c : Cases()) {
     const PostprocessAnimeLayout* layout = FindPostprocessAnimeLayout(c.kind);

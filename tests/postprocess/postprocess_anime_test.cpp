@@ -16,6 +16,7 @@
 #include "postprocess/postprocess_anime_curve.h"
 #include "postprocess/postprocess_anime_kinds.h"
 #include "postprocess/postprocess_record_walker.h"
+#include "support/log_capture.h"
 #include "support/scoped_engine_globals.h"
 
 namespace {
@@ -72,17 +73,27 @@ TEST(PostprocessAnime, UnknownKindsAndShortRecordsAreRefused) {
   std::vector<uint8_t> bytes(300, 0);
   for (int32_t kind : {-1, 0, 1, 20, 31, 49, 64, 69, 95, 97, 255}) {
     PostprocessAnimeError error = PostprocessAnimeError::kNone;
-    EXPECT_EQ(CreatePostprocessAnime(kind, bytes.data(), bytes.size(), 1.0f, &error), nullptr) << kind;
+    const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] {
+      EXPECT_EQ(CreatePostprocessAnime(kind, bytes.data(), bytes.size(), 1.0f, &error), nullptr) << kind;
+    });
     EXPECT_EQ(error, PostprocessAnimeError::kUnknownKind) << kind;
+    EXPECT_NE(log.find("record kind " + std::to_string(kind) + " makes no animated effect"), std::string::npos) << log;
   }
   for (int32_t kind : PostprocessAnimeKinds()) {
     const uint32_t size = FindPostprocessAnimeLayout(kind)->record_size;
-    PostprocessAnimeError error = PostprocessAnimeError::kNone;
-    EXPECT_EQ(CreatePostprocessAnime(kind, bytes.data(), size - 1, 1.0f, &error), nullptr) << kind;
-    EXPECT_EQ(error, PostprocessAnimeError::kShortRecord) << kind;
-    EXPECT_EQ(CreatePostprocessAnime(kind, bytes.data(), 4, 1.0f, &error), nullptr) << kind;
+    for (size_t short_size : {size_t(size - 1), size_t(4)}) {
+      PostprocessAnimeError error = PostprocessAnimeError::kNone;
+      const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] {
+        EXPECT_EQ(CreatePostprocessAnime(kind, bytes.data(), short_size, 1.0f, &error), nullptr) << kind;
+      });
+      EXPECT_EQ(error, PostprocessAnimeError::kShortRecord) << kind;
+      const std::string expected = "the record of kind " + std::to_string(kind) + " holds " +
+                                   std::to_string(short_size) + " bytes, " + std::to_string(size) + " needed";
+      EXPECT_NE(log.find(expected), std::string::npos) << log;
+    }
     // The exact size, a longer one and none at all make the effect.
     for (size_t given : {size_t(size), bytes.size(), size_t(0)}) {
+      PostprocessAnimeError error = PostprocessAnimeError::kShortRecord;
       EXPECT_NE(CreatePostprocessAnime(kind, bytes.data(), given, 1.0f, &error), nullptr) << kind << " " << given;
       EXPECT_EQ(error, PostprocessAnimeError::kNone);
     }
