@@ -18,6 +18,7 @@
 #include "postprocess/postprocess_anime.h"
 #include "postprocess/postprocess_anime_curve.h"
 #include "postprocess/postprocess_anime_kinds.h"
+#include "support/fake_servers.h"
 #include "support/scoped_engine_globals.h"
 
 namespace {
@@ -283,6 +284,20 @@ TEST_F(AnimatedEffectKinds, EveryTrackAlongItsCurveAtKeyFrames) {
       }
     }
   }
+}
+
+// The thread's screen first, then the display, then 1.
+TEST_F(AnimatedEffectKinds, ScreenScaleFollowsTheScreenThenTheDisplay) {
+  EXPECT_FLOAT_EQ(GetScreenScale(), 2.0f / 3.0f);
+  env_.current_state()->SetScreenSize(960, 540);
+  EXPECT_FLOAT_EQ(GetScreenScale(), 0.5f);
+  KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+  EXPECT_FLOAT_EQ(GetScreenScale(), 1.0f);
+  FakeGraphicServer graphic;
+  graphic.display_width = 2560;
+  KtGetEngineServers().graphic = &graphic;
+  EXPECT_FLOAT_EQ(GetScreenScale(), 4.0f / 3.0f);
+  KtGetEngineServers().graphic = nullptr;
 }
 
 }  // namespace
