@@ -1,0 +1,44 @@
+#include "postprocess/postprocess_effect.h"
+
+#include <cstring>
+
+const KtPostprocessParameter* KtPostprocessEffect::FindParameter(const char* label) const {
+  if (label == nullptr) return nullptr;
+  for (const KtPostprocessParameter& parameter : Parameters()) {
+    if (std::strcmp(parameter.label, label) == 0) return &parameter;
+  }
+  return nullptr;
+}
+
+int32_t KtPostprocessEffect::ReadParameter(const char* label, double* values, int32_t capacity) const {
+  const KtPostprocessParameter* parameter = FindParameter(label);
+  if (parameter == nullptr) return -1;
+  const auto* block = static_cast<const uint8_t*>(ParameterBlock()) + parameter->offset;
+  for (int32_t i = 0; i < parameter->count && i < capacity; ++i) {
+    const uint8_t* at = block + 4 * i;
+    switch (parameter->type) {
+      case KtPostprocessParameterType::kFloat: {
+        float value;
+        std::memcpy(&value, at, 4);
+        values[i] = value;
+        break;
+      }
+      case KtPostprocessParameterType::kInt: {
+        int32_t value;
+        std::memcpy(&value, at, 4);
+        values[i] = value;
+        break;
+      }
+      case KtPostprocessParameterType::kUint:
+      case KtPostprocessParameterType::kColor: {
+        uint32_t value;
+        std::memcpy(&value, at, 4);
+        values[i] = value;
+        break;
+      }
+    }
+  }
+  return parameter->count;
+}
+
+KtDrawCommand* KtPostprocessEffect::Draw(KtEnv*, KtPassNode*, KtRenderTarget*, KtRenderTarget*) { return nullptr; }

@@ -1,0 +1,72 @@
+#pragma once
+// `KtPostprocessEffect`: base of the engine's screen effects. An effect holds
+// its parameters (one get and one set accessor per parameter, named after the
+// label the postprocess debug menu shows) and lists them by label, so the
+// debug menu and the tests can read any parameter without knowing the class.
+//
+// Drawing belongs to the view postprocess chains, which run an effect from a
+// source picture into a destination under a pass node through Draw. The
+// chains are not part of the program yet, so the base records nothing.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+struct KtDrawCommand;
+struct KtEnv;
+struct KtPassNode;
+struct KtRenderTarget;
+
+enum class KtPostprocessParameterType : uint8_t {
+  kFloat,  // 32-bit floats
+  kInt,    // signed 32-bit integers
+  kUint,   // unsigned 32-bit integers (types, downsize levels, cycles)
+  kColor,  // packed RGBA8, red in the lowest byte
+};
+
+// One parameter as the debug menu lists it: `count` values of `type` at
+// `offset` bytes into the effect's parameter block.
+struct KtPostprocessParameter {
+  const char* label;
+  KtPostprocessParameterType type;
+  uint8_t count;
+  uint16_t offset;
+};
+
+class KtPostprocessEffect {
+ public:
+  explicit KtPostprocessEffect(const char* name) : name_(name) {}
+  virtual ~KtPostprocessEffect() = default;
+  KtPostprocessEffect(const KtPostprocessEffect&) = delete;
+  KtPostprocessEffect& operator=(const KtPostprocessEffect&) = delete;
+
+  const char* name() const { return name_; }
+
+  // The parameters in debug-menu order.
+  virtual std::span<const KtPostprocessParameter> Parameters() const = 0;
+  const KtPostprocessParameter* FindParameter(const char* label) const;
+  // Copies up to `capacity` values of the parameter labelled `label` into
+  // `values` (every type widens to double exactly); the parameter's value
+  // count, or -1 when the effect has no such label.
+  int32_t ReadParameter(const char* label, double* values, int32_t capacity) const;
+
+  // Records the effect from `source` into `destination` at `node`; null when
+  // nothing was recorded (the base draws nothing).
+  virtual KtDrawCommand* Draw(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination);
+
+ protected:
+  // Start of the block the parameters' offsets count from.
+  virtual const void* ParameterBlock() const = 0;
+
+ private:
+  const char* name_;
+};
+
+// Copies a group of values (the group setters of the effects).
+inline void KtPostprocessCopyFloats(float* to, const float* from, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+// Entry of a parameter list: `member` names a field of the effect's parameter
+// struct `P`; arrays count their elements.
+#define KT_POSTPROCESS_PARAMETER(P, label, type, count, member) \
+  KtPostprocessParameter { label, KtPostprocessParameterType::type, count, uint16_t(offsetof(P, member)) }

@@ -1,0 +1,119 @@
+#pragma once
+// Colour-only effects: the colour filter, the 3 x 3 box filter, the tone map
+// and the vertical colour gradation. Groups of values are read and written as
+// arrays of floats.
+#include "postprocess/postprocess_effect.h"
+
+class KtPostprocessColorFilter : public KtPostprocessEffect {
+ public:
+  struct Params {
+    uint32_t type = 0;
+    float factor0[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    float factor1[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    float intensity0 = 1.0f;
+    float intensity1 = 1.0f;
+  };
+  KtPostprocessColorFilter() : KtPostprocessEffect("ColorFilter") {}
+
+  uint32_t GetType() const { return p_.type; }
+  void SetType(uint32_t type) { p_.type = type; }
+  const float* GetFactor0() const { return p_.factor0; }
+  void SetFactor0(const float* xyzw) { KtPostprocessCopyFloats(p_.factor0, xyzw, 4); }
+  const float* GetFactor1() const { return p_.factor1; }
+  void SetFactor1(const float* xyzw) { KtPostprocessCopyFloats(p_.factor1, xyzw, 4); }
+  float GetIntensity0() const { return p_.intensity0; }
+  void SetIntensity0(float value) { p_.intensity0 = value; }
+  float GetIntensity1() const { return p_.intensity1; }
+  void SetIntensity1(float value) { p_.intensity1 = value; }
+
+  std::span<const KtPostprocessParameter> Parameters() const override;
+
+ protected:
+  const void* ParameterBlock() const override { return &p_; }
+
+ private:
+  Params p_;
+};
+
+// The nine kernel factors, row by row; the default passes the picture through.
+class KtPostprocessBoxFilter : public KtPostprocessEffect {
+ public:
+  struct Params {
+    float factors[9] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  };
+  KtPostprocessBoxFilter() : KtPostprocessEffect("BoxFilter") {}
+
+  const float* GetFactor012() const { return p_.factors; }
+  void SetFactor012(const float* three) { Set(0, three); }
+  const float* GetFactor345() const { return p_.factors + 3; }
+  void SetFactor345(const float* three) { Set(3, three); }
+  const float* GetFactor678() const { return p_.factors + 6; }
+  void SetFactor678(const float* three) { Set(6, three); }
+
+  std::span<const KtPostprocessParameter> Parameters() const override;
+
+ protected:
+  const void* ParameterBlock() const override { return &p_; }
+
+ private:
+  void Set(int first, const float* three) { KtPostprocessCopyFloats(p_.factors + first, three, 3); }
+  Params p_;
+};
+
+class KtPostprocessToneMap : public KtPostprocessEffect {
+ public:
+  struct Params {
+    float exposure = 1.0f;
+    float gamma = 2.2f;
+  };
+  KtPostprocessToneMap() : KtPostprocessEffect("ToneMap") {}
+
+  float GetExposure() const { return p_.exposure; }
+  void SetExposure(float value) { p_.exposure = value; }
+  float GetGamma() const { return p_.gamma; }
+  void SetGamma(float value) { p_.gamma = value; }
+
+  std::span<const KtPostprocessParameter> Parameters() const override;
+
+ protected:
+  const void* ParameterBlock() const override { return &p_; }
+
+ private:
+  Params p_;
+};
+
+// Four colours at four heights of the picture (values 1-4, 0 at the top, 1 at
+// the bottom), blended by the mode.
+class GradationYColor : public KtPostprocessEffect {
+ public:
+  static constexpr int32_t kPoints = 4;
+  struct Params {
+    uint32_t mode = 0;
+    float colors[kPoints][4] = {{1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f},
+                                {1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
+    float values[kPoints] = {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
+  };
+  GradationYColor() : KtPostprocessEffect("GradationYColor") {}
+
+  uint32_t GetMode() const { return p_.mode; }
+  void SetMode(uint32_t mode) { p_.mode = mode; }
+  // `point` 0-3 stands for colour and value 1-4; others are ignored (colour
+  // reads null, value 0).
+  const float* GetColor(int32_t point) const { return Valid(point) ? p_.colors[point] : nullptr; }
+  void SetColor(int32_t point, const float* xyzw) {
+    if (Valid(point)) KtPostprocessCopyFloats(p_.colors[point], xyzw, 4);
+  }
+  float GetValue(int32_t point) const { return Valid(point) ? p_.values[point] : 0.0f; }
+  void SetValue(int32_t point, float value) {
+    if (Valid(point)) p_.values[point] = value;
+  }
+
+  std::span<const KtPostprocessParameter> Parameters() const override;
+
+ protected:
+  const void* ParameterBlock() const override { return &p_; }
+
+ private:
+  static bool Valid(int32_t point) { return point >= 0 && point < kPoints; }
+  Params p_;
+};
