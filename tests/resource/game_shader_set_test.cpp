@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "files/package_manager.h"
 #include "resource/pixel_shader.h"
 #include "resource/resource_install.h"
 #include "resource/shader.h"
@@ -161,6 +165,22 @@ TEST_F(GameShaderSetTest, EveryShaderHasItsNameConstantsAndTextures) {
   const Kt2PixelShader* depth = GetGamePixelShader(kGamePsDepthCopy);
   ASSERT_EQ(depth->GetOutputCount(), 1u);
   EXPECT_EQ(depth->GetOutputs()[0].usage, kKt2ShaderUsageDepth);
+}
+
+
+// Creation waits for the lock under which loaded resources are set up. (The
+// pause only gives a wrong build the chance to show; a right one passes
+// however slowly the thread starts.)
+TEST_F(GameShaderSetTest, CreationWaitsForThePackageManagersResourceLock) {
+  std::thread creator;
+  {
+    std::lock_guard<std::mutex> lock(PackageManager::GetInstance()->GetResourceLock());
+    creator = std::thread([] { CreateGameShaderSet(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(GetGameShaderSet(), nullptr);
+  }
+  creator.join();
+  EXPECT_NE(GetGamePixelShader(kGamePsProjectionMapTex), nullptr);
 }
 
 }  // namespace
