@@ -9,7 +9,6 @@
 #include "flash/game_particle_manager.h"
 #include "flash/game_sprite_manager.h"
 #include "flash/game_screen_manager.h"
-#include "graphics/game_shader_set.h"
 #include "kernel/engine_servers.h"
 #include "kernel/window_command_poster.h"
 #include "media/game_sound_manager.h"
@@ -19,6 +18,7 @@
 #include "menus/save_load_screen.h"
 #include "model_components/game_render_manager.h"
 #include "model_components/light_manager_list.h"
+#include "resource/game_shader_set.h"
 #include "script/wrd_script_manager.h"
 #include "shell/font_sprite_cameras.h"
 #include "shell/game_config.h"
@@ -142,7 +142,7 @@ void CreateGameSingletons() {
   GameSoundManager::GetInstance();
   InstallResidentServices();
   KtSetWindowCommandPoster(&g_window_command_poster);
-  GameShaderSet::Create();
+  CreateGameShaderSet();
   GameSetFlashDrawServices(&g_flash_services);
   CreateFlashShaders();  // shared by flash players, sprites and the bonus modes' screens
   GameFlashManager::Create();

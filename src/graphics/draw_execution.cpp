@@ -379,8 +379,11 @@ void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const K
     const KtConstantRecord* record = i < list->count ? list->entries[i] : nullptr;
     const void* source = record != nullptr ? static_cast<const void*>(record->values) : constant.default_value;
     uint32_t bytes = constant.size;
-    // A record carrying its values inline holds at most a matrix.
-    if (record != nullptr && record->values == record->data) bytes = std::min<uint32_t>(bytes, sizeof(record->data));
+    // A float4 array holds its rows; any other record carrying its values inline at most a matrix.
+    if (record != nullptr && record->type == 4)
+      bytes = std::min<uint32_t>(bytes, uint32_t(record->rows) * record->columns * sizeof(float));
+    else if (record != nullptr && record->values == record->data)
+      bytes = std::min<uint32_t>(bytes, sizeof(record->data));
     if (source == nullptr || constant.offset > size || bytes > size - constant.offset) continue;
     std::memcpy(shadow + constant.offset, source, bytes);
   }

@@ -31,6 +31,7 @@ enum : int32_t {
   kKtDrawSlots = 8,
   kKtTextureSlots = 16,
   kKtConstantTableSize = 1024,  // indexes of the shader parameter registry; 0 unused
+  kKtConstantArrayMaxRows = 4096,  // float4 values of the largest constant buffer (64 KB)
 };
 
 // Bits of KtRenderState::flags.
@@ -135,7 +136,7 @@ struct KtConstantRecord {
   uint32_t type;        // 1 float4x4, 3 float4, 4 float4 array, 5 float3, 7 float2, 9 float
   uint16_t columns;
   uint16_t rows;
-  float data[16];
+  float data[16];  // a float4 array's record is longer: its rows x 4 values run on from here
 };
 
 // The table entries of one shader's constants, in the shader's order.
@@ -253,6 +254,12 @@ struct KtRenderState {
   void SetConstantFloat2(int32_t index, float x, float y);
   void SetConstantFloat3(int32_t index, float x, float y, float z);
   void SetConstantMatrix(int32_t index, const KtMatrix& matrix);
+  // `count` float4 values (4 x count floats) in one record: type 3 for one,
+  // 4 for more (or none), 4 columns, `count` rows, the values right behind the
+  // header. Unchanged when the entry holds 4 columns and `count` rows equal
+  // float by float (so a NaN is stored again every time). A count outside
+  // 0..kKtConstantArrayMaxRows, or values missing, changes nothing.
+  void SetConstantFloat4Array(int32_t index, const float* values, int32_t count);
   void SetConstant(int32_t index, const KtConstantRecord* record);
   void SetVirtualScreen(float width, float height);
   void SetScreenSize(float width, float height);

@@ -1,6 +1,8 @@
 // The render state's setters. Each compares with the current value first and
 // touches no block when it is equal; otherwise it makes the blocks on the way
 // writable (pipeline, then the sub-block) and writes.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/camera_block.h"
@@ -269,6 +271,33 @@ void KtRenderState::SetConstantMatrix(int32_t index, const KtMatrix& matrix) {
   float v[16];
   std::memcpy(v, &matrix, sizeof(v));
   _SetValues(index, 1, 4, 4, v, 16);
+}
+
+void KtRenderState::SetConstantFloat4Array(int32_t index, const float* values, int32_t count) {
+  if (constants == nullptr || index <= 0 || index >= kKtConstantTableSize) return;
+  if (count < 0 || count > kKtConstantArrayMaxRows || (count > 0 && values == nullptr)) return;
+  const int32_t floats = count * 4;
+  const KtConstantRecord* old = constants[index];
+  if (old != nullptr && old->columns == 4 && old->rows == count) {
+    bool equal = true;
+    for (int32_t i = 0; i < floats && equal; ++i) equal = old->values[i] == values[i];
+    if (equal) return;
+  }
+  // The header, then the values; never shorter than a whole record, so that
+  // readers of the inline data stay inside the block.
+  constexpr size_t kHeader = offsetof(KtConstantRecord, data);
+  const size_t bytes = std::max(sizeof(KtConstantRecord), kHeader + sizeof(float) * size_t(floats));
+  auto* record = packet != nullptr ? static_cast<KtConstantRecord*>(packet->Alloc(bytes)) : nullptr;
+  if (record == nullptr) return;
+  std::memset(static_cast<void*>(record), 0, bytes);
+  float* payload = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(record) + kHeader);
+  if (floats > 0) std::memcpy(payload, values, sizeof(float) * size_t(floats));
+  record->values = payload;
+  record->type = count == 1 ? 3 : 4;
+  record->columns = 4;
+  record->rows = static_cast<uint16_t>(count);
+  constants[index] = record;
+  flags |= kKtStateConstantsChanged;
 }
 
 void KtRenderState::SetConstant(int32_t index, const KtConstantRecord* record) {

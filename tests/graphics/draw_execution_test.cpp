@@ -25,11 +25,15 @@ namespace {
 using platform::GpuPtr;
 
 // A shader item as the resource layer would give it: device shaders and a
-// constant buffer of two float4 constants, the second with a default.
+// constant buffer of two float4 constants, the second with a default (or
+// other places and sizes, in a larger buffer).
 struct FakeShader {
   GpuPtr<platform::GpuVertexShader> vs;
   GpuPtr<platform::GpuPixelShader> ps;
-  uint8_t shadow[32] = {};
+  uint8_t shadow[128] = {};
+  uint32_t shadow_size = 32;
+  uint16_t offsets[2] = {0, 16};
+  uint16_t sizes[2] = {16, 16};
   float default_value[4] = {9, 8, 7, 6};
   int32_t indexes[2] = {0, 0};
   uint32_t constant_count = 0;
@@ -56,14 +60,14 @@ const KtDrawResourceHooks kHooks = {
     },
     [](const void* s) -> platform::GpuPixelShader* { return static_cast<const FakeShader*>(s)->ps.get(); },
     [](const void* s, uint32_t* size) -> uint8_t* {
-      *size = 32;
+      *size = static_cast<const FakeShader*>(s)->shadow_size;
       return const_cast<FakeShader*>(static_cast<const FakeShader*>(s))->shadow;
     },
     [](const void* s) { return static_cast<const FakeShader*>(s)->constant_count; },
     [](const void* s, uint32_t i, KtDrawConstant* out) {
       const auto* shader = static_cast<const FakeShader*>(s);
-      out->offset = 16 * i;
-      out->size = 16;
+      out->offset = i < 2 ? shader->offsets[i] : 0;
+      out->size = i < 2 ? shader->sizes[i] : 0;
       out->default_value = i == 1 ? reinterpret_cast<const uint8_t*>(shader->default_value) : nullptr;
       return i < 2;
     },
@@ -395,6 +399,35 @@ TEST_F(DrawExecutionTest, ConstantsGoFromTheListOrTheDefaultsIntoTheShadowAndThe
   EXPECT_TRUE(Has(calls, "VSSetConstantBuffers 0 1 Vertex Shader Constants"));
   EXPECT_TRUE(Has(calls, "UpdateBuffer Pixel Shader Constants 0 32"));
   EXPECT_TRUE(Has(calls, "PSSetConstantBuffers 0 1 Pixel Shader Constants"));
+}
+
+TEST_F(DrawExecutionTest, AFloat4ArrayUploadsItsRowsAndNoMore) {
+  // A six-row array (96 bytes, more than a record's inline matrix) and the
+  // defaulted constant behind it.
+  shader_.shadow_size = 128;
+  shader_.offsets[1] = 96;
+  shader_.sizes[0] = 96;
+  shader_.constant_count = 2;
+  shader_.indexes[0] = kConstantHooks.parameter_index("bones");
+  shader_.indexes[1] = kConstantHooks.parameter_index("offset");
+  env_.SetVertexShader(nullptr);
+  env_.SetVertexShader(&shader_);
+  float six[24];
+  for (int i = 0; i < 24; ++i) six[i] = float(i + 1);
+  env_.current_state()->SetConstantFloat4Array(shader_.indexes[0], six, 6);
+  KtDrawGetExecutor().Apply(Snapshot());
+  float shadow[28];
+  std::memcpy(shadow, shader_.shadow, sizeof(shadow));
+  std::vector<float> want(six, six + 24);
+  want.insert(want.end(), {9, 8, 7, 6});
+  EXPECT_EQ(std::vector<float>(shadow, shadow + 28), want);
+  // Two rows replace the first 32 bytes; the rest of the array stays as it was.
+  const float two[8] = {-1, -2, -3, -4, -5, -6, -7, -8};
+  env_.current_state()->SetConstantFloat4Array(shader_.indexes[0], two, 2);
+  KtDrawGetExecutor().Apply(Snapshot());
+  std::memcpy(shadow, shader_.shadow, sizeof(shadow));
+  for (int i = 0; i < 8; ++i) want[i] = two[i];
+  EXPECT_EQ(std::vector<float>(shadow, shadow + 28), want);
 }
 
 TEST_F(DrawExecutionTest, EqualConstantListsUploadNothingAgain) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -411,6 +412,80 @@ TEST(RenderStateFrameMemory, ExhaustedFramesRefuseDrawsAndRotate) {
   EXPECT_NE(roots[1], roots[2]);
   EXPECT_NE(roots[0], roots[2]);
   EXPECT_EQ(roots[3], roots[0]);
+}
+
+
+// Float4 arrays: one record per change, the dirty flag only with it, values
+// compared float by float against a record of 4 columns and as many rows.
+TEST_F(RenderStateTest, Float4ArraysRecordOnlyWhatChanged) {
+  const float nan = std::nanf("");
+  const std::vector<float> three = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  std::vector<float> changed = three;
+  changed[6] = 7.5f;
+  std::vector<float> six(24);
+  for (size_t i = 0; i < six.size(); ++i) six[i] = float(i) * 0.5f;
+  struct Case {
+    const char* name;
+    std::function<void(KtRenderState*, int32_t)> before;  // what the entry holds first
+    std::vector<float> values;
+    int32_t count;
+    bool records;
+    uint32_t type;
+  };
+  const auto array = [](std::vector<float> v, int32_t count) {
+    return [v, count](KtRenderState* s, int32_t i) { s->SetConstantFloat4Array(i, v.data(), count); };
+  };
+  const Case cases[] = {
+      {"three, first time", nullptr, three, 3, true, 4},
+      {"the same three again", array(three, 3), three, 3, false, 0},
+      {"one component changed", array(three, 3), changed, 3, true, 4},
+      {"one value is a float4", nullptr, {1, 2, 3, 4}, 1, true, 3},
+      {"an equal float4 record", [](KtRenderState* s, int32_t i) { s->SetConstantFloat4(i, 1, 2, 3, 4); },
+       {1, 2, 3, 4}, 1, false, 0},
+      {"a float3 record is not 4 columns", [](KtRenderState* s, int32_t i) { s->SetConstantFloat3(i, 1, 2, 3); },
+       {1, 2, 3, 0}, 1, true, 3},
+      {"-0 equals 0", array({0, 0, 0, 0, 0, 0, 0, 0}, 2), {-0.0f, 0, 0, -0.0f, 0, 0, 0, 0}, 2, false, 0},
+      {"a NaN never equals", array({1, nan, 3, 4}, 1), {1, nan, 3, 4}, 1, true, 3},
+      {"fewer rows, same leading values", array(three, 3), three, 2, true, 4},
+      {"longer than a matrix", nullptr, six, 6, true, 4},
+      {"none", nullptr, {}, 0, true, 4},
+      {"none again", array({}, 0), {}, 0, false, 0},
+      {"a negative count", nullptr, three, -1, false, 0},
+      {"past the largest constant buffer", nullptr, three, kKtConstantArrayMaxRows + 1, false, 0},
+  };
+  KtRenderState* s = state();
+  int32_t index = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++index;
+    if (c.before) c.before(s, index);
+    const KtConstantRecord* old = s->constant(index);
+    s->flags &= ~uint32_t{kKtStateConstantsChanged};
+    s->SetConstantFloat4Array(index, c.values.data(), c.count);
+    const KtConstantRecord* now = s->constant(index);
+    if (!c.records) {
+      EXPECT_EQ(now, old);
+      EXPECT_EQ(s->flags & kKtStateConstantsChanged, 0u);
+      continue;
+    }
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, old);
+    EXPECT_NE(s->flags & kKtStateConstantsChanged, 0u);
+    EXPECT_EQ(now->type, c.type);
+    EXPECT_EQ(now->columns, 4u);
+    EXPECT_EQ(now->rows, uint32_t(c.count));
+    EXPECT_EQ(now->values, now->data);  // the payload right behind the header
+    for (int32_t i = 0; i < c.count * 4; ++i) {
+      if (std::isnan(c.values[i])) EXPECT_TRUE(std::isnan(now->values[i])) << i;
+      else EXPECT_EQ(now->values[i], c.values[i]) << i;
+    }
+  }
+  // Null values with a count change nothing; a later record leaves the long one intact.
+  const KtConstantRecord* long_record = s->constant(50);
+  s->SetConstantFloat4Array(50, nullptr, 2);
+  EXPECT_EQ(s->constant(50), long_record);
+  s->SetConstantFloat4Array(51, three.data(), 3);
+  EXPECT_EQ(std::vector<float>(long_record->values, long_record->values + 24), six);
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ Semantic ParseSemantic(const std::string& text, bool vertexInput, const std::str
   const uint32_t index = digits < text.size() ? uint32_t(std::stoi(text.substr(digits))) : 0;
   if (base == "SV_Position") return {1, 0, 255};
   if (base == "SV_Target") return {3, uint8_t(index), index};
+  if (base == "SV_Depth") return {14, 0, 255};  // a pixel shader's depth output (FragDepth)
   if (vertexInput) {
     if (base == "POSITION") return {1, uint8_t(index), 0};
     if (base == "COLOR") return {3, uint8_t(index), 1};
@@ -185,11 +186,16 @@ std::vector<SrdShaderElement> Elements(const std::string& field, bool vertexInpu
     const size_t colon = item.find(':');
     if (colon == std::string::npos) Fail(shader + ": element \"" + item + "\" without a component count");
     const Semantic s = ParseSemantic(item.substr(0, colon), vertexInput, shader);
-    const int components = std::stoi(item.substr(colon + 1));
+    // "NAME:n:unused": declared in the tables (a layout must still provide it)
+    // but never read, so the compiler left it out of the byte code.
+    const size_t second = item.find(':', colon + 1);
+    const bool unused = second != std::string::npos;
+    if (unused && item.substr(second + 1) != "unused") Fail(shader + ": element \"" + item + "\" has a bad suffix");
+    const int components = std::stoi(item.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1));
     if (components < 1 || components > 4) Fail(shader + ": element \"" + item + "\" has a bad component count");
     const uint8_t mask = uint8_t((1u << components) - 1);
-    elements.push_back({s.usage, s.index, uint8_t(s.location), mask, mask, 1});
-    if (s.location != 255) locations->insert(s.location);
+    elements.push_back({s.usage, s.index, uint8_t(s.location), mask, uint8_t(unused ? 0 : mask), 1});
+    if (s.location != 255 && !unused) locations->insert(s.location);
   }
   return elements;
 }
