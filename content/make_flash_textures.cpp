@@ -18,76 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
 namespace {
 
-struct Color {
-  float r, g, b, a;
-};
-
-Color Mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-class Canvas {
- public:
-  Canvas(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * height * 4, 0.0f) {}
-  int width() const { return width_; }
-  int height() const { return height_; }
-
-  // Paints every texel with the colour the function gives for its centre.
-  void Paint(const std::function<Color(float, float)>& color) {
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) Blend(x, y, color(x + 0.5f, y + 0.5f), 1.0f);
-    }
-  }
-  // Covers where the signed distance (texels, negative inside) is below 0.
-  void Fill(const std::function<float(float, float)>& distance, const std::function<Color(float, float)>& color) {
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        const float cx = x + 0.5f, cy = y + 0.5f;
-        Blend(x, y, color(cx, cy), std::clamp(0.5f - distance(cx, cy), 0.0f, 1.0f));
-      }
-    }
-  }
-  void Fill(const std::function<float(float, float)>& distance, Color c) {
-    Fill(distance, [c](float, float) { return c; });
-  }
-  std::vector<uint8_t> Rgba8() const {
-    std::vector<uint8_t> out(pixels_.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(std::lround(std::clamp(pixels_[i], 0.0f, 1.0f) * 255));
-    return out;
-  }
-
- private:
-  void Blend(int x, int y, Color c, float coverage) {
-    const float a = c.a * coverage;
-    if (a <= 0) return;
-    float* p = &pixels_[(size_t(y) * width_ + x) * 4];
-    const float out = a + p[3] * (1 - a);
-    const float src[3] = {c.r, c.g, c.b};
-    for (int i = 0; i < 3; ++i) p[i] = out > 0 ? (src[i] * a + p[i] * p[3] * (1 - a)) / out : 0;
-    p[3] = out;
-  }
-
-  int width_, height_;
-  std::vector<float> pixels_;
-};
-
-auto RoundBox(float cx, float cy, float hw, float hh, float radius) {
-  return [=](float x, float y) {
-    const float qx = std::fabs(x - cx) - hw + radius, qy = std::fabs(y - cy) - hh + radius;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
-  };
-}
-auto Circle(float cx, float cy, float r) {
-  return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
-}
-auto Ring(float cx, float cy, float r, float halfWidth) {
-  return [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - halfWidth; };
-}
+using sdf::Canvas;
+using sdf::Circle;
+using sdf::Color;
+using sdf::Mix;
+using sdf::Ring;
+using sdf::RoundBox;
 
 // 400 x 70, shown at 1600 x 280: a dark glass panel with a lighter rim.
 Canvas MessagePanel() {

@@ -21,68 +21,19 @@
 #include <string>
 #include <vector>
 
+#include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
 namespace {
 
-struct Color {
-  float r, g, b, a;
-};
+using sdf::Canvas;
+using sdf::Circle;
+using sdf::Color;
+using sdf::Ring;
+using sdf::RoundBox;
+using sdf::Segment;
 
-class Canvas {
- public:
-  Canvas(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * height * 4, 0.0f) {}
-  int width() const { return width_; }
-  int height() const { return height_; }
-
-  // Covers where the signed distance (texels, negative inside) is below 0.
-  void Fill(const std::function<float(float, float)>& distance, Color c) {
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) Blend(x, y, c, std::clamp(0.5f - distance(x + 0.5f, y + 0.5f), 0.0f, 1.0f));
-    }
-  }
-  void Blend(int x, int y, Color c, float coverage) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    const float a = c.a * coverage;
-    if (a <= 0) return;
-    float* p = &pixels_[(size_t(y) * width_ + x) * 4];
-    const float out_a = a + p[3] * (1 - a);
-    const float src[3] = {c.r, c.g, c.b};
-    for (int i = 0; i < 3; ++i) p[i] = out_a > 0 ? (src[i] * a + p[i] * p[3] * (1 - a)) / out_a : 0;
-    p[3] = out_a;
-  }
-  std::vector<uint8_t> Rgba8() const {
-    std::vector<uint8_t> out(pixels_.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(std::lround(std::clamp(pixels_[i], 0.0f, 1.0f) * 255));
-    return out;
-  }
-
- private:
-  int width_, height_;
-  std::vector<float> pixels_;
-};
-
-// Signed distances.
-auto Circle(float cx, float cy, float r) {
-  return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
-}
-auto Ring(float cx, float cy, float r, float half_width) {
-  return [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - half_width; };
-}
-auto RoundBox(float cx, float cy, float hw, float hh, float radius) {
-  return [=](float x, float y) {
-    const float qx = std::fabs(x - cx) - hw + radius, qy = std::fabs(y - cy) - hh + radius;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
-  };
-}
-auto Segment(float ax, float ay, float bx, float by, float half_width) {
-  return [=](float x, float y) {
-    const float dx = bx - ax, dy = by - ay;
-    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    return std::hypot(x - ax - t * dx, y - ay - t * dy) - half_width;
-  };
-}
 // A triangle pointing along (dx, dy) from its centre: tip at centre + size * direction.
 auto Arrowhead(float cx, float cy, float dx, float dy, float size) {
   const float px[3] = {cx + dx * size, cx - dx * size * 0.6f + dy * size * 0.9f, cx - dx * size * 0.6f - dy * size * 0.9f};

@@ -1,6 +1,7 @@
 #include "graphics/graphics_install.h"
 
 #include "graphics/builtin_vertex_declarations.h"
+#include "graphics/debug_draw_settings.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/render_service.h"
@@ -39,6 +40,8 @@ void KtGraphicsInstall() {
   KtEngineServices& services = KtGetEngineServices();
   services.render = &g_render_service;
   services.video_resources = &g_video_resource_service;
+  // "Hardware Layer": the debug displays' settings start at their defaults.
+  KtModuleSetHooks("Hardware Layer", &KtDebugDrawSettingsSetDefaults, nullptr, nullptr, nullptr);
   KtModuleSetHooks("Env", nullptr, nullptr, &EnvSoftInit, &EnvSoftFinal);
   KtModuleSetHooks("Prim", nullptr, nullptr, &PrimSoftInit, &PrimSoftFinal);
   KtGetEngineServerFactories().graphic = &KtCreateGraphicServer;

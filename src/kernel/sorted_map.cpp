@@ -18,6 +18,7 @@ bool KtOwnedArray<T>::Allocate(uint32_t capacity) {
 
 template struct KtOwnedArray<uint32_t>;
 template struct KtOwnedArray<void*>;
+template struct KtOwnedArray<uint64_t>;
 
 bool KtSortedMap::Init(uint32_t capacity) {
   Clear();

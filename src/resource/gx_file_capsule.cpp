@@ -172,22 +172,35 @@ int32_t NPackFileFinder::GetSize() const { return current_ != -1 ? pack_->GetFil
 
 // ---- ResCapList
 
+ResCapList::ResCapList(GxAllocator* allocator)
+    : allocator_(allocator != nullptr ? allocator : GetSystemAllocator(kKtHeapKernel)) {}
+
 ResCapList::~ResCapList() {
   for (int32_t i = 0; i < count_; ++i) items_[i]->Release();
-  delete[] items_;
+  if (allocator_ != nullptr) allocator_->Free(items_);
+}
+
+int32_t ResCapList::Reserve(int32_t capacity) {
+  if (capacity_ >= capacity) return 1;
+  if (allocator_ == nullptr) return 0;
+  auto* items = static_cast<ResCap**>(allocator_->Alloc(sizeof(ResCap*) * uint64_t(capacity), 8));
+  if (items == nullptr) return 0;
+  // The new slot takes its reference before the old one lets go, so no count touches 0.
+  for (int32_t i = 0; i < count_; ++i) {
+    items[i] = items_[i];
+    items[i]->AddRef();
+    items_[i]->Release();
+  }
+  for (int32_t i = count_; i < capacity; ++i) items[i] = nullptr;
+  allocator_->Free(items_);
+  items_ = items;
+  capacity_ = capacity;
+  return 1;
 }
 
 int32_t ResCapList::Add(ResCap* capsule) {
   if (capsule == nullptr) return 0;
-  if (count_ == capacity_) {
-    const int32_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
-    ResCap** items = new (std::nothrow) ResCap*[size_t(capacity)];
-    if (items == nullptr) return 0;
-    if (count_ > 0) std::memcpy(items, items_, sizeof(ResCap*) * size_t(count_));
-    delete[] items_;
-    items_ = items;
-    capacity_ = capacity;
-  }
+  if (count_ == capacity_ && Reserve(capacity_ == 0 ? 16 : capacity_ * 2) == 0) return 0;
   capsule->AddRef();
   items_[count_++] = capsule;
   return 1;

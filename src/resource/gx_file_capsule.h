@@ -127,17 +127,27 @@ class NPackFileFinder : public ResFileFinder {
 // Capsules handed out by a resource step, each held with one reference.
 class ResCapList {
  public:
-  ResCapList() = default;
+  // Blocks come from `allocator`; null: the "Kernel" heap's allocator.
+  explicit ResCapList(GxAllocator* allocator = nullptr);
   ~ResCapList();
   ResCapList(const ResCapList&) = delete;
   ResCapList& operator=(const ResCapList&) = delete;
 
-  // Takes a reference; 0 when the list cannot grow.
+  // Takes a reference; 0 when the list cannot grow (16 slots first, then twice as many).
   int32_t Add(ResCap* capsule);
+  // Room for `capacity` capsules: nothing to do when the list has that many
+  // slots already; otherwise a new block (alignment 8) from the allocator
+  // takes over the references (each capsule's count ends as it was), the
+  // slots past the count are cleared and the old block goes back. 0, with
+  // the list unchanged, when the block cannot be had.
+  int32_t Reserve(int32_t capacity);
   int32_t GetCount() const { return count_; }
+  int32_t GetCapacity() const { return capacity_; }
   ResCap* Get(int32_t i) const { return i >= 0 && i < count_ ? items_[i] : nullptr; }
+  GxAllocator* GetAllocator() const { return allocator_; }
 
  private:
+  GxAllocator* allocator_;
   ResCap** items_ = nullptr;
   int32_t count_ = 0;
   int32_t capacity_ = 0;

@@ -10,6 +10,7 @@
 #include "kernel/log.h"
 #include "kernel/module.h"
 #include "resource/builtin_shader.h"
+#include "resource/gx_shader_capsules.h"
 #include "resource/model_data.h"
 #include "resource/pixel_shader.h"
 #include "resource/resource_factory.h"
@@ -152,6 +153,7 @@ void KtResourceInstall(Kt2IResourceFactory* factory) {
   KtModuleSetHooks("ShaderEmbedded", nullptr, nullptr, &BuildBuiltinShaders, &ReleaseBuiltinShaders);
   KtRenderStateSetConstantHooks(&kConstantHooks);
   KtDrawSetResourceHooks(&kDrawHooks);
+  Op::RegisterShaderCapsuleClasses();
 }
 
 void KtResourceUninstall() {

@@ -15,7 +15,7 @@
 // Everything else runs on the logic thread.
 #include <cstdint>
 
-#include "kernel/string_hash.h"
+#include "flash/flash_label_ids.h"
 
 class LogicFrameService;
 class PackageIndex;
@@ -57,12 +57,12 @@ class LoadingScreen {
   static constexpr const char* kNormalInstance = "FlashLoadNormal";
   static constexpr const char* kSimpleInstance = "FlashLoadSimple";
   // Frame labels and the simple screen's parts.
-  static constexpr uint32_t kLabelIn = KtStringHash("fl_in");
-  static constexpr uint32_t kLabelStop = KtStringHash("fl_stop");
-  static constexpr uint32_t kPartBlack = KtStringHash("p_black");
-  static constexpr uint32_t kPartConnecting = KtStringHash("p_connecting");
-  static constexpr uint32_t kPartBaseSmall = KtStringHash("p_base_s");
-  static constexpr uint32_t kPartBase = KtStringHash("p_base");
+  static constexpr uint32_t kLabelIn = GameFlashLabelId::kIn;
+  static constexpr uint32_t kLabelStop = GameFlashLabelId::kStop;
+  static constexpr uint32_t kPartBlack = GameFlashLabelId::kPartBlack;
+  static constexpr uint32_t kPartConnecting = GameFlashLabelId::kPartConnecting;
+  static constexpr uint32_t kPartBaseSmall = GameFlashLabelId::kPartBaseSmall;
+  static constexpr uint32_t kPartBase = GameFlashLabelId::kPartBase;
   // How a built player is set up: sprite labels, layer, priority.
   static constexpr int32_t kSpriteLabels = 4;
   static constexpr int32_t kLayer = -2;

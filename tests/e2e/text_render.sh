@@ -28,6 +28,8 @@ printf 'Hello, gate 7!\n' >"$work/chars.txt"
 
 expect_failure "missing font files" "$work/none.stx" "$work/none" "Hello" "$work/x.png" --gpu null
 expect_failure "a text the font lacks" "draws nothing" "$work/font" "xyz" "$work/x.png" --gpu null
+expect_failure "a text that is not UTF-8" "the text is not UTF-8" "$work/font" $'Hel\xffo' "$work/x.png" --gpu null
+expect_failure "an overlong UTF-8 form" "the text is not UTF-8" "$work/font" $'Hel\xc1\xacl' "$work/x.png" --gpu null
 expect_failure "a bad shadow type" "bad shadow type" "$work/font" "Hello" "$work/x.png" --shadow 4
 expect_failure "an unknown option" 'unknown option "--fast"' "$work/font" "Hello" "$work/x.png" --fast
 expect_failure "no output named" "usage: q7tool text render FONT_BASE" "$work/font" "Hello"

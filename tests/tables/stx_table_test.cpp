@@ -186,6 +186,8 @@ TEST(FindStxTableIndex, ComparesKeyHashesCaseSensitively) {
   };
   for (const auto& [key, number] : cases) EXPECT_EQ(FindStxTableIndex(key), number) << (key ? key : "null");
   for (int32_t i = 0; i < kStxTableCount; ++i) EXPECT_EQ(FindStxTableIndex(GetStxTableKey(i)), i) << i;
+  EXPECT_STREQ(GetStxTableKey(kStxTableCount - 1), "Movie33");
+  EXPECT_STREQ(GetStxTableFileName(kStxTableCount - 1), "Movie33.stx");
   EXPECT_EQ(GetStxTableKey(50), nullptr);
   EXPECT_EQ(GetStxTableFileName(-1), nullptr);
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/graphic_server.h"
@@ -23,6 +24,7 @@
 #include "text_picture.h"
 #include "tool_common.h"
 #include "tool_render_engine.h"
+#include "writers/stx_writer.h"
 
 namespace {
 
@@ -59,61 +61,39 @@ bool ParseFloat(const char* text, float* out) {
   return end != text && *end == '\0' && std::isfinite(*out);
 }
 
-// UTF-8 with the escapes \n, \\ and \uXXXX to UTF-16; false on a malformed sequence.
+// UTF-8 with the escapes \n, \\ and \uXXXX to UTF-16; false on a malformed
+// sequence. The text between escapes goes through the text tables' decoder.
 bool ToUtf16(const std::string& in, std::u16string* out) {
-  for (size_t i = 0; i < in.size();) {
-    const uint8_t c = uint8_t(in[i]);
-    if (c == '\\' && i + 1 < in.size()) {
-      const char e = in[i + 1];
-      if (e == 'n') {
-        out->push_back(u'\n');
-        i += 2;
-        continue;
-      }
-      if (e == '\\') {
-        out->push_back(u'\\');
-        i += 2;
-        continue;
-      }
-      if (e == 'u' && i + 6 <= in.size()) {
-        char hex[5] = {in[i + 2], in[i + 3], in[i + 4], in[i + 5], 0};
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(hex, &end, 16);
-        if (*end != '\0') return false;
-        out->push_back(char16_t(v));
-        i += 6;
-        continue;
-      }
+  size_t run = 0;  // where the text not yet decoded starts
+  auto decode_run = [&](size_t end) {
+    std::u16string part;
+    if (!StxUtf8ToUtf16(std::string_view(in).substr(run, end - run), &part)) return false;
+    out->append(part);
+    return true;
+  };
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '\\' || i + 1 >= in.size()) continue;
+    const char e = in[i + 1];
+    char16_t unit = 0;
+    size_t length = 0;
+    if (e == 'n') {
+      unit = u'\n', length = 2;
+    } else if (e == '\\') {
+      unit = u'\\', length = 2;
+    } else if (e == 'u' && i + 6 <= in.size()) {
+      char hex[5] = {in[i + 2], in[i + 3], in[i + 4], in[i + 5], 0};
+      char* end = nullptr;
+      const unsigned long v = std::strtoul(hex, &end, 16);
+      if (*end != '\0') return false;
+      unit = char16_t(v), length = 6;
     }
-    uint32_t cp = 0;
-    int extra = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F, extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F, extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07, extra = 3;
-    } else {
-      return false;
-    }
-    if (i + size_t(extra) >= in.size() && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const uint8_t next = uint8_t(in[i + size_t(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (next & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out->push_back(char16_t(0xD800 + (cp >> 10)));
-      out->push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out->push_back(char16_t(cp));
-    }
+    if (length == 0) continue;
+    if (!decode_run(i)) return false;
+    out->push_back(unit);
+    run = i + length;
+    i = run - 1;
   }
-  return true;
+  return decode_run(in.size());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Debug windows drawn over the game screen: the window base, text, meter and
-// graph windows, and their small widgets. They keep and draw nothing in this
-// engine; only their lifetimes are real.
+// graph windows, and their small widgets. The framework keeps and draws nothing
+// in this engine (only lifetimes and a selector's value are real); windows
+// that draw, such as the graphics layer's texture viewers, do it themselves.
 #include <cstdint>
 
 class KtDebugWindowBase {
@@ -78,10 +79,27 @@ class KtDebugWindowWidgetToggleButton : public KtDebugWindowWidget {
   ~KtDebugWindowWidgetToggleButton() override = default;
 };
 
+// Picks one of `count` values (first, first + step, ...); it starts at `first`.
 class KtDebugWindowWidgetSelector : public KtDebugWindowWidget {
  public:
   KtDebugWindowWidgetSelector() = default;
+  KtDebugWindowWidgetSelector(const char* name, int32_t first, int32_t step, int32_t count)
+      : name_(name), first_(first), step_(step), count_(count), value_(first) {}
   ~KtDebugWindowWidgetSelector() override = default;
+
+  void Set(int32_t value) { value_ = value; }
+  int32_t GetValue() const { return value_; }
+  const char* GetName() const { return name_ != nullptr ? name_ : ""; }
+  int32_t GetFirst() const { return first_; }
+  int32_t GetStep() const { return step_; }
+  int32_t GetCount() const { return count_; }
+
+ private:
+  const char* name_ = nullptr;
+  int32_t first_ = 0;
+  int32_t step_ = 1;
+  int32_t count_ = 0;
+  int32_t value_ = 0;
 };
 
 using KtDebugWindowWidgetFunc = void (*)(void* user_data);
