@@ -9,6 +9,7 @@
 #include "flash/game_particle_manager.h"
 #include "flash/game_sprite_manager.h"
 #include "flash/game_screen_manager.h"
+#include "flash/sfl_res_cap.h"
 #include "kernel/engine_servers.h"
 #include "kernel/window_command_poster.h"
 #include "media/game_sound_manager.h"
@@ -145,6 +146,7 @@ void CreateGameSingletons() {
   CreateGameShaderSet();
   GameSetFlashDrawServices(&g_flash_services);
   CreateFlashShaders();  // shared by flash players, sprites and the bonus modes' screens
+  RegisterSflCapsuleClasses();
   GameFlashManager::Create();
   GameSpriteManager::Create();
   GameParticleManager::Create();

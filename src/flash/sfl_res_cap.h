@@ -12,3 +12,8 @@ class SflResCap : public GX::ResCap {
   explicit SflResCap(uint32_t hash) : GX::ResCap(hash) {}
   GX::GxRuntimeClass* GetRuntimeClass() const override;
 };
+
+// Puts the flash capsule classes ("SflFileCap", "SflResCap") in the run-time
+// class list; the game calls it at start-up, since nothing else refers to
+// them and the linker would leave their records out.
+void RegisterSflCapsuleClasses();

@@ -10,6 +10,9 @@ namespace {
 
 TEST(SflCapsuleTest, RegisterUnderTheirGxParents) {
   GX::GxRuntimeClassManager* manager = GX::GxRuntimeClassManager::GetInstance();
+  RegisterSflCapsuleClasses();  // what the game's start-up does
+  ASSERT_NE(manager->FindByName("SflFileCap"), nullptr);
+  ASSERT_NE(manager->FindByName("SflResCap"), nullptr);
   EXPECT_EQ(manager->FindByName("SflFileCap"), SflFileCap::StaticRuntimeClass());
   EXPECT_EQ(manager->FindByName("SflResCap"), SflResCap::StaticRuntimeClass());
   EXPECT_EQ(SflFileCap::StaticRuntimeClass()->GetParent(), GX::FileCap::StaticRuntimeClass());
