@@ -6,6 +6,7 @@
 #include "flash/flash_shader_set.h"
 #include "flash/game_flash_draw_services.h"
 #include "flash/game_flash_manager.h"
+#include "flash/game_particle_camera.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_sprite_manager.h"
 #include "flash/game_screen_manager.h"
@@ -128,6 +129,18 @@ class GameServerFlashServices final : public GameFlashDrawServices {
 
 GameServerFlashServices g_flash_services;
 
+// The particles face the game camera of the view they draw in.
+class CameraManagerParticleCamera final : public GameParticleCamera {
+ public:
+  float GetYaw(int32_t camera) override {
+    CameraManager* cameras = CameraManager::GetInstance();
+    const GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(camera) : nullptr;
+    return game_camera != nullptr ? game_camera->GetYaw() : 0.0f;
+  }
+};
+
+CameraManagerParticleCamera g_particle_camera;
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -148,6 +161,7 @@ void CreateGameSingletons() {
   GameFlashManager::Create();
   GameSpriteManager::Create();
   GameParticleManager::Create();
+  SetGameParticleCamera(&g_particle_camera);
   GameScreenManager::Create(GetTaskRoot());
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);
