@@ -1,12 +1,12 @@
 // The game's singletons, made once in a fixed order at start-up, and the late
 // initialisation once the resident data has loaded.
 #include "app/game.h"
+#include "app/particle_camera.h"
 #include "flash/flash_dummy_textures.h"
 #include "flash/flash_font_sprite_effects.h"
 #include "flash/flash_shader_set.h"
 #include "flash/game_flash_draw_services.h"
 #include "flash/game_flash_manager.h"
-#include "flash/game_particle_camera.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_sprite_manager.h"
 #include "flash/game_screen_manager.h"
@@ -129,18 +129,6 @@ class GameServerFlashServices final : public GameFlashDrawServices {
 
 GameServerFlashServices g_flash_services;
 
-// The particles face the game camera of the view they draw in.
-class CameraManagerParticleCamera final : public GameParticleCamera {
- public:
-  float GetYaw(int32_t camera) override {
-    CameraManager* cameras = CameraManager::GetInstance();
-    const GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(camera) : nullptr;
-    return game_camera != nullptr ? game_camera->GetYaw() : 0.0f;
-  }
-};
-
-CameraManagerParticleCamera g_particle_camera;
-
 }  // namespace
 
 void CreateGameSingletons() {
@@ -161,7 +149,7 @@ void CreateGameSingletons() {
   GameFlashManager::Create();
   GameSpriteManager::Create();
   GameParticleManager::Create();
-  SetGameParticleCamera(&g_particle_camera);
+  InstallParticleCamera();
   GameScreenManager::Create(GetTaskRoot());
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);

@@ -16,6 +16,10 @@
 #include "graphics/camera_block.h"
 #include "kernel/random.h"
 #include "kernel/task_server.h"
+#include "support/resident_fixture.h"
+#include "writers/particle_picture.h"
+#include "writers/srd_texture_writer.h"
+#include "writers/srd_writer.h"
 
 namespace {
 
@@ -223,6 +227,35 @@ TEST_F(GameParticleDrawTest, AMissingTextureStillRecordsTheQuads) {
   const KtTextureSlot* slot = commands[0]->pipeline->textures[0];
   EXPECT_TRUE(slot == nullptr || slot->texture == nullptr);
   EXPECT_EQ(commands[0]->pipeline->streams[0]->count, 8u);
+}
+
+// Roots take texture 0 of "particle.srd" from the resident data, at creation
+// and again with ResetTexture.
+TEST_F(GameParticleDrawTest, RootsTakeTheResidentParticleTexture) {
+  const ParticlePicture picture = DrawParticlePicture();
+  SrdTexture texture;
+  SrdWriter writer;
+  SrdImages images;
+  std::string error;
+  ASSERT_TRUE(BuildSrdTexture("particle", picture.rgba.data(), picture.width, picture.height,
+                              SrdTextureEncoding::kRgba8, false, &texture, &error))
+      << error;
+  ASSERT_TRUE(AddSrdTexture(&writer, texture, &error)) << error;
+  ASSERT_TRUE(writer.Finish(&images, &error)) << error;
+  q7test::ResidentData data("q7_particles");
+  ASSERT_TRUE(data.Load({q7test::KtcFile("particle.srd", images.srd), q7test::KtcFile("particle.srdv", images.srdv)}));
+
+  auto root = Root(2);
+  ASSERT_NE(root->texture, nullptr);
+  EXPECT_EQ(root->texture->GetWidth(), 32u);
+  Kt2Texture* resident = root->texture;
+  root->texture = nullptr;
+  root->ResetTexture();
+  EXPECT_EQ(root->texture, resident);
+  const auto commands = Draw(*root);
+  ASSERT_EQ(commands.size(), 1u);
+  ASSERT_NE(commands[0]->pipeline->textures[0], nullptr);
+  EXPECT_EQ(commands[0]->pipeline->textures[0]->texture, resident);
 }
 
 // The screen composition draws a root only from task phase 3 with pass 2
