@@ -2,6 +2,7 @@
 // One particle of a root's pool: where it is (in the root's local space), how
 // it moves, its size, colour and fade, and how long it lives. Dead records
 // stay in the pool and are reused by the next spawn.
+#include <algorithm>
 #include <cstdint>
 
 #include "kernel/engine_math.h"
@@ -40,24 +41,82 @@ class GameParticle {
   void Start(const KtVector& position, const KtVector& velocity, const KtVector& limit, const KtVector& acceleration,
              float size, const float color[4], float life, int32_t final_flash);
   // One step of `dt` for a living particle; true when it died in this step.
-  bool Step(float dt);
+  // Inline: the root steps every particle of its pool each logic frame.
+  inline bool Step(float dt);
 
  private:
-  KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};
+  // A falling axis stops at its limit from above, a rising one from below; an
+  // axis without acceleration is not limited.
+  static float _Limited(float velocity, float acceleration, float limit) {
+    if (acceleration < 0.0f && velocity < limit) return limit;
+    if (acceleration > 0.0f && velocity > limit) return limit;
+    return velocity;
+  }
+
+  // What the step and the draw read lies in the first 128 bytes (two cache
+  // lines): the pool is walked every frame, the pulse seldom used.
+  int32_t alive_ = 0;
+  float age_ = 0.0f;
+  KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
   KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector velocity_limit_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector acceleration_{0.0f, 0.0f, 0.0f, 1.0f};
-  float size_ = 0.0f;
+  float life_ = 0.0f;
   float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
   float fade_speed_ = kDefaultFadeSpeed;
-  float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  int32_t final_flash_ = 0;
-  int32_t alive_ = 0;
   float time_step_ = 1.0f;  // the last step's time
-  float age_ = 0.0f;
-  float life_ = 0.0f;
-  KtVector pulse_offset_{0.0f, 0.0f, 0.0f, 1.0f};
-  float pulse_ramp_time_ = 0.0f;
-  float pulse_timer_ = 0.0f;
   float pulse_end_ = 0.0f;
+  float size_ = 0.0f;  // half the quad's edge
+  int32_t final_flash_ = 0;
+  float pulse_ramp_time_ = 0.0f;
+  float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float pulse_timer_ = 0.0f;
+  KtVector pulse_offset_{0.0f, 0.0f, 0.0f, 1.0f};
 };
+
+inline bool GameParticle::Step(float dt) {
+  time_step_ = dt;
+  // The acceleration is added once per step, whatever its length.
+  velocity_.x = _Limited(velocity_.x + acceleration_.x, acceleration_.x, velocity_limit_.x);
+  velocity_.y = _Limited(velocity_.y + acceleration_.y, acceleration_.y, velocity_limit_.y);
+  velocity_.z = _Limited(velocity_.z + acceleration_.z, acceleration_.z, velocity_limit_.z);
+  velocity_.w = 1.0f;
+
+  KtVector moving = velocity_;
+  if (pulse_end_ != 0.0f) {
+    pulse_timer_ += dt;
+    const float t = pulse_ramp_time_, e = pulse_end_, u = pulse_timer_;
+    float share = 0.0f;
+    if (u < t) {
+      share = u / t;
+    } else if (u < e) {
+      share = 1.0f;
+    } else if (u < t + e) {
+      share = (t - (u - e)) / t;
+    }
+    moving.x += pulse_offset_.x * share;
+    moving.y += pulse_offset_.y * share;
+    moving.z += pulse_offset_.z * share;
+  }
+  position_.x += dt * moving.x;
+  position_.y += dt * moving.y;
+  position_.z += dt * moving.z;
+
+  age_ += dt;
+  if (age_ < life_) {
+    fade_ = std::min(fade_ + fade_speed_ * dt, 1.0f);
+    return false;
+  }
+  fade_ -= fade_speed_ * dt;
+  if (fade_ > 0.0f) return false;
+  if (final_flash_ != 0) {
+    // One more step at full alpha, gone in the next.
+    final_flash_ = 0;
+    fade_speed_ = 1.0f;
+    fade_ = 1.0f;
+    return false;
+  }
+  fade_ = 0.0f;
+  alive_ = 0;
+  return true;
+}

@@ -62,6 +62,7 @@ void GameParticleRoot::ApplyParams(const GameParticleParams* params) {
 
 void GameParticleRoot::Reset() {
   for (int32_t i = 0; i < capacity_; ++i) particles_[i].SetAlive(0);
+  first_dead_ = 0;
   alive_count = 0;
   emission_accumulator = 0.0f;
   emission_timer = 0.0f;
@@ -82,6 +83,7 @@ bool GameParticleRoot::Resize(int32_t count) {
   }
   particles_ = std::move(pool);
   capacity_ = count;
+  first_dead_ = 0;
   alive_count = 0;  // the new pool is all dead
   return true;
 }
@@ -105,6 +107,8 @@ void GameParticleRoot::Update() {
   }
   for (int32_t i = 0; i < capacity_; ++i) {
     GameParticle& particle = particles_[i];
-    if (particle.IsAlive() != 0 && particle.Step(time_step)) --alive_count;
+    if (particle.IsAlive() == 0 || !particle.Step(time_step)) continue;
+    --alive_count;
+    if (i < first_dead_) first_dead_ = i;
   }
 }

@@ -55,7 +55,9 @@ class GameParticleRoot {
   // Logic thread, once per logic frame: the emission and the particles' step.
   void Update();
   // Window thread: the living particles into `node` with `sort_key`, one
-  // draw command of quads facing the current view's camera.
+  // draw command of quads facing the current view's camera. Vertex memory is
+  // taken for the alive count: particles made alive behind the root's back
+  // beyond it are not drawn.
   void Draw3D(KtPassNode* node, float sort_key);
 
   // One emission (the accumulated time in intervals) and one spawn; true when a particle was spawned.
@@ -63,7 +65,11 @@ class GameParticleRoot {
   bool Spawn();
 
   int32_t GetCapacity() const { return capacity_; }
-  GameParticle* GetParticles() { return particles_.get(); }
+  // The pool for direct changes: the next spawn searches it from the start again.
+  GameParticle* GetParticles() {
+    first_dead_ = 0;
+    return particles_.get();
+  }
   const GameParticle* GetParticles() const { return particles_.get(); }
   const char* GetName() const { return name_; }
   int32_t GetSlot() const { return slot_; }
@@ -116,6 +122,10 @@ class GameParticleRoot {
 
   std::unique_ptr<GameParticle[]> particles_;
   int32_t capacity_;
+  // No particle below this index is dead (the spawn's search starts here):
+  // a spawn takes the first dead particle of the pool without scanning the
+  // living ones before it every time.
+  int32_t first_dead_ = 0;
   int32_t slot_;
   char name_[kNameSize] = {};
 };

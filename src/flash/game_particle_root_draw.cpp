@@ -2,6 +2,9 @@
 // depth-tested but not written, with the vertices in frame memory.
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "flash/flash_shader_set.h"
 #include "flash/game_flash_draw_services.h"
@@ -53,13 +56,33 @@ float Radians(float degrees) {
   return degrees * kPi / 180.0f;
 }
 
+// One particle's four vertices (96 bytes, 16-byte aligned in frame memory).
+// They are read only by the upload a frame later: streamed past the caches.
+void WriteQuad(uint8_t* out, const float quad[24]) {
+#if defined(__SSE2__)
+  auto* to = reinterpret_cast<float*>(out);
+  for (int32_t i = 0; i < 24; i += 4) _mm_stream_ps(to + i, _mm_loadu_ps(quad + i));
+#else
+  std::memcpy(out, quad, 96);
+#endif
+}
+
+void FinishQuads() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 }  // namespace
 
 void GameParticleRoot::Draw3D(KtPassNode* node, float sort_key) {
   if (active == 0 || visible == 0 || draw_alpha == 0.0f) return;
-  const int32_t living = CountAlive();
+  // The alive count the logic step keeps stands for the count of the living
+  // particles (a second pass over the pool would cost as much as the draw);
+  // the quads written never exceed it, nor the pool.
+  const int32_t living = alive_count < capacity_ ? alive_count : capacity_;
   KtEnv* env = KtEnv::GetCurrent();
-  if (living == 0 || env == nullptr) return;
+  if (living <= 0 || env == nullptr) return;
   ProfileScopeBegin("GameParticleRoot::Draw3D", kScopeColor, 0);
   env->PushState();
   _Draw(env, node, sort_key, living);
@@ -108,29 +131,27 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
                                                                 : nullptr);
   if (bytes == nullptr) return;
   const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
-  // Corners in the order the quad indices take them: upper left, upper right, lower right, lower left.
-  const float corner_side[4] = {-1.0f, 1.0f, 1.0f, -1.0f}, corner_up[4] = {1.0f, 1.0f, -1.0f, -1.0f};
-  const float corner_u[4] = {u0, u1, u1, u0}, corner_v[4] = {v0, v0, v1, v1};
   uint32_t written = 0;
   for (int32_t i = 0; i < capacity_ && written < vertex_count; ++i) {
     const GameParticle& p = particles_[i];
     if (p.IsAlive() == 0) continue;
     const KtVector& at = p.GetPosition();
-    const float s = p.GetSize();
+    const float s = p.GetSize(), sx = s * rx, sz = s * rz;
     const float* c = p.GetColor();
-    const uint32_t color = Byte(c[0] * 255.0f) | Byte(c[1] * 255.0f) << 8 | Byte(c[2] * 255.0f) << 16 |
-                           Byte(draw_alpha * p.GetFade() * c[3] * 255.0f) << 24;
-    for (int32_t corner = 0; corner < 4; ++corner, ++written) {
-      float vertex[6];
-      vertex[0] = at.x + corner_side[corner] * s * rx;
-      vertex[1] = at.y + corner_up[corner] * s;
-      vertex[2] = at.z + corner_side[corner] * s * rz;
-      std::memcpy(&vertex[3], &color, 4);
-      vertex[4] = corner_u[corner];
-      vertex[5] = corner_v[corner];
-      std::memcpy(bytes + size_t(written) * kStride, vertex, kStride);
-    }
+    const uint32_t packed = Byte(c[0] * 255.0f) | Byte(c[1] * 255.0f) << 8 | Byte(c[2] * 255.0f) << 16 |
+                            Byte(draw_alpha * p.GetFade() * c[3] * 255.0f) << 24;
+    float color;
+    std::memcpy(&color, &packed, 4);
+    // Upper left, upper right, lower right, lower left: the quad indices' order.
+    const float quad[24] = {at.x - sx, at.y + s, at.z - sz, color, u0, v0,  //
+                            at.x + sx, at.y + s, at.z + sz, color, u1, v0,  //
+                            at.x + sx, at.y - s, at.z + sz, color, u1, v1,  //
+                            at.x - sx, at.y - s, at.z - sz, color, u0, v1};
+    WriteQuad(bytes + size_t(written) * kStride, quad);
+    written += 4;
   }
+  FinishQuads();
+  if (written == 0) return;
   env->SetVertexDeclaration(GetVertexDeclarationP3CT());
   env->SetVertexStream(0, bytes, kStride, written);
   env->SetPrimitive(0, kQuadList, 0, written);

@@ -53,10 +53,9 @@ bool GameParticleRoot::Spawn() {
     if (box_min.y > box_max.y) std::swap(box_min.y, box_max.y);
     if (box_min.z > box_max.z) std::swap(box_min.z, box_max.z);
   }
-  GameParticle* particle = nullptr;
-  for (int32_t i = 0; i < capacity_ && particle == nullptr; ++i)
-    if (particles_[i].IsAlive() == 0) particle = &particles_[i];
-  if (particle == nullptr) return false;
+  while (first_dead_ < capacity_ && particles_[first_dead_].IsAlive() != 0) ++first_dead_;
+  if (first_dead_ >= capacity_) return false;
+  GameParticle* particle = &particles_[first_dead_++];
 
   KtVector offset{0.0f, 0.0f, 0.0f, 0.0f};
   if (spawn_shape == kSphere) {

@@ -281,6 +281,7 @@ TEST_F(GameParticleDrawTest, TheCompositionDrawsParticlesOnlyInPasses2And17) {
     root->layer = c.layer;
     root->sphere_radius = 0.0f;
     ASSERT_TRUE(root->Spawn());
+    root->alive_count = 1;
     root->GetParticles()[0].Step(1.0f);  // faded in a little
     screen->BuildDrawList();
     screen->SetCurrentView(0, opaq, ui);
