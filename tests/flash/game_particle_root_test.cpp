@@ -102,6 +102,22 @@ TEST_F(GameParticleRootTest, AFullPoolStopsTheEmissionButTheAccumulatorKeepsRunn
   EXPECT_FLOAT_EQ(root->emission_accumulator, 3.0f);  // 2.5 + 1 - 0.25 (spawn) - 0.25 (failed spawn)
 }
 
+// Dead particles are taken again in pool order: the lowest first.
+TEST_F(GameParticleRootTest, SpawnsReuseTheFirstDeadParticles) {
+  auto root = Root(8);
+  root->emission_interval = 0.125f;  // 8 a frame
+  root->Update();
+  ASSERT_EQ(root->CountAlive(), 8);
+  for (int32_t i : {5, 2}) root->GetParticles()[i].SetLife(0.0f);  // they die in the next step
+  root->Update();
+  EXPECT_EQ(root->alive_count, 6);
+  root->emission_interval = 0.5f;  // 2 a frame
+  root->Update();
+  EXPECT_EQ(root->alive_count, 8);
+  for (int32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(root->GetParticles()[i].GetAge(), i == 2 || i == 5 ? 1.0f : 3.0f) << i;
+}
+
 // Default fade speed 0.05: 20 steps to fade in, 20 to fade out once the life
 // is over; a final flash shows the particle once more at full alpha.
 TEST_F(GameParticleRootTest, ParticlesLiveTheirLifeThenFadeOut) {
