@@ -53,23 +53,23 @@ class GameParticle {
     return velocity;
   }
 
-  // What the step and the draw read lies in the first 128 bytes (two cache
-  // lines): the pool is walked every frame, the pulse seldom used.
+  // The pool is walked every frame: what the draw reads comes first (64
+  // bytes), then the rest of what the step reads (64 more), the pulse last.
   int32_t alive_ = 0;
-  float age_ = 0.0f;
+  float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
   KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
+  float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float size_ = 0.0f;  // half the quad's edge
+  float age_ = 0.0f;
+  float life_ = 0.0f;
+  float fade_speed_ = kDefaultFadeSpeed;
   KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector velocity_limit_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector acceleration_{0.0f, 0.0f, 0.0f, 1.0f};
-  float life_ = 0.0f;
-  float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
-  float fade_speed_ = kDefaultFadeSpeed;
   float time_step_ = 1.0f;  // the last step's time
   float pulse_end_ = 0.0f;
-  float size_ = 0.0f;  // half the quad's edge
   int32_t final_flash_ = 0;
   float pulse_ramp_time_ = 0.0f;
-  float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   float pulse_timer_ = 0.0f;
   KtVector pulse_offset_{0.0f, 0.0f, 0.0f, 1.0f};
 };
