@@ -20,13 +20,14 @@
 # fonts/base_chars.txt (every character of that file: printable ASCII for the numbers
 # of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
 # (drawn by MAKE_PAD_TEXTURE) beside the font sprites' line and bar pictures
-# font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS).
+# font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS) and the particles' picture
+# particle.srd (drawn by MAKE_PARTICLE_TEXTURE).
 # The flash screens: flash/<folder>/<name>.txt (flash build) with the textures
 # MAKE_FLASH_TEXTURES draws, packed as flash/<folder>/<name>.ktc; a name ending
 # in _<L> (a language word) goes to that language's archive, the others to
 # partition_data_win.cpk.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
-#        MAKE_FLASH_TEXTURES
+#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -36,6 +37,7 @@ font="$5"
 make_pad_texture="$6"
 make_font_decorations="$7"
 make_flash_textures="$8"
+make_particle_texture="$9"
 
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
@@ -146,6 +148,7 @@ texts() {
   for png in "$content"/textures/*.png; do
     "$q7tool" srd texture "$png" "$common/$(basename "$png" .png).srd"
   done
+  "$make_particle_texture" "$common"
 }
 # Lines of 32 texels (the game's character height), BC4 coverage.
 fonts() {

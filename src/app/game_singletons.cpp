@@ -1,6 +1,7 @@
 // The game's singletons, made once in a fixed order at start-up, and the late
 // initialisation once the resident data has loaded.
 #include "app/game.h"
+#include "app/particle_camera.h"
 #include "flash/flash_dummy_textures.h"
 #include "flash/flash_font_sprite_effects.h"
 #include "flash/flash_shader_set.h"
@@ -150,6 +151,7 @@ void CreateGameSingletons() {
   GameFlashManager::Create();
   GameSpriteManager::Create();
   GameParticleManager::Create();
+  InstallParticleCamera();
   GameScreenManager::Create(GetTaskRoot());
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);

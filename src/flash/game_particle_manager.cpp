@@ -1,6 +1,7 @@
 #include "flash/game_particle_manager.h"
 
 #include "flash/game_particle_root.h"
+#include "kernel/log.h"
 
 namespace {
 
@@ -41,8 +42,16 @@ int32_t GameParticleManager::CreateRoot(int32_t count, const char* name, int32_t
   } else if (!InRange(slot) || slots_[slot] != nullptr) {
     return -1;
   }
-  slots_[slot] = new Slot{new GameParticleRoot(count, name, slot), false};
+  auto* root = new GameParticleRoot(count, name, slot);
+  slots_[slot] = new Slot{root, false};
   ++live_count_;
+  if (!root->IsMade()) {
+    // The slot goes with the next window-frame deletion, like any released one.
+    KtLog(KtLogLevel::kError, "GameParticleManager: no root of %d particles for \"%s\"", count,
+          root->GetName());
+    slots_[slot]->release_requested = true;
+    return -1;
+  }
   return slot;
 }
 

@@ -4,7 +4,7 @@
 // window thread deletes marked slots once per window frame (under the lock,
 // so a slot never goes while the other thread looks at it), so that commands
 // already posted for a root run before it is gone. Particles, emission and
-// drawing come with the roots' full form.
+// drawing are the roots' (game_particle_root.h).
 #include <cstdint>
 #include <mutex>
 
@@ -20,7 +20,9 @@ class GameParticleManager {
 
   // A new root of `count` particles in `slot` (-1: the lowest free slot);
   // the slot, or -1 when the slot is taken or out of range, no slot is free
-  // or the count is not positive.
+  // or the count is not positive. A root whose pool cannot be made (more
+  // than GameParticleRoot::kMaxCapacity particles, or no memory) gives -1
+  // too, and its slot is marked for deletion.
   int32_t CreateRoot(int32_t count, const char* name, int32_t slot);
   // The slot's root; null for a free slot or a number outside 0-99.
   GameParticleRoot* GetParticle(int32_t slot) const;

@@ -1,8 +1,114 @@
 #include "flash/game_particle_root.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
+
+#include "kernel/log.h"
+#include "tables/game_resident_manager.h"
+
+namespace {
+
+// A pool of `count` dead particles; null for a count outside the bounds or without memory.
+std::unique_ptr<GameParticle[]> NewPool(int32_t count) {
+  if (count < 1 || count > GameParticleRoot::kMaxCapacity) return nullptr;
+  return std::unique_ptr<GameParticle[]>(new (std::nothrow) GameParticle[size_t(count)]);
+}
+
+Kt2Texture* ParticleTexture() {
+  const GameResidentManager* resident = GameResidentManager::GetInstance();
+  Kt2Texture* texture = resident != nullptr ? resident->GetTexture(GameParticleRoot::kTextureFile, 0) : nullptr;
+  if (texture == nullptr)
+    KtLog(KtLogLevel::kWarning, "GameParticleRoot: \"%s\" is missing from the resident data; drawn without texture",
+          GameParticleRoot::kTextureFile);
+  return texture;
+}
+
+}  // namespace
 
 GameParticleRoot::GameParticleRoot(int32_t capacity, const char* name, int32_t slot)
-    : capacity_(capacity), slot_(slot) {
+    : particles_(NewPool(capacity)), capacity_(particles_ != nullptr ? capacity : 0), slot_(slot) {
+  max_alive = capacity_;
   std::snprintf(name_, sizeof(name_), "%s", name != nullptr ? name : kUnnamed);
+  for (int32_t i = 0; i < 4; ++i) world_matrix.m[i][i] = 1.0f;
+  if (particles_ != nullptr) texture = ParticleTexture();
+}
+
+void GameParticleRoot::ApplyParams(const GameParticleParams* params) {
+  if (params == nullptr) return;
+  const GameParticleParams& p = *params;
+  velocity = p.velocity;
+  velocity_variance = p.velocity_variance;
+  velocity_limit = p.velocity_limit;
+  limit_variance = p.limit_variance;
+  acceleration = p.acceleration;
+  acceleration_variance = p.acceleration_variance;
+  size = p.size;
+  size_variance = p.size_variance;
+  std::copy(p.color_a, p.color_a + 4, color_a);
+  std::copy(p.color_b, p.color_b + 4, color_b);
+  life = p.life;
+  life_variance = p.life_variance;
+  emission_interval = p.emission_interval;
+  spread = p.spread;
+  burst_odds = p.burst_odds;
+  burst_spread = p.burst_spread;
+  burst_lift = p.burst_lift;
+  final_flash = p.final_flash;
+  emission_on = p.emission_on;
+  radial = p.radial;
+  draw_alpha = p.draw_alpha;
+}
+
+void GameParticleRoot::Reset() {
+  for (int32_t i = 0; i < capacity_; ++i) particles_[i].SetAlive(0);
+  first_dead_ = 0;
+  alive_count = 0;
+  emission_accumulator = 0.0f;
+  emission_timer = 0.0f;
+}
+
+int32_t GameParticleRoot::CountAlive() const {
+  int32_t living = 0;
+  for (int32_t i = 0; i < capacity_; ++i) living += particles_[i].IsAlive() != 0;
+  return living;
+}
+
+bool GameParticleRoot::Resize(int32_t count) {
+  if (count == capacity_) return true;
+  std::unique_ptr<GameParticle[]> pool = NewPool(count);
+  if (pool == nullptr) {
+    KtLog(KtLogLevel::kError, "GameParticleRoot \"%s\": no pool of %d particles", name_, count);
+    return false;
+  }
+  particles_ = std::move(pool);
+  capacity_ = count;
+  first_dead_ = 0;
+  alive_count = 0;  // the new pool is all dead
+  return true;
+}
+
+void GameParticleRoot::ResetTexture() {
+  texture = ParticleTexture();
+  velocity.y = 0.001f;
+  sphere_radius = 1.0f;
+  size_variance = 0.2f;
+  life = 120.0f;
+  life_variance = 0.3f;
+}
+
+void GameParticleRoot::Update() {
+  if (active == 0 || paused != 0) return;
+  emission_timer += time_step;
+  // Max alive may exceed the pool: the spawn then finds no dead particle.
+  if (emission_on != 0 && alive_count < max_alive && emission_timer >= emission_period) {
+    Emit();
+    emission_timer = 0.0f;
+  }
+  for (int32_t i = 0; i < capacity_; ++i) {
+    GameParticle& particle = particles_[i];
+    if (particle.IsAlive() == 0 || !particle.Step(time_step)) continue;
+    --alive_count;
+    if (i < first_dead_) first_dead_ = i;
+  }
 }

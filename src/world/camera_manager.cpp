@@ -1,5 +1,6 @@
 #include "world/camera_manager.h"
 
+#include <cmath>
 #include <new>
 
 #include "kernel/log.h"
@@ -31,4 +32,12 @@ GameCamera* CameraManager::GetCamera(int32_t slot) {
 
 void CameraManager::SetAllCamerasEnabled(bool enabled) {
   for (GameCamera& camera : cameras_) camera.SetEnabled(enabled);
+}
+
+float GameCamera::GetYaw() const {
+  const KtVector& eye = look_at_.GetEye();
+  const KtVector& target = look_at_.GetTarget();
+  const float dx = target.x - eye.x, dz = target.z - eye.z;
+  if (dx == 0.0f && dz == 0.0f) return 0.0f;
+  return std::atan2(dx, dz) * (180.0f / 3.1415927f);
 }

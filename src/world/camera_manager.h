@@ -14,6 +14,9 @@ class GameCamera {
   void Reset() { field_of_view_ = kDefaultFieldOfView; }
 
   float GetFieldOfView() const { return field_of_view_; }
+  // The heading of the look-at direction in degrees about the vertical axis:
+  // 0 looking along +z, 90 along +x (camera-facing quads turn by it).
+  float GetYaw() const;
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   // The look-at camera the views draw with; the camera code aims it.

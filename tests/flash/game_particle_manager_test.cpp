@@ -48,10 +48,27 @@ TEST_F(GameParticleManagerTest, CreatesRootsInTheGivenOrTheLowestFreeSlot) {
   EXPECT_EQ(particles_->CreateRoot(1, "one too many", -1), -1);
 }
 
+// A pool larger than one draw command can carry is not made: -1, and the
+// slot it took goes with the next window-frame deletion.
+TEST_F(GameParticleManagerTest, ARootWhosePoolCannotBeMadeGivesMinusOneAndItsSlotGoes) {
+  EXPECT_EQ(particles_->CreateRoot(GameParticleRoot::kMaxCapacity + 1, "huge", 3), -1);
+  EXPECT_TRUE(particles_->IsReleaseRequested(3));
+  EXPECT_EQ(particles_->CreateRoot(4, "other", 3), -1);  // still taken until the deletion
+  particles_->DeleteReleased();
+  EXPECT_EQ(particles_->GetParticle(3), nullptr);
+  EXPECT_EQ(particles_->GetLiveCount(), 0);
+  EXPECT_EQ(particles_->CreateRoot(GameParticleRoot::kMaxCapacity, "largest", 3), 3);
+  EXPECT_EQ(particles_->GetParticle(3)->GetCapacity(), GameParticleRoot::kMaxCapacity);
+}
+
 // A released root is no longer stepped, and goes at the next window-frame deletion.
 TEST_F(GameParticleManagerTest, ReleasedSlotsStopAndAreDeletedOnTheWindowFrame) {
   ASSERT_EQ(particles_->CreateRoot(4, "a", 1), 1);
   ASSERT_EQ(particles_->CreateRoot(4, "b", 2), 2);
+  for (int32_t slot : {1, 2}) {
+    particles_->GetParticle(slot)->active = 1;
+    particles_->GetParticle(slot)->emission_period = 100.0f;  // the timer shows the steps
+  }
   particles_->Update();
   particles_->Release(1);
   particles_->Release(7);    // free: ignored
@@ -59,8 +76,8 @@ TEST_F(GameParticleManagerTest, ReleasedSlotsStopAndAreDeletedOnTheWindowFrame) 
   EXPECT_TRUE(particles_->IsReleaseRequested(1));
   EXPECT_FALSE(particles_->IsReleaseRequested(2));
   particles_->Update();
-  EXPECT_EQ(particles_->GetParticle(1)->GetUpdateCount(), 1);
-  EXPECT_EQ(particles_->GetParticle(2)->GetUpdateCount(), 2);
+  EXPECT_EQ(particles_->GetParticle(1)->emission_timer, 1.0f);
+  EXPECT_EQ(particles_->GetParticle(2)->emission_timer, 2.0f);
 
   particles_->DeleteReleased();
   EXPECT_EQ(particles_->GetParticle(1), nullptr);

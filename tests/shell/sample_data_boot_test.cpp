@@ -130,7 +130,7 @@ TEST_F(SampleDataBoot, TheResidentDataLoadsFromTheSampleArchives) {
   EXPECT_TRUE(SkillTable::FindRow("PONDER").IsValid());
   for (const char* file :
        {"BriselQ7.acf", "BGM.acb", "JINGLE.acb", "MOVIE.acb", "SE0_0.acb", "SeBank.dat", "dummy_black.srd",
-        "dummy_normal.srd", "dummy_distortion.srd", "font_line.srd", "font_bar.srd"}) {
+        "dummy_normal.srd", "dummy_distortion.srd", "font_line.srd", "font_bar.srd", "particle.srd"}) {
     EXPECT_GT(manager_->GetSize(file), 0) << file;
   }
 

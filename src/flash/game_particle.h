@@ -1,0 +1,122 @@
+#pragma once
+// One particle of a root's pool: where it is (in the root's local space), how
+// it moves, its size, colour and fade, and how long it lives. Dead records
+// stay in the pool and are reused by the next spawn.
+#include <algorithm>
+#include <cstdint>
+
+#include "kernel/engine_math.h"
+
+class GameParticle {
+ public:
+  // Fade change per unit of time: 20 steps to fade in, 20 to fade out.
+  static constexpr float kDefaultFadeSpeed = 0.05f;
+
+  virtual ~GameParticle() = default;
+
+  void SetPosition(const KtVector& value) { position_ = value; }
+  void SetVelocity(const KtVector& value) { velocity_ = value; }
+  void SetVelocityLimit(const KtVector& value) { velocity_limit_ = value; }
+  void SetAcceleration(const KtVector& value) { acceleration_ = value; }
+  void SetColor(const float rgba[4]);
+  void SetSize(float size) { size_ = size; }
+  void SetLife(float life) { life_ = life; }
+  void SetAlive(int32_t alive) { alive_ = alive; }
+  void SetFinalFlash(int32_t final_flash) { final_flash_ = final_flash; }
+  // A temporary addition to the velocity: it ramps in over `ramp_time`, holds
+  // until `end` and ramps out over `ramp_time` again; the timer restarts at 0.
+  void SetPulse(const KtVector& offset, float ramp_time, float end);
+
+  const KtVector& GetPosition() const { return position_; }
+  const KtVector& GetVelocity() const { return velocity_; }
+  const float* GetColor() const { return color_; }
+  float GetSize() const { return size_; }
+  float GetFade() const { return fade_; }
+  float GetAge() const { return age_; }
+  float GetLife() const { return life_; }
+  int32_t GetFinalFlash() const { return final_flash_; }
+  int32_t IsAlive() const { return alive_; }
+
+  // A fresh life: fade 0 at the default speed, age 0, no pulse.
+  void Start(const KtVector& position, const KtVector& velocity, const KtVector& limit, const KtVector& acceleration,
+             float size, const float color[4], float life, int32_t final_flash);
+  // One step of `dt` for a living particle; true when it died in this step.
+  // Inline: the root steps every particle of its pool each logic frame.
+  inline bool Step(float dt);
+
+ private:
+  // A falling axis stops at its limit from above, a rising one from below; an
+  // axis without acceleration is not limited.
+  static float _Limited(float velocity, float acceleration, float limit) {
+    if (acceleration < 0.0f && velocity < limit) return limit;
+    if (acceleration > 0.0f && velocity > limit) return limit;
+    return velocity;
+  }
+
+  // The pool is walked every frame: what the draw reads comes first (64
+  // bytes), then the rest of what the step reads (64 more), the pulse last.
+  int32_t alive_ = 0;
+  float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
+  KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
+  float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float size_ = 0.0f;  // half the quad's edge
+  float age_ = 0.0f;
+  float life_ = 0.0f;
+  float fade_speed_ = kDefaultFadeSpeed;
+  KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
+  KtVector velocity_limit_{0.0f, 0.0f, 0.0f, 1.0f};
+  KtVector acceleration_{0.0f, 0.0f, 0.0f, 1.0f};
+  float time_step_ = 1.0f;  // the last step's time
+  float pulse_end_ = 0.0f;
+  int32_t final_flash_ = 0;
+  float pulse_ramp_time_ = 0.0f;
+  float pulse_timer_ = 0.0f;
+  KtVector pulse_offset_{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+inline bool GameParticle::Step(float dt) {
+  time_step_ = dt;
+  // The acceleration is added once per step, whatever its length.
+  velocity_.x = _Limited(velocity_.x + acceleration_.x, acceleration_.x, velocity_limit_.x);
+  velocity_.y = _Limited(velocity_.y + acceleration_.y, acceleration_.y, velocity_limit_.y);
+  velocity_.z = _Limited(velocity_.z + acceleration_.z, acceleration_.z, velocity_limit_.z);
+  velocity_.w = 1.0f;
+
+  KtVector moving = velocity_;
+  if (pulse_end_ != 0.0f) {
+    pulse_timer_ += dt;
+    const float t = pulse_ramp_time_, e = pulse_end_, u = pulse_timer_;
+    float share = 0.0f;
+    if (u < t) {
+      share = u / t;
+    } else if (u < e) {
+      share = 1.0f;
+    } else if (u < t + e) {
+      share = (t - (u - e)) / t;
+    }
+    moving.x += pulse_offset_.x * share;
+    moving.y += pulse_offset_.y * share;
+    moving.z += pulse_offset_.z * share;
+  }
+  position_.x += dt * moving.x;
+  position_.y += dt * moving.y;
+  position_.z += dt * moving.z;
+
+  age_ += dt;
+  if (age_ < life_) {
+    fade_ = std::min(fade_ + fade_speed_ * dt, 1.0f);
+    return false;
+  }
+  fade_ -= fade_speed_ * dt;
+  if (fade_ > 0.0f) return false;
+  if (final_flash_ != 0) {
+    // One more step at full alpha, gone in the next.
+    final_flash_ = 0;
+    fade_speed_ = 1.0f;
+    fade_ = 1.0f;
+    return false;
+  }
+  fade_ = 0.0f;
+  alive_ = 0;
+  return true;
+}

@@ -1,0 +1,110 @@
+// Emission: the accumulated time spent in intervals, one spawn per interval,
+// each particle's start drawn from the engine's global random generator in a
+// fixed order (the effects' looks depend on it).
+#include <cmath>
+#include <utility>
+
+#include "flash/game_particle_root.h"
+#include "kernel/random.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kMinInterval = 0.01f;
+
+// A factor with variance v from [1 - v, 1 + v]; no draw for v = 0.
+float Factor(float variance) { return variance != 0.0f ? RandomFloatRange(1.0f - variance, 1.0f + variance) : 1.0f; }
+
+KtVector Scaled(const KtVector& v, float factor) { return KtVector{v.x * factor, v.y * factor, v.z * factor, v.w}; }
+
+// A point at a random distance below `radius` in the direction of two
+// uniform angles: not spread evenly over the sphere, as the effects expect.
+KtVector SpherePoint(float radius) {
+  const float distance = RandomFloat(radius);
+  const float a = RandomUnitFloat() * kTwoPi;
+  const float b = RandomUnitFloat() * kTwoPi;
+  return KtVector{std::cos(b) * std::sin(a) * distance, std::sin(b) * std::sin(a) * distance,
+                  std::cos(a) * distance, 1.0f};
+}
+
+KtVector Normalised(const KtVector& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length == 0.0f) return KtVector{0.0f, 0.0f, 0.0f, 0.0f};
+  return KtVector{v.x / length, v.y / length, v.z / length, 0.0f};
+}
+
+}  // namespace
+
+void GameParticleRoot::Emit() {
+  if (emission_on != 0 && emission_interval < kMinInterval) emission_interval = kMinInterval;
+  if (!(emission_interval > 0.0f)) return;  // emission off with no interval: nothing to count in
+  emission_accumulator += time_step;
+  while (emission_accumulator >= emission_interval) {
+    const bool spawned = Spawn();
+    emission_accumulator -= emission_interval;
+    if (!spawned) break;  // a full pool: the rest waits, the accumulator keeps it
+    ++alive_count;
+  }
+}
+
+bool GameParticleRoot::Spawn() {
+  if (spawn_shape == kBox) {
+    if (box_min.x > box_max.x) std::swap(box_min.x, box_max.x);
+    if (box_min.y > box_max.y) std::swap(box_min.y, box_max.y);
+    if (box_min.z > box_max.z) std::swap(box_min.z, box_max.z);
+  }
+  while (first_dead_ < capacity_ && particles_[first_dead_].IsAlive() != 0) ++first_dead_;
+  if (first_dead_ >= capacity_) return false;
+  GameParticle* particle = &particles_[first_dead_++];
+
+  KtVector offset{0.0f, 0.0f, 0.0f, 0.0f};
+  if (spawn_shape == kSphere) {
+    offset = sphere_radius > 0.0f ? SpherePoint(sphere_radius) : KtVector{0.0f, 0.0f, 0.0f, 1.0f};
+  } else if (spawn_shape == kBox) {
+    offset.x = RandomFloatRange(box_min.x, box_max.x);
+    offset.y = RandomFloatRange(box_min.y, box_max.y);
+    offset.z = RandomFloatRange(box_min.z, box_max.z);
+  }
+
+  KtVector start_velocity, start_limit, start_acceleration;
+  if (radial == 0) {
+    start_velocity = Scaled(velocity, Factor(velocity_variance));
+    start_limit = Scaled(velocity_limit, Factor(limit_variance));
+    start_acceleration = Scaled(acceleration, Factor(acceleration_variance));
+  } else {
+    // The y components are the magnitudes along the direction from the centre.
+    const KtVector n = Normalised(offset);
+    start_velocity = Scaled(n, velocity.y * Factor(velocity_variance));
+    start_limit = Scaled(n, velocity_limit.y * Factor(limit_variance));
+    start_acceleration = Scaled(n, acceleration.y * Factor(acceleration_variance));
+  }
+  const float start_size =
+      size_variance == 0.0f ? size : RandomFloatRange(size - size * size_variance, size + size * size_variance);
+  const float u1 = RandomUnitFloat(), u2 = RandomUnitFloat();
+  const float color[4] = {color_a[0] + (color_b[0] - color_a[0]) * u1, color_a[1] + (color_b[1] - color_a[1]) * u1,
+                          color_a[2] + (color_b[2] - color_a[2]) * u1, color_a[3] + (color_b[3] - color_a[3]) * u2};
+  // The random term is added to the life, not multiplied with it.
+  const float start_life =
+      life_variance == 0.0f ? life : life + RandomFloatRange(1.0f - life_variance, 1.0f + life_variance);
+
+  const bool burst = burst_odds >= 2 && RandomSignedInt(burst_odds) == 0;
+  const float push = burst ? burst_spread : spread;
+  if (radial != 0 || !burst) {
+    if (push > 0.0f) {
+      const float d = RandomFloat(push);
+      start_velocity.x = offset.x * d;
+      if (radial != 0) start_velocity.y = offset.y * d;
+      start_velocity.z = offset.z * d;
+    }
+  } else {
+    if (burst_spread > 0.0f) {
+      const float d = RandomFloat(burst_spread);
+      start_velocity.x = offset.x * d;
+      start_velocity.z = offset.z * d;
+    }
+    if (burst_lift > 0.0f) start_velocity.y += RandomFloat(burst_lift);
+  }
+  particle->Start(offset, start_velocity, start_limit, start_acceleration, start_size, color, start_life,
+                  final_flash);
+  return true;
+}
