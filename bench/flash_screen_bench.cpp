@@ -5,11 +5,14 @@
 // frame and loops; one logic frame's advances are posted before each window
 // frame.
 //
-// Counters: cpu_ms and cpu_budget (the window thread's CPU time for the
-// frame: the manager's update, the draw list, the 2D layer's recording, the
-// gathering, sorting and execution into the device; as a share of the
-// 16.67 ms budget, the goal being under 0.10 on Vulkan), frame_ms and budget
-// (wall time to the GPU's end), submit_ms, draw_commands.
+// Counters: work_ms and work_budget (the window thread's CPU time for the
+// frame up to its submission: the manager's update, the draw list, the 2D
+// layer's recording, the gathering, sorting and execution into the device; as
+// a share of the 16.67 ms budget, the goal being under 0.10 on Vulkan);
+// cpu_ms and cpu_budget (the same with the bench's polling wait for the GPU,
+// which the game's window thread does not do: on lavapipe it grows with the
+// raster time and the machine's load); frame_ms and budget (wall time to the
+// GPU's end), submit_ms, draw_commands.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -83,7 +86,7 @@ void BM_FlashScreen(benchmark::State& state) {
   }
 
   double submit = 0;
-  double cpu = 0;
+  double cpu = 0, work = 0;
   int32_t commands = 0;
   auto frame = [&]() {
     manager->PostAdvanceAll();  // the logic frame's posts
@@ -97,15 +100,18 @@ void BM_FlashScreen(benchmark::State& state) {
     commands = env.commands().count;
     const double seconds = scene.EndScreenFrame(t0, &submit);
     cpu += q7bench::ThreadSeconds() - c0;
+    work += scene.submitted_thread_seconds - c0;
     return seconds;
   };
 
   for (int32_t i = 0; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame();
-  cpu = 0;
+  cpu = work = 0;
   q7bench::MeasureScreenFrames(state, frame, &submit);
   const double frames = double(state.iterations());
   state.counters["cpu_ms"] = cpu / frames * 1e3;
   state.counters["cpu_budget"] = cpu / frames / q7bench::kFrameBudgetSeconds;
+  state.counters["work_ms"] = work / frames * 1e3;
+  state.counters["work_budget"] = work / frames / q7bench::kFrameBudgetSeconds;
   state.counters["draw_commands"] = double(commands);
 
   root->DestroyNow();

@@ -204,7 +204,8 @@ struct GraphicsBenchScene {
   // frame with the render target, a virtual screen of the target's size and
   // a clear; the caller records its draws, then EndScreenFrame plays the
   // frame, waits for the GPU and returns the seconds since `start` (the time
-  // until the submission goes to `submit`).
+  // until the submission goes to `submit`; the calling thread's CPU clock at
+  // the submission, before the wait's polling, to `submitted_thread_seconds`).
   KtEnv& BeginScreenFrame(int32_t width, int32_t height, float r, float g, float b) {
     KtEnv& env = *envs[0];
     KtGraphicBindThread(&env, packets[0].get(), 0);
@@ -226,6 +227,7 @@ struct GraphicsBenchScene {
     server->FinishAndExecuteCommandList(true);
     device()->GetImmediateContext()->Flush();
     const double submitted = q7bench::WallSeconds();
+    submitted_thread_seconds = q7bench::ThreadSeconds();
     WaitForGpu();
     const double done = q7bench::WallSeconds();
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
@@ -238,6 +240,7 @@ struct GraphicsBenchScene {
   // Frames before the measured ones: every pool of frame memory has been
   // touched once, and every pipeline of a repeated scene compiled.
   static constexpr int32_t kWarmUpFrames = kKtDynamicPacketPoolCount;
+  double submitted_thread_seconds = 0;
 
   static int32_t Param(const char* name) { return KtShaderParameterManager::GetInstance()->GetIndex(name); }
 };

@@ -202,6 +202,8 @@ void GxFlashPlayer::DrawTree(KtPassNode* node, float sort_key, const float trans
   for (int i = 0; i < 4; ++i) params.color_multiply[i] = color[i];
   params.ruby = ruby_switch;
   params.ruby_scale = ruby_scale;
+  // Consecutive shapes of the tree with the same state go out as one draw.
+  GxFlashQuadBatchScope batch;
   main_timeline_->DrawChildren(node, &params, sort_key);
 }
 

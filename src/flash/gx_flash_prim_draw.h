@@ -2,8 +2,9 @@
 // Drawing of one flash quad from its composed draw record: the blend and mask
 // state, flat and textured quads in 2D and 3D, the alpha-clear quad, and the
 // two masking techniques (destination alpha, or a mask texture handed to the
-// objects under the mask). Shapes draw through these; text objects and
-// sprites reuse the blend state.
+// objects under the mask); and the batching of consecutive quads with the
+// same state into one draw command. Shapes draw through these; text objects
+// and sprites reuse the blend state.
 #include <cstdint>
 
 class GxFlashPlayer;
@@ -39,15 +40,29 @@ struct GxFlashPrimDrawContext {
 
 // Blend, write mask and mask state of a flat or textured quad with these flags.
 void GxFlashApplyPrimBlendState(KtEnv* env, uint32_t flags, int32_t clip_mask_mode);
-// Records the quad (state pushed and popped around it): a flat quad when the
-// record has no texture, else textured; flag 0x10000 draws the alpha clear.
+// Draws the quad of the record: a flat quad when the record has no texture,
+// else textured; flag 0x10000 draws the alpha clear. The quad's state is set
+// between a push and a pop of the env state. Inside a batch scope the flat
+// and textured quads wait: consecutive ones that set the same state (shaders,
+// textures, blend and mask state, constants, node and sort key) go out as one
+// draw command with one vertex stream, in their order.
 void GxFlashDrawRecordQuad(KtEnv* env, KtPassNode* node, float sort_key, const GameFlashDrawRecord& record,
                            const GxFlashPrimDrawContext& context);
-void GxFlashDrawFlatQuad(KtEnv* env, KtPassNode* node, float sort_key, const GameFlashDrawRecord& record,
-                         const GxFlashPrimDrawContext& context);
-void GxFlashDrawTexturedQuad(KtEnv* env, KtPassNode* node, float sort_key, const GameFlashDrawRecord& record,
-                             const GxFlashPrimDrawContext& context);
+// Records the waiting quads first, then the alpha clear.
 void GxFlashDrawMaskClear(KtEnv* env, KtPassNode* node, float sort_key, const GameFlashDrawRecord& record);
+
+// While a scope is open on the thread, quads are batched; the outermost scope
+// records what waits when it closes. Scopes nest. Anything that records other
+// commands while a scope is open calls GxFlashFlushQuads first, so that the
+// drawing order stays as recorded.
+class GxFlashQuadBatchScope {
+ public:
+  GxFlashQuadBatchScope();
+  ~GxFlashQuadBatchScope();
+  GxFlashQuadBatchScope(const GxFlashQuadBatchScope&) = delete;
+  GxFlashQuadBatchScope& operator=(const GxFlashQuadBatchScope&) = delete;
+};
+void GxFlashFlushQuads();
 
 // The process-wide "right after an alpha clear" flag: set by the clear quad,
 // consumed by the next plain mask.

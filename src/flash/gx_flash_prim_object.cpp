@@ -128,6 +128,7 @@ void GxFlashPrimObject::Draw(KtPassNode* node, const GameFlashDrawParams* parent
   context.world_matrix = player_->GetWorldMatrix();
   context.no_camera_transform = player_->no_3d_transform;
   context.view = player_->GetViewIndex();
+  GxFlashQuadBatchScope batch;
   for (uint32_t i = 0; i < shape->GetQuadCount(); ++i) {
     const GameFlashQuad quad = shape->GetQuad(i);
     DrawQuads(node, parent, sort_key, &quad, 1, context);
@@ -165,6 +166,7 @@ void GxFlashPrimObject::DrawQuads(KtPassNode* node, const GameFlashDrawParams* p
   if (env == nullptr) return;
   GxFlashPrimDrawContext own = context;
   own.directive_flags = directive_flags_;
+  GxFlashQuadBatchScope batch;
   for (int32_t i = 0; i < quad_count; ++i) {
     const GameFlashQuad& quad = quads[i];
     GameFlashDrawRecord record;

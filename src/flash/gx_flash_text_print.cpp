@@ -8,6 +8,7 @@
 #include "flash/game_flash_draw_record.h"
 #include "flash/game_flash_text_filter.h"
 #include "flash/gx_flash_player.h"
+#include "flash/gx_flash_prim_draw.h"
 #include "flash/gx_flash_text_object.h"
 #include "text/text_print.h"
 
@@ -117,6 +118,7 @@ void GxFlashTextObject::Draw(KtPassNode* node, const GameFlashDrawParams* parent
   GxFlashTextPrintInput input;
   char16_t text[kTextCapacity];
   if (!PrepareDraw(parent, &input, text)) return;
+  GxFlashFlushQuads();  // the shapes before the text keep their place in the order
   if ((follow_flags_ & GameFontItem::kFollowHideText) != 0) {
     _ReleaseFontSprites();  // a following item shows the text instead
   } else if ((player_ != nullptr && player_->draw_3d != 0) || (input.flags & kGameFlashDraw3D) != 0) {

@@ -66,7 +66,9 @@ KtPassNode* GameDrawEntryHost::GetViewNode(int32_t view, KtDrawEntryNode node) {
 void* GameDrawEntryHost::GetViewOutputTarget(int32_t view) {
   if (!ValidSlot(view)) return nullptr;
   KtIGraphicServer* graphic = Graphic();
-  return server_.views().GetViewOutputTarget(view, graphic != nullptr ? graphic->GetDisplayColorTarget() : nullptr);
+  // Without view targets: the frame target, which the end of the frame copies
+  // onto the back buffer (what is drawn into the back buffer is covered).
+  return server_.views().GetViewOutputTarget(view, graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr);
 }
 
 void* GameDrawEntryHost::GetRenderColorTarget() {

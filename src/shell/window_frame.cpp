@@ -105,7 +105,6 @@ void DrawFramePasses(GameServer& server) {
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   KtRenderTarget* render_color = graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr;
   KtRenderTarget* render_depth = graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr;
-  KtRenderTarget* display_color = graphic != nullptr ? graphic->GetDisplayColorTarget() : nullptr;
   KtRenderTarget* display_depth = graphic != nullptr ? graphic->GetDisplayDepthTarget() : nullptr;
   GameViews& views = server.views();
   const DisplayedCaptures& captures = server.GetDisplayedCaptures();
@@ -115,8 +114,10 @@ void DrawFramePasses(GameServer& server) {
     views.BeginViewDraw(view);
     DrawLayerWith(env, screen, kLayerViewInit + view, views.GetViewInitNode(view), render_color, render_depth);
     DrawLayerWith(env, screen, kLayerViewOpaq + view, views.GetViewOpaqNode(view), render_color, render_depth);
-    DrawLayerWith(env, screen, view, views.GetViewDispNode(view), views.GetViewOutputTarget(view, display_color),
-                  display_depth);
+    // Without view targets the DISP layer draws into the frame target, like
+    // the view's 3D output passes: the back buffer is covered by the frame's end.
+    DrawLayerWith(env, screen, view, views.GetViewDispNode(view), views.GetViewOutputTarget(view, render_color),
+                  views.IsViewTargetsOn() != 0 ? display_depth : render_depth);
   }
   views.EndViewDraws();
 

@@ -2,8 +2,10 @@
 # q7tool flash render: a movie written by flash build plays through the flash
 # manager and the screen composition on the null GPU and writes a picture of
 # the asked size; its box ends off the screen, so every pixel is the
-# background (32 32 48). An unknown label, a damaged flash file, a missing
-# file and a bad count are each one line on standard error and a non-zero status.
+# background (32 32 48), in 2D and in the 3D pass. An unknown label, a
+# damaged flash file, a missing file, a bad count, a bad camera and a 3D
+# animation without a table are each one line on standard error and a
+# non-zero status.
 q7tool="$1"
 png_check="$2"
 . "$(dirname "$0")/script_common.sh"
@@ -25,6 +27,11 @@ DESC
   fail "flash render"
 "$png_check" "$work/box.png" 64 36 32 32 48 255 || fail "the picture"
 echo "render: ok"
+# The same in the 3D pass, from another eye: the box is off the screen there too.
+"$q7tool" flash render "$work/box.sfl" "$work/box3d.png" --label fl_in --frames 3 --width 64 --height 36 --gpu null \
+  --3d --camera 9.6,-5.4,-30 || fail "flash render --3d"
+"$png_check" "$work/box3d.png" 64 36 32 32 48 255 || fail "the 3D picture"
+echo "render 3d: ok"
 
 expect_failure() {
   local what="$1" text="$2"
@@ -39,4 +46,6 @@ expect_failure "unknown label" 'no label "fl_nope"' "$work/box.sfl" "$work/o.png
 expect_failure "damaged file" "the flash data is refused" "$work/cut.sfl" "$work/o.png" --gpu null
 expect_failure "missing file" "missing.sfl" "$work/missing.sfl" "$work/o.png" --gpu null
 expect_failure "bad frame count" "bad frame count" "$work/box.sfl" "$work/o.png" --frames -1
+expect_failure "bad camera" "bad camera" "$work/box.sfl" "$work/o.png" --3d --camera 1,2
+expect_failure "no 3D table" "no 3D animation table" "$work/box.sfl" "$work/o.png" --anime3d turn --gpu null
 exit 0

@@ -1,7 +1,9 @@
 // Small movies written in the flash text form, built and played by q7tool
 // (`flash build`, then `flash render` on lavapipe: the flash manager, the
 // player's frames and the screen composition, as the game shows a screen),
-// each picture compared with its golden PNG (flash_movie_<case>.png).
+// each picture compared with its golden PNG (flash_movie_<case>.png). A
+// packaged case gets a texture container made from a picture of its own and
+// may carry a 3D animation table.
 // Skipped when no Vulkan device starts.
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@ struct MovieCase {
   int32_t frames;
   const char* text;
   const char* texts;  // --text options, each "KEY=VALUE"; a font is made when set
+  bool package;       // built as a package with texture.srd (a 32 x 32 gradient)
+  const char* options;  // more options of flash render
 };
 
 // Rectangles in screen pixels; vertex colours where 0x80 is full (1.0) and
@@ -48,7 +52,7 @@ const MovieCase kCases[] = {
      "    place2 depth=3 shape=red sx=0.5 sy=0.5 r0=0.5 x=600 y=500\n"
      "    do stop\n"
      "end\n",
-     nullptr},
+     nullptr, false, nullptr},
     // The same light box four times: as it is, tinted by multiply terms,
     // turned green by add terms, half transparent over the floor.
     {"color_transforms", "fl_in", 0,
@@ -67,7 +71,7 @@ const MovieCase kCases[] = {
      "    place2 depth=5 shape=box x=1460 y=500 ma=0.5\n"
      "    do stop\n"
      "end\n",
-     nullptr},
+     nullptr, false, nullptr},
     // A "_ca_" sprite clears the destination alpha; the band at depth 2 is
     // the mask of depths 3 and 4 (its clip depth); depth 5 is drawn whole.
     // The picture keeps the cleared alpha outside the mask (0 there).
@@ -98,7 +102,7 @@ const MovieCase kCases[] = {
      "    place2 depth=5 shape=small x=1500 y=60\n"
      "    do stop\n"
      "end\n",
-     nullptr},
+     nullptr, false, nullptr},
     // A sprite in a sprite (an instance slot for each placement): the inner
     // one moves its box every frame; the outer places it twice, the second
     // time smaller and faded; the main timeline places the outer one twice,
@@ -137,7 +141,7 @@ const MovieCase kCases[] = {
      "  frame\n"
      "    do stop\n"
      "end\n",
-     nullptr},
+     nullptr, false, nullptr},
     // A text field whose "<?who?>" tag the slot's dictionary replaces by a
     // string with a ruby tag; the instance name's "_rubi_" directive gives
     // the ruby room above the line.
@@ -153,7 +157,33 @@ const MovieCase kCases[] = {
      "    place2 depth=2 text=line name=\"gate_rubi_s50\"\n"
      "    do stop\n"
      "end\n",
-     "'who=<R=Mira,mi-ra> opens'"},
+     "'who=<R=Mira,mi-ra> opens'", false, nullptr},
+    // A 3D player (drawn by the composition's 3D pass, seen by the tool's
+    // camera, whose view the screen fills) that its 3D animation table turns:
+    // a textured card centred on the player's origin between two flat bars,
+    // the table's key at frame 0 putting it at the screen's centre, the key at
+    // frame 10 turning it about x, y and z and pushing it back. Played 5
+    // frames: half way (rotation 10, 30, 5; depth 2).
+    {"player_3d", "fl_in", 5,
+     "texture card_tex\n"
+     "shape card\n"
+     "  quad texture=card_tex color=80808080 left=-400 right=400 top=-300 bottom=300\n"
+     "end\n"
+     "shape bars\n"
+     "  quad color=70501880 left=-440 right=440 top=-340 bottom=-260\n"
+     "  quad color=18507080 left=-440 right=440 top=260 bottom=340\n"
+     "end\n"
+     "main depths=2\n"
+     "  frame fl_in\n"
+     "    place2 depth=1 shape=card\n"
+     "    place2 depth=2 shape=bars mb=0.5\n"
+     "    do stop\n"
+     "end\n"
+     "anime3d\n"
+     "  key frame=0 pos=9.6,-5.4,0 rot=0,0,0 scale=1,1 param=1 label=turn\n"
+     "  key frame=10 pos=9.6,-5.4,4 rot=20,60,10 scale=1,1 param=0\n"
+     "end\n",
+     nullptr, true, "--3d --anime3d turn"},
 };
 
 class FlashMovieRenderTest : public ::testing::TestWithParam<MovieCase> {
@@ -193,7 +223,21 @@ TEST_P(FlashMovieRenderTest, DrawsItsGolden) {
     std::ofstream desc(base.string() + ".txt");
     desc << c.text;
   }
-  ASSERT_EQ(Tool("flash build '" + base.string() + ".txt' '" + base.string() + ".sfl'", err), 0) << Read(err);
+  std::string input = base.string() + ".sfl", package_option;
+  if (c.package) {
+    // A gradient: red across, green down, blue full.
+    std::vector<uint8_t> pixels;
+    for (uint32_t y = 0; y < 32; ++y)
+      for (uint32_t x = 0; x < 32; ++x)
+        pixels.insert(pixels.end(), {uint8_t(x * 8), uint8_t(y * 8), 255, 255});
+    const std::string picture = base.string() + "_texture.png", srd = base.string() + "_texture.srd";
+    std::string error;
+    ASSERT_TRUE(platform::WritePng(picture, 32, 32, pixels.data(), 32 * 4, &error)) << error;
+    ASSERT_EQ(Tool("srd texture '" + picture + "' '" + srd + "'", err), 0) << Read(err);
+    input = base.string() + ".ktc";
+    package_option = " --package '" + srd + "'";
+  }
+  ASSERT_EQ(Tool("flash build '" + base.string() + ".txt' '" + input + "'" + package_option, err), 0) << Read(err);
   std::string font_option;
   if (c.texts != nullptr) {
     const std::filesystem::path chars = *folder_ / "chars.txt";
@@ -208,9 +252,10 @@ TEST_P(FlashMovieRenderTest, DrawsItsGolden) {
     font_option = " --font '" + (*folder_ / "font").string() + "' --text " + c.texts;
   }
   const std::filesystem::path png = base.string() + ".png";
-  const int status = Tool("flash render '" + base.string() + ".sfl' '" + png.string() + "' --label " + c.label +
-                              " --frames " + std::to_string(c.frames) + " --width " + std::to_string(kWidth) +
-                              " --height " + std::to_string(kHeight) + font_option,
+  const int status = Tool("flash render '" + input + "' '" + png.string() + "' --label " + c.label + " --frames " +
+                              std::to_string(c.frames) + " --width " + std::to_string(kWidth) + " --height " +
+                              std::to_string(kHeight) + font_option + (c.options != nullptr ? " " : "") +
+                              (c.options != nullptr ? c.options : ""),
                           err);
   const std::string message = Read(err);
   if (status != 0 && message.find("could not start") != std::string::npos) GTEST_SKIP() << "no Vulkan device";

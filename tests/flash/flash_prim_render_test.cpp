@@ -67,6 +67,7 @@ struct Stage {
   GxFlashPrimRepository* repository;
   GxFlashPrimDrawContext* context;
   KtPassNode* node;
+  bool one_by_one = false;  // each quad through its own DrawQuads: one command each
 
   // Draws `quads` as one prim with its matrix, colour transform and flags, under `parent`.
   Kt2Texture* const* textures;
@@ -112,7 +113,11 @@ struct Stage {
              uint32_t flags = 0, const GameFlashDrawParams* parent = nullptr, const char* name = nullptr) {
     GxFlashPrimObject* prim = repository->Create(nullptr, name, 0, matrix, color8, (flags & kGameFlashDrawIsMask) != 0);
     prim->OwnParams().flags |= flags;
-    prim->DrawQuads(node, parent, 0.0f, quads.data(), int32_t(quads.size()), *context);
+    if (one_by_one) {
+      for (const GameFlashQuad& quad : quads) prim->DrawQuads(node, parent, 0.0f, &quad, 1, *context);
+    } else {
+      prim->DrawQuads(node, parent, 0.0f, quads.data(), int32_t(quads.size()), *context);
+    }
     repository->Release(prim);
   }
 };
@@ -306,8 +311,11 @@ class FlashPrimRenderTest : public ::testing::Test {
     textures_[id] = std::move(texture);
   }
 
-  // Draws one case as the player's 2D draw sets up, and reads the picture back.
-  Bytes Draw(const Case& c) {
+  enum class Mode { kAsWritten, kOneByOne, kBatched };
+  // Draws one case as the player's 2D draw sets up, and reads the picture
+  // back. kOneByOne: a command for every quad; kBatched: inside a batch scope,
+  // as a player's tree draws. `commands` receives the number of commands that drew.
+  Bytes Draw(const Case& c, Mode mode = Mode::kAsWritten, int32_t* commands = nullptr) {
     KtDynamicPacket packet("main", 0x40000);
     KtEnv env("main", &packet);
     env.BeginFrame();
@@ -335,13 +343,19 @@ class FlashPrimRenderTest : public ::testing::Test {
     context.texture_count = kTextureCount;
     context.clip_mask = &clip;
     GxFlashPrimRepository repository(nullptr);
-    Stage stage{&repository, &context, node, table};
+    Stage stage{&repository, &context, node, mode == Mode::kOneByOne, table};
     GxFlashSetAlphaClearPending(false);
-    c.draw(stage);
+    if (mode == Mode::kBatched) {
+      GxFlashQuadBatchScope scope;
+      c.draw(stage);
+    } else {
+      c.draw(stage);
+    }
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
 
     int32_t count = 0;
     EXPECT_EQ(q7test::RunRecordedCommands(gpu_.server.get(), env, &packet, &count), count);
+    if (commands != nullptr) *commands = count;
     env.EndFrame();
     return q7test::ReadBackRgba(gpu_.server.get(), target_, kWidth, kHeight);
   }
@@ -365,6 +379,47 @@ TEST_F(FlashPrimRenderTest, ShapesColourTransformsAndMasksDrawTheirGoldens) {
     EXPECT_TRUE(q7test::MatchesGolden(std::string("flash_") + c.name, kWidth, kHeight, pixels.data(), options));
     if (c.check) c.check(pixels);
   }
+}
+
+TEST_F(FlashPrimRenderTest, BatchedQuadsDrawTheSamePixelsAsSingleOnes) {
+  KtDynamicPacketServer pool(1 << 22);
+  // Textured quads of one state under a turned, sheared parent (the quad
+  // list must split each quad along the strip's diagonal), a colour change
+  // that ends the batch, and flat quads after them.
+  const Case grid{"grid",
+                  [](Stage& s) {
+                    std::vector<GameFlashQuad> quads;
+                    for (int32_t i = 0; i < 12; ++i)
+                      quads.push_back({kChecker, 0x80808080u, -600 + 100 * i, -520 + 100 * i, -300 + 37 * i,
+                                       -150 + 41 * i});
+                    GameFlashDrawParams parent;
+                    const float c = std::cos(0.4f), n = std::sin(0.4f);
+                    const float turn[9] = {c, n, 0, -n * 1.3f, c * 0.8f, 0, 960, 540, 1};
+                    parent.SetTransform(turn);
+                    s.Shape(quads, kIdentity, nullptr, 0, &parent);
+                    const float add_blue[8] = {1, 1, 1, 1, 0, 0, 0.5f, 0};
+                    s.Shape({{kDisc, 0x80808040u, 100, 700, 600, 1000}, {kDisc, 0x80808040u, 300, 900, 650, 1050}},
+                            kIdentity, add_blue);
+                    s.Shape({{-1, 0x80400080u, 1300, 1500, 600, 800}, {-1, 0x20408060u, 1400, 1700, 700, 1000}});
+                  },
+                  nullptr};
+  std::vector<const Case*> cases = {&grid};
+  for (const Case& c : kCases) cases.push_back(&c);
+  int32_t single_total = 0, batched_total = 0;
+  for (const Case* c : cases) {
+    SCOPED_TRACE(c->name);
+    int32_t single = 0, batched = 0;
+    const Bytes one_by_one = Draw(*c, Mode::kOneByOne, &single);
+    pool.EndFrame();
+    const Bytes together = Draw(*c, Mode::kBatched, &batched);
+    pool.EndFrame();
+    EXPECT_LE(batched, single);
+    single_total += single, batched_total += batched;
+    ASSERT_EQ(one_by_one.size(), together.size());
+    EXPECT_TRUE(one_by_one == together);
+  }
+  // The grid's 12 quads, its 2 discs and 2 flat quads are 16 commands alone and 3 batched (plus the clear).
+  EXPECT_LT(batched_total, single_total - 12);
 }
 
 }  // namespace

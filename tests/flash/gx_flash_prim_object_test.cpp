@@ -420,11 +420,16 @@ TEST_F(GxFlashPrimTest, DrawReadsItsShapeRecordThroughThePlayer) {
   two->Draw(env_.GetPassNode(kKtPassRender), nullptr, 0.25f);
   none->Draw(env_.GetPassNode(kKtPassRender), nullptr, 0.25f);
   missing->Draw(env_.GetPassNode(kKtPassRender), nullptr, 0.25f);  // no such record: nothing
+  // The two quads of shape 0 share their state: one quad list, each quad's
+  // vertices going round it from the top-right corner.
   const auto commands = Commands();
-  ASSERT_EQ(commands.size(), 2u);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0]->pipeline->draws[0]->primitive, 7);
+  EXPECT_EQ(commands[0]->pipeline->streams[0]->count, 8u);
   EXPECT_EQ(VertexColor(commands[0], 0, 2), 0xFF0000FFu);
-  EXPECT_EQ(VertexColor(commands[1], 0, 2), 0xFF00FF00u);
-  EXPECT_FLOAT_EQ(Vertex(commands[1], 0)[0], 0.0f);  // (960, 540) is the centre
+  EXPECT_EQ(VertexColor(commands[0], 4, 2), 0xFF00FF00u);
+  EXPECT_FLOAT_EQ(Vertex(commands[0], 7)[0], 0.0f);  // the second quad's top-left: (960, 540) is the centre
+  EXPECT_FLOAT_EQ(Vertex(commands[0], 7)[1], 0.0f);
   float size[2] = {0, 0};
   two->GetSize(size, true);
   EXPECT_FLOAT_EQ(size[0], 960.0f);
@@ -434,6 +439,55 @@ TEST_F(GxFlashPrimTest, DrawReadsItsShapeRecordThroughThePlayer) {
   none->Reset();
   EXPECT_EQ(listener.released, (std::vector<GxFlashPrimObject*>{none}));
   EXPECT_EQ(repository.count(), 2);
+}
+
+TEST_F(GxFlashPrimTest, ConsecutiveQuadsWithOneStateShareACommandInTheirOrder) {
+  // In a batch scope (as a player's tree draws): A and B share a state; C's
+  // colour add differs; D is A's state again, then a textured quad; an alpha
+  // clear; E; a command of someone else (who flushes first); F; G at another
+  // sort key; and the scope's end, which records what waits.
+  const float add[8] = {1, 1, 1, 1, 0, 0, 0.5f, 0};
+  GameFlashDrawParams clear;
+  clear.flags = kGameFlashDrawAlphaClear;
+  KtPassNode* node = env_.GetPassNode(kKtPassRender);
+  {
+    GxFlashQuadBatchScope scope;
+    Draw({{-1, 0x10000080u, 0, 10, 0, 10}});                                  // A
+    Draw({{-1, 0x20000080u, 0, 10, 0, 10}});                                  // B
+    Draw({{-1, 0x30000080u, 0, 10, 0, 10}}, nullptr, add);                    // C
+    Draw({{-1, 0x40000080u, 0, 10, 0, 10}, {0, 0x50000080u, 0, 10, 0, 10}});  // D, textured
+    Draw({{-1, 0xFFFFFFFFu, 0, 10, 0, 10}}, nullptr, nullptr, false, &clear);
+    Draw({{-1, 0x60000080u, 0, 10, 0, 10}});  // E
+    GxFlashFlushQuads();
+    env_.AddDrawCommand(node, 0.75f, 0);
+    Draw({{-1, 0x70000080u, 0, 10, 0, 10}});  // F
+    GxFlashPrimRepository repository(nullptr);
+    const GameFlashQuad g = {-1, 0x80000080u, 0, 10, 0, 10};
+    repository.Create(nullptr, nullptr, 0, kIdentity, nullptr, false)->DrawQuads(node, nullptr, 0.25f, &g, 1, context_);
+    EXPECT_EQ(Commands().size(), 8u);  // G waits
+  }
+  const auto commands = Commands();
+  ASSERT_EQ(commands.size(), 9u);
+  // The red byte of each quad's first vertex names the quad (the byte x 2).
+  auto reds = [](const KtDrawCommand* c) {
+    std::vector<uint32_t> out;
+    for (uint32_t v = 0; v < c->pipeline->streams[0]->count; v += 4) out.push_back(VertexColor(c, int(v), 2) & 0xFF);
+    return out;
+  };
+  EXPECT_EQ(reds(commands[0]), (std::vector<uint32_t>{0x20, 0x40}));  // A, B: one quad list
+  EXPECT_EQ(commands[0]->pipeline->draws[0]->primitive, 7);
+  EXPECT_EQ(commands[0]->pipeline->draws[0]->count, 8u);
+  EXPECT_EQ(reds(commands[1]), (std::vector<uint32_t>{0x60}));  // C alone: a strip
+  EXPECT_EQ(commands[1]->pipeline->draws[0]->primitive, 5);
+  EXPECT_EQ(reds(commands[2]), (std::vector<uint32_t>{0x80}));  // D
+  EXPECT_EQ(commands[3]->pipeline->streams[0]->stride, 20);     // the textured quad
+  EXPECT_EQ(VertexShader(commands[4]), GetBuiltinVertexShader(4));  // the alpha clear
+  EXPECT_EQ(reds(commands[5]), (std::vector<uint32_t>{0xC0}));  // E
+  EXPECT_EQ(commands[6]->sort_key, 0.75f);                      // the other command
+  EXPECT_EQ(reds(commands[7]), (std::vector<uint32_t>{0xE0}));  // F
+  EXPECT_EQ(reds(commands[8]), (std::vector<uint32_t>{0xFF}));  // G
+  EXPECT_EQ(commands[8]->sort_key, 0.25f);
+  EXPECT_EQ(env_.state_depth(), 0);
 }
 
 TEST(GxFlashPrimObject, DirectivesScrollingAndSize) {

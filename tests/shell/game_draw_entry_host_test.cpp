@@ -74,9 +74,10 @@ class PassTask : public KtTask {
       env->AddDrawCommand(child, 0.0f, 0);
       env->PopState();
     }
-    if (pass != 1) return;
+    // Pass 1 clears in green; pass 17 (3DUI, an output pass) in blue when asked.
+    if (pass != 1 && !(pass == 17 && clear_3dui)) return;
     env->PushState();
-    env->SetClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    env->SetClearColor(0.0f, pass == 1 ? 1.0f : 0.0f, pass == 1 ? 0.0f : 1.0f, 1.0f);
     env->SetDrawCallback(&KtEngineClearColorCallback);
     env->AddDrawCommand(nullptr, 0.0f, 0);
     env->PopState();
@@ -90,6 +91,28 @@ class PassTask : public KtTask {
   };
   std::vector<Pass> passes;
   KtCameraLookAt camera;
+  bool clear_3dui = false;
+};
+
+// One 2D screen element on layer 0 (view 0's DISP layer) that records a
+// clear in red of the colour target it is drawn with.
+class DispLayerElement final : public GameScreenMapSprites {
+ public:
+  bool GetScreenItem(int32_t slot, GameScreenItem* item) override {
+    if (slot != 0) return false;
+    item->layer = 0;
+    item->priority = 0;
+    return true;
+  }
+  void Update() override {}
+  void Draw(int32_t, KtPassNode* node, float sort_key) override {
+    KtEnv* env = GameServer::GetInstance()->main_env();
+    env->PushState();
+    env->SetClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    env->SetDrawCallback(&KtEngineClearColorCallback);
+    env->AddDrawCommand(node, sort_key, 0);
+    env->PopState();
+  }
 };
 
 class GameDrawEntryHostTest : public ::testing::Test {
@@ -256,6 +279,31 @@ TEST_F(GameDrawEntryHostTest, TheOffscreenManagerPicksWhatPassElevenDrew) {
   for (const PassTask::Pass& p : task_->passes) offscreen_pass |= p.pass == 11 && p.node == "Offscreen" && p.view == 0;
   EXPECT_TRUE(offscreen_pass);
   GameRenderManager::Destroy();
+}
+
+TEST_F(GameDrawEntryHostTest, WithoutViewTargetsTheDispLayerAndOutputPassesDrawIntoTheFrameTarget) {
+  // The frame's end copies the frame target onto the back buffer over
+  // whatever was drawn there, so a view's DISP layer and its 3D output passes
+  // must draw into the frame target to be seen.
+  DispLayerElement element;
+  GameScreenManager::SetMapSprites(&element);
+  task_->clear_3dui = true;
+  server_->SetBootState(kBootStateInitialised);
+  KtGraphicServer* graphic = KtGraphicServer::GetInstance();
+  ASSERT_EQ(graphic->GetFrameTarget(), graphic->GetRenderColorTarget());
+  server_->views().SetViewTarget(0, graphic->GetRenderColorTarget());  // view 0 exists; view targets are off
+  ASSERT_EQ(server_->views().IsViewTargetsOn(), 0);
+  Frame();
+  GameScreenManager::SetMapSprites(nullptr);
+  const std::vector<std::string> record = graphic->GetDevice()->GetCallRecord();
+  // The blue clear of pass 17, then the red one of the DISP layer.
+  std::vector<std::string> clears;
+  for (const std::string& line : record) {
+    const bool blue_or_red = line.find(" 0 0 1 1") != std::string::npos || line.find(" 1 0 0 1") != std::string::npos;
+    if (line.rfind("deferred.ClearRenderTargetView", 0) == 0 && blue_or_red) clears.push_back(line);
+  }
+  EXPECT_EQ(clears, (std::vector<std::string>{"deferred.ClearRenderTargetView render color 0 0 1 1",
+                                              "deferred.ClearRenderTargetView render color 1 0 0 1"}));
 }
 
 }  // namespace

@@ -88,11 +88,13 @@ const ToolCommand kCommands[] = {
      "the text form of a flash file, or of a flash package's \"flash.sfl\" with its\n"
      "3D animation table (what flash build reads; it builds the same bytes)",
      FlashDumpCommand},
-    {"flash", "render", "PACKAGE_OR_FILE OUT.png [--label L] [--frames N] [--width W] [--height H] [--gpu vulkan|null] [--font BASE] [--text KEY=VALUE]...",
+    {"flash", "render", "PACKAGE_OR_FILE OUT.png [--label L] [--frames N] [--width W] [--height H] [--gpu vulkan|null] [--font BASE] [--text KEY=VALUE]... [--3d] [--anime3d LABEL] [--camera X,Y,Z]",
      "play a flash movie (a package with flash.sfl and texture.srd, or a flash file with\n"
      "texture.srd beside it) from label L (else its first frame) for N logic frames through\n"
      "the flash manager and the screen composition, and write the frame it shows (the\n"
-     "1920 x 1080 screen in a picture of W x H pixels, 960 x 540 by default)",
+     "1920 x 1080 screen in a picture of W x H pixels, 960 x 540 by default); --3d draws\n"
+     "the player in 3D, seen by a camera whose view the screen fills (--camera moves its eye,\n"
+     "in world units of 100 flash units); --anime3d starts the 3D animation table at LABEL",
      FlashRenderCommand},
     {"utf", "dump", "FILE", "the columns and rows of an \"@UTF\" table", UtfDumpCommand},
     {"hca", "encode", "IN.wav OUT.hca [--quality 1-5] [--loop START END] [--stereo-bands N]",
