@@ -30,6 +30,7 @@
 #include "graphics/offscreen_manager.h"
 #include "graphics_bench_scene.h"
 #include "kernel/window_command_poster.h"
+#include "support/holding_poster.h"
 
 namespace {
 
@@ -38,23 +39,6 @@ using q7bench::GraphicsBenchScene;
 constexpr int32_t kEdge = 16;  // the object's size in target pixels
 constexpr int32_t kMaxFrames = 30;
 const float kObjectColor[3] = {0.25f, 0.5f, 0.75f};
-
-// Posted commands wait for the next window frame, as on the render command queue.
-class QueuePoster : public KtWindowCommandPoster {
- public:
-  bool Post(Function function, const void* payload, size_t size) override {
-    const uint8_t* bytes = static_cast<const uint8_t*>(payload);
-    queue_.push_back({function, std::vector<uint8_t>(bytes, bytes + size)});
-    return true;
-  }
-  void Drain() {
-    for (auto& [function, payload] : queue_) function(payload.data());
-    queue_.clear();
-  }
-
- private:
-  std::vector<std::pair<Function, std::vector<uint8_t>>> queue_;
-};
 
 // Task phase 3 of the offscreen pass: the one pickable object.
 class ObjectHost : public KtDrawEntryHost {
@@ -113,7 +97,7 @@ class PickLoop {
 
   // One window frame; true when the answer (read at its end) is `want` (null: empty space).
   bool Frame(const float* want) {
-    poster_.Drain();
+    poster_.RunAll();
     KtEnv* env = scene_.envs[0].get();
     env->BeginFrame();
     manager_.DrawPass(env, &host_);
@@ -154,7 +138,7 @@ class PickLoop {
     return kMaxFrames + 1;
   }
 
-  QueuePoster poster_;
+  q7test::HoldingPoster poster_;
   int64_t frames = 0;
   double readback_seconds = 0;
 

@@ -194,8 +194,7 @@ void OffscreenManager::CopyTarget() {
   int32_t copy = on && warm_up_ == 0 ? 1 : 0;
   if (on && warm_up_ > 0) --warm_up_;
   // The picture drawn this frame went into a target of another size: no copy.
-  if (usable_ && !_TargetsKeepTheirSize()) copy = 0;
-  if (!usable_) copy = 0;
+  if (!usable_ || !_TargetsKeepTheirSize()) copy = 0;
   copied_ = copy;
   if (copy == 0) return;
   copy_index_ = (copy_index_ + 1) % kReadBackCount;
@@ -215,9 +214,8 @@ void OffscreenManager::ReadResult() {
     pick[1] = pick_[1];
   }
   float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  if (copied_ != 0 && !_ReadPixel(PixelOf(pick[0], kScreenWidth), PixelOf(pick[1], kScreenHeight), color)) {
-    for (float& c : color) c = 0.0f;
-  }
+  // A failed read leaves the colour 0.
+  if (copied_ != 0) _ReadPixel(PixelOf(pick[0], kScreenWidth), PixelOf(pick[1], kScreenHeight), color);
   std::lock_guard<std::mutex> hold(pick_lock_);
   for (int32_t i = 0; i < 4; ++i) result_color_[i] = color[i];
   result_position_[0] = pick[0];

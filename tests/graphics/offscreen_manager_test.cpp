@@ -21,6 +21,7 @@
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/window_command_poster.h"
+#include "support/holding_poster.h"
 #include "platform/gpu/gpu.h"
 #include "support/log_capture.h"
 #include "support/small_graphic_server.h"
@@ -65,21 +66,6 @@ class PickHost : public KtDrawEntryHost {
 
  private:
   KtEnv* env_;
-};
-
-// Queues the posted commands until the window thread's next frame.
-class QueuePoster : public KtWindowCommandPoster {
- public:
-  bool Post(Function function, const void* payload, size_t size) override {
-    const uint8_t* bytes = static_cast<const uint8_t*>(payload);
-    queue.push_back({function, std::vector<uint8_t>(bytes, bytes + size)});
-    return true;
-  }
-  void Drain() {
-    for (auto& [function, payload] : queue) function(payload.data());
-    queue.clear();
-  }
-  std::vector<std::pair<Function, std::vector<uint8_t>>> queue;
 };
 
 class OffscreenManagerTest : public ::testing::Test {
@@ -176,14 +162,14 @@ TEST_F(OffscreenManagerTest, MadeInactiveWithItsTargetsAndReadBackTextures) {
 }
 
 TEST_F(OffscreenManagerTest, ActivationTakesEffectWhenThePostedCommandRuns) {
-  QueuePoster poster;
+  q7test::HoldingPoster poster;
   KtSetWindowCommandPoster(&poster);
   manager_->SetActive(1);
   EXPECT_EQ(manager_->GetRequested(), 1);
   EXPECT_EQ(manager_->GetActive(), 0);
   EXPECT_EQ(manager_->IsUpdating(), 0);  // not active yet
   EXPECT_EQ(manager_->GetCountdown(), 2);
-  poster.Drain();
+  poster.RunAll();
   KtSetWindowCommandPoster(nullptr);
   EXPECT_EQ(manager_->GetActive(), 1);
   EXPECT_EQ(manager_->GetWarmUp(), 3);
@@ -191,7 +177,7 @@ TEST_F(OffscreenManagerTest, ActivationTakesEffectWhenThePostedCommandRuns) {
   // Asking again for what is already in force posts nothing.
   KtSetWindowCommandPoster(&poster);
   manager_->SetActive(1);
-  EXPECT_TRUE(poster.queue.empty());
+  EXPECT_EQ(poster.size(), 0u);
   KtSetWindowCommandPoster(nullptr);
 }
 
