@@ -130,8 +130,10 @@ void KtGameServer::EndFrame(int32_t sync_mode) {
   KtGetFrameHooks().EndFrame();
 
   if (env != nullptr) render.PushState(env);
+  // The debug text and windows draw into the frame target: the blit below
+  // copies it onto the display target over anything drawn there before.
   if (env != nullptr && servers.graphic != nullptr)
-    render.BeginDisplayDrawing(env, servers.graphic->GetDisplayColorTarget(), servers.graphic->GetDisplayDepthTarget());
+    render.BeginDisplayDrawing(env, servers.graphic->GetFrameTarget(), servers.graphic->GetRenderDepthTarget());
   KtGetTextService().Flush();
   if (servers.mouse != nullptr) servers.mouse->EndFrame();
   if (servers.sound != nullptr) servers.sound->SecondStep();

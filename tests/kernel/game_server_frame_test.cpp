@@ -35,7 +35,7 @@ TEST_F(GameServerFrameTest, EndFrameOrder) {
   server_->EndFrame(0);
   server_->WaitVideoThread();
   EXPECT_THAT(GetTrace().Main(),
-              ElementsAre("file.update", "sound.Update", "model.end", "env.push main", "env.display main color depth",
+              ElementsAre("file.update", "sound.Update", "model.end", "env.push main", "env.display main frame null",
                           "text.flush", "mouse.EndFrame", "sound.SecondStep", "post.CopyTarget frame color",
                           "env.pop main", "env.root main", "middleware.run", "graphic.FinishAndExecuteCommandList 1",
                           "graphic.CopyResource capture0 final", "file.update", "graphic.Present 0 0", "post.EndFrame",
