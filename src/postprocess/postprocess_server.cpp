@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/env.h"
+#include "graphics/render_target.h"
 
 KtPostprocessServer::KtPostprocessServer(const KtPostprocessTargetDesc* table, int32_t count)
     : table_(table), count_(count > 0 ? count : 0) {
@@ -58,9 +59,14 @@ KtRenderTarget* KtPostprocessServer::GetCaptureTexture(int32_t index) {
 }
 
 KtRenderTarget* KtPostprocessServer::AcquireWorkBufferLike(KtRenderTarget* target, int32_t shift) {
-  // Every buffer of the pool has the display size: only full-size requests are served.
-  if (target == nullptr || shift != 0) return nullptr;
+  // Full-size requests take any free buffer (the pool's buffers have the
+  // display size); a shifted request only a buffer of the shifted size.
+  if (target == nullptr || shift < 0 || shift > 15) return nullptr;
   for (int32_t i = 0; i < kWorkBufferCount; ++i) {
+    const KtRenderTarget* buffer = work_buffers_[i];
+    if (buffer != nullptr && shift != 0 &&
+        (buffer->width != target->width >> shift || buffer->height != target->height >> shift))
+      continue;
     if (work_buffers_[i] != nullptr && !work_buffer_busy_[i] && work_buffers_[i] != target) {
       work_buffer_busy_[i] = 1;
       return work_buffers_[i];

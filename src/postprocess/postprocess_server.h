@@ -43,7 +43,8 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   // Work buffers for passes that need a target of their own for a while. A
   // free buffer of the target's size shifted right by `shift` (0 full, 1 half,
   // ...), or null. The graphic server cannot make textures yet, so the pool
-  // holds only the buffers put in with AddWorkBuffer (of the display size).
+  // holds only the buffers put in with AddWorkBuffer (the display size, and
+  // smaller ones for shifted requests).
   KtRenderTarget* AcquireWorkBufferLike(KtRenderTarget* target, int32_t shift);
   void ReleaseWorkBufferOf(KtRenderTarget* buffer, int32_t flags);
   // False when the pool is full.

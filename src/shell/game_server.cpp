@@ -27,20 +27,6 @@ constexpr int32_t kPadRepeatInterval = 4;
 
 }  // namespace
 
-bool CaptureHidesViewLayers(const DisplayedCaptures& captures, int32_t view) {
-  const bool own = view >= 0 && view < kGameFrameViewCount && captures.view_mode2[view];
-  return own || captures.mode3 || captures.mode4;
-}
-
-bool CaptureHidesIntegrateLayer(const DisplayedCaptures& captures) { return captures.mode3 || captures.mode4; }
-
-bool CaptureHidesDisplayLayer(const DisplayedCaptures& captures) { return captures.mode4; }
-
-bool CaptureCoversView(const DisplayedCaptures& captures, int32_t view) {
-  const bool own = view >= 0 && view < kGameFrameViewCount && (captures.view_mode1[view] || captures.view_mode2[view]);
-  return own || captures.mode3 || captures.mode4;
-}
-
 bool GameServer::IsViewDrawn(int32_t view) const {
   if (view < 0 || view >= kGameViewSlotCount || views_.GetViewTarget(view) == nullptr) return false;
   return !CaptureCoversView(displayed_captures_, view);
@@ -100,6 +86,7 @@ bool GameServer::Initialize(const KtGameServerParameters& parameters, const char
 void GameServer::_ResetFrameState() {
   views_ = GameViews();
   displayed_captures_ = DisplayedCaptures();
+  captures_.Reset();
 }
 
 void GameServer::CreatePadServer(const KtGameServerParameters& /*parameters*/) {

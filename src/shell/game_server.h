@@ -15,6 +15,7 @@
 #include "kernel/game_server.h"
 #include "media/pad.h"
 #include "shell/game_server_settings.h"
+#include "shell/game_view_captures.h"
 #include "shell/game_views.h"
 #include "shell/logic_frame_pacer.h"
 
@@ -41,22 +42,6 @@ class MessageWindowSlotSource {
   virtual ~MessageWindowSlotSource() = default;
   virtual int32_t GetMessageWindowSlot(int32_t view) = 0;
 };
-
-// Which captures are displayed this frame: they hide layers that they cover.
-// The captures themselves come later; until then none is displayed.
-struct DisplayedCaptures {
-  bool view_mode1[kGameFrameViewCount] = {};  // a per-view capture of mode 1 of that view
-  bool view_mode2[kGameFrameViewCount] = {};  // a per-view capture of mode 2 of that view
-  bool mode3 = false;                         // a capture of mode 3 (after INTEGRATE)
-  bool mode4 = false;                         // a capture of mode 4 (after DISPLAY)
-};
-// View n's 2D layers are hidden by its own mode-2 capture and by any of mode 3 or 4.
-bool CaptureHidesViewLayers(const DisplayedCaptures& captures, int32_t view);
-// The INTEGRATE layer is hidden by a capture of mode 3 or 4, the DISPLAY layer only by mode 4.
-bool CaptureHidesIntegrateLayer(const DisplayedCaptures& captures);
-bool CaptureHidesDisplayLayer(const DisplayedCaptures& captures);
-// View n's 3D scene is covered by its own capture of mode 1 or 2 and by any of mode 3 or 4.
-bool CaptureCoversView(const DisplayedCaptures& captures, int32_t view);
 
 // The payload WaitNextFrame posts once per logic frame (24 bytes).
 struct MessageWindowRecord {
@@ -131,11 +116,15 @@ class GameServer : public KtGameServer {
   KtThread* GetMainThread() const { return main_thread_.get(); }
 
   void SetMessageWindowSlotSource(MessageWindowSlotSource* source) { message_window_source_ = source; }
+  // What the captures show; the capture commands keep it up to date.
   const DisplayedCaptures& GetDisplayedCaptures() const { return displayed_captures_; }
   // View 0-7 exists (has its target) and no displayed capture covers it: the
   // frame's 3D drawing skips the other views.
   bool IsViewDrawn(int32_t view) const;
   void SetDisplayedCaptures(const DisplayedCaptures& captures) { displayed_captures_ = captures; }
+  // View targets, the screen freeze and the capture channels.
+  GameViewCaptures& captures() { return captures_; }
+  const GameViewCaptures& captures() const { return captures_; }
 
   GameViews& views() { return views_; }
   const GameViews& views() const { return views_; }
@@ -189,4 +178,5 @@ class GameServer : public KtGameServer {
   std::atomic<int32_t> activation_pending_{1};
   MessageWindowSlotSource* message_window_source_ = nullptr;
   DisplayedCaptures displayed_captures_;
+  GameViewCaptures captures_{queue_, views_, &displayed_captures_};
 };

@@ -130,9 +130,10 @@ void DrawFramePasses(GameServer& server) {
   if (KtTaskServer* tasks = Tasks()) tasks->RunPhase3();
 }
 
-void RecordScreenCaptures(GameServer& /*server*/) {
-  // The captured views are drawn, and each pending capture (screen channel,
-  // half-size channel, views 0 to viewCount - 1) is copied under its pass
-  // node, here once the captures exist.
+void RecordScreenCaptures(GameServer& server) {
+  // The displayed captures go over the live picture first, so that a capture
+  // taken while another is shown copies what the screen shows.
+  server.captures().DrawCapturedViews(server.main_env());
+  server.captures().RecordCaptures(server.main_env());
   if (KtTaskServer* tasks = Tasks()) tasks->RunPhase4();
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "graphics/env.h"
+#include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
 #include "postprocess/postprocess_server.h"
 #include "support/fake_servers.h"
@@ -59,12 +62,11 @@ TEST_F(PostprocessFxaaTest, DrawRecordsOnePassThatCopiesUntilTheShaderExists) {
   EXPECT_EQ(graphic.copies[0].second, Target(0));
 }
 
-TEST_F(PostprocessFxaaTest, WorkBuffersAreLentOnceAndOnlyAtFullSize) {
+TEST_F(PostprocessFxaaTest, WorkBuffersAreLentOnce) {
   KtPostprocessServer server(nullptr, 0);
   EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), nullptr);  // an empty pool
   ASSERT_TRUE(server.AddWorkBuffer(Target(2)));
   ASSERT_TRUE(server.AddWorkBuffer(Target(3)));
-  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 1), nullptr);
   EXPECT_EQ(server.AcquireWorkBufferLike(Target(2), 0), Target(3));  // never the target itself
   EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), Target(2));
   EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), nullptr);
@@ -73,6 +75,26 @@ TEST_F(PostprocessFxaaTest, WorkBuffersAreLentOnceAndOnlyAtFullSize) {
   EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), Target(2));
   server.ReleaseWorkBufferOf(Target(1), 0);  // not a work buffer: nothing
   EXPECT_EQ(server.busy_work_buffers(), 2);
+}
+
+TEST_F(PostprocessFxaaTest, AShiftedRequestTakesOnlyABufferOfTheShiftedSize) {
+  auto sized = [](int32_t width, int32_t height) {
+    KtRenderTargetRecord record;
+    record.name = "sized";
+    record.width = record.pitch = width;
+    record.height = height;
+    return std::make_unique<KtRenderTarget>(record);
+  };
+  const auto full = sized(64, 32), other = sized(64, 64), half = sized(32, 16), quarter = sized(16, 8);
+  KtPostprocessServer server(nullptr, 0);
+  ASSERT_TRUE(server.AddWorkBuffer(other.get()));
+  ASSERT_TRUE(server.AddWorkBuffer(quarter.get()));
+  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 1), nullptr);  // no buffer of 32 x 16 yet
+  ASSERT_TRUE(server.AddWorkBuffer(half.get()));
+  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 1), half.get());
+  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 2), quarter.get());
+  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 1), nullptr);  // lent already
+  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), -1), nullptr);
 }
 
 TEST_F(PostprocessFxaaTest, CopyTargetAtRecordsIntoTheGivenNode) {
