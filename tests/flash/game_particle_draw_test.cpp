@@ -224,7 +224,7 @@ TEST_F(GameParticleDrawTest, AMissingTextureStillRecordsTheQuads) {
 // Roots take texture 0 of "particle.srd" from the resident data, at creation
 // and again with ResetTexture.
 TEST_F(GameParticleDrawTest, RootsTakeTheResidentParticleTexture) {
-  const ParticlePicture picture = DrawParticlePicture();
+  const RgbaPicture picture = DrawParticlePicture();
   SrdTexture texture;
   SrdWriter writer;
   SrdImages images;

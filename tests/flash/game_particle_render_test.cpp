@@ -63,7 +63,7 @@ class GameParticleRenderTest : public ::testing::Test {
     record.height = kHeight;
     target_ = new KtRenderTarget(record);
     ASSERT_NE(target_->GetTexture(), nullptr);
-    const ParticlePicture picture = DrawParticlePicture();
+    const RgbaPicture picture = DrawParticlePicture();
     texture_ = std::make_unique<Kt2Texture>();
     ASSERT_TRUE(texture_->CreateFromImage("particle", kKt2FormatRgba8, picture.rgba.data(),
                                           uint32_t(picture.rgba.size()), picture.width, picture.height, 0, 1));
