@@ -101,8 +101,8 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
   env->SetBlendFactor(kSrcAlpha, kOne, kSrcAlpha, kZero);  // colour adds, alpha replaces
   env->SetBlendOp(kAdd, kAdd);
 
-  world_matrix = KtMatrix{};
-  for (int32_t i = 0; i < 4; ++i) world_matrix.m[i][i] = 1.0f;
+  KtMatrix world_matrix;
+  MatrixIdentity(&world_matrix);
   world_matrix.m[3][0] = position.x;
   world_matrix.m[3][1] = position.y;
   world_matrix.m[3][2] = position.z;

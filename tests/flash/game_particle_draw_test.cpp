@@ -180,7 +180,6 @@ TEST_F(GameParticleDrawTest, QuadsFaceTheCurrentViewsCameraAndFollowTheRoot) {
     for (int col = 0; col < 4; ++col) EXPECT_FLOAT_EQ(wvp[row * 4 + col], vp.m[row][col]);
   for (int col = 0; col < 4; ++col)
     EXPECT_NEAR(wvp[12 + col], 5.0f * vp.m[0][col] + vp.m[1][col] + vp.m[3][col], 1e-5f) << col;
-  EXPECT_EQ(root->world_matrix.m[3][0], 5.0f);
 }
 
 TEST_F(GameParticleDrawTest, NothingIsRecordedUnlessShownWithLivingParticlesAndAlpha) {
