@@ -80,7 +80,6 @@ void BM_ParticleRoots(benchmark::State& state) {
   for (int32_t i = 0; i < 60; ++i) particles->Update();
 
   double step = 0, record = 0, submit = 0;
-  int64_t alive = 0;
   int32_t commands = 0;
   auto frame = [&]() {
     const double t0 = q7bench::WallSeconds();
@@ -97,13 +96,14 @@ void BM_ParticleRoots(benchmark::State& state) {
     step += c1 - c0;
     record += c3 - c2;
     commands = env.commands().count - 1;  // without the clear
-    alive = 0;
-    for (int32_t i = 0; i < kRoots; ++i) alive += particles->GetParticle(i)->CountAlive();
     return scene.EndScreenFrame(t0, &submit);
   };
   for (int32_t i = 0; i < GraphicsBenchScene::kWarmUpFrames; ++i) frame();
   step = record = 0;
   q7bench::MeasureScreenFrames(state, frame, &submit);
+  // Counted once after the last frame: a walk of every pool is not part of a frame.
+  int64_t alive = 0;
+  for (int32_t i = 0; i < kRoots; ++i) alive += particles->GetParticle(i)->CountAlive();
   const double frames = double(state.iterations());
   state.counters["step_ms"] = step / frames * 1e3;
   state.counters["record_ms"] = record / frames * 1e3;

@@ -1,7 +1,6 @@
 // The game's singletons, made once in a fixed order at start-up, and the late
 // initialisation once the resident data has loaded.
 #include "app/game.h"
-#include "app/particle_camera.h"
 #include "flash/flash_dummy_textures.h"
 #include "flash/flash_font_sprite_effects.h"
 #include "flash/flash_shader_set.h"
@@ -87,7 +86,8 @@ class RenderQueuePoster final : public KtWindowCommandPoster {
 RenderQueuePoster g_window_command_poster;
 
 // What flash players draw with of the game server: its views' targets,
-// stencil regions and camera values, and the postprocess captures.
+// stencil regions and camera values, the postprocess captures, and the
+// camera manager's yaws.
 class GameServerFlashServices final : public GameFlashDrawServices {
  public:
   KtRenderTarget* GetViewTargetTexture(int32_t view) override {
@@ -119,6 +119,12 @@ class GameServerFlashServices final : public GameFlashDrawServices {
   float GetViewFov(int32_t view) override { return Views(view) ? Views(view)->GetViewFieldOfView(view) : 60.0f; }
   float GetViewNear(int32_t view) override { return Views(view) ? Views(view)->GetViewNearClip(view) : 0.1f; }
   float GetViewFar(int32_t view) override { return Views(view) ? Views(view)->GetViewFarClip(view) : 5000.0f; }
+  // 0 for a camera outside 0-9 or before the camera manager exists.
+  float GetCameraYaw(int32_t view) override {
+    CameraManager* cameras = CameraManager::GetInstance();
+    const GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(view) : nullptr;
+    return game_camera != nullptr ? game_camera->GetYaw() : 0.0f;
+  }
 
  private:
   // The game server's views when `view` names one of their slots.
@@ -151,7 +157,6 @@ void CreateGameSingletons() {
   GameFlashManager::Create();
   GameSpriteManager::Create();
   GameParticleManager::Create();
-  InstallParticleCamera();
   GameScreenManager::Create(GetTaskRoot());
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);

@@ -1,10 +1,11 @@
 #pragma once
 // What the flash layer needs of the shell, which sits above it: the game
 // server's screen textures (texture source kinds 0-4), each view's stencil
-// switch and reference, the current view and the views' camera values. The
-// shell installs an implementation at start-up; without one there are no
-// screen textures, stencils are off, the view is 0 and the camera is
-// 60 degrees from 0.1 to 5000.
+// switch and reference, the current view, the views' camera values and the
+// game cameras' yaw (the particles' quads face it). The shell installs an
+// implementation at start-up; without one there are no screen textures,
+// stencils are off, the view is 0, the camera is 60 degrees from 0.1 to 5000
+// and every game camera looks along +z (yaw 0).
 #include <cstdint>
 
 class Kt2Texture;
@@ -24,6 +25,8 @@ class GameFlashDrawServices {
   virtual float GetViewFov(int32_t /*view*/) { return 60.0f; }
   virtual float GetViewNear(int32_t /*view*/) { return 0.1f; }
   virtual float GetViewFar(int32_t /*view*/) { return 5000.0f; }
+  // The yaw in degrees of game camera `view` (0-9), as the camera manager keeps it.
+  virtual float GetCameraYaw(int32_t /*view*/) { return 0.0f; }
 };
 
 // null: the do-nothing default.

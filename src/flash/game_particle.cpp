@@ -30,4 +30,4 @@ void GameParticle::Start(const KtVector& position, const KtVector& velocity, con
   final_flash_ = final_flash;
 }
 
-static_assert(sizeof(GameParticle) == 160, "the pool's records: the drawn and the stepped fields in 128 bytes, then the pulse");
+static_assert(sizeof(GameParticle) == 144, "the pool's records: the drawn and the stepped fields in 128 bytes, then the pulse");

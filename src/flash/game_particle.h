@@ -12,8 +12,6 @@ class GameParticle {
   // Fade change per unit of time: 20 steps to fade in, 20 to fade out.
   static constexpr float kDefaultFadeSpeed = 0.05f;
 
-  virtual ~GameParticle() = default;
-
   void SetPosition(const KtVector& value) { position_ = value; }
   void SetVelocity(const KtVector& value) { velocity_ = value; }
   void SetVelocityLimit(const KtVector& value) { velocity_limit_ = value; }
@@ -66,7 +64,6 @@ class GameParticle {
   KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector velocity_limit_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector acceleration_{0.0f, 0.0f, 0.0f, 1.0f};
-  float time_step_ = 1.0f;  // the last step's time
   float pulse_end_ = 0.0f;
   int32_t final_flash_ = 0;
   float pulse_ramp_time_ = 0.0f;
@@ -75,7 +72,6 @@ class GameParticle {
 };
 
 inline bool GameParticle::Step(float dt) {
-  time_step_ = dt;
   // The acceleration is added once per step, whatever its length.
   velocity_.x = _Limited(velocity_.x + acceleration_.x, acceleration_.x, velocity_limit_.x);
   velocity_.y = _Limited(velocity_.y + acceleration_.y, acceleration_.y, velocity_limit_.y);

@@ -30,7 +30,6 @@ GameParticleRoot::GameParticleRoot(int32_t capacity, const char* name, int32_t s
     : particles_(NewPool(capacity)), capacity_(particles_ != nullptr ? capacity : 0), slot_(slot) {
   max_alive = capacity_;
   std::snprintf(name_, sizeof(name_), "%s", name != nullptr ? name : kUnnamed);
-  for (int32_t i = 0; i < 4; ++i) world_matrix.m[i][i] = 1.0f;
   if (particles_ != nullptr) texture = ParticleTexture();
 }
 
@@ -90,11 +89,12 @@ bool GameParticleRoot::Resize(int32_t count) {
 
 void GameParticleRoot::ResetTexture() {
   texture = ParticleTexture();
-  velocity.y = 0.001f;
-  sphere_radius = 1.0f;
-  size_variance = 0.2f;
-  life = 120.0f;
-  life_variance = 0.3f;
+  const GameParticleParams defaults;
+  velocity.y = defaults.velocity.y;
+  sphere_radius = 1.0f;  // not a parameter
+  size_variance = defaults.size_variance;
+  life = defaults.life;
+  life_variance = defaults.life_variance;
 }
 
 void GameParticleRoot::Update() {

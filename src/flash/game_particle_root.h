@@ -113,7 +113,6 @@ class GameParticleRoot {
   int32_t visible = 0;           // drawn while active (owner)
   int32_t paused = 0;            // set by the manager's pause of a layer
   float draw_alpha = 1.0f;
-  KtMatrix world_matrix{};  // rebuilt by every draw
   int32_t priority = 0;     // the screen composition's sort key within the layer (owner)
   int32_t layer = 0;        // the screen composition's layer (owner)
 

@@ -8,7 +8,6 @@
 
 #include "flash/flash_shader_set.h"
 #include "flash/game_flash_draw_services.h"
-#include "flash/game_particle_camera.h"
 #include "flash/game_particle_root.h"
 #include "graphics/builtin_vertex_declarations.h"
 #include "graphics/camera_block.h"
@@ -102,8 +101,8 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
   env->SetBlendFactor(kSrcAlpha, kOne, kSrcAlpha, kZero);  // colour adds, alpha replaces
   env->SetBlendOp(kAdd, kAdd);
 
-  world_matrix = KtMatrix{};
-  for (int32_t i = 0; i < 4; ++i) world_matrix.m[i][i] = 1.0f;
+  KtMatrix world_matrix;
+  MatrixIdentity(&world_matrix);
   world_matrix.m[3][0] = position.x;
   world_matrix.m[3][1] = position.y;
   world_matrix.m[3][2] = position.z;
@@ -124,7 +123,7 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
   env->SetTextureFilter(0, kLinearFilter);
 
   // Quads face the camera about the vertical axis only.
-  const float yaw = Radians(GameParticleCameraYaw(view));
+  const float yaw = Radians(services.GetCameraYaw(view));
   const float rx = std::cos(yaw), rz = -std::sin(yaw);
   const uint32_t vertex_count = uint32_t(living) * 4;
   auto* bytes = static_cast<uint8_t*>(env->packet() != nullptr ? env->packet()->Alloc(uint64_t{vertex_count} * kStride)

@@ -1,7 +1,6 @@
 // Emission: the accumulated time spent in intervals, one spawn per interval,
 // each particle's start drawn from the engine's global random generator in a
 // fixed order (the effects' looks depend on it).
-#include <cmath>
 #include <utility>
 
 #include "flash/game_particle_root.h"
@@ -9,29 +8,12 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kMinInterval = 0.01f;
 
 // A factor with variance v from [1 - v, 1 + v]; no draw for v = 0.
 float Factor(float variance) { return variance != 0.0f ? RandomFloatRange(1.0f - variance, 1.0f + variance) : 1.0f; }
 
 KtVector Scaled(const KtVector& v, float factor) { return KtVector{v.x * factor, v.y * factor, v.z * factor, v.w}; }
-
-// A point at a random distance below `radius` in the direction of two
-// uniform angles: not spread evenly over the sphere, as the effects expect.
-KtVector SpherePoint(float radius) {
-  const float distance = RandomFloat(radius);
-  const float a = RandomUnitFloat() * kTwoPi;
-  const float b = RandomUnitFloat() * kTwoPi;
-  return KtVector{std::cos(b) * std::sin(a) * distance, std::sin(b) * std::sin(a) * distance,
-                  std::cos(a) * distance, 1.0f};
-}
-
-KtVector Normalised(const KtVector& v) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (length == 0.0f) return KtVector{0.0f, 0.0f, 0.0f, 0.0f};
-  return KtVector{v.x / length, v.y / length, v.z / length, 0.0f};
-}
 
 }  // namespace
 
@@ -59,7 +41,9 @@ bool GameParticleRoot::Spawn() {
 
   KtVector offset{0.0f, 0.0f, 0.0f, 0.0f};
   if (spawn_shape == kSphere) {
-    offset = sphere_radius > 0.0f ? SpherePoint(sphere_radius) : KtVector{0.0f, 0.0f, 0.0f, 1.0f};
+    offset = KtVector{0.0f, 0.0f, 0.0f, 1.0f};
+    // Not spread evenly over the sphere, as the effects expect.
+    if (sphere_radius > 0.0f) RandomPointInSphere(&offset, sphere_radius);
   } else if (spawn_shape == kBox) {
     offset.x = RandomFloatRange(box_min.x, box_max.x);
     offset.y = RandomFloatRange(box_min.y, box_max.y);
@@ -73,7 +57,8 @@ bool GameParticleRoot::Spawn() {
     start_acceleration = Scaled(acceleration, Factor(acceleration_variance));
   } else {
     // The y components are the magnitudes along the direction from the centre.
-    const KtVector n = Normalised(offset);
+    KtVector n;
+    Vec3Normalize(&n, &offset);  // zero for an offset of zero
     start_velocity = Scaled(n, velocity.y * Factor(velocity_variance));
     start_limit = Scaled(n, velocity_limit.y * Factor(limit_variance));
     start_acceleration = Scaled(n, acceleration.y * Factor(acceleration_variance));

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
+
+#include "kernel/engine_math.h"
 
 namespace {
 
@@ -67,3 +70,19 @@ float RandomFloatRange(float min, float max) { return RandomFloatRange(&g_random
 int32_t RandomRaw31() { return RandomRaw31(&g_random); }
 int32_t RandomSignedInt(int32_t n) { return RandomSignedInt(&g_random, n); }
 int32_t RandomIntRange(int32_t start, int32_t end) { return RandomIntRange(&g_random, start, end); }
+
+void RandomSpherePoint(KtVector* out, float radius) {
+  if (out == nullptr) return;
+  constexpr float kTwoPi = 6.2831855f;
+  const float a = RandomUnitFloat() * kTwoPi;
+  const float b = RandomUnitFloat() * kTwoPi;
+  out->x = std::cos(b) * std::sin(a) * radius;
+  out->y = std::sin(b) * std::sin(a) * radius;
+  out->z = std::cos(a) * radius;
+}
+
+void RandomPointInSphere(KtVector* out, float radius) {
+  if (out == nullptr) return;
+  RandomSpherePoint(out, RandomFloat(radius));
+  out->w = 1.0f;
+}

@@ -3,6 +3,8 @@
 // generator serves the game; the same operations work on a caller's own state.
 #include <cstdint>
 
+struct KtVector;
+
 struct KtRandom {
   uint32_t x, y, z, w;  // all zero until seeded, and then every draw is 0
 };
@@ -19,6 +21,15 @@ int32_t RandomRaw31();
 int32_t RandomSignedInt(int32_t n);
 // Between start and end inclusive, in either order.
 int32_t RandomIntRange(int32_t start, int32_t end);
+
+// (cos b sin a r, sin b sin a r, cos a r) with both angles uniform on the
+// global generator, a drawn first: not spread evenly over the sphere, and the
+// game's random sequences (and the particle effects' looks) depend on that.
+// out->w is left alone.
+void RandomSpherePoint(KtVector* out, float radius);
+// RandomSpherePoint with a radius uniform in [0, radius) drawn before the
+// angles, and w = 1.
+void RandomPointInSphere(KtVector* out, float radius);
 
 // The same on a given state.
 void SeedRandomState(KtRandom* state, uint32_t seed);

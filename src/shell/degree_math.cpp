@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#include "kernel/random.h"
 
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // cross(P, U, V) of the in-triangle test.
 float Cross(const float* p, const float* u, const float* v) {
@@ -69,21 +67,6 @@ void AverageOf4Points2D(float* out, const float* a, const float* b, const float*
 void AverageOf3Points3D(float* out, const float* a, const float* b, const float* c) {
   if (!out || !a || !b || !c) return;
   for (int i = 0; i < 3; ++i) out[i] = (a[i] + b[i] + c[i]) / 3.0f;
-}
-
-void RandomSpherePoint(KtVector* out, float radius) {
-  if (out == nullptr) return;
-  float a = RandomUnitFloat() * kTwoPi;
-  float b = RandomUnitFloat() * kTwoPi;
-  out->x = std::cos(b) * std::sin(a) * radius;
-  out->y = std::sin(b) * std::sin(a) * radius;
-  out->z = std::cos(a) * radius;
-}
-
-void RandomPointInSphere(KtVector* out, float radius) {
-  if (out == nullptr) return;
-  RandomSpherePoint(out, RandomFloat(radius));
-  out->w = 1.0f;
 }
 
 bool IsPointNearSegment(const float* p, float r, const float* a, const float* b) {

@@ -35,13 +35,6 @@ float Length2DOf(const float* pair);
 void AverageOf4Points2D(float* out, const float* a, const float* b, const float* c, const float* d);
 void AverageOf3Points3D(float* out, const float* a, const float* b, const float* c);
 
-// (cos b sin a r, sin b sin a r, cos a r) with both angles uniform on the
-// global generator, a drawn first: not spread evenly over the sphere, and the
-// game's random sequences depend on that. out->w is left alone.
-void RandomSpherePoint(KtVector* out, float radius);
-// RandomSpherePoint with a radius uniform in [0, radius), and w = 1.
-void RandomPointInSphere(KtVector* out, float radius);
-
 // P within R of the segment A..B (ends are discs, comparisons inclusive).
 bool IsPointNearSegment(const float* p, float r, const float* a, const float* b);
 // The same with the segment given as A and the direction D = B - A.

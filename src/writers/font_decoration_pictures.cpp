@@ -14,8 +14,8 @@ float Smooth(float from, float to, float x) {
 // White pixels of alpha across(d) x along(e): d the distance from the middle
 // row (1 at the top and bottom edges), e the distance in texels from the nearer end.
 template <class Across, class Along>
-FontDecorationPicture Draw(uint32_t width, uint32_t height, Across across, Along along) {
-  FontDecorationPicture picture{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 255)};
+RgbaPicture Draw(uint32_t width, uint32_t height, Across across, Along along) {
+  RgbaPicture picture{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 255)};
   for (uint32_t y = 0; y < height; ++y) {
     const float d = std::fabs((float(y) + 0.5f) / float(height) * 2.0f - 1.0f);
     for (uint32_t x = 0; x < width; ++x) {
@@ -29,13 +29,13 @@ FontDecorationPicture Draw(uint32_t width, uint32_t height, Across across, Along
 
 }  // namespace
 
-FontDecorationPicture DrawFontBarPicture() {
+RgbaPicture DrawFontBarPicture() {
   // Bars run past the screen's edges: no fading at their ends.
   return Draw(
       64, 32, [](float d) { return 0.55f * (1.0f - Smooth(0.5f, 1.0f, d)); }, [](float) { return 1.0f; });
 }
 
-FontDecorationPicture DrawFontLinePicture() {
+RgbaPicture DrawFontLinePicture() {
   return Draw(
       64, 8, [](float d) { return 1.0f - Smooth(0.5f, 1.0f, d); }, [](float e) { return Smooth(0.0f, 2.0f, e); });
 }

@@ -8,13 +8,7 @@
 //         nothing at both sides
 // The sample game writes them as "font_bar.srd" and "font_line.srd"
 // (content/make_font_decorations.cpp); tests draw with them.
-#include <cstdint>
-#include <vector>
+#include "writers/rgba_picture.h"
 
-struct FontDecorationPicture {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // rows packed
-};
-
-FontDecorationPicture DrawFontBarPicture();
-FontDecorationPicture DrawFontLinePicture();
+RgbaPicture DrawFontBarPicture();
+RgbaPicture DrawFontLinePicture();

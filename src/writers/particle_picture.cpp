@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-ParticlePicture DrawParticlePicture() {
+RgbaPicture DrawParticlePicture() {
   constexpr uint32_t kSize = 32;
-  ParticlePicture picture{kSize, kSize, std::vector<uint8_t>(size_t(kSize) * kSize * 4, 255)};
+  RgbaPicture picture{kSize, kSize, std::vector<uint8_t>(size_t(kSize) * kSize * 4, 255)};
   for (uint32_t y = 0; y < kSize; ++y) {
     for (uint32_t x = 0; x < kSize; ++x) {
       // Distance from the centre: 0 there, 1 at the middle of each edge.

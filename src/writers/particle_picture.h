@@ -4,12 +4,6 @@
 // tint it with their vertex colours and add it to the scene). The sample game
 // writes it as "particle.srd" (content/make_particle_texture.cpp); tests draw
 // with it.
-#include <cstdint>
-#include <vector>
+#include "writers/rgba_picture.h"
 
-struct ParticlePicture {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // rows packed
-};
-
-ParticlePicture DrawParticlePicture();
+RgbaPicture DrawParticlePicture();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "flash/game_flash_draw_services.h"
 #include "shell/game_server.h"
 #include "kernel/game_server.h"
 #include "platform/message_box.h"
@@ -20,6 +21,7 @@
 #include "support/temp_folder.h"
 #include "tables/game_resident_manager.h"
 #include "tables/stx_table.h"
+#include "world/camera_manager.h"
 
 namespace {
 
@@ -91,6 +93,23 @@ TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
   EXPECT_EQ(GameResidentManager::GetInstance()->GetMode(), GameResidentManager::kModeAdventure);
   for (int32_t i = 0; i < 3; ++i) game->Frame();
   EXPECT_EQ(StxTableSet::GetInstance(), texts);  // the late initialisation ran once
+
+  // The flash layer's services give the particles the camera manager's yaws:
+  // the heading of each camera's look-at, 0 for a camera outside 0-9.
+  GameFlashDrawServices& services = GameGetFlashDrawServices();
+  CameraManager* cameras = CameraManager::GetInstance();
+  ASSERT_NE(cameras, nullptr);
+  struct YawCase {
+    float target_x, target_z, yaw;
+  };
+  const YawCase yaw_cases[] = {{0, 1, 0}, {1, 1, 45}, {1, 0, 90}, {0, -1, 180}, {-1, 0, -90}, {0, 0, 0}};
+  for (const YawCase& c : yaw_cases) {
+    KtCameraLookAt* look_at = cameras->GetCamera(3)->GetLookAt();
+    look_at->SetEye(2.0f, 5.0f, 2.0f);
+    look_at->SetTarget(2.0f + c.target_x, 1.0f, 2.0f + c.target_z);
+    EXPECT_NEAR(services.GetCameraYaw(3), c.yaw, 1e-4f) << c.target_x << ", " << c.target_z;
+  }
+  EXPECT_EQ(services.GetCameraYaw(10), 0.0f);
 
   // Activation counts only when the window is not minimised.
   using platform::WindowMessageType;

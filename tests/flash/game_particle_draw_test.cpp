@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "flash/game_flash_draw_services.h"
-#include "flash/game_particle_camera.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_particle_root.h"
 #include "flash/game_screen_manager.h"
@@ -25,20 +24,17 @@ namespace {
 
 constexpr int32_t kQuadList = 7;
 
-// The camera yaw the draw asks for, and which camera it asked about.
-struct FakeCamera : GameParticleCamera {
+// View 2 with a stencil, the camera yaw the draw asks for, and which camera it asked about.
+struct ViewTwo : GameFlashDrawServices {
   float yaw = 0.0f;
   int32_t asked = -1;
-  float GetYaw(int32_t camera) override {
-    asked = camera;
-    return yaw;
-  }
-};
-
-struct ViewTwo : GameFlashDrawServices {
   int32_t GetCurrentViewIndex() override { return 2; }
   int32_t GetViewStencilSwitch(int32_t view) override { return view == 2; }
   int32_t GetViewStencilReference(int32_t view) override { return view == 2 ? 0x40 : 0; }
+  float GetCameraYaw(int32_t view) override {
+    asked = view;
+    return yaw;
+  }
 };
 
 class GameParticleDrawTest : public FlashDrawFixture {
@@ -46,14 +42,12 @@ class GameParticleDrawTest : public FlashDrawFixture {
   void SetUp() override {
     FlashDrawFixture::SetUp();
     SeedRandom(3);
-    SetGameParticleCamera(&camera_);
     env_.SetProjection(60.0f, 0.1f, 100.0f, 1.0f, 1.0f);
     KtMatrix identity{};
     for (int32_t i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
     env_.SetViewMatrix(identity, nullptr);
   }
   void TearDown() override {
-    SetGameParticleCamera(nullptr);
     GameSetFlashDrawServices(nullptr);
     FlashDrawFixture::TearDown();
   }
@@ -88,8 +82,6 @@ class GameParticleDrawTest : public FlashDrawFixture {
     root.Draw3D(env_.GetPassNode(kKtPassRender), 0.5f);
     return Commands();
   }
-
-  FakeCamera camera_;
 };
 
 TEST_F(GameParticleDrawTest, OneCommandOfQuadsWithItsShadersBlendAndTexture) {
@@ -164,12 +156,12 @@ TEST_F(GameParticleDrawTest, ColourBytesAreTruncatedNotClamped) {
 TEST_F(GameParticleDrawTest, QuadsFaceTheCurrentViewsCameraAndFollowTheRoot) {
   ViewTwo view;
   GameSetFlashDrawServices(&view);
-  camera_.yaw = 90.0f;  // right vector (0, 0, -1)
+  view.yaw = 90.0f;  // right vector (0, 0, -1)
   auto root = Root(1);
   root->position = KtVector{5.0f, 1.0f, 0.0f, 1.0f};
   auto commands = Draw(*root);
   ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(camera_.asked, 2);
+  EXPECT_EQ(view.asked, 2);
   const float expected[4][3] = {{0, 2, 2}, {0, 2, -2}, {0, -2, -2}, {0, -2, 2}};
   for (int v = 0; v < 4; ++v) {
     const std::vector<float> vertex = Vertex(commands[0], v);
@@ -188,7 +180,6 @@ TEST_F(GameParticleDrawTest, QuadsFaceTheCurrentViewsCameraAndFollowTheRoot) {
     for (int col = 0; col < 4; ++col) EXPECT_FLOAT_EQ(wvp[row * 4 + col], vp.m[row][col]);
   for (int col = 0; col < 4; ++col)
     EXPECT_NEAR(wvp[12 + col], 5.0f * vp.m[0][col] + vp.m[1][col] + vp.m[3][col], 1e-5f) << col;
-  EXPECT_EQ(root->world_matrix.m[3][0], 5.0f);
 }
 
 TEST_F(GameParticleDrawTest, NothingIsRecordedUnlessShownWithLivingParticlesAndAlpha) {
@@ -232,7 +223,7 @@ TEST_F(GameParticleDrawTest, AMissingTextureStillRecordsTheQuads) {
 // Roots take texture 0 of "particle.srd" from the resident data, at creation
 // and again with ResetTexture.
 TEST_F(GameParticleDrawTest, RootsTakeTheResidentParticleTexture) {
-  const ParticlePicture picture = DrawParticlePicture();
+  const RgbaPicture picture = DrawParticlePicture();
   SrdTexture texture;
   SrdWriter writer;
   SrdImages images;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "flash/flash_shader_set.h"
-#include "flash/game_particle_camera.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_particle_root.h"
 #include "flash/game_screen_manager.h"
@@ -42,10 +41,8 @@ constexpr uint32_t kWidth = 320, kHeight = 180;
 using Bytes = std::vector<uint8_t>;
 constexpr std::array<uint8_t, 4> kBackground{16, 16, 32, 255};
 
-// The camera stands at (0, 1, -8) looking at (0, 0.5, 0): yaw 0.
-struct Camera : GameParticleCamera {
-  float GetYaw(int32_t) override { return 0.0f; }
-} g_camera;
+// The camera stands at (0, 1, -8) looking at (0, 0.5, 0): yaw 0, the
+// flash services' default.
 
 class GameParticleRenderTest : public ::testing::Test {
  protected:
@@ -66,18 +63,16 @@ class GameParticleRenderTest : public ::testing::Test {
     record.height = kHeight;
     target_ = new KtRenderTarget(record);
     ASSERT_NE(target_->GetTexture(), nullptr);
-    const ParticlePicture picture = DrawParticlePicture();
+    const RgbaPicture picture = DrawParticlePicture();
     texture_ = std::make_unique<Kt2Texture>();
     ASSERT_TRUE(texture_->CreateFromImage("particle", kKt2FormatRgba8, picture.rgba.data(),
                                           uint32_t(picture.rgba.size()), picture.width, picture.height, 0, 1));
     root_ = new KtTask(&tasks_, "TaskRoot");
     screen_ = GameScreenManager::Create(root_);
     particles_ = GameParticleManager::Create();
-    SetGameParticleCamera(&g_camera);
   }
 
   void TearDown() override {
-    SetGameParticleCamera(nullptr);
     GameParticleManager::Destroy();
     if (root_ != nullptr) root_->DestroyNow();
     texture_.reset();

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <set>
+
+#include "kernel/engine_math.h"
 
 namespace {
 
@@ -226,6 +229,38 @@ TEST(Random, GlobalFormsStepTheGlobalState) {
   EXPECT_EQ(RandomIntRange(-3, 3), -3);
 
   *global = saved;
+}
+
+// Sphere points: both angles uniform and drawn a first, the radius of a point
+// in the sphere drawn before them (the effects' random sequences follow it).
+TEST(Random, SpherePointsDrawTheirValuesInOrder) {
+  SeedRandom(1234);
+  const float a = RandomUnitFloat() * 6.2831855f;
+  const float b = RandomUnitFloat() * 6.2831855f;
+  SeedRandom(1234);
+  KtVector p{0, 0, 0, 5};
+  RandomSpherePoint(&p, 2.0f);
+  EXPECT_FLOAT_EQ(p.x, std::cos(b) * std::sin(a) * 2.0f);
+  EXPECT_FLOAT_EQ(p.y, std::sin(b) * std::sin(a) * 2.0f);
+  EXPECT_FLOAT_EQ(p.z, std::cos(a) * 2.0f);
+  EXPECT_FLOAT_EQ(p.w, 5);
+
+  SeedRandom(99);
+  const float r = RandomFloat(3.0f);
+  const float a2 = RandomUnitFloat() * 6.2831855f;
+  const float b2 = RandomUnitFloat() * 6.2831855f;
+  SeedRandom(99);
+  RandomPointInSphere(&p, 3.0f);
+  EXPECT_EQ(p.x, std::cos(b2) * std::sin(a2) * r);
+  EXPECT_EQ(p.y, std::sin(b2) * std::sin(a2) * r);
+  EXPECT_EQ(p.z, std::cos(a2) * r);
+  for (int i = 0; i < 100; ++i) {
+    RandomPointInSphere(&p, 3.0f);
+    EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 3.0f + 1e-4f);
+    EXPECT_EQ(p.w, 1.0f);
+  }
+  RandomSpherePoint(nullptr, 1.0f);
+  RandomPointInSphere(nullptr, 1.0f);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "kernel/random.h"
 
 namespace {
 
@@ -92,26 +91,6 @@ TEST(DegreeMath, AveragesSkipNullPointers) {
   AverageOf3Points3D(untouched, a, b, nullptr);
   EXPECT_FLOAT_EQ(untouched[0], 7);
   AverageOf3Points3D(nullptr, a, b, c);  // no crash
-}
-
-TEST(DegreeMath, RandomDirectionsDrawBothAnglesInOrder) {
-  SeedRandom(1234);
-  const float a = RandomUnitFloat() * 6.2831855f;
-  const float b = RandomUnitFloat() * 6.2831855f;
-  SeedRandom(1234);
-  KtVector p{0, 0, 0, 5};
-  RandomSpherePoint(&p, 2.0f);
-  EXPECT_FLOAT_EQ(p.x, std::cos(b) * std::sin(a) * 2.0f);
-  EXPECT_FLOAT_EQ(p.y, std::sin(b) * std::sin(a) * 2.0f);
-  EXPECT_FLOAT_EQ(p.z, std::cos(a) * 2.0f);
-  EXPECT_FLOAT_EQ(p.w, 5);
-  for (int i = 0; i < 100; ++i) {
-    RandomPointInSphere(&p, 3.0f);
-    EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 3.0f + 1e-4f);
-    EXPECT_EQ(p.w, 1.0f);
-  }
-  RandomSpherePoint(nullptr, 1.0f);
-  RandomPointInSphere(nullptr, 1.0f);
 }
 
 TEST(DegreeMath, PointNearSegmentHasInclusiveDiscEnds) {

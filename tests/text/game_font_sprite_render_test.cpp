@@ -147,7 +147,7 @@ class FontSpriteRenderTest : public ::testing::Test {
       }
     }
     KtFontHardInit();
-    const FontDecorationPicture bar = DrawFontBarPicture(), line = DrawFontLinePicture();
+    const RgbaPicture bar = DrawFontBarPicture(), line = DrawFontLinePicture();
     bar_ = new Kt2Texture();
     line_ = new Kt2Texture();
     ASSERT_TRUE(bar_->CreateFromImage("font_bar", kKt2FormatRgba8, bar.rgba.data(), uint32_t(bar.rgba.size()),
