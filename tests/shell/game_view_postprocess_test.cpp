@@ -19,6 +19,7 @@
 #include "kernel/thread.h"
 #include "postprocess/postprocess_server.h"
 #include "shell/frame_draw_lists.h"
+#include "shell/game_config.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "shell/window_frame.h"
@@ -62,6 +63,11 @@ class GameViewPostprocessTest : public ::testing::Test {
     KtGraphicsSetBackend(platform::GpuBackendKind::kNull);
     // Posts from this thread run at once, as on the window thread.
     queue_.SetWindowThreadId(KtGetCurrentThreadId());
+    Start();
+  }
+  // A game server (it reads "config.txt" as parsed into GameConfig) with view
+  // 0 on a target of its own and view targets on.
+  void Start() {
     server_ = std::make_unique<NullGpuServer>(queue_, pacer_, lists_);
     KtGameServerParameters parameters;
     parameters.frame_memory_size = 0x80000;
@@ -76,10 +82,14 @@ class GameViewPostprocessTest : public ::testing::Test {
     server_->views().SetViewTargetsOn(1);
     server_->views().SetViewTarget(0, view_target_);
   }
-  void TearDown() override {
+  void Stop() {
     delete view_target_;
+    view_target_ = nullptr;
     view_buffer_.reset();
     server_.reset();
+  }
+  void TearDown() override {
+    Stop();
     KtGraphicsSetBackend(backend_);
   }
 
@@ -160,6 +170,35 @@ TEST_F(GameViewPostprocessTest, EditsAreCheckedAndKeptWithinTheViews) {
   ASSERT_TRUE(server_->SetViewPostprocess(2, 0, nullptr, 0, 1.0f));
   ASSERT_EQ(server_->GetView3DChain(2).size(), 1);
   EXPECT_EQ(server_->GetView3DChain(2).first()->kind, kPostprocessKindCopy);
+}
+
+TEST_F(GameViewPostprocessTest, TheFxaaPassFollowsConfigTxt) {
+  GameConfig::Create();
+  GameConfig* config = GameConfig::GetInstance();
+  const GameConfig defaults;
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "fxaa = on" : "fxaa = off");
+    GameConfig written;
+    written.fxaa = on ? 1 : 0;
+    written.BuildText();
+    *config = defaults;
+    config->SetText(written.GetText());
+    ASSERT_EQ(config->Parse(), 1);
+    ASSERT_EQ(config->isValid, 1);
+    Stop();
+    Start();
+    // The pass draws the finished picture into a work buffer and copies it back.
+    Kt2RenderBuffer work_buffer(kKtRenderTargetKindColor, 64u, 64u, 1u, 0x300u, Kt2RenderBuffer::kMemoryVram);
+    KtRenderTarget* work = work_buffer.CreateRenderTarget("fxaa_work", kKtRenderTargetDisplayable);
+    ASSERT_TRUE(KtPostprocessServer::GetInstance()->AddWorkBuffer(work));
+    const std::vector<std::string> copies = FrameCopies();
+    std::vector<std::string> expected{"view_target <- render color"};
+    if (on) expected.insert(expected.end(), {"fxaa_work <- back_buffer", "back_buffer <- fxaa_work"});
+    expected.push_back("back_buffer <- render color");
+    EXPECT_EQ(copies, expected);
+    delete work;
+  }
+  *config = defaults;
 }
 
 }  // namespace
