@@ -154,7 +154,7 @@ class GameServer : public KtGameServer {
   bool SetViewPostChain(int32_t view, int32_t priority, const void* block, size_t size, float weight);
   // The 3D chain's priority 0 becomes one fill effect with all-zero parameters.
   bool SetViewFillPostprocess(int32_t view);
-  // Window thread: every node of both chains of all eight views goes.
+  // Posted too: every node of both chains of all eight views goes.
   void ResetViewPostprocess();
   ViewPostprocessChain& GetView3DChain(int32_t view) { return view_chains_[view][0]; }
   ViewPostprocessChain& GetViewPostChain(int32_t view) { return view_chains_[view][1]; }

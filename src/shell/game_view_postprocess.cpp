@@ -96,10 +96,18 @@ bool GameServer::SetViewFillPostprocess(int32_t view) {
 }
 
 void GameServer::ResetViewPostprocess() {
-  for (int32_t view = 0; view < kGameViewSlotCount; ++view) {
-    view_chains_[view][0].Clear();
-    view_chains_[view][1].Clear();
-  }
+  // The chains are the window thread's: the reset goes through the queue too.
+  GameServer* server = this;
+  queue_.Post(
+      [](void* payload) {
+        GameServer* self = nullptr;
+        std::memcpy(&self, payload, sizeof(self));
+        for (int32_t view = 0; view < kGameViewSlotCount; ++view) {
+          self->view_chains_[view][0].Clear();
+          self->view_chains_[view][1].Clear();
+        }
+      },
+      &server, sizeof(server));
 }
 
 bool GameServer::ApplyView3DChain(int32_t view) {
