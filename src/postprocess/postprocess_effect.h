@@ -4,9 +4,9 @@
 // label the postprocess debug menu shows) and lists them by label, so the
 // debug menu and the tests can read any parameter without knowing the class.
 //
-// Drawing belongs to the view postprocess chains, which run an effect from a
-// source picture into a destination under a pass node through Draw. The
-// chains are not part of the program yet, so the base records nothing.
+// Drawing belongs to the view postprocess chains (the shell), which run an
+// effect from a source picture into a destination under a pass node through
+// Draw. The base records nothing; the chain then copies the picture on.
 #include <cstddef>
 #include <cstdint>
 #include <span>

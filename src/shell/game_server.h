@@ -16,6 +16,7 @@
 #include "media/pad.h"
 #include "shell/game_server_settings.h"
 #include "shell/game_view_captures.h"
+#include "shell/game_view_postprocess_chain.h"
 #include "shell/game_views.h"
 #include "shell/logic_frame_pacer.h"
 
@@ -133,6 +134,24 @@ class GameServer : public KtGameServer {
   // The pad the game keeps (the engine's input record).
   KtPad& pad() { return pad_; }
   KtPostprocessFXAA* fxaa() const { return fxaa_.get(); }
+
+  // --- view postprocess chains (game_view_postprocess.cpp) ---
+  // Posted edits of view 0-7's 3D or post chain: the nodes of `priority` are
+  // replaced by the block's (`size` bytes, null: none); the block must stay
+  // valid until the window thread ran the edit. False when nothing was posted.
+  bool SetViewPostprocess(int32_t view, int32_t priority, const void* block, size_t size, float weight);
+  bool SetViewPostChain(int32_t view, int32_t priority, const void* block, size_t size, float weight);
+  // The 3D chain's priority 0 becomes one fill effect with all-zero parameters.
+  bool SetViewFillPostprocess(int32_t view);
+  // Posted too: every node of both chains of all eight views goes.
+  void ResetViewPostprocess();
+  ViewPostprocessChain& GetView3DChain(int32_t view) { return view_chains_[view][0]; }
+  ViewPostprocessChain& GetViewPostChain(int32_t view) { return view_chains_[view][1]; }
+  // Window thread: a drawn view's 3D chain at its 3DPP node (without one the
+  // scene is copied into the view's output), and its post chain at its POST
+  // node. False when nothing was recorded.
+  bool ApplyView3DChain(int32_t view);
+  bool ApplyViewPostChain(int32_t view);
   PadServer* pad_server() const { return pad_server_; }
   RenderCommandQueue& queue() { return queue_; }
   LogicFramePacer& pacer() { return pacer_; }
@@ -172,6 +191,7 @@ class GameServer : public KtGameServer {
   KtPad pad_{0};
   std::atomic<int32_t> boot_state_{kBootStateCreated};
   std::unique_ptr<KtPostprocessFXAA> fxaa_;
+  ViewPostprocessChain view_chains_[kGameViewSlotCount][2];  // [view][0 3D, 1 post]
   std::unique_ptr<KtThread> main_thread_;
   PadServer* pad_server_ = nullptr;  // made by CreatePadServer, deleted here
   std::atomic<int32_t> window_active_{1};

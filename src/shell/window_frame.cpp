@@ -83,8 +83,10 @@ bool RecordFxaaPass(GameServer& server) {
 }
 
 void RecordViewPostprocessPasses(GameServer& server) {
-  // Each drawn view's 3D chain and post chain are recorded here, view by view,
-  // once the postprocess chains exist.
+  for (int32_t view = 0; view < server.views().GetViewCount(); ++view) {
+    server.ApplyView3DChain(view);
+    server.ApplyViewPostChain(view);
+  }
   RecordFxaaPass(server);
   if (KtTaskServer* tasks = Tasks()) tasks->RunPhase2();
 }

@@ -12,7 +12,7 @@ void RunWindowFrame(GameServer& server);
 
 // Render targets, projection reset, the frame's pass nodes, task phase 1.
 void SetupFrameCameras(GameServer& server);
-// The per-view postprocess chains, the FXAA pass, task phase 2.
+// Each view's 3D and post postprocess chains, the FXAA pass, task phase 2.
 void RecordViewPostprocessPasses(GameServer& server);
 // The 2D draw list, the 3D views (the draw entries, boot state 3 only), each view's 2D layers,
 // the INTEGRATE and DISPLAY layers, task phase 3.

@@ -1,0 +1,151 @@
+#include "shell/game_view_postprocess.h"
+
+#include <cstring>
+
+#include "graphics/env.h"
+#include "kernel/engine_servers.h"
+#include "kernel/log.h"
+#include "postprocess/postprocess_anime.h"
+#include "postprocess/postprocess_effect.h"
+#include "postprocess/postprocess_server.h"
+#include "shell/game_server.h"
+#include "shell/render_command_queue.h"
+#include "shell/view_target_clear.h"
+
+namespace {
+
+// Records a plain copy from `source` into `destination` at `node`.
+bool RecordCopy(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination) {
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  if (postprocess == nullptr || env == nullptr || source == nullptr || destination == nullptr || source == destination)
+    return false;
+  const int32_t before = env->commands().count;
+  postprocess->CopyTargetAt(env, node, source, destination);
+  return env->commands().count != before;
+}
+
+bool PostEdit(GameServer* server, int32_t view, int32_t priority, const void* block, size_t size, float weight,
+              int32_t post) {
+  const ViewPostprocessEdit edit{server, block, static_cast<uint32_t>(size), view, priority,
+                                 weight, kViewPostprocessCheckWord, post};
+  return server->queue().Post(&ApplyViewPostprocessEdit, &edit, sizeof(edit));
+}
+
+}  // namespace
+
+int32_t RunViewPostprocessChain(KtEnv* env, const ViewPostprocessChain& chain, KtPassNode* node,
+                                const ViewPostprocessTargets& targets, bool clear_output_depth,
+                                int32_t logic_frames) {
+  if (env == nullptr || node == nullptr) return 0;
+  KtRenderTarget* destinations[2] = {targets.scene_color, targets.scratch[0]};
+  int32_t current = 0;
+  KtRenderTarget* source = targets.scene_color;
+  int32_t recorded = 0;
+  for (ViewPostprocessNode* n = chain.first(); n != nullptr; n = n->next) {
+    if (n->output_start) {
+      destinations[0] = targets.output_color;
+      destinations[1] = targets.scratch[1];
+    }
+    if (n->flips_target) current ^= 1;
+    KtRenderTarget* destination = destinations[current];
+    if (n->output_start && clear_output_depth)
+      RecordTargetClear(env, node, nullptr, targets.output_depth, 0, false);
+    KtPostprocessEffect* effect = n->effect.get();
+    if (n->anime != nullptr) {
+      n->anime->Update(logic_frames);
+      effect = &n->anime->effect();
+    }
+    env->PushState();
+    env->SetRenderTarget(kKtRenderTargetColor0, destination);
+    env->SetRenderTarget(kKtRenderTargetDepth, n->output_start ? targets.output_depth : targets.scene_depth);
+    bool drawn = false;
+    if (effect != nullptr && n->kind != kPostprocessKindCopy) drawn = effect->Draw(env, node, source, destination) != nullptr;
+    // The copy node, and until an effect draws for itself, its picture passes on unchanged.
+    if (!drawn && n->makes_picture) drawn = RecordCopy(env, node, source, destination);
+    env->PopState();
+    if (drawn) ++recorded;
+    source = destination;
+  }
+  return recorded;
+}
+
+void ApplyViewPostprocessEdit(void* payload) {
+  ViewPostprocessEdit edit;
+  std::memcpy(&edit, payload, sizeof(edit));
+  if (edit.check != kViewPostprocessCheckWord || edit.server == nullptr) return;
+  if (edit.view < 0 || edit.view >= kGameViewSlotCount) return;
+  ViewPostprocessChain& chain =
+      edit.post != 0 ? edit.server->GetViewPostChain(edit.view) : edit.server->GetView3DChain(edit.view);
+  chain.Edit(edit.block, edit.size, edit.priority, edit.weight, /*output_stage=*/edit.post == 0);
+}
+
+bool GameServer::SetViewPostprocess(int32_t view, int32_t priority, const void* block, size_t size, float weight) {
+  if (view < 0 || view >= kGameViewSlotCount) return false;
+  return PostEdit(this, view, priority, block, size, weight, 0);
+}
+
+bool GameServer::SetViewPostChain(int32_t view, int32_t priority, const void* block, size_t size, float weight) {
+  if (view < 0 || view >= kGameViewSlotCount) return false;
+  return PostEdit(this, view, priority, block, size, weight, 1);
+}
+
+bool GameServer::SetViewFillPostprocess(int32_t view) {
+  size_t size = 0;
+  const uint8_t* block = ViewFillPostprocessBlock(&size);
+  return SetViewPostprocess(view, 0, block, size, 1.0f);
+}
+
+void GameServer::ResetViewPostprocess() {
+  // The chains are the window thread's: the reset goes through the queue too.
+  GameServer* server = this;
+  queue_.Post(
+      [](void* payload) {
+        GameServer* self = nullptr;
+        std::memcpy(&self, payload, sizeof(self));
+        for (int32_t view = 0; view < kGameViewSlotCount; ++view) {
+          self->view_chains_[view][0].Clear();
+          self->view_chains_[view][1].Clear();
+        }
+      },
+      &server, sizeof(server));
+}
+
+bool GameServer::ApplyView3DChain(int32_t view) {
+  if (view < 0 || view >= kGameViewSlotCount || !IsViewDrawn(view)) return false;
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  KtEnv* env = main_env();
+  KtPassNode* node = views_.GetView3dppNode(view);
+  if (graphic == nullptr || env == nullptr || node == nullptr) return false;
+  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  ViewPostprocessTargets targets;
+  targets.scene_color = graphic->GetRenderColorTarget();
+  targets.scene_depth = graphic->GetRenderDepthTarget();
+  targets.output_color = views_.GetViewOutputTarget(view, display);
+  targets.output_depth = graphic->GetDisplayDepthTarget();
+  KtRenderTarget* scratch = views_.IsViewTargetsOn() != 0 ? display : views_.GetViewTarget(view);
+  targets.scratch[0] = targets.scratch[1] = scratch;
+  const ViewPostprocessChain& chain = view_chains_[view][0];
+  if (chain.empty()) return RecordCopy(env, node, targets.scene_color, targets.output_color);
+  return RunViewPostprocessChain(env, chain, node, targets, /*clear_output_depth=*/true,
+                                 queue_.logic_frames_this_window_frame()) > 0;
+}
+
+bool GameServer::ApplyViewPostChain(int32_t view) {
+  if (view < 0 || view >= kGameViewSlotCount || views_.GetViewTarget(view) == nullptr) return false;
+  const ViewPostprocessChain& chain = view_chains_[view][1];
+  if (chain.empty()) return false;
+  const DisplayedCaptures& captures = displayed_captures_;
+  if ((view < kGameFrameViewCount && captures.view_mode2[view]) || captures.mode3 || captures.mode4) return false;
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  KtEnv* env = main_env();
+  KtPassNode* node = views_.GetViewPostNode(view);
+  if (graphic == nullptr || env == nullptr || node == nullptr) return false;
+  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  ViewPostprocessTargets targets;
+  targets.scene_color = targets.output_color = views_.GetViewOutputTarget(view, display);
+  targets.scene_depth = targets.output_depth = graphic->GetDisplayDepthTarget();
+  KtRenderTarget* scratch = views_.IsViewTargetsOn() != 0 ? display : views_.GetViewTarget(view);
+  targets.scratch[0] = targets.scratch[1] = scratch;
+  return RunViewPostprocessChain(env, chain, node, targets, /*clear_output_depth=*/false,
+                                 queue_.logic_frames_this_window_frame()) > 0;
+}
