@@ -18,6 +18,23 @@
 #include "postprocess/postprocess_heat_shimmer.h"
 #include "postprocess/postprocess_light_effects.h"
 
+// Shorthands for the kinds' track tables: float values, pixel offsets
+// (scaled), unsigned integers, colours.
+namespace postprocess_anime_tracks {
+constexpr PostprocessAnimeTrack F(const char* parameter, uint16_t values, uint16_t curve, uint8_t count = 1) {
+  return PostprocessAnimeFloatTrack(parameter, values, curve, count);
+}
+constexpr PostprocessAnimeTrack S(const char* parameter, uint16_t values, uint16_t curve, uint8_t count = 1) {
+  return PostprocessAnimeOffsetTrack(parameter, values, curve, count);
+}
+constexpr PostprocessAnimeTrack U(const char* parameter, uint16_t values, uint16_t curve) {
+  return PostprocessAnimeUintTrack(parameter, values, curve);
+}
+constexpr PostprocessAnimeTrack C(const char* parameter, uint16_t values, uint16_t curve) {
+  return PostprocessAnimeColorTrack(parameter, values, curve);
+}
+}  // namespace postprocess_anime_tracks
+
 // The members every kind declares: its layout, the constructor (record data
 // or null, speed) and the track accessors.
 #define KT_POSTPROCESS_ANIME_KIND(Name)                                               \
@@ -26,8 +43,7 @@
   Name(const void* record, float speed);                                              \
                                                                                       \
  protected:                                                                           \
-  void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;     \
-  void ReadTrack(int32_t index, PostprocessAnimeValues* values) const override;
+  void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;
 
 // The colour factors' fourth values are written as 0.
 class PostprocessAnimeColorFilter final : public PostprocessAnimeOf<KtPostprocessColorFilter> {
