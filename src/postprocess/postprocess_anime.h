@@ -94,8 +94,7 @@ class PostprocessAnime {
  protected:
   PostprocessAnime(const PostprocessAnimeLayout& layout, float speed) : layout_(layout), speed_(speed) {}
 
-  // The kinds call this at the end of their constructor, once the engine
-  // effect exists: copies `record` (layout().record_size bytes) and writes
+  // The factory calls this once the kind is built: copies `record` (layout().record_size bytes) and writes
   // its constants and every track's start value, or without a record takes
   // the engine effect's parameters as start and end values with curve words
   // and durations 0, so the effect stands still.
@@ -120,6 +119,8 @@ class PostprocessAnime {
   void SetRecordFloat(uint32_t offset, float value);
 
  private:
+  friend struct PostprocessAnimeFactory;
+
   PostprocessAnimeValues StartValues(int32_t index) const;
   void Write(int32_t index, PostprocessAnimeValues values);
 

@@ -54,17 +54,11 @@ void WriteElement(KtPostprocessFogElement& element, int32_t index, const Postpro
 const PostprocessAnimeLayout PostprocessAnimeZFog::kLayout{41, 136, kFogElement};
 const PostprocessAnimeLayout PostprocessAnimeHFog::kLayout{42, 136, kFogElement};
 
-PostprocessAnimeZFog::PostprocessAnimeZFog(const void* record, float speed) : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 void PostprocessAnimeZFog::WriteConstants() { effect_.element().SetType(RecordInt(0)); }
 void PostprocessAnimeZFog::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   WriteElement(effect_.element(), index, v);
 }
 
-PostprocessAnimeHFog::PostprocessAnimeHFog(const void* record, float speed) : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 void PostprocessAnimeHFog::WriteConstants() { effect_.element().SetType(RecordInt(0)); }
 void PostprocessAnimeHFog::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   WriteElement(effect_.element(), index, v);
@@ -74,10 +68,6 @@ void PostprocessAnimeHFog::WriteTrack(int32_t index, const PostprocessAnimeValue
 // Tracks 0-5 drive the Z element, 6-11 the height element, 12 the fog type,
 // 13 and 14 the colours of both.
 const PostprocessAnimeLayout PostprocessAnimeFog::kLayout{43, 248, kFog};
-
-PostprocessAnimeFog::PostprocessAnimeFog(const void* record, float speed) : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeFog::WriteConstants() {
   effect_.z_fog().SetType(RecordInt(0));
@@ -100,11 +90,6 @@ void PostprocessAnimeFog::WriteTrack(int32_t index, const PostprocessAnimeValues
 // --- 44 depth edge ---
 const PostprocessAnimeLayout PostprocessAnimeDepthEdge::kLayout{44, 80, kDepthEdge};
 
-PostprocessAnimeDepthEdge::PostprocessAnimeDepthEdge(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeDepthEdge::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
     case 0: effect_.SetType(v.u); break;
@@ -118,11 +103,6 @@ void PostprocessAnimeDepthEdge::WriteTrack(int32_t index, const PostprocessAnime
 // --- 45 depth anti-aliasing ---
 const PostprocessAnimeLayout PostprocessAnimeDepthAA::kLayout{45, 48, kDepthAA};
 
-PostprocessAnimeDepthAA::PostprocessAnimeDepthAA(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeDepthAA::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
     case 0: effect_.SetType(v.u); break;
@@ -133,12 +113,6 @@ void PostprocessAnimeDepthAA::WriteTrack(int32_t index, const PostprocessAnimeVa
 
 // --- 47 physical depth of field ---
 const PostprocessAnimeLayout PostprocessAnimePhysicalDOF::kLayout{47, 112, kPhysicalDOF};
-
-PostprocessAnimePhysicalDOF::PostprocessAnimePhysicalDOF(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  effect_.SetDOFType(2);
-  Construct(record);
-}
 
 void PostprocessAnimePhysicalDOF::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
@@ -157,12 +131,6 @@ void PostprocessAnimePhysicalDOF::WriteTrack(int32_t index, const PostprocessAni
 
 // --- 48 separate depth of field ---
 const PostprocessAnimeLayout PostprocessAnimeSeparateDOF::kLayout{48, 160, kSeparateDOF};
-
-PostprocessAnimeSeparateDOF::PostprocessAnimeSeparateDOF(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  effect_.SetDOFType(0);
-  Construct(record);
-}
 
 void PostprocessAnimeSeparateDOF::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {

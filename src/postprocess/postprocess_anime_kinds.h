@@ -35,15 +35,19 @@ constexpr PostprocessAnimeTrack C(const char* parameter, uint16_t values, uint16
 }
 }  // namespace postprocess_anime_tracks
 
-// The members every kind declares: its layout, the constructor (record data
-// or null, speed) and the track accessors.
-#define KT_POSTPROCESS_ANIME_KIND(Name)                                               \
- public:                                                                              \
-  static const PostprocessAnimeLayout kLayout;                                        \
-  Name(const void* record, float speed);                                              \
-                                                                                      \
- protected:                                                                           \
+// The members every kind declares: its layout and the track writer. The
+// factory builds a kind from the speed, then has it take the record.
+#define KT_POSTPROCESS_ANIME_KIND_MEMBERS                                          \
+ public:                                                                           \
+  static const PostprocessAnimeLayout kLayout;                                     \
+                                                                                   \
+ protected:                                                                        \
   void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;
+// ... and the constructor of the kinds that do nothing before the record.
+#define KT_POSTPROCESS_ANIME_KIND(Name)                           \
+ public:                                                          \
+  explicit Name(float speed) : PostprocessAnimeOf(kLayout, speed) {} \
+  KT_POSTPROCESS_ANIME_KIND_MEMBERS
 
 // The colour factors' fourth values are written as 0.
 class PostprocessAnimeColorFilter final : public PostprocessAnimeOf<KtPostprocessColorFilter> {
@@ -130,12 +134,16 @@ class PostprocessAnimeToneMap final : public PostprocessAnimeOf<KtPostprocessTon
 
 // "DOF Type" is set to 2 at construction, whatever the engine's default.
 class PostprocessAnimePhysicalDOF final : public PostprocessAnimeOf<KtPostprocessDOF> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimePhysicalDOF)
+ public:
+  explicit PostprocessAnimePhysicalDOF(float speed) : PostprocessAnimeOf(kLayout, speed) { effect_.SetDOFType(2); }
+  KT_POSTPROCESS_ANIME_KIND_MEMBERS
 };
 
 // "DOF Type" is set to 0 at construction, whatever the engine's default.
 class PostprocessAnimeSeparateDOF final : public PostprocessAnimeOf<KtPostprocessDOF> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimeSeparateDOF)
+ public:
+  explicit PostprocessAnimeSeparateDOF(float speed) : PostprocessAnimeOf(kLayout, speed) { effect_.SetDOFType(0); }
+  KT_POSTPROCESS_ANIME_KIND_MEMBERS
 };
 
 // The colours' fourth values are written as 0.
@@ -144,3 +152,4 @@ class PostprocessAnimeGradationYColor final : public PostprocessAnimeOf<Gradatio
 };
 
 #undef KT_POSTPROCESS_ANIME_KIND
+#undef KT_POSTPROCESS_ANIME_KIND_MEMBERS

@@ -51,11 +51,6 @@ constexpr PostprocessAnimeTrack kGradation[] = {
 // --- 32 colour filter ---
 const PostprocessAnimeLayout PostprocessAnimeColorFilter::kLayout{32, 128, kColorFilter};
 
-PostprocessAnimeColorFilter::PostprocessAnimeColorFilter(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeColorFilter::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
     case 0: effect_.SetType(v.u); break;
@@ -69,11 +64,6 @@ void PostprocessAnimeColorFilter::WriteTrack(int32_t index, const PostprocessAni
 // --- 33 box filter ---
 const PostprocessAnimeLayout PostprocessAnimeBoxFilter::kLayout{33, 80, kBoxFilter};
 
-PostprocessAnimeBoxFilter::PostprocessAnimeBoxFilter(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeBoxFilter::WriteTrack(int32_t, const PostprocessAnimeValues& v) {
   effect_.SetFactor012(v.f);
   effect_.SetFactor345(v.f + 3);
@@ -83,11 +73,6 @@ void PostprocessAnimeBoxFilter::WriteTrack(int32_t, const PostprocessAnimeValues
 // --- 34 square blur ---
 const PostprocessAnimeLayout PostprocessAnimeSquareBlur::kLayout{34, 32, kSquareBlur};
 
-PostprocessAnimeSquareBlur::PostprocessAnimeSquareBlur(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeSquareBlur::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   if (index == 0) effect_.SetType(v.u);
   else effect_.SetOffset(v.f[0]);
@@ -95,11 +80,6 @@ void PostprocessAnimeSquareBlur::WriteTrack(int32_t index, const PostprocessAnim
 
 // --- 35 Gauss blur ---
 const PostprocessAnimeLayout PostprocessAnimeGaussBlur::kLayout{35, 80, kGaussBlur};
-
-PostprocessAnimeGaussBlur::PostprocessAnimeGaussBlur(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeGaussBlur::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
@@ -113,11 +93,6 @@ void PostprocessAnimeGaussBlur::WriteTrack(int32_t index, const PostprocessAnime
 
 // --- 36 radial blur ---
 const PostprocessAnimeLayout PostprocessAnimeRadialBlur::kLayout{36, 176, kRadialBlur};
-
-PostprocessAnimeRadialBlur::PostprocessAnimeRadialBlur(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeRadialBlur::WriteConstants() { effect_.SetNormalizeLength(RecordInt(8)); }
 
@@ -142,10 +117,6 @@ void PostprocessAnimeRadialBlur::WriteTrack(int32_t index, const PostprocessAnim
 // --- 37 bloom ---
 const PostprocessAnimeLayout PostprocessAnimeBloom::kLayout{37, 112, kBloom};
 
-PostprocessAnimeBloom::PostprocessAnimeBloom(const void* record, float speed) : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeBloom::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
     case 0:
@@ -167,10 +138,6 @@ void PostprocessAnimeBloom::WriteTrack(int32_t index, const PostprocessAnimeValu
 // --- 38 glare ---
 const PostprocessAnimeLayout PostprocessAnimeGlare::kLayout{38, 112, kGlare};
 
-PostprocessAnimeGlare::PostprocessAnimeGlare(const void* record, float speed) : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeGlare::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
     case 0: effect_.SetType(v.u); break;
@@ -188,11 +155,6 @@ void PostprocessAnimeGlare::WriteTrack(int32_t index, const PostprocessAnimeValu
 
 // --- 39 lens god-ray ---
 const PostprocessAnimeLayout PostprocessAnimeLensGodray::kLayout{39, 228, kGodray};
-
-PostprocessAnimeLensGodray::PostprocessAnimeLensGodray(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeLensGodray::WriteConstants() { effect_.SetNormalizeLength(RecordInt(88)); }
 
@@ -230,11 +192,6 @@ void PostprocessAnimeLensGodray::WriteTrack(int32_t index, const PostprocessAnim
 // --- 40 heat shimmer ---
 const PostprocessAnimeLayout PostprocessAnimeHeatShimmer::kLayout{40, 168, kHeatShimmer};
 
-PostprocessAnimeHeatShimmer::PostprocessAnimeHeatShimmer(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeHeatShimmer::AdjustRecord() {
   for (uint32_t offset : {40u, 44u, 56u, 60u}) SetRecordFloat(offset, RecordFloat(offset) * speed());
 }
@@ -265,11 +222,6 @@ void PostprocessAnimeHeatShimmer::WriteTrack(int32_t index, const PostprocessAni
 // --- 46 tone map ---
 const PostprocessAnimeLayout PostprocessAnimeToneMap::kLayout{46, 32, kToneMap};
 
-PostprocessAnimeToneMap::PostprocessAnimeToneMap(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
-
 void PostprocessAnimeToneMap::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   if (index == 0) effect_.SetExposure(v.f[0]);
   else effect_.SetGamma(v.f[0]);
@@ -277,11 +229,6 @@ void PostprocessAnimeToneMap::WriteTrack(int32_t index, const PostprocessAnimeVa
 
 // --- 96 vertical colour gradation ---
 const PostprocessAnimeLayout PostprocessAnimeGradationYColor::kLayout{96, 240, kGradation};
-
-PostprocessAnimeGradationYColor::PostprocessAnimeGradationYColor(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 // Tracks 1-4 are the colours, 5-8 the values.
 void PostprocessAnimeGradationYColor::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
