@@ -51,18 +51,23 @@ void WriteElement(KtPostprocessFogElement& element, int32_t index, const Postpro
 }  // namespace
 
 // --- 41 Z fog, 42 height fog ---
-const PostprocessAnimeLayout PostprocessAnimeZFog::kLayout{41, 136, kFogElement};
-const PostprocessAnimeLayout PostprocessAnimeHFog::kLayout{42, 136, kFogElement};
+template <>
+const PostprocessAnimeLayout PostprocessAnimeFogElement<KtPostprocessZFog>::kLayout{41, 136, kFogElement};
+template <>
+const PostprocessAnimeLayout PostprocessAnimeFogElement<KtPostprocessHFog>::kLayout{42, 136, kFogElement};
 
-void PostprocessAnimeZFog::WriteConstants() { effect_.element().SetType(RecordInt(0)); }
-void PostprocessAnimeZFog::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
-  WriteElement(effect_.element(), index, v);
+template <class Fog>
+void PostprocessAnimeFogElement<Fog>::WriteConstants() {
+  this->effect_.element().SetType(this->RecordInt(0));
 }
 
-void PostprocessAnimeHFog::WriteConstants() { effect_.element().SetType(RecordInt(0)); }
-void PostprocessAnimeHFog::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
-  WriteElement(effect_.element(), index, v);
+template <class Fog>
+void PostprocessAnimeFogElement<Fog>::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
+  WriteElement(this->effect_.element(), index, v);
 }
+
+template class PostprocessAnimeFogElement<KtPostprocessZFog>;
+template class PostprocessAnimeFogElement<KtPostprocessHFog>;
 
 // --- 43 fog with both elements ---
 // Tracks 0-5 drive the Z element, 6-11 the height element, 12 the fog type,

@@ -100,18 +100,28 @@ class PostprocessAnimeHeatShimmer final : public PostprocessAnimeOf<KtPostproces
   void Update(int32_t frames) override;
 };
 
-// One fog element. The int at 0 is the element's "Type" (construction only);
-// each point writes its density before its distance, and the element's
-// distance setters keep start <= centre <= end.
-class PostprocessAnimeZFog final : public PostprocessAnimeOf<KtPostprocessZFog> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimeZFog)
+// One fog element (41: by depth, 42: by height). The int at 0 is the
+// element's "Type" (construction only); each point writes its density before
+// its distance, and the element's distance setters keep start <= centre <= end.
+template <class Fog>
+class PostprocessAnimeFogElement final : public PostprocessAnimeOf<Fog> {
+ public:
+  static const PostprocessAnimeLayout kLayout;
+  explicit PostprocessAnimeFogElement(float speed) : PostprocessAnimeOf<Fog>(kLayout, speed) {}
+
+ protected:
+  void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;
   void WriteConstants() override;
 };
 
-class PostprocessAnimeHFog final : public PostprocessAnimeOf<KtPostprocessHFog> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimeHFog)
-  void WriteConstants() override;
-};
+using PostprocessAnimeZFog = PostprocessAnimeFogElement<KtPostprocessZFog>;
+using PostprocessAnimeHFog = PostprocessAnimeFogElement<KtPostprocessHFog>;
+template <>
+const PostprocessAnimeLayout PostprocessAnimeFogElement<KtPostprocessZFog>::kLayout;
+template <>
+const PostprocessAnimeLayout PostprocessAnimeFogElement<KtPostprocessHFog>::kLayout;
+extern template class PostprocessAnimeFogElement<KtPostprocessZFog>;
+extern template class PostprocessAnimeFogElement<KtPostprocessHFog>;
 
 // Both elements (their "Type" ints at 0 and 52, construction only), the
 // "Fog Type", and the two colours written to both elements.
