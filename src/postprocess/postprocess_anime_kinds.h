@@ -37,15 +37,15 @@ constexpr PostprocessAnimeTrack C(const char* parameter, uint16_t values, uint16
 
 // The members every kind declares: its layout and the track writer. The
 // factory builds a kind from the speed, then has it take the record.
-#define KT_POSTPROCESS_ANIME_KIND_MEMBERS                                          \
- public:                                                                           \
-  static const PostprocessAnimeLayout kLayout;                                     \
-                                                                                   \
- protected:                                                                        \
+#define KT_POSTPROCESS_ANIME_KIND_MEMBERS      \
+ public:                                       \
+  static const PostprocessAnimeLayout kLayout; \
+                                               \
+ protected:                                    \
   void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;
 // ... and the constructor of the kinds that do nothing before the record.
-#define KT_POSTPROCESS_ANIME_KIND(Name)                           \
- public:                                                          \
+#define KT_POSTPROCESS_ANIME_KIND(Name)                              \
+ public:                                                             \
   explicit Name(float speed) : PostprocessAnimeOf(kLayout, speed) {} \
   KT_POSTPROCESS_ANIME_KIND_MEMBERS
 
