@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "kernel/log.h"
 #include "postprocess/postprocess_anime_curve.h"
 
 // Records are little-endian and read in place.
@@ -67,6 +68,20 @@ void PostprocessAnime::Write(int32_t index, PostprocessAnimeValues values) {
     for (int32_t i = 0; i < track.count; ++i) values.f[i] *= scale;
   }
   WriteTrack(index, values);
+}
+
+void PostprocessAnime::ReadTrack(int32_t index, PostprocessAnimeValues* values) const {
+  const PostprocessAnimeTrack& track = layout_.tracks[index];
+  uint32_t words[kPostprocessAnimeMaxValues] = {};
+  if (!effect().ReadWords(track.parameter, track.first, track.count, words)) {
+    KtLog(KtLogLevel::kError, "PostprocessAnime: kind %d track %d has no parameter \"%s\"", layout_.kind, index,
+          track.parameter);
+  }
+  if (track.type == PostprocessAnimeTrackType::kFloat) {
+    for (int32_t i = 0; i < track.count; ++i) values->f[i] = std::bit_cast<float>(words[i]);
+  } else {
+    values->u = words[0];
+  }
 }
 
 void PostprocessAnime::Construct(const void* record) {

@@ -24,26 +24,33 @@ enum class PostprocessAnimeTrackType : uint8_t {
 };
 
 // One track of a record: the start values at `values` then as many end
-// values, the curve word at `curve` and the duration (frames) after it.
+// values, the curve word at `curve` and the duration (frames) after it. The
+// track drives `count` values of the engine effect starting `first` values
+// into the parameter labelled `parameter` (a group may run on into the
+// parameters laid out after it); without a record they are read from there.
 struct PostprocessAnimeTrack {
   uint16_t values;
   uint16_t curve;
   PostprocessAnimeTrackType type;
   uint8_t count;
   bool scaled;  // pixel offsets of the 1920-wide virtual screen
+  const char* parameter;
+  uint8_t first = 0;
 };
 
-constexpr PostprocessAnimeTrack PostprocessAnimeFloatTrack(uint16_t values, uint16_t curve, uint8_t count = 1) {
-  return {values, curve, PostprocessAnimeTrackType::kFloat, count, false};
+constexpr PostprocessAnimeTrack PostprocessAnimeFloatTrack(const char* parameter, uint16_t values, uint16_t curve,
+                                                           uint8_t count = 1) {
+  return {values, curve, PostprocessAnimeTrackType::kFloat, count, false, parameter};
 }
-constexpr PostprocessAnimeTrack PostprocessAnimeOffsetTrack(uint16_t values, uint16_t curve, uint8_t count = 1) {
-  return {values, curve, PostprocessAnimeTrackType::kFloat, count, true};
+constexpr PostprocessAnimeTrack PostprocessAnimeOffsetTrack(const char* parameter, uint16_t values, uint16_t curve,
+                                                            uint8_t count = 1) {
+  return {values, curve, PostprocessAnimeTrackType::kFloat, count, true, parameter};
 }
-constexpr PostprocessAnimeTrack PostprocessAnimeUintTrack(uint16_t values, uint16_t curve) {
-  return {values, curve, PostprocessAnimeTrackType::kUint, 1, false};
+constexpr PostprocessAnimeTrack PostprocessAnimeUintTrack(const char* parameter, uint16_t values, uint16_t curve) {
+  return {values, curve, PostprocessAnimeTrackType::kUint, 1, false, parameter};
 }
-constexpr PostprocessAnimeTrack PostprocessAnimeColorTrack(uint16_t values, uint16_t curve) {
-  return {values, curve, PostprocessAnimeTrackType::kColor, 1, false};
+constexpr PostprocessAnimeTrack PostprocessAnimeColorTrack(const char* parameter, uint16_t values, uint16_t curve) {
+  return {values, curve, PostprocessAnimeTrackType::kColor, 1, false, parameter};
 }
 
 // A kind's record: its size in bytes and its tracks in update order.
@@ -87,8 +94,7 @@ class PostprocessAnime {
  protected:
   PostprocessAnime(const PostprocessAnimeLayout& layout, float speed) : layout_(layout), speed_(speed) {}
 
-  // The kinds call this at the end of their constructor, once the engine
-  // effect exists: copies `record` (layout().record_size bytes) and writes
+  // The factory calls this once the kind is built: copies `record` (layout().record_size bytes) and writes
   // its constants and every track's start value, or without a record takes
   // the engine effect's parameters as start and end values with curve words
   // and durations 0, so the effect stands still.
@@ -99,8 +105,8 @@ class PostprocessAnime {
 
   // Writes a track's values (offsets already scaled) into the engine effect.
   virtual void WriteTrack(int32_t index, const PostprocessAnimeValues& values) = 0;
-  // Reads the engine effect's parameters of a track.
-  virtual void ReadTrack(int32_t index, PostprocessAnimeValues* values) const = 0;
+  // Reads the engine effect's parameters of a track, unchanged (no scaling).
+  void ReadTrack(int32_t index, PostprocessAnimeValues* values) const;
   // Values of a preset record written at construction only (none by default).
   virtual void WriteConstants() {}
   // Changes to a fresh copy of a preset record before its start values are written.
@@ -113,6 +119,8 @@ class PostprocessAnime {
   void SetRecordFloat(uint32_t offset, float value);
 
  private:
+  friend struct PostprocessAnimeFactory;
+
   PostprocessAnimeValues StartValues(int32_t index) const;
   void Write(int32_t index, PostprocessAnimeValues values);
 

@@ -1,8 +1,21 @@
 // Creation of the animated effects from preset records.
+#include <array>
+#include <iterator>
 #include <new>
 
 #include "kernel/log.h"
 #include "postprocess/postprocess_anime_kinds.h"
+
+// Builds a kind, then fills it from the record once the engine effect and
+// the kind's overrides exist.
+struct PostprocessAnimeFactory {
+  template <class T>
+  static PostprocessAnime* Make(const void* record, float speed) {
+    T* anime = new (std::nothrow) T(speed);
+    if (anime != nullptr) static_cast<PostprocessAnime*>(anime)->Construct(record);
+    return anime;
+  }
+};
 
 namespace {
 
@@ -12,13 +25,8 @@ struct Kind {
 };
 
 template <class T>
-PostprocessAnime* Make(const void* record, float speed) {
-  return new (std::nothrow) T(record, speed);
-}
-
-template <class T>
 constexpr Kind Of() {
-  return {&T::kLayout, &Make<T>};
+  return {&T::kLayout, &PostprocessAnimeFactory::Make<T>};
 }
 
 const Kind kKinds[] = {
@@ -30,8 +38,6 @@ const Kind kKinds[] = {
     Of<PostprocessAnimePhysicalDOF>(), Of<PostprocessAnimeSeparateDOF>(), Of<PostprocessAnimeGradationYColor>(),
 };
 
-constexpr int32_t kKindNumbers[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 96};
-
 const Kind* FindKind(int32_t kind) {
   for (const Kind& entry : kKinds) {
     if (entry.layout->kind == kind) return &entry;
@@ -41,7 +47,14 @@ const Kind* FindKind(int32_t kind) {
 
 }  // namespace
 
-std::span<const int32_t> PostprocessAnimeKinds() { return kKindNumbers; }
+std::span<const int32_t> PostprocessAnimeKinds() {
+  static const auto numbers = [] {
+    std::array<int32_t, std::size(kKinds)> kinds{};
+    for (size_t i = 0; i < kinds.size(); ++i) kinds[i] = kKinds[i].layout->kind;
+    return kinds;
+  }();
+  return numbers;
+}
 
 const PostprocessAnimeLayout* FindPostprocessAnimeLayout(int32_t kind) {
   const Kind* entry = FindKind(kind);

@@ -18,16 +18,36 @@
 #include "postprocess/postprocess_heat_shimmer.h"
 #include "postprocess/postprocess_light_effects.h"
 
-// The members every kind declares: its layout, the constructor (record data
-// or null, speed) and the track accessors.
-#define KT_POSTPROCESS_ANIME_KIND(Name)                                               \
- public:                                                                              \
-  static const PostprocessAnimeLayout kLayout;                                        \
-  Name(const void* record, float speed);                                              \
-                                                                                      \
- protected:                                                                           \
-  void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;     \
-  void ReadTrack(int32_t index, PostprocessAnimeValues* values) const override;
+// Shorthands for the kinds' track tables: float values, pixel offsets
+// (scaled), unsigned integers, colours.
+namespace postprocess_anime_tracks {
+constexpr PostprocessAnimeTrack F(const char* parameter, uint16_t values, uint16_t curve, uint8_t count = 1) {
+  return PostprocessAnimeFloatTrack(parameter, values, curve, count);
+}
+constexpr PostprocessAnimeTrack S(const char* parameter, uint16_t values, uint16_t curve, uint8_t count = 1) {
+  return PostprocessAnimeOffsetTrack(parameter, values, curve, count);
+}
+constexpr PostprocessAnimeTrack U(const char* parameter, uint16_t values, uint16_t curve) {
+  return PostprocessAnimeUintTrack(parameter, values, curve);
+}
+constexpr PostprocessAnimeTrack C(const char* parameter, uint16_t values, uint16_t curve) {
+  return PostprocessAnimeColorTrack(parameter, values, curve);
+}
+}  // namespace postprocess_anime_tracks
+
+// The members every kind declares: its layout and the track writer. The
+// factory builds a kind from the speed, then has it take the record.
+#define KT_POSTPROCESS_ANIME_KIND_MEMBERS      \
+ public:                                       \
+  static const PostprocessAnimeLayout kLayout; \
+                                               \
+ protected:                                    \
+  void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;
+// ... and the constructor of the kinds that do nothing before the record.
+#define KT_POSTPROCESS_ANIME_KIND(Name)                              \
+ public:                                                             \
+  explicit Name(float speed) : PostprocessAnimeOf(kLayout, speed) {} \
+  KT_POSTPROCESS_ANIME_KIND_MEMBERS
 
 // The colour factors' fourth values are written as 0.
 class PostprocessAnimeColorFilter final : public PostprocessAnimeOf<KtPostprocessColorFilter> {
@@ -80,18 +100,28 @@ class PostprocessAnimeHeatShimmer final : public PostprocessAnimeOf<KtPostproces
   void Update(int32_t frames) override;
 };
 
-// One fog element. The int at 0 is the element's "Type" (construction only);
-// each point writes its density before its distance, and the element's
-// distance setters keep start <= centre <= end.
-class PostprocessAnimeZFog final : public PostprocessAnimeOf<KtPostprocessZFog> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimeZFog)
+// One fog element (41: by depth, 42: by height). The int at 0 is the
+// element's "Type" (construction only); each point writes its density before
+// its distance, and the element's distance setters keep start <= centre <= end.
+template <class Fog>
+class PostprocessAnimeFogElement final : public PostprocessAnimeOf<Fog> {
+ public:
+  static const PostprocessAnimeLayout kLayout;
+  explicit PostprocessAnimeFogElement(float speed) : PostprocessAnimeOf<Fog>(kLayout, speed) {}
+
+ protected:
+  void WriteTrack(int32_t index, const PostprocessAnimeValues& values) override;
   void WriteConstants() override;
 };
 
-class PostprocessAnimeHFog final : public PostprocessAnimeOf<KtPostprocessHFog> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimeHFog)
-  void WriteConstants() override;
-};
+using PostprocessAnimeZFog = PostprocessAnimeFogElement<KtPostprocessZFog>;
+using PostprocessAnimeHFog = PostprocessAnimeFogElement<KtPostprocessHFog>;
+template <>
+const PostprocessAnimeLayout PostprocessAnimeFogElement<KtPostprocessZFog>::kLayout;
+template <>
+const PostprocessAnimeLayout PostprocessAnimeFogElement<KtPostprocessHFog>::kLayout;
+extern template class PostprocessAnimeFogElement<KtPostprocessZFog>;
+extern template class PostprocessAnimeFogElement<KtPostprocessHFog>;
 
 // Both elements (their "Type" ints at 0 and 52, construction only), the
 // "Fog Type", and the two colours written to both elements.
@@ -114,12 +144,16 @@ class PostprocessAnimeToneMap final : public PostprocessAnimeOf<KtPostprocessTon
 
 // "DOF Type" is set to 2 at construction, whatever the engine's default.
 class PostprocessAnimePhysicalDOF final : public PostprocessAnimeOf<KtPostprocessDOF> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimePhysicalDOF)
+ public:
+  explicit PostprocessAnimePhysicalDOF(float speed) : PostprocessAnimeOf(kLayout, speed) { effect_.SetDOFType(2); }
+  KT_POSTPROCESS_ANIME_KIND_MEMBERS
 };
 
 // "DOF Type" is set to 0 at construction, whatever the engine's default.
 class PostprocessAnimeSeparateDOF final : public PostprocessAnimeOf<KtPostprocessDOF> {
-  KT_POSTPROCESS_ANIME_KIND(PostprocessAnimeSeparateDOF)
+ public:
+  explicit PostprocessAnimeSeparateDOF(float speed) : PostprocessAnimeOf(kLayout, speed) { effect_.SetDOFType(0); }
+  KT_POSTPROCESS_ANIME_KIND_MEMBERS
 };
 
 // The colours' fourth values are written as 0.
@@ -128,3 +162,4 @@ class PostprocessAnimeGradationYColor final : public PostprocessAnimeOf<Gradatio
 };
 
 #undef KT_POSTPROCESS_ANIME_KIND
+#undef KT_POSTPROCESS_ANIME_KIND_MEMBERS

@@ -3,15 +3,7 @@
 
 namespace {
 
-// Float values, pixel offsets (scaled), unsigned integers, colours.
-constexpr PostprocessAnimeTrack F(uint16_t values, uint16_t curve, uint8_t count = 1) {
-  return PostprocessAnimeFloatTrack(values, curve, count);
-}
-constexpr PostprocessAnimeTrack S(uint16_t values, uint16_t curve, uint8_t count = 1) {
-  return PostprocessAnimeOffsetTrack(values, curve, count);
-}
-constexpr PostprocessAnimeTrack U(uint16_t values, uint16_t curve) { return PostprocessAnimeUintTrack(values, curve); }
-constexpr PostprocessAnimeTrack C(uint16_t values, uint16_t curve) { return PostprocessAnimeColorTrack(values, curve); }
+using namespace postprocess_anime_tracks;
 
 // A colour group whose fourth value the effects take as 0.
 struct Rgb0 {
@@ -19,38 +11,45 @@ struct Rgb0 {
   explicit Rgb0(const float* v) : f{v[0], v[1], v[2], 0.0f} {}
 };
 
-void Put(PostprocessAnimeValues* values, const float* from, int count) {
-  for (int i = 0; i < count; ++i) values->f[i] = from[i];
-}
-
-constexpr PostprocessAnimeTrack kColorFilter[] = {U(0, 88), F(8, 96, 4), F(40, 104, 4), F(72, 112), F(80, 120)};
-constexpr PostprocessAnimeTrack kBoxFilter[] = {F(0, 72, 9)};
-constexpr PostprocessAnimeTrack kSquareBlur[] = {U(0, 16), S(8, 24)};
-constexpr PostprocessAnimeTrack kGaussBlur[] = {U(0, 40), S(8, 48), F(16, 56), F(24, 64), U(32, 72)};
-constexpr PostprocessAnimeTrack kRadialBlur[] = {U(0, 100),  F(12, 108, 2), S(28, 116, 3), F(52, 124), F(60, 132),
-                                                 F(68, 140), F(76, 148),    F(84, 156),    U(92, 164)};
-constexpr PostprocessAnimeTrack kBloom[] = {S(0, 72, 3), S(24, 80), F(32, 88, 3), F(56, 96), U(64, 104)};
-constexpr PostprocessAnimeTrack kGlare[] = {U(0, 64), F(8, 72), F(16, 80), S(24, 88, 3), F(48, 96), U(56, 104)};
-constexpr PostprocessAnimeTrack kGodray[] = {F(0, 132, 3), C(24, 140), F(32, 148),   F(40, 156),
-                                             F(48, 164),   F(56, 172), F(64, 180),   F(72, 188),
-                                             U(80, 196),   S(92, 204, 3), F(116, 212), U(124, 220)};
+constexpr PostprocessAnimeTrack kColorFilter[] = {U("Type", 0, 88), F("Factor    0", 8, 96, 4),
+                                                  F("Factor    1", 40, 104, 4), F("Intensity 0", 72, 112),
+                                                  F("Intensity 1", 80, 120)};
+// The nine factors run on through the three labels.
+constexpr PostprocessAnimeTrack kBoxFilter[] = {F("Factor 0 1 2", 0, 72, 9)};
+constexpr PostprocessAnimeTrack kSquareBlur[] = {U("Type", 0, 16), S("Offset", 8, 24)};
+constexpr PostprocessAnimeTrack kGaussBlur[] = {U("Type", 0, 40), S("Offset", 8, 48), F("Dispersion", 16, 56),
+                                                F("Intensity", 24, 64), U("DownsizeLevel", 32, 72)};
+constexpr PostprocessAnimeTrack kRadialBlur[] = {
+    U("Type", 0, 100),         F("Screen Position", 12, 108, 2), S("Pass1 Offset", 28, 116, 3),
+    F("Dispersion", 52, 124),  F("Intensity", 60, 132),          F("Alpha", 68, 140),
+    F("Alpha Width", 76, 148), F("Alpha Lerp Width", 84, 156),   U("DownsizeLevel", 92, 164)};
+constexpr PostprocessAnimeTrack kBloom[] = {S("Pass1 Offset", 0, 72, 3), S("Mix   Offset", 24, 80),
+                                            F("Pass1 Intensity", 32, 88, 3), F("Mix   Intensity", 56, 96),
+                                            U("DownsizeLevel", 64, 104)};
+constexpr PostprocessAnimeTrack kGlare[] = {U("Type", 0, 64),           F("Angle", 8, 72),
+                                            F("Angle Interspoke", 16, 80), S("Pass1 Offset", 24, 88, 3),
+                                            F("Intensity", 48, 96),     U("DownsizeLevel", 56, 104)};
+constexpr PostprocessAnimeTrack kGodray[] = {
+    F("Position Centre", 0, 132, 3), C("Color", 24, 140),       F("Blend", 32, 148),
+    F("Power", 40, 156),             F("Intensity", 48, 164),   F("Fade Start", 56, 172),
+    F("Fade End", 64, 180),          F("Fade Power", 72, 188),  U("Type", 80, 196),
+    S("Pass1 Offset", 92, 204, 3),   F("Dispersion", 116, 212), U("DownsizeLevel", 124, 220)};
 // Update order: the tracks written before the effect's step, then after it.
-constexpr PostprocessAnimeTrack kHeatShimmer[] = {F(0, 104),     F(8, 112, 2),  F(24, 120, 2), F(72, 144, 2),
-                                                  F(88, 152),    F(40, 128, 2), F(56, 136, 2), U(96, 160)};
+constexpr PostprocessAnimeTrack kHeatShimmer[] = {
+    F("Streangth", 0, 104),           F("Uv Sacle Tex1", 8, 112, 2),     F("Uv Sacle Tex2", 24, 120, 2),
+    F("Turbulence Scale", 72, 144, 2), F("Turbulence Detail", 88, 152), F("Uv Speed Tex1", 40, 128, 2),
+    F("Uv Speed Tex2", 56, 136, 2),   U("Turbulence Cycle", 96, 160)};
 constexpr int32_t kHeatShimmerAfterStep = 5;
-constexpr PostprocessAnimeTrack kToneMap[] = {F(0, 16), F(8, 24)};
-constexpr PostprocessAnimeTrack kGradation[] = {U(0, 168),     F(8, 176, 4), F(40, 184, 4), F(72, 192, 4), F(104, 200, 4),
-                                                F(136, 208),   F(144, 216),  F(152, 224),   F(160, 232)};
+constexpr PostprocessAnimeTrack kToneMap[] = {F("Exposure", 0, 16), F("Gamma", 8, 24)};
+constexpr PostprocessAnimeTrack kGradation[] = {
+    U("mode", 0, 168),          F("colour 1", 8, 176, 4), F("colour 2", 40, 184, 4),
+    F("colour 3", 72, 192, 4),  F("colour 4", 104, 200, 4), F("value 1", 136, 208),
+    F("value 2", 144, 216),     F("value 3", 152, 224),   F("value 4", 160, 232)};
 
 }  // namespace
 
 // --- 32 colour filter ---
 const PostprocessAnimeLayout PostprocessAnimeColorFilter::kLayout{32, 128, kColorFilter};
-
-PostprocessAnimeColorFilter::PostprocessAnimeColorFilter(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeColorFilter::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
@@ -62,23 +61,8 @@ void PostprocessAnimeColorFilter::WriteTrack(int32_t index, const PostprocessAni
   }
 }
 
-void PostprocessAnimeColorFilter::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  switch (index) {
-    case 0: v->u = effect_.GetType(); break;
-    case 1: Put(v, effect_.GetFactor0(), 4); break;
-    case 2: Put(v, effect_.GetFactor1(), 4); break;
-    case 3: v->f[0] = effect_.GetIntensity0(); break;
-    case 4: v->f[0] = effect_.GetIntensity1(); break;
-  }
-}
-
 // --- 33 box filter ---
 const PostprocessAnimeLayout PostprocessAnimeBoxFilter::kLayout{33, 80, kBoxFilter};
-
-PostprocessAnimeBoxFilter::PostprocessAnimeBoxFilter(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeBoxFilter::WriteTrack(int32_t, const PostprocessAnimeValues& v) {
   effect_.SetFactor012(v.f);
@@ -86,39 +70,16 @@ void PostprocessAnimeBoxFilter::WriteTrack(int32_t, const PostprocessAnimeValues
   effect_.SetFactor678(v.f + 6);
 }
 
-void PostprocessAnimeBoxFilter::ReadTrack(int32_t, PostprocessAnimeValues* v) const {
-  Put(v, effect_.GetFactor012(), 3);
-  for (int i = 0; i < 3; ++i) {
-    v->f[3 + i] = effect_.GetFactor345()[i];
-    v->f[6 + i] = effect_.GetFactor678()[i];
-  }
-}
-
 // --- 34 square blur ---
 const PostprocessAnimeLayout PostprocessAnimeSquareBlur::kLayout{34, 32, kSquareBlur};
-
-PostprocessAnimeSquareBlur::PostprocessAnimeSquareBlur(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeSquareBlur::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   if (index == 0) effect_.SetType(v.u);
   else effect_.SetOffset(v.f[0]);
 }
 
-void PostprocessAnimeSquareBlur::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  if (index == 0) v->u = effect_.GetType();
-  else v->f[0] = effect_.GetOffset();
-}
-
 // --- 35 Gauss blur ---
 const PostprocessAnimeLayout PostprocessAnimeGaussBlur::kLayout{35, 80, kGaussBlur};
-
-PostprocessAnimeGaussBlur::PostprocessAnimeGaussBlur(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeGaussBlur::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
@@ -130,23 +91,8 @@ void PostprocessAnimeGaussBlur::WriteTrack(int32_t index, const PostprocessAnime
   }
 }
 
-void PostprocessAnimeGaussBlur::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  switch (index) {
-    case 0: v->u = effect_.GetType(); break;
-    case 1: v->f[0] = effect_.GetOffset(); break;
-    case 2: v->f[0] = effect_.GetDispersion(); break;
-    case 3: v->f[0] = effect_.GetIntensity(); break;
-    case 4: v->u = effect_.GetDownsizeLevel(); break;
-  }
-}
-
 // --- 36 radial blur ---
 const PostprocessAnimeLayout PostprocessAnimeRadialBlur::kLayout{36, 176, kRadialBlur};
-
-PostprocessAnimeRadialBlur::PostprocessAnimeRadialBlur(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeRadialBlur::WriteConstants() { effect_.SetNormalizeLength(RecordInt(8)); }
 
@@ -168,30 +114,8 @@ void PostprocessAnimeRadialBlur::WriteTrack(int32_t index, const PostprocessAnim
   }
 }
 
-void PostprocessAnimeRadialBlur::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  switch (index) {
-    case 0: v->u = effect_.GetType(); break;
-    case 1: Put(v, effect_.GetScreenPosition(), 2); break;
-    case 2:
-      v->f[0] = effect_.GetPass1Offset();
-      v->f[1] = effect_.GetPass2Offset();
-      v->f[2] = effect_.GetPass3Offset();
-      break;
-    case 3: v->f[0] = effect_.GetDispersion(); break;
-    case 4: v->f[0] = effect_.GetIntensity(); break;
-    case 5: v->f[0] = effect_.GetAlpha(); break;
-    case 6: v->f[0] = effect_.GetAlphaWidth(); break;
-    case 7: v->f[0] = effect_.GetAlphaLerpWidth(); break;
-    case 8: v->u = effect_.GetDownsizeLevel(); break;
-  }
-}
-
 // --- 37 bloom ---
 const PostprocessAnimeLayout PostprocessAnimeBloom::kLayout{37, 112, kBloom};
-
-PostprocessAnimeBloom::PostprocessAnimeBloom(const void* record, float speed) : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeBloom::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
@@ -211,30 +135,8 @@ void PostprocessAnimeBloom::WriteTrack(int32_t index, const PostprocessAnimeValu
   }
 }
 
-void PostprocessAnimeBloom::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  switch (index) {
-    case 0:
-      v->f[0] = effect_.GetPass1Offset();
-      v->f[1] = effect_.GetPass2Offset();
-      v->f[2] = effect_.GetPass3Offset();
-      break;
-    case 1: v->f[0] = effect_.GetMixOffset(); break;
-    case 2:
-      v->f[0] = effect_.GetPass1Intensity();
-      v->f[1] = effect_.GetPass2Intensity();
-      v->f[2] = effect_.GetPass3Intensity();
-      break;
-    case 3: v->f[0] = effect_.GetMixIntensity(); break;
-    case 4: v->u = effect_.GetDownsizeLevel(); break;
-  }
-}
-
 // --- 38 glare ---
 const PostprocessAnimeLayout PostprocessAnimeGlare::kLayout{38, 112, kGlare};
-
-PostprocessAnimeGlare::PostprocessAnimeGlare(const void* record, float speed) : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeGlare::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   switch (index) {
@@ -251,28 +153,8 @@ void PostprocessAnimeGlare::WriteTrack(int32_t index, const PostprocessAnimeValu
   }
 }
 
-void PostprocessAnimeGlare::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  switch (index) {
-    case 0: v->u = effect_.GetType(); break;
-    case 1: v->f[0] = effect_.GetAngle(); break;
-    case 2: v->f[0] = effect_.GetAngleInterspoke(); break;
-    case 3:
-      v->f[0] = effect_.GetPass1Offset();
-      v->f[1] = effect_.GetPass2Offset();
-      v->f[2] = effect_.GetPass3Offset();
-      break;
-    case 4: v->f[0] = effect_.GetIntensity(); break;
-    case 5: v->u = effect_.GetDownsizeLevel(); break;
-  }
-}
-
 // --- 39 lens god-ray ---
 const PostprocessAnimeLayout PostprocessAnimeLensGodray::kLayout{39, 228, kGodray};
-
-PostprocessAnimeLensGodray::PostprocessAnimeLensGodray(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeLensGodray::WriteConstants() { effect_.SetNormalizeLength(RecordInt(88)); }
 
@@ -307,34 +189,8 @@ void PostprocessAnimeLensGodray::WriteTrack(int32_t index, const PostprocessAnim
   }
 }
 
-void PostprocessAnimeLensGodray::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  switch (index) {
-    case 0: Put(v, effect_.GetPositionCentre(), 3); break;
-    case 1: v->u = effect_.GetColor(); break;
-    case 2: v->f[0] = effect_.GetBlend(); break;
-    case 3: v->f[0] = effect_.GetPower(); break;
-    case 4: v->f[0] = effect_.GetIntensity(); break;
-    case 5: v->f[0] = effect_.GetFadeStart(); break;
-    case 6: v->f[0] = effect_.GetFadeEnd(); break;
-    case 7: v->f[0] = effect_.GetFadePower(); break;
-    case 8: v->u = effect_.GetType(); break;
-    case 9:
-      v->f[0] = effect_.GetPass1Offset();
-      v->f[1] = effect_.GetPass2Offset();
-      v->f[2] = effect_.GetPass3Offset();
-      break;
-    case 10: v->f[0] = effect_.GetDispersion(); break;
-    case 11: v->u = effect_.GetDownsizeLevel(); break;
-  }
-}
-
 // --- 40 heat shimmer ---
 const PostprocessAnimeLayout PostprocessAnimeHeatShimmer::kLayout{40, 168, kHeatShimmer};
-
-PostprocessAnimeHeatShimmer::PostprocessAnimeHeatShimmer(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeHeatShimmer::AdjustRecord() {
   for (uint32_t offset : {40u, 44u, 56u, 60u}) SetRecordFloat(offset, RecordFloat(offset) * speed());
@@ -363,43 +219,16 @@ void PostprocessAnimeHeatShimmer::WriteTrack(int32_t index, const PostprocessAni
   }
 }
 
-void PostprocessAnimeHeatShimmer::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  switch (index) {
-    case 0: v->f[0] = effect_.GetStrength(); break;
-    case 1: Put(v, effect_.GetUvScaleTex1(), 2); break;
-    case 2: Put(v, effect_.GetUvScaleTex2(), 2); break;
-    case 3: Put(v, effect_.GetTurbulenceScale(), 2); break;
-    case 4: v->f[0] = effect_.GetTurbulenceDetail(); break;
-    case 5: Put(v, effect_.GetUvSpeedTex1(), 2); break;
-    case 6: Put(v, effect_.GetUvSpeedTex2(), 2); break;
-    case 7: v->u = effect_.GetTurbulenceCycle(); break;
-  }
-}
-
 // --- 46 tone map ---
 const PostprocessAnimeLayout PostprocessAnimeToneMap::kLayout{46, 32, kToneMap};
-
-PostprocessAnimeToneMap::PostprocessAnimeToneMap(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 void PostprocessAnimeToneMap::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
   if (index == 0) effect_.SetExposure(v.f[0]);
   else effect_.SetGamma(v.f[0]);
 }
 
-void PostprocessAnimeToneMap::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  v->f[0] = index == 0 ? effect_.GetExposure() : effect_.GetGamma();
-}
-
 // --- 96 vertical colour gradation ---
 const PostprocessAnimeLayout PostprocessAnimeGradationYColor::kLayout{96, 240, kGradation};
-
-PostprocessAnimeGradationYColor::PostprocessAnimeGradationYColor(const void* record, float speed)
-    : PostprocessAnimeOf(kLayout, speed) {
-  Construct(record);
-}
 
 // Tracks 1-4 are the colours, 5-8 the values.
 void PostprocessAnimeGradationYColor::WriteTrack(int32_t index, const PostprocessAnimeValues& v) {
@@ -408,8 +237,3 @@ void PostprocessAnimeGradationYColor::WriteTrack(int32_t index, const Postproces
   else effect_.SetValue(index - 5, v.f[0]);
 }
 
-void PostprocessAnimeGradationYColor::ReadTrack(int32_t index, PostprocessAnimeValues* v) const {
-  if (index == 0) v->u = effect_.GetMode();
-  else if (index <= 4) Put(v, effect_.GetColor(index - 1), 4);
-  else v->f[0] = effect_.GetValue(index - 5);
-}

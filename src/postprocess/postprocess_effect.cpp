@@ -41,4 +41,21 @@ int32_t KtPostprocessEffect::ReadParameter(const char* label, double* values, in
   return parameter->count;
 }
 
+bool KtPostprocessEffect::ReadWords(const char* label, int32_t first, int32_t count, uint32_t* words) const {
+  const KtPostprocessParameter* parameter = FindParameter(label);
+  if (parameter == nullptr || first < 0 || count < 0) return false;
+  const auto covered = [this](uint32_t offset) {
+    for (const KtPostprocessParameter& p : Parameters()) {
+      if (offset >= p.offset && offset < p.offset + 4u * p.count) return true;
+    }
+    return false;
+  };
+  const uint32_t start = parameter->offset + 4u * uint32_t(first);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!covered(start + 4u * uint32_t(i))) return false;
+  }
+  std::memcpy(words, static_cast<const uint8_t*>(ParameterBlock()) + start, 4u * uint32_t(count));
+  return true;
+}
+
 KtDrawCommand* KtPostprocessEffect::Draw(KtEnv*, KtPassNode*, KtRenderTarget*, KtRenderTarget*) { return nullptr; }

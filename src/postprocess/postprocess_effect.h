@@ -48,6 +48,11 @@ class KtPostprocessEffect {
   // `values` (every type widens to double exactly); the parameter's value
   // count, or -1 when the effect has no such label.
   int32_t ReadParameter(const char* label, double* values, int32_t capacity) const;
+  // Copies `count` raw 4-byte words starting `first` values into the
+  // parameter labelled `label`; the run may go on into the parameters laid
+  // out after it (a group the debug menu lists under several labels). False,
+  // copying nothing, for an unknown label or a word outside every parameter.
+  bool ReadWords(const char* label, int32_t first, int32_t count, uint32_t* words) const;
 
   // Records the effect from `source` into `destination` at `node`; null when
   // nothing was recorded (the base draws nothing).

@@ -52,6 +52,5 @@ void KtPostprocessFogElement::SetEndDistance(float distance) {
   p_.center[0] = std::min(p_.center[0], distance);
 }
 
-std::span<const KtPostprocessParameter> KtPostprocessZFog::Parameters() const { return kElement; }
-std::span<const KtPostprocessParameter> KtPostprocessHFog::Parameters() const { return kElement; }
+std::span<const KtPostprocessParameter> KtPostprocessFogElementEffect::Parameters() const { return kElement; }
 std::span<const KtPostprocessParameter> KtPostprocessFog::Parameters() const { return kFog; }

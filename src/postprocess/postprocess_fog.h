@@ -45,9 +45,10 @@ class KtPostprocessFogElement {
   Params p_;
 };
 
-class KtPostprocessZFog : public KtPostprocessEffect {
+// One fog element on its own, under the effect name `name`.
+class KtPostprocessFogElementEffect : public KtPostprocessEffect {
  public:
-  KtPostprocessZFog() : KtPostprocessEffect("ZFog") {}
+  explicit KtPostprocessFogElementEffect(const char* name) : KtPostprocessEffect(name) {}
   KtPostprocessFogElement& element() { return element_; }
   const KtPostprocessFogElement& element() const { return element_; }
 
@@ -60,19 +61,14 @@ class KtPostprocessZFog : public KtPostprocessEffect {
   KtPostprocessFogElement element_;
 };
 
-class KtPostprocessHFog : public KtPostprocessEffect {
+class KtPostprocessZFog final : public KtPostprocessFogElementEffect {
  public:
-  KtPostprocessHFog() : KtPostprocessEffect("HFog") {}
-  KtPostprocessFogElement& element() { return element_; }
-  const KtPostprocessFogElement& element() const { return element_; }
+  KtPostprocessZFog() : KtPostprocessFogElementEffect("ZFog") {}
+};
 
-  std::span<const KtPostprocessParameter> Parameters() const override;
-
- protected:
-  const void* ParameterBlock() const override { return &element_.params(); }
-
- private:
-  KtPostprocessFogElement element_;
+class KtPostprocessHFog final : public KtPostprocessFogElementEffect {
+ public:
+  KtPostprocessHFog() : KtPostprocessFogElementEffect("HFog") {}
 };
 
 // The debug menu lists the two elements' parameters under "ZFog " and "HFog "
