@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/file_server.h"
@@ -200,6 +201,53 @@ TEST_F(SoundCheckersOnSampleData, TheEffectCheckerListsTheLoadedCuesAndPlaysTheC
   EXPECT_EQ(GetGameMode(), 16);
   EXPECT_EQ(resident_->GetMode(), GameResidentManager::kModeAdventure);
   EXPECT_TRUE(Frames([&] { return !packages_->IsRequested(SoundEffectChecker::kPackage); }));
+}
+
+// The colour of the bank panel's value label `label` on row y.
+uint32_t ValueColor(const SeCheckerBankTask* panel, float y, const char16_t* label) {
+  for (const CheckerLine& line : panel->Lines()) {
+    if (line.y == y && line.wide != nullptr && std::u16string(line.wide) == label) return line.color;
+  }
+  return 0;
+}
+
+TEST_F(SoundCheckersOnSampleData, BankValuesWrapOnlyOnAFreshPressAndShowTheirLoadState) {
+  SoundEffectChecker checker;
+  checker.Open(nullptr, queue_.get());
+  auto step = [&](uint32_t held) { Frame([&] { checker.Step(held); }); };
+  ASSERT_TRUE(Frames([&] { return checker.phase() == SoundEffectChecker::kBanks; }, [&] { checker.Step(0u); }));
+  const SeCheckerBankTask* banks = checker.bankPanel();
+  EXPECT_EQ(ValueColor(banks, 340.0f, u"なし"), kCheckerMagenta);
+  EXPECT_EQ(ValueColor(banks, 340.0f, u"ＡＤＶ"), kCheckerWhite);
+  EXPECT_EQ(ValueColor(banks, 400.0f, u"なし"), kCheckerMagenta);
+
+  // Right to the adventure bank: light cyan while its package loads (the file
+  // server is not stepped in between), light magenta once ready.
+  checker.Step(CheckerPad::kRight);
+  checker.Step(0u);
+  EXPECT_EQ(checker.typeBank(), 1);
+  EXPECT_EQ(ValueColor(banks, 340.0f, u"ＡＤＶ"), kCheckerCyan);
+  EXPECT_EQ(ValueColor(banks, 340.0f, u"なし"), kCheckerWhite);
+  ASSERT_TRUE(Frames([&] { return ValueColor(banks, 340.0f, u"ＡＤＶ") == kCheckerMagenta; }, [&] { checker.Step(0u); }));
+
+  // Holding left: one step to "なし", then the repeats stop there.
+  for (int32_t frame = 0; frame < 45; ++frame) step(CheckerPad::kLeft);
+  EXPECT_EQ(checker.typeBank(), 0);
+  step(0u);
+  step(CheckerPad::kLeft);  // a fresh press wraps
+  EXPECT_EQ(checker.typeBank(), 5);
+  EXPECT_EQ(banks->typeBank, 5);
+  // The chapter row wraps from "なし" (-1) to the epilogue (7) and back.
+  step(0u);
+  step(CheckerPad::kDown);
+  step(0u);
+  step(CheckerPad::kLeft);
+  EXPECT_EQ(checker.chapterBank(), 7);
+  step(0u);
+  step(CheckerPad::kRight);
+  EXPECT_EQ(checker.chapterBank(), -1);
+  checker.Close();
+  EXPECT_EQ(checker.bankPanel(), nullptr);
 }
 
 TEST_F(SoundCheckersOnSampleData, TheVoiceCheckerGroupsTheSheetsCuesBySpeaker) {
