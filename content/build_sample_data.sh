@@ -14,6 +14,8 @@
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
 #                               and wrd_data/map_obj_name_text_US.KTC; the name plate
 #                               flash/adv/adv_window_name_US.ktc
+#                               the sound-effect checker's package test/se_checker/se_checker.KTC
+#                               (se_checker.dat from test/se_checker/se_checker.tsv)
 #   partition_table.txt         the archives' sizes and entry counts
 # The fonts: game_resident_US.ktc holds the text language's font q7_font00.stx/.srdv,
 # rasterised from FONT for the characters of every text table here and of
@@ -141,6 +143,18 @@ flash() {
     "$q7tool" flash build "$desc" "$archive/flash/$folder/$name.ktc" --package "$textures/$base.srd"
   done
 }
+# The developers' test packages: test/<folder>/*.tsv make test/<folder>/<folder>.KTC.
+test_packages() {
+  local dir folder tsv
+  for dir in "$content"/test/*/; do
+    folder="$(basename "$dir")"
+    mkdir -p "$work/test/$folder" "$shared/test/$folder"
+    for tsv in "$dir"*.tsv; do
+      "$q7tool" dat build "$tsv" "$work/test/$folder/$(basename "$tsv" .tsv).dat"
+    done
+    "$q7tool" ktc pack "$work/test/$folder" "$shared/test/$folder/$folder.KTC"
+  done
+}
 texts() {
   for txt in "$content"/text/*.txt; do
     "$q7tool" stx build "$txt" "$language/$(basename "$txt" .txt).stx"
@@ -178,12 +192,14 @@ texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
 flash & flash_job=$!
+test_packages & test_job=$!
 sounds
 wait "$tables_job"
 wait "$texts_job"
 wait "$fonts_job"
 wait "$story_job"
 wait "$flash_job"
+wait "$test_job"
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

@@ -127,6 +127,40 @@ class GameSoundManager {
   // The music channel playing now (0 or 1), -1 when none plays.
   int32_t GetPlayingBgmChannel() const;
 
+  // --- The sound checkers' calls (game_sound_manager_checks.cpp)
+  // Whether the name is a cue of a loaded effect sheet (the resident one or a bank).
+  bool IsSeCueLoaded(const char* cue) const;
+  // Whether the player holding the handle plays a cue without end (false when none holds it).
+  bool IsSeLooping(int32_t handle) const;
+  // Stops every effect player playing that cue.
+  void StopSe(const char* cue);
+  // Pitch of every playing instance of the cue: 1200 x log2(ratio) cents, with
+  // ratios of 1 or more counting as 1 (so the pitch only ever goes down).
+  void SetSePitch(const char* cue, float ratio);
+  // The name of the voice sheet's cue with that id, null when none.
+  const char* GetVoiceCueName(int32_t number) const;
+  // Loads the cue on a free voice player without starting it, unless a player
+  // already holds it prepared; PlayVoice then starts that player.
+  void PrepareVoice(const char* cue);
+  void StopVoice(const char* cue);
+  // Pauses (1) or resumes (0) the eight voice players.
+  void PauseAllVoices(int32_t flag);
+  // The voices' playback speed ratio (applied as pitch to the voice players).
+  void SetVoiceSpeed(float ratio);
+  float GetVoiceSpeed() const { return voice_speed_; }
+  // Sets the current music channel's volume; the fade over `frames` comes with
+  // the players' frame step, so for now the volume is set at once.
+  void FadeBgmVolume(float volume, int32_t frames);
+  float GetBgmFadeVolume() const { return bgm_fade_volume_; }
+  // Whether an effect (voice) player plays or prepares that cue.
+  bool IsSePlaying(const char* cue) const;
+  bool IsVoicePlaying(const char* cue) const;
+  bool IsVoicePrepared(const char* cue) const;
+  // The debug text of the voice players' states, one "VoicePlayerN: STATE"
+  // line each ("STOP    ", "PREPARE ", "PLAYWAIT", "PLAYING ", "PLAYEND ",
+  // "STOPPING"), into `text` of `size` bytes (always terminated).
+  void DrawPlayerStatus(char* text, int32_t size) const;
+
   // --- The players' names ("BgmPlayer0", "SePlayer07", ...); null outside the range.
   static const char* GetBgmPlayerName(int32_t channel);
   static const char* GetJinglePlayerName() { return "JinglePlayer"; }
@@ -153,12 +187,18 @@ class GameSoundManager {
     CriAtomExPlayer* player = nullptr;
     uint32_t playback = 0;  // the last start's playback id
     int32_t handle = 0;     // the handle it was given (effects and voices)
+    int32_t sheet = -1;     // the sheet and cue of the last start
+    int32_t cue_id = -1;
+    bool prepared = false;  // voices: started held by PrepareVoice
   };
   bool _MakePlayers();
   void _DestroyPlayers();
   int32_t _Start(_Player* player, int32_t sheet, const char* cue, float volume);
   int32_t _NextHandle();
   static bool _IsBusy(const _Player& player);
+  static bool _Holds(const _Player& player, const char* cue);
+  // A voice player that holds the cue prepared: resumed; its handle, 0 when none.
+  int32_t _ResumePreparedVoice(const char* cue);
 
   // The bank load (window thread) publishes its work with the state it sets;
   // the frame step (logic thread) reads the state first.
@@ -182,4 +222,6 @@ class GameSoundManager {
   int32_t bgm_channel_ = 0;  // the channel that played last
   int32_t last_handle_ = 0;
   bool players_made_ = false;
+  float voice_speed_ = 1.0f;
+  float bgm_fade_volume_ = 1.0f;
 };

@@ -83,6 +83,9 @@ int32_t GameSoundManager::_Start(_Player* p, int32_t sheet, const char* cue, flo
   if (p->player == nullptr || acb == nullptr) return 0;
   CriAtomExPlayerSetCueName(p->player, acb, cue);
   CriAtomExPlayerSetVolume(p->player, volume);
+  p->sheet = sheet;
+  p->cue_id = CriAtomExAcbGetCueIdByName(acb, cue);
+  p->prepared = false;
   const CriAtomExPlaybackId id = CriAtomExPlayerStart(p->player);
   if (id == kCriAtomExInvalidPlaybackId) {
     p->playback = 0;
@@ -126,6 +129,7 @@ void GameSoundManager::PlayJingle(const char* cue, float volume) {
 
 int32_t GameSoundManager::PlayVoice(const char* cue, float volume) {
   if (FindCueSheet(cue, kSheetVoice, kSheetVoice) < 0 || !_MakePlayers()) return 0;
+  if (const int32_t handle = _ResumePreparedVoice(cue)) return handle;
   for (_Player& p : voice_players_) {
     if (_IsBusy(p)) continue;
     if (_Start(&p, kSheetVoice, cue, volume * voice_master_) == 0) return 0;
