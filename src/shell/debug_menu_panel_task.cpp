@@ -1,6 +1,9 @@
 #include "shell/debug_menu_panel_task.h"
 
+#include "graphics/env.h"
+#include "kernel/engine_servers.h"
 #include "media/game_sound_manager.h"
+#include "shell/game_server.h"
 #include "text/text_print.h"
 
 namespace {
@@ -8,6 +11,8 @@ namespace {
 constexpr uint32_t kWhite = 0xffffffffu;
 constexpr float kLabelSize = 40.0f;
 constexpr float kMessageY = 80.0f;
+constexpr float kMessageSize = 32.0f;
+constexpr int32_t kDepthTestAlways = 7;
 
 // Narrow text as UTF-16 (the messages are ASCII).
 void PrintMessage(float x, float y, const char* text) {
@@ -34,14 +39,24 @@ uint32_t DebugMenuPanelTask::RowColor(const DebugPanelUpdate& state, int32_t row
 
 void DebugMenuPanelTask::PrePhase3() {
   if (state_.visible == 0) return;
+  // The front 2D layer: the frame's colour and depth targets, no depth test.
+  GameServer* server = GameServer::GetInstance();
+  KtEnv* env = server != nullptr ? server->main_env() : nullptr;
+  KtPassNode* node = server != nullptr ? server->views().GetFront2DCamera() : nullptr;
+  if (env == nullptr || node == nullptr) return;
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  env->PushState();
+  env->SetRenderTarget(kKtRenderTargetColor0, graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr);
+  env->SetRenderTarget(kKtRenderTargetDepth, graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr);
   KtTextPushState();
-  KtTextSetUserQueue(0);  // the overlay: drawn over the frame without depth test
-  KtTextSetSize(kLabelSize);
+  KtTextSetUserQueue(1);
+  KtTextSetCharHeight(kLabelSize);
   KtTextSetAlign(1);
   KtTextSetSingleLine(1);
   if (state_.panel == DebugTitlePanel::kTitle) {
     if (state_.message[0] != '\0') {
       KtTextSetColor(kDebugPanelBarYellow);
+      KtTextSetCharHeight(kMessageSize);
       PrintMessage(960.0f, kMessageY, state_.message);
     }
   } else {
@@ -52,5 +67,7 @@ void DebugMenuPanelTask::PrePhase3() {
       KtTextPrint(960.0f, geometry.first_row_y + kDebugPanelRowPitch * float(row), state_.rows[row]);
     }
   }
+  KtTextFlushTo(node, 0.0f, kDepthTestAlways);
   KtTextPopState();
+  env->PopState();
 }
