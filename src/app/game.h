@@ -59,6 +59,10 @@ struct GameOptions {
   std::string start_script;
   // "--trace-script": one line per executed story command on standard output.
   bool trace_script = false;
+  // "--mode N": the dispatcher starts in mode N (0-18) instead of the logo; -2: the logo.
+  int32_t start_mode = -2;
+  // "--debug-menu-level N": the level the debug menus read (GameServer::debugMenuLevel).
+  int32_t debug_menu_level = 0;
 };
 
 // The story options of the command line at argv[i]: "--script REF" and

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/debug_title_runner.h"
 #include "app/game.h"
 #include "app/mode_runners.h"
 #include "app/script_trace.h"
@@ -90,6 +91,7 @@ void InstallModes(const GameOptions& options) {
   environment.quitting = [] { return IsQuitRequested() || RenderCommandQueue::Instance().IsShuttingDown(); };
   environment.reset_frame_draw_list = &ResetFrameDrawList;
   InstallModeRunners(environment);
+  InstallDebugTitleRunner(environment.task_root);
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   hooks.run_story = &RunStory;
   SetModeDispatcherHooks(hooks);
@@ -174,6 +176,8 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
 
 void Game::StartMainThread() {
   InstallModes(options_);
+  server_->debugMenuLevel = options_.debug_menu_level;
+  if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();
   server_->SetMainThread(std::move(thread));

@@ -13,6 +13,9 @@
 //   --language NAME     the storefront's game language (english, japanese, french, schinese, tchinese)
 //   --script REF        start the story at script REF ("group/name") with a new game after the boot
 //   --trace-script      print one line per executed story command on standard output
+//   --mode N            start the mode dispatcher in mode N (0-18) instead of the logo
+//   --debug-menu-level N  the level the debug menus read (default 0)
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +52,8 @@ void PrintUsage() {
       "                               with a new game instead of the title\n"
       "  --trace-script               print one line per executed story command on standard output:\n"
       "                               script, code position (hex), command and its arguments\n"
+      "  --mode N                     start in game mode N (0-18; 15 the debug title) instead of the logo\n"
+      "  --debug-menu-level N         the level the debug menus read (default 0; 1 or 999 show more)\n"
       "  --help                       this text\n");
 }
 
@@ -104,6 +109,17 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       const char* v = value(arg);
       if (v == nullptr) return false;
       options->game.language = v;
+    } else if (std::strcmp(arg, "--mode") == 0 || std::strcmp(arg, "--debug-menu-level") == 0) {
+      const char* v = value(arg);
+      if (v == nullptr) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      const bool is_mode = std::strcmp(arg, "--mode") == 0;
+      if (*end != '\0' || end == v || (is_mode && (n < 0 || n > 18)) || n < INT32_MIN || n > INT32_MAX) {
+        std::fprintf(stderr, "q7: %s takes %s, not \"%s\"\n", arg, is_mode ? "a mode 0-18" : "a whole number", v);
+        return false;
+      }
+      (is_mode ? options->game.start_mode : options->game.debug_menu_level) = static_cast<int32_t>(n);
     } else if (std::strcmp(arg, "--verbose") == 0) {
       KtLogSetLevel(KtLogLevel::kInfo);
     } else if (std::strcmp(arg, "--frames") == 0) {

@@ -93,6 +93,9 @@ class GameServer : public KtGameServer {
   void SetPadKind(int32_t kind) { settings_.SetPadKind(kind); }
   void SetFxaaEnabled(int32_t on);
 
+  // The level the debug menus read (0 in the shipped start; "--debug-menu-level" sets it).
+  int32_t debugMenuLevel = 0;
+
   int32_t GetBootState() const { return boot_state_.load(std::memory_order_acquire); }
   // Logs each change ("boot state 1 -> 2").
   void SetBootState(int32_t state);

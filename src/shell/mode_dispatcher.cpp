@@ -12,6 +12,7 @@ namespace {
 // The mode is a logic-thread value; logs and tests may read it from other
 // threads, hence an atomic with relaxed order.
 std::atomic<int32_t> g_game_mode{kGameModeLogo};
+int32_t g_first_mode = kGameModeLogo;
 ModeDispatcherHooks g_hooks;
 
 char g_story_start_name[kStoryStartNameSize] = {};
@@ -47,6 +48,8 @@ void SetGameMode(int32_t mode) {
 
 int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }
 
+void SetFirstGameMode(int32_t mode) { g_first_mode = mode; }
+
 void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks) { g_hooks = hooks; }
 
 const ModeDispatcherHooks& GetModeDispatcherHooks() { return g_hooks; }
@@ -77,7 +80,7 @@ void RunGameMode() {
 }
 
 int32_t MainThreadProc(KtThread* thread, void*) {
-  SetGameMode(kGameModeLogo);
+  SetGameMode(g_first_mode);
   while (thread == nullptr || !thread->stop_requested()) {
     RunGameMode();
     if (Stopping() || (thread != nullptr && thread->stop_requested())) break;
@@ -131,6 +134,7 @@ int32_t IsCasinoChanged() { return g_casino_changed.load(std::memory_order_relax
 
 void ResetModeDispatcherForTest() {
   g_game_mode.store(kGameModeLogo, std::memory_order_relaxed);
+  g_first_mode = kGameModeLogo;
   g_hooks = ModeDispatcherHooks{};
   ClearStoryStartName();
   g_title_group = g_title_item = g_extra_item = g_extra_value = 0;

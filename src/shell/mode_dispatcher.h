@@ -47,6 +47,10 @@ const char* GameModeName(int32_t mode);
 void SetGameMode(int32_t mode);
 int32_t GetGameMode();
 
+// The mode MainThreadProc starts in: the logo unless a test or a data maker
+// asks for another ("--mode N").
+void SetFirstGameMode(int32_t mode);
+
 using GameModeRunner = void (*)();
 
 // What the layers above the shell give the dispatcher. Null entries do nothing.
