@@ -18,6 +18,8 @@
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "shell/save_data.h"
+#include "shell/sound_effect_checker.h"
+#include "shell/voice_checker.h"
 #include "tables/game_resident_manager.h"
 #include "world/camera_manager.h"
 
@@ -225,5 +227,8 @@ void InstallDebugTitleRunner(KtTask* (*task_root)()) {
   g_task_root = task_root;
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   hooks.runners[kGameModeDebugTitle] = &RunDebugTitleMode;
+  // The sound checkers the debug menus open; each returns to the debug main menu.
+  hooks.runners[kGameModeSeChecker] = [] { RunSeCheckerMode(g_task_root()); };
+  hooks.runners[kGameModeVoiceChecker] = [] { RunVoiceCheckerMode(g_task_root()); };
   SetModeDispatcherHooks(hooks);
 }

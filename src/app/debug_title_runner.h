@@ -7,7 +7,8 @@ struct DebugMenuInput;
 class KtPad;
 class PadInputManager;
 
-// Installs the runner into the mode dispatcher (the other runners stay).
+// Installs the runners of the debug title (mode 15) and the sound-effect and
+// voice checkers (modes 17, 18) into the mode dispatcher (the other runners stay).
 // `task_root` is the parent of the panels (window thread).
 void InstallDebugTitleRunner(KtTask* (*task_root)());
 
