@@ -377,10 +377,6 @@ GxFlashQuadBatchScope::~GxFlashQuadBatchScope() {
 
 void GxFlashFlushQuads() { Flush(&t_pending); }
 
-void GxFlashApplyPrimBlendState(KtEnv* env, uint32_t flags, int32_t clip_mask_mode) {
-  ApplyBlend(env, PrimBlend(flags, clip_mask_mode));
-}
-
 void GxFlashDrawMaskClear(KtEnv* env, KtPassNode* node, float sort_key, const GameFlashDrawRecord& record) {
   Flush(&t_pending);
   env->SetColorWriteMask(0, kWriteAlpha);
