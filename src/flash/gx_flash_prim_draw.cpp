@@ -270,9 +270,8 @@ void PrepareTextured(QuadState* s, KtPassNode* node, float sort_key, const GameF
 
 // Writes the four vertices of the record in strip order (corners 0-3):
 // position (clip x, y in 2D; x, y, 0 in 3D), packed colour, and the texture
-// coordinates when textured. `screen`: the env's screen block, whose virtual
-// size maps to clip space as ScreenToClip does (null: ScreenToClip itself).
-void WriteVertices(const GameFlashDrawRecord& record, const QuadState& s, const KtScreenBlock* screen, float* v) {
+// coordinates when textured. `screen`: the calling thread's screen block.
+void WriteVertices(const GameFlashDrawRecord& record, const QuadState& s, const KtScreenBlock& screen, float* v) {
   const uint32_t floats = s.stride / 4;
   const uint32_t color = PackColor(record.color_multiply);
   const float u[4] = {record.tex_rect[0], record.tex_rect[2], record.tex_rect[0], record.tex_rect[2]};
@@ -284,12 +283,8 @@ void WriteVertices(const GameFlashDrawRecord& record, const QuadState& s, const 
       p[1] = record.corners[i][1];
       p[2] = 0.0f;
       p += 3;
-    } else if (screen != nullptr) {
-      p[0] = record.corners[i][0] / screen->virtual_half_width - 1.0f;
-      p[1] = 1.0f - record.corners[i][1] / screen->virtual_half_height;
-      p += 2;
     } else {
-      ScreenToClip(record.corners[i][0], record.corners[i][1], &p[0], &p[1]);
+      ScreenToClip(screen, record.corners[i][0], record.corners[i][1], &p[0], &p[1]);
       p += 2;
     }
     std::memcpy(p, &color, 4);
@@ -364,8 +359,7 @@ void Queue(KtEnv* env, const QuadState& state, const GameFlashDrawRecord& record
   }
   const size_t at = q->vertices.size();
   q->vertices.resize(at + state.stride);  // four vertices of stride / 4 floats
-  // The env's screen is the calling thread's, which ScreenToClip would read.
-  WriteVertices(record, state, env == KtEnv::GetCurrent() ? env->screen() : nullptr, q->vertices.data() + at);
+  WriteVertices(record, state, KtGetCurrentScreenBlock(), q->vertices.data() + at);
   ++q->count;
   if (q->scopes == 0) Flush(q);
 }
@@ -383,10 +377,6 @@ GxFlashQuadBatchScope::~GxFlashQuadBatchScope() {
 
 void GxFlashFlushQuads() { Flush(&t_pending); }
 
-void GxFlashApplyPrimBlendState(KtEnv* env, uint32_t flags, int32_t clip_mask_mode) {
-  ApplyBlend(env, PrimBlend(flags, clip_mask_mode));
-}
-
 void GxFlashDrawMaskClear(KtEnv* env, KtPassNode* node, float sort_key, const GameFlashDrawRecord& record) {
   Flush(&t_pending);
   env->SetColorWriteMask(0, kWriteAlpha);
@@ -399,7 +389,9 @@ void GxFlashDrawMaskClear(KtEnv* env, KtPassNode* node, float sort_key, const Ga
   env->SetShaderFloat4(GetConstants().color, 0.0f, 0.0f, 0.0f, 0.0f);
   auto* v = static_cast<float*>(env->packet() != nullptr ? env->packet()->Alloc(4 * 8) : nullptr);
   if (v != nullptr) {
-    for (int32_t i = 0; i < 4; ++i) ScreenToClip(record.corners[i][0], record.corners[i][1], &v[2 * i], &v[2 * i + 1]);
+    const KtScreenBlock screen = KtGetCurrentScreenBlock();
+    for (int32_t i = 0; i < 4; ++i)
+      ScreenToClip(screen, record.corners[i][0], record.corners[i][1], &v[2 * i], &v[2 * i + 1]);
     env->SetVertexDeclaration(GetVertexDeclarationP2());
     env->SetVertexStream(0, v, 8, 4);
     env->SetPrimitive(0, kTriangleStrip, 0, 4);

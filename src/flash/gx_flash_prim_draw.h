@@ -38,8 +38,6 @@ struct GxFlashPrimDrawContext {
   uint8_t directive_flags = 0;               // 1 rectangle, 2 scrolling: wrap addressing
 };
 
-// Blend, write mask and mask state of a flat or textured quad with these flags.
-void GxFlashApplyPrimBlendState(KtEnv* env, uint32_t flags, int32_t clip_mask_mode);
 // Draws the quad of the record: a flat quad when the record has no texture,
 // else textured; flag 0x10000 draws the alpha clear. The quad's state is set
 // between a push and a pop of the env state. Inside a batch scope the flat

@@ -69,8 +69,11 @@ float VirtualToClipX(float x) { return x / CurrentScreen().virtual_half_width - 
 
 float VirtualToClipY(float y) { return 1.0f - y / CurrentScreen().virtual_half_height; }
 
-float ScreenToClip(float x, float y, float* clipX, float* clipY) {
-  const KtScreenBlock s = CurrentScreen();
+KtScreenBlock KtGetCurrentScreenBlock() { return CurrentScreen(); }
+
+float ScreenToClip(float x, float y, float* clipX, float* clipY) { return ScreenToClip(CurrentScreen(), x, y, clipX, clipY); }
+
+float ScreenToClip(const KtScreenBlock& s, float x, float y, float* clipX, float* clipY) {
   const float cx = x / s.virtual_half_width - 1.0f;
   const float cy = 1.0f - y / s.virtual_half_height;
   if (clipX != nullptr) *clipX = cx;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "graphics/camera_block.h"
+
 // Conversions between the 2D layout units (the virtual screen, 1920 x 1080 in
 // this game), real screen pixels (the render size) and clip space. They read
 // the screen block of the calling thread's current render state, so they work
@@ -23,6 +26,11 @@ float VirtualToClipX(float x);
 float VirtualToClipY(float y);
 // Both at once; returns the clip y.
 float ScreenToClip(float x, float y, float* clipX, float* clipY);
+// The same with a given screen block, for callers converting many points.
+float ScreenToClip(const KtScreenBlock& screen, float x, float y, float* clipX, float* clipY);
+
+// A copy of the screen block the conversions above use on this thread.
+KtScreenBlock KtGetCurrentScreenBlock();
 
 // The title-safe margins (4.5 % of the width, 4 % of the height, per side) and
 // the borders (9 % of the size), in real pixels and in virtual units.

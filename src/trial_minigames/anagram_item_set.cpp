@@ -163,14 +163,12 @@ void AnagramItemSet::AcceptLetter() {
   const uint32_t rows = answer_table_ != nullptr ? answer_table_->GetUsableRowCount() : 0;
   if (rows > 0) {
     const uint32_t last = rows - 1;
-    // A position beyond the answer (a table swapped under the set) is pulled back to its last row.
-    if (answer_position_ > last) answer_position_ = last;
-    if (answer_position_ < last) ++answer_position_;
-    // Past the rows that need no catching, never beyond the last row.
-    uint32_t k = answer_position_;
-    for (AnagramAnswerCursor row(answer_table_, k); k < rows && row.IsPreDisplayEmpty() != 0; row.Next(), ++k) {
-      if (answer_position_ < last) ++answer_position_;
-    }
+    // One row on, then past the rows that need no catching; never beyond the
+    // last row (a position beyond it, from a table swapped under the set, is
+    // pulled back to it).
+    uint32_t k = answer_position_ < last ? answer_position_ + 1 : last;
+    for (AnagramAnswerCursor row(answer_table_, k); k < last && row.IsPreDisplayEmpty() != 0; row.Next()) ++k;
+    answer_position_ = k;
   }
   for (AnagramItemEntry& entry : entries_) {
     if (entry.state == AnagramItemEntry::kInFlight) entry.state = AnagramItemEntry::kCollected;

@@ -47,5 +47,7 @@ expect_failure "damaged file" "the flash data is refused" "$work/cut.sfl" "$work
 expect_failure "missing file" "missing.sfl" "$work/missing.sfl" "$work/o.png" --gpu null
 expect_failure "bad frame count" "bad frame count" "$work/box.sfl" "$work/o.png" --frames -1
 expect_failure "bad camera" "bad camera" "$work/box.sfl" "$work/o.png" --3d --camera 1,2
+# An overlong form of "/" is not UTF-8.
+expect_failure "malformed text" "bad text" "$work/box.sfl" "$work/o.png" --text "fl_field=$(printf 'a\xC0\xAF')" --gpu null
 expect_failure "no 3D table" "no 3D animation table" "$work/box.sfl" "$work/o.png" --anime3d turn --gpu null
 exit 0

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "flash/game_flash_draw_record.h"
 #include "flash/game_flash_draw_services.h"
 #include "flash/game_flash_resource.h"
 #include "flash/gx_flash_player.h"
+#include "flash/gx_flash_prim_draw.h"
 #include "flash/gx_flash_prim_repository.h"
 #include "flash_draw_fixture.h"
 #include "graphics/builtin_vertex_declarations.h"
@@ -265,17 +267,23 @@ TEST_F(GxFlashPrimTest, BlendStateFollowsTheFlags) {
       {"normal, plain, alpha written", kGameFlashDrawWriteAlpha, 0, 15, false, 0x54, 0x54, 0x00},
       {"normal, additive", kGameFlashDrawBlendAdd2, 0, 7, false, 0x14, 0x01, 0x00},
   };
+  // A flat quad a case, each in its own command; the blend switch is off
+  // outside them, so a quad that leaves it alone records it off.
+  env_.SetBlendEnable(0, 0);
+  GameFlashDrawRecord record;
+  const float corners[4][2] = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
+  std::memcpy(record.corners, corners, sizeof(corners));
+  record.color_multiply[0] = record.color_multiply[3] = 1.0f;
+  size_t drawn = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    env_.EndFrame();
-    env_.BeginFrame();
-    KtRenderState* state = env_.InitRenderState();
-    ASSERT_NE(state, nullptr);
-    env_.SetBlendEnable(0, 0);
     GxFlashSetAlphaClearPending(false);
-    GxFlashApplyPrimBlendState(&env_, c.flags, c.clip_mask_mode);
-    const KtDrawCommand* cmd = env_.AddDrawCommand(env_.GetPassNode(kKtPassRender), 0, 0);
-    ASSERT_NE(cmd, nullptr);
+    record.flags = c.flags;
+    context_.clip_mask_mode = c.clip_mask_mode;
+    GxFlashDrawRecordQuad(&env_, env_.GetPassNode(kKtPassRender), 0.5f, record, context_);
+    const auto commands = Commands();
+    ASSERT_EQ(commands.size(), ++drawn);
+    const KtDrawCommand* cmd = commands.back();
     EXPECT_EQ(WriteMask(cmd), c.write_mask);
     EXPECT_EQ(BlendOn(cmd), c.blend_on);  // left alone except for masks
     EXPECT_EQ(FixedByte(cmd, 2), c.color_factors);

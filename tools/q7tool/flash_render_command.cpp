@@ -56,6 +56,7 @@
 #include "tool_common.h"
 #include "tool_render_engine.h"
 #include "writers/ktc_writer.h"
+#include "writers/stx_writer.h"
 
 namespace {
 
@@ -127,24 +128,6 @@ bool ReadInput(const std::string& path, FlashInput* in, std::string* error) {
   std::string ignored;
   if (ToolReadFile(textures, &probe, &ignored))
     return ToolReadResourceContainer(textures, &in->srd, &in->srdi, &in->srdv, error);
-  return true;
-}
-
-// UTF-8 to UTF-16 (the basic plane); false on a malformed or longer sequence.
-bool Utf8ToUtf16(const std::string& in, std::u16string* out) {
-  for (size_t i = 0; i < in.size();) {
-    const uint8_t c = uint8_t(in[i]);
-    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
-    if (length == 0 || i + length > in.size()) return false;
-    uint32_t cp = length == 1 ? c : length == 2 ? (c & 0x1Fu) : (c & 0x0Fu);
-    for (size_t k = 1; k < length; ++k) {
-      const uint8_t next = uint8_t(in[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (next & 0x3Fu);
-    }
-    out->push_back(char16_t(cp));
-    i += length;
-  }
   return true;
 }
 
@@ -266,7 +249,7 @@ int FlashRenderCommand(int argc, char** argv) {
     } else if (std::strcmp(a, "--text") == 0) {
       const char* equals = std::strchr(value, '=');
       std::u16string text;
-      if (equals == nullptr || equals == value || !Utf8ToUtf16(equals + 1, &text))
+      if (equals == nullptr || equals == value || !StxUtf8ToUtf16(equals + 1, &text))
         return ToolError("flash render: bad text \"%s\" (KEY=VALUE, UTF-8)", value);
       texts.emplace_back(std::string(value, equals), text);
     } else if (std::strcmp(a, "--frames") == 0) {
