@@ -128,6 +128,12 @@ PackageManager* PackageManager::GetInstance() {
   return manager;
 }
 
+std::mutex& KtResourceBuildLock() {
+  static std::mutex fallback;
+  PackageManager* packages = PackageManager::GetInstance();
+  return packages != nullptr ? packages->GetResourceLock() : fallback;
+}
+
 PackageManager::Record* PackageManager::_Find(const char* name) {
   if (name == nullptr) return nullptr;
   const uint32_t hash = KtStringHash(name);

@@ -128,5 +128,10 @@ class PackageManager {
   std::vector<MemoryImage> memory_images_;
 };
 
+// The lock every maker of a resource from a relocating block takes: the
+// package manager's resource lock, or one process-wide fallback when no
+// package manager could be made.
+std::mutex& KtResourceBuildLock();
+
 // Writes "0x" and the 16 lower-case hex digits of the image's address.
 void MakeMemoryPackageName(char (&out)[PackageManager::kMemoryNameSize], const void* image);

@@ -1,9 +1,9 @@
 #include "flash/flash_shader_set.h"
 
-#include <new>
+#include <cstdio>
 
 #include "flash/flash_shader_blocks.h"
-#include "kernel/log.h"
+#include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"
 
@@ -34,11 +34,9 @@ constexpr const char* kPixelNames[kFlashPixelShaderCount] = {
 
 template <class T>
 T* Build(const KtBuiltinShaderBlock& block, const char* name) {
-  T* shader = new (std::nothrow) T;
-  if (shader != nullptr && shader->Setup(block.image, block.size)) return shader;
-  KtLog(KtLogLevel::kError, "flash shader %s could not be made", name);
-  delete shader;
-  return nullptr;
+  char what[96];
+  std::snprintf(what, sizeof(what), "flash shader %s", name);
+  return KtMakeShaderFromBlock<T>(block, what);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "model_components/map_sea_shading.h"
 
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <new>
 
@@ -33,8 +34,6 @@ constexpr int32_t kCompareAlways = 7;
 constexpr int32_t kBlendSourceAlpha = 4, kBlendInverseSourceAlpha = 5, kBlendOne = 1, kBlendAdd = 0;
 constexpr int32_t kCopyVertexShader = 3;  // built-in: position as given, colour, coordinate
 
-std::mutex g_build_lock;  // without a package manager (tools, tests)
-
 // Registry indexes of every constant the sea sets, looked up once.
 struct Params {
   int32_t offset, spec_color, water_color, anim, anim2, tiling, tiling2, spec_dir, dist_str, spec_power, blend,
@@ -59,11 +58,9 @@ const Params& P() {
 
 template <class T>
 T* Build(const KtBuiltinShaderBlock& block, const char* name) {
-  T* shader = new (std::nothrow) T;
-  if (shader != nullptr && shader->Setup(block.image, block.size)) return shader;
-  KtLog(KtLogLevel::kError, "sea: the shader %s could not be made", name);
-  delete shader;
-  return nullptr;
+  char what[96];
+  std::snprintf(what, sizeof(what), "sea: the shader %s", name);
+  return KtMakeShaderFromBlock<T>(block, what);
 }
 
 // Shader items and declarations are read by frames still being played, so
@@ -73,11 +70,6 @@ void ReleaseLater(T*& object) {
   if (object == nullptr) return;
   KtVideoResourceManager::GetInstance()->ReleaseObject(object, [](void* p) { delete static_cast<T*>(p); });
   object = nullptr;
-}
-
-std::unique_lock<std::mutex> ResourceLock() {
-  PackageManager* packages = PackageManager::GetInstance();
-  return std::unique_lock<std::mutex>(packages != nullptr ? packages->GetResourceLock() : g_build_lock);
 }
 
 KtMatrix Identity() {
@@ -121,7 +113,7 @@ bool MapSeaShading::CreateShaders() {
   _ReleaseShaders();
   {
     // Setting an item up relocates its stored block in place.
-    std::unique_lock<std::mutex> lock = ResourceLock();
+    std::lock_guard<std::mutex> lock(KtResourceBuildLock());
     vertex_shader_ = Build<Kt2VertexShader>(kSeaVertexShaderBlocks[kSeaVsSurface], kVertexShaderName);
     pixel_shader_ = Build<Kt2PixelShader>(kSeaPixelShaderBlocks[kSeaPsSurface], kPixelShaderName);
     copy_shader_ = Build<Kt2PixelShader>(kSeaPixelShaderBlocks[kSeaPsCopy], kCopyPixelShaderName);

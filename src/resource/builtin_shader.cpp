@@ -1,9 +1,7 @@
 #include "resource/builtin_shader.h"
 
-#include <new>
+#include <cstdio>
 
-#include "kernel/log.h"
-#include "resource/builtin_shader_blocks.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"
 
@@ -14,11 +12,9 @@ Kt2PixelShader* g_pixel[kKtBuiltinPixelShaderCount] = {};
 
 template <class T>
 T* Build(const KtBuiltinShaderBlock& block, const char* stage, int32_t n) {
-  T* shader = new (std::nothrow) T;
-  if (shader != nullptr && shader->Setup(block.image, block.size)) return shader;
-  KtLog(KtLogLevel::kError, "built-in %s shader %d could not be made", stage, n);
-  delete shader;
-  return nullptr;
+  char what[48];
+  std::snprintf(what, sizeof(what), "built-in %s shader %d", stage, static_cast<int>(n));
+  return KtMakeShaderFromBlock<T>(block, what);
 }
 
 }  // namespace

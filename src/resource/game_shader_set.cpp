@@ -1,11 +1,13 @@
 #include "resource/game_shader_set.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <new>
 
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "resource/builtin_shader.h"
 #include "resource/game_shader_blocks.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"
@@ -13,20 +15,11 @@
 namespace {
 
 std::atomic<GameShaderSet*> g_set{nullptr};
-std::mutex g_build_lock;  // without a package manager (tools, tests)
-
-std::mutex& ResourceLock() {
-  PackageManager* packages = PackageManager::GetInstance();
-  return packages != nullptr ? packages->GetResourceLock() : g_build_lock;
-}
-
 template <class T>
 T* Build(const KtBuiltinShaderBlock& block, const char* stage, int32_t n) {
-  T* shader = new (std::nothrow) T;
-  if (shader != nullptr && shader->Setup(block.image, block.size)) return shader;
-  KtLog(KtLogLevel::kError, "game %s shader %d could not be made", stage, n);
-  delete shader;
-  return nullptr;
+  char what[40];
+  std::snprintf(what, sizeof(what), "game %s shader %d", stage, static_cast<int>(n));
+  return KtMakeShaderFromBlock<T>(block, what);
 }
 
 }  // namespace
@@ -46,7 +39,7 @@ Kt2PixelShader* GameShaderSet::GetPixelShader(int32_t n) const {
 
 void CreateGameShaderSet() {
   if (g_set.load(std::memory_order_acquire) != nullptr) return;
-  std::lock_guard<std::mutex> lock(ResourceLock());
+  std::lock_guard<std::mutex> lock(KtResourceBuildLock());
   if (g_set.load(std::memory_order_relaxed) != nullptr) return;  // made by a racing caller
   auto* set = new (std::nothrow) GameShaderSet;
   if (set == nullptr) {
@@ -73,6 +66,6 @@ Kt2PixelShader* GetGamePixelShader(int32_t n) {
 }
 
 void ReleaseGameShaderSet() {
-  std::lock_guard<std::mutex> lock(ResourceLock());
+  std::lock_guard<std::mutex> lock(KtResourceBuildLock());
   delete g_set.exchange(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "text/game_font_sprite_shader.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -8,6 +9,7 @@
 #include "files/package_manager.h"
 #include "graphics/env.h"
 #include "kernel/log.h"
+#include "resource/builtin_shader.h"
 #include "resource/builtin_shader_blocks.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader_parameter_manager.h"
@@ -21,8 +23,6 @@ extern const char* const kGamePixelShaderNames[];
 namespace {
 
 std::atomic<Kt2PixelShader*> g_shader{nullptr};
-std::mutex g_build_lock;  // without a package manager (tools, tests)
-
 const KtBuiltinShaderBlock* FindBlock(const char* name) {
   for (int32_t i = 0; i < kGamePixelShaderCount; ++i) {
     if (std::strcmp(kGamePixelShaderNames[i], name) == 0) return &kGamePixelShaderBlocks[i];
@@ -31,11 +31,11 @@ const KtBuiltinShaderBlock* FindBlock(const char* name) {
 }
 
 Kt2PixelShader* Build() {
+  char what[96];
+  std::snprintf(what, sizeof(what), "the font sprite pixel shader \"%s\"", kFontSpritePixelShaderName);
   const KtBuiltinShaderBlock* block = FindBlock(kFontSpritePixelShaderName);
-  Kt2PixelShader* shader = block != nullptr ? new (std::nothrow) Kt2PixelShader : nullptr;
-  if (shader != nullptr && shader->Setup(block->image, block->size)) return shader;
-  KtLog(KtLogLevel::kError, "the font sprite pixel shader \"%s\" could not be made", kFontSpritePixelShaderName);
-  delete shader;
+  if (block != nullptr) return KtMakeShaderFromBlock<Kt2PixelShader>(*block, what);
+  KtLog(KtLogLevel::kError, "%s could not be made", what);
   return nullptr;
 }
 
@@ -45,8 +45,7 @@ int32_t ParameterIndex(const char* name) { return KtShaderParameterManager::GetI
 
 Kt2PixelShader* GetFontSpritePixelShader() {
   if (Kt2PixelShader* shader = g_shader.load(std::memory_order_acquire)) return shader;
-  PackageManager* packages = PackageManager::GetInstance();
-  std::unique_lock<std::mutex> lock(packages != nullptr ? packages->GetResourceLock() : g_build_lock);
+  std::lock_guard<std::mutex> lock(KtResourceBuildLock());
   static bool failed = false;  // one log line, not one a frame
   if (g_shader.load() == nullptr && !failed) {
     Kt2PixelShader* shader = Build();
@@ -57,8 +56,7 @@ Kt2PixelShader* GetFontSpritePixelShader() {
 }
 
 void ReleaseFontSpritePixelShader() {
-  PackageManager* packages = PackageManager::GetInstance();
-  std::unique_lock<std::mutex> lock(packages != nullptr ? packages->GetResourceLock() : g_build_lock);
+  std::lock_guard<std::mutex> lock(KtResourceBuildLock());
   delete g_shader.exchange(nullptr);
 }
 
