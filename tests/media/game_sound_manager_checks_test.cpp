@@ -9,78 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system_glue.h"
 #include "media/game_sound_manager.h"
-#include "sound/sound_system_glue.h"
+#include "support/game_sound_fixture.h"
 #include "support/temp_folder.h"
-#include "writers/acb_writer.h"
-#include "writers/hca_encoder.h"
 
 namespace {
-
-struct CueSpec {
-  uint32_t id;
-  const char* name;
-  bool loop;
-};
-
-// A sheet of short memory cues; waveform 0 plays once, waveform 1 loops.
-std::vector<uint8_t> Sheet(const std::vector<CueSpec>& cues) {
-  AcbWriterSheet sheet;
-  sheet.name = cues.front().name;
-  std::vector<float> pcm(480);
-  for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = 0.2f * std::sin(6.2831853f * 440.0f * n / 48000.0f);
-  for (uint32_t w = 0; w < 2; ++w) {
-    AcbWriterWaveform wave;
-    wave.id = w;
-    wave.loop = w == 1;
-    EXPECT_TRUE(HcaEncode(pcm.data(), static_cast<int64_t>(pcm.size()), 1, 48000, HcaEncoderOptions{}, &wave.data));
-    wave.channels = 1;
-    wave.sampling_rate = 48000;
-    wave.sample_count = static_cast<uint32_t>(pcm.size());
-    wave.sample_count_given = true;
-    sheet.waveforms.push_back(wave);
-  }
-  for (const CueSpec& spec : cues) {
-    AcbWriterCue cue;
-    cue.id = spec.id;
-    cue.name = spec.name;
-    cue.kind = AcbWriterCueKind::kWaveform;
-    cue.wave_id = spec.loop ? 1 : 0;
-    sheet.cues.push_back(cue);
-  }
-  std::vector<uint8_t> acb, awb;
-  std::string error;
-  EXPECT_TRUE(AcbWrite(sheet, &acb, &awb, &error)) << error;
-  return acb;
-}
 
 class GameSoundChecksTest : public testing::Test {
  protected:
   void SetUp() override {
-    FileSystemSettings settings;
-    settings.host_root = folder_.text().c_str();
-    settings.cue_sheet_handle_count = GameSoundManager::kSheetCount;
-    settings.voice_pools = kGameVoicePools;
-    settings.voice_pool_count = kGameVoicePoolCount;
-    SetFileSystemSettings(settings);
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(InitSoundSystem());
+    ASSERT_TRUE(q7test::StartGameSound(folder_.text()));
     Load(GameSoundManager::kSheetSe0, {{0, "Q7_SE_000", false}, {1, "Q7_SE_001", true}});
     Load(SoundBankTable::kFirstBankSheet + 1, {{0, "Q7_SE_100", false}});
     Load(GameSoundManager::kSheetVoice, {{2, "V_B_1", false}, {5, "v_a_2", false}, {9, "V_A_1", false}});
     Load(GameSoundManager::kSheetBgm, {{0, "bgm_a", true}});
     sound_ = GameSoundManager::GetInstance();
   }
-  void TearDown() override {
-    GameSoundManager::Destroy();
-    ShutdownSoundSystem();
-    ShutdownFileSystem();
-  }
-  void Load(int32_t sheet, const std::vector<CueSpec>& cues) {
-    std::vector<uint8_t> acb = Sheet(cues);
-    ASSERT_NE(LoadAcbData(sheet, acb.data(), static_cast<int32_t>(acb.size()), nullptr), nullptr);
-  }
+  void TearDown() override { q7test::StopGameSound(); }
+  void Load(int32_t sheet, const std::vector<q7test::TestCue>& cues) { ASSERT_TRUE(q7test::LoadTestCueSheet(sheet, cues)); }
 
   q7test::TempFolder folder_{"q7_sound_checks"};
   GameSoundManager* sound_ = nullptr;

@@ -9,52 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system_glue.h"
 #include "media/game_sound_manager.h"
-#include "sound/sound_system_glue.h"
+#include "support/game_sound_fixture.h"
 #include "support/temp_folder.h"
-#include "writers/acb_writer.h"
-#include "writers/hca_encoder.h"
 
 namespace {
-
-// A sheet of short memory cues with the given names.
-std::vector<uint8_t> Sheet(const std::vector<std::string>& cues) {
-  AcbWriterSheet sheet;
-  sheet.name = cues.front();
-  std::vector<float> pcm(480);
-  for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = 0.2f * std::sin(6.2831853f * 440.0f * n / 48000.0f);
-  AcbWriterWaveform wave;
-  EXPECT_TRUE(HcaEncode(pcm.data(), static_cast<int64_t>(pcm.size()), 1, 48000, HcaEncoderOptions{}, &wave.data));
-  wave.channels = 1;
-  wave.sampling_rate = 48000;
-  wave.sample_count = static_cast<uint32_t>(pcm.size());
-  wave.sample_count_given = true;
-  sheet.waveforms.push_back(wave);
-  for (size_t i = 0; i < cues.size(); ++i) {
-    AcbWriterCue entry;
-    entry.id = static_cast<int32_t>(i + 1);
-    entry.name = cues[i];
-    entry.kind = AcbWriterCueKind::kWaveform;
-    sheet.cues.push_back(entry);
-  }
-  std::vector<uint8_t> acb, awb;
-  std::string error;
-  EXPECT_TRUE(AcbWrite(sheet, &acb, &awb, &error)) << error;
-  return acb;
-}
 
 class GameSoundPlaybackTest : public testing::Test {
  protected:
   void SetUp() override {
-    FileSystemSettings settings;
-    settings.host_root = folder_.text().c_str();
-    settings.cue_sheet_handle_count = GameSoundManager::kSheetCount;
-    settings.voice_pools = kGameVoicePools;
-    settings.voice_pool_count = kGameVoicePoolCount;
-    SetFileSystemSettings(settings);
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(InitSoundSystem());
+    ASSERT_TRUE(q7test::StartGameSound(folder_.text()));
     Load(GameSoundManager::kSheetSe0, {"se_resident"});
     Load(GameSoundManager::kSheetSe0 + 2, {"se_bank"});
     Load(GameSoundManager::kSheetVoice, {"voice_a"});
@@ -62,14 +26,11 @@ class GameSoundPlaybackTest : public testing::Test {
     Load(GameSoundManager::kSheetBgm, {"bgm_a", "bgm_b"});
     sound_ = GameSoundManager::GetInstance();
   }
-  void TearDown() override {
-    GameSoundManager::Destroy();
-    ShutdownSoundSystem();
-    ShutdownFileSystem();
-  }
-  void Load(int32_t sheet, const std::vector<std::string>& cues) {
-    std::vector<uint8_t> acb = Sheet(cues);
-    ASSERT_NE(LoadAcbData(sheet, acb.data(), static_cast<int32_t>(acb.size()), nullptr), nullptr);
+  void TearDown() override { q7test::StopGameSound(); }
+  void Load(int32_t sheet, const std::vector<std::string>& names) {
+    std::vector<q7test::TestCue> cues;
+    for (size_t i = 0; i < names.size(); ++i) cues.push_back({static_cast<uint32_t>(i + 1), names[i]});
+    ASSERT_TRUE(q7test::LoadTestCueSheet(sheet, cues));
   }
 
   q7test::TempFolder folder_{"q7_sound_playback"};

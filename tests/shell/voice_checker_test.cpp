@@ -10,72 +10,32 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system_glue.h"
 #include "kernel/thread.h"
 #include "media/game_sound_manager.h"
 #include "shell/checker_pad.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "shell/voice_checker.h"
-#include "sound/sound_system_glue.h"
+#include "support/game_sound_fixture.h"
 #include "support/temp_folder.h"
-#include "writers/acb_writer.h"
-#include "writers/hca_encoder.h"
 
 namespace {
-
-std::vector<uint8_t> VoiceSheet(const std::vector<std::pair<uint32_t, const char*>>& cues) {
-  AcbWriterSheet sheet;
-  sheet.name = "VOICE";
-  std::vector<float> pcm(480, 0.1f);
-  AcbWriterWaveform wave;
-  EXPECT_TRUE(HcaEncode(pcm.data(), static_cast<int64_t>(pcm.size()), 1, 48000, HcaEncoderOptions{}, &wave.data));
-  wave.channels = 1;
-  wave.sampling_rate = 48000;
-  wave.sample_count = static_cast<uint32_t>(pcm.size());
-  wave.sample_count_given = true;
-  sheet.waveforms.push_back(wave);
-  for (const auto& [id, name] : cues) {
-    AcbWriterCue cue;
-    cue.id = id;
-    cue.name = name;
-    cue.kind = AcbWriterCueKind::kWaveform;
-    sheet.cues.push_back(cue);
-  }
-  std::vector<uint8_t> acb, awb;
-  std::string error;
-  EXPECT_TRUE(AcbWrite(sheet, &acb, &awb, &error)) << error;
-  return acb;
-}
 
 class VoiceCheckerTest : public testing::Test {
  protected:
   void SetUp() override {
-    FileSystemSettings settings;
-    settings.host_root = folder_.text().c_str();
-    settings.cue_sheet_handle_count = GameSoundManager::kSheetCount;
-    settings.voice_pools = kGameVoicePools;
-    settings.voice_pool_count = kGameVoicePoolCount;
-    SetFileSystemSettings(settings);
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(InitSoundSystem());
-    std::vector<uint8_t> acb = VoiceSheet({{3, "V_RUNO_002"},
+    ASSERT_TRUE(q7test::StartGameSound(folder_.text()));
+    ASSERT_TRUE(q7test::LoadTestCueSheet(GameSoundManager::kSheetVoice, {{3, "V_RUNO_002"},
                                            {4, "v_adel_001"},
                                            {90, "V_RUNO_001"},
                                            {91, "V_ADEL_000"},
                                            {16383, "V_MIRA_000"},
-                                           {16384, "V_ZETA_000"}});  // beyond the numbers the checker asks for
-    ASSERT_NE(LoadAcbData(GameSoundManager::kSheetVoice, acb.data(), static_cast<int32_t>(acb.size()), nullptr),
-              nullptr);
+                                           {16384, "V_ZETA_000"}}));  // beyond the numbers the checker asks for
     sound_ = GameSoundManager::GetInstance();
     queue_ = std::make_unique<RenderCommandQueue>();
     queue_->SetWindowThreadId(KtGetCurrentThreadId());
   }
-  void TearDown() override {
-    GameSoundManager::Destroy();
-    ShutdownSoundSystem();
-    ShutdownFileSystem();
-  }
+  void TearDown() override { q7test::StopGameSound(); }
   void Press(uint32_t buttons) {
     checker_.Step(buttons);
     checker_.Step(0u);
