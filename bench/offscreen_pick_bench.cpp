@@ -31,6 +31,7 @@
 #include "graphics_bench_scene.h"
 #include "kernel/window_command_poster.h"
 #include "support/holding_poster.h"
+#include "support/single_view_draw_host.h"
 
 namespace {
 
@@ -41,19 +42,9 @@ constexpr int32_t kMaxFrames = 30;
 const float kObjectColor[3] = {0.25f, 0.5f, 0.75f};
 
 // Task phase 3 of the offscreen pass: the one pickable object.
-class ObjectHost : public KtDrawEntryHost {
+class ObjectHost : public q7test::SingleViewDrawHost {
  public:
   ObjectHost(KtEnv* env, const Kt2VertexDeclaration* declaration) : env_(env), declaration_(declaration) {}
-  int32_t GetViewCount() override { return 1; }
-  bool IsViewDrawn(int32_t) override { return true; }
-  void SetCurrentView(int32_t, int32_t) override {}
-  void GetViewStencil(int32_t, int32_t* enable, int32_t* reference) override { *enable = *reference = 0; }
-  void GetViewProjection(int32_t, float*, float*, float*) override {}
-  bool GetViewMatrices(int32_t, KtMatrix*, KtMatrix*) override { return false; }
-  KtPassNode* GetViewNode(int32_t, KtDrawEntryNode) override { return nullptr; }
-  void* GetViewOutputTarget(int32_t) override { return nullptr; }
-  void* GetRenderColorTarget() override { return nullptr; }
-  void* GetRenderDepthTarget() override { return nullptr; }
   void RunPhase3(int32_t) override {
     // Vertices live in frame memory: they are read when the next frame executes this one.
     auto* v = static_cast<float*>(env_->packet()->Alloc(4 * 6 * sizeof(float)));

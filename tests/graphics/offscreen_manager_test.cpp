@@ -21,9 +21,10 @@
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/window_command_poster.h"
-#include "support/holding_poster.h"
 #include "platform/gpu/gpu.h"
+#include "support/holding_poster.h"
 #include "support/log_capture.h"
+#include "support/single_view_draw_host.h"
 #include "support/small_graphic_server.h"
 
 namespace {
@@ -35,19 +36,9 @@ struct Color {
 // What task phase 3 would draw: each pickable "model" is a clear of the whole
 // target in its colour, in a child node of the current one, as the model
 // offscreen component records it.
-class PickHost : public KtDrawEntryHost {
+class PickHost : public q7test::SingleViewDrawHost {
  public:
   explicit PickHost(KtEnv* env) : env_(env) {}
-  int32_t GetViewCount() override { return 1; }
-  bool IsViewDrawn(int32_t) override { return true; }
-  void SetCurrentView(int32_t, int32_t) override {}
-  void GetViewStencil(int32_t, int32_t* enable, int32_t* reference) override { *enable = *reference = 0; }
-  void GetViewProjection(int32_t, float*, float*, float*) override {}
-  bool GetViewMatrices(int32_t, KtMatrix*, KtMatrix*) override { return false; }
-  KtPassNode* GetViewNode(int32_t, KtDrawEntryNode) override { return nullptr; }
-  void* GetViewOutputTarget(int32_t) override { return nullptr; }
-  void* GetRenderColorTarget() override { return nullptr; }
-  void* GetRenderDepthTarget() override { return nullptr; }
   void RunPhase3(int32_t pass) override {
     passes.push_back(pass);
     if (model_color == 0) return;

@@ -28,6 +28,7 @@
 #include "resource/builtin_shader.h"
 #include "resource/resource_install.h"
 #include "resource/shader_parameter_manager.h"
+#include "support/single_view_draw_host.h"
 #include "support/small_graphic_server.h"
 
 namespace {
@@ -59,7 +60,7 @@ Rgb Expected(int32_t x, int32_t y) {
 // Task phase 3 for the offscreen pass: each quad records itself into a child
 // node of the current one with vertex shader 4 (the constant _kt_color) and
 // pixel shader 0 (the vertex colour).
-class QuadHost : public KtDrawEntryHost {
+class QuadHost : public q7test::SingleViewDrawHost {
  public:
   explicit QuadHost(KtEnv* env) : env_(env), declaration_(1, 1) {
     declaration_.SetStream(0, nullptr, 16, 4);
@@ -72,16 +73,6 @@ class QuadHost : public KtDrawEntryHost {
       vertices_.push_back({x0, y0, 0.5f, 1.0f, x1, y0, 0.5f, 1.0f, x0, y1, 0.5f, 1.0f, x1, y1, 0.5f, 1.0f});
     }
   }
-  int32_t GetViewCount() override { return 1; }
-  bool IsViewDrawn(int32_t) override { return true; }
-  void SetCurrentView(int32_t, int32_t) override {}
-  void GetViewStencil(int32_t, int32_t* enable, int32_t* reference) override { *enable = *reference = 0; }
-  void GetViewProjection(int32_t, float*, float*, float*) override {}
-  bool GetViewMatrices(int32_t, KtMatrix*, KtMatrix*) override { return false; }
-  KtPassNode* GetViewNode(int32_t, KtDrawEntryNode) override { return nullptr; }
-  void* GetViewOutputTarget(int32_t) override { return nullptr; }
-  void* GetRenderColorTarget() override { return nullptr; }
-  void* GetRenderDepthTarget() override { return nullptr; }
   void RunPhase3(int32_t pass) override {
     ASSERT_EQ(pass, OffscreenManager::kPass);
     const int32_t color = KtShaderParameterManager::GetInstance()->GetIndex("_kt_color");
