@@ -27,26 +27,10 @@
 #include "shell/render_command_queue.h"
 #include "shell/view_matrix_sets.h"
 #include "shell/window_frame.h"
+#include "support/headless_game_server.h"
 #include "support/scoped_engine_globals.h"
 
 namespace {
-
-class PacedClock final : public PacingClock {
- public:
-  uint64_t NowMicroseconds() override { return now; }
-  void YieldProcessor() override { now += 1000; }
-  void SleepOneMillisecond() override { now += 1000; }
-  uint64_t now = 1'000'000;
-};
-
-class NullGpuServer : public GameServer {
- public:
-  using GameServer::GameServer;
-  std::unique_ptr<platform::Window> CreatePlatformWindow(const platform::WindowDesc& desc, std::string*) override {
-    return std::make_unique<platform::NullWindow>(desc);
-  }
-  void CreateJobServer(const KtGameServerParameters&) override {}
-};
 
 // A game object drawing in every pass: it notes the view, the pass and the
 // node, and in pass 1 records a clear of the current colour target in a colour
@@ -129,7 +113,7 @@ class GameDrawEntryHostTest : public ::testing::Test {
     backend_ = KtGraphicsGetBackend();
     KtGraphicsSetBackend(platform::GpuBackendKind::kNull);
     queue_.SetWindowThreadId(0xFFFFFFF0u);
-    server_ = std::make_unique<NullGpuServer>(queue_, pacer_, lists_);
+    server_ = std::make_unique<q7test::HeadlessGameServer>(queue_, pacer_, lists_);
     KtGameServerParameters parameters;
     parameters.frame_memory_size = 0x80000;
     parameters.size_index = 0;
@@ -172,10 +156,10 @@ class GameDrawEntryHostTest : public ::testing::Test {
   ScopedEngineGlobals globals_{/*clear=*/true};
   KtGraphicsRenderService render_;
   RenderCommandQueue queue_;
-  PacedClock clock_;
+  q7test::SteppedPacingClock clock_;
   LogicFramePacer pacer_{clock_};
   FrameDrawLists lists_;
-  std::unique_ptr<NullGpuServer> server_;
+  std::unique_ptr<q7test::HeadlessGameServer> server_;
   PassTask* task_ = nullptr;
   GameScreenManager* screen_ = nullptr;
   platform::GpuBackendKind backend_{};

@@ -22,26 +22,10 @@
 #include "shell/render_command_queue.h"
 #include "shell/window_frame.h"
 #include "support/golden_image.h"
+#include "support/headless_game_server.h"
 #include "support/scoped_engine_globals.h"
 
 namespace {
-
-class PacedClock final : public PacingClock {
- public:
-  uint64_t NowMicroseconds() override { return now; }
-  void YieldProcessor() override { now += 1000; }
-  void SleepOneMillisecond() override { now += 1000; }
-  uint64_t now = 1'000'000;
-};
-
-class HeadlessServer : public GameServer {
- public:
-  using GameServer::GameServer;
-  std::unique_ptr<platform::Window> CreatePlatformWindow(const platform::WindowDesc& desc, std::string*) override {
-    return std::make_unique<platform::NullWindow>(desc);
-  }
-  void CreateJobServer(const KtGameServerParameters&) override {}
-};
 
 // A box filter and a square blur; a box filter.
 alignas(16) const uint8_t kBoxSquare[] = {1, 0, 2, 0, 3, 0, 0};
@@ -80,7 +64,7 @@ class GameViewPostprocessRenderTest : public ::testing::Test {
     *config = GameConfig();
     config->SetText(written.GetText());
     config->Parse();
-    server_ = std::make_unique<HeadlessServer>(queue_, pacer_, lists_);
+    server_ = std::make_unique<q7test::HeadlessGameServer>(queue_, pacer_, lists_);
     KtGameServerParameters parameters;
     parameters.frame_memory_size = 0x80000;
     parameters.size_index = 0;
@@ -124,10 +108,10 @@ class GameViewPostprocessRenderTest : public ::testing::Test {
   ScopedEngineGlobals globals_{/*clear=*/true};
   KtGraphicsRenderService render_;
   RenderCommandQueue queue_;
-  PacedClock clock_;
+  q7test::SteppedPacingClock clock_;
   LogicFramePacer pacer_{clock_};
   FrameDrawLists lists_;
-  std::unique_ptr<HeadlessServer> server_;
+  std::unique_ptr<q7test::HeadlessGameServer> server_;
   std::unique_ptr<Kt2RenderBuffer> buffer_;
   KtRenderTarget* view_target_ = nullptr;
   KtRenderTarget* work_target_ = nullptr;

@@ -23,26 +23,10 @@
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "shell/window_frame.h"
+#include "support/headless_game_server.h"
 #include "support/scoped_engine_globals.h"
 
 namespace {
-
-class PacedClock final : public PacingClock {
- public:
-  uint64_t NowMicroseconds() override { return now; }
-  void YieldProcessor() override { now += 1000; }
-  void SleepOneMillisecond() override { now += 1000; }
-  uint64_t now = 1'000'000;
-};
-
-class NullGpuServer : public GameServer {
- public:
-  using GameServer::GameServer;
-  std::unique_ptr<platform::Window> CreatePlatformWindow(const platform::WindowDesc& desc, std::string*) override {
-    return std::make_unique<platform::NullWindow>(desc);
-  }
-  void CreateJobServer(const KtGameServerParameters&) override {}
-};
 
 // Two records without data: a box filter (flips) and a square blur (can start the output).
 alignas(16) const uint8_t kBoxSquare[] = {1, 0, 2, 0, 3, 0, 0};
@@ -68,7 +52,7 @@ class GameViewPostprocessTest : public ::testing::Test {
   // A game server (it reads "config.txt" as parsed into GameConfig) with view
   // 0 on a target of its own and view targets on.
   void Start() {
-    server_ = std::make_unique<NullGpuServer>(queue_, pacer_, lists_);
+    server_ = std::make_unique<q7test::HeadlessGameServer>(queue_, pacer_, lists_);
     KtGameServerParameters parameters;
     parameters.frame_memory_size = 0x80000;
     parameters.size_index = 0;
@@ -114,10 +98,10 @@ class GameViewPostprocessTest : public ::testing::Test {
   ScopedEngineGlobals globals_{/*clear=*/true};
   KtGraphicsRenderService render_;
   RenderCommandQueue queue_;
-  PacedClock clock_;
+  q7test::SteppedPacingClock clock_;
   LogicFramePacer pacer_{clock_};
   FrameDrawLists lists_;
-  std::unique_ptr<NullGpuServer> server_;
+  std::unique_ptr<q7test::HeadlessGameServer> server_;
   std::unique_ptr<Kt2RenderBuffer> view_buffer_;
   KtRenderTarget* view_target_ = nullptr;
   platform::GpuBackendKind backend_{};
