@@ -28,19 +28,11 @@
 #include "shell/render_command_queue.h"
 #include "shell/window_frame.h"
 #include "support/fake_servers.h"
+#include "support/headless_game_server.h"
 #include "support/scoped_engine_globals.h"
 #include "support/log_capture.h"
 
 namespace {
-
-// A pacing clock the test steps: every yield is a millisecond.
-class StepClock final : public PacingClock {
- public:
-  uint64_t NowMicroseconds() override { return now; }
-  void YieldProcessor() override { now += 1000; }
-  void SleepOneMillisecond() override { now += 1000; }
-  uint64_t now = 1'000'000;
-};
 
 class TestServer : public GameServer {
  public:
@@ -148,7 +140,7 @@ class GameServerTest : public ::testing::Test {
   ScopedEngineGlobals globals_{/*clear=*/true};
   KtGraphicsRenderService render_;
   RenderCommandQueue queue_;
-  StepClock clock_;
+  q7test::SteppedPacingClock clock_;
   LogicFramePacer pacer_{clock_};
   FrameDrawLists lists_;
   LogicFrameServices services_;
