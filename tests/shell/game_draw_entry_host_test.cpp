@@ -102,16 +102,7 @@ class DispLayerElement final : public GameScreenMapSprites {
 class GameDrawEntryHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KtGetEngineServices().render = &render_;
-    KtEngineServerFactories& factories = KtGetEngineServerFactories();
-    factories.graphic = &KtCreateGraphicServer;
-    factories.postprocess = [](const KtGameServerParameters&) -> KtIPostprocessServer* {
-      auto* server = new KtPostprocessServer(nullptr, 0);
-      KtGetEngineServers().postprocess = server;
-      return server;
-    };
-    backend_ = KtGraphicsGetBackend();
-    KtGraphicsSetBackend(platform::GpuBackendKind::kNull);
+    backend_ = q7test::UseRealFrameServers(&render_, platform::GpuBackendKind::kNull);
     queue_.SetWindowThreadId(0xFFFFFFF0u);
     server_ = std::make_unique<q7test::HeadlessGameServer>(queue_, pacer_, lists_);
     KtGameServerParameters parameters;

@@ -36,16 +36,7 @@ constexpr uint32_t kViewSize = 64;
 class GameViewPostprocessRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KtGetEngineServices().render = &render_;
-    KtEngineServerFactories& factories = KtGetEngineServerFactories();
-    factories.graphic = &KtCreateGraphicServer;
-    factories.postprocess = [](const KtGameServerParameters&) -> KtIPostprocessServer* {
-      auto* server = new KtPostprocessServer(nullptr, 0);
-      KtGetEngineServers().postprocess = server;
-      return server;
-    };
-    backend_ = KtGraphicsGetBackend();
-    KtGraphicsSetBackend(platform::GpuBackendKind::kVulkan);
+    backend_ = q7test::UseRealFrameServers(&render_, platform::GpuBackendKind::kVulkan);
     queue_.SetWindowThreadId(KtGetCurrentThreadId());
     GameConfig::Create();
   }

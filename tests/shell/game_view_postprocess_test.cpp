@@ -35,16 +35,7 @@ alignas(16) const uint8_t kBox[] = {1, 0, 2, 0, 0};
 class GameViewPostprocessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KtGetEngineServices().render = &render_;
-    KtEngineServerFactories& factories = KtGetEngineServerFactories();
-    factories.graphic = &KtCreateGraphicServer;
-    factories.postprocess = [](const KtGameServerParameters&) -> KtIPostprocessServer* {
-      auto* server = new KtPostprocessServer(nullptr, 0);
-      KtGetEngineServers().postprocess = server;
-      return server;
-    };
-    backend_ = KtGraphicsGetBackend();
-    KtGraphicsSetBackend(platform::GpuBackendKind::kNull);
+    backend_ = q7test::UseRealFrameServers(&render_, platform::GpuBackendKind::kNull);
     // Posts from this thread run at once, as on the window thread.
     queue_.SetWindowThreadId(KtGetCurrentThreadId());
     Start();

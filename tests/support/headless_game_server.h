@@ -6,7 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "graphics/graphic_server.h"
+#include "graphics/render_service.h"
+#include "kernel/engine_servers.h"
+#include "platform/gpu/gpu.h"
 #include "platform/window.h"
+#include "postprocess/postprocess_server.h"
 #include "shell/game_server.h"
 #include "shell/logic_frame_pacer.h"
 
@@ -29,5 +34,22 @@ class HeadlessGameServer : public GameServer {
   }
   void CreateJobServer(const KtGameServerParameters&) override {}
 };
+
+// The engine set up for a game server of the real graphic server on `backend`
+// and a postprocess server, drawing through `render`; returns the backend
+// the caller restores with KtGraphicsSetBackend when it is done.
+inline platform::GpuBackendKind UseRealFrameServers(KtGraphicsRenderService* render, platform::GpuBackendKind backend) {
+  KtGetEngineServices().render = render;
+  KtEngineServerFactories& factories = KtGetEngineServerFactories();
+  factories.graphic = &KtCreateGraphicServer;
+  factories.postprocess = [](const KtGameServerParameters&) -> KtIPostprocessServer* {
+    auto* server = new KtPostprocessServer(nullptr, 0);
+    KtGetEngineServers().postprocess = server;
+    return server;
+  };
+  const platform::GpuBackendKind previous = KtGraphicsGetBackend();
+  KtGraphicsSetBackend(backend);
+  return previous;
+}
 
 }  // namespace q7test
