@@ -220,23 +220,23 @@ void KtRenderState::_SetValues(int32_t index, uint32_t type, uint16_t columns, u
                                int32_t count) {
   if (constants == nullptr || index <= 0 || index >= kKtConstantTableSize) return;
   const KtConstantRecord* old = constants[index];
-  if (old != nullptr && old->type == type) {
-    if (type == 1) {
-      KtMatrix a, b;
-      std::memcpy(&a, old->values, sizeof(a));
-      std::memcpy(&b, values, sizeof(b));
-      if (!Matrix4x4Differs(&a, &b)) return;
-    } else {
-      bool equal = true;
-      for (int32_t i = 0; i < count && equal; ++i) equal = old->values[i] == values[i];
-      if (equal) return;
-    }
+  // A float4 array equal to the current value of the same shape (a matrix
+  // included) keeps that record, whatever its type.
+  if (old != nullptr && old->columns == columns && old->rows == rows && (old->type == type || type == 4)) {
+    bool equal = true;
+    for (int32_t i = 0; i < count && equal; ++i) equal = old->values[i] == values[i];
+    if (equal) return;
   }
-  auto* record = packet != nullptr ? static_cast<KtConstantRecord*>(packet->Alloc(sizeof(KtConstantRecord))) : nullptr;
+  // The header, then the values; never shorter than a whole record, so that
+  // readers of the inline data stay inside the block.
+  constexpr size_t kHeader = offsetof(KtConstantRecord, data);
+  const size_t bytes = std::max(sizeof(KtConstantRecord), kHeader + sizeof(float) * size_t(count));
+  auto* record = packet != nullptr ? static_cast<KtConstantRecord*>(packet->Alloc(bytes)) : nullptr;
   if (record == nullptr) return;
-  *record = KtConstantRecord{};
-  std::memcpy(record->data, values, sizeof(float) * count);
-  record->values = record->data;
+  std::memset(static_cast<void*>(record), 0, bytes);
+  float* payload = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(record) + kHeader);
+  if (count > 0) std::memcpy(payload, values, sizeof(float) * size_t(count));
+  record->values = payload;
   record->type = type;
   record->columns = columns;
   record->rows = rows;
@@ -274,30 +274,8 @@ void KtRenderState::SetConstantMatrix(int32_t index, const KtMatrix& matrix) {
 }
 
 void KtRenderState::SetConstantFloat4Array(int32_t index, const float* values, int32_t count) {
-  if (constants == nullptr || index <= 0 || index >= kKtConstantTableSize) return;
   if (count < 0 || count > kKtConstantArrayMaxRows || (count > 0 && values == nullptr)) return;
-  const int32_t floats = count * 4;
-  const KtConstantRecord* old = constants[index];
-  if (old != nullptr && old->columns == 4 && old->rows == count) {
-    bool equal = true;
-    for (int32_t i = 0; i < floats && equal; ++i) equal = old->values[i] == values[i];
-    if (equal) return;
-  }
-  // The header, then the values; never shorter than a whole record, so that
-  // readers of the inline data stay inside the block.
-  constexpr size_t kHeader = offsetof(KtConstantRecord, data);
-  const size_t bytes = std::max(sizeof(KtConstantRecord), kHeader + sizeof(float) * size_t(floats));
-  auto* record = packet != nullptr ? static_cast<KtConstantRecord*>(packet->Alloc(bytes)) : nullptr;
-  if (record == nullptr) return;
-  std::memset(static_cast<void*>(record), 0, bytes);
-  float* payload = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(record) + kHeader);
-  if (floats > 0) std::memcpy(payload, values, sizeof(float) * size_t(floats));
-  record->values = payload;
-  record->type = count == 1 ? 3 : 4;
-  record->columns = 4;
-  record->rows = static_cast<uint16_t>(count);
-  constants[index] = record;
-  flags |= kKtStateConstantsChanged;
+  _SetValues(index, count == 1 ? 3 : 4, 4, static_cast<uint16_t>(count), values, count * 4);
 }
 
 void KtRenderState::SetConstant(int32_t index, const KtConstantRecord* record) {

@@ -67,28 +67,31 @@ void MapSea::SetTargets(KtRenderTarget* reflection_color, KtRenderTarget* reflec
   refraction_color_ = refraction_color;
   if (refraction_color_ == nullptr) {
     refraction_color_ = _MakeTarget(kKtRenderTargetKindColor, "Sea Refraction", 0, &refraction_color_buffer_);
-    owns_refraction_color_ = refraction_color_ != nullptr;
   }
   refraction_depth_ = refraction_depth;
   if (refraction_depth_ == nullptr) {
     refraction_depth_ = _MakeTarget(kKtRenderTargetKindDepth, "Sea Refraction Depth", kKtRenderTargetDisplayable,
                                     &refraction_depth_buffer_);
-    owns_refraction_depth_ = refraction_depth_ != nullptr;
   }
   reflection_color_ = reflection_color;
   if (reflection_color_ == nullptr) {
     reflection_color_ = _MakeTarget(kKtRenderTargetKindColor, "Sea Reflection", kKtRenderTargetDisplayable,
                                     &reflection_color_buffer_);
-    owns_reflection_color_ = reflection_color_ != nullptr;
   }
   // The reflection draws with the refraction's depth target unless it has its own.
   reflection_depth_ = reflection_depth != nullptr ? reflection_depth : refraction_depth_;
   if (reflection_depth_ == nullptr) {
     reflection_depth_ = _MakeTarget(kKtRenderTargetKindDepth, "Sea Refraction Depth", kKtRenderTargetDisplayable,
                                     &reflection_depth_buffer_);
-    owns_reflection_depth_ = reflection_depth_ != nullptr;
   }
 
+  if (const char* what = _UnusableTarget()) {
+    KtLog(KtLogLevel::kError, "sea: the %s target could not be made; the sea is not drawn", what);
+    skip_logged_ = true;
+  }
+}
+
+const char* MapSea::_UnusableTarget() const {
   const struct {
     const KtRenderTarget* target;
     bool depth;
@@ -97,31 +100,26 @@ void MapSea::SetTargets(KtRenderTarget* reflection_color, KtRenderTarget* reflec
                 {refraction_depth_, true, "refraction depth"},
                 {reflection_color_, false, "reflection colour"},
                 {reflection_depth_, true, "reflection depth"}};
-  for (const auto& check : checks) {
-    if (!Usable(check.target, check.depth)) {
-      KtLog(KtLogLevel::kError, "sea: the %s target could not be made; the sea is not drawn", check.what);
-      skip_logged_ = true;
-      break;
-    }
-  }
+  for (const auto& check : checks)
+    if (!Usable(check.target, check.depth)) return check.what;
+  return nullptr;
 }
 
 void MapSea::ReleaseTargets() {
+  // A target is ours exactly when we made its buffer.
   struct Owned {
-    int32_t* flag;
     KtRenderTarget** target;
     Kt2RenderBuffer** buffer;
-  } const owned[] = {{&owns_reflection_depth_, &reflection_depth_, &reflection_depth_buffer_},
-                     {&owns_reflection_color_, &reflection_color_, &reflection_color_buffer_},
-                     {&owns_refraction_depth_, &refraction_depth_, &refraction_depth_buffer_},
-                     {&owns_refraction_color_, &refraction_color_, &refraction_color_buffer_}};
+  } const owned[] = {{&reflection_depth_, &reflection_depth_buffer_},
+                     {&reflection_color_, &reflection_color_buffer_},
+                     {&refraction_depth_, &refraction_depth_buffer_},
+                     {&refraction_color_, &refraction_color_buffer_}};
   for (const Owned& o : owned) {
-    if (*o.flag == 0) continue;
+    if (*o.buffer == nullptr) continue;
     // Frames recorded with the target may still be played.
     KtReleaseRenderTarget(*o.target);
     delete *o.buffer;
     *o.buffer = nullptr;
-    *o.flag = 0;
   }
   // Given and shared targets are forgotten, not deleted.
   reflection_color_ = reflection_depth_ = refraction_color_ = refraction_depth_ = nullptr;
@@ -133,17 +131,16 @@ void MapSea::ReleaseTargets() {
 
 bool MapSea::OwnsTarget(int32_t which) const {
   switch (which) {
-    case 0: return owns_reflection_color_ != 0;
-    case 1: return owns_reflection_depth_ != 0;
-    case 2: return owns_refraction_color_ != 0;
-    case 3: return owns_refraction_depth_ != 0;
+    case 0: return reflection_color_buffer_ != nullptr;
+    case 1: return reflection_depth_buffer_ != nullptr;
+    case 2: return refraction_color_buffer_ != nullptr;
+    case 3: return refraction_depth_buffer_ != nullptr;
     default: return false;
   }
 }
 
 bool MapSea::IsDrawable() const {
-  return set_up_ != 0 && shading_->HasShaders() && Usable(reflection_color_, false) &&
-         Usable(reflection_depth_, true) && Usable(refraction_color_, false) && Usable(refraction_depth_, true);
+  return set_up_ != 0 && shading_->HasShaders() && _UnusableTarget() == nullptr;
 }
 
 void MapSea::MirrorView(KtMatrix* out, const KtMatrix& view, float height) {

@@ -105,6 +105,8 @@ class MapSea {
  private:
   // A buffer and from it a target of the kind, 256 x 256; null on failure.
   static KtRenderTarget* _MakeTarget(int32_t kind, const char* name, uint32_t flags, Kt2RenderBuffer** buffer);
+  // What the first target the sea cannot draw with is, or null when all four serve.
+  const char* _UnusableTarget() const;
 
   KtRenderTarget* reflection_color_ = nullptr;
   KtRenderTarget* reflection_depth_ = nullptr;
@@ -117,10 +119,6 @@ class MapSea {
   MapSeaShading* shading_ = nullptr;
   KtPassNode* nodes_[kNodeCount] = {};
   int32_t visible_ = 0;
-  int32_t owns_reflection_color_ = 0;
-  int32_t owns_reflection_depth_ = 0;
-  int32_t owns_refraction_color_ = 0;
-  int32_t owns_refraction_depth_ = 0;
   int32_t set_up_ = 0;
   bool reflection_open_ = false;  // BeginReflection pushed a state that EndReflection pops
   bool skip_logged_ = false;
