@@ -40,12 +40,12 @@ inline std::vector<uint8_t> WriteTestCueSheet(const std::vector<TestCue>& cues) 
     wave.sample_count_given = true;
     sheet.waveforms.push_back(wave);
   }
-  for (const TestCue& spec : cues) {
+  for (const TestCue& test_cue : cues) {
     AcbWriterCue cue;
-    cue.id = spec.id;
-    cue.name = spec.name;
+    cue.id = test_cue.id;
+    cue.name = test_cue.name;
     cue.kind = AcbWriterCueKind::kWaveform;
-    cue.wave_id = spec.loop ? 1 : 0;
+    cue.wave_id = test_cue.loop ? 1 : 0;
     sheet.cues.push_back(cue);
   }
   std::vector<uint8_t> acb, awb;
