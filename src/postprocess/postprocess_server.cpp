@@ -28,11 +28,11 @@ void KtPostprocessServer::CopyTarget(KtEnv* env, KtRenderTarget* source, KtRende
 }
 
 void KtPostprocessServer::CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source,
-                                       KtRenderTarget* destination) {
+                                       KtRenderTarget* destination, float sort_key) {
   if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination) return;
   env->PushState();
   env->SetDrawCallback(&CopyCallback);
-  if (KtDrawCommand* command = env->AddDrawCommand(node, 0.0f, sizeof(KtPostprocessCopy))) {
+  if (KtDrawCommand* command = env->AddDrawCommand(node, sort_key, sizeof(KtPostprocessCopy))) {
     const KtPostprocessCopy copy{source, destination};
     std::memcpy(command->payload(), &copy, sizeof(copy));
   }

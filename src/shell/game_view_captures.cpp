@@ -1,5 +1,6 @@
 #include "shell/game_view_captures.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
@@ -16,22 +17,10 @@ bool IsFrameView(int32_t view) { return view >= 0 && view < kGameFrameViewCount;
 // Node kinds 1 (larger key first) and 3 take their last command at the lowest key.
 bool PlaysLargestKeyFirst(const KtPassNode* node) { return node->sort_mode == 1 || node->sort_mode == 3; }
 
-// A full-screen copy from `source` into `destination` under `node`, played back with the node's commands.
-void RecordCopy(KtEnv* env, KtPassNode* node, float sort_key, KtRenderTarget* source, KtRenderTarget* destination) {
-  if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination) return;
-  env->PushState();
-  env->SetDrawCallback(&KtPostprocessServer::CopyCallback);
-  if (KtDrawCommand* command = env->AddDrawCommand(node, sort_key, sizeof(KtPostprocessCopy))) {
-    const KtPostprocessCopy copy{source, destination};
-    std::memcpy(command->payload(), &copy, sizeof(copy));
-  }
-  env->PopState();
-}
-
 // A captured picture shown at a stage: on top of what the node drew before it.
 void RecordDisplayCopy(KtEnv* env, KtPassNode* node, KtRenderTarget* buffer, KtRenderTarget* destination) {
   if (node == nullptr) return;
-  RecordCopy(env, node, PlaysLargestKeyFirst(node) ? 0.0f : FLT_MAX, buffer, destination);
+  KtPostprocessServer::CopyTargetAt(env, node, buffer, destination, PlaysLargestKeyFirst(node) ? 0.0f : FLT_MAX);
 }
 
 void ReleaseBuffer(KtRenderTarget* buffer) {
@@ -317,9 +306,11 @@ KtRenderTarget* GameViewCaptures::GetViewTexture(int32_t view) const {
 KtRenderTarget* GameViewCaptures::GetLiveSceneTarget(int32_t view) const {
   if (view < 0 || view >= kGameViewSlotCount) return nullptr;
   if (!IsFrameView(view)) return views_.GetViewTarget(view);
+  const DisplayedCaptures d = ComputeDisplayed();
+  auto drawn = [&](int32_t v) { return _ViewExists(v) && !CaptureCoversView(d, v); };
   for (int32_t higher = view + 1; higher < kGameFrameViewCount; ++higher)
-    if (IsViewDrawn(higher)) return nullptr;
-  if (!IsViewDrawn(view)) return nullptr;
+    if (drawn(higher)) return nullptr;
+  if (!drawn(view)) return nullptr;
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   return graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr;
 }
@@ -352,24 +343,20 @@ void GameViewCaptures::DrawCapturedViews(KtEnv* env) {
 }
 
 void GameViewCaptures::RecordCaptures(KtEnv* env) {
-  int32_t order[kChannelCount];
-  int32_t count = 0;
-  order[count++] = kChannelScreen;
-  order[count++] = kChannelSmall;
-  for (int32_t view = 0; view < views_.GetViewCount() && view < kGameFrameViewCount; ++view)
-    order[count++] = kChannelView0 + view;
-  for (int32_t i = 0; i < count; ++i) {
-    Channel& channel = channels_[order[i]];
+  // The screen channel, the half-size channel, then views 0 to viewCount - 1: the channels' own order.
+  const int32_t end = kChannelView0 + std::min(views_.GetViewCount(), kGameFrameViewCount);
+  for (int32_t index = 0; index < end; ++index) {
+    Channel& channel = channels_[index];
     const int32_t mode = channel.pending;
     if (mode < kCaptureView3D || mode > kCaptureFull) continue;
     KtRenderTarget* source = _SourceTarget(mode, channel.view);
     KtPassNode* node = _ModeNode(mode, channel.view);
     // A request made while its source did not exist takes its buffer once the source does.
-    if (channel.buffer.load() == nullptr) channel.buffer = AcquireBuffer(source, _Shift(order[i]));
+    if (channel.buffer.load() == nullptr) channel.buffer = AcquireBuffer(source, _Shift(index));
     KtRenderTarget* buffer = channel.buffer;
     if (env == nullptr || source == nullptr || node == nullptr || buffer == nullptr) continue;  // tried next frame
     // The copy comes last in its node, so it takes the picture the node leaves.
-    RecordCopy(env, node, PlaysLargestKeyFirst(node) ? -FLT_MAX : FLT_MAX, source, buffer);
+    KtPostprocessServer::CopyTargetAt(env, node, source, buffer, PlaysLargestKeyFirst(node) ? -FLT_MAX : FLT_MAX);
     channel.done.store(mode, std::memory_order_release);
     channel.pending = 0;
   }
