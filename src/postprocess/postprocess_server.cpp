@@ -27,16 +27,18 @@ void KtPostprocessServer::CopyTarget(KtEnv* env, KtRenderTarget* source, KtRende
   CopyTargetAt(env, env->GetPassNode(kKtPassSystemTerm), source, destination);
 }
 
-void KtPostprocessServer::CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source,
+bool KtPostprocessServer::CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source,
                                        KtRenderTarget* destination, float sort_key) {
-  if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination) return;
+  if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination) return false;
   env->PushState();
   env->SetDrawCallback(&CopyCallback);
-  if (KtDrawCommand* command = env->AddDrawCommand(node, sort_key, sizeof(KtPostprocessCopy))) {
+  KtDrawCommand* command = env->AddDrawCommand(node, sort_key, sizeof(KtPostprocessCopy));
+  if (command != nullptr) {
     const KtPostprocessCopy copy{source, destination};
     std::memcpy(command->payload(), &copy, sizeof(copy));
   }
   env->PopState();
+  return command != nullptr;
 }
 
 int32_t KtPostprocessServer::CopyCallback(const KtDrawCommand* command, const KtRenderPipeline*, void*) {

@@ -38,8 +38,8 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   // without both targets, for a target onto itself, or without a pass tree.
   void CopyTarget(KtEnv* env, KtRenderTarget* source, KtRenderTarget* destination) override;
   // The same copy recorded into `node` (the pass after which it takes the
-  // picture) at `sort_key` among the node's commands.
-  static void CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination,
+  // picture) at `sort_key` among the node's commands; true when recorded.
+  static bool CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination,
                            float sort_key = 0.0f);
 
   // Work buffers for passes that need a target of their own for a while. A

@@ -16,12 +16,8 @@ namespace {
 
 // Records a plain copy from `source` into `destination` at `node`.
 bool RecordCopy(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination) {
-  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
-  if (postprocess == nullptr || env == nullptr || source == nullptr || destination == nullptr || source == destination)
-    return false;
-  const int32_t before = env->commands().count;
-  postprocess->CopyTargetAt(env, node, source, destination);
-  return env->commands().count != before;
+  return KtPostprocessServer::GetInstance() != nullptr &&
+         KtPostprocessServer::CopyTargetAt(env, node, source, destination);
 }
 
 bool PostEdit(GameServer* server, int32_t view, int32_t priority, const void* block, size_t size, float weight,
@@ -134,8 +130,7 @@ bool GameServer::ApplyViewPostChain(int32_t view) {
   if (view < 0 || view >= kGameViewSlotCount || views_.GetViewTarget(view) == nullptr) return false;
   const ViewPostprocessChain& chain = view_chains_[view][1];
   if (chain.empty()) return false;
-  const DisplayedCaptures& captures = displayed_captures_;
-  if ((view < kGameFrameViewCount && captures.view_mode2[view]) || captures.mode3 || captures.mode4) return false;
+  if (CaptureHidesViewLayers(displayed_captures_, view)) return false;
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   KtEnv* env = main_env();
   KtPassNode* node = views_.GetViewPostNode(view);

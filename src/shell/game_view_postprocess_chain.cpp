@@ -105,8 +105,6 @@ std::unique_ptr<KtPostprocessEffect> MakeEngineEffect(int32_t kind) {
   }
 }
 
-bool IsAnimatedKind(int32_t kind) { return (kind >= 22 && kind <= 38) || kind == 45; }
-
 }  // namespace
 
 bool FindViewPostprocessKind(int32_t type, ViewPostprocessKindInfo* info) {
@@ -169,7 +167,7 @@ void ViewPostprocessChain::Build(const void* block, size_t size, int32_t priorit
     node->scene_bound = info.scene_bound;
     if (info.kind == kPostprocessKindColorFilter) {
       BuildColorFilter(node.get(), record);
-    } else if (IsAnimatedKind(info.kind)) {
+    } else if (FindPostprocessAnimeLayout(record.type) != nullptr) {  // the preset kinds of the animated effects
       node->anime = CreatePostprocessAnime(record.type, record.data, record.size, weight);
     } else {
       node->effect = MakeEngineEffect(info.kind);
