@@ -197,6 +197,8 @@ class GameSoundManager {
   int32_t _NextHandle();
   static bool _IsBusy(const _Player& player);
   static bool _Holds(const _Player& player, const char* cue);
+  // The sheet of the resident effects or the banks holding an effect cue, -1 when none does.
+  static int32_t _FindSeSheet(const char* cue);
   // A voice player that holds the cue prepared: resumed; its handle, 0 when none.
   int32_t _ResumePreparedVoice(const char* cue);
 

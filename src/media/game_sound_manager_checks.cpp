@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int32_t kFirstSeSheet = GameSoundManager::kSheetSe0;
-constexpr int32_t kLastSeSheet = SoundBankTable::kFirstBankSheet + SoundBankTable::kBankCount - 1;
-
 // 1200 / ln 2: cents per natural-log unit of a frequency ratio.
 constexpr float kCentsPerLog = 1731.234f;
 
@@ -42,14 +39,7 @@ bool GameSoundManager::_Holds(const _Player& p, const char* cue) {
   return name != nullptr && std::strcmp(name, cue) == 0;
 }
 
-bool GameSoundManager::IsSeCueLoaded(const char* cue) const {
-  if (cue == nullptr || cue[0] == '\0') return false;
-  for (int32_t sheet = kFirstSeSheet; sheet <= kLastSeSheet; ++sheet) {
-    const CriAtomExAcb* acb = GetAcbHandle(sheet);
-    if (acb != nullptr && CriAtomExAcbGetCueIdByName(acb, cue) >= 0) return true;
-  }
-  return false;
-}
+bool GameSoundManager::IsSeCueLoaded(const char* cue) const { return _FindSeSheet(cue) >= 0; }
 
 bool GameSoundManager::IsSeLooping(int32_t handle) const {
   if (handle == 0 || handle == -1) return false;

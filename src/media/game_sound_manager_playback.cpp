@@ -14,7 +14,7 @@ namespace {
 
 // The sheets an effect cue is looked up in: the resident effects, then the banks.
 constexpr int32_t kFirstSeSheet = GameSoundManager::kSheetSe0;
-constexpr int32_t kLastSeSheet = SoundBankTable::kFirstBankSheet + 3;
+constexpr int32_t kLastSeSheet = SoundBankTable::kFirstBankSheet + SoundBankTable::kBankCount - 1;
 
 int32_t FramesToMs(int32_t frames) { return frames > 0 ? frames * 1000 / 60 : 0; }
 
@@ -29,6 +29,8 @@ int32_t FindCueSheet(const char* cue, int32_t first, int32_t last) {
 }
 
 }  // namespace
+
+int32_t GameSoundManager::_FindSeSheet(const char* cue) { return FindCueSheet(cue, kFirstSeSheet, kLastSeSheet); }
 
 bool GameSoundManager::_MakePlayers() {
   if (players_made_) return true;
@@ -96,7 +98,7 @@ int32_t GameSoundManager::_Start(_Player* p, int32_t sheet, const char* cue, flo
 }
 
 int32_t GameSoundManager::PlaySe(const char* cue, float volume) {
-  const int32_t sheet = FindCueSheet(cue, kFirstSeSheet, kLastSeSheet);
+  const int32_t sheet = _FindSeSheet(cue);
   if (sheet < 0 || !_MakePlayers()) return 0;
   for (int32_t i = 0; i < kSePlainPlayerCount; ++i) {
     _Player& p = se_players_[i];
