@@ -14,15 +14,6 @@ constexpr float kMessageY = 80.0f;
 constexpr float kMessageSize = 32.0f;
 constexpr int32_t kDepthTestAlways = 7;
 
-// Narrow text as UTF-16 (the messages are ASCII).
-void PrintMessage(float x, float y, const char* text) {
-  char16_t wide[DebugPanelUpdate::kMessageSize];
-  int32_t i = 0;
-  for (; text[i] != '\0' && i + 1 < DebugPanelUpdate::kMessageSize; ++i) wide[i] = char16_t(uint8_t(text[i]));
-  wide[i] = u'\0';
-  KtTextPrint(x, y, wide);
-}
-
 }  // namespace
 
 void DebugMenuPanelTask::Apply(const DebugPanelUpdate& update) {
@@ -57,7 +48,7 @@ void DebugMenuPanelTask::PrePhase3() {
     if (state_.message[0] != '\0') {
       KtTextSetColor(kDebugPanelBarYellow);
       KtTextSetCharHeight(kMessageSize);
-      PrintMessage(960.0f, kMessageY, state_.message);
+      KtTextPrintNarrow(960.0f, kMessageY, state_.message);  // the messages are ASCII
     }
   } else {
     const DebugPanelGeometry geometry = DebugPanelGeometryOf(state_.kind, state_.row_count);
