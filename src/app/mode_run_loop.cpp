@@ -1,0 +1,64 @@
+#include "app/mode_run_loop.h"
+
+#include <atomic>
+
+#include "kernel/task.h"
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
+#include "shell/render_command_queue.h"
+
+namespace {
+
+ModeRunnerEnvironment g_environment;
+
+// The task of the running mode: written by the posted creation on the window
+// thread, read by the logic thread only after a further frame.
+struct ModeTaskSlot {
+  std::atomic<KtTask*> task{nullptr};
+  const char* name = nullptr;
+};
+ModeTaskSlot g_slot;
+
+void CreateModeTask(void* payload) {
+  auto* slot = static_cast<ModeTaskSlot*>(payload);
+  KtTask* root = g_environment.task_root != nullptr ? g_environment.task_root() : nullptr;
+  if (root == nullptr) return;
+  slot->task.store(new KtTask(root, slot->name));
+}
+
+void KillModeTask(void* payload) {
+  auto* task = static_cast<KtTask*>(payload);
+  if (task != nullptr) task->Kill();
+}
+
+// The key action of the decide button on the keyboard (return_button).
+constexpr int32_t kActionDecide = 34;
+
+}  // namespace
+
+void SetModeEnvironment(const ModeRunnerEnvironment& environment) { g_environment = environment; }
+const ModeRunnerEnvironment& ModeEnvironment() { return g_environment; }
+
+bool ModeQuitting() { return g_environment.quitting != nullptr && g_environment.quitting(); }
+int32_t ModeBootState() { return g_environment.boot_state != nullptr ? g_environment.boot_state() : 3; }
+
+void BeginModeTask(int32_t mode) {
+  g_slot.task.store(nullptr);
+  const char* name = ModeTaskName(mode);
+  g_slot.name = name != nullptr ? name : "";
+  RenderCommandQueue::Instance().Post(&CreateModeTask, &g_slot, 0);
+}
+
+KtTask* CurrentModeTask() { return g_slot.task.load(); }
+
+void EndModeTask() {
+  RenderCommandQueue::Instance().Post(&KillModeTask, g_slot.task.exchange(nullptr), 0);
+  if (g_environment.reset_frame_draw_list != nullptr) g_environment.reset_frame_draw_list();
+}
+
+bool IsDecidePressed() {
+  const PadInputManager* input = PadInputManager::GetInstance();
+  if (input == nullptr) return false;
+  const KtPad* pad = input->pad();
+  return (pad != nullptr && pad->IsDecideTrigger()) || input->IsKeyActionTrigger(kActionDecide) != 0;
+}

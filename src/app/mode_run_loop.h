@@ -1,0 +1,51 @@
+#pragma once
+// The common shape of a mode runner, shared by every mode's file: post the
+// creation of the mode's task (a marker in the task tree, a child of
+// "TaskRoot"), step the mode's state machine once per logic frame after
+// WaitNextFrame until it has chosen the next mode, post the kill of the task
+// and drop the frame draw list the mode was building.
+#include <cstdint>
+
+#include "app/mode_runners.h"
+#include "shell/logic_frame_pacer.h"
+
+class KtTask;
+
+// What the program gave InstallModeRunners (which sets it).
+void SetModeEnvironment(const ModeRunnerEnvironment& environment);
+const ModeRunnerEnvironment& ModeEnvironment();
+
+// True once the program is shutting down (the dispatcher stops too).
+bool ModeQuitting();
+// The start-up's boot state (3 once it has finished).
+int32_t ModeBootState();
+
+// Posts the creation of the mode's task (named after the mode) and forgets
+// the previous one.
+void BeginModeTask(int32_t mode);
+// The running mode's task once the window thread has made it; null before.
+KtTask* CurrentModeTask();
+// Posts the kill of the mode's task and resets the frame draw list.
+void EndModeTask();
+
+// Decide pressed this frame: the pad's decide button or the keyboard's.
+bool IsDecidePressed();
+
+// One mode run; `step` is one frame of its state machine and returns true
+// once the next mode is chosen.
+template <typename Step>
+void RunMode(int32_t mode, Step step) {
+  BeginModeTask(mode);
+  for (;;) {
+    WaitNextFrame();
+    // Nothing follows: the dispatcher sees the quit too and stops.
+    if (ModeQuitting()) break;
+    if (step()) break;
+  }
+  EndModeTask();
+}
+
+// The runners, each in its mode's file; InstallModeRunners puts them in the
+// dispatcher's table.
+void RunLogoMode();
+void RunTitleMode();
