@@ -45,6 +45,10 @@ class AdvFlashUi {
   // True once the flash of the handle has played to its end (an unknown handle counts as ended).
   bool IsEventFlashPlayEnd(int32_t handle) const;
 
+  // The costume-change overlay: 1 plays it (adv_flash_ui_costume.cpp).
+  void SetCostumeOverlay(int32_t on);
+  int32_t GetCostumeOverlayPlays() const { return costume_overlay_plays_; }
+
   // The slot of a handle, null when it holds none.
   const EventFlash* GetEventFlash(int32_t handle) const;
   int32_t GetUsedEventFlashCount() const;
@@ -52,4 +56,5 @@ class AdvFlashUi {
  private:
   EventFlash* _Slot(int32_t handle);
   EventFlash event_flashes_[kEventFlashCount];
+  int32_t costume_overlay_plays_ = 0;
 };

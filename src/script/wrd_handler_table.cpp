@@ -10,6 +10,7 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdPendingCommandHandlers,
     WrdInterpreterCommandHandlers,
     WrdFlowCommandHandlers,
+    WrdCharaCommandHandlers,
 };
 
 struct Table {

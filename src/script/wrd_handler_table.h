@@ -29,6 +29,8 @@ WrdHandlerList WrdPendingCommandHandlers();
 WrdHandlerList WrdInterpreterCommandHandlers();
 // FLG, IFF, WRK, IFW, SWI, JMP, JMN, LBN, SUB, RTS, END, KEY (wrd_flow_commands.cpp).
 WrdHandlerList WrdFlowCommandHandlers();
+// CHR, POS, EAI, ICO, ADF, SZM, SPT, SPW, HUM (wrd_chara_*.cpp).
+WrdHandlerList WrdCharaCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

@@ -30,6 +30,10 @@ struct WrdRuntimeState {
   int32_t chara_tint_index[kWrdCharaSlotCount];
   int32_t chara_fading_out[kWrdCharaSlotCount];
   int32_t chara_fade_counter[kWrdCharaSlotCount][2];
+  int32_t chara_speed_flag[kWrdCharaSlotCount];
+  // The brightness flash of each slot: rise, hold and fall frames, and the
+  // rise (counts up) and fall (counts down) counters.
+  int32_t chara_flash[kWrdCharaSlotCount][5];
   WrdScreenEffectCounters screen_effect[kWrdScreenEffectCount];
   int32_t chara_effect_handle[kWrdCharaEffectCount];  // -1 none
 };

@@ -275,9 +275,6 @@ class WrdScriptManager {
   static constexpr int32_t kMapJumpRecordSize = 12;
   void BindMapJumpTable(const uint8_t* data, size_t size);
   const uint8_t* GetMapJumpTable(int32_t* count) const;
-  // The character slots' per-frame work: 1 while a slot is still changing
-  // (the script waits). No slot work exists yet: always 0.
-  int32_t UpdateCharaSlots() { return 0; }
   // The scene restore of a continued game: 1 while it runs. No restore runner
   // exists yet: the restore state is cleared and the story goes on at once.
   int32_t StepSceneRestore();
@@ -289,6 +286,33 @@ class WrdScriptManager {
   // test installs its own; null: WaitNextFrame again).
   static void SetFrameWait(void (*wait)());
   static void WaitFrame();
+
+  // ===== Character slots (wrd_chara_slots.cpp)
+  // The slot holding the character, else the first free slot; -1 when every
+  // slot holds another character (callers must handle "no slot").
+  int32_t FindCharaSlot(int32_t chara) const;
+  int32_t IsCharaLoadable(int32_t chara) const;
+  int32_t IsCharaReady(int32_t chara) const;
+  int32_t GetCharaAnim(int32_t chara) const;
+  void SetCharaTint(int32_t chara, int32_t on, const float (&color)[4], int32_t tint_index);
+  int32_t IsNoCharaFadingOut() const;
+  int32_t AreCharaModelsReady() const;
+  int32_t AreCharaAnimTypesDone() const;
+  int32_t AreCharasSettled() const;
+  void CancelPreloads();
+  void ReloadCharaSlots();
+  void ResetAllAnims();
+  void ResetCharaSlots();
+  void ResetObjects();
+  void ResetStageObjects();
+  // The slots' per-frame work: 1 while a slot loads or switches (the script
+  // waits), 0 when idle, kCharaSlotsFailed when a model can never load
+  // (GetCharaSlotError says which; the story step ends the run).
+  static constexpr int32_t kCharaSlotsFailed = -1;
+  int32_t UpdateCharaSlots();
+  const char* GetCharaSlotError() const { return chara_slot_error_; }
+  // The brightness flashes of the shown characters.
+  void UpdateCharaFlashes();
 
   // ===== Script-state services (wrd_script_services.cpp)
   // Flags and modes: 0 / nothing without a working state.
@@ -489,4 +513,5 @@ class WrdScriptManager {
   size_t map_jump_size_ = 0;
   size_t chara_effect_size_ = 0;
   int32_t text_language_override_ = -1;
+  char chara_slot_error_[128] = {};
 };

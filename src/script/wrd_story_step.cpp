@@ -2,9 +2,9 @@
 // frame, the handbook's map jump and the end of a run, normal or for a fault.
 //
 // The screens that can interrupt the story (handbook, backlog and help
-// viewers, the world pause) and the character slots, the scene restore
-// runner, exploration and the screen fades come with their own work; until
-// then the step skips what is absent and treats it as idle.
+// viewers, the world pause), the scene restore runner, exploration and the
+// screen fades come with their own work; until then the step skips what is
+// absent and treats it as idle.
 #include <cstdio>
 #include <cstring>
 
@@ -93,7 +93,8 @@ int32_t WrdScriptManager::Step() {
     return _FailStory(state.pc[state.depth], "the script could not be loaded (missing or refused)");
   }
 
-  // 3. Screen effects (the character fades come with the character slots).
+  // 3. The characters' brightness flashes and the screen effects.
+  UpdateCharaFlashes();
   UpdateScreenEffects();
 
   // 4. A continued scene being rebuilt, a resident switch.
@@ -146,8 +147,13 @@ int32_t WrdScriptManager::Step() {
   // the interruption screens come with their own work.) The mode dialog.
   if (mode_dialog_ != nullptr) mode_dialog_->Update();
 
-  // 11. The character slots; while they change, the script waits.
-  if (UpdateCharaSlots() == 0) {
+  // 11. The character slots; while they change, the script waits. A model
+  // that can never load ends the story instead of holding it.
+  const int32_t slots = UpdateCharaSlots();
+  if (slots == kCharaSlotsFailed) {
+    return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, GetCharaSlotError());
+  }
+  if (slots == 0) {
     // 12. The script of the current depth.
     if (state.depth >= kWrdDepthCount) return _FailStory(0, "the current call depth is outside 0-4");
     const int32_t depth = state.depth;

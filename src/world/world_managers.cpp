@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "media/pad_motor_manager.h"
+#include "world/chara_model_manager.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ std::atomic<bool> g_created{false};
 
 void CreateWorldManagers() {
   PadMotorManager::Create();
+  CreateCharaWorld();
   g_created.store(true);
 }
 
@@ -22,4 +24,5 @@ void UpdateWorldManagers(int32_t boot_state) {
   if (boot_state < kWorldBootStateInitialised || !g_created.load()) return;
   // The managers' frame steps come here as the managers arrive.
   if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Update();
+  UpdateCharaWorld();
 }

@@ -1,0 +1,9 @@
+#include "model_components/game_model_object.h"
+
+GameModelObject::GameModelObject(KtTask* parent, const GameModelResource* resource, const void* shared_settings,
+                                 void* /*reserved*/, int32_t draw_order, int32_t draw_layer)
+    : KtTask(parent, "GameModelObject"),
+      resource_(resource),
+      shared_settings_(shared_settings),
+      draw_order_(draw_order),
+      draw_layer_(draw_layer) {}

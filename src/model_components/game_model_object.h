@@ -1,0 +1,44 @@
+#pragma once
+// GameModelObject: the task that draws one model from a GameModelResource.
+// It sits in the task tree under its owner (made and killed on the window
+// thread) and carries the model's flag word and its two-layer animation; the
+// owner plays motions on the animation and steps it. The drawing itself
+// comes with the model renderer's draw passes: until then the object keeps
+// what a draw needs (resource, shared settings, draw values, flags).
+#include <cstdint>
+
+#include "kernel/task.h"
+#include "model/kt2_model_animation.h"
+
+class GameModelResource;
+
+class GameModelObject : public KtTask {
+ public:
+  // Bit 0 of the flag word: the model is shown.
+  static constexpr uint32_t kFlagShown = 0x1;
+
+  // A child of `parent` drawing `resource` with the model manager's shared
+  // settings (may be null) and the two draw values the game passes (256, 0).
+  GameModelObject(KtTask* parent, const GameModelResource* resource, const void* shared_settings, void* reserved,
+                  int32_t draw_order, int32_t draw_layer);
+
+  const GameModelResource* GetResource() const { return resource_; }
+  const void* GetSharedSettings() const { return shared_settings_; }
+  int32_t GetDrawOrder() const { return draw_order_; }
+  int32_t GetDrawLayer() const { return draw_layer_; }
+
+  uint32_t GetFlags() const { return flags_; }
+  void SetFlags(uint32_t bits) { flags_ |= bits; }
+  void ClearFlags(uint32_t bits) { flags_ &= ~bits; }
+
+  Kt2ModelAnimation* GetAnimation() { return &animation_; }
+  const Kt2ModelAnimation* GetAnimation() const { return &animation_; }
+
+ private:
+  const GameModelResource* resource_;
+  const void* shared_settings_;
+  int32_t draw_order_;
+  int32_t draw_layer_;
+  uint32_t flags_ = 0;
+  Kt2ModelAnimation animation_;
+};

@@ -1,0 +1,194 @@
+// The character commands' shared pieces and their handler list.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/log.h"
+#include "script/wrd_chara_commands.h"
+#include "script/wrd_handler_table.h"
+#include "script/wrd_opcodes.h"
+#include "world/chara_model_manager.h"
+
+namespace wrd_chara {
+
+namespace {
+
+const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->GetOp())->mnemonic; }
+
+// The words at fixed offsets of the record that have no field name.
+constexpr size_t kHeroAtCameraOffset = 36792;
+constexpr size_t kSpeakerNameOffset = 6222;
+static_assert(offsetof(WrdScriptState, vodeza_values) + 4 * sizeof(int32_t) == kHeroAtCameraOffset);
+static_assert(offsetof(WrdScriptState, name_plate) == kSpeakerNameOffset);
+static_assert(offsetof(WrdScriptState, pworld_camera) == 33248);
+
+// The AI records inside walking_steps: each column of 44 words in turn.
+constexpr int32_t kAiSlots = kWrdAiEntryCount * kWrdAiRecordCount;
+enum : int32_t {
+  kColumnKind = 0,
+  kColumnStep = kAiSlots,
+  kColumnValue = 2 * kAiSlots,
+  kColumnTime = 3 * kAiSlots,
+  kColumnPosition = 4 * kAiSlots,  // three words a record
+  kColumnPoint = 7 * kAiSlots,
+};
+static_assert(kColumnPoint + kAiSlots == sizeof(WrdScriptState::walking_steps) / sizeof(uint32_t));
+
+}  // namespace
+
+bool Begin(WrdInterpreter* in, Command* command) {
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
+    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: %s", Mnemonic(in),
+             manager == nullptr ? "no script manager" : "no story run (no working state)");
+    return false;
+  }
+  *command = Command{in, manager, manager->GetWorkingState(), manager->GetRuntimeState()};
+  return true;
+}
+
+int32_t Fail(const Command& command, const char* format, ...) {
+  char text[128];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof(text), format, arguments);
+  va_end(arguments);
+  command.in->Fail(WrdFault::kCommand, command.in->GetCommandPosition(), "%s: %s", Mnemonic(command.in), text);
+  return 0;
+}
+
+std::optional<int32_t> Chara(const Command& command, const char* word) {
+  std::optional<WrdLabel> label = command.manager->LookupName(kWrdLabelChara, word);
+  if (!label) {
+    Fail(command, "character \"%.60s\" is in no %s", word != nullptr ? word : "", WrdLabelTableFileName(kWrdLabelChara));
+    return std::nullopt;
+  }
+  return label->number;
+}
+
+uint16_t Number(const Command& command, int32_t kind, const char* word) {
+  if (word == nullptr || word[0] == '\0') return kNone;
+  std::optional<WrdLabel> label =
+      kind >= 0 ? command.manager->LookupName(kind, word) : command.manager->LookupNameAnyTable(word);
+  if (label) return label->number;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(word, &end, 10);
+  if (end != word && *end == '\0' && errno == 0 && value >= -32768 && value <= 65535) {
+    return static_cast<uint16_t>(value);
+  }
+  return kNone;
+}
+
+float Float(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
+
+int32_t Integer(const char* word) { return word != nullptr ? static_cast<int32_t>(std::strtol(word, nullptr, 10)) : 0; }
+
+bool Equal(const char* word, const char* keyword) { return word != nullptr && std::strcmp(word, keyword) == 0; }
+
+bool Contains(const char* word, const char* part) { return word != nullptr && std::strstr(word, part) != nullptr; }
+
+int32_t Slot(const Command& command, int32_t chara) {
+  const int32_t slot = command.manager->FindCharaSlot(chara);
+  if (slot < 0) {
+    KtLog(KtLogLevel::kWarning, "%s at %04X: every character slot holds another character; character %d is left out",
+          Mnemonic(command.in), command.in->GetCommandPosition(), chara);
+  }
+  return slot;
+}
+
+CharaModel* ActiveModel(const Command& command, int32_t slot) {
+  CharaModelManager* models = CharaModelManager::GetInstance();
+  if (models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
+  return models->GetCharaModel(command.runtime->chara_model[slot][1]);
+}
+
+CharaModel* LoadingModel(const Command& command, int32_t slot) {
+  CharaModelManager* models = CharaModelManager::GetInstance();
+  if (models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
+  return models->GetCharaModel(command.runtime->chara_model[slot][0]);
+}
+
+void Pause(const Command& command, int16_t frames) { command.state->SetWork(5, frames); }
+
+int32_t NextOp(const Command& command) {
+  const uint32_t position = uint32_t{command.in->GetPc()} + command.in->GetArgumentBytes();
+  const uint8_t* code = command.in->GetCode();
+  if (code == nullptr || position + 2 > command.in->GetCodeLength()) return -1;
+  const uint16_t word = static_cast<uint16_t>(code[position] << 8 | code[position + 1]);
+  const uint32_t op = static_cast<uint32_t>(word) - kWrdOpcodeHigh;
+  return op < kWrdOpcodeCount ? static_cast<int32_t>(op) : -1;
+}
+
+int32_t AnimVariant(const WrdScriptState& state, int32_t chara, int32_t anim) {
+  if (anim < 100 && ((chara == 0 && !state.GetFlag(147)) || (chara == 7 && state.GetFlag(120)))) return anim + 300;
+  return anim;
+}
+
+int32_t& HeroAtCamera(WrdScriptState& state) { return state.vodeza_values[4]; }
+int16_t& SpeakerName(WrdScriptState& state) { return state.name_plate[0]; }
+int16_t& SpeakerChara(WrdScriptState& state) { return state.name_plate[1]; }
+int16_t& SpeakerAnim(WrdScriptState& state) { return state.name_plate[2]; }
+
+void SetCameraWord(WrdScriptState& state, int32_t offset, int32_t value) {
+  std::memcpy(state.pworld_camera + offset, &value, sizeof(value));
+}
+void SetCameraFloat(WrdScriptState& state, int32_t offset, float value) {
+  std::memcpy(state.pworld_camera + offset, &value, sizeof(value));
+}
+int32_t GetCameraWord(const WrdScriptState& state, int32_t offset) {
+  int32_t value;
+  std::memcpy(&value, state.pworld_camera + offset, sizeof(value));
+  return value;
+}
+float GetCameraFloat(const WrdScriptState& state, int32_t offset) {
+  float value;
+  std::memcpy(&value, state.pworld_camera + offset, sizeof(value));
+  return value;
+}
+
+}  // namespace wrd_chara
+
+std::optional<WrdAiRecord> WrdGetAiRecord(const WrdScriptState& state, int32_t entry, int32_t record) {
+  using namespace wrd_chara;
+  if (entry < 0 || entry >= kWrdAiEntryCount || record < 0 || record >= kWrdAiRecordCount) return std::nullopt;
+  const int32_t i = entry * kWrdAiRecordCount + record;
+  auto word = [&](int32_t index) { return static_cast<int32_t>(state.walking_steps[index]); };
+  auto real = [&](int32_t index) {
+    float value;
+    std::memcpy(&value, &state.walking_steps[index], sizeof(value));
+    return value;
+  };
+  WrdAiRecord r{};
+  r.kind = word(kColumnKind + i);
+  r.step = word(kColumnStep + i);
+  r.value = word(kColumnValue + i);
+  r.time = word(kColumnTime + i);
+  for (int32_t k = 0; k < 3; ++k) r.position[k] = real(kColumnPosition + 3 * i + k);
+  r.point = word(kColumnPoint + i);
+  return r;
+}
+
+// Written by EAI (wrd_chara_position_commands.cpp).
+void WrdSetAiRecord(WrdScriptState& state, int32_t entry, int32_t record, const WrdAiRecord& r) {
+  using namespace wrd_chara;
+  if (entry < 0 || entry >= kWrdAiEntryCount || record < 0 || record >= kWrdAiRecordCount) return;
+  const int32_t i = entry * kWrdAiRecordCount + record;
+  state.walking_steps[kColumnKind + i] = static_cast<uint32_t>(r.kind);
+  state.walking_steps[kColumnStep + i] = static_cast<uint32_t>(r.step);
+  state.walking_steps[kColumnValue + i] = static_cast<uint32_t>(r.value);
+  state.walking_steps[kColumnTime + i] = static_cast<uint32_t>(r.time);
+  for (int32_t k = 0; k < 3; ++k) std::memcpy(&state.walking_steps[kColumnPosition + 3 * i + k], &r.position[k], 4);
+  state.walking_steps[kColumnPoint + i] = static_cast<uint32_t>(r.point);
+}
+
+WrdHandlerList WrdCharaCommandHandlers() {
+  using namespace wrd_chara;
+  static constexpr WrdHandlerEntry kEntries[] = {
+      {kWrdCHR, RunChr}, {kWrdPOS, RunPos}, {kWrdEAI, RunEai}, {kWrdICO, RunIco}, {kWrdADF, RunAdf},
+      {kWrdSZM, RunSzm}, {kWrdSPT, RunSpt}, {kWrdSPW, RunSpw}, {kWrdHUM, RunHum},
+  };
+  return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])};
+}

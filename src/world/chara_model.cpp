@@ -1,0 +1,127 @@
+#include "world/chara_model.h"
+
+#include <new>
+
+#include "world/chara_model_manager.h"
+
+namespace {
+
+constexpr int32_t kFirstHeadingChara = 35;
+constexpr int32_t kLastHeadingChara = 39;
+
+}  // namespace
+
+CharaModel::CharaModel(int32_t chara, int32_t animation) : chara_(chara), animation_(animation) {}
+
+CharaModel::~CharaModel() {
+  delete motion_;
+  delete extra_motion_;
+}
+
+void CharaModel::FinishLoads() {
+  if (failed_) return;
+  loaded_ = true;
+  if (pending_animation_ >= 0) pending_loaded_ = true;
+}
+
+void CharaModel::LoadAnimation(int32_t /*chara*/, int32_t animation, int32_t /*flag*/) {
+  pending_animation_ = animation;
+  pending_loaded_ = false;
+  if (!CharaModelManager::IsBackgroundHeld()) FinishLoads();
+}
+
+void CharaModel::ApplyAnimation(int32_t /*chara*/, int32_t animation) {
+  if (animation != pending_animation_ || !pending_loaded_) return;
+  animation_ = animation;
+  pending_animation_ = -1;
+  pending_loaded_ = false;
+}
+
+void CharaModel::CancelAnimationLoad(int32_t /*flag*/) {
+  pending_animation_ = -1;
+  pending_loaded_ = false;
+}
+
+void CharaModel::StartAnimType(int32_t type, float speed, float /*offset*/) {
+  if (releasing_) return;
+  anim_type_ = type;
+  anim_type_frames_ = speed > 0.0f ? static_cast<int32_t>(kAnimTypeFrames / speed) : 0;
+}
+
+void CharaModel::ResetAnimType() {
+  anim_type_ = -1;
+  anim_type_frames_ = 0;
+  alpha_ = 1.0f;
+  for (float& f : color_factor) f = 1.0f;
+}
+
+void CharaModel::StartFade(int32_t kind, float speed, float /*offset*/) {
+  if (fade_ != kFadeNone || (kind != kFadeIn && kind != kFadeOut)) return;
+  if (speed <= 0.0f) {
+    alpha_ = kind == kFadeIn ? 1.0f : 0.0f;
+    return;
+  }
+  // A whole fade is 60 units: it takes 60 / speed frames, at least one.
+  fade_ = kind;
+  fade_frames_ = static_cast<int32_t>(60.0f / speed + 0.999f);
+  if (fade_frames_ < 1) fade_frames_ = 1;
+  fade_frame_ = 0;
+  alpha_ = kind == kFadeIn ? 0.0f : 1.0f;
+}
+
+void CharaModel::PlayMotion(int32_t motion, float speed, int32_t /*flag*/) {
+  if (motion == played_motion_) return;
+  played_motion_ = motion;
+  played_motion_speed_ = speed;
+}
+
+void CharaModel::SetEffectBits(int32_t on, int32_t bit) {
+  const uint32_t mask = bit < 0 ? 0x7u : (bit <= 2 ? 1u << bit : 0u);
+  effect_bits_ = on != 0 ? (effect_bits_ | mask) : (effect_bits_ & ~mask);
+}
+
+int32_t CharaModel::SetPositionPoint(int32_t point) {
+  CharaPoint p;
+  const CharaModelManager* manager = CharaModelManager::GetInstance();
+  if (manager == nullptr || !manager->LookupPoint(point, &p)) return 0;
+  for (int32_t i = 0; i < 3; ++i) {
+    position[i] = p.position[i];
+    rotation[i] = p.rotation[i];
+  }
+  if (p.billboard != 0) billboard_flag = 1;
+  return 1;
+}
+
+void CharaModel::SetUpAiControl(int32_t battle) {
+  if (motion_ == nullptr) motion_ = new (std::nothrow) CharaMotion(this);
+  motion_set_ = 0;
+  effect_set_ = battle == 1 ? 1 : 0;
+}
+
+void CharaModel::SetUpRobotControl() {
+  if (motion_ == nullptr) motion_ = new (std::nothrow) CharaMotion(this);
+  if (extra_motion_ == nullptr) extra_motion_ = new (std::nothrow) CharaModelExtraMotion;
+  motion_set_ = 1;
+  effect_set_ = 2;
+}
+
+void CharaModel::SetUpCostumeOverlay() { costume_overlay_ = true; }
+
+void CharaModel::SetMoveSpeed(float x, float y, float z) {
+  move_speed_[0] = x;
+  move_speed_[1] = y;
+  move_speed_[2] = z;
+  if (chara_ >= kFirstHeadingChara && chara_ <= kLastHeadingChara) heading_ = rotation[1];
+}
+
+void CharaModel::Frame() {
+  if (anim_type_frames_ > 0) --anim_type_frames_;
+  if (fade_ == kFadeNone) return;
+  ++fade_frame_;
+  const float done = static_cast<float>(fade_frame_) / static_cast<float>(fade_frames_);
+  alpha_ = fade_ == kFadeIn ? done : 1.0f - done;
+  if (fade_frame_ >= fade_frames_) {
+    alpha_ = fade_ == kFadeIn ? 1.0f : 0.0f;
+    fade_ = kFadeNone;
+  }
+}
