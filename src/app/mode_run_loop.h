@@ -49,3 +49,4 @@ void RunMode(int32_t mode, Step step) {
 // dispatcher's table.
 void RunLogoMode();
 void RunTitleMode();
+void RunMotionModelMode();

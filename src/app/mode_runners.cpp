@@ -65,6 +65,7 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   hooks.stopping = &ModeQuitting;
   hooks.runners[kGameModeLogo] = &RunLogoMode;
   hooks.runners[kGameModeTitle] = &RunTitleMode;
+  hooks.runners[kGameModeMotionModel] = &RunMotionModelMode;
   SetModeDispatcherHooks(hooks);
 }
 

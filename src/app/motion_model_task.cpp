@@ -1,0 +1,125 @@
+#include "app/motion_model_task.h"
+
+#include <new>
+
+#include "files/package_index.h"
+#include "files/package_manager.h"
+#include "model/kt2_model_animation.h"
+#include "model_components/game_model_object.h"
+#include "model_components/game_model_resource.h"
+
+namespace {
+
+constexpr float kLightestWeight = 1.0f / 256.0f;
+constexpr int32_t kDrawOrder = 256;
+
+}  // namespace
+
+const char* const kMotionList[kMotionListCount] = {
+    "en00_dance_A.san",         "en00_dance_B.san",          "en00_dance_TVver.san",
+    "mt_en00_dmg1.san",         "mt_en00_dmgfly1.san",       "mt_en00_dmgfly1_end.san",
+    "mt_en00_dmgfly1_loop.san", "mt_en00_dmgfly1_start.san", "mt_en00_dmgfly2_end.san",
+    "mt_en00_dmgfly2_loop.san", "mt_en00_dmgfly2_start.san", "mt_en00_down1.san",
+    "mt_en00_down2.san",        "mt_en00_fall1.san",         "mt_en00_fall2.san",
+    "mt_en00_getup1.san",       "mt_en00_getup2.san",        "mt_en00_intimidation.san",
+    "mt_en00_mado_l_end.san",   "mt_en00_mado_l_loop.san",   "mt_en00_mado_l_start.san",
+    "mt_en00_mado_r_end.san",   "mt_en00_mado_r_loop.san",   "mt_en00_mado_r_start.san",
+    "mt_en00_run1.san",         "mt_en00_run2.san",          "mt_en00_shock.san",
+    "mt_en00_shock_release.san", "mt_en00_wait1.san",        "mt_en00_wait2.san",
+    "mt_en00_walk1.san",        "saketsuka_grimbaul_001_turn.san", "saketsuka_grimbaul_002_atk.san",
+};
+
+int32_t MotionListWrap(int32_t index, int32_t delta) {
+  const int32_t next = index + delta;
+  if (next >= kMotionListCount) return 0;
+  if (next < 0) return kMotionListCount - 1;
+  return next;
+}
+
+void MotionPlay(Kt2ModelAnimation* animation, MotionBlendState* blend, const Kt2ModelAnimationData* motion,
+                float blend_length) {
+  if (animation == nullptr || blend == nullptr) return;
+  const int32_t layer = animation->GetLayer(0)->weight > animation->GetLayer(1)->weight ? 1 : 0;
+  const int32_t other = 1 - layer;
+  animation->Start(layer, motion, Kt2ModelAnimation::kPlayLoop);
+  blend->time_advance = 0.0f;
+  blend->active_layer = layer;
+  blend->blend_length = blend_length;
+  if (blend_length > 0.0f) {
+    animation->GetLayer(layer)->weight = 0.0f;
+  } else {
+    animation->Stop(other);
+    animation->GetLayer(other)->weight = 0.0f;
+    animation->GetLayer(layer)->weight = 1.0f;
+  }
+}
+
+void MotionBlendStep(Kt2ModelAnimation* animation, MotionBlendState* blend) {
+  if (animation == nullptr || blend == nullptr) return;
+  animation->GetLayer(0)->time_step = blend->time_advance;
+  animation->GetLayer(1)->time_step = blend->time_advance;
+  Kt2ModelAnimation::Layer* active = animation->GetLayer(blend->active_layer);
+  if (active != nullptr && blend->blend_length > 0.0f) {
+    const int32_t other_index = 1 - blend->active_layer;
+    Kt2ModelAnimation::Layer* other = animation->GetLayer(other_index);
+    float w = blend->time_advance / blend->blend_length + active->weight;
+    if (w >= 1.0f) {
+      animation->Stop(other_index);
+      other->weight = 0.0f;
+      active->weight = 1.0f;
+      blend->blend_length = 0.0f;
+    } else {
+      if (other->weight < kLightestWeight) {
+        other->weight = 0.0f;
+        w = 1.0f;
+      } else {
+        other->weight *= (1.0f - w) / other->weight;
+      }
+      active->weight = w;
+    }
+  }
+  blend->time_advance = 0.0f;
+  animation->Step();
+}
+
+MotionModelTask::MotionModelTask(KtTask* parent) : KtTask(parent, "") {}
+
+MotionModelTask::~MotionModelTask() { delete resource_; }
+
+void MotionModelTask::PrePhase1() {
+  if (model_ != nullptr) MotionBlendStep(model_->GetAnimation(), &blend_);
+}
+
+bool MotionModelTask::LoadModel(int32_t motion_index) {
+  if (model_ != nullptr) return true;
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* package = packages != nullptr ? packages->Find(kMotionViewerPackage) : nullptr;
+  if (package == nullptr) return false;
+  delete resource_;
+  resource_ = new (std::nothrow) GameModelResource(package->GetResourceFile("en00_shader.srd"),
+                                                   package->GetResourceFile("en00.srd"));
+  if (resource_ == nullptr) return false;
+  // (The model renderer's shared settings join here with the game-model manager.)
+  model_ = new (std::nothrow) GameModelObject(this, resource_, nullptr, nullptr, kDrawOrder, 0);
+  if (model_ == nullptr) return false;
+  model_->SetFlags(GameModelObject::kFlagShown);
+  Play(motion_index, 0.0f);
+  return resource_->IsComplete();
+}
+
+void MotionModelTask::Play(int32_t motion_index, float blend_length) {
+  if (model_ == nullptr) return;
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* package = packages != nullptr ? packages->Find(kMotionViewerPackage) : nullptr;
+  const Kt2ModelAnimationData* motion =
+      package != nullptr && motion_index >= 0 && motion_index < kMotionListCount
+          ? package->GetAnimation(kMotionList[motion_index])
+          : nullptr;
+  MotionPlay(model_->GetAnimation(), &blend_, motion, blend_length);
+}
+
+void MotionModelTask::ReleaseModel() {
+  if (model_ == nullptr) return;
+  model_->Kill();
+  model_ = nullptr;
+}
