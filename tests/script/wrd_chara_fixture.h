@@ -36,20 +36,19 @@ inline constexpr int32_t kAsha = 3;     // "chrAsha"
 inline constexpr int32_t kIdler = 36;   // "chrIdle": plays idle motions, takes a heading
 
 class WrdCharaTest : public WrdManagerTest {
- protected:
+ public:
+  using WrdManagerTest::manager_;
   void SetUp() override {
     WrdManagerTest::SetUp();
     charas_ = CharaLabelTable("chrHero\tCHR\t0\nchrRobot\tCHR\t7\nchrMask\tCHR\t12\nchrAsha\tCHR\t3\nchrIdle\tCHR\t36\n");
-    params_ = CharaLabelTable("prmGate\tPRM\t4\nprmTen\tPRM\t10\nprmByte\tPRM\t255\n");
+    params_ = CharaLabelTable(
+        "prmGate\tPRM\t4\nprmTen\tPRM\t10\nprmByte\tPRM\t255\nANIME_DIR_RIGHT\tPRM\t5\nprmGateObjPos\tPRM\t4\n");
     specials_ = CharaLabelTable("spwTalk\tSPW\t9\nspwFar\tSPW\t70\n");
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelChara, charas_.data(), charas_.size()));
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelParam, params_.data(), params_.size()));
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelSpecialWork, specials_.data(), specials_.size()));
-    models_ = CharaModelManager::Create();
-    world_ = ProgWorldManager::Create();
     CameraManager::Create();
-    models_->SetPointLookup(&StagePoint);
-    for (int32_t p = 1; p <= 3; ++p) world_->SetPositionPoint(p, 10.0f * p, -5.0f * p);
+    NewWorld();
     ASSERT_TRUE(manager_->BeginRun(1, 0));
     manager_->step_started = 0;
     manager_->load_state = 2;
@@ -67,6 +66,16 @@ class WrdCharaTest : public WrdManagerTest {
     ProgWorldManager::Destroy();
     CameraManager::Destroy();
     WrdManagerTest::TearDown();
+  }
+
+  // Fresh character models and program world; the field's points 1-3 at (10p, -5p).
+  void NewWorld() {
+    CharaModelManager::Destroy();
+    ProgWorldManager::Destroy();
+    models_ = CharaModelManager::Create();
+    world_ = ProgWorldManager::Create();
+    models_->SetPointLookup(&StagePoint);
+    for (int32_t p = 1; p <= 3; ++p) world_->SetPositionPoint(p, 10.0f * p, -5.0f * p);
   }
 
   // Points 1-3 of the stage: (p, 0, -p), turned 30p degrees; point 3 says billboard.
