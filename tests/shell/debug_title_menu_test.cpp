@@ -39,11 +39,11 @@ TEST(DebugTitleMenuListsTest, TopMenuByDebugMenuLevel) {
     }
   }
   // Level 0: two rows; the panel spans y 680 to 840.
-  const DebugPanelGeometry top = DebugPanelGeometryOf(DebugPanelKind::kTop, 2);
+  const DebugPanelGeometry top = DebugPanelGeometryOf(DebugTitlePanel::kTop, 2);
   EXPECT_EQ(top.quad_top, 680.0f);
   EXPECT_EQ(top.quad_bottom, 840.0f);
   EXPECT_EQ(top.first_row_y, 720.0f);
-  const DebugPanelGeometry list = DebugPanelGeometryOf(DebugPanelKind::kList, 9);
+  const DebugPanelGeometry list = DebugPanelGeometryOf(DebugTitlePanel::kList, 9);
   EXPECT_EQ(list.first_row_y, 350.0f);
   EXPECT_EQ(list.quad_bottom, 890.0f);
 }
