@@ -89,11 +89,14 @@ class GameDebugMainMenuServices : public DebugMainMenuServices {
   DebugOptionNote OptionNote(const char* key) override {
     const DataTableRow row = TechouTable::FindRow(key);
     if (!row) return {};
-    return {TechouTable::GetHelpText(row), float(TechouTable::GetPositionX(row)), float(TechouTable::GetPositionY(row))};
+    return {TechouTable::GetHelpText(row), float(TechouTable::GetPositionX(row)),
+            float(TechouTable::GetPositionY(row))};
   }
 
   // The prize machine comes with the casino; until then it returns at once.
-  void RunPrizeMachine() override { KtLog(KtLogLevel::kWarning, "debug main menu: the prize machine is not in this build"); }
+  void RunPrizeMachine() override {
+    KtLog(KtLogLevel::kWarning, "debug main menu: the prize machine is not in this build");
+  }
   bool StartCasinoScript() override {
     WrdScriptManager* scripts = WrdScriptManager::GetInstance();
     return scripts != nullptr && scripts->StartTemporaryRun(kDebugCasinoScript, kDebugCasinoScriptLabel);

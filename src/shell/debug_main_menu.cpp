@@ -42,9 +42,7 @@ void ResetDebugMainMenuState() {
   g_kept.main_cursor = 0;
 }
 
-int32_t GetDebugOption(int32_t row) {
-  return row >= 0 && row < kDebugOptionValueRows ? kOptionAccess[row].get() : 0;
-}
+int32_t GetDebugOption(int32_t row) { return row >= 0 && row < kDebugOptionValueRows ? kOptionAccess[row].get() : 0; }
 
 void SetDebugOption(int32_t row, int32_t value) {
   if (row >= 0 && row < kDebugOptionValueRows) kOptionAccess[row].set(value);

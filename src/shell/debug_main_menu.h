@@ -111,15 +111,15 @@ class DebugMainMenu {
   static constexpr int32_t kMenuResident = 1;
 
   enum class State : int32_t {
-    kStarting,     // waits for the mode resident set
-    kLoadFailed,   // a message; decide goes on, cancel back to the debug title
+    kStarting,    // waits for the mode resident set
+    kLoadFailed,  // a message; decide goes on, cancel back to the debug title
     kMain,
     kChapterList,
     kChapterWindow,
     kScore,
     kOption,
     kExtra,
-    kLeaving,      // waits for the mode resident set of the chosen mode
+    kLeaving,  // waits for the mode resident set of the chosen mode
     kBackFromPrizeMachine,
     kCasinoScript,
     kDone,

@@ -74,8 +74,8 @@ void AddOptionLines(const DebugMainPanelUpdate& state, std::vector<CheckerLine>*
 
 void AddDebugMainPanelLines(const DebugMainPanelUpdate& state, std::vector<CheckerLine>* lines) {
   if (state.visible == 0) return;
-  const bool has_chapter = state.chapter_index >= 0 && state.chapter_index < state.chapter_count &&
-                           state.chapter_index < kDebugMaxChapters;
+  const bool has_chapter =
+      state.chapter_index >= 0 && state.chapter_index < state.chapter_count && state.chapter_index < kDebugMaxChapters;
   switch (state.panel) {
     case DebugMainPanel::kMain: {
       CheckerLine heading;
@@ -142,7 +142,8 @@ void DebugMainPanelTask::Apply(const DebugMainPanelUpdate& update) {
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (sound == nullptr) return;
   // The option values are levels 0-10; the master volumes 0.0-1.0.
-  if ((update.apply_volumes & DebugMainPanelUpdate::kBgm) != 0) sound->SetBgmMasterVolume(float(update.volumes[0]) / 10.0f);
+  if ((update.apply_volumes & DebugMainPanelUpdate::kBgm) != 0)
+    sound->SetBgmMasterVolume(float(update.volumes[0]) / 10.0f);
   if ((update.apply_volumes & DebugMainPanelUpdate::kSe) != 0) {
     sound->SetJingleMasterVolume(float(update.volumes[1]) / 10.0f);
     sound->SetSeMasterVolume(float(update.volumes[1]) / 10.0f);

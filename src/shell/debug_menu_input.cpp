@@ -56,8 +56,8 @@ DebugMenuInput ReadDebugMenuInput(const PadInputManager* input, CheckerPad* repe
   }
   result.any_key = input->IsAnyKeyTrigger() != 0;
   result.decide = result.decide || input->IsKeyActionTrigger(kActionDecide) != 0;
-  result.cancel = result.cancel || input->IsKeyActionTrigger(kActionCancel) != 0 ||
-                  input->IsKeyActionTrigger(kActionCircle) != 0;
+  result.cancel =
+      result.cancel || input->IsKeyActionTrigger(kActionCancel) != 0 || input->IsKeyActionTrigger(kActionCircle) != 0;
   result.up_trigger = (trigger & kPadUp) != 0 || input->IsKeyActionTrigger(kActionUp) != 0;
   result.down_trigger = (trigger & kPadDown) != 0 || input->IsKeyActionTrigger(kActionDown) != 0;
   result.left_trigger = (trigger & kPadLeft) != 0 || input->IsKeyActionTrigger(kActionLeft) != 0;

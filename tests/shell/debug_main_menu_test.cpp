@@ -22,17 +22,38 @@ DebugMenuInput In(const std::string& keys) {
   DebugMenuInput input;
   for (char k : keys) {
     switch (k) {
-      case 'D': input.decide = true; break;
-      case 'C': input.cancel = true; break;
-      case 'u': input.up_trigger = input.up_repeat = true; break;
-      case 'U': input.up_repeat = true; break;
-      case 'd': input.down_trigger = input.down_repeat = true; break;
-      case 'W': input.down_repeat = true; break;
-      case 'l': input.left_trigger = input.left_repeat = true; break;
-      case 'L': input.left_repeat = true; break;
-      case 'r': input.right_trigger = input.right_repeat = true; break;
-      case 'R': input.right_repeat = true; break;
-      default: break;
+      case 'D':
+        input.decide = true;
+        break;
+      case 'C':
+        input.cancel = true;
+        break;
+      case 'u':
+        input.up_trigger = input.up_repeat = true;
+        break;
+      case 'U':
+        input.up_repeat = true;
+        break;
+      case 'd':
+        input.down_trigger = input.down_repeat = true;
+        break;
+      case 'W':
+        input.down_repeat = true;
+        break;
+      case 'l':
+        input.left_trigger = input.left_repeat = true;
+        break;
+      case 'L':
+        input.left_repeat = true;
+        break;
+      case 'r':
+        input.right_trigger = input.right_repeat = true;
+        break;
+      case 'R':
+        input.right_repeat = true;
+        break;
+      default:
+        break;
     }
     input.any_key = true;
   }
@@ -46,7 +67,7 @@ class FakeServices : public DebugMainMenuServices {
  public:
   int32_t resident_frames = 1;  // polls until the set is ready; -1 never
   bool resident_fails = false;
-  int32_t casino_frames = 3;    // frames the casino script runs; -1 it cannot start
+  int32_t casino_frames = 3;  // frames the casino script runs; -1 it cannot start
   std::vector<std::string> calls;
   std::vector<DebugMainPanelUpdate> posts;
   std::vector<int32_t> residents;
@@ -143,10 +164,10 @@ TEST(DebugMainMenuListsTest, RowsOfEveryPanel) {
   };
   using A = DebugMainAction;
   const Case main[kDebugMainRowCount] = {
-      {u"ハジメカラ", A::kStory, kGameModeStory, 1},       {u"チャプターセレクト", A::kChapters, 0, 0},
-      {u"サクセスモード", A::kMode, kGameModeSuccess, 4},  {u"ＲＰＧモード", A::kMode, kGameModeRpg, 4},
-      {u"あいのりモード", A::kMode, kGameModeVodeza, 3},   {u"ノベル（工事中）", A::kMode, kGameModeNovel, 1},
-      {u"オプション（工事中）", A::kOptions, 0, 0},        {u"ＥＸＴＲＡ", A::kExtra, 0, 0},
+      {u"ハジメカラ", A::kStory, kGameModeStory, 1},      {u"チャプターセレクト", A::kChapters, 0, 0},
+      {u"サクセスモード", A::kMode, kGameModeSuccess, 4}, {u"ＲＰＧモード", A::kMode, kGameModeRpg, 4},
+      {u"あいのりモード", A::kMode, kGameModeVodeza, 3},  {u"ノベル（工事中）", A::kMode, kGameModeNovel, 1},
+      {u"オプション（工事中）", A::kOptions, 0, 0},       {u"ＥＸＴＲＡ", A::kExtra, 0, 0},
   };
   for (int32_t i = 0; i < kDebugMainRowCount; ++i) {
     SCOPED_TRACE(i);
@@ -185,10 +206,10 @@ TEST(DebugMainMenuListsTest, RowsOfEveryPanel) {
   };
   using S = DebugOptionShape;
   const OptionCase options[kDebugOptionRowCount] = {
-      {"bgmvol", u"ＢＧＭ音量", S::kLevel, 1, 10},        {"sevol", u"ＳＥ音量", S::kLevel, 1, 10},
-      {"voicevol", u"ボイス音量", S::kLevel, 1, 10},      {"textspd", u"文字表示速度", S::kLevel, 1, 10},
-      {"targetspd", u"照準移動速度", S::kSpeed, 1, 5},    {"shakesw", u"移動時の画面揺れ", S::kTwoWay, 0, 1},
-      {"updownsw", u"視線の上下操作", S::kTwoWay, 0, 1},  {"slidesw", u"移動操作", S::kTwoWay, 0, 1},
+      {"bgmvol", u"ＢＧＭ音量", S::kLevel, 1, 10},         {"sevol", u"ＳＥ音量", S::kLevel, 1, 10},
+      {"voicevol", u"ボイス音量", S::kLevel, 1, 10},       {"textspd", u"文字表示速度", S::kLevel, 1, 10},
+      {"targetspd", u"照準移動速度", S::kSpeed, 1, 5},     {"shakesw", u"移動時の画面揺れ", S::kTwoWay, 0, 1},
+      {"updownsw", u"視線の上下操作", S::kTwoWay, 0, 1},   {"slidesw", u"移動操作", S::kTwoWay, 0, 1},
       {"optionreset", u"初期設定に戻す", S::kReset, 0, 0},
   };
   for (int32_t i = 0; i < kDebugOptionRowCount; ++i) {
@@ -456,7 +477,8 @@ TEST_F(DebugMainMenuTest, ResetRowAndOptionPanelTexts) {
   ASSERT_NE(option, nullptr);
   EXPECT_EQ(option->cursor, kDebugOptionReset);
   EXPECT_STREQ(option->se, kDebugSeDecide);
-  EXPECT_EQ(option->apply_volumes, DebugMainPanelUpdate::kBgm | DebugMainPanelUpdate::kSe | DebugMainPanelUpdate::kVoice);
+  EXPECT_EQ(option->apply_volumes,
+            DebugMainPanelUpdate::kBgm | DebugMainPanelUpdate::kSe | DebugMainPanelUpdate::kVoice);
   SaveData::SetBgmVolume(3);
   SaveData::ResetOptions();
   const int32_t default_bgm = SaveData::GetBgmVolume();
@@ -473,9 +495,8 @@ TEST_F(DebugMainMenuTest, ResetRowAndOptionPanelTexts) {
   std::vector<CheckerLine> lines;
   AddDebugMainPanelLines(state, &lines);
   auto squares = [&lines](float y, uint32_t color) {
-    return std::count_if(lines.begin(), lines.end(), [&](const CheckerLine& l) {
-      return l.y == y && l.color == color && Label(l.wide) == u"■";
-    });
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const CheckerLine& l) { return l.y == y && l.color == color && Label(l.wide) == u"■"; });
   };
   const float bgm_y = kDebugOptionRowsY;
   const float speed_y = kDebugOptionRowsY + 4 * kDebugMainRowPitch;
@@ -553,7 +574,7 @@ TEST_F(DebugMainMenuTest, ResidentWaitsEndWithAMessageAndAWayBack) {
   struct Case {
     const char* name;
     bool fails;
-    const char* keys;      // before the decide that starts the wait
+    const char* keys;  // before the decide that starts the wait
     const char* message_part;
     const char* choice;
     DebugMainMenu::State after;
@@ -564,8 +585,7 @@ TEST_F(DebugMainMenuTest, ResidentWaitsEndWithAMessageAndAWayBack) {
       {"never ready at the start, go on", false, "", "did not load in time", "D", S::kMain, kGameModeDebugMain},
       {"fails at the start, back", true, "", "could not be loaded", "C", S::kDone, kGameModeDebugTitle},
       {"never ready before a mode, go on", false, "d d", "did not load in time", "D", S::kDone, kGameModeSuccess},
-      {"never ready before a mode, back", false, "d d", "did not load in time", "C", S::kDone,
-       kGameModeDebugTitle},
+      {"never ready before a mode, back", false, "d d", "did not load in time", "C", S::kDone, kGameModeDebugTitle},
       {"never ready after the prize machine", false, "u D d d d d", "did not load in time", "D", S::kExtra,
        kGameModeDebugMain},
   };

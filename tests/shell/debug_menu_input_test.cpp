@@ -35,8 +35,7 @@ TEST(DebugMenuInputTest, HeldKeysAndPadButtonsShareTheCheckersRepeat) {
       {"key W (up)", {kGameKeyW}, 0, &DebugMenuInput::up_trigger, &DebugMenuInput::up_repeat},
       {"left arrow", {kGameKeyLeftArrow}, 0, &DebugMenuInput::left_trigger, &DebugMenuInput::left_repeat},
       {"D-pad right", {}, CheckerPad::kRight, &DebugMenuInput::right_trigger, &DebugMenuInput::right_repeat},
-      {"left stick down", {}, CheckerPad::kLeftStickDown, &DebugMenuInput::down_trigger,
-       &DebugMenuInput::down_repeat},
+      {"left stick down", {}, CheckerPad::kLeftStickDown, &DebugMenuInput::down_trigger, &DebugMenuInput::down_repeat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
