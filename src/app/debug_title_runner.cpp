@@ -12,7 +12,6 @@
 #include "media/game_sound_manager.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
-#include "shell/debug_main_menu.h"
 #include "shell/debug_menu_input.h"
 #include "shell/debug_menu_panel_task.h"
 #include "shell/debug_title_menu.h"
@@ -136,7 +135,6 @@ class GameDebugTitleServices : public DebugTitleServices {
   void KillPanels() override { RenderCommandQueue::Instance().Post(&KillPanelTasks, nullptr, 0); }
 
   void InitNewGame() override { SaveData::InitNewGame(); }
-  void ResetDebugMainMenuState() override { ::ResetDebugMainMenuState(); }
   void SetTestPlay() override { SaveData::SetTestPlay(1); }
   void UnlockAll() override { SaveData::UnlockAll(); }
   void OpenLoadScreen() override { SaveData::OpenLoadScreen(); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/log.h"
+#include "shell/debug_main_menu.h"
 #include "shell/mode_dispatcher.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool DebugTitleMenu::Step(const DebugMenuInput& input) {
     case State::kLoadScreen:
       if (services_.PollLoadScreen() != 0) {
         if (services_.WasLoaded()) {
-          services_.ResetDebugMainMenuState();
+          ResetDebugMainMenuState();
           Leave(kGameModeDebugMain, true);
         } else {
           Show(DebugTitlePanel::kTop);
@@ -167,7 +168,7 @@ void DebugTitleMenu::StepTop(const DebugMenuInput& input) {
   switch (entry->kind) {
     case kDebugTopMainMenu:
       services_.InitNewGame();
-      services_.ResetDebugMainMenuState();
+      ResetDebugMainMenuState();
       Leave(kGameModeDebugMain, true);
       break;
     case kDebugTopLoad:
@@ -177,7 +178,7 @@ void DebugTitleMenu::StepTop(const DebugMenuInput& input) {
     case kDebugTopScript:
       services_.InitNewGame();
       services_.SetTestPlay();
-      services_.ResetDebugMainMenuState();
+      ResetDebugMainMenuState();
       SetStoryStartScript(kTestMenuScript);
       Leave(kGameModeStory, false);
       break;
@@ -295,7 +296,7 @@ void DebugTitleMenu::LaunchMinigame(const DebugMinigameLaunch& launch, DebugTitl
   // The stage lists also fade the title's music out; it comes back with the list.
   const bool from_list = back == DebugTitlePanel::kList;
   services_.InitNewGame();
-  services_.ResetDebugMainMenuState();
+  ResetDebugMainMenuState();
   if (from_list) services_.StopBgm(kListBgmFade);
   services_.PlayFlashLabel(flash_slot_, "fl_stop");
   back_restarts_bgm_ = from_list;

@@ -81,11 +81,11 @@ class DebugTitleServices {
   virtual void PostPanel(const DebugPanelUpdate&) {}
   virtual void KillPanels() {}
 
-  // The save image and the debug main menu's state.
+  // The save image. (The debug main menu's state is reset directly:
+  // ResetDebugMainMenuState.)
   virtual void InitNewGame() {}
   virtual void SetTestPlay() {}
   virtual void UnlockAll() {}
-  virtual void ResetDebugMainMenuState() {}
   virtual void OpenLoadScreen() {}
   // 0 while the load screen runs; then 1.
   virtual int32_t PollLoadScreen() { return 1; }
