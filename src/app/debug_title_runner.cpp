@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/debug_main_menu_runner.h"
 #include "app/game.h"
+#include "app/mode_run_loop.h"
 
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
@@ -10,6 +12,7 @@
 #include "media/game_sound_manager.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "shell/debug_menu_input.h"
 #include "shell/debug_menu_panel_task.h"
 #include "shell/debug_title_menu.h"
 #include "shell/frame_draw_lists.h"
@@ -31,16 +34,6 @@ constexpr const char* kPanelNames[kPanelCount] = {
     "DbgTitleSelectTask",
 };
 
-// Keyboard actions (rows of the key bindings) and pad bits the menus read.
-constexpr int32_t kActionUp = 0;
-constexpr int32_t kActionDown = 1;
-constexpr int32_t kActionCircle = 11;
-constexpr int32_t kActionCancel = 28;
-constexpr int32_t kActionDecide = 34;
-constexpr uint32_t kPadUp = 0x1001;  // D-pad and left stick
-constexpr uint32_t kPadDown = 0x2002;
-constexpr int32_t kKeyRepeatDelay = 30;
-constexpr int32_t kKeyRepeatInterval = 4;
 // The mode resident set the debug title asks for.
 constexpr int32_t kDebugModeResident = 1;
 
@@ -72,14 +65,8 @@ void KillPanelTasks(void*) {
   }
 }
 
-bool KeyRepeats(bool held, int32_t* frames) {
-  if (!held) {
-    *frames = 0;
-    return false;
-  }
-  const int32_t n = ++*frames;
-  return n == 1 || (n > kKeyRepeatDelay && (n - kKeyRepeatDelay) % kKeyRepeatInterval == 0);
-}
+// Whether the debug menus' music was started by them and not stopped since.
+bool g_menu_bgm_playing = false;
 
 class GameDebugTitleServices : public DebugTitleServices {
  public:
@@ -138,16 +125,8 @@ class GameDebugTitleServices : public DebugTitleServices {
     if (GameResidentManager* resident = GameResidentManager::GetInstance()) resident->UpdateModeResident();
   }
 
-  void StartTitleBgm() override {
-    GameSoundManager* sound = GameSoundManager::GetInstance();
-    if (sound == nullptr || (bgm_playing_ && sound->GetPlayingBgmChannel() >= 0)) return;
-    sound->PlayBgm(kDebugTitleBgm, 1.0f, 0, 0);
-    bgm_playing_ = true;
-  }
-  void StopBgm(int32_t fade) override {
-    if (GameSoundManager* sound = GameSoundManager::GetInstance()) sound->StopBgm(fade);
-    bgm_playing_ = false;
-  }
+  void StartTitleBgm() override { StartDebugMenuBgm(); }
+  void StopBgm(int32_t fade) override { StopDebugMenuBgm(fade); }
 
   void CreatePanels() override { RenderCommandQueue::Instance().Post(&CreatePanelTasks, nullptr, 0); }
   void PostPanel(const DebugPanelUpdate& update) override {
@@ -168,65 +147,39 @@ class GameDebugTitleServices : public DebugTitleServices {
     KtLog(KtLogLevel::kWarning, "debug title: minigame %d (stage %s) is not in this build", launch.minigame,
           launch.stage != nullptr ? launch.stage : "-");
   }
-
- private:
-  bool bgm_playing_ = false;
 };
 
 void RunDebugTitleMode() {
   GameDebugTitleServices services;
   DebugTitleMenu menu(services);
-  int32_t held_frames[2] = {};
-  const ModeDispatcherHooks& hooks = GetModeDispatcherHooks();
-  auto stopping = [&hooks] { return hooks.stopping != nullptr && hooks.stopping(); };
-  // Started with "--mode 15" the mode comes before the start-up has ended;
-  // the managers it uses exist from boot state 3 on.
-  while (GetBootState() < 3) {
-    WaitNextFrame();
-    if (stopping()) return;
-  }
+  CheckerPad repeat;
+  if (!WaitForStartUpEnd()) return;
   menu.Start();
-  for (;;) {
-    WaitNextFrame();
-    if (stopping()) {
-      services.KillPanels();
-      return;
-    }
-    if (menu.Step(ReadDebugMenuInput(PadInputManager::GetInstance(), held_frames))) return;
-  }
+  RunMode(kGameModeDebugTitle,
+          [&] { return menu.Step(ReadDebugMenuInput(PadInputManager::GetInstance(), &repeat)); });
+  // Quitting: the panels go with the mode.
+  if (menu.state() != DebugTitleMenu::State::kDone) services.KillPanels();
 }
 
 }  // namespace
 
-DebugMenuInput ReadDebugMenuInput(const PadInputManager* input, int32_t held_frames[2]) {
-  DebugMenuInput result;
-  if (input == nullptr) return result;
-  if (const KtPad* pad = input->pad()) {
-    result.decide = pad->IsDecideTrigger();
-    result.cancel = pad->IsCancelTrigger();
-    result.up_trigger = (pad->trigger() & kPadUp) != 0;
-    result.down_trigger = (pad->trigger() & kPadDown) != 0;
-    result.up_repeat = (pad->repeat() & kPadUp) != 0;
-    result.down_repeat = (pad->repeat() & kPadDown) != 0;
-  }
-  result.any_key = input->IsAnyKeyTrigger() != 0;
-  result.decide = result.decide || input->IsKeyActionTrigger(kActionDecide) != 0;
-  result.cancel = result.cancel || input->IsKeyActionTrigger(kActionCancel) != 0 ||
-                  input->IsKeyActionTrigger(kActionCircle) != 0;
-  result.up_trigger = result.up_trigger || input->IsKeyActionTrigger(kActionUp) != 0;
-  result.down_trigger = result.down_trigger || input->IsKeyActionTrigger(kActionDown) != 0;
-  // The keyboard repeats only on fresh window frames, as its triggers.
-  if (input->window_frame_flag() != 0) {
-    result.up_repeat = KeyRepeats(input->IsKeyActionHeld(kActionUp) != 0, &held_frames[0]) || result.up_repeat;
-    result.down_repeat = KeyRepeats(input->IsKeyActionHeld(kActionDown) != 0, &held_frames[1]) || result.down_repeat;
-  }
-  return result;
+void StartDebugMenuBgm() {
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  if (sound == nullptr || (g_menu_bgm_playing && sound->GetPlayingBgmChannel() >= 0)) return;
+  sound->PlayBgm(kDebugTitleBgm, 1.0f, 0, 0);
+  g_menu_bgm_playing = true;
+}
+
+void StopDebugMenuBgm(int32_t fade) {
+  if (GameSoundManager* sound = GameSoundManager::GetInstance()) sound->StopBgm(fade);
+  g_menu_bgm_playing = false;
 }
 
 void InstallDebugTitleRunner(KtTask* (*task_root)()) {
   g_task_root = task_root;
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   hooks.runners[kGameModeDebugTitle] = &RunDebugTitleMode;
+  hooks.runners[kGameModeDebugMain] = [] { RunDebugMainMenuMode(g_task_root); };
   // The sound checkers the debug menus open; each returns to the debug main menu.
   hooks.runners[kGameModeSeChecker] = [] { RunSeCheckerMode(g_task_root()); };
   hooks.runners[kGameModeVoiceChecker] = [] { RunVoiceCheckerMode(g_task_root()); };

@@ -45,8 +45,17 @@ int32_t ModeBootState() { return g_environment.boot_state != nullptr ? g_environ
 void BeginModeTask(int32_t mode) {
   g_slot.task.store(nullptr);
   const char* name = ModeTaskName(mode);
-  g_slot.name = name != nullptr ? name : "";
+  if (name == nullptr) return;
+  g_slot.name = name;
   RenderCommandQueue::Instance().Post(&CreateModeTask, &g_slot, 0);
+}
+
+bool WaitForStartUpEnd() {
+  while (ModeBootState() < 3) {
+    WaitNextFrame();
+    if (ModeQuitting()) return false;
+  }
+  return true;
 }
 
 KtTask* CurrentModeTask() { return g_slot.task.load(); }

@@ -20,13 +20,18 @@ bool ModeQuitting();
 // The start-up's boot state (3 once it has finished).
 int32_t ModeBootState();
 
-// Posts the creation of the mode's task (named after the mode) and forgets
-// the previous one.
+// Posts the creation of the mode's task (named after the mode; none for a
+// mode without one) and forgets the previous one.
 void BeginModeTask(int32_t mode);
 // The running mode's task once the window thread has made it; null before.
 KtTask* CurrentModeTask();
 // Posts the kill of the mode's task and resets the frame draw list.
 void EndModeTask();
+
+// Waits frame by frame until the start-up has ended (boot state 3): a mode
+// started with "--mode N" comes before it, and the managers a mode uses exist
+// only then. False when the program quits first.
+bool WaitForStartUpEnd();
 
 // Decide pressed this frame: the pad's decide button or the keyboard's.
 bool IsDecidePressed();

@@ -9,7 +9,7 @@
 namespace {
 
 struct ModeInfo {
-  const char* task_name;
+  const char* task_name;  // null: no mode task (the debug menus' panels are their tasks)
   int32_t exit_mode;  // where the mode's screen leaves to
 };
 
@@ -31,10 +31,10 @@ constexpr ModeInfo kModes[kGameModeCount] = {
     {"ExtraCasinoTask", kGameModeExtra},
     {"ExtraTwirlboxTask", kGameModeExtra},
     {"", kGameModeDebugMain},
-    {"DebugTitleTask", kGameModeTitle},
-    {"DebugMainTask", kGameModeTitle},
-    {"SeCheckerTask", kGameModeDebugMain},
-    {"VoiceCheckerTask", kGameModeDebugMain},
+    {nullptr, kGameModeTitle},
+    {nullptr, kGameModeDebugTitle},
+    {nullptr, kGameModeDebugMain},
+    {nullptr, kGameModeDebugMain},
 };
 
 template <int32_t kMode>

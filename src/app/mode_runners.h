@@ -35,5 +35,7 @@ inline constexpr const char* kNewGameScript = "chap0/prologue_top";
 // save image, the story start name, mode -1.
 void StartNewGameStory(const char* reference);
 
-// The class name of a mode's task ("LogoTask", ...; "" for the motion viewer), null outside 0-18.
+// The class name of a mode's task ("LogoTask", ...; "" for the motion viewer);
+// null for the debug menus and the checkers (modes 15-18), whose panels are
+// their tasks, and outside 0-18.
 const char* ModeTaskName(int32_t mode);

@@ -51,7 +51,7 @@ void DebugMenuPanelTask::PrePhase3() {
       KtTextPrintNarrow(960.0f, kMessageY, state_.message);  // the messages are ASCII
     }
   } else {
-    const DebugPanelGeometry geometry = DebugPanelGeometryOf(state_.kind, state_.row_count);
+    const DebugPanelGeometry geometry = DebugPanelGeometryOf(state_.panel, state_.row_count);
     for (int32_t row = 0; row < state_.row_count && row < DebugPanelUpdate::kMaxRows; ++row) {
       if (state_.rows[row] == nullptr) continue;
       KtTextSetColor(RowColor(state_, row));

@@ -1,9 +1,9 @@
 #include "shell/debug_title_menu.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "kernel/log.h"
+#include "shell/debug_main_menu.h"
 #include "shell/mode_dispatcher.h"
 
 namespace {
@@ -15,30 +15,11 @@ constexpr const char* kTheoryStages[kDebugTheoryStageCount] = {
     "theory_stage1", "theory_stage2", "theory_stage3", "theory_stage4", "theory_stage5", "theory_stage6",
 };
 
+constexpr int32_t kPanelCount = static_cast<int32_t>(DebugTitlePanel::kCount);
+
 int32_t Index(DebugTitlePanel panel) { return static_cast<int32_t>(panel); }
 
 }  // namespace
-
-DebugCursorResult MoveDebugCursor(const DebugMenuInput& input, int32_t rows, int32_t* cursor) {
-  if (input.decide) return DebugCursorResult::kDecided;
-  if (input.cancel) return DebugCursorResult::kCancelled;
-  if (rows <= 0) return DebugCursorResult::kNone;
-  const int32_t old = *cursor;
-  if (input.up_repeat || input.up_trigger) {
-    if (*cursor > 0) {
-      --*cursor;
-    } else if (input.up_trigger) {
-      *cursor = rows - 1;
-    }
-  } else if (input.down_repeat || input.down_trigger) {
-    if (*cursor < rows - 1) {
-      ++*cursor;
-    } else if (input.down_trigger) {
-      *cursor = 0;
-    }
-  }
-  return *cursor != old ? DebugCursorResult::kMoved : DebugCursorResult::kNone;
-}
 
 DebugTitleMenu::DebugTitleMenu(DebugTitleServices& services) : services_(services) {}
 
@@ -51,7 +32,7 @@ void DebugTitleMenu::Start() {
   services_.CreatePanels();
   services_.StartTitleBgm();
   state_ = State::kTitleIn;
-  wait_frames_ = 0;
+  wait_.Begin();
 }
 
 bool DebugTitleMenu::Step(const DebugMenuInput& input) {
@@ -60,18 +41,21 @@ bool DebugTitleMenu::Step(const DebugMenuInput& input) {
       StepTitleIn();
       break;
     case State::kLoadFailed:
-      if (input.decide) {
-        message_[0] = '\0';
-        Post(DebugTitlePanel::kTitle, kDebugSeDecide);
-        if (resume_ == State::kBackFromLaunch) {
-          ReturnToLaunchMenu();
-        } else {
-          state_ = resume_;
-        }
-      } else if (input.cancel) {
-        message_[0] = '\0';
-        Post(DebugTitlePanel::kTitle, kDebugSeCancel);
-        Leave(kGameModeTitle, true);
+      switch (wait_.Choose(input)) {
+        case DebugMenuLoadWait::Choice::kGoOn:
+          Post(DebugTitlePanel::kTitle, kDebugSeDecide);
+          if (resume_ == State::kBackFromLaunch) {
+            ReturnToLaunchMenu();
+          } else {
+            state_ = resume_;
+          }
+          break;
+        case DebugMenuLoadWait::Choice::kBack:
+          Post(DebugTitlePanel::kTitle, kDebugSeCancel);
+          Leave(kGameModeTitle, true);
+          break;
+        case DebugMenuLoadWait::Choice::kNone:
+          break;
       }
       break;
     case State::kAnyKey:
@@ -94,7 +78,7 @@ bool DebugTitleMenu::Step(const DebugMenuInput& input) {
     case State::kLoadScreen:
       if (services_.PollLoadScreen() != 0) {
         if (services_.WasLoaded()) {
-          services_.ResetDebugMainMenuState();
+          ResetDebugMainMenuState();
           Leave(kGameModeDebugMain, true);
         } else {
           Show(DebugTitlePanel::kTop);
@@ -134,29 +118,27 @@ bool DebugTitleMenu::Step(const DebugMenuInput& input) {
 }
 
 void DebugTitleMenu::StepTitleIn() {
-  ++wait_frames_;
   const bool flash_failed = flash_slot_ < 0 || services_.IsFlashFailed(flash_slot_);
   const bool flash_loaded = !flash_failed && services_.IsFlashLoaded(flash_slot_);
   const bool resident_failed = services_.IsModeResidentFailed();
   const bool resident_ready = !resident_failed && services_.IsModeResidentReady();
-  if (flash_loaded && resident_ready) {
-    services_.UpdateModeResident();
-    services_.PlayFlashLabel(flash_slot_, "fl_in");
-    Show(DebugTitlePanel::kTitle);
-    state_ = State::kAnyKey;
-    return;
+  // The resident set is named when it is what failed or what is still missing.
+  const char* what = resident_failed || (!resident_ready && !flash_failed)
+                         ? "the mode resident set"
+                         : "the title flash \"flash/title/dbg_title.ktc\"";
+  switch (wait_.Poll(flash_loaded && resident_ready, flash_failed || resident_failed, what)) {
+    case DebugMenuLoadWait::Status::kWaiting:
+      return;
+    case DebugMenuLoadWait::Status::kReady:
+      services_.UpdateModeResident();
+      services_.PlayFlashLabel(flash_slot_, "fl_in");
+      Show(DebugTitlePanel::kTitle);
+      state_ = State::kAnyKey;
+      return;
+    case DebugMenuLoadWait::Status::kFailed:
+      break;
   }
-  if (resident_failed) {
-    Fail("the mode resident set could not be loaded", State::kAnyKey);
-  } else if (flash_failed) {
-    Fail("the title flash \"flash/title/dbg_title.ktc\" could not be loaded", State::kAnyKey);
-  } else if (wait_frames_ >= kDebugTitleLoadTimeout) {
-    Fail(resident_ready ? "the title flash \"flash/title/dbg_title.ktc\" did not load in time"
-                        : "the mode resident set did not load in time",
-         State::kAnyKey);
-  } else {
-    return;
-  }
+  Failed(State::kAnyKey);
   // The menus work without the title; what did load stays in use.
   if (resident_ready) services_.UpdateModeResident();
   if (flash_slot_ >= 0 && !flash_loaded) {
@@ -165,9 +147,7 @@ void DebugTitleMenu::StepTitleIn() {
   }
 }
 
-void DebugTitleMenu::Fail(const char* what, State resume) {
-  std::snprintf(message_, sizeof(message_), "%s. Decide: go on without it. Cancel: back to the title.", what);
-  KtLog(KtLogLevel::kWarning, "debug title: %s", what);
+void DebugTitleMenu::Failed(State resume) {
   resume_ = resume;
   state_ = State::kLoadFailed;
   visible_[Index(DebugTitlePanel::kTitle)] = 1;
@@ -188,7 +168,7 @@ void DebugTitleMenu::StepTop(const DebugMenuInput& input) {
   switch (entry->kind) {
     case kDebugTopMainMenu:
       services_.InitNewGame();
-      services_.ResetDebugMainMenuState();
+      ResetDebugMainMenuState();
       Leave(kGameModeDebugMain, true);
       break;
     case kDebugTopLoad:
@@ -198,7 +178,7 @@ void DebugTitleMenu::StepTop(const DebugMenuInput& input) {
     case kDebugTopScript:
       services_.InitNewGame();
       services_.SetTestPlay();
-      services_.ResetDebugMainMenuState();
+      ResetDebugMainMenuState();
       SetStoryStartScript(kTestMenuScript);
       Leave(kGameModeStory, false);
       break;
@@ -237,11 +217,8 @@ void DebugTitleMenu::StepMinigame(const DebugMenuInput& input) {
       break;
     case kDebugMinigameEscape:
     case kDebugMinigameSafeDial:
-      services_.InitNewGame();
-      services_.ResetDebugMainMenuState();
-      services_.PlayFlashLabel(flash_slot_, "fl_stop");
-      back_restarts_bgm_ = false;
-      Launch({minigame, -1, minigame == kDebugMinigameEscape ? "stage000" : nullptr}, DebugTitlePanel::kMinigame);
+      LaunchMinigame({minigame, -1, minigame == kDebugMinigameEscape ? "stage000" : nullptr},
+                     DebugTitlePanel::kMinigame);
       break;
     case kDebugMinigameTheoryArming:
       Show(DebugTitlePanel::kTheoryStage);
@@ -294,11 +271,7 @@ void DebugTitleMenu::StepTheoryStage(const DebugMenuInput& input) {
   if (result != DebugCursorResult::kDecided) return;
   const int32_t stage = cursors_[Index(DebugTitlePanel::kTheoryStage)];
   MarkDecided(DebugTitlePanel::kTheoryStage);
-  services_.InitNewGame();
-  services_.ResetDebugMainMenuState();
-  services_.PlayFlashLabel(flash_slot_, "fl_stop");
-  back_restarts_bgm_ = false;
-  Launch({kDebugMinigameTheoryArming, stage, kTheoryStages[stage]}, DebugTitlePanel::kTheoryStage);
+  LaunchMinigame({kDebugMinigameTheoryArming, stage, kTheoryStages[stage]}, DebugTitlePanel::kTheoryStage);
 }
 
 void DebugTitleMenu::StepList(const DebugMenuInput& input) {
@@ -315,35 +288,40 @@ void DebugTitleMenu::StepList(const DebugMenuInput& input) {
   const DebugListTable table = DebugTitleList(list_);
   const DebugListRow& row = table.rows[cursors_[Index(DebugTitlePanel::kList)]];
   MarkDecided(DebugTitlePanel::kList);
-  services_.InitNewGame();
-  services_.ResetDebugMainMenuState();
-  services_.StopBgm(kListBgmFade);
-  services_.PlayFlashLabel(flash_slot_, "fl_stop");
-  back_restarts_bgm_ = true;
   const int32_t minigame = list_ == kDebugListCasino ? int32_t(kDebugMinigameCasino) : list_;
-  Launch({minigame, row.index, row.stage}, DebugTitlePanel::kList);
+  LaunchMinigame({minigame, row.index, row.stage}, DebugTitlePanel::kList);
 }
 
-void DebugTitleMenu::Launch(const DebugMinigameLaunch& launch, DebugTitlePanel back) {
+void DebugTitleMenu::LaunchMinigame(const DebugMinigameLaunch& launch, DebugTitlePanel back) {
+  // The stage lists also fade the title's music out; it comes back with the list.
+  const bool from_list = back == DebugTitlePanel::kList;
+  services_.InitNewGame();
+  ResetDebugMainMenuState();
+  if (from_list) services_.StopBgm(kListBgmFade);
+  services_.PlayFlashLabel(flash_slot_, "fl_stop");
+  back_restarts_bgm_ = from_list;
   KtLog(KtLogLevel::kInfo, "debug title: minigame %d row %d stage %s", launch.minigame, launch.row,
         launch.stage != nullptr ? launch.stage : "-");
   services_.RunMinigame(launch);
   services_.RequestModeResident();
   services_.ResetDebugModeScreen();
   back_panel_ = back;
-  wait_frames_ = 0;
+  wait_.Begin();
   state_ = State::kBackFromLaunch;
 }
 
 void DebugTitleMenu::StepBackFromLaunch() {
-  ++wait_frames_;
-  if (services_.IsModeResidentFailed()) {
-    Fail("the mode resident set could not be loaded again", State::kBackFromLaunch);
-  } else if (services_.IsModeResidentReady()) {
-    services_.UpdateModeResident();
-    ReturnToLaunchMenu();
-  } else if (wait_frames_ >= kDebugTitleLoadTimeout) {
-    Fail("the mode resident set did not load again in time", State::kBackFromLaunch);
+  const bool failed = services_.IsModeResidentFailed();
+  switch (wait_.Poll(!failed && services_.IsModeResidentReady(), failed, "the mode resident set")) {
+    case DebugMenuLoadWait::Status::kWaiting:
+      break;
+    case DebugMenuLoadWait::Status::kReady:
+      services_.UpdateModeResident();
+      ReturnToLaunchMenu();
+      break;
+    case DebugMenuLoadWait::Status::kFailed:
+      Failed(State::kBackFromLaunch);
+      break;
   }
 }
 
@@ -368,13 +346,13 @@ void DebugTitleMenu::Leave(int32_t mode, bool hide_title) {
   SetGameMode(mode);
   services_.PlayFlashLabel(flash_slot_, "fl_out");
   if (hide_title) Hide(DebugTitlePanel::kTitle);
-  wait_frames_ = 0;
+  wait_.Begin();
   state_ = State::kLeaving;
 }
 
 void DebugTitleMenu::StepLeaving() {
   // A title that never ends its "fl_out" cannot hold the mode either.
-  if (flash_slot_ >= 0 && !services_.IsFlashPlayEnd(flash_slot_) && ++wait_frames_ < kDebugTitleLoadTimeout) return;
+  if (flash_slot_ >= 0 && !services_.IsFlashPlayEnd(flash_slot_) && !wait_.TimedOut()) return;
   Exit();
 }
 
@@ -410,22 +388,38 @@ void DebugTitleMenu::MarkDecided(DebugTitlePanel panel) {
   Post(panel, kDebugSeDecide);
 }
 
-int32_t DebugTitleMenu::RowCount(DebugTitlePanel panel) const {
-  switch (panel) {
-    case DebugTitlePanel::kTop:
-      return top_count_;
-    case DebugTitlePanel::kMinigame:
-      return kDebugMinigameCount;
-    case DebugTitlePanel::kProduct:
-      return kDebugProductCount;
-    case DebugTitlePanel::kTheoryStage:
-      return kDebugTheoryStageCount;
-    case DebugTitlePanel::kList:
-      return DebugTitleList(list_).count;
-    default:
-      return 0;
+int32_t DebugTitleMenu::Labels(DebugTitlePanel panel, const char16_t** labels) const {
+  // The fixed menus by panel; the top menu depends on the level, the list panel on the list shown.
+  static const struct {
+    const DebugMenuEntry* entries;
+    int32_t count;
+  } kFixed[kPanelCount] = {
+      {nullptr, 0},
+      {nullptr, 0},
+      {kDebugMinigameMenu, kDebugMinigameCount},
+      {kDebugProductMenu, kDebugProductCount},
+      {kDebugTheoryStageMenu, kDebugTheoryStageCount},
+      {nullptr, 0},
+  };
+  int32_t count = 0;
+  if (panel == DebugTitlePanel::kTop) {
+    count = top_count_;
+    if (labels != nullptr)
+      for (int32_t r = 0; r < count; ++r) labels[r] = top_[r]->label;
+  } else if (panel == DebugTitlePanel::kList) {
+    const DebugListTable table = DebugTitleList(list_);
+    count = table.count;
+    if (labels != nullptr)
+      for (int32_t r = 0; r < count && r < DebugPanelUpdate::kMaxRows; ++r) labels[r] = table.rows[r].label;
+  } else if (Index(panel) >= 0 && Index(panel) < kPanelCount) {
+    count = kFixed[Index(panel)].count;
+    if (labels != nullptr)
+      for (int32_t r = 0; r < count; ++r) labels[r] = kFixed[Index(panel)].entries[r].label;
   }
+  return count;
 }
+
+int32_t DebugTitleMenu::RowCount(DebugTitlePanel panel) const { return Labels(panel, nullptr); }
 
 void DebugTitleMenu::Post(DebugTitlePanel panel, const char* se) {
   DebugPanelUpdate update;
@@ -435,35 +429,7 @@ void DebugTitleMenu::Post(DebugTitlePanel panel, const char* se) {
   update.cursor = cursors_[i];
   update.decided = decided_[i];
   update.se = se;
-  update.row_count = RowCount(panel);
-  switch (panel) {
-    case DebugTitlePanel::kTitle:
-      std::memcpy(update.message, message_, sizeof(update.message));
-      break;
-    case DebugTitlePanel::kTop:
-      update.kind = DebugPanelKind::kTop;
-      for (int32_t r = 0; r < top_count_; ++r) update.rows[r] = top_[r]->label;
-      break;
-    case DebugTitlePanel::kMinigame:
-      update.kind = DebugPanelKind::kMinigame;
-      for (int32_t r = 0; r < kDebugMinigameCount; ++r) update.rows[r] = kDebugMinigameMenu[r].label;
-      break;
-    case DebugTitlePanel::kProduct:
-      update.kind = DebugPanelKind::kProduct;
-      for (int32_t r = 0; r < kDebugProductCount; ++r) update.rows[r] = kDebugProductMenu[r].label;
-      break;
-    case DebugTitlePanel::kTheoryStage:
-      update.kind = DebugPanelKind::kTheoryStage;
-      for (int32_t r = 0; r < kDebugTheoryStageCount; ++r) update.rows[r] = kDebugTheoryStageMenu[r].label;
-      break;
-    case DebugTitlePanel::kList: {
-      update.kind = DebugPanelKind::kList;
-      const DebugListTable table = DebugTitleList(list_);
-      for (int32_t r = 0; r < table.count && r < DebugPanelUpdate::kMaxRows; ++r) update.rows[r] = table.rows[r].label;
-      break;
-    }
-    case DebugTitlePanel::kCount:
-      break;
-  }
+  update.row_count = Labels(panel, update.rows);
+  if (panel == DebugTitlePanel::kTitle) std::memcpy(update.message, wait_.message(), sizeof(update.message));
   services_.PostPanel(update);
 }

@@ -17,45 +17,21 @@
 // to the product title.
 #include <cstdint>
 
+#include "shell/debug_menu_input.h"
+#include "shell/debug_menu_load_wait.h"
 #include "shell/debug_title_menu_lists.h"
 
-// One logic frame's input, as the debug menus read it.
-struct DebugMenuInput {
-  bool any_key = false;
-  bool decide = false;
-  bool cancel = false;
-  bool up_trigger = false;
-  bool up_repeat = false;
-  bool down_trigger = false;
-  bool down_repeat = false;
-};
-
-// The cursor movement shared by every debug menu: decide and cancel come
-// first; up and down move with key repeat and wrap at the ends only on a new
-// press, so a held key stops at the first or last row.
-enum class DebugCursorResult { kNone, kMoved, kDecided, kCancelled };
-DebugCursorResult MoveDebugCursor(const DebugMenuInput& input, int32_t rows, int32_t* cursor);
-
-// The panels of the mode, in the order they are created.
-enum class DebugTitlePanel : int32_t { kTitle, kTop, kMinigame, kProduct, kTheoryStage, kList, kCount };
-
-// The cues the panels play.
-inline constexpr const char* kDebugSeCursor = "Q7_SE_005";
-inline constexpr const char* kDebugSeDecide = "Q7_SE_001";
-inline constexpr const char* kDebugSeCancel = "Q7_SE_014";
 inline constexpr const char* kDebugTitleBgm = "Q7_BGM_001";
 inline constexpr const char* kDebugTitleFlash = "flash/title/dbg_title.ktc";
 inline constexpr int32_t kDebugTitleFlashGroup = 10;
-// Ten seconds of logic frames.
-inline constexpr int32_t kDebugTitleLoadTimeout = 600;
+inline constexpr int32_t kDebugTitleLoadTimeout = kDebugMenuLoadTimeout;
 
 // A change of one panel, posted to the window thread; it plays `se` there
 // when set. Rows and labels point into the static lists.
 struct DebugPanelUpdate {
   static constexpr int32_t kMaxRows = 14;
-  static constexpr int32_t kMessageSize = 160;
+  static constexpr int32_t kMessageSize = DebugMenuLoadWait::kMessageSize;
   DebugTitlePanel panel = DebugTitlePanel::kTitle;
-  DebugPanelKind kind = DebugPanelKind::kTop;
   int32_t visible = 0;
   int32_t cursor = 0;
   int32_t decided = 0;
@@ -105,11 +81,11 @@ class DebugTitleServices {
   virtual void PostPanel(const DebugPanelUpdate&) {}
   virtual void KillPanels() {}
 
-  // The save image and the debug main menu's state.
+  // The save image. (The debug main menu's state is reset directly:
+  // ResetDebugMainMenuState.)
   virtual void InitNewGame() {}
   virtual void SetTestPlay() {}
   virtual void UnlockAll() {}
-  virtual void ResetDebugMainMenuState() {}
   virtual void OpenLoadScreen() {}
   // 0 while the load screen runs; then 1.
   virtual int32_t PollLoadScreen() { return 1; }
@@ -157,7 +133,7 @@ class DebugTitleMenu {
   const DebugMenuEntry* top_entry(int32_t i) const { return i >= 0 && i < top_count_ ? top_[i] : nullptr; }
   int32_t cursor(DebugTitlePanel panel) const { return cursors_[int32_t(panel)]; }
   int32_t list() const { return list_; }
-  const char* message() const { return message_; }
+  const char* message() const { return wait_.message(); }
 
  private:
   void StepTitleIn();
@@ -174,20 +150,23 @@ class DebugTitleMenu {
   void Show(DebugTitlePanel panel, const char* se = nullptr);
   void Hide(DebugTitlePanel panel, const char* se = nullptr);
   void MarkDecided(DebugTitlePanel panel);
-  void PostTitleMessage();
-  void Fail(const char* what, State resume);
-  void Launch(const DebugMinigameLaunch& launch, DebugTitlePanel back);
+  void Failed(State resume);
+  // The set-up every minigame launch shares, then the launch and the wait to come back.
+  void LaunchMinigame(const DebugMinigameLaunch& launch, DebugTitlePanel back);
   void ReturnToLaunchMenu();
   void Leave(int32_t mode, bool hide_title);
   void Exit();
   void Post(DebugTitlePanel panel, const char* se);
+  // The row labels of a panel (up to DebugPanelUpdate::kMaxRows); returns the row count.
+  int32_t Labels(DebugTitlePanel panel, const char16_t** labels) const;
   int32_t RowCount(DebugTitlePanel panel) const;
 
   DebugTitleServices& services_;
   State state_ = State::kTitleIn;
   State resume_ = State::kAnyKey;  // where decide goes from a load failure
   int32_t flash_slot_ = -1;
-  int32_t wait_frames_ = 0;
+  int32_t wait_frames_ = 0;  // the 15 frames after the key
+  DebugMenuLoadWait wait_{"debug title", "the title"};
   int32_t top_count_ = 0;
   const DebugMenuEntry* top_[kDebugTopMaxEntries] = {};
   int32_t cursors_[int32_t(DebugTitlePanel::kCount)] = {};
@@ -197,5 +176,4 @@ class DebugTitleMenu {
   int32_t list_ = kDebugListBrainDrive;
   DebugTitlePanel back_panel_ = DebugTitlePanel::kMinigame;
   bool back_restarts_bgm_ = false;
-  char message_[DebugPanelUpdate::kMessageSize] = {};
 };

@@ -98,19 +98,22 @@ DebugListTable DebugTitleList(int32_t list) {
   }
 }
 
-DebugPanelGeometry DebugPanelGeometryOf(DebugPanelKind kind, int32_t rows) {
+DebugPanelGeometry DebugPanelGeometryOf(DebugTitlePanel panel, int32_t rows) {
   const float half = 30.0f * float(rows);
-  switch (kind) {
-    case DebugPanelKind::kTop:
+  switch (panel) {
+    case DebugTitlePanel::kTop:
       return {780.0f - half, 740.0f - half, 780.0f + half};
-    case DebugPanelKind::kMinigame:
+    case DebugTitlePanel::kMinigame:
       return {560.0f, 520.0f, 980.0f};
-    case DebugPanelKind::kProduct:
+    case DebugTitlePanel::kProduct:
       return {680.0f, 640.0f, 860.0f};
-    case DebugPanelKind::kTheoryStage:
+    case DebugTitlePanel::kTheoryStage:
       return {680.0f, 640.0f, 1040.0f};
-    case DebugPanelKind::kList:
+    case DebugTitlePanel::kList:
       return {620.0f - half, 580.0f - half, 620.0f + half};
+    case DebugTitlePanel::kTitle:
+    case DebugTitlePanel::kCount:
+      break;
   }
   return {0.0f, 0.0f, 0.0f};
 }

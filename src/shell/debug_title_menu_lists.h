@@ -79,15 +79,18 @@ enum DebugCasinoRow : int32_t {
   kDebugCasinoFirstSlot = 5,
 };
 
-// The panels and their geometry: the y of the first row's text line and the
-// black quad's top and bottom (x 660 to 1260; rows every 60 pixels).
-enum class DebugPanelKind : int32_t { kTop, kMinigame, kProduct, kTheoryStage, kList };
+// The panels of the mode, in the order they are created.
+enum class DebugTitlePanel : int32_t { kTitle, kTop, kMinigame, kProduct, kTheoryStage, kList, kCount };
+
+// Where a menu panel sits: the y of the first row's text line and the black
+// quad's top and bottom (x 660 to 1260; rows every 60 pixels). The title
+// panel draws no rows.
 struct DebugPanelGeometry {
   float first_row_y;
   float quad_top;
   float quad_bottom;
 };
-DebugPanelGeometry DebugPanelGeometryOf(DebugPanelKind kind, int32_t rows);
+DebugPanelGeometry DebugPanelGeometryOf(DebugTitlePanel panel, int32_t rows);
 constexpr float kDebugPanelRowPitch = 60.0f;
 constexpr float kDebugPanelQuadLeft = 660.0f;
 constexpr float kDebugPanelQuadRight = 1260.0f;

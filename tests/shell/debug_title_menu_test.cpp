@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/debug_main_menu.h"
 #include "shell/debug_title_menu_lists.h"
 #include "shell/mode_dispatcher.h"
 
@@ -39,11 +40,11 @@ TEST(DebugTitleMenuListsTest, TopMenuByDebugMenuLevel) {
     }
   }
   // Level 0: two rows; the panel spans y 680 to 840.
-  const DebugPanelGeometry top = DebugPanelGeometryOf(DebugPanelKind::kTop, 2);
+  const DebugPanelGeometry top = DebugPanelGeometryOf(DebugTitlePanel::kTop, 2);
   EXPECT_EQ(top.quad_top, 680.0f);
   EXPECT_EQ(top.quad_bottom, 840.0f);
   EXPECT_EQ(top.first_row_y, 720.0f);
-  const DebugPanelGeometry list = DebugPanelGeometryOf(DebugPanelKind::kList, 9);
+  const DebugPanelGeometry list = DebugPanelGeometryOf(DebugTitlePanel::kList, 9);
   EXPECT_EQ(list.first_row_y, 350.0f);
   EXPECT_EQ(list.quad_bottom, 890.0f);
 }
@@ -250,6 +251,7 @@ class DebugTitleDispatchTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetModeDispatcherForTest();
+    DebugMainMenuKept() = DebugMainMenuMemory();
     g_services = nullptr;
   }
   // Starts the dispatcher in mode 15; returns the modes reached after it.
@@ -269,14 +271,15 @@ TEST_F(DebugTitleDispatchTest, EntriesReachTheirModes) {
     const char* keys;
     std::vector<int32_t> reached;  // after the debug title; empty: the story
     std::vector<std::string> calls;
+    bool resets_main_menu;  // the debug main menu opens on its main panel's first row
   };
   const Case cases[] = {
-      {"debug main menu on a new game", 0, "A D", {kGameModeDebugMain}, {"new game", "label fl_out 3"}},
-      {"debug load of a save", 0, "A d D", {kGameModeDebugMain}, {"load screen"}},
-      {"script test menu", 1, "A D", {}, {"new game", "test play"}},
-      {"product title", 1, "A d d D D", {kGameModeTitle}, {"new game"}},
-      {"product title, everything unlocked", 999, "A u D d D", {kGameModeTitle}, {"new game", "unlock all"}},
-      {"product logo", 1, "A u D u D", {kGameModeLogo}, {"new game"}},
+      {"debug main menu on a new game", 0, "A D", {kGameModeDebugMain}, {"new game", "label fl_out 3"}, true},
+      {"debug load of a save", 0, "A d D", {kGameModeDebugMain}, {"load screen"}, true},
+      {"script test menu", 1, "A D", {}, {"new game", "test play"}, true},
+      {"product title", 1, "A d d D D", {kGameModeTitle}, {"new game"}, false},
+      {"product title, everything unlocked", 999, "A u D d D", {kGameModeTitle}, {"new game", "unlock all"}, false},
+      {"product logo", 1, "A u D u D", {kGameModeLogo}, {"new game"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,7 +287,11 @@ TEST_F(DebugTitleDispatchTest, EntriesReachTheirModes) {
     FakeServices services;
     services.level = c.level;
     services.load_result = 1;
+    DebugMainMenuKept().return_to_extra = 1;
+    DebugMainMenuKept().main_cursor = 5;
     EXPECT_EQ(Run(services, c.keys), c.reached);
+    EXPECT_EQ(DebugMainMenuKept().return_to_extra, c.resets_main_menu ? 0 : 1);
+    EXPECT_EQ(DebugMainMenuKept().main_cursor, c.resets_main_menu ? 0 : 5);
     EXPECT_EQ(g_end_state, DebugTitleMenu::State::kDone);
     for (const std::string& call : c.calls) EXPECT_TRUE(services.Called(call)) << call;
     EXPECT_TRUE(services.Called("kill panels"));

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# "--mode 16" on the sample game's data: the dispatcher starts in the debug
+# main menu instead of the logo, at every debug menu level. Without input the
+# menu waits on its main panel: the game runs its frames to the end instead of
+# hanging or leaving the mode, and the panel is drawn.
+q7="$1"
+data_dir="$2"
+png_check="$3"
+. "$(dirname "$0")/script_common.sh"
+export XDG_RUNTIME_DIR="$work"
+cd "$work" || fail "no scratch folder"
+[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
+mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+
+for level in 0 1 999; do
+  timeout 300 "$q7" --headless --frames 120 --verbose --language english -dir "$work/good" \
+    --mode 16 --debug-menu-level "$level" --screenshot "$work/main$level.png" >"$work/out" 2>"$work/err" ||
+    fail "level $level: exit $?: $(cat "$work/err")"
+  for line in "info: mode 0 (logo) -> 16 (debug main menu)" "info: boot state 2 -> 3" "info: MainThread stopped"; do
+    grep -qF "$line" "$work/err" || fail "level $level: no \"$line\": $(cat "$work/err")"
+  done
+  grep -qF "mode 16 (debug main menu) -> " "$work/err" &&
+    fail "level $level: the debug main menu left without input: $(cat "$work/err")"
+  grep -qF "debug main menu: the mode resident set" "$work/err" &&
+    fail "level $level: the menu's resident set did not come: $(cat "$work/err")"
+  # The main panel is drawn (lavapipe): the frame is not all black.
+  "$png_check" "$work/main$level.png" 1920 1080 0 0 0 255 >/dev/null && fail "level $level: no panel on screen"
+done
+echo "debug main menu: ok"
