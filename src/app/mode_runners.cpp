@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "app/game.h"
 #include "app/mode_run_loop.h"
+#include "menus/menu_text_panel.h"
+#include "menus/title_menu.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/save_data.h"
 
@@ -65,6 +68,16 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   hooks.stopping = &ModeQuitting;
   hooks.runners[kGameModeLogo] = &RunLogoMode;
   hooks.runners[kGameModeTitle] = &RunTitleMode;
+  hooks.runners[kGameModeExtra] = &RunExtraMode;
+  hooks.runners[kGameModeSoundGallery] = &RunSoundGalleryMode;
+  hooks.runners[kGameModeEventGallery] = &RunEventGalleryMode;
+  hooks.runners[kGameModeMovieGallery] = &RunMovieGalleryMode;
+  hooks.runners[kGameModeArtWorkGallery] = &RunArtWorkGalleryMode;
+  hooks.runners[kGameModeShinmitsuEvent] = &RunShinmitsuEventMode;
+  hooks.runners[kGameModeExtraCasino] = &RunExtraCasinoMode;
+  hooks.runners[kGameModeTwirlbox] = &RunTwirlboxMode;
+  MenuTextPanel::SetTaskRoot(environment.task_root);
+  TitleMenu::SetQuitHandler(&RequestQuit);
   SetModeDispatcherHooks(hooks);
 }
 
