@@ -26,7 +26,8 @@ void RunTwirlboxMode() {
     bool done = false;
     switch (state) {
       case 0:
-        state = 1;
+        // Started with "--mode N", the mode waits for the end of the start-up.
+        if (ModeBootState() >= 3) state = 1;
         break;
       case 1:
         fade->Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, kFadeOutSpeed);
