@@ -6,6 +6,7 @@
 #include "app/mode_run_loop.h"
 #include "menus/menu_text_panel.h"
 #include "menus/title_menu.h"
+#include "postprocess/fade_screen_manager.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/save_data.h"
 
@@ -66,6 +67,7 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   InstallPassing(hooks, std::make_integer_sequence<int32_t, kGameModeCount>{});
   hooks.stopping = &ModeQuitting;
+  hooks.before_debug_menu = [] { FadeScreenManager::GetInstance()->RestartFadeOut(60.0f); };
   hooks.runners[kGameModeLogo] = &RunLogoMode;
   hooks.runners[kGameModeTitle] = &RunTitleMode;
   hooks.runners[kGameModeExtra] = &RunExtraMode;
