@@ -1,6 +1,6 @@
 #pragma once
 // The sound gallery's view of the music that plays: the cue's name under the
-// list while a piece plays. It has no package of its own in the sample game,
+// list while a tune plays. It has no package of its own in the sample game,
 // so Load makes it ready at its next update.
 #include <cstdint>
 

@@ -67,7 +67,7 @@ class ArtworkGalleryScreen final : public GalleryScreen {
   ExtraArtworkDetails* details_ = nullptr;
 };
 
-// A piece of music plays while the player stays; the sound view names it.
+// A tune plays while the player stays; the sound view names it.
 class SoundGalleryScreen final : public GalleryScreen {
  public:
   SoundGalleryScreen() : GalleryScreen("SoundGalleryScreen", "Sound gallery", ExtraCommonList::kSound) {}
