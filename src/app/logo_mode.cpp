@@ -16,6 +16,7 @@
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
+#include "kernel/log.h"
 #include "kernel/task.h"
 #include "media/game_movie.h"
 #include "media/pad_input_manager.h"
@@ -199,7 +200,11 @@ class GameLogoServices : public LogoServices {
     PackageManager* packages = PackageManager::GetInstance();
     PackageIndex* package = packages != nullptr && packages->IsLoaded(package_) ? packages->Find(package_) : nullptr;
     const char* const cautions[2] = {cautions_[0], cautions_[1]};
-    const LogoTextureRecord record{slot_->load(), FindLogoTexture(package, cautions)};
+    Kt2ResourceFile* logo = FindLogoTexture(package, cautions);
+    if (package != nullptr && logo == nullptr)
+      KtLog(KtLogLevel::kWarning, "%s: no logo picture (one \".srd\" besides %s and %s)", package_, cautions_[0],
+            cautions_[1]);
+    const LogoTextureRecord record{slot_->load(), logo};
     RenderCommandQueue::Instance().Post(&SetLogoTexture, &record, sizeof(record));
   }
   void PostLogoAlpha(float alpha) override {
