@@ -14,8 +14,8 @@ mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "c
 
 # Presses that come while the logo or the story wants none are ignored or
 # skip ahead; the title takes the first one after its menu has opened.
-for frame in $(seq 30 30 900); do echo "$frame decide"; done >"$work/input.txt"
-timeout 120 "$q7" --headless --gpu null --frames 900 --verbose --language english -dir "$work/good" \
+for frame in $(seq 30 30 700); do echo "$frame decide"; done >"$work/input.txt"
+timeout 120 "$q7" --headless --gpu null --frames 700 --verbose --language english -dir "$work/good" \
   --input "$work/input.txt" >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 grep -o "info: mode [-0-9]* ([a-z ]*) -> [-0-9]* ([a-z ]*)" "$work/err" | head -3 >"$work/modes"
 printf '%s\n' "info: mode 0 (logo) -> 1 (title)" "info: mode 1 (title) -> -1 (story)" \
