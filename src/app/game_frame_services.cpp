@@ -7,6 +7,7 @@
 #include "media/stateless_frame_object.h"
 #include "menus/menu_window.h"
 #include "menus/save_load_screen.h"
+#include "postprocess/fade_screen_manager.h"
 #include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "shell/logic_frame_services.h"
@@ -38,9 +39,11 @@ FunctionService g_stateless_frame_object([] {
 
 FunctionService g_world_managers([] { UpdateWorldManagers(GetBootState()); });
 
-// The flash players' advances and the sprite, font-sprite and particle animations.
+// The flash players' advances, the sprite, font-sprite and particle
+// animations, and the screen fade.
 FunctionService g_2d_managers([] {
   if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->PostLogicFrame();
+  FadeScreenManager::GetInstance()->Update();
 });
 
 FunctionService g_sound([] {

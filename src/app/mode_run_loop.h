@@ -55,3 +55,26 @@ void RunMode(int32_t mode, Step step) {
 void RunLogoMode();
 void RunTitleMode();
 void RunMotionModelMode();
+void RunExtraMode();
+void RunSoundGalleryMode();
+void RunEventGalleryMode();
+void RunMovieGalleryMode();
+void RunArtWorkGalleryMode();
+void RunShinmitsuEventMode();
+void RunExtraCasinoMode();
+void RunTwirlboxMode();
+
+// The exits of the title menu and the extras menu: the mode a chosen title
+// item leads to, and the mode an extras entry type (0-6) opens (the title
+// outside 0-6).
+int32_t TitleMenuNextMode(int32_t item);
+int32_t ExtraMenuNextMode(int32_t entry_type);
+
+// A gallery mode: its list kind and the extras cursor item it returns to.
+struct GalleryModeInfo {
+  int32_t mode;
+  int32_t list_kind;
+  int32_t extras_item;
+};
+// The gallery of modes 7-11; null for any other mode.
+const GalleryModeInfo* FindGalleryMode(int32_t mode);

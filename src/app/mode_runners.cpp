@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "app/game.h"
 #include "app/mode_run_loop.h"
+#include "menus/menu_text_panel.h"
+#include "menus/title_menu.h"
+#include "postprocess/fade_screen_manager.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/save_data.h"
 
@@ -63,9 +67,20 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   InstallPassing(hooks, std::make_integer_sequence<int32_t, kGameModeCount>{});
   hooks.stopping = &ModeQuitting;
+  hooks.before_debug_menu = [] { FadeScreenManager::GetInstance()->RestartFadeOut(60.0f); };
   hooks.runners[kGameModeLogo] = &RunLogoMode;
   hooks.runners[kGameModeTitle] = &RunTitleMode;
   hooks.runners[kGameModeMotionModel] = &RunMotionModelMode;
+  hooks.runners[kGameModeExtra] = &RunExtraMode;
+  hooks.runners[kGameModeSoundGallery] = &RunSoundGalleryMode;
+  hooks.runners[kGameModeEventGallery] = &RunEventGalleryMode;
+  hooks.runners[kGameModeMovieGallery] = &RunMovieGalleryMode;
+  hooks.runners[kGameModeArtWorkGallery] = &RunArtWorkGalleryMode;
+  hooks.runners[kGameModeShinmitsuEvent] = &RunShinmitsuEventMode;
+  hooks.runners[kGameModeExtraCasino] = &RunExtraCasinoMode;
+  hooks.runners[kGameModeTwirlbox] = &RunTwirlboxMode;
+  MenuTextPanel::SetTaskRoot(environment.task_root);
+  TitleMenu::SetQuitHandler(&RequestQuit);
   SetModeDispatcherHooks(hooks);
 }
 

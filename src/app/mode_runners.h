@@ -5,12 +5,11 @@
 // WaitNextFrame until it has chosen the next mode, posts the kill of its task
 // and drops the frame draw list it was building.
 //
-// The screens the modes show (movies, menus, galleries, the casino, the bonus
-// modes, the debug menus) come with their subsystems. Until then the logo
-// waits for the end of the start-up and hands over to the title (or to the
-// story at the start script given), the title stays until the game quits or
-// decide starts a new game at the prologue, and every other mode takes the
-// exit its screen would take.
+// The screens the modes show come with their subsystems: the title, the
+// extras and their galleries, the casino and the prize machine run theirs;
+// the logo waits for the end of the start-up and hands over to the title (or
+// to the story at the start script given), and every other mode not built
+// yet takes the exit its screen would take.
 #include <cstdint>
 
 class KtTask;

@@ -1,0 +1,163 @@
+#include "menus/menu_text_panel.h"
+
+#include <cstring>
+
+#include "graphics/env.h"
+#include "kernel/engine_servers.h"
+#include "kernel/task.h"
+#include "shell/game_server.h"
+#include "shell/render_command_queue.h"
+#include "text/text_print.h"
+
+namespace {
+
+KtTask* (*g_task_root)() = nullptr;
+
+constexpr uint32_t kWhite = 0xffffffffu;
+constexpr uint32_t kYellow = 0xff40e0ffu;  // ABGR
+constexpr uint32_t kGrey = 0xffb0b0b0u;
+constexpr float kHeadingSize = 56.0f;
+constexpr float kRowSize = 40.0f;
+constexpr float kRowPitch = 52.0f;
+constexpr float kFooterY = 980.0f;
+constexpr float kFooterSize = 30.0f;
+constexpr int32_t kDepthTestAlways = 7;
+
+void CopyWide(char16_t* out, int32_t size, const char16_t* text) {
+  int32_t n = 0;
+  if (text != nullptr)
+    for (; n + 1 < size && text[n] != 0; ++n) out[n] = text[n];
+  out[n] = 0;
+}
+
+void CopyAscii(char16_t* out, int32_t size, const char* text) {
+  int32_t n = 0;
+  if (text != nullptr)
+    for (; n + 1 < size && text[n] != 0; ++n) out[n] = static_cast<unsigned char>(text[n]);
+  out[n] = 0;
+}
+
+class MenuTextPanelTask final : public KtTask {
+ public:
+  MenuTextPanelTask(KtTask* parent, const char* name) : KtTask(parent, name) {}
+  void Apply(const MenuTextPanelState& state) { state_ = state; }
+
+  void PrePhase3() override {
+    if (state_.visible == 0) return;
+    GameServer* server = GameServer::GetInstance();
+    KtEnv* env = server != nullptr ? server->main_env() : nullptr;
+    KtPassNode* node = server != nullptr ? server->views().GetFront2DCamera() : nullptr;
+    if (env == nullptr || node == nullptr) return;
+    KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+    env->PushState();
+    env->SetRenderTarget(kKtRenderTargetColor0, graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr);
+    env->SetRenderTarget(kKtRenderTargetDepth, graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr);
+    KtTextPushState();
+    KtTextSetUserQueue(1);
+    KtTextSetAlign(1);
+    KtTextSetSingleLine(1);
+    if (state_.heading[0] != 0) {
+      KtTextSetColor(kWhite);
+      KtTextSetCharHeight(kHeadingSize);
+      KtTextPrint(960.0f, state_.top, state_.heading);
+    }
+    KtTextSetCharHeight(kRowSize);
+    for (int32_t row = 0; row < state_.row_count && row < MenuTextPanelState::kMaxRows; ++row) {
+      KtTextSetColor(MenuTextPanelRowColor(state_, row));
+      KtTextPrint(960.0f, state_.top + kHeadingSize + 40.0f + kRowPitch * float(row), state_.rows[row]);
+    }
+    if (state_.footer[0] != 0) {
+      KtTextSetColor(kGrey);
+      KtTextSetCharHeight(kFooterSize);
+      KtTextPrint(960.0f, kFooterY, state_.footer);
+    }
+    KtTextFlushTo(node, 0.0f, kDepthTestAlways);
+    KtTextPopState();
+    env->PopState();
+  }
+
+ private:
+  MenuTextPanelState state_;
+};
+
+}  // namespace
+
+// The window thread's end of a panel: its task, made and killed by posted commands.
+struct MenuTextPanel::Link {
+  const char* name = nullptr;
+  MenuTextPanelTask* task = nullptr;  // window thread only
+};
+
+namespace {
+
+void CreatePanelTask(void* payload) {
+  auto* link = *static_cast<MenuTextPanel::Link**>(payload);
+  KtTask* root = g_task_root != nullptr ? g_task_root() : nullptr;
+  if (root != nullptr) link->task = new MenuTextPanelTask(root, link->name);
+}
+
+struct PanelUpdate {
+  MenuTextPanel::Link* link;
+  MenuTextPanelState state;
+};
+
+void ApplyPanelUpdate(void* payload) {
+  const auto* update = static_cast<const PanelUpdate*>(payload);
+  if (update->link->task != nullptr) update->link->task->Apply(update->state);
+}
+
+void KillPanelTask(void* payload) {
+  auto* link = *static_cast<MenuTextPanel::Link**>(payload);
+  if (link->task != nullptr) link->task->Kill();
+  delete link;
+}
+
+}  // namespace
+
+void MenuTextPanel::SetTaskRoot(KtTask* (*task_root)()) { g_task_root = task_root; }
+
+MenuTextPanel::MenuTextPanel(const char* task_name) {
+  if (g_task_root == nullptr) return;
+  link_ = new Link;
+  link_->name = task_name;
+  if (!RenderCommandQueue::Instance().Post(&CreatePanelTask, &link_, sizeof(link_))) {
+    delete link_;
+    link_ = nullptr;
+  }
+}
+
+MenuTextPanel::~MenuTextPanel() {
+  if (link_ == nullptr) return;
+  // A post refused at shutdown leaves the link to the process's end.
+  RenderCommandQueue::Instance().Post(&KillPanelTask, &link_, sizeof(link_));
+}
+
+void MenuTextPanel::SetHeading(const char16_t* text) {
+  CopyWide(state_.heading, MenuTextPanelState::kLineSize, text);
+}
+void MenuTextPanel::SetHeadingAscii(const char* text) {
+  CopyAscii(state_.heading, MenuTextPanelState::kLineSize, text);
+}
+void MenuTextPanel::SetFooterAscii(const char* text) {
+  CopyAscii(state_.footer, MenuTextPanelState::kLineSize, text);
+}
+void MenuTextPanel::ClearRows() { state_.row_count = 0; }
+
+void MenuTextPanel::AddRow(const char16_t* text) {
+  if (state_.row_count >= MenuTextPanelState::kMaxRows) return;
+  CopyWide(state_.rows[state_.row_count++], MenuTextPanelState::kRowSize, text);
+}
+void MenuTextPanel::AddRowAscii(const char* text) {
+  if (state_.row_count >= MenuTextPanelState::kMaxRows) return;
+  CopyAscii(state_.rows[state_.row_count++], MenuTextPanelState::kRowSize, text);
+}
+
+void MenuTextPanel::Post() {
+  if (link_ == nullptr) return;
+  PanelUpdate update{link_, state_};
+  RenderCommandQueue::Instance().Post(&ApplyPanelUpdate, &update, sizeof(update));
+}
+
+uint32_t MenuTextPanelRowColor(const MenuTextPanelState& state, int32_t row) {
+  return row == state.cursor ? kYellow : kWhite;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The title menu: the title screen's flash ("flash/title/title_menu.ktc",
+// its "fl_in" once loaded, then "fl_wait") with the menu's entries drawn as
+// text under it. The title mode opens it on the title menu cursor and steps
+// it once per logic frame until it reports a choice.
+//
+// The sample game's entries: new game (a story start at the prologue),
+// extras, end game (asks the program to quit). Each entry carries the item
+// number the title mode acts on.
+#include <cstdint>
+
+#include "menus/menu_pad_input.h"
+
+class MenuTextPanel;
+
+class TitleMenu {
+ public:
+  // Item numbers of the entries, as the title mode reads them.
+  enum Item : int32_t {
+    kItemNewGame = 0,
+    kItemSuccess = 3,  // the board-game mode
+    kItemRpg = 4,      // the dungeon RPG mode
+    kItemVodeza = 5,   // the second story line
+    kItemExtras = 7,
+    kItemEndGame = 8,
+  };
+  enum Report : int32_t { kRunning = 0, kItemChosen = 1, kStoryStart = 2 };
+
+  static constexpr const char* kFlashPackage = "flash/title/title_menu.ktc";
+  static constexpr int32_t kFlashGroup = 10;
+  static constexpr const char* kNewGameScript = "chap0/prologue_top";
+
+  // What the end-game entry calls (the program installs its quit request).
+  static void SetQuitHandler(void (*quit)());
+
+  TitleMenu();
+  ~TitleMenu();
+  TitleMenu(const TitleMenu&) = delete;
+  TitleMenu& operator=(const TitleMenu&) = delete;
+
+  // Starts the screen with the cursor on the entry of `item` (the first
+  // entry when no entry has it); the group is the menu page (1, the only one).
+  void Open(int32_t group, int32_t item);
+  // One logic frame: kRunning, kItemChosen (GetItem) or kStoryStart
+  // (GetScriptName; the save image is then a new game). The end-game entry
+  // asks to quit and the menu stays running until the program stops it.
+  int32_t Step(const MenuPadInput& input);
+
+  int32_t GetItem() const { return item_; }
+  const char* GetScriptName() const { return script_; }
+  int32_t cursor() const { return cursor_; }
+  int32_t entry_count() const;
+  int32_t entry_item(int32_t entry) const;
+  bool quit_requested() const { return quit_requested_; }
+
+ private:
+  void StepFlash();
+  void ReleaseFlash();
+
+  enum class FlashStage { kNone, kLoading, kComingIn, kShown };
+  FlashStage flash_stage_ = FlashStage::kNone;
+  int32_t flash_slot_ = -1;
+  MenuTextPanel* panel_ = nullptr;
+  bool open_ = false;
+  bool quit_requested_ = false;
+  int32_t cursor_ = 0;
+  int32_t item_ = -1;
+  const char* script_ = "";
+};
