@@ -15,8 +15,8 @@ cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/boot/movie_logo.mp4" ] || fail "no boot movie in $data_dir"
 mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
 
-for frame in $(seq 0 3 300); do echo "$frame x"; done >"$work/keys.txt"
-timeout 300 "$q7" --headless --gpu null --frames 300 --verbose --language english -dir "$work/good" \
+for frame in $(seq 0 3 420); do echo "$frame x"; done >"$work/keys.txt"
+timeout 300 "$q7" --headless --gpu null --frames 420 --verbose --language english -dir "$work/good" \
   --input "$work/keys.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 expected=(
   "logo: 0 (movie preparing) -> 1 (movie playing)"
