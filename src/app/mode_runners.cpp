@@ -65,6 +65,10 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   hooks.stopping = &ModeQuitting;
   hooks.runners[kGameModeLogo] = &RunLogoMode;
   hooks.runners[kGameModeTitle] = &RunTitleMode;
+  hooks.runners[kGameModeSuccess] = &RunSuccessMode;
+  hooks.runners[kGameModeRpg] = &RunRpgMode;
+  hooks.runners[kGameModeVodeza] = &RunVodezaMode;
+  hooks.runners[kGameModeNovel] = &RunNovelMode;
   SetModeDispatcherHooks(hooks);
 }
 
