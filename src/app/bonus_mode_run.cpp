@@ -64,6 +64,8 @@ void RunBonusMode(int32_t mode, ModeTaskMaker make) {
 
 }  // namespace
 
+ModeTaskMaker BonusModeTaskMaker(int32_t mode) { return mode == kGameModeSuccess ? &MakeSuccessTask : &MakeRpgTask; }
+
 void DrawBonusModeRoot() {
   const std::lock_guard<std::mutex> hold(g_root_lock);
   if (g_root != nullptr) g_root->Draw();
@@ -129,5 +131,5 @@ bool BonusModeRun::Step() {
   return true;
 }
 
-void RunSuccessMode() { RunBonusMode(kGameModeSuccess, &MakeSuccessTask); }
-void RunRpgMode() { RunBonusMode(kGameModeRpg, &MakeRpgTask); }
+void RunSuccessMode() { RunBonusMode(kGameModeSuccess, BonusModeTaskMaker(kGameModeSuccess)); }
+void RunRpgMode() { RunBonusMode(kGameModeRpg, BonusModeTaskMaker(kGameModeRpg)); }
