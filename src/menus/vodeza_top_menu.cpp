@@ -4,6 +4,7 @@
 #include "media/pad_input_manager.h"
 #include "menus/vodeza_top_menu_panel.h"
 #include "shell/render_command_queue.h"
+#include "shell/wrapping_step.h"
 #include "text/text_print.h"
 
 namespace {
@@ -103,9 +104,8 @@ int32_t VodezaTopMenu::Step(const VodezaMenuInput& input) {
   if (input.decide) return kNewGame + cursor_;
   if (input.cancel) return kBack;
   const int32_t move = input.down ? 1 : input.up ? -1 : 0;
-  if (move == 0) return kNone;
-  cursor_ = (cursor_ + move + kEntryCount) % kEntryCount;
-  _Post(true);
+  // Only presses reach the menu: each one wraps at the ends.
+  if (move != 0 && StepWrapping(&cursor_, move, 0, kEntryCount - 1, true)) _Post(true);
   return kNone;
 }
 
