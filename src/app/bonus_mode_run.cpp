@@ -8,6 +8,7 @@
 #include "bonus/board/success_main_task.h"
 #include "bonus/framework/rsc_root_task.h"
 #include "bonus/rpg/rpg_main_task.h"
+#include "kernel/log.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
 #include "shell/mode_dispatcher.h"
@@ -113,14 +114,19 @@ bool BonusModeRun::Step() {
       phase_ = Phase::kKilling;
       [[fallthrough]];
     case Phase::kKilling:
-      // A task not made yet could not be killed: wait for it.
+      // A task not made yet could not be killed: wait for it, but not for ever.
       serial_ = host_.ModeTaskSerial();
-      if (serial_ == 0) return false;
-      host_.PostModeTaskKill();
-      phase_ = Phase::kWaitingForFree;
-      return false;
+      if (serial_ == 0) {
+        if (++task_wait_ < kTaskWaitFrames) return false;
+        KtLog(KtLogLevel::kWarning, "bonus mode %d: its mode task was never made", mode_);
+      } else {
+        host_.PostModeTaskKill();
+        phase_ = Phase::kWaitingForFree;
+        return false;
+      }
+      [[fallthrough]];
     case Phase::kWaitingForFree:
-      if (host_.ModeTaskExists(serial_)) return false;
+      if (serial_ != 0 && host_.ModeTaskExists(serial_)) return false;
       SetTitleMenuCursor(1, mode_);
       SetGameMode(kGameModeTitle);
       phase_ = Phase::kDone;

@@ -34,6 +34,10 @@ class ModeTaskTreeHost : public BonusModeHost {
 
 class BonusModeRun {
  public:
+  // Frames the run waits for a mode task that was never made before it ends
+  // without it (ten seconds: the window thread makes it in its next frame).
+  static constexpr int32_t kTaskWaitFrames = 600;
+
   // `mode`: 3 (board game) or 4 (dungeon RPG). `create_root` null: the mode's
   // own root (CreateSuccessRootTask / CreateRpgRootTask).
   BonusModeRun(int32_t mode, BonusModeHost& host, RscRootTask* (*create_root)() = nullptr);
@@ -59,6 +63,7 @@ class BonusModeRun {
   RscRootTask* root_ = nullptr;
   Phase phase_ = Phase::kRunning;
   int32_t serial_ = 0;
+  int32_t task_wait_ = 0;
 };
 
 // Window thread, the mode task's phase-3 hook: the running root's Draw, when there is one.

@@ -126,7 +126,7 @@ TEST_F(ModeRuns, ABonusModeReturnsToTheTitleOnlyOnceItsTaskIsFreed) {
   }
 }
 
-TEST_F(ModeRuns, ABonusModeWhoseTaskIsNotMadeYetWaitsToKillIt) {
+TEST_F(ModeRuns, ABonusModeWaitsForItsTaskBeforeKillingItButNotForEver) {
   class Host : public BonusModeHost {
    public:
     int32_t serial = 0;
@@ -145,6 +145,18 @@ TEST_F(ModeRuns, ABonusModeWhoseTaskIsNotMadeYetWaitsToKillIt) {
   EXPECT_FALSE(run.Step());
   EXPECT_EQ(host.kills, 1);
   EXPECT_TRUE(run.Step());
+  EXPECT_EQ(GetGameMode(), kGameModeTitle);
+
+  // A task that is never made: the run gives up after its wait.
+  host.serial = 0;
+  host.kills = 0;
+  SetGameMode(kGameModeRpg);
+  BonusModeRun orphan(kGameModeRpg, host, &CreateRecordingRoot);
+  orphan.Start();
+  int32_t frames = 1;
+  while (!orphan.Step() && frames < 2 * BonusModeRun::kTaskWaitFrames) ++frames;
+  EXPECT_EQ(frames, BonusModeRun::kTaskWaitFrames);
+  EXPECT_EQ(host.kills, 0);
   EXPECT_EQ(GetGameMode(), kGameModeTitle);
 }
 
