@@ -18,7 +18,8 @@ void SuccessMainTask::Step() {
     SetLine(0, "Setting up the board...");
   } else {
     char line[kLineBytes];
-    std::snprintf(line, sizeof line, "The board is set up (%d tables).", tables->GetTableCount());
+    const int32_t count = tables->GetTableCount();
+    std::snprintf(line, sizeof line, "The board is set up (%d table%s).", count, count == 1 ? "" : "s");
     SetLine(0, line);
   }
 }
