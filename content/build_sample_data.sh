@@ -18,6 +18,9 @@
 #                               (se_checker.dat from test/se_checker/se_checker.tsv)
 #                               and the board game's tables minigame/rsc/Success.ktc
 #                               (Board.dat from minigame/rsc/Success/Board.tsv)
+#                               the start-up package boot/startup_US.KTC (the caution
+#                               screens and the logo picture, below)
+#   boot/movie_logo.mp4         the boot movie (MAKE_LOGO_MOVIE), loose in the data directory
 #   partition_table.txt         the archives' sizes and entry counts
 # The fonts: game_resident_US.ktc holds the text language's font q7_font00.stx/.srdv,
 # rasterised from FONT for the characters of every text table here and of
@@ -30,8 +33,13 @@
 # MAKE_FLASH_TEXTURES draws, packed as flash/<folder>/<name>.ktc; a name ending
 # in _<L> (a language word) goes to that language's archive, the others to
 # partition_data_win.cpk.
+# The start-up package boot/startup_<L>.KTC of the language archive: the caution
+# screens caution_download.sfl and caution_gro.sfl (boot/*.txt, flash build)
+# with their textures caution_download_<L>.srd and caution_gro_<L>.srd, and the
+# logo picture studio_logo.srd (the package's one other ".srd"), all drawn by
+# MAKE_FLASH_TEXTURES.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
-#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE
+#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_LOGO_MOVIE
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -42,6 +50,7 @@ make_pad_texture="$6"
 make_font_decorations="$7"
 make_flash_textures="$8"
 make_particle_texture="$9"
+make_logo_movie="${10}"
 
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
@@ -145,6 +154,19 @@ flash() {
     "$q7tool" flash build "$desc" "$archive/flash/$folder/$name.ktc" --package "$textures/$base.srd"
   done
 }
+# The start-up package, after flash() has drawn the textures.
+startup() {
+  local language="US" dir="$work/startup_US" textures="$work/flash_textures" screen archive
+  archive="$(language_archive "$language")"
+  mkdir -p "$dir" "$archive/boot"
+  for screen in caution_download caution_gro; do
+    "$q7tool" flash build "$content/boot/$screen.txt" "$dir/$screen.sfl"
+    cp "$textures/$screen.srd" "$dir/${screen}_$language.srd"
+    cp "$textures/$screen.srdv" "$dir/${screen}_$language.srdv"
+  done
+  cp "$textures/studio_logo.srd" "$textures/studio_logo.srdv" "$dir/"
+  "$q7tool" ktc pack "$dir" "$archive/boot/startup_$language.KTC"
+}
 # The developers' test packages: test/<folder>/*.tsv make test/<folder>/<folder>.KTC.
 test_packages() {
   local dir folder tsv
@@ -207,7 +229,8 @@ tables & tables_job=$!
 texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
-flash & flash_job=$!
+{ flash && startup; } & flash_job=$!
+{ mkdir -p "$data/boot" && "$make_logo_movie" "$data/boot/movie_logo.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
 sounds
 wait "$tables_job"
@@ -216,6 +239,7 @@ wait "$fonts_job"
 wait "$story_job"
 wait "$flash_job"
 wait "$test_job"
+wait "$movie_job"
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

@@ -5,6 +5,10 @@
 //   adv_window_name.srd   0 and 1 empty name pictures (the message window puts
 //                         the speaker's name there), 2 the name plate
 //   title_menu.srd        0 the backdrop, 1 the band behind the title
+//   caution_download.srd, caution_gro.srd   0 the panel of a caution screen
+//                         (content/boot/), blue or amber rimmed
+//   studio_logo.srd       the start-up logo picture (not a flash texture: the
+//                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -101,6 +105,31 @@ Canvas TitleBand() {
   return c;
 }
 
+// 350 x 150, shown at 1400 x 600: a dark panel with a rim and a bar at its top.
+Canvas CautionPanel(Color rim) {
+  Canvas c(350, 150);
+  c.Fill(RoundBox(175, 75, 174, 74, 12), rim);
+  c.Fill(RoundBox(175, 75, 171, 71, 10), [](float, float y) {
+    return Mix(Color{0.07f, 0.09f, 0.13f, 0.96f}, Color{0.03f, 0.04f, 0.07f, 0.96f}, y / 150.0f);
+  });
+  c.Fill(RoundBox(175, 40, 150, 1.2f, 1), Color{rim.r, rim.g, rim.b, 0.8f});  // under the heading
+  return c;
+}
+
+// 480 x 270, shown at 1920 x 1080: the studio's mark (the boot movie's last
+// picture, held): a ring round a diamond over a deep blue glow.
+Canvas StudioLogo() {
+  Canvas c(480, 270);
+  c.Paint([](float x, float y) {
+    const float d = std::sqrt((x - 240) * (x - 240) + (y - 135) * (y - 135));
+    return Mix(Color{0.08f, 0.16f, 0.26f, 1}, Color{0.03f, 0.06f, 0.12f, 1}, std::min(d / 270.0f, 1.0f));
+  });
+  c.Fill(Ring(240, 135, 87, 3), Color{0.62f, 0.86f, 0.95f, 1});
+  c.Fill([](float x, float y) { return std::fabs(x - 240) + std::fabs(y - 135) - 51; }, Color{0.96f, 0.97f, 1.0f, 1});
+  c.Fill(RoundBox(240, 250, 60, 1.5f, 1), Color{0.62f, 0.86f, 0.95f, 0.7f});
+  return c;
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -151,6 +180,10 @@ int main(int argc, char** argv) {
                                                                  {"name_old", Empty()},
                                                                  {"name_plate", NamePlate()}}) &&
                   WriteContainer(dir + "/title_menu.srd", {{"title_back", TitleBackdrop()},
-                                                           {"title_band", TitleBand()}});
+                                                           {"title_band", TitleBand()}}) &&
+                  WriteContainer(dir + "/caution_download.srd",
+                                 {{"caution_panel", CautionPanel(Color{0.55f, 0.78f, 0.95f, 1})}}) &&
+                  WriteContainer(dir + "/caution_gro.srd", {{"caution_panel", CautionPanel(Color{0.95f, 0.70f, 0.35f, 1})}}) &&
+                  WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   return ok ? 0 : 1;
 }

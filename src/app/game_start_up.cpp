@@ -18,6 +18,7 @@
 #include "kernel/task.h"
 #include "kernel/task_server.h"
 #include "kernel/thread.h"
+#include "media/game_movie.h"
 #include "media/media_install.h"
 #include "model/model_install.h"
 #include "platform/message_box.h"
@@ -92,6 +93,7 @@ void InstallModes(const GameOptions& options) {
   environment.reset_frame_draw_list = &ResetFrameDrawList;
   InstallModeRunners(environment);
   InstallDebugTitleRunner(environment.task_root);
+  SetMovieTaskParent(environment.task_root);
   ModeDispatcherHooks hooks = GetModeDispatcherHooks();
   hooks.run_story = &RunStory;
   SetModeDispatcherHooks(hooks);

@@ -15,19 +15,25 @@
 //   --trace-script      print one line per executed story command on standard output
 //   --mode N            start the mode dispatcher in mode N (0-18) instead of the logo
 //   --debug-menu-level N  the level the debug menus read (default 0)
+//   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cue_player.h"
 #include "app/game.h"
 #include "graphics/graphic_server.h"
 #include "kernel/debug/debug_menu_trees.h"
 #include "kernel/log.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "shell/input_script.h"
 
 namespace {
 
@@ -54,6 +60,11 @@ void PrintUsage() {
       "                               script, code position (hex), command and its arguments\n"
       "  --mode N                     start in game mode N (0-18; 15 the debug title) instead of the logo\n"
       "  --debug-menu-level N         the level the debug menus read (default 0; 1 or 999 show more)\n"
+      "  --input FILE                 play scripted input: one press a line, \"FRAME NAME[:FRAMES] ...\"\n"
+      "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
+      "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"
+      "                               key word of config.txt: return, escape, key_z, ...; FRAMES held\n"
+      "                               frames, default 1; '#' starts a comment)\n"
       "  --help                       this text\n");
 }
 
@@ -65,6 +76,8 @@ struct Options {
   const char* cue_sheet = nullptr;
   const char* cue = nullptr;
   const char* settings = nullptr;
+  std::vector<platform::ScriptedPress> input;
+  bool scripted_input = false;
 };
 
 // Our own options; the game's options stay in the argument vector for the engine.
@@ -120,6 +133,15 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         return false;
       }
       (is_mode ? options->game.start_mode : options->game.debug_menu_level) = static_cast<int32_t>(n);
+    } else if (std::strcmp(arg, "--input") == 0) {
+      const char* v = value(arg);
+      if (v == nullptr) return false;
+      std::string error;
+      if (!LoadInputScript(v, &options->input, &error)) {
+        std::fprintf(stderr, "q7: --input %s\n", error.c_str());
+        return false;
+      }
+      options->scripted_input = true;
     } else if (std::strcmp(arg, "--verbose") == 0) {
       KtLogSetLevel(KtLogLevel::kInfo);
     } else if (std::strcmp(arg, "--frames") == 0) {
@@ -167,6 +189,9 @@ int main(int argc, char** argv) {
   }
   // The cue player runs the engine's frame only, without the game's boot.
   if (options.cue_sheet != nullptr) options.game.boot = false;
+
+  // The device lives to the end of the process, as the servers polling it do.
+  if (options.scripted_input) KtMediaSetInputDevice(new platform::ScriptedInputDevice(std::move(options.input)));
 
   auto* game = new Game(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};

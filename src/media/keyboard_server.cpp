@@ -1,6 +1,8 @@
 #include "media/keyboard_server.h"
 
 #include "media/keyboard.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 
 KtKeyboardServer::KtKeyboardServer() = default;
 
@@ -12,6 +14,7 @@ KtKeyboardServer::~KtKeyboardServer() {
 
 void KtKeyboardServer::Update() {
   keys_.Clear();
+  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->PollKeys(keys_.words);
   for (KtKeyboard* keyboard = keyboards_.first(); keyboard != nullptr; keyboard = keyboard->next()) keyboard->Update(keys_);
 }
 

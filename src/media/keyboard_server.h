@@ -17,7 +17,7 @@ class KtKeyboardServer : public KtInterfaceWeakSingleton<KtKeyboardServer>, publ
   // Registered keyboards stay alive but are no longer updated.
   ~KtKeyboardServer() override;
 
-  // There is no keyboard device yet: every key reads as up.
+  // The keys the input device holds (KtMediaSetInputDevice); none without one.
   void Update() override;
 
   const KtKeySet& keys() const { return keys_; }

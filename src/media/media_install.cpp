@@ -9,6 +9,8 @@
 
 namespace {
 
+platform::InputDevice* g_input_device = nullptr;
+
 // Each factory makes its server and puts it in force; a failed allocation
 // leaves the slot null, which every caller tests.
 KtIPadServer* CreatePadServer(const KtGameServerParameters&) {
@@ -44,3 +46,6 @@ void KtMediaInstall() {
   factories.keyboard = &CreateKeyboardServer;
   factories.sound = &CreateSoundServer;
 }
+
+void KtMediaSetInputDevice(platform::InputDevice* device) { g_input_device = device; }
+platform::InputDevice* KtMediaGetInputDevice() { return g_input_device; }

@@ -3,3 +3,13 @@
 // through which the game server creates them. Call once at start-up.
 
 void KtMediaInstall();
+
+namespace platform {
+class InputDevice;
+}
+
+// The device the pad server (logic thread) and the keyboard server (window
+// thread) poll; null: none, every button and key up. Set it before the
+// threads run (the program's input option); the caller keeps it alive.
+void KtMediaSetInputDevice(platform::InputDevice* device);
+platform::InputDevice* KtMediaGetInputDevice();

@@ -1,6 +1,6 @@
 #pragma once
-// One game pad, for one of the pad server's four device slots. Until pads are
-// read it stays disconnected with every button up and every axis at rest.
+// One game pad, for one of the pad server's four device slots. Until a device
+// feeds it, it stays disconnected with every button up and every axis at rest.
 #include <cstdint>
 
 constexpr int32_t kKtPadCount = 4;
@@ -31,6 +31,10 @@ class KtPad {
   uint32_t cancel_mask() const { return cancel_mask_; }
   bool IsDecideTrigger() const { return (trigger_ & decide_mask_) != 0; }
   bool IsCancelTrigger() const { return (trigger_ & cancel_mask_) != 0; }
+  // The frame's words tested against a button mask.
+  bool IsTrigger(uint32_t mask) const { return (trigger_ & mask) != 0; }
+  bool IsRepeat(uint32_t mask) const { return (repeat_ & mask) != 0; }
+  bool IsHeld(uint32_t mask) const { return (held_ & mask) != 0; }
 
   // A held input repeats first after `delay` frames, then every `interval` frames.
   void SetRepeat(int32_t delay, int32_t interval) {
@@ -45,6 +49,12 @@ class KtPad {
     held_ = held;
     trigger_ = trigger;
   }
+  // One frame of a device: the buttons held now give the trigger (new
+  // presses), release and repeat words. The repeat word holds a new press,
+  // then, while the same buttons stay held, the held buttons after the
+  // repeat delay and every repeat interval after that.
+  void Update(uint32_t held);
+  void SetConnected(int32_t connected) { connected_ = connected; }
 
  private:
   int32_t index_;
@@ -58,4 +68,5 @@ class KtPad {
   uint32_t cancel_mask_ = 0x40;
   int32_t repeat_delay_ = 0;
   int32_t repeat_interval_ = 0;
+  int32_t held_frames_ = 0;  // frames the same buttons have been held
 };

@@ -7,6 +7,12 @@ namespace {
 
 PadInputManager* g_instance = nullptr;
 
+// Rows of the key table the decide and cancel tests read.
+constexpr int32_t kActionDecideKeys = 10;
+constexpr int32_t kActionCancelKeys = 11;
+constexpr int32_t kActionReturnKeys = 34;
+constexpr uint32_t kMouseLeftButton = 0x1;
+
 }  // namespace
 
 // clang-format off
@@ -105,4 +111,17 @@ int32_t PadInputManager::IsAnyKeyTrigger() const {
     if ((mouse->buttons() & ~mouse->previous_buttons()) != 0) return 1;
   }
   return 0;
+}
+
+int32_t PadInputManager::IsDecideTrigger(int32_t return_keys) const {
+  if (const KtPad* pad = this->pad(); pad != nullptr && pad->IsDecideTrigger()) return 1;
+  if (IsKeyActionTrigger(return_keys != 0 ? kActionReturnKeys : kActionDecideKeys) != 0) return 1;
+  if (window_frame_flag_ == 0) return 0;
+  const KtMouseServer* mouse = KtMouseServer::GetInstance();
+  return mouse != nullptr && (mouse->buttons() & ~mouse->previous_buttons() & kMouseLeftButton) != 0 ? 1 : 0;
+}
+
+int32_t PadInputManager::IsCancelTrigger() const {
+  if (const KtPad* pad = this->pad(); pad != nullptr && pad->IsCancelTrigger()) return 1;
+  return IsKeyActionTrigger(kActionCancelKeys);
 }

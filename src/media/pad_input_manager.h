@@ -99,6 +99,11 @@ class PadInputManager {
   int32_t IsKeyActionHeld(int32_t action) const;
   // Any pad button, key or mouse button pressed this frame.
   int32_t IsAnyKeyTrigger() const;
+  // Decide pressed this frame: the pad's decide button, a key of action 34
+  // (`return_keys` 1) or 10 (0), or the left mouse button.
+  int32_t IsDecideTrigger(int32_t return_keys) const;
+  // Cancel pressed this frame: the pad's cancel button or a key of action 11.
+  int32_t IsCancelTrigger() const;
 
   // The keyboard the manager reads (registered with the keyboard server when there was one).
   KtKeyboard& keyboard() { return keyboard_; }

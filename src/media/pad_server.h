@@ -12,8 +12,9 @@ class KtPadServer : public KtInterfaceWeakSingleton<KtPadServer>, public KtIPadS
   KtPadServer();
   ~KtPadServer() override;
 
-  // Runs a pending device rescan, then reads the pads. There are no pad
-  // devices yet, so a rescan always succeeds and nothing is read.
+  // Runs a pending device rescan, then reads the pads: the input device
+  // (KtMediaSetInputDevice) feeds the pad in slot 0, once per call. A rescan
+  // always succeeds (there is one device or none).
   void Update() override;
   // The window gained (non-zero) or lost (0) the focus.
   void SetFocus(int32_t focus) override { inactive_ = !focus; }

@@ -94,6 +94,8 @@ void GameServer::CreatePadServer(const KtGameServerParameters& /*parameters*/) {
   if (servers.pad != nullptr || pad_server_ != nullptr) return;  // one already in force stays
   pad_server_ = new PadServer();
   servers.pad = pad_server_;
+  // The pad the game keeps is the one the input device feeds.
+  pad_server_->SetPad(0, &pad_);
 }
 
 bool GameServer::HardInit1st(const KtGameServerParameters& parameters) {

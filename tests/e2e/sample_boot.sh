@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole start-up on the sample game's data: the boot runs 0 -> 1 -> 2 -> 3
 # once each, the logic thread starts in the logo mode and hands over to the
-# title, both threads stop when the frame limit ends the run, and nothing is
-# missing (no row a new game looks up, no package, no sound bank, no font file
-# or pad-icon picture); on the GPU the title screen's movie is on screen. An archive
+# title (scripted presses leave the logo's screens as soon as they may), both
+# threads stop when the frame limit ends the run, and nothing is missing (no
+# row a new game looks up, no package, no sound bank, no font file or pad-icon
+# picture); on the GPU the title screen's movie is on screen. An archive
 # that no longer matches the sample's own partition table, and a broken table
 # file, end the start-up with a message naming the file, and exit status 1.
 q7="$1"
@@ -16,7 +17,9 @@ cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
 mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
 
-timeout 300 "$q7" --headless --gpu null --frames 240 --verbose --language english -dir "$work/good" >"$work/out" 2>&1 ||
+for frame in $(seq 0 3 300); do echo "$frame x"; done >"$work/keys.txt"
+timeout 300 "$q7" --headless --gpu null --frames 300 --verbose --language english -dir "$work/good" \
+  --input "$work/keys.txt" >"$work/out" 2>&1 ||
   fail "boot: exit $?: $(cat "$work/out")"
 # Each line once, in this order.
 expected=("boot state 0 -> 1" "boot state 1 -> 2" "boot state 2 -> 3" "mode 0 (logo) -> 1 (title)" "MainThread stopped")
@@ -29,7 +32,8 @@ if grep -E 'warning: new game|error:|GameFontManager' "$work/out" >"$work/errors
 fi
 # The title screen: its movie has come in and waits; the band's upper rule
 # runs across the middle of the picture.
-timeout 300 "$q7" --headless --frames 300 --language english -dir "$work/good" --screenshot "$work/title.png" \
+timeout 300 "$q7" --headless --frames 360 --language english -dir "$work/good" --input "$work/keys.txt" \
+  --screenshot "$work/title.png" \
   >"$work/out" 2>&1 || fail "title: exit $?: $(cat "$work/out")"
 "$png_check" "$work/title.png" 1920 1080 140 217 242 255 960 380 24 >/dev/null || fail "the title screen is not shown"
 rm -f config.txt  # the run's settings; a failed start below must not write one

@@ -1,0 +1,139 @@
+#include "media/game_movie.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "kernel/game_server.h"
+#include "kernel/log.h"
+#include "kernel/task_server.h"
+#include "kernel/window_command_poster.h"
+#include "media/movie_task.h"
+
+namespace {
+
+constexpr size_t kNameSize = 256;
+
+MovieControl g_control;
+MovieState g_state = MovieState::kIdle;  // logic thread
+float g_volume = 1.0f;
+KtTask* (*g_parent)() = nullptr;
+KtMovieDecoder* (*g_decoder_factory)() = nullptr;
+std::atomic<MovieTask*> g_task{nullptr};  // written on the window thread; the kill reads it there
+
+struct CreateRecord {
+  char path[kNameSize + 16];
+};
+
+void CreateMovieTask(void* payload) {
+  const auto* record = static_cast<const CreateRecord*>(payload);
+  const KtGameServer* server = KtGameServer::GetInstance();
+  const char* root = server != nullptr ? server->data_path() : "";
+  std::unique_ptr<KtMovieDecoder> decoder(g_decoder_factory != nullptr ? g_decoder_factory() : nullptr);
+  KtTask* parent = g_parent != nullptr ? g_parent() : nullptr;
+  MovieTask* task = nullptr;
+  if (parent != nullptr) {
+    task = new MovieTask(parent, &g_control, root, record->path, std::move(decoder));
+  } else if (KtTaskServer* tasks = KtTaskServer::GetInstance()) {
+    task = new MovieTask(tasks, &g_control, root, record->path, std::move(decoder));
+  } else {
+    KtLog(KtLogLevel::kWarning, "movie %s: no task tree to play it in", record->path);
+    g_control.ended.store(1);
+    g_control.ready.store(1);
+    g_control.alive.store(0);
+    return;
+  }
+  g_task.store(task);
+}
+
+void KillMovieTask(void*) {
+  if (MovieTask* task = g_task.exchange(nullptr)) task->Kill();
+}
+
+}  // namespace
+
+bool PrepareMovie(const char* name_or_path, float volume) {
+  if (name_or_path == nullptr || name_or_path[0] == '\0' || std::strlen(name_or_path) >= kNameSize) {
+    KtLog(KtLogLevel::kWarning, "movie: no name, or a name of %zu bytes or more", kNameSize);
+    return false;
+  }
+  if (g_control.alive.load() != 0) {
+    KtLog(KtLogLevel::kWarning, "movie %s: the last movie's task still lives", name_or_path);
+    return false;
+  }
+  CreateRecord record{};
+  if (std::strchr(name_or_path, '/') != nullptr) {
+    std::snprintf(record.path, sizeof(record.path), "%s", name_or_path);
+  } else {
+    std::snprintf(record.path, sizeof(record.path), "movie/%s.mp4", name_or_path);
+  }
+  g_control.ready.store(0);
+  g_control.ended.store(0);
+  g_control.start.store(0);
+  g_control.stop.store(0);
+  g_control.alive.store(1);
+  g_state = MovieState::kPreparing;
+  g_volume = volume;
+  if (!KtGetWindowCommandPoster().Post(&CreateMovieTask, &record, sizeof(record))) {
+    g_control.alive.store(0);
+    g_state = MovieState::kIdle;
+    KtLog(KtLogLevel::kWarning, "movie %s: its task could not be posted", name_or_path);
+    return false;
+  }
+  return true;
+}
+
+bool IsMoviePrepared() { return g_state == MovieState::kPrepared; }
+
+void StartMovie() {
+  if (g_state != MovieState::kPrepared) return;
+  g_control.start.store(1);
+  g_state = MovieState::kPlaying;
+}
+
+void StopMovie() {
+  if (g_state != MovieState::kPlaying && g_state != MovieState::kPrepared) return;
+  g_control.stop.store(1);
+  g_state = MovieState::kStopping;
+}
+
+bool IsMovieFinished() { return g_state == MovieState::kFinished || g_state == MovieState::kIdle; }
+
+void ReleaseMovie() {
+  if (g_state == MovieState::kIdle) return;
+  KtGetWindowCommandPoster().Post(&KillMovieTask, nullptr, 0);
+  g_state = MovieState::kIdle;
+}
+
+void UpdateMovie() {
+  switch (g_state) {
+    case MovieState::kPreparing:
+      if (g_control.ready.load() != 0) g_state = MovieState::kPrepared;
+      break;
+    case MovieState::kPlaying:
+    case MovieState::kStopping:
+      if (g_control.ended.load() != 0) g_state = MovieState::kFinished;
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t IsMovieIdle() { return g_control.alive.load() == 0 ? 1 : 0; }
+MovieState GetMovieState() { return g_state; }
+float GetMovieVolume() { return g_volume; }
+
+void SetMovieTaskParent(KtTask* (*parent)()) { g_parent = parent; }
+void SetMovieDecoderFactory(KtMovieDecoder* (*factory)()) { g_decoder_factory = factory; }
+
+void ResetMovieForTest() {
+  g_task.store(nullptr);
+  g_control.alive.store(0);
+  g_control.ready.store(0);
+  g_control.ended.store(0);
+  g_control.start.store(0);
+  g_control.stop.store(0);
+  g_state = MovieState::kIdle;
+  g_volume = 1.0f;
+}

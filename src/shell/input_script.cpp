@@ -1,0 +1,141 @@
+#include "shell/input_script.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/file.h"
+#include "shell/game_config.h"
+
+namespace {
+
+// Frames are logic frames: a script longer than this (over a year at 60 a second) is a typo.
+constexpr int64_t kMaxFrame = int64_t(1) << 31;
+constexpr int64_t kMaxScriptBytes = 1 << 20;
+
+struct PadName {
+  const char* name;
+  uint32_t bits;
+};
+constexpr PadName kPadNames[] = {
+    {"up", 0x1},           {"down", 0x2},          {"left", 0x4},           {"right", 0x8},
+    {"y", 0x10},           {"b", 0x20},            {"a", 0x40},             {"x", 0x80},
+    {"lb", 0x100},         {"rb", 0x200},          {"stick_up", 0x1000},    {"stick_down", 0x2000},
+    {"rstick_left", 0x40000}, {"rstick_right", 0x80000}, {"start", 0x400000}, {"back", 0x800000},
+    {"touchpad", 0x1000000},
+};
+
+// The key number of a key word of "config.txt"; 0 when it is none.
+int32_t KeyNumber(std::string_view word) {
+  for (int32_t key = 1; key <= GameConfig::kKeyWordCount; ++key) {
+    if (word == GameConfig::GetWord(GameConfig::kFirstKeyWord + key - 1)) return key;
+  }
+  return 0;
+}
+
+bool ParseCount(std::string_view text, int64_t* value) {
+  if (text.empty() || text.size() > 12) return false;
+  int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *value = n;
+  return true;
+}
+
+// One NAME[:FRAMES] into a press; false and the error otherwise.
+bool ParseName(std::string_view token, platform::ScriptedPress* press, std::string* error) {
+  std::string_view name = token;
+  if (const size_t colon = token.find(':'); colon != std::string_view::npos) {
+    name = token.substr(0, colon);
+    const std::string_view count = token.substr(colon + 1);
+    if (!ParseCount(count, &press->frames) || press->frames < 1 || press->frames > kMaxFrame) {
+      *error = "\"" + std::string(token) + "\": the frames after ':' must be a whole number from 1 on";
+      return false;
+    }
+  }
+  press->text = std::string(token);
+  if (name == "decide") {
+    press->decide = true;
+    return true;
+  }
+  if (name == "cancel") {
+    press->cancel = true;
+    return true;
+  }
+  for (const PadName& pad : kPadNames) {
+    if (name == pad.name) {
+      press->buttons = pad.bits;
+      return true;
+    }
+  }
+  if (const int32_t key = KeyNumber(name); key != 0) {
+    press->keys[key / 32] |= 1u << (key % 32);
+    return true;
+  }
+  *error = "unknown button or key \"" + std::string(name) + "\"";
+  return false;
+}
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress>* presses, std::string* error) {
+  presses->clear();
+  int32_t line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    std::vector<std::string_view> tokens;
+    size_t at = 0;
+    while (at < line.size()) {
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
+      const size_t start = at;
+      while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
+      if (at > start) tokens.push_back(line.substr(start, at - start));
+    }
+    if (tokens.empty()) continue;
+    const std::string where = std::to_string(line_number) + ": ";
+    int64_t frame = 0;
+    if (!ParseCount(tokens[0], &frame) || frame >= kMaxFrame) {
+      *error = where + "a line starts with its logic frame (a whole number from 0), not \"" + std::string(tokens[0]) + "\"";
+      return false;
+    }
+    if (tokens.size() < 2) {
+      *error = where + "frame " + std::string(tokens[0]) + " names no button or key";
+      return false;
+    }
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      platform::ScriptedPress press;
+      press.frame = frame;
+      std::string what;
+      if (!ParseName(tokens[i], &press, &what)) {
+        *error = where + what;
+        return false;
+      }
+      presses->push_back(std::move(press));
+    }
+  }
+  return true;
+}
+
+bool LoadInputScript(const char* path, std::vector<platform::ScriptedPress>* presses, std::string* error) {
+  std::string text;
+  const platform::FileResult result = platform::ReadWholeFile(path, kMaxScriptBytes, &text);
+  if (result != platform::FileResult::kOk) {
+    *error = std::string(path) + ": cannot read the input script (" + platform::FileResultName(result) + ")";
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    *error = std::string(path) + ": not a text file";
+    return false;
+  }
+  std::string what;
+  if (!ParseInputScript(text, presses, &what)) {
+    *error = std::string(path) + ":" + what;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Scripted input: a small text file of timed presses that drives the game
+// without a player (headless runs, end-to-end tests). One press a line:
+//
+//   FRAME NAME[:FRAMES] [NAME[:FRAMES] ...]    # comment
+//
+// FRAME is the logic frame (0 = the logic thread's first frame) the press
+// begins on; each NAME is held for FRAMES logic frames (default 1), so a long
+// hold repeats as a held pad button does. Names: the pad's "decide" and
+// "cancel" (whatever buttons mean them), "up", "down", "left", "right", "a",
+// "b", "x", "y", "lb", "rb", "stick_up", "stick_down", "rstick_left",
+// "rstick_right", "start", "back", "touchpad"; and the keyboard's key words
+// of "config.txt" ("return", "escape", "space", "key_z", "up_arrow", ...).
+// Blank lines and text after '#' are ignored.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input_device.h"
+
+// The presses of a script, in line order; false and "LINE: what is wrong"
+// (the first fault) when the text is not a script.
+bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress>* presses, std::string* error);
+
+// Reads and parses the file; the error names the file ("PATH:LINE: ...").
+bool LoadInputScript(const char* path, std::vector<platform::ScriptedPress>* presses, std::string* error);

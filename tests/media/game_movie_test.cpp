@@ -1,0 +1,143 @@
+// The game's movie from the logic thread's calls to the window thread's task:
+// with no window poster installed the posted creation and kill run at once,
+// and the tests run the task's phase and the deletion passes by hand.
+#include "media/game_movie.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/task_server.h"
+#include "media/movie_decoder.h"
+#include "platform/file.h"
+#include "platform/file_memory.h"
+
+namespace {
+
+// A decoder that plays `frames` steps and records its calls.
+class FakeDecoder : public KtMovieDecoder {
+ public:
+  static inline int32_t frames = 3;
+  static inline std::vector<std::string> calls;
+  bool Open(const char* path) override {
+    calls.push_back(std::string("Open ") + path);
+    return true;
+  }
+  void Start() override { calls.push_back("Start"); }
+  bool Step() override {
+    calls.push_back("Step");
+    return ++steps_ < frames;
+  }
+  void Stop() override { calls.push_back("Stop"); }
+
+ private:
+  int32_t steps_ = 0;
+};
+
+class GameMovieTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMovieForTest();
+    files_.AddFile("boot/movie_logo.mp4", {0, 1, 2, 3});
+    files_.AddFile("movie/ending.mp4", {4, 5});
+    FakeDecoder::calls.clear();
+    FakeDecoder::frames = 3;
+  }
+  void TearDown() override {
+    SetMovieDecoderFactory(nullptr);
+    ResetMovieForTest();
+  }
+  // One window frame of the task, then one logic frame's update.
+  void Frame() {
+    tasks_.RunPhase1();
+    tasks_.DeleteDeadTasks();
+    UpdateMovie();
+  }
+
+  platform::MemoryFileSystem files_;
+  platform::ScopedFileSystem scoped_{&files_};
+  KtTaskServer tasks_;
+};
+
+TEST_F(GameMovieTest, AFoundMovieIsPreparedThenEndsOnceStartedWithoutADecoder) {
+  ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 0.5f));
+  EXPECT_EQ(GetMovieState(), MovieState::kPreparing);
+  EXPECT_FLOAT_EQ(GetMovieVolume(), 0.5f);
+  EXPECT_FALSE(IsMovieFinished());
+  EXPECT_EQ(IsMovieIdle(), 0);
+  UpdateMovie();  // the task has not run yet
+  EXPECT_FALSE(IsMoviePrepared());
+  Frame();
+  EXPECT_TRUE(IsMoviePrepared());
+  Frame();  // it waits to be started
+  EXPECT_TRUE(IsMoviePrepared());
+  StartMovie();
+  EXPECT_EQ(GetMovieState(), MovieState::kPlaying);
+  Frame();
+  EXPECT_TRUE(IsMovieFinished());
+  ReleaseMovie();
+  EXPECT_EQ(GetMovieState(), MovieState::kIdle);
+  // The task goes on the second deletion pass after its death.
+  EXPECT_EQ(IsMovieIdle(), 0);
+  Frame();
+  Frame();
+  EXPECT_EQ(IsMovieIdle(), 1);
+}
+
+TEST_F(GameMovieTest, AMissingFileIsReadyAndFinishesAtOnce) {
+  ASSERT_TRUE(PrepareMovie("boot/no_such_movie.mp4", 1.0f));
+  Frame();
+  EXPECT_TRUE(IsMoviePrepared());
+  StartMovie();
+  UpdateMovie();
+  EXPECT_TRUE(IsMovieFinished());
+}
+
+TEST_F(GameMovieTest, ANameIsTheMovieFolder) {
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  ASSERT_TRUE(PrepareMovie("ending", 1.0f));
+  Frame();
+  EXPECT_EQ(FakeDecoder::calls, std::vector<std::string>{"Open movie/ending.mp4"});
+}
+
+TEST_F(GameMovieTest, ADecoderPlaysToItsEndOrUntilStopped) {
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  for (const bool stop : {false, true}) {
+    FakeDecoder::calls.clear();
+    ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
+    Frame();
+    StartMovie();
+    Frame();
+    Frame();
+    EXPECT_EQ(GetMovieState(), MovieState::kPlaying);
+    if (stop) {
+      StopMovie();
+      EXPECT_EQ(GetMovieState(), MovieState::kStopping);
+    }
+    Frame();
+    EXPECT_TRUE(IsMovieFinished());
+    const std::vector<std::string> played = {"Open boot/movie_logo.mp4", "Start", "Step", "Step", "Step"};
+    const std::vector<std::string> stopped = {"Open boot/movie_logo.mp4", "Start", "Step", "Step", "Stop"};
+    EXPECT_EQ(FakeDecoder::calls, stop ? stopped : played);
+    ReleaseMovie();
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+  }
+}
+
+TEST_F(GameMovieTest, OneMovieAtATime) {
+  EXPECT_FALSE(PrepareMovie("", 1.0f));
+  EXPECT_FALSE(PrepareMovie(std::string(300, 'a').c_str(), 1.0f));
+  ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
+  Frame();
+  EXPECT_FALSE(PrepareMovie("ending", 1.0f));  // the first one's task lives
+  ReleaseMovie();
+  EXPECT_FALSE(PrepareMovie("ending", 1.0f));  // until the window thread has freed it
+  Frame();
+  Frame();
+  EXPECT_TRUE(PrepareMovie("ending", 1.0f));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Scripted input: the script's text form, and its presses reaching the game's
+// input actions through the pad server, the keyboard server and the pad the
+// game keeps, frame by frame as a real device's would.
+#include "shell/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "media/keyboard_server.h"
+#include "media/media_install.h"
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
+#include "media/pad_server.h"
+
+namespace {
+
+platform::ScriptedPress Press(int64_t frame, uint32_t buttons, int64_t frames = 1) {
+  platform::ScriptedPress press;
+  press.frame = frame;
+  press.frames = frames;
+  press.buttons = buttons;
+  return press;
+}
+
+TEST(InputScriptTest, LinesBecomePressesInOrder) {
+  platform::ScriptedPress decide = Press(120, 0);
+  decide.decide = true;
+  platform::ScriptedPress cancel = Press(7, 0, 3);
+  cancel.cancel = true;
+  platform::ScriptedPress key_z = Press(301, 0);
+  key_z.keys[36 / 32] = 1u << (36 % 32);  // key_z is key 36
+  platform::ScriptedPress page_down = Press(0, 0, 2);
+  page_down.keys[109 / 32] = 1u << (109 % 32);
+  const struct {
+    const char* text;
+    std::vector<platform::ScriptedPress> presses;
+  } cases[] = {
+      {"", {}},
+      {"# only a comment\n\n   \n", {}},
+      {"120 decide\n300 down\n", {decide, Press(300, 0x2)}},
+      {"300 down:40 # held, so it repeats\r\n", {Press(300, 0x2, 40)}},
+      {"301 key_z start\n7 cancel:3", {key_z, Press(301, 0x400000), cancel}},
+      {"\t0\tpage_down:2  rstick_right", {page_down, Press(0, 0x80000)}},
+  };
+  for (const auto& c : cases) {
+    std::vector<platform::ScriptedPress> presses;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(c.text, &presses, &error)) << c.text << ": " << error;
+    EXPECT_EQ(presses, c.presses) << c.text;
+  }
+}
+
+TEST(InputScriptTest, AFaultNamesItsLineAndWhat) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"10 decide\ndecide 10\n", "2: a line starts with its logic frame (a whole number from 0), not \"decide\""},
+      {"-1 decide", "1: a line starts with its logic frame (a whole number from 0), not \"-1\""},
+      {"99999999999 decide", "1: a line starts with its logic frame (a whole number from 0), not \"99999999999\""},
+      {"\n\n12\n", "3: frame 12 names no button or key"},
+      {"5 jump", "1: unknown button or key \"jump\""},
+      {"5 decide:0", "1: \"decide:0\": the frames after ':' must be a whole number from 1 on"},
+      {"5 decide:", "1: \"decide:\": the frames after ':' must be a whole number from 1 on"},
+      {"5 :4", "1: unknown button or key \"\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<platform::ScriptedPress> presses;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, &presses, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+// The game's side of a headless run: the pad server with the game's pad in
+// slot 0, the keyboard server, the input layer reading them, and the device.
+class ScriptedInputTest : public ::testing::Test {
+ protected:
+  void Play(const char* script) {
+    std::vector<platform::ScriptedPress> presses;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(script, &presses, &error)) << error;
+    device_ = std::make_unique<platform::ScriptedInputDevice>(std::move(presses));
+    KtMediaSetInputDevice(device_.get());
+    pad_.SetRepeat(30, 4);
+    pads_.SetDecideMask(0x20);
+    pads_.SetCancelMask(0x40);
+    pads_.SetPad(0, &pad_);
+    input_.SetPad(&pad_);
+  }
+  void TearDown() override { KtMediaSetInputDevice(nullptr); }
+  // One logic frame: the window frame before it, then the logic thread's pad poll.
+  void Frame() {
+    keyboards_.Update();
+    input_.MarkWindowFrameBegun();
+    input_.TakeWindowFrameFlag();
+    pads_.Update();
+  }
+
+  KtKeyboardServer keyboards_;  // before the input layer, whose keyboard registers with it
+  KtPadServer pads_;
+  KtPad pad_{0};
+  PadInputManager input_;
+  std::unique_ptr<platform::ScriptedInputDevice> device_;
+};
+
+TEST_F(ScriptedInputTest, DecideTriggersOnItsFrameOnly) {
+  Play("120 decide\n300 down\n301 decide\n");
+  std::vector<int32_t> decide_frames, down_frames;
+  for (int32_t frame = 0; frame < 400; ++frame) {
+    Frame();
+    if (input_.IsDecideTrigger(1)) decide_frames.push_back(frame);
+    if (pad_.IsTrigger(0x2)) down_frames.push_back(frame);
+  }
+  EXPECT_EQ(decide_frames, (std::vector<int32_t>{120, 301}));
+  EXPECT_EQ(down_frames, (std::vector<int32_t>{300}));
+}
+
+TEST_F(ScriptedInputTest, SwappedButtonsStillDecide) {
+  Play("2 decide\n4 b\n");
+  pads_.SetDecideMask(0x40);  // the confirm / cancel swap
+  pads_.SetCancelMask(0x20);
+  std::vector<int32_t> decide, cancel;
+  for (int32_t frame = 0; frame < 6; ++frame) {
+    Frame();
+    if (input_.IsDecideTrigger(1)) decide.push_back(frame);
+    if (input_.IsCancelTrigger()) cancel.push_back(frame);
+  }
+  EXPECT_EQ(decide, std::vector<int32_t>{2});
+  EXPECT_EQ(cancel, std::vector<int32_t>{4});
+}
+
+TEST_F(ScriptedInputTest, AHeldButtonRepeatsAfterTheDelayAtTheInterval) {
+  Play("10 down:45\n");
+  std::vector<int32_t> held, repeat, trigger;
+  for (int32_t frame = 0; frame < 60; ++frame) {
+    Frame();
+    if (pad_.IsHeld(0x2)) held.push_back(frame);
+    if (pad_.IsRepeat(0x2)) repeat.push_back(frame);
+    if (pad_.IsTrigger(0x2)) trigger.push_back(frame);
+  }
+  EXPECT_EQ(held.size(), 45u);
+  EXPECT_EQ(held.front(), 10);
+  EXPECT_EQ(held.back(), 54);
+  EXPECT_EQ(trigger, std::vector<int32_t>{10});
+  // The press, then 30 frames on and every 4 after while it stays held.
+  EXPECT_EQ(repeat, (std::vector<int32_t>{10, 40, 44, 48, 52}));
+}
+
+TEST_F(ScriptedInputTest, KeysReachTheKeyboardActions) {
+  Play("3 return\n5 escape\n");
+  std::vector<int32_t> decide, cancel, any;
+  for (int32_t frame = 0; frame < 8; ++frame) {
+    Frame();
+    if (input_.IsDecideTrigger(1)) decide.push_back(frame);
+    if (input_.IsCancelTrigger()) cancel.push_back(frame);
+    if (input_.IsAnyKeyTrigger()) any.push_back(frame);
+  }
+  // A key reaches the keyboard at the window frame after the logic frame it starts on.
+  EXPECT_EQ(decide, std::vector<int32_t>{4});
+  EXPECT_EQ(cancel, std::vector<int32_t>{6});
+  EXPECT_EQ(any, (std::vector<int32_t>{4, 6}));
+}
+
+TEST_F(ScriptedInputTest, AKeyNoWindowFrameSawStaysDownUntilOneDoes) {
+  Play("1 return\n");
+  pads_.Update();  // frames 0 and 1 pass without a window frame
+  pads_.Update();
+  pads_.Update();
+  keyboards_.Update();
+  EXPECT_TRUE(input_.keyboard().IsPressed(kGameKeyReturn));
+  keyboards_.Update();
+  EXPECT_FALSE(input_.keyboard().IsHeld(kGameKeyReturn));
+}
+
+}  // namespace
