@@ -12,8 +12,6 @@ namespace {
 // Keyboard actions (rows of the key bindings) and pad bits the menu reads.
 constexpr int32_t kActionUp = 0;
 constexpr int32_t kActionDown = 1;
-constexpr int32_t kActionCancel = 11;
-constexpr int32_t kActionDecide = 34;
 constexpr uint32_t kPadUp = 0x1001;  // D-pad and left stick
 constexpr uint32_t kPadDown = 0x2002;
 constexpr uint32_t kWhite = 0xffffffffu;
@@ -80,8 +78,8 @@ VodezaMenuInput ReadVodezaMenuInput(const PadInputManager* input) {
   const uint32_t trigger = pad != nullptr ? pad->trigger() : 0u;
   in.up = (trigger & kPadUp) != 0 || input->IsKeyActionTrigger(kActionUp) != 0;
   in.down = (trigger & kPadDown) != 0 || input->IsKeyActionTrigger(kActionDown) != 0;
-  in.decide = (pad != nullptr && pad->IsDecideTrigger()) || input->IsKeyActionTrigger(kActionDecide) != 0;
-  in.cancel = (pad != nullptr && pad->IsCancelTrigger()) || input->IsKeyActionTrigger(kActionCancel) != 0;
+  in.decide = input->IsDecideTrigger(1) != 0;
+  in.cancel = input->IsCancelTrigger() != 0;
   return in;
 }
 

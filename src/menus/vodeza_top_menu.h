@@ -19,8 +19,8 @@ struct VodezaMenuInput {
   bool cancel = false;
 };
 
-// The kept pad's triggers (D-pad or left stick up and down, decide, cancel)
-// and the keys of the up, down, decide (return_button) and cancel actions.
+// The kept pad's D-pad or left stick up and down and the keys of the up and
+// down actions; decide and cancel as PadInputManager reads them.
 VodezaMenuInput ReadVodezaMenuInput(const PadInputManager* input);
 
 class VodezaTopMenu {

@@ -2,15 +2,11 @@
 
 #include <cstring>
 
-#include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "text/text_print.h"
 
 namespace {
 
-// Keyboard actions (rows of the key bindings): cancel, decide (return_button).
-constexpr int32_t kActionCancel = 11;
-constexpr int32_t kActionDecide = 34;
 constexpr uint32_t kWhite = 0xffffffffu;
 constexpr uint32_t kGrey = 0xffc0c0c0u;
 
@@ -18,10 +14,7 @@ constexpr uint32_t kGrey = 0xffc0c0c0u;
 
 bool RscIsDecideOrCancelTriggered() {
   const PadInputManager* input = PadInputManager::GetInstance();
-  if (input == nullptr) return false;
-  const KtPad* pad = input->pad();
-  if (pad != nullptr && (pad->IsDecideTrigger() || pad->IsCancelTrigger())) return true;
-  return input->IsKeyActionTrigger(kActionDecide) != 0 || input->IsKeyActionTrigger(kActionCancel) != 0;
+  return input != nullptr && (input->IsDecideTrigger(1) != 0 || input->IsCancelTrigger() != 0);
 }
 
 void RscTextScreenTask::SetLine(int32_t i, const char* text) {

@@ -8,8 +8,8 @@
 
 #include "bonus/framework/rsc_task_base.h"
 
-// Decide or cancel pressed this frame: the kept pad's decide and cancel
-// buttons, or the keys of the decide (return_button) and cancel actions.
+// Decide or cancel pressed this frame, as PadInputManager reads them (the
+// kept pad's buttons, the keys of return_button and of cancel, a click).
 bool RscIsDecideOrCancelTriggered();
 
 class RscTextScreenTask : public RscTaskBase {
