@@ -60,7 +60,8 @@ void RunBonusMode(int32_t mode, ModeTaskMaker make) {
   ModeTaskTreeHost host;
   BonusModeRun run(mode, host);
   run.Start();
-  RunMode(mode, [&run] { return run.Step(); }, make);
+  RunMode(
+      mode, [&run] { return run.Step(); }, make);
 }
 
 }  // namespace

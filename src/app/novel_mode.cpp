@@ -22,7 +22,8 @@ KtTask* MakeNovelTask(KtTask* parent, const char* name) { return new NovelTask(p
 }  // namespace
 
 bool IsNovelModeExit(const KtPad* pad) {
-  return pad != nullptr && (pad->IsDecideTrigger() || pad->IsCancelTrigger() || (pad->trigger() & kNovelModeExitButton) != 0);
+  return pad != nullptr &&
+         (pad->IsDecideTrigger() || pad->IsCancelTrigger() || (pad->trigger() & kNovelModeExitButton) != 0);
 }
 
 void RunNovelMode() {

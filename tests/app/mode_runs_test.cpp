@@ -181,7 +181,7 @@ TEST_F(ModeRuns, TheSecondStoryLinesMenuStartsContinuesOrGoesBack) {
       {"ddD", kGameModeTitle, ""},
       {"C", kGameModeTitle, ""},
       {"d.C", kGameModeTitle, ""},
-      {"uD", kGameModeTitle, ""},    // up from the first entry wraps to the last
+      {"uD", kGameModeTitle, ""},  // up from the first entry wraps to the last
       {"dddD", kGameModeStory, "vodeza/vodeza_top"},
   };
   for (const Case& c : cases) {
@@ -230,9 +230,12 @@ TEST(NovelMode, EndsOnDecideCancelOrStart) {
     bool ends;
   };
   const Case cases[] = {
-      {"decide", 0x20, 0x20, true},          {"cancel", 0x40, 0x40, true},
-      {"START", 0x400000, 0x400000, true},   {"BACK", 0x800000, 0x800000, false},
-      {"START held from before", 0x400000, 0, false}, {"nothing", 0, 0, false},
+      {"decide", 0x20, 0x20, true},
+      {"cancel", 0x40, 0x40, true},
+      {"START", 0x400000, 0x400000, true},
+      {"BACK", 0x800000, 0x800000, false},
+      {"START held from before", 0x400000, 0, false},
+      {"nothing", 0, 0, false},
   };
   KtPad pad(0);
   for (const Case& c : cases) {

@@ -125,11 +125,8 @@ TEST(BonusMainTasks, ShowTheirScreenAndFinishOnDecideOrCancel) {
     bool finishes;
   };
   const Case cases[] = {
-      {"decide", 0x20, 0x20, true},
-      {"cancel", 0x40, 0x40, true},
-      {"decide held from before", 0x20, 0, false},
-      {"another button", 0x10, 0x10, false},
-      {"nothing", 0, 0, false},
+      {"decide", 0x20, 0x20, true},          {"cancel", 0x40, 0x40, true}, {"decide held from before", 0x20, 0, false},
+      {"another button", 0x10, 0x10, false}, {"nothing", 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

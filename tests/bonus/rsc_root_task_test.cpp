@@ -55,7 +55,8 @@ TEST(RscRootTask, RunsTheMainTaskOnlyAfterItsFirstStepMadeIt) {
     root->Draw();
   }
   EXPECT_TRUE(root->IsSetUp());
-  EXPECT_EQ(log, (std::vector<std::string>{"make", "step", "update", "post", "draw", "step", "update", "post", "draw"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"make", "step", "update", "post", "draw", "step", "update", "post", "draw"}));
   EXPECT_EQ(root->IsFinished(), 0);
   finished = 1;
   EXPECT_EQ(root->IsFinished(), 1);

@@ -36,9 +36,9 @@ TEST(VodezaTopMenu, MovesWrapsAndAnswersTheChosenEntry) {
     int32_t cursor;
   };
   const Case cases[] = {
-      {"D", VodezaTopMenu::kNewGame, 0},  {"dD", VodezaTopMenu::kContinue, 1}, {"ddD", VodezaTopMenu::kBack, 2},
-      {"dddD", VodezaTopMenu::kNewGame, 0}, {"uD", VodezaTopMenu::kBack, 2},   {"dC", VodezaTopMenu::kBack, 1},
-      {"udu", VodezaTopMenu::kNone, 2},   {".", VodezaTopMenu::kNone, 0},
+      {"D", VodezaTopMenu::kNewGame, 0},    {"dD", VodezaTopMenu::kContinue, 1}, {"ddD", VodezaTopMenu::kBack, 2},
+      {"dddD", VodezaTopMenu::kNewGame, 0}, {"uD", VodezaTopMenu::kBack, 2},     {"dC", VodezaTopMenu::kBack, 1},
+      {"udu", VodezaTopMenu::kNone, 2},     {".", VodezaTopMenu::kNone, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

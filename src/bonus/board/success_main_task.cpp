@@ -5,9 +5,7 @@
 #include "bonus/board/rsc_success_table_manager.h"
 #include "bonus/framework/rsc_root_task.h"
 
-SuccessMainTask::SuccessMainTask() : RscTextScreenTask(kTitle) {
-  SetLine(1, "Decide or cancel: back to the title");
-}
+SuccessMainTask::SuccessMainTask() : RscTextScreenTask(kTitle) { SetLine(1, "Decide or cancel: back to the title"); }
 
 void SuccessMainTask::Step() {
   RscSuccessTableManager* tables = RscSuccessTableManager::GetInstance();

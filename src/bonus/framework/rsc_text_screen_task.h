@@ -42,9 +42,6 @@ class RscTextScreenTask : public RscTaskBase {
   void Draw() override;
   int32_t IsFinished() const override { return finished_ ? 1 : 0; }
 
- protected:
-  void Finish() { finished_ = true; }
-
  private:
   const char* title_;
   char lines_[kMaxLines][kLineBytes] = {};
