@@ -5,6 +5,7 @@
 #include "kernel/debug/debug_remote_menu.h"
 #include "kernel/log.h"
 #include "kernel/thread.h"
+#include "media/pad_input_manager.h"
 #include "platform/storefront.h"
 #include "platform/thread.h"
 #include "platform/window.h"
@@ -55,6 +56,12 @@ void Game::SaveConfig() {
   const bool full_screen = server_->IsFullScreen();
   config->CaptureWindowState(outer.left, outer.top, client.Width(), client.Height(), full_screen,
                              full_screen && server_->GetFullScreenKind() == 1);
+  // The bindings go back as the input layer holds them (the defaults on a first
+  // run): a file written with empty rows would leave the next run no keyboard.
+  if (const PadInputManager* input = PadInputManager::GetInstance())
+    for (int32_t action = 0; action < GameConfig::kActionCount; ++action)
+      for (int32_t slot = 0; slot < GameConfig::kSlotCount; ++slot)
+        config->bindings[action][slot] = input->GetKeyBinding(action, slot);
   config->Save();
   config_saved_ = true;
 }

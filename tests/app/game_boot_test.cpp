@@ -16,6 +16,7 @@
 #include "platform/window.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
+#include "media/pad_input_manager.h"
 #include "shell/game_config.h"
 #include "support/package_fixture.h"
 #include "support/temp_folder.h"
@@ -127,6 +128,11 @@ TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
   EXPECT_FALSE(fs::exists(root / "config.txt"));
   game->OnWindowMessage({WindowMessageType::kDestroy});
   EXPECT_TRUE(fs::exists(root / "config.txt"));  // before the main loop sees the quit request
+  // A first run writes the input layer's default bindings, so the next run keeps its keyboard.
+  const GameConfig* written = GameConfig::GetInstance();
+  for (int32_t action = 0; action < GameConfig::kActionCount; ++action)
+    for (int32_t slot = 0; slot < GameConfig::kSlotCount; ++slot)
+      EXPECT_EQ(written->bindings[action][slot], PadInputManager::kDefaultKeyTable[action][slot]) << action;
   EXPECT_TRUE(game->IsFinished());
   game->ShutDown();
 }

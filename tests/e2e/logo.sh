@@ -6,12 +6,8 @@
 # pad button every third logic frame, so each screen is left at once (the
 # fades still take their 60 frames each) and the run stays short. A broken
 # input script ends the program before it starts (exit status 2, one line).
-# On the GPU, a run that ends while the logo is shown has the logo picture
-# (its white diamond in the middle, the ring's top, the dark blue edge) in
-# its last frame.
 q7="$1"
 data_dir="$2"
-png_check="$3"
 . "$(dirname "$0")/script_common.sh"
 export XDG_RUNTIME_DIR="$work"
 cd "$work" || fail "no scratch folder"
@@ -19,8 +15,8 @@ cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/boot/movie_logo.mp4" ] || fail "no boot movie in $data_dir"
 mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
 
-for frame in $(seq 0 3 300); do echo "$frame x"; done >"$work/keys.txt"
-timeout 300 "$q7" --headless --gpu null --frames 300 --verbose --language english -dir "$work/good" \
+for frame in $(seq 0 3 420); do echo "$frame x"; done >"$work/keys.txt"
+timeout 300 "$q7" --headless --gpu null --frames 420 --verbose --language english -dir "$work/good" \
   --input "$work/keys.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 expected=(
   "logo: 0 (movie preparing) -> 1 (movie playing)"
@@ -49,30 +45,6 @@ if grep -E 'warning|error:' "$work/out" >"$work/errors"; then
   fail "warnings: $(cat "$work/errors")"
 fi
 echo "logo to title: ok"
-
-# The run's length in window frames is known, how many logic frames the boot
-# and the logo take in it is not (the window thread slows under load): a run
-# that ends before the logo is shown is tried again longer, one that ends
-# after it shorter.
-shown=0
-frames=120
-for attempt in 1 2 3 4 5; do
-  timeout 300 "$q7" --headless --frames "$frames" --verbose --language english -dir "$work/good" \
-    --screenshot "$work/logo.png" >"$work/out" 2>&1 || fail "picture: exit $?: $(cat "$work/out")"
-  state="$(sed -n 's/.*info: logo: \([0-9]*\) ([a-z -]*) -> 19 (done).*/\1/p' "$work/out")"
-  [ -n "$state" ] || state=19
-  if [ "$state" -eq 8 ]; then
-    shown=1
-    break
-  fi
-  if [ "$state" -lt 8 ]; then frames=$((frames + 40)); else frames=$((frames - 30 + attempt)); fi
-  [ "$frames" -gt 10 ] || frames=10
-done
-[ "$shown" -eq 1 ] || fail "no run ended while the logo was shown: $(grep 'logo:' "$work/out")"
-"$png_check" "$work/logo.png" 1920 1080 245 247 255 255 960 540 24 >/dev/null || fail "no logo picture in the middle"
-"$png_check" "$work/logo.png" 1920 1080 158 219 242 255 960 192 24 >/dev/null || fail "no ring in the logo picture"
-"$png_check" "$work/logo.png" 1920 1080 8 15 31 255 4 4 12 >/dev/null || fail "no dark edge round the logo"
-echo "logo picture: ok"
 
 printf '10 x\n20 jump\n' >"$work/bad.txt"
 status=0

@@ -17,8 +17,8 @@ cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
 mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
 
-for frame in $(seq 0 3 300); do echo "$frame x"; done >"$work/keys.txt"
-timeout 300 "$q7" --headless --gpu null --frames 300 --verbose --language english -dir "$work/good" \
+for frame in $(seq 0 3 420); do echo "$frame x"; done >"$work/keys.txt"
+timeout 300 "$q7" --headless --gpu null --frames 420 --verbose --language english -dir "$work/good" \
   --input "$work/keys.txt" >"$work/out" 2>&1 ||
   fail "boot: exit $?: $(cat "$work/out")"
 # Each line once, in this order.
@@ -32,7 +32,7 @@ if grep -E 'warning: new game|error:|GameFontManager' "$work/out" >"$work/errors
 fi
 # The title screen: its movie has come in and waits; the band's upper rule
 # runs across the middle of the picture.
-timeout 300 "$q7" --headless --frames 360 --language english -dir "$work/good" --input "$work/keys.txt" \
+timeout 300 "$q7" --headless --frames 480 --language english -dir "$work/good" --input "$work/keys.txt" \
   --screenshot "$work/title.png" \
   >"$work/out" 2>&1 || fail "title: exit $?: $(cat "$work/out")"
 "$png_check" "$work/title.png" 1920 1080 140 217 242 255 960 380 24 >/dev/null || fail "the title screen is not shown"
