@@ -16,6 +16,8 @@
 #                               flash/adv/adv_window_name_US.ktc
 #                               the sound-effect checker's package test/se_checker/se_checker.KTC
 #                               (se_checker.dat from test/se_checker/se_checker.tsv)
+#                               and the board game's tables minigame/rsc/Success.ktc
+#                               (Board.dat from minigame/rsc/Success/Board.tsv)
 #                               the start-up package boot/startup_US.KTC (the caution
 #                               screens and the logo picture, below)
 #   boot/movie_logo.mp4         the boot movie (MAKE_LOGO_MOVIE), loose in the data directory
@@ -177,6 +179,20 @@ test_packages() {
     "$q7tool" ktc pack "$work/test/$folder" "$shared/test/$folder/$folder.KTC"
   done
 }
+# The minigames' table packages: minigame/<folder>/<name>/*.tsv make minigame/<folder>/<name>.ktc.
+minigame_packages() {
+  local dir package tsv
+  for dir in "$content"/minigame/*/*/; do
+    [ -d "$dir" ] || continue
+    package="${dir#"$content"/}"
+    package="${package%/}"
+    mkdir -p "$work/$package" "$shared/$(dirname "$package")"
+    for tsv in "$dir"*.tsv; do
+      "$q7tool" dat build "$tsv" "$work/$package/$(basename "$tsv" .tsv).dat"
+    done
+    "$q7tool" ktc pack "$work/$package" "$shared/$package.ktc"
+  done
+}
 texts() {
   for txt in "$content"/text/*.txt; do
     "$q7tool" stx build "$txt" "$language/$(basename "$txt" .txt).stx"
@@ -215,7 +231,7 @@ fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
 { flash && startup; } & flash_job=$!
 { mkdir -p "$data/boot" && "$make_logo_movie" "$data/boot/movie_logo.mp4"; } & movie_job=$!
-test_packages & test_job=$!
+{ test_packages && minigame_packages; } & test_job=$!
 sounds
 wait "$tables_job"
 wait "$texts_job"

@@ -15,7 +15,9 @@ ModeRunnerEnvironment g_environment;
 // thread, read by the logic thread only after a further frame.
 struct ModeTaskSlot {
   std::atomic<KtTask*> task{nullptr};
+  std::atomic<int32_t> serial{0};
   const char* name = nullptr;
+  ModeTaskMaker make = nullptr;
 };
 ModeTaskSlot g_slot;
 
@@ -23,7 +25,10 @@ void CreateModeTask(void* payload) {
   auto* slot = static_cast<ModeTaskSlot*>(payload);
   KtTask* root = g_environment.task_root != nullptr ? g_environment.task_root() : nullptr;
   if (root == nullptr) return;
-  slot->task.store(new KtTask(root, slot->name));
+  KtTask* task = slot->make != nullptr ? slot->make(root, slot->name) : new KtTask(root, slot->name);
+  if (task == nullptr) return;
+  slot->serial.store(task->GetSerialId());
+  slot->task.store(task);
 }
 
 void KillModeTask(void* payload) {
@@ -42,11 +47,13 @@ const ModeRunnerEnvironment& ModeEnvironment() { return g_environment; }
 bool ModeQuitting() { return g_environment.quitting != nullptr && g_environment.quitting(); }
 int32_t ModeBootState() { return g_environment.boot_state != nullptr ? g_environment.boot_state() : 3; }
 
-void BeginModeTask(int32_t mode) {
+void BeginModeTask(int32_t mode, ModeTaskMaker make) {
   g_slot.task.store(nullptr);
+  g_slot.serial.store(0);
   const char* name = ModeTaskName(mode);
   if (name == nullptr) return;
   g_slot.name = name;
+  g_slot.make = make;
   RenderCommandQueue::Instance().Post(&CreateModeTask, &g_slot, 0);
 }
 
@@ -59,9 +66,14 @@ bool WaitForStartUpEnd() {
 }
 
 KtTask* CurrentModeTask() { return g_slot.task.load(); }
+int32_t CurrentModeTaskSerial() { return g_slot.serial.load(); }
+
+void PostModeTaskKill() {
+  if (KtTask* task = g_slot.task.exchange(nullptr)) RenderCommandQueue::Instance().Post(&KillModeTask, task, 0);
+}
 
 void EndModeTask() {
-  RenderCommandQueue::Instance().Post(&KillModeTask, g_slot.task.exchange(nullptr), 0);
+  PostModeTaskKill();
   if (g_environment.reset_frame_draw_list != nullptr) g_environment.reset_frame_draw_list();
 }
 

@@ -20,11 +20,21 @@ bool ModeQuitting();
 // The start-up's boot state (3 once it has finished).
 int32_t ModeBootState();
 
+// Makes a mode's task on the window thread (a class of its own that draws or
+// steps something); null makes a plain marker task.
+using ModeTaskMaker = KtTask* (*)(KtTask* parent, const char* name);
+
 // Posts the creation of the mode's task (named after the mode; none for a
 // mode without one) and forgets the previous one.
-void BeginModeTask(int32_t mode);
-// The running mode's task once the window thread has made it; null before.
+void BeginModeTask(int32_t mode, ModeTaskMaker make = nullptr);
+// The running mode's task once the window thread has made it; null before
+// and after its kill was posted.
 KtTask* CurrentModeTask();
+// The serial id of the running mode's task (0 before it was made); kept after
+// the kill so the runner can find out when the engine has freed it.
+int32_t CurrentModeTaskSerial();
+// Posts the kill of the mode's task (once; later calls post nothing).
+void PostModeTaskKill();
 // Posts the kill of the mode's task and resets the frame draw list.
 void EndModeTask();
 
@@ -37,10 +47,10 @@ bool WaitForStartUpEnd();
 bool IsDecidePressed();
 
 // One mode run; `step` is one frame of its state machine and returns true
-// once the next mode is chosen.
+// once the next mode is chosen; `make` makes the mode's task (null: a marker).
 template <typename Step>
-void RunMode(int32_t mode, Step step) {
-  BeginModeTask(mode);
+void RunMode(int32_t mode, Step step, ModeTaskMaker make = nullptr) {
+  BeginModeTask(mode, make);
   for (;;) {
     WaitNextFrame();
     // Nothing follows: the dispatcher sees the quit too and stops.
@@ -78,3 +88,7 @@ struct GalleryModeInfo {
 };
 // The gallery of modes 7-11; null for any other mode.
 const GalleryModeInfo* FindGalleryMode(int32_t mode);
+void RunSuccessMode();  // bonus_mode_run.cpp
+void RunRpgMode();      // bonus_mode_run.cpp
+void RunVodezaMode();   // vodeza_mode_run.cpp
+void RunNovelMode();    // novel_mode.cpp

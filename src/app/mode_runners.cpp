@@ -81,6 +81,10 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment) {
   hooks.runners[kGameModeTwirlbox] = &RunTwirlboxMode;
   MenuTextPanel::SetTaskRoot(environment.task_root);
   TitleMenu::SetQuitHandler(&RequestQuit);
+  hooks.runners[kGameModeSuccess] = &RunSuccessMode;
+  hooks.runners[kGameModeRpg] = &RunRpgMode;
+  hooks.runners[kGameModeVodeza] = &RunVodezaMode;
+  hooks.runners[kGameModeNovel] = &RunNovelMode;
   SetModeDispatcherHooks(hooks);
 }
 

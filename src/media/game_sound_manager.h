@@ -193,7 +193,9 @@ class GameSoundManager {
   };
   bool _MakePlayers();
   void _DestroyPlayers();
-  int32_t _Start(_Player* player, int32_t sheet, const char* cue, float volume);
+  // Starts the cue of the sheet on the player, or only prepares it (held
+  // until resumed): 1 when it did, 0 otherwise.
+  int32_t _Start(_Player* player, int32_t sheet, const char* cue, float volume, bool prepare = false);
   int32_t _NextHandle();
   static bool _IsBusy(const _Player& player);
   static bool _Holds(const _Player& player, const char* cue);

@@ -1,6 +1,7 @@
 // The sound manager's calls that the sound checkers use: which effect cues are
 // loaded and which loop, stops and pitch by cue name, the voice sheet's cue
-// names, prepared voices, the voices' pause and speed, the music volume and
+// names, prepared voices (PrepareVoice itself starts its player with the
+// other playback calls), the voices' pause and speed, the music volume and
 // the players' debug status.
 #include <cmath>
 #include <cstdio>
@@ -71,25 +72,6 @@ const char* GameSoundManager::GetVoiceCueName(int32_t number) const {
   const CriAtomExAcb* acb = GetAcbHandle(kSheetVoice);
   if (acb == nullptr || number < 0 || !CriAtomExAcbExistsId(acb, number)) return nullptr;
   return CriAtomExAcbGetCueNameById(acb, number);
-}
-
-void GameSoundManager::PrepareVoice(const char* cue) {
-  if (IsVoicePrepared(cue)) return;
-  CriAtomExAcb* acb = GetAcbHandle(kSheetVoice);
-  if (cue == nullptr || acb == nullptr || CriAtomExAcbGetCueIdByName(acb, cue) < 0 || !_MakePlayers()) return;
-  for (_Player& p : voice_players_) {
-    if (_IsBusy(p)) continue;
-    CriAtomExPlayerSetCueName(p.player, acb, cue);
-    CriAtomExPlayerSetVolume(p.player, voice_master_);
-    const CriAtomExPlaybackId id = CriAtomExPlayerPrepare(p.player);
-    if (id == kCriAtomExInvalidPlaybackId) return;
-    p.playback = id;
-    p.sheet = kSheetVoice;
-    p.cue_id = CriAtomExAcbGetCueIdByName(acb, cue);
-    p.prepared = true;
-    p.handle = _NextHandle();
-    return;
-  }
 }
 
 int32_t GameSoundManager::_ResumePreparedVoice(const char* cue) {

@@ -79,8 +79,7 @@ int32_t GameSoundManager::_NextHandle() {
   return last_handle_;
 }
 
-// Starts the cue of the sheet on the player: 1 when it started, 0 otherwise.
-int32_t GameSoundManager::_Start(_Player* p, int32_t sheet, const char* cue, float volume) {
+int32_t GameSoundManager::_Start(_Player* p, int32_t sheet, const char* cue, float volume, bool prepare) {
   CriAtomExAcb* acb = GetAcbHandle(sheet);
   if (p->player == nullptr || acb == nullptr) return 0;
   CriAtomExPlayerSetCueName(p->player, acb, cue);
@@ -88,12 +87,13 @@ int32_t GameSoundManager::_Start(_Player* p, int32_t sheet, const char* cue, flo
   p->sheet = sheet;
   p->cue_id = CriAtomExAcbGetCueIdByName(acb, cue);
   p->prepared = false;
-  const CriAtomExPlaybackId id = CriAtomExPlayerStart(p->player);
+  const CriAtomExPlaybackId id = prepare ? CriAtomExPlayerPrepare(p->player) : CriAtomExPlayerStart(p->player);
   if (id == kCriAtomExInvalidPlaybackId) {
     p->playback = 0;
     return 0;
   }
   p->playback = id;
+  p->prepared = prepare;
   return 1;
 }
 
@@ -139,6 +139,15 @@ int32_t GameSoundManager::PlayVoice(const char* cue, float volume) {
     return p.handle;
   }
   return 0;
+}
+
+void GameSoundManager::PrepareVoice(const char* cue) {
+  if (IsVoicePrepared(cue) || FindCueSheet(cue, kSheetVoice, kSheetVoice) < 0 || !_MakePlayers()) return;
+  for (_Player& p : voice_players_) {
+    if (_IsBusy(p)) continue;
+    if (_Start(&p, kSheetVoice, cue, voice_master_, true) != 0) p.handle = _NextHandle();
+    return;
+  }
 }
 
 void GameSoundManager::StopAllVoices() {

@@ -1,31 +1,30 @@
 #include "shell/checker_list_cursor.h"
 
 #include "shell/checker_pad.h"
+#include "shell/wrapping_step.h"
 
 bool CheckerListCursor::StepDown(int32_t count, bool fresh) {
   if (count <= 0) return false;
-  if (cursor >= count - 1) {
-    if (!fresh) return false;
+  const bool wraps = cursor >= count - 1;
+  if (!StepWrapping(&cursor, 1, 0, count - 1, fresh)) return false;
+  if (wraps) {
     top = 0;
-    cursor = 0;
-    return true;
+  } else if (cursor >= top + kVisibleRows) {
+    ++top;
   }
-  ++cursor;
-  if (cursor >= top + kVisibleRows) ++top;
   return true;
 }
 
 bool CheckerListCursor::StepUp(int32_t count, bool fresh) {
   if (count <= 0) return false;
-  if (cursor <= 0) {
-    if (!fresh) return false;
-    cursor = count - 1;
+  const bool wraps = cursor <= 0;
+  if (!StepWrapping(&cursor, -1, 0, count - 1, fresh)) return false;
+  if (wraps) {
     // A list shorter than the panel keeps its first row at the top.
     top = count > kVisibleRows ? count - kVisibleRows : 0;
-    return true;
+  } else if (cursor < top) {
+    --top;
   }
-  --cursor;
-  if (cursor < top) --top;
   return true;
 }
 

@@ -1,54 +1,53 @@
 #include "shell/se_checker_table.h"
 
-#include <cstring>
-
 #include "kernel/log.h"
+#include "tables/data_table_row.h"
 
 namespace {
 
+enum Slot : int32_t { kName = 0, kDescription = 1 };
+
+constexpr DataColumnBinding kColumns[] = {
+    {SeCheckerTable::kNameColumn, kName},
+    {SeCheckerTable::kDescriptionColumn, kDescription},
+    {"", 0},
+};
+
 bool IsNarrowText(const DataColumn* column) {
-  const DataColumnType type = DataColumnTypeFromName(column->type_name);
+  const DataColumnType type = column != nullptr ? DataColumnTypeFromName(column->type_name) : kDataTypeOther;
   return type == kDataTypeLabel || type == kDataTypeAscii || type == kDataTypeRefer;
 }
 
-uint16_t ReadU16(const uint8_t* row, int32_t offset) {
-  uint16_t value = 0;
-  std::memcpy(&value, row + offset, sizeof value);
-  return value;
+bool IsWideText(const DataColumn* column) {
+  return column != nullptr && DataColumnTypeFromName(column->type_name) == kDataTypeUtf16;
 }
 
 }  // namespace
 
-bool SeCheckerTable::Parse(const void* image, size_t size) {
-  name_ = nullptr;
-  description_ = nullptr;
-  if (!DataTable::Parse(image, size)) return false;
-  const DataColumn* name = FindColumn(kNameColumn);
-  if (name == nullptr || !IsNarrowText(name) || name->offset + 2 > static_cast<int32_t>(GetRowSize())) {
+const TableClassInfo SeCheckerTable::kInfo = {"SeCheckerTable", SeCheckerTable::kFileName, kColumns, nullptr};
+
+bool SeCheckerTable::Load(const void* image, size_t size) {
+  wide_description_ = false;
+  if (!TableClass::Load(image, size)) return false;
+  if (!IsNarrowText(FindColumn(kNameColumn)) || SlotOffset(kName) < 0) {
     KtLog(KtLogLevel::kError, "SeCheckerTable: \"%s\" has no cue-name column \"%s\"", kFileName, kNameColumn);
     Unload();
     return false;
   }
-  name_ = name;
-  const DataColumn* description = FindColumn(kDescriptionColumn);
-  if (description != nullptr && description->offset + 2 <= static_cast<int32_t>(GetRowSize())) {
-    description_ = description;
-  }
+  wide_description_ = IsWideText(FindColumn(kDescriptionColumn));
   return true;
 }
 
-const char* SeCheckerTable::_Narrow(const DataColumn* column, int32_t row) const {
-  const uint8_t* data = row >= 0 && column != nullptr ? GetRow(static_cast<uint32_t>(row)) : nullptr;
-  if (data == nullptr || !IsNarrowText(column)) return nullptr;
-  return GetString(ReadU16(data, column->offset));
+const char* SeCheckerTable::GetName(int32_t row) const {
+  return row >= 0 ? DataTableRow(this, GetRow(static_cast<uint32_t>(row))).GetString(kName) : nullptr;
 }
 
-const char* SeCheckerTable::GetName(int32_t row) const { return _Narrow(name_, row); }
-
-const char* SeCheckerTable::GetNarrowDescription(int32_t row) const { return _Narrow(description_, row); }
+const char* SeCheckerTable::GetNarrowDescription(int32_t row) const {
+  if (row < 0 || !IsNarrowText(FindColumn(kDescriptionColumn))) return nullptr;
+  return DataTableRow(this, GetRow(static_cast<uint32_t>(row))).GetString(kDescription);
+}
 
 const char16_t* SeCheckerTable::GetWideDescription(int32_t row) const {
-  const uint8_t* data = row >= 0 && description_ != nullptr ? GetRow(static_cast<uint32_t>(row)) : nullptr;
-  if (data == nullptr || DataColumnTypeFromName(description_->type_name) != kDataTypeUtf16) return nullptr;
-  return GetWideString(ReadU16(data, description_->offset));
+  if (row < 0 || !wide_description_) return nullptr;
+  return DataTableRow(this, GetRow(static_cast<uint32_t>(row))).GetWideString(kDescription);
 }

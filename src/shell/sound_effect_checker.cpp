@@ -6,11 +6,10 @@
 #include "media/game_sound_manager.h"
 #include "shell/checker_list_cursor.h"
 #include "shell/frame_draw_lists.h"
-#include "shell/game_server.h"
-#include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "shell/se_checker_panels.h"
+#include "shell/wrapping_step.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
@@ -51,18 +50,6 @@ void RequestResidents(int32_t mode, int32_t chapter) {
     resident->RequestModeResident(mode);
     resident->RequestChapterResident(chapter);
   }
-}
-
-// One step of a bank value: with repeat inside the range, wrapping only on a fresh press.
-bool StepValue(int32_t* value, int32_t delta, int32_t first, int32_t last, bool fresh) {
-  const int32_t next = *value + delta;
-  if (next >= first && next <= last) {
-    *value = next;
-    return true;
-  }
-  if (!fresh) return false;
-  *value = delta < 0 ? last : first;
-  return true;
 }
 
 }  // namespace
@@ -197,16 +184,6 @@ void SoundEffectChecker::Open(KtTask* parent, RenderCommandQueue* queue) {
   phase_ = kStarting;
 }
 
-bool SoundEffectChecker::Step(const KtPad* pad) {
-  pad_.Update(pad);
-  return _Step();
-}
-
-bool SoundEffectChecker::Step(uint32_t held) {
-  pad_.Update(held);
-  return _Step();
-}
-
 bool SoundEffectChecker::_Step() {
   switch (phase_) {
     case kStarting:
@@ -251,7 +228,7 @@ void SoundEffectChecker::_StepStarting() {
   const void* image = index != nullptr ? index->GetData(SeCheckerTable::kFileName) : nullptr;
   const int32_t size = index != nullptr ? index->GetSize(SeCheckerTable::kFileName) : 0;
   // Without the table the banks can still be switched; the list then stays empty.
-  if (image == nullptr || size <= 0 || !table_.Parse(image, static_cast<size_t>(size))) {
+  if (image == nullptr || size <= 0 || !table_.Load(image, static_cast<size_t>(size))) {
     KtLog(KtLogLevel::kError, "SoundEffectChecker: no \"%s\" in \"%s\"", SeCheckerTable::kFileName, kPackage);
   }
   bank_row_ = 0;
@@ -283,15 +260,15 @@ void SoundEffectChecker::_StepBanks() {
   if (direction != 0) {
     const bool fresh = pad_.IsTrigger(direction < 0 ? CheckerPad::kLeft : CheckerPad::kRight);
     GameResidentManager* resident = Resident();
-    if (bank_row_ == 0 && StepValue(&type_bank_, direction, 0, SeCheckerBankTask::kTypeBankCount - 1, fresh)) {
+    if (bank_row_ == 0 && StepWrapping(&type_bank_, direction, 0, SeCheckerBankTask::kTypeBankCount - 1, fresh)) {
       if (resident != nullptr) resident->RequestModeResident(type_bank_);
-    } else if (bank_row_ == 1 && StepValue(&chapter_bank_, direction, SeCheckerBankTask::kFirstChapterBank,
+    } else if (bank_row_ == 1 && StepWrapping(&chapter_bank_, direction, SeCheckerBankTask::kFirstChapterBank,
                                            SeCheckerBankTask::kLastChapterBank, fresh)) {
       if (resident != nullptr) resident->RequestChapterResident(chapter_bank_);
     }
   }
   const int32_t move = pad_.IsRepeat(CheckerPad::kDown) ? 1 : pad_.IsRepeat(CheckerPad::kUp) ? -1 : 0;
-  if (move != 0 && StepValue(&bank_row_, move, 0, SeCheckerBankTask::kRowCount - 1,
+  if (move != 0 && StepWrapping(&bank_row_, move, 0, SeCheckerBankTask::kRowCount - 1,
                              pad_.IsTrigger(move > 0 ? CheckerPad::kDown : CheckerPad::kUp))) {
     _Post(kOpBankRow, bank_row_);
   }
@@ -368,11 +345,4 @@ void SoundEffectChecker::Close() {
   phase_ = kClosed;
 }
 
-void RunSeCheckerMode(KtTask* task_root) {
-  SoundEffectChecker& checker = SoundEffectChecker::Instance();
-  checker.Open(task_root);
-  GameServer* server = GameServer::GetInstance();
-  do {
-    WaitNextFrame();
-  } while (!checker.Step(server != nullptr ? &server->pad() : nullptr));
-}
+void RunSeCheckerMode(KtTask* task_root) { RunCheckerMode(SoundEffectChecker::Instance(), task_root); }

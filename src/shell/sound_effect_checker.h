@@ -16,7 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/checker_pad.h"
+#include "shell/checker_mode.h"
 #include "shell/se_checker_table.h"
 
 class KtPad;
@@ -25,7 +25,7 @@ class RenderCommandQueue;
 class SeCheckerBankTask;
 class SeCheckerSoundTask;
 
-class SoundEffectChecker {
+class SoundEffectChecker final : public CheckerMode {
  public:
   static constexpr const char* kPackage = "test/se_checker/se_checker.KTC";
   static constexpr int32_t kPackageCategory = 10;
@@ -46,7 +46,7 @@ class SoundEffectChecker {
   static SoundEffectChecker& Instance();
 
   SoundEffectChecker() = default;
-  ~SoundEffectChecker() = default;
+  ~SoundEffectChecker() override = default;
   SoundEffectChecker(const SoundEffectChecker&) = delete;
   SoundEffectChecker& operator=(const SoundEffectChecker&) = delete;
 
@@ -54,13 +54,10 @@ class SoundEffectChecker {
   // null outside a task tree), requests the package and the resident sets of
   // no type and no chapter bank, and fades the music out. `queue` null: the
   // program's queue.
-  void Open(KtTask* parent, RenderCommandQueue* queue = nullptr);
-  // One logic frame with the pad's buttons held now; true once closed.
-  bool Step(const KtPad* pad);
-  bool Step(uint32_t held);
+  void Open(KtTask* parent, RenderCommandQueue* queue = nullptr) override;
   // Leaves at once from any phase (the panels' kill is posted, the package
   // released, effects stopped); nothing is waited for and the game mode is not changed.
-  void Close();
+  void Close() override;
 
   int32_t phase() const { return phase_; }
   int32_t bankRow() const { return bank_row_; }
@@ -75,7 +72,7 @@ class SoundEffectChecker {
  private:
   struct _Command;
   static void _Run(void* payload);
-  bool _Step();
+  bool _Step() override;
   void _Post(int32_t op, int32_t a = 0, int32_t b = 0);
   void _PostBankValues();
   void _StepStarting();
@@ -89,7 +86,6 @@ class SoundEffectChecker {
   KtTask* parent_ = nullptr;
   std::atomic<SeCheckerBankTask*> bank_panel_{nullptr};
   std::atomic<SeCheckerSoundTask*> sound_panel_{nullptr};
-  CheckerPad pad_;
   SeCheckerTable table_;
   int32_t phase_ = kClosed;
   int32_t bank_row_ = 0;

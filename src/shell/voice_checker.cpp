@@ -4,8 +4,6 @@
 
 #include "media/game_sound_manager.h"
 #include "shell/frame_draw_lists.h"
-#include "shell/game_server.h"
-#include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 
@@ -153,16 +151,6 @@ void VoiceChecker::Open(KtTask* parent, RenderCommandQueue* queue) {
   phase_ = kStarting;
 }
 
-bool VoiceChecker::Step(const KtPad* pad) {
-  pad_.Update(pad);
-  return _Step();
-}
-
-bool VoiceChecker::Step(uint32_t held) {
-  pad_.Update(held);
-  return _Step();
-}
-
 void VoiceChecker::_CollectNames() {
   const GameSoundManager* sound = GameSoundManager::GetInstance();
   voice_names_.clear();
@@ -261,11 +249,4 @@ void VoiceChecker::Close() {
   phase_ = kClosed;
 }
 
-void RunVoiceCheckerMode(KtTask* task_root) {
-  VoiceChecker& checker = VoiceChecker::Instance();
-  checker.Open(task_root);
-  GameServer* server = GameServer::GetInstance();
-  do {
-    WaitNextFrame();
-  } while (!checker.Step(server != nullptr ? &server->pad() : nullptr));
-}
+void RunVoiceCheckerMode(KtTask* task_root) { RunCheckerMode(VoiceChecker::Instance(), task_root); }

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/checker_pad.h"
+#include "shell/checker_mode.h"
 #include "shell/voice_checker_panels.h"
 
 class KtPad;
@@ -29,7 +29,7 @@ bool IsSameVoiceGroup(const char* a, const char* b);
 // Case-insensitive order of two names (negative, 0, positive); null sorts first.
 int32_t CompareNamesNoCase(const char* a, const char* b);
 
-class VoiceChecker {
+class VoiceChecker final : public CheckerMode {
  public:
   static constexpr int32_t kCueNumberCount = 16384;
   static constexpr int32_t kNextMode = 16;
@@ -51,12 +51,9 @@ class VoiceChecker {
 
   // Set-up: posts the panels' creation (children of `parent`, which may be
   // null outside a task tree) and fades the music out. `queue` null: the program's queue.
-  void Open(KtTask* parent, RenderCommandQueue* queue = nullptr);
-  // One logic frame with the pad's buttons held now; true once closed.
-  bool Step(const KtPad* pad);
-  bool Step(uint32_t held);
+  void Open(KtTask* parent, RenderCommandQueue* queue = nullptr) override;
   // Leaves at once (the panels' kill is posted, the voices stopped); the game mode is not changed.
-  void Close();
+  void Close() override;
 
   int32_t phase() const { return phase_; }
   int32_t groupCursor() const { return group_cursor_.cursor; }
@@ -70,7 +67,7 @@ class VoiceChecker {
   struct _Command;
   static void _Run(void* payload);
   void _Post(int32_t op, int32_t a = 0, int32_t b = 0, const void* pointer = nullptr);
-  bool _Step();
+  bool _Step() override;
   void _CollectNames();
   void _StepGroups();
   void _StepVoices();
@@ -80,7 +77,6 @@ class VoiceChecker {
   KtTask* parent_ = nullptr;
   std::atomic<VoiceCheckerNameTask*> name_panel_{nullptr};
   std::atomic<VoiceCheckerVoiceTask*> voice_panel_{nullptr};
-  CheckerPad pad_;
   int32_t phase_ = kClosed;
   CheckerListCursor group_cursor_;
   CheckerListCursor list_cursor_;

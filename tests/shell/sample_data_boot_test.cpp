@@ -23,6 +23,7 @@
 #include "sound/sound_system_glue.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
+#include "support/sample_game_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 #include "tables/stx_table.h"
@@ -44,74 +45,25 @@ int32_t BitCount(const uint32_t (&words)[N]) {
 class SampleDataBoot : public testing::Test {
  protected:
   void SetUp() override {
-    EnsureTestJobServer();
-    char error[512] = {};
-    ASSERT_TRUE(LoadPartitionTable(Q7_SAMPLE_DATA_DIR, &table_, error, sizeof error)) << error;
-    ASSERT_TRUE(table_.from_file);
-    count_ = MakeGamePartitions(table_.records, table_.count, "english", partitions_);
-    ASSERT_EQ(count_, 3);
-
-    // The game's sound settings; the file server keeps them when it starts the file system.
-    saved_settings_ = GetFileSystemSettings();
-    FileSystemSettings sound = saved_settings_;
-    sound.cue_sheet_handle_count = GameSoundManager::kSheetCount;
-    sound.voice_pools = kGameVoicePools;
-    sound.voice_pool_count = kGameVoicePoolCount;
-    SetFileSystemSettings(sound);
-    KtFileServerSettings settings;
-    settings.host_root = Q7_SAMPLE_DATA_DIR;
-    settings.partitions = partitions_;
-    settings.partition_count = count_;
-    server_ = new KtFileServer(settings);
-    WaitPartitions(-1);
-
     g_voice_language = kResidentVoiceJapanese;
     ResidentServices services;
     services.get_voice_language = [] { return g_voice_language; };
-    SetResidentServices(services);
-    SetResidentTextLanguageIndex(kResidentLanguageEnglish);
-    manager_ = GameResidentManager::Create();
-    ASSERT_NE(manager_, nullptr);
-    packages_ = PackageManager::GetInstance();
-    manager_->RequestResidentPackages();
-    ASSERT_TRUE(Frames([&] { return manager_->IsResidentLoaded() || manager_->IsResidentFailed(); }));
-    ASSERT_TRUE(manager_->IsResidentLoaded()) << manager_->GetFailedPackageName();
-  }
-
-  void TearDown() override {
-    if (GameSoundManager::Exists()) GameSoundManager::Destroy();
-    if (IsSoundSystemInitialized()) ShutdownSoundSystem();
-    SaveData::Destroy();
-    StxTableSet::Destroy();
-    GameResidentManager::Destroy();
-    if (packages_ != nullptr) {
-      for (int32_t i = 0; packages_->GetRecordName(i) != nullptr; ++i) packages_->Release(packages_->GetRecordName(i));
-      EXPECT_TRUE(q7test::FramesUntil([&] { return packages_->GetRecordCount() == 0; },
-                                      [&] {
-                                        packages_->Update();
-                                        UpdateFileServer();
-                                      }));
-    }
-    delete server_;
-    SetFileSystemSettings(saved_settings_);
-    ResetResidentServices();
+    ASSERT_TRUE(sample_.Boot(Q7_SAMPLE_DATA_DIR, services));
+    ASSERT_TRUE(sample_.table().from_file);
+    manager_ = sample_.resident();
+    packages_ = sample_.packages();
+    partitions_ = sample_.partitions();
+    count_ = sample_.partition_count();
   }
 
   // Game frames (the managers' steps and the file server's) until `done`.
   bool Frames(const std::function<bool()>& done, const std::function<void()>& also = nullptr) {
-    return q7test::FramesUntil(done, [&] {
-      manager_->Update();
-      packages_->Update();
-      for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
-      if (also) also();
-    });
+    return sample_.Frames(done, also);
   }
 
-  PartitionTableFile table_;
-  PartitionDescriptor partitions_[kPartitionArchiveCount];
+  q7test::SampleGame sample_;
+  const PartitionDescriptor* partitions_ = nullptr;
   int32_t count_ = 0;
-  FileSystemSettings saved_settings_;
-  KtFileServer* server_ = nullptr;
   GameResidentManager* manager_ = nullptr;
   PackageManager* packages_ = nullptr;
 };

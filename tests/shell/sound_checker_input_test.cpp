@@ -1,14 +1,19 @@
 // The sound checkers' own input rules: the pad's repeat word (after 30
 // frames, then every 4), the ten-row list cursor (steps of 1, 10 with RB,
 // 100 with LB, wrapping only on a fresh press and ending the move there), and
-// the voice list's grouping and order of names.
+// the voice list's grouping and order of names, the wrap-on-a-fresh-press
+// step they share with the menus, and what the checker table reads.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "shell/checker_list_cursor.h"
 #include "shell/checker_pad.h"
+#include "shell/se_checker_table.h"
 #include "shell/voice_checker.h"
+#include "shell/wrapping_step.h"
+#include "writers/dat_writer.h"
 
 namespace {
 
@@ -68,6 +73,73 @@ TEST(CheckerListCursor, MovesByTheListRule) {
     EXPECT_EQ(list.top, c.expected.top);
     EXPECT_EQ(list.cursor, c.expected.cursor);
   }
+}
+
+TEST(StepWrapping, MovesInsideAndWrapsOnlyOnAFreshPress) {
+  struct Case {
+    int32_t start, delta, first, last;
+    bool fresh;
+    int32_t end;
+    bool moved;
+  };
+  const Case cases[] = {
+      {2, 1, 0, 5, false, 3, true},  {5, 1, 0, 5, false, 5, false}, {5, 1, 0, 5, true, 0, true},
+      {0, -1, 0, 5, false, 0, false}, {0, -1, 0, 5, true, 5, true},  {-1, -1, -1, 7, true, 7, true},
+      {6, 1, -1, 7, false, 7, true},
+  };
+  for (const Case& c : cases) {
+    int32_t value = c.start;
+    EXPECT_EQ(StepWrapping(&value, c.delta, c.first, c.last, c.fresh), c.moved) << c.start << " " << c.delta;
+    EXPECT_EQ(value, c.end) << c.start << " " << c.delta;
+  }
+}
+
+TEST(SeCheckerTable, ReadsTheCueNamesAndEitherKindOfDescription) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool loads;
+    const char* wide;    // row 1's description, UTF-8 here
+    const char* narrow;
+  };
+  const Case cases[] = {
+      {"UTF-16 descriptions", "ファイル名:LABEL\t説明:UTF16\nQ7_SE_000\tClick\nQ7_SE_001\tCancel\n", true, "Cancel",
+       nullptr},
+      {"8-bit descriptions", "ファイル名:ASCII\t説明:ASCII\nQ7_SE_000\tClick\nQ7_SE_001\tCancel\n", true, nullptr,
+       "Cancel"},
+      {"no descriptions", "ファイル名:LABEL\tX:u16\nQ7_SE_000\t1\nQ7_SE_001\t2\n", true, nullptr, nullptr},
+      {"cue names that are numbers", "ファイル名:u16\n7\n", false, nullptr, nullptr},
+      {"no cue names", "名前:LABEL\nQ7_SE_000\n", false, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(DatBuildFromText(c.text, &image, &error)) << error;
+    SeCheckerTable table;
+    ASSERT_EQ(table.Load(image.data(), image.size()), c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(table.GetCount(), 0);
+      EXPECT_EQ(table.GetName(0), nullptr);
+      continue;
+    }
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_STREQ(table.GetName(1), "Q7_SE_001");
+    EXPECT_EQ(table.GetName(2), nullptr);
+    EXPECT_EQ(table.GetName(-1), nullptr);
+    const char16_t* wide = table.GetWideDescription(1);
+    EXPECT_EQ(wide != nullptr, c.wide != nullptr);
+    if (wide != nullptr && c.wide != nullptr) EXPECT_EQ(std::u16string(wide), u"Cancel");
+    if (c.narrow != nullptr) {
+      EXPECT_STREQ(table.GetNarrowDescription(1), c.narrow);
+    } else {
+      EXPECT_EQ(table.GetNarrowDescription(1), nullptr);
+    }
+  }
+  SeCheckerTable table;
+  EXPECT_FALSE(table.Load(nullptr, 0));
+  const uint8_t junk[16] = {1, 2, 3};
+  EXPECT_FALSE(table.Load(junk, sizeof junk));
 }
 
 TEST(VoiceNames, GroupAndOrderIgnoringCase) {

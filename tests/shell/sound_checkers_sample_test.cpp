@@ -13,22 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "files/file_server.h"
-#include "files/file_system_glue.h"
 #include "files/package_manager.h"
 #include "kernel/thread.h"
 #include "media/game_sound_manager.h"
 #include "shell/checker_pad.h"
-#include "shell/language_selection.h"
 #include "shell/mode_dispatcher.h"
-#include "shell/partition_table_file.h"
 #include "shell/render_command_queue.h"
 #include "shell/se_checker_panels.h"
 #include "shell/sound_effect_checker.h"
 #include "shell/voice_checker.h"
 #include "sound/sound_system_glue.h"
-#include "support/file_server_fixture.h"
-#include "support/job_server_fixture.h"
+#include "support/sample_game_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 
@@ -37,34 +32,12 @@ namespace {
 class SoundCheckersOnSampleData : public testing::Test {
  protected:
   void SetUp() override {
-    EnsureTestJobServer();
-    char error[512] = {};
-    ASSERT_TRUE(LoadPartitionTable(Q7_SAMPLE_DATA_DIR, &table_, error, sizeof error)) << error;
-    count_ = MakeGamePartitions(table_.records, table_.count, "english", partitions_);
-    ASSERT_EQ(count_, 3);
-    saved_settings_ = GetFileSystemSettings();
-    FileSystemSettings sound = saved_settings_;
-    sound.cue_sheet_handle_count = GameSoundManager::kSheetCount;
-    sound.voice_pools = kGameVoicePools;
-    sound.voice_pool_count = kGameVoicePoolCount;
-    SetFileSystemSettings(sound);
-    KtFileServerSettings settings;
-    settings.host_root = Q7_SAMPLE_DATA_DIR;
-    settings.partitions = partitions_;
-    settings.partition_count = count_;
-    server_ = new KtFileServer(settings);
-    WaitPartitions(-1);
-
     ResidentServices services;
     services.get_voice_language = [] { return static_cast<int32_t>(kResidentVoiceEnglish); };
     GameSoundManager::FillResidentServices(&services);
-    SetResidentServices(services);
-    SetResidentTextLanguageIndex(kResidentLanguageEnglish);
-    resident_ = GameResidentManager::Create();
-    packages_ = PackageManager::GetInstance();
-    resident_->RequestResidentPackages();
-    ASSERT_TRUE(Frames([&] { return resident_->IsResidentLoaded() || resident_->IsResidentFailed(); }));
-    ASSERT_TRUE(resident_->IsResidentLoaded());
+    ASSERT_TRUE(sample_.Boot(Q7_SAMPLE_DATA_DIR, services));
+    resident_ = sample_.resident();
+    packages_ = sample_.packages();
     ASSERT_TRUE(InitSoundSystem());
     sound_ = GameSoundManager::GetInstance();
     ASSERT_TRUE(sound_->LoadSoundBanks());
@@ -74,39 +47,19 @@ class SoundCheckersOnSampleData : public testing::Test {
     queue_->SetWindowThreadId(KtGetCurrentThreadId());
   }
 
-  void TearDown() override {
-    GameSoundManager::Destroy();
-    ShutdownSoundSystem();
-    GameResidentManager::Destroy();
-    for (int32_t i = 0; packages_->GetRecordName(i) != nullptr; ++i) packages_->Release(packages_->GetRecordName(i));
-    EXPECT_TRUE(q7test::FramesUntil([&] { return packages_->GetRecordCount() == 0; },
-                                    [&] {
-                                      packages_->Update();
-                                      UpdateFileServer();
-                                    }));
-    delete server_;
-    SetFileSystemSettings(saved_settings_);
-    ResetResidentServices();
-  }
-
   // One game frame: the logic side (resident manager, sound manager, `logic`),
   // then the package manager's and the file server's steps.
   void Frame(const std::function<void()>& logic = {}) {
-    resident_->Update();
-    if (sound_ != nullptr) sound_->Update();
-    if (logic) logic();
-    packages_->Update();
-    for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
+    sample_.Frame([&] {
+      if (sound_ != nullptr) sound_->Update();
+      if (logic) logic();
+    });
   }
   bool Frames(const std::function<bool()>& done, const std::function<void()>& logic = {}) {
     return q7test::FramesUntil(done, [&] { Frame(logic); });
   }
 
-  PartitionTableFile table_;
-  PartitionDescriptor partitions_[kPartitionArchiveCount];
-  int32_t count_ = 0;
-  FileSystemSettings saved_settings_;
-  KtFileServer* server_ = nullptr;
+  q7test::SampleGame sample_;
   GameResidentManager* resident_ = nullptr;
   PackageManager* packages_ = nullptr;
   GameSoundManager* sound_ = nullptr;

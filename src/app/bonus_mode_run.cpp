@@ -1,0 +1,142 @@
+// Modes 3 and 4: the bonus modes.
+#include "app/bonus_mode_run.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "bonus/board/rsc_success_table_manager.h"
+#include "bonus/board/success_main_task.h"
+#include "bonus/framework/rsc_root_task.h"
+#include "bonus/rpg/rpg_main_task.h"
+#include "kernel/log.h"
+#include "kernel/task.h"
+#include "kernel/task_server.h"
+#include "shell/mode_dispatcher.h"
+#include "shell/render_command_queue.h"
+
+namespace {
+
+// The running root, shared with the mode task's draw hook: the logic thread
+// takes it out under the lock before deleting it, so a draw never meets a
+// root being deleted.
+std::mutex g_root_lock;
+RscRootTask* g_root = nullptr;
+
+void PublishRoot(RscRootTask* root) {
+  const std::lock_guard<std::mutex> hold(g_root_lock);
+  g_root = root;
+}
+
+// The task lookup's answer: the last serial id found gone from the tree.
+std::atomic<int32_t> g_gone_serial{0};
+
+void LookUpModeTask(void* payload) {
+  const int32_t serial = *static_cast<const int32_t*>(payload);
+  if (KtTaskFindBySerial(serial, nullptr) == nullptr) g_gone_serial.store(serial);
+}
+
+// The mode tasks of the bonus modes draw the root.
+class BonusModeTask : public KtTask {
+ public:
+  using KtTask::KtTask;
+  using KtTask::PrePhase3;
+  void PrePhase3() override { DrawBonusModeRoot(); }
+};
+
+class SuccessTask final : public BonusModeTask {
+ public:
+  using BonusModeTask::BonusModeTask;
+};
+
+class RpgTask final : public BonusModeTask {
+ public:
+  using BonusModeTask::BonusModeTask;
+};
+
+KtTask* MakeSuccessTask(KtTask* parent, const char* name) { return new SuccessTask(parent, name); }
+KtTask* MakeRpgTask(KtTask* parent, const char* name) { return new RpgTask(parent, name); }
+
+void RunBonusMode(int32_t mode, ModeTaskMaker make) {
+  ModeTaskTreeHost host;
+  BonusModeRun run(mode, host);
+  run.Start();
+  RunMode(
+      mode, [&run] { return run.Step(); }, make);
+}
+
+}  // namespace
+
+ModeTaskMaker BonusModeTaskMaker(int32_t mode) { return mode == kGameModeSuccess ? &MakeSuccessTask : &MakeRpgTask; }
+
+void DrawBonusModeRoot() {
+  const std::lock_guard<std::mutex> hold(g_root_lock);
+  if (g_root != nullptr) g_root->Draw();
+}
+
+bool ModeTaskTreeHost::ModeTaskExists(int32_t serial) {
+  if (serial == 0 || g_gone_serial.load() == serial) return false;
+  RenderCommandQueue::Instance().Post(&LookUpModeTask, &serial, sizeof serial);
+  return true;
+}
+
+BonusModeRun::BonusModeRun(int32_t mode, BonusModeHost& host, RscRootTask* (*create_root)())
+    : mode_(mode), host_(host), create_root_(create_root) {
+  if (create_root_ == nullptr) create_root_ = mode == kGameModeSuccess ? &CreateSuccessRootTask : &CreateRpgRootTask;
+}
+
+BonusModeRun::~BonusModeRun() { _EndRoot(); }
+
+void BonusModeRun::Start() {
+  if (mode_ == kGameModeSuccess) RscSuccessTableManager::Create()->LoadTables();
+  root_ = create_root_();
+  PublishRoot(root_);
+  phase_ = Phase::kRunning;
+}
+
+void BonusModeRun::_EndRoot() {
+  if (root_ != nullptr) {
+    PublishRoot(nullptr);
+    delete root_;
+    root_ = nullptr;
+  }
+  if (mode_ == kGameModeSuccess) RscSuccessTableManager::Destroy();
+}
+
+bool BonusModeRun::Step() {
+  switch (phase_) {
+    case Phase::kRunning:
+      if (root_ != nullptr) {
+        root_->Step();
+        root_->Update();
+        root_->PostUpdate();
+        if (root_->IsFinished() == 0) return false;
+      }
+      _EndRoot();
+      phase_ = Phase::kKilling;
+      [[fallthrough]];
+    case Phase::kKilling:
+      // A task not made yet could not be killed: wait for it, but not for ever.
+      serial_ = host_.ModeTaskSerial();
+      if (serial_ == 0) {
+        if (++task_wait_ < kTaskWaitFrames) return false;
+        KtLog(KtLogLevel::kWarning, "bonus mode %d: its mode task was never made", mode_);
+      } else {
+        host_.PostModeTaskKill();
+        phase_ = Phase::kWaitingForFree;
+        return false;
+      }
+      [[fallthrough]];
+    case Phase::kWaitingForFree:
+      if (serial_ != 0 && host_.ModeTaskExists(serial_)) return false;
+      SetTitleMenuCursor(1, mode_);
+      SetGameMode(kGameModeTitle);
+      phase_ = Phase::kDone;
+      return true;
+    case Phase::kDone:
+      return true;
+  }
+  return true;
+}
+
+void RunSuccessMode() { RunBonusMode(kGameModeSuccess, BonusModeTaskMaker(kGameModeSuccess)); }
+void RunRpgMode() { RunBonusMode(kGameModeRpg, BonusModeTaskMaker(kGameModeRpg)); }
