@@ -20,7 +20,7 @@ KtPostprocessPassDefaults& KtGetPostprocessPassDefaults();
 
 // The "Postprocess" module's hard-init hook: every setting back to its default.
 void KtPostprocessResetSettings();
-// Its soft hooks: the postprocess vertex and pixel shader. The embedded shader
-// images are not part of the program yet, so both do nothing.
+// Its soft hooks. They do nothing: the FXAA pass makes its shaders at its
+// first draw and gives them up itself (postprocess_fxaa.h).
 void KtPostprocessCreateShaders();
 void KtPostprocessReleaseShaders();

@@ -33,14 +33,13 @@ int32_t RunViewPostprocessChain(KtEnv* env, const ViewPostprocessChain& chain, K
                                 const ViewPostprocessTargets& targets, bool clear_output_depth,
                                 int32_t logic_frames) {
   if (env == nullptr || node == nullptr) return 0;
-  KtRenderTarget* destinations[2] = {targets.scene_color, targets.scratch[0]};
+  KtRenderTarget* destinations[2] = {targets.scene_color, targets.scratch};
   int32_t current = 0;
   KtRenderTarget* source = targets.scene_color;
   int32_t recorded = 0;
   for (ViewPostprocessNode* n = chain.first(); n != nullptr; n = n->next) {
     if (n->output_start) {
       destinations[0] = targets.output_color;
-      destinations[1] = targets.scratch[1];
     }
     if (n->flips_target) current ^= 1;
     KtRenderTarget* destination = destinations[current];
@@ -106,22 +105,55 @@ void GameServer::ResetViewPostprocess() {
       &server, sizeof(server));
 }
 
+namespace {
+
+// The chains' other destination: with view targets on, the frame target is
+// the scene itself, so a work buffer like it (given back after the run);
+// otherwise the view's own target, which the view does not draw into then.
+class ChainScratch {
+ public:
+  ChainScratch(const GameViews& views, int32_t view, KtRenderTarget* frame) {
+    if (views.IsViewTargetsOn() == 0) {
+      target_ = views.GetViewTarget(view);
+    } else if (KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance(); postprocess && frame) {
+      target_ = borrowed_ = postprocess->AcquireWorkBufferLike(frame, 0);
+    }
+  }
+  ~ChainScratch() {
+    if (borrowed_ == nullptr) return;
+    if (KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance())
+      postprocess->ReleaseWorkBufferOf(borrowed_, 0);
+  }
+  ChainScratch(const ChainScratch&) = delete;
+  ChainScratch& operator=(const ChainScratch&) = delete;
+  KtRenderTarget* target() const { return target_; }
+
+ private:
+  KtRenderTarget* target_ = nullptr;
+  KtRenderTarget* borrowed_ = nullptr;
+};
+
+}  // namespace
+
 bool GameServer::ApplyView3DChain(int32_t view) {
   if (view < 0 || view >= kGameViewSlotCount || !IsViewDrawn(view)) return false;
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   KtEnv* env = main_env();
   KtPassNode* node = views_.GetView3dppNode(view);
   if (graphic == nullptr || env == nullptr || node == nullptr) return false;
-  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  // The frame target stands where the screen's colour target is meant: the
+  // frame's end shows it.
+  KtRenderTarget* frame = graphic->GetFrameTarget();
   ViewPostprocessTargets targets;
   targets.scene_color = graphic->GetRenderColorTarget();
   targets.scene_depth = graphic->GetRenderDepthTarget();
-  targets.output_color = views_.GetViewOutputTarget(view, display);
+  targets.output_color = views_.GetViewOutputTarget(view, frame);
   targets.output_depth = graphic->GetDisplayDepthTarget();
-  KtRenderTarget* scratch = views_.IsViewTargetsOn() != 0 ? display : views_.GetViewTarget(view);
-  targets.scratch[0] = targets.scratch[1] = scratch;
   const ViewPostprocessChain& chain = view_chains_[view][0];
+  // Without a chain, and without view targets, the scene is where it belongs already.
   if (chain.empty()) return RecordCopy(env, node, targets.scene_color, targets.output_color);
+  const ChainScratch scratch(views_, view, frame);
+  targets.scratch = scratch.target();
   return RunViewPostprocessChain(env, chain, node, targets, /*clear_output_depth=*/true,
                                  queue_.logic_frames_this_window_frame()) > 0;
 }
@@ -135,12 +167,12 @@ bool GameServer::ApplyViewPostChain(int32_t view) {
   KtEnv* env = main_env();
   KtPassNode* node = views_.GetViewPostNode(view);
   if (graphic == nullptr || env == nullptr || node == nullptr) return false;
-  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  KtRenderTarget* frame = graphic->GetFrameTarget();
   ViewPostprocessTargets targets;
-  targets.scene_color = targets.output_color = views_.GetViewOutputTarget(view, display);
+  targets.scene_color = targets.output_color = views_.GetViewOutputTarget(view, frame);
   targets.scene_depth = targets.output_depth = graphic->GetDisplayDepthTarget();
-  KtRenderTarget* scratch = views_.IsViewTargetsOn() != 0 ? display : views_.GetViewTarget(view);
-  targets.scratch[0] = targets.scratch[1] = scratch;
+  const ChainScratch scratch(views_, view, frame);
+  targets.scratch = scratch.target();
   return RunViewPostprocessChain(env, chain, node, targets, /*clear_output_depth=*/false,
                                  queue_.logic_frames_this_window_frame()) > 0;
 }

@@ -40,12 +40,13 @@ struct ViewPostprocessTargets {
   KtRenderTarget* scene_depth = nullptr;
   KtRenderTarget* output_color = nullptr;
   KtRenderTarget* output_depth = nullptr;
-  KtRenderTarget* scratch[2] = {};
+  // The other destination, before the output start and after it.
+  KtRenderTarget* scratch = nullptr;
 };
 
 // Records every node of `chain` at `node`: two targets alternate as
-// destinations (the scene colour and the first scratch target, from the
-// output-start node on the output colour and the second scratch target); each
+// destinations (the scene colour and the scratch target, from the
+// output-start node on the output colour and the scratch target); each
 // node writes from the current source into its destination, which becomes
 // the next source. `clear_output_depth`: the 3D chain prepares the output's
 // depth and stencil at the output start. `logic_frames`: how often the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "graphics/render_target.h"
 #include "kernel/engine_services.h"
 #include "kernel/thread.h"
+#include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
+#include "resource/resource_install.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
 #include "shell/game_server.h"
@@ -36,6 +39,7 @@ class GameViewPostprocessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     backend_ = q7test::UseRealFrameServers(&render_, platform::GpuBackendKind::kNull);
+    KtResourceInstall();  // texture items bind as shader views
     // Posts from this thread run at once, as on the window thread.
     queue_.SetWindowThreadId(KtGetCurrentThreadId());
     Start();
@@ -49,6 +53,8 @@ class GameViewPostprocessTest : public ::testing::Test {
     parameters.size_index = 0;
     parameters.custom_width = 64;
     parameters.custom_height = 64;
+    parameters.graphics_settings[0] = 0;  // the render size: 64 x 64 too
+    parameters.graphics_settings[1] = parameters.graphics_settings[2] = 64;
     ASSERT_TRUE(server_->Initialize(parameters, "english"));
     view_buffer_ = std::make_unique<Kt2RenderBuffer>(kKtRenderTargetKindColor, 64u, 64u, 1u, 0x300u,
                                                      Kt2RenderBuffer::kMemoryVram);
@@ -65,23 +71,37 @@ class GameViewPostprocessTest : public ::testing::Test {
   }
   void TearDown() override {
     Stop();
+    KtResourceUninstall();
     KtGraphicsSetBackend(backend_);
   }
 
-  // The copies that one window frame recorded on the device, in order.
+  // The copies and draws that one window frame recorded on the device, in
+  // order: "destination <- source" per copy or blit, "draw destination <-
+  // texture 0" per draw.
   std::vector<std::string> FrameCopies() {
     platform::GpuDevice* device = KtGraphicServer::GetInstance()->GetDevice();
     device->ClearCallRecord();
     RunWindowFrame(*server_);
     server_->WaitVideoThread();
-    // "destination source" per copy or blit.
-    static const std::regex kCopy(R"(deferred\.CopyResource (.+) (.+))");
+    // Target names are one word but the render colour's.
+    static const std::regex kCopy(R"(deferred\.CopyResource (render color|\S+) (render color|\S+))");
     static const std::regex kBlit(R"(deferred\.BlitTexture (.+?) \d+ \d+ \d+ \d+ (.+?) \d+ \d+ \d+ \d+ \w+)");
+    static const std::regex kTargets(R"(deferred\.OMSetRenderTargets \d+ (\S+) .*)");
+    static const std::regex kTexture(R"(deferred\.PSSetShaderResources 0 1 (.+))");
+    static const std::regex kDraw(R"(deferred\.Draw\w* .*)");
     std::vector<std::string> copies;
+    std::string target = "?", texture = "?";
     for (const std::string& line : device->GetCallRecord()) {
       std::smatch match;
-      if (std::regex_match(line, match, kBlit) || std::regex_match(line, match, kCopy))
+      if (std::regex_match(line, match, kBlit) || std::regex_match(line, match, kCopy)) {
         copies.push_back(match[1].str() + " <- " + match[2].str());
+      } else if (std::regex_match(line, match, kTargets)) {
+        target = match[1].str();
+      } else if (std::regex_match(line, match, kTexture)) {
+        texture = match[1].str();
+      } else if (std::regex_match(line, kDraw)) {
+        copies.push_back("draw " + target + " <- " + texture);
+      }
     }
     return copies;
   }
@@ -99,6 +119,7 @@ class GameViewPostprocessTest : public ::testing::Test {
 };
 
 TEST_F(GameViewPostprocessTest, TheChainsRunInOrderAndEndInTheViewsOutput) {
+  server_->SetFxaaEnabled(0);  // the chains alone
   // Without chains the scene is copied plainly into the view's output; the
   // frame's end copies the frame target onto the back buffer.
   const std::vector<std::string> plain = FrameCopies();
@@ -108,13 +129,15 @@ TEST_F(GameViewPostprocessTest, TheChainsRunInOrderAndEndInTheViewsOutput) {
 
   ASSERT_TRUE(server_->SetViewPostprocess(0, 3, kBoxSquare, sizeof(kBoxSquare), 1.0f));
   ASSERT_TRUE(server_->SetViewPostChain(0, 1, kBox, sizeof(kBox), 1.0f));
-  // 3D chain: the box filter flips into the scratch target, the square blur
-  // starts the output and flips back into it. Post chain: the box filter
+  // 3D chain: the box filter flips into the scratch target (with view
+  // targets on, a work buffer: the frame target holds the scene), the square
+  // blur starts the output and flips back into it. Post chain: the box filter
   // flips, and the copy planning added flips back into the output. (The
   // effects record no passes of their own yet: each passes its picture on.)
   EXPECT_EQ(FrameCopies(),
-            (std::vector<std::string>{"back_buffer <- render color", "view_target <- back_buffer",
-                                      "back_buffer <- view_target", "view_target <- back_buffer", plain[1]}));
+            (std::vector<std::string>{"postprocess_work <- render color", "view_target <- postprocess_work",
+                                      "postprocess_work <- view_target", "view_target <- postprocess_work", plain[1]}));
+  EXPECT_EQ(KtPostprocessServer::GetInstance()->busy_work_buffers(), 0);  // the scratch buffer went back
 
   // A capture of mode 3 covers the view: neither chain runs.
   DisplayedCaptures mode3;
@@ -162,18 +185,55 @@ TEST_F(GameViewPostprocessTest, TheFxaaPassFollowsConfigTxt) {
     ASSERT_EQ(config->isValid, 1);
     Stop();
     Start();
-    // The pass draws the finished picture into a work buffer and copies it back.
-    Kt2RenderBuffer work_buffer(kKtRenderTargetKindColor, 64u, 64u, 1u, 0x300u, Kt2RenderBuffer::kMemoryVram);
-    KtRenderTarget* work = work_buffer.CreateRenderTarget("fxaa_work", kKtRenderTargetDisplayable);
-    ASSERT_TRUE(KtPostprocessServer::GetInstance()->AddWorkBuffer(work));
+    // The frame target's 3D picture goes through the FXAA shader into a work
+    // buffer under the FXAA node, and back; the frame's end then shows it.
     const std::vector<std::string> copies = FrameCopies();
     std::vector<std::string> expected{"view_target <- render color"};
-    if (on) expected.insert(expected.end(), {"fxaa_work <- back_buffer", "back_buffer <- fxaa_work"});
+    if (on) expected.insert(expected.end(), {"draw postprocess_work <- render color", "render color <- postprocess_work"});
     expected.push_back("back_buffer <- render color");
     EXPECT_EQ(copies, expected);
-    delete work;
+    // The pass keeps its buffer from frame to frame; one full-size buffer fewer for the others.
+    EXPECT_EQ(server_->fxaa()->work_buffer() != nullptr, on);
   }
   *config = defaults;
+}
+
+TEST_F(GameViewPostprocessTest, TheGamesWorkBuffersServeViewTargetsAndCapturesAndFollowTheDisplaySize) {
+  // The postprocess server of the game made its work buffers like the frame target.
+  KtRenderTarget* frame = KtGraphicServer::GetInstance()->GetFrameTarget();
+  ASSERT_NE(frame, nullptr);
+  server_->SetFxaaEnabled(0);
+  server_->captures().CreateViewTarget(1);
+  server_->captures().RequestScreenCapture();
+  server_->captures().RequestSmallFullCapture();
+  FrameCopies();
+  KtRenderTarget* view_target = server_->views().GetViewTarget(1);
+  KtRenderTarget* capture = server_->captures().GetCaptureTexture();
+  KtRenderTarget* small = server_->captures().GetSmallCaptureTexture();
+  ASSERT_NE(view_target, nullptr);
+  ASSERT_NE(capture, nullptr);
+  ASSERT_NE(small, nullptr);
+  EXPECT_TRUE(server_->captures().IsCaptureDone());
+  EXPECT_TRUE(server_->captures().IsSmallCaptureDone());
+  EXPECT_EQ(std::make_pair(view_target->width, view_target->height), std::make_pair(64, 64));
+  EXPECT_EQ(std::make_pair(capture->width, capture->height), std::make_pair(64, 64));
+  EXPECT_EQ(std::make_pair(small->width, small->height), std::make_pair(32, 32));
+
+  // A new display size: the frame target follows it, and the buffers, lent or not, follow the frame target.
+  server_->ApplyDisplaySize(128, 96);
+  ASSERT_EQ(std::make_pair(frame->width, frame->height), std::make_pair(128, 96));
+  EXPECT_EQ(std::make_pair(view_target->width, view_target->height), std::make_pair(128, 96));
+  EXPECT_EQ(std::make_pair(small->width, small->height), std::make_pair(64, 48));
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  KtRenderTarget* free_full = postprocess->AcquireWorkBufferLike(frame, 0);
+  ASSERT_NE(free_full, nullptr);
+  EXPECT_EQ(std::make_pair(free_full->width, free_full->height), std::make_pair(128, 96));
+  postprocess->ReleaseWorkBufferOf(free_full, 0);
+  // Captured again at the new size.
+  server_->captures().RequestSmallFullCapture();
+  FrameCopies();
+  EXPECT_TRUE(server_->captures().IsSmallCaptureDone());
+  EXPECT_EQ(server_->captures().GetSmallCaptureTexture()->width, 64);
 }
 
 }  // namespace
