@@ -27,10 +27,7 @@ constexpr int32_t kPadRepeatInterval = 4;
 
 }  // namespace
 
-bool GameServer::IsViewDrawn(int32_t view) const {
-  if (view < 0 || view >= kGameViewSlotCount || views_.GetViewTarget(view) == nullptr) return false;
-  return !CaptureCoversView(displayed_captures_, view);
-}
+bool GameServer::IsViewDrawn(int32_t view) const { return IsViewDrawnUnder(displayed_captures_, views_, view); }
 
 GameServer::GameServer()
     : GameServer(RenderCommandQueue::Instance(), LogicFramePacer::Instance(), FrameDrawLists::Instance()) {}

@@ -122,7 +122,8 @@ class GameServer : public KtGameServer {
   void SetMessageWindowSlotSource(MessageWindowSlotSource* source) { message_window_source_ = source; }
   // What the captures show; the capture commands keep it up to date.
   const DisplayedCaptures& GetDisplayedCaptures() const { return displayed_captures_; }
-  // View 0-7 exists (has its target) and no displayed capture covers it: the
+  // View 0-7 exists (has its target) and no displayed capture covers it
+  // (IsViewDrawnUnder the captures published for the draw passes): the
   // frame's 3D drawing skips the other views.
   bool IsViewDrawn(int32_t view) const;
   void SetDisplayedCaptures(const DisplayedCaptures& captures) { displayed_captures_ = captures; }

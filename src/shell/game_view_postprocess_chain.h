@@ -93,6 +93,8 @@ class ViewPostprocessChain {
 
  private:
   void _Unlink(ViewPostprocessNode* node);
+  // Links the list `head` ... `tail` in before `before` (at the end when null).
+  void _Splice(ViewPostprocessNode* head, ViewPostprocessNode* tail, ViewPostprocessNode* before);
   ViewPostprocessNode* _Last() const;
 
   ViewPostprocessNode* first_ = nullptr;

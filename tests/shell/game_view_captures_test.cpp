@@ -105,6 +105,11 @@ TEST_F(GameViewCapturesTest, ACaptureOfAViewWithoutItsTargetStaysPendingUntilThe
   captures_.CreateViewTarget(1);
   KtRenderTarget* target = views_.GetViewTarget(1);
   ASSERT_NE(target, nullptr);
+  // The buffer is taken in the next phase 4, the copy made in the one after
+  // (a buffer lent late in a frame may have served that frame's passes).
+  EXPECT_TRUE(Phase4().empty());
+  EXPECT_NE(captures_.GetCaptureTexture(), nullptr);
+  EXPECT_FALSE(captures_.IsCaptureDone());
   const std::vector<Copy> copies = Phase4();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].second, target);  // the view's own target
