@@ -24,6 +24,7 @@ KtIPostprocessServer* KtCreatePostprocessServer(const KtGameServerParameters& pa
   const int32_t count = int32_t(sizeof(kWorkBuffers) / sizeof(kWorkBuffers[0]));
   const int32_t made = server->CreateWorkBuffers(kWorkBuffers, count);
   if (made != wanted) KtLog(KtLogLevel::kWarning, "postprocess: %d of %d work buffers made", made, wanted);
+  if (!server->CreateLuminanceTargets()) KtLog(KtLogLevel::kWarning, "postprocess: no luminance targets");
   return server;
 }
 

@@ -17,6 +17,6 @@ void KtPostprocessInstall();
 // (the graphic server exists by then): eight full-size ones (view targets,
 // the screen and per-view captures, the FXAA pass), two half-size ones (the
 // half-size capture, the NDR bloom), three at a quarter (depth of field) and
-// one each at an eighth and a sixteenth (the NDR bloom). A failed allocation
-// leaves the slot null.
+// one each at an eighth and a sixteenth (the NDR bloom); and its luminance
+// targets. A failed allocation leaves the slot null.
 KtIPostprocessServer* KtCreatePostprocessServer(const KtGameServerParameters& parameters);

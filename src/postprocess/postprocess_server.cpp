@@ -22,7 +22,9 @@ KtPostprocessServer::KtPostprocessServer(const KtPostprocessTargetDesc* table, i
 }
 
 KtPostprocessServer::~KtPostprocessServer() {
-  // Frames still to be played may draw into the buffers the server made.
+  // Frames still to be played may draw into the targets the server made.
+  if (high_luminance_ != nullptr) KtReleaseRenderTarget(high_luminance_);
+  if (average_luminance_ != nullptr) KtReleaseRenderTarget(average_luminance_);
   for (int32_t i = 0; i < kWorkBufferCount; ++i)
     if (work_buffers_[i] != nullptr && work_buffer_shift_[i] >= 0) KtReleaseRenderTarget(work_buffers_[i]);
   KtEngineServers& servers = KtGetEngineServers();
@@ -36,6 +38,10 @@ void KtPostprocessServer::RefreshTargetSizes() {
   target_height_ = graphic->GetDisplayHeight();
   const KtRenderTarget* frame = graphic->GetFrameTarget();
   if (frame == nullptr) return;
+  if (high_luminance_ != nullptr) {
+    const int32_t width = std::max(frame->width >> 2, 1), height = std::max(frame->height >> 2, 1);
+    if (high_luminance_->width != width || high_luminance_->height != height) high_luminance_->SetSize(width, height);
+  }
   for (int32_t i = 0; i < kWorkBufferCount; ++i) {
     KtRenderTarget* buffer = work_buffers_[i];
     const int32_t shift = work_buffer_shift_[i];
@@ -117,6 +123,31 @@ bool KtPostprocessServer::_Add(KtRenderTarget* buffer, int32_t shift) {
   return false;
 }
 
+namespace {
+
+KtRenderTarget* MakeColorTarget(const char* name, const KtRenderTarget& like, int32_t width, int32_t height) {
+  KtRenderTargetRecord record;
+  record.name = name;
+  record.kind = kKtRenderTargetKindColor;
+  record.format = like.format;
+  record.width = record.pitch = std::max(width, 1);
+  record.height = std::max(height, 1);
+  record.image_size = uint64_t{4} * uint64_t(record.width) * uint64_t(record.height);
+  return new (std::nothrow) KtRenderTarget(record);
+}
+
+}  // namespace
+
+bool KtPostprocessServer::CreateLuminanceTargets() {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  const KtRenderTarget* frame = graphic != nullptr ? graphic->GetFrameTarget() : nullptr;
+  if (frame == nullptr) return false;
+  if (high_luminance_ == nullptr)
+    high_luminance_ = MakeColorTarget("postprocess_high_luminance", *frame, frame->width >> 2, frame->height >> 2);
+  if (average_luminance_ == nullptr) average_luminance_ = MakeColorTarget("postprocess_average_luminance", *frame, 1, 1);
+  return high_luminance_ != nullptr && average_luminance_ != nullptr;
+}
+
 int32_t KtPostprocessServer::CreateWorkBuffers(const WorkBufferSet* sets, int32_t set_count) {
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   const KtRenderTarget* frame = graphic != nullptr ? graphic->GetFrameTarget() : nullptr;
@@ -126,14 +157,8 @@ int32_t KtPostprocessServer::CreateWorkBuffers(const WorkBufferSet* sets, int32_
     const int32_t shift = sets[s].shift;
     if (shift < 0 || shift > 15) continue;
     for (int32_t n = 0; n < sets[s].count; ++n) {
-      KtRenderTargetRecord record;
-      record.name = kWorkBufferNames[std::min(shift, kWorkBufferNameCount - 1)];
-      record.kind = kKtRenderTargetKindColor;
-      record.format = frame->format;
-      record.width = record.pitch = std::max(frame->width >> shift, 1);
-      record.height = std::max(frame->height >> shift, 1);
-      record.image_size = uint64_t{4} * uint64_t(record.width) * uint64_t(record.height);
-      auto* buffer = new (std::nothrow) KtRenderTarget(record);
+      KtRenderTarget* buffer = MakeColorTarget(kWorkBufferNames[std::min(shift, kWorkBufferNameCount - 1)], *frame,
+                                               frame->width >> shift, frame->height >> shift);
       if (buffer == nullptr) return made;
       if (!_Add(buffer, shift)) {
         delete buffer;

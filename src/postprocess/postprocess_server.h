@@ -64,6 +64,13 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   int32_t CreateWorkBuffers(const WorkBufferSet* sets, int32_t set_count);
   int32_t busy_work_buffers() const;
   int32_t work_buffer_count() const;
+  // The luminance targets of the bloom and tone effects, made like the frame
+  // target: the high-luminance target at a quarter of its size (kept there by
+  // RefreshTargetSizes) and the 1 x 1 average-luminance target. False without
+  // a graphic server or a frame target; null until made.
+  bool CreateLuminanceTargets();
+  KtRenderTarget* GetHighLuminanceTarget() const { return high_luminance_; }
+  KtRenderTarget* GetAverageLuminanceTarget() const { return average_luminance_; }
   // The graphic server's frame target (null without a graphic server).
   KtRenderTarget* GetFinalTarget() override;
   // Capture texture `index` modulo 4. The graphic server cannot make textures
@@ -85,6 +92,8 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   int32_t target_width_ = 0;
   int32_t target_height_ = 0;
   KtRenderTarget* captures_[kKtPostprocessCaptureCount] = {};
+  KtRenderTarget* high_luminance_ = nullptr;
+  KtRenderTarget* average_luminance_ = nullptr;
   static constexpr int32_t kWorkBufferCount = 20;
   KtRenderTarget* work_buffers_[kWorkBufferCount] = {};
   int32_t work_buffer_busy_[kWorkBufferCount] = {};

@@ -24,6 +24,7 @@ enum ViewPostprocessKind : int32_t {
   kPostprocessKindHeatShimmer = 9,
   kPostprocessKindDepthLinear = 14,
   kPostprocessKindCopy = 21,  // added by planning
+  kPostprocessKindAnimeHeatShimmer = 30,
   kPostprocessKindFill = 44,
   kPostprocessKindCount = 46,
 };

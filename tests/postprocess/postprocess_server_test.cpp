@@ -157,10 +157,12 @@ TEST_F(PostprocessTest, ModuleHardInitResetsThePassDefaults) {
   defaults.source = Target(0);
   defaults.stencil_test = 1;
   defaults.sort_key = 3.0f;
+  ASSERT_TRUE(KtPushPassDefaults(KtPostprocessPassDefaults{}));
   module->HardInit();
   EXPECT_EQ(defaults.source, nullptr);
   EXPECT_EQ(defaults.stencil_test, 0);
   EXPECT_EQ(defaults.sort_key, 0.0f);
+  EXPECT_EQ(KtPassDefaultsDepth(), 0);
   module->SoftInit();
   module->SoftFinal();
   *module = saved;
@@ -246,6 +248,69 @@ TEST_F(PostprocessTest, TheServersOwnWorkBuffersFollowTheFrameTargetsSize) {
   EXPECT_EQ(lend_all(1), (Sizes{{640, 360}}));
   EXPECT_EQ(lend_all(4), (Sizes{{80, 45}}));
   EXPECT_EQ(lent->width, 40);  // a buffer someone else owns keeps its size
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PostprocessTest, PassDefaultsArePushedAndPoppedOverTheCurrentRecord) {
+  KtPostprocessResetSettings();
+  KtGetPostprocessPassDefaults().sort_key = 2.0f;
+  KtGetPostprocessPassDefaults().source = Target(0);
+  // The region variant keeps the rest of the current record.
+  ASSERT_TRUE(KtPushRegionPassDefaults(Target(1), 1, kKtPostprocessStencilEqual, 7));
+  KtPostprocessPassDefaults record = KtInitPassRecord();
+  EXPECT_EQ(record.source, Target(0));
+  EXPECT_EQ(record.sort_key, 2.0f);
+  EXPECT_EQ(record.depth_stencil, Target(1));
+  EXPECT_EQ(record.stencil_test, 1);
+  EXPECT_EQ(record.stencil_mode, kKtPostprocessStencilEqual);
+  EXPECT_EQ(record.stencil_reference, 7);
+  KtPostprocessPassDefaults other;
+  other.sort_key = 5.0f;
+  ASSERT_TRUE(KtPushPassDefaults(other));
+  EXPECT_EQ(KtPassDefaultsDepth(), 2);
+  EXPECT_EQ(KtGetPostprocessPassDefaults().source, nullptr);
+  ASSERT_TRUE(KtPopPassDefaults());
+  EXPECT_EQ(KtGetPostprocessPassDefaults().stencil_reference, 7);
+  ASSERT_TRUE(KtPopPassDefaults());
+  EXPECT_EQ(KtGetPostprocessPassDefaults().depth_stencil, nullptr);
+  EXPECT_EQ(KtGetPostprocessPassDefaults().sort_key, 2.0f);
+  EXPECT_FALSE(KtPopPassDefaults());  // nothing saved: the current record stays
+  EXPECT_EQ(KtGetPostprocessPassDefaults().sort_key, 2.0f);
+  // A full stack refuses and changes nothing.
+  int32_t pushed = 0;
+  while (KtPushPassDefaults(other)) ++pushed;
+  EXPECT_GT(pushed, 0);
+  EXPECT_EQ(KtPassDefaultsDepth(), pushed);
+  KtPostprocessResetSettings();
+  EXPECT_EQ(KtPassDefaultsDepth(), 0);
+}
+
+TEST_F(PostprocessTest, LuminanceTargetsAreMadeLikeTheFrameAndTheHighOneFollowsIt) {
+  const std::unique_ptr<KtRenderTarget> frame(SizedTarget("frame", 64, 48));
+  graphic_.frame = frame.get();
+  {
+    KtPostprocessServer no_graphic(nullptr, 0);
+    EXPECT_FALSE(no_graphic.CreateLuminanceTargets());
+    EXPECT_EQ(no_graphic.GetHighLuminanceTarget(), nullptr);
+  }
+  KtGetEngineServers().graphic = &graphic_;
+  KtPostprocessServer server(nullptr, 0);
+  ASSERT_TRUE(server.CreateLuminanceTargets());
+  KtRenderTarget* high = server.GetHighLuminanceTarget();
+  KtRenderTarget* average = server.GetAverageLuminanceTarget();
+  EXPECT_EQ(std::make_pair(high->width, high->height), std::make_pair(16, 12));
+  EXPECT_EQ(std::make_pair(average->width, average->height), std::make_pair(1, 1));
+  ASSERT_TRUE(server.CreateLuminanceTargets());  // made once
+  EXPECT_EQ(server.GetHighLuminanceTarget(), high);
+  frame->SetSize(128, 96);
+  server.RefreshTargetSizes();
+  EXPECT_EQ(std::make_pair(high->width, high->height), std::make_pair(32, 24));
+  EXPECT_EQ(average->width, 1);
+  // Never lent as work buffers.
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 2), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,12 @@
 #include "graphics/render_target.h"
 #include "kernel/engine_services.h"
 #include "kernel/thread.h"
+#include "postprocess/postprocess_anime.h"
+#include "postprocess/postprocess_effect.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
+#include "postprocess/postprocess_settings.h"
+#include "postprocess/postprocess_touch_filter.h"
 #include "resource/resource_install.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
@@ -30,6 +35,31 @@
 #include "support/scoped_engine_globals.h"
 
 namespace {
+
+// What a chain handed one effect: the inputs and the pass defaults at its draw.
+struct HandedInputs {
+  int32_t kind;
+  KtPostprocessDrawInputs inputs;
+  KtPostprocessPassDefaults defaults;
+};
+
+// Stands in for a node's effect and notes what it was handed; records no pass.
+class RecordingEffect final : public KtPostprocessEffect {
+ public:
+  RecordingEffect(int32_t kind, std::vector<HandedInputs>* log) : KtPostprocessEffect("recording"), kind_(kind), log_(log) {}
+  std::span<const KtPostprocessParameter> Parameters() const override { return {}; }
+  KtDrawCommand* Draw(KtEnv*, KtPassNode*, const KtPostprocessDrawInputs& inputs) override {
+    log_->push_back(HandedInputs{kind_, inputs, KtInitPassRecord()});
+    return nullptr;
+  }
+
+ protected:
+  const void* ParameterBlock() const override { return this; }
+
+ private:
+  int32_t kind_;
+  std::vector<HandedInputs>* log_;
+};
 
 // Two records without data: a box filter (flips) and a square blur (can start the output).
 alignas(16) const uint8_t kBoxSquare[] = {1, 0, 2, 0, 3, 0, 0};
@@ -234,6 +264,72 @@ TEST_F(GameViewPostprocessTest, TheGamesWorkBuffersServeViewTargetsAndCapturesAn
   FrameCopies();
   EXPECT_TRUE(server_->captures().IsSmallCaptureDone());
   EXPECT_EQ(server_->captures().GetSmallCaptureTexture()->width, 64);
+}
+
+TEST_F(GameViewPostprocessTest, EachEffectIsHandedTheTargetsOfItsKindInsideTheViewsRegion) {
+  server_->SetFxaaEnabled(0);
+  // Records without data: bloom, depth linearisation, high and average
+  // luminance, depth of field, heat shimmer, NDR bloom, touch filter, Z fog.
+  alignas(16) const uint8_t kBlock[] = {1, 0, 6, 0, 14, 0, 17, 0, 18, 0, 20, 0, 9, 0, 65, 0, 66, 0, 11, 0, 0};
+  ASSERT_TRUE(server_->SetViewPostprocess(0, 3, kBlock, sizeof(kBlock), 0.5f));
+  std::vector<HandedInputs> log;
+  for (ViewPostprocessNode* n = server_->GetView3DChain(0).first(); n != nullptr; n = n->next) {
+    if (n->kind == kPostprocessKindCopy) continue;
+    n->effect = std::make_unique<RecordingEffect>(n->kind, &log);
+    n->anime.reset();
+  }
+  const float quad[kQuadFloatCount] = {-400, -200, 400, -200, -400, 200, 400, 200};
+  ASSERT_NE(server_->views().StoreViewRegion(0, quad), nullptr);
+  const int32_t reference = server_->views().GetViewRegion(0).stencil_reference;
+  ASSERT_NE(reference, 0);
+  Kt2RenderBuffer touch_buffer(kKtRenderTargetKindColor, 16u, 16u, 1u, 0x300u, Kt2RenderBuffer::kMemoryVram);
+  std::unique_ptr<KtRenderTarget> touch(touch_buffer.CreateRenderTarget("touch", 0));
+  TouchFilterTextures::GetInstance()->SetCurrentTarget(touch.get());
+  FrameCopies();
+  TouchFilterTextures::GetInstance()->SetCurrentTarget(nullptr);
+
+  KtGraphicServer* graphic = KtGraphicServer::GetInstance();
+  KtRenderTarget* depth = graphic->GetRenderDepthTarget();
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  ASSERT_NE(postprocess->GetHighLuminanceTarget(), nullptr);
+  ASSERT_EQ(log.size(), 9u);
+  const auto handed = [&](int32_t kind) {
+    for (const HandedInputs& h : log)
+      if (h.kind == kind) return h;
+    ADD_FAILURE() << "kind " << kind << " drew nothing";
+    return HandedInputs{};
+  };
+  const auto work_sizes = [](const KtPostprocessDrawInputs& inputs) {
+    std::vector<int32_t> widths;
+    for (int32_t i = 0; i < inputs.work_count; ++i) widths.push_back(inputs.work[i] ? inputs.work[i]->width : 0);
+    return widths;
+  };
+  EXPECT_EQ(handed(6).inputs.high_luminance, postprocess->GetHighLuminanceTarget());
+  EXPECT_EQ(handed(14).inputs.source, depth);  // the depth linearisation reads the depth
+  EXPECT_EQ(handed(14).inputs.depth, depth);
+  EXPECT_EQ(handed(17).inputs.destination, postprocess->GetHighLuminanceTarget());
+  EXPECT_EQ(handed(18).inputs.destination, postprocess->GetAverageLuminanceTarget());
+  EXPECT_EQ(work_sizes(handed(20).inputs), (std::vector<int32_t>{16, 16, 16}));  // a quarter of 64
+  EXPECT_EQ(handed(9).inputs.weight, 0.5f);  // the heat shimmer's strengths scale by the edit's weight
+  EXPECT_EQ(work_sizes(handed(40).inputs), (std::vector<int32_t>{32, 16, 8, 4}));
+  EXPECT_EQ(handed(41).inputs.touch_target, touch.get());
+  EXPECT_EQ(handed(11).inputs.depth, depth);
+  EXPECT_EQ(handed(6).inputs.depth, nullptr);
+  // Inside the region: the stencil equal to its reference, with the depth-stencil target but for the fogs.
+  for (const int32_t kind : {14, 9, 41}) {
+    SCOPED_TRACE(kind);
+    const KtPostprocessPassDefaults d = handed(kind).defaults;
+    EXPECT_EQ(d.depth_stencil, depth);
+    EXPECT_EQ(d.stencil_test, 1);
+    EXPECT_EQ(d.stencil_mode, kKtPostprocessStencilEqual);
+    EXPECT_EQ(d.stencil_reference, reference);
+  }
+  EXPECT_EQ(handed(11).defaults.depth_stencil, nullptr);
+  EXPECT_EQ(handed(11).defaults.stencil_reference, reference);
+  EXPECT_EQ(handed(6).defaults.stencil_test, 0);  // the defaults as they were
+  // Everything lent and pushed came back.
+  EXPECT_EQ(postprocess->busy_work_buffers(), 0);
+  EXPECT_EQ(KtPassDefaultsDepth(), 0);
 }
 
 }  // namespace
