@@ -5,6 +5,7 @@
 
 #include "files/package_manager.h"
 #include "graphics/draw_entries.h"
+#include "graphics/graphic_server.h"
 #include "kernel/log.h"
 #include "kernel/thread.h"
 #include "media/pad_input_manager.h"
@@ -75,7 +76,13 @@ bool GameServer::Initialize(const KtGameServerParameters& parameters, const char
   _ResetFrameState();
   PackageManager::GetInstance();
   fxaa_ = std::make_unique<KtPostprocessFXAA>();
-  fxaa_->SetEnabled(1);
+  // On a CPU rasterizer the pass costs far more than the rest of the frame
+  // (about a quarter of a second at 1920 x 1080 on lavapipe): it stays off,
+  // whatever "config.txt" says.
+  KtGraphicServer* graphic = KtGraphicServer::GetInstance();
+  const bool software = graphic != nullptr && graphic->GetDevice() != nullptr && graphic->GetDevice()->adapter().software;
+  if (software) KtLog(KtLogLevel::kInfo, "FXAA stays off on a software GPU");
+  fxaa_->SetEnabled(software ? 0 : 1);
   fxaa_->SetSetting(settings_.GetFxaaSetting());
   return true;
 }

@@ -63,7 +63,8 @@ class GameServer : public KtGameServer {
 
   // The engine's start (KtGameServer::HardInit), then the game's: the text
   // language from the storefront's language name (null: none), the pad
-  // settings, the frame state reset, the package manager, the FXAA effect.
+  // settings, the frame state reset, the package manager, the FXAA effect
+  // (enabled unless the GPU is a software one).
   // False when the engine could not start.
   bool Initialize(const KtGameServerParameters& parameters, const char* language);
 

@@ -20,6 +20,7 @@
 #include "graphics/render_target.h"
 #include "kernel/engine_services.h"
 #include "kernel/thread.h"
+#include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
 #include "resource/resource_install.h"
 #include "shell/frame_draw_lists.h"
@@ -104,6 +105,7 @@ class GameViewPostprocessRenderTest : public ::testing::Test {
     view_target_ = buffer_->CreateRenderTarget("view_target", kKtRenderTargetDisplayable);
     server_->views().SetViewTargetsOn(1);
     server_->views().SetViewTarget(0, view_target_);
+    server_->fxaa()->SetEnabled(1);  // lavapipe is a software GPU, where the game leaves it off
 
     const std::vector<uint8_t> scene = Scene();
     platform::GpuTextureDesc desc;

@@ -92,6 +92,8 @@ class GameViewPostprocessTest : public ::testing::Test {
     ASSERT_NE(view_target_, nullptr);
     server_->views().SetViewTargetsOn(1);
     server_->views().SetViewTarget(0, view_target_);
+    fxaa_enabled_at_start_ = server_->fxaa()->IsEnabled();
+    server_->fxaa()->SetEnabled(1);  // the null GPU is a software one, where the game leaves it off
   }
   void Stop() {
     delete view_target_;
@@ -145,6 +147,7 @@ class GameViewPostprocessTest : public ::testing::Test {
   std::unique_ptr<q7test::HeadlessGameServer> server_;
   std::unique_ptr<Kt2RenderBuffer> view_buffer_;
   KtRenderTarget* view_target_ = nullptr;
+  int32_t fxaa_enabled_at_start_ = -1;
   platform::GpuBackendKind backend_{};
 };
 
@@ -222,6 +225,8 @@ TEST_F(GameViewPostprocessTest, TheFxaaPassFollowsConfigTxt) {
     if (on) expected.insert(expected.end(), {"draw postprocess_work <- render color", "render color <- postprocess_work"});
     expected.push_back("back_buffer <- render color");
     EXPECT_EQ(copies, expected);
+    // On a software GPU the game leaves the pass off, whatever "config.txt" says.
+    EXPECT_EQ(fxaa_enabled_at_start_, 0);
     // The pass keeps its buffer from frame to frame; one full-size buffer fewer for the others.
     EXPECT_EQ(server_->fxaa()->work_buffer() != nullptr, on);
   }
