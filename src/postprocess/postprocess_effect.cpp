@@ -58,4 +58,4 @@ bool KtPostprocessEffect::ReadWords(const char* label, int32_t first, int32_t co
   return true;
 }
 
-KtDrawCommand* KtPostprocessEffect::Draw(KtEnv*, KtPassNode*, KtRenderTarget*, KtRenderTarget*) { return nullptr; }
+KtDrawCommand* KtPostprocessEffect::Draw(KtEnv*, KtPassNode*, const KtPostprocessDrawInputs&) { return nullptr; }

@@ -6,7 +6,9 @@
 //
 // Drawing belongs to the view postprocess chains (the shell), which run an
 // effect from a source picture into a destination under a pass node through
-// Draw. The base records nothing; the chain then copies the picture on.
+// Draw, handing it the targets its kind reads (KtPostprocessDrawInputs) with
+// the pass defaults (postprocess_settings.h) set for the view's region. The
+// base records nothing; the chain then copies the picture on.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,6 +34,26 @@ struct KtPostprocessParameter {
   uint16_t offset;
 };
 
+// What a chain hands an effect besides its parameters. Work buffers are lent
+// for the draw only: the chain gives them back after it.
+struct KtPostprocessDrawInputs {
+  static constexpr int32_t kWorkCapacity = 4;
+  KtRenderTarget* source = nullptr;
+  KtRenderTarget* destination = nullptr;
+  // The current depth target (the depth effects, fogs, god-rays).
+  KtRenderTarget* depth = nullptr;
+  // The postprocess server's high-luminance target (bloom, glare).
+  KtRenderTarget* high_luminance = nullptr;
+  // Depth of field: three at a quarter of the scene; the NDR bloom: four at a half to a sixteenth.
+  KtRenderTarget* work[kWorkCapacity] = {};
+  int32_t work_count = 0;
+  // The heat shimmer's distortion texture, the NDR bloom's texture (texture items).
+  const void* texture = nullptr;
+  // The touch filter's current target.
+  KtRenderTarget* touch_target = nullptr;
+  float weight = 1.0f;
+};
+
 class KtPostprocessEffect {
  public:
   explicit KtPostprocessEffect(const char* name) : name_(name) {}
@@ -54,9 +76,9 @@ class KtPostprocessEffect {
   // copying nothing, for an unknown label or a word outside every parameter.
   bool ReadWords(const char* label, int32_t first, int32_t count, uint32_t* words) const;
 
-  // Records the effect from `source` into `destination` at `node`; null when
-  // nothing was recorded (the base draws nothing).
-  virtual KtDrawCommand* Draw(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination);
+  // Records the effect from `inputs.source` into `inputs.destination` at
+  // `node`; null when nothing was recorded (the base draws nothing).
+  virtual KtDrawCommand* Draw(KtEnv* env, KtPassNode* node, const KtPostprocessDrawInputs& inputs);
 
  protected:
   // Start of the block the parameters' offsets count from.

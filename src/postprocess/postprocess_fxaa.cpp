@@ -1,30 +1,123 @@
 #include "postprocess/postprocess_fxaa.h"
 
-#include <cstring>
+#include <mutex>
+#include <new>
 
+#include "files/package_manager.h"
 #include "graphics/env.h"
-#include "kernel/engine_servers.h"
+#include "graphics/vertex_declaration.h"
+#include "graphics/video_resource_manager.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/log.h"
+#include "graphics/render_target.h"
+#include "postprocess/postprocess_server.h"
+#include "postprocess/postprocess_shader_blocks.h"
+#include "resource/builtin_shader.h"
+#include "resource/pixel_shader.h"
+#include "resource/shader.h"
+#include "resource/texture.h"
+
+namespace {
+
+constexpr int32_t kQuadList = 7;
+constexpr int32_t kFilterLinear = 1;
+constexpr int32_t kAddressClamp = 2;
+constexpr int32_t kCompareAlways = 7;
+constexpr int32_t kFloat2 = 2;
+
+// Shader items and declarations are read by frames still being played.
+template <class T>
+void ReleaseLater(T*& object) {
+  if (object == nullptr) return;
+  KtVideoResourceManager::GetInstance()->ReleaseObject(object, [](void* p) { delete static_cast<T*>(p); });
+  object = nullptr;
+}
+
+}  // namespace
+
+KtPostprocessFXAA::~KtPostprocessFXAA() {
+  ReleaseWorkBuffer();
+  textures_.Clear();
+  ReleaseLater(vertex_shader_);
+  ReleaseLater(pixel_shader_);
+  ReleaseLater(declaration_);
+}
+
+bool KtPostprocessFXAA::MakeShaders() {
+  if (shaders_tried_) return vertex_shader_ != nullptr && pixel_shader_ != nullptr && declaration_ != nullptr;
+  shaders_tried_ = true;
+  {
+    // Setting an item up relocates its stored block in place.
+    std::lock_guard<std::mutex> lock(KtResourceBuildLock());
+    vertex_shader_ = KtMakeShaderFromBlock<Kt2VertexShader>(kPostprocessVertexShaderBlocks[kPostprocessVsScreen],
+                                                            "postprocess: the screen vertex shader");
+    pixel_shader_ = KtMakeShaderFromBlock<Kt2PixelShader>(kPostprocessPixelShaderBlocks[kPostprocessPsFxaa],
+                                                          "postprocess: the FXAA pixel shader");
+  }
+  declaration_ = new (std::nothrow) Kt2VertexDeclaration(2, 1);
+  if (declaration_ != nullptr) {
+    declaration_->SetStream(0, nullptr, sizeof(KtPostprocessScreenVertex), 0);
+    declaration_->AddElement(0, kKt2DeclUsagePosition, 0, 0, kFloat2);
+    declaration_->AddElement(0, kKt2DeclUsageTexcoord, 0, 8, kFloat2);
+    if (declaration_->Finish() == 0) {
+      KtLog(KtLogLevel::kError, "postprocess: the screen vertex declaration could not be made");
+      delete declaration_;
+      declaration_ = nullptr;
+    }
+  }
+  return vertex_shader_ != nullptr && pixel_shader_ != nullptr && declaration_ != nullptr;
+}
 
 KtDrawCommand* KtPostprocessFXAA::Draw(KtEnv* env, KtPassNode* node, KtRenderTarget* source,
                                        KtRenderTarget* destination) {
   if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr || source == destination)
     return nullptr;
+  Kt2Texture* texture = textures_.Get(source);
+  if (texture == nullptr || !MakeShaders()) return nullptr;
+  auto* vertices = static_cast<KtPostprocessScreenVertex*>(env->packet()->Alloc(4 * sizeof(KtPostprocessScreenVertex)));
+  if (vertices == nullptr) return nullptr;
+  // Clip y up, texture v down: the quad's top left samples the picture's top left.
+  vertices[0] = KtPostprocessScreenVertex{{-1.0f, 1.0f}, {0.0f, 0.0f}};
+  vertices[1] = KtPostprocessScreenVertex{{1.0f, 1.0f}, {1.0f, 0.0f}};
+  vertices[2] = KtPostprocessScreenVertex{{1.0f, -1.0f}, {1.0f, 1.0f}};
+  vertices[3] = KtPostprocessScreenVertex{{-1.0f, -1.0f}, {0.0f, 1.0f}};
   env->PushState();
   env->SetRenderTarget(kKtRenderTargetColor0, destination);
-  env->SetDrawCallback(&DrawCallback);
-  KtDrawCommand* command = env->AddDrawCommand(node, 0.0f, sizeof(KtPostprocessFXAADraw));
-  if (command != nullptr) {
-    const KtPostprocessFXAADraw draw{source, destination, 1.0f, 0};
-    std::memcpy(command->payload(), &draw, sizeof(draw));
-  }
+  env->SetRenderTarget(kKtRenderTargetDepth, nullptr);
+  env->SetPassNode(node);
+  env->SetTexture(0, texture);
+  env->SetTextureAddress(0, kAddressClamp);
+  env->SetTextureFilter(0, kFilterLinear);
+  env->SetDepthTest(0, 0);
+  env->SetDepthWrite(0);
+  env->SetStencilEnable(0, 0);
+  env->SetStencilFunc(kCompareAlways, 0);
+  env->SetBlendEnable(0, 0);
+  env->SetVertexShader(vertex_shader_);
+  env->SetPixelShader(pixel_shader_);
+  env->SetDefaultDrawCallback();
+  // The whole destination.
+  env->ChangeStateFlags(kKtStateKeepViewport, 0);
+  env->SetViewport(0.0f, 0.0f, 0.0f, 0.0f);
+  env->SetVertexDeclaration(declaration_);
+  env->SetVertexStream(0, vertices, sizeof(KtPostprocessScreenVertex), 4);
+  env->SetPrimitive(0, kQuadList, 0, 0);
+  KtDrawCommand* command = env->AddDrawCommand(node, 0.0f, 0);
   env->PopState();
   return command;
 }
 
-int32_t KtPostprocessFXAA::DrawCallback(const KtDrawCommand* command, const KtRenderPipeline*, void*) {
-  if (command == nullptr || command->payload_size < sizeof(KtPostprocessFXAADraw)) return 0;
-  KtPostprocessFXAADraw draw;
-  std::memcpy(&draw, command->payload(), sizeof(draw));
-  if (KtIGraphicServer* graphic = KtGetEngineServers().graphic) graphic->CopyTarget(draw.destination, draw.source);
-  return 1;
+void KtPostprocessFXAA::ReleaseWorkBuffer() {
+  if (work_ == nullptr) return;
+  if (KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance()) postprocess->ReleaseWorkBufferOf(work_, 0);
+  work_ = nullptr;
+}
+
+bool KtPostprocessFXAA::Record(KtEnv* env, KtPassNode* node, KtRenderTarget* frame) {
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  if (env == nullptr || node == nullptr || frame == nullptr || postprocess == nullptr) return false;
+  if (work_ != nullptr && (work_->width != frame->width || work_->height != frame->height)) ReleaseWorkBuffer();
+  if (work_ == nullptr) work_ = postprocess->AcquireWorkBufferLike(frame, 0);
+  if (work_ == nullptr || Draw(env, node, frame, work_) == nullptr) return false;
+  return KtPostprocessServer::CopyTargetAt(env, node, work_, frame);
 }

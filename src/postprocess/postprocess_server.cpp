@@ -1,9 +1,20 @@
 #include "postprocess/postprocess_server.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "graphics/env.h"
 #include "graphics/render_target.h"
+
+namespace {
+
+// The names the server's own work buffers carry, by shift (the last for every larger one).
+constexpr const char* kWorkBufferNames[] = {"postprocess_work", "postprocess_work_1/2", "postprocess_work_1/4",
+                                            "postprocess_work_1/8", "postprocess_work_1/16"};
+constexpr int32_t kWorkBufferNameCount = int32_t(sizeof(kWorkBufferNames) / sizeof(kWorkBufferNames[0]));
+
+}  // namespace
 
 KtPostprocessServer::KtPostprocessServer(const KtPostprocessTargetDesc* table, int32_t count)
     : table_(table), count_(count > 0 ? count : 0) {
@@ -11,6 +22,11 @@ KtPostprocessServer::KtPostprocessServer(const KtPostprocessTargetDesc* table, i
 }
 
 KtPostprocessServer::~KtPostprocessServer() {
+  // Frames still to be played may draw into the targets the server made.
+  if (high_luminance_ != nullptr) KtReleaseRenderTarget(high_luminance_);
+  if (average_luminance_ != nullptr) KtReleaseRenderTarget(average_luminance_);
+  for (int32_t i = 0; i < kWorkBufferCount; ++i)
+    if (work_buffers_[i] != nullptr && work_buffer_shift_[i] >= 0) KtReleaseRenderTarget(work_buffers_[i]);
   KtEngineServers& servers = KtGetEngineServers();
   if (servers.postprocess == this) servers.postprocess = nullptr;
 }
@@ -20,6 +36,19 @@ void KtPostprocessServer::RefreshTargetSizes() {
   if (graphic == nullptr) return;
   target_width_ = graphic->GetDisplayWidth();
   target_height_ = graphic->GetDisplayHeight();
+  const KtRenderTarget* frame = graphic->GetFrameTarget();
+  if (frame == nullptr) return;
+  if (high_luminance_ != nullptr) {
+    const int32_t width = std::max(frame->width >> 2, 1), height = std::max(frame->height >> 2, 1);
+    if (high_luminance_->width != width || high_luminance_->height != height) high_luminance_->SetSize(width, height);
+  }
+  for (int32_t i = 0; i < kWorkBufferCount; ++i) {
+    KtRenderTarget* buffer = work_buffers_[i];
+    const int32_t shift = work_buffer_shift_[i];
+    if (buffer == nullptr || shift < 0) continue;
+    const int32_t width = std::max(frame->width >> shift, 1), height = std::max(frame->height >> shift, 1);
+    if (buffer->width != width || buffer->height != height) buffer->SetSize(width, height);
+  }
 }
 
 void KtPostprocessServer::CopyTarget(KtEnv* env, KtRenderTarget* source, KtRenderTarget* destination) {
@@ -61,18 +90,15 @@ KtRenderTarget* KtPostprocessServer::GetCaptureTexture(int32_t index) {
 }
 
 KtRenderTarget* KtPostprocessServer::AcquireWorkBufferLike(KtRenderTarget* target, int32_t shift) {
-  // Full-size requests take any free buffer (the pool's buffers have the
-  // display size); a shifted request only a buffer of the shifted size.
   if (target == nullptr || shift < 0 || shift > 15) return nullptr;
   for (int32_t i = 0; i < kWorkBufferCount; ++i) {
-    const KtRenderTarget* buffer = work_buffers_[i];
-    if (buffer != nullptr && shift != 0 &&
-        (buffer->width != target->width >> shift || buffer->height != target->height >> shift))
-      continue;
-    if (work_buffers_[i] != nullptr && !work_buffer_busy_[i] && work_buffers_[i] != target) {
-      work_buffer_busy_[i] = 1;
-      return work_buffers_[i];
-    }
+    KtRenderTarget* buffer = work_buffers_[i];
+    // The target is read only once there is a candidate.
+    if (buffer == nullptr || work_buffer_busy_[i] || buffer == target) continue;
+    const int32_t width = std::max(target->width >> shift, 1), height = std::max(target->height >> shift, 1);
+    if (buffer->width != width || buffer->height != height || buffer->format != target->format) continue;
+    work_buffer_busy_[i] = 1;
+    return buffer;
   }
   return nullptr;
 }
@@ -82,15 +108,72 @@ void KtPostprocessServer::ReleaseWorkBufferOf(KtRenderTarget* buffer, int32_t /*
     if (buffer != nullptr && work_buffers_[i] == buffer) work_buffer_busy_[i] = 0;
 }
 
-bool KtPostprocessServer::AddWorkBuffer(KtRenderTarget* buffer) {
+bool KtPostprocessServer::AddWorkBuffer(KtRenderTarget* buffer) { return _Add(buffer, -1); }
+
+bool KtPostprocessServer::_Add(KtRenderTarget* buffer, int32_t shift) {
+  if (buffer == nullptr) return false;
   for (int32_t i = 0; i < kWorkBufferCount; ++i) {
     if (work_buffers_[i] == nullptr) {
       work_buffers_[i] = buffer;
       work_buffer_busy_[i] = 0;
+      work_buffer_shift_[i] = shift;
       return true;
     }
   }
   return false;
+}
+
+namespace {
+
+KtRenderTarget* MakeColorTarget(const char* name, const KtRenderTarget& like, int32_t width, int32_t height) {
+  KtRenderTargetRecord record;
+  record.name = name;
+  record.kind = kKtRenderTargetKindColor;
+  record.format = like.format;
+  record.width = record.pitch = std::max(width, 1);
+  record.height = std::max(height, 1);
+  record.image_size = uint64_t{4} * uint64_t(record.width) * uint64_t(record.height);
+  return new (std::nothrow) KtRenderTarget(record);
+}
+
+}  // namespace
+
+bool KtPostprocessServer::CreateLuminanceTargets() {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  const KtRenderTarget* frame = graphic != nullptr ? graphic->GetFrameTarget() : nullptr;
+  if (frame == nullptr) return false;
+  if (high_luminance_ == nullptr)
+    high_luminance_ = MakeColorTarget("postprocess_high_luminance", *frame, frame->width >> 2, frame->height >> 2);
+  if (average_luminance_ == nullptr) average_luminance_ = MakeColorTarget("postprocess_average_luminance", *frame, 1, 1);
+  return high_luminance_ != nullptr && average_luminance_ != nullptr;
+}
+
+int32_t KtPostprocessServer::CreateWorkBuffers(const WorkBufferSet* sets, int32_t set_count) {
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  const KtRenderTarget* frame = graphic != nullptr ? graphic->GetFrameTarget() : nullptr;
+  if (frame == nullptr || sets == nullptr) return 0;
+  int32_t made = 0;
+  for (int32_t s = 0; s < set_count; ++s) {
+    const int32_t shift = sets[s].shift;
+    if (shift < 0 || shift > 15) continue;
+    for (int32_t n = 0; n < sets[s].count; ++n) {
+      KtRenderTarget* buffer = MakeColorTarget(kWorkBufferNames[std::min(shift, kWorkBufferNameCount - 1)], *frame,
+                                               frame->width >> shift, frame->height >> shift);
+      if (buffer == nullptr) return made;
+      if (!_Add(buffer, shift)) {
+        delete buffer;
+        return made;
+      }
+      ++made;
+    }
+  }
+  return made;
+}
+
+int32_t KtPostprocessServer::work_buffer_count() const {
+  int32_t count = 0;
+  for (const KtRenderTarget* buffer : work_buffers_) count += buffer != nullptr;
+  return count;
 }
 
 int32_t KtPostprocessServer::busy_work_buffers() const {

@@ -31,7 +31,9 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
 
   void BeginFrame() override {}
   void EndFrame() override {}
-  // The display size changed: the server's targets follow it.
+  // The display size changed (the graphic server resized its targets): the
+  // server's own work buffers take the frame target's new size (shifted);
+  // what they held is lost.
   void RefreshTargetSizes() override;
   // Records into `env`'s "SYSTEM_TERM" pass node a command that copies `source`
   // into `destination` when the frame is played back. Nothing is recorded
@@ -42,16 +44,33 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   static bool CopyTargetAt(KtEnv* env, KtPassNode* node, KtRenderTarget* source, KtRenderTarget* destination,
                            float sort_key = 0.0f);
 
-  // Work buffers for passes that need a target of their own for a while. A
-  // free buffer of the target's size shifted right by `shift` (0 full, 1 half,
-  // ...), or null. The graphic server cannot make textures yet, so the pool
-  // holds only the buffers put in with AddWorkBuffer (the display size, and
-  // smaller ones for shifted requests).
+  // Work buffers for passes and captures that need a target of their own for
+  // a while: a free buffer of the target's format whose size is the target's
+  // shifted right by `shift` (0 full, 1 half, 2 quarter ...), never the
+  // target itself; null when the pool has none.
   KtRenderTarget* AcquireWorkBufferLike(KtRenderTarget* target, int32_t shift);
   void ReleaseWorkBufferOf(KtRenderTarget* buffer, int32_t flags);
-  // False when the pool is full.
+  // Puts a buffer someone else owns into the pool; false when the pool is full.
   bool AddWorkBuffer(KtRenderTarget* buffer);
+  // Makes the server's own work buffers, colour targets like the graphic
+  // server's frame target (the render size, which follows the display size):
+  // for each set, `count` buffers at that size shifted right by `shift`.
+  // RefreshTargetSizes keeps them at those sizes. The number made (the pool
+  // may fill up first); 0 without a graphic server or a frame target.
+  struct WorkBufferSet {
+    int32_t shift;
+    int32_t count;
+  };
+  int32_t CreateWorkBuffers(const WorkBufferSet* sets, int32_t set_count);
   int32_t busy_work_buffers() const;
+  int32_t work_buffer_count() const;
+  // The luminance targets of the bloom and tone effects, made like the frame
+  // target: the high-luminance target at a quarter of its size (kept there by
+  // RefreshTargetSizes) and the 1 x 1 average-luminance target. False without
+  // a graphic server or a frame target; null until made.
+  bool CreateLuminanceTargets();
+  KtRenderTarget* GetHighLuminanceTarget() const { return high_luminance_; }
+  KtRenderTarget* GetAverageLuminanceTarget() const { return average_luminance_; }
   // The graphic server's frame target (null without a graphic server).
   KtRenderTarget* GetFinalTarget() override;
   // Capture texture `index` modulo 4. The graphic server cannot make textures
@@ -67,12 +86,17 @@ class KtPostprocessServer : public KtInterfaceWeakSingleton<KtPostprocessServer>
   static int32_t CopyCallback(const KtDrawCommand* command, const KtRenderPipeline* pipeline, void* payload);
 
  private:
+  bool _Add(KtRenderTarget* buffer, int32_t shift);
   const KtPostprocessTargetDesc* table_;
   int32_t count_;
   int32_t target_width_ = 0;
   int32_t target_height_ = 0;
   KtRenderTarget* captures_[kKtPostprocessCaptureCount] = {};
-  static constexpr int32_t kWorkBufferCount = 8;
+  KtRenderTarget* high_luminance_ = nullptr;
+  KtRenderTarget* average_luminance_ = nullptr;
+  static constexpr int32_t kWorkBufferCount = 20;
   KtRenderTarget* work_buffers_[kWorkBufferCount] = {};
   int32_t work_buffer_busy_[kWorkBufferCount] = {};
+  // -1 for a buffer put in with AddWorkBuffer, else the shift of a buffer the server made (and owns).
+  int32_t work_buffer_shift_[kWorkBufferCount] = {};
 };

@@ -5,6 +5,7 @@
 
 #include "files/package_manager.h"
 #include "graphics/draw_entries.h"
+#include "graphics/graphic_server.h"
 #include "kernel/log.h"
 #include "kernel/thread.h"
 #include "media/pad_input_manager.h"
@@ -27,10 +28,7 @@ constexpr int32_t kPadRepeatInterval = 4;
 
 }  // namespace
 
-bool GameServer::IsViewDrawn(int32_t view) const {
-  if (view < 0 || view >= kGameViewSlotCount || views_.GetViewTarget(view) == nullptr) return false;
-  return !CaptureCoversView(displayed_captures_, view);
-}
+bool GameServer::IsViewDrawn(int32_t view) const { return IsViewDrawnUnder(displayed_captures_, views_, view); }
 
 GameServer::GameServer()
     : GameServer(RenderCommandQueue::Instance(), LogicFramePacer::Instance(), FrameDrawLists::Instance()) {}
@@ -78,7 +76,13 @@ bool GameServer::Initialize(const KtGameServerParameters& parameters, const char
   _ResetFrameState();
   PackageManager::GetInstance();
   fxaa_ = std::make_unique<KtPostprocessFXAA>();
-  fxaa_->SetEnabled(1);
+  // On a CPU rasterizer the pass costs far more than the rest of the frame
+  // (about a quarter of a second at 1920 x 1080 on lavapipe): it stays off,
+  // whatever "config.txt" says.
+  KtGraphicServer* graphic = KtGraphicServer::GetInstance();
+  const bool software = graphic != nullptr && graphic->GetDevice() != nullptr && graphic->GetDevice()->adapter().software;
+  if (software) KtLog(KtLogLevel::kInfo, "FXAA stays off on a software GPU");
+  fxaa_->SetEnabled(software ? 0 : 1);
   fxaa_->SetSetting(settings_.GetFxaaSetting());
   return true;
 }

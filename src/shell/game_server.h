@@ -63,7 +63,8 @@ class GameServer : public KtGameServer {
 
   // The engine's start (KtGameServer::HardInit), then the game's: the text
   // language from the storefront's language name (null: none), the pad
-  // settings, the frame state reset, the package manager, the FXAA effect.
+  // settings, the frame state reset, the package manager, the FXAA effect
+  // (enabled unless the GPU is a software one).
   // False when the engine could not start.
   bool Initialize(const KtGameServerParameters& parameters, const char* language);
 
@@ -122,7 +123,8 @@ class GameServer : public KtGameServer {
   void SetMessageWindowSlotSource(MessageWindowSlotSource* source) { message_window_source_ = source; }
   // What the captures show; the capture commands keep it up to date.
   const DisplayedCaptures& GetDisplayedCaptures() const { return displayed_captures_; }
-  // View 0-7 exists (has its target) and no displayed capture covers it: the
+  // View 0-7 exists (has its target) and no displayed capture covers it
+  // (IsViewDrawnUnder the captures published for the draw passes): the
   // frame's 3D drawing skips the other views.
   bool IsViewDrawn(int32_t view) const;
   void SetDisplayedCaptures(const DisplayedCaptures& captures) { displayed_captures_ = captures; }

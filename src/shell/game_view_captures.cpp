@@ -49,6 +49,11 @@ bool CaptureCoversView(const DisplayedCaptures& captures, int32_t view) {
   return own || captures.mode3 || captures.mode4;
 }
 
+bool IsViewDrawnUnder(const DisplayedCaptures& captures, const GameViews& views, int32_t view) {
+  if (view < 0 || view >= kGameViewSlotCount || views.GetViewTarget(view) == nullptr) return false;
+  return !CaptureCoversView(captures, view);
+}
+
 GameViewCaptures::GameViewCaptures(RenderCommandQueue& queue, GameViews& views, DisplayedCaptures* displayed)
     : queue_(queue), views_(views), displayed_(displayed) {}
 
@@ -212,6 +217,8 @@ bool GameViewCaptures::_ViewExists(int32_t view) const {
   return view >= 0 && view < kGameViewSlotCount && views_.GetViewTarget(view) != nullptr;
 }
 
+bool GameViewCaptures::_IsSlotShown(int32_t view) const { return _ViewExists(view) && IsViewTargetShown(view); }
+
 bool GameViewCaptures::IsViewTargetShown(int32_t view) const {
   return IsFrameView(view) && shown_[view].load(std::memory_order_acquire) != 0;
 }
@@ -231,7 +238,7 @@ DisplayedCaptures GameViewCaptures::ComputeDisplayed() const {
   const Channel& screen = channels_[kChannelScreen];
   if (IsFrozen()) mark(screen.done, screen.view);
   for (int32_t view = 0; view < kGameFrameViewCount; ++view)
-    if (_ViewExists(view) && IsViewTargetShown(view)) mark(_ViewSlot(view).done, view);
+    if (_IsSlotShown(view)) mark(_ViewSlot(view).done, view);
   return d;
 }
 
@@ -239,7 +246,7 @@ KtRenderTarget* GameViewCaptures::_DisplayedViewBuffer(int32_t mode, int32_t vie
   const Channel& screen = channels_[kChannelScreen];
   if (IsFrozen() && screen.done == mode && screen.view == view) return screen.buffer;
   const Channel& slot = _ViewSlot(view);
-  if (_ViewExists(view) && IsViewTargetShown(view) && slot.done == mode) return slot.buffer;
+  if (_IsSlotShown(view) && slot.done == mode) return slot.buffer;
   return nullptr;
 }
 
@@ -248,7 +255,7 @@ KtRenderTarget* GameViewCaptures::_DisplayedScreenBuffer(int32_t mode, bool slot
   if (IsFrozen() && screen.done == mode) return screen.buffer;
   if (!slots) return nullptr;
   for (int32_t view = 0; view < kGameFrameViewCount; ++view)
-    if (_ViewExists(view) && IsViewTargetShown(view) && _ViewSlot(view).done == mode) return _ViewSlot(view).buffer;
+    if (_IsSlotShown(view) && _ViewSlot(view).done == mode) return _ViewSlot(view).buffer;
   return nullptr;
 }
 
@@ -282,9 +289,7 @@ bool GameViewCaptures::IsView3DCapturePending(int32_t view) const {
   return false;
 }
 
-bool GameViewCaptures::IsViewDrawn(int32_t view) const {
-  return _ViewExists(view) && !CaptureCoversView(ComputeDisplayed(), view);
-}
+bool GameViewCaptures::IsViewDrawn(int32_t view) const { return IsViewDrawnUnder(ComputeDisplayed(), views_, view); }
 
 bool GameViewCaptures::IsViewPostDrawn(int32_t view) const {
   return IsFrameView(view) && _ViewExists(view) && !CaptureHidesViewLayers(ComputeDisplayed(), view);
@@ -307,10 +312,9 @@ KtRenderTarget* GameViewCaptures::GetLiveSceneTarget(int32_t view) const {
   if (view < 0 || view >= kGameViewSlotCount) return nullptr;
   if (!IsFrameView(view)) return views_.GetViewTarget(view);
   const DisplayedCaptures d = ComputeDisplayed();
-  auto drawn = [&](int32_t v) { return _ViewExists(v) && !CaptureCoversView(d, v); };
   for (int32_t higher = view + 1; higher < kGameFrameViewCount; ++higher)
-    if (drawn(higher)) return nullptr;
-  if (!drawn(view)) return nullptr;
+    if (IsViewDrawnUnder(d, views_, higher)) return nullptr;
+  if (!IsViewDrawnUnder(d, views_, view)) return nullptr;
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   return graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr;
 }
@@ -351,8 +355,14 @@ void GameViewCaptures::RecordCaptures(KtEnv* env) {
     if (mode < kCaptureView3D || mode > kCaptureFull) continue;
     KtRenderTarget* source = _SourceTarget(mode, channel.view);
     KtPassNode* node = _ModeNode(mode, channel.view);
-    // A request made while its source did not exist takes its buffer once the source does.
-    if (channel.buffer.load() == nullptr) channel.buffer = AcquireBuffer(source, _Shift(index));
+    // A request made while its source did not exist takes its buffer once the
+    // source does, and copies from the next frame on: a buffer lent this late
+    // may have served this frame's passes (a chain's scratch) after the node
+    // the copy would go to.
+    if (channel.buffer.load() == nullptr) {
+      channel.buffer = AcquireBuffer(source, _Shift(index));
+      continue;
+    }
     KtRenderTarget* buffer = channel.buffer;
     if (env == nullptr || source == nullptr || node == nullptr || buffer == nullptr) continue;  // tried next frame
     // The copy comes last in its node, so it takes the picture the node leaves.

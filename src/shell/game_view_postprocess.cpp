@@ -7,10 +7,14 @@
 #include "kernel/log.h"
 #include "postprocess/postprocess_anime.h"
 #include "postprocess/postprocess_effect.h"
+#include "postprocess/postprocess_heat_shimmer.h"
 #include "postprocess/postprocess_server.h"
+#include "postprocess/postprocess_settings.h"
+#include "postprocess/postprocess_touch_filter.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "shell/view_target_clear.h"
+#include "tables/game_resident_manager.h"
 
 namespace {
 
@@ -29,36 +33,141 @@ bool PostEdit(GameServer* server, int32_t view, int32_t priority, const void* bl
 
 }  // namespace
 
+namespace {
+
+// Which pass defaults a kind's passes take: the region's depth-stencil target
+// and stencil test, the stencil test alone (the fogs and the depth of field
+// test depth themselves), or the defaults as they are.
+enum class RegionDefaults { kWithDepthStencil, kStencilOnly, kNone };
+
+RegionDefaults RegionDefaultsOf(int32_t kind) {
+  switch (kind) {
+    case 11: case 12: case 13: case 20: case 37: case 38:
+      return RegionDefaults::kStencilOnly;
+    case 6: case 7: case 8: case 17: case 18: case 21: case 25: case 26: case 27: case 28: case 29: case 36: case 40:
+      return RegionDefaults::kNone;
+    default:  // 3, 9, 14-16, 22-24, 30-35, 39, 41-45 and the kinds without extras
+      return RegionDefaults::kWithDepthStencil;
+  }
+}
+
+bool ReadsDepth(int32_t kind) {
+  return kind == 8 || (kind >= 11 && kind <= 16) || kind == 29 || (kind >= 31 && kind <= 35);
+}
+
+constexpr const char* kHeatShimmerTexture = "postprocess_heat_shimmer_texture.srd";
+
+// The inputs of one node's draw; the work buffers it borrowed go back with it.
+class NodeInputs {
+ public:
+  NodeInputs(const ViewPostprocessNode& n, KtRenderTarget* source, KtRenderTarget* destination,
+             KtRenderTarget* depth, KtRenderTarget* scene_color) {
+    KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+    inputs_.source = n.kind == kPostprocessKindDepthLinear ? depth : source;
+    inputs_.destination = destination;
+    if (ReadsDepth(n.kind)) inputs_.depth = depth;
+    if (n.kind == kPostprocessKindHeatShimmer) inputs_.weight = n.weight;
+    switch (n.kind) {
+      case 6: case 7: case 27: case 28:
+        if (postprocess != nullptr) inputs_.high_luminance = postprocess->GetHighLuminanceTarget();
+        break;
+      case 17:
+        if (postprocess != nullptr) inputs_.destination = postprocess->GetHighLuminanceTarget();
+        break;
+      case 18:
+        if (postprocess != nullptr) inputs_.destination = postprocess->GetAverageLuminanceTarget();
+        break;
+      case 9: case 30:
+        if (GameResidentManager* resident = GameResidentManager::GetInstance())
+          inputs_.texture = resident->GetTexture(kHeatShimmerTexture, 0);
+        break;
+      case 20: case 37: case 38:
+        for (int32_t i = 0; i < 3; ++i) _Borrow(postprocess, scene_color, 2);
+        break;
+      case 40:
+        // The texture GameRenderManager holds for it is not part of the program yet.
+        for (int32_t shift = 1; shift <= 4; ++shift) _Borrow(postprocess, scene_color, shift);
+        break;
+      case 41:
+        inputs_.touch_target = TouchFilterTextures::GetInstance()->GetCurrentTarget();
+        break;
+      default:
+        break;
+    }
+  }
+  ~NodeInputs() {
+    KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+    for (int32_t i = 0; i < inputs_.work_count; ++i)
+      if (postprocess != nullptr && inputs_.work[i] != nullptr) postprocess->ReleaseWorkBufferOf(inputs_.work[i], 0);
+  }
+  NodeInputs(const NodeInputs&) = delete;
+  NodeInputs& operator=(const NodeInputs&) = delete;
+  const KtPostprocessDrawInputs& get() const { return inputs_; }
+
+ private:
+  void _Borrow(KtPostprocessServer* postprocess, KtRenderTarget* like, int32_t shift) {
+    if (inputs_.work_count >= KtPostprocessDrawInputs::kWorkCapacity) return;
+    inputs_.work[inputs_.work_count++] =
+        postprocess != nullptr && like != nullptr ? postprocess->AcquireWorkBufferLike(like, shift) : nullptr;
+  }
+
+  KtPostprocessDrawInputs inputs_;
+};
+
+// The animated wrappers (and the engine heat shimmer) step once per logic frame.
+KtPostprocessEffect* StepNode(ViewPostprocessNode& n, int32_t logic_frames) {
+  KtPostprocessEffect* effect = n.effect.get();
+  if (n.anime != nullptr) {
+    n.anime->Update(logic_frames);
+    effect = &n.anime->effect();
+  }
+  if (n.kind == kPostprocessKindHeatShimmer || n.kind == kPostprocessKindAnimeHeatShimmer) {
+    if (auto* shimmer = dynamic_cast<KtPostprocessHeatShimmer*>(effect))
+      for (int32_t i = 0; i < logic_frames; ++i) shimmer->Step();
+  }
+  return effect;
+}
+
+}  // namespace
+
 int32_t RunViewPostprocessChain(KtEnv* env, const ViewPostprocessChain& chain, KtPassNode* node,
                                 const ViewPostprocessTargets& targets, bool clear_output_depth,
                                 int32_t logic_frames) {
   if (env == nullptr || node == nullptr) return 0;
-  KtRenderTarget* destinations[2] = {targets.scene_color, targets.scratch[0]};
+  KtRenderTarget* destinations[2] = {targets.scene_color, targets.scratch};
   int32_t current = 0;
   KtRenderTarget* source = targets.scene_color;
+  KtRenderTarget* depth_stencil = targets.scene_depth;
+  // Inside a region the passes keep to the pixels of its stencil reference.
+  const bool region = targets.region != nullptr && targets.region->has_region != 0;
+  const int32_t stencil_mode = region ? kKtPostprocessStencilEqual : kKtPostprocessStencilAlways;
+  const int32_t stencil_reference = region ? targets.region->stencil_reference : 0;
   int32_t recorded = 0;
   for (ViewPostprocessNode* n = chain.first(); n != nullptr; n = n->next) {
     if (n->output_start) {
+      depth_stencil = targets.output_depth;
       destinations[0] = targets.output_color;
-      destinations[1] = targets.scratch[1];
     }
     if (n->flips_target) current ^= 1;
     KtRenderTarget* destination = destinations[current];
-    if (n->output_start && clear_output_depth)
-      RecordTargetClear(env, node, nullptr, targets.output_depth, 0, false);
-    KtPostprocessEffect* effect = n->effect.get();
-    if (n->anime != nullptr) {
-      n->anime->Update(logic_frames);
-      effect = &n->anime->effect();
-    }
+    if (n->output_start && clear_output_depth) RecordTargetClear(env, node, nullptr, targets.output_depth, 0, false);
+    KtPostprocessEffect* effect = StepNode(*n, logic_frames);
+    const RegionDefaults defaults = RegionDefaultsOf(n->kind);
+    const bool pushed = defaults != RegionDefaults::kNone &&
+                        KtPushRegionPassDefaults(defaults == RegionDefaults::kWithDepthStencil ? depth_stencil : nullptr,
+                                                 1, stencil_mode, stencil_reference);
     env->PushState();
     env->SetRenderTarget(kKtRenderTargetColor0, destination);
-    env->SetRenderTarget(kKtRenderTargetDepth, n->output_start ? targets.output_depth : targets.scene_depth);
+    env->SetRenderTarget(kKtRenderTargetDepth, depth_stencil);
     bool drawn = false;
-    if (effect != nullptr && n->kind != kPostprocessKindCopy) drawn = effect->Draw(env, node, source, destination) != nullptr;
+    if (effect != nullptr && n->kind != kPostprocessKindCopy) {
+      const NodeInputs inputs(*n, source, destination, depth_stencil, targets.scene_color);
+      drawn = effect->Draw(env, node, inputs.get()) != nullptr;
+    }
     // The copy node, and until an effect draws for itself, its picture passes on unchanged.
     if (!drawn && n->makes_picture) drawn = RecordCopy(env, node, source, destination);
     env->PopState();
+    if (pushed) KtPopPassDefaults();
     if (drawn) ++recorded;
     source = destination;
   }
@@ -106,22 +215,56 @@ void GameServer::ResetViewPostprocess() {
       &server, sizeof(server));
 }
 
+namespace {
+
+// The chains' other destination: with view targets on, the frame target is
+// the scene itself, so a work buffer like it (given back after the run);
+// otherwise the view's own target, which the view does not draw into then.
+class ChainScratch {
+ public:
+  ChainScratch(const GameViews& views, int32_t view, KtRenderTarget* frame) {
+    if (views.IsViewTargetsOn() == 0) {
+      target_ = views.GetViewTarget(view);
+    } else if (KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance(); postprocess && frame) {
+      target_ = borrowed_ = postprocess->AcquireWorkBufferLike(frame, 0);
+    }
+  }
+  ~ChainScratch() {
+    if (borrowed_ == nullptr) return;
+    if (KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance())
+      postprocess->ReleaseWorkBufferOf(borrowed_, 0);
+  }
+  ChainScratch(const ChainScratch&) = delete;
+  ChainScratch& operator=(const ChainScratch&) = delete;
+  KtRenderTarget* target() const { return target_; }
+
+ private:
+  KtRenderTarget* target_ = nullptr;
+  KtRenderTarget* borrowed_ = nullptr;
+};
+
+}  // namespace
+
 bool GameServer::ApplyView3DChain(int32_t view) {
   if (view < 0 || view >= kGameViewSlotCount || !IsViewDrawn(view)) return false;
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   KtEnv* env = main_env();
   KtPassNode* node = views_.GetView3dppNode(view);
   if (graphic == nullptr || env == nullptr || node == nullptr) return false;
-  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  // The frame target stands where the screen's colour target is meant: the
+  // frame's end shows it.
+  KtRenderTarget* frame = graphic->GetFrameTarget();
   ViewPostprocessTargets targets;
   targets.scene_color = graphic->GetRenderColorTarget();
   targets.scene_depth = graphic->GetRenderDepthTarget();
-  targets.output_color = views_.GetViewOutputTarget(view, display);
+  targets.output_color = views_.GetViewOutputTarget(view, frame);
   targets.output_depth = graphic->GetDisplayDepthTarget();
-  KtRenderTarget* scratch = views_.IsViewTargetsOn() != 0 ? display : views_.GetViewTarget(view);
-  targets.scratch[0] = targets.scratch[1] = scratch;
+  targets.region = &views_.GetViewRegion(view);
   const ViewPostprocessChain& chain = view_chains_[view][0];
+  // Without a chain, and without view targets, the scene is where it belongs already.
   if (chain.empty()) return RecordCopy(env, node, targets.scene_color, targets.output_color);
+  const ChainScratch scratch(views_, view, frame);
+  targets.scratch = scratch.target();
   return RunViewPostprocessChain(env, chain, node, targets, /*clear_output_depth=*/true,
                                  queue_.logic_frames_this_window_frame()) > 0;
 }
@@ -135,12 +278,12 @@ bool GameServer::ApplyViewPostChain(int32_t view) {
   KtEnv* env = main_env();
   KtPassNode* node = views_.GetViewPostNode(view);
   if (graphic == nullptr || env == nullptr || node == nullptr) return false;
-  KtRenderTarget* display = graphic->GetDisplayColorTarget();
+  KtRenderTarget* frame = graphic->GetFrameTarget();
   ViewPostprocessTargets targets;
-  targets.scene_color = targets.output_color = views_.GetViewOutputTarget(view, display);
+  targets.scene_color = targets.output_color = views_.GetViewOutputTarget(view, frame);
   targets.scene_depth = targets.output_depth = graphic->GetDisplayDepthTarget();
-  KtRenderTarget* scratch = views_.IsViewTargetsOn() != 0 ? display : views_.GetViewTarget(view);
-  targets.scratch[0] = targets.scratch[1] = scratch;
+  const ChainScratch scratch(views_, view, frame);
+  targets.scratch = scratch.target();
   return RunViewPostprocessChain(env, chain, node, targets, /*clear_output_depth=*/false,
                                  queue_.logic_frames_this_window_frame()) > 0;
 }

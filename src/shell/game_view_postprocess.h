@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "shell/game_view_postprocess_chain.h"
+#include "shell/game_views.h"
 
 struct KtEnv;
 struct KtPassNode;
@@ -40,17 +41,32 @@ struct ViewPostprocessTargets {
   KtRenderTarget* scene_depth = nullptr;
   KtRenderTarget* output_color = nullptr;
   KtRenderTarget* output_depth = nullptr;
-  KtRenderTarget* scratch[2] = {};
+  // The other destination, before the output start and after it.
+  KtRenderTarget* scratch = nullptr;
+  // The view's region (3D chain) or null: the passes' stencil test.
+  const ViewRegion* region = nullptr;
 };
 
 // Records every node of `chain` at `node`: two targets alternate as
-// destinations (the scene colour and the first scratch target, from the
-// output-start node on the output colour and the second scratch target); each
+// destinations (the scene colour and the scratch target, from the
+// output-start node on the output colour and the scratch target); each
 // node writes from the current source into its destination, which becomes
-// the next source. `clear_output_depth`: the 3D chain prepares the output's
-// depth and stencil at the output start. `logic_frames`: how often the
-// animated effects step. An effect that records nothing yet passes the
-// picture on with a copy. Returns the number of nodes that recorded a pass.
+// the next source; the depth-stencil target is the scene depth, from the
+// output start on the output depth. `clear_output_depth`: the 3D chain
+// prepares the output's depth and stencil at the output start.
+// `logic_frames`: how often the animated effects step.
+//
+// Each effect gets the targets its kind reads (KtPostprocessDrawInputs): the
+// depth target (the depth linearisation reads it instead of the source), the
+// postprocess server's luminance targets (the high- and average-luminance
+// kinds write there instead), work buffers like the scene colour (three at a
+// quarter for the depth of field, a half to a sixteenth for the NDR bloom,
+// given back after the draw), the heat shimmer's texture from the resident
+// data and the touch filter's current target. Around its draw the pass
+// defaults carry the region's stencil test (equal to its reference, else
+// always), with the depth-stencil target for most kinds. An effect that
+// records nothing yet passes the picture on with a copy. Returns the number
+// of nodes that recorded a pass.
 int32_t RunViewPostprocessChain(KtEnv* env, const ViewPostprocessChain& chain, KtPassNode* node,
                                 const ViewPostprocessTargets& targets, bool clear_output_depth,
                                 int32_t logic_frames);

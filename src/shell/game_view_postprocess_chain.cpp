@@ -143,6 +143,15 @@ void ViewPostprocessChain::_Unlink(ViewPostprocessNode* node) {
   node->next = node->previous = nullptr;
 }
 
+void ViewPostprocessChain::_Splice(ViewPostprocessNode* head, ViewPostprocessNode* tail,
+                                   ViewPostprocessNode* before) {
+  ViewPostprocessNode* after = before != nullptr ? before->previous : _Last();
+  head->previous = after;
+  tail->next = before;
+  (after != nullptr ? after->next : first_) = head;
+  if (before != nullptr) before->previous = tail;
+}
+
 void ViewPostprocessChain::Edit(const void* block, size_t size, int32_t priority, float weight, bool output_stage) {
   if (first_ != nullptr) Remove(priority);
   Build(block, size, priority, weight);
@@ -174,33 +183,15 @@ void ViewPostprocessChain::Build(const void* block, size_t size, int32_t priorit
       if (info.kind == kPostprocessKindHeatShimmer) node->weight = weight;
     }
     ViewPostprocessNode* raw = node.release();
-    if (tail != nullptr) {
-      tail->next = raw;
-      raw->previous = tail;
-    } else {
-      head = raw;
-    }
+    raw->previous = tail;
+    (tail != nullptr ? tail->next : head) = raw;
     tail = raw;
   }
   if (walker.error() != nullptr) KtLog(KtLogLevel::kWarning, "postprocess block: %s", walker.error());
   if (head == nullptr) return;
   ViewPostprocessNode* before = first_;
   while (before != nullptr && before->priority < priority) before = before->next;
-  if (before == nullptr) {
-    ViewPostprocessNode* last = _Last();
-    if (last != nullptr) {
-      last->next = head;
-      head->previous = last;
-    } else {
-      first_ = head;
-    }
-    return;
-  }
-  tail->next = before;
-  head->previous = before->previous;
-  if (before->previous != nullptr) before->previous->next = head;
-  else first_ = head;
-  before->previous = tail;
+  _Splice(head, tail, before);
 }
 
 void ViewPostprocessChain::Remove(int32_t priority) {
@@ -255,11 +246,5 @@ void ViewPostprocessChain::Plan(bool output_stage) {
   copy->output_start = output_stage && start == nullptr ? 1 : 0;
   copy->flips_target = parity;
   ViewPostprocessNode* raw = copy.release();
-  ViewPostprocessNode* last = _Last();
-  if (last != nullptr) {
-    last->next = raw;
-    raw->previous = last;
-  } else {
-    first_ = raw;
-  }
+  _Splice(raw, raw, nullptr);
 }

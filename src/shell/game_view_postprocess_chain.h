@@ -24,6 +24,7 @@ enum ViewPostprocessKind : int32_t {
   kPostprocessKindHeatShimmer = 9,
   kPostprocessKindDepthLinear = 14,
   kPostprocessKindCopy = 21,  // added by planning
+  kPostprocessKindAnimeHeatShimmer = 30,
   kPostprocessKindFill = 44,
   kPostprocessKindCount = 46,
 };
@@ -93,6 +94,8 @@ class ViewPostprocessChain {
 
  private:
   void _Unlink(ViewPostprocessNode* node);
+  // Links the list `head` ... `tail` in before `before` (at the end when null).
+  void _Splice(ViewPostprocessNode* head, ViewPostprocessNode* tail, ViewPostprocessNode* before);
   ViewPostprocessNode* _Last() const;
 
   ViewPostprocessNode* first_ = nullptr;

@@ -66,20 +66,15 @@ void SetupFrameCameras(GameServer& server) {
 
 bool RecordFxaaPass(GameServer& server) {
   KtPostprocessFXAA* fxaa = server.fxaa();
-  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
-  KtEnv* env = server.main_env();
-  if (fxaa == nullptr || !fxaa->IsActive() || postprocess == nullptr || graphic == nullptr || env == nullptr)
+  if (fxaa == nullptr) return false;
+  if (!fxaa->IsActive() || graphic == nullptr) {
+    // Switched off: its work buffer can serve the captures and the view targets.
+    fxaa->ReleaseWorkBuffer();
     return false;
-  KtPassNode* node = server.views().GetFxaaNode();
-  KtRenderTarget* display = graphic->GetDisplayColorTarget();
-  if (node == nullptr || display == nullptr) return false;
-  KtRenderTarget* work = postprocess->AcquireWorkBufferLike(display, 0);
-  if (work == nullptr) return false;
-  const bool drawn = fxaa->Draw(env, node, display, work) != nullptr;
-  if (drawn) postprocess->CopyTargetAt(env, node, work, display);
-  postprocess->ReleaseWorkBufferOf(work, 0);
-  return drawn;
+  }
+  // The 3D picture of the frame target, before the screen's 2D layers.
+  return fxaa->Record(server.main_env(), server.views().GetFxaaNode(), graphic->GetFrameTarget());
 }
 
 void RecordViewPostprocessPasses(GameServer& server) {

@@ -22,7 +22,9 @@ void RecordScreenCaptures(GameServer& server);
 
 // Task phase 3 with a pass number (the 3D views' drawing calls it for each pass).
 void RunTaskPhase3(int32_t pass);
-// The FXAA pass: when the effect is on and a work buffer is free, the effect
-// draws the display colour target into the buffer under the FXAA node and the
-// buffer is copied back under the same node. False when nothing was recorded.
+// The FXAA pass: when the effect is on, it draws the frame target (the 3D
+// picture, before the screen's 2D layers) through the FXAA shader into its
+// work buffer under the FXAA node, and the buffer is copied back under the
+// same node. When it is off its work buffer goes back to the postprocess
+// server. False when nothing was recorded.
 bool RecordFxaaPass(GameServer& server);

@@ -1,35 +1,68 @@
+// The FXAA pass on a graphic server of the null backend: what one draw
+// records (the shader, the source bound as texture 0, the destination, the
+// state put back), the refusals, and the work buffer the frame's pass keeps.
 #include "postprocess/postprocess_fxaa.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "graphics/env.h"
+#include "graphics/graphics_install.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/engine_servers.h"
 #include "postprocess/postprocess_server.h"
-#include "support/fake_servers.h"
+#include "resource/resource_install.h"
+#include "resource/texture.h"
 #include "support/scoped_engine_globals.h"
+#include "support/small_graphic_server.h"
 
 namespace {
 
-KtRenderTarget* Target(int i) {
-  static int tags[4];
-  return reinterpret_cast<KtRenderTarget*>(&tags[i]);
+KtRenderTarget* MakeTarget(const char* name, int32_t width, int32_t height) {
+  KtRenderTargetRecord record;
+  record.name = name;
+  record.width = record.pitch = width;
+  record.height = height;
+  record.image_size = uint64_t{4} * uint64_t(width) * uint64_t(height);
+  return new KtRenderTarget(record);
 }
 
 class PostprocessFxaaTest : public ::testing::Test {
  protected:
-  PostprocessFxaaTest() : packets_(1 << 20), packet_("main", 0x4000), env_("main", &packet_) { env_.BeginFrame(); }
-  ~PostprocessFxaaTest() override {
+  void SetUp() override {
+    gpu_.Start("PostprocessFxaa", platform::GpuBackendKind::kNull);
+    ASSERT_NE(gpu_.server->GetDevice(), nullptr);
+    KtGraphicsInstall();
+    KtResourceInstall();
+    KtGetEngineServers().graphic = gpu_.server.get();
+    frame_ = MakeTarget("frame", 64, 64);
+    work_ = MakeTarget("work", 64, 64);
+    env_.BeginFrame();
+    node_ = env_.CreateNode(env_.GetPassNode(kKtPassDisplay), "FXAA");
+  }
+  void TearDown() override {
     env_.EndFrame();
-    packets_.EndFrame();
+    KtReleaseRenderTarget(frame_);
+    KtReleaseRenderTarget(work_);
+    KtResourceUninstall();
+    KtGetEngineServers().graphic = nullptr;
+    gpu_.Stop();
+  }
+
+  int32_t CommandsAt(const KtPassNode* node) const {
+    int32_t count = 0;
+    for (const KtDrawCommand* c = env_.commands().first; c != nullptr; c = c->next) count += c->node == node;
+    return count;
   }
 
   ScopedEngineGlobals globals_{/*clear=*/true};
-  KtDynamicPacketServer packets_;
-  KtDynamicPacket packet_;
-  KtEnv env_;
+  q7test::SmallGraphicServer gpu_;
+  KtDynamicPacketServer packets_{1 << 20};
+  KtDynamicPacket packet_{"main", 0x4000};
+  KtEnv env_{"main", &packet_};
+  KtPassNode* node_ = nullptr;
+  KtRenderTarget* frame_ = nullptr;
+  KtRenderTarget* work_ = nullptr;
 };
 
 TEST_F(PostprocessFxaaTest, IsActiveOnlyWhenEnabledAndSwitchedOn) {
@@ -41,70 +74,62 @@ TEST_F(PostprocessFxaaTest, IsActiveOnlyWhenEnabledAndSwitchedOn) {
   EXPECT_FALSE(fxaa.IsActive());
 }
 
-TEST_F(PostprocessFxaaTest, DrawRecordsOnePassThatCopiesUntilTheShaderExists) {
+TEST_F(PostprocessFxaaTest, DrawRecordsAFullScreenQuadThroughTheShaderReadingTheSource) {
   KtPostprocessFXAA fxaa;
-  KtPassNode* node = env_.CreateNode(env_.GetPassNode(kKtPassDisplay), "FXAA");
-  EXPECT_EQ(fxaa.Draw(&env_, nullptr, Target(0), Target(1)), nullptr);
-  EXPECT_EQ(fxaa.Draw(&env_, node, Target(0), Target(0)), nullptr);
-  EXPECT_EQ(fxaa.Draw(&env_, node, nullptr, Target(1)), nullptr);
   const KtRenderState* before = env_.state();
-  KtDrawCommand* command = fxaa.Draw(&env_, node, Target(0), Target(1));
+  KtDrawCommand* command = fxaa.Draw(&env_, node_, frame_, work_);
   ASSERT_NE(command, nullptr);
+  ASSERT_NE(fxaa.pixel_shader(), nullptr);
   EXPECT_EQ(env_.state(), before);  // the state is put back
-  EXPECT_EQ(command->node, node);
-  EXPECT_EQ(command->pipeline->targets->targets[kKtRenderTargetColor0], Target(1));
+  EXPECT_EQ(command->node, node_);
+  const KtRenderPipeline* p = command->pipeline;
+  EXPECT_EQ(p->targets->targets[kKtRenderTargetColor0], work_);
+  EXPECT_EQ(p->targets->targets[kKtRenderTargetDepth], nullptr);
+  EXPECT_EQ(p->shaders->pixel_shader, fxaa.pixel_shader());
+  EXPECT_EQ(p->shaders->vertex_shader, fxaa.vertex_shader());
+  EXPECT_EQ(p->shaders->declaration, fxaa.declaration());
+  ASSERT_NE(p->textures[0], nullptr);
+  const auto* texture = static_cast<const Kt2Texture*>(p->textures[0]->texture);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetView(), frame_->GetViewWrapper());
+  EXPECT_EQ(p->streams[0]->count, 4u);
+  // The same source keeps its texture item from draw to draw.
+  KtDrawCommand* again = fxaa.Draw(&env_, node_, frame_, work_);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->pipeline->textures[0]->texture, texture);
 
-  FakeGraphicServer graphic;
-  KtGetEngineServers().graphic = &graphic;
-  KtPostprocessFXAA::DrawCallback(command, command->pipeline, command->payload());
-  ASSERT_EQ(graphic.copies.size(), 1u);
-  EXPECT_EQ(graphic.copies[0].first, Target(1));
-  EXPECT_EQ(graphic.copies[0].second, Target(0));
+  KtRenderTarget* unreadable = gpu_.server->GetDisplayColorTarget();  // the swap chain's buffer has no shader view
+  ASSERT_NE(unreadable, nullptr);
+  const struct {
+    KtPassNode* node;
+    KtRenderTarget* source;
+    KtRenderTarget* destination;
+  } refused[] = {{nullptr, frame_, work_}, {node_, frame_, frame_}, {node_, nullptr, work_}, {node_, frame_, nullptr},
+                 {node_, unreadable, work_}};
+  for (const auto& r : refused) EXPECT_EQ(fxaa.Draw(&env_, r.node, r.source, r.destination), nullptr);
+  EXPECT_EQ(CommandsAt(node_), 2);
 }
 
-TEST_F(PostprocessFxaaTest, WorkBuffersAreLentOnce) {
-  KtPostprocessServer server(nullptr, 0);
-  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), nullptr);  // an empty pool
-  ASSERT_TRUE(server.AddWorkBuffer(Target(2)));
-  ASSERT_TRUE(server.AddWorkBuffer(Target(3)));
-  EXPECT_EQ(server.AcquireWorkBufferLike(Target(2), 0), Target(3));  // never the target itself
-  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), Target(2));
-  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), nullptr);
-  EXPECT_EQ(server.busy_work_buffers(), 2);
-  server.ReleaseWorkBufferOf(Target(2), 0);
-  EXPECT_EQ(server.AcquireWorkBufferLike(Target(0), 0), Target(2));
-  server.ReleaseWorkBufferOf(Target(1), 0);  // not a work buffer: nothing
-  EXPECT_EQ(server.busy_work_buffers(), 2);
-}
-
-TEST_F(PostprocessFxaaTest, AShiftedRequestTakesOnlyABufferOfTheShiftedSize) {
-  auto sized = [](int32_t width, int32_t height) {
-    KtRenderTargetRecord record;
-    record.name = "sized";
-    record.width = record.pitch = width;
-    record.height = height;
-    return std::make_unique<KtRenderTarget>(record);
-  };
-  const auto full = sized(64, 32), other = sized(64, 64), half = sized(32, 16), quarter = sized(16, 8);
-  KtPostprocessServer server(nullptr, 0);
-  ASSERT_TRUE(server.AddWorkBuffer(other.get()));
-  ASSERT_TRUE(server.AddWorkBuffer(quarter.get()));
-  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 1), nullptr);  // no buffer of 32 x 16 yet
-  ASSERT_TRUE(server.AddWorkBuffer(half.get()));
-  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 1), half.get());
-  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 2), quarter.get());
-  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 1), nullptr);  // lent already
-  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), -1), nullptr);
-}
-
-TEST_F(PostprocessFxaaTest, CopyTargetAtRecordsIntoTheGivenNode) {
-  KtPostprocessServer server(nullptr, 0);
-  KtPassNode* node = env_.CreateNode(env_.GetPassNode(kKtPassDisplay), "FXAA");
-  server.CopyTargetAt(&env_, node, Target(0), Target(1));
-  server.CopyTargetAt(&env_, nullptr, Target(0), Target(1));
-  ASSERT_EQ(env_.commands().count, 1);
-  EXPECT_EQ(env_.commands().first->node, node);
-  EXPECT_EQ(env_.commands().first->callback, &KtPostprocessServer::CopyCallback);
+TEST_F(PostprocessFxaaTest, TheFramePassKeepsItsWorkBufferUntilSwitchedOff) {
+  KtPostprocessServer postprocess(nullptr, 0);
+  KtPostprocessFXAA fxaa;
+  EXPECT_FALSE(fxaa.Record(&env_, node_, frame_));  // an empty pool
+  ASSERT_TRUE(postprocess.AddWorkBuffer(work_));
+  ASSERT_TRUE(fxaa.Record(&env_, node_, frame_));
+  EXPECT_EQ(fxaa.work_buffer(), work_);
+  EXPECT_EQ(CommandsAt(node_), 2);  // the draw into the buffer, the copy back
+  const KtDrawCommand* copy = env_.commands().first->next;
+  EXPECT_EQ(copy->callback, &KtPostprocessServer::CopyCallback);
+  const auto* payload = static_cast<const KtPostprocessCopy*>(copy->payload());
+  EXPECT_EQ(payload->source, work_);
+  EXPECT_EQ(payload->destination, frame_);
+  // Kept from frame to frame: nobody else is lent it meanwhile.
+  EXPECT_EQ(postprocess.AcquireWorkBufferLike(frame_, 0), nullptr);
+  ASSERT_TRUE(fxaa.Record(&env_, node_, frame_));
+  EXPECT_EQ(postprocess.busy_work_buffers(), 1);
+  fxaa.ReleaseWorkBuffer();
+  EXPECT_EQ(postprocess.busy_work_buffers(), 0);
+  EXPECT_EQ(fxaa.work_buffer(), nullptr);
 }
 
 }  // namespace

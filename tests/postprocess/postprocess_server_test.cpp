@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "graphics/env.h"
+#include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
 #include "kernel/game_server.h"
@@ -155,13 +157,160 @@ TEST_F(PostprocessTest, ModuleHardInitResetsThePassDefaults) {
   defaults.source = Target(0);
   defaults.stencil_test = 1;
   defaults.sort_key = 3.0f;
+  ASSERT_TRUE(KtPushPassDefaults(KtPostprocessPassDefaults{}));
   module->HardInit();
   EXPECT_EQ(defaults.source, nullptr);
   EXPECT_EQ(defaults.stencil_test, 0);
   EXPECT_EQ(defaults.sort_key, 0.0f);
+  EXPECT_EQ(KtPassDefaultsDepth(), 0);
   module->SoftInit();
   module->SoftFinal();
   *module = saved;
+}
+
+}  // namespace
+
+namespace {
+
+KtRenderTarget* SizedTarget(const char* name, int32_t width, int32_t height,
+                            platform::GpuFormat format = platform::GpuFormat::kUnknown) {
+  KtRenderTargetRecord record;
+  record.name = name;
+  record.width = record.pitch = width;
+  record.height = height;
+  record.format = format;
+  return new KtRenderTarget(record);
+}
+
+TEST_F(PostprocessTest, WorkBuffersAreLentOnceAndOnlyAtTheRequestedSizeAndFormat) {
+  const std::unique_ptr<KtRenderTarget> frame(SizedTarget("frame", 64, 32)), full(SizedTarget("full", 64, 32)),
+      full2(SizedTarget("full 2", 64, 32)), square(SizedTarget("square", 64, 64)), half(SizedTarget("half", 32, 16)),
+      quarter(SizedTarget("quarter", 16, 8)),
+      other_format(SizedTarget("bgra", 64, 32, platform::GpuFormat::kBgra8Unorm));
+  KtPostprocessServer server(nullptr, 0);
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 0), nullptr);  // an empty pool
+  for (KtRenderTarget* buffer : {square.get(), other_format.get(), quarter.get(), full.get(), half.get()})
+    ASSERT_TRUE(server.AddWorkBuffer(buffer));
+  // Neither a buffer of another size nor one of another format, whatever the shift.
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 0), full.get());
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 0), nullptr);
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 1), half.get());
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 2), quarter.get());
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 3), nullptr);
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), -1), nullptr);
+  EXPECT_EQ(server.AcquireWorkBufferLike(nullptr, 0), nullptr);
+  EXPECT_EQ(server.busy_work_buffers(), 3);
+  server.ReleaseWorkBufferOf(full.get(), 0);
+  server.ReleaseWorkBufferOf(full2.get(), 0);  // not in the pool: nothing
+  EXPECT_EQ(server.busy_work_buffers(), 2);
+  // Never the target itself.
+  ASSERT_TRUE(server.AddWorkBuffer(full2.get()));
+  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 0), full2.get());
+  EXPECT_EQ(server.AcquireWorkBufferLike(full.get(), 0), nullptr);
+}
+
+TEST_F(PostprocessTest, TheServersOwnWorkBuffersFollowTheFrameTargetsSize) {
+  const std::unique_ptr<KtRenderTarget> frame(SizedTarget("frame", 101, 61)), lent(SizedTarget("lent", 40, 40));
+  graphic_.frame = frame.get();
+  const KtPostprocessServer::WorkBufferSet sets[] = {{0, 2}, {1, 1}, {4, 1}};
+  {
+    KtPostprocessServer no_graphic(nullptr, 0);
+    EXPECT_EQ(no_graphic.CreateWorkBuffers(sets, 3), 0);
+  }
+  KtGetEngineServers().graphic = &graphic_;
+  KtPostprocessServer server(nullptr, 0);
+  ASSERT_TRUE(server.AddWorkBuffer(lent.get()));
+  ASSERT_EQ(server.CreateWorkBuffers(sets, 3), 4);
+  EXPECT_EQ(server.work_buffer_count(), 5);
+  const auto lend_all = [&](int32_t shift) {
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    std::vector<KtRenderTarget*> taken;
+    while (KtRenderTarget* buffer = server.AcquireWorkBufferLike(frame.get(), shift)) {
+      sizes.emplace_back(buffer->width, buffer->height);
+      taken.push_back(buffer);
+    }
+    for (KtRenderTarget* buffer : taken) server.ReleaseWorkBufferOf(buffer, 0);
+    return sizes;
+  };
+  using Sizes = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(lend_all(0), (Sizes{{101, 61}, {101, 61}}));
+  EXPECT_EQ(lend_all(1), (Sizes{{50, 30}}));
+  EXPECT_EQ(lend_all(4), (Sizes{{6, 3}}));
+
+  // The display size changed: the graphic server resized the frame target, the server resizes its own buffers.
+  KtRenderTarget* view_target = server.AcquireWorkBufferLike(frame.get(), 0);  // held across the change
+  ASSERT_NE(view_target, nullptr);
+  frame->SetSize(1280, 720);
+  server.RefreshTargetSizes();
+  EXPECT_EQ(view_target->width, 1280);
+  EXPECT_EQ(view_target->height, 720);
+  EXPECT_EQ(lend_all(0), (Sizes{{1280, 720}}));
+  EXPECT_EQ(lend_all(1), (Sizes{{640, 360}}));
+  EXPECT_EQ(lend_all(4), (Sizes{{80, 45}}));
+  EXPECT_EQ(lent->width, 40);  // a buffer someone else owns keeps its size
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PostprocessTest, PassDefaultsArePushedAndPoppedOverTheCurrentRecord) {
+  KtPostprocessResetSettings();
+  KtGetPostprocessPassDefaults().sort_key = 2.0f;
+  KtGetPostprocessPassDefaults().source = Target(0);
+  // The region variant keeps the rest of the current record.
+  ASSERT_TRUE(KtPushRegionPassDefaults(Target(1), 1, kKtPostprocessStencilEqual, 7));
+  KtPostprocessPassDefaults record = KtInitPassRecord();
+  EXPECT_EQ(record.source, Target(0));
+  EXPECT_EQ(record.sort_key, 2.0f);
+  EXPECT_EQ(record.depth_stencil, Target(1));
+  EXPECT_EQ(record.stencil_test, 1);
+  EXPECT_EQ(record.stencil_mode, kKtPostprocessStencilEqual);
+  EXPECT_EQ(record.stencil_reference, 7);
+  KtPostprocessPassDefaults other;
+  other.sort_key = 5.0f;
+  ASSERT_TRUE(KtPushPassDefaults(other));
+  EXPECT_EQ(KtPassDefaultsDepth(), 2);
+  EXPECT_EQ(KtGetPostprocessPassDefaults().source, nullptr);
+  ASSERT_TRUE(KtPopPassDefaults());
+  EXPECT_EQ(KtGetPostprocessPassDefaults().stencil_reference, 7);
+  ASSERT_TRUE(KtPopPassDefaults());
+  EXPECT_EQ(KtGetPostprocessPassDefaults().depth_stencil, nullptr);
+  EXPECT_EQ(KtGetPostprocessPassDefaults().sort_key, 2.0f);
+  EXPECT_FALSE(KtPopPassDefaults());  // nothing saved: the current record stays
+  EXPECT_EQ(KtGetPostprocessPassDefaults().sort_key, 2.0f);
+  // A full stack refuses and changes nothing.
+  int32_t pushed = 0;
+  while (KtPushPassDefaults(other)) ++pushed;
+  EXPECT_GT(pushed, 0);
+  EXPECT_EQ(KtPassDefaultsDepth(), pushed);
+  KtPostprocessResetSettings();
+  EXPECT_EQ(KtPassDefaultsDepth(), 0);
+}
+
+TEST_F(PostprocessTest, LuminanceTargetsAreMadeLikeTheFrameAndTheHighOneFollowsIt) {
+  const std::unique_ptr<KtRenderTarget> frame(SizedTarget("frame", 64, 48));
+  graphic_.frame = frame.get();
+  {
+    KtPostprocessServer no_graphic(nullptr, 0);
+    EXPECT_FALSE(no_graphic.CreateLuminanceTargets());
+    EXPECT_EQ(no_graphic.GetHighLuminanceTarget(), nullptr);
+  }
+  KtGetEngineServers().graphic = &graphic_;
+  KtPostprocessServer server(nullptr, 0);
+  ASSERT_TRUE(server.CreateLuminanceTargets());
+  KtRenderTarget* high = server.GetHighLuminanceTarget();
+  KtRenderTarget* average = server.GetAverageLuminanceTarget();
+  EXPECT_EQ(std::make_pair(high->width, high->height), std::make_pair(16, 12));
+  EXPECT_EQ(std::make_pair(average->width, average->height), std::make_pair(1, 1));
+  ASSERT_TRUE(server.CreateLuminanceTargets());  // made once
+  EXPECT_EQ(server.GetHighLuminanceTarget(), high);
+  frame->SetSize(128, 96);
+  server.RefreshTargetSizes();
+  EXPECT_EQ(std::make_pair(high->width, high->height), std::make_pair(32, 24));
+  EXPECT_EQ(average->width, 1);
+  // Never lent as work buffers.
+  EXPECT_EQ(server.AcquireWorkBufferLike(frame.get(), 2), nullptr);
 }
 
 }  // namespace

@@ -82,10 +82,6 @@ KtRenderTarget* FakeViewTarget() {
   static int tag;
   return reinterpret_cast<KtRenderTarget*>(&tag);
 }
-KtRenderTarget* FakeWorkBuffer() {
-  static int tag;
-  return reinterpret_cast<KtRenderTarget*>(&tag);
-}
 
 class GameServerTest : public ::testing::Test {
  protected:
@@ -296,47 +292,6 @@ TEST(CaptureDecisionTest, ModesHideLayersAsTheyCoverThem) {
   EXPECT_TRUE(CaptureHidesViewLayers(mode4, 0));
   EXPECT_TRUE(CaptureHidesIntegrateLayer(mode4));
   EXPECT_TRUE(CaptureHidesDisplayLayer(mode4));
-}
-
-TEST_F(GameServerTest, FxaaDrawsIntoAWorkBufferAndCopiesBackUnderItsNode) {
-  TestServer* server = Start();
-  auto* postprocess = KtPostprocessServer::GetInstance();
-  ASSERT_NE(postprocess, nullptr);
-
-  // Without a work buffer the pass is skipped.
-  BeginFrameAndCameras();
-  EXPECT_FALSE(RecordFxaaPass(*server));
-  EXPECT_EQ(CommandsAt(server->views().GetFxaaNode()), 0);
-  FinishFrame();
-
-  ASSERT_TRUE(postprocess->AddWorkBuffer(FakeWorkBuffer()));
-  BeginFrameAndCameras();
-  EXPECT_TRUE(RecordFxaaPass(*server));
-  const KtPassNode* fxaa = server->views().GetFxaaNode();
-  ASSERT_EQ(CommandsAt(fxaa), 2);
-  const KtDrawCommand* first = nullptr;
-  const KtDrawCommand* second = nullptr;
-  for (const KtDrawCommand* c = server->main_env()->commands().first; c != nullptr; c = c->next) {
-    if (c->node != fxaa) continue;
-    (first == nullptr ? first : second) = c;
-  }
-  EXPECT_EQ(first->callback, &KtPostprocessFXAA::DrawCallback);
-  const auto* draw = static_cast<const KtPostprocessFXAADraw*>(first->payload());
-  EXPECT_EQ(draw->source, FakeColorTarget());
-  EXPECT_EQ(draw->destination, FakeWorkBuffer());
-  EXPECT_EQ(second->callback, &KtPostprocessServer::CopyCallback);
-  const auto* copy = static_cast<const KtPostprocessCopy*>(second->payload());
-  EXPECT_EQ(copy->source, FakeWorkBuffer());
-  EXPECT_EQ(copy->destination, FakeColorTarget());
-  EXPECT_EQ(postprocess->busy_work_buffers(), 0);  // given back
-  FinishFrame();
-
-  // The setting switched off: nothing.
-  server->SetFxaaEnabled(0);
-  EXPECT_EQ(server->fxaa()->GetSetting(), 0);
-  BeginFrameAndCameras();
-  EXPECT_FALSE(RecordFxaaPass(*server));
-  FinishFrame();
 }
 
 TEST_F(GameServerTest, PadSettingsFollowTheConfirmCancelSwap) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/env.h"
+#include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/thread.h"
 #include "postprocess/postprocess_server.h"
@@ -17,9 +18,24 @@
 
 namespace {
 
-// Distinct addresses that stand for work buffers; never dereferenced.
-char g_buffer_bytes[6];
-KtRenderTarget* Buffer(int i) { return reinterpret_cast<KtRenderTarget*>(&g_buffer_bytes[i]); }
+// Targets without GPU objects: the frame target and six work buffers like it
+// (the pool lends only buffers of the requested size).
+KtRenderTarget* Sized(const char* name) {
+  KtRenderTargetRecord record;
+  record.name = name;
+  record.width = record.pitch = 1920;
+  record.height = 1080;
+  return new KtRenderTarget(record);
+}
+KtRenderTarget* Buffer(int i) {
+  static KtRenderTarget* buffers[6] = {Sized("work 0"), Sized("work 1"), Sized("work 2"),
+                                       Sized("work 3"), Sized("work 4"), Sized("work 5")};
+  return buffers[i];
+}
+KtRenderTarget* FrameTarget() {
+  static KtRenderTarget* frame = Sized("frame");
+  return frame;
+}
 
 using Copy = std::pair<KtRenderTarget*, KtRenderTarget*>;  // (destination, source)
 
@@ -28,6 +44,7 @@ class GameViewCapturesTest : public ::testing::Test {
   GameViewCapturesTest() {
     KtGetEngineServers() = KtEngineServers{};
     KtGetEngineServers().graphic = &graphic_;
+    graphic_.frame = FrameTarget();
     for (int i = 0; i < 6; ++i) postprocess_.AddWorkBuffer(Buffer(i));
     queue_.SetWindowThreadId(KtGetCurrentThreadId());
   }
@@ -88,6 +105,11 @@ TEST_F(GameViewCapturesTest, ACaptureOfAViewWithoutItsTargetStaysPendingUntilThe
   captures_.CreateViewTarget(1);
   KtRenderTarget* target = views_.GetViewTarget(1);
   ASSERT_NE(target, nullptr);
+  // The buffer is taken in the next phase 4, the copy made in the one after
+  // (a buffer lent late in a frame may have served that frame's passes).
+  EXPECT_TRUE(Phase4().empty());
+  EXPECT_NE(captures_.GetCaptureTexture(), nullptr);
+  EXPECT_FALSE(captures_.IsCaptureDone());
   const std::vector<Copy> copies = Phase4();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].second, target);  // the view's own target

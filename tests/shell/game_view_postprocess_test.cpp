@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,13 @@
 #include "graphics/render_target.h"
 #include "kernel/engine_services.h"
 #include "kernel/thread.h"
+#include "postprocess/postprocess_anime.h"
+#include "postprocess/postprocess_effect.h"
+#include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
+#include "postprocess/postprocess_settings.h"
+#include "postprocess/postprocess_touch_filter.h"
+#include "resource/resource_install.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
 #include "shell/game_server.h"
@@ -28,6 +36,31 @@
 
 namespace {
 
+// What a chain handed one effect: the inputs and the pass defaults at its draw.
+struct HandedInputs {
+  int32_t kind;
+  KtPostprocessDrawInputs inputs;
+  KtPostprocessPassDefaults defaults;
+};
+
+// Stands in for a node's effect and notes what it was handed; records no pass.
+class RecordingEffect final : public KtPostprocessEffect {
+ public:
+  RecordingEffect(int32_t kind, std::vector<HandedInputs>* log) : KtPostprocessEffect("recording"), kind_(kind), log_(log) {}
+  std::span<const KtPostprocessParameter> Parameters() const override { return {}; }
+  KtDrawCommand* Draw(KtEnv*, KtPassNode*, const KtPostprocessDrawInputs& inputs) override {
+    log_->push_back(HandedInputs{kind_, inputs, KtInitPassRecord()});
+    return nullptr;
+  }
+
+ protected:
+  const void* ParameterBlock() const override { return this; }
+
+ private:
+  int32_t kind_;
+  std::vector<HandedInputs>* log_;
+};
+
 // Two records without data: a box filter (flips) and a square blur (can start the output).
 alignas(16) const uint8_t kBoxSquare[] = {1, 0, 2, 0, 3, 0, 0};
 alignas(16) const uint8_t kBox[] = {1, 0, 2, 0, 0};
@@ -36,6 +69,7 @@ class GameViewPostprocessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     backend_ = q7test::UseRealFrameServers(&render_, platform::GpuBackendKind::kNull);
+    KtResourceInstall();  // texture items bind as shader views
     // Posts from this thread run at once, as on the window thread.
     queue_.SetWindowThreadId(KtGetCurrentThreadId());
     Start();
@@ -49,6 +83,8 @@ class GameViewPostprocessTest : public ::testing::Test {
     parameters.size_index = 0;
     parameters.custom_width = 64;
     parameters.custom_height = 64;
+    parameters.graphics_settings[0] = 0;  // the render size: 64 x 64 too
+    parameters.graphics_settings[1] = parameters.graphics_settings[2] = 64;
     ASSERT_TRUE(server_->Initialize(parameters, "english"));
     view_buffer_ = std::make_unique<Kt2RenderBuffer>(kKtRenderTargetKindColor, 64u, 64u, 1u, 0x300u,
                                                      Kt2RenderBuffer::kMemoryVram);
@@ -56,6 +92,8 @@ class GameViewPostprocessTest : public ::testing::Test {
     ASSERT_NE(view_target_, nullptr);
     server_->views().SetViewTargetsOn(1);
     server_->views().SetViewTarget(0, view_target_);
+    fxaa_enabled_at_start_ = server_->fxaa()->IsEnabled();
+    server_->fxaa()->SetEnabled(1);  // the null GPU is a software one, where the game leaves it off
   }
   void Stop() {
     delete view_target_;
@@ -65,23 +103,37 @@ class GameViewPostprocessTest : public ::testing::Test {
   }
   void TearDown() override {
     Stop();
+    KtResourceUninstall();
     KtGraphicsSetBackend(backend_);
   }
 
-  // The copies that one window frame recorded on the device, in order.
+  // The copies and draws that one window frame recorded on the device, in
+  // order: "destination <- source" per copy or blit, "draw destination <-
+  // texture 0" per draw.
   std::vector<std::string> FrameCopies() {
     platform::GpuDevice* device = KtGraphicServer::GetInstance()->GetDevice();
     device->ClearCallRecord();
     RunWindowFrame(*server_);
     server_->WaitVideoThread();
-    // "destination source" per copy or blit.
-    static const std::regex kCopy(R"(deferred\.CopyResource (.+) (.+))");
+    // Target names are one word but the render colour's.
+    static const std::regex kCopy(R"(deferred\.CopyResource (render color|\S+) (render color|\S+))");
     static const std::regex kBlit(R"(deferred\.BlitTexture (.+?) \d+ \d+ \d+ \d+ (.+?) \d+ \d+ \d+ \d+ \w+)");
+    static const std::regex kTargets(R"(deferred\.OMSetRenderTargets \d+ (\S+) .*)");
+    static const std::regex kTexture(R"(deferred\.PSSetShaderResources 0 1 (.+))");
+    static const std::regex kDraw(R"(deferred\.Draw\w* .*)");
     std::vector<std::string> copies;
+    std::string target = "?", texture = "?";
     for (const std::string& line : device->GetCallRecord()) {
       std::smatch match;
-      if (std::regex_match(line, match, kBlit) || std::regex_match(line, match, kCopy))
+      if (std::regex_match(line, match, kBlit) || std::regex_match(line, match, kCopy)) {
         copies.push_back(match[1].str() + " <- " + match[2].str());
+      } else if (std::regex_match(line, match, kTargets)) {
+        target = match[1].str();
+      } else if (std::regex_match(line, match, kTexture)) {
+        texture = match[1].str();
+      } else if (std::regex_match(line, kDraw)) {
+        copies.push_back("draw " + target + " <- " + texture);
+      }
     }
     return copies;
   }
@@ -95,10 +147,12 @@ class GameViewPostprocessTest : public ::testing::Test {
   std::unique_ptr<q7test::HeadlessGameServer> server_;
   std::unique_ptr<Kt2RenderBuffer> view_buffer_;
   KtRenderTarget* view_target_ = nullptr;
+  int32_t fxaa_enabled_at_start_ = -1;
   platform::GpuBackendKind backend_{};
 };
 
 TEST_F(GameViewPostprocessTest, TheChainsRunInOrderAndEndInTheViewsOutput) {
+  server_->SetFxaaEnabled(0);  // the chains alone
   // Without chains the scene is copied plainly into the view's output; the
   // frame's end copies the frame target onto the back buffer.
   const std::vector<std::string> plain = FrameCopies();
@@ -108,13 +162,15 @@ TEST_F(GameViewPostprocessTest, TheChainsRunInOrderAndEndInTheViewsOutput) {
 
   ASSERT_TRUE(server_->SetViewPostprocess(0, 3, kBoxSquare, sizeof(kBoxSquare), 1.0f));
   ASSERT_TRUE(server_->SetViewPostChain(0, 1, kBox, sizeof(kBox), 1.0f));
-  // 3D chain: the box filter flips into the scratch target, the square blur
-  // starts the output and flips back into it. Post chain: the box filter
+  // 3D chain: the box filter flips into the scratch target (with view
+  // targets on, a work buffer: the frame target holds the scene), the square
+  // blur starts the output and flips back into it. Post chain: the box filter
   // flips, and the copy planning added flips back into the output. (The
   // effects record no passes of their own yet: each passes its picture on.)
   EXPECT_EQ(FrameCopies(),
-            (std::vector<std::string>{"back_buffer <- render color", "view_target <- back_buffer",
-                                      "back_buffer <- view_target", "view_target <- back_buffer", plain[1]}));
+            (std::vector<std::string>{"postprocess_work <- render color", "view_target <- postprocess_work",
+                                      "postprocess_work <- view_target", "view_target <- postprocess_work", plain[1]}));
+  EXPECT_EQ(KtPostprocessServer::GetInstance()->busy_work_buffers(), 0);  // the scratch buffer went back
 
   // A capture of mode 3 covers the view: neither chain runs.
   DisplayedCaptures mode3;
@@ -162,18 +218,123 @@ TEST_F(GameViewPostprocessTest, TheFxaaPassFollowsConfigTxt) {
     ASSERT_EQ(config->isValid, 1);
     Stop();
     Start();
-    // The pass draws the finished picture into a work buffer and copies it back.
-    Kt2RenderBuffer work_buffer(kKtRenderTargetKindColor, 64u, 64u, 1u, 0x300u, Kt2RenderBuffer::kMemoryVram);
-    KtRenderTarget* work = work_buffer.CreateRenderTarget("fxaa_work", kKtRenderTargetDisplayable);
-    ASSERT_TRUE(KtPostprocessServer::GetInstance()->AddWorkBuffer(work));
+    // The frame target's 3D picture goes through the FXAA shader into a work
+    // buffer under the FXAA node, and back; the frame's end then shows it.
     const std::vector<std::string> copies = FrameCopies();
     std::vector<std::string> expected{"view_target <- render color"};
-    if (on) expected.insert(expected.end(), {"fxaa_work <- back_buffer", "back_buffer <- fxaa_work"});
+    if (on) expected.insert(expected.end(), {"draw postprocess_work <- render color", "render color <- postprocess_work"});
     expected.push_back("back_buffer <- render color");
     EXPECT_EQ(copies, expected);
-    delete work;
+    // On a software GPU the game leaves the pass off, whatever "config.txt" says.
+    EXPECT_EQ(fxaa_enabled_at_start_, 0);
+    // The pass keeps its buffer from frame to frame; one full-size buffer fewer for the others.
+    EXPECT_EQ(server_->fxaa()->work_buffer() != nullptr, on);
   }
   *config = defaults;
+}
+
+TEST_F(GameViewPostprocessTest, TheGamesWorkBuffersServeViewTargetsAndCapturesAndFollowTheDisplaySize) {
+  // The postprocess server of the game made its work buffers like the frame target.
+  KtRenderTarget* frame = KtGraphicServer::GetInstance()->GetFrameTarget();
+  ASSERT_NE(frame, nullptr);
+  server_->SetFxaaEnabled(0);
+  server_->captures().CreateViewTarget(1);
+  server_->captures().RequestScreenCapture();
+  server_->captures().RequestSmallFullCapture();
+  FrameCopies();
+  KtRenderTarget* view_target = server_->views().GetViewTarget(1);
+  KtRenderTarget* capture = server_->captures().GetCaptureTexture();
+  KtRenderTarget* small = server_->captures().GetSmallCaptureTexture();
+  ASSERT_NE(view_target, nullptr);
+  ASSERT_NE(capture, nullptr);
+  ASSERT_NE(small, nullptr);
+  EXPECT_TRUE(server_->captures().IsCaptureDone());
+  EXPECT_TRUE(server_->captures().IsSmallCaptureDone());
+  EXPECT_EQ(std::make_pair(view_target->width, view_target->height), std::make_pair(64, 64));
+  EXPECT_EQ(std::make_pair(capture->width, capture->height), std::make_pair(64, 64));
+  EXPECT_EQ(std::make_pair(small->width, small->height), std::make_pair(32, 32));
+
+  // A new display size: the frame target follows it, and the buffers, lent or not, follow the frame target.
+  server_->ApplyDisplaySize(128, 96);
+  ASSERT_EQ(std::make_pair(frame->width, frame->height), std::make_pair(128, 96));
+  EXPECT_EQ(std::make_pair(view_target->width, view_target->height), std::make_pair(128, 96));
+  EXPECT_EQ(std::make_pair(small->width, small->height), std::make_pair(64, 48));
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  KtRenderTarget* free_full = postprocess->AcquireWorkBufferLike(frame, 0);
+  ASSERT_NE(free_full, nullptr);
+  EXPECT_EQ(std::make_pair(free_full->width, free_full->height), std::make_pair(128, 96));
+  postprocess->ReleaseWorkBufferOf(free_full, 0);
+  // Captured again at the new size.
+  server_->captures().RequestSmallFullCapture();
+  FrameCopies();
+  EXPECT_TRUE(server_->captures().IsSmallCaptureDone());
+  EXPECT_EQ(server_->captures().GetSmallCaptureTexture()->width, 64);
+}
+
+TEST_F(GameViewPostprocessTest, EachEffectIsHandedTheTargetsOfItsKindInsideTheViewsRegion) {
+  server_->SetFxaaEnabled(0);
+  // Records without data: bloom, depth linearisation, high and average
+  // luminance, depth of field, heat shimmer, NDR bloom, touch filter, Z fog.
+  alignas(16) const uint8_t kBlock[] = {1, 0, 6, 0, 14, 0, 17, 0, 18, 0, 20, 0, 9, 0, 65, 0, 66, 0, 11, 0, 0};
+  ASSERT_TRUE(server_->SetViewPostprocess(0, 3, kBlock, sizeof(kBlock), 0.5f));
+  std::vector<HandedInputs> log;
+  for (ViewPostprocessNode* n = server_->GetView3DChain(0).first(); n != nullptr; n = n->next) {
+    if (n->kind == kPostprocessKindCopy) continue;
+    n->effect = std::make_unique<RecordingEffect>(n->kind, &log);
+    n->anime.reset();
+  }
+  const float quad[kQuadFloatCount] = {-400, -200, 400, -200, -400, 200, 400, 200};
+  ASSERT_NE(server_->views().StoreViewRegion(0, quad), nullptr);
+  const int32_t reference = server_->views().GetViewRegion(0).stencil_reference;
+  ASSERT_NE(reference, 0);
+  Kt2RenderBuffer touch_buffer(kKtRenderTargetKindColor, 16u, 16u, 1u, 0x300u, Kt2RenderBuffer::kMemoryVram);
+  std::unique_ptr<KtRenderTarget> touch(touch_buffer.CreateRenderTarget("touch", 0));
+  TouchFilterTextures::GetInstance()->SetCurrentTarget(touch.get());
+  FrameCopies();
+  TouchFilterTextures::GetInstance()->SetCurrentTarget(nullptr);
+
+  KtGraphicServer* graphic = KtGraphicServer::GetInstance();
+  KtRenderTarget* depth = graphic->GetRenderDepthTarget();
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  ASSERT_NE(postprocess->GetHighLuminanceTarget(), nullptr);
+  ASSERT_EQ(log.size(), 9u);
+  const auto handed = [&](int32_t kind) {
+    for (const HandedInputs& h : log)
+      if (h.kind == kind) return h;
+    ADD_FAILURE() << "kind " << kind << " drew nothing";
+    return HandedInputs{};
+  };
+  const auto work_sizes = [](const KtPostprocessDrawInputs& inputs) {
+    std::vector<int32_t> widths;
+    for (int32_t i = 0; i < inputs.work_count; ++i) widths.push_back(inputs.work[i] ? inputs.work[i]->width : 0);
+    return widths;
+  };
+  EXPECT_EQ(handed(6).inputs.high_luminance, postprocess->GetHighLuminanceTarget());
+  EXPECT_EQ(handed(14).inputs.source, depth);  // the depth linearisation reads the depth
+  EXPECT_EQ(handed(14).inputs.depth, depth);
+  EXPECT_EQ(handed(17).inputs.destination, postprocess->GetHighLuminanceTarget());
+  EXPECT_EQ(handed(18).inputs.destination, postprocess->GetAverageLuminanceTarget());
+  EXPECT_EQ(work_sizes(handed(20).inputs), (std::vector<int32_t>{16, 16, 16}));  // a quarter of 64
+  EXPECT_EQ(handed(9).inputs.weight, 0.5f);  // the heat shimmer's strengths scale by the edit's weight
+  EXPECT_EQ(work_sizes(handed(40).inputs), (std::vector<int32_t>{32, 16, 8, 4}));
+  EXPECT_EQ(handed(41).inputs.touch_target, touch.get());
+  EXPECT_EQ(handed(11).inputs.depth, depth);
+  EXPECT_EQ(handed(6).inputs.depth, nullptr);
+  // Inside the region: the stencil equal to its reference, with the depth-stencil target but for the fogs.
+  for (const int32_t kind : {14, 9, 41}) {
+    SCOPED_TRACE(kind);
+    const KtPostprocessPassDefaults d = handed(kind).defaults;
+    EXPECT_EQ(d.depth_stencil, depth);
+    EXPECT_EQ(d.stencil_test, 1);
+    EXPECT_EQ(d.stencil_mode, kKtPostprocessStencilEqual);
+    EXPECT_EQ(d.stencil_reference, reference);
+  }
+  EXPECT_EQ(handed(11).defaults.depth_stencil, nullptr);
+  EXPECT_EQ(handed(11).defaults.stencil_reference, reference);
+  EXPECT_EQ(handed(6).defaults.stencil_test, 0);  // the defaults as they were
+  // Everything lent and pushed came back.
+  EXPECT_EQ(postprocess->busy_work_buffers(), 0);
+  EXPECT_EQ(KtPassDefaultsDepth(), 0);
 }
 
 }  // namespace

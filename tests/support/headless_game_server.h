@@ -11,6 +11,7 @@
 #include "kernel/engine_servers.h"
 #include "platform/gpu/gpu.h"
 #include "platform/window.h"
+#include "postprocess/postprocess_install.h"
 #include "postprocess/postprocess_server.h"
 #include "shell/game_server.h"
 #include "shell/logic_frame_pacer.h"
@@ -36,17 +37,14 @@ class HeadlessGameServer : public GameServer {
 };
 
 // The engine set up for a game server of the real graphic server on `backend`
-// and a postprocess server, drawing through `render`; returns the backend
+// and the real postprocess server (with its work buffers), drawing through `render`; returns the backend
 // the caller restores with KtGraphicsSetBackend when it is done.
 inline platform::GpuBackendKind UseRealFrameServers(KtGraphicsRenderService* render, platform::GpuBackendKind backend) {
   KtGetEngineServices().render = render;
   KtEngineServerFactories& factories = KtGetEngineServerFactories();
   factories.graphic = &KtCreateGraphicServer;
-  factories.postprocess = [](const KtGameServerParameters&) -> KtIPostprocessServer* {
-    auto* server = new KtPostprocessServer(nullptr, 0);
-    KtGetEngineServers().postprocess = server;
-    return server;
-  };
+  // The program's own factory: the server with its work buffers.
+  factories.postprocess = &KtCreatePostprocessServer;
   const platform::GpuBackendKind previous = KtGraphicsGetBackend();
   KtGraphicsSetBackend(backend);
   return previous;
