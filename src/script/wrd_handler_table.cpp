@@ -10,6 +10,8 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdPendingCommandHandlers,
     WrdInterpreterCommandHandlers,
     WrdFlowCommandHandlers,
+    WrdMessageCommandHandlers,
+    WrdChoiceCommandHandlers,
 };
 
 struct Table {

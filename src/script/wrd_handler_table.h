@@ -29,6 +29,10 @@ WrdHandlerList WrdPendingCommandHandlers();
 WrdHandlerList WrdInterpreterCommandHandlers();
 // FLG, IFF, WRK, IFW, SWI, JMP, JMN, LBN, SUB, RTS, END, KEY (wrd_flow_commands.cpp).
 WrdHandlerList WrdFlowCommandHandlers();
+// CHN, LOC, BTN, WIN, FON (wrd_message_commands.cpp).
+WrdHandlerList WrdMessageCommandHandlers();
+// Chk and the choice forms of MOD (wrd_choice_commands.cpp).
+WrdHandlerList WrdChoiceCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);
