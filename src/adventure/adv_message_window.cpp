@@ -78,16 +78,20 @@ int32_t AdvMessageWindow::PlayLabel(const char* label) {
 
 void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
   flash_.Update(1);
-  if (!IsComplete()) {
-    typed_ += speed_;
+  // The wait counts from the frame after the line is complete.
+  const bool was_complete = IsComplete();
+  if (!was_complete) {
+    typed_ += speed_ * kCharactersPerSpeed;
     if (typed_ > static_cast<float>(visible_count_)) typed_ = static_cast<float>(visible_count_);
   }
   if (await_button_ != 0) {
-    if (input.decide && !IsComplete()) {
+    if (input.decide && !was_complete) {
       // The first press shows the whole line; the next one ends the wait.
       typed_ = static_cast<float>(visible_count_);
     } else if (IsComplete()) {
       marker_ = 1;
+    }
+    if (was_complete) {
       const bool automatic = auto_mode && ++auto_frames_ >= kAutoAdvanceFrames;
       if (input.decide || automatic) {
         await_button_ = 0;

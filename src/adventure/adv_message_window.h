@@ -1,7 +1,8 @@
 #pragma once
 // AdvMessageWindow: the message window of the adventure screens. A line is
-// typed out at its display speed (visible characters per frame; 2.0 is the
-// story's default): the window's text dictionary holds, under the key
+// typed out at its display speed: speed x 5 visible characters a frame (the
+// story's speed word of 100 % gives 0.2, one character a frame; 2.0, its
+// speed when the word is 0, ten): the window's text dictionary holds, under the key
 // MESSAGE_WHITE, the normal colour tag followed by the line typed so far.
 // Text tags inside the line ("<CLT=cltSTRONG>" and the like) are copied whole
 // when the typing reaches them and take no time.
@@ -24,7 +25,8 @@ class AdvMessageWindow {
  public:
   static constexpr int32_t kTextCapacity = 512;  // UTF-16 units with the terminator
   static constexpr float kDefaultSpeed = 2.0f;
-  static constexpr int32_t kAutoAdvanceFrames = 40;
+  static constexpr float kCharactersPerSpeed = 5.0f;
+  static constexpr int32_t kAutoAdvanceFrames = 30;
   static constexpr const char* kPackage = "flash/adv/adv_kaiwa_window.ktc";
   static constexpr const char* kDictionaryKey = "MESSAGE_WHITE";
   static constexpr const char16_t kNormalTag[] = u"<CLT=cltNORMAL>";

@@ -81,7 +81,8 @@ int32_t RunChn(WrdInterpreter* in) {
   WrdScriptState* state = manager->GetWorkingState();
   const int16_t n = static_cast<int16_t>(chara->number);
   state->name_plate[kSpeaker] = n;
-  if (n < kNobody) state->name_plate[kPlate] = n;
+  // 997 and 998 are no one's plate (997 hides it in the program world).
+  if (n < kPlateHidden) state->name_plate[kPlate] = n;
   if (state->GetWork(WrdScriptManager::kWorkMode) == 4) {
     if (n == kNobody) state->name_plate[kPlate] = state->GetWork(kWorkHero);
     if (n == kPlateHidden) state->name_plate[kSpeaker] = state->name_plate[kPlate] = kNobody;
