@@ -36,7 +36,7 @@ class WrdStoryLinesTest : public WrdManagerTest, public ResidentRows {
     BindLabels(kWrdLabelChara,
                "Talvi\tCHR\t0\nVeska\tCHR\t15\nFerryman\tCHR\t35\nClerk\tCHR\t104\nNobody\tCHR\t998\nHidden\tCHR\t997\n"
                "Seven\tCHR\t7\n");
-    BindLabels(kWrdLabelParam, "winA\tPRM\t1\nwinB\tPRM\t2\nwinC\tPRM\t3\nwinNone\tPRM\t0\n");
+    BindLabels(kWrdLabelParam, "winA\tPRM\t1\nwinB\tPRM\t2\nwinC\tPRM\t3\nwinNone\tPRM\t0\nChoiceCrossOut\tPRM\t0\n");
     BindLabels(kWrdLabelMode, "modChoice\tMOD\t1\nmodTansaku\tMOD\t2\nmodTimeLimit\tMOD\t67\nmodKinema\tMOD\t3\n");
     BindLabels(kWrdLabelMap, "HARBOUR\tMAP\t1\nDORM\tMAP\t2\n");
     input_ = PadInputManager::Create();
