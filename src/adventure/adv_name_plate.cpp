@@ -1,7 +1,7 @@
 #include "adventure/adv_name_plate.h"
 
 int32_t AdvNamePlate::Set(int32_t speaker, int32_t plate, int32_t third) {
-  if (speaker == kUnchanged) return flash_.IsLabelDone() ? 0 : 1;
+  if (speaker == kUnchanged) return 0;
   if (speaker < 0) speaker = kNobody;
   if (speaker != speaker_ || third != third_) {
     const char* label = speaker == kNobody ? "fl_out" : (speaker_ == kNobody ? "fl_in" : "fl_change");
@@ -12,5 +12,5 @@ int32_t AdvNamePlate::Set(int32_t speaker, int32_t plate, int32_t third) {
     flash_.Load();
     flash_.PlayLabel(label);
   }
-  return flash_.IsLabelDone() ? 0 : 1;
+  return 0;
 }

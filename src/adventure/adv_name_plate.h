@@ -4,8 +4,10 @@
 // shown; 998 is nobody (no plate), -1 shows 998, and 999 leaves the plate as
 // it is. A change plays "fl_in" (a plate appears), "fl_change" (another
 // speaker) or "fl_out" (the plate goes) on the plate's flash
-// ("flash/adv/adv_window_name_<language>.ktc") when the flash manager exists;
-// the plate counts as changing until that label has played.
+// ("flash/adv/adv_window_name_<language>.ktc") when the flash manager exists.
+// The line is not held for the plate's animation: how long a flash plays
+// depends on the window thread, and the story's frames must not (its runs
+// are traced and compared); the plate counts as in place at once.
 #include <cstdint>
 
 #include "adventure/adv_flash_screen.h"
@@ -18,7 +20,7 @@ class AdvNamePlate {
   // `package`: the plate's flash package (kept by the caller), null for none.
   explicit AdvNamePlate(const char* package) : flash_(package) {}
 
-  // Nonzero while the plate is still changing, 0 once it is in place.
+  // Nonzero while the plate is still changing, 0 once it is in place (at once).
   int32_t Set(int32_t speaker, int32_t plate, int32_t third);
   void Update() { flash_.Update(0); }
 
