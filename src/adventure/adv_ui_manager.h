@@ -42,8 +42,9 @@ class AdvUiManager {
   void SetMessageText(const char16_t* text, float speed = AdvMessageWindow::kDefaultSpeed);
   const char16_t* GetMessageText() const { return message_window_.GetText(); }
   int32_t GetWindowState() const { return message_window_.GetWindowState(); }
-  // The window's flash slot for view 0 (the conversation window); -1 for the
-  // other views and while the window has no flash.
+  // The flash slot of the message window of kinema view 0-2, which shapes
+  // that view; -1 until the kinema windows exist (the conversation window
+  // shapes no view).
   int32_t GetMessageWindowSlot(int32_t view) const;
   void SetAwaitButton(int32_t on) { message_window_.SetAwaitButton(on); }
   void SetMessageMarker(int32_t show) { message_window_.SetMarker(show); }

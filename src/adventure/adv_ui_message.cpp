@@ -33,9 +33,7 @@ void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }
 
 void AdvUiManager::SetMessageText(const char16_t* text, float speed) { message_window_.SetText(text, speed); }
 
-int32_t AdvUiManager::GetMessageWindowSlot(int32_t view) const {
-  return view == 0 ? message_window_.GetSlot() : -1;
-}
+int32_t AdvUiManager::GetMessageWindowSlot(int32_t /*view*/) const { return -1; }
 
 void AdvUiManager::SetKinemaSpeaker(int32_t position) {
   if (position >= 0 && position <= 2) kinema_speaker_ = position;
