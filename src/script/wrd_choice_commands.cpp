@@ -185,7 +185,9 @@ int32_t ChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, int16_t coun
   const int32_t time = Ponder(seconds * kFramesPerSecond);
   const int32_t cross_out = Equal(in->GetText(3), "ChoiceCrossOut") ? 1 : 0;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
-  if (kind != 2 && manager->GetAdvUi() != nullptr) {
+  if (kind == 2 && manager->GetTrialHud() != nullptr) {
+    manager->GetTrialHud()->ShowChoices(count, value, time, pointers);
+  } else if (kind != 2 && manager->GetAdvUi() != nullptr) {
     manager->GetAdvUi()->ShowChoices(count, value, time, pointers, cross_out);
   }
   manager->jump_marker = 1;

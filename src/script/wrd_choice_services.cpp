@@ -50,11 +50,18 @@ void WrdScriptManager::_UpdateStoryScreens() {
     char pick[AdvChoiceWindow::kPickCapacity];
     if (adv_ui_->TakeChoicePick(pick)) JumpToChoiceLabel(pick);
   }
-  // The trial's message window has no typing of its own yet: decide (or
-  // auto mode) ends its button wait at once.
-  if (trial_hud_ != nullptr && trial_hud_->GetMessageView().await_button != 0 &&
-      (AdvInput::Read().decide || IsAutoMode() != 0)) {
-    trial_hud_->SetAwaitButton(0);
-    SetMessageWaiting(0);
+  if (trial_hud_ != nullptr) {
+    const AdvInput input = AdvInput::Read();
+    AdvChoiceWindow& choices = trial_hud_->GetChoiceWindow();
+    if (choices.IsOpen()) {
+      choices.Update(input);
+      char pick[AdvChoiceWindow::kPickCapacity];
+      if (choices.TakePick(pick)) JumpToChoiceLabel(pick);
+    } else if (trial_hud_->GetMessageView().await_button != 0 && (input.decide || IsAutoMode() != 0)) {
+      // The trial's message window has no typing of its own yet: decide (or
+      // auto mode) ends its button wait at once.
+      trial_hud_->SetAwaitButton(0);
+      SetMessageWaiting(0);
+    }
   }
 }

@@ -4,6 +4,8 @@
 // state that the story clears; its parts count as loaded.
 #include <cstdint>
 
+#include "adventure/adv_choice_window.h"
+
 class TrialHud {
  public:
   static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
@@ -29,9 +31,16 @@ class TrialHud {
   void SetMessageMarker(int32_t show) { message_view_.marker = show != 0 ? 1 : 0; }
   int32_t OpenWindow(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);  // 1: open
   const MessageView& GetMessageView() const { return message_view_; }
+  // The trial's choice window: the adventure screens' window, drawn by the
+  // trial screens once they exist.
+  void ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4]) {
+    choice_window_.Show(count, value, time, texts, 0);
+  }
+  AdvChoiceWindow& GetChoiceWindow() { return choice_window_; }
 
  private:
   MessageView message_view_;
+  AdvChoiceWindow choice_window_;
   int32_t window_state_ = 0;
   char16_t message_[kMessageCapacity] = {};
 };

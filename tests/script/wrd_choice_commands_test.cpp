@@ -13,6 +13,7 @@
 
 #include "support/log_capture.h"
 #include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
 #include "wrd_story_lines_fixture.h"
 
 namespace {
@@ -172,6 +173,20 @@ TEST_F(WrdChoiceTest, ATimedQuestionRunsOutIntoItsTimeOutBranch) {
   // ChkTimeOut's branch has no answer line to step over: it starts at its LOC.
   Run();
   EXPECT_EQ(std::u16string(manager_->GetAdvUi()->GetMessageText()), u"Too late.");
+}
+
+TEST_F(WrdChoiceTest, TheTrialOffersItsChoiceWindowToo) {
+  Begin(0, 2);
+  Load(kWindowBlock, "1\tGuilty\n2\tNot guilty\n");
+  Run();
+  AdvChoiceWindow& window = manager_->GetTrialHud()->GetChoiceWindow();
+  ASSERT_TRUE(window.IsOpen());
+  EXPECT_EQ(std::u16string(window.GetText(1)), u"Not guilty");
+  EXPECT_EQ(state_->interpreter_hold, 1);
+  Frame(kDown);
+  Frame(kDecide);
+  EXPECT_EQ(Pc(), 28);
+  EXPECT_EQ(state_->interpreter_hold, 0);
 }
 
 TEST_F(WrdChoiceTest, ACrossOutWindowKeepsThePickedAnswersMarked) {
