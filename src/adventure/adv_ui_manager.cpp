@@ -9,21 +9,6 @@ AdvUiManager::AdvUiManager(int32_t kind) : kind_(kind) {
   }
 }
 
-void AdvUiManager::ResetMessageWindow() {
-  message_[0] = u'\0';
-  window_state_ = 1;
-}
-
-void AdvUiManager::SetMessageText(const char16_t* text) {
-  int32_t n = 0;
-  if (text != nullptr) {
-    for (; n < kMessageCapacity - 1 && text[n] != u'\0'; ++n) message_[n] = text[n];
-  }
-  message_[n] = u'\0';
-}
-
-int32_t AdvUiManager::GetMessageWindowSlot(int32_t /*view*/) const { return -1; }
-
 void AdvUiManager::ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames) {
   if (position < 0 || position > 2) return;
   shown_position_ = position;

@@ -1,10 +1,15 @@
 #pragma once
 // AdvUiManager: the facade over the adventure screens of one scene kind, made
-// by the script manager when a scene starts and deleted when it ends. So far
-// it holds the message window's text and state that the story clears and
-// sets; the screens themselves (kinema, choices, exploration display) come
-// with their own work, and until then every part counts as loaded and idle.
+// by the script manager when a scene starts and deleted when it ends. It has
+// the screens of the story's lines: the message window with its button wait,
+// the name plate, the choice window and the time-limit display; the others
+// (kinema, exploration display) come with their own work, and until then
+// every part counts as loaded and idle.
 #include <cstdint>
+
+#include "adventure/adv_choice_window.h"
+#include "adventure/adv_message_window.h"
+#include "adventure/adv_name_plate.h"
 
 class AdvUiManager {
  public:
@@ -20,19 +25,54 @@ class AdvUiManager {
   explicit AdvUiManager(int32_t kind);
 
   int32_t GetKind() const { return kind_; }
-  void Update() {}
+  // One frame of the screens (adv_ui_message.cpp): the message window's
+  // typing and button wait, the name plate, the choice window, read against
+  // the player's input of the frame.
+  void Update();
   // 1 when every part of the kind has loaded.
   int32_t IsReady() const { return 1; }
-  // Nonzero while a part of the kind is busy (the story does not run the script then).
-  int32_t IsBusy() const { return 0; }
+  // Nonzero while a part of the kind is busy (the story does not run the
+  // script then): the choice window waiting on the player.
+  int32_t IsBusy() const { return choice_window_.IsOpen() ? 1 : 0; }
 
-  // The message window: the text back to empty (normal colour) and the window state.
+  // --- The message window (adv_message_window.h; every kind has one)
+  // The text back to empty (normal colour) and the window state.
   void ResetMessageWindow();
-  void SetMessageText(const char16_t* text);
-  const char16_t* GetMessageText() const { return message_; }
-  int32_t GetWindowState() const { return window_state_; }
-  // The window's flash slot for view 0-2; -1 while the window has no flash.
+  // Shows a line at the display speed (2.0 the story's default).
+  void SetMessageText(const char16_t* text, float speed = AdvMessageWindow::kDefaultSpeed);
+  const char16_t* GetMessageText() const { return message_window_.GetText(); }
+  int32_t GetWindowState() const { return message_window_.GetWindowState(); }
+  // The flash slot of the message window of kinema view 0-2, which shapes
+  // that view; -1 until the kinema windows exist (the conversation window
+  // shapes no view).
   int32_t GetMessageWindowSlot(int32_t view) const;
+  void SetAwaitButton(int32_t on) { message_window_.SetAwaitButton(on); }
+  void SetMessageMarker(int32_t show) { message_window_.SetMarker(show); }
+  // Nonzero once the label has played on the window.
+  int32_t PlayMessageWindowLabel(const char* label) { return message_window_.PlayLabel(label); }
+  // True once after the player (or auto mode) ended the button wait.
+  bool TakeMessageDone() { return message_window_.TakeMessageDone(); }
+  // Auto mode: the button wait ends by itself once a line is complete.
+  void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
+  AdvMessageWindow& GetMessageWindow() { return message_window_; }
+  const AdvMessageWindow& GetMessageWindow() const { return message_window_; }
+
+  // --- The name plate (998 nobody): nonzero while it is still changing.
+  int32_t SetNamePlate(int32_t speaker, int32_t plate, int32_t third) { return name_plate_.Set(speaker, plate, third); }
+  const AdvNamePlate& GetNamePlate() const { return name_plate_; }
+  // Marks kinema position 0-2 as the speaker's (-1: none marked yet).
+  void SetKinemaSpeaker(int32_t position);
+  int32_t GetKinemaSpeaker() const { return kinema_speaker_; }
+
+  // --- The choice window and the time-limit display (adv_choice_window.h)
+  // Opens the choice window (every kind has one, so that no scene that asks
+  // a question leaves the story waiting). The pick comes back through TakeChoicePick.
+  void ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4], int32_t cross_out);
+  void ClearChoiceMarks() { choice_window_.ClearMarks(); }
+  bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
+  const AdvChoiceWindow& GetChoiceWindow() const { return choice_window_; }
+  void SetTimerMode(int32_t mode);
+  const AdvTimerDisplay& GetTimerDisplay() const { return timer_; }
 
   // Shows kinema position 0-2 again with the flag for some frames (the last
   // request is kept for the kinema part).
@@ -41,9 +81,18 @@ class AdvUiManager {
 
  private:
   int32_t kind_;
-  int32_t window_state_ = 0;
-  char16_t message_[kMessageCapacity] = {};
   int32_t shown_position_ = -1;
   int32_t shown_flag_ = 0;
   int32_t shown_frames_ = 0;
+  // The screens of the story's lines (adv_ui_message.cpp).
+  char plate_package_[64] = {};
+  AdvMessageWindow message_window_;
+  AdvNamePlate name_plate_{MakePlatePackage(plate_package_)};
+  AdvChoiceWindow choice_window_;
+  AdvTimerDisplay timer_;
+  int32_t kinema_speaker_ = -1;
+  bool auto_mode_ = false;
+
+  // "flash/adv/adv_window_name_<language>.ktc" of the game's text language.
+  static const char* MakePlatePackage(char (&out)[64]);
 };

@@ -27,6 +27,7 @@
 #include "shell/language_selection.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
+#include "shell/save_options.h"
 
 namespace {
 
@@ -289,6 +290,9 @@ void RunLogoMode() {
     if (services.HasLogoTask()) continue;
     services.ResetFrameDrawList();
     StartNewGameStory(script);
+    // A story started from the command line has nobody at the buttons
+    // (tests, headless runs): its message window advances by itself.
+    SaveOptions::SetAutoMode(1);
     return;
   }
   SetGameMode(kGameModeTitle);

@@ -11,7 +11,7 @@
 //   --play-cue SHEET CUE  play a cue of a cue sheet in the data directory, then quit
 //   --acf FILE          the settings file registered before --play-cue loads its sheet
 //   --language NAME     the storefront's game language (english, japanese, french, schinese, tchinese)
-//   --script REF        start the story at script REF ("group/name") with a new game after the boot
+//   --script REF        start the story at script REF ("group/name") with a new game in auto mode after the boot
 //   --trace-script      print one line per executed story command on standard output
 //   --mode N            start the mode dispatcher in mode N (0-18) instead of the logo
 //   --debug-menu-level N  the level the debug menus read (default 0)
@@ -55,7 +55,8 @@ void PrintUsage() {
       "  --language NAME              the storefront's game language (english, japanese, french,\n"
       "                               schinese, tchinese; default: from the locale)\n"
       "  --script REF                 after the boot, start the story at script REF (\"group/name\")\n"
-      "                               with a new game instead of the title\n"
+      "                               with a new game instead of the title; the message window\n"
+      "                               advances by itself (auto mode)\n"
       "  --trace-script               print one line per executed story command on standard output:\n"
       "                               script, code position (hex), command and its arguments\n"
       "  --mode N                     start in game mode N (0-18; 15 the debug title) instead of the logo\n"

@@ -11,6 +11,8 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdInterpreterCommandHandlers,
     WrdFlowCommandHandlers,
     WrdCharaCommandHandlers,
+    WrdMessageCommandHandlers,
+    WrdChoiceCommandHandlers,
 };
 
 struct Table {

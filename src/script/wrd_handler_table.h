@@ -31,6 +31,10 @@ WrdHandlerList WrdInterpreterCommandHandlers();
 WrdHandlerList WrdFlowCommandHandlers();
 // CHR, POS, EAI, ICO, ADF, SZM, SPT, SPW, HUM (wrd_chara_*.cpp).
 WrdHandlerList WrdCharaCommandHandlers();
+// CHN, LOC, BTN, WIN, FON (wrd_message_commands.cpp).
+WrdHandlerList WrdMessageCommandHandlers();
+// Chk and the choice forms of MOD (wrd_choice_commands.cpp).
+WrdHandlerList WrdChoiceCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

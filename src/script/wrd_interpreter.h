@@ -184,6 +184,21 @@ class WrdInterpreter {
   // The choice-label scan's labels and the positions after them.
   const char* choice_label_names[kTableEntries] = {};
   uint32_t choice_label_positions[kTableEntries] = {};
+  // The choice block (wrd_choice_labels.cpp). The scan collects the markers
+  // (Chk and HUM) from `position` up to "ChkEnd" included, following a nested
+  // choice MOD to its sub-label; it stops at the 200 entries, at the code's
+  // end or at a marker it cannot read. Returns the entries collected.
+  int32_t ScanChoiceLabels(uint32_t position);
+  // The pick's jump: scans from *pc (which becomes the block end) with the
+  // code of the last run and moves *pc to the first entry that is the name,
+  // "ChkEls" or "ChkEnd" (4 bytes further for a name with "Choice"); no such
+  // entry leaves it. Returns *pc. (WrdScriptManager::JumpToChoiceLabel adds
+  // what the pick changes in the script state.)
+  uint16_t JumpToChoiceLabel(uint16_t* pc, const char* name);
+  // Exploration points at object n: the first MAP with "mapModePreload" in
+  // the branch labelled n + 100 (when it comes before "ChkEls" and "ChkEnd")
+  // names the stage to preload; null when none. The counter does not move.
+  const char* PreloadChoiceMap(int32_t object, uint16_t pc);
   // The block scans of the mode command.
   struct BlockScanLists {
     int32_t count = 0;

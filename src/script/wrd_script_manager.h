@@ -347,6 +347,17 @@ class WrdScriptManager {
   bool SetPreloadedMap(const char* name);
   const char* GetPreloadedMap() const { return preload_stage_; }
 
+  // Choices (wrd_choice_services.cpp): the pick of a choice window or of
+  // exploration moves the current depth's program counter to its branch
+  // (the interpreter's choice-label jump), clears the interpreter hold and,
+  // when the player had control, takes it back and hides the name plate.
+  // Return the new program counter (unchanged without a run or a block).
+  uint16_t JumpToChoiceLabel(const char* name);
+  uint16_t JumpToNumberLabel(int32_t n);
+  // Exploration points at object n: the stage its branch changes to starts loading.
+  void PreloadMap(int32_t n);
+  uint16_t GetModeStartPosition() const { return working_ != nullptr ? working_->mode_start_position : 0; }
+
   // Screens opened by commands.
   void OpenDebatePrep(int32_t value);
   int32_t IsDebatePrepared() const { return debate_prepared_; }
@@ -446,6 +457,8 @@ class WrdScriptManager {
   int32_t truth_bullet_value = 0;
   int32_t truth_bullets[9] = {};
   char save_point_label[64] = {};
+  // The voice of the line being shown (VOI sets it, BTN clears it, LOC gives it to the backlog).
+  char voice_name[64] = {};
 
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;
@@ -463,6 +476,10 @@ class WrdScriptManager {
   // Whether the interpreter may run this frame (the scene, the message
   // window and the waits let it).
   bool _CanRunScript() const;
+  // The frame of the screens that show the story's lines (the adventure
+  // facade, the trial HUD's message window) and what they report back to
+  // the story: the button wait ended, a choice picked (wrd_choice_services.cpp).
+  void _UpdateStoryScreens();
   // Loading (wrd_script_loading.cpp).
   void _FailLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void _CloseReader(int32_t depth);  // the program counter stays

@@ -298,15 +298,16 @@ void WrdScriptManager::UpdateScene() {
     case 1:
     case 3:
     case 4:
-      if (adv_ui_ != nullptr) adv_ui_->Update();
+      _UpdateStoryScreens();
       break;
     case 2:
       if (trial_controller_ != nullptr) trial_controller_->Frame();
       if (trial_hud_ != nullptr) trial_hud_->Update();
+      _UpdateStoryScreens();
       break;
     case 5:
       if (plain_scene_started != 0) plain_scene_counter = 0;
-      if (adv_ui_ != nullptr) adv_ui_->Update();
+      _UpdateStoryScreens();
       break;
     default:
       break;

@@ -4,6 +4,8 @@
 // state that the story clears; its parts count as loaded.
 #include <cstdint>
 
+#include "adventure/adv_choice_window.h"
+
 class TrialHud {
  public:
   static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
@@ -16,8 +18,29 @@ class TrialHud {
   void SetMessageText(const char16_t* text);
   const char16_t* GetMessageText() const { return message_; }
   int32_t GetWindowState() const { return window_state_; }
+  // The story's lines in the trial (trial_hud_message.cpp): state only until
+  // the trial screens draw them.
+  struct MessageView {
+    int32_t speaker = 998, plate = 998, await_button = 0, marker = 0;
+    float speed = 0.0f;
+    int32_t window[5] = {};  // the last OpenWindow's values
+  };
+  int32_t SetNamePlate(int32_t speaker, int32_t plate);  // 0: in place
+  void SetMessageText(const char16_t* text, float speed);
+  void SetAwaitButton(int32_t on) { message_view_.await_button = on != 0 ? 1 : 0; }
+  void SetMessageMarker(int32_t show) { message_view_.marker = show != 0 ? 1 : 0; }
+  int32_t OpenWindow(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);  // 1: open
+  const MessageView& GetMessageView() const { return message_view_; }
+  // The trial's choice window: the adventure screens' window, drawn by the
+  // trial screens once they exist.
+  void ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4]) {
+    choice_window_.Show(count, value, time, texts, 0);
+  }
+  AdvChoiceWindow& GetChoiceWindow() { return choice_window_; }
 
  private:
+  MessageView message_view_;
+  AdvChoiceWindow choice_window_;
   int32_t window_state_ = 0;
   char16_t message_[kMessageCapacity] = {};
 };

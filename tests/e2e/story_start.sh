@@ -13,7 +13,7 @@ cd "$work" || fail "no scratch folder"
 [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
 mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
 
-timeout 300 "$q7" --headless --gpu null --frames 240 --verbose --language english -dir "$work/good" \
+timeout 300 "$q7" --headless --gpu null --frames 1000 --verbose --language english -dir "$work/good" \
   --script chap0/prologue_top --trace-script >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 for line in "mode 0 (logo) -> -1 (story)" "MainThread stopped"; do
   grep -qF "info: $line" "$work/err" || fail "no \"$line\": $(cat "$work/err")"

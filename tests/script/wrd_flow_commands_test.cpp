@@ -338,7 +338,7 @@ TEST_F(WrdFlowTest, FaultsOfABrokenScriptEndTheStoryWithAnErrorNeverARead) {
   };
   // Conditions written word by word have no closing word; parameters 0-3 are
   // "flgA", "==", "on", "&&" and "wkA" 4.
-  const char* params = "CHN flgA\nCHN ==\nCHN on\nCHN &&\nCHN wkA\n";
+  const char* params = "EXP flgA\nEXP ==\nEXP on\nEXP &&\nEXP wkA\n";
   const Fault faults[] = {
       {"IFF stopping on false finds no closing word",
        std::string(params) + "word 0x7001\nword 0\nword 1\nword 2\nword 3\nword 0\nword 1\nword 2\nword 3\n",

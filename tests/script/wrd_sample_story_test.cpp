@@ -8,10 +8,15 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "adventure/adv_ui_manager.h"
 #include "files/file_server.h"
 #include "files/file_system_glue.h"
 #include "files/package_manager.h"
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
+#include "shell/backlog.h"
 #include "script/wrd_script_manager.h"
 #include "shell/language_selection.h"
 #include "shell/partition_table_file.h"
@@ -125,7 +130,7 @@ TEST_F(WrdSampleStory, ThePrologueLoadsWithItsTextsAndTheStoryData) {
     }
   }
   EXPECT_EQ(flags, 2);
-  EXPECT_EQ(works, 1);
+  EXPECT_EQ(works, 2);
   ASSERT_TRUE(manager_->LookupName(kWrdLabelCommand, "on").has_value());
   EXPECT_EQ(manager_->LookupName(kWrdLabelCommand, "on")->number, 1);
   EXPECT_EQ(manager_->LookupName(kWrdLabelCommand, "off")->number, 0);
@@ -152,6 +157,83 @@ TEST_F(WrdSampleStory, ThePrologueLoadsWithItsTextsAndTheStoryData) {
   EXPECT_EQ(Utf8(manager_->GetMapText(0)), "Bollard");
   ASSERT_TRUE(manager_->LoadMapText("DORM"));
   EXPECT_EQ(Utf8(manager_->GetMapText(1)), "Laundry room door");
+}
+
+// The prologue played through the story step with the pad: every button wait
+// answered with decide, and Veska's timed question and the choice after it
+// answered (or left to run out) by moving the cursor and deciding. Each way
+// ends the story with the prologue's flags, and the backlog holds the lines of
+// that way in order, with the speakers' labels.
+TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
+  struct Way {
+    const char* name;
+    std::vector<int> downs;  // cursor moves before decide at each choice window; -1 lets it run out
+    size_t lines;             // the lines of the way between line 8 and line 4
+    const char* last_line;    // the way's last line
+    const char* last_speaker;
+  };
+  const Way ways[] = {
+      {"follow, to the office", {0, 0}, 3, "The office door is unlocked.", "char000"},
+      {"follow, to the tide clock", {0, 1}, 3, "Behind the tide clock hangs a lantern", "char000"},
+      {"stay by the ferry", {1}, 2, "We wait by the ferry.", "char000"},
+      {"the question runs out", {-1}, 2, "Too slow.", "char015"},
+  };
+  PadInputManager* input = PadInputManager::Create();
+  KtPad pad(0);
+  input->SetPad(&pad);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ClearBacklog(0);
+    ASSERT_TRUE(manager_->BeginRun(1, 0));
+    manager_->step_started = 0;
+    ASSERT_TRUE(manager_->CallScript("chap0/prologue_top", "lab_Top", 0));
+    size_t choice = 0;
+    int moves = 0;
+    int frame = 0;
+    bool ended = false;
+    ASSERT_TRUE(Frames([&] {
+      ++frame;
+      uint32_t press = 0;
+      const AdvUiManager* ui = manager_->GetAdvUi();
+      if (ui != nullptr && ui->GetChoiceWindow().IsOpen() && frame % 2 == 0 && choice < way.downs.size()) {
+        if (way.downs[choice] >= 0 && moves < way.downs[choice]) {
+          press = 0x2;  // down
+          ++moves;
+        } else if (way.downs[choice] >= 0) {
+          press = 0x20;  // decide
+          ++choice;
+          moves = 0;
+        }
+      } else if (manager_->IsMessageWaiting() != 0 && frame % 2 == 0) {
+        press = 0x20;
+      }
+      pad.SetButtons(press, press);
+      ended = manager_->Step() == 0;
+      return ended;
+    }));
+    ASSERT_TRUE(ended);
+    WrdScriptState* state = manager_->GetWorkingState();
+    EXPECT_TRUE(state->GetFlag(300));
+    EXPECT_TRUE(state->GetFlag(301));
+    EXPECT_EQ(state->GetWork(60), 4);
+    // The backlog: lines 1, 3, 7 and 8, the way, 4, the sub-script's 1, 5, 6.
+    std::vector<std::string> got;
+    char16_t buffer[256];
+    for (int32_t n = 0; n < GetBacklogCount(0); ++n) {
+      GetBacklogText(0, buffer, 256, n);
+      got.push_back(Utf8(buffer));
+    }
+    ASSERT_EQ(got.size(), 4u + way.lines + 4u);
+    EXPECT_EQ(got[0].rfind("The ferry bumps", 0), 0u) << got[0];
+    EXPECT_EQ(got[2], "The lanterns went out before the tide came in.");
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, 2), "char015") << "Veska";
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, 3), "char000") << "Talvi";
+    EXPECT_EQ(got[3 + way.lines].rfind(way.last_line, 0), 0u) << got[3 + way.lines];
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, static_cast<int32_t>(3 + way.lines)), way.last_speaker);
+    EXPECT_EQ(got.back(), "End of the prologue.");
+    manager_->UnloadScripts();
+  }
+  PadInputManager::Destroy();
 }
 
 }  // namespace

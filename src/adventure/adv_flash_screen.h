@@ -1,0 +1,45 @@
+#pragma once
+// AdvFlashScreen: one flash package of the adventure screens (the message
+// window, the name plate) in a slot of GameFlashManager: asked for the first
+// time it is needed, labels played once it has loaded. Without the flash
+// manager (tests, tools) or when the package cannot be had, the screen keeps
+// its state only and every label counts as played at once, so the story
+// never waits on a picture that will not come.
+#include <cstdint>
+
+class AdvFlashScreen {
+ public:
+  static constexpr int32_t kLabelCapacity = 32;
+
+  explicit AdvFlashScreen(const char* package) : package_(package) {}
+  ~AdvFlashScreen() { Release(); }
+  AdvFlashScreen(const AdvFlashScreen&) = delete;
+  AdvFlashScreen& operator=(const AdvFlashScreen&) = delete;
+
+  // Asks for the package unless it was asked for already.
+  void Load();
+  // Once a frame: a loaded package gets its text dictionary (capacity 0:
+  // none) and the label asked for while it loaded.
+  void Update(int32_t dictionary_capacity);
+  void Release();
+
+  // Plays the label (remembered until the package has loaded).
+  void PlayLabel(const char* label);
+  // True once the last label has played to its stop (at once without a picture).
+  bool IsLabelDone() const;
+  const char* GetLabel() const { return label_; }
+  // The slot, -1 while none is loaded.
+  int32_t GetSlot() const { return loaded_ ? slot_ : -1; }
+  bool IsLoaded() const { return loaded_; }
+  // Puts a text into the loaded package's dictionary (the text must stay
+  // valid until the next window frame has run; nothing before the load).
+  void SetDictionaryText(uint32_t key, const char16_t* text);
+
+ private:
+  const char* package_;
+  int32_t slot_ = -1;
+  bool asked_ = false;
+  bool loaded_ = false;
+  bool label_pending_ = false;
+  char label_[kLabelCapacity] = {};
+};

@@ -1,0 +1,270 @@
+// The choice commands: Chk, the marker a branch of a choice block runs into,
+// and the forms of MOD that open a choice block: the choice window (mode 1,
+// with a time it is the timed question), free exploration (mode 2) and the
+// time-limit display (mode 67). MOD's other modes belong to the scene
+// controllers and the trial; until they come, MOD records their mode and
+// goes on.
+//
+// A mode word that "mode_label.dat" does not hold, or a parameter word that
+// is neither a label of some table nor a decimal number, ends the story with
+// an error at the command: its number would otherwise be made up.
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "adventure/adv_ui_manager.h"
+#include "script/wrd_handler_table.h"
+#include "script/wrd_interpreter.h"
+#include "script/wrd_opcodes.h"
+#include "script/wrd_script_manager.h"
+#include "shell/save_skills.h"
+#include "shell/language_selection.h"
+#include "tables/trial_tables.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+
+namespace {
+
+constexpr int16_t kNobody = 998;
+constexpr int32_t kModeChoice = 1;
+constexpr int32_t kModeExplore = 2;
+constexpr int32_t kModeTimeLimit = 67;
+constexpr int32_t kWorkWait = 5;
+constexpr int32_t kFramesPerSecond = 60;
+// MOD: the mode word and three parameter words (8 bytes); the command after it.
+constexpr uint32_t kModBytes = 8;
+
+bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
+
+WrdScriptManager* Run(WrdInterpreter* in, const char* mnemonic) {
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
+    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: no story run", mnemonic);
+    return nullptr;
+  }
+  return manager;
+}
+
+// Whether a character model is still fading out (the script waits for it).
+bool IsCharaFadingOut(const WrdScriptManager* manager) {
+  const WrdRuntimeState* runtime = const_cast<WrdScriptManager*>(manager)->GetRuntimeState();
+  for (int32_t slot = 0; slot < kWrdCharaSlotCount; ++slot) {
+    if (runtime->chara_fading_out[slot] != 0) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- Chk
+
+bool IsWindowAnswer(const char* name) {
+  for (const char* answer : {"Choice1", "Choice2", "Choice3", "ChkTimeOut", "ChkHeartZero", "ChkQuestion"}) {
+    if (Equal(name, answer)) return true;
+  }
+  return false;
+}
+
+// A branch has run into the next marker.
+int32_t RunChk(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in, "Chk");
+  if (manager == nullptr) return 0;
+  if (IsCharaFadingOut(manager)) return in->Wait();
+  WrdScriptState* state = manager->GetWorkingState();
+  const int32_t mode = state->mode_record[0];
+  const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
+  const char* name = in->GetText(0);
+  in->JumpTo(in->choice_block_end);
+  if (mode == 32) {
+    in->JumpTo(in->choice_block_start);
+    state->interpreter_hold = 1;
+    return 0;
+  }
+  if (mode == 12 || (mode == kModeChoice && IsWindowAnswer(name))) {
+    // Back to the command that opened the block: it offers the choice again.
+    manager->jump_marker = 1;
+    in->JumpTo(in->choice_block_start);
+    return 1;
+  }
+  if (mode == kModeChoice && Equal(name, "ChkEnd")) {
+    if ((kind == 1 || kind == 3 || kind == 4) && manager->GetAdvUi() != nullptr) {
+      manager->GetAdvUi()->SetMessageMarker(0);
+    } else if (kind == 2 && manager->GetTrialHud() != nullptr) {
+      manager->GetTrialHud()->SetMessageMarker(0);
+    }
+    manager->jump_marker = 1;
+    state->interpreter_hold = 1;
+    return 0;
+  }
+  // Exploration again (the exploration manager, the characters' motion
+  // effects and the scene controllers take their part once they exist).
+  manager->jump_marker = 0;
+  if (kind == 1 || kind == 3 || kind == 4) {
+    state->mode_record[0] = kModeExplore;
+    in->choice_block_end = state->mode_start_position;
+    in->choice_block_start = static_cast<uint16_t>(state->mode_start_value);
+    in->JumpTo(in->choice_block_end);
+    manager->SetPlayerControl(1);
+    if (kind != 4) manager->button_guard = 0;
+  } else if (kind == 2) {
+    static constexpr int32_t kPhases[5] = {24, 42, 31, 36, 51};
+    if (TrialController* trial = manager->GetTrialController(); trial != nullptr && trial->mode >= 0 && trial->mode <= 4)
+      trial->phase = kPhases[trial->mode];
+  }
+  state->interpreter_hold = 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------- MOD
+
+// A parameter word's number: its label in the first table that holds it, or
+// its decimal value; an absent word is 0.
+std::optional<int16_t> ParamNumber(WrdInterpreter* in, const WrdScriptManager* manager, int32_t i) {
+  const char* text = in->GetText(i);
+  if (text == nullptr || text[0] == '\0') return 0;
+  if (const std::optional<WrdLabel> label = manager->LookupNameAnyTable(text)) return static_cast<int16_t>(label->number);
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end == '\0' && value >= -32768 && value <= 65535) return static_cast<int16_t>(value);
+  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: parameter \"%.60s\" is in no label table", text);
+  return std::nullopt;
+}
+
+// A time or value under the "PONDER" skill.
+int32_t Ponder(int32_t value) {
+  if (SaveSkills::IsSkillEquipped("PONDER") == 0) return value;
+  const DataTableRow row = SkillTable::FindRow("PONDER");
+  return row.IsValid() ? value * SkillTable::GetDelta(row) / 100 : value;
+}
+
+// The answer text of a branch: the line of the LOC right after its marker,
+// its line breaks made one space (English, French) or an ideographic space.
+void CopyAnswer(WrdInterpreter* in, const WrdScriptManager* manager, uint32_t position, char16_t* out,
+                int32_t capacity) {
+  out[0] = u'\0';
+  const uint8_t* code = in->GetCode();
+  if (uint64_t{position} + 4 > in->GetCodeLength()) return;
+  if ((code[position] << 8 | code[position + 1]) != (kWrdOpcodeHigh | kWrdLOC)) return;
+  const char16_t* text = manager->GetScriptText(static_cast<uint16_t>(code[position + 2] << 8 | code[position + 3]));
+  if (text == nullptr) return;
+  const int32_t language = manager->GetTextLanguage();
+  const char16_t space = language == kTextLanguageUs || language == kTextLanguageFr ? u' ' : u'\u3000';
+  int32_t n = 0;
+  for (int32_t i = 0; text[i] != u'\0' && n < capacity - 1; ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      if (text[i] == u'\r' && text[i + 1] == u'\n') ++i;
+      out[n++] = space;
+    } else {
+      out[n++] = text[i];
+    }
+  }
+  out[n] = u'\0';
+}
+
+int32_t ChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, int16_t count, int16_t value, int16_t seconds) {
+  WrdScriptState* state = manager->GetWorkingState();
+  in->choice_block_start = in->GetCommandPosition();
+  in->choice_block_end = static_cast<uint16_t>(in->GetPc() + kModBytes);
+  const int32_t entries = in->ScanChoiceLabels(in->choice_block_end);
+  const bool closed = entries > 0 && Equal(in->choice_label_names[entries - 1], "ChkEnd");
+  if (!closed) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
+             "MOD: the choice block has no \"ChkEnd\" within %d markers before the code ends",
+             WrdInterpreter::kTableEntries);
+    return 0;
+  }
+  const int32_t answers = entries - 1;
+  state->name_plate[0] = state->name_plate[1] = kNobody;
+  constexpr int32_t kUnits = WrdInterpreter::kChoiceTextBytes / 2;
+  char16_t texts[WrdInterpreter::kChoiceTexts][kUnits];
+  const char16_t* pointers[WrdInterpreter::kChoiceTexts] = {};
+  for (int32_t i = 0; i < WrdInterpreter::kChoiceTexts; ++i) {
+    texts[i][0] = u'\0';
+    if (i < count && i < answers) CopyAnswer(in, manager, in->choice_label_positions[i], texts[i], kUnits);
+    std::memcpy(in->choice_texts[i], texts[i], sizeof(texts[i]));
+    pointers[i] = texts[i];
+  }
+  const int32_t time = Ponder(seconds * kFramesPerSecond);
+  const int32_t cross_out = Equal(in->GetText(3), "ChoiceCrossOut") ? 1 : 0;
+  const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
+  if (kind == 2 && manager->GetTrialHud() != nullptr) {
+    manager->GetTrialHud()->ShowChoices(count, value, time, pointers);
+  } else if (kind != 2 && manager->GetAdvUi() != nullptr) {
+    manager->GetAdvUi()->ShowChoices(count, value, time, pointers, cross_out);
+  }
+  manager->jump_marker = 1;
+  for (int32_t i = 0; i < answers; ++i) {
+    if (Equal(in->choice_label_names[i], "ChkQuestion")) {
+      in->JumpTo(static_cast<uint16_t>(in->choice_label_positions[i]));
+      return 1;
+    }
+  }
+  // The pick's jump releases the story.
+  state->interpreter_hold = 1;
+  return 0;
+}
+
+int32_t Explore(WrdInterpreter* in, WrdScriptManager* manager, int16_t start_point) {
+  if (IsCharaFadingOut(manager)) return in->Wait();
+  WrdScriptState* state = manager->GetWorkingState();
+  state->mode_start_position = static_cast<uint16_t>(in->GetPc() + kModBytes);
+  state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());
+  in->choice_block_start = in->GetCommandPosition();
+  in->choice_block_end = state->mode_start_position;
+  if (Equal(in->GetText(1), "mapStartPosNon")) start_point = state->map_jump_entry;
+  (void)start_point;  // where the exploration manager places the player once it exists
+  manager->SetPlayerControl(1);
+  manager->button_guard = 0;
+  const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
+  if (kind == 1 || kind == 3) {
+    state->player_placed = 1;
+    state->name_plate[1] = kNobody;
+  }
+  return 0;
+}
+
+int32_t TimeLimit(WrdInterpreter* in, WrdScriptManager* manager, int16_t mode) {
+  AdvUiManager* adv = manager->GetAdvUi();
+  if (adv != nullptr && adv->IsReady() == 0) return in->Wait();
+  WrdScriptState* state = manager->GetWorkingState();
+  if (Equal(in->GetText(1), "Chapter6Init")) state->SetWork(kWorkWait, 4);
+  if (adv != nullptr) adv->SetTimerMode(mode);
+  if (mode == 0) state->time_limit_words[0] = 1;
+  return 0;
+}
+
+int32_t RunMod(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in, "MOD");
+  if (manager == nullptr) return 0;
+  const char* word = in->GetText(0);
+  const std::optional<WrdLabel> mode = manager->LookupName(kWrdLabelMode, word);
+  if (!mode) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: mode \"%.60s\" is in no %s", word != nullptr ? word : "",
+             WrdLabelTableFileName(kWrdLabelMode));
+    return 0;
+  }
+  if (Equal(in->GetText(1), "modEnd")) return 0;
+  int16_t p[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    const std::optional<int16_t> number = ParamNumber(in, manager, i + 1);
+    if (!number) return 0;
+    p[i] = *number;
+  }
+  WrdScriptState* state = manager->GetWorkingState();
+  state->mode_record[0] = static_cast<int16_t>(mode->number);
+  for (int32_t i = 0; i < 3; ++i) state->mode_record[1 + i] = p[i];
+  switch (mode->number) {
+    case kModeChoice:
+      return ChoiceWindow(in, manager, p[0], p[1], p[2]);
+    case kModeExplore:
+      return Explore(in, manager, p[0]);
+    case kModeTimeLimit:
+      return TimeLimit(in, manager, p[0]);
+    default:
+      return 1;
+  }
+}
+
+constexpr WrdHandlerEntry kEntries[] = {{kWrdChk, RunChk}, {kWrdMOD, RunMod}};
+
+}  // namespace
+
+WrdHandlerList WrdChoiceCommandHandlers() { return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])}; }

@@ -1,0 +1,263 @@
+// The message commands: CHN names the speaker, LOC shows line N of the
+// script's text table in the message window of the scene and writes it to
+// the backlog with its speaker, portrait and voice, BTN sets the button wait
+// and ends the run, WIN opens the trial message window, FON keeps the font
+// pair of debate statements.
+//
+// A line waits (LOC runs again next run) while the kinema move still holds
+// the story and while the name plate is changing. BTN's wait is ended by the
+// message window when the player presses decide (or by itself in auto mode);
+// in a scene with no message window nothing could end it, so BTN there only
+// ends the run (logged). The lookahead of BTN (the next line's event flash
+// and character animations) comes with the flash and character commands.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "adventure/adv_ui_manager.h"
+#include "kernel/log.h"
+#include "script/wrd_handler_table.h"
+#include "script/wrd_interpreter.h"
+#include "script/wrd_message_tables.h"
+#include "script/wrd_opcodes.h"
+#include "script/wrd_script_manager.h"
+#include "shell/backlog.h"
+#include "shell/game_server.h"
+#include "shell/save_options.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+
+namespace {
+
+constexpr int16_t kNobody = 998;
+constexpr int16_t kPlateHidden = 997;
+constexpr int32_t kWorkHero = 1;
+constexpr int32_t kWorkWait = 5;
+constexpr int32_t kWorkMessageSpeed = 8;
+constexpr int32_t kFlagHeroPortrait = 147;
+constexpr float kAdventureSpeed = 2.0f;
+constexpr float kTrialSpeed = 0.2f;
+// The speaker fields of the state: the speaker of the line (998 nobody), the
+// name-plate character (the last real speaker) and the third value.
+constexpr int kSpeaker = 0, kPlate = 1, kThird = 2;
+
+const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->GetOp())->mnemonic; }
+
+WrdScriptManager* Run(WrdInterpreter* in) {
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  if (manager == nullptr || manager->GetWorkingState() == nullptr) {
+    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: no story run", Mnemonic(in));
+    return nullptr;
+  }
+  return manager;
+}
+
+std::optional<WrdLabel> Need(WrdInterpreter* in, const WrdScriptManager* manager, int32_t kind, const char* what) {
+  const char* name = in->GetText(0);
+  std::optional<WrdLabel> label = manager->LookupName(kind, name);
+  if (!label) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: %s \"%.60s\" is in no %s", Mnemonic(in), what,
+             name != nullptr ? name : "", WrdLabelTableFileName(kind));
+  }
+  return label;
+}
+
+bool IsAdventureKind(int32_t kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 5; }
+
+// The current script's file name, terminated (the state's field may be full).
+void ScriptName(const WrdScriptState& state, char (&out)[kWrdNameSize + 1]) {
+  const int32_t depth = state.depth < kWrdDepthCount ? state.depth : 0;
+  std::memcpy(out, state.script_file[depth], kWrdNameSize);
+  out[kWrdNameSize] = '\0';
+}
+
+// ---------------------------------------------------------------- CHN
+
+int32_t RunChn(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in);
+  if (manager == nullptr) return 0;
+  const std::optional<WrdLabel> chara = Need(in, manager, kWrdLabelChara, "speaker");
+  if (!chara) return 0;
+  WrdScriptState* state = manager->GetWorkingState();
+  const int16_t n = static_cast<int16_t>(chara->number);
+  state->name_plate[kSpeaker] = n;
+  // 997 and 998 are no one's plate (997 hides it in the program world).
+  if (n < kPlateHidden) state->name_plate[kPlate] = n;
+  if (state->GetWork(WrdScriptManager::kWorkMode) == 4) {
+    if (n == kNobody) state->name_plate[kPlate] = state->GetWork(kWorkHero);
+    if (n == kPlateHidden) state->name_plate[kSpeaker] = state->name_plate[kPlate] = kNobody;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- LOC
+
+bool IsBlank(const char16_t* text) {
+  if (text == nullptr || text[0] == u'\0') return true;
+  return text[1] == u'\0' && (text[0] == u' ' || text[0] == u'\u3000');
+}
+
+// The slot that holds the character, -1 when none does (every slot taken by
+// others included): the caller treats "no slot" as no animation.
+int32_t SlotOf(const WrdScriptState& state, int32_t character) {
+  for (int32_t slot = 0; slot < kWrdCharaSlotCount; ++slot) {
+    if (state.chara_id[slot] == character) return slot;
+  }
+  return -1;
+}
+
+uint16_t PortraitCode(const WrdScriptManager& manager, const WrdScriptState& state, int32_t speaker,
+                      int32_t character) {
+  if (state.GetWork(WrdScriptManager::kWorkMode) == 4) return 0;
+  const int32_t listed = WrdSpeakerPortraitCode(speaker);
+  if (listed >= 0) return static_cast<uint16_t>(listed);
+  if (character == 12) return 0;
+  const int32_t slot = SlotOf(state, character);
+  const int32_t requested = slot >= 0 ? state.chara_anim[slot][0] : -1;
+  const int32_t current = slot >= 0 ? state.chara_anim[slot][1] : -1;
+  if (requested >= 0) return static_cast<uint16_t>(requested);
+  if (current >= 0) return static_cast<uint16_t>(current);
+  if (character == 0 && manager.GetFlag(kFlagHeroPortrait) == 0) return 300;
+  return 0;
+}
+
+// Whether the scene writes its lines to the main story's backlog now (the
+// controllers that gate it in kinds 1 and 4 come with their own work; until
+// then those kinds always write).
+bool SceneLogs(WrdScriptManager* manager, int32_t kind) {
+  if (kind != 2) return true;
+  const TrialController* trial = manager->GetTrialController();
+  return trial == nullptr || trial->phase == 2 || trial->phase == 82 || trial->phase == 84;
+}
+
+void LogLine(WrdScriptManager* manager, const WrdScriptState& state, const char16_t* text) {
+  if (IsBlank(text)) return;
+  const int32_t speaker = state.name_plate[kSpeaker];
+  int32_t character = speaker;
+  if (speaker == 35) character = 26;
+  if (speaker >= 100 && speaker <= 136) character = 12;
+  char label[16];
+  std::snprintf(label, sizeof(label), "char%03d", character);
+  const uint16_t portrait = PortraitCode(*manager, state, speaker, character);
+  const char* voice = manager->voice_name[0] != '\0' && std::strstr(manager->voice_name, "_99_") == nullptr
+                          ? manager->voice_name
+                          : nullptr;
+  const int32_t kind = state.GetWork(WrdScriptManager::kWorkMode);
+  if (state.state_number == kWrdStateMain && SceneLogs(manager, kind)) {
+    AddBacklogMessage(0, label, text, voice, portrait);
+  } else if (state.state_number == kWrdStateSecondLine) {
+    AddBacklogMessage(1, label, text, voice, portrait);
+  }
+}
+
+int32_t RunLoc(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in);
+  if (manager == nullptr) return 0;
+  WrdScriptState* state = manager->GetWorkingState();
+  uint16_t n = in->GetNumber(0);
+  state->message_line = static_cast<int16_t>(n);
+  char script[kWrdNameSize + 1];
+  ScriptName(*state, script);
+  if (WrdIsSkippedMessage(script, n)) return 1;
+  const GameServer* server = GameServer::GetInstance();
+  if (server != nullptr && server->settings().GetPadHelpType() == kPadHelpKeyboardFrench) {
+    n = WrdSubstituteMessage(script, n);
+    state->message_line = static_cast<int16_t>(n);
+  }
+  const char16_t* text = manager->GetScriptText(n);
+  if (in->hold_countdown != 0) return in->Wait();
+
+  const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
+  const int16_t speed_word = state->GetWork(kWorkMessageSpeed);
+  const float speed = speed_word != 0 ? speed_word * 0.2f / 100.0f : 0.0f;
+  const int32_t speaker = state->name_plate[kSpeaker];
+  const int32_t plate = state->name_plate[kPlate];
+  AdvUiManager* adv = manager->GetAdvUi();
+  if (IsAdventureKind(kind) && adv != nullptr) {
+    // The window restores the player's auto-mode toggle when it opens.
+    if (!adv->GetMessageWindow().IsOpen()) manager->SetAutoMode(SaveOptions::IsAutoMode());
+    const int32_t third = kind == 4 ? state->name_plate[kThird] : 0;
+    if (adv->SetNamePlate(speaker, plate, third) != 0) return in->Wait();
+    adv->SetMessageText(text, speed != 0.0f ? speed : kAdventureSpeed);
+    if (kind != 4) {
+      for (int32_t position = 0; position < 3; ++position) {
+        if (state->kinema_chara[position] == plate && state->kinema_kind[position] == 0) {
+          adv->SetKinemaSpeaker(position);
+        }
+      }
+    }
+  } else if (kind == 2 && manager->GetTrialHud() != nullptr) {
+    int32_t shown_speaker = speaker;
+    int32_t shown_plate = plate;
+    if (speaker == 33 || speaker == 58 || speaker == 31) shown_plate = speaker;
+    if (plate == 7 && state->name_plate[kThird] == 25) shown_speaker = shown_plate = 45;
+    TrialHud* hud = manager->GetTrialHud();
+    if (hud->SetNamePlate(shown_speaker, shown_plate) != 0) return in->Wait();
+    hud->SetMessageText(text, speed != 0.0f ? speed : kTrialSpeed);
+  }
+  LogLine(manager, *state, text);
+  return 1;
+}
+
+// ---------------------------------------------------------------- BTN
+
+int32_t RunBtn(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in);
+  if (manager == nullptr) return 0;
+  const int32_t kind = manager->GetWorkingState()->GetWork(WrdScriptManager::kWorkMode);
+  bool window = false;
+  if (IsAdventureKind(kind) && manager->GetAdvUi() != nullptr) {
+    manager->GetAdvUi()->SetAwaitButton(1);
+    window = true;
+  } else if (kind == 2 && manager->GetTrialHud() != nullptr) {
+    manager->GetTrialHud()->SetAwaitButton(1);
+    window = true;
+  }
+  if (window) {
+    manager->SetMessageWaiting(1);
+  } else {
+    KtLog(KtLogLevel::kWarning, "story: BTN at %04X: scene kind %d has no message window; no button wait",
+          in->GetCommandPosition(), kind);
+  }
+  manager->voice_name[0] = '\0';
+  return 0;
+}
+
+// ---------------------------------------------------------------- WIN, FON
+
+int32_t RunWin(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in);
+  if (manager == nullptr) return 0;
+  int32_t values[4] = {};
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::optional<WrdLabel> label = manager->LookupName(kWrdLabelParam, in->GetText(i));
+    if (!label) {
+      in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "WIN: argument %d \"%.60s\" is in no %s", i,
+               in->GetText(i) != nullptr ? in->GetText(i) : "", WrdLabelTableFileName(kWrdLabelParam));
+      return 0;
+    }
+    values[i] = label->number;
+  }
+  WrdScriptState* state = manager->GetWorkingState();
+  // The four window bytes follow the mode record's three values.
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(&state->mode_record[4]);
+  for (int32_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
+  TrialHud* hud = manager->GetTrialHud();
+  if (hud != nullptr && hud->OpenWindow(values[0], values[1], values[2], values[3], 0) == 0) return in->Wait();
+  if (values[3] == 0) state->SetWork(kWorkWait, 2);
+  return 0;
+}
+
+int32_t RunFon(WrdInterpreter* in) {
+  in->font_pair[0] = in->GetNumber(0);
+  in->font_pair[1] = in->GetNumber(1);
+  return 1;
+}
+
+constexpr WrdHandlerEntry kEntries[] = {
+    {kWrdCHN, RunChn}, {kWrdLOC, RunLoc}, {kWrdBTN, RunBtn}, {kWrdWIN, RunWin}, {kWrdFON, RunFon},
+};
+
+}  // namespace
+
+WrdHandlerList WrdMessageCommandHandlers() { return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])}; }
