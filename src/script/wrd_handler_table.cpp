@@ -10,6 +10,9 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdPendingCommandHandlers,
     WrdInterpreterCommandHandlers,
     WrdFlowCommandHandlers,
+    WrdSoundCommandHandlers,
+    WrdMapCommandHandlers,
+    WrdStageCommandHandlers,
 };
 
 struct Table {

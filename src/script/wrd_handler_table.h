@@ -30,5 +30,12 @@ WrdHandlerList WrdInterpreterCommandHandlers();
 // FLG, IFF, WRK, IFW, SWI, JMP, JMN, LBN, SUB, RTS, END, KEY (wrd_flow_commands.cpp).
 WrdHandlerList WrdFlowCommandHandlers();
 
+// BGM, SE, JIN, VOI, VIB (wrd_sound_commands.cpp).
+WrdHandlerList WrdSoundCommandHandlers();
+// MAP, ARE, MPF (wrd_map_commands.cpp).
+WrdHandlerList WrdMapCommandHandlers();
+// BGD, BGO, OBJ, MVP, COL, PAL (wrd_stage_commands.cpp).
+WrdHandlerList WrdStageCommandHandlers();
+
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

@@ -422,6 +422,8 @@ class WrdScriptManager {
   int32_t truth_bullet_value = 0;
   int32_t truth_bullets[9] = {};
   char save_point_label[64] = {};
+  // The voice of the line being shown (VOI sets it, BTN clears it, LOC gives it to the backlog).
+  char voice_name[64] = {};
 
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;

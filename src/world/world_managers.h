@@ -16,3 +16,8 @@ bool AreWorldManagersCreated();
 // Per logic frame, given the game server's boot state: nothing before the game
 // is initialised or before CreateWorldManagers.
 void UpdateWorldManagers(int32_t boot_state);
+
+// The world pause: while set, the world update skips most managers (the
+// story's pause menu sets it).
+bool IsWorldPaused();
+void SetWorldPaused(bool on);
