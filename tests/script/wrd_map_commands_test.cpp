@@ -18,6 +18,7 @@
 #include "script/wrd_world_commands.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
+#include "support/log_capture.h"
 #include "support/package_fixture.h"
 #include "support/temp_folder.h"
 #include "trial/trial_controller.h"
@@ -357,6 +358,32 @@ TEST_F(WrdMapDataTest, AWaitOnAStageWhoseLoadFailedEndsWithAnErrorNamingTheStage
     interpreter_->ClearError();
     BgModel::Destroy();
   }
+}
+
+// Through the story step: the story ends with one error line naming the
+// script, the command's position, the command and the stage.
+TEST_F(WrdMapDataTest, TheStoryEndsWhenItsStageCannotLoad) {
+  ASSERT_TRUE(manager_->BeginRun(1, 0));
+  manager_->step_started = 0;
+  manager_->load_state = 2;
+  std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+  state_ = manager_->GetWorkingState();
+  Load("MAP DORM startGate mapModeLoad\nMAP DORM startGate mapModeNone\n");
+  std::strcpy(state_->script_package[0], "wrd_script/chap0.KTC");
+  std::strcpy(state_->script_file[0], "stage_fail.wrd");
+  int32_t result = 1;
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+    Frames([&] {
+      result = manager_->Step();
+      return result == 0;
+    });
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(state_->scene_kind, 6);
+  EXPECT_NE(log.find("story: chap0/stage_fail at code position 0008: MAP waits on the stage \"DORM\", whose load "
+                     "has failed (the stage package model/bg/DORM.KTC cannot be loaded); the story ends"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(WrdMapDataTest, TheMapPointRefreshRebuildsTheWordsFromTheTables) {
