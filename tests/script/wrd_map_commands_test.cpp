@@ -324,11 +324,17 @@ class WrdMapDataTest : public q7test::WrdWorldTest {
   PackageManager* packages_ = nullptr;
 };
 
-TEST_F(WrdMapDataTest, TheStartWaitsForTheStageThenPlacesThePlayer) {
-  Load("MAP HARBOUR startGate mapModeLoad\nMAP HARBOUR startGate mapModeNone\n");
+TEST_F(WrdMapDataTest, APreloadedStageIsTakenOverThenTheStartWaitsForItAndPlacesThePlayer) {
+  Load("MAP HARBOUR startGate mapModePreload\nMAP HARBOUR startGate mapModeLoad\n"
+       "MAP HARBOUR startGate mapModeNone\n");
   state_->SetWork(2, 1);
   Run();
+  EXPECT_STREQ(BgModel::GetInstance()->GetPreloadPath(), "model/bg/HARBOUR_US.KTC");  // the language variant
+  EXPECT_TRUE(packages_->IsRequested("model/bg/HARBOUR_US.KTC"));
+  Run();
+  EXPECT_STREQ(BgModel::GetInstance()->GetPreloadPath(), "");
   EXPECT_STREQ(BgModel::GetInstance()->GetPackagePath(), "model/bg/HARBOUR_US.KTC");
+  EXPECT_EQ(BgModel::GetInstance()->GetState(), BgModel::kStateLoading);
   EXPECT_TRUE(Frames([&] {
     Run();
     return Pc() == CodeLength() || interpreter_->HasError();
