@@ -11,6 +11,9 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdInterpreterCommandHandlers,
     WrdFlowCommandHandlers,
     WrdCharaCommandHandlers,
+    WrdSoundCommandHandlers,
+    WrdMapCommandHandlers,
+    WrdStageCommandHandlers,
 };
 
 struct Table {

@@ -32,5 +32,12 @@ WrdHandlerList WrdFlowCommandHandlers();
 // CHR, POS, EAI, ICO, ADF, SZM, SPT, SPW, HUM (wrd_chara_*.cpp).
 WrdHandlerList WrdCharaCommandHandlers();
 
+// BGM, SE, JIN, VOI, VIB (wrd_sound_commands.cpp).
+WrdHandlerList WrdSoundCommandHandlers();
+// MAP, ARE, MPF (wrd_map_commands.cpp).
+WrdHandlerList WrdMapCommandHandlers();
+// BGD, BGO, OBJ, MVP, COL, PAL (wrd_stage_commands.cpp).
+WrdHandlerList WrdStageCommandHandlers();
+
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

@@ -94,12 +94,15 @@ struct Runner {
     EXPECT_TRUE(file.Open(image.data(), image.size(), &reason)) << reason;
     interpreter.SetScript(&file);
     interpreter.SetTraceSink(&trace);
-    // The interpreter alone: the flow commands need a story run
-    // (wrd_flow_commands_test.cpp), so here they keep their stand-ins.
-    const WrdHandlerList flow = WrdFlowCommandHandlers();
+    // The interpreter alone: the flow, character and world commands need a
+    // story run (wrd_flow_commands_test.cpp and the others), so here they
+    // keep their stand-ins.
     const WrdHandlerList pending = WrdPendingCommandHandlers();
-    for (size_t i = 0; i < flow.count; ++i) {
-      interpreter.SetHandler(flow.entries[i].op, pending.entries[flow.entries[i].op].handler);
+    for (const WrdHandlerList list : {WrdFlowCommandHandlers(), WrdCharaCommandHandlers(), WrdSoundCommandHandlers(),
+                                      WrdMapCommandHandlers(), WrdStageCommandHandlers()}) {
+      for (size_t i = 0; i < list.count; ++i) {
+        interpreter.SetHandler(list.entries[i].op, pending.entries[list.entries[i].op].handler);
+      }
     }
   }
   uint16_t Run() { return WrdExecute(&interpreter, file.GetCode(), &pc); }
