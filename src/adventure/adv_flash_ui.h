@@ -53,7 +53,19 @@ class AdvFlashUi {
   const EventFlash* GetEventFlash(int32_t handle) const;
   int32_t GetUsedEventFlashCount() const;
 
+  // The two background layers (adv_flash_ui_background.cpp): a restart takes
+  // the layer's background, flash and camera numbers, loads in mode 6 for
+  // background 1000, 7 for 1001, 1 otherwise, and plays the label.
+  static constexpr int32_t kBackgroundCount = 2;
+  struct Background {
+    int32_t background = -1, flash = -1, camera = -1, mode = 0, restarts = 0;
+    char label[kLabelCapacity] = {};
+  };
+  void RestartBackground(int32_t layer, const char* label, int32_t background, int32_t flash, int32_t camera);
+  const Background* GetBackground(int32_t layer) const;
+
  private:
+  Background backgrounds_[kBackgroundCount];
   EventFlash* _Slot(int32_t handle);
   EventFlash event_flashes_[kEventFlashCount];
   int32_t costume_overlay_plays_ = 0;

@@ -79,7 +79,21 @@ class AdvUiManager {
   void ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames);
   int32_t GetShownKinemaPosition() const { return shown_position_; }
 
+  // The world's side (adv_ui_world.cpp): the music noted for the screen, the
+  // kinema layer's shake (target 0-5), the map shown and the four field markers.
+  struct WorldView {
+    int32_t bgm = -1, map = -1, field_marker_mode = 0, marker[4] = {-1, -1, -1, -1};
+    int32_t shake_amplitude[6] = {}, shake_duration[6] = {};
+  };
+  void NoteBgm(int32_t id);
+  void ShakeKinema(int32_t target, int32_t amplitude, int32_t duration);
+  void SetMap(int32_t map);
+  void SetFieldMarker(int32_t i, int32_t point, int32_t kind, float value);
+  const WorldView& GetWorldView() const { return world_; }
+  void SetFieldMarkerMode(int32_t on) { world_.field_marker_mode = on; }
+
  private:
+  WorldView world_;
   int32_t kind_;
   int32_t shown_position_ = -1;
   int32_t shown_flag_ = 0;

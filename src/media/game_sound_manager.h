@@ -161,6 +161,14 @@ class GameSoundManager {
   // "STOPPING"), into `text` of `size` bytes (always terminated).
   void DrawPlayerStatus(char* text, int32_t size) const;
 
+  // --- The story's calls (game_sound_manager_story.cpp)
+  void PauseBgm(int32_t on);  // 1 pauses the music channels, 0 resumes them
+  bool IsBgmPlaying() const;
+  const char* GetBgmName() const;           // the cue of the music playing, null when none
+  bool IsLoopingSe(const char* cue) const;  // an effect cue without end
+  // A voice panned -1.0 (left) to 1.0 (right); the pan reaches the players with their panning.
+  int32_t PlayVoicePanned(const char* cue, float volume, float pan);
+
   // --- The players' names ("BgmPlayer0", "SePlayer07", ...); null outside the range.
   static const char* GetBgmPlayerName(int32_t channel);
   static const char* GetJinglePlayerName() { return "JinglePlayer"; }

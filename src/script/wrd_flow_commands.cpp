@@ -21,6 +21,7 @@
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_work_variables.h"
+#include "script/wrd_world_commands.h"
 #include "shell/loading_screen.h"
 #include "shell/save_data.h"
 #include "tables/trial_tables.h"
@@ -330,8 +331,8 @@ int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char
   if (name[0] != 'w') return 0;
   if (std::strcmp(name, "wak050_scene") == 0 || std::strcmp(name, "wak051_detail") == 0) {
     if (name[5] == '0') state->SetWork(kWorkDetail, 0);
-    // Scene kind 1: the map-point flags of (work 0, 50, 51) are refreshed
-    // here, waiting while the map-point data loads, once the map commands come.
+    // Exploration shows the map points of the new place (RunWrk waited for their tables).
+    if (state->GetWork(kWorkMode) == 1) WrdRefreshMapPoints(manager);
   } else if (std::strcmp(name, "wkNightTimeRand") == 0) {
     state->SetWork(kWorkNightPick, NightTimePick(*state));
   } else if (std::strcmp(name, "wkRndMax") == 0) {
@@ -383,6 +384,11 @@ int32_t RunWrk(WrdInterpreter* in) {
   if (!work) return 0;
   const std::optional<uint16_t> value = WrkValue(in, manager, in->GetText(2));
   if (!value) return 0;
+  // A new scene place refreshes the map points: before anything changes, wait for their tables.
+  if ((std::strcmp(work->name, "wak050_scene") == 0 || std::strcmp(work->name, "wak051_detail") == 0) &&
+      manager->GetWorkingState()->GetWork(kWorkMode) == 1 && manager->GetMapPointTable(0, nullptr) == nullptr) {
+    return in->Wait();
+  }
   const WrdOperator op = WrdParseOperator(in->GetText(1));
   if (op == WrdOperator::kNone) {
     KtLog(KtLogLevel::kWarning, "story: WRK at %u: \"%.20s\" is no operator; \"%.60s\" kept", in->GetCommandPosition(),

@@ -13,6 +13,9 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdCharaCommandHandlers,
     WrdMessageCommandHandlers,
     WrdChoiceCommandHandlers,
+    WrdSoundCommandHandlers,
+    WrdMapCommandHandlers,
+    WrdStageCommandHandlers,
 };
 
 struct Table {

@@ -36,5 +36,12 @@ WrdHandlerList WrdMessageCommandHandlers();
 // Chk and the choice forms of MOD (wrd_choice_commands.cpp).
 WrdHandlerList WrdChoiceCommandHandlers();
 
+// BGM, SE, JIN, VOI, VIB (wrd_sound_commands.cpp).
+WrdHandlerList WrdSoundCommandHandlers();
+// MAP, ARE, MPF (wrd_map_commands.cpp).
+WrdHandlerList WrdMapCommandHandlers();
+// BGD, BGO, OBJ, MVP, COL, PAL (wrd_stage_commands.cpp).
+WrdHandlerList WrdStageCommandHandlers();
+
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

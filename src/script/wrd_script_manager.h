@@ -313,6 +313,10 @@ class WrdScriptManager {
   const char* GetCharaSlotError() const { return chara_slot_error_; }
   // The brightness flashes of the shown characters.
   void UpdateCharaFlashes();
+  // In the program world: the hero's position (character 0) kept in its
+  // slot for the scene restore, before a screen opens over the story
+  // (wrd_map_commands.cpp).
+  void StoreProgramWorldHeroPosition();
 
   // ===== Script-state services (wrd_script_services.cpp)
   // Flags and modes: 0 / nothing without a working state.

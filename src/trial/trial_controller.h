@@ -43,7 +43,25 @@ class TrialController {
 
   int32_t GetFigureMoveFrames() const { return figure_move_frames_; }
 
+  // The courtroom as the story's world commands set it (trial_controller_stage.cpp):
+  // the stage, the seats and their mode, the criminal's voice, the three trial cameras' shakes.
+  struct Stage {
+    int32_t stage = 0, seat_mode = 0, seat_resets = 0, seat_models = 1;
+    char criminal_voice[64] = {};
+    float shake_amplitude[3] = {};
+    int32_t shake_frames[3] = {};
+  };
+  void SetStage(int32_t on) { stage_.stage = on; }
+  void ResetSeats() { ++stage_.seat_resets; }
+  void SetSeatMode(int32_t mode) { stage_.seat_mode = mode; }
+  void ClearSeatModels() { stage_.seat_models = 0; }
+  void SetCriminalVoice(const char* name);
+  void StartCameraShake(int32_t camera, int32_t frames, float amplitude);
+  void StopCameraShake(int32_t camera, int32_t frames);
+  const Stage& GetStage() const { return stage_; }
+
  private:
   int32_t figure_move_frames_ = 0;
+  Stage stage_;
   float move_target_[3] = {};
 };

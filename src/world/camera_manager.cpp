@@ -41,3 +41,15 @@ float GameCamera::GetYaw() const {
   if (dx == 0.0f && dz == 0.0f) return 0.0f;
   return std::atan2(dx, dz) * (180.0f / 3.1415927f);
 }
+
+void GameCamera::StartShake(float amplitude, int32_t frames) {
+  shake_amplitude_ = amplitude;
+  shake_frames_ = frames;
+}
+
+void GameCamera::StopShake(int32_t frames) {
+  // The fade-out of a shake comes with the views' shake; a stop over frames
+  // keeps the amplitude for them, at once it ends.
+  shake_frames_ = frames;
+  if (frames == 0) shake_amplitude_ = 0.0f;
+}

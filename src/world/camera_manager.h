@@ -22,10 +22,19 @@ class GameCamera {
   // The look-at camera the views draw with; the camera code aims it.
   KtCameraLookAt* GetLookAt() { return &look_at_; }
 
+  // A shake of the amplitude over the frames (-1 endless); StopShake lets it
+  // die down over the frames (0 at once). The views apply it when they draw.
+  void StartShake(float amplitude, int32_t frames);
+  void StopShake(int32_t frames);
+  float GetShakeAmplitude() const { return shake_amplitude_; }
+  int32_t GetShakeFrames() const { return shake_frames_; }
+
  private:
   KtCameraLookAt look_at_;
   float field_of_view_ = kDefaultFieldOfView;
   bool enabled_ = false;
+  float shake_amplitude_ = 0.0f;
+  int32_t shake_frames_ = 0;
 };
 
 class CameraManager {

@@ -96,6 +96,12 @@ void CharaModelManager::ReleaseAll() {
   if (!IsBackgroundHeld()) _FinishBackground();
 }
 
+void CharaModelManager::HideAll() {
+  for (int32_t i = 0; i < kModelCount; ++i) {
+    if (models_[i] != nullptr && !release_pending_[i]) models_[i]->shown = 0;
+  }
+}
+
 bool CharaModelManager::IsReady() const {
   for (int32_t i = 0; i < kModelCount; ++i) {
     if (models_[i] != nullptr && !release_pending_[i] && !models_[i]->IsFailed() && !models_[i]->IsReady())

@@ -45,6 +45,8 @@ class CharaModelManager {
   int32_t IsModelReleased(int32_t index) const;
   // Every model but those already released or still loading their parts.
   void ReleaseAll();
+  // Clears the shown flag of every model not being released.
+  void HideAll();
 
   // Every loaded model has finished loading and set-up.
   bool IsReady() const;

@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "media/pad_motor_manager.h"
+#include "world/bg_model.h"
 #include "world/chara_model_manager.h"
+#include "world/obj_model.h"
 
 namespace {
 
@@ -24,5 +26,24 @@ void UpdateWorldManagers(int32_t boot_state) {
   if (boot_state < kWorldBootStateInitialised || !g_created.load()) return;
   // The managers' frame steps come here as the managers arrive.
   if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Update();
+  if (IsWorldPaused()) return;
   UpdateCharaWorld();
+  if (BgModel* stage = BgModel::GetInstance()) stage->Update();
+  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
+}
+
+// ---------------------------------------------------------------- the pause
+
+namespace {
+
+std::atomic<bool> g_world_paused{false};
+
+}  // namespace
+
+bool IsWorldPaused() { return g_world_paused.load(); }
+
+void SetWorldPaused(bool on) {
+  // The flash player's ten world channels follow the flag once the world's
+  // flash hookup comes (their pause is a window-thread call).
+  g_world_paused.store(on);
 }

@@ -8,11 +8,17 @@
 // world is not updated before it.
 inline constexpr int32_t kWorldBootStateInitialised = 3;
 
-// Makes the world managers (so far none beyond the cameras, which the start-up
-// makes earlier); a second call does nothing.
+// Makes the world managers (the pad motors, the character models and the
+// program world; the cameras come earlier with the start-up, the stage
+// pieces on first use); a second call does nothing.
 void CreateWorldManagers();
 bool AreWorldManagersCreated();
 
 // Per logic frame, given the game server's boot state: nothing before the game
 // is initialised or before CreateWorldManagers.
 void UpdateWorldManagers(int32_t boot_state);
+
+// The world pause: while set, the world update skips most managers (the
+// story's pause menu sets it).
+bool IsWorldPaused();
+void SetWorldPaused(bool on);

@@ -464,7 +464,7 @@ TEST_F(WrdCharaCommandsTest, PosByTheSceneKind) {
          EXPECT_EQ(t->state_->pc[0], 0);
          t->world_->Update();
          t->Run();
-         EXPECT_FLOAT_EQ(t->world_->FindObject(4)->GetSpeed(), 3.0f);
+         EXPECT_FLOAT_EQ(t->world_->FindObject(4)->GetMoveSpeed(), 3.0f);
          t->world_->Update();
          EXPECT_FLOAT_EQ(t->world_->FindObject(4)->x, 50.0f);
        }},

@@ -94,11 +94,13 @@ struct Runner {
     EXPECT_TRUE(file.Open(image.data(), image.size(), &reason)) << reason;
     interpreter.SetScript(&file);
     interpreter.SetTraceSink(&trace);
-    // The interpreter alone: the flow, message and choice commands need a
-    // story run (their own tests), so here they keep their stand-ins.
+    // The interpreter alone: the flow, character, message, choice and world
+    // commands need a story run (their own tests), so here they keep their
+    // stand-ins.
     const WrdHandlerList pending = WrdPendingCommandHandlers();
     for (const WrdHandlerList& list :
-         {WrdFlowCommandHandlers(), WrdMessageCommandHandlers(), WrdChoiceCommandHandlers()}) {
+         {WrdFlowCommandHandlers(), WrdCharaCommandHandlers(), WrdMessageCommandHandlers(), WrdChoiceCommandHandlers(),
+          WrdSoundCommandHandlers(), WrdMapCommandHandlers(), WrdStageCommandHandlers()}) {
       for (size_t i = 0; i < list.count; ++i) {
         interpreter.SetHandler(list.entries[i].op, pending.entries[list.entries[i].op].handler);
       }

@@ -1,0 +1,332 @@
+// The map commands: MAP (a stage's preload, load, tear-down and start; the
+// program world's maps), ARE (area points and hit areas) and MPF (the
+// map-point flags).
+//
+// A location change is MAP "mapModeDelete" (8 frames), MAP "mapModeLoad" (2
+// frames), then MAP without a mode or with a start-animation mode once the
+// stage has loaded. Every wait on the stage ends the story with an error
+// naming the stage and the command when the stage's load has failed, instead
+// of holding the story (and the faded-out screen) for ever.
+//
+// Still to come with their parts of the game: the casino window of maps 240
+// and 241 and the adventure-scene controller (the start animation's external
+// wait, the chapter-6 menu, the area points it owns); the story runs on
+// without them.
+#include <cstring>
+
+#include "adventure/adv_ui_manager.h"
+#include "script/wrd_handler_table.h"
+#include "script/wrd_world_command_support.h"
+#include "shell/loading_screen.h"
+#include "tables/map_tables.h"
+#include "trial/trial_controller.h"
+#include "world/area_point.h"
+#include "world/obj_model.h"
+#include "world/prog_world_manager.h"
+#include "world/tansaku_manager.h"
+
+using namespace wrd_world;
+
+namespace {
+
+constexpr int16_t kNoSpeakerPlate = 998;
+constexpr int32_t kObjectCount = 100;
+constexpr int32_t kMapPointWords = 1000;
+constexpr int32_t kProgramWorldAreas = 20;
+constexpr int32_t kHeroChara = 0;
+
+bool IsCourtMap(int32_t map) { return map == 300 || map == 308 || map == 310 || map == 311 || map == 961; }
+
+// Speaker, name plate and the third speaker value.
+void ClearSpeaker(WrdScriptState* state, int16_t speaker) {
+  state->name_plate[0] = speaker;
+  state->name_plate[1] = kNoSpeakerPlate;
+  state->name_plate[2] = 0;
+}
+
+// ---------------------------------------------------------------- MAP
+
+// The program world's map clear: its lists and the state's words of it.
+void ClearProgramWorld(WrdScriptState* state) {
+  if (ProgWorldManager* world = ProgWorldManager::GetInstance()) world->Clear();
+  std::memset(state->pworld_move_points, 0, sizeof(state->pworld_move_points));
+  std::memset(state->pworld_collisions, 0, sizeof(state->pworld_collisions));
+  std::memset(state->pworld_areas, 0, sizeof(state->pworld_areas));
+  std::memset(state->object_kind, 0, sizeof(state->object_kind));
+  std::memset(state->object_value, 0, sizeof(state->object_value));
+  // The objects' animation rows go with the objects.
+  std::memset(state->object_param_kind, 0, sizeof(state->object_param_kind));
+  std::memset(state->object_param_id, 0, sizeof(state->object_param_id));
+  for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
+    state->chara_id[i] = -1;
+    state->pworld_chara_placed[i] = 0;
+    state->pworld_chara_position[i][0] = state->pworld_chara_position[i][1] = 0.0f;
+    state->pworld_chara_shown[i] = state->pworld_chara_shown2[i] = 0;
+    state->pworld_look_mode[i] = state->pworld_look_arg[i] = state->pworld_look_arg2[i] = 0;
+    state->pworld_look_target[i][0] = state->pworld_look_target[i][1] = 0.0f;
+  }
+}
+
+int32_t RunProgramWorldMap(WrdInterpreter* in, WrdScriptManager* manager, int32_t map) {
+  WrdScriptState* state = manager->GetWorkingState();
+  state->map_id = static_cast<int16_t>(map);
+  state->previous_map_id = 0;
+  if (Equal(in->GetText(2), "mapModeDelete")) {
+    state->map_id = -1;
+    ClearSpeaker(state, kNoSpeakerPlate);
+    ClearProgramWorld(state);
+    return 0;
+  }
+  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  if (world == nullptr) {
+    // The world managers make it; without them no map can ever come.
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MAP: no program world for the map \"%.60s\"",
+             in->GetText(0));
+    return 0;
+  }
+  if (world->HasMap(map)) {
+    world->EnableMap(1);
+    return 0;
+  }
+  // The field lists its maps once it has loaded; a map it does not list then never comes.
+  if (!world->AreMapsReady()) return in->Wait();
+  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MAP: the program world has no map \"%.60s\" (%d)",
+           in->GetText(0), map);
+  return 0;
+}
+
+// "mapModeDelete": the stage, its models and the scene's speaker go.
+int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind) {
+  if (manager->AreCharaModelsReady() == 0) return in->Wait();
+  WrdScriptState* state = manager->GetWorkingState();
+  if (CharaModelManager* models = CharaModelManager::GetInstance()) {
+    models->HideAll();
+    models->ReleaseAll();
+  }
+  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->ReleaseAll();
+  if (AreaPointManager* points = AreaPointManager::GetInstance()) points->DestroyAll();
+  manager->ResetCharaSlots();
+  manager->ResetObjects();
+  manager->ResetStageObjects();
+  for (int32_t& chara : state->walking_chara) chara = -1;
+  state->map_id = -1;
+  ClearSpeaker(state, -1);
+  state->hero_chara_plus_one = 0;
+  AdvUiManager* adv = manager->GetAdvUi();
+  if (kind == 1 && adv != nullptr && adv->GetWorldView().field_marker_mode != 0) {
+    for (int32_t i = 0; i < 4; ++i) adv->SetFieldMarker(i, -1, 0, 0.0f);
+  }
+  if (kind == 2) {
+    if (TrialController* trial = manager->GetTrialController()) trial->ClearSeatModels();
+  }
+  if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
+  if (adv != nullptr) adv->SetMap(-1);
+  state->SetWork(kWorkWait, 8);
+  return 0;
+}
+
+// Without a mode: the loaded stage is started, the player placed.
+int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, int32_t map) {
+  WrdScriptState* state = manager->GetWorkingState();
+  const char* map_name = in->GetText(0);
+  const char* mode = in->GetText(2);
+  if (!Equal(in->GetText(1), "mapStartDebug") && (kind == 1 || kind == 3)) {
+    if (TansakuManager* tansaku = TansakuManager::GetInstance())
+      tansaku->PlacePlayer(state->map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
+    manager->LoadMapText(map_name);
+  }
+  TansakuManager* tansaku = TansakuManager::GetInstance();
+  if (Equal(mode, "mapModeStartAnimOn")) {
+    if (tansaku != nullptr) tansaku->ShowStage(0);
+    LoadingScreen::Hide();
+    // The adventure-scene controller plays the start animation and holds the
+    // story meanwhile (external wait) once it exists.
+  } else if (Equal(mode, "mapModeStartAnimOff")) {
+    if (tansaku != nullptr) tansaku->ShowStage(1);
+    TrialController* trial = manager->GetTrialController();
+    if (kind == 1 || kind == 3) {
+      LoadingScreen::Hide();
+    } else if (kind == 2 && IsCourtMap(map)) {
+      if (trial != nullptr) {
+        trial->SetStage(1);
+        trial->ResetSeats();
+        trial->SetSeatMode(0);
+      }
+    } else if (kind == 2 && map == 301) {
+      if (trial != nullptr) {
+        trial->ResetSeats();
+        trial->SetSeatMode(1);
+      }
+    } else {
+      LoadingScreen::Hide();
+    }
+  }
+  return 0;
+}
+
+int32_t RunMap(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in);
+  if (manager == nullptr) return 0;
+  WrdScriptState* state = manager->GetWorkingState();
+  const char* map_name = in->GetText(0);
+  const std::optional<int32_t> map = Number(in, manager, kWrdLabelMap, map_name, "map");
+  if (!map) return 0;
+  const int32_t kind = SceneKind(manager);
+  if (kind == 4) return RunProgramWorldMap(in, manager, *map);
+
+  const char* start = in->GetText(1);
+  const char* mode = in->GetText(2);
+  std::optional<int32_t> start_point;
+  if (!Empty(start) && !Equal(start, "mapStartPosNon")) {
+    start_point = Number(in, manager, kWrdLabelMap, start, "start position");
+    if (!start_point) return 0;
+  }
+  BgModel* stage = BgModel::GetInstance();
+  if (Equal(mode, "mapModePreload")) {
+    if (start_point) state->map_jump_entry = static_cast<int16_t>(*start_point);
+    if (stage != nullptr) {
+      stage->SetLanguageWord(manager->GetLanguageWord());
+      stage->PreloadStage(map_name);
+    }
+    manager->SetPreloadedMap(map_name);
+    return 0;
+  }
+  const bool load = Equal(mode, "mapModeLoad");
+  const bool remove = Equal(mode, "mapModeDelete");
+  if (load) {
+    if (!CharaModelsReleased()) return in->Wait();
+    const int32_t ready = StageReady(in, false);
+    if (ready <= 0) return ready < 0 ? 0 : in->Wait();
+  } else if (!remove) {
+    const int32_t ready = StageReady(in, false);
+    if (ready <= 0) return ready < 0 ? 0 : in->Wait();
+  }
+  if (start_point) state->map_jump_entry = static_cast<int16_t>(*start_point);
+  if (load && *map != state->map_id) {
+    state->previous_map_id = state->map_id;
+    state->map_id = static_cast<int16_t>(*map);
+  }
+
+  const DataTableRow row = MapTable::FindRow(map_name);
+  const char* type = row.IsValid() ? MapTable::GetType(row) : nullptr;
+  state->map_is_3d = Equal(type, "3D") ? 1 : 0;
+  if (kind == 1) manager->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
+  state->SetWork(kWorkMap, state->map_id);
+  if (*map == 301) {
+    if (TrialController* trial = manager->GetTrialController()) trial->SetStage(0);
+  }
+
+  if (remove) return DeleteStage(in, manager, kind);
+  if (load) {
+    state->exploration_camera_mode = 0;
+    if (AdvUiManager* adv = manager->GetAdvUi()) adv->SetMap(state->map_id);
+    if (stage != nullptr) {
+      stage->SetLanguageWord(manager->GetLanguageWord());
+      stage->LoadStage(map_name);
+    }
+    state->lens_flare_mask = 0;
+    state->light_set_count = 0;
+    state->stage_visible = 1;
+    state->SetWork(kWorkWait, 2);
+    return 0;
+  }
+  return StartStage(in, manager, kind, *map);
+}
+
+// ---------------------------------------------------------------- ARE
+
+int32_t RunAre(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in);
+  if (manager == nullptr) return 0;
+  WrdScriptState* state = manager->GetWorkingState();
+  const std::optional<int32_t> n = Number(in, manager, kWrdLabelParam, in->GetText(0), "area number");
+  if (!n) return 0;
+  const char* mode = in->GetText(1);
+  const char* third = in->GetText(2);
+  if (SceneKind(manager) == 4) {
+    if (!InRange(in, *n, kProgramWorldAreas, "program-world area")) return 0;
+    ProgWorldManager* world = ProgWorldManager::GetInstance();
+    if (world == nullptr) return 0;
+    if (Equal(third, "Obj_Hit")) {
+      world->AddArea(*n);
+      world->InitArea(world->FindArea(*n), *n);
+      state->pworld_areas[*n] = 1;
+    } else if (Equal(third, "off")) {
+      world->RemoveArea(*n);
+      state->pworld_areas[*n] = 0;
+    }
+    return 0;
+  }
+  const int32_t ready = StageReady(in, true);
+  if (ready <= 0) return ready < 0 ? 0 : in->Wait();
+  if (!InRange(in, *n, kObjectCount, "area number")) return 0;
+  AreaPointManager* points = AreaPointManager::GetInstance();
+  if (Equal(third, "Obj_Hit")) {
+    state->object_kind[*n] = 2;
+    state->object_shown[*n] = 1;
+    state->object_value[*n] = 1;
+    if (points != nullptr) points->CreatePoint(*n, -1);
+    return 1;
+  }
+  AreaPoint* point = points != nullptr ? points->FindPoint(*n) : nullptr;
+  if (point == nullptr) return in->Wait();
+  if (Equal(mode, "Obj_Select")) {
+    const std::optional<int32_t> value = Number(in, manager, -1, third, "value");
+    if (!value) return 0;
+    state->object_value[*n] = *value;
+    point->SetValue(*value);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- MPF
+
+// The all-clear keywords and the bits they clear in the named map's word.
+uint32_t AllClearMask(const char* name) {
+  if (Equal(name, "mpfbDestinationAllClear")) return 1u << 28;
+  if (Equal(name, "mpfbJumpAllClear")) return 1u << 30;
+  if (Equal(name, "mpfbAllClear")) return 1u << 31;
+  if (Equal(name, "mpfbCharaAllClear")) return 0xFFu;
+  return 0;
+}
+
+int32_t RunMpf(WrdInterpreter* in) {
+  WrdScriptManager* manager = Run(in);
+  if (manager == nullptr) return 1;
+  WrdScriptState* state = manager->GetWorkingState();
+  const std::optional<int32_t> word = Number(in, manager, kWrdLabelMap, in->GetText(1), "map");
+  if (!word) return 0;
+  if (!InRange(in, *word, kMapPointWords, "map-point word")) return 0;
+  const char* bit_name = in->GetText(2);
+  if (const uint32_t mask = AllClearMask(bit_name)) {
+    state->map_point_bits[*word] &= ~mask;
+    return 1;
+  }
+  const std::optional<int32_t> bit = Number(in, manager, -1, bit_name, "map-point bit");
+  if (!bit) return 0;
+  const uint32_t mask = 1u << (static_cast<uint32_t>(*bit) % 32u);
+  if (Equal(in->GetText(0), "on")) {
+    state->map_point_bits[*word] |= mask;
+  } else if (Equal(in->GetText(0), "off")) {
+    state->map_point_bits[*word] &= ~mask;
+  }
+  return 1;
+}
+
+constexpr WrdHandlerEntry kEntries[] = {{kWrdMAP, RunMap}, {kWrdARE, RunAre}, {kWrdMPF, RunMpf}};
+
+}  // namespace
+
+void WrdScriptManager::StoreProgramWorldHeroPosition() {
+  WrdScriptState* state = GetWorkingState();
+  if (state == nullptr || state->GetWork(kWorkMode) != 4) return;
+  const int32_t slot = FindCharaSlot(kHeroChara);
+  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  const ProgWorldChara* hero = world != nullptr ? world->FindChara(kHeroChara) : nullptr;
+  if (slot < 0 || state->chara_id[slot] != kHeroChara || hero == nullptr) return;
+  state->pworld_chara_placed[slot] = 1;
+  state->pworld_chara_position[slot][0] = hero->x;
+  state->pworld_chara_position[slot][1] = hero->y;
+}
+
+WrdHandlerList WrdMapCommandHandlers() { return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])}; }

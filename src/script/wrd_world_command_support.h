@@ -1,0 +1,89 @@
+#pragma once
+// What the world's story commands (sound, map, stage) share: the manager of
+// the run, names to numbers through the label tables, the scene kind, and
+// the wait on the stage and the character models that ends the story when
+// the stage's load has failed instead of waiting for ever.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "script/wrd_interpreter.h"
+#include "script/wrd_opcodes.h"
+#include "script/wrd_script_manager.h"
+#include "world/bg_model.h"
+#include "world/chara_model_manager.h"
+
+namespace wrd_world {
+
+// Work variables with a fixed meaning here.
+enum : int32_t { kWorkChapter = 0, kWorkPlace = 50, kWorkDetail = 51, kWorkMode = 2, kWorkWait = 5, kWorkMap = 20 };
+
+inline const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->GetOp())->mnemonic; }
+
+inline bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
+inline bool Empty(const char* text) { return text == nullptr || text[0] == '\0'; }
+
+// The manager with its run; null (and a fault) without either.
+inline WrdScriptManager* Run(WrdInterpreter* in) {
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
+    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: %s", Mnemonic(in),
+             manager == nullptr ? "no script manager" : "no story run (no working state)");
+    return nullptr;
+  }
+  return manager;
+}
+
+// The number of a text: a decimal when it starts with a digit or '-', else
+// its row in table `kind` (the first table that holds it when kind < 0); a
+// fault naming the table and nothing when no table holds it.
+inline std::optional<int32_t> Number(WrdInterpreter* in, const WrdScriptManager* manager, int32_t kind,
+                                     const char* text, const char* what) {
+  if (text != nullptr && ((text[0] >= '0' && text[0] <= '9') || (text[0] == '-' && text[1] >= '0' && text[1] <= '9')))
+    return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+  const std::optional<WrdLabel> label = kind >= 0 ? manager->LookupName(kind, text) : manager->LookupNameAnyTable(text);
+  if (!label) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: %s \"%.60s\" is in no %s", Mnemonic(in), what,
+             text != nullptr ? text : "", kind >= 0 ? WrdLabelTableFileName(kind) : "label table");
+    return std::nullopt;
+  }
+  return label->number;
+}
+
+// A number that must index an array of `count` entries; a fault otherwise.
+inline bool InRange(WrdInterpreter* in, int32_t n, int32_t count, const char* what) {
+  if (n >= 0 && n < count) return true;
+  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: %s %d is outside 0-%d", Mnemonic(in), what, n, count - 1);
+  return false;
+}
+
+inline int32_t SceneKind(const WrdScriptManager* manager) { return manager->GetWorkingState()->GetWork(kWorkMode); }
+
+// The character models: without their manager there are none (all ready, all released).
+inline bool CharaModelsReady() {
+  const CharaModelManager* models = CharaModelManager::GetInstance();
+  return models == nullptr || models->IsReady();
+}
+inline bool CharaModelsReleased() {
+  const CharaModelManager* models = CharaModelManager::GetInstance();
+  return models == nullptr || models->AreAllReleased();
+}
+
+// Whether the stage (and, when asked, the character models) are ready: 1
+// ready, 0 not yet (the command waits), -1 the stage's load has failed: the
+// story ends with an error naming the stage, the command and, through the
+// story step, the script.
+inline int32_t StageReady(WrdInterpreter* in, bool with_charas) {
+  BgModel* stage = BgModel::GetInstance();
+  if (stage != nullptr && stage->HasLoadFailed()) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
+             "%s waits on the stage \"%.40s\", whose load has failed (%.80s)", Mnemonic(in), stage->GetStageName(),
+             stage->GetLoadError());
+    return -1;
+  }
+  if (with_charas && !CharaModelsReady()) return 0;
+  return stage == nullptr || stage->IsLoadFinished() ? 1 : 0;
+}
+
+}  // namespace wrd_world

@@ -1,0 +1,226 @@
+#include "world/bg_model.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "files/file.h"
+#include "files/package_manager.h"
+#include "kernel/log.h"
+
+namespace {
+
+BgModel* g_bg_model = nullptr;
+
+bool KindInRange(int32_t kind) { return kind >= 0 && kind < BgModelStageObject::kAnimeKindCount; }
+
+template <size_t N>
+bool Copy(char (&out)[N], const char* text) {
+  const int written = std::snprintf(out, N, "%s", text != nullptr ? text : "");
+  return written >= 0 && static_cast<size_t>(written) < N;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- stage objects
+
+void BgModelStageObject::SetAnimeLength(int32_t kind, float frames) {
+  if (KindInRange(kind)) lengths_[kind] = frames > 0.0f ? frames : 0.0f;
+}
+
+float BgModelStageObject::GetAnimeLength(int32_t kind) const { return KindInRange(kind) ? lengths_[kind] : 0.0f; }
+
+void BgModelStageObject::PlayAnime(int32_t kind, int32_t loop, float start_frame, float /*blend*/) {
+  if (!KindInRange(kind) || lengths_[kind] <= 0.0f) return;
+  kind_ = kind;
+  loop_ = loop;
+  current_frame = start_frame < 0.0f ? 0.0f : start_frame;
+  playing_ = true;
+}
+
+bool BgModelStageObject::IsAnimeDone() const { return !playing_ || loop_ != 0 || current_frame >= lengths_[kind_]; }
+
+void BgModelStageObject::Step() {
+  if (!playing_) return;
+  const float last = lengths_[kind_];
+  current_frame += play_speed;
+  if (current_frame < last) return;
+  if (loop_ != 0) {
+    current_frame -= last;
+  } else {
+    current_frame = last;
+    playing_ = false;
+  }
+}
+
+// ---------------------------------------------------------------- the stage
+
+BgModel* BgModel::GetInstance() {
+  if (g_bg_model == nullptr) {
+    g_bg_model = new (std::nothrow) BgModel;
+    if (g_bg_model == nullptr) KtLog(KtLogLevel::kError, "BgModel: no memory");
+  }
+  return g_bg_model;
+}
+
+void BgModel::Destroy() {
+  delete g_bg_model;
+  g_bg_model = nullptr;
+}
+
+BgModel::~BgModel() {
+  _Release();
+  CancelPreload();
+}
+
+void BgModel::SetLanguageWord(const char* word) {
+  if (word != nullptr && std::strlen(word) == 2) Copy(language_, word);
+}
+
+bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const {
+  char variant[kPathSize];
+  if (std::snprintf(variant, sizeof(variant), "%s/%s_%s.KTC", "model/bg", map_name, language_) >=
+      static_cast<int>(sizeof(variant)))
+    return false;
+  if (FileExists(variant)) return Copy(path, variant);
+  char plain[kPathSize];
+  if (std::snprintf(plain, sizeof(plain), "%s/%s.KTC", "model/bg", map_name) >= static_cast<int>(sizeof(plain)))
+    return false;
+  return FileExists(plain) && Copy(path, plain);
+}
+
+void BgModel::_Release() {
+  if (package_path_[0] != '\0') {
+    if (PackageManager* packages = PackageManager::GetInstance();
+        packages != nullptr && packages->IsRequested(package_path_))
+      packages->Release(package_path_);
+  }
+  package_path_[0] = '\0';
+  for (BgModelStageObject*& object : objects_) {
+    delete object;
+    object = nullptr;
+  }
+  light_sets_[0] = light_sets_[1] = -1;
+  state_ = kStateEmpty;
+  error_[0] = '\0';
+}
+
+void BgModel::CancelPreload() {
+  if (preload_path_[0] != '\0') {
+    if (PackageManager* packages = PackageManager::GetInstance();
+        packages != nullptr && packages->IsRequested(preload_path_))
+      packages->Release(preload_path_);
+  }
+  preload_path_[0] = '\0';
+}
+
+void BgModel::PreloadStage(const char* map_name) {
+  if (map_name == nullptr || map_name[0] == '\0') return;
+  char path[kPathSize];
+  if (!_FindPackage(map_name, path)) return;  // nothing to load ahead
+  if (std::strcmp(path, preload_path_) == 0 || std::strcmp(path, package_path_) == 0) return;
+  CancelPreload();
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages != nullptr && packages->Request(path, kMemoryModelBg)) Copy(preload_path_, path);
+}
+
+void BgModel::LoadStage(const char* map_name) {
+  if (map_name == nullptr || map_name[0] == '\0') return;
+  char path[kPathSize] = {};
+  const bool has_data = _FindPackage(map_name, path);
+  // The package of the stage shown is released after the new one is requested,
+  // so loading the same stage again keeps it in memory.
+  char old_path[kPathSize];
+  Copy(old_path, package_path_);
+  package_path_[0] = '\0';
+  _Release();
+  if (!Copy(stage_name_, map_name)) {
+    std::snprintf(error_, sizeof(error_), "the stage name \"%.40s...\" is too long", map_name);
+    state_ = kStateFailed;
+  } else if (!has_data) {
+    // The game's data has no stage for this map: an empty stage, loaded.
+    state_ = kStateLoaded;
+  } else {
+    Copy(package_path_, path);
+    if (std::strcmp(preload_path_, path) == 0) {
+      preload_path_[0] = '\0';  // taken over: its request is the stage's now
+    } else {
+      PackageManager* packages = PackageManager::GetInstance();
+      if (packages == nullptr || (!packages->IsRequested(path) && !packages->Request(path, kMemoryModelBg))) {
+        std::snprintf(error_, sizeof(error_), "the stage package %s cannot be requested", path);
+        package_path_[0] = '\0';
+        state_ = kStateFailed;
+      }
+    }
+    if (state_ != kStateFailed) state_ = kStateLoading;
+  }
+  if (old_path[0] != '\0' && std::strcmp(old_path, package_path_) != 0) {
+    if (PackageManager* packages = PackageManager::GetInstance();
+        packages != nullptr && packages->IsRequested(old_path))
+      packages->Release(old_path);
+  }
+  request_ = 0;
+  _Poll();
+}
+
+void BgModel::_Poll() {
+  if (state_ != kStateLoading) return;
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages == nullptr) return;
+  if (packages->IsFailed(package_path_)) {
+    std::snprintf(error_, sizeof(error_), "the stage package %s cannot be loaded", package_path_);
+    KtLog(KtLogLevel::kError, "BgModel: %s", error_);
+    state_ = kStateFailed;
+  } else if (packages->IsLoaded(package_path_)) {
+    state_ = kStateLoaded;
+  }
+}
+
+bool BgModel::IsLoadFinished() {
+  _Poll();
+  return state_ == kStateEmpty || state_ == kStateLoaded;
+}
+
+bool BgModel::HasLoadFailed() {
+  _Poll();
+  return state_ == kStateFailed;
+}
+
+void BgModel::RequestUnload() {
+  if (state_ == kStateEmpty || (request_ >= kRequestUnload && request_ <= kRequestUnload + 3)) return;
+  request_ = kRequestUnload;
+}
+
+void BgModel::Update() {
+  _Poll();
+  if (request_ == kRequestUnload) {
+    _Release();
+    stage_name_[0] = '\0';
+    request_ = 0;
+  }
+  for (BgModelStageObject* object : objects_) {
+    if (object != nullptr) object->Step();
+  }
+}
+
+BgModelStageObject* BgModel::GetStageObject(int32_t n) {
+  return n >= 0 && n < kStageObjectCount ? objects_[n] : nullptr;
+}
+
+BgModelStageObject* BgModel::CreateStageObject(int32_t n) {
+  if (n < 0 || n >= kStageObjectCount) return nullptr;
+  if (objects_[n] == nullptr) objects_[n] = new (std::nothrow) BgModelStageObject;
+  return objects_[n];
+}
+
+void BgModel::SelectLightSet(int32_t group, int32_t set) {
+  if (group >= 0 && group < kLightGroupCount) light_sets_[group] = set;
+}
+
+void BgModel::DeselectLightSet(int32_t group, int32_t set) {
+  if (group >= 0 && group < kLightGroupCount && light_sets_[group] == set) light_sets_[group] = -1;
+}
+
+int32_t BgModel::GetSelectedLightSet(int32_t group) const {
+  return group >= 0 && group < kLightGroupCount ? light_sets_[group] : -1;
+}

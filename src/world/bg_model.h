@@ -1,0 +1,148 @@
+#pragma once
+// BgModel: the stage model of the 3D scenes (exploration and the class
+// trial), one for the whole game. The story loads a map's stage, preloads the
+// next one, asks when the load has finished and asks for the unload; it turns
+// the stage's light sets on and off and plays the animations of the stage
+// objects (BgModelStageObject, 30 per stage).
+//
+// The stage's package is "model/bg/<map>_<L>.KTC" (L the language word) or,
+// when the game has no such file, "model/bg/<map>.KTC", loaded through the
+// package manager. A map whose stage the game's data does not hold at all
+// counts as loaded at once with an empty stage (the sample game has no stage
+// models yet). A package that cannot load is a failed load: it stays failed,
+// with GetLoadError naming it, until the next LoadStage or the unload, and
+// IsLoadFinished stays false, so a waiting caller must ask HasLoadFailed.
+//
+// Logic thread only; the drawing of the stage comes with the model renderer.
+#include <cstdint>
+
+// One animated object of the stage.
+class BgModelStageObject {
+ public:
+  static constexpr int32_t kAnimeKindCount = 6;  // 0 in, 1 loop, 2-5 numbered 0-3
+
+  // The frames of animation kind 0-5 (0: the object lacks it). The stage's
+  // reader sets them from the stage file.
+  void SetAnimeLength(int32_t kind, float frames);
+  float GetAnimeLength(int32_t kind) const;
+  // Plays animation kind 0-5 from the start frame, looping or once; kinds
+  // above 5 or that the object lacks do nothing. The blend time is kept for
+  // the renderer (the story passes -1.0).
+  void PlayAnime(int32_t kind, int32_t loop, float start_frame, float blend = -1.0f);
+  // True when the animation is not playing, loops, or has reached its last frame.
+  bool IsAnimeDone() const;
+  // One frame: the current frame moves on by the play speed; an animation
+  // played once stops on its last frame, a looping one starts again.
+  void Step();
+  bool IsPlaying() const { return playing_; }
+  int32_t GetAnimeKind() const { return kind_; }  // -1 before the first play
+  bool IsLooping() const { return loop_ != 0; }
+
+  // Fields the story writes directly.
+  bool shown = true;
+  float play_speed = 1.0f;
+  float angle = 0.0f;  // degrees
+  float current_frame = 0.0f;
+
+ private:
+  float lengths_[kAnimeKindCount] = {};
+  int32_t kind_ = -1;
+  int32_t loop_ = 0;
+  bool playing_ = false;
+};
+
+class BgModel {
+ public:
+  static constexpr int32_t kStageObjectCount = 30;
+  static constexpr int32_t kLightGroupCount = 2;
+  static constexpr int32_t kNameSize = 64;
+  static constexpr int32_t kPathSize = 128;
+  static constexpr int32_t kErrorSize = 192;
+
+  // The stage's load state.
+  enum State : int32_t {
+    kStateEmpty = 0,    // no stage
+    kStateLoading = 1,  // its package is loading
+    kStateLoaded = 2,   // shown when visible
+    kStateFailed = 3,   // its package cannot load (see GetLoadError)
+  };
+  // The request word's value that asks for the unload (states 8-11 are the
+  // unload's own, which the least has none of: the unload is done in one step).
+  static constexpr int32_t kRequestUnload = 8;
+
+  // The singleton, made on first use.
+  static BgModel* GetInstance();
+  // Deletes it with its package requests (tests; the game keeps it).
+  static void Destroy();
+
+  // The language word of the stages' language variants ("US" until set).
+  void SetLanguageWord(const char* word);
+
+  // Starts loading the map's stage (the stage shown before goes); an empty
+  // name does nothing.
+  void LoadStage(const char* map_name);
+  // Starts loading the map's stage package ahead; LoadStage of the same map
+  // then takes it over. No result.
+  void PreloadStage(const char* map_name);
+  // 1 when no stage preload is pending (requested and not taken over).
+  int32_t IsPreloadIdle() const { return preload_path_[0] == '\0' ? 1 : 0; }
+  // Releases a pending preload and forgets its name.
+  void CancelPreload();
+  // True when no load is pending: empty, loaded (a failed load is not finished).
+  bool IsLoadFinished();
+  bool HasLoadFailed();
+  const char* GetLoadError() const { return error_; }
+  // The request word := 8 unless the stage is empty or already unloading;
+  // the next Update releases the stage.
+  void RequestUnload();
+  int32_t GetRequest() const { return request_; }
+  // Once per logic frame: the load's progress, a requested unload, the stage
+  // objects' animations.
+  void Update();
+
+  int32_t GetState() const { return state_; }
+  const char* GetStageName() const { return stage_name_; }
+  // The package of the stage, empty when the game has no data for it.
+  const char* GetPackagePath() const { return package_path_; }
+  const char* GetPreloadPath() const { return preload_path_; }
+
+  // Stage object 0-29; null outside or when the stage has none there.
+  BgModelStageObject* GetStageObject(int32_t n);
+  // Makes stage object n (the stage file's reader; tests): null outside 0-29.
+  BgModelStageObject* CreateStageObject(int32_t n);
+
+  // Light sets: group 0 or 1; the selected set of a group (-1 none).
+  void SelectLightSet(int32_t group, int32_t set);
+  void DeselectLightSet(int32_t group, int32_t set);
+  int32_t GetSelectedLightSet(int32_t group) const;
+
+  // Shown or hidden, its postprocess preset on or off (the renderer applies them).
+  void SetVisible(bool on) { visible_ = on; }
+  bool IsVisible() const { return visible_; }
+  void SetPostProcessEnabled(bool on) { post_process_ = on; }
+  bool IsPostProcessEnabled() const { return post_process_; }
+
+  BgModel(const BgModel&) = delete;
+  BgModel& operator=(const BgModel&) = delete;
+
+ private:
+  BgModel() = default;
+  ~BgModel();
+  // The package of the map's stage (language variant first); false when
+  // the game has none or the name does not fit.
+  bool _FindPackage(const char* map_name, char (&path)[kPathSize]) const;
+  void _Release();
+  void _Poll();
+
+  int32_t state_ = kStateEmpty;
+  int32_t request_ = 0;
+  bool visible_ = true;
+  bool post_process_ = false;
+  char language_[4] = "US";
+  char stage_name_[kNameSize] = {};
+  char package_path_[kPathSize] = {};
+  char preload_path_[kPathSize] = {};
+  char error_[kErrorSize] = {};
+  int32_t light_sets_[kLightGroupCount] = {-1, -1};
+  BgModelStageObject* objects_[kStageObjectCount] = {};
+};

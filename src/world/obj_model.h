@@ -1,0 +1,89 @@
+#pragma once
+// The object models of the 3D stages: ObjModelManager holds 100 slots, each
+// an ObjModel standing for one object of the stage's object table (a part of
+// the stage model the player can look at, select and bump into). The story
+// creates them, switches their select, draw and collision values and starts
+// their reactions; the restore of a continued game marks the objects that
+// FinishRestore then brings back.
+//
+// Logic thread only; the stage nodes they enable come with the model renderer.
+#include <cstdint>
+
+class ObjModel {
+ public:
+  int32_t GetObjectId() const { return object_id_; }
+  bool IsActive() const { return active_; }
+  bool IsReleasing() const { return releasing_; }
+
+  // Select, draw and collision values (each ignored when unchanged); the
+  // stage nodes of the object are enabled while draw and collision are set.
+  void SetActive(int32_t value);
+  void SetBgPartEnabled(int32_t value);
+  void SetCollision(int32_t value);
+  int32_t GetSelectValue() const { return select_; }
+  int32_t GetDrawValue() const { return draw_; }
+  int32_t GetCollisionValue() const { return collision_; }
+  bool AreStageNodesEnabled() const { return draw_ != 0 && collision_ != 0; }
+  // Each change of a value that reached the stage nodes.
+  int32_t GetApplyCount() const { return apply_count_; }
+
+  // Resets the reaction state and starts reaction n; the dead reaction is the
+  // one the object's own data holds.
+  void StartReaction(int32_t n);
+  void StartDeadReaction();
+  static constexpr int32_t kDeadReaction = -2;
+  int32_t GetReaction() const { return reaction_; }  // -1 none
+
+  // Written directly by the story.
+  int32_t first_model_value = 0;
+  int32_t value_a = 0;
+  int32_t value_b = 0;
+  int32_t linked_object = -1;
+
+ private:
+  friend class ObjModelManager;
+  void _Reset(int32_t object_id);
+
+  int32_t object_id_ = -1;
+  bool active_ = false;
+  bool releasing_ = false;
+  int32_t select_ = 0;
+  int32_t draw_ = 0;
+  int32_t collision_ = 0;
+  int32_t apply_count_ = 0;
+  int32_t reaction_ = -1;
+};
+
+class ObjModelManager {
+ public:
+  static constexpr int32_t kSlotCount = 100;
+
+  // The singleton, made on first use.
+  static ObjModelManager* GetInstance();
+  static void Destroy();  // tests
+
+  // Creates the object's model in the slot, or with slot -1 in the first free
+  // one: the slot, or -1 when none is free, the slot is out of range or taken
+  // by another object. An object that has a model keeps it (its slot).
+  int32_t CreateObject(int32_t object_id, int32_t slot);
+  // The active model of the object, or null.
+  ObjModel* FindObject(int32_t object_id);
+  ObjModel* GetSlot(int32_t slot);  // null outside 0-99
+  int32_t GetActiveCount() const;
+  // Every active model that is not being released is asked to release
+  // itself; the next Update frees them.
+  void ReleaseAll();
+  bool AreAllReleased() const;
+
+  // The restore's marks: FinishRestore creates the model of every marked
+  // object that has none, makes it active and clears the marks.
+  void MarkForRestore(int32_t object_id);
+  void FinishRestore();
+
+  void Update();
+
+ private:
+  ObjModelManager() = default;
+  ObjModel slots_[kSlotCount];
+  bool restore_marks_[kSlotCount] = {};
+};
