@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "model_components/map_sea_shading.h"
-#include "model_components/map_sea_target_textures.h"
+#include "resource/render_target_textures.h"
 
 class Kt2RenderBuffer;
 struct KtEnv;
@@ -122,5 +122,5 @@ class MapSea {
   int32_t set_up_ = 0;
   bool reflection_open_ = false;  // BeginReflection pushed a state that EndReflection pops
   bool skip_logged_ = false;
-  MapSeaTargetTextures textures_;
+  KtRenderTargetTextures<8> textures_;  // the sea's four targets, sources and a given refraction
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "files/package_manager.h"
 #include "graphics/builtin_vertex_declarations.h"
@@ -11,7 +12,7 @@
 #include "graphics/env.h"
 #include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
-#include "graphics/video_resource_manager.h"
+#include "kernel/deferred_release.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
@@ -61,15 +62,6 @@ T* Build(const KtBuiltinShaderBlock& block, const char* name) {
   char what[96];
   std::snprintf(what, sizeof(what), "sea: the shader %s", name);
   return KtMakeShaderFromBlock<T>(block, what);
-}
-
-// Shader items and declarations are read by frames still being played, so
-// they go through the deferred release.
-template <class T>
-void ReleaseLater(T*& object) {
-  if (object == nullptr) return;
-  KtVideoResourceManager::GetInstance()->ReleaseObject(object, [](void* p) { delete static_cast<T*>(p); });
-  object = nullptr;
 }
 
 KtMatrix Identity() {
@@ -147,10 +139,11 @@ void MapSeaShading::Release() {
 }
 
 void MapSeaShading::_ReleaseShaders() {
-  ReleaseLater(vertex_shader_);
-  ReleaseLater(pixel_shader_);
-  ReleaseLater(copy_shader_);
-  ReleaseLater(declaration_);
+  // Frames still being played may read the shader items and the declaration.
+  KtDeferredDelete(std::exchange(vertex_shader_, nullptr));
+  KtDeferredDelete(std::exchange(pixel_shader_, nullptr));
+  KtDeferredDelete(std::exchange(copy_shader_, nullptr));
+  KtDeferredDelete(std::exchange(declaration_, nullptr));
 }
 
 void MapSeaShading::SetNormalMap(int32_t index, Kt2ResourceFile* file) {

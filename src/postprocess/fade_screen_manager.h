@@ -30,7 +30,6 @@ class FadeScreenManager {
 
   // Not 0 while a fade runs.
   int32_t IsFading() const { return running_; }
-  int32_t running() const { return running_; }
   float level() const { return level_; }
   int32_t direction() const { return direction_; }
   int32_t kind() const { return kind_; }

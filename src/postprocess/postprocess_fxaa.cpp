@@ -2,14 +2,15 @@
 
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "files/package_manager.h"
 #include "graphics/env.h"
+#include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
-#include "graphics/video_resource_manager.h"
+#include "kernel/deferred_release.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/log.h"
-#include "graphics/render_target.h"
 #include "postprocess/postprocess_server.h"
 #include "postprocess/postprocess_shader_blocks.h"
 #include "resource/builtin_shader.h"
@@ -25,22 +26,15 @@ constexpr int32_t kAddressClamp = 2;
 constexpr int32_t kCompareAlways = 7;
 constexpr int32_t kFloat2 = 2;
 
-// Shader items and declarations are read by frames still being played.
-template <class T>
-void ReleaseLater(T*& object) {
-  if (object == nullptr) return;
-  KtVideoResourceManager::GetInstance()->ReleaseObject(object, [](void* p) { delete static_cast<T*>(p); });
-  object = nullptr;
-}
-
 }  // namespace
 
 KtPostprocessFXAA::~KtPostprocessFXAA() {
   ReleaseWorkBuffer();
   textures_.Clear();
-  ReleaseLater(vertex_shader_);
-  ReleaseLater(pixel_shader_);
-  ReleaseLater(declaration_);
+  // Frames still being played may read the shader items and the declaration.
+  KtDeferredDelete(std::exchange(vertex_shader_, nullptr));
+  KtDeferredDelete(std::exchange(pixel_shader_, nullptr));
+  KtDeferredDelete(std::exchange(declaration_, nullptr));
 }
 
 bool KtPostprocessFXAA::MakeShaders() {

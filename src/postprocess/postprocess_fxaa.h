@@ -6,7 +6,7 @@
 // work buffer, which is copied back.
 #include <cstdint>
 
-#include "postprocess/postprocess_target_texture.h"
+#include "resource/render_target_textures.h"
 
 struct KtEnv;
 struct KtPassNode;
@@ -25,10 +25,6 @@ static_assert(sizeof(KtPostprocessScreenVertex) == 16);
 
 class KtPostprocessFXAA {
  public:
-  // The names the shaders are made under.
-  static constexpr const char* kVertexShaderName = "vertex_shader_postprocess_screen.vcg";
-  static constexpr const char* kPixelShaderName = "pixel_shader_postprocess_fxaa.pcg";
-
   KtPostprocessFXAA() = default;
   // The work buffer goes back; the shaders and the declaration go to the deferred release.
   ~KtPostprocessFXAA();
@@ -75,6 +71,6 @@ class KtPostprocessFXAA {
   Kt2VertexShader* vertex_shader_ = nullptr;
   Kt2PixelShader* pixel_shader_ = nullptr;
   Kt2VertexDeclaration* declaration_ = nullptr;
-  KtPostprocessTargetTextures textures_;
+  KtRenderTargetTextures<4> textures_;
   KtRenderTarget* work_ = nullptr;
 };

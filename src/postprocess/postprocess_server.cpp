@@ -13,6 +13,24 @@ namespace {
 constexpr const char* kWorkBufferNames[] = {"postprocess_work", "postprocess_work_1/2", "postprocess_work_1/4",
                                             "postprocess_work_1/8", "postprocess_work_1/16"};
 constexpr int32_t kWorkBufferNameCount = int32_t(sizeof(kWorkBufferNames) / sizeof(kWorkBufferNames[0]));
+// The high-luminance target is a quarter of the frame's width and height.
+constexpr int32_t kHighLuminanceShift = 2;
+
+struct ShiftedSize {
+  int32_t width;
+  int32_t height;
+};
+
+// `like`'s size halved `shift` times, at least 1x1.
+ShiftedSize ShiftedSizeOf(const KtRenderTarget& like, int32_t shift) {
+  return {std::max(like.width >> shift, 1), std::max(like.height >> shift, 1)};
+}
+
+// Resizes `target` to the frame's size halved `shift` times, unless it has that size.
+void FollowFrame(KtRenderTarget* target, const KtRenderTarget& frame, int32_t shift) {
+  const ShiftedSize size = ShiftedSizeOf(frame, shift);
+  if (target->width != size.width || target->height != size.height) target->SetSize(size.width, size.height);
+}
 
 }  // namespace
 
@@ -38,17 +56,10 @@ void KtPostprocessServer::RefreshTargetSizes() {
   target_height_ = graphic->GetDisplayHeight();
   const KtRenderTarget* frame = graphic->GetFrameTarget();
   if (frame == nullptr) return;
-  if (high_luminance_ != nullptr) {
-    const int32_t width = std::max(frame->width >> 2, 1), height = std::max(frame->height >> 2, 1);
-    if (high_luminance_->width != width || high_luminance_->height != height) high_luminance_->SetSize(width, height);
-  }
-  for (int32_t i = 0; i < kWorkBufferCount; ++i) {
-    KtRenderTarget* buffer = work_buffers_[i];
-    const int32_t shift = work_buffer_shift_[i];
-    if (buffer == nullptr || shift < 0) continue;
-    const int32_t width = std::max(frame->width >> shift, 1), height = std::max(frame->height >> shift, 1);
-    if (buffer->width != width || buffer->height != height) buffer->SetSize(width, height);
-  }
+  if (high_luminance_ != nullptr) FollowFrame(high_luminance_, *frame, kHighLuminanceShift);
+  for (int32_t i = 0; i < kWorkBufferCount; ++i)
+    if (work_buffers_[i] != nullptr && work_buffer_shift_[i] >= 0)
+      FollowFrame(work_buffers_[i], *frame, work_buffer_shift_[i]);
 }
 
 void KtPostprocessServer::CopyTarget(KtEnv* env, KtRenderTarget* source, KtRenderTarget* destination) {
@@ -95,8 +106,8 @@ KtRenderTarget* KtPostprocessServer::AcquireWorkBufferLike(KtRenderTarget* targe
     KtRenderTarget* buffer = work_buffers_[i];
     // The target is read only once there is a candidate.
     if (buffer == nullptr || work_buffer_busy_[i] || buffer == target) continue;
-    const int32_t width = std::max(target->width >> shift, 1), height = std::max(target->height >> shift, 1);
-    if (buffer->width != width || buffer->height != height || buffer->format != target->format) continue;
+    const ShiftedSize size = ShiftedSizeOf(*target, shift);
+    if (buffer->width != size.width || buffer->height != size.height || buffer->format != target->format) continue;
     work_buffer_busy_[i] = 1;
     return buffer;
   }
@@ -125,13 +136,13 @@ bool KtPostprocessServer::_Add(KtRenderTarget* buffer, int32_t shift) {
 
 namespace {
 
-KtRenderTarget* MakeColorTarget(const char* name, const KtRenderTarget& like, int32_t width, int32_t height) {
+KtRenderTarget* MakeColorTarget(const char* name, const KtRenderTarget& like, ShiftedSize size) {
   KtRenderTargetRecord record;
   record.name = name;
   record.kind = kKtRenderTargetKindColor;
   record.format = like.format;
-  record.width = record.pitch = std::max(width, 1);
-  record.height = std::max(height, 1);
+  record.width = record.pitch = size.width;
+  record.height = size.height;
   record.image_size = uint64_t{4} * uint64_t(record.width) * uint64_t(record.height);
   return new (std::nothrow) KtRenderTarget(record);
 }
@@ -143,8 +154,9 @@ bool KtPostprocessServer::CreateLuminanceTargets() {
   const KtRenderTarget* frame = graphic != nullptr ? graphic->GetFrameTarget() : nullptr;
   if (frame == nullptr) return false;
   if (high_luminance_ == nullptr)
-    high_luminance_ = MakeColorTarget("postprocess_high_luminance", *frame, frame->width >> 2, frame->height >> 2);
-  if (average_luminance_ == nullptr) average_luminance_ = MakeColorTarget("postprocess_average_luminance", *frame, 1, 1);
+    high_luminance_ = MakeColorTarget("postprocess_high_luminance", *frame, ShiftedSizeOf(*frame, kHighLuminanceShift));
+  if (average_luminance_ == nullptr)
+    average_luminance_ = MakeColorTarget("postprocess_average_luminance", *frame, ShiftedSize{1, 1});
   return high_luminance_ != nullptr && average_luminance_ != nullptr;
 }
 
@@ -158,7 +170,7 @@ int32_t KtPostprocessServer::CreateWorkBuffers(const WorkBufferSet* sets, int32_
     if (shift < 0 || shift > 15) continue;
     for (int32_t n = 0; n < sets[s].count; ++n) {
       KtRenderTarget* buffer = MakeColorTarget(kWorkBufferNames[std::min(shift, kWorkBufferNameCount - 1)], *frame,
-                                               frame->width >> shift, frame->height >> shift);
+                                               ShiftedSizeOf(*frame, shift));
       if (buffer == nullptr) return made;
       if (!_Add(buffer, shift)) {
         delete buffer;

@@ -49,9 +49,12 @@ bool CaptureCoversView(const DisplayedCaptures& captures, int32_t view) {
   return own || captures.mode3 || captures.mode4;
 }
 
+bool ViewTargetExists(const GameViews& views, int32_t view) {
+  return view >= 0 && view < kGameViewSlotCount && views.GetViewTarget(view) != nullptr;
+}
+
 bool IsViewDrawnUnder(const DisplayedCaptures& captures, const GameViews& views, int32_t view) {
-  if (view < 0 || view >= kGameViewSlotCount || views.GetViewTarget(view) == nullptr) return false;
-  return !CaptureCoversView(captures, view);
+  return ViewTargetExists(views, view) && !CaptureCoversView(captures, view);
 }
 
 GameViewCaptures::GameViewCaptures(RenderCommandQueue& queue, GameViews& views, DisplayedCaptures* displayed)
@@ -213,11 +216,9 @@ KtPassNode* GameViewCaptures::_ModeNode(int32_t mode, int32_t view) const {
   }
 }
 
-bool GameViewCaptures::_ViewExists(int32_t view) const {
-  return view >= 0 && view < kGameViewSlotCount && views_.GetViewTarget(view) != nullptr;
+bool GameViewCaptures::_IsSlotShown(int32_t view) const {
+  return ViewTargetExists(views_, view) && IsViewTargetShown(view);
 }
-
-bool GameViewCaptures::_IsSlotShown(int32_t view) const { return _ViewExists(view) && IsViewTargetShown(view); }
 
 bool GameViewCaptures::IsViewTargetShown(int32_t view) const {
   return IsFrameView(view) && shown_[view].load(std::memory_order_acquire) != 0;
@@ -292,12 +293,12 @@ bool GameViewCaptures::IsView3DCapturePending(int32_t view) const {
 bool GameViewCaptures::IsViewDrawn(int32_t view) const { return IsViewDrawnUnder(ComputeDisplayed(), views_, view); }
 
 bool GameViewCaptures::IsViewPostDrawn(int32_t view) const {
-  return IsFrameView(view) && _ViewExists(view) && !CaptureHidesViewLayers(ComputeDisplayed(), view);
+  return IsFrameView(view) && ViewTargetExists(views_, view) && !CaptureHidesViewLayers(ComputeDisplayed(), view);
 }
 
 bool GameViewCaptures::IsViewScreenLive(int32_t view) const {
   const DisplayedCaptures d = ComputeDisplayed();
-  return IsFrameView(view) && _ViewExists(view) && !d.mode3 && !d.mode4;
+  return IsFrameView(view) && ViewTargetExists(views_, view) && !d.mode3 && !d.mode4;
 }
 
 KtRenderTarget* GameViewCaptures::GetViewTexture(int32_t view) const {
@@ -326,14 +327,14 @@ void GameViewCaptures::DrawCapturedViews(KtEnv* env) {
   const DisplayedCaptures d = ComputeDisplayed();
   // 3D stage: a view's mode-1 capture over its 3D picture.
   for (int32_t view = 0; view < kGameFrameViewCount; ++view) {
-    if (!_ViewExists(view) || CaptureHidesViewLayers(d, view)) continue;
+    if (!ViewTargetExists(views_, view) || CaptureHidesViewLayers(d, view)) continue;
     if (KtRenderTarget* buffer = _DisplayedViewBuffer(kCaptureView3D, view))
       RecordDisplayCopy(env, views_.GetView3dppNode(view), buffer, views_.GetViewOutputTarget(view, screen));
   }
   // Post stage; with view targets on, mode-2 captures are shown through GetViewTexture instead.
   if (views_.IsViewTargetsOn() == 0) {
     for (int32_t view = 0; view < kGameFrameViewCount; ++view) {
-      if (!_ViewExists(view) || d.mode3 || d.mode4) continue;
+      if (!ViewTargetExists(views_, view) || d.mode3 || d.mode4) continue;
       if (KtRenderTarget* buffer = _DisplayedViewBuffer(kCaptureViewPost, view))
         RecordDisplayCopy(env, views_.GetViewPostNode(view), buffer, screen);
     }

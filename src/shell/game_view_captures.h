@@ -46,8 +46,9 @@ bool CaptureHidesIntegrateLayer(const DisplayedCaptures& captures);
 bool CaptureHidesDisplayLayer(const DisplayedCaptures& captures);
 // View n's 3D scene is covered by its own capture of mode 1 or 2 and by any of mode 3 or 4.
 bool CaptureCoversView(const DisplayedCaptures& captures, int32_t view);
-// View 0-7 exists (has its target) and no capture of `captures` covers it:
-// the frame draws it.
+// View 0-7 exists: it has its target.
+bool ViewTargetExists(const GameViews& views, int32_t view);
+// View 0-7 exists and no capture of `captures` covers it: the frame draws it.
 bool IsViewDrawnUnder(const DisplayedCaptures& captures, const GameViews& views, int32_t view);
 
 class GameViewCaptures {
@@ -159,7 +160,6 @@ class GameViewCaptures {
   KtRenderTarget* _SourceTarget(int32_t mode, int32_t view) const;
   KtPassNode* _ModeNode(int32_t mode, int32_t view) const;
   static int32_t _Shift(int32_t channel) { return channel == kChannelSmall ? 1 : 0; }
-  bool _ViewExists(int32_t view) const;
   // View 0-2's own slot is displayed: the view exists and its show flag is set.
   bool _IsSlotShown(int32_t view) const;
   // The displayed capture's buffer of `mode` for view 0-2 (screen channel while frozen, else the view's shown slot).

@@ -35,26 +35,6 @@ bool PostEdit(GameServer* server, int32_t view, int32_t priority, const void* bl
 
 namespace {
 
-// Which pass defaults a kind's passes take: the region's depth-stencil target
-// and stencil test, the stencil test alone (the fogs and the depth of field
-// test depth themselves), or the defaults as they are.
-enum class RegionDefaults { kWithDepthStencil, kStencilOnly, kNone };
-
-RegionDefaults RegionDefaultsOf(int32_t kind) {
-  switch (kind) {
-    case 11: case 12: case 13: case 20: case 37: case 38:
-      return RegionDefaults::kStencilOnly;
-    case 6: case 7: case 8: case 17: case 18: case 21: case 25: case 26: case 27: case 28: case 29: case 36: case 40:
-      return RegionDefaults::kNone;
-    default:  // 3, 9, 14-16, 22-24, 30-35, 39, 41-45 and the kinds without extras
-      return RegionDefaults::kWithDepthStencil;
-  }
-}
-
-bool ReadsDepth(int32_t kind) {
-  return kind == 8 || (kind >= 11 && kind <= 16) || kind == 29 || (kind >= 31 && kind <= 35);
-}
-
 constexpr const char* kHeatShimmerTexture = "postprocess_heat_shimmer_texture.srd";
 
 // The inputs of one node's draw; the work buffers it borrowed go back with it.
@@ -65,7 +45,7 @@ class NodeInputs {
     KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
     inputs_.source = n.kind == kPostprocessKindDepthLinear ? depth : source;
     inputs_.destination = destination;
-    if (ReadsDepth(n.kind)) inputs_.depth = depth;
+    if (n.reads_depth) inputs_.depth = depth;
     if (n.kind == kPostprocessKindHeatShimmer) inputs_.weight = n.weight;
     switch (n.kind) {
       case 6: case 7: case 27: case 28:
@@ -152,10 +132,11 @@ int32_t RunViewPostprocessChain(KtEnv* env, const ViewPostprocessChain& chain, K
     KtRenderTarget* destination = destinations[current];
     if (n->output_start && clear_output_depth) RecordTargetClear(env, node, nullptr, targets.output_depth, 0, false);
     KtPostprocessEffect* effect = StepNode(*n, logic_frames);
-    const RegionDefaults defaults = RegionDefaultsOf(n->kind);
-    const bool pushed = defaults != RegionDefaults::kNone &&
-                        KtPushRegionPassDefaults(defaults == RegionDefaults::kWithDepthStencil ? depth_stencil : nullptr,
-                                                 1, stencil_mode, stencil_reference);
+    const ViewPostprocessRegionDefaults defaults = n->region_defaults;
+    const bool pushed =
+        defaults != ViewPostprocessRegionDefaults::kNone &&
+        KtPushRegionPassDefaults(defaults == ViewPostprocessRegionDefaults::kWithDepthStencil ? depth_stencil : nullptr,
+                                 1, stencil_mode, stencil_reference);
     env->PushState();
     env->SetRenderTarget(kKtRenderTargetColor0, destination);
     env->SetRenderTarget(kKtRenderTargetDepth, depth_stencil);
@@ -246,7 +227,7 @@ class ChainScratch {
 }  // namespace
 
 bool GameServer::ApplyView3DChain(int32_t view) {
-  if (view < 0 || view >= kGameViewSlotCount || !IsViewDrawn(view)) return false;
+  if (!IsViewDrawn(view)) return false;  // also false for a view outside 0-7
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   KtEnv* env = main_env();
   KtPassNode* node = views_.GetView3dppNode(view);
@@ -270,7 +251,7 @@ bool GameServer::ApplyView3DChain(int32_t view) {
 }
 
 bool GameServer::ApplyViewPostChain(int32_t view) {
-  if (view < 0 || view >= kGameViewSlotCount || views_.GetViewTarget(view) == nullptr) return false;
+  if (!ViewTargetExists(views_, view)) return false;
   const ViewPostprocessChain& chain = view_chains_[view][1];
   if (chain.empty()) return false;
   if (CaptureHidesViewLayers(displayed_captures_, view)) return false;

@@ -22,19 +22,34 @@ struct TypeEntry {
   ViewPostprocessKindInfo info;
 };
 
-// Record type -> node kind and flags makesPicture, outputCapable, keepsTarget, sceneBound.
+// Record type -> node kind, flags makesPicture, outputCapable, keepsTarget,
+// sceneBound, the pass defaults its passes take, and whether it reads depth.
+constexpr ViewPostprocessRegionDefaults kDepthStencil = ViewPostprocessRegionDefaults::kWithDepthStencil;
+constexpr ViewPostprocessRegionDefaults kStencilOnly = ViewPostprocessRegionDefaults::kStencilOnly;
+constexpr ViewPostprocessRegionDefaults kNoRegion = ViewPostprocessRegionDefaults::kNone;
 constexpr TypeEntry kTypes[] = {
-    {1, {0, 1, 1, 0, 0}},   {2, {2, 1, 0, 0, 0}},   {3, {3, 1, 1, 0, 0}},   {4, {4, 1, 1, 1, 0}},
-    {5, {5, 1, 1, 0, 0}},   {6, {6, 1, 1, 1, 0}},   {7, {7, 1, 1, 1, 0}},   {8, {8, 1, 1, 0, 1}},
-    {9, {9, 1, 0, 0, 0}},   {11, {11, 1, 0, 1, 1}}, {12, {12, 1, 0, 1, 1}}, {13, {13, 1, 0, 1, 1}},
-    {14, {14, 0, 0, 0, 1}}, {15, {15, 1, 0, 0, 1}}, {16, {16, 1, 0, 0, 1}}, {17, {17, 0, 0, 0, 0}},
-    {18, {18, 0, 0, 0, 0}}, {19, {19, 1, 0, 0, 0}}, {20, {20, 1, 0, 0, 1}}, {32, {22, 1, 1, 0, 0}},
-    {33, {23, 1, 0, 0, 0}}, {34, {24, 1, 1, 0, 0}}, {35, {25, 1, 1, 1, 0}}, {36, {26, 1, 1, 0, 0}},
-    {37, {27, 1, 1, 1, 0}}, {38, {28, 1, 1, 1, 0}}, {39, {29, 1, 1, 0, 1}}, {40, {30, 1, 0, 0, 0}},
-    {41, {31, 1, 0, 1, 1}}, {42, {32, 1, 0, 1, 1}}, {43, {33, 1, 0, 1, 1}}, {44, {34, 1, 0, 0, 1}},
-    {45, {35, 1, 0, 0, 1}}, {46, {36, 1, 0, 0, 0}}, {47, {37, 1, 0, 0, 1}}, {48, {38, 1, 0, 0, 1}},
-    {64, {39, 1, 1, 0, 0}}, {65, {40, 1, 1, 0, 0}}, {66, {41, 1, 1, 0, 0}}, {67, {42, 1, 0, 0, 0}},
-    {68, {43, 1, 0, 0, 0}}, {69, {44, 1, 1, 1, 0}}, {96, {45, 1, 1, 0, 0}},
+    {1, {0, 1, 1, 0, 0, kDepthStencil, 0}},   {2, {2, 1, 0, 0, 0, kDepthStencil, 0}},
+    {3, {3, 1, 1, 0, 0, kDepthStencil, 0}},   {4, {4, 1, 1, 1, 0, kDepthStencil, 0}},
+    {5, {5, 1, 1, 0, 0, kDepthStencil, 0}},   {6, {6, 1, 1, 1, 0, kNoRegion, 0}},
+    {7, {7, 1, 1, 1, 0, kNoRegion, 0}},       {8, {8, 1, 1, 0, 1, kNoRegion, 1}},
+    {9, {9, 1, 0, 0, 0, kDepthStencil, 0}},   {11, {11, 1, 0, 1, 1, kStencilOnly, 1}},
+    {12, {12, 1, 0, 1, 1, kStencilOnly, 1}},  {13, {13, 1, 0, 1, 1, kStencilOnly, 1}},
+    {14, {14, 0, 0, 0, 1, kDepthStencil, 1}}, {15, {15, 1, 0, 0, 1, kDepthStencil, 1}},
+    {16, {16, 1, 0, 0, 1, kDepthStencil, 1}}, {17, {17, 0, 0, 0, 0, kNoRegion, 0}},
+    {18, {18, 0, 0, 0, 0, kNoRegion, 0}},     {19, {19, 1, 0, 0, 0, kDepthStencil, 0}},
+    {20, {20, 1, 0, 0, 1, kStencilOnly, 0}},  {32, {22, 1, 1, 0, 0, kDepthStencil, 0}},
+    {33, {23, 1, 0, 0, 0, kDepthStencil, 0}}, {34, {24, 1, 1, 0, 0, kDepthStencil, 0}},
+    {35, {25, 1, 1, 1, 0, kNoRegion, 0}},     {36, {26, 1, 1, 0, 0, kNoRegion, 0}},
+    {37, {27, 1, 1, 1, 0, kNoRegion, 0}},     {38, {28, 1, 1, 1, 0, kNoRegion, 0}},
+    {39, {29, 1, 1, 0, 1, kNoRegion, 1}},     {40, {30, 1, 0, 0, 0, kDepthStencil, 0}},
+    {41, {31, 1, 0, 1, 1, kDepthStencil, 1}}, {42, {32, 1, 0, 1, 1, kDepthStencil, 1}},
+    {43, {33, 1, 0, 1, 1, kDepthStencil, 1}}, {44, {34, 1, 0, 0, 1, kDepthStencil, 1}},
+    {45, {35, 1, 0, 0, 1, kDepthStencil, 1}}, {46, {36, 1, 0, 0, 0, kNoRegion, 0}},
+    {47, {37, 1, 0, 0, 1, kStencilOnly, 0}},  {48, {38, 1, 0, 0, 1, kStencilOnly, 0}},
+    {64, {39, 1, 1, 0, 0, kDepthStencil, 0}}, {65, {40, 1, 1, 0, 0, kNoRegion, 0}},
+    {66, {41, 1, 1, 0, 0, kDepthStencil, 0}}, {67, {42, 1, 0, 0, 0, kDepthStencil, 0}},
+    {68, {43, 1, 0, 0, 0, kDepthStencil, 0}}, {69, {44, 1, 1, 1, 0, kDepthStencil, 0}},
+    {96, {45, 1, 1, 0, 0, kDepthStencil, 0}},
 };
 
 // The colour filter's parameter data: a mode, two triples (each padded to
@@ -174,6 +189,8 @@ void ViewPostprocessChain::Build(const void* block, size_t size, int32_t priorit
     node->output_capable = info.output_capable;
     node->keeps_target = info.keeps_target;
     node->scene_bound = info.scene_bound;
+    node->region_defaults = info.region_defaults;
+    node->reads_depth = info.reads_depth;
     if (info.kind == kPostprocessKindColorFilter) {
       BuildColorFilter(node.get(), record);
     } else if (FindPostprocessAnimeLayout(record.type) != nullptr) {  // the preset kinds of the animated effects
@@ -241,6 +258,7 @@ void ViewPostprocessChain::Plan(bool output_stage) {
   if ((!output_stage || start != nullptr) && parity == 0) return;
   auto copy = std::make_unique<ViewPostprocessNode>();
   copy->kind = kPostprocessKindCopy;
+  copy->region_defaults = ViewPostprocessRegionDefaults::kNone;
   copy->priority = -1;
   copy->makes_picture = copy->output_capable = 1;
   copy->output_start = output_stage && start == nullptr ? 1 : 0;

@@ -29,6 +29,11 @@ enum ViewPostprocessKind : int32_t {
   kPostprocessKindCount = 46,
 };
 
+// Which pass defaults a kind's passes take: the region's depth-stencil target
+// and stencil test, the stencil test alone (the fogs and the depth of field
+// test depth themselves), or the defaults as they are.
+enum class ViewPostprocessRegionDefaults : int32_t { kWithDepthStencil, kStencilOnly, kNone };
+
 struct ViewPostprocessNode {
   ViewPostprocessNode* next = nullptr;
   ViewPostprocessNode* previous = nullptr;
@@ -39,6 +44,8 @@ struct ViewPostprocessNode {
   int32_t output_capable = 0;
   int32_t keeps_target = 0;
   int32_t scene_bound = 0;
+  ViewPostprocessRegionDefaults region_defaults = ViewPostprocessRegionDefaults::kWithDepthStencil;
+  int32_t reads_depth = 0;  // the effect is given the depth target
   // Set by planning.
   int32_t output_start = 0;
   int32_t flips_target = 0;
@@ -62,6 +69,8 @@ struct ViewPostprocessNode {
 struct ViewPostprocessKindInfo {
   int32_t kind;
   int32_t makes_picture, output_capable, keeps_target, scene_bound;
+  ViewPostprocessRegionDefaults region_defaults;
+  int32_t reads_depth;
 };
 bool FindViewPostprocessKind(int32_t type, ViewPostprocessKindInfo* info);
 
