@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kCasinoScript = "gallery/casino_00";
 constexpr const char* kCasinoLabel = "lab_Top";
 
-class CasinoPart final : public FadedExtrasPart {
+class CasinoSideGame final : public ExtrasSideGame {
  public:
   bool Start() override {
     ClearCasinoChanged();
@@ -47,8 +47,8 @@ class CasinoPart final : public FadedExtrasPart {
 
 void RunExtraCasinoMode() {
   ClearCasinoChanged();
-  CasinoPart part;
-  RunFadedExtrasMode(kGameModeExtraCasino, ExtraMenu::kCasino, part);
+  CasinoSideGame game;
+  RunFadedExtrasMode(kGameModeExtraCasino, ExtraMenu::kCasino, game);
   // Quitting in the middle of the script still ends its run.
-  part.StopRun();
+  game.StopRun();
 }

@@ -17,11 +17,11 @@ void PlayBackground(const char* label) {
 
 }  // namespace
 
-void RunFadedExtrasMode(int32_t mode, int32_t extras_item, FadedExtrasPart& part) {
+void RunFadedExtrasMode(int32_t mode, int32_t extras_item, ExtrasSideGame& game) {
   // Started with "--mode N", the mode waits for the end of the start-up.
   if (!WaitForStartUpEnd()) return;
   FadeScreenManager* fade = FadeScreenManager::GetInstance();
-  enum class State { kFadeOut, kFadingOut, kPart, kFadeIn, kFadingIn };
+  enum class State { kFadeOut, kFadingOut, kGame, kFadeIn, kFadingIn };
   State state = State::kFadeOut;
   RunMode(mode, [&] {
     bool done = false;
@@ -33,10 +33,10 @@ void RunFadedExtrasMode(int32_t mode, int32_t extras_item, FadedExtrasPart& part
       case State::kFadingOut:
         if (fade->IsFading() != 0) break;
         PlayBackground("fl_stop");
-        state = part.Start() ? State::kPart : State::kFadeIn;
+        state = game.Start() ? State::kGame : State::kFadeIn;
         break;
-      case State::kPart:
-        if (part.Step()) state = State::kFadeIn;
+      case State::kGame:
+        if (game.Step()) state = State::kFadeIn;
         break;
       case State::kFadeIn:
         if (fade->IsFading() != 0) break;
@@ -46,7 +46,7 @@ void RunFadedExtrasMode(int32_t mode, int32_t extras_item, FadedExtrasPart& part
         break;
       case State::kFadingIn:
         if (fade->IsFading() != 0) break;
-        SetExtraMenuCursor(extras_item, part.Changed());
+        SetExtraMenuCursor(extras_item, game.Changed());
         SetGameMode(kGameModeExtra);
         done = true;
         break;

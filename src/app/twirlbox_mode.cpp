@@ -9,7 +9,7 @@
 
 namespace {
 
-class PrizeMachinePart final : public FadedExtrasPart {
+class PrizeMachineSideGame final : public ExtrasSideGame {
  public:
   bool Start() override { return true; }
   bool Step() override {
@@ -22,6 +22,6 @@ class PrizeMachinePart final : public FadedExtrasPart {
 }  // namespace
 
 void RunTwirlboxMode() {
-  PrizeMachinePart part;
-  RunFadedExtrasMode(kGameModeTwirlbox, ExtraMenu::kPrizeMachine, part);
+  PrizeMachineSideGame game;
+  RunFadedExtrasMode(kGameModeTwirlbox, ExtraMenu::kPrizeMachine, game);
 }
