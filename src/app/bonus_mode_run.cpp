@@ -1,7 +1,6 @@
 // Modes 3 and 4: the bonus modes.
 #include "app/bonus_mode_run.h"
 
-#include <atomic>
 #include <mutex>
 
 #include "bonus/board/rsc_success_table_manager.h"
@@ -10,9 +9,7 @@
 #include "bonus/rpg/rpg_main_task.h"
 #include "kernel/log.h"
 #include "kernel/task.h"
-#include "kernel/task_server.h"
 #include "shell/mode_dispatcher.h"
-#include "shell/render_command_queue.h"
 
 namespace {
 
@@ -25,14 +22,6 @@ RscRootTask* g_root = nullptr;
 void PublishRoot(RscRootTask* root) {
   const std::lock_guard<std::mutex> hold(g_root_lock);
   g_root = root;
-}
-
-// The task lookup's answer: the last serial id found gone from the tree.
-std::atomic<int32_t> g_gone_serial{0};
-
-void LookUpModeTask(void* payload) {
-  const int32_t serial = *static_cast<const int32_t*>(payload);
-  if (KtTaskFindBySerial(serial, nullptr) == nullptr) g_gone_serial.store(serial);
 }
 
 // The mode tasks of the bonus modes draw the root.
@@ -71,12 +60,6 @@ ModeTaskMaker BonusModeTaskMaker(int32_t mode) { return mode == kGameModeSuccess
 void DrawBonusModeRoot() {
   const std::lock_guard<std::mutex> hold(g_root_lock);
   if (g_root != nullptr) g_root->Draw();
-}
-
-bool ModeTaskTreeHost::ModeTaskExists(int32_t serial) {
-  if (serial == 0 || g_gone_serial.load() == serial) return false;
-  RenderCommandQueue::Instance().Post(&LookUpModeTask, &serial, sizeof serial);
-  return true;
 }
 
 BonusModeRun::BonusModeRun(int32_t mode, BonusModeHost& host, RscRootTask* (*create_root)())

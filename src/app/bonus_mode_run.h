@@ -23,13 +23,12 @@ class BonusModeHost {
   virtual bool ModeTaskExists(int32_t serial) = 0;
 };
 
-// The host over the mode run loop's task and the engine's task server: the
-// lookup is posted, so the tree is only read on the window thread.
+// The host over the mode run loop's task and its posted task lookup.
 class ModeTaskTreeHost : public BonusModeHost {
  public:
   int32_t ModeTaskSerial() override { return CurrentModeTaskSerial(); }
   void PostModeTaskKill() override { ::PostModeTaskKill(); }
-  bool ModeTaskExists(int32_t serial) override;
+  bool ModeTaskExists(int32_t serial) override { return ::ModeTaskExists(serial); }
 };
 
 class BonusModeRun {

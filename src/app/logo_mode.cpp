@@ -1,7 +1,6 @@
 // Mode 0: the logo. The boot movie, the logo picture fading from and to
 // black, then the caution screens (logo_sequence.h); with a start script the
 // logo only waits for the boot and its task and hands over to the story.
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -35,12 +34,12 @@ constexpr const char* kLogoMovie = "boot/movie_logo.mp4";
 constexpr int32_t kStartupCategory = kMemoryScreenEtc;
 constexpr const char* kCautionFlash[2] = {"caution_download.sfl", "caution_gro.sfl"};
 
-// The logo mode's task: the logo picture (texture 0 of its resource file)
+// The logo mode's task ("LogoTask"): the logo picture (texture 0 of its resource file)
 // over the whole screen, its colour scaled by the alpha so that it fades
 // from and to black. Its fields change only through posted commands.
 class LogoTask : public KtTask {
  public:
-  explicit LogoTask(KtTask* parent) : KtTask(parent, "LogoTask") {}
+  LogoTask(KtTask* parent, const char* name) : KtTask(parent, name) {}
   void PrePhase2() override {}
   void PrePhase3() override;
 
@@ -96,29 +95,15 @@ void LogoTask::PrePhase3() {
   env->PopState();
 }
 
-// The runner's local that the creation fills and the kill clears; static,
-// since a kill posted while quitting may run after the runner has returned.
-using LogoTaskSlot = std::atomic<LogoTask*>;
-LogoTaskSlot g_logo_task{nullptr};
+KtTask* MakeLogoTask(KtTask* parent, const char* name) { return new LogoTask(parent, name); }
 
-// The window thread's side: payloads carry the runner's local (the slot).
-void CreateLogoTask(void* payload) {
-  auto* slot = static_cast<LogoTaskSlot*>(payload);
-  KtTask* root = ModeEnvironment().task_root != nullptr ? ModeEnvironment().task_root() : nullptr;
-  if (root != nullptr) slot->store(new LogoTask(root));
-}
-
-void KillLogoTask(void* payload) {
-  auto* slot = *static_cast<LogoTaskSlot**>(payload);
-  if (LogoTask* task = slot->exchange(nullptr)) task->Kill();
-}
-
+// The records carry the task they were posted for (the mode's task).
 struct LogoTextureRecord {
-  LogoTask* task;
+  KtTask* task;
   Kt2ResourceFile* file;
 };
 struct LogoAlphaRecord {
-  LogoTask* task;
+  KtTask* task;
   float alpha;
   int32_t pad;
 };
@@ -126,12 +111,12 @@ static_assert(sizeof(LogoTextureRecord) == 16 && sizeof(LogoAlphaRecord) == 16);
 
 void SetLogoTexture(void* payload) {
   const auto* record = static_cast<const LogoTextureRecord*>(payload);
-  if (record->task != nullptr) record->task->texture_file = record->file;
+  if (record->task != nullptr) static_cast<LogoTask*>(record->task)->texture_file = record->file;
 }
 
 void SetLogoAlpha(void* payload) {
   const auto* record = static_cast<const LogoAlphaRecord*>(payload);
-  if (record->task != nullptr) record->task->alpha = record->alpha;
+  if (record->task != nullptr) static_cast<LogoTask*>(record->task)->alpha = record->alpha;
 }
 
 // The logo picture of a start-up package: its one ".srd" entry that is
@@ -154,7 +139,7 @@ Kt2ResourceFile* FindLogoTexture(PackageIndex* package, const char* const (&caut
 
 class GameLogoServices : public LogoServices {
  public:
-  GameLogoServices(LogoTaskSlot* slot, int32_t language) : slot_(slot), language_(language) {
+  explicit GameLogoServices(int32_t language) : language_(language) {
     const char* code = GetLanguageCode(language);
     if (code == nullptr) code = "US";
     std::snprintf(package_, sizeof(package_), "boot/startup_%s.KTC", code);
@@ -178,7 +163,13 @@ class GameLogoServices : public LogoServices {
     PackageManager* packages = PackageManager::GetInstance();
     return packages == nullptr || packages->IsLoaded(package_) || packages->IsFailed(package_);
   }
-  bool HasLogoTask() override { return slot_->load() != nullptr; }
+  // Made and not yet killed; once the kill is posted, until the engine has
+  // freed the task (so the window thread has run the kill).
+  bool HasLogoTask() override {
+    if (CurrentModeTask() != nullptr) return true;
+    const int32_t serial = CurrentModeTaskSerial();
+    return serial != 0 && ModeTaskExists(serial);
+  }
   int32_t BootState() override { return ModeBootState(); }
   void WaitPartitionBinds() override {
     if (KtFileServer* files = KtFileServer::GetInstance()) files->WaitPartitions(-1);
@@ -205,11 +196,11 @@ class GameLogoServices : public LogoServices {
     if (package != nullptr && logo == nullptr)
       KtLog(KtLogLevel::kWarning, "%s: no logo picture (one \".srd\" besides %s and %s)", package_, cautions_[0],
             cautions_[1]);
-    const LogoTextureRecord record{slot_->load(), logo};
+    const LogoTextureRecord record{CurrentModeTask(), logo};
     RenderCommandQueue::Instance().Post(&SetLogoTexture, &record, sizeof(record));
   }
   void PostLogoAlpha(float alpha) override {
-    const LogoAlphaRecord record{slot_->load(), alpha, 0};
+    const LogoAlphaRecord record{CurrentModeTask(), alpha, 0};
     RenderCommandQueue::Instance().Post(&SetLogoAlpha, &record, sizeof(record));
   }
   bool IsScreenReady(int32_t slot) override {
@@ -233,10 +224,7 @@ class GameLogoServices : public LogoServices {
     if (GameFlashManager* flash = GameFlashManager::GetInstance()) flash->Release(slot);
   }
   bool IsChineseText() override { return language_ == kTextLanguageCn || language_ == kTextLanguageZh; }
-  void PostKillLogoTask() override {
-    LogoTaskSlot* slot = slot_;
-    RenderCommandQueue::Instance().Post(&KillLogoTask, &slot, sizeof(slot));
-  }
+  void PostKillLogoTask() override { PostModeTaskKill(); }
   void ReleaseStartupPackage() override {
     if (PackageManager* packages = PackageManager::GetInstance()) packages->Release(package_);
   }
@@ -245,7 +233,6 @@ class GameLogoServices : public LogoServices {
   }
 
  private:
-  LogoTaskSlot* slot_;
   int32_t language_;
   char package_[64] = {};
   char cautions_[2][64] = {};
@@ -259,8 +246,7 @@ int32_t CurrentTextLanguage() {
 }  // namespace
 
 void RunLogoMode() {
-  g_logo_task.store(nullptr);
-  GameLogoServices services(&g_logo_task, CurrentTextLanguage());
+  GameLogoServices services(CurrentTextLanguage());
   const char* script = ModeEnvironment().start_script;
   const bool story = script != nullptr && script[0] != '\0';
   if (!story) {
@@ -268,32 +254,35 @@ void RunLogoMode() {
     PrepareMovie(kLogoMovie, 1.0f);
     if (PackageManager* packages = PackageManager::GetInstance()) packages->Request(services.package(), kStartupCategory);
   }
-  RenderCommandQueue::Instance().Post(&CreateLogoTask, &g_logo_task, 0);
   LogoSequence sequence(services);
   bool killed = false;
-  for (;;) {
-    WaitNextFrame();
-    if (ModeQuitting()) {
-      sequence.Abandon();
-      return;
-    }
-    if (!story) {
-      if (sequence.Step()) break;
-      continue;
-    }
-    // A start script: the story follows as soon as the boot has ended and the task exists.
-    if (!killed) {
-      if (ModeBootState() < 3 || !services.HasLogoTask()) continue;
-      services.PostKillLogoTask();
-      killed = true;
-    }
-    if (services.HasLogoTask()) continue;
-    services.ResetFrameDrawList();
-    StartNewGameStory(script);
-    // A story started from the command line has nobody at the buttons
-    // (tests, headless runs): its message window advances by itself.
-    SaveOptions::SetAutoMode(1);
+  bool over = false;
+  RunMode(
+      kGameModeLogo,
+      [&] {
+        if (!story) {
+          over = sequence.Step();
+          return over;
+        }
+        // A start script: the story follows as soon as the boot has ended and the task exists.
+        if (!killed) {
+          if (ModeBootState() < 3 || !services.HasLogoTask()) return false;
+          services.PostKillLogoTask();
+          killed = true;
+        }
+        if (services.HasLogoTask()) return false;
+        StartNewGameStory(script);
+        // A story started from the command line has nobody at the buttons
+        // (tests, headless runs): its message window advances by itself.
+        SaveOptions::SetAutoMode(1);
+        over = true;
+        return true;
+      },
+      &MakeLogoTask);
+  // Quitting mid-way: the sequence lets go of what it holds.
+  if (!over) {
+    sequence.Abandon();
     return;
   }
-  SetGameMode(kGameModeTitle);
+  if (!story) SetGameMode(kGameModeTitle);
 }

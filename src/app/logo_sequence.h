@@ -27,7 +27,8 @@ class LogoServices {
   virtual bool IsAnyKeyTrigger() = 0;
   // The start-up package has loaded (or can never load).
   virtual bool IsStartupPackageDone() = 0;
-  // The runner's local holds the logo task (the window thread has made it).
+  // The logo task is there: the window thread has made it and, once its kill
+  // is posted, has not yet run the kill.
   virtual bool HasLogoTask() = 0;
   virtual int32_t BootState() = 0;
   virtual bool IsMovieSystemIdle() { return IsMovieIdle(); }
@@ -47,7 +48,7 @@ class LogoServices {
   virtual void ReleaseScreen(int32_t slot) = 0;
   // The text language is Simplified or Traditional Chinese.
   virtual bool IsChineseText() = 0;
-  // Posts the kill of the logo task (the command clears the local).
+  // Posts the kill of the logo task.
   virtual void PostKillLogoTask() = 0;
   virtual void ReleaseStartupPackage() = 0;
   virtual void ResetFrameDrawList() = 0;

@@ -3,8 +3,7 @@
 #include <atomic>
 
 #include "kernel/task.h"
-#include "media/pad.h"
-#include "media/pad_input_manager.h"
+#include "kernel/task_server.h"
 #include "shell/render_command_queue.h"
 
 namespace {
@@ -18,6 +17,7 @@ struct ModeTaskSlot {
   std::atomic<int32_t> serial{0};
   const char* name = nullptr;
   ModeTaskMaker make = nullptr;
+  ModeTaskRelease release = nullptr;
 };
 ModeTaskSlot g_slot;
 
@@ -31,13 +31,26 @@ void CreateModeTask(void* payload) {
   slot->task.store(task);
 }
 
+// The kill carries its own release: the next mode may have begun before it runs.
+struct ModeTaskKill {
+  KtTask* task;
+  ModeTaskRelease release;
+};
+
 void KillModeTask(void* payload) {
-  auto* task = static_cast<KtTask*>(payload);
-  if (task != nullptr) task->Kill();
+  const auto* kill = static_cast<const ModeTaskKill*>(payload);
+  if (kill->task == nullptr) return;
+  if (kill->release != nullptr) kill->release(kill->task);
+  kill->task->Kill();
 }
 
-// The key action of the decide button on the keyboard (return_button).
-constexpr int32_t kActionDecide = 34;
+// The task lookup's answer: the last serial id found gone from the tree.
+std::atomic<int32_t> g_gone_serial{0};
+
+void LookUpModeTask(void* payload) {
+  const int32_t serial = *static_cast<const int32_t*>(payload);
+  if (KtTaskFindBySerial(serial, nullptr) == nullptr) g_gone_serial.store(serial);
+}
 
 }  // namespace
 
@@ -47,13 +60,14 @@ const ModeRunnerEnvironment& ModeEnvironment() { return g_environment; }
 bool ModeQuitting() { return g_environment.quitting != nullptr && g_environment.quitting(); }
 int32_t ModeBootState() { return g_environment.boot_state != nullptr ? g_environment.boot_state() : 3; }
 
-void BeginModeTask(int32_t mode, ModeTaskMaker make) {
+void BeginModeTask(int32_t mode, ModeTaskMaker make, ModeTaskRelease release) {
   g_slot.task.store(nullptr);
   g_slot.serial.store(0);
   const char* name = ModeTaskName(mode);
   if (name == nullptr) return;
   g_slot.name = name;
   g_slot.make = make;
+  g_slot.release = release;
   RenderCommandQueue::Instance().Post(&CreateModeTask, &g_slot, 0);
 }
 
@@ -69,17 +83,19 @@ KtTask* CurrentModeTask() { return g_slot.task.load(); }
 int32_t CurrentModeTaskSerial() { return g_slot.serial.load(); }
 
 void PostModeTaskKill() {
-  if (KtTask* task = g_slot.task.exchange(nullptr)) RenderCommandQueue::Instance().Post(&KillModeTask, task, 0);
+  if (KtTask* task = g_slot.task.exchange(nullptr)) {
+    const ModeTaskKill kill{task, g_slot.release};
+    RenderCommandQueue::Instance().Post(&KillModeTask, &kill, sizeof kill);
+  }
+}
+
+bool ModeTaskExists(int32_t serial) {
+  if (serial == 0 || g_gone_serial.load() == serial) return false;
+  RenderCommandQueue::Instance().Post(&LookUpModeTask, &serial, sizeof serial);
+  return true;
 }
 
 void EndModeTask() {
   PostModeTaskKill();
   if (g_environment.reset_frame_draw_list != nullptr) g_environment.reset_frame_draw_list();
-}
-
-bool IsDecidePressed() {
-  const PadInputManager* input = PadInputManager::GetInstance();
-  if (input == nullptr) return false;
-  const KtPad* pad = input->pad();
-  return (pad != nullptr && pad->IsDecideTrigger()) || input->IsKeyActionTrigger(kActionDecide) != 0;
 }

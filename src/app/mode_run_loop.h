@@ -23,10 +23,13 @@ int32_t ModeBootState();
 // Makes a mode's task on the window thread (a class of its own that draws or
 // steps something); null makes a plain marker task.
 using ModeTaskMaker = KtTask* (*)(KtTask* parent, const char* name);
+// Runs on the window thread right before the kill of the mode's task: what
+// the task holds that must go before it dies.
+using ModeTaskRelease = void (*)(KtTask* task);
 
 // Posts the creation of the mode's task (named after the mode; none for a
 // mode without one) and forgets the previous one.
-void BeginModeTask(int32_t mode, ModeTaskMaker make = nullptr);
+void BeginModeTask(int32_t mode, ModeTaskMaker make = nullptr, ModeTaskRelease release = nullptr);
 // The running mode's task once the window thread has made it; null before
 // and after its kill was posted.
 KtTask* CurrentModeTask();
@@ -35,6 +38,10 @@ KtTask* CurrentModeTask();
 int32_t CurrentModeTaskSerial();
 // Posts the kill of the mode's task (once; later calls post nothing).
 void PostModeTaskKill();
+// Whether the task tree still holds the task of this serial id (0: false).
+// The lookup is posted, so the tree is only read on the window thread and
+// the answer may be a frame old: true until a lookup has found it gone.
+bool ModeTaskExists(int32_t serial);
 // Posts the kill of the mode's task and resets the frame draw list.
 void EndModeTask();
 
@@ -43,14 +50,12 @@ void EndModeTask();
 // only then. False when the program quits first.
 bool WaitForStartUpEnd();
 
-// Decide pressed this frame: the pad's decide button or the keyboard's.
-bool IsDecidePressed();
-
 // One mode run; `step` is one frame of its state machine and returns true
-// once the next mode is chosen; `make` makes the mode's task (null: a marker).
+// once the next mode is chosen; `make` makes the mode's task (null: a marker)
+// and `release` runs right before its kill.
 template <typename Step>
-void RunMode(int32_t mode, Step step, ModeTaskMaker make = nullptr) {
-  BeginModeTask(mode, make);
+void RunMode(int32_t mode, Step step, ModeTaskMaker make = nullptr, ModeTaskRelease release = nullptr) {
+  BeginModeTask(mode, make, release);
   for (;;) {
     WaitNextFrame();
     // Nothing follows: the dispatcher sees the quit too and stops.

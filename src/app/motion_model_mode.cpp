@@ -3,11 +3,11 @@
 // then steps through the motions with the pad (bit 2 on, bit 1 back, with a
 // blend of 20 frames) until decide, cancel or the menu button leaves for the
 // debug main menu.
-#include <atomic>
 #include <new>
 
 #include "app/mode_run_loop.h"
 #include "app/motion_model_task.h"
+#include "app/novel_mode.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
 #include "media/pad.h"
@@ -22,41 +22,37 @@ constexpr int32_t kMotionViewerPackageCategory = 14;
 constexpr float kBlendFrames = 20.0f;
 constexpr uint32_t kButtonNext = 0x4;
 constexpr uint32_t kButtonPrevious = 0x2;
-constexpr uint32_t kButtonLeave = 0x400000;
 
-// Written by the posted creation on the window thread; read by the other
-// posted commands there and by the runner, which only tests it.
-std::atomic<MotionModelTask*> g_task{nullptr};
-
+// The commands carry the mode's task (made by MakeTask, alive until its kill,
+// which is posted after them).
+struct LoadPayload {
+  KtTask* task;
+  int32_t index;
+};
 struct PlayPayload {
+  KtTask* task;
   int32_t index;
   float blend;
 };
 
-void CreateTask(void*) {
-  KtTask* root = ModeEnvironment().task_root != nullptr ? ModeEnvironment().task_root() : nullptr;
-  if (root != nullptr) g_task.store(new (std::nothrow) MotionModelTask(root));
-}
+KtTask* MakeTask(KtTask* parent, const char*) { return new (std::nothrow) MotionModelTask(parent); }
 
 void LoadModelCommand(void* payload) {
-  if (MotionModelTask* task = g_task.load()) task->LoadModel(*static_cast<const int32_t*>(payload));
+  const auto* load = static_cast<const LoadPayload*>(payload);
+  if (load->task != nullptr) static_cast<MotionModelTask*>(load->task)->LoadModel(load->index);
 }
 
 void PlayCommand(void* payload) {
   const auto* play = static_cast<const PlayPayload*>(payload);
-  if (MotionModelTask* task = g_task.load()) task->Play(play->index, play->blend);
+  if (play->task != nullptr) static_cast<MotionModelTask*>(play->task)->Play(play->index, play->blend);
 }
 
-void AdvanceCommand(void*) {
-  if (MotionModelTask* task = g_task.load()) task->AddTimeAdvance(1.0f);
+void AdvanceCommand(void* payload) {
+  if (payload != nullptr) static_cast<MotionModelTask*>(payload)->AddTimeAdvance(1.0f);
 }
 
-void ReleaseCommand(void*) {
-  if (MotionModelTask* task = g_task.exchange(nullptr)) {
-    task->ReleaseModel();
-    task->Kill();
-  }
-}
+// Right before the task's kill.
+void ReleaseTaskModel(KtTask* task) { static_cast<MotionModelTask*>(task)->ReleaseModel(); }
 
 // Camera 0 six units in front of the model, turned to face it (yaw 180).
 void AimCamera() {
@@ -70,49 +66,49 @@ void AimCamera() {
 }  // namespace
 
 void RunMotionModelMode() {
-  g_task.store(nullptr);
   RenderCommandQueue& queue = RenderCommandQueue::Instance();
-  queue.Post(&CreateTask, nullptr, 0);
   PackageManager* packages = PackageManager::GetInstance();
   if (packages != nullptr) packages->Request(kMotionViewerPackage, kMotionViewerPackageCategory);
   AimCamera();
 
   int32_t index = 0;
   bool loaded = false;
-  for (;;) {
-    WaitNextFrame();
-    if (ModeQuitting()) break;
-    if (!loaded) {
-      if (packages == nullptr || packages->IsFailed(kMotionViewerPackage)) {
-        KtLog(KtLogLevel::kError, "motion viewer: the package %s cannot be loaded", kMotionViewerPackage);
-        break;
-      }
-      if (!packages->IsLoaded(kMotionViewerPackage) || g_task.load() == nullptr) continue;
-      queue.Post(&LoadModelCommand, &index, sizeof(index));
-      loaded = true;
-      continue;
-    }
-    const PadInputManager* input = PadInputManager::GetInstance();
-    const KtPad* pad = input != nullptr ? input->pad() : nullptr;
-    if (pad != nullptr) {
-      if (pad->IsDecideTrigger() || pad->IsCancelTrigger() || (pad->trigger() & kButtonLeave) != 0) break;
-      int32_t delta = 0;
-      if ((pad->trigger() & kButtonNext) != 0) {
-        delta = 1;
-      } else if ((pad->trigger() & kButtonPrevious) != 0) {
-        delta = -1;
-      }
-      if (delta != 0) {
-        index = MotionListWrap(index, delta);
-        const PlayPayload play{index, kBlendFrames};
-        queue.Post(&PlayCommand, &play, sizeof(play));
-      }
-    }
-    queue.Post(&AdvanceCommand, nullptr, 0);
-  }
+  RunMode(
+      kGameModeMotionModel,
+      [&] {
+        KtTask* task = CurrentModeTask();
+        if (!loaded) {
+          if (packages == nullptr || packages->IsFailed(kMotionViewerPackage)) {
+            KtLog(KtLogLevel::kError, "motion viewer: the package %s cannot be loaded", kMotionViewerPackage);
+            return true;
+          }
+          if (!packages->IsLoaded(kMotionViewerPackage) || task == nullptr) return false;
+          const LoadPayload load{task, index};
+          queue.Post(&LoadModelCommand, &load, sizeof(load));
+          loaded = true;
+          return false;
+        }
+        const PadInputManager* input = PadInputManager::GetInstance();
+        const KtPad* pad = input != nullptr ? input->pad() : nullptr;
+        if (IsNovelModeExit(pad)) return true;
+        if (pad != nullptr) {
+          int32_t delta = 0;
+          if ((pad->trigger() & kButtonNext) != 0) {
+            delta = 1;
+          } else if ((pad->trigger() & kButtonPrevious) != 0) {
+            delta = -1;
+          }
+          if (delta != 0) {
+            index = MotionListWrap(index, delta);
+            const PlayPayload play{task, index, kBlendFrames};
+            queue.Post(&PlayCommand, &play, sizeof(play));
+          }
+        }
+        queue.Post(&AdvanceCommand, task, 0);
+        return false;
+      },
+      &MakeTask, &ReleaseTaskModel);
 
   if (packages != nullptr) packages->Release(kMotionViewerPackage);
-  queue.Post(&ReleaseCommand, nullptr, 0);
-  if (ModeEnvironment().reset_frame_draw_list != nullptr) ModeEnvironment().reset_frame_draw_list();
   SetGameMode(kGameModeDebugMain);
 }

@@ -7,10 +7,7 @@
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
-export XDG_RUNTIME_DIR="$work"
-cd "$work" || fail "no scratch folder"
-[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
-mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+use_sample_game
 
 # mode, its name, the presses, the line of its end
 runs=(
@@ -22,7 +19,7 @@ runs=(
 for run in "${runs[@]}"; do
   IFS='|' read -r mode name presses last <<<"$run"
   tr ';' '\n' <<<"$presses" >"$work/keys$mode.txt"
-  timeout 120 "$q7" --headless --gpu null --frames 240 --verbose --language english -dir "$work/good" \
+  run_sample_game 120 --gpu null --frames 240 \
     --mode "$mode" --input "$work/keys$mode.txt" >"$work/out$mode" 2>&1 || fail "mode $mode: exit $?: $(cat "$work/out$mode")"
   for line in "mode 0 (logo) -> $mode ($name)" "$last" "MainThread stopped"; do
     grep -qF "info: $line" "$work/out$mode" || fail "mode $mode: no \"$line\": $(cat "$work/out$mode")"

@@ -7,13 +7,10 @@ q7="$1"
 data_dir="$2"
 png_check="$3"
 . "$(dirname "$0")/script_common.sh"
-export XDG_RUNTIME_DIR="$work"
-cd "$work" || fail "no scratch folder"
-[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
-mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+use_sample_game
 
 for level in 0 1 999; do
-  timeout 300 "$q7" --headless --frames 120 --verbose --language english -dir "$work/good" \
+  run_sample_game 300 --frames 120 \
     --mode 16 --debug-menu-level "$level" --screenshot "$work/main$level.png" >"$work/out" 2>"$work/err" ||
     fail "level $level: exit $?: $(cat "$work/err")"
   for line in "info: mode 0 (logo) -> 16 (debug main menu)" "info: boot state 2 -> 3" "info: MainThread stopped"; do

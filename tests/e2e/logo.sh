@@ -9,14 +9,11 @@
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
-export XDG_RUNTIME_DIR="$work"
-cd "$work" || fail "no scratch folder"
-[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
 [ -f "$data_dir/boot/movie_logo.mp4" ] || fail "no boot movie in $data_dir"
-mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+use_sample_game
 
 for frame in $(seq 0 3 420); do echo "$frame x"; done >"$work/keys.txt"
-timeout 300 "$q7" --headless --gpu null --frames 420 --verbose --language english -dir "$work/good" \
+run_sample_game 300 --gpu null --frames 420 \
   --input "$work/keys.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 expected=(
   "logo: 0 (movie preparing) -> 1 (movie playing)"

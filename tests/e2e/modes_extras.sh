@@ -11,10 +11,7 @@
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
-export XDG_RUNTIME_DIR="$work"
-cd "$work" || fail "no scratch folder"
-[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
-mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+use_sample_game
 
 # The title opens at once; the extras wait for the end of the start-up
 # (fifteen seconds of frames here: the sample game's takes a fraction of
@@ -50,7 +47,7 @@ cat >"$work/input.txt" <<'INPUT'
 1820 decide
 INPUT
 status=0
-timeout 120 "$q7" --headless --gpu null --frames 2400 --verbose --language english -dir "$work/good" --mode 1 \
+run_sample_game 120 --gpu null --frames 2400 --mode 1 \
   --input "$work/input.txt" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
 grep -o "info: mode [-0-9]* ([a-z ]*) -> [-0-9]* ([a-z ]*)" "$work/err" | sed 's/([a-z ]*)//g; s/info: mode //' \

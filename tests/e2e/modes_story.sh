@@ -7,15 +7,12 @@
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
-export XDG_RUNTIME_DIR="$work"
-cd "$work" || fail "no scratch folder"
-[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
-mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+use_sample_game
 
 # Presses that come while the logo or the story wants none are ignored or
 # skip ahead; the title takes the first one after its menu has opened.
 for frame in $(seq 30 30 700); do echo "$frame decide"; done >"$work/input.txt"
-timeout 120 "$q7" --headless --gpu null --frames 700 --verbose --language english -dir "$work/good" \
+run_sample_game 120 --gpu null --frames 700 \
   --input "$work/input.txt" >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 grep -o "info: mode [-0-9]* ([a-z ]*) -> [-0-9]* ([a-z ]*)" "$work/err" | head -3 >"$work/modes"
 printf '%s\n' "info: mode 0 (logo) -> 1 (title)" "info: mode 1 (title) -> -1 (story)" \

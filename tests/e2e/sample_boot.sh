@@ -12,13 +12,10 @@ data_dir="$2"
 png_check="$3"
 . "$(dirname "$0")/script_common.sh"
 start_timeout=300  # a sanitizer build starts slowly
-export XDG_RUNTIME_DIR="$work"
-cd "$work" || fail "no scratch folder"
-[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
-mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+use_sample_game
 
 for frame in $(seq 0 3 420); do echo "$frame x"; done >"$work/keys.txt"
-timeout 300 "$q7" --headless --gpu null --frames 420 --verbose --language english -dir "$work/good" \
+run_sample_game 300 --gpu null --frames 420 \
   --input "$work/keys.txt" >"$work/out" 2>&1 ||
   fail "boot: exit $?: $(cat "$work/out")"
 # Each line once, in this order.

@@ -1,4 +1,5 @@
-# Sourced by the e2e scripts: a scratch folder removed on exit, and fail().
+# Sourced by the e2e scripts: a scratch folder removed on exit, fail(), and
+# helpers shared by the scripts that run the game or make its input.
 set -u
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -37,4 +38,22 @@ expect_start_failure() {
   done
   [ ! -e config.txt ] || fail "$what: config.txt was written by a failed start"
   echo "$what: ok"
+}
+
+# The sample game's data ($data_dir) copied to the host folder "$work/good",
+# with $work the working and runtime folder; "$q7" must be there.
+use_sample_game() {
+  [ -x "$q7" ] || fail "no game binary at $q7"
+  export XDG_RUNTIME_DIR="$work"
+  cd "$work" || fail "no scratch folder"
+  [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
+  mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+}
+
+# Runs "$q7" headless on the sample game's copy, in English, logging each step,
+# for at most SECONDS. Arguments: SECONDS further options...
+run_sample_game() {
+  local seconds="$1"
+  shift
+  timeout "$seconds" "$q7" --headless --verbose --language english -dir "$work/good" "$@"
 }

@@ -8,12 +8,9 @@
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
-export XDG_RUNTIME_DIR="$work"
-cd "$work" || fail "no scratch folder"
-[ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
-mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+use_sample_game
 
-timeout 300 "$q7" --headless --gpu null --frames 1000 --verbose --language english -dir "$work/good" \
+run_sample_game 300 --gpu null --frames 1000 \
   --script chap0/prologue_top --trace-script >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 for line in "mode 0 (logo) -> -1 (story)" "MainThread stopped"; do
   grep -qF "info: $line" "$work/err" || fail "no \"$line\": $(cat "$work/err")"
