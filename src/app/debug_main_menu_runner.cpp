@@ -1,6 +1,7 @@
 #include "app/debug_main_menu_runner.h"
 
 #include "app/debug_title_runner.h"
+#include "app/game_debug_mode_resident.h"
 #include "app/mode_run_loop.h"
 #include "kernel/log.h"
 #include "kernel/task.h"
@@ -12,7 +13,6 @@
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "tables/chapter_tables.h"
-#include "tables/game_resident_manager.h"
 #include "tables/handbook_tables.h"
 
 namespace {
@@ -46,22 +46,9 @@ const char* NonEmpty(const DataTableRow& row, const char* (*get)(const DataTable
   return has ? get(row) : nullptr;
 }
 
-class GameDebugMainMenuServices : public DebugMainMenuServices {
+class GameDebugMainMenuServices : public GameDebugModeResident<DebugMainMenuServices> {
  public:
-  void RequestModeResident(int32_t set) override {
-    if (GameResidentManager* resident = GameResidentManager::GetInstance()) resident->RequestModeResident(set);
-  }
-  bool IsModeResidentReady() override {
-    GameResidentManager* resident = GameResidentManager::GetInstance();
-    return resident == nullptr || resident->IsModeResidentReady();
-  }
-  bool IsModeResidentFailed() override {
-    GameResidentManager* resident = GameResidentManager::GetInstance();
-    return resident != nullptr && resident->IsModeResidentFailed();
-  }
-  void UpdateModeResident() override {
-    if (GameResidentManager* resident = GameResidentManager::GetInstance()) resident->UpdateModeResident();
-  }
+  void RequestModeResident(int32_t set) override { RequestResidentSet(set); }
   void StartMenuBgm() override { StartDebugMenuBgm(); }
   void ResetFrameDrawList() override { ::ResetFrameDrawList(); }
 

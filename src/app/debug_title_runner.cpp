@@ -4,6 +4,7 @@
 
 #include "app/debug_main_menu_runner.h"
 #include "app/game.h"
+#include "app/game_debug_mode_resident.h"
 #include "app/mode_run_loop.h"
 
 #include "flash/game_flash_manager.h"
@@ -23,7 +24,6 @@
 #include "shell/save_data.h"
 #include "shell/sound_effect_checker.h"
 #include "shell/voice_checker.h"
-#include "tables/game_resident_manager.h"
 #include "world/camera_manager.h"
 
 namespace {
@@ -68,7 +68,7 @@ void KillPanelTasks(void*) {
 // Whether the debug menus' music was started by them and not stopped since.
 bool g_menu_bgm_playing = false;
 
-class GameDebugTitleServices : public DebugTitleServices {
+class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> {
  public:
   int32_t DebugMenuLevel() override {
     GameServer* server = GameServer::GetInstance();
@@ -109,21 +109,7 @@ class GameDebugTitleServices : public DebugTitleServices {
     if (GameFlashManager* flash = GameFlashManager::GetInstance(); flash != nullptr && slot >= 0) flash->Release(slot);
   }
 
-  void RequestModeResident() override {
-    if (GameResidentManager* resident = GameResidentManager::GetInstance())
-      resident->RequestModeResident(kDebugModeResident);
-  }
-  bool IsModeResidentReady() override {
-    GameResidentManager* resident = GameResidentManager::GetInstance();
-    return resident == nullptr || resident->IsModeResidentReady();
-  }
-  bool IsModeResidentFailed() override {
-    GameResidentManager* resident = GameResidentManager::GetInstance();
-    return resident != nullptr && resident->IsModeResidentFailed();
-  }
-  void UpdateModeResident() override {
-    if (GameResidentManager* resident = GameResidentManager::GetInstance()) resident->UpdateModeResident();
-  }
+  void RequestModeResident() override { RequestResidentSet(kDebugModeResident); }
 
   void StartTitleBgm() override { StartDebugMenuBgm(); }
   void StopBgm(int32_t fade) override { StopDebugMenuBgm(fade); }

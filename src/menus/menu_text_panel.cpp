@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "graphics/env.h"
-#include "kernel/engine_servers.h"
 #include "kernel/task.h"
-#include "shell/game_server.h"
+#include "shell/front_text_layer.h"
 #include "shell/render_command_queue.h"
 #include "text/text_print.h"
 
@@ -21,7 +19,6 @@ constexpr float kRowSize = 40.0f;
 constexpr float kRowPitch = 52.0f;
 constexpr float kFooterY = 980.0f;
 constexpr float kFooterSize = 30.0f;
-constexpr int32_t kDepthTestAlways = 7;
 
 void CopyWide(char16_t* out, int32_t size, const char16_t* text) {
   int32_t n = 0;
@@ -44,18 +41,8 @@ class MenuTextPanelTask final : public KtTask {
 
   void PrePhase3() override {
     if (state_.visible == 0) return;
-    GameServer* server = GameServer::GetInstance();
-    KtEnv* env = server != nullptr ? server->main_env() : nullptr;
-    KtPassNode* node = server != nullptr ? server->views().GetFront2DCamera() : nullptr;
-    if (env == nullptr || node == nullptr) return;
-    KtIGraphicServer* graphic = KtGetEngineServers().graphic;
-    env->PushState();
-    env->SetRenderTarget(kKtRenderTargetColor0, graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr);
-    env->SetRenderTarget(kKtRenderTargetDepth, graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr);
-    KtTextPushState();
-    KtTextSetUserQueue(1);
-    KtTextSetAlign(1);
-    KtTextSetSingleLine(1);
+    FrontTextLayer layer;
+    if (!layer.Begin()) return;
     if (state_.heading[0] != 0) {
       KtTextSetColor(kWhite);
       KtTextSetCharHeight(kHeadingSize);
@@ -71,9 +58,7 @@ class MenuTextPanelTask final : public KtTask {
       KtTextSetCharHeight(kFooterSize);
       KtTextPrint(960.0f, kFooterY, state_.footer);
     }
-    KtTextFlushTo(node, 0.0f, kDepthTestAlways);
-    KtTextPopState();
-    env->PopState();
+    layer.End();
   }
 
  private:

@@ -37,7 +37,6 @@ void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
   // The logic frame running now is the one the last pad poll began.
   const int64_t frame = next_frame_.load() - 1;
   for (uint32_t& word : keys) word = 0;
-  std::lock_guard<std::mutex> guard(lock_);
   for (size_t i = 0; i < presses_.size(); ++i) {
     const ScriptedPress& press = presses_[i];
     if (!HasKeys(press) || frame < press.frame) continue;

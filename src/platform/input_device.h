@@ -13,7 +13,6 @@
 // with the SDL game-controller support.
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,11 +69,12 @@ class ScriptedInputDevice : public InputDevice {
   int64_t next_frame() const { return next_frame_.load(); }
 
  private:
+  // Both threads read the presses, which never change after construction;
+  // the frame counter is the only state they share, hence atomic.
   std::vector<ScriptedPress> presses_;
-  std::vector<uint8_t> keys_seen_;  // by press
-  std::string began_;
+  std::vector<uint8_t> keys_seen_;  // by press; window thread only (PollKeys)
+  std::string began_;               // logic thread only (PollPad)
   std::atomic<int64_t> next_frame_{0};
-  std::mutex lock_;  // presses' seen flags: the two threads poll
 };
 
 }  // namespace platform

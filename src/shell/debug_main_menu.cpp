@@ -5,6 +5,7 @@
 #include "kernel/log.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/save_data.h"
+#include "shell/wrapping_step.h"
 
 namespace {
 
@@ -62,9 +63,6 @@ void DebugMainMenu::Start() {
 
 bool DebugMainMenu::Step(const DebugMenuInput& input) {
   switch (state_) {
-    case State::kStarting:
-      StepStarting();
-      break;
     case State::kLoadFailed:
       StepFailed(input);
       break;
@@ -86,9 +84,10 @@ bool DebugMainMenu::Step(const DebugMenuInput& input) {
     case State::kExtra:
       StepExtra(input);
       break;
+    case State::kStarting:
     case State::kLeaving:
     case State::kBackFromPrizeMachine:
-      StepWaitResident(state_);
+      StepWaitResident();
       break;
     case State::kCasinoScript:
       StepCasinoScript();
@@ -99,17 +98,30 @@ bool DebugMainMenu::Step(const DebugMenuInput& input) {
   return state_ == State::kDone;
 }
 
-void DebugMainMenu::StepStarting() {
-  const bool failed = services_.IsModeResidentFailed();
-  switch (wait_.Poll(!failed && services_.IsModeResidentReady(), failed, "the mode resident set")) {
+void DebugMainMenu::StepWaitResident() {
+  switch (wait_.PollModeResident(services_)) {
     case DebugMenuLoadWait::Status::kWaiting:
       break;
     case DebugMenuLoadWait::Status::kReady:
-      services_.UpdateModeResident();
-      Opened();
+      Resume(state_);
       break;
     case DebugMenuLoadWait::Status::kFailed:
-      Failed(State::kStarting);
+      Failed(state_);
+      break;
+  }
+}
+
+void DebugMainMenu::Resume(State waited) {
+  switch (waited) {
+    case State::kStarting:
+      Opened();
+      break;
+    case State::kBackFromPrizeMachine:
+      Show(DebugMainPanel::kExtra, kept_.extra_cursor);
+      state_ = State::kExtra;
+      break;
+    default:  // leaving: the chosen mode goes on, with its set or without it
+      Exit();
       break;
   }
 }
@@ -138,18 +150,7 @@ void DebugMainMenu::StepFailed(const DebugMenuInput& input) {
       return;
     case DebugMenuLoadWait::Choice::kGoOn:
       Hide(DebugMainPanel::kMessage, kDebugSeDecide);
-      switch (resume_) {
-        case State::kStarting:
-          Opened();
-          break;
-        case State::kBackFromPrizeMachine:
-          Show(DebugMainPanel::kExtra, kept_.extra_cursor);
-          state_ = State::kExtra;
-          break;
-        default:  // leaving: the chosen mode goes on without its set
-          Exit();
-          break;
-      }
+      Resume(resume_);
       return;
     case DebugMenuLoadWait::Choice::kBack:
       Hide(DebugMainPanel::kMessage, kDebugSeCancel);
@@ -221,26 +222,6 @@ void DebugMainMenu::LeaveAfterResident(int32_t resident, const char* se) {
   services_.RequestModeResident(resident);
   wait_.Begin();
   state_ = State::kLeaving;
-}
-
-void DebugMainMenu::StepWaitResident(State waiting) {
-  const bool failed = services_.IsModeResidentFailed();
-  switch (wait_.Poll(!failed && services_.IsModeResidentReady(), failed, "the mode resident set")) {
-    case DebugMenuLoadWait::Status::kWaiting:
-      return;
-    case DebugMenuLoadWait::Status::kReady:
-      services_.UpdateModeResident();
-      if (waiting == State::kLeaving) {
-        Exit();
-      } else {
-        Show(DebugMainPanel::kExtra, kept_.extra_cursor);
-        state_ = State::kExtra;
-      }
-      return;
-    case DebugMenuLoadWait::Status::kFailed:
-      Failed(waiting);
-      return;
-  }
 }
 
 void DebugMainMenu::StepChapterList(const DebugMenuInput& input) {
@@ -326,9 +307,9 @@ bool DebugMainMenu::ChangeOption(const DebugMenuInput& input) {
       changed = true;
     }
   } else if (input.left_repeat || input.left_trigger) {
-    changed = StepDebugValue(&value, -1, option.first, option.last, input.left_trigger);
+    changed = StepWrapping(&value, -1, option.first, option.last, input.left_trigger);
   } else if (input.right_repeat || input.right_trigger) {
-    changed = StepDebugValue(&value, +1, option.first, option.last, input.right_trigger);
+    changed = StepWrapping(&value, +1, option.first, option.last, input.right_trigger);
   }
   if (!changed) return false;
   SetDebugOption(row, value);

@@ -57,14 +57,10 @@ struct DebugMainPanelUpdate {
 
 // What the mode uses of the game. The defaults do nothing: a resident set
 // that is always ready, no chapters, no prize machine, no casino script.
-class DebugMainMenuServices {
+class DebugMainMenuServices : public DebugModeResidentServices {
  public:
-  virtual ~DebugMainMenuServices() = default;
 
   virtual void RequestModeResident(int32_t) {}
-  virtual bool IsModeResidentReady() { return true; }
-  virtual bool IsModeResidentFailed() { return false; }
-  virtual void UpdateModeResident() {}
   // Starts the menu's music unless it already plays.
   virtual void StartMenuBgm() {}
   virtual void ResetFrameDrawList() {}
@@ -140,7 +136,10 @@ class DebugMainMenu {
   const char* message() const { return wait_.message(); }
 
  private:
-  void StepStarting();
+  // The waits for the mode resident set (starting, leaving, back from the
+  // prize machine), and where each goes on once it is over.
+  void StepWaitResident();
+  void Resume(State waited);
   void Opened();
   void StepFailed(const DebugMenuInput& input);
   void StepMain(const DebugMenuInput& input);
@@ -149,7 +148,6 @@ class DebugMainMenu {
   void StepScore(const DebugMenuInput& input);
   void StepOption(const DebugMenuInput& input);
   void StepExtra(const DebugMenuInput& input);
-  void StepWaitResident(State resume);
   void StepCasinoScript();
 
   // The option row under the cursor changed by left / right (or reset by

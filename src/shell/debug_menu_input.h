@@ -28,19 +28,13 @@ struct DebugMenuInput {
 enum class DebugCursorResult { kNone, kMoved, kDecided, kCancelled };
 DebugCursorResult MoveDebugCursor(const DebugMenuInput& input, int32_t rows, int32_t* cursor);
 
-// One step of a value between `first` and `last` by `delta`: with repeat
-// inside the range; past an end only a fresh press wraps to the other end.
-// True when the value changed.
-bool StepDebugValue(int32_t* value, int32_t delta, int32_t first, int32_t last, bool fresh);
-
 // The cues the debug menu panels play.
 inline constexpr const char* kDebugSeCursor = "Q7_SE_005";
 inline constexpr const char* kDebugSeDecide = "Q7_SE_001";
 inline constexpr const char* kDebugSeCancel = "Q7_SE_014";
 
-// One logic frame's input: the kept pad's trigger words and the keyboard's
-// action triggers (up, down, left, right, decide, cancel); held directions of
-// both repeat through `repeat`, the sound checkers' repeat (after 30 frames,
-// then every 4), counted in window frames since pad and keyboard change only
-// then. `repeat` lives as long as the menu.
+// One logic frame's input: the menus' triggers (ReadMenuTriggers) and any
+// key; held directions of both repeat through `repeat`, the sound checkers'
+// repeat (after 30 frames, then every 4), counted in window frames since pad
+// and keyboard change only then. `repeat` lives as long as the menu.
 DebugMenuInput ReadDebugMenuInput(const PadInputManager* input, CheckerPad* repeat);

@@ -13,6 +13,13 @@ DebugMenuLoadWait::Status DebugMenuLoadWait::Poll(bool ready, bool failed, const
   return Status::kFailed;
 }
 
+DebugMenuLoadWait::Status DebugMenuLoadWait::PollModeResident(DebugModeResidentServices& resident) {
+  const bool failed = resident.IsModeResidentFailed();
+  const Status status = Poll(!failed && resident.IsModeResidentReady(), failed, "the mode resident set");
+  if (status == Status::kReady) resident.UpdateModeResident();
+  return status;
+}
+
 void DebugMenuLoadWait::Fail(const char* what) {
   std::snprintf(message_, sizeof(message_), "%.90s. Decide: go on without it. Cancel: back to %.20s.", what, back_);
   KtLog(KtLogLevel::kWarning, "%s: %s", menu_, what);

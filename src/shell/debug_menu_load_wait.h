@@ -9,6 +9,16 @@
 
 #include "shell/debug_menu_input.h"
 
+// The mode resident set as the debug menus wait for it. The defaults: a set
+// that is always ready.
+class DebugModeResidentServices {
+ public:
+  virtual ~DebugModeResidentServices() = default;
+  virtual bool IsModeResidentReady() { return true; }
+  virtual bool IsModeResidentFailed() { return false; }
+  virtual void UpdateModeResident() {}
+};
+
 // Ten seconds of logic frames.
 inline constexpr int32_t kDebugMenuLoadTimeout = 600;
 
@@ -27,6 +37,9 @@ class DebugMenuLoadWait {
   // One frame of the wait for `what` ("the mode resident set"): ready, or
   // failed (it failed, or the time is up; the message is set), or still waiting.
   Status Poll(bool ready, bool failed, const char* what);
+  // One frame of the wait for the mode resident set; once it is ready it is
+  // also taken into use (UpdateModeResident).
+  Status PollModeResident(DebugModeResidentServices& resident);
   // One frame of a wait that needs no message: true once the time is up.
   bool TimedOut() { return ++frames_ >= kDebugMenuLoadTimeout; }
   // Sets the message for `what` (a whole clause: "the title flash could not be loaded") and logs it.

@@ -1,9 +1,7 @@
 #include "shell/debug_menu_panel_task.h"
 
-#include "graphics/env.h"
-#include "kernel/engine_servers.h"
 #include "media/game_sound_manager.h"
-#include "shell/game_server.h"
+#include "shell/front_text_layer.h"
 #include "text/text_print.h"
 
 namespace {
@@ -12,7 +10,6 @@ constexpr uint32_t kWhite = 0xffffffffu;
 constexpr float kLabelSize = 40.0f;
 constexpr float kMessageY = 80.0f;
 constexpr float kMessageSize = 32.0f;
-constexpr int32_t kDepthTestAlways = 7;
 
 }  // namespace
 
@@ -30,20 +27,9 @@ uint32_t DebugMenuPanelTask::RowColor(const DebugPanelUpdate& state, int32_t row
 
 void DebugMenuPanelTask::PrePhase3() {
   if (state_.visible == 0) return;
-  // The front 2D layer: the frame's colour and depth targets, no depth test.
-  GameServer* server = GameServer::GetInstance();
-  KtEnv* env = server != nullptr ? server->main_env() : nullptr;
-  KtPassNode* node = server != nullptr ? server->views().GetFront2DCamera() : nullptr;
-  if (env == nullptr || node == nullptr) return;
-  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
-  env->PushState();
-  env->SetRenderTarget(kKtRenderTargetColor0, graphic != nullptr ? graphic->GetRenderColorTarget() : nullptr);
-  env->SetRenderTarget(kKtRenderTargetDepth, graphic != nullptr ? graphic->GetRenderDepthTarget() : nullptr);
-  KtTextPushState();
-  KtTextSetUserQueue(1);
+  FrontTextLayer layer;
+  if (!layer.Begin()) return;
   KtTextSetCharHeight(kLabelSize);
-  KtTextSetAlign(1);
-  KtTextSetSingleLine(1);
   if (state_.panel == DebugTitlePanel::kTitle) {
     if (state_.message[0] != '\0') {
       KtTextSetColor(kDebugPanelBarYellow);
@@ -58,7 +44,5 @@ void DebugMenuPanelTask::PrePhase3() {
       KtTextPrint(960.0f, geometry.first_row_y + kDebugPanelRowPitch * float(row), state_.rows[row]);
     }
   }
-  KtTextFlushTo(node, 0.0f, kDepthTestAlways);
-  KtTextPopState();
-  env->PopState();
+  layer.End();
 }

@@ -311,12 +311,10 @@ void DebugTitleMenu::LaunchMinigame(const DebugMinigameLaunch& launch, DebugTitl
 }
 
 void DebugTitleMenu::StepBackFromLaunch() {
-  const bool failed = services_.IsModeResidentFailed();
-  switch (wait_.Poll(!failed && services_.IsModeResidentReady(), failed, "the mode resident set")) {
+  switch (wait_.PollModeResident(services_)) {
     case DebugMenuLoadWait::Status::kWaiting:
       break;
     case DebugMenuLoadWait::Status::kReady:
-      services_.UpdateModeResident();
       ReturnToLaunchMenu();
       break;
     case DebugMenuLoadWait::Status::kFailed:

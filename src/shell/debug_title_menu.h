@@ -50,9 +50,8 @@ struct DebugMinigameLaunch {
 
 // What the mode uses of the game. The defaults do nothing: no title flash
 // (slot -1), a resident set that is always ready, no minigames.
-class DebugTitleServices {
+class DebugTitleServices : public DebugModeResidentServices {
  public:
-  virtual ~DebugTitleServices() = default;
 
   virtual int32_t DebugMenuLevel() { return 0; }
   // Posts the view resets, enables the cameras, starts the fade-in.
@@ -68,9 +67,6 @@ class DebugTitleServices {
   virtual void ReleaseFlash(int32_t) {}
 
   virtual void RequestModeResident() {}
-  virtual bool IsModeResidentReady() { return true; }
-  virtual bool IsModeResidentFailed() { return false; }
-  virtual void UpdateModeResident() {}
 
   // Starts the title's music unless it already plays.
   virtual void StartTitleBgm() {}

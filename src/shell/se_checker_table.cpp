@@ -28,13 +28,16 @@ const TableClassInfo SeCheckerTable::kInfo = {"SeCheckerTable", SeCheckerTable::
 
 bool SeCheckerTable::Load(const void* image, size_t size) {
   wide_description_ = false;
+  narrow_description_ = false;
   if (!TableClass::Load(image, size)) return false;
   if (!IsNarrowText(FindColumn(kNameColumn)) || SlotOffset(kName) < 0) {
     KtLog(KtLogLevel::kError, "SeCheckerTable: \"%s\" has no cue-name column \"%s\"", kFileName, kNameColumn);
     Unload();
     return false;
   }
-  wide_description_ = IsWideText(FindColumn(kDescriptionColumn));
+  const DataColumn* description = FindColumn(kDescriptionColumn);
+  wide_description_ = IsWideText(description);
+  narrow_description_ = IsNarrowText(description);
   return true;
 }
 
@@ -43,7 +46,7 @@ const char* SeCheckerTable::GetName(int32_t row) const {
 }
 
 const char* SeCheckerTable::GetNarrowDescription(int32_t row) const {
-  if (row < 0 || !IsNarrowText(FindColumn(kDescriptionColumn))) return nullptr;
+  if (row < 0 || !narrow_description_) return nullptr;
   return DataTableRow(this, GetRow(static_cast<uint32_t>(row))).GetString(kDescription);
 }
 

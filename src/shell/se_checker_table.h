@@ -30,5 +30,7 @@ class SeCheckerTable : public TableClass {
   const char* GetNarrowDescription(int32_t row) const;
 
  private:
+  // The description column's kind of text, found once by Load.
   bool wide_description_ = false;
+  bool narrow_description_ = false;
 };
