@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "flash/game_flash_text_filter.h"
+
 void AdvChoiceWindow::Show(int32_t count, int32_t value, int32_t time, const char16_t* const texts[kMaxAnswers],
                            int32_t cross_out) {
   count_ = count < 1 ? 1 : (count > kMaxAnswers ? kMaxAnswers : count);
@@ -11,12 +13,8 @@ void AdvChoiceWindow::Show(int32_t count, int32_t value, int32_t time, const cha
   cross_out_ = cross_out != 0 ? 1 : 0;
   if (cross_out_ == 0) marks_ = 0;
   for (int32_t i = 0; i < kMaxAnswers; ++i) {
-    int32_t n = 0;
     const char16_t* text = texts != nullptr && i < count_ ? texts[i] : nullptr;
-    if (text != nullptr) {
-      for (; n < kTextCapacity - 1 && text[n] != u'\0'; ++n) texts_[i][n] = text[n];
-    }
-    texts_[i][n] = u'\0';
+    CopyWideString(texts_[i], kTextCapacity, text, WideStringLength(text));
   }
   cursor_ = 0;
   picked_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "flash/game_flash_text_filter.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -32,12 +33,8 @@ void AdvMessageWindow::Reset() {
 }
 
 void AdvMessageWindow::SetText(const char16_t* text, float speed) {
-  int32_t n = 0;
+  const int32_t n = CopyWideString(text_, kTextCapacity, text, WideStringLength(text));
   visible_count_ = 0;
-  if (text != nullptr) {
-    for (; n < kTextCapacity - 1 && text[n] != u'\0'; ++n) text_[n] = text[n];
-  }
-  text_[n] = u'\0';
   for (int32_t i = 0; i < n; ++i) {
     const int32_t end = TagEnd(text_, i);
     if (end >= 0) {

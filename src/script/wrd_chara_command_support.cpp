@@ -1,5 +1,4 @@
 // The character commands' shared pieces and their handler list.
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +14,11 @@ namespace wrd_chara {
 
 namespace {
 
-const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->GetOp())->mnemonic; }
+using wrd_command::Mnemonic;
 
 // The words at fixed offsets of the record that have no field name.
 constexpr size_t kHeroAtCameraOffset = 36792;
-constexpr size_t kSpeakerNameOffset = 6222;
 static_assert(offsetof(WrdScriptState, vodeza_values) + 4 * sizeof(int32_t) == kHeroAtCameraOffset);
-static_assert(offsetof(WrdScriptState, name_plate) == kSpeakerNameOffset);
 static_assert(offsetof(WrdScriptState, pworld_camera) == 33248);
 
 // The AI records inside walking_steps: each column of 44 words in turn.
@@ -39,12 +36,8 @@ static_assert(kColumnPoint + kAiSlots == sizeof(WrdScriptState::walking_steps) /
 }  // namespace
 
 bool Begin(WrdInterpreter* in, Command* command) {
-  WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
-    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: %s", Mnemonic(in),
-             manager == nullptr ? "no script manager" : "no story run (no working state)");
-    return false;
-  }
+  WrdScriptManager* manager = wrd_command::Run(in);
+  if (manager == nullptr) return false;
   *command = Command{in, manager, manager->GetWorkingState(), manager->GetRuntimeState()};
   return true;
 }
@@ -55,8 +48,7 @@ int32_t Fail(const Command& command, const char* format, ...) {
   va_start(arguments, format);
   std::vsnprintf(text, sizeof(text), format, arguments);
   va_end(arguments);
-  command.in->Fail(WrdFault::kCommand, command.in->GetCommandPosition(), "%s: %s", Mnemonic(command.in), text);
-  return 0;
+  return wrd_command::Fault(command.in, WrdFault::kCommand, text);
 }
 
 std::optional<int32_t> Chara(const Command& command, const char* word) {
@@ -69,24 +61,12 @@ std::optional<int32_t> Chara(const Command& command, const char* word) {
 }
 
 uint16_t Number(const Command& command, int32_t kind, const char* word) {
-  if (word == nullptr || word[0] == '\0') return kNone;
-  std::optional<WrdLabel> label =
-      kind >= 0 ? command.manager->LookupName(kind, word) : command.manager->LookupNameAnyTable(word);
-  if (label) return label->number;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(word, &end, 10);
-  if (end != word && *end == '\0' && errno == 0 && value >= -32768 && value <= 65535) {
-    return static_cast<uint16_t>(value);
-  }
-  return kNone;
+  return wrd_command::LabelOrNumber(command.manager, kind, word).value_or(kNone);
 }
 
 float Float(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
 
 int32_t Integer(const char* word) { return word != nullptr ? static_cast<int32_t>(std::strtol(word, nullptr, 10)) : 0; }
-
-bool Equal(const char* word, const char* keyword) { return word != nullptr && std::strcmp(word, keyword) == 0; }
 
 bool Contains(const char* word, const char* part) { return word != nullptr && std::strstr(word, part) != nullptr; }
 
@@ -128,9 +108,6 @@ int32_t AnimVariant(const WrdScriptState& state, int32_t chara, int32_t anim) {
 }
 
 int32_t& HeroAtCamera(WrdScriptState& state) { return state.vodeza_values[4]; }
-int16_t& SpeakerName(WrdScriptState& state) { return state.name_plate[0]; }
-int16_t& SpeakerChara(WrdScriptState& state) { return state.name_plate[1]; }
-int16_t& SpeakerAnim(WrdScriptState& state) { return state.name_plate[2]; }
 
 void SetCameraWord(WrdScriptState& state, int32_t offset, int32_t value) {
   std::memcpy(state.pworld_camera + offset, &value, sizeof(value));

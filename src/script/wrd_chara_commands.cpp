@@ -16,20 +16,13 @@ namespace wrd_chara {
 
 namespace {
 
-constexpr int32_t kRobotChara = 7;
 constexpr int32_t kFirstIdleChara = 35;
 constexpr int32_t kLastIdleChara = 39;
 constexpr int32_t kWorkHero = 1;
 constexpr int32_t kTrialKind = 2;
-// Slot states of the updater that the waits read.
-constexpr int32_t kStateEmpty = 2;
-constexpr int32_t kStateLoaded = 4;
-constexpr int32_t kStatePlaced = 5;
-constexpr int32_t kStateReady = 7;
 
 enum Word : int32_t { kWorld = 0, kCharaWord = 1, kAnimWord = 2, kValueWord = 3, kKeyword = 4 };
 
-bool ModelsReady(const Command& c) { return c.manager->AreCharaModelsReady() != 0; }
 // (The stage model's load test joins the models' once the stage comes.)
 bool StageReady() { return true; }
 
@@ -198,7 +191,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     st.chara_id[slot] = chara;
     if (st.chara_anim[slot][1] == -1) {
       st.chara_anim[slot][0] = anim;
-      SpeakerAnim(st) = static_cast<int16_t>(anim);
+      st.name_plate[WrdScriptState::kPlateAnim] = static_cast<int16_t>(anim);
       rt.chara_preload_hold[slot] = 0;
       rt.chara_anim_timer[slot] = 0;
       st.chara_unnon_flag[slot] = 0;
@@ -251,7 +244,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     return 1;
   }
   if (Equal(k, "swCharaPosSet")) {
-    if (!ModelsReady(c) || !StageReady() || state < kStateLoaded) return in->Wait();
+    if (!ModelsReady(c) || !StageReady() || state < kWrdSlotLoaded) return in->Wait();
     if (value != kNone) st.chara_point[slot] = value;
     if (CharaModel* loading = LoadingModel(c, slot)) {
       loading->SetPositionPoint(st.chara_point[slot]);
@@ -264,7 +257,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     return 1;
   }
   if (Equal(k, "swCharaStartAnim")) {
-    if (state < kStatePlaced || fading || c.manager->IsCharaReady(chara) == 0) return in->Wait();
+    if (state < kWrdSlotPlaced || fading || c.manager->IsCharaReady(chara) == 0) return in->Wait();
     st.chara_visible[slot] = 1;
     st.chara_selectable[slot] = 1;
     if (model == nullptr) return 1;
@@ -285,8 +278,8 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     st.chara_visible[slot] = 1;
     st.chara_display_anim[slot] = -1;
     model->StartFade(CharaModel::kFadeIn, FadeSpeed(value), 0.0f);
-    SpeakerChara(st) = static_cast<int16_t>(chara);
-    SpeakerAnim(st) = static_cast<int16_t>(anim);
+    st.name_plate[WrdScriptState::kPlateChara] = static_cast<int16_t>(chara);
+    st.name_plate[WrdScriptState::kPlateAnim] = static_cast<int16_t>(anim);
     st.chara_anim[slot][0] = anim;
     rt.chara_preload_hold[slot] = 0;
     rt.chara_anim_timer[slot] = 0;
@@ -316,8 +309,8 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
   }
   if (Equal(k, "swCharaOn")) {
     if (fading) return in->Wait();
-    SpeakerChara(st) = static_cast<int16_t>(chara);
-    SpeakerName(st) = static_cast<int16_t>(chara);
+    st.name_plate[WrdScriptState::kPlateChara] = static_cast<int16_t>(chara);
+    st.name_plate[WrdScriptState::kPlateSpeaker] = static_cast<int16_t>(chara);
     st.chara_visible[slot] = 1;
     return 1;
   }
@@ -329,7 +322,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
   }
   if (Equal(k, "swPreload")) {
     if (c.manager->IsCharaReady(chara) == 0) return in->Wait();
-    if (state == kStateReady) {
+    if (state == kWrdSlotReady) {
       st.chara_anim[slot][0] = anim;
       rt.chara_preload_hold[slot] = 1;
     }
@@ -338,13 +331,14 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
   if (Equal(k, "swAnimChange")) {
     CharaModelManager* models = Models();
     if (c.manager->IsCharaReady(chara) == 0 || (models != nullptr && !models->AreAllModelsReady()) ||
-        (state != kStateEmpty && state < kStateReady)) {
+        (state != kWrdSlotEmpty && state < kWrdSlotReady)) {
       return in->Wait();
     }
-    SpeakerChara(st) = static_cast<int16_t>(chara);
-    SpeakerAnim(st) = static_cast<int16_t>(AnimVariant(st, SpeakerChara(st), anim));
-    SpeakerName(st) = SpeakerChara(st);
-    st.chara_anim[slot][0] = SpeakerAnim(st);
+    st.name_plate[WrdScriptState::kPlateChara] = static_cast<int16_t>(chara);
+    st.name_plate[WrdScriptState::kPlateAnim] =
+        static_cast<int16_t>(AnimVariant(st, st.name_plate[WrdScriptState::kPlateChara], anim));
+    st.name_plate[WrdScriptState::kPlateSpeaker] = st.name_plate[WrdScriptState::kPlateChara];
+    st.chara_anim[slot][0] = st.name_plate[WrdScriptState::kPlateAnim];
     rt.chara_preload_hold[slot] = 0;
     rt.chara_anim_timer[slot] = 0;
     return NextOp(c) == kWrdCAM ? 0 : 1;
@@ -441,8 +435,8 @@ int32_t RunProgramWorld(const Command& c, int32_t chara, int32_t slot, uint16_t 
     }
   }
   if (Equal(k, "swAnimChange")) {
-    SpeakerChara(st) = static_cast<int16_t>(chara);
-    SpeakerAnim(st) = static_cast<int16_t>(anim);
+    st.name_plate[WrdScriptState::kPlateChara] = static_cast<int16_t>(chara);
+    st.name_plate[WrdScriptState::kPlateAnim] = static_cast<int16_t>(anim);
   }
   return 1;
 }

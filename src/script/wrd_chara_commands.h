@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_runtime_state.h"
 #include "script/wrd_script_manager.h"
@@ -16,6 +17,9 @@ class CharaModel;
 namespace wrd_chara {
 
 inline constexpr uint16_t kNone = 0xFFFF;
+// The robot character: its motions, battle animations (200, 201) and trial
+// moves go their own way.
+inline constexpr int32_t kRobotChara = 7;
 
 // The run a command works on.
 struct Command {
@@ -41,8 +45,12 @@ inline uint16_t Any(const Command& command, const char* word) { return Number(co
 // A word read as a decimal float or integer (0 when it is none).
 float Float(const char* word);
 int32_t Integer(const char* word);
-bool Equal(const char* word, const char* keyword);
+using wrd_command::Equal;
 bool Contains(const char* word, const char* part);
+
+// Whether every character model has loaded (the commands that show or move
+// one wait for it).
+inline bool ModelsReady(const Command& c) { return c.manager->AreCharaModelsReady() != 0; }
 
 // The character's slot (FindCharaSlot); -1 with a warning naming the command
 // when every slot holds another character: the command then goes on without it.
@@ -62,10 +70,6 @@ int32_t AnimVariant(const WrdScriptState& state, int32_t chara, int32_t anim);
 
 // Script-state words without a field of their own.
 int32_t& HeroAtCamera(WrdScriptState& state);
-// The speaker words: name, character, animation.
-int16_t& SpeakerName(WrdScriptState& state);
-int16_t& SpeakerChara(WrdScriptState& state);
-int16_t& SpeakerAnim(WrdScriptState& state);
 // The program-world camera words (byte offsets inside its 48-byte block).
 enum : int32_t {
   kCameraLimitsSet = 12,

@@ -12,12 +12,9 @@ namespace wrd_chara {
 
 namespace {
 
-constexpr int32_t kRobotChara = 7;
 constexpr int32_t kFirstHeadingChara = 35;
 constexpr int32_t kLastHeadingChara = 39;
 constexpr int32_t kTrialMoveFramesBase = 53;
-
-bool ModelsReady(const Command& c) { return c.manager->AreCharaModelsReady() != 0; }
 
 void Copy3(float (&to)[3], float x, float y, float z) {
   to[0] = x;

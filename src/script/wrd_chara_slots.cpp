@@ -17,18 +17,6 @@
 
 namespace {
 
-// Slot states of the updater.
-enum : int32_t {
-  kReleasing = 1,
-  kEmpty = 2,
-  kLoading = 3,
-  kLoaded = 4,
-  kPlaced = 5,
-  kReplacing = 6,
-  kReady = 7,
-  kSwitching = 8,
-  kFinishing = 9,
-};
 // Pending show modes.
 constexpr int32_t kShowNone = -1;
 constexpr int32_t kShowReset = -2;
@@ -98,7 +86,7 @@ int32_t WrdScriptManager::FindCharaSlot(int32_t chara) const {
 int32_t WrdScriptManager::IsCharaLoadable(int32_t chara) const {
   if (working_ == nullptr || runtime_ == nullptr) return 1;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
-    if (working_->chara_id[s] == chara) return runtime_->chara_slot_state[s] > kEmpty ? 1 : 0;
+    if (working_->chara_id[s] == chara) return runtime_->chara_slot_state[s] > kWrdSlotEmpty ? 1 : 0;
   }
   return 1;
 }
@@ -106,7 +94,7 @@ int32_t WrdScriptManager::IsCharaLoadable(int32_t chara) const {
 int32_t WrdScriptManager::IsCharaReady(int32_t chara) const {
   const int32_t s = FindCharaSlot(chara);
   if (s < 0 || runtime_ == nullptr) return 1;
-  if (runtime_->chara_slot_state[s] == kFinishing) return 0;
+  if (runtime_->chara_slot_state[s] == kWrdSlotFinishing) return 0;
   const int32_t active = runtime_->chara_model[s][kActive];
   if (active >= 0) {
     const CharaModel* model = Model(active);
@@ -158,22 +146,14 @@ int32_t WrdScriptManager::AreCharaAnimTypesDone() const {
   return 1;
 }
 
-int32_t WrdScriptManager::AreCharasSettled() const {
-  if (runtime_ == nullptr) return 1;
-  for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
-    if (runtime_->chara_slot_state[s] == kReady && runtime_->chara_fading_out[s] != 0) return 0;
-  }
-  return 1;
-}
-
 void WrdScriptManager::CancelPreloads() {
   if (working_ == nullptr || runtime_ == nullptr) return;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
-    if (runtime_->chara_slot_state[s] != kSwitching || runtime_->chara_preload_hold[s] != 1) continue;
+    if (runtime_->chara_slot_state[s] != kWrdSlotSwitching || runtime_->chara_preload_hold[s] != 1) continue;
     if (CharaModel* model = Model(runtime_->chara_model[s][kActive])) model->CancelAnimationLoad(0);
     runtime_->chara_anim_target[s] = -1;
     working_->chara_anim[s][0] = -1;
-    runtime_->chara_slot_state[s] = kReady;
+    runtime_->chara_slot_state[s] = kWrdSlotReady;
   }
 }
 
@@ -181,7 +161,7 @@ void WrdScriptManager::ReloadCharaSlots() {
   if (working_ == nullptr || runtime_ == nullptr) return;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
     if (working_->chara_id[s] == -1) continue;
-    runtime_->chara_slot_state[s] = kEmpty;
+    runtime_->chara_slot_state[s] = kWrdSlotEmpty;
     if (working_->chara_anim[s][1] != -1) {
       working_->chara_anim[s][0] = working_->chara_anim[s][1];
       working_->chara_anim[s][1] = -1;
@@ -193,7 +173,7 @@ void WrdScriptManager::ReloadCharaSlots() {
 void WrdScriptManager::ResetAllAnims() {
   if (working_ == nullptr || runtime_ == nullptr) return;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
-    if (runtime_->chara_slot_state[s] < kReady) continue;
+    if (runtime_->chara_slot_state[s] < kWrdSlotReady) continue;
     const int32_t current = working_->chara_anim[s][1];
     working_->chara_anim[s][0] = working_->chara_id[s] == 0 && current >= 300 && current <= 399 ? 300 : 0;
     runtime_->chara_preload_hold[s] = 0;
@@ -227,7 +207,7 @@ void WrdScriptManager::ResetCharaSlots() {
   WrdRuntimeState& rt = *runtime_;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
     rt.chara_model[s][0] = rt.chara_model[s][1] = -1;
-    rt.chara_slot_state[s] = kEmpty;
+    rt.chara_slot_state[s] = kWrdSlotEmpty;
     rt.chara_pending_show[s] = kShowNone;
     rt.chara_preload_hold[s] = 0;
     rt.chara_anim_target[s] = -1;
@@ -277,7 +257,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
     const bool is_speaker = chara != -1 && chara == st.GetWork(kWorkSpeaker);
 
     switch (state) {
-      case kReleasing:
+      case kWrdSlotReleasing:
         if (models->IsModelReleased(active) != 0) {
           st.chara_id[s] = -1;
           requested = current = -1;
@@ -290,20 +270,20 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           st.chara_speed[s][0] = st.chara_speed[s][2] = 0.0f;
           st.chara_position[s][0] = st.chara_position[s][2] = 0.0f;
           st.chara_rotation[s][0] = st.chara_rotation[s][2] = 0.0f;
-          state = kEmpty;
+          state = kWrdSlotEmpty;
         }
         break;
-      case kEmpty:
+      case kWrdSlotEmpty:
         if (requested >= 0 && chara != -1) {
           const int32_t index = models->LoadModel(chara, requested, -1);
           if (index < 0) break;  // every model slot taken: tried again next frame
           loading = index;
-          state = kLoading;
+          state = kWrdSlotLoading;
           st.chara_tint_on[s] = 0;
           busy = 1;
         }
         break;
-      case kLoading: {
+      case kWrdSlotLoading: {
         busy = 1;
         if (models->IsModelFailed(loading) != 0) {
           std::snprintf(chara_slot_error_, sizeof(chara_slot_error_),
@@ -315,7 +295,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
         if (model == nullptr) {
           // The index no longer names a model (released under us): load again.
           loading = -1;
-          state = kEmpty;
+          state = kWrdSlotEmpty;
           break;
         }
         // (The stage's load test joins here with the stage model.)
@@ -325,15 +305,15 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           model->shown = 0;
           for (int32_t& part : model->parts_shown) part = 0;
         }
-        state = kLoaded;
+        state = kWrdSlotLoaded;
         break;
       }
-      case kLoaded: {
+      case kWrdSlotLoaded: {
         if (st.chara_placed[s] == 0) break;
         CharaModel* model = models->GetCharaModel(loading);
         if (model == nullptr) {
           loading = -1;
-          state = kEmpty;
+          state = kWrdSlotEmpty;
           break;
         }
         model->SetPositionPoint(st.chara_point[s]);
@@ -344,11 +324,11 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
         model->model_flag = st.chara_unnon_flag[s];
         model->hide_flag = st.chara_hide[s];
         model->billboard_flag = st.chara_billboard[s];
-        state = kPlaced;
+        state = kWrdSlotPlaced;
         if (st.chara_selectable[s] == 0) model->selectable = 0;
         break;
       }
-      case kPlaced: {
+      case kWrdSlotPlaced: {
         CharaModel* model = models->GetCharaModel(active);
         if (st.chara_visible[s] != 0) {
           int32_t& pending = rt.chara_pending_show[s];
@@ -370,22 +350,22 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
             if (pending != kShowNone) model->billboard_flag = pending != 5 ? 1 : 0;
           }
           pending = kShowNone;
-          state = kReady;
+          state = kWrdSlotReady;
         } else if (is_speaker && speaker_kind) {
-          state = kReady;
+          state = kWrdSlotReady;
         }
         break;
       }
-      case kReplacing:
+      case kWrdSlotReplacing:
         if (requested >= 0) {
           if (CharaModel* model = models->GetCharaModel(loading)) model->SetPositionPoint(st.chara_point[s]);
           current = requested;
           active = loading;
           requested = loading = -1;
         }
-        state = kReady;
+        state = kWrdSlotReady;
         break;
-      case kReady: {
+      case kWrdSlotReady: {
         CharaModel* model = models->GetCharaModel(active);
         if (rt.chara_fading_out[s] != 0) {
           if (model == nullptr || (model->IsLoaded() && model->IsFadeDone())) {
@@ -416,18 +396,18 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           if (model != nullptr) model->LoadAnimation(chara, requested, 0);
           rt.chara_anim_target[s] = requested;
           rt.chara_anim_timer[s] = 0;
-          state = kSwitching;
+          state = kWrdSlotSwitching;
           busy = 1;
         }
         break;
       }
-      case kSwitching: {
+      case kWrdSlotSwitching: {
         busy = 1;
         CharaModel* model = models->GetCharaModel(active);
         if (model == nullptr) {
           // The model went away under the switch: nothing to switch.
           requested = rt.chara_anim_target[s] = -1;
-          state = kReady;
+          state = kWrdSlotReady;
           break;
         }
         if (rt.chara_preload_hold[s] != 0 || !model->IsAnimationLoaded()) break;
@@ -461,23 +441,23 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           current = requested;
           requested = -1;
           rt.chara_anim_target[s] = -1;
-          state = kFinishing;
+          state = kWrdSlotFinishing;
         }
         break;
       }
-      case kFinishing: {
+      case kWrdSlotFinishing: {
         const CharaModel* model = models->GetCharaModel(active);
-        if (model == nullptr || model->IsReady()) state = kReady;
+        if (model == nullptr || model->IsReady()) state = kWrdSlotReady;
         break;
       }
       default:
         // A state word outside 1-9 (the runtime block is never saved, so
         // only a fault gets here): the slot starts over empty.
-        state = kEmpty;
+        state = kWrdSlotEmpty;
         break;
     }
 
-    if (state < kReady || active < 0) continue;
+    if (state < kWrdSlotReady || active < 0) continue;
     CharaModel* model = models->GetCharaModel(active);
     if (model == nullptr) continue;
     if (st.chara_tint_on[s] == 0) {
@@ -493,7 +473,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
       models->ReleaseModel(active);
       st.chara_placed[s] = st.chara_visible[s] = 0;
       st.chara_unnon_flag[s] = st.chara_hide[s] = st.chara_billboard[s] = 0;
-      state = kReleasing;
+      state = kWrdSlotReleasing;
     }
   }
   return busy;

@@ -8,24 +8,23 @@
 // A mode word that "mode_label.dat" does not hold, or a parameter word that
 // is neither a label of some table nor a decimal number, ends the story with
 // an error at the command: its number would otherwise be made up.
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "adventure/adv_ui_manager.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
-#include "shell/save_skills.h"
 #include "shell/language_selection.h"
+#include "shell/save_skills.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 
 namespace {
 
-constexpr int16_t kNobody = 998;
 constexpr int32_t kModeChoice = 1;
 constexpr int32_t kModeExplore = 2;
 constexpr int32_t kModeTimeLimit = 67;
@@ -34,25 +33,8 @@ constexpr int32_t kFramesPerSecond = 60;
 // MOD: the mode word and three parameter words (8 bytes); the command after it.
 constexpr uint32_t kModBytes = 8;
 
-bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
-
-WrdScriptManager* Run(WrdInterpreter* in, const char* mnemonic) {
-  WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
-    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: no story run", mnemonic);
-    return nullptr;
-  }
-  return manager;
-}
-
-// Whether a character model is still fading out (the script waits for it).
-bool IsCharaFadingOut(const WrdScriptManager* manager) {
-  const WrdRuntimeState* runtime = const_cast<WrdScriptManager*>(manager)->GetRuntimeState();
-  for (int32_t slot = 0; slot < kWrdCharaSlotCount; ++slot) {
-    if (runtime->chara_fading_out[slot] != 0) return true;
-  }
-  return false;
-}
+using wrd_command::Equal;
+using wrd_command::Run;
 
 // ---------------------------------------------------------------- Chk
 
@@ -65,9 +47,9 @@ bool IsWindowAnswer(const char* name) {
 
 // A branch has run into the next marker.
 int32_t RunChk(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in, "Chk");
+  WrdScriptManager* manager = Run(in);
   if (manager == nullptr) return 0;
-  if (IsCharaFadingOut(manager)) return in->Wait();
+  if (manager->IsNoCharaFadingOut() == 0) return in->Wait();
   WrdScriptState* state = manager->GetWorkingState();
   const int32_t mode = state->mode_record[0];
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
@@ -120,10 +102,9 @@ int32_t RunChk(WrdInterpreter* in) {
 std::optional<int16_t> ParamNumber(WrdInterpreter* in, const WrdScriptManager* manager, int32_t i) {
   const char* text = in->GetText(i);
   if (text == nullptr || text[0] == '\0') return 0;
-  if (const std::optional<WrdLabel> label = manager->LookupNameAnyTable(text)) return static_cast<int16_t>(label->number);
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end == '\0' && value >= -32768 && value <= 65535) return static_cast<int16_t>(value);
+  if (const std::optional<uint16_t> number = wrd_command::LabelOrNumber(manager, -1, text)) {
+    return static_cast<int16_t>(*number);
+  }
   in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: parameter \"%.60s\" is in no label table", text);
   return std::nullopt;
 }
@@ -172,7 +153,8 @@ int32_t ChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, int16_t coun
     return 0;
   }
   const int32_t answers = entries - 1;
-  state->name_plate[0] = state->name_plate[1] = kNobody;
+  state->name_plate[WrdScriptState::kPlateSpeaker] = state->name_plate[WrdScriptState::kPlateChara] =
+      WrdScriptState::kNobody;
   constexpr int32_t kUnits = WrdInterpreter::kChoiceTextBytes / 2;
   char16_t texts[WrdInterpreter::kChoiceTexts][kUnits];
   const char16_t* pointers[WrdInterpreter::kChoiceTexts] = {};
@@ -203,7 +185,7 @@ int32_t ChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, int16_t coun
 }
 
 int32_t Explore(WrdInterpreter* in, WrdScriptManager* manager, int16_t start_point) {
-  if (IsCharaFadingOut(manager)) return in->Wait();
+  if (manager->IsNoCharaFadingOut() == 0) return in->Wait();
   WrdScriptState* state = manager->GetWorkingState();
   state->mode_start_position = static_cast<uint16_t>(in->GetPc() + kModBytes);
   state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());
@@ -216,7 +198,7 @@ int32_t Explore(WrdInterpreter* in, WrdScriptManager* manager, int16_t start_poi
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   if (kind == 1 || kind == 3) {
     state->player_placed = 1;
-    state->name_plate[1] = kNobody;
+    state->name_plate[WrdScriptState::kPlateChara] = WrdScriptState::kNobody;
   }
   return 0;
 }
@@ -232,15 +214,10 @@ int32_t TimeLimit(WrdInterpreter* in, WrdScriptManager* manager, int16_t mode) {
 }
 
 int32_t RunMod(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in, "MOD");
+  WrdScriptManager* manager = Run(in);
   if (manager == nullptr) return 0;
-  const char* word = in->GetText(0);
-  const std::optional<WrdLabel> mode = manager->LookupName(kWrdLabelMode, word);
-  if (!mode) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: mode \"%.60s\" is in no %s", word != nullptr ? word : "",
-             WrdLabelTableFileName(kWrdLabelMode));
-    return 0;
-  }
+  const std::optional<WrdLabel> mode = wrd_command::Need(in, manager, kWrdLabelMode, in->GetText(0), "mode");
+  if (!mode) return 0;
   if (Equal(in->GetText(1), "modEnd")) return 0;
   int16_t p[3];
   for (int32_t i = 0; i < 3; ++i) {

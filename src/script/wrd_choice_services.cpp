@@ -1,20 +1,14 @@
 // The script-state side of a pick: the choice-label jump of the current depth
 // and what it changes in the state, the number variant of exploration, the
-// stage preload, and the adventure facade's frame, whose screens report the
-// end of a button wait and the player's pick back to the story.
+// stage preload, and the frame of the story's screens (the adventure facade,
+// the trial HUD), which report the end of a button wait and the player's pick
+// back to the story.
 #include <cstdio>
 
-#include "adventure/adv_input.h"
 #include "adventure/adv_ui_manager.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "trial_hud/trial_hud.h"
-
-namespace {
-
-constexpr int16_t kNoNamePlate = 998;
-
-}  // namespace
 
 uint16_t WrdScriptManager::JumpToChoiceLabel(const char* name) {
   if (working_ == nullptr || interpreter_ == nullptr || working_->depth >= kWrdDepthCount) return 0;
@@ -23,7 +17,7 @@ uint16_t WrdScriptManager::JumpToChoiceLabel(const char* name) {
   working_->interpreter_hold = 0;
   if (IsPlayerControl() != 0) {
     SetPlayerControl(0);
-    working_->name_plate[1] = kNoNamePlate;
+    working_->name_plate[WrdScriptState::kPlateChara] = WrdScriptState::kNobody;
   }
   return *pc;
 }
@@ -42,26 +36,22 @@ void WrdScriptManager::PreloadMap(int32_t n) {
   if (stage != nullptr) SetPreloadedMap(stage);
 }
 
-void WrdScriptManager::_UpdateStoryScreens() {
-  if (adv_ui_ != nullptr) {
-    adv_ui_->SetAutoMode(IsAutoMode());
-    adv_ui_->Update();
-    if (adv_ui_->TakeMessageDone()) SetMessageWaiting(0);
-    char pick[AdvChoiceWindow::kPickCapacity];
-    if (adv_ui_->TakeChoicePick(pick)) JumpToChoiceLabel(pick);
-  }
-  if (trial_hud_ != nullptr) {
-    const AdvInput input = AdvInput::Read();
-    AdvChoiceWindow& choices = trial_hud_->GetChoiceWindow();
-    if (choices.IsOpen()) {
-      choices.Update(input);
-      char pick[AdvChoiceWindow::kPickCapacity];
-      if (choices.TakePick(pick)) JumpToChoiceLabel(pick);
-    } else if (trial_hud_->GetMessageView().await_button != 0 && (input.decide || IsAutoMode() != 0)) {
-      // The trial's message window has no typing of its own yet: decide (or
-      // auto mode) ends its button wait at once.
-      trial_hud_->SetAwaitButton(0);
-      SetMessageWaiting(0);
-    }
-  }
+namespace {
+
+// The adventure screens and the trial's step the same way: a frame, then the
+// end of a button wait and a pick back to the story.
+template <typename Screens>
+void StepStoryScreens(WrdScriptManager* manager, Screens* screens) {
+  if (screens == nullptr) return;
+  screens->SetAutoMode(manager->IsAutoMode());
+  screens->Update();
+  if (screens->TakeMessageDone()) manager->SetMessageWaiting(0);
+  char pick[AdvChoiceWindow::kPickCapacity];
+  if (screens->TakeChoicePick(pick)) manager->JumpToChoiceLabel(pick);
 }
+
+}  // namespace
+
+void WrdScriptManager::_UpdateAdventureScreens() { StepStoryScreens(this, adv_ui_); }
+
+void WrdScriptManager::_UpdateTrialScreens() { StepStoryScreens(this, trial_hud_); }

@@ -16,6 +16,7 @@
 
 #include "kernel/log.h"
 #include "kernel/random.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
@@ -47,36 +48,11 @@ enum : int32_t {
   kWorkDetail = 51,
 };
 
-const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->GetOp())->mnemonic; }
-
-int32_t Fault(WrdInterpreter* in, WrdFault fault, const char* what) {
-  in->Fail(fault, in->GetCommandPosition(), "%s: %s", Mnemonic(in), what);
-  return 0;
-}
-
-// The manager and its run; null (and a fault) without either.
-WrdScriptManager* Run(WrdInterpreter* in) {
-  WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
-    Fault(in, WrdFault::kNoScript, manager == nullptr ? "no script manager" : "no story run (no working state)");
-    return nullptr;
-  }
-  return manager;
-}
-
-// The row of `name` in table `kind` (any table when kind < 0); a fault naming
-// the table when there is none.
-std::optional<WrdLabel> Need(WrdInterpreter* in, const WrdScriptManager* manager, int32_t kind, const char* name,
-                             const char* what) {
-  std::optional<WrdLabel> label = kind >= 0 ? manager->LookupName(kind, name) : manager->LookupNameAnyTable(name);
-  if (!label) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: %s \"%.60s\" is in no %s", Mnemonic(in), what,
-             name != nullptr ? name : "", kind >= 0 ? WrdLabelTableFileName(kind) : "label table");
-  }
-  return label;
-}
-
-bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
+using wrd_command::Equal;
+using wrd_command::Fault;
+using wrd_command::Mnemonic;
+using wrd_command::Need;
+using wrd_command::Run;
 
 // Moves the counter to `target` after a condition list (IFF, IFW: no
 // argument bytes of their own); a target past the code is a fault.

@@ -16,6 +16,7 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_message_tables.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int16_t kNobody = 998;
 constexpr int16_t kPlateHidden = 997;
 constexpr int32_t kWorkHero = 1;
 constexpr int32_t kWorkWait = 5;
@@ -37,30 +37,11 @@ constexpr int32_t kWorkMessageSpeed = 8;
 constexpr int32_t kFlagHeroPortrait = 147;
 constexpr float kAdventureSpeed = 2.0f;
 constexpr float kTrialSpeed = 0.2f;
-// The speaker fields of the state: the speaker of the line (998 nobody), the
-// name-plate character (the last real speaker) and the third value.
-constexpr int kSpeaker = 0, kPlate = 1, kThird = 2;
+// The windows are handed the state's name-plate words as they are.
+static_assert(WrdScriptState::kNobody == AdvNamePlate::kNobody && WrdScriptState::kNobody == TrialHud::kNobody);
 
-const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->GetOp())->mnemonic; }
-
-WrdScriptManager* Run(WrdInterpreter* in) {
-  WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  if (manager == nullptr || manager->GetWorkingState() == nullptr) {
-    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: no story run", Mnemonic(in));
-    return nullptr;
-  }
-  return manager;
-}
-
-std::optional<WrdLabel> Need(WrdInterpreter* in, const WrdScriptManager* manager, int32_t kind, const char* what) {
-  const char* name = in->GetText(0);
-  std::optional<WrdLabel> label = manager->LookupName(kind, name);
-  if (!label) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: %s \"%.60s\" is in no %s", Mnemonic(in), what,
-             name != nullptr ? name : "", WrdLabelTableFileName(kind));
-  }
-  return label;
-}
+using wrd_command::Need;
+using wrd_command::Run;
 
 bool IsAdventureKind(int32_t kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 5; }
 
@@ -76,16 +57,18 @@ void ScriptName(const WrdScriptState& state, char (&out)[kWrdNameSize + 1]) {
 int32_t RunChn(WrdInterpreter* in) {
   WrdScriptManager* manager = Run(in);
   if (manager == nullptr) return 0;
-  const std::optional<WrdLabel> chara = Need(in, manager, kWrdLabelChara, "speaker");
+  const std::optional<WrdLabel> chara = Need(in, manager, kWrdLabelChara, in->GetText(0), "speaker");
   if (!chara) return 0;
   WrdScriptState* state = manager->GetWorkingState();
   const int16_t n = static_cast<int16_t>(chara->number);
-  state->name_plate[kSpeaker] = n;
+  state->name_plate[WrdScriptState::kPlateSpeaker] = n;
   // 997 and 998 are no one's plate (997 hides it in the program world).
-  if (n < kPlateHidden) state->name_plate[kPlate] = n;
+  if (n < kPlateHidden) state->name_plate[WrdScriptState::kPlateChara] = n;
   if (state->GetWork(WrdScriptManager::kWorkMode) == 4) {
-    if (n == kNobody) state->name_plate[kPlate] = state->GetWork(kWorkHero);
-    if (n == kPlateHidden) state->name_plate[kSpeaker] = state->name_plate[kPlate] = kNobody;
+    if (n == WrdScriptState::kNobody) state->name_plate[WrdScriptState::kPlateChara] = state->GetWork(kWorkHero);
+    if (n == kPlateHidden)
+      state->name_plate[WrdScriptState::kPlateSpeaker] = state->name_plate[WrdScriptState::kPlateChara] =
+          WrdScriptState::kNobody;
   }
   return 1;
 }
@@ -132,7 +115,7 @@ bool SceneLogs(WrdScriptManager* manager, int32_t kind) {
 
 void LogLine(WrdScriptManager* manager, const WrdScriptState& state, const char16_t* text) {
   if (IsBlank(text)) return;
-  const int32_t speaker = state.name_plate[kSpeaker];
+  const int32_t speaker = state.name_plate[WrdScriptState::kPlateSpeaker];
   int32_t character = speaker;
   if (speaker == 35) character = 26;
   if (speaker >= 100 && speaker <= 136) character = 12;
@@ -170,13 +153,13 @@ int32_t RunLoc(WrdInterpreter* in) {
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   const int16_t speed_word = state->GetWork(kWorkMessageSpeed);
   const float speed = speed_word != 0 ? speed_word * 0.2f / 100.0f : 0.0f;
-  const int32_t speaker = state->name_plate[kSpeaker];
-  const int32_t plate = state->name_plate[kPlate];
+  const int32_t speaker = state->name_plate[WrdScriptState::kPlateSpeaker];
+  const int32_t plate = state->name_plate[WrdScriptState::kPlateChara];
   AdvUiManager* adv = manager->GetAdvUi();
   if (IsAdventureKind(kind) && adv != nullptr) {
     // The window restores the player's auto-mode toggle when it opens.
     if (!adv->GetMessageWindow().IsOpen()) manager->SetAutoMode(SaveOptions::IsAutoMode());
-    const int32_t third = kind == 4 ? state->name_plate[kThird] : 0;
+    const int32_t third = kind == 4 ? state->name_plate[WrdScriptState::kPlateAnim] : 0;
     if (adv->SetNamePlate(speaker, plate, third) != 0) return in->Wait();
     adv->SetMessageText(text, speed != 0.0f ? speed : kAdventureSpeed);
     if (kind != 4) {
@@ -190,7 +173,7 @@ int32_t RunLoc(WrdInterpreter* in) {
     int32_t shown_speaker = speaker;
     int32_t shown_plate = plate;
     if (speaker == 33 || speaker == 58 || speaker == 31) shown_plate = speaker;
-    if (plate == 7 && state->name_plate[kThird] == 25) shown_speaker = shown_plate = 45;
+    if (plate == 7 && state->name_plate[WrdScriptState::kPlateAnim] == 25) shown_speaker = shown_plate = 45;
     TrialHud* hud = manager->GetTrialHud();
     if (hud->SetNamePlate(shown_speaker, shown_plate) != 0) return in->Wait();
     hud->SetMessageText(text, speed != 0.0f ? speed : kTrialSpeed);

@@ -9,6 +9,20 @@
 
 constexpr int32_t kWrdSpecialWorkCount = 64;  // numbers of the "spw" table
 
+// The states of a character slot (chara_slot_state): stepped by the slot
+// updater (wrd_chara_slots.cpp), waited on by the character commands.
+enum : int32_t {
+  kWrdSlotReleasing = 1,
+  kWrdSlotEmpty = 2,
+  kWrdSlotLoading = 3,
+  kWrdSlotLoaded = 4,
+  kWrdSlotPlaced = 5,
+  kWrdSlotReplacing = 6,
+  kWrdSlotReady = 7,
+  kWrdSlotSwitching = 8,
+  kWrdSlotFinishing = 9,
+};
+
 struct WrdScreenEffectCounters {
   int32_t in_frames;
   int32_t hold_frames;
@@ -21,7 +35,7 @@ struct WrdRuntimeState {
   int16_t special_work[kWrdSpecialWorkCount];
   int32_t event_flash_handle[kWrdEventFlashCount];   // -1 none
   int32_t chara_model[kWrdCharaSlotCount][2];        // model being loaded, active model; -1 none
-  int32_t chara_slot_state[kWrdCharaSlotCount];      // 1-9
+  int32_t chara_slot_state[kWrdCharaSlotCount];      // kWrdSlot*
   int32_t chara_pending_show[kWrdCharaSlotCount];    // -1 none, -2 reset, -3 fade out, else a type
   int32_t chara_preload_hold[kWrdCharaSlotCount];
   int32_t chara_anim_target[kWrdCharaSlotCount];

@@ -295,10 +295,11 @@ class WrdScriptManager {
   int32_t IsCharaReady(int32_t chara) const;
   int32_t GetCharaAnim(int32_t chara) const;
   void SetCharaTint(int32_t chara, int32_t on, const float (&color)[4], int32_t tint_index);
+  // 0 while a slot's active model is still fading out (the commands that
+  // clear or hand over the scene wait for it), else 1.
   int32_t IsNoCharaFadingOut() const;
   int32_t AreCharaModelsReady() const;
   int32_t AreCharaAnimTypesDone() const;
-  int32_t AreCharasSettled() const;
   void CancelPreloads();
   void ReloadCharaSlots();
   void ResetAllAnims();
@@ -480,10 +481,12 @@ class WrdScriptManager {
   // Whether the interpreter may run this frame (the scene, the message
   // window and the waits let it).
   bool _CanRunScript() const;
-  // The frame of the screens that show the story's lines (the adventure
-  // facade, the trial HUD's message window) and what they report back to
-  // the story: the button wait ended, a choice picked (wrd_choice_services.cpp).
-  void _UpdateStoryScreens();
+  // The frame of the screens that show the story's lines and what they
+  // report back to the story: the button wait ended, a choice picked
+  // (wrd_choice_services.cpp). The adventure facade serves scene kinds 1, 3,
+  // 4 and 5, the trial HUD kind 2.
+  void _UpdateAdventureScreens();
+  void _UpdateTrialScreens();
   // Loading (wrd_script_loading.cpp).
   void _FailLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void _CloseReader(int32_t depth);  // the program counter stays

@@ -63,7 +63,11 @@ struct WrdScriptState {
   int16_t cutin_id[2];
   char cutin_label[2][16];
   int16_t ktd_flash_id;
-  int16_t name_plate[3];  // speaker and its two values (6224: the plate)
+  // The words of name_plate: the line's speaker (kNobody: no one speaks), the
+  // plate's character (the last real speaker) and the speaker's animation.
+  static constexpr int32_t kPlateSpeaker = 0, kPlateChara = 1, kPlateAnim = 2;
+  static constexpr int16_t kNobody = 998;
+  int16_t name_plate[3];
   int16_t message_line;
   int16_t kinema_chara[3];
   int16_t kinema_kind[3];

@@ -298,16 +298,15 @@ void WrdScriptManager::UpdateScene() {
     case 1:
     case 3:
     case 4:
-      _UpdateStoryScreens();
+      _UpdateAdventureScreens();
       break;
     case 2:
       if (trial_controller_ != nullptr) trial_controller_->Frame();
-      if (trial_hud_ != nullptr) trial_hud_->Update();
-      _UpdateStoryScreens();
+      _UpdateTrialScreens();
       break;
     case 5:
       if (plain_scene_started != 0) plain_scene_counter = 0;
-      _UpdateStoryScreens();
+      _UpdateAdventureScreens();
       break;
     default:
       break;

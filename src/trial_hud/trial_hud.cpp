@@ -1,16 +1,31 @@
 #include "trial_hud/trial_hud.h"
 
+#include "adventure/adv_input.h"
+#include "flash/game_flash_text_filter.h"
+
 void TrialHud::ResetMessageWindow() {
   message_[0] = u'\0';
   window_state_ = 1;
 }
 
 void TrialHud::SetMessageText(const char16_t* text) {
-  int32_t n = 0;
-  if (text != nullptr) {
-    for (; n < kMessageCapacity - 1 && text[n] != u'\0'; ++n) message_[n] = text[n];
+  CopyWideString(message_, kMessageCapacity, text, WideStringLength(text));
+}
+
+void TrialHud::Update() {
+  const AdvInput input = AdvInput::Read();
+  if (choice_window_.IsOpen()) {
+    choice_window_.Update(input);
+  } else if (message_view_.await_button != 0 && (input.decide || auto_mode_)) {
+    message_view_.await_button = 0;
+    message_done_ = true;
   }
-  message_[n] = u'\0';
+}
+
+bool TrialHud::TakeMessageDone() {
+  const bool done = message_done_;
+  message_done_ = false;
+  return done;
 }
 
 void DebatePrepScreen::Update() {

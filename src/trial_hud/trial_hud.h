@@ -9,8 +9,16 @@
 class TrialHud {
  public:
   static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
+  static constexpr int32_t kNobody = 998;           // the speaker when no one speaks
 
-  void Update() {}
+  // One frame against the player's input, as AdvUiManager::Update: an open
+  // choice window takes the presses; else decide (or auto mode) ends the
+  // message window's button wait at once (it has no typing of its own yet).
+  // What the frame ended comes back through TakeMessageDone and TakeChoicePick.
+  void Update();
+  void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
+  bool TakeMessageDone();
+  bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
   int32_t IsReady() const { return 1; }
 
   // The trial message window: the text back to empty and the window state.
@@ -21,7 +29,7 @@ class TrialHud {
   // The story's lines in the trial (trial_hud_message.cpp): state only until
   // the trial screens draw them.
   struct MessageView {
-    int32_t speaker = 998, plate = 998, await_button = 0, marker = 0;
+    int32_t speaker = kNobody, plate = kNobody, await_button = 0, marker = 0;
     float speed = 0.0f;
     int32_t window[5] = {};  // the last OpenWindow's values
   };
@@ -42,6 +50,8 @@ class TrialHud {
   MessageView message_view_;
   AdvChoiceWindow choice_window_;
   int32_t window_state_ = 0;
+  bool auto_mode_ = false;
+  bool message_done_ = false;
   char16_t message_[kMessageCapacity] = {};
 };
 

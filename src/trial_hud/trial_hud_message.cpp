@@ -1,7 +1,7 @@
 #include "trial_hud/trial_hud.h"
 
 int32_t TrialHud::SetNamePlate(int32_t speaker, int32_t plate) {
-  message_view_.speaker = speaker < 0 ? 998 : speaker;
+  message_view_.speaker = speaker < 0 ? kNobody : speaker;
   message_view_.plate = plate;
   return 0;
 }

@@ -229,14 +229,13 @@ TEST_F(WrdCharaSlotsTest, ResetsAndQueries) {
   runtime_->chara_pending_show[slot] = 4;
   EXPECT_EQ(manager_->GetCharaAnim(kHero), 305);
   EXPECT_EQ(manager_->IsCharaReady(kHero), 1);
-  EXPECT_EQ(manager_->AreCharasSettled(), 1);
+  EXPECT_EQ(manager_->IsNoCharaFadingOut(), 1);
 
   manager_->ResetAllAnims();
   EXPECT_EQ(state_->chara_anim[slot][0], 300) << "character 0 in 300-399 goes back to 300";
 
   runtime_->chara_fading_out[slot] = 1;
   EXPECT_EQ(manager_->IsNoCharaFadingOut(), 0);
-  EXPECT_EQ(manager_->AreCharasSettled(), 0);
   runtime_->chara_fading_out[slot] = 0;
 
   ModelOf(slot)->StartAnimType(2, 1.0f, 0.0f);

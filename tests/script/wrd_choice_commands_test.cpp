@@ -293,6 +293,7 @@ TEST_F(WrdChoiceTest, ChkAtTheEndOfABranchActsByTheMode) {
   // A character still fading out: Chk waits on its own opcode.
   Begin(0, 1);
   Load(script);
+  manager_->GetRuntimeState()->chara_model[4][1] = 0;  // its active model
   manager_->GetRuntimeState()->chara_fading_out[4] = 1;
   Pc() = 8;
   EXPECT_EQ(Run(), 10);

@@ -1,0 +1,68 @@
+// The trial HUD's frame: an open choice window takes the player's presses and
+// hands the pick back once; otherwise decide, or auto mode by itself, ends
+// the message window's button wait once.
+#include "trial_hud/trial_hud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
+
+namespace {
+
+constexpr uint32_t kDecide = 0x20;
+constexpr uint32_t kDown = 0x2;
+
+class TrialHudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input_ = PadInputManager::Create();
+    input_->SetPad(&pad_);
+  }
+  void TearDown() override { PadInputManager::Destroy(); }
+  void Frame(uint32_t pressed = 0) {
+    pad_.SetButtons(pressed, pressed);
+    hud_.Update();
+    pad_.SetButtons(0, 0);
+  }
+
+  PadInputManager* input_ = nullptr;
+  KtPad pad_{0};
+  TrialHud hud_;
+};
+
+TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
+  Frame(kDecide);
+  EXPECT_FALSE(hud_.TakeMessageDone()) << "no wait, nothing to end";
+
+  hud_.SetAwaitButton(1);
+  Frame();
+  EXPECT_FALSE(hud_.TakeMessageDone());
+  Frame(kDecide);
+  EXPECT_EQ(hud_.GetMessageView().await_button, 0);
+  EXPECT_TRUE(hud_.TakeMessageDone());
+  EXPECT_FALSE(hud_.TakeMessageDone());
+
+  hud_.SetAutoMode(1);
+  hud_.SetAwaitButton(1);
+  Frame();
+  EXPECT_TRUE(hud_.TakeMessageDone());
+}
+
+TEST_F(TrialHudTest, AnOpenChoiceWindowTakesTheDecideAndHandsThePickBack) {
+  const char16_t* texts[4] = {u"The bell", u"The tide", nullptr, nullptr};
+  hud_.SetAwaitButton(1);
+  hud_.ShowChoices(2, 0, 0, texts);
+  char pick[AdvChoiceWindow::kPickCapacity];
+  Frame(kDown);
+  Frame(kDecide);
+  EXPECT_FALSE(hud_.TakeMessageDone()) << "the message window waits under the choices";
+  EXPECT_EQ(hud_.GetMessageView().await_button, 1);
+  ASSERT_TRUE(hud_.TakeChoicePick(pick));
+  EXPECT_EQ(std::string(pick), "Choice2");
+  EXPECT_FALSE(hud_.TakeChoicePick(pick));
+}
+
+}  // namespace
