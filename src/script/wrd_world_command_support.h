@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
@@ -19,21 +20,11 @@ namespace wrd_world {
 // Work variables with a fixed meaning here.
 enum : int32_t { kWorkChapter = 0, kWorkPlace = 50, kWorkDetail = 51, kWorkMode = 2, kWorkWait = 5, kWorkMap = 20 };
 
-inline const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->GetOp())->mnemonic; }
+using wrd_command::Equal;
+using wrd_command::Mnemonic;
+using wrd_command::Run;
 
-inline bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
 inline bool Empty(const char* text) { return text == nullptr || text[0] == '\0'; }
-
-// The manager with its run; null (and a fault) without either.
-inline WrdScriptManager* Run(WrdInterpreter* in) {
-  WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
-    in->Fail(WrdFault::kNoScript, in->GetCommandPosition(), "%s: %s", Mnemonic(in),
-             manager == nullptr ? "no script manager" : "no story run (no working state)");
-    return nullptr;
-  }
-  return manager;
-}
 
 // The number of a text: a decimal when it starts with a digit or '-', else
 // its row in table `kind` (the first table that holds it when kind < 0); a
@@ -42,12 +33,8 @@ inline std::optional<int32_t> Number(WrdInterpreter* in, const WrdScriptManager*
                                      const char* text, const char* what) {
   if (text != nullptr && ((text[0] >= '0' && text[0] <= '9') || (text[0] == '-' && text[1] >= '0' && text[1] <= '9')))
     return static_cast<int32_t>(std::strtol(text, nullptr, 10));
-  const std::optional<WrdLabel> label = kind >= 0 ? manager->LookupName(kind, text) : manager->LookupNameAnyTable(text);
-  if (!label) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: %s \"%.60s\" is in no %s", Mnemonic(in), what,
-             text != nullptr ? text : "", kind >= 0 ? WrdLabelTableFileName(kind) : "label table");
-    return std::nullopt;
-  }
+  const std::optional<WrdLabel> label = wrd_command::Need(in, manager, kind, text, what);
+  if (!label) return std::nullopt;
   return label->number;
 }
 
