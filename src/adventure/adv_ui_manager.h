@@ -79,11 +79,39 @@ class AdvUiManager {
   void ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames);
   int32_t GetShownKinemaPosition() const { return shown_position_; }
 
+  // --- The kinema part (adv_ui_kinema.cpp): the staged conversation's three
+  // positions. Until its screens exist it keeps what the story asked for and
+  // counts as loaded and idle.
+  static constexpr int32_t kKinemaPositions = 3;
+  struct KinemaView {
+    int32_t on = 0, mode_values[2] = {};
+    int32_t bg_color[2] = {};
+    int32_t chara[kKinemaPositions] = {-1, -1, -1}, chara_flag[kKinemaPositions] = {};
+    char label[kKinemaPositions][100] = {};
+    int32_t flash[3] = {}, angle_mask[4] = {}, angle_bg[4] = {}, not_freeze[3] = {};
+  };
+  void SetKinemaMode(int32_t on, int32_t a, int32_t b);
+  void SetKinemaBgColor(int32_t a, int32_t b);
+  // Puts the character (-1 none) on position 0-2; `flag` is the caller's
+  // third word (a flag or a frame count).
+  void SetKinemaChara(int32_t position, int32_t chara, int32_t flag);
+  // Plays the label on the position's flash (cut at the field's end).
+  void SetKinemaLabel(int32_t position, const char* label);
+  void SetKinemaFlash(int32_t a, int32_t b, int32_t c);
+  void SetKinemaAngleMask(int32_t a, int32_t b, int32_t c, int32_t d);
+  void SetKinemaAngleBg(int32_t a, int32_t b, int32_t c, int32_t d);
+  void SetKinemaNotFreeze(int32_t a, int32_t b, int32_t c);
+  // 1 when the kinema part is idle (adventure and second-story kinds; 0 in the others).
+  int32_t IsKinemaIdle() const { return kind_ == kKindAdventure || kind_ == kKindVodeza ? 1 : 0; }
+  // 1 once the kinema part (or the second story line's part) has loaded.
+  int32_t IsKinemaReady() const { return 1; }
+  const KinemaView& GetKinemaView() const { return kinema_; }
+
   // The world's side (adv_ui_world.cpp): the music noted for the screen, the
-  // kinema layer's shake (target 0-5), the map shown and the four field markers.
+  // kinema layer's shake (layer 0-6), the map shown and the four field markers.
   struct WorldView {
     int32_t bgm = -1, map = -1, field_marker_mode = 0, marker[4] = {-1, -1, -1, -1};
-    int32_t shake_amplitude[6] = {}, shake_duration[6] = {};
+    int32_t shake_amplitude[7] = {}, shake_duration[7] = {};
   };
   void NoteBgm(int32_t id);
   void ShakeKinema(int32_t target, int32_t amplitude, int32_t duration);
@@ -94,6 +122,7 @@ class AdvUiManager {
 
  private:
   WorldView world_;
+  KinemaView kinema_;
   int32_t kind_;
   int32_t shown_position_ = -1;
   int32_t shown_flag_ = 0;

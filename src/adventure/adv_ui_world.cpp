@@ -6,7 +6,7 @@
 void AdvUiManager::NoteBgm(int32_t id) { world_.bgm = id; }
 
 void AdvUiManager::ShakeKinema(int32_t target, int32_t amplitude, int32_t duration) {
-  if (target < 0 || target >= 6) return;
+  if (target < 0 || target >= 7) return;
   world_.shake_amplitude[target] = amplitude;
   world_.shake_duration[target] = duration;
 }

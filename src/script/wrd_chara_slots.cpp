@@ -128,6 +128,19 @@ int32_t WrdScriptManager::IsNoCharaFadingOut() const {
   return 1;
 }
 
+void WrdScriptManager::HighlightKinemaPosition(int32_t n) {
+  if (runtime_ == nullptr || working_ == nullptr) return;
+  const int32_t hero = working_->GetWork(1);  // the hero's character id
+  for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
+    const int32_t index = runtime_->chara_model[s][kActive] != -1 ? runtime_->chara_model[s][kActive]
+                                                                   : runtime_->chara_model[s][kLoading_];
+    CharaModel* model = Model(index);
+    if (model == nullptr) continue;
+    const bool is_hero = working_->chara_id[s] == hero;
+    for (int32_t bit = 0; bit < 3; ++bit) model->SetEffectBits((bit == n) == is_hero ? 1 : 0, bit);
+  }
+}
+
 int32_t WrdScriptManager::AreCharaModelsReady() const {
   const CharaModelManager* models = CharaModelManager::GetInstance();
   return models == nullptr || models->IsReady() ? 1 : 0;

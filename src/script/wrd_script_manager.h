@@ -30,12 +30,14 @@
 #include "tables/stx_table.h"
 
 class AdvFlashUi;
+class AdvSceneController;
 class AdvUiManager;
 class ChapterEndDialog;
 class DebatePrepScreen;
 class ModeDialog;
 class TrialController;
 class TrialHud;
+class VodezaSceneController;
 class WrdInterpreter;
 
 // Where a screen effect reaches the views (the views' postprocess chains come
@@ -176,6 +178,10 @@ class WrdScriptManager {
   TrialController* GetTrialController() { return trial_controller_; }
   TrialHud* GetTrialHud() { return trial_hud_; }
   DebatePrepScreen* GetDebatePrep() { return debate_prep_; }
+  // The scene controllers of kinds 1 and 3 (wrd_adv_scene_controller.h):
+  // made by ApplyMode in phase 1, deleted by EndScene; null outside.
+  AdvSceneController* GetAdvSceneController() { return adv_scene_; }
+  VodezaSceneController* GetVodezaSceneController() { return vodeza_scene_; }
   // Makes or deletes the objects (ApplyMode and EndScene of the story run
   // call these; each make does nothing when the object exists). The facade's
   // kind is 0-3.
@@ -298,6 +304,10 @@ class WrdScriptManager {
   // 0 while a slot's active model is still fading out (the commands that
   // clear or hand over the scene wait for it), else 1.
   int32_t IsNoCharaFadingOut() const;
+  // The kinema highlight: for every slot with a model (active, else loading)
+  // the hero's model gets bit n (0-2) of its effect mask alone, every other
+  // model the other two; n = 3 highlights nobody.
+  void HighlightKinemaPosition(int32_t n);
   int32_t AreCharaModelsReady() const;
   int32_t AreCharaAnimTypesDone() const;
   void CancelPreloads();
@@ -514,6 +524,8 @@ class WrdScriptManager {
   TrialController* trial_controller_ = nullptr;
   TrialHud* trial_hud_ = nullptr;
   DebatePrepScreen* debate_prep_ = nullptr;
+  AdvSceneController* adv_scene_ = nullptr;
+  VodezaSceneController* vodeza_scene_ = nullptr;
   ChapterEndDialog* chapter_end_dialog_ = nullptr;
   ModeDialog* mode_dialog_ = nullptr;
 

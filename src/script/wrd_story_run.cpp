@@ -9,6 +9,7 @@
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
@@ -248,6 +249,14 @@ void WrdScriptManager::ApplyMode() {
   // objects are built here once they exist.)
   if (info.adv_ui_kind >= 0) CreateAdvUi(info.adv_ui_kind);
   if (kind == 2) CreateTrialScene();
+  if (kind == 1) {
+    adv_scene_ = new (std::nothrow) AdvSceneController(this);
+    if (adv_scene_ != nullptr) adv_scene_->phase = 1;
+  }
+  if (kind == 3) {
+    vodeza_scene_ = new (std::nothrow) VodezaSceneController(this);
+    if (vodeza_scene_ != nullptr) vodeza_scene_->phase = 1;
+  }
   if (kind == 5) {
     plain_scene = 1;
     plain_scene_started = 1;
@@ -269,6 +278,11 @@ void WrdScriptManager::EndScene() {
       if (GameCamera* camera = cameras->GetCamera(slot)) camera->Reset();
     }
   }
+  delete adv_scene_;
+  adv_scene_ = nullptr;
+  if (vodeza_scene_ != nullptr) vodeza_scene_->Release();
+  delete vodeza_scene_;
+  vodeza_scene_ = nullptr;
   switch (working_->scene_kind) {
     case 1:
     case 3:
@@ -298,6 +312,8 @@ void WrdScriptManager::UpdateScene() {
     case 1:
     case 3:
     case 4:
+      if (working_->scene_kind == 1 && adv_scene_ != nullptr) adv_scene_->Update();
+      if (working_->scene_kind == 3 && vodeza_scene_ != nullptr) vodeza_scene_->Update();
       _UpdateAdventureScreens();
       break;
     case 2:

@@ -26,9 +26,50 @@ class TansakuManager {
   // -1 while the player explores (never yet).
   int32_t GetEvent() const { return -1; }
 
+  // The exploration camera of view 0-2 (tansaku_camera.cpp). Until exploration
+  // drives a camera the last aim of each view is kept (and counted).
+  enum CameraMode : int32_t {
+    kCameraNone = 0,
+    kCameraChara = 1,
+    kCameraObj = 2,
+    kCameraDoor = 3,
+    kCameraAutoMove = 4,
+    kCameraFree = 5,
+  };
+  struct CameraAim {
+    int32_t mode = kCameraNone;
+    int32_t target = -1, frames = 0;
+    float distance = 0.0f, height_offset = 0.0f, height = 0.0f;
+    int32_t point_mode = 0;
+    float position[3] = {};  // SetCameraFree, in the world's units
+    int32_t count = 0;       // aims given to this view
+  };
+  static constexpr int32_t kCameraViews = 3;
+  // At a character (point_mode 0) or a stage position point (1).
+  void SetCameraModeChara(int32_t target, int32_t view, int32_t frames, float distance, float height_offset,
+                          float height, int32_t point_mode, int32_t e);
+  void SetCameraModeObj(int32_t object, int32_t view, int32_t frames, float distance, float height_offset, float a,
+                        int32_t b);
+  void SetCameraModeDoor(int32_t door, int32_t view, int32_t frames, float distance, float height_offset, float a);
+  // The automatic move of view 0's camera to the target over the frames.
+  void StartCameraAutoMove(int32_t target, int32_t frames, int32_t flag);
+  // To a position given in the script's units (x times -0.01, y and z times 0.01).
+  void SetCameraFree(const float (&position)[3], float a, float b, int32_t view, int32_t frames, float d,
+                     int32_t mode);
+  const CameraAim& GetCameraAim(int32_t view) const;
+  // The player and its camera back to the values the script state keeps,
+  // and a placed player applied (counted until exploration runs).
+  void RestorePlayer() { ++restore_count_; }
+  void ApplyPlayer() { ++apply_count_; }
+  int32_t GetRestoreCount() const { return restore_count_; }
+  int32_t GetApplyCount() const { return apply_count_; }
+
  private:
   TansakuManager() = default;
   int32_t start_point_ = -1;
   int32_t place_count_ = 0;
   int32_t stage_shown_ = 0;
+  CameraAim aims_[kCameraViews];
+  int32_t restore_count_ = 0;
+  int32_t apply_count_ = 0;
 };

@@ -1,0 +1,19 @@
+#pragma once
+// MOD, the mode-switch command: its decoded arguments and the split of its
+// modes between the adventure side (wrd_mode_commands.cpp, which also holds
+// the handler) and the class trial's side (wrd_mode_trial_commands.cpp).
+#include <cstdint>
+
+class WrdInterpreter;
+class WrdScriptManager;
+
+struct WrdModeArgs {
+  int32_t mode = 0;          // the number of the mode word in the mode table
+  int16_t p[3] = {};         // the numbers of the three parameter words
+  const char* w[3] = {};     // the parameter words (null when absent)
+};
+
+// Runs mode `args.mode` when it is one of the class trial's modes and sets
+// *result to the handler's answer (1 go on, 0 end the run; a wait has already
+// moved the program counter back); false when the mode is not the trial's.
+bool WrdRunTrialMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t* result);
