@@ -120,7 +120,22 @@ class AdvUiManager {
   const WorldView& GetWorldView() const { return world_; }
   void SetFieldMarkerMode(int32_t on) { world_.field_marker_mode = on; }
 
+  // --- The program world's fame and zoom displays and the second story
+  // line's drink display (adv_ui_displays.cpp): until they are drawn each
+  // keeps the last label it was asked to play ("" none).
+  static constexpr int32_t kDisplayLabelSize = 16;
+  void ShowPWorldFame(const char* label);
+  void ShowPWorldZoom(const char* label);
+  void ShowDrink(const char* label);
+  const char* GetPWorldFameLabel() const { return fame_label_; }
+  const char* GetPWorldZoomLabel() const { return zoom_label_; }
+  const char* GetDrinkLabel() const { return drink_label_; }
+  // --- end of the displays' block
+
  private:
+  char fame_label_[kDisplayLabelSize] = {};
+  char zoom_label_[kDisplayLabelSize] = {};
+  char drink_label_[kDisplayLabelSize] = {};
   WorldView world_;
   KinemaView kinema_;
   int32_t kind_;

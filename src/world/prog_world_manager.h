@@ -113,6 +113,22 @@ class ProgWorldManager {
   const float* GetCameraTarget() const { return camera_target_; }
   int32_t GetCameraFrames() const { return camera_frames_; }
 
+  // --- What a continued game's restore asks of the world
+  // (prog_world_camera.cpp): the world has set itself up; the camera follows
+  // a character or an object, or moves with the field; the field's two values.
+  bool IsReady() const { return true; }
+  void SetCameraTargetChara(int32_t chara, float offset, int32_t frames);
+  void SetCameraTargetObject(int32_t object, float offset, int32_t frames);
+  int32_t GetCameraFollowKind() const { return follow_kind_; }  // 0 none, 1 character, 2 object
+  int32_t GetCameraFollowId() const { return follow_id_; }
+  void SetCameraMove(int32_t on) { camera_move_ = on; }
+  int32_t IsCameraMoving() const { return camera_move_; }
+  void StartCameraMove() { ++camera_move_starts_; }
+  int32_t GetCameraMoveStarts() const { return camera_move_starts_; }
+  void ApplyField(int32_t a, int32_t b);
+  const int32_t* GetFieldValues() const { return field_; }
+  // --- end of the restore's block
+
   // Clears the camera target, the characters, objects, areas, collisions,
   // move points and the map list (the map's tear-down).
   void Clear();
@@ -140,4 +156,6 @@ class ProgWorldManager {
   bool camera_target_set_ = false;
   float camera_target_[2] = {};
   int32_t camera_frames_ = 0;
+  int32_t follow_kind_ = 0, follow_id_ = -1, camera_move_ = 0, camera_move_starts_ = 0;
+  int32_t field_[2] = {};
 };
