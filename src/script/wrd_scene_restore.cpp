@@ -367,8 +367,9 @@ int32_t WrdScriptManager::_RestoreUi() {
     if (window[3] == 1 || window[3] == 2) {
       window[3] = 1;
       if (trial_hud_ != nullptr && trial_hud_->OpenWindow(window[0], window[1], window[2], 1, 1) == 0) return 1;
+      // Set at once: the window's label is started, not waited for.
       restore_state = kRestoreScene;
-      // (The trial window's "fl_in" is played here once the trial HUD has it.)
+      if (st.GetFlag(kFlagMessageWindow) && trial_hud_ != nullptr) trial_hud_->PlayMessageWindowLabel("fl_in");
       return 1;
     }
   } else {

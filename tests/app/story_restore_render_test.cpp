@@ -61,6 +61,9 @@ std::atomic<bool> g_restore_seen{false};
 std::atomic<int32_t> g_saved_pc{-1};
 std::atomic<int32_t> g_restored_pc{-1};
 std::atomic<int32_t> g_restored_line{-1};
+// The story's state at the save and once the restore has finished.
+WrdScriptState g_at_save;
+WrdScriptState g_after_restore;
 std::string g_failure;  // written on the logic thread before kFailed
 int g_settle = 0;
 std::unique_ptr<SaveSlotManager> g_slots;
@@ -94,6 +97,7 @@ void StoryFrame() {
       }
       if (AtSavedLine(manager) && ++g_settle >= kSettleFrames) {
         g_saved_pc = state->pc[state->depth];
+        g_at_save = *state;
         g_phase = kShotAtSave;
       }
       break;
@@ -122,6 +126,7 @@ void StoryFrame() {
           FadeScreenManager::GetInstance()->IsFading() == 0 && ++g_settle >= kSettleFrames) {
         g_restored_pc = state->pc[state->depth];
         g_restored_line = state->message_line;
+        g_after_restore = *state;
         g_phase = kShotRestored;
       }
       break;
@@ -223,6 +228,19 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   EXPECT_TRUE(g_restore_seen.load());
   EXPECT_EQ(g_restored_line.load(), kSavedLine);
   EXPECT_EQ(g_restored_pc.load(), g_saved_pc.load());  // it resumes at the saved position
+  // The same script state: call stack, works, flags (auto mode aside: the
+  // continued game leaves it off), the line and its speaker, the slots.
+  const WrdScriptState& a = g_at_save;
+  const WrdScriptState& b = g_after_restore;
+  EXPECT_EQ(b.depth, a.depth);
+  EXPECT_EQ(0, std::memcmp(a.pc, b.pc, sizeof(a.pc)));
+  EXPECT_EQ(0, std::memcmp(a.script_file, b.script_file, sizeof(a.script_file)));
+  EXPECT_EQ(0, std::memcmp(a.work, b.work, sizeof(a.work)));
+  for (int32_t n = 1; n < kWrdFlagCount; ++n) EXPECT_EQ(a.GetFlag(n), b.GetFlag(n)) << "flag " << n;
+  EXPECT_EQ(0, std::memcmp(a.name_plate, b.name_plate, sizeof(a.name_plate)));
+  EXPECT_EQ(b.message_waiting, a.message_waiting);
+  EXPECT_EQ(b.scene_kind, a.scene_kind);
+  EXPECT_EQ(0, std::memcmp(a.chara_id, b.chara_id, sizeof(a.chara_id)));
   ASSERT_EQ(saved.size(), restored.size());
   ASSERT_FALSE(saved.empty());
   q7test::GoldenOptions golden;

@@ -374,7 +374,7 @@ TEST_F(WrdSceneRestoreTest, TheSpeedWordGivesTheLinesDisplaySpeed) {
     SaveExploration(c.kind);
     state_->SetWork(8, c.speed_word);
     if (c.kind == 2) {
-      wrd_restore::TrialWindowBytes(state_)[3] = 1;
+      wrd_restore::TrialWindowBytes(state_)[3] = 2;  // open: reopened as 1
       state_->SetFlag(WrdScriptManager::kFlagMessageWindow, true);
     }
     Restore();
@@ -383,6 +383,8 @@ TEST_F(WrdSceneRestoreTest, TheSpeedWordGivesTheLinesDisplaySpeed) {
       EXPECT_FLOAT_EQ(manager_->GetTrialHud()->GetMessageView().speed, c.speed);
       EXPECT_EQ(std::u16string(manager_->GetTrialHud()->GetMessageText()), u"The gulls are back.");
       EXPECT_EQ(manager_->GetTrialHud()->GetMessageView().await_button, 1);
+      EXPECT_EQ(wrd_restore::TrialWindowBytes(state_)[3], 1);
+      EXPECT_STREQ(manager_->GetTrialHud()->GetMessageWindowLabel(), "fl_in");
     } else {
       EXPECT_FLOAT_EQ(manager_->GetAdvUi()->GetMessageWindow().GetSpeed(), c.speed);
     }
