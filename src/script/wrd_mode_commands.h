@@ -17,3 +17,8 @@ struct WrdModeArgs {
 // *result to the handler's answer (1 go on, 0 end the run; a wait has already
 // moved the program counter back); false when the mode is not the trial's.
 bool WrdRunTrialMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t* result);
+
+// ===== Shared by both sides of MOD (defined in wrd_mode_trial_commands.cpp)
+// A time or value under the "PONDER" skill: while it is equipped, value x the
+// skill's delta / 100 (the fraction dropped); else the value itself.
+int32_t WrdPonder(int32_t value);
