@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint16_t OpWord(uint8_t op) { return static_cast<uint16_t>(kWrdOpcodeHigh | op); }
-
 // The climax inference's entries are numbered 1000-2999.
 bool IsClimaxNumber(const char* label) {
   char* end = nullptr;
@@ -43,7 +41,7 @@ const char* WrdInterpreter::ParamTextAt(uint32_t position) const {
 }
 
 const char16_t* WrdInterpreter::TextAfter(uint32_t position, const WrdScriptManager& manager) const {
-  if (uint64_t{position} + 4 > code_length_ || CodeWordAt(position) != OpWord(kWrdLOC)) return nullptr;
+  if (uint64_t{position} + 4 > code_length_ || CodeWordAt(position) != (kWrdOpcodeHigh | kWrdLOC)) return nullptr;
   return manager.GetScriptText(CodeWordAt(position + 2));
 }
 
@@ -58,7 +56,7 @@ int32_t WrdInterpreter::ScanClimaxEntries(uint32_t position, WrdScriptManager* m
   int32_t count = 0;
   uint32_t p = position;
   while (uint64_t{p} + 2 <= code_length_) {
-    if (CodeWordAt(p) == OpWord(kWrdChk)) {
+    if (CodeWordAt(p) == (kWrdOpcodeHigh | kWrdChk)) {
       const char* label = ParamTextAt(p + 2);
       if (label == nullptr) return -1;
       if (wrd_command::Equal(label, "ChkEnd")) {
@@ -69,7 +67,7 @@ int32_t WrdInterpreter::ScanClimaxEntries(uint32_t position, WrdScriptManager* m
         return count;
       }
       const bool skipped = wrd_command::Equal(label, "ChkTimeOut") || wrd_command::Equal(label, "ChkHeartZero");
-      if (!skipped && IsClimaxNumber(label) && CodeWordAt(p + 4) == OpWord(kWrdLOC)) {
+      if (!skipped && IsClimaxNumber(label) && CodeWordAt(p + 4) == (kWrdOpcodeHigh | kWrdLOC)) {
         if (count == kTableEntries) return -1;
         choice_label_names[count] = label;
         choice_label_positions[count] = p + 4;
@@ -101,7 +99,7 @@ int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* mana
   uint32_t p = position;
   while (uint64_t{p} + 2 <= code_length_) {
     const uint16_t word = CodeWordAt(p);
-    if (word == OpWord(kWrdChk)) {
+    if (word == (kWrdOpcodeHigh | kWrdChk)) {
       const char* label = ParamTextAt(p + 2);
       if (label == nullptr) return -1;
       if (wrd_command::Equal(label, "ChkEnd")) {
@@ -112,7 +110,7 @@ int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* mana
       ++entry;
       choice_label_names[entry] = label;
       choice_label_positions[entry] = p + 4;
-    } else if (word == OpWord(kWrdCHN)) {
+    } else if (word == (kWrdOpcodeHigh | kWrdCHN)) {
       const char* name = ParamTextAt(p + 2);
       if (const std::optional<uint16_t> n = wrd_command::LabelOrNumber(manager, kWrdLabelChara, name)) {
         state->name_plate[WrdScriptState::kPlateSpeaker] = static_cast<int16_t>(*n);
@@ -120,14 +118,14 @@ int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* mana
         KtLog(KtLogLevel::kWarning, "story: statement speaker \"%.60s\" is in no chara_label.dat",
               name != nullptr ? name : "");
       }
-    } else if (entry >= 0 && word == OpWord(kWrdPOS)) {
+    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdPOS)) {
       block_scan.first_names[entry] = ParamTextAt(p + 2);
       block_scan.second_names[entry] = ParamTextAt(p + 4);
       block_scan.positions[entry][0] = DecimalOf(ParamTextAt(p + 6));
       block_scan.positions[entry][1] = DecimalOf(ParamTextAt(p + 8));
-    } else if (entry >= 0 && word == OpWord(kWrdVOI)) {
+    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdVOI)) {
       block_scan.voice_cues[entry] = ParamTextAt(p + 2);
-    } else if (entry >= 0 && word == OpWord(kWrdLOC)) {
+    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdLOC)) {
       const char16_t* text = TextAfter(p, *manager);
       block_scan.entry_texts[entry] = text;
       const int32_t line = state->state_number == kWrdStateMain         ? 0

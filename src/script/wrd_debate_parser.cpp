@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint16_t OpWord(uint8_t op) { return static_cast<uint16_t>(kWrdOpcodeHigh | op); }
 constexpr int32_t kMaxUnits = TrialStatement::kTextUnits - 1;
 constexpr int32_t kTagNameSize = 512;
 constexpr char16_t kTagOpen[] = u"<CLT=";
@@ -36,9 +35,8 @@ void ApplyTag(const char* name, Style* style) {
     int8_t mark;  // -1 unchanged
   };
   static constexpr Colour kTags[] = {
-      {"cltNORMAL", 24, 0}, {"cltSTRONG", 25, -1}, {"cltMIND", 26, -1},   {"cltSYSTEM", 27, -1},
-      {"cltWEAK", 28, 1},   {"cltAGREE", 29, 1},   {"fontNORMAL", 0, 0}, {"fontWEAK", 0, 1},
-      {"fontAGREE", 0, 1},
+      {"cltNORMAL", 24, 0}, {"cltSTRONG", 25, -1}, {"cltMIND", 26, -1}, {"cltSYSTEM", 27, -1}, {"cltWEAK", 28, 1},
+      {"cltAGREE", 29, 1},  {"fontNORMAL", 0, 0},  {"fontWEAK", 0, 1},  {"fontAGREE", 0, 1},
   };
   for (const Colour& tag : kTags) {
     if (std::strcmp(name, tag.name) != 0) continue;
@@ -130,8 +128,8 @@ bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int
   TrialController* trial = manager != nullptr ? manager->GetTrialController() : nullptr;
   TrialStatementTable* table = trial != nullptr ? trial->GetStatementTable(kind, index) : nullptr;
   if (table == nullptr) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: no statement table for debate kind %d, set %d",
-             kind, index);
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: no statement table for debate kind %d, set %d", kind,
+             index);
     return false;
   }
   trial->font_list[0] = 1;
@@ -144,7 +142,7 @@ bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int
   uint32_t p = position;
   while (uint64_t{p} + 2 <= length) {
     const uint16_t word = in->CodeWordAt(p);
-    if (word == OpWord(kWrdChk)) {
+    if (word == (kWrdOpcodeHigh | kWrdChk)) {
       const char* label = in->ParamTextAt(p + 2);
       if (label == nullptr) break;
       if (wrd_command::Equal(label, "ChkEnd")) return Bind(in, trial, kind, table);
@@ -157,19 +155,19 @@ bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int
       std::memset(current, 0, sizeof(*current));
       current->key = static_cast<int32_t>(std::strtol(label, nullptr, 10));
       voices = 0;
-    } else if (word == OpWord(kWrdVOI) && current != nullptr) {
+    } else if (word == (kWrdOpcodeHigh | kWrdVOI) && current != nullptr) {
       const char* voice = in->ParamTextAt(p + 2);
       char* into = current->voice[voices == 0 ? 0 : 1];
       std::snprintf(into, TrialStatement::kVoiceSize, "%s", voice != nullptr ? voice : "");
       ++voices;
-    } else if (word == OpWord(kWrdFON) && uint64_t{p} + 6 <= length) {
+    } else if (word == (kWrdOpcodeHigh | kWrdFON) && uint64_t{p} + 6 <= length) {
       for (int32_t k = 0; k < 2; ++k) {
         in->font_pair[k] = in->CodeWordAt(p + 2 + 2 * k);
         AddFont(trial, in->font_pair[k]);
       }
-    } else if (word == OpWord(kWrdLOG)) {
+    } else if (word == (kWrdOpcodeHigh | kWrdLOG)) {
       plain = true;
-    } else if (word == OpWord(kWrdLOC) && current != nullptr) {
+    } else if (word == (kWrdOpcodeHigh | kWrdLOC) && current != nullptr) {
       const char16_t* line = in->TextAfter(p, *manager);
       if (line == nullptr) line = u"";
       CopyRaw(line, current->raw_text);
@@ -181,6 +179,7 @@ bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int
     if (!WrdSkipCommand(in->GetCode(), length, p, &next)) break;
     p = next;
   }
-  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: the debate section has no \"ChkEnd\" before the code ends");
+  in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
+           "MOD: the debate section has no \"ChkEnd\" before the code ends");
   return false;
 }

@@ -39,7 +39,7 @@ static_assert(offsetof(WrdScriptState, adv_scene_values) + 4 * kStatementLoopWor
 constexpr int32_t kClosingPhases[5] = {85, 88, 90, 91, 92};
 constexpr int32_t kSpotRestartPhase = 58;
 constexpr int32_t kSpotEndPhase = 59;
-constexpr int32_t kQuestionMode = 5;  // the trial mode word while a question or spot selection is set up
+constexpr int32_t kQuestionMode = 5;   // the trial mode word while a question or spot selection is set up
 constexpr int32_t kDebateLoading = 5;  // the debate state word while a debate still gets ready
 
 struct Mode {
@@ -159,9 +159,8 @@ int32_t DebateStart(const Mode& m) {
   m.Range();
   const int32_t count = m.Scan();
   trial->debate_state = 1;
-  const char* own_help = m.args.w[2] != nullptr && m.args.w[2][0] != '\0' && !Equal(m.args.w[2], "non")
-                             ? m.args.w[2]
-                             : nullptr;
+  const char* own_help =
+      m.args.w[2] != nullptr && m.args.w[2][0] != '\0' && !Equal(m.args.w[2], "non") ? m.args.w[2] : nullptr;
   const char* help = nullptr;
   switch (m.args.mode) {
     case 16:
@@ -181,7 +180,8 @@ int32_t DebateStart(const Mode& m) {
       }
       const char16_t* sides[2] = {};
       for (int32_t i = 0; i < first_one; ++i) {
-        if (Equal(m.in->choice_label_names[i], "0")) sides[0] = m.in->TextAfter(m.in->choice_label_positions[i], *m.manager);
+        if (Equal(m.in->choice_label_names[i], "0"))
+          sides[0] = m.in->TextAfter(m.in->choice_label_positions[i], *m.manager);
       }
       if (first_one < count) sides[1] = m.in->TextAfter(m.in->choice_label_positions[first_one], *m.manager);
       trial->SetScrumTexts(sides[0], sides[1]);
@@ -210,15 +210,23 @@ int32_t DebateData(const Mode& m) {
   int32_t kind = 0;
   int32_t values[3] = {p[0], p[1], p[2]};
   switch (m.args.mode) {
-    case 17: kind = 0; break;
-    case 20: kind = 2; break;
-    case 23: kind = 4; break;
+    case 17:
+      kind = 0;
+      break;
+    case 20:
+      kind = 2;
+      break;
+    case 23:
+      kind = 4;
+      break;
     case 26:
       if (p[2] != 1) return 0;  // only the first set's command loads
       kind = 1;
       values[2] = 1;
       break;
-    case 45: kind = 6; break;
+    case 45:
+      kind = 6;
+      break;
     default:  // 55
       kind = 3;
       values[2] = p[0];
@@ -236,12 +244,24 @@ int32_t DebateStatements(const Mode& m) {
   if (NeedTrial(m) == nullptr) return 0;
   int32_t kind = 0;
   switch (m.args.mode) {
-    case 18: kind = 0; break;
-    case 21: kind = 2; break;
-    case 24: kind = 4; break;
-    case 27: kind = 1; break;
-    case 46: kind = 6; break;
-    default: kind = 3; break;  // 56
+    case 18:
+      kind = 0;
+      break;
+    case 21:
+      kind = 2;
+      break;
+    case 24:
+      kind = 4;
+      break;
+    case 27:
+      kind = 1;
+      break;
+    case 46:
+      kind = 6;
+      break;
+    default:
+      kind = 3;
+      break;  // 56
   }
   const int32_t index = m.args.mode == 27 || m.args.mode == 56 ? m.args.p[2] - 1 : 0;
   WrdParseDebateStatements(m.in, m.manager, kind, index, m.After());

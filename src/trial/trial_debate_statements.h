@@ -6,17 +6,17 @@
 #include <cstdint>
 
 struct TrialStatement {
-  static constexpr int32_t kTextUnits = 256;   // 255 units and the terminating 0
+  static constexpr int32_t kTextUnits = 256;  // 255 units and the terminating 0
   static constexpr int32_t kVoiceSize = 64;
-  char16_t text[kTextUnits];       // the line without its tags
-  uint8_t colour[kTextUnits];      // colour code of each character
+  char16_t text[kTextUnits];   // the line without its tags
+  uint8_t colour[kTextUnits];  // colour code of each character
   uint8_t colour_copy[kTextUnits];
-  int8_t font_slot[kTextUnits];    // -1: the font is in no list place
-  float size[kTextUnits];          // size factor of each character
-  char voice[2][kVoiceSize];       // the first and second voice met in the statement
-  int32_t key;                     // the decimal value of the statement's marker
-  char16_t raw_text[kTextUnits];   // the line as the text table holds it, tags included
-  int32_t plain_line;              // 1: marked plain, not parsed
+  int8_t font_slot[kTextUnits];   // -1: the font is in no list place
+  float size[kTextUnits];         // size factor of each character
+  char voice[2][kVoiceSize];      // the first and second voice met in the statement
+  int32_t key;                    // the decimal value of the statement's marker
+  char16_t raw_text[kTextUnits];  // the line as the text table holds it, tags included
+  int32_t plain_line;             // 1: marked plain, not parsed
 };
 
 struct TrialStatementTable {

@@ -84,7 +84,8 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
     const TableClassInfo& info = SkillTable::kInfo;
     q7test::ResidentTableBuilder builder(info);
     builder.Type(ColumnOf(info, 2), "u16").Type(ColumnOf(info, 10), "s16");
-    builder.Row({{info.label_column, {"PONDER"}}, {ColumnOf(info, 2), {"3"}}, {ColumnOf(info, 10), {std::to_string(delta)}}});
+    builder.Row(
+        {{info.label_column, {"PONDER"}}, {ColumnOf(info, 2), {"3"}}, {ColumnOf(info, 10), {std::to_string(delta)}}});
     KeepAndLoad(SkillTable::Get(resident_), builder.Build());
     SaveSkills::SetSkillEquipped("PONDER", equipped ? 1 : 0);
   }
@@ -297,9 +298,10 @@ TEST_F(WrdModeTrialTest, TheDebateSectionBecomesStatementRecords) {
   const char* texts =
       "1\t<CLT=cltWEAK>A<CLT=cltNORMAL>B<CLT=size2.5>C<CLT=cltSTRONG>D\n2\tkeep <CLT=cltMIND>as is\n"
       "3\ttwo words\n";
-  Load("MOD modNonstopLines 0 0 0\nChk 1001\nFON 4 7\nVOI v_first 0\nVOI v_second 0\nVOI v_third 0\nLOC 1\n"
-       "Chk 1002\nCHN Veska\nLOG\nLOC 2\nChk 1003\nFON 4 9\nLOC 3\nChk ChkEnd\n",
-       texts);
+  Load(
+      "MOD modNonstopLines 0 0 0\nChk 1001\nFON 4 7\nVOI v_first 0\nVOI v_second 0\nVOI v_third 0\nLOC 1\n"
+      "Chk 1002\nCHN Veska\nLOG\nLOC 2\nChk 1003\nFON 4 9\nLOC 3\nChk ChkEnd\n",
+      texts);
   TrialDebateEntries* entries = trial_->GetDebateEntries(0);
   entries->count = 3;
   entries->key[0] = 1003;
@@ -350,9 +352,10 @@ TEST_F(WrdModeTrialTest, TheDebateSectionBecomesStatementRecords) {
     const char* script;
     const char* error;
   };
-  for (const Broken& b : {Broken{"MOD modNonstopLines 0 0 0\nChk 5\nLOC 3\n", "has no \"ChkEnd\""},
-                          Broken{"MOD modPanicLines 0 0 0\nChk ChkEnd\n", "no statement table for debate kind 1, set -1"},
-                          Broken{"MOD modNonstopLines 0 0 0\nChk 5\nChk ChkEnd\n", "asks for statement 1003"}}) {
+  for (const Broken& b :
+       {Broken{"MOD modNonstopLines 0 0 0\nChk 5\nLOC 3\n", "has no \"ChkEnd\""},
+        Broken{"MOD modPanicLines 0 0 0\nChk ChkEnd\n", "no statement table for debate kind 1, set -1"},
+        Broken{"MOD modNonstopLines 0 0 0\nChk 5\nChk ChkEnd\n", "asks for statement 1003"}}) {
     SCOPED_TRACE(b.script);
     Start(0);
     trial_->GetDebateEntries(0)->count = 1;
@@ -370,9 +373,10 @@ TEST_F(WrdModeTrialTest, TheDebateSectionBecomesStatementRecords) {
 }
 
 TEST_F(WrdModeTrialTest, TheClimaxScanTakesTheNumberedLinesWithinItsLimits) {
-  Load("MOD modClimax phaseOrchard 0 0\nChk ChkTimeOut\nLOC 5\nChk 999\nLOC 2\nChk 1000\nLOC 2\nChk 1500\nLOG\n"
-       "Chk 2999\nLOC 3\nChk 3000\nLOC 4\nChk ChkHeartZero\nLOC 5\nChk ChkEnd\n",
-       kTexts);
+  Load(
+      "MOD modClimax phaseOrchard 0 0\nChk ChkTimeOut\nLOC 5\nChk 999\nLOC 2\nChk 1000\nLOC 2\nChk 1500\nLOG\n"
+      "Chk 2999\nLOC 3\nChk 3000\nLOC 4\nChk ChkHeartZero\nLOC 5\nChk ChkEnd\n",
+      kTexts);
   EXPECT_EQ(Run(), 10) << Error();
   EXPECT_EQ(interpreter_->block_scan.count, 2);
   const char* const* labels = trial_->GetClimaxLabels();
@@ -389,7 +393,8 @@ TEST_F(WrdModeTrialTest, TheClimaxScanTakesTheNumberedLinesWithinItsLimits) {
 
   std::string full = "MOD modClimax phaseOrchard 0 0\n";
   for (int i = 0; i < 201; ++i) full += "Chk " + std::to_string(1000 + i) + "\nLOC 1\n";
-  for (const std::string& script : {full + "Chk ChkEnd\n", std::string("MOD modClimax phaseOrchard 0 0\nChk 1001\nLOC 1\n")}) {
+  for (const std::string& script :
+       {full + "Chk ChkEnd\n", std::string("MOD modClimax phaseOrchard 0 0\nChk 1001\nLOC 1\n")}) {
     Start(0);
     Load(script, kTexts);
     Run();
