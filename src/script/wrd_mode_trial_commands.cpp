@@ -8,7 +8,7 @@
 // that work ends; a mode that cannot go on yet waits on its own opcode. A
 // mode whose controller or HUD does not exist (the scene is not the trial)
 // ends the story with an error naming the mode: there is no one to release
-// the hold.
+// the hold. The debate preparation has a screen of its own and goes on without.
 #include <cstddef>
 #include <cstdint>
 
