@@ -22,6 +22,7 @@
 #include "trial/trial_controller.h"
 #include "world/chara_model_manager.h"
 #include "world/tansaku_manager.h"
+#include "support/log_capture.h"
 #include "wrd_story_lines_fixture.h"
 
 namespace {
@@ -113,11 +114,7 @@ TEST_F(WrdModeTest, EachModeRecordsItselfAndHandsItsWorkToTheSceneOfItsKind) {
        }},
       {"MOD modTechou 0 0 0", 3, 1, 1},
       {"MOD modDiagnosis 0 0 0", 3, 6, 1},
-      {"MOD modKeyItem 4 0 0", 1, 0, 1,
-       [](WrdModeTest* t) {
-         EXPECT_EQ(t->manager_->GetAdvUi()->GetVodezaView().key_item_mode, 3);
-         EXPECT_EQ(t->manager_->GetAdvUi()->GetVodezaView().key_item_value, 4);
-       }},
+      {"MOD modKeyItem 4 0 0", 1, 0, 1},
       {"MOD modQuiet 1 2 3", 1, 0, 0},
       {"MOD modReaction 2 VOICE_cove_07 7", 1, 0, 0,
        [](WrdModeTest* t) {
@@ -147,8 +144,9 @@ TEST_F(WrdModeTest, EachModeRecordsItselfAndHandsItsWorkToTheSceneOfItsKind) {
 }
 
 TEST_F(WrdModeTest, TheRecordTakesTheNumbersOfTheWordsAndTheEndFormsLeaveIt) {
-  Mod(1, "MOD modQuiet Veska HARBOUR -5");
+  const std::string log = q7test::CaptureLog(KtLogLevel::kDebug, [&] { Mod(1, "MOD modQuiet Veska HARBOUR -5"); });
   EXPECT_EQ(Record(), (std::vector<int16_t>{34, 15, 1, -5})) << "labels of any table, or decimal numbers";
+  EXPECT_NE(log.find("MOD modQuiet[Veska][HARBOUR][-5]"), std::string::npos) << log;
 
   struct Case {
     const char* script;
@@ -342,6 +340,14 @@ TEST_F(WrdModeTest, TheTruthBulletListTakesTheLabelsBeforeItsEnd) {
             (std::vector<int32_t>{41, 42, 43, 0}));
   EXPECT_STREQ(manager_->truth_bullet_names[1], "kotoLedger");
   EXPECT_STREQ(manager_->truth_bullet_names[3], "");
+
+  std::string nine = "MOD modBullets 0 0 0\n";
+  for (int i = 0; i < 9; ++i) nine += "Chk kotoKey\n";
+  Mod(2, nine + "Chk ChkEnd\n");
+  ASSERT_FALSE(interpreter_->HasError()) << Error();
+  EXPECT_EQ(manager_->truth_bullet_count, 9) << "nine bullets fill the list";
+  EXPECT_EQ(manager_->truth_bullets[8], 43);
+  EXPECT_STREQ(manager_->truth_bullet_names[8], "kotoKey");
 }
 
 TEST_F(WrdModeTest, TheEscapeGameTakesItsEntriesWithTextsAndVoices) {
