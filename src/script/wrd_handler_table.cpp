@@ -16,6 +16,7 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdSoundCommandHandlers,
     WrdMapCommandHandlers,
     WrdStageCommandHandlers,
+    WrdModeCommandHandlers,
 };
 
 struct Table {

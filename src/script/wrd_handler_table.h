@@ -33,8 +33,10 @@ WrdHandlerList WrdFlowCommandHandlers();
 WrdHandlerList WrdCharaCommandHandlers();
 // CHN, LOC, BTN, WIN, FON (wrd_message_commands.cpp).
 WrdHandlerList WrdMessageCommandHandlers();
-// Chk and the choice forms of MOD (wrd_choice_commands.cpp).
+// Chk (wrd_choice_commands.cpp).
 WrdHandlerList WrdChoiceCommandHandlers();
+// MOD, the mode-switch command (wrd_mode_commands.cpp).
+WrdHandlerList WrdModeCommandHandlers();
 
 // BGM, SE, JIN, VOI, VIB (wrd_sound_commands.cpp).
 WrdHandlerList WrdSoundCommandHandlers();

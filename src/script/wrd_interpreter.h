@@ -210,6 +210,12 @@ class WrdInterpreter {
     const char* second_names[kTableEntries] = {};
   };
   BlockScanLists block_scan;
+  // --- The escape game's block (wrd_escape_scan.cpp): from `position`, each
+  // marker's label, the text of the LOC and the voice of the VOI after it,
+  // up to "ChkEnd", which hands the three lists to the exploration scene's
+  // controller. Stops at the 200 entries and at the code's end. Returns the
+  // entries collected ("ChkEnd" included).
+  int32_t ScanEscapeEntries(uint32_t position);
   // Set by CAM, read and cleared by KNM; one per kinema view.
   uint8_t kinema_camera_flags[kViews] = {};
   // Frames KNM's move still holds LOC, PST and VIB; each run takes one off.

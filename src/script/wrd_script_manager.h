@@ -475,6 +475,14 @@ class WrdScriptManager {
   // The voice of the line being shown (VOI sets it, BTN clears it, LOC gives it to the backlog).
   char voice_name[64] = {};
 
+  // ===== The mode-switch command (wrd_mode_commands.cpp)
+  // The labels of the truth-bullet list (beside truth_bullets), cut to 31 characters.
+  char truth_bullet_names[10][32] = {};
+  // The kinema display was turned off and the story waits (external wait)
+  // until the kinema part is idle; UpdateKinemaOffWait ends that wait.
+  int32_t kinema_off_wait = 0;
+  void UpdateKinemaOffWait();
+
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;
   WrdScriptManager& operator=(const WrdScriptManager&) = delete;

@@ -4,9 +4,6 @@
 // debate parser's statement records; the climax and statement scans with
 // their limits and backlog lines; spot selection's end and restart; the
 // "PONDER" factor; and a trial mode outside the trial.
-//
-// MOD runs through a handler of the test's own that decodes the words as
-// the command does and hands the mode to WrdRunTrialMode.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,28 +24,6 @@
 namespace {
 
 using q7test::WrdStoryLinesTest;
-
-int32_t TrialMod(WrdInterpreter* in) {
-  WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  const std::optional<WrdLabel> mode = manager->LookupName(kWrdLabelMode, in->GetText(0));
-  if (!mode) {
-    ADD_FAILURE() << "no mode " << (in->GetText(0) != nullptr ? in->GetText(0) : "");
-    return 0;
-  }
-  WrdModeArgs args;
-  args.mode = mode->number;
-  for (int32_t i = 0; i < 3; ++i) {
-    args.w[i] = in->GetText(i + 1);
-    args.p[i] = static_cast<int16_t>(wrd_command::LabelOrNumber(manager, -1, args.w[i]).value_or(0));
-  }
-  // The mode record, as the command writes it before the mode's work.
-  WrdScriptState* state = manager->GetWorkingState();
-  state->mode_record[0] = static_cast<int16_t>(args.mode);
-  for (int32_t i = 0; i < 3; ++i) state->mode_record[1 + i] = args.p[i];
-  int32_t result = 0;
-  EXPECT_TRUE(WrdRunTrialMode(in, manager, args, &result)) << "mode " << args.mode;
-  return result;
-}
 
 class WrdModeTrialTest : public WrdStoryLinesTest {
  protected:
@@ -72,7 +47,6 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
   // A run of record n in a trial scene, MOD going to the trial's modes.
   void Start(int32_t record) {
     Begin(record, 2);
-    interpreter_->SetHandler(kWrdMOD, TrialMod);
     trial_ = manager_->GetTrialController();
     hud_ = manager_->GetTrialHud();
     ASSERT_NE(trial_, nullptr);
@@ -515,7 +489,6 @@ TEST_F(WrdModeTrialTest, TheStatementLoopWaitsUntilTheTrialTakesIt) {
 
 TEST_F(WrdModeTrialTest, ATrialModeOutsideTheTrialEndsTheStory) {
   Begin(0, 1);
-  interpreter_->SetHandler(kWrdMOD, TrialMod);
   for (const char* script : {"MOD modQuestion 0 0 0\nChk ChkEnd\n", "MOD modEffect 0 0 0\n", "MOD modLoop 1 2 3\n"}) {
     SCOPED_TRACE(script);
     Load(script);
