@@ -16,6 +16,8 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdSoundCommandHandlers,
     WrdMapCommandHandlers,
     WrdStageCommandHandlers,
+    WrdMovieCommandHandlers,
+    WrdScreenCommandHandlers,
 };
 
 struct Table {

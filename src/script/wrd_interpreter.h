@@ -221,6 +221,11 @@ class WrdInterpreter {
   // The answer texts of a choice window.
   char choice_texts[kChoiceTexts][kChoiceTextBytes] = {};
 
+  // ---- FDS (wrd_screen_commands.cpp): the colour change across its "out"
+  // and "in" commands: 0 idle, 1 plain started, 2 2.5D started, 3 plain has
+  // covered the screen, 4 2.5D has covered it, 5 plain returning. Not saved.
+  int32_t color_change_step = 0;
+
  private:
   static constexpr uint32_t kOps = 76;
   struct Slot {
