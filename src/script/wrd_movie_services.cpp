@@ -54,6 +54,8 @@ void WrdScriptManager::PrepareStoryMovie(const char* name) {
     return;
   }
   const bool is_path = std::strchr(name, '/') != nullptr;
+  // A "MoviePlayStop" movie kept after its end gives way to the new one.
+  if (movie_state_ == 3) ReleaseMovie();
   if (IsMovieIdle() == 0) {
     // The last movie's task is still being freed: prepare this one once it has gone.
     if (!WrdCopyText(movie_pending_, sizeof(movie_pending_), name)) {

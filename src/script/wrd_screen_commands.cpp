@@ -41,10 +41,12 @@ std::optional<int32_t> Param(WrdInterpreter* in, const WrdScriptManager* manager
   return Number(in, manager, kWrdLabelParam, text, what);
 }
 
-// Frames from a count: count / speed factor, truncated, at least 1.
+using wrd_command::Float;
+using wrd_command::ScaledCount;
+
+// Frames from a count: count / speed factor, truncated, at least 1 (also for 0).
 int32_t ScaledFrames(const WrdScriptManager* manager, int32_t count) {
-  const float factor = manager->speed_factor > 0.0f ? manager->speed_factor : 1.0f;
-  const int32_t frames = static_cast<int32_t>(static_cast<float>(count) / factor);
+  const int32_t frames = ScaledCount(count, manager->speed_factor);
   return frames < 1 ? 1 : frames;
 }
 
@@ -176,8 +178,6 @@ int32_t RunFds(WrdInterpreter* in) {
 
 // ---------------------------------------------------------------- CRF
 
-float FloatWord(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
-
 int32_t RunCrf(WrdInterpreter* in) {
   WrdScriptManager* manager = Run(in);
   if (manager == nullptr) return 0;
@@ -193,15 +193,15 @@ int32_t RunCrf(WrdInterpreter* in) {
     if (!ProgramWorldReady(manager)) return in->Wait();
     LoadingScreen::Hide();
   }
-  const float seconds = FloatWord(in->GetText(6));
+  const float seconds = Float(in->GetText(6));
   // No length (or a negative one) cross-fades in one frame instead of dividing by zero.
   const bool timed = seconds > 0.0f && std::isfinite(seconds);
   Pause(manager, timed ? static_cast<int32_t>(seconds * 60.0f) : 0);
   const float speed = timed ? 1.0f / seconds : 60.0f;
   if (fade->IsCaptured()) {
     const int32_t blend = in->GetText(5) != nullptr ? static_cast<int32_t>(std::strtol(in->GetText(5), nullptr, 10)) : 0;
-    fade->StartColorCrossFade(FloatWord(in->GetText(1)) / 255.0f, FloatWord(in->GetText(2)) / 255.0f,
-                              FloatWord(in->GetText(3)) / 255.0f, FloatWord(in->GetText(4)) / 255.0f, blend, speed, 1);
+    fade->StartColorCrossFade(Float(in->GetText(1)) / 255.0f, Float(in->GetText(2)) / 255.0f,
+                              Float(in->GetText(3)) / 255.0f, Float(in->GetText(4)) / 255.0f, blend, speed, 1);
   } else {
     LoadingScreen::Hide();
     fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, speed);
@@ -210,10 +210,6 @@ int32_t RunCrf(WrdInterpreter* in) {
 }
 
 // ---------------------------------------------------------------- PST
-
-int32_t ScaledEffectFrames(const WrdScriptManager* manager, int32_t count) {
-  return count == 0 ? 0 : ScaledFrames(manager, count);
-}
 
 int32_t RunPst(WrdInterpreter* in) {
   WrdScriptManager* manager = Run(in);
@@ -230,9 +226,9 @@ int32_t RunPst(WrdInterpreter* in) {
     return 0;
   }
   if (in->hold_countdown != 0) return in->Wait();
-  const int32_t rise = ScaledEffectFrames(manager, *values[2]);
-  const int32_t hold = ScaledEffectFrames(manager, *values[3]);
-  const int32_t fall = ScaledEffectFrames(manager, *values[4]);
+  const int32_t rise = ScaledCount(*values[2], manager->speed_factor);
+  const int32_t hold = ScaledCount(*values[3], manager->speed_factor);
+  const int32_t fall = ScaledCount(*values[4], manager->speed_factor);
   manager->StartScreenEffect(slot, *values[1], rise, hold, fall);
   if (manager->GetFlag(WrdScriptManager::kFlagKinema) != 0) {
     if (AdvUiManager* ui = manager->GetAdvUi()) ui->ShowKinemaPosition(slot % 3, 1, rise + hold + fall + 3);
@@ -345,7 +341,7 @@ int32_t RunFlm(WrdInterpreter* in) {
       values[i] = static_cast<float>(*n);
     }
   } else {
-    for (int32_t i = 0; i < 3; ++i) values[i] = FloatWord(in->GetText(3 + i));
+    for (int32_t i = 0; i < 3; ++i) values[i] = Float(in->GetText(3 + i));
   }
   manager->SetEventFlashMode(name, mode, values[0], values[1], values[2]);
   return 1;
