@@ -352,7 +352,9 @@ TEST_F(WrdScreenTest, EventFlashNamesLabelsAndModes) {
     manager_->SetTextLanguage(c.language);
     if (c.script != nullptr) Load(c.script);
     c.check(this);
-    if (c.script != nullptr && !c.fault) EXPECT_EQ(Error(), "");
+    if (c.script != nullptr && !c.fault) {
+      EXPECT_EQ(Error(), "");
+    }
   }
 }
 
