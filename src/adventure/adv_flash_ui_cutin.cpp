@@ -11,13 +11,9 @@ namespace {
 
 bool Is(const char* label, const char* word) { return label != nullptr && std::strcmp(label, word) == 0; }
 
-bool IsBusy(int32_t state) {
-  return state >= AdvFlashUi::kElementLoading && state < AdvFlashUi::kElementShown;
-}
+bool IsBusy(int32_t state) { return state >= AdvFlashUi::kElementLoading && state < AdvFlashUi::kElementShown; }
 
-bool IsLoaded(int32_t state) {
-  return state >= AdvFlashUi::kElementPreparing && state != AdvFlashUi::kElementFailed;
-}
+bool IsLoaded(int32_t state) { return state >= AdvFlashUi::kElementPreparing && state != AdvFlashUi::kElementFailed; }
 
 }  // namespace
 

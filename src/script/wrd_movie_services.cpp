@@ -36,11 +36,12 @@ void SetMotionHold(int32_t value) {
 }
 
 // The event names whose flash carries the language as a suffix.
+// clang-format off
 constexpr const char* kSuffixEvents[] = {
-    "EV_016", "EV_017", "EV_055", "EV_085", "EV_122", "EV_123", "EV_124", "EV_136",
-    "EV_138", "EV_139", "EV_143", "EV_215", "EV_305", "EV_309", "EV_333", "EV_439",
-    "EV_593", "EV_651", "t_kai_cutin_zel-k", "t_kai_cutin_boushi", "t_kai_cutin_velmarn",
-};
+    "EV_016", "EV_017", "EV_055", "EV_085", "EV_122", "EV_123", "EV_124", "EV_136", "EV_138", "EV_139", "EV_143",
+    "EV_215", "EV_305", "EV_309", "EV_333", "EV_439", "EV_593", "EV_651",
+    "t_kai_cutin_zel-k", "t_kai_cutin_boushi", "t_kai_cutin_velmarn"};
+// clang-format on
 
 }  // namespace
 
@@ -157,8 +158,8 @@ bool WrdScriptManager::FormatLanguageName(const char* format, size_t format_size
 
 bool WrdScriptManager::MakeFlashName(const char* format, const char* word, char* out, size_t capacity) {
   if (format == nullptr || word == nullptr || capacity == 0) return false;
-  const size_t bound = capacity < static_cast<size_t>(kFlashNameLength) + 1 ? capacity
-                                                                            : static_cast<size_t>(kFlashNameLength) + 1;
+  const size_t bound =
+      capacity < static_cast<size_t>(kFlashNameLength) + 1 ? capacity : static_cast<size_t>(kFlashNameLength) + 1;
   bool suffix = std::strcmp(format, "t_kai_cutin") == 0;
   for (const char* event : kSuffixEvents) suffix = suffix || std::strstr(format, event) != nullptr;
   if (suffix) {

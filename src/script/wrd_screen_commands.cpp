@@ -13,6 +13,7 @@
 // their fields (flash names of 100 characters or more, cut-in labels of 16
 // or more) are faults of the script, not cut.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,11 @@ int32_t ScaledFrames(const WrdScriptManager* manager, int32_t count) {
   return frames < 1 ? 1 : frames;
 }
 
-void Pause(WrdScriptManager* manager, int32_t frames) { manager->GetWorkingState()->SetWork(kWorkWait, static_cast<int16_t>(frames)); }
+// Pause N: the wait counter := N (a 16-bit work variable: longer pauses are cut to its largest value).
+void Pause(WrdScriptManager* manager, int32_t frames) {
+  const int32_t kept = frames < 0 ? 0 : frames > INT16_MAX ? INT16_MAX : frames;
+  manager->GetWorkingState()->SetWork(kWorkWait, static_cast<int16_t>(kept));
+}
 
 // A wait that a flash element which can never load would hold for ever.
 int32_t FailOnFlash(WrdInterpreter* in, const char* element) {
@@ -196,10 +201,11 @@ int32_t RunCrf(WrdInterpreter* in) {
   const float seconds = Float(in->GetText(6));
   // No length (or a negative one) cross-fades in one frame instead of dividing by zero.
   const bool timed = seconds > 0.0f && std::isfinite(seconds);
-  Pause(manager, timed ? static_cast<int32_t>(seconds * 60.0f) : 0);
+  Pause(manager, timed && seconds < 3600.0f ? static_cast<int32_t>(seconds * 60.0f) : timed ? INT16_MAX : 0);
   const float speed = timed ? 1.0f / seconds : 60.0f;
   if (fade->IsCaptured()) {
-    const int32_t blend = in->GetText(5) != nullptr ? static_cast<int32_t>(std::strtol(in->GetText(5), nullptr, 10)) : 0;
+    const int32_t blend =
+        in->GetText(5) != nullptr ? static_cast<int32_t>(std::strtol(in->GetText(5), nullptr, 10)) : 0;
     fade->StartColorCrossFade(Float(in->GetText(1)) / 255.0f, Float(in->GetText(2)) / 255.0f,
                               Float(in->GetText(3)) / 255.0f, Float(in->GetText(4)) / 255.0f, blend, speed, 1);
   } else {
@@ -265,8 +271,9 @@ bool FlashName(WrdInterpreter* in, const WrdScriptManager* manager, char (&name)
     return false;
   }
   if (!WrdScriptManager::MakeFlashName(format, manager->GetLanguageWord(), name, sizeof(name))) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: the flash name of \"%.60s\" is longer than %d characters",
-             Mnemonic(in), format, WrdScriptManager::kFlashNameLength);
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
+             "%s: the flash name of \"%.60s\" is longer than %d characters", Mnemonic(in), format,
+             WrdScriptManager::kFlashNameLength);
     return false;
   }
   return true;
@@ -275,10 +282,9 @@ bool FlashName(WrdInterpreter* in, const WrdScriptManager* manager, char (&name)
 // Outside Japanese the flashes with written words have "_lang" variants of their labels.
 const char* LabelVariant(const WrdScriptManager* manager, const char* name, const char* label) {
   static const char* const kWordFlashes[] = {
-      "chara_ef_pinpon_", "chara_ef_baikuma",  "chara_ef_ban",         "chara_ef_gachari",     "chara_ef_gatan",
-      "chara_ef_gogogo",  "chara_ef_kieee",    "chara_ef_kinkonkankon", "chara_ef_kumaeri",    "chara_ef_grimjack_02",
-      "chara_ef_grimbaul_18", "chara_ef_ohakuma", "chara_ef_siin",    "chara_ef_upupu",       "t_vekto_hanron_cutin_",
-  };
+      "chara_ef_pinpon_",     "chara_ef_baikuma", "chara_ef_ban",          "chara_ef_gachari", "chara_ef_gatan",
+      "chara_ef_gogogo",      "chara_ef_kieee",   "chara_ef_kinkonkankon", "chara_ef_kumaeri", "chara_ef_grimjack_02",
+      "chara_ef_grimbaul_18", "chara_ef_ohakuma", "chara_ef_siin",         "chara_ef_upupu",   "t_vekto_hanron_cutin_"};
   if (manager->GetTextLanguage() == kTextLanguageJp || std::strstr(name, "chara_ef_pinpon_l_") != nullptr) return label;
   bool words = false;
   for (const char* flash : kWordFlashes) words = words || std::strstr(name, flash) != nullptr;
@@ -301,7 +307,8 @@ int32_t RunFls(WrdInterpreter* in) {
     return ui == nullptr || ui->AreEventFlashesStopped() ? 0 : in->Wait();
   }
   const std::optional<int32_t> flash = Number(in, manager, kWrdLabelFlash, in->GetText(2), "flash");
-  const std::optional<int32_t> view = flash ? Number(in, manager, kWrdLabelCamera, in->GetText(3), "view") : std::nullopt;
+  const std::optional<int32_t> view =
+      flash ? Number(in, manager, kWrdLabelCamera, in->GetText(3), "view") : std::nullopt;
   if (!view) return 0;
   if (Equal(label, "fl_destroy")) {
     if (ui != nullptr && ui->IsIdle() == 0) return in->Wait();
@@ -319,7 +326,8 @@ int32_t RunFls(WrdInterpreter* in) {
   }
   const GameServer* server = GameServer::GetInstance();
   const int32_t kind = SceneKind(manager);
-  if (*flash == kKinemaFlash && server != nullptr && server->views().IsViewTargetsOn() != 0 && (kind == 1 || kind == 3)) {
+  if (*flash == kKinemaFlash && server != nullptr && server->views().IsViewTargetsOn() != 0 &&
+      (kind == 1 || kind == 3)) {
     if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShowKinemaPosition(*view, 1, 60);
   }
   manager->ShowEventFlash(name, LabelVariant(manager, name, label), *flash, *view);
@@ -366,7 +374,8 @@ int32_t RunCut(WrdInterpreter* in) {
     return 0;
   }
   const int16_t c = static_cast<int16_t>(*cut);
-  const bool second = state->cutin_id[0] != c && (state->cutin_id[1] == c || (state->cutin_id[0] != -1 && state->cutin_id[1] == -1));
+  const bool second =
+      state->cutin_id[0] != c && (state->cutin_id[1] == c || (state->cutin_id[0] != -1 && state->cutin_id[1] == -1));
   const int32_t slot = second ? 1 : 0;
   state->cutin_id[slot] = c;
   std::memset(state->cutin_label[slot], 0, sizeof(state->cutin_label[slot]));

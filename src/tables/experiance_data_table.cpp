@@ -31,7 +31,11 @@ bool ExperianceDataTable::_Bind() {
   if (resident == nullptr || !resident->IsResidentLoaded()) return false;
   const void* image = resident->GetData(kFileName);
   const int32_t size = resident->GetSize(kFileName);
-  return image != nullptr && size > 0 && Load(image, static_cast<size_t>(size)) && GetKeyIndex() != nullptr;
+  // A file that was refused once is not parsed (and logged) again at every question.
+  if (image == nullptr || size <= 0 || image == refused_image_) return false;
+  if (Load(image, static_cast<size_t>(size)) && GetKeyIndex() != nullptr) return true;
+  refused_image_ = image;
+  return false;
 }
 
 std::optional<uint16_t> ExperianceDataTable::FindValue(const char* name) {
@@ -56,4 +60,7 @@ int32_t ExperianceDataTable::ApplyByName(const char* name) {
   return 1;
 }
 
-void ExperianceDataTable::Reset() { Unload(); }
+void ExperianceDataTable::Reset() {
+  Unload();
+  refused_image_ = nullptr;
+}

@@ -38,4 +38,6 @@ class ExperianceDataTable : public TableClass {
  private:
   ExperianceDataTable();
   bool _Bind();
+
+  const void* refused_image_ = nullptr;
 };

@@ -99,8 +99,8 @@ TEST_F(WrdMovieTest, MovieTableRowIsUnlockedAndAPathIsNot) {
       "movHarbourDawn\t3\t0\t\tharbour_dawn\t0\nmovCliffs\t4\t0\t\tcliffs\t0\n",
       &table_image_, &error))
       << error;
-  ASSERT_TRUE(GameResidentManager::GetInstance()->GetTables()->movie_gallery.Load(table_image_.data(),
-                                                                                  table_image_.size()));
+  ASSERT_TRUE(
+      GameResidentManager::GetInstance()->GetTables()->movie_gallery.Load(table_image_.data(), table_image_.size()));
   Load("MOV movie/cliffs.mp4 MoviePlay\nMOV movHarbourDawn MoviePlay\n");
   Run();
   FramesUntilGoOn(20);

@@ -69,16 +69,34 @@ struct FadeCase {
 
 TEST_F(WrdScreenTest, PlainFadesRequestTheFadeTheLoadingScreenAndThePause) {
   const FadeCase cases[] = {
-      {"mode 1: out over 30 frames, loading screen after 210, continue", "FDS 1 fdBlack 30\nPAL a b c d\n", 1.0f, 1, 1,
-       {1, 1, 0, 0, 2.0f}, 0, 210},
+      {"mode 1: out over 30 frames, loading screen after 210, continue",
+       "FDS 1 fdBlack 30\nPAL a b c d\n",
+       1.0f,
+       1,
+       1,
+       {1, 1, 0, 0, 2.0f},
+       0,
+       210},
       {"mode 3: the same and a pause of 30 frames", "FDS 3 fdBlack 30\n", 1.0f, 1, 1, {1, 1, 0, 0, 2.0f}, 30, 210},
       {"a count of 0 fades over one frame", "FDS 1 fdBlack 0\n", 1.0f, 1, 1, {1, 1, 0, 0, 60.0f}, 0, 181},
       {"fast-forward divides the count", "FDS 3 fdBlack 30\n", 6.0f, 1, 1, {1, 1, 0, 0, 12.0f}, 5, 185},
-      {"kind 3 cross-fade leaves the loading screen alone", "FDS 1 fdCross 30\n", 1.0f, 1, 1, {1, 1, 3, 0, 2.0f}, 0,
+      {"kind 3 cross-fade leaves the loading screen alone",
+       "FDS 1 fdCross 30\n",
+       1.0f,
+       1,
+       1,
+       {1, 1, 3, 0, 2.0f},
+       0,
        -1},
       {"a fade-in waits 2 frames before it starts", "FDS 2 fdBlack 60\n", 1.0f, 1, 1, {1, 0, 0, 2, 1.0f}, 60, -1},
-      {"the colour change's in without an out is a plain fade-in of kind 0", "FDS 0 fdColChangeScreen 30\n", 1.0f, 1,
-       1, {1, 0, 0, 2, 2.0f}, 0, -1},
+      {"the colour change's in without an out is a plain fade-in of kind 0",
+       "FDS 0 fdColChangeScreen 30\n",
+       1.0f,
+       1,
+       1,
+       {1, 0, 0, 2, 2.0f},
+       0,
+       -1},
   };
   for (const FadeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,8 +286,7 @@ TEST_F(WrdScreenTest, EventFlashNamesLabelsAndModes) {
          t->Run();
          EXPECT_EQ(t->manager_->GetFlag(9), 0);
        }},
-      {"a listed event takes the language as a suffix", "FLS ev_EV_016_gate fl_in flHall CameraSide\n",
-       kTextLanguageFr,
+      {"a listed event takes the language as a suffix", "FLS ev_EV_016_gate fl_in flHall CameraSide\n", kTextLanguageFr,
        [](WrdScreenTest* t) {
          t->Run();
          EXPECT_STREQ(S(t).flash_name[0], "ev_EV_016_gate_FR");
@@ -367,11 +384,17 @@ TEST_F(WrdScreenTest, CutInsTakeTheirSlotsAndFreeThemOnTheOutLabels) {
   } const cases[] = {
       {"the first cut-in takes slot 0", "CUT cutAlpha fl_in\n", {3, -1}, {"fl_in", ""}},
       {"a second one takes slot 1", "CUT cutAlpha fl_in\nCUT cutBeta fl_in_r\n", {3, 8}, {"fl_in", "fl_in_r"}},
-      {"fl_out of slot 1's cut-in frees slot 1 only", "CUT cutAlpha fl_in\nCUT cutBeta fl_in\nCUT cutBeta fl_out\n",
-       {3, -1}, {"fl_in", "fl_out"}},
+      {"fl_out of slot 1's cut-in frees slot 1 only",
+       "CUT cutAlpha fl_in\nCUT cutBeta fl_in\nCUT cutBeta fl_out\n",
+       {3, -1},
+       {"fl_in", "fl_out"}},
       {"a third while both are taken replaces slot 0",
-       "CUT cutAlpha fl_in\nCUT cutBeta fl_in\nCUT cutGamma fl_in_up\n", {12, 8}, {"fl_in_up", "fl_in"}},
-      {"fl_out_up of slot 0's cut-in frees it", "CUT cutAlpha fl_in\nCUT cutAlpha fl_out_up\n", {-1, -1},
+       "CUT cutAlpha fl_in\nCUT cutBeta fl_in\nCUT cutGamma fl_in_up\n",
+       {12, 8},
+       {"fl_in_up", "fl_in"}},
+      {"fl_out_up of slot 0's cut-in frees it",
+       "CUT cutAlpha fl_in\nCUT cutAlpha fl_out_up\n",
+       {-1, -1},
        {"fl_out_up", ""}},
   };
   for (const CutCase& c : cases) {
