@@ -17,6 +17,8 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdMapCommandHandlers,
     WrdStageCommandHandlers,
     WrdModeCommandHandlers,
+    WrdMovieCommandHandlers,
+    WrdScreenCommandHandlers,
 };
 
 struct Table {

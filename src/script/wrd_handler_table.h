@@ -44,6 +44,10 @@ WrdHandlerList WrdSoundCommandHandlers();
 WrdHandlerList WrdMapCommandHandlers();
 // BGD, BGO, OBJ, MVP, COL, PAL (wrd_stage_commands.cpp).
 WrdHandlerList WrdStageCommandHandlers();
+// MOV, FIL, PVI, EXP, MTA (wrd_movie_commands.cpp).
+WrdHandlerList WrdMovieCommandHandlers();
+// FDS, CRF, PST, CAP, FLS, FLM, CUT, FLA (wrd_screen_commands.cpp).
+WrdHandlerList WrdScreenCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

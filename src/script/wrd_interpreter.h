@@ -250,6 +250,10 @@ class WrdInterpreter {
   // no LOC is there or its line has no text.
   const char16_t* TextAfter(uint32_t position, const WrdScriptManager& manager) const;
   // ===== end of the block scans
+  // ---- FDS (wrd_screen_commands.cpp): the colour change across its "out"
+  // and "in" commands: 0 idle, 1 plain started, 2 2.5D started, 3 plain has
+  // covered the screen, 4 2.5D has covered it, 5 plain returning. Not saved.
+  int32_t color_change_step = 0;
 
  private:
   static constexpr uint32_t kOps = 76;
