@@ -64,7 +64,24 @@ class AdvFlashUi {
   void RestartBackground(int32_t layer, const char* label, int32_t background, int32_t flash, int32_t camera);
   const Background* GetBackground(int32_t layer) const;
 
+  // ===== The truth-bullet element (adv_flash_ui_ktd.cpp)
+  // Plays the label on the element of truth bullet `number`: 1 (done) at
+  // once for "fl_destroy" (the element released) and "fl_load"; a new number
+  // starts loading that bullet's flash and is done; for the number shown,
+  // "fl_out" plays once its flash exists (done), and 0 while it does not.
+  // Another label on the number shown is done at once: it is already in.
+  struct Ktd {
+    int32_t number = -1;  // the bullet shown, -1 none
+    int32_t loaded = 0;   // its flash exists
+    int32_t plays = 0;
+    char label[kLabelCapacity] = {};
+  };
+  int32_t PlayKtd(int32_t number, const char* label);
+  const Ktd& GetKtd() const { return ktd_; }
+  // ===== end truth-bullet element
+
  private:
+  Ktd ktd_;
   Background backgrounds_[kBackgroundCount];
   EventFlash* _Slot(int32_t handle);
   EventFlash event_flashes_[kEventFlashCount];

@@ -16,6 +16,8 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdSoundCommandHandlers,
     WrdMapCommandHandlers,
     WrdStageCommandHandlers,
+    WrdCameraCommandHandlers,
+    WrdKinemaCommandHandlers,
 };
 
 struct Table {

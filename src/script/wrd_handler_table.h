@@ -42,6 +42,10 @@ WrdHandlerList WrdSoundCommandHandlers();
 WrdHandlerList WrdMapCommandHandlers();
 // BGD, BGO, OBJ, MVP, COL, PAL (wrd_stage_commands.cpp).
 WrdHandlerList WrdStageCommandHandlers();
+// Camera and light commands (wrd_camera_commands.cpp); kinema and truth-bullet
+// commands (wrd_kinema_commands.cpp).
+WrdHandlerList WrdCameraCommandHandlers();
+WrdHandlerList WrdKinemaCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);
