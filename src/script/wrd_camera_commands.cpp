@@ -7,8 +7,6 @@
 // that a continued game aims the cameras and lights them again.
 #include "script/wrd_camera_commands.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "adventure/adv_ui_manager.h"
@@ -18,6 +16,7 @@
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_opcodes.h"
+#include "script/wrd_world_command_support.h"
 #include "shell/game_server.h"
 #include "trial/trial_controller.h"
 #include "world/bg_model.h"
@@ -68,18 +67,10 @@ int32_t WordFrames(WrdInterpreter* in, const WrdScriptManager* manager, const ch
 std::optional<int32_t> AnyNumber(WrdInterpreter* in, const WrdScriptManager* manager, const char* word,
                                  const char* what, int32_t absent) {
   if (word == nullptr || word[0] == '\0') return absent;
-  const std::optional<uint16_t> n = wrd_command::LabelOrNumber(manager, -1, word);
-  if (!n) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: %s \"%.60s\" is in no label table", Mnemonic(in),
-             what, word);
-    return std::nullopt;
-  }
+  const std::optional<int32_t> n = wrd_world::Number(in, manager, -1, word, what);
+  if (!n) return std::nullopt;
   return static_cast<int16_t>(*n);
 }
-
-float Float(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
-
-int32_t Integer(const char* word) { return word != nullptr ? static_cast<int32_t>(std::strtol(word, nullptr, 10)) : 0; }
 
 bool ViewInRange(WrdInterpreter* in, int32_t view) {
   if (view >= 0 && view < kViews) return true;
@@ -89,7 +80,7 @@ bool ViewInRange(WrdInterpreter* in, int32_t view) {
 
 namespace {
 
-WrdScriptManager* Run(WrdInterpreter* in) { return wrd_command::Run(in); }
+using wrd_command::Run;
 
 std::optional<int32_t> CameraNumber(WrdInterpreter* in, const WrdScriptManager* manager, const char* word) {
   const std::optional<WrdLabel> label = wrd_command::Need(in, manager, kWrdLabelCamera, word, "camera");

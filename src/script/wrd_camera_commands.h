@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "script/wrd_chara_commands.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_script_state.h"
@@ -37,8 +38,8 @@ int32_t WordFrames(WrdInterpreter* in, const WrdScriptManager* manager, const ch
 std::optional<int32_t> AnyNumber(WrdInterpreter* in, const WrdScriptManager* manager, const char* word,
                                  const char* what, int32_t absent);
 // A word read as a decimal float or integer (0 for none).
-float Float(const char* word);
-int32_t Integer(const char* word);
+using wrd_chara::Float;
+using wrd_chara::Integer;
 
 // A view number 0-2, else a fault of the script.
 bool ViewInRange(WrdInterpreter* in, int32_t view);

@@ -19,6 +19,7 @@
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_opcodes.h"
+#include "script/wrd_world_command_support.h"
 #include "shell/save_data.h"
 #include "world/camera_manager.h"
 #include "world/chara_model.h"
@@ -290,7 +291,7 @@ int32_t RunKnm(WrdInterpreter* in) {
   AdvUiManager* adv = manager->GetAdvUi();
   if (!other_mode) {
     if (object_mode) {
-      const std::optional<int32_t> object = AnyNumber(in, manager, chara_word, "object", -1);
+      const std::optional<int32_t> object = wrd_world::Number(in, manager, kWrdLabelParam, chara_word, "object");
       if (!object) return 0;
       st.kinema_chara[p] = static_cast<int16_t>(*object);
       st.kinema_kind[p] = 1;
