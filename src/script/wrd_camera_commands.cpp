@@ -307,7 +307,7 @@ void LensFlare(WrdInterpreter* in, WrdScriptState& st, int32_t n, const char* on
   const bool on = Equal(on_off, "on");
   if (!on && !Equal(on_off, "off")) return;
   if (LensFlareManager* flares = LensFlareManager::GetInstance()) flares->SetFlareEnabled(n, on ? 1 : 0);
-  if (n >= kMaskedFlares) {
+  if (n < 0 || n >= kMaskedFlares) {
     // Its bits would land on another flare's: switched, not kept for the restore.
     KtLog(KtLogLevel::kWarning, "LIG at %04X: lens flare %d is past the %d the saved mask keeps",
           in->GetCommandPosition(), n, kMaskedFlares);

@@ -214,8 +214,14 @@ int32_t RunKnm(WrdInterpreter* in) {
   const bool object_mode = Equal(m, "CamSetModeObj");
   const bool other_mode = !object_mode && !Equal(m, "CamSetModeDoor") && !Equal(m, "CamSetModeMovePos");
   const bool out = Contains(l, "_out");
-  const std::optional<int32_t> anim_number = AnyNumber(in, manager, m, "animation", -1);
-  if (!anim_number) return 0;
+  // The animation word (for the camera modes it is their keyword instead).
+  std::optional<int32_t> anim_number = -1;
+  if (other_mode) {
+    anim_number = AnyNumber(in, manager, m, "animation", -1);
+    if (!anim_number) return 0;
+  } else if (const std::optional<uint16_t> n = wrd_command::LabelOrNumber(manager, -1, m)) {
+    anim_number = static_cast<int16_t>(*n);
+  }
   int32_t speaker = -1, speaker_anim = -1, slot = -1;
   if (other_mode) {
     const std::optional<int32_t> chara = wrd_chara::Chara(c, chara_word);
@@ -366,7 +372,8 @@ int32_t RunKns(WrdInterpreter* in) {
   if (manager == nullptr) return 0;
   WrdScriptState& st = *manager->GetWorkingState();
   const char* k = in->GetText(0);
-  const std::optional<WrdLabel> label = wrd_command::Need(in, manager, kWrdLabelParam, k, "kinema keyword");
+  // A keyword the table lacks is one the command does not know: nothing.
+  const std::optional<WrdLabel> label = manager->LookupName(kWrdLabelParam, k);
   if (!label) return 0;
   st.kinema_current = static_cast<int16_t>(label->number);
   int32_t v[4];

@@ -331,8 +331,8 @@ TEST_F(WrdCameraTest, LigSwitchesLensFlaresAndLightSets) {
          EXPECT_EQ(s.lens_flare_mask, 0);
          EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(1), 0);
        }},
-      {"a flare past the mask's four switches but is not kept", "LIG LensFlare 6 on\n",
-       [](WrdCameraTest* t) { t->state_->lens_flare_mask = 0; }, 1,
+      {"a flare past the mask's four switches but is not kept", "LIG LensFlare 6 on\nLIG LensFlare 65535 on\n",
+       [](WrdCameraTest* t) { t->state_->lens_flare_mask = 0; }, 2,
        [](const WrdScriptState& s, WrdCameraTest*) {
          EXPECT_EQ(s.lens_flare_mask, 0);
          EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(6), 1);

@@ -223,6 +223,19 @@ TEST_F(WrdKinemaTest, TheHeroStandsAtThePositionsCamera) {
   EXPECT_EQ(state_->chara_visible[slot], 1);
 }
 
+TEST_F(WrdKinemaTest, AnObjectOnAPositionIsAimedAtAsAnObject) {
+  Load("KNM 1 0 obj14 CamSetModeObj fl_non\nKNM 2 0 obj14 CamSetModeDoor fl_non\n");
+  EXPECT_EQ(RunToEnd(), 1);
+  EXPECT_EQ(Error(), "");
+  EXPECT_EQ(state_->kinema_chara[1], 14);
+  EXPECT_EQ(state_->kinema_kind[1], 1);
+  EXPECT_EQ(Aim(1).mode, TansakuManager::kCameraObj);
+  EXPECT_EQ(Aim(1).target, 14);
+  EXPECT_EQ(Aim(1).frames, 0);
+  EXPECT_EQ(Kinema().chara[1], -1);
+  EXPECT_EQ(Aim(2).mode, TansakuManager::kCameraDoor);
+}
+
 TEST_F(WrdKinemaTest, KwmMovesTheWindowsThatShowAnotherLayout) {
   const char* layouts[3] = {"Left", "Center", ""};
   for (int pos = 0; pos < 3; ++pos) {
@@ -240,8 +253,8 @@ TEST_F(WrdKinemaTest, KwmMovesTheWindowsThatShowAnotherLayout) {
 }
 
 TEST_F(WrdKinemaTest, KnsKeepsTheKinemaValues) {
-  Load("KNS KnmAngleMaskSet 1 2 3 4\nKNS KnmNotFreeze 7 8 65535 0\nKNS KnmFlashSet 5 6 7 0\n");
-  EXPECT_EQ(RunToEnd(), 3);
+  Load("KNS KnmAngleMaskSet 1 2 3 4\nKNS KnmNotFreeze 7 8 65535 0\nKNS KnmFlashSet 5 6 7 0\nKNS KnmSideways 9 9 9 9\n");
+  EXPECT_EQ(RunToEnd(), 4);
   EXPECT_EQ(Error(), "");
   const int32_t expected[12] = {5, 6, 7, 1, 2, 3, 0, 0, 0, 7, 8, -1};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(state_->kns_values[i], expected[i]) << i;
