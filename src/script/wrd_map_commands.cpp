@@ -19,10 +19,10 @@
 #include "script/wrd_world_command_support.h"
 #include "shell/loading_screen.h"
 #include "tables/map_tables.h"
-#include "trial/trial_controller.h"
 #include "world/area_point.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 using namespace wrd_world;
@@ -117,7 +117,7 @@ int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind)
     for (int32_t i = 0; i < 4; ++i) adv->SetFieldMarker(i, -1, 0, 0.0f);
   }
   if (kind == 2) {
-    if (TrialController* trial = manager->GetTrialController()) trial->ClearSeatModels();
+    if (SaibanManager* court = SaibanManager::GetInstance()) court->ClearSeatModels();
   }
   if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
   if (adv != nullptr) adv->SetMap(-1);
@@ -143,19 +143,19 @@ int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, 
     // story meanwhile (external wait) once it exists.
   } else if (Equal(mode, "mapModeStartAnimOff")) {
     if (tansaku != nullptr) tansaku->ShowStage(1);
-    TrialController* trial = manager->GetTrialController();
+    SaibanManager* court = SaibanManager::GetInstance();
     if (kind == 1 || kind == 3) {
       LoadingScreen::Hide();
     } else if (kind == 2 && IsCourtMap(map)) {
-      if (trial != nullptr) {
-        trial->SetStage(1);
-        trial->ResetSeats();
-        trial->SetSeatMode(0);
+      if (court != nullptr) {
+        court->SetStage(1);
+        court->ResetSeats();
+        court->SetSeatMode(0);
       }
     } else if (kind == 2 && map == 301) {
-      if (trial != nullptr) {
-        trial->ResetSeats();
-        trial->SetSeatMode(1);
+      if (court != nullptr) {
+        court->ResetSeats();
+        court->SetSeatMode(1);
       }
     } else {
       LoadingScreen::Hide();
@@ -213,7 +213,7 @@ int32_t RunMap(WrdInterpreter* in) {
   if (kind == 1) manager->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
   state->SetWork(kWorkMap, state->map_id);
   if (*map == 301) {
-    if (TrialController* trial = manager->GetTrialController()) trial->SetStage(0);
+    if (SaibanManager* court = SaibanManager::GetInstance()) court->SetStage(0);
   }
 
   if (remove) return DeleteStage(in, manager, kind);
