@@ -120,7 +120,35 @@ class AdvUiManager {
   const WorldView& GetWorldView() const { return world_; }
   void SetFieldMarkerMode(int32_t on) { world_.field_marker_mode = on; }
 
+  // ---- The scene controllers' side (adv_ui_scene.cpp): the key-item and
+  // field displays, the busy word of the adventure components, the labels of
+  // the visualiser and the casino coins, and the second story line's
+  // diagnosis, list and numbers. Their flashes come with their own work;
+  // until then they keep what they were asked and report done.
+  struct SceneView {
+    int32_t key_item_mode = -1, key_item_value = 0;
+    int32_t field_hud = -1;  // 0 in, 1 out
+    char visualiser_label[16] = {}, casino_coin_label[16] = {};
+    int32_t menu_busy = 0;
+    int32_t diagnosis_started = 0, diagnosis_result = 0;
+  };
+  void SetKeyItemDisplay(int32_t mode, int32_t value);
+  void ShowFieldHud(int32_t n);
+  // The adventure components' busy word (0 free; 0 in the other kinds).
+  int32_t IsMenuBusy() const { return kind_ == kKindAdventure ? scene_.menu_busy : 0; }
+  void SetMenuBusy(int32_t busy) { scene_.menu_busy = busy; }
+  void ShowVisualiser(const char* label);
+  void ShowCasinoCoin(const char* label);
+  void StartVodezaDiagnosis() { scene_.diagnosis_started = 1; }
+  int32_t IsVodezaDiagnosisDone() const { return 1; }
+  int32_t GetVodezaDiagnosisResult() const { return scene_.diagnosis_result; }
+  void SetVodezaDiagnosisResult(int32_t result) { scene_.diagnosis_result = result; }
+  int32_t IsVodezaListDone() const { return 1; }
+  int32_t IsVodezaNumbersIdle() const { return 1; }
+  const SceneView& GetSceneView() const { return scene_; }
+
  private:
+  SceneView scene_;
   WorldView world_;
   KinemaView kinema_;
   int32_t kind_;

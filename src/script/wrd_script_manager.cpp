@@ -70,6 +70,7 @@ WrdScriptManager::~WrdScriptManager() {
   delete debate_prep_;
   delete chapter_end_dialog_;
   delete mode_dialog_;
+  CloseMenus();
   for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
   delete interpreter_;
 }

@@ -35,6 +35,7 @@ class AdvUiManager;
 class ChapterEndDialog;
 class DebatePrepScreen;
 class ModeDialog;
+class TechouMenu;
 class TrialController;
 class TrialHud;
 class VodezaSceneController;
@@ -475,6 +476,14 @@ class WrdScriptManager {
   // The voice of the line being shown (VOI sets it, BTN clears it, LOC gives it to the backlog).
   char voice_name[64] = {};
 
+  // ===== Scene menus (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
+  // The handbook of the scene (the help viewer comes with its own work): made
+  // where absent by EnsureMenus, deleted by CloseMenus (a side game hides
+  // the scene); null outside.
+  void EnsureMenus();
+  void CloseMenus();
+  TechouMenu* GetTechouMenu() { return techou_; }
+
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;
   WrdScriptManager& operator=(const WrdScriptManager&) = delete;
@@ -528,6 +537,7 @@ class WrdScriptManager {
   VodezaSceneController* vodeza_scene_ = nullptr;
   ChapterEndDialog* chapter_end_dialog_ = nullptr;
   ModeDialog* mode_dialog_ = nullptr;
+  TechouMenu* techou_ = nullptr;  // the scene menus' block
 
   int32_t movie_state_ = 0;
   int32_t movie_no_skip_ = 0;

@@ -257,6 +257,7 @@ void WrdScriptManager::ApplyMode() {
     vodeza_scene_ = new (std::nothrow) VodezaSceneController(this);
     if (vodeza_scene_ != nullptr) vodeza_scene_->phase = 1;
   }
+  if (kind <= 3) EnsureMenus();  // the scene's handbook
   if (kind == 5) {
     plain_scene = 1;
     plain_scene_started = 1;
@@ -300,6 +301,7 @@ void WrdScriptManager::EndScene() {
       break;
   }
   if (working_->scene_kind >= 1 && working_->scene_kind <= 4) {
+    CloseMenus();
     delete debate_prep_;
     debate_prep_ = nullptr;
   }
