@@ -80,6 +80,8 @@ class AdvSceneController {
   // records of the chapter whose variant key is the key or 2 (any), in file
   // order, at most 1000; the reactions of the map's objects; a medal taken.
   void LoadMedalReactions(int32_t chapter, int32_t variant);
+  // The same over the file's bytes (whole 16-byte records; a tail is left out).
+  void LoadMedalReactions(int32_t chapter, int32_t variant, const uint8_t* data, int32_t size);
   void ApplyMedalReactions(int32_t map_id);
   int32_t TakeMedal(int32_t map_id, int32_t object);
   void UpdateCollection();

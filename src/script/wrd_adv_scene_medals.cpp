@@ -61,12 +61,16 @@ bool Collected(const WrdScriptState& state, int32_t object) {
 // ---------------------------------------------------------------- medal reactions
 
 void AdvSceneController::LoadMedalReactions(int32_t chapter, int32_t variant) {
-  WrdScriptState* state = manager_->GetWorkingState();
-  if (state == nullptr) return;
-  state->medal_reaction_count = 0;
   GameResidentManager* residents = GameResidentManager::GetInstance();
   const uint8_t* data = residents != nullptr ? static_cast<const uint8_t*>(residents->GetData(kMedalFile)) : nullptr;
   const int32_t size = residents != nullptr ? residents->GetSize(kMedalFile) : 0;
+  LoadMedalReactions(chapter, variant, data, size);
+}
+
+void AdvSceneController::LoadMedalReactions(int32_t chapter, int32_t variant, const uint8_t* data, int32_t size) {
+  WrdScriptState* state = manager_->GetWorkingState();
+  if (state == nullptr) return;
+  state->medal_reaction_count = 0;
   if (data == nullptr || size <= 0) return;
   if (size % kWrdMedalReactionSize != 0)
     KtLog(KtLogLevel::kWarning, "scene: \"%s\" has %d bytes, not whole records; the tail is left out", kMedalFile,
