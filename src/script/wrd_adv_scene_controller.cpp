@@ -17,6 +17,7 @@
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/story_title_screen.h"
 #include "script/wrd_adv_scene_games.h"
+#include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
 #include "tables/game_resident_manager.h"
@@ -38,15 +39,10 @@ constexpr int32_t kFontPackageCategory = 5;
 
 // A word that does not fit is refused whole: a cut name would name another thing.
 void CopyName(char* out, size_t size, const char* word) {
-  if (word == nullptr) word = "";
-  const size_t n = strnlen(word, size);
-  if (n >= size) {
-    KtLog(KtLogLevel::kWarning, "scene: the parameter name \"%.32s...\" does not fit %zu bytes; none taken", word,
-          size - 1);
-    out[0] = '\0';
-    return;
-  }
-  std::memcpy(out, word, n + 1);
+  if (WrdCopyText(out, size, word != nullptr ? word : "")) return;
+  KtLog(KtLogLevel::kWarning, "scene: the parameter name \"%.32s...\" does not fit %zu bytes; none taken", word,
+        size - 1);
+  out[0] = '\0';
 }
 
 // The stage, the objects and the characters of the scene shown (1) or hidden (0).

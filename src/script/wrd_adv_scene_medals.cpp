@@ -7,6 +7,7 @@
 #include "adventure/chapter6_menu.h"
 #include "casino/safe_dial_game.h"
 #include "kernel/log.h"
+#include "kernel/resource_block.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
 #include "shell/save_data.h"
@@ -37,8 +38,8 @@ constexpr int32_t kFirstCollected = 6, kLastCollected = 37, kNotCollected = 21;
 constexpr int32_t kCollectionSwitch = 42, kCollectionGate = 44, kCollectionPrize = 45;
 constexpr int32_t kSafeTimeOutJump = 3;
 
-int32_t ReadU16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-int32_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
+int32_t ReadU16(const uint8_t* p) { return Kt2ResourceBlock::ReadU16(p); }
+int32_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(Kt2ResourceBlock::ReadU16(p)); }
 
 ObjModel* FindObject(int32_t object) {
   ObjModelManager* objects = ObjModelManager::GetInstance();

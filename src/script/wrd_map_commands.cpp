@@ -131,10 +131,13 @@ int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind)
 
 // The start animation runs under the scene controller, which holds the
 // story (external wait) until exploration is idle again.
+// Without a controller (the scene not built yet) nothing would end the hold.
 void HoldForSceneController(WrdScriptManager* manager) {
-  manager->GetWorkingState()->external_wait = 1;
-  if (AdvSceneController* adv = manager->GetAdvSceneController()) adv->request = 3;
-  if (VodezaSceneController* vodeza = manager->GetVodezaSceneController()) vodeza->request = 3;
+  AdvSceneController* adv = manager->GetAdvSceneController();
+  VodezaSceneController* vodeza = manager->GetVodezaSceneController();
+  if (adv != nullptr) adv->request = 3;
+  if (vodeza != nullptr) vodeza->request = 3;
+  if (adv != nullptr || vodeza != nullptr) manager->GetWorkingState()->external_wait = 1;
 }
 
 // Without a mode: the loaded stage is started, the player placed.

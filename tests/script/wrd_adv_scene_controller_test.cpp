@@ -17,6 +17,7 @@
 #include "files/package_manager.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
+#include "menus/casino_window.h"
 #include "menus/techou_menu.h"
 #include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
@@ -569,6 +570,16 @@ TEST_F(WrdAdvSceneTest, TheMapStartAndTheObjectCommandsReachTheController) {
   RunToEnd();
   EXPECT_EQ(adv->chapter6_menu, nullptr);
   EXPECT_EQ(adv->chapter6_menu_state, 0);
+}
+
+TEST_F(WrdAdvSceneTest, TheSceneEndClosesTheCasinoWindowAndTheHandbook) {
+  Adv();
+  EXPECT_NE(manager_->GetTechouMenu(), nullptr);
+  CasinoWindow::Prepare()->Open();
+  manager_->EndScene();
+  EXPECT_EQ(CasinoWindow::GetInstance(), nullptr);
+  EXPECT_EQ(manager_->GetTechouMenu(), nullptr);
+  EXPECT_EQ(manager_->GetAdvSceneController(), nullptr);
 }
 
 TEST_F(WrdAdvSceneTest, AParameterNameThatDoesNotFitIsRefusedWhole) {
