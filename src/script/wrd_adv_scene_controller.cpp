@@ -14,12 +14,15 @@
 #include "files/package_manager.h"
 #include "kernel/log.h"
 #include "kernel/window_command_poster.h"
+#include "menus/techou_menu.h"
+#include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/story_title_screen.h"
 #include "script/wrd_adv_scene_games.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
+#include "shell/save_data.h"
 #include "tables/game_resident_manager.h"
 #include "text/game_font_manager.h"
 #include "world/bg_model.h"
@@ -183,6 +186,61 @@ void WrdReturnToScene(WrdScriptManager* manager, int32_t mode, bool vodeza) {
   state->interpreter_hold = 0;
   manager->requested_mode_resident = vodeza ? GameResidentManager::kModeVodeza : GameResidentManager::kModeAdventure;
   state->SetFlag(kFlagSceneLeft, false);
+}
+
+bool WrdAnswerHandbookQuestion(WrdScriptManager* manager) {
+  TechouMenu* handbook = manager->GetTechouMenu();
+  if (handbook != nullptr && handbook->IsOpen()) {
+    // (The story step steps an open handbook once it drives it; until then
+    // the controller does, so the question always gets its answer.)
+    handbook->Update();
+    if (handbook->IsOpen()) return false;
+  }
+  const char* item = handbook != nullptr ? handbook->GetSelectedItem() : nullptr;
+  if (item != nullptr) SaveData::RemoveItem(item);
+  manager->JumpToChoiceLabel(item);
+  return true;
+}
+
+bool WrdExplorationWaitEnded(WrdScriptManager* manager, bool camera_move) {
+  TansakuManager* tansaku = TansakuManager::GetInstance();
+  const bool ended = tansaku == nullptr || (camera_move ? tansaku->GetEvent() != -1 : tansaku->IsIdle() != 0);
+  if (ended) manager->GetWorkingState()->external_wait = 0;
+  return ended;
+}
+
+int32_t WrdShatterStep(int32_t phase) {
+  Crash* crash = Crash::GetInstance();
+  if (phase == 42) {
+    if (crash != nullptr) crash->Clear();
+    return 43;
+  }
+  if (crash != nullptr && crash->IsReady() == 0) return 43;
+  if (crash != nullptr) crash->Start(0, 960.0f, 540.0f);
+  return 0;
+}
+
+int32_t WrdNoticeStep(WrdScriptManager* manager, ItemGetNotice** notice, int32_t step, int32_t kind,
+                      const char* label) {
+  switch (step) {
+    case 0:
+      if (kind == 1 && SaveData::IsCostumeOwned(label) != 0) return -1;
+      *notice = new (std::nothrow) ItemGetNotice();
+      if (*notice != nullptr) (*notice)->Start(kind, label, manager->GetWorkingState()->mode_record[2]);
+      return 1;
+    case 1:
+      if (*notice != nullptr) {
+        (*notice)->Update();
+        if ((*notice)->IsDone() == 0) return 1;
+      }
+      return 2;
+    default:
+      if (kind == 0) SaveData::AddItem(label);
+      else SaveData::SetCostumeOwned(label);
+      delete *notice;
+      *notice = nullptr;
+      return -1;
+  }
 }
 
 float WrdDoorAngle(float value, bool second_door) {

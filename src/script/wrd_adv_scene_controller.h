@@ -83,6 +83,8 @@ class AdvSceneController {
   // The same over the file's bytes (whole 16-byte records; a tail is left out).
   void LoadMedalReactions(int32_t chapter, int32_t variant, const uint8_t* data, int32_t size);
   void ApplyMedalReactions(int32_t map_id);
+  // The scene restore's form: the chapter and the variant play no part.
+  void ApplyMedalReactions(int32_t map_id, int32_t /*chapter*/, int32_t /*variant*/) { ApplyMedalReactions(map_id); }
   int32_t TakeMedal(int32_t map_id, int32_t object);
   void UpdateCollection();
   void UpdateMapDoors();
@@ -168,6 +170,20 @@ int32_t WrdVodezaScenePhaseFor(int32_t request);
 // Leaving and returning shared by both kinds (wrd_adv_scene_controller.cpp).
 void WrdLeaveScene(WrdScriptManager* manager, bool vodeza);
 void WrdReturnToScene(WrdScriptManager* manager, int32_t mode, bool vodeza);
+// Steps both kinds share (wrd_adv_scene_controller.cpp):
+// - the handbook's answer to a question: false while it is open; then the
+//   item given is removed and the story jumps to its label (or on);
+// - the end of a wait on exploration (idle, or an event for a camera move):
+//   true once it ended, the external wait cleared;
+// - the shatter's phases 42-44 (the next phase; 0 once it has started);
+// - a notice of kind 0 (item) or 1 (costume) in its three steps (0 start,
+//   1 shown, 2 end): the next step, or -1 when the request is done.
+bool WrdAnswerHandbookQuestion(WrdScriptManager* manager);
+bool WrdExplorationWaitEnded(WrdScriptManager* manager, bool camera_move);
+int32_t WrdShatterStep(int32_t phase);
+int32_t WrdNoticeStep(WrdScriptManager* manager, ItemGetNotice** notice, int32_t step, int32_t kind,
+                      const char* label);
+
 // The angle of a door of map 135 for its value: frac(-value) x 180, with the
 // two corrections in the order of stage object 1 (false) or 2 (true).
 float WrdDoorAngle(float value, bool second_door);

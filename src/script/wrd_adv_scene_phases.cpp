@@ -4,12 +4,8 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "adventure/chapter6_menu.h"
-#include "adventure/item_get_notice.h"
 #include "casino/casino_side_games.h"
-#include "casino/safe_dial_game.h"
 #include "kernel/log.h"
-#include "menus/techou_menu.h"
-#include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/story_title_screen.h"
 #include "racing/sarn_run_game.h"
@@ -39,7 +35,6 @@ constexpr int32_t kScenePlaceSafe = 104;
 constexpr int32_t kMapChangeWait = 8;
 constexpr int32_t kTitleFramesPerUnit = 60;
 constexpr int32_t kChapter6ItemFrames = 30;
-constexpr float kShatterX = 960.0f, kShatterY = 540.0f;
 
 // The time-limit words: display present, running, remaining time.
 bool TimeLimitRunning(const WrdScriptState& state) { return state.time_limit_words[1] != 0; }
@@ -80,49 +75,22 @@ void AdvSceneController::Update() {
 
 void AdvSceneController::_RunPhase() {
   WrdScriptState* state = manager_->GetWorkingState();
-  TansakuManager* tansaku = TansakuManager::GetInstance();
   switch (phase) {
-    case kScenePhaseHandbook: {
-      TechouMenu* handbook = manager_->GetTechouMenu();
-      if (handbook != nullptr && handbook->IsOpen()) {
-        // (The story step steps an open handbook once it drives it; until
-        // then the phase does, so the question always gets its answer.)
-        handbook->Update();
-        if (handbook->IsOpen()) return;
-      }
-      const char* item = handbook != nullptr ? handbook->GetSelectedItem() : nullptr;
-      if (item != nullptr) SaveData::RemoveItem(item);
-      manager_->JumpToChoiceLabel(item);
-      phase = kScenePhaseWaiting;
+    case kScenePhaseHandbook:
+      if (WrdAnswerHandbookQuestion(manager_)) phase = kScenePhaseWaiting;
       return;
-    }
     case kScenePhaseExplore:
       _Explore();
       return;
     case kScenePhaseExploreIdle:
-    case kScenePhaseCameraMove: {
-      const bool ended = phase == kScenePhaseExploreIdle ? (tansaku == nullptr || tansaku->IsIdle() != 0)
-                                                         : (tansaku == nullptr || tansaku->GetEvent() != -1);
-      if (ended) {
-        state->external_wait = 0;
-        phase = kScenePhaseWaiting;
-      }
+    case kScenePhaseCameraMove:
+      if (WrdExplorationWaitEnded(manager_, phase == kScenePhaseCameraMove)) phase = kScenePhaseWaiting;
       return;
-    }
     case 42:
-      if (Crash* crash = Crash::GetInstance()) crash->Clear();
-      phase = 43;
+    case 43:
+      phase = WrdShatterStep(phase);
+      if (phase == 0) phase = 44;
       return;
-    case 43: {
-      Crash* crash = Crash::GetInstance();
-      if (crash == nullptr) {
-        phase = 44;
-      } else if (crash->IsReady() != 0) {
-        crash->Start(0, kShatterX, kShatterY);
-        phase = 44;
-      }
-      return;
-    }
     case 44:
       _Done();
       return;
@@ -443,35 +411,11 @@ void AdvSceneController::_Chapter6Menu() {
 }
 
 void AdvSceneController::_Notice() {
-  WrdScriptState* state = manager_->GetWorkingState();
-  switch (phase) {
-    case 58:
-    case 61:
-      if (phase == 61 && SaveData::IsCostumeOwned(parameter_name) != 0) {
-        _Done();
-        return;
-      }
-      notice = new (std::nothrow) ItemGetNotice();
-      if (notice != nullptr) notice->Start(phase == 58 ? 0 : 1, parameter_name, state->mode_record[2]);
-      ++phase;
-      return;
-    case 59:
-    case 62:
-      if (notice != nullptr) {
-        notice->Update();
-        if (notice->IsDone() == 0) return;
-      }
-      ++phase;
-      return;
-    case 60:
-    case 63:
-      if (phase == 60) SaveData::AddItem(parameter_name);
-      else SaveData::SetCostumeOwned(parameter_name);
-      delete notice;
-      notice = nullptr;
-      _Done();
-      return;
-    default:
-      return;
+  const int32_t first = phase < 61 ? 58 : 61;
+  const int32_t next = WrdNoticeStep(manager_, &notice, phase - first, phase < 61 ? 0 : 1, parameter_name);
+  if (next < 0) {
+    _Done();
+  } else {
+    phase = first + next;
   }
 }

@@ -1,11 +1,7 @@
 // The second story line's scene controller (kind 3): one frame of its phases.
-#include <new>
 
 #include "adventure/adv_ui_manager.h"
-#include "adventure/item_get_notice.h"
 #include "casino/casino_side_games.h"
-#include "menus/techou_menu.h"
-#include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
 #include "racing/sarn_run_game.h"
 #include "script/wrd_adv_scene_controller.h"
@@ -61,18 +57,9 @@ void VodezaSceneController::_RunPhase() {
   TansakuManager* tansaku = TansakuManager::GetInstance();
   AdvUiManager* adv = manager_->GetAdvUi();
   switch (phase) {
-    case kScenePhaseHandbook: {
-      TechouMenu* handbook = manager_->GetTechouMenu();
-      if (handbook != nullptr && handbook->IsOpen()) {
-        handbook->Update();  // (as in exploration: the phase steps it until the story step does)
-        if (handbook->IsOpen()) return;
-      }
-      const char* item = handbook != nullptr ? handbook->GetSelectedItem() : nullptr;
-      if (item != nullptr) SaveData::RemoveItem(item);
-      manager_->JumpToChoiceLabel(item);
-      phase = kScenePhaseWaiting;
+    case kScenePhaseHandbook:
+      if (WrdAnswerHandbookQuestion(manager_)) phase = kScenePhaseWaiting;
       return;
-    }
     case kScenePhaseExplore:
       if (tansaku == nullptr || tansaku->GetEvent() == -1) return;
       manager_->JumpToNumberLabel(VodezaLabel(tansaku->GetEventKind(), tansaku->GetEventId(), tansaku->GetEvent()));
@@ -80,15 +67,9 @@ void VodezaSceneController::_RunPhase() {
       phase = kScenePhaseWaiting;
       return;
     case kScenePhaseExploreIdle:
-    case kScenePhaseCameraMove: {
-      const bool ended = phase == kScenePhaseExploreIdle ? (tansaku == nullptr || tansaku->IsIdle() != 0)
-                                                         : (tansaku == nullptr || tansaku->GetEvent() != -1);
-      if (ended) {
-        state->external_wait = 0;
-        phase = kScenePhaseWaiting;
-      }
+    case kScenePhaseCameraMove:
+      if (WrdExplorationWaitEnded(manager_, phase == kScenePhaseCameraMove)) phase = kScenePhaseWaiting;
       return;
-    }
     case 38:
       if (adv != nullptr && adv->IsVodezaDiagnosisDone() == 0) return;
       if (adv != nullptr) state->SetWork(kWorkDiagnosis, static_cast<int16_t>(adv->GetVodezaDiagnosisResult()));
@@ -101,18 +82,14 @@ void VodezaSceneController::_RunPhase() {
       if (adv == nullptr || adv->IsVodezaNumbersIdle() != 0) _EndStep();
       return;
     case 42:
-      manager_->SetHelpAllowed(0);
-      manager_->SetBacklogAllowed(0);
-      if (Crash* crash = Crash::GetInstance()) crash->Clear();
-      phase = 43;
+    case 43:
+      if (phase == 42) {
+        manager_->SetHelpAllowed(0);
+        manager_->SetBacklogAllowed(0);
+      }
+      phase = WrdShatterStep(phase);
+      if (phase == 0) phase = 44;
       return;
-    case 43: {
-      Crash* crash = Crash::GetInstance();
-      if (crash != nullptr && crash->IsReady() == 0) return;
-      if (crash != nullptr) crash->Start(0, 960.0f, 540.0f);
-      phase = 44;
-      return;
-    }
     case 44:
       _EndStep();
       return;
@@ -223,35 +200,13 @@ bool VodezaSceneController::_SideGame() {
 
 // The item (45-47) and costume (48-50) notices; false for another phase.
 bool VodezaSceneController::_Notice() {
-  WrdScriptState* state = manager_->GetWorkingState();
-  switch (phase) {
-    case 45:
-    case 48:
-      if (phase == 48 && SaveData::IsCostumeOwned(parameter_name) != 0) {
-        _Done();
-        return true;
-      }
-      notice = new (std::nothrow) ItemGetNotice();
-      if (notice != nullptr) notice->Start(phase == 45 ? 0 : 1, parameter_name, state->mode_record[2]);
-      ++phase;
-      return true;
-    case 46:
-    case 49:
-      if (notice != nullptr) {
-        notice->Update();
-        if (notice->IsDone() == 0) return true;
-      }
-      ++phase;
-      return true;
-    case 47:
-    case 50:
-      if (phase == 47) SaveData::AddItem(parameter_name);
-      else SaveData::SetCostumeOwned(parameter_name);
-      delete notice;
-      notice = nullptr;
-      _Done();
-      return true;
-    default:
-      return false;
+  if (phase < 45 || phase > 50) return false;
+  const int32_t first = phase < 48 ? 45 : 48;
+  const int32_t next = WrdNoticeStep(manager_, &notice, phase - first, phase < 48 ? 0 : 1, parameter_name);
+  if (next < 0) {
+    _Done();
+  } else {
+    phase = first + next;
   }
+  return true;
 }

@@ -270,7 +270,9 @@ TEST_F(WrdAdvSceneTest, SideGamesLeaveTheSceneRunOnceAndShowItAgain) {
     EXPECT_EQ(state_->stage_visible, 1);
     EXPECT_EQ(state_->interpreter_hold, 0) << "the hold word is cleared at the end";
     EXPECT_NE(manager_->GetTechouMenu(), nullptr) << "the menus are back";
-    if (c.game == kCasinoSlotMachine) EXPECT_STREQ(GetSlotMachineReel(), "reelLucky");
+    if (c.game == kCasinoSlotMachine) {
+      EXPECT_STREQ(GetSlotMachineReel(), "reelLucky");
+    }
     // The font released for the games that bring their own is asked for again.
     if (!c.vodeza && (c.game == kCasinoSalmonGrab || c.game == -2 || c.game == kCasinoMonolith)) {
       EXPECT_EQ(manager_->story_busy, 0);
