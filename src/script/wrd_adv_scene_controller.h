@@ -127,6 +127,7 @@ class AdvSceneController {
   void _TurnDoors();
 
   WrdScriptManager* manager_;
+  int32_t preloaded_object_ = -1;  // the pointed object whose stage was last asked ahead
 };
 
 class VodezaSceneController {

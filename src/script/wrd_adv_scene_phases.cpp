@@ -143,9 +143,16 @@ void AdvSceneController::_Explore() {
   if (tansaku == nullptr) return;
   if (tansaku->GetEvent() == -1) {
     if (tansaku->GetPendingKind() == TansakuManager::kEventObject) {
+      // Asked once per object pointed at, not every frame it stays pointed.
+      const int32_t number = tansaku->GetPendingNumber();
       ObjModelManager* objects = ObjModelManager::GetInstance();
-      ObjModel* pointed = objects != nullptr ? objects->FindObject(tansaku->GetPendingNumber()) : nullptr;
-      if (pointed != nullptr && pointed->event_word == 0) manager_->PreloadMap(tansaku->GetPendingNumber());
+      ObjModel* pointed = objects != nullptr ? objects->FindObject(number) : nullptr;
+      if (pointed != nullptr && pointed->event_word == 0 && number != preloaded_object_) {
+        manager_->PreloadMap(number);
+        preloaded_object_ = number;
+      }
+    } else {
+      preloaded_object_ = -1;
     }
     if (state->map_id == kCollectionMap) UpdateCollection();
     if (TimeLimitRunning(*state) && TimeLeft(*state) < 1 && tansaku->IsFreeMove() != 0) {

@@ -193,6 +193,32 @@ TEST_F(WrdAdvSceneTest, ExplorationEventsJumpToTheirNumberLabels) {
   }
 }
 
+TEST_F(WrdAdvSceneTest, TheTimeLimitEndsFreeExplorationAtItsTimeOutBranch) {
+  AdvSceneController* adv = Adv();
+  TansakuManager* tansaku = TansakuManager::GetInstance();
+  tansaku->SetRunning(1, 1);
+  state_->map_id = 31;
+  state_->collection_bits = 5;
+  state_->SetWork(50, 104);
+  state_->safe_opened = 1;
+  state_->time_limit_words[1] = 1;  // running
+  state_->time_limit_words[4] = 3;  // frames left
+  adv->request = 2;
+  adv->Update();
+  adv->Update();
+  EXPECT_EQ(adv->phase, 3) << "time is left";
+  state_->time_limit_words[4] = 0;
+  state_->interpreter_hold = 1;
+  adv->Update();
+  EXPECT_EQ(adv->phase, 1);
+  EXPECT_EQ(Pc(), BranchOf("ChkTimeOutChap6"));
+  EXPECT_EQ(state_->interpreter_hold, 0);
+  EXPECT_EQ(tansaku->GetApplyCount(), 1);
+  EXPECT_EQ(state_->collection_bits, 0u);
+  EXPECT_EQ(state_->safe_opened, 0);
+  EXPECT_EQ(manager_->GetAdvUi()->GetSceneView().field_hud, 1);
+}
+
 TEST_F(WrdAdvSceneTest, TheSecondStoryLineJumpsByItsOwnRule) {
   struct Case {
     int32_t kind, id, code;
