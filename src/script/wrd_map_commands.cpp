@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "adventure/adv_ui_manager.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_world_command_support.h"
 #include "shell/loading_screen.h"
@@ -112,6 +113,9 @@ int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind)
   state->map_id = -1;
   ClearSpeaker(state, -1);
   state->hero_chara_plus_one = 0;
+  if (kind == 1) {
+    if (AdvSceneController* scene = manager->GetAdvSceneController()) scene->ReleaseChapter6Menu();
+  }
   AdvUiManager* adv = manager->GetAdvUi();
   if (kind == 1 && adv != nullptr && adv->GetWorldView().field_marker_mode != 0) {
     for (int32_t i = 0; i < 4; ++i) adv->SetFieldMarker(i, -1, 0, 0.0f);
@@ -123,6 +127,17 @@ int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind)
   if (adv != nullptr) adv->SetMap(-1);
   state->SetWork(kWorkWait, 8);
   return 0;
+}
+
+// The start animation runs under the scene controller, which holds the
+// story (external wait) until exploration is idle again.
+// Without a controller (the scene not built yet) nothing would end the hold.
+void HoldForSceneController(WrdScriptManager* manager) {
+  AdvSceneController* adv = manager->GetAdvSceneController();
+  VodezaSceneController* vodeza = manager->GetVodezaSceneController();
+  if (adv != nullptr) adv->request = 3;
+  if (vodeza != nullptr) vodeza->request = 3;
+  if (adv != nullptr || vodeza != nullptr) manager->GetWorkingState()->external_wait = 1;
 }
 
 // Without a mode: the loaded stage is started, the player placed.
@@ -139,12 +154,12 @@ int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, 
   if (Equal(mode, "mapModeStartAnimOn")) {
     if (tansaku != nullptr) tansaku->ShowStage(0);
     LoadingScreen::Hide();
-    // The adventure-scene controller plays the start animation and holds the
-    // story meanwhile (external wait) once it exists.
+    if (kind == 1 || kind == 3) HoldForSceneController(manager);
   } else if (Equal(mode, "mapModeStartAnimOff")) {
     if (tansaku != nullptr) tansaku->ShowStage(1);
     SaibanManager* court = SaibanManager::GetInstance();
     if (kind == 1 || kind == 3) {
+      HoldForSceneController(manager);
       LoadingScreen::Hide();
     } else if (kind == 2 && IsCourtMap(map)) {
       if (court != nullptr) {
