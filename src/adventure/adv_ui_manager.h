@@ -107,6 +107,28 @@ class AdvUiManager {
   int32_t IsKinemaReady() const { return 1; }
   const KinemaView& GetKinemaView() const { return kinema_; }
 
+  // --- The second story line's screens that the mode command starts
+  // (adv_ui_vodeza.cpp; the diagnosis is in the scene controllers' block). Until their flashes exist they
+  // keep what the story asked for (texts copied, cut at their buffers).
+  static constexpr int32_t kVodezaListEntries = 200;
+  static constexpr int32_t kVodezaTextUnits = 512;  // UTF-16 units with the terminator
+  struct VodezaView {
+    int32_t list_count = 0;  // entries of the last list (at most kVodezaListEntries)
+    int32_t list_started = 0;
+    int32_t choice_count = 0, choice_value = 0, choice_time = 0, choices_shown = 0;
+    char16_t choice_text[4][kVodezaTextUnits] = {};
+    int32_t numbers_mode = -1, numbers_value = 0, numbers[2] = {};
+  };
+  // The list of `count` texts (null entries are empty; the texts are the
+  // story's, which stay loaded while the list is shown); a count outside
+  // 0..kVodezaListEntries is cut to it.
+  void StartVodezaList(const char16_t* const* texts, int32_t count);
+  void ShowVodezaChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4]);
+  void SetVodezaNumbers(int32_t mode, int32_t value, int32_t a, int32_t b);
+  const VodezaView& GetVodezaView() const { return vodeza_; }
+  // Text i of the last list (null past its count).
+  const char16_t* GetVodezaListText(int32_t i) const;
+
   // The world's side (adv_ui_world.cpp): the music noted for the screen, the
   // kinema layer's shake (layer 0-6), the map shown and the four field markers.
   struct WorldView {
@@ -119,6 +141,33 @@ class AdvUiManager {
   void SetFieldMarker(int32_t i, int32_t point, int32_t kind, float value);
   const WorldView& GetWorldView() const { return world_; }
   void SetFieldMarkerMode(int32_t on) { world_.field_marker_mode = on; }
+
+  // ---- The scene controllers' side (adv_ui_scene.cpp): the key-item and
+  // field displays, the busy word of the adventure components, the labels of
+  // the visualiser and the casino coins, and the second story line's
+  // diagnosis, list and numbers. Their flashes come with their own work;
+  // until then they keep what they were asked and report done.
+  struct SceneView {
+    int32_t key_item_mode = -1, key_item_value = 0;
+    int32_t field_hud = -1;  // 0 in, 1 out
+    char visualiser_label[16] = {}, casino_coin_label[16] = {};
+    int32_t menu_busy = 0;
+    int32_t diagnosis_started = 0, diagnosis_result = 0;
+  };
+  void SetKeyItemDisplay(int32_t mode, int32_t value);
+  void ShowFieldHud(int32_t n);
+  // The adventure components' busy word (0 free; 0 in the other kinds).
+  int32_t IsMenuBusy() const { return kind_ == kKindAdventure ? scene_.menu_busy : 0; }
+  void SetMenuBusy(int32_t busy) { scene_.menu_busy = busy; }
+  void ShowVisualiser(const char* label);
+  void ShowCasinoCoin(const char* label);
+  void StartVodezaDiagnosis() { scene_.diagnosis_started = 1; }
+  int32_t IsVodezaDiagnosisDone() const { return 1; }
+  int32_t GetVodezaDiagnosisResult() const { return scene_.diagnosis_result; }
+  void SetVodezaDiagnosisResult(int32_t result) { scene_.diagnosis_result = result; }
+  int32_t IsVodezaListDone() const { return 1; }
+  int32_t IsVodezaNumbersIdle() const { return 1; }
+  const SceneView& GetSceneView() const { return scene_; }
 
   // --- The program world's fame and zoom displays and the second story
   // line's drink display (adv_ui_displays.cpp): until they are drawn each
@@ -133,6 +182,7 @@ class AdvUiManager {
   // --- end of the displays' block
 
  private:
+  SceneView scene_;
   char fame_label_[kDisplayLabelSize] = {};
   char zoom_label_[kDisplayLabelSize] = {};
   char drink_label_[kDisplayLabelSize] = {};
@@ -150,6 +200,8 @@ class AdvUiManager {
   AdvTimerDisplay timer_;
   int32_t kinema_speaker_ = -1;
   bool auto_mode_ = false;
+  VodezaView vodeza_;
+  const char16_t* vodeza_list_[kVodezaListEntries] = {};
 
   // "flash/adv/adv_window_name_<language>.ktc" of the game's text language.
   static const char* MakePlatePackage(char (&out)[64]);

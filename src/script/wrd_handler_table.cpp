@@ -16,6 +16,11 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdSoundCommandHandlers,
     WrdMapCommandHandlers,
     WrdStageCommandHandlers,
+    WrdModeCommandHandlers,
+    WrdMovieCommandHandlers,
+    WrdScreenCommandHandlers,
+    WrdCameraCommandHandlers,
+    WrdKinemaCommandHandlers,
 };
 
 struct Table {

@@ -19,6 +19,7 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "menus/casino_window.h"
 #include "postprocess/fade_screen_manager.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_interpreter.h"
@@ -32,6 +33,7 @@
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 #include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
 
 using namespace wrd_restore;
 using namespace wrd_chara;
@@ -175,7 +177,7 @@ bool WrdScriptManager::_CheckRestoreState(char* why, size_t size) const {
       }
     }
   }
-  const int32_t loop = st.adv_scene_values[kStatementLoopWord];
+  const int32_t loop = st.statement_loop[0];
   if (loop < 0 || loop > 999) return bad("the statement loop number %d is outside 0-999", loop);
   return true;
 }
@@ -218,7 +220,7 @@ int32_t WrdScriptManager::_RestoreBegin() {
   message_restored = 0;
   st.scene_kind = 0;
   ApplyMode();
-  if (trial_controller_ != nullptr) trial_controller_->SetStage(0);
+  if (SaibanManager* court = SaibanManager::GetInstance()) court->SetStage(0);
 
   if (st.pworld_value_36760 != 0) {
     int32_t& remaining = st.time_limit_words[kTimeLimitRemaining];
@@ -244,7 +246,12 @@ int32_t WrdScriptManager::_RestoreBegin() {
       if (adv_ui_ != nullptr) adv_ui_->SetMap(st.map_id);
       LoadMapText(map_name);
     }
-    // (The casino window of maps 240 and 241 is prepared here once it exists.)
+    if (st.map_id == 240 || st.map_id == 241) {
+      if (CasinoWindow* casino = CasinoWindow::Prepare()) {
+        casino->Open();
+        casino->Update();
+      }
+    }
   }
   // The models the slots showed are loaded again with the animations they had.
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
@@ -311,7 +318,13 @@ int32_t WrdScriptManager::_RestoreProgramWorld() {
 int32_t WrdScriptManager::_RestoreLoads() {
   WrdScriptState& st = *working_;
   const int32_t kind = st.GetWork(kWorkMode);
-  // (The casino window of maps 240 and 241 is waited for here once it exists.)
+  if (st.map_id == 240 || st.map_id == 241) {
+    CasinoWindow* casino = CasinoWindow::GetInstance();
+    if (casino != nullptr && casino->IsOpen() == 0) {
+      casino->Update();
+      return 1;
+    }
+  }
   if (kind == 4) {
     const ProgWorldManager* world = ProgWorldManager::GetInstance();
     if (world != nullptr && !(world->IsReady() && world->AreMapsReady() && world->AreObjectsReady())) return 1;

@@ -20,7 +20,9 @@
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
+#include "world/lens_flare_manager.h"
 #include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 using namespace wrd_restore;
@@ -35,6 +37,7 @@ constexpr int32_t kShakeCount = 7;
 constexpr int32_t kDebateRequest = 17;
 constexpr int32_t kStatementRequest = 3;
 constexpr float kHeroTurn = 5.0f;
+constexpr int32_t kFlagCasinoCoin = 149;
 
 // A line of the window is shown again: the window was marked shown (flag 129)
 // or, outside the trial, the line waits on the button.
@@ -123,7 +126,10 @@ int32_t WrdScriptManager::_RestoreKinema() {
     const ProgWorldManager* world = ProgWorldManager::GetInstance();
     if (world != nullptr && !(world->AreObjectsReady() && world->AreCharasReady())) return 0;
   }
-  // (Kind 1 waits here for the chapter-6 menu it had open once the adventure controller has it.)
+  if (kind == 1 && st.chapter6_menu_open != 0 && adv_scene_ != nullptr &&
+      adv_scene_->OpenChapter6Menu() == 0) {
+    return 1;
+  }
   if (kind != 2 && adv_ui_ != nullptr) {
     TansakuManager* explore = TansakuManager::GetInstance();
     const bool shown = st.GetFlag(kFlagMessageWindow);
@@ -238,9 +244,13 @@ int32_t WrdScriptManager::_RestoreSettle() {
   const int32_t kind = st.GetWork(kWorkMode);
   if (flash_ui_ != nullptr && flash_ui_->IsIdle() == 0) return 0;
   if (++restore_counter < kSettleFrame) return 1;
+  int32_t plate_busy = 0;
   if (kind != 2 && adv_ui_ != nullptr && LineShown(st)) {
-    adv_ui_->SetNamePlate(st.name_plate[WrdScriptState::kPlateSpeaker], st.name_plate[WrdScriptState::kPlateChara], 0);
-    // (The casino coins of flag 149 are shown again here once the facade has them.)
+    plate_busy = adv_ui_->SetNamePlate(st.name_plate[WrdScriptState::kPlateSpeaker],
+                                       st.name_plate[WrdScriptState::kPlateChara], 0);
+  }
+  if (kind != 2 && adv_ui_ != nullptr && plate_busy == 0 && st.GetFlag(kFlagCasinoCoin)) {
+    adv_ui_->ShowCasinoCoin("fl_in");
   }
   BgModel* stage = BgModel::GetInstance();
   if (st.map_id != -1 && stage != nullptr) {
@@ -249,7 +259,11 @@ int32_t WrdScriptManager::_RestoreSettle() {
     for (int32_t n = 0; n < st.light_set_count; ++n) {
       if (st.light_set_id[n] != -1) stage->SelectLightSet(st.light_set_id[n], st.light_set_value[n]);
     }
-    // (The lens flares are switched again here once the world has them.)
+    if (LensFlareManager* flares = LensFlareManager::GetInstance()) {
+      for (int32_t k = 0; k < 4; ++k) {
+        if ((st.lens_flare_mask >> k) & 1) flares->SetFlareEnabled(k, (st.lens_flare_mask >> (k + 4)) & 1);
+      }
+    }
   }
   CameraManager* cameras = CameraManager::GetInstance();
   for (int32_t k = 0; k < kShakeCount; ++k) {
@@ -261,8 +275,11 @@ int32_t WrdScriptManager::_RestoreSettle() {
       if (GameCamera* camera = cameras != nullptr ? cameras->GetCamera(k) : nullptr) {
         camera->StartShake(static_cast<float>(amplitude) / 160.0f, -1);
       }
-    } else if (k < 3 && kind == 2 && trial_controller_ != nullptr) {
-      trial_controller_->StartCameraShake(k, -1, static_cast<float>(amplitude) / 160.0f);
+    } else if (k < 3 && kind == 2) {
+      SaibanManager* court = SaibanManager::GetInstance();
+      if (SaibanCamera* camera = court != nullptr ? court->GetCamera(k) : nullptr) {
+        camera->StartShake(-1, static_cast<float>(amplitude) / 160.0f);
+      }
     }
   }
   LoadingScreen::Hide();
@@ -299,7 +316,7 @@ int32_t WrdScriptManager::_RestoreResume() {
   }
   char why[200];
   if (!ReseatInterpreter(*this, why, sizeof(why))) return _FailRestore("%s", why);
-  const int32_t loop = st.adv_scene_values[kStatementLoopWord];
+  const int32_t loop = st.statement_loop[0];
   if (kind == 2 && loop != 0) {
     char name[64];
     std::snprintf(name, sizeof(name), "chap6/c06_%3d_025", loop);

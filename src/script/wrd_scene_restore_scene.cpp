@@ -10,6 +10,7 @@
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
@@ -22,7 +23,9 @@
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
+#include "world/lens_flare_manager.h"
 #include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 using namespace wrd_restore;
@@ -46,6 +49,7 @@ constexpr int32_t kWorkNumberA = 3;
 constexpr int32_t kWorkNumberB = 21;
 constexpr int32_t kWorkScreenLayout = 12;
 constexpr int32_t kWorkSpeed = 8;
+constexpr int32_t kWorkMedalKey = 4;
 
 // The display speed of a restored line: the speed word's, else the window's default.
 float LineSpeed(const WrdScriptState& st, bool trial) {
@@ -98,7 +102,10 @@ int32_t WrdScriptManager::_RestoreScene() {
   UpdateScene();
 
   if (flash_ui_ != nullptr) {
-    // (The cut-ins and the truth-bullet element are played again here once the flash UI has them.)
+    for (int32_t n = 0; n < 2; ++n) {
+      if (st.cutin_id[n] != -1) flash_ui_->PlayCutIn(n, st.cutin_id[n], st.cutin_label[n]);
+    }
+    if (st.ktd_flash_id != -1) flash_ui_->PlayKtd(st.ktd_flash_id, "fl_in");
     for (int32_t n = 0; n < AdvFlashUi::kBackgroundCount; ++n) {
       if (st.bg_flash_id[n] == -1) continue;
       int16_t values[2];
@@ -126,12 +133,18 @@ int32_t WrdScriptManager::_RestoreScene() {
 
   // Displays.
   if (kind == 2) {
-    // (The trial's status display is shown again here once the trial HUD has it.)
+    if (trial_hud_ != nullptr && st.GetFlag(kFlagStatusA)) {
+      trial_hud_->ShowStatus(0);
+    } else if (trial_hud_ != nullptr && st.GetFlag(kFlagStatusB)) {
+      trial_hud_->ShowStatus(1);
+    }
   } else if (adv_ui_ != nullptr) {
-    // (The visualiser of flag 128 is shown again here once the facade has it.)
+    if (st.GetFlag(kFlagVisualiser)) adv_ui_->ShowVisualiser("fl_in");
     if (st.GetFlag(kFlagFame)) adv_ui_->ShowPWorldFame("fl_in");
+    if (kind == 3 && st.vodeza_values[kVodezaNumbersShown] != 0) {
+      adv_ui_->SetVodezaNumbers(1, st.GetWork(kWorkNumberA), st.GetWork(kWorkNumberB), st.GetWork(kWorkNumberB));
+    }
     if (kind == 3 && st.GetFlag(kFlagDrink)) adv_ui_->ShowDrink("fl_in");
-    // (The second story line's numbers are shown again here once the facade has them.)
   }
   // Sound.
   WrdSoundOutput* sound = WrdGetSoundOutput();
@@ -165,7 +178,8 @@ void WrdScriptManager::_RestoreObjects() {
     } else if (st.object_kind[k] == 2) {
       AreaPointManager* points = AreaPointManager::GetInstance();
       points->CreatePoint(k, -1);
-      if (AreaPoint* point = points->FindPoint(k)) point->SetValue(st.object_value[k]);
+      AreaPoint* point = adv_scene_ != nullptr ? adv_scene_->GetAreaPoint(k) : points->FindPoint(k);
+      if (point != nullptr) point->SetValue(st.object_value[k]);
     }
   }
   if (kind >= 1 && kind <= 3) TansakuManager::GetInstance()->ShowStage(1);
@@ -178,10 +192,14 @@ void WrdScriptManager::_RestoreObjects() {
     }
   }
   objects->FinishRestore();
-  // (The medal reactions of the adventure controller are applied again here once it has them.)
-  if (kind == 2 && trial_controller_ != nullptr) {
-    trial_controller_->ResetSeats();
-    trial_controller_->SetSeatMode(0);
+  if (st.medals_pending != 0 && adv_scene_ != nullptr) {
+    adv_scene_->ApplyMedalReactions(st.map_id, st.GetWork(0), st.GetWork(kWorkMedalKey));
+  }
+  if (kind == 2) {
+    if (SaibanManager* court = SaibanManager::GetInstance()) {
+      court->ResetSeats();
+      court->SetSeatMode(0);
+    }
   }
 }
 
@@ -226,7 +244,7 @@ void WrdScriptManager::_RestoreCharacters() {
       model->PlayMotion(st.chara_start_motion[i], 5.0f, 1);
     }
   }
-  // (The courtroom seats of the characters are placed again here once the courtroom has them.)
+  // (The courtroom's seat placing of each character comes back here once the courtroom places seats.)
   for (int32_t g = 0; g < kWrdAiEntryCount; ++g) {
     const int32_t chara = st.walking_chara[g];
     if (chara == -1) continue;
@@ -320,9 +338,10 @@ void WrdScriptManager::_RestoreSceneKind() {
       explore->RestorePlayer();
       explore->ApplyPlayer();
     }
-    // (The adventure controller's map doors are set again here once it has them.)
+    if (kind == 1 && adv_scene_ != nullptr) adv_scene_->UpdateMapDoors();
   } else if (kind == 2) {
-    if (trial_controller_ != nullptr) trial_controller_->SetStage(1);
+    SaibanManager* court = SaibanManager::GetInstance();
+    if (court != nullptr) court->SetStage(1);
     const int32_t layout = st.GetWork(kWorkScreenLayout);
     if (layout >= 0 && layout <= 4) {
       if (GameServer* server = GameServer::GetInstance()) {
@@ -347,7 +366,23 @@ void WrdScriptManager::_RestoreSceneKind() {
         }
       }
     }
-    // (The courtroom's camera pattern and the seat cameras are set again here once the trial has them.)
+    // The pattern as CDV keeps it: six floats, then each view's pair.
+    float pattern[TrialController::kPatternWords];
+    std::memcpy(pattern, st.trial_camera_pattern, sizeof(pattern));
+    if (trial_controller_ != nullptr) {
+      for (int32_t view = 0; view < 3; ++view) {
+        trial_controller_->SetCameraPattern(pattern[0], pattern[1], pattern[2], pattern[3], 0, pattern[4], pattern[5],
+                                            view, pattern[6 + 2 * view], pattern[7 + 2 * view]);
+      }
+    }
+    for (int32_t m = 0; m < 3; ++m) {
+      const int32_t chara = st.seat_camera_speaker[m];
+      if (chara == -1) continue;
+      if (SaibanCamera* camera = court != nullptr ? court->GetCamera(m) : nullptr) {
+        camera->SetTarget(chara, st.seat_camera_seat[m], 1, 0, 1, 15.0f, 1);
+      }
+      if (trial_controller_ != nullptr) trial_controller_->SetSeatTarget(m);
+    }
     if (st.GetFlag(kFlagCostumeOverlay)) {
       const int32_t slot = FindCharaSlot(kCostumeChara);
       if (CharaModel* model = slot >= 0 ? SlotModel(*this, slot) : nullptr) {
@@ -356,17 +391,16 @@ void WrdScriptManager::_RestoreSceneKind() {
         model->costume_state = st.GetFlag(kFlagCostumeB) || st.GetFlag(kFlagCostumeA) ? 1u : 0u;
       }
     }
-    // (The trial's costume flag of flag 145 is set again here once the trial has it.)
-    (void)kFlagTrialCostume;
+    if (st.GetFlag(kFlagTrialCostume) && trial_controller_ != nullptr) trial_controller_->SetCostumeFlag(1);
   } else if (kind == 4) {
     if (ProgWorldManager* world = ProgWorldManager::GetInstance()) {
       const int32_t target = GetCameraWord(st, kCameraTargetId);
       switch (GetCameraWord(st, kCameraTargetKind)) {
         case 0:
-          world->SetCameraTargetChara(target, 0.0f, 0);
+          world->SetCameraTargetChara(target, 0, 0);
           break;
         case 1:
-          world->SetCameraTargetObject(target, 0.0f, 0);
+          world->SetCameraTargetObject(target, 0);
           break;
         default:
           break;
@@ -402,7 +436,7 @@ void WrdScriptManager::_RestoreMessage() {
   adv_ui_->SetKinemaAngleMask(kns[3], kns[4], kns[5], 0);
   adv_ui_->SetKinemaAngleBg(kns[6], kns[7], kns[8], 0);
   adv_ui_->SetKinemaNotFreeze(kns[9], kns[10], kns[11]);
-  adv_ui_->SetKinemaMode(1, KinemaDisplayValue(st, 0), KinemaDisplayValue(st, 1));
+  adv_ui_->SetKinemaMode(1, st.kinema_mode_values[1], st.kinema_mode_values[2]);
   int32_t highlight = 3;
   for (int32_t j = 0; j < 3; ++j) {
     if (st.kinema_kind[j] != 0) continue;

@@ -16,8 +16,6 @@ namespace wrd_restore {
 
 constexpr int32_t kObjectCount = 100;
 constexpr int32_t kStageObjectCount = 20;
-constexpr int32_t kStatementLoopWord = 8;    // adv_scene_values: the running statement loop
-constexpr int32_t kChapter6MenuWord = 0;     // adv_scene_values: the chapter-6 menu was open
 constexpr int32_t kTimeLimitPresent = 0;     // time_limit_words
 constexpr int32_t kTimeLimitMode6 = 1;
 constexpr int32_t kTimeLimitMode8 = 3;
@@ -28,18 +26,22 @@ constexpr int32_t kVodezaHeroAtCamera = 4;
 constexpr int32_t kCameraMoveLook = 14;      // the look value that moves the program world's camera
 constexpr int32_t kShowFadeOut = -3;         // a slot's animation type while it fades out
 
+// The saved words the restore reads by their save-format offsets.
+static_assert(offsetof(WrdScriptState, kinema_mode_values) + 4 == 6308);
+static_assert(offsetof(WrdScriptState, time_limit_words) == 35032);
+static_assert(offsetof(WrdScriptState, chapter6_menu_open) == 35168);
+static_assert(offsetof(WrdScriptState, statement_loop) == 35200);
+static_assert(offsetof(WrdScriptState, mode_record) + 2 == 33232);
+static_assert(offsetof(WrdScriptState, pworld_value_36760) == 36760);
+static_assert(offsetof(WrdScriptState, vodeza_values) == 36776);
+static_assert(offsetof(WrdScriptState, screen_effect_id) == 31260);
+
 // True when the field holds a terminator within its size.
 inline bool Terminated(const char* field, size_t size) { return strnlen(field, size) < size; }
 
 // The trial message window's three layout bytes and its open state (WIN).
 inline uint8_t* TrialWindowBytes(WrdScriptState* st) { return reinterpret_cast<uint8_t*>(&st->mode_record[4]); }
 
-// The two kinema display values MOD keeps (the words at 6308 and 6312).
-inline int32_t KinemaDisplayValue(const WrdScriptState& st, int32_t n) {
-  int32_t value;
-  std::memcpy(&value, reinterpret_cast<const uint8_t*>(&st) + 6308 + 4 * static_cast<size_t>(n), sizeof(value));
-  return value;
-}
 // The program world's camera words this file reads besides those the
 // character commands name (byte offsets in pworld_camera).
 enum : int32_t { kCameraTargetKind = 0, kCameraTargetId = 4, kCameraTargetKept = 8, kCameraPointSet = 32, kCameraMoveOn = 36 };

@@ -1,21 +1,13 @@
-// The program world's camera follow and field values as a continued game's
-// restore puts them back: until the field scrolls, the world keeps what it was
-// asked for (the target, the movement, the field's two values).
+// The program-world camera's moves to a character or an object.
 #include "world/prog_world_manager.h"
 
-void ProgWorldManager::SetCameraTargetChara(int32_t chara, float /*offset*/, int32_t frames) {
-  follow_kind_ = 1;
-  follow_id_ = chara;
-  camera_frames_ = frames;
+void ProgWorldManager::SetCameraTargetChara(int32_t chara, int32_t frames, int32_t follow) {
+  camera_target_set_ = false;
+  camera_follow_ = CameraFollow{0, chara, frames, follow != 0 ? 1 : 0};
 }
 
-void ProgWorldManager::SetCameraTargetObject(int32_t object, float /*offset*/, int32_t frames) {
-  follow_kind_ = 2;
-  follow_id_ = object;
-  camera_frames_ = frames;
-}
-
-void ProgWorldManager::ApplyField(int32_t a, int32_t b) {
-  field_[0] = a;
-  field_[1] = b;
+void ProgWorldManager::SetCameraTargetObject(int32_t object, int32_t frames) {
+  if (FindObject(object) == nullptr) return;
+  camera_target_set_ = false;
+  camera_follow_ = CameraFollow{1, object, frames, 0};
 }

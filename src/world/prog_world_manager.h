@@ -112,17 +112,26 @@ class ProgWorldManager {
   bool HasCameraTarget() const { return camera_target_set_; }
   const float* GetCameraTarget() const { return camera_target_; }
   int32_t GetCameraFrames() const { return camera_frames_; }
+  // ===== Camera following and pad movement (prog_world_camera.cpp)
+  // The camera moves from where it is to a character (and follows it when
+  // asked) or to an object's position over the frames (nothing when the
+  // object is missing); ClearCameraTarget ends either. The pad-driven camera
+  // movement is on while the value is not 0.
+  struct CameraFollow {
+    int32_t kind = -1;  // -1 nothing, 0 a character, 1 an object
+    int32_t id = -1, frames = 0, follow = 0;
+  };
+  void SetCameraTargetChara(int32_t chara, int32_t frames, int32_t follow);
+  void SetCameraTargetObject(int32_t object, int32_t frames);
+  const CameraFollow& GetCameraFollow() const { return camera_follow_; }
+  void SetCameraMove(int32_t value) { camera_move_ = value; }
+  int32_t GetCameraMove() const { return camera_move_; }
+  // ===== end camera following
 
   // --- What a continued game's restore asks of the world
-  // (prog_world_camera.cpp): the world has set itself up; the camera follows
-  // a character or an object, or moves with the field; the field's two values.
+  // (prog_world_field.cpp): the world has set itself up; the camera's move
+  // started again; the field's two values.
   bool IsReady() const { return true; }
-  void SetCameraTargetChara(int32_t chara, float offset, int32_t frames);
-  void SetCameraTargetObject(int32_t object, float offset, int32_t frames);
-  int32_t GetCameraFollowKind() const { return follow_kind_; }  // 0 none, 1 character, 2 object
-  int32_t GetCameraFollowId() const { return follow_id_; }
-  void SetCameraMove(int32_t on) { camera_move_ = on; }
-  int32_t IsCameraMoving() const { return camera_move_; }
   void StartCameraMove() { ++camera_move_starts_; }
   int32_t GetCameraMoveStarts() const { return camera_move_starts_; }
   void ApplyField(int32_t a, int32_t b);
@@ -156,6 +165,8 @@ class ProgWorldManager {
   bool camera_target_set_ = false;
   float camera_target_[2] = {};
   int32_t camera_frames_ = 0;
-  int32_t follow_kind_ = 0, follow_id_ = -1, camera_move_ = 0, camera_move_starts_ = 0;
+  CameraFollow camera_follow_;
+  int32_t camera_move_ = 0;
+  int32_t camera_move_starts_ = 0;
   int32_t field_[2] = {};
 };

@@ -33,8 +33,10 @@
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
+#include "world/lens_flare_manager.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
@@ -112,6 +114,8 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
     CharaModelManager::Destroy();
     TansakuManager::Destroy();
     CameraManager::Destroy();
+    SaibanManager::Destroy();
+    LensFlareManager::Destroy();
     FadeScreenManager::GetInstance()->Reset();
     WrdManagerTest::TearDown();
     GameResidentManager::Destroy();
@@ -189,6 +193,10 @@ TEST_F(WrdSceneRestoreTest, AnExplorationSaveComesBackWithItsStageCharactersLine
   state_->flags[0] |= 1u;  // auto mode is not carried into the continued game
   state_->pworld_value_36760 = 1;
   state_->time_limit_words[wrd_restore::kTimeLimitRemaining] = 600;
+  state_->cutin_id[1] = 3;
+  std::strcpy(state_->cutin_label[1], "fl_in_r");
+  state_->ktd_flash_id = 5;
+  state_->lens_flare_mask = (1 << 2) | (1 << 6) | (1 << 1);  // flare 2 set and on, flare 1 set and off
   const std::vector<int32_t> returns = Restore();
   ASSERT_EQ(manager_->restore_state, 0);
   ASSERT_FALSE(Ended());
@@ -233,6 +241,69 @@ TEST_F(WrdSceneRestoreTest, AnExplorationSaveComesBackWithItsStageCharactersLine
   FadeScreenManager* fade = FadeScreenManager::GetInstance();
   EXPECT_EQ(fade->direction(), FadeScreenManager::kIn);
   EXPECT_EQ(fade->IsFading(), 0);
+
+  const AdvFlashUi* flash = manager_->GetFlashUi();
+  EXPECT_EQ(flash->GetCutIn(1)->number, 3);
+  EXPECT_EQ(flash->GetCutIn(0)->number, -1);
+  EXPECT_EQ(flash->GetKtd().number, 5);
+  EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(2), 1);
+  EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(1), 0);
+}
+
+TEST_F(WrdSceneRestoreTest, ACourtroomSaveComesBackWithItsViewsCamerasAndStatus) {
+  SaveExploration(2);
+  state_->SetWork(12, 1);  // two views
+  const float pattern[12] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 10.0f, 11.0f, 20.0f, 21.0f, 30.0f, 31.0f};
+  std::memcpy(state_->trial_camera_pattern, pattern, sizeof(pattern));
+  state_->seat_camera_speaker[1] = kVeska;
+  state_->seat_camera_seat[1] = 4;
+  state_->seat_camera_speaker[0] = state_->seat_camera_speaker[2] = -1;
+  state_->SetFlag(145, true);  // the trial's costume overlay
+  state_->SetFlag(137, true);  // the status HUD's normal set
+  state_->shake_amplitude[0] = 320;
+  state_->shake_duration[0] = -1;
+  Restore();
+  ASSERT_FALSE(Ended());
+  ASSERT_EQ(manager_->restore_state, 0);
+  const SaibanManager* court = SaibanManager::GetInstance();
+  EXPECT_EQ(court->GetStage().stage, 1);
+  EXPECT_GE(court->GetStage().seat_resets, 1);
+  EXPECT_EQ(court->GetStage().seat_mode, 0);
+  SaibanCamera* camera = SaibanManager::GetInstance()->GetCamera(1);
+  EXPECT_EQ(camera->GetTarget().chara, kVeska);
+  EXPECT_EQ(camera->GetTarget().seat, 4);
+  EXPECT_EQ(SaibanManager::GetInstance()->GetCamera(0)->GetTarget().count, 0);
+  EXPECT_FLOAT_EQ(SaibanManager::GetInstance()->GetCamera(0)->GetShakeAmplitude(), 2.0f);
+  EXPECT_EQ(SaibanManager::GetInstance()->GetCamera(0)->GetShakeFrames(), -1);
+  TrialController* trial = manager_->GetTrialController();
+  ASSERT_NE(trial, nullptr);
+  EXPECT_EQ(trial->GetSeatTargetView(), 1);
+  EXPECT_EQ(trial->GetCameraPattern()[0], 1.0f);
+  EXPECT_EQ(trial->GetCameraPattern()[5], 6.0f);
+  EXPECT_NE(trial->GetCostumeState(), 0);
+  EXPECT_EQ(manager_->GetTrialHud()->GetStatus(), 1);
+}
+
+TEST_F(WrdSceneRestoreTest, TheSettlingWaitsForTheFlashElementsAndLetsTheStepGoOn) {
+  SaveExploration();
+  manager_->restore_state = WrdScriptManager::kRestoreBegin;
+  for (int i = 0; i < 300 && manager_->restore_state != WrdScriptManager::kRestoreSettle; ++i) {
+    manager_->StepSceneRestore();
+    FadeScreenManager::GetInstance()->Update();
+  }
+  ASSERT_EQ(manager_->restore_state, WrdScriptManager::kRestoreSettle);
+  AdvFlashUi* flash = manager_->GetFlashUi();
+  flash->SetElementState(AdvFlashUi::kElementCutIn, 0, AdvFlashUi::kElementPlaying);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(manager_->StepSceneRestore(), 0);
+    EXPECT_EQ(manager_->restore_state, WrdScriptManager::kRestoreSettle);
+  }
+  flash->SetElementState(AdvFlashUi::kElementCutIn, 0, AdvFlashUi::kElementShown);
+  for (int i = 0; i < 300 && manager_->restore_state != 0; ++i) {
+    manager_->StepSceneRestore();
+    FadeScreenManager::GetInstance()->Update();
+  }
+  EXPECT_EQ(manager_->restore_state, 0);
 }
 
 TEST_F(WrdSceneRestoreTest, SavePointsOutsideAScenePauseTheTrialOrPrepareADebate) {
@@ -439,7 +510,7 @@ TEST_F(WrdSceneRestoreTest, TheKinemaHeroTurnsFiveDegreesFurtherAndWrapsAt360) {
 
 TEST_F(WrdSceneRestoreTest, ARunningStatementLoopCallsItsScriptWithTheNumberInThreePlaces) {
   SaveExploration(2);
-  state_->adv_scene_values[wrd_restore::kStatementLoopWord] = 12;
+  state_->statement_loop[0] = 12;
   const std::vector<int32_t> returns = Restore();
   ASSERT_FALSE(Ended());
   EXPECT_EQ(state_->depth, 1);
@@ -512,7 +583,7 @@ TEST_F(WrdSceneRestoreTest, ADamagedSavedStateEndsTheStoryWithOneLineNamingWhatI
       {"program counter", [](WrdScriptState* s) { s->pc[0] = 400; }, "the program counter 0190 of call depth 0 lies outside"},
       {"script", [](WrdScriptState* s) { s->script_file[0][0] = '\0'; }, "the current call depth 0 names no script"},
       {"character", [](WrdScriptState* s) { s->chara_id[3] = -5; }, "character slot 3 holds the character -5"},
-      {"loop number", [](WrdScriptState* s) { s->adv_scene_values[8] = 1000; }, "statement loop number 1000"},
+      {"loop number", [](WrdScriptState* s) { s->statement_loop[0] = 1000; }, "statement loop number 1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
