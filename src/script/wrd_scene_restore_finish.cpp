@@ -30,7 +30,6 @@ using namespace wrd_restore;
 namespace {
 
 constexpr int32_t kWorkHero = 1;
-constexpr int32_t kWorkSpeed = 8;
 constexpr int32_t kFlashFrame = 20;   // the flashes start on this frame of state 7
 constexpr int32_t kSettleFrame = 30;  // state 8 fades in on this frame
 constexpr int32_t kShakeCount = 7;
@@ -186,9 +185,7 @@ int32_t WrdScriptManager::_RestoreKinema() {
       }
     }
     if (LineShown(st)) {
-      const int16_t word = st.GetWork(kWorkSpeed);
-      adv_ui_->SetMessageText(GetScriptText(static_cast<uint16_t>(st.message_line)),
-                              word != 0 ? static_cast<float>(word) * 0.2f / 100.0f : 2.0f);
+      adv_ui_->SetMessageText(GetScriptText(static_cast<uint16_t>(st.message_line)), LineSpeed(st, false));
       adv_ui_->SetAwaitButton(1);
     }
   }

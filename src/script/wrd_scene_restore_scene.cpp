@@ -48,15 +48,7 @@ constexpr int32_t kWorkHero = 1;
 constexpr int32_t kWorkNumberA = 3;
 constexpr int32_t kWorkNumberB = 21;
 constexpr int32_t kWorkScreenLayout = 12;
-constexpr int32_t kWorkSpeed = 8;
 constexpr int32_t kWorkMedalKey = 4;
-
-// The display speed of a restored line: the speed word's, else the window's default.
-float LineSpeed(const WrdScriptState& st, bool trial) {
-  const int16_t word = st.GetWork(kWorkSpeed);
-  if (word != 0) return static_cast<float>(word) * 0.2f / 100.0f;
-  return trial ? 0.2f : 2.0f;
-}
 
 // The trial name plate as the line showed it: the figure's expression 25 shows plate 45.
 void SetTrialPlate(TrialHud* hud, const WrdScriptState& st) {

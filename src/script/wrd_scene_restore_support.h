@@ -36,6 +36,14 @@ static_assert(offsetof(WrdScriptState, pworld_value_36760) == 36760);
 static_assert(offsetof(WrdScriptState, vodeza_values) == 36776);
 static_assert(offsetof(WrdScriptState, screen_effect_id) == 31260);
 
+// The display speed of a restored line: the speed word's (work 8, percent),
+// else the window's default (2.0 the adventure window, 0.2 the trial's).
+inline float LineSpeed(const WrdScriptState& st, bool trial) {
+  const int16_t word = st.GetWork(8);
+  if (word != 0) return static_cast<float>(word) * 0.2f / 100.0f;
+  return trial ? 0.2f : 2.0f;
+}
+
 // True when the field holds a terminator within its size.
 inline bool Terminated(const char* field, size_t size) { return strnlen(field, size) < size; }
 
