@@ -169,7 +169,19 @@ class AdvUiManager {
   int32_t IsVodezaNumbersIdle() const { return 1; }
   const SceneView& GetSceneView() const { return scene_; }
 
+  // ---- The screens that answer a mode's hold (adv_ui_vodeza.cpp). Until
+  // their flashes exist the second story line's choice window picks its
+  // first answer ("Choice1"; an empty name when it has none) and the
+  // key-item display of mode 3 ends at once. Each answer is taken once.
+  bool TakeVodezaPick(char (&out)[AdvChoiceWindow::kPickCapacity]);
+  bool TakeKeyItemDone();
+
  private:
+  // The answers of the screens above not yet taken.
+  char vodeza_pick_[AdvChoiceWindow::kPickCapacity] = {};
+  bool vodeza_pick_ready_ = false;
+  bool key_item_done_ = false;
+
   SceneView scene_;
   WorldView world_;
   KinemaView kinema_;
