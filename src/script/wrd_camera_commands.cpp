@@ -171,7 +171,11 @@ int32_t RunCam(WrdInterpreter* in) {
       frames = AtSpeed(manager, *n, 1);
       // The scene controller ends the wait once the move is over; without one
       // nothing would.
-      int32_t* request = WrdSceneRequestWord(manager, kind);
+      int32_t* request = nullptr;
+      if (kind == 1 && manager->GetAdvSceneController() != nullptr) request = &manager->GetAdvSceneController()->request;
+      if (kind == 3 && manager->GetVodezaSceneController() != nullptr) {
+        request = &manager->GetVodezaSceneController()->request;
+      }
       if (request == nullptr) {
         in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
                  "CAM: the camera's move waits on a scene controller, which scene kind %d does not have", kind);

@@ -1,6 +1,8 @@
 #include "script/wrd_command_support.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,15 @@ const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->Get
 int32_t Fault(WrdInterpreter* in, WrdFault fault, const char* what) {
   in->Fail(fault, in->GetCommandPosition(), "%s: %s", Mnemonic(in), what);
   return 0;
+}
+
+int32_t FaultFormat(WrdInterpreter* in, WrdFault fault, const char* format, ...) {
+  char what[sizeof(WrdInterpreterError::text)];
+  va_list list;
+  va_start(list, format);
+  std::vsnprintf(what, sizeof(what), format, list);
+  va_end(list);
+  return Fault(in, fault, what);
 }
 
 WrdScriptManager* Run(WrdInterpreter* in) {

@@ -16,6 +16,8 @@ const char* Mnemonic(const WrdInterpreter* in);
 // Records `fault` at the command as "<mnemonic>: <what>"; returns 0 (the
 // handler's "the story ends" answer).
 int32_t Fault(WrdInterpreter* in, WrdFault fault, const char* what);
+// The same with printf-style text.
+int32_t FaultFormat(WrdInterpreter* in, WrdFault fault, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The manager with its run; null (and a fault) without a manager, a working
 // state or a runtime block.

@@ -29,8 +29,6 @@ namespace {
 using wrd_command::Equal;
 
 constexpr int32_t kFramesPerSecond = 60;
-// MOD: the mode word and three parameter words (8 bytes).
-constexpr uint32_t kModBytes = 8;
 constexpr int32_t kWorkTrialStep = 7;
 // The trial controller's phases the closing mode and spot selection set.
 constexpr int32_t kClosingPhases[5] = {85, 88, 90, 91, 92};
@@ -45,14 +43,11 @@ struct Mode {
   WrdScriptState* state;
   const WrdModeArgs& args;
 
-  uint16_t After() const { return static_cast<uint16_t>(in->GetPc() + kModBytes); }
-  void Hold() const { state->interpreter_hold = 1; }
+  uint16_t After() const { return static_cast<uint16_t>(in->GetPc() + in->GetArgumentBytes()); }
+  void Hold() const { WrdModeHold(manager); }
   void External() const { state->external_wait = 1; }
   // The choice block: this command, and the position after it (where scans begin).
-  void Range() const {
-    in->choice_block_start = in->GetCommandPosition();
-    in->choice_block_end = After();
-  }
+  void Range() const { WrdModeRange(in); }
   int32_t Scan() const { return in->ScanChoiceLabels(in->choice_block_end); }
   // The text after the first of the `count` scanned labels that is `label` (null when none).
   const char16_t* TextAfter(int32_t count, const char* label) const {
@@ -62,16 +57,11 @@ struct Mode {
     return nullptr;
   }
   int32_t Fail(const char* what) const {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: mode %d %s", args.mode, what);
-    return 0;
+    return wrd_command::FaultFormat(in, WrdFault::kCommand, "mode %d %s", args.mode, what);
   }
 };
 
-TrialController* NeedTrial(const Mode& m) {
-  TrialController* trial = m.manager->GetTrialController();
-  if (trial == nullptr) m.Fail("needs the class trial's controller (scene kind 2)");
-  return trial;
-}
+TrialController* NeedTrial(const Mode& m) { return WrdModeNeedTrial(m.in, m.manager, m.args.mode); }
 
 TrialHud* NeedHud(const Mode& m) {
   TrialHud* hud = m.manager->GetTrialHud();

@@ -503,6 +503,11 @@ class WrdScriptManager {
   // until the kinema part is idle; UpdateKinemaOffWait ends that wait.
   int32_t kinema_off_wait = 0;
   void UpdateKinemaOffWait();
+  // The adventure screens a mode hands its hold to and that answer by
+  // themselves (the second story line's choice window, the key-item
+  // display): their pick or their end goes back to the story. Run with the
+  // adventure screens' frame.
+  void UpdateModeScreens();
   // ===== Scene menus (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
   // The handbook of the scene (the help viewer comes with its own work): made
   // where absent by EnsureMenus, deleted by CloseMenus (a side game hides

@@ -144,7 +144,7 @@ TEST_F(WrdStoryWaitsTest, AWaitOnWhatCanNeverComeEndsTheStoryWithOneLineAndUncov
          t->manager_->CreateTrialScene();
          t->state_->SetFlag(WrdScriptManager::kFlagDebatePrep, true);
        },
-       nullptr, "chap0/test_top", "MOD: mode 11: ends the debate preparation, whose screen does not exist"},
+       nullptr, "chap0/test_top", "MOD: mode 11 ends the debate preparation, whose screen does not exist"},
       {"a camera move outside a scene with a controller", "CAM CameraMain CamSetModeAutoMove 7 30 1\nLOG\n",
        [](WrdStoryWaitsTest* t) { t->state_->SetWork(WrdScriptManager::kWorkMode, 2); }, nullptr, "chap0/test_top",
        "CAM: the camera's move waits on a scene controller, which scene kind 2 does not have"},
