@@ -78,6 +78,7 @@ class AdvUiManager {
   // request is kept for the kinema part).
   void ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames);
   int32_t GetShownKinemaPosition() const { return shown_position_; }
+  int32_t GetShownKinemaFrames() const { return shown_frames_; }
 
   // --- The kinema part (adv_ui_kinema.cpp): the staged conversation's three
   // positions. Until its screens exist it keeps what the story asked for and

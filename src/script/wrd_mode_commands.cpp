@@ -152,7 +152,7 @@ int32_t Kinema(WrdScriptManager* manager, const WrdModeArgs& args) {
       state->kinema_mode_values[j] = p[j];
       state->kinema_text_shown[j] = 0;
       state->kinema_chara[j] = -1;
-      state->vodeza_values[j] = 0;  // the current animation of each position's character
+      state->kinema_anim[j] = 0;
       state->kinema_distance[j] = 0.0f;
     }
     state->hero_position_set = 0;
@@ -294,7 +294,7 @@ int32_t VodezaNumbers(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
     scene = NeedVodezaScene(in, manager, args.mode);
     if (scene == nullptr) return 0;
   }
-  state->vodeza_values[3] = which;  // the number display is present
+  state->number_display = which;
   AdvUiManager* adv = manager->GetAdvUi();
   const int16_t value = state->GetWork(3), number = state->GetWork(21);
   if (which >= 0 && which <= 2) {

@@ -623,10 +623,9 @@ class WrdScriptManager {
 
   int32_t movie_state_ = 0;
   int32_t movie_no_skip_ = 0;
-  // The movie waiting for the last movie's task to go (empty: none), whether
-  // it is a path, and the frames the request has waited in its state.
+  // The movie waiting for the last movie's task to go (empty: none) and the
+  // frames the request has waited in its state.
   char movie_pending_[kPathSize] = {};
-  int32_t movie_pending_is_path_ = 0;
   int32_t movie_wait_frames_ = 0;
   int32_t handbook_allowed_ = 1;
   int32_t backlog_allowed_ = 1;

@@ -358,7 +358,7 @@ TEST_F(WrdModeTest, TheKinemaModeStagesTheConversationAndTurnsItOff) {
   state_->kinema_distance[2] = 3.0f;
   state_->kinema_layout[10] = 7;
   state_->hero_position_set = 1;
-  state_->vodeza_values[0] = 4;
+  state_->kinema_anim[0] = 4;
   Load("MOD modKinema 1 2 3\nMOD modKinema KineMaxBgColorChange 5 6\nMOD modKinema KineOff 0 0\n");
   EXPECT_EQ(Run(), 10);
   EXPECT_TRUE(state_->GetFlag(6));
@@ -368,7 +368,7 @@ TEST_F(WrdModeTest, TheKinemaModeStagesTheConversationAndTurnsItOff) {
   EXPECT_EQ(state_->kinema_distance[2], 0.0f);
   EXPECT_EQ(state_->kinema_layout[10], 0);
   EXPECT_EQ(state_->hero_position_set, 0);
-  EXPECT_EQ(state_->vodeza_values[0], 0);
+  EXPECT_EQ(state_->kinema_anim[0], 0);
   EXPECT_EQ(state_->GetWork(11), 15);
   EXPECT_STREQ(state_->help_id, "HelpTansakuTalk");
   EXPECT_EQ(state_->kinema_pairs[2][0], -1);
@@ -462,7 +462,7 @@ TEST_F(WrdModeTest, TheSecondStoryLinesScreensTakeTheirTextsAndNumbers) {
     Load("MOD modVNumbers " + std::to_string(n.which) + " 0 0");
     Run();
     const AdvUiManager::VodezaView& shown = manager_->GetAdvUi()->GetVodezaView();
-    EXPECT_EQ(state_->vodeza_values[3], n.which);
+    EXPECT_EQ(state_->number_display, n.which);
     EXPECT_EQ(shown.numbers_mode, n.mode);
     EXPECT_EQ(shown.numbers[1], n.shown_b);
     EXPECT_EQ(state_->GetWork(3), n.work3);
