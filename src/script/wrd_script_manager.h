@@ -588,6 +588,13 @@ class WrdScriptManager {
   int32_t _RestoreSettle();
   int32_t _RestoreResume();
   int32_t _RestoreReseat();
+  // ===== The trial's work back to the story (wrd_trial_scene.cpp)
+  // In a trial scene, after the trial's frame and its screens: the end of
+  // the work a mode handed the trial (the hold released, or its pick's
+  // jump), the end of a HUD screen that held the story (the external wait
+  // released), and a hold nothing works on handed to the trial to resume.
+  void _UpdateTrialWork();
+  // ===== end of the trial's work
   // Loading (wrd_script_loading.cpp).
   void _FailLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void _CloseReader(int32_t depth);  // the program counter stays

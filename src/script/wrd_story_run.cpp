@@ -334,6 +334,7 @@ void WrdScriptManager::UpdateScene() {
     case 2:
       if (trial_controller_ != nullptr) trial_controller_->Frame();
       _UpdateTrialScreens();
+      _UpdateTrialWork();
       break;
     case 5:
       if (plain_scene_started != 0) plain_scene_counter = 0;
