@@ -173,7 +173,7 @@ int32_t RunCam(WrdInterpreter* in) {
       } else if (kind == 3) {
         if (VodezaSceneController* scene = manager->GetVodezaSceneController()) scene->request = 4;
       }
-      st.external_wait = 1;
+      if (WrdSceneTakesRequest(manager, 4)) st.external_wait = 1;
       if (tansaku != nullptr) tansaku->StartCameraAutoMove(*target, frames, Float(value) != 0.0f ? 1 : 0);
       return 0;
     }

@@ -502,13 +502,25 @@ class WrdScriptManager {
   // until the kinema part is idle; UpdateKinemaOffWait ends that wait.
   int32_t kinema_off_wait = 0;
   void UpdateKinemaOffWait();
-  // ===== Scene menus (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
+  // ===== Scene menus and controllers (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
   // The handbook of the scene (the help viewer comes with its own work): made
   // where absent by EnsureMenus, deleted by CloseMenus (a side game hides
   // the scene); null outside.
   void EnsureMenus();
   void CloseMenus();
   TechouMenu* GetTechouMenu() { return techou_; }
+  // The scene controllers of kinds 1 and 3 deleted (exploration's free
+  // player applied first, the fonts given back); EndScene and the manager's
+  // end.
+  void DeleteSceneControllers();
+  // The stage scene cleared for MAP's delete and the map change: the models,
+  // objects, area points, character slots and speaker, the chapter-6 menu
+  // (kind 1), the field markers (kind 1) or the seats (kind 2), the stage
+  // unloaded and work 5 = 8 frames (wrd_map_commands.cpp).
+  void ClearStageScene(int32_t kind);
+  // A scene controller's fault that leaves the story nothing to run: one
+  // error line, and the story step ends the run on its next frame.
+  void EndStoryForFault(const char* text);
 
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;
