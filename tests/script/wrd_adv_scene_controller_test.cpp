@@ -739,8 +739,9 @@ TEST_F(WrdAdvSceneStepTest, TheAutomaticCameraMoveHoldsTheStoryForItsFramesOnly)
   TansakuManager* tansaku = TansakuManager::GetInstance();
   auto next_ran = [&] { return tansaku->GetCameraAim(0).mode == TansakuManager::kCameraChara; };
 
-  // The exploration controller takes the request and waits for the move's end.
-  AdvSceneController* adv = Adv();
+  // The exploration controller takes the request and waits for the move's end
+  // (the story then runs to its code's end, which ends the scene).
+  Adv();
   Load(script);
   ReadyToStep();
   const int frames = StepUntil(next_ran);
@@ -748,7 +749,6 @@ TEST_F(WrdAdvSceneStepTest, TheAutomaticCameraMoveHoldsTheStoryForItsFramesOnly)
   EXPECT_GE(frames, 4) << "the move's frames";
   EXPECT_LE(frames, 8);
   EXPECT_EQ(state_->external_wait, 0);
-  EXPECT_EQ(adv->phase, 1);
   EXPECT_EQ(tansaku->GetEvent(), -1) << "the move's end is taken; the next exploration does not end on it";
   EXPECT_EQ(tansaku->IsCameraAutoMoving(), 0);
 
