@@ -147,20 +147,14 @@ int32_t RunCam(WrdInterpreter* in) {
       const std::optional<int32_t> n = AnyNumber(in, manager, word, "frames", 1);
       if (!n) return 0;
       frames = wrd_command::ScaledCount(*n, manager->speed_factor, 1);
+      if (kind == 1) {
+        if (AdvSceneController* scene = manager->GetAdvSceneController()) scene->request = 4;
+      } else if (kind == 3) {
+        if (VodezaSceneController* scene = manager->GetVodezaSceneController()) scene->request = 4;
+      }
       // The scene controller ends the wait once the move is over; without one
-      // nothing would.
-      int32_t* request = nullptr;
-      if (kind == 1 && manager->GetAdvSceneController() != nullptr) request = &manager->GetAdvSceneController()->request;
-      if (kind == 3 && manager->GetVodezaSceneController() != nullptr) {
-        request = &manager->GetVodezaSceneController()->request;
-      }
-      if (request == nullptr) {
-        in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
-                 "CAM: the camera's move waits on a scene controller, which scene kind %d does not have", kind);
-        return 0;
-      }
-      *request = 4;
-      st.external_wait = 1;
+      // nothing would, so the story then goes on at once.
+      if (WrdSceneTakesRequest(manager, 4)) st.external_wait = 1;
       if (tansaku != nullptr) tansaku->StartCameraAutoMove(*target, frames, Float(value) != 0.0f ? 1 : 0);
       return 0;
     }

@@ -66,11 +66,7 @@ WrdScriptManager::WrdScriptManager() {
 
 WrdScriptManager::~WrdScriptManager() {
   // The scene controllers give their font back while the run still exists.
-  delete adv_scene_;
-  adv_scene_ = nullptr;
-  if (vodeza_scene_ != nullptr) vodeza_scene_->Release();
-  delete vodeza_scene_;
-  vodeza_scene_ = nullptr;
+  DeleteSceneControllers();
   EndRun();
   DeleteAdvUi();
   DeleteTrialScene();

@@ -508,13 +508,22 @@ class WrdScriptManager {
   // display): their pick or their end goes back to the story. Run with the
   // adventure screens' frame.
   void UpdateModeScreens();
-  // ===== Scene menus (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
+  // ===== Scene menus and controllers (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
   // The handbook of the scene (the help viewer comes with its own work): made
   // where absent by EnsureMenus, deleted by CloseMenus (a side game hides
   // the scene); null outside.
   void EnsureMenus();
   void CloseMenus();
   TechouMenu* GetTechouMenu() { return techou_; }
+  // The scene controllers of kinds 1 and 3 deleted (exploration's free
+  // player applied first, the fonts given back); EndScene and the manager's
+  // end.
+  void DeleteSceneControllers();
+  // The stage scene cleared for MAP's delete and the map change: the models,
+  // objects, area points, character slots and speaker, the chapter-6 menu
+  // (kind 1), the field markers (kind 1) or the seats (kind 2), the stage
+  // unloaded and work 5 = 8 frames (wrd_map_commands.cpp).
+  void ClearStageScene(int32_t kind);
   // ===== Waits that can never end (wrd_story_step.cpp; the story waits' topic)
   // What the scene objects report when the thing the story waits on can never
   // come (a script the map change cannot call): the next step ends the story
