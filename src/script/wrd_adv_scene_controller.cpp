@@ -60,7 +60,7 @@ void ShowScene(WrdScriptManager* manager, int32_t on) {
   }
   if (ObjModelManager* objects = ObjModelManager::GetInstance()) {
     for (int32_t n = 0; n < kObjectsRecorded; ++n) {
-      if (state->object_kind[n] == 0 || state->object_part[n] == 0) continue;
+      if (state->object_kind[n] == 0 || state->object_draw[n] == 0) continue;
       if (ObjModel* object = objects->FindObject(n)) object->SetBgPartEnabled(on);
     }
   }

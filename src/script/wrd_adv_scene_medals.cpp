@@ -155,9 +155,9 @@ int32_t AdvSceneController::TakeMedal(int32_t map_id, int32_t object) {
 void AdvSceneController::UpdateCollection() {
   WrdScriptState* state = manager_->GetWorkingState();
   if (state == nullptr) return;
-  if (state->object_part[kCollectionSwitch] != 0) {
-    state->object_part[kCollectionGate] = state->object_part[kCollectionPrize] = 0;
-    for (int32_t n = kFirstCollected; n <= kLastCollected; ++n) state->object_part[n] = 0;
+  if (state->object_draw[kCollectionSwitch] != 0) {
+    state->object_draw[kCollectionGate] = state->object_draw[kCollectionPrize] = 0;
+    for (int32_t n = kFirstCollected; n <= kLastCollected; ++n) state->object_draw[n] = 0;
   }
   int32_t count = 0;
   for (int32_t n = kFirstCollected; n <= kLastCollected; ++n) {
@@ -177,13 +177,13 @@ void AdvSceneController::UpdateCollection() {
       prize->SetCollision(1);
       prize->SetActive(1);
     }
-    state->object_part[kCollectionPrize] = state->object_shown[kCollectionPrize] =
+    state->object_draw[kCollectionPrize] = state->object_collision[kCollectionPrize] =
         state->object_value[kCollectionPrize] = 1;
     if (gate != nullptr) {
       gate->SetCollision(1);
       gate->SetActive(1);
     }
-    state->object_shown[kCollectionGate] = state->object_value[kCollectionGate] = 1;
+    state->object_collision[kCollectionGate] = state->object_value[kCollectionGate] = 1;
     state->collection_opened = 1;
   } else {
     if (gate != nullptr) gate->SetActive(0);

@@ -73,16 +73,24 @@ int32_t Slot(const Command& command, int32_t chara) {
   return slot;
 }
 
-CharaModel* ActiveModel(const Command& command, int32_t slot) {
+namespace {
+
+// Model `which` (0 loading, 1 active) of the slot.
+CharaModel* SlotModel(const WrdRuntimeState* runtime, int32_t slot, int32_t which) {
   CharaModelManager* models = CharaModelManager::GetInstance();
-  if (models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
-  return models->GetCharaModel(command.runtime->chara_model[slot][1]);
+  if (runtime == nullptr || models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
+  return models->GetCharaModel(runtime->chara_model[slot][which]);
 }
 
-CharaModel* LoadingModel(const Command& command, int32_t slot) {
-  CharaModelManager* models = CharaModelManager::GetInstance();
-  if (models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
-  return models->GetCharaModel(command.runtime->chara_model[slot][0]);
+}  // namespace
+
+CharaModel* ActiveModel(const Command& command, int32_t slot) { return SlotModel(command.runtime, slot, 1); }
+
+CharaModel* LoadingModel(const Command& command, int32_t slot) { return SlotModel(command.runtime, slot, 0); }
+
+CharaModel* ShownModel(const WrdRuntimeState* runtime, int32_t slot) {
+  const bool active = runtime != nullptr && slot >= 0 && slot < kWrdCharaSlotCount && runtime->chara_model[slot][1] >= 0;
+  return SlotModel(runtime, slot, active ? 1 : 0);
 }
 
 int32_t NextOp(const Command& command) {

@@ -58,6 +58,9 @@ int32_t Slot(const Command& command, int32_t chara);
 // The slot's active model and the model it is loading; null when none.
 CharaModel* ActiveModel(const Command& command, int32_t slot);
 CharaModel* LoadingModel(const Command& command, int32_t slot);
+// The model a slot shows: its active model, else the one loading; null when
+// none (or no runtime, or a slot outside 0-31).
+CharaModel* ShownModel(const WrdRuntimeState* runtime, int32_t slot);
 // Pause N: the next N frames pass without a run (Pause(c.state, n)).
 using wrd_command::Pause;
 // The opcode low byte of the command right after this one (-1 when none).

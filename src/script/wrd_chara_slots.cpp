@@ -12,6 +12,7 @@
 
 #include "adventure/adv_flash_ui.h"
 #include "kernel/log.h"
+#include "script/wrd_chara_commands.h"
 #include "script/wrd_script_manager.h"
 #include "world/chara_model_manager.h"
 
@@ -132,9 +133,7 @@ void WrdScriptManager::HighlightKinemaPosition(int32_t n) {
   if (runtime_ == nullptr || working_ == nullptr) return;
   const int32_t hero = working_->GetWork(1);  // the hero's character id
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
-    const int32_t index = runtime_->chara_model[s][kActive] != -1 ? runtime_->chara_model[s][kActive]
-                                                                   : runtime_->chara_model[s][kLoading_];
-    CharaModel* model = Model(index);
+    CharaModel* model = wrd_chara::ShownModel(runtime_, s);
     if (model == nullptr) continue;
     const bool is_hero = working_->chara_id[s] == hero;
     for (int32_t bit = 0; bit < 3; ++bit) model->SetEffectBits((bit == n) == is_hero ? 1 : 0, bit);
@@ -236,8 +235,8 @@ void WrdScriptManager::ResetObjects() {
   if (working_ == nullptr || restore_state != 0) return;
   std::memset(working_->object_kind, 0, sizeof(working_->object_kind));
   std::memset(working_->object_value, 0, sizeof(working_->object_value));
-  std::memset(working_->object_shown, 0, sizeof(working_->object_shown));
-  std::memset(working_->object_part, 0, sizeof(working_->object_part));
+  std::memset(working_->object_collision, 0, sizeof(working_->object_collision));
+  std::memset(working_->object_draw, 0, sizeof(working_->object_draw));
   std::memset(working_->object_extra, 0, sizeof(working_->object_extra));
   working_->medals_pending = 0;
 }

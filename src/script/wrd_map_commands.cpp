@@ -28,6 +28,22 @@
 
 using namespace wrd_world;
 
+namespace wrd_world {
+
+void LoadStage(const WrdScriptManager* manager, const char* map_name) {
+  if (BgModel* stage = BgModel::GetInstance()) {
+    stage->SetLanguageWord(manager->GetLanguageWord());
+    stage->LoadStage(map_name);
+  }
+}
+
+bool IsMap3d(const char* map_name) {
+  const DataTableRow row = MapTable::FindRow(map_name);
+  return Equal(row.IsValid() ? MapTable::GetType(row) : nullptr, "3D");
+}
+
+}  // namespace wrd_world
+
 namespace {
 
 constexpr int16_t kNoSpeakerPlate = 998;
@@ -199,9 +215,7 @@ int32_t RunMap(WrdInterpreter* in) {
     state->map_id = static_cast<int16_t>(*map);
   }
 
-  const DataTableRow row = MapTable::FindRow(map_name);
-  const char* type = row.IsValid() ? MapTable::GetType(row) : nullptr;
-  state->map_is_3d = Equal(type, "3D") ? 1 : 0;
+  state->map_is_3d = IsMap3d(map_name) ? 1 : 0;
   if (kind == 1) manager->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
   state->SetWork(kWorkMap, state->map_id);
   if (*map == 301) {
@@ -212,10 +226,7 @@ int32_t RunMap(WrdInterpreter* in) {
   if (load) {
     state->exploration_camera_mode = 0;
     if (AdvUiManager* adv = manager->GetAdvUi()) adv->SetMap(state->map_id);
-    if (stage != nullptr) {
-      stage->SetLanguageWord(manager->GetLanguageWord());
-      stage->LoadStage(map_name);
-    }
+    LoadStage(manager, map_name);
     state->lens_flare_mask = 0;
     state->light_set_count = 0;
     state->stage_visible = 1;
@@ -255,7 +266,7 @@ int32_t RunAre(WrdInterpreter* in) {
   AreaPointManager* points = AreaPointManager::GetInstance();
   if (Equal(third, "Obj_Hit")) {
     state->object_kind[*n] = 2;
-    state->object_shown[*n] = 1;
+    state->object_collision[*n] = 1;
     state->object_value[*n] = 1;
     if (points != nullptr) points->CreatePoint(*n, -1);
     return 1;

@@ -19,6 +19,7 @@
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
+#include "script/wrd_message_rules.h"
 #include "script/wrd_message_tables.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
@@ -33,10 +34,7 @@ namespace {
 constexpr int16_t kPlateHidden = 997;
 constexpr int32_t kWorkHero = 1;
 constexpr int32_t kWorkWait = 5;
-constexpr int32_t kWorkMessageSpeed = 8;
 constexpr int32_t kFlagHeroPortrait = 147;
-constexpr float kAdventureSpeed = 2.0f;
-constexpr float kTrialSpeed = 0.2f;
 // The windows are handed the state's name-plate words as they are.
 static_assert(WrdScriptState::kNobody == AdvNamePlate::kNobody && WrdScriptState::kNobody == TrialHud::kNobody);
 
@@ -151,8 +149,6 @@ int32_t RunLoc(WrdInterpreter* in) {
   if (in->hold_countdown != 0) return in->Wait();
 
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
-  const int16_t speed_word = state->GetWork(kWorkMessageSpeed);
-  const float speed = speed_word != 0 ? speed_word * 0.2f / 100.0f : 0.0f;
   const int32_t speaker = state->name_plate[WrdScriptState::kPlateSpeaker];
   const int32_t plate = state->name_plate[WrdScriptState::kPlateChara];
   AdvUiManager* adv = manager->GetAdvUi();
@@ -161,7 +157,7 @@ int32_t RunLoc(WrdInterpreter* in) {
     if (!adv->GetMessageWindow().IsOpen()) manager->SetAutoMode(SaveOptions::IsAutoMode());
     const int32_t third = kind == 4 ? state->name_plate[WrdScriptState::kPlateAnim] : 0;
     if (adv->SetNamePlate(speaker, plate, third) != 0) return in->Wait();
-    adv->SetMessageText(text, speed != 0.0f ? speed : kAdventureSpeed);
+    adv->SetMessageText(text, wrd_message::LineSpeed(*state, false));
     if (kind != 4) {
       for (int32_t position = 0; position < 3; ++position) {
         if (state->kinema_chara[position] == plate && state->kinema_kind[position] == 0) {
@@ -170,13 +166,10 @@ int32_t RunLoc(WrdInterpreter* in) {
       }
     }
   } else if (kind == 2 && manager->GetTrialHud() != nullptr) {
-    int32_t shown_speaker = speaker;
-    int32_t shown_plate = plate;
-    if (speaker == 33 || speaker == 58 || speaker == 31) shown_plate = speaker;
-    if (plate == 7 && state->name_plate[WrdScriptState::kPlateAnim] == 25) shown_speaker = shown_plate = 45;
+    const wrd_message::TrialPlate shown = wrd_message::ShownTrialPlate(*state);
     TrialHud* hud = manager->GetTrialHud();
-    if (hud->SetNamePlate(shown_speaker, shown_plate) != 0) return in->Wait();
-    hud->SetMessageText(text, speed != 0.0f ? speed : kTrialSpeed);
+    if (hud->SetNamePlate(shown.speaker, shown.plate) != 0) return in->Wait();
+    hud->SetMessageText(text, wrd_message::LineSpeed(*state, true));
   }
   LogLine(manager, *state, text);
   return 1;

@@ -12,7 +12,8 @@
 // it. A wait on something that can never arrive (a stage or a character
 // model whose load has failed, a map the program world does not list, a
 // script that is not there) ends the story the same way instead of holding
-// it with the screen faded out. Waits on the player have no limit.
+// it with the screen faded out; so does a model the model manager keeps
+// refusing for want of a free model slot. Waits on the player have no limit.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,9 +26,9 @@
 #include "script/wrd_interpreter.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_world_command_support.h"
 #include "shell/loading_screen.h"
 #include "shell/save_data.h"
-#include "tables/map_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 #include "world/bg_model.h"
@@ -37,12 +38,11 @@
 
 using namespace wrd_restore;
 using namespace wrd_chara;
+using wrd_command::Equal;
 
 namespace {
 
 constexpr int32_t kTimeLimitFloor = 18000;  // five minutes of frames
-
-bool IsLabel(const char* label, const char* text) { return label != nullptr && std::strcmp(label, text) == 0; }
 
 }  // namespace
 
@@ -97,8 +97,7 @@ int32_t WrdScriptManager::_FailRestore(const char* format, ...) {
   restore_state = kRestoreIdle;
   story_busy = 0;
   LoadingScreen::Hide();
-  const uint32_t position = working_ != nullptr && working_->depth < kWrdDepthCount ? working_->pc[working_->depth] : 0;
-  _FailStory(position, why);
+  _FailStory(GetCurrentPosition(), why);
   return 1;
 }
 
@@ -177,8 +176,11 @@ bool WrdScriptManager::_CheckRestoreState(char* why, size_t size) const {
       }
     }
   }
+  // Only the courtroom runs a statement loop (state 9 calls its script).
   const int32_t loop = st.statement_loop[0];
-  if (loop < 0 || loop > 999) return bad("the statement loop number %d is outside 0-999", loop);
+  if (st.GetWork(kWorkMode) == 2 && (loop < 0 || loop > 999)) {
+    return bad("the statement loop number %d is outside 0-999", loop);
+  }
   return true;
 }
 
@@ -194,22 +196,27 @@ int32_t WrdScriptManager::_RestoreBegin() {
     fade->Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, 1.0f);
   }
   readers_rebuild = 1;
+  restore_counter = 0;
   st.SetFlag(kFlagAutoMode, false);
   const char* save_point = SaveData::GetSavePointLabel();
-  if (IsLabel(save_point, "saiban_pause")) st.external_wait = 0;
+  if (Equal(save_point, "saiban_pause")) st.external_wait = 0;
   story_busy = 1;
-  if (kind != 3 && (IsLabel(save_point, "end") || IsLabel(save_point, "tansaku_savepoint"))) {
+  if (kind != 3 && (Equal(save_point, "end") || Equal(save_point, "tansaku_savepoint"))) {
     LoadingScreen::ShowIfIdle(0, 0);
     restore_state = kRestoreReset;
     return 1;
   }
   if (kind == 0 || kind == 5) {
     // No scene of its own to rebuild (the game never saves in one): the plain
-    // scene is made again, and the script goes on where it was saved.
+    // scene is made again, and the script goes on where it was saved with
+    // the screen fading in (nothing else would lift the fade-out above).
     KtLog(KtLogLevel::kWarning, "story: the continued state has the scene kind %d; it resumes without a rebuilt scene",
           kind);
     st.scene_kind = 0;
     ApplyMode();
+    if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) {
+      fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
+    }
     LoadingScreen::ShowIfIdle(0, 0);
     restore_state = kRestoreReseat;
     return 1;
@@ -235,13 +242,11 @@ int32_t WrdScriptManager::_RestoreBegin() {
   }
 
   if (st.map_id != -1) {
-    const char* map_name = MapName(*this, st.map_id);
-    if (BgModel* stage = BgModel::GetInstance()) {
-      stage->SetLanguageWord(GetLanguageWord());
-      stage->LoadStage(map_name);
-    }
-    const DataTableRow row = MapTable::FindRow(map_name);
-    st.map_is_3d = IsLabel(row.IsValid() ? MapTable::GetType(row) : nullptr, "3D") ? 1 : 0;
+    // The check has made sure the map is a row of the map table.
+    const char* map_name = GetLabelName(kWrdLabelMap, st.map_id);
+    if (map_name == nullptr) map_name = "";
+    wrd_world::LoadStage(this, map_name);
+    st.map_is_3d = wrd_world::IsMap3d(map_name) ? 1 : 0;
     if (kind == 1 || kind == 3) {
       if (adv_ui_ != nullptr) adv_ui_->SetMap(st.map_id);
       LoadMapText(map_name);
@@ -289,14 +294,7 @@ int32_t WrdScriptManager::_RestoreProgramWorld() {
       chara->x = st.pworld_chara_position[i][0];
       chara->y = st.pworld_chara_position[i][1];
     }
-    if (st.pworld_look_mode[i] == 2 && st.pworld_look_arg[i] == kCameraMoveLook) {
-      world->StartCameraMove();
-      if (GetCameraWord(st, kCameraLimitsSet) != 0) {
-        world->SetCameraLimits(GetCameraFloat(st, kCameraLimitLeft), GetCameraFloat(st, kCameraLimitTop),
-                               GetCameraFloat(st, kCameraLimitRight), GetCameraFloat(st, kCameraLimitBottom));
-      }
-      SetCameraWord(st, kCameraMoveOn, 0);
-    }
+    RestoreCameraMove(world, st, i);
   }
   for (int32_t k = 0; k < kObjectCount; ++k) {
     if (st.object_kind[k] == 0) continue;
@@ -304,8 +302,8 @@ int32_t WrdScriptManager::_RestoreProgramWorld() {
     ProgWorldObject* object = world->FindObject(k);
     if (object == nullptr) continue;
     world->InitObject(object, k);
-    object->draw = st.object_shown[k];
-    object->collision = st.object_part[k];
+    object->draw = st.object_draw[k];
+    object->collision = st.object_collision[k];
     object->select = st.object_value[k];
   }
   world->ApplyField(st.pworld_field_position[0], st.pworld_field_position[1]);
@@ -326,15 +324,15 @@ int32_t WrdScriptManager::_RestoreLoads() {
     }
   }
   if (kind == 4) {
-    const ProgWorldManager* world = ProgWorldManager::GetInstance();
-    if (world != nullptr && !(world->IsReady() && world->AreMapsReady() && world->AreObjectsReady())) return 1;
+    if (!ProgramWorldLoaded()) return 1;
   } else if (st.map_id != -1) {
-    BgModel* stage = BgModel::GetInstance();
-    if (stage != nullptr && stage->HasLoadFailed()) {
+    const int32_t stage_state = wrd_world::StageLoadState();
+    if (stage_state < 0) {
+      const BgModel* stage = BgModel::GetInstance();
       return _FailRestore("the stage \"%.40s\" could not be loaded (%.100s)", stage->GetStageName(),
                           stage->GetLoadError());
     }
-    if (stage != nullptr && !stage->IsLoadFinished()) return 1;
+    if (stage_state == 0) return 1;
     const int32_t slots = UpdateCharaSlots();
     if (slots == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
     CharaModelManager* models = CharaModelManager::GetInstance();
@@ -345,15 +343,23 @@ int32_t WrdScriptManager::_RestoreLoads() {
     if (!models->IsReady()) return 1;
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (st.chara_id[s] == -1 || st.chara_visible[s] != 1) continue;
-      if (SlotModel(*this, s) != nullptr) continue;
-      if (runtime_->chara_slot_state[s] == kWrdSlotEmpty && st.chara_anim[s][0] < 0) {
-        return _FailRestore("character slot %d (character %d) is shown but has no model to load", s, st.chara_id[s]);
+      if (ShownModel(runtime_, s) != nullptr) continue;
+      if (runtime_->chara_slot_state[s] == kWrdSlotEmpty) {
+        if (st.chara_anim[s][0] < 0) {
+          return _FailRestore("character slot %d (character %d) is shown but has no model to load", s, st.chara_id[s]);
+        }
+        // Still empty after the slot update: its load was refused (every model slot taken).
+        if (++restore_counter >= kRefusedLoadLimit) {
+          return _FailRestore("the model of character %d (slot %d) was refused %d times: every model slot is taken",
+                              st.chara_id[s], s, restore_counter);
+        }
       }
       return 1;
     }
+    restore_counter = 0;
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (st.chara_id[s] == -1 || st.chara_visible[s] != 1) continue;
-      CharaModel* model = SlotModel(*this, s);
+      CharaModel* model = ShownModel(runtime_, s);
       if (st.chara_id[s] == kRobotChara) {
         model->SetUpRobotControl();
       } else {

@@ -10,8 +10,10 @@
 #include "kernel/log.h"
 #include "postprocess/fade_screen_manager.h"
 #include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_camera_commands.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_interpreter.h"
+#include "script/wrd_message_rules.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
@@ -26,6 +28,7 @@
 #include "world/tansaku_manager.h"
 
 using namespace wrd_restore;
+using wrd_chara::ShownModel;
 
 namespace {
 
@@ -37,13 +40,7 @@ constexpr int32_t kDebateRequest = 17;
 constexpr int32_t kStatementRequest = 3;
 constexpr float kHeroTurn = 5.0f;
 constexpr int32_t kFlagCasinoCoin = 149;
-
-// A line of the window is shown again: the window was marked shown (flag 129)
-// or, outside the trial, the line waits on the button.
-bool LineShown(const WrdScriptState& st) {
-  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
-  return st.GetFlag(WrdScriptManager::kFlagMessageWindow) || (kind != 2 && st.message_waiting != 0);
-}
+constexpr int32_t kFreeExplorationRequest = 2;  // the controllers' "story step after placing the player"
 
 // The kinema camera's offset of a character for the exploration camera.
 float CameraOffset(const WrdScriptState& st) {
@@ -61,19 +58,24 @@ float CameraOffset(const WrdScriptState& st) {
 
 namespace wrd_restore {
 
-CharaModel* SlotModel(WrdScriptManager& manager, int32_t slot) {
-  const WrdRuntimeState* runtime = manager.GetRuntimeState();
-  CharaModelManager* models = CharaModelManager::GetInstance();
-  if (runtime == nullptr || models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
-  const int32_t active = runtime->chara_model[slot][1];
-  return models->GetCharaModel(active >= 0 ? active : runtime->chara_model[slot][0]);
+bool LineShown(const WrdScriptState& st) {
+  return st.GetFlag(WrdScriptManager::kFlagMessageWindow) || st.message_waiting != 0;
 }
 
-const char* MapName(const WrdScriptManager& manager, int32_t map) {
-  const WrdScriptLabelTbl* maps = manager.GetLabelTable(kWrdLabelMap);
-  const uint8_t* row = maps != nullptr && map >= 0 ? maps->GetRow(static_cast<uint32_t>(map)) : nullptr;
-  const char* name = row != nullptr ? WrdScriptLabelTbl::GetName(DataTableRow(maps, row)) : nullptr;
-  return name != nullptr ? name : "";
+void RestoreCameraMove(ProgWorldManager* world, WrdScriptState& st, int32_t slot) {
+  using namespace wrd_chara;
+  if (st.pworld_look_mode[slot] != 2 || st.pworld_look_arg[slot] != kCameraMoveLook) return;
+  world->StartCameraMove();
+  if (GetCameraWord(st, kCameraLimitsSet) != 0) {
+    world->SetCameraLimits(GetCameraFloat(st, kCameraLimitLeft), GetCameraFloat(st, kCameraLimitTop),
+                           GetCameraFloat(st, kCameraLimitRight), GetCameraFloat(st, kCameraLimitBottom));
+  }
+  SetCameraWord(st, wrd_camera::kPwPad, 0);
+}
+
+bool ProgramWorldLoaded() {
+  const ProgWorldManager* world = ProgWorldManager::GetInstance();
+  return world == nullptr || (world->IsReady() && world->AreMapsReady() && world->AreObjectsReady());
 }
 
 bool ReseatInterpreter(WrdScriptManager& manager, char* why, size_t size) {
@@ -131,7 +133,7 @@ int32_t WrdScriptManager::_RestoreKinema() {
   }
   if (kind != 2 && adv_ui_ != nullptr) {
     TansakuManager* explore = TansakuManager::GetInstance();
-    const bool shown = st.GetFlag(kFlagMessageWindow);
+    const bool shown = LineShown(st);
     if (st.GetFlag(kFlagKinema)) {
       if (adv_ui_->IsKinemaReady() == 0) return 1;
       for (int32_t j = 0; j < 3; ++j) {
@@ -140,7 +142,7 @@ int32_t WrdScriptManager::_RestoreKinema() {
         if (st.kinema_kind[j] == 0) {
           const int32_t hero = st.GetWork(kWorkHero);
           const bool hero_word = st.hero_chara_plus_one != 0 && c + 1 == st.hero_chara_plus_one;
-          CharaModel* model = c == hero || hero_word ? SlotModel(*this, FindCharaSlot(c)) : nullptr;
+          CharaModel* model = c == hero || hero_word ? ShownModel(runtime_, FindCharaSlot(c)) : nullptr;
           if (model != nullptr) {
             st.chara_visible[FindCharaSlot(c)] = 1;
             model->shown = 1;
@@ -155,15 +157,17 @@ int32_t WrdScriptManager::_RestoreKinema() {
             model->rotation[0] = model->rotation[2] = 0.0f;
             model->rotation[1] = yaw;
           }
-          explore->SetCameraModeChara(c, j, 0, st.kinema_distance[j], st.kinema_height_offset[j],
-                                      st.kinema_position_height[j], 0, 1);
+          if (explore != nullptr) {
+            explore->SetCameraModeChara(c, j, 0, st.kinema_distance[j], st.kinema_height_offset[j],
+                                        st.kinema_position_height[j], 0, 1);
+          }
           adv_ui_->SetKinemaChara(j, c, 30);
-        } else if (st.kinema_kind[j] == 1) {
+        } else if (st.kinema_kind[j] == 1 && explore != nullptr) {
           explore->SetCameraModeObj(c, j, 1, st.kinema_distance[j], st.kinema_height_offset[j], 0.0f, 0);
         }
         if (st.kinema_kind[j] == 0 || st.kinema_kind[j] == 1) adv_ui_->ShowKinemaPosition(j, 1, 32);
       }
-    } else if (shown) {
+    } else if (shown && explore != nullptr) {
       const int32_t d = st.exploration_camera_target;
       const bool free = st.GetFlag(kFlagPlayerControl) || st.player_placed != 0;
       switch (st.exploration_camera_mode) {
@@ -184,8 +188,8 @@ int32_t WrdScriptManager::_RestoreKinema() {
           break;
       }
     }
-    if (LineShown(st)) {
-      adv_ui_->SetMessageText(GetScriptText(static_cast<uint16_t>(st.message_line)), LineSpeed(st, false));
+    if (shown) {
+      adv_ui_->SetMessageText(GetScriptText(static_cast<uint16_t>(st.message_line)), wrd_message::LineSpeed(st, false));
       adv_ui_->SetAwaitButton(1);
     }
   }
@@ -198,7 +202,9 @@ int32_t WrdScriptManager::_RestoreKinema() {
       adv_ui_->SetTimerMode(8);
     }
   }
-  if ((kind == 1 || kind == 3) && st.GetFlag(kFlagPlayerControl)) TansakuManager::GetInstance()->RestorePlayer();
+  if ((kind == 1 || kind == 3) && st.GetFlag(kFlagPlayerControl)) {
+    if (TansakuManager* explore = TansakuManager::GetInstance()) explore->RestorePlayer();
+  }
   restore_state = kRestoreFlashes;
   return 1;
 }
@@ -284,8 +290,7 @@ int32_t WrdScriptManager::_RestoreSettle() {
     OpenDebatePrep(st.mode_record[1]);
     if (trial_controller_ != nullptr) trial_controller_->request = kDebateRequest;
   } else {
-    const char* save_point = SaveData::GetSavePointLabel();
-    if (save_point == nullptr || std::strcmp(save_point, "saiban_pause") != 0) {
+    if (!wrd_command::Equal(SaveData::GetSavePointLabel(), "saiban_pause")) {
       if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) {
         fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
       }
@@ -307,9 +312,10 @@ int32_t WrdScriptManager::_RestoreResume() {
     return 1;
   }
   if (st.GetFlag(kFlagPlayerControl)) {
-    if (kind == 1 && adv_scene_ != nullptr) adv_scene_->phase = 2;
-    if (kind == 3 && vodeza_scene_ != nullptr) vodeza_scene_->phase = 2;
-    // (The program world's scene object goes back to its state 1 here once it exists.)
+    // Free exploration: the controller goes on as after placing the player.
+    if (kind == 1 && adv_scene_ != nullptr) adv_scene_->request = kFreeExplorationRequest;
+    if (kind == 3 && vodeza_scene_ != nullptr) vodeza_scene_->request = kFreeExplorationRequest;
+    if (kind == 4) KtLog(KtLogLevel::kInfo, "story: the program world has no scene controller to resume free exploration");
   }
   char why[200];
   if (!ReseatInterpreter(*this, why, sizeof(why))) return _FailRestore("%s", why);

@@ -11,7 +11,9 @@
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_camera_commands.h"
 #include "script/wrd_chara_commands.h"
+#include "script/wrd_message_rules.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
@@ -50,12 +52,12 @@ constexpr int32_t kWorkNumberB = 21;
 constexpr int32_t kWorkScreenLayout = 12;
 constexpr int32_t kWorkMedalKey = 4;
 
-// The trial name plate as the line showed it: the figure's expression 25 shows plate 45.
-void SetTrialPlate(TrialHud* hud, const WrdScriptState& st) {
-  int32_t speaker = st.name_plate[WrdScriptState::kPlateSpeaker];
-  int32_t plate = st.name_plate[WrdScriptState::kPlateChara];
-  if (plate == kRobotChara && st.name_plate[WrdScriptState::kPlateAnim] == 25) speaker = plate = 45;
-  hud->SetNamePlate(speaker, plate);
+// The trial window's line as LOC showed it: its plate, its text at its speed, the button awaited.
+void ShowTrialLine(TrialHud* hud, const WrdScriptState& st, const char16_t* line) {
+  const wrd_message::TrialPlate shown = wrd_message::ShownTrialPlate(st);
+  hud->SetNamePlate(shown.speaker, shown.plate);
+  hud->SetMessageText(line, wrd_message::LineSpeed(st, true));
+  hud->SetAwaitButton(1);
 }
 
 void RestoreQueuedSteps(const WrdScriptState& st, int32_t group, CharaMotion* ai) {
@@ -86,10 +88,7 @@ void RestoreQueuedSteps(const WrdScriptState& st, int32_t group, CharaMotion* ai
 int32_t WrdScriptManager::_RestoreScene() {
   WrdScriptState& st = *working_;
   const int32_t kind = st.GetWork(kWorkMode);
-  if (kind == 4) {
-    const ProgWorldManager* world = ProgWorldManager::GetInstance();
-    if (world != nullptr && !(world->IsReady() && world->AreMapsReady() && world->AreObjectsReady())) return 1;
-  }
+  if (kind == 4 && !ProgramWorldLoaded()) return 1;
   if (UpdateCharaSlots() == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
   UpdateScene();
 
@@ -114,13 +113,9 @@ int32_t WrdScriptManager::_RestoreScene() {
     _RestoreObjects();
     _RestoreCharacters();
   }
-  for (int32_t m = 0; m < kWrdCharaSlotCount; ++m) {
-    if (st.chara_brightness_flash[m] != -1) restore_reapply[m] = 1;
-  }
+  // (The slots' brightness flashes and the trial's screen elements need no
+  // step here: their owners read the saved words each frame.)
   _RestoreSceneKind();
-  for (int32_t n = 0; n < kRestoreTrialElements; ++n) {
-    if (st.screen_effect_id[n] != -1) restore_trial_elements[n] = 1;
-  }
   _RestoreMessage();
 
   // Displays.
@@ -157,24 +152,25 @@ void WrdScriptManager::_RestoreObjects() {
   WrdScriptState& st = *working_;
   const int32_t kind = st.GetWork(kWorkMode);
   ObjModelManager* objects = ObjModelManager::GetInstance();
+  AreaPointManager* points = AreaPointManager::GetInstance();
   for (int32_t k = 0; k < kObjectCount; ++k) {
-    if (st.object_kind[k] == 1) {
+    if (st.object_kind[k] == 1 && objects != nullptr) {
       objects->CreateObject(k, -1);
       ObjModel* object = objects->FindObject(k);
       if (object == nullptr) continue;
-      object->SetBgPartEnabled(st.object_part[k]);
+      object->SetBgPartEnabled(st.object_draw[k]);
       if (kind == 2) continue;
       if (st.object_extra[k] != 0) object->first_model_value = 1;
-      if (st.object_shown[k] == 0) object->SetCollision(0);
+      if (st.object_collision[k] == 0) object->SetCollision(0);
       if (st.object_value[k] == 0) object->SetActive(0);
-    } else if (st.object_kind[k] == 2) {
-      AreaPointManager* points = AreaPointManager::GetInstance();
+    } else if (st.object_kind[k] == 2 && points != nullptr) {
       points->CreatePoint(k, -1);
       AreaPoint* point = adv_scene_ != nullptr ? adv_scene_->GetAreaPoint(k) : points->FindPoint(k);
       if (point != nullptr) point->SetValue(st.object_value[k]);
     }
   }
-  if (kind >= 1 && kind <= 3) TansakuManager::GetInstance()->ShowStage(1);
+  TansakuManager* explore = TansakuManager::GetInstance();
+  if (kind >= 1 && kind <= 3 && explore != nullptr) explore->ShowStage(1);
   if (BgModel* stage = BgModel::GetInstance()) {
     for (int32_t j = 0; j < kStageObjectCount; ++j) {
       const int32_t anim = static_cast<int8_t>(st.stage_object_value[j]);
@@ -183,7 +179,7 @@ void WrdScriptManager::_RestoreObjects() {
       object->PlayAnime(anim, st.stage_object_value2[j], -1.0f);
     }
   }
-  objects->FinishRestore();
+  if (objects != nullptr) objects->FinishRestore();
   if (st.medals_pending != 0 && adv_scene_ != nullptr) {
     adv_scene_->ApplyMedalReactions(st.map_id, st.GetWork(0), st.GetWork(kWorkMedalKey));
   }
@@ -236,7 +232,7 @@ void WrdScriptManager::_RestoreCharacters() {
       model->PlayMotion(st.chara_start_motion[i], 5.0f, 1);
     }
   }
-  // (The courtroom's seat placing of each character comes back here once the courtroom places seats.)
+  // (The courtroom's seats are not placed again: the courtroom has no seat placing yet.)
   for (int32_t g = 0; g < kWrdAiEntryCount; ++g) {
     const int32_t chara = st.walking_chara[g];
     if (chara == -1) continue;
@@ -250,26 +246,14 @@ void WrdScriptManager::_RestoreProgramWorldScene() {
   ProgWorldManager* world = ProgWorldManager::GetInstance();
   if (world == nullptr) return;
   for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
-    if (st.chara_id[i] == -1 || world->FindChara(st.chara_id[i]) == nullptr) continue;
-    if (st.pworld_look_mode[i] == 2 && st.pworld_look_arg[i] == kCameraMoveLook) {
-      world->StartCameraMove();
-      if (GetCameraWord(st, kCameraLimitsSet) != 0) {
-        world->SetCameraLimits(GetCameraFloat(st, kCameraLimitLeft), GetCameraFloat(st, kCameraLimitTop),
-                               GetCameraFloat(st, kCameraLimitRight), GetCameraFloat(st, kCameraLimitBottom));
-      }
-      SetCameraWord(st, kCameraMoveOn, 0);
-    }
+    if (st.chara_id[i] != -1 && world->FindChara(st.chara_id[i]) != nullptr) RestoreCameraMove(world, st, i);
   }
   for (int32_t k = 0; k < kObjectCount; ++k) {
     ProgWorldObject* object = st.object_kind[k] != 0 ? world->FindObject(k) : nullptr;
     const int32_t type = st.object_param_kind[k];
     if (object == nullptr || (type != 1 && type != 2)) continue;
-    const WrdScriptLabelTbl* params = GetLabelTable(kWrdLabelParam);
-    const uint8_t* row = params != nullptr && st.object_param_id[k] >= 0
-                             ? params->GetRow(static_cast<uint32_t>(st.object_param_id[k]))
-                             : nullptr;
-    const char* name = row != nullptr ? WrdScriptLabelTbl::GetName(DataTableRow(params, row)) : nullptr;
-    if (name == nullptr || std::strcmp(name, "SET") != 0) world->SetObjectParam(object, name, type == 2 ? 1 : 0);
+    const char* name = GetLabelName(kWrdLabelParam, st.object_param_id[k]);
+    if (!wrd_command::Equal(name, "SET")) world->SetObjectParam(object, name, type == 2 ? 1 : 0);
   }
   for (int32_t k = 0; k < 20; ++k) {
     if (st.pworld_areas[k] != 0 && world->AddArea(k) >= 0) {
@@ -324,9 +308,9 @@ void WrdScriptManager::_RestoreSceneKind() {
     TansakuManager* explore = TansakuManager::GetInstance();
     if (st.GetFlag(kFlagPlayerControl)) {
       for (int32_t& element : st.screen_effect_id) element = -1;
-    } else if (st.player_placed == 0) {
+    } else if (explore != nullptr && st.player_placed == 0) {
       explore->PlacePlayer(st.map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
-    } else {
+    } else if (explore != nullptr) {
       explore->RestorePlayer();
       explore->ApplyPlayer();
     }
@@ -377,7 +361,7 @@ void WrdScriptManager::_RestoreSceneKind() {
     }
     if (st.GetFlag(kFlagCostumeOverlay)) {
       const int32_t slot = FindCharaSlot(kCostumeChara);
-      if (CharaModel* model = slot >= 0 ? SlotModel(*this, slot) : nullptr) {
+      if (CharaModel* model = ShownModel(runtime_, slot)) {
         model->SetUpCostumeOverlay();
         if (flash_ui_ != nullptr) flash_ui_->SetCostumeOverlay(0);
         model->costume_state = st.GetFlag(kFlagCostumeB) || st.GetFlag(kFlagCostumeA) ? 1u : 0u;
@@ -386,8 +370,8 @@ void WrdScriptManager::_RestoreSceneKind() {
     if (st.GetFlag(kFlagTrialCostume) && trial_controller_ != nullptr) trial_controller_->SetCostumeFlag(1);
   } else if (kind == 4) {
     if (ProgWorldManager* world = ProgWorldManager::GetInstance()) {
-      const int32_t target = GetCameraWord(st, kCameraTargetId);
-      switch (GetCameraWord(st, kCameraTargetKind)) {
+      const int32_t target = GetCameraWord(st, wrd_camera::kPwTarget);
+      switch (GetCameraWord(st, wrd_camera::kPwTargetKind)) {
         case 0:
           world->SetCameraTargetChara(target, 0, 0);
           break;
@@ -397,11 +381,11 @@ void WrdScriptManager::_RestoreSceneKind() {
         default:
           break;
       }
-      if (GetCameraWord(st, kCameraTargetKept) == 0) world->ClearCameraTarget();
-      if (GetCameraWord(st, kCameraPointSet) != 0) {
+      if (GetCameraWord(st, wrd_camera::kPwFollowing) == 0) world->ClearCameraTarget();
+      if (GetCameraWord(st, kCameraMove) != 0) {
         world->SetCameraTargetPoint(GetCameraFloat(st, kCameraTargetX), GetCameraFloat(st, kCameraTargetY), 0);
       }
-      if (GetCameraWord(st, kCameraMoveOn) != 0) world->SetCameraMove(1);
+      if (GetCameraWord(st, wrd_camera::kPwPad) != 0) world->SetCameraMove(1);
     }
   }
 }
@@ -411,18 +395,15 @@ void WrdScriptManager::_RestoreMessage() {
   const int32_t kind = st.GetWork(kWorkMode);
   const char16_t* line = GetScriptText(static_cast<uint16_t>(st.message_line));
   const uint8_t* window = TrialWindowBytes(&st);
-  const bool window_shown = st.GetFlag(kFlagMessageWindow);
-  if (kind == 2 && trial_hud_ != nullptr && (window_shown ? st.message_waiting != 0 : (window[3] == 1 || window[3] == 2))) {
-    SetTrialPlate(trial_hud_, st);
-    trial_hud_->SetMessageText(line, LineSpeed(st, true));
-    trial_hud_->SetAwaitButton(1);
+  const bool line_shown = LineShown(st);
+  const bool trial_window_open = window[3] == 1 || window[3] == 2;
+  if (line_shown || (kind == 2 && trial_window_open)) message_restored = 1;
+  // The trial's line: the one waiting on the button, or with no line marked
+  // shown, the one in a window left open.
+  if (kind == 2 && trial_hud_ != nullptr && (line_shown ? st.message_waiting != 0 : trial_window_open)) {
+    ShowTrialLine(trial_hud_, st, line);
   }
-  // A line waiting on the button shows in the window again even where the
-  // script never marked the window shown (flag 129).
-  if (window_shown || (kind != 2 && st.message_waiting != 0) || (kind == 2 && (window[3] == 1 || window[3] == 2))) {
-    message_restored = 1;
-  }
-  if ((kind != 1 && kind != 3) || !st.GetFlag(kFlagKinema) || !window_shown || adv_ui_ == nullptr) return;
+  if ((kind != 1 && kind != 3) || !st.GetFlag(kFlagKinema) || !line_shown || adv_ui_ == nullptr) return;
   const int32_t* kns = st.kns_values;
   adv_ui_->SetKinemaFlash(kns[0], kns[1], kns[2]);
   adv_ui_->SetKinemaAngleMask(kns[3], kns[4], kns[5], 0);

@@ -1,15 +1,15 @@
 #pragma once
 // What the scene restore's files share: the saved words that the state keeps
-// in byte blocks (read by offset, never through a cast), the model of a
-// character slot, the name of a map and the re-seat of the interpreter at the
-// saved position.
+// in byte blocks (read by offset, never through a cast), the rule of a shown
+// line, the program world's camera move and readiness, and the re-seat of
+// the interpreter at the saved position.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "script/wrd_script_state.h"
 
-class CharaModel;
+class ProgWorldManager;
 class WrdScriptManager;
 
 namespace wrd_restore {
@@ -22,6 +22,7 @@ constexpr int32_t kTimeLimitMode8 = 3;
 constexpr int32_t kTimeLimitRemaining = 4;
 constexpr int32_t kCameraMoveLook = 14;      // the look value that moves the program world's camera
 constexpr int32_t kShowFadeOut = -3;         // a slot's animation type while it fades out
+constexpr int32_t kRefusedLoadLimit = 300;   // frames a shown slot's model may be refused (every model slot taken)
 
 // The saved words the restore reads by their save-format offsets.
 static_assert(offsetof(WrdScriptState, kinema_mode_values) + 4 == 6308);
@@ -33,28 +34,24 @@ static_assert(offsetof(WrdScriptState, pworld_value_36760) == 36760);
 static_assert(offsetof(WrdScriptState, kinema_anim) == 36776);
 static_assert(offsetof(WrdScriptState, screen_effect_id) == 31260);
 
-// The display speed of a restored line: the speed word's (work 8, percent),
-// else the window's default (2.0 the adventure window, 0.2 the trial's).
-inline float LineSpeed(const WrdScriptState& st, bool trial) {
-  const int16_t word = st.GetWork(8);
-  if (word != 0) return static_cast<float>(word) * 0.2f / 100.0f;
-  return trial ? 0.2f : 2.0f;
-}
-
 // True when the field holds a terminator within its size.
 inline bool Terminated(const char* field, size_t size) { return strnlen(field, size) < size; }
 
 // The trial message window's three layout bytes and its open state (WIN).
 inline uint8_t* TrialWindowBytes(WrdScriptState* st) { return reinterpret_cast<uint8_t*>(&st->mode_record[4]); }
 
-// The program world's camera words this file reads besides those the
-// character commands name (byte offsets in pworld_camera).
-enum : int32_t { kCameraTargetKind = 0, kCameraTargetId = 4, kCameraTargetKept = 8, kCameraPointSet = 32, kCameraMoveOn = 36 };
-
-// The model of character slot s: its active model, else the one loading; null when none.
-CharaModel* SlotModel(WrdScriptManager& manager, int32_t slot);
-// The name of the map (a row of the map label table; the check has made sure it is one).
-const char* MapName(const WrdScriptManager& manager, int32_t map);
+// A line of the message window is shown again: the window was marked shown
+// (flag 129) or the line waits on the button. The second half is this
+// system's own rule: scripts that never mark the window still show their
+// line in a continued game. Every part of the restore that shows the line,
+// its plate, its kinema or its camera asks this.
+bool LineShown(const WrdScriptState& st);
+// The first (state 2) and the second (state 5) program-world pass over a
+// character: a character looking the camera-move way starts the camera
+// move with its saved limits.
+void RestoreCameraMove(ProgWorldManager* world, WrdScriptState& st, int32_t slot);
+// Whether the program world's maps and objects have loaded (no world: yes).
+bool ProgramWorldLoaded();
 // The interpreter set on the current depth's script at its saved program
 // counter; false (with the reason) when a depth's counter lies outside its code.
 bool ReseatInterpreter(WrdScriptManager& manager, char* why, size_t size);

@@ -166,6 +166,16 @@ const WrdScriptLabelTbl* WrdScriptManager::GetLabelTable(int32_t kind) const {
   return kind >= 0 && kind < kWrdLabelKindCount ? &label_tables_[kind] : nullptr;
 }
 
+const char* WrdScriptManager::GetLabelName(int32_t kind, int32_t n) const {
+  const WrdScriptLabelTbl* table = GetLabelTable(kind);
+  const uint8_t* row = table != nullptr && n >= 0 ? table->GetRow(static_cast<uint32_t>(n)) : nullptr;
+  return row != nullptr ? WrdScriptLabelTbl::GetName(DataTableRow(table, row)) : nullptr;
+}
+
+uint32_t WrdScriptManager::GetCurrentPosition() const {
+  return working_ != nullptr && working_->depth < kWrdDepthCount ? working_->pc[working_->depth] : 0;
+}
+
 std::optional<WrdLabel> WrdScriptManager::LookupName(int32_t kind, const char* name) const {
   const WrdScriptLabelTbl* table = GetLabelTable(kind);
   if (table == nullptr) return std::nullopt;

@@ -548,11 +548,11 @@ class WrdScriptManager {
     kRestoreReset = 10,
     kRestoreReseat = 11,
   };
-  static constexpr int32_t kRestoreTrialElements = 6;
-  // Set by the rebuild for the slot updater and the trial elements' owner:
-  // slot m's brightness word is to be applied again; trial element n is shown.
-  int32_t restore_reapply[kWrdCharaSlotCount] = {};
-  int32_t restore_trial_elements[kRestoreTrialElements] = {};
+  // The code position of the current call depth (0 when the depth is none
+  // of the call depths): where an error of the running story is reported.
+  uint32_t GetCurrentPosition() const;
+  // The label of row n of label table `kind`; null when there is no such row.
+  const char* GetLabelName(int32_t kind, int32_t n) const;
   // ===== end of the scene restore's block
 
   ~WrdScriptManager();

@@ -129,8 +129,8 @@ struct WrdScriptState {
   float chara_rotation[kWrdCharaSlotCount][3];
   uint8_t object_kind[100];
   int32_t object_value[100];
-  int32_t object_shown[100];
-  int32_t object_part[100];
+  int32_t object_collision[100];  // OBJ's Obj_Collision (an area: its hit)
+  int32_t object_draw[100];       // OBJ's Obj_Draw
   int32_t object_extra[100];
   int32_t medals_pending;
   int32_t stage_object_state[20];
@@ -321,8 +321,8 @@ static_assert(offsetof(WrdScriptState, chara_position) == 28512);
 static_assert(offsetof(WrdScriptState, chara_rotation) == 28896);
 static_assert(offsetof(WrdScriptState, object_kind) == 29280);
 static_assert(offsetof(WrdScriptState, object_value) == 29380);
-static_assert(offsetof(WrdScriptState, object_shown) == 29780);
-static_assert(offsetof(WrdScriptState, object_part) == 30180);
+static_assert(offsetof(WrdScriptState, object_collision) == 29780);
+static_assert(offsetof(WrdScriptState, object_draw) == 30180);
 static_assert(offsetof(WrdScriptState, object_extra) == 30580);
 static_assert(offsetof(WrdScriptState, medals_pending) == 30980);
 static_assert(offsetof(WrdScriptState, stage_object_state) == 30984);

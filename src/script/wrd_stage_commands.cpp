@@ -155,7 +155,7 @@ int32_t RunProgramWorldObj(WrdInterpreter* in, WrdScriptManager* manager, int32_
       world->InitObject(added, obj);
       added->select = added->draw = added->collision = 1;
       state->object_kind[obj] = 1;
-      state->object_value[obj] = state->object_shown[obj] = state->object_part[obj] = 1;
+      state->object_value[obj] = state->object_collision[obj] = state->object_draw[obj] = 1;
     }
     return 1;
   }
@@ -170,16 +170,16 @@ int32_t RunProgramWorldObj(WrdInterpreter* in, WrdScriptManager* manager, int32_
     state->object_param_id[obj] = static_cast<int16_t>(*row);
     return 0;
   }
-  int32_t* record = Equal(keyword, "Obj_Draw")        ? &state->object_part[obj]
+  int32_t* record = Equal(keyword, "Obj_Draw")        ? &state->object_draw[obj]
                     : Equal(keyword, "Obj_Select")    ? &state->object_value[obj]
-                    : Equal(keyword, "Obj_Collision") ? &state->object_shown[obj]
+                    : Equal(keyword, "Obj_Collision") ? &state->object_collision[obj]
                                                       : nullptr;
   if (record == nullptr) return 0;
   const std::optional<int32_t> v = value();
   if (!v) return 0;
   *record = *v;
   if (object != nullptr) {
-    int32_t& flag = record == &state->object_part[obj]    ? object->draw
+    int32_t& flag = record == &state->object_draw[obj]    ? object->draw
                     : record == &state->object_value[obj] ? object->select
                                                           : object->collision;
     flag = *v;
@@ -197,7 +197,7 @@ int32_t RunStageObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) 
   if (models == nullptr) return 0;
   if (Equal(value_text, "Obj_Hit")) {
     state->object_kind[obj] = 1;
-    state->object_part[obj] = state->object_shown[obj] = state->object_value[obj] = 1;
+    state->object_draw[obj] = state->object_collision[obj] = state->object_value[obj] = 1;
     models->CreateObject(obj, -1);
     return 1;
   }
@@ -222,7 +222,7 @@ int32_t RunStageObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) 
     return 0;
   }
   if (Equal(keyword, "Obj_ReActionDead")) {
-    state->object_part[obj] = 0;
+    state->object_draw[obj] = 0;
     model->StartDeadReaction();
     return 0;
   }
@@ -238,13 +238,13 @@ int32_t RunStageObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) 
   }
   state->object_kind[obj] = 1;
   if (draw) {
-    state->object_part[obj] = *value;
+    state->object_draw[obj] = *value;
     model->SetBgPartEnabled(*value);
   } else if (select) {
     state->object_value[obj] = *value;
     model->SetActive(*value);
   } else {
-    state->object_shown[obj] = *value;
+    state->object_collision[obj] = *value;
     model->SetCollision(*value);
   }
   return 0;

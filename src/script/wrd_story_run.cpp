@@ -385,9 +385,7 @@ int32_t WrdScriptManager::UpdateResidentSwitch() {
       *s.state = 0;
       *s.request = -1;
       if (failed[0] != '\0') {
-        const uint32_t position =
-            working_ != nullptr && working_->depth < kWrdDepthCount ? working_->pc[working_->depth] : 0;
-        _FailStory(position, failed);
+        _FailStory(GetCurrentPosition(), failed);
         return -1;
       }
       continue;

@@ -92,7 +92,7 @@ int32_t WrdScriptManager::Step() {
     char text[sizeof(pending_failure_)];
     std::memcpy(text, pending_failure_, sizeof(text));
     pending_failure_[0] = '\0';
-    return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, text);
+    return _FailStory(GetCurrentPosition(), text);
   }
 
   // 2. Loading: nothing else runs in a frame in which it is still busy. A
@@ -102,7 +102,7 @@ int32_t WrdScriptManager::Step() {
   if (loading < 0) {
     char text[kLoadErrorSize + 32];
     std::snprintf(text, sizeof(text), "loading failed: %s", HasLoadError() ? GetLoadError() : "(no cause reported)");
-    return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, text);
+    return _FailStory(GetCurrentPosition(), text);
   }
   if (loading != 0) return 1;
   if (load_state != kLoadStateReadersToBuild && readers_rebuild == 0 && state.depth < kWrdDepthCount &&
@@ -170,7 +170,7 @@ int32_t WrdScriptManager::Step() {
   // that can never load ends the story instead of holding it.
   const int32_t slots = UpdateCharaSlots();
   if (slots == kCharaSlotsFailed) {
-    return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, GetCharaSlotError());
+    return _FailStory(GetCurrentPosition(), GetCharaSlotError());
   }
   if (slots == 0) {
     // 12. The script of the current depth.

@@ -58,20 +58,34 @@ inline bool CharaModelsReleased() {
   return models == nullptr || models->AreAllReleased();
 }
 
+// The stage's load: 1 finished (or no stage), 0 under way, -1 failed.
+inline int32_t StageLoadState() {
+  BgModel* stage = BgModel::GetInstance();
+  if (stage != nullptr && stage->HasLoadFailed()) return -1;
+  return stage == nullptr || stage->IsLoadFinished() ? 1 : 0;
+}
+
 // Whether the stage (and, when asked, the character models) are ready: 1
 // ready, 0 not yet (the command waits), -1 the stage's load has failed: the
 // story ends with an error naming the stage, the command and, through the
 // story step, the script.
 inline int32_t StageReady(WrdInterpreter* in, bool with_charas) {
-  BgModel* stage = BgModel::GetInstance();
-  if (stage != nullptr && stage->HasLoadFailed()) {
+  const int32_t stage_state = StageLoadState();
+  if (stage_state < 0) {
+    const BgModel* stage = BgModel::GetInstance();
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
              "%s waits on the stage \"%.40s\", whose load has failed (%.80s)", Mnemonic(in), stage->GetStageName(),
              stage->GetLoadError());
     return -1;
   }
   if (with_charas && !CharaModelsReady()) return 0;
-  return stage == nullptr || stage->IsLoadFinished() ? 1 : 0;
+  return stage_state;
 }
+
+// Starts loading the map's stage in the run's language (MAP's load and the
+// scene restore; wrd_map_commands.cpp).
+void LoadStage(const WrdScriptManager* manager, const char* map_name);
+// Whether the map table calls the map "3D".
+bool IsMap3d(const char* map_name);
 
 }  // namespace wrd_world

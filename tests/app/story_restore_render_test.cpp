@@ -65,7 +65,7 @@ std::atomic<int32_t> g_restored_line{-1};
 WrdScriptState g_at_save;
 WrdScriptState g_after_restore;
 std::string g_failure;  // written on the logic thread before kFailed
-int g_settle = 0;
+std::atomic<int> g_settle{0};  // counted on the logic thread, reset by the test thread
 std::unique_ptr<SaveSlotManager> g_slots;
 
 void Fail(const std::string& why) {

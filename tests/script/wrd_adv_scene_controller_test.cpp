@@ -403,7 +403,7 @@ TEST_F(WrdAdvSceneTest, CollectingTheTwentiethObjectOfMap31OpensTheGateOnce) {
   EXPECT_EQ(state_->collection_opened, 1);
   EXPECT_EQ(objects->FindObject(45)->GetSelectValue(), 1);
   EXPECT_EQ(objects->FindObject(44)->GetCollisionValue(), 1);
-  EXPECT_EQ(state_->object_part[45], 1);
+  EXPECT_EQ(state_->object_draw[45], 1);
   EXPECT_EQ(state_->object_value[44], 1);
   EXPECT_EQ(state_->collection_bits, 0x1F7FFFu) << "objects 6-20 and 22-26";
   // Once open, it stays so.

@@ -289,7 +289,7 @@ TEST_F(WrdMapTest, AreCreatesAndSetsAreaPoints) {
       {"Obj_Hit makes the object an area point and goes on", "ARE area2 x Obj_Hit\nPAL a b c d\n", Kind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.object_kind[2], 2);
-         EXPECT_EQ(s.object_shown[2], 1);
+         EXPECT_EQ(s.object_collision[2], 1);
          EXPECT_EQ(s.object_value[2], 1);
          EXPECT_NE(AreaPointManager::GetInstance()->FindPoint(2), nullptr);
        }},

@@ -585,7 +585,12 @@ TEST_F(WrdSceneRestoreTest, ADamagedSavedStateEndsTheStoryWithOneLineNamingWhatI
       {"program counter", [](WrdScriptState* s) { s->pc[0] = 400; }, "the program counter 0190 of call depth 0 lies outside"},
       {"script", [](WrdScriptState* s) { s->script_file[0][0] = '\0'; }, "the current call depth 0 names no script"},
       {"character", [](WrdScriptState* s) { s->chara_id[3] = -5; }, "character slot 3 holds the character -5"},
-      {"loop number", [](WrdScriptState* s) { s->statement_loop[0] = 1000; }, "statement loop number 1000"},
+      {"loop number",
+       [](WrdScriptState* s) {
+         s->SetWork(2, 2);  // only the courtroom runs a statement loop
+         s->statement_loop[0] = 1000;
+       },
+       "statement loop number 1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -630,19 +635,198 @@ TEST_F(WrdSceneRestoreTest, WaitsOnDataThatCanNeverArriveEndTheStory) {
   }
 }
 
-TEST_F(WrdSceneRestoreTest, ASceneKindWithoutASceneResumesWithoutARebuild) {
+TEST_F(WrdSceneRestoreTest, ASceneKindWithoutASceneResumesWithoutARebuildAndFadesIn) {
   for (const int16_t kind : {0, 5}) {
     SCOPED_TRACE(kind);
     TearDown();
     SetUp();
     SaveExploration(kind);
+    state_->statement_loop[0] = 5000;  // a loop number outside the courtroom is not looked at
     Restore();
     ASSERT_FALSE(Ended());
     EXPECT_EQ(manager_->restore_state, 0);
     EXPECT_EQ(state_->scene_kind, kind);
     EXPECT_EQ(state_->pc[0], 10);
     EXPECT_STREQ(BgModel::GetInstance()->GetStageName(), "");
+    FadeScreenManager* fade = FadeScreenManager::GetInstance();
+    EXPECT_EQ(fade->direction(), FadeScreenManager::kIn);  // not left faded out
+    for (int i = 0; i < 120 && fade->IsFading() != 0; ++i) fade->Update();
+    EXPECT_EQ(fade->IsFading(), 0);
+    EXPECT_EQ(fade->direction(), FadeScreenManager::kIn);
   }
+}
+
+TEST_F(WrdSceneRestoreTest, FreeExplorationResumesAsTheControllersRequestNotItsHandbookPhase) {
+  for (const int16_t kind : {1, 3}) {
+    SCOPED_TRACE(kind);
+    TearDown();
+    SetUp();
+    SaveExploration(kind);
+    state_->SetFlag(WrdScriptManager::kFlagPlayerControl, true);
+    state_->message_waiting = 0;
+    Restore();
+    ASSERT_FALSE(Ended());
+    ASSERT_EQ(manager_->restore_state, 0);
+    WrdSceneControllerBase* scene = kind == 1 ? static_cast<WrdSceneControllerBase*>(manager_->GetAdvSceneController())
+                                          : manager_->GetVodezaSceneController();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->request, 2);
+    EXPECT_NE(scene->phase, kScenePhaseHandbook);
+    manager_->UpdateScene();  // the controller takes it into its exploration
+    EXPECT_EQ(scene->phase, kScenePhaseExplore);
+  }
+}
+
+TEST_F(WrdSceneRestoreTest, ProgramWorldObjectsComeBackWithTheirOwnDrawAndCollisionFlags) {
+  SaveExploration(4);
+  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  world->AddMap(0);
+  struct Case {
+    int32_t object, draw, collision, select;
+  };
+  const Case cases[] = {{3, 1, 0, 1}, {4, 0, 1, 0}, {5, 1, 1, 0}};
+  for (const Case& c : cases) {
+    state_->object_kind[c.object] = 1;
+    state_->object_draw[c.object] = c.draw;
+    state_->object_collision[c.object] = c.collision;
+    state_->object_value[c.object] = c.select;
+  }
+  Restore();
+  ASSERT_FALSE(Ended());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    const ProgWorldObject* object = world->FindObject(c.object);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->draw, c.draw);
+    EXPECT_EQ(object->collision, c.collision);
+    EXPECT_EQ(object->select, c.select);
+  }
+}
+
+// One rule decides whether the saved line comes back, with its plate, its
+// kinema and its camera: the window marked shown or the line waiting.
+TEST_F(WrdSceneRestoreTest, TheSavedLineComesBackWhenMarkedShownOrWaitingInEveryBranch) {
+  struct Case {
+    const char* name;
+    int16_t kind;
+    bool flag129;
+    int32_t waiting;
+    bool kinema;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"waiting only", 1, false, 1, false, true},
+      {"marked only", 1, true, 0, false, true},
+      {"neither", 1, false, 0, false, false},
+      {"waiting only, kinema", 1, false, 1, true, true},
+      {"marked only, kinema", 3, true, 0, true, true},
+      {"neither, kinema", 3, false, 0, true, false},
+      {"courtroom, waiting only", 2, false, 1, false, true},
+      {"courtroom, neither", 2, false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SaveExploration(c.kind);
+    state_->SetFlag(WrdScriptManager::kFlagMessageWindow, c.flag129);
+    state_->message_waiting = c.waiting;
+    state_->SetFlag(WrdScriptManager::kFlagKinema, c.kinema);
+    state_->kinema_chara[0] = kVeska;
+    state_->kinema_kind[0] = 0;
+    state_->kinema_kind[1] = state_->kinema_kind[2] = 2;
+    state_->exploration_camera_mode = 2;  // the camera on an object
+    state_->exploration_camera_target = 9;
+    Restore();
+    ASSERT_FALSE(Ended());
+    EXPECT_EQ(manager_->message_restored, c.shown ? 1 : 0);
+    if (c.kind == 2) {
+      const char16_t* text = manager_->GetTrialHud()->GetMessageText();
+      EXPECT_EQ(text != nullptr && std::u16string(text) == u"The gulls are back.", c.shown);
+      continue;
+    }
+    AdvUiManager* adv = manager_->GetAdvUi();
+    const char16_t* text = adv->GetMessageText();
+    EXPECT_EQ(text != nullptr && std::u16string(text) == u"The gulls are back.", c.shown);
+    EXPECT_EQ(adv->GetNamePlate().GetSpeaker() == kVeska, c.shown);
+    if (c.kinema) {
+      EXPECT_EQ(adv->GetKinemaView().on == 1, c.shown);
+      EXPECT_EQ(adv->GetKinemaSpeaker() == 0, c.shown);
+    } else {
+      const TansakuManager::CameraAim& aim = TansakuManager::GetInstance()->GetCameraAim(0);
+      EXPECT_EQ(aim.mode == TansakuManager::kCameraObj && aim.target == 9, c.shown);
+    }
+  }
+}
+
+TEST_F(WrdSceneRestoreTest, AStageWhoseLoadFailedOrAModelNeverGivenASlotEndsTheStory) {
+  {
+    SCOPED_TRACE("stage");
+    std::string name(70, 'Q');  // longer than any stage name: its load fails
+    BindLabels(kWrdLabelMap, (name + "\tMAP\t0\n").c_str());
+    SaveExploration();
+    const std::string log = CaptureLog(KtLogLevel::kError, [&] { Restore(); });
+    EXPECT_TRUE(Ended());
+    EXPECT_NE(log.find("the stage \"QQQQ"), std::string::npos) << log;
+    EXPECT_NE(log.find("could not be loaded (the stage name"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  }
+  {
+    SCOPED_TRACE("every model slot taken");
+    TearDown();
+    SetUp();
+    CharaModelManager* models = CharaModelManager::GetInstance();
+    for (int32_t chara = 100; models->LoadModel(chara, 0, -1) >= 0; ++chara) {
+      ASSERT_LT(chara, 200);
+    }
+    SaveExploration();
+    std::vector<int32_t> returns;
+    const std::string log = CaptureLog(KtLogLevel::kError, [&] { returns = Restore(2000); });
+    EXPECT_TRUE(Ended());
+    EXPECT_LE(returns.size(), static_cast<size_t>(wrd_restore::kRefusedLoadLimit + 10));
+    EXPECT_NE(log.find("the model of character 15 (slot 0) was refused 300 times"), std::string::npos) << log;
+    EXPECT_NE(log.find("prologue_top"), std::string::npos) << log;
+  }
+}
+
+TEST_F(WrdSceneRestoreTest, TheSecondStoryLineComesBackWithItsNumbersAndDrink) {
+  SaveExploration(3);
+  state_->number_display = 1;
+  state_->SetWork(3, 120);
+  state_->SetWork(21, 45);
+  state_->SetFlag(126, true);  // the drink display
+  Restore();
+  ASSERT_FALSE(Ended());
+  ASSERT_EQ(manager_->restore_state, 0);
+  EXPECT_EQ(state_->scene_kind, 3);
+  EXPECT_EQ(manager_->requested_chapter_resident, 0);  // the second line has no chapter set
+  AdvUiManager* adv = manager_->GetAdvUi();
+  const AdvUiManager::VodezaView& view = adv->GetVodezaView();
+  EXPECT_EQ(view.numbers_mode, 1);
+  EXPECT_EQ(view.numbers_value, 120);
+  EXPECT_EQ(view.numbers[0], 45);
+  EXPECT_EQ(view.numbers[1], 45);
+  EXPECT_STREQ(adv->GetDrinkLabel(), "fl_in");
+  EXPECT_EQ(std::u16string(adv->GetMessageText()), u"The gulls are back.");
+  EXPECT_EQ(adv->GetWorldView().map, 0);
+}
+
+TEST_F(WrdSceneRestoreTest, AStatementLoopSavedAtTheDeepestCallDepthEndsTheStory) {
+  SaveExploration(2);
+  for (int32_t d = 1; d < kWrdDepthCount; ++d) {
+    std::snprintf(state_->script_package[d], kWrdNameSize, "wrd_script/chap0.KTC");
+    std::snprintf(state_->script_file[d], kWrdNameSize, "prologue_top.wrd");
+    std::string error;
+    ASSERT_TRUE(manager_->BindDepth(d, image_.data(), image_.size(), text_.data(), text_.size(), &error)) << error;
+    state_->pc[d] = 10;
+  }
+  state_->depth = kWrdDepthCount - 1;
+  state_->statement_loop[0] = 12;
+  const std::string log = CaptureLog(KtLogLevel::kError, [&] { Restore(); });
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(manager_->restore_state, 0);
+  EXPECT_NE(log.find("the statement loop script chap6/c06_ 12_025 cannot be called"), std::string::npos) << log;
+  EXPECT_EQ(manager_->return_hook, 0);
 }
 
 }  // namespace

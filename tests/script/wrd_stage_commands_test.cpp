@@ -153,8 +153,8 @@ TEST_F(WrdStageTest, ObjectModelsOfTheStages) {
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.object_kind[7], 1);
          EXPECT_EQ(s.object_value[7], 1);
-         EXPECT_EQ(s.object_shown[7], 1);
-         EXPECT_EQ(s.object_part[7], 1);
+         EXPECT_EQ(s.object_collision[7], 1);
+         EXPECT_EQ(s.object_draw[7], 1);
          ASSERT_NE(ObjModelManager::GetInstance()->FindObject(7), nullptr);
        }},
       {"Obj_Select, Obj_Collision, Obj_Draw and Obj_Unnon record and set the model",
@@ -165,8 +165,8 @@ TEST_F(WrdStageTest, ObjectModelsOfTheStages) {
          const ObjModel* model = ObjModelManager::GetInstance()->FindObject(7);
          ASSERT_NE(model, nullptr);
          EXPECT_EQ(s.object_value[7], 0);
-         EXPECT_EQ(s.object_shown[7], 0);
-         EXPECT_EQ(s.object_part[7], 0);
+         EXPECT_EQ(s.object_collision[7], 0);
+         EXPECT_EQ(s.object_draw[7], 0);
          EXPECT_EQ(s.object_extra[7], 12);
          EXPECT_EQ(model->GetSelectValue(), 0);
          EXPECT_EQ(model->GetCollisionValue(), 0);
@@ -177,7 +177,7 @@ TEST_F(WrdStageTest, ObjectModelsOfTheStages) {
       {"Obj_ReActionDead hides the object in the record and starts its dead reaction",
        "OBJ obj7 x Obj_Hit\nOBJ obj7 Obj_ReActionDead x\n", Kind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
-         EXPECT_EQ(s.object_part[7], 0);
+         EXPECT_EQ(s.object_draw[7], 0);
          EXPECT_EQ(ObjModelManager::GetInstance()->FindObject(7)->GetReaction(), ObjModel::kDeadReaction);
        }},
       {"a keyword on an object without a model does nothing and ends the run", "OBJ obj7 Obj_Select 0\n", Kind(1), 1,
@@ -220,7 +220,7 @@ TEST_F(WrdStageTest, TheProgramWorldsObjectsMovePointsAndCollisions) {
          ASSERT_NE(object, nullptr);
          EXPECT_EQ(object->select + object->draw + object->collision, 3);
          EXPECT_EQ(s.object_kind[7], 1);
-         EXPECT_EQ(s.object_part[7], 1);
+         EXPECT_EQ(s.object_draw[7], 1);
        }},
       {"an animation row looped, and a move to a move point",
        "OBJ obj7 Obj_Draw Obj_Hit\nOBJ obj7 swStartAnimLoop rowWave\nOBJ obj7 ObjPos5 3\nOBJ obj7 Obj_Select 0\n",
