@@ -8,6 +8,7 @@
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_opcodes.h"
+#include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/prog_world_manager.h"
@@ -23,8 +24,11 @@ constexpr int32_t kTrialKind = 2;
 
 enum Word : int32_t { kWorld = 0, kCharaWord = 1, kAnimWord = 2, kValueWord = 3, kKeyword = 4 };
 
-// (The stage model's load test joins the models' once the stage comes.)
-bool StageReady() { return true; }
+// A placement waits for the stage: its position points come with it.
+bool StageReady() {
+  BgModel* stage = BgModel::GetInstance();
+  return stage == nullptr || stage->IsLoadFinished();
+}
 
 CharaModelManager* Models() { return CharaModelManager::GetInstance(); }
 

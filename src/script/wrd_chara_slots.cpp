@@ -13,9 +13,17 @@
 #include "adventure/adv_flash_ui.h"
 #include "kernel/log.h"
 #include "script/wrd_script_manager.h"
+#include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 
 namespace {
+
+// Whether the stage has no load pending (a failed load never has: the map
+// command that asked for it ends the story with its error).
+bool StageLoaded() {
+  BgModel* stage = BgModel::GetInstance();
+  return stage == nullptr || stage->IsLoadFinished();
+}
 
 // Pending show modes.
 constexpr int32_t kShowNone = -1;
@@ -311,8 +319,8 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           state = kWrdSlotEmpty;
           break;
         }
-        // (The stage's load test joins here with the stage model.)
-        if (!model->IsLoaded()) break;
+        // The model stands on the stage's points: both must have loaded.
+        if (!model->IsLoaded() || !StageLoaded()) break;
         if (is_speaker && speaker_kind) {
           st.chara_visible[s] = 0;
           model->shown = 0;

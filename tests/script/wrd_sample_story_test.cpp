@@ -216,20 +216,29 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     EXPECT_TRUE(state->GetFlag(300));
     EXPECT_TRUE(state->GetFlag(301));
     EXPECT_EQ(state->GetWork(60), 4);
-    // The backlog: lines 1, 3, 7 and 8, the way, 4, the sub-script's 1, 5, 6.
+    // The scene ends in the dormitory, to the quay's music.
+    EXPECT_EQ(state->map_id, 1);
+    EXPECT_EQ(state->bgm_id, 2);
+    EXPECT_STREQ(state->bgm_cue, "Q7_BGM_002");
+    // The backlog: lines 1, 3, 7 and 8, the kinema's 19 and 20, the way, the
+    // dormitory's 21-23, 4, the sub-script's 1, 5, 6.
     std::vector<std::string> got;
     char16_t buffer[256];
     for (int32_t n = 0; n < GetBacklogCount(0); ++n) {
       GetBacklogText(0, buffer, 256, n);
       got.push_back(Utf8(buffer));
     }
-    ASSERT_EQ(got.size(), 4u + way.lines + 4u);
+    ASSERT_EQ(got.size(), 6u + way.lines + 7u);
     EXPECT_EQ(got[0].rfind("The ferry bumps", 0), 0u) << got[0];
     EXPECT_EQ(got[2], "The lanterns went out before the tide came in.");
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, 2), "char015") << "Veska";
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, 3), "char000") << "Talvi";
-    EXPECT_EQ(got[3 + way.lines].rfind(way.last_line, 0), 0u) << got[3 + way.lines];
-    EXPECT_STREQ(GetBacklogSpeakerLabel(0, static_cast<int32_t>(3 + way.lines)), way.last_speaker);
+    EXPECT_EQ(got[4].rfind("Talvi, this is the newcomer.", 0), 0u) << got[4];
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, 4), "char015");
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, 5), "char000");
+    EXPECT_EQ(got[5 + way.lines].rfind(way.last_line, 0), 0u) << got[5 + way.lines];
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, static_cast<int32_t>(5 + way.lines)), way.last_speaker);
+    EXPECT_EQ(got[6 + way.lines].rfind("Up the stairs, the dormitory corridor", 0), 0u) << got[6 + way.lines];
     EXPECT_EQ(got.back(), "End of the prologue.");
     manager_->UnloadScripts();
   }
