@@ -8,7 +8,7 @@
 //   caution_download.srd, caution_gro.srd   0 the panel of a caution screen
 //                         (content/boot/), blue or amber rimmed
 //   ev_gull.srd           0 the gull over the quay (the prologue's event flash)
-//   cutin_gull.srd        0 the gull's cut-in band
+//   cutin_001.srd        0 the gull's cut-in band
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
                                  {{"caution_panel", CautionPanel(Color{0.55f, 0.78f, 0.95f, 1})}}) &&
                   WriteContainer(dir + "/caution_gro.srd", {{"caution_panel", CautionPanel(Color{0.95f, 0.70f, 0.35f, 1})}}) &&
                   WriteContainer(dir + "/ev_gull.srd", {{"gull", Gull()}}) &&
-                  WriteContainer(dir + "/cutin_gull.srd", {{"gull_band", GullBand()}}) &&
+                  WriteContainer(dir + "/cutin_001.srd", {{"gull_band", GullBand()}}) &&
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   return ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/game.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_script_state.h"
@@ -19,9 +21,14 @@ class StdoutTraceSink final : public WrdTraceSink {
     if (state != nullptr) manager->GetScriptReference(state->depth, reference, sizeof(reference));
     char text[3 * WrdInterpreter::kTraceLineSize];
     FormatScriptTraceLine(reference, position, line, text, sizeof(text));
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    if (print) {
+      std::printf("%s\n", text);
+      std::fflush(stdout);
+    }
+    // Scripted input may wait for a story command.
+    if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(text);
   }
+  bool print = false;
 };
 
 StdoutTraceSink g_sink;
@@ -31,7 +38,8 @@ bool IsReferencePart(size_t length) { return length >= 1 && length <= 99; }
 
 }  // namespace
 
-void InstallScriptTrace(WrdScriptManager* manager) {
+void InstallScriptTrace(WrdScriptManager* manager, bool print) {
+  g_sink.print = print;
   if (manager != nullptr && manager->GetInterpreter() != nullptr) manager->GetInterpreter()->SetTraceSink(&g_sink);
 }
 

@@ -10,8 +10,10 @@
 
 class WrdScriptManager;
 
-// The sink goes onto the manager's interpreter (a second call changes nothing).
-void InstallScriptTrace(WrdScriptManager* manager);
+// The sink goes onto the manager's interpreter (a second call changes only
+// `print`): each line goes to standard output when `print` is set, and to
+// the input device (scripted input keyed on the story's commands).
+void InstallScriptTrace(WrdScriptManager* manager, bool print);
 
 // One trace line without its newline; the length written (cut to `size`).
 size_t FormatScriptTraceLine(const char* reference, uint16_t position, const char* line, char* out, size_t size);
