@@ -45,6 +45,7 @@ int32_t AdvFlashUi::PlayEventFlash(const char* path, const char* label, int32_t 
       return -1;
     }
     flash.used = true;
+    event_states_[handle] = kElementShown;
     flash.value = value;
     flash.priority = priority;
     return handle;

@@ -27,8 +27,6 @@ class AdvFlashUi {
 
   AdvFlashUi();
   void Update() {}
-  // 1 when none of its flash elements is loading or animating.
-  int32_t IsIdle() const { return 1; }
 
   // Takes the first free slot for the flash of the package path and plays the
   // label; the slot's handle, or -1 when all ten are taken or the path or the
@@ -64,7 +62,56 @@ class AdvFlashUi {
   void RestartBackground(int32_t layer, const char* label, int32_t background, int32_t flash, int32_t camera);
   const Background* GetBackground(int32_t layer) const;
 
+  // ---- Cut-ins and the readiness of the flash elements (adv_flash_ui_cutin.cpp)
+  // An element's state as the flash player reports it: the least of the
+  // player loads and plays every element at once (shown); SetElementState is
+  // where the player reports loading, playing and a load that failed.
+  enum ElementState : int32_t {
+    kElementNone = 0,
+    kElementLoading = 1,
+    kElementPreparing = 2,  // loaded, its flash not ready yet
+    kElementPlaying = 3,    // animating
+    kElementShown = 7,      // loaded and still
+    kElementFailed = 8,     // its package can never load
+  };
+  enum ElementKind : int32_t { kElementEventFlash = 0, kElementBackground = 1, kElementCutIn = 2 };
+  static constexpr int32_t kCutInCount = 2;
+  struct CutIn {
+    int32_t number = -1;  // -1: empty
+    int32_t entry = 0;    // 0 plain, 1 from the right ("fl_in_r"), 2 from above ("fl_in_up")
+    int32_t plays = 0;
+    char label[kLabelCapacity] = {};
+  };
+  // Slot 0 or 1: "fl_destroy" and "fl_load" are done at once; for the
+  // cut-in the slot already shows, a label plays once its flash exists (0
+  // until then); a new number starts loading in the slot. 1 done, 0 not yet.
+  int32_t PlayCutIn(int32_t slot, int32_t cut, const char* label);
+  const CutIn* GetCutIn(int32_t slot) const;
+  // 1 when none of its five flash elements (two backgrounds, two cut-ins, the
+  // truth-bullet element) is loading or animating.
+  int32_t IsIdle() const;
+  // Every event flash that exists has loaded / has loaded and, where its
+  // value is not 0, is ready / none is still loading or playing.
+  bool AreEventFlashesLoaded() const;
+  bool AreEventFlashesReady() const;
+  bool AreEventFlashesStopped() const;
+  // Each background layer in use has loaded and its flash is ready.
+  bool AreBackgroundsReady() const;
+  // The flash player's report for element `index` of the kind.
+  void SetElementState(int32_t kind, int32_t index, int32_t state);
+  int32_t GetElementState(int32_t kind, int32_t index) const;
+  // An element in use whose package can never load: its description
+  // ("event flash flash/event/x.ktc", "cut-in 3", "background 7"), else null.
+  // A wait on the elements' readiness can then never end.
+  const char* GetFailedElement() const;
+
  private:
+  CutIn cutins_[kCutInCount];
+  int32_t event_states_[kEventFlashCount] = {};
+  int32_t background_states_[kBackgroundCount] = {};
+  int32_t cutin_states_[kCutInCount] = {};
+  mutable char failed_text_[kPathCapacity + 32] = {};
+
   Background backgrounds_[kBackgroundCount];
   EventFlash* _Slot(int32_t handle);
   EventFlash event_flashes_[kEventFlashCount];

@@ -15,6 +15,7 @@ void AdvFlashUi::RestartBackground(int32_t layer, const char* label, int32_t bac
   b.mode = background == 1000 ? 6 : background == 1001 ? 7 : 1;
   std::snprintf(b.label, sizeof(b.label), "%s", label != nullptr ? label : "");
   ++b.restarts;
+  background_states_[layer] = kElementShown;
 }
 
 const AdvFlashUi::Background* AdvFlashUi::GetBackground(int32_t layer) const {

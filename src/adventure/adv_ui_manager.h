@@ -107,6 +107,35 @@ class AdvUiManager {
   int32_t IsKinemaReady() const { return 1; }
   const KinemaView& GetKinemaView() const { return kinema_; }
 
+  // --- The second story line's screens and the key-item display that the
+  // mode command starts (adv_ui_vodeza.cpp). Until their flashes exist they
+  // keep what the story asked for (texts copied, cut at their buffers).
+  static constexpr int32_t kVodezaListEntries = 200;
+  static constexpr int32_t kVodezaTextUnits = 512;  // UTF-16 units with the terminator
+  struct VodezaView {
+    int32_t diagnosis_started = 0;
+    int32_t list_count = 0;  // entries of the last list (at most kVodezaListEntries)
+    int32_t list_started = 0;
+    int32_t choice_count = 0, choice_value = 0, choice_time = 0, choices_shown = 0;
+    char16_t choice_text[4][kVodezaTextUnits] = {};
+    int32_t numbers_mode = -1, numbers_value = 0, numbers[2] = {};
+    int32_t key_item_mode = -1, key_item_value = 0;  // see SetKeyItemDisplay below
+  };
+  // The list of `count` texts (null entries are empty; the texts are the
+  // story's, which stay loaded while the list is shown); a count outside
+  // 0..kVodezaListEntries is cut to it.
+  void StartVodezaList(const char16_t* const* texts, int32_t count);
+  void ShowVodezaChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4]);
+  void SetVodezaNumbers(int32_t mode, int32_t value, int32_t a, int32_t b);
+  const VodezaView& GetVodezaView() const { return vodeza_; }
+  // Text i of the last list (null past its count).
+  const char16_t* GetVodezaListText(int32_t i) const;
+  // The diagnosis screen started, and the key-item display's mode and value
+  // (the scene controllers' block declares these two as well: one pair goes
+  // when both blocks meet).
+  void StartVodezaDiagnosis();
+  void SetKeyItemDisplay(int32_t mode, int32_t value);
+
   // The world's side (adv_ui_world.cpp): the music noted for the screen, the
   // kinema layer's shake (layer 0-6), the map shown and the four field markers.
   struct WorldView {
@@ -135,6 +164,8 @@ class AdvUiManager {
   AdvTimerDisplay timer_;
   int32_t kinema_speaker_ = -1;
   bool auto_mode_ = false;
+  VodezaView vodeza_;
+  const char16_t* vodeza_list_[kVodezaListEntries] = {};
 
   // "flash/adv/adv_window_name_<language>.ktc" of the game's text language.
   static const char* MakePlatePackage(char (&out)[64]);

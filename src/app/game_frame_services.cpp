@@ -8,6 +8,7 @@
 #include "menus/menu_window.h"
 #include "menus/save_load_screen.h"
 #include "postprocess/fade_screen_manager.h"
+#include "postprocess/map_change_data_table.h"
 #include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "shell/logic_frame_services.h"
@@ -44,6 +45,7 @@ FunctionService g_world_managers([] { UpdateWorldManagers(GetBootState()); });
 FunctionService g_2d_managers([] {
   if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->PostLogicFrame();
   FadeScreenManager::GetInstance()->Update();
+  MapChangeDataTable::GetInstance()->Update();
 });
 
 FunctionService g_sound([] {

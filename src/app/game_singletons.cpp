@@ -19,6 +19,7 @@
 #include "menus/save_load_screen.h"
 #include "model_components/game_render_manager.h"
 #include "model_components/light_manager_list.h"
+#include "postprocess/fade_screen_manager.h"
 #include "resource/game_shader_set.h"
 #include "script/wrd_script_manager.h"
 #include "shell/font_sprite_cameras.h"
@@ -29,6 +30,7 @@
 #include "shell/save_data.h"
 #include "shell/trophy_manager.h"
 #include "shell/view_matrix_sets.h"
+#include "tables/experiance_data_table.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 #include "tables/game_work_block.h"
@@ -136,6 +138,29 @@ class GameServerFlashServices final : public GameFlashDrawServices {
 
 GameServerFlashServices g_flash_services;
 
+// ---- The cross-fade's screen capture and the experience of named events
+// The cross-fade's still: the game server's screen channel, the screen as displayed.
+class GameServerFadeCapture final : public FadeScreenCapture {
+ public:
+  void RequestCapture() override {
+    if (GameServer* server = GameServer::GetInstance()) server->captures().RequestFullCapture();
+  }
+  bool IsCaptureDone() const override {
+    const GameServer* server = GameServer::GetInstance();
+    return server == nullptr || server->captures().IsCaptureDone();
+  }
+};
+
+GameServerFadeCapture g_fade_capture;
+
+// "Experiance.dat"'s experience goes to the live save image.
+class SaveDataExperience final : public ExperienceReceiver {
+ public:
+  void AddExperience(uint32_t n) override { SaveData::AddExperience(n); }
+};
+
+SaveDataExperience g_experience;
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -166,6 +191,8 @@ void CreateGameSingletons() {
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();
   if (SaveLoadScreen* screen = SaveLoadScreen::Create()) screen->ResetForStartUp();
   InstallLogicFrameServices();
+  FadeScreenManager::SetCapture(&g_fade_capture);
+  ExperianceDataTable::SetReceiver(&g_experience);
 }
 
 void InitAfterResidentLoad() {

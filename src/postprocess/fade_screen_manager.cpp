@@ -1,5 +1,13 @@
 #include "postprocess/fade_screen_manager.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<FadeScreenCapture*> g_capture{nullptr};
+
+}  // namespace
+
 FadeScreenManager* FadeScreenManager::GetInstance() {
   static FadeScreenManager manager;
   return &manager;
@@ -39,3 +47,31 @@ void FadeScreenManager::Update() {
 }
 
 void FadeScreenManager::Reset() { *this = FadeScreenManager(); }
+
+// ---------------------------------------------------------------- cross-fades
+
+void FadeScreenManager::SetCapture(FadeScreenCapture* capture) { g_capture.store(capture); }
+
+void FadeScreenManager::StartCrossFade() {
+  ++capture_requests_;
+  capture_pending_ = 1;
+  if (FadeScreenCapture* capture = g_capture.load()) capture->RequestCapture();
+}
+
+bool FadeScreenManager::IsCaptured() const {
+  if (capture_pending_ == 0) return false;
+  const FadeScreenCapture* capture = g_capture.load();
+  return capture == nullptr || capture->IsCaptureDone();
+}
+
+void FadeScreenManager::StartColorCrossFade(float r, float g, float b, float a, int32_t blend, float speed,
+                                            int32_t direction_flag) {
+  color_[0] = r;
+  color_[1] = g;
+  color_[2] = b;
+  color_[3] = a;
+  blend_ = blend;
+  // The still covers the screen at first and fades away over the live picture.
+  Start(direction_flag != 0 ? kIn : kOut, kCrossFade, speed);
+  capture_pending_ = 0;
+}

@@ -8,6 +8,18 @@
 // nothing draws the cover yet.
 #include <cstdint>
 
+// Where the cross-fade's still picture comes from: the game server's screen
+// capture (installed by the program at start-up). Without one the capture
+// counts as taken at once.
+class FadeScreenCapture {
+ public:
+  virtual ~FadeScreenCapture() = default;
+  // Posts a capture of the screen as displayed.
+  virtual void RequestCapture() = 0;
+  // True once the capture requested last is complete.
+  virtual bool IsCaptureDone() const = 0;
+};
+
 class FadeScreenManager {
  public:
   enum Direction : int32_t { kIn = 0, kOut = 1 };
@@ -37,7 +49,27 @@ class FadeScreenManager {
   // Back to clear with no fade (tests and a new program run).
   void Reset();
 
+  // ---- Cross-fades from a captured screen
+  // The capture service (null: none; captures complete at once).
+  static void SetCapture(FadeScreenCapture* capture);
+  // Takes a still of the screen for a later cross-fade (the capture completes
+  // on the window thread).
+  void StartCrossFade();
+  // True once the still asked for by StartCrossFade is complete.
+  bool IsCaptured() const;
+  // Cross-fades from the still, tinted with the colour (0-1 each) and the
+  // blend option, at the speed; `direction_flag` 1 fades the still away.
+  void StartColorCrossFade(float r, float g, float b, float a, int32_t blend, float speed, int32_t direction_flag);
+  int32_t capture_requests() const { return capture_requests_; }
+  int32_t blend() const { return blend_; }
+  const float* color() const { return color_; }
+  float speed() const { return speed_; }
+
  private:
+  int32_t capture_requests_ = 0;
+  int32_t capture_pending_ = 0;
+  int32_t blend_ = 0;
+  float color_[4] = {};
   int32_t running_ = 0;
   int32_t direction_ = kIn;
   int32_t kind_ = kBlack;

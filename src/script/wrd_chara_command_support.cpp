@@ -64,7 +64,6 @@ uint16_t Number(const Command& command, int32_t kind, const char* word) {
   return wrd_command::LabelOrNumber(command.manager, kind, word).value_or(kNone);
 }
 
-float Float(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
 
 int32_t Integer(const char* word) { return word != nullptr ? static_cast<int32_t>(std::strtol(word, nullptr, 10)) : 0; }
 

@@ -43,7 +43,7 @@ std::optional<int32_t> Chara(const Command& command, const char* word);
 uint16_t Number(const Command& command, int32_t kind, const char* word);
 inline uint16_t Any(const Command& command, const char* word) { return Number(command, -1, word); }
 // A word read as a decimal float or integer (0 when it is none).
-float Float(const char* word);
+using wrd_command::Float;
 int32_t Integer(const char* word);
 using wrd_command::Equal;
 bool Contains(const char* word, const char* part);

@@ -13,13 +13,9 @@ namespace {
 constexpr int32_t kKinemaPositions = 3;
 constexpr int16_t kExploreMode = 2;
 
-// A frame count at the story's speed: a nonzero count shrinks with the
-// speed factor but stays at least one frame.
-int32_t Scaled(int32_t count, float factor) {
-  if (count == 0) return 0;
-  const int32_t scaled = factor > 0.0f ? static_cast<int32_t>(static_cast<float>(count) / factor) : count;
-  return scaled < 1 ? 1 : scaled;
-}
+// A frame count at the story's speed.
+using wrd_command::ScaledCount;
+int32_t Scaled(int32_t count, float factor) { return ScaledCount(count, factor); }
 
 }  // namespace
 

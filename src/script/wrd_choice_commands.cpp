@@ -1,20 +1,16 @@
 // The choice commands: Chk, the marker a branch of a choice block runs into,
-// and the forms of MOD that open a choice block: the choice window (mode 1,
+// and the modes of MOD that open a choice block: the choice window (mode 1,
 // with a time it is the timed question), free exploration (mode 2) and the
-// time-limit display (mode 67). MOD's other modes belong to the scene
-// controllers and the trial; until they come, MOD records their mode and
-// goes on.
-//
-// A mode word that "mode_label.dat" does not hold, or a parameter word that
-// is neither a label of some table nor a decimal number, ends the story with
-// an error at the command: its number would otherwise be made up.
+// time-limit display (mode 67). MOD itself is in wrd_mode_commands.cpp.
+#include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "adventure/adv_ui_manager.h"
+#include "postprocess/fade_screen_manager.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
+#include "script/wrd_mode_commands.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
 #include "shell/language_selection.h"
@@ -22,12 +18,13 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
+#include "world/chara_model_manager.h"
+#include "world/tansaku_manager.h"
 
 namespace {
 
 constexpr int32_t kModeChoice = 1;
 constexpr int32_t kModeExplore = 2;
-constexpr int32_t kModeTimeLimit = 67;
 constexpr int32_t kWorkWait = 5;
 constexpr int32_t kFramesPerSecond = 60;
 // MOD: the mode word and three parameter words (8 bytes); the command after it.
@@ -43,6 +40,24 @@ bool IsWindowAnswer(const char* name) {
     if (Equal(name, answer)) return true;
   }
   return false;
+}
+
+// Exploration handed to the scene of kind 1 or 3: the exploration manager,
+// the characters' motion effects and the scene's controller (request 2).
+// False (a fault at the command) when that controller does not exist.
+bool HandExplorationToScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, int32_t start_point,
+                            int32_t fade_frames) {
+  int32_t* request = WrdSceneRequestWord(manager, kind);
+  if (request == nullptr) {
+    char what[96];
+    std::snprintf(what, sizeof(what), "exploration needs the controller of scene kind %d, which does not exist", kind);
+    wrd_command::Fault(in, WrdFault::kCommand, what);
+    return false;
+  }
+  TansakuManager::GetInstance()->StartExplore(start_point, fade_frames, 1);
+  if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetMotionEffectsEnabled(1);
+  *request = 2;
+  return true;
 }
 
 // A branch has run into the next marker.
@@ -76,8 +91,7 @@ int32_t RunChk(WrdInterpreter* in) {
     state->interpreter_hold = 1;
     return 0;
   }
-  // Exploration again (the exploration manager, the characters' motion
-  // effects and the scene controllers take their part once they exist).
+  // Exploration again (the program world's controller takes its part once it exists).
   manager->jump_marker = 0;
   if (kind == 1 || kind == 3 || kind == 4) {
     state->mode_record[0] = kModeExplore;
@@ -85,7 +99,10 @@ int32_t RunChk(WrdInterpreter* in) {
     in->choice_block_start = static_cast<uint16_t>(state->mode_start_value);
     in->JumpTo(in->choice_block_end);
     manager->SetPlayerControl(1);
-    if (kind != 4) manager->button_guard = 0;
+    if (kind != 4) {
+      manager->button_guard = 0;
+      if (!HandExplorationToScene(in, manager, kind, -1, -1)) return 0;
+    }
   } else if (kind == 2) {
     static constexpr int32_t kPhases[5] = {24, 42, 31, 36, 51};
     if (TrialController* trial = manager->GetTrialController(); trial != nullptr && trial->mode >= 0 && trial->mode <= 4)
@@ -95,36 +112,14 @@ int32_t RunChk(WrdInterpreter* in) {
   return 0;
 }
 
-// ---------------------------------------------------------------- MOD
+// ---------------------------------------------------------------- MOD's modes
 
-// A parameter word's number: its label in the first table that holds it, or
-// its decimal value; an absent word is 0.
-std::optional<int16_t> ParamNumber(WrdInterpreter* in, const WrdScriptManager* manager, int32_t i) {
-  const char* text = in->GetText(i);
-  if (text == nullptr || text[0] == '\0') return 0;
-  if (const std::optional<uint16_t> number = wrd_command::LabelOrNumber(manager, -1, text)) {
-    return static_cast<int16_t>(*number);
-  }
-  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: parameter \"%.60s\" is in no label table", text);
-  return std::nullopt;
-}
-
-// A time or value under the "PONDER" skill.
-int32_t Ponder(int32_t value) {
-  if (SaveSkills::IsSkillEquipped("PONDER") == 0) return value;
-  const DataTableRow row = SkillTable::FindRow("PONDER");
-  return row.IsValid() ? value * SkillTable::GetDelta(row) / 100 : value;
-}
-
-// The answer text of a branch: the line of the LOC right after its marker,
-// its line breaks made one space (English, French) or an ideographic space.
-void CopyAnswer(WrdInterpreter* in, const WrdScriptManager* manager, uint32_t position, char16_t* out,
+// The answer text of a branch, its line breaks made one space (English,
+// French) or an ideographic space, cut at the buffer's end.
+void CopyAnswer(const WrdInterpreter* in, const WrdScriptManager* manager, uint32_t position, char16_t* out,
                 int32_t capacity) {
   out[0] = u'\0';
-  const uint8_t* code = in->GetCode();
-  if (uint64_t{position} + 4 > in->GetCodeLength()) return;
-  if ((code[position] << 8 | code[position + 1]) != (kWrdOpcodeHigh | kWrdLOC)) return;
-  const char16_t* text = manager->GetScriptText(static_cast<uint16_t>(code[position + 2] << 8 | code[position + 3]));
+  const char16_t* text = in->TextAfter(position, *manager);
   if (text == nullptr) return;
   const int32_t language = manager->GetTextLanguage();
   const char16_t space = language == kTextLanguageUs || language == kTextLanguageFr ? u' ' : u'\u3000';
@@ -140,7 +135,10 @@ void CopyAnswer(WrdInterpreter* in, const WrdScriptManager* manager, uint32_t po
   out[n] = u'\0';
 }
 
-int32_t ChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, int16_t count, int16_t value, int16_t seconds) {
+}  // namespace
+
+int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
+  const int32_t count = args.p[0], value = args.p[1], seconds = args.p[2];
   WrdScriptState* state = manager->GetWorkingState();
   in->choice_block_start = in->GetCommandPosition();
   in->choice_block_end = static_cast<uint16_t>(in->GetPc() + kModBytes);
@@ -164,8 +162,8 @@ int32_t ChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, int16_t coun
     std::memcpy(in->choice_texts[i], texts[i], sizeof(texts[i]));
     pointers[i] = texts[i];
   }
-  const int32_t time = Ponder(seconds * kFramesPerSecond);
-  const int32_t cross_out = Equal(in->GetText(3), "ChoiceCrossOut") ? 1 : 0;
+  const int32_t time = WrdPonder(seconds * kFramesPerSecond);
+  const int32_t cross_out = Equal(args.w[2], "ChoiceCrossOut") ? 1 : 0;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   if (kind == 2 && manager->GetTrialHud() != nullptr) {
     manager->GetTrialHud()->ShowChoices(count, value, time, pointers);
@@ -184,64 +182,42 @@ int32_t ChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, int16_t coun
   return 0;
 }
 
-int32_t Explore(WrdInterpreter* in, WrdScriptManager* manager, int16_t start_point) {
-  if (manager->IsNoCharaFadingOut() == 0) return in->Wait();
+int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
+  const FadeScreenManager* fade = FadeScreenManager::GetInstance();
+  if (manager->IsNoCharaFadingOut() == 0 || (fade != nullptr && fade->IsFading() != 0) ||
+      manager->AreCharaAnimTypesDone() == 0) {
+    return in->Wait();
+  }
   WrdScriptState* state = manager->GetWorkingState();
   state->mode_start_position = static_cast<uint16_t>(in->GetPc() + kModBytes);
   state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());
   in->choice_block_start = in->GetCommandPosition();
   in->choice_block_end = state->mode_start_position;
-  if (Equal(in->GetText(1), "mapStartPosNon")) start_point = state->map_jump_entry;
-  (void)start_point;  // where the exploration manager places the player once it exists
+  const int32_t start_point = Equal(args.w[0], "mapStartPosNon") ? state->map_jump_entry : args.p[0];
   manager->SetPlayerControl(1);
   manager->button_guard = 0;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   if (kind == 1 || kind == 3) {
     state->player_placed = 1;
+    if (!HandExplorationToScene(in, manager, kind, start_point, args.p[1])) return 0;
     state->name_plate[WrdScriptState::kPlateChara] = WrdScriptState::kNobody;
   }
+  // Kind 4: the program world's controller (request 1) takes exploration once it exists.
   return 0;
 }
 
-int32_t TimeLimit(WrdInterpreter* in, WrdScriptManager* manager, int16_t mode) {
+int32_t WrdRunTimeLimit(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   AdvUiManager* adv = manager->GetAdvUi();
   if (adv != nullptr && adv->IsReady() == 0) return in->Wait();
   WrdScriptState* state = manager->GetWorkingState();
-  if (Equal(in->GetText(1), "Chapter6Init")) state->SetWork(kWorkWait, 4);
-  if (adv != nullptr) adv->SetTimerMode(mode);
-  if (mode == 0) state->time_limit_words[0] = 1;
+  if (Equal(args.w[0], "Chapter6Init")) state->SetWork(kWorkWait, 4);
+  if (adv != nullptr) adv->SetTimerMode(args.p[0]);
+  if (args.p[0] == 0) state->time_limit_words[0] = 1;
   return 0;
 }
 
-int32_t RunMod(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  const std::optional<WrdLabel> mode = wrd_command::Need(in, manager, kWrdLabelMode, in->GetText(0), "mode");
-  if (!mode) return 0;
-  if (Equal(in->GetText(1), "modEnd")) return 0;
-  int16_t p[3];
-  for (int32_t i = 0; i < 3; ++i) {
-    const std::optional<int16_t> number = ParamNumber(in, manager, i + 1);
-    if (!number) return 0;
-    p[i] = *number;
-  }
-  WrdScriptState* state = manager->GetWorkingState();
-  state->mode_record[0] = static_cast<int16_t>(mode->number);
-  for (int32_t i = 0; i < 3; ++i) state->mode_record[1 + i] = p[i];
-  switch (mode->number) {
-    case kModeChoice:
-      return ChoiceWindow(in, manager, p[0], p[1], p[2]);
-    case kModeExplore:
-      return Explore(in, manager, p[0]);
-    case kModeTimeLimit:
-      return TimeLimit(in, manager, p[0]);
-    default:
-      return 1;
-  }
-}
-
-constexpr WrdHandlerEntry kEntries[] = {{kWrdChk, RunChk}, {kWrdMOD, RunMod}};
-
+namespace {
+constexpr WrdHandlerEntry kEntries[] = {{kWrdChk, RunChk}};
 }  // namespace
 
 WrdHandlerList WrdChoiceCommandHandlers() { return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])}; }

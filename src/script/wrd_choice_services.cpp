@@ -52,6 +52,12 @@ void StepStoryScreens(WrdScriptManager* manager, Screens* screens) {
 
 }  // namespace
 
-void WrdScriptManager::_UpdateAdventureScreens() { StepStoryScreens(this, adv_ui_); }
+void WrdScriptManager::_UpdateAdventureScreens() {
+  StepStoryScreens(this, adv_ui_);
+  UpdateKinemaOffWait();
+}
 
-void WrdScriptManager::_UpdateTrialScreens() { StepStoryScreens(this, trial_hud_); }
+void WrdScriptManager::_UpdateTrialScreens() {
+  StepStoryScreens(this, trial_hud_);
+  UpdateKinemaOffWait();
+}

@@ -49,4 +49,12 @@ std::optional<uint16_t> LabelOrNumber(const WrdScriptManager* manager, int32_t k
 
 bool Equal(const char* word, const char* keyword) { return word != nullptr && std::strcmp(word, keyword) == 0; }
 
+float Float(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
+
+int32_t ScaledCount(int32_t count, float factor) {
+  if (count == 0) return 0;
+  const int32_t scaled = factor > 0.0f ? static_cast<int32_t>(static_cast<float>(count) / factor) : count;
+  return scaled < 1 ? 1 : scaled;
+}
+
 }  // namespace wrd_command

@@ -34,4 +34,11 @@ std::optional<uint16_t> LabelOrNumber(const WrdScriptManager* manager, int32_t k
 // Whether a (possibly absent) word is the keyword.
 bool Equal(const char* word, const char* keyword);
 
+// A word read as a decimal float (0 when it is none).
+float Float(const char* word);
+
+// A frame count at the story's speed factor: 0 stays 0, any other count
+// shrinks with the factor (truncated) but stays at least one frame.
+int32_t ScaledCount(int32_t count, float factor);
+
 }  // namespace wrd_command

@@ -71,35 +71,10 @@ CharaEffectRecord ReadRecord(const uint8_t* table, int32_t index) {
   return record;
 }
 
-// The record's name format filled with the language word. Only "%s" is a
-// conversion (the first one takes the word, "%%" is a percent sign); the
-// format may lack its terminator within its 32 bytes. False when the result
-// does not fit.
+// The record's name format filled with the language word (the format may
+// lack its terminator within its 32 bytes). False when the result does not fit.
 bool FormatEffectName(const CharaEffectRecord& record, const char* word, char* out, size_t capacity) {
-  size_t n = 0;
-  bool word_used = false;
-  auto put = [&](char c) {
-    if (n + 1 >= capacity) return false;
-    out[n++] = c;
-    return true;
-  };
-  for (size_t i = 0; i < sizeof(record.format) && record.format[i] != '\0'; ++i) {
-    const char c = record.format[i];
-    if (c == '%' && i + 1 < sizeof(record.format) && record.format[i + 1] == 's' && !word_used) {
-      for (const char* w = word; *w != '\0'; ++w) {
-        if (!put(*w)) return false;
-      }
-      word_used = true;
-      ++i;
-    } else if (c == '%' && i + 1 < sizeof(record.format) && record.format[i + 1] == '%') {
-      if (!put('%')) return false;
-      ++i;
-    } else if (!put(c)) {
-      return false;
-    }
-  }
-  out[n] = '\0';
-  return true;
+  return WrdScriptManager::FormatLanguageName(record.format, sizeof(record.format), word, out, capacity);
 }
 
 }  // namespace

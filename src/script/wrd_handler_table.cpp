@@ -16,6 +16,9 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdSoundCommandHandlers,
     WrdMapCommandHandlers,
     WrdStageCommandHandlers,
+    WrdModeCommandHandlers,
+    WrdMovieCommandHandlers,
+    WrdScreenCommandHandlers,
 };
 
 struct Table {

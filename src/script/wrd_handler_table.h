@@ -33,8 +33,10 @@ WrdHandlerList WrdFlowCommandHandlers();
 WrdHandlerList WrdCharaCommandHandlers();
 // CHN, LOC, BTN, WIN, FON (wrd_message_commands.cpp).
 WrdHandlerList WrdMessageCommandHandlers();
-// Chk and the choice forms of MOD (wrd_choice_commands.cpp).
+// Chk (wrd_choice_commands.cpp).
 WrdHandlerList WrdChoiceCommandHandlers();
+// MOD, the mode-switch command (wrd_mode_commands.cpp).
+WrdHandlerList WrdModeCommandHandlers();
 
 // BGM, SE, JIN, VOI, VIB (wrd_sound_commands.cpp).
 WrdHandlerList WrdSoundCommandHandlers();
@@ -42,6 +44,10 @@ WrdHandlerList WrdSoundCommandHandlers();
 WrdHandlerList WrdMapCommandHandlers();
 // BGD, BGO, OBJ, MVP, COL, PAL (wrd_stage_commands.cpp).
 WrdHandlerList WrdStageCommandHandlers();
+// MOV, FIL, PVI, EXP, MTA (wrd_movie_commands.cpp).
+WrdHandlerList WrdMovieCommandHandlers();
+// FDS, CRF, PST, CAP, FLS, FLM, CUT, FLA (wrd_screen_commands.cpp).
+WrdHandlerList WrdScreenCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

@@ -130,6 +130,7 @@ void WrdInterpreter::Reset() {
   resolver_values[0] = resolver_values[1] = 0;
   font_pair[0] = font_pair[1] = 0;
   std::memset(choice_texts, 0, sizeof(choice_texts));
+  color_change_step = 0;
   std::memset(texts_, 0, sizeof(texts_));
   std::memset(numbers_, 0, sizeof(numbers_));
   code_ = nullptr;

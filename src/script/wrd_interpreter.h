@@ -34,6 +34,7 @@
 
 class WrdInterpreter;
 class WrdScriptFile;
+class WrdScriptManager;
 
 // A command handler: 1 go on, 0 end the run.
 using WrdHandler = int32_t (*)(WrdInterpreter* interpreter);
@@ -202,13 +203,19 @@ class WrdInterpreter {
   // The block scans of the mode command.
   struct BlockScanLists {
     int32_t count = 0;
-    const char* entry_texts[kTableEntries] = {};
+    const char16_t* entry_texts[kTableEntries] = {};  // script texts
     const char* voice_cues[kTableEntries] = {};
     float positions[kTableEntries][2] = {};
     const char* first_names[kTableEntries] = {};
     const char* second_names[kTableEntries] = {};
   };
   BlockScanLists block_scan;
+  // --- The escape game's block (wrd_escape_scan.cpp): from `position`, each
+  // marker's label, the text of the LOC and the voice of the VOI after it,
+  // up to "ChkEnd", which hands the three lists to the exploration scene's
+  // controller. Stops at the 200 entries and at the code's end. Returns the
+  // entries collected ("ChkEnd" included).
+  int32_t ScanEscapeEntries(uint32_t position);
   // Set by CAM, read and cleared by KNM; one per kinema view.
   uint8_t kinema_camera_flags[kViews] = {};
   // Frames KNM's move still holds LOC, PST and VIB; each run takes one off.
@@ -220,6 +227,33 @@ class WrdInterpreter {
   int32_t font_pair[2] = {};
   // The answer texts of a choice window.
   char choice_texts[kChoiceTexts][kChoiceTextBytes] = {};
+
+  // ===== The trial modes' block scans (wrd_block_scans.cpp)
+  // Both walk from `position` one command at a time, read only inside the
+  // code and take at most the 200 entries; they answer -1 when the block has
+  // no "ChkEnd" before the code's end or within those entries.
+  // The climax inference: the markers numbered 1000-2999 that a LOC follows
+  // become entries (label and text; "ChkTimeOut" and "ChkHeartZero" and
+  // other markers are passed over); at "ChkEnd" both lists go to the trial
+  // controller. Returns the entries taken.
+  int32_t ScanClimaxEntries(uint32_t position, WrdScriptManager* manager);
+  // The statements: each marker starts an entry whose POS gives its names and
+  // position pair, VOI its voice cue and LOC its text (also written to the
+  // backlog of the story line under the current speaker, which a CHN in the
+  // block sets). Every entry of the lists is cleared first. Returns the entries.
+  int32_t ScanStatements(uint32_t position, WrdScriptManager* manager);
+  // The code word at `position` (0 when it lies past the code).
+  uint16_t CodeWordAt(uint32_t position) const;
+  // The parameter text of the argument word at `position` (null past the code or the table).
+  const char* ParamTextAt(uint32_t position) const;
+  // The text of the LOC at `position` (the command after a marker): null when
+  // no LOC is there or its line has no text.
+  const char16_t* TextAfter(uint32_t position, const WrdScriptManager& manager) const;
+  // ===== end of the block scans
+  // ---- FDS (wrd_screen_commands.cpp): the colour change across its "out"
+  // and "in" commands: 0 idle, 1 plain started, 2 2.5D started, 3 plain has
+  // covered the screen, 4 2.5D has covered it, 5 plain returning. Not saved.
+  int32_t color_change_step = 0;
 
  private:
   static constexpr uint32_t kOps = 76;

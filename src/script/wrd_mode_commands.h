@@ -17,3 +17,27 @@ struct WrdModeArgs {
 // *result to the handler's answer (1 go on, 0 end the run; a wait has already
 // moved the program counter back); false when the mode is not the trial's.
 bool WrdRunTrialMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t* result);
+
+// ===== Shared by both sides of MOD (defined in wrd_mode_trial_commands.cpp)
+// A time or value under the "PONDER" skill: while it is equipped, value x the
+// skill's delta / 100 (the fraction dropped); else the value itself.
+int32_t WrdPonder(int32_t value);
+// ---- The adventure side (wrd_mode_commands.cpp, wrd_choice_commands.cpp).
+// The modes that open a choice block (wrd_choice_commands.cpp): the choice
+// window (1), free exploration (2) and the time-limit display (67). Each
+// answers as the handler does (1 go on, 0 end the run; a wait has moved
+// the program counter back).
+int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args);
+int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args);
+int32_t WrdRunTimeLimit(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args);
+// The rewards of the cleared story: every gallery entry unlocked (the event
+// gallery's "EventGallery254" to "EventGallery259" excepted), the artwork
+// gallery, success and second-story-line modes opened, the story cleared.
+void WrdUnlockClearRewards();
+// The request word of the scene controller of scene kind 1 or 3; null for
+// another kind or while that controller does not exist.
+int32_t* WrdSceneRequestWord(WrdScriptManager* manager, int32_t kind);
+// The chapter end (mode 0) and the save image's unlocks (63, 65, 66), in
+// wrd_mode_unlocks.cpp.
+int32_t WrdRunChapterEnd(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args);
+void WrdRunUnlockMode(WrdScriptManager* manager, const WrdModeArgs& args);

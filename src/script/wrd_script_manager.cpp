@@ -90,6 +90,9 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   return_pending = 0;
   if (keep_started == 0) step_started = 0;
   movie_state_ = 0;
+  movie_pending_[0] = '\0';
+  movie_pending_is_path_ = 0;
+  movie_wait_frames_ = 0;
   movie_no_skip_ = 0;
   handbook_allowed_ = backlog_allowed_ = help_allowed_ = 1;
   story_busy = 0;

@@ -268,8 +268,9 @@ class WrdScriptManager {
   void ResetViews();
   // The views and cameras back to the plain layout; flag 5 cleared.
   void ResetScreenLayout();
-  // The movie request's state machine (no movie player for the story yet: a
-  // requested movie counts as prepared and finished at once).
+  // The movie request's state machine (wrd_movie_services.cpp): plays the
+  // prepared movie through the game's movie player; a movie that cannot be
+  // prepared counts as finished at once (logged).
   void UpdateMovie();
   // The handbook's map jump to `selected_map` from its choice `selected_choice`
   // (over the map-jump table): to the current map the call stack stays and the
@@ -435,6 +436,24 @@ class WrdScriptManager {
   // "JP", "US", ... of the text language ("US" outside 1-6).
   const char* GetLanguageWord() const;
 
+  // ===== Movies and flash names (wrd_movie_services.cpp)
+  // Prepares the story's movie: a name containing '/' is a path, any other
+  // a row of the movie table (its gallery entry unlocked). While the last
+  // movie's task still lives the preparation waits for it (UpdateMovie).
+  void PrepareStoryMovie(const char* name);
+  // Frames a requested movie may take to become ready, or to stop, before
+  // it counts as finished (a movie that can never open must not hold the story).
+  static constexpr int32_t kMovieStuckFrames = 600;
+  // A flash name of FLS and FLM: `format` with the language word through its
+  // first "%s" (only that conversion; "%%" is a percent sign), or, for the
+  // event names that carry the language as a suffix, the raw text, "_" and
+  // the word. False when the result has more than kFlashNameLength characters.
+  static constexpr int32_t kFlashNameLength = 99;
+  static bool MakeFlashName(const char* format, const char* word, char* out, size_t capacity);
+  // `format` with the word through its first "%s" into out; false when it does not fit.
+  static bool FormatLanguageName(const char* format, size_t format_size, const char* word, char* out,
+                                 size_t capacity);
+
   // ===== Plain manager fields the story run, loading and the commands use
   int32_t load_state = 0;
   int32_t return_pending = 0;
@@ -474,6 +493,14 @@ class WrdScriptManager {
   char save_point_label[64] = {};
   // The voice of the line being shown (VOI sets it, BTN clears it, LOC gives it to the backlog).
   char voice_name[64] = {};
+
+  // ===== The mode-switch command (wrd_mode_commands.cpp)
+  // The labels of the truth-bullet list (beside truth_bullets), cut to 31 characters.
+  char truth_bullet_names[10][32] = {};
+  // The kinema display was turned off and the story waits (external wait)
+  // until the kinema part is idle; UpdateKinemaOffWait ends that wait.
+  int32_t kinema_off_wait = 0;
+  void UpdateKinemaOffWait();
 
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;
@@ -531,6 +558,11 @@ class WrdScriptManager {
 
   int32_t movie_state_ = 0;
   int32_t movie_no_skip_ = 0;
+  // The movie waiting for the last movie's task to go (empty: none), whether
+  // it is a path, and the frames the request has waited in its state.
+  char movie_pending_[kPathSize] = {};
+  int32_t movie_pending_is_path_ = 0;
+  int32_t movie_wait_frames_ = 0;
   int32_t handbook_allowed_ = 1;
   int32_t backlog_allowed_ = 1;
   int32_t help_allowed_ = 1;

@@ -8,6 +8,8 @@
 #include "kernel/log.h"
 #include "media/pad_input_manager.h"
 #include "menus/mode_dialog.h"
+#include "postprocess/fade_screen_manager.h"
+#include "postprocess/map_change_data_table.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
@@ -60,9 +62,11 @@ void WrdScriptManager::SetWindowHidden(int32_t value) {
 }
 
 int32_t WrdScriptManager::IsInputBlocked() const {
-  // The map-change effect and the screen fades come with their own work; a
-  // fade still waiting on its delay blocks already.
-  return story_busy != 0 || fade_.requested != 0 ? 1 : 0;
+  // A fade still waiting on its delay blocks already.
+  return story_busy != 0 || fade_.requested != 0 || !MapChangeDataTable::GetInstance()->IsIdle() ||
+                 FadeScreenManager::GetInstance()->IsFading() != 0
+             ? 1
+             : 0;
 }
 
 int32_t WrdScriptManager::IsBacklogAllowed() const {

@@ -79,7 +79,7 @@ struct WrdScriptState {
   int32_t knm_second_value;
   int32_t kinema_pairs[3][2];  // (-1, 2) at reset
   int32_t kinema_word_6300;    // 1 at reset
-  uint8_t _gap6304[12];
+  int32_t kinema_mode_values[3];  // the kinema display's three values (MOD's kinema mode)
   int32_t kns_values[12];
   int32_t kinema_text_shown[3];
   char kinema_text[3][100];
@@ -258,6 +258,7 @@ static_assert(offsetof(WrdScriptState, kinema_current) == 6270);
 static_assert(offsetof(WrdScriptState, knm_second_value) == 6272);
 static_assert(offsetof(WrdScriptState, kinema_pairs) == 6276);
 static_assert(offsetof(WrdScriptState, kinema_word_6300) == 6300);
+static_assert(offsetof(WrdScriptState, kinema_mode_values) == 6304);
 static_assert(offsetof(WrdScriptState, kns_values) == 6316);
 static_assert(offsetof(WrdScriptState, kinema_text_shown) == 6364);
 static_assert(offsetof(WrdScriptState, kinema_text) == 6376);

@@ -331,28 +331,6 @@ void WrdScriptManager::UpdateScene() {
   if (flash_ui_ != nullptr) flash_ui_->Update();
 }
 
-void WrdScriptManager::UpdateMovie() {
-  switch (movie_state_) {
-    case 1:  // prepared at once
-      movie_state_ = 2;
-      break;
-    case 2:  // finished at once
-      if (movie_no_skip_ != 0) {
-        if (working_ != nullptr) working_->external_wait = 0;
-        movie_state_ = 3;
-      } else {
-        movie_state_ = 4;
-      }
-      break;
-    case 4:
-      movie_state_ = 0;
-      if (working_ != nullptr) working_->external_wait = 0;
-      break;
-    default:
-      break;
-  }
-}
-
 // ---------------------------------------------------------------- residents
 
 int32_t WrdScriptManager::UpdateResidentSwitch() {

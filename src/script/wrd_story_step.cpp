@@ -13,6 +13,8 @@
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "menus/mode_dialog.h"
+#include "postprocess/fade_screen_manager.h"
+#include "postprocess/map_change_data_table.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
@@ -185,10 +187,19 @@ int32_t WrdScriptManager::Step() {
       }
     }
 
-    // 13. A due fade request is taken (the fades themselves come with the
-    // screen-fade work).
+    // 13. A due fade request starts: direction 2 is the map-change effect
+    // (a covered effect returns, an idle one starts), any other the screen fade.
     FadeRequest fade;
-    TakeDueFade(&fade);
+    if (TakeDueFade(&fade)) {
+      MapChangeDataTable* effect = MapChangeDataTable::GetInstance();
+      if (fade.direction != 2) {
+        FadeScreenManager::GetInstance()->Start(fade.direction, fade.kind, fade.speed);
+      } else if (effect->IsCovered()) {
+        effect->SetStart(1);
+      } else {
+        effect->StartEffect(0, fade.kind);
+      }
+    }
 
     // 14. A command asked for a script: it loads next frame. The end of the
     // current depth's code ends the run.

@@ -8,6 +8,7 @@ void TrialController::Frame() {
   } else if (talk_state == 3) {
     talk_state = 0;
   }
+  _StepCostume();
   if (figure_move_frames_ > 0 && phase >= kFirstFigurePhase && phase <= kLastFigurePhase) --figure_move_frames_;
 }
 

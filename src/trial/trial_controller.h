@@ -5,6 +5,9 @@
 // talk state) and a few calls; so far it holds those words with the rules the
 // story relies on, and the trial phases behind them come with their own work.
 #include <cstdint>
+#include <memory>
+
+#include "trial/trial_debate_statements.h"
 
 class TrialController {
  public:
@@ -64,4 +67,77 @@ class TrialController {
   int32_t figure_move_frames_ = 0;
   Stage stage_;
   float move_target_[3] = {};
+
+  // ===== What the story's trial modes hand over (trial_controller_story.cpp)
+ public:
+  static constexpr int32_t kNameSize = 64;
+  static constexpr int32_t kDebateKinds = 7;        // 0 nonstop ... 6; 5 has no data
+  static constexpr int32_t kDebateSets = 8;         // the panic debate's sets (kind 1)
+  static constexpr int32_t kDebateLoadFailed = -1;  // LoadDebate: the data can never load
+  // The parameter word of the phase the story asks for (cut to 63 characters; null: empty).
+  void SetName(const char* word);
+  const char* GetName() const { return name_; }
+  // The debate data of a kind (0 "nonstop_", 1 "panic_", 2 "hanron_", 3
+  // "kokovekto_", 4 "scrum_", 6 "nico_") chosen by the chapter and number
+  // values: 0 while it loads, 1 once loaded, kDebateLoadFailed for a kind
+  // without data or values that name no file (the caller must stop waiting).
+  // So far nothing is read: a file counts as loaded one call after it was asked for.
+  int32_t LoadDebate(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag);
+  struct DebateLoad {
+    int32_t kind = -1;
+    int32_t values[3] = {};
+    int32_t flag = 0;
+    int32_t loaded = 0;
+    char file[32] = {};
+  };
+  const DebateLoad& GetDebateLoad() const { return debate_load_; }
+  // The two sides of a scrum debate (text pointers kept; null: none).
+  void SetScrumTexts(const char16_t* first, const char16_t* second) {
+    scrum_texts_[0] = first;
+    scrum_texts_[1] = second;
+  }
+  const char16_t* GetScrumText(int32_t side) const { return side == 0 || side == 1 ? scrum_texts_[side] : nullptr; }
+  // The climax inference's numbered entries and their texts (list pointers kept).
+  void SetClimaxEntries(const char* const* labels, const char16_t* const* texts) {
+    climax_labels_ = labels;
+    climax_texts_ = texts;
+  }
+  const char* const* GetClimaxLabels() const { return climax_labels_; }
+  const char16_t* const* GetClimaxTexts() const { return climax_texts_; }
+  // The question and spot records, which share the question text.
+  struct Question {
+    int32_t flag = 0, first = 0, second = 0, time = 0;
+  };
+  struct Spot {
+    int32_t first = 0, value = 0;
+  };
+  Question question;
+  Spot spot;
+  const char16_t* question_text = nullptr;
+  // The statement loop the story asked for: script number, first and last entry.
+  int32_t statement_loop[3] = {};
+  // The trial costume overlay: 1 starts it (1 while idle or running, 0 while
+  // it still ends); 0 asks it to end (1). It has ended one frame later.
+  int32_t SetCostumeFlag(int32_t on);
+  int32_t GetCostumeState() const { return costume_state_; }
+  // The statement table of a debate kind (0 and 3 share one; kind 1 has one
+  // per set 0-7): null for a kind without one, a set outside, or no memory.
+  TrialStatementTable* GetStatementTable(int32_t kind, int32_t set);
+  // The debate entries of kind 0-6 (null outside).
+  TrialDebateEntries* GetDebateEntries(int32_t kind);
+
+ private:
+  static constexpr int32_t kCostumeEnding = 4;
+  void _StepCostume() {
+    if (costume_state_ == kCostumeEnding) costume_state_ = 0;
+  }
+  char name_[kNameSize] = {};
+  DebateLoad debate_load_;
+  const char16_t* scrum_texts_[2] = {};
+  const char* const* climax_labels_ = nullptr;
+  const char16_t* const* climax_texts_ = nullptr;
+  int32_t costume_state_ = 0;
+  std::unique_ptr<TrialStatementTable[]> statement_tables_;
+  TrialDebateEntries debate_entries_[kDebateKinds];
+  // ===== end of the story's trial modes
 };

@@ -53,6 +53,51 @@ class TrialHud {
   bool auto_mode_ = false;
   bool message_done_ = false;
   char16_t message_[kMessageCapacity] = {};
+
+  // ===== The trial screens the story's modes open (trial_hud_screens.cpp)
+  // So far each records what it was asked; the screens draw once they exist.
+ public:
+  static constexpr int32_t kStatementCapacity = 200;
+  // The timed question: its time in frames (0 or less: no limit) and text.
+  void StartTimedQuestion(int32_t time, const char16_t* question);
+  struct TimedQuestion {
+    int32_t started = 0, time = 0;
+    const char16_t* question = nullptr;
+  };
+  const TimedQuestion& GetTimedQuestion() const { return timed_question_; }
+  // The statement screen: `count` statements, each with its position pair,
+  // text, first and second name and voice cue (the lists stay the caller's).
+  void ShowStatements(int32_t count, const float (*positions)[2], const char16_t* const* texts,
+                      const char* const* first_names, const char* const* second_names, const char* const* voices);
+  struct Statements {
+    int32_t shown = 0, count = 0;
+    const float (*positions)[2] = nullptr;
+    const char16_t* const* texts = nullptr;
+    const char* const* first_names = nullptr;
+    const char* const* second_names = nullptr;
+    const char* const* voices = nullptr;
+  };
+  const Statements& GetStatements() const { return statements_; }
+  // The four-text screen (a null text shows nothing).
+  void ShowFourTexts(const char16_t* const texts[4]);
+  const char16_t* GetFourText(int32_t i) const { return i >= 0 && i < 4 ? four_texts_[i] : nullptr; }
+  int32_t GetFourTextsShown() const { return four_texts_shown_; }
+  // The effect of the trial HUD the story starts (counted).
+  void StartEffect() { ++effects_started_; }
+  int32_t GetEffectsStarted() const { return effects_started_; }
+  // The status HUD: "fl_in" (ShowStatus) or "fl_out" (HideStatus) on the normal set (0) or all elements (1).
+  void ShowStatus(int32_t all) { status_ = all != 0 ? 2 : 1; }
+  void HideStatus(int32_t /*all*/) { status_ = 0; }
+  int32_t GetStatus() const { return status_; }  // 0 hidden, 1 the normal set, 2 all
+
+ private:
+  TimedQuestion timed_question_;
+  Statements statements_;
+  const char16_t* four_texts_[4] = {};
+  int32_t four_texts_shown_ = 0;
+  int32_t effects_started_ = 0;
+  int32_t status_ = 0;
+  // ===== end of the trial screens
 };
 
 // The debate-preparation screen, opened by the story with a value and stepped

@@ -64,7 +64,19 @@ class TansakuManager {
   int32_t GetRestoreCount() const { return restore_count_; }
   int32_t GetApplyCount() const { return apply_count_; }
 
+  // ---- Free exploration as the story starts it (MOD's exploration mode, Chk):
+  // the start point (-1 where the player is), the fade frames (-1 the
+  // default) and the flag; counted until exploration runs.
+  struct ExploreStart {
+    int32_t start_point = -1, fade_frames = -1, flag = 0, count = 0;
+  };
+  void StartExplore(int32_t start_point, int32_t fade_frames, int32_t flag) {
+    explore_start_ = ExploreStart{start_point, fade_frames, flag, explore_start_.count + 1};
+  }
+  const ExploreStart& GetExploreStart() const { return explore_start_; }
+
  private:
+  ExploreStart explore_start_;
   TansakuManager() = default;
   int32_t start_point_ = -1;
   int32_t place_count_ = 0;

@@ -1,8 +1,12 @@
 // The screen fade: how many logic frames a fade runs at a speed, and when
-// the restart and fade-in calls take effect.
+// the restart and fade-in calls take effect; the cross-fade's capture; the
+// map-change effect's timing.
 #include "postprocess/fade_screen_manager.h"
 
 #include <gtest/gtest.h>
+
+#include "kernel/random.h"
+#include "postprocess/map_change_data_table.h"
 
 namespace {
 
@@ -59,6 +63,77 @@ TEST(FadeScreenManagerTest, RestartAndFadeInActOnlyAfterAFadeOut) {
   EXPECT_EQ(RunToEnd(fade), 1);
   EXPECT_EQ(fade.level(), 0.0f);
   fade.Reset();
+}
+
+// A capture the test completes by hand.
+class HeldCapture final : public FadeScreenCapture {
+ public:
+  void RequestCapture() override {
+    ++requests;
+    done = false;
+  }
+  bool IsCaptureDone() const override { return done; }
+  int requests = 0;
+  bool done = false;
+};
+
+TEST(FadeScreenManagerTest, CrossFadeWaitsForTheCaptureAndUsesItOnce) {
+  FadeScreenManager& fade = *FadeScreenManager::GetInstance();
+  fade.Reset();
+  EXPECT_FALSE(fade.IsCaptured());  // nothing asked for
+  HeldCapture capture;
+  FadeScreenManager::SetCapture(&capture);
+  fade.StartCrossFade();
+  EXPECT_EQ(capture.requests, 1);
+  EXPECT_FALSE(fade.IsCaptured());
+  capture.done = true;
+  EXPECT_TRUE(fade.IsCaptured());
+  fade.StartColorCrossFade(1.0f, 0.5f, 0.0f, 1.0f, 2, 2.0f, 1);
+  EXPECT_EQ(fade.kind(), FadeScreenManager::kCrossFade);
+  EXPECT_EQ(fade.direction(), FadeScreenManager::kIn);
+  EXPECT_EQ(fade.blend(), 2);
+  EXPECT_EQ(RunToEnd(fade), 30);
+  EXPECT_FALSE(fade.IsCaptured());
+  FadeScreenManager::SetCapture(nullptr);
+  fade.StartCrossFade();  // no capture service: taken at once
+  EXPECT_TRUE(fade.IsCaptured());
+  fade.Reset();
+}
+
+TEST(MapChangeDataTableTest, CoversWaitsForItsReturnAndRefusesAStartWhileRunning) {
+  MapChangeDataTable& effect = *MapChangeDataTable::GetInstance();
+  effect.Reset();
+  SeedRandom(7);
+  ASSERT_TRUE(effect.StartEffect(0, MapChangeDataTable::kRandomKind));
+  EXPECT_GE(effect.GetKind(), 0);
+  EXPECT_LE(effect.GetKind(), 5);
+  EXPECT_FALSE(effect.StartEffect(1, 2));  // running: nothing
+  EXPECT_EQ(effect.GetForm(), 0);
+  for (int i = 0; i < MapChangeDataTable::kCoverFrames - 1; ++i) effect.Update();
+  EXPECT_FALSE(effect.IsCovered());
+  effect.Update();
+  EXPECT_TRUE(effect.IsCovered());
+  EXPECT_FALSE(effect.IsStageReady());  // the plain form has no 2.5D stage
+  for (int i = 0; i < 100; ++i) effect.Update();
+  EXPECT_TRUE(effect.IsCovered());  // held until told to return
+  effect.SetReturn(1);
+  effect.Update();
+  EXPECT_EQ(effect.GetState(), MapChangeDataTable::kReturning);
+  for (int i = 0; i < MapChangeDataTable::kReturnFrames; ++i) effect.Update();
+  EXPECT_TRUE(effect.IsIdle());
+
+  // Kind 6 draws each of 0-5 over enough starts; a kind outside is plain 0.
+  bool seen[6] = {};
+  for (int i = 0; i < 200; ++i) {
+    effect.Reset();
+    effect.StartEffect(1, MapChangeDataTable::kRandomKind);
+    seen[effect.GetKind()] = true;
+  }
+  for (bool s : seen) EXPECT_TRUE(s);
+  effect.Reset();
+  effect.StartEffect(1, 9);
+  EXPECT_EQ(effect.GetKind(), 0);
+  effect.Reset();
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST(WrdInterpreter, ArgumentsDecodeAsTextsOrRawNumbersAndNothingIsLeftBeyondACo
 
 TEST(WrdInterpreter, CommandsOfLaterWorkConsumeTheirArgumentsAndGoOnOrEndByTheirKind) {
   const std::pair<WrdOp, bool> cases[] = {
-      {kWrdFLG, false}, {kWrdWRK, true}, {kWrdMOD, true}, {kWrdCHN, true}, {kWrdSE, false},
+      {kWrdFLG, false}, {kWrdWRK, true}, {kWrdCHN, true}, {kWrdSE, false},
       {kWrdKEY, true},  {kWrdBTN, false}, {kWrdEND, false}, {kWrdRTS, false}, {kWrdCFP, true},
   };
   for (const auto& [op, continues] : cases) {

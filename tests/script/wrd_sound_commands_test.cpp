@@ -337,7 +337,9 @@ TEST_F(WrdSoundTest, VibRecordsItsShakeAndShakesTheCameraOfTheScene) {
       EXPECT_FLOAT_EQ(camera->GetShakeAmplitude(), 0.0f);
     } else {
       // A stop lets the running shake die down over the frames.
-      if (c.amplitude != 0) EXPECT_FLOAT_EQ(camera->GetShakeAmplitude(), scaled);
+      if (c.amplitude != 0) {
+        EXPECT_FLOAT_EQ(camera->GetShakeAmplitude(), scaled);
+      }
       EXPECT_EQ(camera->GetShakeFrames(), c.duration);
     }
   }

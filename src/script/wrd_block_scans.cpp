@@ -1,0 +1,145 @@
+// The block scans of the trial's modes: the climax inference's numbered
+// entries and the statement screen's entries. Like the choice-label scan
+// they read only inside the code and the parameter table, hold at most the
+// 200 entries of the interpreter's lists and never run past the code's end;
+// a block that does not close within those limits is reported to the caller.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "kernel/log.h"
+#include "script/wrd_command_support.h"
+#include "script/wrd_interpreter.h"
+#include "script/wrd_opcodes.h"
+#include "script/wrd_script_file.h"
+#include "script/wrd_script_manager.h"
+#include "shell/backlog.h"
+#include "trial/trial_controller.h"
+
+namespace {
+
+// The climax inference's entries are numbered 1000-2999.
+bool IsClimaxNumber(const char* label) {
+  char* end = nullptr;
+  const long value = std::strtol(label, &end, 10);
+  return end != label && value >= 1000 && value <= 2999;
+}
+
+float DecimalOf(const char* text) { return text != nullptr ? std::strtof(text, nullptr) : 0.0f; }
+
+}  // namespace
+
+uint16_t WrdInterpreter::CodeWordAt(uint32_t position) const {
+  if (code_ == nullptr || uint64_t{position} + 2 > code_length_) return 0;
+  return static_cast<uint16_t>(code_[position] << 8 | code_[position + 1]);
+}
+
+const char* WrdInterpreter::ParamTextAt(uint32_t position) const {
+  if (script_ == nullptr || code_ == nullptr || uint64_t{position} + 2 > code_length_) return nullptr;
+  return script_->GetParamName(CodeWordAt(position));
+}
+
+const char16_t* WrdInterpreter::TextAfter(uint32_t position, const WrdScriptManager& manager) const {
+  if (uint64_t{position} + 4 > code_length_ || CodeWordAt(position) != (kWrdOpcodeHigh | kWrdLOC)) return nullptr;
+  return manager.GetScriptText(CodeWordAt(position + 2));
+}
+
+int32_t WrdInterpreter::ScanClimaxEntries(uint32_t position, WrdScriptManager* manager) {
+  for (int32_t i = 0; i < kTableEntries; ++i) {
+    choice_label_names[i] = nullptr;
+    choice_label_positions[i] = 0;
+    block_scan.entry_texts[i] = nullptr;
+  }
+  block_scan.count = 0;
+  if (manager == nullptr || code_ == nullptr || script_ == nullptr || code_ != script_->GetCode()) return -1;
+  int32_t count = 0;
+  uint32_t p = position;
+  while (uint64_t{p} + 2 <= code_length_) {
+    if (CodeWordAt(p) == (kWrdOpcodeHigh | kWrdChk)) {
+      const char* label = ParamTextAt(p + 2);
+      if (label == nullptr) return -1;
+      if (wrd_command::Equal(label, "ChkEnd")) {
+        block_scan.count = count;
+        if (TrialController* trial = manager->GetTrialController(); trial != nullptr) {
+          trial->SetClimaxEntries(choice_label_names, block_scan.entry_texts);
+        }
+        return count;
+      }
+      const bool skipped = wrd_command::Equal(label, "ChkTimeOut") || wrd_command::Equal(label, "ChkHeartZero");
+      if (!skipped && IsClimaxNumber(label) && CodeWordAt(p + 4) == (kWrdOpcodeHigh | kWrdLOC)) {
+        if (count == kTableEntries) return -1;
+        choice_label_names[count] = label;
+        choice_label_positions[count] = p + 4;
+        block_scan.entry_texts[count] = TextAfter(p + 4, *manager);
+        ++count;
+      }
+    }
+    uint32_t next = 0;
+    if (!WrdSkipCommand(code_, code_length_, p, &next)) break;
+    p = next;
+  }
+  return -1;
+}
+
+int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* manager) {
+  // Every entry, not only the first three: the statement screen is handed
+  // whole lists, and an entry left from an earlier block would show again.
+  for (int32_t i = 0; i < kTableEntries; ++i) {
+    choice_label_names[i] = nullptr;
+    choice_label_positions[i] = 0;
+  }
+  block_scan = BlockScanLists{};
+  if (manager == nullptr || manager->GetWorkingState() == nullptr || code_ == nullptr || script_ == nullptr ||
+      code_ != script_->GetCode()) {
+    return -1;
+  }
+  WrdScriptState* state = manager->GetWorkingState();
+  int32_t entry = -1;
+  uint32_t p = position;
+  while (uint64_t{p} + 2 <= code_length_) {
+    const uint16_t word = CodeWordAt(p);
+    if (word == (kWrdOpcodeHigh | kWrdChk)) {
+      const char* label = ParamTextAt(p + 2);
+      if (label == nullptr) return -1;
+      if (wrd_command::Equal(label, "ChkEnd")) {
+        block_scan.count = entry + 1;
+        return entry + 1;
+      }
+      if (entry + 1 == kTableEntries) return -1;
+      ++entry;
+      choice_label_names[entry] = label;
+      choice_label_positions[entry] = p + 4;
+    } else if (word == (kWrdOpcodeHigh | kWrdCHN)) {
+      const char* name = ParamTextAt(p + 2);
+      if (const std::optional<uint16_t> n = wrd_command::LabelOrNumber(manager, kWrdLabelChara, name)) {
+        state->name_plate[WrdScriptState::kPlateSpeaker] = static_cast<int16_t>(*n);
+      } else {
+        KtLog(KtLogLevel::kWarning, "story: statement speaker \"%.60s\" is in no chara_label.dat",
+              name != nullptr ? name : "");
+      }
+    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdPOS)) {
+      block_scan.first_names[entry] = ParamTextAt(p + 2);
+      block_scan.second_names[entry] = ParamTextAt(p + 4);
+      block_scan.positions[entry][0] = DecimalOf(ParamTextAt(p + 6));
+      block_scan.positions[entry][1] = DecimalOf(ParamTextAt(p + 8));
+    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdVOI)) {
+      block_scan.voice_cues[entry] = ParamTextAt(p + 2);
+    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdLOC)) {
+      const char16_t* text = TextAfter(p, *manager);
+      block_scan.entry_texts[entry] = text;
+      const int32_t line = state->state_number == kWrdStateMain         ? 0
+                           : state->state_number == kWrdStateSecondLine ? 1
+                                                                        : -1;
+      if (text != nullptr && line >= 0) {
+        char label[16];
+        std::snprintf(label, sizeof(label), "char%03d", state->name_plate[WrdScriptState::kPlateSpeaker]);
+        AddBacklogMessage(line, label, text, block_scan.voice_cues[entry], 0);
+      }
+    }
+    uint32_t next = 0;
+    if (!WrdSkipCommand(code_, code_length_, p, &next)) break;
+    p = next;
+  }
+  return -1;
+}

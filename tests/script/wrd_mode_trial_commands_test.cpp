@@ -1,0 +1,537 @@
+// The class trial's modes of MOD on a trial scene: small assembled scripts
+// and what each leaves in the script state, the trial controller and the
+// trial HUD; the waits on the debate data and the statement loop; the
+// debate parser's statement records; the climax and statement scans with
+// their limits and backlog lines; spot selection's end and restart; the
+// "PONDER" factor; and a trial mode outside the trial.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "script/wrd_command_support.h"
+#include "script/wrd_mode_commands.h"
+#include "script/wrd_opcodes.h"
+#include "shell/backlog.h"
+#include "shell/save_skills.h"
+#include "tables/resident_table_builder.h"
+#include "tables/trial_tables.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+#include "wrd_story_lines_fixture.h"
+
+namespace {
+
+using q7test::WrdStoryLinesTest;
+
+class WrdModeTrialTest : public WrdStoryLinesTest {
+ protected:
+  void SetUp() override {
+    WrdStoryLinesTest::SetUp();
+    BindLabels(kWrdLabelMode,
+               "modQuestion\tMOD\t10\nmodDebatePrep\tMOD\t11\nmodTimed\tMOD\t12\nmodSpot\tMOD\t13\n"
+               "modQuestionQuiet\tMOD\t14\nmodNonstop\tMOD\t16\nmodNonstopData\tMOD\t17\nmodNonstopLines\tMOD\t18\n"
+               "modRebuttal\tMOD\t19\nmodRebuttalData\tMOD\t20\nmodRebuttalLines\tMOD\t21\nmodScrum\tMOD\t22\n"
+               "modScrumData\tMOD\t23\nmodScrumLines\tMOD\t24\nmodPanic\tMOD\t25\nmodPanicData\tMOD\t26\n"
+               "modPanicLines\tMOD\t27\nmodPhaseA\tMOD\t28\nmodPhaseB\tMOD\t29\nmodPhaseC\tMOD\t30\n"
+               "modPhaseD\tMOD\t31\nmodClimax\tMOD\t32\nmodPhaseE\tMOD\t33\nmodClosing\tMOD\t35\n"
+               "modFourTexts\tMOD\t38\nmodLoop\tMOD\t44\nmodWaveData\tMOD\t45\nmodWaveLines\tMOD\t46\n"
+               "modEffect\tMOD\t48\nmodEcho\tMOD\t54\nmodEchoData\tMOD\t55\nmodEchoLines\tMOD\t56\n"
+               "modRecess\tMOD\t61\nmodStatements\tMOD\t62\nmodTansaku\tMOD\t2\n");
+    BindLabels(kWrdLabelParam,
+               "SpotEnd\tPRM\t0\nSpotRestart\tPRM\t0\nnon\tPRM\t0\nHelpOwnDebate\tPRM\t0\nphaseOrchard\tPRM\t4\n");
+    Start(0);
+  }
+
+  // A run of record n in a trial scene, MOD going to the trial's modes.
+  void Start(int32_t record) {
+    Begin(record, 2);
+    trial_ = manager_->GetTrialController();
+    hud_ = manager_->GetTrialHud();
+    ASSERT_NE(trial_, nullptr);
+    ASSERT_NE(hud_, nullptr);
+  }
+
+  // "PONDER" in the skill table with its delta, equipped or not.
+  void Ponder(int32_t delta, bool equipped) {
+    const TableClassInfo& info = SkillTable::kInfo;
+    q7test::ResidentTableBuilder builder(info);
+    builder.Type(ColumnOf(info, 2), "u16").Type(ColumnOf(info, 10), "s16");
+    builder.Row(
+        {{info.label_column, {"PONDER"}}, {ColumnOf(info, 2), {"3"}}, {ColumnOf(info, 10), {std::to_string(delta)}}});
+    KeepAndLoad(SkillTable::Get(resident_), builder.Build());
+    SaveSkills::SetSkillEquipped("PONDER", equipped ? 1 : 0);
+  }
+
+  std::u16string Text(const char16_t* text) const { return text != nullptr ? text : u"(none)"; }
+
+  TrialController* trial_ = nullptr;
+  TrialHud* hud_ = nullptr;
+};
+
+// The texts the blocks below show.
+constexpr const char* kTexts = "1\tWho left the lantern lit?\n2\tThe ferryman\n3\tThe clerk\n4\tNobody\n5\tThe tide\n";
+
+TEST_F(WrdModeTrialTest, EachModeHandsItsWorkToTheTrial) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::function<void()> check;
+    int32_t hold = 1, external = 0;
+  };
+  const std::string block = "Chk ChkQuestion\nLOC 1\nChk Choice1\nLOC 2\nChk Choice2\nLOC 3\nChk ChkEnd\n";
+  const Case cases[] = {
+      {"10: a question with its record and text", "MOD modQuestion 3 4 10\n" + block,
+       [this] {
+         EXPECT_EQ(trial_->mode, 5);
+         EXPECT_EQ(trial_->request, 8);
+         const TrialController::Question& q = trial_->question;
+         EXPECT_EQ(std::vector<int32_t>({q.flag, q.first, q.second, q.time}), std::vector<int32_t>({1, 3, 4, 10}));
+         EXPECT_EQ(Text(trial_->question_text), u"Who left the lantern lit?");
+         EXPECT_EQ(interpreter_->choice_block_start, 0);
+         EXPECT_EQ(interpreter_->choice_block_end, 10);
+       }},
+      {"14: the quiet question, without a question branch",
+       "MOD modQuestionQuiet 1 2 30\nChk Choice1\nLOC 2\nChk ChkEnd\n",
+       [this] {
+         EXPECT_EQ(trial_->question.flag, 0);
+         EXPECT_EQ(trial_->question.time, 30);
+         EXPECT_EQ(trial_->question_text, nullptr);
+       }},
+      {"11: the debate preparation", "MOD modDebatePrep 6 0 0\n",
+       [this] {
+         EXPECT_EQ(trial_->request, 17);
+         EXPECT_TRUE(state_->GetFlag(8));
+         ASSERT_NE(manager_->GetDebatePrep(), nullptr);
+         EXPECT_EQ(manager_->GetDebatePrep()->GetValue(), 6);
+       },
+       0, 1},
+      {"12: a timed question aimed at a seat", "MOD modTimed 5 3 15\n" + block,
+       [this] {
+         EXPECT_EQ(hud_->GetTimedQuestion().time, 300);
+         EXPECT_EQ(Text(hud_->GetTimedQuestion().question), u"Who left the lantern lit?");
+         EXPECT_EQ(trial_->request, 19);
+         EXPECT_EQ(state_->seat_camera_seat[0], 3);
+         EXPECT_EQ(state_->seat_camera_speaker[0], 15);
+         EXPECT_EQ(manager_->jump_marker, 1);
+       }},
+      {"12: no time limit and no seat", "MOD modTimed 0 -1 15\n" + block,
+       [this] {
+         EXPECT_EQ(hud_->GetTimedQuestion().started, 1);
+         EXPECT_EQ(hud_->GetTimedQuestion().time, 0);
+         EXPECT_EQ(state_->seat_camera_seat[0], -1);
+         EXPECT_EQ(state_->seat_camera_speaker[0], -1);
+       }},
+      {"13: spot selection", "MOD modSpot 2 45 0\n" + block,
+       [this] {
+         EXPECT_EQ(trial_->mode, 5);
+         EXPECT_EQ(trial_->spot.first, 2);
+         EXPECT_EQ(trial_->spot.value, 45);
+         EXPECT_EQ(Text(trial_->question_text), u"Who left the lantern lit?");
+         EXPECT_EQ(trial_->request, 7);
+       }},
+      {"16: a nonstop debate, the default help", "MOD modNonstop 0 0 non\n" + block,
+       [this] {
+         EXPECT_EQ(trial_->request, 1);
+         EXPECT_EQ(trial_->debate_state, 1);
+         EXPECT_STREQ(state_->help_id, "HelpNonStopGironall");
+       }},
+      {"16: its own help", "MOD modNonstop 0 0 HelpOwnDebate\n" + block,
+       [this] { EXPECT_STREQ(state_->help_id, "HelpOwnDebate"); }},
+      {"19: a rebuttal", "MOD modRebuttal 0 0 0\n" + block,
+       [this] {
+         EXPECT_EQ(trial_->request, 2);
+         EXPECT_STREQ(state_->help_id, "HelpHanronShowdown");
+       }},
+      {"22: a scrum with its two sides",
+       "MOD modScrum 0 0 0\nChk 0\nLOC 2\nChk 0\nLOC 3\nChk 1\nLOC 4\nChk 0\nLOC 5\nChk ChkEnd\n",
+       [this] {
+         EXPECT_EQ(trial_->request, 4);
+         EXPECT_EQ(Text(trial_->GetScrumText(0)), u"The clerk") << "the last 0 before the first 1";
+         EXPECT_EQ(Text(trial_->GetScrumText(1)), u"Nobody");
+         EXPECT_STREQ(state_->help_id, "HelpGironScram");
+       }},
+      {"22: a scrum without sides", "MOD modScrum 0 0 0\nChk ChkEnd\n",
+       [this] {
+         EXPECT_EQ(trial_->GetScrumText(0), nullptr);
+         EXPECT_EQ(trial_->GetScrumText(1), nullptr);
+       }},
+      {"25: a panic debate, the default help", "MOD modPanic 0 0 non\n" + block,
+       [this] {
+         EXPECT_EQ(trial_->request, 5);
+         EXPECT_STREQ(state_->help_id, "HelpPanicGironall");
+       }},
+      {"54", "MOD modEcho 0 0 0\n" + block,
+       [this] {
+         EXPECT_EQ(trial_->request, 6);
+         EXPECT_STREQ(state_->help_id, "HelpKokoVekto");
+       }},
+      {"29: a phase with its name and step", "MOD modPhaseB phaseOrchard 0 0\n",
+       [this] {
+         EXPECT_EQ(trial_->request, 10);
+         EXPECT_STREQ(trial_->GetName(), "phaseOrchard");
+         EXPECT_EQ(state_->GetWork(7), 1);
+       }},
+      {"33", "MOD modPhaseE phaseOrchard 0 0\n",
+       [this] {
+         EXPECT_EQ(trial_->request, 21);
+         EXPECT_EQ(state_->GetWork(7), 0);
+       }},
+      {"35: the closing asks for its request", "MOD modClosing phaseOrchard 0 0\n",
+       [this] {
+         EXPECT_EQ(trial_->request, 20);
+         EXPECT_EQ(trial_->phase, 1);
+       }},
+      {"35: the closing sets its phase", "MOD modClosing phaseOrchard 2 0\n",
+       [this] {
+         EXPECT_EQ(trial_->phase, 88);
+         EXPECT_EQ(trial_->request, 0);
+       }},
+      {"35: another value does nothing but hold", "MOD modClosing phaseOrchard 6 0\n",
+       [this] {
+         EXPECT_EQ(trial_->phase, 1);
+         EXPECT_EQ(trial_->request, 0);
+       }},
+      {"38: two answers and two empty texts", "MOD modFourTexts 0 0 0\nChk A\nLOC 2\nChk B\nLOC 3\nChk ChkEnd\nLOC 4\n",
+       [this] {
+         EXPECT_EQ(hud_->GetFourTextsShown(), 1);
+         EXPECT_EQ(Text(hud_->GetFourText(0)), u"The ferryman");
+         EXPECT_EQ(Text(hud_->GetFourText(1)), u"The clerk");
+         EXPECT_EQ(Text(hud_->GetFourText(2)), u"");
+         EXPECT_EQ(Text(hud_->GetFourText(3)), u"");
+       },
+       0, 1},
+      {"48", "MOD modEffect 0 0 0\n", [this] { EXPECT_EQ(hud_->GetEffectsStarted(), 1); }, 0, 1},
+      {"61", "MOD modRecess 0 0 0\n", [this] { EXPECT_EQ(trial_->request, 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    trial_->phase = 1;
+    Load(c.script, kTexts);
+    EXPECT_EQ(Run(), 10) << Error();
+    ASSERT_FALSE(interpreter_->HasError()) << Error();
+    EXPECT_EQ(state_->interpreter_hold, c.hold);
+    EXPECT_EQ(state_->external_wait, c.external);
+    c.check();
+  }
+}
+
+TEST_F(WrdModeTrialTest, DebateDataIsWaitedForUntilItHasLoaded) {
+  struct Case {
+    const char* script;
+    int32_t kind;  // -1: nothing asked
+    std::vector<int32_t> values;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"MOD modNonstopData 3 2 1\n", 0, {3, 2, 1}, "nonstop_03_02.dat"},
+      {"MOD modRebuttalData 3 4 2\n", 2, {3, 4, 2}, "hanron_03_04.dat"},
+      {"MOD modScrumData 5 1 9\n", 4, {5, 1, 9}, "scrum_05_01.dat"},
+      {"MOD modPanicData 2 7 1\n", 1, {2, 7, 1}, "panic_02_07.dat"},
+      {"MOD modWaveData 6 1 3\n", 6, {6, 1, 3}, "nico_06_01.dat"},
+      {"MOD modEchoData 4 2 8\n", 3, {4, 2, 4}, "kokovekto_04_02.dat"},
+      {"MOD modPanicData 2 7 2\n", -1, {}, ""},  // another set's command: nothing, no wait
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Start(0);
+    Load(c.script);
+    if (c.kind >= 0) {
+      EXPECT_EQ(Run(), 0) << "loading: the command waits";
+      EXPECT_EQ(Run(), 10) << Error();
+      const TrialController::DebateLoad& load = trial_->GetDebateLoad();
+      EXPECT_EQ(load.kind, c.kind);
+      EXPECT_EQ(std::vector<int32_t>(load.values, load.values + 3), c.values);
+      EXPECT_EQ(load.flag, 1);
+      EXPECT_STREQ(load.file, c.file);
+    } else {
+      EXPECT_EQ(Run(), 10);
+      EXPECT_EQ(trial_->GetDebateLoad().kind, -1);
+    }
+    EXPECT_EQ(state_->interpreter_hold, 0);
+  }
+  // Mode 45 also waits while the debate still gets ready.
+  Start(0);
+  Load("MOD modWaveData 6 1 3\n");
+  trial_->debate_state = 5;
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 0) << "loaded, the debate state still 5";
+  trial_->debate_state = 1;
+  EXPECT_EQ(Run(), 10);
+  // Data that can never load ends the story instead of waiting for ever.
+  Start(0);
+  Load("MOD modNonstopData -1 2 1\n");
+  Run();
+  EXPECT_NE(Error().find("MOD: mode 17 asks for debate data that can never load"), std::string::npos) << Error();
+}
+
+TEST_F(WrdModeTrialTest, TheDebateSectionBecomesStatementRecords) {
+  // 1001: tags, two fonts, two voices; 1002 a plain line; 1003 a line with spaces.
+  const char* texts =
+      "1\t<CLT=cltWEAK>A<CLT=cltNORMAL>B<CLT=size2.5>C<CLT=cltSTRONG>D\n2\tkeep <CLT=cltMIND>as is\n"
+      "3\ttwo words\n";
+  Load(
+      "MOD modNonstopLines 0 0 0\nChk 1001\nFON 4 7\nVOI v_first 0\nVOI v_second 0\nVOI v_third 0\nLOC 1\n"
+      "Chk 1002\nCHN Veska\nLOG\nLOC 2\nChk 1003\nFON 4 9\nLOC 3\nChk ChkEnd\n",
+      texts);
+  TrialDebateEntries* entries = trial_->GetDebateEntries(0);
+  entries->count = 3;
+  entries->key[0] = 1003;
+  entries->key[1] = TrialDebateEntries::kUnusedKey;
+  entries->key[2] = 1001;
+  entries->space_mark[0] = 1;
+  EXPECT_EQ(Run(), 10) << Error();
+  const TrialStatementTable* table = trial_->GetStatementTable(0, 0);
+  ASSERT_EQ(table->count, 3);
+  const TrialStatement& first = table->statements[0];
+  EXPECT_EQ(first.key, 1001);
+  EXPECT_EQ(std::u16string(first.text), u"ABCD");
+  EXPECT_EQ(std::vector<int>(first.colour, first.colour + 4), (std::vector<int>{28, 24, 24, 25}));
+  EXPECT_EQ(std::vector<int>(first.colour_copy, first.colour_copy + 4), (std::vector<int>{28, 24, 24, 25}));
+  EXPECT_EQ(std::vector<int>(first.font_slot, first.font_slot + 4), (std::vector<int>{3, 2, 2, 2}))
+      << "the marked character takes the second font (7, list place 2)";
+  EXPECT_EQ(std::vector<float>(first.size, first.size + 4), (std::vector<float>{1.0f, 1.0f, 2.5f, 2.5f}));
+  EXPECT_STREQ(first.voice[0], "v_first");
+  EXPECT_STREQ(first.voice[1], "v_third") << "the second slot takes every later voice";
+  EXPECT_EQ(std::u16string(first.raw_text).substr(0, 13), u"<CLT=cltWEAK>");
+  const TrialStatement& plain = table->statements[1];
+  EXPECT_EQ(plain.plain_line, 1);
+  EXPECT_EQ(std::u16string(plain.text), u"");
+  EXPECT_EQ(std::u16string(plain.raw_text), u"keep <CLT=cltMIND>as is");
+  EXPECT_EQ(table->statements[2].plain_line, 0) << "a plain mark covers one line";
+  EXPECT_EQ(std::vector<int32_t>(trial_->font_list, trial_->font_list + 3), (std::vector<int32_t>{1, 4, 7}))
+      << "the list holds two fonts besides the first";
+  EXPECT_EQ(interpreter_->font_pair[1], 9);
+  // The entries now name statement indexes; the marked one has its spaces narrowed.
+  EXPECT_EQ(entries->key[0], 2);
+  EXPECT_EQ(entries->key[1], TrialDebateEntries::kUnusedKey);
+  EXPECT_EQ(entries->key[2], 0);
+  EXPECT_FLOAT_EQ(table->statements[2].size[3], 0.2f);
+  EXPECT_FLOAT_EQ(table->statements[2].size[2], 1.0f);
+
+  // The wave debate starts its lines in its own colour; the panic debate's
+  // sets have a table each; broken sections end the story with an error.
+  Start(0);
+  Load("MOD modWaveLines 0 0 0\nChk 5\nLOC 3\nChk ChkEnd\n", texts);
+  Run();
+  EXPECT_EQ(trial_->GetStatementTable(6, 0)->statements[0].colour[0], 51);
+  Start(0);
+  Load("MOD modPanicLines 0 0 2\nChk 5\nLOC 3\nChk ChkEnd\n", texts);
+  Run();
+  EXPECT_EQ(trial_->GetStatementTable(1, 1)->count, 1);
+  EXPECT_EQ(trial_->GetStatementTable(1, 0)->count, 0);
+  struct Broken {
+    const char* script;
+    const char* error;
+  };
+  for (const Broken& b :
+       {Broken{"MOD modNonstopLines 0 0 0\nChk 5\nLOC 3\n", "has no \"ChkEnd\""},
+        Broken{"MOD modPanicLines 0 0 0\nChk ChkEnd\n", "no statement table for debate kind 1, set -1"},
+        Broken{"MOD modNonstopLines 0 0 0\nChk 5\nChk ChkEnd\n", "asks for statement 1003"}}) {
+    SCOPED_TRACE(b.script);
+    Start(0);
+    trial_->GetDebateEntries(0)->count = 1;
+    trial_->GetDebateEntries(0)->key[0] = 1003;
+    Load(b.script, texts);
+    Run();
+    EXPECT_NE(Error().find(b.error), std::string::npos) << Error();
+  }
+  std::string many = "MOD modScrumLines 0 0 0\n";
+  for (int i = 0; i <= TrialStatementTable::kCapacity; ++i) many += "Chk " + std::to_string(i) + "\n";
+  Start(0);
+  Load(many + "Chk ChkEnd\n");
+  Run();
+  EXPECT_NE(Error().find("more than 64 statements"), std::string::npos) << Error();
+}
+
+TEST_F(WrdModeTrialTest, TheClimaxScanTakesTheNumberedLinesWithinItsLimits) {
+  Load(
+      "MOD modClimax phaseOrchard 0 0\nChk ChkTimeOut\nLOC 5\nChk 999\nLOC 2\nChk 1000\nLOC 2\nChk 1500\nLOG\n"
+      "Chk 2999\nLOC 3\nChk 3000\nLOC 4\nChk ChkHeartZero\nLOC 5\nChk ChkEnd\n",
+      kTexts);
+  EXPECT_EQ(Run(), 10) << Error();
+  EXPECT_EQ(interpreter_->block_scan.count, 2);
+  const char* const* labels = trial_->GetClimaxLabels();
+  const char16_t* const* texts = trial_->GetClimaxTexts();
+  ASSERT_NE(labels, nullptr);
+  EXPECT_STREQ(labels[0], "1000");
+  EXPECT_STREQ(labels[1], "2999");
+  EXPECT_EQ(labels[2], nullptr);
+  EXPECT_EQ(Text(texts[0]), u"The ferryman");
+  EXPECT_EQ(Text(texts[1]), u"The clerk");
+  EXPECT_EQ(trial_->request, 14);
+  EXPECT_STREQ(state_->help_id, "HelpClimaxSuiri");
+  EXPECT_EQ(state_->interpreter_hold, 1);
+
+  std::string full = "MOD modClimax phaseOrchard 0 0\n";
+  for (int i = 0; i < 201; ++i) full += "Chk " + std::to_string(1000 + i) + "\nLOC 1\n";
+  for (const std::string& script :
+       {full + "Chk ChkEnd\n", std::string("MOD modClimax phaseOrchard 0 0\nChk 1001\nLOC 1\n")}) {
+    Start(0);
+    Load(script, kTexts);
+    Run();
+    EXPECT_NE(Error().find("MOD: mode 32 has a block without \"ChkEnd\" within 200 entries"), std::string::npos)
+        << Error();
+    EXPECT_EQ(trial_->GetClimaxLabels(), nullptr);
+  }
+}
+
+TEST_F(WrdModeTrialTest, TheStatementScanFillsTheScreenAndTheBacklog) {
+  const char* script =
+      "MOD modStatements 0 0 0\nChk s1\nPOS Veska Harbour 120 -40.5 0\nCHN Veska\nVOI v_s1 0\nLOC 2\n"
+      "Chk s2\nPOS Talvi Dorm 8 9 0\nCHN Talvi\nLOC 3\nChk ChkEnd\nLOC 4\n";
+  for (int32_t record : {0, 1, 2}) {
+    SCOPED_TRACE(record);
+    Start(record);
+    // An earlier block's entries must not come back.
+    interpreter_->block_scan.entry_texts[5] = u"stale";
+    Load(script, kTexts);
+    const int32_t before[2] = {GetBacklogCount(0), GetBacklogCount(1)};
+    EXPECT_EQ(Run(), 10) << Error();
+    const TrialHud::Statements& shown = hud_->GetStatements();
+    ASSERT_EQ(shown.count, 2);
+    EXPECT_STREQ(shown.first_names[0], "Veska");
+    EXPECT_STREQ(shown.second_names[1], "Dorm");
+    EXPECT_FLOAT_EQ(shown.positions[0][0], 120.0f);
+    EXPECT_FLOAT_EQ(shown.positions[0][1], -40.5f);
+    EXPECT_EQ(Text(shown.texts[0]), u"The ferryman");
+    EXPECT_EQ(Text(shown.texts[1]), u"The clerk");
+    EXPECT_STREQ(shown.voices[0], "v_s1");
+    EXPECT_EQ(shown.voices[1], nullptr);
+    EXPECT_EQ(shown.texts[5], nullptr);
+    EXPECT_EQ(trial_->request, 22);
+    EXPECT_EQ(state_->interpreter_hold, 1);
+    EXPECT_EQ(state_->name_plate[WrdScriptState::kPlateSpeaker], 0) << "the last CHN of the block";
+    // Two lines in the backlog of the run's story line; none for a temporary run.
+    for (int32_t line = 0; line < 2; ++line) {
+      EXPECT_EQ(GetBacklogCount(line) - before[line], line == record ? 2 : 0);
+    }
+    if (record < 2) {
+      const int32_t last = GetBacklogCount(record) - 1;
+      EXPECT_STREQ(GetBacklogSpeakerLabel(record, last - 1), "char015");
+      EXPECT_STREQ(GetBacklogSpeakerLabel(record, last), "char000");
+      char voice[64] = {};
+      GetBacklogVoice(record, voice, sizeof(voice), last - 1);
+      EXPECT_STREQ(voice, "v_s1");
+      EXPECT_EQ(GetBacklogPortrait(record, last - 1), 0);
+    }
+  }
+  std::string full = "MOD modStatements 0 0 0\n";
+  for (int i = 0; i < 201; ++i) full += "Chk s\n";
+  for (const std::string& broken : {full + "Chk ChkEnd\n", std::string("MOD modStatements 0 0 0\nChk s1\nLOC 2\n")}) {
+    Start(0);
+    Load(broken, kTexts);
+    Run();
+    EXPECT_NE(Error().find("MOD: mode 62 has a block without \"ChkEnd\""), std::string::npos) << Error();
+    EXPECT_EQ(hud_->GetStatements().shown, 0);
+  }
+}
+
+TEST_F(WrdModeTrialTest, SpotSelectionEndsAndRestartsAfterItsOpeningCommand) {
+  // The opening command at 4 (block end 14); a branch at 22 restarts the selection.
+  Load("LOG\nLOG\nMOD modSpot 1 30 0\nChk 1\nLOC 2\nMOD modSpot SpotRestart 0 0\nChk ChkEnd\nMOD modSpot SpotEnd 0 0\n",
+       kTexts);
+  Pc() = 4;
+  EXPECT_EQ(Run(), 14) << Error();
+  EXPECT_EQ(trial_->request, 7);
+  state_->interpreter_hold = 0;
+  trial_->request = 0;
+  Pc() = 18;  // the branch
+  EXPECT_EQ(Run(), 14) << "the branch restarts: right after the opening command";
+  EXPECT_EQ(trial_->phase, 58);
+  EXPECT_EQ(state_->interpreter_hold, 1);
+  EXPECT_EQ(trial_->request, 0);
+  // The end: only the phase word.
+  state_->interpreter_hold = 0;
+  Pc() = 36;
+  trial_->mode = 3;
+  EXPECT_EQ(Run(), 46);
+  EXPECT_EQ(trial_->phase, 59);
+  EXPECT_EQ(trial_->mode, 3);
+  EXPECT_EQ(state_->interpreter_hold, 0);
+}
+
+TEST_F(WrdModeTrialTest, ThePonderSkillStretchesTimesAndValues) {
+  struct Case {
+    bool equipped;
+    int32_t timed, question, spot;
+  };
+  for (const Case& c : {Case{true, 900, 15, 45}, Case{false, 600, 10, 30}}) {
+    SCOPED_TRACE(c.equipped);
+    Ponder(150, c.equipped);
+    EXPECT_EQ(WrdPonder(7), c.equipped ? 10 : 7) << "the fraction is dropped";
+    Start(0);
+    Load("MOD modTimed 10 -1 0\nChk ChkEnd\n");
+    Run();
+    EXPECT_EQ(hud_->GetTimedQuestion().time, c.timed);
+    Load("MOD modQuestion 0 0 10\nChk ChkEnd\nMOD modSpot 0 30 0\nChk ChkEnd\n");
+    Run();
+    EXPECT_EQ(trial_->question.time, c.question);
+    Pc() = 14;
+    Run();
+    EXPECT_EQ(trial_->spot.value, c.spot);
+  }
+}
+
+TEST_F(WrdModeTrialTest, TheStatementLoopWaitsUntilTheTrialTakesIt) {
+  Load("MOD modLoop 4 2 9\n");
+  EXPECT_EQ(Run(), 0) << "the debate is not ready: the request waits";
+  EXPECT_EQ(trial_->debate_state, 1);
+  EXPECT_EQ(std::vector<int32_t>(state_->adv_scene_values + 8, state_->adv_scene_values + 11),
+            (std::vector<int32_t>{4, 2, 9}));
+  EXPECT_EQ(std::vector<int32_t>(trial_->statement_loop, trial_->statement_loop + 3), (std::vector<int32_t>{4, 2, 9}));
+  trial_->debate_state = 4;
+  EXPECT_EQ(Run(), 10);
+  EXPECT_EQ(trial_->phase, 1);
+}
+
+TEST_F(WrdModeTrialTest, ATrialModeOutsideTheTrialEndsTheStory) {
+  Begin(0, 1);
+  for (const char* script : {"MOD modQuestion 0 0 0\nChk ChkEnd\n", "MOD modEffect 0 0 0\n", "MOD modLoop 1 2 3\n"}) {
+    SCOPED_TRACE(script);
+    Load(script);
+    Run();
+    EXPECT_NE(Error().find("needs the class trial's"), std::string::npos) << Error();
+    EXPECT_EQ(state_->interpreter_hold, 0);
+    interpreter_->ClearError();
+  }
+  // Other modes are not the trial's.
+  int32_t result = 7;
+  WrdModeArgs args;
+  for (int32_t mode : {0, 1, 2, 15, 34, 60, 63, 74}) {
+    args.mode = mode;
+    EXPECT_FALSE(WrdRunTrialMode(interpreter_, manager_, args, &result)) << mode;
+  }
+  EXPECT_EQ(result, 7);
+}
+
+TEST(TrialControllerStory, CostumeOverlayAndDebateLoads) {
+  TrialController trial;
+  EXPECT_EQ(trial.SetCostumeFlag(1), 1);
+  EXPECT_EQ(trial.SetCostumeFlag(1), 1) << "still running";
+  EXPECT_EQ(trial.SetCostumeFlag(0), 1);
+  EXPECT_EQ(trial.SetCostumeFlag(1), 0) << "while it ends";
+  trial.Frame();
+  EXPECT_EQ(trial.SetCostumeFlag(1), 1) << "ended: it starts again";
+  EXPECT_EQ(trial.SetCostumeFlag(0), 1);
+  trial.Frame();
+  EXPECT_EQ(trial.SetCostumeFlag(0), 1) << "already idle";
+  EXPECT_EQ(trial.GetCostumeState(), 0);
+
+  EXPECT_EQ(trial.LoadDebate(5, 1, 1, 1, 1), TrialController::kDebateLoadFailed) << "kind 5 has no data";
+  EXPECT_EQ(trial.LoadDebate(0, 100, 1, 1, 1), TrialController::kDebateLoadFailed);
+  EXPECT_EQ(trial.LoadDebate(0, 1, 2, 1, 1), 0);
+  EXPECT_EQ(trial.LoadDebate(0, 1, 3, 1, 1), 0) << "another file starts again";
+  EXPECT_EQ(trial.LoadDebate(0, 1, 3, 1, 1), 1);
+  EXPECT_EQ(trial.LoadDebate(0, 1, 3, 1, 1), 1);
+  EXPECT_EQ(trial.GetStatementTable(5, 0), nullptr);
+  EXPECT_EQ(trial.GetStatementTable(1, TrialController::kDebateSets), nullptr);
+  EXPECT_EQ(trial.GetStatementTable(0, 3), trial.GetStatementTable(3, 0)) << "kinds 0 and 3 share a table";
+  EXPECT_NE(trial.GetStatementTable(2, 0), trial.GetStatementTable(4, 0));
+  trial.SetName("a name longer than the sixty-three characters that the buffer of the trial keeps");
+  EXPECT_EQ(std::string(trial.GetName()).size(), 63u);
+}
+
+}  // namespace
