@@ -1,6 +1,5 @@
 #include "script/wrd_lookahead.h"
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -16,8 +15,6 @@ namespace {
 
 using wrd_command::Equal;
 
-constexpr int32_t kFlashNameCapacity = 100;  // 99 characters and the terminator
-
 uint16_t ReadWord(const uint8_t* code, uint32_t position) {
   return static_cast<uint16_t>(code[position] << 8 | code[position + 1]);
 }
@@ -30,21 +27,6 @@ uint32_t OpAt(const WrdInterpreter* in, uint32_t position) {
 }
 
 bool Contains(const char* text, const char* part) { return text != nullptr && std::strstr(text, part) != nullptr; }
-
-// The flash name as FLS makes it: the format with the text language's word
-// through its "%s" (a format without one is the name as it is).
-bool FlashName(const char* format, const char* word, char (&out)[kFlashNameCapacity]) {
-  if (format == nullptr || format[0] == '\0') return false;
-  const char* mark = std::strstr(format, "%s");
-  int written = 0;
-  if (mark == nullptr) {
-    written = std::snprintf(out, sizeof(out), "%s", format);
-  } else {
-    written = std::snprintf(out, sizeof(out), "%.*s%s%s", static_cast<int>(mark - format), format,
-                            word != nullptr ? word : "", mark + 2);
-  }
-  return written > 0 && written < static_cast<int>(sizeof(out));
-}
 
 // One KNM or CHR of the animation lookahead: the character and animation it
 // names, when it names one.
@@ -134,8 +116,10 @@ void WrdPrepareEventFlashAhead(const WrdInterpreter* in, WrdScriptManager* manag
   const uint32_t at = static_cast<uint32_t>(found);
   const char* label = WrdArgumentAhead(in, at, 1);
   if (!Contains(label, "_in")) return;
-  char name[kFlashNameCapacity];
-  if (!FlashName(WrdArgumentAhead(in, at, 0), manager->GetLanguageWord(), name)) return;
+  char name[WrdScriptManager::kFlashNameLength + 1];
+  if (!WrdScriptManager::MakeFlashName(WrdArgumentAhead(in, at, 0), manager->GetLanguageWord(), name, sizeof(name))) {
+    return;
+  }
   const std::optional<uint16_t> flash = wrd_command::LabelOrNumber(manager, kWrdLabelFlash, WrdArgumentAhead(in, at, 2));
   const std::optional<uint16_t> view = wrd_command::LabelOrNumber(manager, kWrdLabelCamera, WrdArgumentAhead(in, at, 3));
   manager->ShowEventFlash(name, "fl_stop", flash ? static_cast<int16_t>(*flash) : 0,

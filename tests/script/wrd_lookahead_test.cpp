@@ -49,6 +49,7 @@ TEST_F(WrdLookaheadTest, BtnPreparesTheNextEventFlashUnlessTheWayTurnsFirst) {
       {"LOC 1\nCHN chrAsha\nSE se_door vol\nMAP HARBOUR mapStartPosNon mapModeLoad\n", kFls,
        "ev_gull_US:fl_stop:6:1 "},
       {"", "FLS ev_gull fl_in_r flGull camView1\n", "ev_gull:fl_stop:6:1 "},
+      {"", "FLS EV_016 fl_in flGull camView1\n", "EV_016_US:fl_stop:6:1 "},  // named as FLS names it
       {"", "FLS ev_gull_%s fl_out flGull camView1\n", ""},
       {"", "FLS ev_gull_%s fl_wait flGull camView1\n", ""},
       // Each command after which the flow may go elsewhere ends the scan.

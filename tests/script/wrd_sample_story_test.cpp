@@ -21,6 +21,7 @@
 #include "shell/language_selection.h"
 #include "shell/partition_table_file.h"
 #include "shell/save_data.h"
+#include "shell/save_progress.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "tables/game_resident_manager.h"
@@ -162,8 +163,9 @@ TEST_F(WrdSampleStory, ThePrologueLoadsWithItsTextsAndTheStoryData) {
 // The prologue played through the story step with the pad: every button wait
 // answered with decide, and Veska's timed question and the choice after it
 // answered (or left to run out) by moving the cursor and deciding. Each way
-// ends the story with the prologue's flags, and the backlog holds the lines of
-// that way in order, with the speakers' labels.
+// runs the whole scene (stage, kinema, cut-in, map change, save point, fades,
+// movie) to the story's end with the prologue's flags, and the backlog holds
+// the lines of that way in order, with the speakers' labels.
 TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
   struct Way {
     const char* name;
@@ -216,10 +218,15 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     EXPECT_TRUE(state->GetFlag(300));
     EXPECT_TRUE(state->GetFlag(301));
     EXPECT_EQ(state->GetWork(60), 4);
-    // The scene ends in the dormitory, to the quay's music.
+    // The scene ends in the dormitory, to the quay's music, past its save
+    // point, with the kinema off and the gull's cut-in gone.
     EXPECT_EQ(state->map_id, 1);
     EXPECT_EQ(state->bgm_id, 2);
     EXPECT_STREQ(state->bgm_cue, "Q7_BGM_002");
+    EXPECT_STREQ(SaveProgress::GetSavePointLabel(), "PrologueQuay");
+    EXPECT_FALSE(state->GetFlag(6));
+    EXPECT_EQ(state->cutin_id[0], -1);
+    EXPECT_EQ(state->cutin_id[1], -1);
     // The backlog: lines 1, 3, 7 and 8, the kinema's 19 and 20, the way, the
     // dormitory's 21-23, 4, the sub-script's 1, 5, 6.
     std::vector<std::string> got;
