@@ -10,10 +10,11 @@
 # before it is committed).
 q7="$1"
 data_dir="$2"
-. "$(dirname "$0")/script_common.sh"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/script_common.sh"
 use_sample_game
 
-input="$(dirname "$0")/story_whole_input.txt"
+input="$here/story_whole_input.txt"
 run_sample_game 500 --gpu null --frames 6000 \
   --input "$input" --trace-script >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 grep -o "info: mode [-0-9]* ([a-z ]*) -> [-0-9]* ([a-z ]*)" "$work/err" >"$work/modes"
@@ -23,7 +24,7 @@ diff -u "$work/expected" "$work/modes" >"$work/diff" || fail "mode changes: $(ca
 grep -qF 'info: story: run of "chap0/prologue_top" ended' "$work/err" || fail "the prologue did not end: $(cat "$work/err")"
 grep -qF "info: title: end game" "$work/err" || fail "the run did not end at the title's End game: $(cat "$work/err")"
 grep -q "error: story" "$work/err" && fail "the story reported an error: $(cat "$work/err")"
-kept="$(dirname "$0")/expected/story_whole_trace.txt"
+kept="$here/expected/story_whole_trace.txt"
 if [ "${Q7_UPDATE_TRACES:-0}" != "0" ]; then
   cp "$work/out" "$kept" || fail "cannot write $kept"
 fi
