@@ -105,6 +105,22 @@ class AdvFlashUi {
   // A wait on the elements' readiness can then never end.
   const char* GetFailedElement() const;
 
+  // ===== The truth-bullet element (adv_flash_ui_ktd.cpp)
+  // Plays the label on the element of truth bullet `number`: 1 (done) at
+  // once for "fl_destroy" (the element released) and "fl_load"; a new number
+  // starts loading that bullet's flash and is done; for the number shown,
+  // "fl_out" plays once its flash exists (done), and 0 while it does not.
+  // Another label on the number shown is done at once: it is already in.
+  struct Ktd {
+    int32_t number = -1;  // the bullet shown, -1 none
+    int32_t loaded = 0;   // its flash exists
+    int32_t plays = 0;
+    char label[kLabelCapacity] = {};
+  };
+  int32_t PlayKtd(int32_t number, const char* label);
+  const Ktd& GetKtd() const { return ktd_; }
+  // ===== end truth-bullet element
+
  private:
   CutIn cutins_[kCutInCount];
   int32_t event_states_[kEventFlashCount] = {};
@@ -112,6 +128,7 @@ class AdvFlashUi {
   int32_t cutin_states_[kCutInCount] = {};
   mutable char failed_text_[kPathCapacity + 32] = {};
 
+  Ktd ktd_;
   Background backgrounds_[kBackgroundCount];
   EventFlash* _Slot(int32_t handle);
   EventFlash event_flashes_[kEventFlashCount];

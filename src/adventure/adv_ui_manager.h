@@ -107,19 +107,17 @@ class AdvUiManager {
   int32_t IsKinemaReady() const { return 1; }
   const KinemaView& GetKinemaView() const { return kinema_; }
 
-  // --- The second story line's screens and the key-item display that the
-  // mode command starts (adv_ui_vodeza.cpp). Until their flashes exist they
+  // --- The second story line's screens that the mode command starts
+  // (adv_ui_vodeza.cpp; the diagnosis is in the scene controllers' block). Until their flashes exist they
   // keep what the story asked for (texts copied, cut at their buffers).
   static constexpr int32_t kVodezaListEntries = 200;
   static constexpr int32_t kVodezaTextUnits = 512;  // UTF-16 units with the terminator
   struct VodezaView {
-    int32_t diagnosis_started = 0;
     int32_t list_count = 0;  // entries of the last list (at most kVodezaListEntries)
     int32_t list_started = 0;
     int32_t choice_count = 0, choice_value = 0, choice_time = 0, choices_shown = 0;
     char16_t choice_text[4][kVodezaTextUnits] = {};
     int32_t numbers_mode = -1, numbers_value = 0, numbers[2] = {};
-    int32_t key_item_mode = -1, key_item_value = 0;  // see SetKeyItemDisplay below
   };
   // The list of `count` texts (null entries are empty; the texts are the
   // story's, which stay loaded while the list is shown); a count outside
@@ -130,11 +128,6 @@ class AdvUiManager {
   const VodezaView& GetVodezaView() const { return vodeza_; }
   // Text i of the last list (null past its count).
   const char16_t* GetVodezaListText(int32_t i) const;
-  // The diagnosis screen started, and the key-item display's mode and value
-  // (the scene controllers' block declares these two as well: one pair goes
-  // when both blocks meet).
-  void StartVodezaDiagnosis();
-  void SetKeyItemDisplay(int32_t mode, int32_t value);
 
   // The world's side (adv_ui_world.cpp): the music noted for the screen, the
   // kinema layer's shake (layer 0-6), the map shown and the four field markers.
@@ -149,7 +142,35 @@ class AdvUiManager {
   const WorldView& GetWorldView() const { return world_; }
   void SetFieldMarkerMode(int32_t on) { world_.field_marker_mode = on; }
 
+  // ---- The scene controllers' side (adv_ui_scene.cpp): the key-item and
+  // field displays, the busy word of the adventure components, the labels of
+  // the visualiser and the casino coins, and the second story line's
+  // diagnosis, list and numbers. Their flashes come with their own work;
+  // until then they keep what they were asked and report done.
+  struct SceneView {
+    int32_t key_item_mode = -1, key_item_value = 0;
+    int32_t field_hud = -1;  // 0 in, 1 out
+    char visualiser_label[16] = {}, casino_coin_label[16] = {};
+    int32_t menu_busy = 0;
+    int32_t diagnosis_started = 0, diagnosis_result = 0;
+  };
+  void SetKeyItemDisplay(int32_t mode, int32_t value);
+  void ShowFieldHud(int32_t n);
+  // The adventure components' busy word (0 free; 0 in the other kinds).
+  int32_t IsMenuBusy() const { return kind_ == kKindAdventure ? scene_.menu_busy : 0; }
+  void SetMenuBusy(int32_t busy) { scene_.menu_busy = busy; }
+  void ShowVisualiser(const char* label);
+  void ShowCasinoCoin(const char* label);
+  void StartVodezaDiagnosis() { scene_.diagnosis_started = 1; }
+  int32_t IsVodezaDiagnosisDone() const { return 1; }
+  int32_t GetVodezaDiagnosisResult() const { return scene_.diagnosis_result; }
+  void SetVodezaDiagnosisResult(int32_t result) { scene_.diagnosis_result = result; }
+  int32_t IsVodezaListDone() const { return 1; }
+  int32_t IsVodezaNumbersIdle() const { return 1; }
+  const SceneView& GetSceneView() const { return scene_; }
+
  private:
+  SceneView scene_;
   WorldView world_;
   KinemaView kinema_;
   int32_t kind_;

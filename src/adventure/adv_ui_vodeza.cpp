@@ -16,10 +16,6 @@ void CopyText(char16_t* out, int32_t capacity, const char16_t* text) {
 
 }  // namespace
 
-void AdvUiManager::StartVodezaDiagnosis() {
-  if (kind_ == kKindVodeza) vodeza_.diagnosis_started = 1;
-}
-
 void AdvUiManager::StartVodezaList(const char16_t* const* texts, int32_t count) {
   if (kind_ != kKindVodeza) return;
   const int32_t n = std::clamp(count, 0, kVodezaListEntries);
@@ -47,10 +43,4 @@ void AdvUiManager::SetVodezaNumbers(int32_t mode, int32_t value, int32_t a, int3
   vodeza_.numbers_value = value;
   vodeza_.numbers[0] = a;
   vodeza_.numbers[1] = b;
-}
-
-void AdvUiManager::SetKeyItemDisplay(int32_t mode, int32_t value) {
-  if (kind_ != kKindAdventure) return;
-  vodeza_.key_item_mode = mode;
-  vodeza_.key_item_value = value;
 }

@@ -10,15 +10,56 @@
 // frames as it needs (free exploration, a side game with the 3D scene hidden
 // around it, the map change, ...). While that work runs the script waits on
 // the state's interpreter-hold word, which the controller clears when the
-// work ends.
+// work ends. A request given in another phase waits in the word.
+//
+// Files: wrd_adv_scene_controller.cpp (the shared parts: font, requests,
+// leaving and returning to the scene), wrd_adv_scene_phases.cpp (kind 1's
+// phases), wrd_adv_scene_medals.cpp (medal reactions, the collection of map
+// 31, the doors of map 135, the chapter-6 menu), wrd_vodeza_scene_controller.cpp.
 #include <cstdint>
 
+class AreaPoint;
+class Chapter6Menu;
+class ItemGetNotice;
+class SafeDialGame;
+class StoryTitleScreen;
 class WrdScriptManager;
+
+// The message font 17 of the scene, loaded from its own package and released
+// again around the side games that bring fonts of their own.
+struct WrdSceneFont {
+  enum State : int32_t { kReleased = 0, kToRequest = 1, kLoading = 2, kLoaded = 3, kToRelease = 4 };
+  static constexpr int32_t kNameSize = 256;
+  static constexpr int32_t kFontNumber = 17;
+  static constexpr int32_t kFontSlot = 1;
+
+  // One step by the state (see the .cpp). A package that cannot be loaded is
+  // logged and the scene goes on without the font.
+  void Step(const char* language);
+
+  int32_t state = kToRequest;
+  char package[kNameSize] = {};
+  bool requested = false;  // we asked for the package (so we release it)
+};
+
+// The phases of both kinds that the request table and the tests name.
+enum WrdScenePhase : int32_t {
+  kScenePhaseIdle = 0,
+  kScenePhaseWaiting = 1,
+  kScenePhaseHandbook = 2,
+  kScenePhaseExplore = 3,
+  kScenePhaseExploreIdle = 4,
+  kScenePhaseCameraMove = 5,
+};
 
 class AdvSceneController {
  public:
   static constexpr int32_t kNameSize = 256;
   static constexpr int32_t kScriptNameSize = 100;
+  static constexpr const char* kMedalFile = "map_reaction_medal.dat";
+  static constexpr int32_t kCollectionMap = 31;
+  static constexpr int32_t kSafeMap = 135;
+  static constexpr int32_t kCollectionTarget = 20;
 
   explicit AdvSceneController(WrdScriptManager* manager);
   ~AdvSceneController();
@@ -29,10 +70,32 @@ class AdvSceneController {
   void Update();
 
   // What the mode command hands over with a request. The name is the mode's
-  // first parameter word; one that does not fit is cut at the buffer's end.
+  // first parameter word; one that does not fit is refused (logged) and the
+  // name becomes empty.
   void SetParameterName(const char* word);
   void SetEscapeValue(int32_t value) { escape_value = value; }
   void SetEscapeTexts(const char* const* names, const char16_t* const* texts, const char* const* voices);
+
+  // Medal reactions of the exploration maps (wrd_adv_scene_medals.cpp): the
+  // records of the chapter whose variant key is the key or 2 (any), in file
+  // order, at most 1000; the reactions of the map's objects; a medal taken.
+  void LoadMedalReactions(int32_t chapter, int32_t variant);
+  // The same over the file's bytes (whole 16-byte records; a tail is left out).
+  void LoadMedalReactions(int32_t chapter, int32_t variant, const uint8_t* data, int32_t size);
+  void ApplyMedalReactions(int32_t map_id);
+  // The scene restore's form: the chapter and the variant play no part.
+  void ApplyMedalReactions(int32_t map_id, int32_t /*chapter*/, int32_t /*variant*/) { ApplyMedalReactions(map_id); }
+  int32_t TakeMedal(int32_t map_id, int32_t object);
+  void UpdateCollection();
+  void UpdateMapDoors();
+  // 1 once the chapter-6 menu is loaded and open on the saved page.
+  int32_t OpenChapter6Menu();
+  void ReleaseChapter6Menu();
+  AreaPoint* GetAreaPoint(int32_t object);
+  // The 3D scene hidden for a side game (0; other values do nothing) and shown
+  // again (mode 0 fades in, 2 keeps the views and the player).
+  void LeaveScene(int32_t mode);
+  void ReturnToScene(int32_t mode);
 
   // The words the story reads and writes directly.
   int32_t phase = 0;    // 0 idle, 1 waiting for a request, else a phase of the work
@@ -43,9 +106,28 @@ class AdvSceneController {
   const char16_t* const* escape_texts = nullptr;
   const char* const* escape_voices = nullptr;
   char script_name[kScriptNameSize] = {};
+  WrdSceneFont font;
+  Chapter6Menu* chapter6_menu = nullptr;
+  int32_t chapter6_menu_state = 0;  // 0 none, 1 loading, 2 ready
+  ItemGetNotice* notice = nullptr;
+  StoryTitleScreen* title_screen = nullptr;
+  SafeDialGame* safe_dial = nullptr;
+  float door_value[2] = {-1.0f, -1.0f};
 
  private:
+  void _TakeRequest();
+  void _RunPhase();
+  void _Done();
+  void _Explore();
+  void _SideGame();
+  void _MapChange();
+  void _Chapter6Menu();
+  void _SafeDial();
+  void _Notice();
+  void _TurnDoors();
+
   WrdScriptManager* manager_;
+  int32_t preloaded_object_ = -1;  // the pointed object whose stage was last asked ahead
 };
 
 class VodezaSceneController {
@@ -61,11 +143,48 @@ class VodezaSceneController {
   // Releases the notice and the font; phase 0.
   void Release();
   void SetParameterName(const char* word);
+  void LeaveScene(int32_t mode);
+  void ReturnToScene(int32_t mode);
 
   int32_t phase = 0;
   int32_t request = 0;
   char parameter_name[kNameSize] = {};
+  WrdSceneFont font;
+  ItemGetNotice* notice = nullptr;
 
  private:
+  void _TakeRequest();
+  void _RunPhase();
+  void _EndStep();
+  void _Done();
+  bool _SideGame();
+  bool _Notice();
+
   WrdScriptManager* manager_;
 };
+
+// The phase a request starts in each kind; 0 when the kind has none (the
+// request is dropped). Requests 1-26.
+int32_t WrdAdvScenePhaseFor(int32_t request);
+int32_t WrdVodezaScenePhaseFor(int32_t request);
+
+// Leaving and returning shared by both kinds (wrd_adv_scene_controller.cpp).
+void WrdLeaveScene(WrdScriptManager* manager, bool vodeza);
+void WrdReturnToScene(WrdScriptManager* manager, int32_t mode, bool vodeza);
+// Steps both kinds share (wrd_adv_scene_controller.cpp):
+// - the handbook's answer to a question: false while it is open; then the
+//   item given is removed and the story jumps to its label (or on);
+// - the end of a wait on exploration (idle, or an event for a camera move):
+//   true once it ended, the external wait cleared;
+// - the shatter's phases 42-44 (the next phase; 0 once it has started);
+// - a notice of kind 0 (item) or 1 (costume) in its three steps (0 start,
+//   1 shown, 2 end): the next step, or -1 when the request is done.
+bool WrdAnswerHandbookQuestion(WrdScriptManager* manager);
+bool WrdExplorationWaitEnded(WrdScriptManager* manager, bool camera_move);
+int32_t WrdShatterStep(int32_t phase);
+int32_t WrdNoticeStep(WrdScriptManager* manager, ItemGetNotice** notice, int32_t step, int32_t kind,
+                      const char* label);
+
+// The angle of a door of map 135 for its value: frac(-value) x 180, with the
+// two corrections in the order of stage object 1 (false) or 2 (true).
+float WrdDoorAngle(float value, bool second_door);

@@ -19,6 +19,8 @@ constexpr WrdHandlerList (*kWrdCommandFiles[])() = {
     WrdModeCommandHandlers,
     WrdMovieCommandHandlers,
     WrdScreenCommandHandlers,
+    WrdCameraCommandHandlers,
+    WrdKinemaCommandHandlers,
 };
 
 struct Table {

@@ -48,6 +48,10 @@ WrdHandlerList WrdStageCommandHandlers();
 WrdHandlerList WrdMovieCommandHandlers();
 // FDS, CRF, PST, CAP, FLS, FLM, CUT, FLA (wrd_screen_commands.cpp).
 WrdHandlerList WrdScreenCommandHandlers();
+// Camera and light commands (wrd_camera_commands.cpp); kinema and truth-bullet
+// commands (wrd_kinema_commands.cpp).
+WrdHandlerList WrdCameraCommandHandlers();
+WrdHandlerList WrdKinemaCommandHandlers();
 
 // The table every interpreter starts with (built once).
 WrdHandler WrdGetDefaultHandler(uint32_t op);

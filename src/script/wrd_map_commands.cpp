@@ -15,14 +15,15 @@
 #include <cstring>
 
 #include "adventure/adv_ui_manager.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_world_command_support.h"
 #include "shell/loading_screen.h"
 #include "tables/map_tables.h"
-#include "trial/trial_controller.h"
 #include "world/area_point.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 using namespace wrd_world;
@@ -112,17 +113,31 @@ int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind)
   state->map_id = -1;
   ClearSpeaker(state, -1);
   state->hero_chara_plus_one = 0;
+  if (kind == 1) {
+    if (AdvSceneController* scene = manager->GetAdvSceneController()) scene->ReleaseChapter6Menu();
+  }
   AdvUiManager* adv = manager->GetAdvUi();
   if (kind == 1 && adv != nullptr && adv->GetWorldView().field_marker_mode != 0) {
     for (int32_t i = 0; i < 4; ++i) adv->SetFieldMarker(i, -1, 0, 0.0f);
   }
   if (kind == 2) {
-    if (TrialController* trial = manager->GetTrialController()) trial->ClearSeatModels();
+    if (SaibanManager* court = SaibanManager::GetInstance()) court->ClearSeatModels();
   }
   if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
   if (adv != nullptr) adv->SetMap(-1);
   state->SetWork(kWorkWait, 8);
   return 0;
+}
+
+// The start animation runs under the scene controller, which holds the
+// story (external wait) until exploration is idle again.
+// Without a controller (the scene not built yet) nothing would end the hold.
+void HoldForSceneController(WrdScriptManager* manager) {
+  AdvSceneController* adv = manager->GetAdvSceneController();
+  VodezaSceneController* vodeza = manager->GetVodezaSceneController();
+  if (adv != nullptr) adv->request = 3;
+  if (vodeza != nullptr) vodeza->request = 3;
+  if (adv != nullptr || vodeza != nullptr) manager->GetWorkingState()->external_wait = 1;
 }
 
 // Without a mode: the loaded stage is started, the player placed.
@@ -139,23 +154,23 @@ int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, 
   if (Equal(mode, "mapModeStartAnimOn")) {
     if (tansaku != nullptr) tansaku->ShowStage(0);
     LoadingScreen::Hide();
-    // The adventure-scene controller plays the start animation and holds the
-    // story meanwhile (external wait) once it exists.
+    if (kind == 1 || kind == 3) HoldForSceneController(manager);
   } else if (Equal(mode, "mapModeStartAnimOff")) {
     if (tansaku != nullptr) tansaku->ShowStage(1);
-    TrialController* trial = manager->GetTrialController();
+    SaibanManager* court = SaibanManager::GetInstance();
     if (kind == 1 || kind == 3) {
+      HoldForSceneController(manager);
       LoadingScreen::Hide();
     } else if (kind == 2 && IsCourtMap(map)) {
-      if (trial != nullptr) {
-        trial->SetStage(1);
-        trial->ResetSeats();
-        trial->SetSeatMode(0);
+      if (court != nullptr) {
+        court->SetStage(1);
+        court->ResetSeats();
+        court->SetSeatMode(0);
       }
     } else if (kind == 2 && map == 301) {
-      if (trial != nullptr) {
-        trial->ResetSeats();
-        trial->SetSeatMode(1);
+      if (court != nullptr) {
+        court->ResetSeats();
+        court->SetSeatMode(1);
       }
     } else {
       LoadingScreen::Hide();
@@ -213,7 +228,7 @@ int32_t RunMap(WrdInterpreter* in) {
   if (kind == 1) manager->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
   state->SetWork(kWorkMap, state->map_id);
   if (*map == 301) {
-    if (TrialController* trial = manager->GetTrialController()) trial->SetStage(0);
+    if (SaibanManager* court = SaibanManager::GetInstance()) court->SetStage(0);
   }
 
   if (remove) return DeleteStage(in, manager, kind);

@@ -23,6 +23,8 @@
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
+#include "menus/techou_menu.h"
+#include "postprocess/buller_screen.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_command_support.h"
@@ -235,8 +237,9 @@ int32_t TruthBullets(WrdInterpreter* in, WrdScriptManager* manager) {
 // ---------------------------------------------------------------- side games
 
 int32_t Handbook(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
-  // (The truth-bullet screen's Close and the handbook's Open (1, 0) come
-  // with those screens' objects on the manager.)
+  // A running quad animation would cover the handbook.
+  if (BullerScreen* buller = BullerScreen::GetInstance()) buller->Close();
+  if (TechouMenu* handbook = manager->GetTechouMenu()) handbook->Open(1, 0);
   WrdScriptState* state = manager->GetWorkingState();
   state->mode_start_position = static_cast<uint16_t>(in->GetPc() + kModBytes);
   state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());

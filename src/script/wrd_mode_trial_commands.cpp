@@ -22,6 +22,7 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
+#include "world/saiban_manager.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ constexpr int32_t kFramesPerSecond = 60;
 // MOD: the mode word and three parameter words (8 bytes).
 constexpr uint32_t kModBytes = 8;
 constexpr int32_t kWorkTrialStep = 7;
-// The statement loop's script number and first and last entry (35200-35208)
-// lie in the words after the adventure scene's values.
-constexpr int32_t kStatementLoopWord = 8;
-static_assert(offsetof(WrdScriptState, adv_scene_values) + 4 * kStatementLoopWord == 35200);
 // The trial controller's phases the closing mode and spot selection set.
 constexpr int32_t kClosingPhases[5] = {85, 88, 90, 91, 92};
 constexpr int32_t kSpotRestartPhase = 58;
@@ -117,7 +114,9 @@ int32_t TimedQuestion(const Mode& m) {
   if (m.args.p[1] != -1) {
     m.state->seat_camera_seat[0] = m.args.p[1];
     m.state->seat_camera_speaker[0] = m.args.p[2];
-    // The courtroom camera's aim at that seat comes with the courtroom cameras.
+    if (SaibanManager* courtroom = SaibanManager::GetInstance()) {
+      if (SaibanCamera* camera = courtroom->GetCamera(0)) camera->SetTarget(m.args.p[2], m.args.p[1], 1, 0, 1, 15.0f, 1);
+    }
   }
   const int32_t seconds = m.args.p[0];
   hud->StartTimedQuestion(seconds > 0 ? WrdPonder(seconds * kFramesPerSecond) : seconds, question);
@@ -323,7 +322,7 @@ int32_t StatementLoop(const Mode& m) {
   TrialController* trial = NeedTrial(m);
   if (trial == nullptr) return 0;
   for (int32_t i = 0; i < 3; ++i) {
-    m.state->adv_scene_values[kStatementLoopWord + i] = m.args.p[i];
+    m.state->statement_loop[i] = m.args.p[i];
     trial->statement_loop[i] = m.args.p[i];
   }
   return trial->Request(1) != 0 ? 0 : m.in->Wait();

@@ -12,6 +12,7 @@
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_bounded_copy.h"
 #include "shell/save_data.h"
 #include "tables/game_resident_manager.h"
@@ -64,12 +65,19 @@ WrdScriptManager::WrdScriptManager() {
 }
 
 WrdScriptManager::~WrdScriptManager() {
+  // The scene controllers give their font back while the run still exists.
+  delete adv_scene_;
+  adv_scene_ = nullptr;
+  if (vodeza_scene_ != nullptr) vodeza_scene_->Release();
+  delete vodeza_scene_;
+  vodeza_scene_ = nullptr;
   EndRun();
   DeleteAdvUi();
   DeleteTrialScene();
   delete debate_prep_;
   delete chapter_end_dialog_;
   delete mode_dialog_;
+  CloseMenus();
   for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
   delete interpreter_;
 }

@@ -35,6 +35,7 @@ class AdvUiManager;
 class ChapterEndDialog;
 class DebatePrepScreen;
 class ModeDialog;
+class TechouMenu;
 class TrialController;
 class TrialHud;
 class VodezaSceneController;
@@ -501,6 +502,13 @@ class WrdScriptManager {
   // until the kinema part is idle; UpdateKinemaOffWait ends that wait.
   int32_t kinema_off_wait = 0;
   void UpdateKinemaOffWait();
+  // ===== Scene menus (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
+  // The handbook of the scene (the help viewer comes with its own work): made
+  // where absent by EnsureMenus, deleted by CloseMenus (a side game hides
+  // the scene); null outside.
+  void EnsureMenus();
+  void CloseMenus();
+  TechouMenu* GetTechouMenu() { return techou_; }
 
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;
@@ -555,6 +563,7 @@ class WrdScriptManager {
   VodezaSceneController* vodeza_scene_ = nullptr;
   ChapterEndDialog* chapter_end_dialog_ = nullptr;
   ModeDialog* mode_dialog_ = nullptr;
+  TechouMenu* techou_ = nullptr;  // the scene menus' block
 
   int32_t movie_state_ = 0;
   int32_t movie_no_skip_ = 0;

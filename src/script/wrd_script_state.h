@@ -23,6 +23,8 @@ constexpr int32_t kWrdCharaEffectCount = 3;
 constexpr int32_t kWrdGroupCount = 15;      // script groups (their package states)
 constexpr int32_t kWrdNameSize = 64;        // every per-depth name field
 constexpr int32_t kWrdStateFormatVersion = 6;
+constexpr int32_t kWrdMedalReactionCount = 1000;
+constexpr int32_t kWrdMedalReactionSize = 16;
 
 // State numbers (the i32 at 0).
 enum WrdStateNumber : int32_t {
@@ -90,8 +92,11 @@ struct WrdScriptState {
   char reaction_voice[16][64];
   int32_t reaction_row[16];  // 0-15 at reset
   int16_t trial_tint;        // -1 none, 0-2
-  uint8_t medal_reaction[26];
-  uint8_t _gap8120[15984];
+  uint8_t _gap8094[6];
+  // The medal reactions of the chapter's maps (AdvSceneController): 16-byte
+  // records of "map_reaction_medal.dat", at most kWrdMedalReactionCount.
+  int32_t medal_reaction_count;
+  uint8_t medal_reactions[kWrdMedalReactionCount][kWrdMedalReactionSize];
   int16_t map_id;
   int16_t previous_map_id;
   int16_t map_jump_entry;
@@ -177,13 +182,25 @@ struct WrdScriptState {
   int32_t time_limit_words[6];
   uint8_t _gap35056[48];
   int32_t exploration_player[16];
-  int32_t adv_scene_values[11];
+  // The adventure-scene controller's words: the chapter-6 menu (open, page),
+  // the safe of map 135 (opened) and its two door values.
+  int32_t chapter6_menu_open;
+  int32_t chapter6_menu_page;
+  int32_t adv_scene_values[3];
+  int32_t safe_opened;
+  float door_value[2];
+  // The running trial statement loop: script number, first and last entry (0: none).
+  int32_t statement_loop[3];
   char last_ktd_name[32];
   int32_t mode_values[2];  // first -1 at reset
   int32_t walking_chara[4];  // -1 none
   int32_t walking_step_count[4];
   uint32_t walking_steps[352];
-  uint8_t _gap36692[12];
+  // The collection of map 31: opened (44 and 45 shown), the bits of the
+  // objects 6-37 taken, and a word cleared with them.
+  int32_t collection_opened;
+  uint32_t collection_bits;
+  int32_t collection_extra;
   int32_t shake_amplitude[7];
   int32_t shake_duration[7];
   int32_t pworld_value_36760;
@@ -269,6 +286,8 @@ static_assert(offsetof(WrdScriptState, chara_effect_entry) == 6992);
 static_assert(offsetof(WrdScriptState, reaction_voice) == 7004);
 static_assert(offsetof(WrdScriptState, reaction_row) == 8028);
 static_assert(offsetof(WrdScriptState, trial_tint) == 8092);
+static_assert(offsetof(WrdScriptState, medal_reaction_count) == 8100);
+static_assert(offsetof(WrdScriptState, medal_reactions) == 8104);
 static_assert(offsetof(WrdScriptState, map_id) == 24104);
 static_assert(offsetof(WrdScriptState, previous_map_id) == 24106);
 static_assert(offsetof(WrdScriptState, map_jump_entry) == 24108);
@@ -350,12 +369,19 @@ static_assert(offsetof(WrdScriptState, pworld_areas) == 34872);
 static_assert(offsetof(WrdScriptState, pworld_move_points) == 34952);
 static_assert(offsetof(WrdScriptState, time_limit_words) == 35032);
 static_assert(offsetof(WrdScriptState, exploration_player) == 35104);
-static_assert(offsetof(WrdScriptState, adv_scene_values) == 35168);
+static_assert(offsetof(WrdScriptState, chapter6_menu_open) == 35168);
+static_assert(offsetof(WrdScriptState, chapter6_menu_page) == 35172);
+static_assert(offsetof(WrdScriptState, safe_opened) == 35188);
+static_assert(offsetof(WrdScriptState, door_value) == 35192);
+static_assert(offsetof(WrdScriptState, statement_loop) == 35200);
 static_assert(offsetof(WrdScriptState, last_ktd_name) == 35212);
 static_assert(offsetof(WrdScriptState, mode_values) == 35244);
 static_assert(offsetof(WrdScriptState, walking_chara) == 35252);
 static_assert(offsetof(WrdScriptState, walking_step_count) == 35268);
 static_assert(offsetof(WrdScriptState, walking_steps) == 35284);
+static_assert(offsetof(WrdScriptState, collection_opened) == 36692);
+static_assert(offsetof(WrdScriptState, collection_bits) == 36696);
+static_assert(offsetof(WrdScriptState, collection_extra) == 36700);
 static_assert(offsetof(WrdScriptState, shake_amplitude) == 36704);
 static_assert(offsetof(WrdScriptState, shake_duration) == 36732);
 static_assert(offsetof(WrdScriptState, exploration_camera_mode) == 36764);

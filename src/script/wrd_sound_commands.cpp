@@ -17,6 +17,7 @@
 #include "script/wrd_world_command_support.h"
 #include "trial/trial_controller.h"
 #include "world/camera_manager.h"
+#include "world/saiban_manager.h"
 
 using namespace wrd_world;
 
@@ -199,7 +200,7 @@ int32_t RunVoi(WrdInterpreter* in) {
   const char* name = in->GetText(0);
   const char* level = in->GetText(1);
   if (Equal(level, "ModCriminalset")) {
-    if (TrialController* trial = manager->GetTrialController()) trial->SetCriminalVoice(name);
+    if (SaibanManager* court = SaibanManager::GetInstance()) court->SetCriminalVoice(name);
     return 0;
   }
   if (Equal(name, "VoiceStop")) {
@@ -272,11 +273,12 @@ int32_t RunVib(WrdInterpreter* in) {
       camera->StopShake(*duration);
     }
   } else if (kind == 2) {
-    if (TrialController* trial = manager->GetTrialController()) {
+    SaibanManager* court = SaibanManager::GetInstance();
+    if (SaibanCamera* camera = court != nullptr ? court->GetCamera(target) : nullptr) {
       if (*amplitude != 0) {
-        trial->StartCameraShake(target, *duration, static_cast<float>(*amplitude) * kShakeScale);
+        camera->StartShake(*duration, static_cast<float>(*amplitude) * kShakeScale);
       } else {
-        trial->StopCameraShake(target, 0);
+        camera->StopShake(0);
       }
     }
   }

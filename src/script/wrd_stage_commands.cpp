@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "adventure/adv_flash_ui.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_world_command_support.h"
 #include "world/obj_model.h"
@@ -201,13 +202,19 @@ int32_t RunStageObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) 
     return 1;
   }
   const bool medals = state->state_number == kWrdStateMain && state->GetWork(kWorkChapter) <= kLastMedalChapter;
+  AdvSceneController* scene = manager->GetAdvSceneController();
   if (Equal(keyword, "Obj_ReActionSetAll")) {
     models->FinishRestore();
-    // The adventure-scene controller applies the map's medal reactions once it exists.
-    if (medals) state->medals_pending = 1;
+    if (medals) {
+      state->medals_pending = 1;
+      if (scene != nullptr) scene->ApplyMedalReactions(state->map_id);
+    }
     return 1;
   }
-  if (Equal(keyword, "Obj_ReActionReset")) return 1;  // the controller reloads its medal reactions
+  if (Equal(keyword, "Obj_ReActionReset")) {
+    if (medals && scene != nullptr) scene->LoadMedalReactions(state->GetWork(kWorkChapter), state->GetWork(4));
+    return 1;
+  }
   ObjModel* model = models->FindObject(obj);
   if (model == nullptr || Empty(keyword)) return 0;
   if (Equal(keyword, "Obj_ReActionJump")) {

@@ -9,6 +9,7 @@
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "menus/casino_window.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_interpreter.h"
@@ -22,6 +23,7 @@
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 #include "world/camera_manager.h"
+#include "world/tansaku_manager.h"
 
 namespace {
 
@@ -257,6 +259,7 @@ void WrdScriptManager::ApplyMode() {
     vodeza_scene_ = new (std::nothrow) VodezaSceneController(this);
     if (vodeza_scene_ != nullptr) vodeza_scene_->phase = 1;
   }
+  if (kind <= 3) EnsureMenus();  // the scene's handbook
   if (kind == 5) {
     plain_scene = 1;
     plain_scene_started = 1;
@@ -272,11 +275,19 @@ void WrdScriptManager::ApplyMode() {
 
 void WrdScriptManager::EndScene() {
   if (working_ == nullptr) return;
-  // (The wait for the character models and the casino window come with them.)
+  // (The wait for the character models comes with them.)
+  if (CasinoWindow* casino = CasinoWindow::GetInstance()) {
+    casino->Close();
+    CasinoWindow::Destroy();
+  }
   if (CameraManager* cameras = CameraManager::GetInstance()) {
     for (int32_t slot = 0; slot < 3; ++slot) {
       if (GameCamera* camera = cameras->GetCamera(slot)) camera->Reset();
     }
+  }
+  if (adv_scene_ != nullptr || vodeza_scene_ != nullptr) {
+    TansakuManager* tansaku = TansakuManager::GetInstance();
+    if (tansaku != nullptr && tansaku->IsFreeMove() != 0) tansaku->ApplyPlayer();
   }
   delete adv_scene_;
   adv_scene_ = nullptr;
@@ -300,6 +311,7 @@ void WrdScriptManager::EndScene() {
       break;
   }
   if (working_->scene_kind >= 1 && working_->scene_kind <= 4) {
+    CloseMenus();
     delete debate_prep_;
     debate_prep_ = nullptr;
   }

@@ -15,6 +15,7 @@
 #include "menus/mode_dialog.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/map_change_data_table.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
@@ -345,7 +346,11 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
     // display, the adventure controller and exploration come with them).
     state.SetFlag(kFlagMessageWindow, false);
     state.SetFlag(kFlagKinemaDisplay, false);
-    if (player_applied == 0 && state.depth < kWrdDepthCount) state.pc[state.depth] = state.mode_start_position;
+    if (player_applied == 0) {
+      // The exploration controller takes the player again once placed.
+      if (adv_scene_ != nullptr) adv_scene_->request = 2;
+      if (state.depth < kWrdDepthCount) state.pc[state.depth] = state.mode_start_position;
+    }
     player_applied = 0;
     WaitFrame();
     state.SetFlag(kFlagPlayerControl, true);
@@ -363,6 +368,11 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
     }
     state.map_id = static_cast<int16_t>(new_map);
     state.previous_map_id = 0;
+    // The exploration controller calls the new map's script (its map change).
+    if (adv_scene_ != nullptr) {
+      adv_scene_->phase = 1;
+      adv_scene_->request = 26;
+    }
     story_busy = 1;
     for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) {
       UnloadDepth(depth);

@@ -46,26 +46,30 @@ class TrialController {
 
   int32_t GetFigureMoveFrames() const { return figure_move_frames_; }
 
-  // The courtroom as the story's world commands set it (trial_controller_stage.cpp):
-  // the stage, the seats and their mode, the criminal's voice, the three trial cameras' shakes.
-  struct Stage {
-    int32_t stage = 0, seat_mode = 0, seat_resets = 0, seat_models = 1;
-    char criminal_voice[64] = {};
-    float shake_amplitude[3] = {};
-    int32_t shake_frames[3] = {};
-  };
-  void SetStage(int32_t on) { stage_.stage = on; }
-  void ResetSeats() { ++stage_.seat_resets; }
-  void SetSeatMode(int32_t mode) { stage_.seat_mode = mode; }
-  void ClearSeatModels() { stage_.seat_models = 0; }
-  void SetCriminalVoice(const char* name);
-  void StartCameraShake(int32_t camera, int32_t frames, float amplitude);
-  void StopCameraShake(int32_t camera, int32_t frames);
-  const Stage& GetStage() const { return stage_; }
+  // ===== Courtroom camera (trial_controller_camera.cpp)
+  // The courtroom camera pattern: a point pair, two values, the frames (0 or
+  // less taken as 1), two more values and the pair of one view (0-2; another
+  // view is refused, nothing changed). The twelve words hold, as floats, the
+  // pair, the two values, the two more values, then the pair of each view.
+  static constexpr int32_t kCameraViews = 3;
+  static constexpr int32_t kPatternWords = 12;
+  bool SetCameraPattern(float x, float y, float a, float b, int32_t frames, float c, float d, int32_t view, float e,
+                        float f);
+  const float* GetCameraPattern() const { return camera_pattern_; }
+  int32_t GetCameraPatternFrames() const { return camera_pattern_frames_; }
+  // CAM aimed the courtroom camera of view 0-2 at a speaker: the view whose
+  // seat the trial's talk follows (the last one and a count are kept).
+  void SetSeatTarget(int32_t view);
+  int32_t GetSeatTargetView() const { return seat_target_view_; }
+  int32_t GetSeatTargetCount() const { return seat_target_count_; }
+  // ===== end courtroom camera
 
  private:
   int32_t figure_move_frames_ = 0;
-  Stage stage_;
+  float camera_pattern_[kPatternWords] = {};
+  int32_t camera_pattern_frames_ = 0;
+  int32_t seat_target_view_ = -1;
+  int32_t seat_target_count_ = 0;
   float move_target_[3] = {};
 
   // ===== What the story's trial modes hand over (trial_controller_story.cpp)

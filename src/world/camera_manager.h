@@ -29,7 +29,35 @@ class GameCamera {
   float GetShakeAmplitude() const { return shake_amplitude_; }
   int32_t GetShakeFrames() const { return shake_frames_; }
 
+  // --- The screen and display rectangles (game_camera_targets.cpp): four
+  // corner points each, in the views' centred coordinates (x0, y0 ... x3,
+  // y3). A target moves each point in a straight line from where it stands,
+  // evenly over the frames: after frame i of n it is i / n of the way, after
+  // frame n at the target; frames 0 (or less) sets the points at once.
+  // Easing 0 is linear (the only one the story asks for).
+  static constexpr int32_t kRectWords = 8;
+  void SetScreenTarget(const float (&points)[kRectWords], int32_t frames, int32_t easing);
+  void SetDisplayTarget(const float (&points)[kRectWords], int32_t frames, int32_t easing);
+  const float* GetScreenRect() const { return screen_.now; }
+  const float* GetDisplayRect() const { return display_.now; }
+  // Frames a rectangle still moves (0 when it stands).
+  int32_t GetScreenFramesLeft() const { return screen_.frames - screen_.frame; }
+  int32_t GetDisplayFramesLeft() const { return display_.frames - display_.frame; }
+  // One frame of both moves (CameraManager::UpdateTargets steps every camera).
+  void UpdateTargets();
+
  private:
+  struct RectMove {
+    float start[kRectWords], target[kRectWords], now[kRectWords];
+    int32_t frames = 0, frame = 0;
+  };
+  static void _StartMove(RectMove* move, const float (&points)[kRectWords], int32_t frames);
+  static void _StepMove(RectMove* move);
+  RectMove screen_ = {{-960.0f, -540.0f, 960.0f, -540.0f, -960.0f, 540.0f, 960.0f, 540.0f},
+                      {-960.0f, -540.0f, 960.0f, -540.0f, -960.0f, 540.0f, 960.0f, 540.0f},
+                      {-960.0f, -540.0f, 960.0f, -540.0f, -960.0f, 540.0f, 960.0f, 540.0f}};
+  RectMove display_ = screen_;
+
   KtCameraLookAt look_at_;
   float field_of_view_ = kDefaultFieldOfView;
   bool enabled_ = false;
@@ -50,6 +78,8 @@ class CameraManager {
   // Camera 0-9; null outside.
   GameCamera* GetCamera(int32_t slot);
   void SetAllCamerasEnabled(bool enabled);
+  // One frame of every camera's rectangle moves (the world managers' frame).
+  void UpdateTargets();
 
  private:
   CameraManager() = default;

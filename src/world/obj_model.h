@@ -40,6 +40,21 @@ class ObjModel {
   int32_t value_b = 0;
   int32_t linked_object = -1;
 
+  // ---- The adventure scene's side: the medal reaction (values a, b, c, the
+  // form 1 or 2 and its value; shows the object), the shown and event words,
+  // and the taken word the adventure UI sets once the player picked it up.
+  struct Reaction {
+    int32_t a = 0, b = 0, c = 0, form = 0, form_value = 0;
+  };
+  void SetReaction(int32_t a, int32_t b, int32_t c, int32_t form, int32_t form_value) {
+    medal_reaction = {a, b, c, form, form_value};
+    shown = 1;
+  }
+  Reaction medal_reaction;
+  int32_t shown = 1;
+  int32_t event_word = 0;
+  int32_t taken = 0;
+
  private:
   friend class ObjModelManager;
   void _Reset(int32_t object_id);

@@ -246,6 +246,7 @@ void ProgWorldManager::ClearCameraTarget() {
   camera_target_set_ = false;
   camera_target_[0] = camera_target_[1] = 0.0f;
   camera_frames_ = 0;
+  camera_follow_ = CameraFollow{};
 }
 
 // ---------------------------------------------------------------- clear, frame

@@ -112,6 +112,21 @@ class ProgWorldManager {
   bool HasCameraTarget() const { return camera_target_set_; }
   const float* GetCameraTarget() const { return camera_target_; }
   int32_t GetCameraFrames() const { return camera_frames_; }
+  // ===== Camera following and pad movement (prog_world_camera.cpp)
+  // The camera moves from where it is to a character (and follows it when
+  // asked) or to an object's position over the frames (nothing when the
+  // object is missing); ClearCameraTarget ends either. The pad-driven camera
+  // movement is on while the value is not 0.
+  struct CameraFollow {
+    int32_t kind = -1;  // -1 nothing, 0 a character, 1 an object
+    int32_t id = -1, frames = 0, follow = 0;
+  };
+  void SetCameraTargetChara(int32_t chara, int32_t frames, int32_t follow);
+  void SetCameraTargetObject(int32_t object, int32_t frames);
+  const CameraFollow& GetCameraFollow() const { return camera_follow_; }
+  void SetCameraMove(int32_t value) { camera_move_ = value; }
+  int32_t GetCameraMove() const { return camera_move_; }
+  // ===== end camera following
 
   // Clears the camera target, the characters, objects, areas, collisions,
   // move points and the map list (the map's tear-down).
@@ -140,4 +155,6 @@ class ProgWorldManager {
   bool camera_target_set_ = false;
   float camera_target_[2] = {};
   int32_t camera_frames_ = 0;
+  CameraFollow camera_follow_;
+  int32_t camera_move_ = 0;
 };

@@ -22,9 +22,9 @@ class TansakuManager {
   void ShowStage(int32_t on) { stage_shown_ = on; }
   int32_t IsStageShown() const { return stage_shown_; }
   // 1 when exploration is not running.
-  int32_t IsIdle() const { return 1; }
-  // -1 while the player explores (never yet).
-  int32_t GetEvent() const { return -1; }
+  int32_t IsIdle() const { return running_ == 0 ? 1 : 0; }
+  // -1 while the player explores, else the event code (see the block below).
+  int32_t GetEvent() const { return event_code_; }
 
   // The exploration camera of view 0-2 (tansaku_camera.cpp). Until exploration
   // drives a camera the last aim of each view is kept (and counted).
@@ -75,8 +75,46 @@ class TansakuManager {
   }
   const ExploreStart& GetExploreStart() const { return explore_start_; }
 
+  // ---- Exploration events and state (the adventure-scene controller's side).
+  // Until free movement exists, an event is posted here (by exploration or a
+  // test): its kind (0 character, 1 and 2 object, 3 other), the id and the
+  // code GetEvent answers. The pending kind and number are what the player
+  // points at (kind 1: an object number).
+  enum EventKind : int32_t { kEventChara = 0, kEventObject = 1, kEventObjectSecond = 2, kEventOther = 3 };
+  void PostEvent(int32_t kind, int32_t id, int32_t code) {
+    event_kind_ = kind;
+    event_id_ = id;
+    event_code_ = code;
+  }
+  void ClearEvent() { event_code_ = -1; }
+  int32_t GetEventKind() const { return event_kind_; }
+  int32_t GetEventId() const { return event_id_; }
+  void SetPointed(int32_t kind, int32_t number) {
+    pointed_kind_ = kind;
+    pointed_number_ = number;
+  }
+  int32_t GetPendingKind() const { return pointed_kind_; }
+  int32_t GetPendingNumber() const { return pointed_number_; }
+  void SetRunning(int32_t running, int32_t free_move) {
+    running_ = running;
+    free_move_ = free_move;
+  }
+  int32_t IsFreeMove() const { return free_move_; }
+  // The button guard: the press that ended exploration does not go on to the story.
+  void SetButtonGuard() { button_guard_ = 1; }
+  int32_t GetButtonGuard() const { return button_guard_; }
+
  private:
   ExploreStart explore_start_;
+  int32_t event_code_ = -1;
+  int32_t event_kind_ = -1;
+  int32_t event_id_ = -1;
+  int32_t pointed_kind_ = -1;
+  int32_t pointed_number_ = -1;
+  int32_t running_ = 0;
+  int32_t free_move_ = 0;
+  int32_t button_guard_ = 0;
+
   TansakuManager() = default;
   int32_t start_point_ = -1;
   int32_t place_count_ = 0;

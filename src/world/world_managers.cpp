@@ -4,6 +4,7 @@
 
 #include "media/pad_motor_manager.h"
 #include "world/bg_model.h"
+#include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
 
@@ -30,6 +31,7 @@ void UpdateWorldManagers(int32_t boot_state) {
   if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Update();
   if (IsWorldPaused()) return;
   UpdateCharaWorld();
+  if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();
   if (BgModel* stage = BgModel::GetInstance()) stage->Update();
   if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
 }

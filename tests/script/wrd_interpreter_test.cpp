@@ -231,6 +231,8 @@ TEST(WrdInterpreter, ArgumentsDecodeAsTextsOrRawNumbersAndNothingIsLeftBeyondACo
     std::vector<uint16_t> words = {Op(kWrdCSM), 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, Op(static_cast<WrdOp>(op))};
     for (int i = 0; i < info->words; ++i) words.push_back(static_cast<uint16_t>(i));
     Runner r(CodeBytes(words), params, labels);
+    // The filler only fills the slots and ends the run (its own work needs a story run).
+    r.interpreter.SetHandler(kWrdCSM, [](WrdInterpreter*) { return int32_t{0}; });
     r.interpreter.SetHandler(op, CaptureSlots);
     g_slots = {};
     EXPECT_EQ(r.Run(), 24);
@@ -257,7 +259,7 @@ TEST(WrdInterpreter, ArgumentsDecodeAsTextsOrRawNumbersAndNothingIsLeftBeyondACo
 TEST(WrdInterpreter, CommandsOfLaterWorkConsumeTheirArgumentsAndGoOnOrEndByTheirKind) {
   const std::pair<WrdOp, bool> cases[] = {
       {kWrdFLG, false}, {kWrdWRK, true}, {kWrdCHN, true}, {kWrdSE, false},
-      {kWrdKEY, true},  {kWrdBTN, false}, {kWrdEND, false}, {kWrdRTS, false}, {kWrdCFP, true},
+      {kWrdKEY, true},  {kWrdBTN, false}, {kWrdEND, false}, {kWrdRTS, false},
   };
   for (const auto& [op, continues] : cases) {
     const WrdOpcodeInfo* info = WrdGetOpcodeInfo(op);

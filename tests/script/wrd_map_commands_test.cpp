@@ -138,8 +138,8 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
          t->manager_->CreateTrialScene();
        },
        1,
-       [](const WrdScriptState& s, WrdScriptManager* m) {
-         const TrialController::Stage& stage = m->GetTrialController()->GetStage();
+       [](const WrdScriptState& s, WrdScriptManager*) {
+         const SaibanManager::Stage& stage = SaibanManager::GetInstance()->GetStage();
          EXPECT_EQ(stage.stage, 1);
          EXPECT_EQ(stage.seat_resets, 1);
          EXPECT_EQ(stage.seat_mode, 0);
@@ -150,11 +150,11 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
        [](WrdMapTest* t) {
          t->state_->SetWork(2, 2);
          t->manager_->CreateTrialScene();
-         t->manager_->GetTrialController()->SetStage(1);
+         SaibanManager::GetInstance()->SetStage(1);
        },
        1,
-       [](const WrdScriptState&, WrdScriptManager* m) {
-         const TrialController::Stage& stage = m->GetTrialController()->GetStage();
+       [](const WrdScriptState&, WrdScriptManager*) {
+         const SaibanManager::Stage& stage = SaibanManager::GetInstance()->GetStage();
          EXPECT_EQ(stage.stage, 0);
          EXPECT_EQ(stage.seat_resets, 1);
          EXPECT_EQ(stage.seat_mode, 1);

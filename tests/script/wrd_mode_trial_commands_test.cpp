@@ -479,7 +479,7 @@ TEST_F(WrdModeTrialTest, TheStatementLoopWaitsUntilTheTrialTakesIt) {
   Load("MOD modLoop 4 2 9\n");
   EXPECT_EQ(Run(), 0) << "the debate is not ready: the request waits";
   EXPECT_EQ(trial_->debate_state, 1);
-  EXPECT_EQ(std::vector<int32_t>(state_->adv_scene_values + 8, state_->adv_scene_values + 11),
+  EXPECT_EQ(std::vector<int32_t>(state_->statement_loop, state_->statement_loop + 3),
             (std::vector<int32_t>{4, 2, 9}));
   EXPECT_EQ(std::vector<int32_t>(trial_->statement_loop, trial_->statement_loop + 3), (std::vector<int32_t>{4, 2, 9}));
   trial_->debate_state = 4;

@@ -274,7 +274,7 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
        1,
        {},
        [](const WrdScriptState&, WrdScriptManager* m) {
-         EXPECT_STREQ(m->GetTrialController()->GetStage().criminal_voice, "v_0100");
+         EXPECT_STREQ(SaibanManager::GetInstance()->GetStage().criminal_voice, "v_0100");
          EXPECT_STREQ(m->voice_name, "");
        }},
   };
@@ -332,8 +332,9 @@ TEST_F(WrdSoundTest, VibRecordsItsShakeAndShakesTheCameraOfTheScene) {
     } else if (c.target >= 3) {
       EXPECT_EQ(view.shake_amplitude[c.target], 0);
     } else if (c.scene_kind == 2) {
-      EXPECT_FLOAT_EQ(manager_->GetTrialController()->GetStage().shake_amplitude[c.target], scaled);
-      EXPECT_EQ(manager_->GetTrialController()->GetStage().shake_frames[c.target], c.duration);
+      const SaibanCamera* court = SaibanManager::GetInstance()->GetCamera(c.target);
+      EXPECT_FLOAT_EQ(court->GetShakeAmplitude(), scaled);
+      EXPECT_EQ(court->GetShakeFrames(), c.duration);
       EXPECT_FLOAT_EQ(camera->GetShakeAmplitude(), 0.0f);
     } else {
       // A stop lets the running shake die down over the frames.

@@ -14,7 +14,9 @@
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
+#include "world/lens_flare_manager.h"
 #include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
@@ -66,6 +68,8 @@ class WrdWorldTest : public WrdManagerTest {
     CharaModelManager::SetBackgroundHeld(false);
     CharaModelManager::Destroy();
     TansakuManager::Destroy();
+    SaibanManager::Destroy();
+    LensFlareManager::Destroy();
     CameraManager::Destroy();
     WrdManagerTest::TearDown();
   }

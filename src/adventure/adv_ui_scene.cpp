@@ -1,0 +1,20 @@
+// The adventure facade's displays that the scene controllers drive.
+#include <cstdio>
+
+#include "adventure/adv_ui_manager.h"
+
+void AdvUiManager::SetKeyItemDisplay(int32_t mode, int32_t value) {
+  if (kind_ != kKindAdventure) return;
+  scene_.key_item_mode = mode;
+  scene_.key_item_value = value;
+}
+
+void AdvUiManager::ShowFieldHud(int32_t n) { scene_.field_hud = n; }
+
+void AdvUiManager::ShowVisualiser(const char* label) {
+  std::snprintf(scene_.visualiser_label, sizeof(scene_.visualiser_label), "%s", label != nullptr ? label : "");
+}
+
+void AdvUiManager::ShowCasinoCoin(const char* label) {
+  std::snprintf(scene_.casino_coin_label, sizeof(scene_.casino_coin_label), "%s", label != nullptr ? label : "");
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Crash: the screen shatter. The story clears it, waits for its ready word and
+// starts it with a pattern at a point of the 1920 x 1080 screen. The shards
+// (three layers of sprites) come with their own work; until then the effect
+// is ready at once after a clear and keeps what it was asked.
+#include <cstdint>
+
+class Crash {
+ public:
+  static Crash* GetInstance();  // made on first use
+  static void Destroy();        // tests
+
+  // Releases the shards of the three layers and resets the effect.
+  void Clear();
+  // 1 once the effect can start (after Clear).
+  int32_t IsReady() const { return ready_; }
+  void Start(int32_t pattern, float x, float y);
+
+  int32_t GetClearCount() const { return clears_; }
+  int32_t GetStartCount() const { return starts_; }
+  int32_t GetPattern() const { return pattern_; }
+  float GetX() const { return x_; }
+  float GetY() const { return y_; }
+
+ private:
+  Crash() = default;
+  int32_t ready_ = 1;
+  int32_t clears_ = 0;
+  int32_t starts_ = 0;
+  int32_t pattern_ = -1;
+  float x_ = 0.0f, y_ = 0.0f;
+};

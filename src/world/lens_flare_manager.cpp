@@ -1,0 +1,38 @@
+#include "world/lens_flare_manager.h"
+
+#include <new>
+
+#include "kernel/log.h"
+
+namespace {
+
+LensFlareManager* g_lens_flares = nullptr;
+
+}  // namespace
+
+LensFlareManager* LensFlareManager::GetInstance() {
+  if (g_lens_flares == nullptr) {
+    g_lens_flares = new (std::nothrow) LensFlareManager;
+    if (g_lens_flares == nullptr) KtLog(KtLogLevel::kError, "LensFlareManager: no memory");
+  }
+  return g_lens_flares;
+}
+
+void LensFlareManager::Destroy() {
+  delete g_lens_flares;
+  g_lens_flares = nullptr;
+}
+
+LensFlareManager::LensFlareManager() {
+  for (int32_t i = 0; i < kFlareCount; ++i) flares_[i].number = i;
+}
+
+void LensFlareManager::SetFlareEnabled(int32_t n, int32_t on) {
+  for (Flare& flare : flares_) {
+    if (flare.number == n) flare.enabled = on != 0 ? 1 : 0;
+  }
+}
+
+void LensFlareManager::SetFlareNumber(int32_t i, int32_t n) {
+  if (i >= 0 && i < kFlareCount) flares_[i].number = n;
+}
