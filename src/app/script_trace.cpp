@@ -1,6 +1,7 @@
 #include "app/script_trace.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/game.h"
@@ -19,8 +20,13 @@ class StdoutTraceSink final : public WrdTraceSink {
     const WrdScriptManager* manager = WrdScriptManager::GetInstance();
     const WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
     if (state != nullptr) manager->GetScriptReference(state->depth, reference, sizeof(reference));
-    char text[3 * WrdInterpreter::kTraceLineSize];
+    char text[sizeof(last_)];
     FormatScriptTraceLine(reference, position, line, text, sizeof(text));
+    // A command that waits runs again each frame until it can go on: it is
+    // one line, however long the wait (which depends on loads), so a trace
+    // of the same story is the same on every run.
+    if (std::strcmp(text, last_) == 0) return;
+    std::memcpy(last_, text, sizeof(last_));
     if (print) {
       std::printf("%s\n", text);
       std::fflush(stdout);
@@ -29,6 +35,9 @@ class StdoutTraceSink final : public WrdTraceSink {
     if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(text);
   }
   bool print = false;
+
+ private:
+  char last_[3 * WrdInterpreter::kTraceLineSize] = {};
 };
 
 StdoutTraceSink g_sink;

@@ -4,7 +4,8 @@
 // interpreter's line (mnemonic and decoded arguments), e.g.
 //   chap0/prologue_top 0012 WRK wkCount += 1
 // Each line is flushed at once, so a test that reads the output of a game it
-// kills still sees every command run so far.
+// kills still sees every command run so far. A command that waits (runs
+// again until it can go on) is one line however many runs it waits.
 #include <cstddef>
 #include <cstdint>
 

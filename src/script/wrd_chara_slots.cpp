@@ -423,7 +423,10 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
         break;
       }
       case kWrdSlotSwitching: {
-        busy = 1;
+        // A preloaded animation waits for the command that switches to it;
+        // the story must run to reach that command, so the hold is no work
+        // in progress.
+        if (rt.chara_preload_hold[s] == 0) busy = 1;
         CharaModel* model = models->GetCharaModel(active);
         if (model == nullptr) {
           // The model went away under the switch: nothing to switch.

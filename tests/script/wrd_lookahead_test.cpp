@@ -133,6 +133,27 @@ TEST_F(WrdLookaheadTest, ACharacterThatIsNotReadyStopsTheAnimationScan) {
   EXPECT_EQ(state_->chara_anim[robot][0], -1);
 }
 
+// The held animation waits for the command that switches to it: the slots
+// must not hold the story meanwhile, or that command would never run.
+TEST_F(WrdLookaheadTest, APreloadedAnimationDoesNotHoldTheStory) {
+  const int32_t asha = Ready(q7test::kAsha, 1);
+  Load("BTN\nCHR 3d chrAsha 4 x swAnimChange\n");
+  Run();
+  ASSERT_EQ(runtime_->chara_preload_hold[asha], 1);
+  int32_t busy = 1;
+  for (int32_t frame = 0; frame < 4; ++frame) busy = SlotFrame();
+  EXPECT_EQ(busy, 0) << "held, not switching";
+  EXPECT_EQ(state_->chara_anim[asha][0], 4);
+  EXPECT_EQ(state_->chara_anim[asha][1], 1);
+  // The command itself lets the switch go on; it completes on the slots' frames.
+  state_->message_waiting = 0;
+  Run();
+  EXPECT_EQ(Error(), "");
+  EXPECT_EQ(runtime_->chara_preload_hold[asha], 0);
+  for (int32_t frame = 0; frame < 40 && state_->chara_anim[asha][1] != 4; ++frame) SlotFrame();
+  EXPECT_EQ(state_->chara_anim[asha][1], 4);
+}
+
 TEST(WrdLookaheadScan, NeverReadsPastTheCode) {
   const std::vector<uint8_t> image = q7test::AssembleWrd("LOC 1\nLOG\n");
   WrdScriptFile script;
