@@ -122,6 +122,20 @@ TEST_F(WrdLookaheadTest, BtnLoadsTheNextRunOfCharacterAnimationsAndHoldsThem) {
   }
 }
 
+// KNS "KnmFlashSet" looks ahead the same way while the kinema's flash plays.
+TEST_F(WrdLookaheadTest, KnsFlashSetLoadsTheNextKinemaAnimations) {
+  manager_->CreateAdvUi(0);
+  const int32_t asha = Ready(q7test::kAsha, 1);
+  const std::vector<uint8_t> words = q7test::CharaLabelTable("KnmFlashSet\tPRM\t0\nanim4\tPRM\t4\np0\tPRM\t0\n");
+  ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelParam, words.data(), words.size()));
+  state_->chara_anim[asha][0] = -1;
+  Load("KNS KnmFlashSet 1 0 0 0\nKNM p0 p0 chrAsha anim4 fl_in\n");
+  Run();
+  EXPECT_EQ(Error(), "");
+  EXPECT_EQ(state_->chara_anim[asha][0], 4);
+  EXPECT_EQ(runtime_->chara_preload_hold[asha], 1);
+}
+
 TEST_F(WrdLookaheadTest, ACharacterThatIsNotReadyStopsTheAnimationScan) {
   const int32_t asha = Ready(q7test::kAsha, 1);
   const int32_t robot = Ready(q7test::kRobot, 1);
