@@ -29,6 +29,7 @@ void AdvFlashScreen::Update(int32_t dictionary_capacity) {
   }
   if (!flash->IsLoaded(slot_)) return;
   loaded_ = true;
+  if (priority_ != 0) flash->SetPriority(slot_, priority_);
   if (dictionary_capacity > 0) flash->CreateTextDictionary(slot_, dictionary_capacity);
   if (label_pending_) flash->GotoLabelName(slot_, label_, 1);
   label_pending_ = false;

@@ -11,7 +11,10 @@ class AdvFlashScreen {
  public:
   static constexpr int32_t kLabelCapacity = 32;
 
-  explicit AdvFlashScreen(const char* package) : package_(package) {}
+  // `priority`: the package's place among the screens drawn on the same
+  // layer (higher on top); the composition's order of equal priorities is
+  // not fixed, so screens that overlap take different ones.
+  explicit AdvFlashScreen(const char* package, int32_t priority = 0) : package_(package), priority_(priority) {}
   ~AdvFlashScreen() { Release(); }
   AdvFlashScreen(const AdvFlashScreen&) = delete;
   AdvFlashScreen& operator=(const AdvFlashScreen&) = delete;
@@ -37,6 +40,7 @@ class AdvFlashScreen {
 
  private:
   const char* package_;
+  int32_t priority_ = 0;
   int32_t slot_ = -1;
   bool asked_ = false;
   bool loaded_ = false;

@@ -17,8 +17,11 @@ class AdvNamePlate {
   static constexpr int32_t kNobody = 998;
   static constexpr int32_t kUnchanged = 999;
 
+  // The plate sits under the message window's border, whichever loaded first.
+  static constexpr int32_t kPriority = -1;
+
   // `package`: the plate's flash package (kept by the caller), null for none.
-  explicit AdvNamePlate(const char* package) : flash_(package) {}
+  explicit AdvNamePlate(const char* package) : flash_(package, kPriority) {}
 
   // Nonzero while the plate is still changing, 0 once it is in place (at once).
   int32_t Set(int32_t speaker, int32_t plate, int32_t third);

@@ -169,8 +169,23 @@ class AdvUiManager {
   int32_t IsVodezaNumbersIdle() const { return 1; }
   const SceneView& GetSceneView() const { return scene_; }
 
+  // --- The program world's fame and zoom displays and the second story
+  // line's drink display (adv_ui_displays.cpp): until they are drawn each
+  // keeps the last label it was asked to play ("" none).
+  static constexpr int32_t kDisplayLabelSize = 16;
+  void ShowPWorldFame(const char* label);
+  void ShowPWorldZoom(const char* label);
+  void ShowDrink(const char* label);
+  const char* GetPWorldFameLabel() const { return fame_label_; }
+  const char* GetPWorldZoomLabel() const { return zoom_label_; }
+  const char* GetDrinkLabel() const { return drink_label_; }
+  // --- end of the displays' block
+
  private:
   SceneView scene_;
+  char fame_label_[kDisplayLabelSize] = {};
+  char zoom_label_[kDisplayLabelSize] = {};
+  char drink_label_[kDisplayLabelSize] = {};
   WorldView world_;
   KinemaView kinema_;
   int32_t kind_;

@@ -283,8 +283,8 @@ class WrdScriptManager {
   static constexpr int32_t kMapJumpRecordSize = 12;
   void BindMapJumpTable(const uint8_t* data, size_t size);
   const uint8_t* GetMapJumpTable(int32_t* count) const;
-  // The scene restore of a continued game: 1 while it runs. No restore runner
-  // exists yet: the restore state is cleared and the story goes on at once.
+  // The scene restore of a continued game (wrd_scene_restore*.cpp): 1 when
+  // the story step is to end for this frame, 0 when it goes on.
   int32_t StepSceneRestore();
   // "group/name" of the script at depth d, from the state's names of that
   // depth ("wrd_script/group.KTC", "name.wrd"); "depth d" when it has none.
@@ -523,6 +523,29 @@ class WrdScriptManager {
   int32_t StepHandbook();
   int32_t OpenHandbookByButton();
 
+  // ===== Scene restore of a continued game (wrd_scene_restore*.cpp)
+  // The restore states 1-11 (0 idle); StartRun with start kind 2 sets 1.
+  enum RestoreState : int32_t {
+    kRestoreIdle = 0,
+    kRestoreBegin = 1,
+    kRestoreProgramWorld = 2,
+    kRestoreLoads = 3,
+    kRestoreUi = 4,
+    kRestoreScene = 5,
+    kRestoreKinema = 6,
+    kRestoreFlashes = 7,
+    kRestoreSettle = 8,
+    kRestoreResume = 9,
+    kRestoreReset = 10,
+    kRestoreReseat = 11,
+  };
+  static constexpr int32_t kRestoreTrialElements = 6;
+  // Set by the rebuild for the slot updater and the trial elements' owner:
+  // slot m's brightness word is to be applied again; trial element n is shown.
+  int32_t restore_reapply[kWrdCharaSlotCount] = {};
+  int32_t restore_trial_elements[kRestoreTrialElements] = {};
+  // ===== end of the scene restore's block
+
   ~WrdScriptManager();
   WrdScriptManager(const WrdScriptManager&) = delete;
   WrdScriptManager& operator=(const WrdScriptManager&) = delete;
@@ -545,6 +568,25 @@ class WrdScriptManager {
   // 4 and 5, the trial HUD kind 2.
   void _UpdateAdventureScreens();
   void _UpdateTrialScreens();
+  // The scene restore's states (wrd_scene_restore*.cpp): each returns what
+  // StepSceneRestore returns; _FailRestore ends the story with one error line.
+  bool _CheckRestoreState(char* why, size_t size) const;
+  int32_t _FailRestore(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  int32_t _RestoreBegin();
+  int32_t _RestoreProgramWorld();
+  int32_t _RestoreLoads();
+  int32_t _RestoreUi();
+  int32_t _RestoreScene();
+  void _RestoreObjects();
+  void _RestoreCharacters();
+  void _RestoreProgramWorldScene();
+  void _RestoreSceneKind();
+  void _RestoreMessage();
+  int32_t _RestoreKinema();
+  int32_t _RestoreFlashes();
+  int32_t _RestoreSettle();
+  int32_t _RestoreResume();
+  int32_t _RestoreReseat();
   // Loading (wrd_script_loading.cpp).
   void _FailLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void _CloseReader(int32_t depth);  // the program counter stays

@@ -204,7 +204,10 @@ bool WrdScriptManager::StartRun(int32_t start_kind, int32_t record) {
     for (int32_t& group : working_->group_state) {
       if (group != 0) group = 1;
     }
-    restore_state = 1;
+    // The saved depths' scripts load again at their saved program counters
+    // before the restore's first state runs.
+    readers_rebuild = 1;
+    restore_state = kRestoreBegin;
   }
   return true;
 }

@@ -2,9 +2,9 @@
 // frame, the handbook's map jump and the end of a run, normal or for a fault.
 //
 // The screens that can interrupt the story (handbook, backlog and help
-// viewers, the world pause), the scene restore runner, exploration and the
-// screen fades come with their own work; until then the step skips what is
-// absent and treats it as idle.
+// viewers, the world pause), exploration and the screen fades come with their
+// own work; until then the step skips what is absent and treats it as idle.
+// The scene restore of a continued game is in wrd_scene_restore*.cpp.
 #include <cstdio>
 #include <cstring>
 
@@ -265,11 +265,6 @@ int32_t WrdScriptManager::_FailStory(uint32_t position, const char* text) {
         text != nullptr ? text : "");
   if (interpreter_ != nullptr) interpreter_->ClearError();
   return _EndStory();
-}
-
-int32_t WrdScriptManager::StepSceneRestore() {
-  restore_state = 0;
-  return 0;
 }
 
 bool WrdScriptManager::GetScriptReference(int32_t depth, char* out, size_t size) const {

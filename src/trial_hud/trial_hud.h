@@ -46,7 +46,15 @@ class TrialHud {
   }
   AdvChoiceWindow& GetChoiceWindow() { return choice_window_; }
 
+  // --- The trial message window's labels (trial_hud_window_label.cpp): until
+  // the window is drawn a label counts as played at once (nonzero) and the
+  // last one is kept.
+  int32_t PlayMessageWindowLabel(const char* label);
+  const char* GetMessageWindowLabel() const { return window_label_; }
+  // --- end of the window labels' block
+
  private:
+  char window_label_[16] = {};
   MessageView message_view_;
   AdvChoiceWindow choice_window_;
   int32_t window_state_ = 0;

@@ -128,6 +128,16 @@ class ProgWorldManager {
   int32_t GetCameraMove() const { return camera_move_; }
   // ===== end camera following
 
+  // --- What a continued game's restore asks of the world
+  // (prog_world_field.cpp): the world has set itself up; the camera's move
+  // started again; the field's two values.
+  bool IsReady() const { return true; }
+  void StartCameraMove() { ++camera_move_starts_; }
+  int32_t GetCameraMoveStarts() const { return camera_move_starts_; }
+  void ApplyField(int32_t a, int32_t b);
+  const int32_t* GetFieldValues() const { return field_; }
+  // --- end of the restore's block
+
   // Clears the camera target, the characters, objects, areas, collisions,
   // move points and the map list (the map's tear-down).
   void Clear();
@@ -157,4 +167,6 @@ class ProgWorldManager {
   int32_t camera_frames_ = 0;
   CameraFollow camera_follow_;
   int32_t camera_move_ = 0;
+  int32_t camera_move_starts_ = 0;
+  int32_t field_[2] = {};
 };

@@ -493,7 +493,8 @@ TEST_F(WrdRunStoryTest, StartNamesChooseTheScriptTheRecordAndTheNextMode) {
     EXPECT_EQ(g_first.start_name, c.start_after);
     EXPECT_EQ(g_first.saved_slot, SaveData::GetScriptState(c.record));
     EXPECT_EQ(g_first.state_number, c.record);
-    EXPECT_EQ(g_first.readers_rebuild, c.start_kind == 1 ? 1 : 0);
+    // Both load their scripts first: a new one at its label, a resumed one at its saved counters.
+    EXPECT_EQ(g_first.readers_rebuild, 1);
     EXPECT_EQ(g_first.restore_state, c.start_kind == 2 ? 1 : 0);
     if (c.record == 1 && c.start_kind == 1) {
       EXPECT_EQ(g_first.backlog_allowed, 1);

@@ -1,0 +1,18 @@
+// The displays a scene keeps over the story (the program world's fame and
+// zoom, the second story line's drink). Their screens come with their own
+// work; until then each keeps the label it was asked to play, cut at its field.
+#include <cstdio>
+
+#include "adventure/adv_ui_manager.h"
+
+namespace {
+
+void Keep(char (&field)[AdvUiManager::kDisplayLabelSize], const char* label) {
+  std::snprintf(field, sizeof(field), "%s", label != nullptr ? label : "");
+}
+
+}  // namespace
+
+void AdvUiManager::ShowPWorldFame(const char* label) { Keep(fame_label_, label); }
+void AdvUiManager::ShowPWorldZoom(const char* label) { Keep(zoom_label_, label); }
+void AdvUiManager::ShowDrink(const char* label) { Keep(drink_label_, label); }

@@ -1,0 +1,328 @@
+// The scene restore's last states: the kinema and the camera (6), the event
+// flashes (7), the settling of the stage, the shakes and the fade-in (8) and
+// the resume at the saved program counter (9); and the helpers the restore's
+// files share (wrd_scene_restore_support.h).
+#include <cstdio>
+#include <cstring>
+
+#include "adventure/adv_flash_ui.h"
+#include "adventure/adv_ui_manager.h"
+#include "kernel/log.h"
+#include "postprocess/fade_screen_manager.h"
+#include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_chara_commands.h"
+#include "script/wrd_interpreter.h"
+#include "script/wrd_scene_restore_support.h"
+#include "script/wrd_script_manager.h"
+#include "shell/loading_screen.h"
+#include "shell/save_data.h"
+#include "trial/trial_controller.h"
+#include "world/bg_model.h"
+#include "world/camera_manager.h"
+#include "world/chara_model_manager.h"
+#include "world/lens_flare_manager.h"
+#include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
+#include "world/tansaku_manager.h"
+
+using namespace wrd_restore;
+
+namespace {
+
+constexpr int32_t kWorkHero = 1;
+constexpr int32_t kFlashFrame = 20;   // the flashes start on this frame of state 7
+constexpr int32_t kSettleFrame = 30;  // state 8 fades in on this frame
+constexpr int32_t kShakeCount = 7;
+constexpr int32_t kDebateRequest = 17;
+constexpr int32_t kStatementRequest = 3;
+constexpr float kHeroTurn = 5.0f;
+constexpr int32_t kFlagCasinoCoin = 149;
+
+// A line of the window is shown again: the window was marked shown (flag 129)
+// or, outside the trial, the line waits on the button.
+bool LineShown(const WrdScriptState& st) {
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
+  return st.GetFlag(WrdScriptManager::kFlagMessageWindow) || (kind != 2 && st.message_waiting != 0);
+}
+
+// The kinema camera's offset of a character for the exploration camera.
+float CameraOffset(const WrdScriptState& st) {
+  const int32_t e = st.kinema_chara[0];
+  if (e == 20 || (e == 25 && st.vodeza_values[kVodezaPreviousTarget] == 20)) return 0.2f;
+  if ((e >= 21 && e <= 25) || (e >= 27 && e <= 30)) return -0.4f;
+  if (e == 4) return 0.3f;
+  if (e >= 35 && e <= 41) return 2.7f;
+  return 0.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared helpers
+
+namespace wrd_restore {
+
+CharaModel* SlotModel(WrdScriptManager& manager, int32_t slot) {
+  const WrdRuntimeState* runtime = manager.GetRuntimeState();
+  CharaModelManager* models = CharaModelManager::GetInstance();
+  if (runtime == nullptr || models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
+  const int32_t active = runtime->chara_model[slot][1];
+  return models->GetCharaModel(active >= 0 ? active : runtime->chara_model[slot][0]);
+}
+
+const char* MapName(const WrdScriptManager& manager, int32_t map) {
+  const WrdScriptLabelTbl* maps = manager.GetLabelTable(kWrdLabelMap);
+  const uint8_t* row = maps != nullptr && map >= 0 ? maps->GetRow(static_cast<uint32_t>(map)) : nullptr;
+  const char* name = row != nullptr ? WrdScriptLabelTbl::GetName(DataTableRow(maps, row)) : nullptr;
+  return name != nullptr ? name : "";
+}
+
+bool ReseatInterpreter(WrdScriptManager& manager, char* why, size_t size) {
+  const WrdScriptState& st = *manager.GetWorkingState();
+  for (int32_t d = 0; d <= st.depth; ++d) {
+    const WrdScriptFile* reader = manager.GetReader(d);
+    if (reader == nullptr) continue;
+    // A depth below the current one may sit right at its end (its call was its last command).
+    const uint32_t length = reader->GetCodeLength();
+    if (d == st.depth ? st.pc[d] >= length : st.pc[d] > length) {
+      std::snprintf(why, size, "the program counter %04X of call depth %d lies outside its code of %u bytes", st.pc[d],
+                    d, length);
+      return false;
+    }
+  }
+  const WrdScriptFile* reader = manager.GetReader(st.depth);
+  if (WrdInterpreter* in = manager.GetInterpreter(); in != nullptr && reader != nullptr) {
+    in->SetScript(reader);
+    in->SetPosition(reader->GetCode(), st.pc[st.depth]);
+  }
+  return true;
+}
+
+bool ResumeLabel(const char* label, char* out, size_t size) {
+  size_t n = 0;
+  for (const char* p = label; *p != '\0';) {
+    const bool in = p[0] == 'i' && p[1] == 'n';
+    const char* piece = in ? "wait" : p;
+    const size_t length = in ? 4 : 1;
+    if (n + length >= size) return false;
+    std::memcpy(out + n, piece, length);
+    n += length;
+    p += in ? 2 : 1;
+  }
+  out[n] = '\0';
+  return true;
+}
+
+}  // namespace wrd_restore
+
+// ---------------------------------------------------------------- state 6
+
+int32_t WrdScriptManager::_RestoreKinema() {
+  WrdScriptState& st = *working_;
+  const int32_t kind = st.GetWork(kWorkMode);
+  if (UpdateCharaSlots() == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
+  UpdateScene();
+  if (kind == 4) {
+    const ProgWorldManager* world = ProgWorldManager::GetInstance();
+    if (world != nullptr && !(world->AreObjectsReady() && world->AreCharasReady())) return 0;
+  }
+  if (kind == 1 && st.chapter6_menu_open != 0 && adv_scene_ != nullptr &&
+      adv_scene_->OpenChapter6Menu() == 0) {
+    return 1;
+  }
+  if (kind != 2 && adv_ui_ != nullptr) {
+    TansakuManager* explore = TansakuManager::GetInstance();
+    const bool shown = st.GetFlag(kFlagMessageWindow);
+    if (st.GetFlag(kFlagKinema)) {
+      if (adv_ui_->IsKinemaReady() == 0) return 1;
+      for (int32_t j = 0; j < 3; ++j) {
+        if (st.kinema_text_shown[j] != 0) adv_ui_->SetKinemaLabel(j, st.kinema_text[j]);
+        const int32_t c = st.kinema_chara[j];
+        if (st.kinema_kind[j] == 0) {
+          const int32_t hero = st.GetWork(kWorkHero);
+          const bool hero_word = st.hero_chara_plus_one != 0 && c + 1 == st.hero_chara_plus_one;
+          CharaModel* model = c == hero || hero_word ? SlotModel(*this, FindCharaSlot(c)) : nullptr;
+          if (model != nullptr) {
+            st.chara_visible[FindCharaSlot(c)] = 1;
+            model->shown = 1;
+            if (st.map_is_3d != 0) {
+              if (c != hero || wrd_chara::HeroAtCamera(st) != 0) {
+                std::memcpy(model->position, st.hero_position, sizeof(model->position));
+              }
+              if (c == hero) st.hero_position_set = 1;
+            }
+            float yaw = st.hero_angle + (hero_word ? kHeroTurn : 0.0f);
+            if (yaw >= 360.0f) yaw -= 360.0f;
+            model->rotation[0] = model->rotation[2] = 0.0f;
+            model->rotation[1] = yaw;
+          }
+          explore->SetCameraModeChara(c, j, 0, st.kinema_distance[j], st.kinema_height_offset[j],
+                                      st.kinema_position_height[j], 0, 1);
+          adv_ui_->SetKinemaChara(j, c, 30);
+        } else if (st.kinema_kind[j] == 1) {
+          explore->SetCameraModeObj(c, j, 1, st.kinema_distance[j], st.kinema_height_offset[j], 0.0f, 0);
+        }
+        if (st.kinema_kind[j] == 0 || st.kinema_kind[j] == 1) adv_ui_->ShowKinemaPosition(j, 1, 32);
+      }
+    } else if (shown) {
+      const int32_t d = st.exploration_camera_target;
+      const bool free = st.GetFlag(kFlagPlayerControl) || st.player_placed != 0;
+      switch (st.exploration_camera_mode) {
+        case 1:
+          explore->SetCameraModeChara(d, 0, 1, st.kinema_distance[0] + CameraOffset(st), st.kinema_height_offset[0],
+                                      st.kinema_position_height[0], 0, 1);
+          break;
+        case 2:
+          explore->SetCameraModeObj(d, 0, 1, st.kinema_distance[0], st.kinema_height_offset[0], 0.0f, 0);
+          break;
+        case 3:
+          if (!free) explore->SetCameraModeDoor(d, 0, 1, st.kinema_distance[0], st.kinema_height_offset[0], 0.0f);
+          break;
+        case 4:
+          if (!free) explore->PlacePlayer(d, 0, 1, st.kinema_distance[0], st.kinema_height_offset[0], 0.0f, 0);
+          break;
+        default:
+          break;
+      }
+    }
+    if (LineShown(st)) {
+      adv_ui_->SetMessageText(GetScriptText(static_cast<uint16_t>(st.message_line)), LineSpeed(st, false));
+      adv_ui_->SetAwaitButton(1);
+    }
+  }
+  restore_counter = 0;
+  if (st.time_limit_words[kTimeLimitPresent] != 0 && adv_ui_ != nullptr) {
+    if (st.time_limit_words[kTimeLimitMode6] != 0) adv_ui_->SetTimerMode(6);
+    int32_t& request = st.time_limit_words[kTimeLimitMode8];
+    if (request == 1 || request == 2) {
+      request = 0;
+      adv_ui_->SetTimerMode(8);
+    }
+  }
+  if ((kind == 1 || kind == 3) && st.GetFlag(kFlagPlayerControl)) TansakuManager::GetInstance()->RestorePlayer();
+  restore_state = kRestoreFlashes;
+  return 1;
+}
+
+// ---------------------------------------------------------------- state 7
+
+int32_t WrdScriptManager::_RestoreFlashes() {
+  WrdScriptState& st = *working_;
+  if (++restore_counter < kFlashFrame) return 1;
+  for (int32_t l = 0; l < kWrdEventFlashCount; ++l) {
+    runtime_->event_flash_handle[l] = -1;
+    if (st.flash_name[l][0] == '\0') continue;
+    std::snprintf(flash_paths_[l], sizeof(flash_paths_[l]), "%s%s%s", "flash/event/", st.flash_name[l], ".ktc");
+    char label[AdvFlashUi::kLabelCapacity];
+    if (!ResumeLabel(st.flash_label[l], label, sizeof(label))) {
+      KtLog(KtLogLevel::kWarning, "story: event flash %d (%s): its label \"%s\" does not fit once resumed; not shown",
+            l, st.flash_name[l], st.flash_label[l]);
+      continue;
+    }
+    if (flash_ui_ == nullptr) continue;
+    const int32_t handle = flash_ui_->PlayEventFlash(flash_paths_[l], label, st.flash_value[l], st.flash_priority[l]);
+    runtime_->event_flash_handle[l] = handle;
+    flash_ui_->SetFlashMode(handle, "flmodePos", st.flash_pos[l][0], st.flash_pos[l][1], 0.0f);
+    flash_ui_->SetFlashMode(handle, "flmodeRot", st.flash_rot[l], 0.0f, 0.0f);
+    flash_ui_->SetFlashMode(handle, "flmodeZoom", st.flash_zoom[l][0], st.flash_zoom[l][1], 0.0f);
+    flash_ui_->SetFlashMode(handle, "flmodeAlpha", st.flash_alpha[l], 0.0f, 0.0f);
+    flash_ui_->SetFlashMode(handle, "flmodeColor", st.flash_color[l][0], st.flash_color[l][1], st.flash_color[l][2]);
+    flash_ui_->SetFlashMode(handle, "flmodeVib", static_cast<float>(st.flash_vib[l][0]),
+                            static_cast<float>(st.flash_vib[l][1]), 0.0f);
+  }
+  restore_counter = 0;
+  restore_state = kRestoreSettle;
+  return 1;
+}
+
+// ---------------------------------------------------------------- state 8
+
+int32_t WrdScriptManager::_RestoreSettle() {
+  WrdScriptState& st = *working_;
+  const int32_t kind = st.GetWork(kWorkMode);
+  if (flash_ui_ != nullptr && flash_ui_->IsIdle() == 0) return 0;
+  if (++restore_counter < kSettleFrame) return 1;
+  int32_t plate_busy = 0;
+  if (kind != 2 && adv_ui_ != nullptr && LineShown(st)) {
+    plate_busy = adv_ui_->SetNamePlate(st.name_plate[WrdScriptState::kPlateSpeaker],
+                                       st.name_plate[WrdScriptState::kPlateChara], 0);
+  }
+  if (kind != 2 && adv_ui_ != nullptr && plate_busy == 0 && st.GetFlag(kFlagCasinoCoin)) {
+    adv_ui_->ShowCasinoCoin("fl_in");
+  }
+  BgModel* stage = BgModel::GetInstance();
+  if (st.map_id != -1 && stage != nullptr) {
+    stage->SetVisible(st.stage_visible != 0);
+    stage->SetPostProcessEnabled(st.stage_visible != 0);
+    for (int32_t n = 0; n < st.light_set_count; ++n) {
+      if (st.light_set_id[n] != -1) stage->SelectLightSet(st.light_set_id[n], st.light_set_value[n]);
+    }
+    if (LensFlareManager* flares = LensFlareManager::GetInstance()) {
+      for (int32_t k = 0; k < 4; ++k) {
+        if ((st.lens_flare_mask >> k) & 1) flares->SetFlareEnabled(k, (st.lens_flare_mask >> (k + 4)) & 1);
+      }
+    }
+  }
+  CameraManager* cameras = CameraManager::GetInstance();
+  for (int32_t k = 0; k < kShakeCount; ++k) {
+    const int32_t amplitude = st.shake_amplitude[k];
+    if (st.shake_duration[k] != -1 || amplitude == 0) continue;  // only endless shakes come back
+    if (st.GetFlag(kFlagKinema)) {
+      if (adv_ui_ != nullptr) adv_ui_->ShakeKinema(k, amplitude, -1);
+    } else if (k < 3 && (kind == 1 || kind == 3)) {
+      if (GameCamera* camera = cameras != nullptr ? cameras->GetCamera(k) : nullptr) {
+        camera->StartShake(static_cast<float>(amplitude) / 160.0f, -1);
+      }
+    } else if (k < 3 && kind == 2) {
+      SaibanManager* court = SaibanManager::GetInstance();
+      if (SaibanCamera* camera = court != nullptr ? court->GetCamera(k) : nullptr) {
+        camera->StartShake(-1, static_cast<float>(amplitude) / 160.0f);
+      }
+    }
+  }
+  LoadingScreen::Hide();
+  if (st.GetFlag(kFlagDebatePrep)) {
+    OpenDebatePrep(st.mode_record[1]);
+    if (trial_controller_ != nullptr) trial_controller_->request = kDebateRequest;
+  } else {
+    const char* save_point = SaveData::GetSavePointLabel();
+    if (save_point == nullptr || std::strcmp(save_point, "saiban_pause") != 0) {
+      if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) {
+        fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
+      }
+    }
+  }
+  restore_counter = 0;
+  restore_state = kRestoreResume;
+  return 1;
+}
+
+// ---------------------------------------------------------------- state 9
+
+int32_t WrdScriptManager::_RestoreResume() {
+  WrdScriptState& st = *working_;
+  const int32_t kind = st.GetWork(kWorkMode);
+  if (UpdateCharaSlots() == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
+  UpdateScene();
+  if (const FadeScreenManager* fade = FadeScreenManager::GetInstance(); fade != nullptr && fade->IsFading() != 0) {
+    return 1;
+  }
+  if (st.GetFlag(kFlagPlayerControl)) {
+    if (kind == 1 && adv_scene_ != nullptr) adv_scene_->phase = 2;
+    if (kind == 3 && vodeza_scene_ != nullptr) vodeza_scene_->phase = 2;
+    // (The program world's scene object goes back to its state 1 here once it exists.)
+  }
+  char why[200];
+  if (!ReseatInterpreter(*this, why, sizeof(why))) return _FailRestore("%s", why);
+  const int32_t loop = st.statement_loop[0];
+  if (kind == 2 && loop != 0) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "chap6/c06_%3d_025", loop);
+    if (!CallScript(name, "lab_Top", st.depth + 1)) return _FailRestore("the statement loop script %s cannot be called", name);
+    st.message_waiting = 0;
+    if (trial_controller_ != nullptr) trial_controller_->Request(kStatementRequest);
+    return_hook = 1;
+  }
+  story_busy = 0;
+  restore_state = kRestoreIdle;
+  return 0;
+}

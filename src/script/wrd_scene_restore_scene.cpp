@@ -1,0 +1,439 @@
+// The scene restore's state 5: once the stage, the models and the screens are
+// there, the saved scene is put back in one frame: the flash elements, the
+// objects, the stage objects' animations, the characters with their poses,
+// motions and queued steps, the player and the scene kind's own parts (the
+// courtroom's views and cameras, the program world's camera), the message
+// window with its line, the displays and the sound. Every index used here was
+// checked when the restore began (wrd_scene_restore.cpp).
+#include <cstring>
+
+#include "adventure/adv_flash_ui.h"
+#include "adventure/adv_ui_manager.h"
+#include "kernel/log.h"
+#include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_chara_commands.h"
+#include "script/wrd_scene_restore_support.h"
+#include "script/wrd_script_manager.h"
+#include "script/wrd_sound_output.h"
+#include "shell/game_server.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+#include "world/area_point.h"
+#include "world/bg_model.h"
+#include "world/camera_manager.h"
+#include "world/chara_model_manager.h"
+#include "world/obj_model.h"
+#include "world/lens_flare_manager.h"
+#include "world/prog_world_manager.h"
+#include "world/saiban_manager.h"
+#include "world/tansaku_manager.h"
+
+using namespace wrd_restore;
+using namespace wrd_chara;
+
+namespace {
+
+constexpr int32_t kFlagCostumeA = 113;
+constexpr int32_t kFlagCostumeOverlay = 122;
+constexpr int32_t kFlagCostumeB = 123;
+constexpr int32_t kFlagVisualiser = 128;
+constexpr int32_t kFlagDrink = 126;
+constexpr int32_t kFlagStatusA = 137;
+constexpr int32_t kFlagStatusB = 138;
+constexpr int32_t kFlagTrialCostume = 145;
+constexpr int32_t kFlagFame = 148;
+constexpr int32_t kFlagZoom = 153;
+constexpr int32_t kCostumeChara = 12;
+constexpr int32_t kWorkHero = 1;
+constexpr int32_t kWorkNumberA = 3;
+constexpr int32_t kWorkNumberB = 21;
+constexpr int32_t kWorkScreenLayout = 12;
+constexpr int32_t kWorkMedalKey = 4;
+
+// The trial name plate as the line showed it: the figure's expression 25 shows plate 45.
+void SetTrialPlate(TrialHud* hud, const WrdScriptState& st) {
+  int32_t speaker = st.name_plate[WrdScriptState::kPlateSpeaker];
+  int32_t plate = st.name_plate[WrdScriptState::kPlateChara];
+  if (plate == kRobotChara && st.name_plate[WrdScriptState::kPlateAnim] == 25) speaker = plate = 45;
+  hud->SetNamePlate(speaker, plate);
+}
+
+void RestoreQueuedSteps(const WrdScriptState& st, int32_t group, CharaMotion* ai) {
+  for (int32_t e = 0; e < st.walking_step_count[group]; ++e) {
+    const WrdAiRecord r = *WrdGetAiRecord(st, group, e);
+    switch (r.kind) {
+      case 0:
+        ai->QueueWaitStep(r.step, r.value, r.time, r.position[0], r.position[1], r.position[2]);
+        break;
+      case 1:
+        ai->QueueWaitStepAtKey(r.step, r.value, r.time, r.point);
+        break;
+      case 2:
+        ai->QueueMoveStep(r.step, r.value, r.position[0], r.position[1], r.position[2]);
+        break;
+      case 3:
+        ai->QueueMoveStepToKey(r.step, r.value, r.point);
+        break;
+      default:
+        ai->StartQueue();
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t WrdScriptManager::_RestoreScene() {
+  WrdScriptState& st = *working_;
+  const int32_t kind = st.GetWork(kWorkMode);
+  if (kind == 4) {
+    const ProgWorldManager* world = ProgWorldManager::GetInstance();
+    if (world != nullptr && !(world->IsReady() && world->AreMapsReady() && world->AreObjectsReady())) return 1;
+  }
+  if (UpdateCharaSlots() == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
+  UpdateScene();
+
+  if (flash_ui_ != nullptr) {
+    for (int32_t n = 0; n < 2; ++n) {
+      if (st.cutin_id[n] != -1) flash_ui_->PlayCutIn(n, st.cutin_id[n], st.cutin_label[n]);
+    }
+    if (st.ktd_flash_id != -1) flash_ui_->PlayKtd(st.ktd_flash_id, "fl_in");
+    for (int32_t n = 0; n < AdvFlashUi::kBackgroundCount; ++n) {
+      if (st.bg_flash_id[n] == -1) continue;
+      int16_t values[2];
+      std::memcpy(&values[0], st.bg_flash_values + 2 * n, 2);
+      std::memcpy(&values[1], st.bg_flash_values + 4 + 2 * n, 2);
+      flash_ui_->RestartBackground(n, "fl_in", st.bg_flash_id[n], values[0], values[1]);
+    }
+  }
+  if (kind == 4) {
+    if (adv_ui_ != nullptr && st.GetFlag(kFlagFame)) adv_ui_->ShowPWorldFame("fl_in");
+    if (adv_ui_ != nullptr && st.GetFlag(kFlagZoom)) adv_ui_->ShowPWorldZoom("fl_in");
+    _RestoreProgramWorldScene();
+  } else {
+    _RestoreObjects();
+    _RestoreCharacters();
+  }
+  for (int32_t m = 0; m < kWrdCharaSlotCount; ++m) {
+    if (st.chara_brightness_flash[m] != -1) restore_reapply[m] = 1;
+  }
+  _RestoreSceneKind();
+  for (int32_t n = 0; n < kRestoreTrialElements; ++n) {
+    if (st.screen_effect_id[n] != -1) restore_trial_elements[n] = 1;
+  }
+  _RestoreMessage();
+
+  // Displays.
+  if (kind == 2) {
+    if (trial_hud_ != nullptr && st.GetFlag(kFlagStatusA)) {
+      trial_hud_->ShowStatus(0);
+    } else if (trial_hud_ != nullptr && st.GetFlag(kFlagStatusB)) {
+      trial_hud_->ShowStatus(1);
+    }
+  } else if (adv_ui_ != nullptr) {
+    if (st.GetFlag(kFlagVisualiser)) adv_ui_->ShowVisualiser("fl_in");
+    if (st.GetFlag(kFlagFame)) adv_ui_->ShowPWorldFame("fl_in");
+    if (kind == 3 && st.vodeza_values[kVodezaNumbersShown] != 0) {
+      adv_ui_->SetVodezaNumbers(1, st.GetWork(kWorkNumberA), st.GetWork(kWorkNumberB), st.GetWork(kWorkNumberB));
+    }
+    if (kind == 3 && st.GetFlag(kFlagDrink)) adv_ui_->ShowDrink("fl_in");
+  }
+  // Sound.
+  WrdSoundOutput* sound = WrdGetSoundOutput();
+  if (st.bgm_id == -1) {
+    sound->StopBgm(8);
+  } else {
+    sound->PlayBgm(st.bgm_cue, st.bgm_volume, 0, 0);
+    if (adv_ui_ != nullptr) adv_ui_->NoteBgm(st.bgm_id);
+  }
+  for (int32_t s = 0; s < 4; ++s) {
+    if (st.se_id[s] != -1) sound->PlaySe(st.se_cue[s], st.se_volume[s]);
+  }
+  restore_state = kRestoreKinema;
+  return 1;
+}
+
+void WrdScriptManager::_RestoreObjects() {
+  WrdScriptState& st = *working_;
+  const int32_t kind = st.GetWork(kWorkMode);
+  ObjModelManager* objects = ObjModelManager::GetInstance();
+  for (int32_t k = 0; k < kObjectCount; ++k) {
+    if (st.object_kind[k] == 1) {
+      objects->CreateObject(k, -1);
+      ObjModel* object = objects->FindObject(k);
+      if (object == nullptr) continue;
+      object->SetBgPartEnabled(st.object_part[k]);
+      if (kind == 2) continue;
+      if (st.object_extra[k] != 0) object->first_model_value = 1;
+      if (st.object_shown[k] == 0) object->SetCollision(0);
+      if (st.object_value[k] == 0) object->SetActive(0);
+    } else if (st.object_kind[k] == 2) {
+      AreaPointManager* points = AreaPointManager::GetInstance();
+      points->CreatePoint(k, -1);
+      AreaPoint* point = adv_scene_ != nullptr ? adv_scene_->GetAreaPoint(k) : points->FindPoint(k);
+      if (point != nullptr) point->SetValue(st.object_value[k]);
+    }
+  }
+  if (kind >= 1 && kind <= 3) TansakuManager::GetInstance()->ShowStage(1);
+  if (BgModel* stage = BgModel::GetInstance()) {
+    for (int32_t j = 0; j < kStageObjectCount; ++j) {
+      const int32_t anim = static_cast<int8_t>(st.stage_object_value[j]);
+      BgModelStageObject* object = anim != -1 ? stage->GetStageObject(j) : nullptr;
+      if (object == nullptr || st.stage_object_state[j] != 1 || anim == -2) continue;
+      object->PlayAnime(anim, st.stage_object_value2[j], -1.0f);
+    }
+  }
+  objects->FinishRestore();
+  if (st.medals_pending != 0 && adv_scene_ != nullptr) {
+    adv_scene_->ApplyMedalReactions(st.map_id, st.GetWork(0), st.GetWork(kWorkMedalKey));
+  }
+  if (kind == 2) {
+    if (SaibanManager* court = SaibanManager::GetInstance()) {
+      court->ResetSeats();
+      court->SetSeatMode(0);
+    }
+  }
+}
+
+void WrdScriptManager::_RestoreCharacters() {
+  WrdScriptState& st = *working_;
+  CharaModelManager* models = CharaModelManager::GetInstance();
+  if (models == nullptr) return;
+  for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
+    const int32_t id = st.chara_id[i];
+    if (id == -1) continue;
+    CharaModel* model = models->GetCharaModel(models->FindCharaModelIndex(id));
+    if (model == nullptr) continue;
+    CharaMotion* ai = model->GetMotion();
+    if (st.chara_visible[i] == 1) {
+      if (st.chara_rotation[i][1] != 0.0f) {
+        std::memcpy(model->rotation, st.chara_rotation[i], sizeof(model->rotation));
+        if (id >= 35 && id <= 39) model->SetHeading(st.chara_rotation[i][1]);
+      }
+      if (ai == nullptr) continue;
+      const int32_t route = st.chara_walk_params[i][0];
+      if (st.chara_battle_motion[i][0] == -1) {
+        if (route >= 1 && route <= 4) {
+          if (st.chara_speed[i][0] != 0.0f) model->SetMoveSpeed(st.chara_speed[i][0], st.chara_speed[i][1], st.chara_speed[i][2]);
+          int32_t values[CharaMotion::kValueCount];
+          std::memcpy(values, &st.chara_walk_params[i][1], 7 * sizeof(int32_t));
+          values[7] = route <= 2 ? route - 1 : route - 3;
+          if (route <= 2) {
+            ai->SetWalk(values);
+          } else {
+            ai->SetRun(values);
+          }
+        } else if (st.chara_start_motion[i] != -1) {
+          ai->SetIdle(st.chara_start_motion[i], -1.0f);
+        }
+      } else if (id == kRobotChara) {
+        ai->SetRobotAnim(st.chara_battle_motion[i][0], st.chara_battle_motion[i][1]);
+      } else {
+        ai->SetAnim(st.chara_battle_motion[i][0], st.chara_battle_motion[i][1]);
+      }
+    } else if (st.chara_start_motion[i] != -1) {
+      if (id == 35) model->SetUpAiControl(0);
+      model->PlayMotion(st.chara_start_motion[i], 5.0f, 1);
+    }
+  }
+  // (The courtroom's seat placing of each character comes back here once the courtroom places seats.)
+  for (int32_t g = 0; g < kWrdAiEntryCount; ++g) {
+    const int32_t chara = st.walking_chara[g];
+    if (chara == -1) continue;
+    CharaModel* model = models->GetCharaModel(models->FindCharaModelIndex(chara));
+    if (model != nullptr && model->GetMotion() != nullptr) RestoreQueuedSteps(st, g, model->GetMotion());
+  }
+}
+
+void WrdScriptManager::_RestoreProgramWorldScene() {
+  WrdScriptState& st = *working_;
+  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  if (world == nullptr) return;
+  for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
+    if (st.chara_id[i] == -1 || world->FindChara(st.chara_id[i]) == nullptr) continue;
+    if (st.pworld_look_mode[i] == 2 && st.pworld_look_arg[i] == kCameraMoveLook) {
+      world->StartCameraMove();
+      if (GetCameraWord(st, kCameraLimitsSet) != 0) {
+        world->SetCameraLimits(GetCameraFloat(st, kCameraLimitLeft), GetCameraFloat(st, kCameraLimitTop),
+                               GetCameraFloat(st, kCameraLimitRight), GetCameraFloat(st, kCameraLimitBottom));
+      }
+      SetCameraWord(st, kCameraMoveOn, 0);
+    }
+  }
+  for (int32_t k = 0; k < kObjectCount; ++k) {
+    ProgWorldObject* object = st.object_kind[k] != 0 ? world->FindObject(k) : nullptr;
+    const int32_t type = st.object_param_kind[k];
+    if (object == nullptr || (type != 1 && type != 2)) continue;
+    const WrdScriptLabelTbl* params = GetLabelTable(kWrdLabelParam);
+    const uint8_t* row = params != nullptr && st.object_param_id[k] >= 0
+                             ? params->GetRow(static_cast<uint32_t>(st.object_param_id[k]))
+                             : nullptr;
+    const char* name = row != nullptr ? WrdScriptLabelTbl::GetName(DataTableRow(params, row)) : nullptr;
+    if (name == nullptr || std::strcmp(name, "SET") != 0) world->SetObjectParam(object, name, type == 2 ? 1 : 0);
+  }
+  for (int32_t k = 0; k < 20; ++k) {
+    if (st.pworld_areas[k] != 0 && world->AddArea(k) >= 0) {
+      if (ProgWorldManager::Area* area = world->FindArea(k)) {
+        world->InitArea(area, k);
+        area->active = true;
+      }
+    }
+    if (st.pworld_move_points[k] != 0 && world->AddMovePoint(k) >= 0) {
+      if (ProgWorldManager::MovePoint* point = world->FindMovePoint(k)) world->InitMovePoint(point, k);
+    }
+  }
+  for (int32_t k = 0; k < 10; ++k) {
+    if (st.pworld_collisions[k] != 0 && world->AddCollision(k) >= 0) {
+      if (ProgWorldManager::Collision* collision = world->FindCollision(k)) {
+        world->InitCollision(collision, k);
+        collision->enabled = true;
+      }
+    }
+  }
+  for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
+    ProgWorldChara* chara = st.chara_id[i] != -1 ? world->FindChara(st.chara_id[i]) : nullptr;
+    if (chara == nullptr) continue;
+    const int32_t a = st.pworld_look_arg[i];
+    const int32_t b = st.pworld_look_arg2[i];
+    switch (st.pworld_look_mode[i]) {
+      case 1:
+        chara->PlayAnimFacePoint(a, st.pworld_look_target[i][0], st.pworld_look_target[i][1], 0);
+        break;
+      case 2:
+        chara->PlayAnimDir(a, b, 0);
+        break;
+      case 3:
+        chara->PlayAnimFaceObject(a, b, 0);
+        break;
+      case 4:
+        chara->PlayAnimFaceChara(a, b, 0);
+        break;
+      case 5:
+        chara->WalkTo(st.pworld_chara_position[i][0], st.pworld_chara_position[i][1], static_cast<float>(a), 1);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void WrdScriptManager::_RestoreSceneKind() {
+  WrdScriptState& st = *working_;
+  const int32_t kind = st.GetWork(kWorkMode);
+  if (kind == 1 || kind == 3) {
+    TansakuManager* explore = TansakuManager::GetInstance();
+    if (st.GetFlag(kFlagPlayerControl)) {
+      for (int32_t& element : st.screen_effect_id) element = -1;
+    } else if (st.player_placed == 0) {
+      explore->PlacePlayer(st.map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
+    } else {
+      explore->RestorePlayer();
+      explore->ApplyPlayer();
+    }
+    if (kind == 1 && adv_scene_ != nullptr) adv_scene_->UpdateMapDoors();
+  } else if (kind == 2) {
+    SaibanManager* court = SaibanManager::GetInstance();
+    if (court != nullptr) court->SetStage(1);
+    const int32_t layout = st.GetWork(kWorkScreenLayout);
+    if (layout >= 0 && layout <= 4) {
+      if (GameServer* server = GameServer::GetInstance()) {
+        GameViewCaptures& views = server->captures();
+        if (layout == 0) {
+          views.DisableViewTargets();
+        } else {
+          views.EnableViewTargets();
+        }
+        for (int32_t view = 0; view < 3; ++view) {
+          const bool used = view == 0 || (view == 1 && layout >= 1) || (view == 2 && layout >= 3);
+          if (used) {
+            views.CreateViewTarget(view);
+          } else {
+            views.DestroyViewTarget(view);
+          }
+        }
+      }
+      if (CameraManager* cameras = CameraManager::GetInstance()) {
+        for (int32_t c = 0; c < 3; ++c) {
+          if (GameCamera* camera = cameras->GetCamera(c)) camera->Reset();
+        }
+      }
+    }
+    // The pattern as CDV keeps it: six floats, then each view's pair.
+    float pattern[TrialController::kPatternWords];
+    std::memcpy(pattern, st.trial_camera_pattern, sizeof(pattern));
+    if (trial_controller_ != nullptr) {
+      for (int32_t view = 0; view < 3; ++view) {
+        trial_controller_->SetCameraPattern(pattern[0], pattern[1], pattern[2], pattern[3], 0, pattern[4], pattern[5],
+                                            view, pattern[6 + 2 * view], pattern[7 + 2 * view]);
+      }
+    }
+    for (int32_t m = 0; m < 3; ++m) {
+      const int32_t chara = st.seat_camera_speaker[m];
+      if (chara == -1) continue;
+      if (SaibanCamera* camera = court != nullptr ? court->GetCamera(m) : nullptr) {
+        camera->SetTarget(chara, st.seat_camera_seat[m], 1, 0, 1, 15.0f, 1);
+      }
+      if (trial_controller_ != nullptr) trial_controller_->SetSeatTarget(m);
+    }
+    if (st.GetFlag(kFlagCostumeOverlay)) {
+      const int32_t slot = FindCharaSlot(kCostumeChara);
+      if (CharaModel* model = slot >= 0 ? SlotModel(*this, slot) : nullptr) {
+        model->SetUpCostumeOverlay();
+        if (flash_ui_ != nullptr) flash_ui_->SetCostumeOverlay(0);
+        model->costume_state = st.GetFlag(kFlagCostumeB) || st.GetFlag(kFlagCostumeA) ? 1u : 0u;
+      }
+    }
+    if (st.GetFlag(kFlagTrialCostume) && trial_controller_ != nullptr) trial_controller_->SetCostumeFlag(1);
+  } else if (kind == 4) {
+    if (ProgWorldManager* world = ProgWorldManager::GetInstance()) {
+      const int32_t target = GetCameraWord(st, kCameraTargetId);
+      switch (GetCameraWord(st, kCameraTargetKind)) {
+        case 0:
+          world->SetCameraTargetChara(target, 0, 0);
+          break;
+        case 1:
+          world->SetCameraTargetObject(target, 0);
+          break;
+        default:
+          break;
+      }
+      if (GetCameraWord(st, kCameraTargetKept) == 0) world->ClearCameraTarget();
+      if (GetCameraWord(st, kCameraPointSet) != 0) {
+        world->SetCameraTargetPoint(GetCameraFloat(st, kCameraTargetX), GetCameraFloat(st, kCameraTargetY), 0);
+      }
+      if (GetCameraWord(st, kCameraMoveOn) != 0) world->SetCameraMove(1);
+    }
+  }
+}
+
+void WrdScriptManager::_RestoreMessage() {
+  WrdScriptState& st = *working_;
+  const int32_t kind = st.GetWork(kWorkMode);
+  const char16_t* line = GetScriptText(static_cast<uint16_t>(st.message_line));
+  const uint8_t* window = TrialWindowBytes(&st);
+  const bool window_shown = st.GetFlag(kFlagMessageWindow);
+  if (kind == 2 && trial_hud_ != nullptr && (window_shown ? st.message_waiting != 0 : (window[3] == 1 || window[3] == 2))) {
+    SetTrialPlate(trial_hud_, st);
+    trial_hud_->SetMessageText(line, LineSpeed(st, true));
+    trial_hud_->SetAwaitButton(1);
+  }
+  // A line waiting on the button shows in the window again even where the
+  // script never marked the window shown (flag 129).
+  if (window_shown || (kind != 2 && st.message_waiting != 0) || (kind == 2 && (window[3] == 1 || window[3] == 2))) {
+    message_restored = 1;
+  }
+  if ((kind != 1 && kind != 3) || !st.GetFlag(kFlagKinema) || !window_shown || adv_ui_ == nullptr) return;
+  const int32_t* kns = st.kns_values;
+  adv_ui_->SetKinemaFlash(kns[0], kns[1], kns[2]);
+  adv_ui_->SetKinemaAngleMask(kns[3], kns[4], kns[5], 0);
+  adv_ui_->SetKinemaAngleBg(kns[6], kns[7], kns[8], 0);
+  adv_ui_->SetKinemaNotFreeze(kns[9], kns[10], kns[11]);
+  adv_ui_->SetKinemaMode(1, st.kinema_mode_values[1], st.kinema_mode_values[2]);
+  int32_t highlight = 3;
+  for (int32_t j = 0; j < 3; ++j) {
+    if (st.kinema_kind[j] != 0) continue;
+    if (st.kinema_chara[j] == st.name_plate[WrdScriptState::kPlateChara]) adv_ui_->SetKinemaSpeaker(j);
+    if (highlight == 3 && st.kinema_chara[j] == st.GetWork(kWorkHero)) highlight = j;
+  }
+  HighlightKinemaPosition(highlight);
+}

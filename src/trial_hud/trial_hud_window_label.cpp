@@ -1,0 +1,10 @@
+// The trial message window's labels ("fl_in", "fl_out"): kept, and played at
+// once until the trial screens draw the window.
+#include <cstdio>
+
+#include "trial_hud/trial_hud.h"
+
+int32_t TrialHud::PlayMessageWindowLabel(const char* label) {
+  std::snprintf(window_label_, sizeof(window_label_), "%s", label != nullptr ? label : "");
+  return 1;
+}

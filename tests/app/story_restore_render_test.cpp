@@ -1,0 +1,256 @@
+// A game saved in the middle of the sample scene and continued: the whole
+// game in this process, headless on lavapipe, over the sample game's data
+// build. The prologue runs to Veska's first line; there the story's state is
+// stored and the save image written to save slot 0 through the save slots'
+// own writer; the run ends. The title is replaced by a "continue" that reads
+// slot 0 back (with the load checks) and starts the story with "Continue".
+// Once the scene restore has finished, the story must sit at the saved line
+// and position, and the frame then must be the frame at the save: both are
+// compared with one golden picture.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adventure/adv_ui_manager.h"
+#include "app/game.h"
+#include "graphics/graphic_server.h"
+#include "platform/message_box.h"
+#include "postprocess/fade_screen_manager.h"
+#include "script/wrd_script_manager.h"
+#include "shell/logic_frame_pacer.h"
+#include "shell/mode_dispatcher.h"
+#include "shell/save_data.h"
+#include "shell/save_slot_header.h"
+#include "shell/save_slot_manager.h"
+#include "support/golden_image.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The line the game is saved at: Veska's first, with her name plate.
+constexpr int16_t kSavedLine = 7;
+// The save point's label (a row of the sample's SaveScene table that is
+// neither a chapter's end nor the exploration's own save point).
+constexpr const char* kSavePoint = "PrologueStart";
+// Frames a picture is left to settle (window and name-plate animations,
+// the loading screen's out-animation) before it is taken.
+constexpr int kSettleFrames = 120;
+
+enum Phase : int32_t {
+  kToTheLine = 0,
+  kShotAtSave = 1,   // the test thread takes the first picture
+  kSaving = 2,       // the logic thread stores the state and writes slot 0
+  kContinuing = 3,   // the title's stand-in reads slot 0 and continues
+  kShotRestored = 4,  // the test thread takes the second picture
+  kDone = 5,
+  kFailed = 6,
+};
+
+std::atomic<int32_t> g_phase{kToTheLine};
+std::atomic<bool> g_restore_seen{false};
+std::atomic<int32_t> g_saved_pc{-1};
+std::atomic<int32_t> g_restored_pc{-1};
+std::atomic<int32_t> g_restored_line{-1};
+// The story's state at the save and once the restore has finished.
+WrdScriptState g_at_save;
+WrdScriptState g_after_restore;
+std::string g_failure;  // written on the logic thread before kFailed
+int g_settle = 0;
+std::unique_ptr<SaveSlotManager> g_slots;
+
+void Fail(const std::string& why) {
+  g_failure = why;
+  g_phase = kFailed;
+  RequestQuit();
+}
+
+// The line is shown in full and the story waits on the button.
+bool AtSavedLine(WrdScriptManager* manager) {
+  const WrdScriptState* state = manager->GetWorkingState();
+  AdvUiManager* adv = manager->GetAdvUi();
+  return state != nullptr && adv != nullptr && state->message_line == kSavedLine && state->message_waiting != 0 &&
+         adv->GetMessageWindow().IsComplete();
+}
+
+// The story's frame wait: the game's own, then the scenario on the logic thread.
+void StoryFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
+  if (state == nullptr) return;
+  switch (g_phase.load()) {
+    case kToTheLine:
+      // The run was started in auto mode; at the line the player takes over.
+      if (state->message_line == kSavedLine) {
+        manager->SetAutoMode(0);
+        if (AdvUiManager* adv = manager->GetAdvUi()) adv->SetAutoMode(0);
+      }
+      if (AtSavedLine(manager) && ++g_settle >= kSettleFrames) {
+        g_saved_pc = state->pc[state->depth];
+        g_at_save = *state;
+        g_phase = kShotAtSave;
+      }
+      break;
+    case kSaving:
+      if (g_slots == nullptr) {
+        // As a save point in the scene does: its label, then the story's state into the image.
+        SaveData::SetSavePoint(kSavePoint);
+        if (!manager->StoreState(0)) return Fail("the story's state could not be stored");
+        SaveData::CopyLiveToSaved();
+        g_slots = std::make_unique<SaveSlotManager>();
+        g_slots->StartWrite(0, &SaveData::GetInstance()->live, static_cast<int32_t>(sizeof(SaveImage)),
+                            GetSlotHeaderOfLiveImage(), 0);
+      }
+      g_slots->Step();
+      if (g_slots->IsBusy()) return;
+      if (g_slots->GetResult() != SaveSlotManager::kSucceeded) {
+        return Fail("slot 0 could not be written: result " + std::to_string(g_slots->GetResult()));
+      }
+      g_slots.reset();
+      g_phase = kContinuing;
+      manager->end_requested = 1;  // the run ends; the title's stand-in continues
+      break;
+    case kContinuing:
+      if (manager->restore_state != 0) g_restore_seen = true;
+      if (g_restore_seen && manager->restore_state == 0 && AtSavedLine(manager) &&
+          FadeScreenManager::GetInstance()->IsFading() == 0 && ++g_settle >= kSettleFrames) {
+        g_restored_pc = state->pc[state->depth];
+        g_restored_line = state->message_line;
+        g_after_restore = *state;
+        g_phase = kShotRestored;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// In place of the title: slot 0 read back with the load checks, then "Continue".
+void ContinueFromSlot() {
+  auto image = std::make_unique<SaveImage>();
+  SaveSlotManager slots;
+  slots.StartRead(0, image.get(), static_cast<int32_t>(sizeof(SaveImage)), 0);
+  while (slots.IsBusy()) {
+    slots.Step();
+    WaitNextFrame();
+    if (GetModeDispatcherHooks().stopping != nullptr && GetModeDispatcherHooks().stopping()) return;
+  }
+  if (slots.GetResult() != SaveSlotManager::kSucceeded) {
+    Fail("slot 0 could not be read: result " + std::to_string(slots.GetResult()) + " " + slots.GetRefusal());
+    return;
+  }
+  std::memcpy(&SaveData::GetInstance()->live, image.get(), sizeof(SaveImage));
+  SaveData::CopyLiveToSaved();
+  g_settle = 0;
+  SetStoryStartScript("Continue");
+  SetGameMode(kGameModeStory);
+}
+
+// The frame as the screen shows it (the back buffer's alpha is not part of it).
+std::vector<uint8_t> TakePicture(int32_t* width, int32_t* height) {
+  std::vector<uint8_t> rgba;
+  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
+  EXPECT_NE(graphics, nullptr);
+  if (graphics != nullptr) {
+    EXPECT_TRUE(graphics->ReadBackDisplay(&rgba, width, height));
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return rgba;
+}
+
+TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
+  const q7test::TempFolder folder("q7_story_restore");
+  const fs::path& root = folder.path();
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  fs::create_directories(root / "run");
+  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+  fs::current_path(root);
+  const fs::path data = Q7_SAMPLE_DATA_DIR;
+  static std::string host;
+  host = data.parent_path().parent_path().string();  // <host>/data/WIN
+
+  platform::SetHeadless(true);
+  GameOptions options;
+  options.gpu = platform::GpuBackendKind::kVulkan;
+  options.sync_mode = 0;
+  options.language = "english";
+  options.start_script = "chap0/prologue_top";
+  WrdScriptManager::SetFrameWait(&StoryFrame);
+  auto* game = new Game(options);
+  static char program[] = "q7_app_tests_render";
+  static char dir_option[] = "-dir";
+  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  ASSERT_TRUE(game->started());
+  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
+  hooks.runners[kGameModeTitle] = &ContinueFromSlot;
+  SetModeDispatcherHooks(hooks);
+  game->Start();
+
+  std::vector<uint8_t> saved, restored;
+  int32_t width = 0, height = 0;
+  int wait = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && g_phase != kDone && g_phase != kFailed &&
+         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+    game->Frame();
+    const int32_t phase = g_phase.load();
+    if (phase != kShotAtSave && phase != kShotRestored) {
+      wait = 0;
+      continue;
+    }
+    if (++wait < 4) continue;  // the logic frame that asked is on the screen
+    if (phase == kShotAtSave) {
+      saved = TakePicture(&width, &height);
+      g_settle = 0;
+      g_phase = kSaving;
+    } else {
+      restored = TakePicture(&width, &height);
+      g_phase = kDone;
+    }
+  }
+  const int32_t phase = g_phase.load();
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_NE(phase, kFailed) << g_failure;
+  ASSERT_EQ(phase, kDone) << "the scenario stopped in phase " << phase;
+  EXPECT_TRUE(g_restore_seen.load());
+  EXPECT_EQ(g_restored_line.load(), kSavedLine);
+  EXPECT_EQ(g_restored_pc.load(), g_saved_pc.load());  // it resumes at the saved position
+  // The same script state: call stack, works, flags (auto mode aside: the
+  // continued game leaves it off), the line and its speaker, the slots.
+  const WrdScriptState& a = g_at_save;
+  const WrdScriptState& b = g_after_restore;
+  EXPECT_EQ(b.depth, a.depth);
+  EXPECT_EQ(0, std::memcmp(a.pc, b.pc, sizeof(a.pc)));
+  EXPECT_EQ(0, std::memcmp(a.script_file, b.script_file, sizeof(a.script_file)));
+  EXPECT_EQ(0, std::memcmp(a.work, b.work, sizeof(a.work)));
+  for (int32_t n = 1; n < kWrdFlagCount; ++n) EXPECT_EQ(a.GetFlag(n), b.GetFlag(n)) << "flag " << n;
+  EXPECT_EQ(0, std::memcmp(a.name_plate, b.name_plate, sizeof(a.name_plate)));
+  EXPECT_EQ(b.message_waiting, a.message_waiting);
+  EXPECT_EQ(b.scene_kind, a.scene_kind);
+  EXPECT_EQ(0, std::memcmp(a.chara_id, b.chara_id, sizeof(a.chara_id)));
+  ASSERT_EQ(saved.size(), restored.size());
+  ASSERT_FALSE(saved.empty());
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  EXPECT_TRUE(q7test::MatchesGolden("story_restore_saved_line", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), saved.data(), golden));
+  golden.update = 0;  // the frame after the restore is held against the same golden
+  EXPECT_TRUE(q7test::MatchesGolden("story_restore_saved_line", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), restored.data(), golden));
+}
+
+}  // namespace
