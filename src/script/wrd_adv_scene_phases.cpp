@@ -5,7 +5,6 @@
 #include "adventure/adv_ui_manager.h"
 #include "adventure/chapter6_menu.h"
 #include "casino/casino_side_games.h"
-#include "kernel/log.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/story_title_screen.h"
 #include "racing/sarn_run_game.h"
@@ -317,12 +316,17 @@ void AdvSceneController::_MapChange() {
     const int written = std::snprintf(script_name, sizeof(script_name), "chap%d/c%02d_%03d_%03d", chapter, chapter, 0,
                                       static_cast<int32_t>(state->map_id));
     if (written < 0 || written >= static_cast<int>(sizeof(script_name))) {
-      // A cut name would call another script.
-      KtLog(KtLogLevel::kError, "scene: the map script name for chapter %d and map %d does not fit %zu bytes",
-            chapter, state->map_id, sizeof(script_name) - 1);
+      // A cut name would call another script, and with the call stack clear
+      // nothing would ever run again: the story ends.
+      char text[128];
+      std::snprintf(text, sizeof(text), "the map script name for chapter %d and map %d does not fit %zu bytes", chapter,
+                    state->map_id, sizeof(script_name) - 1);
       script_name[0] = '\0';
-    } else {
-      manager_->CallScript(script_name, "lab_Top", 0);
+      manager_->FailStoryAtNextStep(text);
+    } else if (!manager_->CallScript(script_name, "lab_Top", 0)) {
+      char text[160];
+      std::snprintf(text, sizeof(text), "the map change cannot call the map's script \"%.100s\"", script_name);
+      manager_->FailStoryAtNextStep(text);
     }
     manager_->readers_rebuild = 1;
     state->external_wait = 0;

@@ -15,6 +15,7 @@
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
+#include "script/wrd_mode_commands.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_world_command_support.h"
 #include "shell/game_server.h"
@@ -168,11 +169,15 @@ int32_t RunCam(WrdInterpreter* in) {
       const std::optional<int32_t> n = AnyNumber(in, manager, word, "frames", 1);
       if (!n) return 0;
       frames = AtSpeed(manager, *n, 1);
-      if (kind == 1) {
-        if (AdvSceneController* scene = manager->GetAdvSceneController()) scene->request = 4;
-      } else if (kind == 3) {
-        if (VodezaSceneController* scene = manager->GetVodezaSceneController()) scene->request = 4;
+      // The scene controller ends the wait once the move is over; without one
+      // nothing would.
+      int32_t* request = WrdSceneRequestWord(manager, kind);
+      if (request == nullptr) {
+        in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
+                 "CAM: the camera's move waits on a scene controller, which scene kind %d does not have", kind);
+        return 0;
       }
+      *request = 4;
       st.external_wait = 1;
       if (tansaku != nullptr) tansaku->StartCameraAutoMove(*target, frames, Float(value) != 0.0f ? 1 : 0);
       return 0;

@@ -8,7 +8,7 @@
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_opcodes.h"
-#include "world/bg_model.h"
+#include "script/wrd_world_command_support.h"
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/prog_world_manager.h"
@@ -24,11 +24,9 @@ constexpr int32_t kTrialKind = 2;
 
 enum Word : int32_t { kWorld = 0, kCharaWord = 1, kAnimWord = 2, kValueWord = 3, kKeyword = 4 };
 
-// A placement waits for the stage: its position points come with it.
-bool StageReady() {
-  BgModel* stage = BgModel::GetInstance();
-  return stage == nullptr || stage->IsLoadFinished();
-}
+// A position on the stage waits for its load; a load that has failed ends
+// the story naming the stage and the command.
+bool StageReady(WrdInterpreter* in) { return wrd_world::StageReady(in, false) > 0; }
 
 CharaModelManager* Models() { return CharaModelManager::GetInstance(); }
 
@@ -137,7 +135,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
     return 0;
   }
   if (Equal(k, "swCharaPosSetAll")) {
-    if (!ModelsReady(c) || !StageReady()) return in->Wait();
+    if (!ModelsReady(c) || !StageReady(in)) return in->Wait();
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (rt.chara_model[s][0] == -1) continue;
       st.chara_placed[s] = 1;
@@ -148,7 +146,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
     return 0;
   }
   if (Equal(k, "swCharaPosSet") && Equal(in->GetText(kValueWord), "CharaPosHero")) {
-    if (!ModelsReady(c) || !StageReady()) return in->Wait();
+    if (!ModelsReady(c) || !StageReady(in)) return in->Wait();
     const std::optional<int32_t> chara = Chara(c, in->GetText(kCharaWord));
     if (!chara) return 0;
     return PlaceHero(c, *chara);
@@ -248,7 +246,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     return 1;
   }
   if (Equal(k, "swCharaPosSet")) {
-    if (!ModelsReady(c) || !StageReady() || state < kWrdSlotLoaded) return in->Wait();
+    if (!ModelsReady(c) || !StageReady(in) || state < kWrdSlotLoaded) return in->Wait();
     if (value != kNone) st.chara_point[slot] = value;
     if (CharaModel* loading = LoadingModel(c, slot)) {
       loading->SetPositionPoint(st.chara_point[slot]);

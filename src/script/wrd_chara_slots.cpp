@@ -18,11 +18,17 @@
 
 namespace {
 
-// Whether the stage has no load pending (a failed load never has: the map
-// command that asked for it ends the story with its error).
+// Whether the stage has no load pending.
 bool StageLoaded() {
   BgModel* stage = BgModel::GetInstance();
   return stage == nullptr || stage->IsLoadFinished();
+}
+
+// The stage's load error when its load has failed (a model waiting for it
+// would wait for ever), else null.
+const char* StageFailure() {
+  BgModel* stage = BgModel::GetInstance();
+  return stage != nullptr && stage->HasLoadFailed() ? stage->GetLoadError() : nullptr;
 }
 
 // Pending show modes.
@@ -320,6 +326,11 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           break;
         }
         // The model stands on the stage's points: both must have loaded.
+        if (const char* stage_error = StageFailure()) {
+          std::snprintf(chara_slot_error_, sizeof(chara_slot_error_),
+                        "CHR: character %d (slot %d) waits on a stage that cannot load: %s", chara, s, stage_error);
+          return kCharaSlotsFailed;
+        }
         if (!model->IsLoaded() || !StageLoaded()) break;
         if (is_speaker && speaker_kind) {
           st.chara_visible[s] = 0;

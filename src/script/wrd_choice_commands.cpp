@@ -165,10 +165,13 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
   const int32_t time = WrdPonder(seconds * kFramesPerSecond);
   const int32_t cross_out = Equal(args.w[2], "ChoiceCrossOut") ? 1 : 0;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
+  bool shown = true;
   if (kind == 2 && manager->GetTrialHud() != nullptr) {
     manager->GetTrialHud()->ShowChoices(count, value, time, pointers);
   } else if (kind != 2 && manager->GetAdvUi() != nullptr) {
     manager->GetAdvUi()->ShowChoices(count, value, time, pointers, cross_out);
+  } else {
+    shown = false;
   }
   manager->jump_marker = 1;
   for (int32_t i = 0; i < answers; ++i) {
@@ -177,7 +180,13 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
       return 1;
     }
   }
-  // The pick's jump releases the story.
+  // The pick's jump releases the story; without a window to pick in, the
+  // story would wait for ever.
+  if (!shown) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: the choice window of scene kind %d does not exist",
+             kind);
+    return 0;
+  }
   state->interpreter_hold = 1;
   return 0;
 }

@@ -283,8 +283,14 @@ int32_t RunAre(WrdInterpreter* in) {
     if (points != nullptr) points->CreatePoint(*n, -1);
     return 1;
   }
+  // Points come only from "Obj_Hit" and the stage is ready: a point that is
+  // missing now never comes, and waiting on it would hold the story for ever.
   AreaPoint* point = points != nullptr ? points->FindPoint(*n) : nullptr;
-  if (point == nullptr) return in->Wait();
+  if (point == nullptr) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "ARE: area %d has no area point (no \"Obj_Hit\" made one)",
+             *n);
+    return 0;
+  }
   if (Equal(mode, "Obj_Select")) {
     const std::optional<int32_t> value = Number(in, manager, -1, third, "value");
     if (!value) return 0;

@@ -120,6 +120,9 @@ int32_t EndMode(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
       if (state->GetFlag(WrdScriptManager::kFlagDebatePrep)) {
         TrialController* trial = NeedTrial(in, manager, mode);
         if (trial == nullptr) return 0;
+        // Only the preparation screen's end releases the wait below.
+        if (manager->GetDebatePrep() == nullptr)
+          return ModeFault(in, mode, "ends the debate preparation, whose screen does not exist");
         trial->request = 18;
         state->external_wait = 1;
       }

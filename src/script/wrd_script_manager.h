@@ -261,7 +261,8 @@ class WrdScriptManager {
   // movie request and the flash UI.
   void UpdateScene();
   // The mode and chapter resident switches the scene asked for: 1 while one
-  // is in progress (the step ends for the frame).
+  // is in progress (the step ends for the frame), -1 when one's package can
+  // never load (the story has ended with an error naming it).
   int32_t UpdateResidentSwitch();
   // The speed factor of the frame: 16 fast-forward, 6 cancel held, else 1.
   void UpdateSpeed();
@@ -509,6 +510,13 @@ class WrdScriptManager {
   void EnsureMenus();
   void CloseMenus();
   TechouMenu* GetTechouMenu() { return techou_; }
+  // ===== Waits that can never end (wrd_story_step.cpp; the story waits' topic)
+  // What the scene objects report when the thing the story waits on can never
+  // come (a script the map change cannot call): the next step ends the story
+  // with one error line naming the script, the code position and `text`. The
+  // first report of a frame stands.
+  void FailStoryAtNextStep(const char* text);
+  const char* GetPendingStoryFailure() const { return pending_failure_; }
 
   // ===== The handbook over the story (wrd_story_handbook.cpp; the story
   // step's interruption screens)
@@ -559,6 +567,7 @@ class WrdScriptManager {
   // The end of a run for a fault: one error line naming the script of the
   // current depth, the code position and the fault, then _EndStory.
   int32_t _FailStory(uint32_t position, const char* text);
+  char pending_failure_[160] = {};  // FailStoryAtNextStep's text, "" when none
   // Whether the interpreter may run this frame (the scene, the message
   // window and the waits let it).
   bool _CanRunScript() const;

@@ -364,22 +364,39 @@ int32_t WrdScriptManager::UpdateResidentSwitch() {
     int32_t (GameResidentManager::*current)() const;
     int32_t (GameResidentManager::*switch_state)() const;
     int32_t highest;
+    bool (GameResidentManager::*failed)() const;
+    const char* (GameResidentManager::*package)() const;
+    const char* what;
   };
   const Switch switches[2] = {
       {&mode_switch_state, &requested_mode_resident, &GameResidentManager::IsModeResidentReady,
        &GameResidentManager::RequestModeResident, &GameResidentManager::UpdateModeResident,
-       &GameResidentManager::GetMode, &GameResidentManager::GetModeState, GameResidentManager::kModeCount - 1},
+       &GameResidentManager::GetMode, &GameResidentManager::GetModeState, GameResidentManager::kModeCount - 1,
+       &GameResidentManager::IsModeResidentFailed, &GameResidentManager::GetRequestedModePackage, "mode"},
       {&chapter_switch_state, &requested_chapter_resident, &GameResidentManager::IsChapterResidentReady,
        &GameResidentManager::RequestChapterResident, &GameResidentManager::UpdateChapterResident,
-       &GameResidentManager::GetChapter, &GameResidentManager::GetChapterState,
-       GameResidentManager::kChapterEpilogue},
+       &GameResidentManager::GetChapter, &GameResidentManager::GetChapterState, GameResidentManager::kChapterEpilogue,
+       &GameResidentManager::IsChapterResidentFailed, &GameResidentManager::GetRequestedChapterPackage, "chapter"},
   };
   for (const Switch& s : switches) {
     if (*s.state != 0) {
       if (!(residents->*s.ready)()) return 1;
+      // A package that can never load settles the switch as ready all the
+      // same; the story cannot go on without its data and ends naming it.
+      char failed[160] = {};
+      if ((residents->*s.failed)()) {
+        std::snprintf(failed, sizeof(failed), "the %s resident set %d cannot be loaded (package \"%.80s\")", s.what,
+                      *s.request, (residents->*s.package)());
+      }
       (residents->*s.complete)();
       *s.state = 0;
       *s.request = -1;
+      if (failed[0] != '\0') {
+        const uint32_t position =
+            working_ != nullptr && working_->depth < kWrdDepthCount ? working_->pc[working_->depth] : 0;
+        _FailStory(position, failed);
+        return -1;
+      }
       continue;
     }
     if (*s.request == -1) continue;

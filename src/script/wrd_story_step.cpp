@@ -39,6 +39,8 @@ constexpr int32_t kFlagKinemaDisplay = 6;
 // The special works that mirror the two difficulty settings.
 constexpr int32_t kSpecialFirstDifficulty = 3;
 constexpr int32_t kSpecialSecondDifficulty = 4;
+// A run ended by a fault fades a covered screen back in over half a second.
+constexpr float kFailedRunFadeInSpeed = 2.0f;
 
 const KtPad* Pad(const PadInputManager* input) { return input != nullptr ? input->pad() : nullptr; }
 
@@ -85,11 +87,23 @@ int32_t WrdScriptManager::Step() {
     return 0;
   }
 
+  // A scene object reported a wait that can never end.
+  if (pending_failure_[0] != '\0') {
+    char text[sizeof(pending_failure_)];
+    std::memcpy(text, pending_failure_, sizeof(text));
+    pending_failure_[0] = '\0';
+    return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, text);
+  }
+
   // 2. Loading: nothing else runs in a frame in which it is still busy. A
   // negative answer is a load that failed; a depth that names a script but
   // has no reader once loading is idle is one that could not be read.
   const int32_t loading = UpdateLoad();
-  if (loading < 0) return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, "loading failed");
+  if (loading < 0) {
+    char text[kLoadErrorSize + 32];
+    std::snprintf(text, sizeof(text), "loading failed: %s", HasLoadError() ? GetLoadError() : "(no cause reported)");
+    return _FailStory(state.depth < kWrdDepthCount ? state.pc[state.depth] : 0, text);
+  }
   if (loading != 0) return 1;
   if (load_state != kLoadStateReadersToBuild && readers_rebuild == 0 && state.depth < kWrdDepthCount &&
       state.script_file[state.depth][0] != '\0' && GetReader(state.depth) == nullptr) {
@@ -100,8 +114,10 @@ int32_t WrdScriptManager::Step() {
   UpdateCharaFlashes();
   UpdateScreenEffects();
 
-  // 4. A continued scene being rebuilt, a resident switch.
-  if (StepSceneRestore() != 0 || UpdateResidentSwitch() != 0) return 1;
+  // 4. A continued scene being rebuilt, a resident switch (one whose package
+  // can never load has ended the story: -1).
+  if (StepSceneRestore() != 0) return 1;
+  if (const int32_t residents = UpdateResidentSwitch(); residents != 0) return residents < 0 ? 0 : 1;
 
   // 5. The chapter-end dialog until it answers (-1 ends the story).
   if (chapter_end_dialog_ != nullptr) {
@@ -254,6 +270,7 @@ int32_t WrdScriptManager::_EndStory() {
   // Every depth, not only the current one: no reader outlives its run.
   for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
   end_requested = 0;
+  pending_failure_[0] = '\0';
   working_->scene_kind = kEndedSceneKind;
   return 0;
 }
@@ -264,7 +281,20 @@ int32_t WrdScriptManager::_FailStory(uint32_t position, const char* text) {
   KtLog(KtLogLevel::kError, "story: %s at code position %04X: %s; the story ends", reference, position,
         text != nullptr ? text : "");
   if (interpreter_ != nullptr) interpreter_->ClearError();
+  // The script may have faded the screen out or shown the loading screen for
+  // what never came: whatever runs next starts from a clear screen.
+  if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) fade->FadeIn(kFailedRunFadeInSpeed);
+  if (MapChangeDataTable* effect = MapChangeDataTable::GetInstance(); effect != nullptr && !effect->IsIdle()) {
+    effect->SetReturn(1);
+    effect->SetStart(1);
+  }
+  LoadingScreen::Hide();
   return _EndStory();
+}
+
+void WrdScriptManager::FailStoryAtNextStep(const char* text) {
+  if (pending_failure_[0] != '\0') return;
+  std::snprintf(pending_failure_, sizeof(pending_failure_), "%s", text != nullptr && text[0] != '\0' ? text : "?");
 }
 
 bool WrdScriptManager::GetScriptReference(int32_t depth, char* out, size_t size) const {

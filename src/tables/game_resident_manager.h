@@ -124,6 +124,15 @@ class GameResidentManager {
   PackageIndex* GetChapterIndex() const { return chapter_index_; }
   bool IsChapterResidentFailed() const { return chapter_failed_; }
 
+  // --- The package a pending mode / chapter switch waits on ("" when none),
+  // so a caller can name the one that failed.
+  const char* GetRequestedModePackage() const {
+    return requested_mode_name_ != nullptr ? requested_mode_name_->package : "";
+  }
+  const char* GetRequestedChapterPackage() const {
+    return requested_chapter_name_ != nullptr ? requested_chapter_name_->package : "";
+  }
+
   // The bank of one named mode or chapter (the game itself does not call these).
   void StopModeSoundBank(int32_t mode);
   void UnloadModeSoundBank(int32_t mode);

@@ -64,7 +64,9 @@ TEST(TitleMenuTest, EntriesReportTheirItemsOrAStoryStart) {
     EXPECT_EQ(Drive(menu, c.keys), c.report);
     EXPECT_EQ(menu.GetItem(), c.item);
     EXPECT_EQ(g_quits, c.quits);
-    if (c.report == TitleMenu::kStoryStart) EXPECT_STREQ(menu.GetScriptName(), "chap0/prologue_top");
+    if (c.report == TitleMenu::kStoryStart) {
+      EXPECT_STREQ(menu.GetScriptName(), "chap0/prologue_top");
+    }
     // Once the player has chosen, the menu takes no more input (end game
     // waits for the program to stop it).
     EXPECT_EQ(Drive(menu, "D"), TitleMenu::kRunning);

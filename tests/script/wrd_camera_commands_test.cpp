@@ -157,6 +157,7 @@ TEST_F(WrdCameraTest, CamAimsTheViewsInTheStageScenes) {
 TEST_F(WrdCameraTest, CamAutoMoveFramesAtSpeed) {
   Load("CAM KamLeft CamSetModeAutoMove point7 fr30 0\n");
   state_->SetWork(2, 1);
+  manager_->ApplyMode();  // the scene's controller ends the move's wait
   manager_->speed_factor = 16.0f;
   RunToEnd();
   EXPECT_EQ(Aim(0).mode, TansakuManager::kCameraAutoMove);

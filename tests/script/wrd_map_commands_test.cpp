@@ -322,12 +322,11 @@ TEST_F(WrdMapTest, AreCreatesAndSetsAreaPoints) {
     EXPECT_EQ(Error(), "");
     c.check(*state_, manager_);
   }
-  // Without its point ARE waits for it.
+  // Without its point (nothing would ever make one) ARE ends the story.
   Load("ARE area2 Obj_Select stone12\n");
   state_->SetWork(2, 1);
   Run();
-  Run();
-  EXPECT_EQ(Pc(), 0);
+  EXPECT_NE(Error().find("ARE: area 2 has no area point"), std::string::npos) << Error();
 }
 
 TEST_F(WrdMapTest, MpfSetsAndClearsMapPointBits) {

@@ -188,6 +188,7 @@ TEST_F(WrdModeTest, TheRecordTakesTheNumbersOfTheWordsAndTheEndFormsLeaveIt) {
     Begin(0, c.kind);
     for (int16_t& word : state_->mode_record) word = 77;
     state_->SetFlag(WrdScriptManager::kFlagDebatePrep, c.debate_prep);
+    if (c.debate_prep) manager_->OpenDebatePrep(0);  // the screen whose end releases the wait
     Load(c.script);
     Run();
     ASSERT_FALSE(interpreter_->HasError()) << Error();
@@ -196,6 +197,16 @@ TEST_F(WrdModeTest, TheRecordTakesTheNumbersOfTheWordsAndTheEndFormsLeaveIt) {
     }
     c.check(this);
   }
+  // Flag 8 without the preparation screen: nothing would ever end the wait.
+  manager_->EndScene();  // the screen of the cases above goes with its scene
+  ASSERT_EQ(manager_->GetDebatePrep(), nullptr);
+  Begin(0, 2);
+  state_->SetFlag(WrdScriptManager::kFlagDebatePrep, true);
+  Load("MOD modDebatePrep modEnd 0 0");
+  Run();
+  EXPECT_NE(Error().find("mode 11: ends the debate preparation, whose screen does not exist"), std::string::npos)
+      << Error();
+  EXPECT_EQ(state_->external_wait, 0);
 }
 
 TEST_F(WrdModeTest, BrokenModeCommandsEndTheStoryWithAnErrorNamingTheMode) {
