@@ -328,7 +328,8 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
         // The model stands on the stage's points: both must have loaded.
         if (const char* stage_error = StageFailure()) {
           std::snprintf(chara_slot_error_, sizeof(chara_slot_error_),
-                        "CHR: character %d (slot %d) waits on a stage that cannot load: %s", chara, s, stage_error);
+                        "CHR: character %d (slot %d) waits on a stage that cannot load: %.60s", chara, s,
+                        stage_error);
           return kCharaSlotsFailed;
         }
         if (!model->IsLoaded() || !StageLoaded()) break;
