@@ -26,6 +26,8 @@
 #include "support/job_server_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
+#include "world/bg_model.h"
+#include "world/chara_model_manager.h"
 
 namespace {
 
@@ -183,6 +185,9 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
   PadInputManager* input = PadInputManager::Create();
   KtPad pad(0);
   input->SetPad(&pad);
+  // The characters the scene puts on its stages; the same models for every
+  // way, as in a game that starts the story again.
+  CharaModelManager* models = CharaModelManager::Create();
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     ClearBacklog(0);
@@ -210,6 +215,7 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
         press = 0x20;
       }
       pad.SetButtons(press, press);
+      models->Update();
       ended = manager_->Step() == 0;
       return ended;
     }));
@@ -249,6 +255,8 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     EXPECT_EQ(got.back(), "End of the prologue.");
     manager_->UnloadScripts();
   }
+  CharaModelManager::Destroy();
+  BgModel::Destroy();
   PadInputManager::Destroy();
 }
 
