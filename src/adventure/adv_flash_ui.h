@@ -74,7 +74,9 @@ class AdvFlashUi {
     kElementShown = 7,      // loaded and still
     kElementFailed = 8,     // its package can never load
   };
-  enum ElementKind : int32_t { kElementEventFlash = 0, kElementBackground = 1, kElementCutIn = 2 };
+  // A state past loading (preparing, playing or shown), not failed.
+  static bool IsElementLoaded(int32_t state);
+  enum ElementKind : int32_t { kElementEventFlash = 0, kElementBackground = 1, kElementCutIn = 2, kElementKtd = 3 };
   static constexpr int32_t kCutInCount = 2;
   struct CutIn {
     int32_t number = -1;  // -1: empty
@@ -97,11 +99,13 @@ class AdvFlashUi {
   bool AreEventFlashesStopped() const;
   // Each background layer in use has loaded and its flash is ready.
   bool AreBackgroundsReady() const;
-  // The flash player's report for element `index` of the kind.
+  // The flash player's report for element `index` of the kind (the
+  // truth-bullet element is index 0 of kElementKtd).
   void SetElementState(int32_t kind, int32_t index, int32_t state);
   int32_t GetElementState(int32_t kind, int32_t index) const;
   // An element in use whose package can never load: its description
-  // ("event flash flash/event/x.ktc", "cut-in 3", "background 7"), else null.
+  // ("event flash flash/event/x.ktc", "cut-in 3", "background 7", "truth
+  // bullet 30"), else null.
   // A wait on the elements' readiness can then never end.
   const char* GetFailedElement() const;
 
@@ -109,11 +113,12 @@ class AdvFlashUi {
   // Plays the label on the element of truth bullet `number`: 1 (done) at
   // once for "fl_destroy" (the element released) and "fl_load"; a new number
   // starts loading that bullet's flash and is done; for the number shown,
-  // "fl_out" plays once its flash exists (done), and 0 while it does not.
+  // "fl_out" plays once its flash has loaded (done), and 0 while it has not.
   // Another label on the number shown is done at once: it is already in.
+  // The element's state is the flash player's report (kElementKtd); until
+  // the player reports, a new bullet is shown at once.
   struct Ktd {
     int32_t number = -1;  // the bullet shown, -1 none
-    int32_t loaded = 0;   // its flash exists
     int32_t plays = 0;
     char label[kLabelCapacity] = {};
   };
@@ -126,6 +131,7 @@ class AdvFlashUi {
   int32_t event_states_[kEventFlashCount] = {};
   int32_t background_states_[kBackgroundCount] = {};
   int32_t cutin_states_[kCutInCount] = {};
+  int32_t ktd_state_ = kElementNone;
   mutable char failed_text_[kPathCapacity + 32] = {};
 
   Ktd ktd_;

@@ -13,9 +13,9 @@ bool Is(const char* label, const char* word) { return label != nullptr && std::s
 
 bool IsBusy(int32_t state) { return state >= AdvFlashUi::kElementLoading && state < AdvFlashUi::kElementShown; }
 
-bool IsLoaded(int32_t state) { return state >= AdvFlashUi::kElementPreparing && state != AdvFlashUi::kElementFailed; }
-
 }  // namespace
+
+bool AdvFlashUi::IsElementLoaded(int32_t state) { return state >= kElementPreparing && state != kElementFailed; }
 
 int32_t AdvFlashUi::PlayCutIn(int32_t slot, int32_t cut, const char* label) {
   if (slot < 0 || slot >= kCutInCount) return 1;
@@ -28,7 +28,7 @@ int32_t AdvFlashUi::PlayCutIn(int32_t slot, int32_t cut, const char* label) {
   if (Is(label, "fl_load")) return 1;
   if (c.number == cut && c.number != -1) {
     // The shown cut-in: its label plays once its flash exists.
-    if (!IsLoaded(cutin_states_[slot])) return 0;
+    if (!IsElementLoaded(cutin_states_[slot])) return 0;
     std::snprintf(c.label, sizeof(c.label), "%s", label != nullptr ? label : "");
     ++c.plays;
     return 1;
@@ -51,12 +51,12 @@ int32_t AdvFlashUi::IsIdle() const {
     if (IsBusy(state)) return 0;
   for (int32_t state : cutin_states_)
     if (IsBusy(state)) return 0;
-  return 1;
+  return IsBusy(ktd_state_) ? 0 : 1;
 }
 
 bool AdvFlashUi::AreEventFlashesLoaded() const {
   for (int32_t i = 0; i < kEventFlashCount; ++i)
-    if (event_flashes_[i].used && !IsLoaded(event_states_[i])) return false;
+    if (event_flashes_[i].used && !IsElementLoaded(event_states_[i])) return false;
   return true;
 }
 
@@ -64,7 +64,7 @@ bool AdvFlashUi::AreEventFlashesReady() const {
   for (int32_t i = 0; i < kEventFlashCount; ++i) {
     if (!event_flashes_[i].used) continue;
     const int32_t state = event_states_[i];
-    if (!IsLoaded(state)) return false;
+    if (!IsElementLoaded(state)) return false;
     if (event_flashes_[i].value != 0 && state == kElementPreparing) return false;
   }
   return true;
@@ -89,12 +89,14 @@ void AdvFlashUi::SetElementState(int32_t kind, int32_t index, int32_t state) {
   if (kind == kElementEventFlash && index >= 0 && index < kEventFlashCount) event_states_[index] = state;
   if (kind == kElementBackground && index >= 0 && index < kBackgroundCount) background_states_[index] = state;
   if (kind == kElementCutIn && index >= 0 && index < kCutInCount) cutin_states_[index] = state;
+  if (kind == kElementKtd && index == 0) ktd_state_ = state;
 }
 
 int32_t AdvFlashUi::GetElementState(int32_t kind, int32_t index) const {
   if (kind == kElementEventFlash && index >= 0 && index < kEventFlashCount) return event_states_[index];
   if (kind == kElementBackground && index >= 0 && index < kBackgroundCount) return background_states_[index];
   if (kind == kElementCutIn && index >= 0 && index < kCutInCount) return cutin_states_[index];
+  if (kind == kElementKtd && index == 0) return ktd_state_;
   return kElementNone;
 }
 
@@ -116,6 +118,10 @@ const char* AdvFlashUi::GetFailedElement() const {
       std::snprintf(failed_text_, sizeof(failed_text_), "cut-in %d", cutins_[i].number);
       return failed_text_;
     }
+  }
+  if (ktd_.number != -1 && ktd_state_ == kElementFailed) {
+    std::snprintf(failed_text_, sizeof(failed_text_), "truth bullet %d", ktd_.number);
+    return failed_text_;
   }
   return nullptr;
 }

@@ -1,6 +1,6 @@
 // The truth-bullet element of the adventure flash UI. The flash player
-// behind it comes with its own work: a bullet's flash exists once its load
-// has started, so an "fl_out" is played on the next ask at the latest.
+// behind it reports the element's state (SetElementState, kElementKtd);
+// until it does, a bullet's flash is shown as soon as its load starts.
 #include <cstdio>
 #include <cstring>
 
@@ -18,20 +18,21 @@ bool Is(const char* label, const char* word) { return label != nullptr && std::s
 
 int32_t AdvFlashUi::PlayKtd(int32_t number, const char* label) {
   if (Is(label, "fl_destroy")) {
-    ktd_ = Ktd{-1, 0, ktd_.plays, {}};
+    ktd_ = Ktd{-1, ktd_.plays, {}};
+    ktd_state_ = kElementNone;
     return 1;
   }
   if (Is(label, "fl_load")) return 1;
   if (number != ktd_.number) {
     // A new bullet: its flash starts loading and plays the label when in.
     ktd_.number = number;
-    ktd_.loaded = 1;
+    ktd_state_ = kElementShown;
     CopyLabel(ktd_.label, label);
     ++ktd_.plays;
     return 1;
   }
   if (Is(label, "fl_out")) {
-    if (ktd_.loaded == 0) return 0;
+    if (!IsElementLoaded(ktd_state_)) return 0;
     CopyLabel(ktd_.label, label);
     ++ktd_.plays;
     return 1;

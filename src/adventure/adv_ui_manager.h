@@ -78,6 +78,7 @@ class AdvUiManager {
   // request is kept for the kinema part).
   void ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames);
   int32_t GetShownKinemaPosition() const { return shown_position_; }
+  int32_t GetShownKinemaFrames() const { return shown_frames_; }
 
   // --- The kinema part (adv_ui_kinema.cpp): the staged conversation's three
   // positions. Until its screens exist it keeps what the story asked for and
@@ -180,8 +181,19 @@ class AdvUiManager {
   const char* GetPWorldZoomLabel() const { return zoom_label_; }
   const char* GetDrinkLabel() const { return drink_label_; }
   // --- end of the displays' block
+  // ---- The screens that answer a mode's hold (adv_ui_vodeza.cpp). Until
+  // their flashes exist the second story line's choice window picks its
+  // first answer ("Choice1"; an empty name when it has none) and the
+  // key-item display of mode 3 ends at once. Each answer is taken once.
+  bool TakeVodezaPick(char (&out)[AdvChoiceWindow::kPickCapacity]);
+  bool TakeKeyItemDone();
 
  private:
+  // The answers of the screens above not yet taken.
+  char vodeza_pick_[AdvChoiceWindow::kPickCapacity] = {};
+  bool vodeza_pick_ready_ = false;
+  bool key_item_done_ = false;
+
   SceneView scene_;
   char fame_label_[kDisplayLabelSize] = {};
   char zoom_label_[kDisplayLabelSize] = {};

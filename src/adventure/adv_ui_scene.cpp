@@ -7,6 +7,7 @@ void AdvUiManager::SetKeyItemDisplay(int32_t mode, int32_t value) {
   if (kind_ != kKindAdventure) return;
   scene_.key_item_mode = mode;
   scene_.key_item_value = value;
+  if (mode == 3) key_item_done_ = true;  // the mode command's display (adv_ui_vodeza.cpp)
 }
 
 void AdvUiManager::ShowFieldHud(int32_t n) { scene_.field_hud = n; }

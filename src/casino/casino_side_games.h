@@ -1,12 +1,15 @@
 #pragma once
-// The casino's side games that the story runs from an exploration scene: the
-// prize exchange, the vending machine, the escape game, the salmon grab, the
-// slot machine, Monolith and the payout screen. Each runs to its end on the
-// logic thread and returns its result.
+// The casino's side games that the story runs from an adventure scene: the
+// prize machine, the prize exchange, the vending machine, the escape game,
+// the salmon grab, the Sarn-run race (racing), the slot machine, Monolith and
+// the payout screen. Each runs to its end on the logic thread (its own frame
+// loop) and returns its result.
 //
-// Their screens come with their own work. Until then each game ends at once
-// with "not won" (0), or with the result a test set (SetCasinoSideGameResult),
-// and records that it ran, so a story that starts one always goes on.
+// The scenes start every one through RunCasinoSideGame, which records what it
+// was asked (GetCasinoSideGameLog). The prize machine and the Sarn-run race
+// run their own code; the others' screens come with their own work and until
+// then end at once with "not won" (0), so a story that starts one goes on.
+// A test replaces every game at once with its own runner.
 #include <cstdint>
 
 enum CasinoSideGame : int32_t {
@@ -17,8 +20,14 @@ enum CasinoSideGame : int32_t {
   kCasinoSlotMachine = 4,
   kCasinoMonolith = 5,
   kCasinoPayoutScreen = 6,
-  kCasinoSideGameCount = 7,
+  kCasinoPrizeMachine = 7,
+  kCasinoSarnRun = 8,
+  kCasinoSideGameCount = 9,
 };
+
+// Runs the game to its end: nonzero when won (the escape game: its result).
+// A game number outside the list runs nothing and answers 0.
+int32_t RunCasinoSideGame(int32_t game);
 
 void PrizeExchangeGame();
 void VendingMachineGame();
@@ -44,7 +53,9 @@ struct CasinoSideGameLog {
   int32_t last_game = -1;
 };
 const CasinoSideGameLog& GetCasinoSideGameLog();
-// Clears the log and the set results.
+// Clears the log, the reel and the last escape result.
 void ResetCasinoSideGames();
-// The result the game gives on its next runs (tests; the games' screens later).
-void SetCasinoSideGameResult(int32_t game, int32_t result);
+// Tests: every game runs through `run` instead (its result is the game's);
+// null: the games themselves again. The log records the runs either way.
+using CasinoSideGameRunner = int32_t (*)(int32_t game);
+void SetCasinoSideGameRunner(CasinoSideGameRunner run);

@@ -16,6 +16,9 @@ constexpr int64_t kHandleReadUnit = 0x80000;
 
 struct GlueState {
   FileSystemSettings settings{};
+  // The host root outlives whoever set it (a file server that is deleted
+  // while the file system stays up).
+  char host_root[1024] = {};
   bool initialized = false;
   CriFsBinder* binder = nullptr;
   PartitionEntry* partitions = nullptr;
@@ -128,7 +131,12 @@ void WaitAndVerify(PartitionEntry& entry) {
 }  // namespace
 
 void SetFileSystemSettings(const FileSystemSettings& settings) {
-  Glue().settings = settings;
+  GlueState& glue = Glue();
+  glue.settings = settings;
+  if (settings.host_root != nullptr && settings.host_root != glue.host_root) {
+    std::snprintf(glue.host_root, sizeof(glue.host_root), "%s", settings.host_root);
+  }
+  if (settings.host_root != nullptr) glue.settings.host_root = glue.host_root;
   CriErrorSetCallback(settings.error_function != nullptr ? ForwardError : nullptr, nullptr);
 }
 

@@ -31,7 +31,8 @@ struct VoicePoolDescriptor {
   int32_t voices = 0;
 };
 
-// Copied whole by SetFileSystemSettings.
+// Copied whole by SetFileSystemSettings (the host root's text too; the
+// other pointers must outlive the file system).
 struct FileSystemSettings {
   const char* host_root = nullptr;  // directory of loose files
   const PartitionDescriptor* partitions = nullptr;

@@ -18,6 +18,8 @@ BullerScreen* BullerScreen::GetInstance() {
   return g_buller;
 }
 
+BullerScreen* BullerScreen::Peek() { return g_buller; }
+
 void BullerScreen::Destroy() {
   delete g_buller;
   g_buller = nullptr;

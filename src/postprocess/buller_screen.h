@@ -12,6 +12,7 @@ class BullerScreen {
  public:
   static constexpr int32_t kSprites = 4;
   static BullerScreen* GetInstance();  // made on first use; null only without memory
+  static BullerScreen* Peek();         // the one made, or null (never makes one)
   static void Destroy();               // tests
 
   // Aimed at (x, y) (the virtual screen's pixels) with the speed and the

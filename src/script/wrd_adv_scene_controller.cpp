@@ -1,14 +1,14 @@
 // The parts both scene controllers share: the font step, the request table,
-// the parameter name and leaving and returning to the 3D scene.
+// the parameter name, leaving and returning to the 3D scene and the notices.
 #include "script/wrd_adv_scene_controller.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "adventure/chapter6_menu.h"
 #include "adventure/item_get_notice.h"
-#include "casino/prize_machine_game.h"
 #include "casino/safe_dial_game.h"
 #include "files/package_index.h"
 #include "files/package_manager.h"
@@ -18,7 +18,6 @@
 #include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/story_title_screen.h"
-#include "script/wrd_adv_scene_games.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
@@ -155,39 +154,92 @@ int32_t WrdVodezaScenePhaseFor(int32_t request) {
   return request >= 0 && request < 27 ? kPhases[request] : 0;
 }
 
-// ---------------------------------------------------------------- leaving and returning
+// ---------------------------------------------------------------- what both kinds share
 
-void WrdLeaveScene(WrdScriptManager* manager, bool vodeza) {
-  WrdScriptState* state = manager->GetWorkingState();
-  if (state == nullptr) return;
+WrdSceneControllerBase::~WrdSceneControllerBase() { delete notice; }
+
+void WrdSceneControllerBase::SetParameterName(const char* word) {
+  CopyName(parameter_name, sizeof(parameter_name), word);
+}
+
+int32_t WrdSceneControllerBase::_TakeRequest() {
+  if (phase != kScenePhaseWaiting || request == 0) return 0;
+  const int32_t taken = request;
+  const int32_t next = vodeza_ ? WrdVodezaScenePhaseFor(taken) : WrdAdvScenePhaseFor(taken);
+  request = 0;
+  if (next != 0) phase = next;
+  return taken;
+}
+
+void WrdSceneControllerBase::_Done() {
+  if (WrdScriptState* state = manager_->GetWorkingState()) state->interpreter_hold = 0;
+  phase = kScenePhaseWaiting;
+}
+
+void WrdSceneControllerBase::LeaveScene(int32_t mode) {
+  WrdScriptState* state = manager_->GetWorkingState();
+  if (mode != 0 || state == nullptr) return;
   if (SaibanManager* courtroom = SaibanManager::GetInstance()) courtroom->SetStage(0);
-  ShowScene(manager, 0);
-  manager->CloseMenus();
+  ShowScene(manager_, 0);
+  manager_->CloseMenus();
   if (GameResidentManager* residents = GameResidentManager::GetInstance())
     residents->RequestModeResident(GameResidentManager::kModeMinigame);
   LoadingScreen::Hide();
   state->SetFlag(kFlagSceneLeft, true);
-  if (vodeza) state->SetFlag(kFlagVodezaGameWon, false);
+  if (vodeza_) state->SetFlag(kFlagVodezaGameWon, false);
 }
 
-void WrdReturnToScene(WrdScriptManager* manager, int32_t mode, bool vodeza) {
-  WrdScriptState* state = manager->GetWorkingState();
+void WrdSceneControllerBase::ReturnToScene(int32_t mode) {
+  WrdScriptState* state = manager_->GetWorkingState();
   if (state == nullptr) return;
-  if (mode != 2) manager->ResetViews();
+  if (mode != 2) manager_->ResetViews();
   if (SaibanManager* courtroom = SaibanManager::GetInstance()) courtroom->SetStage(0);
-  ShowScene(manager, 1);
-  if (vodeza || mode != 2) {
+  ShowScene(manager_, 1);
+  if (vodeza_ || mode != 2) {
     if (TansakuManager* tansaku = TansakuManager::GetInstance())
       tansaku->PlacePlayer(state->map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
   }
-  manager->EnsureMenus();
+  manager_->EnsureMenus();
   if (mode == 0) {
     if (FadeScreenManager* fade = FadeScreenManager::GetInstance())
       fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
   }
   state->interpreter_hold = 0;
-  manager->requested_mode_resident = vodeza ? GameResidentManager::kModeVodeza : GameResidentManager::kModeAdventure;
+  manager_->requested_mode_resident = vodeza_ ? GameResidentManager::kModeVodeza : GameResidentManager::kModeAdventure;
   state->SetFlag(kFlagSceneLeft, false);
+}
+
+bool WrdSceneControllerBase::_Notice(int32_t item_first, int32_t costume_first) {
+  const bool item = phase >= item_first && phase < item_first + 3;
+  if (!item && !(phase >= costume_first && phase < costume_first + 3)) return false;
+  const int32_t first = item ? item_first : costume_first;
+  switch (phase - first) {
+    case 0:
+      if (!item && SaveData::IsCostumeOwned(parameter_name) != 0) {
+        _Done();
+        return true;
+      }
+      // A request cut short (a map jump) may have left the last one behind.
+      delete notice;
+      notice = new (std::nothrow) ItemGetNotice();
+      if (notice != nullptr) notice->Start(item ? 0 : 1, parameter_name, manager_->GetWorkingState()->mode_record[2]);
+      phase = first + 1;
+      return true;
+    case 1:
+      if (notice != nullptr) {
+        notice->Update();
+        if (notice->IsDone() == 0) return true;
+      }
+      phase = first + 2;
+      return true;
+    default:
+      if (item) SaveData::AddItem(parameter_name);
+      else SaveData::SetCostumeOwned(parameter_name);
+      delete notice;
+      notice = nullptr;
+      _Done();
+      return true;
+  }
 }
 
 bool WrdAnswerHandbookQuestion(WrdScriptManager* manager) {
@@ -207,8 +259,11 @@ bool WrdAnswerHandbookQuestion(WrdScriptManager* manager) {
 bool WrdExplorationWaitEnded(WrdScriptManager* manager, bool camera_move) {
   TansakuManager* tansaku = TansakuManager::GetInstance();
   const bool ended = tansaku == nullptr || (camera_move ? tansaku->GetEvent() != -1 : tansaku->IsIdle() != 0);
-  if (ended) manager->GetWorkingState()->external_wait = 0;
-  return ended;
+  if (!ended) return false;
+  manager->GetWorkingState()->external_wait = 0;
+  // The move's end is taken here, or the next exploration would end on it.
+  if (camera_move && tansaku != nullptr) tansaku->ClearEvent();
+  return true;
 }
 
 int32_t WrdShatterStep(int32_t phase) {
@@ -222,27 +277,18 @@ int32_t WrdShatterStep(int32_t phase) {
   return 0;
 }
 
-int32_t WrdNoticeStep(WrdScriptManager* manager, ItemGetNotice** notice, int32_t step, int32_t kind,
-                      const char* label) {
-  switch (step) {
-    case 0:
-      if (kind == 1 && SaveData::IsCostumeOwned(label) != 0) return -1;
-      *notice = new (std::nothrow) ItemGetNotice();
-      if (*notice != nullptr) (*notice)->Start(kind, label, manager->GetWorkingState()->mode_record[2]);
-      return 1;
-    case 1:
-      if (*notice != nullptr) {
-        (*notice)->Update();
-        if ((*notice)->IsDone() == 0) return 1;
-      }
-      return 2;
-    default:
-      if (kind == 0) SaveData::AddItem(label);
-      else SaveData::SetCostumeOwned(label);
-      delete *notice;
-      *notice = nullptr;
-      return -1;
-  }
+bool WrdTimeLimitPresent(const WrdScriptState& state) { return state.time_limit_words[0] != 0; }
+bool WrdTimeLimitRunning(const WrdScriptState& state) { return state.time_limit_words[1] != 0; }
+int32_t WrdTimeLeft(const WrdScriptState& state) { return state.time_limit_words[4]; }
+
+bool WrdSceneTakesRequest(WrdScriptManager* manager, int32_t request) {
+  const AdvSceneController* adv = manager->GetAdvSceneController();
+  const VodezaSceneController* vodeza = manager->GetVodezaSceneController();
+  if ((adv != nullptr && adv->request == request) || (vodeza != nullptr && vodeza->request == request)) return true;
+  const WrdScriptState* state = manager->GetWorkingState();
+  KtLog(KtLogLevel::kWarning, "scene: no scene controller takes request %d (scene kind %d); the story does not wait",
+        request, state != nullptr ? state->GetWork(WrdScriptManager::kWorkMode) : 0);
+  return false;
 }
 
 float WrdDoorAngle(float value, bool second_door) {
@@ -259,7 +305,7 @@ float WrdDoorAngle(float value, bool second_door) {
 
 // ---------------------------------------------------------------- kind 1
 
-AdvSceneController::AdvSceneController(WrdScriptManager* manager) : manager_(manager) {}
+AdvSceneController::AdvSceneController(WrdScriptManager* manager) : WrdSceneControllerBase(manager, false) {}
 
 AdvSceneController::~AdvSceneController() {
   font.state = WrdSceneFont::kToRelease;
@@ -267,12 +313,7 @@ AdvSceneController::~AdvSceneController() {
   delete chapter6_menu;
   if (WrdScriptState* state = manager_->GetWorkingState()) state->chapter6_menu_open = 0;
   delete safe_dial;
-  delete notice;
   delete title_screen;
-}
-
-void AdvSceneController::SetParameterName(const char* word) {
-  CopyName(parameter_name, sizeof(parameter_name), word);
 }
 
 void AdvSceneController::SetEscapeTexts(const char* const* names, const char16_t* const* texts,
@@ -282,30 +323,9 @@ void AdvSceneController::SetEscapeTexts(const char* const* names, const char16_t
   escape_voices = voices;
 }
 
-void AdvSceneController::LeaveScene(int32_t mode) {
-  if (mode == 0) WrdLeaveScene(manager_, false);
-}
-
-void AdvSceneController::ReturnToScene(int32_t mode) { WrdReturnToScene(manager_, mode, false); }
-
-void AdvSceneController::_TakeRequest() {
-  if (phase != kScenePhaseWaiting || request == 0) return;
-  const int32_t next = WrdAdvScenePhaseFor(request);
-  if (request == 3) UpdateMapDoors();
-  request = 0;
-  if (next != 0) phase = next;
-}
-
-void AdvSceneController::_Done() {
-  if (WrdScriptState* state = manager_->GetWorkingState()) state->interpreter_hold = 0;
-  phase = kScenePhaseWaiting;
-}
-
 // ---------------------------------------------------------------- kind 3
 
-VodezaSceneController::VodezaSceneController(WrdScriptManager* manager) : manager_(manager) {}
-
-VodezaSceneController::~VodezaSceneController() { delete notice; }
+VodezaSceneController::VodezaSceneController(WrdScriptManager* manager) : WrdSceneControllerBase(manager, true) {}
 
 void VodezaSceneController::Release() {
   delete notice;
@@ -313,37 +333,4 @@ void VodezaSceneController::Release() {
   font.state = WrdSceneFont::kToRelease;
   font.Step(manager_->GetLanguageWord());
   phase = 0;
-}
-
-void VodezaSceneController::SetParameterName(const char* word) {
-  CopyName(parameter_name, sizeof(parameter_name), word);
-}
-
-void VodezaSceneController::LeaveScene(int32_t mode) {
-  if (mode == 0) WrdLeaveScene(manager_, true);
-}
-
-void VodezaSceneController::ReturnToScene(int32_t mode) { WrdReturnToScene(manager_, mode, true); }
-
-void VodezaSceneController::_TakeRequest() {
-  if (phase != kScenePhaseWaiting || request == 0) return;
-  const int32_t next = WrdVodezaScenePhaseFor(request);
-  request = 0;
-  if (next != 0) phase = next;
-}
-
-// ---------------------------------------------------------------- the prize machine
-
-namespace {
-void (*g_prize_machine_runner)() = nullptr;
-}
-
-void WrdSetPrizeMachineRunner(void (*run)()) { g_prize_machine_runner = run; }
-
-void WrdRunPrizeMachine() {
-  if (g_prize_machine_runner != nullptr) {
-    g_prize_machine_runner();
-  } else {
-    PrizeMachineGame();
-  }
 }

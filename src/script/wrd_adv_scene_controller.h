@@ -13,7 +13,8 @@
 // work ends. A request given in another phase waits in the word.
 //
 // Files: wrd_adv_scene_controller.cpp (the shared parts: font, requests,
-// leaving and returning to the scene), wrd_adv_scene_phases.cpp (kind 1's
+// leaving and returning to the scene, notices), wrd_adv_scene_games.cpp (the
+// side games of both kinds, one table), wrd_adv_scene_phases.cpp (kind 1's
 // phases), wrd_adv_scene_medals.cpp (medal reactions, the collection of map
 // 31, the doors of map 135, the chapter-6 menu), wrd_vodeza_scene_controller.cpp.
 #include <cstdint>
@@ -24,6 +25,7 @@ class ItemGetNotice;
 class SafeDialGame;
 class StoryTitleScreen;
 class WrdScriptManager;
+struct WrdScriptState;
 
 // The message font 17 of the scene, loaded from its own package and released
 // again around the side games that bring fonts of their own.
@@ -52,9 +54,55 @@ enum WrdScenePhase : int32_t {
   kScenePhaseCameraMove = 5,
 };
 
-class AdvSceneController {
+class AdvSceneController;
+
+// What both kinds share: the request word and its phase, the parameter name,
+// the font, the notice, leaving and returning to the 3D scene and the side
+// games' phases (driven by one table, wrd_adv_scene_games.cpp).
+class WrdSceneControllerBase {
  public:
   static constexpr int32_t kNameSize = 256;
+
+  WrdSceneControllerBase(const WrdSceneControllerBase&) = delete;
+  WrdSceneControllerBase& operator=(const WrdSceneControllerBase&) = delete;
+
+  // The name is the mode's first parameter word; one that does not fit is
+  // refused (logged) and the name becomes empty.
+  void SetParameterName(const char* word);
+  // The 3D scene hidden for a side game (0; other values do nothing) and shown
+  // again (mode 0 fades in, 2 keeps the views and, in kind 1, the player).
+  void LeaveScene(int32_t mode);
+  void ReturnToScene(int32_t mode);
+
+  // The words the story reads and writes directly.
+  int32_t phase = 0;    // 0 idle, 1 waiting for a request, else a phase of the work
+  int32_t request = 0;  // 0 none, else the request number (cleared when taken)
+  char parameter_name[kNameSize] = {};
+  WrdSceneFont font;
+  ItemGetNotice* notice = nullptr;
+
+ protected:
+  WrdSceneControllerBase(WrdScriptManager* manager, bool vodeza) : manager_(manager), vodeza_(vodeza) {}
+  ~WrdSceneControllerBase();
+
+  // In phase 1: the request taken into its phase (a request without one is
+  // dropped); the request taken, 0 when none was.
+  int32_t _TakeRequest();
+  // The request's work has ended: the interpreter hold cleared, phase 1.
+  void _Done();
+  // One frame of a side game's phases; false when the phase is none of them.
+  // `escape` holds the escape game's value and texts (kind 1).
+  bool _SideGame(const AdvSceneController* escape);
+  // The item and costume notices' three phases from their first phases;
+  // false for another phase.
+  bool _Notice(int32_t item_first, int32_t costume_first);
+
+  WrdScriptManager* manager_;
+  bool vodeza_;
+};
+
+class AdvSceneController : public WrdSceneControllerBase {
+ public:
   static constexpr int32_t kScriptNameSize = 100;
   static constexpr const char* kMedalFile = "map_reaction_medal.dat";
   static constexpr int32_t kCollectionMap = 31;
@@ -63,16 +111,11 @@ class AdvSceneController {
 
   explicit AdvSceneController(WrdScriptManager* manager);
   ~AdvSceneController();
-  AdvSceneController(const AdvSceneController&) = delete;
-  AdvSceneController& operator=(const AdvSceneController&) = delete;
 
   // One frame of the state machine.
   void Update();
 
-  // What the mode command hands over with a request. The name is the mode's
-  // first parameter word; one that does not fit is refused (logged) and the
-  // name becomes empty.
-  void SetParameterName(const char* word);
+  // What the mode command hands over with the escape game's request.
   void SetEscapeValue(int32_t value) { escape_value = value; }
   void SetEscapeTexts(const char* const* names, const char16_t* const* texts, const char* const* voices);
 
@@ -92,75 +135,45 @@ class AdvSceneController {
   int32_t OpenChapter6Menu();
   void ReleaseChapter6Menu();
   AreaPoint* GetAreaPoint(int32_t object);
-  // The 3D scene hidden for a side game (0; other values do nothing) and shown
-  // again (mode 0 fades in, 2 keeps the views and the player).
-  void LeaveScene(int32_t mode);
-  void ReturnToScene(int32_t mode);
 
-  // The words the story reads and writes directly.
-  int32_t phase = 0;    // 0 idle, 1 waiting for a request, else a phase of the work
-  int32_t request = 0;  // 0 none, else the request number (cleared when taken)
-  char parameter_name[kNameSize] = {};
   int32_t escape_value = 0;
   const char* const* escape_names = nullptr;
   const char16_t* const* escape_texts = nullptr;
   const char* const* escape_voices = nullptr;
   char script_name[kScriptNameSize] = {};
-  WrdSceneFont font;
   Chapter6Menu* chapter6_menu = nullptr;
   int32_t chapter6_menu_state = 0;  // 0 none, 1 loading, 2 ready
-  ItemGetNotice* notice = nullptr;
   StoryTitleScreen* title_screen = nullptr;
   SafeDialGame* safe_dial = nullptr;
   float door_value[2] = {-1.0f, -1.0f};
+  // The pointed object whose stage was last asked ahead (-1 none).
+  int32_t GetPreloadedObject() const { return preloaded_object_; }
 
  private:
-  void _TakeRequest();
   void _RunPhase();
-  void _Done();
   void _Explore();
-  void _SideGame();
   void _MapChange();
   void _Chapter6Menu();
   void _SafeDial();
-  void _Notice();
-  void _TurnDoors();
+  // The doors of map 135 set to the state's values where they differ; with
+  // `animate` the open or closed animation is played too.
+  void _SetDoors(bool animate);
 
-  WrdScriptManager* manager_;
-  int32_t preloaded_object_ = -1;  // the pointed object whose stage was last asked ahead
+  int32_t preloaded_object_ = -1;
 };
 
-class VodezaSceneController {
+class VodezaSceneController : public WrdSceneControllerBase {
  public:
-  static constexpr int32_t kNameSize = 256;
-
   explicit VodezaSceneController(WrdScriptManager* manager);
-  ~VodezaSceneController();
-  VodezaSceneController(const VodezaSceneController&) = delete;
-  VodezaSceneController& operator=(const VodezaSceneController&) = delete;
+  ~VodezaSceneController() = default;
 
   void Update();
   // Releases the notice and the font; phase 0.
   void Release();
-  void SetParameterName(const char* word);
-  void LeaveScene(int32_t mode);
-  void ReturnToScene(int32_t mode);
-
-  int32_t phase = 0;
-  int32_t request = 0;
-  char parameter_name[kNameSize] = {};
-  WrdSceneFont font;
-  ItemGetNotice* notice = nullptr;
 
  private:
-  void _TakeRequest();
   void _RunPhase();
   void _EndStep();
-  void _Done();
-  bool _SideGame();
-  bool _Notice();
-
-  WrdScriptManager* manager_;
 };
 
 // The phase a request starts in each kind; 0 when the kind has none (the
@@ -168,22 +181,26 @@ class VodezaSceneController {
 int32_t WrdAdvScenePhaseFor(int32_t request);
 int32_t WrdVodezaScenePhaseFor(int32_t request);
 
-// Leaving and returning shared by both kinds (wrd_adv_scene_controller.cpp).
-void WrdLeaveScene(WrdScriptManager* manager, bool vodeza);
-void WrdReturnToScene(WrdScriptManager* manager, int32_t mode, bool vodeza);
 // Steps both kinds share (wrd_adv_scene_controller.cpp):
 // - the handbook's answer to a question: false while it is open; then the
 //   item given is removed and the story jumps to its label (or on);
 // - the end of a wait on exploration (idle, or an event for a camera move):
-//   true once it ended, the external wait cleared;
+//   true once it ended, the external wait cleared (and the camera move's
+//   event taken, so the next exploration does not end on it at once);
 // - the shatter's phases 42-44 (the next phase; 0 once it has started);
-// - a notice of kind 0 (item) or 1 (costume) in its three steps (0 start,
-//   1 shown, 2 end): the next step, or -1 when the request is done.
 bool WrdAnswerHandbookQuestion(WrdScriptManager* manager);
 bool WrdExplorationWaitEnded(WrdScriptManager* manager, bool camera_move);
 int32_t WrdShatterStep(int32_t phase);
-int32_t WrdNoticeStep(WrdScriptManager* manager, ItemGetNotice** notice, int32_t step, int32_t kind,
-                      const char* label);
+
+// The time-limit words: the display present, the limit running, its remaining time.
+bool WrdTimeLimitPresent(const WrdScriptState& state);
+bool WrdTimeLimitRunning(const WrdScriptState& state);
+int32_t WrdTimeLeft(const WrdScriptState& state);
+
+// Whether the scene controller of the kind in effect holds `request` to take
+// (so the story may wait on it); false, logged, when no controller exists
+// that would ever end the wait.
+bool WrdSceneTakesRequest(WrdScriptManager* manager, int32_t request);
 
 // The angle of a door of map 135 for its value: frac(-value) x 180, with the
 // two corrections in the order of stage object 1 (false) or 2 (true).

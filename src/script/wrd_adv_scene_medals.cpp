@@ -200,29 +200,18 @@ void AdvSceneController::UpdateMapDoors() {
     door_value[0] = door_value[1] = -1.0f;
     return;
   }
-  BgModel* stage = BgModel::GetInstance();
-  for (int32_t i = 0; i < 2; ++i) {
-    BgModelStageObject* door = stage != nullptr ? stage->GetStageObject(1 + i) : nullptr;
-    if (door == nullptr || door_value[i] == state->door_value[i]) continue;
-    if (state->safe_opened != 0) {
-      door->PlayAnime(3, 0, 0.0f);
-      door->angle = 90.0f;
-    } else {
-      door->PlayAnime(2, 0, 0.0f);
-      door->angle = WrdDoorAngle(state->door_value[i], i == 1);
-    }
-    door_value[i] = state->door_value[i];
-  }
+  _SetDoors(true);
 }
 
-// The doors follow the dial while the safe-dial game runs.
-void AdvSceneController::_TurnDoors() {
+void AdvSceneController::_SetDoors(bool animate) {
   WrdScriptState* state = manager_->GetWorkingState();
   BgModel* stage = BgModel::GetInstance();
+  const bool open = state->safe_opened != 0;
   for (int32_t i = 0; i < 2; ++i) {
     BgModelStageObject* door = stage != nullptr ? stage->GetStageObject(1 + i) : nullptr;
     if (door == nullptr || door_value[i] == state->door_value[i]) continue;
-    door->angle = WrdDoorAngle(state->door_value[i], i == 1);
+    if (animate) door->PlayAnime(open ? 3 : 2, 0, 0.0f);
+    door->angle = open ? 90.0f : WrdDoorAngle(state->door_value[i], i == 1);
     door_value[i] = state->door_value[i];
   }
 }
@@ -278,9 +267,10 @@ void AdvSceneController::_SafeDial() {
         phase = kScenePhaseWaiting;
         return;
       }
-      _TurnDoors();
-      // Only a running time limit can run out.
-      if (state->time_limit_words[1] != 0 && state->time_limit_words[4] < 1) {
+      // The doors follow the dial (the safe is shut while it runs).
+      _SetDoors(false);
+      // Only a time limit on the screen can run out.
+      if (WrdTimeLimitPresent(*state) && WrdTimeLeft(*state) < 1) {
         manager_->JumpToChoiceLabel("ChkTimeOut");
         state->safe_opened = 0;
         phase = 56;

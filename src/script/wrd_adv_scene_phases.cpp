@@ -6,14 +6,11 @@
 #include "adventure/chapter6_menu.h"
 #include "casino/casino_side_games.h"
 #include "postprocess/fade_screen_manager.h"
+#include "kernel/log.h"
 #include "postprocess/story_title_screen.h"
-#include "racing/sarn_run_game.h"
 #include "script/wrd_adv_scene_controller.h"
-#include "script/wrd_adv_scene_games.h"
 #include "script/wrd_script_manager.h"
-#include "script/wrd_sound_output.h"
 #include "shell/loading_screen.h"
-#include "shell/save_data.h"
 #include "world/area_point.h"
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
@@ -27,18 +24,11 @@ constexpr int32_t kFlagMessageWindow = 129;
 constexpr int32_t kFlagCasinoCoin = 149;
 constexpr int32_t kFlagKinema = 6;
 constexpr int32_t kObjectEventFlagBase = 144;  // flag (id + 144) picks label 99 over 98
-constexpr int32_t kWorkWait = 5;
 constexpr int32_t kWorkObjectWait = 6;
 constexpr int32_t kWorkScenePlace = 50;
 constexpr int32_t kScenePlaceSafe = 104;
-constexpr int32_t kMapChangeWait = 8;
 constexpr int32_t kTitleFramesPerUnit = 60;
 constexpr int32_t kChapter6ItemFrames = 30;
-
-// The time-limit words: display present, running, remaining time.
-bool TimeLimitRunning(const WrdScriptState& state) { return state.time_limit_words[1] != 0; }
-bool TimeLimitPresent(const WrdScriptState& state) { return state.time_limit_words[0] != 0; }
-int32_t TimeLeft(const WrdScriptState& state) { return state.time_limit_words[4]; }
 
 // The label an exploration event jumps to in an exploration scene.
 int32_t ExploreLabel(WrdScriptState* state, int32_t kind, int32_t id, int32_t code) {
@@ -59,9 +49,11 @@ void AdvSceneController::Update() {
   if (chapter6_menu != nullptr) chapter6_menu->Update();
   if (manager_->GetWorkingState() == nullptr) return;
   if (phase == kScenePhaseWaiting) {
-    const int32_t taken = request;
-    _TakeRequest();
+    const int32_t taken = _TakeRequest();
+    if (taken == 3) UpdateMapDoors();
     if (taken == 2 && phase == kScenePhaseExplore) {
+      // A new exploration asks its pointed object's stage ahead afresh.
+      preloaded_object_ = -1;
       // Free exploration: the help of the map's kind and the key items shown.
       WrdScriptState* state = manager_->GetWorkingState();
       if (state->scene_kind == 1) manager_->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
@@ -109,15 +101,9 @@ void AdvSceneController::_RunPhase() {
     case 57:
       _SafeDial();
       return;
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-      _Notice();
-      return;
     case 64:
+      // A request cut short (a map jump) may have left the last one behind.
+      delete title_screen;
       title_screen = new (std::nothrow) StoryTitleScreen(state->mode_record[1] * kTitleFramesPerUnit);
       phase = 65;
       return;
@@ -130,7 +116,7 @@ void AdvSceneController::_RunPhase() {
       _Done();
       return;
     default:
-      if (phase >= 6 && phase <= 41) _SideGame();
+      if (!_SideGame(this)) _Notice(58, 61);
       return;
   }
 }
@@ -154,13 +140,14 @@ void AdvSceneController::_Explore() {
       preloaded_object_ = -1;
     }
     if (state->map_id == kCollectionMap) UpdateCollection();
-    if (TimeLimitRunning(*state) && TimeLeft(*state) < 1 && tansaku->IsFreeMove() != 0) {
+    if (WrdTimeLimitRunning(*state) && WrdTimeLeft(*state) < 1 && tansaku->IsFreeMove() != 0) {
       tansaku->ApplyPlayer();
       if (state->map_id == kCollectionMap) state->collection_bits = state->collection_extra = state->collection_opened = 0;
       if (state->GetWork(kWorkScenePlace) == kScenePlaceSafe) state->safe_opened = 0;
       manager_->JumpToChoiceLabel("ChkTimeOutChap6");
       state->interpreter_hold = 0;
       phase = kScenePhaseWaiting;
+      preloaded_object_ = -1;
       if (adv != nullptr) adv->ShowFieldHud(1);
     }
     return;
@@ -169,140 +156,14 @@ void AdvSceneController::_Explore() {
   const int32_t kind = tansaku->GetEventKind();
   const int32_t n = ExploreLabel(state, kind, tansaku->GetEventId(), tansaku->GetEvent());
   if (kind == TansakuManager::kEventObjectSecond || n == 98 || n == 99) tansaku->SetButtonGuard();
-  if (!TimeLimitPresent(*state)) {
+  if (!WrdTimeLimitPresent(*state)) {
     if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetMotionEffectsEnabled(0);
   }
   // Exploration has ended with the event; the next exploration starts clear.
   tansaku->ClearEvent();
+  preloaded_object_ = -1;
   manager_->JumpToNumberLabel(n);
   phase = kScenePhaseWaiting;
-}
-
-void AdvSceneController::_SideGame() {
-  WrdScriptState* state = manager_->GetWorkingState();
-  AdvUiManager* adv = manager_->GetAdvUi();
-  switch (phase) {
-    // The prize machine.
-    case 7:
-      if (adv != nullptr && adv->IsMenuBusy() != 0) return;
-      LeaveScene(0);
-      phase = 8;
-      return;
-    case 8:
-      WrdRunPrizeMachine();
-      phase = 9;
-      return;
-    case 9:
-      ReturnToScene(1);
-      SaveData::SetModeOpen("ModeTwirlboxMachine", 1);
-      if (FadeScreenManager* fade = FadeScreenManager::GetInstance())
-        fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 2.0f);
-      if (state->bgm_id != -1) {
-        WrdGetSoundOutput()->PlayBgm(state->bgm_cue, state->bgm_volume, 0, 0);
-        if (adv != nullptr) adv->NoteBgm(state->bgm_id);
-      }
-      phase = kScenePhaseWaiting;
-      return;
-    // The prize exchange and the payout screen: the scene stays, its views too.
-    case 12:
-    case 40:
-      if (phase == 12) PrizeExchangeGame();
-      else CasinoPayoutScreen();
-      ++phase;
-      return;
-    case 13:
-    case 41:
-      ReturnToScene(2);
-      phase = kScenePhaseWaiting;
-      return;
-    // The vending machine and the escape game.
-    case 15:
-    case 19:
-      LeaveScene(0);
-      ++phase;
-      return;
-    case 16:
-      VendingMachineGame();
-      phase = 17;
-      return;
-    case 17:
-      ReturnToScene(1);
-      phase = kScenePhaseWaiting;
-      return;
-    case 20:
-      EscapeGame(parameter_name, escape_value, escape_names, escape_texts, escape_voices);
-      font.state = WrdSceneFont::kToRequest;
-      phase = 21;
-      return;
-    case 21: {
-      char label[16];
-      std::snprintf(label, sizeof(label), "%d", GetEscapeGameResult() + 10000);
-      manager_->JumpToChoiceLabel(label);
-      ReturnToScene(1);
-      phase = kScenePhaseWaiting;
-      return;
-    }
-    // The salmon grab, the Sarn-run race and Monolith bring their own fonts.
-    case 22:
-    case 26:
-    case 34:
-      font.state = WrdSceneFont::kToRelease;
-      font.Step(manager_->GetLanguageWord());
-      ++phase;
-      return;
-    case 23:
-    case 27:
-    case 31:
-    case 35:
-      LeaveScene(0);
-      ++phase;
-      return;
-    case 24:
-    case 28:
-    case 36:
-      if (phase == 24) SalmonGrabGame();
-      else if (phase == 28) SarnRunGame();
-      else MonolithGame();
-      ++phase;
-      return;
-    case 25:
-    case 29:
-    case 37:
-      ReturnToScene(0);
-      font.state = WrdSceneFont::kToRequest;
-      manager_->story_busy = 0;
-      phase = kScenePhaseWaiting;
-      return;
-    // The slot machine.
-    case 32:
-      SetSlotMachineReel(parameter_name);
-      SlotMachineGame();
-      ReturnToScene(0);
-      if (FadeScreenManager* fade = FadeScreenManager::GetInstance())
-        fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 2.0f);
-      phase = 33;
-      return;
-    case 33: {
-      FadeScreenManager* fade = FadeScreenManager::GetInstance();
-      if (fade != nullptr && fade->IsFading() != 0) return;
-      manager_->story_busy = 0;
-      phase = kScenePhaseWaiting;
-      return;
-    }
-    // The first frame of each game is an idle one.
-    case 6:
-    case 10:
-    case 11:
-    case 14:
-    case 18:
-    case 30:
-    case 38:
-    case 39:
-      ++phase;
-      return;
-    default:
-      return;
-  }
 }
 
 void AdvSceneController::_MapChange() {
@@ -312,23 +173,22 @@ void AdvSceneController::_MapChange() {
     return;
   }
   if (phase == 48) {
+    // The map jump has cleared every call depth: without the new map's
+    // script nothing would run again, so a name that cannot be made or
+    // called ends the story.
     const int32_t chapter = state->GetWork(0);
     const int written = std::snprintf(script_name, sizeof(script_name), "chap%d/c%02d_%03d_%03d", chapter, chapter, 0,
                                       static_cast<int32_t>(state->map_id));
-    if (written < 0 || written >= static_cast<int>(sizeof(script_name))) {
-      // A cut name would call another script, and with the call stack clear
-      // nothing would ever run again: the story ends.
-      char text[128];
-      std::snprintf(text, sizeof(text), "the map script name for chapter %d and map %d does not fit %zu bytes", chapter,
-                    state->map_id, sizeof(script_name) - 1);
-      script_name[0] = '\0';
-      manager_->FailStoryAtNextStep(text);
-    } else if (!manager_->CallScript(script_name, "lab_Top", 0)) {
-      char text[160];
-      std::snprintf(text, sizeof(text), "the map change cannot call the map's script \"%.100s\"", script_name);
+    const bool fits = written >= 0 && written < static_cast<int>(sizeof(script_name));
+    if (!fits) script_name[0] = '\0';
+    if (fits && manager_->CallScript(script_name, "lab_Top", 0)) {
+      manager_->readers_rebuild = 1;
+    } else {
+      char text[256];
+      std::snprintf(text, sizeof(text), "the map change to map %d of chapter %d has no script to call (\"%s\")",
+                    state->map_id, chapter, script_name);
       manager_->FailStoryAtNextStep(text);
     }
-    manager_->readers_rebuild = 1;
     state->external_wait = 0;
     state->interpreter_hold = 0;
     phase = 49;
@@ -354,23 +214,10 @@ void AdvSceneController::_MapChange() {
     state->SetFlag(kFlagKinema, false);
   }
   for (int32_t& placed : state->chara_placed) placed = 0;
-  if (models != nullptr) models->ReleaseAll();
-  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->ReleaseAll();
-  if (AreaPointManager* points = AreaPointManager::GetInstance()) points->DestroyAll();
-  manager_->ResetCharaSlots();
-  manager_->ResetObjects();
-  manager_->ResetStageObjects();
-  for (int32_t& chara : state->walking_chara) chara = -1;
-  state->name_plate[0] = -1;
-  state->name_plate[1] = WrdScriptState::kNobody;
-  state->name_plate[2] = 0;
-  state->hero_chara_plus_one = 0;
-  ReleaseChapter6Menu();
-  if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
-  if (adv != nullptr) adv->SetMap(-1);
+  // The stage scene goes as MAP's delete clears it; the map id is the new one.
+  manager_->ClearStageScene(1);
   manager_->SetPlayerControl(0);
   LoadingScreen::ShowIfIdle(0, 2);
-  state->SetWork(kWorkWait, kMapChangeWait);
   phase = 48;
 }
 
@@ -418,15 +265,5 @@ void AdvSceneController::_Chapter6Menu() {
     }
     default:
       return;
-  }
-}
-
-void AdvSceneController::_Notice() {
-  const int32_t first = phase < 61 ? 58 : 61;
-  const int32_t next = WrdNoticeStep(manager_, &notice, phase - first, phase < 61 ? 0 : 1, parameter_name);
-  if (next < 0) {
-    _Done();
-  } else {
-    phase = first + next;
   }
 }

@@ -1,8 +1,10 @@
-// The block scans of the trial's modes: the climax inference's numbered
-// entries and the statement screen's entries. Like the choice-label scan
-// they read only inside the code and the parameter table, hold at most the
-// 200 entries of the interpreter's lists and never run past the code's end;
-// a block that does not close within those limits is reported to the caller.
+// The forward block walk every block scan makes, the code readers the scans
+// share, and the block scans of the trial's modes: the climax inference's
+// numbered entries and the statement screen's entries. Like the choice-label
+// scan they read only inside the code and the parameter table, hold at most
+// the 200 entries of the interpreter's lists and never run past the code's
+// end; a block that does not close within those limits is reported to the
+// caller.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,16 @@ float DecimalOf(const char* text) { return text != nullptr ? std::strtof(text, n
 
 }  // namespace
 
+bool WrdInterpreter::HoldsScriptCode() const {
+  return code_ != nullptr && script_ != nullptr && code_ == script_->GetCode();
+}
+
+uint32_t WrdInterpreter::OpcodeAt(uint32_t position) const {
+  if (code_ == nullptr || uint64_t{position} + 2 > code_length_) return kNoOpcode;
+  const uint32_t op = uint32_t{CodeWordAt(position)} - kWrdOpcodeHigh;
+  return op < kWrdOpcodeCount ? op : kNoOpcode;
+}
+
 uint16_t WrdInterpreter::CodeWordAt(uint32_t position) const {
   if (code_ == nullptr || uint64_t{position} + 2 > code_length_) return 0;
   return static_cast<uint16_t>(code_[position] << 8 | code_[position + 1]);
@@ -41,7 +53,7 @@ const char* WrdInterpreter::ParamTextAt(uint32_t position) const {
 }
 
 const char16_t* WrdInterpreter::TextAfter(uint32_t position, const WrdScriptManager& manager) const {
-  if (uint64_t{position} + 4 > code_length_ || CodeWordAt(position) != (kWrdOpcodeHigh | kWrdLOC)) return nullptr;
+  if (uint64_t{position} + 4 > code_length_ || OpcodeAt(position) != kWrdLOC) return nullptr;
   return manager.GetScriptText(CodeWordAt(position + 2));
 }
 
@@ -52,34 +64,31 @@ int32_t WrdInterpreter::ScanClimaxEntries(uint32_t position, WrdScriptManager* m
     block_scan.entry_texts[i] = nullptr;
   }
   block_scan.count = 0;
-  if (manager == nullptr || code_ == nullptr || script_ == nullptr || code_ != script_->GetCode()) return -1;
+  if (manager == nullptr) return -1;
   int32_t count = 0;
-  uint32_t p = position;
-  while (uint64_t{p} + 2 <= code_length_) {
-    if (CodeWordAt(p) == (kWrdOpcodeHigh | kWrdChk)) {
-      const char* label = ParamTextAt(p + 2);
-      if (label == nullptr) return -1;
-      if (wrd_command::Equal(label, "ChkEnd")) {
-        block_scan.count = count;
-        if (TrialController* trial = manager->GetTrialController(); trial != nullptr) {
-          trial->SetClimaxEntries(choice_label_names, block_scan.entry_texts);
-        }
-        return count;
+  int32_t result = -1;
+  WalkBlock(position, [&](uint32_t p, uint32_t op) {
+    if (op != kWrdChk) return kWalkNext;
+    const char* label = ParamTextAt(p + 2);
+    if (label == nullptr) return kWalkStop;
+    if (wrd_command::Equal(label, "ChkEnd")) {
+      block_scan.count = result = count;
+      if (TrialController* trial = manager->GetTrialController(); trial != nullptr) {
+        trial->SetClimaxEntries(choice_label_names, block_scan.entry_texts);
       }
-      const bool skipped = wrd_command::Equal(label, "ChkTimeOut") || wrd_command::Equal(label, "ChkHeartZero");
-      if (!skipped && IsClimaxNumber(label) && CodeWordAt(p + 4) == (kWrdOpcodeHigh | kWrdLOC)) {
-        if (count == kTableEntries) return -1;
-        choice_label_names[count] = label;
-        choice_label_positions[count] = p + 4;
-        block_scan.entry_texts[count] = TextAfter(p + 4, *manager);
-        ++count;
-      }
+      return kWalkStop;
     }
-    uint32_t next = 0;
-    if (!WrdSkipCommand(code_, code_length_, p, &next)) break;
-    p = next;
-  }
-  return -1;
+    const bool skipped = wrd_command::Equal(label, "ChkTimeOut") || wrd_command::Equal(label, "ChkHeartZero");
+    if (!skipped && IsClimaxNumber(label) && OpcodeAt(p + 4) == kWrdLOC) {
+      if (count == kTableEntries) return kWalkStop;
+      choice_label_names[count] = label;
+      choice_label_positions[count] = p + 4;
+      block_scan.entry_texts[count] = TextAfter(p + 4, *manager);
+      ++count;
+    }
+    return kWalkNext;
+  });
+  return result;
 }
 
 int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* manager) {
@@ -90,27 +99,23 @@ int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* mana
     choice_label_positions[i] = 0;
   }
   block_scan = BlockScanLists{};
-  if (manager == nullptr || manager->GetWorkingState() == nullptr || code_ == nullptr || script_ == nullptr ||
-      code_ != script_->GetCode()) {
-    return -1;
-  }
+  if (manager == nullptr || manager->GetWorkingState() == nullptr) return -1;
   WrdScriptState* state = manager->GetWorkingState();
   int32_t entry = -1;
-  uint32_t p = position;
-  while (uint64_t{p} + 2 <= code_length_) {
-    const uint16_t word = CodeWordAt(p);
-    if (word == (kWrdOpcodeHigh | kWrdChk)) {
+  int32_t result = -1;
+  WalkBlock(position, [&](uint32_t p, uint32_t op) {
+    if (op == kWrdChk) {
       const char* label = ParamTextAt(p + 2);
-      if (label == nullptr) return -1;
+      if (label == nullptr) return kWalkStop;
       if (wrd_command::Equal(label, "ChkEnd")) {
-        block_scan.count = entry + 1;
-        return entry + 1;
+        block_scan.count = result = entry + 1;
+        return kWalkStop;
       }
-      if (entry + 1 == kTableEntries) return -1;
+      if (entry + 1 == kTableEntries) return kWalkStop;
       ++entry;
       choice_label_names[entry] = label;
       choice_label_positions[entry] = p + 4;
-    } else if (word == (kWrdOpcodeHigh | kWrdCHN)) {
+    } else if (op == kWrdCHN) {
       const char* name = ParamTextAt(p + 2);
       if (const std::optional<uint16_t> n = wrd_command::LabelOrNumber(manager, kWrdLabelChara, name)) {
         state->name_plate[WrdScriptState::kPlateSpeaker] = static_cast<int16_t>(*n);
@@ -118,14 +123,14 @@ int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* mana
         KtLog(KtLogLevel::kWarning, "story: statement speaker \"%.60s\" is in no chara_label.dat",
               name != nullptr ? name : "");
       }
-    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdPOS)) {
+    } else if (entry >= 0 && op == kWrdPOS) {
       block_scan.first_names[entry] = ParamTextAt(p + 2);
       block_scan.second_names[entry] = ParamTextAt(p + 4);
       block_scan.positions[entry][0] = DecimalOf(ParamTextAt(p + 6));
       block_scan.positions[entry][1] = DecimalOf(ParamTextAt(p + 8));
-    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdVOI)) {
+    } else if (entry >= 0 && op == kWrdVOI) {
       block_scan.voice_cues[entry] = ParamTextAt(p + 2);
-    } else if (entry >= 0 && word == (kWrdOpcodeHigh | kWrdLOC)) {
+    } else if (entry >= 0 && op == kWrdLOC) {
       const char16_t* text = TextAfter(p, *manager);
       block_scan.entry_texts[entry] = text;
       const int32_t line = state->state_number == kWrdStateMain         ? 0
@@ -137,9 +142,7 @@ int32_t WrdInterpreter::ScanStatements(uint32_t position, WrdScriptManager* mana
         AddBacklogMessage(line, label, text, block_scan.voice_cues[entry], 0);
       }
     }
-    uint32_t next = 0;
-    if (!WrdSkipCommand(code_, code_length_, p, &next)) break;
-    p = next;
-  }
-  return -1;
+    return kWalkNext;
+  });
+  return result;
 }

@@ -15,10 +15,8 @@
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
-#include "script/wrd_mode_commands.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_world_command_support.h"
-#include "shell/game_server.h"
 #include "trial/trial_controller.h"
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
@@ -32,27 +30,12 @@ namespace wrd_camera {
 using wrd_command::Equal;
 using wrd_command::Mnemonic;
 
-namespace {
-
-constexpr size_t kKinemaAnimOffset = 36776;
-static_assert(offsetof(WrdScriptState, vodeza_values) == kKinemaAnimOffset);
-
-}  // namespace
-
-int32_t& KinemaAnim(WrdScriptState& state, int32_t view) { return state.vodeza_values[view]; }
-
 float CharaOffset(int32_t chara, int32_t anim) {
   if (chara == 20 || (chara == 25 && anim == 20)) return 0.2f;
   if ((chara >= 21 && chara <= 25) || (chara >= 27 && chara <= 30)) return -0.4f;
   if (chara == 4) return 0.3f;
   if (chara >= 35 && chara <= 41) return 2.7f;
   return 0.0f;
-}
-
-int32_t AtSpeed(const WrdScriptManager* manager, int32_t n, int32_t least) {
-  const float speed = manager->speed_factor > 0.0f ? manager->speed_factor : 1.0f;
-  const int32_t frames = static_cast<int32_t>(static_cast<float>(n) / speed);
-  return frames < least ? least : frames;
 }
 
 int32_t WordFrames(WrdInterpreter* in, const WrdScriptManager* manager, const char* word) {
@@ -62,7 +45,7 @@ int32_t WordFrames(WrdInterpreter* in, const WrdScriptManager* manager, const ch
           in->GetCommandPosition(), word != nullptr ? word : "", WrdLabelTableFileName(kWrdLabelParam));
     return 1;
   }
-  return AtSpeed(manager, static_cast<int16_t>(*n) < 0 ? 0 : *n, 1);
+  return wrd_command::ScaledCount(static_cast<int16_t>(*n) < 0 ? 0 : *n, manager->speed_factor, 1);
 }
 
 std::optional<int32_t> AnyNumber(WrdInterpreter* in, const WrdScriptManager* manager, const char* word,
@@ -87,11 +70,6 @@ std::optional<int32_t> CameraNumber(WrdInterpreter* in, const WrdScriptManager* 
   const std::optional<WrdLabel> label = wrd_command::Need(in, manager, kWrdLabelCamera, word, "camera");
   if (!label) return std::nullopt;
   return label->number;
-}
-
-bool ViewTargetsOn() {
-  const GameServer* server = GameServer::GetInstance();
-  return server != nullptr && server->views().IsViewTargetsOn() != 0;
 }
 
 // CAM in the program world (scene kind 4).
@@ -130,7 +108,7 @@ int32_t CamProgramWorld(WrdInterpreter* in, WrdScriptManager* manager, int32_t t
 void ShowOnView(WrdScriptManager* manager, int32_t view, int32_t chara) {
   WrdScriptState& st = *manager->GetWorkingState();
   st.kinema_chara[view] = static_cast<int16_t>(chara);
-  KinemaAnim(st, view) = manager->GetCharaAnim(chara);
+  st.kinema_anim[view] = manager->GetCharaAnim(chara);
 }
 
 int32_t RunCam(WrdInterpreter* in) {
@@ -157,7 +135,7 @@ int32_t RunCam(WrdInterpreter* in) {
   if (!courtroom) {
     if (Equal(word, "CamFlgKnmInMove") || Equal(word, "CamFlgKnmInCont")) {
       in->kinema_camera_flags[v] = Equal(word, "CamFlgKnmInMove") ? 1 : 2;
-      st.SetWork(kWorkWait, 6);
+      wrd_command::Pause(&st, 6);
       flagged = true;
     } else if (Equal(word, "CamFlgKnmYOffset")) {
       st.kinema_height_offset[v] = Float(value);
@@ -168,17 +146,15 @@ int32_t RunCam(WrdInterpreter* in) {
     if (Equal(mode, "CamSetModeAutoMove")) {
       const std::optional<int32_t> n = AnyNumber(in, manager, word, "frames", 1);
       if (!n) return 0;
-      frames = AtSpeed(manager, *n, 1);
-      // The scene controller ends the wait once the move is over; without one
-      // nothing would.
-      int32_t* request = WrdSceneRequestWord(manager, kind);
-      if (request == nullptr) {
-        in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
-                 "CAM: the camera's move waits on a scene controller, which scene kind %d does not have", kind);
-        return 0;
+      frames = wrd_command::ScaledCount(*n, manager->speed_factor, 1);
+      if (kind == 1) {
+        if (AdvSceneController* scene = manager->GetAdvSceneController()) scene->request = 4;
+      } else if (kind == 3) {
+        if (VodezaSceneController* scene = manager->GetVodezaSceneController()) scene->request = 4;
       }
-      *request = 4;
-      st.external_wait = 1;
+      // The scene controller ends the wait once the move is over; without one
+      // nothing would, so the story then goes on at once.
+      if (WrdSceneTakesRequest(manager, 4)) st.external_wait = 1;
       if (tansaku != nullptr) tansaku->StartCameraAutoMove(*target, frames, Float(value) != 0.0f ? 1 : 0);
       return 0;
     }
@@ -195,7 +171,7 @@ int32_t RunCam(WrdInterpreter* in) {
   const float distance = Float(value);
   st.kinema_distance[v] = distance;
   int16_t* plate = st.name_plate;
-  auto offset = [&]() { return CharaOffset(st.kinema_chara[v], KinemaAnim(st, v)); };
+  auto offset = [&]() { return CharaOffset(st.kinema_chara[v], st.kinema_anim[v]); };
   if (Equal(mode, "CamSetModeChara")) {
     st.exploration_camera_mode = 1;
     st.exploration_camera_target = *target;
@@ -237,7 +213,7 @@ int32_t RunCam(WrdInterpreter* in) {
     if (TrialController* trial = manager->GetTrialController()) trial->SetSeatTarget(v);
   }
 
-  if (ViewTargetsOn() && (kind == 1 || kind == 3)) {
+  if (wrd_command::ViewTargetsOn() && (kind == 1 || kind == 3)) {
     if (AdvUiManager* adv = manager->GetAdvUi()) {
       adv->SetKinemaChara(v, plate[WrdScriptState::kPlateChara], 1);
       adv->ShowKinemaPosition(v, 1, frames + 1);

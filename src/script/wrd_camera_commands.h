@@ -3,11 +3,13 @@
 // and the kinema commands (KNM KNS KWM KTD BUL, wrd_kinema_commands.cpp)
 // share: the three kinema views' words, the distance offset of the character
 // a view shows, frames from a word at the story's speed, and the
-// program-world camera words.
+// program-world camera words. (The current animation of each view's
+// character is WrdScriptState::kinema_anim.)
 #include <cstdint>
 #include <optional>
 
 #include "script/wrd_chara_commands.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_script_state.h"
@@ -15,19 +17,12 @@
 namespace wrd_camera {
 
 inline constexpr int32_t kViews = 3;
-inline constexpr int32_t kWorkHero = 1;
-inline constexpr int32_t kWorkWait = 5;
 inline constexpr int32_t kWorkKinemaMove = 11;
-
-// The current animation of the character view v shows (-1 none recorded).
-int32_t& KinemaAnim(WrdScriptState& state, int32_t view);
+using wrd_command::kWorkHero;
 
 // The distance added for the character a view shows with its current
 // animation (some characters stand taller or shorter in the frame).
 float CharaOffset(int32_t chara, int32_t anim);
-
-// n frames at the story's speed factor: truncated, at least `least`.
-int32_t AtSpeed(const WrdScriptManager* manager, int32_t n, int32_t least);
 // The frames of a word: its number in "param_label.dat" (else the decimal
 // it is) at the story's speed, at least 1. An absent word or one that is
 // neither counts as 1 frame (logged): the camera still gets where it goes.
@@ -38,8 +33,8 @@ int32_t WordFrames(WrdInterpreter* in, const WrdScriptManager* manager, const ch
 std::optional<int32_t> AnyNumber(WrdInterpreter* in, const WrdScriptManager* manager, const char* word,
                                  const char* what, int32_t absent);
 // A word read as a decimal float or integer (0 for none).
-using wrd_chara::Float;
-using wrd_chara::Integer;
+using wrd_command::Float;
+using wrd_command::Integer;
 
 // A view number 0-2, else a fault of the script.
 bool ViewInRange(WrdInterpreter* in, int32_t view);

@@ -16,9 +16,7 @@ namespace {
 
 using wrd_command::Mnemonic;
 
-// The words at fixed offsets of the record that have no field name.
-constexpr size_t kHeroAtCameraOffset = 36792;
-static_assert(offsetof(WrdScriptState, vodeza_values) + 4 * sizeof(int32_t) == kHeroAtCameraOffset);
+// The program-world camera words sit at fixed offsets inside this block.
 static_assert(offsetof(WrdScriptState, pworld_camera) == 33248);
 
 // The AI records inside walking_steps: each column of 44 words in turn.
@@ -64,9 +62,6 @@ uint16_t Number(const Command& command, int32_t kind, const char* word) {
   return wrd_command::LabelOrNumber(command.manager, kind, word).value_or(kNone);
 }
 
-
-int32_t Integer(const char* word) { return word != nullptr ? static_cast<int32_t>(std::strtol(word, nullptr, 10)) : 0; }
-
 bool Contains(const char* word, const char* part) { return word != nullptr && std::strstr(word, part) != nullptr; }
 
 int32_t Slot(const Command& command, int32_t chara) {
@@ -90,8 +85,6 @@ CharaModel* LoadingModel(const Command& command, int32_t slot) {
   return models->GetCharaModel(command.runtime->chara_model[slot][0]);
 }
 
-void Pause(const Command& command, int16_t frames) { command.state->SetWork(5, frames); }
-
 int32_t NextOp(const Command& command) {
   const uint32_t position = uint32_t{command.in->GetPc()} + command.in->GetArgumentBytes();
   const uint8_t* code = command.in->GetCode();
@@ -105,8 +98,6 @@ int32_t AnimVariant(const WrdScriptState& state, int32_t chara, int32_t anim) {
   if (anim < 100 && ((chara == 0 && !state.GetFlag(147)) || (chara == 7 && state.GetFlag(120)))) return anim + 300;
   return anim;
 }
-
-int32_t& HeroAtCamera(WrdScriptState& state) { return state.vodeza_values[4]; }
 
 void SetCameraWord(WrdScriptState& state, int32_t offset, int32_t value) {
   std::memcpy(state.pworld_camera + offset, &value, sizeof(value));

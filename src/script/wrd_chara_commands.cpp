@@ -85,7 +85,7 @@ int32_t LookAhead(const Command& c) {
   const char* keyword = in->GetText(kKeyword);
   if (Equal(keyword, "swCharaLoad")) return 1;
   if (Equal(keyword, "swCharaPosSetAll") || Equal(keyword, "swCharaPosSet")) {
-    Pause(c, 4);
+    Pause(c.state, 4);
     return 0;
   }
   return 0;
@@ -142,7 +142,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
       st.chara_visible[s] = 1;
       rt.chara_pending_show[s] = -1;
     }
-    Pause(c, 3);
+    Pause(c.state, 3);
     return 0;
   }
   if (Equal(k, "swCharaPosSet") && Equal(in->GetText(kValueWord), "CharaPosHero")) {
@@ -229,7 +229,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
         if (anim0 == 201) model->SetEffectBits(1, -1);
       }
     }
-    Pause(c, 2);
+    Pause(c.state, 2);
     return 1;
   }
   if (Equal(k, "swAinmDeadEnd")) {
@@ -254,7 +254,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     } else if (model != nullptr) {
       model->SetPositionPoint(st.chara_point[slot]);
     }
-    if (st.GetWork(kWorkHero) == chara) HeroAtCamera(st) = 0;
+    if (st.GetWork(kWorkHero) == chara) st.hero_at_camera = 0;
     st.chara_placed[slot] = 1;
     return 1;
   }

@@ -43,9 +43,9 @@ std::optional<int32_t> Chara(const Command& command, const char* word);
 uint16_t Number(const Command& command, int32_t kind, const char* word);
 inline uint16_t Any(const Command& command, const char* word) { return Number(command, -1, word); }
 // A word read as a decimal float or integer (0 when it is none).
-using wrd_command::Float;
-int32_t Integer(const char* word);
 using wrd_command::Equal;
+using wrd_command::Float;
+using wrd_command::Integer;
 bool Contains(const char* word, const char* part);
 
 // Whether every character model has loaded (the commands that show or move
@@ -58,8 +58,8 @@ int32_t Slot(const Command& command, int32_t chara);
 // The slot's active model and the model it is loading; null when none.
 CharaModel* ActiveModel(const Command& command, int32_t slot);
 CharaModel* LoadingModel(const Command& command, int32_t slot);
-// Pause N: the next N frames pass without a run.
-void Pause(const Command& command, int16_t frames);
+// Pause N: the next N frames pass without a run (Pause(c.state, n)).
+using wrd_command::Pause;
 // The opcode low byte of the command right after this one (-1 when none).
 int32_t NextOp(const Command& command);
 
@@ -68,8 +68,6 @@ int32_t NextOp(const Command& command);
 // flag 120 is on.
 int32_t AnimVariant(const WrdScriptState& state, int32_t chara, int32_t anim);
 
-// Script-state words without a field of their own.
-int32_t& HeroAtCamera(WrdScriptState& state);
 // The program-world camera words (byte offsets inside its 48-byte block).
 enum : int32_t {
   kCameraLimitsSet = 12,

@@ -15,7 +15,7 @@ constexpr int16_t kExploreMode = 2;
 
 // A frame count at the story's speed.
 using wrd_command::ScaledCount;
-int32_t Scaled(int32_t count, float factor) { return ScaledCount(count, factor); }
+int32_t Scaled(int32_t count, float factor) { return ScaledCount(count, factor, count != 0 ? 1 : 0); }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 // and the modes of MOD that open a choice block: the choice window (mode 1,
 // with a time it is the timed question), free exploration (mode 2) and the
 // time-limit display (mode 67). MOD itself is in wrd_mode_commands.cpp.
-#include <cstdio>
 #include <cstring>
 
 #include "adventure/adv_ui_manager.h"
@@ -27,8 +26,6 @@ constexpr int32_t kModeChoice = 1;
 constexpr int32_t kModeExplore = 2;
 constexpr int32_t kWorkWait = 5;
 constexpr int32_t kFramesPerSecond = 60;
-// MOD: the mode word and three parameter words (8 bytes); the command after it.
-constexpr uint32_t kModBytes = 8;
 
 using wrd_command::Equal;
 using wrd_command::Run;
@@ -44,19 +41,19 @@ bool IsWindowAnswer(const char* name) {
 
 // Exploration handed to the scene of kind 1 or 3: the exploration manager,
 // the characters' motion effects and the scene's controller (request 2).
-// False (a fault at the command) when that controller does not exist.
+// False (a fault at the command) when the controller or the exploration
+// manager does not exist.
 bool HandExplorationToScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, int32_t start_point,
                             int32_t fade_frames) {
-  int32_t* request = WrdSceneRequestWord(manager, kind);
-  if (request == nullptr) {
-    char what[96];
-    std::snprintf(what, sizeof(what), "exploration needs the controller of scene kind %d, which does not exist", kind);
-    wrd_command::Fault(in, WrdFault::kCommand, what);
+  TansakuManager* tansaku = TansakuManager::GetInstance();
+  if (tansaku == nullptr) {
+    wrd_command::FaultFormat(in, WrdFault::kCommand, "mode %d needs the exploration manager, which does not exist",
+                             kModeExplore);
     return false;
   }
-  TansakuManager::GetInstance()->StartExplore(start_point, fade_frames, 1);
+  if (!WrdRequestScene(in, manager, kModeExplore, kind, 2, nullptr)) return false;
+  tansaku->StartExplore(start_point, fade_frames, 1);
   if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetMotionEffectsEnabled(1);
-  *request = 2;
   return true;
 }
 
@@ -140,17 +137,9 @@ void CopyAnswer(const WrdInterpreter* in, const WrdScriptManager* manager, uint3
 int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   const int32_t count = args.p[0], value = args.p[1], seconds = args.p[2];
   WrdScriptState* state = manager->GetWorkingState();
-  in->choice_block_start = in->GetCommandPosition();
-  in->choice_block_end = static_cast<uint16_t>(in->GetPc() + kModBytes);
-  const int32_t entries = in->ScanChoiceLabels(in->choice_block_end);
-  const bool closed = entries > 0 && Equal(in->choice_label_names[entries - 1], "ChkEnd");
-  if (!closed) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
-             "MOD: the choice block has no \"ChkEnd\" within %d markers before the code ends",
-             WrdInterpreter::kTableEntries);
-    return 0;
-  }
-  const int32_t answers = entries - 1;
+  WrdModeRange(in);
+  const int32_t answers = WrdModeScanBlock(in, kModeChoice, "a choice block");
+  if (answers < 0) return 0;
   state->name_plate[WrdScriptState::kPlateSpeaker] = state->name_plate[WrdScriptState::kPlateChara] =
       WrdScriptState::kNobody;
   constexpr int32_t kUnits = WrdInterpreter::kChoiceTextBytes / 2;
@@ -198,10 +187,8 @@ int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
     return in->Wait();
   }
   WrdScriptState* state = manager->GetWorkingState();
-  state->mode_start_position = static_cast<uint16_t>(in->GetPc() + kModBytes);
+  state->mode_start_position = WrdModeRange(in);
   state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());
-  in->choice_block_start = in->GetCommandPosition();
-  in->choice_block_end = state->mode_start_position;
   const int32_t start_point = Equal(args.w[0], "mapStartPosNon") ? state->map_jump_entry : args.p[0];
   manager->SetPlayerControl(1);
   manager->button_guard = 0;
@@ -209,7 +196,7 @@ int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
   if (kind == 1 || kind == 3) {
     state->player_placed = 1;
     if (!HandExplorationToScene(in, manager, kind, start_point, args.p[1])) return 0;
-    state->name_plate[WrdScriptState::kPlateChara] = WrdScriptState::kNobody;
+    state->name_plate[WrdScriptState::kPlateSpeaker] = WrdScriptState::kNobody;
   }
   // Kind 4: the program world's controller (request 1) takes exploration once it exists.
   return 0;

@@ -1,76 +1,44 @@
 // The choice block's scans: the choice-label scan, the pick's jump and the
-// stage preload of exploration. Every scan reads only inside the code and
-// the parameter table, stops at the code's end and holds at most the 200
-// entries of the interpreter's lists; a nested choice is followed through
-// its sub-label at most that many times, so no script makes a scan run away.
+// stage preload of exploration. Every scan is a block walk (wrd_block_scans.cpp):
+// it reads only inside the code and the parameter table, stops at the code's
+// end and holds at most the 200 entries of the interpreter's lists; a nested
+// choice is followed through its sub-label at most that many times, so no
+// script makes a scan run away.
 #include <cstdio>
 #include <cstring>
 
+#include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_file.h"
 
-namespace {
-
-constexpr uint16_t OpWord(uint8_t op) { return static_cast<uint16_t>(kWrdOpcodeHigh | op); }
-
-uint16_t ReadWord(const uint8_t* code, uint32_t position) {
-  return static_cast<uint16_t>(code[position] << 8 | code[position + 1]);
-}
-
-bool Equal(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
-
-// The parameter text of the argument word at `position` (null when the word
-// lies past the code or its index past the table).
-const char* ParamAt(const WrdScriptFile* script, const uint8_t* code, uint32_t length, uint32_t position) {
-  if (script == nullptr || uint64_t{position} + 2 > length) return nullptr;
-  return script->GetParamName(ReadWord(code, position));
-}
-
-}  // namespace
+using wrd_command::Equal;
 
 int32_t WrdInterpreter::ScanChoiceLabels(uint32_t position) {
   for (int i = 0; i < kTableEntries; ++i) {
     choice_label_names[i] = nullptr;
     choice_label_positions[i] = 0;
   }
-  const uint8_t* code = code_;
-  const uint32_t length = code_length_;
-  if (code == nullptr || script_ == nullptr || code != script_->GetCode()) return 0;
   int32_t count = 0;
-  int32_t nested = 0;
-  uint32_t p = position;
-  while (count < kTableEntries && uint64_t{p} + 2 <= length) {
-    const uint16_t word = ReadWord(code, p);
-    if (word == OpWord(kWrdHUM) || word == OpWord(kWrdChk)) {
-      const char* label = ParamAt(script_, code, length, p + 2);
-      if (label == nullptr) break;
+  WalkBlock(position, [&](uint32_t p, uint32_t op) {
+    if (op == kWrdHUM || op == kWrdChk) {
+      const char* label = ParamTextAt(p + 2);
+      if (label == nullptr) return kWalkStop;
       choice_label_names[count] = label;
       choice_label_positions[count] = p + 4;
       ++count;
-      if (Equal(label, "ChkEnd")) break;
-      p += 4;
-      continue;
+      return Equal(label, "ChkEnd") || count == kTableEntries ? kWalkStop : kWalkNext;
     }
-    if (word == OpWord(kWrdMOD)) {
-      const char* mode = ParamAt(script_, code, length, p + 2);
-      const char* second = ParamAt(script_, code, length, p + 4);
-      const bool ends = second != nullptr && second[0] != '\0' && Equal(second, "modEnd");
-      if (Equal(mode, "modChoice") && !ends) {
-        // A nested choice: its answers lie at the sub-label named by the
-        // first argument of the command after the MOD.
-        bool found = false;
-        if (uint64_t{p} + 14 > length || ++nested > kTableEntries) break;
-        const uint16_t target = script_->FindSubLabel(ReadWord(code, p + 12), &found);
-        if (!found) break;
-        p = target;
-        continue;
-      }
+    if (op == kWrdMOD && Equal(ParamTextAt(p + 2), "modChoice") && !Equal(ParamTextAt(p + 4), "modEnd")) {
+      // A nested choice: its answers lie at the sub-label named by the first
+      // argument of the command after the MOD.
+      if (uint64_t{p} + 14 > code_length_) return kWalkStop;
+      bool found = false;
+      const uint16_t target = script_->FindSubLabel(CodeWordAt(p + 12), &found);
+      return found ? WalkStep{WalkStep::kJump, target} : kWalkStop;
     }
-    uint32_t next = 0;
-    if (!WrdSkipCommand(code, length, p, &next)) break;
-    p = next;
-  }
+    return kWalkNext;
+  });
   return count;
 }
 
@@ -97,28 +65,21 @@ const char* WrdInterpreter::PreloadChoiceMap(int32_t object, uint16_t pc) {
   char wanted[16];
   std::snprintf(wanted, sizeof(wanted), "%d", object + 100);
   const int32_t count = ScanChoiceLabels(pc);
-  uint32_t p = 0;
-  bool found = false;
-  for (int32_t i = 0; i < count && !found; ++i) {
+  int32_t branch = -1;
+  for (int32_t i = 0; i < count && branch < 0; ++i) {
     const char* label = choice_label_names[i];
     if (Equal(label, "ChkEls") || Equal(label, "ChkEnd")) return nullptr;
-    if (Equal(label, wanted)) {
-      p = choice_label_positions[i];
-      found = true;
-    }
+    if (Equal(label, wanted)) branch = i;
   }
-  if (!found) return nullptr;
-  const uint8_t* code = code_;
-  const uint32_t length = code_length_;
-  while (uint64_t{p} + 2 <= length) {
-    const uint16_t word = ReadWord(code, p);
-    if (word == OpWord(kWrdChk)) return nullptr;
-    if (word == OpWord(kWrdMAP) && Equal(ParamAt(script_, code, length, p + 6), "mapModePreload")) {
-      return ParamAt(script_, code, length, p + 2);
+  if (branch < 0) return nullptr;
+  const char* stage = nullptr;
+  WalkBlock(choice_label_positions[branch], [&](uint32_t p, uint32_t op) {
+    if (op == kWrdChk) return kWalkStop;
+    if (op == kWrdMAP && Equal(ParamTextAt(p + 6), "mapModePreload")) {
+      stage = ParamTextAt(p + 2);
+      return kWalkStop;
     }
-    uint32_t next = 0;
-    if (!WrdSkipCommand(code, length, p, &next)) break;
-    p = next;
-  }
-  return nullptr;
+    return kWalkNext;
+  });
+  return stage;
 }

@@ -54,6 +54,7 @@ void StepStoryScreens(WrdScriptManager* manager, Screens* screens) {
 
 void WrdScriptManager::_UpdateAdventureScreens() {
   StepStoryScreens(this, adv_ui_);
+  UpdateModeScreens();
   UpdateKinemaOffWait();
 }
 

@@ -1,10 +1,14 @@
 #include "script/wrd_command_support.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "script/wrd_opcodes.h"
+#include "shell/game_server.h"
 
 namespace wrd_command {
 
@@ -13,6 +17,15 @@ const char* Mnemonic(const WrdInterpreter* in) { return WrdGetOpcodeInfo(in->Get
 int32_t Fault(WrdInterpreter* in, WrdFault fault, const char* what) {
   in->Fail(fault, in->GetCommandPosition(), "%s: %s", Mnemonic(in), what);
   return 0;
+}
+
+int32_t FaultFormat(WrdInterpreter* in, WrdFault fault, const char* format, ...) {
+  char what[sizeof(WrdInterpreterError::text)];
+  va_list list;
+  va_start(list, format);
+  std::vsnprintf(what, sizeof(what), format, list);
+  va_end(list);
+  return Fault(in, fault, what);
 }
 
 WrdScriptManager* Run(WrdInterpreter* in) {
@@ -51,10 +64,21 @@ bool Equal(const char* word, const char* keyword) { return word != nullptr && st
 
 float Float(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
 
-int32_t ScaledCount(int32_t count, float factor) {
-  if (count == 0) return 0;
+int32_t Integer(const char* word) { return word != nullptr ? static_cast<int32_t>(std::strtol(word, nullptr, 10)) : 0; }
+
+int32_t ScaledCount(int32_t count, float factor, int32_t least) {
   const int32_t scaled = factor > 0.0f ? static_cast<int32_t>(static_cast<float>(count) / factor) : count;
-  return scaled < 1 ? 1 : scaled;
+  return scaled < least ? least : scaled;
+}
+
+void Pause(WrdScriptState* state, int32_t frames) {
+  const int32_t kept = frames < 0 ? 0 : frames > INT16_MAX ? INT16_MAX : frames;
+  state->SetWork(kWorkWait, static_cast<int16_t>(kept));
+}
+
+bool ViewTargetsOn() {
+  const GameServer* server = GameServer::GetInstance();
+  return server != nullptr && server->views().IsViewTargetsOn() != 0;
 }
 
 }  // namespace wrd_command

@@ -1,7 +1,9 @@
 #pragma once
 // What every story command needs before its own work: its run (manager and
 // working state), a fault naming the command, a word looked up in the label
-// tables, and a word compared with a keyword.
+// tables, a word compared with a keyword or read as a number, frames at the
+// story's speed, the pause, and whether the views render into their own
+// targets.
 #include <cstdint>
 #include <optional>
 
@@ -10,12 +12,19 @@
 
 namespace wrd_command {
 
+// Work variables with a fixed meaning for many commands: the hero's
+// character id and the wait counter (the frames that pass without a run).
+inline constexpr int32_t kWorkHero = 1;
+inline constexpr int32_t kWorkWait = 5;
+
 // The command's mnemonic ("LOC", "CHR", ...).
 const char* Mnemonic(const WrdInterpreter* in);
 
 // Records `fault` at the command as "<mnemonic>: <what>"; returns 0 (the
 // handler's "the story ends" answer).
 int32_t Fault(WrdInterpreter* in, WrdFault fault, const char* what);
+// The same with printf-style text.
+int32_t FaultFormat(WrdInterpreter* in, WrdFault fault, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The manager with its run; null (and a fault) without a manager, a working
 // state or a runtime block.
@@ -34,11 +43,21 @@ std::optional<uint16_t> LabelOrNumber(const WrdScriptManager* manager, int32_t k
 // Whether a (possibly absent) word is the keyword.
 bool Equal(const char* word, const char* keyword);
 
-// A word read as a decimal float (0 when it is none).
+// A word read as a decimal float or integer (0 when it is none).
 float Float(const char* word);
+int32_t Integer(const char* word);
 
-// A frame count at the story's speed factor: 0 stays 0, any other count
-// shrinks with the factor (truncated) but stays at least one frame.
-int32_t ScaledCount(int32_t count, float factor);
+// A frame count at the story's speed factor: count / factor (a factor of 0
+// or less counts as 1), truncated, at least `least`. Counts where 0 means
+// "at once" pass least = (count != 0 ? 1 : 0).
+int32_t ScaledCount(int32_t count, float factor, int32_t least);
+
+// Pause N: the wait counter := N frames, clamped to 0..32767 (it is a 16-bit
+// work variable: a longer pause is cut to its largest value, not wrapped).
+void Pause(WrdScriptState* state, int32_t frames);
+
+// Whether the views render into their own targets (the game server's view
+// targets; false without a game server).
+bool ViewTargetsOn();
 
 }  // namespace wrd_command

@@ -95,10 +95,12 @@ void AddFont(TrialController* trial, int32_t font) {
   }
 }
 
-// "ChkEnd": every used entry's key becomes its statement's index.
+// "ChkEnd": every used entry gets the index of its key's statement. The key
+// itself stays, so parsing the section again binds the same way.
 bool Bind(WrdInterpreter* in, TrialController* trial, int32_t kind, TrialStatementTable* table) {
   TrialDebateEntries* entries = trial->GetDebateEntries(kind);
   const int32_t count = entries->count < TrialDebateEntries::kCapacity ? entries->count : TrialDebateEntries::kCapacity;
+  for (int32_t i = 0; i < TrialDebateEntries::kCapacity; ++i) entries->index[i] = TrialDebateEntries::kUnusedKey;
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t key = entries->key[i];
     if (key == TrialDebateEntries::kUnusedKey) continue;
@@ -111,7 +113,7 @@ bool Bind(WrdInterpreter* in, TrialController* trial, int32_t kind, TrialStateme
                "MOD: debate entry %d asks for statement %u, which the section lacks", i, key);
       return false;
     }
-    entries->key[i] = static_cast<uint16_t>(index);
+    entries->index[i] = static_cast<uint16_t>(index);
     if (kind == 4 || entries->space_mark[i] == 0) continue;
     TrialStatement& statement = table->statements[index];
     for (int32_t k = 0; k < kMaxUnits && statement.text[k] != u'\0'; ++k) {

@@ -1,7 +1,8 @@
 // The script-state services over what a continued game must show again: the
 // ten event-flash layers, the three character-effect slots and the six
 // screen-effect slots. The state remembers each of them; the handles live in
-// the runtime block.
+// the runtime block. Also the flash names that FLS, FLM and the character
+// effects build with the language word.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,14 @@
 namespace {
 
 std::atomic<WrdScreenEffectSink> g_screen_effect_sink{nullptr};
+
+// The event names whose flash carries the language as a suffix.
+// clang-format off
+constexpr const char* kSuffixEvents[] = {
+    "EV_016", "EV_017", "EV_055", "EV_085", "EV_122", "EV_123", "EV_124", "EV_136", "EV_138", "EV_139", "EV_143",
+    "EV_215", "EV_305", "EV_309", "EV_333", "EV_439", "EV_593", "EV_651",
+    "t_kai_cutin_zel-k", "t_kai_cutin_boushi", "t_kai_cutin_velmarn"};
+// clang-format on
 
 struct ScreenEffect {
   const char* file;
@@ -78,6 +87,51 @@ bool FormatEffectName(const CharaEffectRecord& record, const char* word, char* o
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- flash names
+
+bool WrdScriptManager::FormatLanguageName(const char* format, size_t format_size, const char* word, char* out,
+                                          size_t capacity) {
+  if (capacity == 0) return false;
+  size_t n = 0;
+  bool word_used = false;
+  auto put = [&](char c) {
+    if (n + 1 >= capacity) return false;
+    out[n++] = c;
+    return true;
+  };
+  for (size_t i = 0; i < format_size && format[i] != '\0'; ++i) {
+    const char c = format[i];
+    const char next = i + 1 < format_size ? format[i + 1] : '\0';
+    if (c == '%' && next == 's' && !word_used) {
+      for (const char* w = word; *w != '\0'; ++w) {
+        if (!put(*w)) return false;
+      }
+      word_used = true;
+      ++i;
+    } else if (c == '%' && next == '%') {
+      if (!put('%')) return false;
+      ++i;
+    } else if (!put(c)) {
+      return false;
+    }
+  }
+  out[n] = '\0';
+  return true;
+}
+
+bool WrdScriptManager::MakeFlashName(const char* format, const char* word, char* out, size_t capacity) {
+  if (format == nullptr || word == nullptr || capacity == 0) return false;
+  const size_t bound =
+      capacity < static_cast<size_t>(kFlashNameLength) + 1 ? capacity : static_cast<size_t>(kFlashNameLength) + 1;
+  bool suffix = std::strcmp(format, "t_kai_cutin") == 0;
+  for (const char* event : kSuffixEvents) suffix = suffix || std::strstr(format, event) != nullptr;
+  if (suffix) {
+    const int written = std::snprintf(out, bound, "%s_%s", format, word);
+    return written >= 0 && static_cast<size_t>(written) < bound;
+  }
+  return FormatLanguageName(format, std::strlen(format), word, out, bound);
+}
 
 // ---------------------------------------------------------------- event flashes
 

@@ -27,6 +27,7 @@
 #include "shell/save_data.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
 
 namespace {
 
@@ -214,14 +215,23 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
     }
   } else if (std::strcmp(rest, "VodezaOsasoi") == 0) {
     PickPartner(state, value != 0 ? 1 : 0);
+  } else if (std::strcmp(rest, "TrialStatus") == 0 || std::strcmp(rest, "TrialStatusAll") == 0) {
+    // The trial HUD's status display: the normal set, or every element.
+    if (TrialHud* hud = manager->GetTrialHud()) {
+      const int32_t all = std::strcmp(rest, "TrialStatusAll") == 0 ? 1 : 0;
+      if (on) {
+        hud->ShowStatus(all);
+      } else {
+        hud->HideStatus(all);
+      }
+    }
   }
   // Still to come with their screens: "TexWindow" (the message window opens
   // or closes, by scene kind, before the bit changes), the displays of
   // "Visualiser", "Ticket", "Drink", "CasinoCoin", "PWorldFame", "PWorldZoom",
-  // "DamageEffectEgu", "ProGuide", "ChoiceClr", "KeyItemOff", the trial HUD's
-  // "TrialStatus" / "TrialStatusAll", the costume overlay of
-  // "EmberlainCosplay(Init)", "RingModel" (waits on the trial controller) and
-  // "GaffeAdd" (the trial result block's gaffe counter).
+  // "DamageEffectEgu", "ProGuide", "ChoiceClr", "KeyItemOff", the costume
+  // overlay of "EmberlainCosplay(Init)" and "GaffeAdd" (the trial result
+  // block's gaffe counter). "RingModel" waits in RunFlg.
 }
 
 int32_t RunFlg(WrdInterpreter* in) {
@@ -246,6 +256,12 @@ int32_t RunFlg(WrdInterpreter* in) {
   }
   state->SetFlag(n, on);
   FlagEffects(manager, state, flag->name, on, word->number);
+  // The trial costume overlay cannot start again while it still ends: the
+  // command runs again (the bit set anew) until it is taken.
+  if (std::strcmp(flag->name, "flgRingModel") == 0) {
+    TrialController* trial = manager->GetTrialController();
+    if (trial != nullptr && trial->SetCostumeFlag(on ? 1 : 0) == 0) return in->Wait();
+  }
   return 0;
 }
 

@@ -212,10 +212,10 @@ class WrdInterpreter {
   BlockScanLists block_scan;
   // --- The escape game's block (wrd_escape_scan.cpp): from `position`, each
   // marker's label, the text of the LOC and the voice of the VOI after it,
-  // up to "ChkEnd", which hands the three lists to the exploration scene's
-  // controller. Stops at the 200 entries and at the code's end. Returns the
-  // entries collected ("ChkEnd" included).
-  int32_t ScanEscapeEntries(uint32_t position);
+  // up to "ChkEnd", which hands the three lists to the manager's exploration
+  // scene controller. Stops at the 200 entries and at the code's end. Returns
+  // the entries collected ("ChkEnd" included).
+  int32_t ScanEscapeEntries(uint32_t position, WrdScriptManager* manager);
   // Set by CAM, read and cleared by KNM; one per kinema view.
   uint8_t kinema_camera_flags[kViews] = {};
   // Frames KNM's move still holds LOC, PST and VIB; each run takes one off.
@@ -228,7 +228,8 @@ class WrdInterpreter {
   // The answer texts of a choice window.
   char choice_texts[kChoiceTexts][kChoiceTextBytes] = {};
 
-  // ===== The trial modes' block scans (wrd_block_scans.cpp)
+  // ===== The trial modes' block scans and the walk and code readers every
+  // block scan shares (wrd_block_scans.cpp)
   // Both walk from `position` one command at a time, read only inside the
   // code and take at most the 200 entries; they answer -1 when the block has
   // no "ChkEnd" before the code's end or within those entries.
@@ -242,6 +243,27 @@ class WrdInterpreter {
   // backlog of the story line under the current speaker, which a CHN in the
   // block sets). Every entry of the lists is cleared first. Returns the entries.
   int32_t ScanStatements(uint32_t position, WrdScriptManager* manager);
+  // The forward walk every block scan makes (wrd_block_scans.cpp): from
+  // `position`, one command at a time (WrdSkipCommand's step), `visit(p, op)`
+  // sees each command's position and its opcode's low byte (kNoOpcode for a
+  // word that is none) and answers how the walk goes on. The walk never reads
+  // past the code and takes at most kTableEntries jumps (a nested block that
+  // leads back to itself ends). True when the visitor stopped it; false when
+  // the code ended, a command ran past it, the jumps ran out or the
+  // interpreter holds no code of its script.
+  static constexpr uint32_t kNoOpcode = 0xFFFF;
+  struct WalkStep {
+    enum Kind : uint8_t { kNext, kStop, kJump };
+    Kind kind = kNext;
+    uint32_t target = 0;  // kJump: where the walk goes on
+  };
+  static constexpr WalkStep kWalkNext{WalkStep::kNext, 0};
+  static constexpr WalkStep kWalkStop{WalkStep::kStop, 0};
+  template <typename Visit>
+  bool WalkBlock(uint32_t position, Visit&& visit) const;
+  // The opcode low byte of the word at `position` (kNoOpcode when it is no
+  // opcode word or lies past the code).
+  uint32_t OpcodeAt(uint32_t position) const;
   // The code word at `position` (0 when it lies past the code).
   uint16_t CodeWordAt(uint32_t position) const;
   // The parameter text of the argument word at `position` (null past the code or the table).
@@ -264,6 +286,8 @@ class WrdInterpreter {
   };
 
   bool Decode(uint32_t position, uint32_t byte_count, uint32_t number_mask, bool labels);
+  // Whether the code held is the current script's (the block walk's precondition).
+  bool HoldsScriptCode() const;
   void Trace();
 
   Slot slots_[kOps];
@@ -280,3 +304,23 @@ class WrdInterpreter {
   char trace_line_[kTraceLineSize] = {};
   WrdInterpreterError error_;
 };
+
+template <typename Visit>
+bool WrdInterpreter::WalkBlock(uint32_t position, Visit&& visit) const {
+  if (!HoldsScriptCode()) return false;
+  int32_t jumps = 0;
+  uint32_t p = position;
+  while (uint64_t{p} + 2 <= code_length_) {
+    const WalkStep step = visit(p, OpcodeAt(p));
+    if (step.kind == WalkStep::kStop) return true;
+    if (step.kind == WalkStep::kJump) {
+      if (++jumps > kTableEntries) return false;
+      p = step.target;
+      continue;
+    }
+    uint32_t next = 0;
+    if (!WrdSkipCommand(code_, code_length_, p, &next)) return false;
+    p = next;
+  }
+  return false;
+}

@@ -38,7 +38,12 @@ constexpr int32_t kLayoutSize = 100;
 constexpr int32_t kBlurEffect = 6;
 constexpr int32_t kFirstViewEffectSlot = 3;
 
+static_assert(sizeof(WrdScriptState::kinema_layout) == kViews * kLayoutSize);
+
+// Position pos's layout word: a field of kLayoutSize bytes that a save file
+// may hand over without its terminator, so it is read with the bound.
 char* Layout(WrdScriptState& st, int32_t pos) { return reinterpret_cast<char*>(st.kinema_layout) + pos * kLayoutSize; }
+size_t LayoutLength(const char* layout) { return strnlen(layout, kLayoutSize); }
 
 bool IsInLabel(const char* l) {
   static const char* const kInLabels[] = {"fl_in",    "fl_in_1",  "fl_r3_r2_in", "fl_r2_in", "fl_l3_l2_in",
@@ -120,7 +125,7 @@ void AimAtOnce(WrdScriptManager* manager, int32_t pos, const char* l) {
   const int32_t chara = st.kinema_chara[pos];
   if (TansakuManager* tansaku = TansakuManager::GetInstance()) {
     if (st.kinema_kind[pos] == 0) {
-      tansaku->SetCameraModeChara(chara, pos, 0, st.kinema_distance[pos] + CharaOffset(chara, KinemaAnim(st, pos)),
+      tansaku->SetCameraModeChara(chara, pos, 0, st.kinema_distance[pos] + CharaOffset(chara, st.kinema_anim[pos]),
                                   st.kinema_height_offset[pos], Height(st, pos), 0, 0);
     } else if (st.kinema_kind[pos] == 1) {
       tansaku->SetCameraModeObj(chara, pos, 0, st.kinema_distance[pos], st.kinema_height_offset[pos], 0, 0);
@@ -138,7 +143,7 @@ void AimAtOnce(WrdScriptManager* manager, int32_t pos, const char* l) {
 void Exchange(WrdScriptManager* manager, int32_t a, int32_t b, const char* l) {
   WrdScriptState& st = *manager->GetWorkingState();
   std::swap(st.kinema_chara[a], st.kinema_chara[b]);
-  std::swap(KinemaAnim(st, a), KinemaAnim(st, b));
+  std::swap(st.kinema_anim[a], st.kinema_anim[b]);
   std::swap(st.kinema_kind[a], st.kinema_kind[b]);
   std::swap(st.kinema_distance[a], st.kinema_distance[b]);
   std::swap(st.kinema_height_offset[a], st.kinema_height_offset[b]);
@@ -171,10 +176,10 @@ void PlaceHero(const wrd_chara::Command& c, int32_t pos, int32_t slot) {
       st.hero_angle = yaw < 0.0f ? yaw + 360.0f : yaw;
     }
     st.hero_position_set = 1;
-    wrd_chara::HeroAtCamera(st) = 1;
+    st.hero_at_camera = 1;
   }
   if (model == nullptr) return;
-  if (wrd_chara::HeroAtCamera(st) != 0) {
+  if (st.hero_at_camera != 0) {
     st.hero_position[1] = model->position[1];
     for (int32_t i = 0; i < 3; ++i) model->position[i] = st.hero_position[i];
   }
@@ -187,7 +192,7 @@ void PlaceHero(const wrd_chara::Command& c, int32_t pos, int32_t slot) {
 // The end of KNM: the run ends for "fl_fadeout" (after 11 frames) and "fl_destroy".
 int32_t Outcome(const wrd_chara::Command& c, const char* l) {
   if (Equal(l, "fl_fadeout")) {
-    wrd_chara::Pause(c, 11);
+    wrd_command::Pause(c.state, 11);
     return 0;
   }
   return Equal(l, "fl_destroy") ? 0 : 1;
@@ -265,7 +270,7 @@ int32_t RunKnm(WrdInterpreter* in) {
       const std::optional<uint16_t> n = wrd_command::LabelOrNumber(manager, -1, chara_word);
       st.kinema_chara[p] = static_cast<int16_t>(n ? static_cast<int16_t>(*n) : -1);
     }
-    if (Contains(m, "anim")) KinemaAnim(st, p) = *anim_number;
+    if (Contains(m, "anim")) st.kinema_anim[p] = *anim_number;
     if (IsHero(st, st.kinema_chara[p])) manager->HighlightKinemaPosition(p);
   } else if (Equal(l, "fl_non")) {
     g = 0;
@@ -285,14 +290,14 @@ int32_t RunKnm(WrdInterpreter* in) {
     bool divided = false;
     for (int32_t t : kDividedMoves) divided = divided || work_move == t;
     if (divided) {
-      g = AtSpeed(manager, work_move, 0);
+      g = wrd_command::ScaledCount(work_move, manager->speed_factor, 0);
       // A blur in and out on the view while it moves.
       if (g > 5) manager->StartScreenEffect(kFirstViewEffectSlot + p, kBlurEffect, g / 2, 0, g / 2);
     } else {
       g = work_move;
     }
   }
-  const int32_t f = AtSpeed(manager, g, 0);
+  const int32_t f = wrd_command::ScaledCount(g, manager->speed_factor, 0);
   in->hold_countdown = f < 8 ? 0 : f - 8;
 
   TansakuManager* tansaku = TansakuManager::GetInstance();
@@ -324,7 +329,7 @@ int32_t RunKnm(WrdInterpreter* in) {
     plate[WrdScriptState::kPlateAnim] = static_cast<int16_t>(speaker_anim);
     st.kinema_chara[p] = static_cast<int16_t>(speaker);
     st.kinema_kind[p] = 0;
-    if (Contains(m, "anim")) KinemaAnim(st, p) = *anim_number;
+    if (Contains(m, "anim")) st.kinema_anim[p] = *anim_number;
     if (slot >= 0) {
       st.chara_id[slot] = speaker;
       st.chara_anim[slot][0] = speaker_anim;
@@ -349,7 +354,7 @@ int32_t RunKnm(WrdInterpreter* in) {
     } else {
       const int32_t chara = st.kinema_chara[p];
       if (tansaku != nullptr) {
-        tansaku->SetCameraModeChara(chara, p, f, st.kinema_distance[p] + CharaOffset(chara, KinemaAnim(st, p)),
+        tansaku->SetCameraModeChara(chara, p, f, st.kinema_distance[p] + CharaOffset(chara, st.kinema_anim[p]),
                                     st.kinema_height_offset[p], Height(st, p), 0, 1);
       }
       if (adv != nullptr) {
@@ -374,18 +379,22 @@ int32_t RunKns(WrdInterpreter* in) {
   if (manager == nullptr) return 0;
   WrdScriptState& st = *manager->GetWorkingState();
   const char* k = in->GetText(0);
-  // A keyword the table lacks is one the command does not know: nothing.
-  const std::optional<WrdLabel> label = manager->LookupName(kWrdLabelParam, k);
-  if (!label) return 0;
-  st.kinema_current = static_cast<int16_t>(label->number);
-  int32_t v[4];
-  for (int32_t i = 0; i < 4; ++i) v[i] = static_cast<int16_t>(in->GetNumber(1 + i));
+  // The keyword's text chooses the values; only the current position comes
+  // from its number in the table, so a keyword the table lacks still acts.
+  if (const std::optional<WrdLabel> label = manager->LookupName(kWrdLabelParam, k)) {
+    st.kinema_current = static_cast<int16_t>(label->number);
+  } else {
+    KtLog(KtLogLevel::kWarning, "KNS at %04X: \"%.40s\" is in no %s; the current kinema position stays",
+          in->GetCommandPosition(), k != nullptr ? k : "", WrdLabelTableFileName(kWrdLabelParam));
+  }
   static const char* const kKeywords[] = {"KnmFlashSet", "KnmAngleMaskSet", "KnmAngleBgSet", "KnmNotFreeze"};
   int32_t which = -1;
   for (int32_t i = 0; i < 4; ++i) {
     if (Equal(k, kKeywords[i])) which = i;
   }
   if (which < 0) return 0;
+  int32_t v[4];
+  for (int32_t i = 0; i < 4; ++i) v[i] = static_cast<int16_t>(in->GetNumber(1 + i));
   for (int32_t i = 0; i < 3; ++i) st.kns_values[3 * which + i] = v[i];
   AdvUiManager* adv = manager->GetAdvUi();
   if (adv == nullptr) return 0;
@@ -417,12 +426,15 @@ int32_t RunKwm(WrdInterpreter* in) {
     KtLog(KtLogLevel::kWarning, "KWM at %04X: no layout word that fits; the windows stay", in->GetCommandPosition());
     return 0;
   }
+  const size_t w_length = std::strlen(w);
   AdvUiManager* adv = manager->GetAdvUi();
   for (int32_t pos = 0; pos < kViews; ++pos) {
     char* layout = Layout(st, pos);
-    if (layout[0] == '\0' || st.kinema_text_shown[pos] == 0 || std::strcmp(layout, w) == 0) continue;
+    const int old_length = static_cast<int>(LayoutLength(layout));
+    if (old_length == 0 || st.kinema_text_shown[pos] == 0) continue;
+    if (static_cast<size_t>(old_length) == w_length && std::memcmp(layout, w, w_length) == 0) continue;
     char label[50];
-    const int written = std::snprintf(label, sizeof(label), "fl_%s_%s_move", layout, w);
+    const int written = std::snprintf(label, sizeof(label), "fl_%.*s_%s_move", old_length, layout, w);
     if (written < 0 || written >= static_cast<int>(sizeof(label))) {
       // A cut label would play another animation: this window stays as it is.
       KtLog(KtLogLevel::kWarning, "KWM at %04X: the move of position %d from \"%.20s\" to \"%.20s\" is no label",
@@ -430,7 +442,8 @@ int32_t RunKwm(WrdInterpreter* in) {
       continue;
     }
     if (adv != nullptr) adv->SetKinemaLabel(pos, label);
-    WrdCopyText(st.kinema_text[pos], sizeof(st.kinema_text[pos]), layout);
+    // The label held the old word whole, so it fits the label text.
+    std::snprintf(st.kinema_text[pos], sizeof(st.kinema_text[pos]), "%.*s", old_length, layout);
     std::snprintf(layout, kLayoutSize, "%s", w);
   }
   return 0;
@@ -462,8 +475,11 @@ int32_t RunKtd(WrdInterpreter* in) {
     return 1;
   }
   st.ktd_flash_id = static_cast<int16_t>(number);
-  if (AdvFlashUi* flash = manager->GetFlashUi()) {
-    if (flash->PlayKtd(number, s) == 0) return in->Wait();
+  if (AdvFlashUi* flash = manager->GetFlashUi(); flash != nullptr && flash->PlayKtd(number, s) == 0) {
+    // A bullet whose flash can never load would hold the story for ever.
+    if (flash->GetElementState(AdvFlashUi::kElementKtd, 0) != AdvFlashUi::kElementFailed) return in->Wait();
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "KTD waits on truth bullet %d, which cannot load", number);
+    return 0;
   }
   if (Equal(s, "fl_in") && !special) {
     const char* name = Equal(b, "kotodama_2_20") ? "kotodama_2_04" : Equal(b, "kotodama_3_25") ? "kotodama_3_13" : b;

@@ -35,6 +35,8 @@ constexpr int32_t kObjectCount = 100;
 constexpr int32_t kMapPointWords = 1000;
 constexpr int32_t kProgramWorldAreas = 20;
 constexpr int32_t kHeroChara = 0;
+// Frames the story waits after a stage is cleared (work 5).
+constexpr int16_t kStageClearWait = 8;
 
 bool IsCourtMap(int32_t map) { return map == 300 || map == 308 || map == 310 || map == 311 || map == 961; }
 
@@ -99,33 +101,8 @@ int32_t RunProgramWorldMap(WrdInterpreter* in, WrdScriptManager* manager, int32_
 // "mapModeDelete": the stage, its models and the scene's speaker go.
 int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind) {
   if (manager->AreCharaModelsReady() == 0) return in->Wait();
-  WrdScriptState* state = manager->GetWorkingState();
-  if (CharaModelManager* models = CharaModelManager::GetInstance()) {
-    models->HideAll();
-    models->ReleaseAll();
-  }
-  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->ReleaseAll();
-  if (AreaPointManager* points = AreaPointManager::GetInstance()) points->DestroyAll();
-  manager->ResetCharaSlots();
-  manager->ResetObjects();
-  manager->ResetStageObjects();
-  for (int32_t& chara : state->walking_chara) chara = -1;
-  state->map_id = -1;
-  ClearSpeaker(state, -1);
-  state->hero_chara_plus_one = 0;
-  if (kind == 1) {
-    if (AdvSceneController* scene = manager->GetAdvSceneController()) scene->ReleaseChapter6Menu();
-  }
-  AdvUiManager* adv = manager->GetAdvUi();
-  if (kind == 1 && adv != nullptr && adv->GetWorldView().field_marker_mode != 0) {
-    for (int32_t i = 0; i < 4; ++i) adv->SetFieldMarker(i, -1, 0, 0.0f);
-  }
-  if (kind == 2) {
-    if (SaibanManager* court = SaibanManager::GetInstance()) court->ClearSeatModels();
-  }
-  if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
-  if (adv != nullptr) adv->SetMap(-1);
-  state->SetWork(kWorkWait, 8);
+  manager->ClearStageScene(kind);
+  manager->GetWorkingState()->map_id = -1;
   return 0;
 }
 
@@ -351,3 +328,32 @@ void WrdScriptManager::StoreProgramWorldHeroPosition() {
 }
 
 WrdHandlerList WrdMapCommandHandlers() { return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])}; }
+
+// ---------------------------------------------------------------- the stage scene's clear
+
+void WrdScriptManager::ClearStageScene(int32_t kind) {
+  WrdScriptState* state = working_;
+  if (state == nullptr) return;
+  if (CharaModelManager* models = CharaModelManager::GetInstance()) {
+    models->HideAll();
+    models->ReleaseAll();
+  }
+  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->ReleaseAll();
+  if (AreaPointManager* points = AreaPointManager::GetInstance()) points->DestroyAll();
+  ResetCharaSlots();
+  ResetObjects();
+  ResetStageObjects();
+  for (int32_t& chara : state->walking_chara) chara = -1;
+  ClearSpeaker(state, -1);
+  state->hero_chara_plus_one = 0;
+  if (kind == 1 && adv_scene_ != nullptr) adv_scene_->ReleaseChapter6Menu();
+  if (kind == 1 && adv_ui_ != nullptr && adv_ui_->GetWorldView().field_marker_mode != 0) {
+    for (int32_t i = 0; i < 4; ++i) adv_ui_->SetFieldMarker(i, -1, 0, 0.0f);
+  }
+  if (kind == 2) {
+    if (SaibanManager* court = SaibanManager::GetInstance()) court->ClearSeatModels();
+  }
+  if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
+  if (adv_ui_ != nullptr) adv_ui_->SetMap(-1);
+  state->SetWork(kWorkWait, kStageClearWait);
+}

@@ -14,13 +14,12 @@
 // ever.
 #include "script/wrd_mode_commands.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
+#include "flash/game_flash_text_filter.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
 #include "menus/techou_menu.h"
@@ -38,77 +37,50 @@
 namespace {
 
 using wrd_command::Equal;
+using wrd_command::FaultFormat;
 
 constexpr int32_t kLastMode = 74;
-constexpr uint32_t kModBytes = 8;  // the mode word and three parameter words
 constexpr int32_t kWorkWait = 5;
 constexpr int32_t kReactionSlots = 16;
 constexpr int32_t kBulletEntries = 9;
-
-// The command's fault, naming the mode; returns 0.
-__attribute__((format(printf, 3, 4))) int32_t ModeFault(WrdInterpreter* in, int32_t mode, const char* format, ...) {
-  char detail[128];
-  va_list list;
-  va_start(list, format);
-  std::vsnprintf(detail, sizeof(detail), format, list);
-  va_end(list);
-  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: mode %d: %s", mode, detail);
-  return 0;
-}
+constexpr int32_t kVodezaAnswers = 4;
 
 AdvSceneController* NeedAdvScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
   AdvSceneController* scene = manager->GetAdvSceneController();
-  if (scene == nullptr) ModeFault(in, mode, "needs the exploration scene's controller, which does not exist");
+  if (scene == nullptr) {
+    FaultFormat(in, WrdFault::kCommand, "mode %d needs the exploration scene's controller, which does not exist", mode);
+  }
   return scene;
 }
 
 VodezaSceneController* NeedVodezaScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
   VodezaSceneController* scene = manager->GetVodezaSceneController();
-  if (scene == nullptr) ModeFault(in, mode, "needs the second story line's scene controller, which does not exist");
+  if (scene == nullptr) {
+    FaultFormat(in, WrdFault::kCommand, "mode %d needs the second story line's scene controller, which does not exist",
+                mode);
+  }
   return scene;
 }
 
-TrialController* NeedTrial(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
-  TrialController* trial = manager->GetTrialController();
-  if (trial == nullptr) ModeFault(in, mode, "needs the class trial's controller, which does not exist");
-  return trial;
-}
-
-int32_t Hold(WrdScriptManager* manager) {
-  manager->GetWorkingState()->interpreter_hold = 1;
-  return 0;
-}
+// The first parameter word as the controller's parameter name (an absent word is empty).
+const char* NameWord(const WrdModeArgs& args) { return args.w[0] != nullptr ? args.w[0] : ""; }
 
 // A request to the controller of the scene kind (1 or 3), named by the
 // mode's first parameter word when `name`; the script holds until the
-// controller's work ends. In another kind no controller would end the hold.
+// controller's work ends.
 int32_t SceneRequest(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t kind1_request,
                      int32_t kind3_request, bool name) {
   const int32_t kind = manager->GetWorkingState()->GetWork(WrdScriptManager::kWorkMode);
-  if (kind == 1) {
-    AdvSceneController* scene = NeedAdvScene(in, manager, args.mode);
-    if (scene == nullptr) return 0;
-    if (name) scene->SetParameterName(args.w[0]);
-    scene->request = kind1_request;
-  } else if (kind == 3) {
-    VodezaSceneController* scene = NeedVodezaScene(in, manager, args.mode);
-    if (scene == nullptr) return 0;
-    if (name) scene->SetParameterName(args.w[0]);
-    scene->request = kind3_request;
-  } else {
-    return ModeFault(in, args.mode, "runs only in an exploration or second-line scene, not in scene kind %d", kind);
-  }
-  return Hold(manager);
+  const int32_t request = kind == 3 ? kind3_request : kind1_request;
+  if (!WrdRequestScene(in, manager, args.mode, kind, request, name ? NameWord(args) : nullptr)) return 0;
+  return WrdModeHold(manager);
 }
 
 // A request to the exploration scene's controller, whatever the scene kind.
 int32_t AdvSceneRequest(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t request,
                         bool name) {
-  AdvSceneController* scene = NeedAdvScene(in, manager, args.mode);
-  if (scene == nullptr) return 0;
-  if (name) scene->SetParameterName(args.w[0]);
-  scene->request = request;
-  return Hold(manager);
+  if (!WrdRequestScene(in, manager, args.mode, 1, request, name ? NameWord(args) : nullptr)) return 0;
+  return WrdModeHold(manager);
 }
 
 // ---------------------------------------------------------------- the end of a running mode
@@ -118,25 +90,26 @@ int32_t EndMode(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
   switch (mode) {
     case 11:
       if (state->GetFlag(WrdScriptManager::kFlagDebatePrep)) {
-        TrialController* trial = NeedTrial(in, manager, mode);
+        TrialController* trial = WrdModeNeedTrial(in, manager, mode);
         if (trial == nullptr) return 0;
         // Only the preparation screen's end releases the wait below.
         if (manager->GetDebatePrep() == nullptr)
-          return ModeFault(in, mode, "ends the debate preparation, whose screen does not exist");
+          return FaultFormat(in, WrdFault::kCommand, "mode %d ends the debate preparation, whose screen does not exist",
+                             mode);
         trial->request = 18;
         state->external_wait = 1;
       }
       LoadingScreen::Hide();
       break;
     case 12: {
-      TrialController* trial = NeedTrial(in, manager, mode);
+      TrialController* trial = WrdModeNeedTrial(in, manager, mode);
       if (trial == nullptr) return 0;
       trial->phase = 1;
       state->mode_record[0] = 100;
       break;
     }
     case 44: {
-      TrialController* trial = NeedTrial(in, manager, mode);
+      TrialController* trial = WrdModeNeedTrial(in, manager, mode);
       if (trial == nullptr) return 0;
       trial->Request(6);
       state->SetWork(kWorkWait, 10);
@@ -179,7 +152,7 @@ int32_t Kinema(WrdScriptManager* manager, const WrdModeArgs& args) {
       state->kinema_mode_values[j] = p[j];
       state->kinema_text_shown[j] = 0;
       state->kinema_chara[j] = -1;
-      state->vodeza_values[j] = 0;  // the current animation of each position's character
+      state->kinema_anim[j] = 0;
       state->kinema_distance[j] = 0.0f;
     }
     state->hero_position_set = 0;
@@ -200,23 +173,24 @@ int32_t Kinema(WrdScriptManager* manager, const WrdModeArgs& args) {
 
 int32_t ReactionSlot(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   const int32_t slot = args.p[0];
-  if (slot < 0 || slot >= kReactionSlots) return ModeFault(in, 4, "reaction slot %d is outside 0-15", slot);
+  if (slot < 0 || slot >= kReactionSlots) {
+    return FaultFormat(in, WrdFault::kCommand, "mode 4 names reaction slot %d, outside 0-15", slot);
+  }
   WrdScriptState* state = manager->GetWorkingState();
   if (!WrdCopyText(state->reaction_voice[slot], sizeof(state->reaction_voice[slot]), args.w[1] ? args.w[1] : "")) {
-    return ModeFault(in, 4, "voice cue \"%.60s\" does not fit its 64 bytes", args.w[1]);
+    return FaultFormat(in, WrdFault::kCommand, "mode 4 has the voice cue \"%.60s\", which does not fit its 64 bytes",
+                       args.w[1]);
   }
   state->reaction_row[slot] = args.p[2];
   return 0;
 }
 
 int32_t TruthBullets(WrdInterpreter* in, WrdScriptManager* manager) {
-  const int32_t entries = in->ScanChoiceLabels(in->GetPc() + kModBytes);
-  if (entries == 0 || !Equal(in->choice_label_names[entries - 1], "ChkEnd")) {
-    return ModeFault(in, 15, "the truth-bullet list has no \"ChkEnd\" before the code ends");
-  }
-  const int32_t bullets = entries - 1;
+  const int32_t bullets = WrdModeScanBlock(in, 15, "a truth-bullet list");
+  if (bullets < 0) return 0;
   if (bullets > kBulletEntries) {
-    return ModeFault(in, 15, "the truth-bullet list holds %d bullets, more than its 9", bullets);
+    return FaultFormat(in, WrdFault::kCommand, "mode 15 has a truth-bullet list of %d bullets, more than its 9",
+                       bullets);
   }
   int32_t numbers[kBulletEntries] = {};
   for (int32_t i = 0; i < bullets; ++i) {
@@ -224,7 +198,8 @@ int32_t TruthBullets(WrdInterpreter* in, WrdScriptManager* manager) {
     const std::optional<WrdLabel> row = wrd_command::Need(in, manager, kWrdLabelWork, label, "truth bullet");
     if (!row) return 0;
     if (std::strlen(label) >= sizeof(manager->truth_bullet_names[0])) {
-      return ModeFault(in, 15, "truth bullet \"%.60s\" is longer than 31 characters", label);
+      return FaultFormat(in, WrdFault::kCommand, "mode 15 has the truth bullet \"%.60s\", longer than 31 characters",
+                         label);
     }
     numbers[i] = row->number;
   }
@@ -241,10 +216,10 @@ int32_t TruthBullets(WrdInterpreter* in, WrdScriptManager* manager) {
 
 int32_t Handbook(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   // A running quad animation would cover the handbook.
-  if (BullerScreen* buller = BullerScreen::GetInstance()) buller->Close();
+  if (BullerScreen* buller = BullerScreen::Peek()) buller->Close();
   if (TechouMenu* handbook = manager->GetTechouMenu()) handbook->Open(1, 0);
   WrdScriptState* state = manager->GetWorkingState();
-  state->mode_start_position = static_cast<uint16_t>(in->GetPc() + kModBytes);
+  state->mode_start_position = static_cast<uint16_t>(in->GetPc() + in->GetArgumentBytes());
   state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());
   return SceneRequest(in, manager, args, 1, 1, false);
 }
@@ -254,24 +229,25 @@ int32_t EscapeGame(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeA
   if (scene == nullptr) return 0;
   scene->SetParameterName(args.w[0]);
   scene->SetEscapeValue(args.p[1]);
-  in->choice_block_end = static_cast<uint16_t>(in->GetPc() + kModBytes);
-  const int32_t entries = in->ScanEscapeEntries(in->choice_block_end);
+  in->choice_block_end = static_cast<uint16_t>(in->GetPc() + in->GetArgumentBytes());
+  const int32_t entries = in->ScanEscapeEntries(in->choice_block_end, manager);
   if (entries == 0 || !Equal(in->choice_label_names[entries - 1], "ChkEnd")) {
-    return ModeFault(in, 9, "the escape block has no \"ChkEnd\" within %d markers before the code ends",
-                     WrdInterpreter::kTableEntries);
+    return FaultFormat(in, WrdFault::kCommand,
+                       "mode 9 has an escape block without \"ChkEnd\" within %d markers before the code ends",
+                       WrdInterpreter::kTableEntries);
   }
   scene->request = 8;
-  return Hold(manager);
+  return WrdModeHold(manager);
 }
 
 int32_t ScreenShatter(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   if (manager->GetWorkingState()->GetWork(WrdScriptManager::kWorkMode) != 2) {
     return SceneRequest(in, manager, args, 19, 9, false);
   }
-  TrialController* trial = NeedTrial(in, manager, args.mode);
+  TrialController* trial = WrdModeNeedTrial(in, manager, args.mode);
   if (trial == nullptr) return 0;
   trial->request = 15;
-  return Hold(manager);
+  return WrdModeHold(manager);
 }
 
 // ---------------------------------------------------------------- the second story line (50-53)
@@ -279,7 +255,7 @@ int32_t ScreenShatter(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
 int32_t VodezaList(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   VodezaSceneController* scene = NeedVodezaScene(in, manager, args.mode);
   if (scene == nullptr) return 0;
-  const int32_t entries = in->ScanChoiceLabels(in->GetPc() + kModBytes);
+  const int32_t entries = in->ScanChoiceLabels(in->GetPc() + in->GetArgumentBytes());
   const int32_t n = entries > 0 ? entries - 1 : 0;
   WrdInterpreter::BlockScanLists& lists = in->block_scan;
   for (int32_t i = 0; i < WrdInterpreter::kTableEntries; ++i) {
@@ -288,20 +264,26 @@ int32_t VodezaList(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeA
   lists.count = n;
   if (AdvUiManager* adv = manager->GetAdvUi()) adv->StartVodezaList(lists.entry_texts, n);
   scene->request = 7;
-  return Hold(manager);
+  return WrdModeHold(manager);
 }
 
+// The second story line's choice window: the first p1 (0-4) answers of a
+// block closed by "ChkEnd"; the window's pick releases the story.
 int32_t VodezaChoices(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
-  in->choice_block_start = in->GetCommandPosition();
-  in->choice_block_end = static_cast<uint16_t>(in->GetPc() + kModBytes);
-  const int32_t entries = in->ScanChoiceLabels(in->choice_block_end);
-  manager->GetWorkingState()->name_plate[WrdScriptState::kPlateChara] = WrdScriptState::kNobody;
-  const char16_t* texts[WrdInterpreter::kChoiceTexts] = {};
-  for (int32_t i = 0; i < WrdInterpreter::kChoiceTexts && i < args.p[0] && i < entries; ++i) {
+  const int32_t count = args.p[0];
+  if (count < 0 || count > kVodezaAnswers) {
+    return FaultFormat(in, WrdFault::kCommand, "mode 52 asks for %d answers, outside 0-4", count);
+  }
+  WrdModeRange(in);
+  const int32_t answers = WrdModeScanBlock(in, 52, "a choice block");
+  if (answers < 0) return 0;
+  manager->GetWorkingState()->name_plate[WrdScriptState::kPlateSpeaker] = WrdScriptState::kNobody;
+  const char16_t* texts[kVodezaAnswers] = {};
+  for (int32_t i = 0; i < count && i < answers; ++i) {
     texts[i] = in->TextAfter(in->choice_label_positions[i], *manager);
   }
-  if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShowVodezaChoices(args.p[0], args.p[1], args.p[2], texts);
-  return Hold(manager);
+  if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShowVodezaChoices(count, args.p[1], args.p[2], texts);
+  return WrdModeHold(manager);
 }
 
 int32_t VodezaNumbers(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
@@ -312,7 +294,7 @@ int32_t VodezaNumbers(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
     scene = NeedVodezaScene(in, manager, args.mode);
     if (scene == nullptr) return 0;
   }
-  state->vodeza_values[3] = which;  // the number display is present
+  state->number_display = which;
   AdvUiManager* adv = manager->GetAdvUi();
   const int16_t value = state->GetWork(3), number = state->GetWork(21);
   if (which >= 0 && which <= 2) {
@@ -324,7 +306,7 @@ int32_t VodezaNumbers(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
   if (scene == nullptr) return 0;
   scene->request = 8;
   state->SetWork(3, which == 2 ? 1 : 0);
-  return Hold(manager);
+  return WrdModeHold(manager);
 }
 
 // ---------------------------------------------------------------- dialogs and small displays
@@ -334,10 +316,10 @@ int32_t ModeDialogMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdM
     manager->SetHandbookAllowed(0);
     manager->SetHelpAllowed(0);
     // The dialog's text is the second parameter word.
-    char16_t text[ModeDialog::kTextCapacity] = {};
-    for (int32_t i = 0; args.w[1] != nullptr && args.w[1][i] != '\0' && i < ModeDialog::kTextCapacity - 1; ++i) {
-      text[i] = static_cast<unsigned char>(args.w[1][i]);
-    }
+    char16_t text[ModeDialog::kTextCapacity];
+    const char* word = args.w[1] != nullptr ? args.w[1] : "";
+    const int32_t length = static_cast<int32_t>(strnlen(word, ModeDialog::kTextCapacity));
+    CopyNarrowText(text, ModeDialog::kTextCapacity, word, length);
     manager->OpenModeDialog(args.p[0], text);
   } else if (args.p[0] == 2) {
     if (manager->CloseModeDialog() == 0) return in->Wait();
@@ -350,14 +332,14 @@ int32_t ModeDialogMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdM
 
 int32_t Chapter6(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   if (Equal(args.w[0], "Chapter6Init")) {
-    TrialController* trial = NeedTrial(in, manager, args.mode);
+    TrialController* trial = WrdModeNeedTrial(in, manager, args.mode);
     if (trial == nullptr) return 0;
     trial->request = 13;
-    return Hold(manager);
+    return WrdModeHold(manager);
   }
   if (Equal(args.w[0], "Chapter6Start")) {
     manager->SetHelpName("HelpRironBusou");
-    return Hold(manager);
+    return WrdModeHold(manager);
   }
   return 0;
 }
@@ -373,6 +355,18 @@ int32_t FlashChoice(WrdInterpreter* in, WrdScriptManager* manager, const WrdMode
     state->mode_values[0] = -1;
   }
   return 0;
+}
+
+// The key-item display with the mode's value; the display's end releases
+// the story, so a scene without that display (only the exploration scene's
+// facade has it) would hold it for ever.
+int32_t KeyItemDisplay(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
+  AdvUiManager* adv = manager->GetAdvUi();
+  if (adv == nullptr || adv->GetKind() != AdvUiManager::kKindAdventure) {
+    return FaultFormat(in, WrdFault::kCommand, "mode 47 needs the exploration scene's key-item display");
+  }
+  adv->SetKeyItemDisplay(3, args.p[0]);
+  return WrdModeHold(manager);
 }
 
 // ---------------------------------------------------------------- the adventure side's modes
@@ -409,14 +403,13 @@ int32_t RunAdventureMode(WrdInterpreter* in, WrdScriptManager* manager, const Wr
     case 43:
       return SceneRequest(in, manager, args, args.mode - 31, args.mode - 27, true);
     case 47:
-      if (AdvUiManager* adv = manager->GetAdvUi()) adv->SetKeyItemDisplay(3, args.p[0]);
-      return Hold(manager);
+      return KeyItemDisplay(in, manager, args);
     case 50: {
       VodezaSceneController* scene = NeedVodezaScene(in, manager, args.mode);
       if (scene == nullptr) return 0;
       if (AdvUiManager* adv = manager->GetAdvUi()) adv->StartVodezaDiagnosis();
       scene->request = 6;
-      return Hold(manager);
+      return WrdModeHold(manager);
     }
     case 51:
       return VodezaList(in, manager, args);
@@ -462,7 +455,7 @@ std::optional<int16_t> ParamNumber(WrdInterpreter* in, const WrdScriptManager* m
   if (const std::optional<uint16_t> number = wrd_command::LabelOrNumber(manager, -1, word)) {
     return static_cast<int16_t>(*number);
   }
-  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: parameter \"%.60s\" is in no label table", word);
+  FaultFormat(in, WrdFault::kCommand, "parameter \"%.60s\" is in no label table", word);
   return std::nullopt;
 }
 
@@ -475,9 +468,8 @@ int32_t RunMod(WrdInterpreter* in) {
   args.mode = static_cast<int16_t>(label->number);
   for (int32_t i = 0; i < 3; ++i) args.w[i] = in->GetText(i + 1);
   if (args.mode < 0 || args.mode > kLastMode) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: mode \"%.60s\" has the number %d, which is no mode",
-             in->GetText(0), args.mode);
-    return 0;
+    return FaultFormat(in, WrdFault::kCommand, "mode \"%.60s\" has the number %d, which is no mode", in->GetText(0),
+                       args.mode);
   }
   WrdScriptState* state = manager->GetWorkingState();
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
@@ -506,12 +498,59 @@ constexpr WrdHandlerEntry kEntries[] = {{kWrdMOD, RunMod}};
 
 }  // namespace
 
-int32_t* WrdSceneRequestWord(WrdScriptManager* manager, int32_t kind) {
-  if (kind == 1 && manager->GetAdvSceneController() != nullptr) return &manager->GetAdvSceneController()->request;
-  if (kind == 3 && manager->GetVodezaSceneController() != nullptr) {
-    return &manager->GetVodezaSceneController()->request;
+uint16_t WrdModeRange(WrdInterpreter* in) {
+  in->choice_block_start = in->GetCommandPosition();
+  in->choice_block_end = static_cast<uint16_t>(in->GetPc() + in->GetArgumentBytes());
+  return in->choice_block_end;
+}
+
+int32_t WrdModeScanBlock(WrdInterpreter* in, int32_t mode, const char* what) {
+  const int32_t entries = in->ScanChoiceLabels(in->GetPc() + in->GetArgumentBytes());
+  if (entries > 0 && Equal(in->choice_label_names[entries - 1], "ChkEnd")) return entries - 1;
+  FaultFormat(in, WrdFault::kCommand, "mode %d has %s without \"ChkEnd\" within %d markers before the code ends", mode,
+              what, WrdInterpreter::kTableEntries);
+  return -1;
+}
+
+int32_t WrdModeHold(WrdScriptManager* manager) {
+  manager->GetWorkingState()->interpreter_hold = 1;
+  return 0;
+}
+
+TrialController* WrdModeNeedTrial(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
+  TrialController* trial = manager->GetTrialController();
+  if (trial == nullptr) {
+    FaultFormat(in, WrdFault::kCommand, "mode %d needs the class trial's controller, which does not exist", mode);
   }
-  return nullptr;
+  return trial;
+}
+
+bool WrdRequestScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode, int32_t kind, int32_t request,
+                     const char* name) {
+  if (kind == 1) {
+    AdvSceneController* scene = NeedAdvScene(in, manager, mode);
+    if (scene == nullptr) return false;
+    if (name != nullptr) scene->SetParameterName(name);
+    scene->request = request;
+    return true;
+  }
+  if (kind == 3) {
+    VodezaSceneController* scene = NeedVodezaScene(in, manager, mode);
+    if (scene == nullptr) return false;
+    if (name != nullptr) scene->SetParameterName(name);
+    scene->request = request;
+    return true;
+  }
+  FaultFormat(in, WrdFault::kCommand, "mode %d runs only in an exploration or second-line scene, not in scene kind %d",
+              mode, kind);
+  return false;
+}
+
+void WrdScriptManager::UpdateModeScreens() {
+  if (adv_ui_ == nullptr || working_ == nullptr) return;
+  char pick[AdvChoiceWindow::kPickCapacity];
+  if (adv_ui_->TakeVodezaPick(pick)) JumpToChoiceLabel(pick[0] != '\0' ? pick : nullptr);
+  if (adv_ui_->TakeKeyItemDone()) working_->interpreter_hold = 0;
 }
 
 void WrdScriptManager::UpdateKinemaOffWait() {

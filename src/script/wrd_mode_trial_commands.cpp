@@ -5,17 +5,22 @@
 //
 // Each mode hands its work to the trial controller or the trial HUD and
 // holds the script (the interpreter-hold word or the external wait) until
-// that work ends; a mode that cannot go on yet waits on its own opcode. A
+// that work ends (wrd_trial_scene.cpp takes the trial's report back to the
+// story); a mode that cannot go on yet waits on its own opcode. A
 // mode whose controller or HUD does not exist (the scene is not the trial)
 // ends the story with an error naming the mode: there is no one to release
 // the hold. The debate preparation has a screen of its own and goes on without.
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "script/wrd_command_support.h"
 #include "script/wrd_debate_parser.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_mode_commands.h"
+#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
 #include "shell/save_skills.h"
@@ -29,8 +34,6 @@ namespace {
 using wrd_command::Equal;
 
 constexpr int32_t kFramesPerSecond = 60;
-// MOD: the mode word and three parameter words (8 bytes).
-constexpr uint32_t kModBytes = 8;
 constexpr int32_t kWorkTrialStep = 7;
 // The trial controller's phases the closing mode and spot selection set.
 constexpr int32_t kClosingPhases[5] = {85, 88, 90, 91, 92};
@@ -45,14 +48,11 @@ struct Mode {
   WrdScriptState* state;
   const WrdModeArgs& args;
 
-  uint16_t After() const { return static_cast<uint16_t>(in->GetPc() + kModBytes); }
-  void Hold() const { state->interpreter_hold = 1; }
+  uint16_t After() const { return static_cast<uint16_t>(in->GetPc() + in->GetArgumentBytes()); }
+  void Hold() const { WrdModeHold(manager); }
   void External() const { state->external_wait = 1; }
   // The choice block: this command, and the position after it (where scans begin).
-  void Range() const {
-    in->choice_block_start = in->GetCommandPosition();
-    in->choice_block_end = After();
-  }
+  void Range() const { WrdModeRange(in); }
   int32_t Scan() const { return in->ScanChoiceLabels(in->choice_block_end); }
   // The text after the first of the `count` scanned labels that is `label` (null when none).
   const char16_t* TextAfter(int32_t count, const char* label) const {
@@ -62,16 +62,11 @@ struct Mode {
     return nullptr;
   }
   int32_t Fail(const char* what) const {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: mode %d %s", args.mode, what);
-    return 0;
+    return wrd_command::FaultFormat(in, WrdFault::kCommand, "mode %d %s", args.mode, what);
   }
 };
 
-TrialController* NeedTrial(const Mode& m) {
-  TrialController* trial = m.manager->GetTrialController();
-  if (trial == nullptr) m.Fail("needs the class trial's controller (scene kind 2)");
-  return trial;
-}
+TrialController* NeedTrial(const Mode& m) { return WrdModeNeedTrial(m.in, m.manager, m.args.mode); }
 
 TrialHud* NeedHud(const Mode& m) {
   TrialHud* hud = m.manager->GetTrialHud();
@@ -126,6 +121,17 @@ int32_t TimedQuestion(const Mode& m) {
   return 0;
 }
 
+// The interpreter's choice block is a spot selection's: opened by a MOD of
+// mode 13 (neither its end nor its restart) and ending right after it.
+bool IsSpotBlock(const Mode& m) {
+  const uint16_t start = m.in->choice_block_start;
+  if (m.in->choice_block_end == 0 || m.in->choice_block_end != start + 2 + m.in->GetArgumentBytes()) return false;
+  if (m.in->CodeWordAt(start) != (kWrdOpcodeHigh | kWrdMOD)) return false;
+  const std::optional<WrdLabel> mode = m.manager->LookupName(kWrdLabelMode, m.in->ParamTextAt(start + 2));
+  const char* word = m.in->ParamTextAt(start + 4);
+  return mode && mode->number == 13 && !Equal(word, "SpotEnd") && !Equal(word, "SpotRestart");
+}
+
 // 13: spot selection, its end and its restart.
 int32_t Spot(const Mode& m) {
   TrialController* trial = NeedTrial(m);
@@ -135,9 +141,11 @@ int32_t Spot(const Mode& m) {
     return 0;
   }
   if (Equal(m.args.w[0], "SpotRestart")) {
+    // Right after the command that opened the selection: after a continued
+    // game, a reset or another block there is none to go back to.
+    if (!IsSpotBlock(m)) return m.Fail("\"SpotRestart\" has no spot selection to go back to");
     trial->phase = kSpotRestartPhase;
     m.Hold();
-    // Right after the command that opened the selection.
     m.in->JumpTo(m.in->choice_block_end);
     return 0;
   }
@@ -349,7 +357,10 @@ int32_t Statements(const Mode& m) {
 int32_t WrdPonder(int32_t value) {
   if (SaveSkills::IsSkillEquipped("PONDER") == 0) return value;
   const DataTableRow row = SkillTable::FindRow("PONDER");
-  return row.IsValid() ? value * SkillTable::GetDelta(row) / 100 : value;
+  if (!row.IsValid()) return value;
+  // The delta is table data: the product may leave 32 bits.
+  const int64_t stretched = int64_t{value} * SkillTable::GetDelta(row) / 100;
+  return static_cast<int32_t>(std::clamp<int64_t>(stretched, INT32_MIN, INT32_MAX));
 }
 
 bool WrdRunTrialMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t* result) {

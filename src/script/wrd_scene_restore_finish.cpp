@@ -48,7 +48,7 @@ bool LineShown(const WrdScriptState& st) {
 // The kinema camera's offset of a character for the exploration camera.
 float CameraOffset(const WrdScriptState& st) {
   const int32_t e = st.kinema_chara[0];
-  if (e == 20 || (e == 25 && st.vodeza_values[kVodezaPreviousTarget] == 20)) return 0.2f;
+  if (e == 20 || (e == 25 && st.kinema_anim[0] == 20)) return 0.2f;
   if ((e >= 21 && e <= 25) || (e >= 27 && e <= 30)) return -0.4f;
   if (e == 4) return 0.3f;
   if (e >= 35 && e <= 41) return 2.7f;
@@ -145,7 +145,7 @@ int32_t WrdScriptManager::_RestoreKinema() {
             st.chara_visible[FindCharaSlot(c)] = 1;
             model->shown = 1;
             if (st.map_is_3d != 0) {
-              if (c != hero || wrd_chara::HeroAtCamera(st) != 0) {
+              if (c != hero || st.hero_at_camera != 0) {
                 std::memcpy(model->position, st.hero_position, sizeof(model->position));
               }
               if (c == hero) st.hero_position_set = 1;

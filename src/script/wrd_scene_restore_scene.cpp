@@ -133,7 +133,7 @@ int32_t WrdScriptManager::_RestoreScene() {
   } else if (adv_ui_ != nullptr) {
     if (st.GetFlag(kFlagVisualiser)) adv_ui_->ShowVisualiser("fl_in");
     if (st.GetFlag(kFlagFame)) adv_ui_->ShowPWorldFame("fl_in");
-    if (kind == 3 && st.vodeza_values[kVodezaNumbersShown] != 0) {
+    if (kind == 3 && st.number_display != 0) {
       adv_ui_->SetVodezaNumbers(1, st.GetWork(kWorkNumberA), st.GetWork(kWorkNumberB), st.GetWork(kWorkNumberB));
     }
     if (kind == 3 && st.GetFlag(kFlagDrink)) adv_ui_->ShowDrink("fl_in");

@@ -20,9 +20,6 @@ constexpr int32_t kTimeLimitPresent = 0;     // time_limit_words
 constexpr int32_t kTimeLimitMode6 = 1;
 constexpr int32_t kTimeLimitMode8 = 3;
 constexpr int32_t kTimeLimitRemaining = 4;
-constexpr int32_t kVodezaPreviousTarget = 0;  // vodeza_values
-constexpr int32_t kVodezaNumbersShown = 3;
-constexpr int32_t kVodezaHeroAtCamera = 4;
 constexpr int32_t kCameraMoveLook = 14;      // the look value that moves the program world's camera
 constexpr int32_t kShowFadeOut = -3;         // a slot's animation type while it fades out
 
@@ -33,7 +30,7 @@ static_assert(offsetof(WrdScriptState, chapter6_menu_open) == 35168);
 static_assert(offsetof(WrdScriptState, statement_loop) == 35200);
 static_assert(offsetof(WrdScriptState, mode_record) + 2 == 33232);
 static_assert(offsetof(WrdScriptState, pworld_value_36760) == 36760);
-static_assert(offsetof(WrdScriptState, vodeza_values) == 36776);
+static_assert(offsetof(WrdScriptState, kinema_anim) == 36776);
 static_assert(offsetof(WrdScriptState, screen_effect_id) == 31260);
 
 // The display speed of a restored line: the speed word's (work 8, percent),

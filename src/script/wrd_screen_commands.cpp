@@ -43,19 +43,9 @@ std::optional<int32_t> Param(WrdInterpreter* in, const WrdScriptManager* manager
 }
 
 using wrd_command::Float;
+using wrd_command::Integer;
+using wrd_command::Pause;
 using wrd_command::ScaledCount;
-
-// Frames from a count: count / speed factor, truncated, at least 1 (also for 0).
-int32_t ScaledFrames(const WrdScriptManager* manager, int32_t count) {
-  const int32_t frames = ScaledCount(count, manager->speed_factor);
-  return frames < 1 ? 1 : frames;
-}
-
-// Pause N: the wait counter := N (a 16-bit work variable: longer pauses are cut to its largest value).
-void Pause(WrdScriptManager* manager, int32_t frames) {
-  const int32_t kept = frames < 0 ? 0 : frames > INT16_MAX ? INT16_MAX : frames;
-  manager->GetWorkingState()->SetWork(kWorkWait, static_cast<int16_t>(kept));
-}
 
 // A wait that a flash element which can never load would hold for ever.
 int32_t FailOnFlash(WrdInterpreter* in, const char* element) {
@@ -88,7 +78,7 @@ bool ProgramWorldReady(const WrdScriptManager* manager) {
 
 // The plain fade from its step 2 (the caller has taken its step 1).
 int32_t PlainFade(WrdScriptManager* manager, int32_t mode, int32_t kind, int32_t count, bool out) {
-  const int32_t frames = ScaledFrames(manager, count);
+  const int32_t frames = ScaledCount(count, manager->speed_factor, 1);
   const float speed = 60.0f / static_cast<float>(frames);
   if (kind != FadeScreenManager::kCrossFade) {
     if (out) {
@@ -99,7 +89,7 @@ int32_t PlainFade(WrdScriptManager* manager, int32_t mode, int32_t kind, int32_t
   }
   manager->RequestFade(out ? 1 : 0, kind, speed, out ? 0 : 2);
   if (mode < 2) return 1;
-  Pause(manager, frames);
+  Pause(manager->GetWorkingState(), frames);
   return 0;
 }
 
@@ -201,13 +191,13 @@ int32_t RunCrf(WrdInterpreter* in) {
   const float seconds = Float(in->GetText(6));
   // No length (or a negative one) cross-fades in one frame instead of dividing by zero.
   const bool timed = seconds > 0.0f && std::isfinite(seconds);
-  Pause(manager, timed && seconds < 3600.0f ? static_cast<int32_t>(seconds * 60.0f) : timed ? INT16_MAX : 0);
+  // Pause clamps a long length to the counter's largest value.
+  Pause(manager->GetWorkingState(), timed ? static_cast<int32_t>(std::fmin(seconds, 3600.0f) * 60.0f) : 0);
   const float speed = timed ? 1.0f / seconds : 60.0f;
   if (fade->IsCaptured()) {
-    const int32_t blend =
-        in->GetText(5) != nullptr ? static_cast<int32_t>(std::strtol(in->GetText(5), nullptr, 10)) : 0;
     fade->StartColorCrossFade(Float(in->GetText(1)) / 255.0f, Float(in->GetText(2)) / 255.0f,
-                              Float(in->GetText(3)) / 255.0f, Float(in->GetText(4)) / 255.0f, blend, speed, 1);
+                              Float(in->GetText(3)) / 255.0f, Float(in->GetText(4)) / 255.0f, Integer(in->GetText(5)),
+                              speed, 1);
   } else {
     LoadingScreen::Hide();
     fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, speed);
@@ -232,9 +222,10 @@ int32_t RunPst(WrdInterpreter* in) {
     return 0;
   }
   if (in->hold_countdown != 0) return in->Wait();
-  const int32_t rise = ScaledCount(*values[2], manager->speed_factor);
-  const int32_t hold = ScaledCount(*values[3], manager->speed_factor);
-  const int32_t fall = ScaledCount(*values[4], manager->speed_factor);
+  // A count of 0 stays "at once"; any other keeps at least one frame.
+  int32_t frames[3];
+  for (int32_t i = 0; i < 3; ++i) frames[i] = ScaledCount(*values[2 + i], manager->speed_factor, *values[2 + i] != 0);
+  const int32_t rise = frames[0], hold = frames[1], fall = frames[2];
   manager->StartScreenEffect(slot, *values[1], rise, hold, fall);
   if (manager->GetFlag(WrdScriptManager::kFlagKinema) != 0) {
     if (AdvUiManager* ui = manager->GetAdvUi()) ui->ShowKinemaPosition(slot % 3, 1, rise + hold + fall + 3);
@@ -313,7 +304,7 @@ int32_t RunFls(WrdInterpreter* in) {
   if (Equal(label, "fl_destroy")) {
     if (ui != nullptr && ui->IsIdle() == 0) return in->Wait();
     manager->ShowEventFlash(name, "fl_destroy", *flash, *view);
-    Pause(manager, 4);
+    Pause(manager->GetWorkingState(), 4);
     return 0;
   }
   if (Empty(label)) {
@@ -324,10 +315,8 @@ int32_t RunFls(WrdInterpreter* in) {
     if (const char* failed = ui->GetFailedElement()) return FailOnFlash(in, failed);
     return in->Wait();
   }
-  const GameServer* server = GameServer::GetInstance();
   const int32_t kind = SceneKind(manager);
-  if (*flash == kKinemaFlash && server != nullptr && server->views().IsViewTargetsOn() != 0 &&
-      (kind == 1 || kind == 3)) {
+  if (*flash == kKinemaFlash && wrd_command::ViewTargetsOn() && (kind == 1 || kind == 3)) {
     if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShowKinemaPosition(*view, 1, 60);
   }
   manager->ShowEventFlash(name, LabelVariant(manager, name, label), *flash, *view);

@@ -66,11 +66,7 @@ WrdScriptManager::WrdScriptManager() {
 
 WrdScriptManager::~WrdScriptManager() {
   // The scene controllers give their font back while the run still exists.
-  delete adv_scene_;
-  adv_scene_ = nullptr;
-  if (vodeza_scene_ != nullptr) vodeza_scene_->Release();
-  delete vodeza_scene_;
-  vodeza_scene_ = nullptr;
+  DeleteSceneControllers();
   EndRun();
   DeleteAdvUi();
   DeleteTrialScene();
@@ -99,7 +95,6 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   if (keep_started == 0) step_started = 0;
   movie_state_ = 0;
   movie_pending_[0] = '\0';
-  movie_pending_is_path_ = 0;
   movie_wait_frames_ = 0;
   movie_no_skip_ = 0;
   handbook_allowed_ = backlog_allowed_ = help_allowed_ = 1;

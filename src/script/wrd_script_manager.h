@@ -503,13 +503,27 @@ class WrdScriptManager {
   // until the kinema part is idle; UpdateKinemaOffWait ends that wait.
   int32_t kinema_off_wait = 0;
   void UpdateKinemaOffWait();
-  // ===== Scene menus (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
+  // The adventure screens a mode hands its hold to and that answer by
+  // themselves (the second story line's choice window, the key-item
+  // display): their pick or their end goes back to the story. Run with the
+  // adventure screens' frame.
+  void UpdateModeScreens();
+  // ===== Scene menus and controllers (wrd_scene_menus.cpp; the adventure-scene controllers' topic)
   // The handbook of the scene (the help viewer comes with its own work): made
   // where absent by EnsureMenus, deleted by CloseMenus (a side game hides
   // the scene); null outside.
   void EnsureMenus();
   void CloseMenus();
   TechouMenu* GetTechouMenu() { return techou_; }
+  // The scene controllers of kinds 1 and 3 deleted (exploration's free
+  // player applied first, the fonts given back); EndScene and the manager's
+  // end.
+  void DeleteSceneControllers();
+  // The stage scene cleared for MAP's delete and the map change: the models,
+  // objects, area points, character slots and speaker, the chapter-6 menu
+  // (kind 1), the field markers (kind 1) or the seats (kind 2), the stage
+  // unloaded and work 5 = 8 frames (wrd_map_commands.cpp).
+  void ClearStageScene(int32_t kind);
   // ===== Waits that can never end (wrd_story_step.cpp; the story waits' topic)
   // What the scene objects report when the thing the story waits on can never
   // come (a script the map change cannot call): the next step ends the story
@@ -596,6 +610,13 @@ class WrdScriptManager {
   int32_t _RestoreSettle();
   int32_t _RestoreResume();
   int32_t _RestoreReseat();
+  // ===== The trial's work back to the story (wrd_trial_scene.cpp)
+  // In a trial scene, after the trial's frame and its screens: the end of
+  // the work a mode handed the trial (the hold released, or its pick's
+  // jump), the end of a HUD screen that held the story (the external wait
+  // released), and a hold nothing works on handed to the trial to resume.
+  void _UpdateTrialWork();
+  // ===== end of the trial's work
   // Loading (wrd_script_loading.cpp).
   void _FailLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void _CloseReader(int32_t depth);  // the program counter stays
@@ -631,10 +652,9 @@ class WrdScriptManager {
 
   int32_t movie_state_ = 0;
   int32_t movie_no_skip_ = 0;
-  // The movie waiting for the last movie's task to go (empty: none), whether
-  // it is a path, and the frames the request has waited in its state.
+  // The movie waiting for the last movie's task to go (empty: none) and the
+  // frames the request has waited in its state.
   char movie_pending_[kPathSize] = {};
-  int32_t movie_pending_is_path_ = 0;
   int32_t movie_wait_frames_ = 0;
   int32_t handbook_allowed_ = 1;
   int32_t backlog_allowed_ = 1;

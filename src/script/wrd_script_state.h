@@ -207,7 +207,9 @@ struct WrdScriptState {
   int32_t exploration_camera_mode;  // 1 character, 2 object, 3 door, 4 move position
   int32_t exploration_camera_target;
   int32_t second_line_in_progress;  // record 1 only
-  int32_t vodeza_values[5];
+  int32_t kinema_anim[3];           // the current animation of each kinema position's character
+  int32_t number_display;           // which number display of the second story line is shown
+  int32_t hero_at_camera;           // the hero stands at the kinema camera's position (KNM)
   int32_t hero_chara_plus_one;
   uint8_t shared_block[64];  // shared by both story lines; kept by a reset of kind 1
   int16_t object_param_kind[100];
@@ -387,6 +389,9 @@ static_assert(offsetof(WrdScriptState, shake_duration) == 36732);
 static_assert(offsetof(WrdScriptState, exploration_camera_mode) == 36764);
 static_assert(offsetof(WrdScriptState, exploration_camera_target) == 36768);
 static_assert(offsetof(WrdScriptState, second_line_in_progress) == 36772);
+static_assert(offsetof(WrdScriptState, kinema_anim) == 36776);
+static_assert(offsetof(WrdScriptState, number_display) == 36788);
+static_assert(offsetof(WrdScriptState, hero_at_camera) == 36792);
 static_assert(offsetof(WrdScriptState, hero_chara_plus_one) == 36796);
 static_assert(offsetof(WrdScriptState, shared_block) == 36800);
 static_assert(offsetof(WrdScriptState, object_param_kind) == 36864);

@@ -254,8 +254,8 @@ void WrdScriptManager::ApplyMode() {
   EndScene();
   working_->scene_kind = static_cast<uint8_t>(kind);
   const SceneKindInfo& info = kSceneKinds[kind];
-  // (The handbook, backlog and help viewers and the kind 1, 3 and 4 scene
-  // objects are built here once they exist.)
+  // (The backlog and help viewers and the program world's scene object come
+  // with their own work.)
   if (info.adv_ui_kind >= 0) CreateAdvUi(info.adv_ui_kind);
   if (kind == 2) CreateTrialScene();
   if (kind == 1) {
@@ -266,7 +266,7 @@ void WrdScriptManager::ApplyMode() {
     vodeza_scene_ = new (std::nothrow) VodezaSceneController(this);
     if (vodeza_scene_ != nullptr) vodeza_scene_->phase = 1;
   }
-  if (kind <= 3) EnsureMenus();  // the scene's handbook
+  if (kind <= 4) EnsureMenus();  // the scene's handbook (EndScene closes it for kinds 1-4)
   if (kind == 5) {
     plain_scene = 1;
     plain_scene_started = 1;
@@ -304,15 +304,7 @@ void WrdScriptManager::EndScene() {
     stage->RequestUnload();
     stage->CancelPreload();
   }
-  if (adv_scene_ != nullptr || vodeza_scene_ != nullptr) {
-    TansakuManager* tansaku = TansakuManager::GetInstance();
-    if (tansaku != nullptr && tansaku->IsFreeMove() != 0) tansaku->ApplyPlayer();
-  }
-  delete adv_scene_;
-  adv_scene_ = nullptr;
-  if (vodeza_scene_ != nullptr) vodeza_scene_->Release();
-  delete vodeza_scene_;
-  vodeza_scene_ = nullptr;
+  DeleteSceneControllers();
   switch (working_->scene_kind) {
     case 1:
     case 3:
@@ -350,6 +342,7 @@ void WrdScriptManager::UpdateScene() {
     case 2:
       if (trial_controller_ != nullptr) trial_controller_->Frame();
       _UpdateTrialScreens();
+      _UpdateTrialWork();
       break;
     case 5:
       if (plain_scene_started != 0) plain_scene_counter = 0;

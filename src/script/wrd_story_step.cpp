@@ -374,8 +374,7 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
 
   if (target == state.map_id) {
     // The same map: the player is placed again and the script goes back to
-    // the start of its mode (the message window's out-animation, the kinema
-    // display, the adventure controller and exploration come with them).
+    // the start of its mode.
     state.SetFlag(kFlagMessageWindow, false);
     state.SetFlag(kFlagKinemaDisplay, false);
     if (player_applied == 0) {
@@ -388,6 +387,11 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
     state.SetFlag(kFlagPlayerControl, true);
     WaitFrame();
     state.SetFlag(kFlagPlayerControl, true);
+  } else if (adv_scene_ == nullptr) {
+    // Only the exploration controller calls a new map's script: without it
+    // the call stack stays, or the story would have nothing left to run.
+    KtLog(KtLogLevel::kWarning, "story: no exploration controller for the map jump to map %d; the story stays",
+          selected_map);
   } else {
     // Another map: its scene controller calls the new map's script on a clear call stack.
     int32_t new_map = selected_map;
@@ -401,10 +405,8 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
     state.map_id = static_cast<int16_t>(new_map);
     state.previous_map_id = 0;
     // The exploration controller calls the new map's script (its map change).
-    if (adv_scene_ != nullptr) {
-      adv_scene_->phase = 1;
-      adv_scene_->request = 26;
-    }
+    adv_scene_->phase = 1;
+    adv_scene_->request = 26;
     story_busy = 1;
     for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) {
       UnloadDepth(depth);

@@ -18,7 +18,8 @@
 namespace wrd_world {
 
 // Work variables with a fixed meaning here.
-enum : int32_t { kWorkChapter = 0, kWorkPlace = 50, kWorkDetail = 51, kWorkMode = 2, kWorkWait = 5, kWorkMap = 20 };
+enum : int32_t { kWorkChapter = 0, kWorkPlace = 50, kWorkDetail = 51, kWorkMode = 2, kWorkMap = 20 };
+using wrd_command::kWorkWait;
 
 using wrd_command::Equal;
 using wrd_command::Mnemonic;

@@ -1,6 +1,11 @@
 #include "trial/trial_controller.h"
 
-TrialController::TrialController() = default;
+TrialController::TrialController() {
+  // No entry is bound to a statement before the first parse.
+  for (TrialDebateEntries& entries : debate_entries_) {
+    for (uint16_t& index : entries.index) index = TrialDebateEntries::kUnusedKey;
+  }
+}
 
 void TrialController::Frame() {
   if (talk_state == 1) {
@@ -10,6 +15,7 @@ void TrialController::Frame() {
   }
   _StepCostume();
   if (figure_move_frames_ > 0 && phase >= kFirstFigurePhase && phase <= kLastFigurePhase) --figure_move_frames_;
+  _StepWork();
 }
 
 int32_t TrialController::Request(int32_t n) {

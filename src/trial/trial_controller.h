@@ -3,7 +3,8 @@
 // manager when a scene of the trial kind starts and deleted when it ends. The
 // story drives it through its words (mode, phase, request, debate state,
 // talk state) and a few calls; so far it holds those words with the rules the
-// story relies on, and the trial phases behind them come with their own work.
+// story relies on and runs the least of each phase (it takes the request and
+// ends its work on the next frame), the phases themselves to come.
 #include <cstdint>
 #include <memory>
 
@@ -20,7 +21,8 @@ class TrialController {
   TrialController();
 
   // One frame: the talk state moves from 1 to 2 (and from 3 back to 0); the
-  // figure move counts down in the figure phases.
+  // figure move counts down in the figure phases; the phases' work runs and
+  // a request is taken (trial_controller_phases.cpp).
   void Frame();
 
   // 1 when no figure move is pending.
@@ -144,4 +146,43 @@ class TrialController {
   std::unique_ptr<TrialStatementTable[]> statement_tables_;
   TrialDebateEntries debate_entries_[kDebateKinds];
   // ===== end of the story's trial modes
+
+  // ===== The trial's phases as far as they run so far (trial_controller_phases.cpp)
+  // The frame takes the request word the story wrote (cleared; it becomes
+  // the phase) and runs that phase's work, which so far ends on the next
+  // frame. A question (request 8), spot selection (7) or timed question (19)
+  // ends with a pick: the first answer ("Choice1"), the time-out for the
+  // timed one ("ChkTimeOut"); the same question asked again before its block
+  // ended ends the block ("ChkEnd") so a script that offers it anew goes on.
+  // A debate asked for (debate state 1) is ready (4) on the next frame.
+ public:
+  static constexpr int32_t kPickCapacity = 16;
+  static constexpr int32_t kDebateAsked = 1;
+  static constexpr int32_t kDebateReady = 4;
+  struct WorkEnd {
+    int32_t phase = 0;
+    char pick[kPickCapacity] = {};  // the branch the story jumps to; empty: it goes on where it is held
+  };
+  // The end of the phase's work, once (false: none has ended).
+  bool TakeWorkEnd(WorkEnd* out);
+  // A request waits, a phase's work runs or its end has not been taken.
+  bool IsWorking() const { return request != 0 || work_frames_ > 0 || work_ended_; }
+  // The story is held with nothing asked of the trial: `at_branch_end` when
+  // a branch ran into its block's next marker. On the next frame the trial
+  // lets the story go on: past the block's end ("ChkEnd") after a branch,
+  // else where it is held.
+  void ResumeHeldStory(bool at_branch_end);
+
+ private:
+  void _StepWork();
+  void _StartWork(int32_t phase, const char* pick);
+  int32_t work_frames_ = 0;
+  int32_t work_phase_ = 0;
+  char work_pick_[kPickCapacity] = {};
+  bool work_ended_ = false;
+  // A question was answered and its block has not ended yet: its request and text.
+  bool question_answered_ = false;
+  int32_t answered_request_ = 0;
+  const char16_t* answered_text_ = nullptr;
+  // ===== end of the trial's phases
 };

@@ -26,12 +26,16 @@ struct TrialStatementTable {
 };
 
 // The entries of one debate kind: the statement key each entry shows
-// (kUnusedKey: none) and its space mark; the parser replaces each key by the
-// index of its statement.
+// (kUnusedKey: none) and its space mark, as the debate data holds them, and
+// the index of the statement with that key, which the parser binds from the
+// keys at every parse (kUnusedKey for an unused entry). The keys stay, so a
+// section parsed again (a retried debate, the next set of a panic debate)
+// binds the same way.
 struct TrialDebateEntries {
   static constexpr int32_t kCapacity = 64;
   static constexpr uint16_t kUnusedKey = 65535;
   uint8_t count = 0;
   uint16_t key[kCapacity] = {};
   uint8_t space_mark[kCapacity] = {};
+  uint16_t index[kCapacity] = {};
 };

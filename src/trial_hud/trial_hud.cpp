@@ -13,6 +13,7 @@ void TrialHud::SetMessageText(const char16_t* text) {
 }
 
 void TrialHud::Update() {
+  _StepScreens();
   const AdvInput input = AdvInput::Read();
   if (choice_window_.IsOpen()) {
     choice_window_.Update(input);

@@ -14,7 +14,8 @@ class TrialHud {
   // One frame against the player's input, as AdvUiManager::Update: an open
   // choice window takes the presses; else decide (or auto mode) ends the
   // message window's button wait at once (it has no typing of its own yet).
-  // What the frame ended comes back through TakeMessageDone and TakeChoicePick.
+  // The screens that hold the story step too. What the frame ended comes
+  // back through TakeMessageDone, TakeChoicePick and TakeScreenEnd.
   void Update();
   void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
   bool TakeMessageDone();
@@ -91,14 +92,21 @@ class TrialHud {
   const char16_t* GetFourText(int32_t i) const { return i >= 0 && i < 4 ? four_texts_[i] : nullptr; }
   int32_t GetFourTextsShown() const { return four_texts_shown_; }
   // The effect of the trial HUD the story starts (counted).
-  void StartEffect() { ++effects_started_; }
+  void StartEffect();
   int32_t GetEffectsStarted() const { return effects_started_; }
-  // The status HUD: "fl_in" (ShowStatus) or "fl_out" (HideStatus) on the normal set (0) or all elements (1).
-  void ShowStatus(int32_t all) { status_ = all != 0 ? 2 : 1; }
-  void HideStatus(int32_t /*all*/) { status_ = 0; }
+  // The four-text screen and the effect hold the story until they end: so
+  // far at the next frame (Update). Their end is reported once.
+  bool TakeScreenEnd();
+  // The status HUD: "fl_in" (ShowStatus) or "fl_out" (HideStatus) on the
+  // normal set (0) or all elements (1).
+  void ShowStatus(int32_t all);
+  void HideStatus(int32_t all);
   int32_t GetStatus() const { return status_; }  // 0 hidden, 1 the normal set, 2 all
 
  private:
+  void _StepScreens();
+  int32_t screen_frames_ = 0;
+  bool screen_ended_ = false;
   TimedQuestion timed_question_;
   Statements statements_;
   const char16_t* four_texts_[4] = {};

@@ -1,4 +1,6 @@
-// The trial screens that the story's modes open: what each was asked to show.
+// The trial screens that the story's modes open: what each was asked to
+// show; the four-text screen and the effect, which hold the story, end at the
+// next frame until they are drawn. The status HUD.
 #include <algorithm>
 
 #include "trial_hud/trial_hud.h"
@@ -21,7 +23,35 @@ void TrialHud::ShowStatements(int32_t count, const float (*positions)[2], const 
   statements_.voices = voices;
 }
 
+namespace {
+
+constexpr int32_t kScreenFrames = 1;
+
+}  // namespace
+
 void TrialHud::ShowFourTexts(const char16_t* const texts[4]) {
   for (int32_t i = 0; i < 4; ++i) four_texts_[i] = texts != nullptr ? texts[i] : nullptr;
   four_texts_shown_ = 1;
+  screen_frames_ = kScreenFrames;
+  screen_ended_ = false;
 }
+
+void TrialHud::StartEffect() {
+  ++effects_started_;
+  screen_frames_ = kScreenFrames;
+  screen_ended_ = false;
+}
+
+void TrialHud::_StepScreens() {
+  if (screen_frames_ > 0 && --screen_frames_ == 0) screen_ended_ = true;
+}
+
+bool TrialHud::TakeScreenEnd() {
+  const bool ended = screen_ended_;
+  screen_ended_ = false;
+  return ended;
+}
+
+void TrialHud::ShowStatus(int32_t all) { status_ = all != 0 ? 2 : 1; }
+
+void TrialHud::HideStatus(int32_t /*all*/) { status_ = 0; }

@@ -1,28 +1,5 @@
 #include "world/lens_flare_manager.h"
 
-#include <new>
-
-#include "kernel/log.h"
-
-namespace {
-
-LensFlareManager* g_lens_flares = nullptr;
-
-}  // namespace
-
-LensFlareManager* LensFlareManager::GetInstance() {
-  if (g_lens_flares == nullptr) {
-    g_lens_flares = new (std::nothrow) LensFlareManager;
-    if (g_lens_flares == nullptr) KtLog(KtLogLevel::kError, "LensFlareManager: no memory");
-  }
-  return g_lens_flares;
-}
-
-void LensFlareManager::Destroy() {
-  delete g_lens_flares;
-  g_lens_flares = nullptr;
-}
-
 LensFlareManager::LensFlareManager() {
   for (int32_t i = 0; i < kFlareCount; ++i) flares_[i].number = i;
 }

@@ -7,11 +7,12 @@
 // Logic thread only.
 #include <cstdint>
 
-class LensFlareManager {
+#include "kernel/lazy_singleton.h"
+
+class LensFlareManager : public KtLazySingleton<LensFlareManager> {
  public:
   static constexpr int32_t kFlareCount = 10;
-  static LensFlareManager* GetInstance();  // made on first use; null only without memory
-  static void Destroy();                   // tests
+  static constexpr const char* kSingletonName = "LensFlareManager";
 
   // Sets the enabled flag of every flare whose number is n.
   void SetFlareEnabled(int32_t n, int32_t on);
@@ -21,6 +22,7 @@ class LensFlareManager {
   int32_t IsFlareEnabled(int32_t i) const { return i >= 0 && i < kFlareCount ? flares_[i].enabled : 0; }
 
  private:
+  friend class KtLazySingleton<LensFlareManager>;
   LensFlareManager();
   struct Flare {
     int32_t number = 0;

@@ -1,28 +1,6 @@
 #include "world/saiban_manager.h"
 
 #include <cstdio>
-#include <new>
-
-#include "kernel/log.h"
-
-namespace {
-
-SaibanManager* g_saiban = nullptr;
-
-}  // namespace
-
-SaibanManager* SaibanManager::GetInstance() {
-  if (g_saiban == nullptr) {
-    g_saiban = new (std::nothrow) SaibanManager;
-    if (g_saiban == nullptr) KtLog(KtLogLevel::kError, "SaibanManager: no memory");
-  }
-  return g_saiban;
-}
-
-void SaibanManager::Destroy() {
-  delete g_saiban;
-  g_saiban = nullptr;
-}
 
 SaibanCamera* SaibanManager::GetCamera(int32_t view) { return view >= 0 && view < kViews ? &cameras_[view] : nullptr; }
 

@@ -8,6 +8,8 @@
 // Logic thread only.
 #include <cstdint>
 
+#include "kernel/lazy_singleton.h"
+
 class SaibanCamera {
  public:
   // Aims the camera at the character's seat over the frames. The blend is
@@ -30,11 +32,10 @@ class SaibanCamera {
   int32_t shake_frames_ = 0;
 };
 
-class SaibanManager {
+class SaibanManager : public KtLazySingleton<SaibanManager> {
  public:
   static constexpr int32_t kViews = 3;
-  static SaibanManager* GetInstance();  // made on first use; null only without memory
-  static void Destroy();                // tests
+  static constexpr const char* kSingletonName = "SaibanManager";
 
   // The courtroom camera of view 0-2; null outside.
   SaibanCamera* GetCamera(int32_t view);
@@ -54,6 +55,7 @@ class SaibanManager {
   const Stage& GetStage() const { return stage_; }
 
  private:
+  friend class KtLazySingleton<SaibanManager>;
   SaibanManager() = default;
   SaibanCamera cameras_[kViews];
   Stage stage_;

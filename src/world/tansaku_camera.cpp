@@ -47,6 +47,8 @@ void TansakuManager::SetCameraModeDoor(int32_t door, int32_t view, int32_t frame
 
 void TansakuManager::StartCameraAutoMove(int32_t target, int32_t frames, int32_t flag) {
   if (CameraAim* aim = Aim(aims_, 0, kCameraAutoMove, target, frames)) aim->point_mode = flag;
+  // Until exploration drives the camera the move is its frames; Update ends it.
+  auto_move_frames_ = frames > 0 ? frames : 0;
 }
 
 void TansakuManager::SetCameraFree(const float (&position)[3], float a, float b, int32_t view, int32_t frames,

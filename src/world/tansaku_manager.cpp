@@ -18,6 +18,16 @@ TansakuManager* TansakuManager::GetInstance() {
   return g_tansaku;
 }
 
+TansakuManager* TansakuManager::Peek() { return g_tansaku; }
+
+void TansakuManager::Update() {
+  if (auto_move_frames_ < 0) return;
+  if (auto_move_frames_ > 0) --auto_move_frames_;
+  if (auto_move_frames_ > 0) return;
+  auto_move_frames_ = -1;
+  PostEvent(kEventOther, -1, kCameraMoveEnded);
+}
+
 void TansakuManager::Destroy() {
   delete g_tansaku;
   g_tansaku = nullptr;

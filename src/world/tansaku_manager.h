@@ -1,9 +1,10 @@
 #pragma once
 // TansakuManager: exploration, the player walking a 3D stage. So far the
 // calls the story's map commands make: placing the player at a start point of
-// the stage and showing the stage with its character models; exploration
-// itself (the free movement, its camera and events) comes with its own work,
-// and until then the manager is idle.
+// the stage and showing the stage with its character models, and the
+// automatic camera move's frames; exploration itself (the free movement, its
+// camera and events) comes with its own work, and until then the manager is
+// idle.
 //
 // Logic thread only.
 #include <cstdint>
@@ -11,7 +12,12 @@
 class TansakuManager {
  public:
   static TansakuManager* GetInstance();  // made on first use
+  static TansakuManager* Peek();         // null when not made (teardown paths)
   static void Destroy();                 // tests
+
+  // Once a logic frame with the world managers: the automatic camera move
+  // counts down its frames and posts its end as an event.
+  void Update();
 
   // Places the player at that start point of the stage with that camera.
   void PlacePlayer(int32_t start_point, int32_t view, int32_t frames, float distance, float height_offset, float a,
@@ -51,8 +57,12 @@ class TansakuManager {
   void SetCameraModeObj(int32_t object, int32_t view, int32_t frames, float distance, float height_offset, float a,
                         int32_t b);
   void SetCameraModeDoor(int32_t door, int32_t view, int32_t frames, float distance, float height_offset, float a);
-  // The automatic move of view 0's camera to the target over the frames.
+  // The automatic move of view 0's camera to the target over the frames;
+  // Update posts its end (kind kEventOther, id -1, code kCameraMoveEnded)
+  // after that many frames, which ends the scene controller's wait on it.
+  static constexpr int32_t kCameraMoveEnded = 0;
   void StartCameraAutoMove(int32_t target, int32_t frames, int32_t flag);
+  int32_t IsCameraAutoMoving() const { return auto_move_frames_ >= 0 ? 1 : 0; }
   // To a position given in the script's units (x times -0.01, y and z times 0.01).
   void SetCameraFree(const float (&position)[3], float a, float b, int32_t view, int32_t frames, float d,
                      int32_t mode);
@@ -120,6 +130,7 @@ class TansakuManager {
   int32_t place_count_ = 0;
   int32_t stage_shown_ = 0;
   CameraAim aims_[kCameraViews];
+  int32_t auto_move_frames_ = -1;  // frames left of the automatic move, -1 none
   int32_t restore_count_ = 0;
   int32_t apply_count_ = 0;
 };

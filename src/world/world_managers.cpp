@@ -7,6 +7,7 @@
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
+#include "world/tansaku_manager.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void UpdateWorldManagers(int32_t boot_state) {
   if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();
   if (BgModel* stage = BgModel::GetInstance()) stage->Update();
   if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
+  if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
 }
 
 // ---------------------------------------------------------------- the pause

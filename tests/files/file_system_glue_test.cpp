@@ -79,6 +79,19 @@ TEST_F(FileSystemGlueTest, NamesResolveUnderTheHostRoot) {
   EXPECT_EQ(KtFileHandle::Open(long_name.c_str(), true), nullptr);
 }
 
+TEST_F(FileSystemGlueTest, TheHostRootOutlivesTheTextItWasSetFrom) {
+  {
+    std::string root = folder_.text();
+    FileSystemSettings settings;
+    settings.host_root = root.c_str();
+    SetFileSystemSettings(settings);
+    root.assign(root.size(), '#');  // the setter's buffer changes (or goes) afterwards
+  }
+  EXPECT_EQ(std::string(GetFileSystemSettings().host_root), folder_.text());
+  SetFileSystemSettings(GetFileSystemSettings());  // handing the settings back keeps the text
+  EXPECT_EQ(std::string(GetFileSystemSettings().host_root), folder_.text());
+}
+
 TEST_F(FileSystemGlueTest, LooseFilesAreReadWhole) {
   const std::vector<uint8_t> bytes = Pattern(5000, 3);
   WriteFile(root_ / "dir" / "file.bin", bytes);

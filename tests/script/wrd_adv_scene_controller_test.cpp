@@ -6,7 +6,9 @@
 // reactions, the safe dial, and the interpreter hold cleared at each end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,17 @@
 #include "casino/safe_dial_game.h"
 #include "files/package_manager.h"
 #include "support/file_server_fixture.h"
+#include "support/package_fixture.h"
 #include "support/job_server_fixture.h"
 #include "menus/casino_window.h"
 #include "menus/techou_menu.h"
 #include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
-#include "racing/sarn_run_game.h"
 #include "script/wrd_adv_scene_controller.h"
-#include "script/wrd_adv_scene_games.h"
+#include "script/wrd_sound_output.h"
+#include "shell/save_table_fixture.h"
+#include "support/log_capture.h"
+#include "tables/character_tables.h"
 #include "shell/save_data.h"
 #include "wrd_world_test_fixture.h"
 
@@ -31,7 +36,11 @@ namespace {
 
 using q7test::WrdWorldTest;
 
-int g_prize_machine_runs = 0;
+// The side games' results for the test's runner (the log counts the runs).
+int32_t g_game_results[kCasinoSideGameCount] = {};
+int32_t TestGameRunner(int32_t game) { return g_game_results[game]; }
+void SetGameResult(int32_t game, int32_t result) { g_game_results[game] = result; }
+int32_t Runs(int32_t game) { return GetCasinoSideGameLog().runs[game]; }
 
 // Labels of the branches the controllers jump to; each "Chk X" is 4 bytes and
 // each LOG 2, so the branch of the i-th label starts at 6 i + 4.
@@ -51,9 +60,8 @@ class WrdAdvSceneTest : public WrdWorldTest {
   void SetUp() override {
     WrdWorldTest::SetUp();
     ResetCasinoSideGames();
-    ResetSarnRun();
-    g_prize_machine_runs = 0;
-    WrdSetPrizeMachineRunner([] { ++g_prize_machine_runs; });
+    for (int32_t& result : g_game_results) result = 0;
+    SetCasinoSideGameRunner(TestGameRunner);
     std::string script;
     for (const std::string& label : kLabels) script += "Chk " + label + "\nLOG\n";
     Load(script);
@@ -61,10 +69,9 @@ class WrdAdvSceneTest : public WrdWorldTest {
     interpreter_->SetPosition(manager_->GetReader(0)->GetCode(), 0);
   }
   void TearDown() override {
-    WrdSetPrizeMachineRunner(nullptr);
+    SetCasinoSideGameRunner(nullptr);
     Crash::Destroy();
     ResetCasinoSideGames();
-    ResetSarnRun();
     WrdWorldTest::TearDown();
   }
 
@@ -244,53 +251,62 @@ TEST_F(WrdAdvSceneTest, SideGamesLeaveTheSceneRunOnceAndShowItAgain) {
     const char* name;
     bool vodeza;
     int32_t request;
-    int32_t game;  // kCasino*, or -1 the prize machine, -2 the Sarn-run race
-    bool leaves;
+    int32_t game;
+    bool leaves;      // the 3D scene hidden around the game
+    bool places;  // the player placed again at the return
+    char font;    // 'A' given up for the game and asked for again, 'R' given up, '-' left alone
+    bool busy_cleared;
   };
   const Case cases[] = {
-      {"prize machine", false, 5, -1, true},
-      {"prize exchange", false, 6, kCasinoPrizeExchange, false},
-      {"vending machine", false, 7, kCasinoVendingMachine, true},
-      {"salmon grab", false, 9, kCasinoSalmonGrab, true},
-      {"Sarn-run race", false, 10, -2, true},
-      {"slot machine", false, 11, kCasinoSlotMachine, true},
-      {"Monolith", false, 12, kCasinoMonolith, true},
-      {"payout screen", false, 13, kCasinoPayoutScreen, false},
-      {"second line: prize machine", true, 10, -1, true},
-      {"second line: vending machine", true, 12, kCasinoVendingMachine, false},
-      {"second line: salmon grab", true, 13, kCasinoSalmonGrab, true},
-      {"second line: Sarn-run race", true, 14, -2, true},
-      {"second line: slot machine", true, 15, kCasinoSlotMachine, true},
-      {"second line: Monolith", true, 16, kCasinoMonolith, true},
-      {"second line: payout screen", true, 17, kCasinoPayoutScreen, false},
+      {"prize machine", false, 5, kCasinoPrizeMachine, true, true, '-', false},
+      {"prize exchange", false, 6, kCasinoPrizeExchange, false, false, '-', false},
+      {"vending machine", false, 7, kCasinoVendingMachine, true, true, '-', false},
+      {"salmon grab", false, 9, kCasinoSalmonGrab, true, true, 'A', true},
+      {"Sarn-run race", false, 10, kCasinoSarnRun, true, true, 'A', true},
+      {"slot machine", false, 11, kCasinoSlotMachine, true, true, '-', true},
+      {"Monolith", false, 12, kCasinoMonolith, true, true, 'A', true},
+      {"payout screen", false, 13, kCasinoPayoutScreen, false, false, '-', false},
+      {"second line: prize machine", true, 10, kCasinoPrizeMachine, true, true, '-', false},
+      {"second line: prize exchange", true, 11, kCasinoPrizeExchange, false, true, '-', false},
+      {"second line: vending machine", true, 12, kCasinoVendingMachine, false, true, '-', false},
+      {"second line: salmon grab", true, 13, kCasinoSalmonGrab, true, true, 'R', false},
+      {"second line: Sarn-run race", true, 14, kCasinoSarnRun, true, true, 'A', false},
+      {"second line: slot machine", true, 15, kCasinoSlotMachine, true, true, '-', false},
+      {"second line: Monolith", true, 16, kCasinoMonolith, true, true, 'A', false},
+      {"second line: payout screen", true, 17, kCasinoPayoutScreen, false, true, '-', false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCasinoSideGames();
-    ResetSarnRun();
-    g_prize_machine_runs = 0;
     BgModel::GetInstance()->SetVisible(true);
     state_->interpreter_hold = 1;
     manager_->story_busy = 1;
+    const int32_t placed = TansakuManager::GetInstance()->GetPlaceCount();
     bool left = false;
+    int32_t font_state = 0;
     if (c.vodeza) {
       VodezaSceneController* vodeza = Vodeza();
       vodeza->SetParameterName("reelLucky");
       vodeza->request = c.request;
       vodeza->Update();
       left = RunToIdle(vodeza);
+      font_state = vodeza->font.state;
     } else {
       AdvSceneController* adv = Adv();
       adv->SetParameterName("reelLucky");
       adv->request = c.request;
       adv->Update();
       left = RunToIdle(adv);
+      font_state = adv->font.state;
     }
-    const int32_t runs = c.game == -1   ? g_prize_machine_runs
-                         : c.game == -2 ? GetSarnRunCount()
-                                        : GetCasinoSideGameLog().runs[c.game];
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Runs(c.game), 1);
+    EXPECT_EQ(GetCasinoSideGameLog().last_game, c.game);
     EXPECT_EQ(left, c.leaves);
+    EXPECT_EQ(TansakuManager::GetInstance()->GetPlaceCount() - placed, c.places ? 1 : 0);
+    if (c.font != '-') {
+      EXPECT_EQ(font_state, c.font == 'A' ? WrdSceneFont::kToRequest : WrdSceneFont::kReleased);
+    }
+    EXPECT_EQ(manager_->story_busy, c.busy_cleared ? 0 : 1);
     EXPECT_FALSE(state_->GetFlag(115));
     EXPECT_TRUE(BgModel::GetInstance()->IsVisible());
     EXPECT_EQ(state_->stage_visible, 1);
@@ -299,16 +315,12 @@ TEST_F(WrdAdvSceneTest, SideGamesLeaveTheSceneRunOnceAndShowItAgain) {
     if (c.game == kCasinoSlotMachine) {
       EXPECT_STREQ(GetSlotMachineReel(), "reelLucky");
     }
-    // The font released for the games that bring their own is asked for again.
-    if (!c.vodeza && (c.game == kCasinoSalmonGrab || c.game == -2 || c.game == kCasinoMonolith)) {
-      EXPECT_EQ(manager_->story_busy, 0);
-    }
   }
 }
 
 TEST_F(WrdAdvSceneTest, TheEscapeGameJumpsToItsResultLabelAndTheSecondLineNotesAWin) {
   AdvSceneController* adv = Adv();
-  SetCasinoSideGameResult(kCasinoEscape, 3);
+  SetGameResult(kCasinoEscape, 3);
   adv->SetParameterName("stageCellar");
   adv->SetEscapeValue(12);
   adv->request = 8;
@@ -326,7 +338,7 @@ TEST_F(WrdAdvSceneTest, TheEscapeGameJumpsToItsResultLabelAndTheSecondLineNotesA
 
   VodezaSceneController* vodeza = Vodeza();
   for (int32_t result : {0, 1}) {
-    SetCasinoSideGameResult(kCasinoMonolith, result);
+    SetGameResult(kCasinoMonolith, result);
     vodeza->request = 16;
     vodeza->Update();
     RunToIdle(vodeza);
@@ -513,40 +525,76 @@ TEST_F(WrdAdvSceneTest, MedalReactionsLoadByChapterAndVariantApplyAndPayOut) {
   EXPECT_EQ(state_->medal_reaction_count, kWrdMedalReactionCount);
 }
 
-TEST_F(WrdAdvSceneTest, TheSafeDialOpensQuitsOrRunsOutOfTime) {
+TEST_F(WrdAdvSceneTest, TheSafeDialEndsByItsResultAndTurnsTheDoorsWhileItRuns) {
+  struct Case {
+    const char* name;
+    int32_t outcome;  // the game's step result, or 0 with the time run out
+    bool time_present;
+    const char* label;
+    int32_t safe_opened;
+    bool game_kept;   // the game stays for the next request (resumed)
+    int32_t allowed;  // help and handbook allowed afterwards
+  };
+  const Case cases[] = {
+      {"opened", SafeDialGame::kOpened, false, "1", 1, true, 1},
+      {"failed: the request is done, the game kept", SafeDialGame::kFailed, false, "2", 0, true, 0},
+      {"quit", SafeDialGame::kQuit, false, "3", 0, false, 1},
+      {"the time on the screen runs out", SafeDialGame::kRunning, true, "ChkTimeOut", 0, false, 1},
+  };
+  state_->SetFlag(142, true);  // the handbook and help may open at all
+  state_->SetFlag(158, true);
+  state_->state_number = kWrdStateMain;
   AdvSceneController* adv = Adv();
-  adv->request = 22;
-  adv->Update();
-  adv->Update();  // 53: started and stepped once
-  ASSERT_NE(adv->safe_dial, nullptr);
-  EXPECT_EQ(adv->phase, 55);
-  EXPECT_EQ(manager_->IsHandbookAllowed(), 0);
-  adv->Update();
-  EXPECT_EQ(adv->phase, 55) << "running";
-  adv->safe_dial->SetOutcome(SafeDialGame::kOpened);
-  state_->interpreter_hold = 1;
-  adv->Update();
-  EXPECT_EQ(adv->phase, 1);
-  EXPECT_EQ(state_->safe_opened, 1);
-  EXPECT_EQ(Pc(), BranchOf("1"));
-  EXPECT_EQ(state_->interpreter_hold, 0);
+  BgModelStageObject* doors[2] = {BgModel::GetInstance()->CreateStageObject(1),
+                                  BgModel::GetInstance()->CreateStageObject(2)};
+  ASSERT_NE(doors[1], nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete adv->safe_dial;
+    adv->safe_dial = nullptr;
+    Pc() = 0;
+    state_->interpreter_hold = 1;
+    state_->time_limit_words[0] = 0;
+    state_->time_limit_words[1] = 1;  // a limit that runs without its display never ends the dial
+    state_->time_limit_words[4] = 0;
+    adv->request = 22;
+    adv->Update();
+    adv->Update();  // 53: started and stepped once
+    ASSERT_NE(adv->safe_dial, nullptr);
+    EXPECT_EQ(adv->safe_dial->GetStartCount(), 1);
+    EXPECT_EQ(manager_->IsHandbookAllowed(), 0);
+    EXPECT_EQ(manager_->IsHelpAllowed(), 0);
+    // The dial turns the doors (no animation while it runs).
+    state_->door_value[0] = 0.25f;
+    state_->door_value[1] = -0.5f;
+    adv->Update();
+    EXPECT_EQ(adv->phase, 55) << "running";
+    EXPECT_FLOAT_EQ(doors[0]->angle, 135.0f);
+    EXPECT_FLOAT_EQ(doors[1]->angle, 90.0f);
+    EXPECT_EQ(doors[0]->GetAnimeKind(), -1);
+    state_->door_value[0] = 0.0f;
+    adv->Update();
+    EXPECT_FLOAT_EQ(doors[0]->angle, 0.0f);
 
-  // Asked again: the game resumes; the time limit runs out.
-  adv->request = 22;
-  adv->Update();
-  adv->Update();
-  EXPECT_EQ(adv->safe_dial->GetResumeCount(), 1);
-  adv->safe_dial->SetOutcome(SafeDialGame::kRunning);
-  state_->time_limit_words[1] = 1;
-  state_->time_limit_words[4] = 0;
-  adv->Update();
-  EXPECT_EQ(adv->phase, 56);
-  EXPECT_EQ(Pc(), BranchOf("ChkTimeOut"));
-  adv->Update();
-  adv->Update();
-  EXPECT_EQ(adv->phase, 1);
-  EXPECT_EQ(adv->safe_dial, nullptr);
-  EXPECT_EQ(manager_->IsHelpAllowed(), manager_->GetFlag(158));
+    state_->time_limit_words[0] = c.time_present ? 1 : 0;
+    adv->safe_dial->SetOutcome(c.outcome);
+    RunToIdle(adv, 5);
+    EXPECT_EQ(Pc(), BranchOf(c.label));
+    EXPECT_EQ(state_->safe_opened, c.safe_opened);
+    EXPECT_EQ(state_->interpreter_hold, 0);
+    EXPECT_EQ(adv->safe_dial != nullptr, c.game_kept);
+    EXPECT_EQ(manager_->IsHandbookAllowed(), c.allowed);
+    EXPECT_EQ(manager_->IsHelpAllowed(), c.allowed);
+    if (c.game_kept) {
+      // Asked again: the same game resumes.
+      adv->safe_dial->SetOutcome(SafeDialGame::kRunning);
+      adv->request = 22;
+      adv->Update();
+      adv->Update();
+      EXPECT_EQ(adv->safe_dial->GetResumeCount(), 1);
+      adv->phase = 1;
+    }
+  }
 }
 
 TEST_F(WrdAdvSceneTest, NoticesTitleAndTheHandbookQuestionEndTheirRequests) {
@@ -622,6 +670,381 @@ TEST_F(WrdAdvSceneTest, AParameterNameThatDoesNotFitIsRefusedWhole) {
   EXPECT_STREQ(vodeza->parameter_name, "");
 }
 
+// Frames of the story step as the game runs them: the step, then the
+// world managers' exploration frame.
+class WrdAdvSceneStepTest : public WrdAdvSceneTest {
+ protected:
+  void ReadyToStep() {
+    manager_->step_started = 1;
+    manager_->load_state = 2;  // the story data loaded, nothing to build
+    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+  }
+  // Steps until `done` (true) or the story ends or `max` frames pass; the frames run.
+  int StepUntil(const std::function<bool()>& done, int max = 60) {
+    int frames = 0;
+    while (frames < max && !done()) {
+      ++frames;
+      if (manager_->Step() == 0) break;
+      TansakuManager::GetInstance()->Update();
+    }
+    return frames;
+  }
+};
+
+TEST_F(WrdAdvSceneStepTest, AMapChangeWithoutAScriptToCallEndsTheStory) {
+  // "chap8" and a negative chapter name no script group: nothing could ever run again.
+  for (int16_t chapter : {8, -1}) {
+    SCOPED_TRACE(chapter);
+    state_->scene_kind = 0;
+    manager_->Reset(0);
+    manager_->BeginTemporaryRun();
+    state_ = manager_->GetWorkingState();
+    Load("Chk 1\nLOG\n");
+    AdvSceneController* adv = Adv();
+    ASSERT_NE(adv, nullptr);
+    ReadyToStep();
+    state_->SetWork(0, chapter);
+    state_->map_id = 11;
+    manager_->MapJump(12, 0);
+    EXPECT_EQ(manager_->GetReader(0), nullptr) << "the controller calls the new map's script on a clear stack";
+    const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] {
+      StepUntil([&] { return state_->scene_kind == 6; });
+    });
+    EXPECT_EQ(state_->scene_kind, 6) << "the story has ended";
+    char expected[160];
+    std::snprintf(expected, sizeof(expected),
+                  "the map change to map 12 of chapter %d has no script to call (\"chap%d/c%02d_000_012\")",
+                  chapter, chapter, chapter);
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_EQ(log.find("loading failed"), std::string::npos) << "one error line: " << log;
+  }
+}
+
+TEST_F(WrdAdvSceneStepTest, AMapJumpWithoutTheExplorationControllerKeepsTheCallStack) {
+  Vodeza();
+  state_->map_id = 11;
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { manager_->MapJump(12, 0); });
+  EXPECT_NE(manager_->GetReader(0), nullptr);
+  EXPECT_EQ(state_->map_id, 11);
+  EXPECT_EQ(manager_->story_busy, 0);
+  EXPECT_NE(log.find("no exploration controller for the map jump to map 12"), std::string::npos) << log;
+}
+
+TEST_F(WrdAdvSceneStepTest, TheAutomaticCameraMoveHoldsTheStoryForItsFramesOnly) {
+  Bind(kWrdLabelCamera, "KamLeft\tCAM\t0\n");
+  Bind(kWrdLabelChara, "chrPell\tCHR\t3\n");
+  Bind(kWrdLabelParam, "fr4\tPRM\t4\nfr10\tPRM\t10\npoint7\tPRM\t7\n");
+  const std::string script = "CAM KamLeft CamSetModeAutoMove point7 fr4 1\nCAM KamLeft CamSetModeChara chrPell fr10 1\n";
+  TansakuManager* tansaku = TansakuManager::GetInstance();
+  auto next_ran = [&] { return tansaku->GetCameraAim(0).mode == TansakuManager::kCameraChara; };
+
+  // The exploration controller takes the request and waits for the move's end
+  // (the story then runs to its code's end, which ends the scene).
+  Adv();
+  Load(script);
+  ReadyToStep();
+  const int frames = StepUntil(next_ran);
+  EXPECT_TRUE(next_ran());
+  EXPECT_GE(frames, 4) << "the move's frames";
+  EXPECT_LE(frames, 8);
+  EXPECT_EQ(state_->external_wait, 0);
+  EXPECT_EQ(tansaku->GetEvent(), -1) << "the move's end is taken; the next exploration does not end on it";
+  EXPECT_EQ(tansaku->IsCameraAutoMoving(), 0);
+
+  // No controller would end the wait: the story does not wait (logged).
+  for (int16_t kind : {2, 1}) {
+    SCOPED_TRACE(kind);
+    manager_->EndScene();
+    state_->SetWork(2, kind);  // the scene's objects not made yet
+    Load(script);
+    std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_EQ(RunToEnd(), 2); });
+    EXPECT_EQ(Error(), "");
+    EXPECT_TRUE(next_ran()) << "in the next run";
+    EXPECT_EQ(state_->external_wait, 0);
+    EXPECT_NE(log.find("no scene controller takes request 4"), std::string::npos) << log;
+  }
+}
+
+TEST_F(WrdAdvSceneTest, EveryAdventureKindAndTheProgramWorldGetTheHandbook) {
+  for (int16_t kind : {1, 3, 4, 5}) {
+    SCOPED_TRACE(kind);
+    state_->SetWork(2, kind);
+    manager_->ApplyMode();
+    EXPECT_EQ(manager_->GetTechouMenu() != nullptr, kind <= 4);
+    manager_->EndScene();
+    EXPECT_EQ(manager_->GetTechouMenu(), nullptr) << "the scene's end closes it";
+  }
+}
+
+TEST_F(WrdAdvSceneTest, APointedObjectsStageIsAskedAheadOncePerExploration) {
+  AdvSceneController* adv = Adv();
+  TansakuManager* tansaku = TansakuManager::GetInstance();
+  ObjModelManager::GetInstance()->CreateObject(7, -1);
+  tansaku->SetPointed(TansakuManager::kEventObject, 7);
+  adv->request = 2;
+  adv->Update();
+  adv->Update();
+  EXPECT_EQ(adv->GetPreloadedObject(), 7);
+  // The exploration ends with an event: the next one asks again.
+  tansaku->PostEvent(TansakuManager::kEventChara, 7, 0);
+  adv->Update();
+  EXPECT_EQ(adv->phase, 1);
+  EXPECT_EQ(adv->GetPreloadedObject(), -1);
+  adv->request = 2;
+  adv->Update();
+  adv->Update();
+  EXPECT_EQ(adv->GetPreloadedObject(), 7);
+  // An exploration cut short (the map jump puts the controller back in
+  // phase 1): the next one starts clear too.
+  adv->phase = 1;
+  adv->request = 2;
+  adv->Update();
+  EXPECT_EQ(adv->phase, 3);
+  EXPECT_EQ(adv->GetPreloadedObject(), -1);
+}
+
+TEST_F(WrdAdvSceneTest, TheChapter6MenuOpensOnItsPageAndJumpsToThePick) {
+  AdvSceneController* adv = Adv();
+  struct Case {
+    const char* name;
+    int16_t first;    // the mode's first parameter: the page
+    bool new_menu;    // loaded afresh (none yet, or a first parameter of 0)
+    int32_t pick;
+  };
+  const Case cases[] = {
+      {"no menu yet: made, loaded, its five item frames set", 2, true, 3},
+      {"a menu and another page: opened again on it", 4, false, 1},
+      {"a menu and page 0: released and loaded again", 0, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pc() = 0;
+    const Chapter6Menu* before = adv->chapter6_menu;
+    const int32_t opens_before = before != nullptr ? before->GetOpenCount() : 0;
+    if (before != nullptr) adv->chapter6_menu->SetPick(0);
+    state_->mode_record[1] = c.first;
+    state_->chapter6_menu_open = 0;
+    state_->interpreter_hold = 1;
+    adv->request = 21;
+    adv->Update();
+    ASSERT_EQ(adv->phase, 50);
+    adv->Update();
+    EXPECT_EQ(state_->chapter6_menu_page, c.first);
+    EXPECT_EQ(state_->chapter6_menu_open, 1);
+    ASSERT_NE(adv->chapter6_menu, nullptr);
+    EXPECT_EQ(adv->phase, c.new_menu ? 51 : 52);
+    if (c.new_menu) {
+      adv->Update();
+      EXPECT_EQ(adv->phase, 52);
+      EXPECT_EQ(adv->chapter6_menu->GetOpenCount(), 1) << "a fresh menu";
+      for (int32_t i = 0; i < Chapter6Menu::kItemCount; ++i) EXPECT_EQ(adv->chapter6_menu->GetItemFrames(i), 30);
+    } else {
+      EXPECT_EQ(adv->chapter6_menu, before);
+      EXPECT_EQ(adv->chapter6_menu->GetOpenCount(), opens_before + 1);
+    }
+    EXPECT_EQ(adv->chapter6_menu->GetPage(), c.first);
+    adv->Update();
+    EXPECT_EQ(adv->phase, 52) << "no pick yet";
+    adv->chapter6_menu->SetPick(c.pick);
+    adv->Update();
+    EXPECT_EQ(adv->phase, 1);
+    EXPECT_EQ(Pc(), BranchOf(std::to_string(c.pick)));
+    EXPECT_EQ(state_->interpreter_hold, 0);
+  }
+}
+
+TEST_F(WrdAdvSceneTest, TheSecondStoryLinesScreensEndWithTheEndStep) {
+  struct Case {
+    const char* name;
+    int32_t request;
+    bool end_step;  // help and backlog allowed again
+  };
+  const Case cases[] = {
+      {"38: the diagnosis", 6, true}, {"39: the list", 7, true},          {"41: the numbers", 8, true},
+      {"42-44: the shatter", 9, true}, {"45-47: the item notice", 18, false}, {"48-50: the costume notice", 19, false},
+  };
+  state_->state_number = kWrdStateMain;
+  state_->SetFlag(158, true);
+  VodezaSceneController* vodeza = Vodeza();
+  vodeza->SetParameterName("itemLantern");
+  manager_->GetAdvUi()->SetVodezaDiagnosisResult(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager_->SetHelpAllowed(0);
+    manager_->SetBacklogAllowed(0);
+    state_->interpreter_hold = 1;
+    state_->SetWork(23, 0);
+    vodeza->request = c.request;
+    vodeza->Update();
+    RunToIdle(vodeza);
+    EXPECT_EQ(state_->interpreter_hold, 0);
+    EXPECT_EQ(manager_->IsHelpAllowed(), c.end_step ? 1 : 0);
+    EXPECT_EQ(manager_->IsBacklogAllowed(), c.end_step ? 1 : 0);
+    EXPECT_EQ(vodeza->notice, nullptr);
+    if (c.request == 6) {
+      EXPECT_EQ(state_->GetWork(23), 7) << "the diagnosis' result";
+    }
+  }
+  EXPECT_EQ(Crash::GetInstance()->GetStartCount(), 1);
+}
+
+TEST_F(WrdAdvSceneTest, ANoticeOrTitleAskedAgainLeavesNoOldOneBehind) {
+  AdvSceneController* adv = Adv();
+  adv->SetParameterName("itemLantern");
+  state_->mode_record[1] = 1;
+  for (int32_t request : {23, 24, 25}) {
+    SCOPED_TRACE(request);
+    adv->request = request;
+    adv->Update();
+    adv->Update();  // started
+    // The map jump puts the controller back in phase 1 mid-way; asked again.
+    adv->phase = 1;
+    adv->request = request;
+    adv->Update();
+    adv->Update();
+    RunToIdle(adv, 200);
+    EXPECT_EQ(adv->notice, nullptr);
+    EXPECT_EQ(adv->title_screen, nullptr);
+  }
+  // (The leak check of the sanitizer build sees an old one left behind.)
+}
+
+// The item and costume tables of the save image's accessors.
+class ItemRows : public q7test::ResidentRows {
+ public:
+  ItemRows() { resident_ = GameResidentManager::Create(); }
+  ~ItemRows() { GameResidentManager::Destroy(); }
+  void Items(const Rows& rows) { Load(ItemTable::Get(resident_), 1, rows); }
+  void Costumes(const Rows& rows) { Load(KisekaeTable::Get(resident_), 1, rows); }
+};
+
+// Where the prize machine's return sends the story's music.
+class RecordingBgm : public WrdSoundOutput {
+ public:
+  void PlayBgm(const char* cue, float volume, int32_t fade, int32_t flag) override {
+    char line[96];
+    std::snprintf(line, sizeof(line), "%s %.0f %d %d", cue, volume, fade, flag);
+    calls.push_back(line);
+  }
+  void StopBgm(int32_t) override {}
+  void PauseBgm(int32_t) override {}
+  void FadeBgmVolume(float, int32_t) override {}
+  bool IsBgmPlaying() override { return false; }
+  const char* GetBgmName() override { return nullptr; }
+  void PlaySe(const char*, float) override {}
+  void StopSe(const char*) override {}
+  bool IsLoopingSe(const char*) override { return false; }
+  void PlayJingle(const char*, float) override {}
+  void PlayVoice(const char*, float) override {}
+  void PlayVoicePanned(const char*, float, float) override {}
+  void PrepareVoice(const char*) override {}
+  void StopAllVoices() override {}
+  std::vector<std::string> calls;
+};
+
+TEST_F(WrdAdvSceneTest, ThePrizeMachinesReturnRestartsTheStorysMusicInExplorationOnly) {
+  RecordingBgm sound;
+  WrdSetSoundOutput(&sound);
+  struct Case {
+    const char* name;
+    bool vodeza;
+    int16_t bgm_id;
+    const char* cue;  // 16 bytes are the whole field: no terminator
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"exploration", false, 5, "bgmField", {"bgmField 80 0 0"}},
+      {"a cue that fills its field is read no further", false, 5, "bgmFieldNightSea", {"bgmFieldNightSea 80 0 0"}},
+      {"no music", false, -1, "bgmField", {}},
+      {"the second story line", true, 5, "bgmField", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sound.calls.clear();
+    state_->bgm_id = c.bgm_id;
+    state_->bgm_volume = 80.0f;
+    std::memset(state_->bgm_cue, 0, sizeof(state_->bgm_cue));
+    std::memcpy(state_->bgm_cue, c.cue, std::strlen(c.cue));
+    state_->se_id[0] = 0x5858;  // "XX" right after the cue's field
+    if (c.vodeza) {
+      VodezaSceneController* vodeza = Vodeza();
+      vodeza->request = 10;
+      vodeza->Update();
+      RunToIdle(vodeza);
+    } else {
+      AdvSceneController* adv = Adv();
+      adv->request = 5;
+      adv->Update();
+      RunToIdle(adv);
+    }
+    EXPECT_EQ(Runs(kCasinoPrizeMachine), 1);
+    EXPECT_EQ(sound.calls, c.calls);
+    ResetCasinoSideGames();
+  }
+  WrdSetSoundOutput(nullptr);
+}
+
+TEST_F(WrdAdvSceneTest, OnMap31EveryCollectedObjectReactsAtLeastOnce) {
+  AdvSceneController* adv = Adv();
+  std::vector<uint8_t> file;
+  // Objects 6 + 31 = 37 and below react; 38 keeps its "no reaction"; map 10 keeps its rule.
+  for (const auto& r : {Medal(31, 10, 2, 2, 0, 0, 0), Medal(31, 37, 2, 2, 0, 0, 0), Medal(31, 38, 2, 2, 0, 0, 0),
+                        Medal(10, 11, 2, 2, 0, 0, 0)})
+    file.insert(file.end(), r.begin(), r.end());
+  adv->LoadMedalReactions(2, 0, file.data(), static_cast<int32_t>(file.size()));
+  ObjModelManager* objects = ObjModelManager::GetInstance();
+  for (int32_t n : {10, 37, 38, 11}) objects->CreateObject(n, -1);
+  adv->ApplyMedalReactions(31);
+  adv->ApplyMedalReactions(10);
+  struct Case {
+    int32_t entry, object, reaction_byte, reaction;
+  };
+  for (const Case& c : {Case{0, 10, 1, 1}, Case{1, 37, 1, 1}, Case{2, 38, 0, 0}, Case{3, 11, 0, 0}}) {
+    SCOPED_TRACE(c.object);
+    EXPECT_EQ(state_->medal_reactions[c.entry][5], c.reaction_byte);
+    EXPECT_EQ(objects->FindObject(c.object)->medal_reaction.a, c.reaction);
+  }
+}
+
+TEST_F(WrdAdvSceneTest, NoticesGiveTheItemOrCostumeAndAnOwnedCostumeEndsAtOnce) {
+  ItemRows rows;
+  rows.Items({{"itemLantern", 3}});
+  rows.Costumes({{"coatRain", 4}});
+  AdvSceneController* adv = Adv();
+  struct Case {
+    const char* name;
+    int32_t request;
+    const char* label;
+    bool owned_before;
+    int updates;  // the updates until back in phase 1
+  };
+  const Case cases[] = {
+      {"an item", 23, "itemLantern", false, 5},
+      {"a costume", 24, "coatRain", false, 5},
+      {"a costume already owned: done at once, no notice", 24, "coatRain", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SaveData::IsCostumeOwned("coatRain") != 0, c.owned_before);
+    adv->SetParameterName(c.label);
+    state_->interpreter_hold = 1;
+    adv->request = c.request;
+    int updates = 0;
+    bool shown = false;
+    do {
+      adv->Update();
+      shown = shown || adv->notice != nullptr;
+      ++updates;
+    } while (adv->phase != 1 && updates < 20);
+    EXPECT_EQ(updates, c.updates);
+    EXPECT_EQ(shown, !c.owned_before);
+    EXPECT_EQ(adv->notice, nullptr);
+    EXPECT_EQ(state_->interpreter_hold, 0);
+  }
+  EXPECT_EQ(SaveData::GetItemCount("itemLantern"), 1);
+  EXPECT_NE(SaveData::IsCostumeOwned("coatRain"), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -648,6 +1071,45 @@ TEST(WrdSceneFontTest, AFontPackageThatCannotLoadIsLoggedAndTheSceneGoesOnWithou
   EXPECT_EQ(font.state, WrdSceneFont::kReleased);
   q7test::FramesUntil([&] { return packages->GetState(font.package) == -1; }, frame, 200);
   EXPECT_EQ(packages->GetState(font.package), -1) << "the request is given back";
+  delete server;
+}
+
+TEST(WrdSceneFontTest, AFontPackageThatLoadsHandsItsTwoFilesOverOrSaysWhichIsMissing) {
+  struct Case {
+    const char* language;  // one no other test asks for: the package is fresh
+    bool with_pixels;
+    bool warned;
+  };
+  PackageManager* packages = PackageManager::GetInstance();
+  EnsureTestJobServer();
+  const q7test::TempFolder folder("scene_font_loads");
+  KtFileServer* server = q7test::NewFileServer(folder);
+  auto frame = [&] {
+    packages->Update();
+    for (int i = 0; i < 4; ++i) UpdateFileServer();
+  };
+  for (const Case& c : {Case{"ES", true, false}, Case{"IT", false, true}}) {
+    SCOPED_TRACE(c.language);
+    std::vector<KtcNode> files = {q7test::KtcFile("q7_font17.stx", q7test::Bytes(64, 1))};
+    if (c.with_pixels) files.push_back(q7test::KtcFile("q7_font17.srdv", q7test::Bytes(256, 2)));
+    q7test::Bytes image;
+    std::string error;
+    ASSERT_TRUE(KtcWrite(q7test::KtcDir("", files), KtcWriterOptions{}, &image, nullptr, &error)) << error;
+    q7test::WriteFile(folder.path() / ("trial_font/game_font17_" + std::string(c.language) + ".ktc"), image);
+
+    WrdSceneFont font;
+    font.Step(c.language);
+    ASSERT_EQ(font.state, WrdSceneFont::kLoading);
+    ASSERT_TRUE(q7test::FramesUntil([&] { return packages->IsLoaded(font.package); }, frame)) << font.package;
+    const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { font.Step(c.language); });
+    EXPECT_EQ(font.state, WrdSceneFont::kLoaded);
+    EXPECT_EQ(log.find("lacks \"q7_font17.stx\" or \"q7_font17.srdv\"") != std::string::npos, c.warned) << log;
+    font.state = WrdSceneFont::kToRelease;
+    font.Step(c.language);
+    EXPECT_EQ(font.state, WrdSceneFont::kReleased);
+    q7test::FramesUntil([&] { return packages->GetState(font.package) == -1; }, frame, 200);
+    EXPECT_EQ(packages->GetState(font.package), -1) << "the request is given back";
+  }
   delete server;
 }
 

@@ -10,6 +10,7 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "script/wrd_adv_scene_controller.h"
+#include "shell/game_server.h"
 #include "trial/trial_controller.h"
 #include "wrd_world_test_fixture.h"
 
@@ -164,6 +165,32 @@ TEST_F(WrdCameraTest, CamAutoMoveFramesAtSpeed) {
   EXPECT_EQ(Aim(0).target, 7);
   EXPECT_EQ(Aim(0).frames, 1);  // 30 / 16, truncated
   EXPECT_EQ(Aim(0).point_mode, 0);
+}
+
+TEST_F(WrdCameraTest, CamShowsTheKinemaPositionWhenTheViewsHaveTargets) {
+  const struct {
+    int16_t kind;
+    bool targets_on;
+    bool shown;
+  } cases[] = {{1, true, true}, {3, true, true}, {2, true, false}, {1, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.targets_on ? " targets" : " no targets"));
+    TearDown();
+    SetUp();
+    GameServer server;  // its views, headless
+    server.views().SetViewTargetsOn(c.targets_on ? 1 : 0);
+    manager_->CreateAdvUi(0);
+    Load("CAM KamRight CamSetModeChara chrTall fr10 1\n");
+    state_->SetWork(2, c.kind);
+    EXPECT_EQ(RunToEnd(), 1);
+    EXPECT_EQ(Error(), "");
+    const AdvUiManager* adv = manager_->GetAdvUi();
+    const AdvUiManager::KinemaView& kinema = adv->GetKinemaView();
+    EXPECT_EQ(kinema.chara[2], c.shown ? 35 : -1);  // the speaker on the view
+    EXPECT_EQ(kinema.chara_flag[2], c.shown ? 1 : 0);
+    EXPECT_EQ(adv->GetShownKinemaPosition(), c.shown ? 2 : -1);
+    EXPECT_EQ(adv->GetShownKinemaFrames(), c.shown ? 11 : 0);  // the move's frames + 1
+  }
 }
 
 TEST_F(WrdCameraTest, CamAimsTheCourtroomAndTheProgramWorld) {

@@ -218,7 +218,7 @@ TEST_F(WrdChoiceTest, ABrokenModeCommandEndsTheStoryWithAnError) {
   const Case cases[] = {
       {"MOD modUnknown 0 0 0\n", "MOD: mode \"modUnknown\" is in no mode_label.dat"},
       {"MOD modChoice lots 0 0\n", "MOD: parameter \"lots\" is in no label table"},
-      {"MOD modChoice 2 0 0\nChk Choice1\nLOG\n", "MOD: the choice block has no \"ChkEnd\""},
+      {"MOD modChoice 2 0 0\nChk Choice1\nLOG\n", "MOD: mode 1 has a choice block without \"ChkEnd\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -302,13 +302,14 @@ TEST_F(WrdChoiceTest, ChkAtTheEndOfABranchActsByTheMode) {
 TEST_F(WrdChoiceTest, ExplorationPicksACharacterOrFallsBackAndStartsAgain) {
   // MOD 0-9; Chk 15 at 10 (14: LOC 1); Chk ChkEls at 18 (22: LOC 2); Chk ChkEnd at 26.
   Load("MOD modTansaku 3 0 0\nChk 15\nLOC 1\nChk ChkEls\nLOC 2\nChk ChkEnd\n", "1\tVeska waves.\n2\tNothing there.\n");
-  state_->name_plate[1] = 15;
+  state_->name_plate[0] = state_->name_plate[1] = 15;
   EXPECT_EQ(Run(), 10) << Error();
   EXPECT_TRUE(state_->GetFlag(5));
   EXPECT_EQ(state_->mode_start_position, 10);
   EXPECT_EQ(state_->mode_start_value, 0);
   EXPECT_EQ(state_->player_placed, 1);
-  EXPECT_EQ(state_->name_plate[1], 998);
+  EXPECT_EQ(state_->name_plate[0], 998) << "no one speaks while the player explores";
+  EXPECT_EQ(state_->name_plate[1], 15) << "the plate stays until a pick";
   struct Pick {
     int32_t n;
     const char16_t* line;

@@ -6,12 +6,19 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
 #include "postprocess/buller_screen.h"
+#include "shell/save_data.h"
+#include "shell/save_table_fixture.h"
+#include "support/log_capture.h"
+#include "tables/experiance_data_table.h"
+#include "tables/trial_tables.h"
 #include "world/tansaku_manager.h"
 #include "wrd_chara_fixture.h"
+#include "writers/dat_writer.h"
 
 namespace {
 
@@ -252,6 +259,25 @@ TEST_F(WrdKinemaTest, KwmMovesTheWindowsThatShowAnotherLayout) {
   EXPECT_STREQ(Layout(2), "");          // no window there
 }
 
+TEST_F(WrdKinemaTest, KwmReadsLayoutWordsOfASaveFileWithinTheirFields) {
+  // Positions 0 and 2 hold 100 letters without a terminator (as a save file
+  // may hand them over); position 1 a word of its own.
+  char* layouts = reinterpret_cast<char*>(state_->kinema_layout);
+  std::memset(layouts, 'A', 100);
+  std::strcpy(layouts + 100, "Left");
+  std::memset(layouts + 200, 'B', 100);
+  for (int pos = 0; pos < 3; ++pos) state_->kinema_text_shown[pos] = 1;
+  Load("KWM Center\n");
+  EXPECT_EQ(RunToEnd(), 1);
+  EXPECT_EQ(Error(), "");
+  EXPECT_STREQ(Kinema().label[0], "");  // no move label fits: left as it is
+  EXPECT_EQ(std::string(layouts, 100), std::string(100, 'A'));
+  EXPECT_STREQ(Kinema().label[1], "fl_Left_Center_move");
+  EXPECT_STREQ(Layout(1), "Center");
+  EXPECT_STREQ(Kinema().label[2], "");
+  EXPECT_EQ(std::string(layouts + 200, 100), std::string(100, 'B'));
+}
+
 TEST_F(WrdKinemaTest, KnsKeepsTheKinemaValues) {
   Load("KNS KnmAngleMaskSet 1 2 3 4\nKNS KnmNotFreeze 7 8 65535 0\nKNS KnmFlashSet 5 6 7 0\nKNS KnmSideways 9 9 9 9\n");
   EXPECT_EQ(RunToEnd(), 4);
@@ -262,6 +288,25 @@ TEST_F(WrdKinemaTest, KnsKeepsTheKinemaValues) {
   EXPECT_EQ(Kinema().not_freeze[2], -1);
   EXPECT_EQ(Kinema().flash[0], 5);
   EXPECT_EQ(state_->kinema_current, 0);
+}
+
+TEST_F(WrdKinemaTest, AKnsKeywordTheTableLacksStillActsAndIsLogged) {
+  kinema_params_ = q7test::CharaLabelTable("KnmAngleBgSet\tPRM\t2\n");
+  ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelParam, kinema_params_.data(), kinema_params_.size()));
+  state_->kinema_current = 1;
+  Load("KNS KnmFlashSet 5 6 7 0\n");
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_EQ(RunToEnd(), 1); });
+  EXPECT_EQ(Error(), "");
+  EXPECT_EQ(state_->kns_values[0], 5);
+  EXPECT_EQ(state_->kns_values[2], 7);
+  EXPECT_EQ(Kinema().flash[1], 6);
+  EXPECT_EQ(state_->kinema_current, 1);  // only the position needs the table
+  EXPECT_NE(log.find("KNS at 0000: \"KnmFlashSet\" is in no param_label.dat"), std::string::npos) << log;
+
+  Load("KNS KnmAngleBgSet 1 2 3 4\n");
+  RunToEnd();
+  EXPECT_EQ(state_->kinema_current, 2);
+  EXPECT_EQ(state_->kns_values[6], 1);
 }
 
 TEST_F(WrdKinemaTest, KtdShowsTruthBulletsAndKeepsTheLastOne) {
@@ -290,6 +335,94 @@ TEST_F(WrdKinemaTest, KtdShowsTruthBulletsAndKeepsTheLastOne) {
   Load("KTD bulletNowhere fl_in\n");
   RunToEnd();
   EXPECT_EQ(Error(), "KTD: truth bullet \"bulletNowhere\" is in no wak_label.dat");
+}
+
+// KTD and the player's list and experience: the resident bullet table and
+// the experience table written by our table writers.
+class WrdKtdListTest : public WrdKinemaTest, public q7test::ResidentRows {
+ public:
+  void SetUp() override {
+    WrdKinemaTest::SetUp();
+    resident_ = GameResidentManager::Create();
+    ASSERT_NE(resident_, nullptr);
+    SaveData::ResetKotodama();
+    ResidentRows::Load(
+        KotodamaTable::Get(resident_), 1,
+        {{"kotodama_2_20", 1}, {"kotodama_2_04", 2}, {"kotodama_3_25", 3}, {"bulletPlain", 4}, {"bulletBig", 5}});
+    std::string error;
+    ASSERT_TRUE(DatBuildFromText("ラベル:LABEL\t経験値:u16\nGetKotodama\t12\n", &experience_image_, &error)) << error;
+    ASSERT_TRUE(ExperianceDataTable::GetInstance()->Load(experience_image_.data(), experience_image_.size()));
+    ExperianceDataTable::SetReceiver(&experience_);
+  }
+  void TearDown() override {
+    ExperianceDataTable::SetReceiver(nullptr);
+    ExperianceDataTable::GetInstance()->Reset();
+    GameResidentManager::Destroy();
+    WrdKinemaTest::TearDown();
+  }
+  void Script(const std::string& text) { WrdKinemaTest::Load(text); }
+  std::vector<std::string> List() const {
+    std::vector<std::string> list;
+    for (int i = 0; SaveData::GetKotodamaLabel(i) != nullptr; ++i) list.push_back(SaveData::GetKotodamaLabel(i));
+    return list;
+  }
+
+  class RecordingExperience final : public ExperienceReceiver {
+   public:
+    void AddExperience(uint32_t n) override { added.push_back(n); }
+    std::vector<uint32_t> added;
+  };
+  RecordingExperience experience_;
+  std::vector<uint8_t> experience_image_;
+};
+
+TEST_F(WrdKtdListTest, BulletsEnterTheListAndTheirOutGivesExperience) {
+  using Strings = std::vector<std::string>;
+  const struct {
+    const char* script;
+    Strings list;
+    uint8_t plain_state;
+    std::vector<uint32_t> experience;
+  } cases[] = {
+      {"KTD bulletPlain on\nKTD kotodama_2_20 on\nKTD kotodama_3_25 on\nKTD bulletBig on\n",
+       Strings{"bulletPlain"},
+       0,
+       {}},  // the stand-ins and the special bullets never enter
+      {"KTD bulletPlain fl_in\nKTD kotodama_2_20 fl_in\nKTD bulletBig fl_in\n", Strings{"bulletPlain"}, 0, {}},
+      {"KTD bulletPlain on\nKTD bulletPlain off\n", Strings{"bulletPlain"}, 0, {}},
+      {"KTD bulletPlain on\nKTD bulletPlain alloff\n", Strings{}, 0, {}},
+      {"KTD bulletPlain on\nKTD bulletPlain Level2\n", Strings{"bulletPlain"}, 1, {}},
+      {"KTD bulletPlain Level3\n", Strings{}, 2, {}},
+      {"KTD bulletPlain fl_in\nKTD bulletPlain fl_out\n", Strings{"bulletPlain"}, 0, {12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    TearDown();
+    SetUp();
+    Script(c.script);
+    RunToEnd();
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(List(), c.list);
+    EXPECT_EQ(SaveData::GetKotodamaState("bulletPlain"), c.plain_state);
+    EXPECT_EQ(experience_.added, c.experience);
+  }
+}
+
+TEST_F(WrdKtdListTest, TheOutWaitsForTheBulletsFlashAndFailsWhenItCannotLoad) {
+  Script("KTD bulletPlain fl_in\nKTD bulletPlain fl_out\n");
+  Run();  // the in: a new bullet starts loading and is done
+  AdvFlashUi* ui = manager_->GetFlashUi();
+  ui->SetElementState(AdvFlashUi::kElementKtd, 0, AdvFlashUi::kElementLoading);
+  EXPECT_EQ(ui->IsIdle(), 0);
+  const uint32_t out = state_->pc[0];
+  Run();
+  EXPECT_EQ(state_->pc[0], out);  // the out waits on the flash
+  EXPECT_TRUE(experience_.added.empty());
+  ui->SetElementState(AdvFlashUi::kElementKtd, 0, AdvFlashUi::kElementFailed);
+  Run();
+  EXPECT_EQ(Error(), "KTD waits on truth bullet 30, which cannot load");
+  EXPECT_STREQ(ui->GetFailedElement(), "truth bullet 30");
+  EXPECT_TRUE(experience_.added.empty());
 }
 
 TEST_F(WrdKinemaTest, BulStartsTheQuadAnimationInFrames) {

@@ -6,19 +6,25 @@
 // whose controller does not exist).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "adventure/adv_flash_ui.h"
 #include "menus/mode_dialog.h"
+#include "menus/techou_menu.h"
+#include "postprocess/buller_screen.h"
 #include "postprocess/fade_screen_manager.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_mode_commands.h"
+#include "shell/backlog.h"
 #include "shell/loading_screen.h"
+#include "tables/casino_tables.h"
 #include "tables/chapter_tables.h"
 #include "tables/character_tables.h"
 #include "tables/gallery_tables.h"
+#include "tables/resident_table_builder.h"
 #include "trial/trial_controller.h"
 #include "world/chara_model_manager.h"
 #include "world/tansaku_manager.h"
@@ -38,13 +44,13 @@ class WrdModeTest : public q7test::WrdStoryLinesTest {
                "modPayout\tMOD\t36\nmodOpen37\tMOD\t37\nmodSalmon\tMOD\t40\nmodMonolith\tMOD\t43\n"
                "modLoop\tMOD\t44\nmodKeyItem\tMOD\t47\nmodDiagnosis\tMOD\t50\nmodVList\tMOD\t51\nmodVChoice\tMOD\t52\n"
                "modVNumbers\tMOD\t53\nmodShatter\tMOD\t60\nmodDialog\tMOD\t64\nmodUnlock\tMOD\t66\n"
-               "modTimeLimit\tMOD\t67\nmodSafe\tMOD\t68\nmodMenu6\tMOD\t69\nmodChapter6\tMOD\t70\nmodItem\tMOD\t71\n"
+               "modCasinoLevel\tMOD\t63\nmodSavePoint\tMOD\t65\nmodTimeLimit\tMOD\t67\nmodSafe\tMOD\t68\nmodMenu6\tMOD\t69\nmodChapter6\tMOD\t70\nmodItem\tMOD\t71\n"
                "modCostume\tMOD\t72\nmodFlashPick\tMOD\t73\nmodTitle\tMOD\t74\nmodBeyond\tMOD\t80\n");
     BindLabels(kWrdLabelParam,
                "modEnd\tPRM\t0\nKineOff\tPRM\t0\nKineMaxBgColorChange\tPRM\t0\nChapter6Init\tPRM\t0\n"
                "Chapter6Start\tPRM\t0\nmapStartPosNon\tPRM\t0\nprizeA\tPRM\t0\nsalmonRiver\tPRM\t0\n"
                "VOICE_cove_07\tPRM\t0\nEventGallery12\tPRM\t0\nModeChapter300\tPRM\t0\nModeChapter700\tPRM\t0\n"
-               "ModeCasinoDice\tPRM\t0\nnightevent04\tPRM\t0\n"
+               "ModeCasinoDice\tPRM\t0\nnightevent04\tPRM\t0\nsalmon\tPRM\t0\nhard\tPRM\t0\ntansaku_savepoint\tPRM\t0\n"
                "VOICE_0123456789012345678901234567890123456789012345678901234567890\tPRM\t0\n");
     BindLabels(kWrdLabelWork,
                "kotoLantern\tWAK\t41\nkotoLedger\tWAK\t42\nkotoKey\tWAK\t43\n"
@@ -73,6 +79,36 @@ class WrdModeTest : public q7test::WrdStoryLinesTest {
   AdvSceneController* Adv() { return manager_->GetAdvSceneController(); }
   VodezaSceneController* Vodeza() { return manager_->GetVodezaSceneController(); }
   std::vector<int16_t> Record() const { return {state_->mode_record, state_->mode_record + 4}; }
+  // One story step as the game makes it (the scene of Begin kept, nothing to
+  // load, no resident data to switch).
+  int32_t Step() {
+    manager_->step_started = 1;
+    manager_->load_state = 2;
+    manager_->mode_switch_state = manager_->chapter_switch_state = 0;
+    manager_->requested_mode_resident = manager_->requested_chapter_resident = -1;
+    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+    return manager_->Step();
+  }
+  // Steps until the story ends: the steps it took, -1 when it has not ended in `limit`.
+  int32_t StepToEnd(int32_t limit = 60) {
+    for (int32_t i = 1; i <= limit; ++i) {
+      if (Step() == 0) return i;
+    }
+    return -1;
+  }
+  // The speaker labels and texts of the main story's backlog, oldest first.
+  static std::vector<std::string> Backlog() {
+    std::vector<std::string> lines;
+    for (int32_t n = 0; n < GetBacklogCount(0); ++n) {
+      char16_t text[128] = {};
+      GetBacklogText(0, text, 128, n);
+      const char* speaker = GetBacklogSpeakerLabel(0, n);
+      std::string line = std::string(speaker != nullptr ? speaker : "?") + ": ";
+      for (const char16_t* c = text; *c != u'\0'; ++c) line += static_cast<char>(*c);
+      lines.push_back(line);
+    }
+    return lines;
+  }
 };
 
 TEST_F(WrdModeTest, EachModeRecordsItselfAndHandsItsWorkToTheSceneOfItsKind) {
@@ -113,8 +149,13 @@ TEST_F(WrdModeTest, EachModeRecordsItselfAndHandsItsWorkToTheSceneOfItsKind) {
          EXPECT_EQ(t->state_->mode_start_value, 0);
        }},
       {"MOD modTechou 0 0 0", 3, 1, 1},
-      {"MOD modDiagnosis 0 0 0", 3, 6, 1},
-      {"MOD modKeyItem 4 0 0", 1, 0, 1},
+      {"MOD modDiagnosis 0 0 0", 3, 6, 1,
+       [](WrdModeTest* t) { EXPECT_EQ(t->manager_->GetAdvUi()->GetSceneView().diagnosis_started, 1); }},
+      {"MOD modKeyItem 4 0 0", 1, 0, 1,
+       [](WrdModeTest* t) {
+         EXPECT_EQ(t->manager_->GetAdvUi()->GetSceneView().key_item_mode, 3);
+         EXPECT_EQ(t->manager_->GetAdvUi()->GetSceneView().key_item_value, 4);
+       }},
       {"MOD modQuiet 1 2 3", 1, 0, 0},
       {"MOD modReaction 2 VOICE_cove_07 7", 1, 0, 0,
        [](WrdModeTest* t) {
@@ -204,7 +245,7 @@ TEST_F(WrdModeTest, TheRecordTakesTheNumbersOfTheWordsAndTheEndFormsLeaveIt) {
   state_->SetFlag(WrdScriptManager::kFlagDebatePrep, true);
   Load("MOD modDebatePrep modEnd 0 0");
   Run();
-  EXPECT_NE(Error().find("mode 11: ends the debate preparation, whose screen does not exist"), std::string::npos)
+  EXPECT_NE(Error().find("mode 11 ends the debate preparation, whose screen does not exist"), std::string::npos)
       << Error();
   EXPECT_EQ(state_->external_wait, 0);
 }
@@ -222,23 +263,31 @@ TEST_F(WrdModeTest, BrokenModeCommandsEndTheStoryWithAnErrorNamingTheMode) {
   const Case cases[] = {
       {"a number that is no mode", "MOD modBeyond 0 0 0", 1, "mode \"modBeyond\" has the number 80, which is no mode"},
       {"a word no table holds", "MOD modQuiet 0 nowhere 0", 1, "MOD: parameter \"nowhere\" is in no label table"},
-      {"reaction slot 16", "MOD modReaction 16 VOICE_cove_07 0", 1, "MOD: mode 4: reaction slot 16 is outside 0-15"},
-      {"reaction slot -1", "MOD modReaction -1 VOICE_cove_07 0", 1, "reaction slot -1 is outside 0-15"},
+      {"reaction slot 16", "MOD modReaction 16 VOICE_cove_07 0", 1, "MOD: mode 4 names reaction slot 16, outside 0-15"},
+      {"reaction slot -1", "MOD modReaction -1 VOICE_cove_07 0", 1, "mode 4 names reaction slot -1, outside 0-15"},
       {"a voice cue of 64 characters", "MOD modReaction 1 VOICE_0123456789012345678901234567890123456789012345678901234567890 0",
        1, "does not fit its 64 bytes"},
-      {"a side game in a plain scene", "MOD modPrize 0 0 0", 5, "mode 6: runs only in an exploration or second-line scene"},
+      {"a side game in a plain scene", "MOD modPrize 0 0 0", 5, "MOD: mode 6 runs only in an exploration or second-line scene"},
       {"the escape game without its controller", "MOD modEscape 0 0 0", 3,
-       "mode 9: needs the exploration scene's controller"},
+       "MOD: mode 9 needs the exploration scene's controller"},
       {"the diagnosis without its controller", "MOD modDiagnosis 0 0 0", 1,
-       "mode 50: needs the second story line's scene controller"},
-      {"the safe's end without its controller", "MOD modSafe modEnd 0 0", 3, "mode 68: needs the exploration"},
-      {"a trial end outside the trial", "MOD modLoop modEnd 0 0", 1, "mode 44: needs the class trial's controller"},
-      {"ten truth bullets", eleven, 2, "the truth-bullet list holds 10 bullets, more than its 9"},
+       "MOD: mode 50 needs the second story line's scene controller"},
+      {"the safe's end without its controller", "MOD modSafe modEnd 0 0", 3, "MOD: mode 68 needs the exploration"},
+      {"a trial end outside the trial", "MOD modLoop modEnd 0 0", 1, "MOD: mode 44 needs the class trial's controller"},
+      {"ten truth bullets", eleven, 2, "mode 15 has a truth-bullet list of 10 bullets, more than its 9"},
       {"a bullet no table holds", "MOD modBullets 0 0 0\nChk kotoNowhere\nChk ChkEnd\n", 2,
        "MOD: truth bullet \"kotoNowhere\" is in no wak_label.dat"},
       {"a bullet name of 32 characters", "MOD modBullets 0 0 0\nChk kotoAnchorOfTheSunkenHarbourFerry\nChk ChkEnd\n", 2,
-       "longer than 31 characters"},
-      {"an escape block without its end", "MOD modEscape 0 0 0\nChk 1\nLOC 1\n", 1, "the escape block has no \"ChkEnd\""},
+       "mode 15 has the truth bullet \"kotoAnchorOfTheSunkenHarbourFerry\", longer than 31"},
+      {"an escape block without its end", "MOD modEscape 0 0 0\nChk 1\nLOC 1\n", 1, "mode 9 has an escape block without \"ChkEnd\""},
+      {"the key-item display outside exploration", "MOD modKeyItem 4 0 0", 3,
+       "mode 47 needs the exploration scene's key-item display"},
+      {"five second-line answers", "MOD modVChoice 5 0 0\nChk Choice1\nChk ChkEnd\n", 3, "mode 52 asks for 5 answers, outside 0-4"},
+      {"minus one second-line answer", "MOD modVChoice -1 0 0\nChk Choice1\nChk ChkEnd\n", 3, "asks for -1 answers"},
+      {"a second-line block without its end", "MOD modVChoice 2 0 0\nChk Choice1\nLOC 1\n", 3,
+       "mode 52 has a choice block without \"ChkEnd\""},
+      {"a truth-bullet list without its end", "MOD modBullets 0 0 0\nChk kotoKey\n", 2,
+       "mode 15 has a truth-bullet list without \"ChkEnd\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,7 +358,7 @@ TEST_F(WrdModeTest, TheKinemaModeStagesTheConversationAndTurnsItOff) {
   state_->kinema_distance[2] = 3.0f;
   state_->kinema_layout[10] = 7;
   state_->hero_position_set = 1;
-  state_->vodeza_values[0] = 4;
+  state_->kinema_anim[0] = 4;
   Load("MOD modKinema 1 2 3\nMOD modKinema KineMaxBgColorChange 5 6\nMOD modKinema KineOff 0 0\n");
   EXPECT_EQ(Run(), 10);
   EXPECT_TRUE(state_->GetFlag(6));
@@ -319,7 +368,7 @@ TEST_F(WrdModeTest, TheKinemaModeStagesTheConversationAndTurnsItOff) {
   EXPECT_EQ(state_->kinema_distance[2], 0.0f);
   EXPECT_EQ(state_->kinema_layout[10], 0);
   EXPECT_EQ(state_->hero_position_set, 0);
-  EXPECT_EQ(state_->vodeza_values[0], 0);
+  EXPECT_EQ(state_->kinema_anim[0], 0);
   EXPECT_EQ(state_->GetWork(11), 15);
   EXPECT_STREQ(state_->help_id, "HelpTansakuTalk");
   EXPECT_EQ(state_->kinema_pairs[2][0], -1);
@@ -397,7 +446,7 @@ TEST_F(WrdModeTest, TheSecondStoryLinesScreensTakeTheirTextsAndNumbers) {
   EXPECT_EQ(choices.choice_time, 30);
   EXPECT_EQ(std::u16string(choices.choice_text[1]), u"Go");
   EXPECT_EQ(std::u16string(choices.choice_text[2]), u"") << "only the first p1 answers";
-  EXPECT_EQ(state_->name_plate[1], 998);
+  EXPECT_EQ(state_->name_plate[0], 998);
   EXPECT_EQ(interpreter_->choice_block_end, 10);
 
   struct Numbers {
@@ -413,7 +462,7 @@ TEST_F(WrdModeTest, TheSecondStoryLinesScreensTakeTheirTextsAndNumbers) {
     Load("MOD modVNumbers " + std::to_string(n.which) + " 0 0");
     Run();
     const AdvUiManager::VodezaView& shown = manager_->GetAdvUi()->GetVodezaView();
-    EXPECT_EQ(state_->vodeza_values[3], n.which);
+    EXPECT_EQ(state_->number_display, n.which);
     EXPECT_EQ(shown.numbers_mode, n.mode);
     EXPECT_EQ(shown.numbers[1], n.shown_b);
     EXPECT_EQ(state_->GetWork(3), n.work3);
@@ -437,6 +486,76 @@ TEST_F(WrdModeTest, TheModeDialogOpensAndTheStoryWaitsForItsClose) {
   EXPECT_EQ(manager_->GetModeDialog(), nullptr);
   EXPECT_EQ(manager_->IsHandbookAllowed(), 1);
   EXPECT_EQ(manager_->IsHelpAllowed(), 1);
+}
+
+TEST_F(WrdModeTest, TheHandbookQuestionOpensTheHandbookOverAClosedQuadAnimation) {
+  BullerScreen::Destroy();
+  Begin(0, 1);
+  manager_->EnsureMenus();
+  Load("MOD modTechou 0 0 0");
+  Run();
+  ASSERT_NE(manager_->GetTechouMenu(), nullptr);
+  EXPECT_EQ(manager_->GetTechouMenu()->IsOpen(), 1);
+  EXPECT_EQ(manager_->GetTechouMenu()->GetPage(), 1);
+  EXPECT_EQ(manager_->GetTechouMenu()->GetParameter(), 0);
+  EXPECT_EQ(BullerScreen::Peek(), nullptr) << "no quad animation is made only to be closed";
+
+  const float point[2] = {960.0f, 540.0f}, color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  BullerScreen::GetInstance()->Start(point, 2.0f, color, 30.0f);
+  ASSERT_EQ(BullerScreen::Peek()->GetAnimation().active, 1);
+  Begin(0, 1);
+  manager_->EnsureMenus();
+  Load("MOD modTechou 0 0 0");
+  Run();
+  EXPECT_EQ(BullerScreen::Peek()->GetAnimation().active, 0) << "a running quad animation would cover the handbook";
+  EXPECT_EQ(manager_->GetTechouMenu()->IsOpen(), 1);
+  BullerScreen::Destroy();
+}
+
+// The key-item display and the second story line's choice window hold the
+// story; until their flashes exist they answer by themselves (the display
+// ends, the window picks its first answer), so the story runs to its end.
+TEST_F(WrdModeTest, TheStoryGoesOnWhenTheKeyItemDisplayAndTheSecondLinesChoiceAnswer) {
+  Load(PersonTable::Get(resident_), 1, {{"char015", 15}, {"char998", 998}});
+  Begin(0, 1);
+  Load("MOD modKeyItem 4 0 0\nLOC 1\n", "1\tThe key turns.\n");
+  ASSERT_EQ(Step(), 1);
+  EXPECT_EQ(manager_->GetAdvUi()->GetSceneView().key_item_mode, 3);
+  EXPECT_EQ(Pc(), 10);
+  EXPECT_EQ(state_->interpreter_hold, 0) << "the display has ended in the same frame";
+  EXPECT_GT(StepToEnd(), 0);
+  ASSERT_FALSE(Backlog().empty());
+  EXPECT_NE(Backlog().back().find(": The key turns."), std::string::npos) << "the line after the display has run";
+
+  // CHN 0-3, MOD 4-13, Chk Choice1 14 (LOC 1 at 18, its branch at 22).
+  Begin(0, 3);
+  Load("CHN Veska\nMOD modVChoice 2 0 0\nChk Choice1\nLOC 1\nLOC 2\nJMP lab_After\nChk Choice2\nLOC 3\nLOC 4\n"
+       "Chk ChkEnd\nlabel lab_After\nLOC 5\n",
+       "1\tStay\n2\tWe stay.\n3\tGo\n4\tWe go.\n5\tThe lanterns dim.\n");
+  ASSERT_EQ(Step(), 1);
+  EXPECT_EQ(manager_->GetAdvUi()->GetVodezaView().choice_count, 2);
+  EXPECT_EQ(std::u16string(manager_->GetAdvUi()->GetVodezaView().choice_text[1]), u"Go");
+  EXPECT_EQ(state_->name_plate[0], 998) << "the speaker field: no one speaks while the player chooses";
+  EXPECT_EQ(state_->interpreter_hold, 0) << "the pick has released the story";
+  EXPECT_EQ(Pc(), 22) << "the first answer's branch";
+  EXPECT_GT(StepToEnd(), 0);
+  const std::vector<std::string> lines = Backlog();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"char998: We stay.", "char998: The lanterns dim."}))
+      << "after the choice the lines are no one's until a CHN";
+}
+
+TEST_F(WrdModeTest, ALineAfterAnExplorationPickIsNoOnesUntilAChn) {
+  Load(PersonTable::Get(resident_), 1, {{"char015", 15}, {"char998", 998}});
+  // CHN 0-3, MOD 4-13, Chk ChkEls 14 (LOC 1 at 18), Chk ChkEnd.
+  Load("CHN Veska\nMOD modTansaku 3 0 0\nChk ChkEls\nLOC 1\nChk ChkEnd\n", "1\tNothing there.\n");
+  EXPECT_EQ(Run(), 14) << Error();
+  EXPECT_EQ(state_->name_plate[0], 998);
+  manager_->JumpToNumberLabel(7);
+  Run();
+  ASSERT_FALSE(Backlog().empty());
+  EXPECT_EQ(Backlog().back(), "char998: Nothing there.");
 }
 
 class WrdModeUnlockTest : public WrdModeTest {
@@ -495,6 +614,41 @@ TEST_F(WrdModeUnlockTest, AChapterEndOpensTheNextChapterAndTheLastOneGoesBackToT
   EXPECT_EQ(SaveData::IsModeOpen("ModeVodeza"), 1);
   EXPECT_EQ(SaveData::IsStoryCleared(), 1);
 
+}
+
+TEST_F(WrdModeUnlockTest, AnotherChapterEndOnlyOpensItsDialog) {
+  Begin(0, 1);
+  state_->SetWork(0, 1);
+  Load("MOD modChapterEnd 2 0 0");
+  Run();
+  EXPECT_EQ(SaveData::IsModeChapterOpen("ModeChapter200"), 0) << "only the value 1 ends the chapter";
+  EXPECT_EQ(SaveData::IsModeOpen("ModeShinmitudoEvent"), 0);
+  ASSERT_NE(manager_->GetChapterEndDialog(), nullptr);
+  EXPECT_EQ(manager_->GetChapterEndDialog()->GetValue(), 2);
+  EXPECT_EQ(state_->external_wait, 1);
+  EXPECT_EQ(manager_->return_to_logo, 0);
+}
+
+TEST_F(WrdModeUnlockTest, TheCasinoDifficultyAndTheSavePointModesWriteTheSaveImage) {
+  const TableClassInfo& info = CasinoTable::kInfo;
+  q7test::ResidentTableBuilder casino(info);
+  casino.Type(ColumnOf(info, 1), "u16").Type(ColumnOf(info, 3), "ASCII");
+  casino.Row({{info.label_column, {"salmon"}}, {ColumnOf(info, 1), {"0"}}, {ColumnOf(info, 3), {"a.dat"}}});
+  KeepAndLoad(CasinoTable::Get(resident_), casino.Build());
+  Load(CasinoDifficultyTable::GetTable(resident_, 0), 2, {{"easy", 0}, {"hard", 2}});
+  Load(SaveSceneTable::Get(resident_), 1, {{"start", 1}, {"tansaku_savepoint", 11}});
+
+  Mod(1, "MOD modCasinoLevel salmon hard 1");
+  ASSERT_FALSE(interpreter_->HasError()) << Error();
+  EXPECT_EQ(SaveData::IsCasinoDifficultyOpen("salmon", "hard"), 1);
+  Mod(1, "MOD modCasinoLevel salmon hard 0");
+  EXPECT_EQ(SaveData::IsCasinoDifficultyOpen("salmon", "hard"), 0) << "the third value is the flag";
+
+  Mod(1, "MOD modSavePoint tansaku_savepoint 0 0");
+  ASSERT_FALSE(interpreter_->HasError()) << Error();
+  EXPECT_STREQ(SaveData::GetSavePointLabel(), "tansaku_savepoint");
+  EXPECT_EQ(state_->interpreter_hold, 0);
+  EXPECT_EQ(state_->external_wait, 0);
 }
 
 TEST_F(WrdModeUnlockTest, TheUnlockModeOpensWhatItsWordNames) {

@@ -3,9 +3,13 @@
 // trial HUD; the waits on the debate data and the statement loop; the
 // debate parser's statement records; the climax and statement scans with
 // their limits and backlog lines; spot selection's end and restart; the
-// "PONDER" factor; and a trial mode outside the trial.
+// "PONDER" factor; a trial mode outside the trial; every trial mode run
+// through the story step to the script's end (the trial and its HUD
+// releasing the story); and FLG's trial names.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,10 +19,12 @@
 #include "script/wrd_opcodes.h"
 #include "shell/backlog.h"
 #include "shell/save_skills.h"
+#include "support/log_capture.h"
 #include "tables/resident_table_builder.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
+#include "world/saiban_manager.h"
 #include "wrd_story_lines_fixture.h"
 
 namespace {
@@ -41,8 +47,34 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
                "modRecess\tMOD\t61\nmodStatements\tMOD\t62\nmodTansaku\tMOD\t2\n");
     BindLabels(kWrdLabelParam,
                "SpotEnd\tPRM\t0\nSpotRestart\tPRM\t0\nnon\tPRM\t0\nHelpOwnDebate\tPRM\t0\nphaseOrchard\tPRM\t4\n");
+    BindLabels(kWrdLabelFlag,
+               "flgPicked\tFLG\t20\nflgWrong\tFLG\t21\nflgDone\tFLG\t22\nflgTrialStatus\tFLG\t23\n"
+               "flgTrialStatusAll\tFLG\t24\nflgRingModel\tFLG\t145\n");
+    BindLabels(kWrdLabelCommand, "on\tCMD\t1\noff\tCMD\t0\n");
     Start(0);
   }
+
+  // The story step from the script's start until the run ends, loading idle:
+  // the steps it took, -1 when it had not ended after `limit`. `log` gets the
+  // warnings and errors written meanwhile.
+  // The step with nothing to load and no resident package to switch.
+  void IdleLoading() {
+    manager_->step_started = 1;
+    manager_->load_state = 2;
+    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+    manager_->requested_mode_resident = manager_->requested_chapter_resident = -1;
+  }
+  int32_t StepToEnd(std::string* log, int32_t limit = 100) {
+    IdleLoading();
+    int32_t steps = -1;
+    *log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+      for (int32_t n = 1; n <= limit && steps < 0; ++n) {
+        if (manager_->Step() == 0) steps = n;
+      }
+    });
+    return steps;
+  }
+  static constexpr int kFlagPicked = 20, kFlagWrong = 21, kFlagDone = 22;
 
   // A run of record n in a trial scene, MOD going to the trial's modes.
   void Start(int32_t record) {
@@ -115,6 +147,10 @@ TEST_F(WrdModeTrialTest, EachModeHandsItsWorkToTheTrial) {
          EXPECT_EQ(state_->seat_camera_seat[0], 3);
          EXPECT_EQ(state_->seat_camera_speaker[0], 15);
          EXPECT_EQ(manager_->jump_marker, 1);
+         // The courtroom camera of view 0 aims at character p3 on seat p2 in one frame, without a blend.
+         const SaibanCamera::Target& aim = SaibanManager::GetInstance()->GetCamera(0)->GetTarget();
+         EXPECT_EQ(std::vector<int32_t>({aim.chara, aim.seat, aim.frames, aim.blend}),
+                   std::vector<int32_t>({15, 3, 1, 0}));
        }},
       {"12: no time limit and no seat", "MOD modTimed 0 -1 15\n" + block,
        [this] {
@@ -209,6 +245,8 @@ TEST_F(WrdModeTrialTest, EachModeHandsItsWorkToTheTrial) {
     SCOPED_TRACE(c.name);
     Start(0);
     trial_->phase = 1;
+    // The courtroom camera already on seat 3, where a blend would be kept.
+    SaibanManager::GetInstance()->GetCamera(0)->SetTarget(-1, 3, 1, 0, 1, 15.0f, 1);
     Load(c.script, kTexts);
     EXPECT_EQ(Run(), 10) << Error();
     ASSERT_FALSE(interpreter_->HasError()) << Error();
@@ -304,12 +342,22 @@ TEST_F(WrdModeTrialTest, TheDebateSectionBecomesStatementRecords) {
   EXPECT_EQ(std::vector<int32_t>(trial_->font_list, trial_->font_list + 3), (std::vector<int32_t>{1, 4, 7}))
       << "the list holds two fonts besides the first";
   EXPECT_EQ(interpreter_->font_pair[1], 9);
-  // The entries now name statement indexes; the marked one has its spaces narrowed.
-  EXPECT_EQ(entries->key[0], 2);
-  EXPECT_EQ(entries->key[1], TrialDebateEntries::kUnusedKey);
-  EXPECT_EQ(entries->key[2], 0);
-  EXPECT_FLOAT_EQ(table->statements[2].size[3], 0.2f);
-  EXPECT_FLOAT_EQ(table->statements[2].size[2], 1.0f);
+  // The entries are bound to statement indexes, their keys kept; the marked
+  // one has its spaces narrowed. Parsed again (a retried debate, whose data
+  // is not loaded anew), the section binds the same way and narrows once.
+  for (int32_t parse = 0; parse < 2; ++parse) {
+    SCOPED_TRACE(parse);
+    if (parse == 1) {
+      Pc() = 0;
+      EXPECT_EQ(Run(), 10) << Error();
+    }
+    EXPECT_EQ(std::vector<int>(entries->index, entries->index + 4),
+              (std::vector<int>{2, TrialDebateEntries::kUnusedKey, 0, TrialDebateEntries::kUnusedKey}));
+    EXPECT_EQ(std::vector<int>(entries->key, entries->key + 3),
+              (std::vector<int>{1003, TrialDebateEntries::kUnusedKey, 1001}));
+    EXPECT_FLOAT_EQ(table->statements[2].size[3], 0.2f);
+    EXPECT_FLOAT_EQ(table->statements[2].size[2], 1.0f);
+  }
 
   // The wave debate starts its lines in its own colour; the panic debate's
   // sets have a table each; broken sections end the story with an error.
@@ -317,11 +365,22 @@ TEST_F(WrdModeTrialTest, TheDebateSectionBecomesStatementRecords) {
   Load("MOD modWaveLines 0 0 0\nChk 5\nLOC 3\nChk ChkEnd\n", texts);
   Run();
   EXPECT_EQ(trial_->GetStatementTable(6, 0)->statements[0].colour[0], 51);
+  // The panic debate's sets share its entries: each set's section binds them.
   Start(0);
-  Load("MOD modPanicLines 0 0 2\nChk 5\nLOC 3\nChk ChkEnd\n", texts);
-  Run();
-  EXPECT_EQ(trial_->GetStatementTable(1, 1)->count, 1);
-  EXPECT_EQ(trial_->GetStatementTable(1, 0)->count, 0);
+  Load("MOD modPanicLines 0 0 1\nChk 5\nLOC 3\nChk ChkEnd\nMOD modPanicLines 0 0 2\nChk 7\nChk 5\nLOC 3\nChk ChkEnd\n",
+       texts);
+  TrialDebateEntries* panic = trial_->GetDebateEntries(1);
+  panic->count = 1;
+  panic->key[0] = 5;
+  EXPECT_EQ(Run(), 10) << Error();
+  EXPECT_EQ(panic->index[0], 0);
+  EXPECT_EQ(trial_->GetStatementTable(1, 1)->count, 0);
+  Pc() = 22;
+  EXPECT_EQ(Run(), 32) << Error();
+  EXPECT_EQ(panic->index[0], 1) << "bound from the key, not from the first set's index";
+  EXPECT_EQ(panic->key[0], 5);
+  EXPECT_EQ(trial_->GetStatementTable(1, 1)->count, 2);
+  EXPECT_EQ(trial_->GetStatementTable(1, 0)->count, 1);
   struct Broken {
     const char* script;
     const char* error;
@@ -443,14 +502,45 @@ TEST_F(WrdModeTrialTest, SpotSelectionEndsAndRestartsAfterItsOpeningCommand) {
   EXPECT_EQ(trial_->phase, 58);
   EXPECT_EQ(state_->interpreter_hold, 1);
   EXPECT_EQ(trial_->request, 0);
-  // The end: only the phase word.
+  // The end: only the phase word, and the mode record.
   state_->interpreter_hold = 0;
+  state_->mode_record[0] = 1;
   Pc() = 36;
   trial_->mode = 3;
   EXPECT_EQ(Run(), 46);
   EXPECT_EQ(trial_->phase, 59);
   EXPECT_EQ(trial_->mode, 3);
   EXPECT_EQ(state_->interpreter_hold, 0);
+  EXPECT_EQ(std::vector<int16_t>(state_->mode_record, state_->mode_record + 4), (std::vector<int16_t>{13, 0, 0, 0}));
+
+  // A restart with no spot selection to go back to ends the story: after a
+  // continued game or a reset (no block), or in another mode's block.
+  struct Broken {
+    const char* name;
+    std::function<void()> before;
+  };
+  const Broken broken[] = {
+      {"no block", [this] { interpreter_->Reset(); }},
+      {"a question's block",
+       [this] {
+         Load("LOG\nLOG\nMOD modQuestion 1 30 0\nChk 1\nLOC 2\nMOD modSpot SpotRestart 0 0\nChk ChkEnd\n", kTexts);
+         Pc() = 4;
+         Run();
+       }},
+  };
+  for (const Broken& b : broken) {
+    SCOPED_TRACE(b.name);
+    Start(0);
+    Load("LOG\nLOG\nMOD modSpot 1 30 0\nChk 1\nLOC 2\nMOD modSpot SpotRestart 0 0\nChk ChkEnd\n", kTexts);
+    b.before();
+    state_->interpreter_hold = 0;
+    Pc() = 18;
+    Run();
+    EXPECT_NE(Error().find("MOD: mode 13 \"SpotRestart\" has no spot selection to go back to"), std::string::npos)
+        << Error();
+    EXPECT_EQ(state_->interpreter_hold, 0);
+    EXPECT_NE(trial_->phase, 58);
+  }
 }
 
 TEST_F(WrdModeTrialTest, ThePonderSkillStretchesTimesAndValues) {
@@ -473,6 +563,15 @@ TEST_F(WrdModeTrialTest, ThePonderSkillStretchesTimesAndValues) {
     Run();
     EXPECT_EQ(trial_->spot.value, c.spot);
   }
+  // The delta is table data: the product is taken in 64 bits, the result
+  // held at the 32-bit limits.
+  Ponder(32767, true);
+  Start(0);
+  Load("MOD modTimed 32767 -1 0\nChk ChkEnd\n");
+  Run();
+  EXPECT_EQ(hud_->GetTimedQuestion().time, 644205773) << "32767 s x 60 x 327.67";
+  EXPECT_EQ(WrdPonder(100000000), INT32_MAX);
+  EXPECT_EQ(WrdPonder(-100000000), INT32_MIN);
 }
 
 TEST_F(WrdModeTrialTest, TheStatementLoopWaitsUntilTheTrialTakesIt) {
@@ -505,6 +604,123 @@ TEST_F(WrdModeTrialTest, ATrialModeOutsideTheTrialEndsTheStory) {
     EXPECT_FALSE(WrdRunTrialMode(interpreter_, manager_, args, &result)) << mode;
   }
   EXPECT_EQ(result, 7);
+}
+
+// A phase of the trial, then a question, through the story step to "END".
+// The trial takes each request on its frame, ends its work a frame later and
+// picks the first answer; the answer's branch runs into the next marker and
+// the trial ends the block.
+TEST_F(WrdModeTrialTest, APhaseAndAQuestionRunThroughTheStoryStepToTheirEnd) {
+  Load(
+      "MOD modPhaseA phaseOrchard 0 0\nMOD modQuestion 3 4 10\nChk ChkQuestion\nLOC 1\nChk Choice1\nLOC 2\n"
+      "FLG on flgPicked\nChk Choice2\nLOC 3\nFLG on flgWrong\nChk ChkEnd\nFLG on flgDone\nEND\n",
+      kTexts);
+  IdleLoading();
+  struct Frame {
+    int32_t pc, hold, request, phase;
+  };
+  const Frame frames[] = {
+      {10, 1, 0, 9},  // mode 28 holds; the trial has taken request 9 as its phase
+      {10, 0, 0, 9},  // its work ended: the hold released
+      {20, 1, 0, 8},  // the question holds; request 8 taken
+      {36, 0, 0, 8},  // the pick "Choice1": after the answer's line
+      {42, 0, 0, 8},  // the branch
+      {20, 1, 0, 8},  // ran into "Choice2": held on the block
+      {60, 0, 0, 8},  // the trial ended the block: after "ChkEnd"
+  };
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(&f - frames);
+    ASSERT_EQ(manager_->Step(), 1);
+    EXPECT_EQ(Pc(), f.pc);
+    EXPECT_EQ(state_->interpreter_hold, f.hold);
+    EXPECT_EQ(trial_->request, f.request);
+    EXPECT_EQ(trial_->phase, f.phase);
+  }
+  EXPECT_STREQ(trial_->GetName(), "phaseOrchard");
+  std::string log;
+  EXPECT_EQ(StepToEnd(&log), 2) << log;
+  EXPECT_EQ(state_->scene_kind, 6) << "the run has ended";
+  EXPECT_TRUE(state_->GetFlag(kFlagPicked));
+  EXPECT_FALSE(state_->GetFlag(kFlagWrong));
+  EXPECT_TRUE(state_->GetFlag(kFlagDone));
+  EXPECT_EQ(log.find("the story ends"), std::string::npos) << log;
+}
+
+// Every trial mode that holds the story is released by the trial or its HUD,
+// and the story runs on to its end.
+TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool picked = false;  // the script's branch set flgPicked
+  };
+  const Case cases[] = {
+      {"10: a question", "MOD modQuestion 1 2 5\nChk Choice1\nLOC 2\nFLG on flgPicked\nChk ChkEnd\n", true},
+      {"14: a quiet question left by a jump out of its branch, then another",
+       "MOD modQuestionQuiet 1 2 5\nChk Choice1\nLOC 2\nJMP lab_Out\nChk ChkEnd\nlabel lab_Out\n"
+       "MOD modQuestion 1 2 5\nChk ChkQuestion\nLOC 1\nChk Choice1\nLOC 2\nFLG on flgPicked\nChk ChkEnd\n",
+       true},
+      {"11: the debate preparation", "MOD modDebatePrep 6 0 0\n"},
+      {"12: the timed question times out, then ends when it is offered again",
+       "MOD modTimed 5 -1 0\nChk ChkQuestion\nLOC 1\nChk ChkTimeOut\nFLG on flgPicked\nChk ChkEnd\n", true},
+      {"12: the time-out branch ends the mode itself",
+       "MOD modTimed 5 -1 0\nChk ChkTimeOut\nFLG on flgPicked\nMOD modTimed modEnd 0 0\nChk ChkEnd\n", true},
+      {"13: spot selection, its restart and its end",
+       "MOD modSpot 1 30 0\nChk Choice1\nLOC 2\nFLG on flgPicked\nMOD modSpot SpotRestart 0 0\nChk ChkEnd\n"
+       "MOD modSpot SpotEnd 0 0\n",
+       true},
+      {"16-18: a nonstop debate's start, data and statements",
+       "MOD modNonstop 0 0 non\nMOD modNonstopData 3 2 1\nMOD modNonstopLines 0 0 0\nChk 1001\nLOC 2\n"
+       "Chk ChkEnd\n"},
+      {"25-27: a panic debate", "MOD modPanic 0 0 non\nMOD modPanicData 2 7 1\nMOD modPanicLines 0 0 1\nChk 5\nChk ChkEnd\n"},
+      {"28-31, 33: the phases",
+       "MOD modPhaseA phaseOrchard 0 0\nMOD modPhaseB phaseOrchard 0 0\nMOD modPhaseC phaseOrchard 0 0\n"
+       "MOD modPhaseD phaseOrchard 0 0\nMOD modPhaseE phaseOrchard 0 0\n"},
+      {"32: the climax inference", "MOD modClimax phaseOrchard 0 0\nChk 1000\nLOC 2\nChk ChkTimeOut\nChk ChkEnd\n"},
+      {"35: the closing's request and phases",
+       "MOD modClosing phaseOrchard 0 0\nMOD modClosing phaseOrchard 2 0\nMOD modClosing phaseOrchard 9 0\n"},
+      {"38: the four texts", "MOD modFourTexts 0 0 0\nChk A\nLOC 2\nChk B\nLOC 3\nChk ChkEnd\n"},
+      {"44: the statement loop waits until the trial's debate is ready", "MOD modLoop 4 2 9\n"},
+      {"48 and 61", "MOD modEffect 0 0 0\nMOD modRecess 0 0 0\n"},
+      {"62: the statement screen", "MOD modStatements 0 0 0\nChk s1\nLOC 2\nChk ChkEnd\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    Load(c.script + "FLG on flgDone\nEND\n", kTexts);
+    std::string log;
+    EXPECT_GT(StepToEnd(&log), 0) << "held for good";
+    EXPECT_EQ(state_->scene_kind, 6);
+    EXPECT_TRUE(state_->GetFlag(kFlagDone));
+    EXPECT_EQ(state_->GetFlag(kFlagPicked), c.picked);
+    EXPECT_EQ(log.find("the story ends"), std::string::npos) << log;
+  }
+}
+
+// FLG's trial names: the status HUD, and the costume overlay, whose command
+// runs again while the overlay still ends.
+TEST_F(WrdModeTrialTest, TrialFlagsShowTheStatusAndWaitForTheCostume) {
+  struct Case {
+    const char* script;
+    int32_t status;
+  };
+  for (const Case& c : {Case{"FLG on flgTrialStatusAll\n", 2}, Case{"FLG off flgTrialStatus\n", 0},
+                        Case{"FLG on flgTrialStatus\n", 1}, Case{"FLG off flgTrialStatusAll\n", 0}}) {
+    SCOPED_TRACE(c.script);
+    Load(c.script);
+    EXPECT_EQ(Run(), 6) << Error();
+    EXPECT_EQ(hud_->GetStatus(), c.status);
+  }
+  Load("FLG on flgRingModel\nFLG off flgRingModel\nFLG on flgRingModel\n");
+  EXPECT_EQ(Run(), 6);
+  EXPECT_EQ(trial_->GetCostumeState(), 1);
+  EXPECT_EQ(Run(), 12);
+  EXPECT_FALSE(state_->GetFlag(145));
+  EXPECT_EQ(Run(), 12) << "the overlay still ends: the command waits";
+  EXPECT_TRUE(state_->GetFlag(145)) << "the bit is set at every attempt";
+  trial_->Frame();
+  EXPECT_EQ(Run(), 18);
+  EXPECT_EQ(trial_->GetCostumeState(), 1);
 }
 
 TEST(TrialControllerStory, CostumeOverlayAndDebateLoads) {

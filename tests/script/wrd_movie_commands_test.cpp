@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "kernel/task_server.h"
 #include "kernel/window_command_poster.h"
 #include "media/game_movie.h"
+#include "media/movie_decoder.h"
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
 #include "media/pad_motor_manager.h"
+#include "platform/file.h"
+#include "platform/file_memory.h"
 #include "shell/save_data.h"
 #include "tables/experiance_data_table.h"
 #include "tables/game_resident_manager.h"
@@ -80,6 +86,63 @@ TEST_F(WrdMovieTest, MoviePlayStopHoldsTheMovieUntilItsEnd) {
   manager_->UpdateMovie();
   EXPECT_EQ(manager_->GetMovieState(), 0);
   EXPECT_EQ(GetMovieState(), MovieState::kIdle);
+}
+
+// A movie that plays until it is stopped.
+class EndlessDecoder final : public KtMovieDecoder {
+ public:
+  bool Open(const char*) override { return true; }
+  void Start() override {}
+  bool Step() override { return true; }
+  void Stop() override {}
+};
+
+TEST_F(WrdMovieTest, StartOrCancelSkipsAMoviePlayMovieOnly) {
+  constexpr uint32_t kStart = 0x400000, kCancel = 0x20;
+  const struct {
+    const char* keyword;
+    uint32_t press;
+    bool skipped;
+  } cases[] = {
+      {"MoviePlay", kStart, true},      {"MoviePlay", kCancel, true},      {"MoviePlay", 0, false},
+      {"MoviePlayStop", kStart, false}, {"MoviePlayStop", kCancel, false},
+  };
+  platform::MemoryFileSystem files;
+  files.AddFile("movie/harbour_dawn.mp4", {1, 2, 3});
+  platform::ScopedFileSystem scoped(&files);
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new EndlessDecoder(); });
+  KtPad pad(0);
+  pad.SetCancelMask(kCancel);
+  PadInputManager* input = PadInputManager::Create();
+  input->SetPad(&pad);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " " + std::to_string(c.press));
+    KtTaskServer tasks;  // the movie's task runs here, one phase a frame
+    auto frame = [&] {
+      tasks.RunPhase1();
+      tasks.DeleteDeadTasks();
+      manager_->UpdateMovie();
+    };
+    ResetMovieForTest();
+    Load(std::string("MOV movie/harbour_dawn.mp4 ") + c.keyword + "\n");
+    Run();
+    for (int i = 0; i < 10 && GetMovieState() != MovieState::kPlaying; ++i) frame();
+    ASSERT_EQ(GetMovieState(), MovieState::kPlaying);
+    pad.SetButtons(0, c.press);
+    frame();
+    pad.SetButtons(0, 0);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(state_->external_wait, c.skipped ? 0 : 1);
+    EXPECT_EQ(manager_->GetMovieState(), c.skipped ? 0 : 2);
+    EXPECT_EQ(GetMovieState(), c.skipped ? MovieState::kIdle : MovieState::kPlaying);
+    manager_->SetMovieRequest(0, 0);
+    ReleaseMovie();
+    frame();
+    frame();
+  }
+  input->SetPad(nullptr);
+  PadInputManager::Destroy();
+  SetMovieDecoderFactory(nullptr);
 }
 
 TEST_F(WrdMovieTest, KeywordsOtherThanTheThreeOnlyEndTheRun) {

@@ -169,26 +169,35 @@ TEST_F(WrdScreenTest, ColourChangeCoversWaitsForTheSceneAndReturns) {
 }
 
 TEST_F(WrdScreenTest, TwoFiveDColourChangeReturnsThroughTheFadeRequest) {
-  Load("FDS 1 fdColChangeScreen25d 30\nFDS 0 fdColChangeScreen25d 30\nPAL a b c d\n");
+  // The story's own frames: the "in" hands the return to a fade request of
+  // direction 2, which the step starts on the covered effect two frames on.
+  // The long pause after it keeps the run waiting while the effect returns.
+  Bind(kWrdLabelWork, "wkWait\tWAK\t5\n");
+  Load("FDS 1 fdColChangeScreen25d 30\nFDS 0 fdColChangeScreen25d 30\nWRK wkWait = 300\nPAL a b c d\n");
+  manager_->load_state = 2;
+  std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
   MapChangeDataTable* effect = MapChangeDataTable::GetInstance();
-  while (interpreter_->color_change_step != 4 && !interpreter_->HasError() && effect->GetFrame() < 100) {
-    Run();
+  bool covered = false, requested = false;
+  int frames = 0;
+  for (; frames < 200 && !(requested && effect->IsIdle()); ++frames) {
+    manager_->Step();
     Frame();
+    covered = covered || effect->IsCovered();
+    const WrdScriptManager::FadeRequest& fade = manager_->GetFadeRequest();
+    if (fade.requested != 0) {
+      requested = true;
+      EXPECT_EQ(fade.direction, 2);
+      EXPECT_EQ(fade.kind, 9);
+    }
   }
+  EXPECT_EQ(Error(), "");
+  EXPECT_TRUE(covered);
+  EXPECT_TRUE(requested);
   EXPECT_EQ(effect->GetForm(), 1);
-  Run();  // the in continues at once into the next command
-  EXPECT_EQ(Pc(), CodeLength());
-  const WrdScriptManager::FadeRequest& fade = manager_->GetFadeRequest();
-  EXPECT_EQ(fade.direction, 2);
-  EXPECT_EQ(fade.kind, 9);
-  EXPECT_EQ(fade.delay, 2);
+  EXPECT_TRUE(effect->IsIdle());     // returned, not left covered
+  EXPECT_GT(state_->GetWork(5), 0);  // the pause after the "in" still runs
+  EXPECT_EQ(interpreter_->color_change_step, 0);
   EXPECT_EQ(manager_->story_busy, 0);
-  WrdScriptManager::FadeRequest due;
-  EXPECT_FALSE(manager_->TakeDueFade(&due));
-  EXPECT_TRUE(manager_->TakeDueFade(&due));
-  effect->SetStart(1);  // what the story step does with it
-  for (int i = 0; i <= MapChangeDataTable::kReturnFrames; ++i) Frame();
-  EXPECT_TRUE(effect->IsIdle());
 }
 
 TEST_F(WrdScreenTest, AFadeInOnAFlashThatCannotLoadEndsTheStory) {

@@ -347,6 +347,9 @@ TEST_F(WrdStoryStepTest, AMapJumpToTheCurrentMapKeepsTheCallStackAnotherClearsIt
     state_->map_id = 10;
     state_->SetWork(0, c.work0);
     manager_->handbook_open = 1;
+    // Another map's script comes from the exploration scene's controller.
+    state_->SetWork(WrdScriptManager::kWorkMode, 1);
+    manager_->ApplyMode();
     g_frames = 0;
     manager_->MapJump(c.map, c.choice);
     EXPECT_EQ(state_->map_id, c.map_after);

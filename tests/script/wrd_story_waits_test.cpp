@@ -144,10 +144,7 @@ TEST_F(WrdStoryWaitsTest, AWaitOnWhatCanNeverComeEndsTheStoryWithOneLineAndUncov
          t->manager_->CreateTrialScene();
          t->state_->SetFlag(WrdScriptManager::kFlagDebatePrep, true);
        },
-       nullptr, "chap0/test_top", "MOD: mode 11: ends the debate preparation, whose screen does not exist"},
-      {"a camera move outside a scene with a controller", "CAM CameraMain CamSetModeAutoMove 7 30 1\nLOG\n",
-       [](WrdStoryWaitsTest* t) { t->state_->SetWork(WrdScriptManager::kWorkMode, 2); }, nullptr, "chap0/test_top",
-       "CAM: the camera's move waits on a scene controller, which scene kind 2 does not have"},
+       nullptr, "chap0/test_top", "MOD: mode 11 ends the debate preparation, whose screen does not exist"},
       {"a choice without a choice window", "MOD modChoice 2 0 0\nChk Choice1\nLOG\nChk ChkEnd\nLOG\n",
        [](WrdStoryWaitsTest* t) { t->state_->SetWork(WrdScriptManager::kWorkMode, 1); }, nullptr, "chap0/test_top",
        "MOD: the choice window of scene kind 1 does not exist"},
@@ -162,7 +159,7 @@ TEST_F(WrdStoryWaitsTest, AWaitOnWhatCanNeverComeEndsTheStoryWithOneLineAndUncov
          t->state_->interpreter_hold = 1;  // the map change releases it
          t->manager_->GetAdvSceneController()->phase = 48;
        },
-       nullptr, "chap0/test_top", "the map change cannot call the map's script \"chap9/c09_000_010\""},
+       nullptr, "chap0/test_top", "the map change to map 10 of chapter 9 has no script to call (\"chap9/c09_000_010\")"},
   };
   for (const FailingWait& row : kRows) {
     SCOPED_TRACE(row.name);

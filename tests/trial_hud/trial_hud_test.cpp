@@ -65,4 +65,25 @@ TEST_F(TrialHudTest, AnOpenChoiceWindowTakesTheDecideAndHandsThePickBack) {
   EXPECT_FALSE(hud_.TakeChoicePick(pick));
 }
 
+TEST_F(TrialHudTest, TheFourTextsAndTheEffectEndAtTheNextFrame) {
+  EXPECT_FALSE(hud_.TakeScreenEnd());
+  const char16_t* texts[4] = {u"Oar", nullptr, nullptr, nullptr};
+  for (int32_t screen = 0; screen < 2; ++screen) {
+    SCOPED_TRACE(screen);
+    if (screen == 0) {
+      hud_.ShowFourTexts(texts);
+    } else {
+      hud_.StartEffect();
+    }
+    EXPECT_FALSE(hud_.TakeScreenEnd());
+    Frame();
+    EXPECT_TRUE(hud_.TakeScreenEnd());
+    EXPECT_FALSE(hud_.TakeScreenEnd()) << "reported once";
+    Frame();
+    EXPECT_FALSE(hud_.TakeScreenEnd());
+  }
+  EXPECT_EQ(hud_.GetEffectsStarted(), 1);
+  EXPECT_EQ(hud_.GetFourText(0), texts[0]);
+}
+
 }  // namespace
