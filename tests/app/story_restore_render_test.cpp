@@ -1,8 +1,8 @@
 // A game saved in the middle of the sample scene and continued: the whole
 // game in this process, headless on lavapipe, over the sample game's data
-// build. The prologue runs to Veska's first line; there the story's state is
-// stored and the save image written to save slot 0 through the save slots'
-// own writer; the run ends. The title is replaced by a "continue" that reads
+// build. The prologue runs past its save point to the dormitory's second
+// line; there the story's state is stored and the save image written to save
+// slot 0 through the save slots' own writer; the run ends. The title is replaced by a "continue" that reads
 // slot 0 back (with the load checks) and starts the story with "Continue".
 // Once the scene restore has finished, the story must sit at the saved line
 // and position, and the frame then must be the frame at the save: both are
@@ -28,6 +28,7 @@
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/save_data.h"
+#include "shell/save_progress.h"
 #include "shell/save_slot_header.h"
 #include "shell/save_slot_manager.h"
 #include "support/golden_image.h"
@@ -37,11 +38,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The line the game is saved at: Veska's first, with her name plate.
-constexpr int16_t kSavedLine = 7;
-// The save point's label (a row of the sample's SaveScene table that is
-// neither a chapter's end nor the exploration's own save point).
-constexpr const char* kSavePoint = "PrologueStart";
+// The line the game is saved at: the dormitory's second, right after the
+// scene's save point (MOD "modSavePoint"), past the kinema, the choices, the
+// cut-in and the map change.
+constexpr int16_t kSavedLine = 22;
+// The save point the scene itself sets (a row of the sample's SaveScene
+// table that is neither a chapter's end nor the exploration's own save point).
+constexpr const char* kSavePoint = "PrologueQuay";
 // Frames a picture is left to settle (window and name-plate animations,
 // the loading screen's out-animation) before it is taken.
 constexpr int kSettleFrames = 120;
@@ -96,6 +99,8 @@ void StoryFrame() {
         if (AdvUiManager* adv = manager->GetAdvUi()) adv->SetAutoMode(0);
       }
       if (AtSavedLine(manager) && ++g_settle >= kSettleFrames) {
+        const char* label = SaveProgress::GetSavePointLabel();
+        if (label == nullptr || std::strcmp(label, kSavePoint) != 0) return Fail("the scene set no save point");
         g_saved_pc = state->pc[state->depth];
         g_at_save = *state;
         g_phase = kShotAtSave;
