@@ -2,11 +2,22 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "platform/file.h"
 #include "shell/game_config.h"
 
 namespace {
+
+// Pieces of an error text joined (one string built in place; GCC 12 warns
+// falsely about chains of std::string + on string views).
+std::string Text(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view piece : pieces) out.append(piece);
+  return out;
+}
 
 // Frames are logic frames: a script longer than this (over a year at 60 a second) is a typo.
 constexpr int64_t kMaxFrame = int64_t(1) << 31;
@@ -50,7 +61,7 @@ bool ParseName(std::string_view token, platform::ScriptedPress* press, std::stri
     name = token.substr(0, colon);
     const std::string_view count = token.substr(colon + 1);
     if (!ParseCount(count, &press->frames) || press->frames < 1 || press->frames > kMaxFrame) {
-      *error = "\"" + std::string(token) + "\": the frames after ':' must be a whole number from 1 on";
+      *error = Text({"\"", token, "\": the frames after ':' must be a whole number from 1 on"});
       return false;
     }
   }
@@ -73,7 +84,7 @@ bool ParseName(std::string_view token, platform::ScriptedPress* press, std::stri
     press->keys[key / 32] |= 1u << (key % 32);
     return true;
   }
-  *error = "unknown button or key \"" + std::string(name) + "\"";
+  *error = Text({"unknown button or key \"", name, "\""});
   return false;
 }
 
@@ -83,18 +94,18 @@ bool ParseFrame(std::string_view token, bool keyed, int64_t* frame, int64_t* eve
   const size_t slash = token.find('/');
   if (slash != std::string_view::npos) first = token.substr(0, slash);
   if (!ParseCount(first, frame) || *frame >= kMaxFrame) {
-    *error = std::string(keyed ? "the event's text is followed by the frames after it" : "a line starts with its logic frame") +
-             " (a whole number from 0), not \"" + std::string(token) + "\"";
+    *error = Text({keyed ? "the event's text is followed by the frames after it" : "a line starts with its logic frame",
+                   " (a whole number from 0), not \"", token, "\""});
     return false;
   }
   *every = 0;
   if (slash == std::string_view::npos) return true;
   if (!keyed) {
-    *error = "\"" + std::string(token) + "\": only a line keyed on an event repeats its presses";
+    *error = Text({"\"", token, "\": only a line keyed on an event repeats its presses"});
     return false;
   }
   if (!ParseCount(token.substr(slash + 1), every) || *every < 1 || *every >= kMaxFrame) {
-    *error = "\"" + std::string(token) + "\": the frames between repeats after '/' must be a whole number from 1 on";
+    *error = Text({"\"", token, "\": the frames between repeats after '/' must be a whole number from 1 on"});
     return false;
   }
   return true;
@@ -148,7 +159,7 @@ bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress
       return false;
     }
     if (tokens.size() < 2) {
-      *error = where + "frame " + std::string(tokens[0]) + " names no button or key";
+      *error = Text({where, "frame ", tokens[0], " names no button or key"});
       return false;
     }
     for (size_t i = 1; i < tokens.size(); ++i) {
@@ -164,11 +175,11 @@ bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress
         return false;
       }
       if (every > 0 && (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0) {
-        *error = where + "\"" + std::string(tokens[i]) + "\": a repeated press takes pad buttons only";
+        *error = Text({where, "\"", tokens[i], "\": a repeated press takes pad buttons only"});
         return false;
       }
       if (every > 0 && press.frames >= every) {
-        *error = where + "\"" + std::string(tokens[i]) + "\": a repeated press must be let go before it comes again";
+        *error = Text({where, "\"", tokens[i], "\": a repeated press must be let go before it comes again"});
         return false;
       }
       presses->push_back(std::move(press));

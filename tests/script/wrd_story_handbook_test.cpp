@@ -67,7 +67,9 @@ TEST_F(WrdStoryHandbookTest, TheXButtonOpensItWhereTheStoryLetsThePlayer) {
     EXPECT_EQ(manager_->GetTechouMenu()->IsOpen(), c.opens ? 1 : 0);
     EXPECT_EQ(IsWorldPaused(), c.opens);
     EXPECT_EQ(state_->pworld_chara_placed[3], c.opens && c.kind == 4 ? 1 : 0);
-    if (c.opens && c.kind == 4) EXPECT_FLOAT_EQ(state_->pworld_chara_position[3][0], 7.0f);
+    if (c.opens && c.kind == 4) {
+      EXPECT_FLOAT_EQ(state_->pworld_chara_position[3][0], 7.0f);
+    }
   }
 }
 
