@@ -11,6 +11,7 @@
 #                               and the story data wrd_data/*.KTC; the flash screens
 #                               flash/adv/adv_kaiwa_window.ktc and flash/title/title_menu.ktc
 #   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
+#                               the story scenes' font trial_font/game_font17_US.ktc;
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
 #                               and wrd_data/map_obj_name_text_US.KTC; the name plate
 #                               flash/adv/adv_window_name_US.ktc
@@ -202,10 +203,16 @@ texts() {
   done
   "$make_particle_texture" "$common"
 }
-# Lines of 32 texels (the game's character height), BC4 coverage.
+# Lines of 32 texels (the game's character height), BC4 coverage. The story
+# scenes' second font (number 17, loaded by the adventure scene from
+# trial_font/game_font17_<L>.ktc) is drawn from the same characters.
 fonts() {
   "$q7tool" font build "$font" "$language/q7_font00" --size 32 --format bc4 \
     --chars "$content/fonts/base_chars.txt" --texts "$content"
+  mkdir -p "$work/trial_font_US" "$english/trial_font"
+  "$q7tool" font build "$font" "$work/trial_font_US/q7_font17" --size 32 --format bc4 \
+    --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null
+  "$q7tool" ktc pack "$work/trial_font_US" "$english/trial_font/game_font17_US.ktc"
   "$make_pad_texture" "$font" "$common/pad_texture.srd"
   "$make_font_decorations" "$common"
 }

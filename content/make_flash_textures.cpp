@@ -7,6 +7,8 @@
 //   title_menu.srd        0 the backdrop, 1 the band behind the title
 //   caution_download.srd, caution_gro.srd   0 the panel of a caution screen
 //                         (content/boot/), blue or amber rimmed
+//   ev_gull.srd           0 the gull over the quay (the prologue's event flash)
+//   cutin_001.srd        0 the gull's cut-in band
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -130,6 +132,30 @@ Canvas StudioLogo() {
   return c;
 }
 
+// 256 x 128: a gull in flight, wings drawn as two bent strokes, on clear.
+Canvas Gull() {
+  Canvas c(256, 128);
+  const Color white{0.96f, 0.97f, 1.0f, 1};
+  c.Fill(sdf::Segment(40, 50, 90, 34, 4), white);
+  c.Fill(sdf::Segment(90, 34, 128, 70, 4), white);
+  c.Fill(sdf::Segment(128, 70, 166, 34, 4), white);
+  c.Fill(sdf::Segment(166, 34, 216, 50, 4), white);
+  c.Fill(Circle(128, 72, 7), white);
+  return c;
+}
+
+// 480 x 90, shown at 1920 x 360: a band of dusk with the gull in it.
+Canvas GullBand() {
+  Canvas c(480, 90);
+  c.Paint([](float, float y) { return Mix(Color{0.85f, 0.55f, 0.35f, 0.9f}, Color{0.30f, 0.18f, 0.30f, 0.9f}, y / 90.0f); });
+  const Color dark{0.08f, 0.06f, 0.10f, 1};
+  c.Fill(sdf::Segment(200, 40, 225, 30, 2.5f), dark);
+  c.Fill(sdf::Segment(225, 30, 240, 50, 2.5f), dark);
+  c.Fill(sdf::Segment(240, 50, 255, 30, 2.5f), dark);
+  c.Fill(sdf::Segment(255, 30, 280, 40, 2.5f), dark);
+  return c;
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -184,6 +210,8 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/caution_download.srd",
                                  {{"caution_panel", CautionPanel(Color{0.55f, 0.78f, 0.95f, 1})}}) &&
                   WriteContainer(dir + "/caution_gro.srd", {{"caution_panel", CautionPanel(Color{0.95f, 0.70f, 0.35f, 1})}}) &&
+                  WriteContainer(dir + "/ev_gull.srd", {{"gull", Gull()}}) &&
+                  WriteContainer(dir + "/cutin_001.srd", {{"gull_band", GullBand()}}) &&
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   return ok ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 #include "adventure/adv_message_window.h"
 
 #include <cstring>
+#include <new>
 
 #include "flash/game_flash_text_filter.h"
+#include "kernel/deferred_release.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -21,7 +23,9 @@ int32_t TagEnd(const char16_t* text, int32_t i) {
 
 }  // namespace
 
-AdvMessageWindow::AdvMessageWindow() { Reset(); }
+AdvMessageWindow::AdvMessageWindow() : shown_(new (std::nothrow) ShownTexts) { Reset(); }
+
+AdvMessageWindow::~AdvMessageWindow() { KtDeferredDelete(shown_); }
 
 void AdvMessageWindow::Reset() {
   text_[0] = u'\0';
@@ -122,9 +126,10 @@ void AdvMessageWindow::_Compose() {
     ++visible;
     ++units;
   }
+  if (shown_ == nullptr) return;
   if (units != composed_units_) {
     shown_index_ = (shown_index_ + 1) % 3;
-    char16_t* out = shown_[shown_index_];
+    char16_t* out = shown_->text[shown_index_];
     std::memcpy(out, kNormalTag, kTagLength * sizeof(char16_t));
     std::memcpy(out + kTagLength, text_, static_cast<size_t>(units) * sizeof(char16_t));
     out[kTagLength + units] = u'\0';
@@ -132,7 +137,7 @@ void AdvMessageWindow::_Compose() {
     posted_ = false;
   }
   if (!posted_ && flash_.IsLoaded()) {
-    flash_.SetDictionaryText(KtStringHash(kDictionaryKey), shown_[shown_index_]);
+    flash_.SetDictionaryText(KtStringHash(kDictionaryKey), shown_->text[shown_index_]);
     posted_ = true;
   }
 }

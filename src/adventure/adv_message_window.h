@@ -32,6 +32,11 @@ class AdvMessageWindow {
   static constexpr const char16_t kNormalTag[] = u"<CLT=cltNORMAL>";
 
   AdvMessageWindow();
+  // The dictionary's buffers outlive the window by two window frames: the
+  // window thread may still be drawing the last text posted.
+  ~AdvMessageWindow();
+  AdvMessageWindow(const AdvMessageWindow&) = delete;
+  AdvMessageWindow& operator=(const AdvMessageWindow&) = delete;
 
   // The text back to empty (the normal colour tag alone), window state 1.
   void Reset();
@@ -50,7 +55,7 @@ class AdvMessageWindow {
 
   const char16_t* GetText() const { return text_; }
   // What the dictionary holds: the colour tag and the line typed so far.
-  const char16_t* GetDictionaryText() const { return shown_[shown_index_]; }
+  const char16_t* GetDictionaryText() const { return shown_ != nullptr ? shown_->text[shown_index_] : u""; }
   float GetSpeed() const { return speed_; }
   int32_t GetVisibleCount() const { return visible_count_; }
   int32_t GetTypedCount() const { return static_cast<int32_t>(typed_); }
@@ -68,8 +73,12 @@ class AdvMessageWindow {
   AdvFlashScreen flash_{kPackage};
   char16_t text_[kTextCapacity] = {};
   // The dictionary text in three buffers taken in turn: the window thread may
-  // still read the one posted a frame before.
-  char16_t shown_[3][kTextCapacity + 16] = {};
+  // still read the one posted a frame before. On the heap so that they can
+  // outlive the window (null without memory: the window then posts no text).
+  struct ShownTexts {
+    char16_t text[3][kTextCapacity + 16] = {};
+  };
+  ShownTexts* shown_;
   int32_t shown_index_ = 0;
   int32_t composed_units_ = -1;  // line units in the dictionary text, -1 none yet
   float speed_ = kDefaultSpeed;

@@ -66,7 +66,7 @@ bool g_trace_script = false;
 bool RunStory() {
   WrdScriptManager* story = WrdScriptManager::GetInstance();
   if (story == nullptr) return false;
-  if (g_trace_script) InstallScriptTrace(story);
+  if (g_trace_script || KtMediaGetInputDevice() != nullptr) InstallScriptTrace(story, g_trace_script);
   story->RunStory();
   return true;
 }

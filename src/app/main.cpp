@@ -65,7 +65,11 @@ void PrintUsage() {
       "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
       "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"
       "                               key word of config.txt: return, escape, key_z, ...; FRAMES held\n"
-      "                               frames, default 1; '#' starts a comment)\n"
+      "                               frames, default 1; '#' starts a comment); a line\n"
+      "                               'after \"TEXT\" FRAME[/EVERY] NAME...' waits for the next reported\n"
+      "                               event containing TEXT (a mode change, a story command as\n"
+      "                               --trace-script prints it), repeating every EVERY frames until\n"
+      "                               the event after it\n"
       "  --help                       this text\n");
 }
 

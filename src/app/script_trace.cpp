@@ -1,9 +1,12 @@
 #include "app/script_trace.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/game.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_script_state.h"
@@ -17,11 +20,24 @@ class StdoutTraceSink final : public WrdTraceSink {
     const WrdScriptManager* manager = WrdScriptManager::GetInstance();
     const WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
     if (state != nullptr) manager->GetScriptReference(state->depth, reference, sizeof(reference));
-    char text[3 * WrdInterpreter::kTraceLineSize];
+    char text[sizeof(last_)];
     FormatScriptTraceLine(reference, position, line, text, sizeof(text));
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    // A command that waits runs again each frame until it can go on: it is
+    // one line, however long the wait (which depends on loads), so a trace
+    // of the same story is the same on every run.
+    if (std::strcmp(text, last_) == 0) return;
+    std::memcpy(last_, text, sizeof(last_));
+    if (print) {
+      std::printf("%s\n", text);
+      std::fflush(stdout);
+    }
+    // Scripted input may wait for a story command.
+    if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(text);
   }
+  bool print = false;
+
+ private:
+  char last_[3 * WrdInterpreter::kTraceLineSize] = {};
 };
 
 StdoutTraceSink g_sink;
@@ -31,7 +47,8 @@ bool IsReferencePart(size_t length) { return length >= 1 && length <= 99; }
 
 }  // namespace
 
-void InstallScriptTrace(WrdScriptManager* manager) {
+void InstallScriptTrace(WrdScriptManager* manager, bool print) {
+  g_sink.print = print;
   if (manager != nullptr && manager->GetInterpreter() != nullptr) manager->GetInterpreter()->SetTraceSink(&g_sink);
 }
 

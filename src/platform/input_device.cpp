@@ -11,20 +11,60 @@ bool HasKeys(const ScriptedPress& press) { return (press.keys[0] | press.keys[1]
 }  // namespace
 
 ScriptedInputDevice::ScriptedInputDevice(std::vector<ScriptedPress> presses)
-    : presses_(std::move(presses)), keys_seen_(presses_.size(), 0) {}
+    : presses_(std::move(presses)),
+      start_(new std::atomic<int64_t>[presses_.size()]),
+      stop_(new std::atomic<int64_t>[presses_.size()]),
+      armed_at_(presses_.size(), -1),
+      keys_seen_(presses_.size(), 0) {
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    start_[i].store(presses_[i].after.empty() ? presses_[i].frame : kNever);
+    stop_[i].store(kNever);
+  }
+}
+
+int64_t ScriptedInputDevice::Occurrence(size_t i, int64_t frame) const {
+  const int64_t start = Start(i);
+  if (start == kNever || frame < start) return -1;
+  const ScriptedPress& press = presses_[i];
+  const int64_t begin = press.every > 0 ? start + (frame - start) / press.every * press.every : start;
+  if (begin >= stop_[i].load() || frame - begin >= press.frames) return -1;
+  return begin;
+}
+
+void ScriptedInputDevice::Report(std::string_view event) {
+  ++events_;
+  const int64_t next = next_frame_.load();
+  // A repeated press stops at the first event after its own.
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    if (presses_[i].every > 0 && armed_at_[i] >= 0 && armed_at_[i] < events_ && stop_[i].load() == kNever) {
+      stop_[i].store(next);
+    }
+  }
+  // The next keyed line takes this event when it names it.
+  bool armed = false;
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    const ScriptedPress& press = presses_[i];
+    if (press.group != next_group_ || event.find(press.after) == std::string_view::npos) continue;
+    armed_at_[i] = events_;
+    start_[i].store(next + press.frame);
+    armed = true;
+  }
+  if (armed) ++next_group_;
+}
 
 void ScriptedInputDevice::PollPad(PadPoll* poll) {
   const int64_t frame = next_frame_.load();
   *poll = PadPoll{};
   poll->frame = frame;
   began_.clear();
-  for (const ScriptedPress& press : presses_) {
-    if (frame >= press.frame && frame - press.frame < press.frames) {
-      poll->buttons |= press.buttons;
-      poll->decide = poll->decide || press.decide;
-      poll->cancel = poll->cancel || press.cancel;
-    }
-    if (frame == press.frame) {
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    const ScriptedPress& press = presses_[i];
+    const int64_t begin = Occurrence(i, frame);
+    if (begin < 0) continue;
+    poll->buttons |= press.buttons;
+    poll->decide = poll->decide || press.decide;
+    poll->cancel = poll->cancel || press.cancel;
+    if (frame == begin) {
       if (!began_.empty()) began_ += ", ";
       began_ += press.text;
     }
@@ -39,8 +79,9 @@ void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
   for (uint32_t& word : keys) word = 0;
   for (size_t i = 0; i < presses_.size(); ++i) {
     const ScriptedPress& press = presses_[i];
-    if (!HasKeys(press) || frame < press.frame) continue;
-    if (frame - press.frame >= press.frames && keys_seen_[i] != 0) continue;
+    const int64_t start = Start(i);
+    if (!HasKeys(press) || start == kNever || frame < start) continue;
+    if (frame - start >= press.frames && keys_seen_[i] != 0) continue;
     keys_seen_[i] = 1;
     for (int32_t w = 0; w < 4; ++w) keys[w] |= press.keys[w];
   }

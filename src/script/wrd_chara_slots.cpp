@@ -14,9 +14,23 @@
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_script_manager.h"
+#include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 
 namespace {
+
+// Whether the stage has no load pending.
+bool StageLoaded() {
+  BgModel* stage = BgModel::GetInstance();
+  return stage == nullptr || stage->IsLoadFinished();
+}
+
+// The stage's load error when its load has failed (a model waiting for it
+// would wait for ever), else null.
+const char* StageFailure() {
+  BgModel* stage = BgModel::GetInstance();
+  return stage != nullptr && stage->HasLoadFailed() ? stage->GetLoadError() : nullptr;
+}
 
 // Pending show modes.
 constexpr int32_t kShowNone = -1;
@@ -149,9 +163,7 @@ int32_t WrdScriptManager::AreCharaAnimTypesDone() const {
   if (working_ == nullptr || runtime_ == nullptr) return 1;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
     if (working_->chara_id[s] == -1 || working_->chara_placed[s] == 0) continue;
-    int32_t index = runtime_->chara_model[s][kActive];
-    if (index < 0) index = runtime_->chara_model[s][kLoading_];
-    const CharaModel* model = Model(index);
+    const CharaModel* model = wrd_chara::ShownModel(runtime_, s);
     if (model != nullptr && model->GetAnimType() >= 0 && model->GetAnimType() <= 5 && !model->IsAnimTypeDone())
       return 0;
   }
@@ -310,8 +322,14 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           state = kWrdSlotEmpty;
           break;
         }
-        // (The stage's load test joins here with the stage model.)
-        if (!model->IsLoaded()) break;
+        // The model stands on the stage's points: both must have loaded.
+        if (const char* stage_error = StageFailure()) {
+          std::snprintf(chara_slot_error_, sizeof(chara_slot_error_),
+                        "CHR: character %d (slot %d) waits on a stage that cannot load: %.60s", chara, s,
+                        stage_error);
+          return kCharaSlotsFailed;
+        }
+        if (!model->IsLoaded() || !StageLoaded()) break;
         if (is_speaker && speaker_kind) {
           st.chara_visible[s] = 0;
           model->shown = 0;
@@ -414,7 +432,10 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
         break;
       }
       case kWrdSlotSwitching: {
-        busy = 1;
+        // A preloaded animation waits for the command that switches to it;
+        // the story must run to reach that command, so the hold is no work
+        // in progress.
+        if (rt.chara_preload_hold[s] == 0) busy = 1;
         CharaModel* model = models->GetCharaModel(active);
         if (model == nullptr) {
           // The model went away under the switch: nothing to switch.

@@ -300,7 +300,8 @@ void WrdScriptManager::ShowCharaEffect(int32_t show, int32_t slot, int32_t chara
     runtime_->chara_effect_handle[slot] = GetEventFlashHandle(name);
     return;
   }
-  KtLog(KtLogLevel::kWarning, "story: no character effect %d of character %d", effect, character);
+  // Most animations come without an effect: nothing to show.
+  KtLog(KtLogLevel::kDebug, "story: no character effect %d of character %d", effect, character);
 }
 
 void WrdScriptManager::UpdateCharaEffects() {

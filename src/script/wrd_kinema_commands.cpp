@@ -18,6 +18,7 @@
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
+#include "script/wrd_lookahead.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_world_command_support.h"
 #include "shell/save_data.h"
@@ -400,8 +401,8 @@ int32_t RunKns(WrdInterpreter* in) {
   switch (which) {
     case 0:
       adv->SetKinemaFlash(v[0], v[1], v[2]);
-      // The animations of the kinema lines that follow are not preloaded
-      // here: each loads when its KNM asks for it (and waits on it).
+      // The next kinema lines' animations load while the flash plays.
+      WrdPreloadAnimationsAhead(in, manager, uint32_t{in->GetPc()} + in->GetArgumentBytes());
       break;
     case 1:
       adv->SetKinemaAngleMask(v[0], v[1], v[2], v[3]);

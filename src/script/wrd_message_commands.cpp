@@ -8,8 +8,8 @@
 // the story and while the name plate is changing. BTN's wait is ended by the
 // message window when the player presses decide (or by itself in auto mode);
 // in a scene with no message window nothing could end it, so BTN there only
-// ends the run (logged). The lookahead of BTN (the next line's event flash
-// and character animations) comes with the flash and character commands.
+// ends the run (logged). While the window waits, BTN looks ahead: the next
+// line's event flash is prepared and the characters' next animations loaded.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,6 +19,7 @@
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
+#include "script/wrd_lookahead.h"
 #include "script/wrd_message_rules.h"
 #include "script/wrd_message_tables.h"
 #include "script/wrd_opcodes.h"
@@ -196,6 +197,9 @@ int32_t RunBtn(WrdInterpreter* in) {
           in->GetCommandPosition(), kind);
   }
   manager->voice_name[0] = '\0';
+  const uint32_t after = uint32_t{in->GetPc()} + in->GetArgumentBytes();
+  WrdPrepareEventFlashAhead(in, manager, after);
+  if (kind != 4) WrdPreloadAnimationsAhead(in, manager, after);
   return 0;
 }
 

@@ -532,6 +532,19 @@ class WrdScriptManager {
   void FailStoryAtNextStep(const char* text);
   const char* GetPendingStoryFailure() const { return pending_failure_; }
 
+  // ===== The handbook over the story (wrd_story_handbook.cpp; the story
+  // step's interruption screens)
+  // The handbook opened by the player on page 0: a pending stage preload is
+  // cancelled (and asked again once the handbook closes), the program
+  // world's hero keeps its place for the scene restore, the world pauses.
+  // False without a handbook.
+  bool OpenHandbook();
+  // The story step's part of it: the open handbook's frame (1: the step ends
+  // here), and the X button that opens it where the story lets the player
+  // (1: opened, the step ends here).
+  int32_t StepHandbook();
+  int32_t OpenHandbookByButton();
+
   // ===== Scene restore of a continued game (wrd_scene_restore*.cpp)
   // The restore states 1-11 (0 idle); StartRun with start kind 2 sets 1.
   enum RestoreState : int32_t {

@@ -12,6 +12,7 @@
 #include "media/game_sound_manager.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_handler_table.h"
+#include "script/wrd_lookahead.h"
 #include "script/wrd_sound_output.h"
 #include "script/wrd_world_command_support.h"
 #include "trial/trial_controller.h"
@@ -186,48 +187,11 @@ int32_t RunJin(WrdInterpreter* in) {
 
 // ---------------------------------------------------------------- VOI
 
-// The commands at which the voice lookahead gives up: the flow may go elsewhere.
-bool EndsLookahead(uint32_t op) {
-  switch (op) {
-    case kWrdIFF:
-    case kWrdIFW:
-    case kWrdSWI:
-    case kWrdCAS:
-    case kWrdMOD:
-    case kWrdHUM:
-    case kWrdChk:
-    case kWrdFIL:
-    case kWrdEND:
-    case kWrdSUB:
-    case kWrdRTS:
-    case kWrdJMP:
-    case kWrdMOV:
-    case kWrdJMN:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The first argument of the next VOI on the straight way from `position`,
 // null when the way turns or the code ends first.
 const char* NextVoice(const WrdInterpreter* in, uint32_t position) {
-  const uint8_t* code = in->GetCode();
-  const uint32_t length = in->GetCodeLength();
-  const WrdScriptFile* script = in->GetScript();
-  while (position + 2 <= length) {
-    const uint16_t word = static_cast<uint16_t>(code[position] << 8 | code[position + 1]);
-    const uint32_t op = static_cast<uint16_t>(word - kWrdOpcodeHigh);
-    if (op < kWrdOpcodeCount && EndsLookahead(op)) return nullptr;
-    if (op == kWrdVOI) {
-      if (position + 4 > length || script == nullptr) return nullptr;
-      return script->GetParamName(static_cast<uint16_t>(code[position + 2] << 8 | code[position + 3]));
-    }
-    uint32_t next = 0;
-    if (!WrdSkipCommand(code, length, position, &next)) return nullptr;
-    position = next;
-  }
-  return nullptr;
+  const int64_t found = WrdFindAhead(in, position, kWrdVOI, kWrdOpcodeCount);
+  return found < 0 ? nullptr : WrdArgumentAhead(in, static_cast<uint32_t>(found), 0);
 }
 
 int32_t RunVoi(WrdInterpreter* in) {

@@ -22,7 +22,11 @@
 #include "tables/game_resident_manager.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
+#include "world/area_point.h"
+#include "world/bg_model.h"
 #include "world/camera_manager.h"
+#include "world/chara_model_manager.h"
+#include "world/obj_model.h"
 #include "world/tansaku_manager.h"
 
 namespace {
@@ -287,6 +291,18 @@ void WrdScriptManager::EndScene() {
     for (int32_t slot = 0; slot < 3; ++slot) {
       if (GameCamera* camera = cameras->GetCamera(slot)) camera->Reset();
     }
+  }
+  // The scene's characters, objects and stage go with it: the next scene's
+  // stage load waits for the models' release.
+  if (CharaModelManager* models = CharaModelManager::GetInstance()) models->ReleaseAll();
+  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->ReleaseAll();
+  if (AreaPointManager* points = AreaPointManager::GetInstance()) points->DestroyAll();
+  ResetCharaSlots();
+  ResetObjects();
+  ResetStageObjects();
+  if (BgModel* stage = BgModel::GetInstance()) {
+    stage->RequestUnload();
+    stage->CancelPreload();
   }
   DeleteSceneControllers();
   switch (working_->scene_kind) {

@@ -162,9 +162,16 @@ int32_t WrdScriptManager::Step() {
     }
   }
 
-  // 7-10. (The handbook, the backlog and help viewers, the world pause and
-  // the interruption screens come with their own work.) The mode dialog.
+  // 7. The handbook over the story: while it is open the story stands.
+  if (StepHandbook() != 0) return state.scene_kind == kEndedSceneKind ? 0 : 1;
+
+  // 8-9. (The backlog and help viewers and the world pause come with their
+  // own work.) The mode dialog.
   if (mode_dialog_ != nullptr) mode_dialog_->Update();
+
+  // 10. The interruption screens, while no movie runs: the handbook by the X
+  // button (the backlog and help come with their viewers).
+  if (GetMovieState() == 0 && OpenHandbookByButton() != 0) return 1;
 
   // 11. The character slots; while they change, the script waits. A model
   // that can never load ends the story instead of holding it.

@@ -2,11 +2,22 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "platform/file.h"
 #include "shell/game_config.h"
 
 namespace {
+
+// Pieces of an error text joined (one string built in place; GCC 12 warns
+// falsely about chains of std::string + on string views).
+std::string Text(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view piece : pieces) out.append(piece);
+  return out;
+}
 
 // Frames are logic frames: a script longer than this (over a year at 60 a second) is a typo.
 constexpr int64_t kMaxFrame = int64_t(1) << 31;
@@ -50,7 +61,7 @@ bool ParseName(std::string_view token, platform::ScriptedPress* press, std::stri
     name = token.substr(0, colon);
     const std::string_view count = token.substr(colon + 1);
     if (!ParseCount(count, &press->frames) || press->frames < 1 || press->frames > kMaxFrame) {
-      *error = "\"" + std::string(token) + "\": the frames after ':' must be a whole number from 1 on";
+      *error = Text({"\"", token, "\": the frames after ':' must be a whole number from 1 on"});
       return false;
     }
   }
@@ -73,8 +84,31 @@ bool ParseName(std::string_view token, platform::ScriptedPress* press, std::stri
     press->keys[key / 32] |= 1u << (key % 32);
     return true;
   }
-  *error = "unknown button or key \"" + std::string(name) + "\"";
+  *error = Text({"unknown button or key \"", name, "\""});
   return false;
+}
+
+// "FRAME" or "FRAME/EVERY" of a line; false and the error otherwise.
+bool ParseFrame(std::string_view token, bool keyed, int64_t* frame, int64_t* every, std::string* error) {
+  std::string_view first = token;
+  const size_t slash = token.find('/');
+  if (slash != std::string_view::npos) first = token.substr(0, slash);
+  if (!ParseCount(first, frame) || *frame >= kMaxFrame) {
+    *error = Text({keyed ? "the event's text is followed by the frames after it" : "a line starts with its logic frame",
+                   " (a whole number from 0), not \"", token, "\""});
+    return false;
+  }
+  *every = 0;
+  if (slash == std::string_view::npos) return true;
+  if (!keyed) {
+    *error = Text({"\"", token, "\": only a line keyed on an event repeats its presses"});
+    return false;
+  }
+  if (!ParseCount(token.substr(slash + 1), every) || *every < 1 || *every >= kMaxFrame) {
+    *error = Text({"\"", token, "\": the frames between repeats after '/' must be a whole number from 1 on"});
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -82,12 +116,31 @@ bool ParseName(std::string_view token, platform::ScriptedPress* press, std::stri
 bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress>* presses, std::string* error) {
   presses->clear();
   int32_t line_number = 0;
+  int32_t groups = 0;
   while (!text.empty()) {
     ++line_number;
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::string where = std::to_string(line_number) + ": ";
+    // A line keyed on an event: after "TEXT" FRAME[/EVERY] NAME...
+    std::string after;
+    {
+      size_t at = 0;
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+      if (line.substr(at, 6) == "after " || line.substr(at, 6) == "after\t") {
+        const size_t open = line.find('"', at + 6);
+        const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
+        if (open == std::string_view::npos || close == std::string_view::npos || close == open + 1 ||
+            line.substr(at + 6, open - at - 6).find_first_not_of(" \t") != std::string_view::npos) {
+          *error = where + "\"after\" takes the event's text in double quotes (not empty, no '#')";
+          return false;
+        }
+        after = std::string(line.substr(open + 1, close - open - 1));
+        line = line.substr(close + 1);
+      }
+    }
     std::vector<std::string_view> tokens;
     size_t at = 0;
     while (at < line.size()) {
@@ -96,27 +149,42 @@ bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress
       while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r') ++at;
       if (at > start) tokens.push_back(line.substr(start, at - start));
     }
-    if (tokens.empty()) continue;
-    const std::string where = std::to_string(line_number) + ": ";
+    if (tokens.empty() && after.empty()) continue;
+    const bool keyed = !after.empty();
     int64_t frame = 0;
-    if (!ParseCount(tokens[0], &frame) || frame >= kMaxFrame) {
-      *error = where + "a line starts with its logic frame (a whole number from 0), not \"" + std::string(tokens[0]) + "\"";
+    int64_t every = 0;
+    std::string what;
+    if (tokens.empty() || !ParseFrame(tokens[0], keyed, &frame, &every, &what)) {
+      *error = where + (tokens.empty() ? "the event's text is followed by the frames after it and a button" : what);
       return false;
     }
     if (tokens.size() < 2) {
-      *error = where + "frame " + std::string(tokens[0]) + " names no button or key";
+      *error = Text({where, "frame ", tokens[0], " names no button or key"});
       return false;
     }
     for (size_t i = 1; i < tokens.size(); ++i) {
       platform::ScriptedPress press;
       press.frame = frame;
-      std::string what;
+      press.every = every;
+      if (keyed) {
+        press.after = after;
+        press.group = groups;
+      }
       if (!ParseName(tokens[i], &press, &what)) {
         *error = where + what;
         return false;
       }
+      if (every > 0 && (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0) {
+        *error = Text({where, "\"", tokens[i], "\": a repeated press takes pad buttons only"});
+        return false;
+      }
+      if (every > 0 && press.frames >= every) {
+        *error = Text({where, "\"", tokens[i], "\": a repeated press must be let go before it comes again"});
+        return false;
+      }
       presses->push_back(std::move(press));
     }
+    if (keyed) ++groups;
   }
   return true;
 }

@@ -12,6 +12,18 @@
 // "rstick_right", "start", "back", "touchpad"; and the keyboard's key words
 // of "config.txt" ("return", "escape", "space", "key_z", "up_arrow", ...).
 // Blank lines and text after '#' are ignored.
+//
+// A line can wait for the game's state instead of a frame:
+//
+//   after "TEXT" FRAME[/EVERY] NAME[:FRAMES] ...
+//
+// The presses begin FRAME logic frames after the game reports an event whose
+// line contains TEXT (the events: "mode N (name)" when a mode begins, and
+// each story command as "--trace-script" prints it). The keyed lines take
+// their events in order, each a later event than the line before it. With
+// "/EVERY" the presses come again every EVERY frames until the game reports
+// its next event (pad buttons only): a press that lands while the game cannot
+// take it yet is simply made again.
 #include <string>
 #include <string_view>
 #include <vector>

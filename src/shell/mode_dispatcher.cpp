@@ -1,10 +1,13 @@
 #include "shell/mode_dispatcher.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "kernel/log.h"
 #include "kernel/thread.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "shell/logic_frame_pacer.h"
 
 namespace {
@@ -42,8 +45,14 @@ const char* GameModeName(int32_t mode) {
 
 void SetGameMode(int32_t mode) {
   const int32_t old = g_game_mode.exchange(mode, std::memory_order_relaxed);
-  if (old != mode)
-    KtLog(KtLogLevel::kInfo, "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
+  if (old == mode) return;
+  KtLog(KtLogLevel::kInfo, "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
+  // Scripted input may wait for the mode.
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) {
+    char line[96];
+    std::snprintf(line, sizeof(line), "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
+    input->Report(line);
+  }
 }
 
 int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }

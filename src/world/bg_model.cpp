@@ -101,6 +101,7 @@ void BgModel::_Release() {
     object = nullptr;
   }
   light_sets_[0] = light_sets_[1] = -1;
+  ClearPositionPoints();
   state_ = kStateEmpty;
   error_[0] = '\0';
 }

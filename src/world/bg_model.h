@@ -16,6 +16,8 @@
 // Logic thread only; the drawing of the stage comes with the model renderer.
 #include <cstdint>
 
+#include "world/chara_model_manager.h"
+
 // One animated object of the stage.
 class BgModelStageObject {
  public:
@@ -122,6 +124,19 @@ class BgModel {
   void SetPostProcessEnabled(bool on) { post_process_ = on; }
   bool IsPostProcessEnabled() const { return post_process_; }
 
+  // ---- The stage's position points (bg_model_points.cpp): where characters
+  // stand, by the key the story gives (a slot's position point). The stage
+  // file's reader fills them; they go with the stage. The character models
+  // find them through LookupPositionPoint, installed by CreateWorldManagers;
+  // a point is found only while the stage is loaded.
+  static constexpr int32_t kPositionPointCount = 128;
+  // False when the table is full (a key already there is replaced).
+  bool SetPositionPoint(int32_t key, const CharaPoint& point);
+  bool FindPositionPoint(int32_t key, CharaPoint* out);
+  void ClearPositionPoints() { point_count_ = 0; }
+  int32_t GetPositionPointCount() const { return point_count_; }
+  static bool LookupPositionPoint(int32_t key, CharaPoint* out);
+
   BgModel(const BgModel&) = delete;
   BgModel& operator=(const BgModel&) = delete;
 
@@ -145,4 +160,10 @@ class BgModel {
   char error_[kErrorSize] = {};
   int32_t light_sets_[kLightGroupCount] = {-1, -1};
   BgModelStageObject* objects_[kStageObjectCount] = {};
+  struct PositionPoint {
+    int32_t key;
+    CharaPoint point;
+  };
+  PositionPoint points_[kPositionPointCount] = {};
+  int32_t point_count_ = 0;
 };

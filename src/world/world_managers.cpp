@@ -19,6 +19,8 @@ std::atomic<bool> g_created{false};
 void CreateWorldManagers() {
   PadMotorManager::Create();
   CreateCharaWorld();
+  // Characters stand on the position points of the stage shown.
+  if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetPointLookup(&BgModel::LookupPositionPoint);
   g_created.store(true);
 }
 

@@ -1,14 +1,15 @@
 // A game saved in the middle of the sample scene and continued: the whole
 // game in this process, headless on lavapipe, over the sample game's data
-// build. The prologue runs to Veska's first line; there the story's state is
-// stored and the save image written to save slot 0 through the save slots'
-// own writer; the run ends. The title is replaced by a "continue" that reads
+// build. The prologue runs past its save point to the dormitory's second
+// line; there the story's state is stored and the save image written to save
+// slot 0 through the save slots' own writer; the run ends. The title is replaced by a "continue" that reads
 // slot 0 back (with the load checks) and starts the story with "Continue".
 // Once the scene restore has finished, the story must sit at the saved line
 // and position, and the frame then must be the frame at the save: both are
 // compared with one golden picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/save_data.h"
+#include "shell/save_progress.h"
 #include "shell/save_slot_header.h"
 #include "shell/save_slot_manager.h"
 #include "support/golden_image.h"
@@ -37,11 +39,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The line the game is saved at: Veska's first, with her name plate.
-constexpr int16_t kSavedLine = 7;
-// The save point's label (a row of the sample's SaveScene table that is
-// neither a chapter's end nor the exploration's own save point).
-constexpr const char* kSavePoint = "PrologueStart";
+// The line the game is saved at: the dormitory's second, right after the
+// scene's save point (MOD "modSavePoint"), past the kinema, the choices, the
+// cut-in and the map change.
+constexpr int16_t kSavedLine = 22;
+// The save point the scene itself sets (a row of the sample's SaveScene
+// table that is neither a chapter's end nor the exploration's own save point).
+constexpr const char* kSavePoint = "PrologueQuay";
 // Frames a picture is left to settle (window and name-plate animations,
 // the loading screen's out-animation) before it is taken.
 constexpr int kSettleFrames = 120;
@@ -96,6 +100,8 @@ void StoryFrame() {
         if (AdvUiManager* adv = manager->GetAdvUi()) adv->SetAutoMode(0);
       }
       if (AtSavedLine(manager) && ++g_settle >= kSettleFrames) {
+        const char* label = SaveProgress::GetSavePointLabel();
+        if (label == nullptr || std::strcmp(label, kSavePoint) != 0) return Fail("the scene set no save point");
         g_saved_pc = state->pc[state->depth];
         g_at_save = *state;
         g_phase = kShotAtSave;
@@ -241,6 +247,14 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   EXPECT_EQ(b.message_waiting, a.message_waiting);
   EXPECT_EQ(b.scene_kind, a.scene_kind);
   EXPECT_EQ(0, std::memcmp(a.chara_id, b.chara_id, sizeof(a.chara_id)));
+  // The save point's scene has a stage, a background and a character shown;
+  // all three come back (the picture shows only what the renderer draws).
+  EXPECT_NE(a.map_id, -1);
+  EXPECT_EQ(b.map_id, a.map_id);
+  EXPECT_NE(a.bg_flash_id[0], -1);
+  EXPECT_EQ(0, std::memcmp(a.bg_flash_id, b.bg_flash_id, sizeof(a.bg_flash_id)));
+  EXPECT_NE(std::find(std::begin(a.chara_visible), std::end(a.chara_visible), 1), std::end(a.chara_visible));
+  EXPECT_EQ(0, std::memcmp(a.chara_visible, b.chara_visible, sizeof(a.chara_visible)));
   ASSERT_EQ(saved.size(), restored.size());
   ASSERT_FALSE(saved.empty());
   q7test::GoldenOptions golden;

@@ -465,6 +465,30 @@ TEST_F(WrdMapDataTest, TheStoryEndsWhenItsStageCannotLoad) {
       << log;
 }
 
+// A character stands on the stage's points, so its slot waits for the
+// stage's load; a stage that cannot load ends that wait with an error naming
+// it instead of holding the story for ever.
+TEST_F(WrdMapDataTest, ACharacterWaitingOnAStageThatCannotLoadIsAnError) {
+  CharaModelManager::Create();
+  Load("MAP DORM startGate mapModeLoad\n");
+  state_->SetWork(2, 1);
+  Run();
+  for (int32_t& chara : state_->chara_id) chara = -1;
+  state_->chara_id[0] = 3;
+  state_->chara_anim[0][0] = 5;
+  int32_t result = 1;
+  EXPECT_TRUE(Frames([&] {
+    CharaModelManager::GetInstance()->Update();
+    result = manager_->UpdateCharaSlots();
+    return result != 1;
+  }));
+  EXPECT_EQ(result, WrdScriptManager::kCharaSlotsFailed);
+  EXPECT_NE(std::string(manager_->GetCharaSlotError()).find("waits on a stage that cannot load: the stage package "
+                                                             "model/bg/DORM.KTC cannot be loaded"),
+            std::string::npos)
+      << manager_->GetCharaSlotError();
+}
+
 TEST_F(WrdMapDataTest, TheMapPointRefreshRebuildsTheWordsFromTheTables) {
   auto rows = [](std::vector<std::vector<int16_t>> table, size_t width) {
     q7test::Bytes bytes;

@@ -21,10 +21,13 @@
 #include "shell/language_selection.h"
 #include "shell/partition_table_file.h"
 #include "shell/save_data.h"
+#include "shell/save_progress.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
+#include "world/bg_model.h"
+#include "world/chara_model_manager.h"
 
 namespace {
 
@@ -162,8 +165,9 @@ TEST_F(WrdSampleStory, ThePrologueLoadsWithItsTextsAndTheStoryData) {
 // The prologue played through the story step with the pad: every button wait
 // answered with decide, and Veska's timed question and the choice after it
 // answered (or left to run out) by moving the cursor and deciding. Each way
-// ends the story with the prologue's flags, and the backlog holds the lines of
-// that way in order, with the speakers' labels.
+// runs the whole scene (stage, kinema, cut-in, map change, save point, fades,
+// movie) to the story's end with the prologue's flags, and the backlog holds
+// the lines of that way in order, with the speakers' labels.
 TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
   struct Way {
     const char* name;
@@ -181,6 +185,9 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
   PadInputManager* input = PadInputManager::Create();
   KtPad pad(0);
   input->SetPad(&pad);
+  // The characters the scene puts on its stages; the same models for every
+  // way, as in a game that starts the story again.
+  CharaModelManager* models = CharaModelManager::Create();
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     ClearBacklog(0);
@@ -208,6 +215,7 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
         press = 0x20;
       }
       pad.SetButtons(press, press);
+      models->Update();
       ended = manager_->Step() == 0;
       return ended;
     }));
@@ -216,23 +224,39 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     EXPECT_TRUE(state->GetFlag(300));
     EXPECT_TRUE(state->GetFlag(301));
     EXPECT_EQ(state->GetWork(60), 4);
-    // The backlog: lines 1, 3, 7 and 8, the way, 4, the sub-script's 1, 5, 6.
+    // The scene ends in the dormitory, to the quay's music, past its save
+    // point, with the kinema off and the gull's cut-in gone.
+    EXPECT_EQ(state->map_id, 1);
+    EXPECT_EQ(state->bgm_id, 2);
+    EXPECT_STREQ(state->bgm_cue, "Q7_BGM_002");
+    EXPECT_STREQ(SaveProgress::GetSavePointLabel(), "PrologueQuay");
+    EXPECT_FALSE(state->GetFlag(6));
+    EXPECT_EQ(state->cutin_id[0], -1);
+    EXPECT_EQ(state->cutin_id[1], -1);
+    // The backlog: lines 1, 3, 7 and 8, the kinema's 19 and 20, the way, the
+    // dormitory's 21-23, 4, the sub-script's 1, 5, 6.
     std::vector<std::string> got;
     char16_t buffer[256];
     for (int32_t n = 0; n < GetBacklogCount(0); ++n) {
       GetBacklogText(0, buffer, 256, n);
       got.push_back(Utf8(buffer));
     }
-    ASSERT_EQ(got.size(), 4u + way.lines + 4u);
+    ASSERT_EQ(got.size(), 6u + way.lines + 7u);
     EXPECT_EQ(got[0].rfind("The ferry bumps", 0), 0u) << got[0];
     EXPECT_EQ(got[2], "The lanterns went out before the tide came in.");
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, 2), "char015") << "Veska";
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, 3), "char000") << "Talvi";
-    EXPECT_EQ(got[3 + way.lines].rfind(way.last_line, 0), 0u) << got[3 + way.lines];
-    EXPECT_STREQ(GetBacklogSpeakerLabel(0, static_cast<int32_t>(3 + way.lines)), way.last_speaker);
+    EXPECT_EQ(got[4].rfind("Talvi, this is the newcomer.", 0), 0u) << got[4];
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, 4), "char015");
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, 5), "char000");
+    EXPECT_EQ(got[5 + way.lines].rfind(way.last_line, 0), 0u) << got[5 + way.lines];
+    EXPECT_STREQ(GetBacklogSpeakerLabel(0, static_cast<int32_t>(5 + way.lines)), way.last_speaker);
+    EXPECT_EQ(got[6 + way.lines].rfind("Up the stairs, the dormitory corridor", 0), 0u) << got[6 + way.lines];
     EXPECT_EQ(got.back(), "End of the prologue.");
     manager_->UnloadScripts();
   }
+  CharaModelManager::Destroy();
+  BgModel::Destroy();
   PadInputManager::Destroy();
 }
 

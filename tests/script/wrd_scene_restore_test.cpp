@@ -168,9 +168,9 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
 
   // Steps the restore as the story step does until it has finished or the
   // story ended; the values it returned, frame by frame.
-  std::vector<int32_t> Restore(int max = 600) {
+  std::vector<int32_t> Restore(int max = 600, bool begin = true) {
     std::vector<int32_t> returns;
-    manager_->restore_state = WrdScriptManager::kRestoreBegin;
+    if (begin) manager_->restore_state = WrdScriptManager::kRestoreBegin;
     for (int frame = 0; frame < max; ++frame) {
       returns.push_back(manager_->StepSceneRestore());
       if (manager_->restore_state == WrdScriptManager::kRestoreIdle) break;
@@ -775,13 +775,18 @@ TEST_F(WrdSceneRestoreTest, AStageWhoseLoadFailedOrAModelNeverGivenASlotEndsTheS
     SCOPED_TRACE("every model slot taken");
     TearDown();
     SetUp();
+    SaveExploration();
+    // The first state makes the scene again (the models before it released);
+    // then something else takes every model slot.
+    manager_->restore_state = WrdScriptManager::kRestoreBegin;
+    manager_->StepSceneRestore();
     CharaModelManager* models = CharaModelManager::GetInstance();
+    models->Update();
     for (int32_t chara = 100; models->LoadModel(chara, 0, -1) >= 0; ++chara) {
       ASSERT_LT(chara, 200);
     }
-    SaveExploration();
     std::vector<int32_t> returns;
-    const std::string log = CaptureLog(KtLogLevel::kError, [&] { returns = Restore(2000); });
+    const std::string log = CaptureLog(KtLogLevel::kError, [&] { returns = Restore(2000, false); });
     EXPECT_TRUE(Ended());
     EXPECT_LE(returns.size(), static_cast<size_t>(wrd_restore::kRefusedLoadLimit + 10));
     EXPECT_NE(log.find("the model of character 15 (slot 0) was refused 300 times"), std::string::npos) << log;

@@ -23,6 +23,17 @@ platform::ScriptedPress Press(int64_t frame, uint32_t buttons, int64_t frames = 
   return press;
 }
 
+// A press keyed on an event (buttons 0: decide).
+platform::ScriptedPress Keyed(int64_t frame, uint32_t buttons, const char* after, int32_t group, int64_t every,
+                              int64_t frames) {
+  platform::ScriptedPress press = Press(frame, buttons, frames);
+  press.decide = buttons == 0;
+  press.after = after;
+  press.group = group;
+  press.every = every;
+  return press;
+}
+
 TEST(InputScriptTest, LinesBecomePressesInOrder) {
   platform::ScriptedPress decide = Press(120, 0);
   decide.decide = true;
@@ -42,6 +53,9 @@ TEST(InputScriptTest, LinesBecomePressesInOrder) {
       {"300 down:40 # held, so it repeats\r\n", {Press(300, 0x2, 40)}},
       {"301 key_z start\n7 cancel:3", {key_z, Press(301, 0x400000), cancel}},
       {"\t0\tpage_down:2  rstick_right", {page_down, Press(0, 0x80000)}},
+      {"after \"mode 0 (logo) -> 1 (title)\" 10/20 decide:3\n5 up\nafter \"0038 BTN\"\t4 down x # two\n",
+       {Keyed(10, 0, "mode 0 (logo) -> 1 (title)", 0, 20, 3), Press(5, 0x1), Keyed(4, 0x2, "0038 BTN", 1, 0, 1),
+        Keyed(4, 0x80, "0038 BTN", 1, 0, 1)}},
   };
   for (const auto& c : cases) {
     std::vector<platform::ScriptedPress> presses;
@@ -64,6 +78,15 @@ TEST(InputScriptTest, AFaultNamesItsLineAndWhat) {
       {"5 decide:0", "1: \"decide:0\": the frames after ':' must be a whole number from 1 on"},
       {"5 decide:", "1: \"decide:\": the frames after ':' must be a whole number from 1 on"},
       {"5 :4", "1: unknown button or key \"\""},
+      {"5/10 decide", "1: \"5/10\": only a line keyed on an event repeats its presses"},
+      {"after mode 10 decide", "1: \"after\" takes the event's text in double quotes (not empty, no '#')"},
+      {"after \"\" 10 decide", "1: \"after\" takes the event's text in double quotes (not empty, no '#')"},
+      {"after \"BTN # x\" 10 decide", "1: \"after\" takes the event's text in double quotes (not empty, no '#')"},
+      {"after \"BTN\"", "1: the event's text is followed by the frames after it and a button"},
+      {"after \"BTN\" decide", "1: the event's text is followed by the frames after it (a whole number from 0), not \"decide\""},
+      {"after \"BTN\" 4/0 decide", "1: \"4/0\": the frames between repeats after '/' must be a whole number from 1 on"},
+      {"after \"BTN\" 4/10 return", "1: \"return\": a repeated press takes pad buttons only"},
+      {"after \"BTN\" 4/10 decide:10", "1: \"decide:10\": a repeated press must be let go before it comes again"},
   };
   for (const auto& c : cases) {
     std::vector<platform::ScriptedPress> presses;
@@ -115,6 +138,37 @@ TEST_F(ScriptedInputTest, DecideTriggersOnItsFrameOnly) {
   }
   EXPECT_EQ(decide_frames, (std::vector<int32_t>{120, 301}));
   EXPECT_EQ(down_frames, (std::vector<int32_t>{300}));
+}
+
+// Keyed lines wait for their events in order; a repeated press comes again
+// until the next event, however late the events come.
+TEST_F(ScriptedInputTest, KeyedPressesFollowTheReportedEvents) {
+  Play("2 down\n"
+       "after \"-> 1 (title)\" 3/10 decide\n"
+       "after \"BTN\" 5 down decide\n"
+       "after \"BTN\" 0 up\n");
+  std::vector<int32_t> decide, down, up;
+  const auto run = [&](int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+      const int32_t frame = static_cast<int32_t>(device_->next_frame());
+      Frame();
+      if (input_.IsDecideTrigger(1)) decide.push_back(frame);
+      if (pad_.IsTrigger(0x2)) down.push_back(frame);
+      if (pad_.IsTrigger(0x1)) up.push_back(frame);
+    }
+  };
+  run(20);
+  device_->Report("story 0010 BTN");  // not yet: the title line waits for its own event first
+  run(5);
+  device_->Report("mode 0 (logo) -> 1 (title)");  // at frame 25: decide from 28, every 10
+  run(30);
+  device_->Report("story 0038 BTN");  // at frame 55: stops the repeats, arms the next line
+  run(10);
+  device_->Report("story 0040 BTN");
+  run(3);
+  EXPECT_EQ(decide, (std::vector<int32_t>{28, 38, 48, 60}));
+  EXPECT_EQ(down, (std::vector<int32_t>{2, 60}));
+  EXPECT_EQ(up, (std::vector<int32_t>{65}));
 }
 
 TEST_F(ScriptedInputTest, SwappedButtonsStillDecide) {
