@@ -58,20 +58,36 @@ inline bool CharaModelsReleased() {
   return models == nullptr || models->AreAllReleased();
 }
 
+// The stage's load as every waiter on it sees it (commands, the character
+// slots, the scene restore): no stage counts as ready; a failed load names
+// the stage and its error, so the waiter can end the story instead of
+// waiting for ever.
+struct StageStatus {
+  enum Kind : int32_t { kReady, kWaiting, kFailed };
+  Kind kind = kReady;
+  const char* name = "";   // kFailed: the stage's name
+  const char* error = "";  // kFailed: its load error
+};
+inline StageStatus GetStageStatus() {
+  BgModel* stage = BgModel::GetInstance();
+  if (stage == nullptr) return {};
+  if (stage->HasLoadFailed()) return {StageStatus::kFailed, stage->GetStageName(), stage->GetLoadError()};
+  return {stage->IsLoadFinished() ? StageStatus::kReady : StageStatus::kWaiting};
+}
+
 // Whether the stage (and, when asked, the character models) are ready: 1
 // ready, 0 not yet (the command waits), -1 the stage's load has failed: the
 // story ends with an error naming the stage, the command and, through the
 // story step, the script.
 inline int32_t StageReady(WrdInterpreter* in, bool with_charas) {
-  BgModel* stage = BgModel::GetInstance();
-  if (stage != nullptr && stage->HasLoadFailed()) {
+  const StageStatus stage = GetStageStatus();
+  if (stage.kind == StageStatus::kFailed) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
-             "%s waits on the stage \"%.40s\", whose load has failed (%.80s)", Mnemonic(in), stage->GetStageName(),
-             stage->GetLoadError());
+             "%s waits on the stage \"%.40s\", whose load has failed (%.80s)", Mnemonic(in), stage.name, stage.error);
     return -1;
   }
   if (with_charas && !CharaModelsReady()) return 0;
-  return stage == nullptr || stage->IsLoadFinished() ? 1 : 0;
+  return stage.kind == StageStatus::kReady ? 1 : 0;
 }
 
 }  // namespace wrd_world
