@@ -40,7 +40,8 @@ bool WrdScriptManager::OpenHandbook() {
   handbook_open = 1;
   SetWorldPaused(true);
   WrdGetSoundOutput()->PauseSeAndVoices(1);
-  // (The program world's other positions are kept by the world itself.)
+  // (The program world's other characters keep no stored positions yet: only
+  // the hero's is stored above.)
   return true;
 }
 
