@@ -145,6 +145,8 @@ class GameSoundManager {
   void StopVoice(const char* cue);
   // Pauses (1) or resumes (0) the eight voice players.
   void PauseAllVoices(int32_t flag);
+  // Pauses (1) or resumes (0) the 32 effect players (the story's handbook).
+  void PauseAllSe(int32_t flag);
   // The voices' playback speed ratio (applied as pitch to the voice players).
   void SetVoiceSpeed(float ratio);
   float GetVoiceSpeed() const { return voice_speed_; }

@@ -98,6 +98,12 @@ void GameSoundManager::PauseAllVoices(int32_t flag) {
   }
 }
 
+void GameSoundManager::PauseAllSe(int32_t flag) {
+  for (_Player& p : se_players_) {
+    if (p.player != nullptr) CriAtomExPlayerPause(p.player, flag != 0);
+  }
+}
+
 void GameSoundManager::SetVoiceSpeed(float ratio) {
   if (!(ratio > 0.0f)) return;
   voice_speed_ = ratio;

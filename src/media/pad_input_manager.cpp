@@ -10,6 +10,7 @@ PadInputManager* g_instance = nullptr;
 // Rows of the key table the decide and cancel tests read.
 constexpr int32_t kActionDecideKeys = 10;
 constexpr int32_t kActionCancelKeys = 11;
+constexpr int32_t kActionButtonXKeys = 12;
 constexpr int32_t kActionReturnKeys = 34;
 constexpr uint32_t kMouseLeftButton = 0x1;
 
@@ -124,4 +125,9 @@ int32_t PadInputManager::IsDecideTrigger(int32_t return_keys) const {
 int32_t PadInputManager::IsCancelTrigger() const {
   if (const KtPad* pad = this->pad(); pad != nullptr && pad->IsCancelTrigger()) return 1;
   return IsKeyActionTrigger(kActionCancelKeys);
+}
+
+int32_t PadInputManager::IsButtonXTrigger() const {
+  if (const KtPad* pad = this->pad(); pad != nullptr && pad->IsTrigger(kPadButtonX)) return 1;
+  return IsKeyActionTrigger(kActionButtonXKeys);
 }

@@ -104,6 +104,10 @@ class PadInputManager {
   int32_t IsDecideTrigger(int32_t return_keys) const;
   // Cancel pressed this frame: the pad's cancel button or a key of action 11.
   int32_t IsCancelTrigger() const;
+  // The pad's X button (kPadButtonX) or a key of action 12 pressed this frame
+  // (the story's handbook).
+  static constexpr uint32_t kPadButtonX = 0x80;
+  int32_t IsButtonXTrigger() const;
 
   // The keyboard the manager reads (registered with the keyboard server when there was one).
   KtKeyboard& keyboard() { return keyboard_; }

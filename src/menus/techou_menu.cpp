@@ -21,6 +21,10 @@ void TechouMenu::Update() {
   open_ = 0;
 }
 
+void TechouMenu::SetLastItemName(const char* name) {
+  std::snprintf(last_item_, sizeof(last_item_), "%s", name != nullptr ? name : "");
+}
+
 void TechouMenu::SetAnswer(const char* item, int32_t map, int32_t choice) {
   std::snprintf(answer_item_, sizeof(answer_item_), "%s", item != nullptr ? item : "");
   answer_map_ = map;

@@ -39,6 +39,11 @@ class TechouMenu {
   // The label is cut at 63 characters.
   void SetAnswer(const char* item, int32_t map, int32_t choice);
 
+  // ---- The story's last shown truth bullet, handed over when the story opens
+  // the handbook (its item page starts there); cut at 63 characters.
+  void SetLastItemName(const char* name);
+  const char* GetLastItemName() const { return last_item_; }
+
  private:
   int32_t open_ = 0;
   int32_t page_ = 0;
@@ -50,4 +55,5 @@ class TechouMenu {
   char item_[kLabelSize] = {};
   int32_t selected_map_ = -1;
   int32_t selected_choice_ = -1;
+  char last_item_[kLabelSize] = {};
 };

@@ -94,11 +94,7 @@ CharaModel* ShownModel(const WrdRuntimeState* runtime, int32_t slot) {
 }
 
 int32_t NextOp(const Command& command) {
-  const uint32_t position = uint32_t{command.in->GetPc()} + command.in->GetArgumentBytes();
-  const uint8_t* code = command.in->GetCode();
-  if (code == nullptr || position + 2 > command.in->GetCodeLength()) return -1;
-  const uint16_t word = static_cast<uint16_t>(code[position] << 8 | code[position + 1]);
-  const uint32_t op = static_cast<uint32_t>(word) - kWrdOpcodeHigh;
+  const uint32_t op = command.in->OpcodeAt(uint32_t{command.in->GetPc()} + command.in->GetArgumentBytes());
   return op < kWrdOpcodeCount ? static_cast<int32_t>(op) : -1;
 }
 

@@ -14,22 +14,20 @@
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_world_command_support.h"
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 
 namespace {
 
-// Whether the stage has no load pending.
-bool StageLoaded() {
-  BgModel* stage = BgModel::GetInstance();
-  return stage == nullptr || stage->IsLoadFinished();
-}
+using wrd_world::StageStatus;
 
-// The stage's load error when its load has failed (a model waiting for it
-// would wait for ever), else null.
-const char* StageFailure() {
-  BgModel* stage = BgModel::GetInstance();
-  return stage != nullptr && stage->HasLoadFailed() ? stage->GetLoadError() : nullptr;
+// A model onto its slot's position point; a point the stage lacks leaves it
+// where it stands (the stage data may carry no points at all).
+void PlaceOnPoint(CharaModel* model, int32_t point, int32_t chara) {
+  if (model->SetPositionPoint(point) == 0) {
+    KtLog(KtLogLevel::kDebug, "story: the stage has no position point %d for character %d", point, chara);
+  }
 }
 
 // Pending show modes.
@@ -323,13 +321,14 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           break;
         }
         // The model stands on the stage's points: both must have loaded.
-        if (const char* stage_error = StageFailure()) {
+        // (A model waiting on a stage that can never load would wait for ever.)
+        const StageStatus stage = wrd_world::GetStageStatus();
+        if (stage.kind == StageStatus::kFailed) {
           std::snprintf(chara_slot_error_, sizeof(chara_slot_error_),
-                        "CHR: character %d (slot %d) waits on a stage that cannot load: %.60s", chara, s,
-                        stage_error);
+                        "CHR: character %d (slot %d) waits on a stage that cannot load: %.60s", chara, s, stage.error);
           return kCharaSlotsFailed;
         }
-        if (!model->IsLoaded() || !StageLoaded()) break;
+        if (!model->IsLoaded() || stage.kind != StageStatus::kReady) break;
         if (is_speaker && speaker_kind) {
           st.chara_visible[s] = 0;
           model->shown = 0;
@@ -346,7 +345,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           state = kWrdSlotEmpty;
           break;
         }
-        model->SetPositionPoint(st.chara_point[s]);
+        PlaceOnPoint(model, st.chara_point[s], chara);
         current = requested;
         active = loading;
         requested = -1;
@@ -388,7 +387,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
       }
       case kWrdSlotReplacing:
         if (requested >= 0) {
-          if (CharaModel* model = models->GetCharaModel(loading)) model->SetPositionPoint(st.chara_point[s]);
+          if (CharaModel* model = models->GetCharaModel(loading)) PlaceOnPoint(model, st.chara_point[s], chara);
           current = requested;
           active = loading;
           requested = loading = -1;

@@ -15,17 +15,6 @@ namespace {
 
 using wrd_command::Equal;
 
-uint16_t ReadWord(const uint8_t* code, uint32_t position) {
-  return static_cast<uint16_t>(code[position] << 8 | code[position + 1]);
-}
-
-// The opcode low byte at `position`; kWrdOpcodeCount when none is there.
-uint32_t OpAt(const WrdInterpreter* in, uint32_t position) {
-  if (in->GetCode() == nullptr || uint64_t{position} + 2 > in->GetCodeLength()) return kWrdOpcodeCount;
-  const uint32_t op = static_cast<uint16_t>(ReadWord(in->GetCode(), position) - kWrdOpcodeHigh);
-  return op < kWrdOpcodeCount ? op : kWrdOpcodeCount;
-}
-
 bool Contains(const char* text, const char* part) { return text != nullptr && std::strstr(text, part) != nullptr; }
 
 // One KNM or CHR of the animation lookahead: the character and animation it
@@ -54,7 +43,9 @@ std::optional<AnimationAhead> AnimationOf(const WrdInterpreter* in, const WrdScr
     chara_word = WrdArgumentAhead(in, position, 1);
     anim_word = WrdArgumentAhead(in, position, 2);
   }
-  const std::optional<uint16_t> chara = wrd_command::LabelOrNumber(manager, -1, chara_word);
+  // KNM names a character or an object (any table); CHR only a character.
+  const std::optional<uint16_t> chara =
+      wrd_command::LabelOrNumber(manager, op == kWrdCHR ? kWrdLabelChara : -1, chara_word);
   const std::optional<uint16_t> anim = wrd_command::LabelOrNumber(manager, -1, anim_word);
   if (!chara || !anim) return std::nullopt;
   // CHR preloads only the story's own cast.
@@ -87,26 +78,28 @@ bool WrdEndsLookahead(uint32_t op) {
 }
 
 int64_t WrdFindAhead(const WrdInterpreter* in, uint32_t position, uint32_t wanted, uint32_t also_stops) {
-  if (in == nullptr || in->GetCode() == nullptr) return -1;
-  const uint8_t* code = in->GetCode();
-  const uint32_t length = in->GetCodeLength();
-  while (uint64_t{position} + 2 <= length) {
-    const uint32_t op = OpAt(in, position);
-    if (op == wanted) return position;
-    if (op < kWrdOpcodeCount && (WrdEndsLookahead(op) || op == also_stops)) return -1;
-    uint32_t next = 0;
-    if (!WrdSkipCommand(code, length, position, &next)) return -1;
-    position = next;
-  }
-  return -1;
+  return WrdFindFirstAhead(in, position, wanted, wanted, also_stops);
+}
+
+int64_t WrdFindFirstAhead(const WrdInterpreter* in, uint32_t position, uint32_t wanted, uint32_t also_wanted,
+                          uint32_t also_stops) {
+  if (in == nullptr) return -1;
+  int64_t found = -1;
+  in->WalkBlock(position, [&](uint32_t p, uint32_t op) {
+    if (op == wanted || op == also_wanted) {
+      found = p;
+      return WrdInterpreter::kWalkStop;
+    }
+    if (op < kWrdOpcodeCount && (WrdEndsLookahead(op) || op == also_stops)) return WrdInterpreter::kWalkStop;
+    return WrdInterpreter::kWalkNext;
+  });
+  return found;
 }
 
 const char* WrdArgumentAhead(const WrdInterpreter* in, uint32_t position, int32_t index) {
-  const WrdScriptFile* script = in != nullptr ? in->GetScript() : nullptr;
-  if (script == nullptr || in->GetCode() == nullptr || index < 0) return nullptr;
+  if (in == nullptr || index < 0) return nullptr;
   const uint64_t at = uint64_t{position} + 2 + 2 * static_cast<uint64_t>(index);
-  if (at + 2 > in->GetCodeLength()) return nullptr;
-  return script->GetParamName(ReadWord(in->GetCode(), static_cast<uint32_t>(at)));
+  return at > UINT32_MAX ? nullptr : in->ParamTextAt(static_cast<uint32_t>(at));
 }
 
 void WrdPrepareEventFlashAhead(const WrdInterpreter* in, WrdScriptManager* manager, uint32_t position) {
@@ -128,15 +121,15 @@ void WrdPrepareEventFlashAhead(const WrdInterpreter* in, WrdScriptManager* manag
 
 void WrdPreloadAnimationsAhead(const WrdInterpreter* in, WrdScriptManager* manager, uint32_t position) {
   if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) return;
-  const int64_t knm = WrdFindAhead(in, position, kWrdKNM, kWrdMAP);
-  const int64_t chr = WrdFindAhead(in, position, kWrdCHR, kWrdMAP);
-  if (knm < 0 && chr < 0) return;
-  uint32_t at = static_cast<uint32_t>(knm < 0 ? chr : chr < 0 ? knm : (knm < chr ? knm : chr));
+  const int64_t first = WrdFindFirstAhead(in, position, kWrdKNM, kWrdCHR, kWrdMAP);
+  if (first < 0) return;
   WrdScriptState* state = manager->GetWorkingState();
   WrdRuntimeState* runtime = manager->GetRuntimeState();
-  for (uint32_t op = OpAt(in, at); op == kWrdKNM || op == kWrdCHR; op = OpAt(in, at)) {
+  // The first KNM or CHR and the run of them right after it.
+  in->WalkBlock(static_cast<uint32_t>(first), [&](uint32_t at, uint32_t op) {
+    if (op != kWrdKNM && op != kWrdCHR) return WrdInterpreter::kWalkStop;
     if (const std::optional<AnimationAhead> next = AnimationOf(in, manager, op, at)) {
-      if (manager->IsCharaReady(next->chara) == 0) return;
+      if (manager->IsCharaReady(next->chara) == 0) return WrdInterpreter::kWalkStop;
       const int32_t anim = wrd_chara::AnimVariant(*state, next->chara, next->anim);
       const int32_t slot = manager->FindCharaSlot(next->chara);
       if (slot >= 0 && state->chara_id[slot] == next->chara && runtime->chara_slot_state[slot] == kWrdSlotReady) {
@@ -144,8 +137,6 @@ void WrdPreloadAnimationsAhead(const WrdInterpreter* in, WrdScriptManager* manag
         runtime->chara_preload_hold[slot] = 1;
       }
     }
-    uint32_t following = 0;
-    if (!WrdSkipCommand(in->GetCode(), in->GetCodeLength(), at, &following)) return;
-    at = following;
-  }
+    return WrdInterpreter::kWalkNext;
+  });
 }

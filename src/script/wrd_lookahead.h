@@ -4,7 +4,8 @@
 // commands that come next on the straight way and make ready what those will
 // need, so that the next line does not wait on a load. A scan gives up at the
 // first command after which the flow may go elsewhere, and at the code's end
-// or a command it cannot decode; it never runs a command.
+// or a command it cannot decode; it never runs a command. The scans walk
+// with WrdInterpreter::WalkBlock, over the code of the interpreter's script only.
 #include <cstdint>
 
 class WrdInterpreter;
@@ -19,6 +20,10 @@ bool WrdEndsLookahead(uint32_t op);
 // way ends.
 int64_t WrdFindAhead(const WrdInterpreter* in, uint32_t position, uint32_t wanted,
                      uint32_t also_stops);
+
+// The first command of either opcode, in one walk (stops as WrdFindAhead).
+int64_t WrdFindFirstAhead(const WrdInterpreter* in, uint32_t position, uint32_t wanted, uint32_t also_wanted,
+                          uint32_t also_stops);
 
 // The parameter text of argument word `index` of the command at `position`
 // (null when it lies past the code or its index past the table).

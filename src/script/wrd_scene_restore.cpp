@@ -326,13 +326,11 @@ int32_t WrdScriptManager::_RestoreLoads() {
   if (kind == 4) {
     if (!ProgramWorldLoaded()) return 1;
   } else if (st.map_id != -1) {
-    const int32_t stage_state = wrd_world::StageLoadState();
-    if (stage_state < 0) {
-      const BgModel* stage = BgModel::GetInstance();
-      return _FailRestore("the stage \"%.40s\" could not be loaded (%.100s)", stage->GetStageName(),
-                          stage->GetLoadError());
+    const wrd_world::StageStatus stage = wrd_world::GetStageStatus();
+    if (stage.kind == wrd_world::StageStatus::kFailed) {
+      return _FailRestore("the stage \"%.40s\" could not be loaded (%.100s)", stage.name, stage.error);
     }
-    if (stage_state == 0) return 1;
+    if (stage.kind == wrd_world::StageStatus::kWaiting) return 1;
     const int32_t slots = UpdateCharaSlots();
     if (slots == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
     CharaModelManager* models = CharaModelManager::GetInstance();

@@ -544,6 +544,9 @@ class WrdScriptManager {
   // (1: opened, the step ends here).
   int32_t StepHandbook();
   int32_t OpenHandbookByButton();
+  // The stage preload a screen over the story cancelled (preload_cancelled),
+  // asked again once it closes.
+  void _RestartCancelledPreload();
 
   // ===== Scene restore of a continued game (wrd_scene_restore*.cpp)
   // The restore states 1-11 (0 idle); StartRun with start kind 2 sets 1.

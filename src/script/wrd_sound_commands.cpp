@@ -47,6 +47,11 @@ class GameSoundOutput final : public WrdSoundOutput {
   }
   void PrepareVoice(const char* cue) override { GameSoundManager::GetInstance()->PrepareVoice(cue); }
   void StopAllVoices() override { GameSoundManager::GetInstance()->StopAllVoices(); }
+  void PauseSeAndVoices(int32_t on) override {
+    GameSoundManager::GetInstance()->PauseAllSe(on);
+    GameSoundManager::GetInstance()->PauseAllVoices(on);
+  }
+  void StopAllSe() override { GameSoundManager::GetInstance()->StopAllSe(); }
 };
 
 GameSoundOutput g_game_sound;

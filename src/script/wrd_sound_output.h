@@ -20,6 +20,11 @@ class WrdSoundOutput {
   virtual void PlayVoicePanned(const char* cue, float volume, float pan) = 0;
   virtual void PrepareVoice(const char* cue) = 0;
   virtual void StopAllVoices() = 0;
+  // ---- The screens over the story (the handbook): effects and voices
+  // paused (1) or resumed (0) together, and every effect stopped. Recorders
+  // that do not care keep the do-nothing defaults.
+  virtual void PauseSeAndVoices(int32_t /*on*/) {}
+  virtual void StopAllSe() {}
 };
 
 // The output in use (never null); null installs the game sound manager again.

@@ -282,7 +282,10 @@ void WrdScriptManager::ApplyMode() {
 
 void WrdScriptManager::EndScene() {
   if (working_ == nullptr) return;
-  // (The wait for the character models comes with them.)
+  // EndScene runs inside commands and the manager's end, which cannot wait
+  // for frames: models still loading are released as their loads end
+  // (CharaModelManager::ReleaseAll), so the next stage's wait on the
+  // release ends.
   if (CasinoWindow* casino = CasinoWindow::GetInstance()) {
     casino->Close();
     CasinoWindow::Destroy();
@@ -304,6 +307,9 @@ void WrdScriptManager::EndScene() {
     stage->RequestUnload();
     stage->CancelPreload();
   }
+  // The scene's stage asked ahead is gone with it: no screen asks it again.
+  preload_stage_[0] = '\0';
+  preload_cancelled = 0;
   DeleteSceneControllers();
   switch (working_->scene_kind) {
     case 1:

@@ -58,11 +58,21 @@ inline bool CharaModelsReleased() {
   return models == nullptr || models->AreAllReleased();
 }
 
-// The stage's load: 1 finished (or no stage), 0 under way, -1 failed.
-inline int32_t StageLoadState() {
+// The stage's load as every waiter on it sees it (commands, the character
+// slots, the scene restore): no stage counts as ready; a failed load names
+// the stage and its error, so the waiter can end the story instead of
+// waiting for ever.
+struct StageStatus {
+  enum Kind : int32_t { kReady, kWaiting, kFailed };
+  Kind kind = kReady;
+  const char* name = "";   // kFailed: the stage's name
+  const char* error = "";  // kFailed: its load error
+};
+inline StageStatus GetStageStatus() {
   BgModel* stage = BgModel::GetInstance();
-  if (stage != nullptr && stage->HasLoadFailed()) return -1;
-  return stage == nullptr || stage->IsLoadFinished() ? 1 : 0;
+  if (stage == nullptr) return {};
+  if (stage->HasLoadFailed()) return {StageStatus::kFailed, stage->GetStageName(), stage->GetLoadError()};
+  return {stage->IsLoadFinished() ? StageStatus::kReady : StageStatus::kWaiting};
 }
 
 // Whether the stage (and, when asked, the character models) are ready: 1
@@ -70,16 +80,14 @@ inline int32_t StageLoadState() {
 // story ends with an error naming the stage, the command and, through the
 // story step, the script.
 inline int32_t StageReady(WrdInterpreter* in, bool with_charas) {
-  const int32_t stage_state = StageLoadState();
-  if (stage_state < 0) {
-    const BgModel* stage = BgModel::GetInstance();
+  const StageStatus stage = GetStageStatus();
+  if (stage.kind == StageStatus::kFailed) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
-             "%s waits on the stage \"%.40s\", whose load has failed (%.80s)", Mnemonic(in), stage->GetStageName(),
-             stage->GetLoadError());
+             "%s waits on the stage \"%.40s\", whose load has failed (%.80s)", Mnemonic(in), stage.name, stage.error);
     return -1;
   }
   if (with_charas && !CharaModelsReady()) return 0;
-  return stage_state;
+  return stage.kind == StageStatus::kReady ? 1 : 0;
 }
 
 // Starts loading the map's stage in the run's language (MAP's load and the

@@ -125,8 +125,10 @@ class BgModel {
   bool IsPostProcessEnabled() const { return post_process_; }
 
   // ---- The stage's position points (bg_model_points.cpp): where characters
-  // stand, by the key the story gives (a slot's position point). The stage
-  // file's reader fills them; they go with the stage. The character models
+  // stand, by the key the story gives (a slot's position point). They go with
+  // the stage. The stage load does not read the stage file's contents yet, so
+  // the table is empty in the game until that reader fills it (tests set
+  // points with SetPositionPoint). The character models
   // find them through LookupPositionPoint, installed by CreateWorldManagers;
   // a point is found only while the stage is loaded.
   static constexpr int32_t kPositionPointCount = 128;

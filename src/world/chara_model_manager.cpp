@@ -89,7 +89,9 @@ int32_t CharaModelManager::IsModelReleased(int32_t index) const {
 void CharaModelManager::ReleaseAll() {
   for (int32_t i = 0; i < kModelCount; ++i) {
     CharaModel* model = models_[i];
-    if (model == nullptr || release_pending_[i] || (!model->IsLoaded() && !model->IsFailed())) continue;
+    // A model still loading is marked too: it goes once its load has ended,
+    // so no model of an ended scene outlives it (and AreAllReleased comes).
+    if (model == nullptr || release_pending_[i]) continue;
     model->BeginRelease();
     release_pending_[i] = true;
   }

@@ -43,7 +43,8 @@ class CharaModelManager {
   // Releases the model of the slot; IsModelReleased answers 1 once it is gone.
   void ReleaseModel(int32_t index);
   int32_t IsModelReleased(int32_t index) const;
-  // Every model but those already released or still loading their parts.
+  // Every model not yet released; one still loading goes when its load ends
+  // (with a held loader: on the first frame after it is let go).
   void ReleaseAll();
   // Clears the shown flag of every model not being released.
   void HideAll();

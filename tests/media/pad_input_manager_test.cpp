@@ -96,6 +96,19 @@ TEST(PadInputManagerTest, AnyPadButtonIsAnyKey) {
   EXPECT_EQ(input.IsAnyKeyTrigger(), 0);
 }
 
+TEST(PadInputManagerTest, ButtonXIsAFreshPressOfThePadsX) {
+  PadInputManager input;
+  EXPECT_EQ(input.IsButtonXTrigger(), 0);  // no pad
+  KtPad pad(0);
+  input.SetPad(&pad);
+  pad.SetButtons(PadInputManager::kPadButtonX, PadInputManager::kPadButtonX);
+  EXPECT_EQ(input.IsButtonXTrigger(), 1);
+  pad.SetButtons(PadInputManager::kPadButtonX, 0);  // held only
+  EXPECT_EQ(input.IsButtonXTrigger(), 0);
+  pad.SetButtons(0x40, 0x40);  // another button
+  EXPECT_EQ(input.IsButtonXTrigger(), 0);
+}
+
 TEST(PadInputManagerTest, CreateMakesOneManager) {
   EXPECT_EQ(PadInputManager::GetInstance(), nullptr);
   PadInputManager* input = PadInputManager::Create();

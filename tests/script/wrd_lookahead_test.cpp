@@ -90,10 +90,11 @@ TEST_F(WrdLookaheadTest, BtnLoadsTheNextRunOfCharacterAnimationsAndHoldsThem) {
   };
   const Case cases[] = {
       {"a KNM and the CHR right after it; the KNM after LOC is not reached",
-       "KNM p0 p0 chrAsha anim4 fl_in\nCHR 3d chrHero anim5 x swPreload\nLOC 1\nKNM p1 p0 chrRobot anim6 fl_in\n", 1,
-       4, -1, 305},
+       "KNM p0 p0 chrAsha anim4 fl_in\nCHR 3d chrHero anim5 x swPreload\nLOC 1\nKNM p1 p0 chrRobot anim6 fl_in\n", 1, 4,
+       -1, 305},
       {"the run may start later, past other commands", "LOC 1\nCHN chrAsha\nCHR 3d chrRobot anim6 x swAnimChange\n", 1,
        -1, 6, -1},
+      {"KNM takes the first table holding the name", "KNM p0 p0 chrRobot anim4 fl_in\n", 1, 4, -1, -1},
       {"a KNM without an animation word and a CHR of another keyword name none",
        "KNM p0 p0 chrAsha CamSetModeChara fl_in\nCHR 3d chrRobot anim6 x swCharaOn\nCHR 2d chrHero anim5 x swPreload\n",
        1, -1, -1, -1},
@@ -102,7 +103,10 @@ TEST_F(WrdLookaheadTest, BtnLoadsTheNextRunOfCharacterAnimationsAndHoldsThem) {
       {"not in the program world", "KNM p0 p0 chrAsha anim4 fl_in\n", 4, -1, -1, -1},
   };
   const std::vector<uint8_t> anims = q7test::CharaLabelTable(
-      "anim4\tPRM\t4\nanim5\tPRM\t5\nanim6\tPRM\t6\np0\tPRM\t0\np1\tPRM\t1\nCamSetModeChara\tPRM\t0\n");
+      "anim4\tPRM\t4\nanim5\tPRM\t5\nanim6\tPRM\t6\np0\tPRM\t0\np1\tPRM\t1\nCamSetModeChara\tPRM\t0\n"
+      // A table before the character table naming chrRobot otherwise: CHR
+      // reads its character in the character table only, KNM in any.
+      "chrRobot\tPRM\t3\n");
   ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelBgm, anims.data(), anims.size()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +185,12 @@ TEST(WrdLookaheadScan, NeverReadsPastTheCode) {
   EXPECT_EQ(WrdFindAhead(&in, 1000, kWrdLOC, kWrdOpcodeCount), -1);
   EXPECT_EQ(WrdArgumentAhead(&in, 4, 0), nullptr);  // LOG's word would lie past the code
   EXPECT_EQ(WrdArgumentAhead(&in, 0, -1), nullptr);
+  // Code that is not the script's own is not walked (its tables would not fit).
+  const std::vector<uint8_t> other = q7test::AssembleWrd("LOG\nLOC 1\n");
+  WrdScriptFile other_script;
+  ASSERT_TRUE(other_script.Open(other.data(), other.size(), &reason)) << reason;
+  in.SetPosition(other_script.GetCode(), 0);
+  EXPECT_EQ(WrdFindAhead(&in, 0, kWrdLOC, kWrdOpcodeCount), -1);
 }
 
 }  // namespace

@@ -3,13 +3,48 @@
 // restore, pausing the world), and the story stands until it closes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "files/file_server.h"
+#include "files/package_manager.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "menus/techou_menu.h"
+#include "script/wrd_sound_output.h"
+#include "support/file_server_fixture.h"
+#include "support/job_server_fixture.h"
+#include "support/temp_folder.h"
+#include "world/bg_model.h"
+#include "world/tansaku_manager.h"
 #include "world/world_managers.h"
 #include "wrd_chara_fixture.h"
 
 namespace {
+
+// What the handbook asks of the story's sound.
+class PauseRecord final : public WrdSoundOutput {
+ public:
+  void PlayBgm(const char*, float, int32_t, int32_t) override {}
+  void StopBgm(int32_t) override {}
+  void PauseBgm(int32_t) override {}
+  void FadeBgmVolume(float, int32_t) override {}
+  bool IsBgmPlaying() override { return false; }
+  const char* GetBgmName() override { return nullptr; }
+  void PlaySe(const char*, float) override {}
+  void StopSe(const char*) override {}
+  bool IsLoopingSe(const char*) override { return false; }
+  void PlayJingle(const char*, float) override {}
+  void PlayVoice(const char*, float) override {}
+  void PlayVoicePanned(const char*, float, float) override {}
+  void PrepareVoice(const char*) override {}
+  void StopAllVoices() override { calls += "stop voices;"; }
+  void PauseSeAndVoices(int32_t on) override { calls += on != 0 ? "pause;" : "resume;"; }
+  void StopAllSe() override { calls += "stop se;"; }
+  std::string calls;
+};
+
+void NoFrameWait() {}
 
 class WrdStoryHandbookTest : public q7test::WrdCharaTest {
  protected:
@@ -18,16 +53,37 @@ class WrdStoryHandbookTest : public q7test::WrdCharaTest {
     input_ = PadInputManager::Create();
     input_->SetPad(&pad_);
     manager_->EnsureMenus();
+    WrdSetSoundOutput(&sound_);
+    WrdScriptManager::SetFrameWait(&NoFrameWait);
   }
   void TearDown() override {
+    WrdScriptManager::SetFrameWait(nullptr);
+    WrdSetSoundOutput(nullptr);
+    TansakuManager::Destroy();
+    BgModel::Destroy();
     SetWorldPaused(false);
     PadInputManager::Destroy();
     WrdCharaTest::TearDown();
   }
-  void PressX(bool on) { pad_.SetButtons(on ? 0x80u : 0u, on ? 0x80u : 0u); }
+  void PressX(bool on) {
+    const uint32_t x = on ? PadInputManager::kPadButtonX : 0u;
+    pad_.SetButtons(x, x);
+  }
+
+  // Opens the handbook in exploration under the player's control.
+  void OpenInExploration() {
+    state_->SetWork(WrdScriptManager::kWorkMode, 1);
+    state_->SetFlag(WrdScriptManager::kFlagHandbook, true);
+    state_->SetFlag(WrdScriptManager::kFlagPlayerControl, true);
+    TansakuManager::GetInstance()->SetRunning(1, 1);
+    PressX(true);
+    ASSERT_EQ(manager_->OpenHandbookByButton(), 1);
+    PressX(false);
+  }
 
   PadInputManager* input_ = nullptr;
   KtPad pad_{0};
+  PauseRecord sound_;
 };
 
 TEST_F(WrdStoryHandbookTest, TheXButtonOpensItWhereTheStoryLetsThePlayer) {
@@ -86,6 +142,123 @@ TEST_F(WrdStoryHandbookTest, TheStoryStandsWhileItIsOpenAndGoesOnWhenItCloses) {
   EXPECT_EQ(manager_->handbook_open, 0);
   EXPECT_FALSE(IsWorldPaused());
   EXPECT_EQ(manager_->StepHandbook(), 0);
+}
+
+TEST_F(WrdStoryHandbookTest, OpeningPausesTheSoundAndHandsOverTheLastTruthBullet) {
+  std::memcpy(state_->last_ktd_name, "kotoFullFieldOfThirtyTwoCharsXYZ", 32);  // no terminator
+  OpenInExploration();
+  EXPECT_EQ(sound_.calls, "pause;");
+  EXPECT_STREQ(manager_->GetTechouMenu()->GetLastItemName(), "kotoFullFieldOfThirtyTwoCharsXYZ");
+  EXPECT_EQ(manager_->preload_cancelled, 0) << "no stage was being asked ahead";
+}
+
+TEST_F(WrdStoryHandbookTest, ItsCloseGoesOnJumpsOrLeavesTheStory) {
+  // Another map's script comes from the exploration controller: build it.
+  state_->scene_kind = 0;
+  state_->SetWork(WrdScriptManager::kWorkMode, 1);
+  manager_->ApplyMode();
+  struct Case {
+    const char* name;
+    int32_t map;  // the answer: -1 none, else the map chosen
+    int32_t free_move;
+    bool leave;
+    const char* sounds;  // after the opening's "pause;"
+    int32_t applies;     // TansakuManager::ApplyPlayer calls
+    int32_t step;        // what the story step answers
+    int16_t map_after;
+  };
+  const Case kCases[] = {
+      {"closed without a choice: the story goes on", -1, 1, false, "resume;", 0, 1, 10},
+      {"the current map chosen while exploring freely", 10, 1, false, "resume;", 1, 1, 10},
+      {"the current map chosen outside free movement", 10, 0, false, "resume;", 0, 1, 10},
+      {"another map: it starts silent", 12, 1, false, "resume;stop voices;stop se;", 1, 1, 12},
+      {"the player left the story (the scene's end takes the player)", -1, 1, true, "resume;stop voices;stop se;", 1, 0,
+       10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Load("LOG\nLOG\nLOG\n");  // the jump to another map unloads it
+    state_->map_id = 10;
+    manager_->story_busy = 0;
+    manager_->player_applied = 0;
+    TansakuManager::Destroy();
+    OpenInExploration();
+    TansakuManager::GetInstance()->SetRunning(1, c.free_move);
+    sound_.calls.clear();
+    manager_->GetTechouMenu()->SetAnswer(nullptr, c.map, 0);
+    manager_->GetTechouMenu()->left_story = c.leave ? 1 : 0;
+    EXPECT_EQ(Frame(), c.step);
+    EXPECT_EQ(manager_->handbook_open, 0);
+    EXPECT_FALSE(IsWorldPaused());
+    EXPECT_EQ(sound_.calls, c.sounds);
+    EXPECT_EQ(TansakuManager::GetInstance()->GetApplyCount(), c.applies);
+    EXPECT_EQ(manager_->player_applied, 0) << "the map jump takes the mark";
+    EXPECT_EQ(state_->map_id, c.map_after);
+    if (c.leave) {
+      EXPECT_EQ(state_->scene_kind, 6);
+      EXPECT_EQ(manager_->Step(), 0);
+      return;
+    }
+  }
+}
+
+// With the package manager: the stage the story asks for ahead.
+class WrdHandbookPreloadTest : public WrdStoryHandbookTest {
+ protected:
+  void SetUp() override {
+    WrdStoryHandbookTest::SetUp();
+    EnsureTestJobServer();
+    q7test::WriteFile(folder_.path() / "model/bg/DORM.KTC", q7test::Bytes(40, 0x5a));
+    server_ = q7test::NewFileServer(folder_);
+  }
+  void TearDown() override {
+    BgModel::Destroy();
+    PackageManager* packages = PackageManager::GetInstance();
+    for (int32_t i = packages->GetRecordCount() - 1; i >= 0; --i) {
+      if (const char* name = packages->GetRecordName(i)) packages->Release(std::string(name).c_str());
+    }
+    q7test::FramesUntil([&] { return packages->GetRecordCount() == 0; },
+                        [&] {
+                          packages->Update();
+                          for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
+                        },
+                        3000);
+    delete server_;
+    WrdStoryHandbookTest::TearDown();
+  }
+
+  q7test::TempFolder folder_{"q7_wrd_handbook"};
+  KtFileServer* server_ = nullptr;
+};
+
+TEST_F(WrdHandbookPreloadTest, APendingPreloadWaitsWhileItIsOpenAndOnlyThatOneComesBack) {
+  BgModel* stage = BgModel::GetInstance();
+  struct Case {
+    const char* name;
+    bool pending;       // a preload asked when the handbook opens
+    const char* after;  // the preload after the close
+  };
+  const Case kCases[] = {
+      {"a pending preload is cancelled and asked again", true, "model/bg/DORM.KTC"},
+      {"an idle stage stays idle, the name kept from before notwithstanding", false, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(manager_->SetPreloadedMap("DORM"));
+    stage->CancelPreload();
+    if (c.pending) stage->PreloadStage("DORM");
+    ASSERT_EQ(stage->IsPreloadIdle(), c.pending ? 0 : 1);
+    OpenInExploration();
+    EXPECT_EQ(stage->IsPreloadIdle(), 1);
+    EXPECT_EQ(manager_->preload_cancelled, c.pending ? 1 : 0);
+    EXPECT_EQ(manager_->StepHandbook(), 1);  // closes with no choice
+    EXPECT_STREQ(stage->GetPreloadPath(), c.after);
+    EXPECT_EQ(manager_->preload_cancelled, 0);
+  }
+  // The scene's end forgets the name: nothing asks for it again.
+  manager_->EndScene();
+  EXPECT_STREQ(manager_->GetPreloadedMap(), "");
+  EXPECT_EQ(stage->IsPreloadIdle(), 1);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "support/wrd_fixture.h"
 #include "tables/chapter_tables.h"
 #include "trial/trial_controller.h"
+#include "world/bg_model.h"
+#include "world/chara_model_manager.h"
 #include "wrd_test_fixture.h"
 
 namespace {
@@ -316,6 +318,40 @@ TEST_F(WrdStoryStepTest, ApplyModeBuildsTheSceneOfWork2) {
   manager_->EndScene();
   EXPECT_EQ(state_->scene_kind, 0);
   EXPECT_EQ(manager_->GetAdvUi(), nullptr);
+}
+
+TEST_F(WrdStoryStepTest, TheScenesEndReleasesEveryModelEvenOneStillLoadingAndAsksTheStageToGo) {
+  struct Case {
+    const char* name;
+    bool held;  // the loader still busy when the scene ends
+  };
+  const Case kCases[] = {{"every model loaded", false}, {"one model still loading", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CharaModelManager* models = CharaModelManager::Create();
+    BgModel* stage = BgModel::GetInstance();
+    stage->LoadStage("NOWHERE");  // no data: an empty stage, loaded at once
+    ASSERT_TRUE(stage->IsLoadFinished());
+    models->LoadModel(3, 0, -1);
+    CharaModelManager::SetBackgroundHeld(c.held);
+    const int32_t loading = models->LoadModel(4, 0, -1);
+    ASSERT_GE(loading, 0);
+    ASSERT_EQ(models->IsModelLoaded(loading), c.held ? 0 : 1);
+    state_->SetWork(2, 1);
+    manager_->ApplyMode();
+    manager_->EndScene();
+    EXPECT_EQ(state_->scene_kind, 0);
+    EXPECT_EQ(stage->GetRequest(), BgModel::kRequestUnload);
+    EXPECT_EQ(models->FindCharaModelIndex(4), -1) << "marked for release";
+    // The next stage's load waits for the release, which comes with the load's end.
+    EXPECT_EQ(models->AreAllReleased(), !c.held);
+    CharaModelManager::SetBackgroundHeld(false);
+    models->Update();
+    EXPECT_TRUE(models->AreAllReleased());
+    EXPECT_EQ(models->GetCharaModel(loading), nullptr);
+    CharaModelManager::Destroy();
+    BgModel::Destroy();
+  }
 }
 
 TEST_F(WrdStoryStepTest, AMapJumpToTheCurrentMapKeepsTheCallStackAnotherClearsIt) {
