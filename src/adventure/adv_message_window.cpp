@@ -5,6 +5,7 @@
 
 #include "flash/game_flash_text_filter.h"
 #include "kernel/deferred_release.h"
+#include "kernel/window_command_poster.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -25,7 +26,16 @@ int32_t TagEnd(const char16_t* text, int32_t i) {
 
 AdvMessageWindow::AdvMessageWindow() : shown_(new (std::nothrow) ShownTexts) { Reset(); }
 
-AdvMessageWindow::~AdvMessageWindow() { KtDeferredDelete(shown_); }
+AdvMessageWindow::~AdvMessageWindow() {
+  if (shown_ == nullptr) return;
+  // The dictionary may still point into the buffers: its entry goes first,
+  // and the buffers only once the window thread has taken that (posts run in
+  // order) and passed two more frames.
+  flash_.SetDictionaryText(KtStringHash(kDictionaryKey), nullptr);
+  ShownTexts* shown = shown_;
+  const auto release = [](void* payload) { KtDeferredDelete(*static_cast<ShownTexts**>(payload)); };
+  if (!KtGetWindowCommandPoster().Post(release, &shown, sizeof(shown))) KtDeferredDelete(shown);
+}
 
 void AdvMessageWindow::Reset() {
   text_[0] = u'\0';

@@ -32,8 +32,9 @@ class AdvMessageWindow {
   static constexpr const char16_t kNormalTag[] = u"<CLT=cltNORMAL>";
 
   AdvMessageWindow();
-  // The dictionary's buffers outlive the window by two window frames: the
-  // window thread may still be drawing the last text posted.
+  // The dictionary's buffers outlive the window until the window thread has
+  // dropped the dictionary entry and passed two more frames: it may still be
+  // drawing the last text posted.
   ~AdvMessageWindow();
   AdvMessageWindow(const AdvMessageWindow&) = delete;
   AdvMessageWindow& operator=(const AdvMessageWindow&) = delete;
