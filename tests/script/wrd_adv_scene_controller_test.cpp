@@ -31,6 +31,7 @@
 #include "tables/character_tables.h"
 #include "shell/save_data.h"
 #include "wrd_world_test_fixture.h"
+#include "wrd_quiet_sound_output.h"
 
 namespace {
 
@@ -919,26 +920,13 @@ class ItemRows : public q7test::ResidentRows {
 };
 
 // Where the prize machine's return sends the story's music.
-class RecordingBgm : public WrdSoundOutput {
+class RecordingBgm : public q7test::QuietSoundOutput {
  public:
   void PlayBgm(const char* cue, float volume, int32_t fade, int32_t flag) override {
     char line[96];
     std::snprintf(line, sizeof(line), "%s %.0f %d %d", cue, volume, fade, flag);
     calls.push_back(line);
   }
-  void StopBgm(int32_t) override {}
-  void PauseBgm(int32_t) override {}
-  void FadeBgmVolume(float, int32_t) override {}
-  bool IsBgmPlaying() override { return false; }
-  const char* GetBgmName() override { return nullptr; }
-  void PlaySe(const char*, float) override {}
-  void StopSe(const char*) override {}
-  bool IsLoopingSe(const char*) override { return false; }
-  void PlayJingle(const char*, float) override {}
-  void PlayVoice(const char*, float) override {}
-  void PlayVoicePanned(const char*, float, float) override {}
-  void PrepareVoice(const char*) override {}
-  void StopAllVoices() override {}
   std::vector<std::string> calls;
 };
 

@@ -41,32 +41,23 @@
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
 #include "writers/stx_writer.h"
+#include "wrd_quiet_sound_output.h"
 
 namespace {
 
 using q7test::CaptureLog;
 
 // The sound the restore starts again.
-class SoundRecord final : public WrdSoundOutput {
+class SoundRecord final : public q7test::QuietSoundOutput {
  public:
   void PlayBgm(const char* cue, float volume, int32_t, int32_t) override {
     calls.push_back("bgm " + std::string(cue) + " " + std::to_string(static_cast<int>(volume * 100)));
   }
   void StopBgm(int32_t fade) override { calls.push_back("stop bgm " + std::to_string(fade)); }
-  void PauseBgm(int32_t) override {}
-  void FadeBgmVolume(float, int32_t) override {}
-  bool IsBgmPlaying() override { return false; }
   const char* GetBgmName() override { return ""; }
   void PlaySe(const char* cue, float volume) override {
     calls.push_back("se " + std::string(cue) + " " + std::to_string(static_cast<int>(volume * 100)));
   }
-  void StopSe(const char*) override {}
-  bool IsLoopingSe(const char*) override { return false; }
-  void PlayJingle(const char*, float) override {}
-  void PlayVoice(const char*, float) override {}
-  void PlayVoicePanned(const char*, float, float) override {}
-  void PrepareVoice(const char*) override {}
-  void StopAllVoices() override {}
   std::vector<std::string> calls;
 };
 

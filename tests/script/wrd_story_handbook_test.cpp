@@ -19,25 +19,13 @@
 #include "world/tansaku_manager.h"
 #include "world/world_managers.h"
 #include "wrd_chara_fixture.h"
+#include "wrd_quiet_sound_output.h"
 
 namespace {
 
 // What the handbook asks of the story's sound.
-class PauseRecord final : public WrdSoundOutput {
+class PauseRecord final : public q7test::QuietSoundOutput {
  public:
-  void PlayBgm(const char*, float, int32_t, int32_t) override {}
-  void StopBgm(int32_t) override {}
-  void PauseBgm(int32_t) override {}
-  void FadeBgmVolume(float, int32_t) override {}
-  bool IsBgmPlaying() override { return false; }
-  const char* GetBgmName() override { return nullptr; }
-  void PlaySe(const char*, float) override {}
-  void StopSe(const char*) override {}
-  bool IsLoopingSe(const char*) override { return false; }
-  void PlayJingle(const char*, float) override {}
-  void PlayVoice(const char*, float) override {}
-  void PlayVoicePanned(const char*, float, float) override {}
-  void PrepareVoice(const char*) override {}
   void StopAllVoices() override { calls += "stop voices;"; }
   void PauseSeAndVoices(int32_t on) override { calls += on != 0 ? "pause;" : "resume;"; }
   void StopAllSe() override { calls += "stop se;"; }
