@@ -9,6 +9,7 @@
 // Everything here runs on the window thread: the manager's update and the
 // posted commands mutate it, the screen composition draws it. The logic
 // thread only reads the magic, the released flag and the timeline state.
+#include <atomic>
 #include <cstdint>
 
 #include "flash/game_flash_timeline_host.h"
@@ -197,7 +198,8 @@ class GxFlashPlayer : public GX::GxEventListenerHolder<GxFlashPlayerEventListene
   uint64_t action_user_data_ = 0;
   int32_t slot_index_ = -1;
   char name_[kNameSize] = {};
-  int32_t released_ = 0;
+  // Set on the window thread, read by the logic thread's advance as well.
+  std::atomic<int32_t> released_{0};
   int32_t updates_since_release_ = 0;
   int32_t draws_since_release_ = 0;
   int32_t sound_ring_position_ = 0;

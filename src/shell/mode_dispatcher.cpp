@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "kernel/log.h"
 #include "kernel/thread.h"
@@ -16,7 +17,15 @@ namespace {
 // threads, hence an atomic with relaxed order.
 std::atomic<int32_t> g_game_mode{kGameModeLogo};
 int32_t g_first_mode = kGameModeLogo;
+// Installed before the logic thread starts and read on it; a test may
+// install its own while the thread runs, hence the lock and the copies.
+std::mutex g_hooks_lock;
 ModeDispatcherHooks g_hooks;
+
+ModeDispatcherHooks Hooks() {
+  std::lock_guard<std::mutex> lock(g_hooks_lock);
+  return g_hooks;
+}
 
 char g_story_start_name[kStoryStartNameSize] = {};
 int32_t g_title_group = 0;
@@ -34,7 +43,10 @@ constexpr const char* kModeNames[kGameModeCount] = {
 
 bool IsRunnerMode(int32_t mode) { return mode >= 0 && mode < kGameModeCount; }
 
-bool Stopping() { return g_hooks.stopping != nullptr && g_hooks.stopping(); }
+bool Stopping() {
+  const ModeDispatcherHooks hooks = Hooks();
+  return hooks.stopping != nullptr && hooks.stopping();
+}
 
 }  // namespace
 
@@ -59,28 +71,32 @@ int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }
 
 void SetFirstGameMode(int32_t mode) { g_first_mode = mode; }
 
-void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks) { g_hooks = hooks; }
+void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks) {
+  std::lock_guard<std::mutex> lock(g_hooks_lock);
+  g_hooks = hooks;
+}
 
-const ModeDispatcherHooks& GetModeDispatcherHooks() { return g_hooks; }
+ModeDispatcherHooks GetModeDispatcherHooks() { return Hooks(); }
 
 void RunGameMode() {
-  if (g_hooks.reset_views != nullptr) g_hooks.reset_views();
+  if (const auto reset = Hooks().reset_views) reset();
   int32_t mode = GetGameMode();
   while (mode != kGameModeStory) {
     if (!IsRunnerMode(mode)) {
       SetGameMode(kGameModeTitle);
       mode = kGameModeTitle;
     }
-    if ((mode == kGameModeDebugTitle || mode == kGameModeDebugMain) && g_hooks.before_debug_menu != nullptr)
-      g_hooks.before_debug_menu();
-    if (GameModeRunner runner = g_hooks.runners[mode]) {
+    const ModeDispatcherHooks hooks = Hooks();
+    if ((mode == kGameModeDebugTitle || mode == kGameModeDebugMain) && hooks.before_debug_menu != nullptr)
+      hooks.before_debug_menu();
+    if (GameModeRunner runner = hooks.runners[mode]) {
       runner();
     } else {
       // Nothing can run this mode in this build: go on to the title, and hand
       // over to the story when the title itself is missing, so the logic
       // thread never spins on a mode nobody runs.
       KtLog(KtLogLevel::kWarning, "mode %d (%s) has no runner", mode, GameModeName(mode));
-      SetGameMode(mode != kGameModeTitle && g_hooks.runners[kGameModeTitle] != nullptr ? kGameModeTitle
+      SetGameMode(mode != kGameModeTitle && hooks.runners[kGameModeTitle] != nullptr ? kGameModeTitle
                                                                                         : kGameModeStory);
     }
     if (Stopping()) return;
@@ -93,7 +109,8 @@ int32_t MainThreadProc(KtThread* thread, void*) {
   while (thread == nullptr || !thread->stop_requested()) {
     RunGameMode();
     if (Stopping() || (thread != nullptr && thread->stop_requested())) break;
-    if (g_hooks.run_story == nullptr || !g_hooks.run_story()) {
+    const auto run_story = Hooks().run_story;
+    if (run_story == nullptr || !run_story()) {
       // No story to run: a frame passes and the title follows.
       WaitNextFrame();
       SetGameMode(kGameModeTitle);
@@ -144,7 +161,7 @@ int32_t IsCasinoChanged() { return g_casino_changed.load(std::memory_order_relax
 void ResetModeDispatcherForTest() {
   g_game_mode.store(kGameModeLogo, std::memory_order_relaxed);
   g_first_mode = kGameModeLogo;
-  g_hooks = ModeDispatcherHooks{};
+  SetModeDispatcherHooks(ModeDispatcherHooks{});
   ClearStoryStartName();
   g_title_group = g_title_item = g_extra_item = g_extra_value = 0;
   ClearCasinoChanged();

@@ -70,7 +70,8 @@ struct ModeDispatcherHooks {
   bool (*stopping)() = nullptr;
 };
 void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks);
-const ModeDispatcherHooks& GetModeDispatcherHooks();
+// A copy of the hooks in force (they may be changed while the logic thread runs).
+ModeDispatcherHooks GetModeDispatcherHooks();
 
 // Runs modes until the mode becomes -1 (or the program quits). A mode outside
 // 0-18 runs the title.
