@@ -1,30 +1,5 @@
 #include "postprocess/buller_screen.h"
 
-#include <new>
-
-#include "kernel/log.h"
-
-namespace {
-
-BullerScreen* g_buller = nullptr;
-
-}  // namespace
-
-BullerScreen* BullerScreen::GetInstance() {
-  if (g_buller == nullptr) {
-    g_buller = new (std::nothrow) BullerScreen;
-    if (g_buller == nullptr) KtLog(KtLogLevel::kError, "BullerScreen: no memory");
-  }
-  return g_buller;
-}
-
-BullerScreen* BullerScreen::Peek() { return g_buller; }
-
-void BullerScreen::Destroy() {
-  delete g_buller;
-  g_buller = nullptr;
-}
-
 void BullerScreen::Start(const float (&point)[2], float speed, const float (&color)[4], float frames) {
   Close();  // the previous animation's sprites go first
   animation_.active = 1;

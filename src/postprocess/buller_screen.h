@@ -8,12 +8,12 @@
 // Logic thread only.
 #include <cstdint>
 
-class BullerScreen {
+#include "kernel/lazy_singleton.h"
+
+class BullerScreen : public KtLazySingleton<BullerScreen> {
  public:
   static constexpr int32_t kSprites = 4;
-  static BullerScreen* GetInstance();  // made on first use; null only without memory
-  static BullerScreen* Peek();         // the one made, or null (never makes one)
-  static void Destroy();               // tests
+  static constexpr const char* kSingletonName = "BullerScreen";
 
   // Aimed at (x, y) (the virtual screen's pixels) with the speed and the
   // colour (0-1 each) over `frames`.
@@ -30,6 +30,7 @@ class BullerScreen {
   int32_t GetStartCount() const { return starts_; }
 
  private:
+  friend class KtLazySingleton<BullerScreen>;
   BullerScreen() = default;
   Animation animation_;
   int32_t starts_ = 0;

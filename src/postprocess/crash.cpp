@@ -1,21 +1,5 @@
 #include "postprocess/crash.h"
 
-#include <new>
-
-namespace {
-Crash* g_crash = nullptr;
-}
-
-Crash* Crash::GetInstance() {
-  if (g_crash == nullptr) g_crash = new (std::nothrow) Crash();
-  return g_crash;
-}
-
-void Crash::Destroy() {
-  delete g_crash;
-  g_crash = nullptr;
-}
-
 void Crash::Clear() {
   ++clears_;
   ready_ = 1;

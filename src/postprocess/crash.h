@@ -5,10 +5,11 @@
 // is ready at once after a clear and keeps what it was asked.
 #include <cstdint>
 
-class Crash {
+#include "kernel/lazy_singleton.h"
+
+class Crash : public KtLazySingleton<Crash> {
  public:
-  static Crash* GetInstance();  // made on first use
-  static void Destroy();        // tests
+  static constexpr const char* kSingletonName = "Crash";
 
   // Releases the shards of the three layers and resets the effect.
   void Clear();
@@ -23,6 +24,7 @@ class Crash {
   float GetY() const { return y_; }
 
  private:
+  friend class KtLazySingleton<Crash>;
   Crash() = default;
   int32_t ready_ = 1;
   int32_t clears_ = 0;
