@@ -6,16 +6,20 @@ void SafeDialGame::Start() {
   ++starts_;
   stopped_ = 0;
   outcome_ = kRunning;
+  running_steps_ = 0;
 }
 
 void SafeDialGame::Resume() {
   ++resumes_;
   stopped_ = 0;
+  running_steps_ = 0;
 }
 
 int32_t SafeDialGame::Step() {
   ++steps_;
   if (stopped_ != 0) return kQuit;
+  // Nobody turns the dial without its screen: the player leaves.
+  if (outcome_set_ == 0 && ++running_steps_ > kScreenlessSteps) return kQuit;
   return outcome_;
 }
 

@@ -172,9 +172,9 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
   // The pick's jump releases the story; without a window to pick in, the
   // story would wait for ever.
   if (!shown) {
-    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: the choice window of scene kind %d does not exist",
-             kind);
-    return 0;
+    return wrd_command::FaultFormat(in, WrdFault::kCommand,
+                                    "mode %d needs the choice window of scene kind %d, which does not exist", args.mode,
+                                    kind);
   }
   state->interpreter_hold = 1;
   return 0;

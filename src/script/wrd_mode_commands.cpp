@@ -68,19 +68,31 @@ const char* NameWord(const WrdModeArgs& args) { return args.w[0] != nullptr ? ar
 // A request to the controller of the scene kind (1 or 3), named by the
 // mode's first parameter word when `name`; the script holds until the
 // controller's work ends.
+// A request the controller has no phase for is dropped by it: nothing would
+// end a hold then, so the story goes on (logged).
+int32_t HoldForPhase(WrdScriptManager* manager, const WrdModeArgs& args, int32_t kind, int32_t request) {
+  const int32_t phase = kind == 3 ? WrdVodezaScenePhaseFor(request) : WrdAdvScenePhaseFor(request);
+  if (phase == 0) {
+    KtLog(KtLogLevel::kWarning, "story: mode %d asks the scene controller of kind %d for request %d, which it has no "
+          "work for; the story goes on", args.mode, kind, request);
+    return 0;
+  }
+  return WrdModeHold(manager);
+}
+
 int32_t SceneRequest(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t kind1_request,
                      int32_t kind3_request, bool name) {
   const int32_t kind = manager->GetWorkingState()->GetWork(WrdScriptManager::kWorkMode);
   const int32_t request = kind == 3 ? kind3_request : kind1_request;
   if (!WrdRequestScene(in, manager, args.mode, kind, request, name ? NameWord(args) : nullptr)) return 0;
-  return WrdModeHold(manager);
+  return HoldForPhase(manager, args, kind, request);
 }
 
 // A request to the exploration scene's controller, whatever the scene kind.
 int32_t AdvSceneRequest(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args, int32_t request,
                         bool name) {
   if (!WrdRequestScene(in, manager, args.mode, 1, request, name ? NameWord(args) : nullptr)) return 0;
-  return WrdModeHold(manager);
+  return HoldForPhase(manager, args, 1, request);
 }
 
 // ---------------------------------------------------------------- the end of a running mode
@@ -338,6 +350,8 @@ int32_t Chapter6(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArg
     return WrdModeHold(manager);
   }
   if (Equal(args.w[0], "Chapter6Start")) {
+    // Only the trial hands this hold back.
+    if (WrdModeNeedTrial(in, manager, args.mode) == nullptr) return 0;
     manager->SetHelpName("HelpRironBusou");
     return WrdModeHold(manager);
   }

@@ -42,16 +42,6 @@ constexpr float kHeroTurn = 5.0f;
 constexpr int32_t kFlagCasinoCoin = 149;
 constexpr int32_t kFreeExplorationRequest = 2;  // the controllers' "story step after placing the player"
 
-// The kinema camera's offset of a character for the exploration camera.
-float CameraOffset(const WrdScriptState& st) {
-  const int32_t e = st.kinema_chara[0];
-  if (e == 20 || (e == 25 && st.kinema_anim[0] == 20)) return 0.2f;
-  if ((e >= 21 && e <= 25) || (e >= 27 && e <= 30)) return -0.4f;
-  if (e == 4) return 0.3f;
-  if (e >= 35 && e <= 41) return 2.7f;
-  return 0.0f;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared helpers
@@ -171,10 +161,12 @@ int32_t WrdScriptManager::_RestoreKinema() {
       const int32_t d = st.exploration_camera_target;
       const bool free = st.GetFlag(kFlagPlayerControl) || st.player_placed != 0;
       switch (st.exploration_camera_mode) {
-        case 1:
-          explore->SetCameraModeChara(d, 0, 1, st.kinema_distance[0] + CameraOffset(st), st.kinema_height_offset[0],
+        case 1: {
+          const float offset = wrd_camera::CharaOffset(st.kinema_chara[0], st.kinema_anim[0]);
+          explore->SetCameraModeChara(d, 0, 1, st.kinema_distance[0] + offset, st.kinema_height_offset[0],
                                       st.kinema_position_height[0], 0, 1);
           break;
+        }
         case 2:
           explore->SetCameraModeObj(d, 0, 1, st.kinema_distance[0], st.kinema_height_offset[0], 0.0f, 0);
           break;

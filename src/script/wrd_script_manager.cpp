@@ -121,6 +121,10 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   truth_bullet_count = 0;
   truth_bullet_value = 0;
   std::memset(truth_bullets, 0, sizeof(truth_bullets));
+  std::memset(truth_bullet_names, 0, sizeof(truth_bullet_names));
+  // Nothing of a run that ended may reach the next one.
+  kinema_off_wait = 0;
+  pending_failure_[0] = '\0';
   mode_switch_state = 0;
   chapter_switch_state = 0;
   requested_mode_resident = -1;

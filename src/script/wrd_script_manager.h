@@ -497,7 +497,7 @@ class WrdScriptManager {
   char voice_name[64] = {};
 
   // ===== The mode-switch command (wrd_mode_commands.cpp)
-  // The labels of the truth-bullet list (beside truth_bullets), cut to 31 characters.
+  // The labels of the truth-bullet list (beside truth_bullets); a longer one is refused.
   char truth_bullet_names[10][32] = {};
   // The kinema display was turned off and the story waits (external wait)
   // until the kinema part is idle; UpdateKinemaOffWait ends that wait.

@@ -274,8 +274,6 @@ void WrdScriptManager::ApplyMode() {
   }
   SetHelpName(info.help_id);
   if (kind <= 4) SetHandbookAllowed(1);
-  // Kind 4 holds the interpreter until the program world has set itself up;
-  // without that world nothing would release it, so the hold waits for it.
   requested_mode_resident = info.mode_resident;
   DestroyEventFlashes();
 }

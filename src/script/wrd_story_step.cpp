@@ -1,10 +1,10 @@
 // The story's per-frame step (WrdScriptManager::Step), the speed factor of a
 // frame, the handbook's map jump and the end of a run, normal or for a fault.
 //
-// The screens that can interrupt the story (handbook, backlog and help
-// viewers, the world pause), exploration and the screen fades come with their
-// own work; until then the step skips what is absent and treats it as idle.
-// The scene restore of a continued game is in wrd_scene_restore*.cpp.
+// The step drives the handbook (wrd_story_handbook.cpp), the scene
+// controllers and the due fades; the backlog and help viewers and the world
+// pause come with their own work, and until then the step skips them. The
+// scene restore of a continued game is in wrd_scene_restore*.cpp.
 #include <cstdio>
 #include <cstring>
 

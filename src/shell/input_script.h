@@ -18,7 +18,7 @@
 //   after "TEXT" FRAME[/EVERY] NAME[:FRAMES] ...
 //
 // The presses begin FRAME logic frames after the game reports an event whose
-// line contains TEXT (the events: "mode N (name)" when a mode begins, and
+// line contains TEXT (the events: "mode 0 (logo) -> 1 (title)" when a mode begins, and
 // each story command as "--trace-script" prints it). The keyed lines take
 // their events in order, each a later event than the line before it. With
 // "/EVERY" the presses come again every EVERY frames until the game reports

@@ -147,7 +147,7 @@ TEST_F(WrdStoryWaitsTest, AWaitOnWhatCanNeverComeEndsTheStoryWithOneLineAndUncov
        nullptr, "chap0/test_top", "MOD: mode 11 ends the debate preparation, whose screen does not exist"},
       {"a choice without a choice window", "MOD modChoice 2 0 0\nChk Choice1\nLOG\nChk ChkEnd\nLOG\n",
        [](WrdStoryWaitsTest* t) { t->state_->SetWork(WrdScriptManager::kWorkMode, 1); }, nullptr, "chap0/test_top",
-       "MOD: the choice window of scene kind 1 does not exist"},
+       "MOD: mode 1 needs the choice window of scene kind 1, which does not exist"},
       {"an area point nothing made", "ARE area2 Obj_Select stone12\nLOG\n",
        [](WrdStoryWaitsTest* t) { t->state_->SetWork(WrdScriptManager::kWorkMode, 1); }, nullptr, "chap0/test_top",
        "ARE: area 2 has no area point"},
