@@ -4,29 +4,10 @@
 
 #include "kernel/log.h"
 
-namespace {
-
-AreaPointManager* g_area_points = nullptr;
-
-}  // namespace
-
 void AreaPoint::SetValue(int32_t value) {
   if (value == value_) return;
   value_ = value;
   ++apply_count_;
-}
-
-AreaPointManager* AreaPointManager::GetInstance() {
-  if (g_area_points == nullptr) {
-    g_area_points = new (std::nothrow) AreaPointManager;
-    if (g_area_points == nullptr) KtLog(KtLogLevel::kError, "AreaPointManager: no memory");
-  }
-  return g_area_points;
-}
-
-void AreaPointManager::Destroy() {
-  delete g_area_points;
-  g_area_points = nullptr;
 }
 
 int32_t AreaPointManager::CreatePoint(int32_t n, int32_t slot) {

@@ -6,6 +6,8 @@
 // Logic thread only.
 #include <cstdint>
 
+#include "kernel/lazy_singleton.h"
+
 class AreaPoint {
  public:
   int32_t GetNumber() const { return number_; }
@@ -22,12 +24,10 @@ class AreaPoint {
   int32_t apply_count_ = 0;
 };
 
-class AreaPointManager {
+class AreaPointManager : public KtLazySingleton<AreaPointManager> {
  public:
+  static constexpr const char* kSingletonName = "AreaPointManager";
   static constexpr int32_t kPointCount = 10;
-
-  static AreaPointManager* GetInstance();  // made on first use
-  static void Destroy();                   // tests
 
   // The point of area number n in the slot, or with slot -1 the first free
   // one: the slot, -1 when none is free or the slot is out of range or taken.
@@ -40,6 +40,7 @@ class AreaPointManager {
   void DestroyAll();
 
  private:
+  friend class KtLazySingleton<AreaPointManager>;
   AreaPointManager() = default;
   AreaPoint points_[kPointCount];
 };

@@ -10,8 +10,6 @@
 
 namespace {
 
-BgModel* g_bg_model = nullptr;
-
 bool KindInRange(int32_t kind) { return kind >= 0 && kind < BgModelStageObject::kAnimeKindCount; }
 
 template <size_t N>
@@ -54,19 +52,6 @@ void BgModelStageObject::Step() {
 }
 
 // ---------------------------------------------------------------- the stage
-
-BgModel* BgModel::GetInstance() {
-  if (g_bg_model == nullptr) {
-    g_bg_model = new (std::nothrow) BgModel;
-    if (g_bg_model == nullptr) KtLog(KtLogLevel::kError, "BgModel: no memory");
-  }
-  return g_bg_model;
-}
-
-void BgModel::Destroy() {
-  delete g_bg_model;
-  g_bg_model = nullptr;
-}
 
 BgModel::~BgModel() {
   _Release();

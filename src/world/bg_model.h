@@ -16,6 +16,7 @@
 // Logic thread only; the drawing of the stage comes with the model renderer.
 #include <cstdint>
 
+#include "kernel/lazy_singleton.h"
 #include "world/chara_model_manager.h"
 
 // One animated object of the stage.
@@ -53,8 +54,9 @@ class BgModelStageObject {
   bool playing_ = false;
 };
 
-class BgModel {
+class BgModel : public KtLazySingleton<BgModel> {
  public:
+  static constexpr const char* kSingletonName = "BgModel";
   static constexpr int32_t kStageObjectCount = 30;
   static constexpr int32_t kLightGroupCount = 2;
   static constexpr int32_t kNameSize = 64;
@@ -71,11 +73,6 @@ class BgModel {
   // The request word's value that asks for the unload (states 8-11 are the
   // unload's own, which the least has none of: the unload is done in one step).
   static constexpr int32_t kRequestUnload = 8;
-
-  // The singleton, made on first use.
-  static BgModel* GetInstance();
-  // Deletes it with its package requests (tests; the game keeps it).
-  static void Destroy();
 
   // The language word of the stages' language variants ("US" until set).
   void SetLanguageWord(const char* word);
@@ -143,6 +140,7 @@ class BgModel {
   BgModel& operator=(const BgModel&) = delete;
 
  private:
+  friend class KtLazySingleton<BgModel>;
   BgModel() = default;
   ~BgModel();
   // The package of the map's stage (language variant first); false when

@@ -4,12 +4,6 @@
 
 #include "kernel/log.h"
 
-namespace {
-
-ObjModelManager* g_obj_models = nullptr;
-
-}  // namespace
-
 void ObjModel::_Reset(int32_t object_id) {
   *this = ObjModel{};
   object_id_ = object_id;
@@ -39,19 +33,6 @@ void ObjModel::SetCollision(int32_t value) {
 void ObjModel::StartReaction(int32_t n) { reaction_ = n; }
 
 void ObjModel::StartDeadReaction() { reaction_ = kDeadReaction; }
-
-ObjModelManager* ObjModelManager::GetInstance() {
-  if (g_obj_models == nullptr) {
-    g_obj_models = new (std::nothrow) ObjModelManager;
-    if (g_obj_models == nullptr) KtLog(KtLogLevel::kError, "ObjModelManager: no memory");
-  }
-  return g_obj_models;
-}
-
-void ObjModelManager::Destroy() {
-  delete g_obj_models;
-  g_obj_models = nullptr;
-}
 
 int32_t ObjModelManager::CreateObject(int32_t object_id, int32_t slot) {
   if (object_id < 0) return -1;

@@ -9,6 +9,8 @@
 // Logic thread only; the stage nodes they enable come with the model renderer.
 #include <cstdint>
 
+#include "kernel/lazy_singleton.h"
+
 class ObjModel {
  public:
   int32_t GetObjectId() const { return object_id_; }
@@ -69,13 +71,10 @@ class ObjModel {
   int32_t reaction_ = -1;
 };
 
-class ObjModelManager {
+class ObjModelManager : public KtLazySingleton<ObjModelManager> {
  public:
+  static constexpr const char* kSingletonName = "ObjModelManager";
   static constexpr int32_t kSlotCount = 100;
-
-  // The singleton, made on first use.
-  static ObjModelManager* GetInstance();
-  static void Destroy();  // tests
 
   // Creates the object's model in the slot, or with slot -1 in the first free
   // one: the slot, or -1 when none is free, the slot is out of range or taken
@@ -98,6 +97,7 @@ class ObjModelManager {
   void Update();
 
  private:
+  friend class KtLazySingleton<ObjModelManager>;
   ObjModelManager() = default;
   ObjModel slots_[kSlotCount];
   bool restore_marks_[kSlotCount] = {};

@@ -9,11 +9,11 @@
 // Logic thread only.
 #include <cstdint>
 
-class TansakuManager {
+#include "kernel/lazy_singleton.h"
+
+class TansakuManager : public KtLazySingleton<TansakuManager> {
  public:
-  static TansakuManager* GetInstance();  // made on first use
-  static TansakuManager* Peek();         // null when not made (teardown paths)
-  static void Destroy();                 // tests
+  static constexpr const char* kSingletonName = "TansakuManager";
 
   // Once a logic frame with the world managers: the automatic camera move
   // counts down its frames and posts its end as an event.
@@ -125,6 +125,7 @@ class TansakuManager {
   int32_t free_move_ = 0;
   int32_t button_guard_ = 0;
 
+  friend class KtLazySingleton<TansakuManager>;
   TansakuManager() = default;
   int32_t start_point_ = -1;
   int32_t place_count_ = 0;
