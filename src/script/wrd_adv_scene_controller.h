@@ -126,8 +126,6 @@ class AdvSceneController : public WrdSceneControllerBase {
   // The same over the file's bytes (whole 16-byte records; a tail is left out).
   void LoadMedalReactions(int32_t chapter, int32_t variant, const uint8_t* data, int32_t size);
   void ApplyMedalReactions(int32_t map_id);
-  // The scene restore's form: the chapter and the variant play no part.
-  void ApplyMedalReactions(int32_t map_id, int32_t /*chapter*/, int32_t /*variant*/) { ApplyMedalReactions(map_id); }
   int32_t TakeMedal(int32_t map_id, int32_t object);
   void UpdateCollection();
   void UpdateMapDoors();

@@ -1,5 +1,4 @@
 // The character commands' shared pieces and their handler list.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,29 +39,15 @@ bool Begin(WrdInterpreter* in, Command* command) {
   return true;
 }
 
-int32_t Fail(const Command& command, const char* format, ...) {
-  char text[128];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof(text), format, arguments);
-  va_end(arguments);
-  return wrd_command::Fault(command.in, WrdFault::kCommand, text);
-}
-
 std::optional<int32_t> Chara(const Command& command, const char* word) {
-  std::optional<WrdLabel> label = command.manager->LookupName(kWrdLabelChara, word);
-  if (!label) {
-    Fail(command, "character \"%.60s\" is in no %s", word != nullptr ? word : "", WrdLabelTableFileName(kWrdLabelChara));
-    return std::nullopt;
-  }
+  const std::optional<WrdLabel> label = wrd_command::Need(command.in, command.manager, kWrdLabelChara, word, "character");
+  if (!label) return std::nullopt;
   return label->number;
 }
 
 uint16_t Number(const Command& command, int32_t kind, const char* word) {
   return wrd_command::LabelOrNumber(command.manager, kind, word).value_or(kNone);
 }
-
-bool Contains(const char* word, const char* part) { return word != nullptr && std::strstr(word, part) != nullptr; }
 
 int32_t Slot(const Command& command, int32_t chara) {
   const int32_t slot = command.manager->FindCharaSlot(chara);

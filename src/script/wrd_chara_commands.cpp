@@ -7,6 +7,7 @@
 
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_world_command_support.h"
 #include "world/camera_manager.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int32_t kFirstIdleChara = 35;
 constexpr int32_t kLastIdleChara = 39;
-constexpr int32_t kWorkHero = 1;
+using wrd_command::kWorkHero;
 constexpr int32_t kTrialKind = 2;
 
 enum Word : int32_t { kWorld = 0, kCharaWord = 1, kAnimWord = 2, kValueWord = 3, kKeyword = 4 };

@@ -31,8 +31,6 @@ struct Command {
 
 // False (a fault recorded: the story ends) without a manager or a run.
 bool Begin(WrdInterpreter* in, Command* command);
-// A fault naming the command; returns 0.
-int32_t Fail(const Command& command, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The character id of a name in the character table; a missing name is a
 // fault of the script (nothing).
@@ -46,7 +44,7 @@ inline uint16_t Any(const Command& command, const char* word) { return Number(co
 using wrd_command::Equal;
 using wrd_command::Float;
 using wrd_command::Integer;
-bool Contains(const char* word, const char* part);
+using wrd_command::Contains;
 
 // Whether every character model has loaded (the commands that show or move
 // one wait for it).

@@ -89,7 +89,8 @@ int32_t RunHum(WrdInterpreter* in) {
   if (c.manager->IsNoCharaFadingOut() == 0) return in->Wait();
   WrdScriptState& st = *c.state;
   const uint16_t start = st.mode_start_position;
-  if (start > in->GetCodeLength()) return Fail(c, "the scene mode's start %u lies past the code's end", start);
+  if (start > in->GetCodeLength()) return wrd_command::FaultFormat(c.in, WrdFault::kCommand, "the scene mode's start %u lies past the code's end",
+                                                                    start);
   st.mode_record[0] = kExploreMode;
   // The choice jump scans the scene's block from its start when the player
   // next picks a character or an object.

@@ -13,6 +13,7 @@
 #include "adventure/adv_flash_ui.h"
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_world_command_support.h"
 #include "world/bg_model.h"
@@ -41,7 +42,7 @@ constexpr int32_t kFlagCostumeB = 123;
 constexpr int32_t kFlagSwitchUnskippable = 159;
 constexpr int32_t kWorkSpeaker = 1;
 constexpr int32_t kWorkProgramWorld = 4;  // the value of work 2 for the program world
-constexpr int32_t kWorkWait = 5;
+using wrd_command::kWorkWait;
 constexpr int32_t kCostumeChara = 12;
 constexpr int32_t kSwitchFrames = 16;
 constexpr int32_t kCostumeSwitchStart = 8;
@@ -152,10 +153,7 @@ void WrdScriptManager::HighlightKinemaPosition(int32_t n) {
   }
 }
 
-int32_t WrdScriptManager::AreCharaModelsReady() const {
-  const CharaModelManager* models = CharaModelManager::GetInstance();
-  return models == nullptr || models->IsReady() ? 1 : 0;
-}
+int32_t WrdScriptManager::AreCharaModelsReady() const { return wrd_world::CharaModelsReady() ? 1 : 0; }
 
 int32_t WrdScriptManager::AreCharaAnimTypesDone() const {
   if (working_ == nullptr || runtime_ == nullptr) return 1;

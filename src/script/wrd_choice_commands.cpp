@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kModeChoice = 1;
 constexpr int32_t kModeExplore = 2;
-constexpr int32_t kWorkWait = 5;
+using wrd_command::kWorkWait;
 constexpr int32_t kFramesPerSecond = 60;
 
 using wrd_command::Equal;

@@ -62,6 +62,8 @@ std::optional<uint16_t> LabelOrNumber(const WrdScriptManager* manager, int32_t k
 
 bool Equal(const char* word, const char* keyword) { return word != nullptr && std::strcmp(word, keyword) == 0; }
 
+bool Contains(const char* word, const char* part) { return word != nullptr && std::strstr(word, part) != nullptr; }
+
 float Float(const char* word) { return word != nullptr ? std::strtof(word, nullptr) : 0.0f; }
 
 int32_t Integer(const char* word) { return word != nullptr ? static_cast<int32_t>(std::strtol(word, nullptr, 10)) : 0; }

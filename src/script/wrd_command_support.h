@@ -42,6 +42,8 @@ std::optional<uint16_t> LabelOrNumber(const WrdScriptManager* manager, int32_t k
 
 // Whether a (possibly absent) word is the keyword.
 bool Equal(const char* word, const char* keyword);
+// Whether a (possibly absent) word contains the part.
+bool Contains(const char* word, const char* part);
 
 // A word read as a decimal float or integer (0 when it is none).
 float Float(const char* word);

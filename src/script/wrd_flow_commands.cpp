@@ -316,12 +316,17 @@ int16_t NightTimePick(const WrdScriptState& state) {
   return count > 0 ? candidates[RandomSignedInt(count - 1)] : 99;
 }
 
+// The works of the scene's place, whose change refreshes exploration's map points.
+bool IsPlaceWork(const char* name) {
+  return std::strcmp(name, "wak050_scene") == 0 || std::strcmp(name, "wak051_detail") == 0;
+}
+
 // What some work-variable names do after the operator; returns 1 for a
 // command that goes on, 0 to end the run.
 int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char* name, const char* value_text,
                     WrdOperator op, uint16_t value, int16_t* variable) {
   if (name[0] != 'w') return 0;
-  if (std::strcmp(name, "wak050_scene") == 0 || std::strcmp(name, "wak051_detail") == 0) {
+  if (IsPlaceWork(name)) {
     if (name[5] == '0') state->SetWork(kWorkDetail, 0);
     // Exploration shows the map points of the new place (RunWrk waited for their tables).
     if (state->GetWork(kWorkMode) == 1) WrdRefreshMapPoints(manager);
@@ -377,7 +382,7 @@ int32_t RunWrk(WrdInterpreter* in) {
   const std::optional<uint16_t> value = WrkValue(in, manager, in->GetText(2));
   if (!value) return 0;
   // A new scene place refreshes the map points: before anything changes, wait for their tables.
-  if ((std::strcmp(work->name, "wak050_scene") == 0 || std::strcmp(work->name, "wak051_detail") == 0) &&
+  if (IsPlaceWork(work->name) &&
       manager->GetWorkingState()->GetWork(kWorkMode) == 1 && manager->GetMapPointTable(0, nullptr) == nullptr) {
     return in->Wait();
   }

@@ -15,7 +15,7 @@ namespace {
 
 using wrd_command::Equal;
 
-bool Contains(const char* text, const char* part) { return text != nullptr && std::strstr(text, part) != nullptr; }
+using wrd_command::Contains;
 
 // One KNM or CHR of the animation lookahead: the character and animation it
 // names, when it names one.

@@ -33,8 +33,8 @@
 namespace {
 
 constexpr int16_t kPlateHidden = 997;
-constexpr int32_t kWorkHero = 1;
-constexpr int32_t kWorkWait = 5;
+using wrd_command::kWorkHero;
+using wrd_command::kWorkWait;
 constexpr int32_t kFlagHeroPortrait = 147;
 // The windows are handed the state's name-plate words as they are.
 static_assert(WrdScriptState::kNobody == AdvNamePlate::kNobody && WrdScriptState::kNobody == TrialHud::kNobody);

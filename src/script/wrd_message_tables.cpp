@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "script/wrd_command_support.h"
+
 namespace {
 
 struct SkippedLine {
@@ -35,7 +37,7 @@ constexpr int16_t kPortraits[37] = {300, 305, 308, 310, 312, 314, 316, 319, 322,
                                     336, 338, 341, 0,   0,   0,   0,   356, 359, 363, 365, 368, 370,
                                     373, 375, 377, 379, 381, 383, 386, 389, 393, 395, 397};
 
-bool Contains(const char* name, const char* part) { return name != nullptr && std::strstr(name, part) != nullptr; }
+using wrd_command::Contains;
 
 }  // namespace
 

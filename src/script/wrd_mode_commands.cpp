@@ -40,7 +40,7 @@ using wrd_command::Equal;
 using wrd_command::FaultFormat;
 
 constexpr int32_t kLastMode = 74;
-constexpr int32_t kWorkWait = 5;
+using wrd_command::kWorkWait;
 constexpr int32_t kReactionSlots = 16;
 constexpr int32_t kBulletEntries = 9;
 constexpr int32_t kVodezaAnswers = 4;

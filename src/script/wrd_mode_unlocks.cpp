@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_mode_commands.h"
 #include "script/wrd_script_manager.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int32_t kLastChapter = 7;
 
-bool Contains(const char* word, const char* part) { return word != nullptr && std::strstr(word, part) != nullptr; }
+using wrd_command::Contains;
 
 // The event gallery's entries 254-259 are not the story's to give.
 bool IsWithheldEvent(const char* label) {

@@ -12,6 +12,7 @@
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_camera_commands.h"
 #include "script/wrd_chara_commands.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_message_rules.h"
 #include "script/wrd_scene_restore_support.h"
@@ -32,7 +33,7 @@ using wrd_chara::ShownModel;
 
 namespace {
 
-constexpr int32_t kWorkHero = 1;
+using wrd_command::kWorkHero;
 constexpr int32_t kFlashFrame = 20;   // the flashes start on this frame of state 7
 constexpr int32_t kSettleFrame = 30;  // state 8 fades in on this frame
 constexpr int32_t kShakeCount = 7;

@@ -13,6 +13,7 @@
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_camera_commands.h"
 #include "script/wrd_chara_commands.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_message_rules.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
@@ -24,8 +25,8 @@
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
-#include "world/obj_model.h"
 #include "world/lens_flare_manager.h"
+#include "world/obj_model.h"
 #include "world/prog_world_manager.h"
 #include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
@@ -46,11 +47,10 @@ constexpr int32_t kFlagTrialCostume = 145;
 constexpr int32_t kFlagFame = 148;
 constexpr int32_t kFlagZoom = 153;
 constexpr int32_t kCostumeChara = 12;
-constexpr int32_t kWorkHero = 1;
+using wrd_command::kWorkHero;
 constexpr int32_t kWorkNumberA = 3;
 constexpr int32_t kWorkNumberB = 21;
 constexpr int32_t kWorkScreenLayout = 12;
-constexpr int32_t kWorkMedalKey = 4;
 
 // The trial window's line as LOC showed it: its plate, its text at its speed, the button awaited.
 void ShowTrialLine(TrialHud* hud, const WrdScriptState& st, const char16_t* line) {
@@ -181,7 +181,7 @@ void WrdScriptManager::_RestoreObjects() {
   }
   if (objects != nullptr) objects->FinishRestore();
   if (st.medals_pending != 0 && adv_scene_ != nullptr) {
-    adv_scene_->ApplyMedalReactions(st.map_id, st.GetWork(0), st.GetWork(kWorkMedalKey));
+    adv_scene_->ApplyMedalReactions(st.map_id);
   }
   if (kind == 2) {
     if (SaibanManager* court = SaibanManager::GetInstance()) {
