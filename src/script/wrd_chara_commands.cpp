@@ -33,7 +33,7 @@ CharaModelManager* Models() { return CharaModelManager::GetInstance(); }
 
 CharaModel* ModelOfChara(int32_t chara) {
   CharaModelManager* models = Models();
-  return models != nullptr ? models->GetCharaModel(models->FindCharaModelIndex(chara)) : nullptr;
+  return models != nullptr ? models->FindCharaModel(chara) : nullptr;
 }
 
 int32_t PointOf(uint16_t value) { return value == kNone ? -1 : value; }

@@ -21,11 +21,9 @@
 #include "shell/save_data.h"
 #include "trial/trial_controller.h"
 #include "world/bg_model.h"
-#include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/lens_flare_manager.h"
 #include "world/prog_world_manager.h"
-#include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 using namespace wrd_restore;
@@ -261,22 +259,9 @@ int32_t WrdScriptManager::_RestoreSettle() {
       }
     }
   }
-  CameraManager* cameras = CameraManager::GetInstance();
   for (int32_t k = 0; k < kShakeCount; ++k) {
-    const int32_t amplitude = st.shake_amplitude[k];
-    if (st.shake_duration[k] != -1 || amplitude == 0) continue;  // only endless shakes come back
-    if (st.GetFlag(kFlagKinema)) {
-      if (adv_ui_ != nullptr) adv_ui_->ShakeKinema(k, amplitude, -1);
-    } else if (k < 3 && (kind == 1 || kind == 3)) {
-      if (GameCamera* camera = cameras != nullptr ? cameras->GetCamera(k) : nullptr) {
-        camera->StartShake(static_cast<float>(amplitude) / 160.0f, -1);
-      }
-    } else if (k < 3 && kind == 2) {
-      SaibanManager* court = SaibanManager::GetInstance();
-      if (SaibanCamera* camera = court != nullptr ? court->GetCamera(k) : nullptr) {
-        camera->StartShake(-1, static_cast<float>(amplitude) / 160.0f);
-      }
-    }
+    // Only endless shakes come back.
+    if (st.shake_duration[k] == -1 && st.shake_amplitude[k] != 0) ApplyShake(k, st.shake_amplitude[k], -1);
   }
   LoadingScreen::Hide();
   if (st.GetFlag(kFlagDebatePrep)) {

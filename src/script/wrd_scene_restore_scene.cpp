@@ -198,7 +198,7 @@ void WrdScriptManager::_RestoreCharacters() {
   for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
     const int32_t id = st.chara_id[i];
     if (id == -1) continue;
-    CharaModel* model = models->GetCharaModel(models->FindCharaModelIndex(id));
+    CharaModel* model = models->FindCharaModel(id);
     if (model == nullptr) continue;
     CharaMotion* ai = model->GetMotion();
     if (st.chara_visible[i] == 1) {
@@ -236,7 +236,7 @@ void WrdScriptManager::_RestoreCharacters() {
   for (int32_t g = 0; g < kWrdAiEntryCount; ++g) {
     const int32_t chara = st.walking_chara[g];
     if (chara == -1) continue;
-    CharaModel* model = models->GetCharaModel(models->FindCharaModelIndex(chara));
+    CharaModel* model = models->FindCharaModel(chara);
     if (model != nullptr && model->GetMotion() != nullptr) RestoreQueuedSteps(st, g, model->GetMotion());
   }
 }
@@ -259,7 +259,6 @@ void WrdScriptManager::_RestoreProgramWorldScene() {
     if (st.pworld_areas[k] != 0 && world->AddArea(k) >= 0) {
       if (ProgWorldManager::Area* area = world->FindArea(k)) {
         world->InitArea(area, k);
-        area->active = true;
       }
     }
     if (st.pworld_move_points[k] != 0 && world->AddMovePoint(k) >= 0) {
@@ -270,7 +269,6 @@ void WrdScriptManager::_RestoreProgramWorldScene() {
     if (st.pworld_collisions[k] != 0 && world->AddCollision(k) >= 0) {
       if (ProgWorldManager::Collision* collision = world->FindCollision(k)) {
         world->InitCollision(collision, k);
-        collision->enabled = true;
       }
     }
   }

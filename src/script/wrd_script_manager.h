@@ -307,6 +307,11 @@ class WrdScriptManager {
   // 0 while a slot's active model is still fading out (the commands that
   // clear or hand over the scene wait for it), else 1.
   int32_t IsNoCharaFadingOut() const;
+  // A camera shake of target 0-6 (amplitude x 160, frames, -1 endless) where
+  // the scene shows it: the kinema layer while the kinema is on, else game
+  // camera 0-2 (kinds 1, 3) or courtroom camera 0-2 (kind 2); VIB and the
+  // scene restore (wrd_sound_commands.cpp).
+  void ApplyShake(int32_t target, int32_t amplitude, int32_t duration);
   // The kinema highlight: for every slot with a model (active, else loading)
   // the hero's model gets bit n (0-2) of its effect mask alone, every other
   // model the other two; n = 3 highlights nobody.

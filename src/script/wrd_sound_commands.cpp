@@ -262,31 +262,7 @@ int32_t RunVib(WrdInterpreter* in) {
   if (target < 0 || target >= kShakeTargets) return 0;
   state->shake_amplitude[target] = *amplitude;
   state->shake_duration[target] = *duration;
-  if (manager->GetFlag(WrdScriptManager::kFlagKinema) != 0) {
-    if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShakeKinema(target, *amplitude, *duration);
-    return 0;
-  }
-  if (target > 2) return 0;
-  const int32_t kind = SceneKind(manager);
-  if (kind == 1 || kind == 3) {
-    GameCamera* camera =
-        CameraManager::GetInstance() != nullptr ? CameraManager::GetInstance()->GetCamera(target) : nullptr;
-    if (camera == nullptr) return 0;
-    if (*amplitude != 0) {
-      camera->StartShake(static_cast<float>(*amplitude) * kShakeScale, *duration);
-    } else {
-      camera->StopShake(*duration);
-    }
-  } else if (kind == 2) {
-    SaibanManager* court = SaibanManager::GetInstance();
-    if (SaibanCamera* camera = court != nullptr ? court->GetCamera(target) : nullptr) {
-      if (*amplitude != 0) {
-        camera->StartShake(*duration, static_cast<float>(*amplitude) * kShakeScale);
-      } else {
-        camera->StopShake(0);
-      }
-    }
-  }
+  manager->ApplyShake(target, *amplitude, *duration);
   return 0;
 }
 
@@ -295,6 +271,34 @@ constexpr WrdHandlerEntry kEntries[] = {
 };
 
 }  // namespace
+
+void WrdScriptManager::ApplyShake(int32_t target, int32_t amplitude, int32_t duration) {
+  if (GetFlag(kFlagKinema) != 0) {
+    if (adv_ui_ != nullptr) adv_ui_->ShakeKinema(target, amplitude, duration);
+    return;
+  }
+  if (target < 0 || target > 2 || working_ == nullptr) return;
+  const int32_t kind = working_->GetWork(kWorkMode);
+  if (kind == 1 || kind == 3) {
+    GameCamera* camera =
+        CameraManager::GetInstance() != nullptr ? CameraManager::GetInstance()->GetCamera(target) : nullptr;
+    if (camera == nullptr) return;
+    if (amplitude != 0) {
+      camera->StartShake(static_cast<float>(amplitude) * kShakeScale, duration);
+    } else {
+      camera->StopShake(duration);
+    }
+  } else if (kind == 2) {
+    SaibanManager* court = SaibanManager::GetInstance();
+    if (SaibanCamera* camera = court != nullptr ? court->GetCamera(target) : nullptr) {
+      if (amplitude != 0) {
+        camera->StartShake(duration, static_cast<float>(amplitude) * kShakeScale);
+      } else {
+        camera->StopShake(0);
+      }
+    }
+  }
+}
 
 WrdSoundOutput* WrdGetSoundOutput() { return g_output != nullptr ? g_output : &g_game_sound; }
 void WrdSetSoundOutput(WrdSoundOutput* output) { g_output = output; }

@@ -35,6 +35,8 @@ class CharaModelManager {
   CharaModel* GetCharaModel(int32_t slot);
   // The slot whose model is this character's; -1 when none.
   int32_t FindCharaModelIndex(int32_t chara) const;
+  // The model of the character (null when it has none).
+  CharaModel* FindCharaModel(int32_t chara) { return GetCharaModel(FindCharaModelIndex(chara)); }
   // Starts loading the character with the animation into the first empty
   // slot (the hint is the game's -1); the slot, or -1 when all 40 are taken.
   int32_t LoadModel(int32_t chara, int32_t animation, int32_t hint);
