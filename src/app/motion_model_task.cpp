@@ -7,6 +7,7 @@
 #include "model/kt2_model_animation.h"
 #include "model_components/game_model_object.h"
 #include "model_components/game_model_resource.h"
+#include "shell/wrapping_step.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ const char* const kMotionList[kMotionListCount] = {
 };
 
 int32_t MotionListWrap(int32_t index, int32_t delta) {
-  const int32_t next = index + delta;
-  if (next >= kMotionListCount) return 0;
-  if (next < 0) return kMotionListCount - 1;
-  return next;
+  StepWrapping(&index, delta, 0, kMotionListCount - 1, /*fresh=*/true);
+  return index;
 }
 
 void MotionPlay(Kt2ModelAnimation* animation, MotionBlendState* blend, const Kt2ModelAnimationData* motion,

@@ -13,6 +13,7 @@
 // Built on the first GetInstance; used from the logic thread (and, in full,
 // from task hooks of the window thread). It has no lock.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "media/sound_bank_table.h"
@@ -209,6 +210,9 @@ class GameSoundManager {
   int32_t _NextHandle();
   static bool _IsBusy(const _Player& player);
   static bool _Holds(const _Player& player, const char* cue);
+  // Pauses (on != 0) or resumes every player of the array.
+  template <size_t N>
+  static void _PauseAll(_Player (&players)[N], int32_t on);
   // The sheet of the resident effects or the banks holding an effect cue, -1 when none does.
   static int32_t _FindSeSheet(const char* cue);
   // A voice player that holds the cue prepared: resumed; its handle, 0 when none.

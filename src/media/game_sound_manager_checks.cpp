@@ -92,17 +92,18 @@ void GameSoundManager::StopVoice(const char* cue) {
   }
 }
 
-void GameSoundManager::PauseAllVoices(int32_t flag) {
-  for (_Player& p : voice_players_) {
-    if (p.player != nullptr) CriAtomExPlayerPause(p.player, flag != 0);
+template <size_t N>
+void GameSoundManager::_PauseAll(_Player (&players)[N], int32_t on) {
+  for (_Player& p : players) {
+    if (p.player != nullptr) CriAtomExPlayerPause(p.player, on != 0);
   }
 }
 
-void GameSoundManager::PauseAllSe(int32_t flag) {
-  for (_Player& p : se_players_) {
-    if (p.player != nullptr) CriAtomExPlayerPause(p.player, flag != 0);
-  }
-}
+void GameSoundManager::PauseAllVoices(int32_t flag) { _PauseAll(voice_players_, flag); }
+
+void GameSoundManager::PauseAllSe(int32_t flag) { _PauseAll(se_players_, flag); }
+
+void GameSoundManager::PauseBgm(int32_t on) { _PauseAll(bgm_players_, on); }
 
 void GameSoundManager::SetVoiceSpeed(float ratio) {
   if (!(ratio > 0.0f)) return;

@@ -1,16 +1,10 @@
-// The sound manager's calls the story's sound commands add: the music's
-// pause, whether music plays and its cue, looping effect cues by name and
-// the panned voice.
+// The sound manager's calls the story's sound commands add: whether music
+// plays and its cue, looping effect cues by name and the panned voice (the
+// music's pause is with the other pauses in game_sound_manager_checks.cpp).
 #include "media/game_sound_manager.h"
 #include "sound/cri_atom_ex_acb.h"
 #include "sound/cri_atom_ex_player.h"
 #include "sound/sound_system_glue.h"
-
-void GameSoundManager::PauseBgm(int32_t on) {
-  for (_Player& p : bgm_players_) {
-    if (p.player != nullptr) CriAtomExPlayerPause(p.player, on != 0);
-  }
-}
 
 bool GameSoundManager::IsBgmPlaying() const { return GetPlayingBgmChannel() >= 0; }
 

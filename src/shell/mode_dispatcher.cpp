@@ -58,13 +58,11 @@ const char* GameModeName(int32_t mode) {
 void SetGameMode(int32_t mode) {
   const int32_t old = g_game_mode.exchange(mode, std::memory_order_relaxed);
   if (old == mode) return;
-  KtLog(KtLogLevel::kInfo, "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
+  char line[96];
+  std::snprintf(line, sizeof(line), "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
+  KtLog(KtLogLevel::kInfo, "%s", line);
   // Scripted input may wait for the mode.
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) {
-    char line[96];
-    std::snprintf(line, sizeof(line), "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
-    input->Report(line);
-  }
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
 }
 
 int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }
