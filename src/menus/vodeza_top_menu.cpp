@@ -1,19 +1,14 @@
 #include "menus/vodeza_top_menu.h"
 
-#include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "menus/vodeza_top_menu_panel.h"
+#include "shell/menu_triggers.h"
 #include "shell/render_command_queue.h"
 #include "shell/wrapping_step.h"
 #include "text/text_print.h"
 
 namespace {
 
-// Keyboard actions (rows of the key bindings) and pad bits the menu reads.
-constexpr int32_t kActionUp = 0;
-constexpr int32_t kActionDown = 1;
-constexpr uint32_t kPadUp = 0x1001;  // D-pad and left stick
-constexpr uint32_t kPadDown = 0x2002;
 constexpr uint32_t kWhite = 0xffffffffu;
 constexpr uint32_t kGrey = 0xff808080u;
 
@@ -74,10 +69,11 @@ void VodezaTopMenuPanel::PrePhase3() {
 VodezaMenuInput ReadVodezaMenuInput(const PadInputManager* input) {
   VodezaMenuInput in;
   if (input == nullptr) return in;
-  const KtPad* pad = input->pad();
-  const uint32_t trigger = pad != nullptr ? pad->trigger() : 0u;
-  in.up = (trigger & kPadUp) != 0 || input->IsKeyActionTrigger(kActionUp) != 0;
-  in.down = (trigger & kPadDown) != 0 || input->IsKeyActionTrigger(kActionDown) != 0;
+  // The directions as every menu reads them; decide and cancel are the
+  // manager's own (with the mouse and their keyboard actions).
+  const MenuTriggers triggers = ReadMenuTriggers(input);
+  in.up = triggers.up;
+  in.down = triggers.down;
   in.decide = input->IsDecideTrigger(1) != 0;
   in.cancel = input->IsCancelTrigger() != 0;
   return in;
