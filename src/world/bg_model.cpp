@@ -10,6 +10,12 @@
 
 namespace {
 
+// Gives a requested package back (the package manager ignores a name it does not hold).
+void ReleasePackage(const char* path) {
+  PackageManager* packages = PackageManager::GetInstance();
+  if (path[0] != '\0' && packages != nullptr) packages->Release(path);
+}
+
 bool KindInRange(int32_t kind) { return kind >= 0 && kind < BgModelStageObject::kAnimeKindCount; }
 
 template <size_t N>
@@ -75,11 +81,7 @@ bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const 
 }
 
 void BgModel::_Release() {
-  if (package_path_[0] != '\0') {
-    if (PackageManager* packages = PackageManager::GetInstance();
-        packages != nullptr && packages->IsRequested(package_path_))
-      packages->Release(package_path_);
-  }
+  ReleasePackage(package_path_);
   package_path_[0] = '\0';
   for (BgModelStageObject*& object : objects_) {
     delete object;
@@ -92,11 +94,7 @@ void BgModel::_Release() {
 }
 
 void BgModel::CancelPreload() {
-  if (preload_path_[0] != '\0') {
-    if (PackageManager* packages = PackageManager::GetInstance();
-        packages != nullptr && packages->IsRequested(preload_path_))
-      packages->Release(preload_path_);
-  }
+  ReleasePackage(preload_path_);
   preload_path_[0] = '\0';
 }
 
@@ -140,11 +138,7 @@ void BgModel::LoadStage(const char* map_name) {
     }
     if (state_ != kStateFailed) state_ = kStateLoading;
   }
-  if (old_path[0] != '\0' && std::strcmp(old_path, package_path_) != 0) {
-    if (PackageManager* packages = PackageManager::GetInstance();
-        packages != nullptr && packages->IsRequested(old_path))
-      packages->Release(old_path);
-  }
+  if (std::strcmp(old_path, package_path_) != 0) ReleasePackage(old_path);
   request_ = 0;
   _Poll();
 }
