@@ -34,7 +34,7 @@ int32_t TrialController::LoadDebate(int32_t kind, int32_t a, int32_t b, int32_t 
   }
   const bool same = debate_load_.kind == kind && debate_load_.values[0] == a && debate_load_.values[1] == b &&
                     debate_load_.values[2] == c && debate_load_.flag == flag;
-  if (same && debate_load_.loaded != 0) return 1;
+  // Asked again for the data in hand: it has loaded.
   if (same) {
     debate_load_.loaded = 1;
     return 1;
