@@ -141,35 +141,36 @@ bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int
   int32_t voices = 0;
   bool plain = false;
   const uint32_t length = in->GetCodeLength();
-  uint32_t p = position;
-  while (uint64_t{p} + 2 <= length) {
-    const uint16_t word = in->CodeWordAt(p);
-    if (word == (kWrdOpcodeHigh | kWrdChk)) {
+  enum class End { kNone, kChkEnd, kFull } end = End::kNone;
+  in->WalkBlock(position, [&](uint32_t p, uint32_t op) {
+    if (op == kWrdChk) {
       const char* label = in->ParamTextAt(p + 2);
-      if (label == nullptr) break;
-      if (wrd_command::Equal(label, "ChkEnd")) return Bind(in, trial, kind, table);
+      if (label == nullptr) return WrdInterpreter::kWalkStop;
+      if (wrd_command::Equal(label, "ChkEnd")) {
+        end = End::kChkEnd;
+        return WrdInterpreter::kWalkStop;
+      }
       if (table->count == TrialStatementTable::kCapacity) {
-        in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: the debate holds more than %d statements",
-                 TrialStatementTable::kCapacity);
-        return false;
+        end = End::kFull;
+        return WrdInterpreter::kWalkStop;
       }
       current = &table->statements[table->count++];
       std::memset(current, 0, sizeof(*current));
       current->key = static_cast<int32_t>(std::strtol(label, nullptr, 10));
       voices = 0;
-    } else if (word == (kWrdOpcodeHigh | kWrdVOI) && current != nullptr) {
+    } else if (op == kWrdVOI && current != nullptr) {
       const char* voice = in->ParamTextAt(p + 2);
       char* into = current->voice[voices == 0 ? 0 : 1];
       std::snprintf(into, TrialStatement::kVoiceSize, "%s", voice != nullptr ? voice : "");
       ++voices;
-    } else if (word == (kWrdOpcodeHigh | kWrdFON) && uint64_t{p} + 6 <= length) {
+    } else if (op == kWrdFON && uint64_t{p} + 6 <= length) {
       for (int32_t k = 0; k < 2; ++k) {
         in->font_pair[k] = in->CodeWordAt(p + 2 + 2 * k);
         AddFont(trial, in->font_pair[k]);
       }
-    } else if (word == (kWrdOpcodeHigh | kWrdLOG)) {
+    } else if (op == kWrdLOG) {
       plain = true;
-    } else if (word == (kWrdOpcodeHigh | kWrdLOC) && current != nullptr) {
+    } else if (op == kWrdLOC && current != nullptr) {
       const char16_t* line = in->TextAfter(p, *manager);
       if (line == nullptr) line = u"";
       CopyRaw(line, current->raw_text);
@@ -177,9 +178,13 @@ bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int
       if (!plain) ParseLine(*in, *trial, kind, line, current);
       plain = false;
     }
-    uint32_t next = 0;
-    if (!WrdSkipCommand(in->GetCode(), length, p, &next)) break;
-    p = next;
+    return WrdInterpreter::kWalkNext;
+  });
+  if (end == End::kChkEnd) return Bind(in, trial, kind, table);
+  if (end == End::kFull) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: the debate holds more than %d statements",
+             TrialStatementTable::kCapacity);
+    return false;
   }
   in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
            "MOD: the debate section has no \"ChkEnd\" before the code ends");
