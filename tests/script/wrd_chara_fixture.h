@@ -21,13 +21,6 @@
 
 namespace q7test {
 
-inline std::vector<uint8_t> CharaLabelTable(const char* rows) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error)) << error;
-  return image;
-}
-
 // Characters of the tests' table.
 inline constexpr int32_t kHero = 0;     // "chrHero": its low animations are raised by 300
 inline constexpr int32_t kRobot = 7;    // "chrRobot"
@@ -40,10 +33,10 @@ class WrdCharaTest : public WrdManagerTest {
   using WrdManagerTest::manager_;
   void SetUp() override {
     WrdManagerTest::SetUp();
-    charas_ = CharaLabelTable("chrHero\tCHR\t0\nchrRobot\tCHR\t7\nchrMask\tCHR\t12\nchrAsha\tCHR\t3\nchrIdle\tCHR\t36\n");
-    params_ = CharaLabelTable(
+    charas_ = LabelTableImage("chrHero\tCHR\t0\nchrRobot\tCHR\t7\nchrMask\tCHR\t12\nchrAsha\tCHR\t3\nchrIdle\tCHR\t36\n");
+    params_ = LabelTableImage(
         "prmGate\tPRM\t4\nprmTen\tPRM\t10\nprmByte\tPRM\t255\nANIME_DIR_RIGHT\tPRM\t5\nprmGateObjPos\tPRM\t4\n");
-    specials_ = CharaLabelTable("spwTalk\tSPW\t9\nspwFar\tSPW\t70\n");
+    specials_ = LabelTableImage("spwTalk\tSPW\t9\nspwFar\tSPW\t70\n");
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelChara, charas_.data(), charas_.size()));
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelParam, params_.data(), params_.size()));
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelSpecialWork, specials_.data(), specials_.size()));

@@ -28,13 +28,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes LabelTable(const char* rows) {
-  Bytes image;
-  std::string error;
-  EXPECT_TRUE(DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error)) << error;
-  return image;
-}
-
 constexpr int kFlagA = 10, kFlagB = 11, kFlagC = 12;
 constexpr int kWorkA = 20, kWorkB = 21;
 
@@ -42,13 +35,13 @@ class WrdFlowTest : public q7test::WrdManagerTest {
  protected:
   void SetUp() override {
     WrdManagerTest::SetUp();
-    flags_ = LabelTable(
+    flags_ = q7test::LabelTableImage(
         "flgA\tFLG\t10\nflgB\tFLG\t11\nflgC\tFLG\t12\nflgMapOff\tFLG\t300\nflgButtonTrigReq\tFLG\t13\nflgMascot3\tFLG\t"
         "35\n");
-    works_ = LabelTable(
+    works_ = q7test::LabelTableImage(
         "wkA\tWAK\t20\nwkB\tWAK\t21\nwkRndMax\tWAK\t10\nwkSpw\tSPW\t40\nwkSsb\tSSB\t2\nwkOdd\tNONE\t3\n"
         "wkScreenMode\tWAK\t22\nwHeartDamage\tSPW\t30\n");
-    words_ = LabelTable(
+    words_ = q7test::LabelTableImage(
         "on\tCMD\t1\noff\tCMD\t0\nkey_lamp\tKEY\t7\nkey_map\tKEY\t9\nkey_rope\tKEY\t11\nkey_coin\tKEY\t13\n"
         "key_gem\tKEY\t15\n");
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelFlag, flags_.data(), flags_.size()));

@@ -26,9 +26,9 @@ class WrdKinemaTest : public q7test::WrdCharaTest {
  public:
   void SetUp() override {
     WrdCharaTest::SetUp();
-    kinema_params_ = q7test::CharaLabelTable(
+    kinema_params_ = q7test::LabelTableImage(
         "KnmFlashSet\tPRM\t0\nKnmAngleMaskSet\tPRM\t1\nKnmAngleBgSet\tPRM\t2\nKnmNotFreeze\tPRM\t1\nobj14\tPRM\t14\n");
-    bullets_ = q7test::CharaLabelTable(
+    bullets_ = q7test::LabelTableImage(
         "kotodama_2_20\tKTD\t20\nkotodama_3_25\tKTD\t25\nbulletPlain\tKTD\t30\nbulletBig\tKTD\t205\n");
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelParam, kinema_params_.data(), kinema_params_.size()));
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelWork, bullets_.data(), bullets_.size()));
@@ -291,7 +291,7 @@ TEST_F(WrdKinemaTest, KnsKeepsTheKinemaValues) {
 }
 
 TEST_F(WrdKinemaTest, AKnsKeywordTheTableLacksStillActsAndIsLogged) {
-  kinema_params_ = q7test::CharaLabelTable("KnmAngleBgSet\tPRM\t2\n");
+  kinema_params_ = q7test::LabelTableImage("KnmAngleBgSet\tPRM\t2\n");
   ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelParam, kinema_params_.data(), kinema_params_.size()));
   state_->kinema_current = 1;
   Load("KNS KnmFlashSet 5 6 7 0\n");

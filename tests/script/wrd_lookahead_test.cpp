@@ -18,8 +18,8 @@ class WrdLookaheadTest : public q7test::WrdCharaTest {
  protected:
   void SetUp() override {
     WrdCharaTest::SetUp();
-    flashes_ = q7test::CharaLabelTable("flGull\tFLS\t6\n");
-    cameras_ = q7test::CharaLabelTable("camView1\tCAM\t1\n");
+    flashes_ = q7test::LabelTableImage("flGull\tFLS\t6\n");
+    cameras_ = q7test::LabelTableImage("camView1\tCAM\t1\n");
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelFlash, flashes_.data(), flashes_.size()));
     ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelCamera, cameras_.data(), cameras_.size()));
   }
@@ -102,7 +102,7 @@ TEST_F(WrdLookaheadTest, BtnLoadsTheNextRunOfCharacterAnimationsAndHoldsThem) {
       {"so does a turn of the way", "JMP lab_Top\nKNM p0 p0 chrAsha anim4 fl_in\n", 1, -1, -1, -1},
       {"not in the program world", "KNM p0 p0 chrAsha anim4 fl_in\n", 4, -1, -1, -1},
   };
-  const std::vector<uint8_t> anims = q7test::CharaLabelTable(
+  const std::vector<uint8_t> anims = q7test::LabelTableImage(
       "anim4\tPRM\t4\nanim5\tPRM\t5\nanim6\tPRM\t6\np0\tPRM\t0\np1\tPRM\t1\nCamSetModeChara\tPRM\t0\n"
       // A table before the character table naming chrRobot otherwise: CHR
       // reads its character in the character table only, KNM in any.
@@ -130,7 +130,7 @@ TEST_F(WrdLookaheadTest, BtnLoadsTheNextRunOfCharacterAnimationsAndHoldsThem) {
 TEST_F(WrdLookaheadTest, KnsFlashSetLoadsTheNextKinemaAnimations) {
   manager_->CreateAdvUi(0);
   const int32_t asha = Ready(q7test::kAsha, 1);
-  const std::vector<uint8_t> words = q7test::CharaLabelTable("KnmFlashSet\tPRM\t0\nanim4\tPRM\t4\np0\tPRM\t0\n");
+  const std::vector<uint8_t> words = q7test::LabelTableImage("KnmFlashSet\tPRM\t0\nanim4\tPRM\t4\np0\tPRM\t0\n");
   ASSERT_TRUE(manager_->BindLabelTable(kWrdLabelParam, words.data(), words.size()));
   state_->chara_anim[asha][0] = -1;
   Load("KNS KnmFlashSet 1 0 0 0\nKNM p0 p0 chrAsha anim4 fl_in\n");

@@ -112,14 +112,6 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
     GameResidentManager::Destroy();
   }
 
-  void BindLabels(int32_t kind, const char* rows) {
-    std::vector<uint8_t> image;
-    std::string error;
-    ASSERT_TRUE(DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error)) << error;
-    labels_.push_back(std::move(image));
-    ASSERT_TRUE(manager_->BindLabelTable(kind, labels_.back().data(), labels_.back().size()));
-  }
-
   // An exploration scene saved at the second line's button: the harbour,
   // Veska shown, music and a looping effect.
   void SaveExploration(int16_t kind = 1) {
@@ -176,7 +168,6 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
   SoundRecord sound_;
   q7test::Bytes image_;
   std::vector<uint8_t> text_;
-  std::vector<std::vector<uint8_t>> labels_;
 };
 
 TEST_F(WrdSceneRestoreTest, AnExplorationSaveComesBackWithItsStageCharactersLineAndSound) {

@@ -49,14 +49,6 @@ class WrdStoryLinesTest : public WrdManagerTest, public ResidentRows {
     GameResidentManager::Destroy();
   }
 
-  void BindLabels(int32_t kind, const char* rows) {
-    std::vector<uint8_t> image;
-    std::string error;
-    ASSERT_TRUE(DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error)) << error;
-    labels_.push_back(std::move(image));
-    ASSERT_TRUE(manager_->BindLabelTable(kind, labels_.back().data(), labels_.back().size()));
-  }
-
   // A run of record 0 or 1 (2: a temporary run) in a scene of the kind (0: none).
   void Begin(int32_t record, int32_t kind) {
     if (record == 2) {
@@ -109,7 +101,6 @@ class WrdStoryLinesTest : public WrdManagerTest, public ResidentRows {
   std::string script_name_ = "prologue_top.wrd";
   Bytes image_;
   std::vector<uint8_t> text_image_;
-  std::vector<std::vector<uint8_t>> labels_;
 };
 
 }  // namespace q7test

@@ -3,13 +3,25 @@
 // script manager (no resident data: its label tables start empty).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "script/wrd_script_manager.h"
 #include "shell/language_selection.h"
 #include "shell/save_data.h"
+#include "writers/dat_writer.h"
 
 namespace q7test {
+
+// A label table's image from its rows ("label<TAB>kind text<TAB>number" a line).
+inline std::vector<uint8_t> LabelTableImage(const char* rows) {
+  std::vector<uint8_t> image;
+  std::string error;
+  EXPECT_TRUE(DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error)) << error;
+  return image;
+}
 
 class WrdManagerTest : public ::testing::Test {
  protected:
@@ -37,7 +49,15 @@ class WrdManagerTest : public ::testing::Test {
     return state;
   }
 
+  // Binds a label table of the rows as table `kind`; its image lives as long as the test.
+  void BindLabels(int32_t kind, const char* rows) {
+    labels_.push_back(LabelTableImage(rows));
+    ASSERT_FALSE(labels_.back().empty());
+    ASSERT_TRUE(manager_->BindLabelTable(kind, labels_.back().data(), labels_.back().size()));
+  }
+
   WrdScriptManager* manager_ = nullptr;
+  std::vector<std::vector<uint8_t>> labels_;
 };
 
 }  // namespace q7test

@@ -23,13 +23,6 @@
 
 namespace q7test {
 
-inline std::vector<uint8_t> WorldLabelTable(const char* rows) {
-  std::vector<uint8_t> image;
-  std::string error;
-  EXPECT_TRUE(DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error)) << error;
-  return image;
-}
-
 // Public, for the tables of cases whose set-up functions reach into it.
 class WrdWorldTest : public WrdManagerTest {
  public:
@@ -75,7 +68,7 @@ class WrdWorldTest : public WrdManagerTest {
   }
 
   void Bind(int32_t kind, const char* rows) {
-    tables_.push_back(WorldLabelTable(rows));
+    tables_.push_back(LabelTableImage(rows));
     ASSERT_TRUE(manager_->BindLabelTable(kind, tables_.back().data(), tables_.back().size()));
   }
   void Load(const std::string& text) {
