@@ -39,6 +39,7 @@
 #include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
 #include "wrd_test_fixture.h"
+#include "wrd_world_test_fixture.h"
 #include "writers/dat_writer.h"
 #include "writers/stx_writer.h"
 #include "wrd_quiet_sound_output.h"
@@ -98,15 +99,7 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
   }
   void TearDown() override {
     WrdSetSoundOutput(nullptr);
-    BgModel::Destroy();
-    ObjModelManager::Destroy();
-    AreaPointManager::Destroy();
-    ProgWorldManager::Destroy();
-    CharaModelManager::Destroy();
-    TansakuManager::Destroy();
-    CameraManager::Destroy();
-    SaibanManager::Destroy();
-    LensFlareManager::Destroy();
+    q7test::DestroyWorldManagers();
     FadeScreenManager::GetInstance()->Reset();
     WrdManagerTest::TearDown();
     GameResidentManager::Destroy();

@@ -23,6 +23,19 @@
 
 namespace q7test {
 
+// The world's managers gone, as a test that made them leaves the process.
+inline void DestroyWorldManagers() {
+  BgModel::Destroy();
+  ObjModelManager::Destroy();
+  AreaPointManager::Destroy();
+  ProgWorldManager::Destroy();
+  CharaModelManager::Destroy();
+  TansakuManager::Destroy();
+  SaibanManager::Destroy();
+  LensFlareManager::Destroy();
+  CameraManager::Destroy();
+}
+
 // Public, for the tables of cases whose set-up functions reach into it.
 class WrdWorldTest : public WrdManagerTest {
  public:
@@ -54,23 +67,12 @@ class WrdWorldTest : public WrdManagerTest {
     ProgWorldManager::Create();
   }
   void TearDown() override {
-    BgModel::Destroy();
-    ObjModelManager::Destroy();
-    AreaPointManager::Destroy();
-    ProgWorldManager::Destroy();
     CharaModelManager::SetBackgroundHeld(false);
-    CharaModelManager::Destroy();
-    TansakuManager::Destroy();
-    SaibanManager::Destroy();
-    LensFlareManager::Destroy();
-    CameraManager::Destroy();
+    DestroyWorldManagers();
     WrdManagerTest::TearDown();
   }
 
-  void Bind(int32_t kind, const char* rows) {
-    tables_.push_back(LabelTableImage(rows));
-    ASSERT_TRUE(manager_->BindLabelTable(kind, tables_.back().data(), tables_.back().size()));
-  }
+  void Bind(int32_t kind, const char* rows) { BindLabels(kind, rows); }
   void Load(const std::string& text) {
     image_ = AssembleWrd(text.c_str());
     std::string reason;
@@ -97,7 +99,6 @@ class WrdWorldTest : public WrdManagerTest {
   }
   std::string Error() const { return interpreter_->HasError() ? interpreter_->GetError().text : ""; }
 
-  std::vector<std::vector<uint8_t>> tables_;
   std::vector<uint8_t> image_;
   WrdScriptState* state_ = nullptr;
   WrdInterpreter* interpreter_ = nullptr;
