@@ -41,6 +41,21 @@ auto Kind(int16_t kind) {
   return [kind](WrdMapTest* t) { t->state_->SetWork(2, kind); };
 }
 
+// Each case on a fresh fixture: its script run to the end without a fault, then its check.
+template <size_t N>
+void RunCases(WrdMapTest* t, const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t->TearDown();
+    t->SetUp();
+    t->Load(c.script);
+    c.before(t);
+    EXPECT_EQ(t->RunToEnd(), c.runs);
+    EXPECT_EQ(t->Error(), "");
+    c.check(*t->state_, t->manager_);
+  }
+}
+
 TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
   const Case cases[] = {
       {"mapModePreload asks the stage ahead and names it", "MAP HARBOUR startGate mapModePreload\n", Kind(1), 1,
@@ -201,16 +216,7 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
          EXPECT_FALSE(world->HasCameraTarget());
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Load(c.script);
-    c.before(this);
-    EXPECT_EQ(RunToEnd(), c.runs);
-    EXPECT_EQ(Error(), "");
-    c.check(*state_, manager_);
-  }
+  RunCases(this, cases);
 }
 
 TEST_F(WrdMapTest, AProgramWorldMapTheFieldDoesNotListEndsTheStory) {
@@ -312,16 +318,7 @@ TEST_F(WrdMapTest, AreCreatesAndSetsAreaPoints) {
          EXPECT_EQ(ProgWorldManager::GetInstance()->FindArea(2), nullptr);
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Load(c.script);
-    c.before(this);
-    EXPECT_EQ(RunToEnd(), c.runs);
-    EXPECT_EQ(Error(), "");
-    c.check(*state_, manager_);
-  }
+  RunCases(this, cases);
   // Without its point (nothing would ever make one) ARE ends the story.
   Load("ARE area2 Obj_Select stone12\n");
   state_->SetWork(2, 1);
