@@ -48,11 +48,11 @@
 #include "files/package_manager.h"
 #include "kernel/job_server.h"
 #include "platform/thread.h"
+#include "save/save_data.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "shell/language_selection.h"
 #include "shell/partition_table_file.h"
-#include "shell/save_data.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 

@@ -5,9 +5,9 @@
 #include "app/faded_extras_mode.h"
 #include "app/mode_run_loop.h"
 #include "menus/extra_menu.h"
+#include "save/save_data.h"
 #include "script/wrd_script_manager.h"
 #include "shell/mode_dispatcher.h"
-#include "shell/save_data.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #pragma once
 // The application object: `Game` starts the program in the game's order
-// (single instance, storefront, "config.txt", the game server with its
-// partition archives, the task root, the game's singletons), asks for the
+// (single instance, storefront, the game server with its partition archives
+// and "config.txt", the task root, the game's singletons), asks for the
 // resident data, finishes the start once it has loaded, watches the few window
 // messages the game itself handles and shuts down.
 //
 // The start-up in order (game_start_up.cpp):
-//   StartUp: single instance, storefront, GameConfig, CreateGameServer
-//   (modules hard, parameters, game server, modules soft, render size), the
-//   data checks, the task root, CreateGameSingletons, the top resource manager,
-//   the logic thread.
+//   StartUp: single instance, storefront, CreateGameServer (modules hard,
+//   parameters, game server, "config.txt" read and handed to its owners by
+//   ApplyConfig, modules soft, render size), the data checks, the task root,
+//   CreateGameSingletons, the top resource manager, the logic thread.
 //   Start (game_frame.cpp): resident packages and mode resident set 1; boot state 1.
 //   Frame: boot state 1 -> 2 once the resident data has loaded, 2 -> 3 with
 //   InitAfterResidentLoad (game_singletons.cpp), then the engine's frame and the
@@ -132,6 +132,8 @@ class Game : public KtGame {
  private:
   bool CreateGameServer(const KtGameStartUpRecord& record);
   void FillServerParameters(const KtGameStartUpRecord& record);
+  // Reads "config.txt" and hands its keys to their owners (ApplyConfig).
+  void LoadConfig();
   bool CheckDataDirectory();
   bool CheckPartitions();
   void StartStorefront();

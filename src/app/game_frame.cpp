@@ -7,10 +7,10 @@
 #include "app/game.h"
 #include "kernel/log.h"
 #include "platform/storefront.h"
+#include "save/save_data.h"
 #include "shell/game_server.h"
 #include "shell/logic_frame_services.h"
 #include "shell/mode_dispatcher.h"
-#include "shell/save_data.h"
 #include "shell/window_frame.h"
 #include "tables/game_resident_manager.h"
 

@@ -7,8 +7,8 @@
 #include "flash/game_flash_draw_services.h"
 #include "flash/game_flash_manager.h"
 #include "flash/game_particle_manager.h"
-#include "flash/game_sprite_manager.h"
 #include "flash/game_screen_manager.h"
+#include "flash/game_sprite_manager.h"
 #include "flash/sfl_res_cap.h"
 #include "kernel/engine_servers.h"
 #include "kernel/window_command_poster.h"
@@ -21,37 +21,26 @@
 #include "model_components/light_manager_list.h"
 #include "postprocess/fade_screen_manager.h"
 #include "resource/game_shader_set.h"
+#include "save/save_data.h"
 #include "script/wrd_script_manager.h"
 #include "shell/font_sprite_cameras.h"
-#include "shell/game_config.h"
 #include "shell/game_server.h"
-#include "shell/render_command_queue.h"
 #include "shell/loading_screen.h"
-#include "shell/save_data.h"
+#include "shell/render_command_queue.h"
 #include "shell/trophy_manager.h"
 #include "shell/view_matrix_sets.h"
 #include "tables/experiance_data_table.h"
 #include "tables/game_resident_manager.h"
-#include "tables/resident_services.h"
 #include "tables/game_work_block.h"
+#include "tables/resident_services.h"
 #include "tables/stx_table.h"
 #include "text/game_font_manager.h"
-#include "text/game_pad_icon.h"
 #include "text/game_font_sprite_manager.h"
+#include "text/game_pad_icon.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
 
 namespace {
-
-// The key bindings and mouse speed of a complete "config.txt" reach the input layer.
-void ApplyInputSettings(PadInputManager* input) {
-  const GameConfig* config = GameConfig::GetInstance();
-  if (input == nullptr || config == nullptr || config->isValid == 0) return;
-  for (int32_t action = 0; action < GameConfig::kActionCount; ++action)
-    for (int32_t slot = 0; slot < GameConfig::kSlotCount; ++slot)
-      input->SetKeyBinding(action, slot, config->bindings[action][slot]);
-  if (config->mouse_speed > 0.0f) input->mouseSpeed = config->mouse_speed;
-}
 
 // The voice language of the save image's options (what the voice sheet follows).
 int32_t SaveDataVoiceLanguage() {
@@ -186,7 +175,7 @@ void CreateGameSingletons() {
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);
   TrophyManager::Create();
-  ApplyInputSettings(PadInputManager::Create());
+  PadInputManager::Create();  // made with "config.txt"'s keys when the start-up read one
   CameraManager::Create();
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();
   if (SaveLoadScreen* screen = SaveLoadScreen::Create()) screen->ResetForStartUp();

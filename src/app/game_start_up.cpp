@@ -20,6 +20,7 @@
 #include "kernel/thread.h"
 #include "media/game_movie.h"
 #include "media/media_install.h"
+#include "media/pad_input_manager.h"
 #include "model/model_install.h"
 #include "platform/message_box.h"
 #include "platform/storefront.h"
@@ -27,15 +28,16 @@
 #include "postprocess/postprocess_install.h"
 #include "resource/gx_resource_repository.h"
 #include "resource/resource_install.h"
+#include "save/save_data.h"
+#include "script/wrd_script_manager.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
+#include "shell/game_config_apply.h"
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/partition_table_file.h"
 #include "shell/render_command_queue.h"
-#include "shell/save_data.h"
-#include "script/wrd_script_manager.h"
 #include "shell/storefront_context.h"
 #include "sound/sound_system_glue.h"
 #include "tables/resident_services.h"
@@ -98,6 +100,29 @@ void InstallModes(const GameOptions& options) {
   hooks.run_story = &RunStory;
   SetModeDispatcherHooks(hooks);
 }
+
+// Where the keys of "config.txt" go: the window place into the engine's
+// start-up parameters, the game server's keys to it, the key bindings and
+// mouse speed to the input layer.
+class GameConfigRouting final : public GameServerConfigOwners {
+ public:
+  GameConfigRouting(KtGameServerParameters& parameters, GameServer& server, PadInputManager& input)
+      : GameServerConfigOwners(server), parameters_(parameters), input_(input) {}
+  void ApplyWindow(const GameConfigWindow& window) override {
+    parameters_.x = window.x;
+    parameters_.y = window.y;
+    parameters_.width = window.width;
+    parameters_.height = window.height;
+    parameters_.start_full_screen = window.full_screen ? 1 : 0;
+    parameters_.full_screen_kind = window.borderless ? 1 : 0;
+  }
+  void ApplyKeyBinding(int32_t action, int32_t slot, int32_t key) override { input_.SetKeyBinding(action, slot, key); }
+  void ApplyMouseSpeed(float speed) override { input_.mouseSpeed = speed; }
+
+ private:
+  KtGameServerParameters& parameters_;
+  PadInputManager& input_;
+};
 
 // How frames leave the graphic server, for the start-up message.
 const char* PresentTarget() {
@@ -162,10 +187,6 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
     return;
   }
   StartStorefront();
-  if (options_.use_config) {
-    GameConfig::Create();
-    GameConfig::GetInstance()->Load();
-  }
   if (!CreateGameServer(record)) return;
   if (options_.require_data && (!CheckDataDirectory() || !CheckPartitions())) return;
   task_root_ = new TaskRoot(KtTaskServer::GetInstance());
@@ -218,6 +239,7 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   SetResidentTextLanguageIndex(text_language);
   SaveData::SetTextLanguage(text_language);
   server_ = new GameServer();
+  if (server_ != nullptr && options_.use_config) LoadConfig();
   if (server_ == nullptr || !server_->Initialize(parameters_, GetStorefrontGameLanguage())) {
     KtLog(KtLogLevel::kError, "the engine could not start");
     // The engine's fatal-error report has said why; the process ends with status 1.
@@ -230,13 +252,7 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   if (options_.boot) StartGameSound();
   HookWindowMessages();
   KtInitModulesSoft();
-  const GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
-  if (config != nullptr && config->isValid != 0) {
-    if (config->IsFullScreen())
-      server_->RequestDisplaySize(config->fullscreen_render_size_x, config->fullscreen_render_size_y);
-    else
-      server_->RequestDisplaySize(config->render_size_x, config->render_size_y);
-  }
+  server_->RequestStartDisplaySize();
   KtLog(KtLogLevel::kInfo, "data path %s", server_->data_path());
   if (platform::Window* window = server_->GetWindow()) {
     platform::Rect client = window->GetClientRect();
@@ -285,20 +301,19 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
   parameters.title = kTitle;
   parameters.style = kKtWindowStyleOverlapped;
 
-  const GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
-  if (config != nullptr && config->isValid != 0) {
-    parameters.x = config->window_top_x;
-    parameters.y = config->window_top_y;
-    parameters.width = config->window_size_x;
-    parameters.height = config->window_size_y;
-    parameters.start_full_screen = config->IsFullScreen() ? 1 : 0;
-    parameters.full_screen_kind = config->IsBorderless() ? 1 : 0;
-  } else {
-    parameters.x = kKtWindowUseDefault;
-    parameters.y = kKtWindowUseDefault;
-    parameters.width = 0;
-    parameters.height = 0;
-  }
+  // The system's place unless "config.txt" gives one (LoadConfig).
+  parameters.x = kKtWindowUseDefault;
+  parameters.y = kKtWindowUseDefault;
+  parameters.width = 0;
+  parameters.height = 0;
+}
+
+void Game::LoadConfig() {
+  GameConfig::Create();
+  GameConfig* config = GameConfig::GetInstance();
+  config->Load();
+  GameConfigRouting owners(parameters_, *server_, *PadInputManager::Create());
+  ApplyConfig(*config, owners);
 }
 
 void Game::FailStartUp(const std::string& text) {

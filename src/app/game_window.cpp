@@ -9,10 +9,10 @@
 #include "platform/storefront.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "save/save_data_job.h"
 #include "shell/game_config.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
-#include "shell/save_data_job.h"
 #include "sound/sound_system_glue.h"
 
 namespace {

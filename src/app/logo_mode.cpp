@@ -22,11 +22,11 @@
 #include "resource/builtin_shader.h"
 #include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
+#include "save/save_options.h"
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
-#include "shell/save_options.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "menus/menu_text_panel.h"
 #include "menus/title_menu.h"
 #include "postprocess/fade_screen_manager.h"
+#include "save/save_data.h"
 #include "shell/mode_dispatcher.h"
-#include "shell/save_data.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "media/pad_input_manager.h"
 #include "menus/extra_common_list.h"
 #include "menus/menu_text_panel.h"
+#include "save/save_data.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
-#include "shell/save_data.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "menus/extra_common_list.h"
 
-#include "shell/save_data.h"
+#include "save/save_data.h"
 #include "tables/character_tables.h"
 #include "tables/gallery_tables.h"
 

@@ -6,10 +6,10 @@
 #include "kernel/log.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "save/save_data_job.h"
+#include "save/save_slot_manager.h"
 #include "shell/loading_screen.h"
 #include "shell/logic_frame_services.h"
-#include "shell/save_data_job.h"
-#include "shell/save_slot_manager.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/save_data.h"
-#include "shell/save_load_flows.h"
-#include "shell/save_slot_header.h"
+#include "save/save_data.h"
+#include "save/save_load_flows.h"
+#include "save/save_slot_header.h"
 
 class LogicFrameService;
 class SaveSlotManager;

@@ -3,7 +3,7 @@
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "menus/menu_text_panel.h"
-#include "shell/save_data.h"
+#include "save/save_data.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "adventure/adv_ui_manager.h"
 #include "casino/casino_side_games.h"
 #include "postprocess/fade_screen_manager.h"
+#include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
-#include "shell/save_data.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "kernel/log.h"
+#include "save/backlog.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_file.h"
 #include "script/wrd_script_manager.h"
-#include "shell/backlog.h"
 #include "trial/trial_controller.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "postprocess/fade_screen_manager.h"
+#include "save/save_skills.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
@@ -13,7 +14,6 @@
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
 #include "shell/language_selection.h"
-#include "shell/save_skills.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"

@@ -16,6 +16,7 @@
 
 #include "kernel/log.h"
 #include "kernel/random.h"
+#include "save/save_data.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
@@ -24,7 +25,6 @@
 #include "script/wrd_work_variables.h"
 #include "script/wrd_world_commands.h"
 #include "shell/loading_screen.h"
-#include "shell/save_data.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"

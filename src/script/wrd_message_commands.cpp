@@ -16,6 +16,8 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "save/backlog.h"
+#include "save/save_options.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
@@ -24,9 +26,7 @@
 #include "script/wrd_message_tables.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
-#include "shell/backlog.h"
 #include "shell/game_server.h"
-#include "shell/save_options.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 

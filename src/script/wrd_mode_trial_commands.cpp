@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "save/save_skills.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_debate_parser.h"
 #include "script/wrd_interpreter.h"
@@ -23,7 +24,6 @@
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
-#include "shell/save_skills.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"

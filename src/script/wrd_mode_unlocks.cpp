@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "save/save_data.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_mode_commands.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
-#include "shell/save_data.h"
 #include "tables/gallery_tables.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "media/game_movie.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "save/movie_entry.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
-#include "shell/movie_entry.h"
 #include "world/chara_model_manager.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "menus/mode_dialog.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/map_change_data_table.h"
+#include "save/save_data.h"
 #include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
-#include "shell/save_data.h"
 #include "trial_hud/trial_hud.h"
 
 namespace {

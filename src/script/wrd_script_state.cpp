@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/save_data.h"
+#include "save/save_data.h"
 
 static_assert(sizeof(WrdScriptState) == SaveImage::kScriptStateSize);
 static_assert(kWrdStateFormatVersion == SaveImage::kFormatVersion);

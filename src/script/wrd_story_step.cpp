@@ -15,11 +15,11 @@
 #include "menus/mode_dialog.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/map_change_data_table.h"
+#include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
-#include "shell/save_data.h"
 #include "trial_hud/trial_hud.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "kernel/log.h"
+#include "save/save_data.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
-#include "shell/save_data.h"
 #include "shell/trophy_manager.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "model_components/game_render_manager.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "shell/frame_draw_lists.h"
-#include "shell/game_config.h"
 #include "shell/language_selection.h"
 #include "shell/pad_server.h"
 #include "shell/render_command_queue.h"
@@ -37,11 +36,6 @@ GameServer::GameServer(RenderCommandQueue& queue, LogicFramePacer& pacer, FrameD
     : queue_(queue), pacer_(pacer), draw_lists_(draw_lists) {
   if (g_instance == nullptr) g_instance = this;
   KtResetDrawSwitches();
-  // A complete "config.txt" gives the button-prompt style and the FXAA switch.
-  if (const GameConfig* config = GameConfig::GetInstance(); config != nullptr && config->isValid) {
-    settings_.SetPadHelpType(config->pad_help_type);
-    settings_.SetFxaaSetting(config->fxaa);
-  }
   pacer_.SetFrameSync(&frame_sync_);
 }
 
@@ -85,6 +79,16 @@ bool GameServer::Initialize(const KtGameServerParameters& parameters, const char
   fxaa_->SetEnabled(software ? 0 : 1);
   fxaa_->SetSetting(settings_.GetFxaaSetting());
   return true;
+}
+
+void GameServer::SetStartDisplaySize(int32_t width, int32_t height) {
+  start_display_width_ = width;
+  start_display_height_ = height;
+  has_start_display_size_ = true;
+}
+
+void GameServer::RequestStartDisplaySize() {
+  if (has_start_display_size_) RequestDisplaySize(start_display_width_, start_display_height_);
 }
 
 void GameServer::_ResetFrameState() {

@@ -67,6 +67,11 @@ class GameServer : public KtGameServer {
   // (enabled unless the GPU is a software one).
   // False when the engine could not start.
   bool Initialize(const KtGameServerParameters& parameters, const char* language);
+  // The display size "config.txt" starts with (handed by ApplyConfig before
+  // Initialize), requested once the engine's modules have started; without
+  // one the engine's own size stays.
+  void SetStartDisplaySize(int32_t width, int32_t height);
+  void RequestStartDisplaySize();
 
   // --- overridden engine steps ---
   void CreatePadServer(const KtGameServerParameters& parameters) override;
@@ -193,6 +198,9 @@ class GameServer : public KtGameServer {
   _FrameSync frame_sync_{this};
   GameViews views_;
   GameServerSettings settings_;
+  int32_t start_display_width_ = 0;
+  int32_t start_display_height_ = 0;
+  bool has_start_display_size_ = false;
   KtPad pad_{0};
   std::atomic<int32_t> boot_state_{kBootStateCreated};
   std::unique_ptr<KtPostprocessFXAA> fxaa_;

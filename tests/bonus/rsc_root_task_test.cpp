@@ -14,7 +14,7 @@
 #include "bonus/framework/rsc_save_data.h"
 #include "bonus/framework/rsc_std_allocator.h"
 #include "kernel/heap.h"
-#include "shell/save_data.h"
+#include "save/save_data.h"
 
 namespace {
 

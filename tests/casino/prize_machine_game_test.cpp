@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/save_table_fixture.h"
+#include "save/save_table_fixture.h"
 #include "tables/gallery_tables.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "kernel/log.h"
 #include "platform/file.h"
 #include "platform/storefront.h"
-#include "shell/save_data.h"
-#include "shell/save_slot_header.h"
+#include "save/save_data.h"
+#include "save/save_slot_header.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "menus/gallery_screen.h"
 #include "menus/menu_pad_input.h"
 #include "menus/title_menu.h"
-#include "shell/save_table_fixture.h"
+#include "save/save_table_fixture.h"
 #include "support/holding_poster.h"
 #include "tables/gallery_tables.h"
 

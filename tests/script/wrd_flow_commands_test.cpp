@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "save/save_data.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_interpreter.h"
 #include "script/wrd_opcodes.h"
-#include "shell/save_data.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "support/wrd_fixture.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/backlog.h"
-#include "shell/save_options.h"
+#include "save/backlog.h"
+#include "save/save_options.h"
 #include "support/log_capture.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"

@@ -16,10 +16,11 @@
 #include "menus/techou_menu.h"
 #include "postprocess/buller_screen.h"
 #include "postprocess/fade_screen_manager.h"
+#include "save/backlog.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_mode_commands.h"
-#include "shell/backlog.h"
 #include "shell/loading_screen.h"
+#include "support/log_capture.h"
 #include "tables/casino_tables.h"
 #include "tables/chapter_tables.h"
 #include "tables/character_tables.h"
@@ -28,7 +29,6 @@
 #include "trial/trial_controller.h"
 #include "world/chara_model_manager.h"
 #include "world/tansaku_manager.h"
-#include "support/log_capture.h"
 #include "wrd_story_lines_fixture.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "save/backlog.h"
+#include "save/save_skills.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_mode_commands.h"
 #include "script/wrd_opcodes.h"
-#include "shell/backlog.h"
-#include "shell/save_skills.h"
 #include "support/log_capture.h"
 #include "tables/resident_table_builder.h"
 #include "tables/trial_tables.h"

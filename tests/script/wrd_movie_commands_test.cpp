@@ -18,7 +18,7 @@
 #include "media/pad_motor_manager.h"
 #include "platform/file.h"
 #include "platform/file_memory.h"
-#include "shell/save_data.h"
+#include "save/save_data.h"
 #include "tables/experiance_data_table.h"
 #include "tables/game_resident_manager.h"
 #include "wrd_world_test_fixture.h"

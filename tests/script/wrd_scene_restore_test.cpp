@@ -21,7 +21,7 @@
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
-#include "shell/save_table_fixture.h"
+#include "save/save_table_fixture.h"
 #include "support/log_capture.h"
 #include "support/wrd_fixture.h"
 #include "tables/chapter_tables.h"

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "save/save_accessors.h"
 #include "script/wrd_runtime_state.h"
 #include "script/wrd_script_manager.h"
-#include "shell/save_accessors.h"
 #include "wrd_test_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "script/wrd_interpreter.h"
-#include "shell/save_table_fixture.h"
+#include "save/save_table_fixture.h"
 #include "support/wrd_fixture.h"
 #include "tables/character_tables.h"
 #include "wrd_test_fixture.h"

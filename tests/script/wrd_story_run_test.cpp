@@ -20,7 +20,7 @@
 #include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
 #include "shell/mode_dispatcher.h"
-#include "shell/save_table_fixture.h"
+#include "save/save_table_fixture.h"
 #include "support/log_capture.h"
 #include "support/wrd_fixture.h"
 #include "tables/chapter_tables.h"

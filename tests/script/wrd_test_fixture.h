@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "save/save_data.h"
 #include "script/wrd_script_manager.h"
 #include "shell/language_selection.h"
-#include "shell/save_data.h"
 #include "writers/dat_writer.h"
 
 namespace q7test {

@@ -25,6 +25,7 @@
 #include "resource/resource_install.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
+#include "shell/game_config_apply.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "shell/window_frame.h"
@@ -89,6 +90,8 @@ class GameViewPostprocessRenderTest : public ::testing::Test {
     config->SetText(written.GetText());
     config->Parse();
     server_ = std::make_unique<q7test::HeadlessGameServer>(queue_, pacer_, lists_);
+    GameServerConfigOwners owners(*server_);
+    ApplyConfig(*config, owners);
     KtGameServerParameters parameters;
     parameters.frame_memory_size = 0x80000;
     parameters.size_index = 0;

@@ -28,6 +28,7 @@
 #include "resource/resource_install.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_config.h"
+#include "shell/game_config_apply.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "shell/window_frame.h"
@@ -74,10 +75,14 @@ class GameViewPostprocessTest : public ::testing::Test {
     queue_.SetWindowThreadId(KtGetCurrentThreadId());
     Start();
   }
-  // A game server (it reads "config.txt" as parsed into GameConfig) with view
-  // 0 on a target of its own and view targets on.
+  // A game server (handed "config.txt" as parsed into GameConfig, as the
+  // start-up does) with view 0 on a target of its own and view targets on.
   void Start() {
     server_ = std::make_unique<q7test::HeadlessGameServer>(queue_, pacer_, lists_);
+    if (const GameConfig* config = GameConfig::GetInstance()) {
+      GameServerConfigOwners owners(*server_);
+      ApplyConfig(*config, owners);
+    }
     KtGameServerParameters parameters;
     parameters.frame_memory_size = 0x80000;
     parameters.size_index = 0;

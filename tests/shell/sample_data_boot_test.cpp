@@ -16,18 +16,18 @@
 #include "files/package_manager.h"
 #include "kernel/log.h"
 #include "media/game_sound_manager.h"
+#include "save/save_data.h"
+#include "save/save_slot_header.h"
 #include "shell/partition_table_file.h"
-#include "shell/save_data.h"
-#include "shell/save_slot_header.h"
 #include "sound/cri_atom_ex_acb.h"
 #include "sound/sound_system_glue.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
+#include "support/log_capture.h"
 #include "support/sample_game_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 #include "tables/stx_table.h"
-#include "support/log_capture.h"
 
 namespace {
 

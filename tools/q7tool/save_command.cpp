@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "shell/save_data.h"
-#include "shell/save_slot_header.h"
-#include "shell/save_slot_manager.h"
+#include "save/save_data.h"
+#include "save/save_slot_header.h"
+#include "save/save_slot_manager.h"
 #include "tool_common.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/save_data.h"
+#include "save/save_data.h"
 
 static_assert(RscSaveData::kSize == SaveImage::kBonusBlockSize);
 

@@ -1,0 +1,50 @@
+#include "debug_menus/debug_menu_input.h"
+
+#include "media/pad.h"
+#include "media/pad_input_manager.h"
+#include "shell/menu_triggers.h"
+#include "shell/wrapping_step.h"
+
+DebugCursorResult MoveDebugCursor(const DebugMenuInput& input, int32_t rows, int32_t* cursor) {
+  if (input.decide) return DebugCursorResult::kDecided;
+  if (input.cancel) return DebugCursorResult::kCancelled;
+  if (rows <= 0) return DebugCursorResult::kNone;
+  const int32_t old = *cursor;
+  if (input.up_repeat || input.up_trigger) {
+    StepWrapping(cursor, -1, 0, rows - 1, input.up_trigger);
+  } else if (input.down_repeat || input.down_trigger) {
+    StepWrapping(cursor, +1, 0, rows - 1, input.down_trigger);
+  }
+  return *cursor != old ? DebugCursorResult::kMoved : DebugCursorResult::kNone;
+}
+
+DebugMenuInput ReadDebugMenuInput(const PadInputManager* input, CheckerPad* repeat) {
+  DebugMenuInput result;
+  if (input == nullptr) return result;
+  const MenuTriggers triggers = ReadMenuTriggers(input);
+  result.decide = triggers.decide;
+  result.cancel = triggers.cancel;
+  result.up_trigger = triggers.up;
+  result.down_trigger = triggers.down;
+  result.left_trigger = triggers.left;
+  result.right_trigger = triggers.right;
+  result.any_key = input->IsAnyKeyTrigger() != 0;
+  // Held directions of the pad and the keyboard as one pad word.
+  if (input->window_frame_flag() != 0) {
+    const KtPad* pad = input->pad();
+    uint32_t held = pad != nullptr ? pad->held() : 0u;
+    auto hold = [&](int32_t action, uint32_t bit) {
+      if (input->IsKeyActionHeld(action) != 0) held |= bit;
+    };
+    hold(kMenuActionUp, CheckerPad::kUp);
+    hold(kMenuActionDown, CheckerPad::kDown);
+    hold(kMenuActionLeft, CheckerPad::kLeft);
+    hold(kMenuActionRight, CheckerPad::kRight);
+    repeat->Update(held);
+    result.up_repeat = repeat->IsRepeat(kMenuPadUp);
+    result.down_repeat = repeat->IsRepeat(kMenuPadDown);
+    result.left_repeat = repeat->IsRepeat(kMenuPadLeft);
+    result.right_repeat = repeat->IsRepeat(kMenuPadRight);
+  }
+  return result;
+}
