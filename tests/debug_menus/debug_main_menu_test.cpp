@@ -187,49 +187,13 @@ TEST(DebugMainMenuListsTest, RowsOfEveryPanel) {
   EXPECT_EQ(Label(kDebugChapterKindLabels[3]), u"学級裁判の最高成績を確認する");
 }
 
-// The dispatcher runs mode 16 with the keys of the case; every other mode
-// records that it was reached and hands over to the story.
-FakeServices* g_services = nullptr;
-const char* g_script = "";
-std::vector<int32_t> g_reached;
-DebugMainMenu::State g_end_state = DebugMainMenu::State::kStarting;
-
-void RunScriptedMainMenu() {
-  DebugMainMenu menu(*g_services);
-  menu.Start();
-  const bool done = Drive(menu, g_script);
-  g_end_state = menu.state();
-  if (!done) SetGameMode(kGameModeStory);
-}
-
-template <int32_t kMode>
-void Reached() {
-  g_reached.push_back(kMode);
-  SetGameMode(kGameModeStory);
-}
-
-template <int32_t... kModes>
-ModeDispatcherHooks ReachedHooks(std::integer_sequence<int32_t, kModes...>) {
-  ModeDispatcherHooks hooks;
-  ((hooks.runners[kModes] = &Reached<kModes>), ...);
-  hooks.runners[kGameModeDebugMain] = &RunScriptedMainMenu;
-  return hooks;
-}
+// The dispatcher runs mode 16 with the keys of the case.
+using MainDispatch = q7test::DebugMenuDispatch<DebugMainMenu, FakeServices, kGameModeDebugMain, IsWaiting>;
 
 class DebugMainDispatchTest : public DebugMainMenuTest {
  protected:
   // Starts the dispatcher in mode 16; returns the modes reached after it.
-  std::vector<int32_t> Run(FakeServices& services, const char* script) {
-    ResetModeDispatcherForTest();
-    SetModeDispatcherHooks(ReachedHooks(std::make_integer_sequence<int32_t, kGameModeCount>{}));
-    g_reached.clear();
-    g_services = &services;
-    g_script = script;
-    SetGameMode(kGameModeDebugMain);
-    RunGameMode();
-    g_services = nullptr;
-    return g_reached;
-  }
+  std::vector<int32_t> Run(FakeServices& services, const char* script) { return MainDispatch::Run(services, script); }
 };
 
 TEST_F(DebugMainDispatchTest, EntriesReachTheirModesAndStories) {
@@ -266,7 +230,7 @@ TEST_F(DebugMainDispatchTest, EntriesReachTheirModesAndStories) {
     SetUp();
     FakeServices services;
     EXPECT_EQ(Run(services, c.keys), c.reached);
-    EXPECT_EQ(g_end_state, DebugMainMenu::State::kDone);
+    EXPECT_EQ(MainDispatch::end_state(), DebugMainMenu::State::kDone);
     EXPECT_STREQ(GetStoryStartName(), c.story);
     ASSERT_FALSE(services.residents.empty());
     EXPECT_EQ(services.residents.back(), c.resident);

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "debug_menus/debug_menu_input.h"
+#include "shell/mode_dispatcher.h"
 
 namespace q7test {
 
@@ -52,5 +55,53 @@ bool DriveDebugMenu(Menu& menu, const char* script, IsWaiting is_waiting) {
   }
   return false;
 }
+
+// A debug menu under the mode dispatcher: Run starts the dispatcher in the
+// menu's mode `kMode`, whose runner drives a fresh menu over the services
+// with the keys and keeps the state it ended in; every other mode records
+// that it was reached and hands over to the story. A script that does not
+// leave the mode ends the run at the story too.
+template <class Menu, class Services, int32_t kMode, bool (*kIsWaiting)(typename Menu::State)>
+class DebugMenuDispatch {
+ public:
+  static std::vector<int32_t> Run(Services& services, const char* script) {
+    ResetModeDispatcherForTest();
+    SetModeDispatcherHooks(Hooks(std::make_integer_sequence<int32_t, kGameModeCount>{}));
+    reached_.clear();
+    services_ = &services;
+    script_ = script;
+    SetGameMode(kMode);
+    RunGameMode();
+    services_ = nullptr;
+    return reached_;
+  }
+  static typename Menu::State end_state() { return end_state_; }
+
+ private:
+  static void RunMenu() {
+    Menu menu(*services_);
+    menu.Start();
+    const bool done = DriveDebugMenu(menu, script_, kIsWaiting);
+    end_state_ = menu.state();
+    if (!done) SetGameMode(kGameModeStory);
+  }
+  template <int32_t kReached>
+  static void Reached() {
+    reached_.push_back(kReached);
+    SetGameMode(kGameModeStory);
+  }
+  template <int32_t... kModes>
+  static ModeDispatcherHooks Hooks(std::integer_sequence<int32_t, kModes...>) {
+    ModeDispatcherHooks hooks;
+    ((hooks.runners[kModes] = &Reached<kModes>), ...);
+    hooks.runners[kMode] = &RunMenu;
+    return hooks;
+  }
+
+  static inline Services* services_ = nullptr;
+  static inline const char* script_ = "";
+  static inline std::vector<int32_t> reached_;
+  static inline typename Menu::State end_state_{};
+};
 
 }  // namespace q7test

@@ -178,57 +178,18 @@ bool IsWaiting(DebugTitleMenu::State state) {
 
 bool Drive(DebugTitleMenu& menu, const char* script) { return q7test::DriveDebugMenu(menu, script, IsWaiting); }
 
-// The mode runs under the dispatcher: mode 15 steps the menu with the keys
-// of the case, every other mode records that it was reached and hands over
-// to the story.
-FakeServices* g_services = nullptr;
-const char* g_script = "";
-std::vector<int32_t> g_reached;
-DebugTitleMenu::State g_end_state = DebugTitleMenu::State::kTitleIn;
-
-void RunScriptedDebugTitle() {
-  DebugTitleMenu menu(*g_services);
-  menu.Start();
-  const bool done = Drive(menu, g_script);
-  g_end_state = menu.state();
-  // A script that does not leave the mode ends the test run at the story.
-  if (!done) SetGameMode(kGameModeStory);
-}
-
-template <int32_t kMode>
-void Reached() {
-  g_reached.push_back(kMode);
-  SetGameMode(kGameModeStory);
-}
-
-template <int32_t... kModes>
-ModeDispatcherHooks ReachedHooks(std::integer_sequence<int32_t, kModes...>) {
-  ModeDispatcherHooks hooks;
-  ((hooks.runners[kModes] = &Reached<kModes>), ...);
-  hooks.runners[kGameModeDebugTitle] = &RunScriptedDebugTitle;
-  return hooks;
-}
+// The mode runs under the dispatcher with the keys of the case.
+using TitleDispatch = q7test::DebugMenuDispatch<DebugTitleMenu, FakeServices, kGameModeDebugTitle, IsWaiting>;
 
 class DebugTitleDispatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetModeDispatcherForTest();
-    SetModeDispatcherHooks(ReachedHooks(std::make_integer_sequence<int32_t, kGameModeCount>{}));
-    g_reached.clear();
-  }
+  void SetUp() override { ResetModeDispatcherForTest(); }
   void TearDown() override {
     ResetModeDispatcherForTest();
     DebugMainMenuKept() = DebugMainMenuMemory();
-    g_services = nullptr;
   }
   // Starts the dispatcher in mode 15; returns the modes reached after it.
-  std::vector<int32_t> Run(FakeServices& services, const char* script) {
-    g_services = &services;
-    g_script = script;
-    SetGameMode(kGameModeDebugTitle);
-    RunGameMode();
-    return g_reached;
-  }
+  std::vector<int32_t> Run(FakeServices& services, const char* script) { return TitleDispatch::Run(services, script); }
 };
 
 TEST_F(DebugTitleDispatchTest, EntriesReachTheirModes) {
@@ -259,7 +220,7 @@ TEST_F(DebugTitleDispatchTest, EntriesReachTheirModes) {
     EXPECT_EQ(Run(services, c.keys), c.reached);
     EXPECT_EQ(DebugMainMenuKept().return_to_extra, c.resets_main_menu ? 0 : 1);
     EXPECT_EQ(DebugMainMenuKept().main_cursor, c.resets_main_menu ? 0 : 5);
-    EXPECT_EQ(g_end_state, DebugTitleMenu::State::kDone);
+    EXPECT_EQ(TitleDispatch::end_state(), DebugTitleMenu::State::kDone);
     for (const std::string& call : c.calls) EXPECT_TRUE(services.Called(call)) << call;
     EXPECT_TRUE(services.Called("kill panels"));
     EXPECT_TRUE(services.Called("release 3"));
@@ -298,7 +259,7 @@ TEST_F(DebugTitleDispatchTest, MinigamesLaunchOnTheirStagesAndComeBack) {
     EXPECT_EQ(services.launches[0].row, c.row);
     EXPECT_EQ(services.launches[0].stage == nullptr ? "-" : std::string(services.launches[0].stage),
               c.stage == nullptr ? "-" : c.stage);
-    EXPECT_EQ(g_end_state, c.back);
+    EXPECT_EQ(TitleDispatch::end_state(), c.back);
     EXPECT_TRUE(services.Called("new game"));
     EXPECT_TRUE(services.Called("label fl_wait 3"));
   }
