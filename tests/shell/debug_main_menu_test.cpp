@@ -11,6 +11,7 @@
 #include "shell/debug_main_menu_panels.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/save_data.h"
+#include "support/fake_mode_dispatcher_service.h"
 
 namespace {
 
@@ -262,18 +263,15 @@ void RunScriptedMainMenu() {
   if (!done) SetGameMode(kGameModeStory);
 }
 
-template <int32_t kMode>
-void Reached() {
-  g_reached.push_back(kMode);
-  SetGameMode(kGameModeStory);
-}
-
-template <int32_t... kModes>
-ModeDispatcherHooks ReachedHooks(std::integer_sequence<int32_t, kModes...>) {
-  ModeDispatcherHooks hooks;
-  ((hooks.runners[kModes] = &Reached<kModes>), ...);
-  hooks.runners[kGameModeDebugMain] = &RunScriptedMainMenu;
-  return hooks;
+// Every mode notes that it was reached and hands over to the story; the
+// menu under test runs its script.
+void InstallReachedModes(FakeModeDispatcherService* modes) {
+  modes->RunAll([](int32_t mode) {
+    g_reached.push_back(mode);
+    SetGameMode(kGameModeStory);
+  });
+  modes->runners[kGameModeDebugMain] = &RunScriptedMainMenu;
+  SetModeDispatcherService(modes);
 }
 
 class DebugMainDispatchTest : public DebugMainMenuTest {
@@ -281,7 +279,7 @@ class DebugMainDispatchTest : public DebugMainMenuTest {
   // Starts the dispatcher in mode 16; returns the modes reached after it.
   std::vector<int32_t> Run(FakeServices& services, const char* script) {
     ResetModeDispatcherForTest();
-    SetModeDispatcherHooks(ReachedHooks(std::make_integer_sequence<int32_t, kGameModeCount>{}));
+    InstallReachedModes(&modes_);
     g_reached.clear();
     g_services = &services;
     g_script = script;
@@ -290,6 +288,8 @@ class DebugMainDispatchTest : public DebugMainMenuTest {
     g_services = nullptr;
     return g_reached;
   }
+
+  FakeModeDispatcherService modes_;
 };
 
 TEST_F(DebugMainDispatchTest, EntriesReachTheirModesAndStories) {

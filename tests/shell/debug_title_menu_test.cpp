@@ -10,6 +10,7 @@
 #include "shell/debug_main_menu.h"
 #include "shell/debug_title_menu_lists.h"
 #include "shell/mode_dispatcher.h"
+#include "support/fake_mode_dispatcher_service.h"
 
 namespace {
 
@@ -228,25 +229,22 @@ void RunScriptedDebugTitle() {
   if (!done) SetGameMode(kGameModeStory);
 }
 
-template <int32_t kMode>
-void Reached() {
-  g_reached.push_back(kMode);
-  SetGameMode(kGameModeStory);
-}
-
-template <int32_t... kModes>
-ModeDispatcherHooks ReachedHooks(std::integer_sequence<int32_t, kModes...>) {
-  ModeDispatcherHooks hooks;
-  ((hooks.runners[kModes] = &Reached<kModes>), ...);
-  hooks.runners[kGameModeDebugTitle] = &RunScriptedDebugTitle;
-  return hooks;
+// Every mode notes that it was reached and hands over to the story; the
+// menu under test runs its script.
+void InstallReachedModes(FakeModeDispatcherService* modes) {
+  modes->RunAll([](int32_t mode) {
+    g_reached.push_back(mode);
+    SetGameMode(kGameModeStory);
+  });
+  modes->runners[kGameModeDebugTitle] = &RunScriptedDebugTitle;
+  SetModeDispatcherService(modes);
 }
 
 class DebugTitleDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetModeDispatcherForTest();
-    SetModeDispatcherHooks(ReachedHooks(std::make_integer_sequence<int32_t, kGameModeCount>{}));
+    InstallReachedModes(&modes_);
     g_reached.clear();
   }
   void TearDown() override {
@@ -262,6 +260,8 @@ class DebugTitleDispatchTest : public ::testing::Test {
     RunGameMode();
     return g_reached;
   }
+
+  FakeModeDispatcherService modes_;
 };
 
 TEST_F(DebugTitleDispatchTest, EntriesReachTheirModes) {
