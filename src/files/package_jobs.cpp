@@ -7,14 +7,13 @@
 #include "files/file.h"
 #include "files/file_server.h"
 #include "files/lz8.h"
-#include "kernel/engine_services.h"
+#include "kernel/service_slot.h"
 #include "platform/thread.h"
 
 namespace {
 
-IPackageResourceService g_default_resources;
 // Installed at start-up, read by the jobs on the workers.
-std::atomic<IPackageResourceService*> g_resources{nullptr};
+KtServiceSlot<IPackageResourceService> g_resources;
 std::atomic<std::mutex*> g_resource_lock{nullptr};
 
 }  // namespace
@@ -117,18 +116,11 @@ void FileJob::Cancel() { cancel_.store(true, std::memory_order_release); }
 
 // ---------------------------------------------------------------------------
 
-void SetPackageResourceService(IPackageResourceService* service) {
-  g_resources.store(service, std::memory_order_release);
-}
+void SetPackageResourceService(IPackageResourceService* service) { g_resources.Install(service); }
 
-IPackageResourceService& GetPackageResourceService() {
-  IPackageResourceService* service = g_resources.load(std::memory_order_acquire);
-  return service != nullptr ? *service : g_default_resources;
-}
+IPackageResourceService& GetPackageResourceService() { return g_resources.Get(); }
 
-int32_t LogMissingPackageResourceService() {
-  return KtLogMissingService(g_resources.load(std::memory_order_acquire) != nullptr, "package resources");
-}
+int32_t LogMissingPackageResourceService() { return g_resources.LogIfMissing("package resources"); }
 
 ResourceJob::ResourceJob(Kt2ResourceFile** slot, void* data, void* srdi, void* srdv, int32_t size, int32_t srdiSize,
                          int32_t srdvSize)

@@ -12,7 +12,7 @@
 #include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_services.h"
+#include "kernel/service_slot.h"
 
 using platform::GpuBuffer;
 using platform::GpuPtr;
@@ -20,8 +20,7 @@ using platform::GpuPtr;
 namespace {
 
 // Installed at start-up and read on the video thread.
-KtIDrawResourceService g_default_resources;
-std::atomic<KtIDrawResourceService*> g_resources{nullptr};
+KtServiceSlot<KtIDrawResourceService> g_resources;
 
 // The records keep the resource layer's items untyped; these are what they hold.
 const Kt2Shader* AsShader(const void* item) { return static_cast<const Kt2Shader*>(item); }
@@ -89,18 +88,11 @@ struct KtDrawExecutor::Caches {
   std::unordered_map<LayoutKey, LayoutEntry, LayoutKeyHash> layouts;
 };
 
-void KtDrawSetResourceService(KtIDrawResourceService* service) {
-  g_resources.store(service, std::memory_order_release);
-}
+void KtDrawSetResourceService(KtIDrawResourceService* service) { g_resources.Install(service); }
 
-KtIDrawResourceService& KtDrawGetResourceService() {
-  KtIDrawResourceService* service = g_resources.load(std::memory_order_acquire);
-  return service != nullptr ? *service : g_default_resources;
-}
+KtIDrawResourceService& KtDrawGetResourceService() { return g_resources.Get(); }
 
-int32_t KtDrawLogMissingResourceService() {
-  return KtLogMissingService(g_resources.load(std::memory_order_acquire) != nullptr, "draw resources");
-}
+int32_t KtDrawLogMissingResourceService() { return g_resources.LogIfMissing("draw resources"); }
 
 KtDrawExecutor::KtDrawExecutor() : caches_(std::make_unique<Caches>()) {}
 KtDrawExecutor::~KtDrawExecutor() = default;

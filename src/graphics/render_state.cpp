@@ -9,7 +9,7 @@
 #include "graphics/graphic_server.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
-#include "kernel/engine_services.h"
+#include "kernel/service_slot.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ const char* const kSystemParamNames[kKtSystemParamCount] = {
     "_kt_system_hdr_param_half",
 };
 
-KtIShaderConstantService g_default_constants;
-KtIShaderConstantService* g_installed_constants = nullptr;
+KtServiceSlot<KtIShaderConstantService> g_constants;
 int32_t g_system_index[kKtSystemParamCount] = {};
 
 template <typename T>
@@ -113,20 +112,16 @@ const KtFixedState& KtDefaultFixedState() { return kDefaultFixed; }
 const KtSamplerDesc& KtDefaultSamplerDesc() { return kDefaultSampler; }
 
 void KtRenderStateSetConstantService(KtIShaderConstantService* service) {
-  g_installed_constants = service;
+  g_constants.Install(service);
   for (int32_t i = 0; i < kKtSystemParamCount; ++i) {
     const int32_t index = KtRenderStateGetConstantService().ParameterIndex(kSystemParamNames[i]);
     g_system_index[i] = index > 0 && index < kKtConstantTableSize ? index : 0;
   }
 }
 
-KtIShaderConstantService& KtRenderStateGetConstantService() {
-  return g_installed_constants != nullptr ? *g_installed_constants : g_default_constants;
-}
+KtIShaderConstantService& KtRenderStateGetConstantService() { return g_constants.Get(); }
 
-int32_t KtRenderStateLogMissingService() {
-  return KtLogMissingService(g_installed_constants != nullptr, "shader constants");
-}
+int32_t KtRenderStateLogMissingService() { return g_constants.LogIfMissing("shader constants"); }
 
 int32_t KtSystemParamIndex(int32_t which) {
   return which >= 0 && which < kKtSystemParamCount ? g_system_index[which] : 0;

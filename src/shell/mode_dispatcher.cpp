@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/engine_services.h"
 #include "kernel/log.h"
+#include "kernel/service_slot.h"
 #include "kernel/thread.h"
 #include "media/media_install.h"
 #include "platform/input_device.h"
@@ -19,8 +19,7 @@ std::atomic<int32_t> g_game_mode{kGameModeLogo};
 int32_t g_first_mode = kGameModeLogo;
 // Installed before the logic thread starts and read on it; a test may
 // install its own while the thread runs.
-IModeDispatcherService g_default_service;
-std::atomic<IModeDispatcherService*> g_service{nullptr};
+KtServiceSlot<IModeDispatcherService> g_service;
 
 char g_story_start_name[kStoryStartNameSize] = {};
 int32_t g_title_group = 0;
@@ -61,18 +60,11 @@ int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }
 
 void SetFirstGameMode(int32_t mode) { g_first_mode = mode; }
 
-void SetModeDispatcherService(IModeDispatcherService* service) {
-  g_service.store(service, std::memory_order_release);
-}
+void SetModeDispatcherService(IModeDispatcherService* service) { g_service.Install(service); }
 
-IModeDispatcherService& GetModeDispatcherService() {
-  IModeDispatcherService* service = g_service.load(std::memory_order_acquire);
-  return service != nullptr ? *service : g_default_service;
-}
+IModeDispatcherService& GetModeDispatcherService() { return g_service.Get(); }
 
-int32_t LogMissingModeDispatcherService() {
-  return KtLogMissingService(g_service.load(std::memory_order_acquire) != nullptr, "mode dispatcher");
-}
+int32_t LogMissingModeDispatcherService() { return g_service.LogIfMissing("mode dispatcher"); }
 
 void RunGameMode() {
   GetModeDispatcherService().ResetViews();

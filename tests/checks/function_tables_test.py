@@ -18,6 +18,9 @@ sys.path.insert(0, os.path.dirname(SCRIPT))
 import check_function_tables  # noqa: E402
 import source_scan  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks_test import write_tree  # noqa: E402  (the other checks' tests plant their trees the same way)
+
 # A hook table as the layers used to have them, and the same seam done right.
 TABLE = """\
     #pragma once
@@ -43,14 +46,6 @@ INTERFACE = """\
       unsigned size;
     };
     """
-
-
-def write_tree(root, files):
-    for name, text in files.items():
-        path = os.path.join(root, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(textwrap.dedent(text))
 
 
 def run(root):

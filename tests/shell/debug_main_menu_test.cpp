@@ -263,23 +263,16 @@ void RunScriptedMainMenu() {
   if (!done) SetGameMode(kGameModeStory);
 }
 
-// Every mode notes that it was reached and hands over to the story; the
-// menu under test runs its script.
-void InstallReachedModes(FakeModeDispatcherService* modes) {
-  modes->RunAll([](int32_t mode) {
-    g_reached.push_back(mode);
-    SetGameMode(kGameModeStory);
-  });
-  modes->runners[kGameModeDebugMain] = &RunScriptedMainMenu;
-  SetModeDispatcherService(modes);
-}
 
 class DebugMainDispatchTest : public DebugMainMenuTest {
  protected:
   // Starts the dispatcher in mode 16; returns the modes reached after it.
   std::vector<int32_t> Run(FakeServices& services, const char* script) {
     ResetModeDispatcherForTest();
-    InstallReachedModes(&modes_);
+    // Every mode notes that it was reached; the menu under test runs its script.
+    modes_.ReachAll(&g_reached);
+    modes_.runners[kGameModeDebugMain] = &RunScriptedMainMenu;
+    SetModeDispatcherService(&modes_);
     g_reached.clear();
     g_services = &services;
     g_script = script;

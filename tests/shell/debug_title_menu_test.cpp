@@ -229,22 +229,15 @@ void RunScriptedDebugTitle() {
   if (!done) SetGameMode(kGameModeStory);
 }
 
-// Every mode notes that it was reached and hands over to the story; the
-// menu under test runs its script.
-void InstallReachedModes(FakeModeDispatcherService* modes) {
-  modes->RunAll([](int32_t mode) {
-    g_reached.push_back(mode);
-    SetGameMode(kGameModeStory);
-  });
-  modes->runners[kGameModeDebugTitle] = &RunScriptedDebugTitle;
-  SetModeDispatcherService(modes);
-}
 
 class DebugTitleDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetModeDispatcherForTest();
-    InstallReachedModes(&modes_);
+    // Every mode notes that it was reached; the menu under test runs its script.
+    modes_.ReachAll(&g_reached);
+    modes_.runners[kGameModeDebugTitle] = &RunScriptedDebugTitle;
+    SetModeDispatcherService(&modes_);
     g_reached.clear();
   }
   void TearDown() override {

@@ -126,3 +126,14 @@ TEST_F(ModeDispatcherTest, ModeNamesCoverEveryRunner) {
 }
 
 }  // namespace
+
+TEST_F(ModeDispatcherTest, WithoutAServiceNoModeRunsAndTheStartUpSaysSo) {
+  SetModeDispatcherService(nullptr);
+  EXPECT_EQ(LogMissingModeDispatcherService(), 1);
+  SetGameMode(kGameModeLogo);
+  RunGameMode();
+  EXPECT_TRUE(g_ran.empty());
+  EXPECT_EQ(GetGameMode(), kGameModeStory);
+  SetModeDispatcherService(&modes_);
+  EXPECT_EQ(LogMissingModeDispatcherService(), 0);
+}

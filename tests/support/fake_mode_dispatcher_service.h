@@ -6,6 +6,7 @@
 // mode that has run.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "shell/mode_dispatcher.h"
 
@@ -43,6 +44,13 @@ class FakeModeDispatcherService : public IModeDispatcherService {
   // Every mode runs `runner` (given its mode).
   void RunAll(const std::function<void(int32_t mode)>& runner) {
     for (int32_t mode = 0; mode < kGameModeCount; ++mode) runners[mode] = [runner, mode] { runner(mode); };
+  }
+  // Every mode notes itself in `reached` and hands over to the story.
+  void ReachAll(std::vector<int32_t>* reached) {
+    RunAll([reached](int32_t mode) {
+      reached->push_back(mode);
+      SetGameMode(kGameModeStory);
+    });
   }
 
   std::function<void()> runners[kGameModeCount];  // empty: `wrapped`'s, or none
