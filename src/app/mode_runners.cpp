@@ -90,6 +90,7 @@ bool GameModeService::Stopping() { return ModeQuitting(); }
 
 void InstallModeRunners(const ModeRunnerEnvironment& environment, GameModeService* service) {
   SetModeEnvironment(environment);
+  InstallDebugTitleRunner(nullptr);  // the debug menus pass until their runners are installed again
   MenuTextPanel::SetTaskRoot(environment.task_root);
   TitleMenu::SetQuitHandler(&RequestQuit);
   SetModeDispatcherService(service != nullptr ? service : &g_default_modes);
