@@ -75,7 +75,7 @@ class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> 
     return server != nullptr ? server->debugMenuLevel : 0;
   }
   void ResetDebugModeScreen() override {
-    if (auto reset = GetModeDispatcherHooks().reset_views) reset();
+    GetModeDispatcherService().ResetViews();
     if (CameraManager* cameras = CameraManager::GetInstance()) cameras->SetAllCamerasEnabled(true);
   }
   void ResetFrameDrawList() override { ::ResetFrameDrawList(); }
@@ -161,13 +161,25 @@ void StopDebugMenuBgm(int32_t fade) {
   g_menu_bgm_playing = false;
 }
 
-void InstallDebugTitleRunner(KtTask* (*task_root)()) {
-  g_task_root = task_root;
-  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
-  hooks.runners[kGameModeDebugTitle] = &RunDebugTitleMode;
-  hooks.runners[kGameModeDebugMain] = [] { RunDebugMainMenuMode(g_task_root); };
-  // The sound checkers the debug menus open; each returns to the debug main menu.
-  hooks.runners[kGameModeSeChecker] = [] { RunSeCheckerMode(g_task_root()); };
-  hooks.runners[kGameModeVoiceChecker] = [] { RunVoiceCheckerMode(g_task_root()); };
-  SetModeDispatcherHooks(hooks);
+void InstallDebugTitleRunner(KtTask* (*task_root)()) { g_task_root = task_root; }
+
+bool RunDebugMenuMode(int32_t mode) {
+  if (g_task_root == nullptr) return false;
+  switch (mode) {
+    case kGameModeDebugTitle:
+      RunDebugTitleMode();
+      return true;
+    case kGameModeDebugMain:
+      RunDebugMainMenuMode(g_task_root);
+      return true;
+    // The sound checkers the debug menus open; each returns to the debug main menu.
+    case kGameModeSeChecker:
+      RunSeCheckerMode(g_task_root());
+      return true;
+    case kGameModeVoiceChecker:
+      RunVoiceCheckerMode(g_task_root());
+      return true;
+    default:
+      return false;
+  }
 }

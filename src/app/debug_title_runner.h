@@ -4,11 +4,14 @@
 
 class KtTask;
 
-// Installs the runners of the debug title (mode 15), the debug main menu
-// (mode 16) and the sound-effect and voice checkers (modes 17, 18) into the
-// mode dispatcher (the other runners stay).
-// `task_root` is the parent of the panels (window thread).
+// Turns on the runners of the debug title (mode 15), the debug main menu
+// (mode 16) and the sound-effect and voice checkers (modes 17, 18), which the
+// game's mode service (mode_runners.h) then runs.
+// `task_root` is the parent of the panels (window thread); null turns them off.
 void InstallDebugTitleRunner(KtTask* (*task_root)());
+// Runs one of modes 15-18 once InstallDebugTitleRunner has run; false for any
+// other mode, or before.
+bool RunDebugMenuMode(int32_t mode);
 
 // The debug menus' music ("Q7_BGM_001"): started unless the debug menus
 // started it and it still plays; stopped, fading over `fade` frames.

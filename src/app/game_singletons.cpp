@@ -58,9 +58,16 @@ GamePadIconSettings PadIconSettings() {
 
 // What the resident data asks of the layers above it: the voice language and
 // the sound manager's bank operations (the text language is set at start-up).
+class SaveDataLanguages final : public IResidentLanguageService {
+ public:
+  int32_t VoiceLanguage() override { return SaveDataVoiceLanguage(); }
+};
+
+SaveDataLanguages g_resident_languages;
+
 void InstallResidentServices() {
   ResidentServices services;
-  services.get_voice_language = &SaveDataVoiceLanguage;
+  services.language = &g_resident_languages;
   GameSoundManager::FillResidentServices(&services);
   SetResidentServices(services);
 }

@@ -7,7 +7,9 @@
 #include "app/mode_runners.h"
 #include "app/script_trace.h"
 #include "files/file_system_glue.h"
+#include "files/package_jobs.h"
 #include "files/files_install.h"
+#include "graphics/draw_execution.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"
@@ -64,13 +66,28 @@ GX::ResourceManager* g_resource_manager = nullptr;
 KtTaskRoot* g_task_root = nullptr;
 bool g_trace_script = false;
 
-// The story run of the script manager (made at the end of the boot).
-bool RunStory() {
-  WrdScriptManager* story = WrdScriptManager::GetInstance();
-  if (story == nullptr) return false;
-  if (g_trace_script || KtMediaGetInputDevice() != nullptr) InstallScriptTrace(story, g_trace_script);
-  story->RunStory();
-  return true;
+// The game's modes, and the story run of the script manager (made at the end of the boot).
+class GameModesWithStory final : public GameModeService {
+ public:
+  bool RunStory() override {
+    WrdScriptManager* story = WrdScriptManager::GetInstance();
+    if (story == nullptr) return false;
+    if (g_trace_script || KtMediaGetInputDevice() != nullptr) InstallScriptTrace(story, g_trace_script);
+    story->RunStory();
+    return true;
+  }
+};
+
+GameModesWithStory g_modes;
+
+// The services of the layers above the kernel that the start-up has installed
+// by now (the kernel logs its own in its hard init, the modes' are logged
+// when the logic thread starts).
+void LogMissingLayerServices() {
+  LogMissingPackageResourceService();
+  KtRenderStateLogMissingService();
+  KtDrawLogMissingResourceService();
+  LogMissingResidentServices();
 }
 
 // The sound library over the started file system, and its output (silent
@@ -93,12 +110,9 @@ void InstallModes(const GameOptions& options) {
   environment.boot_state = [] { return GetBootState(); };
   environment.quitting = [] { return IsQuitRequested() || RenderCommandQueue::Instance().IsShuttingDown(); };
   environment.reset_frame_draw_list = &ResetFrameDrawList;
-  InstallModeRunners(environment);
+  InstallModeRunners(environment, &g_modes);
   InstallDebugTitleRunner(environment.task_root);
   SetMovieTaskParent(environment.task_root);
-  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
-  hooks.run_story = &RunStory;
-  SetModeDispatcherHooks(hooks);
 }
 
 // Where the keys of "config.txt" go: the window place into the engine's
@@ -192,6 +206,7 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
   task_root_ = new TaskRoot(KtTaskServer::GetInstance());
   g_task_root = task_root_;
   CreateGameSingletons();
+  LogMissingLayerServices();
   g_resource_manager = new GX::ResourceManager(31);
   g_resource_manager->AddRef();
   if (options_.logic_thread && options_.boot) StartMainThread();
@@ -199,6 +214,7 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
 
 void Game::StartMainThread() {
   InstallModes(options_);
+  LogMissingModeDispatcherService();
   server_->debugMenuLevel = options_.debug_menu_level;
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);

@@ -65,8 +65,8 @@ void RunMode(int32_t mode, Step step, ModeTaskMaker make = nullptr, ModeTaskRele
   EndModeTask();
 }
 
-// The runners, each in its mode's file; InstallModeRunners puts them in the
-// dispatcher's table.
+// The runners, each in its mode's file; GameModeService (mode_runners.h) runs
+// them for the dispatcher.
 void RunLogoMode();
 void RunTitleMode();
 void RunMotionModelMode();

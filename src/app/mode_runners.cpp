@@ -1,7 +1,6 @@
 #include "app/mode_runners.h"
 
-#include <utility>
-
+#include "app/debug_title_runner.h"
 #include "app/game.h"
 #include "app/mode_run_loop.h"
 #include "menus/menu_text_panel.h"
@@ -41,18 +40,15 @@ constexpr ModeInfo kModes[kGameModeCount] = {
     {nullptr, kGameModeDebugMain},
 };
 
-template <int32_t kMode>
-void RunPassingMode() {
-  RunMode(kMode, [] {
-    SetGameMode(kModes[kMode].exit_mode);
+// A mode whose screen is not built yet takes the exit its screen would take.
+void RunPassingMode(int32_t mode) {
+  RunMode(mode, [mode] {
+    SetGameMode(kModes[mode].exit_mode);
     return true;
   });
 }
 
-template <int32_t... kMode>
-void InstallPassing(ModeDispatcherHooks& hooks, std::integer_sequence<int32_t, kMode...>) {
-  ((hooks.runners[kMode] = &RunPassingMode<kMode>), ...);
-}
+GameModeService g_default_modes;
 
 }  // namespace
 
@@ -62,30 +58,42 @@ void StartNewGameStory(const char* reference) {
   SetGameMode(kGameModeStory);
 }
 
-void InstallModeRunners(const ModeRunnerEnvironment& environment) {
+bool GameModeService::RunMode(int32_t mode) {
+  if (!HasRunner(mode)) return false;
+  if (RunDebugMenuMode(mode)) return true;
+  switch (mode) {
+    case kGameModeLogo: RunLogoMode(); break;
+    case kGameModeTitle: RunTitleMode(); break;
+    case kGameModeExtra: RunExtraMode(); break;
+    case kGameModeSuccess: RunSuccessMode(); break;
+    case kGameModeRpg: RunRpgMode(); break;
+    case kGameModeVodeza: RunVodezaMode(); break;
+    case kGameModeNovel: RunNovelMode(); break;
+    case kGameModeSoundGallery: RunSoundGalleryMode(); break;
+    case kGameModeEventGallery: RunEventGalleryMode(); break;
+    case kGameModeMovieGallery: RunMovieGalleryMode(); break;
+    case kGameModeArtWorkGallery: RunArtWorkGalleryMode(); break;
+    case kGameModeShinmitsuEvent: RunShinmitsuEventMode(); break;
+    case kGameModeExtraCasino: RunExtraCasinoMode(); break;
+    case kGameModeTwirlbox: RunTwirlboxMode(); break;
+    case kGameModeMotionModel: RunMotionModelMode(); break;
+    default: RunPassingMode(mode); break;
+  }
+  return true;
+}
+
+bool GameModeService::HasRunner(int32_t mode) { return mode >= 0 && mode < kGameModeCount; }
+
+void GameModeService::BeforeDebugMenu() { FadeScreenManager::GetInstance()->RestartFadeOut(60.0f); }
+
+bool GameModeService::Stopping() { return ModeQuitting(); }
+
+void InstallModeRunners(const ModeRunnerEnvironment& environment, GameModeService* service) {
   SetModeEnvironment(environment);
-  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
-  InstallPassing(hooks, std::make_integer_sequence<int32_t, kGameModeCount>{});
-  hooks.stopping = &ModeQuitting;
-  hooks.before_debug_menu = [] { FadeScreenManager::GetInstance()->RestartFadeOut(60.0f); };
-  hooks.runners[kGameModeLogo] = &RunLogoMode;
-  hooks.runners[kGameModeTitle] = &RunTitleMode;
-  hooks.runners[kGameModeMotionModel] = &RunMotionModelMode;
-  hooks.runners[kGameModeExtra] = &RunExtraMode;
-  hooks.runners[kGameModeSoundGallery] = &RunSoundGalleryMode;
-  hooks.runners[kGameModeEventGallery] = &RunEventGalleryMode;
-  hooks.runners[kGameModeMovieGallery] = &RunMovieGalleryMode;
-  hooks.runners[kGameModeArtWorkGallery] = &RunArtWorkGalleryMode;
-  hooks.runners[kGameModeShinmitsuEvent] = &RunShinmitsuEventMode;
-  hooks.runners[kGameModeExtraCasino] = &RunExtraCasinoMode;
-  hooks.runners[kGameModeTwirlbox] = &RunTwirlboxMode;
+  InstallDebugTitleRunner(nullptr);  // the debug menus pass until their runners are installed again
   MenuTextPanel::SetTaskRoot(environment.task_root);
   TitleMenu::SetQuitHandler(&RequestQuit);
-  hooks.runners[kGameModeSuccess] = &RunSuccessMode;
-  hooks.runners[kGameModeRpg] = &RunRpgMode;
-  hooks.runners[kGameModeVodeza] = &RunVodezaMode;
-  hooks.runners[kGameModeNovel] = &RunNovelMode;
-  SetModeDispatcherHooks(hooks);
+  SetModeDispatcherService(service != nullptr ? service : &g_default_modes);
 }
 
 const char* ModeTaskName(int32_t mode) {

@@ -12,6 +12,8 @@
 // yet takes the exit its screen would take.
 #include <cstdint>
 
+#include "shell/mode_dispatcher.h"
+
 class KtTask;
 
 struct ModeRunnerEnvironment {
@@ -24,8 +26,21 @@ struct ModeRunnerEnvironment {
   const char* start_script = nullptr;
 };
 
-// Installs the runners into the mode dispatcher (the other hooks stay as they are).
-void InstallModeRunners(const ModeRunnerEnvironment& environment);
+// The game's side of the mode dispatcher: the runners of modes 0-18 (the
+// debug menus' once InstallDebugTitleRunner has run, else the exit their
+// screens take), the fade before the debug menus and the quit. The program
+// derives it to run the story.
+class GameModeService : public IModeDispatcherService {
+ public:
+  bool RunMode(int32_t mode) override;
+  bool HasRunner(int32_t mode) override;
+  void BeforeDebugMenu() override;
+  bool Stopping() override;
+};
+
+// Installs `service` (null: a GameModeService of this file's) into the mode
+// dispatcher, with the environment its runners use.
+void InstallModeRunners(const ModeRunnerEnvironment& environment, GameModeService* service = nullptr);
 
 // The sample game's first script, where a new game starts.
 inline constexpr const char* kNewGameScript = "chap0/prologue_top";

@@ -65,10 +65,10 @@ bool PrizeMachine::Step(const MenuPadInput& input) {
 
 void PrizeMachineGame() {
   PrizeMachine machine;
-  const ModeDispatcherHooks& hooks = GetModeDispatcherHooks();
+  IModeDispatcherService& modes = GetModeDispatcherService();
   for (;;) {
     WaitNextFrame();
-    if (hooks.stopping != nullptr && hooks.stopping()) return;
+    if (modes.Stopping()) return;
     if (machine.Step(ReadMenuPadInput(PadInputManager::GetInstance()))) return;
   }
 }

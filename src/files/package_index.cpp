@@ -316,7 +316,8 @@ bool PackageIndex::AreCopyJobsDone() { return _AreJobsDone(false); }
 bool PackageIndex::AreResourceJobsDone() { return _AreJobsDone(true); }
 
 void PackageIndex::StartResourceJobs() {
-  const PackageResourceHooks& hooks = GetPackageResourceHooks();
+  IPackageResourceService& resources = GetPackageResourceService();
+  const bool builds = resources.BuildsResources();
   for (uint32_t i = 0; i < count_; ++i) {
     PackageEntry& entry = entries_[i];
     if (entry.kind == kPackageKindDirectory) {
@@ -325,13 +326,13 @@ void PackageIndex::StartResourceJobs() {
     }
     if (entry.failed) continue;
     if (entry.kind == kPackageKindAnimation) {
-      if (hooks.build_animation != nullptr && entry.animation == nullptr) {
-        entry.animation = hooks.build_animation(entry.data, entry.size);
+      if (builds && entry.animation == nullptr) {
+        entry.animation = resources.BuildAnimation(static_cast<uint8_t*>(entry.data), entry.size);
         if (entry.animation == nullptr) entry.failed = 1;
       }
       continue;
     }
-    if (entry.kind != kPackageKindResource || hooks.build_resource_file == nullptr) continue;
+    if (entry.kind != kPackageKindResource || !builds) continue;
     if (entry.job != nullptr) {
       // Called before AreCopyJobsDone: reap a finished copy, leave a running
       // one (a separate file may wait for the file server this thread steps).
@@ -369,7 +370,7 @@ void PackageIndex::StartResourceJobs() {
 }
 
 void PackageIndex::Release() {
-  const PackageResourceHooks& hooks = GetPackageResourceHooks();
+  IPackageResourceService& resources = GetPackageResourceService();
   for (uint32_t i = 0; i < count_; ++i) {
     PackageEntry& entry = entries_[i];
     if (entry.kind == kPackageKindDirectory) {
@@ -382,13 +383,9 @@ void PackageIndex::Release() {
       delete job;  // waits until a worker has let go of it
       entry.job = nullptr;
     }
-    if (entry.animation != nullptr && hooks.release_animation != nullptr) {
-      KtDeferredDestroy(entry.animation, hooks.release_animation);
-    }
+    if (entry.animation != nullptr) resources.ReleaseAnimation(entry.animation);
     entry.animation = nullptr;
-    if (entry.resource_file != nullptr && hooks.release_resource_file != nullptr) {
-      KtDeferredDestroy(entry.resource_file, hooks.release_resource_file);
-    }
+    if (entry.resource_file != nullptr) resources.ReleaseResourceFile(entry.resource_file);
     entry.resource_file = nullptr;
     KtDeferredFree(entry.data);
     entry.data = nullptr;

@@ -7,11 +7,13 @@
 #include "files/file.h"
 #include "files/file_server.h"
 #include "files/lz8.h"
+#include "kernel/service_slot.h"
 #include "platform/thread.h"
 
 namespace {
 
-PackageResourceHooks g_hooks;
+// Installed at start-up, read by the jobs on the workers.
+KtServiceSlot<IPackageResourceService> g_resources;
 std::atomic<std::mutex*> g_resource_lock{nullptr};
 
 }  // namespace
@@ -114,9 +116,11 @@ void FileJob::Cancel() { cancel_.store(true, std::memory_order_release); }
 
 // ---------------------------------------------------------------------------
 
-void SetPackageResourceHooks(const PackageResourceHooks* hooks) { g_hooks = hooks ? *hooks : PackageResourceHooks{}; }
+void SetPackageResourceService(IPackageResourceService* service) { g_resources.Install(service); }
 
-const PackageResourceHooks& GetPackageResourceHooks() { return g_hooks; }
+IPackageResourceService& GetPackageResourceService() { return g_resources.Get(); }
+
+int32_t LogMissingPackageResourceService() { return g_resources.LogIfMissing("package resources"); }
 
 ResourceJob::ResourceJob(Kt2ResourceFile** slot, void* data, void* srdi, void* srdv, int32_t size, int32_t srdiSize,
                          int32_t srdvSize)
@@ -136,11 +140,13 @@ void ResourceJob::SetLock(std::mutex* lock) { g_resource_lock.store(lock, std::m
 std::mutex* ResourceJob::GetLock() { return g_resource_lock.load(std::memory_order_acquire); }
 
 void ResourceJob::Execute() {
-  const auto build = g_hooks.build_resource_file;
-  if (build == nullptr || slot_ == nullptr) return;
+  IPackageResourceService& resources = GetPackageResourceService();
+  if (!resources.BuildsResources() || slot_ == nullptr) return;
   std::mutex* lock = GetLock();
   if (lock != nullptr) lock->lock();
-  const bool built = build(slot_, data_, size_, srdi_, srdi_size_, srdv_, srdv_size_);
+  const bool built = resources.BuildResourceFile(slot_, static_cast<uint8_t*>(data_), size_,
+                                                 static_cast<uint8_t*>(srdi_), srdi_size_,
+                                                 static_cast<uint8_t*>(srdv_), srdv_size_);
   if (lock != nullptr) lock->unlock();
   if (!built) SetFailed();
 }

@@ -91,23 +91,34 @@ class FileJob : public PackageJob {
 };
 
 // The resource layer's side of package loading, installed by it at start-up
-// (before any package loads). Null members make the matching work nothing.
-struct PackageResourceHooks {
+// (before any package loads). Not installed, ".srd" and ".san" entries stay
+// plain data.
+class IPackageResourceService {
+ public:
+  virtual ~IPackageResourceService() = default;
+  // Whether the entries are built at all; false leaves them plain data (the
+  // methods below are then not called).
+  virtual bool BuildsResources() { return false; }
   // Builds a ".srd" entry's resource file into *slot; run by a ResourceJob
   // under the resource lock. A missing companion comes as null with size 0.
   // False marks the entry failed.
-  bool (*build_resource_file)(Kt2ResourceFile** slot, void* data, int32_t size, void* srdi, int32_t srdiSize,
-                              void* srdv, int32_t srdvSize) = nullptr;
-  // Creates and sets up a ".san" entry's animation item, at once.
-  Kt2ModelAnimationData* (*build_animation)(void* data, int32_t size) = nullptr;
-  // Destroy what the two above built; run through the deferred release.
-  void (*release_resource_file)(void* resourceFile) = nullptr;
-  void (*release_animation)(void* animation) = nullptr;
+  virtual bool BuildResourceFile(Kt2ResourceFile** /*slot*/, uint8_t* /*data*/, int32_t /*size*/,
+                                 uint8_t* /*srdi*/, int32_t /*srdiSize*/, uint8_t* /*srdv*/, int32_t /*srdvSize*/) {
+    return false;
+  }
+  // Creates and sets up a ".san" entry's animation item, at once; null marks the entry failed.
+  virtual Kt2ModelAnimationData* BuildAnimation(uint8_t* /*data*/, int32_t /*size*/) { return nullptr; }
+  // Destroy what the two above built, through the deferred release (the
+  // render thread may still read them).
+  virtual void ReleaseResourceFile(Kt2ResourceFile* /*file*/) {}
+  virtual void ReleaseAnimation(Kt2ModelAnimationData* /*animation*/) {}
 };
 
-// Null restores the empty hooks.
-void SetPackageResourceHooks(const PackageResourceHooks* hooks);
-const PackageResourceHooks& GetPackageResourceHooks();
+// Null: back to the default. The service in force; never null.
+void SetPackageResourceService(IPackageResourceService* service);
+IPackageResourceService& GetPackageResourceService();
+// Start-up: logs (as a warning) a resource service nobody installed; returns 1 then, else 0.
+int32_t LogMissingPackageResourceService();
 
 class ResourceJob : public PackageJob {
  public:

@@ -12,19 +12,19 @@
 #include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/service_slot.h"
 
 using platform::GpuBuffer;
 using platform::GpuPtr;
 
 namespace {
 
-std::atomic<const KtDrawResourceHooks*> g_hooks{nullptr};
-const KtDrawResourceHooks kNoHooks = {};
+// Installed at start-up and read on the video thread.
+KtServiceSlot<KtIDrawResourceService> g_resources;
 
-const KtDrawResourceHooks& Hooks() {
-  const KtDrawResourceHooks* hooks = g_hooks.load(std::memory_order_acquire);
-  return hooks != nullptr ? *hooks : kNoHooks;
-}
+// The records keep the resource layer's items untyped; these are what they hold.
+const Kt2Shader* AsShader(const void* item) { return static_cast<const Kt2Shader*>(item); }
+const Kt2ResourceItem* AsResource(const void* item) { return static_cast<const Kt2ResourceItem*>(item); }
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
 constexpr uint32_t kPixelSlots = kKtTextureSlots;
@@ -88,7 +88,11 @@ struct KtDrawExecutor::Caches {
   std::unordered_map<LayoutKey, LayoutEntry, LayoutKeyHash> layouts;
 };
 
-void KtDrawSetResourceHooks(const KtDrawResourceHooks* hooks) { g_hooks.store(hooks, std::memory_order_release); }
+void KtDrawSetResourceService(KtIDrawResourceService* service) { g_resources.Install(service); }
+
+KtIDrawResourceService& KtDrawGetResourceService() { return g_resources.Get(); }
+
+int32_t KtDrawLogMissingResourceService() { return g_resources.LogIfMissing("draw resources"); }
 
 KtDrawExecutor::KtDrawExecutor() : caches_(std::make_unique<Caches>()) {}
 KtDrawExecutor::~KtDrawExecutor() = default;
@@ -159,12 +163,11 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   _ApplyTargets(p->targets, full, &pixel_change);
 
   // Vertex shader: without one the context keeps what it has.
-  const KtDrawResourceHooks& hooks = Hooks();
+  KtIDrawResourceService& resources = KtDrawGetResourceService();
   platform::GpuVertexShader* vs = nullptr;
-  const void* byte_code = nullptr;
+  const uint8_t* byte_code = nullptr;
   size_t byte_code_size = 0;
-  if (vs_item != nullptr && hooks.vertex_shader != nullptr)
-    vs = hooks.vertex_shader(vs_item, &byte_code, &byte_code_size);
+  if (vs_item != nullptr) vs = resources.VertexShader(AsShader(vs_item), &byte_code, &byte_code_size);
   if (vs_item != nullptr && (vs_item != last_vs_item_ || !SameList(p->vertex_constants, last_vs_constants_))) {
     if (vs_item != last_vs_item_) bound_.VSSetShader(vs);
     _UploadConstants(0, vs_item, p->vertex_constants);
@@ -175,7 +178,7 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   if (ps_item != nullptr) {
     if (ps_item != last_ps_item_ || !SameList(p->pixel_constants, last_ps_constants_) || !ps_bound_) {
       if (ps_item != last_ps_item_ || !ps_bound_)
-        bound_.PSSetShader(hooks.pixel_shader != nullptr ? hooks.pixel_shader(ps_item) : nullptr);
+        bound_.PSSetShader(resources.PixelShader(AsShader(ps_item)));
       _UploadConstants(1, ps_item, p->pixel_constants);
       last_ps_item_ = ps_item;
       last_ps_constants_ = p->pixel_constants;
@@ -324,10 +327,9 @@ void KtDrawExecutor::_ApplyTextures(KtTextureSlot* const* table, KtTextureSlot* 
 void KtDrawExecutor::_BindTexture(int32_t slot, const KtTextureSlot* record) {
   // An empty slot keeps whatever an earlier command bound there.
   if (record == nullptr || record->texture == nullptr) return;
-  const KtDrawResourceHooks& hooks = Hooks();
   uint32_t levels = 1;
   platform::GpuShaderResourceView* view =
-      hooks.texture_view != nullptr ? hooks.texture_view(record->texture, &levels) : nullptr;
+      KtDrawGetResourceService().TextureView(static_cast<const Kt2Texture*>(record->texture), &levels);
   platform::GpuSamplerState* sampler = nullptr;
   if (record->sampler_object != nullptr) {
     sampler = static_cast<KtD3DResourceSamplerState*>(record->sampler_object)->GetSampler();
@@ -363,19 +365,18 @@ platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, u
 
 void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
   // Without a list nothing is uploaded or bound.
-  const KtDrawResourceHooks& hooks = Hooks();
-  if (list == nullptr || hooks.constant_shadow == nullptr || hooks.constant_count == nullptr ||
-      hooks.constant_at == nullptr)
-    return;
+  if (list == nullptr) return;
+  KtIDrawResourceService& resources = KtDrawGetResourceService();
+  const Kt2Shader* item = AsShader(shader);
   uint32_t size = 0;
-  uint8_t* shadow = hooks.constant_shadow(shader, &size);
+  uint8_t* shadow = resources.ConstantShadow(item, &size);
   const KtDrawBuffers* buffers = KtDrawBuffersGet();
   const int32_t ladder = KtDrawConstantBufferIndex(size);
   if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
-  const uint32_t count = hooks.constant_count(shader);
+  const uint32_t count = resources.ConstantCount(item);
   for (uint32_t i = 0; i < count; ++i) {
     KtDrawConstant constant;
-    if (!hooks.constant_at(shader, i, &constant)) continue;
+    if (!resources.ConstantAt(item, i, &constant)) continue;
     const KtConstantRecord* record = i < list->count ? list->entries[i] : nullptr;
     const void* source = record != nullptr ? static_cast<const void*>(record->values) : constant.default_value;
     uint32_t bytes = constant.size;
@@ -472,7 +473,7 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   }
   bound_.IASetInputLayout(layout);
 
-  const KtDrawResourceHooks& hooks = Hooks();
+  KtIDrawResourceService& resources = KtDrawGetResourceService();
   const Kt2VertexStream* decl_streams = decl->GetStreams();
   KtD3DDeviceChild** decl_buffers = decl->GetStreamBuffers();
   uint32_t used_uploads = 0;
@@ -484,8 +485,7 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
     const KtVertexStream* stream = p->streams != nullptr && i < kKtStreamSlots ? p->streams[i] : nullptr;
     if (stream != nullptr && stream->kind == 1) {
       uint32_t resource_stride = stride;
-      buffer = hooks.stream_buffer != nullptr ? hooks.stream_buffer(stream->data, stream->buffer_index, &resource_stride)
-                                              : nullptr;
+      buffer = resources.StreamBuffer(AsResource(stream->data), stream->buffer_index, &resource_stride);
       stride = resource_stride;
       // A draw reads no vertex past the resource's buffer.
       if (buffer != nullptr && stride > 0) vertex_limit_ = std::min(vertex_limit_, buffer->desc().size / stride);
@@ -560,12 +560,13 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
   bool wide = record.index_format == 1;
   if (record.index_source != nullptr) {
     if (record.index_kind == 1) {
-      const KtDrawResourceHooks& hooks = Hooks();
+      KtIDrawResourceService& resources = KtDrawGetResourceService();
+      const Kt2ResourceItem* resource = AsResource(record.index_source);
       KtDrawIndexLevel level{};
       uint32_t wanted = record.level == 0xFF ? 0 : record.level;
-      if (hooks.index_level == nullptr || !hooks.index_level(record.index_source, 0, &level)) return false;
+      if (!resources.IndexLevel(resource, 0, &level)) return false;
       if (level.level_count > 0 && wanted > level.level_count - 1) wanted = level.level_count - 1;
-      if (wanted != 0 && !hooks.index_level(record.index_source, wanted, &level)) return false;
+      if (wanted != 0 && !resources.IndexLevel(resource, wanted, &level)) return false;
       index_data = level.data;
       index_limit = std::min(level.count, level.bytes / (wide ? 4u : 2u));
       resource_indices = level.buffer;

@@ -14,7 +14,7 @@
 // a lookup instead of a device object per draw.
 //
 // Shader items, textures and resource vertex and index buffers belong to the
-// resource layer; the executor reaches them through KtDrawResourceHooks.
+// resource layer; the executor reaches them through KtIDrawResourceService.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,24 +42,45 @@ struct KtDrawIndexLevel {
   uint32_t bytes;  // what `data` (and the buffer) hold; a draw reads no further whatever its index format
 };
 
-// What the executor asks the resource layer. Any entry may be null (that
-// object is then missing: no shader, no texture, nothing drawn from it).
-struct KtDrawResourceHooks {
+class Kt2ResourceItem;  // resource layer: a "$VTX" item behind resource streams and index sources
+class Kt2Shader;        // resource layer: the items of a shader set
+class Kt2Texture;       // resource layer: the items of texture slots
+
+// What the executor asks the resource layer, which installs it at start-up.
+// Not installed, the defaults find nothing: no shader, no texture, nothing
+// drawn from a resource.
+class KtIDrawResourceService {
+ public:
+  virtual ~KtIDrawResourceService() = default;
   // The device shader of a shader item; the vertex form also gives its byte code.
-  platform::GpuVertexShader* (*vertex_shader)(const void* shader, const void** byte_code, size_t* size);
-  platform::GpuPixelShader* (*pixel_shader)(const void* shader);
+  virtual platform::GpuVertexShader* VertexShader(const Kt2Shader* /*shader*/, const uint8_t** /*byte_code*/,
+                                                  size_t* /*size*/) {
+    return nullptr;
+  }
+  virtual platform::GpuPixelShader* PixelShader(const Kt2Shader* /*shader*/) { return nullptr; }
   // The CPU copy of the shader's constant buffer and its size in bytes; null without constants.
-  uint8_t* (*constant_shadow)(const void* shader, uint32_t* size);
-  uint32_t (*constant_count)(const void* shader);
-  bool (*constant_at)(const void* shader, uint32_t index, KtDrawConstant* out);
+  virtual uint8_t* ConstantShadow(const Kt2Shader* /*shader*/, uint32_t* /*size*/) { return nullptr; }
+  virtual uint32_t ConstantCount(const Kt2Shader* /*shader*/) { return 0; }
+  virtual bool ConstantAt(const Kt2Shader* /*shader*/, uint32_t /*index*/, KtDrawConstant* /*out*/) { return false; }
   // A texture item's shader-resource view and mip level count.
-  platform::GpuShaderResourceView* (*texture_view)(const void* texture, uint32_t* levels);
+  virtual platform::GpuShaderResourceView* TextureView(const Kt2Texture* /*texture*/, uint32_t* /*levels*/) {
+    return nullptr;
+  }
   // Vertex buffer `index` of a resource (stream kind 1) and its stride.
-  platform::GpuBuffer* (*stream_buffer)(const void* resource, uint32_t index, uint32_t* stride);
+  virtual platform::GpuBuffer* StreamBuffer(const Kt2ResourceItem* /*resource*/, uint32_t /*index*/,
+                                            uint32_t* /*stride*/) {
+    return nullptr;
+  }
   // Index level `level` of a resource (index source kind 1); false when it has none.
-  bool (*index_level)(const void* resource, uint32_t level, KtDrawIndexLevel* out);
+  virtual bool IndexLevel(const Kt2ResourceItem* /*resource*/, uint32_t /*level*/, KtDrawIndexLevel* /*out*/) {
+    return false;
+  }
 };
-void KtDrawSetResourceHooks(const KtDrawResourceHooks* hooks);
+// Null: back to the default. The service in force; never null.
+void KtDrawSetResourceService(KtIDrawResourceService* service);
+KtIDrawResourceService& KtDrawGetResourceService();
+// Start-up: logs (as a warning) a draw resource service nobody installed; returns 1 then, else 0.
+int32_t KtDrawLogMissingResourceService();
 
 class KtDrawExecutor {
  public:

@@ -9,6 +9,7 @@
 #include "graphics/graphic_server.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
+#include "kernel/service_slot.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ const char* const kSystemParamNames[kKtSystemParamCount] = {
     "_kt_system_hdr_param_half",
 };
 
-KtShaderConstantHooks g_hooks{};
+KtServiceSlot<KtIShaderConstantService> g_constants;
 int32_t g_system_index[kKtSystemParamCount] = {};
 
 template <typename T>
@@ -77,14 +78,16 @@ T* AllocZero(KtDynamicPacket* packet, size_t count = 1) {
 
 // A constant list for `shader`: null without one or without constants.
 KtConstantList* BuildList(KtDynamicPacket* packet, const void* shader, const KtConstantRecord* const* table) {
-  if (shader == nullptr || g_hooks.constant_count == nullptr || g_hooks.constant_index == nullptr) return nullptr;
-  const uint32_t count = g_hooks.constant_count(shader);
+  if (shader == nullptr) return nullptr;
+  const auto* item = static_cast<const Kt2Shader*>(shader);
+  KtIShaderConstantService& constants = KtRenderStateGetConstantService();
+  const uint32_t count = constants.ConstantCount(item);
   if (count == 0 || packet == nullptr) return nullptr;
   auto* list = static_cast<KtConstantList*>(packet->Alloc(sizeof(KtConstantList) + sizeof(void*) * uint64_t{count}));
   if (list == nullptr) return nullptr;
   auto** entries = reinterpret_cast<const KtConstantRecord**>(list + 1);
   for (uint32_t i = 0; i < count; ++i) {
-    const int32_t index = g_hooks.constant_index(shader, i);
+    const int32_t index = constants.ConstantIndex(item, i);
     entries[i] = index > 0 && index < kKtConstantTableSize ? table[index] : nullptr;
   }
   list->entries = entries;
@@ -95,7 +98,7 @@ KtConstantList* BuildList(KtDynamicPacket* packet, const void* shader, const KtC
 
 // Table entries worth copying: the registered indexes, all of them without a registry.
 int32_t RegisteredCount() {
-  const int32_t count = g_hooks.parameter_count != nullptr ? g_hooks.parameter_count() : kKtConstantTableSize;
+  const int32_t count = KtRenderStateGetConstantService().ParameterCount();
   return count < 0 ? 0 : count > kKtConstantTableSize ? kKtConstantTableSize : count;
 }
 
@@ -108,13 +111,17 @@ const char* KtSystemParamName(int32_t which) {
 const KtFixedState& KtDefaultFixedState() { return kDefaultFixed; }
 const KtSamplerDesc& KtDefaultSamplerDesc() { return kDefaultSampler; }
 
-void KtRenderStateSetConstantHooks(const KtShaderConstantHooks* hooks) {
-  g_hooks = hooks != nullptr ? *hooks : KtShaderConstantHooks{};
+void KtRenderStateSetConstantService(KtIShaderConstantService* service) {
+  g_constants.Install(service);
   for (int32_t i = 0; i < kKtSystemParamCount; ++i) {
-    const int32_t index = g_hooks.parameter_index != nullptr ? g_hooks.parameter_index(kSystemParamNames[i]) : 0;
+    const int32_t index = KtRenderStateGetConstantService().ParameterIndex(kSystemParamNames[i]);
     g_system_index[i] = index > 0 && index < kKtConstantTableSize ? index : 0;
   }
 }
+
+KtIShaderConstantService& KtRenderStateGetConstantService() { return g_constants.Get(); }
+
+int32_t KtRenderStateLogMissingService() { return g_constants.LogIfMissing("shader constants"); }
 
 int32_t KtSystemParamIndex(int32_t which) {
   return which >= 0 && which < kKtSystemParamCount ? g_system_index[which] : 0;

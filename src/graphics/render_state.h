@@ -160,18 +160,29 @@ struct KtRenderPipeline {
   void* reserved;
 };
 
-// How the render state learns about shader constants without depending on the
-// resource layer, which installs these. Without them no parameter has an
-// index and constant lists stay null.
-struct KtShaderConstantHooks {
-  int32_t (*parameter_index)(const char* name);  // registry index, 0 when none
-  int32_t (*parameter_count)();                  // registered indexes are below it
-  uint32_t (*constant_count)(const void* shader);
-  int32_t (*constant_index)(const void* shader, uint32_t i);  // registry index of constant i
-};
-void KtRenderStateSetConstantHooks(const KtShaderConstantHooks* hooks);
+class Kt2Shader;  // resource layer: the items of a shader set
 
-// Registry indexes of the screen parameters the state writes itself (0 without hooks).
+// How the render state learns about shader constants without depending on the
+// resource layer, which installs this at start-up. Not installed, no parameter
+// has an index and constant lists stay null.
+class KtIShaderConstantService {
+ public:
+  virtual ~KtIShaderConstantService() = default;
+  // Registry index of a parameter name, 0 when none.
+  virtual int32_t ParameterIndex(const char* /*name*/) { return 0; }
+  // Registered indexes are below it; without a registry every table entry counts.
+  virtual int32_t ParameterCount() { return kKtConstantTableSize; }
+  virtual uint32_t ConstantCount(const Kt2Shader* /*shader*/) { return 0; }
+  // Registry index of the shader's constant `i`.
+  virtual int32_t ConstantIndex(const Kt2Shader* /*shader*/, uint32_t /*i*/) { return 0; }
+};
+// Null: back to the default. Installing looks up the screen parameters' indexes.
+void KtRenderStateSetConstantService(KtIShaderConstantService* service);
+KtIShaderConstantService& KtRenderStateGetConstantService();
+// Start-up: logs (as a warning) a constant service nobody installed; returns 1 then, else 0.
+int32_t KtRenderStateLogMissingService();
+
+// Registry indexes of the screen parameters the state writes itself (0 without a registry).
 enum : int32_t {
   kKtSystemVirtualScreen = 0,
   kKtSystemVirtualScreenHalf,

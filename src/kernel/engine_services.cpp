@@ -36,22 +36,18 @@ KtITextService& KtGetTextService() { return OrDefault(KtGetEngineServices().text
 KtIFileService& KtGetFileService() { return OrDefault(KtGetEngineServices().file, g_default_file); }
 KtIModelService& KtGetModelService() { return OrDefault(KtGetEngineServices().model, g_default_model); }
 
+int32_t KtLogMissingService(bool installed, const char* name) {
+  if (installed) return 0;
+  KtLog(KtLogLevel::kWarning, "service not installed: %s", name);
+  return 1;
+}
+
 int32_t KtLogMissingServices() {
   const KtEngineServices& services = KtGetEngineServices();
-  const struct {
-    const void* installed;
-    const char* name;
-  } kNeeded[] = {
-      {services.render, "render"}, {services.video_resources, "video resources"}, {services.text, "text"},
-      {services.file, "file"},     {services.model, "model"},
-  };
-  int32_t missing = 0;
-  for (const auto& service : kNeeded) {
-    if (service.installed != nullptr) continue;
-    KtLog(KtLogLevel::kWarning, "service not installed: %s", service.name);
-    ++missing;
-  }
-  return missing;
+  return KtLogMissingService(services.render != nullptr, "render") +
+         KtLogMissingService(services.video_resources != nullptr, "video resources") +
+         KtLogMissingService(services.text != nullptr, "text") + KtLogMissingService(services.file != nullptr, "file") +
+         KtLogMissingService(services.model != nullptr, "model");
 }
 
 bool KtFrameHooks::Add(KtIFrameHook* hook) {

@@ -148,6 +148,9 @@ KtIModelService& KtGetModelService();
 
 // Logs (as warnings) each service the game needs that nobody installed; returns how many.
 int32_t KtLogMissingServices();
+// The same for one service of any layer: logs "service not installed: <name>"
+// unless `installed`; returns 1 then, else 0.
+int32_t KtLogMissingService(bool installed, const char* name);
 
 // Work of the upper layers at the start and the end of every frame: the game
 // server calls each registered hook, in registration order, at the end of

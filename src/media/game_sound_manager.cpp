@@ -229,9 +229,19 @@ const char* GameSoundManager::GetSePlayerName(int32_t i) const {
   return i >= 0 && i < kSePlayerCount ? se_names_ + i * kSeNameSize : nullptr;
 }
 
-void GameSoundManager::FillResidentServices(ResidentServices* services) {
-  services->load_sound_bank = [](const char* bank) { GetInstance()->LoadSeBank(bank); };
-  services->stop_sound_bank = [](const char* bank) { GetInstance()->StopSeBank(bank); };
-  services->unload_sound_bank = [](const char* bank) { GetInstance()->UnloadSeBank(bank); };
-  services->is_sound_bank_busy = [](const char* bank) { return GetInstance()->IsSeBankPlaying(bank); };
-}
+namespace {
+
+// The resident manager's bank operations on the sound manager (built on first use).
+class SoundManagerBanks final : public IResidentSoundBankService {
+ public:
+  void LoadSoundBank(const char* bank) override { GameSoundManager::GetInstance()->LoadSeBank(bank); }
+  void StopSoundBank(const char* bank) override { GameSoundManager::GetInstance()->StopSeBank(bank); }
+  void UnloadSoundBank(const char* bank) override { GameSoundManager::GetInstance()->UnloadSeBank(bank); }
+  bool IsSoundBankBusy(const char* bank) override { return GameSoundManager::GetInstance()->IsSeBankPlaying(bank); }
+};
+
+SoundManagerBanks g_resident_banks;
+
+}  // namespace
+
+void GameSoundManager::FillResidentServices(ResidentServices* services) { services->sound_banks = &g_resident_banks; }

@@ -84,7 +84,7 @@ class GameSoundManager {
   // Stops the players of the bank's slot / whether one plays: none exist yet.
   void StopSeBank(const char* /*bank*/) {}
   bool IsSeBankPlaying(const char* /*bank*/) const { return false; }
-  // Points the resident manager's four bank hooks at this manager (built on
+  // Points the resident manager's bank service at this manager (built on
   // first use); the other members of `services` stay as they are.
   static void FillResidentServices(ResidentServices* services);
   const SoundBankTable& GetBankTable() const { return bank_table_; }

@@ -46,10 +46,7 @@ bool IsDetachedStartName(const char* name) {
          std::strstr(name, "ShinmitsuEvent") != nullptr;
 }
 
-bool Stopping() {
-  const ModeDispatcherHooks& hooks = GetModeDispatcherHooks();
-  return hooks.stopping != nullptr && hooks.stopping();
-}
+bool Stopping() { return GetModeDispatcherService().Stopping(); }
 
 // Record 1's word that says the second story line is in progress.
 bool SecondLineInProgress() {
@@ -432,11 +429,11 @@ int32_t WrdScriptManager::UpdateResidentSwitch() {
 void WrdScriptManager::ResetViews() {
   // The view targets, the freeze and the views' postprocess are reset through
   // the same posted resets the dispatcher makes before a mode.
-  if (void (*reset)() = GetModeDispatcherHooks().reset_views) reset();
+  GetModeDispatcherService().ResetViews();
   if (CameraManager* cameras = CameraManager::GetInstance()) cameras->SetAllCamerasEnabled(true);
 }
 
 void WrdScriptManager::ResetScreenLayout() {
-  if (void (*reset)() = GetModeDispatcherHooks().reset_views) reset();
+  GetModeDispatcherService().ResetViews();
   SetFlag(kFlagPlayerControl, 0);
 }

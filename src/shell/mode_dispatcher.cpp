@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "kernel/log.h"
+#include "kernel/service_slot.h"
 #include "kernel/thread.h"
 #include "media/media_install.h"
 #include "platform/input_device.h"
@@ -18,14 +18,8 @@ namespace {
 std::atomic<int32_t> g_game_mode{kGameModeLogo};
 int32_t g_first_mode = kGameModeLogo;
 // Installed before the logic thread starts and read on it; a test may
-// install its own while the thread runs, hence the lock and the copies.
-std::mutex g_hooks_lock;
-ModeDispatcherHooks g_hooks;
-
-ModeDispatcherHooks Hooks() {
-  std::lock_guard<std::mutex> lock(g_hooks_lock);
-  return g_hooks;
-}
+// install its own while the thread runs.
+KtServiceSlot<IModeDispatcherService> g_service;
 
 char g_story_start_name[kStoryStartNameSize] = {};
 int32_t g_title_group = 0;
@@ -43,10 +37,7 @@ constexpr const char* kModeNames[kGameModeCount] = {
 
 bool IsRunnerMode(int32_t mode) { return mode >= 0 && mode < kGameModeCount; }
 
-bool Stopping() {
-  const ModeDispatcherHooks hooks = Hooks();
-  return hooks.stopping != nullptr && hooks.stopping();
-}
+bool Stopping() { return GetModeDispatcherService().Stopping(); }
 
 }  // namespace
 
@@ -69,33 +60,28 @@ int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }
 
 void SetFirstGameMode(int32_t mode) { g_first_mode = mode; }
 
-void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks) {
-  std::lock_guard<std::mutex> lock(g_hooks_lock);
-  g_hooks = hooks;
-}
+void SetModeDispatcherService(IModeDispatcherService* service) { g_service.Install(service); }
 
-ModeDispatcherHooks GetModeDispatcherHooks() { return Hooks(); }
+IModeDispatcherService& GetModeDispatcherService() { return g_service.Get(); }
+
+int32_t LogMissingModeDispatcherService() { return g_service.LogIfMissing("mode dispatcher"); }
 
 void RunGameMode() {
-  if (const auto reset = Hooks().reset_views) reset();
+  GetModeDispatcherService().ResetViews();
   int32_t mode = GetGameMode();
   while (mode != kGameModeStory) {
     if (!IsRunnerMode(mode)) {
       SetGameMode(kGameModeTitle);
       mode = kGameModeTitle;
     }
-    const ModeDispatcherHooks hooks = Hooks();
-    if ((mode == kGameModeDebugTitle || mode == kGameModeDebugMain) && hooks.before_debug_menu != nullptr)
-      hooks.before_debug_menu();
-    if (GameModeRunner runner = hooks.runners[mode]) {
-      runner();
-    } else {
+    IModeDispatcherService& service = GetModeDispatcherService();
+    if (mode == kGameModeDebugTitle || mode == kGameModeDebugMain) service.BeforeDebugMenu();
+    if (!service.RunMode(mode)) {
       // Nothing can run this mode in this build: go on to the title, and hand
       // over to the story when the title itself is missing, so the logic
       // thread never spins on a mode nobody runs.
       KtLog(KtLogLevel::kWarning, "mode %d (%s) has no runner", mode, GameModeName(mode));
-      SetGameMode(mode != kGameModeTitle && hooks.runners[kGameModeTitle] != nullptr ? kGameModeTitle
-                                                                                        : kGameModeStory);
+      SetGameMode(mode != kGameModeTitle && service.HasRunner(kGameModeTitle) ? kGameModeTitle : kGameModeStory);
     }
     if (Stopping()) return;
     mode = GetGameMode();
@@ -107,8 +93,7 @@ int32_t MainThreadProc(KtThread* thread, void*) {
   while (thread == nullptr || !thread->stop_requested()) {
     RunGameMode();
     if (Stopping() || (thread != nullptr && thread->stop_requested())) break;
-    const auto run_story = Hooks().run_story;
-    if (run_story == nullptr || !run_story()) {
+    if (!GetModeDispatcherService().RunStory()) {
       // No story to run: a frame passes and the title follows.
       WaitNextFrame();
       SetGameMode(kGameModeTitle);
@@ -159,7 +144,7 @@ int32_t IsCasinoChanged() { return g_casino_changed.load(std::memory_order_relax
 void ResetModeDispatcherForTest() {
   g_game_mode.store(kGameModeLogo, std::memory_order_relaxed);
   g_first_mode = kGameModeLogo;
-  SetModeDispatcherHooks(ModeDispatcherHooks{});
+  SetModeDispatcherService(nullptr);
   ClearStoryStartName();
   g_title_group = g_title_item = g_extra_item = g_extra_value = 0;
   ClearCasinoChanged();

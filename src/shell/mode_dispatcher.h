@@ -51,27 +51,37 @@ int32_t GetGameMode();
 // asks for another ("--mode N").
 void SetFirstGameMode(int32_t mode);
 
-using GameModeRunner = void (*)();
-
-// What the layers above the shell give the dispatcher. Null entries do nothing.
-struct ModeDispatcherHooks {
-  GameModeRunner runners[kGameModeCount] = {};
+// What the layers above the shell give the dispatcher, installed at start-up.
+// Not installed, no mode has a runner, no view is reset and there is no story.
+class IModeDispatcherService {
+ public:
+  virtual ~IModeDispatcherService() = default;
+  // Runs mode `mode` (0-18) until it has chosen its successor; false, at
+  // once, when this build has no runner for it.
+  virtual bool RunMode(int32_t /*mode*/) { return false; }
+  // Whether RunMode has a runner for `mode`.
+  virtual bool HasRunner(int32_t /*mode*/) { return false; }
   // Posts the view resets before each mode (view targets off and destroyed,
   // the screen unfrozen, the views' postprocess reset).
-  void (*reset_views)() = nullptr;
+  virtual void ResetViews() {}
   // Before the debug title and the debug main menu: restarts the running
   // fade-out at speed 60.
-  void (*before_debug_menu)() = nullptr;
+  virtual void BeforeDebugMenu() {}
   // The story run; it sets the next mode when its scene ends. False when
   // there is no story to run: a frame passes and the title follows.
-  bool (*run_story)() = nullptr;
+  virtual bool RunStory() { return false; }
   // True once the program quits: a runner that returns then leaves its mode
   // as it is, and the dispatcher and the story stop instead of going on.
-  bool (*stopping)() = nullptr;
+  virtual bool Stopping() { return false; }
 };
-void SetModeDispatcherHooks(const ModeDispatcherHooks& hooks);
-// A copy of the hooks in force (they may be changed while the logic thread runs).
-ModeDispatcherHooks GetModeDispatcherHooks();
+// Null: back to the default. It may be changed while the logic thread runs
+// (the dispatcher asks for it again at every mode); the installed object must
+// outlive its use there.
+void SetModeDispatcherService(IModeDispatcherService* service);
+// The service in force; never null.
+IModeDispatcherService& GetModeDispatcherService();
+// Start-up: logs (as a warning) a dispatcher service nobody installed; returns 1 then, else 0.
+int32_t LogMissingModeDispatcherService();
 
 // Runs modes until the mode becomes -1 (or the program quits). A mode outside
 // 0-18 runs the title.
@@ -103,5 +113,6 @@ void SetCasinoChanged();
 void ClearCasinoChanged();
 int32_t IsCasinoChanged();
 
-// Restores the dispatcher's globals to their start values (tests).
+// Restores the dispatcher's globals to their start values, the service
+// included (tests).
 void ResetModeDispatcherForTest();

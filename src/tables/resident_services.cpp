@@ -2,58 +2,53 @@
 
 #include <atomic>
 
+#include "kernel/engine_services.h"
+
 namespace {
 
 std::atomic<int32_t> text_language{kResidentLanguageEnglish};
 
-int32_t DefaultTextLanguageIndex() { return text_language.load(std::memory_order_relaxed); }
-int32_t DefaultVoiceLanguage() { return kResidentVoiceJapanese; }
-void DefaultBankCall(const char*) {}
-bool DefaultIsSoundBankBusy(const char*) { return false; }
+// The do-nothing defaults: the interfaces' own bodies.
+IResidentLanguageService g_default_language;
+IResidentSoundBankService g_default_sound_banks;
 
-ResidentServices Defaults() {
-  ResidentServices services;
-  services.get_text_language_index = DefaultTextLanguageIndex;
-  services.get_voice_language = DefaultVoiceLanguage;
-  services.load_sound_bank = DefaultBankCall;
-  services.stop_sound_bank = DefaultBankCall;
-  services.unload_sound_bank = DefaultBankCall;
-  services.is_sound_bank_busy = DefaultIsSoundBankBusy;
+ResidentServices& Installed() {
+  static ResidentServices services;
   return services;
 }
 
-ResidentServices& Current() {
-  static ResidentServices services = Defaults();
-  return services;
-}
-
-template <class F>
-void Take(F* to, F from) {
-  if (from != nullptr) *to = from;
+template <class T>
+T& OrDefault(T* installed, T& fallback) {
+  return installed != nullptr ? *installed : fallback;
 }
 
 }  // namespace
 
-void SetResidentServices(const ResidentServices& services) {
-  ResidentServices merged = Defaults();
-  Take(&merged.get_text_language_index, services.get_text_language_index);
-  Take(&merged.get_voice_language, services.get_voice_language);
-  Take(&merged.load_sound_bank, services.load_sound_bank);
-  Take(&merged.stop_sound_bank, services.stop_sound_bank);
-  Take(&merged.unload_sound_bank, services.unload_sound_bank);
-  Take(&merged.is_sound_bank_busy, services.is_sound_bank_busy);
-  Current() = merged;
+int32_t IResidentLanguageService::TextLanguageIndex() { return text_language.load(std::memory_order_relaxed); }
+
+void SetResidentServices(const ResidentServices& services) { Installed() = services; }
+
+void ResetResidentServices() { Installed() = ResidentServices{}; }
+
+const ResidentServices& GetResidentServices() { return Installed(); }
+
+IResidentLanguageService& GetResidentLanguageService() { return OrDefault(Installed().language, g_default_language); }
+
+IResidentSoundBankService& GetResidentSoundBankService() {
+  return OrDefault(Installed().sound_banks, g_default_sound_banks);
 }
 
-void ResetResidentServices() { Current() = Defaults(); }
-
-const ResidentServices& GetResidentServices() { return Current(); }
+int32_t LogMissingResidentServices() {
+  const ResidentServices& services = Installed();
+  return KtLogMissingService(services.language != nullptr, "resident languages") +
+         KtLogMissingService(services.sound_banks != nullptr, "resident sound banks");
+}
 
 void SetResidentTextLanguageIndex(int32_t index) { text_language.store(index, std::memory_order_relaxed); }
 
-int32_t ResidentTextLanguageIndex() { return Current().get_text_language_index(); }
-int32_t ResidentVoiceLanguage() { return Current().get_voice_language(); }
-void ResidentLoadSoundBank(const char* label) { Current().load_sound_bank(label); }
-void ResidentStopSoundBank(const char* label) { Current().stop_sound_bank(label); }
-void ResidentUnloadSoundBank(const char* label) { Current().unload_sound_bank(label); }
-bool ResidentIsSoundBankBusy(const char* label) { return Current().is_sound_bank_busy(label); }
+int32_t ResidentTextLanguageIndex() { return GetResidentLanguageService().TextLanguageIndex(); }
+int32_t ResidentVoiceLanguage() { return GetResidentLanguageService().VoiceLanguage(); }
+void ResidentLoadSoundBank(const char* label) { GetResidentSoundBankService().LoadSoundBank(label); }
+void ResidentStopSoundBank(const char* label) { GetResidentSoundBankService().StopSoundBank(label); }
+void ResidentUnloadSoundBank(const char* label) { GetResidentSoundBankService().UnloadSoundBank(label); }
+bool ResidentIsSoundBankBusy(const char* label) { return GetResidentSoundBankService().IsSoundBankBusy(label); }

@@ -24,6 +24,7 @@
 #include "shell/logic_frame_services.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
+#include "support/fake_mode_dispatcher_service.h"
 
 namespace {
 
@@ -116,19 +117,12 @@ struct Ran {
 void PrintTo(const Ran& r, std::ostream* os) { *os << "{" << r.mode << ", " << r.extras_item << ", " << r.extras_value << "}"; }
 
 std::vector<Ran> g_ran;
-GameModeRunner g_real[kGameModeCount] = {};
 
-template <int32_t kMode>
-void Recorded() {
-  g_real[kMode]();
-  Ran ran{kMode, 0, 0};
+// Each mode that has run, with the extras cursor it left.
+void Record(int32_t mode) {
+  Ran ran{mode, 0, 0};
   GetExtraMenuCursor(&ran.extras_item, &ran.extras_value);
   g_ran.push_back(ran);
-}
-
-template <int32_t... kModes>
-void RecordRunners(ModeDispatcherHooks& hooks, std::integer_sequence<int32_t, kModes...>) {
-  ((g_real[kModes] = hooks.runners[kModes], hooks.runners[kModes] = &Recorded<kModes>), ...);
 }
 
 class ExtraModesTest : public ::testing::Test {
@@ -146,9 +140,9 @@ class ExtraModesTest : public ::testing::Test {
     environment.quitting = [] { return g_quit; };
     InstallModeRunners(environment);
     TitleMenu::SetQuitHandler([] { g_quit = true; });
-    ModeDispatcherHooks hooks = GetModeDispatcherHooks();
-    RecordRunners(hooks, std::make_integer_sequence<int32_t, kGameModeCount>{});
-    SetModeDispatcherHooks(hooks);
+    recorder_.wrapped = &GetModeDispatcherService();
+    recorder_.ran = &Record;
+    SetModeDispatcherService(&recorder_);
     g_ran.clear();
     g_frames.clear();
     g_quit = false;
@@ -183,6 +177,7 @@ class ExtraModesTest : public ::testing::Test {
   PadInputManager* input_ = nullptr;
   ScriptedPad scripted_{&pad_};
   FadeStep fade_step_;
+  FakeModeDispatcherService recorder_;  // the game's modes, each noted once it has run
 };
 
 TEST(ModeExitsTest, TitleItemsAndExtrasEntriesLeadToTheirModes) {

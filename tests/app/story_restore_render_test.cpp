@@ -32,6 +32,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
+#include "support/fake_mode_dispatcher_service.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 
@@ -149,7 +150,7 @@ void ContinueFromSlot() {
   while (slots.IsBusy()) {
     slots.Step();
     WaitNextFrame();
-    if (GetModeDispatcherHooks().stopping != nullptr && GetModeDispatcherHooks().stopping()) return;
+    if (GetModeDispatcherService().Stopping()) return;
   }
   if (slots.GetResult() != SaveSlotManager::kSucceeded) {
     Fail("slot 0 could not be read: result " + std::to_string(slots.GetResult()) + " " + slots.GetRefusal());
@@ -199,9 +200,11 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   static char* argv[] = {program, dir_option, host.data(), nullptr};
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
   ASSERT_TRUE(game->started());
-  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
-  hooks.runners[kGameModeTitle] = &ContinueFromSlot;
-  SetModeDispatcherHooks(hooks);
+  // The game's modes, but the title; it outlives the logic thread.
+  static FakeModeDispatcherService modes;
+  modes.wrapped = &GetModeDispatcherService();
+  modes.runners[kGameModeTitle] = &ContinueFromSlot;
+  SetModeDispatcherService(&modes);
   game->Start();
 
   std::vector<uint8_t> saved, restored;

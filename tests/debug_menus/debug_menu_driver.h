@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debug_menus/debug_menu_input.h"
+#include "support/fake_mode_dispatcher_service.h"
 #include "shell/mode_dispatcher.h"
 
 namespace q7test {
@@ -66,8 +67,11 @@ class DebugMenuDispatch {
  public:
   static std::vector<int32_t> Run(Services& services, const char* script) {
     ResetModeDispatcherForTest();
-    SetModeDispatcherHooks(Hooks(std::make_integer_sequence<int32_t, kGameModeCount>{}));
     reached_.clear();
+    modes_ = FakeModeDispatcherService();
+    modes_.ReachAll(&reached_);
+    modes_.runners[kMode] = &RunMenu;
+    SetModeDispatcherService(&modes_);
     services_ = &services;
     script_ = script;
     SetGameMode(kMode);
@@ -85,22 +89,10 @@ class DebugMenuDispatch {
     end_state_ = menu.state();
     if (!done) SetGameMode(kGameModeStory);
   }
-  template <int32_t kReached>
-  static void Reached() {
-    reached_.push_back(kReached);
-    SetGameMode(kGameModeStory);
-  }
-  template <int32_t... kModes>
-  static ModeDispatcherHooks Hooks(std::integer_sequence<int32_t, kModes...>) {
-    ModeDispatcherHooks hooks;
-    ((hooks.runners[kModes] = &Reached<kModes>), ...);
-    hooks.runners[kMode] = &RunMenu;
-    return hooks;
-  }
-
   static inline Services* services_ = nullptr;
   static inline const char* script_ = "";
   static inline std::vector<int32_t> reached_;
+  static inline FakeModeDispatcherService modes_;
   static inline typename Menu::State end_state_{};
 };
 

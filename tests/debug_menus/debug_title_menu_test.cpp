@@ -10,6 +10,7 @@
 #include "debug_menus/debug_title_menu_lists.h"
 #include "debug_menu_driver.h"
 #include "shell/mode_dispatcher.h"
+#include "support/fake_mode_dispatcher_service.h"
 
 namespace {
 

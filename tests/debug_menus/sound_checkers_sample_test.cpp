@@ -23,6 +23,7 @@
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "sound/sound_system_glue.h"
+#include "support/fake_resident_services.h"
 #include "support/sample_game_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
@@ -33,7 +34,7 @@ class SoundCheckersOnSampleData : public testing::Test {
  protected:
   void SetUp() override {
     ResidentServices services;
-    services.get_voice_language = [] { return static_cast<int32_t>(kResidentVoiceEnglish); };
+    services.language = &languages_;
     GameSoundManager::FillResidentServices(&services);
     ASSERT_TRUE(sample_.Boot(Q7_SAMPLE_DATA_DIR, services));
     resident_ = sample_.resident();
@@ -59,6 +60,7 @@ class SoundCheckersOnSampleData : public testing::Test {
     return q7test::FramesUntil(done, [&] { Frame(logic); });
   }
 
+  FakeResidentLanguageService languages_{kResidentVoiceEnglish};
   q7test::SampleGame sample_;
   GameResidentManager* resident_ = nullptr;
   PackageManager* packages_ = nullptr;

@@ -25,6 +25,7 @@
 #include "kernel/string_hash.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
+#include "support/fake_package_resource_service.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "support/package_fixture.h"
@@ -501,59 +502,16 @@ TEST_F(PackageIndexTest, DamagedLzEntriesFailZeroFilled) {
   EXPECT_EQ(Bytes(static_cast<uint8_t*>(shortEntry->data), static_cast<uint8_t*>(shortEntry->data) + 20), expected);
 }
 
-// --- resource hooks ---
-
-struct HookLog {
-  std::mutex lock;
-  std::vector<std::string> calls;
-  int built = 0;
-  int released_files = 0;
-  int released_animations = 0;
-  bool fail_next = false;
-};
-HookLog& Hooks() {
-  static HookLog log;
-  return log;
-}
-
-alignas(16) char g_resource_files[8];
-alignas(16) char g_animations[8];
-
-std::string Describe(void* data, int32_t size) {
-  return data ? std::to_string(size) + ":" + std::to_string(static_cast<uint8_t*>(data)[0]) : "null";
-}
-
-PackageResourceHooks TestHooks() {
-  PackageResourceHooks hooks;
-  hooks.build_resource_file = [](Kt2ResourceFile** slot, void* data, int32_t size, void* srdi, int32_t srdiSize,
-                                 void* srdv, int32_t srdvSize) {
-    HookLog& log = Hooks();
-    std::lock_guard<std::mutex> guard(log.lock);
-    log.calls.push_back(Describe(data, size) + " " + Describe(srdi, srdiSize) + " " + Describe(srdv, srdvSize));
-    if (log.fail_next) return false;
-    *slot = reinterpret_cast<Kt2ResourceFile*>(&g_resource_files[log.built++ % 8]);
-    return true;
-  };
-  hooks.build_animation = [](void* data, int32_t) {
-    return reinterpret_cast<Kt2ModelAnimationData*>(&g_animations[static_cast<uint8_t*>(data)[0] % 8]);
-  };
-  hooks.release_resource_file = [](void*) { ++Hooks().released_files; };
-  hooks.release_animation = [](void*) { ++Hooks().released_animations; };
-  return hooks;
-}
+// --- the resource service ---
 
 class PackageResourceTest : public PackageIndexTest {
  protected:
-  void SetUp() override {
-    PackageIndexTest::SetUp();
-    std::vector<std::string>().swap(Hooks().calls);
-    Hooks().built = Hooks().released_files = Hooks().released_animations = 0;
-    Hooks().fail_next = false;
-  }
   void TearDown() override {
-    SetPackageResourceHooks(nullptr);
+    SetPackageResourceService(nullptr);
     ResourceJob::SetLock(nullptr);
   }
+
+  FakePackageResourceService resources_;
 };
 
 KtcNode ResourceTree() {
@@ -565,7 +523,7 @@ KtcNode ResourceTree() {
                         KtcFile("n.x.srdv", Bytes(6, 7), KtcStorage::kStored)})});
 }
 
-TEST_F(PackageResourceTest, WithoutHooksNothingIsBuilt) {
+TEST_F(PackageResourceTest, WithoutAServiceNothingIsBuilt) {
   Bytes image = Write(ResourceTree());
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
@@ -578,8 +536,7 @@ TEST_F(PackageResourceTest, WithoutHooksNothingIsBuilt) {
 }
 
 TEST_F(PackageResourceTest, ResourceJobsGetTheirCompanionsUnderTheLock) {
-  const PackageResourceHooks hooks = TestHooks();
-  SetPackageResourceHooks(&hooks);
+  SetPackageResourceService(&resources_);
   std::mutex lock;
   ResourceJob::SetLock(&lock);
   Bytes image = Write(ResourceTree());
@@ -596,32 +553,31 @@ TEST_F(PackageResourceTest, ResourceJobsGetTheirCompanionsUnderTheLock) {
   // Held by us, the lock keeps every job from building.
   platform::SleepMilliseconds(20);
   {
-    std::lock_guard<std::mutex> guard(Hooks().lock);
-    EXPECT_TRUE(Hooks().calls.empty());
+    std::lock_guard<std::mutex> guard(resources_.lock);
+    EXPECT_TRUE(resources_.calls.empty());
   }
   EXPECT_FALSE(index->AreResourceJobsDone());
   lock.unlock();
   ASSERT_TRUE(WaitResources(index));
   {
     std::vector<std::string> calls;
-    calls.swap(Hooks().calls);  // the hooks' strings must not count as blocks left behind
+    calls.swap(resources_.calls);  // the fake's strings must not count as blocks left behind
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls, (std::vector<std::string>{"16:1 24:2 32:3", "4:6 null 6:7", "8:4 null null"}));
   }
   EXPECT_NE(index->GetResourceFile("m.srd"), nullptr);
   EXPECT_NE(index->GetResourceFile("lone.srd"), nullptr);
-  EXPECT_EQ(index->GetAnimation("w.san"), reinterpret_cast<Kt2ModelAnimationData*>(&g_animations[5]));
+  EXPECT_EQ(index->GetAnimation("w.san"), resources_.Animation(5));
   EXPECT_FALSE(index->HasFailedEntries());
   Destroy(index);
-  EXPECT_EQ(Hooks().released_files, 3);
-  EXPECT_EQ(Hooks().released_animations, 1);
+  EXPECT_EQ(resources_.released_files, 3);
+  EXPECT_EQ(resources_.released_animations, 1);
   EXPECT_EQ(UsedBlocks(), before);
 }
 
 TEST_F(PackageResourceTest, AFailedResourceFileMarksItsEntry) {
-  const PackageResourceHooks hooks = TestHooks();
-  SetPackageResourceHooks(&hooks);
-  Hooks().fail_next = true;
+  SetPackageResourceService(&resources_);
+  resources_.fail_next = true;
   Bytes image = Write(KtcDir("", {KtcFile("m.srd", Bytes(16, 1), KtcStorage::kStored)}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);

@@ -17,32 +17,13 @@
 #include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
+#include "support/fake_graphics_services.h"
 #include "support/scoped_engine_globals.h"
 #include "support/small_graphic_server.h"
 
 namespace {
 
 using platform::GpuPtr;
-
-// A shader item as the resource layer would give it: device shaders and a
-// constant buffer of two float4 constants, the second with a default (or
-// other places and sizes, in a larger buffer).
-struct FakeShader {
-  GpuPtr<platform::GpuVertexShader> vs;
-  GpuPtr<platform::GpuPixelShader> ps;
-  uint8_t shadow[128] = {};
-  uint32_t shadow_size = 32;
-  uint16_t offsets[2] = {0, 16};
-  uint16_t sizes[2] = {16, 16};
-  float default_value[4] = {9, 8, 7, 6};
-  int32_t indexes[2] = {0, 0};
-  uint32_t constant_count = 0;
-};
-
-struct FakeTexture {
-  GpuPtr<platform::GpuShaderResourceView> view;
-  uint32_t levels = 1;
-};
 
 const uint8_t kCode[8] = {1, 2, 3, 4, 5, 6, 7, 8};
 
@@ -52,57 +33,11 @@ const std::string kUnbindPixelResources = [] {
   return line;
 }();
 
-const KtDrawResourceHooks kHooks = {
-    [](const void* s, const void** code, size_t* size) -> platform::GpuVertexShader* {
-      *code = kCode;
-      *size = sizeof(kCode);
-      return static_cast<const FakeShader*>(s)->vs.get();
-    },
-    [](const void* s) -> platform::GpuPixelShader* { return static_cast<const FakeShader*>(s)->ps.get(); },
-    [](const void* s, uint32_t* size) -> uint8_t* {
-      *size = static_cast<const FakeShader*>(s)->shadow_size;
-      return const_cast<FakeShader*>(static_cast<const FakeShader*>(s))->shadow;
-    },
-    [](const void* s) { return static_cast<const FakeShader*>(s)->constant_count; },
-    [](const void* s, uint32_t i, KtDrawConstant* out) {
-      const auto* shader = static_cast<const FakeShader*>(s);
-      out->offset = i < 2 ? shader->offsets[i] : 0;
-      out->size = i < 2 ? shader->sizes[i] : 0;
-      out->default_value = i == 1 ? reinterpret_cast<const uint8_t*>(shader->default_value) : nullptr;
-      return i < 2;
-    },
-    [](const void* t, uint32_t* levels) -> platform::GpuShaderResourceView* {
-      *levels = static_cast<const FakeTexture*>(t)->levels;
-      return static_cast<const FakeTexture*>(t)->view.get();
-    },
-    nullptr,
-    nullptr,
-};
-
-// The render state's view of the same shaders: parameter indexes by name.
-std::map<std::string, int32_t>& Parameters() {
-  static std::map<std::string, int32_t> names;
-  return names;
-}
-const KtShaderConstantHooks kConstantHooks = {
-    [](const char* name) {
-      auto& names = Parameters();
-      auto found = names.find(name);
-      if (found != names.end()) return found->second;
-      const int32_t index = static_cast<int32_t>(names.size()) + 1;
-      names.emplace(name, index);
-      return index;
-    },
-    [] { return 64; },
-    [](const void* s) { return static_cast<const FakeShader*>(s)->constant_count; },
-    [](const void* s, uint32_t i) { return i < 2 ? static_cast<const FakeShader*>(s)->indexes[i] : 0; },
-};
-
 class DrawExecutionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KtRenderStateSetConstantHooks(&kConstantHooks);
-    KtDrawSetResourceHooks(&kHooks);
+    KtRenderStateSetConstantService(&constants_);
+    KtDrawSetResourceService(&resources_);
     gpu_.Start("DrawExecutionTest", platform::GpuBackendKind::kNull);
     server_ = gpu_.server.get();
     device_ = server_->GetDevice();
@@ -119,6 +54,8 @@ class DrawExecutionTest : public ::testing::Test {
       auto texture = device_->CreateTexture2D(desc, nullptr);
       textures_[i].view = device_->CreateShaderResourceView(texture.get(), nullptr);
     }
+    shader_.byte_code = kCode;
+    shader_.byte_code_size = sizeof(kCode);
     shader_.vs = device_->CreateVertexShader(kCode, sizeof(kCode));
     shader_.ps = device_->CreatePixelShader(kCode, sizeof(kCode));
     decl_.SetStream(0, nullptr, 16, 0);
@@ -140,8 +77,8 @@ class DrawExecutionTest : public ::testing::Test {
     env_.EndFrame();
     for (auto& target : targets_) target.reset();
     gpu_.Stop();
-    KtDrawSetResourceHooks(nullptr);
-    KtRenderStateSetConstantHooks(nullptr);
+    KtDrawSetResourceService(nullptr);
+    KtRenderStateSetConstantService(nullptr);
   }
 
   // The immediate context's calls since the last look, without the context name.
@@ -190,8 +127,13 @@ class DrawExecutionTest : public ::testing::Test {
   KtRenderTarget* color_a_ = nullptr;
   KtRenderTarget* color_b_ = nullptr;
   KtRenderTarget* depth_ = nullptr;
-  FakeTexture textures_[2];
-  FakeShader shader_;
+  // A shader item with device shaders and a constant buffer of two float4
+  // constants, the second with a default (or other places and sizes, in a
+  // larger buffer).
+  FakeShaderConstantService constants_;
+  FakeDrawResourceService resources_;
+  FakeTextureItem textures_[2];
+  FakeShaderItem shader_;
   Kt2VertexDeclaration decl_{4, 1};
   std::vector<float> vertices_ = std::vector<float>(4 * 20000, 0.5f);
 };
@@ -229,21 +171,21 @@ TEST_F(DrawExecutionTest, ApplyFilterSetsOnlyWhatChanged) {
   env_.SetTexture(1, &textures_[1]);
   struct Case {
     const char* name;
-    void (*change)(KtEnv* env, FakeTexture* textures);
+    void (*change)(KtEnv* env, FakeTextureItem* textures);
     std::vector<std::string> calls;
   } const cases[] = {
-      {"scissor", [](KtEnv* env, FakeTexture*) { env->SetScissor(4, 4, 20, 20); }, {"RSSetScissorRects 1 4 4 20 20"}},
+      {"scissor", [](KtEnv* env, FakeTextureItem*) { env->SetScissor(4, 4, 20, 20); }, {"RSSetScissorRects 1 4 4 20 20"}},
       {"viewport",
-       [](KtEnv* env, FakeTexture*) { env->SetViewport(0, 0, 32, 16); },
+       [](KtEnv* env, FakeTextureItem*) { env->SetViewport(0, 0, 32, 16); },
        {"RSSetViewports 1 0 0 32 16 0 1", "RSSetScissorRects 1 0 0 32 16"}},
-      {"depth test", [](KtEnv* env, FakeTexture*) { env->SetDepthTest(1, 7); }, {"OMSetDepthStencilState"}},
-      {"cull", [](KtEnv* env, FakeTexture*) { env->SetCullMode(2); }, {"RSSetState"}},
-      {"blend", [](KtEnv* env, FakeTexture*) { env->SetAlphaBlend(); }, {"OMSetBlendState"}},
+      {"depth test", [](KtEnv* env, FakeTextureItem*) { env->SetDepthTest(1, 7); }, {"OMSetDepthStencilState"}},
+      {"cull", [](KtEnv* env, FakeTextureItem*) { env->SetCullMode(2); }, {"RSSetState"}},
+      {"blend", [](KtEnv* env, FakeTextureItem*) { env->SetAlphaBlend(); }, {"OMSetBlendState"}},
       // A texture slot emptied keeps the earlier binding: nothing is bound.
-      {"empty slot", [](KtEnv* env, FakeTexture*) { env->SetTexture(1, nullptr); }, {}},
-      {"sampler", [](KtEnv* env, FakeTexture*) { env->SetTextureFilter(1, 0); }, {"PSSetSamplers"}},
+      {"empty slot", [](KtEnv* env, FakeTextureItem*) { env->SetTexture(1, nullptr); }, {}},
+      {"sampler", [](KtEnv* env, FakeTextureItem*) { env->SetTextureFilter(1, 0); }, {"PSSetSamplers"}},
       // The slot keeps its sampler (the same object): only the view is bound.
-      {"texture", [](KtEnv* env, FakeTexture* textures) { env->SetTexture(1, &textures[0]); },
+      {"texture", [](KtEnv* env, FakeTextureItem* textures) { env->SetTexture(1, &textures[0]); },
        {"PSSetShaderResources 1 1 texA"}},
   };
   KtDrawExecutor& executor = KtDrawGetExecutor();
@@ -297,7 +239,7 @@ TEST_F(DrawExecutionTest, CallsThatSetWhatTheContextHoldsAreSkipped) {
   env_.SetVertexStream(0, vertices_.data() + 16, 16, 4);  // the same upload buffer
   env_.SetTexture(0, &textures_[1]);
   env_.SetTexture(0, &textures_[0]);  // a new slot record with the same texture and sampler
-  env_.SetShaderFloat4(kConstantHooks.parameter_index("unused"), 1, 2, 3, 4);  // new, equal constant lists
+  env_.SetShaderFloat4(constants_.ParameterIndex("unused"), 1, 2, 3, 4);  // new, equal constant lists
   const KtRenderPipeline* second = Snapshot();
   ASSERT_NE(second->streams, first->streams);
   ASSERT_NE(second->textures[0], first->textures[0]);
@@ -384,9 +326,7 @@ TEST_F(DrawExecutionTest, PlaybackForgetsWhatTheContextHoldsAfterAnotherCallback
 }
 
 TEST_F(DrawExecutionTest, ConstantsGoFromTheListOrTheDefaultsIntoTheShadowAndTheBuffer) {
-  shader_.constant_count = 2;
-  shader_.indexes[0] = kConstantHooks.parameter_index("tint");
-  shader_.indexes[1] = kConstantHooks.parameter_index("offset");
+  shader_.indexes = {constants_.ParameterIndex("tint"), constants_.ParameterIndex("offset")};
   env_.SetVertexShader(nullptr);
   env_.SetVertexShader(&shader_);  // the lists are built for the shader's constants
   env_.SetShaderFloat4(shader_.indexes[0], 1, 2, 3, 4);
@@ -407,9 +347,7 @@ TEST_F(DrawExecutionTest, AFloat4ArrayUploadsItsRowsAndNoMore) {
   shader_.shadow_size = 128;
   shader_.offsets[1] = 96;
   shader_.sizes[0] = 96;
-  shader_.constant_count = 2;
-  shader_.indexes[0] = kConstantHooks.parameter_index("bones");
-  shader_.indexes[1] = kConstantHooks.parameter_index("offset");
+  shader_.indexes = {constants_.ParameterIndex("bones"), constants_.ParameterIndex("offset")};
   env_.SetVertexShader(nullptr);
   env_.SetVertexShader(&shader_);
   float six[24];
@@ -431,9 +369,7 @@ TEST_F(DrawExecutionTest, AFloat4ArrayUploadsItsRowsAndNoMore) {
 }
 
 TEST_F(DrawExecutionTest, EqualConstantListsUploadNothingAgain) {
-  shader_.constant_count = 2;
-  shader_.indexes[0] = kConstantHooks.parameter_index("tint");
-  shader_.indexes[1] = kConstantHooks.parameter_index("offset");
+  shader_.indexes = {constants_.ParameterIndex("tint"), constants_.ParameterIndex("offset")};
   env_.SetVertexShader(nullptr);
   env_.SetVertexShader(&shader_);
   env_.SetShaderFloat4(shader_.indexes[0], 1, 2, 3, 4);

@@ -15,30 +15,12 @@
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
+#include "support/fake_graphics_services.h"
 #include "support/fake_servers.h"
 #include "support/log_capture.h"
 #include "support/scoped_engine_globals.h"
 
 namespace {
-
-// A registry of our own: the screen parameters take indexes 1 to 10.
-int32_t FakeIndex(const char* name) {
-  for (int32_t i = 0; i < kKtSystemParamCount; ++i)
-    if (std::strcmp(name, KtSystemParamName(i)) == 0) return i + 1;
-  return 0;
-}
-int32_t FakeCount() { return 64; }
-
-// A shader of our own: its constants' registry indexes.
-struct FakeShader {
-  std::vector<int32_t> indexes;
-};
-uint32_t FakeConstantCount(const void* shader) {
-  return static_cast<uint32_t>(static_cast<const FakeShader*>(shader)->indexes.size());
-}
-int32_t FakeConstantIndex(const void* shader, uint32_t i) { return static_cast<const FakeShader*>(shader)->indexes[i]; }
-
-const KtShaderConstantHooks kHooks = {&FakeIndex, &FakeCount, &FakeConstantCount, &FakeConstantIndex};
 
 constexpr int32_t kVirtual = 1, kReal = 3, kScreen = 5, kViewport = 7;
 
@@ -47,11 +29,11 @@ class RenderStateTest : public ::testing::Test {
   RenderStateTest() : server_(1 << 20), packet_("main", 0x10000), env_("main", &packet_) {}
   void SetUp() override {
     KtGetEngineServers().graphic = &graphic_;
-    KtRenderStateSetConstantHooks(&kHooks);
+    KtRenderStateSetConstantService(&constants_);  // the screen parameters take indexes 1 to 10
     env_.BeginFrame();
     ASSERT_NE(state(), nullptr);
   }
-  void TearDown() override { KtRenderStateSetConstantHooks(nullptr); }
+  void TearDown() override { KtRenderStateSetConstantService(nullptr); }
 
   KtRenderState* state() { return env_.current_state(); }
   // Bytes of frame memory taken so far (chunk and pool).
@@ -67,7 +49,9 @@ class RenderStateTest : public ::testing::Test {
   KtDynamicPacket packet_;
   KtEnv env_;
   int texture_a_ = 0, texture_b_ = 0, target_ = 0, vertices_[4] = {};
-  FakeShader vertex_shader_{{20, 0, 21}}, pixel_shader_{{21}};
+  FakeShaderConstantService constants_;
+  // Shaders of our own: their constants' registry indexes.
+  FakeShaderItem vertex_shader_{.indexes = {20, 0, 21}}, pixel_shader_{.indexes = {21}};
 };
 
 

@@ -20,6 +20,7 @@
 #include "writers/acf_writer.h"
 #include "writers/dat_writer.h"
 #include "writers/hca_encoder.h"
+#include "support/fake_resident_services.h"
 #include "support/resident_fixture.h"
 
 namespace {
@@ -94,14 +95,14 @@ int32_t CueIn(int32_t sheet, const char* cue) {
   return acb != nullptr ? CriAtomExAcbGetCueIdByName(acb, cue) : -1;
 }
 
-int32_t g_voice_language = kResidentVoiceJapanese;
+FakeResidentLanguageService g_languages;
 
 class GameSoundManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    g_voice_language = kResidentVoiceJapanese;
+    g_languages.voice_language = kResidentVoiceJapanese;
     ResidentServices services;
-    services.get_voice_language = [] { return g_voice_language; };
+    services.language = &g_languages;
     SetResidentServices(services);
   }
   void TearDown() override {
@@ -220,7 +221,7 @@ TEST_F(GameSoundManagerTest, LoadsTheResidentBanksThenTheVoiceSheet) {
   EXPECT_EQ(CueIn(GameSoundManager::kSheetVoice, "voice_jp"), 1);
 
   // English voices: the Japanese sheet and package go, the English ones come.
-  g_voice_language = kResidentVoiceEnglish;
+  g_languages.voice_language = kResidentVoiceEnglish;
   sound->Update();
   EXPECT_EQ(sound->GetState(), GameSoundManager::kStateVoiceWanted);
   ASSERT_TRUE(StepUntil(GameSoundManager::kStateReady));

@@ -8,6 +8,7 @@
 
 #include "files/package_index.h"
 #include "files/package_jobs.h"
+#include "graphics/draw_execution.h"
 #include "graphics/render_state.h"
 #include "resource/model_data.h"
 #include "resource/resource_file.h"
@@ -125,13 +126,16 @@ TEST_F(ResourceInstallTest, PackageEntriesBecomeResourceFiles) {
   EXPECT_EQ(KtHeapUsedBlockCount(kKtHeapMain), main_blocks);
 }
 
-TEST_F(ResourceInstallTest, UninstallRemovesTheHooks) {
-  EXPECT_NE(GetPackageResourceHooks().build_resource_file, nullptr);
-  EXPECT_NE(GetPackageResourceHooks().build_animation, nullptr);
-  EXPECT_NE(GetPackageResourceHooks().release_resource_file, nullptr);
-  EXPECT_NE(GetPackageResourceHooks().release_animation, nullptr);
+TEST_F(ResourceInstallTest, UninstallRemovesTheServices) {
+  EXPECT_TRUE(GetPackageResourceService().BuildsResources());
+  IPackageResourceService* package = &GetPackageResourceService();
+  KtIDrawResourceService* draw = &KtDrawGetResourceService();
+  KtIShaderConstantService* constants = &KtRenderStateGetConstantService();
   KtResourceUninstall();
-  EXPECT_EQ(GetPackageResourceHooks().build_resource_file, nullptr);
+  EXPECT_FALSE(GetPackageResourceService().BuildsResources());
+  EXPECT_NE(&GetPackageResourceService(), package);
+  EXPECT_NE(&KtDrawGetResourceService(), draw);
+  EXPECT_NE(&KtRenderStateGetConstantService(), constants);
   EXPECT_EQ(KtSystemParamIndex(kKtSystemRealScreen), 0);
   KtResourceInstall();
 }

@@ -6,28 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_mode_dispatcher_service.h"
+
 namespace {
 
 // Each runner records its mode and then takes the next mode from a script.
 std::vector<int32_t> g_ran;
 std::vector<int32_t> g_next;
 size_t g_step = 0;
-int g_resets = 0;
-int g_fades = 0;
 
-template <int32_t kMode>
-void Runner() {
-  g_ran.push_back(kMode);
+void Runner(int32_t mode) {
+  g_ran.push_back(mode);
   SetGameMode(g_step < g_next.size() ? g_next[g_step++] : kGameModeStory);
-}
-
-template <int32_t... kModes>
-ModeDispatcherHooks HooksWith(std::integer_sequence<int32_t, kModes...>) {
-  ModeDispatcherHooks hooks;
-  ((hooks.runners[kModes] = &Runner<kModes>), ...);
-  hooks.reset_views = [] { ++g_resets; };
-  hooks.before_debug_menu = [] { ++g_fades; };
-  return hooks;
 }
 
 class ModeDispatcherTest : public ::testing::Test {
@@ -37,11 +27,12 @@ class ModeDispatcherTest : public ::testing::Test {
     g_ran.clear();
     g_next.clear();
     g_step = 0;
-    g_resets = 0;
-    g_fades = 0;
-    SetModeDispatcherHooks(HooksWith(std::make_integer_sequence<int32_t, kGameModeCount>{}));
+    modes_.RunAll(&Runner);
+    SetModeDispatcherService(&modes_);
   }
   void TearDown() override { ResetModeDispatcherForTest(); }
+
+  FakeModeDispatcherService modes_;
 };
 
 TEST_F(ModeDispatcherTest, RunsModesInTurnUntilTheStory) {
@@ -76,25 +67,22 @@ TEST_F(ModeDispatcherTest, ResetsViewsOncePerCallAndFadesBeforeTheDebugMenus) {
   g_next = {kGameModeDebugMain, kGameModeSeChecker, kGameModeDebugTitle, kGameModeStory};
   SetGameMode(kGameModeTitle);
   RunGameMode();
-  EXPECT_EQ(g_resets, 1);  // the views are reset when the dispatcher is entered, also for the story
-  EXPECT_EQ(g_fades, 2);   // before 16 and 15, not before 1 or 17
+  EXPECT_EQ(modes_.resets, 1);       // the views are reset when the dispatcher is entered, also for the story
+  EXPECT_EQ(modes_.debug_fades, 2);  // before 16 and 15, not before 1 or 17
   SetGameMode(kGameModeStory);
   RunGameMode();
-  EXPECT_EQ(g_resets, 2);
+  EXPECT_EQ(modes_.resets, 2);
 }
 
 TEST_F(ModeDispatcherTest, AModeWithoutRunnerGoesToTheTitleAndNeverSpins) {
-  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
-  hooks.runners[kGameModeExtraCasino] = nullptr;
-  SetModeDispatcherHooks(hooks);
+  modes_.runners[kGameModeExtraCasino] = nullptr;
   g_next = {kGameModeStory};
   SetGameMode(kGameModeExtraCasino);
   RunGameMode();
   EXPECT_EQ(g_ran, std::vector<int32_t>{kGameModeTitle});
 
   // Without a title either, the dispatcher hands over to the story.
-  hooks.runners[kGameModeTitle] = nullptr;
-  SetModeDispatcherHooks(hooks);
+  modes_.runners[kGameModeTitle] = nullptr;
   g_ran.clear();
   SetGameMode(kGameModeExtraCasino);
   RunGameMode();
@@ -105,13 +93,11 @@ TEST_F(ModeDispatcherTest, AModeWithoutRunnerGoesToTheTitleAndNeverSpins) {
 TEST_F(ModeDispatcherTest, QuittingEndsTheDispatcherAfterTheRunningMode) {
   static bool quitting = false;
   quitting = false;
-  ModeDispatcherHooks hooks = GetModeDispatcherHooks();
-  hooks.runners[kGameModeTitle] = [] {
+  modes_.runners[kGameModeTitle] = [] {
     g_ran.push_back(kGameModeTitle);
     quitting = true;  // the window went away while the title ran
   };
-  hooks.stopping = [] { return quitting; };
-  SetModeDispatcherHooks(hooks);
+  modes_.stopping = [] { return quitting; };
   SetGameMode(kGameModeLogo);
   g_next = {kGameModeTitle};
   RunGameMode();
@@ -140,3 +126,14 @@ TEST_F(ModeDispatcherTest, ModeNamesCoverEveryRunner) {
 }
 
 }  // namespace
+
+TEST_F(ModeDispatcherTest, WithoutAServiceNoModeRunsAndTheStartUpSaysSo) {
+  SetModeDispatcherService(nullptr);
+  EXPECT_EQ(LogMissingModeDispatcherService(), 1);
+  SetGameMode(kGameModeLogo);
+  RunGameMode();
+  EXPECT_TRUE(g_ran.empty());
+  EXPECT_EQ(GetGameMode(), kGameModeStory);
+  SetModeDispatcherService(&modes_);
+  EXPECT_EQ(LogMissingModeDispatcherService(), 0);
+}

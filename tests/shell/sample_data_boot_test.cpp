@@ -21,6 +21,7 @@
 #include "shell/partition_table_file.h"
 #include "sound/cri_atom_ex_acb.h"
 #include "sound/sound_system_glue.h"
+#include "support/fake_resident_services.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "support/log_capture.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-int32_t g_voice_language = kResidentVoiceJapanese;
+FakeResidentLanguageService g_languages;
 
 template <size_t N>
 int32_t BitCount(const uint32_t (&words)[N]) {
@@ -45,9 +46,9 @@ int32_t BitCount(const uint32_t (&words)[N]) {
 class SampleDataBoot : public testing::Test {
  protected:
   void SetUp() override {
-    g_voice_language = kResidentVoiceJapanese;
+    g_languages.voice_language = kResidentVoiceJapanese;
     ResidentServices services;
-    services.get_voice_language = [] { return g_voice_language; };
+    services.language = &g_languages;
     ASSERT_TRUE(sample_.Boot(Q7_SAMPLE_DATA_DIR, services));
     ASSERT_TRUE(sample_.table().from_file);
     manager_ = sample_.resident();
@@ -161,7 +162,7 @@ TEST_F(SampleDataBoot, TheSoundManagerLoadsItsBanksAndBothVoiceSheets) {
   ASSERT_TRUE(costume.IsValid());
   for (int32_t language : {kResidentVoiceJapanese, kResidentVoiceEnglish}) {
     SCOPED_TRACE(language);
-    g_voice_language = language;
+    g_languages.voice_language = language;
     ASSERT_TRUE(Frames([&] { return sound->IsReady() && sound->GetLoadedVoiceLanguage() == language; },
                        [&] { sound->Update(); }));
     EXPECT_TRUE(packages_->IsLoaded(GameSoundManager::GetVoicePackageName(language)));

@@ -17,6 +17,7 @@
 #include "writers/ktc_writer.h"
 #include "writers/stx_writer.h"
 #include "platform/thread.h"
+#include "support/fake_resident_services.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "support/package_fixture.h"
@@ -31,17 +32,13 @@ using q7test::ResidentTableBuilder;
 constexpr int32_t kMaxFrames = 5000;
 
 // What the sound hooks were asked, in order ("load ADVモード", ...), and which banks are busy.
-std::vector<std::string> g_bank_calls;
-std::set<std::string> g_busy_banks;
-int32_t g_voice_language = kResidentVoiceJapanese;
+FakeResidentLanguageService g_languages;
+FakeResidentSoundBankService g_banks;
 
 void InstallHooks() {
   ResidentServices services;
-  services.get_voice_language = [] { return g_voice_language; };
-  services.load_sound_bank = [](const char* label) { g_bank_calls.push_back(std::string("load ") + label); };
-  services.stop_sound_bank = [](const char* label) { g_bank_calls.push_back(std::string("stop ") + label); };
-  services.unload_sound_bank = [](const char* label) { g_bank_calls.push_back(std::string("unload ") + label); };
-  services.is_sound_bank_busy = [](const char* label) { return g_busy_banks.count(label) > 0; };
+  services.language = &g_languages;
+  services.sound_banks = &g_banks;
   SetResidentServices(services);
 }
 
@@ -105,9 +102,9 @@ class GameResidentManagerTest : public testing::Test {
   void SetUp() override {
     EnsureTestJobServer();
     packages_ = PackageManager::GetInstance();
-    g_bank_calls.clear();
-    g_busy_banks.clear();
-    g_voice_language = kResidentVoiceJapanese;
+    g_banks.ClearCalls();
+    g_banks.busy.clear();
+    g_languages.voice_language = kResidentVoiceJapanese;
     InstallHooks();
     SetResidentTextLanguageIndex(kResidentLanguageEnglish);
     manager_ = GameResidentManager::Create();
@@ -163,7 +160,11 @@ class GameResidentManagerTest : public testing::Test {
     manager_->UpdateChapterResident();
     ASSERT_EQ(manager_->GetChapter(), chapter);
   }
-  std::vector<std::string> TakeBankCalls() { return std::exchange(g_bank_calls, {}); }
+  std::vector<std::string> TakeBankCalls() {
+    std::vector<std::string> calls = g_banks.Calls();
+    g_banks.ClearCalls();
+    return calls;
+  }
 
   q7test::TempFolder folder_{"q7_resident"};
   KtFileServer* server_ = nullptr;
@@ -422,9 +423,9 @@ TEST_F(GameResidentManagerTest, ModeSwitchesReleaseWhatTheyLeave) {
   EXPECT_EQ(manager_->GetModeIndex(), packages_->Find(vodeza));
 
   // The mode's sound is ready once its bank is not busy.
-  g_busy_banks.insert("あいのりモード");
+  g_banks.busy.insert("あいのりモード");
   EXPECT_FALSE(manager_->IsModeSoundReady());
-  g_busy_banks.clear();
+  g_banks.busy.clear();
   EXPECT_TRUE(manager_->IsModeSoundReady());
 
   // Mode 0 from mode 3: ready at once; the switch stops and unloads the bank,
@@ -454,16 +455,16 @@ TEST_F(GameResidentManagerTest, ModeSwitchesReleaseWhatTheyLeave) {
 TEST_F(GameResidentManagerTest, TheMinigameResidentFollowsTheVoiceLanguage) {
   WriteModeAndChapterPackages();
   Start();
-  g_voice_language = kResidentVoiceEnglish;
+  g_languages.voice_language = kResidentVoiceEnglish;
   SwitchMode(5);
   EXPECT_EQ(TakeBankCalls(), std::vector<std::string>{"load ミニゲームＵＳ"});
   EXPECT_EQ(manager_->GetModeIndex(), packages_->Find("game_resident/minigame_resident_ENG.KTC"));
   EXPECT_FALSE(packages_->IsRequested("game_resident/minigame_resident.KTC"));
 
-  g_voice_language = kResidentVoiceJapanese;
-  g_busy_banks.insert("ミニゲームＵＳ");
+  g_languages.voice_language = kResidentVoiceJapanese;
+  g_banks.busy.insert("ミニゲームＵＳ");
   EXPECT_FALSE(manager_->IsModeSoundReady());
-  g_busy_banks.clear();
+  g_banks.busy.clear();
   SwitchMode(1);
   EXPECT_EQ(TakeBankCalls(),
             (std::vector<std::string>{"stop ミニゲームＵＳ", "unload ミニゲームＵＳ", "load ADVモード"}));
