@@ -21,6 +21,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import source_scan  # noqa: E402
 
+
 def _calls(names):
     """Calls of the system's functions `names`, by whole name; `::open(` and `std::fopen(` count,
     `x.open(` does not (the caller skips matches after `.` or `->`)."""

@@ -28,6 +28,22 @@ def write_tree(root, files):
             f.write(textwrap.dedent(text))
 
 
+def temp_tree(test, prefix, *trees):
+    """A new folder, removed after `test`, holding the files of `trees`."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, root)
+    for files in trees:
+        write_tree(root, files)
+    return root
+
+
+def copy_of_checkout(root):
+    """A copy of this checkout's src/ under `root`: the tree for planting in."""
+    copy = os.path.join(root, "copy")
+    shutil.copytree(os.path.join(CHECKOUT, "src"), os.path.join(copy, "src"))
+    return copy
+
+
 def run(script, root):
     result = subprocess.run([sys.executable, "-B", os.path.join(SCRIPTS, script), "--root", root],
                             capture_output=True, text=True, check=False)
@@ -64,9 +80,7 @@ LAYERED_TREE = {
 
 class LayerCheckTest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="q7_layers_")
-        self.addCleanup(shutil.rmtree, self.root)
-        write_tree(self.root, LAYERED_TREE)
+        self.root = temp_tree(self, "q7_layers_", LAYERED_TREE)
 
     def test_a_clean_tree_passes(self):
         self.assertEqual(run("check_layers.py", self.root),
@@ -100,8 +114,7 @@ class LayerCheckTest(unittest.TestCase):
             "in src/CMakeLists.txt"])
 
     def test_a_planted_include_in_a_copy_of_this_checkout_is_caught(self):
-        copy = os.path.join(self.root, "copy")
-        shutil.copytree(os.path.join(CHECKOUT, "src"), os.path.join(copy, "src"))
+        copy = copy_of_checkout(self.root)
         self.assertEqual(check_layers.check(copy), [])
         target = os.path.join(copy, "src", "formats", "crilayla.cpp")
         with open(target, encoding="utf-8") as f:
@@ -117,7 +130,8 @@ class LayerCheckTest(unittest.TestCase):
 # READMEs of LAYERED_TREE's folders whose Uses lines match their targets.
 LAYERED_READMES = {
     "src/platform/README.md": "# platform\n\n**Uses:** no game folder; SDL2 and threads.\n",
-    "src/kernel/README.md": "# kernel\n\nThe engine.\n\n**Uses:** `platform` (threads,\nclocks).\n\n## Names\n`graphics`\n",
+    # The paragraph ends at the blank line: `graphics` below it is no use.
+    "src/kernel/README.md": "# kernel\n\nEngine.\n\n**Uses:** `platform` (threads,\nclocks).\n\n## Names\n`graphics`\n",
     "src/graphics/README.md": "# graphics\n\n**Uses:** `kernel` and what it uses.\n",
     "src/app/README.md": "# app\n\n  **Uses:** `graphics` (and through it `kernel/heap.h`; never the writers).\n",
 }
@@ -125,10 +139,7 @@ LAYERED_READMES = {
 
 class ReadmeUsesCheckTest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="q7_readmes_")
-        self.addCleanup(shutil.rmtree, self.root)
-        write_tree(self.root, LAYERED_TREE)
-        write_tree(self.root, LAYERED_READMES)
+        self.root = temp_tree(self, "q7_readmes_", LAYERED_TREE, LAYERED_READMES)
 
     def test_a_clean_tree_passes(self):
         self.assertEqual(run("check_readme_uses.py", self.root),
@@ -154,8 +165,7 @@ class ReadmeUsesCheckTest(unittest.TestCase):
         ])
 
     def test_this_checkout_with_a_planted_mismatch_is_caught(self):
-        copy = os.path.join(self.root, "copy")
-        shutil.copytree(os.path.join(CHECKOUT, "src"), os.path.join(copy, "src"))
+        copy = copy_of_checkout(self.root)
         self.assertEqual(check_readme_uses.check(copy), [])
         cmake = os.path.join(copy, "src", "formats", "CMakeLists.txt")
         with open(cmake, encoding="utf-8") as f:
@@ -261,8 +271,6 @@ class ForbiddenCallCheckTest(unittest.TestCase):
             "exit": "std::exit(1);\n",
             "environment": "const char* home = std::getenv(\"HOME\");\n",
         }
-        root = tempfile.mkdtemp(prefix="q7_forbidden_")
-        self.addCleanup(shutil.rmtree, root)
         files = {f"src/sound/{family}.cpp": "#include <cstdlib>\n" + code for family, code in planted.items()}
         # The places of each family, and src/platform/ for all of them.
         places = {"threads": ["src/kernel/thread.cpp", "src/kernel/thread.h"],
@@ -273,7 +281,7 @@ class ForbiddenCallCheckTest(unittest.TestCase):
         for family, code in planted.items():
             for place in places[family] + [f"src/platform/{family}.cpp"]:
                 files[place] = files.get(place, "") + code
-        write_tree(root, files)
+        root = temp_tree(self, "q7_forbidden_", files)
         code, lines = run("check_forbidden_calls.py", root)
         self.assertEqual(code, 1)
         self.assertEqual(lines, [
@@ -291,9 +299,7 @@ class ForbiddenCallCheckTest(unittest.TestCase):
                          "platform/thread)")
 
     def test_a_tree_reports_file_and_line_and_spares_the_platform_folder(self):
-        root = tempfile.mkdtemp(prefix="q7_forbidden_")
-        self.addCleanup(shutil.rmtree, root)
-        write_tree(root, {
+        root = temp_tree(self, "q7_forbidden_", {
             "src/platform/file_posix.cpp": "#include <fcntl.h>\nint fd = ::open(path, O_RDONLY);\n",
             "src/files/loader.cpp": "#include \"platform/file.h\"\n\nstd::FILE* f = std::fopen(path, \"rb\");\n",
         })
