@@ -2,6 +2,9 @@
 """Forbidden-call check: outside src/platform/ no code calls the operating
 system's file functions, SDL, Vulkan or FFmpeg, or includes their headers. Game
 code goes through the interfaces of src/platform/ (files through platform/file).
+Threads are made only by the kernel's thread wrapper (kernel/thread.*), clocks
+read and sleeps taken only by the kernel's time functions (kernel/timer.*), and
+the process ended or the environment read only by app/; src/platform/ may do all.
 
   scripts/check_forbidden_calls.py [--root TREE]
 
@@ -18,15 +21,23 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import source_scan  # noqa: E402
 
-# The system's file calls, by whole name; `::open(` and `std::fopen(` count, `x.open(` does not.
+
+def _calls(names):
+    """Calls of the system's functions `names`, by whole name; `::open(` and `std::fopen(` count,
+    `x.open(` does not (the caller skips matches after `.` or `->`)."""
+    return re.compile(r"(?<![\w.>$])(?:(?:std)?::\s*)?\b(" + "|".join(names) + r")\s*\(")
+
+
+# The system's file calls.
 FILE_CALLS = ("fopen", "freopen", "fdopen", "fclose", "fread", "fwrite", "fseek", "fseeko", "ftell", "ftello",
               "open", "openat", "creat", "pread", "pread64", "preadv", "pwrite", "pwrite64", "opendir", "fsync",
               "fdatasync", "unlink", "rename", "mkdir", "stat", "lstat", "fstat")
-_FILE_CALL = re.compile(r"(?<![\w.>$])(?:(?:std)?::\s*)?\b(" + "|".join(FILE_CALLS) + r")\s*\(")
+_FILE_CALL = _calls(FILE_CALLS)
 # Names too common to forbid bare (a lambda may be called read), but the system's when written ::name(.
 GLOBAL_CALLS = ("close", "read", "write", "lseek", "ftruncate", "dup", "dup2", "ioctl", "mmap", "munmap")
 _GLOBAL_CALL = re.compile(r"(?<![\w:>.])::\s*(" + "|".join(GLOBAL_CALLS) + r")\s*\(")
 _MEMBER_BEFORE = re.compile(r"(?:\.|->)\s*(?:(?:std)?::\s*)?$")
+_SPACES = re.compile(r"\s+")
 
 RULES = (
     (re.compile(r"\bstd\s*::\s*(ifstream|ofstream|fstream|filesystem)\b"), "uses std::{0}",
@@ -38,13 +49,50 @@ RULES = (
      "movies are reached through src/platform/"),
 )
 
+
+# The families that have places of their own besides src/platform/: (family, pattern,
+# what, why). A pattern's group 1 names the thing; a match after `.` or `->` is a member.
+_THREADS = "threads are made by the kernel's KtThread or platform/thread"
+_CLOCKS = "clocks are read through kernel/timer.h or platform/clock"
+_SLEEPS = "waits sleep through platform/thread"
+_EXIT = "the process ends in app/ or through the kernel's fatal-error report"
+_ENVIRONMENT = "app/ reads the environment and passes options down"
+FAMILY_RULES = (
+    ("threads", re.compile(r"\b(std\s*::\s*(?:jthread|thread)\b(?!\s*::\s*id\b)|std\s*::\s*async\b)"), "uses {0}",
+     _THREADS),
+    ("threads", _calls(("pthread_create", "thrd_create")), "calls {0}()", _THREADS),
+    ("clocks", re.compile(r"\b(\w+_clock)\s*::\s*now\b"), "reads std::chrono::{0}", _CLOCKS),
+    ("clocks", _calls(("clock_gettime", "gettimeofday", "timespec_get", "ftime")), "calls {0}()", _CLOCKS),
+    # `time` is a common accessor name: only the C library's call shapes, time(nullptr) or time(&t).
+    ("clocks", re.compile(r"(?<![\w.>$])(?:(?:std)?::\s*)?\b(time)\s*\(\s*(?:nullptr|NULL|0\s*\)|&)"),
+     "calls {0}()", _CLOCKS),
+    ("sleeps", re.compile(r"\bthis_thread\s*::\s*(sleep_for|sleep_until)\b"), "calls std::this_thread::{0}",
+     _SLEEPS),
+    ("sleeps", _calls(("sleep", "usleep", "nanosleep", "clock_nanosleep")), "calls {0}()", _SLEEPS),
+    ("exit", _calls(("exit", "_exit", "_Exit", "quick_exit", "abort")), "calls {0}()", _EXIT),
+    ("exit", re.compile(r"\bstd\s*::\s*(terminate)\s*\("), "calls std::{0}()", _EXIT),
+    ("environment", _calls(("getenv", "secure_getenv", "setenv", "unsetenv", "putenv")), "calls {0}()",
+     _ENVIRONMENT),
+)
+
+# Where each family may be used besides src/platform/ (paths relative to src/; a
+# trailing slash takes a whole folder).
+FAMILY_PLACES = {
+    "threads": ("kernel/thread.h", "kernel/thread.cpp"),
+    "clocks": ("kernel/timer.h", "kernel/timer.cpp"),
+    "sleeps": ("kernel/timer.h", "kernel/timer.cpp"),
+    "exit": ("app/",),
+    "environment": ("app/",),
+}
+
 _FORBIDDEN_HEADER = re.compile(
     r"^(SDL2?/|SDL[_.]|vulkan/|libav\w*/|libsw\w*/|fcntl\.h$|unistd\.h$|dirent\.h$|sys/stat\.h$|sys/mman\.h$|"
     r"filesystem$|fstream$)")
 
 
-def check_text(text):
-    """(line, message) of every finding in one file's text."""
+def check_text(text, families=None):
+    """(line, message) of every finding in one file's text; of FAMILY_RULES only
+    the `families` given (default: all)."""
     findings = []
     blanked = source_scan.blank_code(text)
     include_lines = set()
@@ -69,27 +117,41 @@ def check_text(text):
     for pattern, what, why in RULES:
         for match in pattern.finditer(blanked):
             add(match.start(1), f"{what.format(match.group(1))} ({why})")
+    for family, pattern, what, why in FAMILY_RULES:
+        if families is not None and family not in families:
+            continue
+        for match in pattern.finditer(blanked):
+            if not _MEMBER_BEFORE.search(blanked[max(0, match.start() - 16):match.start()]):
+                name = _SPACES.sub("", match.group(1))
+                add(match.start(1), f"{what.format(name)} ({why})")
     findings.sort()
     return findings
 
 
+def families_for(under_src):
+    """The FAMILY_RULES families that apply to a file (path relative to src/)."""
+    return {family for family, places in FAMILY_PLACES.items()
+            if not any(under_src == place or (place.endswith("/") and under_src.startswith(place))
+                       for place in places)}
+
+
 def check(root):
     src = os.path.join(root, "src")
-    platform = os.path.join(src, "platform") + os.sep
     problems = []
     for path in source_scan.source_files(src):
-        if path.startswith(platform):
+        under_src = os.path.relpath(path, src).replace(os.sep, "/")
+        if under_src.startswith("platform/"):
             continue
         relative = os.path.relpath(path, root).replace(os.sep, "/")
-        for line, message in check_text(source_scan.read(path)):
+        for line, message in check_text(source_scan.read(path), families_for(under_src)):
             problems.append(f"{relative}:{line}: {message}")
     return problems
 
 
 def main():
     return source_scan.run_check("check_forbidden_calls", __doc__.split("\n\n")[0], check,
-                                 "no system, SDL, Vulkan or FFmpeg calls outside src/platform/",
-                                 lambda n: f"{n} forbidden call(s) outside src/platform/")
+                                 "no system, SDL, Vulkan or FFmpeg calls outside their places",
+                                 lambda n: f"{n} forbidden call(s) outside their places")
 
 
 if __name__ == "__main__":

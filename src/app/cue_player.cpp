@@ -1,6 +1,5 @@
 #include "app/cue_player.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "files/file_system_glue.h"
 #include "sound/sound_system_glue.h"
 #include "kernel/game.h"
+#include "platform/clock.h"
 #include "sound/cri_atom_ex_acb.h"
 #include "sound/cri_atom_ex_player.h"
 
@@ -74,8 +74,8 @@ int PlayCue(KtGame* game, const CuePlayRequest& request) {
 
   double limit = request.max_seconds;
   if (limit <= 0.0) limit = length_ms >= 0 ? static_cast<double>(length_ms) / 1000.0 + 5.0 : 30.0;
-  const auto start = std::chrono::steady_clock::now();
-  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  const uint64_t start = platform::SystemMicroseconds();
+  auto elapsed = [&] { return static_cast<double>(platform::SystemMicroseconds() - start) / 1e6; };
   CriAtomExPlayerStatus status = CriAtomExPlayerGetStatus(player);
   while (playback != kCriAtomExInvalidPlaybackId && !game->IsFinished() && elapsed() < limit) {
     status = CriAtomExPlayerGetStatus(player);

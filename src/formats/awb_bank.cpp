@@ -1,15 +1,14 @@
 #include "formats/awb_bank.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "formats/cri_error.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ uint64_t ReadLe(const uint8_t* p, uint32_t width) {
 
 uint32_t RoundUp4(uint64_t value) { return static_cast<uint32_t>((value + 3) & ~static_cast<uint64_t>(3)); }
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(int ms) { platform::SleepMilliseconds(static_cast<uint32_t>(ms)); }
 
 // On-memory banks are created under one library-wide lock (a CPK image is
 // converted in place, and two creators must not both convert it).

@@ -42,5 +42,6 @@ uint64_t Counter() { return g_source.load()->Counter(); }
 uint64_t CounterFrequency() { return g_source.load()->CounterFrequency(); }
 uint32_t TickCountMs() { return g_source.load()->TickCountMs(); }
 LocalTime Now() { return g_source.load()->Now(); }
+uint64_t SystemMicroseconds() { return g_system_clock.Counter() / 1000u; }
 
 }  // namespace platform

@@ -27,6 +27,10 @@ uint64_t CounterFrequency();
 uint32_t TickCountMs();
 LocalTime Now();
 
+// The system's monotonic clock in microseconds, whichever source is set: for the
+// deadlines of waits, which must pass even while a test holds the game's clock still.
+uint64_t SystemMicroseconds();
+
 // A clock whose values a test sets directly.
 class ManualClock : public ClockSource {
  public:

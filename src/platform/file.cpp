@@ -48,6 +48,8 @@ FileResult ListFolder(const char* folder, std::vector<FileEntry>* entries) {
   return CurrentFileSystem().List(folder, entries);
 }
 
+FileResult CreateFolder(const char* folder) { return CurrentFileSystem().CreateFolder(folder); }
+
 int64_t ReadFileAt(File& file, uint64_t position, void* buffer, uint64_t size) {
   if (buffer == nullptr && size > 0) return -1;
   uint64_t done = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Every file the game reads or writes goes through this layer: opening, sizes,
-// positioned reads, atomic writes and folder listings. Backends: POSIX (the
+// positioned reads, atomic writes, folder listings and made folders. Backends: POSIX (the
 // default) and an in-memory file system for tests (file_memory.h) that records
 // calls and injects faults. The backend is process-wide, like the window and
 // GPU choices; tests swap it with SetFileSystem before anything opens a file.
@@ -60,6 +60,10 @@ class FileSystem {
   virtual int64_t GetFileSize(const char* path) = 0;
   // The entries of a folder, sorted by name (without "." and "..").
   virtual FileResult List(const char* folder, std::vector<FileEntry>* entries) = 0;
+  // Makes `folder` and the folders above it that are missing, private to the user
+  // (the user's data and cache folders are); kOk when it is there already,
+  // kNotAFile when it or a folder above it is a file.
+  virtual FileResult CreateFolder(const char* folder) = 0;
 
   // The steps of WriteFileAtomic, in its order.
   // Creates (or empties) a file for writing.
@@ -95,6 +99,7 @@ class ScopedFileSystem {
 std::unique_ptr<File> OpenFile(const char* path, FileResult* result = nullptr);
 int64_t GetFileSize(const char* path);
 FileResult ListFolder(const char* folder, std::vector<FileEntry>* entries);
+FileResult CreateFolder(const char* folder);
 
 // Reads until `size` bytes, the end of the file or an error: the bytes read, or -1.
 int64_t ReadFileAt(File& file, uint64_t position, void* buffer, uint64_t size);

@@ -143,7 +143,8 @@ std::unique_ptr<File> MemoryFileSystem::Open(const char* path, FileResult* resul
   if (it == files_.end()) {
     // A name that only prefixes other files is a folder.
     auto next = files_.lower_bound(std::string(path) + "/");
-    const bool folder = next != files_.end() && next->first.rfind(std::string(path) + "/", 0) == 0;
+    const bool folder = folders_.count(path) != 0 ||
+                        (next != files_.end() && next->first.rfind(std::string(path) + "/", 0) == 0);
     SetResult(result, folder ? FileResult::kNotAFile : FileResult::kNotFound);
     return nullptr;
   }
@@ -176,9 +177,12 @@ FileResult MemoryFileSystem::List(const char* folder, std::vector<FileEntry>* en
   const std::string prefix = name == "." ? "" : name + "/";
   std::set<std::string> folders;
   bool found = false;
+  auto under = [&](const std::string& path) {
+    return path.compare(0, prefix.size(), prefix) == 0 && path.size() != prefix.size() &&
+           !(prefix.empty() && path[0] == '/');
+  };
   for (const auto& [path, node] : files_) {
-    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
-    if (prefix.empty() && path[0] == '/') continue;
+    if (!under(path)) continue;
     found = true;
     const std::string rest = path.substr(prefix.size());
     const size_t slash = rest.find('/');
@@ -188,9 +192,35 @@ FileResult MemoryFileSystem::List(const char* folder, std::vector<FileEntry>* en
       entries->push_back(FileEntry{rest, false, static_cast<int64_t>(node->data.size())});
     }
   }
+  // Made folders, empty ones too.
+  if (folders_.count(name) != 0) found = true;
+  for (const std::string& path : folders_) {
+    if (!under(path)) continue;
+    found = true;
+    folders.insert(path.substr(prefix.size(), path.find('/', prefix.size()) - prefix.size()));
+  }
   if (!found) return files_.count(name) != 0 ? FileResult::kNotAFile : FileResult::kNotFound;
   for (const std::string& sub : folders) entries->push_back(FileEntry{sub, true, 0});
   std::sort(entries->begin(), entries->end(), [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+  return FileResult::kOk;
+}
+
+FileResult MemoryFileSystem::CreateFolder(const char* folder) {
+  if (Empty(folder)) return FileResult::kInvalid;
+  std::lock_guard<std::mutex> guard(lock_);
+  Record(std::string("create-folder ") + folder);
+  if (crashed_) return FileResult::kCrashed;
+  if (faults_.fail_create_folder && Matches(folder)) return FileResult::kIoError;
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  // Every level from the top, as mkdir -p makes them; none may be a file.
+  std::vector<std::string> levels;
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    levels.push_back(path.substr(0, end));
+    if (files_.count(levels.back()) != 0) return FileResult::kNotAFile;
+    if (end == std::string::npos) break;
+  }
+  folders_.insert(levels.begin(), levels.end());
   return FileResult::kOk;
 }
 

@@ -4,11 +4,13 @@
 // read errors, files that end early, a full disk, and a crash at any step of a
 // write. The crash model: a file's bytes reach the disk when it is synced, a
 // folder's names (files made, renamed, removed) when the folder is synced; a
-// crash throws away everything else, as a power cut on a real disk may.
+// crash throws away everything else, as a power cut on a real disk may. Folders
+// are there once made (CreateFolder) or once a file under them is, and stay.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,14 @@
 namespace platform {
 
 struct MemoryFileFaults {
-  std::string path;              // faults touch only paths containing this text ("" = every path)
-  bool fail_open = false;        // opens fail with kIoError
-  int64_t read_chunk = 0;        // > 0: a read returns at most this many bytes (callers must loop)
-  int64_t visible_bytes = -1;    // >= 0: reads find the end here, though the size says more
-  int64_t fail_reads_from = -1;  // >= 0: the reads from this one on fail (counted from 0 over matching reads)
-  int64_t disk_capacity = -1;    // >= 0: a write that would make all files together larger fails with kNoSpace
-  int64_t crash_at_step = -1;    // >= 0: the write step with this number (counted from 0) crashes instead
+  std::string path;                 // faults touch only paths containing this text ("" = every path)
+  bool fail_open = false;           // opens fail with kIoError
+  bool fail_create_folder = false;  // folders are not made: kIoError
+  int64_t read_chunk = 0;           // > 0: a read returns at most this many bytes (callers must loop)
+  int64_t visible_bytes = -1;       // >= 0: reads find the end here, though the size says more
+  int64_t fail_reads_from = -1;     // >= 0: the reads from this one on fail (counted from 0 over matching reads)
+  int64_t disk_capacity = -1;       // >= 0: a write that would make all files together larger fails with kNoSpace
+  int64_t crash_at_step = -1;       // >= 0: the write step with this number (counted from 0) crashes instead
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -44,13 +47,15 @@ class MemoryFileSystem final : public FileSystem {
   void Restart();
 
   // One line a call, oldest first: "open P", "read P POS SIZE", "size P", "list F",
-  // "create P", "write P SIZE", "sync P", "close P", "rename A B", "sync-folder F", "remove P".
+  // "create-folder F", "create P", "write P SIZE", "sync P", "close P", "rename A B", "sync-folder F", "remove P".
   std::vector<std::string> GetCallRecord() const;
   void ClearCallRecord();
 
   std::unique_ptr<File> Open(const char* path, FileResult* result) override;
   int64_t GetFileSize(const char* path) override;
   FileResult List(const char* folder, std::vector<FileEntry>* entries) override;
+  // Not a write step: crash_at_step counts the steps of writes only.
+  FileResult CreateFolder(const char* folder) override;
   std::unique_ptr<WritableFile> Create(const char* path, FileResult* result) override;
   FileResult Rename(const char* from, const char* to) override;
   FileResult SyncFolder(const char* folder) override;
@@ -75,6 +80,7 @@ class MemoryFileSystem final : public FileSystem {
   mutable std::mutex lock_;
   std::map<std::string, std::shared_ptr<Node>> files_;    // names as readers see them
   std::map<std::string, std::shared_ptr<Node>> durable_;  // names that survive a crash
+  std::set<std::string> folders_;                         // made by CreateFolder, without a trailing slash
   MemoryFileFaults faults_;
   int64_t reads_ = 0;
   int64_t steps_ = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <string>
 
 #include "platform/file.h"
 
@@ -135,6 +136,22 @@ class PosixBackend final : public FileSystem {
     ::closedir(dir);
     std::sort(entries->begin(), entries->end(), [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
     return FileResult::kOk;
+  }
+
+  FileResult CreateFolder(const char* folder) override {
+    if (folder == nullptr || folder[0] == '\0') return FileResult::kInvalid;
+    // Each level from the top, as mkdir -p does; a level already there is passed.
+    const std::string path = folder;
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+      const std::string level = path.substr(0, end);
+      if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+        return errno == ENOTDIR ? FileResult::kNotAFile : FromErrno(errno);
+      }
+      if (end == std::string::npos) break;
+    }
+    struct stat info {};
+    if (::stat(folder, &info) != 0) return FromErrno(errno);
+    return S_ISDIR(info.st_mode) ? FileResult::kOk : FileResult::kNotAFile;
   }
 
   std::unique_ptr<WritableFile> Create(const char* path, FileResult* result) override {

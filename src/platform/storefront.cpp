@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "platform/file.h"
@@ -142,10 +140,8 @@ void Storefront::_Log(const std::string& line) {
 }
 
 void Storefront::_MakeFolders(const std::string& path) {
-  if (&CurrentFileSystem() != &PosixFileSystem()) return;
-  std::error_code error;
-  std::filesystem::create_directories(ParentFolder(path), error);
   // A failure shows in the write that follows.
+  CreateFolder(ParentFolder(path).c_str());
 }
 
 // --- user statistics

@@ -227,8 +227,7 @@ class Storefront {
   // Internals shared with the interfaces.
   StorefrontCall _NextCall();
   void _Log(const std::string& line);
-  // Creates the folders above `path` when the POSIX backend is in use (the
-  // in-memory backend has no folders to make).
+  // Creates the folders above `path`.
   void _MakeFolders(const std::string& path);
   // Held around every write and removal: two writers of one name would share its
   // temporary file, and a store must not overtake a newer one.

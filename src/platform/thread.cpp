@@ -68,6 +68,12 @@ void* ThreadMain(void* raw) {
   return nullptr;
 }
 
+// Sleeps the whole span, a signal notwithstanding.
+void SleepFor(timespec ts) {
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 Thread* CreateSuspendedThread(uint32_t stack_size, ThreadEntry entry, void* argument, const char* name) {
@@ -139,9 +145,11 @@ uint32_t CurrentThreadId() { return uint32_t(syscall(SYS_gettid)); }
 void YieldThread() { sched_yield(); }
 
 void SleepMilliseconds(uint32_t milliseconds) {
-  timespec ts{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+  SleepFor(timespec{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L});
+}
+
+void SleepMicroseconds(uint32_t microseconds) {
+  SleepFor(timespec{time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000L});
 }
 
 Event* CreateEvent(bool manual_reset, bool initially_set) {

@@ -33,6 +33,8 @@ void CloseThread(Thread* thread);
 uint32_t CurrentThreadId();
 void YieldThread();
 void SleepMilliseconds(uint32_t milliseconds);
+// For the short waits of the sound threads, where a millisecond is most of a buffer.
+void SleepMicroseconds(uint32_t microseconds);
 
 struct Event;  // opaque
 Event* CreateEvent(bool manual_reset, bool initially_set);

@@ -4,10 +4,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "kernel/log.h"
+#include "platform/clock.h"
 #include "platform/storefront.h"
+#include "platform/thread.h"
 
 struct SaveDataJob::_Wait {
   std::mutex lock;
@@ -133,14 +134,14 @@ void SaveDataJob::Execute() {
 }
 
 bool WaitForPendingSave(uint32_t timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const uint64_t deadline = platform::SystemMicroseconds() + uint64_t(timeout_ms) * 1000u;
   while (SaveDataJob::GetChangesInFlight() > 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (platform::SystemMicroseconds() >= deadline) {
       KtLog(KtLogLevel::kWarning, "save: quitting with a save still in flight");
       return false;
     }
     platform::RunStorefrontCallbacks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::SleepMilliseconds(1);
   }
   return true;
 }

@@ -1,16 +1,16 @@
 #include "sound/cri_atom_ex.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "formats/acf_file.h"
 #include "formats/hca_decoder.h"
 #include "platform/audio_output.h"
+#include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 #include "sound/sound_library.h"
 #include "sound/sound_stream.h"
 
@@ -74,16 +74,15 @@ int32_t RenderCallback(void* /*user*/, float* out, int32_t frames) {
   if (out == nullptr || frames <= 0) return 0;
   SoundLibrary& lib = SoundLib();
   // Polled with try_lock: timed locks are not seen by the thread sanitiser.
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<int64_t>(frames) * 500000 / 48000);
+  const uint64_t deadline = platform::SystemMicroseconds() + static_cast<uint64_t>(frames) * 500000 / 48000;
   while (!lib.lock.try_lock()) {
     // A last try after the deadline: on a busy machine the sleep itself can
     // overshoot it while the lock has long been free.
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (platform::SystemMicroseconds() >= deadline) {
       if (lib.lock.try_lock()) break;
       return 0;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    platform::SleepMicroseconds(100);
   }
   std::lock_guard<std::recursive_mutex> lock(lib.lock, std::adopt_lock);
   t_realtime_mix = true;

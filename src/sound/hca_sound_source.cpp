@@ -1,13 +1,12 @@
 #include "sound/hca_sound_source.h"
 
-#include <chrono>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "formats/awb_bank.h"
 #include "formats/hca_decoder.h"
 #include "formats/hca_header.h"
+#include "platform/thread.h"
 #include "sound/sound_library.h"
 #include "sound/sound_stream.h"
 
@@ -230,7 +229,7 @@ int32_t HcaSoundSource::Read(float* out, int32_t frames) {
           starved_ = true;
           break;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        platform::SleepMicroseconds(200);
         continue;
       }
     }

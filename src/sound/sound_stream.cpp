@@ -5,11 +5,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "formats/awb_bank.h"
 #include "formats/hca_header.h"
+#include "platform/thread.h"
 #include "sound/sound_library.h"
 
 namespace {
@@ -20,7 +20,7 @@ struct Streamer {
   std::condition_variable wake;
   std::atomic<bool> poke{false};
   std::vector<SoundStream*> feeds;  // one reference each
-  std::thread thread;
+  platform::Thread* thread = nullptr;
   bool running = false;
   bool stop = false;
 
@@ -32,7 +32,10 @@ struct Streamer {
       stop = true;
     }
     wake.notify_all();
-    if (thread.joinable()) thread.join();
+    if (thread != nullptr) {
+      platform::JoinThread(thread);
+      platform::CloseThread(thread);
+    }
   }
 };
 
@@ -41,7 +44,7 @@ Streamer& TheStreamer() {
   return streamer;
 }
 
-void StreamerMain() {
+int32_t StreamerMain(void* /*unused*/) {
   Streamer& s = TheStreamer();
   std::vector<SoundStream*> work;
   for (;;) {
@@ -56,7 +59,7 @@ void StreamerMain() {
           s.wake.wait_for(lock, std::chrono::milliseconds(2));
         }
       }
-      if (s.stop) return;
+      if (s.stop) return 0;
       s.poke.store(false, std::memory_order_relaxed);
       // Detached feeds go; the others are worked on outside the lock.
       size_t keep = 0;
@@ -221,23 +224,27 @@ bool SoundStreamerStart() {
   std::lock_guard<std::mutex> lock(s.lock);
   if (s.running) return true;
   s.stop = false;
-  s.thread = std::thread(&StreamerMain);
+  s.thread = platform::CreateSuspendedThread(0, &StreamerMain, nullptr, "sound_streamer");
+  if (s.thread == nullptr) return false;
+  platform::ResumeThread(s.thread);
   s.running = true;
   return true;
 }
 
 void SoundStreamerStop() {
   Streamer& s = TheStreamer();
-  std::thread thread;
+  platform::Thread* thread = nullptr;
   {
     std::lock_guard<std::mutex> lock(s.lock);
     if (!s.running) return;
     s.stop = true;
     s.running = false;
-    thread = static_cast<std::thread&&>(s.thread);
+    thread = s.thread;
+    s.thread = nullptr;
   }
   s.wake.notify_all();
-  thread.join();
+  platform::JoinThread(thread);
+  platform::CloseThread(thread);
   // Feeds still alive are filled by their voices from now on.
   std::lock_guard<std::mutex> lock(s.lock);
   for (SoundStream* feed : s.feeds) {

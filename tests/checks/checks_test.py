@@ -17,6 +17,7 @@ SCRIPTS = os.path.join(CHECKOUT, "scripts")
 sys.path.insert(0, SCRIPTS)
 import check_forbidden_calls  # noqa: E402
 import check_layers  # noqa: E402
+import check_readme_uses  # noqa: E402
 
 
 def write_tree(root, files):
@@ -25,6 +26,22 @@ def write_tree(root, files):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write(textwrap.dedent(text))
+
+
+def temp_tree(test, prefix, *trees):
+    """A new folder, removed after `test`, holding the files of `trees`."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, root)
+    for files in trees:
+        write_tree(root, files)
+    return root
+
+
+def copy_of_checkout(root):
+    """A copy of this checkout's src/ under `root`: the tree for planting in."""
+    copy = os.path.join(root, "copy")
+    shutil.copytree(os.path.join(CHECKOUT, "src"), os.path.join(copy, "src"))
+    return copy
 
 
 def run(script, root):
@@ -63,9 +80,7 @@ LAYERED_TREE = {
 
 class LayerCheckTest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="q7_layers_")
-        self.addCleanup(shutil.rmtree, self.root)
-        write_tree(self.root, LAYERED_TREE)
+        self.root = temp_tree(self, "q7_layers_", LAYERED_TREE)
 
     def test_a_clean_tree_passes(self):
         self.assertEqual(run("check_layers.py", self.root),
@@ -99,8 +114,7 @@ class LayerCheckTest(unittest.TestCase):
             "in src/CMakeLists.txt"])
 
     def test_a_planted_include_in_a_copy_of_this_checkout_is_caught(self):
-        copy = os.path.join(self.root, "copy")
-        shutil.copytree(os.path.join(CHECKOUT, "src"), os.path.join(copy, "src"))
+        copy = copy_of_checkout(self.root)
         self.assertEqual(check_layers.check(copy), [])
         target = os.path.join(copy, "src", "formats", "crilayla.cpp")
         with open(target, encoding="utf-8") as f:
@@ -111,6 +125,57 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith(f"src/formats/crilayla.cpp:{count + 1}: includes files/file_server.h, "
                                             "but src/formats does not depend on src/files"), lines[0])
+
+
+# READMEs of LAYERED_TREE's folders whose Uses lines match their targets.
+LAYERED_READMES = {
+    "src/platform/README.md": "# platform\n\n**Uses:** no game folder; SDL2 and threads.\n",
+    # The paragraph ends at the blank line: `graphics` below it is no use.
+    "src/kernel/README.md": "# kernel\n\nEngine.\n\n**Uses:** `platform` (threads,\nclocks).\n\n## Names\n`graphics`\n",
+    "src/graphics/README.md": "# graphics\n\n**Uses:** `kernel` and what it uses.\n",
+    "src/app/README.md": "# app\n\n  **Uses:** `graphics` (and through it `kernel/heap.h`; never the writers).\n",
+}
+
+
+class ReadmeUsesCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.root = temp_tree(self, "q7_readmes_", LAYERED_TREE, LAYERED_READMES)
+
+    def test_a_clean_tree_passes(self):
+        self.assertEqual(run("check_readme_uses.py", self.root),
+                         (0, ["check_readme_uses: every README's Uses line names its target's folders"]))
+
+    def test_missing_readmes_lines_and_names_are_reported(self):
+        os.remove(os.path.join(self.root, "src/platform/README.md"))
+        write_tree(self.root, {
+            # A folder it reaches only through the kernel, named in the paragraph's prose.
+            "src/graphics/README.md": "# graphics\n\n**Uses:** `kernel` and through it\n`platform`.\n",
+            # No dependency named, and one that is not there.
+            "src/kernel/README.md": "# kernel\n\n\n**Uses:** `graphics`.\n",
+            "src/app/README.md": "# app\n\nUses: `graphics`.\n",
+        })
+        code, lines = run("check_readme_uses.py", self.root)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, [
+            "src/app/README.md: no **Uses:** paragraph",
+            "src/graphics/README.md:3: **Uses:** names `platform`, which the target of src/graphics does not name",
+            "src/kernel/README.md:4: **Uses:** names `graphics`, which the target of src/kernel does not name",
+            "src/kernel/README.md:4: **Uses:** misses `platform`, which the target of src/kernel names",
+            "src/platform/README.md: missing (src/platform has a CMake target)",
+        ])
+
+    def test_this_checkout_with_a_planted_mismatch_is_caught(self):
+        copy = copy_of_checkout(self.root)
+        self.assertEqual(check_readme_uses.check(copy), [])
+        cmake = os.path.join(copy, "src", "formats", "CMakeLists.txt")
+        with open(cmake, encoding="utf-8") as f:
+            text = f.read()
+        with open(cmake, "w", encoding="utf-8") as f:
+            f.write(text.replace("DEPENDS q7_kernel", "DEPENDS q7_kernel q7_platform", 1))
+        lines = check_readme_uses.check(copy)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"^src/formats/README\.md:\d+: \*\*Uses:\*\* misses `platform`, which the target "
+                                   r"of src/formats names$")
 
 
 class ForbiddenCallCheckTest(unittest.TestCase):
@@ -134,6 +199,30 @@ class ForbiddenCallCheckTest(unittest.TestCase):
             ("#include <vulkan/vulkan.h>", "includes <vulkan/vulkan.h>"),
             ("#  include <libavcodec/avcodec.h>", "includes <libavcodec/avcodec.h>"),
             ("#include <fcntl.h>", "includes <fcntl.h>"),
+            ("std::thread worker(&Run);", "uses std::thread"),
+            ("auto t = std :: jthread([] {});", "uses std::jthread"),
+            ("auto f = std::async(std::launch::async, Run);", "uses std::async"),
+            ("pthread_create(&id, nullptr, &Run, nullptr);", "calls pthread_create()"),
+            ("auto t0 = std::chrono::steady_clock::now();", "reads std::chrono::steady_clock"),
+            ("const auto now = system_clock::now();", "reads std::chrono::system_clock"),
+            ("clock_gettime(CLOCK_MONOTONIC, &ts);", "calls clock_gettime()"),
+            ("gettimeofday(&tv, nullptr);", "calls gettimeofday()"),
+            ("const time_t seed = std::time(nullptr);", "calls time()"),
+            ("srand(time(0));", "calls time()"),
+            ("std::this_thread::sleep_for(std::chrono::milliseconds(1));", "calls std::this_thread::sleep_for"),
+            ("std::this_thread::sleep_until(deadline);", "calls std::this_thread::sleep_until"),
+            ("usleep(100);", "calls usleep()"),
+            ("::nanosleep(&ts, nullptr);", "calls nanosleep()"),
+            ("sleep(1);", "calls sleep()"),
+            ("exit(1);", "calls exit()"),
+            ("std::exit(EXIT_FAILURE);", "calls exit()"),
+            ("_exit(2);", "calls _exit()"),
+            ("std::quick_exit(0);", "calls quick_exit()"),
+            ("std::abort();", "calls abort()"),
+            ("std::terminate();", "calls std::terminate()"),
+            ("const char* home = getenv(\"HOME\");", "calls getenv()"),
+            ("const char* home = std::getenv(\"HOME\");", "calls getenv()"),
+            ("const char* home = secure_getenv(\"HOME\");", "calls secure_getenv()"),
         ]
         for code, expected in cases:
             with self.subTest(code=code):
@@ -162,15 +251,55 @@ class ForbiddenCallCheckTest(unittest.TestCase):
             "char c = '\\''; const int n = 1'000; fread_count = n;",
             "// #include <SDL2/SDL.h>",
             "#include \"platform/window.h\"",
+            "std::atomic<std::thread::id> owner; owner = std::this_thread::get_id();",
+            "KtThread thread(\"loader\", kKtThreadHookMain, nullptr); worker.thread = 0;",
+            "const uint64_t now = GetTimeMicroseconds(); timer.now(); frame_clock = 1;",
+            "int32_t time() const { return time_; } uint32_t lifetime(int x); x.time(nullptr);",
+            "platform::SleepMilliseconds(1); task->sleep(2); Sleep(3); sleep_count = 0;",
+            "std::atexit(Teardown); job->abort(); Exit(); on_exit = 1; request.exit(0);",
+            "const char* value = environment(\"HOME\"); options.getenv(\"X\"); GetEnv(name);",
         ]
         for code in clean:
             with self.subTest(code=code):
                 self.assertEqual(check_forbidden_calls.check_text(code + "\n"), [])
 
+    def test_each_family_is_reported_outside_its_places_and_spared_in_them(self):
+        planted = {
+            "threads": "std::thread worker(&Run);\n",
+            "clocks": "const auto now = std::chrono::steady_clock::now();\n",
+            "sleeps": "std::this_thread::sleep_for(std::chrono::milliseconds(1));\n",
+            "exit": "std::exit(1);\n",
+            "environment": "const char* home = std::getenv(\"HOME\");\n",
+        }
+        files = {f"src/sound/{family}.cpp": "#include <cstdlib>\n" + code for family, code in planted.items()}
+        # The places of each family, and src/platform/ for all of them.
+        places = {"threads": ["src/kernel/thread.cpp", "src/kernel/thread.h"],
+                  "clocks": ["src/kernel/timer.cpp", "src/kernel/timer.h"],
+                  "sleeps": ["src/kernel/timer.cpp"],
+                  "exit": ["src/app/main.cpp", "src/app/start/options.cpp"],
+                  "environment": ["src/app/main.cpp"]}
+        for family, code in planted.items():
+            for place in places[family] + [f"src/platform/{family}.cpp"]:
+                files[place] = files.get(place, "") + code
+        root = temp_tree(self, "q7_forbidden_", files)
+        code, lines = run("check_forbidden_calls.py", root)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, [
+            "src/sound/clocks.cpp:2: reads std::chrono::steady_clock (clocks are read through kernel/timer.h or "
+            "platform/clock)",
+            "src/sound/environment.cpp:2: calls getenv() (app/ reads the environment and passes options down)",
+            "src/sound/exit.cpp:2: calls exit() (the process ends in app/ or through the kernel's fatal-error report)",
+            "src/sound/sleeps.cpp:2: calls std::this_thread::sleep_for (waits sleep through platform/thread)",
+            "src/sound/threads.cpp:2: uses std::thread (threads are made by the kernel's KtThread or platform/thread)",
+        ])
+        # A place of one family is no place for another: the kernel's timer may not make threads.
+        write_tree(root, {"src/kernel/timer.cpp": planted["threads"]})
+        self.assertEqual(check_forbidden_calls.check(root)[0],
+                         "src/kernel/timer.cpp:1: uses std::thread (threads are made by the kernel's KtThread or "
+                         "platform/thread)")
+
     def test_a_tree_reports_file_and_line_and_spares_the_platform_folder(self):
-        root = tempfile.mkdtemp(prefix="q7_forbidden_")
-        self.addCleanup(shutil.rmtree, root)
-        write_tree(root, {
+        root = temp_tree(self, "q7_forbidden_", {
             "src/platform/file_posix.cpp": "#include <fcntl.h>\nint fd = ::open(path, O_RDONLY);\n",
             "src/files/loader.cpp": "#include \"platform/file.h\"\n\nstd::FILE* f = std::fopen(path, \"rb\");\n",
         })

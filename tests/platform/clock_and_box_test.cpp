@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,17 @@ TEST(PlatformClock, ManualSourceReplacesTheSystemClock) {
   EXPECT_EQ(platform::Now().year, 2026);
   platform::SetClockSource(nullptr);
   EXPECT_NE(platform::CounterFrequency(), 10'000'000u);
+}
+
+// Wait deadlines pass while a test holds the game's clock still.
+TEST(PlatformClock, TheWaitClockRunsWhateverSourceIsSet) {
+  platform::ManualClock manual;
+  platform::SetClockSource(&manual);
+  const uint64_t before = platform::SystemMicroseconds();
+  platform::SleepMicroseconds(1500);
+  const uint64_t after = platform::SystemMicroseconds();
+  platform::SetClockSource(nullptr);
+  EXPECT_GE(after - before, 1500u);
 }
 
 TEST(PlatformMessageBox, RecordingBackendKeepsEveryBox) {

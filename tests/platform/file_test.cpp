@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,86 @@ TEST(MemoryFileSystemTest, ListsAFolderAndRecordsTheCalls) {
   EXPECT_EQ(fs.GetCallRecord(),
             (std::vector<std::string>{"list data/WIN", "list data/MAC", "size data/WIN/sound/x.awb"}));
 }
+
+TEST(MemoryFileSystemTest, MadeFoldersAreRecordedCanFailAndSurviveACrash) {
+  MemoryFileSystem fs;
+  ScopedFileSystem current(&fs);
+  MemoryFileFaults faults;
+  faults.path = "cache";
+  faults.fail_create_folder = true;
+  fs.SetFaults(faults);
+  EXPECT_EQ(platform::CreateFolder("data/save"), FileResult::kOk);
+  EXPECT_EQ(platform::CreateFolder("data/cache/q7"), FileResult::kIoError);
+  std::vector<platform::FileEntry> entries;
+  EXPECT_EQ(platform::ListFolder("data/cache", &entries), FileResult::kNotFound);
+  EXPECT_EQ(fs.GetStepCount(), 0);  // not a write step
+
+  faults = MemoryFileFaults{};
+  faults.crash_at_step = 0;
+  fs.SetFaults(faults);
+  EXPECT_EQ(WriteText("data/save/options.bin", kNew), FileResult::kCrashed);
+  EXPECT_EQ(platform::CreateFolder("data/other"), FileResult::kCrashed);
+  fs.Restart();
+  ASSERT_EQ(platform::ListFolder("data", &entries), FileResult::kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "save");
+  EXPECT_EQ(fs.GetCallRecord(),
+            (std::vector<std::string>{"create-folder data/save", "create-folder data/cache/q7", "list data/cache",
+                                      "create data/save/options.bin.tmp", "crash", "create-folder data/other",
+                                      "list data"}));
+}
+
+// --- made folders, on both backends ----------------------------------------------
+
+// Each case runs on the disk (true: under a temporary folder) and in memory
+// (false: under "root"); both hold the file "<root>/file" beforehand.
+class CreateFolderTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      q7test::WriteFile(disk_.path() / "file", {1});
+      root_ = disk_.text();
+    } else {
+      memory_.AddFile("root/file", {1});
+      current_.emplace(&memory_);
+      root_ = "root";
+    }
+  }
+  std::string At(const std::string& rest) const { return root_ + "/" + rest; }
+
+  q7test::TempFolder disk_{"q7_file_test"};
+  MemoryFileSystem memory_;
+  std::optional<ScopedFileSystem> current_;
+  std::string root_;
+};
+
+TEST_P(CreateFolderTest, MakesEveryMissingLevelAndPassesTheOnesThere) {
+  ASSERT_EQ(platform::CreateFolder(At("a/b/c").c_str()), FileResult::kOk);
+  EXPECT_EQ(platform::CreateFolder(At("a/b/c").c_str()), FileResult::kOk);
+  EXPECT_EQ(platform::CreateFolder(At("a/b/").c_str()), FileResult::kOk);
+  std::vector<platform::FileEntry> entries;
+  ASSERT_EQ(platform::ListFolder(At("a/b").c_str(), &entries), FileResult::kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "c");
+  EXPECT_TRUE(entries[0].folder);
+  ASSERT_EQ(platform::ListFolder(At("a/b/c").c_str(), &entries), FileResult::kOk);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(WriteText(At("a/b/c/options.bin").c_str(), kNew), FileResult::kOk);
+  EXPECT_EQ(platform::GetFileSize(At("a/b/c/options.bin").c_str()), static_cast<int64_t>(kNew.size()));
+}
+
+TEST_P(CreateFolderTest, AFileInTheWayFailsAndIsKept) {
+  for (const char* rest : {"file", "file/below", "file/below/deeper"}) {
+    SCOPED_TRACE(rest);
+    EXPECT_EQ(platform::CreateFolder(At(rest).c_str()), FileResult::kNotAFile);
+  }
+  EXPECT_EQ(platform::GetFileSize(At("file").c_str()), 1);
+  EXPECT_EQ(platform::CreateFolder(""), FileResult::kInvalid);
+  EXPECT_EQ(platform::CreateFolder(nullptr), FileResult::kInvalid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, CreateFolderTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Posix" : "Memory"; });
 
 // --- the POSIX backend -----------------------------------------------------------
 

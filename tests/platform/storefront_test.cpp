@@ -218,6 +218,21 @@ TEST_F(StorefrontOnDisk, RemoteStorageRoundTrip) {
   EXPECT_EQ(storefront.Pump().Run(), 0);
 }
 
+TEST_F(StorefrontOnDisk, ItsFoldersAreMadeThroughTheFileLayerBeforeEachWrite) {
+  storefront.RemoteStorage().FileWriteAsync("SAVE-DATA00.dat", "abc", 3, nullptr);
+  ASSERT_TRUE(storefront.UserStats().RequestCurrentStats());
+  ASSERT_TRUE(storefront.UserStats().StoreStats());
+  const std::string folder = kFolder;
+  std::vector<std::string> made;
+  for (const std::string& call : disk.GetCallRecord()) {
+    if (call.rfind("create", 0) == 0) made.push_back(call);
+  }
+  EXPECT_EQ(made, (std::vector<std::string>{"create-folder " + folder + "remote",
+                                            "create " + folder + "remote/SAVE-DATA00.dat.tmp",
+                                            "create-folder " + folder.substr(0, folder.size() - 1),
+                                            "create " + folder + "user_stats.tmp"}));
+}
+
 TEST_F(StorefrontOnDisk, RemoteDeleteAndExistsAnswerThroughThePump) {
   auto& remote = storefront.RemoteStorage();
   remote.FileWriteAsync("SAVE-DATA07.dat", "x", 1, nullptr);

@@ -2,7 +2,6 @@
 // input layouts, descriptor-set layouts and pipelines. A pipeline is made once
 // per distinct state (keyed by ids of the objects it is made from) and the
 // driver's pipeline cache is kept in a file between runs.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -484,9 +483,7 @@ void VulkanPipelines::Save() {
   if (vkGetPipelineCacheData(core_->device, cache_, &size, data.data()) != VK_SUCCESS) return;
   data.resize(size);
   // The folders may not exist yet; a failure only means the next run compiles again.
-  const std::string folder = ParentFolder(file_);
-  ::mkdir(ParentFolder(folder).c_str(), 0700);
-  ::mkdir(folder.c_str(), 0700);
+  CreateFolder(ParentFolder(file_).c_str());
   const std::string bytes = VulkanMakeCacheFile(data.data(), data.size(), *core_);
   WriteFileAtomic(file_.c_str(), bytes.data(), bytes.size());
 }
