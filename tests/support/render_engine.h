@@ -6,9 +6,6 @@
 // declarations (the "Prim" module's work). Stopped in reverse.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-
 #include "graphics/builtin_vertex_declarations.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"
@@ -18,17 +15,6 @@
 #include "support/small_graphic_server.h"
 
 namespace q7test {
-
-// A module of the hardware layer by name (without its blank padding); null when none.
-inline const KtModule* HardwareModule(const char* name) {
-  const KtModule* table = KtGetHardwareLayerModules();
-  const size_t length = std::strlen(name);
-  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-    const char* padded = table[i].name;
-    if (std::strncmp(padded, name, length) == 0 && (padded[length] == ' ' || padded[length] == '\0')) return &table[i];
-  }
-  return nullptr;
-}
 
 // What starts besides the graphic server and the resource layer. The resource
 // layer's own tests go without the graphics core, whose install also puts the
@@ -60,7 +46,7 @@ class RenderEngine {
     installed_ = true;
     if (parts.engine_server) KtGetEngineServers().graphic = gpu_.server.get();
     if (parts.shaders) {
-      shaders_ = HardwareModule("ShaderEmbedded");
+      shaders_ = KtFindModule("ShaderEmbedded");
       if (shaders_ == nullptr) {
         ADD_FAILURE() << "no \"ShaderEmbedded\" module";
         return false;

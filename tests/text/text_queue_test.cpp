@@ -18,6 +18,7 @@
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_services.h"
+#include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
@@ -153,7 +154,7 @@ class TextQueueTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.Start("TextQueue", platform::GpuBackendKind::kNull));
     KtTextInstall();
-    q7test::HardwareModule("Font")->HardInit();
+    KtFindModule("Font")->HardInit();
     KtGraphicBindThread(&env_, &packet_, 0);
     env_.BeginFrame();
     env_.SetRenderTarget(0, engine_.server()->GetRenderColorTarget());
