@@ -17,8 +17,8 @@
 namespace q7test {
 
 // What starts besides the graphic server and the resource layer. The resource
-// layer's own tests go without the graphics core, whose install also puts the
-// video-resource service (deferred releases) behind the kernel.
+// and flash drawing tests go without the graphics core's install, which also
+// puts the video-resource service (deferred releases) behind the kernel.
 struct RenderEngineParts {
   bool graphics = true;             // KtGraphicsInstall
   bool shaders = true;              // the built-in shaders
