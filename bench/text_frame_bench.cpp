@@ -30,12 +30,6 @@ using q7bench::GraphicsBenchScene;
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 constexpr int32_t kLines = 40, kLineChars = 50;
 
-const KtModule* Module(const char* prefix) {
-  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i)
-    if (std::string(KtGetHardwareLayerModules()[i].name).rfind(prefix, 0) == 0) return &KtGetHardwareLayerModules()[i];
-  return nullptr;
-}
-
 bool WriteFont(const std::string& chars, FontImages* out) {
   FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
   if (file == nullptr) return false;
@@ -57,7 +51,7 @@ void BM_TextFrame(benchmark::State& state) {
   const char* error = nullptr;
   if (!scene.Start(platform::GpuBackendKind::kVulkan, kWidth, kHeight, 32 << 20, &error))
     return state.SkipWithError(error);
-  const KtModule* prim = Module("Prim ");
+  const KtModule* prim = KtFindModule("Prim");
   if (prim == nullptr) return state.SkipWithError("no Prim module");
   prim->SoftInit();  // the built-in vertex declarations
   KtFontHardInit();

@@ -4,8 +4,8 @@
 // chunks and the translator behind it); bits 3-7: the descriptor set. A module
 // either is refused with a one-line error, or is SPIR-V that prepares again
 // to itself, with every descriptor set the one asked for; a vertex shader's
-// inputs are the ones GpuReadShaderInputs reads. Seeds: GpuShaderModuleSeeds
-// in tests/platform (Q7_GPU_SHADER_SEEDS=fuzz/corpus).
+// inputs are the ones GpuReadShaderInputs reads. Seeds: the seed writer
+// gpu_shader_module_seeds (fuzz/seeds).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

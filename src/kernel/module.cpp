@@ -109,7 +109,10 @@ bool SameName(const char* padded, const char* name) {
   return padded_length == name_length && std::memcmp(padded, name, name_length) == 0;
 }
 
-KtModule* FindModule(const char* name) {
+}  // namespace
+
+KtModule* KtFindModule(const char* name) {
+  if (name == nullptr) return nullptr;
   struct Table {
     KtModule* records;
     int32_t count;
@@ -122,8 +125,6 @@ KtModule* FindModule(const char* name) {
       if (SameName(table.records[i].name, name)) return &table.records[i];
   return nullptr;
 }
-
-}  // namespace
 
 KtModule* KtGetKernelLayerModules() { return g_kernel_layer; }
 KtModule* KtGetHardwareLayerModules() { return g_hardware_layer; }
@@ -179,8 +180,7 @@ void KtFinalModulesSoft() {
 
 int32_t KtModuleSetHooks(const char* name, KtModuleHook hard_init, KtModuleHook hard_final, KtModuleHook soft_init,
                          KtModuleHook soft_final) {
-  if (name == nullptr) return 0;
-  KtModule* module = FindModule(name);
+  KtModule* module = KtFindModule(name);
   if (module == nullptr) return 0;
   if (hard_init != nullptr) module->HardInit = hard_init;
   if (hard_final != nullptr) module->HardFinal = hard_final;

@@ -22,6 +22,9 @@ constexpr int32_t kKtSystemLayerModuleCount = 5;
 KtModule* KtGetKernelLayerModules();
 KtModule* KtGetHardwareLayerModules();
 KtModule* KtGetSystemLayerModules();
+// The module named `name` in any of the three tables (blank padding
+// optional); null when there is none.
+KtModule* KtFindModule(const char* name);
 
 // The hook of every module hook slot that is present but does nothing, so that
 // "present" and "null" stay distinguishable.

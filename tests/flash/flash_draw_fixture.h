@@ -15,24 +15,19 @@
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_state.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
 #include "resource/texture.h"
-#include "support/small_graphic_server.h"
+#include "support/render_engine.h"
 
 class FlashDrawFixture : public testing::Test {
  protected:
   FlashDrawFixture() : pool_(1 << 22), packet_("main", 0x40000), env_("main", &packet_) {}
 
   void SetUp() override {
-    gpu_.Start("FlashDraw", platform::GpuBackendKind::kNull);
-    KtResourceInstall();
-    KtGetHardwareLayerModules()[4].SoftInit();  // the built-in shaders
+    ASSERT_TRUE(engine_.Start("FlashDraw", platform::GpuBackendKind::kNull, {.graphics = false}));
     ASSERT_TRUE(CreateFlashShaders());
-    ASSERT_TRUE(CreateBuiltinVertexDeclarations());
     env_.BeginFrame();
     KtRenderState* state = env_.InitRenderState();
     ASSERT_NE(state, nullptr);
@@ -46,11 +41,8 @@ class FlashDrawFixture : public testing::Test {
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
     env_.EndFrame();
     textures_.clear();
-    ReleaseBuiltinVertexDeclarations();
     ReleaseFlashShaders();
-    KtGetHardwareLayerModules()[4].SoftFinal();
-    KtResourceUninstall();
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   // A 2 x 2 opaque texture of one colour.
@@ -103,7 +95,7 @@ class FlashDrawFixture : public testing::Test {
     return packed;
   }
 
-  q7test::SmallGraphicServer gpu_;
+  q7test::RenderEngine engine_;
   KtDynamicPacketServer pool_;
   KtDynamicPacket packet_;
   KtEnv env_;

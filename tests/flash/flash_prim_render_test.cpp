@@ -26,39 +26,24 @@
 #include "graphics/render_target.h"
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "platform/gpu/gpu.h"
-#include "resource/resource_install.h"
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/render_frame.h"
-#include "support/small_graphic_server.h"
 
 namespace {
 
 // The 1920 x 1080 virtual screen at one pixel per 20 units.
 constexpr uint32_t kWidth = 96, kHeight = 54;
 using Bytes = std::vector<uint8_t>;
-using Rgba = std::array<uint8_t, 4>;
+using q7test::Rgba;
 
 enum TextureId : int32_t { kChecker, kDisc, kRamp, kTextureCount };
 
-Rgba Pixel(const Bytes& p, uint32_t x, uint32_t y) {
-  const uint8_t* q = &p[(size_t{y} * kWidth + x) * 4];
-  return {q[0], q[1], q[2], q[3]};
-}
-
-testing::AssertionResult Near(const Bytes& p, uint32_t x, uint32_t y, Rgba want, int tolerance = 2) {
-  const Rgba got = Pixel(p, x, y);
-  for (int c = 0; c < 3; ++c) {
-    if (std::abs(int(got[c]) - int(want[c])) > tolerance)
-      return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << " " << int(got[1])
-                                         << " " << int(got[2]) << ", expected " << int(want[0]) << " "
-                                         << int(want[1]) << " " << int(want[2]);
-  }
-  return testing::AssertionSuccess();
-}
+constexpr q7test::PixelGrid kPixels{kWidth, 2, 3};
 
 constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
@@ -151,11 +136,11 @@ const Case kCases[] = {
        s.Shape({{kChecker, 0x80808080u, -200, 200, -200, 200}}, shear, nullptr, 0, &parent);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 5, 5, {255, 0, 0, 255}));        // red alone
-       EXPECT_TRUE(Near(p, 30, 30, {20, 20, 148}));         // blue half over the background
-       EXPECT_TRUE(Near(p, 15, 15, {128, 0, 128, 255}));    // blue half over red
-       EXPECT_TRUE(Near(p, 58, 8, kBackground));
-       EXPECT_TRUE(Near(p, 70, 12, kOrange));  // the magnified quarter is one orange square
+       EXPECT_TRUE(kPixels.Near(p, 5, 5, {255, 0, 0, 255}));      // red alone
+       EXPECT_TRUE(kPixels.Near(p, 30, 30, {20, 20, 148}));       // blue half over the background
+       EXPECT_TRUE(kPixels.Near(p, 15, 15, {128, 0, 128, 255}));  // blue half over red
+       EXPECT_TRUE(kPixels.Near(p, 58, 8, kBackground));
+       EXPECT_TRUE(kPixels.Near(p, 70, 12, kOrange));  // the magnified quarter is one orange square
      }},
     {"color_transforms",
      [](Stage& s) {
@@ -180,16 +165,16 @@ const Case kCases[] = {
        s.Shape({{kChecker, 0x80808080u, 1120, 1420, 700, 1000}}, kIdentity, nullptr, 0, &tint);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 3, 3, kOrange));
-       EXPECT_TRUE(Near(p, 21, 3, {128, 128, 0, 255}));      // red halved
-       EXPECT_TRUE(Near(p, 39, 3, {255, 128, 128, 255}));    // blue + 0.5
-       EXPECT_TRUE(Near(p, 57, 3, {148, 84, 20, 255}, 3));   // half over the background
-       EXPECT_TRUE(Near(p, 3, 38, {255, 255, 255, 255}));   // clamped white
+       EXPECT_TRUE(kPixels.Near(p, 3, 3, kOrange));
+       EXPECT_TRUE(kPixels.Near(p, 21, 3, {128, 128, 0, 255}));     // red halved
+       EXPECT_TRUE(kPixels.Near(p, 39, 3, {255, 128, 128, 255}));   // blue + 0.5
+       EXPECT_TRUE(kPixels.Near(p, 57, 3, {148, 84, 20, 255}, 3));  // half over the background
+       EXPECT_TRUE(kPixels.Near(p, 3, 38, {255, 255, 255, 255}));   // clamped white
        // The bar is 0x60 x 2 = 192. Additive: the bar + a quarter of orange. The subtract operation with
        // a zero destination factor leaves the source alone.
-       EXPECT_TRUE(Near(p, 21, 38, {255, 224, 192, 255}));
-       EXPECT_TRUE(Near(p, 39, 38, {64, 32, 0, 255}));
-       EXPECT_TRUE(Near(p, 57, 38, {255, 0, 0, 255}));      // green and blue overridden to 0
+       EXPECT_TRUE(kPixels.Near(p, 21, 38, {255, 224, 192, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 39, 38, {64, 32, 0, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 57, 38, {255, 0, 0, 255}));  // green and blue overridden to 0
      }},
     {"mask",
      [](Stage& s) {
@@ -206,10 +191,10 @@ const Case kCases[] = {
        s.Shape({{-1, 0x80800080u, 1300, 1800, 300, 800}});
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 2, 2, kBackground));     // outside the disc
-       EXPECT_TRUE(Near(p, 28, 26, {0, 255, 0, 255}));  // the bar inside the disc
-       EXPECT_TRUE(Near(p, 6, 26, kBackground));    // the bar outside it
-       EXPECT_TRUE(Near(p, 77, 27, {255, 255, 0, 255}));  // unmasked
+       EXPECT_TRUE(kPixels.Near(p, 2, 2, kBackground));           // outside the disc
+       EXPECT_TRUE(kPixels.Near(p, 28, 26, {0, 255, 0, 255}));    // the bar inside the disc
+       EXPECT_TRUE(kPixels.Near(p, 6, 26, kBackground));          // the bar outside it
+       EXPECT_TRUE(kPixels.Near(p, 77, 27, {255, 255, 0, 255}));  // unmasked
      }},
     {"mask_texture",
      [](Stage& s) {
@@ -221,8 +206,8 @@ const Case kCases[] = {
        s.Shape({{kChecker, 0x80808080u, 0, 1920, 0, 1080}}, kIdentity, nullptr, 0, &under);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 10, 27, kBackground));  // outside the rectangle
-       EXPECT_TRUE(Near(p, 26, 5, kBackground));   // inside the rectangle, outside the disc
+       EXPECT_TRUE(kPixels.Near(p, 10, 27, kBackground));  // outside the rectangle
+       EXPECT_TRUE(kPixels.Near(p, 26, 5, kBackground));   // inside the rectangle, outside the disc
      }},
     {"level_filter",
      [](Stage& s) {
@@ -244,26 +229,21 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Shader 8 at the ramp's dark end: level 0 everywhere, f = 0, alpha 1: black.
-       EXPECT_TRUE(Near(p, 5, 10, {0, 0, 0, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 5, 10, {0, 0, 0, 255}));
        // At its bright end: level 1, f = the vertex colour.
-       EXPECT_TRUE(Near(p, 35, 10, {255, 128, 0, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 35, 10, {255, 128, 0, 255}));
        // Shader 11 with power 1 (Mb gives f) then blend 0.25 with the checker's orange s:
        // a x (1 - 0.5) + a x s x 0.5 at the bright end: (255, 96, 0).
-       EXPECT_TRUE(Near(p, 83, 42, {255, 96, 0, 255}, 3));
+       EXPECT_TRUE(kPixels.Near(p, 83, 42, {255, 96, 0, 255}, 3));
      }},
 };
 
 class FlashPrimRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("FlashPrimRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
+    if (!engine_.Start("FlashPrimRender", platform::GpuBackendKind::kVulkan, {.graphics = false}))
       GTEST_SKIP() << "no Vulkan device";
-    KtResourceInstall();
-    module_ = &KtGetHardwareLayerModules()[4];
-    module_->SoftInit();
     ASSERT_TRUE(CreateFlashShaders());
-    ASSERT_TRUE(CreateBuiltinVertexDeclarations());
     KtRenderTargetRecord record;
     record.name = "flash picture";
     record.width = kWidth;
@@ -289,13 +269,8 @@ class FlashPrimRenderTest : public ::testing::Test {
   void TearDown() override {
     for (auto& t : textures_) t.reset();
     if (target_ != nullptr) KtReleaseRenderTarget(target_);
-    if (module_ != nullptr) {
-      ReleaseBuiltinVertexDeclarations();
-      ReleaseFlashShaders();
-      module_->SoftFinal();
-      KtResourceUninstall();
-    }
-    gpu_.Stop();
+    if (engine_.running()) ReleaseFlashShaders();
+    engine_.Stop();
   }
 
   void MakeTexture(TextureId id, uint32_t size, Rgba (*texel)(uint32_t, uint32_t)) {
@@ -354,14 +329,13 @@ class FlashPrimRenderTest : public ::testing::Test {
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
 
     int32_t count = 0;
-    EXPECT_EQ(q7test::RunRecordedCommands(gpu_.server.get(), env, &packet, &count), count);
+    EXPECT_EQ(q7test::RunRecordedCommands(engine_.server(), env, &packet, &count), count);
     if (commands != nullptr) *commands = count;
     env.EndFrame();
-    return q7test::ReadBackRgba(gpu_.server.get(), target_, kWidth, kHeight);
+    return q7test::ReadBackRgba(engine_.server(), target_, kWidth, kHeight);
   }
 
-  q7test::SmallGraphicServer gpu_;
-  const KtModule* module_ = nullptr;
+  q7test::RenderEngine engine_;
   KtRenderTarget* target_ = nullptr;
   Bytes pixels_[kTextureCount];
   std::unique_ptr<Kt2Texture> textures_[kTextureCount];

@@ -15,24 +15,21 @@
 #include "flash/game_particle_manager.h"
 #include "flash/game_particle_root.h"
 #include "flash/game_screen_manager.h"
-#include "graphics/builtin_vertex_declarations.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_servers.h"
 #include "kernel/engine_math.h"
-#include "kernel/module.h"
 #include "kernel/random.h"
 #include "kernel/task_server.h"
 #include "platform/gpu/gpu.h"
-#include "resource/resource_install.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/render_frame.h"
 #include "support/scoped_engine_globals.h"
-#include "support/small_graphic_server.h"
 #include "writers/particle_picture.h"
 
 namespace {
@@ -47,16 +44,10 @@ constexpr std::array<uint8_t, 4> kBackground{16, 16, 32, 255};
 class GameParticleRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("ParticleRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
-      GTEST_SKIP() << "no Vulkan device";
-    KtResourceInstall();
     // The target gives the screen its aspect through the engine's graphic server.
-    KtGetEngineServers().graphic = gpu_.server.get();
-    module_ = &KtGetHardwareLayerModules()[4];
-    module_->SoftInit();
+    if (!engine_.Start("ParticleRender", platform::GpuBackendKind::kVulkan, {.graphics = false, .engine_server = true}))
+      GTEST_SKIP() << "no Vulkan device";
     ASSERT_TRUE(CreateFlashShaders());
-    ASSERT_TRUE(CreateBuiltinVertexDeclarations());
     KtRenderTargetRecord record;
     record.name = "particle picture";
     record.width = kWidth;
@@ -77,13 +68,8 @@ class GameParticleRenderTest : public ::testing::Test {
     if (root_ != nullptr) root_->DestroyNow();
     texture_.reset();
     if (target_ != nullptr) KtReleaseRenderTarget(target_);
-    if (module_ != nullptr) {
-      ReleaseBuiltinVertexDeclarations();
-      ReleaseFlashShaders();
-      module_->SoftFinal();
-      KtResourceUninstall();
-    }
-    gpu_.Stop();
+    if (engine_.running()) ReleaseFlashShaders();
+    engine_.Stop();
   }
 
   GameParticleRoot* Root(const GameParticleParams& params, const KtVector& position) {
@@ -122,15 +108,14 @@ class GameParticleRenderTest : public ::testing::Test {
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
 
     int32_t count = 0;
-    EXPECT_EQ(q7test::RunRecordedCommands(gpu_.server.get(), env, &packet, &count), count);
+    EXPECT_EQ(q7test::RunRecordedCommands(engine_.server(), env, &packet, &count), count);
     EXPECT_EQ(count, 3);  // the clear and one command per root
     env.EndFrame();
-    return q7test::ReadBackRgba(gpu_.server.get(), target_, kWidth, kHeight);
+    return q7test::ReadBackRgba(engine_.server(), target_, kWidth, kHeight);
   }
 
   ScopedEngineGlobals globals_;
-  q7test::SmallGraphicServer gpu_;
-  const KtModule* module_ = nullptr;
+  q7test::RenderEngine engine_;
   KtRenderTarget* target_ = nullptr;
   std::unique_ptr<Kt2Texture> texture_;
   KtTaskServer tasks_;
@@ -139,7 +124,7 @@ class GameParticleRenderTest : public ::testing::Test {
   GameParticleManager* particles_ = nullptr;
 };
 
-const uint8_t* PixelAt(const Bytes& p, uint32_t x, uint32_t y) { return &p[(size_t{y} * kWidth + x) * 4]; }
+constexpr q7test::PixelGrid kPixels{kWidth};
 
 TEST_F(GameParticleRenderTest, TwoRootsDrawTheirGolden) {
   SeedRandom(20261215);
@@ -202,13 +187,13 @@ TEST_F(GameParticleRenderTest, TwoRootsDrawTheirGolden) {
   EXPECT_TRUE(q7test::MatchesGolden("particle_roots", kWidth, kHeight, seen.data(), options));
   // The corners stay background; each half of the picture got light of its root's colours.
   for (const auto& corner : {std::array<uint32_t, 2>{1, 1}, std::array<uint32_t, 2>{kWidth - 2, kHeight - 2}}) {
-    const uint8_t* p = PixelAt(pixels, corner[0], corner[1]);
+    const q7test::Rgba p = kPixels.At(pixels, corner[0], corner[1]);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], kBackground[size_t(c)], 2) << corner[0] << ", " << corner[1];
   }
   int32_t warm = 0, cool = 0;
   for (uint32_t y = 0; y < kHeight; ++y)
     for (uint32_t x = 0; x < kWidth; ++x) {
-      const uint8_t* p = PixelAt(pixels, x, y);
+      const q7test::Rgba p = kPixels.At(pixels, x, y);
       if (x < kWidth / 2 && p[0] > 120 && p[0] > p[2] + 40) ++warm;
       if (x >= kWidth / 2 && p[2] > 120 && p[2] > p[0] + 40) ++cool;
     }

@@ -13,52 +13,37 @@
 #include "flash/game_screen_manager.h"
 #include "flash/game_sprite.h"
 #include "flash/game_sprite_manager.h"
-#include "graphics/builtin_vertex_declarations.h"
 #include "graphics/draw_execution.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "kernel/task_server.h"
 #include "platform/gpu/gpu.h"
-#include "resource/resource_install.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/render_frame.h"
-#include "support/small_graphic_server.h"
 
 namespace {
 
 // The 1920 x 1080 virtual screen at one pixel per 20 units.
 constexpr uint32_t kWidth = 96, kHeight = 54;
 using Bytes = std::vector<uint8_t>;
-using Rgba = std::array<uint8_t, 4>;
+using q7test::Rgba;
 
 constexpr Rgba kBackground{40, 40, 40, 255};
 
-testing::AssertionResult Near(const Bytes& p, uint32_t x, uint32_t y, Rgba want, int tolerance = 3) {
-  const uint8_t* q = &p[(size_t{y} * kWidth + x) * 4];
-  for (int c = 0; c < 3; ++c)
-    if (std::abs(int(q[c]) - int(want[c])) > tolerance)
-      return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(q[0]) << " " << int(q[1])
-                                         << " " << int(q[2]) << ", expected " << int(want[0]) << " " << int(want[1])
-                                         << " " << int(want[2]);
-  return testing::AssertionSuccess();
-}
+constexpr q7test::PixelGrid kPixels{kWidth, 3, 3};
 
 class GameSpriteRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("SpriteRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
+    if (!engine_.Start("SpriteRender", platform::GpuBackendKind::kVulkan, {.graphics = false}))
       GTEST_SKIP() << "no Vulkan device";
-    KtResourceInstall();
-    module_ = &KtGetHardwareLayerModules()[4];
-    module_->SoftInit();
     ASSERT_TRUE(CreateFlashShaders());
-    ASSERT_TRUE(CreateBuiltinVertexDeclarations());
     KtRenderTargetRecord record;
     record.name = "sprite picture";
     record.width = kWidth;
@@ -85,13 +70,8 @@ class GameSpriteRenderTest : public ::testing::Test {
     if (root_ != nullptr) root_->DestroyNow();
     texture_.reset();
     if (target_ != nullptr) KtReleaseRenderTarget(target_);
-    if (module_ != nullptr) {
-      ReleaseBuiltinVertexDeclarations();
-      ReleaseFlashShaders();
-      module_->SoftFinal();
-      KtResourceUninstall();
-    }
-    gpu_.Stop();
+    if (engine_.running()) ReleaseFlashShaders();
+    engine_.Stop();
   }
 
   // A sprite on `layer` with `priority`, `width` x `height` at (x, y) (no poster: the setters run at once).
@@ -127,13 +107,12 @@ class GameSpriteRenderTest : public ::testing::Test {
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
 
     int32_t count = 0;
-    EXPECT_EQ(q7test::RunRecordedCommands(gpu_.server.get(), env, &packet, &count), count);
+    EXPECT_EQ(q7test::RunRecordedCommands(engine_.server(), env, &packet, &count), count);
     env.EndFrame();
-    return q7test::ReadBackRgba(gpu_.server.get(), target_, kWidth, kHeight);
+    return q7test::ReadBackRgba(engine_.server(), target_, kWidth, kHeight);
   }
 
-  q7test::SmallGraphicServer gpu_;
-  const KtModule* module_ = nullptr;
+  q7test::RenderEngine engine_;
   KtRenderTarget* target_ = nullptr;
   std::unique_ptr<Kt2Texture> texture_;
   KtTaskServer tasks_;
@@ -185,12 +164,12 @@ TEST_F(GameSpriteRenderTest, ALayerOfSpritesDrawsItsGolden) {
   options.tolerance[0] = options.tolerance[1] = options.tolerance[2] = options.tolerance[3] = 3;
   options.allowed_pixels = 8;  // triangle edges may round either way
   EXPECT_TRUE(q7test::MatchesGolden("sprite_layer", kWidth, kHeight, pixels.data(), options));
-  EXPECT_TRUE(Near(pixels, 5, 5, {255, 0, 0, 255}));       // red alone
-  EXPECT_TRUE(Near(pixels, 15, 15, {128, 128, 0, 255}));   // half green over red
-  EXPECT_TRUE(Near(pixels, 40, 5, {255, 128, 0, 255}));    // the texture's left half
-  EXPECT_TRUE(Near(pixels, 60, 5, {0, 128, 255, 255}));    // flipped: its right half on the left
-  EXPECT_TRUE(Near(pixels, 45, 40, {96, 96, 224, 255}));   // additive blue over the grey bar
-  EXPECT_TRUE(Near(pixels, 1, 30, kBackground));          // nothing of layer 1 nor of the released sprite
+  EXPECT_TRUE(kPixels.Near(pixels, 5, 5, {255, 0, 0, 255}));      // red alone
+  EXPECT_TRUE(kPixels.Near(pixels, 15, 15, {128, 128, 0, 255}));  // half green over red
+  EXPECT_TRUE(kPixels.Near(pixels, 40, 5, {255, 128, 0, 255}));   // the texture's left half
+  EXPECT_TRUE(kPixels.Near(pixels, 60, 5, {0, 128, 255, 255}));   // flipped: its right half on the left
+  EXPECT_TRUE(kPixels.Near(pixels, 45, 40, {96, 96, 224, 255}));  // additive blue over the grey bar
+  EXPECT_TRUE(kPixels.Near(pixels, 1, 30, kBackground));          // nothing of layer 1 nor of the released sprite
 }
 
 }  // namespace

@@ -18,16 +18,14 @@
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
-#include "graphics/graphics_install.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "kernel/string_hash.h"
 #include "platform/gpu/gpu.h"
-#include "resource/resource_install.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/scoped_engine_globals.h"
-#include "support/small_graphic_server.h"
 #include "text/font.h"
 #include "text/text_print.h"
 #include "writers/font_writer.h"
@@ -44,27 +42,12 @@ using Bytes = std::vector<uint8_t>;
 class FlashTextRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("FlashTextRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
-      GTEST_SKIP() << "no Vulkan device";
-    KtGraphicsInstall();
-    KtResourceInstall();
-    installed_ = true;
-    for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-      const KtModule& m = KtGetHardwareLayerModules()[i];
-      const std::string name = m.name;
-      if (name.rfind("ShaderEmbedded", 0) == 0 || name.rfind("Prim ", 0) == 0) {
-        m.SoftInit();
-        started_.push_back(&m);
-      }
-    }
+    if (!engine_.Start("FlashTextRender", platform::GpuBackendKind::kVulkan)) GTEST_SKIP() << "no Vulkan device";
     KtFontHardInit();
   }
   void TearDown() override {
     KtTextReleaseFont(0);
-    for (auto it = started_.rbegin(); it != started_.rend(); ++it) (*it)->SoftFinal();
-    if (installed_) KtResourceUninstall();
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   bool WriteFont(const std::u16string& characters, FontImages* font) {
@@ -93,15 +76,10 @@ class FlashTextRenderTest : public ::testing::Test {
   }
 
   ScopedEngineGlobals globals_;
-  q7test::SmallGraphicServer gpu_;
-  std::vector<const KtModule*> started_;
-  bool installed_ = false;
+  q7test::RenderEngine engine_;
 };
 
-uint32_t At(const Bytes& rgba, int32_t x, int32_t y) {
-  const uint8_t* p = &rgba[(size_t(y) * size_t(kWidth) + size_t(x)) * 4];
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+constexpr q7test::PixelGrid kPixels{kWidth};
 
 TEST_F(FlashTextRenderTest, ATaggedFieldWithRubyDrawsItsGolden) {
   FontImages font;
@@ -158,11 +136,11 @@ TEST_F(FlashTextRenderTest, ATaggedFieldWithRubyDrawsItsGolden) {
   const KtDrawCommandList lists[1] = {env.commands()};
   KtEnv::GatherCommands(env.root(), lists, 1);
   KtEnv::ExecuteNodes(env.root());
-  ASSERT_TRUE(gpu_.server->FinishAndExecuteCommandList(true));
+  ASSERT_TRUE(engine_.server()->FinishAndExecuteCommandList(true));
   env.EndFrame();
   Bytes rgba;
   int32_t width = 0, height = 0;
-  ASSERT_TRUE(gpu_.server->ReadBackTarget(target, &rgba, &width, &height));
+  ASSERT_TRUE(engine_.server()->ReadBackTarget(target, &rgba, &width, &height));
   KtReleaseRenderTarget(target);
   KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
   slot.DeleteDictionary();
@@ -180,7 +158,7 @@ TEST_F(FlashTextRenderTest, ATaggedFieldWithRubyDrawsItsGolden) {
   for (int32_t y = 0; y < kHeight; ++y) {
     int32_t yellow = 0;
     for (int32_t x = 0; x < kWidth; ++x) {
-      const uint32_t p = At(rgba, x, y);
+      const uint32_t p = kPixels.Packed(rgba, x, y);
       yellow += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xA0 && ((p >> 16) & 0xFF) < 0x90 ? 1 : 0;
     }
     if (yellow == 0) continue;
@@ -193,8 +171,8 @@ TEST_F(FlashTextRenderTest, ATaggedFieldWithRubyDrawsItsGolden) {
   ASSERT_EQ(bands.size(), 2u);
   EXPECT_GE(bands[0].first, 44);
   EXPECT_LT(bands[0].second - bands[0].first, bands[1].second - bands[1].first);
-  EXPECT_EQ(At(rgba, 1, 1), kBackground);
-  EXPECT_EQ(At(rgba, kWidth - 2, kHeight - 2), kBackground);
+  EXPECT_EQ(kPixels.Packed(rgba, 1, 1), kBackground);
+  EXPECT_EQ(kPixels.Packed(rgba, kWidth - 2, kHeight - 2), kBackground);
 }
 
 }  // namespace

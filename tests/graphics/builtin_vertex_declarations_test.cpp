@@ -99,9 +99,7 @@ TEST_F(BuiltinVertexDeclarations, LiveBetweenThePrimModulesSoftHooks) {
   ScopedEngineGlobals globals;
   for (const Expected& x : Table()) EXPECT_EQ(x.accessor(), nullptr);
   KtGraphicsInstall();
-  const KtModule* prim = nullptr;
-  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i)
-    if (std::string(KtGetHardwareLayerModules()[i].name).rfind("Prim ", 0) == 0) prim = &KtGetHardwareLayerModules()[i];
+  const KtModule* prim = KtFindModule("Prim");
   ASSERT_NE(prim, nullptr);
   prim->SoftInit();
   const Kt2VertexDeclaration* first = GetVertexDeclarationP3CT();

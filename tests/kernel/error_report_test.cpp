@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/string_hash.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -232,9 +233,24 @@ TEST(ErrorReportTest, RaiseHandsTheRecordToTheInstalledHandler) {
   KtSetFatalErrorHandler(&FatalErrorHandler);
 }
 
-TEST(ErrorReportTest, ProfileScopesDoNothing) {
-  ProfileScopeBegin("GameFlash::Draw3D", 0xFF00FFFF, 0);
-  ProfileScopeEnd();
+// Drawing code brackets its work with profile scopes, which record nothing in
+// this build: no log line at any level and no fatal report, nested or with an
+// end more than begins.
+TEST(ErrorReportTest, ProfileScopesRecordNothing) {
+  g_raised = nullptr;
+  g_raise_count = 0;
+  KtSetFatalErrorHandler(&RecordingHandler);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kDebug, [] {
+    ProfileScopeBegin("GameFlash::Draw3D", 0xFF00FFFF, 0);
+    ProfileScopeBegin("GameFontSprite::Draw", 0xFFFF00FFu, ~uint64_t{0});
+    ProfileScopeEnd();
+    ProfileScopeEnd();
+    ProfileScopeEnd();
+  });
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(g_raised, nullptr);
+  EXPECT_EQ(g_raise_count, 0);
+  KtSetFatalErrorHandler(&FatalErrorHandler);
 }
 
 std::string Hex16(uint64_t code) {

@@ -152,6 +152,26 @@ TEST_F(ModuleTest, SetHooksFindsModulesByNameAndKeepsUnnamedHooks) {
   EXPECT_EQ(font.SoftInit, nullptr);
 }
 
+TEST(ModuleFind, FindsEveryTableByNameWithOrWithoutPadding) {
+  const struct {
+    const char* name;
+    const KtModule* expected;
+  } cases[] = {
+      {"Heap", &KtGetKernelLayerModules()[1]},
+      {"ShaderEmbedded    ", &KtGetHardwareLayerModules()[4]},
+      {"Light", &KtGetHardwareLayerModules()[15]},  // not "Light Probe"
+      {"Light Probe", &KtGetSystemLayerModules()[4]},
+      {"Light Pro", nullptr},
+      {"Font   X", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");
+    EXPECT_EQ(KtFindModule(c.name), c.expected);
+  }
+}
+
 TEST_F(ModuleTest, LayerRunnersGoKernelHardwareSystemAndBack) {
   KtModuleSetHooks("Kernel Layer", &Record<1>, &Record<1>, nullptr, nullptr);
   KtModuleSetHooks("Remote", &Record<2>, &Record<2>, nullptr, nullptr);

@@ -86,10 +86,23 @@ TEST_F(SListTest, RemovedNodeCanBeAppendedAgain) {
   EXPECT_EQ(Walk(list_), (std::vector<Item*>{&items_[0], &items_[2], &items_[3], &items_[1]}));
 }
 
-TEST(SListStartupHooks, DoNothing) {
-  SListStartupHook1();
-  SListStartupHook2();
-  SListStartupHook3();
+// The start-up hooks run while other singletons already hold their lists:
+// whatever the order and however often, every list and link stays as it was.
+TEST_F(SListTest, StartupHooksLeaveListsAsTheyWere) {
+  AppendAll();
+  void* empty = nullptr;
+  SListInit(&empty);
+  const std::vector<Item*> before = Walk(list_);
+  for (void (*hook)() : {&SListStartupHook3, &SListStartupHook1, &SListStartupHook2, &SListStartupHook1}) {
+    hook();
+    EXPECT_EQ(list_, &items_[0]);
+    EXPECT_EQ(Walk(list_), before);
+    EXPECT_EQ(empty, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(items_[i].value, i);
+  }
+  // The list still works as a list afterwards.
+  EXPECT_EQ(SListRemove(&list_, &items_[0]), &items_[0]);
+  EXPECT_EQ(Walk(list_), (std::vector<Item*>{&items_[1], &items_[2], &items_[3]}));
 }
 
 TEST(SumByMagnitude, AddsLargestMagnitudesFirst) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 
 #include "kernel/engine_services.h"
@@ -14,19 +13,10 @@
 
 namespace {
 
-KtModule* FindModule(KtModule* table, int32_t count, const char* name) {
-  const size_t length = std::strlen(name);
-  for (int32_t i = 0; i < count; ++i)
-    if (std::strncmp(table[i].name, name, length) == 0 && table[i].name[length] == ' ') return &table[i];
-  return nullptr;
-}
-
 class ModelInstallTest : public ::testing::Test {
  protected:
   ModelInstallTest()
-      : light_(FindModule(KtGetHardwareLayerModules(), kKtHardwareLayerModuleCount, "Light")),
-        model2_(FindModule(KtGetHardwareLayerModules(), kKtHardwareLayerModuleCount, "Model2")),
-        light_probe_(FindModule(KtGetSystemLayerModules(), kKtSystemLayerModuleCount, "Light Probe")) {}
+      : light_(KtFindModule("Light")), model2_(KtFindModule("Model2")), light_probe_(KtFindModule("Light Probe")) {}
   void SetUp() override {
     ASSERT_NE(light_, nullptr);
     ASSERT_NE(model2_, nullptr);

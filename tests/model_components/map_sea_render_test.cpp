@@ -19,6 +19,7 @@
 #include "model_components/map_sea.h"
 #include "model_components/sea_stage.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
 #include "support/render_frame.h"
 #include "support/scoped_engine_globals.h"
 
@@ -104,10 +105,7 @@ class MapSeaRenderTest : public ::testing::Test {
   SeaStage stage_;
 };
 
-uint32_t PixelAt(const std::vector<uint8_t>& rgba, int32_t x, int32_t y) {
-  const uint8_t* p = &rgba[(size_t(y) * kSize + size_t(x)) * 4];
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+constexpr q7test::PixelGrid kPixels{kSize};
 
 TEST_F(MapSeaRenderTest, ASmallSeaSceneDrawsItsGolden) {
   q7test::SeaNormalMap map1("ripple_a", 64, 4.0f, 0.35f), map2("ripple_b", 64, 7.0f, 2.1f);
@@ -142,11 +140,11 @@ TEST_F(MapSeaRenderTest, ASmallSeaSceneDrawsItsGolden) {
   golden.allowed_pixels = 24;
   EXPECT_TRUE(q7test::MatchesGolden("map_sea_scene", kSize, kSize, rgba.data(), golden));
   // Above the horizon the sky is untouched.
-  EXPECT_EQ(PixelAt(rgba, 4, 4), kSky);
+  EXPECT_EQ(kPixels.Packed(rgba, 4, 4), kSky);
   // The water's near edge shows the sandy floor through the refraction,
   // tinted by the water colour (less red) with a little sky reflected (more
   // blue), and stays opaque: its colours lie in the encoding's plain range.
-  const uint32_t near = PixelAt(rgba, 128, 250);
+  const uint32_t near = kPixels.Packed(rgba, 128, 250);
   EXPECT_LT(near & 0xFF, (kSand & 0xFF) * 8 / 10);
   EXPECT_GT((near >> 16) & 0xFF, (kSand >> 16) & 0xFF);
   EXPECT_EQ(near >> 24, 0xFFu);

@@ -15,18 +15,14 @@
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
-#include "graphics/graphics_install.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_servers.h"
-#include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
-#include "resource/resource_install.h"
 #include "resource/shader_parameter_manager.h"
+#include "support/render_engine.h"
 #include "support/scoped_engine_globals.h"
-#include "support/small_graphic_server.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
@@ -73,31 +69,10 @@ class SeaStage {
  public:
   // False (and the caller skips) when the backend's device did not start.
   bool Start(const char* name, platform::GpuBackendKind backend) {
-    gpu_.Start(name, backend);
-    if (gpu_.server->GetBackendKind() != backend || gpu_.server->GetDevice() == nullptr) return false;
-    KtGraphicsInstall();
-    KtResourceInstall();
-    installed_ = true;
-    KtGetEngineServers().graphic = gpu_.server.get();
-    for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-      const KtModule& m = KtGetHardwareLayerModules()[i];
-      const std::string module = m.name;
-      if (module.rfind("ShaderEmbedded", 0) == 0 || module.rfind("Prim ", 0) == 0) {
-        m.SoftInit();
-        started_.push_back(&m);
-      }
-    }
-    return true;
+    return engine_.Start(name, backend, {.engine_server = true});
   }
-  void Stop() {
-    for (auto it = started_.rbegin(); it != started_.rend(); ++it) (*it)->SoftFinal();
-    started_.clear();
-    if (installed_) KtResourceUninstall();
-    installed_ = false;
-    if (KtGetEngineServers().graphic == gpu_.server.get()) KtGetEngineServers().graphic = nullptr;
-    gpu_.Stop();
-  }
-  KtGraphicServer* server() { return gpu_.server.get(); }
+  void Stop() { engine_.Stop(); }
+  KtGraphicServer* server() { return engine_.server(); }
 
   static KtRenderTarget* MakeTarget(const char* name, int32_t kind, int32_t width, int32_t height) {
     KtRenderTargetRecord record;
@@ -145,13 +120,11 @@ class SeaStage {
     const KtDrawCommandList lists[1] = {env->commands()};
     KtEnv::GatherCommands(env->root(), lists, 1);
     KtEnv::ExecuteNodes(env->root());
-    return gpu_.server->FinishAndExecuteCommandList(true);
+    return engine_.server()->FinishAndExecuteCommandList(true);
   }
 
  private:
-  SmallGraphicServer gpu_;
-  std::vector<const KtModule*> started_;
-  bool installed_ = false;
+  RenderEngine engine_;
 };
 
 }  // namespace q7test

@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "support/dxbc_writer.h"
 #include "support/spirv_facts.h"
-#include "support/temp_folder.h"
+#include "support/spirv_module.h"
 
 namespace platform {
 namespace {
@@ -146,40 +143,8 @@ TEST(GpuShaderModule, AModuleForAnotherStageIsRefused) {
   EXPECT_NE(error.find("no vertex entry point"), std::string::npos) << error;
 }
 
-// A hand-made module: header, then instructions.
-struct Module {
-  std::vector<uint32_t> words{0x07230203u, 0x00010000u, 0, 100, 0};
-  Module& Op(uint32_t opcode, std::vector<uint32_t> operands, const char* text = nullptr,
-             std::vector<uint32_t> after = {}) {
-    std::vector<uint32_t> packed;
-    if (text != nullptr) {
-      packed.resize(std::strlen(text) / 4 + 1);
-      std::memcpy(packed.data(), text, std::strlen(text));
-    }
-    words.push_back(uint32_t(1 + operands.size() + packed.size() + after.size()) << 16 | opcode);
-    words.insert(words.end(), operands.begin(), operands.end());
-    words.insert(words.end(), packed.begin(), packed.end());
-    words.insert(words.end(), after.begin(), after.end());
-    return *this;
-  }
-};
-
-// A vertex entry point with one input at location 0 whose semantic is `semantic`.
-Module Minimal(const char* semantic = "TEXCOORD7") {
-  Module m;
-  m.Op(17, {1})                                  // OpCapability Shader
-      .Op(10, {}, "SPV_GOOGLE_decorate_string")  // OpExtension
-      .Op(14, {0, 1})                            // OpMemoryModel
-      .Op(15, {0, 4}, "vs", {9})                 // OpEntryPoint Vertex %4 "vs" %9
-      .Op(71, {9, 30, 0})                        // OpDecorate %9 Location 0
-      .Op(71, {9, 34, 0})                        // OpDecorate %9 DescriptorSet 0 (odd, but counted)
-      .Op(5632, {9, 5635}, semantic)             // OpDecorateString %9 UserSemantic
-      .Op(59, {8, 9, 1});                        // OpVariable %8 %9 Input
-  return m;
-}
-
 TEST(GpuShaderModule, HandMadeModuleShowsWhatIsRemovedAndRead) {
-  const Module m = Minimal();
+  const q7test::SpirvModule m = q7test::MinimalSpirvModule();
   GpuShaderModule module;
   std::string error;
   ASSERT_TRUE(Prepare(m.words, GpuShaderStage::kVertex, 5, &module, &error)) << error;
@@ -214,7 +179,7 @@ TEST(GpuShaderModule, SemanticsSplitIntoNameAndIndex) {
 }
 
 TEST(GpuShaderModule, MalformedModulesAreRefusedWithOneLine) {
-  const size_t entry = 5 + 2 + 8 + 3;  // the OpEntryPoint's first word in Minimal()
+  const size_t entry = 5 + 2 + 8 + 3;  // the OpEntryPoint's first word in MinimalSpirvModule()
   const struct {
     const char* what;
     std::function<void(std::vector<uint32_t>*)> patch;
@@ -255,11 +220,12 @@ TEST(GpuShaderModule, MalformedModulesAreRefusedWithOneLine) {
          for (size_t i = 3; i < 6; ++i) (*w)[semantic + i] = 0x41414141u;
        },
        "semantic at word"},
-      {"a semantic index past 32 bits", [](auto* w) { *w = Minimal("A99999999999").words; }, "past 32 bits"},
+      {"a semantic index past 32 bits", [](auto* w) { *w = q7test::MinimalSpirvModule("A99999999999").words; },
+       "past 32 bits"},
       {"no entry point", [=](auto* w) { (*w)[entry + 1] = 4; }, "no vertex entry point"},
   };
   for (const auto& c : cases) {
-    std::vector<uint32_t> words = Minimal().words;
+    std::vector<uint32_t> words = q7test::MinimalSpirvModule().words;
     size_t size = words.size() * 4;
     if (c.patch) {
       c.patch(&words);
@@ -274,42 +240,6 @@ TEST(GpuShaderModule, MalformedModulesAreRefusedWithOneLine) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
     std::vector<GpuShaderInput> inputs;
     EXPECT_FALSE(GpuReadShaderInputs(words.data(), size, &inputs, &error)) << c.what;
-  }
-}
-
-// Writes the seeds of the shader-module fuzz target into
-// <Q7_GPU_SHADER_SEEDS>/gpu_shader_module_fuzz (fuzz/corpus): a selector byte
-// (stage, bit 2 reseal, set << 3), then the byte code; skipped otherwise.
-TEST(GpuShaderModuleSeeds, WriteWhenAsked) {
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
-  const auto seed = [&](const std::string& name, uint8_t selector, const void* code, size_t size) {
-    std::vector<uint8_t> bytes{selector};
-    bytes.insert(bytes.end(), static_cast<const uint8_t*>(code), static_cast<const uint8_t*>(code) + size);
-    seeds.emplace_back(name, std::move(bytes));
-  };
-  const struct {
-    const char* name;
-    uint8_t selector;
-  } shaders[] = {{"vs_semantics", 0 | 3 << 3}, {"vs_locations", 0}, {"ps_texture", 1 | 1 << 3}, {"cs_fill", 2}};
-  for (const auto& s : shaders) {
-    const std::vector<uint32_t> code = LoadShader(s.name);
-    seed(std::string(s.name) + ".bin", s.selector, code.data(), code.size() * 4);
-  }
-  const std::vector<uint32_t> minimal = Minimal().words;
-  seed("minimal.bin", 0, minimal.data(), minimal.size() * 4);
-  const struct {
-    const char* name;
-    q7test::DxbcBytes code;
-    uint8_t selector;
-  } containers[] = {{"dxbc_pass_through.bin", q7test::DxbcPassThroughVertexShader(), 0 | 4},
-                    {"dxbc_constant_colour.bin", q7test::DxbcConstantColourPixelShader(), 1 | 4 | 2 << 3},
-                    {"dxbc_textured.bin", q7test::DxbcTexturedPixelShader(true), 1 | 4},
-                    {"dxbc_compute.bin", q7test::DxbcStoreComputeShader(), 2 | 4}};
-  for (const auto& c : containers) seed(c.name, c.selector, c.code.data(), c.code.size());
-  const char* folder = std::getenv("Q7_GPU_SHADER_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_GPU_SHADER_SEEDS not set";
-  for (const auto& [name, bytes] : seeds) {
-    q7test::WriteFile(std::filesystem::path(folder) / "gpu_shader_module_fuzz" / name, bytes);
   }
 }
 

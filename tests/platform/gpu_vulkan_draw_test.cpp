@@ -15,6 +15,7 @@
 #include "instanced_vs.h"
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
+#include "support/pixel_grid.h"
 #include "texture_ps.h"
 #include "tint_ps.h"
 #include "viewport_vs.h"
@@ -30,7 +31,7 @@ struct Vertex {
   float u, v;
 };
 
-using Rgba = std::array<uint8_t, 4>;
+using q7test::Rgba;
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 0};
 
 // A triangle covering the whole target, clockwise as the screen shows it.
@@ -125,8 +126,7 @@ class GpuVulkanDrawTest : public ::testing::Test {
 
   Rgba Pixel(uint32_t x, uint32_t y) {
     if (pixels_.empty()) pixels_ = ReadBack(target_.get());
-    const uint8_t* p = &pixels_[(size_t{y} * kSize + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
+    return q7test::PixelGrid{kSize}.At(pixels_, x, y);
   }
   void Redraw() { pixels_.clear(); }
 

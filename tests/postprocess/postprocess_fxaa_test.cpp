@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "graphics/env.h"
-#include "graphics/graphics_install.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_servers.h"
 #include "postprocess/postprocess_server.h"
-#include "resource/resource_install.h"
 #include "resource/texture.h"
+#include "support/render_engine.h"
 #include "support/scoped_engine_globals.h"
-#include "support/small_graphic_server.h"
 
 namespace {
 
@@ -30,11 +27,8 @@ KtRenderTarget* MakeTarget(const char* name, int32_t width, int32_t height) {
 class PostprocessFxaaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("PostprocessFxaa", platform::GpuBackendKind::kNull);
-    ASSERT_NE(gpu_.server->GetDevice(), nullptr);
-    KtGraphicsInstall();
-    KtResourceInstall();
-    KtGetEngineServers().graphic = gpu_.server.get();
+    ASSERT_TRUE(engine_.Start("PostprocessFxaa", platform::GpuBackendKind::kNull,
+                              {.shaders = false, .vertex_declarations = false, .engine_server = true}));
     frame_ = MakeTarget("frame", 64, 64);
     work_ = MakeTarget("work", 64, 64);
     env_.BeginFrame();
@@ -44,9 +38,7 @@ class PostprocessFxaaTest : public ::testing::Test {
     env_.EndFrame();
     KtReleaseRenderTarget(frame_);
     KtReleaseRenderTarget(work_);
-    KtResourceUninstall();
-    KtGetEngineServers().graphic = nullptr;
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   int32_t CommandsAt(const KtPassNode* node) const {
@@ -56,7 +48,7 @@ class PostprocessFxaaTest : public ::testing::Test {
   }
 
   ScopedEngineGlobals globals_{/*clear=*/true};
-  q7test::SmallGraphicServer gpu_;
+  q7test::RenderEngine engine_;
   KtDynamicPacketServer packets_{1 << 20};
   KtDynamicPacket packet_{"main", 0x4000};
   KtEnv env_{"main", &packet_};
@@ -98,7 +90,7 @@ TEST_F(PostprocessFxaaTest, DrawRecordsAFullScreenQuadThroughTheShaderReadingThe
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->pipeline->textures[0]->texture, texture);
 
-  KtRenderTarget* unreadable = gpu_.server->GetDisplayColorTarget();  // the swap chain's buffer has no shader view
+  KtRenderTarget* unreadable = engine_.server()->GetDisplayColorTarget();  // the swap chain's buffer has no shader view
   ASSERT_NE(unreadable, nullptr);
   const struct {
     KtPassNode* node;

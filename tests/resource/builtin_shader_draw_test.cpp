@@ -11,21 +11,17 @@
 #include "graphics/graphic_server.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
-#include "support/small_graphic_server.h"
+#include "support/render_engine.h"
 
 namespace {
 
 TEST(BuiltinShaderDraw, InputLayoutShadersAndConstantsReachTheContext) {
-  q7test::SmallGraphicServer gpu;
-  gpu.Start("BuiltinShaderDraw", platform::GpuBackendKind::kNull);
-  KtResourceInstall();
-  const KtModule& module = KtGetHardwareLayerModules()[4];
-  module.SoftInit();
+  q7test::RenderEngine engine;
+  ASSERT_TRUE(engine.Start("BuiltinShaderDraw", platform::GpuBackendKind::kNull,
+                           {.graphics = false, .vertex_declarations = false}));
   {
     KtDynamicPacketServer pool(1 << 22);
     KtDynamicPacket packet("main", 0x10000);
@@ -44,7 +40,7 @@ TEST(BuiltinShaderDraw, InputLayoutShadersAndConstantsReachTheContext) {
     ASSERT_NE(vs->GetDeviceShader(), nullptr);
     ASSERT_NE(ps, nullptr);
     env.BeginFrame();
-    env.SetRenderTarget(0, gpu.server->GetRenderColorTarget());
+    env.SetRenderTarget(0, engine.server()->GetRenderColorTarget());
     env.SetVertexDeclaration(&decl);
     env.SetVertexShader(vs);
     env.SetPixelShader(ps);
@@ -53,7 +49,7 @@ TEST(BuiltinShaderDraw, InputLayoutShadersAndConstantsReachTheContext) {
     KtDrawCommand* command = env.AddDrawCommand(env.GetPassNode(kKtPassRender), 0.0f, 0);
     ASSERT_NE(command, nullptr);
 
-    platform::GpuDevice* device = gpu.server->GetDevice();
+    platform::GpuDevice* device = engine.server()->GetDevice();
     KtDrawExecutor& executor = KtDrawGetExecutor();
     executor.Begin(device, device->GetImmediateContext(), &packet);
     device->ClearCallRecord();
@@ -76,9 +72,7 @@ TEST(BuiltinShaderDraw, InputLayoutShadersAndConstantsReachTheContext) {
     EXPECT_TRUE(has_prefix("immediate.Draw 4 0"));
     env.EndFrame();
   }
-  module.SoftFinal();
-  KtResourceUninstall();
-  gpu.Stop();
+  engine.Stop();
 }
 
 }  // namespace

@@ -21,18 +21,17 @@
 #include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "platform/gpu/gpu.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "srd_test_support.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/render_frame.h"
-#include "support/small_graphic_server.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
@@ -40,7 +39,8 @@ namespace {
 
 constexpr uint32_t kSize = 32;
 using Bytes = std::vector<uint8_t>;
-using Rgba = std::array<uint8_t, 4>;
+using q7test::Rgba;
+using q7test::Unorm;
 
 // Vertex elements, packed in this order: usage, usage index, float count.
 struct Element {
@@ -77,24 +77,8 @@ struct Case {
   Check check;  // null: the golden alone
 };
 
-Rgba Pixel(const Bytes& p, uint32_t x, uint32_t y) {
-  const uint8_t* q = &p[(size_t{y} * kSize + x) * 4];
-  return {q[0], q[1], q[2], q[3]};
-}
-
 // Within one step of rounding in each channel.
-testing::AssertionResult Near(const Bytes& p, uint32_t x, uint32_t y, Rgba want, int tolerance = 1) {
-  const Rgba got = Pixel(p, x, y);
-  for (int c = 0; c < 4; ++c) {
-    if (std::abs(int(got[c]) - int(want[c])) > tolerance)
-      return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << " " << int(got[1])
-                                         << " " << int(got[2]) << " " << int(got[3]) << ", expected " << int(want[0])
-                                         << " " << int(want[1]) << " " << int(want[2]) << " " << int(want[3]);
-  }
-  return testing::AssertionSuccess();
-}
-
-uint8_t Unorm(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+constexpr q7test::PixelGrid kPixels{kSize};
 
 constexpr Rgba kClear{32, 32, 32, 255};
 
@@ -207,8 +191,8 @@ const Case kCases[] = {
        s.Quad(-0.5f, 0.5f, 0.5f, -0.5f, 0.5f, nullptr);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 16, 16, {255, 255, 255, 255}, 0));
-       EXPECT_TRUE(Near(p, 2, 2, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 2, 2, kClear, 0));
      }},
     {"n_pc_colour", 1, 0,
      [](Scene& s) {
@@ -217,8 +201,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Top left is red, bottom right white: y up in device coordinates.
-       EXPECT_TRUE(Near(p, 0, 0, {247, 0, 8, 255}, 8));
-       EXPECT_TRUE(Near(p, 31, 31, {255, 255, 255, 255}, 16));
+       EXPECT_TRUE(kPixels.Near(p, 0, 0, {247, 0, 8, 255}, 8));
+       EXPECT_TRUE(kPixels.Near(p, 31, 31, {255, 255, 255, 255}, 16));
      }},
     {"n_pt_texture", 2, 1,
      [](Scene& s) {
@@ -227,8 +211,8 @@ const Case kCases[] = {
        s.Texture(0, kChecker);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 4, 4, {255, 128, 0, 255}, 0));
-       EXPECT_TRUE(Near(p, 20, 4, {0, 128, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, {255, 128, 0, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 20, 4, {0, 128, 255, 255}, 0));
      }},
     {"n_pct_colour_times_texture", 3, 3,
      [](Scene& s) {
@@ -244,7 +228,9 @@ const Case kCases[] = {
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
        s.Float4("_kt_color", 0.25f, 0.5f, 1.0f, 1.0f);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 16, 16, {64, 128, 255, 255})); }},
+     [](const Bytes& p) {
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {64, 128, 255, 255}));
+     }},
     {"n_c_pt_modulated_texture", 5, 10,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
@@ -254,7 +240,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // (255, 128, 0) x (1, 0.5, 1) with the vertex shader's colour unused by ps 10.
-       EXPECT_TRUE(Near(p, 4, 4, {255, 64, 0, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, {255, 64, 0, 255}));
      }},
     // z: the input z (2, outside the clip range) is replaced by _kt_position_z.
     {"n_z_pc_flat_depth", 6, 0,
@@ -263,7 +249,7 @@ const Case kCases[] = {
        s.Quad(-1, 1, 1, -1, 2.0f, CornerColor);
        s.Float("_kt_position_z", 0.5f);
      },
-     [](const Bytes& p) { EXPECT_NE(Pixel(p, 16, 16), kClear); }},
+     [](const Bytes& p) { EXPECT_NE(kPixels.At(p, 16, 16), kClear); }},
     {"n_z_pt_divided_by_alpha", 7, 2,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
@@ -273,8 +259,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Column 0 of row 0: (255, 0, 0) x 63/255 stored, divided back by 63/255.
-       EXPECT_TRUE(Near(p, 2, 2, {255, 0, 0, 255}, 3));
-       EXPECT_TRUE(Near(p, 26, 26, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 2, 2, {255, 0, 0, 255}, 3));
+       EXPECT_TRUE(kPixels.Near(p, 26, 26, {255, 255, 255, 255}, 0));
      }},
     {"n_z_pct_colour_times_divided", 8, 4,
      [](Scene& s) {
@@ -292,8 +278,8 @@ const Case kCases[] = {
        s.Float4("_kt_color", 0.5f, 1.0f, 0.25f, 1.0f);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 28, 4, {128, 255, 64, 255}));
-       EXPECT_TRUE(Near(p, 4, 28, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 28, 4, {128, 255, 64, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 4, 28, kClear, 0));
      }},
     {"n_cz_pt_modulated_divided", 10, 11,
      [](Scene& s) {
@@ -312,8 +298,8 @@ const Case kCases[] = {
        s.Matrix("_kt_world_view_projection_matrix", Turned());
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 1, 30, kClear, 0));
-       EXPECT_NE(Pixel(p, 21, 11), kClear);  // the moved centre (0.25, 0.25)
+       EXPECT_TRUE(kPixels.Near(p, 1, 30, kClear, 0));
+       EXPECT_NE(kPixels.At(p, 21, 11), kClear);  // the moved centre (0.25, 0.25)
      }},
     {"l_pt_turned_texture", 12, 1,
      [](Scene& s) {
@@ -337,7 +323,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // (4, 2, 1) x white: m = 4, (1, 0.5, 0.25, 0.0625).
-       EXPECT_TRUE(Near(p, 16, 16, {255, 128, 64, 16}));
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {255, 128, 64, 16}));
      }},
     {"l_lc_p_hdr_constant", 14, 23,
      [](Scene& s) {
@@ -348,7 +334,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Below 0.25 the divisor stays 0.25: (0.4, 0.2, 0, 1).
-       EXPECT_TRUE(Near(p, 21, 11, {102, 51, 0, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 21, 11, {102, 51, 0, 255}));
      }},
     {"l_lc_pt_hdr_modulated_texture", 15, 24,
      [](Scene& s) {
@@ -372,7 +358,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // (2, 1, 0.5): m = 2, (1, 0.5, 0.25, 0.125); the input alpha is dropped.
-       EXPECT_TRUE(Near(p, 16, 16, {255, 128, 64, 32}));
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {255, 128, 64, 32}));
      }},
     {"l_lz_pt_hdr_texture", 17, 15,
      [](Scene& s) {
@@ -400,7 +386,9 @@ const Case kCases[] = {
        s.Float("_kt_position_z", 0.5f);
        s.Float4("_kt_color", 1.0f, 0.5f, 0.0f, 1.0f);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 21, 11, {255, 128, 0, 255})); }},
+     [](const Bytes& p) {
+       EXPECT_TRUE(kPixels.Near(p, 21, 11, {255, 128, 0, 255}));
+     }},
     {"l_lcz_pt_hdr_modulated_divided", 20, 25,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
@@ -423,10 +411,10 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // The far edge (w 2) is x -0.5..0.5 at y 0.5: row 8 of the target.
-       EXPECT_TRUE(Near(p, 1, 30, {255, 255, 255, 255}, 0));
-       EXPECT_TRUE(Near(p, 16, 6, kClear, 0));
-       EXPECT_TRUE(Near(p, 16, 10, {255, 255, 255, 255}, 0));
-       EXPECT_TRUE(Near(p, 1, 10, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 1, 30, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 16, 6, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 16, 10, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 1, 10, kClear, 0));
      }},
     {"l_pn_normal_colour", 47, 32,
      [](Scene& s) {
@@ -444,7 +432,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // The top-left normal (-1, 1, 0) turns into (-1, -1, 0), shown as (0, 0, 0.5) + 0.5 ... at the corner.
-       EXPECT_TRUE(Near(p, 0, 0, {8, 8, 128, 255}, 8));
+       EXPECT_TRUE(kPixels.Near(p, 0, 0, {8, 8, 128, 255}, 8));
      }},
     {"l_ptt_red_to_all", 48, 31,
      [](Scene& s) {
@@ -459,8 +447,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // d_n_t: the red of the gradient (at TEXCOORD0) in all four channels; red grows right.
-       EXPECT_TRUE(Near(p, 1, 16, {8, 8, 8, 8}, 0));
-       EXPECT_TRUE(Near(p, 30, 16, {248, 248, 248, 248}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 1, 16, {8, 8, 8, 8}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 30, 16, {248, 248, 248, 248}, 0));
      }},
     // The second coordinate mirrors the first: the glyph read at TEXCOORD1 shows mirrored.
     {"l_ptt_second_coordinate", 48, 35,
@@ -477,8 +465,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // The arm's missing fourth block is now on the left: texel column 0..3 of row 1 is empty.
-       EXPECT_TRUE(Near(p, 2, 10, kClear, 0));
-       EXPECT_TRUE(Near(p, 29, 10, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 2, 10, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 29, 10, {255, 255, 255, 255}, 0));
      }},
     {"l_ptn_texture_red", 49, 47,
      [](Scene& s) {
@@ -513,7 +501,7 @@ const Case kCases[] = {
        // and N = z, n = (x, -y, z) is already of unit length; light = 0.6 x + 0.8 z on white.
        const float x = 2.0f * 190 / 255 - 1, y = 2.0f * 118 / 255 - 1;
        const uint8_t light = Unorm(0.6f * x + 0.8f * std::sqrt(1 - x * x - y * y));
-       EXPECT_TRUE(Near(p, 29, 13, {light, light, light, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 29, 13, {light, light, light, 255}));
      }},
     {"l_pcttnt_bump_colour", 55, 30,
      [](Scene& s) {
@@ -539,9 +527,9 @@ const Case kCases[] = {
        s.Float4("_kt_system_virtual_screen_param", 640, 480, 1.0f / 640, 1.0f / 480);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 7, 7, kClear, 0));
-       EXPECT_TRUE(Near(p, 8, 8, {247, 0, 8, 255}, 16));  // red: the first vertex is at the top left
-       EXPECT_TRUE(Near(p, 24, 24, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 7, 7, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 8, 8, {247, 0, 8, 255}, 16));  // red: the first vertex is at the top left
+       EXPECT_TRUE(kPixels.Near(p, 24, 24, kClear, 0));
      }},
     {"v2n_pct_colour_times_texture", 24, 3,
      [](Scene& s) {
@@ -561,8 +549,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Alpha falls to the right: 255 - 16 x column.
-       EXPECT_TRUE(Near(p, 0, 16, {255, 255, 255, 255}, 0));
-       EXPECT_TRUE(Near(p, 31, 16, {15, 15, 15, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 0, 16, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 31, 16, {15, 15, 15, 255}, 0));
      }},
     {"v2n_n_pt_green_channel", 23, 48,
      [](Scene& s) {
@@ -572,8 +560,8 @@ const Case kCases[] = {
        s.Texture(0, kGradient);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 16, 0, {8, 8, 8, 255}, 0));
-       EXPECT_TRUE(Near(p, 16, 31, {248, 248, 248, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 16, 0, {8, 8, 8, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 16, 31, {248, 248, 248, 255}, 0));
      }},
     {"v2n_pt_hdr_divided", 23, 16,
      [](Scene& s) {
@@ -584,8 +572,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Divided back to (1, 0, 0) etc.: m = 1, alpha 0.25.
-       EXPECT_TRUE(Near(p, 2, 2, {255, 0, 0, 64}, 3));
-       EXPECT_TRUE(Near(p, 28, 28, {255, 255, 255, 64}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 2, 2, {255, 0, 0, 64}, 3));
+       EXPECT_TRUE(kPixels.Near(p, 28, 28, {255, 255, 255, 64}, 0));
      }},
     {"v2n_z_pt_blue_channel", 28, 49,
      [](Scene& s) {
@@ -596,8 +584,8 @@ const Case kCases[] = {
        s.Texture(0, kChecker);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 4, 4, {0, 0, 0, 255}, 0));
-       EXPECT_TRUE(Near(p, 20, 4, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, {0, 0, 0, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 20, 4, {255, 255, 255, 255}, 0));
      }},
     {"v2n_cz_p_constant", 30, 0,
      [](Scene& s) {
@@ -608,8 +596,8 @@ const Case kCases[] = {
        s.Float4("_kt_color", 0, 1, 0.5f, 1);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 24, 8, {0, 255, 128, 255}));
-       EXPECT_TRUE(Near(p, 8, 24, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 24, 8, {0, 255, 128, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 8, 24, kClear, 0));
      }},
     // --- mm: point lists; the size is written as KT_S_POINT_SIZE.
     {"n_mm_pcs_points", 33, 0,
@@ -655,7 +643,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // The first point is at virtual (8, 32): target pixel (4, 16).
-       EXPECT_TRUE(Near(p, 4, 16, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 4, 16, {255, 255, 255, 255}, 0));
      }},
     // Point-sprite sources: the sprite coordinate runs 0..1 across each point from its top left.
     {"v2n_mm_points_sprite_sources", 42, 7,
@@ -674,10 +662,10 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // The first sprite covers pixels 0..7 by 12..19: the checker's four squares.
-       EXPECT_TRUE(Near(p, 1, 13, {255, 128, 0, 255}, 0));
-       EXPECT_TRUE(Near(p, 6, 13, {0, 128, 255, 255}, 0));
-       EXPECT_TRUE(Near(p, 1, 18, {0, 128, 255, 255}, 0));
-       EXPECT_TRUE(Near(p, 6, 18, {255, 128, 0, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 1, 13, {255, 128, 0, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 6, 13, {0, 128, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 1, 18, {0, 128, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 6, 18, {255, 128, 0, 255}, 0));
      }},
     {"n_mm_ps_sprites", 32, 5,
      [](Scene& s) {
@@ -715,7 +703,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Size 6 / 0.75 = 8. Orange x (4, 1, 0.5) = (4, 0.5, 0): m = 4, (1, 0.125, 0, 0.0625).
-       EXPECT_TRUE(Near(p, 3, 13, {255, 32, 0, 16}));
+       EXPECT_TRUE(kPixels.Near(p, 3, 13, {255, 32, 0, 16}));
      }},
     {"v2n_mm_ps_sprites_divided", 41, 6,
      [](Scene& s) {
@@ -732,9 +720,9 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Sizes 24 and 12; each sprite shows the four rows, divided back to full colour.
-       EXPECT_TRUE(Near(p, 8, 6, {255, 0, 0, 255}, 3));
-       EXPECT_TRUE(Near(p, 8, 25, {255, 255, 255, 255}, 0));
-       EXPECT_TRUE(Near(p, 16, 3, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 8, 6, {255, 0, 0, 255}, 3));
+       EXPECT_TRUE(kPixels.Near(p, 8, 25, {255, 255, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 16, 3, kClear, 0));
      }},
     // --- the named vertex shaders.
     {"light_full_viewport", 56, 1,
@@ -746,8 +734,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // The middle half of the gradient: texels 4..11 across the target.
-       EXPECT_TRUE(Near(p, 0, 0, {72, 72, 128, 191}, 0));
-       EXPECT_TRUE(Near(p, 31, 31, {184, 184, 128, 79}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 0, 0, {72, 72, 128, 191}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 31, 31, {184, 184, 128, 79}, 0));
      }},
     {"light_volume_divided", 57, 1,
      [](Scene& s) {
@@ -760,9 +748,9 @@ const Case kCases[] = {
        s.Texture(0, kGradient);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 4, 4, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, kClear, 0));
        // Screen-space coordinates: the quad's top left shows texel (4, 4).
-       EXPECT_TRUE(Near(p, 8, 8, {72, 72, 128, 191}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 8, 8, {72, 72, 128, 191}, 0));
      }},
     {"debug_model_sc_shade", 58, 0,
      [](Scene& s) {
@@ -779,8 +767,8 @@ const Case kCases[] = {
        s.Float("_kt_light_lowest", 0.25f);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 0, 16, {251, 126, 63, 251}, 4));
-       EXPECT_TRUE(Near(p, 31, 16, {64, 32, 16, 64}, 4));
+       EXPECT_TRUE(kPixels.Near(p, 0, 16, {251, 126, 63, 251}, 4));
+       EXPECT_TRUE(kPixels.Near(p, 31, 16, {64, 32, 16, 64}, 4));
      }},
     {"debug_model_uc_shade", 59, 0,
      [](Scene& s) {
@@ -809,9 +797,9 @@ const Case kCases[] = {
      [](const Bytes& p) {
        // Covered: (colour rgb, 1 x colour alpha); uncovered: discarded.
        // Target pixel (13, 13) is texel (6, 6), in the glyph's middle block.
-       EXPECT_TRUE(Near(p, 13, 13, {255, 191, 64, 204}));
-       EXPECT_TRUE(Near(p, 6, 6, kClear, 0));
-       EXPECT_TRUE(Near(p, 19, 19, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 13, 13, {255, 191, 64, 204}));
+       EXPECT_TRUE(kPixels.Near(p, 6, 6, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 19, 19, kClear, 0));
      }},
     {"debug_print_bc1", 60, 33,
      [](Scene& s) {
@@ -819,7 +807,9 @@ const Case kCases[] = {
        GlyphQuad(s, true);
        s.Texture(0, kGlyphBc1);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 13, 13, {255, 191, 64, 204})); }},
+     [](const Bytes& p) {
+       EXPECT_TRUE(kPixels.Near(p, 13, 13, {255, 191, 64, 204}));
+     }},
     {"font_bc1", 60, 38,
      [](Scene& s) {
        s.Layout({kPos, kColor, kUv0});
@@ -844,8 +834,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // The middle block shows one block (6 pixels) to the right.
-       EXPECT_TRUE(Near(p, 19, 13, {64, 255, 128, 128}));
-       EXPECT_TRUE(Near(p, 13, 4, kClear, 0));  // the top arm has moved off this pixel
+       EXPECT_TRUE(kPixels.Near(p, 19, 13, {64, 255, 128, 128}));
+       EXPECT_TRUE(kPixels.Near(p, 13, 4, kClear, 0));  // the top arm has moved off this pixel
      }},
     {"font_one_bc4", 61, 43,
      [](Scene& s) {
@@ -875,9 +865,9 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Inside the glyph every outline sample is covered: 1 - (1 - 0.5)^8.
-       EXPECT_TRUE(Near(p, 13, 13, {0, 128, 255, Unorm(1.0f - std::pow(0.5f, 8.0f))}));
+       EXPECT_TRUE(kPixels.Near(p, 13, 13, {0, 128, 255, Unorm(1.0f - std::pow(0.5f, 8.0f))}));
        // Just right of the arm's end, texel (12.3, 6.3): the three samples to the left cover.
-       EXPECT_TRUE(Near(p, 22, 13, {0, 128, 255, Unorm(1.0f - std::pow(0.5f, 3.0f))}));
+       EXPECT_TRUE(kPixels.Near(p, 22, 13, {0, 128, 255, Unorm(1.0f - std::pow(0.5f, 3.0f))}));
      }},
     {"font_frame_bc1", 62, 40,
      [](Scene& s) {
@@ -938,7 +928,7 @@ const Case kCases[] = {
                      cb = samples[i][2] / 255.0f - 0.5f;
          const Rgba want{Unorm(1.1644f * y + 1.7927f * cr), Unorm(1.1644f * y - 0.2133f * cb - 0.5329f * cr),
                          Unorm(1.1644f * y + 2.1124f * cb), 255};
-         EXPECT_TRUE(Near(p, uint32_t(4 + 8 * i), 16, want)) << i;
+         EXPECT_TRUE(kPixels.Near(p, uint32_t(4 + 8 * i), 16, want)) << i;
        }
      }},
     // Cube maps: the direction sweeps from -x on the left to +x on the right, -y down.
@@ -954,11 +944,11 @@ const Case kCases[] = {
        s.Texture(0, kCube);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 16, 16, {0, 0, 255, 200}, 0));   // +z
-       EXPECT_TRUE(Near(p, 1, 16, {0, 255, 255, 80}, 0));   // -x
-       EXPECT_TRUE(Near(p, 30, 16, {255, 0, 0, 40}, 0));    // +x
-       EXPECT_TRUE(Near(p, 16, 1, {0, 255, 0, 120}, 0));    // +y at the top
-       EXPECT_TRUE(Near(p, 16, 30, {255, 0, 255, 160}, 0)); // -y
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {0, 0, 255, 200}, 0));    // +z
+       EXPECT_TRUE(kPixels.Near(p, 1, 16, {0, 255, 255, 80}, 0));    // -x
+       EXPECT_TRUE(kPixels.Near(p, 30, 16, {255, 0, 0, 40}, 0));     // +x
+       EXPECT_TRUE(kPixels.Near(p, 16, 1, {0, 255, 0, 120}, 0));     // +y at the top
+       EXPECT_TRUE(kPixels.Near(p, 16, 30, {255, 0, 255, 160}, 0));  // -y
      }},
     {"cubemap_red", 65, 52,
      [](Scene& s) {
@@ -971,7 +961,9 @@ const Case kCases[] = {
        }
        s.Texture(0, kCube);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 30, 16, {255, 255, 255, 255}, 0)); }},
+     [](const Bytes& p) {
+       EXPECT_TRUE(kPixels.Near(p, 30, 16, {255, 255, 255, 255}, 0));
+     }},
     {"cubemap_alpha", 65, 55,
      [](Scene& s) {
        s.Layout({kPos, kNormal4});
@@ -985,7 +977,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Face alphas: 40 x (face + 1): +z is face 4.
-       EXPECT_TRUE(Near(p, 16, 16, {200, 200, 200, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {200, 200, 200, 255}, 0));
      }},
 };
 
@@ -1039,12 +1031,9 @@ Bytes GlyphBc4() {
 class BuiltinShaderRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("BuiltinShaderRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
+    if (!engine_.Start("BuiltinShaderRender", platform::GpuBackendKind::kVulkan,
+                       {.graphics = false, .vertex_declarations = false}))
       GTEST_SKIP() << "no Vulkan device";
-    KtResourceInstall();
-    module_ = &KtGetHardwareLayerModules()[4];
-    module_->SoftInit();
     KtRenderTargetRecord record;
     record.name = "builtin shader picture";
     record.width = record.height = kSize;
@@ -1056,11 +1045,7 @@ class BuiltinShaderRenderTest : public ::testing::Test {
   void TearDown() override {
     for (auto& t : textures_) t.reset();
     if (target_ != nullptr) KtReleaseRenderTarget(target_);
-    if (module_ != nullptr) {
-      module_->SoftFinal();
-      KtResourceUninstall();
-    }
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   void MakeTexture(TextureId id, uint32_t format, const Bytes& pixels, uint32_t w, uint32_t h, uint32_t flags = 0) {
@@ -1172,8 +1157,8 @@ class BuiltinShaderRenderTest : public ::testing::Test {
     env.SetPrimitive(0, scene.primitive, 0, count);
     KtDrawCommand* draw = env.AddDrawCommand(env.GetPassNode(kKtPassRender), 0.0f, 0);
 
-    platform::GpuDevice* device = gpu_.server->GetDevice();
-    platform::GpuContext* context = gpu_.server->GetImmediateContext();
+    platform::GpuDevice* device = engine_.server()->GetDevice();
+    platform::GpuContext* context = engine_.server()->GetImmediateContext();
     KtDrawExecutor& executor = KtDrawGetExecutor();
     executor.Begin(device, context, &packet);
     EXPECT_NE(clear, nullptr);
@@ -1182,11 +1167,10 @@ class BuiltinShaderRenderTest : public ::testing::Test {
     if (draw != nullptr) draw->callback(draw, draw->pipeline, draw->payload());
     executor.End();
     env.EndFrame();
-    return q7test::ReadBackRgba(gpu_.server.get(), target_, kSize, kSize);
+    return q7test::ReadBackRgba(engine_.server(), target_, kSize, kSize);
   }
 
-  q7test::SmallGraphicServer gpu_;
-  const KtModule* module_ = nullptr;
+  q7test::RenderEngine engine_;
   KtRenderTarget* target_ = nullptr;
   Bytes pixels_[kTextureCount];
   SrdImages cube_images_;

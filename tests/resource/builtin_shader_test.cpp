@@ -12,36 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphic_server.h"
 #include "kernel/module.h"
 #include "kernel/string_hash.h"
 #include "platform/gpu/gpu_shader_module.h"
 #include "platform/window.h"
 #include "resource/builtin_shader_blocks.h"
 #include "resource/pixel_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
-#include "support/small_graphic_server.h"
+#include "support/render_engine.h"
 
 namespace {
 
 class BuiltinShaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("BuiltinShaderTest", platform::GpuBackendKind::kNull);
-    KtResourceInstall();
+    ASSERT_STREQ(KtGetHardwareLayerModules()[4].name, "ShaderEmbedded    ");
     // The module's SoftInit, as the engine's start runs it.
-    const KtModule& module = KtGetHardwareLayerModules()[4];
-    ASSERT_STREQ(module.name, "ShaderEmbedded    ");
-    module.SoftInit();
+    ASSERT_TRUE(engine_.Start("BuiltinShaderTest", platform::GpuBackendKind::kNull,
+                              {.graphics = false, .vertex_declarations = false}));
   }
-  void TearDown() override {
-    KtGetHardwareLayerModules()[4].SoftFinal();
-    KtResourceUninstall();
-    gpu_.Stop();
-  }
+  void TearDown() override { engine_.Stop(); }
 
-  q7test::SmallGraphicServer gpu_;
+  q7test::RenderEngine engine_;
 };
 
 std::set<std::string> ConstantNames(const Kt2Shader* shader) {
@@ -74,7 +66,7 @@ TEST_F(BuiltinShaderTest, EveryShaderIsMadeWithItsNameStageAndByteCode) {
     ASSERT_EQ(shader->GetOutputCount(), 1u) << name;
     EXPECT_EQ(shader->GetOutputs()[0].usage, kKt2ShaderUsageColor) << name;
   }
-  const std::vector<std::string> calls = gpu_.server->GetDevice()->GetCallRecord();
+  const std::vector<std::string> calls = engine_.server()->GetDevice()->GetCallRecord();
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                           [](const std::string& line) { return line.rfind("CreatePixelShader ", 0) == 0; }),
             kKtBuiltinPixelShaderCount);

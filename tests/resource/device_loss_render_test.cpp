@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,17 +25,15 @@
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
-#include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
 #include "resource/texture.h"
 #include "srd_test_support.h"
 #include "support/golden_image.h"
-#include "support/small_graphic_server.h"
+#include "support/render_engine.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
@@ -79,27 +76,12 @@ constexpr TexturedVertex kQuad[4] = {{8, 8, 0, 0}, {40, 8, 1, 0}, {40, 40, 1, 1}
 constexpr ColoredVertex kTriangle[3] = {
     {30, 20, {255, 32, 32, 255}}, {60, 56, {32, 255, 32, 255}}, {20, 58, {32, 32, 255, 255}}};
 
-// A module of the hardware layer by name (without its blank padding).
-const KtModule* HardwareModule(const char* name) {
-  const KtModule* table = KtGetHardwareLayerModules();
-  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i)
-    if (std::strncmp(table[i].name, name, std::strlen(name)) == 0) return &table[i];
-  return nullptr;
-}
-
 class DeviceLossRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("DeviceLossRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
+    if (!engine_.Start("DeviceLossRender", platform::GpuBackendKind::kVulkan, {.graphics = false}))
       GTEST_SKIP() << "no Vulkan device";
-    server_ = gpu_.server.get();
-    KtResourceInstall();
-    installed_ = true;
-    shaders_ = HardwareModule("ShaderEmbedded");
-    ASSERT_NE(shaders_, nullptr);
-    shaders_->SoftInit();
-    ASSERT_TRUE(CreateBuiltinVertexDeclarations());  // the "Prim" module's soft init
+    server_ = engine_.server();
 
     // The texture comes as the game loads it: a container read by the resource layer.
     SrdTexture texture;
@@ -141,12 +123,7 @@ class DeviceLossRenderTest : public ::testing::Test {
     if (layout_ != nullptr) layout_->Release();
     KtReleaseRenderTarget(target_);
     file_.reset();
-    if (installed_) {
-      ReleaseBuiltinVertexDeclarations();
-      if (shaders_ != nullptr) shaders_->SoftFinal();
-      KtResourceUninstall();
-    }
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   // One frame of the scene, played as the video thread plays it, then read back.
@@ -219,11 +196,9 @@ class DeviceLossRenderTest : public ::testing::Test {
     return objects;
   }
 
-  q7test::SmallGraphicServer gpu_;
+  q7test::RenderEngine engine_;
   KtGraphicServer* server_ = nullptr;
   KtDynamicPacketServer pool_{1 << 22};
-  bool installed_ = false;
-  const KtModule* shaders_ = nullptr;
   SrdImages images_;
   std::unique_ptr<Kt2ResourceFile> file_;
   Kt2Texture* texture_ = nullptr;

@@ -24,19 +24,20 @@
 #include "platform/gpu/gpu.h"
 #include "resource/game_shader_set.h"
 #include "resource/pixel_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/render_frame.h"
-#include "support/small_graphic_server.h"
 
 namespace {
 
 constexpr uint32_t kSize = 32;
 using Bytes = std::vector<uint8_t>;
-using Rgba = std::array<uint8_t, 4>;
+using q7test::Rgba;
+using q7test::Unorm;
 
 // Depth compare codes of the render state.
 constexpr int32_t kLess = 1, kAlways = 7;
@@ -59,23 +60,8 @@ enum TextureId : int32_t {
   kTextureCount,
 };
 
-Rgba Pixel(const Bytes& p, uint32_t x, uint32_t y) {
-  const uint8_t* q = &p[(size_t{y} * kSize + x) * 4];
-  return {q[0], q[1], q[2], q[3]};
-}
+constexpr q7test::PixelGrid kPixels{kSize};
 
-testing::AssertionResult Near(const Bytes& p, uint32_t x, uint32_t y, Rgba want, int tolerance = 1) {
-  const Rgba got = Pixel(p, x, y);
-  for (int c = 0; c < 4; ++c) {
-    if (std::abs(int(got[c]) - int(want[c])) > tolerance)
-      return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << " " << int(got[1])
-                                         << " " << int(got[2]) << " " << int(got[3]) << ", expected " << int(want[0])
-                                         << " " << int(want[1]) << " " << int(want[2]) << " " << int(want[3]);
-  }
-  return testing::AssertionSuccess();
-}
-
-uint8_t Unorm(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 Rgba Color(float r, float g, float b, float a) { return {Unorm(r), Unorm(g), Unorm(b), Unorm(a)}; }
 
 constexpr Rgba kClear{32, 32, 32, 255};
@@ -267,8 +253,8 @@ const Case kCases[] = {
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 20, 12, Color(1.0f, 0.5f, 0.0f, 0.75f)));
-       EXPECT_TRUE(Near(p, 1, 30, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 20, 12, Color(1.0f, 0.5f, 0.0f, 0.75f)));
+       EXPECT_TRUE(kPixels.Near(p, 1, 30, kClear, 0));
      }},
     // World scale 0.5 puts the quad at +-0.5; the normals, normalised after the
     // world 3x3, grow each corner by 0.25 along its diagonal. The edge colour's
@@ -286,8 +272,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // x = +-0.677: column 5 (-0.66) is inside, column 4 (-0.72) outside.
-       EXPECT_TRUE(Near(p, 5, 14, Color(0.0f, 1.0f, 0.5f, 1.0f)));
-       EXPECT_TRUE(Near(p, 4, 14, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 5, 14, Color(0.0f, 1.0f, 0.5f, 1.0f)));
+       EXPECT_TRUE(kPixels.Near(p, 4, 14, kClear, 0));
      }},
     {"ao_color", kGameVsModelAoColor, kGamePsModelAoColor,
      [](Scene& s) {
@@ -296,7 +282,7 @@ const Case kCases[] = {
        s.Float4("ssaoShadowColor", 0.2f, 0.4f, 0.6f, 0.0f);
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 20, 12, Color(0.2f, 0.4f, 0.6f, 1.0f))); }},
+     [](const Bytes& p) { EXPECT_TRUE(kPixels.Near(p, 20, 12, Color(0.2f, 0.4f, 0.6f, 1.0f))); }},
     // Model-space growth by the raw normal (length 1.41 here): +-0.5 becomes
     // +-0.75. Pixel shader 3 writes opaque white.
     {"edge_scale_ao_default", kGameVsModelEdgeScale, kGamePsModelAoColorDefault,
@@ -307,8 +293,8 @@ const Case kCases[] = {
        s.Quad(-0.5f, 0.5f, 0.5f, -0.5f, 0.5f, CornerOutUnit);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 4, 16, {255, 255, 255, 255}, 0));  // x = -0.72
-       EXPECT_TRUE(Near(p, 3, 16, kClear, 0));                 // x = -0.78
+       EXPECT_TRUE(kPixels.Near(p, 4, 16, {255, 255, 255, 255}, 0));  // x = -0.72
+       EXPECT_TRUE(kPixels.Near(p, 3, 16, kClear, 0));                // x = -0.78
      }},
     // The layout carries the normal that the shader declares and never reads.
     {"foot_print", kGameVsModelFootPrint, kGamePsModelFootPrint,
@@ -317,7 +303,9 @@ const Case kCases[] = {
        s.Matrix("_kt_world_view_projection_matrix", Turned());
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, CornerOut);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 20, 12, {255, 255, 255, 255}, 0)); }},
+     [](const Bytes& p) {
+       EXPECT_TRUE(kPixels.Near(p, 20, 12, {255, 255, 255, 255}, 0));
+     }},
     // Behind the plane at 0.6, the offset brings the quad to 0.35, in front.
     {"offscreen_offset", kGameVsModelOffscreen, kGamePsModelOffscreen,
      [](Scene& s) {
@@ -330,8 +318,8 @@ const Case kCases[] = {
        s.Quad(-0.5f, 0.5f, 0.5f, -0.5f, 0.6f, nullptr);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 16, 16, Color(0.0f, 0.2f, 1.0f, 1.0f)));
-       EXPECT_TRUE(Near(p, 2, 2, kPlane));
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, Color(0.0f, 0.2f, 1.0f, 1.0f)));
+       EXPECT_TRUE(kPixels.Near(p, 2, 2, kPlane));
      }},
     // Alpha 127 / 255 is cut, 128 / 255 kept: the four columns are 8 pixels each.
     {"offscreen_tex_cut", kGameVsModelOffscreenTex, kGamePsModelOffscreenTex,
@@ -344,8 +332,8 @@ const Case kCases[] = {
        s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 12, 16, kClear, 0));
-       EXPECT_TRUE(Near(p, 20, 16, {255, 0, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 12, 16, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 20, 16, {255, 0, 255, 255}, 0));
      }},
     {"concentration", kGameVsModelConcentration, kGamePsModelConcentration,
      [](Scene& s) {
@@ -354,7 +342,7 @@ const Case kCases[] = {
        s.Float4("concentrationColor", 0.5f, 0.0f, 1.0f, 1.0f);
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 20, 12, Color(0.5f, 0.0f, 1.0f, 1.0f))); }},
+     [](const Bytes& p) { EXPECT_TRUE(kPixels.Near(p, 20, 12, Color(0.5f, 0.0f, 1.0f, 1.0f))); }},
     // Ambient, directional and point light over normals leaning to the corners;
     // no band (k = 50: the line sits half a band away from depth 0.5).
     {"concentration_lit", kGameVsModelConcentrationTex, kGamePsModelConcentrationTex,
@@ -372,7 +360,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        for (uint32_t x : {2u, 13u, 15u, 16u, 19u})
-         EXPECT_TRUE(Near(p, x, 16, Unlit(DepthAt(x, 0.5f, 0.5002f), 10.0f, 1.0f, true), 3)) << "column " << x;
+         EXPECT_TRUE(kPixels.Near(p, x, 16, Unlit(DepthAt(x, 0.5f, 0.5002f), 10.0f, 1.0f, true), 3)) << "column " << x;
      }},
     // A negative count keeps its sign: the line at fraction -0.1 meets no
     // depth, where a wrapped fraction (0.9) would draw it across this ramp.
@@ -382,7 +370,7 @@ const Case kCases[] = {
        s.Quad(-1, 1, 1, -1, 0.5008f, 0.50098f, CornerUvFacing);
      },
      [](const Bytes& p) {
-       for (uint32_t x = 0; x < kSize; ++x) EXPECT_TRUE(Near(p, x, 16, Color(0.2f, 0.3f, 0.5f, 1.0f)));
+       for (uint32_t x = 0; x < kSize; ++x) EXPECT_TRUE(kPixels.Near(p, x, 16, Color(0.2f, 0.3f, 0.5f, 1.0f)));
      }},
     // The start line at s = 0.5 across depth 0.4975 to 0.501: plain, the ramp
     // up over 0.002, the fall over 0.0005 behind s, then half strength (no
@@ -394,7 +382,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        for (uint32_t x : {1u, 10u, 20u, 23u, 24u, 30u})
-         EXPECT_TRUE(Near(p, x, 16, Unlit(DepthAt(x, 0.4975f, 0.501f), 30.0f, 0.5f, false), 3)) << "column " << x;
+         EXPECT_TRUE(kPixels.Near(p, x, 16, Unlit(DepthAt(x, 0.4975f, 0.501f), 30.0f, 0.5f, false), 3))
+             << "column " << x;
      }},
     // s = 1 turns the start line off, however close to 1 the depth comes.
     {"concentration_start_count_one", kGameVsModelConcentrationTex, kGamePsModelConcentrationTex,
@@ -403,14 +392,14 @@ const Case kCases[] = {
        s.Quad(-1, 1, 1, -1, 0.9975f, 0.9995f, CornerUvFacing);
      },
      [](const Bytes& p) {
-       for (uint32_t x : {0u, 16u, 31u}) EXPECT_TRUE(Near(p, x, 16, Color(0.2f, 0.3f, 0.5f, 1.0f)));
+       for (uint32_t x : {0u, 16u, 31u}) EXPECT_TRUE(kPixels.Near(p, x, 16, Color(0.2f, 0.3f, 0.5f, 1.0f)));
      }},
     {"concentration_no_light", kGameVsModelConcentrationTex, kGamePsModelConcentrationNoLight,
      [](Scene& s) {
        Concentration(s, 10.0f, 0.5f, true);
        s.Quad(-0.5f, 0.5f, 0.5f, -0.5f, 0.4975f, 0.501f, CornerUvLean);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 16, 16, Color(0.2f, 0.3f, 0.5f, 1.0f))); }},
+     [](const Bytes& p) { EXPECT_TRUE(kPixels.Near(p, 16, 16, Color(0.2f, 0.3f, 0.5f, 1.0f))); }},
     // Texture x colour where the texture's alpha reaches one half.
     {"transparency", kGameVsTransparency, kGamePsTransparency,
      [](Scene& s) {
@@ -422,8 +411,8 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // Column 4 samples texel 2: (40, 40, 128, 223) x (1, 0.5, 0.5, 1).
-       EXPECT_TRUE(Near(p, 4, 4, {40, 20, 64, 223}));
-       EXPECT_TRUE(Near(p, 30, 4, kClear, 0));  // texel 15: alpha 15
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, {40, 20, 64, 223}));
+       EXPECT_TRUE(kPixels.Near(p, 30, 4, kClear, 0));  // texel 15: alpha 15
      }},
     {"transparency_nouv", kGameVsTransparencyNoUv, kGamePsTransparencyNoUv,
      [](Scene& s) {
@@ -432,7 +421,7 @@ const Case kCases[] = {
        s.Float4("adjustmentColor", 0.0f, 0.75f, 0.25f, 0.5f);
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
-     [](const Bytes& p) { EXPECT_TRUE(Near(p, 20, 12, Color(0.0f, 0.75f, 0.25f, 0.5f))); }},
+     [](const Bytes& p) { EXPECT_TRUE(kPixels.Near(p, 20, 12, Color(0.0f, 0.75f, 0.25f, 0.5f))); }},
     // The checker thrown from a projector whose w column grows to the right
     // (from 0.5 to 1.5), onto a quad lying on the plane (the 0.0001 pull wins
     // the depth test); alpha x 0.5.
@@ -454,7 +443,7 @@ const Case kCases[] = {
      },
      [](const Bytes& p) {
        // (u, v) = (0.22, 0.22): the orange square; alpha 1 x 0.5.
-       EXPECT_TRUE(Near(p, 4, 4, {255, 128, 0, 128}));
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, {255, 128, 0, 128}));
      }},
     // The mask's left half has alpha 0.4: cut although the colour texture is
     // opaque and the alpha test (0) passes everything.
@@ -474,8 +463,8 @@ const Case kCases[] = {
        s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 4, 4, kClear, 0));
-       EXPECT_TRUE(Near(p, 20, 4, {0, 128, 255, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 20, 4, {0, 128, 255, 255}, 0));
      }},
     // The red channel becomes depth (0.25 left, 0.75 right) and no colour is
     // written; a green probe at 0.5 then shows only over the right half.
@@ -498,8 +487,8 @@ const Case kCases[] = {
        s.Quad(-1, 1, 1, -1, 0.5f, nullptr);
      },
      [](const Bytes& p) {
-       EXPECT_TRUE(Near(p, 8, 16, kClear, 0));
-       EXPECT_TRUE(Near(p, 24, 16, {0, 255, 0, 255}, 0));
+       EXPECT_TRUE(kPixels.Near(p, 8, 16, kClear, 0));
+       EXPECT_TRUE(kPixels.Near(p, 24, 16, {0, 255, 0, 255}, 0));
      }},
     // The gradient to the power 2.2; alpha as sampled.
     {"brightness", kGameVsTransparency, kGamePsBrightness,
@@ -513,7 +502,7 @@ const Case kCases[] = {
      [](const Bytes& p) {
        // Texel (8, 8): (136, 136, 128, 127).
        const float r = std::pow(136.0f / 255.0f, 2.2f), b = std::pow(128.0f / 255.0f, 2.2f);
-       EXPECT_TRUE(Near(p, 16, 16, {Unorm(r), Unorm(r), Unorm(b), 127}));
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {Unorm(r), Unorm(r), Unorm(b), 127}));
      }},
 };
 
@@ -530,11 +519,9 @@ Bytes Rgba8(uint32_t w, uint32_t h, Rgba (*texel)(uint32_t x, uint32_t y)) {
 class GameShaderSetRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("GameShaderSetRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
+    if (!engine_.Start("GameShaderSetRender", platform::GpuBackendKind::kVulkan,
+                       {.graphics = false, .shaders = false, .vertex_declarations = false}))
       GTEST_SKIP() << "no Vulkan device";
-    KtResourceInstall();
-    installed_ = true;
     ReleaseGameShaderSet();
     CreateGameShaderSet();
     KtRenderTargetRecord record;
@@ -553,11 +540,8 @@ class GameShaderSetRenderTest : public ::testing::Test {
     for (auto& t : textures_) t.reset();
     if (color_ != nullptr) KtReleaseRenderTarget(color_);
     if (depth_ != nullptr) KtReleaseRenderTarget(depth_);
-    if (installed_) {
-      ReleaseGameShaderSet();
-      KtResourceUninstall();
-    }
-    gpu_.Stop();
+    if (engine_.running()) ReleaseGameShaderSet();
+    engine_.Stop();
   }
 
   void MakeTexture(TextureId id, const Bytes& pixels, uint32_t w, uint32_t h) {
@@ -612,13 +596,12 @@ class GameShaderSetRenderTest : public ::testing::Test {
     c.setup(scene);
     scene.Submit();
     int32_t count = 0;
-    EXPECT_EQ(q7test::RunRecordedCommands(gpu_.server.get(), env, &packet, &count), count);
+    EXPECT_EQ(q7test::RunRecordedCommands(engine_.server(), env, &packet, &count), count);
     env.EndFrame();
-    return q7test::ReadBackRgba(gpu_.server.get(), color_, kSize, kSize);
+    return q7test::ReadBackRgba(engine_.server(), color_, kSize, kSize);
   }
 
-  q7test::SmallGraphicServer gpu_;
-  bool installed_ = false;
+  q7test::RenderEngine engine_;
   KtRenderTarget* color_ = nullptr;
   KtRenderTarget* depth_ = nullptr;
   Bytes pixels_[kTextureCount];

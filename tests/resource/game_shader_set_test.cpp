@@ -13,26 +13,24 @@
 
 #include "files/package_manager.h"
 #include "resource/pixel_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
-#include "support/small_graphic_server.h"
+#include "support/render_engine.h"
 
 namespace {
 
 class GameShaderSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("GameShaderSetTest", platform::GpuBackendKind::kNull);
-    KtResourceInstall();
+    ASSERT_TRUE(engine_.Start("GameShaderSetTest", platform::GpuBackendKind::kNull,
+                              {.graphics = false, .shaders = false, .vertex_declarations = false}));
     ReleaseGameShaderSet();
   }
   void TearDown() override {
     ReleaseGameShaderSet();
-    KtResourceUninstall();
-    gpu_.Stop();
+    engine_.Stop();
   }
 
-  q7test::SmallGraphicServer gpu_;
+  q7test::RenderEngine engine_;
 };
 
 TEST_F(GameShaderSetTest, GettersAreNullUntilCreatedAndASecondCreateKeepsTheSet) {

@@ -23,13 +23,11 @@
 #include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "platform/gpu/gpu.h"
 #include "resource/builtin_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader_parameter_manager.h"
+#include "support/render_engine.h"
 #include "support/single_view_draw_host.h"
-#include "support/small_graphic_server.h"
 
 namespace {
 
@@ -105,22 +103,15 @@ class QuadHost : public q7test::SingleViewDrawHost {
 class OffscreenPickRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("OffscreenPickRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
+    if (!engine_.Start("OffscreenPickRender", platform::GpuBackendKind::kVulkan,
+                       {.graphics = false, .vertex_declarations = false}))
       GTEST_SKIP() << "no Vulkan device";
-    KtResourceInstall();
-    module_ = &KtGetHardwareLayerModules()[4];  // the built-in shaders
-    module_->SoftInit();
     manager_ = std::make_unique<OffscreenManager>(nullptr);
     ASSERT_TRUE(manager_->IsUsable());
   }
   void TearDown() override {
     manager_.reset();
-    if (module_ != nullptr) {
-      module_->SoftFinal();
-      KtResourceUninstall();
-    }
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   // One window frame: the pass recorded and executed, then the copy and the read.
@@ -130,7 +121,7 @@ class OffscreenPickRenderTest : public ::testing::Test {
     const KtDrawCommandList lists[1] = {env_.commands()};
     KtEnv::GatherCommands(env_.root(), lists, 1);
     KtDrawExecutor& executor = KtDrawGetExecutor();
-    executor.Begin(gpu_.server->GetDevice(), gpu_.server->GetImmediateContext(), &packet_);
+    executor.Begin(engine_.server()->GetDevice(), engine_.server()->GetImmediateContext(), &packet_);
     KtEnv::ExecuteNodes(env_.root());
     executor.End();
     env_.EndFrame();
@@ -155,8 +146,7 @@ class OffscreenPickRenderTest : public ::testing::Test {
   KtDynamicPacket packet_{"main", 0x20000};
   KtEnv env_{"main", &packet_};
   QuadHost host_{&env_};
-  q7test::SmallGraphicServer gpu_;
-  const KtModule* module_ = nullptr;
+  q7test::RenderEngine engine_;
   std::unique_ptr<OffscreenManager> manager_;
 };
 
@@ -191,7 +181,7 @@ TEST_F(OffscreenPickRenderTest, ObjectsAreFoundAtTheirPixelsAndNowhereElse) {
   // The whole picture: each colour exactly where its quad is.
   std::vector<uint8_t> rgba;
   int32_t width = 0, height = 0;
-  ASSERT_TRUE(gpu_.server->ReadBackTarget(manager_->GetTarget(0), &rgba, &width, &height));
+  ASSERT_TRUE(engine_.server()->ReadBackTarget(manager_->GetTarget(0), &rgba, &width, &height));
   ASSERT_EQ(width, kSize);
   ASSERT_EQ(height, kSize);
   int32_t wrong = 0;

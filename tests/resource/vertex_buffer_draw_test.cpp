@@ -13,15 +13,13 @@
 #include "graphics/graphic_server.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/module.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
-#include "resource/resource_install.h"
 #include "resource/shader.h"
 #include "resource/vertex_buffer.h"
 #include "srd_test_support.h"
-#include "support/small_graphic_server.h"
+#include "support/render_engine.h"
 #include "writers/srd_vertex_writer.h"
 
 namespace {
@@ -45,9 +43,8 @@ SrdVertexBuffer Mesh() {
 class VertexBufferDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("VertexBufferDraw", platform::GpuBackendKind::kNull);
-    KtResourceInstall();
-    module_.SoftInit();
+    ASSERT_TRUE(engine_.Start("VertexBufferDraw", platform::GpuBackendKind::kNull,
+                              {.graphics = false, .vertex_declarations = false}));
     SrdWriter writer;
     std::string error;
     ASSERT_TRUE(AddSrdVertexBuffer(&writer, Mesh(), &error)) << error;
@@ -57,9 +54,9 @@ class VertexBufferDrawTest : public ::testing::Test {
     ASSERT_NE(mesh_, nullptr);
     decl_.reset(mesh_->CreateVertexDeclaration());
     ASSERT_NE(decl_, nullptr);
-    device_ = gpu_.server->GetDevice();
+    device_ = engine_.server()->GetDevice();
     env_.BeginFrame();
-    env_.SetRenderTarget(0, gpu_.server->GetRenderColorTarget());
+    env_.SetRenderTarget(0, engine_.server()->GetRenderColorTarget());
     env_.SetVertexDeclaration(decl_.get());
     env_.SetVertexShader(GetBuiltinVertexShader(5));
     env_.SetPixelShader(GetBuiltinPixelShader(3));
@@ -78,9 +75,7 @@ class VertexBufferDrawTest : public ::testing::Test {
     env_.EndFrame();
     decl_.reset();
     file_.reset();
-    module_.SoftFinal();
-    KtResourceUninstall();
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   // Applies and draws one record; the immediate context's calls, without its name.
@@ -109,8 +104,7 @@ class VertexBufferDrawTest : public ::testing::Test {
     return out;
   }
 
-  q7test::SmallGraphicServer gpu_;
-  const KtModule& module_ = KtGetHardwareLayerModules()[4];  // "ShaderEmbedded"
+  q7test::RenderEngine engine_;
   SrdImages images_;
   std::unique_ptr<Kt2ResourceFile> file_ = std::make_unique<Kt2ResourceFile>();
   Kt2VertexBuffer* mesh_ = nullptr;

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,17 +19,14 @@
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
-#include "graphics/graphics_install.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/engine_servers.h"
-#include "kernel/module.h"
 #include "platform/gpu/gpu.h"
-#include "resource/resource_install.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/scoped_engine_globals.h"
-#include "support/small_graphic_server.h"
 #include "text/font.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_shader.h"
@@ -130,22 +127,9 @@ const Case kCases[] = {
 class FontSpriteRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("FontSpriteRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
-      GTEST_SKIP() << "no Vulkan device";
-    KtGraphicsInstall();
-    KtResourceInstall();
-    installed_ = true;
     // Render targets give the screen their aspect through the engine's graphic server.
-    KtGetEngineServers().graphic = gpu_.server.get();
-    for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-      const KtModule& m = KtGetHardwareLayerModules()[i];
-      const std::string name = m.name;
-      if (name.rfind("ShaderEmbedded", 0) == 0 || name.rfind("Prim ", 0) == 0) {
-        m.SoftInit();
-        started_.push_back(&m);
-      }
-    }
+    if (!engine_.Start("FontSpriteRender", platform::GpuBackendKind::kVulkan, {.engine_server = true}))
+      GTEST_SKIP() << "no Vulkan device";
     KtFontHardInit();
     const RgbaPicture bar = DrawFontBarPicture(), line = DrawFontLinePicture();
     bar_ = new Kt2Texture();
@@ -163,9 +147,7 @@ class FontSpriteRenderTest : public ::testing::Test {
     delete bar_;
     delete line_;
     KtTextReleaseFont(0);
-    for (auto it = started_.rbegin(); it != started_.rend(); ++it) (*it)->SoftFinal();
-    if (installed_) KtResourceUninstall();
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   // The font with every character of the cases and the fallback square.
@@ -237,10 +219,11 @@ class FontSpriteRenderTest : public ::testing::Test {
         KtEnv::GatherCommands(env.root(), lists, 1);
         KtEnv::ExecuteNodes(env.root());
       }
-      ok = ok && gpu_.server->FinishAndExecuteCommandList(true);
+      ok = ok && engine_.server()->FinishAndExecuteCommandList(true);
       env.EndFrame();
       int32_t width = 0, height = 0;
-      ok = ok && gpu_.server->ReadBackTarget(target, rgba, &width, &height) && width == kWidth && height == kHeight;
+      ok =
+          ok && engine_.server()->ReadBackTarget(target, rgba, &width, &height) && width == kWidth && height == kHeight;
     }
     KtReleaseRenderTarget(target);
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
@@ -248,18 +231,13 @@ class FontSpriteRenderTest : public ::testing::Test {
   }
 
   ScopedEngineGlobals globals_;
-  q7test::SmallGraphicServer gpu_;
-  std::vector<const KtModule*> started_;
-  bool installed_ = false;
+  q7test::RenderEngine engine_;
   FontImages font_;
   Kt2Texture* bar_ = nullptr;
   Kt2Texture* line_ = nullptr;
 };
 
-uint32_t PixelAt(const Bytes& rgba, int32_t x, int32_t y) {
-  const uint8_t* p = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+constexpr q7test::PixelGrid kPixels{kWidth};
 
 TEST_F(FontSpriteRenderTest, EveryCaseDrawsItsGolden) {
   ASSERT_TRUE(WriteFont());
@@ -275,12 +253,12 @@ TEST_F(FontSpriteRenderTest, EveryCaseDrawsItsGolden) {
     Bytes rgba;
     ASSERT_TRUE(Render(sprite, c.in_3d, &rgba));
     EXPECT_TRUE(q7test::MatchesGolden(std::string("font_sprite_") + c.name, kWidth, kHeight, rgba.data(), golden));
-    EXPECT_EQ(PixelAt(rgba, 2, 2), kBackground);
+    EXPECT_EQ(kPixels.Packed(rgba, 2, 2), kBackground);
     // The text is there: pixels far from the background in some channel.
     int32_t drawn = 0;
     for (int32_t y = 0; y < kHeight; ++y) {
       for (int32_t x = 0; x < kWidth; ++x) {
-        const uint32_t p = PixelAt(rgba, x, y);
+        const uint32_t p = kPixels.Packed(rgba, x, y);
         for (int32_t shift = 0; shift < 24; shift += 8) {
           if (std::abs(int32_t((p >> shift) & 0xFF) - int32_t((kBackground >> shift) & 0xFF)) > 96) {
             ++drawn;
@@ -308,12 +286,12 @@ TEST_F(FontSpriteRenderTest, BarCrossesThePicture) {
   ASSERT_TRUE(Render(sprite, false, &rgba));
   // The line's middle is 5 virtual pixels above the position: picture row 267.
   for (int32_t x : {100, 200, 900}) {
-    const uint32_t p = PixelAt(rgba, x, 267);
+    const uint32_t p = kPixels.Packed(rgba, x, 267);
     const int32_t red = int32_t(p & 0xFF), green = int32_t((p >> 8) & 0xFF);
     EXPECT_NEAR(red, int32_t(0.55f * 255 + 0.45f * 0x20), 4) << x;
     EXPECT_NEAR(green, int32_t(0.45f * 0x20), 4) << x;
   }
-  EXPECT_EQ(PixelAt(rgba, 200, 200), kBackground);
+  EXPECT_EQ(kPixels.Packed(rgba, 200, 200), kBackground);
 }
 
 }  // namespace

@@ -15,18 +15,16 @@
 #include "graphics/builtin_vertex_declarations.h"
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
-#include "graphics/graphics_install.h"
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_services.h"
 #include "kernel/module.h"
 #include "resource/builtin_shader.h"
-#include "resource/resource_install.h"
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
-#include "support/scoped_engine_globals.h"
 #include "support/font_fixture.h"
-#include "support/small_graphic_server.h"
+#include "support/render_engine.h"
+#include "support/scoped_engine_globals.h"
 #include "text/font.h"
 #include "text/text_install.h"
 #include "text/text_print.h"
@@ -154,22 +152,12 @@ class TextQueueTest : public ::testing::Test {
   TextQueueTest() : pool_(1 << 22), packet_("main", 0x10000), env_("main", &packet_) {}
 
   void SetUp() override {
-    gpu_.Start("TextQueue", platform::GpuBackendKind::kNull);
-    KtGraphicsInstall();
-    KtResourceInstall();
+    ASSERT_TRUE(engine_.Start("TextQueue", platform::GpuBackendKind::kNull));
     KtTextInstall();
-    for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-      const KtModule& m = KtGetHardwareLayerModules()[i];
-      const std::string name = m.name;
-      if (name.rfind("ShaderEmbedded", 0) == 0 || name.rfind("Prim ", 0) == 0) {
-        m.SoftInit();
-        started_.push_back(&m);
-      }
-      if (name.rfind("Font", 0) == 0) m.HardInit();
-    }
+    KtFindModule("Font")->HardInit();
     KtGraphicBindThread(&env_, &packet_, 0);
     env_.BeginFrame();
-    env_.SetRenderTarget(0, gpu_.server->GetRenderColorTarget());
+    env_.SetRenderTarget(0, engine_.server()->GetRenderColorTarget());
     env_.SetPassNode(env_.GetPassNode(kKtPassDebug));
     env_.SetVirtualScreen(1920.0f, 1080.0f);
     state_ = KtTextGetCurrentState();
@@ -180,9 +168,7 @@ class TextQueueTest : public ::testing::Test {
   void TearDown() override {
     env_.EndFrame();
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-    for (auto it = started_.rbegin(); it != started_.rend(); ++it) (*it)->SoftFinal();
-    KtResourceUninstall();
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   // The commands recorded so far, in order.
@@ -201,8 +187,7 @@ class TextQueueTest : public ::testing::Test {
   static const void* PixelShader(const KtDrawCommand* c) { return c->pipeline->shaders->pixel_shader; }
 
   ScopedEngineGlobals globals_{/*clear=*/true};
-  q7test::SmallGraphicServer gpu_;
-  std::vector<const KtModule*> started_;
+  q7test::RenderEngine engine_;
   KtDynamicPacketServer pool_;
   KtDynamicPacket packet_;
   KtEnv env_;
@@ -316,7 +301,7 @@ TEST_F(TextQueueTest, ShadersFollowTheFormatClassAndTheShadow) {
     Append(&state_->user_queue, &entry);
     env_.EndFrame();
     env_.BeginFrame();
-    env_.SetRenderTarget(0, gpu_.server->GetRenderColorTarget());
+    env_.SetRenderTarget(0, engine_.server()->GetRenderColorTarget());
     env_.SetVirtualScreen(1920.0f, 1080.0f);
     KtPassNode* node = env_.GetPassNode(kKtPassRender);
     KtTextFlushTo(node, 0.25f, 4);

@@ -8,19 +8,17 @@
 // unnoticed. Skipped when no Vulkan device starts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "graphics/graphics_install.h"
-#include "kernel/module.h"
 #include "platform/gpu/gpu.h"
-#include "resource/resource_install.h"
 #include "support/golden_image.h"
+#include "support/pixel_grid.h"
+#include "support/render_engine.h"
 #include "support/scoped_engine_globals.h"
-#include "support/small_graphic_server.h"
 #include "text/font.h"
 #include "text_picture.h"
 #include "writers/font_writer.h"
@@ -105,28 +103,13 @@ const Case kCases[] = {
 class TextRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.Start("TextRender", platform::GpuBackendKind::kVulkan);
-    if (gpu_.server->GetBackendKind() != platform::GpuBackendKind::kVulkan || gpu_.server->GetDevice() == nullptr)
-      GTEST_SKIP() << "no Vulkan device";
-    KtGraphicsInstall();
-    KtResourceInstall();
-    installed_ = true;
-    for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-      const KtModule& m = KtGetHardwareLayerModules()[i];
-      const std::string name = m.name;
-      if (name.rfind("ShaderEmbedded", 0) == 0 || name.rfind("Prim ", 0) == 0) {
-        m.SoftInit();
-        started_.push_back(&m);
-      }
-    }
+    if (!engine_.Start("TextRender", platform::GpuBackendKind::kVulkan)) GTEST_SKIP() << "no Vulkan device";
     KtFontHardInit();
   }
 
   void TearDown() override {
     KtTextReleaseFont(0);
-    for (auto it = started_.rbegin(); it != started_.rend(); ++it) (*it)->SoftFinal();
-    if (installed_) KtResourceUninstall();
-    gpu_.Stop();
+    engine_.Stop();
   }
 
   // The three fonts, with every character of the cases.
@@ -161,24 +144,11 @@ class TextRenderTest : public ::testing::Test {
   }
 
   ScopedEngineGlobals globals_;
-  q7test::SmallGraphicServer gpu_;
-  std::vector<const KtModule*> started_;
-  bool installed_ = false;
+  q7test::RenderEngine engine_;
 };
 
 // Each channel within 8 steps.
-bool Near(uint32_t a, uint32_t b) {
-  for (int32_t shift = 0; shift < 32; shift += 8) {
-    const int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
-    if (d > 8 || d < -8) return false;
-  }
-  return true;
-}
-
-uint32_t At(const Bytes& rgba, int32_t width, int32_t x, int32_t y) {
-  const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+bool Near(uint32_t a, uint32_t b) { return q7test::NearPacked(a, b, 8); }
 
 TEST_F(TextRenderTest, EveryCaseDrawsItsGolden) {
   FontImages fonts[kFormatCount];
@@ -197,15 +167,15 @@ TEST_F(TextRenderTest, EveryCaseDrawsItsGolden) {
     Bytes rgba;
     int32_t width = 0, height = 0;
     std::string error;
-    ASSERT_TRUE(DrawTextPicture(gpu_.server.get(), c.text, c.options, &rgba, &width, &height, &error)) << error;
+    ASSERT_TRUE(DrawTextPicture(engine_.server(), c.text, c.options, &rgba, &width, &height, &error)) << error;
     EXPECT_TRUE(q7test::MatchesGolden(std::string("text_") + c.name, uint32_t(width), uint32_t(height), rgba.data(),
                                       golden));
     // The margin keeps the background; the text's colours are there (R8, BC1 and BC4 alike).
-    EXPECT_EQ(At(rgba, width, 1, 1), c.options.background);
+    EXPECT_EQ(q7test::PixelGrid{uint32_t(width)}.Packed(rgba, 1, 1), c.options.background);
     int32_t text_pixels = 0, shadow_pixels = 0;
     for (int32_t y = 0; y < height; ++y)
       for (int32_t x = 0; x < width; ++x) {
-        const uint32_t p = At(rgba, width, x, y);
+        const uint32_t p = q7test::PixelGrid{uint32_t(width)}.Packed(rgba, x, y);
         text_pixels += Near(p, c.options.color) ? 1 : 0;
         shadow_pixels += c.options.shadow != 0 && Near(p, c.options.shadow_color) ? 1 : 0;
       }

@@ -35,17 +35,6 @@ void ReportFatal(KtErrorReport* report) {
   std::_Exit(1);
 }
 
-// A module of the hardware layer by name (without the blank padding).
-const KtModule* HardwareModule(const char* name) {
-  const KtModule* table = KtGetHardwareLayerModules();
-  const size_t length = std::strlen(name);
-  for (int32_t i = 0; i < kKtHardwareLayerModuleCount; ++i) {
-    const char* padded = table[i].name;
-    if (std::strncmp(padded, name, length) == 0 && (padded[length] == ' ' || padded[length] == '\0')) return &table[i];
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 ToolRenderEngine::~ToolRenderEngine() {
@@ -85,7 +74,7 @@ bool ToolRenderEngine::Start(GpuBackendKind backend, const char* command, std::s
   KtResourceInstall();
   installed_ = true;
   for (const char* name : {"ShaderEmbedded", "Prim"}) {
-    const KtModule* module = HardwareModule(name);
+    const KtModule* module = KtFindModule(name);
     if (module == nullptr) continue;
     if (module->SoftInit != nullptr) module->SoftInit();
     started_.push_back(module);

@@ -1,28 +1,31 @@
 // Writes the seeds of the resource-container fuzz target into
-// <Q7_SRD_SEEDS>/srd_file_fuzz (fuzz/corpus), and those of the shader-block and
-// vertex-buffer targets beside them; skipped otherwise. Container and
-// vertex-buffer seeds are framed as the targets read them: uint32 ".srdi" size,
-// uint32 ".srdv" size, then the image and its two companions.
-#include <gtest/gtest.h>
-
+// CORPUS_FOLDER/srd_file_fuzz, and those of the shader-block and vertex-buffer
+// targets beside them. Container and vertex-buffer seeds are framed as the
+// targets read them: uint32 ".srdi" size, uint32 ".srdv" size, then the image
+// and its two companions.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "writers/srd_model_writer.h"
 #include "resource/builtin_shader_blocks.h"
+#include "seed_writer.h"
+#include "support/dxbc_writer.h"
+#include "writers/srd_model_writer.h"
 #include "writers/srd_shader_writer.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_vertex_writer.h"
 #include "writers/srd_writer.h"
-#include "srd_test_support.h"
-#include "support/dxbc_writer.h"
-#include "support/temp_folder.h"
 
 namespace {
+
+// The writer's images; empty ones (and a failure) when it refuses.
+SrdImages Finish(SeedWriter& out, SrdWriter& writer) {
+  SrdImages images;
+  std::string error;
+  out.Check(writer.Finish(&images, &error), "a container", error);
+  return images;
+}
 
 std::vector<uint8_t> Frame(const SrdImages& images) {
   SrdData framed;
@@ -46,12 +49,12 @@ SrdVertexBuffer Quad(SrdBase base) {
   return vb;
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds(SeedWriter& out) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
   std::string error;
   {
     SrdWriter writer;
-    seeds.emplace_back("header_only.bin", Frame(q7test::Finish(writer)));
+    seeds.emplace_back("header_only.bin", Frame(Finish(out, writer)));
   }
   {
     SrdWriter writer;
@@ -71,8 +74,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     wrapper.AddChild(writer.MakeItem("$VTX", {}, SrdInfo("wrapped")));
     writer.AddBlock(std::move(wrapper));
     writer.AddItem("$VTX", {}, SrdInfo("floor"));  // equal name: the later wins
-    EXPECT_TRUE(AddSrdVertexBuffer(&writer, Quad(SrdBase::kSrdv), &error)) << error;
-    seeds.emplace_back("vertex_buffers.bin", Frame(q7test::Finish(writer)));
+    out.Check(AddSrdVertexBuffer(&writer, Quad(SrdBase::kSrdv), &error), "AddSrdVertexBuffer", error);
+    seeds.emplace_back("vertex_buffers.bin", Frame(Finish(out, writer)));
   }
   {
     SrdWriter writer;
@@ -83,32 +86,34 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     shader.outputs = {{1, 0, 255, 0xF, 0xF}};
     shader.constants = {{"_kt_color", "PRIMITIVE_COLOR", 0, 16, 4, 1}};
     shader.textures = {{"_samp0", "TEXTURE0", "", 0, 2, 255}};
-    EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
+    out.Check(AddSrdShader(&writer, shader, &error), "AddSrdShader", error);
     shader.tag = "$PSD";
     shader.name = "ps";
     shader.byte_code = q7test::DxbcConstantColourPixelShader();
-    EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
+    out.Check(AddSrdShader(&writer, shader, &error), "AddSrdShader", error);
     shader.tag = "$CSD";
     shader.name = "cs";
     shader.byte_code = q7test::DxbcStoreComputeShader();
-    EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
-    seeds.emplace_back("shaders.bin", Frame(q7test::Finish(writer)));
+    out.Check(AddSrdShader(&writer, shader, &error), "AddSrdShader", error);
+    seeds.emplace_back("shaders.bin", Frame(Finish(out, writer)));
   }
   {
     SrdWriter writer;
     SrdTexture texture;
     std::vector<uint8_t> rgba(8 * 8 * 4, 0x80);
-    EXPECT_TRUE(BuildSrdTexture("tex", rgba.data(), 8, 8, SrdTextureEncoding::kRgba8, true, &texture, &error)) << error;
-    EXPECT_TRUE(AddSrdTexture(&writer, texture, &error)) << error;
-    seeds.emplace_back("texture.bin", Frame(q7test::Finish(writer)));
+    out.Check(BuildSrdTexture("tex", rgba.data(), 8, 8, SrdTextureEncoding::kRgba8, true, &texture, &error),
+              "BuildSrdTexture", error);
+    out.Check(AddSrdTexture(&writer, texture, &error), "AddSrdTexture", error);
+    seeds.emplace_back("texture.bin", Frame(Finish(out, writer)));
   }
   {
     SrdWriter writer;
     SrdModelSkeleton skeleton;
     skeleton.bones = {{"ROOT", 0}, {"WAIST", 1}};
-    EXPECT_TRUE(SrdModelWriter::AddSkeleton(&writer, SrdInfo("body_skl"), skeleton, &error)) << error;
+    out.Check(SrdModelWriter::AddSkeleton(&writer, SrdInfo("body_skl"), skeleton, &error),
+              "SrdModelWriter::AddSkeleton", error);
     SrdModelLight light;
-    EXPECT_TRUE(SrdModelWriter::AddLight(&writer, SrdInfo("sun"), light, &error)) << error;
+    out.Check(SrdModelWriter::AddLight(&writer, SrdInfo("sun"), light, &error), "SrdModelWriter::AddLight", error);
     SrdModelAnimation animation;
     animation.duration = 1.0f;
     SrdModelAnimation::Track track;
@@ -116,15 +121,16 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     track.times[0] = {0.0f, 1.0f};
     track.translations = {{0, 0, 0, 0}, {1, 0, 0, 0}};
     animation.tracks[0].push_back(track);
-    EXPECT_TRUE(SrdModelWriter::AddAnimation(&writer, SrdInfo("walk"), animation, &error)) << error;
-    seeds.emplace_back("model.bin", Frame(q7test::Finish(writer)));
+    out.Check(SrdModelWriter::AddAnimation(&writer, SrdInfo("walk"), animation, &error), "SrdModelWriter::AddAnimation",
+              error);
+    seeds.emplace_back("model.bin", Frame(Finish(out, writer)));
   }
   return seeds;
 }
 
 // Seeds of the shader-block target: a selector byte (0 vertex, 1 pixel, 2
 // compute shader, 3 "$VTX" layout), then the image.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds() {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds(SeedWriter& out) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
   const auto seed = [&](const std::string& name, uint8_t selector, const std::vector<uint8_t>& image) {
     std::vector<uint8_t> bytes{selector};
@@ -141,20 +147,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds() {
   viewport.default_value = std::vector<uint8_t>(16, 0x3F);
   shader.constants = {{"_kt_world_view_projection_matrix", "WORLDVIEWPROJECTION", 0, 64, 4, 4}, viewport};
   std::vector<uint8_t> image;
-  EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
+  out.Check(WriteSrdShaderImage(shader, &image, &error), "WriteSrdShaderImage", error);
   seed("vertex_shader.bin", 0, image);
   shader.tag = "$PSD";
   shader.name = "ps";
   shader.byte_code = q7test::DxbcConstantColourPixelShader();
   shader.extension = false;
   shader.textures = {{"samp", "TEXUNIT0", "", 0, 2, 255}, {"bump", "TEXUNIT1", "normal", 1, 2, 1}};
-  EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
+  out.Check(WriteSrdShaderImage(shader, &image, &error), "WriteSrdShaderImage", error);
   seed("pixel_shader_dxbc.bin", 1, image);
   shader.tag = "$CSD";
   shader.name = "cs";
   shader.byte_code = q7test::DxbcStoreComputeShader();
   shader.constants.clear();
-  EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
+  out.Check(WriteSrdShaderImage(shader, &image, &error), "WriteSrdShaderImage", error);
   seed("compute_shader.bin", 2, image);
   // Two of the built-in shaders, as the program carries them.
   const KtBuiltinShaderBlock& font = kKtBuiltinVertexShaderBlocks[62];
@@ -174,15 +180,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds() {
 }
 
 // Seeds of the vertex-buffer target: stand-alone "$VTX" images, framed.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> VertexBufferSeeds() {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> VertexBufferSeeds(SeedWriter& out) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
   const auto seed = [&](const std::string& name, const SrdVertexBuffer& vb) {
     SrdWriterOptions options;
     options.header_block = false;
     SrdWriter writer(options);
     std::string error;
-    EXPECT_TRUE(AddSrdVertexBuffer(&writer, vb, &error)) << error;
-    seeds.emplace_back(name, Frame(q7test::Finish(writer)));
+    out.Check(AddSrdVertexBuffer(&writer, vb, &error), "AddSrdVertexBuffer", error);
+    seeds.emplace_back(name, Frame(Finish(out, writer)));
   };
   seed("quad_companion.bin", Quad(SrdBase::kSrdv));
   seed("quad_inside.bin", Quad(SrdBase::kInfo));
@@ -199,21 +205,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> VertexBufferSeeds() {
   return seeds;
 }
 
-TEST(SrdSeeds, WriteWhenAsked) {
-  const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = Seeds();
-  const std::vector<std::pair<std::string, std::vector<uint8_t>>> shader_seeds = ShaderBlockSeeds();
-  const std::vector<std::pair<std::string, std::vector<uint8_t>>> vertex_seeds = VertexBufferSeeds();
-  const char* folder = std::getenv("Q7_SRD_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_SRD_SEEDS not set";
-  for (const auto& [name, bytes] : seeds) {
-    q7test::WriteFile(std::filesystem::path(folder) / "srd_file_fuzz" / name, bytes);
-  }
-  for (const auto& [name, bytes] : shader_seeds) {
-    q7test::WriteFile(std::filesystem::path(folder) / "shader_block_fuzz" / name, bytes);
-  }
-  for (const auto& [name, bytes] : vertex_seeds) {
-    q7test::WriteFile(std::filesystem::path(folder) / "vertex_buffer_fuzz" / name, bytes);
-  }
-}
-
 }  // namespace
+
+int main(int argc, char** argv) {
+  SeedWriter out("srd_seeds");
+  for (auto& [name, bytes] : Seeds(out)) out.Add("srd_file_fuzz", name, std::move(bytes));
+  for (auto& [name, bytes] : ShaderBlockSeeds(out)) out.Add("shader_block_fuzz", name, std::move(bytes));
+  for (auto& [name, bytes] : VertexBufferSeeds(out)) out.Add("vertex_buffer_fuzz", name, std::move(bytes));
+  return out.Run(argc, argv);
+}
