@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "script/wrd_command_support.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_mode_commands.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
 #include "shell/loading_screen.h"
 #include "shell/save_data.h"
 #include "tables/gallery_tables.h"

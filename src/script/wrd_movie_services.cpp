@@ -14,8 +14,8 @@
 #include "media/game_movie.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
-#include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "shell/movie_entry.h"
 #include "world/chara_model_manager.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "kernel/log.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "shell/save_data.h"
 #include "shell/trophy_manager.h"
 

@@ -16,7 +16,7 @@
 
 #include "script/wrd_command_support.h"
 #include "script/wrd_mode_commands.h"
-#include "script/wrd_opcodes.h"
+#include "script_vm/wrd_opcodes.h"
 #include "shell/backlog.h"
 #include "shell/save_skills.h"
 #include "support/log_capture.h"

@@ -13,7 +13,7 @@
 #include "adventure/adv_ui_manager.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
-#include "script/wrd_interpreter.h"
+#include "script_vm/wrd_interpreter.h"
 #include "shell/save_table_fixture.h"
 #include "support/wrd_fixture.h"
 #include "tables/character_tables.h"
