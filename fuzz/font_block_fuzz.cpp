@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/font_block.h"
 #include "kernel/log.h"
 #include "resource/texture.h"
 #include "text/font.h"
-#include "text/font_block.h"
 #include "text/text_entry.h"
 #include "text/text_shaping.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_script_file.h"
 #include "writers/wrd_assembler.h"
 
 namespace {

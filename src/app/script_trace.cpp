@@ -7,9 +7,9 @@
 #include "app/game.h"
 #include "media/media_install.h"
 #include "platform/input_device.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_script_state.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/story_title_screen.h"
 #include "save/save_data.h"
-#include "script/wrd_bounded_copy.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
 #include "tables/game_resident_manager.h"

@@ -10,9 +10,9 @@
 
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_script_state.h"
 
 namespace wrd_camera {
 

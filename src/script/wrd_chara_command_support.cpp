@@ -6,7 +6,7 @@
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_handler_table.h"
-#include "script/wrd_opcodes.h"
+#include "script_vm/wrd_opcodes.h"
 #include "world/chara_model_manager.h"
 
 namespace wrd_chara {

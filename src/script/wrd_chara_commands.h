@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "script/wrd_command_support.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_runtime_state.h"
 #include "script/wrd_script_manager.h"
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_runtime_state.h"
+#include "script_vm/wrd_script_state.h"
 
 class CharaModel;
 

@@ -7,12 +7,13 @@
 #include "adventure/adv_ui_manager.h"
 #include "postprocess/fade_screen_manager.h"
 #include "save/save_skills.h"
+#include "script/wrd_block_scans.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_mode_commands.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "shell/language_selection.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
@@ -116,7 +117,7 @@ int32_t RunChk(WrdInterpreter* in) {
 void CopyAnswer(const WrdInterpreter* in, const WrdScriptManager* manager, uint32_t position, char16_t* out,
                 int32_t capacity) {
   out[0] = u'\0';
-  const char16_t* text = in->TextAfter(position, *manager);
+  const char16_t* text = WrdTextAfter(*in, position, *manager);
   if (text == nullptr) return;
   const int32_t language = manager->GetTextLanguage();
   const char16_t space = language == kTextLanguageUs || language == kTextLanguageFr ? u' ' : u'\u3000';

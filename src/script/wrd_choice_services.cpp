@@ -6,14 +6,15 @@
 #include <cstdio>
 
 #include "adventure/adv_ui_manager.h"
-#include "script/wrd_interpreter.h"
+#include "script/wrd_block_scans.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
 #include "trial_hud/trial_hud.h"
 
 uint16_t WrdScriptManager::JumpToChoiceLabel(const char* name) {
   if (working_ == nullptr || interpreter_ == nullptr || working_->depth >= kWrdDepthCount) return 0;
   uint16_t* pc = &working_->pc[working_->depth];
-  interpreter_->JumpToChoiceLabel(pc, name);
+  WrdJumpToChoiceLabel(*interpreter_, pc, name);
   working_->interpreter_hold = 0;
   if (IsPlayerControl() != 0) {
     SetPlayerControl(0);
@@ -30,7 +31,7 @@ uint16_t WrdScriptManager::JumpToNumberLabel(int32_t n) {
 
 void WrdScriptManager::PreloadMap(int32_t n) {
   if (working_ == nullptr || interpreter_ == nullptr || working_->depth >= kWrdDepthCount) return;
-  const char* stage = interpreter_->PreloadChoiceMap(n, working_->pc[working_->depth]);
+  const char* stage = WrdPreloadChoiceMap(*interpreter_, n, working_->pc[working_->depth]);
   // The stage itself starts loading with the stage commands' work; the name
   // is what an interrupted preload restarts from.
   if (stage != nullptr) SetPreloadedMap(stage);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/wrd_opcodes.h"
+#include "script_vm/wrd_opcodes.h"
 #include "shell/game_server.h"
 
 namespace wrd_command {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
 
 namespace wrd_command {
 

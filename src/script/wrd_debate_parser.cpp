@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/wrd_block_scans.h"
 #include "script/wrd_command_support.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "trial/trial_controller.h"
 
 namespace {
@@ -171,7 +172,7 @@ bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int
     } else if (op == kWrdLOG) {
       plain = true;
     } else if (op == kWrdLOC && current != nullptr) {
-      const char16_t* line = in->TextAfter(p, *manager);
+      const char16_t* line = WrdTextAfter(*in, p, *manager);
       if (line == nullptr) line = u"";
       CopyRaw(line, current->raw_text);
       current->plain_line = plain ? 1 : 0;

@@ -10,8 +10,8 @@
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
-#include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "shell/language_selection.h"
 #include "tables/game_resident_manager.h"
 

@@ -5,11 +5,11 @@
 
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
-#include "script/wrd_runtime_state.h"
-#include "script/wrd_script_file.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
+#include "script_vm/wrd_runtime_state.h"
+#include "script_vm/wrd_script_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // LOC as the script runs and by the scene restore of a continued game.
 #include <cstdint>
 
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_script_state.h"
 
 namespace wrd_message {
 

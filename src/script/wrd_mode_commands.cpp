@@ -25,12 +25,13 @@
 #include "menus/techou_menu.h"
 #include "postprocess/buller_screen.h"
 #include "script/wrd_adv_scene_controller.h"
-#include "script/wrd_bounded_copy.h"
+#include "script/wrd_block_scans.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_bounded_copy.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "shell/loading_screen.h"
 #include "trial/trial_controller.h"
 
@@ -242,7 +243,7 @@ int32_t EscapeGame(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeA
   scene->SetParameterName(args.w[0]);
   scene->SetEscapeValue(args.p[1]);
   in->choice_block_end = static_cast<uint16_t>(in->GetPc() + in->GetArgumentBytes());
-  const int32_t entries = in->ScanEscapeEntries(in->choice_block_end, manager);
+  const int32_t entries = WrdScanEscapeEntries(*in, in->choice_block_end, manager);
   if (entries == 0 || !Equal(in->choice_label_names[entries - 1], "ChkEnd")) {
     return FaultFormat(in, WrdFault::kCommand,
                        "mode 9 has an escape block without \"ChkEnd\" within %d markers before the code ends",
@@ -267,11 +268,11 @@ int32_t ScreenShatter(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
 int32_t VodezaList(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   VodezaSceneController* scene = NeedVodezaScene(in, manager, args.mode);
   if (scene == nullptr) return 0;
-  const int32_t entries = in->ScanChoiceLabels(in->GetPc() + in->GetArgumentBytes());
+  const int32_t entries = WrdScanChoiceLabels(*in, in->GetPc() + in->GetArgumentBytes());
   const int32_t n = entries > 0 ? entries - 1 : 0;
   WrdInterpreter::BlockScanLists& lists = in->block_scan;
   for (int32_t i = 0; i < WrdInterpreter::kTableEntries; ++i) {
-    lists.entry_texts[i] = i < n ? in->TextAfter(in->choice_label_positions[i], *manager) : nullptr;
+    lists.entry_texts[i] = i < n ? WrdTextAfter(*in, in->choice_label_positions[i], *manager) : nullptr;
   }
   lists.count = n;
   if (AdvUiManager* adv = manager->GetAdvUi()) adv->StartVodezaList(lists.entry_texts, n);
@@ -292,7 +293,7 @@ int32_t VodezaChoices(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
   manager->GetWorkingState()->name_plate[WrdScriptState::kPlateSpeaker] = WrdScriptState::kNobody;
   const char16_t* texts[kVodezaAnswers] = {};
   for (int32_t i = 0; i < count && i < answers; ++i) {
-    texts[i] = in->TextAfter(in->choice_label_positions[i], *manager);
+    texts[i] = WrdTextAfter(*in, in->choice_label_positions[i], *manager);
   }
   if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShowVodezaChoices(count, args.p[1], args.p[2], texts);
   return WrdModeHold(manager);
@@ -519,7 +520,7 @@ uint16_t WrdModeRange(WrdInterpreter* in) {
 }
 
 int32_t WrdModeScanBlock(WrdInterpreter* in, int32_t mode, const char* what) {
-  const int32_t entries = in->ScanChoiceLabels(in->GetPc() + in->GetArgumentBytes());
+  const int32_t entries = WrdScanChoiceLabels(*in, in->GetPc() + in->GetArgumentBytes());
   if (entries > 0 && Equal(in->choice_label_names[entries - 1], "ChkEnd")) return entries - 1;
   FaultFormat(in, WrdFault::kCommand, "mode %d has %s without \"ChkEnd\" within %d markers before the code ends", mode,
               what, WrdInterpreter::kTableEntries);

@@ -17,12 +17,13 @@
 #include <optional>
 
 #include "save/save_skills.h"
+#include "script/wrd_block_scans.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_debate_parser.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_mode_commands.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "shell/loading_screen.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
@@ -53,11 +54,11 @@ struct Mode {
   void External() const { state->external_wait = 1; }
   // The choice block: this command, and the position after it (where scans begin).
   void Range() const { WrdModeRange(in); }
-  int32_t Scan() const { return in->ScanChoiceLabels(in->choice_block_end); }
+  int32_t Scan() const { return WrdScanChoiceLabels(*in, in->choice_block_end); }
   // The text after the first of the `count` scanned labels that is `label` (null when none).
   const char16_t* TextAfter(int32_t count, const char* label) const {
     for (int32_t i = 0; i < count; ++i) {
-      if (Equal(in->choice_label_names[i], label)) return in->TextAfter(in->choice_label_positions[i], *manager);
+      if (Equal(in->choice_label_names[i], label)) return WrdTextAfter(*in, in->choice_label_positions[i], *manager);
     }
     return nullptr;
   }
@@ -188,9 +189,9 @@ int32_t DebateStart(const Mode& m) {
       const char16_t* sides[2] = {};
       for (int32_t i = 0; i < first_one; ++i) {
         if (Equal(m.in->choice_label_names[i], "0"))
-          sides[0] = m.in->TextAfter(m.in->choice_label_positions[i], *m.manager);
+          sides[0] = WrdTextAfter(*m.in, m.in->choice_label_positions[i], *m.manager);
       }
-      if (first_one < count) sides[1] = m.in->TextAfter(m.in->choice_label_positions[first_one], *m.manager);
+      if (first_one < count) sides[1] = WrdTextAfter(*m.in, m.in->choice_label_positions[first_one], *m.manager);
       trial->SetScrumTexts(sides[0], sides[1]);
       help = "HelpGironScram";
       break;
@@ -286,7 +287,7 @@ int32_t Phase(const Mode& m) {
       trial->request = 14;
       m.Hold();
       m.Range();
-      if (m.in->ScanClimaxEntries(m.in->choice_block_end, m.manager) < 0) {
+      if (WrdScanClimaxEntries(*m.in, m.in->choice_block_end, m.manager) < 0) {
         return m.Fail("has a block without \"ChkEnd\" within 200 entries before the code ends");
       }
       return 0;
@@ -318,7 +319,7 @@ int32_t FourTexts(const Mode& m) {
   if (count > 0 && Equal(m.in->choice_label_names[count - 1], "ChkEnd")) --count;
   const char16_t* texts[4] = {u"", u"", u"", u""};
   for (int32_t i = 0; i < 4 && i < count; ++i) {
-    if (const char16_t* text = m.in->TextAfter(m.in->choice_label_positions[i], *m.manager)) texts[i] = text;
+    if (const char16_t* text = WrdTextAfter(*m.in, m.in->choice_label_positions[i], *m.manager)) texts[i] = text;
   }
   hud->ShowFourTexts(texts);
   m.External();
@@ -342,7 +343,7 @@ int32_t Statements(const Mode& m) {
   TrialHud* hud = trial != nullptr ? NeedHud(m) : nullptr;
   if (hud == nullptr) return 0;
   m.Range();
-  const int32_t count = m.in->ScanStatements(m.in->choice_block_end, m.manager);
+  const int32_t count = WrdScanStatements(*m.in, m.in->choice_block_end, m.manager);
   if (count < 0) return m.Fail("has a block without \"ChkEnd\" within 200 entries before the code ends");
   const WrdInterpreter::BlockScanLists& lists = m.in->block_scan;
   hud->ShowStatements(count, lists.positions, lists.entry_texts, lists.first_names, lists.second_names,

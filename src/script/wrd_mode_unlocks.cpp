@@ -6,9 +6,9 @@
 
 #include "save/save_data.h"
 #include "script/wrd_command_support.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_mode_commands.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
 #include "shell/loading_screen.h"
 #include "tables/gallery_tables.h"
 

@@ -15,8 +15,8 @@
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "save/movie_entry.h"
-#include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "world/chara_model_manager.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_script_state.h"
 
 class ProgWorldManager;
 class WrdScriptManager;

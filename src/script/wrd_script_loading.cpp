@@ -14,8 +14,8 @@
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
-#include "script/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_bounded_copy.h"
 
 namespace {
 

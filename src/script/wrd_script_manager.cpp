@@ -2,11 +2,10 @@
 
 #include <new>
 
-#include "script/wrd_interpreter.h"
+#include "script_vm/wrd_interpreter.h"
 
 #include <atomic>
 #include <cstring>
-#include <new>
 
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
@@ -14,7 +13,9 @@
 #include "menus/mode_dialog.h"
 #include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
-#include "script/wrd_bounded_copy.h"
+#include "script/wrd_handler_table.h"
+#include "script/wrd_state_reset.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "tables/game_resident_manager.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
@@ -58,7 +59,7 @@ void WrdScriptManager::Destroy() { delete g_manager.exchange(nullptr); }
 WrdScriptManager::WrdScriptManager() {
   std::memset(&working_copy_, 0, sizeof(working_copy_));
   std::memset(&runtime_block_, 0, sizeof(runtime_block_));
-  interpreter_ = new (std::nothrow) WrdInterpreter;
+  interpreter_ = new (std::nothrow) WrdInterpreter(WrdGameHandlerTable());
   if (interpreter_ == nullptr) KtLog(KtLogLevel::kError, "WrdScriptManager: no memory for the interpreter");
   BindLabelTablesFromResident();
   Reset(0);

@@ -23,10 +23,10 @@
 #include <optional>
 #include <string>
 
-#include "script/wrd_runtime_state.h"
-#include "script/wrd_script_file.h"
-#include "script/wrd_script_label_table.h"
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_runtime_state.h"
+#include "script_vm/wrd_script_file.h"
+#include "script_vm/wrd_script_label_table.h"
+#include "script_vm/wrd_script_state.h"
 #include "tables/stx_table.h"
 
 class AdvFlashUi;

@@ -11,7 +11,7 @@
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/map_change_data_table.h"
 #include "save/save_data.h"
-#include "script/wrd_bounded_copy.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
 #include "shell/language_selection.h"

@@ -10,11 +10,11 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "media/game_sound_manager.h"
-#include "script/wrd_bounded_copy.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_lookahead.h"
 #include "script/wrd_sound_output.h"
 #include "script/wrd_world_command_support.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "trial/trial_controller.h"
 #include "world/camera_manager.h"
 #include "world/saiban_manager.h"

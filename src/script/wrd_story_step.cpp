@@ -17,8 +17,8 @@
 #include "postprocess/map_change_data_table.h"
 #include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
 #include "shell/loading_screen.h"
 #include "trial_hud/trial_hud.h"
 

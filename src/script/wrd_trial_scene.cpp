@@ -5,9 +5,9 @@
 // releases it too. A hold that nothing works on (a branch that ran into its
 // block's next marker, a phase the story wrote itself) is handed to the
 // trial, which lets the story go on.
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 

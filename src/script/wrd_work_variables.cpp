@@ -5,9 +5,9 @@
 
 #include "kernel/log.h"
 #include "save/save_data.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "shell/trophy_manager.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "script/wrd_command_support.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 // The engine's four font slots. A font is a texture (the glyph atlas) whose
-// texture item carries a font block (text/font_block.h); a slot keeps the
+// texture item carries a font block (formats/font_block.h); a slot keeps the
 // texture, the checked view of its block and a constant-time index from code
 // points to glyph records. The game registers its fonts into the slots on the
 // window thread; every drawing thread reads them without a lock.
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/font_block.h"
 #include "kernel/logical_index.h"
-#include "text/font_block.h"
 
 namespace GX {
 class FileCap;

@@ -13,7 +13,7 @@
 // bars and progress line: game_font_sprite_bars.cpp.
 #include <cstdint>
 
-#include "text/font_block.h"
+#include "formats/font_block.h"
 
 class Kt2Texture;
 struct KtPassNode;

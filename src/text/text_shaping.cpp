@@ -1,8 +1,8 @@
 #include "text/text_shaping.h"
 
+#include "kernel/text_shaping_tables.h"
 #include "text/font.h"
 #include "text/text_entry.h"
-#include "text/text_shaping_tables.h"
 
 namespace {
 

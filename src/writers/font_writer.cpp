@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "text/font_block.h"
-#include "text/text_shaping_tables.h"
+#include "formats/font_block.h"
+#include "kernel/text_shaping_tables.h"
 #include "writers/bc_encoder.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"

@@ -5,7 +5,7 @@
 // data) and the atlas level as entry 1, and "<name>.srdv", the atlas pixels.
 // For q7tool and the sample game's data build.
 //
-// The font block is the one text/font_block.h reads, version 6: glyph records
+// The font block is the one formats/font_block.h reads, version 6: glyph records
 // in code-point order, the code-point bitmap with its prefix table, and the
 // extension tables (extra records, anchors, class table, anchor pairs), each
 // table 4-byte aligned and in that order, so that each table's size is the

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "script/wrd_opcodes.h"
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_opcodes.h"
+#include "script_vm/wrd_script_file.h"
 #include "writers/stx_writer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Writes story scripts (".wrd", read by script/wrd_script_file.h) from a text
+// Writes story scripts (".wrd", read by script_vm/wrd_script_file.h) from a text
 // form, and prints an image back in that form, for q7tool, tests and the
 // sample game's scripts.
 //
@@ -17,7 +17,7 @@
 //       SUB "c01/c01_000" lab_Top
 //   string "最初の行"            an in-file string (UTF-16LE in the image)
 //
-// - Mnemonics are those of script/wrd_opcodes.h ("Chk", "RTS", "X43", ...);
+// - Mnemonics are those of script_vm/wrd_opcodes.h ("Chk", "RTS", "X43", ...);
 //   "LAB NAME" and "LBN KEY" are the same as "label NAME" and "sublabel KEY".
 // - An argument is a bare word (anything but blanks, '"' and ';') or a quoted
 //   string (escapes \" \\ \n \t \r \xHH). At a raw-number position of the

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/font_block.h"
 #include "kernel/resource_block.h"
 #include "platform/bc_decoder.h"
 #include "resource/texture.h"
 #include "text/font.h"
-#include "text/font_block.h"
 #include "writers/srd_texture_writer.h"
 
 namespace {

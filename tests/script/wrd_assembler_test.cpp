@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "script/wrd_opcodes.h"
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_opcodes.h"
+#include "script_vm/wrd_script_file.h"
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
 #include "support/wrd_fixture.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "script/wrd_interpreter.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_interpreter.h"
 #include "support/wrd_fixture.h"
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "script/wrd_block_scans.h"
 #include "support/log_capture.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
@@ -66,7 +67,7 @@ TEST_F(WrdChoiceTest, TheScanStopsAtChkEndTheCapacityAndTheCodesEnd) {
     SCOPED_TRACE(c.name);
     Load(c.script, "1\tone\n");
     Point();
-    const int32_t count = interpreter_->ScanChoiceLabels(c.from);
+    const int32_t count = WrdScanChoiceLabels(*interpreter_, c.from);
     EXPECT_EQ(count, c.count);
     std::vector<std::string> labels = Labels(count);
     labels.resize(c.first.size());

@@ -16,8 +16,8 @@
 
 #include "save/save_data.h"
 #include "script/wrd_handler_table.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "support/wrd_fixture.h"
@@ -439,7 +439,7 @@ TEST_F(WrdFlowTest, WithoutARunEveryFlowCommandFailsCleanly) {
   WrdScriptFile file;
   ASSERT_TRUE(file.Open(image_.data(), image_.size()));
   WrdScriptManager::Destroy();
-  WrdInterpreter alone;
+  WrdInterpreter alone(WrdGameHandlerTable());
   alone.SetScript(&file);
   uint16_t pc = 0;
   WrdExecute(&alone, file.GetCode(), &pc);

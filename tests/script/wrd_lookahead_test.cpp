@@ -7,9 +7,9 @@
 #include <string>
 
 #include "script/wrd_lookahead.h"
-#include "script/wrd_interpreter.h"
-#include "script/wrd_opcodes.h"
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_interpreter.h"
+#include "script_vm/wrd_opcodes.h"
+#include "script_vm/wrd_script_file.h"
 #include "wrd_chara_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "save/save_skills.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_mode_commands.h"
-#include "script/wrd_opcodes.h"
+#include "script_vm/wrd_opcodes.h"
 #include "support/log_capture.h"
 #include "tables/resident_table_builder.h"
 #include "tables/trial_tables.h"

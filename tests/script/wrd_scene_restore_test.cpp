@@ -17,11 +17,11 @@
 #include "postprocess/fade_screen_manager.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_chara_commands.h"
-#include "script/wrd_interpreter.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
 #include "save/save_table_fixture.h"
+#include "script_vm/wrd_interpreter.h"
 #include "support/log_capture.h"
 #include "support/wrd_fixture.h"
 #include "tables/chapter_tables.h"
@@ -38,11 +38,11 @@
 #include "world/prog_world_manager.h"
 #include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"
+#include "wrd_quiet_sound_output.h"
 #include "wrd_test_fixture.h"
 #include "wrd_world_test_fixture.h"
 #include "writers/dat_writer.h"
 #include "writers/stx_writer.h"
-#include "wrd_quiet_sound_output.h"
 
 namespace {
 

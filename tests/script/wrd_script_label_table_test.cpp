@@ -1,4 +1,4 @@
-#include "script/wrd_script_label_table.h"
+#include "script_vm/wrd_script_label_table.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +36,6 @@ class WrdLabelTableTest : public WrdManagerTest {
   }
   Bytes bg_, chara_, wak_;
 };
-
-TEST(WrdLabelTableFiles, NameEachKind) {
-  EXPECT_STREQ(WrdLabelTableFileName(0), "bg_label.dat");
-  EXPECT_STREQ(WrdLabelTableFileName(14), "spw_label.dat");
-  EXPECT_STREQ(WrdLabelTableFileName(17), "sound_param_label.dat");
-  EXPECT_STREQ(WrdLabelTableFileName(18), "voice_label.dat");
-  EXPECT_EQ(WrdLabelTableFileName(19), nullptr);
-  EXPECT_EQ(WrdLabelTableFileName(-1), nullptr);
-}
 
 TEST_F(WrdLabelTableTest, LookupName) {
   struct Case {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "script/wrd_interpreter.h"
+#include "script_vm/wrd_interpreter.h"
 #include "support/wrd_fixture.h"
 #include "world/area_point.h"
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
-#include "world/obj_model.h"
 #include "world/lens_flare_manager.h"
+#include "world/obj_model.h"
 #include "world/prog_world_manager.h"
 #include "world/saiban_manager.h"
 #include "world/tansaku_manager.h"

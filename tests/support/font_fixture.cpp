@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "formats/font_block.h"
 #include "resource/texture.h"
 #include "text/font.h"
-#include "text/font_block.h"
 
 namespace q7test {
 namespace {

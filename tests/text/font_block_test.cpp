@@ -1,7 +1,7 @@
 // The font block reader and the glyph lookup of the engine font slots: the
 // constant-time index, the anchor matching of marks, and damaged blocks,
 // which are refused with a reason instead of being read past their bytes.
-#include "text/font_block.h"
+#include "formats/font_block.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "formats/font_block.h"
 #include "support/font_fixture.h"
 #include "support/temp_folder.h"
-#include "text/font_block.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text_shaping_tables.h"
 #include "support/font_fixture.h"
 #include "text/font.h"
 #include "text/text_entry.h"
-#include "text/text_shaping_tables.h"
 
 namespace {
 

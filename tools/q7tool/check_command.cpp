@@ -28,7 +28,7 @@
 #include "formats/awb_bank.h"
 #include "formats/hca_decoder.h"
 #include "formats/hca_header.h"
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_script_file.h"
 #include "tables/data_table.h"
 #include "tables/stx_table.h"
 #include "tool_archive_file.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/font_block.h"
 #include "kernel/resource_block.h"
 #include "resource/texture.h"
 #include "srd_item_text.h"
-#include "text/font_block.h"
 #include "tool_common.h"
 #include "writers/font_writer.h"
 #include "writers/srd_texture_writer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text/font_block.h"
+#include "formats/font_block.h"
 
 class Kt2Texture;
 

@@ -1,4 +1,4 @@
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_script_file.h"
 
 #include <cstring>
 

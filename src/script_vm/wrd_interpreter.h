@@ -26,7 +26,8 @@
 // ends and the caller sees the script finished.
 //
 // Handlers come from a table of 76 entries indexed by the opcode's low byte
-// (wrd_handler_table.h); each command file supplies its entries.
+// (wrd_machine_handlers.h), given when the interpreter is made: the game's
+// commands are the game's (script/), the machine knows none of them.
 //
 // Logic thread only. No allocation: every field is a fixed array.
 #include <cstddef>
@@ -34,7 +35,7 @@
 
 class WrdInterpreter;
 class WrdScriptFile;
-class WrdScriptManager;
+struct WrdHandlerTable;
 
 // A command handler: 1 go on, 0 end the run.
 using WrdHandler = int32_t (*)(WrdInterpreter* interpreter);
@@ -94,8 +95,11 @@ class WrdInterpreter {
   static constexpr int kChoiceTextBytes = 1024;
   static constexpr int kTraceLineSize = 256;
 
-  // The initial state, with the default handler table.
+  // The initial state, with the machine's own handler table (every command
+  // only consumes its arguments: WrdMachineHandlerTable).
   WrdInterpreter();
+  // The initial state, running `handlers` (copied).
+  explicit WrdInterpreter(const WrdHandlerTable& handlers);
   WrdInterpreter(const WrdInterpreter&) = delete;
   WrdInterpreter& operator=(const WrdInterpreter&) = delete;
 
@@ -182,24 +186,10 @@ class WrdInterpreter {
   // and that command's opcode word.
   uint16_t choice_block_end = 0;
   uint16_t choice_block_start = 0;
-  // The choice-label scan's labels and the positions after them.
+  // The block scans' labels and the positions after them (the game's block
+  // scans fill them: script/wrd_block_scans.h).
   const char* choice_label_names[kTableEntries] = {};
   uint32_t choice_label_positions[kTableEntries] = {};
-  // The choice block (wrd_choice_labels.cpp). The scan collects the markers
-  // (Chk and HUM) from `position` up to "ChkEnd" included, following a nested
-  // choice MOD to its sub-label; it stops at the 200 entries, at the code's
-  // end or at a marker it cannot read. Returns the entries collected.
-  int32_t ScanChoiceLabels(uint32_t position);
-  // The pick's jump: scans from *pc (which becomes the block end) with the
-  // code of the last run and moves *pc to the first entry that is the name,
-  // "ChkEls" or "ChkEnd" (4 bytes further for a name with "Choice"); no such
-  // entry leaves it. Returns *pc. (WrdScriptManager::JumpToChoiceLabel adds
-  // what the pick changes in the script state.)
-  uint16_t JumpToChoiceLabel(uint16_t* pc, const char* name);
-  // Exploration points at object n: the first MAP with "mapModePreload" in
-  // the branch labelled n + 100 (when it comes before "ChkEls" and "ChkEnd")
-  // names the stage to preload; null when none. The counter does not move.
-  const char* PreloadChoiceMap(int32_t object, uint16_t pc);
   // The block scans of the mode command.
   struct BlockScanLists {
     int32_t count = 0;
@@ -210,12 +200,6 @@ class WrdInterpreter {
     const char* second_names[kTableEntries] = {};
   };
   BlockScanLists block_scan;
-  // --- The escape game's block (wrd_escape_scan.cpp): from `position`, each
-  // marker's label, the text of the LOC and the voice of the VOI after it,
-  // up to "ChkEnd", which hands the three lists to the manager's exploration
-  // scene controller. Stops at the 200 entries and at the code's end. Returns
-  // the entries collected ("ChkEnd" included).
-  int32_t ScanEscapeEntries(uint32_t position, WrdScriptManager* manager);
   // Set by CAM, read and cleared by KNM; one per kinema view.
   uint8_t kinema_camera_flags[kViews] = {};
   // Frames KNM's move still holds LOC, PST and VIB; each run takes one off.
@@ -228,22 +212,8 @@ class WrdInterpreter {
   // The answer texts of a choice window.
   char choice_texts[kChoiceTexts][kChoiceTextBytes] = {};
 
-  // ===== The trial modes' block scans and the walk and code readers every
-  // block scan shares (wrd_block_scans.cpp)
-  // Both walk from `position` one command at a time, read only inside the
-  // code and take at most the 200 entries; they answer -1 when the block has
-  // no "ChkEnd" before the code's end or within those entries.
-  // The climax inference: the markers numbered 1000-2999 that a LOC follows
-  // become entries (label and text; "ChkTimeOut" and "ChkHeartZero" and
-  // other markers are passed over); at "ChkEnd" both lists go to the trial
-  // controller. Returns the entries taken.
-  int32_t ScanClimaxEntries(uint32_t position, WrdScriptManager* manager);
-  // The statements: each marker starts an entry whose POS gives its names and
-  // position pair, VOI its voice cue and LOC its text (also written to the
-  // backlog of the story line under the current speaker, which a CHN in the
-  // block sets). Every entry of the lists is cleared first. Returns the entries.
-  int32_t ScanStatements(uint32_t position, WrdScriptManager* manager);
-  // The forward walk every block scan makes (wrd_block_scans.cpp): from
+  // ===== The walk and code readers every block scan shares (wrd_block_walk.cpp)
+  // The forward walk every block scan makes: from
   // `position`, one command at a time (WrdSkipCommand's step), `visit(p, op)`
   // sees each command's position and its opcode's low byte (kNoOpcode for a
   // word that is none) and answers how the walk goes on. The walk never reads
@@ -268,10 +238,7 @@ class WrdInterpreter {
   uint16_t CodeWordAt(uint32_t position) const;
   // The parameter text of the argument word at `position` (null past the code or the table).
   const char* ParamTextAt(uint32_t position) const;
-  // The text of the LOC at `position` (the command after a marker): null when
-  // no LOC is there or its line has no text.
-  const char16_t* TextAfter(uint32_t position, const WrdScriptManager& manager) const;
-  // ===== end of the block scans
+  // ===== end of the block walk
   // ---- FDS (wrd_screen_commands.cpp): the colour change across its "out"
   // and "in" commands: 0 idle, 1 plain started, 2 2.5D started, 3 plain has
   // covered the screen, 4 2.5D has covered it, 5 plain returning. Not saved.

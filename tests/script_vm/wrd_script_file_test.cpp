@@ -1,6 +1,6 @@
 // The checked reader of story-script images: its lookups on images made by our
 // assembler, and the damaged images Open refuses.
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_script_file.h"
 
 #include <gtest/gtest.h>
 

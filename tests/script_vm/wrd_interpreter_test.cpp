@@ -3,7 +3,7 @@
 // slots), the hold countdown, the trace, the forward-scan skip and the faults
 // of a broken script, which end the run with an error instead of a read
 // outside the code.
-#include "script/wrd_interpreter.h"
+#include "script_vm/wrd_interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "script/wrd_handler_table.h"
-#include "script/wrd_opcodes.h"
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_opcodes.h"
+#include "script_vm/wrd_script_file.h"
 
 namespace {
 
@@ -79,7 +78,9 @@ struct TraceRecorder : WrdTraceSink {
   }
 };
 
-// One opened script with an interpreter tracing into a recorder.
+// One opened script with an interpreter tracing into a recorder. The
+// interpreter runs the machine's own table: the game's commands only consume
+// their arguments here (their own tests run them in a story run).
 struct Runner {
   std::vector<uint8_t> image;
   WrdScriptFile file;
@@ -94,17 +95,6 @@ struct Runner {
     EXPECT_TRUE(file.Open(image.data(), image.size(), &reason)) << reason;
     interpreter.SetScript(&file);
     interpreter.SetTraceSink(&trace);
-    // The interpreter alone: the flow, character, message, choice and world
-    // commands need a story run (their own tests), so here they keep their
-    // stand-ins.
-    const WrdHandlerList pending = WrdPendingCommandHandlers();
-    for (const WrdHandlerList& list :
-         {WrdFlowCommandHandlers(), WrdCharaCommandHandlers(), WrdMessageCommandHandlers(), WrdChoiceCommandHandlers(),
-          WrdSoundCommandHandlers(), WrdMapCommandHandlers(), WrdStageCommandHandlers()}) {
-      for (size_t i = 0; i < list.count; ++i) {
-        interpreter.SetHandler(list.entries[i].op, pending.entries[list.entries[i].op].handler);
-      }
-    }
   }
   uint16_t Run() { return WrdExecute(&interpreter, file.GetCode(), &pc); }
 };

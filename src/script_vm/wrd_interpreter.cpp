@@ -1,12 +1,12 @@
-#include "script/wrd_interpreter.h"
+#include "script_vm/wrd_interpreter.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "script/wrd_handler_table.h"
-#include "script/wrd_opcodes.h"
-#include "script/wrd_script_file.h"
+#include "script_vm/wrd_machine_handlers.h"
+#include "script_vm/wrd_opcodes.h"
+#include "script_vm/wrd_script_file.h"
 
 namespace {
 
@@ -106,9 +106,12 @@ uint16_t WrdExecute(WrdInterpreter* interpreter, const uint8_t* code, uint16_t* 
   return interpreter->Execute(code, pc);
 }
 
-WrdInterpreter::WrdInterpreter() {
+WrdInterpreter::WrdInterpreter() : WrdInterpreter(WrdMachineHandlerTable()) {}
+
+WrdInterpreter::WrdInterpreter(const WrdHandlerTable& handlers) {
+  static_assert(kOps == kWrdOpcodeCount, "one slot per opcode");
   for (uint32_t op = 0; op < kOps; ++op) {
-    slots_[op].handler = WrdGetDefaultHandler(op);
+    slots_[op].handler = handlers.handlers[op];
     slots_[op].number_mask = WrdGetOpcodeInfo(op)->number_mask;
     slots_[op].bytes = kWrdArgumentBytes[op];
   }

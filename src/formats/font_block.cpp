@@ -1,4 +1,4 @@
-#include "text/font_block.h"
+#include "formats/font_block.h"
 
 #include <cstdarg>
 #include <cstddef>

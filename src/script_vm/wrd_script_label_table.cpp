@@ -1,4 +1,4 @@
-#include "script/wrd_script_label_table.h"
+#include "script_vm/wrd_script_label_table.h"
 
 #include <cstring>
 

@@ -1,11 +1,6 @@
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_script_state.h"
 
 #include <cstring>
-
-#include "save/save_data.h"
-
-static_assert(sizeof(WrdScriptState) == SaveImage::kScriptStateSize);
-static_assert(kWrdStateFormatVersion == SaveImage::kFormatVersion);
 
 void WrdLoadState(const uint8_t* record, WrdScriptState* state) {
   if (record != nullptr && state != nullptr) std::memcpy(state, record, sizeof(WrdScriptState));
@@ -13,12 +8,6 @@ void WrdLoadState(const uint8_t* record, WrdScriptState* state) {
 
 void WrdStoreStateBytes(const WrdScriptState& state, uint8_t* record) {
   if (record != nullptr) std::memcpy(record, &state, sizeof(WrdScriptState));
-}
-
-void WrdResetState(WrdScriptState* state, int32_t kind) {
-  // The reset works on bytes (it serves the save image's raw records too);
-  // the struct is trivially copyable, so its bytes are its value.
-  if (state != nullptr) SaveData::InitScriptState(reinterpret_cast<uint8_t*>(state), kind);
 }
 
 bool WrdRecordGetFlag(const uint8_t* record, int32_t n) {

@@ -5,7 +5,7 @@
 // runs over the same index as the record's table it serves.
 #include <cstdint>
 
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_script_state.h"
 
 constexpr int32_t kWrdSpecialWorkCount = 64;  // numbers of the "spw" table
 

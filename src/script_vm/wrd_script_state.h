@@ -8,7 +8,7 @@
 // below, little-endian, and the gaps are written as zero.
 //
 // The reset of a record (kinds 0, 1, 2, negative) is the save image's own
-// operation, SaveData::InitScriptState; WrdResetState runs it on the struct.
+// operation; the game runs it on the struct (script/wrd_state_reset.h).
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -405,10 +405,6 @@ static_assert(offsetof(WrdScriptState, folder_number) == 38804);
 // A null source or destination does nothing.
 void WrdLoadState(const uint8_t* record, WrdScriptState* state);
 void WrdStoreStateBytes(const WrdScriptState& state, uint8_t* record);
-// SaveData::InitScriptState on the struct: 0 clears (keeping the state
-// number), 1 also keeps what both story lines share, 2 only stamps the
-// version and sets the resume marker, negative only stamps the version.
-void WrdResetState(WrdScriptState* state, int32_t kind);
 
 // Flags and the shared block of a record that is still raw bytes (the other
 // save-image record that StoreState touches).

@@ -4,8 +4,8 @@
 // goes on). Each is replaced when its command file adds its entries.
 #include <array>
 
-#include "script/wrd_handler_table.h"
-#include "script/wrd_opcodes.h"
+#include "script_vm/wrd_machine_handlers.h"
+#include "script_vm/wrd_opcodes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "script/wrd_opcodes.h"
+#include "script_vm/wrd_opcodes.h"
 
 namespace {
 

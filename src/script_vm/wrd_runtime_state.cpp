@@ -1,4 +1,4 @@
-#include "script/wrd_runtime_state.h"
+#include "script_vm/wrd_runtime_state.h"
 
 #include <cstring>
 
