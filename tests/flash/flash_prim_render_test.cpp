@@ -27,7 +27,7 @@
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/module.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "resource/resource_install.h"
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"

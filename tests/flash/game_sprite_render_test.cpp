@@ -22,7 +22,7 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/module.h"
 #include "kernel/task_server.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "resource/resource_install.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"

@@ -23,7 +23,7 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/module.h"
 #include "kernel/string_hash.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "resource/resource_install.h"
 #include "support/golden_image.h"
 #include "support/scoped_engine_globals.h"

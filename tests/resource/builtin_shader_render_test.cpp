@@ -22,7 +22,7 @@
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/module.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
 #include "resource/resource_install.h"

@@ -15,6 +15,7 @@
 #include "graphics/graphic_server.h"
 #include "kernel/module.h"
 #include "kernel/string_hash.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_shader_module.h"
 #include "platform/window.h"
 #include "resource/builtin_shader_blocks.h"

@@ -24,7 +24,7 @@
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/module.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_install.h"
 #include "resource/shader_parameter_manager.h"

@@ -24,7 +24,7 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
 #include "kernel/module.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "resource/resource_install.h"
 #include "resource/texture.h"
 #include "support/golden_image.h"

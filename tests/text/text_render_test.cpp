@@ -16,7 +16,7 @@
 
 #include "graphics/graphics_install.h"
 #include "kernel/module.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "resource/resource_install.h"
 #include "support/golden_image.h"
 #include "support/scoped_engine_globals.h"
