@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "gpu_empty_drawing_context.h"
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "gpu_empty_drawing_context.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // A GPU context base whose drawing calls do nothing: the benchmarks' stand-ins
 // (an empty context as the floor of a virtual call, a deferred context of
 // another design) derive from it and write only the calls they compare.
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace q7bench {
 

@@ -22,6 +22,7 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
 #include "kernel/module.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/window.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_install.h"

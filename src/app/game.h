@@ -24,7 +24,7 @@
 
 #include "kernel/game.h"
 #include "kernel/game_server.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 
 class GameServer;
 class KtTaskRoot;

@@ -4,6 +4,7 @@
 
 #include "graphics/graphic_server.h"
 #include "graphics/video_resource_manager.h"
+#include "platform/gpu/gpu_context.h"
 
 // ---------------------------------------------------------------------------
 // The server

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_objects.h"
 
 class KtD3DDeviceChild;
 class KtD3DResourceBuffer;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 
 class KtDrawBoundState {
  public:

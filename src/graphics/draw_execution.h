@@ -21,7 +21,7 @@
 
 #include "graphics/draw_bound_state.h"
 #include "graphics/render_state.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_objects.h"
 
 class KtDynamicPacket;
 

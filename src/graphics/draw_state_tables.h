@@ -4,7 +4,7 @@
 // layer's descriptions. Codes outside a table take the field's default.
 #include <cstdint>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "graphics/render_state.h"
 
 platform::GpuComparison KtDrawCompare(uint32_t code);        // 0 never .. 7 always

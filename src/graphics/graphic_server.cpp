@@ -15,6 +15,7 @@
 #include "kernel/game_server.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/png.h"
 #include "platform/virtual_memory.h"
 #include "platform/window.h"
@@ -291,7 +292,6 @@ bool KtGraphicServer::_CreateDevice(int32_t adapter) {
   desc.width = static_cast<uint32_t>(buffer_width_ > 0 ? buffer_width_ : 0);
   desc.height = static_cast<uint32_t>(buffer_height_ > 0 ? buffer_height_ : 0);
   desc.format = back_buffer_format_;
-  desc.buffer_count = 2;
   if (device_) swap_chain_ = device_->CreateSwapChain(desc);
   if (!device_ || !swap_chain_) {
     // Device and swap chain are made by one call on the system the engine was written for.
@@ -405,6 +405,12 @@ void KtGraphicServer::GetSwapChainBufferSize(int32_t* width, int32_t* height) {
   *width = swap_chain_ ? buffer_width_ : 0;
   *height = swap_chain_ ? buffer_height_ : 0;
 }
+
+platform::GpuContext* KtGraphicServer::GetImmediateContext() {
+  return device_ ? device_->GetImmediateContext() : nullptr;
+}
+
+bool KtGraphicServer::PresentsToSurface() const { return swap_chain_ && swap_chain_->HasSurface(); }
 
 bool KtGraphicServer::IsExclusiveFullScreen() { return swap_chain_ && swap_chain_->GetFullscreenState(); }
 

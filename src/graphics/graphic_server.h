@@ -23,7 +23,7 @@
 
 #include "kernel/engine_servers.h"
 #include "kernel/weak_singleton.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_objects.h"
 #include "platform/window.h"
 
 struct KtGameServerParameters;
@@ -148,12 +148,12 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
 
   // The GPU objects (null while the device is missing after a failed restore).
   platform::GpuDevice* GetDevice() { return device_.get(); }
-  platform::GpuContext* GetImmediateContext() { return device_ ? device_->GetImmediateContext() : nullptr; }
+  platform::GpuContext* GetImmediateContext();
   platform::GpuContext* GetDeferredContext() { return deferred_.get(); }
   platform::GpuSwapChain* GetSwapChain() { return swap_chain_.get(); }
   platform::GpuBackendKind GetBackendKind() const { return backend_; }
   // True when frames reach the window through a swap chain on its surface.
-  bool PresentsToSurface() const { return swap_chain_ && swap_chain_->HasSurface(); }
+  bool PresentsToSurface() const;
   const KtGraphicServerSettings& settings() const { return settings_; }
   int32_t GetRenderWidth() const { return render_width_; }
   int32_t GetRenderHeight() const { return render_height_; }

@@ -11,6 +11,7 @@
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
 #include "kernel/window_command_poster.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace {
 

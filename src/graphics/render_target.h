@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 
 class KtD3DResourceTexture2D;
 class KtD3DResourceShaderResourceView;

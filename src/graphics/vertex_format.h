@@ -7,7 +7,7 @@
 // 42-44 unorm32, 45 one 4-byte component, 46 colour (four unorm8).
 #include <cstdint>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 
 constexpr int32_t kKtVertexFormatCount = 47;
 

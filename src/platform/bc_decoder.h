@@ -3,7 +3,7 @@
 // that cannot sample those formats themselves.
 #include <cstdint>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 
 namespace platform {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "resource/texture.h"
 #include "graphics/d3d_resource.h"
+#include "platform/gpu/gpu_context.h"
+#include "resource/texture.h"
 
 namespace {
 

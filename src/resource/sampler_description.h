@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_objects.h"
 
 class Kt2Texture;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/d3d_resource.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "kernel/thread.h"
 #include "media/pad_input_manager.h"
 #include "model_components/game_render_manager.h"
+#include "platform/gpu/gpu_context.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/language_selection.h"

@@ -14,6 +14,7 @@
 #include "graphics/graphic_server.h"
 #include "graphics/render_target.h"
 #include "kernel/game_server.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/window.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "graphics/graphic_server.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
+#include "platform/gpu/gpu_context.h"
 #include "support/golden_image.h"
 #include "support/small_graphic_server.h"
 

@@ -19,6 +19,7 @@
 #include "kernel/game_server.h"
 #include "kernel/heap.h"
 #include "kernel/string_hash.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/png.h"
 #include "platform/window.h"
 

@@ -21,7 +21,7 @@
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/window_command_poster.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 #include "support/holding_poster.h"
 #include "support/log_capture.h"
 #include "support/single_view_draw_host.h"

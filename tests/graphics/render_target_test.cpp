@@ -11,6 +11,7 @@
 #include "graphics/d3d_resource.h"
 #include "graphics/graphic_server.h"
 #include "graphics/video_resource_manager.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/window.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "kernel/engine_math.h"
 #include "kernel/matrix_functions.h"
 #include "model_components/sea_stage.h"
+#include "platform/gpu/gpu_context.h"
 #include "resource/shader_parameter_manager.h"
 #include "support/log_capture.h"
 #include "support/scoped_engine_globals.h"

@@ -17,7 +17,7 @@
 
 #include "color_ps.h"
 #include "draw_vs.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace platform {
 namespace {

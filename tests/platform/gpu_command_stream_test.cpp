@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_context_state.h"
 
 namespace platform {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "layout_test_vs.h"
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_shader_module.h"
 #include "platform/gpu/gpu_trace_line.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/bc_decoder.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace platform {
 namespace {

@@ -13,7 +13,7 @@
 #include "draw_vs.h"
 #include "fill_cs.h"
 #include "instanced_vs.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 #include "support/pixel_grid.h"
 #include "texture_ps.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace platform {
 namespace {

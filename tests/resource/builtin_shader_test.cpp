@@ -14,6 +14,7 @@
 
 #include "kernel/module.h"
 #include "kernel/string_hash.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_shader_module.h"
 #include "platform/window.h"
 #include "resource/builtin_shader_blocks.h"

@@ -25,6 +25,8 @@
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
+#include "kernel/module.h"
+#include "platform/gpu/gpu_context.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
 #include "resource/resource_factory.h"

@@ -21,7 +21,7 @@
 #include "graphics/render_target.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/dynamic_packet.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "resource/game_shader_set.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"

@@ -24,7 +24,7 @@
 #include "graphics/d3d_resource.h"
 #include "graphics/graphic_server.h"
 #include "kernel/string_hash.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/png.h"
 #include "platform/window.h"
 #include "srd_test_support.h"

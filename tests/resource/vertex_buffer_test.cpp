@@ -15,6 +15,7 @@
 #include "graphics/d3d_resource.h"
 #include "graphics/vertex_declaration.h"
 #include "kernel/heap.h"
+#include "platform/gpu/gpu_context.h"
 #include "srd_test_support.h"
 #include "support/log_capture.h"
 #include "support/small_graphic_server.h"

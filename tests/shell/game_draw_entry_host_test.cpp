@@ -21,6 +21,7 @@
 #include "kernel/task.h"
 #include "kernel/task_server.h"
 #include "model_components/game_render_manager.h"
+#include "platform/gpu/gpu_context.h"
 #include "postprocess/postprocess_server.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_server.h"

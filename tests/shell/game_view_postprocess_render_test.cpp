@@ -20,6 +20,7 @@
 #include "graphics/render_target.h"
 #include "kernel/engine_services.h"
 #include "kernel/thread.h"
+#include "platform/gpu/gpu_context.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
 #include "resource/resource_install.h"

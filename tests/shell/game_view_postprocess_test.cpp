@@ -19,6 +19,7 @@
 #include "graphics/render_target.h"
 #include "kernel/engine_services.h"
 #include "kernel/thread.h"
+#include "platform/gpu/gpu_context.h"
 #include "postprocess/postprocess_anime.h"
 #include "postprocess/postprocess_effect.h"
 #include "postprocess/postprocess_fxaa.h"

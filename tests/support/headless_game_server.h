@@ -9,7 +9,7 @@
 #include "graphics/graphic_server.h"
 #include "graphics/render_service.h"
 #include "kernel/engine_servers.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "platform/window.h"
 #include "postprocess/postprocess_install.h"
 #include "postprocess/postprocess_server.h"

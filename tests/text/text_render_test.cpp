@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
+#include "graphics/graphics_install.h"
+#include "kernel/module.h"
+#include "platform/gpu/gpu_descs.h"
+#include "resource/resource_install.h"
 #include "support/golden_image.h"
 #include "support/pixel_grid.h"
 #include "support/render_engine.h"

@@ -30,7 +30,7 @@
 #include "graphics/graphic_server.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/png.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"

@@ -8,7 +8,6 @@
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
-#include "platform/gpu/gpu.h"
 #include "text/text_print.h"
 
 namespace {

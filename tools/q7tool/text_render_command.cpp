@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "graphics/graphic_server.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "platform/png.h"
 #include "text/font.h"
 #include "text_picture.h"

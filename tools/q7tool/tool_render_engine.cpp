@@ -8,6 +8,7 @@
 #include "graphics/graphics_install.h"
 #include "kernel/error_report.h"
 #include "kernel/module.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/window.h"
 #include "resource/resource_install.h"
 #include "text/font.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 
 class KtGraphicServer;
 struct KtModule;

@@ -1,7 +1,7 @@
 // The backend-independent parts of the GPU layer: formats, backend choice,
 // the pixel stage's bindings, the window side of swap chains
 // and the call record of the null backend.
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -229,6 +229,17 @@ bool GpuSwapChainWindow::ClientSize(uint32_t* width, uint32_t* height) {
   *width = r.Width() > 0 ? static_cast<uint32_t>(r.Width()) : 0;
   *height = r.Height() > 0 ? static_cast<uint32_t>(r.Height()) : 0;
   return true;
+}
+
+void GpuSwapChainWindow::ApplyDefaults(GpuSwapChainDesc* desc) {
+  if (desc->width == 0 || desc->height == 0) {
+    uint32_t w = 0, h = 0;
+    if (ClientSize(&w, &h)) {
+      if (desc->width == 0) desc->width = w;
+      if (desc->height == 0) desc->height = h;
+    }
+  }
+  if (desc->buffer_count == 0) desc->buffer_count = kGpuSwapChainBufferCount;
 }
 
 GpuTextureDesc GpuBackBufferDesc(const GpuSwapChainDesc& desc) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_deferred_context.h"
 
 namespace platform {
@@ -67,6 +67,10 @@ class GpuSwapChainWindow {
   bool IsOccluded();
   // The window's client size; false without a window.
   bool ClientSize(uint32_t* width, uint32_t* height);
+  // A new swap chain's description with its defaults filled in, the same for
+  // every backend: a width or height of 0 takes the window's client size, a
+  // count of 0 kGpuSwapChainBufferCount.
+  void ApplyDefaults(GpuSwapChainDesc* desc);
   // A ResizeBuffers request applied to a swap chain's description: a count of
   // 0 and an unknown format keep theirs, a width or height of 0 takes the
   // window's client size.

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/gpu/gpu_context.h"
+
 namespace platform {
 
 namespace {

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_objects.h"
 
 namespace platform {
 

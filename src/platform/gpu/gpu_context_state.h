@@ -6,8 +6,8 @@
 // Not for code outside the GPU layer.
 #include <cstdint>
 
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_object_validation.h"
+#include "platform/gpu/gpu_objects.h"
 
 namespace platform {
 

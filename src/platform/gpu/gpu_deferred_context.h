@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_command_stream.h"
+#include "platform/gpu/gpu_context.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_descs.h"
 #include "platform/gpu/gpu_shader_module.h"
 
 namespace platform {

@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
 #include "platform/gpu/gpu_object_validation.h"
+#include "platform/gpu/gpu_objects.h"
 
 namespace platform {
 

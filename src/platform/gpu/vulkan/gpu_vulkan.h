@@ -24,8 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_backend.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_shader_module.h"
 
 namespace platform {

@@ -77,14 +77,7 @@ VulkanSwapChain::~VulkanSwapChain() {
 }
 
 bool VulkanSwapChain::Init() {
-  if (desc_.width == 0 || desc_.height == 0) {
-    uint32_t w = 0, h = 0;
-    if (window_.ClientSize(&w, &h)) {
-      if (desc_.width == 0) desc_.width = w;
-      if (desc_.height == 0) desc_.height = h;
-    }
-  }
-  if (desc_.buffer_count == 0) desc_.buffer_count = 2;
+  window_.ApplyDefaults(&desc_);
   if (!MakeBuffer()) return false;
 
   Window* window = window_.window();
