@@ -11,7 +11,7 @@
 
 #include "graphics/draw_execution.h"
 #include "graphics/render_state.h"
-#include "platform/gpu/gpu.h"
+#include "platform/gpu/gpu_objects.h"
 
 // A shader item: device shaders, a constant buffer and its constants. Constant
 // i has the registry index indexes[i]; constants 0 and 1 go to offsets[i] with
