@@ -6,6 +6,7 @@
 
 #include "files/cmp_codecs.h"
 #include "files/file_system_glue.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "kernel/job.h"
 #include "kernel/log.h"
@@ -44,14 +45,6 @@ enum ChainState : int32_t {
   kChainClose = 9,
   kChainClosed = 10,
 };
-
-uint32_t ReadBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 bool Expand(KtFile* file, int64_t output, const uint8_t* block, int64_t expanded, int64_t length, uint8_t* work,
             int64_t workSize) {

@@ -6,6 +6,7 @@
 
 #include "adventure/chapter6_menu.h"
 #include "casino/safe_dial_game.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "kernel/resource_block.h"
 #include "script/wrd_adv_scene_controller.h"
@@ -38,8 +39,8 @@ constexpr int32_t kFirstCollected = 6, kLastCollected = 37, kNotCollected = 21;
 constexpr int32_t kCollectionSwitch = 42, kCollectionGate = 44, kCollectionPrize = 45;
 constexpr int32_t kSafeTimeOutJump = 3;
 
-int32_t ReadU16(const uint8_t* p) { return Kt2ResourceBlock::ReadU16(p); }
-int32_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(Kt2ResourceBlock::ReadU16(p)); }
+int32_t ReadU16(const uint8_t* p) { return ReadLe16(p); }
+int32_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadLe16(p)); }
 
 ObjModel* FindObject(int32_t object) {
   ObjModelManager* objects = ObjModelManager::GetInstance();

@@ -66,11 +66,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     const int32_t to = info.AddChunk({0xAA, 0xBB, 0xCC, 0xDD});
     info.AddRelocation(from, 0, to, 2);
     info.AddRelocation(from, 8, from, 0);
-    writer.AddItem("$VTX", {1, 2, 3, 4}, info);
-    SrdBlock wrapper("$WRP", {5});
-    wrapper.AddChild(writer.MakeItem("$VTX", {}, SrdInfo("wrapped")));
+    writer.AddItem(kKt2TagVertexBuffer, {1, 2, 3, 4}, info);
+    SrdBlock wrapper(Kt2Tag("$WRP"), {5});
+    wrapper.AddChild(writer.MakeItem(kKt2TagVertexBuffer, {}, SrdInfo("wrapped")));
     writer.AddBlock(std::move(wrapper));
-    writer.AddItem("$VTX", {}, SrdInfo("floor"));  // equal name: the later wins
+    writer.AddItem(kKt2TagVertexBuffer, {}, SrdInfo("floor"));  // equal name: the later wins
     EXPECT_TRUE(AddSrdVertexBuffer(&writer, Quad(SrdBase::kSrdv), &error)) << error;
     seeds.emplace_back("vertex_buffers.bin", Frame(q7test::Finish(writer)));
   }
@@ -84,11 +84,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds() {
     shader.constants = {{"_kt_color", "PRIMITIVE_COLOR", 0, 16, 4, 1}};
     shader.textures = {{"_samp0", "TEXTURE0", "", 0, 2, 255}};
     EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
-    shader.tag = "$PSD";
+    shader.tag = kKt2TagPixelShader;
     shader.name = "ps";
     shader.byte_code = q7test::DxbcConstantColourPixelShader();
     EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
-    shader.tag = "$CSD";
+    shader.tag = kKt2TagComputeShader;
     shader.name = "cs";
     shader.byte_code = q7test::DxbcStoreComputeShader();
     EXPECT_TRUE(AddSrdShader(&writer, shader, &error)) << error;
@@ -143,14 +143,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds() {
   std::vector<uint8_t> image;
   EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
   seed("vertex_shader.bin", 0, image);
-  shader.tag = "$PSD";
+  shader.tag = kKt2TagPixelShader;
   shader.name = "ps";
   shader.byte_code = q7test::DxbcConstantColourPixelShader();
   shader.extension = false;
   shader.textures = {{"samp", "TEXUNIT0", "", 0, 2, 255}, {"bump", "TEXUNIT1", "normal", 1, 2, 1}};
   EXPECT_TRUE(WriteSrdShaderImage(shader, &image, &error)) << error;
   seed("pixel_shader_dxbc.bin", 1, image);
-  shader.tag = "$CSD";
+  shader.tag = kKt2TagComputeShader;
   shader.name = "cs";
   shader.byte_code = q7test::DxbcStoreComputeShader();
   shader.constants.clear();
