@@ -23,7 +23,7 @@ constexpr size_t kTargetSize = 1 << 20;
 
 FlashTag Place2(uint16_t depth, std::mt19937* random, bool character, uint8_t kind, uint16_t id) {
   FlashTag tag;
-  tag.code = kFlashTagPlaceObject2;
+  tag.code = flash_format::kTagPlaceObject2;
   tag.depth = depth;
   tag.has_character = character;
   tag.kind = kind;
@@ -75,18 +75,18 @@ std::vector<uint8_t> MakeMovie() {
         if (f % 10 == 0) frame.label = "fl_part_" + std::to_string(f / 10);
         for (uint16_t d = 1; d <= 6; ++d) {
           const bool place = f == 0;
-          frame.tags.push_back(Place2(d, &random, place, d % 2 == 0 ? kFlashKindText : kFlashKindShape,
+          frame.tags.push_back(Place2(d, &random, place, d % 2 == 0 ? flash_format::kKindText : flash_format::kKindShape,
                                       uint16_t(random() % (d % 2 == 0 ? 200 : 300))));
         }
         if (f % 10 == 9) {
           FlashTag actions;
-          actions.code = kFlashTagDoAction;
+          actions.code = flash_format::kTagDoAction;
           FlashAction go;
-          go.code = kFlashActionGoToLabel;
+          go.code = flash_format::kActionGotoLabel;
           go.text = "fl_part_" + std::to_string(f / 10);
           actions.actions = {go};
           FlashAction stop;
-          stop.code = kFlashActionStop;
+          stop.code = flash_format::kActionStop;
           actions.actions.push_back(stop);
           frame.tags.push_back(actions);
         }
@@ -101,7 +101,7 @@ std::vector<uint8_t> MakeMovie() {
       FlashFrame frame;
       frame.label = f == 0 ? "fl_in" : f == 3 ? "fl_wait" : "";
       for (uint16_t d = 1; d <= 64 && d <= movie.sprites.size(); ++d) {
-        frame.tags.push_back(Place2(d, &random, f == 0, kFlashKindSprite, uint16_t(movie.sprites[d - 1].header.id)));
+        frame.tags.push_back(Place2(d, &random, f == 0, flash_format::kKindSprite, uint16_t(movie.sprites[d - 1].header.id)));
       }
       main.frames.push_back(std::move(frame));
     }

@@ -40,7 +40,7 @@ const std::vector<uint8_t>& Container() {
       info.AddAttribute("Stride", {32, 0, 0, 0}, version);
       SrdData record;
       record.U32(uint32_t(i)).U32(32).U32(0).U32(0);
-      writer.AddItem("$VTX", record.Take(), info);
+      writer.AddItem(kKt2TagVertexBuffer, record.Take(), info);
     }
     SrdImages images;
     std::string error;

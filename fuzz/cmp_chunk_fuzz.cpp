@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/cmp_codecs.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -37,25 +38,21 @@ const Codec kCodecs[] = {
     {Cl2Decode, Cl2Encode, Cl2EstimateSize}, {Ch0Decode, Ch0Encode, Ch0EstimateSize},
 };
 
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 void CheckGuard(const std::vector<uint8_t>& buffer, size_t from) {
   for (size_t i = from; i < buffer.size(); ++i) Check(buffer[i] == kGuard);
 }
 
 void FuzzChunk(const uint8_t* data, size_t size) {
   size_t capacity = kMaxOutput;
-  if (size >= 8 && Be32(data + 4) < capacity) capacity = Be32(data + 4);
-  const size_t workCapacity = size >= 16 && Be32(data + 12) < kMaxOutput ? Be32(data + 12) : kMaxOutput;
+  if (size >= 8 && ReadBe32(data + 4) < capacity) capacity = ReadBe32(data + 4);
+  const size_t workCapacity = size >= 16 && ReadBe32(data + 12) < kMaxOutput ? ReadBe32(data + 12) : kMaxOutput;
   std::vector<uint8_t> direct(capacity + kGuardSize, kGuard);
   std::vector<uint8_t> work(workCapacity + kGuardSize, kGuard);
   const int32_t viaTag = CmpDecodeChunk(direct.data(), capacity, work.data(), workCapacity, data, size);
   CheckGuard(direct, capacity);
   CheckGuard(work, workCapacity);
   Check(viaTag == 0 || viaTag == 1);
-  if (viaTag == 1) Check(size >= 16 && Be32(data + 4) == capacity);
+  if (viaTag == 1) Check(size >= 16 && ReadBe32(data + 4) == capacity);
   for (const Codec& codec : kCodecs) {
     std::vector<uint8_t> out(capacity + kGuardSize, kGuard);
     const int32_t result = codec.decode(out.data(), capacity, data, size);

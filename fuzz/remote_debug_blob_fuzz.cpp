@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/byte_order.h"
 #include "kernel/debug/byte_buffer.h"
 #include "kernel/debug/remote_debug_data.h"
 #include "kernel/debug/split_string.h"
@@ -17,10 +18,6 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-uint32_t LoadBig32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 void FuzzBlob(const std::vector<uint8_t>& bytes) {
@@ -36,7 +33,7 @@ void FuzzBlob(const std::vector<uint8_t>& bytes) {
   for (int32_t i = 0; i < count; ++i) {
     int32_t length = -1;
     const uint8_t* item = data.GetItem(i, &length);
-    Check(item != nullptr && uint32_t(length) == LoadBig32(&bytes[size_t(4 + 4 * i)]));
+    Check(item != nullptr && uint32_t(length) == ReadBe32(&bytes[size_t(4 + 4 * i)]));
     Check(offset + length <= size);
     Check(length == 0 || std::memcmp(item, &bytes[size_t(offset)], size_t(length)) == 0);
     offset += length;
@@ -53,7 +50,7 @@ void FuzzBlob(const std::vector<uint8_t>& bytes) {
     int32_t length = 0;
     const uint8_t* item = data.GetItem(i, &length);
     Check(rebuilt.AddItem(item, length));
-    Check(rebuilt.GetItemInt(i) == (length >= 4 ? int32_t(LoadBig32(item)) : 0));
+    Check(rebuilt.GetItemInt(i) == (length >= 4 ? int32_t(ReadBe32(item)) : 0));
   }
   Check(rebuilt.GetBlobSize() == int32_t(offset) &&
         std::memcmp(rebuilt.GetBlob(), expected.data(), expected.size()) == 0);

@@ -15,6 +15,7 @@
 #include "graphics/d3d_resource.h"
 #include "graphics/vertex_declaration.h"
 #include "graphics/vertex_format.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
 #include "resource/vertex_buffer.h"
@@ -36,8 +37,6 @@ struct Images {
     return false;
   }
 };
-
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 void CheckItem(const Kt2VertexBuffer& vb, const Images& images) {
   Check(vb.GetElementCount() > 0 && vb.GetStreamCount() > 0 && vb.GetStreamCount() <= Kt2VertexBuffer::kMaxStreams);
@@ -67,7 +66,7 @@ void CheckItem(const Kt2VertexBuffer& vb, const Images& images) {
       Check(images.Inside(r.data[which], r.size[which]) && r.count[which] * (wide ? 4u : 2u) == r.size[which]);
       for (uint32_t k = 0; k < r.count[which]; ++k) {
         const uint8_t* p = r.data[which] + k * (wide ? 4 : 2);
-        const uint32_t index = wide ? Read32(p) : uint32_t(p[0] | p[1] << 8);
+        const uint32_t index = wide ? ReadLe32(p) : uint32_t(ReadLe16(p));
         Check(index < vb.GetVertexCount() || index == (wide ? 0xFFFFFFFFu : 0xFFFFu));
       }
     }
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   if (size < 8) return 0;
-  const uint64_t srdi_size = Read32(data), srdv_size = Read32(data + 4);
+  const uint64_t srdi_size = ReadLe32(data), srdv_size = ReadLe32(data + 4);
   if (srdi_size + srdv_size > size - 8) return 0;
   const size_t image_size = size - 8 - srdi_size - srdv_size;
   Images images;

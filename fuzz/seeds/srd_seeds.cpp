@@ -69,11 +69,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds(SeedWriter& out)
     const int32_t to = info.AddChunk({0xAA, 0xBB, 0xCC, 0xDD});
     info.AddRelocation(from, 0, to, 2);
     info.AddRelocation(from, 8, from, 0);
-    writer.AddItem("$VTX", {1, 2, 3, 4}, info);
-    SrdBlock wrapper("$WRP", {5});
-    wrapper.AddChild(writer.MakeItem("$VTX", {}, SrdInfo("wrapped")));
+    writer.AddItem(kKt2TagVertexBuffer, {1, 2, 3, 4}, info);
+    SrdBlock wrapper(Kt2Tag("$WRP"), {5});
+    wrapper.AddChild(writer.MakeItem(kKt2TagVertexBuffer, {}, SrdInfo("wrapped")));
     writer.AddBlock(std::move(wrapper));
-    writer.AddItem("$VTX", {}, SrdInfo("floor"));  // equal name: the later wins
+    writer.AddItem(kKt2TagVertexBuffer, {}, SrdInfo("floor"));  // equal name: the later wins
     out.Check(AddSrdVertexBuffer(&writer, Quad(SrdBase::kSrdv), &error), "AddSrdVertexBuffer", error);
     seeds.emplace_back("vertex_buffers.bin", Frame(Finish(out, writer)));
   }
@@ -87,11 +87,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seeds(SeedWriter& out)
     shader.constants = {{"_kt_color", "PRIMITIVE_COLOR", 0, 16, 4, 1}};
     shader.textures = {{"_samp0", "TEXTURE0", "", 0, 2, 255}};
     out.Check(AddSrdShader(&writer, shader, &error), "AddSrdShader", error);
-    shader.tag = "$PSD";
+    shader.tag = kKt2TagPixelShader;
     shader.name = "ps";
     shader.byte_code = q7test::DxbcConstantColourPixelShader();
     out.Check(AddSrdShader(&writer, shader, &error), "AddSrdShader", error);
-    shader.tag = "$CSD";
+    shader.tag = kKt2TagComputeShader;
     shader.name = "cs";
     shader.byte_code = q7test::DxbcStoreComputeShader();
     out.Check(AddSrdShader(&writer, shader, &error), "AddSrdShader", error);
@@ -149,14 +149,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ShaderBlockSeeds(SeedW
   std::vector<uint8_t> image;
   out.Check(WriteSrdShaderImage(shader, &image, &error), "WriteSrdShaderImage", error);
   seed("vertex_shader.bin", 0, image);
-  shader.tag = "$PSD";
+  shader.tag = kKt2TagPixelShader;
   shader.name = "ps";
   shader.byte_code = q7test::DxbcConstantColourPixelShader();
   shader.extension = false;
   shader.textures = {{"samp", "TEXUNIT0", "", 0, 2, 255}, {"bump", "TEXUNIT1", "normal", 1, 2, 1}};
   out.Check(WriteSrdShaderImage(shader, &image, &error), "WriteSrdShaderImage", error);
   seed("pixel_shader_dxbc.bin", 1, image);
-  shader.tag = "$CSD";
+  shader.tag = kKt2TagComputeShader;
   shader.name = "cs";
   shader.byte_code = q7test::DxbcStoreComputeShader();
   shader.constants.clear();

@@ -4,18 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/byte_order.h"
+
 namespace {
-
-uint32_t ReadBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-void WriteBe32(uint8_t* p, uint32_t value) {
-  p[0] = uint8_t(value >> 24);
-  p[1] = uint8_t(value >> 16);
-  p[2] = uint8_t(value >> 8);
-  p[3] = uint8_t(value);
-}
 
 void WriteChunkHeader(uint8_t* out, const char* tag, size_t n, size_t length, uint32_t field) {
   std::memcpy(out, tag, 4);
@@ -470,7 +461,7 @@ int32_t Ch0Decode(uint8_t* out, size_t capacity, const uint8_t* chunk, size_t ch
   const uint8_t* table = chunk + kCmpChunkHeaderSize;
   for (uint32_t e = 0; e < entries; ++e) {
     const uint8_t* w = table + 4 * e;
-    const uint32_t word = uint32_t(w[0]) | (uint32_t(w[1]) << 8) | (uint32_t(w[2]) << 16) | (uint32_t(w[3]) << 24);
+    const uint32_t word = ReadLe32(w);
     const uint32_t code = word & 0x7FFFF;
     const int32_t bits = int32_t((word >> 19) & 31);
     const int32_t value = int32_t(word >> 24);

@@ -3,29 +3,12 @@
 #include <cstring>
 
 #include "files/cmp_codecs.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
 constexpr size_t kRecordSize = 16;
 constexpr uint32_t kMaxField = 0xFFFFFFFFu;
-
-uint32_t ReadBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint32_t ReadBe16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
-
-void WriteBe32(uint8_t* p, uint32_t value) {
-  p[0] = uint8_t(value >> 24);
-  p[1] = uint8_t(value >> 16);
-  p[2] = uint8_t(value >> 8);
-  p[3] = uint8_t(value);
-}
-
-void WriteBe16(uint8_t* p, uint32_t value) {
-  p[0] = uint8_t(value >> 8);
-  p[1] = uint8_t(value);
-}
 
 bool IsContainer(const uint8_t* container, size_t containerSize) {
   return container != nullptr && containerSize >= kCmpHeaderSize && std::memcmp(container, "$CMP", 4) == 0;

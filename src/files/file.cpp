@@ -6,19 +6,12 @@
 
 #include "files/file_server.h"
 #include "files/file_system_glue.h"
+#include "kernel/byte_order.h"
 #include "kernel/deferred_release.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
 
 namespace {
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint32_t ReadBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 bool TopBitsClear(const uint8_t* p) { return ((p[0] | p[1] | p[2] | p[3]) & 0x80) == 0; }
 

@@ -6,6 +6,8 @@
 
 #include "files/file_server_load_thread.h"
 #include "files/file_system_glue.h"
+#include "kernel/heap.h"
+#include "kernel/job.h"
 #include "kernel/log.h"
 #include "platform/thread.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/cmp_codecs.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "kernel/job.h"
 #include "kernel/log.h"
@@ -16,14 +17,6 @@ constexpr int64_t kChunkBufferSize = int64_t(_ktFileServerLoadThread::kChunkSect
 // Room for the largest block (files/cmp_codecs.h) and for its expansion work.
 constexpr int64_t kWorkSize = (int64_t(kCmpLzChunkMax) + 15) / 16 * 16;
 constexpr int64_t kCarrySize = (int64_t(kCmpBlockLengthMax) + 15) / 16 * 16;
-
-uint32_t ReadBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 bool Expand(KtFile* file, int64_t output, const uint8_t* block, int64_t expanded, int64_t length, uint8_t* work,
             int64_t workSize) {

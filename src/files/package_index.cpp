@@ -7,6 +7,7 @@
 #include <new>
 
 #include "files/package_jobs.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "kernel/deferred_release.h"
 #include "kernel/heap.h"
@@ -16,11 +17,6 @@ namespace {
 
 // The smallest record: its 32 bytes and a one-byte name, padded to 16.
 constexpr size_t kMinRecordSpan = 48;
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Pointer slots of a record: the image may sit at any address, so no aligned stores.
 void StorePointer(uint8_t* slot, const void* pointer) { std::memcpy(slot, &pointer, sizeof(pointer)); }
@@ -97,15 +93,15 @@ struct PackageIndexBuilder {
   bool Walk(size_t r, size_t prefixLength, bool prefixPlain, bool root, size_t* end) {
     if (r > size || size - r < kPackageRecordSize) return Fail(r, "record header runs past the end of the image");
     uint8_t* record = image + r;
-    const uint32_t nameLength = Le32(record + 12);
+    const uint32_t nameLength = ReadLe32(record + 12);
     if (nameLength >= size - r - kPackageRecordSize) return Fail(r, "name of %u bytes runs past the end", nameLength);
     const char* name = reinterpret_cast<const char*>(record + kPackageRecordSize);
     if (name[nameLength] != '\0') return Fail(r, "name is not terminated where its length says");
     if (std::memchr(name, 0, nameLength) != nullptr) return Fail(r, "name holds a zero byte");
     const size_t next = Align16(r + kPackageRecordSize + nameLength + 1);
-    const uint16_t type = Le16(record);
-    const uint32_t stored = Le32(record + 4);
-    const uint32_t sizeField = Le32(record + 8);
+    const uint16_t type = ReadLe16(record);
+    const uint32_t stored = ReadLe32(record + 4);
+    const uint32_t sizeField = ReadLe32(record + 8);
     StorePointer(record + 16, nullptr);
     StorePointer(record + 24, nullptr);
     if (!root) {
@@ -170,9 +166,9 @@ struct PackageIndexBuilder {
   }
 
   bool MakeFileEntry(PackageEntry* entry, const uint8_t* record, size_t prefixLength) {
-    const uint16_t type = Le16(record);
-    const uint32_t stored = Le32(record + 4);
-    const int32_t size = int32_t(Le32(record + 8));
+    const uint16_t type = ReadLe16(record);
+    const uint32_t stored = ReadLe32(record + 4);
+    const int32_t size = int32_t(ReadLe32(record + 8));
     const uint8_t* source = LoadPointer(record + 16);
     entry->size = size;
     if (size == 0) return true;  // nothing to hold: no block, no job
@@ -199,7 +195,7 @@ struct PackageIndexBuilder {
   }
 
   bool Fill(const uint8_t* directory, PackageIndex* header, size_t prefixLength) {
-    const uint32_t count = Le32(directory + 8);
+    const uint32_t count = ReadLe32(directory + 8);
     header->count_ = count;
     header->names_ = names;
     header->entries_ = entries;
@@ -207,7 +203,7 @@ struct PackageIndexBuilder {
     entries += count;
     const uint8_t* child = LoadPointer(directory + 16);
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t nameLength = Le32(child + 12);
+      const uint32_t nameLength = ReadLe32(child + 12);
       std::memcpy(pool, child + kPackageRecordSize, nameLength + 1);
       PackageEntry* entry = &header->entries_[i];
       header->names_[i] = pool;
@@ -215,9 +211,9 @@ struct PackageIndexBuilder {
       pool += nameLength + 1;
       entry->hash = KtStringHash(entry->name);
       entry->memory_category = category;
-      if (Le16(child) == kPackageRecordDirectory) {
+      if (ReadLe16(child) == kPackageRecordDirectory) {
         entry->kind = kPackageKindDirectory;
-        entry->size = int32_t(Le32(child + 8));
+        entry->size = int32_t(ReadLe32(child + 8));
         PackageIndex* nested = next_header++;
         entry->data = nested;
         const size_t nestedPrefix = prefixLength + 1 + nameLength;

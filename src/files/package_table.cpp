@@ -3,22 +3,19 @@
 #include <cstring>
 
 #include "files/package_index.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // The entry count of a well-formed table, or -1.
 int64_t CheckTable(const uint8_t* block, size_t size) {
-  if (block == nullptr || size < PackageTable::kHeaderSize || Le32(block) != kPackageMagic) return -1;
-  const uint32_t count = Le32(block + 8);
+  if (block == nullptr || size < PackageTable::kHeaderSize || ReadLe32(block) != kPackageMagic) return -1;
+  const uint32_t count = ReadLe32(block + 8);
   if (count > (size - PackageTable::kHeaderSize) / sizeof(PackageTableEntry)) return -1;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* entry = block + PackageTable::kHeaderSize + size_t(i) * sizeof(PackageTableEntry);
-    const uint32_t offset = Le32(entry);
-    const uint32_t length = Le32(entry + 4);
+    const uint32_t offset = ReadLe32(entry);
+    const uint32_t length = ReadLe32(entry + 4);
     if (offset > size || length > size - offset) return -1;
     if (std::memchr(entry + 16, 0, 32) == nullptr) return -1;
   }
@@ -68,30 +65,30 @@ const char* PackageTable::GetName(uint32_t index) const {
 
 uint32_t PackageTable::GetOffset(uint32_t index) const {
   const uint8_t* entry = _EntryBytes(index);
-  return entry != nullptr ? Le32(entry) : 0;
+  return entry != nullptr ? ReadLe32(entry) : 0;
 }
 
 uint32_t PackageTable::GetSize(uint32_t index) const {
   const uint8_t* entry = _EntryBytes(index);
-  return entry != nullptr ? Le32(entry + 4) : 0;
+  return entry != nullptr ? ReadLe32(entry + 4) : 0;
 }
 
 const void* PackageTable::GetData(uint32_t index) const {
   const uint8_t* entry = _EntryBytes(index);
-  return entry != nullptr ? block_ + Le32(entry) : nullptr;
+  return entry != nullptr ? block_ + ReadLe32(entry) : nullptr;
 }
 
 uint32_t PackageTable::GetOffset(const char* name) const {
   const uint8_t* entry = _Find(name);
-  return entry != nullptr ? Le32(entry) : 0;
+  return entry != nullptr ? ReadLe32(entry) : 0;
 }
 
 uint32_t PackageTable::GetSize(const char* name) const {
   const uint8_t* entry = _Find(name);
-  return entry != nullptr ? Le32(entry + 4) : 0;
+  return entry != nullptr ? ReadLe32(entry + 4) : 0;
 }
 
 const void* PackageTable::GetData(const char* name) const {
   const uint8_t* entry = _Find(name);
-  return entry != nullptr ? block_ + Le32(entry) : nullptr;
+  return entry != nullptr ? block_ + ReadLe32(entry) : nullptr;
 }

@@ -2,24 +2,21 @@
 
 #include <new>
 
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 #include "flash/game_flash_tag.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 
-using flash_format::ReadI32;
-using flash_format::ReadU16;
-using flash_format::ReadU32;
-using flash_format::ReadU64;
 
 GameFlashData::GameFlashData(const uint8_t* record) : record_(record), body_(record + flash_format::kRecordHeaderSize) {}
 
-uint32_t GameFlashData::GetCharacterId() const { return ReadU32(record_); }
-uint32_t GameFlashData::GetBodySize() const { return ReadU32(record_ + 4); }
-uint16_t GameFlashData::GetElementCount() const { return ReadU16(record_ + 10); }
-uint16_t GameFlashData::GetDepthCount() const { return ReadU16(record_ + 12); }
+uint32_t GameFlashData::GetCharacterId() const { return ReadLe32(record_); }
+uint32_t GameFlashData::GetBodySize() const { return ReadLe32(record_ + 4); }
+uint16_t GameFlashData::GetElementCount() const { return ReadLe16(record_ + 10); }
+uint16_t GameFlashData::GetDepthCount() const { return ReadLe16(record_ + 12); }
 
 bool GameFlashPlaceData::Build() {
-  sprite_index_ = ReadU16(body_);
+  sprite_index_ = ReadLe16(body_);
   return true;
 }
 
@@ -37,7 +34,7 @@ bool GameFlashShapeData::Build() {
 
 GameFlashQuad GameFlashShapeData::GetQuad(uint32_t i) const {
   const uint8_t* q = quads_[i];
-  return GameFlashQuad{ReadI32(q), ReadU32(q + 4), ReadI32(q + 8), ReadI32(q + 12), ReadI32(q + 16), ReadI32(q + 20)};
+  return GameFlashQuad{int32_t(ReadLe32(q)), ReadLe32(q + 4), int32_t(ReadLe32(q + 8)), int32_t(ReadLe32(q + 12)), int32_t(ReadLe32(q + 16)), int32_t(ReadLe32(q + 20))};
 }
 
 bool GameFlashTextData::Build() {
@@ -45,17 +42,17 @@ bool GameFlashTextData::Build() {
   return true;
 }
 
-uint64_t GameFlashTextData::GetInitialTextOffset() const { return ReadU64(text_record_ + 32); }
-uint32_t GameFlashTextData::GetColor() const { return ReadU32(text_record_); }
-int32_t GameFlashTextData::GetLeft() const { return ReadI32(text_record_ + 4); }
-int32_t GameFlashTextData::GetTop() const { return ReadI32(text_record_ + 8); }
-int32_t GameFlashTextData::GetWidth() const { return ReadI32(text_record_ + 12); }
-int32_t GameFlashTextData::GetHeight() const { return ReadI32(text_record_ + 16); }
+uint64_t GameFlashTextData::GetInitialTextOffset() const { return ReadLe64(text_record_ + 32); }
+uint32_t GameFlashTextData::GetColor() const { return ReadLe32(text_record_); }
+int32_t GameFlashTextData::GetLeft() const { return int32_t(ReadLe32(text_record_ + 4)); }
+int32_t GameFlashTextData::GetTop() const { return int32_t(ReadLe32(text_record_ + 8)); }
+int32_t GameFlashTextData::GetWidth() const { return int32_t(ReadLe32(text_record_ + 12)); }
+int32_t GameFlashTextData::GetHeight() const { return int32_t(ReadLe32(text_record_ + 16)); }
 uint8_t GameFlashTextData::GetAlignment() const { return text_record_[20]; }
-uint16_t GameFlashTextData::GetFontHeightTwips() const { return ReadU16(text_record_ + 22); }
-uint16_t GameFlashTextData::GetLineSpacingRaw() const { return ReadU16(text_record_ + 30); }
+uint16_t GameFlashTextData::GetFontHeightTwips() const { return ReadLe16(text_record_ + 22); }
+uint16_t GameFlashTextData::GetLineSpacingRaw() const { return ReadLe16(text_record_ + 30); }
 
-uint32_t GameFlashFrame::GetTagBlockSize() const { return ReadU32(record); }
+uint32_t GameFlashFrame::GetTagBlockSize() const { return ReadLe32(record); }
 
 namespace {
 
@@ -86,7 +83,7 @@ bool BuildTags(GameFlashFrame* f) {
   uint32_t counts[6] = {};
   const uint8_t* tag = f->first_tag;
   for (uint32_t i = 0; i < f->tag_count; ++i) {
-    switch (ReadU16(tag)) {
+    switch (ReadLe16(tag)) {
       case flash_format::kTagPlaceObject: ++counts[0]; break;
       case flash_format::kTagPlaceObject2: ++counts[1]; break;
       case flash_format::kTagRemoveObject: ++counts[2]; break;
@@ -95,7 +92,7 @@ bool BuildTags(GameFlashFrame* f) {
       case flash_format::kTagDoInitAction: ++counts[5]; break;
       default: break;
     }
-    tag += flash_format::kTagHeaderSize + ReadU16(tag + 2);
+    tag += flash_format::kTagHeaderSize + ReadLe16(tag + 2);
   }
   if (!AllocateTags(&f->place_objects, counts[0]) || !AllocateTags(&f->place_objects2, counts[1]) ||
       !AllocateTags(&f->remove_objects, counts[2]) || !AllocateTags(&f->remove_objects2, counts[3]) ||
@@ -106,7 +103,7 @@ bool BuildTags(GameFlashFrame* f) {
   tag = f->first_tag;
   for (uint32_t i = 0; i < f->tag_count; ++i) {
     GameFlashTagData* object = nullptr;
-    switch (ReadU16(tag)) {
+    switch (ReadLe16(tag)) {
       case flash_format::kTagPlaceObject: object = &f->place_objects[used[0]++]; break;
       case flash_format::kTagPlaceObject2: object = &f->place_objects2[used[1]++]; break;
       case flash_format::kTagRemoveObject: object = &f->remove_objects[used[2]++]; break;
@@ -117,7 +114,7 @@ bool BuildTags(GameFlashFrame* f) {
     }
     if (object != nullptr) object->Attach(tag);
     f->tag_list[i] = object;
-    tag += flash_format::kTagHeaderSize + ReadU16(tag + 2);
+    tag += flash_format::kTagHeaderSize + ReadLe16(tag + 2);
   }
   return true;
 }
@@ -144,11 +141,11 @@ bool GameFlashTimelineData::Build() {
       f.label = label;
       f.label_hash = KtStringHash(label);
     }
-    const uint16_t header_size = ReadU16(frame + 4);
+    const uint16_t header_size = ReadLe16(frame + 4);
     f.first_tag = frame + header_size;
-    f.tag_count = ReadU16(frame + 6);
+    f.tag_count = ReadLe16(frame + 6);
     if (f.tag_count != 0 && !BuildTags(&f)) return false;
-    frame += header_size + ReadU32(frame);
+    frame += header_size + ReadLe32(frame);
   }
   return true;
 }

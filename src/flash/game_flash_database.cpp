@@ -2,10 +2,9 @@
 
 #include <new>
 
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
+#include "kernel/byte_order.h"
 
-using flash_format::ReadU32;
-using flash_format::ReadU64;
 
 GameFlashDatabase::GameFlashDatabase(const uint8_t* section)
     : section_(section), first_record_(section + flash_format::kSectionHeaderSize) {}
@@ -15,8 +14,8 @@ GameFlashDatabase::~GameFlashDatabase() {
   delete[] data_;
 }
 
-uint32_t GameFlashDatabase::GetType() const { return ReadU32(section_); }
-uint32_t GameFlashDatabase::GetCount() const { return ReadU32(section_ + 8); }
+uint32_t GameFlashDatabase::GetType() const { return ReadLe32(section_); }
+uint32_t GameFlashDatabase::GetCount() const { return ReadLe32(section_ + 8); }
 
 bool GameFlashDatabase::Build() {
   const uint32_t count = GetCount();
@@ -30,7 +29,7 @@ bool GameFlashDatabase::Build() {
     data_[i] = data;
     built_count_ = i + 1;
     if (!data->Build()) return false;
-    record += flash_format::kRecordHeaderSize + ReadU32(record + 4);
+    record += flash_format::kRecordHeaderSize + ReadLe32(record + 4);
   }
   return true;
 }

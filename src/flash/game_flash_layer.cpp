@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 #include "flash/game_flash_sprite.h"
 #include "flash/game_flash_timeline.h"
 #include "flash/game_flash_timeline_host.h"

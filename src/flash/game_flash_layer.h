@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "flash/game_flash_draw_params.h"
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 
 struct KtPassNode;
 class GameFlashTimeline;

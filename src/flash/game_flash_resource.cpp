@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "flash/game_flash_file_check.h"
+#include "formats/game_flash_file_check.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 
-using flash_format::ReadU32;
 
 GameFlashResource* GameFlashResource::Create(const void* image, size_t size, const char* name) {
   const char* label = name != nullptr ? name : "flash file";
@@ -33,10 +33,10 @@ GameFlashResource::~GameFlashResource() {
 }
 
 bool GameFlashResource::Build() {
-  const uint32_t section_count = ReadU32(image_ + 12);
+  const uint32_t section_count = ReadLe32(image_ + 12);
   const uint8_t* section = image_ + flash_format::kFileHeaderSize;
   for (uint32_t i = 0; i < section_count; ++i) {
-    const uint32_t type = ReadU32(section);
+    const uint32_t type = ReadLe32(section);
     GameFlashDatabase* database = nullptr;
     switch (type) {
       case flash_format::kSectionPlace: database = new (std::nothrow) GameFlashPlaceDatabase(section); break;
@@ -52,7 +52,7 @@ bool GameFlashResource::Build() {
       databases_[type] = database;
       if (!database->Build()) return false;
     }
-    section += flash_format::kSectionHeaderSize + ReadU32(section + 4);
+    section += flash_format::kSectionHeaderSize + ReadLe32(section + 4);
   }
   return true;
 }

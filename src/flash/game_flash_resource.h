@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "flash/game_flash_database.h"
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 
 class GameFlashResource {
  public:

@@ -2,21 +2,21 @@
 
 #include <cstring>
 
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 #include "flash/game_flash_sprite.h"
 #include "flash/game_flash_timeline.h"
 #include "flash/game_flash_timeline_host.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 
-using flash_format::ReadU16;
 
 void GameFlashTagData::Attach(const uint8_t* record) {
   record_ = record;
   body_ = record + flash_format::kTagHeaderSize;
 }
 
-uint16_t GameFlashTagData::GetCode() const { return ReadU16(record_); }
-uint16_t GameFlashTagData::GetBodyLength() const { return ReadU16(record_ + 2); }
+uint16_t GameFlashTagData::GetCode() const { return ReadLe16(record_); }
+uint16_t GameFlashTagData::GetBodyLength() const { return ReadLe16(record_ + 2); }
 
 namespace {
 
@@ -39,9 +39,9 @@ void GameFlashTagPlaceObject::Execute(GameFlashTimeline* timeline) {
   const uint32_t length = GetBodyLength();
   if (length < 6) return;
   const uint8_t flags = body_[0];
-  const uint16_t depth = ReadU16(body_ + 1);
+  const uint16_t depth = ReadLe16(body_ + 1);
   const uint8_t kind = body_[3];
-  const uint16_t character_id = ReadU16(body_ + 4);
+  const uint16_t character_id = ReadLe16(body_ + 4);
   GameFlashMatrix matrix;
   GameFlashColorTransform color;
   size_t at = 6;
@@ -57,7 +57,7 @@ void GameFlashTagPlaceObject2::Execute(GameFlashTimeline* timeline) {
   const uint32_t length = GetBodyLength();
   if (length < 3) return;
   const uint8_t flags = body_[0];
-  const uint16_t depth = ReadU16(body_ + 1);
+  const uint16_t depth = ReadLe16(body_ + 1);
   if (depth == 0) return;
   size_t at = 3;
   uint8_t kind = 0;
@@ -66,7 +66,7 @@ void GameFlashTagPlaceObject2::Execute(GameFlashTimeline* timeline) {
   if (has_character) {
     if (at + 3 > length) return;
     kind = body_[at];
-    character_id = ReadU16(body_ + at + 1);
+    character_id = ReadLe16(body_ + at + 1);
     at += 3;
   }
   GameFlashMatrix matrix;
@@ -86,7 +86,7 @@ void GameFlashTagPlaceObject2::Execute(GameFlashTimeline* timeline) {
   uint16_t clip_depth = 0;
   if (flags & flash_format::kPlaceHasClipDepth) {
     if (at + 2 > length) return;
-    clip_depth = ReadU16(body_ + at);
+    clip_depth = ReadLe16(body_ + at);
     at += 2;
   }
   const char* name = nullptr;
@@ -105,14 +105,14 @@ void GameFlashTagPlaceObject2::Execute(GameFlashTimeline* timeline) {
 
 void GameFlashTagRemoveObject::Execute(GameFlashTimeline* timeline) {
   if (GetBodyLength() < 3) return;
-  const uint16_t depth = ReadU16(body_);
+  const uint16_t depth = ReadLe16(body_);
   if (depth == 0) return;
   timeline->GetLayer().RemoveKind(static_cast<uint16_t>(depth - 1), body_[2]);
 }
 
 void GameFlashTagRemoveObject2::Execute(GameFlashTimeline* timeline) {
   if (GetBodyLength() < 2) return;
-  const uint16_t depth = ReadU16(body_);
+  const uint16_t depth = ReadLe16(body_);
   if (depth == 0) return;
   timeline->GetLayer().RemoveDepth(static_cast<uint16_t>(depth - 1));
 }
@@ -183,7 +183,7 @@ void RunAction(GameFlashTimeline* self, GameFlashTimeline** target_slot, uint8_t
       target->SetActionBits(target->GetActionBits() | GameFlashTimeline::kActionStop);
       break;
     case flash_format::kActionGotoFrame:
-      if (length >= 2) target->GotoFrame(ReadU16(data), true);
+      if (length >= 2) target->GotoFrame(ReadLe16(data), true);
       target->SetActionBits(target->GetActionBits() | GameFlashTimeline::kActionGoto);
       break;
     case flash_format::kActionGotoLabel:
@@ -201,7 +201,7 @@ void GameFlashRunActions(GameFlashTimeline* timeline, const uint8_t* actions, ui
   uint32_t at = 0;
   while (at + flash_format::kActionHeaderSize <= length) {
     const uint8_t code = actions[at];
-    const uint16_t data_length = ReadU16(actions + at + 2);
+    const uint16_t data_length = ReadLe16(actions + at + 2);
     const uint32_t data_at = at + flash_format::kActionHeaderSize;
     if (data_length > length - data_at) return;
     if (code == flash_format::kActionEnd) return;

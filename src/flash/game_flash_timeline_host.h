@@ -6,7 +6,7 @@
 // a player.
 #include <cstdint>
 
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 
 class GameFlashLayerObject;
 class GameFlashTimeline;

@@ -4,6 +4,7 @@
 
 #include "formats/acb_settings_bridge.h"
 #include "formats/cri_error.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ struct Chain {
   void BeginSound() { sound_start = aisac_count; }
 };
 
-int16_t ReadS16(const uint8_t* p) { return static_cast<int16_t>(UtfReadBe16(p)); }
-
-float ReadF32(const uint8_t* p) {
-  const uint32_t bits = UtfReadBe32(p);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
-
 void ApplyCommands(const CriAtomTblCsb& sheet, int32_t command_row, Chain* chain) {
   uint32_t size = 0;
   const uint8_t* list_bytes = sheet.GetCommandList(command_row, &size);
@@ -54,26 +46,26 @@ void ApplyCommands(const CriAtomTblCsb& sheet, int32_t command_row, Chain* chain
     const uint8_t* p = c.payload;
     switch (c.code) {
       case kAcbCmdVolume:
-        if (c.length >= 2) chain->volume *= UtfReadBe16(p) / 100.0f;
+        if (c.length >= 2) chain->volume *= ReadBe16(p) / 100.0f;
         break;
       case kAcbCmdPitch:
-        if (c.length >= 2) chain->pitch += ReadS16(p);
+        if (c.length >= 2) chain->pitch += int16_t(ReadBe16(p));
         break;
       case kAcbCmdPan:
         if (c.length >= 2) {
-          chain->pan = ReadS16(p);
+          chain->pan = int16_t(ReadBe16(p));
           chain->pan_set = true;
         }
         break;
       case kAcbCmdDelay:
-        if (c.length >= 4) chain->delay += static_cast<int32_t>(UtfReadBe32(p) & 0x7FFFFFFF);
+        if (c.length >= 4) chain->delay += static_cast<int32_t>(ReadBe32(p) & 0x7FFFFFFF);
         break;
       case kAcbCmdStartOffset:
-        if (c.length >= 4) chain->start_offset += static_cast<int32_t>(UtfReadBe32(p) & 0x7FFFFFFF);
+        if (c.length >= 4) chain->start_offset += static_cast<int32_t>(ReadBe32(p) & 0x7FFFFFFF);
         break;
       case kAcbCmdCategory:
         for (uint32_t at = 0; at + 4 <= c.length && chain->category_count < kAcbMaxVoiceCategories; at += 4) {
-          chain->category_ids[chain->category_count++] = UtfReadBe32(p + at);
+          chain->category_ids[chain->category_count++] = ReadBe32(p + at);
         }
         break;
       default:
@@ -124,7 +116,7 @@ struct Items {
   uint32_t position_column = 0;
   int32_t command_rows[2] = {-1, -1};  // the element's lists (combo, selector)
 
-  uint16_t Weight(uint32_t i) const { return i < weight_count ? UtfReadBe16(weights + 2 * i) : 0; }
+  uint16_t Weight(uint32_t i) const { return i < weight_count ? ReadBe16(weights + 2 * i) : 0; }
   int32_t Position() const {
     if (position_table == nullptr) return -1;
     const uint16_t v = position_table->GetUint16(position_row, position_column);
@@ -238,9 +230,9 @@ int32_t Expander::Select(const CriAtomTblCsb& sheet, uint8_t rule, const Items& 
         for (int32_t list : items.command_rows) {
           if (!FindCommand(sheet, list, kAcbCmdCombo, 10, &combo)) continue;
           uint8_t* payload = const_cast<uint8_t*>(combo.payload);  // the stamp lives in the loaded file
-          const float seconds = ReadF32(payload);
-          wrap = UtfReadBe16(payload + 4);
-          const uint32_t stamp = UtfReadBe32(payload + 6);
+          const float seconds = ReadBeF32(payload);
+          wrap = ReadBe16(payload + 4);
+          const uint32_t stamp = ReadBe32(payload + 6);
           const uint32_t now = static_cast<uint32_t>(pb_.clock_ms);
           if (old >= 0 && static_cast<double>(now - stamp) > static_cast<double>(seconds) * 1000.0) next = 0;
           payload[6] = static_cast<uint8_t>(now >> 24);
@@ -348,7 +340,7 @@ int32_t Expander::Select(const CriAtomTblCsb& sheet, uint8_t rule, const Items& 
       AcbCommand command;
       for (int32_t list : items.command_rows) {
         if (FindCommand(sheet, list, kAcbCmdSelector, 2, &command)) {
-          selector = sheet.GetStringValue(UtfReadBe16(command.payload));
+          selector = sheet.GetStringValue(ReadBe16(command.payload));
           break;
         }
       }
@@ -401,7 +393,7 @@ void Expander::AttachAisacs(const CriAtomTblCsb& sheet, const uint8_t* local, ui
                             uint32_t global_first, uint32_t global_count, const char* local_message, Chain* chain) {
   const CriAtomTblCsb::Tables& t = sheet.GetTables();
   for (uint32_t at = 0; local != nullptr && at + 2 <= local_size; at += 2) {
-    const uint16_t row = UtfReadBe16(local + at);
+    const uint16_t row = ReadBe16(local + at);
     if (row >= t.aisac.rows()) continue;
     const IndexedUtfTable& a = t.aisac.view;
     AcbAisacAttachment attachment{row, CriAtomTblCsb::UnfoldControlId(a.GetUint16(row, 2)), a.GetUint8(row, 1),
@@ -537,7 +529,7 @@ void Expander::SynthAsTrack(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int
   uint32_t size = 0;
   const uint8_t* refs = s.GetData(row, 3, &size);
   if (size < 4) return;
-  ExpandReference(sheet, UtfReadBe16(refs), UtfReadBe16(refs + 2), kAcbReachSynthReference, chain, nest);
+  ExpandReference(sheet, ReadBe16(refs), ReadBe16(refs + 2), kAcbReachSynthReference, chain, nest);
 }
 
 void Expander::SynthSelected(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int32_t nest) {
@@ -578,8 +570,8 @@ void Expander::SynthSelected(CriAtomTblCsb* sheet, uint32_t row, Chain chain, in
   items.command_rows[0] = main;
   items.command_rows[1] = pre;
   Select(*sheet, rule, items, [&](const uint8_t* list, uint32_t i) {
-    const uint16_t kind = UtfReadBe16(list + 4 * i);
-    const uint16_t ref = UtfReadBe16(list + 4 * i + 2);
+    const uint16_t kind = ReadBe16(list + 4 * i);
+    const uint16_t ref = ReadBe16(list + 4 * i + 2);
     Chain track = chain;
     if (kind == kAcbRefSequence) {
       PlaySequence(sheet, ref, track, nest + 1);
@@ -604,9 +596,9 @@ void Expander::PlayEventList(CriAtomTblCsb* sheet, int32_t command_row, Chain ch
     if (c.code == kAcbCmdSequenceEnd) break;
     if ((c.code == kAcbCmdNoteOn || c.code == kAcbCmdNoteOnWithNo) && c.length >= 4) {
       Chain note = chain;
-      note.note_number = c.code == kAcbCmdNoteOnWithNo && c.length >= 6 ? UtfReadBe16(c.payload + 4) : 0;
-      const uint16_t kind = UtfReadBe16(c.payload);
-      const uint16_t row = UtfReadBe16(c.payload + 2);
+      note.note_number = c.code == kAcbCmdNoteOnWithNo && c.length >= 6 ? ReadBe16(c.payload + 4) : 0;
+      const uint16_t kind = ReadBe16(c.payload);
+      const uint16_t row = ReadBe16(c.payload + 2);
       if (kind == kAcbRefWaveform) {
         PlayWaveform(sheet, row, note);
       } else {
@@ -614,7 +606,7 @@ void Expander::PlayEventList(CriAtomTblCsb* sheet, int32_t command_row, Chain ch
         ExpandReference(sheet, kind, row, kAcbReachTrack, note, nest + 1);
       }
     } else if (c.code == kAcbCmdDelay && c.length >= 4) {
-      chain.delay += static_cast<int32_t>(UtfReadBe32(c.payload) & 0x7FFFFFFF);
+      chain.delay += static_cast<int32_t>(ReadBe32(c.payload) & 0x7FFFFFFF);
     }
   }
 }
@@ -668,7 +660,7 @@ void Expander::PlaySequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain, int
   EnterElement(sheet, q, row, pre, main, t.sequence.columns() > 6, 4, &chain);
   const Items items = TrackItems(sheet, t.sequence, row, rule, read, main, pre);
   const int32_t chosen = Select(*sheet, rule, items, [&](const uint8_t* list, uint32_t i) {
-    PlayTrack(sheet, UtfReadBe16(list + 2 * i), kOwnEvents, false, chain, nest + 1);
+    PlayTrack(sheet, ReadBe16(list + 2 * i), kOwnEvents, false, chain, nest + 1);
   });
   if (chosen == 0) out_->no_track_chosen = true;
   if (read(8) && read(9) && q.GetUint16(row, 9) != 0) FireEvents(sheet, q.GetUint16(row, 8), q.GetUint16(row, 9));
@@ -693,7 +685,7 @@ void Expander::PlayBlockSequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain
     position = 0;
   }
   if (block_count == 0) return;
-  const uint16_t block = UtfReadBe16(blocks + 2 * position);
+  const uint16_t block = ReadBe16(blocks + 2 * position);
   if (block >= t.block.rows()) return;
   out_->block_position = position;
   const IndexedUtfTable& b = t.block.view;
@@ -715,16 +707,16 @@ void Expander::PlayBlockSequence(CriAtomTblCsb* sheet, uint32_t row, Chain chain
     // position gives the sounds. A shuffled copy holds track rows: find the row.
     uint32_t position_in_list = i;
     if (list != items.list) {
-      const uint16_t wanted = UtfReadBe16(list + 2 * i);
+      const uint16_t wanted = ReadBe16(list + 2 * i);
       position_in_list = 0;
-      while (position_in_list < items.count && UtfReadBe16(items.list + 2 * position_in_list) != wanted) {
+      while (position_in_list < items.count && ReadBe16(items.list + 2 * position_in_list) != wanted) {
         ++position_in_list;
       }
     }
     if (position_in_list >= block_track_count) return;
-    const uint16_t block_track = UtfReadBe16(block_tracks + 2 * position_in_list);
+    const uint16_t block_track = ReadBe16(block_tracks + 2 * position_in_list);
     if (block_track >= t.track.rows()) return;
-    PlayTrack(sheet, UtfReadBe16(list + 2 * i), t.track.view.GetIndex(block_track, 0), true, in_block, nest + 1);
+    PlayTrack(sheet, ReadBe16(list + 2 * i), t.track.view.GetIndex(block_track, 0), true, in_block, nest + 1);
   });
   if (chosen == 0) out_->no_track_chosen = true;
   if (t.block.columns() > 14 && b.GetUint16(block, 14) != 0) {
@@ -840,8 +832,8 @@ bool Expander::TakeCueLimit(CriAtomTblCsb* sheet, int32_t command_row) {
   AcbCommand c;
   while (!limited && reader.Next(&c)) {
     if ((c.code == kAcbCmdCueLimit || c.code == kAcbCmdCueLimitMode) && c.length >= 4) {
-      count = UtfReadBe16(c.payload);
-      list = UtfReadBe16(c.payload + 2);
+      count = ReadBe16(c.payload);
+      list = ReadBe16(c.payload + 2);
       mode = c.code == kAcbCmdCueLimitMode && c.length >= 5 ? c.payload[4] : 0;
       limited = count != 0;
     }
@@ -927,7 +919,7 @@ int32_t AcbNextBlock(CriAtomTblCsb* sheet, int32_t cue_index, int32_t current_po
     return -1;
   }
   if (current_position < 0 || static_cast<uint32_t>(current_position) >= count) return -1;
-  const uint16_t block = UtfReadBe16(blocks + 2 * current_position);
+  const uint16_t block = ReadBe16(blocks + 2 * current_position);
   if (block >= t.block.rows()) return -1;
   IndexedUtfTable& b = t.block.view;
   const uint8_t mode = b.GetUint8(block, 3);
@@ -950,7 +942,7 @@ int32_t AcbNextBlock(CriAtomTblCsb* sheet, int32_t cue_index, int32_t current_po
   // Rules 1-4 over the candidates.
   const uint16_t stored = t.block.columns() >= 16 ? b.GetUint16(block, 18) : 0xFFFF;
   const int32_t old = stored == 0xFFFF ? -1 : stored;
-  auto weight = [&](uint32_t i) -> uint16_t { return 2 * i + 2 <= weights_size ? UtfReadBe16(weights + 2 * i) : 0; };
+  auto weight = [&](uint32_t i) -> uint16_t { return 2 * i + 2 <= weights_size ? ReadBe16(weights + 2 * i) : 0; };
   if (n == 0) return -1;
   switch (mode) {
     case 1:
@@ -986,6 +978,6 @@ int32_t AcbNextBlock(CriAtomTblCsb* sheet, int32_t cue_index, int32_t current_po
   }
   if (chosen < 0) return -1;
   if (t.block.columns() >= 16) b.SetUint16(block, 18, static_cast<uint16_t>(chosen));
-  const uint32_t result = candidates != nullptr ? UtfReadBe16(candidates + 2 * chosen) : static_cast<uint32_t>(chosen);
+  const uint32_t result = candidates != nullptr ? ReadBe16(candidates + 2 * chosen) : static_cast<uint32_t>(chosen);
   return result < count ? static_cast<int32_t>(result) : -1;
 }

@@ -7,6 +7,7 @@
 #include "formats/acb_cue_sheet.h"
 #include "formats/acb_settings_bridge.h"
 #include "formats/cri_error.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -289,15 +290,15 @@ int32_t CriAtomTblCsb::GetCueInfo(int32_t index, CriAtomCueInfo* out) const {
         break;
       case 65:
         for (uint32_t at = 0; at + 4 <= c.length && category_slot < kCriAtomCueCategorySlots; at += 4) {
-          const int32_t category = AcbSettingsCategoryIndexById(UtfReadBe32(p + at));
+          const int32_t category = AcbSettingsCategoryIndexById(ReadBe32(p + at));
           if (category >= 0) info.categories[category_slot] = static_cast<int16_t>(category);
           ++category_slot;
         }
         break;
       case 67:
         if (c.length >= 4) {
-          const float a = UtfReadBe16(p) * 360.0f / 10000.0f;
-          const float b = UtfReadBe16(p + 2) * 360.0f / 10000.0f;
+          const float a = ReadBe16(p) * 360.0f / 10000.0f;
+          const float b = ReadBe16(p + 2) * 360.0f / 10000.0f;
           float half_out = Radians(b * 0.5f);
           if (half_out > Radians(180.0f)) half_out = Radians(180.0f);
           float half_in = Radians(a * 0.5f);
@@ -312,7 +313,7 @@ int32_t CriAtomTblCsb::GetCueInfo(int32_t index, CriAtomCueInfo* out) const {
       case 68:
       case 69:
         if (c.length >= 4) {
-          const uint32_t bits = UtfReadBe32(p);
+          const uint32_t bits = ReadBe32(p);
           float value;
           std::memcpy(&value, &bits, 4);
           (c.code == 68 ? info.min_distance : info.max_distance) = value;
@@ -323,22 +324,22 @@ int32_t CriAtomTblCsb::GetCueInfo(int32_t index, CriAtomCueInfo* out) const {
         break;
       case 73:
       case 79:
-        if (c.length >= 4 && UtfReadBe16(p) != 0) info.limit_count = UtfReadBe16(p);
+        if (c.length >= 4 && ReadBe16(p) != 0) info.limit_count = ReadBe16(p);
         break;
       case 74:
-        if (c.length >= 2) info.doppler_factor = UtfReadBe16(p) / 100.0f;
+        if (c.length >= 2) info.doppler_factor = ReadBe16(p) / 100.0f;
         break;
       case 75:
-        if (c.length >= 2) info.command75_value = UtfReadBe16(p);
+        if (c.length >= 2) info.command75_value = ReadBe16(p);
         break;
       case 78:
-        if (c.length >= 2) info.command78_value = UtfReadBe16(p);
+        if (c.length >= 2) info.command78_value = ReadBe16(p);
         break;
       case 80:
         if (c.length >= 2) info.summed_value += p[1];
         break;
       case 108:
-        if (c.length >= 2) info.command108_value = UtfReadBe16(p);
+        if (c.length >= 2) info.command108_value = ReadBe16(p);
         break;
       case 114:
         if (c.length >= 1) info.command114_value = p[0];
@@ -347,8 +348,8 @@ int32_t CriAtomTblCsb::GetCueInfo(int32_t index, CriAtomCueInfo* out) const {
       case 92: {
         if (c.length >= 2) {
           AcbSettingsGameVariable variable;
-          const bool found = c.code == 91 ? AcbSettingsGameVariableById(UtfReadBe16(p), &variable)
-                                          : AcbSettingsGameVariableByName(GetStringValue(UtfReadBe16(p)), &variable);
+          const bool found = c.code == 91 ? AcbSettingsGameVariableById(ReadBe16(p), &variable)
+                                          : AcbSettingsGameVariableByName(GetStringValue(ReadBe16(p)), &variable);
           if (found) info.game_variable = CriAtomCueGameVariable{variable.name, variable.index, variable.id,
                                                                  variable.value};
         }
@@ -431,7 +432,7 @@ int32_t CriAtomTblCsb::_WaveformFromEventList(int32_t command_row, bool only_200
     if (c.code == 4000) break;
     const bool note = c.code == 2000 || (!only_2000 && c.code == 2003);
     if (!note || c.length < 4) continue;
-    if (_FirstWaveform(static_cast<uint16_t>(UtfReadBe16(c.payload)), UtfReadBe16(c.payload + 2), depth + 1, budget,
+    if (_FirstWaveform(static_cast<uint16_t>(ReadBe16(c.payload)), ReadBe16(c.payload + 2), depth + 1, budget,
                        out)) {
       return 1;
     }
@@ -448,7 +449,7 @@ int32_t CriAtomTblCsb::_FirstWaveform(uint16_t kind, uint32_t row, int32_t depth
   auto first_of_tracks = [&](const uint8_t* tracks, uint32_t size, uint32_t count, bool only_2000) -> int32_t {
     if (count > size / 2) count = size / 2;
     for (uint32_t i = 0; i < count; ++i) {
-      const uint16_t track = UtfReadBe16(tracks + 2 * i);
+      const uint16_t track = ReadBe16(tracks + 2 * i);
       if (track >= t.track.rows()) continue;
       if (_WaveformFromEventList(t.track.view.GetIndex(track, 0), only_2000, depth, budget, out)) return 1;
     }
@@ -465,7 +466,7 @@ int32_t CriAtomTblCsb::_FirstWaveform(uint16_t kind, uint32_t row, int32_t depth
       uint32_t count = size / 4;
       if (t.synth.view.GetUint8(row, 0) == 2) count = size / 8;
       for (uint32_t i = 0; i < count; ++i) {
-        if (_FirstWaveform(UtfReadBe16(refs + 4 * i), UtfReadBe16(refs + 4 * i + 2), depth + 1, budget, out)) return 1;
+        if (_FirstWaveform(ReadBe16(refs + 4 * i), ReadBe16(refs + 4 * i + 2), depth + 1, budget, out)) return 1;
       }
       return 0;
     }
@@ -481,7 +482,7 @@ int32_t CriAtomTblCsb::_FirstWaveform(uint16_t kind, uint32_t row, int32_t depth
       uint32_t size = 0;
       const uint8_t* blocks = t.block_sequence.view.GetData(row, 5, &size);
       if (size < 2 || t.block_sequence.view.GetUint16(row, 4) == 0) return 0;
-      const uint16_t block = UtfReadBe16(blocks);
+      const uint16_t block = ReadBe16(blocks);
       if (block >= t.block.rows()) return 0;
       uint32_t tracks_size = 0;
       const uint8_t* tracks = t.block.view.GetData(block, 1, &tracks_size);
@@ -577,7 +578,7 @@ int32_t CriAtomTblCsb::GetLimitHolders(int32_t index) const {
   AcbCommandReader reader(list_bytes, size);
   AcbCommand c;
   while (reader.Next(&c)) {
-    if ((c.code == 73 || c.code == 79) && c.length >= 4) return CountLimitHolders(UtfReadBe16(c.payload + 2));
+    if ((c.code == 73 || c.code == 79) && c.length >= 4) return CountLimitHolders(ReadBe16(c.payload + 2));
   }
   return -1;
 }
@@ -592,7 +593,7 @@ int32_t CriAtomTblCsb::GetBlockIndexByName(int32_t cue_index, const char* block_
   uint32_t count = tables_.block_sequence.view.GetUint16(seq, 4);
   if (count > size / 2) count = size / 2;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint16_t block = UtfReadBe16(blocks + 2 * i);
+    const uint16_t block = ReadBe16(blocks + 2 * i);
     if (block >= tables_.block.rows()) continue;
     const char* name = GetStringValue(tables_.block.view.GetUint16(block, 9));
     if (name != nullptr && std::strcmp(name, block_name) == 0) return static_cast<int32_t>(i);
@@ -608,7 +609,7 @@ bool CriAtomTblCsb::NextBlock(uint32_t block_sequence_row, uint32_t block_row, u
   uint32_t count = tables_.block_sequence.view.GetUint16(block_sequence_row, 4);
   if (count > size / 2) count = size / 2;
   for (uint32_t i = 0; i < count; ++i) {
-    if (UtfReadBe16(blocks + 2 * i) == block_row + 1) {
+    if (ReadBe16(blocks + 2 * i) == block_row + 1) {
       *next_row = static_cast<uint16_t>(block_row + 1);
       *position = static_cast<uint16_t>(i);
       return true;
@@ -635,7 +636,7 @@ void ApplyFactors(const uint8_t* list, uint32_t size, CriAtomTblCsb::FactorRecor
   while (reader.Next(&c)) {
     if (c.code < 95 || c.code > 97 || c.length < 2) continue;
     CriAtomTblCsb::FactorRecord& f = out[c.code - 95];
-    const float value = UtfReadBe16(c.payload) / 100.0f;
+    const float value = ReadBe16(c.payload) / 100.0f;
     f.value = f.set ? f.value * value : value;
     f.set = true;
   }
@@ -673,7 +674,7 @@ int32_t CriAtomTblCsb::GetParameterFactorsByIndex(int32_t index, FactorRecord ou
   while (reader.Next(&c)) {
     if (c.code != 65) continue;
     for (uint32_t at = 0; at + 4 <= c.length; at += 4) {
-      const int32_t category = AcbSettingsCategoryIndexById(UtfReadBe32(c.payload + at));
+      const int32_t category = AcbSettingsCategoryIndexById(ReadBe32(c.payload + at));
       if (category < 0) continue;
       uint32_t factor_size = 0;
       const uint8_t* factors = AcbSettingsCategoryFactorCommands(category, &factor_size);
@@ -729,12 +730,12 @@ bool CriAtomTblCsb::EvaluateGraph(uint32_t graph_row, float x, uint16_t kind, fl
   if (count == 0) return false;
   const float scale = GraphScale(kind);
   auto position_at = [&](uint32_t i) {
-    const uint32_t bits = UtfReadBe32(positions + 4 * i);
+    const uint32_t bits = ReadBe32(positions + 4 * i);
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
   };
-  auto value_at = [&](uint32_t i) { return UtfReadBe16(values + 2 * i) / scale; };
+  auto value_at = [&](uint32_t i) { return ReadBe16(values + 2 * i) / scale; };
   uint32_t i = 0;
   while (i < count && x > position_at(i)) ++i;
   float result;

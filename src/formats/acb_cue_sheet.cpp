@@ -7,6 +7,7 @@
 #include "formats/acb_settings_bridge.h"
 #include "formats/awb_bank.h"
 #include "formats/cri_error.h"
+#include "kernel/byte_order.h"
 #include "kernel/random.h"
 
 namespace {
@@ -93,7 +94,7 @@ int32_t CriAtomRandomSource::Draw(int32_t low, int32_t high) const {
 
 bool AcbCommandReader::Next(AcbCommand* out) {
   if (bytes_ == nullptr || at_ + 3 > size_) return false;
-  const uint16_t code = UtfReadBe16(bytes_ + at_);
+  const uint16_t code = ReadBe16(bytes_ + at_);
   const uint8_t length = bytes_[at_ + 2];
   if (code == 0) return false;
   if (at_ + 3u + length > size_) return false;  // a command that runs past its list ends it
@@ -299,7 +300,7 @@ int32_t CriAtomTblCsb::Load(uint8_t* buffer, size_t length, bool without_stream)
       area = Data(t.header, 0, kHStreamWorkOld, &size);
     } else if (version_ <= 0x00600000) {
       if (const uint8_t* cell = RawCell(h, kHStreamWorkSize)) {
-        size = UtfReadBe32(cell + 4);
+        size = ReadBe32(cell + 4);
         if (size <= length) {
           area = buffer + (length - size);
         } else {

@@ -8,6 +8,7 @@
 
 #include "formats/cri_error.h"
 #include "platform/file.h"
+#include "kernel/byte_order.h"
 #include "platform/thread.h"
 
 namespace {
@@ -19,12 +20,11 @@ constexpr uint64_t kMaxHeaderSize = 0x10000000;
 uint64_t ReadLe(const uint8_t* p, uint32_t width) {
   switch (width) {
     case 2:
-      return static_cast<uint64_t>(p[0]) | (static_cast<uint64_t>(p[1]) << 8);
+      return ReadLe16(p);
     case 4:
-      return static_cast<uint64_t>(p[0]) | (static_cast<uint64_t>(p[1]) << 8) | (static_cast<uint64_t>(p[2]) << 16) |
-             (static_cast<uint64_t>(p[3]) << 24);
+      return ReadLe32(p);
     case 8:
-      return ReadLe(p, 4) | (ReadLe(p + 4, 4) << 32);
+      return ReadLe64(p);
     default:
       return 0;
   }

@@ -6,18 +6,13 @@
 #include <new>
 
 #include "formats/cri_error.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
 constinit std::atomic<int32_t> g_crc_switch{1};
 
 constexpr char kEntryOutside[] = "E2024121401:CPK Analyzer::Entry data lies outside the archive.";
-
-uint64_t ReadLe64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
 
 // The bisection the archive's tables are searched with: `compare(row)` orders
 // the key against the row (<0 key first). Returns the row or -1.

@@ -6,14 +6,11 @@
 #include <new>
 
 #include "formats/cri_error.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
 constexpr char kLaylaSignature[8] = {'C', 'R', 'I', 'L', 'A', 'Y', 'L', 'A'};
-
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Whether [lo, hi) and [other_lo, other_hi) share a byte; addresses compared as numbers
 // because the two ranges may or may not lie in one buffer.
@@ -331,7 +328,7 @@ int64_t LaylaDecoder::Decode(const uint8_t* image, int64_t image_length, uint8_t
 
 int64_t LaylaDecoder::GetDecodedSize(const uint8_t* data, int64_t length) const {
   if (!IsLayla(data, length) || length < int64_t(kLaylaHeaderSize)) return -1;
-  return int64_t(ReadU32(data + 8)) + int64_t(kLaylaPrefixSize);
+  return int64_t(ReadLe32(data + 8)) + int64_t(kLaylaPrefixSize);
 }
 
 bool LaylaDecoder::IsLayla(const uint8_t* data, int64_t length) const {
@@ -340,8 +337,8 @@ bool LaylaDecoder::IsLayla(const uint8_t* data, int64_t length) const {
 
 bool LaylaHeaderInfo(const uint8_t* header, int64_t length, uint32_t* decoded_part_size, uint32_t* stream_size) {
   if (header == nullptr || length < int64_t(kLaylaHeaderSize)) return false;
-  if (decoded_part_size) *decoded_part_size = ReadU32(header + 8);
-  if (stream_size) *stream_size = ReadU32(header + 12);
+  if (decoded_part_size) *decoded_part_size = ReadLe32(header + 8);
+  if (stream_size) *stream_size = ReadLe32(header + 12);
   return true;
 }
 

@@ -5,12 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "kernel/byte_order.h"
 
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+namespace {
 
 bool Fail(char* error, size_t error_size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 bool Fail(char* error, size_t error_size, const char* format, ...) {
@@ -43,13 +40,13 @@ uint64_t TableEnd(uint64_t start, const uint64_t* starts, size_t start_count, si
 bool ParseExtensions(const uint8_t* data, size_t size, KtFontBlockView* view, uint64_t glyph_offset,
                      uint64_t bitmap_offset, uint64_t prefix_offset, char* error, size_t error_size) {
   const uint64_t auxiliary = view->auxiliary ? uint64_t(view->auxiliary - data) : 0;
-  const uint64_t table = ReadU32(data + kKtFontBlockHeaderSize);
+  const uint64_t table = ReadLe32(data + kKtFontBlockHeaderSize);
   if (!Fits(table, 4, 4, size)) {
     return Fail(error, error_size, "font block: extension table at %llu past the end (%zu bytes)",
                 static_cast<unsigned long long>(table), size);
   }
   uint64_t offsets[4];
-  for (int i = 0; i < 4; ++i) offsets[i] = ReadU32(data + table + 4 * i);
+  for (int i = 0; i < 4; ++i) offsets[i] = ReadLe32(data + table + 4 * i);
   static const char* const kNames[4] = {"extra glyph records", "anchor records", "class table", "anchor pairs"};
   for (int i = 0; i < 4; ++i) {
     // Offset 0 (the header) marks an absent table.
@@ -123,13 +120,13 @@ bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, ch
   KtFontBlockView view;
   view.block = data;
   view.size = size;
-  view.version = ReadU32(data + 0x04);
-  view.code_point_count = ReadU32(data + 0x08);
-  view.glyph_count = ReadU32(data + 0x14);
-  const int32_t auxiliary = int32_t(ReadU32(data + 0x10));
-  const int32_t glyph_offset = int32_t(ReadU32(data + 0x18));
-  const uint32_t bitmap_offset = ReadU32(data + 0x1C);
-  const uint32_t prefix_offset = ReadU32(data + 0x20);
+  view.version = ReadLe32(data + 0x04);
+  view.code_point_count = ReadLe32(data + 0x08);
+  view.glyph_count = ReadLe32(data + 0x14);
+  const int32_t auxiliary = int32_t(ReadLe32(data + 0x10));
+  const int32_t glyph_offset = int32_t(ReadLe32(data + 0x18));
+  const uint32_t bitmap_offset = ReadLe32(data + 0x1C);
+  const uint32_t prefix_offset = ReadLe32(data + 0x20);
   view.base_size = data[0x24];
   view.padding = data[0x25];
   view.ascent = data[0x26];
@@ -159,12 +156,12 @@ bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, ch
   // name exactly the glyph records: then every lookup lands on a record.
   uint64_t set_bits = 0;
   for (uint32_t w = 0; w < view.bitmap_words; ++w) {
-    const uint32_t prefix = ReadU32(view.prefix + 4 * w);
+    const uint32_t prefix = ReadLe32(view.prefix + 4 * w);
     if (prefix != set_bits) {
       return Fail(error, error_size, "font block: prefix word %u is %u, the bitmap has %llu bits before it", w, prefix,
                   static_cast<unsigned long long>(set_bits));
     }
-    uint32_t word = ReadU32(view.bitmap + 4 * w);
+    uint32_t word = ReadLe32(view.bitmap + 4 * w);
     const uint32_t tail = view.code_point_count % 32;
     if (w + 1 == view.bitmap_words && tail != 0) word &= (1u << tail) - 1;  // spare bits past N are never looked up
     set_bits += PopCount(word);
@@ -184,7 +181,7 @@ bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, ch
 
 KtFontGlyph KtFontReadGlyph(const KtFontBlockView& view, uint32_t index) {
   const uint8_t* p = view.glyphs + size_t{index} * kKtFontGlyphRecordSize;
-  const uint32_t packed = ReadU32(p);
+  const uint32_t packed = ReadLe32(p);
   // Whole words rather than field by field: the glyph comes back in
   // registers, and byte stores followed by a word load of the same bytes
   // stall the store buffer on every lookup.
@@ -202,9 +199,9 @@ KtFontGlyph KtFontReadGlyph(const KtFontBlockView& view, uint32_t index) {
 KtFontExtra KtFontReadExtra(const KtFontBlockView& view, uint32_t index) {
   const uint8_t* p = view.extras + size_t{index} * kKtFontExtraRecordSize;
   KtFontExtra extra;
-  extra.first_base_anchor = ReadU16(p);
-  extra.first_mark_anchor = ReadU16(p + 2);
-  extra.class_index = ReadU16(p + 4);
+  extra.first_base_anchor = ReadLe16(p);
+  extra.first_mark_anchor = ReadLe16(p + 2);
+  extra.class_index = ReadLe16(p + 4);
   extra.base_anchor_count = p[10];
   extra.mark_anchor_count = p[11];
   return extra;
@@ -222,9 +219,9 @@ KtFontAnchor KtFontReadAnchor(const KtFontBlockView& view, uint32_t index) {
 KtFontAnchorPair KtFontReadAnchorPair(const KtFontBlockView& view, uint32_t index) {
   const uint8_t* p = view.pairs + size_t{index} * kKtFontAnchorPairRecordSize;
   KtFontAnchorPair pair;
-  pair.first_anchor = ReadU16(p);
+  pair.first_anchor = ReadLe16(p);
   pair.count = p[2];
   return pair;
 }
 
-uint16_t KtFontReadClass(const KtFontBlockView& view, uint32_t index) { return ReadU16(view.class_table + 2 * index); }
+uint16_t KtFontReadClass(const KtFontBlockView& view, uint32_t index) { return ReadLe16(view.class_table + 2 * index); }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "formats/hca_tables.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ size_t FixedSize(int32_t channels, bool without_synthesis) {
 
 // The next 64 bits of the stream at bit `position` (big-endian, most significant first).
 inline uint64_t Peek64(const uint8_t* data, int32_t position) {
-  uint64_t word;
-  std::memcpy(&word, data + (position >> 3), 8);
-  return __builtin_bswap64(word) << (position & 7);
+  return ReadBe64(data + (position >> 3)) << (position & 7);
 }
 
 struct BitReader {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kernel/byte_order.h"
+
 namespace {
 
 // Slice-by-8: v[k][b] is the CRC of byte b followed by k zero bytes, so eight
@@ -21,18 +23,7 @@ struct CrcTable {
 };
 constexpr CrcTable kCrcTable;
 
-uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t Be24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v >> 16);
-  Put16(p + 2, v);
-}
 
 // Tags compare on the low 7 bits; `tag` is 4 bytes ("fmt" includes its zero).
 bool TagIs(const uint8_t* p, const char* tag) {
@@ -78,9 +69,9 @@ uint16_t HcaCrc16(const uint8_t* data, size_t length, uint16_t crc) {
 int32_t HcaHeader::ProbeSize(const uint8_t* data, size_t length, int32_t* header_size) {
   if (data == nullptr || length < 8) return kHcaHeaderNeedMoreData;
   if (!TagIs(data, kTagHca)) return kHcaHeaderInvalid;
-  const uint32_t version = Be16(data + 4);
+  const uint32_t version = ReadBe16(data + 4);
   if (version < kHcaVersionMin || version > kHcaVersionMax) return kHcaHeaderBadVersion;
-  if (header_size != nullptr) *header_size = int32_t(Be16(data + 6));
+  if (header_size != nullptr) *header_size = int32_t(ReadBe16(data + 6));
   return kHcaHeaderOk;
 }
 
@@ -98,13 +89,13 @@ int32_t HcaHeader::Parse(const uint8_t* data, size_t length, HcaHeader* out) {
   if (!TagIs(data + 8, kTagFmt)) return kHcaHeaderInvalid;
   h.channels = data[12];
   h.sample_rate = int32_t(Be24(data + 13));
-  h.block_count = int32_t(Be32(data + 16));
-  h.start_drop = int32_t(Be16(data + 20));
-  h.end_drop = int32_t(Be16(data + 22));
+  h.block_count = int32_t(ReadBe32(data + 16));
+  h.start_drop = int32_t(ReadBe16(data + 20));
+  h.end_drop = int32_t(ReadBe16(data + 22));
   size_t at = 24;
   if (at + 16 <= end && TagIs(data + at, kTagComp)) {
     const uint8_t* c = data + at;
-    h.block_size = int32_t(Be16(c + 4));
+    h.block_size = int32_t(ReadBe16(c + 4));
     h.min_resolution = c[6];
     h.max_resolution = c[7];
     h.track_count = c[8] == 0 ? 1 : c[8];
@@ -116,7 +107,7 @@ int32_t HcaHeader::Parse(const uint8_t* data, size_t length, HcaHeader* out) {
     at += 16;
   } else if (at + 12 <= end && TagIs(data + at, kTagDec)) {
     const uint8_t* c = data + at;
-    h.block_size = int32_t(Be16(c + 4));
+    h.block_size = int32_t(ReadBe16(c + 4));
     h.min_resolution = c[6];
     h.max_resolution = c[7];
     h.total_bands = c[8] + 1;
@@ -144,21 +135,21 @@ int32_t HcaHeader::Parse(const uint8_t* data, size_t length, HcaHeader* out) {
   }
   if (at + 4 <= end && TagIs(data + at, kTagLoop)) {
     if (at + 16 > end) return kHcaHeaderInvalid;
-    h.loop_start_block = int32_t(Be32(data + at + 4));
-    h.loop_end_block = int32_t(Be32(data + at + 8));
-    h.loop_start_skip = int32_t(Be16(data + at + 12));
-    h.loop_end_drop = int32_t(Be16(data + at + 14));
+    h.loop_start_block = int32_t(ReadBe32(data + at + 4));
+    h.loop_end_block = int32_t(ReadBe32(data + at + 8));
+    h.loop_start_skip = int32_t(ReadBe16(data + at + 12));
+    h.loop_end_drop = int32_t(ReadBe16(data + at + 14));
     h.has_loop = true;
     at += 16;
   }
   if (at + 4 <= end && TagIs(data + at, kTagCiph)) {
     if (at + 6 > end) return kHcaHeaderInvalid;
-    h.cipher_type = int32_t(Be16(data + at + 4));
+    h.cipher_type = int32_t(ReadBe16(data + at + 4));
     at += 6;
   }
   if (at + 4 <= end && TagIs(data + at, kTagRva)) {
     if (at + 8 > end) return kHcaHeaderInvalid;
-    const uint32_t bits = Be32(data + at + 4);
+    const uint32_t bits = ReadBe32(data + at + 4);
     std::memcpy(&h.volume, &bits, 4);
     at += 8;
   }
@@ -230,20 +221,20 @@ int32_t HcaHeader::Write(uint8_t* buffer, size_t capacity) const {
     for (int i = 0; i < 4; ++i) *p++ = uint8_t(t[i]) | high;
   };
   tag(kTagHca);
-  Put16(p, kHcaVersionWritten);
-  Put16(p + 2, uint32_t(header_size));
+  WriteBe16(p, kHcaVersionWritten);
+  WriteBe16(p + 2, uint32_t(header_size));
   p += 4;
   tag(kTagFmt);
   p[0] = uint8_t(channels);
   p[1] = uint8_t(sample_rate >> 16);
   p[2] = uint8_t(sample_rate >> 8);
   p[3] = uint8_t(sample_rate);
-  Put32(p + 4, uint32_t(block_count));
-  Put16(p + 8, uint32_t(start_drop));
-  Put16(p + 10, uint32_t(end_drop));
+  WriteBe32(p + 4, uint32_t(block_count));
+  WriteBe16(p + 8, uint32_t(start_drop));
+  WriteBe16(p + 10, uint32_t(end_drop));
   p += 12;
   tag(kTagComp);
-  Put16(p, uint32_t(block_size));
+  WriteBe16(p, uint32_t(block_size));
   p[2] = uint8_t(min_resolution);
   p[3] = uint8_t(max_resolution);
   p[4] = uint8_t(track_count);
@@ -255,20 +246,20 @@ int32_t HcaHeader::Write(uint8_t* buffer, size_t capacity) const {
   p += 12;
   if (writes_loop) {
     tag(kTagLoop);
-    Put32(p, uint32_t(loop_start_block));
-    Put32(p + 4, uint32_t(loop_end_block));
-    Put16(p + 8, uint32_t(loop_start_skip));
-    Put16(p + 10, uint32_t(loop_end_drop));
+    WriteBe32(p, uint32_t(loop_start_block));
+    WriteBe32(p + 4, uint32_t(loop_end_block));
+    WriteBe16(p + 8, uint32_t(loop_start_skip));
+    WriteBe16(p + 10, uint32_t(loop_end_drop));
     p += 12;
   }
   tag(kTagCiph);
-  Put16(p, uint32_t(cipher_type));
+  WriteBe16(p, uint32_t(cipher_type));
   p += 2;
   if (WritesVolume(*this)) {
     tag(kTagRva);
     uint32_t bits;
     std::memcpy(&bits, &volume, 4);
-    Put32(p, bits);
+    WriteBe32(p, bits);
     p += 4;
   }
   if (comment != nullptr) {
@@ -279,7 +270,7 @@ int32_t HcaHeader::Write(uint8_t* buffer, size_t capacity) const {
   } else {
     tag(kTagPad);
   }
-  Put16(buffer + header_size - 2, HcaCrc16(buffer, size_t(header_size) - 2));
+  WriteBe16(buffer + header_size - 2, HcaCrc16(buffer, size_t(header_size) - 2));
   return kHcaHeaderOk;
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "formats/cri_error.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -69,18 +70,18 @@ uint32_t StringLimit(const uint8_t* base, uint32_t size, uint32_t pool) {
 // Checks every offset and count of the table against its bytes.
 LayoutError ReadLayout(const uint8_t* bytes, size_t length, Layout* layout) {
   if (length < 8 || std::memcmp(bytes, "@UTF", 4) != 0) return LayoutError::kMagic;
-  layout->size = UtfReadBe32(bytes + 4);
+  layout->size = ReadBe32(bytes + 4);
   if (static_cast<uint64_t>(layout->size) + 8 > length) return LayoutError::kSize;
   if (layout->size + 8ull < kUtfHeaderSize) return LayoutError::kBroken;
   const uint8_t* base = bytes + 8;
   const uint32_t size = layout->size;
-  layout->rows_offset = UtfReadBe16(base + 2);
-  layout->string_pool = UtfReadBe32(base + 4);
-  layout->data_pool = UtfReadBe32(base + 8);
-  layout->name_offset = UtfReadBe32(base + 12);
-  layout->column_count = UtfReadBe16(base + 16);
-  layout->row_width = UtfReadBe16(base + 18);
-  layout->row_count = UtfReadBe32(base + 20);
+  layout->rows_offset = ReadBe16(base + 2);
+  layout->string_pool = ReadBe32(base + 4);
+  layout->data_pool = ReadBe32(base + 8);
+  layout->name_offset = ReadBe32(base + 12);
+  layout->column_count = ReadBe16(base + 16);
+  layout->row_width = ReadBe16(base + 18);
+  layout->row_count = ReadBe32(base + 20);
   if (layout->rows_offset > size || layout->string_pool > size || layout->data_pool > size) {
     return LayoutError::kBroken;
   }
@@ -96,7 +97,7 @@ LayoutError ReadLayout(const uint8_t* bytes, size_t length, Layout* layout) {
     at += 1;
     if (flags & kUtfFlagName) {
       if (at + 4 > size) return LayoutError::kBroken;
-      const uint32_t name = UtfReadBe32(base + at);
+      const uint32_t name = ReadBe32(base + at);
       if (name != 0 && name >= layout->string_limit) return LayoutError::kBroken;
       at += 4;
     }
@@ -245,7 +246,7 @@ bool UtfTable::_Parse(const UtfAllocator* allocator, int32_t attribute, const ui
     column.per_row = (flags & kUtfFlagPerRow) ? 1 : 0;
     column.name = nullptr;
     if (flags & kUtfFlagName) {
-      column.name = _StringFromOffset(UtfReadBe32(p));
+      column.name = _StringFromOffset(ReadBe32(p));
       p += 4;
     }
     std::memset(&column.constant, 0, sizeof(column.constant));
@@ -282,41 +283,41 @@ void UtfTable::_Decode(const uint8_t* p, int32_t type, UtfValue* out) const {
       out->s8 = static_cast<int8_t>(p[0]);
       break;
     case kUtfUint16:
-      out->u16 = UtfReadBe16(p);
+      out->u16 = ReadBe16(p);
       break;
     case kUtfSint16:
-      out->s16 = static_cast<int16_t>(UtfReadBe16(p));
+      out->s16 = static_cast<int16_t>(ReadBe16(p));
       break;
     case kUtfUint32:
-      out->u32 = UtfReadBe32(p);
+      out->u32 = ReadBe32(p);
       break;
     case kUtfSint32:
-      out->s32 = static_cast<int32_t>(UtfReadBe32(p));
+      out->s32 = static_cast<int32_t>(ReadBe32(p));
       break;
     case kUtfUint64:
-      out->u64 = UtfReadBe64(p);
+      out->u64 = ReadBe64(p);
       break;
     case kUtfSint64:
-      out->s64 = static_cast<int64_t>(UtfReadBe64(p));
+      out->s64 = static_cast<int64_t>(ReadBe64(p));
       break;
     case kUtfFloat32: {
-      const uint32_t bits = UtfReadBe32(p);
+      const uint32_t bits = ReadBe32(p);
       std::memcpy(&out->f32, &bits, 4);
       break;
     }
     case kUtfFloat64: {
-      const uint64_t bits = UtfReadBe64(p);
+      const uint64_t bits = ReadBe64(p);
       std::memcpy(&out->f64, &bits, 8);
       break;
     }
     case kUtfString:
-      out->string = _StringFromOffset(UtfReadBe32(p));
+      out->string = _StringFromOffset(ReadBe32(p));
       break;
     case kUtfVLData:
-      out->data = _DataFromOffset(UtfReadBe32(p), UtfReadBe32(p + 4));
+      out->data = _DataFromOffset(ReadBe32(p), ReadBe32(p + 4));
       break;
     case kUtfGuid:
-      out->guid = {UtfReadBe64(p), UtfReadBe64(p + 8)};
+      out->guid = {ReadBe64(p), ReadBe64(p + 8)};
       break;
     default:
       break;
@@ -401,7 +402,7 @@ uint64_t UtfTable::GetUint64(uint32_t row, int32_t column) const {
   if (record == nullptr) return 0;
   if (const uint8_t* cell = _Cell(row, *record)) {
     // Eight bytes whatever the type; a narrower cell at the table's end has no eight.
-    return cell + 8 <= base_ + table_size_ ? UtfReadBe64(cell) : 0;
+    return cell + 8 <= base_ + table_size_ ? ReadBe64(cell) : 0;
   }
   return record->has_constant ? record->constant.u64 : 0;
 }
@@ -409,7 +410,7 @@ uint64_t UtfTable::GetUint64(uint32_t row, int32_t column) const {
 uint32_t UtfTable::GetRaw32(uint32_t row, int32_t column) const {
   const UtfColumn* record = GetColumn(column);
   if (record == nullptr) return 0;
-  if (const uint8_t* cell = _Cell(row, *record)) return cell + 4 <= base_ + table_size_ ? UtfReadBe32(cell) : 0;
+  if (const uint8_t* cell = _Cell(row, *record)) return cell + 4 <= base_ + table_size_ ? ReadBe32(cell) : 0;
   return record->has_constant ? record->constant.u32 : 0;
 }
 
@@ -448,7 +449,7 @@ int32_t UtfTable::GetValue(uint32_t row, const char* name, UtfValue* out) const 
 }
 
 const char* UtfTable::StringAt(const uint8_t* offset_bytes) const {
-  return _StringFromOffset(UtfReadBe32(offset_bytes));
+  return _StringFromOffset(ReadBe32(offset_bytes));
 }
 
 // --- Index tables ---------------------------------------------------------------
@@ -687,13 +688,13 @@ void UtfTable::PrintValue(const UtfValue& value) {
 IndexedUtfTable* IndexedUtfTable::Init(IndexedUtfTable* view, uint8_t* bytes, size_t length, uint16_t max_columns,
                                        uint16_t* row_offsets, uint16_t* constant_offsets, uint8_t* types) {
   if (view == nullptr || bytes == nullptr || length < kUtfHeaderSize) return nullptr;
-  const uint32_t size = UtfReadBe32(bytes + 4);
+  const uint32_t size = ReadBe32(bytes + 4);
   if (size + 8ull > length || size + 8ull < kUtfHeaderSize) return nullptr;
   uint8_t* base = bytes + 8;
-  const uint16_t rows_offset = UtfReadBe16(base + 2);
-  const uint32_t string_pool = UtfReadBe32(base + 4);
-  const uint32_t data_pool = UtfReadBe32(base + 8);
-  const uint16_t column_count = UtfReadBe16(base + 16);
+  const uint16_t rows_offset = ReadBe16(base + 2);
+  const uint32_t string_pool = ReadBe32(base + 4);
+  const uint32_t data_pool = ReadBe32(base + 8);
+  const uint16_t column_count = ReadBe16(base + 16);
   if (column_count > max_columns) {
     CriErrorReport("E2010090700B:The number of Field exceeds the number of MAX Field.");
     return nullptr;
@@ -703,9 +704,9 @@ IndexedUtfTable* IndexedUtfTable::Init(IndexedUtfTable* view, uint8_t* bytes, si
   view->rows = base + rows_offset;
   view->string_pool = base + string_pool;
   view->data_pool = base + data_pool;
-  view->row_count = UtfReadBe32(base + 20);
+  view->row_count = ReadBe32(base + 20);
   view->column_count = column_count;
-  view->row_width = UtfReadBe16(base + 18);
+  view->row_width = ReadBe16(base + 18);
   view->row_offsets = row_offsets;
   view->constant_offsets = constant_offsets;
   view->types = types;
@@ -767,12 +768,12 @@ uint8_t IndexedUtfTable::GetUint8(uint32_t row, uint32_t column) const {
 
 uint16_t IndexedUtfTable::GetUint16(uint32_t row, uint32_t column) const {
   const uint8_t* cell = _Cell(row, column);
-  return cell != nullptr && cell + 2 <= base + table_size ? UtfReadBe16(cell) : 0;
+  return cell != nullptr && cell + 2 <= base + table_size ? ReadBe16(cell) : 0;
 }
 
 uint32_t IndexedUtfTable::GetUint32(uint32_t row, uint32_t column) const {
   const uint8_t* cell = _Cell(row, column);
-  return cell != nullptr && cell + 4 <= base + table_size ? UtfReadBe32(cell) : 0;
+  return cell != nullptr && cell + 4 <= base + table_size ? ReadBe32(cell) : 0;
 }
 
 float IndexedUtfTable::GetFloat32(uint32_t row, uint32_t column) const {
@@ -785,7 +786,7 @@ float IndexedUtfTable::GetFloat32(uint32_t row, uint32_t column) const {
 const char* IndexedUtfTable::GetString(uint32_t row, uint32_t column) const {
   const uint8_t* cell = _Cell(row, column);
   if (cell == nullptr || cell + 4 > base + table_size) return nullptr;
-  const uint32_t offset = UtfReadBe32(cell);
+  const uint32_t offset = ReadBe32(cell);
   return offset < string_limit ? reinterpret_cast<const char*>(string_pool + offset) : nullptr;
 }
 
@@ -793,8 +794,8 @@ const uint8_t* IndexedUtfTable::GetData(uint32_t row, uint32_t column, uint32_t*
   const uint8_t* cell = _Cell(row, column);
   if (size != nullptr) *size = 0;
   if (cell == nullptr || cell + 8 > base + table_size) return nullptr;
-  const uint32_t offset = UtfReadBe32(cell);
-  const uint32_t length = UtfReadBe32(cell + 4);
+  const uint32_t offset = ReadBe32(cell);
+  const uint32_t length = ReadBe32(cell + 4);
   if (static_cast<uint64_t>(offset) + length > data_limit) return nullptr;
   if (size != nullptr) *size = length;
   return data_pool + offset;

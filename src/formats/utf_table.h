@@ -275,13 +275,3 @@ struct IndexedUtfTableView {
   }
   uint32_t Rows() const { return ok ? table.row_count : 0; }
 };
-
-// Big-endian helpers shared by the readers.
-inline uint16_t UtfReadBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-inline uint32_t UtfReadBe32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-inline uint64_t UtfReadBe64(const uint8_t* p) {
-  return (static_cast<uint64_t>(UtfReadBe32(p)) << 32) | UtfReadBe32(p + 4);
-}

@@ -4,12 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/byte_order.h"
 #include "kernel/try_resize.h"
 
 namespace {
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 void Put16(std::vector<uint8_t>* out, size_t at, uint32_t value) {
   (*out)[at] = uint8_t(value);
@@ -71,7 +69,7 @@ WavResult WavParseHeader(const uint8_t* data, size_t size, uint64_t file_size, W
     return HeaderFail(error, WavResult::kNotWave, "not a RIFF WAVE file");
   // Chunks are walked within the RIFF size when it is honest; streaming writers
   // leave it too large (or 0xFFFFFFFF), and then the file's end bounds them.
-  const uint64_t riff_end = uint64_t(Le32(data + 4)) + 8;
+  const uint64_t riff_end = uint64_t(ReadLe32(data + 4)) + 8;
   const uint64_t limit = sized ? file_size : kWavUnknownSize;
   const uint64_t end = riff_end >= 12 && riff_end < limit ? riff_end : limit;
 
@@ -81,7 +79,7 @@ WavResult WavParseHeader(const uint8_t* data, size_t size, uint64_t file_size, W
   while ((fmt == 0 || body == 0) && end - at >= 8) {
     if (at + 8 > size) return HeaderFail(error, WavResult::kNeedMoreData, "the header runs past the bytes read");
     const uint8_t* chunk = data + at;
-    const uint32_t chunk_size = Le32(chunk + 4);
+    const uint32_t chunk_size = ReadLe32(chunk + 4);
     const bool is_data = std::memcmp(chunk, "data", 4) == 0;
     // A stream's length is unknown: its samples are taken as the chunk says.
     if (chunk_size > end - at - 8 && (sized || !is_data))
@@ -104,17 +102,17 @@ WavResult WavParseHeader(const uint8_t* data, size_t size, uint64_t file_size, W
   if (fmt_size < 16) return HeaderFail(error, WavResult::kBadFormat, "the \"fmt \" chunk is too short");
 
   const uint8_t* f = data + fmt;
-  uint16_t tag = Le16(f);
-  const uint16_t channel_count = Le16(f + 2);
-  const uint32_t rate = Le32(f + 4);
-  const uint16_t block_align = Le16(f + 12);
-  const uint16_t bits = Le16(f + 14);
+  uint16_t tag = ReadLe16(f);
+  const uint16_t channel_count = ReadLe16(f + 2);
+  const uint32_t rate = ReadLe32(f + 4);
+  const uint16_t block_align = ReadLe16(f + 12);
+  const uint16_t bits = ReadLe16(f + 14);
   if (tag == kTagExtensible) {
-    if (fmt_size < 40 || Le16(f + 16) < 22)
+    if (fmt_size < 40 || ReadLe16(f + 16) < 22)
       return HeaderFail(error, WavResult::kBadFormat, "the extensible \"fmt \" chunk is too short");
     if (std::memcmp(f + 26, kSubtypeTail, sizeof(kSubtypeTail)) != 0)
       return HeaderFail(error, WavResult::kUnsupported, "unknown extensible sub-format");
-    tag = Le16(f + 24);
+    tag = ReadLe16(f + 24);
   }
   if (channel_count == 0 || rate == 0) return HeaderFail(error, WavResult::kBadFormat, "zero channels or sample rate");
   if (channel_count > kMaxChannels) return HeaderFail(error, WavResult::kUnsupported, "more than 8 channels");
@@ -155,7 +153,7 @@ void WavConvertSamples(const uint8_t* p, size_t count, WavSampleFormat format, f
       for (size_t i = 0; i < count; ++i) samples[i] = float(int32_t(p[i]) - 128) * (1.0f / 128.0f);
       break;
     case WavSampleFormat::kPcm16:
-      for (size_t i = 0; i < count; ++i) samples[i] = float(int16_t(Le16(p + 2 * i))) * (1.0f / 32768.0f);
+      for (size_t i = 0; i < count; ++i) samples[i] = float(int16_t(ReadLe16(p + 2 * i))) * (1.0f / 32768.0f);
       break;
     case WavSampleFormat::kPcm24:
       for (size_t i = 0; i < count; ++i) {
@@ -165,11 +163,11 @@ void WavConvertSamples(const uint8_t* p, size_t count, WavSampleFormat format, f
       }
       break;
     case WavSampleFormat::kPcm32:
-      for (size_t i = 0; i < count; ++i) samples[i] = float(double(int32_t(Le32(p + 4 * i))) * (1.0 / 2147483648.0));
+      for (size_t i = 0; i < count; ++i) samples[i] = float(double(int32_t(ReadLe32(p + 4 * i))) * (1.0 / 2147483648.0));
       break;
     case WavSampleFormat::kFloat32:
       for (size_t i = 0; i < count; ++i) {
-        const uint32_t word = Le32(p + 4 * i);
+        const uint32_t word = ReadLe32(p + 4 * i);
         float value;
         std::memcpy(&value, &word, sizeof(value));
         samples[i] = value;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
 #include "kernel/resource_block.h"
@@ -9,13 +10,9 @@
 
 namespace {
 
-constexpr uint32_t kTagHeader = Kt2Tag("$GSH");
-constexpr uint32_t kTagCode = Kt2Tag("$GSC");
-constexpr uint32_t kTagData = Kt2Tag("$GSD");
-constexpr uint32_t kTagEntry = Kt2Tag("$GSA");
 constexpr int32_t kProgramMask = int32_t(0xFFFF0000u);
 
-uint32_t ReadWord(const uint8_t* p) { return Kt2ResourceBlock::ReadU32(p); }
+uint32_t ReadWord(const uint8_t* p) { return ReadLe32(p); }
 uint32_t KindOf(uint32_t word) { return word & 15; }
 uint32_t CountOf(uint32_t word) { return (word >> 4) & 0xFFF; }
 int32_t EntryOf(uint32_t word) { return int16_t(word >> 16); }
@@ -24,7 +21,7 @@ int32_t KeyOf(uint32_t word) { return int8_t(word >> 16); }
 // Whole words between p and end.
 size_t WordsLeft(const uint8_t* p, const uint8_t* end) { return p != nullptr && p < end ? size_t(end - p) / 4 : 0; }
 
-int16_t EntryIdOf(const uint8_t* block) { return int16_t((block[14] << 8) | block[15]); }
+int16_t EntryIdOf(const uint8_t* block) { return int16_t(ReadBe16(block + 14)); }
 
 // Visits the blocks of one list, from `block` up to its "$CT0". False when a
 // block does not fit in [block, end) or the list has no terminator.
@@ -130,12 +127,12 @@ int32_t KtGscServer::LoadProgram(uint8_t* block, size_t size) {
     if (child == nullptr) return;
     const uint8_t* child_end = Kt2ResourceBlock::GetChildEnd(top);
     children_ok &= WalkBlocks(child, child_end, [&](uint8_t* b) {
-      if (Kt2ResourceBlock::HasTag(b, kTagCode)) {
+      if (Kt2ResourceBlock::HasTag(b, kKt2TagGscCode)) {
         code = b;
         code_end = child_end;
-      } else if (Kt2ResourceBlock::HasTag(b, kTagData)) {
+      } else if (Kt2ResourceBlock::HasTag(b, kKt2TagGscData)) {
         data = b;
-      } else if (Kt2ResourceBlock::HasTag(b, kTagHeader)) {
+      } else if (Kt2ResourceBlock::HasTag(b, kKt2TagGscHeader)) {
         header = b;
       }
     });
@@ -189,7 +186,7 @@ uint8_t* KtGscServer::FindEntry(uint8_t* block, const uint8_t* end, int32_t entr
   for (uint8_t* child = Kt2ResourceBlock::GetFirstChild(block);
        Kt2ResourceBlock::IsValid(child, child_end) && !Kt2ResourceBlock::IsTerminator(child);
        child += Kt2ResourceBlock::GetTotalSize(child)) {
-    if (!Kt2ResourceBlock::HasTag(child, kTagEntry) || EntryIdOf(child) != entryId) continue;
+    if (!Kt2ResourceBlock::HasTag(child, kKt2TagGscEntry) || EntryIdOf(child) != entryId) continue;
     uint8_t* data = Kt2ResourceBlock::GetData(child);
     if (data != nullptr && sizeOut != nullptr) *sizeOut = Kt2ResourceBlock::GetDataSize(child);
     return data;
@@ -477,16 +474,13 @@ uint8_t* KtGscServer::ReadArgument() { return _ReadValue(1); }
 
 int32_t KtGscServer::ReadArgumentInt(int32_t defaultValue) {
   const uint8_t* value = _ReadValue(4);
-  return value != nullptr ? int32_t(Kt2ResourceBlock::ReadU32(value)) : defaultValue;
+  return value != nullptr ? int32_t(ReadLe32(value)) : defaultValue;
 }
 
 float KtGscServer::ReadArgumentFloat(float defaultValue) {
   const uint8_t* value = _ReadValue(4);
   if (value == nullptr) return defaultValue;
-  const uint32_t bits = Kt2ResourceBlock::ReadU32(value);
-  float result;
-  std::memcpy(&result, &bits, sizeof(result));
-  return result;
+  return ReadLeF32(value);
 }
 
 bool KtGscServer::SkipArgument() {

@@ -1,10 +1,8 @@
 #include "kernel/resource_block.h"
 
-namespace {
+#include "kernel/byte_order.h"
 
-uint32_t ReadBigEndian(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
+namespace {
 
 uint64_t RoundUp16(uint64_t value) { return (value + 15) & ~uint64_t(15); }
 
@@ -25,9 +23,9 @@ bool Kt2ResourceBlock::IsValid(const uint8_t* block, const uint8_t* end) {
   return GetTotalSize(block) <= room;
 }
 
-uint32_t Kt2ResourceBlock::GetTag(const uint8_t* block) { return ReadBigEndian(block); }
-uint32_t Kt2ResourceBlock::GetDataSize(const uint8_t* block) { return ReadBigEndian(block + 4); }
-uint32_t Kt2ResourceBlock::GetChildSize(const uint8_t* block) { return ReadBigEndian(block + 8); }
+uint32_t Kt2ResourceBlock::GetTag(const uint8_t* block) { return ReadBe32(block); }
+uint32_t Kt2ResourceBlock::GetDataSize(const uint8_t* block) { return ReadBe32(block + 4); }
+uint32_t Kt2ResourceBlock::GetChildSize(const uint8_t* block) { return ReadBe32(block + 8); }
 uint32_t Kt2ResourceBlock::GetExtraHeaderSize(const uint8_t* block) { return uint32_t(block[12]) * 16; }
 
 uint8_t* Kt2ResourceBlock::GetData(uint8_t* block) {
@@ -89,8 +87,8 @@ uint8_t* Kt2ResourceBlock::ResolveDataLocation(int32_t index, uint8_t* infoData,
   if (sizeOut) *sizeOut = 0;
   if (index < 0 || index >= GetDataLocationCount(infoData, infoDataSize)) return nullptr;
   const uint8_t* entry = infoData + kKt2InfoLocations + uint32_t(index) * kKt2InfoLocationEntrySize;
-  const uint32_t location = ReadU32(entry);
-  const uint32_t size = ReadU32(entry + 4);
+  const uint32_t location = ReadLe32(entry);
+  const uint32_t size = ReadLe32(entry + 4);
   uint8_t* base = nullptr;
   uint64_t base_size = 0;
   switch (location >> 29) {

@@ -19,9 +19,38 @@ constexpr uint32_t Kt2Tag(const char (&tag)[5]) {
 }
 
 constexpr uint32_t kKt2BlockHeaderSize = 16;
+
+// Every block tag the readers and the writers share, defined here once.
+// The container's own blocks.
 constexpr uint32_t kKt2TagFileHeader = Kt2Tag("$CFH");
 constexpr uint32_t kKt2TagTerminator = Kt2Tag("$CT0");
 constexpr uint32_t kKt2TagInfo = Kt2Tag("$RSI");
+constexpr uint32_t kKt2TagContainerHeader = Kt2Tag("$RSF");  // the writer's container header block
+// Items the resource factory makes.
+constexpr uint32_t kKt2TagTexture = Kt2Tag("$TXR");
+constexpr uint32_t kKt2TagVertexBuffer = Kt2Tag("$VTX");
+constexpr uint32_t kKt2TagVertexShader = Kt2Tag("$VSD");
+constexpr uint32_t kKt2TagPixelShader = Kt2Tag("$PSD");
+constexpr uint32_t kKt2TagComputeShader = Kt2Tag("$CSD");
+// Model data blocks.
+constexpr uint32_t kKt2TagTextureInfo = Kt2Tag("$TXI");
+constexpr uint32_t kKt2TagMaterial = Kt2Tag("$MAT");
+constexpr uint32_t kKt2TagMesh = Kt2Tag("$MSH");
+constexpr uint32_t kKt2TagScene = Kt2Tag("$SCN");
+constexpr uint32_t kKt2TagSceneTree = Kt2Tag("$TRE");
+constexpr uint32_t kKt2TagSkeleton = Kt2Tag("$SKL");
+constexpr uint32_t kKt2TagAnimation = Kt2Tag("$ANM");
+constexpr uint32_t kKt2TagCollisionMesh = Kt2Tag("$COL");
+constexpr uint32_t kKt2TagLight = Kt2Tag("$LGT");
+constexpr uint32_t kKt2TagCloth = Kt2Tag("$CLT");
+constexpr uint32_t kKt2TagVolumeTree = Kt2Tag("$VTR");
+constexpr uint32_t kKt2TagRendererVolumeTree = Kt2Tag("$OVT");  // the model renderer's own volume tree
+// Script command programs.
+constexpr uint32_t kKt2TagGscFile = Kt2Tag("$GSF");  // the top block our writer wraps a program in
+constexpr uint32_t kKt2TagGscHeader = Kt2Tag("$GSH");
+constexpr uint32_t kKt2TagGscCode = Kt2Tag("$GSC");
+constexpr uint32_t kKt2TagGscData = Kt2Tag("$GSD");
+constexpr uint32_t kKt2TagGscEntry = Kt2Tag("$GSA");
 
 // The base array: container image and its companions, with their sizes.
 struct Kt2ResourceBases {
@@ -90,11 +119,4 @@ class Kt2ResourceBlock {  // all static; `end` = the end of the region the block
                                       const Kt2ResourceBases& bases, uint32_t* sizeOut);
   // Number of data-location entries that fit both the count byte and the data.
   static int32_t GetDataLocationCount(const uint8_t* infoData, uint32_t infoDataSize);
-
-  // Little-endian readers for block data (the data need not be aligned).
-  static uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-  static uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-  }
-  static uint64_t ReadU64(const uint8_t* p) { return uint64_t(ReadU32(p)) | (uint64_t(ReadU32(p + 4)) << 32); }
 };

@@ -9,7 +9,7 @@ namespace Op {
 
 Kt2ResourceItem* ResourceFactory::Create(const uint8_t* block) {
   if (block == nullptr) return nullptr;
-  if (Kt2ResourceBlock::HasTag(block, Kt2Tag("$OVT"))) return new (std::nothrow) ModelVolumeTreeData;
+  if (Kt2ResourceBlock::HasTag(block, kKt2TagRendererVolumeTree)) return new (std::nothrow) ModelVolumeTreeData;
   return Kt2ResourceFactory::GetInstance()->Create(block);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 
 namespace GX {
@@ -12,11 +13,6 @@ namespace {
 constexpr uint64_t kHeaderSize = 0x44;
 constexpr uint64_t kRecordSize = 20;
 constexpr uint64_t kStringEntrySize = 8;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int32_t ReadS32(const uint8_t* p) { return int32_t(ReadU32(p)); }
 
 // Offset `offset` from the data area, as an offset into the image; false when outside it.
 bool Locate(int64_t base, uint32_t offset, uint64_t size, uint64_t* out) {
@@ -38,15 +34,15 @@ int32_t NPack::Parse(const void* image, uint64_t size) {
     parse_state_ = kNotParsed;
     return 0;
   }
-  const int64_t base = ReadS32(bytes + 0x10);
-  const int32_t part_count = ReadS32(bytes + 0x18);
-  const int32_t file_count = ReadS32(bytes + 0x24);
+  const int64_t base = int32_t(ReadLe32(bytes + 0x10));
+  const int32_t part_count = int32_t(ReadLe32(bytes + 0x18));
+  const int32_t file_count = int32_t(ReadLe32(bytes + 0x24));
   uint64_t part0 = 0, parts = 0, files = 0, strings = 0, names = 0, ids = 0;
   const bool fits =
-      base >= 0 && uint64_t(base) <= size && Locate(base, ReadU32(bytes + 0x14), size, &part0) &&
-      Locate(base, ReadU32(bytes + 0x1C), size, &parts) && Locate(base, ReadU32(bytes + 0x28), size, &files) &&
-      Locate(base, ReadU32(bytes + 0x34), size, &strings) && Locate(base, ReadU32(bytes + 0x3C), size, &names) &&
-      Locate(base, ReadU32(bytes + 0x40), size, &ids) && part_count >= 1 && part_count <= kNPackMaxParts &&
+      base >= 0 && uint64_t(base) <= size && Locate(base, ReadLe32(bytes + 0x14), size, &part0) &&
+      Locate(base, ReadLe32(bytes + 0x1C), size, &parts) && Locate(base, ReadLe32(bytes + 0x28), size, &files) &&
+      Locate(base, ReadLe32(bytes + 0x34), size, &strings) && Locate(base, ReadLe32(bytes + 0x3C), size, &names) &&
+      Locate(base, ReadLe32(bytes + 0x40), size, &ids) && part_count >= 1 && part_count <= kNPackMaxParts &&
       file_count >= 0 && size - parts >= uint64_t(part_count) * 4 &&
       size - files >= uint64_t(file_count) * kRecordSize && size - names >= uint64_t(file_count) * 4 &&
       size - ids >= uint64_t(file_count) * 4;
@@ -63,7 +59,7 @@ int32_t NPack::Parse(const void* image, uint64_t size) {
   parts_ = bytes + parts;
   file_count_ = file_count;
   files_ = bytes + files;
-  value_30_ = ReadU32(bytes + 0x30);
+  value_30_ = ReadLe32(bytes + 0x30);
   strings_ = bytes + strings;
   name_index_ = bytes + names;
   id_index_ = bytes + ids;
@@ -94,7 +90,7 @@ const uint8_t* NPack::_StringEntry(int32_t n) const {
 const char* NPack::GetString(int32_t n) const {
   const uint8_t* entry = _StringEntry(n);
   if (entry == nullptr) return nullptr;
-  const int64_t at = int64_t(base_ - image_) + ReadS32(entry + 4);
+  const int64_t at = int64_t(base_ - image_) + int32_t(ReadLe32(entry + 4));
   if (at < 0 || uint64_t(at) >= image_size_) return nullptr;
   // Unterminated text would run past the image.
   if (std::memchr(image_ + at, 0, image_size_ - uint64_t(at)) == nullptr) return nullptr;
@@ -102,7 +98,7 @@ const char* NPack::GetString(int32_t n) const {
 }
 
 int32_t NPack::_IndexEntry(const uint8_t* index, int32_t i) const {
-  const uint32_t n = ReadU32(index + uint64_t(i) * 4);
+  const uint32_t n = ReadLe32(index + uint64_t(i) * 4);
   return n < uint32_t(file_count_) ? int32_t(n) : -1;
 }
 
@@ -153,10 +149,10 @@ const void* NPack::GetFileData(int32_t n) const {
   const uint8_t* record = _Record(n);
   if (record == nullptr) return nullptr;
   // The part number comes from the file: it must name one of the parts there are.
-  const uint32_t part = ReadU32(record + 4);
+  const uint32_t part = ReadLe32(record + 4);
   if (part >= uint32_t(part_count_) || part >= uint32_t(kNPackMaxParts) || part_data_[part] == nullptr) return nullptr;
-  const uint64_t file_size = ReadU32(record + 8);
-  const uint64_t offset = ReadU32(record + 12);
+  const uint64_t file_size = ReadLe32(record + 8);
+  const uint64_t offset = ReadLe32(record + 12);
   if (offset > part_size_[part] || part_size_[part] - offset < file_size) return nullptr;
   return part_data_[part] + offset;
 }
@@ -165,37 +161,37 @@ const void* NPack::FindFileData(const char* name) const { return GetFileData(Fin
 
 int32_t NPack::GetFileSize(int32_t n) const {
   const uint8_t* record = _Record(n);
-  return record != nullptr ? ReadS32(record + 8) : -1;
+  return record != nullptr ? int32_t(ReadLe32(record + 8)) : -1;
 }
 
 int32_t NPack::GetFileSizeByName(const char* name) const { return GetFileSize(FindFileByName(name)); }
 
 const char* NPack::GetFileName(int32_t n) const {
   const uint8_t* record = _Record(n);
-  return record != nullptr ? GetString(ReadS32(record)) : nullptr;
+  return record != nullptr ? GetString(int32_t(ReadLe32(record))) : nullptr;
 }
 
 uint32_t NPack::GetFileNameHash(int32_t n) const {
   const uint8_t* record = _Record(n);
-  const uint8_t* entry = record != nullptr ? _StringEntry(ReadS32(record)) : nullptr;
-  return entry != nullptr ? ReadU32(entry) : 0;
+  const uint8_t* entry = record != nullptr ? _StringEntry(int32_t(ReadLe32(record))) : nullptr;
+  return entry != nullptr ? ReadLe32(entry) : 0;
 }
 
 int32_t NPack::GetFileId(int32_t n) const {
   const uint8_t* record = _Record(n);
-  return record != nullptr ? ReadS32(record + 16) : -1;
+  return record != nullptr ? int32_t(ReadLe32(record + 16)) : -1;
 }
 
 int32_t NPack::GetFilePart(int32_t n) const {
   const uint8_t* record = _Record(n);
-  return record != nullptr ? ReadS32(record + 4) : -1;
+  return record != nullptr ? int32_t(ReadLe32(record + 4)) : -1;
 }
 
 const uint8_t* NPack::FindFileRecord(const char* name) const { return _Record(FindFileByName(name)); }
 
 const char* NPack::GetPartName(int32_t n) const {
   if (parts_ == nullptr || n < 0 || n >= part_count_) return nullptr;
-  return GetString(ReadS32(parts_ + uint64_t(n) * 4));
+  return GetString(int32_t(ReadLe32(parts_ + uint64_t(n) * 4)));
 }
 
 }  // namespace GX

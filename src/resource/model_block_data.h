@@ -8,6 +8,7 @@
 #include <new>
 
 #include "resource/resource_item.h"
+#include "kernel/byte_order.h"
 #include "kernel/resource_block.h"
 
 struct ModelBlockData {
@@ -24,8 +25,8 @@ struct ModelBlockData {
 
   const uint8_t* At(uint64_t offset) const { return data + offset; }
   uint8_t U8(uint64_t offset) const { return data[offset]; }
-  uint16_t U16(uint64_t offset) const { return Kt2ResourceBlock::ReadU16(data + offset); }
-  uint32_t U32(uint64_t offset) const { return Kt2ResourceBlock::ReadU32(data + offset); }
+  uint16_t U16(uint64_t offset) const { return ReadLe16(data + offset); }
+  uint32_t U32(uint64_t offset) const { return ReadLe32(data + offset); }
   // The stored bits as a float, unchanged.
   float F32(uint64_t offset) const {
     const uint32_t bits = U32(offset);

@@ -6,6 +6,7 @@
 
 #include "resource/model_block_data.h"
 #include "resource/model_data.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -78,14 +79,14 @@ bool Kt2ModelSceneTreeData::ReadBlock(uint8_t* block, const uint8_t* end, const 
     const uint8_t* entry = d.At(table + i * 16);
     SceneTreeNode& node = nodes[i];
     node.index = i;
-    node.name = d.Text(Kt2ResourceBlock::ReadU32(entry));
+    node.name = d.Text(ReadLe32(entry));
     node.link_count = entry[8];
     node.depth = entry[9];
     node.depth_step = int8_t(entry[10]);
     node.flags = entry[11] & SceneTreeNode::kFlagMask;
     node.owner = this;
-    const uint32_t link_table = Kt2ResourceBlock::ReadU32(entry + 4);
-    const uint64_t matrix = matrices + uint64_t(Kt2ResourceBlock::ReadU32(entry + 12)) * 64;
+    const uint32_t link_table = ReadLe32(entry + 4);
+    const uint64_t matrix = matrices + uint64_t(ReadLe32(entry + 12)) * 64;
     valid = node.name != nullptr && d.Fits(link_table, node.link_count, 8) && d.Fits(matrix, 64) &&
             node.depth <= deepest && IsNextDepthValid(node.depth, i ? nodes[i - 1].depth : 0, i == 0);
     // The step of every node but the last is its depth minus the next one's.
@@ -159,7 +160,7 @@ bool Kt2ModelSkeletonData::ReadBlock(uint8_t* block, const uint8_t* end, const K
     const uint8_t* entry = d.At(table + i * 128);
     SkeletonBone& bone = bones[i];
     bone.index = i;
-    bone.name = d.Text(Kt2ResourceBlock::ReadU16(entry));
+    bone.name = d.Text(ReadLe16(entry));
     bone.depth = entry[5];
     bone.branch_end = entry[6];
     bone.kind =
@@ -233,7 +234,7 @@ bool Kt2ModelCollisionMeshData::ReadBlock(uint8_t* block, const uint8_t* end, co
     shape.maximum = reinterpret_cast<const float*>(entry + 12);
     shape.value = entry[28];
     shape.depth_step = int8_t(entry[29]);
-    const uint32_t record = Kt2ResourceBlock::ReadU32(entry + 24);
+    const uint32_t record = ReadLe32(entry + 24);
     if (record == 0) continue;
     if (!d.Fits(record, 12)) {
       valid = false;
@@ -304,8 +305,8 @@ bool Kt2ModelVolumeTreeData::ReadBlock(uint8_t* block, const uint8_t* end, const
     std::memcpy(corners, entry, sizeof(corners));
     node.minimum = {corners[0], corners[1], corners[2], 1.0f};
     node.maximum = {corners[3], corners[4], corners[5], 1.0f};
-    const uint32_t offset_a = Kt2ResourceBlock::ReadU32(entry + 24);
-    const uint32_t offset_b = Kt2ResourceBlock::ReadU32(entry + 28);
+    const uint32_t offset_a = ReadLe32(entry + 24);
+    const uint32_t offset_b = ReadLe32(entry + 28);
     node.scene_node_name = offset_a != 0 ? d.Text(offset_a) : nullptr;
     node.collision_mesh_name = offset_b != 0 ? d.Text(offset_b) : nullptr;
     node.value = entry[32];

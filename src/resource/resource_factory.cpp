@@ -31,22 +31,22 @@ const struct {
   int32_t type;
   Kt2ResourceItem* (*create)();
 } kTable[] = {
-    {Kt2Tag("$TXR"), kKt2TypeTexture, Make<Kt2Texture>},
-    {Kt2Tag("$VTX"), kKt2TypeVertexBuffer, Make<Kt2VertexBuffer>},
-    {Kt2Tag("$VSD"), kKt2TypeVertexShader, Make<Kt2VertexShader>},
-    {Kt2Tag("$PSD"), kKt2TypePixelShader, Make<Kt2PixelShader>},
-    {Kt2Tag("$CSD"), kKt2TypeComputeShader, Make<Kt2ComputeShader>},
-    {Kt2Tag("$TXI"), kKt2TypeTextureInfo, Make<Kt2ModelTextureInfoData>},
-    {Kt2Tag("$MAT"), kKt2TypeMaterial, Make<Kt2ModelMaterialData>},
-    {Kt2Tag("$MSH"), kKt2TypeMesh, Make<Kt2ModelMeshData>},
-    {Kt2Tag("$SCN"), kKt2TypeScene, Make<Kt2ModelSceneData>},
-    {Kt2Tag("$TRE"), kKt2TypeSceneTree, Make<Kt2ModelSceneTreeData>},
-    {Kt2Tag("$SKL"), kKt2TypeSkeleton, Make<Kt2ModelSkeletonData>},
-    {Kt2Tag("$ANM"), kKt2TypeAnimation, Make<Kt2ModelAnimationData>},
-    {Kt2Tag("$COL"), kKt2TypeCollisionMesh, Make<Kt2ModelCollisionMeshData>},
-    {Kt2Tag("$LGT"), kKt2TypeLight, Make<Kt2ModelLightData>},
-    {Kt2Tag("$CLT"), kKt2TypeCloth, Make<Kt2ModelClothData>},
-    {Kt2Tag("$VTR"), kKt2TypeVolumeTree, Make<Kt2ModelVolumeTreeData>},
+    {kKt2TagTexture, kKt2TypeTexture, Make<Kt2Texture>},
+    {kKt2TagVertexBuffer, kKt2TypeVertexBuffer, Make<Kt2VertexBuffer>},
+    {kKt2TagVertexShader, kKt2TypeVertexShader, Make<Kt2VertexShader>},
+    {kKt2TagPixelShader, kKt2TypePixelShader, Make<Kt2PixelShader>},
+    {kKt2TagComputeShader, kKt2TypeComputeShader, Make<Kt2ComputeShader>},
+    {kKt2TagTextureInfo, kKt2TypeTextureInfo, Make<Kt2ModelTextureInfoData>},
+    {kKt2TagMaterial, kKt2TypeMaterial, Make<Kt2ModelMaterialData>},
+    {kKt2TagMesh, kKt2TypeMesh, Make<Kt2ModelMeshData>},
+    {kKt2TagScene, kKt2TypeScene, Make<Kt2ModelSceneData>},
+    {kKt2TagSceneTree, kKt2TypeSceneTree, Make<Kt2ModelSceneTreeData>},
+    {kKt2TagSkeleton, kKt2TypeSkeleton, Make<Kt2ModelSkeletonData>},
+    {kKt2TagAnimation, kKt2TypeAnimation, Make<Kt2ModelAnimationData>},
+    {kKt2TagCollisionMesh, kKt2TypeCollisionMesh, Make<Kt2ModelCollisionMeshData>},
+    {kKt2TagLight, kKt2TypeLight, Make<Kt2ModelLightData>},
+    {kKt2TagCloth, kKt2TypeCloth, Make<Kt2ModelClothData>},
+    {kKt2TagVolumeTree, kKt2TypeVolumeTree, Make<Kt2ModelVolumeTreeData>},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "resource/shader.h"
 #include "resource/texture.h"
 #include "resource/vertex_buffer.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "kernel/deferred_release.h"
 #include "kernel/log.h"
@@ -265,9 +266,9 @@ bool Kt2ResourceFile::_BuildTables(Kt2ResourceLoadState* state) {
   for (uint32_t t = 0; t < types; ++t) index->Set(uint32_t(ids[t]));
 
   uint8_t* header_data = Block::GetData(state->header);
-  const uint32_t info_offset = Block::ReadU32(header_data);
+  const uint32_t info_offset = ReadLe32(header_data);
   const uint8_t* end = state->bases.image + state->bases.image_size;
-  header_word_ = Block::ReadU32(header_data + 12);
+  header_word_ = ReadLe32(header_data + 12);
   info_area_ = info_offset < uint64_t(end - header_data) ? header_data + info_offset : nullptr;
   type_index_ = index;
   name_tables_ = tables;

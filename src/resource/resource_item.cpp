@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -23,20 +24,20 @@ bool Overlaps(uint64_t a, uint64_t aSize, uint64_t b, uint64_t bSize) { return a
 // it holds must lie inside the data, and no word may overlap the fixed header or
 // the relocation table itself (applying one must not move another).
 bool ApplyRelocations(uint8_t* data, uint32_t size) {
-  const uint32_t count = Block::ReadU16(data + kKt2InfoRelocationCount);
+  const uint32_t count = ReadLe16(data + kKt2InfoRelocationCount);
   if (count == 0) return true;
-  const uint32_t table = Block::ReadU16(data + kKt2InfoRelocationTable);
+  const uint32_t table = ReadLe16(data + kKt2InfoRelocationTable);
   const uint64_t table_size = uint64_t(count) * 4;
   if (table + table_size > size) return false;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t offset = Block::ReadU32(data + table + i * 4);
+    const uint32_t offset = ReadLe32(data + table + i * 4);
     if (uint64_t(offset) + 8 > size) return false;
     if (offset < kKt2InfoLocations || Overlaps(offset, 8, table, table_size)) return false;
-    if (Block::ReadU64(data + offset) >= size) return false;
+    if (ReadLe64(data + offset) >= size) return false;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t offset = Block::ReadU32(data + table + i * 4);
-    const uint64_t pointer = Block::ReadU64(data + offset) + reinterpret_cast<uintptr_t>(data);
+    const uint32_t offset = ReadLe32(data + table + i * 4);
+    const uint64_t pointer = ReadLe64(data + offset) + reinterpret_cast<uintptr_t>(data);
     std::memcpy(data + offset, &pointer, sizeof(pointer));
   }
   data[kKt2InfoRelocationCount] = 0;
@@ -68,7 +69,7 @@ bool Kt2ResourceItem::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2Res
   // Relocations first, so that names and attributes are checked on the very bytes
   // they are read from afterwards.
   if (!ApplyRelocations(data, size)) return false;
-  const char* name = TextAt(data, size, Block::ReadU32(data + kKt2InfoName));
+  const char* name = TextAt(data, size, ReadLe32(data + kKt2InfoName));
   if (name == nullptr) return false;
   if (!_ReadAttributes(data, size)) return false;
   info_data_ = data;
@@ -82,22 +83,22 @@ bool Kt2ResourceItem::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2Res
 }
 
 bool Kt2ResourceItem::_ReadAttributes(uint8_t* data, uint32_t size) {
-  const uint32_t count = Block::ReadU16(data + kKt2InfoAttributeCount);
+  const uint32_t count = ReadLe16(data + kKt2InfoAttributeCount);
   if (count == 0) {
     delete[] attributes_;
     attributes_ = nullptr;
     return true;
   }
-  const uint32_t table = Block::ReadU16(data + kKt2InfoAttributeTable);
+  const uint32_t table = ReadLe16(data + kKt2InfoAttributeTable);
   if (uint64_t(table) + uint64_t(count) * 16 > size) return false;
   auto* records = new (std::nothrow) Kt2ResourceAttribute[count];
   if (records == nullptr) return false;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* entry = data + table + i * 16;
-    const uint32_t value_offset = Block::ReadU32(entry + 4);
-    const uint32_t value_size = Block::ReadU32(entry + 8);
-    const int16_t parent = int16_t(Block::ReadU16(entry + 12));
-    const char* name = TextAt(data, size, Block::ReadU32(entry));
+    const uint32_t value_offset = ReadLe32(entry + 4);
+    const uint32_t value_size = ReadLe32(entry + 8);
+    const int16_t parent = int16_t(ReadLe16(entry + 12));
+    const char* name = TextAt(data, size, ReadLe32(entry));
     // Parents come before their children (a writer emits them so); this also rules out cycles.
     const bool valid = name != nullptr && uint64_t(value_offset) + value_size <= size && parent < int32_t(i);
     if (!valid) {
@@ -109,7 +110,7 @@ bool Kt2ResourceItem::_ReadAttributes(uint8_t* data, uint32_t size) {
   // Linked from the last entry to the first, so every list keeps table order.
   Kt2ResourceAttribute* top = nullptr;
   for (uint32_t i = count; i-- > 0;) {
-    const int16_t parent = int16_t(Block::ReadU16(data + table + i * 16 + 12));
+    const int16_t parent = int16_t(ReadLe16(data + table + i * 16 + 12));
     Kt2ResourceAttribute** head = parent < 0 ? &top : &records[parent].first_child;
     records[i].next = *head;
     *head = &records[i];

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "graphics/d3d_resource.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
 #include "platform/gpu/gpu_shader_dxbc.h"
@@ -78,7 +79,7 @@ void Kt2Shader::_ReleaseTables() {
 
 Kt2ByteCodeKind Kt2Shader::GetByteCodeKindOf(const uint8_t* code, uint32_t size) {
   if (code == nullptr || size < 4) return Kt2ByteCodeKind::kUnknown;
-  if (Block::ReadU32(code) == 0x07230203u && size % 4 == 0) return Kt2ByteCodeKind::kSpirv;
+  if (ReadLe32(code) == 0x07230203u && size % 4 == 0) return Kt2ByteCodeKind::kSpirv;
   if (std::memcmp(code, "DXBC", 4) == 0) return Kt2ByteCodeKind::kDxbc;
   return Kt2ByteCodeKind::kUnknown;
 }
@@ -93,8 +94,8 @@ bool Kt2Shader::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2ResourceB
     Refuse(name, "descriptor of %u bytes, shorter than its %u-byte header", size, kKt2ShaderDescriptorSize);
     return false;
   }
-  if (Block::ReadU32(data) != kKt2ShaderFormatWord) {
-    Refuse(name, "descriptor format %u, not %u", Block::ReadU32(data), kKt2ShaderFormatWord);
+  if (ReadLe32(data) != kKt2ShaderFormatWord) {
+    Refuse(name, "descriptor format %u, not %u", ReadLe32(data), kKt2ShaderFormatWord);
     return false;
   }
   uint32_t code_size = 0;
@@ -115,7 +116,7 @@ bool Kt2Shader::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2ResourceB
     Refuse(name, "%s", dxbc_error.c_str());
     return false;
   }
-  const uint32_t extension_offset = Block::ReadU16(data + 4);
+  const uint32_t extension_offset = ReadLe16(data + 4);
   if (extension_offset != 0 && !Fits(extension_offset, kExtensionSize, size)) {
     Refuse(name, "extension record at %u runs past the descriptor", extension_offset);
     return false;
@@ -125,17 +126,17 @@ bool Kt2Shader::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2ResourceB
   byte_code_ = code;
   byte_code_size_ = code_size;
   byte_code_kind_ = kind;
-  instruction_count_ = Block::ReadU16(data + 22);
-  CreateDeviceObject(data, extension_offset != 0 ? data + extension_offset : nullptr, Block::ReadU16(data + 20));
+  instruction_count_ = ReadLe16(data + 22);
+  CreateDeviceObject(data, extension_offset != 0 ? data + extension_offset : nullptr, ReadLe16(data + 20));
   return true;
 }
 
 bool Kt2Shader::_ReadTables(const uint8_t* data, uint32_t size) {
   const char* item = GetName();
-  const uint32_t constant_table = Block::ReadU16(data + 10);
-  const uint32_t texture_table = Block::ReadU16(data + 12);
-  const uint32_t input_table = Block::ReadU16(data + 6);
-  const uint32_t output_table = Block::ReadU16(data + 8);
+  const uint32_t constant_table = ReadLe16(data + 10);
+  const uint32_t texture_table = ReadLe16(data + 12);
+  const uint32_t input_table = ReadLe16(data + 6);
+  const uint32_t output_table = ReadLe16(data + 8);
   const uint32_t constant_count = data[16];
   // Absent tables (offset 0) hold nothing; constants have no such case: a count needs its table.
   const uint32_t texture_count = texture_table != 0 ? data[17] : 0;
@@ -155,16 +156,16 @@ bool Kt2Shader::_ReadTables(const uint8_t* data, uint32_t size) {
     }
   }
   // Buffer sizes from the extension record's constant-buffer table, when there is one.
-  const uint32_t extension = Block::ReadU16(data + 4);
+  const uint32_t extension = ReadLe16(data + 4);
   uint32_t buffer_count = 0, buffer_table = 0;
   if (extension != 0) {
-    buffer_table = Block::ReadU16(data + extension + 4);
+    buffer_table = ReadLe16(data + extension + 4);
     buffer_count = buffer_table != 0 ? data[extension + 6] : 0;
     if (buffer_count != 0 && !Fits(buffer_table, uint64_t(buffer_count) * kBufferRecordSize, size)) {
       Refuse(item, "constant-buffer table of %u entries at %u runs past the descriptor", buffer_count, buffer_table);
       return false;
     }
-    const uint32_t details[2] = {Block::ReadU16(data + extension), Block::ReadU16(data + extension + 2)};
+    const uint32_t details[2] = {ReadLe16(data + extension), ReadLe16(data + extension + 2)};
     const uint32_t detail_counts[2] = {input_count, output_count};
     for (int i = 0; i < 2; ++i) {
       if (details[i] != 0 && detail_counts[i] != 0 &&
@@ -204,20 +205,20 @@ bool Kt2Shader::_ReadTables(const uint8_t* data, uint32_t size) {
   for (uint32_t i = 0; i < constant_count; ++i) {
     const uint8_t* record = data + constant_table + i * kConstantSize;
     Kt2ShaderConstant& c = constants[i];
-    if (!NameAt(data, size, Block::ReadU16(record), &c.name) ||
-        !NameAt(data, size, Block::ReadU16(record + 2), &c.source)) {
+    if (!NameAt(data, size, ReadLe16(record), &c.name) ||
+        !NameAt(data, size, ReadLe16(record + 2), &c.source)) {
       Refuse(item, "a name of constant %u runs past the descriptor", i);
       return fail();
     }
     const char* shown = c.name ? c.name : "";
-    const uint32_t location = Block::ReadU16(record + 4);
+    const uint32_t location = ReadLe16(record + 4);
     if (!Fits(location, kLocationSize, size)) {
       Refuse(item, "constant \"%s\" has no location record inside the descriptor", shown);
       return fail();
     }
-    const uint32_t buffer = Block::ReadU16(data + location);
-    const uint32_t offset = Block::ReadU16(data + location + 2);
-    const uint32_t bytes_used = Block::ReadU16(data + location + 4);
+    const uint32_t buffer = ReadLe16(data + location);
+    const uint32_t offset = ReadLe16(data + location + 2);
+    const uint32_t bytes_used = ReadLe16(data + location + 4);
     const uint32_t end = offset + bytes_used;
     if (end > kKt2ShaderMaxConstantBufferSize) {
       Refuse(item, "constant \"%s\" ends at byte %u, past the largest constant buffer", shown, end);
@@ -228,14 +229,14 @@ bool Kt2Shader::_ReadTables(const uint8_t* data, uint32_t size) {
         Refuse(item, "constant \"%s\" names constant buffer %u of %u", shown, buffer, buffer_count);
         return fail();
       }
-      const uint32_t declared = Block::ReadU16(data + buffer_table + buffer * kBufferRecordSize + 2);
+      const uint32_t declared = ReadLe16(data + buffer_table + buffer * kBufferRecordSize + 2);
       if (end > declared) {
         Refuse(item, "constant \"%s\" (%u bytes at %u) reads past its %u-byte buffer", shown, bytes_used, offset,
                declared);
         return fail();
       }
     }
-    const uint32_t default_offset = Block::ReadU16(record + 6);
+    const uint32_t default_offset = ReadLe16(record + 6);
     // Draw execution copies the constant's whole size from its default.
     const uint32_t default_bytes = bytes_used > kDefaultSize ? bytes_used : kDefaultSize;
     if (default_offset != 0 && !Fits(default_offset, default_bytes, size)) {
@@ -258,9 +259,9 @@ bool Kt2Shader::_ReadTables(const uint8_t* data, uint32_t size) {
   for (uint32_t i = 0; i < texture_count; ++i) {
     const uint8_t* record = data + texture_table + i * kTextureSize;
     Kt2ShaderTexture& t = textures[i];
-    if (!NameAt(data, size, Block::ReadU16(record), &t.name) ||
-        !NameAt(data, size, Block::ReadU16(record + 2), &t.binding) ||
-        !NameAt(data, size, Block::ReadU16(record + 6), &t.material)) {
+    if (!NameAt(data, size, ReadLe16(record), &t.name) ||
+        !NameAt(data, size, ReadLe16(record + 2), &t.binding) ||
+        !NameAt(data, size, ReadLe16(record + 6), &t.material)) {
       Refuse(item, "a name of texture %u runs past the descriptor", i);
       return fail();
     }
@@ -329,8 +330,8 @@ void Kt2VertexShader::CreateDeviceObject(const uint8_t* descriptor, const uint8_
     shader_ = KtD3DResourceVertexShader::Create(GetName(), GetByteCode(), GetByteCodeSize());
   input_signature_hash_ = 0;
   if (descriptor == nullptr || extension == nullptr || extension[7] != 1) return;
-  const uint32_t input_table = Block::ReadU16(descriptor + 6);
-  const uint32_t detail_table = Block::ReadU16(extension);
+  const uint32_t input_table = ReadLe16(descriptor + 6);
+  const uint32_t detail_table = ReadLe16(extension);
   if (input_table == 0 || detail_table == 0) return;
   // Both tables were checked against the descriptor when they were read.
   const uint32_t count = GetInputCount();

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "graphics/d3d_resource.h"
+#include "kernel/byte_order.h"
+#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_descs.h"
 
 namespace {
@@ -171,9 +173,9 @@ bool Kt2Texture::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2Resource
   uint32_t size = 0;
   pixels_ = ResolveDataLocation(static_cast<int32_t>(first_location_), bases, &size);
   data_size_ = pixels_ != nullptr ? size : 0;
-  width_ = Block::ReadU16(data + kTxrWidth);
-  height_ = Block::ReadU16(data + kTxrHeight);
-  row_pitch_ = Block::ReadU16(data + kTxrRowPitch);
+  width_ = ReadLe16(data + kTxrWidth);
+  height_ = ReadLe16(data + kTxrHeight);
+  row_pitch_ = ReadLe16(data + kTxrRowPitch);
   mip_count_ = data[kTxrMipCount];
   depth_ = 1;
   flags_ = data[kTxrFlags] & kKt2TextureBlockFlagMask;

@@ -10,6 +10,7 @@
 #include "graphics/vertex_declaration.h"
 #include "graphics/vertex_format.h"
 #include "graphics/video_resource_manager.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
 
@@ -62,7 +63,7 @@ struct Descriptor {
 
   const uint8_t* Element(uint32_t i) const { return bytes + element_table + 8 * i; }
   const uint8_t* Stream(uint32_t i) const { return bytes + stream_table + 8 * i; }
-  uint32_t StreamOffset(uint32_t i) const { return Block::ReadU32(Stream(i)); }
+  uint32_t StreamOffset(uint32_t i) const { return ReadLe32(Stream(i)); }
   uint32_t Stride(uint32_t i) const { return Stream(i)[4]; }
 };
 
@@ -74,18 +75,18 @@ bool ReadDescriptor(const uint8_t* d, uint32_t size, const char* item, Descripto
   Descriptor& x = *out;
   x = Descriptor{d,
                  size,
-                 Block::ReadU16(d + 4),
+                 ReadLe16(d + 4),
                  d[6],
                  uint32_t(d[7] & 3),
-                 Block::ReadU32(d + 8),
+                 ReadLe32(d + 8),
                  d[12],
                  d[13],
-                 Block::ReadU16(d + 16),
+                 ReadLe16(d + 16),
                  d[14],
-                 Block::ReadU16(d + 18),
+                 ReadLe16(d + 18),
                  d[15],
-                 Block::ReadU16(d + 20),
-                 Block::ReadU16(d + 22),
+                 ReadLe16(d + 20),
+                 ReadLe16(d + 22),
                  d[24],
                  d[25]};
   if (x.element_count == 0 || !FitsIn(x.element_table, 8ull * x.element_count, size))
@@ -109,7 +110,7 @@ bool ReadDescriptor(const uint8_t* d, uint32_t size, const char* item, Descripto
     if (x.Stride(i) == 0) return Refuse(item, "stream %u has a stride of 0", i);
   for (uint32_t i = 0; i < x.element_count; ++i) {
     const uint8_t* e = x.Element(i);
-    const uint32_t name = Block::ReadU16(e);
+    const uint32_t name = ReadLe16(e);
     if (name != 0 && TextAt(d, size, name) == nullptr)
       return Refuse(item, "element %u's name at %u runs past the descriptor", i, name);
     if (e[3] >= x.stream_count) return Refuse(item, "element %u names stream %u of %u", i, e[3], x.stream_count);
@@ -127,7 +128,7 @@ bool ReadDescriptor(const uint8_t* d, uint32_t size, const char* item, Descripto
     }
   }
   for (uint32_t i = 0; i < x.name_count; ++i) {
-    const uint32_t name = Block::ReadU16(d + x.name_table + 2 * i);
+    const uint32_t name = ReadLe16(d + x.name_table + 2 * i);
     if (TextAt(d, size, name) == nullptr) return Refuse(item, "name %u at %u runs past the descriptor", i, name);
   }
   return true;
@@ -141,7 +142,7 @@ bool CheckIndices(const uint8_t* data, uint32_t size, bool wide, uint32_t vertex
     return Refuse(item, "index record %u's data %u holds %u bytes, not whole indices", record, which, size);
   const uint32_t cut = wide ? 0xFFFFFFFFu : 0xFFFFu;
   for (uint32_t at = 0; at < size; at += bytes) {
-    const uint32_t index = wide ? Block::ReadU32(data + at) : Block::ReadU16(data + at);
+    const uint32_t index = wide ? ReadLe32(data + at) : ReadLe16(data + at);
     if (index >= vertexCount && index != cut)
       return Refuse(item, "index record %u's data %u names vertex %u of %u", record, which, index, vertexCount);
   }
@@ -240,7 +241,7 @@ bool Kt2VertexBuffer::_ReadDescriptor(const uint8_t* d, uint32_t size, const Kt2
   kept_byte_ = x.kept;
   for (uint32_t i = 0; i < x.element_count; ++i) {
     const uint8_t* e = x.Element(i);
-    const uint32_t name = Block::ReadU16(e);
+    const uint32_t name = ReadLe16(e);
     elements_[i] = {e[2], KtVertexFileFormatToEngine(e[6]), e[4], name != 0 ? TextAt(d, size, name) : "",
                     uint8_t(e[7] & 1), e[5], e[3]};
   }
@@ -264,7 +265,7 @@ bool Kt2VertexBuffer::_ReadDescriptor(const uint8_t* d, uint32_t size, const Kt2
     }
   }
   index_record_count_ = uint8_t(x.index_count);
-  for (uint32_t i = 0; i < x.name_count; ++i) names_[i] = TextAt(d, size, Block::ReadU16(d + x.name_table + 2 * i));
+  for (uint32_t i = 0; i < x.name_count; ++i) names_[i] = TextAt(d, size, ReadLe16(d + x.name_table + 2 * i));
   name_count_ = uint8_t(x.name_count);
 
   box_ = {};

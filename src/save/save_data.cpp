@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "kernel/timer.h"
 #include "media/game_sound_manager.h"
@@ -114,19 +115,6 @@ constexpr size_t kSharedBlockSize = 64;
 constexpr size_t kFormatVersion = 38800;
 constexpr size_t kFolderNumber = 38804;
 }  // namespace script_state
-
-int32_t ReadI32(const uint8_t* state, size_t offset) {
-  int32_t value;
-  std::memcpy(&value, state + offset, sizeof(value));
-  return value;
-}
-void WriteI32(uint8_t* state, size_t offset, int32_t value) { std::memcpy(state + offset, &value, sizeof(value)); }
-int16_t ReadI16(const uint8_t* state, size_t offset) {
-  int16_t value;
-  std::memcpy(&value, state + offset, sizeof(value));
-  return value;
-}
-void WriteI16(uint8_t* state, size_t offset, int16_t value) { std::memcpy(state + offset, &value, sizeof(value)); }
 
 void SetBit(uint32_t* words, uint32_t n) { words[n / 32] |= 1u << (n % 32); }
 void ClearBit(uint32_t* words, uint32_t n) { words[n / 32] &= ~(1u << (n % 32)); }
@@ -278,7 +266,7 @@ void SaveData::InitNewGame() {
   // After the level: the reset copies it into the state.
   for (int32_t n = 0; n < 2; ++n) {
     InitScriptState(image.script_state[n], 0);
-    WriteI32(image.script_state[n], script_state::kStateNumber, n);
+    WriteLe32(image.script_state[n] + script_state::kStateNumber, uint32_t(n));
   }
 
   for (int32_t i = 1; i <= 15; ++i) image.friendship_level1[i] = 1;
@@ -353,7 +341,7 @@ void SaveData::SetStoredVersion(int32_t version) {
 
 int32_t SaveData::GetScriptStateVersion(int32_t n) {
   const uint8_t* state = GetScriptState(n);
-  return state != nullptr ? ReadI32(state, script_state::kFormatVersion) : 0;
+  return state != nullptr ? int32_t(ReadLe32(state + script_state::kFormatVersion)) : 0;
 }
 
 uint8_t* SaveData::GetBonusBlock() { return g_save_data != nullptr ? g_save_data->live.bonus_block : nullptr; }
@@ -381,58 +369,56 @@ void SaveData::InitScriptState(uint8_t* state, int32_t mode) {
   namespace s = script_state;
   if (state == nullptr) return;
   if (mode < 0 || mode > 1) {
-    WriteI32(state, s::kFormatVersion, SaveImage::kFormatVersion);
-    if (mode == 2) WriteI32(state, s::kResumeMarker, 1);
+    WriteLe32(state + s::kFormatVersion, uint32_t(SaveImage::kFormatVersion));
+    if (mode == 2) WriteLe32(state + s::kResumeMarker, 1);
     return;
   }
 
   // Mode 1 keeps what both story lines share.
-  const int32_t kept_word = ReadI32(state, s::kKeptWord);
-  const uint32_t kept_bits_a = static_cast<uint32_t>(ReadI32(state, s::kKeptBitsA)) & s::kKeptMaskA;
-  const uint32_t kept_bits_b = static_cast<uint32_t>(ReadI32(state, s::kKeptBitsB)) & s::kKeptMaskB;
-  const int16_t kept_work = ReadI16(state, s::kKeptWork);
+  const int32_t kept_word = int32_t(ReadLe32(state + s::kKeptWord));
+  const uint32_t kept_bits_a = ReadLe32(state + s::kKeptBitsA) & s::kKeptMaskA;
+  const uint32_t kept_bits_b = ReadLe32(state + s::kKeptBitsB) & s::kKeptMaskB;
+  const int16_t kept_work = int16_t(ReadLe16(state + s::kKeptWork));
   uint8_t shared[s::kSharedBlockSize];
   std::memcpy(shared, state + s::kSharedBlock, sizeof(shared));
 
-  const int32_t number = ReadI32(state, s::kStateNumber);
+  const int32_t number = int32_t(ReadLe32(state + s::kStateNumber));
   std::memset(state, 0, SaveImage::kScriptStateSize);
-  WriteI32(state, s::kStateNumber, number);
+  WriteLe32(state + s::kStateNumber, uint32_t(number));
 
-  WriteI32(state, s::kSetWord, static_cast<int32_t>(0x80008000u));
+  WriteLe32(state + s::kSetWord, 0x80008000u);
   for (size_t offset : {6172, 6174, 6184, 6186, 6220, 24104, 6060, 6084, 6086, 6088, 6090, 24116}) {
-    WriteI16(state, offset, -1);
+    WriteLe16(state + offset, uint16_t(-1));
   }
   // Three (-1, 2) pairs of the kinema settings, then 1.
   for (size_t offset = 6276; offset < 6300; offset += 8) {
-    WriteI32(state, offset, -1);
-    WriteI32(state, offset + 4, 2);
+    WriteLe32(state + offset, uint32_t(-1));
+    WriteLe32(state + offset + 4, 2);
   }
-  WriteI32(state, 6300, 1);
-  WriteI16(state, s::kKeptWork, mode == 1 ? kept_work : 0);
-  WriteI16(state, s::kWorkEleven, 15);
-  WriteI16(state, s::kWorkSpeed, 100);
-  for (int32_t i = 0; i < 16; ++i) WriteI32(state, s::kReactionRows + 4 * i, i);
+  WriteLe32(state + 6300, 1);
+  WriteLe16(state + s::kKeptWork, uint16_t(mode == 1 ? kept_work : 0));
+  WriteLe16(state + s::kWorkEleven, 15);
+  WriteLe16(state + s::kWorkSpeed, 100);
+  for (int32_t i = 0; i < 16; ++i) WriteLe32(state + s::kReactionRows + 4 * i, uint32_t(i));
   for (int32_t i = 0; i < 32; ++i) {
-    WriteI32(state, 24160 + 4 * i, -1);  // character slots free
-    WriteI32(state, 24288 + 8 * i, -1);  // no animation requested
-    WriteI32(state, 24292 + 8 * i, -1);  // nor current
-    WriteI32(state, 25568 + 4 * i, -1);  // no brightness flash
+    WriteLe32(state + 24160 + 4 * i, uint32_t(-1));  // character slots free
+    WriteLe32(state + 24288 + 8 * i, uint32_t(-1));  // no animation requested
+    WriteLe32(state + 24292 + 8 * i, uint32_t(-1));  // nor current
+    WriteLe32(state + 25568 + 4 * i, uint32_t(-1));  // no brightness flash
   }
-  for (int32_t i = 0; i < 6; ++i) WriteI16(state, 31244 + 2 * i, -1);  // seat-camera speakers and seats
+  for (int32_t i = 0; i < 6; ++i) WriteLe16(state + 31244 + 2 * i, uint16_t(-1));  // seat-camera speakers and seats
   std::memset(state + 31260, 0xFF, 24);                                // no screen effects
-  WriteI32(state, 35244, -1);
+  WriteLe32(state + 35244, uint32_t(-1));
   std::memset(state + 35252, 0xFF, 16);  // no walking characters
-  WriteI32(state, 24112, 1);             // stage visible
+  WriteLe32(state + 24112, 1);             // stage visible
   const SaveData* data = g_save_data;
-  WriteI32(state, s::kLevelCopy, data != nullptr ? data->live.level : 0);
+  WriteLe32(state + s::kLevelCopy, uint32_t(data != nullptr ? data->live.level : 0));
   if (mode == 1) {
-    WriteI32(state, s::kKeptWord, kept_word);
-    WriteI32(state, s::kKeptBitsA,
-             static_cast<int32_t>(static_cast<uint32_t>(ReadI32(state, s::kKeptBitsA)) | kept_bits_a));
-    WriteI32(state, s::kKeptBitsB,
-             static_cast<int32_t>(static_cast<uint32_t>(ReadI32(state, s::kKeptBitsB)) | kept_bits_b));
+    WriteLe32(state + s::kKeptWord, uint32_t(kept_word));
+    WriteLe32(state + s::kKeptBitsA, ReadLe32(state + s::kKeptBitsA) | kept_bits_a);
+    WriteLe32(state + s::kKeptBitsB, ReadLe32(state + s::kKeptBitsB) | kept_bits_b);
     std::memcpy(state + s::kSharedBlock, shared, sizeof(shared));
   }
-  WriteI32(state, s::kFolderNumber, SaveImage::kFormatVersion);
-  WriteI32(state, s::kFormatVersion, SaveImage::kFormatVersion);
+  WriteLe32(state + s::kFolderNumber, uint32_t(SaveImage::kFormatVersion));
+  WriteLe32(state + s::kFormatVersion, uint32_t(SaveImage::kFormatVersion));
 }

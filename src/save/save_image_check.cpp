@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "save/backlog.h"
 #include "save/save_data.h"
 
@@ -164,17 +165,6 @@ void CheckBacklog(const BacklogRing& ring, int32_t n, Checker& c) {
 // A name field must end inside it: readers treat it as a C string.
 bool Terminated(const uint8_t* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
 
-int32_t ReadI32(const uint8_t* state, size_t offset) {
-  int32_t value;
-  std::memcpy(&value, state + offset, sizeof(value));
-  return value;
-}
-int16_t ReadI16(const uint8_t* state, size_t offset) {
-  int16_t value;
-  std::memcpy(&value, state + offset, sizeof(value));
-  return value;
-}
-
 // Name fields of a story-script state: offset, count, size.
 struct NameField {
   size_t offset;
@@ -200,28 +190,28 @@ constexpr NameField kStateNames[] = {
 };
 
 void CheckScriptState(const uint8_t* state, int32_t n, Checker& c) {
-  c.Expect(ReadI32(state, 0) == n, "story-script state %d holds state number %d", n, ReadI32(state, 0));
-  const int32_t version = ReadI32(state, 38800);
+  c.Expect(int32_t(ReadLe32(state)) == n, "story-script state %d holds state number %d", n, int32_t(ReadLe32(state)));
+  const int32_t version = int32_t(ReadLe32(state + 38800));
   c.Expect(version >= 1 && version <= SaveImage::kFormatVersion,
            "story-script state %d has format version %d, outside 1-%d", n, version, SaveImage::kFormatVersion);
-  const int32_t folder = ReadI32(state, 38804);
+  const int32_t folder = int32_t(ReadLe32(state + 38804));
   c.Expect(folder >= 0 && folder <= 999, "story-script state %d has script folder %d, outside 0-999", n, folder);
   c.Expect(state[1708] <= 4, "story-script state %d has call depth %u, outside 0-4", n, state[1708]);
   c.Expect(state[1709] <= 6, "story-script state %d has scene kind %u, outside 0-6", n, state[1709]);
   for (int32_t g = 0; g < 15 && c.ok(); ++g) {
-    const int32_t package = ReadI32(state, 1648 + 4 * static_cast<size_t>(g));
+    const int32_t package = int32_t(ReadLe32(state + 1648 + 4 * static_cast<size_t>(g)));
     c.Expect(package == 0 || package == 1 || package == 2 || package == 5,
              "story-script state %d has package state %d for group %d, not 0, 1, 2 or 5", n, package, g);
   }
-  const int16_t light_sets = ReadI16(state, 24158);
+  const int16_t light_sets = int16_t(ReadLe16(state + 24158));
   c.Expect(light_sets >= 0 && light_sets <= 10, "story-script state %d has %d light sets, outside 0-10", n, light_sets);
   c.Expect(state[33140] <= 4, "story-script state %d has %u key entries, outside 0-4", n, state[33140]);
   for (int32_t g = 0; g < 4 && c.ok(); ++g) {
-    const int32_t steps = ReadI32(state, 35268 + 4 * static_cast<size_t>(g));
+    const int32_t steps = int32_t(ReadLe32(state + 35268 + 4 * static_cast<size_t>(g)));
     c.Expect(steps >= 0 && steps <= 11, "story-script state %d has %d walking steps in group %d, outside 0-11", n,
              steps, g);
   }
-  c.Expect(ReadI16(state, 8092) <= 2, "story-script state %d has trial tint %d, above 2", n, ReadI16(state, 8092));
+  c.Expect(int16_t(ReadLe16(state + 8092)) <= 2, "story-script state %d has trial tint %d, above 2", n, int16_t(ReadLe16(state + 8092)));
   for (const NameField& field : kStateNames) {
     for (int32_t i = 0; i < field.count && c.ok(); ++i) {
       c.Expect(Terminated(state + field.offset + field.size * static_cast<size_t>(i), field.size),

@@ -6,6 +6,7 @@
 
 #include "adventure/chapter6_menu.h"
 #include "casino/safe_dial_game.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "kernel/resource_block.h"
 #include "save/save_data.h"
@@ -37,9 +38,6 @@ constexpr uint8_t kAnyVariant = 2;
 constexpr int32_t kFirstCollected = 6, kLastCollected = 37, kNotCollected = 21;
 constexpr int32_t kCollectionSwitch = 42, kCollectionGate = 44, kCollectionPrize = 45;
 constexpr int32_t kSafeTimeOutJump = 3;
-
-int32_t ReadU16(const uint8_t* p) { return Kt2ResourceBlock::ReadU16(p); }
-int32_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(Kt2ResourceBlock::ReadU16(p)); }
 
 ObjModel* FindObject(int32_t object) {
   ObjModelManager* objects = ObjModelManager::GetInstance();
@@ -101,7 +99,7 @@ void AdvSceneController::ApplyMedalReactions(int32_t map_id) {
                                                                               : kWrdMedalReactionCount;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t* entry = state->medal_reactions[i];
-    if (ReadU16(entry + kMedalMap) != map_id) continue;
+    if (ReadLe16(entry + kMedalMap) != map_id) continue;
     const int32_t number = entry[kMedalObject];
     ObjModel* object = FindObject(number);
     if (object == nullptr) continue;
@@ -115,10 +113,10 @@ void AdvSceneController::ApplyMedalReactions(int32_t map_id) {
     } else {
       object->SetReaction(entry[kMedalReaction], entry[kMedalValue], entry[kMedalLeft], 1, 0);
     }
-    const int32_t value_b = ReadI16(entry + kMedalValueB);
+    const int32_t value_b = int16_t(ReadLe16(entry + kMedalValueB));
     if (value_b != -1) object->value_b = value_b;
-    object->value_a = ReadI16(entry + kMedalValueA);
-    const int32_t linked = ReadI16(entry + kMedalLinked);
+    object->value_a = int16_t(ReadLe16(entry + kMedalValueA));
+    const int32_t linked = int16_t(ReadLe16(entry + kMedalLinked));
     if (linked != -1) {
       if (ObjModel* other = FindObject(linked)) other->linked_object = number;
     }
@@ -137,7 +135,7 @@ int32_t AdvSceneController::TakeMedal(int32_t map_id, int32_t object) {
                                                                               : kWrdMedalReactionCount;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t* entry = state->medal_reactions[i];
-    if (ReadU16(entry + kMedalMap) != map_id || entry[kMedalObject] != object) continue;
+    if (ReadLe16(entry + kMedalMap) != map_id || entry[kMedalObject] != object) continue;
     if (entry[kMedalLeft] == 0) return 0;
     --entry[kMedalLeft];
     SaveData::AddMedals(entry[kMedalValue]);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "adventure/adv_ui_manager.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
@@ -64,8 +65,6 @@ bool IsFastForwardHeld() {
   return (pad != nullptr && (pad->held() & kPadFastForward) != 0 && (pad->held() & pad->decide_mask()) != 0) ||
          (input != nullptr && input->IsKeyActionHeld(kActionMessageSkip) != 0);
 }
-
-int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
 // A name field of the state up to its terminator or its size.
 size_t FieldLength(const char* field) { return strnlen(field, kWrdNameSize); }
@@ -357,7 +356,7 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
   };
   auto record_at = [&](int32_t i) {
     const uint8_t* p = records + static_cast<size_t>(i) * kMapJumpRecordSize;
-    return Record{ReadI16(p), ReadI16(p + 2), ReadI16(p + 4), ReadI16(p + 6), ReadI16(p + 8), ReadI16(p + 10)};
+    return Record{int16_t(ReadLe16(p)), int16_t(ReadLe16(p + 2)), int16_t(ReadLe16(p + 4)), int16_t(ReadLe16(p + 6)), int16_t(ReadLe16(p + 8)), int16_t(ReadLe16(p + 10))};
   };
 
   // A later matching record overrides an earlier one.

@@ -2,13 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "kernel/byte_order.h"
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+namespace {
 
 bool Fail(std::string* reason, std::string text) {
   if (reason != nullptr) *reason = std::move(text);
@@ -65,15 +61,15 @@ bool WrdScriptFile::Open(const uint8_t* image, size_t size, std::string* reason)
   Close();
   if (image == nullptr) return Fail(reason, "no image");
   if (size < kHeaderSize) return Fail(reason, "shorter than its 32-byte header");
-  uint16_t string_count = ReadU16(image);
-  uint16_t label_count = ReadU16(image + 2);
-  uint16_t param_count = ReadU16(image + 4);
-  uint16_t sub_label_count = ReadU16(image + 6);
-  uint32_t sub_label_offset = ReadU32(image + 12);
-  uint32_t label_position_offset = ReadU32(image + 16);
-  uint32_t label_name_offset = ReadU32(image + 20);
-  uint32_t param_name_offset = ReadU32(image + 24);
-  uint32_t string_offset = ReadU32(image + 28);
+  uint16_t string_count = ReadLe16(image);
+  uint16_t label_count = ReadLe16(image + 2);
+  uint16_t param_count = ReadLe16(image + 4);
+  uint16_t sub_label_count = ReadLe16(image + 6);
+  uint32_t sub_label_offset = ReadLe32(image + 12);
+  uint32_t label_position_offset = ReadLe32(image + 16);
+  uint32_t label_name_offset = ReadLe32(image + 20);
+  uint32_t param_name_offset = ReadLe32(image + 24);
+  uint32_t string_offset = ReadLe32(image + 28);
 
   if (sub_label_offset < kHeaderSize || sub_label_offset > size) {
     return Fail(reason, "the code's end (sub-label table offset " + std::to_string(sub_label_offset) +
@@ -121,14 +117,14 @@ void WrdScriptFile::Close() {
 
 uint16_t WrdScriptFile::GetLabelPosition(uint16_t index) const {
   if (image_ == nullptr || index >= label_count_) return 0;
-  return ReadU16(image_ + label_position_offset_ + 2u * index);
+  return ReadLe16(image_ + label_position_offset_ + 2u * index);
 }
 
 bool WrdScriptFile::GetSubLabel(uint16_t index, uint16_t* key, uint16_t* position) const {
   if (image_ == nullptr || index >= sub_label_count_) return false;
   const uint8_t* entry = image_ + sub_label_offset_ + 4u * index;
-  if (key != nullptr) *key = ReadU16(entry);
-  if (position != nullptr) *position = ReadU16(entry + 2);
+  if (key != nullptr) *key = ReadLe16(entry);
+  if (position != nullptr) *position = ReadLe16(entry + 2);
   return true;
 }
 

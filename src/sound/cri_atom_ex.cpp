@@ -13,6 +13,7 @@
 #include "platform/thread.h"
 #include "sound/sound_library.h"
 #include "sound/sound_stream.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ CriAtomExReadInterface& ReadInterface() {
 void RunCategoryCommands(const uint8_t* commands, uint32_t size, AcfCommandResult* result) {
   uint32_t at = 0;
   while (at + 3 <= size) {
-    const uint16_t code = static_cast<uint16_t>(commands[at] << 8 | commands[at + 1]);
+    const uint16_t code = ReadBe16(commands + at);
     const uint8_t length = commands[at + 2];
     if (code == 0 || at + 3 + length > size) break;
     if (code == 1 && length >= 2) {
-      result->parameter0 *= static_cast<float>(commands[at + 3] << 8 | commands[at + 4]) / 100.0f;
+      result->parameter0 *= static_cast<float>(ReadBe16(commands + at + 3)) / 100.0f;
     }
     at += 3u + length;
   }

@@ -11,6 +11,7 @@
 #include "sound/sound_library.h"
 #include "sound/sound_stream.h"
 #include "sound/sound_read_binder.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -224,8 +225,7 @@ int32_t AisacControls(const CriAtomTblCsb* sheet, int32_t id, int32_t wanted, Cr
   const CriAtomTblAcf* acf = CriAtomTblAcf::Registered();
   int32_t found = 0;
   if (map.short_form) {
-    const uint32_t mask = static_cast<uint32_t>(map.bytes[0]) << 24 | map.bytes[1] << 16 | map.bytes[2] << 8 |
-                          map.bytes[3];
+    const uint32_t mask = ReadBe32(map.bytes);
     for (uint32_t j = 0; j < 32; ++j) {
       if ((mask >> j & 1u) == 0) continue;
       if (found == wanted && info != nullptr) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tables/data_table_row.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
@@ -30,14 +31,6 @@ constexpr TypeEntry kTypes[] = {
     {"REFER", kDataTypeRefer, 2}, {"ASCII", kDataTypeAscii, 2}, {"UTF16", kDataTypeUtf16, 2},
 };
 
-uint32_t ReadU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 // Byte order of label texts: unsigned bytes, a null text after every other.
@@ -54,7 +47,7 @@ struct LabelSorter {
   const DataString* strings;
 
   const DataString& Key(uint32_t row) const {
-    return strings[ReadU16(row_base + static_cast<size_t>(row) * row_size + offset)];
+    return strings[ReadLe16(row_base + static_cast<size_t>(row) * row_size + offset)];
   }
   bool Less(uint32_t a, uint32_t b) const {
     const DataString& ka = Key(a);
@@ -156,9 +149,9 @@ struct DataTableParser {
 
   static bool Parse(DataTable& table, const uint8_t* image, size_t size) {
     if (size < kHeaderSize) return Fail("header cut short");
-    const uint32_t rowCount = ReadU32(image + 0);
-    const uint32_t rowSize = ReadU32(image + 4);
-    const uint32_t columnCount = ReadU32(image + 8);
+    const uint32_t rowCount = ReadLe32(image + 0);
+    const uint32_t rowSize = ReadLe32(image + 4);
+    const uint32_t columnCount = ReadLe32(image + 8);
     if (columnCount > (size - kHeaderSize) / kMinDescriptorSize) return Fail("column count beyond the image");
 
     // First pass: the descriptors lie in the image, the columns fit in a row.
@@ -171,7 +164,7 @@ struct DataTableParser {
       const size_t typeEnd = StringEnd(image, size, nameEnd + 1);
       if (typeEnd == 0 || typeEnd + 3 > size) return Fail("column type or count cut short");
       const DataColumnType type = DataColumnTypeFromName(reinterpret_cast<const char*>(image + nameEnd + 1));
-      const uint32_t count = ReadU16(image + typeEnd + 1);
+      const uint32_t count = ReadLe16(image + typeEnd + 1);
       columnBytes += static_cast<uint64_t>(count) * DataColumnElementSize(type);
       if (type == kDataTypeLabel) labelCount += count;
       pos = typeEnd + 3;
@@ -185,8 +178,8 @@ struct DataTableParser {
     if (rowSize != 0 && rowCount > (size - rowBase) / rowSize) return Fail("rows cut short");
     const uint64_t rowsEnd = rowBase + static_cast<uint64_t>(rowCount) * rowSize;
     if (rowsEnd + 4 > size) return Fail("string pool counts cut short");
-    const uint32_t stringCount = ReadU16(image + rowsEnd);
-    const uint32_t wideCount = ReadU16(image + rowsEnd + 2);
+    const uint32_t stringCount = ReadLe16(image + rowsEnd);
+    const uint32_t wideCount = ReadLe16(image + rowsEnd + 2);
 
     // Pools: every string terminated inside the image.
     size_t poolPos = rowsEnd + 4;
@@ -201,7 +194,7 @@ struct DataTableParser {
     for (uint32_t s = 0; s < wideCount; ++s) {
       for (;;) {
         if (poolPos + 2 > size) return Fail("UTF-16 string pool cut short");
-        const uint16_t unit = ReadU16(image + poolPos);
+        const uint16_t unit = ReadLe16(image + poolPos);
         poolPos += 2;
         if (unit == 0) break;
       }
@@ -234,7 +227,7 @@ struct DataTableParser {
       pos += std::strlen(column.name) + 1;
       column.type_name = reinterpret_cast<const char*>(image + pos);
       pos += std::strlen(column.type_name) + 1;
-      column.count = ReadU16(image + pos);
+      column.count = ReadLe16(image + pos);
       pos += 2;
       column.offset = static_cast<int32_t>(offset);
       offset += static_cast<uint32_t>(column.count) * DataColumnElementSize(DataColumnTypeFromName(column.type_name));
@@ -251,7 +244,7 @@ struct DataTableParser {
     poolPos = widePool;
     for (uint32_t s = 0; s < wideCount; ++s) {
       wides[s] = reinterpret_cast<const char16_t*>(image + poolPos);
-      while (ReadU16(image + poolPos) != 0) poolPos += 2;
+      while (ReadLe16(image + poolPos) != 0) poolPos += 2;
       poolPos += 2;
     }
 
@@ -265,7 +258,7 @@ struct DataTableParser {
         index.offset = static_cast<uint32_t>(columns[c].offset + 2 * m);
         index.rows = rowNumbers + static_cast<size_t>(label) * rowCount;
         for (uint32_t r = 0; r < rowCount; ++r) {
-          if (ReadU16(rows + static_cast<size_t>(r) * rowSize + index.offset) >= stringCount) {
+          if (ReadLe16(rows + static_cast<size_t>(r) * rowSize + index.offset) >= stringCount) {
             KtHeapFree(block);
             return Fail("label beyond the 8-bit string pool");
           }
@@ -371,7 +364,7 @@ const uint8_t* DataTable::FindRowByLabel(const char* label, const LabelIndex* in
   while (low < high) {
     const uint32_t middle = low + (high - low) / 2;
     const uint8_t* row = row_base_ + static_cast<size_t>(index->rows[middle]) * row_size_;
-    const DataString& key = strings_[ReadU16(row + index->offset)];
+    const DataString& key = strings_[ReadLe16(row + index->offset)];
     int order;
     if (key.hash != hash) {
       order = key.hash < hash ? -1 : 1;

@@ -3,17 +3,10 @@
 #include <cstring>
 
 #include "tables/data_table.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 template <typename T>
 T ReadValue(const uint8_t* p) {
@@ -41,9 +34,9 @@ bool DataTableReader::Attach(const void* image, size_t size) {
   if (image == nullptr) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(image);
   if (size < 12) return Refuse("header cut short");
-  const uint32_t rowCount = ReadU32(bytes);
-  const uint32_t rowSize = ReadU32(bytes + 4);
-  const uint32_t columnCount = ReadU32(bytes + 8);
+  const uint32_t rowCount = ReadLe32(bytes);
+  const uint32_t rowSize = ReadLe32(bytes + 4);
+  const uint32_t columnCount = ReadLe32(bytes + 8);
   if (columnCount > (size - 12) / 4) return Refuse("column count beyond the image");
   size_t pos = 12;
   for (uint32_t c = 0; c < columnCount; ++c) {
@@ -56,8 +49,8 @@ bool DataTableReader::Attach(const void* image, size_t size) {
   if (rowBase > size || (rowSize != 0 && rowCount > (size - rowBase) / rowSize)) return Refuse("rows cut short");
   const size_t rowsEnd = rowBase + static_cast<size_t>(rowCount) * rowSize;
   if (rowsEnd + 4 > size) return Refuse("string pool counts cut short");
-  const uint32_t stringCount = ReadU16(bytes + rowsEnd);
-  const uint32_t wideCount = ReadU16(bytes + rowsEnd + 2);
+  const uint32_t stringCount = ReadLe16(bytes + rowsEnd);
+  const uint32_t wideCount = ReadLe16(bytes + rowsEnd + 2);
   pos = rowsEnd + 4;
   for (uint32_t s = 0; s < stringCount; ++s) {
     pos = SkipString(bytes, size, pos);
@@ -94,7 +87,7 @@ uint32_t DataTableReader::FindColumn(const char* name) {
       const char* columnName = p;
       const char* typeName = columnName + std::strlen(columnName) + 1;
       p = typeName + std::strlen(typeName) + 1;
-      const uint16_t count = ReadU16(reinterpret_cast<const uint8_t*>(p));
+      const uint16_t count = ReadLe16(reinterpret_cast<const uint8_t*>(p));
       p += 2;
       if (std::strcmp(columnName, name) == 0) return static_cast<uint32_t>(offset);
       offset += static_cast<uint64_t>(count) * DataColumnElementSize(DataColumnTypeFromName(typeName));
@@ -132,7 +125,7 @@ double DataTableReader::GetF64(const char* column, int32_t element) {
 const char* DataTableReader::GetString(const char* column, int32_t element) {
   const uint8_t* p = _Element(column, element, 2);
   if (p == nullptr) return nullptr;
-  const uint32_t number = ReadU16(p);
+  const uint32_t number = ReadLe16(p);
   if (number >= string_count_) return nullptr;
   // Attach walked the whole pool, so every step stays inside the image.
   const char* text = reinterpret_cast<const char*>(string_pool_);
@@ -143,7 +136,7 @@ const char* DataTableReader::GetString(const char* column, int32_t element) {
 const char16_t* DataTableReader::GetWideString(const char* column, int32_t element) {
   const uint8_t* p = _Element(column, element, 2);
   if (p == nullptr) return nullptr;
-  const uint32_t number = ReadU16(p);
+  const uint32_t number = ReadLe16(p);
   if (number >= wide_string_count_) return nullptr;
   // The UTF-16 pool is walked here, each string checked for its terminator.
   const size_t end = size_;
@@ -152,7 +145,7 @@ const char16_t* DataTableReader::GetWideString(const char* column, int32_t eleme
     const size_t start = pos;
     for (;;) {
       if (pos + 2 > end) return nullptr;
-      const uint16_t unit = ReadU16(image_ + pos);
+      const uint16_t unit = ReadLe16(image_ + pos);
       pos += 2;
       if (unit == 0) break;
     }

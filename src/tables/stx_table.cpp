@@ -4,6 +4,7 @@
 #include <new>
 
 #include "tables/game_resident_manager.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "kernel/log.h"
 
@@ -72,18 +73,6 @@ constexpr StxTableName kStxTableNames[kStxTableCount] = {
 
 StxTableSet* g_stxTableSet = nullptr;
 
-uint32_t ReadU32(const uint8_t* p) {
-  uint32_t value;
-  std::memcpy(&value, p, 4);
-  return value;
-}
-
-int32_t ReadI32(const uint8_t* p) {
-  int32_t value;
-  std::memcpy(&value, p, 4);
-  return value;
-}
-
 bool Fail(const char** reason, const char* text) {
   if (reason != nullptr) *reason = text;
   return false;
@@ -121,10 +110,10 @@ bool StxTable::Validate(const void* image, size_t size, const char** reason) {
   if (image == nullptr) return Fail(reason, "no image");
   const auto* bytes = static_cast<const uint8_t*>(image);
   if (size < kStxHeaderSize) return Fail(reason, "shorter than its header");
-  int32_t last = ReadI32(bytes + 0x14);
+  int32_t last = int32_t(ReadLe32(bytes + 0x14));
   if (last < 0) return true;  // no entries: nothing else is read
-  uint64_t entriesOffset = ReadU32(bytes + 0x0C);
-  uint64_t entrySize = ReadU32(bytes + 0x10);
+  uint64_t entriesOffset = ReadLe32(bytes + 0x0C);
+  uint64_t entrySize = ReadLe32(bytes + 0x10);
   if (entrySize < kStxMinEntrySize) return Fail(reason, "entries smaller than 8 bytes");
   // At most 2^31 entries of at most 2^32 - 1 bytes after a 32-bit offset: the
   // 64-bit sum cannot wrap.
@@ -151,8 +140,8 @@ bool StxTable::Validate(const void* image, size_t size, const char** reason) {
   bool ordered = true;
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* entry = bytes + entriesOffset + i * entrySize;
-    uint32_t id = ReadU32(entry);
-    uint64_t textOffset = ReadU32(entry + 4);
+    uint32_t id = ReadLe32(entry);
+    uint64_t textOffset = ReadLe32(entry + 4);
     if (textOffset >= size) return Fail(reason, "a text offset lies outside the image");
     if (((base + textOffset) & 1) != 0) return Fail(reason, "a text offset is not on a 2-byte boundary");
     if (lastNul == SIZE_MAX || textOffset > lastNul) return Fail(reason, "a text runs past the end of the image");
@@ -164,12 +153,12 @@ bool StxTable::Validate(const void* image, size_t size, const char** reason) {
 }
 
 const uint8_t* StxTable::_Entry(int32_t index) const {
-  return image_ + ReadU32(image_ + 0x0C) + static_cast<size_t>(index) * ReadU32(image_ + 0x10);
+  return image_ + ReadLe32(image_ + 0x0C) + static_cast<size_t>(index) * ReadLe32(image_ + 0x10);
 }
 
 const char16_t* StxTable::GetText(uint32_t id) const {
   if (image_ == nullptr) return nullptr;
-  int32_t last = ReadI32(image_ + 0x14);
+  int32_t last = int32_t(ReadLe32(image_ + 0x14));
   if (last < 0) return nullptr;
   // 64-bit bounds: (lo + hi) of two large indexes must not wrap.
   int64_t lo = 0;
@@ -177,13 +166,13 @@ const char16_t* StxTable::GetText(uint32_t id) const {
   while (lo <= hi) {
     int64_t mid = (lo + hi) / 2;
     const uint8_t* entry = _Entry(static_cast<int32_t>(mid));
-    uint32_t key = ReadU32(entry);
+    uint32_t key = ReadLe32(entry);
     if (key > id) {
       hi = mid - 1;
     } else if (key < id) {
       lo = mid + 1;
     } else {
-      return reinterpret_cast<const char16_t*>(image_ + ReadU32(entry + 4));
+      return reinterpret_cast<const char16_t*>(image_ + ReadLe32(entry + 4));
     }
   }
   return nullptr;
@@ -191,18 +180,18 @@ const char16_t* StxTable::GetText(uint32_t id) const {
 
 int32_t StxTable::GetCount() const {
   if (image_ == nullptr) return 0;
-  int32_t last = ReadI32(image_ + 0x14);
+  int32_t last = int32_t(ReadLe32(image_ + 0x14));
   return last < 0 ? 0 : last + 1;
 }
 
 uint32_t StxTable::GetId(int32_t index) const {
   if (index < 0 || index >= GetCount()) return 0;
-  return ReadU32(_Entry(index));
+  return ReadLe32(_Entry(index));
 }
 
 const char16_t* StxTable::GetTextAt(int32_t index) const {
   if (index < 0 || index >= GetCount()) return nullptr;
-  return reinterpret_cast<const char16_t*>(image_ + ReadU32(_Entry(index) + 4));
+  return reinterpret_cast<const char16_t*>(image_ + ReadLe32(_Entry(index) + 4));
 }
 
 // ---------------------------------------------------------------------------

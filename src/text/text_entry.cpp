@@ -7,6 +7,7 @@
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_state.h"
+#include "kernel/byte_order.h"
 #include "kernel/dynamic_packet.h"
 #include "text/font.h"
 #include "text/text_shaping.h"
@@ -34,7 +35,7 @@ struct UnitReader {
   char16_t operator[](size_t i) const {
     if (kind == 1) return bytes[i];
     const uint8_t* b = bytes + 2 * i;
-    return big_endian ? char16_t((b[0] << 8) | b[1]) : char16_t(b[0] | (b[1] << 8));
+    return char16_t(big_endian ? ReadBe16(b) : ReadLe16(b));
   }
 };
 

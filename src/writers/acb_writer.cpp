@@ -10,6 +10,7 @@
 #include "writers/awb_writer.h"
 #include "writers/description_text.h"
 #include "writers/utf_writer.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ constexpr uint16_t kCommandCategory = 65;
 constexpr uint16_t kCommandPlay = 2000;
 constexpr uint32_t kStreamSlotWork = 2048;
 constexpr uint32_t kStreamSlotHandles = 16;
-
-void PutBe16(Bytes* out, uint32_t value) {
-  out->push_back(static_cast<uint8_t>(value >> 8));
-  out->push_back(static_cast<uint8_t>(value));
-}
-
-void PutBe32(Bytes* out, uint32_t value) {
-  PutBe16(out, value >> 16);
-  PutBe16(out, value & 0xFFFF);
-}
 
 // --- Building ---------------------------------------------------------------------
 
@@ -113,8 +104,8 @@ uint32_t SheetBuilder::_Command(const Bytes& list) {
 uint32_t SheetBuilder::_WaveSynth(uint32_t wave_row) {
   const uint32_t row = synths_.AddRow();
   Bytes refs;
-  PutBe16(&refs, 1);  // a waveform
-  PutBe16(&refs, wave_row);
+  AppendBe16(&refs, 1);  // a waveform
+  AppendBe16(&refs, wave_row);
   synths_.SetUint(row, 0, 0);
   synths_.SetText(row, 1, "");
   synths_.SetUint(row, 2, kNone);
@@ -130,9 +121,9 @@ uint32_t SheetBuilder::_WaveSynth(uint32_t wave_row) {
 Bytes SheetBuilder::_CategoryCommands(const AcbWriterCue& cue) const {
   Bytes list;
   if (cue.categories.empty()) return list;
-  PutBe16(&list, kCommandCategory);
+  AppendBe16(&list, kCommandCategory);
   list.push_back(static_cast<uint8_t>(4 * cue.categories.size()));
-  for (uint32_t id : cue.categories) PutBe32(&list, id);
+  for (uint32_t id : cue.categories) AppendBe32(&list, id);
   return list;
 }
 
@@ -141,7 +132,7 @@ Bytes SheetBuilder::_Weights(const AcbWriterCue& cue) const {
   const bool any =
       std::any_of(cue.tracks.begin(), cue.tracks.end(), [](const AcbWriterTrack& t) { return t.has_weight; });
   if (!any) return weights;
-  for (const AcbWriterTrack& track : cue.tracks) PutBe16(&weights, track.weight);
+  for (const AcbWriterTrack& track : cue.tracks) AppendBe16(&weights, track.weight);
   return weights;
 }
 
@@ -174,8 +165,8 @@ bool SheetBuilder::_Cue(const AcbWriterCue& cue, uint32_t* kind, uint32_t* index
     for (const AcbWriterTrack& track : cue.tracks) children.push_back(_WaveSynth(wave_rows_.at(track.wave_id)));
     Bytes refs;
     for (uint32_t child : children) {
-      PutBe16(&refs, 2);
-      PutBe16(&refs, child);
+      AppendBe16(&refs, 2);
+      AppendBe16(&refs, child);
     }
     if (shuffle) refs.insert(refs.end(), refs.begin(), refs.end());  // the shuffled copy's room
     const uint32_t row = synths_.AddRow();
@@ -197,16 +188,16 @@ bool SheetBuilder::_Cue(const AcbWriterCue& cue, uint32_t* kind, uint32_t* index
   for (const AcbWriterTrack& track : cue.tracks) {
     const uint32_t synth = _WaveSynth(wave_rows_.at(track.wave_id));
     Bytes play;
-    PutBe16(&play, kCommandPlay);
+    AppendBe16(&play, kCommandPlay);
     play.push_back(4);
-    PutBe16(&play, 2);  // a synth
-    PutBe16(&play, synth);
+    AppendBe16(&play, 2);  // a synth
+    AppendBe16(&play, synth);
     const uint32_t row = tracks_.AddRow();
     tracks_.SetUint(row, 0, _Command(play));
     tracks_.SetUint(row, 1, kNone);
     tracks_.SetUint(row, 3, kNone);
     tracks_.SetUint(row, 5, kNone);
-    PutBe16(&track_list, row);
+    AppendBe16(&track_list, row);
   }
   if (shuffle) track_list.insert(track_list.end(), track_list.begin(), track_list.end());
   const uint32_t row = sequences_.AddRow();

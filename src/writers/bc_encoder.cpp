@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/byte_order.h"
+
 namespace {
 
 uint16_t To565(const uint8_t rgb[3]) {
@@ -16,8 +18,6 @@ void From565(uint16_t c, int out[3]) {
   out[1] = (g << 2) | (g >> 4);
   out[2] = (b << 3) | (b >> 2);
 }
-
-void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
 
 // The colour half: end points from the RGB range of the pixels that count.
 // `punch_through`: BC1 with transparent pixels, in three-colour mode.
@@ -106,8 +106,8 @@ void EncodeColor(const uint8_t rgba[64], bool allow_punch_through, uint8_t out[8
     }
     indices |= best << (2 * i);
   }
-  Put16(out, c0);
-  Put16(out + 2, c1);
+  WriteLe16(out, c0);
+  WriteLe16(out + 2, c1);
   for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(indices >> (8 * i));
 }
 

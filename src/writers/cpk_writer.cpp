@@ -10,6 +10,7 @@
 
 #if __has_include("writers/crilayla_compressor.h")
 #include "writers/crilayla_compressor.h"
+#include "kernel/byte_order.h"
 #define Q7_HAVE_CRILAYLA_COMPRESSOR 1
 #endif
 
@@ -37,16 +38,12 @@ uint64_t RoundUp(uint64_t value, uint16_t align) {
 
 uint64_t RoundBlock(uint64_t value) { return (value + 2047) / 2048 * 2048; }
 
-void PutLe64(uint8_t* p, uint64_t value) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // A block: preamble + table, its table scrambled when asked.
 std::vector<uint8_t> MakeBlock(const char magic[4], const std::vector<uint8_t>& table, bool scramble) {
   std::vector<uint8_t> block(kCpkBlockPreamble, 0);
   std::memcpy(block.data(), magic, 4);
   block[4] = scramble ? 0 : 0xFF;
-  PutLe64(block.data() + 8, table.size());
+  WriteLe64(block.data() + 8, table.size());
   block.insert(block.end(), table.begin(), table.end());
   if (scramble) CpkScramble(block.data() + kCpkBlockPreamble, table.size());
   return block;
@@ -489,7 +486,7 @@ bool CpkWrite(const std::vector<CpkWriterEntry>& entries, const CpkWriterOptions
   uint8_t* bytes = out->data();
   std::memcpy(bytes, "CPK ", 4);
   bytes[4] = options.scramble ? 0 : 0xFF;
-  PutLe64(bytes + 8, header_table.size());
+  WriteLe64(bytes + 8, header_table.size());
   std::memcpy(bytes + 16, header_table.data(), header_table.size());
   if (options.scramble) CpkScramble(bytes + 16, header_table.size());
   auto place = [&](uint64_t offset, const char* magic, const std::vector<uint8_t>& table) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/crilayla.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -127,10 +128,6 @@ class MatchFinder {
   int64_t _inserted = 0;
 };
 
-void PutU32(uint8_t* p, uint32_t value) {
-  for (int32_t i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
-}
-
 }  // namespace
 
 bool CrilaylaCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
@@ -192,8 +189,8 @@ bool CrilaylaCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* ou
   out->resize(kLaylaHeaderSize + stream.size() + kLaylaPrefixSize);
   uint8_t* image = out->data();
   std::memcpy(image, "CRILAYLA", 8);
-  PutU32(image + 8, uint32_t(count));
-  PutU32(image + 12, uint32_t(stream.size()));
+  WriteLe32(image + 8, uint32_t(count));
+  WriteLe32(image + 12, uint32_t(stream.size()));
   std::reverse_copy(stream.begin(), stream.end(), image + kLaylaHeaderSize);
   std::memcpy(image + kLaylaHeaderSize + stream.size(), data, kLaylaPrefixSize);
   return true;

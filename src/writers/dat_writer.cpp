@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 
+#include "kernel/byte_order.h"
+
 namespace {
 
 enum class CellKind { kSigned, kUnsigned, kFloat, kString, kWideString };
@@ -39,15 +41,6 @@ std::string Format(const char* format, ...) {
   vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   return buffer;
-}
-
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 int HexValue(char c) {
@@ -571,15 +564,15 @@ bool DatWrite(const DatTableForm& table, std::vector<uint8_t>* out, std::string*
     return false;
   }
 
-  Put32(*out, static_cast<uint32_t>(table.rows.size()));
-  Put32(*out, static_cast<uint32_t>(rowSize));
-  Put32(*out, static_cast<uint32_t>(table.columns.size()));
+  AppendLe32(out, static_cast<uint32_t>(table.rows.size()));
+  AppendLe32(out, static_cast<uint32_t>(rowSize));
+  AppendLe32(out, static_cast<uint32_t>(table.columns.size()));
   for (const DatColumnForm& column : table.columns) {
     out->insert(out->end(), column.name.begin(), column.name.end());
     out->push_back(0);
     out->insert(out->end(), column.type.begin(), column.type.end());
     out->push_back(0);
-    Put16(*out, static_cast<uint16_t>(column.count));
+    AppendLe16(out, static_cast<uint16_t>(column.count));
   }
   out->resize((out->size() + 15) & ~size_t{15}, 0);
 
@@ -645,16 +638,16 @@ bool DatWrite(const DatTableForm& table, std::vector<uint8_t>* out, std::string*
     }
   }
 
-  Put16(*out, static_cast<uint16_t>(stringOrder.size()));
-  Put16(*out, static_cast<uint16_t>(wideOrder.size()));
+  AppendLe16(out, static_cast<uint16_t>(stringOrder.size()));
+  AppendLe16(out, static_cast<uint16_t>(wideOrder.size()));
   for (const std::string* s : stringOrder) {
     out->insert(out->end(), s->begin(), s->end());
     out->push_back(0);
   }
   if (!wideOrder.empty() && (out->size() & 1) != 0) out->push_back(0);
   for (const std::u16string* s : wideOrder) {
-    for (char16_t u : *s) Put16(*out, static_cast<uint16_t>(u));
-    Put16(*out, 0);
+    for (char16_t u : *s) AppendLe16(out, static_cast<uint16_t>(u));
+    AppendLe16(out, 0);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "tables/data_table.h"
 #include "writers/dat_writer.h"
+#include "kernel/byte_order.h"
 
 // The text form of a parsed table; false with a reason for a string index
 // beyond its pool, which the text form cannot express.
@@ -25,7 +26,7 @@ inline bool DataTableToForm(const DataTable& table, DatTableForm* form, std::str
       const int32_t size = DataColumnElementSize(type);
       for (int32_t e = 0; e < column->count; ++e) {
         const uint8_t* element = row + column->offset + e * size;
-        const uint16_t index = static_cast<uint16_t>(element[0] | (element[1] << 8));
+        const uint16_t index = ReadLe16(element);
         if (type == kDataTypeLabel || type == kDataTypeRefer || type == kDataTypeAscii) {
           const char* text = table.GetString(index);
           if (text == nullptr) {

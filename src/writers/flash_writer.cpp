@@ -1,7 +1,10 @@
 // The flash file writer and the bit-packed transforms (flash_writer.h).
 #include "writers/flash_writer.h"
+#include "kernel/byte_order.h"
 
 #include <algorithm>
+
+namespace ff = flash_format;
 
 namespace {
 
@@ -58,16 +61,6 @@ uint32_t GroupBits(std::initializer_list<const std::optional<int32_t>*> values) 
   return bits;
 }
 
-void Put16(Bytes* out, uint16_t value) {
-  out->push_back(uint8_t(value));
-  out->push_back(uint8_t(value >> 8));
-}
-void Put32(Bytes* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out->push_back(uint8_t(value >> (8 * i)));
-}
-void Put64(Bytes* out, uint64_t value) {
-  for (int i = 0; i < 8; ++i) out->push_back(uint8_t(value >> (8 * i)));
-}
 void PutText(Bytes* out, const std::string& text) {
   out->insert(out->end(), text.begin(), text.end());
   out->push_back(0);
@@ -89,24 +82,24 @@ struct Writer {
       const FlashAction& action = actions[i];
       Bytes data;
       switch (action.code) {
-        case kFlashActionEnd:
+        case ff::kActionEnd:
           return Fail("action " + std::to_string(i + 1) + ": code 0 ends the list; it is written after the last action");
-        case kFlashActionNextFrame:
-        case kFlashActionPreviousFrame:
-        case kFlashActionPlay:
-        case kFlashActionStop:
+        case ff::kActionNextFrame:
+        case ff::kActionPreviousFrame:
+        case ff::kActionPlay:
+        case ff::kActionStop:
           data = action.data;
           break;
-        case kFlashActionGotoFrame:
-          Put16(&data, action.frame);
+        case ff::kActionGotoFrame:
+          AppendLe16(&data, action.frame);
           break;
-        case kFlashActionGetUrl:
+        case ff::kActionGetUrl:
           if (HasZero(action.text) || HasZero(action.target)) return Fail("a URL or target with a zero byte");
           PutText(&data, action.text);
           PutText(&data, action.target);
           break;
-        case kFlashActionSetTarget:
-        case kFlashActionGoToLabel:
+        case ff::kActionSetTarget:
+        case ff::kActionGotoLabel:
           if (HasZero(action.text)) return Fail("a name or label with a zero byte");
           PutText(&data, action.text);
           break;
@@ -117,34 +110,34 @@ struct Writer {
       if (data.size() > 0xFFFF) return Fail("action " + std::to_string(i + 1) + ": data longer than 65535 bytes");
       out->push_back(action.code);
       out->push_back(action.unused);
-      Put16(out, uint16_t(data.size()));
+      AppendLe16(out, uint16_t(data.size()));
       out->insert(out->end(), data.begin(), data.end());
     }
-    Put32(out, 0);  // the end record
+    AppendLe32(out, 0);  // the end record
     return true;
   }
 
   bool Place(const FlashTag& tag, Bytes* out) {
-    const bool first = tag.code == kFlashTagPlaceObject;
+    const bool first = tag.code == ff::kTagPlaceObject;
     uint8_t flags = tag.extra_flags;
-    if (tag.matrix) flags |= kFlashPlaceMatrix;
-    if (tag.color) flags |= kFlashPlaceColor;
+    if (tag.matrix) flags |= ff::kPlaceHasMatrix;
+    if (tag.color) flags |= ff::kPlaceHasColorTransform;
     if (!first) {
-      if (tag.has_character) flags |= kFlashPlaceCharacter;
-      if (tag.clip_depth) flags |= kFlashPlaceClip;
-      if (tag.name) flags |= kFlashPlaceName;
+      if (tag.has_character) flags |= ff::kPlaceHasCharacter;
+      if (tag.clip_depth) flags |= ff::kPlaceHasClipDepth;
+      if (tag.name) flags |= ff::kPlaceHasName;
     } else if (tag.clip_depth || tag.name) {
       return Fail("PlaceObject carries no clip depth and no name (PlaceObject2 does)");
     }
     out->push_back(flags);
-    Put16(out, tag.depth);
+    AppendLe16(out, tag.depth);
     if (first || tag.has_character) {
       out->push_back(tag.kind);
-      Put16(out, tag.character);
+      AppendLe16(out, tag.character);
     }
     if (tag.matrix && !FlashEncodeMatrix(*tag.matrix, out, error)) return Fail(*error);
     if (tag.color && !FlashEncodeColorTransform(*tag.color, out, error)) return Fail(*error);
-    if (!first && tag.clip_depth) Put16(out, *tag.clip_depth);
+    if (!first && tag.clip_depth) AppendLe16(out, *tag.clip_depth);
     if (!first && tag.name) {
       if (HasZero(*tag.name)) return Fail("an instance name with a zero byte");
       PutText(out, *tag.name);
@@ -158,18 +151,18 @@ struct Writer {
       return true;
     }
     switch (tag.code) {
-      case kFlashTagPlaceObject:
-      case kFlashTagPlaceObject2:
+      case ff::kTagPlaceObject:
+      case ff::kTagPlaceObject2:
         return Place(tag, out);
-      case kFlashTagRemoveObject:
-        Put16(out, tag.depth);
+      case ff::kTagRemoveObject:
+        AppendLe16(out, tag.depth);
         out->push_back(tag.kind);
         return true;
-      case kFlashTagRemoveObject2:
-        Put16(out, tag.depth);
+      case ff::kTagRemoveObject2:
+        AppendLe16(out, tag.depth);
         return true;
-      case kFlashTagDoAction:
-      case kFlashTagDoInitAction:
+      case ff::kTagDoAction:
+      case ff::kTagDoInitAction:
         return Actions(tag.actions, out);
       default:
         *out = tag.body;
@@ -181,8 +174,8 @@ struct Writer {
     Bytes body;
     if (!TagBody(tag, &body)) return false;
     if (body.size() > 0xFFFF) return Fail("a tag body longer than 65535 bytes");
-    Put16(out, tag.code);
-    Put16(out, uint16_t(body.size()));
+    AppendLe16(out, tag.code);
+    AppendLe16(out, uint16_t(body.size()));
     out->insert(out->end(), body.begin(), body.end());
     return true;
   }
@@ -205,16 +198,16 @@ struct Writer {
       }
       count = tags->size();
       if (show) {
-        Put16(&block, kFlashTagShowFrame);
-        Put16(&block, 0);
+        AppendLe16(&block, ff::kTagShowFrame);
+        AppendLe16(&block, 0);
         ++count;
       }
       if (block.empty()) return Fail("a frame without tags would read as the end frame");
     }
     if (count > 0xFFFF) return Fail("more than 65535 tags");
-    Put32(out, uint32_t(block.size()));
-    Put16(out, uint16_t(header));
-    Put16(out, uint16_t(count));
+    AppendLe32(out, uint32_t(block.size()));
+    AppendLe16(out, uint16_t(header));
+    AppendLe16(out, uint16_t(count));
     out->insert(out->end(), label.begin(), label.end());
     out->resize(out->size() + header - 8 - label.size(), 0);
     out->insert(out->end(), block.begin(), block.end());
@@ -245,12 +238,12 @@ struct SectionBuilder {
 
   // Appends a record; returns the offset of its body from the first record.
   size_t Add(const FlashRecordHeader& header, uint16_t elements, uint16_t depths, const Bytes& body) {
-    Put32(&bytes, header.id);
-    Put32(&bytes, uint32_t(body.size()));
-    Put16(&bytes, header.unused8);
-    Put16(&bytes, elements);
-    Put16(&bytes, depths);
-    Put16(&bytes, header.unused14);
+    AppendLe32(&bytes, header.id);
+    AppendLe32(&bytes, uint32_t(body.size()));
+    AppendLe16(&bytes, header.unused8);
+    AppendLe16(&bytes, elements);
+    AppendLe16(&bytes, depths);
+    AppendLe16(&bytes, header.unused14);
     const size_t at = bytes.size();
     bytes.insert(bytes.end(), body.begin(), body.end());
     ++count;
@@ -259,12 +252,12 @@ struct SectionBuilder {
 };
 
 void PutQuad(Bytes* out, const FlashQuad& quad) {
-  Put32(out, uint32_t(quad.texture));
-  Put32(out, quad.color);
-  Put32(out, uint32_t(quad.left));
-  Put32(out, uint32_t(quad.right));
-  Put32(out, uint32_t(quad.top));
-  Put32(out, uint32_t(quad.bottom));
+  AppendLe32(out, uint32_t(quad.texture));
+  AppendLe32(out, quad.color);
+  AppendLe32(out, uint32_t(quad.left));
+  AppendLe32(out, uint32_t(quad.right));
+  AppendLe32(out, uint32_t(quad.top));
+  AppendLe32(out, uint32_t(quad.bottom));
 }
 
 }  // namespace
@@ -403,7 +396,7 @@ bool FlashEncodeTagBody(const FlashTag& tag, std::vector<uint8_t>* body, std::st
 bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string* error) {
   std::vector<FlashSection> order = movie.sections;
   if (order.empty()) {
-    for (uint32_t type = kFlashSectionPlace; type <= kFlashSectionMain; ++type) order.push_back({type, 0, {}});
+    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}});
   }
   for (size_t i = 0; i < order.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
@@ -421,12 +414,12 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
     uint32_t type;
     bool used;
     const char* name;
-  } kUses[] = {{kFlashSectionPlace, !movie.instances.empty(), "instance"},
-               {kFlashSectionTexture, !movie.textures.empty(), "texture"},
-               {kFlashSectionShape, !movie.shapes.empty(), "shape"},
-               {kFlashSectionText, !movie.texts.empty(), "text"},
-               {kFlashSectionSprite, !movie.sprites.empty(), "sprite"},
-               {kFlashSectionMain, !movie.mains.empty(), "main"}};
+  } kUses[] = {{ff::kSectionPlace, !movie.instances.empty(), "instance"},
+               {ff::kSectionTexture, !movie.textures.empty(), "texture"},
+               {ff::kSectionShape, !movie.shapes.empty(), "shape"},
+               {ff::kSectionText, !movie.texts.empty(), "text"},
+               {ff::kSectionSprite, !movie.sprites.empty(), "sprite"},
+               {ff::kSectionMain, !movie.mains.empty(), "main"}};
   for (const auto& use : kUses) {
     if (use.used && !listed(use.type)) {
       *error = std::string("there are ") + use.name + " records but no section of type " + std::to_string(use.type);
@@ -436,23 +429,23 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
 
   Writer writer{error, ""};
   Bytes file(movie.header.begin(), movie.header.end());
-  Put32(&file, uint32_t(order.size()));
+  AppendLe32(&file, uint32_t(order.size()));
   for (const FlashSection& section : order) {
     SectionBuilder records;
     switch (section.type) {
-      case kFlashSectionPlace:
+      case ff::kSectionPlace:
         for (const FlashInstance& instance : movie.instances) {
           Bytes body;
-          Put16(&body, instance.sprite);
+          AppendLe16(&body, instance.sprite);
           body.insert(body.end(), instance.tail.begin(), instance.tail.end());
           records.Add(instance.header, instance.header.count, instance.header.depths, body);
         }
         break;
-      case kFlashSectionTexture:
+      case ff::kSectionTexture:
         for (const FlashTextureSlot& texture : movie.textures)
           records.Add(texture.header, texture.header.count, texture.header.depths, texture.body);
         break;
-      case kFlashSectionShape:
+      case ff::kSectionShape:
         for (size_t i = 0; i < movie.shapes.size(); ++i) {
           const FlashShape& shape = movie.shapes[i];
           if (shape.quads.size() > 0xFFFF) {
@@ -465,22 +458,22 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
           records.Add(shape.header, uint16_t(shape.quads.size()), shape.header.depths, body);
         }
         break;
-      case kFlashSectionText:
+      case ff::kSectionText:
         for (size_t i = 0; i < movie.texts.size(); ++i) {
           const FlashTextField& text = movie.texts[i];
           Bytes body;
-          Put32(&body, text.color);
-          Put32(&body, uint32_t(text.left));
-          Put32(&body, uint32_t(text.top));
-          Put32(&body, uint32_t(text.width));
-          Put32(&body, uint32_t(text.height));
+          AppendLe32(&body, text.color);
+          AppendLe32(&body, uint32_t(text.left));
+          AppendLe32(&body, uint32_t(text.top));
+          AppendLe32(&body, uint32_t(text.width));
+          AppendLe32(&body, uint32_t(text.height));
           body.push_back(text.align);
           body.push_back(text.unused21);
-          Put16(&body, text.font_height);
+          AppendLe16(&body, text.font_height);
           body.insert(body.end(), text.unused24.begin(), text.unused24.end());
-          Put16(&body, text.line_spacing);
+          AppendLe16(&body, text.line_spacing);
           const size_t offsetAt = body.size();
-          Put64(&body, 0);
+          AppendLe64(&body, 0);
           if (text.text_offset) {
             body.insert(body.end(), text.tail.begin(), text.tail.end());
           } else {
@@ -496,9 +489,9 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
           records.Add(text.header, text.header.count, text.header.depths, body);
         }
         break;
-      case kFlashSectionSprite:
-      case kFlashSectionMain: {
-        const bool sprite = section.type == kFlashSectionSprite;
+      case ff::kSectionSprite:
+      case ff::kSectionMain: {
+        const bool sprite = section.type == ff::kSectionSprite;
         const std::vector<FlashTimeline>& timelines = sprite ? movie.sprites : movie.mains;
         for (size_t i = 0; i < timelines.size(); ++i) {
           writer.where = std::string(sprite ? "sprite " : "main ") + std::to_string(i);
@@ -514,10 +507,10 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
           records.Add(record.header, record.header.count, record.header.depths, record.body);
         break;
     }
-    Put32(&file, section.type);
-    Put32(&file, uint32_t(records.bytes.size()));
-    Put32(&file, records.count);
-    Put32(&file, section.unused);
+    AppendLe32(&file, section.type);
+    AppendLe32(&file, uint32_t(records.bytes.size()));
+    AppendLe32(&file, records.count);
+    AppendLe32(&file, section.unused);
     file.insert(file.end(), records.bytes.begin(), records.bytes.end());
     if (file.size() > 0xFFFFFFFFu) {
       *error = "the file outgrows 4 GB";

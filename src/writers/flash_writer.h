@@ -18,7 +18,8 @@
 // end frame; tags are u16 code, u16 length, body; DoAction bodies are action
 // records (u8 code, u8 free, u16 length, data) ending with code 0.
 // Matrices and colour transforms are bit-packed behind a presence byte, each
-// group with the least bit count its values need.
+// group with the least bit count its values need. Section ids, tag and action
+// codes, kinds and place flags are the reader's (formats/game_flash_format.h).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,49 +27,7 @@
 #include <string>
 #include <vector>
 
-enum FlashSectionType : uint32_t {
-  kFlashSectionPlace = 1,
-  kFlashSectionTexture = 2,
-  kFlashSectionShape = 3,
-  kFlashSectionText = 4,
-  kFlashSectionSprite = 5,
-  kFlashSectionMain = 6,
-};
-
-enum FlashTagCode : uint16_t {
-  kFlashTagShowFrame = 1,
-  kFlashTagPlaceObject = 4,
-  kFlashTagRemoveObject = 5,
-  kFlashTagDoAction = 12,
-  kFlashTagPlaceObject2 = 26,
-  kFlashTagRemoveObject2 = 28,
-  kFlashTagDoInitAction = 59,
-};
-
-enum FlashActionCode : uint8_t {
-  kFlashActionEnd = 0x00,
-  kFlashActionNextFrame = 0x04,
-  kFlashActionPreviousFrame = 0x05,
-  kFlashActionPlay = 0x06,
-  kFlashActionStop = 0x07,
-  kFlashActionGotoFrame = 0x81,
-  kFlashActionGetUrl = 0x83,
-  kFlashActionSetTarget = 0x8B,
-  kFlashActionGoToLabel = 0x8C,
-};
-
-// Kinds of placed characters.
-enum FlashCharacterKind : uint8_t { kFlashKindShape = 3, kFlashKindText = 4, kFlashKindSprite = 5 };
-
-// PlaceObject / PlaceObject2 flag bits.
-enum : uint8_t {
-  kFlashPlaceMove = 0x01,
-  kFlashPlaceCharacter = 0x02,
-  kFlashPlaceMatrix = 0x04,
-  kFlashPlaceColor = 0x08,
-  kFlashPlaceName = 0x20,
-  kFlashPlaceClip = 0x40,
-};
+#include "formats/game_flash_format.h"
 
 // Values as stored: scale and rotate-skew 16.16, translation in twips. An
 // absent value is not encoded (and reads as the identity's).
@@ -95,7 +54,7 @@ size_t FlashDecodeColorTransform(const uint8_t* data, size_t size, FlashColorTra
 uint32_t FlashSignedBits(int64_t value);
 
 struct FlashAction {
-  uint8_t code = kFlashActionStop;
+  uint8_t code = flash_format::kActionStop;
   uint8_t unused = 0;              // byte 1, not read by the player
   uint16_t frame = 0;              // GotoFrame
   std::string text;                // GetURL's URL, SetTarget's name, GoToLabel's label
@@ -105,7 +64,7 @@ struct FlashAction {
 };
 
 struct FlashTag {
-  uint16_t code = kFlashTagShowFrame;
+  uint16_t code = flash_format::kTagShowFrame;
   // A body kept as bytes: codes without a form of their own, and bodies
   // whose encoding the form would not reproduce.
   bool raw = false;
@@ -114,7 +73,7 @@ struct FlashTag {
   uint8_t extra_flags = 0;  // flag bits the player does not read (0x01 0x10 0x80)
   uint16_t depth = 1;
   bool has_character = false;  // always true for PlaceObject and RemoveObject
-  uint8_t kind = kFlashKindShape;
+  uint8_t kind = flash_format::kKindShape;
   uint16_t character = 0;      // shape or text index; a sprite's character id
   std::optional<FlashMatrix> matrix;
   std::optional<FlashColorTransform> color;

@@ -6,6 +6,7 @@
 #include "tables/data_table.h"
 #include "writers/dat_writer.h"
 #include "writers/flash_writer.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ std::string FloatCell(float value) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.9g", double(value));
   return text;
-}
-
-int32_t S32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)); }
-float F32(const uint8_t* p) {
-  const uint32_t bits = uint32_t(S32(p));
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
 }
 
 }  // namespace
@@ -81,11 +74,11 @@ bool FlashReadAnime3D(const uint8_t* image, size_t size, std::vector<FlashAnime3
   for (uint32_t r = 0; r < table.GetRowCount(); ++r) {
     const uint8_t* row = table.GetRow(r);
     FlashAnime3DKey key;
-    key.frame = S32(row + offsets[0]);
-    for (int i = 0; i < 3; ++i) key.position[i] = F32(row + offsets[1 + i]);
-    for (int i = 0; i < 3; ++i) key.rotation[i] = F32(row + offsets[4 + i]);
-    for (int i = 0; i < 2; ++i) key.scale[i] = F32(row + offsets[7 + i]);
-    key.param = S32(row + offsets[9]);
+    key.frame = int32_t(ReadLe32(row + offsets[0]));
+    for (int i = 0; i < 3; ++i) key.position[i] = ReadLeF32(row + offsets[1 + i]);
+    for (int i = 0; i < 3; ++i) key.rotation[i] = ReadLeF32(row + offsets[4 + i]);
+    for (int i = 0; i < 2; ++i) key.scale[i] = ReadLeF32(row + offsets[7 + i]);
+    key.param = int32_t(ReadLe32(row + offsets[9]));
     const char* label = table.GetString(uint16_t(row[offsets[10]] | (row[offsets[10] + 1] << 8)));
     const char* next = table.GetString(uint16_t(row[offsets[11]] | (row[offsets[11] + 1] << 8)));
     if (label == nullptr || next == nullptr) {

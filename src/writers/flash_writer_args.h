@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/byte_order.h"
+
 struct FlashTextToken {
   std::string key;    // keyed tokens: the part before '='
   std::string value;  // the word, or the part after '=' (escapes resolved)
@@ -119,7 +121,7 @@ class FlashWriterArgs {
     std::vector<uint8_t> bytes;
     if (token->value.size() != 8 || !FlashParseHex(token->value, &bytes))
       return Fail(std::string(key) + "=" + token->value + ": not a colour RRGGBBAA");
-    *out = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    *out = ReadBe32(bytes.data());
     return true;
   }
   bool String(const char* key, std::string* out) {

@@ -5,6 +5,8 @@
 
 #include "writers/flash_writer_text.h"
 
+namespace ff = flash_format;
+
 namespace {
 
 std::string Hex(const uint8_t* data, size_t size) {
@@ -22,11 +24,6 @@ std::string Color(uint32_t color) {
   char text[16];
   std::snprintf(text, sizeof(text), "%08" PRIX32, color);
   return text;
-}
-
-const char* TypeName(uint32_t type) {
-  static const char* const kNames[] = {"", "place", "texture", "shape", "text", "sprite", "main"};
-  return type >= 1 && type <= 6 ? kNames[type] : nullptr;
 }
 
 // A name when it is a plain word, else nothing (the dump's elements have none).
@@ -79,9 +76,9 @@ class Printer {
 
   static std::string Character(uint8_t kind, uint16_t character) {
     switch (kind) {
-      case kFlashKindShape: return " shape=" + std::to_string(character);
-      case kFlashKindText: return " text=" + std::to_string(character);
-      case kFlashKindSprite: return " sprite=" + std::to_string(character);
+      case ff::kKindShape: return " shape=" + std::to_string(character);
+      case ff::kKindText: return " text=" + std::to_string(character);
+      case ff::kKindSprite: return " sprite=" + std::to_string(character);
       default: return " kind=" + std::to_string(kind) + " char=" + std::to_string(character);
     }
   }
@@ -89,20 +86,20 @@ class Printer {
   static std::string Action(const FlashAction& a) {
     std::string s;
     switch (a.code) {
-      case kFlashActionNextFrame: s = "next"; break;
-      case kFlashActionPreviousFrame: s = "prev"; break;
-      case kFlashActionPlay: s = "play"; break;
-      case kFlashActionStop: s = "stop"; break;
-      case kFlashActionGotoFrame: s = "goto_frame " + std::to_string(a.frame); break;
-      case kFlashActionGetUrl: s = "get_url " + FlashQuote(a.text) + " " + FlashQuote(a.target); break;
-      case kFlashActionSetTarget: s = "set_target " + FlashQuote(a.text); break;
-      case kFlashActionGoToLabel: s = "goto_label " + FlashQuote(a.text); break;
+      case ff::kActionNextFrame: s = "next"; break;
+      case ff::kActionPreviousFrame: s = "prev"; break;
+      case ff::kActionPlay: s = "play"; break;
+      case ff::kActionStop: s = "stop"; break;
+      case ff::kActionGotoFrame: s = "goto_frame " + std::to_string(a.frame); break;
+      case ff::kActionGetUrl: s = "get_url " + FlashQuote(a.text) + " " + FlashQuote(a.target); break;
+      case ff::kActionSetTarget: s = "set_target " + FlashQuote(a.text); break;
+      case ff::kActionGotoLabel: s = "goto_label " + FlashQuote(a.text); break;
       default: s = "action " + std::to_string(a.code); break;
     }
-    const bool plain = a.code == kFlashActionNextFrame || a.code == kFlashActionPreviousFrame ||
-                       a.code == kFlashActionPlay || a.code == kFlashActionStop;
-    const bool known = plain || a.code == kFlashActionGotoFrame || a.code == kFlashActionGetUrl ||
-                       a.code == kFlashActionSetTarget || a.code == kFlashActionGoToLabel;
+    const bool plain = a.code == ff::kActionNextFrame || a.code == ff::kActionPreviousFrame ||
+                       a.code == ff::kActionPlay || a.code == ff::kActionStop;
+    const bool known = plain || a.code == ff::kActionGotoFrame || a.code == ff::kActionGetUrl ||
+                       a.code == ff::kActionSetTarget || a.code == ff::kActionGotoLabel;
     if ((plain || !known) && !a.data.empty()) s += " data=" + Hex(a.data);
     if (a.unused != 0) s += " unused=" + std::to_string(a.unused);
     return s;
@@ -115,9 +112,9 @@ class Printer {
     }
     std::string s;
     switch (tag.code) {
-      case kFlashTagPlaceObject:
-      case kFlashTagPlaceObject2:
-        s = tag.code == kFlashTagPlaceObject ? "place" : "place2";
+      case ff::kTagPlaceObject:
+      case ff::kTagPlaceObject2:
+        s = tag.code == ff::kTagPlaceObject ? "place" : "place2";
         s += " depth=" + std::to_string(tag.depth);
         if (tag.has_character) s += Character(tag.kind, tag.character);
         if (tag.matrix) s += Matrix(*tag.matrix);
@@ -127,19 +124,19 @@ class Printer {
         if (tag.extra_flags != 0) s += " flags=" + std::to_string(tag.extra_flags);
         Line(indent, s);
         return;
-      case kFlashTagRemoveObject: {
+      case ff::kTagRemoveObject: {
         static const char* const kKinds[] = {"shape", "text", "sprite"};
-        const bool named = tag.kind >= kFlashKindShape && tag.kind <= kFlashKindSprite;
+        const bool named = tag.kind >= ff::kKindShape && tag.kind <= ff::kKindSprite;
         Line(indent, "remove depth=" + std::to_string(tag.depth) + " kind=" +
-                         (named ? kKinds[tag.kind - kFlashKindShape] : std::to_string(tag.kind)));
+                         (named ? kKinds[tag.kind - ff::kKindShape] : std::to_string(tag.kind)));
         return;
       }
-      case kFlashTagRemoveObject2:
+      case ff::kTagRemoveObject2:
         Line(indent, "remove2 depth=" + std::to_string(tag.depth));
         return;
-      case kFlashTagDoAction:
-      case kFlashTagDoInitAction: {
-        const std::string word = tag.code == kFlashTagDoAction ? "do" : "init";
+      case ff::kTagDoAction:
+      case ff::kTagDoInitAction: {
+        const std::string word = tag.code == ff::kTagDoAction ? "do" : "init";
         if (tag.actions.size() == 1) {
           Line(indent, word + " " + Action(tag.actions[0]));
           return;
@@ -229,7 +226,7 @@ std::string FlashFormatText(const FlashMovie& movie) {
   for (uint8_t b : movie.header) zeroHeader = zeroHeader && b == 0;
   if (!zeroHeader) p.Line(0, "header " + Hex(movie.header.data(), movie.header.size()));
   for (const FlashSection& section : movie.sections) {
-    const char* name = TypeName(section.type);
+    const char* name = ff::SectionName(section.type);
     std::string s = "section " + (name != nullptr ? std::string(name) : std::to_string(section.type));
     if (section.unused != 0) s += " unused=" + std::to_string(section.unused);
     p.Line(0, s);

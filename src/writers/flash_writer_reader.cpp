@@ -7,18 +7,17 @@
 #include <cstring>
 
 #include "writers/flash_writer.h"
+#include "kernel/byte_order.h"
+
+namespace ff = flash_format;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint64_t U64(const uint8_t* p) { return uint64_t(U32(p)) | (uint64_t(U32(p + 4)) << 32); }
-
 const char* SectionName(uint32_t type) {
-  static const char* const kNames[] = {"", "place", "texture", "shape", "text", "sprite", "main"};
-  return type >= 1 && type <= 6 ? kNames[type] : "unknown";
+  const char* name = ff::SectionName(type);
+  return name != nullptr ? name : "unknown";
 }
 
 // A NUL-terminated string inside [p, end); false when there is no NUL.
@@ -35,23 +34,23 @@ bool DecodeActions(const uint8_t* p, const uint8_t* end, std::vector<FlashAction
     FlashAction action;
     action.code = p[0];
     action.unused = p[1];
-    const uint16_t length = U16(p + 2);
+    const uint16_t length = ReadLe16(p + 2);
     const uint8_t* data = p + 4;
     if (end - data < length) return false;
-    if (action.code == kFlashActionEnd) return true;
+    if (action.code == ff::kActionEnd) return true;
     const uint8_t* dataEnd = data + length;
     switch (action.code) {
-      case kFlashActionGotoFrame:
+      case ff::kActionGotoFrame:
         if (length < 2) return false;
-        action.frame = U16(data);
+        action.frame = ReadLe16(data);
         break;
-      case kFlashActionGetUrl: {
+      case ff::kActionGetUrl: {
         if (!ReadString(data, dataEnd, &action.text)) return false;
         if (!ReadString(data + action.text.size() + 1, dataEnd, &action.target)) return false;
         break;
       }
-      case kFlashActionSetTarget:
-      case kFlashActionGoToLabel:
+      case ff::kActionSetTarget:
+      case ff::kActionGotoLabel:
         if (!ReadString(data, dataEnd, &action.text)) return false;
         break;
       default:
@@ -66,26 +65,26 @@ bool DecodeActions(const uint8_t* p, const uint8_t* end, std::vector<FlashAction
 bool DecodePlace(uint16_t code, const uint8_t* p, const uint8_t* end, FlashTag* tag) {
   if (end - p < 3) return false;
   const uint8_t flags = p[0];
-  tag->depth = U16(p + 1);
+  tag->depth = ReadLe16(p + 1);
   p += 3;
-  const bool first = code == kFlashTagPlaceObject;
-  tag->has_character = first || (flags & kFlashPlaceCharacter) != 0;
-  tag->extra_flags = uint8_t(flags & (first ? ~(kFlashPlaceMatrix | kFlashPlaceColor)
-                                            : (kFlashPlaceMove | 0x10 | 0x80)));
+  const bool first = code == ff::kTagPlaceObject;
+  tag->has_character = first || (flags & ff::kPlaceHasCharacter) != 0;
+  tag->extra_flags = uint8_t(flags & (first ? ~(ff::kPlaceHasMatrix | ff::kPlaceHasColorTransform)
+                                            : (ff::kPlaceMove | 0x10 | 0x80)));
   if (tag->has_character) {
     if (end - p < 3) return false;
     tag->kind = p[0];
-    tag->character = U16(p + 1);
+    tag->character = ReadLe16(p + 1);
     p += 3;
   }
-  if (flags & kFlashPlaceMatrix) {
+  if (flags & ff::kPlaceHasMatrix) {
     FlashMatrix matrix;
     const size_t used = FlashDecodeMatrix(p, size_t(end - p), &matrix);
     if (used == 0) return false;
     tag->matrix = matrix;
     p += used;
   }
-  if (flags & kFlashPlaceColor) {
+  if (flags & ff::kPlaceHasColorTransform) {
     FlashColorTransform color;
     const size_t used = FlashDecodeColorTransform(p, size_t(end - p), &color);
     if (used == 0) return false;
@@ -93,12 +92,12 @@ bool DecodePlace(uint16_t code, const uint8_t* p, const uint8_t* end, FlashTag* 
     p += used;
   }
   if (first) return true;
-  if (flags & kFlashPlaceClip) {
+  if (flags & ff::kPlaceHasClipDepth) {
     if (end - p < 2) return false;
-    tag->clip_depth = U16(p);
+    tag->clip_depth = ReadLe16(p);
     p += 2;
   }
-  if (flags & kFlashPlaceName) {
+  if (flags & ff::kPlaceHasName) {
     std::string name;
     if (!ReadString(p, end, &name)) return false;
     tag->name = name;
@@ -112,26 +111,26 @@ FlashTag DecodeTag(uint16_t code, const uint8_t* p, size_t length) {
   const uint8_t* end = p + length;
   bool decoded = false;
   switch (code) {
-    case kFlashTagPlaceObject:
-    case kFlashTagPlaceObject2:
+    case ff::kTagPlaceObject:
+    case ff::kTagPlaceObject2:
       decoded = DecodePlace(code, p, end, &tag);
       break;
-    case kFlashTagRemoveObject:
+    case ff::kTagRemoveObject:
       if (length >= 3) {
         tag.has_character = true;
-        tag.depth = U16(p);
+        tag.depth = ReadLe16(p);
         tag.kind = p[2];
         decoded = true;
       }
       break;
-    case kFlashTagRemoveObject2:
+    case ff::kTagRemoveObject2:
       if (length >= 2) {
-        tag.depth = U16(p);
+        tag.depth = ReadLe16(p);
         decoded = true;
       }
       break;
-    case kFlashTagDoAction:
-    case kFlashTagDoInitAction:
+    case ff::kTagDoAction:
+    case ff::kTagDoInitAction:
       decoded = DecodeActions(p, end, &tag.actions);
       break;
     default:
@@ -168,9 +167,9 @@ struct Reader {
     for (uint32_t f = 0; f < frameCount; ++f) {
       where = outer + ", frame " + std::to_string(f);
       if (end - p < 8) return Fail("the frame header runs past the record");
-      const uint32_t blockSize = U32(p);
-      const uint16_t headerSize = U16(p + 4);
-      const uint16_t tagCount = U16(p + 6);
+      const uint32_t blockSize = ReadLe32(p);
+      const uint16_t headerSize = ReadLe16(p + 4);
+      const uint16_t tagCount = ReadLe16(p + 6);
       if (headerSize < 8 || headerSize > end - p) return Fail("frame header size " + std::to_string(headerSize) + " is out of bounds");
       std::string label;
       if (!ReadString(p + 8, p + headerSize, &label)) return Fail("the label has no terminating zero inside the frame header");
@@ -199,14 +198,14 @@ struct Reader {
       const uint8_t* blockEnd = block + blockSize;
       for (uint32_t t = 0; t < tagCount; ++t) {
         if (blockEnd - tag < 4) return Fail("tag " + std::to_string(t + 1) + " runs past the tag block");
-        const uint16_t code = U16(tag);
-        const uint16_t length = U16(tag + 2);
+        const uint16_t code = ReadLe16(tag);
+        const uint16_t length = ReadLe16(tag + 2);
         if (length > blockEnd - tag - 4) return Fail("tag " + std::to_string(t + 1) + " (code " + std::to_string(code) + ") runs past the tag block");
         frame.tags.push_back(DecodeTag(code, tag + 4, length));
         tag += 4 + length;
       }
       if (tag != blockEnd) return Fail(std::to_string(blockEnd - tag) + " bytes in the tag block after its last tag");
-      if (!frame.tags.empty() && frame.tags.back().code == kFlashTagShowFrame && frame.tags.back().body.empty()) {
+      if (!frame.tags.empty() && frame.tags.back().code == ff::kTagShowFrame && frame.tags.back().body.empty()) {
         frame.tags.pop_back();
         frame.show = true;
       }
@@ -228,7 +227,7 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
     return false;
   }
   std::copy(image, image + 12, movie.header.begin());
-  const uint32_t sectionCount = U32(image + 12);
+  const uint32_t sectionCount = ReadLe32(image + 12);
   // The description keeps "no section list" for the writer's six sections.
   if (sectionCount == 0) {
     *error = "a file without sections";
@@ -241,10 +240,10 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
     if (size - position < 16) return reader.Fail("the section header runs past the end of the file");
     const uint8_t* header = image + position;
     FlashSection section;
-    section.type = U32(header);
-    section.unused = U32(header + 12);
-    const uint32_t sectionSize = U32(header + 4);
-    const uint32_t recordCount = U32(header + 8);
+    section.type = ReadLe32(header);
+    section.unused = ReadLe32(header + 12);
+    const uint32_t sectionSize = ReadLe32(header + 4);
+    const uint32_t recordCount = ReadLe32(header + 8);
     reader.where += std::string(" (") + SectionName(section.type) + ")";
     if (sectionSize > size - position - 16) return reader.Fail("its size of " + std::to_string(sectionSize) + " bytes runs past the end of the file");
     for (const FlashSection& earlier : movie.sections) {
@@ -258,28 +257,28 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
       reader.where = sectionWhere + ", record " + std::to_string(r);
       if (sectionEnd - p < 16) return reader.Fail("the record header runs past the section");
       FlashRecordHeader h;
-      h.id = U32(p);
-      const uint32_t bodySize = U32(p + 4);
-      h.unused8 = U16(p + 8);
-      const uint16_t elements = U16(p + 10);
-      const uint16_t depths = U16(p + 12);
-      h.unused14 = U16(p + 14);
+      h.id = ReadLe32(p);
+      const uint32_t bodySize = ReadLe32(p + 4);
+      h.unused8 = ReadLe16(p + 8);
+      const uint16_t elements = ReadLe16(p + 10);
+      const uint16_t depths = ReadLe16(p + 12);
+      h.unused14 = ReadLe16(p + 14);
       const uint8_t* body = p + 16;
       if (bodySize > size_t(sectionEnd - body)) return reader.Fail("its body of " + std::to_string(bodySize) + " bytes runs past the section");
       const uint8_t* bodyEnd = body + bodySize;
       switch (section.type) {
-        case kFlashSectionPlace: {
+        case ff::kSectionPlace: {
           if (bodySize < 2) return reader.Fail("a place record body shorter than 2 bytes");
           FlashInstance instance;
           h.count = elements;
           h.depths = depths;
           instance.header = h;
-          instance.sprite = U16(body);
+          instance.sprite = ReadLe16(body);
           instance.tail.assign(body + 2, bodyEnd);
           movie.instances.push_back(std::move(instance));
           break;
         }
-        case kFlashSectionTexture: {
+        case ff::kSectionTexture: {
           FlashTextureSlot texture;
           h.count = elements;
           h.depths = depths;
@@ -288,37 +287,37 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
           movie.textures.push_back(std::move(texture));
           break;
         }
-        case kFlashSectionShape: {
+        case ff::kSectionShape: {
           if (size_t(elements) * 24 > bodySize) return reader.Fail(std::to_string(elements) + " quads do not fit a body of " + std::to_string(bodySize) + " bytes");
           FlashShape shape;
           h.depths = depths;
           shape.header = h;
           for (uint32_t q = 0; q < elements; ++q) {
             const uint8_t* quad = body + 24 * q;
-            shape.quads.push_back({int32_t(U32(quad)), U32(quad + 4), int32_t(U32(quad + 8)), int32_t(U32(quad + 12)),
-                                   int32_t(U32(quad + 16)), int32_t(U32(quad + 20))});
+            shape.quads.push_back({int32_t(ReadLe32(quad)), ReadLe32(quad + 4), int32_t(ReadLe32(quad + 8)), int32_t(ReadLe32(quad + 12)),
+                                   int32_t(ReadLe32(quad + 16)), int32_t(ReadLe32(quad + 20))});
           }
           shape.tail.assign(body + 24 * size_t(elements), bodyEnd);
           movie.shapes.push_back(std::move(shape));
           break;
         }
-        case kFlashSectionText: {
+        case ff::kSectionText: {
           if (bodySize < 40) return reader.Fail("a text record body shorter than 40 bytes");
           FlashTextField text;
           h.count = elements;
           h.depths = depths;
           text.header = h;
-          text.color = U32(body);
-          text.left = int32_t(U32(body + 4));
-          text.top = int32_t(U32(body + 8));
-          text.width = int32_t(U32(body + 12));
-          text.height = int32_t(U32(body + 16));
+          text.color = ReadLe32(body);
+          text.left = int32_t(ReadLe32(body + 4));
+          text.top = int32_t(ReadLe32(body + 8));
+          text.width = int32_t(ReadLe32(body + 12));
+          text.height = int32_t(ReadLe32(body + 16));
           text.align = body[20];
           text.unused21 = body[21];
-          text.font_height = U16(body + 22);
+          text.font_height = ReadLe16(body + 22);
           std::copy(body + 24, body + 30, text.unused24.begin());
-          text.line_spacing = U16(body + 30);
-          const uint64_t offset = U64(body + 32);
+          text.line_spacing = ReadLe16(body + 30);
+          const uint64_t offset = ReadLe64(body + 32);
           if (offset >= sectionSize || !ReadString(first + offset, sectionEnd, &text.text)) {
             return reader.Fail("the initial text at offset " + std::to_string(offset) + " is not a string inside the section");
           }
@@ -330,13 +329,13 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
           movie.texts.push_back(std::move(text));
           break;
         }
-        case kFlashSectionSprite:
-        case kFlashSectionMain: {
+        case ff::kSectionSprite:
+        case ff::kSectionMain: {
           FlashTimeline timeline;
           timeline.header = h;
           timeline.depths = depths;
           if (!reader.Timeline(body, bodyEnd, elements, &timeline)) return false;
-          (section.type == kFlashSectionSprite ? movie.sprites : movie.mains).push_back(std::move(timeline));
+          (section.type == ff::kSectionSprite ? movie.sprites : movie.mains).push_back(std::move(timeline));
           break;
         }
         default: {

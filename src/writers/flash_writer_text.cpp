@@ -7,15 +7,16 @@
 
 #include "writers/flash_writer_args.h"
 
+namespace ff = flash_format;
+
 namespace {
 
 enum NameKind { kNameTexture, kNameShape, kNameText, kNameSprite, kNameMain, kNameKinds };
 
 bool SectionType(const std::string& word, uint32_t* type) {
-  static const char* const kNames[] = {"place", "texture", "shape", "text", "sprite", "main"};
-  for (uint32_t i = 0; i < 6; ++i) {
-    if (word == kNames[i]) {
-      *type = i + 1;
+  for (uint32_t i = ff::kSectionPlace; i < ff::kSectionTypeCount; ++i) {
+    if (word == ff::SectionName(i)) {
+      *type = i;
       return true;
     }
   }
@@ -344,25 +345,25 @@ class Parser {
     std::vector<FlashTag>& tags = timeline_->frames.back().tags;
     FlashTag tag;
     if (word == "place" || word == "place2") {
-      tag.code = word == "place" ? kFlashTagPlaceObject : kFlashTagPlaceObject2;
+      tag.code = word == "place" ? ff::kTagPlaceObject : ff::kTagPlaceObject2;
       if (!Place(args, &tag)) return false;
     } else if (word == "remove") {
-      tag.code = kFlashTagRemoveObject;
+      tag.code = ff::kTagRemoveObject;
       tag.has_character = true;
       if (!args.Int("depth", 0, 0xFFFF, &tag.depth, true)) return false;
       const FlashTextToken* kind = args.Key("kind");
       int64_t value = 0;
       if (kind == nullptr) return args.Fail("remove needs kind=shape, text, sprite or a number");
-      if (kind->value == "shape") value = kFlashKindShape;
-      else if (kind->value == "text") value = kFlashKindText;
-      else if (kind->value == "sprite") value = kFlashKindSprite;
+      if (kind->value == "shape") value = ff::kKindShape;
+      else if (kind->value == "text") value = ff::kKindText;
+      else if (kind->value == "sprite") value = ff::kKindSprite;
       else if (!FlashParseInteger(kind->value, 0, 255, &value)) return args.Fail("kind= is shape, text, sprite or 0-255");
       tag.kind = uint8_t(value);
     } else if (word == "remove2") {
-      tag.code = kFlashTagRemoveObject2;
+      tag.code = ff::kTagRemoveObject2;
       if (!args.Int("depth", 0, 0xFFFF, &tag.depth, true)) return false;
     } else if (word == "do" || word == "init") {
-      tag.code = word == "do" ? kFlashTagDoAction : kFlashTagDoInitAction;
+      tag.code = word == "do" ? ff::kTagDoAction : ff::kTagDoInitAction;
       if (args.PositionalCount() == 0) {
         tags.push_back(std::move(tag));
         return args.Check() && Open(kActions, args.line());
@@ -388,7 +389,7 @@ class Parser {
   }
 
   bool Place(FlashWriterArgs& args, FlashTag* tag) {
-    const bool first = tag->code == kFlashTagPlaceObject;
+    const bool first = tag->code == ff::kTagPlaceObject;
     if (!args.Int("depth", 0, 0xFFFF, &tag->depth, true)) return false;
     int64_t character = 0;
     int characters = 0;
@@ -396,9 +397,9 @@ class Parser {
       const char* key;
       uint8_t kind;
       NameKind names;
-    } kCharacters[] = {{"shape", kFlashKindShape, kNameShape},
-                       {"text", kFlashKindText, kNameText},
-                       {"sprite", kFlashKindSprite, kNameSprite}};
+    } kCharacters[] = {{"shape", ff::kKindShape, kNameShape},
+                       {"text", ff::kKindText, kNameText},
+                       {"sprite", ff::kKindSprite, kNameSprite}};
     for (const auto& c : kCharacters) {
       const FlashTextToken* token = args.Key(c.key);
       if (token == nullptr) continue;
@@ -431,7 +432,7 @@ class Parser {
     }
     if (args.Flag("cxform") || c != FlashColorTransform()) tag->color = c;
 
-    const uint8_t allowed = first ? uint8_t(~(kFlashPlaceMatrix | kFlashPlaceColor)) : uint8_t(kFlashPlaceMove | 0x10 | 0x80);
+    const uint8_t allowed = first ? uint8_t(~(ff::kPlaceHasMatrix | ff::kPlaceHasColorTransform)) : uint8_t(ff::kPlaceMove | 0x10 | 0x80);
     if (!args.Int("flags", 0, 255, &tag->extra_flags)) return false;
     if (tag->extra_flags & ~allowed)
       return args.Fail("flags= may hold only the bits the fields do not give (" + std::to_string(allowed) + ")");
@@ -460,25 +461,25 @@ class Parser {
       *out = token->value;
       return true;
     };
-    if (word == "next") a.code = kFlashActionNextFrame;
-    else if (word == "prev") a.code = kFlashActionPreviousFrame;
-    else if (word == "play") a.code = kFlashActionPlay;
-    else if (word == "stop") a.code = kFlashActionStop;
+    if (word == "next") a.code = ff::kActionNextFrame;
+    else if (word == "prev") a.code = ff::kActionPreviousFrame;
+    else if (word == "play") a.code = ff::kActionPlay;
+    else if (word == "stop") a.code = ff::kActionStop;
     else if (word == "goto_frame") {
-      a.code = kFlashActionGotoFrame;
+      a.code = ff::kActionGotoFrame;
       const FlashTextToken* frame = args.Positional(first + operands++);
       int64_t value = 0;
       if (frame == nullptr || !FlashParseInteger(frame->value, 0, 0xFFFF, &value))
         return args.Fail("goto_frame takes a frame number from 0 to 65535");
       a.frame = uint16_t(value);
     } else if (word == "get_url") {
-      a.code = kFlashActionGetUrl;
+      a.code = ff::kActionGetUrl;
       if (!text(&a.text) || !text(&a.target)) return false;
     } else if (word == "set_target") {
-      a.code = kFlashActionSetTarget;
+      a.code = ff::kActionSetTarget;
       if (!text(&a.text)) return false;
     } else if (word == "goto_label") {
-      a.code = kFlashActionGoToLabel;
+      a.code = ff::kActionGotoLabel;
       if (!text(&a.text)) return false;
     } else if (word == "action") {
       const FlashTextToken* code = args.Positional(first + operands++);
@@ -488,11 +489,11 @@ class Parser {
     } else {
       return args.Fail("unknown action \"" + word + "\"");
     }
-    const bool withData = a.code == kFlashActionNextFrame || a.code == kFlashActionPreviousFrame ||
-                          a.code == kFlashActionPlay || a.code == kFlashActionStop || word == "action";
+    const bool withData = a.code == ff::kActionNextFrame || a.code == ff::kActionPreviousFrame ||
+                          a.code == ff::kActionPlay || a.code == ff::kActionStop || word == "action";
     if (withData && !args.Hex("data", &a.data)) return false;
-    if (word == "action" && (a.code == kFlashActionGotoFrame || a.code == kFlashActionGetUrl ||
-                             a.code == kFlashActionSetTarget || a.code == kFlashActionGoToLabel))
+    if (word == "action" && (a.code == ff::kActionGotoFrame || a.code == ff::kActionGetUrl ||
+                             a.code == ff::kActionSetTarget || a.code == ff::kActionGotoLabel))
       return args.Fail("action " + std::to_string(a.code) + " has a form of its own");
     if (!args.Int("unused", 0, 255, &a.unused)) return false;
     actions->push_back(std::move(a));

@@ -77,23 +77,22 @@ bool GscProgramWriter::Write(std::vector<uint8_t>* out, std::string* error) cons
     if (error != nullptr) *error = reason;
     return false;
   };
-  if (top_tag_.size() != 4) return fail("the top-level tag must have four characters");
   if (data_.size() / 4 > kOffsetLimit + 1) return fail("the data block is beyond the reach of a value word");
-  SrdBlock code("$GSC");
+  SrdBlock code(kKt2TagGscCode);
   uint64_t code_bytes = 0;
   for (const auto& [id, stream] : entries_) {
     if (!stream.ok()) return fail("entry " + std::to_string(id) + " has a count that does not fit its field");
     code_bytes += 16 + stream.words().size() * 4 + 16;
     if (code_bytes > kBlockSizeLimit) return fail("the code block is larger than 4 GB");
-    SrdBlock entry("$GSA", WordBytes(stream.words()));
+    SrdBlock entry(kKt2TagGscEntry, WordBytes(stream.words()));
     entry.unread[1] = uint8_t(uint16_t(id) >> 8);  // header bytes 14-15: the entry id, big-endian
     entry.unread[2] = uint8_t(id);
     code.AddChild(std::move(entry));
   }
-  SrdBlock top(top_tag_.c_str());
-  top.AddChild(SrdBlock("$GSH", header_));
+  SrdBlock top(top_tag_);
+  top.AddChild(SrdBlock(kKt2TagGscHeader, header_));
   top.AddChild(std::move(code));
-  if (write_data_) top.AddChild(SrdBlock("$GSD", data_));
+  if (write_data_) top.AddChild(SrdBlock(kKt2TagGscData, data_));
   if (top.GetTotalSize() > kBlockSizeLimit) return fail("the program is larger than 4 GB");
 
   out->clear();

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/resource_block.h"
+
 // Command words; counts, keys and offsets are masked to their fields.
 uint32_t GscEndWord();
 uint32_t GscCallWord(uint32_t functionId, uint32_t inlineCount);
@@ -63,7 +65,7 @@ class GscProgramWriter {
   // The data of the "$GSH" block (empty by default).
   void SetHeader(std::vector<uint8_t> header) { header_ = std::move(header); }
   // The tag of the top-level block that holds the program's blocks.
-  void SetTopTag(const char (&tag)[5]) { top_tag_ = tag; }
+  void SetTopTag(uint32_t tag) { top_tag_ = tag; }
   void SetWriteData(bool write) { write_data_ = write; }  // false: no "$GSD" block at all
 
   // False with a one-line reason when a count or the data does not fit its field.
@@ -73,6 +75,6 @@ class GscProgramWriter {
   std::map<int16_t, GscStream> entries_;
   std::vector<uint8_t> data_;
   std::vector<uint8_t> header_;
-  std::string top_tag_ = "$GSF";
+  uint32_t top_tag_ = kKt2TagGscFile;
   bool write_data_ = true;
 };

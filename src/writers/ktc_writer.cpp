@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "writers/lz8_encoder.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -14,20 +15,6 @@ constexpr size_t kRecordSize = 32;
 constexpr size_t kMinRecordSpan = 48;
 // Deeper than any prefix buffer of the index allows.
 constexpr int kMaxDepth = 256;
-
-void Put16(Bytes* out, size_t at, uint16_t value) {
-  (*out)[at] = uint8_t(value);
-  (*out)[at + 1] = uint8_t(value >> 8);
-}
-
-void Put32(Bytes* out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = uint8_t(value >> (8 * i));
-}
-
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 void PadTo16(Bytes* out) { out->resize((out->size() + 15) & ~size_t(15), 0); }
 
@@ -52,14 +39,14 @@ struct Writer {
     out->push_back(0);
     PadTo16(out);
     out->at(at + 2) = node.align_shift;
-    Put32(out, at + 12, uint32_t(node.name.size()));
+    WriteLe32(out->data() + at + 12, uint32_t(node.name.size()));
     if (node.directory) {
-      Put16(out, at, 0);
+      WriteLe16(out->data() + at, 0);
       if (node.children.size() > 0xFFFFFFFFu) {
         *error = "too many children in \"" + node.name + "\"";
         return false;
       }
-      Put32(out, at + 8, uint32_t(node.children.size()));
+      WriteLe32(out->data() + at + 8, uint32_t(node.children.size()));
       const std::string childPrefix = root ? prefix : prefix + "_" + node.name;
       for (const KtcNode& child : node.children)
         if (!Record(child, childPrefix, false)) return false;
@@ -77,8 +64,8 @@ struct Writer {
         storage = stream.size() < node.data.size() ? KtcStorage::kLz : KtcStorage::kStored;
     }
     if (storage == KtcStorage::kAuto) storage = KtcStorage::kStored;
-    Put16(out, at, uint16_t(storage));
-    Put32(out, at + 8, uint32_t(node.data.size()));
+    WriteLe16(out->data() + at, uint16_t(storage));
+    WriteLe32(out->data() + at + 8, uint32_t(node.data.size()));
     const Bytes* stored = nullptr;
     if (storage == KtcStorage::kStored) stored = &node.data;
     if (storage == KtcStorage::kLz) stored = &stream;
@@ -86,7 +73,7 @@ struct Writer {
       separate->push_back(KtcSeparateFile{prefix + "_" + node.name, node.data});
     }
     if (stored != nullptr) {
-      Put32(out, at + 4, uint32_t(stored->size()));
+      WriteLe32(out->data() + at + 4, uint32_t(stored->size()));
       out->insert(out->end(), stored->begin(), stored->end());
       PadTo16(out);
     }
@@ -108,17 +95,17 @@ struct Reader {
     if (depth > kMaxDepth) return Fail(r, "directories nested too deep");
     if (r > size || size - r < kRecordSize) return Fail(r, "record header runs past the end of the image");
     const uint8_t* record = image + r;
-    const uint32_t nameLength = Get32(record + 12);
+    const uint32_t nameLength = ReadLe32(record + 12);
     if (nameLength >= size - r - kRecordSize) return Fail(r, "name runs past the end of the image");
     const char* name = reinterpret_cast<const char*>(record + kRecordSize);
     if (name[nameLength] != '\0' || std::memchr(name, 0, nameLength) != nullptr) {
       return Fail(r, "name is not terminated where its length says");
     }
     node->name.assign(name, nameLength);
-    node->type = Get16(record);
+    node->type = ReadLe16(record);
     node->align_shift = record[2];
-    node->stored_size = Get32(record + 4);
-    node->size = Get32(record + 8);
+    node->stored_size = ReadLe32(record + 4);
+    node->size = ReadLe32(record + 8);
     node->record_offset = r;
     node->directory = node->type == 0;
     const size_t next = (r + kRecordSize + nameLength + 1 + 15) & ~size_t(15);
@@ -150,8 +137,8 @@ struct Reader {
 bool KtcWrite(const KtcNode& root, const KtcWriterOptions& options, std::vector<uint8_t>* out,
               std::vector<KtcSeparateFile>* separate, std::string* error) {
   out->assign(kHeaderSize, 0);
-  Put32(out, 0, kMagic);
-  Put32(out, 12, options.buffer_alignment);
+  WriteLe32(out->data() + 0, kMagic);
+  WriteLe32(out->data() + 12, options.buffer_alignment);
   if (separate != nullptr) separate->clear();
   if (!root.directory) {
     *error = "the root must be a directory";
@@ -167,11 +154,11 @@ bool KtcRead(const uint8_t* image, size_t size, KtcNode* root, uint32_t* bufferA
     *error = "too small for a package";
     return false;
   }
-  if (Get32(image) != kMagic) {
+  if (ReadLe32(image) != kMagic) {
     *error = "not a package (no \"KPTS\" magic)";
     return false;
   }
-  if (bufferAlignment != nullptr) *bufferAlignment = Get32(image + 12);
+  if (bufferAlignment != nullptr) *bufferAlignment = ReadLe32(image + 12);
   Reader reader{image, size, error};
   size_t end = 0;
   return reader.Record(kHeaderSize, "", 0, root, &end);
@@ -180,8 +167,8 @@ bool KtcRead(const uint8_t* image, size_t size, KtcNode* root, uint32_t* bufferA
 bool KtcWriteTable(const std::vector<KtcTableItem>& items, std::vector<uint8_t>* out, std::string* error) {
   constexpr size_t kEntrySize = 48;
   out->assign(16 + items.size() * kEntrySize, 0);
-  Put32(out, 0, kMagic);
-  Put32(out, 8, uint32_t(items.size()));
+  WriteLe32(out->data() + 0, kMagic);
+  WriteLe32(out->data() + 8, uint32_t(items.size()));
   for (size_t i = 0; i < items.size(); ++i) {
     const KtcTableItem& item = items[i];
     if (item.name.size() > 31 || item.name.find('\0') != std::string::npos) {
@@ -194,8 +181,8 @@ bool KtcWriteTable(const std::vector<KtcTableItem>& items, std::vector<uint8_t>*
       return false;
     }
     const size_t entry = 16 + i * kEntrySize;
-    Put32(out, entry, uint32_t(out->size()));
-    Put32(out, entry + 4, uint32_t(item.data.size()));
+    WriteLe32(out->data() + entry, uint32_t(out->size()));
+    WriteLe32(out->data() + entry + 4, uint32_t(item.data.size()));
     std::memcpy(out->data() + entry + 16, item.name.data(), item.name.size());
     out->insert(out->end(), item.data.begin(), item.data.end());
   }

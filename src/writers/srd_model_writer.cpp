@@ -105,7 +105,7 @@ bool DepthSteps(const std::vector<Record>& records, std::vector<int8_t>* steps, 
   return true;
 }
 
-bool AddBuilt(SrdWriter* writer, const char* tag, const SrdInfo& info, bool built, std::vector<uint8_t>* data) {
+bool AddBuilt(SrdWriter* writer, uint32_t tag, const SrdInfo& info, bool built, std::vector<uint8_t>* data) {
   if (!built) return false;
   writer->AddItem(tag, std::move(*data), info);
   return true;
@@ -437,63 +437,63 @@ bool SrdModelWriter::BuildVolumeTree(const SrdModelVolumeTree& item, std::vector
 bool SrdModelWriter::AddTextureInfo(SrdWriter* writer, const SrdInfo& info, const SrdModelTextureInfo& item,
                                     std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagTextureInfo, info, BuildTextureInfo(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagTextureInfo, info, BuildTextureInfo(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddMaterial(SrdWriter* writer, const SrdInfo& info, const SrdModelMaterial& item,
                                  std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagMaterial, info, BuildMaterial(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagMaterial, info, BuildMaterial(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddMesh(SrdWriter* writer, const SrdInfo& info, const SrdModelMesh& item, std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagMesh, info, BuildMesh(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagMesh, info, BuildMesh(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddScene(SrdWriter* writer, const SrdInfo& info, const SrdModelScene& item, std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagScene, info, BuildScene(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagScene, info, BuildScene(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddSceneTree(SrdWriter* writer, const SrdInfo& info, const SrdModelSceneTree& item,
                                   std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagSceneTree, info, BuildSceneTree(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagSceneTree, info, BuildSceneTree(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddSkeleton(SrdWriter* writer, const SrdInfo& info, const SrdModelSkeleton& item,
                                  std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagSkeleton, info, BuildSkeleton(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagSkeleton, info, BuildSkeleton(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddAnimation(SrdWriter* writer, const SrdInfo& info, const SrdModelAnimation& item,
                                   std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagAnimation, info, BuildAnimation(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagAnimation, info, BuildAnimation(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddCollisionMesh(SrdWriter* writer, const SrdInfo& info, const SrdModelCollisionMesh& item,
                                       std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagCollisionMesh, info, BuildCollisionMesh(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagCollisionMesh, info, BuildCollisionMesh(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddLight(SrdWriter* writer, const SrdInfo& info, const SrdModelLight& item, std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagLight, info, BuildLight(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagLight, info, BuildLight(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddCloth(SrdWriter* writer, const SrdInfo& info, const SrdModelCloth& item, std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagCloth, info, BuildCloth(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagCloth, info, BuildCloth(item, &data, error), &data);
 }
 
 bool SrdModelWriter::AddVolumeTree(SrdWriter* writer, const SrdInfo& info, const SrdModelVolumeTree& item,
                                    std::string* error) {
   std::vector<uint8_t> data;
-  return AddBuilt(writer, kSrdTagVolumeTree, info, BuildVolumeTree(item, &data, error), &data);
+  return AddBuilt(writer, kKt2TagVolumeTree, info, BuildVolumeTree(item, &data, error), &data);
 }
 
 bool SrdModelWriter::WriteAnimationFile(const SrdInfo& info, const SrdModelAnimation& item, std::vector<uint8_t>* out,

@@ -205,16 +205,3 @@ class SrdModelWriter {
   static bool WriteAnimationFile(const SrdInfo& info, const SrdModelAnimation& item, std::vector<uint8_t>* out,
                                  std::string* error);
 };
-
-// Tags of the model data blocks.
-inline constexpr const char* kSrdTagTextureInfo = "$TXI";
-inline constexpr const char* kSrdTagMaterial = "$MAT";
-inline constexpr const char* kSrdTagMesh = "$MSH";
-inline constexpr const char* kSrdTagScene = "$SCN";
-inline constexpr const char* kSrdTagSceneTree = "$TRE";
-inline constexpr const char* kSrdTagSkeleton = "$SKL";
-inline constexpr const char* kSrdTagAnimation = "$ANM";
-inline constexpr const char* kSrdTagCollisionMesh = "$COL";
-inline constexpr const char* kSrdTagLight = "$LGT";
-inline constexpr const char* kSrdTagCloth = "$CLT";
-inline constexpr const char* kSrdTagVolumeTree = "$VTR";

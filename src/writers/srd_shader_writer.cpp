@@ -131,7 +131,7 @@ bool MakeItem(SrdWriter* writer, const SrdShader& s, SrdBlock* item, std::string
   if (!BuildSrdShaderDescriptor(s, &descriptor, error)) return false;
   SrdInfo info(s.name);
   info.AddLocation(SrdBase::kInfo, s.byte_code);
-  *item = writer->MakeItem(s.tag.c_str(), std::move(descriptor), info);
+  *item = writer->MakeItem(s.tag, std::move(descriptor), info);
   return true;
 }
 

@@ -5,7 +5,7 @@
 //
 // Usage:
 //   SrdShader shader;
-//   shader.tag = "$PSD";
+//   shader.tag = kKt2TagPixelShader;
 //   shader.name = "kt_pixel_shader_n_c_n_1.pcg";
 //   shader.byte_code = spirv;
 //   shader.outputs.push_back({3, 0, 0, 0xF, 0xF});           // Color 0
@@ -61,7 +61,7 @@ struct SrdShaderTexture {
 };
 
 struct SrdShader {
-  std::string tag = "$VSD";
+  uint32_t tag = kKt2TagVertexShader;  // or kKt2TagPixelShader, kKt2TagComputeShader
   std::string name;
   std::vector<uint8_t> byte_code;
   std::vector<SrdShaderElement> inputs;

@@ -89,7 +89,7 @@ bool MakeSrdTexture(SrdWriter* writer, const SrdTexture& texture, SrdBlock* out,
       .U8(texture.format_code)
       .U8(texture.mip_count)
       .U16(0);
-  *out = writer->MakeItem("$TXR", record.Take(), rsi);
+  *out = writer->MakeItem(kKt2TagTexture, record.Take(), rsi);
   return true;
 }
 

@@ -88,7 +88,7 @@ bool MakeSrdVertexItem(SrdWriter* writer, const SrdVertexBuffer& vb, SrdBlock* i
   if (info.GetLocationCount() > 255) return Fail(error, "vertex buffer \"" + vb.name + "\": more than 255 data entries");
   std::vector<uint8_t> descriptor;
   if (!BuildSrdVertexDescriptor(vb, uint8_t(vertex_entry), entries, &descriptor, error)) return false;
-  *item = writer->MakeItem("$VTX", std::move(descriptor), info);
+  *item = writer->MakeItem(kKt2TagVertexBuffer, std::move(descriptor), info);
   return true;
 }
 

@@ -1,16 +1,11 @@
 #include "writers/srd_writer.h"
 
+#include <bit>
 #include <cstring>
 
+#include "kernel/byte_order.h"
+
 namespace {
-
-void PutBigEndian(std::vector<uint8_t>* out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(uint8_t(value >> shift));
-}
-
-void PutLittle(uint8_t* at, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
-}
 
 size_t RoundUp(size_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -30,10 +25,19 @@ SrdData& SrdData::U8(uint8_t value) {
   bytes_.push_back(value);
   return *this;
 }
-SrdData& SrdData::U16(uint16_t value) { return Bytes(&value, 2); }  // the host is little-endian
-SrdData& SrdData::U32(uint32_t value) { return Bytes(&value, 4); }
-SrdData& SrdData::U64(uint64_t value) { return Bytes(&value, 8); }
-SrdData& SrdData::F32(float value) { return Bytes(&value, 4); }
+SrdData& SrdData::U16(uint16_t value) {
+  AppendLe16(&bytes_, value);
+  return *this;
+}
+SrdData& SrdData::U32(uint32_t value) {
+  AppendLe32(&bytes_, value);
+  return *this;
+}
+SrdData& SrdData::U64(uint64_t value) {
+  AppendLe64(&bytes_, value);
+  return *this;
+}
+SrdData& SrdData::F32(float value) { return U32(std::bit_cast<uint32_t>(value)); }
 
 SrdData& SrdData::Bytes(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -57,27 +61,20 @@ void SrdData::PatchU8(size_t offset, uint8_t value) {
   if (offset < bytes_.size()) bytes_[offset] = value;
 }
 void SrdData::PatchU16(size_t offset, uint16_t value) {
-  if (offset + 2 <= bytes_.size()) PutLittle(bytes_.data() + offset, value, 2);
+  if (offset + 2 <= bytes_.size()) WriteLe16(bytes_.data() + offset, uint16_t(value));
 }
 void SrdData::PatchU32(size_t offset, uint32_t value) {
-  if (offset + 4 <= bytes_.size()) PutLittle(bytes_.data() + offset, value, 4);
+  if (offset + 4 <= bytes_.size()) WriteLe32(bytes_.data() + offset, uint32_t(value));
 }
 
 // ---------------------------------------------------------------------------
 
-SrdBlock::SrdBlock(const char* tag, std::vector<uint8_t> data) : tag(TagValue(tag)), data(std::move(data)) {}
+SrdBlock::SrdBlock(uint32_t tag, std::vector<uint8_t> data) : tag(tag), data(std::move(data)) {}
 
-uint32_t SrdBlock::TagValue(const char* tag) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value = (value << 8) | uint8_t(tag != nullptr && std::strlen(tag) > size_t(i) ? tag[i] : 0);
-  return value;
-}
-
-SrdBlock SrdBlock::Terminator() { return SrdBlock("$CT0"); }
+SrdBlock SrdBlock::Terminator() { return SrdBlock(kKt2TagTerminator); }
 
 SrdBlock SrdBlock::FileHeader() {
-  SrdBlock block("$CFH");
+  SrdBlock block(kKt2TagFileHeader);
   block.unread[2] = 1;
   return block;
 }
@@ -98,9 +95,9 @@ void SrdBlock::AppendTo(std::vector<uint8_t>* out) const {
   size_t child_size = 0;
   for (const SrdBlock& child : children) child_size += child.GetTotalSize();
   if (terminate_children && !children.empty()) child_size += 16;
-  PutBigEndian(out, tag);
-  PutBigEndian(out, uint32_t(data.size()));
-  PutBigEndian(out, uint32_t(child_size));
+  AppendBe32(out, tag);
+  AppendBe32(out, uint32_t(data.size()));
+  AppendBe32(out, uint32_t(child_size));
   out->push_back(extra_header);
   out->insert(out->end(), unread, unread + 3);
   out->resize(out->size() + 16 * size_t(extra_header), 0);
@@ -184,35 +181,35 @@ bool SrdInfo::Build(SrdImages* images, SrdBlock* out, std::string* error) const 
   data[1] = 5;
   data[2] = 4;
   data[3] = uint8_t(locations_.size());
-  PutLittle(&data[4], attributes_.size(), 2);
-  PutLittle(&data[6], relocations_.size(), 2);
-  PutLittle(&data[8], attributes_.empty() ? 0 : attribute_table, 2);
-  PutLittle(&data[10], relocations_.empty() ? 0 : relocation_table, 2);
-  PutLittle(&data[12], name_offset, 4);
+  WriteLe16(&data[4], uint16_t(attributes_.size()));
+  WriteLe16(&data[6], uint16_t(relocations_.size()));
+  WriteLe16(&data[8], uint16_t(attributes_.empty() ? 0 : attribute_table));
+  WriteLe16(&data[10], uint16_t(relocations_.empty() ? 0 : relocation_table));
+  WriteLe32(&data[12], uint32_t(name_offset));
   for (size_t i = 0; i < locations_.size(); ++i) {
     const Location& l = locations_[i];
     uint8_t* entry = &data[location_table + 16 * i];
     if (l.raw) {
-      PutLittle(entry, l.word, 4);
-      PutLittle(entry + 4, l.size, 4);
-      PutLittle(entry + 8, l.alignment, 4);
+      WriteLe32(entry, uint32_t(l.word));
+      WriteLe32(entry + 4, uint32_t(l.size));
+      WriteLe32(entry + 8, uint32_t(l.alignment));
       continue;
     }
     size_t offset = info_locations[i];
     if (l.base == SrdBase::kSrdi) offset = AppendCompanion(&images->srdi, l.bytes);
     if (l.base == SrdBase::kSrdv) offset = AppendCompanion(&images->srdv, l.bytes);
     if (offset >= (size_t(1) << 29) || l.bytes.size() > 0xFFFFFFFFu) return fail("a data location beyond 512 MB");
-    PutLittle(entry, (uint32_t(l.base) << 29) | uint32_t(offset), 4);
-    PutLittle(entry + 4, l.bytes.size(), 4);
-    PutLittle(entry + 8, l.base == SrdBase::kInfo ? 16 : 128, 4);
+    WriteLe32(entry, uint32_t((uint32_t(l.base) << 29) | uint32_t(offset)));
+    WriteLe32(entry + 4, uint32_t(l.bytes.size()));
+    WriteLe32(entry + 8, uint32_t(l.base == SrdBase::kInfo ? 16 : 128));
   }
   for (size_t i = 0; i < attributes_.size(); ++i) {
     const Attribute& a = attributes_[i];
     uint8_t* entry = &data[attribute_table + 16 * i];
-    PutLittle(entry, attribute_names[i], 4);
-    PutLittle(entry + 4, attribute_values[i], 4);
-    PutLittle(entry + 8, a.value.size(), 4);
-    PutLittle(entry + 12, uint16_t(int16_t(a.parent)), 2);
+    WriteLe32(entry, uint32_t(attribute_names[i]));
+    WriteLe32(entry + 4, uint32_t(attribute_values[i]));
+    WriteLe32(entry + 8, uint32_t(a.value.size()));
+    WriteLe16(entry + 12, uint16_t(uint16_t(int16_t(a.parent))));
   }
   for (size_t i = 0; i < relocations_.size(); ++i) {
     const Relocation& r = relocations_[i];
@@ -221,16 +218,16 @@ bool SrdInfo::Build(SrdImages* images, SrdBlock* out, std::string* error) const 
       return fail("a relocation outside its chunks");
     }
     const size_t at = chunk_offsets[size_t(r.chunk)] + r.offset;
-    PutLittle(&data[at], chunk_offsets[size_t(r.target_chunk)] + r.target_offset, 8);
-    PutLittle(&data[relocation_table + 4 * i], at, 4);
+    WriteLe64(&data[at], chunk_offsets[size_t(r.target_chunk)] + r.target_offset);
+    WriteLe32(&data[relocation_table + 4 * i], uint32_t(at));
   }
-  *out = SrdBlock("$RSI", std::move(data));
+  *out = SrdBlock(kKt2TagInfo, std::move(data));
   return true;
 }
 
 // ---------------------------------------------------------------------------
 
-SrdBlock SrdWriter::MakeItem(const char* tag, std::vector<uint8_t> data, const SrdInfo& info) {
+SrdBlock SrdWriter::MakeItem(uint32_t tag, std::vector<uint8_t> data, const SrdInfo& info) {
   SrdBlock item(tag, std::move(data));
   SrdBlock rsi;
   std::string error;
@@ -239,7 +236,7 @@ SrdBlock SrdWriter::MakeItem(const char* tag, std::vector<uint8_t> data, const S
   return item;
 }
 
-SrdBlock& SrdWriter::AddItem(const char* tag, std::vector<uint8_t> data, const SrdInfo& info) {
+SrdBlock& SrdWriter::AddItem(uint32_t tag, std::vector<uint8_t> data, const SrdInfo& info) {
   return AddBlock(MakeItem(tag, std::move(data), info));
 }
 
@@ -259,7 +256,7 @@ bool SrdWriter::Finish(SrdImages* out, std::string* error) {
     SrdData header;
     header.U32(options_.info_area.empty() ? 0 : 16).U32(0).U32(0).U32(options_.header_word);
     header.Bytes(options_.info_area);
-    SrdBlock(kHeaderTag, header.Take()).AppendTo(&srd);
+    SrdBlock(kKt2TagContainerHeader, header.Take()).AppendTo(&srd);
   }
   for (const SrdBlock& block : blocks_) block.AppendTo(&srd);
   SrdBlock::Terminator().AppendTo(&srd);

@@ -10,7 +10,7 @@
 //   info.AddAttribute("Kind", SrdData().U32(2).bytes(), shader); // its child
 //   SrdData record;                                     // the item's own block data
 //   record.U32(0).U8(0).U8(level0).U16(32).U16(32);     // little-endian fields
-//   writer.AddItem("$TXR", record.bytes(), info);
+//   writer.AddItem(kKt2TagTexture, record.bytes(), info);
 //   SrdImages images;
 //   if (!writer.Finish(&images, &error)) ...           // images.srd, images.srdi, images.srdv
 //
@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "kernel/resource_block.h"
 
 // Little-endian record builder for block data.
 class SrdData {
@@ -63,8 +65,8 @@ struct SrdBlock {
   bool terminate_children = true;  // append "$CT0" after a non-empty child list
 
   SrdBlock() = default;
-  // `tag`: four characters, e.g. "$VTX".
-  explicit SrdBlock(const char* tag, std::vector<uint8_t> data = {});
+  // `tag`: one of kernel/resource_block.h's tags, or Kt2Tag("$XYZ").
+  explicit SrdBlock(uint32_t tag, std::vector<uint8_t> data = {});
   SrdBlock& AddChild(SrdBlock child);
 
   // Appends the block (header, data padded to 16, children) to `out`.
@@ -72,7 +74,6 @@ struct SrdBlock {
   // Bytes AppendTo adds.
   size_t GetTotalSize() const;
 
-  static uint32_t TagValue(const char* tag);
   static SrdBlock Terminator();  // "$CT0"
   static SrdBlock FileHeader();  // "$CFH"
 };
@@ -149,15 +150,13 @@ struct SrdWriterOptions {
 
 class SrdWriter {
  public:
-  static constexpr const char* kHeaderTag = "$RSF";
-
   SrdWriter() = default;
   explicit SrdWriter(SrdWriterOptions options) : options_(std::move(options)) {}
 
   // An item block with its own data and its "$RSI" (followed by "$CT0"), not yet placed.
-  SrdBlock MakeItem(const char* tag, std::vector<uint8_t> data, const SrdInfo& info);
+  SrdBlock MakeItem(uint32_t tag, std::vector<uint8_t> data, const SrdInfo& info);
   // Places an item at the top level; returns it (children may be added).
-  SrdBlock& AddItem(const char* tag, std::vector<uint8_t> data, const SrdInfo& info);
+  SrdBlock& AddItem(uint32_t tag, std::vector<uint8_t> data, const SrdInfo& info);
   // Places any block at the top level (an unknown wrapper, raw test blocks). The
   // references returned here stay valid until the next block is placed.
   SrdBlock& AddBlock(SrdBlock block);

@@ -4,17 +4,11 @@
 #include <cstring>
 #include <map>
 
+#include "kernel/byte_order.h"
+
 namespace {
 
 constexpr size_t kHeaderSize = 0x18;
-
-void PutU32(std::vector<uint8_t>* out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -301,14 +295,14 @@ bool StxWrite(std::vector<StxEntry> entries, const StxWriterOptions& options, st
 
   out->assign(size, 0);
   std::memcpy(out->data(), "STXT", 4);
-  PutU32(out, 0x08, static_cast<uint32_t>(entries.size()));
-  PutU32(out, 0x0C, kHeaderSize);
-  PutU32(out, 0x10, options.entry_size);
-  PutU32(out, 0x14, static_cast<uint32_t>(static_cast<int32_t>(entries.size()) - 1));
+  WriteLe32(out->data() + 0x08, static_cast<uint32_t>(entries.size()));
+  WriteLe32(out->data() + 0x0C, kHeaderSize);
+  WriteLe32(out->data() + 0x10, options.entry_size);
+  WriteLe32(out->data() + 0x14, static_cast<uint32_t>(static_cast<int32_t>(entries.size()) - 1));
   for (size_t i = 0; i < entries.size(); ++i) {
     const size_t at = kHeaderSize + i * options.entry_size;
-    PutU32(out, at, entries[i].id);
-    PutU32(out, at + 4, static_cast<uint32_t>(textOffsets[i]));
+    WriteLe32(out->data() + at, entries[i].id);
+    WriteLe32(out->data() + at + 4, static_cast<uint32_t>(textOffsets[i]));
   }
   // Texts in entry order; a shared one is simply written again in its place.
   for (size_t e = 0; e < entries.size(); ++e) {
@@ -328,9 +322,9 @@ bool StxRead(const uint8_t* image, size_t size, std::vector<StxEntry>* entries, 
     *error = "shorter than the 24-byte header";
     return false;
   }
-  const uint64_t offset = GetU32(image + 0x0C);
-  const uint64_t stride = GetU32(image + 0x10);
-  const auto last = static_cast<int32_t>(GetU32(image + 0x14));
+  const uint64_t offset = ReadLe32(image + 0x0C);
+  const uint64_t stride = ReadLe32(image + 0x10);
+  const auto last = static_cast<int32_t>(ReadLe32(image + 0x14));
   if (entrySize != nullptr) *entrySize = static_cast<uint32_t>(stride);
   if (last < 0) return true;
   if (stride < 8) {
@@ -348,8 +342,8 @@ bool StxRead(const uint8_t* image, size_t size, std::vector<StxEntry>* entries, 
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* entry = image + offset + i * stride;
     StxEntry out;
-    out.id = GetU32(entry);
-    const uint64_t textOffset = GetU32(entry + 4);
+    out.id = ReadLe32(entry);
+    const uint64_t textOffset = ReadLe32(entry + 4);
     if (textOffset % 2 != 0) {
       *error = "text id " + std::to_string(out.id) + ": its text is not on a 2-byte boundary";
       return false;
@@ -360,7 +354,7 @@ bool StxRead(const uint8_t* image, size_t size, std::vector<StxEntry>* entries, 
         *error = "text id " + std::to_string(out.id) + ": its text runs past the end of the file";
         return false;
       }
-      const char16_t unit = static_cast<char16_t>(image[at] | image[at + 1] << 8);
+      const char16_t unit = static_cast<char16_t>(ReadLe16(image + at));
       if (unit == 0) break;
       out.text.push_back(unit);
     }

@@ -4,6 +4,7 @@
 
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
+#include "kernel/byte_order.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,26 +44,14 @@ const Codec kCodecs[] = {
 // Largest chunk any codec writes for n bytes: LZ run headers or a full Huffman table.
 size_t ChunkRoom(size_t n) { return n + n / 127 + 1 + 16 + 1024; }
 
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-void PutBe32(Bytes* b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b->push_back(uint8_t(v >> s));
-}
-
 Bytes Chunk(const char* tag, uint32_t n, const Bytes& payload, uint32_t field = 0) {
   Bytes b(tag, tag + 4);
-  PutBe32(&b, n);
-  PutBe32(&b, uint32_t(16 + payload.size()));
-  PutBe32(&b, field);
+  AppendBe32(&b, n);
+  AppendBe32(&b, uint32_t(16 + payload.size()));
+  AppendBe32(&b, field);
   b.insert(b.end(), payload.begin(), payload.end());
   return b;
 }
-
-
-
-
 
 struct Item {
   bool match;
@@ -125,8 +114,8 @@ TEST(CmpCodecs, RoundTripsEveryKindAndSize) {
         const Bytes chunk = Encode(codec, input);
         ASSERT_GE(chunk.size(), 16u);
         EXPECT_EQ(std::memcmp(chunk.data(), codec.tag, 4), 0);
-        EXPECT_EQ(Be32(chunk.data() + 4), n);
-        EXPECT_EQ(Be32(chunk.data() + 8), chunk.size());
+        EXPECT_EQ(ReadBe32(chunk.data() + 4), n);
+        EXPECT_EQ(ReadBe32(chunk.data() + 8), chunk.size());
         EXPECT_EQ(codec.estimate(input.data(), input.size()), chunk.size());
         Bytes out;
         ASSERT_TRUE(DecodeExact(codec, chunk, n, &out));
@@ -160,7 +149,7 @@ TEST(CmpCodecs, LzThenHuffmanRoundTrips) {
       // The chunk expands in work to exactly the "$CL0" chunk of the input.
       const Bytes inner = Encode(kCodecs[3], input);
       EXPECT_EQ(used, inner.size());
-      EXPECT_EQ(Be32(chunk.data() + 12), inner.size());
+      EXPECT_EQ(ReadBe32(chunk.data() + 12), inner.size());
       EXPECT_EQ(length, 16 + Ch0EstimateSize(inner.data(), inner.size()));
       Bytes expandedWork(inner.size());
       ASSERT_EQ(Ch0Decode(expandedWork.data(), expandedWork.size(), chunk.data() + 16, chunk.size() - 16), 1);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/cmp_codecs.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -29,20 +30,6 @@ using q7test::TextData;
 
 constexpr uint8_t kGuard = 0xE7;
 constexpr size_t kGuardSize = 16;
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-uint32_t Be16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
-
-void SetBe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
-
-
-
-
 
 // Mixed content: text, runs and noise in turn.
 Bytes MixedData(size_t n, uint32_t seed) {
@@ -92,8 +79,8 @@ bool Decode(const Bytes& container, Bytes* result, size_t outCapacity = SIZE_MAX
 // Offsets of the blocks of a container written by the engine (X = 0).
 std::vector<size_t> BlockOffsets(const Bytes& container) {
   std::vector<size_t> offsets;
-  const size_t end = 16 + Be32(container.data() + 4);
-  for (size_t p = kCmpHeaderSize; p + 16 <= end; p += Be32(container.data() + p + 8)) offsets.push_back(p);
+  const size_t end = 16 + ReadBe32(container.data() + 4);
+  for (size_t p = kCmpHeaderSize; p + 16 <= end; p += ReadBe32(container.data() + p + 8)) offsets.push_back(p);
   return offsets;
 }
 
@@ -126,11 +113,11 @@ TEST(CmpContainer, RoundTripsEveryCodec) {
       ASSERT_FALSE(container.empty());
       EXPECT_EQ(container.size() % 16, 0u);
       EXPECT_EQ(std::memcmp(container.data(), "$CMP", 4), 0);
-      const uint32_t total = Be32(container.data() + 4);
-      EXPECT_EQ(Be32(container.data() + 20), total);
-      EXPECT_EQ(Be32(container.data() + 16), input.size());
+      const uint32_t total = ReadBe32(container.data() + 4);
+      EXPECT_EQ(ReadBe32(container.data() + 20), total);
+      EXPECT_EQ(ReadBe32(container.data() + 16), input.size());
       EXPECT_EQ((32 + (total - 16) + 15) / 16 * 16, container.size());
-      EXPECT_EQ(Be16(container.data() + 28), c.blocks == 1 ? 0u : uint32_t(c.blockKB));
+      EXPECT_EQ(ReadBe16(container.data() + 28), c.blocks == 1 ? 0u : uint32_t(c.blockKB));
       EXPECT_EQ(BlockOffsets(container).size(), c.blocks);
       for (size_t i = 32 + (total - 16); i < container.size(); ++i) EXPECT_EQ(container[i], 0) << "padding";
       Bytes output;
@@ -148,7 +135,7 @@ TEST(CmpContainer, BlocksSplitContentAtBlockSize) {
   const uint32_t sizes[] = {16384, 16384, 7232};
   for (size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(std::memcmp(container.data() + offsets[k], "$CL0", 4), 0);
-    EXPECT_EQ(Be32(container.data() + offsets[k] + 4), sizes[k]);
+    EXPECT_EQ(ReadBe32(container.data() + offsets[k] + 4), sizes[k]);
   }
 }
 
@@ -191,7 +178,7 @@ TEST(CmpContainer, ChoosingCodecPicksTheSmallest) {
                                            input.size(), choice, &workUsed, &codecUsed);
       EXPECT_EQ(length, smallest);
       EXPECT_EQ(codecUsed, expected);
-      EXPECT_EQ(workUsed, codecUsed == kCmpCodecClh ? Be32(chunk.data() + 12) : 0u);
+      EXPECT_EQ(workUsed, codecUsed == kCmpCodecClh ? ReadBe32(chunk.data() + 12) : 0u);
     }
   }
   // Without repeated three-byte sequences every LZ chunk is longer than the bytes stored.
@@ -225,7 +212,7 @@ TEST(CmpContainer, LzHuffmanWinsOnRepeatedTokensAndSizesItsWork) {
   // The container's work field is the largest intermediate of its blocks.
   const Bytes container = Encode(input, 4, kCmpCodecClh);
   uint32_t largest = 0;
-  for (size_t offset : BlockOffsets(container)) largest = std::max(largest, Be32(container.data() + offset + 12));
+  for (size_t offset : BlockOffsets(container)) largest = std::max(largest, ReadBe32(container.data() + offset + 12));
   uint32_t expanded = 0;
   uint32_t workSize = 0;
   ASSERT_TRUE(CmpGetSizes(&expanded, &workSize, container.data(), container.size()));
@@ -249,8 +236,8 @@ TEST(CmpContainer, ResourceContainerInputSetsKindAndAlignment) {
     Bytes input = TextData(200, 41);
     const char header[] = "$CFH";
     std::memcpy(input.data(), header, 4);
-    SetBe32(input.data() + 4, 0);
-    SetBe32(input.data() + 8, 0);
+    WriteBe32(input.data() + 4, 0);
+    WriteBe32(input.data() + 8, 0);
     input[12] = 0;
     input[13] = 0;
     input[14] = 0;
@@ -259,10 +246,10 @@ TEST(CmpContainer, ResourceContainerInputSetsKindAndAlignment) {
     const Bytes container = Encode(input, 0, kCmpCodecCln);
     ASSERT_FALSE(container.empty());
     EXPECT_EQ(container[13], c.alignmentCode);
-    EXPECT_EQ(Be16(container.data() + 30), c.kind);
+    EXPECT_EQ(ReadBe16(container.data() + 30), c.kind);
     EXPECT_EQ(container[12], 0);
   }
-  EXPECT_EQ(Be16(Encode(TextData(100, 42), 0, kCmpCodecCln).data() + 30), 0u);
+  EXPECT_EQ(ReadBe16(Encode(TextData(100, 42), 0, kCmpCodecCln).data() + 30), 0u);
 }
 
 TEST(CmpContainer, EncoderStaysWithinCapacity) {
@@ -299,35 +286,35 @@ TEST(CmpContainer, CorruptContainersFailCleanly) {
   const Bytes single = Encode(input, 0, kCmpCodecCl1);
   const Corruption corruptions[] = {
       {"no magic", [](Bytes* b) { (*b)[1] = 'X'; }},
-      {"first block longer", [](Bytes* b) { SetBe32(b->data() + 40, Be32(b->data() + 40) + 1); }},
-      {"first block shorter", [](Bytes* b) { SetBe32(b->data() + 40, Be32(b->data() + 40) - 1); }},
-      {"first block length 0", [](Bytes* b) { SetBe32(b->data() + 40, 0); }},
-      {"first block length huge", [](Bytes* b) { SetBe32(b->data() + 40, 0xFFFFFFF0u); }},
+      {"first block longer", [](Bytes* b) { WriteBe32(b->data() + 40, ReadBe32(b->data() + 40) + 1); }},
+      {"first block shorter", [](Bytes* b) { WriteBe32(b->data() + 40, ReadBe32(b->data() + 40) - 1); }},
+      {"first block length 0", [](Bytes* b) { WriteBe32(b->data() + 40, 0); }},
+      {"first block length huge", [](Bytes* b) { WriteBe32(b->data() + 40, 0xFFFFFFF0u); }},
       {"last block longer",
        [](Bytes* b) {
          const size_t last = BlockOffsets(*b).back();
-         SetBe32(b->data() + last + 8, Be32(b->data() + last + 8) + 16);
+         WriteBe32(b->data() + last + 8, ReadBe32(b->data() + last + 8) + 16);
        }},
       {"unknown tag", [](Bytes* b) { std::memcpy(b->data() + 32, "$XYZ", 4); }},
       {"container tag in place of a chunk", [](Bytes* b) { std::memcpy(b->data() + 32, "$CMP", 4); }},
-      {"expanded size too big", [](Bytes* b) { SetBe32(b->data() + 16, Be32(b->data() + 16) + 1); }},
-      {"expanded size too small", [](Bytes* b) { SetBe32(b->data() + 16, Be32(b->data() + 16) - 1); }},
-      {"block expands to less", [](Bytes* b) { SetBe32(b->data() + 36, Be32(b->data() + 36) - 1); }},
-      {"totals disagree", [](Bytes* b) { SetBe32(b->data() + 20, Be32(b->data() + 20) + 16); }},
+      {"expanded size too big", [](Bytes* b) { WriteBe32(b->data() + 16, ReadBe32(b->data() + 16) + 1); }},
+      {"expanded size too small", [](Bytes* b) { WriteBe32(b->data() + 16, ReadBe32(b->data() + 16) - 1); }},
+      {"block expands to less", [](Bytes* b) { WriteBe32(b->data() + 36, ReadBe32(b->data() + 36) - 1); }},
+      {"totals disagree", [](Bytes* b) { WriteBe32(b->data() + 20, ReadBe32(b->data() + 20) + 16); }},
       {"total beyond the bytes",
        [](Bytes* b) {
-         SetBe32(b->data() + 4, Be32(b->data() + 4) + 64);
-         SetBe32(b->data() + 20, Be32(b->data() + 20) + 64);
+         WriteBe32(b->data() + 4, ReadBe32(b->data() + 4) + 64);
+         WriteBe32(b->data() + 20, ReadBe32(b->data() + 20) + 64);
        }},
       {"total short of the blocks",
        [](Bytes* b) {
-         SetBe32(b->data() + 4, Be32(b->data() + 4) - 16);
-         SetBe32(b->data() + 20, Be32(b->data() + 20) - 16);
+         WriteBe32(b->data() + 4, ReadBe32(b->data() + 4) - 16);
+         WriteBe32(b->data() + 20, ReadBe32(b->data() + 20) - 16);
        }},
       {"total zero",
        [](Bytes* b) {
-         SetBe32(b->data() + 4, 0);
-         SetBe32(b->data() + 20, 0);
+         WriteBe32(b->data() + 4, 0);
+         WriteBe32(b->data() + 20, 0);
        }},
       {"extra records past the end", [](Bytes* b) { (*b)[12] = 0xFF; }},
       {"extra record shifts the size record", [](Bytes* b) { (*b)[12] = 1; }},
@@ -349,7 +336,7 @@ TEST(CmpContainer, CorruptContainersFailCleanly) {
     }
   }
   // The padding after the last block may go; every byte before it is needed.
-  const size_t blocksEnd = 16 + Be32(multi.data() + 4);
+  const size_t blocksEnd = 16 + ReadBe32(multi.data() + 4);
   for (size_t cut = 0; cut < multi.size(); ++cut) {
     const Bytes truncated(multi.begin(), multi.begin() + cut);
     Bytes output;
@@ -380,9 +367,9 @@ TEST(CmpContainer, HandMadeSingleLzBlock) {
   Bytes container((32 + chunk.size() + 15) / 16 * 16, 0);
   std::memcpy(container.data(), "$CMP", 4);
   const uint32_t total = uint32_t(16 + chunk.size());
-  SetBe32(container.data() + 4, total);
-  SetBe32(container.data() + 16, 1032);
-  SetBe32(container.data() + 20, total);
+  WriteBe32(container.data() + 4, total);
+  WriteBe32(container.data() + 16, 1032);
+  WriteBe32(container.data() + 20, total);
   std::memcpy(container.data() + 32, chunk.data(), chunk.size());
   Bytes output;
   ASSERT_TRUE(Decode(container, &output, 1032, 0));

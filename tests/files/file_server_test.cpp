@@ -16,6 +16,7 @@
 #include "files/cmp_container.h"
 #include "files/file_system_glue.h"
 #include "writers/cpk_writer.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
 #include "support/file_server_fixture.h"
@@ -53,17 +54,6 @@ Bytes MixedData(size_t n, uint32_t seed) {
   return out;
 }
 
-void PutBe32(uint8_t* p, uint32_t value) {
-  p[0] = uint8_t(value >> 24);
-  p[1] = uint8_t(value >> 16);
-  p[2] = uint8_t(value >> 8);
-  p[3] = uint8_t(value);
-}
-
-uint32_t GetBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // A container of stored blocks of chosen lengths, so that block boundaries
 // fall exactly where a test wants them relative to chunk ends.
 struct LaidOut {
@@ -86,9 +76,9 @@ LaidOut StoredBlocks(const std::vector<size_t>& sizes, uint32_t seed) {
     l.content.insert(l.content.end(), piece.begin(), piece.end());
     total_blocks += uint32_t(chunk.size());
   }
-  PutBe32(&l.file[4], 16 + total_blocks);
-  PutBe32(&l.file[16], uint32_t(l.content.size()));
-  PutBe32(&l.file[20], 16 + total_blocks);
+  WriteBe32(&l.file[4], 16 + total_blocks);
+  WriteBe32(&l.file[16], uint32_t(l.content.size()));
+  WriteBe32(&l.file[20], 16 + total_blocks);
   l.file[28] = 0;
   l.file[29] = 17;  // block size field: 17 KB (the reader goes by each block's own header)
   l.file.resize((l.file.size() + 15) / 16 * 16, 0);
@@ -346,8 +336,8 @@ TEST_F(FileServerTest, BadCompressedContentFailsWithALogLine) {
     Bytes file_bytes = laid.file;
     uint8_t* header = &file_bytes[laid.block_offsets[c.block]];
     uint32_t value = c.value;
-    if (std::string(c.what) == "length one short") value = GetBe32(header + 8) - 1;
-    PutBe32(header + c.field, value);
+    if (std::string(c.what) == "length one short") value = ReadBe32(header + 8) - 1;
+    WriteBe32(header + c.field, value);
     WriteFile(root_ / "bad.cmp", file_bytes);
     KtFile file("bad.cmp", kKtHeapMain);
     testing::internal::CaptureStderr();
@@ -372,12 +362,12 @@ TEST_F(FileServerTest, ContainersThatLieAboutTheirSizesFail) {
   std::vector<Case> cases;
   {
     Bytes b = laid.file;
-    PutBe32(&b[16], 5000);  // content claims less than its blocks expand to
+    WriteBe32(&b[16], 5000);  // content claims less than its blocks expand to
     cases.push_back({"content smaller than its blocks", b});
   }
   {
     Bytes b = laid.file;
-    PutBe32(&b[16], 7000);  // claims more than the blocks hold
+    WriteBe32(&b[16], 7000);  // claims more than the blocks hold
     cases.push_back({"content larger than its blocks", b});
   }
   {
@@ -526,7 +516,7 @@ TEST_F(FileServerTest, LoadSyncReturnsOnceTheFileIsDoneWith) {
   const Bytes content = q7test::TextData(300000, 4);
   WriteFile(root_ / "s.bin", content);
   Bytes bad = StoredBlocks({100, 100}, 1).file;
-  PutBe32(&bad[32 + 8], 3);
+  WriteBe32(&bad[32 + 8], 3);
   WriteFile(root_ / "bad.cmp", bad);
   KtFile good("s.bin", kKtHeapMain);
   EXPECT_EQ(server_->LoadSync(&good), &good);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/file_server.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
@@ -16,14 +17,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void PutLe32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
-}
-
-void PutBe32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (24 - 8 * i));
-}
 
 // Records what the buffer hooks were asked for; the block still comes from the heap.
 class ProbeFile : public KtFile {
@@ -47,7 +40,7 @@ class ProbeFile : public KtFile {
 struct Header {
   Bytes bytes = Bytes(kKtFileHeaderSize, 0);
   Header& Word(uint32_t le) {
-    PutLe32(bytes.data(), le);
+    WriteLe32(bytes.data(), le);
     return *this;
   }
   Header& Tag(const char* tag, size_t at = 0) {
@@ -55,11 +48,11 @@ struct Header {
     return *this;
   }
   Header& Le(size_t at, uint32_t value) {
-    PutLe32(&bytes[at], value);
+    WriteLe32(&bytes[at], value);
     return *this;
   }
   Header& Be(size_t at, uint32_t value) {
-    PutBe32(&bytes[at], value);
+    WriteBe32(&bytes[at], value);
     return *this;
   }
   Header& Byte(size_t at, uint8_t value) {

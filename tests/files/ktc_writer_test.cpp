@@ -14,6 +14,7 @@
 #include "support/package_fixture.h"
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -31,28 +32,24 @@ Bytes Write(const KtcNode& root, KtcWriterOptions options = {}, std::vector<KtcS
   return image;
 }
 
-uint32_t Le32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
-}
-
 TEST(KtcWriter, WritesTheRecordLayout) {
   KtcWriterOptions options;
   options.buffer_alignment = 4096;
   const Bytes image = Write(KtcDir("", {KtcFile("ab.bin", {1, 2, 3}, KtcStorage::kStored, 7)}), options);
   ASSERT_EQ(image.size(), 144u);
-  EXPECT_EQ(Le32(image, 0), 0x5354504Bu);
+  EXPECT_EQ(ReadLe32(image.data() + 0), 0x5354504Bu);
   EXPECT_EQ(std::memcmp(image.data(), "KPTS", 4), 0);
-  EXPECT_EQ(Le32(image, 12), 4096u);
+  EXPECT_EQ(ReadLe32(image.data() + 12), 4096u);
   // Root at 32: a directory of one child, empty name; the child at 80.
   EXPECT_EQ(image[32] | (image[33] << 8), 0);
-  EXPECT_EQ(Le32(image, 40), 1u);
-  EXPECT_EQ(Le32(image, 44), 0u);
+  EXPECT_EQ(ReadLe32(image.data() + 40), 1u);
+  EXPECT_EQ(ReadLe32(image.data() + 44), 0u);
   EXPECT_EQ(image[32 + 32], 0);
   EXPECT_EQ(image[80] | (image[81] << 8), 1);
   EXPECT_EQ(image[82], 7);
-  EXPECT_EQ(Le32(image, 84), 3u);  // stored
-  EXPECT_EQ(Le32(image, 88), 3u);  // size
-  EXPECT_EQ(Le32(image, 92), 6u);  // name length
+  EXPECT_EQ(ReadLe32(image.data() + 84), 3u);  // stored
+  EXPECT_EQ(ReadLe32(image.data() + 88), 3u);  // size
+  EXPECT_EQ(ReadLe32(image.data() + 92), 6u);  // name length
   for (size_t i = 96; i < 112; ++i) EXPECT_EQ(image[i], 0) << "pointer slot byte " << i;
   EXPECT_STREQ(reinterpret_cast<const char*>(image.data() + 112), "ab.bin");
   EXPECT_EQ(Bytes(image.begin() + 128, image.begin() + 131), (Bytes{1, 2, 3}));

@@ -22,6 +22,7 @@
 #include "files/package_jobs.h"
 #include "writers/ktc_writer.h"
 #include "writers/lz8_encoder.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
@@ -71,14 +72,6 @@ size_t RecordOffset(const Bytes& image, const std::string& path) {
     start = end + 1;
   }
   return node->record_offset;
-}
-
-void Put32(Bytes* image, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*image)[at + i] = uint8_t(value >> (8 * i));
-}
-uint32_t Get32(const Bytes& image, size_t at) {
-  return uint32_t(image[at]) | (uint32_t(image[at + 1]) << 8) | (uint32_t(image[at + 2]) << 16) |
-         (uint32_t(image[at + 3]) << 24);
 }
 
 void Destroy(PackageIndex* index) {
@@ -369,21 +362,21 @@ TEST_F(PackageIndexTest, MalformedRecordsFailTheBuild) {
       {"image shorter than its header", [](Bytes* b) { b->resize(20); }},
       {"root record cut", [](Bytes* b) { b->resize(40); }},
       {"root is a file", [](Bytes* b) { (*b)[32] = 1; }},
-      {"name length past the end", [](Bytes* b) { Put32(b, RecordOffset(*b, "d.bin") + 12, 0x7FFFFFFF); }},
-      {"name not terminated at its length", [](Bytes* b) { Put32(b, RecordOffset(*b, "a.bin") + 12, 2); }},
-      {"name with a zero byte inside its length", [](Bytes* b) { Put32(b, RecordOffset(*b, "a.bin") + 12, 7); }},
-      {"stored bytes past the end", [](Bytes* b) { Put32(b, RecordOffset(*b, "d.bin") + 4, 0x10000); }},
-      {"copy larger than the stored bytes", [](Bytes* b) { Put32(b, RecordOffset(*b, "a.bin") + 8, 41); }},
-      {"children that cannot fit", [](Bytes* b) { Put32(b, RecordOffset(*b, "dir") + 8, 1000); }},
-      {"one child more than written", [](Bytes* b) { Put32(b, 32 + 8, Get32(*b, 32 + 8) + 1); }},
+      {"name length past the end", [](Bytes* b) { WriteLe32(b->data() + RecordOffset(*b, "d.bin") + 12, 0x7FFFFFFF); }},
+      {"name not terminated at its length", [](Bytes* b) { WriteLe32(b->data() + RecordOffset(*b, "a.bin") + 12, 2); }},
+      {"name with a zero byte inside its length", [](Bytes* b) { WriteLe32(b->data() + RecordOffset(*b, "a.bin") + 12, 7); }},
+      {"stored bytes past the end", [](Bytes* b) { WriteLe32(b->data() + RecordOffset(*b, "d.bin") + 4, 0x10000); }},
+      {"copy larger than the stored bytes", [](Bytes* b) { WriteLe32(b->data() + RecordOffset(*b, "a.bin") + 8, 41); }},
+      {"children that cannot fit", [](Bytes* b) { WriteLe32(b->data() + RecordOffset(*b, "dir") + 8, 1000); }},
+      {"one child more than written", [](Bytes* b) { WriteLe32(b->data() + 32 + 8, ReadLe32(b->data() + 32 + 8) + 1); }},
       {"alignment shift 31", [](Bytes* b) { (*b)[RecordOffset(*b, "a.bin") + 2] = 31; }},
       {"alignment shift 63 (masked to 31)", [](Bytes* b) { (*b)[RecordOffset(*b, "a.bin") + 2] = 63; }},
       {"LZ entry claiming more than its stream can give",
        [](Bytes* b) {
          const size_t r = RecordOffset(*b, "dir/c.lz");
-         Put32(b, r + 8, Get32(*b, r + 4) * 33 + 1);
+         WriteLe32(b->data() + r + 8, ReadLe32(b->data() + r + 4) * 33 + 1);
        }},
-      {"size beyond 31 bits", [](Bytes* b) { Put32(b, RecordOffset(*b, "dir/c.lz") + 8, 0x80000000u); }},
+      {"size beyond 31 bits", [](Bytes* b) { WriteLe32(b->data() + RecordOffset(*b, "dir/c.lz") + 8, 0x80000000u); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -465,7 +458,7 @@ TEST_F(PackageIndexTest, RunningOutOfMemoryHalfwayLeavesNothingBehind) {
   KtcNode big2 = KtcFile("big2.bin", {}, KtcStorage::kSeparate);
   Bytes image = Write(KtcDir("", {KtcFile("copied.bin", RandomData(5000, 1), KtcStorage::kStored),
                                   KtcFile("lz.txt", TextData(3000, 2), KtcStorage::kLz), big1, big2}));
-  for (const char* name : {"big1.bin", "big2.bin"}) Put32(&image, RecordOffset(image, name) + 8, uint32_t(share));
+  for (const char* name : {"big1.bin", "big2.bin"}) WriteLe32(image.data() + RecordOffset(image, name) + 8, uint32_t(share));
   ExpectBuildFails(&image);
 }
 
@@ -479,7 +472,7 @@ TEST_F(PackageIndexTest, DamagedLzEntriesFailZeroFilled) {
   image[bad + 48] = 0x00;
   // short.txt: its stream gives fewer bytes than the record's size says.
   const size_t shortRecord = RecordOffset(image, "short.txt");
-  Put32(&image, shortRecord + 8, 20);
+  WriteLe32(image.data() + shortRecord + 8, 20);
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "flash/game_flash_draw_params.h"
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 #include "flash/gx_flash_text_object.h"
 #include "text/game_font_item.h"
 #include "text/text_printer_fixture.h"

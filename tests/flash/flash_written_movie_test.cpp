@@ -8,9 +8,10 @@
 
 #include "flash/game_flash_data.h"
 #include "flash/game_flash_database.h"
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 #include "flash/game_flash_resource.h"
 #include "flash/game_flash_tag.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "writers/flash_writer.h"
 #include "writers/flash_writer_text.h"
@@ -78,8 +79,6 @@ main depths=5
 end
 )";
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
 // The action records of a DoAction body as the reader's tag sees them: code,
 // data length and data, up to and including the end record.
 struct ActionRecord {
@@ -91,7 +90,7 @@ std::vector<ActionRecord> Actions(const GameFlashTagData& tag) {
   const uint8_t* p = tag.GetBody();
   const uint8_t* end = p + tag.GetBodyLength();
   while (p + 4 <= end) {
-    const uint16_t length = U16(p + 2);
+    const uint16_t length = ReadLe16(p + 2);
     out.push_back({p[0], Bytes(p + 4, p + 4 + length)});
     if (p[0] == 0) break;
     p += 4 + length;
@@ -102,15 +101,15 @@ std::vector<ActionRecord> Actions(const GameFlashTagData& tag) {
 Bytes ActionData(const FlashAction& a) {
   Bytes data;
   switch (a.code) {
-    case kFlashActionGotoFrame: return {uint8_t(a.frame), uint8_t(a.frame >> 8)};
-    case kFlashActionGetUrl:
+    case flash_format::kActionGotoFrame: return {uint8_t(a.frame), uint8_t(a.frame >> 8)};
+    case flash_format::kActionGetUrl:
       data.assign(a.text.begin(), a.text.end());
       data.push_back(0);
       data.insert(data.end(), a.target.begin(), a.target.end());
       data.push_back(0);
       return data;
-    case kFlashActionSetTarget:
-    case kFlashActionGoToLabel:
+    case flash_format::kActionSetTarget:
+    case flash_format::kActionGotoLabel:
       data.assign(a.text.begin(), a.text.end());
       data.push_back(0);
       return data;
@@ -161,7 +160,7 @@ void ExpectTimeline(const GameFlashTimelineData& data, const FlashTimeline& time
       ASSERT_TRUE(FlashEncodeTagBody(tag, &body, &error)) << error;
       ASSERT_EQ(object->GetBodyLength(), body.size());
       EXPECT_EQ(Bytes(object->GetBody(), object->GetBody() + body.size()), body);
-      if (tag.code == kFlashTagDoAction || tag.code == kFlashTagDoInitAction) {
+      if (tag.code == flash_format::kTagDoAction || tag.code == flash_format::kTagDoInitAction) {
         const std::vector<ActionRecord> read = Actions(*object);
         ASSERT_EQ(read.size(), tag.actions.size() + 1);
         for (size_t a = 0; a < tag.actions.size(); ++a) {
@@ -170,9 +169,9 @@ void ExpectTimeline(const GameFlashTimelineData& data, const FlashTimeline& time
         }
         EXPECT_EQ(read.back().code, 0);
       }
-      if ((tag.code == kFlashTagPlaceObject || tag.code == kFlashTagPlaceObject2) && tag.matrix) {
+      if ((tag.code == flash_format::kTagPlaceObject || tag.code == flash_format::kTagPlaceObject2) && tag.matrix) {
         // The matrix as the player decodes it: scale / 65536, twips x 0.05.
-        const size_t at = tag.code == kFlashTagPlaceObject || tag.has_character ? 6 : 3;
+        const size_t at = tag.code == flash_format::kTagPlaceObject || tag.has_character ? 6 : 3;
         GameFlashMatrix m;
         ASSERT_GT(GameFlashDecodeMatrix(object->GetBody() + at, object->GetBodyLength() - at, &m), 0u);
         const FlashMatrix& w = *tag.matrix;

@@ -1,5 +1,5 @@
 // The flash file's bit reader and its matrix and colour-transform encodings.
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "flash/game_flash_draw_params.h"
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 #include "flash/game_flash_text_filter.h"
 #include "flash/game_flash_ui_item.h"
 #include "flash/game_flash_ui_tag_manager.h"

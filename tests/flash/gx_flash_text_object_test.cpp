@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "flash/game_flash_draw_params.h"
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 #include "flash/game_flash_resource.h"
 #include "flash/gx_flash_player.h"
 #include "flash/gx_flash_text_repository.h"

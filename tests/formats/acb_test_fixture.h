@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,24 +14,15 @@
 
 #include "formats/utf_table.h"
 #include "writers/utf_writer.h"
+#include "kernel/byte_order.h"
 
 namespace acb_test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Put16(Bytes* out, uint32_t v) {
-  out->push_back(static_cast<uint8_t>(v >> 8));
-  out->push_back(static_cast<uint8_t>(v));
-}
-inline void Put32(Bytes* out, uint32_t v) {
-  Put16(out, v >> 16);
-  Put16(out, v & 0xFFFF);
-}
-inline void PutF32(Bytes* out, float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  Put32(out, bits);
-}
+inline void Put16(Bytes* out, uint32_t v) { AppendBe16(out, uint16_t(v)); }
+inline void Put32(Bytes* out, uint32_t v) { AppendBe32(out, v); }
+inline void PutF32(Bytes* out, float f) { AppendBe32(out, std::bit_cast<uint32_t>(f)); }
 
 // A list of 16-bit values.
 inline Bytes U16List(std::initializer_list<uint32_t> values) {

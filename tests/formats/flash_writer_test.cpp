@@ -10,15 +10,11 @@
 
 #include "writers/flash_writer.h"
 #include "writers/flash_writer_text.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-uint32_t U32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
-}
-uint16_t U16(const Bytes& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 
 Bytes Build(const std::string& text) {
   Bytes out;
@@ -145,55 +141,55 @@ TEST(FlashWriterLayout, SectionsRecordsFramesAndTags) {
       "end\n");
   EXPECT_EQ(b[0], 1);
   EXPECT_EQ(b[11], 12);
-  ASSERT_EQ(U32(b, 12), 6u);
+  ASSERT_EQ(ReadLe32(b.data() + 12), 6u);
   size_t at = 16;
   size_t textSection = 0, mainSection = 0;
   for (uint32_t type = 1; type <= 6; ++type) {
     ASSERT_LE(at + 16, b.size());
-    EXPECT_EQ(U32(b, at), type);
+    EXPECT_EQ(ReadLe32(b.data() + at), type);
     if (type == 4) textSection = at;
     if (type == 6) mainSection = at;
-    at += 16 + U32(b, at + 4);
+    at += 16 + ReadLe32(b.data() + at + 4);
   }
   EXPECT_EQ(at, b.size());
   // The shape: one 24-byte quad, colour stored as 0xRRGGBBAA little-endian.
   const size_t shape = 16 + 16 + 16 + 16;  // file, place section, texture section + its one empty record
-  EXPECT_EQ(U32(b, 32 + 8), 1u);     // texture records
-  EXPECT_EQ(U32(b, shape + 8), 1u);  // shape records
-  EXPECT_EQ(U32(b, shape + 16 + 4), 24u);      // body size
-  EXPECT_EQ(U16(b, shape + 16 + 10), 1u);      // quads
+  EXPECT_EQ(ReadLe32(b.data() + 32 + 8), 1u);     // texture records
+  EXPECT_EQ(ReadLe32(b.data() + shape + 8), 1u);  // shape records
+  EXPECT_EQ(ReadLe32(b.data() + shape + 16 + 4), 24u);      // body size
+  EXPECT_EQ(ReadLe16(b.data() + shape + 16 + 10), 1u);      // quads
   const size_t quad = shape + 32;
-  EXPECT_EQ(U32(b, quad), 0u);
+  EXPECT_EQ(ReadLe32(b.data() + quad), 0u);
   EXPECT_EQ(Bytes(b.begin() + quad + 4, b.begin() + quad + 8), (Bytes{0x44, 0x33, 0x22, 0x11}));
-  EXPECT_EQ(int32_t(U32(b, quad + 8)), -1);
-  EXPECT_EQ(int32_t(U32(b, quad + 20)), 4);
+  EXPECT_EQ(int32_t(ReadLe32(b.data() + quad + 8)), -1);
+  EXPECT_EQ(int32_t(ReadLe32(b.data() + quad + 20)), 4);
   // Texts: the initial text's offset counts from the section's first record.
   const size_t first = textSection + 16;
-  EXPECT_EQ(U32(b, first + 4), 43u);           // 40 bytes and "ab\0"
-  EXPECT_EQ(U16(b, first + 16 + 22), 320u);    // 16 pixels in twips
-  EXPECT_EQ(U16(b, first + 16 + 30), 5u);
-  EXPECT_EQ(U32(b, first + 16 + 32), 56u);     // 16 + 40
+  EXPECT_EQ(ReadLe32(b.data() + first + 4), 43u);           // 40 bytes and "ab\0"
+  EXPECT_EQ(ReadLe16(b.data() + first + 16 + 22), 320u);    // 16 pixels in twips
+  EXPECT_EQ(ReadLe16(b.data() + first + 16 + 30), 5u);
+  EXPECT_EQ(ReadLe32(b.data() + first + 16 + 32), 56u);     // 16 + 40
   EXPECT_EQ(b[first + 56], 'a');
   const size_t second = first + 16 + 43;
-  EXPECT_EQ(U32(b, second + 16 + 32), 59u + 56u);
+  EXPECT_EQ(ReadLe32(b.data() + second + 16 + 32), 59u + 56u);
   EXPECT_EQ(b[first + 59 + 56], 0);
   // The main timeline: its frame, then the end frame.
   const size_t record = mainSection + 16;
-  EXPECT_EQ(U16(b, record + 10), 2u);  // frames, the end frame included
-  EXPECT_EQ(U16(b, record + 12), 2u);  // depths
+  EXPECT_EQ(ReadLe16(b.data() + record + 10), 2u);  // frames, the end frame included
+  EXPECT_EQ(ReadLe16(b.data() + record + 12), 2u);  // depths
   const size_t frame = record + 16;
-  EXPECT_EQ(U16(b, frame + 4), 16u);   // 8 + "fl_in\0" rounded up to 4
-  EXPECT_EQ(U16(b, frame + 6), 2u);    // RemoveObject2 and ShowFrame
-  EXPECT_EQ(U32(b, frame), 6u + 4u);
+  EXPECT_EQ(ReadLe16(b.data() + frame + 4), 16u);   // 8 + "fl_in\0" rounded up to 4
+  EXPECT_EQ(ReadLe16(b.data() + frame + 6), 2u);    // RemoveObject2 and ShowFrame
+  EXPECT_EQ(ReadLe32(b.data() + frame), 6u + 4u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[frame + 8])), "fl_in");
-  EXPECT_EQ(U16(b, frame + 16), kFlashTagRemoveObject2);
-  EXPECT_EQ(U16(b, frame + 18), 2u);
-  EXPECT_EQ(U16(b, frame + 20), 1u);
-  EXPECT_EQ(U16(b, frame + 22), kFlashTagShowFrame);
+  EXPECT_EQ(ReadLe16(b.data() + frame + 16), flash_format::kTagRemoveObject2);
+  EXPECT_EQ(ReadLe16(b.data() + frame + 18), 2u);
+  EXPECT_EQ(ReadLe16(b.data() + frame + 20), 1u);
+  EXPECT_EQ(ReadLe16(b.data() + frame + 22), flash_format::kTagShowFrame);
   const size_t end = frame + 16 + 10;
-  EXPECT_EQ(U32(b, end), 0u);  // the end frame: an empty tag block
-  EXPECT_EQ(U16(b, end + 4), 12u);
-  EXPECT_EQ(U16(b, end + 6), 0u);
+  EXPECT_EQ(ReadLe32(b.data() + end), 0u);  // the end frame: an empty tag block
+  EXPECT_EQ(ReadLe16(b.data() + end + 4), 12u);
+  EXPECT_EQ(ReadLe16(b.data() + end + 6), 0u);
   EXPECT_EQ(end + 12, b.size());
 }
 
@@ -210,32 +206,32 @@ TEST(FlashWriterLayout, PlaceObject2FieldOrderAndActions) {
       "end\n");
   // File header, place, texture, shape, text sections (16 bytes each, empty), the sprite section, its record.
   const size_t frame = 16 + 4 * 16 + 16 + 16;
-  ASSERT_EQ(U16(b, frame + 4), 12u);  // no label: 8 bytes and the empty label's zero, rounded up
+  ASSERT_EQ(ReadLe16(b.data() + frame + 4), 12u);  // no label: 8 bytes and the empty label's zero, rounded up
   const size_t body = frame + 12 + 4;
-  EXPECT_EQ(U16(b, frame + 12), kFlashTagPlaceObject2);
+  EXPECT_EQ(ReadLe16(b.data() + frame + 12), flash_format::kTagPlaceObject2);
   // flags: move (given), character, matrix, colour, name, clip
   EXPECT_EQ(b[body], 0x01 | 0x02 | 0x04 | 0x08 | 0x20 | 0x40);
-  EXPECT_EQ(U16(b, body + 1), 3u);
-  EXPECT_EQ(b[body + 3], kFlashKindShape);
-  EXPECT_EQ(U16(b, body + 4), 0u);
+  EXPECT_EQ(ReadLe16(b.data() + body + 1), 3u);
+  EXPECT_EQ(b[body + 3], flash_format::kKindShape);
+  EXPECT_EQ(ReadLe16(b.data() + body + 4), 0u);
   // -3 twips: 0x20, count 3, 101
   EXPECT_EQ(b[body + 6], 0x20);
   EXPECT_EQ(b[body + 7], 0x1D);
   EXPECT_EQ(b[body + 8], 0x00);  // the empty colour transform
-  EXPECT_EQ(U16(b, body + 9), 5u);  // clip depth before the name
+  EXPECT_EQ(ReadLe16(b.data() + body + 9), 5u);  // clip depth before the name
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[body + 11])), "ab");
   const size_t actions = body + 14 + 4;
-  EXPECT_EQ(U16(b, body + 14), kFlashTagDoAction);
-  EXPECT_EQ(b[actions], kFlashActionGoToLabel);
-  EXPECT_EQ(U16(b, actions + 2), 8u);
+  EXPECT_EQ(ReadLe16(b.data() + body + 14), flash_format::kTagDoAction);
+  EXPECT_EQ(b[actions], flash_format::kActionGotoLabel);
+  EXPECT_EQ(ReadLe16(b.data() + actions + 2), 8u);
   const size_t url = actions + 4 + 8;
-  EXPECT_EQ(b[url], kFlashActionGetUrl);
-  EXPECT_EQ(U16(b, url + 2), 4u);
+  EXPECT_EQ(b[url], flash_format::kActionGetUrl);
+  EXPECT_EQ(ReadLe16(b.data() + url + 2), 4u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[url + 6])), "t");
   const size_t go = url + 8;
-  EXPECT_EQ(b[go], kFlashActionGotoFrame);
-  EXPECT_EQ(U16(b, go + 4), 258u);
-  EXPECT_EQ(U32(b, go + 6), 0u);  // the end record
+  EXPECT_EQ(b[go], flash_format::kActionGotoFrame);
+  EXPECT_EQ(ReadLe16(b.data() + go + 4), 258u);
+  EXPECT_EQ(ReadLe32(b.data() + go + 6), 0u);  // the end record
 }
 
 // Descriptions that use every element; each must survive text -> bytes ->
@@ -389,7 +385,7 @@ TEST(FlashWriterText, UnitsAndReferences) {
                              &m, &error))
       << error;
   const FlashTag& place = m.mains[0].frames[0].tags[0];
-  EXPECT_EQ(place.kind, kFlashKindSprite);
+  EXPECT_EQ(place.kind, flash_format::kKindSprite);
   EXPECT_EQ(place.character, 77);
   EXPECT_EQ(place.matrix->translate_x, 21);
   EXPECT_EQ(place.matrix->translate_y, -10);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/font_block.h"
+#include "kernel/byte_order.h"
 #include "kernel/resource_block.h"
 #include "platform/bc_decoder.h"
 #include "resource/texture.h"
@@ -43,7 +44,7 @@ struct Font {
   uint8_t format = 0;
   std::vector<uint8_t> coverage;  // the atlas decoded to the channel the shaders read
 
-  uint32_t U32(uint32_t at) const { return Block::ReadU32(block + at); }
+  uint32_t U32(uint32_t at) const { return ReadLe32(block + at); }
   uint32_t Ext(int table) const { return U32(U32(0x28) + 4 * uint32_t(table)); }
   // Record index of `c`, or -1: the bitmap and prefix lookup.
   int32_t Find(uint32_t c) const {
@@ -56,7 +57,7 @@ struct Font {
     const int32_t i = Find(c);
     EXPECT_GE(i, 0) << std::hex << c;
     const uint8_t* r = block + U32(0x18) + 8 * uint32_t(i);
-    const uint32_t packed = Block::ReadU32(r);
+    const uint32_t packed = ReadLe32(r);
     KtFontGlyph g;
     g.x = uint16_t(packed & 0xFFF), g.y = uint16_t((packed >> 12) & 0xFFF), g.width = uint8_t(packed >> 24);
     g.height = r[4], g.left_bearing = int8_t(r[5]), g.right_bearing = int8_t(r[6]), g.y_offset = int8_t(r[7]);
@@ -73,11 +74,11 @@ struct Font {
   }
   bool BaseAnchor(uint32_t c, uint8_t id, int* x, int* y) const {
     const uint8_t* e = Extra(c);
-    return Anchor(Block::ReadU16(e), e[10], id, x, y);
+    return Anchor(ReadLe16(e), e[10], id, x, y);
   }
   bool MarkAnchor(uint32_t c, uint8_t id, int* x, int* y) const {
     const uint8_t* e = Extra(c);
-    return Anchor(Block::ReadU16(e + 2), e[11], id, x, y);
+    return Anchor(ReadLe16(e + 2), e[11], id, x, y);
   }
   uint8_t At(uint32_t x, uint32_t y) const { return coverage[size_t{y} * width + x]; }
 };
@@ -96,11 +97,11 @@ bool Build(const std::u32string& text, const FontWriterOptions& options, Font* f
   const uint8_t* end = item + font->stx.size();
   EXPECT_TRUE(Block::IsFileHeader(item));
   item = Block::GetNext(item, end);
-  EXPECT_TRUE(item != nullptr && Block::HasTag(item, Kt2Tag("$TXR")));
+  EXPECT_TRUE(item != nullptr && Block::HasTag(item, kKt2TagTexture));
   if (item == nullptr) return false;
   const uint8_t* record = Block::GetData(item);
   EXPECT_EQ(record[5], 1);  // the level follows the font block
-  font->width = Block::ReadU16(record + 6), font->height = Block::ReadU16(record + 8), font->format = record[12];
+  font->width = ReadLe16(record + 6), font->height = ReadLe16(record + 8), font->format = record[12];
   Kt2ResourceBases bases;
   bases.image = font->stx.data(), bases.image_size = font->stx.size();
   bases.srdv = font->srdv.data(), bases.srdv_size = font->srdv.size();
@@ -181,21 +182,21 @@ TEST(FontWriterTest, ShapingFormsLigatureClassesAndMissingCharactersAreReported)
   for (uint32_t c : {0xFEDDu, 0xFEDEu, 0xFEDFu, 0xFEE0u, 0xFE8Du, 0xFE8Eu, 0xFEFBu, 0xFEFCu})
     EXPECT_GE(font.Find(c), 0) << std::hex << c;
   const uint8_t* lam = font.Extra(0x0644);
-  EXPECT_EQ(Block::ReadU16(lam + 4), kKtFontNoClass);
+  EXPECT_EQ(ReadLe16(lam + 4), kKtFontNoClass);
   // Isolated forms keep as many base anchors as their letter (the shaper prefers them).
   EXPECT_EQ(font.Extra(0xFEDD)[10], lam[10]);
   const uint8_t* ligature = font.Extra(0xFEFB);
-  const uint16_t cls = Block::ReadU16(ligature + 4);
+  const uint16_t cls = ReadLe16(ligature + 4);
   ASSERT_NE(cls, kKtFontNoClass);
   const uint32_t class_table = font.Ext(2), pairs = font.Ext(3);
   // Flag 0 (the lam) and flag 1 (the alef) select two pairs, whichever way the flag is added.
-  const uint16_t first = Block::ReadU16(font.block + class_table + 2 * cls);
-  EXPECT_EQ(Block::ReadU16(font.block + class_table + 2 * (cls + 1)), first + 1);
+  const uint16_t first = ReadLe16(font.block + class_table + 2 * cls);
+  EXPECT_EQ(ReadLe16(font.block + class_table + 2 * (cls + 1)), first + 1);
   int part_x[2], part_y[2];
   for (int flag = 0; flag < 2; ++flag) {
     const uint8_t* pair = font.block + pairs + 4 * (first + flag);
     EXPECT_EQ(pair[2], 2);
-    ASSERT_TRUE(font.Anchor(Block::ReadU16(pair), pair[2], 1, &part_x[flag], &part_y[flag]));
+    ASSERT_TRUE(font.Anchor(ReadLe16(pair), pair[2], 1, &part_x[flag], &part_y[flag]));
   }
   EXPECT_GT(part_x[0], part_x[1]);  // the first letter on the right
   // The tables follow each other in the order of the extension table, 4-byte aligned, up to the block end.

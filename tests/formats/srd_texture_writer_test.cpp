@@ -35,7 +35,7 @@ TEST(SrdTextureWriterTest, RecordAndLevelsAsTheReaderExpectsThem) {
   ASSERT_TRUE(writer.Finish(&images, &error)) << error;
   ASSERT_GE(images.srd.size(), 48u);
   const uint8_t* block = images.srd.data() + 16;  // after "$CFH"
-  EXPECT_TRUE(Kt2ResourceBlock::HasTag(block, Kt2Tag("$TXR")));
+  EXPECT_TRUE(Kt2ResourceBlock::HasTag(block, kKt2TagTexture));
   ASSERT_EQ(Kt2ResourceBlock::GetDataSize(block), 16u);
   const uint8_t* r = block + 16;
   const uint8_t expected[16] = {0, 0, 0, 0, 0x11, 0, 30, 0, 12, 0, 64, 0, kSrdTextureCodeBc1, 3, 0, 0};

@@ -13,6 +13,7 @@
 #include "formats/cri_error.h"
 #include "writers/utf_writer.h"
 #include "format_test_support.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(UtfTableLoad, ExactSizeParsesAndOneByteShortIsRefused) {
   const int32_t c = writer.AddColumn("Value", kUtfUint32);
   writer.SetUint(writer.AddRow(), c, 7);
   Bytes bytes = Build(writer);
-  ASSERT_EQ(UtfReadBe32(bytes.data() + 4) + 8, bytes.size());
+  ASSERT_EQ(ReadBe32(bytes.data() + 4) + 8, bytes.size());
 
   CriMessageCapture messages;
   UtfTable* table = UtfTable::Create(UtfDefaultAllocator(), 1, bytes.data(), bytes.size());
@@ -381,7 +382,7 @@ TEST(UtfTableNested, VLDataHoldsAWholeTable) {
   ASSERT_NE(v.Init(&t.bytes), nullptr);
   uint32_t view_size = 0;
   EXPECT_EQ(v.view.GetData(0, 0, &view_size), data);
-  EXPECT_EQ(view_size, UtfReadBe32(data + 4) + 8);
+  EXPECT_EQ(view_size, ReadBe32(data + 4) + 8);
 }
 
 TEST(UtfTableIndex, IntegersDescendStringsAscendNullsLast) {
@@ -581,7 +582,7 @@ TEST(UtfTableDamage, CellsPointingOutsideThePoolsReadAsNothing) {
   writer.SetText(0, text, "ok");
   writer.SetData(0, data, {9, 9});
   Bytes bytes = Build(writer);
-  const uint16_t rows_offset = UtfReadBe16(bytes.data() + 10);
+  const uint16_t rows_offset = ReadBe16(bytes.data() + 10);
   uint8_t* row = bytes.data() + 8 + rows_offset;
   const uint8_t far[4] = {0x7F, 0xFF, 0xFF, 0xFF};
   std::memcpy(row, far, 4);      // string offset past the pool

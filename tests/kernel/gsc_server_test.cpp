@@ -1,6 +1,7 @@
 // The script command server: program and action ids, the run of command
 // streams (calls over several frames, sub-actions, waits, branch groups, value
 // arguments), aborts, unloading, exhausted pools and malformed programs.
+#include "kernel/byte_order.h"
 #include "kernel/gsc_server.h"
 
 #include <gmock/gmock.h>
@@ -177,7 +178,7 @@ TEST_F(GscServerTest, LoadRecordsTheLastBlockOfEachKind) {
   // Each image is "$CFH" (16), the top-level block, "$CT0" (16).
   image.assign(early_image.begin(), early_image.end() - 16);
   // A top-level block without children holds nothing and is passed over.
-  SrdBlock("$XYZ", {9, 9}).AppendTo(&image);
+  SrdBlock(Kt2Tag("$XYZ"), {9, 9}).AppendTo(&image);
   image.insert(image.end(), late_image.begin() + 16, late_image.end());
   const int32_t program = LoadImage(image);
   ASSERT_NE(program, 0);
@@ -186,8 +187,8 @@ TEST_F(GscServerTest, LoadRecordsTheLastBlockOfEachKind) {
   EXPECT_EQ(task->first_block, images_.back().data() + 16);
   ASSERT_NE(task->header_block, nullptr);
   EXPECT_EQ(Kt2ResourceBlock::GetDataSize(task->header_block), 4u);
-  EXPECT_TRUE(Kt2ResourceBlock::HasTag(task->code_block, Kt2Tag("$GSC")));
-  EXPECT_TRUE(Kt2ResourceBlock::HasTag(task->data_block, Kt2Tag("$GSD")));
+  EXPECT_TRUE(Kt2ResourceBlock::HasTag(task->code_block, kKt2TagGscCode));
+  EXPECT_TRUE(Kt2ResourceBlock::HasTag(task->data_block, kKt2TagGscData));
   server_->RunAction(server_->StartActionDefault(program));
   EXPECT_EQ(Log(), "f2.begin | f2.update | f2.end");
 }
@@ -577,7 +578,7 @@ TEST_F(GscServerTest, FindEntryStaysInsideItsBlock) {
   uint8_t* stream = KtGscServer::FindEntry(code, end, -5, &size);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(size, 8u);
-  EXPECT_EQ(Kt2ResourceBlock::ReadU32(stream), GscCallWord(1, 0));
+  EXPECT_EQ(ReadLe32(stream), GscCallWord(1, 0));
   EXPECT_NE(KtGscServer::FindEntry(code, end, 7, nullptr), nullptr);
   EXPECT_EQ(KtGscServer::FindEntry(code, end, 8, &size), nullptr);
   EXPECT_EQ(size, 0u);

@@ -32,7 +32,7 @@ TEST(OpResourceFactory, MakesItsVolumeTreeAndLeavesTheRestToTheEngineFactory) {
 
 TEST(OpResourceFactory, ContainersFindTheVolumeTreeAsType24) {
   SrdWriter writer;
-  writer.AddItem("$OVT", {1, 2, 3, 4, 5}, SrdInfo("stage_tree"));
+  writer.AddItem(kKt2TagRendererVolumeTree, {1, 2, 3, 4, 5}, SrdInfo("stage_tree"));
   SrdImages images;
   std::string error;
   SrdVertexBuffer vb;

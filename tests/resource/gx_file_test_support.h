@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "resource/gx_allocator.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 
 namespace gxtest {
@@ -27,7 +28,7 @@ struct PackImages {
 
 inline void Put32(Bytes* out, size_t at, uint32_t value) {
   if (out->size() < at + 4) out->resize(at + 4);
-  for (int i = 0; i < 4; ++i) (*out)[at + size_t(i)] = uint8_t(value >> (8 * i));
+  WriteLe32(out->data() + at, value);
 }
 
 // `part_names` names parts 1..n (part 0 is the pack itself, named `pack_name`).

@@ -14,6 +14,7 @@
 #include "resource/resource_file.h"
 #include "writers/srd_model_writer.h"
 #include "writers/srd_writer.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "srd_test_support.h"
 
@@ -30,10 +31,13 @@ std::vector<uint8_t> Build(bool (*build)(const Desc&, std::vector<uint8_t>*, std
   return data;
 }
 
+// The tags stay spelled out in the tables below: "$TXI" -> its big-endian word.
+uint32_t TagOf(const char* tag) { return ReadBe32(reinterpret_cast<const uint8_t*>(tag)); }
+
 // A single embedded item ("$CFH", the item, "$CT0") with the given block data.
 std::vector<uint8_t> SingleItemImage(const char* tag, std::vector<uint8_t> data, const std::string& name = "item") {
   SrdWriter writer(SrdWriterOptions{true, false, 0, {}});
-  writer.AddItem(tag, std::move(data), SrdInfo(name));
+  writer.AddItem(TagOf(tag), std::move(data), SrdInfo(name));
   return q7test::Finish(writer).srd;
 }
 
@@ -57,7 +61,7 @@ Loaded<Item> Read(const char* tag, std::vector<uint8_t> data, const std::string&
 // Reads the data with the factory's class for the tag.
 bool ReadsThroughFactory(const char* tag, std::vector<uint8_t> data) {
   std::vector<uint8_t> image = SingleItemImage(tag, std::move(data));
-  std::unique_ptr<Kt2ResourceItem> item(Kt2ResourceFactory::CreateForTag(SrdBlock::TagValue(tag)));
+  std::unique_ptr<Kt2ResourceItem> item(Kt2ResourceFactory::CreateForTag(TagOf(tag)));
   if (item == nullptr) {
     ADD_FAILURE() << tag;
     return false;
@@ -992,9 +996,9 @@ TEST(ModelData, ItemWithoutInfoBlockOrDataFails) {
   for (const char* tag : {"$TXI", "$SKL", "$LGT", "$VTR"}) {
     // No "$RSI" child.
     SrdWriter bare(SrdWriterOptions{true, false, 0, {}});
-    bare.AddBlock(SrdBlock(tag, std::vector<uint8_t>(96, 0)));
+    bare.AddBlock(SrdBlock(TagOf(tag), std::vector<uint8_t>(96, 0)));
     std::vector<uint8_t> image = q7test::Finish(bare).srd;
-    std::unique_ptr<Kt2ResourceItem> item(Kt2ResourceFactory::CreateForTag(SrdBlock::TagValue(tag)));
+    std::unique_ptr<Kt2ResourceItem> item(Kt2ResourceFactory::CreateForTag(TagOf(tag)));
     EXPECT_FALSE(item->Setup(image.data(), image.size())) << tag;
     // A "$RSI" but no data of its own.
     EXPECT_FALSE(ReadsThroughFactory(tag, {})) << tag;

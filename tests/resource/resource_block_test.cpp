@@ -20,18 +20,18 @@ TEST(ResourceBlock, TagsCompareAsBigEndianWords) {
   const std::vector<uint8_t> bytes = {'$', 'C', 'F', 'H', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   EXPECT_TRUE(Block::IsFileHeader(bytes.data()));
   EXPECT_FALSE(Block::IsTerminator(bytes.data()));
-  EXPECT_TRUE(Block::HasTag(bytes.data(), Kt2Tag("$CFH")));
+  EXPECT_TRUE(Block::HasTag(bytes.data(), kKt2TagFileHeader));
 }
 
 // A parent with an extra header, unpadded data and two children, then a sibling.
 TEST(ResourceBlock, WalksTheTreeTheWriterLaysOut) {
-  SrdBlock parent("$ABC", std::vector<uint8_t>(21, 7));
+  SrdBlock parent(Kt2Tag("$ABC"), std::vector<uint8_t>(21, 7));
   parent.extra_header = 2;
-  parent.AddChild(SrdBlock("$KID", {1, 2, 3}));
-  parent.AddChild(SrdBlock("$TWO"));
+  parent.AddChild(SrdBlock(Kt2Tag("$KID"), {1, 2, 3}));
+  parent.AddChild(SrdBlock(Kt2Tag("$TWO")));
   std::vector<uint8_t> image;
   parent.AppendTo(&image);
-  SrdBlock("$SIB", {9}).AppendTo(&image);
+  SrdBlock(Kt2Tag("$SIB"), {9}).AppendTo(&image);
   SrdBlock::Terminator().AppendTo(&image);
   uint8_t* end = image.data() + image.size();
 
@@ -65,7 +65,7 @@ TEST(ResourceBlock, WalksTheTreeTheWriterLaysOut) {
 
 TEST(ResourceBlock, RefusesBlocksThatLeaveTheirRegion) {
   std::vector<uint8_t> image;
-  SrdBlock("$ONE", std::vector<uint8_t>(20, 1)).AppendTo(&image);  // 16 + 32
+  SrdBlock(Kt2Tag("$ONE"), std::vector<uint8_t>(20, 1)).AppendTo(&image);  // 16 + 32
   SrdBlock::Terminator().AppendTo(&image);
   const uint8_t* block = image.data();
   const uint8_t* end = image.data() + image.size();
@@ -118,8 +118,8 @@ LocationImage MakeLocationImage() {
   info.AddRawLocation((2u << 29) | 200, 200);                         // 5: runs past the ".srdv"
   info.AddRawLocation((1u << 29) | 0x1FFFFFFF, 2);                    // 6: far past the ".srdi"
   info.AddRawLocation(0, 0xFFFFFFFFu);                                // 7: past the "$RSI" data
-  SrdBlock wrapper("$WRP", {0, 0, 0, 0});
-  wrapper.AddChild(writer.MakeItem("$ITM", {9, 9}, info));
+  SrdBlock wrapper(Kt2Tag("$WRP"), {0, 0, 0, 0});
+  wrapper.AddChild(writer.MakeItem(Kt2Tag("$ITM"), {9, 9}, info));
   writer.AddBlock(std::move(wrapper));
   LocationImage out;
   out.images = q7test::Finish(writer);
@@ -182,11 +182,11 @@ TEST(ResourceBlock, ALocationCountBeyondTheDataIsCappedByTheData) {
 
 TEST(ResourceBlock, FindsNoInfoBlockWhereTheChainEnds) {
   std::vector<uint8_t> image;
-  SrdBlock lone("$ABC", {1});
-  lone.AddChild(SrdBlock("$DEF"));
-  lone.AddChild(SrdBlock("$RSI", std::vector<uint8_t>(32, 0)));  // second child: not on the chain
+  SrdBlock lone(Kt2Tag("$ABC"), {1});
+  lone.AddChild(SrdBlock(Kt2Tag("$DEF")));
+  lone.AddChild(SrdBlock(kKt2TagInfo, std::vector<uint8_t>(32, 0)));  // second child: not on the chain
   lone.AppendTo(&image);
-  SrdBlock("$RSI", std::vector<uint8_t>(8, 0)).AppendTo(&image);  // too short for its header
+  SrdBlock(kKt2TagInfo, std::vector<uint8_t>(8, 0)).AppendTo(&image);  // too short for its header
   const uint8_t* end = image.data() + image.size();
   EXPECT_EQ(Block::FindInfoBlock(image.data(), end), nullptr);
   uint8_t* short_info = Block::GetNext(image.data(), end);

@@ -61,7 +61,7 @@ TEST(Shader, ContainersKeepTheirShadersAndDropBrokenOnes) {
   vertex.byte_code = spirv;
   vertex.inputs = {{1, 0, 0, 0xF, 0xF}};
   SrdShader compute = vertex;
-  compute.tag = "$CSD";
+  compute.tag = kKt2TagComputeShader;
   compute.name = "cs_main";
   SrdShader broken = vertex;
   broken.name = "vs_broken";

@@ -73,7 +73,7 @@ TEST_F(ResourceFileTest, IndexesItemsByTypePositionAndName) {
   writer.AddBlock(TestItemBlock(writer, 12, "mesh_a"));
   writer.AddBlock(TestItemBlock(writer, 31, "last_type"));
   writer.AddBlock(TestItemBlock(writer, 0, "zero"));
-  writer.AddBlock(SrdBlock("$ZZZ", {1}));  // unknown, no children: nothing
+  writer.AddBlock(SrdBlock(Kt2Tag("$ZZZ"), {1}));  // unknown, no children: nothing
   SrdImages images = Finish(writer);
   Kt2ResourceFile file;
   ASSERT_TRUE(LoadImages(&file, images, &factory_));
@@ -107,13 +107,13 @@ TEST_F(ResourceFileTest, IndexesItemsByTypePositionAndName) {
 
 TEST_F(ResourceFileTest, FindsItemsOnlyThroughTheFirstChildChain) {
   SrdWriter writer;
-  SrdBlock first("$WRP", {1, 2});
-  SrdBlock middle("$MID");
+  SrdBlock first(Kt2Tag("$WRP"), {1, 2});
+  SrdBlock middle(Kt2Tag("$MID"));
   middle.AddChild(TestItemBlock(writer, 5, "deep"));
   first.AddChild(std::move(middle));
   writer.AddBlock(std::move(first));
-  SrdBlock second("$WRP");
-  second.AddChild(SrdBlock("$NOP", {7}));
+  SrdBlock second(Kt2Tag("$WRP"));
+  second.AddChild(SrdBlock(Kt2Tag("$NOP"), {7}));
   second.AddChild(TestItemBlock(writer, 6, "second_child"));
   writer.AddBlock(std::move(second));
   SrdImages images = Finish(writer);
@@ -191,7 +191,7 @@ TEST_F(ResourceFileTest, LoadStepWithABudgetBuildsWhatLoadBuilds) {
   auto make = [] {
     SrdWriter writer;
     writer.AddBlock(TestItemBlock(writer, 4, "one"));
-    SrdBlock wrapper("$WRP");
+    SrdBlock wrapper(Kt2Tag("$WRP"));
     wrapper.AddChild(TestItemBlock(writer, 2, "two"));
     writer.AddBlock(std::move(wrapper));
     writer.AddBlock(TestItemBlock(writer, 4, "three"));
@@ -307,7 +307,7 @@ TEST_F(ResourceFileTest, MalformedItemsAreSkipped) {
   SrdWriter writer;
   writer.AddBlock(TestItemBlock(writer, 4, "good_one"));
   writer.AddBlock(TestItemBlock(writer, 4, "broken"));
-  writer.AddBlock(SrdBlock("$T04", {1}));  // no "$RSI" at all
+  writer.AddBlock(SrdBlock(Kt2Tag("$T04"), {1}));  // no "$RSI" at all
   writer.AddBlock(TestItemBlock(writer, 4, "good_two"));
   SrdImages images = Finish(writer);
   const size_t broken = q7test::InfoDataOffset(images.srd, 1, 1);
@@ -332,8 +332,8 @@ class WideFactory : public Kt2IResourceFactory {
 
 TEST_F(ResourceFileTest, TypesBeyondTheIndexAreDropped) {
   SrdWriter writer;
-  writer.AddItem("$BIG", {}, SrdInfo("big"));
-  writer.AddItem("$NEG", {}, SrdInfo("negative"));
+  writer.AddItem(Kt2Tag("$BIG"), {}, SrdInfo("big"));
+  writer.AddItem(Kt2Tag("$NEG"), {}, SrdInfo("negative"));
   writer.AddBlock(TestItemBlock(writer, 31, "kept"));
   SrdImages images = Finish(writer);
   WideFactory factory;

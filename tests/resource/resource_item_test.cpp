@@ -21,7 +21,7 @@ using q7test::TestItem;
 // A single embedded resource: "$CFH", one item block, "$CT0".
 std::vector<uint8_t> SingleItem(const SrdInfo& info, SrdImages* images = nullptr) {
   SrdWriter writer(SrdWriterOptions{true, false, 0, {}});
-  writer.AddItem("$T07", {1, 2, 3, 4}, info);
+  writer.AddItem(Kt2Tag("$T07"), {1, 2, 3, 4}, info);
   SrdImages out = q7test::Finish(writer);
   if (images) *images = out;
   return out.srd;
@@ -88,7 +88,7 @@ TEST(ResourceItem, NoAttributesMeansNone) {
 
 TEST(ResourceItem, SetupWorksWithAndWithoutAFileHeader) {
   SrdWriter writer(SrdWriterOptions{false, false, 0, {}});
-  writer.AddItem("$T07", {}, SrdInfo("plain"));
+  writer.AddItem(Kt2Tag("$T07"), {}, SrdInfo("plain"));
   std::vector<uint8_t> image = q7test::Finish(writer).srd;
   TestItem item(7);
   ASSERT_TRUE(item.Setup(image.data(), image.size()));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/byte_order.h"
 #include "kernel/resource_block.h"
 #include "kernel/string_hash.h"
 #include "resource/pixel_shader.h"
@@ -33,7 +34,7 @@ Bytes SpirvCode() {
   return code;
 }
 
-SrdShader TestShader(const char* tag = "$VSD") {
+SrdShader TestShader(uint32_t tag = kKt2TagVertexShader) {
   SrdShader s;
   s.tag = tag;
   s.name = "vs_test";
@@ -61,27 +62,21 @@ Bytes Descriptor(const SrdShader& shader) {
 }
 
 // A stand-alone image ("$CFH", item, "$CT0") around a descriptor.
-Bytes Image(const std::string& tag, Bytes descriptor, const Bytes& code) {
+Bytes Image(uint32_t tag, Bytes descriptor, const Bytes& code) {
   SrdWriterOptions options;
   options.header_block = false;
   SrdWriter writer(options);
   SrdInfo info("vs_test");
   info.AddLocation(SrdBase::kInfo, code);
-  writer.AddItem(tag.c_str(), std::move(descriptor), info);
+  writer.AddItem(tag, std::move(descriptor), info);
   SrdImages images;
   std::string error;
   EXPECT_TRUE(writer.Finish(&images, &error)) << error;
   return images.srd;
 }
 
-uint16_t U16(const Bytes& d, size_t at) { return uint16_t(d[at] | d[at + 1] << 8); }
-void SetU16(Bytes* d, size_t at, uint32_t value) {
-  (*d)[at] = uint8_t(value);
-  (*d)[at + 1] = uint8_t(value >> 8);
-}
-
 TEST(ShaderItem, ReadsItsTables) {
-  Bytes image = Image("$VSD", Descriptor(TestShader()), SpirvCode());
+  Bytes image = Image(kKt2TagVertexShader, Descriptor(TestShader()), SpirvCode());
   Kt2VertexShader shader;
   ASSERT_TRUE(shader.Setup(image.data(), image.size()));
   EXPECT_STREQ(shader.GetName(), "vs_test");
@@ -124,7 +119,7 @@ TEST(ShaderItem, ReadsItsTables) {
 }
 
 TEST(ShaderItem, FindsTextureSlotsByMaterialName) {
-  Bytes image = Image("$PSD", Descriptor(TestShader("$PSD")), SpirvCode());
+  Bytes image = Image(kKt2TagPixelShader, Descriptor(TestShader(kKt2TagPixelShader)), SpirvCode());
   Kt2PixelShader shader;
   ASSERT_TRUE(shader.Setup(image.data(), image.size()));
   int32_t slot = -5;
@@ -139,7 +134,7 @@ TEST(ShaderItem, FindsTextureSlotsByMaterialName) {
 
 TEST(ShaderItem, InputSignatureHashNeedsDetails) {
   SrdShader with = TestShader();
-  Bytes image = Image("$VSD", Descriptor(with), SpirvCode());
+  Bytes image = Image(kKt2TagVertexShader, Descriptor(with), SpirvCode());
   Kt2VertexShader shader;
   ASSERT_TRUE(shader.Setup(image.data(), image.size()));
   EXPECT_NE(shader.GetInputSignatureHash(), 0u);
@@ -147,23 +142,23 @@ TEST(ShaderItem, InputSignatureHashNeedsDetails) {
   // A different register changes the signature.
   SrdShader moved = TestShader();
   moved.inputs[1].reg = 4;
-  Bytes moved_image = Image("$VSD", Descriptor(moved), SpirvCode());
+  Bytes moved_image = Image(kKt2TagVertexShader, Descriptor(moved), SpirvCode());
   Kt2VertexShader other;
   ASSERT_TRUE(other.Setup(moved_image.data(), moved_image.size()));
   EXPECT_NE(other.GetInputSignatureHash(), shader.GetInputSignatureHash());
 
   SrdShader without = TestShader();
   without.details = false;
-  Bytes plain = Image("$VSD", Descriptor(without), SpirvCode());
+  Bytes plain = Image(kKt2TagVertexShader, Descriptor(without), SpirvCode());
   Kt2VertexShader no_details;
   ASSERT_TRUE(no_details.Setup(plain.data(), plain.size()));
   EXPECT_EQ(no_details.GetInputSignatureHash(), 0u);
 }
 
 TEST(ShaderItem, PixelShaderKeepsBitZeroOfItsCreationFlags) {
-  SrdShader s = TestShader("$PSD");
+  SrdShader s = TestShader(kKt2TagPixelShader);
   s.creation_flags = 0x0003;
-  Bytes image = Image("$PSD", Descriptor(s), SpirvCode());
+  Bytes image = Image(kKt2TagPixelShader, Descriptor(s), SpirvCode());
   Kt2PixelShader shader;
   ASSERT_TRUE(shader.Setup(image.data(), image.size()));
   EXPECT_EQ(shader.GetCreateFlag(), 1);
@@ -176,7 +171,7 @@ TEST(ShaderItem, DxbcIsMadeThroughTheDeviceAndABrokenContainerIsRefused) {
   gpu.Start("ShaderItemDxbc", platform::GpuBackendKind::kNull);
   const Bytes dxbc = q7test::DxbcConstantColourPixelShader();
   {
-    Bytes image = Image("$PSD", Descriptor(TestShader("$PSD")), dxbc);
+    Bytes image = Image(kKt2TagPixelShader, Descriptor(TestShader(kKt2TagPixelShader)), dxbc);
     Kt2PixelShader shader;
     ASSERT_TRUE(shader.Setup(image.data(), image.size()));
     EXPECT_EQ(shader.GetByteCodeKind(), Kt2ByteCodeKind::kDxbc);
@@ -186,16 +181,16 @@ TEST(ShaderItem, DxbcIsMadeThroughTheDeviceAndABrokenContainerIsRefused) {
   Bytes broken = dxbc;
   broken.resize(broken.size() - 4);
   const struct {
-    const char* tag;
+    uint32_t tag;
     Bytes code;
     const char* expected;
-  } refused[] = {{"$PSD", Bytes{'D', 'X', 'B', 'C', 1, 2, 3, 4, 5, 6, 7, 8}, "not a DXBC container"},
-                 {"$PSD", broken, "DXBC container claims"},
-                 {"$VSD", dxbc, "DXBC shader is a pixel shader, not a vertex shader"}};
+  } refused[] = {{kKt2TagPixelShader, Bytes{'D', 'X', 'B', 'C', 1, 2, 3, 4, 5, 6, 7, 8}, "not a DXBC container"},
+                 {kKt2TagPixelShader, broken, "DXBC container claims"},
+                 {kKt2TagVertexShader, dxbc, "DXBC shader is a pixel shader, not a vertex shader"}};
   for (const auto& r : refused) {
     Bytes image = Image(r.tag, Descriptor(TestShader(r.tag)), r.code);
     std::unique_ptr<Kt2Shader> shader;
-    if (std::string(r.tag) == "$PSD") {
+    if (r.tag == kKt2TagPixelShader) {
       shader = std::make_unique<Kt2PixelShader>();
     } else {
       shader = std::make_unique<Kt2VertexShader>();
@@ -211,10 +206,10 @@ TEST(ShaderItem, DxbcIsMadeThroughTheDeviceAndABrokenContainerIsRefused) {
 
 TEST(ShaderItem, MalformedBlocksAreRefusedWithALogLine) {
   const Bytes base = Descriptor(TestShader());
-  const size_t constants = U16(base, 10);
-  const size_t extension = U16(base, 4);
-  const size_t location = U16(base, constants + 4);           // of the first constant
-  const size_t second_location = U16(base, constants + 12 + 4);
+  const size_t constants = ReadLe16(base.data() + 10);
+  const size_t extension = ReadLe16(base.data() + 4);
+  const size_t location = ReadLe16(base.data() + constants + 4);           // of the first constant
+  const size_t second_location = ReadLe16(base.data() + constants + 12 + 4);
   const struct {
     const char* what;
     std::function<void(Bytes*)> patch;
@@ -225,36 +220,36 @@ TEST(ShaderItem, MalformedBlocksAreRefusedWithALogLine) {
       {"shorter than its header", [](Bytes* d) { d->resize(20); }, "shorter than its 24-byte header", {}},
       {"byte code entry that does not exist", [](Bytes* d) { (*d)[18] = 3; }, "byte code entry 3", {}},
       {"byte code of no known kind", [](Bytes*) {}, "neither SPIR-V nor DXBC", Bytes{1, 2, 3, 4, 5, 6, 7, 8}},
-      {"extension record past the end", [](Bytes* d) { SetU16(d, 4, uint32_t(d->size() - 4)); },
+      {"extension record past the end", [](Bytes* d) { WriteLe16(d->data() + 4, uint32_t(d->size() - 4)); },
        "extension record at", {}},
       {"constant count past the table", [](Bytes* d) { (*d)[16] = 200; }, "constant table of 200 entries", {}},
-      {"constants without a table", [](Bytes* d) { SetU16(d, 10, 0); }, "constant table of 2 entries at 0", {}},
+      {"constants without a table", [](Bytes* d) { WriteLe16(d->data() + 10, 0); }, "constant table of 2 entries at 0", {}},
       {"texture count past the table", [](Bytes* d) { (*d)[17] = 100; }, "texture table of 100 entries", {}},
       {"input count past the table", [](Bytes* d) { (*d)[14] = 250; }, "input element table", {}},
-      {"constant name outside", [&](Bytes* d) { SetU16(d, constants, uint32_t(d->size())); }, "a name of constant 0",
+      {"constant name outside", [&](Bytes* d) { WriteLe16(d->data() + constants, uint32_t(d->size())); }, "a name of constant 0",
        {}},
-      {"location record outside", [&](Bytes* d) { SetU16(d, constants + 4, uint32_t(d->size() - 2)); },
+      {"location record outside", [&](Bytes* d) { WriteLe16(d->data() + constants + 4, uint32_t(d->size() - 2)); },
        "constant \"_kt_color\" has no location record", {}},
-      {"constant reading past its buffer", [&](Bytes* d) { SetU16(d, second_location + 4, 64); },
+      {"constant reading past its buffer", [&](Bytes* d) { WriteLe16(d->data() + second_location + 4, 64); },
        "constant \"_test_shader_weight\" (64 bytes at 64) reads past its 80-byte buffer", {}},
-      {"constant in a buffer that does not exist", [&](Bytes* d) { SetU16(d, location, 2); },
+      {"constant in a buffer that does not exist", [&](Bytes* d) { WriteLe16(d->data() + location, 2); },
        "constant \"_kt_color\" names constant buffer 2 of 1", {}},
       {"constant past the largest buffer", [&](Bytes* d) {
          (*d)[extension + 6] = 0;  // no buffer table: only the hard limit holds
-         SetU16(d, location + 2, 65530);
+         WriteLe16(d->data() + location + 2, 65530);
        },
        "past the largest constant buffer", {}},
-      {"default value running out", [&](Bytes* d) { SetU16(d, constants + 12 + 6, uint32_t(d->size() - 8)); },
+      {"default value running out", [&](Bytes* d) { WriteLe16(d->data() + constants + 12 + 6, uint32_t(d->size() - 8)); },
        "default value of constant \"_test_shader_weight\"", {}},
       {"buffer table past the end", [&](Bytes* d) { (*d)[extension + 6] = 90; }, "constant-buffer table of 90", {}},
-      {"detail table past the end", [&](Bytes* d) { SetU16(d, extension, uint32_t(d->size() - 2)); },
+      {"detail table past the end", [&](Bytes* d) { WriteLe16(d->data() + extension, uint32_t(d->size() - 2)); },
        "input detail table", {}},
-      {"texture name outside", [](Bytes* d) { SetU16(d, U16(*d, 12) + 2, 0xFFF0); }, "a name of texture 0", {}},
+      {"texture name outside", [](Bytes* d) { WriteLe16(d->data() + ReadLe16(d->data() + 12) + 2, 0xFFF0); }, "a name of texture 0", {}},
   };
   for (const auto& c : cases) {
     Bytes descriptor = base;
     c.patch(&descriptor);
-    Bytes image = Image("$VSD", descriptor, c.code.empty() ? SpirvCode() : c.code);
+    Bytes image = Image(kKt2TagVertexShader, descriptor, c.code.empty() ? SpirvCode() : c.code);
     Kt2VertexShader shader;
     bool read = true;
     const std::string log =
@@ -270,8 +265,8 @@ TEST(ShaderItem, ARefusedBlockRegistersNoNames) {
   SrdShader s = TestShader();
   s.constants[1].name = "_test_refused_only_name";
   Bytes descriptor = Descriptor(s);
-  SetU16(&descriptor, U16(descriptor, 12) + 2, 0xFFF0);  // refused at the textures, after the constants
-  Bytes image = Image("$VSD", descriptor, SpirvCode());
+  WriteLe16(descriptor.data() + ReadLe16(descriptor.data() + 12) + 2, 0xFFF0);  // refused at the textures, after the constants
+  Bytes image = Image(kKt2TagVertexShader, descriptor, SpirvCode());
   const int32_t before = KtShaderParameterManager::GetInstance()->GetCount();
   Kt2VertexShader shader;
   q7test::CaptureLog(KtLogLevel::kError, [&] { EXPECT_FALSE(shader.Setup(image.data(), image.size())); });

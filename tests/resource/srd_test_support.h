@@ -13,6 +13,7 @@
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
 #include "writers/srd_writer.h"
+#include "kernel/byte_order.h"
 #include "kernel/resource_block.h"
 
 namespace q7test {
@@ -47,15 +48,15 @@ class TestFactory : public Kt2IResourceFactory {
   int32_t created = 0;
 };
 
-inline std::string TestTag(int32_t type) {
-  char tag[5] = {'$', 'T', char('0' + type / 10), char('0' + type % 10), 0};
-  return tag;
+inline uint32_t TestTag(int32_t type) {
+  const char tag[5] = {'$', 'T', char('0' + type / 10), char('0' + type % 10), 0};
+  return Kt2Tag(tag);
 }
 
 // An item block of a test type with the given name (and its "$RSI").
 inline SrdBlock TestItemBlock(SrdWriter& writer, int32_t type, const std::string& name,
                               std::vector<uint8_t> data = {1, 2, 3, 4}) {
-  return writer.MakeItem(TestTag(type).c_str(), std::move(data), SrdInfo(name));
+  return writer.MakeItem(TestTag(type), std::move(data), SrdInfo(name));
 }
 
 inline SrdImages Finish(SrdWriter& writer) {
@@ -83,15 +84,11 @@ inline size_t InfoDataOffset(std::vector<uint8_t>& image, int32_t skip, int32_t 
   return info ? size_t(Kt2ResourceBlock::GetData(info) - image.data()) : 0;
 }
 
-inline void PutU16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
-  bytes[offset] = uint8_t(value);
-  bytes[offset + 1] = uint8_t(value >> 8);
-}
-inline void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
-}
+// Patches of fixture bytes at an offset; the byte order is the kernel's.
+inline void PutU16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) { WriteLe16(bytes.data() + offset, value); }
+inline void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) { WriteLe32(bytes.data() + offset, value); }
 inline void PutBigU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (24 - 8 * i));
+  WriteBe32(bytes.data() + offset, value);
 }
 
 }  // namespace q7test

@@ -368,7 +368,7 @@ TEST_F(TextureTest, TheItemReleasesItsDeviceObjects) {
 TEST_F(TextureTest, PixelShadersMakeTheirDeviceShader) {
   const Bytes code = {0x03, 0x02, 0x23, 0x07, 0, 0, 1, 0, 9, 8, 7, 6};  // SPIR-V
   SrdShader shader_block;
-  shader_block.tag = "$PSD";
+  shader_block.tag = kKt2TagPixelShader;
   shader_block.name = "ps_blur";
   shader_block.byte_code = code;
   shader_block.creation_flags = 0x8001;

@@ -14,6 +14,7 @@
 
 #include "graphics/d3d_resource.h"
 #include "graphics/vertex_declaration.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "platform/gpu/gpu_context.h"
 #include "srd_test_support.h"
@@ -162,9 +163,8 @@ TEST(VertexBuffer, GivesItsDeviceBuffersBackWhenDestroyed) {
 }
 
 // Descriptor field access for the patches: offsets are read from the descriptor itself.
-uint32_t U16(const std::vector<uint8_t>& d, size_t at) { return Block::ReadU16(d.data() + at); }
-uint8_t& ElementByte(std::vector<uint8_t>* d, int i, int field) { return (*d)[U16(*d, 4) + 8 * i + field]; }
-uint8_t& StreamByte(std::vector<uint8_t>* d, int i, int field) { return (*d)[U16(*d, 18) + 8 * i + field]; }
+uint8_t& ElementByte(std::vector<uint8_t>* d, int i, int field) { return (*d)[ReadLe16(d->data() + 4) + 8 * i + field]; }
+uint8_t& StreamByte(std::vector<uint8_t>* d, int i, int field) { return (*d)[ReadLe16(d->data() + 18) + 8 * i + field]; }
 
 TEST(VertexBuffer, RefusesBlocksThatDoNotHold) {
   using Patch = std::function<void(std::vector<uint8_t>*)>;
@@ -193,7 +193,7 @@ TEST(VertexBuffer, RefusesBlocksThatDoNotHold) {
       {"element name without its end", nullptr,
        [](auto* d) {
          d->back() = 'x';  // the last string loses its terminator
-         q7test::PutU16(*d, U16(*d, 4) + 8 * 3, uint16_t(d->size() - 3));
+         q7test::PutU16(*d, ReadLe16(d->data() + 4) + 8 * 3, uint16_t(d->size() - 3));
        },
        "element 3's name"},
       {"element of a stream that does not exist", nullptr, [](auto* d) { ElementByte(d, 2, 3) = 2; },
@@ -207,22 +207,22 @@ TEST(VertexBuffer, RefusesBlocksThatDoNotHold) {
        "ends at byte 262"},
       {"two elements of one usage and index", nullptr, [](auto* d) { ElementByte(d, 2, 4) = 1; },
        "share usage 1 index 0"},
-      {"name past the descriptor", nullptr, [](auto* d) { q7test::PutU16(*d, U16(*d, 22) + 2, uint16_t(d->size())); },
+      {"name past the descriptor", nullptr, [](auto* d) { q7test::PutU16(*d, ReadLe16(d->data() + 22) + 2, uint16_t(d->size())); },
        "name 1 at"},
       {"vertex data entry that does not exist", nullptr, [](auto* d) { (*d)[12] = 9; }, "vertex data entry 9"},
-      {"stream past the vertex data", nullptr, [](auto* d) { q7test::PutU16(*d, U16(*d, 18) + 8, 9600); },
+      {"stream past the vertex data", nullptr, [](auto* d) { q7test::PutU16(*d, ReadLe16(d->data() + 18) + 8, 9600); },
        "stream 1's data 9600..9600"},
       {"streams out of order", nullptr,
        [](auto* d) {
-         q7test::PutU16(*d, U16(*d, 18), 4800);
-         q7test::PutU16(*d, U16(*d, 18) + 8, 0);
+         q7test::PutU16(*d, ReadLe16(d->data() + 18), 4800);
+         q7test::PutU16(*d, ReadLe16(d->data() + 18) + 8, 0);
        },
        "stream 0's data 4800..0"},
       {"more vertices than a stream holds", nullptr, [](auto* d) { q7test::PutU16(*d, 8, 301); },
        "fewer than 301 vertices of 16"},
-      {"index data entry that does not exist", nullptr, [](auto* d) { (*d)[U16(*d, 16)] = 7; },
+      {"index data entry that does not exist", nullptr, [](auto* d) { (*d)[ReadLe16(d->data() + 16)] = 7; },
        "index record 0's data entry 7"},
-      {"second index data entry that does not exist", nullptr, [](auto* d) { (*d)[U16(*d, 16) + 1] = 8; },
+      {"second index data entry that does not exist", nullptr, [](auto* d) { (*d)[ReadLe16(d->data() + 16) + 1] = 8; },
        "index record 0's data entry 8"},
       {"index naming a vertex past the count",
        [](SrdVertexBuffer* vb) {
@@ -419,7 +419,7 @@ TEST_F(VertexBufferOnDevice, StreamsAndIndexListsBecomeDeviceBuffersThatSurviveA
     ASSERT_NE(vb->GetIndexBuffer(0)->GetBuffer(), nullptr);
     const std::vector<uint8_t> indices = ReadBack(vb->GetIndexBuffer(0)->GetBuffer());
     ASSERT_EQ(indices.size(), 1200u);
-    EXPECT_EQ(Block::ReadU32(indices.data()), 299u);
+    EXPECT_EQ(ReadLe32(indices.data()), 299u);
   };
   check();
   // A lost device: every object dropped, then made again from the same data.

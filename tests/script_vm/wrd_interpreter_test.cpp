@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/byte_order.h"
+#include "script/wrd_handler_table.h"
 #include "script_vm/wrd_opcodes.h"
 #include "script_vm/wrd_script_file.h"
 
@@ -22,14 +24,6 @@ namespace {
 constexpr uint16_t Op(WrdOp op) { return static_cast<uint16_t>(kWrdOpcodeHigh | op); }
 constexpr uint16_t kClose = kWrdConditionEnd;
 
-void PutU16(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-  (*out)[at] = static_cast<uint8_t>(v);
-  (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void PutU32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-  PutU16(out, at, v & 0xFFFF);
-  PutU16(out, at + 2, v >> 16);
-}
 void AppendNames(std::vector<uint8_t>* out, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     out->push_back(static_cast<uint8_t>(name.size()));  // names in these tests stay below 128 bytes
@@ -44,16 +38,16 @@ std::vector<uint8_t> BuildImage(const std::vector<uint8_t>& code, const std::vec
                                 const std::vector<std::string>& labels) {
   std::vector<uint8_t> image(32 + code.size(), 0);
   std::copy(code.begin(), code.end(), image.begin() + 32);
-  PutU16(&image, 2, static_cast<uint32_t>(labels.size()));
-  PutU16(&image, 4, static_cast<uint32_t>(params.size()));
-  PutU32(&image, 12, static_cast<uint32_t>(image.size()));
-  PutU32(&image, 16, static_cast<uint32_t>(image.size()));
+  WriteLe16(image.data() + 2, static_cast<uint16_t>(labels.size()));
+  WriteLe16(image.data() + 4, static_cast<uint16_t>(params.size()));
+  WriteLe32(image.data() + 12, static_cast<uint32_t>(image.size()));
+  WriteLe32(image.data() + 16, static_cast<uint32_t>(image.size()));
   image.resize(image.size() + 2 * labels.size(), 0);
-  PutU32(&image, 20, static_cast<uint32_t>(image.size()));
+  WriteLe32(image.data() + 20, static_cast<uint32_t>(image.size()));
   AppendNames(&image, labels);
-  PutU32(&image, 24, static_cast<uint32_t>(image.size()));
+  WriteLe32(image.data() + 24, static_cast<uint32_t>(image.size()));
   AppendNames(&image, params);
-  PutU32(&image, 28, static_cast<uint32_t>(image.size()));
+  WriteLe32(image.data() + 28, static_cast<uint32_t>(image.size()));
   return image;
 }
 

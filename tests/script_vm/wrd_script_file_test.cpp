@@ -9,23 +9,12 @@
 #include <string>
 
 #include "support/wrd_fixture.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
 using q7test::AssembleWrd;
 using q7test::Bytes;
-
-uint32_t U32(const Bytes& image, size_t at) {
-  return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
-         uint32_t(image[at + 3]) << 24;
-}
-void SetU32(Bytes* image, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*image)[at + i] = uint8_t(value >> (8 * i));
-}
-void SetU16(Bytes* image, size_t at, uint16_t value) {
-  (*image)[at] = uint8_t(value);
-  (*image)[at + 1] = uint8_t(value >> 8);
-}
 
 TEST(WrdScriptFile, NoLabelsAndNoParametersOpen) {
   const Bytes image = AssembleWrd("CLR\nRTS\n");
@@ -76,13 +65,13 @@ TEST(WrdScriptFile, LabelsResolveToTheCommandAfterTheirMarker) {
   // The code ends where the sub-label table begins; a program counter at the
   // code length is the script's end.
   EXPECT_EQ(file.GetCodeLength(), 22u);
-  EXPECT_EQ(file.GetCode() + file.GetCodeLength(), image.data() + U32(image, 12));
+  EXPECT_EQ(file.GetCode() + file.GetCodeLength(), image.data() + ReadLe32(image.data() + 12));
 }
 
 TEST(WrdScriptFile, TheFirstOfTwoEqualLabelsWins) {
   Bytes image = AssembleWrd("label lab_A\nLOG\nlabel lab_B\n");
   // Rename the second label to the first's name.
-  const size_t second = U32(image, 20) + 7 + 1;  // past the first entry and the second's prefix
+  const size_t second = ReadLe32(image.data() + 20) + 7 + 1;  // past the first entry and the second's prefix
   ASSERT_EQ(image[second + 4], 'B');
   image[second + 4] = 'A';
   WrdScriptFile file;
@@ -101,7 +90,7 @@ TEST(WrdScriptFile, LengthPrefixesTakeSevenBitsAByte) {
     SCOPED_TRACE(c.length);
     const std::string name(c.length, 'n');
     const Bytes image = AssembleWrd(("CHN " + name + "\n").c_str());
-    const uint32_t at = U32(image, 24);
+    const uint32_t at = ReadLe32(image.data() + 24);
     ASSERT_EQ(image.size(), at + c.prefix.size() + c.length + 1);
     EXPECT_EQ(Bytes(image.begin() + at, image.begin() + at + c.prefix.size()), c.prefix);
     WrdScriptFile file;
@@ -117,7 +106,7 @@ TEST(WrdScriptFile, StringsAreSixteenBitTextWithATwoByteTerminator) {
   ASSERT_TRUE(file.Open(image.data(), image.size()));
   ASSERT_EQ(file.GetStringCount(), 3);
   // prefix + 6 bytes of text + 2, then prefix + 0 + 2, then prefix + 2 + 2.
-  EXPECT_EQ(image.size() - U32(image, 28), size_t(9 + 3 + 5));
+  EXPECT_EQ(image.size() - ReadLe32(image.data() + 28), size_t(9 + 3 + 5));
   uint32_t length = 99;
   const uint8_t* text = file.GetString(0, &length);
   ASSERT_NE(text, nullptr);
@@ -142,25 +131,25 @@ TEST(WrdScriptFile, OpenRefusesDamagedImages) {
     const char* reason;
   } cases[] = {
       {"shorter than the header", [](Bytes* b) { b->resize(31); }, "shorter than its 32-byte header"},
-      {"code end past the file", [](Bytes* b) { SetU32(b, 12, uint32_t(b->size() + 2)); }, "lies outside the file"},
-      {"code end inside the header", [](Bytes* b) { SetU32(b, 12, 30); }, "lies outside the file"},
-      {"code of odd length", [](Bytes* b) { SetU32(b, 12, 33); }, "the code's length 1 is odd"},
-      {"sub-label count past the file", [](Bytes* b) { SetU16(b, 6, 500); }, "sub-label table runs past"},
-      {"label positions past the file", [](Bytes* b) { SetU32(b, 16, uint32_t(b->size() - 1)); },
+      {"code end past the file", [](Bytes* b) { WriteLe32(b->data() + 12, uint32_t(b->size() + 2)); }, "lies outside the file"},
+      {"code end inside the header", [](Bytes* b) { WriteLe32(b->data() + 12, 30); }, "lies outside the file"},
+      {"code of odd length", [](Bytes* b) { WriteLe32(b->data() + 12, 33); }, "the code's length 1 is odd"},
+      {"sub-label count past the file", [](Bytes* b) { WriteLe16(b->data() + 6, 500); }, "sub-label table runs past"},
+      {"label positions past the file", [](Bytes* b) { WriteLe32(b->data() + 16, uint32_t(b->size() - 1)); },
        "label position table runs past"},
-      {"label names past the file", [](Bytes* b) { SetU32(b, 20, uint32_t(b->size())); },
+      {"label names past the file", [](Bytes* b) { WriteLe32(b->data() + 20, uint32_t(b->size())); },
        "label name table: entry 0 runs past the file"},
-      {"parameter count past the table", [](Bytes* b) { SetU16(b, 4, 40); }, "parameter name table: entry"},
-      {"string count past the table", [](Bytes* b) { SetU16(b, 0, 2); }, "string table: entry 1 runs past"},
+      {"parameter count past the table", [](Bytes* b) { WriteLe16(b->data() + 4, 40); }, "parameter name table: entry"},
+      {"string count past the table", [](Bytes* b) { WriteLe16(b->data() + 0, 2); }, "string table: entry 1 runs past"},
       {"a four-byte prefix",
        [](Bytes* b) {
-         const uint32_t at = U32(*b, 24);
+         const uint32_t at = ReadLe32(b->data() + 24);
          (*b)[at] = (*b)[at + 1] = (*b)[at + 2] = 0x80;
        },
        "length prefix of more than three bytes"},
       {"a name without its terminator",
        [](Bytes* b) {
-         const uint32_t at = U32(*b, 24);
+         const uint32_t at = ReadLe32(b->data() + 24);
          (*b)[at + 1 + (*b)[at]] = 'x';
        },
        "parameter name table: entry 0 is not terminated"},
@@ -169,7 +158,7 @@ TEST(WrdScriptFile, OpenRefusesDamagedImages) {
       {"more than 65535 bytes of code",
        [](Bytes* b) {
          b->assign(32 + 65536 + 4, 0);
-         SetU32(b, 12, 32 + 65536);
+         WriteLe32(b->data() + 12, 32 + 65536);
        },
        "more than 65535 bytes of code"},
   };

@@ -5,17 +5,11 @@
 #include "formats/font_block.h"
 #include "resource/texture.h"
 #include "text/font.h"
+#include "kernel/byte_order.h"
 
 namespace q7test {
 namespace {
 
-void Put32(std::vector<uint8_t>* out, uint32_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*out)[offset + i] = uint8_t(value >> (8 * i));
-}
-void Put16(std::vector<uint8_t>* out, uint32_t offset, uint16_t value) {
-  (*out)[offset] = uint8_t(value);
-  (*out)[offset + 1] = uint8_t(value >> 8);
-}
 uint32_t Grow(std::vector<uint8_t>* out, size_t bytes) {
   const uint32_t at = uint32_t(out->size());
   out->resize(out->size() + bytes, 0);
@@ -53,22 +47,22 @@ std::vector<uint8_t> BuildFontBlock(const FontFixtureDescription& description, F
 
   FontFixtureLayout at;
   std::vector<uint8_t> out(kKtFontBlockHeaderSize + (extended ? 4 : 0), 0);
-  Put32(&out, 0x04, description.version);
-  Put32(&out, 0x08, n);
-  Put32(&out, 0x14, uint32_t(glyphs.size()));
+  WriteLe32(out.data() + 0x04, description.version);
+  WriteLe32(out.data() + 0x08, n);
+  WriteLe32(out.data() + 0x14, uint32_t(glyphs.size()));
   out[0x24] = description.base_size;
   out[0x25] = description.padding;
   out[0x26] = description.ascent;
   if (extended) {
     at.extension = Grow(&out, 16);
-    Put32(&out, 0x28, at.extension);
+    WriteLe32(out.data() + 0x28, at.extension);
   }
 
   at.glyphs = Grow(&out, glyphs.size() * kKtFontGlyphRecordSize);
   for (size_t i = 0; i < glyphs.size(); ++i) {
     const FontFixtureGlyph& g = glyphs[i];
     const uint32_t o = at.glyphs + uint32_t(i) * kKtFontGlyphRecordSize;
-    Put32(&out, o, (g.x & 0xFFFu) | (g.y & 0xFFFu) << 12 | uint32_t(g.width) << 24);
+    WriteLe32(out.data() + o, (g.x & 0xFFFu) | (g.y & 0xFFFu) << 12 | uint32_t(g.width) << 24);
     out[o + 4] = g.height;
     out[o + 5] = uint8_t(g.left_bearing);
     out[o + 6] = uint8_t(g.right_bearing);
@@ -82,13 +76,13 @@ std::vector<uint8_t> BuildFontBlock(const FontFixtureDescription& description, F
   }
   uint32_t rank = 0;
   for (uint32_t w = 0; w < words; ++w) {
-    Put32(&out, at.bitmap + 4 * w, bits[w]);
-    Put32(&out, at.prefix + 4 * w, rank);
+    WriteLe32(out.data() + at.bitmap + 4 * w, bits[w]);
+    WriteLe32(out.data() + at.prefix + 4 * w, rank);
     rank += uint32_t(__builtin_popcount(bits[w]));
   }
-  Put32(&out, 0x18, at.glyphs);
-  Put32(&out, 0x1C, at.bitmap);
-  Put32(&out, 0x20, at.prefix);
+  WriteLe32(out.data() + 0x18, at.glyphs);
+  WriteLe32(out.data() + 0x1C, at.bitmap);
+  WriteLe32(out.data() + 0x20, at.prefix);
 
   if (extended) {
     std::vector<FontFixtureAnchor> anchors = description.anchors;
@@ -96,11 +90,11 @@ std::vector<uint8_t> BuildFontBlock(const FontFixtureDescription& description, F
     for (size_t i = 0; i < glyphs.size(); ++i) {
       const FontFixtureGlyph& g = glyphs[i];
       const uint32_t o = at.extras + uint32_t(i) * kKtFontExtraRecordSize;
-      Put16(&out, o, uint16_t(anchors.size()));
+      WriteLe16(out.data() + o, uint16_t(anchors.size()));
       anchors.insert(anchors.end(), g.base_anchors.begin(), g.base_anchors.end());
-      Put16(&out, o + 2, uint16_t(anchors.size()));
+      WriteLe16(out.data() + o + 2, uint16_t(anchors.size()));
       anchors.insert(anchors.end(), g.mark_anchors.begin(), g.mark_anchors.end());
-      Put16(&out, o + 4, g.class_index);
+      WriteLe16(out.data() + o + 4, g.class_index);
       out[o + 10] = uint8_t(g.base_anchors.size());
       out[o + 11] = uint8_t(g.mark_anchors.size());
     }
@@ -116,7 +110,7 @@ std::vector<uint8_t> BuildFontBlock(const FontFixtureDescription& description, F
     if (!description.class_table.empty()) {
       at.class_table = Grow(&out, description.class_table.size() * 2);
       for (size_t i = 0; i < description.class_table.size(); ++i) {
-        Put16(&out, at.class_table + uint32_t(i) * 2, description.class_table[i]);
+        WriteLe16(out.data() + at.class_table + uint32_t(i) * 2, description.class_table[i]);
       }
       Align4(&out);
     }
@@ -124,14 +118,14 @@ std::vector<uint8_t> BuildFontBlock(const FontFixtureDescription& description, F
       at.pairs = Grow(&out, description.pairs.size() * kKtFontAnchorPairRecordSize);
       for (size_t i = 0; i < description.pairs.size(); ++i) {
         const uint32_t o = at.pairs + uint32_t(i) * kKtFontAnchorPairRecordSize;
-        Put16(&out, o, description.pairs[i].first_anchor);
+        WriteLe16(out.data() + o, description.pairs[i].first_anchor);
         out[o + 2] = description.pairs[i].count;
       }
     }
-    Put32(&out, at.extension, at.extras);
-    Put32(&out, at.extension + 4, at.anchors);
-    Put32(&out, at.extension + 8, at.class_table);
-    Put32(&out, at.extension + 12, at.pairs);
+    WriteLe32(out.data() + at.extension, at.extras);
+    WriteLe32(out.data() + at.extension + 4, at.anchors);
+    WriteLe32(out.data() + at.extension + 8, at.class_table);
+    WriteLe32(out.data() + at.extension + 12, at.pairs);
   }
   if (layout) *layout = at;
   return out;

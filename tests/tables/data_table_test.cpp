@@ -17,6 +17,7 @@
 #include "tables/data_table_reader.h"
 #include "tables/data_table_row.h"
 #include "writers/dat_writer.h"
+#include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "support/temp_folder.h"
 
@@ -36,17 +37,6 @@ Bytes Build(const DatTableForm& form) {
   std::string error;
   EXPECT_TRUE(DatWrite(form, &image, &error)) << error;
   return image;
-}
-
-uint32_t Le32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
-}
-void PutLe32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutLe16(Bytes& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
 uint32_t Hash(const std::string& s) { return KtStringHash(s.data(), s.size()); }
@@ -372,22 +362,22 @@ const char kFaultSource[] = "k:LABEL\tv:u32\tw:UTF16\nx\t1\tone\ny\t2\ttwo\n";
 
 const FaultCase kFaultCases[] = {
     // 0x10000001 rows of 16 bytes wrap to 16 bytes in 32 bits.
-    {"RowProductOverflows", [](Bytes& b) { PutLe32(b, 0, 0x10000001u), PutLe32(b, 4, 16); }},
-    {"RowsBeyondTheImage", [](Bytes& b) { PutLe32(b, 0, 5); }},
-    {"RowSizeBeyondTheImage", [](Bytes& b) { PutLe32(b, 4, 0x80000000u); }},
-    {"ColumnsWiderThanTheRow", [](Bytes& b) { PutLe32(b, 4, 6), PutLe32(b, 0, 2); }},
-    {"HugeColumnCount", [](Bytes& b) { PutLe32(b, 8, 0xFFFFFFFFu); }},
-    {"ColumnCountBeyondTheImage", [](Bytes& b) { PutLe32(b, 8, 20); }},
-    {"LabelBeyondThePool", [](Bytes& b) { PutLe16(b, 48 + 8, 4); }},
-    {"MoreStringsThanThePool", [](Bytes& b) { PutLe16(b, 64, 40); }},
-    {"MoreWideStringsThanThePool", [](Bytes& b) { PutLe16(b, 66, 3); }},
+    {"RowProductOverflows", [](Bytes& b) { WriteLe32(b.data() + 0, 0x10000001u), WriteLe32(b.data() + 4, 16); }},
+    {"RowsBeyondTheImage", [](Bytes& b) { WriteLe32(b.data() + 0, 5); }},
+    {"RowSizeBeyondTheImage", [](Bytes& b) { WriteLe32(b.data() + 4, 0x80000000u); }},
+    {"ColumnsWiderThanTheRow", [](Bytes& b) { WriteLe32(b.data() + 4, 6), WriteLe32(b.data() + 0, 2); }},
+    {"HugeColumnCount", [](Bytes& b) { WriteLe32(b.data() + 8, 0xFFFFFFFFu); }},
+    {"ColumnCountBeyondTheImage", [](Bytes& b) { WriteLe32(b.data() + 8, 20); }},
+    {"LabelBeyondThePool", [](Bytes& b) { WriteLe16(b.data() + 48 + 8, 4); }},
+    {"MoreStringsThanThePool", [](Bytes& b) { WriteLe16(b.data() + 64, 40); }},
+    {"MoreWideStringsThanThePool", [](Bytes& b) { WriteLe16(b.data() + 66, 3); }},
     {"WideStringWithoutTerminator", [](Bytes& b) { b[b.size() - 2] = 'x'; }},
-    {"RowsOfSizeZero", [](Bytes& b) { PutLe32(b, 4, 0), PutLe32(b, 8, 0); }},
+    {"RowsOfSizeZero", [](Bytes& b) { WriteLe32(b.data() + 4, 0), WriteLe32(b.data() + 8, 0); }},
 };
 
 TEST(DataTableFaults, RefusesCorruptImages) {
   const Bytes sound = Build(kFaultSource);
-  ASSERT_EQ(Le32(sound, 4), 8u);
+  ASSERT_EQ(ReadLe32(sound.data() + 4), 8u);
   for (const FaultCase& fault : kFaultCases) {
     SCOPED_TRACE(fault.name);
     Bytes image = sound;

@@ -12,6 +12,7 @@
 #include "files/package_index.h"
 #include "writers/ktc_writer.h"
 #include "writers/stx_writer.h"
+#include "kernel/byte_order.h"
 #include "kernel/heap.h"
 #include "support/temp_folder.h"
 
@@ -30,8 +31,6 @@ Bytes Write(const Entries& entries, uint32_t entrySize = 8) {
 }
 
 std::u16string Text(const char16_t* text) { return text != nullptr ? std::u16string(text) : u"<null>"; }
-
-void PutU32(Bytes* image, size_t at, uint32_t value) { std::memcpy(image->data() + at, &value, 4); }
 
 // ---------------------------------------------------------------------------
 // Lookups
@@ -70,7 +69,7 @@ TEST(StxTable, LooksUpEveryIdAndNothingElse) {
 TEST(StxTable, NegativeLastIndexIsAnEmptyTable) {
   for (int32_t last : {-1, -2, INT32_MIN}) {
     Bytes image = Write({{0, u"a"}, {1, u"b"}});
-    PutU32(&image, 0x14, static_cast<uint32_t>(last));
+    WriteLe32(image.data() + 0x14, static_cast<uint32_t>(last));
     const StxTable table(image.data(), image.size());
     EXPECT_TRUE(table.IsLoaded()) << last;
     EXPECT_EQ(table.GetCount(), 0);
@@ -115,24 +114,24 @@ TEST(StxTable, RefusesDamagedImages) {
   const Entries entries = {{1, u"one"}, {2, u"two"}, {3, u""}};
   const std::vector<DamageCase> cases = {
       {"header cut short", [](Bytes* image) { image->resize(0x17); }},
-      {"entry array past the end", [](Bytes* image) { PutU32(image, 0x14, 1000); }},
-      {"entry array offset past the end", [](Bytes* image) { PutU32(image, 0x0C, 0xFFFFFFF0); }},
+      {"entry array past the end", [](Bytes* image) { WriteLe32(image->data() + 0x14, 1000); }},
+      {"entry array offset past the end", [](Bytes* image) { WriteLe32(image->data() + 0x0C, 0xFFFFFFF0); }},
       {"count times size would overflow 32 bits",
        [](Bytes* image) {
-         PutU32(image, 0x10, 0x80000000);
-         PutU32(image, 0x14, 0x7FFFFFFF);
+         WriteLe32(image->data() + 0x10, 0x80000000);
+         WriteLe32(image->data() + 0x14, 0x7FFFFFFF);
        }},
       {"largest count and size",
        [](Bytes* image) {
-         PutU32(image, 0x0C, 0xFFFFFFFF);
-         PutU32(image, 0x10, 0xFFFFFFFF);
-         PutU32(image, 0x14, 0x7FFFFFFF);
+         WriteLe32(image->data() + 0x0C, 0xFFFFFFFF);
+         WriteLe32(image->data() + 0x10, 0xFFFFFFFF);
+         WriteLe32(image->data() + 0x14, 0x7FFFFFFF);
        }},
-      {"entry size 0", [](Bytes* image) { PutU32(image, 0x10, 0); }},
-      {"entry size 7", [](Bytes* image) { PutU32(image, 0x10, 7); }},
-      {"text offset past the end", [](Bytes* image) { PutU32(image, 0x18 + 8 + 4, 0xFFFFFFFE); }},
-      {"text offset at the end", [](Bytes* image) { PutU32(image, 0x18 + 4, uint32_t(image->size())); }},
-      {"text offset odd", [](Bytes* image) { PutU32(image, 0x18 + 4, 0x31); }},
+      {"entry size 0", [](Bytes* image) { WriteLe32(image->data() + 0x10, 0); }},
+      {"entry size 7", [](Bytes* image) { WriteLe32(image->data() + 0x10, 7); }},
+      {"text offset past the end", [](Bytes* image) { WriteLe32(image->data() + 0x18 + 8 + 4, 0xFFFFFFFE); }},
+      {"text offset at the end", [](Bytes* image) { WriteLe32(image->data() + 0x18 + 4, uint32_t(image->size())); }},
+      {"text offset odd", [](Bytes* image) { WriteLe32(image->data() + 0x18 + 4, 0x31); }},
       {"text without its terminator",
        [](Bytes* image) {
          // Every unit of the texts becomes 'x': no NUL unit ends any of them.

@@ -13,6 +13,7 @@
 #include "support/font_fixture.h"
 #include "support/log_capture.h"
 #include "text/font.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ using q7test::FontFixtureAnchor;
 using q7test::FontFixtureDescription;
 using q7test::FontFixtureGlyph;
 using q7test::FontFixtureLayout;
-
-uint32_t Read32(const std::vector<uint8_t>& b, uint32_t at) {
-  uint32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-void Write32(std::vector<uint8_t>* b, uint32_t at, uint32_t v) { std::memcpy(b->data() + at, &v, 4); }
-void Write16(std::vector<uint8_t>* b, uint32_t at, uint16_t v) { std::memcpy(b->data() + at, &v, 2); }
 
 FontFixtureGlyph Glyph(uint32_t c, uint16_t x = 0, uint8_t width = 8) {
   FontFixtureGlyph g;
@@ -55,8 +48,8 @@ FontFixtureDescription FortyTwoGlyphs() {
 TEST(FontLookupTest, FindsTheRecordThroughBitmapAndPrefix) {
   FontFixtureLayout layout;
   const std::vector<uint8_t> block = BuildFontBlock(FortyTwoGlyphs(), &layout);
-  ASSERT_EQ(Read32(block, layout.bitmap + 8), 0x6u);
-  ASSERT_EQ(Read32(block, layout.prefix + 8), 40u);
+  ASSERT_EQ(ReadLe32(block.data() + layout.bitmap + 8), 0x6u);
+  ASSERT_EQ(ReadLe32(block.data() + layout.prefix + 8), 40u);
 
   FontFixture fixture(0, FortyTwoGlyphs());
   ASSERT_TRUE(fixture.ok());
@@ -90,7 +83,7 @@ TEST(FontLookupTest, CodePointsFromTheCountOnHaveNoGlyphEvenWithSpareBitsSet) {
   FontFixtureLayout layout;
   std::vector<uint8_t> block = BuildFontBlock(d, &layout);
   // Bits 0x43 to 0x5F lie past N in the last word; set one of them.
-  Write32(&block, layout.bitmap + 8, Read32(block, layout.bitmap + 8) | 1u << 3);
+  WriteLe32(block.data() + layout.bitmap + 8, ReadLe32(block.data() + layout.bitmap + 8) | 1u << 3);
   KtFontBlockView view;
   char error[128];
   ASSERT_TRUE(KtFontParseBlock(block.data(), block.size(), &view, error, sizeof(error))) << error;
@@ -205,25 +198,25 @@ TEST(FontBlockTest, DamagedBlocksAreRefusedWithAReason) {
       {"header cut", [](auto* b) { b->resize(0x20); }, "header cut"},
       {"extension pointer cut", [](auto* b) { b->resize(0x2A); }, "header cut"},
       {"block cut in the glyph records", [&](auto* b) { b->resize(at.glyphs + 12); }, "glyph records"},
-      {"glyph count past the data", [](auto* b) { Write32(b, 0x14, 0x10000000); }, "glyph records"},
-      {"negative glyph offset", [](auto* b) { Write32(b, 0x18, 0xFFFFFFF0u); }, "glyph records"},
-      {"bitmap past the end", [&](auto* b) { Write32(b, 0x1C, uint32_t(b->size()) - 4); }, "bitmap"},
-      {"code-point count past the bitmap", [](auto* b) { Write32(b, 0x08, 0xFFFFFFFFu); }, "bitmap"},
-      {"prefix table past the end", [&](auto* b) { Write32(b, 0x20, 0x7FFFFFF0u); }, "prefix table"},
-      {"prefix disagrees with the bitmap", [&](auto* b) { Write32(b, at.prefix + 4 * 49, 7); }, "prefix word"},
-      {"more records than set bits", [](auto* b) { Write32(b, 0x14, 6); }, "glyph records"},
-      {"fewer records than set bits", [](auto* b) { Write32(b, 0x14, 4); }, "code points"},
-      {"extension table past the end", [&](auto* b) { Write32(b, 0x28, uint32_t(b->size()) - 8); }, "extension"},
-      {"extra records past the end", [&](auto* b) { Write32(b, at.extension, uint32_t(b->size()) - 12); },
+      {"glyph count past the data", [](auto* b) { WriteLe32(b->data() + 0x14, 0x10000000); }, "glyph records"},
+      {"negative glyph offset", [](auto* b) { WriteLe32(b->data() + 0x18, 0xFFFFFFF0u); }, "glyph records"},
+      {"bitmap past the end", [&](auto* b) { WriteLe32(b->data() + 0x1C, uint32_t(b->size()) - 4); }, "bitmap"},
+      {"code-point count past the bitmap", [](auto* b) { WriteLe32(b->data() + 0x08, 0xFFFFFFFFu); }, "bitmap"},
+      {"prefix table past the end", [&](auto* b) { WriteLe32(b->data() + 0x20, 0x7FFFFFF0u); }, "prefix table"},
+      {"prefix disagrees with the bitmap", [&](auto* b) { WriteLe32(b->data() + at.prefix + 4 * 49, 7); }, "prefix word"},
+      {"more records than set bits", [](auto* b) { WriteLe32(b->data() + 0x14, 6); }, "glyph records"},
+      {"fewer records than set bits", [](auto* b) { WriteLe32(b->data() + 0x14, 4); }, "code points"},
+      {"extension table past the end", [&](auto* b) { WriteLe32(b->data() + 0x28, uint32_t(b->size()) - 8); }, "extension"},
+      {"extra records past the end", [&](auto* b) { WriteLe32(b->data() + at.extension, uint32_t(b->size()) - 12); },
        "extra glyph records"},
-      {"anchor table outside the block", [&](auto* b) { Write32(b, at.extension + 4, 0x100000); },
+      {"anchor table outside the block", [&](auto* b) { WriteLe32(b->data() + at.extension + 4, 0x100000); },
        "anchor records"},
-      {"base anchors past the table", [&](auto* b) { Write16(b, extra_of_base + 12, 7); }, "names anchors"},
+      {"base anchors past the table", [&](auto* b) { WriteLe16(b->data() + extra_of_base + 12, 7); }, "names anchors"},
       {"mark anchors past the table", [&](auto* b) { (*b)[extra_of_base + 12 + 11] = 9; }, "names anchors"},
-      {"class index past the table", [&](auto* b) { Write16(b, extra_of_base + 12 + 4, 2); }, "names class"},
-      {"class names a missing pair", [&](auto* b) { Write16(b, at.class_table, 1); }, "anchor pair"},
-      {"pair names anchors past the table", [&](auto* b) { Write16(b, at.pairs + 4, 8); }, "anchor pair 1"},
-      {"anchor table cut by the block end", [&](auto* b) { Write32(b, at.extension + 4, uint32_t(b->size()) - 4); },
+      {"class index past the table", [&](auto* b) { WriteLe16(b->data() + extra_of_base + 12 + 4, 2); }, "names class"},
+      {"class names a missing pair", [&](auto* b) { WriteLe16(b->data() + at.class_table, 1); }, "anchor pair"},
+      {"pair names anchors past the table", [&](auto* b) { WriteLe16(b->data() + at.pairs + 4, 8); }, "anchor pair 1"},
+      {"anchor table cut by the block end", [&](auto* b) { WriteLe32(b->data() + at.extension + 4, uint32_t(b->size()) - 4); },
        "names anchors"},
   };
   for (const Case& c : cases) {

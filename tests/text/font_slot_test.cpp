@@ -64,7 +64,7 @@ SrdImages FontTextureImages(const std::vector<uint8_t>& block, uint16_t width, u
   SrdWriterOptions options;
   options.header_block = false;
   SrdWriter writer(options);
-  writer.AddItem("$TXR", record.Take(), info);
+  writer.AddItem(kKt2TagTexture, record.Take(), info);
   SrdImages images;
   std::string error;
   EXPECT_TRUE(writer.Finish(&images, &error)) << error;

@@ -63,7 +63,7 @@ SrdImages FontFiles(uint8_t base_size, bool with_block = true, uint16_t width = 
   SrdWriterOptions options;
   options.header_block = false;
   SrdWriter writer(options);
-  writer.AddItem("$TXR", record.Take(), info);
+  writer.AddItem(kKt2TagTexture, record.Take(), info);
   SrdImages images;
   std::string error;
   EXPECT_TRUE(writer.Finish(&images, &error)) << error;

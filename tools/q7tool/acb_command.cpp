@@ -13,6 +13,7 @@
 #include "formats/utf_table.h"
 #include "writers/acb_writer.h"
 #include "tool_common.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -123,13 +124,13 @@ void Reach(const Sheet& s, uint32_t kind, uint32_t row, int depth, std::vector<s
     const uint8_t* refs = s.synths.table.GetData(row, 3, &size);
     uint32_t count = size / 4;
     if (s.synths.table.GetUint8(row, 0) == 2) count /= 2;
-    for (uint32_t i = 0; i < count; ++i) Reach(s, UtfReadBe16(refs + 4 * i), UtfReadBe16(refs + 4 * i + 2), depth + 1, out);
+    for (uint32_t i = 0; i < count; ++i) Reach(s, ReadBe16(refs + 4 * i), ReadBe16(refs + 4 * i + 2), depth + 1, out);
   } else if (kind == 3 && row < s.sequences.Rows()) {
     uint32_t size = 0;
     const uint8_t* list = s.sequences.table.GetData(row, 2, &size);
     const uint32_t count = std::min<uint32_t>(s.sequences.table.GetUint16(row, 1), size / 2);
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t track = UtfReadBe16(list + 2 * i);
+      const uint32_t track = ReadBe16(list + 2 * i);
       const int32_t command_row = track < s.tracks.Rows() ? s.tracks.table.GetIndex(track, 0) : -1;
       if (command_row < 0 || static_cast<uint32_t>(command_row) >= s.commands.Rows()) continue;
       uint32_t length = 0;
@@ -138,7 +139,7 @@ void Reach(const Sheet& s, uint32_t kind, uint32_t row, int depth, std::vector<s
       struct AcbCommand command;  // "struct": the tool has a function of that name
       while (reader.Next(&command) && command.code != 4000) {
         if ((command.code == 2000 || command.code == 2003) && command.length >= 4) {
-          Reach(s, UtfReadBe16(command.payload), UtfReadBe16(command.payload + 2), depth + 1, out);
+          Reach(s, ReadBe16(command.payload), ReadBe16(command.payload + 2), depth + 1, out);
         }
       }
     }

@@ -10,6 +10,7 @@
 #include "files/cmp_container.h"
 #include "files/file.h"
 #include "tool_common.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ int Unpack(char** argv) {
   if (!ToolReadFile(argv[1], &container, &error)) return ToolError("%s", error.c_str());
   // The compressed-package prefix, when there is one, stays out of the container.
   if (container.size() >= size_t(kKtFilePrefixSize) &&
-      (container[0] | (container[1] << 8) | (container[2] << 16) | (uint32_t(container[3]) << 24)) ==
-          kKtFileCompressedPackageMagic)
+      ReadLe32(container.data()) == kKtFileCompressedPackageMagic)
     container.erase(container.begin(), container.begin() + kKtFilePrefixSize);
   uint32_t expanded = 0;
   uint32_t workSize = 0;

@@ -11,6 +11,7 @@
 #include "writers/flash_writer_text.h"
 #include "writers/ktc_writer.h"
 #include "tool_common.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -98,8 +99,7 @@ int Dump(int argc, char** argv) {
   if (!ToolReadGameFile(path, &image, &error)) return ToolError("%s", error.c_str());
   Bytes sfl, table;
   bool hasTable = false;
-  const bool package = image.size() >= 4 && (uint32_t(image[0]) | (uint32_t(image[1]) << 8) |
-                                              (uint32_t(image[2]) << 16) | (uint32_t(image[3]) << 24)) == kPackageMagic;
+  const bool package = image.size() >= 4 && ReadLe32(image.data()) == kPackageMagic;
   if (package) {
     KtcNode root;
     if (!KtcRead(image.data(), image.size(), &root, nullptr, &error)) return ToolError("%s: %s", path.c_str(), error.c_str());

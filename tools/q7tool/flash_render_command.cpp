@@ -35,7 +35,7 @@
 
 #include "files/package_index.h"
 #include "flash/flash_shader_set.h"
-#include "flash/game_flash_file_check.h"
+#include "formats/game_flash_file_check.h"
 #include "flash/game_flash_manager.h"
 #include "flash/game_flash_ui_tag_manager.h"
 #include "flash/game_screen_manager.h"

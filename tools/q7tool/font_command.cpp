@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/font_block.h"
+#include "kernel/byte_order.h"
 #include "kernel/resource_block.h"
 #include "resource/texture.h"
 #include "srd_item_text.h"
@@ -154,7 +155,7 @@ std::string CharText(uint32_t code) {
 std::vector<uint32_t> GlyphCodes(const KtFontBlockView& view) {
   std::vector<uint32_t> codes;
   for (uint32_t w = 0; w < view.bitmap_words; ++w) {
-    const uint32_t word = Kt2ResourceBlock::ReadU32(view.bitmap + 4 * w);
+    const uint32_t word = ReadLe32(view.bitmap + 4 * w);
     for (uint32_t bit = 0; bit < 32; ++bit) {
       if ((word >> bit) & 1) codes.push_back(w * 32 + bit);
     }

@@ -17,6 +17,7 @@
 #include "formats/wav_file.h"
 #include "writers/hca_encoder.h"
 #include "tool_common.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -384,7 +385,7 @@ int Info(char** argv) {
   auto add = [&](int length) {
     if (length > 0) text.append(line, size_t(std::min<int>(length, int(sizeof(line)) - 1)));
   };
-  add(std::snprintf(line, sizeof(line), "version 0x%04x, header %d bytes\n", (stream[4] << 8) | stream[5],
+  add(std::snprintf(line, sizeof(line), "version 0x%04x, header %d bytes\n", ReadBe16(stream.data() + 4),
                     header.header_size));
   add(std::snprintf(line, sizeof(line), "channels %d, sample rate %d, tracks %d, layout %d\n", header.channels,
                     header.sample_rate, header.track_count, header.channel_layout));

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/byte_order.h"
 #include "kernel/resource_block.h"
 #include "platform/bc_decoder.h"
 #include "platform/png.h"
@@ -45,7 +46,7 @@ std::string ItemName(uint8_t* block, const uint8_t* end) {
   if (info == nullptr) return "";
   const uint8_t* data = Block::GetData(info);
   const uint32_t size = Block::GetDataSize(info);
-  const uint32_t offset = Block::ReadU32(data + kKt2InfoName);
+  const uint32_t offset = ReadLe32(data + kKt2InfoName);
   if (offset >= size || std::memchr(data + offset, 0, size - offset) == nullptr) return "";
   return reinterpret_cast<const char*>(data + offset);
 }
@@ -143,7 +144,7 @@ int Dump(int argc, char** argv) {
     if (Block::HasTag(block, kKt2TagInfo) && Block::GetDataSize(block) >= kKt2InfoLocations) {
       const uint8_t* data = Block::GetData(block);
       std::snprintf(line, sizeof(line), "  locations %u  attributes %u  relocations %u", data[kKt2InfoLocationCount],
-                    Block::ReadU16(data + kKt2InfoAttributeCount), Block::ReadU16(data + kKt2InfoRelocationCount));
+                    ReadLe16(data + kKt2InfoAttributeCount), ReadLe16(data + kKt2InfoRelocationCount));
       text += line;
     }
     text += "\n";
@@ -248,7 +249,7 @@ int Extract(int argc, char** argv) {
   size_t textures = 0;
   int result = 0;
   const Visit extract = [&](uint8_t* block, const uint8_t* end, int) {
-    if (!Block::HasTag(block, Kt2Tag("$TXR"))) return true;
+    if (!Block::HasTag(block, kKt2TagTexture)) return true;
     ++textures;
     const std::string label = ItemName(block, end);
     bool refused = false;

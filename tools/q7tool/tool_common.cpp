@@ -10,6 +10,7 @@
 #include "files/cmp_codecs.h"
 #include "files/file.h"
 #include "formats/cri_error.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -59,10 +60,6 @@ bool ToolWriteFile(const std::string& path, const uint8_t* data, size_t size, st
 
 namespace {
 
-uint32_t ReadBe32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // The file's kind as the file server learns it from the first sector: the
 // game's own header check decides, not a guess of ours.
 bool ParseFirstSector(const uint8_t* bytes, size_t size, KtFile* file) {
@@ -95,7 +92,7 @@ bool ToolExpandGameFile(std::vector<uint8_t>* bytes, bool* expanded, std::string
   // records skipped, then one block after the other until the content is whole.
   const uint8_t* p = bytes->data();
   const size_t n = bytes->size();
-  size_t at = n >= 4 && (p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)) == kKtFileCompressedPackageMagic
+  size_t at = n >= 4 && ReadLe32(p) == kKtFileCompressedPackageMagic
                   ? size_t(kKtFilePrefixSize)
                   : 0;
   if (n < at + 32) return BlockFault(error, "container header cut short", 0, n);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "writers/srd_shader_writer.h"
+#include "kernel/resource_block.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ Packed Pack(const std::string& line, const std::string& spvDir) {
   const SpirvModule module = Reflect(code, name);
 
   SrdShader shader;
-  shader.tag = stage == "vs" ? "$VSD" : "$PSD";
+  shader.tag = stage == "vs" ? kKt2TagVertexShader : kKt2TagPixelShader;
   shader.name = name;
   shader.byte_code = code;
   shader.instruction_count = uint16_t(module.instructions > 0xFFFF ? 0xFFFF : module.instructions);

@@ -4,20 +4,7 @@
 #include <climits>
 #include <cstring>
 
-namespace {
-
-uint32_t LoadBig32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-void StoreBig32(uint8_t* p, uint32_t value) {
-  p[0] = uint8_t(value >> 24);
-  p[1] = uint8_t(value >> 16);
-  p[2] = uint8_t(value >> 8);
-  p[3] = uint8_t(value);
-}
-
-}  // namespace
+#include "kernel/byte_order.h"
 
 KtDebugRemoteData::KtDebugRemoteData(const void* blob, int32_t size) { Read(blob, size); }
 
@@ -45,7 +32,7 @@ bool KtDebugRemoteData::Read(const void* blob, int32_t size) {
   // Every length is checked against the bytes left before anything is copied.
   int64_t payload = table_end;
   for (int32_t i = 0; i < count; ++i) {
-    const uint32_t length = LoadBig32(bytes + kHeaderSize + 4 * i);
+    const uint32_t length = ReadBe32(bytes + kHeaderSize + 4 * i);
     if (length > uint64_t(size - payload)) return false;
     payload += length;
   }
@@ -56,7 +43,7 @@ bool KtDebugRemoteData::Read(const void* blob, int32_t size) {
   capacity_ = count;
   payload = table_end;
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t length = int32_t(LoadBig32(bytes + kHeaderSize + 4 * i));
+    const int32_t length = int32_t(ReadBe32(bytes + kHeaderSize + 4 * i));
     auto* copy = static_cast<uint8_t*>(_LocalAlloc(length));
     if (copy == nullptr) {
       _FreeAll();
@@ -94,7 +81,7 @@ bool KtDebugRemoteData::AddItem(const void* bytes, int32_t length) {
 
 bool KtDebugRemoteData::_Add4(uint32_t value) {
   uint8_t bytes[4];
-  StoreBig32(bytes, value);
+  WriteBe32(bytes, value);
   return AddItem(bytes, 4);
 }
 
@@ -170,7 +157,7 @@ bool KtDebugRemoteData::Serialize() {
   blob[3] = 0;
   int64_t payload = kHeaderSize + 4 * int64_t(count_);
   for (int32_t i = 0; i < count_; ++i) {
-    StoreBig32(blob + kHeaderSize + 4 * i, uint32_t(items_[i].length));
+    WriteBe32(blob + kHeaderSize + 4 * i, uint32_t(items_[i].length));
     if (items_[i].length > 0) std::memcpy(blob + payload, items_[i].data, size_t(items_[i].length));
     payload += items_[i].length;
   }
@@ -212,7 +199,7 @@ const uint8_t* KtDebugRemoteData::GetItem(int32_t i, int32_t* length) const {
 int32_t KtDebugRemoteData::GetItemInt(int32_t i) const {
   int32_t length = 0;
   const uint8_t* bytes = GetItem(i, &length);
-  return bytes != nullptr && length >= 4 ? int32_t(LoadBig32(bytes)) : 0;
+  return bytes != nullptr && length >= 4 ? int32_t(ReadBe32(bytes)) : 0;
 }
 
 float KtDebugRemoteData::GetItemFloat(int32_t i) const { return std::bit_cast<float>(uint32_t(GetItemInt(i))); }

@@ -1,4 +1,4 @@
-#include "flash/game_flash_file_check.h"
+#include "formats/game_flash_file_check.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
+#include "kernel/byte_order.h"
 #include "kernel/try_resize.h"
 
 namespace ff = flash_format;
@@ -18,8 +19,6 @@ namespace {
 constexpr uint32_t kMaxNesting = 64;
 // Depth slots of all timelines that can be on screen at once, in all.
 constexpr uint64_t kMaxDepthSlots = 1u << 20;
-
-const char* const kSectionNames[ff::kSectionTypeCount] = {"", "place", "texture", "shape", "text", "sprite", "main"};
 
 struct Section {
   bool present = false;
@@ -100,7 +99,7 @@ bool Checker::Fail(const char* format, ...) {
 bool Checker::Run() {
   if (!ReadSections()) return false;
   for (uint32_t type = 1; type < ff::kSectionTypeCount; ++type) {
-    if (!sections_[type].present) return Fail("no %s section", kSectionNames[type]);
+    if (!sections_[type].present) return Fail("no %s section", ff::SectionName(type));
   }
   if (Count(ff::kSectionMain) == 0) return Fail("the main section holds no timeline");
   if (!CheckSpriteIds() || !CheckPlaces() || !CheckShapes() || !CheckTexts()) return false;
@@ -115,24 +114,24 @@ bool Checker::Run() {
 
 bool Checker::ReadSections() {
   if (size_ < ff::kFileHeaderSize) return Fail("%zu bytes, shorter than the 16-byte file header", size_);
-  const uint32_t count = ff::ReadU32(image_ + 12);
+  const uint32_t count = ReadLe32(image_ + 12);
   size_t at = ff::kFileHeaderSize;
   for (uint32_t i = 0; i < count; ++i) {
     if (size_ - at < ff::kSectionHeaderSize) {
       return Fail("section %u of %u: its header lies past the end of the file", i, count);
     }
-    const uint32_t type = ff::ReadU32(image_ + at);
-    const uint32_t body_size = ff::ReadU32(image_ + at + 4);
+    const uint32_t type = ReadLe32(image_ + at);
+    const uint32_t body_size = ReadLe32(image_ + at + 4);
     if (body_size > size_ - at - ff::kSectionHeaderSize) {
       return Fail("section %u (type %u): its size %u runs past the end of the file", i, type, body_size);
     }
     if (type >= 1 && type < ff::kSectionTypeCount) {
       Section& s = sections_[type];
-      if (s.present) return Fail("a second %s section (section %u)", kSectionNames[type], i);
+      if (s.present) return Fail("a second %s section (section %u)", ff::SectionName(type), i);
       s.present = true;
       s.offset = at;
       s.body_size = body_size;
-      if (!ReadRecords(type, at + ff::kSectionHeaderSize, body_size, ff::ReadU32(image_ + at + 8))) return false;
+      if (!ReadRecords(type, at + ff::kSectionHeaderSize, body_size, ReadLe32(image_ + at + 8))) return false;
     }
     at += ff::kSectionHeaderSize + body_size;
   }
@@ -144,12 +143,12 @@ bool Checker::ReadRecords(uint32_t type, size_t body, size_t body_size, uint32_t
   size_t at = 0;
   for (uint32_t r = 0; r < count; ++r) {
     if (body_size - at < ff::kRecordHeaderSize) {
-      return Fail("%s section: record %u of %u: its header lies past the end of the section", kSectionNames[type], r,
+      return Fail("%s section: record %u of %u: its header lies past the end of the section", ff::SectionName(type), r,
                   count);
     }
-    const uint32_t record_size = ff::ReadU32(image_ + body + at + 4);
+    const uint32_t record_size = ReadLe32(image_ + body + at + 4);
     if (record_size > body_size - at - ff::kRecordHeaderSize) {
-      return Fail("%s section: record %u: its size %u runs past the end of the section", kSectionNames[type], r,
+      return Fail("%s section: record %u: its size %u runs past the end of the section", ff::SectionName(type), r,
                   record_size);
     }
     at += ff::kRecordHeaderSize + record_size;
@@ -159,7 +158,7 @@ bool Checker::ReadRecords(uint32_t type, size_t body, size_t body_size, uint32_t
   at = 0;
   for (uint32_t r = 0; r < count; ++r) {
     records[r] = body + at;
-    at += ff::kRecordHeaderSize + ff::ReadU32(image_ + body + at + 4);
+    at += ff::kRecordHeaderSize + ReadLe32(image_ + body + at + 4);
   }
   return true;
 }
@@ -167,7 +166,7 @@ bool Checker::ReadRecords(uint32_t type, size_t body, size_t body_size, uint32_t
 bool Checker::CheckSpriteIds() {
   const Section& s = sections_[ff::kSectionSprite];
   if (!KtTryResize(&sprite_ids_, s.records.size())) return Fail("no memory to check the sprites");
-  for (uint32_t i = 0; i < s.records.size(); ++i) sprite_ids_[i] = {ff::ReadU32(Record(s, i)), i};
+  for (uint32_t i = 0; i < s.records.size(); ++i) sprite_ids_[i] = {ReadLe32(Record(s, i)), i};
   std::sort(sprite_ids_.begin(), sprite_ids_.end());
   for (size_t i = 1; i < sprite_ids_.size(); ++i) {
     if (sprite_ids_[i].first == sprite_ids_[i - 1].first) {
@@ -188,8 +187,8 @@ bool Checker::CheckPlaces() {
   const uint32_t sprites = Count(ff::kSectionSprite);
   for (uint32_t i = 0; i < s.records.size(); ++i) {
     const uint8_t* r = Record(s, i);
-    if (ff::ReadU32(r + 4) < 2) return Fail("place record %u: its body holds no sprite index", i);
-    const uint16_t sprite = ff::ReadU16(r + ff::kRecordHeaderSize);
+    if (ReadLe32(r + 4) < 2) return Fail("place record %u: its body holds no sprite index", i);
+    const uint16_t sprite = ReadLe16(r + ff::kRecordHeaderSize);
     if (sprite >= sprites) return Fail("place record %u names sprite %u, the file has %u", i, sprite, sprites);
   }
   return true;
@@ -200,13 +199,13 @@ bool Checker::CheckShapes() {
   const uint32_t textures = Count(ff::kSectionTexture);
   for (uint32_t i = 0; i < s.records.size(); ++i) {
     const uint8_t* r = Record(s, i);
-    const uint32_t quads = ff::ReadU16(r + 10);
-    const uint32_t body_size = ff::ReadU32(r + 4);
+    const uint32_t quads = ReadLe16(r + 10);
+    const uint32_t body_size = ReadLe32(r + 4);
     if (static_cast<uint64_t>(quads) * ff::kQuadSize > body_size) {
       return Fail("shape %u: %u quads need %zu bytes, its body has %u", i, quads, quads * ff::kQuadSize, body_size);
     }
     for (uint32_t q = 0; q < quads; ++q) {
-      const int32_t slot = ff::ReadI32(r + ff::kRecordHeaderSize + q * ff::kQuadSize);
+      const int32_t slot = int32_t(ReadLe32(r + ff::kRecordHeaderSize + q * ff::kQuadSize));
       if (slot >= 0 && static_cast<uint32_t>(slot) >= textures) {
         return Fail("shape %u, quad %u: texture slot %d, the file has %u", i, q, slot, textures);
       }
@@ -220,11 +219,11 @@ bool Checker::CheckTexts() {
   const size_t first_record = s.offset + ff::kSectionHeaderSize;
   for (uint32_t i = 0; i < s.records.size(); ++i) {
     const uint8_t* r = Record(s, i);
-    const uint32_t body_size = ff::ReadU32(r + 4);
+    const uint32_t body_size = ReadLe32(r + 4);
     if (body_size < ff::kTextRecordMinSize) {
       return Fail("text %u: its body of %u bytes is shorter than 40", i, body_size);
     }
-    const uint64_t offset = ff::ReadU64(r + ff::kRecordHeaderSize + 32);
+    const uint64_t offset = ReadLe64(r + ff::kRecordHeaderSize + 32);
     if (offset >= s.body_size) {
       return Fail("text %u: its initial text at %llu lies outside the text section (%zu bytes)", i,
                   static_cast<unsigned long long>(offset), s.body_size);
@@ -240,9 +239,9 @@ bool Checker::CheckTimeline(bool is_sprite, uint32_t index, size_t record) {
   const char* kind = is_sprite ? "sprite" : "main timeline";
   const uint8_t* r = image_ + record;
   const uint8_t* body = r + ff::kRecordHeaderSize;
-  const size_t body_size = ff::ReadU32(r + 4);
-  const uint32_t frames = ff::ReadU16(r + 10);
-  depth_count_ = ff::ReadU16(r + 12);
+  const size_t body_size = ReadLe32(r + 4);
+  const uint32_t frames = ReadLe16(r + 10);
+  depth_count_ = ReadLe16(r + 12);
   where_ = Where{kind, index, -1, -1};
   if (frames == 0) return Fail("no frames, not even its end frame");
   std::vector<uint32_t> placed;
@@ -253,9 +252,9 @@ bool Checker::CheckTimeline(bool is_sprite, uint32_t index, size_t record) {
     where_.tag = -1;
     if (body_size - at < ff::kFrameFixedSize) return Fail("its header lies past the end of the timeline");
     const uint8_t* frame = body + at;
-    const uint32_t tag_block = ff::ReadU32(frame);
-    const uint16_t header_size = ff::ReadU16(frame + 4);
-    const uint16_t tags = ff::ReadU16(frame + 6);
+    const uint32_t tag_block = ReadLe32(frame);
+    const uint16_t header_size = ReadLe16(frame + 4);
+    const uint16_t tags = ReadLe16(frame + 6);
     if (header_size <= ff::kFrameFixedSize) return Fail("header size %u leaves no room for its label", header_size);
     if (header_size > body_size - at) return Fail("header size %u runs past the end of the timeline", header_size);
     if (std::memchr(frame + ff::kFrameFixedSize, 0, header_size - ff::kFrameFixedSize) == nullptr) {
@@ -270,9 +269,9 @@ bool Checker::CheckTimeline(bool is_sprite, uint32_t index, size_t record) {
     for (uint32_t t = 0; t < tags; ++t) {
       where_.tag = t;
       if (left < ff::kTagHeaderSize) return Fail("its header lies past the end of the frame's tag block");
-      const uint16_t length = ff::ReadU16(tag + 2);
+      const uint16_t length = ReadLe16(tag + 2);
       if (length > left - ff::kTagHeaderSize) return Fail("its length %u runs past the frame's tag block", length);
-      if (!CheckTag(ff::ReadU16(tag), tag + ff::kTagHeaderSize, length)) return false;
+      if (!CheckTag(ReadLe16(tag), tag + ff::kTagHeaderSize, length)) return false;
       tag += ff::kTagHeaderSize + length;
       left -= ff::kTagHeaderSize + length;
     }
@@ -316,7 +315,7 @@ bool Checker::CheckTag(uint16_t code, const uint8_t* body, uint32_t length) {
   switch (code) {
     case ff::kTagPlaceObject: {
       if (length < 6) return Fail("PlaceObject of %u bytes, shorter than 6", length);
-      if (!CheckDepth(ff::ReadU16(body + 1)) || !CheckCharacter(body[3], ff::ReadU16(body + 4))) return false;
+      if (!CheckDepth(ReadLe16(body + 1)) || !CheckCharacter(body[3], ReadLe16(body + 4))) return false;
       size_t at = 6;
       if (body[0] & ff::kPlaceHasMatrix) {
         const size_t used = GameFlashDecodeMatrix(body + at, length - at, nullptr);
@@ -332,11 +331,11 @@ bool Checker::CheckTag(uint16_t code, const uint8_t* body, uint32_t length) {
     case ff::kTagPlaceObject2: {
       if (length < 3) return Fail("PlaceObject2 of %u bytes, shorter than 3", length);
       const uint8_t flags = body[0];
-      if (!CheckDepth(ff::ReadU16(body + 1))) return false;
+      if (!CheckDepth(ReadLe16(body + 1))) return false;
       size_t at = 3;
       if (flags & ff::kPlaceHasCharacter) {
         if (length - at < 3) return Fail("its kind and character id run past the tag");
-        if (!CheckCharacter(body[at], ff::ReadU16(body + at + 1))) return false;
+        if (!CheckCharacter(body[at], ReadLe16(body + at + 1))) return false;
         at += 3;
       }
       if (flags & ff::kPlaceHasMatrix) {
@@ -351,7 +350,7 @@ bool Checker::CheckTag(uint16_t code, const uint8_t* body, uint32_t length) {
       }
       if (flags & ff::kPlaceHasClipDepth) {
         if (length - at < 2) return Fail("its clip depth runs past the tag");
-        const uint16_t clip = ff::ReadU16(body + at);
+        const uint16_t clip = ReadLe16(body + at);
         if (clip > depth_count_) return Fail("clip depth %u, the timeline has depths 1 to %u", clip, depth_count_);
         at += 2;
       }
@@ -362,12 +361,12 @@ bool Checker::CheckTag(uint16_t code, const uint8_t* body, uint32_t length) {
     }
     case ff::kTagRemoveObject:
       if (length < 3) return Fail("RemoveObject of %u bytes, shorter than 3", length);
-      if (!CheckDepth(ff::ReadU16(body))) return false;
+      if (!CheckDepth(ReadLe16(body))) return false;
       if (body[2] < ff::kKindShape || body[2] > ff::kKindSprite) return Fail("kind %u (3 shape, 4 text, 5 sprite)", body[2]);
       return true;
     case ff::kTagRemoveObject2:
       if (length < 2) return Fail("RemoveObject2 of %u bytes, shorter than 2", length);
-      return CheckDepth(ff::ReadU16(body));
+      return CheckDepth(ReadLe16(body));
     case ff::kTagDoAction:
     case ff::kTagDoInitAction:
       return CheckActions(body, length);
@@ -381,7 +380,7 @@ bool Checker::CheckActions(const uint8_t* data, uint32_t length) {
   for (uint32_t a = 0;; ++a) {
     if (length - at < ff::kActionHeaderSize) return Fail("its action list has no end record");
     const uint8_t code = data[at];
-    const uint16_t data_length = ff::ReadU16(data + at + 2);
+    const uint16_t data_length = ReadLe16(data + at + 2);
     const uint8_t* operand = data + at + ff::kActionHeaderSize;
     if (data_length > length - at - ff::kActionHeaderSize) {
       return Fail("action %u (0x%02X): its %u bytes of data run past the tag", a, code, data_length);
@@ -448,11 +447,11 @@ bool Checker::CheckNesting() {
   for (uint32_t i = 0; i < n; ++i) deepest = std::max(deepest, level[i]);
   if (deepest > kMaxNesting) return Fail("sprites nest %u deep, more than %u", deepest, kMaxNesting);
   // Depth slots of the main timeline and of every sprite instance together.
-  uint64_t slots = ff::ReadU16(Record(sections_[ff::kSectionMain], 0) + 12);
+  uint64_t slots = ReadLe16(Record(sections_[ff::kSectionMain], 0) + 12);
   const Section& places = sections_[ff::kSectionPlace];
   for (uint32_t i = 0; i < places.records.size(); ++i) {
-    const uint16_t sprite = ff::ReadU16(Record(places, i) + ff::kRecordHeaderSize);
-    slots += ff::ReadU16(Record(sections_[ff::kSectionSprite], sprite) + 12);
+    const uint16_t sprite = ReadLe16(Record(places, i) + ff::kRecordHeaderSize);
+    slots += ReadLe16(Record(sections_[ff::kSectionSprite], sprite) + 12);
   }
   if (slots > kMaxDepthSlots) {
     return Fail("its timelines declare %llu depth slots in all, more than %llu", static_cast<unsigned long long>(slots),

@@ -5,11 +5,11 @@
 // presence bit per value. The file is read in place: nothing here copies it.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace flash_format {
 
-// Section types; slot numbers of GameFlashResource's database table.
+// Section types; slot numbers of GameFlashResource's database table. The
+// flash writer writes these very ids.
 enum SectionType : uint32_t {
   kSectionPlace = 1,
   kSectionTexture = 2,
@@ -19,9 +19,12 @@ enum SectionType : uint32_t {
   kSectionMain = 6,
   kSectionTypeCount = 7,  // table size; entry 0 stays empty
 };
+// "place", "texture", "shape", "text", "sprite", "main"; null for other types.
+const char* SectionName(uint32_t type);
 
 // Tag codes acted on; all others are kept in the tag count and ignored.
 enum TagCode : uint16_t {
+  kTagShowFrame = 1,  // ends a frame as files write it; the player needs no tag for that
   kTagPlaceObject = 4,
   kTagRemoveObject = 5,
   kTagDoAction = 12,
@@ -48,6 +51,7 @@ enum ActionCode : uint8_t {
 
 // PlaceObject / PlaceObject2 flag bits.
 enum PlaceFlag : uint8_t {
+  kPlaceMove = 0x01,          // PlaceObject2 only; the player does not read it
   kPlaceHasCharacter = 0x02,  // PlaceObject2 only
   kPlaceHasMatrix = 0x04,
   kPlaceHasColorTransform = 0x08,
@@ -63,28 +67,6 @@ constexpr size_t kTagHeaderSize = 4;
 constexpr size_t kActionHeaderSize = 4;
 constexpr size_t kQuadSize = 24;
 constexpr size_t kTextRecordMinSize = 40;
-
-// Unaligned little-endian loads (the host is little-endian).
-inline uint16_t ReadU16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline uint32_t ReadU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline int32_t ReadI32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline uint64_t ReadU64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // Signed two's-complement field of `count` bits (0-32) read most significant bit
 // first at *bit_position of `data`; the field's own top bit is its sign. A count

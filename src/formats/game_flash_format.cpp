@@ -1,6 +1,11 @@
-#include "flash/game_flash_format.h"
+#include "formats/game_flash_format.h"
 
 namespace flash_format {
+
+const char* SectionName(uint32_t type) {
+  static const char* const kNames[kSectionTypeCount] = {nullptr, "place", "texture", "shape", "text", "sprite", "main"};
+  return type < kSectionTypeCount ? kNames[type] : nullptr;
+}
 
 uint32_t ReadUnsignedBits(const uint8_t* data, uint32_t* bit_position, uint32_t count) {
   if (count == 0) return 0;
