@@ -129,8 +129,21 @@ class WrdScriptLoader {
   char script_package_names_[kWrdDepthCount][kWrdNameSize] = {};
   char text_package_names_[kWrdDepthCount][kWrdNameSize] = {};
   char load_error_[kLoadErrorSize] = {};
-  const uint8_t* chara_effect_data_ = nullptr;
-  size_t chara_effect_size_ = 0;
-  const uint8_t* map_jump_data_ = nullptr;
-  size_t map_jump_size_ = 0;
+  // A wrd_data table of fixed-size records, bound once its package has loaded.
+  struct RecordTable {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    void Bind(const uint8_t* bytes, size_t length) {
+      data = bytes;
+      size = bytes != nullptr ? length : 0;
+    }
+    // The records and their count (null, 0 while unbound or shorter than one record).
+    const uint8_t* Records(size_t record_size, int32_t* count) const {
+      const size_t records = size / record_size;
+      if (count != nullptr) *count = static_cast<int32_t>(records);
+      return records > 0 ? data : nullptr;
+    }
+  };
+  RecordTable chara_effects_;
+  RecordTable map_jumps_;
 };

@@ -82,15 +82,10 @@ const char* WrdScriptLoader::GetTextPackageName(int32_t depth) const {
   return depth >= 0 && depth < kWrdDepthCount ? text_package_names_[depth] : "";
 }
 
-void WrdScriptLoader::BindCharaEffectTable(const uint8_t* data, size_t size) {
-  chara_effect_data_ = data;
-  chara_effect_size_ = data != nullptr ? size : 0;
-}
+void WrdScriptLoader::BindCharaEffectTable(const uint8_t* data, size_t size) { chara_effects_.Bind(data, size); }
 
 const uint8_t* WrdScriptLoader::GetCharaEffectTable(int32_t* count) const {
-  const size_t records = chara_effect_size_ / kCharaEffectRecordSize;
-  if (count != nullptr) *count = static_cast<int32_t>(records);
-  return records > 0 ? chara_effect_data_ : nullptr;
+  return chara_effects_.Records(kCharaEffectRecordSize, count);
 }
 
 bool WrdScriptLoader::GetScriptReference(int32_t depth, char* out, size_t size) const {
@@ -115,15 +110,10 @@ bool WrdScriptLoader::GetScriptReference(int32_t depth, char* out, size_t size) 
                        file) < static_cast<int>(size);
 }
 
-void WrdScriptLoader::BindMapJumpTable(const uint8_t* data, size_t size) {
-  map_jump_data_ = data;
-  map_jump_size_ = data != nullptr ? size : 0;
-}
+void WrdScriptLoader::BindMapJumpTable(const uint8_t* data, size_t size) { map_jumps_.Bind(data, size); }
 
 const uint8_t* WrdScriptLoader::GetMapJumpTable(int32_t* count) const {
-  const size_t records = map_jump_size_ / kMapJumpRecordSize;
-  if (count != nullptr) *count = static_cast<int32_t>(records);
-  return records > 0 ? map_jump_data_ : nullptr;
+  return map_jumps_.Records(kMapJumpRecordSize, count);
 }
 
 WrdScriptLoader::~WrdScriptLoader() {

@@ -38,16 +38,7 @@
 #include "script/wrd_script_state.h"
 #include "script/wrd_story_run.h"
 
-class AdvFlashUi;
-class AdvSceneController;
-class AdvUiManager;
-class ChapterEndDialog;
-class DebatePrepScreen;
-class ModeDialog;
-class TechouMenu;
-class TrialController;
-class TrialHud;
-class VodezaSceneController;
+// The scene objects' classes are declared by wrd_scene_objects.h.
 class WrdInterpreter;
 
 class WrdScriptManager {
