@@ -181,7 +181,7 @@ void WrdSceneControllerBase::LeaveScene(int32_t mode) {
   if (mode != 0 || state == nullptr) return;
   if (SaibanManager* courtroom = SaibanManager::GetInstance()) courtroom->SetStage(0);
   ShowScene(manager_, 0);
-  manager_->CloseMenus();
+  manager_->Scene().CloseMenus();
   if (GameResidentManager* residents = GameResidentManager::GetInstance())
     residents->RequestModeResident(GameResidentManager::kModeMinigame);
   LoadingScreen::Hide();
@@ -192,14 +192,14 @@ void WrdSceneControllerBase::LeaveScene(int32_t mode) {
 void WrdSceneControllerBase::ReturnToScene(int32_t mode) {
   WrdScriptState* state = manager_->GetWorkingState();
   if (state == nullptr) return;
-  if (mode != 2) manager_->ResetViews();
+  if (mode != 2) manager_->Story().ResetViews();
   if (SaibanManager* courtroom = SaibanManager::GetInstance()) courtroom->SetStage(0);
   ShowScene(manager_, 1);
   if (vodeza_ || mode != 2) {
     if (TansakuManager* tansaku = TansakuManager::GetInstance())
       tansaku->PlacePlayer(state->map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
   }
-  manager_->EnsureMenus();
+  manager_->Scene().EnsureMenus();
   if (mode == 0) {
     if (FadeScreenManager* fade = FadeScreenManager::GetInstance())
       fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
@@ -243,7 +243,7 @@ bool WrdSceneControllerBase::_Notice(int32_t item_first, int32_t costume_first) 
 }
 
 bool WrdAnswerHandbookQuestion(WrdScriptManager* manager) {
-  TechouMenu* handbook = manager->GetTechouMenu();
+  TechouMenu* handbook = manager->Scene().GetTechouMenu();
   if (handbook != nullptr && handbook->IsOpen()) {
     // (The story step steps an open handbook once it drives it; until then
     // the controller does, so the question always gets its answer.)
@@ -282,8 +282,8 @@ bool WrdTimeLimitRunning(const WrdScriptState& state) { return state.time_limit_
 int32_t WrdTimeLeft(const WrdScriptState& state) { return state.time_limit_words[4]; }
 
 bool WrdSceneTakesRequest(WrdScriptManager* manager, int32_t request) {
-  const AdvSceneController* adv = manager->GetAdvSceneController();
-  const VodezaSceneController* vodeza = manager->GetVodezaSceneController();
+  const AdvSceneController* adv = manager->Scene().GetAdvSceneController();
+  const VodezaSceneController* vodeza = manager->Scene().GetVodezaSceneController();
   if ((adv != nullptr && adv->request == request) || (vodeza != nullptr && vodeza->request == request)) return true;
   const WrdScriptState* state = manager->GetWorkingState();
   KtLog(KtLogLevel::kWarning, "scene: no scene controller takes request %d (scene kind %d); the story does not wait",

@@ -81,7 +81,7 @@ void RestartBgm(WrdScriptManager* manager, const WrdScriptState& state) {
   char cue[kBgmCueSize + 1] = {};
   std::memcpy(cue, state.bgm_cue, kBgmCueSize);
   WrdGetSoundOutput()->PlayBgm(cue, state.bgm_volume, 0, 0);
-  if (AdvUiManager* adv = manager->GetAdvUi()) adv->NoteBgm(state.bgm_id);
+  if (AdvUiManager* adv = manager->Scene().GetAdvUi()) adv->NoteBgm(state.bgm_id);
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ bool WrdSceneControllerBase::_SideGame(const AdvSceneController* escape) {
     case 1:
       if (row->leaves_scene) {
         // The prize machine waits for the adventure menus to settle first.
-        AdvUiManager* adv = manager_->GetAdvUi();
+        AdvUiManager* adv = manager_->Scene().GetAdvUi();
         if (row->game == kCasinoPrizeMachine && adv != nullptr && adv->IsMenuBusy() != 0) return true;
         LeaveScene(0);
       }

@@ -57,7 +57,7 @@ void AdvSceneController::Update() {
       // Free exploration: the help of the map's kind and the key items shown.
       WrdScriptState* state = manager_->GetWorkingState();
       if (state->scene_kind == 1) manager_->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
-      if (AdvUiManager* adv = manager_->GetAdvUi()) adv->SetKeyItemDisplay(0, 0);
+      if (AdvUiManager* adv = manager_->Scene().GetAdvUi()) adv->SetKeyItemDisplay(0, 0);
     }
     return;
   }
@@ -124,7 +124,7 @@ void AdvSceneController::_RunPhase() {
 void AdvSceneController::_Explore() {
   WrdScriptState* state = manager_->GetWorkingState();
   TansakuManager* tansaku = TansakuManager::GetInstance();
-  AdvUiManager* adv = manager_->GetAdvUi();
+  AdvUiManager* adv = manager_->Scene().GetAdvUi();
   if (tansaku == nullptr) return;
   if (tansaku->GetEvent() == -1) {
     if (tansaku->GetPendingKind() == TansakuManager::kEventObject) {
@@ -181,13 +181,13 @@ void AdvSceneController::_MapChange() {
                                       static_cast<int32_t>(state->map_id));
     const bool fits = written >= 0 && written < static_cast<int>(sizeof(script_name));
     if (!fits) script_name[0] = '\0';
-    if (fits && manager_->CallScript(script_name, "lab_Top", 0)) {
+    if (fits && manager_->Loader().CallScript(script_name, "lab_Top", 0)) {
       manager_->readers_rebuild = 1;
     } else {
       char text[256];
       std::snprintf(text, sizeof(text), "the map change to map %d of chapter %d has no script to call (\"%s\")",
                     state->map_id, chapter, script_name);
-      manager_->FailStoryAtNextStep(text);
+      manager_->Story().FailStoryAtNextStep(text);
     }
     state->external_wait = 0;
     state->interpreter_hold = 0;
@@ -196,7 +196,7 @@ void AdvSceneController::_MapChange() {
   }
   CharaModelManager* models = CharaModelManager::GetInstance();
   if (models != nullptr && !models->IsReady()) return;
-  AdvUiManager* adv = manager_->GetAdvUi();
+  AdvUiManager* adv = manager_->Scene().GetAdvUi();
   if (state->GetFlag(kFlagVisualiser)) {
     if (adv != nullptr) adv->ShowVisualiser("fl_out");
     state->SetFlag(kFlagVisualiser, false);

@@ -64,6 +64,7 @@ bool ViewInRange(WrdInterpreter* in, int32_t view) {
 
 namespace {
 
+using wrd_command::Context;
 using wrd_command::Run;
 
 std::optional<int32_t> CameraNumber(WrdInterpreter* in, const WrdScriptManager* manager, const char* word) {
@@ -112,9 +113,10 @@ void ShowOnView(WrdScriptManager* manager, int32_t view, int32_t chara) {
 }
 
 int32_t RunCam(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState& st = *manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState& st = *&cx->state;
   const char* mode = in->GetText(1);
   const char* word = in->GetText(3);
   const char* value = in->GetText(4);
@@ -148,9 +150,9 @@ int32_t RunCam(WrdInterpreter* in) {
       if (!n) return 0;
       frames = wrd_command::ScaledCount(*n, manager->speed_factor, 1);
       if (kind == 1) {
-        if (AdvSceneController* scene = manager->GetAdvSceneController()) scene->request = 4;
+        if (AdvSceneController* scene = cx->scene.GetAdvSceneController()) scene->request = 4;
       } else if (kind == 3) {
-        if (VodezaSceneController* scene = manager->GetVodezaSceneController()) scene->request = 4;
+        if (VodezaSceneController* scene = cx->scene.GetVodezaSceneController()) scene->request = 4;
       }
       // The scene controller ends the wait once the move is over; without one
       // nothing would, so the story then goes on at once.
@@ -210,11 +212,11 @@ int32_t RunCam(WrdInterpreter* in) {
     if (SaibanCamera* camera = court != nullptr ? court->GetCamera(v) : nullptr) {
       camera->SetTarget(chara, st.seat_camera_seat[v], 1, distance != 0.0f ? 1 : 0, 1, 15.0f, 1);
     }
-    if (TrialController* trial = manager->GetTrialController()) trial->SetSeatTarget(v);
+    if (TrialController* trial = cx->scene.GetTrialController()) trial->SetSeatTarget(v);
   }
 
   if (wrd_command::ViewTargetsOn() && (kind == 1 || kind == 3)) {
-    if (AdvUiManager* adv = manager->GetAdvUi()) {
+    if (AdvUiManager* adv = cx->scene.GetAdvUi()) {
       adv->SetKinemaChara(v, plate[WrdScriptState::kPlateChara], 1);
       adv->ShowKinemaPosition(v, 1, frames + 1);
     }
@@ -223,8 +225,9 @@ int32_t RunCam(WrdInterpreter* in) {
 }
 
 int32_t RunCsm(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> number = CameraNumber(in, manager, in->GetText(0));
   if (!number) return 0;
   CameraManager* cameras = CameraManager::GetInstance();
@@ -247,8 +250,8 @@ int32_t RunCsm(WrdInterpreter* in) {
 }
 
 int32_t RunCdv(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
   float a[10];
   for (int32_t i = 0; i < 10; ++i) a[i] = Float(in->GetText(i));
   const int32_t frames = Integer(in->GetText(4));
@@ -256,19 +259,20 @@ int32_t RunCdv(WrdInterpreter* in) {
   if (!ViewInRange(in, view)) return 0;
   // The twelve words keep the pattern's floats as they are (bit for bit).
   const float words[6] = {a[0], a[1], a[2], a[3], a[5], a[6]};
-  int32_t* pattern = manager->GetWorkingState()->trial_camera_pattern;
+  int32_t* pattern = cx->state.trial_camera_pattern;
   std::memcpy(pattern, words, sizeof(words));
   std::memcpy(pattern + 6 + 2 * view, &a[8], sizeof(float));
   std::memcpy(pattern + 7 + 2 * view, &a[9], sizeof(float));
-  if (TrialController* trial = manager->GetTrialController()) {
+  if (TrialController* trial = cx->scene.GetTrialController()) {
     trial->SetCameraPattern(a[0], a[1], a[2], a[3], frames, a[5], a[6], view, a[8], a[9]);
   }
   return 1;
 }
 
 int32_t RunCfp(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> view = AnyNumber(in, manager, in->GetText(0), "view", 0);
   if (!view || !ViewInRange(in, *view)) return 0;
   const std::optional<int32_t> mode = AnyNumber(in, manager, in->GetText(8), "mode", 0);
@@ -329,9 +333,10 @@ void AppendLightSet(WrdInterpreter* in, WrdScriptState& st, int16_t group, int16
 }
 
 int32_t RunLig(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState& st = *manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState& st = *&cx->state;
   const char* word = in->GetText(0);
   const int16_t n = static_cast<int16_t>(in->GetNumber(1));
   const char* on_off = in->GetText(2);

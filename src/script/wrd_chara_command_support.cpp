@@ -33,9 +33,10 @@ static_assert(kColumnPoint + kAiSlots == sizeof(WrdScriptState::walking_steps) /
 }  // namespace
 
 bool Begin(WrdInterpreter* in, Command* command) {
-  WrdScriptManager* manager = wrd_command::Run(in);
-  if (manager == nullptr) return false;
-  *command = Command{in, manager, manager->GetWorkingState(), manager->GetRuntimeState()};
+  WrdCommandContext* cx = wrd_command::Context(in);
+  if (cx == nullptr) return false;
+  WrdScriptManager* manager = &cx->manager;
+  *command = Command{in, manager, &cx->state, &cx->runtime};
   return true;
 }
 

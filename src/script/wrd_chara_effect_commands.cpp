@@ -40,7 +40,7 @@ int32_t RunAdf(WrdInterpreter* in) {
   flash[3] = 0;
   flash[4] = fall;
   if (st.GetFlag(WrdScriptManager::kFlagKinema)) {
-    if (AdvUiManager* ui = c.manager->GetAdvUi()) {
+    if (AdvUiManager* ui = c.manager->Scene().GetAdvUi()) {
       for (int32_t j = 0; j < kKinemaPositions; ++j) {
         if (st.kinema_kind[j] == 0 && st.kinema_chara[j] == *chara) ui->ShowKinemaPosition(j, 1, rise + hold + fall);
       }

@@ -55,7 +55,7 @@ int32_t PosTrial(const Command& c, const char* t, const char* k, float x, float 
   if (Contains(k, "swCharaPosSet")) {
     if (*chara != kRobotChara) {
       Copy3(model->position, x, y, z);
-    } else if (TrialController* trial = c.manager->GetTrialController()) {
+    } else if (TrialController* trial = c.manager->Scene().GetTrialController()) {
       if (trial->IsIdle() == 0) return c.in->Wait();
       trial->RequestCharaMove(x, y, z, *chara + kTrialMoveFramesBase);
     }

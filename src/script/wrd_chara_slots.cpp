@@ -457,7 +457,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
           }
           if ((st.GetFlag(kFlagCostumeB) || st.GetFlag(kFlagCostumeA)) && chara == kCostumeChara &&
               CostumeGroup(requested) != CostumeGroup(current)) {
-            if (flash_ui_ != nullptr) flash_ui_->SetCostumeOverlay(1);
+            if (scene_.GetFlashUi() != nullptr) scene_.GetFlashUi()->SetCostumeOverlay(1);
             timer = kCostumeSwitchStart;
           }
           if (rt.chara_speed_flag[s] != 0) {

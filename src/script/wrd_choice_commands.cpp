@@ -28,6 +28,7 @@ constexpr int32_t kModeExplore = 2;
 using wrd_command::kWorkWait;
 constexpr int32_t kFramesPerSecond = 60;
 
+using wrd_command::Context;
 using wrd_command::Equal;
 using wrd_command::Run;
 
@@ -60,10 +61,11 @@ bool HandExplorationToScene(WrdInterpreter* in, WrdScriptManager* manager, int32
 
 // A branch has run into the next marker.
 int32_t RunChk(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   if (manager->IsNoCharaFadingOut() == 0) return in->Wait();
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   const int32_t mode = state->mode_record[0];
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   const char* name = in->GetText(0);
@@ -80,10 +82,10 @@ int32_t RunChk(WrdInterpreter* in) {
     return 1;
   }
   if (mode == kModeChoice && Equal(name, "ChkEnd")) {
-    if ((kind == 1 || kind == 3 || kind == 4) && manager->GetAdvUi() != nullptr) {
-      manager->GetAdvUi()->SetMessageMarker(0);
-    } else if (kind == 2 && manager->GetTrialHud() != nullptr) {
-      manager->GetTrialHud()->SetMessageMarker(0);
+    if ((kind == 1 || kind == 3 || kind == 4) && cx->scene.GetAdvUi() != nullptr) {
+      cx->scene.GetAdvUi()->SetMessageMarker(0);
+    } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
+      cx->scene.GetTrialHud()->SetMessageMarker(0);
     }
     manager->jump_marker = 1;
     state->interpreter_hold = 1;
@@ -103,7 +105,8 @@ int32_t RunChk(WrdInterpreter* in) {
     }
   } else if (kind == 2) {
     static constexpr int32_t kPhases[5] = {24, 42, 31, 36, 51};
-    if (TrialController* trial = manager->GetTrialController(); trial != nullptr && trial->mode >= 0 && trial->mode <= 4)
+    if (TrialController* trial = cx->scene.GetTrialController();
+        trial != nullptr && trial->mode >= 0 && trial->mode <= 4)
       trial->phase = kPhases[trial->mode];
   }
   state->interpreter_hold = 1;
@@ -156,10 +159,10 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
   const int32_t cross_out = Equal(args.w[2], "ChoiceCrossOut") ? 1 : 0;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   bool shown = true;
-  if (kind == 2 && manager->GetTrialHud() != nullptr) {
-    manager->GetTrialHud()->ShowChoices(count, value, time, pointers);
-  } else if (kind != 2 && manager->GetAdvUi() != nullptr) {
-    manager->GetAdvUi()->ShowChoices(count, value, time, pointers, cross_out);
+  if (kind == 2 && manager->Scene().GetTrialHud() != nullptr) {
+    manager->Scene().GetTrialHud()->ShowChoices(count, value, time, pointers);
+  } else if (kind != 2 && manager->Scene().GetAdvUi() != nullptr) {
+    manager->Scene().GetAdvUi()->ShowChoices(count, value, time, pointers, cross_out);
   } else {
     shown = false;
   }
@@ -204,7 +207,7 @@ int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
 }
 
 int32_t WrdRunTimeLimit(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = manager->Scene().GetAdvUi();
   if (adv != nullptr && adv->IsReady() == 0) return in->Wait();
   WrdScriptState* state = manager->GetWorkingState();
   if (Equal(args.w[0], "Chapter6Init")) state->SetWork(kWorkWait, 4);

@@ -8,6 +8,7 @@
 #include "adventure/adv_ui_manager.h"
 #include "script/wrd_block_scans.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_story_run.h"
 #include "script_vm/wrd_interpreter.h"
 #include "trial_hud/trial_hud.h"
 
@@ -53,13 +54,13 @@ void StepStoryScreens(WrdScriptManager* manager, Screens* screens) {
 
 }  // namespace
 
-void WrdScriptManager::_UpdateAdventureScreens() {
-  StepStoryScreens(this, adv_ui_);
-  UpdateModeScreens();
-  UpdateKinemaOffWait();
+void WrdStoryRun::_UpdateAdventureScreens() {
+  StepStoryScreens(&manager_, manager_.Scene().GetAdvUi());
+  manager_.UpdateModeScreens();
+  manager_.UpdateKinemaOffWait();
 }
 
-void WrdScriptManager::_UpdateTrialScreens() {
-  StepStoryScreens(this, trial_hud_);
-  UpdateKinemaOffWait();
+void WrdStoryRun::_UpdateTrialScreens() {
+  StepStoryScreens(&manager_, manager_.Scene().GetTrialHud());
+  manager_.UpdateKinemaOffWait();
 }

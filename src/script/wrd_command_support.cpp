@@ -28,13 +28,19 @@ int32_t FaultFormat(WrdInterpreter* in, WrdFault fault, const char* format, ...)
   return Fault(in, fault, what);
 }
 
-WrdScriptManager* Run(WrdInterpreter* in) {
-  WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  if (manager == nullptr || manager->GetWorkingState() == nullptr || manager->GetRuntimeState() == nullptr) {
-    Fault(in, WrdFault::kNoScript, manager == nullptr ? "no script manager" : "no story run (no working state)");
+WrdCommandContext* Context(WrdInterpreter* in) {
+  WrdCommandContext* context = in->GetCommandContext();
+  if (context == nullptr || context->manager.GetWorkingState() == nullptr ||
+      context->manager.GetRuntimeState() == nullptr) {
+    Fault(in, WrdFault::kNoScript, context == nullptr ? "no script manager" : "no story run (no working state)");
     return nullptr;
   }
-  return manager;
+  return context;
+}
+
+WrdScriptManager* Run(WrdInterpreter* in) {
+  WrdCommandContext* context = Context(in);
+  return context != nullptr ? &context->manager : nullptr;
 }
 
 std::optional<WrdLabel> Need(WrdInterpreter* in, const WrdScriptManager* manager, int32_t kind, const char* name,

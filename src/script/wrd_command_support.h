@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "script/wrd_script_manager.h"
+#include "script/wrd_command_context.h"
 #include "script_vm/wrd_interpreter.h"
+#include "script/wrd_script_manager.h"
 
 namespace wrd_command {
 
@@ -26,8 +27,12 @@ int32_t Fault(WrdInterpreter* in, WrdFault fault, const char* what);
 // The same with printf-style text.
 int32_t FaultFormat(WrdInterpreter* in, WrdFault fault, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-// The manager with its run; null (and a fault) without a manager, a working
-// state or a runtime block.
+// The command context of the interpreter with its run; null (and a fault)
+// without a context (an interpreter the story's manager did not set up) or
+// without a story run.
+WrdCommandContext* Context(WrdInterpreter* in);
+// The manager of that context (the label tables and the run's fields); null
+// (and a fault) as for Context.
 WrdScriptManager* Run(WrdInterpreter* in);
 
 // The row of `name` in table `kind` (any table when kind < 0); a fault

@@ -128,7 +128,7 @@ bool Bind(WrdInterpreter* in, TrialController* trial, int32_t kind, TrialStateme
 
 bool WrdParseDebateStatements(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, int32_t index,
                               uint32_t position) {
-  TrialController* trial = manager != nullptr ? manager->GetTrialController() : nullptr;
+  TrialController* trial = manager != nullptr ? manager->Scene().GetTrialController() : nullptr;
   TrialStatementTable* table = trial != nullptr ? trial->GetStatementTable(kind, index) : nullptr;
   if (table == nullptr) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MOD: no statement table for debate kind %d, set %d", kind,

@@ -3,6 +3,8 @@
 // screen-effect slots. The state remembers each of them; the handles live in
 // the runtime block. Also the flash names that FLS, FLM and the character
 // effects build with the language word.
+#include "script/wrd_flash_services.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -32,13 +34,15 @@ struct ScreenEffect {
   float strength;
 };
 
-constexpr ScreenEffect kScreenEffects[WrdScriptManager::kScreenEffectKinds] = {
-    {"color_white_in.ppp", 1.0f},    {"color_sepia_in.ppp", 1.0f}, {"color_gray_in.ppp", 1.0f},
-    {"color_negaposi_in.ppp", 1.0f}, {"color_red_in.ppp", 1.0f},   {"color_yellow_in.ppp", 1.0f},
-    {"gaussblur_in.ppp", 300.0f},    {"box_EdgeDetect.ppp", 1.0f}, {"box_GlassSharp.ppp", 1.0f},
-    {"box_Raise.ppp", 1.0f},         {"box_Sharp.ppp", 1.0f},      {"box_Smooth.ppp", 1.0f},
-    {"dof_3d.ppp", 1.0f},            {"dof_25d.ppp", 1.0f},        {"heatshimmer.ppp", 1.0f},
-    {"radialblur1.ppp", 1.0f},
+constexpr ScreenEffect kScreenEffects[WrdFlashServices::kScreenEffectKinds] = {
+    {"color_white_in.ppp", 1.0f}, {"color_sepia_in.ppp", 1.0f},
+    {"color_gray_in.ppp", 1.0f},  {"color_negaposi_in.ppp", 1.0f},
+    {"color_red_in.ppp", 1.0f},   {"color_yellow_in.ppp", 1.0f},
+    {"gaussblur_in.ppp", 300.0f}, {"box_EdgeDetect.ppp", 1.0f},
+    {"box_GlassSharp.ppp", 1.0f}, {"box_Raise.ppp", 1.0f},
+    {"box_Sharp.ppp", 1.0f},      {"box_Smooth.ppp", 1.0f},
+    {"dof_3d.ppp", 1.0f},         {"dof_25d.ppp", 1.0f},
+    {"heatshimmer.ppp", 1.0f},    {"radialblur1.ppp", 1.0f},
 };
 
 void ApplyScreenEffect(int32_t slot, const void* data, float strength) {
@@ -72,7 +76,7 @@ struct CharaEffectRecord {
   int16_t word14;
   char format[32];  // the flash name; "%s" takes the language word
 };
-static_assert(sizeof(CharaEffectRecord) == WrdScriptManager::kCharaEffectRecordSize);
+static_assert(sizeof(CharaEffectRecord) == WrdScriptLoader::kCharaEffectRecordSize);
 
 CharaEffectRecord ReadRecord(const uint8_t* table, int32_t index) {
   CharaEffectRecord record;
@@ -83,14 +87,14 @@ CharaEffectRecord ReadRecord(const uint8_t* table, int32_t index) {
 // The record's name format filled with the language word (the format may
 // lack its terminator within its 32 bytes). False when the result does not fit.
 bool FormatEffectName(const CharaEffectRecord& record, const char* word, char* out, size_t capacity) {
-  return WrdScriptManager::FormatLanguageName(record.format, sizeof(record.format), word, out, capacity);
+  return WrdFlashServices::FormatLanguageName(record.format, sizeof(record.format), word, out, capacity);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- flash names
 
-bool WrdScriptManager::FormatLanguageName(const char* format, size_t format_size, const char* word, char* out,
+bool WrdFlashServices::FormatLanguageName(const char* format, size_t format_size, const char* word, char* out,
                                           size_t capacity) {
   if (capacity == 0) return false;
   size_t n = 0;
@@ -120,7 +124,7 @@ bool WrdScriptManager::FormatLanguageName(const char* format, size_t format_size
   return true;
 }
 
-bool WrdScriptManager::MakeFlashName(const char* format, const char* word, char* out, size_t capacity) {
+bool WrdFlashServices::MakeFlashName(const char* format, const char* word, char* out, size_t capacity) {
   if (format == nullptr || word == nullptr || capacity == 0) return false;
   const size_t bound =
       capacity < static_cast<size_t>(kFlashNameLength) + 1 ? capacity : static_cast<size_t>(kFlashNameLength) + 1;
@@ -135,16 +139,16 @@ bool WrdScriptManager::MakeFlashName(const char* format, const char* word, char*
 
 // ---------------------------------------------------------------- event flashes
 
-void WrdScriptManager::ShowEventFlash(const char* name, const char* label, int32_t value, int32_t priority) {
-  if (working_ == nullptr || runtime_ == nullptr || name == nullptr || label == nullptr) return;
-  WrdScriptState* state = working_;
+void WrdFlashServices::ShowEventFlash(const char* name, const char* label, int32_t value, int32_t priority) {
+  if (_Working() == nullptr || _Runtime() == nullptr || name == nullptr || label == nullptr) return;
+  WrdScriptState* state = _Working();
   for (int32_t layer = 0; layer < kWrdEventFlashCount; ++layer) {
-    const int32_t handle = runtime_->event_flash_handle[layer];
+    const int32_t handle = _Runtime()->event_flash_handle[layer];
     if (handle == -1 || std::strncmp(state->flash_name[layer], name, kWrdNameSize) != 0) continue;
     if (std::strcmp(label, "fl_stop") == 0) return;
     if (std::strcmp(label, "fl_destroy") == 0) {
-      if (flash_ui_ != nullptr) flash_ui_->DestroyEventFlash(handle);
-      ClearLayer(state, runtime_, layer);
+      if (_FlashUi() != nullptr) _FlashUi()->DestroyEventFlash(handle);
+      ClearLayer(state, _Runtime(), layer);
       return;
     }
     if (std::strcmp(label, "fl_out") == 0) {
@@ -153,21 +157,21 @@ void WrdScriptManager::ShowEventFlash(const char* name, const char* label, int32
     } else {
       state->flash_priority[layer] = priority;
       state->flash_value[layer] = value;
-      if (flash_ui_ != nullptr) {
-        flash_ui_->SetFlashMode(handle, "flcameapriority", static_cast<float>(priority), static_cast<float>(value),
-                                0.0f);
+      if (_FlashUi() != nullptr) {
+        _FlashUi()->SetFlashMode(handle, "flcameapriority", static_cast<float>(priority), static_cast<float>(value),
+                                 0.0f);
       }
     }
     if (!WrdCopyText(state->flash_label[layer], sizeof(state->flash_label[layer]), label)) {
       KtLog(KtLogLevel::kWarning, "story: flash label longer than %d characters: %.100s", kLabelLength, label);
     }
-    if (flash_ui_ != nullptr) flash_ui_->PlayEventFlashLabel(handle, label);
+    if (_FlashUi() != nullptr) _FlashUi()->PlayEventFlashLabel(handle, label);
     return;
   }
 
   if (std::strcmp(label, "fl_destroy") == 0 || std::strcmp(label, "fl_out") == 0) return;
   for (int32_t layer = 0; layer < kWrdEventFlashCount; ++layer) {
-    if (runtime_->event_flash_handle[layer] != -1) continue;
+    if (_Runtime()->event_flash_handle[layer] != -1) continue;
     char path[kPathSize];
     const int written = std::snprintf(path, sizeof(path), "flash/event/%s.ktc", name);
     if (std::strlen(name) >= static_cast<size_t>(kWrdNameSize) || std::strlen(label) > static_cast<size_t>(kLabelLength) ||
@@ -181,16 +185,16 @@ void WrdScriptManager::ShowEventFlash(const char* name, const char* label, int32
     state->flash_priority[layer] = priority;
     ZeroModes(state, layer);
     std::memcpy(flash_paths_[layer], path, static_cast<size_t>(written) + 1);
-    runtime_->event_flash_handle[layer] =
-        flash_ui_ != nullptr ? flash_ui_->PlayEventFlash(path, label, value, priority) : -1;
+    _Runtime()->event_flash_handle[layer] =
+        _FlashUi() != nullptr ? _FlashUi()->PlayEventFlash(path, label, value, priority) : -1;
     return;
   }
   // All ten layers in use: the request is dropped.
 }
 
-void WrdScriptManager::SetEventFlashMode(const char* name, const char* mode, float a, float b, float c) {
-  if (working_ == nullptr || runtime_ == nullptr || name == nullptr || name[0] == '\0' || mode == nullptr) return;
-  WrdScriptState* state = working_;
+void WrdFlashServices::SetEventFlashMode(const char* name, const char* mode, float a, float b, float c) {
+  if (_Working() == nullptr || _Runtime() == nullptr || name == nullptr || name[0] == '\0' || mode == nullptr) return;
+  WrdScriptState* state = _Working();
   for (int32_t layer = 0; layer < kWrdEventFlashCount; ++layer) {
     if (std::strncmp(state->flash_name[layer], name, kWrdNameSize) != 0) continue;
     if (std::strcmp(mode, "flmodePos") == 0) {
@@ -211,38 +215,39 @@ void WrdScriptManager::SetEventFlashMode(const char* name, const char* mode, flo
       state->flash_vib[layer][0] = static_cast<int32_t>(a);
       state->flash_vib[layer][1] = static_cast<int32_t>(b);
     }
-    if (flash_ui_ != nullptr) flash_ui_->SetFlashMode(runtime_->event_flash_handle[layer], mode, a, b, c);
+    if (_FlashUi() != nullptr) _FlashUi()->SetFlashMode(_Runtime()->event_flash_handle[layer], mode, a, b, c);
     return;
   }
 }
 
-void WrdScriptManager::DestroyEventFlashes() {
-  if (working_ == nullptr || runtime_ == nullptr) return;
+void WrdFlashServices::DestroyEventFlashes() {
+  if (_Working() == nullptr || _Runtime() == nullptr) return;
   for (int32_t layer = 0; layer < kWrdEventFlashCount; ++layer) {
-    const int32_t handle = runtime_->event_flash_handle[layer];
+    const int32_t handle = _Runtime()->event_flash_handle[layer];
     if (handle == -1) continue;
-    if (flash_ui_ != nullptr) flash_ui_->DestroyEventFlash(handle);
-    ClearLayer(working_, runtime_, layer);
+    if (_FlashUi() != nullptr) _FlashUi()->DestroyEventFlash(handle);
+    ClearLayer(_Working(), _Runtime(), layer);
   }
 }
 
-int32_t WrdScriptManager::GetEventFlashHandle(const char* name) const {
-  if (working_ == nullptr || runtime_ == nullptr || name == nullptr) return -1;
+int32_t WrdFlashServices::GetEventFlashHandle(const char* name) const {
+  if (_Working() == nullptr || _Runtime() == nullptr || name == nullptr) return -1;
   for (int32_t layer = 0; layer < kWrdEventFlashCount; ++layer) {
-    if (std::strncmp(working_->flash_name[layer], name, kWrdNameSize) == 0) return runtime_->event_flash_handle[layer];
+    if (std::strncmp(_Working()->flash_name[layer], name, kWrdNameSize) == 0)
+      return _Runtime()->event_flash_handle[layer];
   }
   return -1;
 }
 
-const char* WrdScriptManager::GetEventFlashPath(int32_t layer) const {
+const char* WrdFlashServices::GetEventFlashPath(int32_t layer) const {
   return layer >= 0 && layer < kWrdEventFlashCount ? flash_paths_[layer] : "";
 }
 
-void WrdScriptManager::FixFlashLanguage() {
-  if (working_ == nullptr) return;
-  const char* word = GetLanguageWord();
+void WrdFlashServices::FixFlashLanguage() {
+  if (_Working() == nullptr) return;
+  const char* word = manager_.GetLanguageWord();
   char own[4] = {'_', word[0], word[1], '\0'};
-  for (char(&name)[kWrdNameSize] : working_->flash_name) {
+  for (char(&name)[kWrdNameSize] : _Working()->flash_name) {
     name[kWrdNameSize - 1] = '\0';  // a saved name without its terminator is cut at the field's end
     if (name[0] == '\0' || std::strstr(name, own) != nullptr) continue;
     for (const char* tag : {"_JP", "_US", "_FR", "_CN", "_ZH", "_KR"}) {
@@ -257,22 +262,22 @@ void WrdScriptManager::FixFlashLanguage() {
 
 // ---------------------------------------------------------------- character effects
 
-void WrdScriptManager::ShowCharaEffect(int32_t show, int32_t slot, int32_t character, int32_t effect) {
-  if (working_ == nullptr || runtime_ == nullptr) return;
+void WrdFlashServices::ShowCharaEffect(int32_t show, int32_t slot, int32_t character, int32_t effect) {
+  if (_Working() == nullptr || _Runtime() == nullptr) return;
   int32_t count = 0;
-  const uint8_t* table = GetCharaEffectTable(&count);
+  const uint8_t* table = manager_.Loader().GetCharaEffectTable(&count);
   char name[kWrdNameSize];
 
   if (character == -1) {
     for (int32_t s = 0; s < kWrdCharaEffectCount; ++s) {
-      const int32_t entry = working_->chara_effect_entry[s];
+      const int32_t entry = _Working()->chara_effect_entry[s];
       if (entry == -1) continue;
       if (table != nullptr && entry >= 0 && entry < count &&
-          FormatEffectName(ReadRecord(table, entry), GetLanguageWord(), name, sizeof(name))) {
+          FormatEffectName(ReadRecord(table, entry), manager_.GetLanguageWord(), name, sizeof(name))) {
         ShowEventFlash(name, "fl_destroy", 0, s);
       }
-      working_->chara_effect_entry[s] = -1;
-      runtime_->chara_effect_handle[s] = -1;
+      _Working()->chara_effect_entry[s] = -1;
+      _Runtime()->chara_effect_handle[s] = -1;
     }
     return;
   }
@@ -280,72 +285,72 @@ void WrdScriptManager::ShowCharaEffect(int32_t show, int32_t slot, int32_t chara
     KtLog(KtLogLevel::kWarning, "story: character effect slot %d is none of 0-2", slot);
     return;
   }
-  if (working_->chara_effect_entry[slot] != -1) {
+  if (_Working()->chara_effect_entry[slot] != -1) {
     // Cleared only: its flash plays on until the script destroys it.
-    working_->chara_effect_entry[slot] = -1;
-    runtime_->chara_effect_handle[slot] = -1;
+    _Working()->chara_effect_entry[slot] = -1;
+    _Runtime()->chara_effect_handle[slot] = -1;
   }
   if (show == 0) return;
   for (int32_t i = 0; i < count; ++i) {
     const CharaEffectRecord record = ReadRecord(table, i);
     if (record.character != character || record.effect != effect) continue;
-    if (!FormatEffectName(record, GetLanguageWord(), name, sizeof(name))) {
+    if (!FormatEffectName(record, manager_.GetLanguageWord(), name, sizeof(name))) {
       KtLog(KtLogLevel::kWarning, "story: character effect %d name too long", i);
       return;
     }
-    const bool lang_label = GetTextLanguage() != kTextLanguageJp && std::strstr(name, "chara_ef_grimjack_02");
+    const bool lang_label = manager_.GetTextLanguage() != kTextLanguageJp && std::strstr(name, "chara_ef_grimjack_02");
     ShowEventFlash(name, lang_label ? "fl_in_lang" : "fl_in", record.kind == -1 ? 1000 : 400, slot);
     SetEventFlashMode(name, "flmodePos", static_cast<float>(record.x), static_cast<float>(record.y), 0.0f);
-    working_->chara_effect_entry[slot] = i;
-    runtime_->chara_effect_handle[slot] = GetEventFlashHandle(name);
+    _Working()->chara_effect_entry[slot] = i;
+    _Runtime()->chara_effect_handle[slot] = GetEventFlashHandle(name);
     return;
   }
   // Most animations come without an effect: nothing to show.
   KtLog(KtLogLevel::kDebug, "story: no character effect %d of character %d", effect, character);
 }
 
-void WrdScriptManager::UpdateCharaEffects() {
-  if (working_ == nullptr || runtime_ == nullptr) return;
+void WrdFlashServices::UpdateCharaEffects() {
+  if (_Working() == nullptr || _Runtime() == nullptr) return;
   int32_t count = 0;
-  const uint8_t* table = GetCharaEffectTable(&count);
+  const uint8_t* table = manager_.Loader().GetCharaEffectTable(&count);
   for (int32_t s = 0; s < kWrdCharaEffectCount; ++s) {
-    const int32_t entry = working_->chara_effect_entry[s];
-    const int32_t handle = runtime_->chara_effect_handle[s];
+    const int32_t entry = _Working()->chara_effect_entry[s];
+    const int32_t handle = _Runtime()->chara_effect_handle[s];
     if (entry < 0 || entry >= count || handle == -1) continue;
     const CharaEffectRecord record = ReadRecord(table, entry);
     if (record.kind != 0 || record.word14 != 0) continue;
-    if (flash_ui_ != nullptr && flash_ui_->IsEventFlashPlayEnd(handle) && adv_ui_ != nullptr) {
-      adv_ui_->ShowKinemaPosition(s, 1, 3);
+    if (_FlashUi() != nullptr && _FlashUi()->IsEventFlashPlayEnd(handle) && manager_.Scene().GetAdvUi() != nullptr) {
+      manager_.Scene().GetAdvUi()->ShowKinemaPosition(s, 1, 3);
     }
   }
 }
 
 // ---------------------------------------------------------------- screen effects
 
-void WrdScriptManager::SetScreenEffectSink(WrdScreenEffectSink sink) { g_screen_effect_sink.store(sink); }
+void WrdFlashServices::SetScreenEffectSink(WrdScreenEffectSink sink) { g_screen_effect_sink.store(sink); }
 
-const char* WrdScriptManager::GetScreenEffectFile(int32_t id) {
+const char* WrdFlashServices::GetScreenEffectFile(int32_t id) {
   return id >= 0 && id < kScreenEffectKinds ? kScreenEffects[id].file : nullptr;
 }
 
-float WrdScriptManager::GetScreenEffectStrength(int32_t id) {
+float WrdFlashServices::GetScreenEffectStrength(int32_t id) {
   return id >= 0 && id < kScreenEffectKinds ? kScreenEffects[id].strength : 0.0f;
 }
 
-const void* WrdScriptManager::_ScreenEffectData(int32_t id) {
+const void* WrdFlashServices::_ScreenEffectData(int32_t id) {
   const GameResidentManager* resident = GameResidentManager::GetInstance();
   const char* file = GetScreenEffectFile(id);
   return resident != nullptr && file != nullptr ? resident->GetData(file) : nullptr;
 }
 
-bool WrdScriptManager::StartScreenEffect(int32_t slot, int32_t id, int32_t in_frames, int32_t hold_frames,
+bool WrdFlashServices::StartScreenEffect(int32_t slot, int32_t id, int32_t in_frames, int32_t hold_frames,
                                          int32_t out_frames) {
-  if (working_ == nullptr || runtime_ == nullptr || slot < 0 || slot >= kWrdScreenEffectCount || id < 0 ||
+  if (_Working() == nullptr || _Runtime() == nullptr || slot < 0 || slot >= kWrdScreenEffectCount || id < 0 ||
       id >= kScreenEffectKinds) {
     return false;
   }
-  working_->screen_effect_id[slot] = id;
-  WrdScreenEffectCounters& counters = runtime_->screen_effect[slot];
+  _Working()->screen_effect_id[slot] = id;
+  WrdScreenEffectCounters& counters = _Runtime()->screen_effect[slot];
   counters.in_frames = in_frames > 0 ? in_frames : 0;
   counters.hold_frames = hold_frames > 0 ? hold_frames : 0;
   counters.out_frames = out_frames > 0 ? out_frames : 0;
@@ -354,27 +359,27 @@ bool WrdScriptManager::StartScreenEffect(int32_t slot, int32_t id, int32_t in_fr
   return true;
 }
 
-void WrdScriptManager::ClearScreenEffects() {
-  if (working_ == nullptr) return;
+void WrdFlashServices::ClearScreenEffects() {
+  if (_Working() == nullptr) return;
   for (int32_t slot = 0; slot < kWrdScreenEffectCount; ++slot) {
-    if (working_->screen_effect_id[slot] == -1) continue;
+    if (_Working()->screen_effect_id[slot] == -1) continue;
     ApplyScreenEffect(slot, nullptr, 1.0f);
-    working_->screen_effect_id[slot] = -1;
-    if (runtime_ != nullptr) runtime_->screen_effect[slot] = WrdScreenEffectCounters{};
+    _Working()->screen_effect_id[slot] = -1;
+    if (_Runtime() != nullptr) _Runtime()->screen_effect[slot] = WrdScreenEffectCounters{};
   }
 }
 
-void WrdScriptManager::UpdateScreenEffects() {
-  if (working_ == nullptr || runtime_ == nullptr) return;
+void WrdFlashServices::UpdateScreenEffects() {
+  if (_Working() == nullptr || _Runtime() == nullptr) return;
   for (int32_t slot = 0; slot < kWrdScreenEffectCount; ++slot) {
-    const int32_t id = working_->screen_effect_id[slot];
+    const int32_t id = _Working()->screen_effect_id[slot];
     if (id == -1) continue;
     if (id < 0 || id >= kScreenEffectKinds) {
       // A saved id that names no effect: the slot is dropped.
-      working_->screen_effect_id[slot] = -1;
+      _Working()->screen_effect_id[slot] = -1;
       continue;
     }
-    WrdScreenEffectCounters& c = runtime_->screen_effect[slot];
+    WrdScreenEffectCounters& c = _Runtime()->screen_effect[slot];
     const float full = kScreenEffects[id].strength;
     if (c.in_frames > 0) {
       if (c.in_counter == 0) ApplyScreenEffect(slot, _ScreenEffectData(id), full / static_cast<float>(c.in_frames));
@@ -388,8 +393,22 @@ void WrdScriptManager::UpdateScreenEffects() {
       if (--c.out_counter <= 0) {
         c.out_frames = c.out_counter = 0;
         ApplyScreenEffect(slot, nullptr, 1.0f);
-        working_->screen_effect_id[slot] = -1;
+        _Working()->screen_effect_id[slot] = -1;
       }
     }
   }
 }
+
+const char* WrdFlashServices::RestoreEventFlashPath(int32_t layer, const char* name) {
+  if (layer < 0 || layer >= kWrdEventFlashCount) return "";
+  std::snprintf(flash_paths_[layer], sizeof(flash_paths_[layer]), "%s%s%s", "flash/event/", name, ".ktc");
+  return flash_paths_[layer];
+}
+
+void WrdFlashServices::Reset() { std::memset(flash_paths_, 0, sizeof(flash_paths_)); }
+
+WrdScriptState* WrdFlashServices::_Working() const { return manager_.GetWorkingState(); }
+
+WrdRuntimeState* WrdFlashServices::_Runtime() const { return manager_.GetRuntimeState(); }
+
+AdvFlashUi* WrdFlashServices::_FlashUi() const { return manager_.Scene().GetFlashUi(); }

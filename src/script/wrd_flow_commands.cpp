@@ -49,6 +49,7 @@ enum : int32_t {
   kWorkDetail = 51,
 };
 
+using wrd_command::Context;
 using wrd_command::Equal;
 using wrd_command::Fault;
 using wrd_command::Mnemonic;
@@ -112,9 +113,10 @@ int32_t RunConditions(WrdInterpreter* in, int32_t value_number, Evaluate evaluat
 }
 
 int32_t RunIff(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  const WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  const WrdScriptState* state = &cx->state;
   return RunConditions(in, -1, [&]() -> std::optional<bool> {
     const std::optional<WrdLabel> flag = Need(in, manager, kWrdLabelFlag, in->GetText(0), "flag");
     if (!flag) return std::nullopt;
@@ -131,8 +133,9 @@ int32_t RunIff(WrdInterpreter* in) {
 }
 
 int32_t RunIfw(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   return RunConditions(in, 2, [&]() -> std::optional<bool> {
     const std::optional<WrdLabel> work = Need(in, manager, -1, in->GetText(0), "work variable");
     if (!work) return std::nullopt;
@@ -217,7 +220,7 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
     PickPartner(state, value != 0 ? 1 : 0);
   } else if (std::strcmp(rest, "TrialStatus") == 0 || std::strcmp(rest, "TrialStatusAll") == 0) {
     // The trial HUD's status display: the normal set, or every element.
-    if (TrialHud* hud = manager->GetTrialHud()) {
+    if (TrialHud* hud = manager->Scene().GetTrialHud()) {
       const int32_t all = std::strcmp(rest, "TrialStatusAll") == 0 ? 1 : 0;
       if (on) {
         hud->ShowStatus(all);
@@ -235,13 +238,14 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
 }
 
 int32_t RunFlg(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<WrdLabel> word = Need(in, manager, kWrdLabelCommand, in->GetText(0), "on/off word");
   if (!word) return 0;
   const std::optional<WrdLabel> flag = Need(in, manager, kWrdLabelFlag, in->GetText(1), "flag");
   if (!flag) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   const int32_t n = flag->number;
   const bool on = word->number != 0;
   char chara[16];
@@ -259,7 +263,7 @@ int32_t RunFlg(WrdInterpreter* in) {
   // The trial costume overlay cannot start again while it still ends: the
   // command runs again (the bit set anew) until it is taken.
   if (std::strcmp(flag->name, "flgRingModel") == 0) {
-    TrialController* trial = manager->GetTrialController();
+    TrialController* trial = cx->scene.GetTrialController();
     if (trial != nullptr && trial->SetCostumeFlag(on ? 1 : 0) == 0) return in->Wait();
   }
   return 0;
@@ -349,7 +353,7 @@ int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char
     if (state->state_number == kWrdStateMain && *variable == 0) SaveData::SetPlayerChara("char000");
     if (state->state_number == kWrdStateMain && *variable == 15) SaveData::SetPlayerChara("char015");
   } else if (std::strcmp(name, "wkMode") == 0) {
-    manager->ApplyMode();
+    manager->Story().ApplyMode();
   } else if (std::strcmp(name, "wkScreenMode") == 0) {
     // The view targets and the cameras of the kinema views follow the value
     // once the screen commands come (0 one view, 1-2 two, 3-4 three).
@@ -375,15 +379,16 @@ int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char
 }
 
 int32_t RunWrk(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<WrdLabel> work = Need(in, manager, kWrdLabelWork, in->GetText(0), "work variable");
   if (!work) return 0;
   const std::optional<uint16_t> value = WrkValue(in, manager, in->GetText(2));
   if (!value) return 0;
   // A new scene place refreshes the map points: before anything changes, wait for their tables.
-  if (IsPlaceWork(work->name) &&
-      manager->GetWorkingState()->GetWork(kWorkMode) == 1 && manager->GetMapPointTable(0, nullptr) == nullptr) {
+  if (IsPlaceWork(work->name) && cx->state.GetWork(kWorkMode) == 1 &&
+      cx->loader.GetMapPointTable(0, nullptr) == nullptr) {
     return in->Wait();
   }
   const WrdOperator op = WrdParseOperator(in->GetText(1));
@@ -398,14 +403,15 @@ int32_t RunWrk(WrdInterpreter* in) {
   } else {
     WrdLogDivisionByZero(in, work->name);
   }
-  return WorkEffects(manager, manager->GetWorkingState(), work->name, in->GetText(2), op, *value, variable);
+  return WorkEffects(manager, &cx->state, work->name, in->GetText(2), op, *value, variable);
 }
 
 // ---------------------------------------------------------------- SWI
 
 int32_t RunSwi(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<WrdLabel> work = Need(in, manager, kWrdLabelWork, in->GetText(0), "work variable");
   if (!work) return 0;
   const uint16_t value =
@@ -448,8 +454,9 @@ int32_t RunSwi(WrdInterpreter* in) {
 // ---------------------------------------------------------------- jumps
 
 int32_t RunJmp(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   bool found = false;
   const char* name = in->GetText(0);
   const uint16_t target = in->GetScript()->FindLabel(name, &found);
@@ -478,15 +485,15 @@ int32_t RunLbn(WrdInterpreter* /*in*/) { return 1; }
 // ---------------------------------------------------------------- sub-scripts and the end
 
 int32_t RunSub(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  const int32_t depth = manager->GetWorkingState()->depth;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  const int32_t depth = cx->state.depth;
   if (depth >= kDeepestDepth) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "SUB: call depth %d is the deepest; cannot call \"%.60s\"",
              kDeepestDepth, in->GetText(0));
     return 0;
   }
-  if (!manager->CallScript(in->GetText(0), in->GetText(1), depth + 1)) {
+  if (!cx->loader.CallScript(in->GetText(0), in->GetText(1), depth + 1)) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "SUB: cannot call \"%.60s\" at \"%.60s\"", in->GetText(0),
              in->GetText(1));
   }
@@ -494,14 +501,15 @@ int32_t RunSub(WrdInterpreter* in) {
 }
 
 int32_t RunReturn(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   if (state->depth == 0) return 0;
   --state->depth;
   // The next story step unloads the script of the depth left.
   manager->return_pending = 1;
-  TrialController* trial = manager->GetTrialController();
+  TrialController* trial = cx->scene.GetTrialController();
   if (trial != nullptr && manager->return_hook != 0) {
     trial->Request(4);
     manager->SetMessageWaiting(1);
@@ -511,8 +519,9 @@ int32_t RunReturn(WrdInterpreter* in) {
 }
 
 int32_t RunEnd(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   manager->end_requested = 1;
   LoadingScreen::Hide();
   return 0;
@@ -521,11 +530,12 @@ int32_t RunEnd(WrdInterpreter* in) {
 // ---------------------------------------------------------------- KEY
 
 int32_t RunKey(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<WrdLabel> key = Need(in, manager, -1, in->GetText(0), "key");
   if (!key) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   const uint8_t k = static_cast<uint8_t>(key->number);
   int32_t count = state->key_entry_count < kMaxKeys ? state->key_entry_count : kMaxKeys;
   int32_t at = -1;

@@ -131,7 +131,7 @@ void AimAtOnce(WrdScriptManager* manager, int32_t pos, const char* l) {
       tansaku->SetCameraModeObj(chara, pos, 0, st.kinema_distance[pos], st.kinema_height_offset[pos], 0, 0);
     }
   }
-  if (AdvUiManager* adv = manager->GetAdvUi()) {
+  if (AdvUiManager* adv = manager->Scene().GetAdvUi()) {
     adv->SetKinemaChara(pos, chara, 1);
     adv->ShowKinemaPosition(pos, 1, 3);
     adv->SetKinemaLabel(pos, l);
@@ -292,7 +292,7 @@ int32_t RunKnm(WrdInterpreter* in) {
     if (divided) {
       g = wrd_command::ScaledCount(work_move, manager->speed_factor, 0);
       // A blur in and out on the view while it moves.
-      if (g > 5) manager->StartScreenEffect(kFirstViewEffectSlot + p, kBlurEffect, g / 2, 0, g / 2);
+      if (g > 5) manager->Flash().StartScreenEffect(kFirstViewEffectSlot + p, kBlurEffect, g / 2, 0, g / 2);
     } else {
       g = work_move;
     }
@@ -301,7 +301,7 @@ int32_t RunKnm(WrdInterpreter* in) {
   in->hold_countdown = f < 8 ? 0 : f - 8;
 
   TansakuManager* tansaku = TansakuManager::GetInstance();
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = manager->Scene().GetAdvUi();
   if (!other_mode) {
     if (object_mode) {
       const std::optional<int32_t> object = wrd_world::Number(in, manager, kWrdLabelParam, chara_word, "object");
@@ -339,10 +339,10 @@ int32_t RunKnm(WrdInterpreter* in) {
     if (out) {
       if (slot >= 0) c.runtime->chara_speed_flag[slot] = 1;
       if (adv != nullptr) adv->SetKinemaChara(p, -1, f + 1);
-      manager->ShowCharaEffect(0, p, -1, 0);
+      manager->Flash().ShowCharaEffect(0, p, -1, 0);
     } else {
       if (adv != nullptr) adv->SetKinemaChara(p, speaker, f + 1);
-      manager->ShowCharaEffect(1, p, speaker, speaker_anim);
+      manager->Flash().ShowCharaEffect(1, p, speaker, speaker_anim);
     }
     if (IsHero(st, st.kinema_chara[p])) {
       PlaceHero(c, p, slot);
@@ -375,9 +375,10 @@ int32_t RunKnm(WrdInterpreter* in) {
 }
 
 int32_t RunKns(WrdInterpreter* in) {
-  WrdScriptManager* manager = wrd_command::Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState& st = *manager->GetWorkingState();
+  WrdCommandContext* cx = wrd_command::Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState& st = *&cx->state;
   const char* k = in->GetText(0);
   // The keyword's text chooses the values; only the current position comes
   // from its number in the table, so a keyword the table lacks still acts.
@@ -396,7 +397,7 @@ int32_t RunKns(WrdInterpreter* in) {
   int32_t v[4];
   for (int32_t i = 0; i < 4; ++i) v[i] = static_cast<int16_t>(in->GetNumber(1 + i));
   for (int32_t i = 0; i < 3; ++i) st.kns_values[3 * which + i] = v[i];
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = cx->scene.GetAdvUi();
   if (adv == nullptr) return 0;
   switch (which) {
     case 0:
@@ -418,16 +419,16 @@ int32_t RunKns(WrdInterpreter* in) {
 }
 
 int32_t RunKwm(WrdInterpreter* in) {
-  WrdScriptManager* manager = wrd_command::Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState& st = *manager->GetWorkingState();
+  WrdCommandContext* cx = wrd_command::Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptState& st = *&cx->state;
   const char* w = in->GetText(0);
   if (w == nullptr || w[0] == '\0' || std::strlen(w) >= kLayoutSize) {
     KtLog(KtLogLevel::kWarning, "KWM at %04X: no layout word that fits; the windows stay", in->GetCommandPosition());
     return 0;
   }
   const size_t w_length = std::strlen(w);
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = cx->scene.GetAdvUi();
   for (int32_t pos = 0; pos < kViews; ++pos) {
     char* layout = Layout(st, pos);
     const int old_length = static_cast<int>(LayoutLength(layout));
@@ -450,9 +451,10 @@ int32_t RunKwm(WrdInterpreter* in) {
 }
 
 int32_t RunKtd(WrdInterpreter* in) {
-  WrdScriptManager* manager = wrd_command::Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState& st = *manager->GetWorkingState();
+  WrdCommandContext* cx = wrd_command::Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState& st = *&cx->state;
   const char* b = in->GetText(0);
   const char* s = in->GetText(1);
   const std::optional<WrdLabel> label = wrd_command::Need(in, manager, kWrdLabelWork, b, "truth bullet");
@@ -475,7 +477,7 @@ int32_t RunKtd(WrdInterpreter* in) {
     return 1;
   }
   st.ktd_flash_id = static_cast<int16_t>(number);
-  if (AdvFlashUi* flash = manager->GetFlashUi(); flash != nullptr && flash->PlayKtd(number, s) == 0) {
+  if (AdvFlashUi* flash = cx->scene.GetFlashUi(); flash != nullptr && flash->PlayKtd(number, s) == 0) {
     // A bullet whose flash can never load would hold the story for ever.
     if (flash->GetElementState(AdvFlashUi::kElementKtd, 0) != AdvFlashUi::kElementFailed) return in->Wait();
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "KTD waits on truth bullet %d, which cannot load", number);

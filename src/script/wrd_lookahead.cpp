@@ -109,14 +109,14 @@ void WrdPrepareEventFlashAhead(const WrdInterpreter* in, WrdScriptManager* manag
   const uint32_t at = static_cast<uint32_t>(found);
   const char* label = WrdArgumentAhead(in, at, 1);
   if (!Contains(label, "_in")) return;
-  char name[WrdScriptManager::kFlashNameLength + 1];
-  if (!WrdScriptManager::MakeFlashName(WrdArgumentAhead(in, at, 0), manager->GetLanguageWord(), name, sizeof(name))) {
+  char name[WrdFlashServices::kFlashNameLength + 1];
+  if (!WrdFlashServices::MakeFlashName(WrdArgumentAhead(in, at, 0), manager->GetLanguageWord(), name, sizeof(name))) {
     return;
   }
   const std::optional<uint16_t> flash = wrd_command::LabelOrNumber(manager, kWrdLabelFlash, WrdArgumentAhead(in, at, 2));
   const std::optional<uint16_t> view = wrd_command::LabelOrNumber(manager, kWrdLabelCamera, WrdArgumentAhead(in, at, 3));
-  manager->ShowEventFlash(name, "fl_stop", flash ? static_cast<int16_t>(*flash) : 0,
-                          view ? static_cast<int16_t>(*view) : 0);
+  manager->Flash().ShowEventFlash(name, "fl_stop", flash ? static_cast<int16_t>(*flash) : 0,
+                                  view ? static_cast<int16_t>(*view) : 0);
 }
 
 void WrdPreloadAnimationsAhead(const WrdInterpreter* in, WrdScriptManager* manager, uint32_t position) {

@@ -126,8 +126,8 @@ int32_t DeleteStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind)
 // story (external wait) until exploration is idle again.
 // Without a controller (the scene not built yet) nothing would end the hold.
 void HoldForSceneController(WrdScriptManager* manager) {
-  AdvSceneController* adv = manager->GetAdvSceneController();
-  VodezaSceneController* vodeza = manager->GetVodezaSceneController();
+  AdvSceneController* adv = manager->Scene().GetAdvSceneController();
+  VodezaSceneController* vodeza = manager->Scene().GetVodezaSceneController();
   if (adv != nullptr) adv->request = 3;
   if (vodeza != nullptr) vodeza->request = 3;
   if (adv != nullptr || vodeza != nullptr) manager->GetWorkingState()->external_wait = 1;
@@ -141,7 +141,7 @@ int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, 
   if (!Equal(in->GetText(1), "mapStartDebug") && (kind == 1 || kind == 3)) {
     if (TansakuManager* tansaku = TansakuManager::GetInstance())
       tansaku->PlacePlayer(state->map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
-    manager->LoadMapText(map_name);
+    manager->Loader().LoadMapText(map_name);
   }
   TansakuManager* tansaku = TansakuManager::GetInstance();
   if (Equal(mode, "mapModeStartAnimOn")) {
@@ -173,9 +173,10 @@ int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, 
 }
 
 int32_t RunMap(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const char* map_name = in->GetText(0);
   const std::optional<int32_t> map = Number(in, manager, kWrdLabelMap, map_name, "map");
   if (!map) return 0;
@@ -225,7 +226,7 @@ int32_t RunMap(WrdInterpreter* in) {
   if (remove) return DeleteStage(in, manager, kind);
   if (load) {
     state->exploration_camera_mode = 0;
-    if (AdvUiManager* adv = manager->GetAdvUi()) adv->SetMap(state->map_id);
+    if (AdvUiManager* adv = cx->scene.GetAdvUi()) adv->SetMap(state->map_id);
     LoadStage(manager, map_name);
     state->lens_flare_mask = 0;
     state->light_set_count = 0;
@@ -239,9 +240,10 @@ int32_t RunMap(WrdInterpreter* in) {
 // ---------------------------------------------------------------- ARE
 
 int32_t RunAre(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const std::optional<int32_t> n = Number(in, manager, kWrdLabelParam, in->GetText(0), "area number");
   if (!n) return 0;
   const char* mode = in->GetText(1);
@@ -357,14 +359,14 @@ void WrdScriptManager::ClearStageScene(int32_t kind) {
   for (int32_t& chara : state->walking_chara) chara = -1;
   ClearSpeaker(state, -1);
   state->hero_chara_plus_one = 0;
-  if (kind == 1 && adv_scene_ != nullptr) adv_scene_->ReleaseChapter6Menu();
-  if (kind == 1 && adv_ui_ != nullptr && adv_ui_->GetWorldView().field_marker_mode != 0) {
-    for (int32_t i = 0; i < 4; ++i) adv_ui_->SetFieldMarker(i, -1, 0, 0.0f);
+  if (kind == 1 && scene_.GetAdvSceneController() != nullptr) scene_.GetAdvSceneController()->ReleaseChapter6Menu();
+  if (kind == 1 && scene_.GetAdvUi() != nullptr && scene_.GetAdvUi()->GetWorldView().field_marker_mode != 0) {
+    for (int32_t i = 0; i < 4; ++i) scene_.GetAdvUi()->SetFieldMarker(i, -1, 0, 0.0f);
   }
   if (kind == 2) {
     if (SaibanManager* court = SaibanManager::GetInstance()) court->ClearSeatModels();
   }
   if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
-  if (adv_ui_ != nullptr) adv_ui_->SetMap(-1);
+  if (scene_.GetAdvUi() != nullptr) scene_.GetAdvUi()->SetMap(-1);
   state->SetWork(kWorkWait, kStageClearWait);
 }

@@ -53,9 +53,9 @@ int32_t WrdRefreshMapPoints(WrdScriptManager* manager) {
   WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
   if (state == nullptr) return 1;
   int32_t setting_rows = 0, map_rows = 0, cursor_rows = 0;
-  const uint8_t* setting = manager->GetMapPointTable(0, &setting_rows);
-  const uint8_t* map = manager->GetMapPointTable(1, &map_rows);
-  const uint8_t* cursor = manager->GetMapPointTable(2, &cursor_rows);
+  const uint8_t* setting = manager->Loader().GetMapPointTable(0, &setting_rows);
+  const uint8_t* map = manager->Loader().GetMapPointTable(1, &map_rows);
+  const uint8_t* cursor = manager->Loader().GetMapPointTable(2, &cursor_rows);
   if (setting == nullptr) return 0;
   uint32_t* words = state->map_point_bits;
   const Key now = {state->GetWork(0), state->GetWork(50), state->GetWork(51)};

@@ -39,6 +39,7 @@ constexpr int32_t kFlagHeroPortrait = 147;
 // The windows are handed the state's name-plate words as they are.
 static_assert(WrdScriptState::kNobody == AdvNamePlate::kNobody && WrdScriptState::kNobody == TrialHud::kNobody);
 
+using wrd_command::Context;
 using wrd_command::Need;
 using wrd_command::Run;
 
@@ -54,11 +55,12 @@ void ScriptName(const WrdScriptState& state, char (&out)[kWrdNameSize + 1]) {
 // ---------------------------------------------------------------- CHN
 
 int32_t RunChn(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<WrdLabel> chara = Need(in, manager, kWrdLabelChara, in->GetText(0), "speaker");
   if (!chara) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   const int16_t n = static_cast<int16_t>(chara->number);
   state->name_plate[WrdScriptState::kPlateSpeaker] = n;
   // 997 and 998 are no one's plate (997 hides it in the program world).
@@ -108,7 +110,7 @@ uint16_t PortraitCode(const WrdScriptManager& manager, const WrdScriptState& sta
 // then those kinds always write).
 bool SceneLogs(WrdScriptManager* manager, int32_t kind) {
   if (kind != 2) return true;
-  const TrialController* trial = manager->GetTrialController();
+  const TrialController* trial = manager->Scene().GetTrialController();
   return trial == nullptr || trial->phase == 2 || trial->phase == 82 || trial->phase == 84;
 }
 
@@ -133,9 +135,10 @@ void LogLine(WrdScriptManager* manager, const WrdScriptState& state, const char1
 }
 
 int32_t RunLoc(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   uint16_t n = in->GetNumber(0);
   state->message_line = static_cast<int16_t>(n);
   char script[kWrdNameSize + 1];
@@ -146,13 +149,13 @@ int32_t RunLoc(WrdInterpreter* in) {
     n = WrdSubstituteMessage(script, n);
     state->message_line = static_cast<int16_t>(n);
   }
-  const char16_t* text = manager->GetScriptText(n);
+  const char16_t* text = cx->loader.GetScriptText(n);
   if (in->hold_countdown != 0) return in->Wait();
 
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   const int32_t speaker = state->name_plate[WrdScriptState::kPlateSpeaker];
   const int32_t plate = state->name_plate[WrdScriptState::kPlateChara];
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = cx->scene.GetAdvUi();
   if (IsAdventureKind(kind) && adv != nullptr) {
     // The window restores the player's auto-mode toggle when it opens.
     if (!adv->GetMessageWindow().IsOpen()) manager->SetAutoMode(SaveOptions::IsAutoMode());
@@ -166,9 +169,9 @@ int32_t RunLoc(WrdInterpreter* in) {
         }
       }
     }
-  } else if (kind == 2 && manager->GetTrialHud() != nullptr) {
+  } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
     const wrd_message::TrialPlate shown = wrd_message::ShownTrialPlate(*state);
-    TrialHud* hud = manager->GetTrialHud();
+    TrialHud* hud = cx->scene.GetTrialHud();
     if (hud->SetNamePlate(shown.speaker, shown.plate) != 0) return in->Wait();
     hud->SetMessageText(text, wrd_message::LineSpeed(*state, true));
   }
@@ -179,15 +182,16 @@ int32_t RunLoc(WrdInterpreter* in) {
 // ---------------------------------------------------------------- BTN
 
 int32_t RunBtn(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  const int32_t kind = manager->GetWorkingState()->GetWork(WrdScriptManager::kWorkMode);
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  const int32_t kind = cx->state.GetWork(WrdScriptManager::kWorkMode);
   bool window = false;
-  if (IsAdventureKind(kind) && manager->GetAdvUi() != nullptr) {
-    manager->GetAdvUi()->SetAwaitButton(1);
+  if (IsAdventureKind(kind) && cx->scene.GetAdvUi() != nullptr) {
+    cx->scene.GetAdvUi()->SetAwaitButton(1);
     window = true;
-  } else if (kind == 2 && manager->GetTrialHud() != nullptr) {
-    manager->GetTrialHud()->SetAwaitButton(1);
+  } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
+    cx->scene.GetTrialHud()->SetAwaitButton(1);
     window = true;
   }
   if (window) {
@@ -206,8 +210,9 @@ int32_t RunBtn(WrdInterpreter* in) {
 // ---------------------------------------------------------------- WIN, FON
 
 int32_t RunWin(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   int32_t values[4] = {};
   for (int32_t i = 0; i < 4; ++i) {
     const std::optional<WrdLabel> label = manager->LookupName(kWrdLabelParam, in->GetText(i));
@@ -218,11 +223,11 @@ int32_t RunWin(WrdInterpreter* in) {
     }
     values[i] = label->number;
   }
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   // The four window bytes follow the mode record's three values.
   uint8_t* bytes = reinterpret_cast<uint8_t*>(&state->mode_record[4]);
   for (int32_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
-  TrialHud* hud = manager->GetTrialHud();
+  TrialHud* hud = cx->scene.GetTrialHud();
   if (hud != nullptr && hud->OpenWindow(values[0], values[1], values[2], values[3], 0) == 0) return in->Wait();
   if (values[3] == 0) state->SetWork(kWorkWait, 2);
   return 0;

@@ -47,7 +47,7 @@ constexpr int32_t kBulletEntries = 9;
 constexpr int32_t kVodezaAnswers = 4;
 
 AdvSceneController* NeedAdvScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
-  AdvSceneController* scene = manager->GetAdvSceneController();
+  AdvSceneController* scene = manager->Scene().GetAdvSceneController();
   if (scene == nullptr) {
     FaultFormat(in, WrdFault::kCommand, "mode %d needs the exploration scene's controller, which does not exist", mode);
   }
@@ -55,7 +55,7 @@ AdvSceneController* NeedAdvScene(WrdInterpreter* in, WrdScriptManager* manager, 
 }
 
 VodezaSceneController* NeedVodezaScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
-  VodezaSceneController* scene = manager->GetVodezaSceneController();
+  VodezaSceneController* scene = manager->Scene().GetVodezaSceneController();
   if (scene == nullptr) {
     FaultFormat(in, WrdFault::kCommand, "mode %d needs the second story line's scene controller, which does not exist",
                 mode);
@@ -106,7 +106,7 @@ int32_t EndMode(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
         TrialController* trial = WrdModeNeedTrial(in, manager, mode);
         if (trial == nullptr) return 0;
         // Only the preparation screen's end releases the wait below.
-        if (manager->GetDebatePrep() == nullptr)
+        if (manager->Scene().GetDebatePrep() == nullptr)
           return FaultFormat(in, WrdFault::kCommand, "mode %d ends the debate preparation, whose screen does not exist",
                              mode);
         trial->request = 18;
@@ -145,7 +145,7 @@ int32_t EndMode(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
 
 int32_t Kinema(WrdScriptManager* manager, const WrdModeArgs& args) {
   WrdScriptState* state = manager->GetWorkingState();
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = manager->Scene().GetAdvUi();
   const int16_t* p = args.p;
   if (Equal(args.w[0], "KineOff")) {
     for (int32_t j = 0; j < 3; ++j) state->kinema_distance[j] = state->kinema_height_offset[j] = 0.0f;
@@ -230,7 +230,7 @@ int32_t TruthBullets(WrdInterpreter* in, WrdScriptManager* manager) {
 int32_t Handbook(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   // A running quad animation would cover the handbook.
   if (BullerScreen* buller = BullerScreen::Peek()) buller->Close();
-  if (TechouMenu* handbook = manager->GetTechouMenu()) handbook->Open(1, 0);
+  if (TechouMenu* handbook = manager->Scene().GetTechouMenu()) handbook->Open(1, 0);
   WrdScriptState* state = manager->GetWorkingState();
   state->mode_start_position = static_cast<uint16_t>(in->GetPc() + in->GetArgumentBytes());
   state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());
@@ -275,7 +275,7 @@ int32_t VodezaList(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeA
     lists.entry_texts[i] = i < n ? WrdTextAfter(*in, in->choice_label_positions[i], *manager) : nullptr;
   }
   lists.count = n;
-  if (AdvUiManager* adv = manager->GetAdvUi()) adv->StartVodezaList(lists.entry_texts, n);
+  if (AdvUiManager* adv = manager->Scene().GetAdvUi()) adv->StartVodezaList(lists.entry_texts, n);
   scene->request = 7;
   return WrdModeHold(manager);
 }
@@ -295,7 +295,7 @@ int32_t VodezaChoices(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
   for (int32_t i = 0; i < count && i < answers; ++i) {
     texts[i] = WrdTextAfter(*in, in->choice_label_positions[i], *manager);
   }
-  if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShowVodezaChoices(count, args.p[1], args.p[2], texts);
+  if (AdvUiManager* adv = manager->Scene().GetAdvUi()) adv->ShowVodezaChoices(count, args.p[1], args.p[2], texts);
   return WrdModeHold(manager);
 }
 
@@ -308,7 +308,7 @@ int32_t VodezaNumbers(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
     if (scene == nullptr) return 0;
   }
   state->number_display = which;
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = manager->Scene().GetAdvUi();
   const int16_t value = state->GetWork(3), number = state->GetWork(21);
   if (which >= 0 && which <= 2) {
     if (adv != nullptr) adv->SetVodezaNumbers(which, value, number, number);
@@ -333,9 +333,9 @@ int32_t ModeDialogMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdM
     const char* word = args.w[1] != nullptr ? args.w[1] : "";
     const int32_t length = static_cast<int32_t>(strnlen(word, ModeDialog::kTextCapacity));
     CopyNarrowText(text, ModeDialog::kTextCapacity, word, length);
-    manager->OpenModeDialog(args.p[0], text);
+    manager->Scene().OpenModeDialog(args.p[0], text);
   } else if (args.p[0] == 2) {
-    if (manager->CloseModeDialog() == 0) return in->Wait();
+    if (manager->Scene().CloseModeDialog() == 0) return in->Wait();
     manager->SetHandbookAllowed(1);
     manager->SetBacklogAllowed(1);
     manager->SetHelpAllowed(1);
@@ -360,7 +360,7 @@ int32_t Chapter6(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArg
 }
 
 int32_t FlashChoice(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
-  const AdvFlashUi* flash = manager->GetFlashUi();
+  const AdvFlashUi* flash = manager->Scene().GetFlashUi();
   if (flash != nullptr && flash->IsIdle() == 0) return in->Wait();
   WrdScriptState* state = manager->GetWorkingState();
   if (static_cast<uint16_t>(args.p[0]) < 9) {
@@ -376,7 +376,7 @@ int32_t FlashChoice(WrdInterpreter* in, WrdScriptManager* manager, const WrdMode
 // the story, so a scene without that display (only the exploration scene's
 // facade has it) would hold it for ever.
 int32_t KeyItemDisplay(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = manager->Scene().GetAdvUi();
   if (adv == nullptr || adv->GetKind() != AdvUiManager::kKindAdventure) {
     return FaultFormat(in, WrdFault::kCommand, "mode 47 needs the exploration scene's key-item display");
   }
@@ -422,7 +422,7 @@ int32_t RunAdventureMode(WrdInterpreter* in, WrdScriptManager* manager, const Wr
     case 50: {
       VodezaSceneController* scene = NeedVodezaScene(in, manager, args.mode);
       if (scene == nullptr) return 0;
-      if (AdvUiManager* adv = manager->GetAdvUi()) adv->StartVodezaDiagnosis();
+      if (AdvUiManager* adv = manager->Scene().GetAdvUi()) adv->StartVodezaDiagnosis();
       scene->request = 6;
       return WrdModeHold(manager);
     }
@@ -475,8 +475,9 @@ std::optional<int16_t> ParamNumber(WrdInterpreter* in, const WrdScriptManager* m
 }
 
 int32_t RunMod(WrdInterpreter* in) {
-  WrdScriptManager* manager = wrd_command::Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = wrd_command::Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<WrdLabel> label = wrd_command::Need(in, manager, kWrdLabelMode, in->GetText(0), "mode");
   if (!label) return 0;
   WrdModeArgs args;
@@ -486,12 +487,12 @@ int32_t RunMod(WrdInterpreter* in) {
     return FaultFormat(in, WrdFault::kCommand, "mode \"%.60s\" has the number %d, which is no mode", in->GetText(0),
                        args.mode);
   }
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   // Exploration and the side games start once the kinema part has settled.
   const bool settles = args.mode == 2 || (args.mode >= 6 && args.mode <= 9);
-  if ((kind == 1 || kind == 3) && settles && manager->GetAdvUi() != nullptr &&
-      manager->GetAdvUi()->IsKinemaIdle() == 0) {
+  if ((kind == 1 || kind == 3) && settles && cx->scene.GetAdvUi() != nullptr &&
+      cx->scene.GetAdvUi()->IsKinemaIdle() == 0) {
     return in->Wait();
   }
   KtLog(KtLogLevel::kDebug, "MOD %s[%s][%s][%s]", in->GetText(0), args.w[0] ? args.w[0] : "",
@@ -533,7 +534,7 @@ int32_t WrdModeHold(WrdScriptManager* manager) {
 }
 
 TrialController* WrdModeNeedTrial(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
-  TrialController* trial = manager->GetTrialController();
+  TrialController* trial = manager->Scene().GetTrialController();
   if (trial == nullptr) {
     FaultFormat(in, WrdFault::kCommand, "mode %d needs the class trial's controller, which does not exist", mode);
   }
@@ -562,17 +563,18 @@ bool WrdRequestScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode
 }
 
 void WrdScriptManager::UpdateModeScreens() {
-  if (adv_ui_ == nullptr || working_ == nullptr) return;
+  if (scene_.GetAdvUi() == nullptr || working_ == nullptr) return;
   char pick[AdvChoiceWindow::kPickCapacity];
-  if (adv_ui_->TakeVodezaPick(pick)) JumpToChoiceLabel(pick[0] != '\0' ? pick : nullptr);
-  if (adv_ui_->TakeKeyItemDone()) working_->interpreter_hold = 0;
+  if (scene_.GetAdvUi()->TakeVodezaPick(pick)) JumpToChoiceLabel(pick[0] != '\0' ? pick : nullptr);
+  if (scene_.GetAdvUi()->TakeKeyItemDone()) working_->interpreter_hold = 0;
 }
 
 void WrdScriptManager::UpdateKinemaOffWait() {
   if (kinema_off_wait == 0 || working_ == nullptr) return;
-  const bool has_kinema = adv_ui_ != nullptr && (adv_ui_->GetKind() == AdvUiManager::kKindAdventure ||
-                                                  adv_ui_->GetKind() == AdvUiManager::kKindVodeza);
-  if (has_kinema && adv_ui_->IsKinemaIdle() == 0) return;
+  const bool has_kinema =
+      scene_.GetAdvUi() != nullptr && (scene_.GetAdvUi()->GetKind() == AdvUiManager::kKindAdventure ||
+                                       scene_.GetAdvUi()->GetKind() == AdvUiManager::kKindVodeza);
+  if (has_kinema && scene_.GetAdvUi()->IsKinemaIdle() == 0) return;
   kinema_off_wait = 0;
   working_->external_wait = 0;
 }

@@ -70,7 +70,7 @@ struct Mode {
 TrialController* NeedTrial(const Mode& m) { return WrdModeNeedTrial(m.in, m.manager, m.args.mode); }
 
 TrialHud* NeedHud(const Mode& m) {
-  TrialHud* hud = m.manager->GetTrialHud();
+  TrialHud* hud = m.manager->Scene().GetTrialHud();
   if (hud == nullptr) m.Fail("needs the class trial's HUD (scene kind 2)");
   return hud;
 }
@@ -94,8 +94,8 @@ int32_t DebatePreparation(const Mode& m) {
   m.External();
   LoadingScreen::Hide();
   m.manager->SetFlag(WrdScriptManager::kFlagDebatePrep, 1);
-  m.manager->OpenDebatePrep(m.args.p[0]);
-  if (TrialController* trial = m.manager->GetTrialController(); trial != nullptr) trial->request = 17;
+  m.manager->Scene().OpenDebatePrep(m.args.p[0]);
+  if (TrialController* trial = m.manager->Scene().GetTrialController(); trial != nullptr) trial->request = 17;
   return 0;
 }
 

@@ -71,7 +71,7 @@ int32_t WrdRunChapterEnd(WrdInterpreter* /*in*/, WrdScriptManager* manager, cons
     manager->RefreshProgressFlags();
     if (chapter == 6) WrdUnlockClearRewards();
   }
-  manager->OpenChapterEndDialog(args.p[0]);
+  manager->Scene().OpenChapterEndDialog(args.p[0]);
   state->external_wait = 1;
   return 0;
 }

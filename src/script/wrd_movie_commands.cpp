@@ -16,25 +16,26 @@ namespace {
 // MOV (movie n, keyword k): the movie is prepared, the script waits on the
 // external wait that the movie request clears (wrd_movie_services.cpp).
 int32_t RunMov(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const char* name = in->GetText(0);
   const char* keyword = in->GetText(1);
   if (Equal(keyword, "MoviePlay")) {
     manager->CancelPreloads();
     LoadingScreen::Hide();
-    manager->PrepareStoryMovie(name);
+    cx->movie.PrepareStoryMovie(name);
     state->external_wait = 1;
     if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetMotionHold(1);
-    manager->SetMovieRequest(1, 0);
+    cx->movie.SetMovieRequest(1, 0);
   } else if (Equal(keyword, "MoviePlayStop")) {
     LoadingScreen::Hide();
-    manager->PrepareStoryMovie(name);
+    cx->movie.PrepareStoryMovie(name);
     state->external_wait = 1;
-    manager->SetMovieRequest(1, 1);
+    cx->movie.SetMovieRequest(1, 1);
   } else if (Equal(keyword, "MoviePlayEnd")) {
-    manager->SetMovieRequest(4, 1);
+    cx->movie.SetMovieRequest(4, 1);
   }
   return 0;
 }
@@ -42,9 +43,10 @@ int32_t RunMov(WrdInterpreter* in) {
 // FIL (script reference r, label l): r replaces the running script at the
 // same depth, started at l (its top when it lacks l).
 int32_t RunFil(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  if (!manager->CallScript(in->GetText(0), in->GetText(1), manager->GetWorkingState()->depth)) {
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  if (!cx->loader.CallScript(in->GetText(0), in->GetText(1), cx->state.depth)) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "FIL: cannot load \"%.60s\" at \"%.60s\"",
              in->GetText(0) != nullptr ? in->GetText(0) : "", in->GetText(1) != nullptr ? in->GetText(1) : "");
     return 0;
@@ -56,8 +58,9 @@ int32_t RunFil(WrdInterpreter* in) {
 
 // PVI (pattern p): not while the story fast-forwards.
 int32_t RunPvi(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   if (manager->IsSkipping() != 0) return 1;
   if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Play(in->GetText(0));
   return 1;
@@ -72,11 +75,12 @@ int32_t RunExp(WrdInterpreter* in) {
 
 // MTA (record word w): the mascot animation word := the number of w.
 int32_t RunMta(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> record = Number(in, manager, -1, in->GetText(0), "mascot animation record");
   if (!record) return 0;
-  manager->GetWorkingState()->mascot_anim = static_cast<int16_t>(*record);
+  cx->state.mascot_anim = static_cast<int16_t>(*record);
   return 1;
 }
 

@@ -7,6 +7,8 @@
 // until a "MoviePlayEnd" releases it. A movie that cannot be prepared, or
 // whose player never becomes ready or never stops, counts as finished (one
 // log line) rather than holding the story.
+#include "script/wrd_movie_services.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -39,7 +41,7 @@ void SetMotionHold(int32_t value) {
 
 // ---------------------------------------------------------------- movies
 
-void WrdScriptManager::PrepareStoryMovie(const char* name) {
+void WrdMovieServices::PrepareStoryMovie(const char* name) {
   movie_pending_[0] = '\0';
   movie_wait_frames_ = 0;
   if (name == nullptr || name[0] == '\0') {
@@ -61,7 +63,7 @@ void WrdScriptManager::PrepareStoryMovie(const char* name) {
   if (!prepared) KtLog(KtLogLevel::kWarning, "story: movie \"%.80s\" cannot be prepared; it counts as played", name);
 }
 
-void WrdScriptManager::UpdateMovie() {
+void WrdMovieServices::UpdateMovie() {
   switch (movie_state_) {
     case 1:
       if (movie_pending_[0] != '\0' && IsMovieIdle() != 0) {
@@ -92,7 +94,7 @@ void WrdScriptManager::UpdateMovie() {
         movie_state_ = 4;
       } else if (IsMovieFinished()) {
         if (movie_no_skip_ != 0) {
-          if (working_ != nullptr) working_->external_wait = 0;
+          if (manager_.GetWorkingState() != nullptr) manager_.GetWorkingState()->external_wait = 0;
           movie_state_ = 3;
         } else {
           movie_state_ = 4;
@@ -105,7 +107,7 @@ void WrdScriptManager::UpdateMovie() {
         ReleaseMovie();
         movie_state_ = 0;
         movie_wait_frames_ = 0;
-        if (working_ != nullptr) working_->external_wait = 0;
+        if (manager_.GetWorkingState() != nullptr) manager_.GetWorkingState()->external_wait = 0;
         SetMotionHold(0);
       }
       break;
@@ -113,4 +115,16 @@ void WrdScriptManager::UpdateMovie() {
       break;
   }
   ::UpdateMovie();
+}
+
+void WrdMovieServices::SetMovieRequest(int32_t state, int32_t no_skip) {
+  movie_state_ = state;
+  movie_no_skip_ = no_skip;
+}
+
+void WrdMovieServices::Reset() {
+  movie_state_ = 0;
+  movie_pending_[0] = '\0';
+  movie_wait_frames_ = 0;
+  movie_no_skip_ = 0;
 }

@@ -14,6 +14,8 @@
 // script that is not there) ends the story the same way instead of holding
 // it with the screen faded out; so does a model the model manager keeps
 // refusing for want of a free model slot. Waits on the player have no limit.
+#include "script/wrd_scene_restore.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,9 +50,9 @@ constexpr int32_t kTimeLimitFloor = 18000;  // five minutes of frames
 
 // ---------------------------------------------------------------- the state machine
 
-int32_t WrdScriptManager::StepSceneRestore() {
-  if (working_ == nullptr || runtime_ == nullptr) return 0;
-  switch (restore_state) {
+int32_t WrdSceneRestore::Step() {
+  if (_Working() == nullptr || _Runtime() == nullptr) return 0;
+  switch (manager_.restore_state) {
     case kRestoreBegin:
       return _RestoreBegin();
     case kRestoreProgramWorld:
@@ -70,14 +72,14 @@ int32_t WrdScriptManager::StepSceneRestore() {
     case kRestoreResume:
       return _RestoreResume();
     case kRestoreReset:
-      working_->SetWork(kWorkMode, 0);
-      working_->scene_kind = 0;
-      working_->map_id = -1;
+      _Working()->SetWork(WrdScriptManager::kWorkMode, 0);
+      _Working()->scene_kind = 0;
+      _Working()->map_id = -1;
       // While the restore runs these keep the saved entries and reset only the runtime's.
-      ResetCharaSlots();
-      ResetObjects();
-      ResetStageObjects();
-      restore_state = kRestoreReseat;
+      manager_.ResetCharaSlots();
+      manager_.ResetObjects();
+      manager_.ResetStageObjects();
+      manager_.restore_state = kRestoreReseat;
       return 0;
     case kRestoreReseat:
       return _RestoreReseat();
@@ -86,7 +88,7 @@ int32_t WrdScriptManager::StepSceneRestore() {
   }
 }
 
-int32_t WrdScriptManager::_FailRestore(const char* format, ...) {
+int32_t WrdSceneRestore::_FailRestore(const char* format, ...) {
   char text[320];
   va_list args;
   va_start(args, format);
@@ -94,17 +96,17 @@ int32_t WrdScriptManager::_FailRestore(const char* format, ...) {
   va_end(args);
   char why[400];
   std::snprintf(why, sizeof(why), "the continued scene cannot be restored: %s", text);
-  restore_state = kRestoreIdle;
-  story_busy = 0;
+  manager_.restore_state = kRestoreIdle;
+  manager_.story_busy = 0;
   LoadingScreen::Hide();
-  _FailStory(GetCurrentPosition(), why);
+  manager_.Story().FailStory(manager_.Loader().GetCurrentPosition(), why);
   return 1;
 }
 
 // ---------------------------------------------------------------- the saved state's check
 
-bool WrdScriptManager::_CheckRestoreState(char* why, size_t size) const {
-  const WrdScriptState& st = *working_;
+bool WrdSceneRestore::_CheckRestoreState(char* why, size_t size) const {
+  const WrdScriptState& st = *_Working();
   auto bad = [&](const char* format, auto... values) {
     std::snprintf(why, size, format, values...);
     return false;
@@ -118,7 +120,7 @@ bool WrdScriptManager::_CheckRestoreState(char* why, size_t size) const {
   }
   if (st.script_file[st.depth][0] == '\0') return bad("the current call depth %d names no script", st.depth);
   if (st.map_id != -1) {
-    const WrdScriptLabelTbl* maps = GetLabelTable(kWrdLabelMap);
+    const WrdScriptLabelTbl* maps = manager_.GetLabelTable(kWrdLabelMap);
     const uint32_t rows = maps != nullptr ? maps->GetRowCount() : 0;
     if (st.map_id < 0 || static_cast<uint32_t>(st.map_id) >= rows) {
       return bad("the map id %d is no row of %s (%u rows)", st.map_id, WrdLabelTableFileName(kWrdLabelMap), rows);
@@ -178,7 +180,7 @@ bool WrdScriptManager::_CheckRestoreState(char* why, size_t size) const {
   }
   // Only the courtroom runs a statement loop (state 9 calls its script).
   const int32_t loop = st.statement_loop[0];
-  if (st.GetWork(kWorkMode) == 2 && (loop < 0 || loop > 999)) {
+  if (st.GetWork(WrdScriptManager::kWorkMode) == 2 && (loop < 0 || loop > 999)) {
     return bad("the statement loop number %d is outside 0-999", loop);
   }
   return true;
@@ -186,24 +188,24 @@ bool WrdScriptManager::_CheckRestoreState(char* why, size_t size) const {
 
 // ---------------------------------------------------------------- state 1
 
-int32_t WrdScriptManager::_RestoreBegin() {
-  WrdScriptState& st = *working_;
+int32_t WrdSceneRestore::_RestoreBegin() {
+  WrdScriptState& st = *_Working();
   char why[200];
   if (!_CheckRestoreState(why, sizeof(why))) return _FailRestore("%s", why);
-  const int32_t kind = st.GetWork(kWorkMode);
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
 
   if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) {
     fade->Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, 1.0f);
   }
-  readers_rebuild = 1;
-  restore_counter = 0;
-  st.SetFlag(kFlagAutoMode, false);
+  manager_.readers_rebuild = 1;
+  manager_.restore_counter = 0;
+  st.SetFlag(WrdScriptManager::kFlagAutoMode, false);
   const char* save_point = SaveData::GetSavePointLabel();
   if (Equal(save_point, "saiban_pause")) st.external_wait = 0;
-  story_busy = 1;
+  manager_.story_busy = 1;
   if (kind != 3 && (Equal(save_point, "end") || Equal(save_point, "tansaku_savepoint"))) {
     LoadingScreen::ShowIfIdle(0, 0);
-    restore_state = kRestoreReset;
+    manager_.restore_state = kRestoreReset;
     return 1;
   }
   if (kind == 0 || kind == 5) {
@@ -213,43 +215,43 @@ int32_t WrdScriptManager::_RestoreBegin() {
     KtLog(KtLogLevel::kWarning, "story: the continued state has the scene kind %d; it resumes without a rebuilt scene",
           kind);
     st.scene_kind = 0;
-    ApplyMode();
+    manager_.Story().ApplyMode();
     if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) {
       fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
     }
     LoadingScreen::ShowIfIdle(0, 0);
-    restore_state = kRestoreReseat;
+    manager_.restore_state = kRestoreReseat;
     return 1;
   }
   if (kind < 1 || kind > 4) return _FailRestore("the scene kind (work 2) %d is none of 0-5", kind);
 
-  button_guard = 1;
-  message_restored = 0;
+  manager_.button_guard = 1;
+  manager_.message_restored = 0;
   st.scene_kind = 0;
-  ApplyMode();
+  manager_.Story().ApplyMode();
   if (SaibanManager* court = SaibanManager::GetInstance()) court->SetStage(0);
 
   if (st.pworld_value_36760 != 0) {
     int32_t& remaining = st.time_limit_words[kTimeLimitRemaining];
     if (remaining < kTimeLimitFloor) remaining = kTimeLimitFloor;
-    if (adv_ui_ != nullptr) adv_ui_->SetTimerMode(1);
+    if (manager_.Scene().GetAdvUi() != nullptr) manager_.Scene().GetAdvUi()->SetTimerMode(1);
   }
-  requested_chapter_resident = kind == 3 ? 0 : st.GetWork(kWorkChapterFlow);
+  manager_.requested_chapter_resident = kind == 3 ? 0 : st.GetWork(WrdScriptManager::kWorkChapterFlow);
   if (kind == 4) {
     LoadingScreen::ShowIfIdle(0, 0);
-    restore_state = kRestoreProgramWorld;
+    manager_.restore_state = kRestoreProgramWorld;
     return 1;
   }
 
   if (st.map_id != -1) {
     // The check has made sure the map is a row of the map table.
-    const char* map_name = GetLabelName(kWrdLabelMap, st.map_id);
+    const char* map_name = manager_.GetLabelName(kWrdLabelMap, st.map_id);
     if (map_name == nullptr) map_name = "";
-    wrd_world::LoadStage(this, map_name);
+    wrd_world::LoadStage(&manager_, map_name);
     st.map_is_3d = wrd_world::IsMap3d(map_name) ? 1 : 0;
     if (kind == 1 || kind == 3) {
-      if (adv_ui_ != nullptr) adv_ui_->SetMap(st.map_id);
-      LoadMapText(map_name);
+      if (manager_.Scene().GetAdvUi() != nullptr) manager_.Scene().GetAdvUi()->SetMap(st.map_id);
+      manager_.Loader().LoadMapText(map_name);
     }
     if (st.map_id == 240 || st.map_id == 241) {
       if (CasinoWindow* casino = CasinoWindow::Prepare()) {
@@ -262,16 +264,16 @@ int32_t WrdScriptManager::_RestoreBegin() {
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
     if (st.chara_display_anim[s] == kShowFadeOut) st.chara_display_anim[s] = -1;
   }
-  ReloadCharaSlots();
+  manager_.ReloadCharaSlots();
   LoadingScreen::ShowIfIdle(0, 0);
-  restore_state = kRestoreLoads;
+  manager_.restore_state = kRestoreLoads;
   return 1;
 }
 
 // ---------------------------------------------------------------- state 2
 
-int32_t WrdScriptManager::_RestoreProgramWorld() {
-  WrdScriptState& st = *working_;
+int32_t WrdSceneRestore::_RestoreProgramWorld() {
+  WrdScriptState& st = *_Working();
   ProgWorldManager* world = ProgWorldManager::GetInstance();
   if (world == nullptr) return _FailRestore("the program world does not exist");
   if (!world->IsReady()) return 1;
@@ -307,15 +309,15 @@ int32_t WrdScriptManager::_RestoreProgramWorld() {
     object->select = st.object_value[k];
   }
   world->ApplyField(st.pworld_field_position[0], st.pworld_field_position[1]);
-  restore_state = kRestoreLoads;
+  manager_.restore_state = kRestoreLoads;
   return 1;
 }
 
 // ---------------------------------------------------------------- state 3
 
-int32_t WrdScriptManager::_RestoreLoads() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
+int32_t WrdSceneRestore::_RestoreLoads() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
   if (st.map_id == 240 || st.map_id == 241) {
     CasinoWindow* casino = CasinoWindow::GetInstance();
     if (casino != nullptr && casino->IsOpen() == 0) {
@@ -331,33 +333,33 @@ int32_t WrdScriptManager::_RestoreLoads() {
       return _FailRestore("the stage \"%.40s\" could not be loaded (%.100s)", stage.name, stage.error);
     }
     if (stage.kind == wrd_world::StageStatus::kWaiting) return 1;
-    const int32_t slots = UpdateCharaSlots();
-    if (slots == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
+    const int32_t slots = manager_.UpdateCharaSlots();
+    if (slots == WrdScriptManager::kCharaSlotsFailed) return _FailRestore("%s", manager_.GetCharaSlotError());
     CharaModelManager* models = CharaModelManager::GetInstance();
     if (models == nullptr) {
-      restore_state = kRestoreUi;
+      manager_.restore_state = kRestoreUi;
       return 1;
     }
     if (!models->IsReady()) return 1;
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (st.chara_id[s] == -1 || st.chara_visible[s] != 1) continue;
-      if (ShownModel(runtime_, s) != nullptr) continue;
-      if (runtime_->chara_slot_state[s] == kWrdSlotEmpty) {
+      if (ShownModel(_Runtime(), s) != nullptr) continue;
+      if (_Runtime()->chara_slot_state[s] == kWrdSlotEmpty) {
         if (st.chara_anim[s][0] < 0) {
           return _FailRestore("character slot %d (character %d) is shown but has no model to load", s, st.chara_id[s]);
         }
         // Still empty after the slot update: its load was refused (every model slot taken).
-        if (++restore_counter >= kRefusedLoadLimit) {
+        if (++manager_.restore_counter >= kRefusedLoadLimit) {
           return _FailRestore("the model of character %d (slot %d) was refused %d times: every model slot is taken",
-                              st.chara_id[s], s, restore_counter);
+                              st.chara_id[s], s, manager_.restore_counter);
         }
       }
       return 1;
     }
-    restore_counter = 0;
+    manager_.restore_counter = 0;
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (st.chara_id[s] == -1 || st.chara_visible[s] != 1) continue;
-      CharaModel* model = ShownModel(runtime_, s);
+      CharaModel* model = ShownModel(_Runtime(), s);
       if (st.chara_id[s] == kRobotChara) {
         model->SetUpRobotControl();
       } else {
@@ -365,51 +367,59 @@ int32_t WrdScriptManager::_RestoreLoads() {
       }
     }
   }
-  restore_state = kRestoreUi;
+  manager_.restore_state = kRestoreUi;
   return 1;
 }
 
 // ---------------------------------------------------------------- state 4
 
-int32_t WrdScriptManager::_RestoreUi() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
-  const int32_t slots = UpdateCharaSlots();
-  if (slots == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
-  UpdateScene();
-  if (AreCharaModelsReady() == 0) return 1;
+int32_t WrdSceneRestore::_RestoreUi() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
+  const int32_t slots = manager_.UpdateCharaSlots();
+  if (slots == WrdScriptManager::kCharaSlotsFailed) return _FailRestore("%s", manager_.GetCharaSlotError());
+  manager_.Story().UpdateScene();
+  if (manager_.AreCharaModelsReady() == 0) return 1;
   if (kind == 2) {
-    if (trial_hud_ != nullptr && trial_hud_->IsReady() == 0) return 1;
+    if (manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->IsReady() == 0) return 1;
     uint8_t* window = TrialWindowBytes(&st);
     if (window[3] == 1 || window[3] == 2) {
       window[3] = 1;
-      if (trial_hud_ != nullptr && trial_hud_->OpenWindow(window[0], window[1], window[2], 1, 1) == 0) return 1;
+      if (manager_.Scene().GetTrialHud() != nullptr &&
+          manager_.Scene().GetTrialHud()->OpenWindow(window[0], window[1], window[2], 1, 1) == 0)
+        return 1;
       // Set at once: the window's label is started, not waited for.
-      restore_state = kRestoreScene;
-      if (st.GetFlag(kFlagMessageWindow) && trial_hud_ != nullptr) trial_hud_->PlayMessageWindowLabel("fl_in");
+      manager_.restore_state = kRestoreScene;
+      if (st.GetFlag(WrdScriptManager::kFlagMessageWindow) && manager_.Scene().GetTrialHud() != nullptr)
+        manager_.Scene().GetTrialHud()->PlayMessageWindowLabel("fl_in");
       return 1;
     }
   } else {
-    if (adv_ui_ != nullptr && adv_ui_->IsReady() == 0) return 1;
-    if (!st.GetFlag(kFlagPlayerControl) && adv_ui_ != nullptr && adv_ui_->PlayMessageWindowLabel("fl_in") == 0) {
+    if (manager_.Scene().GetAdvUi() != nullptr && manager_.Scene().GetAdvUi()->IsReady() == 0) return 1;
+    if (!st.GetFlag(WrdScriptManager::kFlagPlayerControl) && manager_.Scene().GetAdvUi() != nullptr &&
+        manager_.Scene().GetAdvUi()->PlayMessageWindowLabel("fl_in") == 0) {
       return 1;
     }
   }
-  restore_state = kRestoreScene;
+  manager_.restore_state = kRestoreScene;
   return 1;
 }
 
 // ---------------------------------------------------------------- state 11
 
-int32_t WrdScriptManager::_RestoreReseat() {
-  WrdScriptState& st = *working_;
-  const WrdScriptFile* reader = GetReader(st.depth);
+int32_t WrdSceneRestore::_RestoreReseat() {
+  WrdScriptState& st = *_Working();
+  const WrdScriptFile* reader = manager_.Loader().GetReader(st.depth);
   if (reader == nullptr) return 0;  // its script is still loading (a load that fails ends the story)
   char why[200];
-  if (!ReseatInterpreter(*this, why, sizeof(why))) return _FailRestore("%s", why);
+  if (!ReseatInterpreter(manager_, why, sizeof(why))) return _FailRestore("%s", why);
   st.external_wait = 0;
-  story_busy = 0;
-  restore_state = kRestoreIdle;
+  manager_.story_busy = 0;
+  manager_.restore_state = kRestoreIdle;
   LoadingScreen::Hide();
   return 0;
 }
+
+WrdScriptState* WrdSceneRestore::_Working() const { return manager_.GetWorkingState(); }
+
+WrdRuntimeState* WrdSceneRestore::_Runtime() const { return manager_.GetRuntimeState(); }

@@ -15,6 +15,7 @@
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_message_rules.h"
+#include "script/wrd_scene_restore.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
 #include "script_vm/wrd_interpreter.h"
@@ -70,7 +71,7 @@ bool ProgramWorldLoaded() {
 bool ReseatInterpreter(WrdScriptManager& manager, char* why, size_t size) {
   const WrdScriptState& st = *manager.GetWorkingState();
   for (int32_t d = 0; d <= st.depth; ++d) {
-    const WrdScriptFile* reader = manager.GetReader(d);
+    const WrdScriptFile* reader = manager.Loader().GetReader(d);
     if (reader == nullptr) continue;
     // A depth below the current one may sit right at its end (its call was its last command).
     const uint32_t length = reader->GetCodeLength();
@@ -80,7 +81,7 @@ bool ReseatInterpreter(WrdScriptManager& manager, char* why, size_t size) {
       return false;
     }
   }
-  const WrdScriptFile* reader = manager.GetReader(st.depth);
+  const WrdScriptFile* reader = manager.Loader().GetReader(st.depth);
   if (WrdInterpreter* in = manager.GetInterpreter(); in != nullptr && reader != nullptr) {
     in->SetScript(reader);
     in->SetPosition(reader->GetCode(), st.pc[st.depth]);
@@ -107,33 +108,34 @@ bool ResumeLabel(const char* label, char* out, size_t size) {
 
 // ---------------------------------------------------------------- state 6
 
-int32_t WrdScriptManager::_RestoreKinema() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
-  if (UpdateCharaSlots() == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
-  UpdateScene();
+int32_t WrdSceneRestore::_RestoreKinema() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
+  if (manager_.UpdateCharaSlots() == WrdScriptManager::kCharaSlotsFailed)
+    return _FailRestore("%s", manager_.GetCharaSlotError());
+  manager_.Story().UpdateScene();
   if (kind == 4) {
     const ProgWorldManager* world = ProgWorldManager::GetInstance();
     if (world != nullptr && !(world->AreObjectsReady() && world->AreCharasReady())) return 0;
   }
-  if (kind == 1 && st.chapter6_menu_open != 0 && adv_scene_ != nullptr &&
-      adv_scene_->OpenChapter6Menu() == 0) {
+  if (kind == 1 && st.chapter6_menu_open != 0 && manager_.Scene().GetAdvSceneController() != nullptr &&
+      manager_.Scene().GetAdvSceneController()->OpenChapter6Menu() == 0) {
     return 1;
   }
-  if (kind != 2 && adv_ui_ != nullptr) {
+  if (kind != 2 && manager_.Scene().GetAdvUi() != nullptr) {
     TansakuManager* explore = TansakuManager::GetInstance();
     const bool shown = LineShown(st);
-    if (st.GetFlag(kFlagKinema)) {
-      if (adv_ui_->IsKinemaReady() == 0) return 1;
+    if (st.GetFlag(WrdScriptManager::kFlagKinema)) {
+      if (manager_.Scene().GetAdvUi()->IsKinemaReady() == 0) return 1;
       for (int32_t j = 0; j < 3; ++j) {
-        if (st.kinema_text_shown[j] != 0) adv_ui_->SetKinemaLabel(j, st.kinema_text[j]);
+        if (st.kinema_text_shown[j] != 0) manager_.Scene().GetAdvUi()->SetKinemaLabel(j, st.kinema_text[j]);
         const int32_t c = st.kinema_chara[j];
         if (st.kinema_kind[j] == 0) {
           const int32_t hero = st.GetWork(kWorkHero);
           const bool hero_word = st.hero_chara_plus_one != 0 && c + 1 == st.hero_chara_plus_one;
-          CharaModel* model = c == hero || hero_word ? ShownModel(runtime_, FindCharaSlot(c)) : nullptr;
+          CharaModel* model = c == hero || hero_word ? ShownModel(_Runtime(), manager_.FindCharaSlot(c)) : nullptr;
           if (model != nullptr) {
-            st.chara_visible[FindCharaSlot(c)] = 1;
+            st.chara_visible[manager_.FindCharaSlot(c)] = 1;
             model->shown = 1;
             if (st.map_is_3d != 0) {
               if (c != hero || st.hero_at_camera != 0) {
@@ -150,15 +152,15 @@ int32_t WrdScriptManager::_RestoreKinema() {
             explore->SetCameraModeChara(c, j, 0, st.kinema_distance[j], st.kinema_height_offset[j],
                                         st.kinema_position_height[j], 0, 1);
           }
-          adv_ui_->SetKinemaChara(j, c, 30);
+          manager_.Scene().GetAdvUi()->SetKinemaChara(j, c, 30);
         } else if (st.kinema_kind[j] == 1 && explore != nullptr) {
           explore->SetCameraModeObj(c, j, 1, st.kinema_distance[j], st.kinema_height_offset[j], 0.0f, 0);
         }
-        if (st.kinema_kind[j] == 0 || st.kinema_kind[j] == 1) adv_ui_->ShowKinemaPosition(j, 1, 32);
+        if (st.kinema_kind[j] == 0 || st.kinema_kind[j] == 1) manager_.Scene().GetAdvUi()->ShowKinemaPosition(j, 1, 32);
       }
     } else if (shown && explore != nullptr) {
       const int32_t d = st.exploration_camera_target;
-      const bool free = st.GetFlag(kFlagPlayerControl) || st.player_placed != 0;
+      const bool free = st.GetFlag(WrdScriptManager::kFlagPlayerControl) || st.player_placed != 0;
       switch (st.exploration_camera_mode) {
         case 1: {
           const float offset = wrd_camera::CharaOffset(st.kinema_chara[0], st.kinema_anim[0]);
@@ -180,71 +182,74 @@ int32_t WrdScriptManager::_RestoreKinema() {
       }
     }
     if (shown) {
-      adv_ui_->SetMessageText(GetScriptText(static_cast<uint16_t>(st.message_line)), wrd_message::LineSpeed(st, false));
-      adv_ui_->SetAwaitButton(1);
+      manager_.Scene().GetAdvUi()->SetMessageText(
+          manager_.Loader().GetScriptText(static_cast<uint16_t>(st.message_line)), wrd_message::LineSpeed(st, false));
+      manager_.Scene().GetAdvUi()->SetAwaitButton(1);
     }
   }
-  restore_counter = 0;
-  if (st.time_limit_words[kTimeLimitPresent] != 0 && adv_ui_ != nullptr) {
-    if (st.time_limit_words[kTimeLimitMode6] != 0) adv_ui_->SetTimerMode(6);
+  manager_.restore_counter = 0;
+  if (st.time_limit_words[kTimeLimitPresent] != 0 && manager_.Scene().GetAdvUi() != nullptr) {
+    if (st.time_limit_words[kTimeLimitMode6] != 0) manager_.Scene().GetAdvUi()->SetTimerMode(6);
     int32_t& request = st.time_limit_words[kTimeLimitMode8];
     if (request == 1 || request == 2) {
       request = 0;
-      adv_ui_->SetTimerMode(8);
+      manager_.Scene().GetAdvUi()->SetTimerMode(8);
     }
   }
-  if ((kind == 1 || kind == 3) && st.GetFlag(kFlagPlayerControl)) {
+  if ((kind == 1 || kind == 3) && st.GetFlag(WrdScriptManager::kFlagPlayerControl)) {
     if (TansakuManager* explore = TansakuManager::GetInstance()) explore->RestorePlayer();
   }
-  restore_state = kRestoreFlashes;
+  manager_.restore_state = kRestoreFlashes;
   return 1;
 }
 
 // ---------------------------------------------------------------- state 7
 
-int32_t WrdScriptManager::_RestoreFlashes() {
-  WrdScriptState& st = *working_;
-  if (++restore_counter < kFlashFrame) return 1;
+int32_t WrdSceneRestore::_RestoreFlashes() {
+  WrdScriptState& st = *_Working();
+  if (++manager_.restore_counter < kFlashFrame) return 1;
   for (int32_t l = 0; l < kWrdEventFlashCount; ++l) {
-    runtime_->event_flash_handle[l] = -1;
+    _Runtime()->event_flash_handle[l] = -1;
     if (st.flash_name[l][0] == '\0') continue;
-    std::snprintf(flash_paths_[l], sizeof(flash_paths_[l]), "%s%s%s", "flash/event/", st.flash_name[l], ".ktc");
+    const char* path = manager_.Flash().RestoreEventFlashPath(l, st.flash_name[l]);
     char label[AdvFlashUi::kLabelCapacity];
     if (!ResumeLabel(st.flash_label[l], label, sizeof(label))) {
       KtLog(KtLogLevel::kWarning, "story: event flash %d (%s): its label \"%s\" does not fit once resumed; not shown",
             l, st.flash_name[l], st.flash_label[l]);
       continue;
     }
-    if (flash_ui_ == nullptr) continue;
-    const int32_t handle = flash_ui_->PlayEventFlash(flash_paths_[l], label, st.flash_value[l], st.flash_priority[l]);
-    runtime_->event_flash_handle[l] = handle;
-    flash_ui_->SetFlashMode(handle, "flmodePos", st.flash_pos[l][0], st.flash_pos[l][1], 0.0f);
-    flash_ui_->SetFlashMode(handle, "flmodeRot", st.flash_rot[l], 0.0f, 0.0f);
-    flash_ui_->SetFlashMode(handle, "flmodeZoom", st.flash_zoom[l][0], st.flash_zoom[l][1], 0.0f);
-    flash_ui_->SetFlashMode(handle, "flmodeAlpha", st.flash_alpha[l], 0.0f, 0.0f);
-    flash_ui_->SetFlashMode(handle, "flmodeColor", st.flash_color[l][0], st.flash_color[l][1], st.flash_color[l][2]);
-    flash_ui_->SetFlashMode(handle, "flmodeVib", static_cast<float>(st.flash_vib[l][0]),
-                            static_cast<float>(st.flash_vib[l][1]), 0.0f);
+    if (manager_.Scene().GetFlashUi() == nullptr) continue;
+    const int32_t handle =
+        manager_.Scene().GetFlashUi()->PlayEventFlash(path, label, st.flash_value[l], st.flash_priority[l]);
+    _Runtime()->event_flash_handle[l] = handle;
+    manager_.Scene().GetFlashUi()->SetFlashMode(handle, "flmodePos", st.flash_pos[l][0], st.flash_pos[l][1], 0.0f);
+    manager_.Scene().GetFlashUi()->SetFlashMode(handle, "flmodeRot", st.flash_rot[l], 0.0f, 0.0f);
+    manager_.Scene().GetFlashUi()->SetFlashMode(handle, "flmodeZoom", st.flash_zoom[l][0], st.flash_zoom[l][1], 0.0f);
+    manager_.Scene().GetFlashUi()->SetFlashMode(handle, "flmodeAlpha", st.flash_alpha[l], 0.0f, 0.0f);
+    manager_.Scene().GetFlashUi()->SetFlashMode(handle, "flmodeColor", st.flash_color[l][0], st.flash_color[l][1],
+                                                st.flash_color[l][2]);
+    manager_.Scene().GetFlashUi()->SetFlashMode(handle, "flmodeVib", static_cast<float>(st.flash_vib[l][0]),
+                                                static_cast<float>(st.flash_vib[l][1]), 0.0f);
   }
-  restore_counter = 0;
-  restore_state = kRestoreSettle;
+  manager_.restore_counter = 0;
+  manager_.restore_state = kRestoreSettle;
   return 1;
 }
 
 // ---------------------------------------------------------------- state 8
 
-int32_t WrdScriptManager::_RestoreSettle() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
-  if (flash_ui_ != nullptr && flash_ui_->IsIdle() == 0) return 0;
-  if (++restore_counter < kSettleFrame) return 1;
+int32_t WrdSceneRestore::_RestoreSettle() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
+  if (manager_.Scene().GetFlashUi() != nullptr && manager_.Scene().GetFlashUi()->IsIdle() == 0) return 0;
+  if (++manager_.restore_counter < kSettleFrame) return 1;
   int32_t plate_busy = 0;
-  if (kind != 2 && adv_ui_ != nullptr && LineShown(st)) {
-    plate_busy = adv_ui_->SetNamePlate(st.name_plate[WrdScriptState::kPlateSpeaker],
-                                       st.name_plate[WrdScriptState::kPlateChara], 0);
+  if (kind != 2 && manager_.Scene().GetAdvUi() != nullptr && LineShown(st)) {
+    plate_busy = manager_.Scene().GetAdvUi()->SetNamePlate(st.name_plate[WrdScriptState::kPlateSpeaker],
+                                                           st.name_plate[WrdScriptState::kPlateChara], 0);
   }
-  if (kind != 2 && adv_ui_ != nullptr && plate_busy == 0 && st.GetFlag(kFlagCasinoCoin)) {
-    adv_ui_->ShowCasinoCoin("fl_in");
+  if (kind != 2 && manager_.Scene().GetAdvUi() != nullptr && plate_busy == 0 && st.GetFlag(kFlagCasinoCoin)) {
+    manager_.Scene().GetAdvUi()->ShowCasinoCoin("fl_in");
   }
   BgModel* stage = BgModel::GetInstance();
   if (st.map_id != -1 && stage != nullptr) {
@@ -261,12 +266,13 @@ int32_t WrdScriptManager::_RestoreSettle() {
   }
   for (int32_t k = 0; k < kShakeCount; ++k) {
     // Only endless shakes come back.
-    if (st.shake_duration[k] == -1 && st.shake_amplitude[k] != 0) ApplyShake(k, st.shake_amplitude[k], -1);
+    if (st.shake_duration[k] == -1 && st.shake_amplitude[k] != 0) manager_.ApplyShake(k, st.shake_amplitude[k], -1);
   }
   LoadingScreen::Hide();
-  if (st.GetFlag(kFlagDebatePrep)) {
-    OpenDebatePrep(st.mode_record[1]);
-    if (trial_controller_ != nullptr) trial_controller_->request = kDebateRequest;
+  if (st.GetFlag(WrdScriptManager::kFlagDebatePrep)) {
+    manager_.Scene().OpenDebatePrep(st.mode_record[1]);
+    if (manager_.Scene().GetTrialController() != nullptr)
+      manager_.Scene().GetTrialController()->request = kDebateRequest;
   } else {
     if (!wrd_command::Equal(SaveData::GetSavePointLabel(), "saiban_pause")) {
       if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) {
@@ -274,39 +280,44 @@ int32_t WrdScriptManager::_RestoreSettle() {
       }
     }
   }
-  restore_counter = 0;
-  restore_state = kRestoreResume;
+  manager_.restore_counter = 0;
+  manager_.restore_state = kRestoreResume;
   return 1;
 }
 
 // ---------------------------------------------------------------- state 9
 
-int32_t WrdScriptManager::_RestoreResume() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
-  if (UpdateCharaSlots() == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
-  UpdateScene();
+int32_t WrdSceneRestore::_RestoreResume() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
+  if (manager_.UpdateCharaSlots() == WrdScriptManager::kCharaSlotsFailed)
+    return _FailRestore("%s", manager_.GetCharaSlotError());
+  manager_.Story().UpdateScene();
   if (const FadeScreenManager* fade = FadeScreenManager::GetInstance(); fade != nullptr && fade->IsFading() != 0) {
     return 1;
   }
-  if (st.GetFlag(kFlagPlayerControl)) {
+  if (st.GetFlag(WrdScriptManager::kFlagPlayerControl)) {
     // Free exploration: the controller goes on as after placing the player.
-    if (kind == 1 && adv_scene_ != nullptr) adv_scene_->request = kFreeExplorationRequest;
-    if (kind == 3 && vodeza_scene_ != nullptr) vodeza_scene_->request = kFreeExplorationRequest;
+    if (kind == 1 && manager_.Scene().GetAdvSceneController() != nullptr)
+      manager_.Scene().GetAdvSceneController()->request = kFreeExplorationRequest;
+    if (kind == 3 && manager_.Scene().GetVodezaSceneController() != nullptr)
+      manager_.Scene().GetVodezaSceneController()->request = kFreeExplorationRequest;
     if (kind == 4) KtLog(KtLogLevel::kInfo, "story: the program world has no scene controller to resume free exploration");
   }
   char why[200];
-  if (!ReseatInterpreter(*this, why, sizeof(why))) return _FailRestore("%s", why);
+  if (!ReseatInterpreter(manager_, why, sizeof(why))) return _FailRestore("%s", why);
   const int32_t loop = st.statement_loop[0];
   if (kind == 2 && loop != 0) {
     char name[64];
     std::snprintf(name, sizeof(name), "chap6/c06_%3d_025", loop);
-    if (!CallScript(name, "lab_Top", st.depth + 1)) return _FailRestore("the statement loop script %s cannot be called", name);
+    if (!manager_.Loader().CallScript(name, "lab_Top", st.depth + 1))
+      return _FailRestore("the statement loop script %s cannot be called", name);
     st.message_waiting = 0;
-    if (trial_controller_ != nullptr) trial_controller_->Request(kStatementRequest);
-    return_hook = 1;
+    if (manager_.Scene().GetTrialController() != nullptr)
+      manager_.Scene().GetTrialController()->Request(kStatementRequest);
+    manager_.return_hook = 1;
   }
-  story_busy = 0;
-  restore_state = kRestoreIdle;
+  manager_.story_busy = 0;
+  manager_.restore_state = kRestoreIdle;
   return 0;
 }

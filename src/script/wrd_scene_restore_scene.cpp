@@ -15,6 +15,7 @@
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_message_rules.h"
+#include "script/wrd_scene_restore.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
@@ -85,29 +86,32 @@ void RestoreQueuedSteps(const WrdScriptState& st, int32_t group, CharaMotion* ai
 
 }  // namespace
 
-int32_t WrdScriptManager::_RestoreScene() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
+int32_t WrdSceneRestore::_RestoreScene() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
   if (kind == 4 && !ProgramWorldLoaded()) return 1;
-  if (UpdateCharaSlots() == kCharaSlotsFailed) return _FailRestore("%s", GetCharaSlotError());
-  UpdateScene();
+  if (manager_.UpdateCharaSlots() == WrdScriptManager::kCharaSlotsFailed)
+    return _FailRestore("%s", manager_.GetCharaSlotError());
+  manager_.Story().UpdateScene();
 
-  if (flash_ui_ != nullptr) {
+  if (manager_.Scene().GetFlashUi() != nullptr) {
     for (int32_t n = 0; n < 2; ++n) {
-      if (st.cutin_id[n] != -1) flash_ui_->PlayCutIn(n, st.cutin_id[n], st.cutin_label[n]);
+      if (st.cutin_id[n] != -1) manager_.Scene().GetFlashUi()->PlayCutIn(n, st.cutin_id[n], st.cutin_label[n]);
     }
-    if (st.ktd_flash_id != -1) flash_ui_->PlayKtd(st.ktd_flash_id, "fl_in");
+    if (st.ktd_flash_id != -1) manager_.Scene().GetFlashUi()->PlayKtd(st.ktd_flash_id, "fl_in");
     for (int32_t n = 0; n < AdvFlashUi::kBackgroundCount; ++n) {
       if (st.bg_flash_id[n] == -1) continue;
       int16_t values[2];
       std::memcpy(&values[0], st.bg_flash_values + 2 * n, 2);
       std::memcpy(&values[1], st.bg_flash_values + 4 + 2 * n, 2);
-      flash_ui_->RestartBackground(n, "fl_in", st.bg_flash_id[n], values[0], values[1]);
+      manager_.Scene().GetFlashUi()->RestartBackground(n, "fl_in", st.bg_flash_id[n], values[0], values[1]);
     }
   }
   if (kind == 4) {
-    if (adv_ui_ != nullptr && st.GetFlag(kFlagFame)) adv_ui_->ShowPWorldFame("fl_in");
-    if (adv_ui_ != nullptr && st.GetFlag(kFlagZoom)) adv_ui_->ShowPWorldZoom("fl_in");
+    if (manager_.Scene().GetAdvUi() != nullptr && st.GetFlag(kFlagFame))
+      manager_.Scene().GetAdvUi()->ShowPWorldFame("fl_in");
+    if (manager_.Scene().GetAdvUi() != nullptr && st.GetFlag(kFlagZoom))
+      manager_.Scene().GetAdvUi()->ShowPWorldZoom("fl_in");
     _RestoreProgramWorldScene();
   } else {
     _RestoreObjects();
@@ -120,18 +124,19 @@ int32_t WrdScriptManager::_RestoreScene() {
 
   // Displays.
   if (kind == 2) {
-    if (trial_hud_ != nullptr && st.GetFlag(kFlagStatusA)) {
-      trial_hud_->ShowStatus(0);
-    } else if (trial_hud_ != nullptr && st.GetFlag(kFlagStatusB)) {
-      trial_hud_->ShowStatus(1);
+    if (manager_.Scene().GetTrialHud() != nullptr && st.GetFlag(kFlagStatusA)) {
+      manager_.Scene().GetTrialHud()->ShowStatus(0);
+    } else if (manager_.Scene().GetTrialHud() != nullptr && st.GetFlag(kFlagStatusB)) {
+      manager_.Scene().GetTrialHud()->ShowStatus(1);
     }
-  } else if (adv_ui_ != nullptr) {
-    if (st.GetFlag(kFlagVisualiser)) adv_ui_->ShowVisualiser("fl_in");
-    if (st.GetFlag(kFlagFame)) adv_ui_->ShowPWorldFame("fl_in");
+  } else if (manager_.Scene().GetAdvUi() != nullptr) {
+    if (st.GetFlag(kFlagVisualiser)) manager_.Scene().GetAdvUi()->ShowVisualiser("fl_in");
+    if (st.GetFlag(kFlagFame)) manager_.Scene().GetAdvUi()->ShowPWorldFame("fl_in");
     if (kind == 3 && st.number_display != 0) {
-      adv_ui_->SetVodezaNumbers(1, st.GetWork(kWorkNumberA), st.GetWork(kWorkNumberB), st.GetWork(kWorkNumberB));
+      manager_.Scene().GetAdvUi()->SetVodezaNumbers(1, st.GetWork(kWorkNumberA), st.GetWork(kWorkNumberB),
+                                                    st.GetWork(kWorkNumberB));
     }
-    if (kind == 3 && st.GetFlag(kFlagDrink)) adv_ui_->ShowDrink("fl_in");
+    if (kind == 3 && st.GetFlag(kFlagDrink)) manager_.Scene().GetAdvUi()->ShowDrink("fl_in");
   }
   // Sound.
   WrdSoundOutput* sound = WrdGetSoundOutput();
@@ -139,18 +144,18 @@ int32_t WrdScriptManager::_RestoreScene() {
     sound->StopBgm(8);
   } else {
     sound->PlayBgm(st.bgm_cue, st.bgm_volume, 0, 0);
-    if (adv_ui_ != nullptr) adv_ui_->NoteBgm(st.bgm_id);
+    if (manager_.Scene().GetAdvUi() != nullptr) manager_.Scene().GetAdvUi()->NoteBgm(st.bgm_id);
   }
   for (int32_t s = 0; s < 4; ++s) {
     if (st.se_id[s] != -1) sound->PlaySe(st.se_cue[s], st.se_volume[s]);
   }
-  restore_state = kRestoreKinema;
+  manager_.restore_state = kRestoreKinema;
   return 1;
 }
 
-void WrdScriptManager::_RestoreObjects() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
+void WrdSceneRestore::_RestoreObjects() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
   ObjModelManager* objects = ObjModelManager::GetInstance();
   AreaPointManager* points = AreaPointManager::GetInstance();
   for (int32_t k = 0; k < kObjectCount; ++k) {
@@ -165,7 +170,9 @@ void WrdScriptManager::_RestoreObjects() {
       if (st.object_value[k] == 0) object->SetActive(0);
     } else if (st.object_kind[k] == 2 && points != nullptr) {
       points->CreatePoint(k, -1);
-      AreaPoint* point = adv_scene_ != nullptr ? adv_scene_->GetAreaPoint(k) : points->FindPoint(k);
+      AreaPoint* point = manager_.Scene().GetAdvSceneController() != nullptr
+                             ? manager_.Scene().GetAdvSceneController()->GetAreaPoint(k)
+                             : points->FindPoint(k);
       if (point != nullptr) point->SetValue(st.object_value[k]);
     }
   }
@@ -180,8 +187,8 @@ void WrdScriptManager::_RestoreObjects() {
     }
   }
   if (objects != nullptr) objects->FinishRestore();
-  if (st.medals_pending != 0 && adv_scene_ != nullptr) {
-    adv_scene_->ApplyMedalReactions(st.map_id);
+  if (st.medals_pending != 0 && manager_.Scene().GetAdvSceneController() != nullptr) {
+    manager_.Scene().GetAdvSceneController()->ApplyMedalReactions(st.map_id);
   }
   if (kind == 2) {
     if (SaibanManager* court = SaibanManager::GetInstance()) {
@@ -191,8 +198,8 @@ void WrdScriptManager::_RestoreObjects() {
   }
 }
 
-void WrdScriptManager::_RestoreCharacters() {
-  WrdScriptState& st = *working_;
+void WrdSceneRestore::_RestoreCharacters() {
+  WrdScriptState& st = *_Working();
   CharaModelManager* models = CharaModelManager::GetInstance();
   if (models == nullptr) return;
   for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
@@ -241,8 +248,8 @@ void WrdScriptManager::_RestoreCharacters() {
   }
 }
 
-void WrdScriptManager::_RestoreProgramWorldScene() {
-  WrdScriptState& st = *working_;
+void WrdSceneRestore::_RestoreProgramWorldScene() {
+  WrdScriptState& st = *_Working();
   ProgWorldManager* world = ProgWorldManager::GetInstance();
   if (world == nullptr) return;
   for (int32_t i = 0; i < kWrdCharaSlotCount; ++i) {
@@ -252,7 +259,7 @@ void WrdScriptManager::_RestoreProgramWorldScene() {
     ProgWorldObject* object = st.object_kind[k] != 0 ? world->FindObject(k) : nullptr;
     const int32_t type = st.object_param_kind[k];
     if (object == nullptr || (type != 1 && type != 2)) continue;
-    const char* name = GetLabelName(kWrdLabelParam, st.object_param_id[k]);
+    const char* name = manager_.GetLabelName(kWrdLabelParam, st.object_param_id[k]);
     if (!wrd_command::Equal(name, "SET")) world->SetObjectParam(object, name, type == 2 ? 1 : 0);
   }
   for (int32_t k = 0; k < 20; ++k) {
@@ -299,12 +306,12 @@ void WrdScriptManager::_RestoreProgramWorldScene() {
   }
 }
 
-void WrdScriptManager::_RestoreSceneKind() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
+void WrdSceneRestore::_RestoreSceneKind() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
   if (kind == 1 || kind == 3) {
     TansakuManager* explore = TansakuManager::GetInstance();
-    if (st.GetFlag(kFlagPlayerControl)) {
+    if (st.GetFlag(WrdScriptManager::kFlagPlayerControl)) {
       for (int32_t& element : st.screen_effect_id) element = -1;
     } else if (explore != nullptr && st.player_placed == 0) {
       explore->PlacePlayer(st.map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
@@ -312,7 +319,8 @@ void WrdScriptManager::_RestoreSceneKind() {
       explore->RestorePlayer();
       explore->ApplyPlayer();
     }
-    if (kind == 1 && adv_scene_ != nullptr) adv_scene_->UpdateMapDoors();
+    if (kind == 1 && manager_.Scene().GetAdvSceneController() != nullptr)
+      manager_.Scene().GetAdvSceneController()->UpdateMapDoors();
   } else if (kind == 2) {
     SaibanManager* court = SaibanManager::GetInstance();
     if (court != nullptr) court->SetStage(1);
@@ -343,10 +351,11 @@ void WrdScriptManager::_RestoreSceneKind() {
     // The pattern as CDV keeps it: six floats, then each view's pair.
     float pattern[TrialController::kPatternWords];
     std::memcpy(pattern, st.trial_camera_pattern, sizeof(pattern));
-    if (trial_controller_ != nullptr) {
+    if (manager_.Scene().GetTrialController() != nullptr) {
       for (int32_t view = 0; view < 3; ++view) {
-        trial_controller_->SetCameraPattern(pattern[0], pattern[1], pattern[2], pattern[3], 0, pattern[4], pattern[5],
-                                            view, pattern[6 + 2 * view], pattern[7 + 2 * view]);
+        manager_.Scene().GetTrialController()->SetCameraPattern(pattern[0], pattern[1], pattern[2], pattern[3], 0,
+                                                                pattern[4], pattern[5], view, pattern[6 + 2 * view],
+                                                                pattern[7 + 2 * view]);
       }
     }
     for (int32_t m = 0; m < 3; ++m) {
@@ -355,17 +364,18 @@ void WrdScriptManager::_RestoreSceneKind() {
       if (SaibanCamera* camera = court != nullptr ? court->GetCamera(m) : nullptr) {
         camera->SetTarget(chara, st.seat_camera_seat[m], 1, 0, 1, 15.0f, 1);
       }
-      if (trial_controller_ != nullptr) trial_controller_->SetSeatTarget(m);
+      if (manager_.Scene().GetTrialController() != nullptr) manager_.Scene().GetTrialController()->SetSeatTarget(m);
     }
     if (st.GetFlag(kFlagCostumeOverlay)) {
-      const int32_t slot = FindCharaSlot(kCostumeChara);
-      if (CharaModel* model = ShownModel(runtime_, slot)) {
+      const int32_t slot = manager_.FindCharaSlot(kCostumeChara);
+      if (CharaModel* model = ShownModel(_Runtime(), slot)) {
         model->SetUpCostumeOverlay();
-        if (flash_ui_ != nullptr) flash_ui_->SetCostumeOverlay(0);
+        if (manager_.Scene().GetFlashUi() != nullptr) manager_.Scene().GetFlashUi()->SetCostumeOverlay(0);
         model->costume_state = st.GetFlag(kFlagCostumeB) || st.GetFlag(kFlagCostumeA) ? 1u : 0u;
       }
     }
-    if (st.GetFlag(kFlagTrialCostume) && trial_controller_ != nullptr) trial_controller_->SetCostumeFlag(1);
+    if (st.GetFlag(kFlagTrialCostume) && manager_.Scene().GetTrialController() != nullptr)
+      manager_.Scene().GetTrialController()->SetCostumeFlag(1);
   } else if (kind == 4) {
     if (ProgWorldManager* world = ProgWorldManager::GetInstance()) {
       const int32_t target = GetCameraWord(st, wrd_camera::kPwTarget);
@@ -388,31 +398,35 @@ void WrdScriptManager::_RestoreSceneKind() {
   }
 }
 
-void WrdScriptManager::_RestoreMessage() {
-  WrdScriptState& st = *working_;
-  const int32_t kind = st.GetWork(kWorkMode);
-  const char16_t* line = GetScriptText(static_cast<uint16_t>(st.message_line));
+void WrdSceneRestore::_RestoreMessage() {
+  WrdScriptState& st = *_Working();
+  const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
+  const char16_t* line = manager_.Loader().GetScriptText(static_cast<uint16_t>(st.message_line));
   const uint8_t* window = TrialWindowBytes(&st);
   const bool line_shown = LineShown(st);
   const bool trial_window_open = window[3] == 1 || window[3] == 2;
-  if (line_shown || (kind == 2 && trial_window_open)) message_restored = 1;
+  if (line_shown || (kind == 2 && trial_window_open)) manager_.message_restored = 1;
   // The trial's line: the one waiting on the button, or with no line marked
   // shown, the one in a window left open.
-  if (kind == 2 && trial_hud_ != nullptr && (line_shown ? st.message_waiting != 0 : trial_window_open)) {
-    ShowTrialLine(trial_hud_, st, line);
+  if (kind == 2 && manager_.Scene().GetTrialHud() != nullptr &&
+      (line_shown ? st.message_waiting != 0 : trial_window_open)) {
+    ShowTrialLine(manager_.Scene().GetTrialHud(), st, line);
   }
-  if ((kind != 1 && kind != 3) || !st.GetFlag(kFlagKinema) || !line_shown || adv_ui_ == nullptr) return;
+  if ((kind != 1 && kind != 3) || !st.GetFlag(WrdScriptManager::kFlagKinema) || !line_shown ||
+      manager_.Scene().GetAdvUi() == nullptr)
+    return;
   const int32_t* kns = st.kns_values;
-  adv_ui_->SetKinemaFlash(kns[0], kns[1], kns[2]);
-  adv_ui_->SetKinemaAngleMask(kns[3], kns[4], kns[5], 0);
-  adv_ui_->SetKinemaAngleBg(kns[6], kns[7], kns[8], 0);
-  adv_ui_->SetKinemaNotFreeze(kns[9], kns[10], kns[11]);
-  adv_ui_->SetKinemaMode(1, st.kinema_mode_values[1], st.kinema_mode_values[2]);
+  manager_.Scene().GetAdvUi()->SetKinemaFlash(kns[0], kns[1], kns[2]);
+  manager_.Scene().GetAdvUi()->SetKinemaAngleMask(kns[3], kns[4], kns[5], 0);
+  manager_.Scene().GetAdvUi()->SetKinemaAngleBg(kns[6], kns[7], kns[8], 0);
+  manager_.Scene().GetAdvUi()->SetKinemaNotFreeze(kns[9], kns[10], kns[11]);
+  manager_.Scene().GetAdvUi()->SetKinemaMode(1, st.kinema_mode_values[1], st.kinema_mode_values[2]);
   int32_t highlight = 3;
   for (int32_t j = 0; j < 3; ++j) {
     if (st.kinema_kind[j] != 0) continue;
-    if (st.kinema_chara[j] == st.name_plate[WrdScriptState::kPlateChara]) adv_ui_->SetKinemaSpeaker(j);
+    if (st.kinema_chara[j] == st.name_plate[WrdScriptState::kPlateChara])
+      manager_.Scene().GetAdvUi()->SetKinemaSpeaker(j);
     if (highlight == 3 && st.kinema_chara[j] == st.GetWork(kWorkHero)) highlight = j;
   }
-  HighlightKinemaPosition(highlight);
+  manager_.HighlightKinemaPosition(highlight);
 }

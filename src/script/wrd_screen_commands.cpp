@@ -34,7 +34,7 @@ using namespace wrd_world;
 namespace {
 
 constexpr int32_t kFlagEventBlack = WrdScriptManager::kFlagWindowKept;  // set while "EV_black" comes in
-constexpr int32_t kFlashNameSize = WrdScriptManager::kFlashNameLength + 1;
+constexpr int32_t kFlashNameSize = WrdFlashServices::kFlashNameLength + 1;
 constexpr int32_t kCutInLabelSize = 16;
 constexpr int32_t kKinemaFlash = 500;
 
@@ -57,7 +57,7 @@ int32_t FailOnFlash(WrdInterpreter* in, const char* element) {
 // The adventure flash UI is idle and its event flashes and backgrounds are
 // ready: 1 yes, 0 not yet, -1 never (a fault is recorded).
 int32_t FlashUiReady(WrdInterpreter* in, WrdScriptManager* manager) {
-  const AdvFlashUi* ui = manager->GetFlashUi();
+  const AdvFlashUi* ui = manager->Scene().GetFlashUi();
   if (ui == nullptr) return 1;
   if (ui->IsIdle() != 0 && ui->AreEventFlashesReady() && ui->AreBackgroundsReady()) return 1;
   if (const char* failed = ui->GetFailedElement()) {
@@ -147,8 +147,9 @@ int32_t ColorChangeIn(WrdInterpreter* in, WrdScriptManager* manager, int32_t mod
 }
 
 int32_t RunFds(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> mode = Param(in, manager, in->GetText(0), "fade mode");
   const std::optional<int32_t> kind = mode ? Param(in, manager, in->GetText(1), "fade kind") : std::nullopt;
   const std::optional<int32_t> count = kind ? Param(in, manager, in->GetText(2), "fade frames") : std::nullopt;
@@ -174,8 +175,9 @@ int32_t RunFds(WrdInterpreter* in) {
 // ---------------------------------------------------------------- CRF
 
 int32_t RunCrf(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   FadeScreenManager* fade = FadeScreenManager::GetInstance();
   const char* keyword = in->GetText(0);
   if (Equal(keyword, "StartCapture")) {
@@ -192,7 +194,7 @@ int32_t RunCrf(WrdInterpreter* in) {
   // No length (or a negative one) cross-fades in one frame instead of dividing by zero.
   const bool timed = seconds > 0.0f && std::isfinite(seconds);
   // Pause clamps a long length to the counter's largest value.
-  Pause(manager->GetWorkingState(), timed ? static_cast<int32_t>(std::fmin(seconds, 3600.0f) * 60.0f) : 0);
+  Pause(&cx->state, timed ? static_cast<int32_t>(std::fmin(seconds, 3600.0f) * 60.0f) : 0);
   const float speed = timed ? 1.0f / seconds : 60.0f;
   if (fade->IsCaptured()) {
     fade->StartColorCrossFade(Float(in->GetText(1)) / 255.0f, Float(in->GetText(2)) / 255.0f,
@@ -208,8 +210,9 @@ int32_t RunCrf(WrdInterpreter* in) {
 // ---------------------------------------------------------------- PST
 
 int32_t RunPst(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   std::optional<int32_t> values[5];
   static const char* const kWhat[5] = {"effect slot", "effect", "rise frames", "hold frames", "fall frames"};
   for (int32_t i = 0; i < 5; ++i) {
@@ -218,7 +221,7 @@ int32_t RunPst(WrdInterpreter* in) {
   }
   const int32_t slot = *values[0];
   if (!InRange(in, slot, kWrdScreenEffectCount, "effect slot") ||
-      !InRange(in, *values[1], WrdScriptManager::kScreenEffectKinds, "effect")) {
+      !InRange(in, *values[1], WrdFlashServices::kScreenEffectKinds, "effect")) {
     return 0;
   }
   if (in->hold_countdown != 0) return in->Wait();
@@ -226,9 +229,9 @@ int32_t RunPst(WrdInterpreter* in) {
   int32_t frames[3];
   for (int32_t i = 0; i < 3; ++i) frames[i] = ScaledCount(*values[2 + i], manager->speed_factor, *values[2 + i] != 0);
   const int32_t rise = frames[0], hold = frames[1], fall = frames[2];
-  manager->StartScreenEffect(slot, *values[1], rise, hold, fall);
+  cx->flash.StartScreenEffect(slot, *values[1], rise, hold, fall);
   if (manager->GetFlag(WrdScriptManager::kFlagKinema) != 0) {
-    if (AdvUiManager* ui = manager->GetAdvUi()) ui->ShowKinemaPosition(slot % 3, 1, rise + hold + fall + 3);
+    if (AdvUiManager* ui = cx->scene.GetAdvUi()) ui->ShowKinemaPosition(slot % 3, 1, rise + hold + fall + 3);
   }
   return 1;
 }
@@ -236,8 +239,9 @@ int32_t RunPst(WrdInterpreter* in) {
 // ---------------------------------------------------------------- CAP
 
 int32_t RunCap(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> mode = Param(in, manager, in->GetText(0), "capture mode");
   if (!mode) return 0;
   if (*mode < 1 || *mode > 3) return 0;
@@ -261,10 +265,10 @@ bool FlashName(WrdInterpreter* in, const WrdScriptManager* manager, char (&name)
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "%s: no flash name", Mnemonic(in));
     return false;
   }
-  if (!WrdScriptManager::MakeFlashName(format, manager->GetLanguageWord(), name, sizeof(name))) {
+  if (!WrdFlashServices::MakeFlashName(format, manager->GetLanguageWord(), name, sizeof(name))) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
              "%s: the flash name of \"%.60s\" is longer than %d characters", Mnemonic(in), format,
-             WrdScriptManager::kFlashNameLength);
+             WrdFlashServices::kFlashNameLength);
     return false;
   }
   return true;
@@ -287,12 +291,13 @@ const char* LabelVariant(const WrdScriptManager* manager, const char* name, cons
 }
 
 int32_t RunFls(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   char name[kFlashNameSize];
   if (!FlashName(in, manager, name)) return 0;
   const char* label = in->GetText(1);
-  const AdvFlashUi* ui = manager->GetFlashUi();
+  const AdvFlashUi* ui = cx->scene.GetFlashUi();
   if (Equal(in->GetText(0), "EV_black")) manager->SetFlag(kFlagEventBlack, Equal(label, "fl_in") ? 1 : 0);
   if (Equal(label, "fl_stopwait")) {
     return ui == nullptr || ui->AreEventFlashesStopped() ? 0 : in->Wait();
@@ -303,8 +308,8 @@ int32_t RunFls(WrdInterpreter* in) {
   if (!view) return 0;
   if (Equal(label, "fl_destroy")) {
     if (ui != nullptr && ui->IsIdle() == 0) return in->Wait();
-    manager->ShowEventFlash(name, "fl_destroy", *flash, *view);
-    Pause(manager->GetWorkingState(), 4);
+    cx->flash.ShowEventFlash(name, "fl_destroy", *flash, *view);
+    Pause(&cx->state, 4);
     return 0;
   }
   if (Empty(label)) {
@@ -317,15 +322,16 @@ int32_t RunFls(WrdInterpreter* in) {
   }
   const int32_t kind = SceneKind(manager);
   if (*flash == kKinemaFlash && wrd_command::ViewTargetsOn() && (kind == 1 || kind == 3)) {
-    if (AdvUiManager* adv = manager->GetAdvUi()) adv->ShowKinemaPosition(*view, 1, 60);
+    if (AdvUiManager* adv = cx->scene.GetAdvUi()) adv->ShowKinemaPosition(*view, 1, 60);
   }
-  manager->ShowEventFlash(name, LabelVariant(manager, name, label), *flash, *view);
+  cx->flash.ShowEventFlash(name, LabelVariant(manager, name, label), *flash, *view);
   return 0;
 }
 
 int32_t RunFlm(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   char name[kFlashNameSize];
   if (!FlashName(in, manager, name)) return 0;
   const char* mode = in->GetText(2);
@@ -340,7 +346,7 @@ int32_t RunFlm(WrdInterpreter* in) {
   } else {
     for (int32_t i = 0; i < 3; ++i) values[i] = Float(in->GetText(3 + i));
   }
-  manager->SetEventFlashMode(name, mode, values[0], values[1], values[2]);
+  cx->flash.SetEventFlashMode(name, mode, values[0], values[1], values[2]);
   return 1;
 }
 
@@ -351,9 +357,10 @@ bool IsOutLabel(const char* label) {
 }
 
 int32_t RunCut(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const std::optional<int32_t> cut = Number(in, manager, kWrdLabelCutIn, in->GetText(0), "cut-in");
   if (!cut) return 0;
   const char* label = in->GetText(1) != nullptr ? in->GetText(1) : "";
@@ -369,7 +376,7 @@ int32_t RunCut(WrdInterpreter* in) {
   state->cutin_id[slot] = c;
   std::memset(state->cutin_label[slot], 0, sizeof(state->cutin_label[slot]));
   std::memcpy(state->cutin_label[slot], label, std::strlen(label));
-  AdvFlashUi* ui = manager->GetFlashUi();
+  AdvFlashUi* ui = cx->scene.GetFlashUi();
   if (ui != nullptr && ui->PlayCutIn(slot, c, label) == 0) {
     if (ui->GetElementState(AdvFlashUi::kElementCutIn, slot) == AdvFlashUi::kElementFailed) {
       char element[32];

@@ -1,14 +1,10 @@
 #include "script/wrd_script_manager.h"
 
-#include <new>
-
 #include "script_vm/wrd_interpreter.h"
-
+#include <new>
 #include <atomic>
 #include <cstring>
 
-#include "adventure/adv_flash_ui.h"
-#include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
 #include "save/save_data.h"
@@ -17,8 +13,6 @@
 #include "script/wrd_state_reset.h"
 #include "script_vm/wrd_bounded_copy.h"
 #include "tables/game_resident_manager.h"
-#include "trial/trial_controller.h"
-#include "trial_hud/trial_hud.h"
 
 namespace {
 
@@ -61,28 +55,27 @@ WrdScriptManager::WrdScriptManager() {
   std::memset(&runtime_block_, 0, sizeof(runtime_block_));
   interpreter_ = new (std::nothrow) WrdInterpreter(WrdGameHandlerTable());
   if (interpreter_ == nullptr) KtLog(KtLogLevel::kError, "WrdScriptManager: no memory for the interpreter");
+  if (interpreter_ != nullptr) interpreter_->SetCommandContext(&context_);
   BindLabelTablesFromResident();
   Reset(0);
 }
 
 WrdScriptManager::~WrdScriptManager() {
   // The scene controllers give their font back while the run still exists.
-  DeleteSceneControllers();
+  scene_.DeleteSceneControllers();
   EndRun();
-  DeleteAdvUi();
-  DeleteTrialScene();
-  delete debate_prep_;
-  delete chapter_end_dialog_;
-  delete mode_dialog_;
-  CloseMenus();
-  for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
+  scene_.DeleteAdvUi();
+  scene_.DeleteTrialScene();
+  scene_.DeleteDebatePrep();
+  scene_.DeleteChapterEndDialog();
+  scene_.CloseMenus();
+  for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) loader_.UnloadDepth(depth);
   delete interpreter_;
 }
 
 int32_t WrdScriptManager::GetMessageWindowSlot(int32_t view) {
-  WrdScriptManager* manager = GetInstance();
-  if (manager == nullptr || manager->adv_ui_ == nullptr || view < 0 || view > 2) return -1;
-  return manager->adv_ui_->GetMessageWindowSlot(view);
+  const WrdScriptManager* manager = GetInstance();
+  return manager != nullptr ? manager->scene_.GetMessageWindowSlot(view) : -1;
 }
 
 void WrdScriptManager::Reset(int32_t keep_started) {
@@ -91,13 +84,10 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   working_ = nullptr;
   runtime_ = nullptr;
   load_state = 0;
-  load_error_[0] = '\0';
+  loader_.Reset();
   return_pending = 0;
   if (keep_started == 0) step_started = 0;
-  movie_state_ = 0;
-  movie_pending_[0] = '\0';
-  movie_wait_frames_ = 0;
-  movie_no_skip_ = 0;
+  movie_.Reset();
   handbook_allowed_ = backlog_allowed_ = help_allowed_ = 1;
   story_busy = 0;
   script_paused_ = 0;
@@ -107,12 +97,12 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   end_requested = 0;
   button_guard = 0;
   restore_counter = 0;
-  std::memset(flash_paths_, 0, sizeof(flash_paths_));
+  flash_.Reset();
   restore_state = 0;
   mode_dialog_closed = 0;
   std::memset(preload_stage_, 0, sizeof(preload_stage_));
   preload_cancelled = 0;
-  debate_prepared_ = 0;
+  scene_.SetDebatePrepared(0);
   bgm_paused_by_help = 0;
   std::memset(save_point_label, 0, sizeof(save_point_label));
   player_applied = 0;
@@ -125,7 +115,7 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   std::memset(truth_bullet_names, 0, sizeof(truth_bullet_names));
   // Nothing of a run that ended may reach the next one.
   kinema_off_wait = 0;
-  pending_failure_[0] = '\0';
+  story_.ClearPendingStoryFailure();
   mode_switch_state = 0;
   chapter_switch_state = 0;
   requested_mode_resident = -1;
@@ -133,8 +123,6 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   return_to_logo = 0;
   speed_factor = 1.0f;
   jump_marker = 0;
-  std::memset(script_package_names_, 0, sizeof(script_package_names_));
-  std::memset(text_package_names_, 0, sizeof(text_package_names_));
 }
 
 // ---------------------------------------------------------------- label tables
@@ -175,10 +163,6 @@ const char* WrdScriptManager::GetLabelName(int32_t kind, int32_t n) const {
   const WrdScriptLabelTbl* table = GetLabelTable(kind);
   const uint8_t* row = table != nullptr && n >= 0 ? table->GetRow(static_cast<uint32_t>(n)) : nullptr;
   return row != nullptr ? WrdScriptLabelTbl::GetName(DataTableRow(table, row)) : nullptr;
-}
-
-uint32_t WrdScriptManager::GetCurrentPosition() const {
-  return working_ != nullptr && working_->depth < kWrdDepthCount ? working_->pc[working_->depth] : 0;
 }
 
 std::optional<WrdLabel> WrdScriptManager::LookupName(int32_t kind, const char* name) const {
@@ -242,8 +226,8 @@ bool WrdScriptManager::BeginRun(int32_t start_kind, int32_t record) {
   if (start_name_[0] != '\0' && !IsDetachedStartName(start_name_)) SaveData::CopyLiveToSaved();
   WrdResetState(working_, start_kind);
   _ResetRuntime();
-  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
-  FixFlashLanguage();
+  scene_.CreateFlashUi();
+  flash_.FixFlashLanguage();
   const char* label = SaveData::GetSavePointLabel();
   if (!WrdCopyText(save_point_label, sizeof(save_point_label), label != nullptr ? label : "")) {
     save_point_label[0] = '\0';
@@ -253,7 +237,7 @@ bool WrdScriptManager::BeginRun(int32_t start_kind, int32_t record) {
 
 void WrdScriptManager::BeginTemporaryRun() {
   Reset(0);
-  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+  scene_.CreateFlashUi();
   working_ = &working_copy_;
   runtime_ = &runtime_block_;
   WrdResetState(working_, 0);
@@ -276,8 +260,7 @@ void WrdScriptManager::EndRun() {
   runtime_ = nullptr;
   saved_slot_ = nullptr;
   step_started = 0;
-  delete flash_ui_;
-  flash_ui_ = nullptr;
+  scene_.DeleteFlashUi();
 }
 
 bool WrdScriptManager::StoreState(int32_t kind) {
@@ -329,104 +312,4 @@ bool WrdScriptManager::StoreState(int32_t kind) {
 
 // ---------------------------------------------------------------- call depths
 
-bool WrdScriptManager::BindDepth(int32_t depth, const uint8_t* image, size_t size, const void* text_image,
-                                 size_t text_size, std::string* reason) {
-  if (depth < 0 || depth >= kWrdDepthCount) {
-    if (reason != nullptr) *reason = "call depth outside 0-4";
-    return false;
-  }
-  UnloadDepth(depth);
-  if (!readers_[depth].Open(image, size, reason)) return false;
-  images_[depth] = image;
-  if (text_image != nullptr) text_tables_[depth] = StxTable(text_image, text_size, "story text table");
-  return true;
-}
-
-void WrdScriptManager::UnloadDepth(int32_t depth) {
-  if (depth < 0 || depth >= kWrdDepthCount) return;
-  readers_[depth].Close();
-  images_[depth] = nullptr;
-  text_tables_[depth] = StxTable();
-  if (working_ != nullptr) working_->pc[depth] = 0;
-}
-
-const WrdScriptFile* WrdScriptManager::GetReader(int32_t depth) const {
-  if (depth < 0 || depth >= kWrdDepthCount || !readers_[depth].IsOpen()) return nullptr;
-  return &readers_[depth];
-}
-
-const uint8_t* WrdScriptManager::GetScriptImage(int32_t depth) const {
-  return depth >= 0 && depth < kWrdDepthCount ? images_[depth] : nullptr;
-}
-
-const char16_t* WrdScriptManager::GetScriptText(uint32_t line) const {
-  if (working_ == nullptr || working_->depth >= kWrdDepthCount) return nullptr;
-  return text_tables_[working_->depth].GetText(line);
-}
-
-void WrdScriptManager::BindMapText(const void* image, size_t size) {
-  map_text_ = image != nullptr ? StxTable(image, size, "map text table") : StxTable();
-}
-
-const char16_t* WrdScriptManager::GetMapText(uint32_t line) const { return map_text_.GetText(line); }
-
-bool WrdScriptManager::SetPackageNames(int32_t depth, const char* script_package, const char* text_package) {
-  if (depth < 0 || depth >= kWrdDepthCount || script_package == nullptr || text_package == nullptr) return false;
-  if (std::strlen(script_package) >= kWrdNameSize || std::strlen(text_package) >= kWrdNameSize) {
-    KtLog(KtLogLevel::kError, "story: package name of depth %d longer than %d characters: %.100s", depth,
-          kWrdNameSize - 1, std::strlen(script_package) >= kWrdNameSize ? script_package : text_package);
-    return false;
-  }
-  WrdCopyText(script_package_names_[depth], kWrdNameSize, script_package);
-  WrdCopyText(text_package_names_[depth], kWrdNameSize, text_package);
-  return true;
-}
-
-const char* WrdScriptManager::GetScriptPackageName(int32_t depth) const {
-  return depth >= 0 && depth < kWrdDepthCount ? script_package_names_[depth] : "";
-}
-
-const char* WrdScriptManager::GetTextPackageName(int32_t depth) const {
-  return depth >= 0 && depth < kWrdDepthCount ? text_package_names_[depth] : "";
-}
-
-void WrdScriptManager::BindCharaEffectTable(const uint8_t* data, size_t size) {
-  chara_effect_data_ = data;
-  chara_effect_size_ = data != nullptr ? size : 0;
-}
-
-const uint8_t* WrdScriptManager::GetCharaEffectTable(int32_t* count) const {
-  const size_t records = chara_effect_size_ / kCharaEffectRecordSize;
-  if (count != nullptr) *count = static_cast<int32_t>(records);
-  return records > 0 ? chara_effect_data_ : nullptr;
-}
-
 // ---------------------------------------------------------------- scene objects
-
-void WrdScriptManager::CreateAdvUi(int32_t kind) {
-  if (adv_ui_ == nullptr) adv_ui_ = new (std::nothrow) AdvUiManager(kind);
-}
-
-void WrdScriptManager::DeleteAdvUi() {
-  delete adv_ui_;
-  adv_ui_ = nullptr;
-}
-
-void WrdScriptManager::CreateTrialScene() {
-  if (trial_controller_ == nullptr) {
-    trial_controller_ = new (std::nothrow) TrialController;
-    if (trial_controller_ != nullptr) {
-      // The two run flags.
-      trial_controller_->phase = 1;
-      trial_controller_->talk_state = 1;
-    }
-  }
-  if (trial_hud_ == nullptr) trial_hud_ = new (std::nothrow) TrialHud;
-}
-
-void WrdScriptManager::DeleteTrialScene() {
-  delete trial_controller_;
-  trial_controller_ = nullptr;
-  delete trial_hud_;
-  trial_hud_ = nullptr;
-}

@@ -92,10 +92,10 @@ void WrdScriptManager::ClearMessageWindow() {
     case 1:
     case 3:
     case 4:
-      if (adv_ui_ != nullptr) adv_ui_->ResetMessageWindow();
+      if (scene_.GetAdvUi() != nullptr) scene_.GetAdvUi()->ResetMessageWindow();
       break;
     case 2:
-      if (trial_hud_ != nullptr) trial_hud_->ResetMessageWindow();
+      if (scene_.GetTrialHud() != nullptr) scene_.GetTrialHud()->ResetMessageWindow();
       break;
     default:
       break;
@@ -118,34 +118,6 @@ bool WrdScriptManager::SetPreloadedMap(const char* name) {
     return false;
   }
   return true;
-}
-
-void WrdScriptManager::OpenDebatePrep(int32_t value) {
-  delete debate_prep_;
-  debate_prep_ = new (std::nothrow) DebatePrepScreen(value);
-  debate_prepared_ = 0;
-}
-
-void WrdScriptManager::OpenChapterEndDialog(int32_t value) {
-  delete chapter_end_dialog_;
-  chapter_end_dialog_ = new (std::nothrow) ChapterEndDialog(value);
-}
-
-void WrdScriptManager::OpenModeDialog(int32_t value, const char16_t* text) {
-  if (mode_dialog_ == nullptr) mode_dialog_ = new (std::nothrow) ModeDialog(value, text);
-}
-
-int32_t WrdScriptManager::CloseModeDialog() {
-  if (mode_dialog_ != nullptr && mode_dialog_->IsBusy() != 0) return 0;
-  delete mode_dialog_;
-  mode_dialog_ = nullptr;
-  mode_dialog_closed = 1;
-  return 1;
-}
-
-void WrdScriptManager::SetMovieRequest(int32_t state, int32_t no_skip) {
-  movie_state_ = state;
-  movie_no_skip_ = no_skip;
 }
 
 void WrdScriptManager::RequestFade(int32_t direction, int32_t kind, float speed, int32_t delay) {

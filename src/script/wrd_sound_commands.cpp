@@ -10,11 +10,12 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "media/game_sound_manager.h"
+#include "script/wrd_command_context.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_lookahead.h"
 #include "script/wrd_sound_output.h"
 #include "script/wrd_world_command_support.h"
-#include "script_vm/wrd_bounded_copy.h"
 #include "trial/trial_controller.h"
 #include "world/camera_manager.h"
 #include "world/saiban_manager.h"
@@ -57,8 +58,6 @@ class GameSoundOutput final : public WrdSoundOutput {
 GameSoundOutput g_game_sound;
 WrdSoundOutput* g_output = nullptr;
 
-WrdSoundOutput* Out() { return WrdGetSoundOutput(); }
-
 constexpr int32_t kLoopingSlots = 4;
 constexpr int32_t kShakeTargets = 6;  // 0-2 game cameras, 3-5 kinema layers
 constexpr int32_t kNoTarget = 6;
@@ -76,7 +75,7 @@ std::optional<int32_t> SoundParam(WrdInterpreter* in, const WrdScriptManager* ma
 // Whether an effect or voice plays at the speed of this frame.
 bool PassesFastForward(WrdScriptManager* manager, float limit) {
   if (manager->GetFlag(WrdScriptManager::kFlagNoSpeedUp) != 0) return true;
-  const TrialController* trial = manager->GetTrialController();
+  const TrialController* trial = manager->Scene().GetTrialController();
   if (trial != nullptr && trial->phase != 2) return true;
   return manager->speed_factor <= limit;
 }
@@ -93,9 +92,10 @@ bool StoreName(WrdInterpreter* in, char (&field)[16], const char* name) {
 bool IsFieldBgm(int32_t id) { return id == 5 || id == 84; }
 
 int32_t RunBgm(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const char* name = in->GetText(0);
   const std::optional<int32_t> volume_number = SoundParam(in, manager, in->GetText(1), "volume");
   if (!volume_number) return 0;
@@ -104,35 +104,35 @@ int32_t RunBgm(WrdInterpreter* in) {
   const float volume = static_cast<float>(*volume_number) / 100.0f;
 
   if (Equal(name, "BgmChangeVolume")) {
-    Out()->FadeBgmVolume(volume, *fade);
+    cx->Sound().FadeBgmVolume(volume, *fade);
     state->bgm_volume = volume;
     return 0;
   }
   if (Equal(name, "BgmPauseOn") || Equal(name, "BgmPauseOff")) {
-    Out()->PauseBgm(Equal(name, "BgmPauseOn") ? 1 : 0);
+    cx->Sound().PauseBgm(Equal(name, "BgmPauseOn") ? 1 : 0);
     return 0;
   }
   if (Equal(name, "BgmStop")) {
-    Out()->StopBgm(*fade);
+    cx->Sound().StopBgm(*fade);
     state->bgm_id = -1;
     return 0;
   }
   const std::optional<int32_t> id = Number(in, manager, kWrdLabelBgm, name, "music");
   if (!id || !StoreName(in, state->bgm_cue, name)) return 0;
-  AdvUiManager* adv = manager->GetAdvUi();
+  AdvUiManager* adv = cx->scene.GetAdvUi();
   // The two field themes share their music: switching between them keeps it playing.
   if (IsFieldBgm(*id) && IsFieldBgm(state->bgm_id)) {
     state->bgm_id = static_cast<int16_t>(*id);
     state->bgm_volume = volume;
-    if (!Out()->IsBgmPlaying()) {
-      Out()->PlayBgm(name, volume, *fade, 0);
+    if (!cx->Sound().IsBgmPlaying()) {
+      cx->Sound().PlayBgm(name, volume, *fade, 0);
       if (adv != nullptr) adv->NoteBgm(*id);
     }
     return 1;
   }
-  const char* playing = Out()->IsBgmPlaying() ? Out()->GetBgmName() : nullptr;
+  const char* playing = cx->Sound().IsBgmPlaying() ? cx->Sound().GetBgmName() : nullptr;
   if (playing == nullptr || std::strcmp(playing, name) != 0) {
-    Out()->PlayBgm(name, volume, *fade, 0);
+    cx->Sound().PlayBgm(name, volume, *fade, 0);
     if (adv != nullptr) adv->NoteBgm(*id);
   }
   state->bgm_id = static_cast<int16_t>(*id);
@@ -143,19 +143,20 @@ int32_t RunBgm(WrdInterpreter* in) {
 // ---------------------------------------------------------------- SE and JIN
 
 int32_t RunSe(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const char* name = in->GetText(0);
   const std::optional<int32_t> id = Number(in, manager, kWrdLabelSe, name, "sound effect");
   if (!id) return 0;
   const std::optional<int32_t> volume_number = SoundParam(in, manager, in->GetText(1), "volume");
   if (!volume_number) return 0;
   const float volume = static_cast<float>(*volume_number) / 100.0f;
-  const bool looping = Out()->IsLoopingSe(name);
+  const bool looping = cx->Sound().IsLoopingSe(name);
   if (!looping && !PassesFastForward(manager, kSeSpeedLimit)) return 0;
   if (volume == 0.0f) {
-    Out()->StopSe(name);
+    cx->Sound().StopSe(name);
     if (looping) {
       for (int32_t i = 0; i < kLoopingSlots; ++i) {
         if (state->se_id[i] != *id) continue;
@@ -167,7 +168,7 @@ int32_t RunSe(WrdInterpreter* in) {
     return 0;
   }
   if (volume < 0.0f) return 0;
-  Out()->PlaySe(name, volume);
+  cx->Sound().PlaySe(name, volume);
   if (looping) {
     for (int32_t i = 0; i < kLoopingSlots; ++i) {
       if (state->se_id[i] != -1) continue;
@@ -182,11 +183,13 @@ int32_t RunSe(WrdInterpreter* in) {
 }
 
 int32_t RunJin(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> volume_number = SoundParam(in, manager, in->GetText(1), "volume");
   if (!volume_number) return 0;
-  if (manager->speed_factor == 1.0f) Out()->PlayJingle(in->GetText(0), static_cast<float>(*volume_number) / 100.0f);
+  if (manager->speed_factor == 1.0f)
+    cx->Sound().PlayJingle(in->GetText(0), static_cast<float>(*volume_number) / 100.0f);
   return 0;
 }
 
@@ -200,8 +203,9 @@ const char* NextVoice(const WrdInterpreter* in, uint32_t position) {
 }
 
 int32_t RunVoi(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const char* name = in->GetText(0);
   const char* level = in->GetText(1);
   if (Equal(level, "ModCriminalset")) {
@@ -209,7 +213,7 @@ int32_t RunVoi(WrdInterpreter* in) {
     return 0;
   }
   if (Equal(name, "VoiceStop")) {
-    Out()->StopAllVoices();
+    cx->Sound().StopAllVoices();
     return 1;
   }
   const std::optional<int32_t> volume_number = SoundParam(in, manager, level, "voice volume");
@@ -222,25 +226,26 @@ int32_t RunVoi(WrdInterpreter* in) {
   }
   if (PassesFastForward(manager, kVoiceSpeedLimit)) {
     if (Equal(level, "VoiLeftVolDefault") || Equal(level, "VoiLeftVolMid") || Equal(level, "VoiLeftVolLow")) {
-      Out()->PlayVoicePanned(name, volume, -1.0f);
+      cx->Sound().PlayVoicePanned(name, volume, -1.0f);
     } else if (Equal(level, "VoiRightVolDefault") || Equal(level, "VoiRightVolMid") || Equal(level, "VoiRightVolLow")) {
-      Out()->PlayVoicePanned(name, volume, 1.0f);
+      cx->Sound().PlayVoicePanned(name, volume, 1.0f);
     } else {
-      Out()->PlayVoice(name, volume);
+      cx->Sound().PlayVoice(name, volume);
     }
   }
   // The next line's voice is made ready while this one plays.
   const char* next = NextVoice(in, in->GetPc() + in->GetArgumentBytes());
-  if (next != nullptr && !Equal(next, "VoiceStop")) Out()->PrepareVoice(next);
+  if (next != nullptr && !Equal(next, "VoiceStop")) cx->Sound().PrepareVoice(next);
   return 0;
 }
 
 // ---------------------------------------------------------------- VIB
 
 int32_t RunVib(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const char* target_name = in->GetText(0);
   int32_t target = kNoTarget;
   if (target_name != nullptr && std::strstr(target_name, "Camera") != nullptr) {
@@ -274,7 +279,7 @@ constexpr WrdHandlerEntry kEntries[] = {
 
 void WrdScriptManager::ApplyShake(int32_t target, int32_t amplitude, int32_t duration) {
   if (GetFlag(kFlagKinema) != 0) {
-    if (adv_ui_ != nullptr) adv_ui_->ShakeKinema(target, amplitude, duration);
+    if (scene_.GetAdvUi() != nullptr) scene_.GetAdvUi()->ShakeKinema(target, amplitude, duration);
     return;
   }
   if (target < 0 || target > 2 || working_ == nullptr) return;
@@ -304,3 +309,5 @@ WrdSoundOutput* WrdGetSoundOutput() { return g_output != nullptr ? g_output : &g
 void WrdSetSoundOutput(WrdSoundOutput* output) { g_output = output; }
 
 WrdHandlerList WrdSoundCommandHandlers() { return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])}; }
+
+WrdSoundOutput& WrdCommandContext::Sound() const { return *WrdGetSoundOutput(); }

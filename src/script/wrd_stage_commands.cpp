@@ -48,9 +48,10 @@ void WriteLayerWord(WrdScriptState* state, int32_t offset, int32_t layer, int32_
 }
 
 int32_t RunBgd(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const std::optional<int32_t> bg = Number(in, manager, kWrdLabelBg, in->GetText(0), "background");
   if (!bg) return 0;
   const char* label = in->GetText(1);
@@ -59,7 +60,7 @@ int32_t RunBgd(WrdInterpreter* in) {
   if (!flash) return 0;
   if (!Empty(in->GetText(3))) camera = Number(in, manager, kWrdLabelCamera, in->GetText(3), "camera");
   if (!camera) return 0;
-  AdvFlashUi* ui = manager->GetFlashUi();
+  AdvFlashUi* ui = cx->scene.GetFlashUi();
   if (Equal(label, "fl_out")) {
     if (ui != nullptr && ui->IsIdle() == 0) return in->Wait();
     for (int32_t layer = 0; layer < kBackgroundLayers; ++layer) {
@@ -87,9 +88,10 @@ int32_t RunBgd(WrdInterpreter* in) {
 // ---------------------------------------------------------------- BGO
 
 int32_t RunBgo(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
+  WrdScriptState* state = &cx->state;
   const char* keyword = in->GetText(0);
   bool failed = false;
   const std::optional<int32_t> n = Optional(in, manager, in->GetText(1), "stage object", &failed);
@@ -202,7 +204,7 @@ int32_t RunStageObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) 
     return 1;
   }
   const bool medals = state->state_number == kWrdStateMain && state->GetWork(kWorkChapter) <= kLastMedalChapter;
-  AdvSceneController* scene = manager->GetAdvSceneController();
+  AdvSceneController* scene = manager->Scene().GetAdvSceneController();
   if (Equal(keyword, "Obj_ReActionSetAll")) {
     models->FinishRestore();
     if (medals) {
@@ -251,8 +253,9 @@ int32_t RunStageObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) 
 }
 
 int32_t RunObj(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> obj = Number(in, manager, kWrdLabelParam, in->GetText(0), "object");
   if (!obj || !InRange(in, *obj, kObjectCount, "object")) return 0;
   return SceneKind(manager) == 4 ? RunProgramWorldObj(in, manager, *obj) : RunStageObj(in, manager, *obj);
@@ -261,15 +264,16 @@ int32_t RunObj(WrdInterpreter* in) {
 // ---------------------------------------------------------------- MVP, COL, PAL
 
 int32_t RunMvp(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> point = Number(in, manager, kWrdLabelParam, in->GetText(0), "move point");
   if (!point) return 0;
   const char* keyword = in->GetText(2);
   if (SceneKind(manager) != 4 || Empty(keyword)) return 1;
   if (!InRange(in, *point, kMovePoints, "move point")) return 0;
   ProgWorldManager* world = ProgWorldManager::GetInstance();
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   if (world == nullptr) return 1;
   if (Equal(keyword, "Obj_Hit")) {
     world->AddMovePoint(*point);
@@ -283,15 +287,16 @@ int32_t RunMvp(WrdInterpreter* in) {
 }
 
 int32_t RunCol(WrdInterpreter* in) {
-  WrdScriptManager* manager = Run(in);
-  if (manager == nullptr) return 0;
+  WrdCommandContext* cx = Context(in);
+  if (cx == nullptr) return 0;
+  WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> number = Number(in, manager, kWrdLabelParam, in->GetText(0), "collision");
   if (!number) return 0;
   const char* on_off = in->GetText(2);
   if (SceneKind(manager) != 4 || Empty(on_off)) return 1;
   if (!InRange(in, *number, kCollisions, "collision")) return 0;
   ProgWorldManager* world = ProgWorldManager::GetInstance();
-  WrdScriptState* state = manager->GetWorkingState();
+  WrdScriptState* state = &cx->state;
   if (world == nullptr) return 1;
   if (Equal(on_off, "on")) {
     world->AddCollision(*number);

@@ -2,6 +2,8 @@
 // the start and stop of runs, the scene kinds (ApplyMode, EndScene,
 // UpdateScene), the resident switches, the movie request and the views.
 // The per-frame step is in wrd_story_step.cpp.
+#include "script/wrd_story_run.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -88,9 +90,9 @@ constexpr SceneKindInfo kSceneKinds[6] = {
 
 }  // namespace
 
-void WrdScriptManager::SetFrameWait(void (*wait)()) { g_frame_wait = wait; }
+void WrdStoryRun::SetFrameWait(void (*wait)()) { g_frame_wait = wait; }
 
-void WrdScriptManager::WaitFrame() {
+void WrdStoryRun::WaitFrame() {
   if (g_frame_wait != nullptr) {
     g_frame_wait();
   } else {
@@ -100,14 +102,14 @@ void WrdScriptManager::WaitFrame() {
 
 // ---------------------------------------------------------------- runs
 
-void WrdScriptManager::RunStory() {
+void WrdStoryRun::RunStory() {
   ResetViews();
-  Reset(0);
-  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+  manager_.Reset(0);
+  manager_.Scene().CreateFlashUi();
 
   char name[kStoryStartNameSize];
   std::snprintf(name, sizeof(name), "%s", GetStoryStartName());
-  SetStartName(name);
+  manager_.SetStartName(name);
   int32_t state_number = kWrdStateMain;
   bool started = false;
   if (name[0] == '\0') {
@@ -118,10 +120,10 @@ void WrdScriptManager::RunStory() {
     if (save_point != nullptr && std::strcmp(save_point, "end") == 0) {
       NextChapterStart(name, sizeof(name));
       SetStoryStartScript(name);
-      SetStartName(name);
+      manager_.SetStartName(name);
       started = StartRun(1, 0);
     } else {
-      SetStartName(name);
+      manager_.SetStartName(name);
       started = StartRun(2, 0);
     }
   } else if (std::strcmp(name, "ContinueVodeza") == 0) {
@@ -129,54 +131,54 @@ void WrdScriptManager::RunStory() {
     if (SecondLineInProgress()) {
       std::snprintf(name, sizeof(name), "%s", kSecondLineTop);
       SetStoryStartScript(name);
-      SetStartName(name);
+      manager_.SetStartName(name);
       started = StartRun(1, 1);
-      SetBacklogAllowed(1);
+      manager_.SetBacklogAllowed(1);
     } else {
-      SetStartName(name);
+      manager_.SetStartName(name);
       started = StartRun(2, 1);
     }
   } else if (std::strstr(name, kSecondLineTop) != nullptr) {
     state_number = kWrdStateSecondLine;
-    SetStartName(name);
+    manager_.SetStartName(name);
     started = StartRun(1, 1);
-    SetBacklogAllowed(1);
+    manager_.SetBacklogAllowed(1);
     LoadingScreen::ShowIfIdle(0, 2);
   } else {
-    SetStartName(name);
+    manager_.SetStartName(name);
     started = StartRun(1, 0);
     LoadingScreen::ShowIfIdle(0, 2);
   }
-  if (started) working_->state_number = state_number;
-  story_busy = 1;
+  if (started) _Working()->state_number = state_number;
+  manager_.story_busy = 1;
 
   if (started) {
-    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" starts", GetStartName());
+    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" starts", manager_.GetStartName());
     do {
       WaitFrame();
       if (Stopping()) break;
       Step();
-    } while (working_ != nullptr && working_->scene_kind != kEndedSceneKind);
-    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" ended", GetStartName());
+    } while (_Working() != nullptr && _Working()->scene_kind != kEndedSceneKind);
+    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" ended", manager_.GetStartName());
   }
-  if (working_ != nullptr && working_->scene_kind != kEndedSceneKind) {
+  if (_Working() != nullptr && _Working()->scene_kind != kEndedSceneKind) {
     // The program quits in the middle of the run.
     EndScene();
-    UnloadScripts();
+    manager_.Loader().UnloadScripts();
   }
   // (Sound effects and music stop here once the story plays them.)
-  EndRun();
+  manager_.EndRun();
 
-  const char* start = GetStartName();
+  const char* start = manager_.GetStartName();
   if (start[0] != '\0') {
     if (!IsDetachedStartName(start)) SaveData::RevertToSaved();
     if (std::strstr(start, "vodeza") != nullptr) {
       SetTitleMenuCursor(1, 5);
       SetGameMode(SecondLineInProgress() ? kGameModeVodeza : kGameModeTitle);
-    } else if (return_to_logo != 0) {
+    } else if (manager_.return_to_logo != 0) {
       SetTitleMenuCursor(0, 1);
       SetGameMode(kGameModeLogo);
-      return_to_logo = 0;
+      manager_.return_to_logo = 0;
     } else {
       SetTitleMenuCursor(1, 1);
       SetGameMode(kGameModeTitle);
@@ -187,96 +189,89 @@ void WrdScriptManager::RunStory() {
   LoadingScreen::Hide();
 }
 
-bool WrdScriptManager::StartRun(int32_t start_kind, int32_t record) {
-  if (!BeginRun(start_kind, record)) return false;
-  if (interpreter_ != nullptr) interpreter_->Reset();
+bool WrdStoryRun::StartRun(int32_t start_kind, int32_t record) {
+  if (!manager_.BeginRun(start_kind, record)) return false;
+  if (manager_.GetInterpreter() != nullptr) manager_.GetInterpreter()->Reset();
   if (start_kind == 1) {
     EndScene();
-    UnloadScripts();
-    working_->resume_marker = 0;
-    for (int32_t& group : working_->group_state) group = 0;
-    if (!CallScript(start_name_, kTopLabel, 0)) {
-      KtLog(KtLogLevel::kError, "story: the start script \"%s\" cannot be called", start_name_);
-      EndRun();
+    manager_.Loader().UnloadScripts();
+    _Working()->resume_marker = 0;
+    for (int32_t& group : _Working()->group_state) group = 0;
+    if (!manager_.Loader().CallScript(manager_.GetStartName(), kTopLabel, 0)) {
+      KtLog(KtLogLevel::kError, "story: the start script \"%s\" cannot be called", manager_.GetStartName());
+      manager_.EndRun();
       return false;
     }
-    readers_rebuild = 1;
+    manager_.readers_rebuild = 1;
   } else if (start_kind == 2) {
-    for (int32_t& group : working_->group_state) {
+    for (int32_t& group : _Working()->group_state) {
       if (group != 0) group = 1;
     }
     // The saved depths' scripts load again at their saved program counters
     // before the restore's first state runs.
-    readers_rebuild = 1;
-    restore_state = kRestoreBegin;
+    manager_.readers_rebuild = 1;
+    manager_.restore_state = WrdSceneRestore::kRestoreBegin;
   }
   return true;
 }
 
-bool WrdScriptManager::StartTemporaryRun(const char* reference, const char* label) {
-  BeginTemporaryRun();
-  if (interpreter_ != nullptr) interpreter_->Reset();
+bool WrdStoryRun::StartTemporaryRun(const char* reference, const char* label) {
+  manager_.BeginTemporaryRun();
+  if (manager_.GetInterpreter() != nullptr) manager_.GetInterpreter()->Reset();
   ResetViews();
   EndScene();
-  UnloadScripts();
-  working_->resume_marker = 0;
-  if (!CallScript(reference, label, 0)) {
+  manager_.Loader().UnloadScripts();
+  _Working()->resume_marker = 0;
+  if (!manager_.Loader().CallScript(reference, label, 0)) {
     KtLog(KtLogLevel::kError, "story: the script \"%s\" cannot be called", reference != nullptr ? reference : "");
-    EndRun();
+    manager_.EndRun();
     return false;
   }
-  readers_rebuild = 1;
-  story_busy = 1;
+  manager_.readers_rebuild = 1;
+  manager_.story_busy = 1;
   return true;
 }
 
-void WrdScriptManager::StopRun() {
-  if (working_ == nullptr) return;
+void WrdStoryRun::StopRun() {
+  if (_Working() == nullptr) return;
   EndScene();
-  UnloadScripts();
-  working_->resume_marker = 0;
-  working_->scene_kind = kEndedSceneKind;
-  EndRun();
+  manager_.Loader().UnloadScripts();
+  _Working()->resume_marker = 0;
+  _Working()->scene_kind = kEndedSceneKind;
+  manager_.EndRun();
 }
 
 // ---------------------------------------------------------------- scene kinds
 
-void WrdScriptManager::ApplyMode() {
-  if (working_ == nullptr) return;
-  const int32_t kind = working_->GetWork(kWorkMode);
-  if (kind == working_->scene_kind || kind < 1 || kind > 5) {
-    DestroyEventFlashes();
+void WrdStoryRun::ApplyMode() {
+  if (_Working() == nullptr) return;
+  const int32_t kind = _Working()->GetWork(WrdScriptManager::kWorkMode);
+  if (kind == _Working()->scene_kind || kind < 1 || kind > 5) {
+    manager_.Flash().DestroyEventFlashes();
     return;
   }
   EndScene();
-  working_->scene_kind = static_cast<uint8_t>(kind);
+  _Working()->scene_kind = static_cast<uint8_t>(kind);
   const SceneKindInfo& info = kSceneKinds[kind];
   // (The backlog and help viewers and the program world's scene object come
   // with their own work.)
-  if (info.adv_ui_kind >= 0) CreateAdvUi(info.adv_ui_kind);
-  if (kind == 2) CreateTrialScene();
-  if (kind == 1) {
-    adv_scene_ = new (std::nothrow) AdvSceneController(this);
-    if (adv_scene_ != nullptr) adv_scene_->phase = 1;
-  }
-  if (kind == 3) {
-    vodeza_scene_ = new (std::nothrow) VodezaSceneController(this);
-    if (vodeza_scene_ != nullptr) vodeza_scene_->phase = 1;
-  }
-  if (kind <= 4) EnsureMenus();  // the scene's handbook (EndScene closes it for kinds 1-4)
+  if (info.adv_ui_kind >= 0) manager_.Scene().CreateAdvUi(info.adv_ui_kind);
+  if (kind == 2) manager_.Scene().CreateTrialScene();
+  if (kind == 1 || kind == 3) manager_.Scene().CreateSceneController(kind);
+  if (kind <= 4) manager_.Scene().EnsureMenus();  // the scene's handbook (EndScene closes it for kinds 1-4)
   if (kind == 5) {
-    plain_scene = 1;
-    plain_scene_started = 1;
-    plain_scene_counter = 0;
+    manager_.plain_scene = 1;
+    manager_.plain_scene_started = 1;
+    manager_.plain_scene_counter = 0;
   }
-  SetHelpName(info.help_id);
-  if (kind <= 4) SetHandbookAllowed(1);
-  requested_mode_resident = info.mode_resident;
-  DestroyEventFlashes();
+  manager_.SetHelpName(info.help_id);
+  if (kind <= 4) manager_.SetHandbookAllowed(1);
+  manager_.requested_mode_resident = info.mode_resident;
+  manager_.Flash().DestroyEventFlashes();
 }
 
-void WrdScriptManager::EndScene() {
-  if (working_ == nullptr) return;
+void WrdStoryRun::EndScene() {
+  if (_Working() == nullptr) return;
   // EndScene runs inside commands and the manager's end, which cannot wait
   // for frames: models still loading are released as their loads end
   // (CharaModelManager::ReleaseAll), so the next stage's wait on the
@@ -295,74 +290,75 @@ void WrdScriptManager::EndScene() {
   if (CharaModelManager* models = CharaModelManager::GetInstance()) models->ReleaseAll();
   if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->ReleaseAll();
   if (AreaPointManager* points = AreaPointManager::GetInstance()) points->DestroyAll();
-  ResetCharaSlots();
-  ResetObjects();
-  ResetStageObjects();
+  manager_.ResetCharaSlots();
+  manager_.ResetObjects();
+  manager_.ResetStageObjects();
   if (BgModel* stage = BgModel::GetInstance()) {
     stage->RequestUnload();
     stage->CancelPreload();
   }
   // The scene's stage asked ahead is gone with it: no screen asks it again.
-  preload_stage_[0] = '\0';
-  preload_cancelled = 0;
-  DeleteSceneControllers();
-  switch (working_->scene_kind) {
+  manager_.SetPreloadedMap("");
+  manager_.preload_cancelled = 0;
+  manager_.Scene().DeleteSceneControllers();
+  switch (_Working()->scene_kind) {
     case 1:
     case 3:
     case 4:
-      DeleteAdvUi();
+      manager_.Scene().DeleteAdvUi();
       break;
     case 2:
-      DeleteTrialScene();
+      manager_.Scene().DeleteTrialScene();
       break;
     case 5:
-      plain_scene = plain_scene_started = plain_scene_counter = 0;
-      DeleteAdvUi();
+      manager_.plain_scene = manager_.plain_scene_started = manager_.plain_scene_counter = 0;
+      manager_.Scene().DeleteAdvUi();
       break;
     default:
       break;
   }
-  if (working_->scene_kind >= 1 && working_->scene_kind <= 4) {
-    CloseMenus();
-    delete debate_prep_;
-    debate_prep_ = nullptr;
+  if (_Working()->scene_kind >= 1 && _Working()->scene_kind <= 4) {
+    manager_.Scene().CloseMenus();
+    manager_.Scene().DeleteDebatePrep();
   }
-  working_->scene_kind = 0;
+  _Working()->scene_kind = 0;
 }
 
-void WrdScriptManager::UpdateScene() {
-  if (working_ == nullptr) return;
-  switch (working_->scene_kind) {
+void WrdStoryRun::UpdateScene() {
+  if (_Working() == nullptr) return;
+  switch (_Working()->scene_kind) {
     case 1:
     case 3:
     case 4:
-      if (working_->scene_kind == 1 && adv_scene_ != nullptr) adv_scene_->Update();
-      if (working_->scene_kind == 3 && vodeza_scene_ != nullptr) vodeza_scene_->Update();
+      if (_Working()->scene_kind == 1 && manager_.Scene().GetAdvSceneController() != nullptr)
+        manager_.Scene().GetAdvSceneController()->Update();
+      if (_Working()->scene_kind == 3 && manager_.Scene().GetVodezaSceneController() != nullptr)
+        manager_.Scene().GetVodezaSceneController()->Update();
       _UpdateAdventureScreens();
       break;
     case 2:
-      if (trial_controller_ != nullptr) trial_controller_->Frame();
+      if (manager_.Scene().GetTrialController() != nullptr) manager_.Scene().GetTrialController()->Frame();
       _UpdateTrialScreens();
       _UpdateTrialWork();
       break;
     case 5:
-      if (plain_scene_started != 0) plain_scene_counter = 0;
+      if (manager_.plain_scene_started != 0) manager_.plain_scene_counter = 0;
       _UpdateAdventureScreens();
       break;
     default:
       break;
   }
-  UpdateMovie();
-  if (flash_ui_ != nullptr) flash_ui_->Update();
+  manager_.Movie().UpdateMovie();
+  if (manager_.Scene().GetFlashUi() != nullptr) manager_.Scene().GetFlashUi()->Update();
 }
 
 // ---------------------------------------------------------------- residents
 
-int32_t WrdScriptManager::UpdateResidentSwitch() {
-  if (std::strstr(start_name_, "EventGallery") != nullptr) return 0;
+int32_t WrdStoryRun::UpdateResidentSwitch() {
+  if (std::strstr(manager_.GetStartName(), "EventGallery") != nullptr) return 0;
   GameResidentManager* residents = GameResidentManager::GetInstance();
   if (residents == nullptr) {
-    requested_mode_resident = requested_chapter_resident = -1;
+    manager_.requested_mode_resident = manager_.requested_chapter_resident = -1;
     return 0;
   }
   struct Switch {
@@ -379,13 +375,14 @@ int32_t WrdScriptManager::UpdateResidentSwitch() {
     const char* what;
   };
   const Switch switches[2] = {
-      {&mode_switch_state, &requested_mode_resident, &GameResidentManager::IsModeResidentReady,
+      {&manager_.mode_switch_state, &manager_.requested_mode_resident, &GameResidentManager::IsModeResidentReady,
        &GameResidentManager::RequestModeResident, &GameResidentManager::UpdateModeResident,
        &GameResidentManager::GetMode, &GameResidentManager::GetModeState, GameResidentManager::kModeCount - 1,
        &GameResidentManager::IsModeResidentFailed, &GameResidentManager::GetRequestedModePackage, "mode"},
-      {&chapter_switch_state, &requested_chapter_resident, &GameResidentManager::IsChapterResidentReady,
-       &GameResidentManager::RequestChapterResident, &GameResidentManager::UpdateChapterResident,
-       &GameResidentManager::GetChapter, &GameResidentManager::GetChapterState, GameResidentManager::kChapterEpilogue,
+      {&manager_.chapter_switch_state, &manager_.requested_chapter_resident,
+       &GameResidentManager::IsChapterResidentReady, &GameResidentManager::RequestChapterResident,
+       &GameResidentManager::UpdateChapterResident, &GameResidentManager::GetChapter,
+       &GameResidentManager::GetChapterState, GameResidentManager::kChapterEpilogue,
        &GameResidentManager::IsChapterResidentFailed, &GameResidentManager::GetRequestedChapterPackage, "chapter"},
   };
   for (const Switch& s : switches) {
@@ -402,7 +399,7 @@ int32_t WrdScriptManager::UpdateResidentSwitch() {
       *s.state = 0;
       *s.request = -1;
       if (failed[0] != '\0') {
-        _FailStory(GetCurrentPosition(), failed);
+        FailStory(manager_.Loader().GetCurrentPosition(), failed);
         return -1;
       }
       continue;
@@ -426,14 +423,18 @@ int32_t WrdScriptManager::UpdateResidentSwitch() {
 
 // ---------------------------------------------------------------- views
 
-void WrdScriptManager::ResetViews() {
+void WrdStoryRun::ResetViews() {
   // The view targets, the freeze and the views' postprocess are reset through
   // the same posted resets the dispatcher makes before a mode.
   GetModeDispatcherService().ResetViews();
   if (CameraManager* cameras = CameraManager::GetInstance()) cameras->SetAllCamerasEnabled(true);
 }
 
-void WrdScriptManager::ResetScreenLayout() {
+void WrdStoryRun::ResetScreenLayout() {
   GetModeDispatcherService().ResetViews();
-  SetFlag(kFlagPlayerControl, 0);
+  manager_.SetFlag(WrdScriptManager::kFlagPlayerControl, 0);
 }
+
+WrdScriptState* WrdStoryRun::_Working() const { return manager_.GetWorkingState(); }
+
+WrdRuntimeState* WrdStoryRun::_Runtime() const { return manager_.GetRuntimeState(); }

@@ -19,6 +19,7 @@
 #include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_story_run.h"
 #include "script_vm/wrd_interpreter.h"
 #include "shell/loading_screen.h"
 #include "trial_hud/trial_hud.h"
@@ -66,22 +67,20 @@ bool IsFastForwardHeld() {
          (input != nullptr && input->IsKeyActionHeld(kActionMessageSkip) != 0);
 }
 
-// A name field of the state up to its terminator or its size.
-size_t FieldLength(const char* field) { return strnlen(field, kWrdNameSize); }
 
 }  // namespace
 
 // ---------------------------------------------------------------- the step
 
-int32_t WrdScriptManager::Step() {
-  if (working_ == nullptr) return 0;
-  WrdScriptState& state = *working_;
+int32_t WrdStoryRun::Step() {
+  if (_Working() == nullptr) return 0;
+  WrdScriptState& state = *_Working();
 
   // 1. Speed; the first step of a run clears the scene kind.
   UpdateSpeed();
-  if (step_started == 0) {
+  if (manager_.step_started == 0) {
     state.scene_kind = 0;
-    step_started = 1;
+    manager_.step_started = 1;
   } else if (state.scene_kind == kEndedSceneKind) {
     return 0;
   }
@@ -91,43 +90,44 @@ int32_t WrdScriptManager::Step() {
     char text[sizeof(pending_failure_)];
     std::memcpy(text, pending_failure_, sizeof(text));
     pending_failure_[0] = '\0';
-    return _FailStory(GetCurrentPosition(), text);
+    return FailStory(manager_.Loader().GetCurrentPosition(), text);
   }
 
   // 2. Loading: nothing else runs in a frame in which it is still busy. A
   // negative answer is a load that failed; a depth that names a script but
   // has no reader once loading is idle is one that could not be read.
-  const int32_t loading = UpdateLoad();
+  const int32_t loading = manager_.Loader().UpdateLoad();
   if (loading < 0) {
-    char text[kLoadErrorSize + 32];
-    std::snprintf(text, sizeof(text), "loading failed: %s", HasLoadError() ? GetLoadError() : "(no cause reported)");
-    return _FailStory(GetCurrentPosition(), text);
+    char text[WrdScriptLoader::kLoadErrorSize + 32];
+    std::snprintf(text, sizeof(text), "loading failed: %s",
+                  manager_.Loader().HasLoadError() ? manager_.Loader().GetLoadError() : "(no cause reported)");
+    return FailStory(manager_.Loader().GetCurrentPosition(), text);
   }
   if (loading != 0) return 1;
-  if (load_state != kLoadStateReadersToBuild && readers_rebuild == 0 && state.depth < kWrdDepthCount &&
-      state.script_file[state.depth][0] != '\0' && GetReader(state.depth) == nullptr) {
-    return _FailStory(state.pc[state.depth], "the script could not be loaded (missing or refused)");
+  if (manager_.load_state != kLoadStateReadersToBuild && manager_.readers_rebuild == 0 &&
+      state.depth < kWrdDepthCount && state.script_file[state.depth][0] != '\0' &&
+      manager_.Loader().GetReader(state.depth) == nullptr) {
+    return FailStory(state.pc[state.depth], "the script could not be loaded (missing or refused)");
   }
 
   // 3. The characters' brightness flashes and the screen effects.
-  UpdateCharaFlashes();
-  UpdateScreenEffects();
+  manager_.UpdateCharaFlashes();
+  manager_.Flash().UpdateScreenEffects();
 
   // 4. A continued scene being rebuilt, a resident switch (one whose package
   // can never load has ended the story: -1).
-  if (StepSceneRestore() != 0) return 1;
+  if (manager_.Restore().Step() != 0) return 1;
   if (const int32_t residents = UpdateResidentSwitch(); residents != 0) return residents < 0 ? 0 : 1;
 
   // 5. The chapter-end dialog until it answers (-1 ends the story).
-  if (chapter_end_dialog_ != nullptr) {
-    chapter_end_dialog_->Update();
-    const int32_t result = chapter_end_dialog_->GetResult();
+  if (manager_.Scene().GetChapterEndDialog() != nullptr) {
+    manager_.Scene().GetChapterEndDialog()->Update();
+    const int32_t result = manager_.Scene().GetChapterEndDialog()->GetResult();
     if (result == ChapterEndDialog::kNoResult) return 1;
-    if (result == -1) end_requested = 1;
-    delete chapter_end_dialog_;
-    chapter_end_dialog_ = nullptr;
-    if (end_requested != 0) {
-      end_requested = 0;
+    if (result == -1) manager_.end_requested = 1;
+    manager_.Scene().DeleteChapterEndDialog();
+    if (manager_.end_requested != 0) {
+      manager_.end_requested = 0;
       return _EndStory();
     }
     state.external_wait = 0;
@@ -136,23 +136,22 @@ int32_t WrdScriptManager::Step() {
 
   // 6. The debate preparation: taken over while the command waits, closed
   // when it has finished.
-  if (debate_prep_ != nullptr) {
-    debate_prep_->Update();
-    if (debate_prepared_ == 0) {
-      if (state.external_wait != 0 && debate_prep_->IsReady() != 0) {
-        debate_prepared_ = 1;
+  if (manager_.Scene().GetDebatePrep() != nullptr) {
+    manager_.Scene().GetDebatePrep()->Update();
+    if (manager_.Scene().IsDebatePrepared() == 0) {
+      if (state.external_wait != 0 && manager_.Scene().GetDebatePrep()->IsReady() != 0) {
+        manager_.Scene().SetDebatePrepared(1);
         state.external_wait = 0;
       }
-    } else if (debate_prep_->IsFinished() != 0) {
-      delete debate_prep_;
-      debate_prep_ = nullptr;
-      if (runtime_ != nullptr) {
-        runtime_->special_work[kSpecialFirstDifficulty] = static_cast<int16_t>(SaveData::GetFirstDifficulty());
-        runtime_->special_work[kSpecialSecondDifficulty] = static_cast<int16_t>(SaveData::GetSecondDifficulty());
+    } else if (manager_.Scene().GetDebatePrep()->IsFinished() != 0) {
+      manager_.Scene().DeleteDebatePrep();
+      if (_Runtime() != nullptr) {
+        _Runtime()->special_work[kSpecialFirstDifficulty] = static_cast<int16_t>(SaveData::GetFirstDifficulty());
+        _Runtime()->special_work[kSpecialSecondDifficulty] = static_cast<int16_t>(SaveData::GetSecondDifficulty());
       }
-      debate_prepared_ = 0;
-      state.SetFlag(kFlagDebatePrep, false);
-      story_busy = 0;
+      manager_.Scene().SetDebatePrepared(0);
+      state.SetFlag(WrdScriptManager::kFlagDebatePrep, false);
+      manager_.story_busy = 0;
       if (state.external_wait != 0) {
         state.external_wait = 0;
       } else {
@@ -166,54 +165,54 @@ int32_t WrdScriptManager::Step() {
 
   // 8-9. (The backlog and help viewers and the world pause come with their
   // own work.) The mode dialog.
-  if (mode_dialog_ != nullptr) mode_dialog_->Update();
+  if (manager_.Scene().GetModeDialog() != nullptr) manager_.Scene().GetModeDialog()->Update();
 
   // 10. The interruption screens, while no movie runs: the handbook by the X
   // button (the backlog and help come with their viewers).
-  if (GetMovieState() == 0 && OpenHandbookByButton() != 0) return 1;
+  if (manager_.Movie().GetMovieState() == 0 && OpenHandbookByButton() != 0) return 1;
 
   // 11. The character slots; while they change, the script waits. A model
   // that can never load ends the story instead of holding it.
-  const int32_t slots = UpdateCharaSlots();
-  if (slots == kCharaSlotsFailed) {
-    return _FailStory(GetCurrentPosition(), GetCharaSlotError());
+  const int32_t slots = manager_.UpdateCharaSlots();
+  if (slots == WrdScriptManager::kCharaSlotsFailed) {
+    return FailStory(manager_.Loader().GetCurrentPosition(), manager_.GetCharaSlotError());
   }
   if (slots == 0) {
     // 12. The script of the current depth.
-    if (state.depth >= kWrdDepthCount) return _FailStory(0, "the current call depth is outside 0-4");
+    if (state.depth >= kWrdDepthCount) return FailStory(0, "the current call depth is outside 0-4");
     const int32_t depth = state.depth;
-    const WrdScriptFile* reader = GetReader(depth);
-    if (reader != nullptr && script_paused_ == 0) {
-      if (return_pending != 0) {
-        if (depth + 1 < kWrdDepthCount) UnloadDepth(depth + 1);
-        return_pending = 0;
+    const WrdScriptFile* reader = manager_.Loader().GetReader(depth);
+    if (reader != nullptr && manager_.IsScriptPaused() == 0) {
+      if (manager_.return_pending != 0) {
+        if (depth + 1 < kWrdDepthCount) manager_.Loader().UnloadDepth(depth + 1);
+        manager_.return_pending = 0;
       }
       const int16_t cancellable = state.GetWork(kWorkCancellableWait);
       const int16_t plain = state.GetWork(kWorkPlainWait);
       if (cancellable != 0) {
         int16_t left = cancellable;
-        if (state.GetFlag(kFlagCancellableWait) && IsCancelHeld()) {
-          state.SetFlag(kFlagCancellableWait, false);
+        if (state.GetFlag(WrdScriptManager::kFlagCancellableWait) && IsCancelHeld()) {
+          state.SetFlag(WrdScriptManager::kFlagCancellableWait, false);
           left = 1;
         }
         state.SetWork(kWorkCancellableWait, static_cast<int16_t>(left - 1));
         if (plain != 0) state.SetWork(kWorkPlainWait, static_cast<int16_t>(plain - 1));
       } else if (plain != 0) {
         state.SetWork(kWorkPlainWait, static_cast<int16_t>(plain - 1));
-      } else if (_CanRunScript() && interpreter_ != nullptr) {
-        interpreter_->SetScript(reader);
-        WrdExecute(interpreter_, reader->GetCode(), &state.pc[depth]);
-        if (interpreter_->HasError()) {
-          const WrdInterpreterError& error = interpreter_->GetError();
-          return _FailStory(error.position, error.text);
+      } else if (_CanRunScript() && manager_.GetInterpreter() != nullptr) {
+        manager_.GetInterpreter()->SetScript(reader);
+        WrdExecute(manager_.GetInterpreter(), reader->GetCode(), &state.pc[depth]);
+        if (manager_.GetInterpreter()->HasError()) {
+          const WrdInterpreterError& error = manager_.GetInterpreter()->GetError();
+          return FailStory(error.position, error.text);
         }
       }
     }
 
     // 13. A due fade request starts: direction 2 is the map-change effect
     // (a covered effect returns, an idle one starts), any other the screen fade.
-    FadeRequest fade;
-    if (TakeDueFade(&fade)) {
+    WrdScriptManager::FadeRequest fade;
+    if (manager_.TakeDueFade(&fade)) {
       MapChangeDataTable* effect = MapChangeDataTable::GetInstance();
       if (fade.direction != 2) {
         FadeScreenManager::GetInstance()->Start(fade.direction, fade.kind, fade.speed);
@@ -226,13 +225,13 @@ int32_t WrdScriptManager::Step() {
 
     // 14. A command asked for a script: it loads next frame. The end of the
     // current depth's code ends the run.
-    if (load_state == kLoadStateReadersToBuild) return 1;
-    if (working_ == nullptr) return 0;
+    if (manager_.load_state == kLoadStateReadersToBuild) return 1;
+    if (_Working() == nullptr) return 0;
     if (state.depth < kWrdDepthCount) {
-      const WrdScriptFile* current = GetReader(state.depth);
+      const WrdScriptFile* current = manager_.Loader().GetReader(state.depth);
       if (current != nullptr && state.pc[state.depth] >= current->GetCodeLength()) {
         char reference[2 * kWrdNameSize];
-        GetScriptReference(state.depth, reference, sizeof(reference));
+        manager_.Loader().GetScriptReference(state.depth, reference, sizeof(reference));
         KtLog(KtLogLevel::kInfo, "story: %s ran to the end of its code", reference);
         _EndStory();
       }
@@ -240,8 +239,8 @@ int32_t WrdScriptManager::Step() {
   }
 
   // 15-16. The end asked for ("END", the chapter-end dialog), else the scene.
-  if (end_requested != 0) {
-    end_requested = 0;
+  if (manager_.end_requested != 0) {
+    manager_.end_requested = 0;
     return _EndStory();
   }
   if (state.scene_kind == kEndedSceneKind) return 0;
@@ -249,37 +248,40 @@ int32_t WrdScriptManager::Step() {
   return 1;
 }
 
-bool WrdScriptManager::_CanRunScript() const {
-  const WrdScriptState& state = *working_;
+bool WrdStoryRun::_CanRunScript() const {
+  const WrdScriptState& state = *_Working();
   const int32_t kind = state.scene_kind;
   // (Exploration's idle test joins the adventure UI's once it exists.)
-  if ((kind == 1 || kind == 3 || kind == 5) && adv_ui_ != nullptr && adv_ui_->IsBusy() != 0) return false;
+  if ((kind == 1 || kind == 3 || kind == 5) && manager_.Scene().GetAdvUi() != nullptr &&
+      manager_.Scene().GetAdvUi()->IsBusy() != 0)
+    return false;
   if (state.message_waiting != 0 || state.interpreter_hold != 0 || state.external_wait != 0) return false;
-  if (state.GetFlag(kFlagPlayerControl)) return false;
-  const int32_t mode = state.GetWork(kWorkMode);
-  if ((mode == 1 || mode == 3) && adv_ui_ != nullptr && adv_ui_->IsReady() == 0) return false;
+  if (state.GetFlag(WrdScriptManager::kFlagPlayerControl)) return false;
+  const int32_t mode = state.GetWork(WrdScriptManager::kWorkMode);
+  if ((mode == 1 || mode == 3) && manager_.Scene().GetAdvUi() != nullptr && manager_.Scene().GetAdvUi()->IsReady() == 0)
+    return false;
   return true;
 }
 
-int32_t WrdScriptManager::_EndStory() {
-  if (working_ == nullptr) return 0;
+int32_t WrdStoryRun::_EndStory() {
+  if (_Working() == nullptr) return 0;
   EndScene();
-  UnloadScripts();
-  if (working_ == nullptr) return 0;
+  manager_.Loader().UnloadScripts();
+  if (_Working() == nullptr) return 0;
   // Every depth, not only the current one: no reader outlives its run.
-  for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) UnloadDepth(depth);
-  end_requested = 0;
+  for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) manager_.Loader().UnloadDepth(depth);
+  manager_.end_requested = 0;
   pending_failure_[0] = '\0';
-  working_->scene_kind = kEndedSceneKind;
+  _Working()->scene_kind = kEndedSceneKind;
   return 0;
 }
 
-int32_t WrdScriptManager::_FailStory(uint32_t position, const char* text) {
+int32_t WrdStoryRun::FailStory(uint32_t position, const char* text) {
   char reference[2 * kWrdNameSize];
-  GetScriptReference(working_ != nullptr ? working_->depth : 0, reference, sizeof(reference));
+  manager_.Loader().GetScriptReference(_Working() != nullptr ? _Working()->depth : 0, reference, sizeof(reference));
   KtLog(KtLogLevel::kError, "story: %s at code position %04X: %s; the story ends", reference, position,
         text != nullptr ? text : "");
-  if (interpreter_ != nullptr) interpreter_->ClearError();
+  if (manager_.GetInterpreter() != nullptr) manager_.GetInterpreter()->ClearError();
   // The script may have faded the screen out or shown the loading screen for
   // what never came: whatever runs next starts from a clear screen.
   if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) fade->FadeIn(kFailedRunFadeInSpeed);
@@ -291,72 +293,42 @@ int32_t WrdScriptManager::_FailStory(uint32_t position, const char* text) {
   return _EndStory();
 }
 
-void WrdScriptManager::FailStoryAtNextStep(const char* text) {
+void WrdStoryRun::FailStoryAtNextStep(const char* text) {
   if (pending_failure_[0] != '\0') return;
   std::snprintf(pending_failure_, sizeof(pending_failure_), "%s", text != nullptr && text[0] != '\0' ? text : "?");
 }
 
-bool WrdScriptManager::GetScriptReference(int32_t depth, char* out, size_t size) const {
-  if (out == nullptr || size == 0) return false;
-  const char* package = working_ != nullptr && depth >= 0 && depth < kWrdDepthCount ? working_->script_package[depth] : "";
-  const char* file = working_ != nullptr && depth >= 0 && depth < kWrdDepthCount ? working_->script_file[depth] : "";
-  size_t package_length = FieldLength(package);
-  size_t file_length = FieldLength(file);
-  if (package_length == 0 && file_length == 0) {
-    return std::snprintf(out, size, "the script of depth %d", depth) < static_cast<int>(size);
-  }
-  constexpr char kPrefix[] = "wrd_script/";
-  if (package_length >= sizeof(kPrefix) - 1 && std::strncmp(package, kPrefix, sizeof(kPrefix) - 1) == 0) {
-    package += sizeof(kPrefix) - 1;
-    package_length -= sizeof(kPrefix) - 1;
-  }
-  if (package_length >= 4 && std::strncmp(package + package_length - 4, ".KTC", 4) == 0) package_length -= 4;
-  if (file_length >= 4 && std::strncmp(file + file_length - 4, ".wrd", 4) == 0) file_length -= 4;
-  return std::snprintf(out, size, "%.*s/%.*s", static_cast<int>(package_length), package,
-                       static_cast<int>(file_length), file) < static_cast<int>(size);
-}
-
 // ---------------------------------------------------------------- speed
 
-void WrdScriptManager::UpdateSpeed() {
-  speed_factor = 1.0f;
-  if (button_guard != 0) {
+void WrdStoryRun::UpdateSpeed() {
+  manager_.speed_factor = 1.0f;
+  if (manager_.button_guard != 0) {
     // The press that showed the window again must be let go and pressed anew.
-    if (IsCancelPressed()) button_guard = 0;
+    if (IsCancelPressed()) manager_.button_guard = 0;
     return;
   }
-  if (GetFlag(kFlagNoSpeedUp) != 0) return;
+  if (manager_.GetFlag(WrdScriptManager::kFlagNoSpeedUp) != 0) return;
   if (IsFastForwardHeld()) {
-    speed_factor = 16.0f;
+    manager_.speed_factor = 16.0f;
   } else if (IsCancelHeld()) {
-    speed_factor = 6.0f;
+    manager_.speed_factor = 6.0f;
   }
 }
 
 // ---------------------------------------------------------------- map jump
 
-void WrdScriptManager::BindMapJumpTable(const uint8_t* data, size_t size) {
-  map_jump_data_ = data;
-  map_jump_size_ = data != nullptr ? size : 0;
-}
-
-const uint8_t* WrdScriptManager::GetMapJumpTable(int32_t* count) const {
-  const size_t records = map_jump_size_ / kMapJumpRecordSize;
-  if (count != nullptr) *count = static_cast<int32_t>(records);
-  return records > 0 ? map_jump_data_ : nullptr;
-}
-
-void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
-  if (working_ == nullptr) return;
-  WrdScriptState& state = *working_;
+void WrdStoryRun::MapJump(int32_t selected_map, int32_t selected_choice) {
+  if (_Working() == nullptr) return;
+  WrdScriptState& state = *_Working();
   int32_t count = 0;
-  const uint8_t* records = GetMapJumpTable(&count);
+  const uint8_t* records = manager_.Loader().GetMapJumpTable(&count);
   struct Record {
     int16_t first, second, source, choice, target, entry;
   };
   auto record_at = [&](int32_t i) {
-    const uint8_t* p = records + static_cast<size_t>(i) * kMapJumpRecordSize;
-    return Record{int16_t(ReadLe16(p)), int16_t(ReadLe16(p + 2)), int16_t(ReadLe16(p + 4)), int16_t(ReadLe16(p + 6)), int16_t(ReadLe16(p + 8)), int16_t(ReadLe16(p + 10))};
+    const uint8_t* p = records + static_cast<size_t>(i) * WrdScriptLoader::kMapJumpRecordSize;
+    return Record{int16_t(ReadLe16(p)), int16_t(ReadLe16(p + 2)), int16_t(ReadLe16(p + 4)), int16_t(ReadLe16(p + 6)),
+                  int16_t(ReadLe16(p + 8)), int16_t(ReadLe16(p + 10))};
   };
 
   // A later matching record overrides an earlier one.
@@ -364,7 +336,7 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
   int32_t target = selected_map;
   for (int32_t i = 0; i < count; ++i) {
     const Record r = record_at(i);
-    if (r.first <= state.GetWork(kWorkChapterFlow) && r.second <= state.GetWork(kWorkMapCondition) &&
+    if (r.first <= state.GetWork(WrdScriptManager::kWorkChapterFlow) && r.second <= state.GetWork(kWorkMapCondition) &&
         r.source == selected_map && r.choice == selected_choice) {
       target = r.target;
       state.map_jump_entry = r.entry;
@@ -374,19 +346,19 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
   if (target == state.map_id) {
     // The same map: the player is placed again and the script goes back to
     // the start of its mode.
-    state.SetFlag(kFlagMessageWindow, false);
+    state.SetFlag(WrdScriptManager::kFlagMessageWindow, false);
     state.SetFlag(kFlagKinemaDisplay, false);
-    if (player_applied == 0) {
+    if (manager_.player_applied == 0) {
       // The exploration controller takes the player again once placed.
-      if (adv_scene_ != nullptr) adv_scene_->request = 2;
+      if (manager_.Scene().GetAdvSceneController() != nullptr) manager_.Scene().GetAdvSceneController()->request = 2;
       if (state.depth < kWrdDepthCount) state.pc[state.depth] = state.mode_start_position;
     }
-    player_applied = 0;
+    manager_.player_applied = 0;
     WaitFrame();
-    state.SetFlag(kFlagPlayerControl, true);
+    state.SetFlag(WrdScriptManager::kFlagPlayerControl, true);
     WaitFrame();
-    state.SetFlag(kFlagPlayerControl, true);
-  } else if (adv_scene_ == nullptr) {
+    state.SetFlag(WrdScriptManager::kFlagPlayerControl, true);
+  } else if (manager_.Scene().GetAdvSceneController() == nullptr) {
     // Only the exploration controller calls a new map's script: without it
     // the call stack stays, or the story would have nothing left to run.
     KtLog(KtLogLevel::kWarning, "story: no exploration controller for the map jump to map %d; the story stays",
@@ -404,21 +376,20 @@ void WrdScriptManager::MapJump(int32_t selected_map, int32_t selected_choice) {
     state.map_id = static_cast<int16_t>(new_map);
     state.previous_map_id = 0;
     // The exploration controller calls the new map's script (its map change).
-    adv_scene_->phase = 1;
-    adv_scene_->request = 26;
-    story_busy = 1;
+    manager_.Scene().GetAdvSceneController()->phase = 1;
+    manager_.Scene().GetAdvSceneController()->request = 26;
+    manager_.story_busy = 1;
     for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) {
-      UnloadDepth(depth);
+      manager_.Loader().UnloadDepth(depth);
       state.script_package[depth][0] = '\0';
       state.script_file[depth][0] = '\0';
       state.text_package[depth][0] = '\0';
       state.text_file[depth][0] = '\0';
-      script_package_names_[depth][0] = '\0';
-      text_package_names_[depth][0] = '\0';
+      manager_.Loader().SetPackageNames(depth, "", "");
       state.pc[depth] = 0;
     }
     state.depth = 0;
-    player_applied = 0;
+    manager_.player_applied = 0;
   }
-  handbook_open = 0;
+  manager_.handbook_open = 0;
 }

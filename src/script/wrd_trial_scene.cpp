@@ -6,29 +6,32 @@
 // block's next marker, a phase the story wrote itself) is handed to the
 // trial, which lets the story go on.
 #include "script/wrd_script_manager.h"
+#include "script/wrd_story_run.h"
 #include "script_vm/wrd_interpreter.h"
 #include "script_vm/wrd_opcodes.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 
-void WrdScriptManager::_UpdateTrialWork() {
-  if (working_ == nullptr || trial_controller_ == nullptr) return;
-  WrdScriptState& state = *working_;
+void WrdStoryRun::_UpdateTrialWork() {
+  if (_Working() == nullptr || manager_.Scene().GetTrialController() == nullptr) return;
+  WrdScriptState& state = *_Working();
   TrialController::WorkEnd end;
-  if (trial_controller_->TakeWorkEnd(&end)) {
+  if (manager_.Scene().GetTrialController()->TakeWorkEnd(&end)) {
     if (end.pick[0] != '\0') {
-      JumpToChoiceLabel(end.pick);
+      manager_.JumpToChoiceLabel(end.pick);
     } else {
       state.interpreter_hold = 0;
     }
   }
-  if (trial_hud_ != nullptr && trial_hud_->TakeScreenEnd()) state.external_wait = 0;
+  if (manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->TakeScreenEnd())
+    state.external_wait = 0;
   // The player's own choice window releases its hold with the pick.
-  const bool choosing = trial_hud_ != nullptr && trial_hud_->GetChoiceWindow().IsOpen();
+  const bool choosing =
+      manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->GetChoiceWindow().IsOpen();
   if (state.interpreter_hold == 0 || state.external_wait != 0 || state.message_waiting != 0 || choosing ||
-      trial_controller_->IsWorking()) {
+      manager_.Scene().GetTrialController()->IsWorking()) {
     return;
   }
-  const bool at_branch_end = interpreter_ != nullptr && interpreter_->GetOp() == kWrdChk;
-  trial_controller_->ResumeHeldStory(at_branch_end);
+  const bool at_branch_end = manager_.GetInterpreter() != nullptr && manager_.GetInterpreter()->GetOp() == kWrdChk;
+  manager_.Scene().GetTrialController()->ResumeHeldStory(at_branch_end);
 }

@@ -43,7 +43,7 @@ void VodezaSceneController::_EndStep() {
 void VodezaSceneController::_RunPhase() {
   WrdScriptState* state = manager_->GetWorkingState();
   TansakuManager* tansaku = TansakuManager::GetInstance();
-  AdvUiManager* adv = manager_->GetAdvUi();
+  AdvUiManager* adv = manager_->Scene().GetAdvUi();
   switch (phase) {
     case kScenePhaseHandbook:
       if (WrdAnswerHandbookQuestion(manager_)) phase = kScenePhaseWaiting;

@@ -21,6 +21,7 @@ namespace wrd_world {
 enum : int32_t { kWorkChapter = 0, kWorkPlace = 50, kWorkDetail = 51, kWorkMode = 2, kWorkMap = 20 };
 using wrd_command::kWorkWait;
 
+using wrd_command::Context;
 using wrd_command::Equal;
 using wrd_command::Mnemonic;
 using wrd_command::Run;

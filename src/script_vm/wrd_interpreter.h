@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class WrdCommandContext;
 class WrdInterpreter;
 class WrdScriptFile;
 struct WrdHandlerTable;
@@ -130,6 +131,16 @@ class WrdInterpreter {
   void SetCommandBudget(uint32_t commands) { command_budget_ = commands; }
   uint32_t GetCommandBudget() const { return command_budget_; }
 
+  // ---- The command context: what the game's handlers work on, handed to
+  // each of them through the interpreter (the machine never looks inside it;
+  // the game defines it). Null until the game sets it; kept by Reset.
+  void SetCommandContext(WrdCommandContext* context) { command_context_ = context; }
+  WrdCommandContext* GetCommandContext() const { return command_context_; }
+
+ private:
+  WrdCommandContext* command_context_ = nullptr;
+
+ public:
   // Tracing (null: off).
   void SetTraceSink(WrdTraceSink* sink) { trace_sink_ = sink; }
   WrdTraceSink* GetTraceSink() const { return trace_sink_; }

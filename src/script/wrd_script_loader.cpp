@@ -7,6 +7,8 @@
 // its package lacks or an image the reader refuses ends loading with an error
 // (UpdateLoad answers kLoadFailed) instead of a story that waits for ever or
 // runs a depth without a reader.
+#include "script/wrd_script_loader.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +48,7 @@ constexpr int32_t kLoadBuildReaders = 4;
 // The parts of a script reference: each below 100 characters.
 constexpr size_t kReferencePartLimit = 100;
 
-constexpr const char* kWrdDataFormats[WrdScriptManager::kWrdDataCount] = {
+constexpr const char* kWrdDataFormats[WrdScriptLoader::kWrdDataCount] = {
     "wrd_data/grimbaulz_anim_data.KTC", "wrd_data/mapjump_data.KTC",           "wrd_data/mpf_data.KTC",
     "wrd_data/charaeffectanim.KTC",     "wrd_data/map_obj_name_text_%.2s.KTC",
 };
@@ -92,11 +94,11 @@ bool FieldText(const char (&field)[kWrdNameSize], char (&out)[kWrdNameSize]) {
 
 // ---------------------------------------------------------------- names
 
-const char* WrdScriptManager::GetScriptGroupName(int32_t group) {
+const char* WrdScriptLoader::GetScriptGroupName(int32_t group) {
   return group >= 0 && group < kWrdGroupCount ? kGroups[group].name : nullptr;
 }
 
-int32_t WrdScriptManager::FindScriptGroup(const char* name, size_t length) {
+int32_t WrdScriptLoader::FindScriptGroup(const char* name, size_t length) {
   if (name == nullptr) return -1;
   for (int32_t group = 0; group < kWrdGroupCount; ++group) {
     if (std::strlen(kGroups[group].name) == length && std::strncmp(kGroups[group].name, name, length) == 0) {
@@ -106,8 +108,8 @@ int32_t WrdScriptManager::FindScriptGroup(const char* name, size_t length) {
   return -1;
 }
 
-bool WrdScriptManager::MakeGroupPackageNames(int32_t group, int32_t folder, const char* language,
-                                             char (&script)[kWrdNameSize], char (&text)[kWrdNameSize]) {
+bool WrdScriptLoader::MakeGroupPackageNames(int32_t group, int32_t folder, const char* language,
+                                            char (&script)[kWrdNameSize], char (&text)[kWrdNameSize]) {
   if (group < 0 || group >= kWrdGroupCount || language == nullptr) return false;
   const ScriptGroup& g = kGroups[group];
   char script_name[kWrdNameSize];
@@ -125,7 +127,7 @@ bool WrdScriptManager::MakeGroupPackageNames(int32_t group, int32_t folder, cons
   return true;
 }
 
-const char* WrdScriptManager::MakeWrdDataPackageName(int32_t i, const char* language, char (&out)[kWrdNameSize]) {
+const char* WrdScriptLoader::MakeWrdDataPackageName(int32_t i, const char* language, char (&out)[kWrdNameSize]) {
   if (i < 0 || i >= kWrdDataCount || language == nullptr) return nullptr;
   if (i != kMapTextPackage) {
     return FormatName(out, "%s", kWrdDataFormats[i]) ? out : nullptr;
@@ -135,9 +137,9 @@ const char* WrdScriptManager::MakeWrdDataPackageName(int32_t i, const char* lang
 
 // ---------------------------------------------------------------- call and load
 
-bool WrdScriptManager::CallScript(const char* reference, const char* label, int32_t depth) {
+bool WrdScriptLoader::CallScript(const char* reference, const char* label, int32_t depth) {
   const char* shown = reference != nullptr ? reference : "";
-  if (working_ == nullptr) {
+  if (_Working() == nullptr) {
     KtLog(KtLogLevel::kError, "story: script \"%.100s\" called without a story state", shown);
     return false;
   }
@@ -164,7 +166,7 @@ bool WrdScriptManager::CallScript(const char* reference, const char* label, int3
     return false;
   }
   const char* group_name = kGroups[group].name;
-  const char* language = GetLanguageWord();
+  const char* language = manager_.GetLanguageWord();
 
   // Every name of the depth is made before anything changes.
   char script_package[kWrdNameSize];
@@ -187,51 +189,51 @@ bool WrdScriptManager::CallScript(const char* reference, const char* label, int3
     return false;
   }
 
-  working_->depth = static_cast<uint8_t>(depth);
+  _Working()->depth = static_cast<uint8_t>(depth);
 
   // Scripts of another folder: the old folder's packages go, every group
   // loads again from the new one.
-  if (working_->format_version != working_->folder_number && depth == 0) {
+  if (_Working()->format_version != _Working()->folder_number && depth == 0) {
     PackageManager* packages = PackageManager::GetInstance();
     for (int32_t g = 0; g < kWrdGroupCount; ++g) {
       char old_script[kWrdNameSize];
       char old_text[kWrdNameSize];
-      if (working_->group_state[g] != kGroupNone &&
-          MakeGroupPackageNames(g, working_->folder_number, language, old_script, old_text)) {
+      if (_Working()->group_state[g] != kGroupNone &&
+          MakeGroupPackageNames(g, _Working()->folder_number, language, old_script, old_text)) {
         if (packages->IsRequested(old_script)) packages->Release(old_script);
         if (packages->IsRequested(old_text)) packages->Release(old_text);
       }
-      working_->group_state[g] = kGroupNone;
+      _Working()->group_state[g] = kGroupNone;
     }
-    working_->folder_number = working_->format_version;
+    _Working()->folder_number = _Working()->format_version;
     for (int32_t j = 0; j < kWrdDepthCount; ++j) _CloseReader(j);
   }
 
-  std::memcpy(working_->script_package[depth], script_package, kWrdNameSize);
-  std::memcpy(working_->script_file[depth], script_file, kWrdNameSize);
-  std::memcpy(working_->text_package[depth], text_package, kWrdNameSize);
-  std::memcpy(working_->text_file[depth], text_file, kWrdNameSize);
-  std::memcpy(working_->start_label[depth], start_label, kWrdNameSize);
-  if (working_->group_state[group] == kGroupNone) working_->group_state[group] = kGroupToRequest;
-  load_state = kLoadBuildReaders;
+  std::memcpy(_Working()->script_package[depth], script_package, kWrdNameSize);
+  std::memcpy(_Working()->script_file[depth], script_file, kWrdNameSize);
+  std::memcpy(_Working()->text_package[depth], text_package, kWrdNameSize);
+  std::memcpy(_Working()->text_file[depth], text_file, kWrdNameSize);
+  std::memcpy(_Working()->start_label[depth], start_label, kWrdNameSize);
+  if (_Working()->group_state[group] == kGroupNone) _Working()->group_state[group] = kGroupToRequest;
+  manager_.load_state = kLoadBuildReaders;
   return true;
 }
 
-int32_t WrdScriptManager::UpdateLoad() {
+int32_t WrdScriptLoader::UpdateLoad() {
   if (HasLoadError()) return kLoadFailed;
-  if (working_ == nullptr) return 0;
+  if (_Working() == nullptr) return 0;
   PackageManager* packages = PackageManager::GetInstance();
-  const char* language = GetLanguageWord();
+  const char* language = manager_.GetLanguageWord();
 
   bool busy = false;
   for (int32_t g = 0; g < kWrdGroupCount; ++g) {
-    int32_t& state = working_->group_state[g];
+    int32_t& state = _Working()->group_state[g];
     if (state != kGroupToRequest && state != kGroupRequested) continue;
     char script[kWrdNameSize];
     char text[kWrdNameSize];
-    if (!MakeGroupPackageNames(g, working_->folder_number, language, script, text)) {
+    if (!MakeGroupPackageNames(g, _Working()->folder_number, language, script, text)) {
       _FailLoad("the packages of script group %s (folder %d) have no valid name", kGroups[g].name,
-                working_->folder_number);
+                _Working()->folder_number);
       return kLoadFailed;
     }
     // Requested just below: packages still in memory (held, or released but
@@ -256,17 +258,17 @@ int32_t WrdScriptManager::UpdateLoad() {
   }
   if (busy) return 1;
 
-  switch (load_state) {
+  switch (manager_.load_state) {
     case kLoadRequestData:
       for (int32_t i = 0; i < kWrdDataCount; ++i) {
         char name[kWrdNameSize];
-        if (wrd_data_state[i] != 0 || MakeWrdDataPackageName(i, language, name) == nullptr) continue;
+        if (manager_.wrd_data_state[i] != 0 || MakeWrdDataPackageName(i, language, name) == nullptr) continue;
         if (!packages->IsRequested(name) && !packages->Request(name, kMemoryScript)) {
           _FailLoad("story data package %s cannot be requested", name);
           return kLoadFailed;
         }
       }
-      load_state = kLoadDataRequested;
+      manager_.load_state = kLoadDataRequested;
       return 1;
     case kLoadDataRequested:
       for (int32_t i = 0; i < kWrdDataCount; ++i) {
@@ -278,31 +280,31 @@ int32_t WrdScriptManager::UpdateLoad() {
         }
         if (!packages->IsLoaded(name)) {
           // Released by someone else meanwhile: asked for again.
-          if (!packages->IsRequested(name)) load_state = kLoadRequestData;
+          if (!packages->IsRequested(name)) manager_.load_state = kLoadRequestData;
           return 1;
         }
-        if (wrd_data_state[i] != kWrdDataLoaded && i == kCharaEffectPackage) {
+        if (manager_.wrd_data_state[i] != kWrdDataLoaded && i == kCharaEffectPackage) {
           int32_t size = 0;
           const uint8_t* data = _LoadedEntry(name, "chareffectanim.dat", &size);
           BindCharaEffectTable(data, data != nullptr ? static_cast<size_t>(size) : 0);
         }
-        if (wrd_data_state[i] != kWrdDataLoaded && i == kMapJumpPackage) {
+        if (manager_.wrd_data_state[i] != kWrdDataLoaded && i == kMapJumpPackage) {
           int32_t size = 0;
           const uint8_t* data = _LoadedEntry(name, "mapjump_data.dat", &size);
           BindMapJumpTable(data, data != nullptr ? static_cast<size_t>(size) : 0);
         }
-        wrd_data_state[i] = kWrdDataLoaded;
+        manager_.wrd_data_state[i] = kWrdDataLoaded;
       }
-      load_state = kLoadReady;
+      manager_.load_state = kLoadReady;
       return 1;
     case kLoadReady:
-      for (uint8_t state : wrd_data_state) {
-        if (state == 0) load_state = kLoadRequestData;
+      for (uint8_t state : manager_.wrd_data_state) {
+        if (state == 0) manager_.load_state = kLoadRequestData;
       }
-      if (readers_rebuild != 0) load_state = kLoadBuildReaders;
+      if (manager_.readers_rebuild != 0) manager_.load_state = kLoadBuildReaders;
       return 0;
     case kLoadBuildReaders: {
-      const int32_t depth = working_->depth;
+      const int32_t depth = _Working()->depth;
       if (depth >= kWrdDepthCount) {
         _FailLoad("call depth %d is none of 0-4", depth);
         return kLoadFailed;
@@ -311,8 +313,8 @@ int32_t WrdScriptManager::UpdateLoad() {
         if (j != depth && readers_[j].IsOpen()) continue;
         if (!_BuildReader(j)) return kLoadFailed;
       }
-      readers_rebuild = 0;
-      load_state = kLoadReady;
+      manager_.readers_rebuild = 0;
+      manager_.load_state = kLoadReady;
       return 0;
     }
     default:
@@ -320,12 +322,12 @@ int32_t WrdScriptManager::UpdateLoad() {
   }
 }
 
-bool WrdScriptManager::_BuildReader(int32_t depth) {
+bool WrdScriptLoader::_BuildReader(int32_t depth) {
   _CloseReader(depth);
   char package_field[kWrdNameSize];
   char script_file[kWrdNameSize];
-  if (!FieldText(working_->script_package[depth], package_field) ||
-      !FieldText(working_->script_file[depth], script_file)) {
+  if (!FieldText(_Working()->script_package[depth], package_field) ||
+      !FieldText(_Working()->script_file[depth], script_file)) {
     _FailLoad("call depth %d names no script", depth);
     return false;
   }
@@ -340,7 +342,8 @@ bool WrdScriptManager::_BuildReader(int32_t depth) {
   char script_package[kWrdNameSize];
   char text_package[kWrdNameSize];
   if (group < 0 ||
-      !MakeGroupPackageNames(group, working_->folder_number, GetLanguageWord(), script_package, text_package) ||
+      !MakeGroupPackageNames(group, _Working()->folder_number, manager_.GetLanguageWord(), script_package,
+                             text_package) ||
       !SetPackageNames(depth, script_package, text_package)) {
     _FailLoad("call depth %d names no script group: %s", depth, package_field);
     return false;
@@ -357,26 +360,26 @@ bool WrdScriptManager::_BuildReader(int32_t depth) {
     _FailLoad("script package %s holds no script %s", script_package, script_file);
     return false;
   }
-  const uint16_t saved_pc = working_->pc[depth];
+  const uint16_t saved_pc = _Working()->pc[depth];
   std::string reason;
   if (!BindDepth(depth, image, static_cast<size_t>(size), nullptr, 0, &reason)) {
     _FailLoad("script %s of %s is refused: %s", script_file, script_package, reason.c_str());
     return false;
   }
-  if (restore_state != 0) {
-    working_->pc[depth] = saved_pc;  // a continued scene goes on where it was saved
+  if (manager_.restore_state != 0) {
+    _Working()->pc[depth] = saved_pc;  // a continued scene goes on where it was saved
   } else {
     bool found = false;
-    working_->pc[depth] = readers_[depth].FindLabel(working_->start_label[depth], &found);
+    _Working()->pc[depth] = readers_[depth].FindLabel(_Working()->start_label[depth], &found);
     if (!found) {
       KtLog(KtLogLevel::kWarning, "story: script %s has no label \"%.63s\"; it starts at its top", script_file,
-            working_->start_label[depth]);
+            _Working()->start_label[depth]);
     }
   }
 
   if (readers_[depth].GetStringCount() != 0) {
     char text_file[kWrdNameSize];
-    if (!FieldText(working_->text_file[depth], text_file)) {
+    if (!FieldText(_Working()->text_file[depth], text_file)) {
       _CloseReader(depth);
       _FailLoad("call depth %d names no text table for %s", depth, script_file);
       return false;
@@ -396,23 +399,23 @@ bool WrdScriptManager::_BuildReader(int32_t depth) {
   return true;
 }
 
-void WrdScriptManager::UnloadScripts() {
+void WrdScriptLoader::UnloadScripts() {
   PackageManager* packages = PackageManager::GetInstance();
-  const char* language = GetLanguageWord();
-  if (working_ != nullptr) {
-    UnloadDepth(working_->depth < kWrdDepthCount ? working_->depth : 0);
-    working_->scene_kind = 0;
-    working_->message_waiting = 0;
-    working_->external_wait = 0;
+  const char* language = manager_.GetLanguageWord();
+  if (_Working() != nullptr) {
+    UnloadDepth(_Working()->depth < kWrdDepthCount ? _Working()->depth : 0);
+    _Working()->scene_kind = 0;
+    _Working()->message_waiting = 0;
+    _Working()->external_wait = 0;
     for (int32_t g = 0; g < kWrdGroupCount; ++g) {
       char script[kWrdNameSize];
       char text[kWrdNameSize];
-      if (working_->group_state[g] == kGroupNone) continue;
-      if (MakeGroupPackageNames(g, working_->folder_number, language, script, text)) {
+      if (_Working()->group_state[g] == kGroupNone) continue;
+      if (MakeGroupPackageNames(g, _Working()->folder_number, language, script, text)) {
         if (packages->IsRequested(script)) packages->Release(script);
         if (packages->IsRequested(text)) packages->Release(text);
       }
-      working_->group_state[g] = kGroupNone;
+      _Working()->group_state[g] = kGroupNone;
     }
   }
   // The other depths' images were in the packages just released.
@@ -423,23 +426,23 @@ void WrdScriptManager::UnloadScripts() {
   for (int32_t i = 0; i < kWrdDataCount; ++i) {
     char name[kWrdNameSize];
     if (MakeWrdDataPackageName(i, language, name) != nullptr &&
-        ((wrd_data_state[i] != 0 && packages->IsLoaded(name)) || packages->IsFailed(name))) {
+        ((manager_.wrd_data_state[i] != 0 && packages->IsLoaded(name)) || packages->IsFailed(name))) {
       // A package that failed is let go too, so that a later run asks for it again.
       packages->Release(name);
     }
-    wrd_data_state[i] = 0;
+    manager_.wrd_data_state[i] = 0;
   }
-  load_state = kLoadRequestData;
+  manager_.load_state = kLoadRequestData;
   load_error_[0] = '\0';
 
-  ClearScreenEffects();
-  WaitFrame();
-  ResetScreenLayout();
+  manager_.Flash().ClearScreenEffects();
+  WrdStoryRun::WaitFrame();
+  manager_.Story().ResetScreenLayout();
 }
 
 // ---------------------------------------------------------------- wrd_data and map texts
 
-const uint8_t* WrdScriptManager::_LoadedEntry(const char* package, const char* entry, int32_t* size) const {
+const uint8_t* WrdScriptLoader::_LoadedEntry(const char* package, const char* entry, int32_t* size) const {
   *size = 0;
   PackageManager* packages = PackageManager::GetInstance();
   if (!packages->IsLoaded(package)) return nullptr;
@@ -452,16 +455,16 @@ const uint8_t* WrdScriptManager::_LoadedEntry(const char* package, const char* e
   return data;
 }
 
-bool WrdScriptManager::LoadMapText(const char* map_name) {
+bool WrdScriptLoader::LoadMapText(const char* map_name) {
   BindMapText(nullptr, 0);
   if (map_name == nullptr) return false;
   for (const char* id : kMapsWithoutTexts) {
     if (std::strstr(map_name, id) != nullptr) return true;
   }
   char package[kWrdNameSize];
-  char entry[kPathSize];
+  char entry[WrdScriptManager::kPathSize];
   const int written = std::snprintf(entry, sizeof(entry), "%s_text.stx", map_name);
-  if (MakeWrdDataPackageName(kMapTextPackage, GetLanguageWord(), package) == nullptr || written < 0 ||
+  if (MakeWrdDataPackageName(kMapTextPackage, manager_.GetLanguageWord(), package) == nullptr || written < 0 ||
       written >= static_cast<int>(sizeof(entry))) {
     KtLog(KtLogLevel::kWarning, "story: map name \"%.100s\" too long for its text table", map_name);
     return false;
@@ -476,14 +479,14 @@ bool WrdScriptManager::LoadMapText(const char* map_name) {
   return map_text_.IsLoaded();
 }
 
-const uint8_t* WrdScriptManager::GetMascotAnim(int32_t n) const {
+const uint8_t* WrdScriptLoader::GetMascotAnim(int32_t n) const {
   int32_t size = 0;
   const uint8_t* data = _LoadedEntry(kWrdDataFormats[kMascotPackage], "grimbaulz_anim.dat", &size);
   if (data == nullptr || n < 0 || n >= size / kMascotAnimRecordSize) return nullptr;
   return data + static_cast<size_t>(n) * kMascotAnimRecordSize;
 }
 
-const uint8_t* WrdScriptManager::GetMapPointTable(int32_t which, int32_t* rows) const {
+const uint8_t* WrdScriptLoader::GetMapPointTable(int32_t which, int32_t* rows) const {
   if (rows != nullptr) *rows = 0;
   if (which < 0 || which > 2) return nullptr;
   int32_t size = 0;
@@ -495,14 +498,14 @@ const uint8_t* WrdScriptManager::GetMapPointTable(int32_t which, int32_t* rows) 
 
 // ---------------------------------------------------------------- helpers
 
-void WrdScriptManager::_CloseReader(int32_t depth) {
+void WrdScriptLoader::_CloseReader(int32_t depth) {
   if (depth < 0 || depth >= kWrdDepthCount) return;
   readers_[depth].Close();
   images_[depth] = nullptr;
   text_tables_[depth] = StxTable();
 }
 
-void WrdScriptManager::_FailLoad(const char* format, ...) {
+void WrdScriptLoader::_FailLoad(const char* format, ...) {
   char text[kLoadErrorSize];
   va_list args;
   va_start(args, format);

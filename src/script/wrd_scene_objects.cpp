@@ -1,0 +1,138 @@
+// The scene objects of the scene kind in effect: made and deleted as the
+// story run builds and tears its scenes down, the menus a scene keeps while it
+// runs and gives up around a side game, the screens commands open, and the end
+// of the scene controllers.
+#include "script/wrd_scene_objects.h"
+
+#include <new>
+
+#include "adventure/adv_flash_ui.h"
+#include "adventure/adv_ui_manager.h"
+#include "kernel/log.h"
+#include "menus/mode_dialog.h"
+#include "menus/techou_menu.h"
+#include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_script_manager.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+#include "world/tansaku_manager.h"
+
+WrdSceneObjects::~WrdSceneObjects() {
+  DeleteSceneControllers();
+  DeleteAdvUi();
+  DeleteTrialScene();
+  DeleteDebatePrep();
+  DeleteChapterEndDialog();
+  delete mode_dialog_;
+  mode_dialog_ = nullptr;
+  CloseMenus();
+  DeleteFlashUi();
+}
+
+int32_t WrdSceneObjects::GetMessageWindowSlot(int32_t view) const {
+  if (adv_ui_ == nullptr || view < 0 || view > 2) return -1;
+  return adv_ui_->GetMessageWindowSlot(view);
+}
+
+void WrdSceneObjects::CreateFlashUi() {
+  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+}
+
+void WrdSceneObjects::DeleteFlashUi() {
+  delete flash_ui_;
+  flash_ui_ = nullptr;
+}
+
+void WrdSceneObjects::CreateSceneController(int32_t kind) {
+  if (kind == 1 && adv_scene_ == nullptr) {
+    adv_scene_ = new (std::nothrow) AdvSceneController(&manager_);
+    if (adv_scene_ != nullptr) adv_scene_->phase = 1;
+  }
+  if (kind == 3 && vodeza_scene_ == nullptr) {
+    vodeza_scene_ = new (std::nothrow) VodezaSceneController(&manager_);
+    if (vodeza_scene_ != nullptr) vodeza_scene_->phase = 1;
+  }
+}
+
+void WrdSceneObjects::DeleteDebatePrep() {
+  delete debate_prep_;
+  debate_prep_ = nullptr;
+}
+
+void WrdSceneObjects::DeleteChapterEndDialog() {
+  delete chapter_end_dialog_;
+  chapter_end_dialog_ = nullptr;
+}
+
+void WrdSceneObjects::EnsureMenus() {
+  if (techou_ == nullptr) techou_ = new (std::nothrow) TechouMenu();
+}
+
+void WrdSceneObjects::CloseMenus() {
+  delete techou_;
+  techou_ = nullptr;
+  manager_.handbook_open = 0;
+}
+
+void WrdSceneObjects::DeleteSceneControllers() {
+  if (adv_scene_ != nullptr || vodeza_scene_ != nullptr) {
+    TansakuManager* tansaku = TansakuManager::Peek();
+    if (tansaku != nullptr && tansaku->IsFreeMove() != 0) tansaku->ApplyPlayer();
+  }
+  delete adv_scene_;
+  adv_scene_ = nullptr;
+  if (vodeza_scene_ != nullptr) vodeza_scene_->Release();
+  delete vodeza_scene_;
+  vodeza_scene_ = nullptr;
+}
+
+void WrdSceneObjects::CreateAdvUi(int32_t kind) {
+  if (adv_ui_ == nullptr) adv_ui_ = new (std::nothrow) AdvUiManager(kind);
+}
+
+void WrdSceneObjects::DeleteAdvUi() {
+  delete adv_ui_;
+  adv_ui_ = nullptr;
+}
+
+void WrdSceneObjects::CreateTrialScene() {
+  if (trial_controller_ == nullptr) {
+    trial_controller_ = new (std::nothrow) TrialController;
+    if (trial_controller_ != nullptr) {
+      // The two run flags.
+      trial_controller_->phase = 1;
+      trial_controller_->talk_state = 1;
+    }
+  }
+  if (trial_hud_ == nullptr) trial_hud_ = new (std::nothrow) TrialHud;
+}
+
+void WrdSceneObjects::DeleteTrialScene() {
+  delete trial_controller_;
+  trial_controller_ = nullptr;
+  delete trial_hud_;
+  trial_hud_ = nullptr;
+}
+
+void WrdSceneObjects::OpenDebatePrep(int32_t value) {
+  delete debate_prep_;
+  debate_prep_ = new (std::nothrow) DebatePrepScreen(value);
+  debate_prepared_ = 0;
+}
+
+void WrdSceneObjects::OpenChapterEndDialog(int32_t value) {
+  delete chapter_end_dialog_;
+  chapter_end_dialog_ = new (std::nothrow) ChapterEndDialog(value);
+}
+
+void WrdSceneObjects::OpenModeDialog(int32_t value, const char16_t* text) {
+  if (mode_dialog_ == nullptr) mode_dialog_ = new (std::nothrow) ModeDialog(value, text);
+}
+
+int32_t WrdSceneObjects::CloseModeDialog() {
+  if (mode_dialog_ != nullptr && mode_dialog_->IsBusy() != 0) return 0;
+  delete mode_dialog_;
+  mode_dialog_ = nullptr;
+  manager_.mode_dialog_closed = 1;
+  return 1;
+}

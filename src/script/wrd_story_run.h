@@ -1,0 +1,124 @@
+#pragma once
+// WrdStoryRun: the story run and its per-frame step, a part of the story's
+// manager. RunStory starts a run from the mode dispatcher's story start name
+// and calls Step once per frame until the run has ended, then chooses the
+// next game mode (wrd_story_run.cpp); Step runs the frame in its fixed order
+// (wrd_story_step.cpp), with the handbook over the story
+// (wrd_story_handbook.cpp), the screens' answers (wrd_choice_services.cpp)
+// and the trial's work back to the story (wrd_trial_scene.cpp). It works on
+// the manager's run (its state, fields and other parts) through its owner.
+#include <cstdint>
+
+class WrdScriptManager;
+struct WrdRuntimeState;
+struct WrdScriptState;
+
+class WrdStoryRun {
+ public:
+  explicit WrdStoryRun(WrdScriptManager& manager) : manager_(manager) {}
+  WrdStoryRun(const WrdStoryRun&) = delete;
+  WrdStoryRun& operator=(const WrdStoryRun&) = delete;
+
+  // One whole story run on the logic thread, from the story start name of the
+  // mode dispatcher (GetStoryStartName): "Continue", "ContinueVodeza", a name
+  // containing "vodeza/vodeza_top", a script reference "group/name", or empty
+  // (nothing to run). Returns once the run has ended, with the next game mode
+  // chosen (the title; the second story line's menu after a "vodeza" run).
+  void RunStory();
+  // The start of a run from save-image record 0 or 1 (BeginRun), then by
+  // kind: 1 the start name's script at "lab_Top" on a fresh call stack, 2 the
+  // saved state resumed (its groups requested again, the scene restored).
+  // False (logged) when the record cannot be taken or the script not called.
+  bool StartRun(int32_t start_kind, int32_t record);
+  // A short run (state number 2) of the script at the label, from the
+  // galleries and debug menus, which then call Step until it returns 0 and
+  // StopRun. False (logged) for a reference CallScript refuses.
+  bool StartTemporaryRun(const char* reference, const char* label);
+  // Ends a run started with StartTemporaryRun (nothing without a run).
+  void StopRun();
+  // One story frame: 1 while the run goes on, 0 once it has ended (the
+  // scene kind is then 6). A script fault the interpreter reports, a script
+  // that cannot be loaded and the end of the code end the run with one log
+  // line; nothing here waits without limit.
+  int32_t Step();
+  // Builds the scene of the kind work 2 asks for (1-5), ending the old one.
+  void ApplyMode();
+  // Tears the scene of the kind in effect down; the kind in effect becomes 0.
+  void EndScene();
+  // The per-frame update of the scene objects of the kind in effect, the
+  // movie request and the flash UI.
+  void UpdateScene();
+  // The mode and chapter resident switches the scene asked for: 1 while one
+  // is in progress (the step ends for the frame), -1 when one's package can
+  // never load (the story has ended with an error naming it).
+  int32_t UpdateResidentSwitch();
+  // The speed factor of the frame: 16 fast-forward, 6 cancel held, else 1.
+  void UpdateSpeed();
+  // The views back to one plain view, the cameras enabled.
+  void ResetViews();
+  // The views and cameras back to the plain layout; flag 5 cleared.
+  void ResetScreenLayout();
+  // The handbook's map jump to `selected_map` from its choice `selected_choice`
+  // (over the map-jump table): to the current map the call stack stays and the
+  // script goes back to its mode start; to another map every call depth is
+  // cleared for the scene controller to call the new map's script.
+  void MapJump(int32_t selected_map, int32_t selected_choice);
+  // How the story waits for the next logic frame (WaitNextFrame unless a
+  // test installs its own; null: WaitNextFrame again).
+  static void SetFrameWait(void (*wait)());
+  static void WaitFrame();
+
+  // ---- Waits that can never end (wrd_story_step.cpp)
+  // What the scene objects report when the thing the story waits on can never
+  // come (a script the map change cannot call): the next step ends the story
+  // with one error line naming the script, the code position and `text`. The
+  // first report of a frame stands.
+  void FailStoryAtNextStep(const char* text);
+  const char* GetPendingStoryFailure() const { return pending_failure_; }
+  void ClearPendingStoryFailure() { pending_failure_[0] = '\0'; }
+  // The end of a run for a fault: one error line naming the script of the
+  // current depth, the code position and the fault, then the run's end; 0.
+  int32_t FailStory(uint32_t position, const char* text);
+
+  // ---- The handbook over the story (wrd_story_handbook.cpp; the step's
+  // interruption screens)
+  // The handbook opened by the player on page 0: a pending stage preload is
+  // cancelled (and asked again once the handbook closes), the program
+  // world's hero keeps its place for the scene restore, the world pauses.
+  // False without a handbook.
+  bool OpenHandbook();
+  // The step's part of it: the open handbook's frame (1: the step ends
+  // here), and the X button that opens it where the story lets the player
+  // (1: opened, the step ends here).
+  int32_t StepHandbook();
+  int32_t OpenHandbookByButton();
+  // The stage preload a screen over the story cancelled (preload_cancelled),
+  // asked again once it closes.
+  void RestartCancelledPreload();
+
+ private:
+  // The end of a run from the step: the scene torn down, the scripts of every
+  // depth unloaded, the scene kind 6; returns 0 for the step to return.
+  int32_t _EndStory();
+  // Whether the interpreter may run this frame (the scene, the message
+  // window and the waits let it).
+  bool _CanRunScript() const;
+  // The frame of the screens that show the story's lines and what they
+  // report back to the story: the button wait ended, a choice picked
+  // (wrd_choice_services.cpp). The adventure facade serves scene kinds 1, 3,
+  // 4 and 5, the trial HUD kind 2.
+  void _UpdateAdventureScreens();
+  void _UpdateTrialScreens();
+  // In a trial scene, after the trial's frame and its screens: the end of
+  // the work a mode handed the trial (the hold released, or its pick's
+  // jump), the end of a HUD screen that held the story (the external wait
+  // released), and a hold nothing works on handed to the trial to resume.
+  void _UpdateTrialWork();
+
+  // The manager's working state and runtime block (null without a run).
+  WrdScriptState* _Working() const;
+  WrdRuntimeState* _Runtime() const;
+
+  WrdScriptManager& manager_;
+  char pending_failure_[160] = {};  // FailStoryAtNextStep's text, "" when none
+};
