@@ -5,7 +5,6 @@
 
 #include "graphics/d3d_resource.h"
 #include "kernel/byte_order.h"
-#include "platform/gpu/gpu.h"
 #include "platform/gpu/gpu_descs.h"
 
 namespace {

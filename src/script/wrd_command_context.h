@@ -6,8 +6,8 @@
 // block beside it, and the sound output. The manager makes it once and sets
 // it on its interpreter; a handler run without a story run gets none
 // (wrd_command::Run faults).
-#include "script/wrd_runtime_state.h"
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_runtime_state.h"
+#include "script_vm/wrd_script_state.h"
 
 class WrdFlashServices;
 class WrdMovieServices;

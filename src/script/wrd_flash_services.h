@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_script_state.h"
 
 class AdvFlashUi;
 class WrdScriptManager;

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "script/wrd_script_file.h"
-#include "script/wrd_script_state.h"
+#include "script_vm/wrd_script_file.h"
+#include "script_vm/wrd_script_state.h"
 #include "tables/stx_table.h"
 
 class WrdScriptManager;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kernel/log.h"
-#include "script/wrd_bounded_copy.h"
+#include "script_vm/wrd_bounded_copy.h"
 #include "script/wrd_script_loader.h"
 #include "script/wrd_script_manager.h"
 
