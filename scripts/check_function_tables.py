@@ -36,16 +36,12 @@ EXEMPT_RECORDS = {"graphics/draw_command.h": ("KtDrawCommand",), "graphics/rende
 # struct. Each is to become a typed interface; none may be added.
 KNOWN_TABLES = {
     "mode_runners.h": ("ModeRunnerEnvironment",),
-    "mode_run_loop.cpp": ("ModeTaskSlot",),
     "file_system_glue.h": ("FileSystemSettings",),
     "cri_file_system.cpp": ("Library",),
     "cpk_mount.h": ("CpkUserHeap",),
     "utf_table.h": ("UtfAllocator",),
     "cri_atom_ex.h": ("CriAtomExReadInterface",),
     "cri_atom_ex.cpp": ("AllocatorPair",),
-    "extra_common_list.cpp": ("GalleryAccess",),
-    "debug_main_menu.cpp": ("OptionAccess",),
-    "wrd_story_run.cpp": ("Switch",),
 }
 
 _ALIAS = re.compile(r"\busing\s+(\w+)\s*=[^;]*\(\s*(?:\w+\s*::\s*)*\*\s*\)\s*\("

@@ -95,7 +95,7 @@ void LogoTask::PrePhase3() {
   env->PopState();
 }
 
-KtTask* MakeLogoTask(KtTask* parent, const char* name) { return new LogoTask(parent, name); }
+const ModeTaskOf<LogoTask> kLogoTask;
 
 // The records carry the task they were posted for (the mode's task).
 struct LogoTextureRecord {
@@ -278,7 +278,7 @@ void RunLogoMode() {
         over = true;
         return true;
       },
-      &MakeLogoTask);
+      kLogoTask);
   // Quitting mid-way: the sequence lets go of what it holds.
   if (!over) {
     sequence.Abandon();

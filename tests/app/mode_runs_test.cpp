@@ -85,7 +85,7 @@ TEST_F(ModeRuns, ABonusModeReturnsToTheTitleOnlyOnceItsTaskIsFreed) {
     BonusModeRun run(c.mode, host, &CreateRecordingRoot);
     run.Start();
     EXPECT_EQ(RscSuccessTableManager::GetInstance() != nullptr, c.mode == 3);
-    BeginModeTask(c.mode, BonusModeTaskMaker(c.mode));
+    BeginModeTask(c.mode, BonusModeTaskKind(c.mode));
     KtTask* task = CurrentModeTask();
     ASSERT_NE(task, nullptr);
     EXPECT_STREQ(task->GetName(), c.task_name);
