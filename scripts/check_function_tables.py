@@ -35,7 +35,6 @@ EXEMPT_RECORDS = {"graphics/draw_command.h": ("KtDrawCommand",), "graphics/rende
 # Tables older than this check, by file name (wherever the file moves) and
 # struct. Each is to become a typed interface; none may be added.
 KNOWN_TABLES = {
-    "mode_runners.h": ("ModeRunnerEnvironment",),
     "file_system_glue.h": ("FileSystemSettings",),
     "cri_file_system.cpp": ("Library",),
     "cpk_mount.h": ("CpkUserHeap",),

@@ -228,9 +228,7 @@ class GameLogoServices : public LogoServices {
   void ReleaseStartupPackage() override {
     if (PackageManager* packages = PackageManager::GetInstance()) packages->Release(package_);
   }
-  void ResetFrameDrawList() override {
-    if (ModeEnvironment().reset_frame_draw_list != nullptr) ModeEnvironment().reset_frame_draw_list();
-  }
+  void ResetFrameDrawList() override { ModeEnvironment().ResetFrameDrawList(); }
 
  private:
   int32_t language_;
@@ -247,7 +245,7 @@ int32_t CurrentTextLanguage() {
 
 void RunLogoMode() {
   GameLogoServices services(CurrentTextLanguage());
-  const char* script = ModeEnvironment().start_script;
+  const char* script = ModeEnvironment().StartScript();
   const bool story = script != nullptr && script[0] != '\0';
   if (!story) {
     LogoLabels::Get();

@@ -8,7 +8,8 @@
 
 namespace {
 
-ModeRunnerEnvironment g_environment;
+const ModeRunnerEnvironment g_default_environment;
+const ModeRunnerEnvironment* g_environment = &g_default_environment;
 
 // The task of the running mode: written by the posted creation on the window
 // thread, read by the logic thread only after a further frame.
@@ -22,7 +23,7 @@ ModeTaskSlot g_slot;
 
 void CreateModeTask(void* payload) {
   auto* slot = static_cast<ModeTaskSlot*>(payload);
-  KtTask* root = g_environment.task_root != nullptr ? g_environment.task_root() : nullptr;
+  KtTask* root = g_environment->TaskRoot();
   if (root == nullptr) return;
   KtTask* task = slot->kind->Make(root, slot->name);
   if (task == nullptr) return;
@@ -53,11 +54,14 @@ void LookUpModeTask(void* payload) {
 
 }  // namespace
 
-void SetModeEnvironment(const ModeRunnerEnvironment& environment) { g_environment = environment; }
-const ModeRunnerEnvironment& ModeEnvironment() { return g_environment; }
+void SetModeEnvironment(const ModeRunnerEnvironment* environment) {
+  g_environment = environment != nullptr ? environment : &g_default_environment;
+}
+const ModeRunnerEnvironment& ModeEnvironment() { return *g_environment; }
+KtTask* ModeTaskRoot() { return g_environment->TaskRoot(); }
 
-bool ModeQuitting() { return g_environment.quitting != nullptr && g_environment.quitting(); }
-int32_t ModeBootState() { return g_environment.boot_state != nullptr ? g_environment.boot_state() : 3; }
+bool ModeQuitting() { return g_environment->Quitting(); }
+int32_t ModeBootState() { return g_environment->BootState(); }
 
 KtTask* ModeTaskKind::Make(KtTask* parent, const char* name) const { return new KtTask(parent, name); }
 
@@ -103,5 +107,5 @@ bool ModeTaskExists(int32_t serial) {
 
 void EndModeTask() {
   PostModeTaskKill();
-  if (g_environment.reset_frame_draw_list != nullptr) g_environment.reset_frame_draw_list();
+  g_environment->ResetFrameDrawList();
 }

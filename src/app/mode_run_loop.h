@@ -11,9 +11,12 @@
 
 class KtTask;
 
-// What the program gave InstallModeRunners (which sets it).
-void SetModeEnvironment(const ModeRunnerEnvironment& environment);
+// What the program gave InstallModeRunners (which sets it; null: the
+// do-nothing default). Kept, never copied.
+void SetModeEnvironment(const ModeRunnerEnvironment* environment);
 const ModeRunnerEnvironment& ModeEnvironment();
+// The environment's task root, for the layers that take it as a function.
+KtTask* ModeTaskRoot();
 
 // True once the program is shutting down (the dispatcher stops too).
 bool ModeQuitting();
