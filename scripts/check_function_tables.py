@@ -39,7 +39,6 @@ KNOWN_TABLES = {
     "cri_file_system.cpp": ("Library",),
     "cpk_mount.h": ("CpkUserHeap",),
     "utf_table.h": ("UtfAllocator",),
-    "cri_atom_ex.h": ("CriAtomExReadInterface",),
     "cri_atom_ex.cpp": ("AllocatorPair",),
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "formats/acf_file.h"
 #include "formats/hca_decoder.h"
@@ -30,26 +31,20 @@ AllocatorPair& Allocator() {
 }
 
 // Default read interface: loose files through the platform file layer.
-void* FileOpen(void* /*user*/, CriFsBinder* /*binder*/, const char* path, int64_t* size) {
-  if (path == nullptr) return nullptr;
-  std::unique_ptr<platform::File> file = platform::OpenFile(path);
-  if (file == nullptr) return nullptr;
-  if (size != nullptr) *size = file->GetSize();
-  return file.release();
-}
+class LooseFile final : public CriAtomExFile {
+ public:
+  explicit LooseFile(std::unique_ptr<platform::File> file) : file_(std::move(file)) {}
+  int64_t Read(int64_t offset, uint8_t* buffer, int64_t size) override {
+    if (offset < 0 || size < 0) return -1;
+    return platform::ReadFileAt(*file_, static_cast<uint64_t>(offset), buffer, static_cast<uint64_t>(size));
+  }
 
-int64_t FileRead(void* /*user*/, void* handle, int64_t offset, void* buffer, int64_t size) {
-  auto* file = static_cast<platform::File*>(handle);
-  if (file == nullptr || offset < 0 || size < 0) return -1;
-  return platform::ReadFileAt(*file, static_cast<uint64_t>(offset), buffer, static_cast<uint64_t>(size));
-}
+ private:
+  std::unique_ptr<platform::File> file_;
+};
 
-void FileClose(void* /*user*/, void* handle) { delete static_cast<platform::File*>(handle); }
-
-CriAtomExReadInterface& ReadInterface() {
-  static CriAtomExReadInterface io{nullptr, &FileOpen, &FileRead, &FileClose};
-  return io;
-}
+const CriAtomExReadInterface kLooseFiles;
+const CriAtomExReadInterface* g_read_interface = &kLooseFiles;
 
 // Category command lists: command 1 (volume in hundredths) multiplies parameter 0.
 void RunCategoryCommands(const uint8_t* commands, uint32_t size, AcfCommandResult* result) {
@@ -140,22 +135,29 @@ int32_t SoundRandom(int32_t low, int32_t high) {
   return static_cast<int32_t>(low + static_cast<int64_t>(NextRandom(lib.random_state) % span));
 }
 
-const CriAtomExReadInterface& SoundReadInterface() { return ReadInterface(); }
+std::unique_ptr<CriAtomExFile> CriAtomExReadInterface::Open(CriFsBinder* /*binder*/, const char* path,
+                                                            int64_t* size) const {
+  if (path == nullptr) return nullptr;
+  std::unique_ptr<platform::File> file = platform::OpenFile(path);
+  if (file == nullptr) return nullptr;
+  if (size != nullptr) *size = file->GetSize();
+  return std::unique_ptr<CriAtomExFile>(new (std::nothrow) LooseFile(std::move(file)));
+}
+
+const CriAtomExReadInterface& SoundReadInterface() { return *g_read_interface; }
 
 uint8_t* SoundReadWholeFile(CriFsBinder* binder, const char* path, int32_t* size) {
-  const CriAtomExReadInterface& io = ReadInterface();
   int64_t file_size = -1;
-  void* file = io.open(io.user, binder, path, &file_size);
+  std::unique_ptr<CriAtomExFile> file = SoundReadInterface().Open(binder, path, &file_size);
   if (file == nullptr) return nullptr;
   uint8_t* data = nullptr;
   if (file_size > 0 && file_size <= 0x7FFFFFFF) {
     data = static_cast<uint8_t*>(SoundAllocate(static_cast<uint32_t>(file_size)));
-    if (data != nullptr && io.read(io.user, file, 0, data, file_size) != file_size) {
+    if (data != nullptr && file->Read(0, data, file_size) != file_size) {
       SoundFree(data);
       data = nullptr;
     }
   }
-  io.close(io.user, file);
   if (data != nullptr) *size = static_cast<int32_t>(file_size);
   return data;
 }
@@ -241,11 +243,7 @@ int32_t CriAtomExGetLibraryMode() {
 
 void CriAtomExSetReadInterface(const CriAtomExReadInterface* io) {
   Lock lock(SoundLib().lock);
-  if (io == nullptr || io->open == nullptr || io->read == nullptr || io->close == nullptr) {
-    ReadInterface() = CriAtomExReadInterface{nullptr, &FileOpen, &FileRead, &FileClose};
-  } else {
-    ReadInterface() = *io;
-  }
+  g_read_interface = io != nullptr ? io : &kLooseFiles;
 }
 
 bool CriAtomExCreateStreamer(const CriAtomExStreamerConfig* config) {
