@@ -39,7 +39,6 @@ KNOWN_TABLES = {
     "cri_file_system.cpp": ("Library",),
     "cpk_mount.h": ("CpkUserHeap",),
     "utf_table.h": ("UtfAllocator",),
-    "cri_atom_ex.cpp": ("AllocatorPair",),
 }
 
 _ALIAS = re.compile(r"\busing\s+(\w+)\s*=[^;]*\(\s*(?:\w+\s*::\s*)*\*\s*\)\s*\("

@@ -19,16 +19,8 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-struct AllocatorPair {
-  CriAtomExAllocateFunction allocate = nullptr;
-  CriAtomExFreeFunction free = nullptr;
-  void* user = nullptr;
-};
-
-AllocatorPair& Allocator() {
-  static AllocatorPair pair;
-  return pair;
-}
+const CriAtomExAllocator kStandardAllocator;
+const CriAtomExAllocator* g_allocator = &kStandardAllocator;
 
 // Default read interface: loose files through the platform file layer.
 class LooseFile final : public CriAtomExFile {
@@ -105,21 +97,17 @@ SoundLibrary& SoundLib() {
   return library;
 }
 
+uint8_t* CriAtomExAllocator::Allocate(uint32_t size) const { return static_cast<uint8_t*>(std::malloc(size)); }
+void CriAtomExAllocator::Release(uint8_t* memory) const { std::free(memory); }
+
 void* SoundAllocate(uint32_t size) {
-  const AllocatorPair& pair = Allocator();
   if (size == 0) size = 1;
-  if (pair.allocate != nullptr) return pair.allocate(pair.user, size);
-  return std::malloc(size);
+  return g_allocator->Allocate(size);
 }
 
 void SoundFree(void* memory) {
   if (memory == nullptr) return;
-  const AllocatorPair& pair = Allocator();
-  if (pair.free != nullptr) {
-    pair.free(pair.user, memory);
-  } else {
-    std::free(memory);
-  }
+  g_allocator->Release(static_cast<uint8_t*>(memory));
 }
 
 int32_t SoundRandom(int32_t low, int32_t high) {
@@ -162,13 +150,9 @@ uint8_t* SoundReadWholeFile(CriFsBinder* binder, const char* path, int32_t* size
   return data;
 }
 
-void CriAtomExSetUserAllocator(CriAtomExAllocateFunction allocate, CriAtomExFreeFunction free, void* user) {
+void CriAtomExSetUserAllocator(const CriAtomExAllocator* allocator) {
   Lock lock(SoundLib().lock);
-  if (allocate == nullptr || free == nullptr) {
-    Allocator() = AllocatorPair{};
-  } else {
-    Allocator() = AllocatorPair{allocate, free, user};
-  }
+  g_allocator = allocator != nullptr ? allocator : &kStandardAllocator;
 }
 
 bool CriAtomExInitialize(const CriAtomExConfig* config) {

@@ -33,11 +33,18 @@ struct CriAtomExConfig {
   uint32_t random_seed = 0;              // seed of the built-in random source
 };
 
-using CriAtomExAllocateFunction = void* (*)(void* user, uint32_t size);
-using CriAtomExFreeFunction = void (*)(void* user, void* memory);
-// The library's memory (cue sheets read from files, voices, decoders). Null
-// functions restore the standard allocator. Set before CriAtomExInitialize.
-void CriAtomExSetUserAllocator(CriAtomExAllocateFunction allocate, CriAtomExFreeFunction free, void* user);
+// The library's memory (cue sheets read from files, voices, decoders); by
+// default the standard allocator.
+class CriAtomExAllocator {
+ public:
+  virtual ~CriAtomExAllocator() = default;
+  // Null when there is no room.
+  virtual uint8_t* Allocate(uint32_t size) const;
+  virtual void Release(uint8_t* memory) const;
+};
+// Kept, not copied; null restores the standard allocator. Set before
+// CriAtomExInitialize.
+void CriAtomExSetUserAllocator(const CriAtomExAllocator* allocator);
 
 // False when already initialised or the configuration is refused.
 bool CriAtomExInitialize(const CriAtomExConfig* config);  // null: defaults

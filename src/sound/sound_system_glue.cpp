@@ -36,15 +36,18 @@ SoundGlueState& SoundGlue() {
   return state;
 }
 
-void* SoundHeapAllocate(void* /*user*/, uint32_t size) {
-  // "Cri Sound Allocater": small blocks from the Kernel heap, large ones from Main.
-  const int32_t heap = size <= 65536 ? kKtHeapKernel : kKtHeapMain;
-  return KtHeapAlloc(heap, size, 16, kKtHeapBack);
-}
-
-void SoundHeapFree(void* /*user*/, void* memory) {
-  if (memory != nullptr) KtHeapFree(memory);
-}
+// "Cri Sound Allocater": small blocks from the Kernel heap, large ones from Main.
+class SoundHeap final : public CriAtomExAllocator {
+ public:
+  uint8_t* Allocate(uint32_t size) const override {
+    const int32_t heap = size <= 65536 ? kKtHeapKernel : kKtHeapMain;
+    return static_cast<uint8_t*>(KtHeapAlloc(heap, size, 16, kKtHeapBack));
+  }
+  void Release(uint8_t* memory) const override {
+    if (memory != nullptr) KtHeapFree(memory);
+  }
+};
+const SoundHeap kSoundHeap;
 
 // A copy of a caller's image that lives as long as the library refers to it.
 void* CopyImage(const void* data, int32_t size) {
@@ -142,7 +145,7 @@ bool InitSoundSystem() {
   SoundGlueState& sound = SoundGlue();
   if (sound.initialized) return true;
   const FileSystemSettings& settings = GetFileSystemSettings();
-  CriAtomExSetUserAllocator(SoundHeapAllocate, SoundHeapFree, nullptr);
+  CriAtomExSetUserAllocator(&kSoundHeap);
   CriAtomExConfig config;
   if (settings.sound_configuration != nullptr) config = *settings.sound_configuration;
   config.output_sampling_rate = 48000;
@@ -220,7 +223,7 @@ void ShutdownSoundSystem() {
   CriAtomExFinalize();
   FreeImage(&sound.acf_image);
   CriAtomExSetReadInterface(nullptr);
-  CriAtomExSetUserAllocator(nullptr, nullptr, nullptr);
+  CriAtomExSetUserAllocator(nullptr);
   sound.initialized = false;
 }
 
