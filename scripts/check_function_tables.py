@@ -26,26 +26,19 @@ import source_scan  # noqa: E402
 
 # Where tables of functions are the design, relative to src/: the kernel (its
 # module hooks), the platform layer, and the story machine's handler table
-# (with the interpreter that holds it, in script/ until it moves to script_vm/).
+# (script_vm/ holds the interpreter and the machine's own table; script/ builds the game's).
 EXEMPT_FOLDERS = ("kernel/", "platform/", "script_vm/")
-EXEMPT_FILES = ("script/wrd_handler_table.h", "script/wrd_handler_table.cpp", "script/wrd_interpreter.h")
+EXEMPT_FILES = ("script/wrd_handler_table.h", "script/wrd_handler_table.cpp")
 # The GPU command records: a draw command and the pipeline snapshot it keeps
 # carry the callback that executes them.
 EXEMPT_RECORDS = {"graphics/draw_command.h": ("KtDrawCommand",), "graphics/render_state.h": ("KtRenderPipeline",)}
 # Tables older than this check, by file name (wherever the file moves) and
 # struct. Each is to become a typed interface; none may be added.
 KNOWN_TABLES = {
-    "mode_runners.h": ("ModeRunnerEnvironment",),
-    "mode_run_loop.cpp": ("ModeTaskSlot",),
     "file_system_glue.h": ("FileSystemSettings",),
     "cri_file_system.cpp": ("Library",),
     "cpk_mount.h": ("CpkUserHeap",),
     "utf_table.h": ("UtfAllocator",),
-    "cri_atom_ex.h": ("CriAtomExReadInterface",),
-    "cri_atom_ex.cpp": ("AllocatorPair",),
-    "extra_common_list.cpp": ("GalleryAccess",),
-    "debug_main_menu.cpp": ("OptionAccess",),
-    "wrd_story_run.cpp": ("Switch",),
 }
 
 _ALIAS = re.compile(r"\busing\s+(\w+)\s*=[^;]*\(\s*(?:\w+\s*::\s*)*\*\s*\)\s*\("

@@ -42,20 +42,23 @@ class RpgTask final : public BonusModeTask {
   using BonusModeTask::BonusModeTask;
 };
 
-KtTask* MakeSuccessTask(KtTask* parent, const char* name) { return new SuccessTask(parent, name); }
-KtTask* MakeRpgTask(KtTask* parent, const char* name) { return new RpgTask(parent, name); }
+const ModeTaskOf<SuccessTask> kSuccessTask;
+const ModeTaskOf<RpgTask> kRpgTask;
 
-void RunBonusMode(int32_t mode, ModeTaskMaker make) {
+void RunBonusMode(int32_t mode, const ModeTaskKind& kind) {
   ModeTaskTreeHost host;
   BonusModeRun run(mode, host);
   run.Start();
   RunMode(
-      mode, [&run] { return run.Step(); }, make);
+      mode, [&run] { return run.Step(); }, kind);
 }
 
 }  // namespace
 
-ModeTaskMaker BonusModeTaskMaker(int32_t mode) { return mode == kGameModeSuccess ? &MakeSuccessTask : &MakeRpgTask; }
+const ModeTaskKind& BonusModeTaskKind(int32_t mode) {
+  if (mode == kGameModeSuccess) return kSuccessTask;
+  return kRpgTask;
+}
 
 void DrawBonusModeRoot() {
   const std::lock_guard<std::mutex> hold(g_root_lock);
@@ -121,5 +124,5 @@ bool BonusModeRun::Step() {
   return true;
 }
 
-void RunSuccessMode() { RunBonusMode(kGameModeSuccess, BonusModeTaskMaker(kGameModeSuccess)); }
-void RunRpgMode() { RunBonusMode(kGameModeRpg, BonusModeTaskMaker(kGameModeRpg)); }
+void RunSuccessMode() { RunBonusMode(kGameModeSuccess, BonusModeTaskKind(kGameModeSuccess)); }
+void RunRpgMode() { RunBonusMode(kGameModeRpg, BonusModeTaskKind(kGameModeRpg)); }

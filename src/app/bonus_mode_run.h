@@ -67,6 +67,6 @@ class BonusModeRun {
 
 // Window thread, the mode task's phase-3 hook: the running root's Draw, when there is one.
 void DrawBonusModeRoot();
-// The maker of mode 3's `SuccessTask` or mode 4's `RpgTask`: marker tasks
-// whose phase-3 hook is DrawBonusModeRoot.
-ModeTaskMaker BonusModeTaskMaker(int32_t mode);
+// Mode 3's `SuccessTask` or mode 4's `RpgTask`: marker tasks whose phase-3
+// hook is DrawBonusModeRoot.
+const ModeTaskKind& BonusModeTaskKind(int32_t mode);

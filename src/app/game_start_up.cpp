@@ -4,6 +4,7 @@
 
 #include "app/debug_title_runner.h"
 #include "app/game.h"
+#include "app/mode_run_loop.h"
 #include "app/mode_runners.h"
 #include "app/script_trace.h"
 #include "files/file_system_glue.h"
@@ -101,18 +102,28 @@ void StartGameSound() {
     KtLog(KtLogLevel::kWarning, "no audio output could be opened; the game runs without sound");
 }
 
+// What the mode runners need of the program.
+class GameModeEnvironment final : public ModeRunnerEnvironment {
+ public:
+  KtTask* TaskRoot() const override { return g_task_root; }
+  int32_t BootState() const override { return GetBootState(); }
+  bool Quitting() const override { return IsQuitRequested() || RenderCommandQueue::Instance().IsShuttingDown(); }
+  void ResetFrameDrawList() const override { ::ResetFrameDrawList(); }
+  const char* StartScript() const override { return start_script_; }
+  void SetStartScript(const char* script) { start_script_ = script; }
+
+ private:
+  const char* start_script_ = nullptr;
+};
+GameModeEnvironment g_mode_environment;
+
 // What the mode runners and the dispatcher need of the program.
 void InstallModes(const GameOptions& options) {
   g_trace_script = options.trace_script;
-  ModeRunnerEnvironment environment;
-  environment.start_script = options.start_script.c_str();
-  environment.task_root = [] { return static_cast<KtTask*>(g_task_root); };
-  environment.boot_state = [] { return GetBootState(); };
-  environment.quitting = [] { return IsQuitRequested() || RenderCommandQueue::Instance().IsShuttingDown(); };
-  environment.reset_frame_draw_list = &ResetFrameDrawList;
-  InstallModeRunners(environment, &g_modes);
-  InstallDebugTitleRunner(environment.task_root);
-  SetMovieTaskParent(environment.task_root);
+  g_mode_environment.SetStartScript(options.start_script.c_str());
+  InstallModeRunners(g_mode_environment, &g_modes);
+  InstallDebugTitleRunner(&ModeTaskRoot);
+  SetMovieTaskParent(&ModeTaskRoot);
 }
 
 // Where the keys of "config.txt" go: the window place into the engine's

@@ -95,7 +95,7 @@ void LogoTask::PrePhase3() {
   env->PopState();
 }
 
-KtTask* MakeLogoTask(KtTask* parent, const char* name) { return new LogoTask(parent, name); }
+const ModeTaskOf<LogoTask> kLogoTask;
 
 // The records carry the task they were posted for (the mode's task).
 struct LogoTextureRecord {
@@ -228,9 +228,7 @@ class GameLogoServices : public LogoServices {
   void ReleaseStartupPackage() override {
     if (PackageManager* packages = PackageManager::GetInstance()) packages->Release(package_);
   }
-  void ResetFrameDrawList() override {
-    if (ModeEnvironment().reset_frame_draw_list != nullptr) ModeEnvironment().reset_frame_draw_list();
-  }
+  void ResetFrameDrawList() override { ModeEnvironment().ResetFrameDrawList(); }
 
  private:
   int32_t language_;
@@ -247,7 +245,7 @@ int32_t CurrentTextLanguage() {
 
 void RunLogoMode() {
   GameLogoServices services(CurrentTextLanguage());
-  const char* script = ModeEnvironment().start_script;
+  const char* script = ModeEnvironment().StartScript();
   const bool story = script != nullptr && script[0] != '\0';
   if (!story) {
     LogoLabels::Get();
@@ -278,7 +276,7 @@ void RunLogoMode() {
         over = true;
         return true;
       },
-      &MakeLogoTask);
+      kLogoTask);
   // Quitting mid-way: the sequence lets go of what it holds.
   if (!over) {
     sequence.Abandon();

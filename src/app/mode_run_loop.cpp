@@ -8,7 +8,8 @@
 
 namespace {
 
-ModeRunnerEnvironment g_environment;
+const ModeRunnerEnvironment g_default_environment;
+const ModeRunnerEnvironment* g_environment = &g_default_environment;
 
 // The task of the running mode: written by the posted creation on the window
 // thread, read by the logic thread only after a further frame.
@@ -16,16 +17,15 @@ struct ModeTaskSlot {
   std::atomic<KtTask*> task{nullptr};
   std::atomic<int32_t> serial{0};
   const char* name = nullptr;
-  ModeTaskMaker make = nullptr;
-  ModeTaskRelease release = nullptr;
+  const ModeTaskKind* kind = &MarkerModeTask();
 };
 ModeTaskSlot g_slot;
 
 void CreateModeTask(void* payload) {
   auto* slot = static_cast<ModeTaskSlot*>(payload);
-  KtTask* root = g_environment.task_root != nullptr ? g_environment.task_root() : nullptr;
+  KtTask* root = g_environment->TaskRoot();
   if (root == nullptr) return;
-  KtTask* task = slot->make != nullptr ? slot->make(root, slot->name) : new KtTask(root, slot->name);
+  KtTask* task = slot->kind->Make(root, slot->name);
   if (task == nullptr) return;
   slot->serial.store(task->GetSerialId());
   slot->task.store(task);
@@ -34,13 +34,13 @@ void CreateModeTask(void* payload) {
 // The kill carries its own release: the next mode may have begun before it runs.
 struct ModeTaskKill {
   KtTask* task;
-  ModeTaskRelease release;
+  const ModeTaskKind* kind;
 };
 
 void KillModeTask(void* payload) {
   const auto* kill = static_cast<const ModeTaskKill*>(payload);
   if (kill->task == nullptr) return;
-  if (kill->release != nullptr) kill->release(kill->task);
+  kill->kind->Release(kill->task);
   kill->task->Kill();
 }
 
@@ -54,20 +54,30 @@ void LookUpModeTask(void* payload) {
 
 }  // namespace
 
-void SetModeEnvironment(const ModeRunnerEnvironment& environment) { g_environment = environment; }
-const ModeRunnerEnvironment& ModeEnvironment() { return g_environment; }
+void SetModeEnvironment(const ModeRunnerEnvironment* environment) {
+  g_environment = environment != nullptr ? environment : &g_default_environment;
+}
+const ModeRunnerEnvironment& ModeEnvironment() { return *g_environment; }
+KtTask* ModeTaskRoot() { return g_environment->TaskRoot(); }
 
-bool ModeQuitting() { return g_environment.quitting != nullptr && g_environment.quitting(); }
-int32_t ModeBootState() { return g_environment.boot_state != nullptr ? g_environment.boot_state() : 3; }
+bool ModeQuitting() { return g_environment->Quitting(); }
+int32_t ModeBootState() { return g_environment->BootState(); }
 
-void BeginModeTask(int32_t mode, ModeTaskMaker make, ModeTaskRelease release) {
+KtTask* ModeTaskKind::Make(KtTask* parent, const char* name) const { return new KtTask(parent, name); }
+
+const ModeTaskKind& MarkerModeTask() {
+  class Marker final : public ModeTaskKind {};
+  static const Marker marker;
+  return marker;
+}
+
+void BeginModeTask(int32_t mode, const ModeTaskKind& kind) {
   g_slot.task.store(nullptr);
   g_slot.serial.store(0);
   const char* name = ModeTaskName(mode);
   if (name == nullptr) return;
   g_slot.name = name;
-  g_slot.make = make;
-  g_slot.release = release;
+  g_slot.kind = &kind;
   RenderCommandQueue::Instance().Post(&CreateModeTask, &g_slot, 0);
 }
 
@@ -84,7 +94,7 @@ int32_t CurrentModeTaskSerial() { return g_slot.serial.load(); }
 
 void PostModeTaskKill() {
   if (KtTask* task = g_slot.task.exchange(nullptr)) {
-    const ModeTaskKill kill{task, g_slot.release};
+    const ModeTaskKill kill{task, g_slot.kind};
     RenderCommandQueue::Instance().Post(&KillModeTask, &kill, sizeof kill);
   }
 }
@@ -97,5 +107,5 @@ bool ModeTaskExists(int32_t serial) {
 
 void EndModeTask() {
   PostModeTaskKill();
-  if (g_environment.reset_frame_draw_list != nullptr) g_environment.reset_frame_draw_list();
+  g_environment->ResetFrameDrawList();
 }

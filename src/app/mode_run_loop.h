@@ -11,25 +11,42 @@
 
 class KtTask;
 
-// What the program gave InstallModeRunners (which sets it).
-void SetModeEnvironment(const ModeRunnerEnvironment& environment);
+// What the program gave InstallModeRunners (which sets it; null: the
+// do-nothing default). Kept, never copied.
+void SetModeEnvironment(const ModeRunnerEnvironment* environment);
 const ModeRunnerEnvironment& ModeEnvironment();
+// The environment's task root, for the layers that take it as a function.
+KtTask* ModeTaskRoot();
 
 // True once the program is shutting down (the dispatcher stops too).
 bool ModeQuitting();
 // The start-up's boot state (3 once it has finished).
 int32_t ModeBootState();
 
-// Makes a mode's task on the window thread (a class of its own that draws or
-// steps something); null makes a plain marker task.
-using ModeTaskMaker = KtTask* (*)(KtTask* parent, const char* name);
-// Runs on the window thread right before the kill of the mode's task: what
-// the task holds that must go before it dies.
-using ModeTaskRelease = void (*)(KtTask* task);
+// What a mode's task is. Both run on the window thread: Make makes the task
+// (a class of its own that draws or steps something; by default a plain
+// marker task), Release runs right before its kill with what the task holds
+// that must go before it dies (by default nothing).
+class ModeTaskKind {
+ public:
+  virtual KtTask* Make(KtTask* parent, const char* name) const;
+  virtual void Release(KtTask* /*task*/) const {}
+
+ protected:
+  ~ModeTaskKind() = default;
+};
+// The plain marker task.
+const ModeTaskKind& MarkerModeTask();
+// A task of class `Task`, made as `new Task(parent, name)`.
+template <typename Task>
+class ModeTaskOf final : public ModeTaskKind {
+ public:
+  KtTask* Make(KtTask* parent, const char* name) const override { return new Task(parent, name); }
+};
 
 // Posts the creation of the mode's task (named after the mode; none for a
 // mode without one) and forgets the previous one.
-void BeginModeTask(int32_t mode, ModeTaskMaker make = nullptr, ModeTaskRelease release = nullptr);
+void BeginModeTask(int32_t mode, const ModeTaskKind& kind = MarkerModeTask());
 // The running mode's task once the window thread has made it; null before
 // and after its kill was posted.
 KtTask* CurrentModeTask();
@@ -51,11 +68,11 @@ void EndModeTask();
 bool WaitForStartUpEnd();
 
 // One mode run; `step` is one frame of its state machine and returns true
-// once the next mode is chosen; `make` makes the mode's task (null: a marker)
-// and `release` runs right before its kill.
+// once the next mode is chosen; `kind` makes the mode's task and releases it
+// right before its kill.
 template <typename Step>
-void RunMode(int32_t mode, Step step, ModeTaskMaker make = nullptr, ModeTaskRelease release = nullptr) {
-  BeginModeTask(mode, make, release);
+void RunMode(int32_t mode, Step step, const ModeTaskKind& kind = MarkerModeTask()) {
+  BeginModeTask(mode, kind);
   for (;;) {
     WaitNextFrame();
     // Nothing follows: the dispatcher sees the quit too and stops.

@@ -89,9 +89,9 @@ void GameModeService::BeforeDebugMenu() { FadeScreenManager::GetInstance()->Rest
 bool GameModeService::Stopping() { return ModeQuitting(); }
 
 void InstallModeRunners(const ModeRunnerEnvironment& environment, GameModeService* service) {
-  SetModeEnvironment(environment);
+  SetModeEnvironment(&environment);
   InstallDebugTitleRunner(nullptr);  // the debug menus pass until their runners are installed again
-  MenuTextPanel::SetTaskRoot(environment.task_root);
+  MenuTextPanel::SetTaskRoot(&ModeTaskRoot);
   TitleMenu::SetQuitHandler(&RequestQuit);
   SetModeDispatcherService(service != nullptr ? service : &g_default_modes);
 }

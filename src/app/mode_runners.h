@@ -16,14 +16,21 @@
 
 class KtTask;
 
-struct ModeRunnerEnvironment {
-  KtTask* (*task_root)() = nullptr;       // parent of the mode tasks (window thread)
-  int32_t (*boot_state)() = nullptr;      // 3 once the start-up has finished
-  bool (*quitting)() = nullptr;           // true once the program is shutting down
-  void (*reset_frame_draw_list)() = nullptr;
+// What the runners need of the program. The defaults stand for a program
+// without a task tree that has started up and never quits.
+class ModeRunnerEnvironment {
+ public:
+  virtual ~ModeRunnerEnvironment() = default;
+  // The parent of the mode tasks (window thread).
+  virtual KtTask* TaskRoot() const { return nullptr; }
+  // 3 once the start-up has finished.
+  virtual int32_t BootState() const { return 3; }
+  // True once the program is shutting down.
+  virtual bool Quitting() const { return false; }
+  virtual void ResetFrameDrawList() const {}
   // A script reference the logo hands over to instead of the title (a new
   // game starting there); null or empty: the title.
-  const char* start_script = nullptr;
+  virtual const char* StartScript() const { return nullptr; }
 };
 
 // The game's side of the mode dispatcher: the runners of modes 0-18 (the
@@ -39,7 +46,7 @@ class GameModeService : public IModeDispatcherService {
 };
 
 // Installs `service` (null: a GameModeService of this file's) into the mode
-// dispatcher, with the environment its runners use.
+// dispatcher, with the environment its runners use (kept: it outlives them).
 void InstallModeRunners(const ModeRunnerEnvironment& environment, GameModeService* service = nullptr);
 
 // The sample game's first script, where a new game starts.

@@ -23,8 +23,8 @@ constexpr float kBlendFrames = 20.0f;
 constexpr uint32_t kButtonNext = 0x4;
 constexpr uint32_t kButtonPrevious = 0x2;
 
-// The commands carry the mode's task (made by MakeTask, alive until its kill,
-// which is posted after them).
+// The commands carry the mode's task (made by kMotionModelTask, alive until
+// its kill, which is posted after them).
 struct LoadPayload {
   KtTask* task;
   int32_t index;
@@ -34,8 +34,6 @@ struct PlayPayload {
   int32_t index;
   float blend;
 };
-
-KtTask* MakeTask(KtTask* parent, const char*) { return new (std::nothrow) MotionModelTask(parent); }
 
 void LoadModelCommand(void* payload) {
   const auto* load = static_cast<const LoadPayload*>(payload);
@@ -51,8 +49,13 @@ void AdvanceCommand(void* payload) {
   if (payload != nullptr) static_cast<MotionModelTask*>(payload)->AddTimeAdvance(1.0f);
 }
 
-// Right before the task's kill.
-void ReleaseTaskModel(KtTask* task) { static_cast<MotionModelTask*>(task)->ReleaseModel(); }
+// The mode's task is the viewer; its model goes right before the task's kill.
+class MotionModelTaskKind final : public ModeTaskKind {
+ public:
+  KtTask* Make(KtTask* parent, const char*) const override { return new (std::nothrow) MotionModelTask(parent); }
+  void Release(KtTask* task) const override { static_cast<MotionModelTask*>(task)->ReleaseModel(); }
+};
+const MotionModelTaskKind kMotionModelTask;
 
 // Camera 0 six units in front of the model, turned to face it (yaw 180).
 void AimCamera() {
@@ -107,7 +110,7 @@ void RunMotionModelMode() {
         queue.Post(&AdvanceCommand, task, 0);
         return false;
       },
-      &MakeTask, &ReleaseTaskModel);
+      kMotionModelTask);
 
   if (packages != nullptr) packages->Release(kMotionViewerPackage);
   SetGameMode(kGameModeDebugMain);

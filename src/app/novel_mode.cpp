@@ -17,7 +17,7 @@ class NovelTask final : public KtTask {
   void PrePhase3() override {}
 };
 
-KtTask* MakeNovelTask(KtTask* parent, const char* name) { return new NovelTask(parent, name); }
+const ModeTaskOf<NovelTask> kNovelTask;
 
 }  // namespace
 
@@ -35,5 +35,5 @@ void RunNovelMode() {
         SetGameMode(kGameModeDebugMain);
         return true;
       },
-      &MakeNovelTask);
+      kNovelTask);
 }

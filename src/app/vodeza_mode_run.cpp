@@ -44,7 +44,7 @@ bool VodezaModeRun::Step(const VodezaMenuInput& input) {
 
 void RunVodezaMode() {
   VodezaModeScreen screen;
-  VodezaTopMenu menu(ModeEnvironment().task_root);
+  VodezaTopMenu menu(&ModeTaskRoot);
   VodezaModeRun run(screen, menu);
   run.Start();
   RunMode(kGameModeVodeza, [&run] { return run.Step(); });

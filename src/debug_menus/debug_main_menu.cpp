@@ -11,22 +11,6 @@ namespace {
 
 constexpr int32_t Index(DebugMainPanel panel) { return static_cast<int32_t>(panel); }
 
-// The save image's accessors of the option rows 0-7.
-struct OptionAccess {
-  int32_t (*get)();
-  void (*set)(int32_t);
-};
-const OptionAccess kOptionAccess[kDebugOptionValueRows] = {
-    {[] { return int32_t(SaveData::GetBgmVolume()); }, &SaveData::SetBgmVolume},
-    {[] { return int32_t(SaveData::GetSeVolume()); }, &SaveData::SetSeVolume},
-    {[] { return int32_t(SaveData::GetVoiceVolume()); }, &SaveData::SetVoiceVolume},
-    {[] { return int32_t(SaveData::GetTextSpeed()); }, &SaveData::SetTextSpeed},
-    {[] { return int32_t(SaveData::GetCursorSpeed()); }, &SaveData::SetCursorSpeed},
-    {[] { return SaveData::IsCameraSwayOn(); }, &SaveData::SetCameraSway},
-    {[] { return int32_t(SaveData::GetVerticalCameraInvert()); }, &SaveData::SetVerticalCameraInvert},
-    {[] { return int32_t(SaveData::GetMoveControlType()); }, &SaveData::SetMoveControlType},
-};
-
 // The volume a level row sets on the window thread (none for the text speed).
 constexpr int32_t kOptionVolumeBits[kDebugOptionValueRows] = {
     DebugMainPanelUpdate::kBgm, DebugMainPanelUpdate::kSe, DebugMainPanelUpdate::kVoice, 0, 0, 0, 0, 0,
@@ -43,10 +27,33 @@ void ResetDebugMainMenuState() {
   g_kept.main_cursor = 0;
 }
 
-int32_t GetDebugOption(int32_t row) { return row >= 0 && row < kDebugOptionValueRows ? kOptionAccess[row].get() : 0; }
+// The option rows 0-7 are the save image's settings in this order.
+int32_t GetDebugOption(int32_t row) {
+  switch (row) {
+    case 0: return int32_t(SaveData::GetBgmVolume());
+    case 1: return int32_t(SaveData::GetSeVolume());
+    case 2: return int32_t(SaveData::GetVoiceVolume());
+    case 3: return int32_t(SaveData::GetTextSpeed());
+    case 4: return int32_t(SaveData::GetCursorSpeed());
+    case 5: return SaveData::IsCameraSwayOn();
+    case 6: return int32_t(SaveData::GetVerticalCameraInvert());
+    case 7: return int32_t(SaveData::GetMoveControlType());
+    default: return 0;
+  }
+}
 
 void SetDebugOption(int32_t row, int32_t value) {
-  if (row >= 0 && row < kDebugOptionValueRows) kOptionAccess[row].set(value);
+  switch (row) {
+    case 0: SaveData::SetBgmVolume(value); break;
+    case 1: SaveData::SetSeVolume(value); break;
+    case 2: SaveData::SetVoiceVolume(value); break;
+    case 3: SaveData::SetTextSpeed(value); break;
+    case 4: SaveData::SetCursorSpeed(value); break;
+    case 5: SaveData::SetCameraSway(value); break;
+    case 6: SaveData::SetVerticalCameraInvert(value); break;
+    case 7: SaveData::SetMoveControlType(value); break;
+    default: break;
+  }
 }
 
 DebugMainMenu::DebugMainMenu(DebugMainMenuServices& services) : services_(services), kept_(g_kept) {}

@@ -361,41 +361,45 @@ int32_t WrdStoryRun::UpdateResidentSwitch() {
     manager_.requested_mode_resident = manager_.requested_chapter_resident = -1;
     return 0;
   }
+  // The mode set and the chapter set switch by the same steps, each on its own
+  // members of the resident manager.
   struct Switch {
+    bool mode;
     int32_t* state;
     int32_t* request;
-    bool (GameResidentManager::*ready)() const;
-    void (GameResidentManager::*request_it)(int32_t);
-    void (GameResidentManager::*complete)();
-    int32_t (GameResidentManager::*current)() const;
-    int32_t (GameResidentManager::*switch_state)() const;
     int32_t highest;
-    bool (GameResidentManager::*failed)() const;
-    const char* (GameResidentManager::*package)() const;
     const char* what;
+    bool Ready(const GameResidentManager& r) const {
+      return mode ? r.IsModeResidentReady() : r.IsChapterResidentReady();
+    }
+    void Request(GameResidentManager& r, int32_t id) const {
+      mode ? r.RequestModeResident(id) : r.RequestChapterResident(id);
+    }
+    void Complete(GameResidentManager& r) const { mode ? r.UpdateModeResident() : r.UpdateChapterResident(); }
+    int32_t Current(const GameResidentManager& r) const { return mode ? r.GetMode() : r.GetChapter(); }
+    int32_t SwitchState(const GameResidentManager& r) const { return mode ? r.GetModeState() : r.GetChapterState(); }
+    bool Failed(const GameResidentManager& r) const {
+      return mode ? r.IsModeResidentFailed() : r.IsChapterResidentFailed();
+    }
+    const char* Package(const GameResidentManager& r) const {
+      return mode ? r.GetRequestedModePackage() : r.GetRequestedChapterPackage();
+    }
   };
   const Switch switches[2] = {
-      {&manager_.mode_switch_state, &manager_.requested_mode_resident, &GameResidentManager::IsModeResidentReady,
-       &GameResidentManager::RequestModeResident, &GameResidentManager::UpdateModeResident,
-       &GameResidentManager::GetMode, &GameResidentManager::GetModeState, GameResidentManager::kModeCount - 1,
-       &GameResidentManager::IsModeResidentFailed, &GameResidentManager::GetRequestedModePackage, "mode"},
-      {&manager_.chapter_switch_state, &manager_.requested_chapter_resident,
-       &GameResidentManager::IsChapterResidentReady, &GameResidentManager::RequestChapterResident,
-       &GameResidentManager::UpdateChapterResident, &GameResidentManager::GetChapter,
-       &GameResidentManager::GetChapterState, GameResidentManager::kChapterEpilogue,
-       &GameResidentManager::IsChapterResidentFailed, &GameResidentManager::GetRequestedChapterPackage, "chapter"},
+      {true, &manager_.mode_switch_state, &manager_.requested_mode_resident, GameResidentManager::kModeCount - 1, "mode"},
+      {false, &manager_.chapter_switch_state, &manager_.requested_chapter_resident, GameResidentManager::kChapterEpilogue, "chapter"},
   };
   for (const Switch& s : switches) {
     if (*s.state != 0) {
-      if (!(residents->*s.ready)()) return 1;
+      if (!s.Ready(*residents)) return 1;
       // A package that can never load settles the switch as ready all the
       // same; the story cannot go on without its data and ends naming it.
       char failed[160] = {};
-      if ((residents->*s.failed)()) {
+      if (s.Failed(*residents)) {
         std::snprintf(failed, sizeof(failed), "the %s resident set %d cannot be loaded (package \"%.80s\")", s.what,
-                      *s.request, (residents->*s.package)());
+                      *s.request, s.Package(*residents));
       }
-      (residents->*s.complete)();
+      s.Complete(*residents);
       *s.state = 0;
       *s.request = -1;
       if (failed[0] != '\0') {
@@ -405,12 +409,12 @@ int32_t WrdStoryRun::UpdateResidentSwitch() {
       continue;
     }
     if (*s.request == -1) continue;
-    if (*s.request > s.highest || *s.request < -1 || *s.request == (residents->*s.current)()) {
+    if (*s.request > s.highest || *s.request < -1 || *s.request == s.Current(*residents)) {
       *s.request = -1;
       continue;
     }
-    (residents->*s.request_it)(*s.request);
-    if ((residents->*s.switch_state)() == GameResidentManager::kSwitchSettled) {
+    s.Request(*residents, *s.request);
+    if (s.SwitchState(*residents) == GameResidentManager::kSwitchSettled) {
       // Refused: nothing would ever become ready.
       *s.request = -1;
       continue;

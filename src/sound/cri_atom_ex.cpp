@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "formats/acf_file.h"
 #include "formats/hca_decoder.h"
@@ -19,38 +20,24 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-struct AllocatorPair {
-  CriAtomExAllocateFunction allocate = nullptr;
-  CriAtomExFreeFunction free = nullptr;
-  void* user = nullptr;
-};
-
-AllocatorPair& Allocator() {
-  static AllocatorPair pair;
-  return pair;
-}
+const CriAtomExAllocator kStandardAllocator;
+const CriAtomExAllocator* g_allocator = &kStandardAllocator;
 
 // Default read interface: loose files through the platform file layer.
-void* FileOpen(void* /*user*/, CriFsBinder* /*binder*/, const char* path, int64_t* size) {
-  if (path == nullptr) return nullptr;
-  std::unique_ptr<platform::File> file = platform::OpenFile(path);
-  if (file == nullptr) return nullptr;
-  if (size != nullptr) *size = file->GetSize();
-  return file.release();
-}
+class LooseFile final : public CriAtomExFile {
+ public:
+  explicit LooseFile(std::unique_ptr<platform::File> file) : file_(std::move(file)) {}
+  int64_t Read(int64_t offset, uint8_t* buffer, int64_t size) override {
+    if (offset < 0 || size < 0) return -1;
+    return platform::ReadFileAt(*file_, static_cast<uint64_t>(offset), buffer, static_cast<uint64_t>(size));
+  }
 
-int64_t FileRead(void* /*user*/, void* handle, int64_t offset, void* buffer, int64_t size) {
-  auto* file = static_cast<platform::File*>(handle);
-  if (file == nullptr || offset < 0 || size < 0) return -1;
-  return platform::ReadFileAt(*file, static_cast<uint64_t>(offset), buffer, static_cast<uint64_t>(size));
-}
+ private:
+  std::unique_ptr<platform::File> file_;
+};
 
-void FileClose(void* /*user*/, void* handle) { delete static_cast<platform::File*>(handle); }
-
-CriAtomExReadInterface& ReadInterface() {
-  static CriAtomExReadInterface io{nullptr, &FileOpen, &FileRead, &FileClose};
-  return io;
-}
+const CriAtomExReadInterface kLooseFiles;
+const CriAtomExReadInterface* g_read_interface = &kLooseFiles;
 
 // Category command lists: command 1 (volume in hundredths) multiplies parameter 0.
 void RunCategoryCommands(const uint8_t* commands, uint32_t size, AcfCommandResult* result) {
@@ -111,21 +98,17 @@ SoundLibrary& SoundLib() {
   return library;
 }
 
+uint8_t* CriAtomExAllocator::Allocate(uint32_t size) const { return static_cast<uint8_t*>(std::malloc(size)); }
+void CriAtomExAllocator::Release(uint8_t* memory) const { std::free(memory); }
+
 void* SoundAllocate(uint32_t size) {
-  const AllocatorPair& pair = Allocator();
   if (size == 0) size = 1;
-  if (pair.allocate != nullptr) return pair.allocate(pair.user, size);
-  return std::malloc(size);
+  return g_allocator->Allocate(size);
 }
 
 void SoundFree(void* memory) {
   if (memory == nullptr) return;
-  const AllocatorPair& pair = Allocator();
-  if (pair.free != nullptr) {
-    pair.free(pair.user, memory);
-  } else {
-    std::free(memory);
-  }
+  g_allocator->Release(static_cast<uint8_t*>(memory));
 }
 
 int32_t SoundRandom(int32_t low, int32_t high) {
@@ -141,33 +124,36 @@ int32_t SoundRandom(int32_t low, int32_t high) {
   return static_cast<int32_t>(low + static_cast<int64_t>(NextRandom(lib.random_state) % span));
 }
 
-const CriAtomExReadInterface& SoundReadInterface() { return ReadInterface(); }
+std::unique_ptr<CriAtomExFile> CriAtomExReadInterface::Open(CriFsBinder* /*binder*/, const char* path,
+                                                            int64_t* size) const {
+  if (path == nullptr) return nullptr;
+  std::unique_ptr<platform::File> file = platform::OpenFile(path);
+  if (file == nullptr) return nullptr;
+  if (size != nullptr) *size = file->GetSize();
+  return std::unique_ptr<CriAtomExFile>(new (std::nothrow) LooseFile(std::move(file)));
+}
+
+const CriAtomExReadInterface& SoundReadInterface() { return *g_read_interface; }
 
 uint8_t* SoundReadWholeFile(CriFsBinder* binder, const char* path, int32_t* size) {
-  const CriAtomExReadInterface& io = ReadInterface();
   int64_t file_size = -1;
-  void* file = io.open(io.user, binder, path, &file_size);
+  std::unique_ptr<CriAtomExFile> file = SoundReadInterface().Open(binder, path, &file_size);
   if (file == nullptr) return nullptr;
   uint8_t* data = nullptr;
   if (file_size > 0 && file_size <= 0x7FFFFFFF) {
     data = static_cast<uint8_t*>(SoundAllocate(static_cast<uint32_t>(file_size)));
-    if (data != nullptr && io.read(io.user, file, 0, data, file_size) != file_size) {
+    if (data != nullptr && file->Read(0, data, file_size) != file_size) {
       SoundFree(data);
       data = nullptr;
     }
   }
-  io.close(io.user, file);
   if (data != nullptr) *size = static_cast<int32_t>(file_size);
   return data;
 }
 
-void CriAtomExSetUserAllocator(CriAtomExAllocateFunction allocate, CriAtomExFreeFunction free, void* user) {
+void CriAtomExSetUserAllocator(const CriAtomExAllocator* allocator) {
   Lock lock(SoundLib().lock);
-  if (allocate == nullptr || free == nullptr) {
-    Allocator() = AllocatorPair{};
-  } else {
-    Allocator() = AllocatorPair{allocate, free, user};
-  }
+  g_allocator = allocator != nullptr ? allocator : &kStandardAllocator;
 }
 
 bool CriAtomExInitialize(const CriAtomExConfig* config) {
@@ -242,11 +228,7 @@ int32_t CriAtomExGetLibraryMode() {
 
 void CriAtomExSetReadInterface(const CriAtomExReadInterface* io) {
   Lock lock(SoundLib().lock);
-  if (io == nullptr || io->open == nullptr || io->read == nullptr || io->close == nullptr) {
-    ReadInterface() = CriAtomExReadInterface{nullptr, &FileOpen, &FileRead, &FileClose};
-  } else {
-    ReadInterface() = *io;
-  }
+  g_read_interface = io != nullptr ? io : &kLooseFiles;
 }
 
 bool CriAtomExCreateStreamer(const CriAtomExStreamerConfig* config) {

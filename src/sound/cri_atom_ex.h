@@ -12,6 +12,7 @@
 // silence) instead of the whole output.
 // Cue sheets: cri_atom_ex_acb.h. Players and playbacks: cri_atom_ex_player.h.
 #include <cstdint>
+#include <memory>
 
 struct CriFsBinder;  // the file system's binder (files/cri_file_system.h); passed through untouched
 
@@ -32,11 +33,18 @@ struct CriAtomExConfig {
   uint32_t random_seed = 0;              // seed of the built-in random source
 };
 
-using CriAtomExAllocateFunction = void* (*)(void* user, uint32_t size);
-using CriAtomExFreeFunction = void (*)(void* user, void* memory);
-// The library's memory (cue sheets read from files, voices, decoders). Null
-// functions restore the standard allocator. Set before CriAtomExInitialize.
-void CriAtomExSetUserAllocator(CriAtomExAllocateFunction allocate, CriAtomExFreeFunction free, void* user);
+// The library's memory (cue sheets read from files, voices, decoders); by
+// default the standard allocator.
+class CriAtomExAllocator {
+ public:
+  virtual ~CriAtomExAllocator() = default;
+  // Null when there is no room.
+  virtual uint8_t* Allocate(uint32_t size) const;
+  virtual void Release(uint8_t* memory) const;
+};
+// Kept, not copied; null restores the standard allocator. Set before
+// CriAtomExInitialize.
+void CriAtomExSetUserAllocator(const CriAtomExAllocator* allocator);
 
 // False when already initialised or the configuration is refused.
 bool CriAtomExInitialize(const CriAtomExConfig* config);  // null: defaults
@@ -52,19 +60,25 @@ void CriAtomExSetLibraryMode(int32_t mode);
 int32_t CriAtomExGetLibraryMode();
 
 // ---- Read interface -------------------------------------------------------
+// One file opened through the read interface; deleting it closes it.
+class CriAtomExFile {
+ public:
+  virtual ~CriAtomExFile() = default;
+  // Reads up to `size` bytes at `offset`; the number read, -1 on error. Called
+  // from the streamer thread for streamed wave banks (one read at a time).
+  virtual int64_t Read(int64_t offset, uint8_t* buffer, int64_t size) = 0;
+};
+
 // How the library reads cue-sheet files, settings files and streamed wave
 // banks. The default reads loose files through platform/file and ignores the
 // binder; the engine's glue supplies one that goes through the archives.
-struct CriAtomExReadInterface {
-  void* user = nullptr;
+class CriAtomExReadInterface {
+ public:
+  virtual ~CriAtomExReadInterface() = default;
   // Opens `path` (through `binder` when not null); null when absent. `size` gets the file's size.
-  void* (*open)(void* user, CriFsBinder* binder, const char* path, int64_t* size) = nullptr;
-  // Reads up to `size` bytes at `offset`; the number read, -1 on error. Called
-  // from the streamer thread for streamed wave banks (one read at a time).
-  int64_t (*read)(void* user, void* file, int64_t offset, void* buffer, int64_t size) = nullptr;
-  void (*close)(void* user, void* file) = nullptr;
+  virtual std::unique_ptr<CriAtomExFile> Open(CriFsBinder* binder, const char* path, int64_t* size) const;
 };
-// Null restores the default. Set while no cue sheet is loaded.
+// Kept, not copied; null restores the default. Set while no cue sheet is loaded.
 void CriAtomExSetReadInterface(const CriAtomExReadInterface* io);
 
 // Streaming reader: how many streamed voices may read at once and the bit rate

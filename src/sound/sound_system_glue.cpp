@@ -36,15 +36,18 @@ SoundGlueState& SoundGlue() {
   return state;
 }
 
-void* SoundHeapAllocate(void* /*user*/, uint32_t size) {
-  // "Cri Sound Allocater": small blocks from the Kernel heap, large ones from Main.
-  const int32_t heap = size <= 65536 ? kKtHeapKernel : kKtHeapMain;
-  return KtHeapAlloc(heap, size, 16, kKtHeapBack);
-}
-
-void SoundHeapFree(void* /*user*/, void* memory) {
-  if (memory != nullptr) KtHeapFree(memory);
-}
+// "Cri Sound Allocater": small blocks from the Kernel heap, large ones from Main.
+class SoundHeap final : public CriAtomExAllocator {
+ public:
+  uint8_t* Allocate(uint32_t size) const override {
+    const int32_t heap = size <= 65536 ? kKtHeapKernel : kKtHeapMain;
+    return static_cast<uint8_t*>(KtHeapAlloc(heap, size, 16, kKtHeapBack));
+  }
+  void Release(uint8_t* memory) const override {
+    if (memory != nullptr) KtHeapFree(memory);
+  }
+};
+const SoundHeap kSoundHeap;
 
 // A copy of a caller's image that lives as long as the library refers to it.
 void* CopyImage(const void* data, int32_t size) {
@@ -66,54 +69,53 @@ void PollStep() {
 
 // The sound library's reads go through the kit file system: an archive entry
 // through the binder, else a loose file. Each open file has a loader of its own.
-struct SoundFile {
-  CriFsLoader* loader = nullptr;
-  CriFsBinder* binder = nullptr;
-  int64_t size = -1;
-  char path[KtFileHandle::kPathSize] = {};
+class SoundFile final : public CriAtomExFile {
+ public:
+  SoundFile(CriFsLoader* loader, CriFsBinder* binder, const char* path) : loader_(loader), binder_(binder) {
+    std::memcpy(path_, path, std::strlen(path) + 1);
+  }
+  ~SoundFile() override {
+    CriFsLoaderStop(loader_);
+    CriFsLoaderDestroy(loader_);
+  }
+  int64_t Read(int64_t offset, uint8_t* buffer, int64_t size) override {
+    if (offset < 0 || size < 0) return -1;
+    if (!CriFsLoaderLoad(loader_, binder_, path_, offset, size, buffer, size)) return -1;
+    while (CriFsLoaderGetStatus(loader_) == kCriFsLoaderStatusLoading) PollStep();
+    if (CriFsLoaderGetStatus(loader_) != kCriFsLoaderStatusComplete) return -1;
+    return CriFsLoaderGetLoadedSize(loader_);
+  }
+
+ private:
+  CriFsLoader* loader_;
+  CriFsBinder* binder_;
+  char path_[KtFileHandle::kPathSize] = {};
 };
 
-void* SoundOpen(void* /*user*/, CriFsBinder* binder, const char* path, int64_t* size) {
-  if (path == nullptr || std::strlen(path) >= KtFileHandle::kPathSize) return nullptr;
-  CriFsBinderFileInfo info;
-  int64_t file_size = -1;
-  if (binder != nullptr && CriFsBinderFind(binder, path, &info)) {
-    file_size = info.extract_size;
-  } else {
-    binder = nullptr;
-    file_size = CriFsBinderGetFileSize(nullptr, path);
+class SoundReads final : public CriAtomExReadInterface {
+ public:
+  std::unique_ptr<CriAtomExFile> Open(CriFsBinder* binder, const char* path, int64_t* size) const override {
+    if (path == nullptr || std::strlen(path) >= KtFileHandle::kPathSize) return nullptr;
+    CriFsBinderFileInfo info;
+    int64_t file_size = -1;
+    if (binder != nullptr && CriFsBinderFind(binder, path, &info)) {
+      file_size = info.extract_size;
+    } else {
+      binder = nullptr;
+      file_size = CriFsBinderGetFileSize(nullptr, path);
+    }
+    if (file_size < 0) return nullptr;
+    CriFsLoader* loader = CriFsLoaderCreate();
+    if (loader == nullptr) return nullptr;
+    std::unique_ptr<CriAtomExFile> file(new (std::nothrow) SoundFile(loader, binder, path));
+    if (file == nullptr) {
+      CriFsLoaderDestroy(loader);
+      return nullptr;
+    }
+    if (size != nullptr) *size = file_size;
+    return file;
   }
-  if (file_size < 0) return nullptr;
-  auto* file = new (std::nothrow) SoundFile;
-  if (file == nullptr) return nullptr;
-  file->loader = CriFsLoaderCreate();
-  if (file->loader == nullptr) {
-    delete file;
-    return nullptr;
-  }
-  file->binder = binder;
-  file->size = file_size;
-  std::memcpy(file->path, path, std::strlen(path) + 1);
-  if (size != nullptr) *size = file_size;
-  return file;
-}
-
-int64_t SoundRead(void* /*user*/, void* handle, int64_t offset, void* buffer, int64_t size) {
-  auto* file = static_cast<SoundFile*>(handle);
-  if (file == nullptr || offset < 0 || size < 0) return -1;
-  if (!CriFsLoaderLoad(file->loader, file->binder, file->path, offset, size, buffer, size)) return -1;
-  while (CriFsLoaderGetStatus(file->loader) == kCriFsLoaderStatusLoading) PollStep();
-  if (CriFsLoaderGetStatus(file->loader) != kCriFsLoaderStatusComplete) return -1;
-  return CriFsLoaderGetLoadedSize(file->loader);
-}
-
-void SoundClose(void* /*user*/, void* handle) {
-  auto* file = static_cast<SoundFile*>(handle);
-  if (file == nullptr) return;
-  CriFsLoaderStop(file->loader);
-  CriFsLoaderDestroy(file->loader);
-  delete file;
-}
+};
 
 bool ValidAcbIndex(int32_t index) { return index >= 0 && index < SoundGlue().acb_handle_count; }
 
@@ -143,7 +145,7 @@ bool InitSoundSystem() {
   SoundGlueState& sound = SoundGlue();
   if (sound.initialized) return true;
   const FileSystemSettings& settings = GetFileSystemSettings();
-  CriAtomExSetUserAllocator(SoundHeapAllocate, SoundHeapFree, nullptr);
+  CriAtomExSetUserAllocator(&kSoundHeap);
   CriAtomExConfig config;
   if (settings.sound_configuration != nullptr) config = *settings.sound_configuration;
   config.output_sampling_rate = 48000;
@@ -155,7 +157,7 @@ bool InitSoundSystem() {
   config.categories_per_playback = 8;
   if (!CriAtomExInitialize(&config)) return false;
   CriAtomExSetLibraryMode(3);
-  static const CriAtomExReadInterface kReads{nullptr, &SoundOpen, &SoundRead, &SoundClose};
+  static const SoundReads kReads;
   CriAtomExSetReadInterface(&kReads);
   CriAtomExStreamerConfig streamer;
   streamer.max_streams = 8;
@@ -221,7 +223,7 @@ void ShutdownSoundSystem() {
   CriAtomExFinalize();
   FreeImage(&sound.acf_image);
   CriAtomExSetReadInterface(nullptr);
-  CriAtomExSetUserAllocator(nullptr, nullptr, nullptr);
+  CriAtomExSetUserAllocator(nullptr);
   sound.initialized = false;
 }
 

@@ -94,6 +94,13 @@ std::vector<FrameRecord> g_frames;
 bool g_quit = false;
 int32_t g_frame_limit = 0;
 
+// The program quits when the frame limit is hit or the title quits.
+class QuitEnvironment final : public ModeRunnerEnvironment {
+ public:
+  bool Quitting() const override { return g_quit; }
+};
+const QuitEnvironment g_quit_environment;
+
 class FadeStep final : public LogicFrameService {
  public:
   void StepLogicFrame() override {
@@ -136,9 +143,7 @@ class ExtraModesTest : public ::testing::Test {
     LogicFrameServices::Instance().Install(LogicFrameStep::kPadServer, &scripted_);
     LogicFrameServices::Instance().Install(LogicFrameStep::k2DManagers, &fade_step_);
     FadeScreenManager::GetInstance()->Reset();
-    ModeRunnerEnvironment environment;
-    environment.quitting = [] { return g_quit; };
-    InstallModeRunners(environment);
+    InstallModeRunners(g_quit_environment);
     TitleMenu::SetQuitHandler([] { g_quit = true; });
     recorder_.wrapped = &GetModeDispatcherService();
     recorder_.ran = &Record;

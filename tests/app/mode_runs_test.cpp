@@ -30,6 +30,12 @@ namespace {
 
 KtTask* g_task_root = nullptr;
 
+class TreeEnvironment final : public ModeRunnerEnvironment {
+ public:
+  KtTask* TaskRoot() const override { return g_task_root; }
+};
+const TreeEnvironment g_tree_environment;
+
 class ModeRuns : public testing::Test {
  protected:
   void SetUp() override {
@@ -37,12 +43,10 @@ class ModeRuns : public testing::Test {
     server_ = new KtTaskServer;
     g_task_root = new KtTask(server_, "TaskRoot");
     RenderCommandQueue::Instance().SetWindowThreadId(KtGetCurrentThreadId());
-    ModeRunnerEnvironment environment;
-    environment.task_root = [] { return g_task_root; };
-    SetModeEnvironment(environment);
+    SetModeEnvironment(&g_tree_environment);
   }
   void TearDown() override {
-    SetModeEnvironment(ModeRunnerEnvironment{});
+    SetModeEnvironment(nullptr);
     RenderCommandQueue::Instance().SetWindowThreadId(0);
     delete server_;
     g_task_root = nullptr;
@@ -85,7 +89,7 @@ TEST_F(ModeRuns, ABonusModeReturnsToTheTitleOnlyOnceItsTaskIsFreed) {
     BonusModeRun run(c.mode, host, &CreateRecordingRoot);
     run.Start();
     EXPECT_EQ(RscSuccessTableManager::GetInstance() != nullptr, c.mode == 3);
-    BeginModeTask(c.mode, BonusModeTaskMaker(c.mode));
+    BeginModeTask(c.mode, BonusModeTaskKind(c.mode));
     KtTask* task = CurrentModeTask();
     ASSERT_NE(task, nullptr);
     EXPECT_STREQ(task->GetName(), c.task_name);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,37 +64,47 @@ struct ReadGate {
 
 ReadGate* g_gate = nullptr;
 
-void* GateOpen(void*, CriFsBinder*, const char* path, int64_t* size) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return nullptr;
-  std::fseek(file, 0, SEEK_END);
-  *size = std::ftell(file);
-  return file;
-}
-
-int64_t GateRead(void*, void* handle, int64_t offset, void* buffer, int64_t size) {
-  ReadGate& gate = *g_gate;
-  int32_t delay = 0;
-  {
-    std::unique_lock<std::mutex> guard(gate.lock);
-    if (gate.passes > 0) {
-      --gate.passes;
-    } else {
-      ++gate.held;
-      gate.changed.notify_all();
-      gate.changed.wait(guard, [&] { return gate.passes > 0; });
-      --gate.held;
+// A loose file whose reads pass through the gate.
+class GateFile final : public CriAtomExFile {
+ public:
+  explicit GateFile(std::FILE* file) : file_(file) {}
+  ~GateFile() override { std::fclose(file_); }
+  int64_t Read(int64_t offset, uint8_t* buffer, int64_t size) override {
+    ReadGate& gate = *g_gate;
+    int32_t delay = 0;
+    {
+      std::unique_lock<std::mutex> guard(gate.lock);
+      if (gate.passes > 0) {
+        --gate.passes;
+      } else {
+        ++gate.held;
+        gate.changed.notify_all();
+        gate.changed.wait(guard, [&] { return gate.passes > 0; });
+        --gate.held;
+      }
+      if (gate.fail) return -1;
+      delay = gate.delay_ms;
     }
-    if (gate.fail) return -1;
-    delay = gate.delay_ms;
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return -1;
+    return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(size), file_));
   }
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  auto* file = static_cast<std::FILE*>(handle);
-  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return -1;
-  return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(size), file));
-}
 
-void GateClose(void*, void* handle) { std::fclose(static_cast<std::FILE*>(handle)); }
+ private:
+  std::FILE* file_;
+};
+
+class GateReads final : public CriAtomExReadInterface {
+ public:
+  std::unique_ptr<CriAtomExFile> Open(CriFsBinder*, const char* path, int64_t* size) const override {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return nullptr;
+    std::fseek(file, 0, SEEK_END);
+    *size = std::ftell(file);
+    return std::make_unique<GateFile>(file);
+  }
+};
+const GateReads g_gate_reads;
 
 std::vector<uint8_t> EncodeSine(int64_t frames) {
   std::vector<float> samples(static_cast<size_t>(frames * 2));
@@ -120,8 +131,7 @@ class SoundStreamTest : public testing::Test {
   void SetUp() override {
     ASSERT_GT(hca_->size(), size_t{SoundStream::kRingSize});  // more than one ring
     g_gate = &gate_;
-    const CriAtomExReadInterface io{nullptr, &GateOpen, &GateRead, &GateClose};
-    CriAtomExSetReadInterface(&io);
+    CriAtomExSetReadInterface(&g_gate_reads);
     ASSERT_TRUE(CriAtomExInitialize(nullptr));
     ASSERT_TRUE(CriAtomExCreateStreamer(nullptr));
     CriAtomExStandardVoicePoolConfig pool;
