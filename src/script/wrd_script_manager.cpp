@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "kernel/log.h"
-#include "menus/mode_dialog.h"
 #include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_handler_table.h"

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "debug_menus/debug_menu_input.h"
-#include "support/fake_mode_dispatcher_service.h"
 #include "shell/mode_dispatcher.h"
+#include "support/fake_mode_dispatcher_service.h"
 
 namespace q7test {
 
