@@ -17,9 +17,6 @@ void Check(bool condition) {
 
 void Quiet(CriErrorSeverity, const char*, void*) {}
 
-void* Allocate(void*, uint64_t size) { return std::malloc(size); }
-void Release(void*, void* block) { std::free(block); }
-
 // Every read comes back one byte short (a file cut under the reader).
 class ShortReader final : public CpkBlockReader {
  public:
@@ -69,7 +66,7 @@ void Mount(CpkMount& mount, CpkBlockReader& reader) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CriErrorSetCallback(Quiet, nullptr);
-  const CpkUserHeap heap{Allocate, Release, nullptr};
+  static CpkUserHeap heap;  // the C library's
   CpkRegisterUserHeap(&heap);
   {
     CpkMemoryReader reader(data, size);

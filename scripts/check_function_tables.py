@@ -32,14 +32,6 @@ EXEMPT_FILES = ("script/wrd_handler_table.h", "script/wrd_handler_table.cpp")
 # The GPU command records: a draw command and the pipeline snapshot it keeps
 # carry the callback that executes them.
 EXEMPT_RECORDS = {"graphics/draw_command.h": ("KtDrawCommand",), "graphics/render_state.h": ("KtRenderPipeline",)}
-# Tables older than this check, by file name (wherever the file moves) and
-# struct. Each is to become a typed interface; none may be added.
-KNOWN_TABLES = {
-    "file_system_glue.h": ("FileSystemSettings",),
-    "cri_file_system.cpp": ("Library",),
-    "cpk_mount.h": ("CpkUserHeap",),
-    "utf_table.h": ("UtfAllocator",),
-}
 
 _ALIAS = re.compile(r"\busing\s+(\w+)\s*=[^;]*\(\s*(?:\w+\s*::\s*)*\*\s*\)\s*\("
                     r"|\btypedef\b[^;]*\(\s*(?:\w+\s*::\s*)*\*\s*(\w+)\s*\)\s*\(")
@@ -124,8 +116,7 @@ def check(root):
         relative = os.path.relpath(path, src).replace(os.sep, "/")
         if relative.startswith(EXEMPT_FOLDERS) or relative in EXEMPT_FILES:
             continue
-        exempt = EXEMPT_RECORDS.get(relative, ()) + KNOWN_TABLES.get(os.path.basename(relative), ())
-        for line, message in check_text(text, aliases, exempt):
+        for line, message in check_text(text, aliases, EXEMPT_RECORDS.get(relative, ())):
             problems.append(f"{os.path.relpath(path, root)}:{line}: {message}")
     return problems
 

@@ -1,7 +1,7 @@
 #include "files/cri_file_system.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -37,9 +37,6 @@ struct Library {
   CriFsConfig config;
   std::vector<Bind*> binds;  // in bind order
   CriFsBindId next_id = 1;
-  CriFsAllocateFunction allocate = nullptr;
-  CriFsFreeFunction free = nullptr;
-  void* user = nullptr;
   CriFsDecodeDevice* device = nullptr;
 };
 
@@ -48,19 +45,26 @@ Library& Lib() {
   return library;
 }
 
-void* HeapAllocate(void* /*user*/, uint64_t size) {
-  Library& lib = Lib();
-  if (size > UINT32_MAX) return nullptr;
-  if (lib.allocate != nullptr) return lib.allocate(lib.user, static_cast<uint32_t>(size));
-  return std::malloc(size);
-}
+// What the library and its mounts allocate from: the user's heap as set now
+// (it may change while mounts live), blocks of up to 4 GB.
+class LibraryHeap final : public CpkUserHeap {
+ public:
+  uint8_t* Allocate(uint64_t size) override { return size > UINT32_MAX ? nullptr : User().Allocate(size); }
+  void Release(uint8_t* block) override { User().Release(block); }
+  void SetUser(CpkUserHeap* heap) { user_.store(heap, std::memory_order_release); }
 
-void HeapRelease(void* /*user*/, void* block) {
-  Library& lib = Lib();
-  if (lib.free != nullptr)
-    lib.free(lib.user, block);
-  else
-    std::free(block);
+ private:
+  CpkUserHeap& User() {
+    CpkUserHeap* user = user_.load(std::memory_order_acquire);
+    return user != nullptr ? *user : standard_;
+  }
+  CpkUserHeap standard_;
+  std::atomic<CpkUserHeap*> user_{nullptr};
+};
+
+LibraryHeap& Heap() {
+  static LibraryHeap heap;
+  return heap;
 }
 
 int64_t LooseFileSize(const char* path) { return path != nullptr ? platform::GetFileSize(path) : -1; }
@@ -134,12 +138,10 @@ struct CriFsLoader {
   void Release();
 };
 
-void CriFsSetUserAllocator(CriFsAllocateFunction allocate, CriFsFreeFunction free, void* user) {
+void CriFsSetUserAllocator(CpkUserHeap* heap) {
   Library& lib = Lib();
   std::lock_guard<std::recursive_mutex> lock(lib.lock);
-  lib.allocate = allocate;
-  lib.free = free;
-  lib.user = user;
+  Heap().SetUser(heap);
 }
 
 bool CriFsInitializeLibrary(const CriFsConfig& config) {
@@ -149,8 +151,7 @@ bool CriFsInitializeLibrary(const CriFsConfig& config) {
   lib.config = config;
   lib.device = new CriFsDecodeDevice();
   if (lib.device == nullptr) return false;
-  const CpkUserHeap heap{HeapAllocate, HeapRelease, nullptr};
-  CpkRegisterUserHeap(&heap);
+  CpkRegisterUserHeap(&Heap());
   lib.initialized = true;
   return true;
 }
@@ -380,7 +381,7 @@ CriFsLoader* CriFsLoaderCreate() {
 void CriFsLoader::Release() {
   file.reset();
   file_path.clear();
-  if (expanded != nullptr) HeapRelease(nullptr, expanded);
+  if (expanded != nullptr) Heap().Release(expanded);
   expanded = nullptr;
   expanded_size = 0;
   expanded_path.clear();
@@ -422,8 +423,8 @@ int64_t LoadCompressed(CriFsLoader* loader, const CriFsBinderFileInfo& info, int
   if (loader->expanded == nullptr || loader->expanded_path != info.bound_path ||
       loader->expanded_offset != info.offset || loader->expanded_size != extract_size) {
     loader->Release();
-    uint8_t* block = static_cast<uint8_t*>(HeapAllocate(nullptr, static_cast<uint64_t>(image_size)));
-    uint8_t* output = static_cast<uint8_t*>(HeapAllocate(nullptr, static_cast<uint64_t>(extract_size)));
+    uint8_t* block = Heap().Allocate(static_cast<uint64_t>(image_size));
+    uint8_t* output = Heap().Allocate(static_cast<uint64_t>(extract_size));
     bool expanded = false;
     if (block != nullptr && output != nullptr &&
         ReadRange(loader, info.bound_path, info.offset, image_size, block) == image_size) {
@@ -431,9 +432,9 @@ int64_t LoadCompressed(CriFsLoader* loader, const CriFsBinderFileInfo& info, int
       expanded = CriFsDecodeCompressed(Lib().device, info.codec, block, image_size, output, extract_size) ==
                  extract_size;
     }
-    if (block != nullptr) HeapRelease(nullptr, block);
+    if (block != nullptr) Heap().Release(block);
     if (!expanded) {
-      if (output != nullptr) HeapRelease(nullptr, output);
+      if (output != nullptr) Heap().Release(output);
       return -1;
     }
     loader->expanded = output;

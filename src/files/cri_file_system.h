@@ -6,6 +6,8 @@
 // finished load, which is all the engine relies on.
 #include <cstdint>
 
+class CpkUserHeap;  // formats/cpk_mount.h
+
 // Library configuration, in the kit's order.
 struct CriFsConfig {
   int32_t thread_model = 0;
@@ -20,10 +22,9 @@ struct CriFsConfig {
   uint32_t version = 0x02730000;
 };
 
-// The allocator pair the library takes its memory from (archive tables, decode buffers).
-using CriFsAllocateFunction = void* (*)(void* user, uint32_t size);
-using CriFsFreeFunction = void (*)(void* user, void* memory);
-void CriFsSetUserAllocator(CriFsAllocateFunction allocate, CriFsFreeFunction free, void* user);
+// The heap the library takes its memory from (archive tables, decode buffers);
+// kept, not copied. Null: the C library's.
+void CriFsSetUserAllocator(CpkUserHeap* heap);
 
 bool CriFsInitializeLibrary(const CriFsConfig& config);
 void CriFsFinalizeLibrary();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "files/cri_file_system.h"
+#include "formats/cpk_mount.h"
 #include "formats/cri_error.h"
 #include "kernel/heap.h"
 #include "platform/thread.h"
@@ -33,32 +34,34 @@ GlueState& Glue() {
   return state;
 }
 
-void DefaultPathJoin(char* out, int32_t size, const char* directory, const char* name) {
-  std::snprintf(out, static_cast<size_t>(size), "%s/%s", directory, name);
-}
+FileSystemHost g_default_host;
 
-void* CriAllocate(void* /*user*/, uint32_t size) {
-  const int32_t heap = size <= 65536 ? kKtHeapKernel : kKtHeapMain;
-  return KtHeapAlloc(heap, size, 16, kKtHeapBack);
-}
-
-void CriFree(void* /*user*/, void* memory) {
-  if (memory != nullptr) KtHeapFree(memory);
-}
+// The file system's memory: small blocks from the Kernel heap, large ones from Main.
+class EngineHeap final : public CpkUserHeap {
+ public:
+  uint8_t* Allocate(uint64_t size) override {
+    const int32_t heap = size <= 65536 ? kKtHeapKernel : kKtHeapMain;
+    return static_cast<uint8_t*>(KtHeapAlloc(heap, size, 16, kKtHeapBack));
+  }
+  void Release(uint8_t* block) override {
+    if (block != nullptr) KtHeapFree(block);
+  }
+};
+EngineHeap g_engine_heap;
 
 void ForwardError(CriErrorSeverity /*severity*/, const char* text, void* /*user*/) {
-  if (Glue().settings.error_function != nullptr) Glue().settings.error_function(text, 0);
+  if (Glue().settings.host != nullptr) Glue().settings.host->ReportError(text);
 }
 
 // Joins and checks that the result fit: snprintf truncates silently otherwise.
 bool JoinPath(const char* directory, const char* name, char* out, int32_t size) {
   if (name == nullptr || out == nullptr || size <= 0) return false;
   if (*name == '/') ++name;
-  KtPathJoin join = Glue().settings.path_join != nullptr ? Glue().settings.path_join : DefaultPathJoin;
+  FileSystemHost& host = Glue().settings.host != nullptr ? *Glue().settings.host : g_default_host;
   // Join into a larger scratch buffer so an over-long result is seen, not cut.
   char scratch[KtFileHandle::kPathSize * 2 + 2];
   scratch[0] = '\0';
-  join(scratch, static_cast<int32_t>(sizeof(scratch)), directory != nullptr ? directory : "", name);
+  host.JoinPath(scratch, static_cast<int32_t>(sizeof(scratch)), directory != nullptr ? directory : "", name);
   const size_t length = strnlen(scratch, sizeof(scratch));
   if (length + 1 > static_cast<size_t>(size) || length + 1 > sizeof(scratch) - 1) return false;
   std::memcpy(out, scratch, length + 1);
@@ -130,6 +133,10 @@ void WaitAndVerify(PartitionEntry& entry) {
 
 }  // namespace
 
+void FileSystemHost::JoinPath(char* out, int32_t size, const char* directory, const char* name) {
+  std::snprintf(out, static_cast<size_t>(size), "%s/%s", directory, name);
+}
+
 void SetFileSystemSettings(const FileSystemSettings& settings) {
   GlueState& glue = Glue();
   glue.settings = settings;
@@ -137,7 +144,7 @@ void SetFileSystemSettings(const FileSystemSettings& settings) {
     std::snprintf(glue.host_root, sizeof(glue.host_root), "%s", settings.host_root);
   }
   if (settings.host_root != nullptr) glue.settings.host_root = glue.host_root;
-  CriErrorSetCallback(settings.error_function != nullptr ? ForwardError : nullptr, nullptr);
+  CriErrorSetCallback(settings.host != nullptr ? ForwardError : nullptr, nullptr);
 }
 
 const FileSystemSettings& GetFileSystemSettings() { return Glue().settings; }
@@ -147,7 +154,7 @@ bool IsFileSystemInitialized() { return Glue().initialized; }
 bool InitFileSystem() {
   GlueState& glue = Glue();
   if (glue.initialized) return true;
-  CriFsSetUserAllocator(CriAllocate, CriFree, nullptr);
+  CriFsSetUserAllocator(&g_engine_heap);
   // Streaming voices each hold a loader and a file of their own.
   int32_t streaming_voices = 0;
   const VoicePoolDescriptor* pools = glue.settings.voice_pools;

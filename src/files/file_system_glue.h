@@ -10,8 +10,6 @@ struct CriFsBinder;
 struct CriFsLoader;
 struct CriAtomExConfig;  // sound/cri_atom_ex.h; the file layer only hands it on
 
-using KtPathJoin = void (*)(char* out, int32_t size, const char* directory, const char* name);
-
 // One archive the game wants bound.
 struct PartitionDescriptor {
   const char* path = nullptr;
@@ -31,19 +29,30 @@ struct VoicePoolDescriptor {
   int32_t voices = 0;
 };
 
+// What the file layer asks of the game around it: how a directory and a name
+// join into a path, and what becomes of the kit's error messages. By default
+// "directory/name", and the messages are dropped.
+class FileSystemHost {
+ public:
+  virtual ~FileSystemHost() = default;
+  // Writes at most `size` bytes, the terminating zero included.
+  virtual void JoinPath(char* out, int32_t size, const char* directory, const char* name);
+  virtual void ReportError(const char* /*message*/) {}
+};
+
 // Copied whole by SetFileSystemSettings (the host root's text too; the
 // other pointers must outlive the file system).
 struct FileSystemSettings {
   const char* host_root = nullptr;  // directory of loose files
   const PartitionDescriptor* partitions = nullptr;
   int32_t partition_count = 0;
-  KtPathJoin path_join = nullptr;  // null: "%s/%s"
   const char* dsp_bus_setting_name = nullptr;
   int32_t cue_sheet_handle_count = 8;
   int32_t extra_voices = 0;
   const VoicePoolDescriptor* voice_pools = nullptr;
   int32_t voice_pool_count = 0;
-  void (*error_function)(const char* message, int32_t zero) = nullptr;
+  // Null: the default join, and the kit's messages go to its log.
+  FileSystemHost* host = nullptr;
   const CriAtomExConfig* sound_configuration = nullptr;  // null: the sound library's defaults
 };
 

@@ -8,19 +8,34 @@
 
 namespace {
 
+// The game's own join when its start-up record gives one; the kit's messages
+// are dropped, as the game drops them.
+class GameFileSystemHost final : public FileSystemHost {
+ public:
+  void JoinPath(char* out, int32_t size, const char* directory, const char* name) override {
+    if (join != nullptr)
+      join(out, size, directory, name);
+    else
+      FileSystemHost::JoinPath(out, size, directory, name);
+  }
+  KtPathJoinFunction join = nullptr;
+};
+
+GameFileSystemHost g_host;
+
 // The file layer's values of the game server's start-up record.
 void TakeSettings(const KtGameServerParameters& parameters) {
   FileSystemSettings settings;
   settings.host_root = parameters.host_root;
   settings.partitions = parameters.partitions;
   settings.partition_count = parameters.partition_count;
-  settings.path_join = parameters.path_join;
   settings.dsp_bus_setting_name = parameters.dsp_bus_setting_name;
   settings.cue_sheet_handle_count = parameters.cue_sheet_handle_count;
   settings.extra_voices = parameters.extra_voices;
   settings.voice_pools = parameters.voice_pools;
   settings.voice_pool_count = parameters.voice_pool_count;
-  settings.error_function = [](const char* /*message*/, int32_t /*zero*/) {};
+  g_host.join = parameters.path_join;
+  settings.host = &g_host;
   settings.sound_configuration = parameters.sound_configuration;
   SetFileSystemSettings(settings);
 }

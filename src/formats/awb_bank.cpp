@@ -211,19 +211,26 @@ AwbMemoryRecord LoadRecord(const uint8_t* image) {
 
 uintptr_t AlignAddress(uintptr_t address, uint64_t unit) { return (address + unit - 1) / unit * unit; }
 
-void* ArenaAllocate(void* user, uint32_t size, const char*, int32_t alignment, int32_t) {
-  uint8_t* image = static_cast<uint8_t*>(user);
-  AwbMemoryRecord record = LoadRecord(image);
-  const uint64_t align = alignment > 0 ? static_cast<uint64_t>(alignment) : 16;
-  const uintptr_t base = reinterpret_cast<uintptr_t>(image);
-  const uint64_t at = AlignAddress(base + record.arena_used, align) - base;
-  if (at > record.arena_size || size > record.arena_size - at) return nullptr;
-  record.arena_used = at + size;
-  std::memcpy(image, &record, sizeof(record));
-  return image + at;
-}
+// The analyzer's tables grow into the image's arena and are never freed: the
+// image is the bank's for as long as it lives. Placed in the image beside the analyzer.
+class ImageArena final : public UtfAllocator {
+ public:
+  explicit ImageArena(uint8_t* image) : image_(image) {}
+  uint8_t* Allocate(uint32_t size, const char* /*tag*/, int32_t alignment, int32_t /*attribute*/) override {
+    AwbMemoryRecord record = LoadRecord(image_);
+    const uint64_t align = alignment > 0 ? static_cast<uint64_t>(alignment) : 16;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(image_);
+    const uint64_t at = AlignAddress(base + record.arena_used, align) - base;
+    if (at > record.arena_size || size > record.arena_size - at) return nullptr;
+    record.arena_used = at + size;
+    std::memcpy(image_, &record, sizeof(record));
+    return image_ + at;
+  }
+  void Release(uint8_t* /*block*/) override {}
 
-void ArenaRelease(void*, void*) {}
+ private:
+  uint8_t* image_;
+};
 
 // Converts a CPK image in place; null when it is not one with an ID table or
 // its tables do not fit before the ITOC and the content.
@@ -246,21 +253,22 @@ bool ConvertCpkImage(uint8_t* image, uint64_t size, AwbMemoryRecord* out) {
   if (space > header.itoc_offset) space = header.itoc_offset;  // the ITOC block itself stays intact
   const uintptr_t base = reinterpret_cast<uintptr_t>(image);
   const uint64_t analyzer_at = AlignAddress(base + kMemoryRecordSize, alignof(CpkAnalyzer) > 16 ? alignof(CpkAnalyzer) : 16) - base;
-  if (space < analyzer_at + sizeof(CpkAnalyzer)) return false;
+  const uint64_t arena_at = AlignAddress(base + analyzer_at + sizeof(CpkAnalyzer), alignof(ImageArena)) - base;
+  if (space < arena_at + sizeof(ImageArena)) return false;
 
   AwbMemoryRecord record{};
   std::memcpy(record.marker, "AWB ", 4);
   record.files = header.files;
   record.image_address = base;
   record.image_size = size;
-  record.arena_used = analyzer_at + sizeof(CpkAnalyzer);
+  record.arena_used = arena_at + sizeof(ImageArena);
   record.arena_size = space;
   // From here on the image's first bytes are the bank's: a failure leaves them
   // marked broken rather than half a CPK.
   std::memset(image, 0, static_cast<size_t>(space));
   std::memcpy(image, &record, sizeof(record));
   CpkAnalyzer* analyzer = new (image + analyzer_at) CpkAnalyzer();
-  analyzer->SetUtfAllocator(UtfAllocator{ArenaAllocate, ArenaRelease, image});
+  analyzer->SetUtfAllocator(new (image + arena_at) ImageArena(image));
   analyzer->SetArchiveSize(size);
   *analyzer->MutableHeader() = header;
   if (!analyzer->ParseItocBlock(image + header.itoc_offset, header.itoc_size) ||

@@ -132,7 +132,7 @@ void CpkClearFileInfo(CpkFileInfo* info) {
 
 // --- CpkAnalyzer: set-up and parsing -------------------------------------------------
 
-CpkAnalyzer::CpkAnalyzer() : utf_allocator_(*UtfDefaultAllocator()) {}
+CpkAnalyzer::CpkAnalyzer() = default;
 
 CpkAnalyzer::~CpkAnalyzer() { ReleaseTables(); }
 
@@ -140,7 +140,7 @@ void CpkAnalyzer::SetCrcSwitch(int32_t value) { g_crc_switch.store(value == 1 ? 
 int32_t CpkAnalyzer::GetCrcSwitch() { return g_crc_switch.load(); }
 
 UtfTable* CpkAnalyzer::_CreateTable(const uint8_t* bytes, size_t length) const {
-  UtfTable* table = UtfTable::Create(&utf_allocator_, 1, bytes, length);
+  UtfTable* table = UtfTable::Create(utf_allocator_, 1, bytes, length);
   // Every table of an archive keeps something per row; a row count beyond the
   // table's bytes is damage, and would make each scan of it endless.
   if (table != nullptr && table->GetRowCount() > length) {

@@ -172,8 +172,10 @@ class CpkAnalyzer {
   static void SetCrcSwitch(int32_t value);
   static int32_t GetCrcSwitch();
 
-  // Allocator for the "@UTF" tables (default: UtfDefaultAllocator()).
-  void SetUtfAllocator(const UtfAllocator& allocator) { utf_allocator_ = allocator; }
+  // Allocator for the "@UTF" tables; kept, not copied. Null: UtfDefaultAllocator().
+  void SetUtfAllocator(UtfAllocator* allocator) {
+    utf_allocator_ = allocator != nullptr ? allocator : UtfDefaultAllocator();
+  }
   // Position of the archive within the bound file (added to every data position).
   void SetBasePosition(uint64_t base) { base_position_ = base; }
   uint64_t GetBasePosition() const { return base_position_; }
@@ -294,7 +296,7 @@ class CpkAnalyzer {
   ItocInfo itoc_{};
   GtocInfo gtoc_{};
   EtocInfo etoc_{};
-  UtfAllocator utf_allocator_{};
+  UtfAllocator* utf_allocator_ = UtfDefaultAllocator();
   uint64_t base_position_ = 0;
   uint64_t archive_size_ = 0;
   OwnedBlock owned_[4]{};  // MountFromMemory's copies: TOC, ITOC, GTOC, ETOC

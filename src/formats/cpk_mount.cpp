@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "formats/cri_error.h"
 
@@ -15,9 +15,7 @@ namespace {
 // tables anywhere near it, and it keeps every size sum inside 64 bits.
 constexpr uint64_t kMaxBlockSize = 0x7FFFFFFF;
 
-std::mutex g_heap_lock;
-CpkUserHeap g_user_heap{};
-bool g_has_user_heap = false;
+std::atomic<CpkUserHeap*> g_user_heap{nullptr};
 
 uint64_t RoundUp(uint64_t value, uint64_t unit) { return unit == 0 ? value : (value + unit - 1) / unit * unit; }
 
@@ -44,33 +42,27 @@ bool CpkMemoryReader::RequestRead(uint64_t position, void* buffer, uint64_t size
   return true;
 }
 
-void CpkRegisterUserHeap(const CpkUserHeap* heap) {
-  std::lock_guard<std::mutex> lock(g_heap_lock);
-  g_has_user_heap = heap != nullptr && heap->allocate != nullptr && heap->release != nullptr;
-  g_user_heap = g_has_user_heap ? *heap : CpkUserHeap{};
-}
+uint8_t* CpkUserHeap::Allocate(uint64_t size) { return static_cast<uint8_t*>(std::malloc(size)); }
+void CpkUserHeap::Release(uint8_t* block) { std::free(block); }
 
-CpkMount::CpkMount() {
-  std::lock_guard<std::mutex> lock(g_heap_lock);
-  user_heap_ = g_user_heap;
-  has_user_heap_ = g_has_user_heap ? 1 : 0;
+void CpkRegisterUserHeap(CpkUserHeap* heap) { g_user_heap.store(heap, std::memory_order_release); }
+
+CpkMount::CpkMount() : user_heap_(g_user_heap.load(std::memory_order_acquire)), utf_heap_(user_heap_) {
   // The tables' own objects come from the user heap when one is registered, else
   // from the program's heap; the work area holds only the block buffers.
-  if (has_user_heap_ != 0) analyzer_.SetUtfAllocator(UtfAllocator{_UtfAllocate, _UtfRelease, this});
+  if (user_heap_ != nullptr) analyzer_.SetUtfAllocator(&utf_heap_);
 }
 
 CpkMount::~CpkMount() { Unmount(); }
 
-void* CpkMount::_UtfAllocate(void* user, uint32_t size, const char* /*tag*/, int32_t /*alignment*/,
-                             int32_t /*attribute*/) {
-  CpkMount* self = static_cast<CpkMount*>(user);
+uint8_t* CpkMount::UtfFromUserHeap::Allocate(uint32_t size, const char* /*tag*/, int32_t /*alignment*/,
+                                             int32_t /*attribute*/) {
   // The user heap is asked for 16-byte aligned blocks by the program's allocators.
-  return self->user_heap_.allocate(self->user_heap_.user, size);
+  return heap_->Allocate(size);
 }
 
-void CpkMount::_UtfRelease(void* user, void* block) {
-  CpkMount* self = static_cast<CpkMount*>(user);
-  if (block != nullptr) self->user_heap_.release(self->user_heap_.user, block);
+void CpkMount::UtfFromUserHeap::Release(uint8_t* block) {
+  if (block != nullptr) heap_->Release(block);
 }
 
 void CpkMount::SetWorkArea(void* work, int64_t size) {
@@ -118,8 +110,8 @@ void* CpkMount::_Allocate(uint64_t size) {
       if (i < work_block_count_) cursor = work_blocks_[i].offset + work_blocks_[i].size;
     }
   }
-  if (has_user_heap_ != 0) {
-    void* block = user_heap_.allocate(user_heap_.user, size);
+  if (user_heap_ != nullptr) {
+    void* block = user_heap_->Allocate(size);
     if (block != nullptr) return block;
   }
   CriErrorReport("E2010011911:Cannot alloc memory.");
@@ -137,8 +129,8 @@ void CpkMount::_Free(void* block) {
       --work_block_count_;
       return;
     }
-  } else if (has_user_heap_ != 0) {
-    user_heap_.release(user_heap_.user, block);
+  } else if (user_heap_ != nullptr) {
+    user_heap_->Release(bytes);
     return;
   }
   CriErrorReport("E2010011912:Cannot free memory.");
@@ -162,7 +154,7 @@ void CpkMount::_FreeSlot(int32_t slot) {
 }
 
 void CpkMount::_ReportMemoryShortage(const char* label) {
-  if (has_user_heap_ != 0) {
+  if (user_heap_ != nullptr) {
     CriErrorReport("E2009010913:CPK Analyzer::Need more memory. The heap user registrated is too small.%s", label);
     return;
   }
@@ -293,7 +285,7 @@ int32_t CpkMount::_Step() {
       precheck_result_ = 0;
       if (result != CpkHeaderResult::kOk) {
         if (result == CpkHeaderResult::kNoMemory) {
-          if (has_user_heap_ != 0)
+          if (user_heap_ != nullptr)
             CriErrorReport(
                 "E2009010903:CPK Analyzer::Cannot possibly analyze the CPK File. The heap user registrated is too "
                 "small.");

@@ -43,14 +43,18 @@ class CpkMemoryReader : public CpkBlockReader {
   uint64_t loaded_ = 0;
 };
 
-// Allocate and free callbacks registered library-wide for analysers created later.
-struct CpkUserHeap {
-  void* (*allocate)(void* user, uint64_t size);
-  void (*release)(void* user, void* block);
-  void* user;
+// The heap a user registers for the archive tables (and the file system for
+// its decode buffers); by default the C library's.
+class CpkUserHeap {
+ public:
+  virtual ~CpkUserHeap() = default;
+  // Null when there is no room.
+  virtual uint8_t* Allocate(uint64_t size);
+  virtual void Release(uint8_t* block);
 };
-// Null clears the registration.
-void CpkRegisterUserHeap(const CpkUserHeap* heap);
+// Registered library-wide for mounts created later; kept, not copied. Null
+// clears the registration: mounts then have their work area only.
+void CpkRegisterUserHeap(CpkUserHeap* heap);
 
 // Recorded in the kit's version registry when an analyser starts.
 extern const char kCpkAnalyzerVersion[];
@@ -137,10 +141,20 @@ class CpkMount {
   void _ReportMemoryShortage(const char* label);
   void _ReleaseAll();
   void _SetState(int32_t state) { analyzer_.SetState(state); }
-  static void* _UtfAllocate(void* user, uint32_t size, const char* tag, int32_t alignment, int32_t attribute);
-  static void _UtfRelease(void* user, void* block);
+  // The tables' own objects from the user heap.
+  class UtfFromUserHeap final : public UtfAllocator {
+   public:
+    explicit UtfFromUserHeap(CpkUserHeap* heap) : heap_(heap) {}
+    uint8_t* Allocate(uint32_t size, const char* tag, int32_t alignment, int32_t attribute) override;
+    void Release(uint8_t* block) override;
 
-  CpkAnalyzer analyzer_;
+   private:
+    CpkUserHeap* heap_;
+  };
+
+  CpkUserHeap* user_heap_ = nullptr;  // null: the work area only
+  UtfFromUserHeap utf_heap_{nullptr};
+  CpkAnalyzer analyzer_;  // after the heap its tables may come from
   CpkBlockReader* reader_ = nullptr;
   int32_t last_error_ = 0;
   Slot slots_[3]{};  // TOC, GTOC, ITOC (slot 0 also holds the header and pre-check blocks)
@@ -157,8 +171,6 @@ class CpkMount {
   static constexpr int32_t kMaxWorkBlocks = 8;
   WorkBlock work_blocks_[kMaxWorkBlocks]{};
   int32_t work_block_count_ = 0;
-  CpkUserHeap user_heap_{};
-  int32_t has_user_heap_ = 0;
   int32_t header_only_ = 0;
   int32_t alignment_ = 32;
   int32_t read_unit_ = 2048;

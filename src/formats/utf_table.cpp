@@ -28,16 +28,6 @@ constexpr char kNotDefined[] = "<NOT DEFINED>";
 
 std::atomic<bool> g_report_alloc_failure{false};
 
-void* DefaultAllocate(void*, uint32_t size, const char*, int32_t, int32_t) {
-  if (size == 0) size = 1;
-  return ::operator new (size, std::align_val_t{16}, std::nothrow);
-}
-
-void DefaultRelease(void*, void* block) {
-  if (block != nullptr) ::operator delete (block, std::align_val_t{16});
-}
-
-constexpr UtfAllocator kDefaultAllocator = {DefaultAllocate, DefaultRelease, nullptr};
 
 // Everything Create needs to know of a table's layout, found without allocating.
 struct Layout {
@@ -147,7 +137,19 @@ int CompareFloats(double a, double b) {
 
 }  // namespace
 
-const UtfAllocator* UtfDefaultAllocator() { return &kDefaultAllocator; }
+uint8_t* UtfAllocator::Allocate(uint32_t size, const char* /*tag*/, int32_t /*alignment*/, int32_t /*attribute*/) {
+  if (size == 0) size = 1;
+  return static_cast<uint8_t*>(::operator new (size, std::align_val_t{16}, std::nothrow));
+}
+
+void UtfAllocator::Release(uint8_t* block) {
+  if (block != nullptr) ::operator delete (block, std::align_val_t{16});
+}
+
+UtfAllocator* UtfDefaultAllocator() {
+  static UtfAllocator allocator;
+  return &allocator;
+}
 
 // --- UtfTable -----------------------------------------------------------------
 
@@ -158,21 +160,21 @@ bool UtfTable::Check(const void* bytes, size_t length) {
   return bytes != nullptr && ReadLayout(static_cast<const uint8_t*>(bytes), length, &layout) == LayoutError::kNone;
 }
 
-UtfTable* UtfTable::Create(const UtfAllocator* allocator, int32_t attribute, const void* bytes, size_t length) {
-  if (allocator == nullptr || allocator->allocate == nullptr || allocator->release == nullptr) {
+UtfTable* UtfTable::Create(UtfAllocator* allocator, int32_t attribute, const void* bytes, size_t length) {
+  if (allocator == nullptr) {
     CriErrorReportCode("E06100303", kCriErrorInvalidParameter);
     return nullptr;
   }
   const uint8_t* data = static_cast<const uint8_t*>(bytes);
   if (data == nullptr) length = 0;
-  void* object_block = allocator->allocate(allocator->user, sizeof(UtfTable) + 15, "@UTF1", 16, attribute);
+  uint8_t* object_block = allocator->Allocate(sizeof(UtfTable) + 15, "@UTF1", 16, attribute);
   if (object_block == nullptr) {
     if (g_report_alloc_failure.load()) CriErrorReportCode("E06100310", kCriErrorFailedToAllocateMemory);
     return nullptr;
   }
   const uintptr_t aligned = (reinterpret_cast<uintptr_t>(object_block) + 15) & ~static_cast<uintptr_t>(15);
   UtfTable* table = new (reinterpret_cast<void*>(aligned)) UtfTable();
-  table->allocator_ = *allocator;
+  table->allocator_ = allocator;
   table->object_block_ = object_block;
 
   // The column count is believed once the layout holds that many columns: a
@@ -182,12 +184,12 @@ UtfTable* UtfTable::Create(const UtfAllocator* allocator, int32_t attribute, con
   const uint16_t columns = whole ? layout.column_count : 0;
   // One entry at least: a table without columns is still a table.
   const uint32_t column_bytes = static_cast<uint32_t>(std::max<uint32_t>(columns, 1) * sizeof(UtfColumn));
-  table->column_block_ = allocator->allocate(allocator->user, column_bytes, "@UTF2", 16, attribute);
+  table->column_block_ = allocator->Allocate(column_bytes, "@UTF2", 16, attribute);
   if (table->column_block_ == nullptr) {
     if (g_report_alloc_failure.load()) CriErrorReportCode("E06100312", kCriErrorFailedToAllocateMemory);
   } else {
     std::memset(table->column_block_, 0, column_bytes);
-    table->columns_ = static_cast<UtfColumn*>(table->column_block_);
+    table->columns_ = reinterpret_cast<UtfColumn*>(table->column_block_);
   }
   if (!table->_Parse(allocator, attribute, data, length)) {
     Destroy(table);
@@ -198,19 +200,19 @@ UtfTable* UtfTable::Create(const UtfAllocator* allocator, int32_t attribute, con
 
 void UtfTable::Destroy(UtfTable* table) {
   if (table == nullptr) return;
-  const UtfAllocator allocator = table->allocator_;
+  UtfAllocator* allocator = table->allocator_;
   for (UtfIndexSlot& slot : table->index_) {
-    if (slot.rows != nullptr) allocator.release(allocator.user, slot.rows);
+    if (slot.rows != nullptr) allocator->Release(reinterpret_cast<uint8_t*>(slot.rows));
     slot.rows = nullptr;
   }
-  if (table->column_block_ != nullptr) allocator.release(allocator.user, table->column_block_);
-  void* object_block = table->object_block_;
+  if (table->column_block_ != nullptr) allocator->Release(table->column_block_);
+  uint8_t* object_block = table->object_block_;
   table->~UtfTable();
-  allocator.release(allocator.user, object_block);
+  allocator->Release(object_block);
 }
 
-bool UtfTable::_Parse(const UtfAllocator* allocator, int32_t attribute, const uint8_t* bytes, size_t length) {
-  allocator_ = *allocator;
+bool UtfTable::_Parse(UtfAllocator* allocator, int32_t attribute, const uint8_t* bytes, size_t length) {
+  allocator_ = allocator;
   attribute_ = attribute;
   Layout layout{};
   const LayoutError error = ReadLayout(bytes, length, &layout);
@@ -490,7 +492,7 @@ int32_t UtfTable::_CompareRows(int32_t column, uint32_t a, uint32_t b) const {
 }
 
 int32_t UtfTable::BuildIndex(int32_t slot, int32_t column) {
-  if (allocator_.allocate == nullptr) {
+  if (allocator_ == nullptr) {
     CriErrorReport("E08070301:No Heap");
     return 0;
   }
@@ -511,15 +513,15 @@ int32_t UtfTable::BuildIndex(int32_t slot, int32_t column) {
     CriErrorReportCode("E08012806", kCriErrorInvalidParameter);
     return 0;
   }
-  void* block = nullptr;
+  uint8_t* block = nullptr;
   if (row_count_ <= 0x3FFFFFFFu) {
-    block = allocator_.allocate(allocator_.user, std::max<uint32_t>(row_count_, 1) * 4, "UtfRtvIdxTbl", 4, attribute_);
+    block = allocator_->Allocate(std::max<uint32_t>(row_count_, 1) * 4, "UtfRtvIdxTbl", 4, attribute_);
   }
   if (block == nullptr) {
     CriErrorReportCode("E06100300", kCriErrorFailedToAllocateMemory);
     return 0;
   }
-  uint32_t* rows = static_cast<uint32_t*>(block);
+  uint32_t* rows = reinterpret_cast<uint32_t*>(block);
   for (uint32_t i = 0; i < row_count_; ++i) rows[i] = i;
   // The comparator takes the table by capture, so index tables may be built on
   // several threads at once.
@@ -540,7 +542,7 @@ int32_t UtfTable::ReleaseIndex(int32_t slot) {
     CriErrorReport("E08012805:Internal Error");
     return 0;
   }
-  allocator_.release(allocator_.user, entry.rows);
+  allocator_->Release(reinterpret_cast<uint8_t*>(entry.rows));
   entry = {-1, nullptr};
   return 1;
 }

@@ -42,15 +42,18 @@ constexpr uint8_t kUtfFlagPerRow = 0x40;
 
 constexpr size_t kUtfHeaderSize = 32;  // magic, size and the 24 header bytes
 
-// Supplied by the caller of UtfTable::Create and copied into the table.
-struct UtfAllocator {
-  void* (*allocate)(void* user, uint32_t size, const char* tag, int32_t alignment, int32_t attribute);
-  void (*release)(void* user, void* block);
-  void* user;
+// Where a table's own objects come from; supplied by the caller of
+// UtfTable::Create and kept by the table, so it outlives the table. By default
+// the program's operator new (the Kernel heap in normal builds).
+class UtfAllocator {
+ public:
+  virtual ~UtfAllocator() = default;
+  // Null when there is no room; `tag` names the block.
+  virtual uint8_t* Allocate(uint32_t size, const char* tag, int32_t alignment, int32_t attribute);
+  virtual void Release(uint8_t* block);
 };
 
-// Over the program's operator new (the Kernel heap in normal builds).
-const UtfAllocator* UtfDefaultAllocator();
+UtfAllocator* UtfDefaultAllocator();
 
 struct UtfData {
   const uint8_t* data;
@@ -102,7 +105,7 @@ class UtfTable {
   static constexpr int32_t kIndexSlots = 4;
 
   // Null on failure, with a message through the kit's error callback.
-  static UtfTable* Create(const UtfAllocator* allocator, int32_t attribute, const void* bytes, size_t length);
+  static UtfTable* Create(UtfAllocator* allocator, int32_t attribute, const void* bytes, size_t length);
   static void Destroy(UtfTable* table);
 
   // Whether Create would accept the bytes (allocation aside); reports nothing.
@@ -166,14 +169,14 @@ class UtfTable {
 
  private:
   UtfTable() = default;
-  bool _Parse(const UtfAllocator* allocator, int32_t attribute, const uint8_t* bytes, size_t length);
+  bool _Parse(UtfAllocator* allocator, int32_t attribute, const uint8_t* bytes, size_t length);
   const uint8_t* _Cell(uint32_t row, const UtfColumn& column) const;
   const char* _StringFromOffset(uint32_t offset) const;
   UtfData _DataFromOffset(uint32_t offset, uint32_t size) const;
   void _Decode(const uint8_t* bytes, int32_t type, UtfValue* out) const;
   int32_t _CompareRows(int32_t column, uint32_t a, uint32_t b) const;
 
-  UtfAllocator allocator_{};
+  UtfAllocator* allocator_ = nullptr;
   int32_t attribute_ = 0;
   const uint8_t* base_ = nullptr;  // byte 8 of the table
   uint32_t table_size_ = 0;        // header size field: bytes after byte 8
@@ -188,8 +191,8 @@ class UtfTable {
   uint32_t row_count_ = 0;
   UtfColumn* columns_ = nullptr;
   UtfIndexSlot index_[kIndexSlots]{};
-  void* object_block_ = nullptr;
-  void* column_block_ = nullptr;
+  uint8_t* object_block_ = nullptr;
+  uint8_t* column_block_ = nullptr;
 };
 
 // Rows of a position-addressed table whose rows take no bytes: at most this many.

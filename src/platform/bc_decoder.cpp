@@ -6,13 +6,10 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace platform {
 namespace {
-
-uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 void Expand565(uint16_t c, uint8_t rgb[3]) {
   uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
@@ -23,7 +20,7 @@ void Expand565(uint16_t c, uint8_t rgb[3]) {
 
 // The colour part of BC1-BC3; `four_always` for BC2/BC3, whose colours never take the three-colour mode.
 void DecodeColor(const uint8_t* block, bool four_always, uint8_t out[64]) {
-  const uint16_t c0 = Read16(block), c1 = Read16(block + 2);
+  const uint16_t c0 = ReadLe16(block), c1 = ReadLe16(block + 2);
   uint8_t palette[4][4];
   Expand565(c0, palette[0]);
   Expand565(c1, palette[1]);
@@ -39,7 +36,7 @@ void DecodeColor(const uint8_t* block, bool four_always, uint8_t out[64]) {
     palette[2][3] = 255;
     std::memset(palette[3], 0, 4);
   }
-  const uint32_t indices = Read32(block + 4);
+  const uint32_t indices = ReadLe32(block + 4);
   for (int i = 0; i < 16; ++i) std::memcpy(out + i * 4, palette[(indices >> (2 * i)) & 3], 4);
 }
 

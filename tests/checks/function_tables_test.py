@@ -81,6 +81,14 @@ class FunctionTableCheckTest(unittest.TestCase):
         self.assertEqual(run(self.root), (0, ["check_function_tables: no tables of function pointers outside "
                                               "their places"]))
 
+    def test_no_file_is_allowed_a_table_by_name(self):
+        # Outside the places above, a table is refused wherever it is.
+        write_tree(self.root, {"src/formats/utf_table.h": TABLE, "src/files/file_system_glue.h": TABLE})
+        code, lines = run(self.root)
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(line.split(":")[0] for line in lines),
+                         ["src/files/file_system_glue.h", "src/formats/utf_table.h"], lines)
+
     def test_what_counts_as_a_table(self):
         cases = [
             ("two pointers", "struct A { int (*f)(int); void (*g)(); };", 1),

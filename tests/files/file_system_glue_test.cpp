@@ -32,6 +32,11 @@ std::vector<std::string>& Messages() {
   return messages;
 }
 
+class RecordingHost final : public FileSystemHost {
+ public:
+  void ReportError(const char* message) override { Messages().push_back(message); }
+};
+
 // A host root of its own per test, and the file system up for the test's span.
 class FileSystemGlueTest : public testing::Test {
  protected:
@@ -44,7 +49,7 @@ class FileSystemGlueTest : public testing::Test {
     settings.host_root = folder_.text().c_str();
     settings.partitions = partitions;
     settings.partition_count = count;
-    settings.error_function = [](const char* message, int32_t) { Messages().push_back(message); };
+    settings.host = &host_;
     SetFileSystemSettings(settings);
     ASSERT_TRUE(InitFileSystem());
   }
@@ -62,6 +67,7 @@ class FileSystemGlueTest : public testing::Test {
     return bytes;
   }
 
+  RecordingHost host_;
   q7test::TempFolder folder_{"q7_glue"};
   const fs::path& root_ = folder_.path();
 };
@@ -341,7 +347,7 @@ TEST(FilesInstallTest, GameServerParametersBecomeTheSettings) {
   EXPECT_EQ(settings.partitions, table);
   EXPECT_EQ(settings.partition_count, 3);
   EXPECT_EQ(settings.cue_sheet_handle_count, 8);
-  EXPECT_NE(settings.error_function, nullptr);
+  EXPECT_NE(settings.host, nullptr);
 }
 
 }  // namespace

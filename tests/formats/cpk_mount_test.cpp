@@ -121,30 +121,27 @@ std::vector<int32_t> Walk(CpkMount& mount, ScriptedReader& reader) {
   return states;
 }
 
-struct Heap {
+struct Heap final : CpkUserHeap {
   int32_t allocations = 0;
   int32_t live = 0;
+
+  uint8_t* Allocate(uint64_t size) override {
+    ++allocations;
+    ++live;
+    return static_cast<uint8_t*>(std::malloc(size));
+  }
+  void Release(uint8_t* block) override {
+    --live;
+    std::free(block);
+  }
 };
-
-void* HeapAllocate(void* user, uint64_t size) {
-  Heap* heap = static_cast<Heap*>(user);
-  ++heap->allocations;
-  ++heap->live;
-  return std::malloc(size);
-}
-
-void HeapRelease(void* user, void* block) {
-  --static_cast<Heap*>(user)->live;
-  std::free(block);
-}
 
 class CpkMountTest : public testing::Test {
  protected:
   // Mounts take their memory from a heap of the test unless a test gives them a work area.
   void SetUp() override {
     CriErrorSetCallback(Capture, &messages_);
-    const CpkUserHeap user{HeapAllocate, HeapRelease, &heap_};
-    CpkRegisterUserHeap(&user);
+    CpkRegisterUserHeap(&heap_);
   }
   void TearDown() override {
     CriErrorSetCallback(nullptr, nullptr);

@@ -21,24 +21,21 @@ using Bytes = std::vector<uint8_t>;
 
 
 // Counts live blocks and can refuse a tagged allocation.
-struct CountingAllocator {
+struct CountingAllocator final : UtfAllocator {
   std::map<void*, std::string> live;
   std::string refuse_tag;
 
-  static void* Allocate(void* user, uint32_t size, const char* tag, int32_t alignment, int32_t) {
-    auto* self = static_cast<CountingAllocator*>(user);
-    if (self->refuse_tag == tag) return nullptr;
+  uint8_t* Allocate(uint32_t size, const char* tag, int32_t alignment, int32_t) override {
+    if (refuse_tag == tag) return nullptr;
     void* block =
         ::operator new (size, std::align_val_t{static_cast<size_t>(alignment < 16 ? 16 : alignment)}, std::nothrow);
-    self->live[block] = tag;
-    return block;
+    live[block] = tag;
+    return static_cast<uint8_t*>(block);
   }
-  static void Release(void* user, void* block) {
-    auto* self = static_cast<CountingAllocator*>(user);
-    self->live.erase(block);
+  void Release(uint8_t* block) override {
+    live.erase(block);
     ::operator delete (block, std::align_val_t{16});
   }
-  UtfAllocator Record() { return {Allocate, Release, this}; }
 };
 
 Bytes Build(const UtfWriter& writer) {
@@ -109,7 +106,7 @@ TEST(UtfTableLoad, AllocationFailuresReleaseEverythingAndReportOnlyWhenAsked) {
   writer.AddRow();
   Bytes bytes = Build(writer);
   CountingAllocator allocator;
-  const UtfAllocator record = allocator.Record();
+  UtfAllocator& record = allocator;
   CriMessageCapture messages;
 
   allocator.refuse_tag = "@UTF1";
@@ -401,7 +398,7 @@ TEST(UtfTableIndex, IntegersDescendStringsAscendNullsLast) {
   }
   Bytes bytes = Build(writer);
   CountingAllocator allocator;
-  const UtfAllocator record = allocator.Record();
+  UtfAllocator& record = allocator;
   UtfTable* t = UtfTable::Create(&record, 1, bytes.data(), bytes.size());
   ASSERT_NE(t, nullptr);
 

@@ -1,7 +1,6 @@
 #include "tool_archive_file.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "tool_common.h"
@@ -82,7 +81,6 @@ std::string ToolArchiveEntryPath(const CpkFileInfo& info) {
 }
 
 void ToolRegisterArchiveHeap() {
-  static const CpkUserHeap heap{[](void*, uint64_t size) { return std::malloc(size); },
-                                [](void*, void* block) { std::free(block); }, nullptr};
+  static CpkUserHeap heap;  // the C library's
   CpkRegisterUserHeap(&heap);
 }

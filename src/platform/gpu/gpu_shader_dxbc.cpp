@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/byte_order.h"
+
 namespace platform {
 
 namespace {
@@ -22,10 +24,6 @@ constexpr uint32_t kSamplerBase = 16, kResourceBase = 32, kUavBase = 160;
 
 // Program types of the version token.
 constexpr uint32_t kProgramPixel = 0, kProgramVertex = 1, kProgramCompute = 5;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -42,10 +40,7 @@ void Md5Block(uint32_t state[4], const uint8_t block[64]) {
       0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
   static const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
   uint32_t m[16];
-  for (int i = 0; i < 16; ++i) {
-    m[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 | uint32_t(block[4 * i + 2]) << 16 |
-           uint32_t(block[4 * i + 3]) << 24;
-  }
+  for (int i = 0; i < 16; ++i) m[i] = ReadLe32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   for (int i = 0; i < 64; ++i) {
     const int round = i / 16;
@@ -93,25 +88,25 @@ bool ReadContainer(const void* byte_code, size_t size, std::vector<Chunk>* chunk
   const auto* bytes = static_cast<const uint8_t*>(byte_code);
   if (byte_code == nullptr || size < kHeaderSize || std::memcmp(bytes, "DXBC", 4) != 0)
     return GpuShaderFail(error, "not a DXBC container");
-  const uint32_t claimed = ReadU32(bytes + 24);
+  const uint32_t claimed = ReadLe32(bytes + 24);
   if (claimed < kHeaderSize || claimed > size)
     return GpuShaderFail(error, "DXBC container claims %u bytes but has %zu", claimed, size);
   uint32_t digest[4];
   GpuDxbcChecksum(bytes, claimed, digest);
   for (int i = 0; i < 4; ++i) {
-    if (ReadU32(bytes + 4 + 4 * i) != digest[i]) return GpuShaderFail(error, "DXBC container checksum does not match");
+    if (ReadLe32(bytes + 4 + 4 * i) != digest[i]) return GpuShaderFail(error, "DXBC container checksum does not match");
   }
-  const uint32_t count = ReadU32(bytes + 28);
+  const uint32_t count = ReadLe32(bytes + 28);
   if (count > (claimed - kHeaderSize) / 4)
     return GpuShaderFail(error, "DXBC chunk table of %u entries runs past the %u-byte container", count, claimed);
   chunks->clear();
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t offset = ReadU32(bytes + kHeaderSize + 4 * i);
+    const uint32_t offset = ReadLe32(bytes + kHeaderSize + 4 * i);
     if (offset < kHeaderSize + 4 * count || offset % 4 != 0 || uint64_t(offset) + kChunkHeaderSize > claimed)
       return GpuShaderFail(error, "DXBC chunk %u at offset %u lies outside the %u-byte container", i, offset, claimed);
     Chunk chunk;
     std::memcpy(chunk.tag, bytes + offset, 4);
-    chunk.size = ReadU32(bytes + offset + 4);
+    chunk.size = ReadLe32(bytes + offset + 4);
     if (uint64_t(offset) + kChunkHeaderSize + chunk.size > claimed)
       return GpuShaderFail(error, "DXBC chunk %u (%.4s) of %u bytes runs past the %u-byte container", i, chunk.tag, chunk.size,
                   claimed);
@@ -185,7 +180,7 @@ class TokenWalk {
   static constexpr uint32_t kNull = 13;
   static constexpr uint32_t kTemp = 0, kIndexableTemp = 3, kSampler = 6, kResource = 7, kConstantBuffer = 8, kUav = 30;
 
-  uint32_t Token(uint32_t at) const { return ReadU32(tokens_ + 4 * size_t(at)); }
+  uint32_t Token(uint32_t at) const { return ReadLe32(tokens_ + 4 * size_t(at)); }
 
   static int KindOf(uint32_t type) {
     switch (type) {
@@ -324,8 +319,8 @@ bool CheckProgram(const std::vector<Chunk>& chunks, uint32_t expected_type, std:
   const Chunk* program = FindChunk(chunks, "SHEX", "SHDR");
   if (program == nullptr) return GpuShaderFail(error, "DXBC container has no shader chunk");
   if (program->size < 8) return GpuShaderFail(error, "DXBC shader chunk of %u bytes is too short", program->size);
-  const uint32_t version = ReadU32(program->data);
-  const uint32_t tokens = ReadU32(program->data + 4);
+  const uint32_t version = ReadLe32(program->data);
+  const uint32_t tokens = ReadLe32(program->data + 4);
   if (tokens < 2 || tokens > program->size / 4)
     return GpuShaderFail(error, "DXBC shader of %u tokens does not fit its %u-byte chunk", tokens, program->size);
   const uint32_t type = version >> 16, major = (version >> 4) & 0xF, minor = version & 0xF;
@@ -358,17 +353,17 @@ bool ReadInputSignature(const std::vector<Chunk>& chunks, std::vector<GpuShaderI
   const bool extended = chunk->tag[3] == '1';
   const uint32_t record = extended ? 32 : 24;
   if (chunk->size < 8) return GpuShaderFail(error, "DXBC input signature of %u bytes is too short", chunk->size);
-  const uint32_t count = ReadU32(chunk->data);
-  const uint32_t first = ReadU32(chunk->data + 4);
+  const uint32_t count = ReadLe32(chunk->data);
+  const uint32_t first = ReadLe32(chunk->data + 4);
   if (uint64_t(first) + uint64_t(count) * record > chunk->size)
     return GpuShaderFail(error, "DXBC input signature of %u elements at %u runs past its %u bytes", count, first, chunk->size);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = chunk->data + first + i * record + (extended ? 4 : 0);
-    const uint32_t name = ReadU32(e);
+    const uint32_t name = ReadLe32(e);
     const void* end = name < chunk->size ? std::memchr(chunk->data + name, 0, chunk->size - name) : nullptr;
     if (end == nullptr)
       return GpuShaderFail(error, "DXBC input signature element %u has its name at %u, outside the signature", i, name);
-    const uint32_t system_value = ReadU32(e + 8);
+    const uint32_t system_value = ReadLe32(e + 8);
     if (system_value != 0) continue;
     // The index is a field of its own; the name is only upper-cased.
     GpuShaderInput input;
@@ -376,8 +371,8 @@ bool ReadInputSignature(const std::vector<Chunk>& chunks, std::vector<GpuShaderI
     for (char& c : input.semantic) {
       if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     }
-    input.semantic_index = ReadU32(e + 4);
-    input.location = ReadU32(e + 16);
+    input.semantic_index = ReadLe32(e + 4);
+    input.location = ReadLe32(e + 16);
     inputs->push_back(std::move(input));
   }
   std::sort(inputs->begin(), inputs->end(),
@@ -434,21 +429,18 @@ void GpuDxbcChecksum(const uint8_t* container, size_t size, uint32_t digest[4]) 
   for (; length - at >= 64; at += 64) Md5Block(state, data + at);
   const size_t left = length - at;
   uint8_t block[64] = {};
-  auto put = [&](size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) block[offset + i] = uint8_t(value >> (8 * i));
-  };
   if (left >= 56) {
     std::memcpy(block, data + at, left);
     block[left] = 0x80;
     Md5Block(state, block);
     std::memset(block, 0, sizeof(block));
-    put(0, bits);
+    WriteLe32(block, bits);
   } else {
-    put(0, bits);
+    WriteLe32(block, bits);
     if (left != 0) std::memcpy(block + 4, data + at, left);
     block[4 + left] = 0x80;
   }
-  put(60, (bits >> 2) | 1);
+  WriteLe32(block + 60, (bits >> 2) | 1);
   Md5Block(state, block);
   for (int i = 0; i < 4; ++i) digest[i] = state[i];
 }
