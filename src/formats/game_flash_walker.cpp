@@ -54,13 +54,9 @@ bool GameFlashWalkFault::FailV(const char* format, va_list args) {
   return false;
 }
 
-GameFlashSectionWalker::GameFlashSectionWalker(const uint8_t* image, size_t size, GameFlashWalkFault* fault)
-    : image_(image), size_(size), fault_(fault) {}
-
 bool GameFlashSectionWalker::Start() {
   if (size_ < ff::kFileHeaderSize) return fault_->Fail("%zu bytes, shorter than the 16-byte file header", size_);
-  count_ = ReadLe32(image_ + 12);
-  next_ = 0;
+  count_ = ReadLe32(data_ + 12);
   at_ = ff::kFileHeaderSize;
   return true;
 }
@@ -70,7 +66,7 @@ bool GameFlashSectionWalker::Next(GameFlashSectionView* out) {
   if (size_ - at_ < ff::kSectionHeaderSize) {
     return fault_->Fail("section %u of %u: its header lies past the end of the file", i, count_);
   }
-  const uint8_t* header = image_ + at_;
+  const uint8_t* header = here();
   const uint32_t type = ReadLe32(header);
   const uint32_t body_size = ReadLe32(header + 4);
   if (body_size > size_ - at_ - ff::kSectionHeaderSize) {
@@ -78,13 +74,8 @@ bool GameFlashSectionWalker::Next(GameFlashSectionView* out) {
   }
   *out = GameFlashSectionView{i, type, ReadLe32(header + 8), ReadLe32(header + 12), header + ff::kSectionHeaderSize,
                               body_size};
-  at_ += ff::kSectionHeaderSize + body_size;
-  ++next_;
-  return true;
+  return Step(ff::kSectionHeaderSize + body_size);
 }
-
-GameFlashRecordWalker::GameFlashRecordWalker(const GameFlashSectionView& section, GameFlashWalkFault* fault)
-    : section_(section), fault_(fault) {}
 
 bool GameFlashRecordWalker::Next(GameFlashRecordView* out) {
   const uint32_t r = next_;
@@ -99,13 +90,13 @@ bool GameFlashRecordWalker::Next(GameFlashRecordView* out) {
     }
     return name;
   };
-  if (section_.size - at_ < ff::kRecordHeaderSize) {
+  if (size_ - at_ < ff::kRecordHeaderSize) {
     return fault_->Fail("%s: record %u of %u: its header lies past the end of the section", label(), r,
                         section_.record_count);
   }
-  const uint8_t* header = section_.body + at_;
+  const uint8_t* header = here();
   const uint32_t body_size = ReadLe32(header + 4);
-  if (body_size > section_.size - at_ - ff::kRecordHeaderSize) {
+  if (body_size > size_ - at_ - ff::kRecordHeaderSize) {
     return fault_->Fail("%s: record %u: its size %u runs past the end of the section", label(), r, body_size);
   }
   *out = GameFlashRecordView{r,
@@ -117,19 +108,14 @@ bool GameFlashRecordWalker::Next(GameFlashRecordView* out) {
                              header,
                              header + ff::kRecordHeaderSize,
                              body_size};
-  at_ += ff::kRecordHeaderSize + body_size;
-  ++next_;
-  return true;
+  return Step(ff::kRecordHeaderSize + body_size);
 }
-
-GameFlashFrameWalker::GameFlashFrameWalker(const GameFlashRecordView& timeline, GameFlashWalkFault* fault)
-    : body_(timeline.body), size_(timeline.body_size), count_(timeline.elements), fault_(fault) {}
 
 bool GameFlashFrameWalker::Next(GameFlashFrameView* out) {
   const uint32_t f = next_;
   fault_->AtFrame(f);
   if (size_ - at_ < ff::kFrameFixedSize) return fault_->Fail("its header lies past the end of the timeline");
-  const uint8_t* frame = body_ + at_;
+  const uint8_t* frame = here();
   const uint32_t tag_block = ReadLe32(frame);
   const uint16_t header_size = ReadLe16(frame + 4);
   if (header_size <= ff::kFrameFixedSize) return fault_->Fail("header size %u leaves no room for its label", header_size);
@@ -148,25 +134,18 @@ bool GameFlashFrameWalker::Next(GameFlashFrameView* out) {
                             static_cast<size_t>(static_cast<const uint8_t*>(zero) - label),
                             frame + header_size,
                             tag_block};
-  at_ += header_size + size_t(tag_block);
-  ++next_;
-  return true;
+  return Step(header_size + size_t(tag_block));
 }
-
-GameFlashTagWalker::GameFlashTagWalker(const GameFlashFrameView& frame, GameFlashWalkFault* fault)
-    : block_(frame.tags), size_(frame.tag_block_size), count_(frame.tag_count), fault_(fault) {}
 
 bool GameFlashTagWalker::Next(GameFlashTagView* out) {
   const uint32_t t = next_;
   fault_->AtTag(t);
   if (size_ - at_ < ff::kTagHeaderSize) return fault_->Fail("its header lies past the end of the frame's tag block");
-  const uint8_t* tag = block_ + at_;
+  const uint8_t* tag = here();
   const uint16_t length = ReadLe16(tag + 2);
   if (length > size_ - at_ - ff::kTagHeaderSize) return fault_->Fail("its length %u runs past the frame's tag block", length);
   *out = GameFlashTagView{t, ReadLe16(tag), length, tag + ff::kTagHeaderSize};
-  at_ += ff::kTagHeaderSize + length;
-  ++next_;
-  return true;
+  return Step(ff::kTagHeaderSize + length);
 }
 
 GameFlashActionWalker::GameFlashActionWalker(const uint8_t* body, uint32_t length, GameFlashWalkFault* fault)

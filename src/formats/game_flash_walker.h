@@ -86,74 +86,70 @@ struct GameFlashActionView {
   const uint8_t* data = nullptr;
 };
 
-// The file header and the section headers, each section checked to lie inside
-// the file. Call Next() `count()` times; stop at the first false.
-class GameFlashSectionWalker {
+// What the walkers below share: `count` items laid one after another in
+// `size` bytes at `data`. Call Next() `count()` times; stop at the first false.
+class GameFlashRunWalker {
  public:
-  GameFlashSectionWalker(const uint8_t* image, size_t size, GameFlashWalkFault* fault);
-  // False when the file is shorter than its header.
-  bool Start();
   uint32_t count() const { return count_; }
-  bool Next(GameFlashSectionView* out);
-  // Bytes after the sections walked so far.
+  // Bytes after the items walked so far.
   size_t trailing() const { return size_ - at_; }
 
- private:
-  const uint8_t* image_;
+ protected:
+  GameFlashRunWalker(const uint8_t* data, size_t size, uint32_t count, GameFlashWalkFault* fault)
+      : data_(data), size_(size), count_(count), fault_(fault) {}
+  const uint8_t* here() const { return data_ + at_; }
+  // Moves past the item just read.
+  bool Step(size_t bytes) {
+    at_ += bytes;
+    ++next_;
+    return true;
+  }
+
+  const uint8_t* data_;
   size_t size_;
-  GameFlashWalkFault* fault_;
-  uint32_t count_ = 0, next_ = 0;
-  size_t at_ = 0;
-};
-
-// The records of one section, each checked to lie inside the section.
-class GameFlashRecordWalker {
- public:
-  GameFlashRecordWalker(const GameFlashSectionView& section, GameFlashWalkFault* fault);
-  uint32_t count() const { return section_.record_count; }
-  bool Next(GameFlashRecordView* out);
-  size_t trailing() const { return section_.size - at_; }
-
- private:
-  GameFlashSectionView section_;
+  uint32_t count_;
   GameFlashWalkFault* fault_;
   uint32_t next_ = 0;
   size_t at_ = 0;
+};
+
+// The file header and the section headers, each section checked to lie inside
+// the file.
+class GameFlashSectionWalker : public GameFlashRunWalker {
+ public:
+  GameFlashSectionWalker(const uint8_t* image, size_t size, GameFlashWalkFault* fault)
+      : GameFlashRunWalker(image, size, 0, fault) {}
+  // False when the file is shorter than its header.
+  bool Start();
+  bool Next(GameFlashSectionView* out);
+};
+
+// The records of one section, each checked to lie inside the section.
+class GameFlashRecordWalker : public GameFlashRunWalker {
+ public:
+  GameFlashRecordWalker(const GameFlashSectionView& section, GameFlashWalkFault* fault)
+      : GameFlashRunWalker(section.body, section.size, section.record_count, fault), section_(section) {}
+  bool Next(GameFlashRecordView* out);
+
+ private:
+  GameFlashSectionView section_;
 };
 
 // The frames of a timeline record (its element count), each with a label
 // terminated inside its header and a tag block inside the timeline.
-class GameFlashFrameWalker {
+class GameFlashFrameWalker : public GameFlashRunWalker {
  public:
-  GameFlashFrameWalker(const GameFlashRecordView& timeline, GameFlashWalkFault* fault);
-  uint32_t count() const { return count_; }
+  GameFlashFrameWalker(const GameFlashRecordView& timeline, GameFlashWalkFault* fault)
+      : GameFlashRunWalker(timeline.body, timeline.body_size, timeline.elements, fault) {}
   bool Next(GameFlashFrameView* out);
-  size_t trailing() const { return size_ - at_; }
-
- private:
-  const uint8_t* body_;
-  size_t size_;
-  uint32_t count_;
-  GameFlashWalkFault* fault_;
-  uint32_t next_ = 0;
-  size_t at_ = 0;
 };
 
 // The tags of a frame (its tag count), each inside the frame's tag block.
-class GameFlashTagWalker {
+class GameFlashTagWalker : public GameFlashRunWalker {
  public:
-  GameFlashTagWalker(const GameFlashFrameView& frame, GameFlashWalkFault* fault);
-  uint32_t count() const { return count_; }
+  GameFlashTagWalker(const GameFlashFrameView& frame, GameFlashWalkFault* fault)
+      : GameFlashRunWalker(frame.tags, frame.tag_block_size, frame.tag_count, fault) {}
   bool Next(GameFlashTagView* out);
-  size_t trailing() const { return size_ - at_; }
-
- private:
-  const uint8_t* block_;
-  size_t size_;
-  uint32_t count_;
-  GameFlashWalkFault* fault_;
-  uint32_t next_ = 0;
-  size_t at_ = 0;
 };
 
 // The action records of a DoAction body up to its end record (code 0), which

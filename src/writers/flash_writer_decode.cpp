@@ -123,12 +123,23 @@ FlashTag DecodeTag(const GameFlashTagView& view) {
   return raw;
 }
 
+// The description's fields of a record header (a timeline keeps its element and depth counts elsewhere).
+FlashRecordHeader Header(const GameFlashRecordView& record) {
+  FlashRecordHeader h;
+  h.id = record.id;
+  h.unused8 = record.unused8;
+  h.unused14 = record.unused14;
+  h.count = record.elements;
+  h.depths = record.depths;
+  return h;
+}
+
 bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFlashWalkFault* fault,
                     FlashTimeline* timeline) {
   fault->At(kind, record.index);
-  timeline->header.id = record.id;
-  timeline->header.unused8 = record.unused8;
-  timeline->header.unused14 = record.unused14;
+  timeline->header = Header(record);
+  timeline->header.count = 0;
+  timeline->header.depths = 0;
   timeline->depths = record.depths;
   timeline->end_frame = false;
   GameFlashFrameWalker frames(record, fault);
@@ -171,17 +182,6 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
   if (frames.trailing() != 0) return fault->Fail("%zu bytes after the last frame", frames.trailing());
   fault->Nowhere();
   return true;
-}
-
-// The description's fields of a record header other than timelines'.
-FlashRecordHeader Header(const GameFlashRecordView& record) {
-  FlashRecordHeader h;
-  h.id = record.id;
-  h.unused8 = record.unused8;
-  h.unused14 = record.unused14;
-  h.count = record.elements;
-  h.depths = record.depths;
-  return h;
 }
 
 bool DecodeText(const GameFlashSectionView& section, const GameFlashRecordView& record, GameFlashWalkFault* fault,
