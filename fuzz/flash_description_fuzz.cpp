@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes to the flash writer's reader (the one behind q7tool
-// flash dump): a file it accepts is printed in the text form, and that text
-// must parse and build the very same bytes again. The bytes are also read as
+// Feeds arbitrary bytes to the flash walker through both of its readers: the
+// game's whole-file check, which refuses with a reason or accepts, and the
+// writer's description reader (the one behind q7tool flash dump), whose
+// accepted files are printed in the text form, and that text must parse and
+// build the very same bytes again. The bytes are also read as
 // a text form; whatever builds must read back (unless a hand-given text
 // offset points nowhere) and build the same bytes.
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/game_flash_file_check.h"
 #include "writers/flash_writer.h"
 #include "writers/flash_writer_text.h"
 
@@ -21,6 +24,8 @@ void Check(bool condition) {
 void FuzzFile(const uint8_t* data, size_t size) {
   // A copy of exactly `size` bytes, so that ASan sees any read past the end.
   const std::vector<uint8_t> bytes(data, data + size);
+  char reason[160];
+  if (!GameFlashCheckFile(bytes.data(), bytes.size(), reason, sizeof reason)) Check(reason[0] != '\0');
   FlashMovie movie;
   std::string error;
   if (!FlashRead(bytes.data(), bytes.size(), &movie, &error)) {

@@ -209,9 +209,12 @@ bool FlashEncodeTagBody(const FlashTag& tag, std::vector<uint8_t>* body, std::st
 // "flash.sfl"; false with a one-line reason when a size or value does not
 // fit its field, or a section type is listed twice.
 bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string* error);
-// Reads a flash file, checking every size, count and offset against `size`;
-// false with a one-line reason naming the section, record, frame or tag at
-// fault. The 3D table is left alone.
+// Reads a flash file through the game's walker (formats/game_flash_walker.h),
+// which checks every size, count and offset against `size`; false with a
+// one-line reason naming the section, record, frame or tag at fault, or the
+// bytes the description could not write again. What the player demands on
+// top (every section, a main timeline) is not asked for. The 3D table is left
+// alone.
 bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* error);
 
 // "data_3d.dat": a data table with the columns Frame (s32), PosX PosY PosZ

@@ -497,10 +497,10 @@ TEST(FlashWriterReader, RefusesDamagedFiles) {
     uint32_t value;
     const char* message;
   } kCases[] = {
-      {"a section larger than the file", 16 + 4, 0x7FFFFFF0u, "section 0 (place): its size"},
-      {"more records than the section holds", 16 + 8, 5, "section 0 (place), record 3: the record header runs past"},
-      {"a record body past its section", 16 + 16 + 4, 0x100, "section 0 (place), record 0: its body"},
-      {"a second section count", 12, 7, "section 6: the section header runs past"},
+      {"a section larger than the file", 16 + 4, 0x7FFFFFF0u, "section 0 (type 1): its size"},
+      {"more records than the section holds", 16 + 8, 5, "place section: record 3 of 5: its header lies past"},
+      {"a record body past its section", 16 + 16 + 4, 0x100, "place section: record 0: its size 256 runs past"},
+      {"a second section count", 12, 7, "section 6 of 7: its header lies past"},
   };
   for (const auto& c : kCases) {
     Bytes bad = whole;
@@ -517,7 +517,7 @@ TEST(FlashWriterReader, RefusesDamagedFiles) {
   const size_t offset = 16 + 3 * 16 + 16 + 16 + 32;
   text[offset] = 0xF0;
   EXPECT_FALSE(FlashRead(text.data(), text.size(), &movie, &error));
-  EXPECT_NE(error.find("section 3 (text), record 0: the initial text at offset 240"), std::string::npos) << error;
+  EXPECT_NE(error.find("text 0: its initial text at 240 lies outside"), std::string::npos) << error;
 }
 
 TEST(FlashWriterAnime3D, RefusesOtherTables) {
