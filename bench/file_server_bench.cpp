@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_runner.h"
 #include "files/cmp_container.h"
 #include "files/cri_file_system.h"
 #include "files/file_server.h"
@@ -78,6 +79,7 @@ void WriteFile(const fs::path& path, const uint8_t* bytes, size_t size) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+  if (!out) q7bench::SetupFailed("could not write " + path.string());
 }
 
 struct Fixture {
@@ -101,14 +103,14 @@ void Build(Fixture& x) {
   // The files go when the process ends.
   std::atexit([] { fs::remove_all(Setup().root); });
   x.content = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 16, kKtHeapBack));
-  if (x.content == nullptr) return;
+  if (x.content == nullptr) q7bench::SetupFailed("no memory for the content");
   MixedContent(x.content, kContentSize);
   size_t out_size = 0;
   CmpGetBufferSizes(&out_size, nullptr, kCmpCodecBestLz, kContentSize);
   uint8_t* packed = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, out_size, 16, kKtHeapBack));
-  if (packed == nullptr) return;
+  if (packed == nullptr) q7bench::SetupFailed("no memory for the packed copy");
   x.packed_size = CmpEncode(packed, out_size, nullptr, 0, x.content, kContentSize, 16, kCmpCodecBestLz);
-  if (x.packed_size == 0) return;
+  if (x.packed_size == 0) q7bench::SetupFailed("the content did not pack");
   WriteFile(x.root / "loose" / "plain.bin", x.content, kContentSize);
   WriteFile(x.root / "loose" / "pack.cmp", packed, x.packed_size);
   {
@@ -120,10 +122,7 @@ void Build(Fixture& x) {
     KtHeapFree(packed);
     Bytes archive;
     std::string error;
-    if (!CpkWrite(entries, CpkWriterOptions(), &archive, &error)) {
-      std::fprintf(stderr, "file_server_bench: %s\n", error.c_str());
-      return;
-    }
+    if (!CpkWrite(entries, CpkWriterOptions(), &archive, &error)) q7bench::SetupFailed("the archive: " + error);
     WriteFile(x.root / "archive.cpk", archive.data(), archive.size());
   }
 
@@ -134,11 +133,10 @@ void Build(Fixture& x) {
   settings.partitions = &x.partition;
   settings.partition_count = 1;
   x.server = new KtFileServer(settings);
-  x.ok = x.server != nullptr && x.server->IsFileSystemReady() && !IsPartitionBad(0);
-  if (x.ok) {
-    x.destination = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
-    x.ok = x.destination != nullptr;
-  }
+  if (!x.server->IsFileSystemReady() || IsPartitionBad(0)) q7bench::SetupFailed("the file server did not mount " + x.root_text);
+  x.destination = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
+  if (x.destination == nullptr) q7bench::SetupFailed("no memory for the destination");
+  x.ok = true;
 }
 
 Fixture& Setup() {
