@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_runner.h"
 #include "formats/cpk_archive.h"
 #include "writers/cpk_writer.h"
 
@@ -48,7 +49,7 @@ const std::vector<uint8_t>& Archive() {
     options.align = 16;
     std::vector<uint8_t> out;
     std::string error;
-    if (!CpkWrite(entries, options, &out, &error)) std::fprintf(stderr, "cpk_bench: %s\n", error.c_str());
+    if (!CpkWrite(entries, options, &out, &error)) q7bench::SetupFailed("the archive: " + error);
     return out;
   }();
   return archive;

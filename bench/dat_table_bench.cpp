@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_runner.h"
 #include "tables/data_table.h"
 #include "writers/dat_writer.h"
 
@@ -52,7 +53,7 @@ const Sample& GetSample() {
       }
     }
     std::string error;
-    if (!DatWrite(form, &out.image, &error)) std::fprintf(stderr, "dat_table_bench: %s\n", error.c_str());
+    if (!DatWrite(form, &out.image, &error)) q7bench::SetupFailed("the table: " + error);
     return out;
   }();
   return sample;

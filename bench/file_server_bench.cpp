@@ -4,10 +4,12 @@
 // A load is LoadAsync, then chain passes until the file is loaded; the baseline
 // is a pread loop in 512 KB pieces over the same file bytes into a buffer of the
 // same size. Counter "vs_pread" = pread time / load time (1.0: as fast as the
-// raw reads; the goal for plain files is 0.8 or more); "vs_handle_loop" the same
+// raw reads; the goal for plain files is 0.95 or more); "vs_handle_loop" the same
 // against a loop of middleware-handle reads on the calling thread (the file
 // system stand-in's own cost). "MB/s" counts content bytes (expanded for the
-// container). Baselines and loads alternate within each iteration.
+// container). Baselines and loads alternate within each iteration. The "_cold"
+// cases drop the file's pages from the page cache before each read, so that
+// both read from the disk.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_runner.h"
 #include "files/cmp_container.h"
 #include "files/cri_file_system.h"
 #include "files/file_server.h"
@@ -78,6 +81,7 @@ void WriteFile(const fs::path& path, const uint8_t* bytes, size_t size) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+  if (!out) q7bench::SetupFailed("could not write " + path.string());
 }
 
 struct Fixture {
@@ -101,14 +105,14 @@ void Build(Fixture& x) {
   // The files go when the process ends.
   std::atexit([] { fs::remove_all(Setup().root); });
   x.content = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 16, kKtHeapBack));
-  if (x.content == nullptr) return;
+  if (x.content == nullptr) q7bench::SetupFailed("no memory for the content");
   MixedContent(x.content, kContentSize);
   size_t out_size = 0;
   CmpGetBufferSizes(&out_size, nullptr, kCmpCodecBestLz, kContentSize);
   uint8_t* packed = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, out_size, 16, kKtHeapBack));
-  if (packed == nullptr) return;
+  if (packed == nullptr) q7bench::SetupFailed("no memory for the packed copy");
   x.packed_size = CmpEncode(packed, out_size, nullptr, 0, x.content, kContentSize, 16, kCmpCodecBestLz);
-  if (x.packed_size == 0) return;
+  if (x.packed_size == 0) q7bench::SetupFailed("the content did not pack");
   WriteFile(x.root / "loose" / "plain.bin", x.content, kContentSize);
   WriteFile(x.root / "loose" / "pack.cmp", packed, x.packed_size);
   {
@@ -120,10 +124,7 @@ void Build(Fixture& x) {
     KtHeapFree(packed);
     Bytes archive;
     std::string error;
-    if (!CpkWrite(entries, CpkWriterOptions(), &archive, &error)) {
-      std::fprintf(stderr, "file_server_bench: %s\n", error.c_str());
-      return;
-    }
+    if (!CpkWrite(entries, CpkWriterOptions(), &archive, &error)) q7bench::SetupFailed("the archive: " + error);
     WriteFile(x.root / "archive.cpk", archive.data(), archive.size());
   }
 
@@ -134,11 +135,10 @@ void Build(Fixture& x) {
   settings.partitions = &x.partition;
   settings.partition_count = 1;
   x.server = new KtFileServer(settings);
-  x.ok = x.server != nullptr && x.server->IsFileSystemReady() && !IsPartitionBad(0);
-  if (x.ok) {
-    x.destination = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
-    x.ok = x.destination != nullptr;
-  }
+  if (!x.server->IsFileSystemReady() || IsPartitionBad(0)) q7bench::SetupFailed("the file server did not mount " + x.root_text);
+  x.destination = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
+  if (x.destination == nullptr) q7bench::SetupFailed("no memory for the destination");
+  x.ok = true;
 }
 
 Fixture& Setup() {
@@ -207,7 +207,18 @@ double HandleSeconds(const char* name, int64_t size, uint8_t* out) {
   return took.count();
 }
 
-void BM_FileServerLoad(benchmark::State& state, const char* name) {
+// Drops the file's pages from the page cache (written back first: dirty pages
+// stay), so that the next read comes from the disk.
+void DropCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) q7bench::SetupFailed("cannot open " + path);
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+// `cold`: the file's pages are dropped before the baseline and before the load.
+void BM_FileServerLoad(benchmark::State& state, const char* name, bool cold) {
   Fixture& f = Setup();
   if (!f.ok) return state.SkipWithError("setup failed");
   std::string path;
@@ -228,16 +239,20 @@ void BM_FileServerLoad(benchmark::State& state, const char* name) {
   double load_seconds = 0;
   double handle_seconds = 0;
   for (auto _ : state) {
+    if (cold) DropCache(path);
     pread_seconds += PreadSeconds(path, offset, size, scratch);
+    if (cold) DropCache(path);
     handle_seconds += HandleSeconds(name, size, scratch);
+    if (cold) DropCache(path);
     const auto start = std::chrono::steady_clock::now();
     file.Reopen(name, f.destination, int32_t(kContentSize));
     server->LoadAsync(&file);
     server->Wake();
-    // The game steps the chain a few times per frame, not in a tight loop.
+    // Between passes the waiter sleeps until the read ends, or a short while
+    // when the chain waits for something else.
     while (!file.IsFinished()) {
       server->Update();
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (!file.IsFinished() && !server->WaitForRead(5)) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     load_seconds += took.count();
@@ -255,13 +270,17 @@ void BM_FileServerLoad(benchmark::State& state, const char* name) {
   state.counters["pread_MB/s"] = double(size) * iterations / pread_seconds / 1e6;
 }
 
-BENCHMARK_CAPTURE(BM_FileServerLoad, plain_loose, "loose/plain.bin")
+BENCHMARK_CAPTURE(BM_FileServerLoad, plain_loose, "loose/plain.bin", false)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_FileServerLoad, plain_cpk, "cpk/plain.bin")
+BENCHMARK_CAPTURE(BM_FileServerLoad, plain_cpk, "cpk/plain.bin", false)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_FileServerLoad, cmp_loose, "loose/pack.cmp")
+BENCHMARK_CAPTURE(BM_FileServerLoad, plain_loose_cold, "loose/plain.bin", true)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_FileServerLoad, cmp_cpk, "cpk/pack.cmp")
+BENCHMARK_CAPTURE(BM_FileServerLoad, plain_cpk_cold, "cpk/plain.bin", true)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_FileServerLoad, cmp_loose, "loose/pack.cmp", false)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_FileServerLoad, cmp_cpk, "cpk/pack.cmp", false)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_runner.h"
 #include "flash/game_flash_resource.h"
 #include "writers/flash_writer.h"
 
@@ -106,10 +107,7 @@ std::vector<uint8_t> MakeMovie() {
       main.frames.push_back(std::move(frame));
     }
     movie.mains = {main};
-    if (!FlashWrite(movie, &image, &error)) {
-      std::fprintf(stderr, "flash_load_bench: %s\n", error.c_str());
-      return {};
-    }
+    if (!FlashWrite(movie, &image, &error)) q7bench::SetupFailed("the flash file: " + error);
   }
   return image;
 }

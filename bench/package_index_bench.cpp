@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_runner.h"
 #include "files/package_index.h"
 #include "writers/ktc_writer.h"
 #include "kernel/heap.h"
@@ -100,7 +101,7 @@ const Package& Sample() {
     }
     std::string error;
     if (!KtcWrite(root, KtcWriterOptions{}, &out.image, nullptr, &error))
-      std::fprintf(stderr, "package_index_bench: %s\n", error.c_str());
+      q7bench::SetupFailed("the package: " + error);
     return out;
   }();
   return package;

@@ -1,8 +1,11 @@
 // The game's worst case for the sound library: 45 voices (32 sound effects, 8
 // voices, 2 music streams and the rest) decoded from HCA and mixed for one
 // 16.67 ms frame (800 frames at 48 kHz). The baseline is real time: counter
-// "frame_fraction" = mixing time per frame / 16.67 ms (goal: under 0.05 of one core).
+// "frame_fraction" = mixing time per frame / 16.67 ms, "core_fraction" the same
+// in this thread's CPU time (goal: under 0.02 of one core).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -20,6 +23,14 @@ namespace {
 constexpr int32_t kVoices = 45;
 constexpr int32_t kFrameSamples = 800;  // one game frame at 48 kHz
 constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// This thread's CPU time: on a busy machine the wall time also counts the time
+// the thread waited for a core.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 void BM_MixWorstCaseFrame(benchmark::State& state) {
   CriAtomExConfig config;
@@ -55,14 +66,17 @@ void BM_MixWorstCaseFrame(benchmark::State& state) {
     players.push_back(player);
   }
   std::vector<float> out(2 * kFrameSamples);
+  const double cpu_start = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     CriAtomExRender(out.data(), kFrameSamples);
     benchmark::DoNotOptimize(out.data());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu_seconds = ThreadCpuSeconds() - cpu_start;
   const double per_frame = seconds / static_cast<double>(state.iterations());
   state.counters["frame_fraction"] = per_frame / kFrameSeconds;
+  state.counters["core_fraction"] = cpu_seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
   state.counters["voices"] = kVoices;
   CriAtomExStatistics stats;
   CriAtomExGetStatistics(&stats);

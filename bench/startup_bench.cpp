@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_runner.h"
+
 extern char** environ;
 
 namespace {
@@ -172,10 +174,9 @@ BENCHMARK_CAPTURE(StartUp, vulkan, "vulkan")->UseManualTime()->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
+  q7bench::SetProgramName(argv[0]);
   benchmark::Initialize(&argc, argv);
   // Absolute: the runs happen in a folder of their own.
   g_host = fs::absolute(argc > 1 ? HostOf(argv[1]) : DefaultHost()).string();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return q7bench::RunBenchmarks();
 }

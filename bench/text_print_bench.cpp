@@ -9,7 +9,9 @@
 // single-pass shader at an offset of 1).
 //
 // Counter chars_per_s: drawn characters per second (goal: at least 20
-// million, so that a screen full of text costs well under 1 % of a frame).
+// million, so that a screen full of text costs well under 1 % of a frame);
+// vs_plain: the plain layout's time over the shadowed one's, both timed in
+// each iteration (goal: 0.6 or more).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -85,24 +87,38 @@ void BM_TextPrintAndQueue(benchmark::State& state) {
   KtTextSetShadowType(int32_t(state.range(0)));
   KtTextSetShadowOffset(1.0f, 1.0f);
   KtTextSetCharHeight(0.0f);
+  // One frame's layout and queueing with a shadow type, in seconds.
   int64_t commands = 0;
-  for (auto _ : state) {
+  auto frame = [&](int32_t shadow) {
+    KtTextSetShadowType(shadow);
+    const auto start = std::chrono::steady_clock::now();
     env.BeginFrame();
     env.SetRenderTarget(0, scene.server->GetRenderColorTarget());
     env.SetVirtualScreen(1920.0f, 1080.0f);
     env.SetPassNode(env.GetPassNode(kKtPassDebug));
     KtTextPrint(8.0f, 8.0f, text.c_str());
     KtTextFlushOverlay();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     commands = env.commands().count;
-    state.PauseTiming();
     env.EndFrame();
     scene.pool->EndFrame();
-    state.ResumeTiming();
+    return seconds;
+  };
+  // Each iteration times a plain frame and the shadowed one back to back, so
+  // both see the same machine; the iteration's reported time is the shadowed one's.
+  const int32_t shadow = int32_t(state.range(0));
+  double plain_seconds = 0, shadow_seconds = 0;
+  for (auto _ : state) {
+    plain_seconds += frame(0);
+    const double seconds = frame(shadow);
+    shadow_seconds += seconds;
+    state.SetIterationTime(seconds);
   }
   KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-  state.counters["chars_per_s"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["chars_per_s"] = double(drawn) * double(state.iterations()) / shadow_seconds;
   state.counters["draw_commands"] = double(commands);
+  state.counters["vs_plain"] = plain_seconds / shadow_seconds;
 }
-BENCHMARK(BM_TextPrintAndQueue)->ArgName("shadow")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextPrintAndQueue)->ArgName("shadow")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

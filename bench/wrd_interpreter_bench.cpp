@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_runner.h"
 #include "script_vm/wrd_interpreter.h"
 #include "script_vm/wrd_machine_handlers.h"
 #include "script_vm/wrd_opcodes.h"
@@ -42,9 +43,8 @@ constexpr int kWorkCount = 20;
 std::vector<uint8_t> LabelTable(const char* rows) {
   std::vector<uint8_t> image;
   std::string error;
-  if (!DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error)) {
-    std::fprintf(stderr, "wrd_interpreter_bench: %s\n", error.c_str());
-  }
+  if (!DatBuildFromText(std::string("ラベル:LABEL\t種類:ASCII\tNo:u16\n") + rows, &image, &error))
+    q7bench::SetupFailed("a label table: " + error);
   return image;
 }
 
@@ -70,7 +70,7 @@ const Sample& GetSample() {
         std::to_string(kLoops) + "\n JMN 1\n JMP lab_Loop\nsublabel 1\nEND\n";
     std::string error;
     if (!WrdAssemble(text, "bench.wrd.txt", &s.script, &error))
-      std::fprintf(stderr, "wrd_interpreter_bench: %s\n", error.c_str());
+      q7bench::SetupFailed("the script: " + error);
     s.flags = LabelTable(Rows("flgSample", "FLG", 400, "flgLoop\tFLG\t10\n").c_str());
     s.works = LabelTable(Rows("wkSample", "WAK", 100, "wkCount\tWAK\t20\n").c_str());
     s.words = LabelTable(Rows("cmd", "CMD", 200, "on\tCMD\t1\noff\tCMD\t0\n").c_str());

@@ -402,6 +402,12 @@ void KtFileServer::Wake() {
   chain_->state_.compare_exchange_strong(idle, kChainPick);
 }
 
+bool KtFileServer::WaitForRead(uint32_t milliseconds) {
+  if (chain_ == nullptr || chain_->thread_ == nullptr || chain_->state_.load() != kChainWaitRead) return false;
+  chain_->thread_->WaitDone(milliseconds);
+  return true;
+}
+
 bool KtFileServer::Update() {
   if (chain_ == nullptr) return true;
   std::lock_guard<std::recursive_mutex> lock(lock_);

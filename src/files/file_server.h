@@ -34,6 +34,11 @@ class KtFileServer : public KtInterfaceWeakSingleton<KtFileServer> {
   // with (loaded, not found, cancelled, failed or taken out of the queue).
   KtFile* LoadSync(KtFile* file);
   void Wake();
+  // Blocks while the load thread reads, until its read ends or `milliseconds`
+  // pass; false at once when no read is in hand. A caller waiting for a file
+  // calls it between passes, so that the read's end is seen when it happens
+  // rather than at the next poll.
+  bool WaitForRead(uint32_t milliseconds);
   // One pass of the load chain. True when it ended idle or waiting, false when
   // it ended early to retry later.
   virtual bool Update();

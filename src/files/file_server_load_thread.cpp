@@ -52,6 +52,7 @@ class KtFileServerJobCopy : public KtJob {
 
 _ktFileServerLoadThread::_ktFileServerLoadThread()
     : KtThread("kt_file_server_load_thread", kKtThreadHookMain, nullptr) {
+  done_ = platform::CreateEvent(true, true);
   // Three chunk buffers, the carry buffer for a block cut by a chunk's end, and
   // the work area the thread expands carried blocks with: "KtFileServer Load Cache".
   constexpr int64_t kLoadCacheSize = kGroupCount * kChunkBufferSize + kCarrySize + kWorkSize;
@@ -71,6 +72,34 @@ _ktFileServerLoadThread::~_ktFileServerLoadThread() {
   for (auto& group : jobs_)
     for (auto& job : group) delete job;
   if (buffer_ != nullptr) KtHeapFree(buffer_);
+  if (done_ != nullptr) platform::DestroyEvent(done_);
+}
+
+void _ktFileServerLoadThread::ClearReady() {
+  if (done_ != nullptr) platform::ResetEvent(done_);
+  KtThread::ClearReady();
+}
+
+void _ktFileServerLoadThread::SetReady() {
+  KtThread::SetReady();
+  if (done_ != nullptr) platform::SetEvent(done_);
+}
+
+void _ktFileServerLoadThread::WaitReady() {
+  while (!IsReady()) {
+    if (done_ == nullptr) {
+      platform::YieldThread();
+    } else {
+      platform::WaitEvent(done_, -1);
+    }
+  }
+}
+
+bool _ktFileServerLoadThread::WaitDone(uint32_t milliseconds) {
+  if (IsReady()) return true;
+  if (done_ == nullptr) return false;
+  platform::WaitEvent(done_, int64_t(milliseconds));
+  return IsReady() != 0;
 }
 
 void _ktFileServerLoadThread::Begin(KtFile* file, KtFileHandle* handle) {

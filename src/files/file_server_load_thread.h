@@ -10,6 +10,7 @@
 #include "files/file.h"
 #include "files/file_system_glue.h"
 #include "kernel/thread.h"
+#include "platform/thread.h"
 
 class KtFileServerJobCopy;
 
@@ -31,6 +32,14 @@ class _ktFileServerLoadThread : public KtThread {
   void StopRead();
 
   int32_t Run() override;
+
+  // The ready flag also drives an event, so that a waiter sleeps until the read
+  // ends instead of polling the flag.
+  void ClearReady() override;
+  void SetReady() override;
+  void WaitReady() override;
+  // Blocks until the read in hand ends or `milliseconds` pass; true when it ended.
+  bool WaitDone(uint32_t milliseconds);
 
   // Set when the read in hand ended: given up part way (retry) or failed for good.
   std::atomic<int32_t> abort_{0};
@@ -75,6 +84,7 @@ class _ktFileServerLoadThread : public KtThread {
   std::atomic<KtFile*> file_{nullptr};
   std::atomic<KtFileHandle*> handle_{nullptr};
   std::atomic<int32_t> decode_failed_{0};
+  platform::Event* done_ = nullptr;  // set while ready
   uint8_t* buffer_ = nullptr;
   uint8_t* chunks_[kGroupCount] = {};
   uint8_t* carry_ = nullptr;

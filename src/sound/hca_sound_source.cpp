@@ -236,8 +236,20 @@ int32_t HcaSoundSource::Read(float* out, int32_t frames) {
     int32_t run = pending_ - pending_at_;
     if (run > frames - done) run = frames - done;
     if (limit_ >= 0 && run > limit_ - delivered_) run = static_cast<int32_t>(limit_ - delivered_);
-    for (int32_t i = 0; i < run; ++i) {
-      for (int32_t c = 0; c < channels_; ++c) out[(done + i) * channels_ + c] = planar_[c * 128 + pending_at_ + i];
+    // Interleaving; mono and stereo (nearly every stream) without the inner loop.
+    float* const to = out + done * channels_;
+    const float* const from = planar_ + pending_at_;
+    if (channels_ == 1) {
+      std::memcpy(to, from, sizeof(float) * size_t(run));
+    } else if (channels_ == 2) {
+      for (int32_t i = 0; i < run; ++i) {
+        to[2 * i] = from[i];
+        to[2 * i + 1] = from[128 + i];
+      }
+    } else {
+      for (int32_t i = 0; i < run; ++i) {
+        for (int32_t c = 0; c < channels_; ++c) to[i * channels_ + c] = from[c * 128 + i];
+      }
     }
     pending_at_ += run;
     done += run;

@@ -72,6 +72,18 @@ void AddQuad(KtTextVertexList* list, float l, float t, float r, float b, float u
   if (KtTextVertex* v = KtTextVertexListAlloc(list, 4)) SetQuad(v, l, t, r, b, u0, v0, u1, v1, colors);
 }
 
+// `count` vertices of the list's last chunk when it has room for them, else
+// null (the caller then goes quad by quad, and chunks are cut where they were).
+KtTextVertex* TakeIfRoom(KtTextVertexList* list, int32_t count) {
+  if (list == nullptr || list->chunk_count == 0) return nullptr;
+  KtTextVertexChunk* chunk = list->chunks[list->chunk_count - 1];
+  if (chunk == nullptr || chunk->capacity - chunk->used < count) return nullptr;
+  KtTextVertex* vertices = chunk->vertices + chunk->used;
+  chunk->used += count;
+  list->vertex_count += count;
+  return vertices;
+}
+
 // One draw command per chunk of `list` with the current state.
 void DrawChunks(KtEnv* env, const KtTextVertexList* list, KtPassNode* node, float sort_key) {
   for (int32_t i = 0; i < list->chunk_count; ++i) {
@@ -292,6 +304,15 @@ void KtTextEntry::EmitQuad(float left, float top, float right, float bottom, flo
       break;
     case 2: {
       const float offsets[8][2] = {{ox, oy}, {-ox, oy}, {ox, -oy}, {-ox, -oy}, {ox, 0}, {-ox, 0}, {0, oy}, {0, -oy}};
+      // The outline is most of a dialogue's vertices: written in one go when the
+      // chunk holds all eight copies (the same vertices and chunks as one by one).
+      if (KtTextVertex* v = TakeIfRoom(shadow_vertices, 32)) {
+        for (const auto& o : offsets) {
+          SetQuad(v, left + o[0], top + o[1], right + o[0], bottom + o[1], u0, v0, u1, v1, colors);
+          v += 4;
+        }
+        break;
+      }
       for (const auto& o : offsets) copy(o[0], o[1]);
       break;
     }

@@ -466,6 +466,28 @@ TEST_F(FileServerTest, UnqueueMidReadLeavesTheDestinationAlone) {
   EXPECT_TRUE(Loaded(next) == content);
 }
 
+TEST_F(FileServerTest, AWaiterSleepsUntilTheReadEndsThenOnePassFinishesTheFile) {
+  Start();
+  const Bytes content = MixedData(1 << 20, 5);
+  WriteFile(root_ / "slow.bin", content);
+  EXPECT_FALSE(server_->WaitForRead(10000));  // no read in hand: no wait
+  server_->SetChunkSectors(32);
+  server_->SetChunkSleep(2);  // a read that lasts several passes
+  KtFile file("slow.bin", kKtHeapMain);
+  server_->LoadAsync(&file);
+  server_->Wake();
+  server_->Update();
+  ASSERT_EQ(file.GetState(), kKtFileReading);
+  while (!file.IsFinished()) {
+    ASSERT_TRUE(server_->WaitForRead(60000));
+    server_->Update();
+  }
+  EXPECT_EQ(file.GetState(), kKtFileLoaded);
+  EXPECT_TRUE(Loaded(file) == content);
+  EXPECT_FALSE(server_->WaitForRead(10000));
+  server_->SetChunkSleep(0);
+}
+
 TEST_F(FileServerTest, DestroyingAFileMidReadIsSafe) {
   Start();
   const Bytes content = q7test::RandomData(2 << 20, 5);

@@ -86,6 +86,50 @@ TEST_F(HcaSoundSourceTest, MemoryStreamPlaysItsLengthAtItsLevel) {
   }
 }
 
+// The stream decoded straight through the decoder, interleaved.
+std::vector<float> DecodeDirect(const std::vector<uint8_t>& hca, int32_t channels) {
+  std::vector<uint8_t> work(size_t(HcaDecoder::WorkSize(channels, false)));
+  HcaDecoder* d = nullptr;
+  EXPECT_EQ(HcaDecoder::Create(channels, false, work.data(), int32_t(work.size()), &d), kHcaOk);
+  std::vector<float> out;
+  if (d == nullptr) return out;
+  int32_t used = 0;
+  EXPECT_EQ(d->DecodeHeader(hca.data(), int32_t(hca.size()), nullptr, 0, &used), kHcaOk);
+  size_t at = size_t(used);
+  HcaHeader h;
+  d->GetHeader(&h);
+  d->SetRange(h.start_drop, h.SampleCount());
+  std::vector<float> frame(size_t(128 * channels));
+  while (!d->IsFinished()) {
+    if (d->NeedsBlock()) {
+      if (d->SetBlock(hca.data() + at, int32_t(hca.size() - at), nullptr, 0, &used) != kHcaOk) break;
+      at += size_t(used);
+    }
+    int32_t written = 0;
+    if (d->DecodeFloatInterleaved(frame.data(), 128, &written) != kHcaOk) break;
+    out.insert(out.end(), frame.begin(), frame.begin() + written * channels);
+  }
+  d->Destroy();
+  return out;
+}
+
+// Mono and stereo are interleaved on a path of their own: every channel count
+// gives the decoder's samples in the decoder's order.
+TEST_F(HcaSoundSourceTest, ReadGivesTheDecodersSamplesInterleaved) {
+  for (int32_t channels : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << channels << " channels");
+    const std::vector<uint8_t> hca = Encode(3000, channels, 48000);
+    std::unique_ptr<HcaSoundSource> source(HcaSoundSource::CreateFromMemory(hca.data(), uint32_t(hca.size()), {}));
+    ASSERT_NE(source, nullptr);
+    std::vector<float> pcm;
+    ReadAll(source.get(), &pcm, 1 << 20);
+    const std::vector<float> want = DecodeDirect(hca, channels);
+    ASSERT_EQ(pcm.size(), size_t(3000 * channels));
+    ASSERT_EQ(want.size(), pcm.size());
+    EXPECT_TRUE(pcm == want);
+  }
+}
+
 TEST_F(HcaSoundSourceTest, StartSampleAndLimitCutTheStream) {
   const std::vector<uint8_t> hca = Encode(4800, 1, 48000);
   HcaSourceOptions options;

@@ -482,6 +482,38 @@ TEST_F(TextQueueTest, ShadowQuadsOfEachType) {
   }
 }
 
+// The outline's eight copies a glyph, over enough glyphs that chunks end in the
+// middle of a glyph's copies: every chunk is filled before the next begins.
+TEST_F(TextQueueTest, OutlineCopiesFillEveryChunkInOrder) {
+  HandFont hand(kLatin, kKt2FormatR8);
+  KtTextEntry e = MakeEntry(hand.font, u"");
+  e.shadow_type = 2;
+  e.single_pass_shadow = 0;
+  e.shadow_offset_x = 2.0f, e.shadow_offset_y = 3.0f;
+  e.glyph_vertices = KtTextVertexListCreate(&packet_, 40);
+  e.shadow_vertices = KtTextVertexListCreate(&packet_, 40);
+  constexpr int32_t kGlyphs = 12;
+  for (int32_t g = 0; g < kGlyphs; ++g) e.EmitQuad(10.0f + 20 * g, 20, 20.0f + 20 * g, 40, 16, 0, 28, 20);
+  const float offsets[8][2] = {{2, 3}, {-2, 3}, {2, -3}, {-2, -3}, {2, 0}, {-2, 0}, {0, 3}, {0, -3}};
+  const std::vector<Quad> q = Quads(e.shadow_vertices);
+  ASSERT_EQ(q.size(), size_t(8 * kGlyphs));
+  for (int32_t g = 0; g < kGlyphs; ++g) {
+    for (int32_t k = 0; k < 8; ++k) {
+      SCOPED_TRACE("glyph " + std::to_string(g) + ", copy " + std::to_string(k));
+      const Quad& c = q[size_t(8 * g + k)];
+      EXPECT_EQ(c.l, 10.0f + 20 * g + offsets[k][0]);
+      EXPECT_EQ(c.t, 20.0f + offsets[k][1]);
+      EXPECT_EQ(c.r, 20.0f + 20 * g + offsets[k][0]);
+      EXPECT_EQ(c.b, 40.0f + offsets[k][1]);
+      EXPECT_EQ(c.u0, 16.0f);
+      EXPECT_EQ(c.colors[2], kShadow);
+    }
+  }
+  const KtTextVertexList* list = e.shadow_vertices;
+  EXPECT_EQ(list->vertex_count, 32 * kGlyphs);
+  for (int32_t i = 0; i + 1 < list->chunk_count; ++i) EXPECT_EQ(list->chunks[i]->used, list->chunks[i]->capacity);
+}
+
 TEST_F(TextQueueTest, ChunkListsGrowWithoutMovingVertices) {
   KtTextVertexList* list = KtTextVertexListCreate(&packet_, 40);
   ASSERT_NE(list, nullptr);
