@@ -5,7 +5,7 @@
 void GameParticle::SetColor(const float rgba[4]) { std::copy(rgba, rgba + 4, color_); }
 
 void GameParticle::SetPulse(const KtVector& offset, float ramp_time, float end) {
-  pulse_offset_ = Xyz{offset.x, offset.y, offset.z};
+  pulse_offset_ = offset;
   pulse_ramp_time_ = ramp_time;
   pulse_end_ = end;
   pulse_timer_ = 0.0f;
@@ -23,12 +23,11 @@ void GameParticle::Start(const KtVector& position, const KtVector& velocity, con
   fade_speed_ = kDefaultFadeSpeed;
   age_ = 0.0f;
   alive_ = 1;
-  pulse_offset_ = Xyz{0.0f, 0.0f, 0.0f};
+  pulse_offset_ = KtVector{0.0f, 0.0f, 0.0f, 1.0f};
   pulse_ramp_time_ = pulse_timer_ = pulse_end_ = 0.0f;
-  velocity_limit_ = Xyz{limit.x, limit.y, limit.z};
-  acceleration_ = Xyz{acceleration.x, acceleration.y, acceleration.z};
+  velocity_limit_ = limit;
+  acceleration_ = acceleration;
   final_flash_ = final_flash;
 }
 
-static_assert(sizeof(GameParticle) == 128 && alignof(GameParticle) == 64,
-              "the pool's records: the drawn fields in one line, the stepped ones in the next");
+static_assert(sizeof(GameParticle) == 144, "the pool's records: the drawn and the stepped fields in 128 bytes, then the pulse");

@@ -7,15 +7,15 @@
 
 #include "kernel/engine_math.h"
 
-class alignas(64) GameParticle {
+class GameParticle {
  public:
   // Fade change per unit of time: 20 steps to fade in, 20 to fade out.
   static constexpr float kDefaultFadeSpeed = 0.05f;
 
   void SetPosition(const KtVector& value) { position_ = value; }
   void SetVelocity(const KtVector& value) { velocity_ = value; }
-  void SetVelocityLimit(const KtVector& value) { velocity_limit_ = Xyz{value.x, value.y, value.z}; }
-  void SetAcceleration(const KtVector& value) { acceleration_ = Xyz{value.x, value.y, value.z}; }
+  void SetVelocityLimit(const KtVector& value) { velocity_limit_ = value; }
+  void SetAcceleration(const KtVector& value) { acceleration_ = value; }
   void SetColor(const float rgba[4]);
   void SetSize(float size) { size_ = size; }
   void SetLife(float life) { life_ = life; }
@@ -51,18 +51,10 @@ class alignas(64) GameParticle {
     return velocity;
   }
 
-  // Three floats where the fourth component is never read.
-  struct Xyz {
-    float x, y, z;
-  };
-
-  // The pool is walked every frame: one 64-byte line holds what the draw
-  // reads, a second the rest of what the step reads, so a 64-byte aligned
-  // record of 128 bytes never straddles a third line.
+  // The pool is walked every frame: what the draw reads comes first (64
+  // bytes), then the rest of what the step reads (64 more), the pulse last.
   int32_t alive_ = 0;
   float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
-  int32_t final_flash_ = 0;
-  float pulse_end_ = 0.0f;
   KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
   float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   float size_ = 0.0f;  // half the quad's edge
@@ -70,11 +62,13 @@ class alignas(64) GameParticle {
   float life_ = 0.0f;
   float fade_speed_ = kDefaultFadeSpeed;
   KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
-  Xyz velocity_limit_{0.0f, 0.0f, 0.0f};
+  KtVector velocity_limit_{0.0f, 0.0f, 0.0f, 1.0f};
+  KtVector acceleration_{0.0f, 0.0f, 0.0f, 1.0f};
+  float pulse_end_ = 0.0f;
+  int32_t final_flash_ = 0;
   float pulse_ramp_time_ = 0.0f;
-  Xyz acceleration_{0.0f, 0.0f, 0.0f};
   float pulse_timer_ = 0.0f;
-  Xyz pulse_offset_{0.0f, 0.0f, 0.0f};
+  KtVector pulse_offset_{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 inline bool GameParticle::Step(float dt) {
