@@ -114,6 +114,7 @@ void KtDrawExecutor::DropCaches() {
   *caches_ = Caches{};
   sampler_memo_valid_ = layout_memo_valid_ = false;
   cache_device_ = nullptr;
+  resolved_vs_ = ResolvedVertexShader{};
   bound_.Forget();
 }
 
@@ -136,6 +137,7 @@ void KtDrawExecutor::ForgetAll() {
   last_input_shaders_ = nullptr;
   last_input_streams_ = nullptr;
   vertex_limit_ = kNoLimit;
+  resolved_vs_ = ResolvedVertexShader{};
   bound_.Forget();
 }
 
@@ -164,10 +166,15 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
 
   // Vertex shader: without one the context keeps what it has.
   KtIDrawResourceService& resources = KtDrawGetResourceService();
-  platform::GpuVertexShader* vs = nullptr;
-  const uint8_t* byte_code = nullptr;
-  size_t byte_code_size = 0;
-  if (vs_item != nullptr) vs = resources.VertexShader(AsShader(vs_item), &byte_code, &byte_code_size);
+  // Resolved once per shader item while it stays: sorted draws change shaders seldom.
+  if (vs_item != resolved_vs_.item) {
+    resolved_vs_ = ResolvedVertexShader{vs_item, nullptr, nullptr, 0};
+    if (vs_item != nullptr)
+      resolved_vs_.shader = resources.VertexShader(AsShader(vs_item), &resolved_vs_.byte_code, &resolved_vs_.size);
+  }
+  platform::GpuVertexShader* vs = resolved_vs_.shader;
+  const uint8_t* byte_code = resolved_vs_.byte_code;
+  const size_t byte_code_size = resolved_vs_.size;
   if (vs_item != nullptr && (vs_item != last_vs_item_ || !SameList(p->vertex_constants, last_vs_constants_))) {
     if (vs_item != last_vs_item_) bound_.VSSetShader(vs);
     _UploadConstants(0, vs_item, p->vertex_constants);

@@ -100,6 +100,7 @@ class KtDrawExecutor {
   // The next command applies everything (every call is made again).
   void ForgetLastPipeline() {
     last_pipeline_ = nullptr;
+    resolved_vs_ = ResolvedVertexShader{};
     bound_.Forget();
   }
   // Forgets the four remembered values and what the context holds (start of a playback).
@@ -162,6 +163,15 @@ class KtDrawExecutor {
   // The last vertex input: skipped when the same streams meet the same shaders.
   const KtShaderSet* last_input_shaders_ = nullptr;
   KtVertexStream* const* last_input_streams_ = nullptr;
+  // The device shader of the last vertex shader item (forgotten with the rest:
+  // a new playback may have a new device).
+  struct ResolvedVertexShader {
+    const void* item = nullptr;
+    platform::GpuVertexShader* shader = nullptr;
+    const uint8_t* byte_code = nullptr;
+    size_t size = 0;
+  };
+  ResolvedVertexShader resolved_vs_;
   // Vertices the bound memory streams hold (UINT32_MAX when unknown).
   uint32_t vertex_limit_ = 0xFFFFFFFFu;
   // What the context holds: calls that would set the same are skipped.

@@ -211,6 +211,29 @@ TEST_F(GpuCommandStreamTest, RecordsHoldWhatTheyNameUntilTheirListOrContextIsGon
   EXPECT_EQ(destroyed, 3);
 }
 
+// A frame names the same few objects thousands of times: the recording takes
+// one reference per distinct object, and its index over them grows past any
+// first size without losing one.
+TEST_F(GpuCommandStreamTest, RecordingHoldsEachObjectOnceHoweverOftenNamed) {
+  int destroyed = 0;
+  constexpr int kDistinct = 300;
+  std::vector<GpuSamplerState*> made;
+  for (int i = 0; i < kDistinct; ++i) made.push_back(new CountedSampler(&destroyed));
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < kDistinct; ++i) deferred_->PSSetSamplers(uint32_t(i % 16), 1, &made[size_t(i)]);
+  }
+  for (GpuSamplerState* sampler : made) sampler->Release();
+  auto list = deferred_->FinishCommandList(false);
+  EXPECT_EQ(Stream(list).CommandCount(), size_t{20 * kDistinct});
+  EXPECT_EQ(Stream(list).HeldCount(), size_t{kDistinct});
+  EXPECT_EQ(destroyed, 0);
+  context_->ExecuteCommandList(list.get(), false);
+  context_->PSSetSamplers(0, 16, nullptr);
+  EXPECT_EQ(destroyed, 0);
+  list.reset();
+  EXPECT_EQ(destroyed, kDistinct);
+}
+
 TEST_F(GpuCommandStreamTest, ChunksAreRecycledFromFrameToFrame) {
   // 32-byte clears: 2047 to a chunk, so 4095 take three chunks.
   auto record_frame = [&] {

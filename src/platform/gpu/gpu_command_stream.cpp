@@ -1,7 +1,8 @@
 // The chunked command stream of the deferred contexts: chunk pool, recording,
-// and the two switches over command ids (replay, and giving back references).
+// the objects a stream holds, and the replay's switch over command ids.
 #include "platform/gpu/gpu_command_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -25,128 +26,12 @@ const T& As(const GpuCommandHeader& header) {
   return reinterpret_cast<const T&>(header);
 }
 
-void ReleaseObject(GpuObject* object) {
-  if (object != nullptr) object->Release();
-}
-
-template <class T>
-void ReleaseObjects(const GpuCmdSetObjects<T>& c) {
-  for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Items()[i]);
-}
-
-// Gives back the references one record holds.
-void ReleaseCommand(const GpuCommandHeader& header) {
-  switch (header.id) {
-    case GpuCommandId::kClearRenderTargetView:
-      ReleaseObject(As<GpuCmdClearRenderTargetView>(header).view);
-      break;
-    case GpuCommandId::kClearDepthStencilView:
-      ReleaseObject(As<GpuCmdClearDepthStencilView>(header).view);
-      break;
-    case GpuCommandId::kCopyResource: {
-      const auto& c = As<GpuCmdCopyResource>(header);
-      ReleaseObject(c.destination);
-      ReleaseObject(c.source);
-      break;
-    }
-    case GpuCommandId::kBlitTexture: {
-      const auto& c = As<GpuCmdBlitTexture>(header);
-      ReleaseObject(c.destination);
-      ReleaseObject(c.source);
-      break;
-    }
-    case GpuCommandId::kPSSetShaderResources: {
-      const auto& c = As<GpuCmdPSSetShaderResources>(header);
-      for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Views()[i]);
-      break;
-    }
-    case GpuCommandId::kPSSetSamplers: {
-      const auto& c = As<GpuCmdPSSetSamplers>(header);
-      for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Samplers()[i]);
-      break;
-    }
-    case GpuCommandId::kExecuteCommandList:
-      ReleaseObject(As<GpuCmdExecuteCommandList>(header).list);
-      break;
-    case GpuCommandId::kClearState:
-    case GpuCommandId::kIASetPrimitiveTopology:
-    case GpuCommandId::kRSSetViewports:
-    case GpuCommandId::kRSSetScissorRects:
-    case GpuCommandId::kDraw:
-    case GpuCommandId::kDrawIndexed:
-    case GpuCommandId::kDrawInstanced:
-    case GpuCommandId::kDrawIndexedInstanced:
-    case GpuCommandId::kDispatch:
-      break;
-    case GpuCommandId::kUpdateBuffer:
-      ReleaseObject(As<GpuCmdUpdateBuffer>(header).buffer);
-      break;
-    case GpuCommandId::kUpdateTexture:
-      ReleaseObject(As<GpuCmdUpdateTexture>(header).texture);
-      break;
-    case GpuCommandId::kMapBuffer:
-      ReleaseObject(As<GpuCmdMapBuffer>(header).buffer);
-      break;
-    case GpuCommandId::kCopyBuffer: {
-      const auto& c = As<GpuCmdCopyBuffer>(header);
-      ReleaseObject(c.destination);
-      ReleaseObject(c.source);
-      break;
-    }
-    case GpuCommandId::kIASetInputLayout:
-      ReleaseObject(As<GpuCmdSetObject<GpuInputLayout>>(header).object);
-      break;
-    case GpuCommandId::kIASetVertexBuffers: {
-      const auto& c = As<GpuCmdIASetVertexBuffers>(header);
-      for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Buffers()[i]);
-      break;
-    }
-    case GpuCommandId::kIASetIndexBuffer:
-      ReleaseObject(As<GpuCmdIASetIndexBuffer>(header).buffer);
-      break;
-    case GpuCommandId::kVSSetShader:
-      ReleaseObject(As<GpuCmdSetObject<GpuVertexShader>>(header).object);
-      break;
-    case GpuCommandId::kPSSetShader:
-      ReleaseObject(As<GpuCmdSetObject<GpuPixelShader>>(header).object);
-      break;
-    case GpuCommandId::kCSSetShader:
-      ReleaseObject(As<GpuCmdSetObject<GpuComputeShader>>(header).object);
-      break;
-    case GpuCommandId::kRSSetState:
-      ReleaseObject(As<GpuCmdSetObject<GpuRasterizerState>>(header).object);
-      break;
-    case GpuCommandId::kEnd:
-      ReleaseObject(As<GpuCmdSetObject<GpuQuery>>(header).object);
-      break;
-    case GpuCommandId::kVSSetConstantBuffers:
-    case GpuCommandId::kPSSetConstantBuffers:
-    case GpuCommandId::kCSSetConstantBuffers:
-      ReleaseObjects(As<GpuCmdSetObjects<GpuBuffer>>(header));
-      break;
-    case GpuCommandId::kVSSetShaderResources:
-    case GpuCommandId::kCSSetShaderResources:
-      ReleaseObjects(As<GpuCmdSetObjects<GpuShaderResourceView>>(header));
-      break;
-    case GpuCommandId::kVSSetSamplers:
-      ReleaseObjects(As<GpuCmdSetObjects<GpuSamplerState>>(header));
-      break;
-    case GpuCommandId::kCSSetUnorderedAccessViews:
-      ReleaseObjects(As<GpuCmdSetObjects<GpuUnorderedAccessView>>(header));
-      break;
-    case GpuCommandId::kOMSetBlendState:
-      ReleaseObject(As<GpuCmdOMSetBlendState>(header).state);
-      break;
-    case GpuCommandId::kOMSetDepthStencilState:
-      ReleaseObject(As<GpuCmdOMSetDepthStencilState>(header).state);
-      break;
-    case GpuCommandId::kOMSetRenderTargets: {
-      const auto& c = As<GpuCmdOMSetRenderTargets>(header);
-      for (uint32_t i = 0; i < c.count; ++i) ReleaseObject(c.Views()[i]);
-      ReleaseObject(c.depth);
-      break;
-    }
-  }
+// Slot of `object` in an open-addressed index of `mask + 1` slots (empty or its own).
+size_t IndexSlot(const std::vector<GpuObject*>& index, size_t mask, const GpuObject* object) {
+  // Objects are at least 8-byte aligned; a multiplicative hash spreads the rest.
+  size_t at = size_t((reinterpret_cast<uintptr_t>(object) >> 3) * 0x9E3779B97F4A7C15ull >> 40) & mask;
+  while (index[at] != nullptr && index[at] != object) at = (at + 1) & mask;
+  return at;
 }
 
 }  // namespace
@@ -209,12 +94,18 @@ GpuCommandStream::GpuCommandStream(GpuCommandStream&& other) noexcept
       first_(std::exchange(other.first_, nullptr)),
       last_(std::exchange(other.last_, nullptr)),
       commands_(std::exchange(other.commands_, 0)),
-      chunks_(std::exchange(other.chunks_, 0)) {}
+      chunks_(std::exchange(other.chunks_, 0)),
+      held_(std::move(other.held_)),
+      held_index_(std::move(other.held_index_)),
+      last_held_(std::exchange(other.last_held_, nullptr)) {
+  other.held_.clear();
+  other.held_index_.clear();
+}
 
 GpuCommandStream GpuCommandStream::Take() { return GpuCommandStream(std::move(*this)); }
 
-void* GpuCommandStream::Allocate(size_t size) {
-  size = (size + kGpuCommandAlign - 1) & ~size_t{kGpuCommandAlign - 1};
+void* GpuCommandStream::Allocate(size_t wanted, size_t zeroed) {
+  const size_t size = (wanted + kGpuCommandAlign - 1) & ~size_t{kGpuCommandAlign - 1};
   if (size > UINT32_MAX - kGpuCommandAlign) return nullptr;
   if (last_ == nullptr || last_->capacity - last_->used < size) {
     // What does not fit in the current chunk starts the next one; the rest of
@@ -228,17 +119,44 @@ void* GpuCommandStream::Allocate(size_t size) {
   std::byte* at = last_->Records() + last_->used;
   last_->used += static_cast<uint32_t>(size);
   ++commands_;
-  std::memset(at, 0, size);
+  if (zeroed >= wanted) {
+    std::memset(at, 0, size);
+  } else {
+    std::memset(at, 0, zeroed);
+    std::memset(at + wanted, 0, size - wanted);  // the padding
+  }
   reinterpret_cast<GpuCommandHeader*>(at)->size = static_cast<uint32_t>(size);
   return at;
 }
 
+void GpuCommandStream::HoldObject(GpuObject* object) {
+  last_held_ = object;
+  size_t mask = held_index_.size() - 1;
+  if (!held_index_.empty()) {
+    const size_t at = IndexSlot(held_index_, mask, object);
+    if (held_index_[at] == object) return;
+  }
+  if ((held_.size() + 1) * 2 > held_index_.size()) {
+    // Grown (and rebuilt) before it is half full, so probes stay short.
+    held_index_.assign(std::max<size_t>(64, held_index_.size() * 2), nullptr);
+    mask = held_index_.size() - 1;
+    for (GpuObject* held : held_) held_index_[IndexSlot(held_index_, mask, held)] = held;
+  }
+  object->AddRef();
+  held_.push_back(object);
+  held_index_[IndexSlot(held_index_, mask, object)] = object;
+}
+
 void GpuCommandStream::Reset() {
-  if (first_ == nullptr) return;
-  ForEach(ReleaseCommand);
-  pool_->Recycle(first_);
+  // The records go before what they name.
+  if (first_ != nullptr) pool_->Recycle(first_);
   first_ = last_ = nullptr;
   commands_ = chunks_ = 0;
+  std::vector<GpuObject*> held;
+  held.swap(held_);
+  held_index_.clear();
+  last_held_ = nullptr;
+  for (GpuObject* object : held) object->Release();
 }
 
 // ---------------------------------------------------------------------------

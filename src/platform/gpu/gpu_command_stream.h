@@ -3,7 +3,11 @@
 // other into chunks of 64 KB. A record is plain data (a header with the command
 // id and the record's size, then the call's arguments, then any array it
 // passes); objects it names are raw pointers holding one reference each, which
-// the stream gives back when it is reset. Chunks come from a pool that the
+// the stream gives back when it is reset. A stream takes one reference per
+// distinct object, however many of its records name it: a frame names the same
+// few buffers and states thousands of times, and a reference per record cost
+// two atomic operations each and a walk of every record to give them back.
+// Chunks come from a pool that the
 // deferred context shares with its command lists, so a list's chunks are
 // recorded into again once the list is gone: after the first frames, recording
 // allocates nothing. Not for code outside the GPU layer.
@@ -12,6 +16,7 @@
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/gpu/gpu_objects.h"
 
@@ -351,15 +356,23 @@ class GpuCommandStream {
 
   // A record of type T with `extra` bytes after it (an array argument), its
   // header filled in and the rest zero; null when there is no memory. The
-  // caller fills in the arguments and takes the references they hold.
+  // caller fills in the arguments and passes the objects they name through Hold.
   template <class T>
   T* Append(GpuCommandId id, size_t extra = 0) {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>);
-    static_assert(offsetof(T, header) == 0 && alignof(T) <= kGpuCommandAlign);
-    auto* header = static_cast<GpuCommandHeader*>(Allocate(sizeof(T) + extra));
-    if (header == nullptr) return nullptr;
-    header->id = id;
-    return reinterpret_cast<T*>(header);
+    return Make<T>(id, extra, true);
+  }
+  // The same with the `extra` bytes left as they are: for data the caller
+  // copies in whole right after (zeroing it first would write it twice).
+  template <class T>
+  T* AppendData(GpuCommandId id, size_t extra) {
+    return Make<T>(id, extra, false);
+  }
+
+  // `object`, kept alive by the stream until Reset (one reference per distinct object).
+  template <class T>
+  T* Hold(T* object) {
+    if (object != nullptr && object != last_held_) HoldObject(object);
+    return object;
   }
 
   // Calls `visit(const GpuCommandHeader&)` for every record, oldest first.
@@ -378,20 +391,38 @@ class GpuCommandStream {
 
   size_t CommandCount() const { return commands_; }
   size_t ChunkCount() const { return chunks_; }
+  // Distinct objects the stream holds.
+  size_t HeldCount() const { return held_.size(); }
   // Releases what the records hold and gives the chunks back; the stream is empty after.
   void Reset();
   // Moves the records out into a new stream over the same pool; this one starts empty.
   GpuCommandStream Take();
 
  private:
-  // Room for one record of `size` bytes (padded to kGpuCommandAlign), zeroed, with its size set.
-  void* Allocate(size_t size);
+  template <class T>
+  T* Make(GpuCommandId id, size_t extra, bool zero_extra) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>);
+    static_assert(offsetof(T, header) == 0 && alignof(T) <= kGpuCommandAlign);
+    auto* header = static_cast<GpuCommandHeader*>(Allocate(sizeof(T) + extra, zero_extra ? SIZE_MAX : sizeof(T)));
+    if (header == nullptr) return nullptr;
+    header->id = id;
+    return reinterpret_cast<T*>(header);
+  }
+  // Room for one record of `size` bytes (padded to kGpuCommandAlign), its
+  // first `zeroed` bytes and its padding zero, with its size set.
+  void* Allocate(size_t size, size_t zeroed);
+  void HoldObject(GpuObject* object);
 
   GpuPtr<GpuCommandChunkPool> pool_;
   GpuCommandChunk* first_ = nullptr;
   GpuCommandChunk* last_ = nullptr;
   size_t commands_ = 0;
   size_t chunks_ = 0;
+  // The objects held, in the order first named, and an open-addressed index
+  // over them (a power of two of slots, at most half full; empty when none).
+  std::vector<GpuObject*> held_;
+  std::vector<GpuObject*> held_index_;
+  const GpuObject* last_held_ = nullptr;
 };
 
 // Runs one record on a context (the switch over command ids).

@@ -1,5 +1,5 @@
 // The deferred context: each call becomes one command record in the context's
-// stream (a reference taken on every object it names); FinishCommandList moves
+// stream (the stream holds every object it names); FinishCommandList moves
 // the stream into a command list.
 #include "platform/gpu/gpu_deferred_context.h"
 
@@ -11,17 +11,6 @@
 #include "platform/gpu/gpu_trace_line.h"
 
 namespace platform {
-
-namespace {
-
-// One more reference for a record to hold.
-template <class T>
-T* Hold(T* object) {
-  if (object != nullptr) object->AddRef();
-  return object;
-}
-
-}  // namespace
 
 bool GpuReplayCommandList(GpuCommandList* list, GpuContext* context) {
   auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
@@ -45,7 +34,7 @@ void GpuDeferredContext::ClearRenderTargetView(GpuRenderTargetView* view, const 
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdClearRenderTargetView>(GpuCommandId::kClearRenderTargetView);
   if (c == nullptr) return;
-  c->view = Hold(view);
+  c->view = stream_.Hold(view);
   for (int i = 0; i < 4; ++i) c->rgba[i] = rgba[i];
 }
 
@@ -59,7 +48,7 @@ void GpuDeferredContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdClearDepthStencilView>(GpuCommandId::kClearDepthStencilView);
   if (c == nullptr) return;
-  c->view = Hold(view);
+  c->view = stream_.Hold(view);
   c->flags = flags;
   c->depth = depth;
   c->stencil = stencil;
@@ -74,8 +63,8 @@ void GpuDeferredContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* s
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdCopyResource>(GpuCommandId::kCopyResource);
   if (c == nullptr) return;
-  c->destination = Hold(destination);
-  c->source = Hold(source);
+  c->destination = stream_.Hold(destination);
+  c->source = stream_.Hold(source);
 }
 
 void GpuDeferredContext::BlitTexture(GpuTexture2D* destination, const GpuRect& destination_rect, GpuTexture2D* source,
@@ -90,8 +79,8 @@ void GpuDeferredContext::BlitTexture(GpuTexture2D* destination, const GpuRect& d
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdBlitTexture>(GpuCommandId::kBlitTexture);
   if (c == nullptr) return;
-  c->destination = Hold(destination);
-  c->source = Hold(source);
+  c->destination = stream_.Hold(destination);
+  c->source = stream_.Hold(source);
   c->destination_rect = destination_rect;
   c->source_rect = source_rect;
   c->filter = filter;
@@ -120,7 +109,7 @@ void GpuDeferredContext::ExecuteCommandList(GpuCommandList* list, bool restore_s
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdExecuteCommandList>(GpuCommandId::kExecuteCommandList);
   if (c == nullptr) return;
-  c->list = Hold(list);
+  c->list = stream_.Hold(list);
   c->restore_state = restore_state;
 }
 
@@ -149,7 +138,7 @@ void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, Gp
   c->start = start;
   c->count = count;
   if (views != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Views()[i] = Hold(views[i]);
+    for (uint32_t i = 0; i < count; ++i) c->Views()[i] = stream_.Hold(views[i]);
   }
 }
 
@@ -165,7 +154,7 @@ void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSample
   c->start = start;
   c->count = count;
   if (samplers != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Samplers()[i] = Hold(samplers[i]);
+    for (uint32_t i = 0; i < count; ++i) c->Samplers()[i] = stream_.Hold(samplers[i]);
   }
 }
 
@@ -181,7 +170,7 @@ template <class T>
 void GpuDeferredContext::RecordObject(GpuCommandId id, T* object) {
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdSetObject<T>>(id);
-  if (c != nullptr) c->object = Hold(object);
+  if (c != nullptr) c->object = stream_.Hold(object);
 }
 
 template <class T>
@@ -192,7 +181,7 @@ void GpuDeferredContext::RecordObjects(GpuCommandId id, uint32_t start, uint32_t
   c->start = start;
   c->count = count;
   if (items != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Items()[i] = Hold(items[i]);
+    for (uint32_t i = 0; i < count; ++i) c->Items()[i] = stream_.Hold(items[i]);
   }
 }
 
@@ -209,9 +198,9 @@ void GpuDeferredContext::UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32
   GpuTraceCall(trace_, name_, "UpdateBuffer", buffer, offset, size, ok ? "" : "refused");
   if (!ok) return;
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdUpdateBuffer>(GpuCommandId::kUpdateBuffer, size);
+  auto* c = stream_.AppendData<GpuCmdUpdateBuffer>(GpuCommandId::kUpdateBuffer, size);
   if (c == nullptr) return;
-  c->buffer = Hold(buffer);
+  c->buffer = stream_.Hold(buffer);
   c->offset = offset;
   c->size = size;
   std::memcpy(c->Data(), data, size);
@@ -227,9 +216,9 @@ void GpuDeferredContext::UpdateTexture(GpuTexture2D* texture, uint32_t subresour
   const size_t bytes = size_t{region.rows} * region.row_bytes;
   const uint32_t pitch = row_pitch ? row_pitch : region.row_bytes;
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdUpdateTexture>(GpuCommandId::kUpdateTexture, bytes);
+  auto* c = stream_.AppendData<GpuCmdUpdateTexture>(GpuCommandId::kUpdateTexture, bytes);
   if (c == nullptr) return;
-  c->texture = Hold(texture);
+  c->texture = stream_.Hold(texture);
   c->subresource = subresource;
   c->row_pitch = region.row_bytes;
   c->rows = region.rows;
@@ -257,7 +246,7 @@ bool GpuDeferredContext::MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** da
   const uint32_t size = mode == GpuMapMode::kWriteDiscard ? buffer->desc().size : 0;
   auto* c = Append<GpuCmdMapBuffer>(GpuCommandId::kMapBuffer, size + GpuCmdMapBuffer::kDataAlign);
   if (c == nullptr) return false;
-  c->buffer = Hold(buffer);
+  c->buffer = stream_.Hold(buffer);
   c->mode = mode;
   c->size = size;
   const uintptr_t end = reinterpret_cast<uintptr_t>(c + 1);
@@ -283,8 +272,8 @@ void GpuDeferredContext::CopyBuffer(GpuBuffer* destination, GpuBuffer* source) {
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdCopyBuffer>(GpuCommandId::kCopyBuffer);
   if (c == nullptr) return;
-  c->destination = Hold(destination);
-  c->source = Hold(source);
+  c->destination = stream_.Hold(destination);
+  c->source = stream_.Hold(source);
 }
 
 void GpuDeferredContext::IASetInputLayout(GpuInputLayout* layout) {
@@ -302,7 +291,7 @@ void GpuDeferredContext::IASetVertexBuffers(uint32_t start, uint32_t count, GpuB
   c->start = start;
   c->count = count;
   for (uint32_t i = 0; i < count; ++i) {
-    c->Buffers()[i] = buffers ? Hold(buffers[i]) : nullptr;
+    c->Buffers()[i] = buffers ? stream_.Hold(buffers[i]) : nullptr;
     c->Strides()[i] = strides ? strides[i] : 0;
     c->Offsets()[i] = offsets ? offsets[i] : 0;
   }
@@ -313,7 +302,7 @@ void GpuDeferredContext::IASetIndexBuffer(GpuBuffer* buffer, GpuIndexFormat form
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdIASetIndexBuffer>(GpuCommandId::kIASetIndexBuffer);
   if (c == nullptr) return;
-  c->buffer = Hold(buffer);
+  c->buffer = stream_.Hold(buffer);
   c->format = format;
   c->offset = offset;
 }
@@ -389,7 +378,7 @@ void GpuDeferredContext::OMSetBlendState(GpuBlendState* state, const float facto
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdOMSetBlendState>(GpuCommandId::kOMSetBlendState);
   if (c == nullptr) return;
-  c->state = Hold(state);
+  c->state = stream_.Hold(state);
   c->has_factor = factor != nullptr;
   if (factor != nullptr) std::memcpy(c->factor, factor, sizeof(c->factor));
   c->sample_mask = sample_mask;
@@ -400,7 +389,7 @@ void GpuDeferredContext::OMSetDepthStencilState(GpuDepthStencilState* state, uin
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = Append<GpuCmdOMSetDepthStencilState>(GpuCommandId::kOMSetDepthStencilState);
   if (c == nullptr) return;
-  c->state = Hold(state);
+  c->state = stream_.Hold(state);
   c->stencil_ref = stencil_ref;
 }
 
@@ -413,9 +402,9 @@ void GpuDeferredContext::OMSetRenderTargets(uint32_t count, GpuRenderTargetView*
                                              size_t{count} * sizeof(GpuRenderTargetView*));
   if (c == nullptr) return;
   c->count = count;
-  c->depth = Hold(depth);
+  c->depth = stream_.Hold(depth);
   if (views != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Views()[i] = Hold(views[i]);
+    for (uint32_t i = 0; i < count; ++i) c->Views()[i] = stream_.Hold(views[i]);
   }
 }
 
