@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernel/error_report.h"
 #include "platform/clock.h"
@@ -208,21 +212,29 @@ struct KtHeapFreeIndex {
   size_t bytes;    // of the whole reservation
   KtHeapLink** first;
   KtHeapLink** last;
-  // Row 0: the largest free block of each stretch. Row k: the largest of each
-  // group of eight in row k - 1. A group fills one cache line, so a search
-  // reads a line per row; the top row is a single group.
-  int64_t* row[kMaxLevels];
-  int64_t row_size[kMaxLevels];  // entries, a multiple of eight
+  // Row 0: the largest free block of each stretch, in 8-byte units. Row k: the
+  // largest of each group of sixteen in row k - 1. A group fills one cache
+  // line, so a search reads a line per row; the top row is a single group.
+  int32_t* row[kMaxLevels];
+  int64_t row_size[kMaxLevels];  // entries, a multiple of sixteen
 };
 
 namespace {
 
 constexpr int kChunkShift = 10;
-constexpr int kFanShift = 3;
+constexpr int kFanShift = 4;
 constexpr int64_t kFan = int64_t{1} << kFanShift;
 constexpr int64_t kGroupMask = kFan - 1;
 
+// Sizes in the tree count 8-byte units in 32 bits.
+inline int32_t Units(int64_t bytes) {
+  const int64_t units = (bytes + 7) >> 3;
+  return units > INT32_MAX ? INT32_MAX : static_cast<int32_t>(units);
+}
+
 KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
+  // A heap too large for 32-bit sizes walks its list.
+  if ((heap_size >> 3) >= INT32_MAX) return nullptr;
   const int64_t chunks = (heap_size + (int64_t{1} << kChunkShift) - 1) >> kChunkShift;
   const size_t header = (sizeof(KtHeapFreeIndex) + 63) & ~size_t{63};
   size_t bytes = header + ((static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) + 63) & ~size_t{63});
@@ -231,7 +243,7 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   for (int64_t count = chunks;; count = (count + kGroupMask) >> kFanShift) {
     if (levels == KtHeapFreeIndex::kMaxLevels) return nullptr;
     sizes[levels] = (count + kGroupMask) & ~kGroupMask;
-    bytes += static_cast<size_t>(sizes[levels]) * sizeof(int64_t);
+    bytes += static_cast<size_t>(sizes[levels]) * sizeof(int32_t);
     ++levels;
     if (count <= kFan) break;
   }
@@ -250,9 +262,9 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   index->last = index->first + chunks;
   char* rows = Bytes(memory) + header + ((static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) + 63) & ~size_t{63});
   for (int32_t k = 0; k < levels; ++k) {
-    index->row[k] = reinterpret_cast<int64_t*>(rows);
+    index->row[k] = reinterpret_cast<int32_t*>(rows);
     index->row_size[k] = sizes[k];
-    rows += static_cast<size_t>(sizes[k]) * sizeof(int64_t);
+    rows += static_cast<size_t>(sizes[k]) * sizeof(int32_t);
   }
   return index;
 }
@@ -265,12 +277,12 @@ inline int64_t LinkChunk(const KtHeapState* heap, KtHeapLink* link) {
   return ChunkOf(heap, KtHeapBlock::FromLink(link));
 }
 
-void SetChunkMax(KtHeapFreeIndex* index, int64_t chunk, int64_t value) {
+void SetChunkMax(KtHeapFreeIndex* index, int64_t chunk, int64_t bytes) {
   int64_t i = chunk;
-  index->row[0][i] = value;
+  index->row[0][i] = Units(bytes);
   for (int32_t k = 1; k < index->levels; ++k) {
-    const int64_t* group = index->row[k - 1] + (i & ~kGroupMask);
-    int64_t top = group[0];
+    const int32_t* group = index->row[k - 1] + (i & ~kGroupMask);
+    int32_t top = group[0];
     for (int64_t j = 1; j < kFan; ++j) top = group[j] > top ? group[j] : top;
     i >>= kFanShift;
     if (index->row[k][i] == top) break;
@@ -278,7 +290,7 @@ void SetChunkMax(KtHeapFreeIndex* index, int64_t chunk, int64_t value) {
   }
 }
 
-inline int64_t ChunkMax(const KtHeapFreeIndex* index, int64_t chunk) { return index->row[0][chunk]; }
+inline int64_t ChunkMax(const KtHeapFreeIndex* index, int64_t chunk) { return int64_t{index->row[0][chunk]} << 3; }
 
 // The largest free block starting in the stretch, from its list entries.
 void RecomputeChunk(KtHeapState* heap, int64_t chunk) {
@@ -291,12 +303,22 @@ void RecomputeChunk(KtHeapState* heap, int64_t chunk) {
   SetChunkMax(index, chunk, largest);
 }
 
-// Bit j set when entry j of the group of eight can hold `size`. Branch-free,
-// so a search pays no mispredicted jump per entry.
-inline uint32_t GroupFits(const int64_t* group, int64_t size) {
+// Bit j set when entry j of the group of sixteen holds at least `units`.
+// Branch-free, so a search pays no mispredicted jump per entry.
+inline uint32_t GroupFits(const int32_t* group, int32_t units) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi32(units - 1);
+  const __m128i* g = reinterpret_cast<const __m128i*>(group);
+  const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(g), below),
+                                      _mm_cmpgt_epi32(_mm_load_si128(g + 1), below));
+  const __m128i high = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(g + 2), below),
+                                       _mm_cmpgt_epi32(_mm_load_si128(g + 3), below));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
   uint32_t bits = 0;
-  for (int64_t j = 0; j < kFan; ++j) bits |= static_cast<uint32_t>(group[j] >= size) << j;
+  for (int64_t j = 0; j < kFan; ++j) bits |= static_cast<uint32_t>(group[j] >= units) << j;
   return bits;
+#endif
 }
 
 // The lowest stretch at or after `from` whose largest block is at least `size`;
@@ -305,11 +327,12 @@ inline uint32_t GroupFits(const int64_t* group, int64_t size) {
 int64_t FirstChunkAtLeast(const KtHeapFreeIndex* index, int64_t from, int64_t size) {
   if (from < 0) from = 0;
   if (from >= index->chunk_count) return -1;
+  const int32_t units = Units(size);
   int64_t i = from;
   int32_t k = 0;
   for (;;) {
     const int64_t group = i & ~kGroupMask;
-    const uint32_t bits = GroupFits(index->row[k] + group, size) >> (i - group) << (i - group);
+    const uint32_t bits = GroupFits(index->row[k] + group, units) >> (i - group) << (i - group);
     if (bits != 0) {
       i = group + std::countr_zero(bits);
       break;
@@ -322,7 +345,7 @@ int64_t FirstChunkAtLeast(const KtHeapFreeIndex* index, int64_t from, int64_t si
   while (k > 0) {
     --k;
     i <<= kFanShift;
-    i += std::countr_zero(GroupFits(index->row[k] + i, size));  // the group holds one: its parent said so
+    i += std::countr_zero(GroupFits(index->row[k] + i, units));  // the group holds one: its parent said so
   }
   return i;
 }
@@ -331,11 +354,12 @@ int64_t FirstChunkAtLeast(const KtHeapFreeIndex* index, int64_t from, int64_t si
 int64_t LastChunkAtLeast(const KtHeapFreeIndex* index, int64_t to, int64_t size) {
   if (to >= index->chunk_count) to = index->chunk_count - 1;
   if (to < 0) return -1;
+  const int32_t units = Units(size);
   int64_t i = to;
   int32_t k = 0;
   for (;;) {
     const int64_t group = i & ~kGroupMask;
-    const uint32_t bits = GroupFits(index->row[k] + group, size) & ((2u << (i - group)) - 1);
+    const uint32_t bits = GroupFits(index->row[k] + group, units) & ((2u << (i - group)) - 1);
     if (bits != 0) {
       i = group + 31 - std::countl_zero(bits);
       break;
@@ -347,7 +371,7 @@ int64_t LastChunkAtLeast(const KtHeapFreeIndex* index, int64_t to, int64_t size)
   while (k > 0) {
     --k;
     i <<= kFanShift;
-    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, size));
+    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, units));
   }
   return i;
 }
