@@ -73,6 +73,13 @@ void Replay(const Sequence& sequence, std::vector<void*>& table) {
   benchmark::DoNotOptimize(table.data());
 }
 
+// The engine heap's and malloc's times over `ops` operations, and their ratio.
+void ReportRatio(benchmark::State& state, double ours, double theirs, double ops) {
+  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
+  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
+  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+}
+
 template <typename Allocator>
 double TimeReplay(const Sequence& sequence, std::vector<void*>& table) {
   auto start = std::chrono::steady_clock::now();
@@ -104,9 +111,7 @@ void BM_HeapVsMalloc(benchmark::State& state) {
     engine_first = !engine_first;
   }
   const double ops = static_cast<double>(sequence.ops.size()) * static_cast<double>(state.iterations());
-  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
-  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+  ReportRatio(state, ours, theirs, ops);
 }
 BENCHMARK(BM_HeapVsMalloc)
     ->ArgNames({"live", "large%"})
@@ -155,9 +160,7 @@ void BM_HeapVsMallocThreads(benchmark::State& state) {
   double ops = 0;
   for (const Sequence& sequence : sequences) ops += static_cast<double>(sequence.ops.size());
   ops *= static_cast<double>(state.iterations());
-  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
-  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+  ReportRatio(state, ours, theirs, ops);
 }
 BENCHMARK(BM_HeapVsMallocThreads)
     ->ArgNames({"live", "large%"})
@@ -186,9 +189,7 @@ void BM_HeapBackVsMalloc(benchmark::State& state) {
     theirs += TimeReplay<CMalloc>(sequence, table);
   }
   const double ops = static_cast<double>(sequence.ops.size()) * static_cast<double>(state.iterations());
-  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
-  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+  ReportRatio(state, ours, theirs, ops);
 }
 BENCHMARK(BM_HeapBackVsMalloc)
     ->ArgNames({"live", "large%"})
@@ -231,9 +232,7 @@ void BM_HeapManyHolesVsMalloc(benchmark::State& state) {
     CMalloc::Free(theirs[i]);
   }
   const double ops = 2.0 * kRequests * static_cast<double>(state.iterations());
-  state.counters["heap_ns_per_op"] = heap_seconds / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = malloc_seconds / ops * 1e9;
-  state.counters["ratio_to_malloc"] = malloc_seconds > 0 ? heap_seconds / malloc_seconds : 0;
+  ReportRatio(state, heap_seconds, malloc_seconds, ops);
 }
 BENCHMARK(BM_HeapManyHolesVsMalloc)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 

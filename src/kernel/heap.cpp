@@ -236,8 +236,10 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   // A heap too large for 32-bit sizes walks its list.
   if ((heap_size >> 3) >= INT32_MAX) return nullptr;
   const int64_t chunks = (heap_size + (int64_t{1} << kChunkShift) - 1) >> kChunkShift;
+  // Each part starts on a cache line.
   const size_t header = (sizeof(KtHeapFreeIndex) + 63) & ~size_t{63};
-  size_t bytes = header + ((static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) + 63) & ~size_t{63});
+  const size_t links = (static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) + 63) & ~size_t{63};
+  size_t bytes = header + links;
   int64_t sizes[KtHeapFreeIndex::kMaxLevels];
   int32_t levels = 0;
   for (int64_t count = chunks;; count = (count + kGroupMask) >> kFanShift) {
@@ -260,7 +262,7 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   index->bytes = bytes;
   index->first = reinterpret_cast<KtHeapLink**>(Bytes(memory) + header);
   index->last = index->first + chunks;
-  char* rows = Bytes(memory) + header + ((static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) + 63) & ~size_t{63});
+  char* rows = Bytes(memory) + header + links;
   for (int32_t k = 0; k < levels; ++k) {
     index->row[k] = reinterpret_cast<int32_t*>(rows);
     index->row_size[k] = sizes[k];
