@@ -1,12 +1,16 @@
 // The engine heap against the C library's malloc, on the same deterministic
 // sequence of allocations and frees: mostly small blocks (16-256 bytes) with
-// some large ones (4-64 KB), a few hundred to a few thousand alive at a time.
+// some large ones (4-64 KB), a few hundred to tens of thousands alive at a
+// time, on one thread and on eight at once. A last run checks that the indexed
+// search hands out exactly the addresses of the plain list walk.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <latch>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "kernel/heap.h"
@@ -69,6 +73,13 @@ void Replay(const Sequence& sequence, std::vector<void*>& table) {
   benchmark::DoNotOptimize(table.data());
 }
 
+// The engine heap's and malloc's times over `ops` operations, and their ratio.
+void ReportRatio(benchmark::State& state, double ours, double theirs, double ops) {
+  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
+  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
+  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+}
+
 template <typename Allocator>
 double TimeReplay(const Sequence& sequence, std::vector<void*>& table) {
   auto start = std::chrono::steady_clock::now();
@@ -100,9 +111,7 @@ void BM_HeapVsMalloc(benchmark::State& state) {
     engine_first = !engine_first;
   }
   const double ops = static_cast<double>(sequence.ops.size()) * static_cast<double>(state.iterations());
-  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
-  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+  ReportRatio(state, ours, theirs, ops);
 }
 BENCHMARK(BM_HeapVsMalloc)
     ->ArgNames({"live", "large%"})
@@ -112,6 +121,55 @@ BENCHMARK(BM_HeapVsMalloc)
     ->Args({4096, 10})
     ->Args({65536, 0})
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+// Every thread replays its own sequence from a common start; the time is the
+// wall time until the last one is done.
+template <typename Allocator>
+double TimeThreads(const std::vector<Sequence>& sequences, std::vector<std::vector<void*>>& tables) {
+  std::latch start(1);
+  std::vector<std::thread> threads;
+  threads.reserve(sequences.size());
+  for (size_t t = 0; t < sequences.size(); ++t)
+    threads.emplace_back([&, t] {
+      start.wait();
+      Replay<Allocator>(sequences[t], tables[t]);
+    });
+  auto begin = std::chrono::steady_clock::now();
+  start.count_down();
+  for (std::thread& thread : threads) thread.join();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// Eight threads at once on the shared Main heap, against malloc with eight
+// threads. Arguments: live slots per thread, percent of large blocks.
+void BM_HeapVsMallocThreads(benchmark::State& state) {
+  constexpr uint32_t kThreads = 8;
+  const uint32_t slots = static_cast<uint32_t>(state.range(0));
+  std::vector<Sequence> sequences;
+  std::vector<std::vector<void*>> tables(kThreads, std::vector<void*>(slots, nullptr));
+  for (uint32_t t = 0; t < kThreads; ++t)
+    sequences.push_back(MakeSequence(slots, 100000, static_cast<uint32_t>(state.range(1)), 1000 + t));
+  TimeThreads<EngineHeap>(sequences, tables);
+  TimeThreads<CMalloc>(sequences, tables);
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    ours += TimeThreads<EngineHeap>(sequences, tables);
+    theirs += TimeThreads<CMalloc>(sequences, tables);
+  }
+  double ops = 0;
+  for (const Sequence& sequence : sequences) ops += static_cast<double>(sequence.ops.size());
+  ops *= static_cast<double>(state.iterations());
+  ReportRatio(state, ours, theirs, ops);
+}
+BENCHMARK(BM_HeapVsMallocThreads)
+    ->ArgNames({"live", "large%"})
+    ->Args({256, 0})
+    ->Args({4096, 0})
+    ->Args({65536, 0})
+    ->Args({4096, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(0.5);
 
 // The same from the back of the heap, as the long-lived engine blocks are taken.
@@ -131,9 +189,7 @@ void BM_HeapBackVsMalloc(benchmark::State& state) {
     theirs += TimeReplay<CMalloc>(sequence, table);
   }
   const double ops = static_cast<double>(sequence.ops.size()) * static_cast<double>(state.iterations());
-  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
-  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+  ReportRatio(state, ours, theirs, ops);
 }
 BENCHMARK(BM_HeapBackVsMalloc)
     ->ArgNames({"live", "large%"})
@@ -176,8 +232,77 @@ void BM_HeapManyHolesVsMalloc(benchmark::State& state) {
     CMalloc::Free(theirs[i]);
   }
   const double ops = 2.0 * kRequests * static_cast<double>(state.iterations());
-  state.counters["heap_ns_per_op"] = heap_seconds / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = malloc_seconds / ops * 1e9;
-  state.counters["ratio_to_malloc"] = malloc_seconds > 0 ? heap_seconds / malloc_seconds : 0;
+  ReportRatio(state, heap_seconds, malloc_seconds, ops);
 }
 BENCHMARK(BM_HeapManyHolesVsMalloc)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// One long mix of requests from both ends, with every alignment and frees in
+// random order, replayed on two equal heaps: one searching through its free
+// index, one walking its free list. Every request must get the same offset;
+// the counter gives the walk's time over the index's.
+void BM_HeapIndexMatchesListWalk(benchmark::State& state) {
+  constexpr int64_t kSize = 32 * 1024 * 1024;
+  struct Request {
+    uint32_t size;  // 0: free entry `slot` of the live list
+    uint32_t slot;
+    int32_t alignment;
+    int32_t flags;
+  };
+  std::mt19937 random(424242);
+  std::vector<Request> requests;
+  uint32_t live = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const int phase = (i / 30000) % 3;  // fill, churn, drain
+    const uint32_t allocate_percent = phase == 0 ? 75 : phase == 1 ? 50 : 30;
+    if (live == 0 || random() % 100 < allocate_percent) {
+      uint32_t size = random() % 20 == 0 ? 1 + random() % 65536 : 1 + random() % 256;
+      requests.push_back({size, 0, 1 << (random() % 13), random() % 3 == 0 ? kKtHeapBack : kKtHeapFront});
+      ++live;
+    } else {
+      requests.push_back({0, static_cast<uint32_t>(random() % live), 0, 0});
+      --live;
+    }
+  }
+
+  void* memory[2] = {std::aligned_alloc(4096, kSize), std::aligned_alloc(4096, kSize)};
+  if (memory[0] == nullptr || memory[1] == nullptr) {
+    std::free(memory[0]);
+    std::free(memory[1]);
+    return state.SkipWithError("no memory for the two heaps");
+  }
+  double seconds[2] = {0, 0};
+  std::vector<int64_t> offsets[2];
+  for (auto _ : state) {
+    for (int h = 0; h < 2; ++h) {
+      KtHeap heap(memory[h], kSize, h == 0 ? "Indexed" : "Walked", 1);
+      KtHeapFreeIndex* index = heap.state()->free_index;
+      if (index == nullptr) return state.SkipWithError("the heap made no free index");
+      if (h == 1) heap.state()->free_index = nullptr;
+      std::vector<void*> blocks;
+      offsets[h].clear();
+      auto begin = std::chrono::steady_clock::now();
+      for (const Request& r : requests) {
+        if (r.size == 0) {
+          if (r.slot >= blocks.size()) continue;
+          KtHeapFree(blocks[r.slot]);
+          blocks[r.slot] = blocks.back();
+          blocks.pop_back();
+          continue;
+        }
+        void* p = heap.Alloc(r.size, r.alignment, r.flags);
+        offsets[h].push_back(p ? static_cast<char*>(p) - reinterpret_cast<char*>(heap.state()->base) : -1);
+        if (p) blocks.push_back(p);
+      }
+      for (void* p : blocks) KtHeapFree(p);
+      seconds[h] += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      heap.state()->free_index = index;  // given back with the heap
+    }
+    if (offsets[0] != offsets[1]) break;
+  }
+  std::free(memory[0]);
+  std::free(memory[1]);
+  if (offsets[0] != offsets[1]) return state.SkipWithError("the index and the list walk gave different addresses");
+  state.counters["requests"] = static_cast<double>(offsets[0].size());
+  state.counters["walk_over_index"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+}
+BENCHMARK(BM_HeapIndexMatchesListWalk)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -46,7 +46,7 @@ constexpr SizeEntry kRenderSizes[] = {{0, 0}, {1920, 1080}, {1760, 990}, {1600, 
 // An emptied heap entry: nothing in it points at memory any more.
 void ClearHeapEntry(KtHeapState* state) {
   KtHeapState::Unlink(state);
-  std::lock_guard<std::mutex> lock(state->lock);
+  std::lock_guard<KtHeapLock> lock(state->lock);
   state->name = nullptr;
   state->base = nullptr;
   state->end = nullptr;

@@ -1,9 +1,14 @@
 #include "kernel/heap.h"
 
 #include <atomic>
+#include <bit>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernel/error_report.h"
 #include "platform/clock.h"
@@ -65,8 +70,17 @@ class HeapLock {
   HeapLock& operator=(const HeapLock&) = delete;
 
  private:
-  std::mutex* lock_;
+  KtHeapLock* lock_;
 };
+
+// Retries while the holder is likely still inside a short critical section.
+constexpr int kLockRetries = 64;
+
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 inline char* Bytes(void* p) { return static_cast<char*>(p); }
 inline KtHeapBlock* BlockAt(void* p) { return static_cast<KtHeapBlock*>(p); }
@@ -133,6 +147,21 @@ void* RaiseVirtualAllocFailure(int32_t line) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Lock
+
+void KtHeapLock::_LockContended() {
+  for (int retry = 0; retry < kLockRetries; ++retry) {
+    SpinPause();
+    int32_t expected = 0;
+    if (word_.load(std::memory_order_relaxed) == 0 &&
+        word_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
+      return;
+  }
+  // Mark the lock as having a sleeper, and sleep until it is given back.
+  while (word_.exchange(2, std::memory_order_acquire) != 0) word_.wait(2, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
 // Budget and address space
 
 void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region) {
@@ -167,33 +196,59 @@ int64_t KtGetLargestFreeRegion() { return platform::LargestFreeAddressRegion(); 
 // Free index
 //
 // The free list is in address order, and first fit means the lowest free
-// block that fits. The heap is cut into 64 KB stretches; for each stretch the
+// block that fits. The heap is cut into 1 KB stretches; for each stretch the
 // index keeps the first and last free block that starts in it and the size of
 // its largest one, and a max tree over the stretches finds the first (or last)
-// stretch that can hold a request. Searches then touch only those stretches,
-// and pick exactly the block the plain list walk would. Free blocks never
-// touch each other (they merge), so a stretch holds at most a few hundred.
+// stretch that can hold a request in O(log n). Searches then touch only those
+// stretches, and pick exactly the block the plain list walk would. Free blocks
+// never touch each other (they merge) and a block takes at least 56 bytes, so
+// free blocks start at least 112 bytes apart: a stretch holds at most ten, and
+// every walk inside one is short.
 
 struct KtHeapFreeIndex {
+  static constexpr int kMaxLevels = 12;
   int64_t chunk_count;
-  int64_t leaves;  // power of two >= chunk_count
+  int32_t levels;  // rows of the tree, the stretches' own row included
   size_t bytes;    // of the whole reservation
   KtHeapLink** first;
   KtHeapLink** last;
-  int64_t* tree;  // [1, 2 * leaves): node i covers its children 2i and 2i + 1
+  // Row 0: the largest free block of each stretch, in 8-byte units. Row k: the
+  // largest of each group of sixteen in row k - 1. A group fills one cache
+  // line, so a search reads a line per row; the top row is a single group.
+  int32_t* row[kMaxLevels];
+  int64_t row_size[kMaxLevels];  // entries, a multiple of sixteen
 };
 
 namespace {
 
-constexpr int kChunkShift = 16;
+constexpr int kChunkShift = 10;
+constexpr int kFanShift = 4;
+constexpr int64_t kFan = int64_t{1} << kFanShift;
+constexpr int64_t kGroupMask = kFan - 1;
+
+// Sizes in the tree count 8-byte units in 32 bits.
+inline int32_t Units(int64_t bytes) {
+  const int64_t units = (bytes + 7) >> 3;
+  return units > INT32_MAX ? INT32_MAX : static_cast<int32_t>(units);
+}
 
 KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
+  // A heap too large for 32-bit sizes walks its list.
+  if ((heap_size >> 3) >= INT32_MAX) return nullptr;
   const int64_t chunks = (heap_size + (int64_t{1} << kChunkShift) - 1) >> kChunkShift;
-  int64_t leaves = 1;
-  while (leaves < chunks) leaves <<= 1;
-  const size_t header = (sizeof(KtHeapFreeIndex) + 15) & ~size_t{15};
-  const size_t bytes = header + static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) +
-                       static_cast<size_t>(leaves) * 2 * sizeof(int64_t);
+  // Each part starts on a cache line.
+  const size_t header = (sizeof(KtHeapFreeIndex) + 63) & ~size_t{63};
+  const size_t links = (static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) + 63) & ~size_t{63};
+  size_t bytes = header + links;
+  int64_t sizes[KtHeapFreeIndex::kMaxLevels];
+  int32_t levels = 0;
+  for (int64_t count = chunks;; count = (count + kGroupMask) >> kFanShift) {
+    if (levels == KtHeapFreeIndex::kMaxLevels) return nullptr;
+    sizes[levels] = (count + kGroupMask) & ~kGroupMask;
+    bytes += static_cast<size_t>(sizes[levels]) * sizeof(int32_t);
+    ++levels;
+    if (count <= kFan) break;
+  }
   void* memory = platform::ReserveAddressSpace(bytes);
   if (memory == nullptr) return nullptr;
   if (!platform::CommitAddressSpace(memory, bytes)) {
@@ -203,11 +258,16 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   // Fresh pages read as zero: every stretch starts empty.
   auto* index = static_cast<KtHeapFreeIndex*>(memory);
   index->chunk_count = chunks;
-  index->leaves = leaves;
+  index->levels = levels;
   index->bytes = bytes;
   index->first = reinterpret_cast<KtHeapLink**>(Bytes(memory) + header);
   index->last = index->first + chunks;
-  index->tree = reinterpret_cast<int64_t*>(index->last + chunks);
+  char* rows = Bytes(memory) + header + links;
+  for (int32_t k = 0; k < levels; ++k) {
+    index->row[k] = reinterpret_cast<int32_t*>(rows);
+    index->row_size[k] = sizes[k];
+    rows += static_cast<size_t>(sizes[k]) * sizeof(int32_t);
+  }
   return index;
 }
 
@@ -219,19 +279,20 @@ inline int64_t LinkChunk(const KtHeapState* heap, KtHeapLink* link) {
   return ChunkOf(heap, KtHeapBlock::FromLink(link));
 }
 
-void SetChunkMax(KtHeapFreeIndex* index, int64_t chunk, int64_t value) {
-  int64_t node = index->leaves + chunk;
-  index->tree[node] = value;
-  for (node >>= 1; node >= 1; node >>= 1) {
-    int64_t left = index->tree[2 * node];
-    int64_t right = index->tree[2 * node + 1];
-    int64_t top = left > right ? left : right;
-    if (index->tree[node] == top) break;
-    index->tree[node] = top;
+void SetChunkMax(KtHeapFreeIndex* index, int64_t chunk, int64_t bytes) {
+  int64_t i = chunk;
+  index->row[0][i] = Units(bytes);
+  for (int32_t k = 1; k < index->levels; ++k) {
+    const int32_t* group = index->row[k - 1] + (i & ~kGroupMask);
+    int32_t top = group[0];
+    for (int64_t j = 1; j < kFan; ++j) top = group[j] > top ? group[j] : top;
+    i >>= kFanShift;
+    if (index->row[k][i] == top) break;
+    index->row[k][i] = top;
   }
 }
 
-inline int64_t ChunkMax(const KtHeapFreeIndex* index, int64_t chunk) { return index->tree[index->leaves + chunk]; }
+inline int64_t ChunkMax(const KtHeapFreeIndex* index, int64_t chunk) { return int64_t{index->row[0][chunk]} << 3; }
 
 // The largest free block starting in the stretch, from its list entries.
 void RecomputeChunk(KtHeapState* heap, int64_t chunk) {
@@ -244,39 +305,77 @@ void RecomputeChunk(KtHeapState* heap, int64_t chunk) {
   SetChunkMax(index, chunk, largest);
 }
 
-// The lowest stretch at or after `from` whose largest block is at least `size`; -1 when none.
+// Bit j set when entry j of the group of sixteen holds at least `units`.
+// Branch-free, so a search pays no mispredicted jump per entry.
+inline uint32_t GroupFits(const int32_t* group, int32_t units) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi32(units - 1);
+  const __m128i* g = reinterpret_cast<const __m128i*>(group);
+  const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(g), below),
+                                      _mm_cmpgt_epi32(_mm_load_si128(g + 1), below));
+  const __m128i high = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(g + 2), below),
+                                       _mm_cmpgt_epi32(_mm_load_si128(g + 3), below));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+  uint32_t bits = 0;
+  for (int64_t j = 0; j < kFan; ++j) bits |= static_cast<uint32_t>(group[j] >= units) << j;
+  return bits;
+#endif
+}
+
+// The lowest stretch at or after `from` whose largest block is at least `size`;
+// -1 when none. Climbs from `from` only as far as the answer lies, then goes
+// down: a nearby answer costs a row or two.
 int64_t FirstChunkAtLeast(const KtHeapFreeIndex* index, int64_t from, int64_t size) {
+  if (from < 0) from = 0;
   if (from >= index->chunk_count) return -1;
-  int64_t node = index->leaves + from;
-  if (index->tree[node] >= size) return from;
-  // Climb while the node is a right child or its right sibling cannot hold the size.
+  const int32_t units = Units(size);
+  int64_t i = from;
+  int32_t k = 0;
   for (;;) {
-    if (node == 1) return -1;
-    if ((node & 1) == 0 && index->tree[node + 1] >= size) {
-      node = node + 1;
+    const int64_t group = i & ~kGroupMask;
+    const uint32_t bits = GroupFits(index->row[k] + group, units) >> (i - group) << (i - group);
+    if (bits != 0) {
+      i = group + std::countr_zero(bits);
       break;
     }
-    node >>= 1;
+    if (k + 1 >= index->levels) return -1;
+    i = (group >> kFanShift) + 1;  // the next group's parent entry
+    ++k;
+    if (i >= index->row_size[k]) return -1;
   }
-  while (node < index->leaves) node = index->tree[2 * node] >= size ? 2 * node : 2 * node + 1;
-  return node - index->leaves;
+  while (k > 0) {
+    --k;
+    i <<= kFanShift;
+    i += std::countr_zero(GroupFits(index->row[k] + i, units));  // the group holds one: its parent said so
+  }
+  return i;
 }
 
 // The highest stretch at or before `to` whose largest block is at least `size`; -1 when none.
 int64_t LastChunkAtLeast(const KtHeapFreeIndex* index, int64_t to, int64_t size) {
+  if (to >= index->chunk_count) to = index->chunk_count - 1;
   if (to < 0) return -1;
-  int64_t node = index->leaves + to;
-  if (index->tree[node] >= size) return to;
+  const int32_t units = Units(size);
+  int64_t i = to;
+  int32_t k = 0;
   for (;;) {
-    if (node == 1) return -1;
-    if ((node & 1) == 1 && index->tree[node - 1] >= size) {
-      node = node - 1;
+    const int64_t group = i & ~kGroupMask;
+    const uint32_t bits = GroupFits(index->row[k] + group, units) & ((2u << (i - group)) - 1);
+    if (bits != 0) {
+      i = group + 31 - std::countl_zero(bits);
       break;
     }
-    node >>= 1;
+    if (k + 1 >= index->levels || group == 0) return -1;
+    i = (group >> kFanShift) - 1;  // the previous group's parent entry
+    ++k;
   }
-  while (node < index->leaves) node = index->tree[2 * node + 1] >= size ? 2 * node + 1 : 2 * node;
-  return node - index->leaves;
+  while (k > 0) {
+    --k;
+    i <<= kFanShift;
+    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, units));
+  }
+  return i;
 }
 
 // A free block joined the list.
@@ -458,7 +557,8 @@ void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
     before = free_tail;
   } else {
     bool found = false;
-    if (free_count > kNeighbourSearchMinCount) {
+    // With the index, the list place is found in O(log n) without this.
+    if (free_index == nullptr && free_count > kNeighbourSearchMinCount) {
       // The nearest free neighbour in memory is the nearest one in the list:
       // look a few blocks each way before scanning the list.
       KtHeapBlock* down = block;
@@ -555,15 +655,18 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
       }
     }
   } else if (!back) {
-    // The lowest stretch that may hold it, then its blocks in list order.
-    for (int64_t c = FirstChunkAtLeast(index, 0, least); c >= 0 && block == nullptr;
+    // The lowest stretch that may hold it, then its blocks in list order. The
+    // search starts at the lowest free block and climbs only as far as it must.
+    const int64_t from = free_head ? LinkChunk(this, free_head) : index->chunk_count;
+    for (int64_t c = FirstChunkAtLeast(index, from, least); c >= 0 && block == nullptr;
          c = FirstChunkAtLeast(index, c + 1, least)) {
       for (KtHeapLink* l = index->first[c]; l && LinkChunk(this, l) == c; l = l->next) {
         if (fits_front(KtHeapBlock::FromLink(l))) break;
       }
     }
   } else {
-    for (int64_t c = LastChunkAtLeast(index, index->chunk_count - 1, least); c >= 0 && block == nullptr;
+    const int64_t to = free_tail ? LinkChunk(this, free_tail) : -1;
+    for (int64_t c = LastChunkAtLeast(index, to, least); c >= 0 && block == nullptr;
          c = LastChunkAtLeast(index, c - 1, least)) {
       for (KtHeapLink* l = index->last[c]; l && LinkChunk(this, l) == c; l = l->prev) {
         if (fits_back(KtHeapBlock::FromLink(l))) break;

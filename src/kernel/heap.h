@@ -6,8 +6,8 @@
 // 2 "Ioram" and 3 "Vram" (made by the graphics core). Every block carries a
 // header that names its heap, so freeing takes no heap argument.
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 struct KtHeapState;
 struct KtHeapFreeIndex;
@@ -77,6 +77,24 @@ struct KtHeapTableBudget {
 // Fills the budget for a process whose largest free address region is `largest_free_region`.
 void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region);
 
+// The lock of a heap. It is held for well under a microsecond, so a thread
+// that finds it taken retries a few dozen times before it sleeps on the lock
+// word; sleeping at once costs far more than the wait and makes threads queue.
+class KtHeapLock {
+ public:
+  void lock() {
+    int32_t expected = 0;
+    if (!word_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) _LockContended();
+  }
+  void unlock() {
+    if (word_.exchange(0, std::memory_order_release) == 2) word_.notify_one();
+  }
+
+ private:
+  void _LockContended();
+  std::atomic<int32_t> word_{0};  // 0: free, 1: held, 2: held and a thread may sleep on it
+};
+
 struct KtHeapState {
   KtHeapState* older = nullptr;
   KtHeapState* newer = nullptr;
@@ -89,11 +107,12 @@ struct KtHeapState {
   KtHeapLink* free_head = nullptr;  // link of the lowest free block
   KtHeapLink* free_tail = nullptr;  // link of the highest free block
   int32_t free_count = 0;
-  // Where the free list's blocks lie, by 64 KB stretch of the heap, so that a
-  // first-fit search and a freed block's list place skip the stretches that
-  // cannot hold them instead of walking the whole list. Null for an empty heap.
+  // Where the free list's blocks lie, by 1 KB stretch of the heap, under a max
+  // tree, so that a first-fit search and a freed block's list place take
+  // O(log n) instead of a walk of the whole list. Null for an empty heap (and
+  // one too large for the tree): the list is walked then.
   KtHeapFreeIndex* free_index = nullptr;
-  std::mutex lock;
+  KtHeapLock lock;
   int32_t lock_flag = 0;  // 1: allocation, free and statistics take `lock`
 
   // Lays the heap over [memory, memory + size) as one free block and appends it
