@@ -56,7 +56,7 @@ void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, cons
   std::memcpy(&word, pixel, 4);
   // Whole words, which the compiler turns into wide stores (a full-screen
   // clear is a large part of a frame on this backend).
-  std::vector<uint8_t>& pixels = t->pixels();
+  NullBytes& pixels = t->pixels();
   const size_t words = pixels.size() / 4;
   uint8_t* out = pixels.data();
   for (size_t i = 0; i < words; ++i) std::memcpy(out + i * 4, &word, 4);
@@ -82,7 +82,7 @@ void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint
   const uint32_t mask = written_in_zero | ~kept_in_ones;
   value &= mask;
   if (mask == 0) return;
-  std::vector<uint8_t>& pixels = t->pixels();
+  NullBytes& pixels = t->pixels();
   const size_t words = pixels.size() / 4;
   uint8_t* out = pixels.data();
   if (mask == 0xFFFFFFFFu) {
