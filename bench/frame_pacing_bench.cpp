@@ -21,8 +21,6 @@
 // 16.667 ms. A run that does not end cleanly stops the benchmark with its output.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -36,9 +34,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 #include "shell/logic_frame_pacer.h"
+#include "spawned_process.h"
 
 namespace {
 
@@ -131,10 +129,6 @@ GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
   }
   std::vector<std::string> arguments = {Q7_PATH,  "-dir",   host, "--language", "english", "--headless",
                                         "--frames", std::to_string(frames), "--gpu", gpu};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  // The player's configuration stays untouched: the game's files go to a home of its own.
   std::vector<std::string> variables = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -144,32 +138,21 @@ GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-  pid_t pid = 0;
   const double start = CpuSeconds(CLOCK_MONOTONIC);
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
-    close(pipe_fds[0]);
+  int error_fd = -1;
+  const pid_t pid = SpawnWithErrorPipe(arguments, envp.data(), home, &error_fd);
+  if (pid == 0) {
     run.output = "could not start " + arguments[0];
     return run;
   }
   char buffer[4096];
   for (;;) {
-    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    const ssize_t n = read(error_fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     run.output.append(buffer, size_t(n));
   }
-  close(pipe_fds[0]);
+  close(error_fd);
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {

@@ -15,9 +15,7 @@
 // the host root or its data/WIN folder may be given.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +30,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "spawned_process.h"
 
 namespace {
 
@@ -98,31 +96,16 @@ struct Run {
 // the program ends), then ends it.
 Run Spawn(const std::vector<std::string>& arguments, const char* until) {
   Run run;
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
   const auto start = Clock::now();
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
-    close(pipe_fds[0]);
-    return run;
-  }
+  int error_fd = -1;
+  const pid_t pid = SpawnWithErrorPipe(arguments, nullptr, "", &error_fd);
+  if (pid == 0) return run;
   auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   std::string pending;
   char buffer[4096];
   bool found = until == nullptr;
   while (!found) {
-    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    const ssize_t n = read(error_fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     const double now = ms();
@@ -146,7 +129,7 @@ Run Spawn(const std::vector<std::string>& arguments, const char* until) {
     }
   }
   if (until != nullptr && found) kill(pid, SIGTERM);
-  close(pipe_fds[0]);
+  close(error_fd);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
