@@ -9,19 +9,44 @@
 // does) and "drift_ms" how far the last frame lies behind the fixed grid of
 // the first (each restart of the clock takes a fresh reading, so the time
 // between the deciding reading and that one is not carried). The figures depend
-// on the machine's load, which is why no test checks them.
+// on the machine's load, which is why no test checks them. "cpu_per_second"
+// is the thread's processor time over the run's (goal: the whole game under
+// 0.1, which the waits leave room for only if they sleep).
+//
+// BM_HeadlessGame runs the game itself (`q7 --headless --frames N` on the
+// sample game, null GPU and lavapipe) twice, for a short and a long run, and
+// takes the difference, so the start-up drops out: "cpu_per_second" is the
+// whole process's processor time per second of idle frames (window, logic and
+// worker threads; goal under 0.1), "period_ratio" the mean frame period over
+// 16.667 ms. A run that does not end cleanly stops the benchmark with its output.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+
 #include "shell/logic_frame_pacer.h"
+#include "spawned_process.h"
 
 namespace {
 
 constexpr double kPeriod = double(kLogicFrameMicroseconds);
+
+double CpuSeconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 int32_t PacingSeconds() {
   const char* text = std::getenv("Q7_PACING_SECONDS");
@@ -36,7 +61,10 @@ void BM_FramePacing(benchmark::State& state) {
   std::vector<float> carries;
   starts.reserve(size_t(frames) + 1);
   carries.reserve(size_t(frames) + 1);
+  double cpu = 0, wall = 0;
   for (auto _ : state) {
+    const double cpu_before = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double wall_before = CpuSeconds(CLOCK_MONOTONIC);
     starts.clear();
     carries.clear();
     LogicFramePacer pacer;
@@ -48,6 +76,8 @@ void BM_FramePacing(benchmark::State& state) {
       starts.push_back(pacer.frame_clock().frame_start);
       carries.push_back(pacer.frame_clock().carry);
     }
+    cpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu_before;
+    wall += CpuSeconds(CLOCK_MONOTONIC) - wall_before;
   }
   // A frame's grid line: the previous start plus what the carry left of a
   // period. Whole periods beyond it are dropped frames.
@@ -72,6 +102,7 @@ void BM_FramePacing(benchmark::State& state) {
   // How far the last frame start lies behind the fixed grid of the first.
   state.counters["drift_ms"] = (double(starts.back()) - (double(starts.front()) + double(frames) * kPeriod)) / 1000.0;
   state.counters["dropped"] = double(dropped);
+  state.counters["cpu_per_second"] = wall > 0 ? cpu / wall : 0;
   // What one reading of the clock costs: the drift per frame is of its order.
   PacingClock& clock = SystemPacingClock();
   constexpr int32_t kReadings = 1'000'000;
@@ -82,12 +113,94 @@ void BM_FramePacing(benchmark::State& state) {
   state.counters["reading_ns"] = double(clock.NowMicroseconds() - before) * 1000.0 / kReadings;
 }
 
+struct GameRun {
+  bool ok = false;
+  double wall = 0, cpu = 0;  // seconds
+  std::string output;
+};
+
+// Runs q7 headless for `frames` frames with its standard error on a pipe.
+GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
+  GameRun run;
+  const std::string host = Q7_BUILD_DIR;
+  if (!std::filesystem::is_regular_file(host + "/data/WIN/partition_resident_win.cpk")) {
+    run.output = "the sample game is not built under " + host;
+    return run;
+  }
+  std::vector<std::string> arguments = {Q7_PATH,  "-dir",   host, "--language", "english", "--headless",
+                                        "--frames", std::to_string(frames), "--gpu", gpu};
+  std::vector<std::string> variables = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0)
+      variables.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const double start = CpuSeconds(CLOCK_MONOTONIC);
+  int error_fd = -1;
+  const pid_t pid = SpawnWithErrorPipe(arguments, envp.data(), home, &error_fd);
+  if (pid == 0) {
+    run.output = "could not start " + arguments[0];
+    return run;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(error_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.output.append(buffer, size_t(n));
+  }
+  close(error_fd);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.wall = CpuSeconds(CLOCK_MONOTONIC) - start;
+  run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+void BM_HeadlessGame(benchmark::State& state, const char* gpu) {
+  constexpr int32_t kShort = 60;
+  const int32_t frames = int32_t(state.range(0)) * 60;
+  const std::string home = std::filesystem::temp_directory_path() / ("q7_pacing_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const GameRun short_run = RunGame(gpu, kShort, home);
+    const GameRun long_run = short_run.ok ? RunGame(gpu, kShort + frames, home) : GameRun{};
+    const GameRun& failed = short_run.ok ? long_run : short_run;
+    if (!short_run.ok || !long_run.ok) {
+      state.SkipWithError(("q7 --headless did not end cleanly:\n" + failed.output).c_str());
+      break;
+    }
+    cpu += long_run.cpu - short_run.cpu;
+    wall += long_run.wall - short_run.wall;
+    state.SetIterationTime(long_run.wall - short_run.wall);
+  }
+  std::filesystem::remove_all(home);
+  if (wall <= 0) return;
+  state.counters["cpu_per_second"] = cpu / wall;
+  state.counters["period_ratio"] = wall / double(frames * state.iterations()) / (kPeriod * 1e-6);
+}
+
 const bool kRegistered = [] {
   benchmark::RegisterBenchmark("BM_FramePacing", BM_FramePacing)
       ->Arg(PacingSeconds())
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  for (const char* gpu : {"null", "vulkan"}) {
+    benchmark::RegisterBenchmark((std::string("BM_HeadlessGame/") + gpu).c_str(), BM_HeadlessGame, gpu)
+        ->Arg(PacingSeconds())
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  }
   return true;
 }();
 

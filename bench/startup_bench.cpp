@@ -4,7 +4,10 @@
 // loaded, late initialisation done), and its peak memory (VmHWM) read when boot
 // state 3 is reported. The baseline is the same binary started for `--help`
 // (loading and ending the program), so `vs_bare_start` says how many bare
-// starts the start-up costs.
+// starts the start-up costs. "first_frame_cpu_ms" is the processor time the
+// process had used when its first frame was presented (goal: 0.5 s on null and
+// lavapipe), "gpu_instances" the driver instances it had made by then (goal: 1
+// with Vulkan, 0 with the null GPU).
 //
 // The data directory: the first argument that is not a benchmark flag, else
 // Q7_STARTUP_DATA, else the sample game (build/<preset>/data/WIN) when it was
@@ -12,9 +15,7 @@
 // the host root or its data/WIN folder may be given.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +26,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench_runner.h"
-
-extern char** environ;
+#include "spawned_process.h"
 
 namespace {
 
@@ -62,9 +63,32 @@ long PeakKiB(pid_t pid) {
   return -1;
 }
 
+// Processor time (user and system) a process has used so far, in ms; -1 when unreadable.
+double CpuMs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which is in parentheses and may hold spaces.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::vector<std::string> fields;
+  size_t at = close + 2;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    fields.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+  if (fields.size() < 13) return -1;
+  const double ticks = double(sysconf(_SC_CLK_TCK));
+  return (std::strtod(fields[11].c_str(), nullptr) + std::strtod(fields[12].c_str(), nullptr)) * 1000.0 / ticks;
+}
+
 struct Run {
   bool ok = false;
   double first_frame_ms = 0, boot_ms = 0;
+  double first_frame_cpu_ms = -1;
+  long instances = -1;
   long peak_kib = -1;
   std::string output;
 };
@@ -73,31 +97,16 @@ struct Run {
 // the program ends), then ends it.
 Run Spawn(const std::vector<std::string>& arguments, const char* until) {
   Run run;
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
   const auto start = Clock::now();
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
-    close(pipe_fds[0]);
-    return run;
-  }
+  int error_fd = -1;
+  const pid_t pid = SpawnWithErrorPipe(arguments, nullptr, "", &error_fd);
+  if (pid == 0) return run;
   auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   std::string pending;
   char buffer[4096];
   bool found = until == nullptr;
   while (!found) {
-    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    const ssize_t n = read(error_fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     const double now = ms();
@@ -107,7 +116,12 @@ Run Spawn(const std::vector<std::string>& arguments, const char* until) {
       const std::string line = pending.substr(0, end);
       pending.erase(0, end + 1);
       run.output += line + "\n";
-      if (line.find("info: first frame presented") != std::string::npos) run.first_frame_ms = now;
+      if (line.find("info: first frame presented") != std::string::npos) {
+        run.first_frame_ms = now;
+        run.first_frame_cpu_ms = CpuMs(pid);
+        const size_t count = line.find("instances made: ");
+        if (count != std::string::npos) run.instances = std::strtol(line.c_str() + count + 16, nullptr, 10);
+      }
       if (line.find(until) != std::string::npos) {
         run.boot_ms = now;
         run.peak_kib = PeakKiB(pid);
@@ -116,7 +130,7 @@ Run Spawn(const std::vector<std::string>& arguments, const char* until) {
     }
   }
   if (until != nullptr && found) kill(pid, SIGTERM);
-  close(pipe_fds[0]);
+  close(error_fd);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -141,18 +155,20 @@ void StartUp(benchmark::State& state, const char* gpu) {
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   const fs::path previous = fs::current_path();
   fs::current_path(runtime);  // "config.txt" goes here
-  double first = 0, boot = 0;
-  long peak = 0;
+  double first = 0, boot = 0, first_cpu = 0;
+  long peak = 0, instances = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     const Run run = Spawn({Q7_PATH, "--headless", "--gpu", gpu, "--verbose", "--language", "english", "-dir", g_host},
                           "info: boot state 2 -> 3");
-    if (!run.ok || run.first_frame_ms <= 0) {
+    if (!run.ok || run.first_frame_ms <= 0 || run.first_frame_cpu_ms < 0 || run.instances < 0) {
       state.SkipWithError(("q7 did not reach boot state 3 on " + g_host + ":\n" + run.output).c_str());
       break;
     }
     state.SetIterationTime(run.boot_ms / 1000.0);
     first += run.first_frame_ms;
+    first_cpu += run.first_frame_cpu_ms;
+    instances = std::max(instances, run.instances);
     boot += run.boot_ms;
     peak = std::max(peak, run.peak_kib);
     ++runs;
@@ -161,6 +177,8 @@ void StartUp(benchmark::State& state, const char* gpu) {
   fs::remove_all(runtime);
   if (runs == 0) return;
   state.counters["first_frame_ms"] = first / double(runs);
+  state.counters["first_frame_cpu_ms"] = first_cpu / double(runs);
+  state.counters["gpu_instances"] = double(instances);
   state.counters["boot_state_3_ms"] = boot / double(runs);
   state.counters["peak_MB"] = double(peak) / 1024.0;
   state.counters["vs_bare_start"] = bare_ms > 0 ? boot / double(runs) / bare_ms : 0;

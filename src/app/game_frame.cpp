@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "kernel/log.h"
+#include "platform/gpu/gpu_context.h"
 #include "platform/storefront.h"
 #include "save/save_data.h"
 #include "shell/game_server.h"
@@ -97,6 +98,7 @@ void Game::Frame() {
     if (GetBootState() == 2 && !initialised_) FinishBoot();
   }
   RunWindowFrame(*server_);
-  if (++frames_ == 1) KtLog(KtLogLevel::kInfo, "first frame presented");
+  if (++frames_ == 1)
+    KtLog(KtLogLevel::kInfo, "first frame presented (GPU driver instances made: %u)", platform::GpuDriverInstancesCreated());
   if (!storefront_off_) platform::RunStorefrontCallbacks();
 }

@@ -273,8 +273,10 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   }
 
  protected:
-  // One wait step of the present pacing (gives the processor away; tests move a clock).
+  // The steps of the present pacing (tests move a clock): the final spin's
+  // step, and a sleep of about `microseconds` while the mark is far off.
   virtual void PaceYield();
+  virtual void PaceSleep(uint64_t microseconds);
 
  private:
   // Output chosen by the output-index rule; false when there is none.

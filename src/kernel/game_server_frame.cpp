@@ -12,7 +12,6 @@
 #include "kernel/task_server.h"
 #include "kernel/timer.h"
 #include "kernel/video_thread.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -91,7 +90,10 @@ void KtBaseRectToDisplay(float* destination, const float* source) {
   destination[3] = source[3] * height_factor;
 }
 
-void KtGameServer::PaceYield() { platform::YieldThread(); }
+// The final spin's step: no system call, the core is not handed to the scheduler.
+void KtGameServer::PaceYield() { PauseProcessor(); }
+
+void KtGameServer::PaceSleep(uint64_t microseconds) { SleepForMicroseconds(microseconds); }
 
 bool KtGameServer::_IsFinished() {
   // Without an application object the quit flag decides.
@@ -219,7 +221,15 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
       // truncation to a whole number reaches sync_mode exactly when the value does.
       const float frames = float(double(elapsed) / kKtFrameLengthMicroseconds);
       if (frames >= float(sync_mode)) break;
-      PaceYield();
+      // Sleep while the mark is further off than a wake-up can be late, spin
+      // the rest. A held clock does not move: only the spin's steps remain.
+      const double remaining = double(sync_mode) * kKtFrameLengthMicroseconds - double(elapsed);
+      const double margin = double(GetWakeSlackMicroseconds());
+      const uint64_t sleep = frame_clock_state_ == 1 && remaining > margin ? uint64_t(remaining - margin) : 0;
+      if (sleep > 0)
+        PaceSleep(sleep);
+      else
+        PaceYield();
     }
   } else if (graphic != nullptr) {
     result = graphic->Present(0, flags);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -11,6 +12,12 @@ namespace {
 std::atomic<double> g_ticks_per_us{0.0};
 std::atomic<int32_t> g_frame_rate{60};
 std::atomic<float> g_frame_rate_f{60.0f};
+
+// Lateness of recent wake-ups (microseconds): jumps to a late wake-up at once,
+// creeps back down by a sixteenth of the difference per wake-up.
+constexpr uint64_t kMinWakeSlack = 20;
+constexpr uint64_t kMaxWakeSlack = 2000;
+std::atomic<uint64_t> g_wake_lateness{100};
 
 double TicksPerMicrosecond() {
   double ticks = g_ticks_per_us.load(std::memory_order_relaxed);
@@ -34,6 +41,25 @@ uint64_t GetTimeMicroseconds() {
   if (us >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
   return uint64_t(us);
 }
+
+uint64_t GetWakeSlackMicroseconds() {
+  const uint64_t lateness = g_wake_lateness.load(std::memory_order_relaxed);
+  const uint64_t slack = lateness + lateness / 2 + 10;
+  return slack < kMinWakeSlack ? kMinWakeSlack : slack > kMaxWakeSlack ? kMaxWakeSlack : slack;
+}
+
+void SleepForMicroseconds(uint64_t microseconds) {
+  if (microseconds == 0) return;
+  const uint64_t deadline = platform::SystemMicroseconds() + microseconds;
+  platform::SleepUntilSystemMicroseconds(deadline);
+  const uint64_t woke = platform::SystemMicroseconds();
+  const uint64_t late = woke > deadline ? woke - deadline : 0;
+  const uint64_t known = g_wake_lateness.load(std::memory_order_relaxed);
+  const uint64_t next = late >= known ? (late < kMaxWakeSlack ? late : kMaxWakeSlack) : known - (known - late) / 16;
+  g_wake_lateness.store(next, std::memory_order_relaxed);
+}
+
+void PauseProcessor() { platform::SpinPause(); }
 
 uint32_t GetTickCountMs() { return platform::TickCountMs(); }
 

@@ -22,6 +22,17 @@ uint64_t GetTimeMicroseconds();
 uint32_t GetTickCountMs();
 void GetLocalTimeRecord(KtLocalTime* out);
 
+// The waits of the frame pacing: sleep until shortly before the deadline, then
+// spin (PauseProcessor between readings) for the wake-up slack that is left.
+// How long before a deadline a sleep has to end to wake in time: the lateness
+// of recent wake-ups with a margin, between 20 us and 2 ms.
+uint64_t GetWakeSlackMicroseconds();
+// Sleeps about `microseconds` on the system's clock (the engine's may be a
+// test's, standing still) and learns the wake-up slack from how late it woke.
+void SleepForMicroseconds(uint64_t microseconds);
+// One step of a wait's final spin: no system call, the core is not given away.
+void PauseProcessor();
+
 int32_t GetFrameRate();
 float GetFrameRateF();
 // Stores the rate and its float; returns the rate.

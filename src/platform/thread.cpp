@@ -1,5 +1,6 @@
 #include "platform/thread.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <new>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -150,6 +152,27 @@ void SleepMilliseconds(uint32_t milliseconds) {
 
 void SleepMicroseconds(uint32_t microseconds) {
   SleepFor(timespec{time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000L});
+}
+
+void SleepUntilSystemMicroseconds(uint64_t deadline) {
+  // The default timer slack (50 us) would be added to every paced wake-up;
+  // the pacing threads ask for wake-ups close to their deadline.
+  thread_local const bool fine_slack = prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL) == 0;
+  (void)fine_slack;
+  const timespec at{time_t(deadline / 1'000'000u), long(deadline % 1'000'000u) * 1000L};
+  // A signal ends the sleep early; the deadline stays the same.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#else
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
 }
 
 Event* CreateEvent(bool manual_reset, bool initially_set) {

@@ -35,6 +35,13 @@ void YieldThread();
 void SleepMilliseconds(uint32_t milliseconds);
 // For the short waits of the sound threads, where a millisecond is most of a buffer.
 void SleepMicroseconds(uint32_t microseconds);
+// Sleeps until the system's monotonic clock (SystemMicroseconds in platform/clock.h)
+// reads `deadline`; an absolute deadline, so an interrupted or late sleep does not
+// drift. A deadline already past returns at once.
+void SleepUntilSystemMicroseconds(uint64_t deadline);
+// One step of a short busy wait: tells the processor the thread is spinning
+// (a pause instruction), without a system call or giving the core away.
+void SpinPause();
 
 struct Event;  // opaque
 Event* CreateEvent(bool manual_reset, bool initially_set);

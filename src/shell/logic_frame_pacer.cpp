@@ -12,12 +12,18 @@ namespace {
 class _SystemPacingClock final : public PacingClock {
  public:
   uint64_t NowMicroseconds() override { return GetTimeMicroseconds(); }
-  void YieldProcessor() override { platform::YieldThread(); }
+  // Between readings in the last few tens of microseconds: yielding to the
+  // scheduler would be a system call per reading and a core held busy.
+  void YieldProcessor() override { PauseProcessor(); }
   void SleepOneMillisecond() override { platform::SleepMilliseconds(1); }
   void SleepWhileFarOff() override { platform::SleepMilliseconds(1); }
+  void SleepFor(uint64_t microseconds) override { SleepForMicroseconds(microseconds); }
+  uint64_t SpinMarginMicroseconds() override { return GetWakeSlackMicroseconds(); }
 };
 
 }  // namespace
+
+uint64_t PacingClock::SpinMarginMicroseconds() { return kPacingSpinMicroseconds; }
 
 PacingClock& SystemPacingClock() {
   static _SystemPacingClock clock;
@@ -62,10 +68,12 @@ void LogicFramePacer::WaitForFrame() {
       frames = FramesSinceFrameStart(frame_clock_, clock_.NowMicroseconds());
       if (frames >= 1.0f) break;
       // The logic thread does not hold a core for the whole wait: it sleeps
-      // until the frame is near and yields for the rest.
+      // until the frame is near and spins for the rest.
       const double remaining = (1.0 - frames) * static_cast<double>(kLogicFrameMicroseconds);
-      if (remaining > static_cast<double>(kPacingSpinMicroseconds))
-        clock_.SleepWhileFarOff();
+      const double margin = static_cast<double>(clock_.SpinMarginMicroseconds());
+      const uint64_t sleep = remaining > margin ? static_cast<uint64_t>(remaining - margin) : 0;
+      if (sleep > 0)
+        clock_.SleepFor(sleep);
       else
         clock_.YieldProcessor();
     }

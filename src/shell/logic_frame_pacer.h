@@ -18,17 +18,24 @@ class PacingClock {
   virtual void YieldProcessor() = 0;
   // One step of the pause wait.
   virtual void SleepOneMillisecond() = 0;
-  // A step of the 60 Hz wait while the frame is still far off (more than
-  // kPacingSpinMicroseconds away): the system clock sleeps a millisecond
-  // rather than spin; a clock that does not say otherwise yields.
+  // A step of the 60 Hz wait while the frame is still far off (more than the
+  // spin margin away); a clock that does not say otherwise yields.
   virtual void SleepWhileFarOff() { YieldProcessor(); }
+  // The far-off wait in one piece: sleeps about `microseconds`, which ends the
+  // spin margin before the frame. By default one far-off step.
+  virtual void SleepFor(uint64_t /*microseconds*/) { SleepWhileFarOff(); }
+  // How close to the frame the wait stops sleeping and spins (yields).
+  virtual uint64_t SpinMarginMicroseconds();
 };
 
-// The last part of the 60 Hz wait is spent yielding, so that a sleep that
-// oversleeps never makes a frame late; before it the thread sleeps.
+// The last part of the 60 Hz wait is spent spinning, so that a sleep that
+// oversleeps never makes a frame late; before it the thread sleeps. A clock
+// that does not say otherwise spins this long; the system clock spins only
+// for the wake-up slack it has measured.
 inline constexpr uint64_t kPacingSpinMicroseconds = 2000;
 
-// The engine's microsecond clock and the system's yield and sleep.
+// The engine's microsecond clock; the system's sleep to a deadline and a
+// processor pause as the step of the final spin.
 PacingClock& SystemPacingClock();
 
 // One logic frame in microseconds. The float constant (16666.666015625 exactly)

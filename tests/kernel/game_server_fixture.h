@@ -203,6 +203,8 @@ class TestGameServer : public KtGameServer {
     ++yields;
     clock_->counter += yield_step_us * 10;  // the clock runs at 10 MHz
   }
+  // The far-off sleep is a step like the spin's: the clock moves only by steps.
+  void PaceSleep(uint64_t) override { PaceYield(); }
 
  private:
   platform::ManualClock* clock_;

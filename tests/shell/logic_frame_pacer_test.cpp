@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -223,6 +224,54 @@ TEST(LogicFramePacerTest, SleepsWhileTheFrameIsFarOffAndYieldsNearIt) {
   EXPECT_GT(clock.yields, 0);
   EXPECT_GE(clock.now, 16667u);
   EXPECT_LT(clock.now, 16667u + clock.yield_step);
+}
+
+}  // namespace
+
+namespace {
+
+// A clock that sleeps as the system's does: the far-off wait in one piece,
+// with a spin margin of its own; it records every sleep asked of it.
+class DeadlineClock : public FakeClock {
+ public:
+  uint64_t margin = 100;
+  uint64_t oversleep = 0;  // how late each sleep wakes
+  std::vector<uint64_t> slept;
+  void SleepFor(uint64_t microseconds) override {
+    slept.push_back(microseconds);
+    now += microseconds + oversleep;
+  }
+  uint64_t SpinMarginMicroseconds() override { return margin; }
+};
+
+struct IdleFrameCase {
+  const char* name;
+  int64_t work;                     // microseconds of the frame spent before the wait
+  uint64_t oversleep;               // lateness of the sleep's wake-up
+  std::vector<uint64_t> slept;      // sleeps asked for
+  int yields;                       // spin steps of 1 us that follow
+};
+
+TEST(LogicFramePacerTest, AnIdleFrameSleepsUntilTheSpinMarginAndSpinsOnlyThatLong) {
+  const IdleFrameCase cases[] = {
+      {"idle frame: one sleep to the margin", 0, 0, {16566}, 101},
+      {"busy frame: the sleep is the rest of it", 10'000, 0, {6566}, 101},
+      {"a late wake-up inside the margin: no second sleep", 0, 60, {16566}, 41},
+      {"frame already over: no sleep", 20'000, 0, {}, 0},
+  };
+  for (const IdleFrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeadlineClock clock;
+    clock.oversleep = c.oversleep;
+    LogicFramePacer pacer(clock);
+    pacer.StartClock();
+    clock.now += uint64_t(c.work);
+    pacer.WaitForFrame();
+    EXPECT_EQ(clock.slept, c.slept);
+    EXPECT_EQ(clock.yields, c.yields);
+    EXPECT_EQ(clock.sleeps, 0);  // the pause wait's step is not used
+    EXPECT_EQ(clock.now, std::max<uint64_t>(16667, uint64_t(c.work)));
+  }
 }
 
 }  // namespace

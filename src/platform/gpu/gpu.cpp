@@ -126,6 +126,8 @@ GpuPtr<GpuDevice> CreateGpuDevice(GpuBackendKind kind, const GpuDeviceOptions& o
   return CreateNullGpuDevice(options, error);
 }
 
+uint32_t GpuDriverInstancesCreated() { return VulkanInstancesCreated(); }
+
 bool EnumerateGpuAdapters(GpuBackendKind kind, std::vector<GpuAdapterDesc>* adapters, std::string* error) {
   adapters->clear();
   if (kind == GpuBackendKind::kVulkan) return EnumerateVulkanGpuAdapters(adapters, error);

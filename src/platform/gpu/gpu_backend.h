@@ -95,5 +95,7 @@ GpuPtr<GpuDevice> CreateNullGpuDevice(const GpuDeviceOptions& options, std::stri
 bool EnumerateNullGpuAdapters(std::vector<GpuAdapterDesc>* adapters);
 GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::string* error);
 bool EnumerateVulkanGpuAdapters(std::vector<GpuAdapterDesc>* adapters, std::string* error);
+// Vulkan instances this process has made (the start-up makes one).
+uint32_t VulkanInstancesCreated();
 
 }  // namespace platform

@@ -235,5 +235,7 @@ class GpuDevice : public GpuObject {
 GpuPtr<GpuDevice> CreateGpuDevice(GpuBackendKind kind, const GpuDeviceOptions& options, std::string* error);
 // The adapters of a backend in the system's order. False when the backend cannot start.
 bool EnumerateGpuAdapters(GpuBackendKind kind, std::vector<GpuAdapterDesc>* adapters, std::string* error);
+// Driver instances (Vulkan's) this process has made so far; the start-up makes at most one.
+uint32_t GpuDriverInstancesCreated();
 
 }  // namespace platform

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +26,36 @@
 namespace platform {
 
 constexpr uint32_t kNullMaxTextureSize = 16384;
+
+// Texture bytes start as zeroed memory from calloc rather than a byte-by-byte
+// fill: a large block is fresh pages from the system, so a target costs
+// neither time nor memory until it is drawn to. Value-initialising elements
+// is skipped, which holds only because a texture's bytes are sized once, by
+// its constructor, and never shrunk and regrown.
+template <class T>
+struct NullZeroedAllocator {
+  using value_type = T;
+  NullZeroedAllocator() = default;
+  template <class U>
+  NullZeroedAllocator(const NullZeroedAllocator<U>&) {}
+  T* allocate(size_t count) {
+    if (void* zeroed = std::calloc(count, sizeof(T))) return static_cast<T*>(zeroed);
+    // Out of memory: fails as the standard allocator does.
+    T* bytes = std::allocator<T>().allocate(count);
+    std::memset(static_cast<void*>(bytes), 0, count * sizeof(T));
+    return bytes;
+  }
+  void deallocate(T* pointer, size_t) { std::free(pointer); }
+  template <class U>
+  void construct(U*) noexcept {}  // already zero
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const NullZeroedAllocator<U>&) const { return true; }
+};
+using NullBytes = std::vector<uint8_t, NullZeroedAllocator<uint8_t>>;
 
 class NullTexture final : public GpuTexture2D {
  public:
@@ -41,8 +74,8 @@ class NullTexture final : public GpuTexture2D {
   }
   // Pixel (x, y) of the first subresource (4-byte formats).
   uint8_t* At(int32_t x, int32_t y) { return subresources[0].data() + size_t(y) * pitch() + size_t(x) * 4; }
-  std::vector<uint8_t>& pixels() { return subresources[0]; }
-  std::vector<std::vector<uint8_t>> subresources;
+  NullBytes& pixels() { return subresources[0]; }
+  std::vector<NullBytes> subresources;
 };
 
 // Buffers larger than this are refused (Direct3D 11 promises 128 MB).

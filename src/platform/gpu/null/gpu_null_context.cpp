@@ -56,7 +56,7 @@ void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, cons
   std::memcpy(&word, pixel, 4);
   // Whole words, which the compiler turns into wide stores (a full-screen
   // clear is a large part of a frame on this backend).
-  std::vector<uint8_t>& pixels = t->pixels();
+  NullBytes& pixels = t->pixels();
   const size_t words = pixels.size() / 4;
   uint8_t* out = pixels.data();
   for (size_t i = 0; i < words; ++i) std::memcpy(out + i * 4, &word, 4);
@@ -67,9 +67,34 @@ void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint
   NullTexture* t = view ? Own(view->texture()) : nullptr;
   trace_->AddF("immediate.ClearDepthStencilView %s %u %g %u", GpuTraceName(t).c_str(), flags, depth, stencil);
   if (t == nullptr || device_->IsDeviceLost() || !IsClearableDepth(t->desc().format)) return;
-  std::vector<uint8_t>& pixels = t->pixels();
-  for (size_t i = 0; i < pixels.size(); i += 4)
-    GpuPackDepthStencil(t->desc().format, flags, depth, stencil, &pixels[i]);
+  // Every pixel gets the same bytes: pack one and write it with a mask of the
+  // bytes the flags clear (a full-screen depth clear per pixel cost a large
+  // part of a frame on this backend).
+  uint8_t zero[4] = {0, 0, 0, 0}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF}, packed[4] = {0, 0, 0, 0};
+  GpuPackDepthStencil(t->desc().format, flags, depth, stencil, packed);
+  // The bytes the flags write are those a pack changes in a pixel of zeros or of ones.
+  GpuPackDepthStencil(t->desc().format, flags, 1.0f, 0xFF, zero);
+  GpuPackDepthStencil(t->desc().format, flags, 0.0f, 0x00, ones);
+  uint32_t value, written_in_zero, kept_in_ones;
+  std::memcpy(&value, packed, 4);
+  std::memcpy(&written_in_zero, zero, 4);
+  std::memcpy(&kept_in_ones, ones, 4);
+  const uint32_t mask = written_in_zero | ~kept_in_ones;
+  value &= mask;
+  if (mask == 0) return;
+  NullBytes& pixels = t->pixels();
+  const size_t words = pixels.size() / 4;
+  uint8_t* out = pixels.data();
+  if (mask == 0xFFFFFFFFu) {
+    for (size_t i = 0; i < words; ++i) std::memcpy(out + i * 4, &value, 4);
+    return;
+  }
+  for (size_t i = 0; i < words; ++i) {
+    uint32_t word;
+    std::memcpy(&word, out + i * 4, 4);
+    word = (word & ~mask) | value;
+    std::memcpy(out + i * 4, &word, 4);
+  }
 }
 
 void NullImmediateContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source) {

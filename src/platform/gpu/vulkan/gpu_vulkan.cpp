@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -27,6 +28,17 @@ bool HasExtension(const std::vector<VkExtensionProperties>& list, const char* na
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
+
+// One instance serves the adapter listing and the device made after it
+// (making an instance loads and probes every driver, most of the start-up's
+// time on lavapipe). A listing before any device keeps its instance (made
+// without a window's extensions) as the spare; the next device takes it when
+// it needs no more extensions, and destroys it otherwise. While a device lives,
+// a listing uses its instance.
+std::mutex g_instance_lock;
+VkInstance g_spare_instance = VK_NULL_HANDLE;
+VkInstance g_live_instance = VK_NULL_HANDLE;
+std::atomic<uint32_t> g_instances_created{0};
 
 // The instance extensions a window surface needs, when the window can have one.
 bool SurfaceExtensions(Window* window, std::vector<const char*>* names) {
@@ -58,6 +70,7 @@ VkInstance CreateInstance(const std::vector<const char*>& extensions, std::strin
     SetError(error, "vkCreateInstance failed (" + std::to_string(r) + ")");
     return VK_NULL_HANDLE;
   }
+  g_instances_created.fetch_add(1, std::memory_order_relaxed);
   return instance;
 }
 
@@ -150,7 +163,11 @@ VulkanCore::~VulkanCore() {
     allocator.Destroy();
     vkDestroyDevice(device, nullptr);
   }
-  if (instance != VK_NULL_HANDLE) vkDestroyInstance(instance, nullptr);
+  if (instance != VK_NULL_HANDLE) {
+    std::lock_guard<std::mutex> hold(g_instance_lock);
+    if (g_live_instance == instance) g_live_instance = VK_NULL_HANDLE;
+    vkDestroyInstance(instance, nullptr);
+  }
 }
 
 int32_t VulkanCore::FindMemoryType(uint32_t type_bits, VkMemoryPropertyFlags required,
@@ -617,14 +634,23 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
     for (const char* name : extensions) surface = surface && HasExtension(available, name);
     if (!surface) extensions.clear();
   }
-  core->instance = CreateInstance(extensions, error);
-  if (core->instance == VK_NULL_HANDLE && surface) {
-    // Try once more without the window's extensions: offscreen still works.
-    extensions.clear();
-    surface = false;
+  std::unique_lock<std::mutex> hold(g_instance_lock);
+  if (g_spare_instance != VK_NULL_HANDLE && extensions.empty()) {
+    core->instance = g_spare_instance;
+  } else {
+    if (g_spare_instance != VK_NULL_HANDLE) vkDestroyInstance(g_spare_instance, nullptr);
     core->instance = CreateInstance(extensions, error);
+    if (core->instance == VK_NULL_HANDLE && surface) {
+      // Try once more without the window's extensions: offscreen still works.
+      extensions.clear();
+      surface = false;
+      core->instance = CreateInstance(extensions, error);
+    }
   }
+  g_spare_instance = VK_NULL_HANDLE;
   if (core->instance == VK_NULL_HANDLE) return nullptr;
+  g_live_instance = core->instance;
+  hold.unlock();
 
   std::vector<VkPhysicalDevice> physicals = PhysicalDevices(core->instance);
   std::vector<VkPhysicalDevice> usable;
@@ -776,11 +802,14 @@ GpuPtr<GpuDevice> CreateVulkanGpuDevice(const GpuDeviceOptions& options, std::st
   return held;
 }
 
+uint32_t VulkanInstancesCreated() { return g_instances_created.load(std::memory_order_relaxed); }
+
 bool EnumerateVulkanGpuAdapters(std::vector<GpuAdapterDesc>* adapters, std::string* error) {
-  VkInstance instance = CreateInstance({}, error);
+  std::lock_guard<std::mutex> hold(g_instance_lock);
+  VkInstance instance = g_live_instance != VK_NULL_HANDLE ? g_live_instance : g_spare_instance;
+  if (instance == VK_NULL_HANDLE) instance = g_spare_instance = CreateInstance({}, error);
   if (instance == VK_NULL_HANDLE) return false;
   for (VkPhysicalDevice p : PhysicalDevices(instance)) adapters->push_back(Describe(p));
-  vkDestroyInstance(instance, nullptr);
   return true;
 }
 
