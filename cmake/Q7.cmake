@@ -72,6 +72,7 @@ function(_q7_add_test_executable target label environment)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${target} REUSE_FROM q7_test_support)
   q7_link_runtime(${target})
   # NO_PRETTY_VALUES: CMake would otherwise append the printed parameter
   # ("# GetParam() = ...", memory bytes included) to every named parameterised

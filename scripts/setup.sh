@@ -40,7 +40,9 @@ q7_install_packages() {
 # folder (CI) hits the cache that a session warmed.
 export CCACHE_BASEDIR="$Q7_ROOT"
 export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}"
+# pch_defines: the tests' precompiled header; without it ccache passes every
+# test file to the compiler uncached.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 q7_jobs() {
   nproc 2>/dev/null || echo 2
