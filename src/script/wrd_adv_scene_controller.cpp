@@ -205,7 +205,7 @@ void WrdSceneControllerBase::ReturnToScene(int32_t mode) {
       fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
   }
   state->interpreter_hold = 0;
-  manager_->requested_mode_resident = vodeza_ ? GameResidentManager::kModeVodeza : GameResidentManager::kModeAdventure;
+  manager_->Story().requested_mode_resident = vodeza_ ? GameResidentManager::kModeVodeza : GameResidentManager::kModeAdventure;
   state->SetFlag(kFlagSceneLeft, false);
 }
 

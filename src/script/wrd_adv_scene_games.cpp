@@ -97,7 +97,7 @@ bool WrdSceneControllerBase::_SideGame(const AdvSceneController* escape) {
     if (row->requests_font) font.state = WrdSceneFont::kToRequest;
   };
   auto back = [&]() {
-    if (row->clears_story_busy) manager_->story_busy = 0;
+    if (row->clears_story_busy) manager_->Story().story_busy = 0;
     phase = kScenePhaseWaiting;
   };
   switch (phase - row->first_phase) {

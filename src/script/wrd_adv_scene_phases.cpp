@@ -182,7 +182,7 @@ void AdvSceneController::_MapChange() {
     const bool fits = written >= 0 && written < static_cast<int>(sizeof(script_name));
     if (!fits) script_name[0] = '\0';
     if (fits && manager_->Loader().CallScript(script_name, "lab_Top", 0)) {
-      manager_->readers_rebuild = 1;
+      manager_->Loader().readers_rebuild = 1;
     } else {
       char text[256];
       std::snprintf(text, sizeof(text), "the map change to map %d of chapter %d has no script to call (\"%s\")",

@@ -45,7 +45,7 @@ int32_t WordFrames(WrdInterpreter* in, const WrdScriptManager* manager, const ch
           in->GetCommandPosition(), word != nullptr ? word : "", WrdLabelTableFileName(kWrdLabelParam));
     return 1;
   }
-  return wrd_command::ScaledCount(static_cast<int16_t>(*n) < 0 ? 0 : *n, manager->speed_factor, 1);
+  return wrd_command::ScaledCount(static_cast<int16_t>(*n) < 0 ? 0 : *n, manager->Story().speed_factor, 1);
 }
 
 std::optional<int32_t> AnyNumber(WrdInterpreter* in, const WrdScriptManager* manager, const char* word,
@@ -75,8 +75,9 @@ std::optional<int32_t> CameraNumber(WrdInterpreter* in, const WrdScriptManager* 
 
 // CAM in the program world (scene kind 4).
 int32_t CamProgramWorld(WrdInterpreter* in, WrdScriptManager* manager, int32_t target) {
+  const WrdWorld& managers = manager->World();
   WrdScriptState& st = *manager->GetWorkingState();
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   const char* mode = in->GetText(1);
   if (Equal(mode, "CamSetModePad")) {
     if (world != nullptr) {
@@ -115,6 +116,7 @@ void ShowOnView(WrdScriptManager* manager, int32_t view, int32_t chara) {
 int32_t RunCam(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   WrdScriptState& st = *&cx->state;
   const char* mode = in->GetText(1);
@@ -128,7 +130,7 @@ int32_t RunCam(WrdInterpreter* in) {
   if (kind == 4) return CamProgramWorld(in, manager, *target);
   if (!ViewInRange(in, *view)) return 0;
   const int32_t v = *view;
-  TansakuManager* tansaku = TansakuManager::GetInstance();
+  TansakuManager* tansaku = managers.Exploration();
 
   int32_t frames = 0;
   int32_t chara = -1;  // CamSetModeCamera's character
@@ -148,7 +150,7 @@ int32_t RunCam(WrdInterpreter* in) {
     if (Equal(mode, "CamSetModeAutoMove")) {
       const std::optional<int32_t> n = AnyNumber(in, manager, word, "frames", 1);
       if (!n) return 0;
-      frames = wrd_command::ScaledCount(*n, manager->speed_factor, 1);
+      frames = wrd_command::ScaledCount(*n, manager->Story().speed_factor, 1);
       if (kind == 1) {
         if (AdvSceneController* scene = cx->scene.GetAdvSceneController()) scene->request = 4;
       } else if (kind == 3) {
@@ -208,7 +210,7 @@ int32_t RunCam(WrdInterpreter* in) {
     plate[WrdScriptState::kPlateChara] = static_cast<int16_t>(chara);
     st.seat_camera_speaker[v] = static_cast<int16_t>(chara);
     if (*target != -1) st.seat_camera_seat[v] = static_cast<int16_t>(*target);
-    SaibanManager* court = SaibanManager::GetInstance();
+    SaibanManager* court = managers.Courtroom();
     if (SaibanCamera* camera = court != nullptr ? court->GetCamera(v) : nullptr) {
       camera->SetTarget(chara, st.seat_camera_seat[v], 1, distance != 0.0f ? 1 : 0, 1, 15.0f, 1);
     }
@@ -227,10 +229,11 @@ int32_t RunCam(WrdInterpreter* in) {
 int32_t RunCsm(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> number = CameraNumber(in, manager, in->GetText(0));
   if (!number) return 0;
-  CameraManager* cameras = CameraManager::GetInstance();
+  CameraManager* cameras = managers.Cameras();
   GameCamera* camera = cameras != nullptr ? cameras->GetCamera(*number) : nullptr;
   if (camera == nullptr) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "CSM: camera %d is none of the game cameras 0-%d", *number,
@@ -272,13 +275,14 @@ int32_t RunCdv(WrdInterpreter* in) {
 int32_t RunCfp(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> view = AnyNumber(in, manager, in->GetText(0), "view", 0);
   if (!view || !ViewInRange(in, *view)) return 0;
   const std::optional<int32_t> mode = AnyNumber(in, manager, in->GetText(8), "mode", 0);
   if (!mode) return 0;
   const float position[3] = {Float(in->GetText(1)), Float(in->GetText(2)), Float(in->GetText(3))};
-  if (TansakuManager* tansaku = TansakuManager::GetInstance()) {
+  if (TansakuManager* tansaku = managers.Exploration()) {
     tansaku->SetCameraFree(position, Float(in->GetText(4)), Float(in->GetText(5)), *view, Integer(in->GetText(6)),
                            Float(in->GetText(7)), *mode);
   }
@@ -288,10 +292,10 @@ int32_t RunCfp(WrdInterpreter* in) {
 // The lens-flare mask: bit n = flare n set by a script, bit n + 4 = flare n on.
 constexpr int32_t kMaskedFlares = 4;
 
-void LensFlare(WrdInterpreter* in, WrdScriptState& st, int32_t n, const char* on_off) {
+void LensFlare(WrdInterpreter* in, const WrdWorld& managers, WrdScriptState& st, int32_t n, const char* on_off) {
   const bool on = Equal(on_off, "on");
   if (!on && !Equal(on_off, "off")) return;
-  if (LensFlareManager* flares = LensFlareManager::GetInstance()) flares->SetFlareEnabled(n, on ? 1 : 0);
+  if (LensFlareManager* flares = managers.LensFlares()) flares->SetFlareEnabled(n, on ? 1 : 0);
   if (n < 0 || n >= kMaskedFlares) {
     // Its bits would land on another flare's: switched, not kept for the restore.
     KtLog(KtLogLevel::kWarning, "LIG at %04X: lens flare %d is past the %d the saved mask keeps",
@@ -335,13 +339,14 @@ void AppendLightSet(WrdInterpreter* in, WrdScriptState& st, int16_t group, int16
 int32_t RunLig(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   WrdScriptState& st = *&cx->state;
   const char* word = in->GetText(0);
   const int16_t n = static_cast<int16_t>(in->GetNumber(1));
   const char* on_off = in->GetText(2);
   if (Equal(word, "LensFlare")) {
-    LensFlare(in, st, n, on_off);
+    LensFlare(in, managers, st, n, on_off);
     return 0;
   }
   const std::optional<WrdLabel> label = wrd_command::Need(in, manager, kWrdLabelParam, word, "light group");
@@ -352,7 +357,7 @@ int32_t RunLig(WrdInterpreter* in) {
              word);
     return 0;
   }
-  BgModel* stage = BgModel::GetInstance();
+  BgModel* stage = managers.Stage();
   if (Equal(on_off, "on")) {
     AppendLightSet(in, st, group, n);
     if (stage != nullptr) stage->SelectLightSet(group, n);

@@ -36,7 +36,7 @@ bool Begin(WrdInterpreter* in, Command* command) {
   WrdCommandContext* cx = wrd_command::Context(in);
   if (cx == nullptr) return false;
   WrdScriptManager* manager = &cx->manager;
-  *command = Command{in, manager, &cx->state, &cx->runtime};
+  *command = Command{in, manager, &cx->state, &cx->runtime, &cx->world};
   return true;
 }
 
@@ -62,21 +62,21 @@ int32_t Slot(const Command& command, int32_t chara) {
 namespace {
 
 // Model `which` (0 loading, 1 active) of the slot.
-CharaModel* SlotModel(const WrdRuntimeState* runtime, int32_t slot, int32_t which) {
-  CharaModelManager* models = CharaModelManager::GetInstance();
+CharaModel* SlotModel(const WrdWorld& managers, const WrdRuntimeState* runtime, int32_t slot, int32_t which) {
+  CharaModelManager* models = managers.CharaModels();
   if (runtime == nullptr || models == nullptr || slot < 0 || slot >= kWrdCharaSlotCount) return nullptr;
   return models->GetCharaModel(runtime->chara_model[slot][which]);
 }
 
 }  // namespace
 
-CharaModel* ActiveModel(const Command& command, int32_t slot) { return SlotModel(command.runtime, slot, 1); }
+CharaModel* ActiveModel(const Command& command, int32_t slot) { return SlotModel(*command.world, command.runtime, slot, 1); }
 
-CharaModel* LoadingModel(const Command& command, int32_t slot) { return SlotModel(command.runtime, slot, 0); }
+CharaModel* LoadingModel(const Command& command, int32_t slot) { return SlotModel(*command.world, command.runtime, slot, 0); }
 
-CharaModel* ShownModel(const WrdRuntimeState* runtime, int32_t slot) {
+CharaModel* ShownModel(const WrdWorld& managers, const WrdRuntimeState* runtime, int32_t slot) {
   const bool active = runtime != nullptr && slot >= 0 && slot < kWrdCharaSlotCount && runtime->chara_model[slot][1] >= 0;
-  return SlotModel(runtime, slot, active ? 1 : 0);
+  return SlotModel(managers, runtime, slot, active ? 1 : 0);
 }
 
 int32_t NextOp(const Command& command) {

@@ -27,12 +27,10 @@ enum Word : int32_t { kWorld = 0, kCharaWord = 1, kAnimWord = 2, kValueWord = 3,
 
 // A position on the stage waits for its load; a load that has failed ends
 // the story naming the stage and the command.
-bool StageReady(WrdInterpreter* in) { return wrd_world::StageReady(in, false) > 0; }
+bool StageReady(const Command& c) { return wrd_world::StageReady(c.in, *c.world, false) > 0; }
 
-CharaModelManager* Models() { return CharaModelManager::GetInstance(); }
-
-CharaModel* ModelOfChara(int32_t chara) {
-  CharaModelManager* models = Models();
+CharaModel* ModelOfChara(const Command& c, int32_t chara) {
+  CharaModelManager* models = c.world->CharaModels();
   return models != nullptr ? models->FindCharaModel(chara) : nullptr;
 }
 
@@ -41,6 +39,7 @@ int32_t PointOf(uint16_t value) { return value == kNone ? -1 : value; }
 // Hero placement: the character stands where camera 0 is, turned 5 degrees
 // past the camera's yaw.
 int32_t PlaceHero(const Command& c, int32_t chara) {
+  const WrdWorld& managers = *c.world;
   WrdScriptState& st = *c.state;
   const int32_t slot = Slot(c, chara);
   if (slot < 0) return 0;
@@ -51,7 +50,7 @@ int32_t PlaceHero(const Command& c, int32_t chara) {
   if (model == nullptr) return 0;
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float yaw = 0.0f;
-  CameraManager* cameras = CameraManager::GetInstance();
+  CameraManager* cameras = managers.Cameras();
   if (GameCamera* camera = cameras != nullptr ? cameras->GetCamera(0) : nullptr) {
     const KtVector& e = camera->GetLookAt()->GetEye();
     eye[0] = e.x;
@@ -106,7 +105,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
     if (!chara) return 0;
     const uint16_t motion = Number(c, kWrdLabelChara, in->GetText(kAnimWord));
     const uint16_t value = Any(c, in->GetText(kValueWord));
-    CharaModel* model = ModelOfChara(*chara);
+    CharaModel* model = ModelOfChara(c, *chara);
     if (model == nullptr) return 0;
     bool played = false;
     if (*chara == kRobotChara) {
@@ -128,7 +127,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
   }
   if (Equal(k, "swCharaObjAllClear")) {
     if (!ModelsReady(c)) return in->Wait();
-    if (CharaModelManager* models = Models()) models->ReleaseAll();
+    if (CharaModelManager* models = c.world->CharaModels()) models->ReleaseAll();
     // (The object models and area points are released with them once they come.)
     c.manager->ResetCharaSlots();
     c.manager->ResetObjects();
@@ -136,7 +135,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
     return 0;
   }
   if (Equal(k, "swCharaPosSetAll")) {
-    if (!ModelsReady(c) || !StageReady(in)) return in->Wait();
+    if (!ModelsReady(c) || !StageReady(c)) return in->Wait();
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (rt.chara_model[s][0] == -1) continue;
       st.chara_placed[s] = 1;
@@ -147,7 +146,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
     return 0;
   }
   if (Equal(k, "swCharaPosSet") && Equal(in->GetText(kValueWord), "CharaPosHero")) {
-    if (!ModelsReady(c) || !StageReady(in)) return in->Wait();
+    if (!ModelsReady(c) || !StageReady(c)) return in->Wait();
     const std::optional<int32_t> chara = Chara(c, in->GetText(kCharaWord));
     if (!chara) return 0;
     return PlaceHero(c, *chara);
@@ -158,7 +157,7 @@ std::optional<int32_t> RunFirstKeywords(const Command& c, const char* k) {
 // The flag words: "swUnnonFlg", "swHideFlg" and "swBillboardFlg" carry
 // their value in the keyword's place.
 void SetFlagWord(const Command& c, int32_t chara, int32_t slot, const char* v, const char* k) {
-  CharaModel* model = ModelOfChara(chara);
+  CharaModel* model = ModelOfChara(c, chara);
   if (model == nullptr) return;
   const int32_t value = Any(c, k);
   WrdScriptState& st = *c.state;
@@ -247,7 +246,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     return 1;
   }
   if (Equal(k, "swCharaPosSet")) {
-    if (!ModelsReady(c) || !StageReady(in) || state < kWrdSlotLoaded) return in->Wait();
+    if (!ModelsReady(c) || !StageReady(c) || state < kWrdSlotLoaded) return in->Wait();
     if (value != kNone) st.chara_point[slot] = value;
     if (CharaModel* loading = LoadingModel(c, slot)) {
       loading->SetPositionPoint(st.chara_point[slot]);
@@ -332,7 +331,7 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
     return 1;
   }
   if (Equal(k, "swAnimChange")) {
-    CharaModelManager* models = Models();
+    CharaModelManager* models = c.world->CharaModels();
     if (c.manager->IsCharaReady(chara) == 0 || (models != nullptr && !models->AreAllModelsReady()) ||
         (state != kWrdSlotEmpty && state < kWrdSlotReady)) {
       return in->Wait();
@@ -351,11 +350,12 @@ int32_t RunStage(const Command& c, int32_t chara, int32_t slot, uint16_t anim0, 
 }
 
 int32_t RunProgramWorld(const Command& c, int32_t chara, int32_t slot, uint16_t anim, uint16_t value) {
+  const WrdWorld& managers = *c.world;
   WrdScriptState& st = *c.state;
   WrdInterpreter* in = c.in;
   const char* v = in->GetText(kValueWord);
   const char* k = in->GetText(kKeyword);
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   if (world != nullptr && (!world->AreMapsReady() || !world->AreObjectsReady())) return in->Wait();
   st.chara_id[slot] = chara;
   st.chara_anim[slot][1] = anim;

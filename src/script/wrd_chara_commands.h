@@ -13,6 +13,7 @@
 #include "script_vm/wrd_script_state.h"
 
 class CharaModel;
+class WrdWorld;
 
 namespace wrd_chara {
 
@@ -27,6 +28,7 @@ struct Command {
   WrdScriptManager* manager;
   WrdScriptState* state;
   WrdRuntimeState* runtime;
+  const WrdWorld* world;  // the context's world managers (set by Begin)
 };
 
 // False (a fault recorded: the story ends) without a manager or a run.
@@ -58,7 +60,7 @@ CharaModel* ActiveModel(const Command& command, int32_t slot);
 CharaModel* LoadingModel(const Command& command, int32_t slot);
 // The model a slot shows: its active model, else the one loading; null when
 // none (or no runtime, or a slot outside 0-31).
-CharaModel* ShownModel(const WrdRuntimeState* runtime, int32_t slot);
+CharaModel* ShownModel(const WrdWorld& managers, const WrdRuntimeState* runtime, int32_t slot);
 // Pause N: the next N frames pass without a run (Pause(c.state, n)).
 using wrd_command::Pause;
 // The opcode low byte of the command right after this one (-1 when none).

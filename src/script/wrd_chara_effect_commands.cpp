@@ -25,7 +25,7 @@ int32_t RunAdf(WrdInterpreter* in) {
   const std::optional<int32_t> chara = Chara(c, in->GetText(0));
   if (!chara) return 0;
   const int32_t amount = static_cast<int16_t>(Number(c, kWrdLabelParam, in->GetText(1)));
-  const float factor = c.manager->speed_factor;
+  const float factor = c.manager->Story().speed_factor;
   const int32_t rise = Scaled(Number(c, kWrdLabelParam, in->GetText(2)), factor);
   const int32_t hold = Scaled(Number(c, kWrdLabelParam, in->GetText(3)), factor);
   const int32_t fall = Scaled(Number(c, kWrdLabelParam, in->GetText(4)), factor);
@@ -86,6 +86,7 @@ int32_t RunSpw(WrdInterpreter* in) {
 int32_t RunHum(WrdInterpreter* in) {
   Command c;
   if (!Begin(in, &c)) return 0;
+  const WrdWorld& managers = *c.world;
   if (c.manager->IsNoCharaFadingOut() == 0) return in->Wait();
   WrdScriptState& st = *c.state;
   const uint16_t start = st.mode_start_position;
@@ -103,7 +104,7 @@ int32_t RunHum(WrdInterpreter* in) {
   if (kind == 1 || kind == 3) {
     // (The adventure-scene controller's state and the start of free
     // exploration join here with them.)
-    if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetMotionEffectsEnabled(1);
+    if (CharaModelManager* models = managers.CharaModels()) models->SetMotionEffectsEnabled(1);
   }
   return 0;
 }

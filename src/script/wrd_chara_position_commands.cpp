@@ -67,9 +67,10 @@ int32_t PosTrial(const Command& c, const char* t, const char* k, float x, float 
 
 // Scene kind 4: the program world.
 int32_t PosProgramWorld(const Command& c, const char* t, const char* k, float x, float y) {
+  const WrdWorld& managers = *c.world;
   WrdScriptState& st = *c.state;
   WrdInterpreter* in = c.in;
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   if (Contains(t, "ObjPos")) {
     const uint16_t object = Number(c, kWrdLabelParam, t);
     ProgWorldObject* target = world != nullptr ? world->FindObject(object) : nullptr;
@@ -274,6 +275,7 @@ int32_t RunEai(WrdInterpreter* in) {
 int32_t RunIco(WrdInterpreter* in) {
   Command c;
   if (!Begin(in, &c)) return 0;
+  const WrdWorld& managers = *c.world;
   const int32_t chara = Any(c, in->GetText(0));
   const int32_t kind = Any(c, in->GetText(1));
   const int32_t number = Any(c, in->GetText(2));
@@ -283,7 +285,7 @@ int32_t RunIco(WrdInterpreter* in) {
   WrdScriptState& st = *c.state;
   st.icon_kind[slot] = kind;
   st.icon_flag[slot] = 0;
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   if (Equal(k, "swStartAnim")) {
     if (number == 0) st.icon_flag[slot] = 1;
     if (world != nullptr) world->SetCharaIcon(kind, chara, static_cast<float>(number));

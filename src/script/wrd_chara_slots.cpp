@@ -78,8 +78,8 @@ int32_t CostumeGroup(int32_t animation) {
   return 0;
 }
 
-CharaModel* Model(int32_t index) {
-  CharaModelManager* models = CharaModelManager::GetInstance();
+CharaModel* Model(const WrdWorld& managers, int32_t index) {
+  CharaModelManager* models = managers.CharaModels();
   return models != nullptr ? models->GetCharaModel(index) : nullptr;
 }
 
@@ -111,7 +111,7 @@ int32_t WrdScriptManager::IsCharaReady(int32_t chara) const {
   if (runtime_->chara_slot_state[s] == kWrdSlotFinishing) return 0;
   const int32_t active = runtime_->chara_model[s][kActive];
   if (active >= 0) {
-    const CharaModel* model = Model(active);
+    const CharaModel* model = Model(context_.world, active);
     if (model != nullptr && !model->IsReady()) return 0;
   }
   return 1;
@@ -146,20 +146,20 @@ void WrdScriptManager::HighlightKinemaPosition(int32_t n) {
   if (runtime_ == nullptr || working_ == nullptr) return;
   const int32_t hero = working_->GetWork(1);  // the hero's character id
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
-    CharaModel* model = wrd_chara::ShownModel(runtime_, s);
+    CharaModel* model = wrd_chara::ShownModel(context_.world, runtime_, s);
     if (model == nullptr) continue;
     const bool is_hero = working_->chara_id[s] == hero;
     for (int32_t bit = 0; bit < 3; ++bit) model->SetEffectBits((bit == n) == is_hero ? 1 : 0, bit);
   }
 }
 
-int32_t WrdScriptManager::AreCharaModelsReady() const { return wrd_world::CharaModelsReady() ? 1 : 0; }
+int32_t WrdScriptManager::AreCharaModelsReady() const { return wrd_world::CharaModelsReady(context_.world) ? 1 : 0; }
 
 int32_t WrdScriptManager::AreCharaAnimTypesDone() const {
   if (working_ == nullptr || runtime_ == nullptr) return 1;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
     if (working_->chara_id[s] == -1 || working_->chara_placed[s] == 0) continue;
-    const CharaModel* model = wrd_chara::ShownModel(runtime_, s);
+    const CharaModel* model = wrd_chara::ShownModel(context_.world, runtime_, s);
     if (model != nullptr && model->GetAnimType() >= 0 && model->GetAnimType() <= 5 && !model->IsAnimTypeDone())
       return 0;
   }
@@ -170,7 +170,7 @@ void WrdScriptManager::CancelPreloads() {
   if (working_ == nullptr || runtime_ == nullptr) return;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
     if (runtime_->chara_slot_state[s] != kWrdSlotSwitching || runtime_->chara_preload_hold[s] != 1) continue;
-    if (CharaModel* model = Model(runtime_->chara_model[s][kActive])) model->CancelAnimationLoad(0);
+    if (CharaModel* model = Model(context_.world, runtime_->chara_model[s][kActive])) model->CancelAnimationLoad(0);
     runtime_->chara_anim_target[s] = -1;
     working_->chara_anim[s][0] = -1;
     runtime_->chara_slot_state[s] = kWrdSlotReady;
@@ -203,7 +203,7 @@ void WrdScriptManager::ResetAllAnims() {
 void WrdScriptManager::ResetCharaSlots() {
   if (working_ == nullptr || runtime_ == nullptr) return;
   WrdScriptState& st = *working_;
-  if (restore_state == 0) {
+  if (restore_.restore_state == 0) {
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       st.chara_id[s] = -1;
       st.chara_anim[s][0] = st.chara_anim[s][1] = -1;
@@ -240,7 +240,7 @@ void WrdScriptManager::ResetCharaSlots() {
 }
 
 void WrdScriptManager::ResetObjects() {
-  if (working_ == nullptr || restore_state != 0) return;
+  if (working_ == nullptr || restore_.restore_state != 0) return;
   std::memset(working_->object_kind, 0, sizeof(working_->object_kind));
   std::memset(working_->object_value, 0, sizeof(working_->object_value));
   std::memset(working_->object_collision, 0, sizeof(working_->object_collision));
@@ -250,7 +250,7 @@ void WrdScriptManager::ResetObjects() {
 }
 
 void WrdScriptManager::ResetStageObjects() {
-  if (working_ == nullptr || restore_state != 0) return;
+  if (working_ == nullptr || restore_.restore_state != 0) return;
   std::memset(working_->stage_object_state, 0, sizeof(working_->stage_object_state));
   std::memset(working_->stage_object_value, 0xFF, sizeof(working_->stage_object_value));
   std::memset(working_->stage_object_value2, 0, sizeof(working_->stage_object_value2));
@@ -262,7 +262,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
   WrdScriptState& st = *working_;
   WrdRuntimeState& rt = *runtime_;
   if (st.GetWork(kWorkMode) == kWorkProgramWorld) return 0;
-  CharaModelManager* models = CharaModelManager::GetInstance();
+  CharaModelManager* models = context_.world.CharaModels();
   if (models == nullptr) return 0;  // no world: nothing can load or show
   const bool speaker_kind = IsAdventureKind(st.scene_kind);
   int32_t busy = 0;
@@ -320,7 +320,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
         }
         // The model stands on the stage's points: both must have loaded.
         // (A model waiting on a stage that can never load would wait for ever.)
-        const StageStatus stage = wrd_world::GetStageStatus();
+        const StageStatus stage = wrd_world::GetStageStatus(context_.world);
         if (stage.kind == StageStatus::kFailed) {
           std::snprintf(chara_slot_error_, sizeof(chara_slot_error_),
                         "CHR: character %d (slot %d) waits on a stage that cannot load: %.60s", chara, s, stage.error);
@@ -461,7 +461,7 @@ int32_t WrdScriptManager::UpdateCharaSlots() {
             timer = kCostumeSwitchStart;
           }
           if (rt.chara_speed_flag[s] != 0) {
-            timer = static_cast<int32_t>(speed_factor * 0.5f);
+            timer = static_cast<int32_t>(story_.speed_factor * 0.5f);
             rt.chara_speed_flag[s] = 0;
           }
         }
@@ -513,7 +513,7 @@ void WrdScriptManager::UpdateCharaFlashes() {
   if (working_ == nullptr || runtime_ == nullptr) return;
   for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
     int32_t& amount = working_->chara_brightness_flash[s];
-    CharaModel* model = Model(runtime_->chara_model[s][kActive]);
+    CharaModel* model = Model(context_.world, runtime_->chara_model[s][kActive]);
     if (model == nullptr || working_->chara_visible[s] == 0 || amount == -1) continue;
     int32_t* flash = runtime_->chara_flash[s];
     int32_t& rise = flash[0];

@@ -47,7 +47,8 @@ bool IsWindowAnswer(const char* name) {
 // manager does not exist.
 bool HandExplorationToScene(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, int32_t start_point,
                             int32_t fade_frames) {
-  TansakuManager* tansaku = TansakuManager::GetInstance();
+  const WrdWorld& managers = manager->World();
+  TansakuManager* tansaku = managers.Exploration();
   if (tansaku == nullptr) {
     wrd_command::FaultFormat(in, WrdFault::kCommand, "mode %d needs the exploration manager, which does not exist",
                              kModeExplore);
@@ -55,7 +56,7 @@ bool HandExplorationToScene(WrdInterpreter* in, WrdScriptManager* manager, int32
   }
   if (!WrdRequestScene(in, manager, kModeExplore, kind, 2, nullptr)) return false;
   tansaku->StartExplore(start_point, fade_frames, 1);
-  if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetMotionEffectsEnabled(1);
+  if (CharaModelManager* models = managers.CharaModels()) models->SetMotionEffectsEnabled(1);
   return true;
 }
 
@@ -77,7 +78,7 @@ int32_t RunChk(WrdInterpreter* in) {
   }
   if (mode == 12 || (mode == kModeChoice && IsWindowAnswer(name))) {
     // Back to the command that opened the block: it offers the choice again.
-    manager->jump_marker = 1;
+    manager->Story().jump_marker = 1;
     in->JumpTo(in->choice_block_start);
     return 1;
   }
@@ -87,12 +88,12 @@ int32_t RunChk(WrdInterpreter* in) {
     } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
       cx->scene.GetTrialHud()->SetMessageMarker(0);
     }
-    manager->jump_marker = 1;
+    manager->Story().jump_marker = 1;
     state->interpreter_hold = 1;
     return 0;
   }
   // Exploration again (the program world's controller takes its part once it exists).
-  manager->jump_marker = 0;
+  manager->Story().jump_marker = 0;
   if (kind == 1 || kind == 3 || kind == 4) {
     state->mode_record[0] = kModeExplore;
     in->choice_block_end = state->mode_start_position;
@@ -100,7 +101,7 @@ int32_t RunChk(WrdInterpreter* in) {
     in->JumpTo(in->choice_block_end);
     manager->SetPlayerControl(1);
     if (kind != 4) {
-      manager->button_guard = 0;
+      manager->Story().button_guard = 0;
       if (!HandExplorationToScene(in, manager, kind, -1, -1)) return 0;
     }
   } else if (kind == 2) {
@@ -166,7 +167,7 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
   } else {
     shown = false;
   }
-  manager->jump_marker = 1;
+  manager->Story().jump_marker = 1;
   for (int32_t i = 0; i < answers; ++i) {
     if (Equal(in->choice_label_names[i], "ChkQuestion")) {
       in->JumpTo(static_cast<uint16_t>(in->choice_label_positions[i]));
@@ -185,8 +186,9 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
 }
 
 int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
-  const FadeScreenManager* fade = FadeScreenManager::GetInstance();
-  if (manager->IsNoCharaFadingOut() == 0 || (fade != nullptr && fade->IsFading() != 0) ||
+  const WrdWorld& managers = manager->World();
+  const FadeScreenManager* fade = &managers.Fade();
+  if (manager->IsNoCharaFadingOut() == 0 || fade->IsFading() != 0 ||
       manager->AreCharaAnimTypesDone() == 0) {
     return in->Wait();
   }
@@ -195,7 +197,7 @@ int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
   state->mode_start_value = static_cast<int16_t>(in->GetCommandPosition());
   const int32_t start_point = Equal(args.w[0], "mapStartPosNon") ? state->map_jump_entry : args.p[0];
   manager->SetPlayerControl(1);
-  manager->button_guard = 0;
+  manager->Story().button_guard = 0;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
   if (kind == 1 || kind == 3) {
     state->player_placed = 1;

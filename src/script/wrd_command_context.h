@@ -2,10 +2,11 @@
 // WrdCommandContext: what the story's command handlers work on, handed to
 // them through the interpreter (WrdInterpreter::GetCommandContext) instead of
 // fetched from singletons: the story's manager (the owner: label tables and
-// the run's fields), its parts, the working script state with the runtime
-// block beside it, and the sound output. The manager makes it once and sets
+// the run's services), its parts, the working script state with the runtime
+// block beside it, the world managers (wrd_world.h) and the sound output. The manager makes it once and sets
 // it on its interpreter; a handler run without a story run gets none
 // (wrd_command::Run faults).
+#include "script/wrd_world.h"
 #include "script_vm/wrd_runtime_state.h"
 #include "script_vm/wrd_script_state.h"
 
@@ -37,4 +38,6 @@ class WrdCommandContext {
   // manager has a run: wrd_command::Run checks it before a handler's work).
   WrdScriptState& state;
   WrdRuntimeState& runtime;
+  // The world managers and screen effects the commands work on.
+  WrdWorld world;
 };

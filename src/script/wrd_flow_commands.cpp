@@ -199,7 +199,7 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
   if (std::strncmp(name, "flg", 3) != 0) return;
   const char* rest = name + 3;
   if (std::strcmp(rest, "ButtonTrigReq") == 0) {
-    manager->button_guard = 1;
+    manager->Story().button_guard = 1;
   } else if (std::strcmp(rest, "MapOff") == 0) {
     // The stage (BgModel) and its postprocess preset follow this word once
     // the stage commands come.
@@ -342,12 +342,12 @@ int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char
     if (state->state_number == kWrdStateTemporary) {
       state->SetWork(kWorkFlow, 10);
     } else if (state->state_number == kWrdStateSecondLine) {
-      manager->chapter_word = 0;
+      manager->Story().chapter_word = 0;
       state->SetWork(kWorkFlow, 8);
     } else {
       if (value_text != nullptr) SaveData::SetChapter(value_text);
       if (state->GetWork(kWorkFlow) == 0) SaveData::SetModeOpen("ModeChapterSelect", 1);
-      manager->chapter_word = value == 9 ? 0 : static_cast<int16_t>(value);
+      manager->Story().chapter_word = value == 9 ? 0 : static_cast<int16_t>(value);
     }
   } else if (std::strcmp(name, "wkHeroNo") == 0) {
     if (state->state_number == kWrdStateMain && *variable == 0) SaveData::SetPlayerChara("char000");
@@ -369,7 +369,7 @@ int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char
     if (op == WrdOperator::kAdd) SaveData::AddFriendshipPoints(static_cast<int16_t>(value));
   } else if (std::strcmp(name, "wkWAIT") == 0) {
     if (op == WrdOperator::kAssign) {
-      const float factor = manager->speed_factor > 0.0f ? manager->speed_factor : 1.0f;
+      const float factor = manager->Story().speed_factor > 0.0f ? manager->Story().speed_factor : 1.0f;
       const int32_t frames = static_cast<int32_t>(static_cast<int16_t>(value) / factor);
       *variable = static_cast<int16_t>(frames < 2 ? 2 : frames);
     }
@@ -465,7 +465,7 @@ int32_t RunJmp(WrdInterpreter* in) {
              name != nullptr ? name : "");
     return 0;
   }
-  manager->jump_marker = 0;
+  manager->Story().jump_marker = 0;
   return JumpOrFault(in, target, name, 0);
 }
 
@@ -508,12 +508,12 @@ int32_t RunReturn(WrdInterpreter* in) {
   if (state->depth == 0) return 0;
   --state->depth;
   // The next story step unloads the script of the depth left.
-  manager->return_pending = 1;
+  manager->Story().return_pending = 1;
   TrialController* trial = cx->scene.GetTrialController();
-  if (trial != nullptr && manager->return_hook != 0) {
+  if (trial != nullptr && manager->Story().return_hook != 0) {
     trial->Request(4);
     manager->SetMessageWaiting(1);
-    manager->return_hook = 0;
+    manager->Story().return_hook = 0;
   }
   return 0;
 }
@@ -522,7 +522,7 @@ int32_t RunEnd(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
   WrdScriptManager* manager = &cx->manager;
-  manager->end_requested = 1;
+  manager->Story().end_requested = 1;
   LoadingScreen::Hide();
   return 0;
 }

@@ -121,9 +121,10 @@ float Height(const WrdScriptState& st, int32_t pos) { return st.kinema_position_
 
 // Aims a position's camera at once at what it shows (after a change).
 void AimAtOnce(WrdScriptManager* manager, int32_t pos, const char* l) {
+  const WrdWorld& managers = manager->World();
   WrdScriptState& st = *manager->GetWorkingState();
   const int32_t chara = st.kinema_chara[pos];
-  if (TansakuManager* tansaku = TansakuManager::GetInstance()) {
+  if (TansakuManager* tansaku = managers.Exploration()) {
     if (st.kinema_kind[pos] == 0) {
       tansaku->SetCameraModeChara(chara, pos, 0, st.kinema_distance[pos] + CharaOffset(chara, st.kinema_anim[pos]),
                                   st.kinema_height_offset[pos], Height(st, pos), 0, 0);
@@ -157,6 +158,7 @@ void Exchange(WrdScriptManager* manager, int32_t a, int32_t b, const char* l) {
 // The hero on a position of a three-dimensional map stands where the
 // position's camera is, facing along it (kept in the state for the restore).
 void PlaceHero(const wrd_chara::Command& c, int32_t pos, int32_t slot) {
+  const WrdWorld& managers = *c.world;
   WrdScriptState& st = *c.state;
   if (slot < 0) return;
   st.chara_visible[slot] = 1;
@@ -166,7 +168,7 @@ void PlaceHero(const wrd_chara::Command& c, int32_t pos, int32_t slot) {
   if (model != nullptr) model->shown = 1;
   if (st.map_is_3d == 0) return;
   if (st.hero_position_set == 0) {
-    CameraManager* cameras = CameraManager::GetInstance();
+    CameraManager* cameras = managers.Cameras();
     if (GameCamera* camera = cameras != nullptr ? cameras->GetCamera(pos) : nullptr) {
       const KtVector& eye = camera->GetLookAt()->GetEye();
       st.hero_position[0] = eye.x;
@@ -201,6 +203,7 @@ int32_t Outcome(const wrd_chara::Command& c, const char* l) {
 int32_t RunKnm(WrdInterpreter* in) {
   wrd_chara::Command c;
   if (!wrd_chara::Begin(in, &c)) return 0;
+  const WrdWorld& managers = *c.world;
   WrdScriptManager* manager = c.manager;
   WrdScriptState& st = *c.state;
   const char* chara_word = in->GetText(2);
@@ -290,17 +293,17 @@ int32_t RunKnm(WrdInterpreter* in) {
     bool divided = false;
     for (int32_t t : kDividedMoves) divided = divided || work_move == t;
     if (divided) {
-      g = wrd_command::ScaledCount(work_move, manager->speed_factor, 0);
+      g = wrd_command::ScaledCount(work_move, manager->Story().speed_factor, 0);
       // A blur in and out on the view while it moves.
       if (g > 5) manager->Flash().StartScreenEffect(kFirstViewEffectSlot + p, kBlurEffect, g / 2, 0, g / 2);
     } else {
       g = work_move;
     }
   }
-  const int32_t f = wrd_command::ScaledCount(g, manager->speed_factor, 0);
+  const int32_t f = wrd_command::ScaledCount(g, manager->Story().speed_factor, 0);
   in->hold_countdown = f < 8 ? 0 : f - 8;
 
-  TansakuManager* tansaku = TansakuManager::GetInstance();
+  TansakuManager* tansaku = managers.Exploration();
   AdvUiManager* adv = manager->Scene().GetAdvUi();
   if (!other_mode) {
     if (object_mode) {
@@ -499,11 +502,13 @@ int32_t RunKtd(WrdInterpreter* in) {
 }
 
 int32_t RunBul(WrdInterpreter* in) {
-  if (wrd_command::Run(in) == nullptr) return 0;
+  const WrdCommandContext* cx = wrd_command::Context(in);
+  if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   const float point[2] = {Float(in->GetText(0)), Float(in->GetText(1))};
   const float color[4] = {Float(in->GetText(3)) / 255.0f, Float(in->GetText(4)) / 255.0f,
                           Float(in->GetText(5)) / 255.0f, Float(in->GetText(6)) / 255.0f};
-  if (BullerScreen* screen = BullerScreen::GetInstance()) {
+  if (BullerScreen* screen = managers.Blur()) {
     screen->Start(point, Float(in->GetText(2)), color, Float(in->GetText(7)) * 60.0f);
   }
   return 0;

@@ -31,7 +31,8 @@ using namespace wrd_world;
 namespace wrd_world {
 
 void LoadStage(const WrdScriptManager* manager, const char* map_name) {
-  if (BgModel* stage = BgModel::GetInstance()) {
+  const WrdWorld& managers = manager->World();
+  if (BgModel* stage = managers.Stage()) {
     stage->SetLanguageWord(manager->GetLanguageWord());
     stage->LoadStage(map_name);
   }
@@ -66,8 +67,8 @@ void ClearSpeaker(WrdScriptState* state, int16_t speaker) {
 // ---------------------------------------------------------------- MAP
 
 // The program world's map clear: its lists and the state's words of it.
-void ClearProgramWorld(WrdScriptState* state) {
-  if (ProgWorldManager* world = ProgWorldManager::GetInstance()) world->Clear();
+void ClearProgramWorld(const WrdWorld& managers, WrdScriptState* state) {
+  if (ProgWorldManager* world = managers.ProgramWorld()) world->Clear();
   std::memset(state->pworld_move_points, 0, sizeof(state->pworld_move_points));
   std::memset(state->pworld_collisions, 0, sizeof(state->pworld_collisions));
   std::memset(state->pworld_areas, 0, sizeof(state->pworld_areas));
@@ -87,16 +88,17 @@ void ClearProgramWorld(WrdScriptState* state) {
 }
 
 int32_t RunProgramWorldMap(WrdInterpreter* in, WrdScriptManager* manager, int32_t map) {
+  const WrdWorld& managers = manager->World();
   WrdScriptState* state = manager->GetWorkingState();
   state->map_id = static_cast<int16_t>(map);
   state->previous_map_id = 0;
   if (Equal(in->GetText(2), "mapModeDelete")) {
     state->map_id = -1;
     ClearSpeaker(state, kNoSpeakerPlate);
-    ClearProgramWorld(state);
+    ClearProgramWorld(managers, state);
     return 0;
   }
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   if (world == nullptr) {
     // The world managers make it; without them no map can ever come.
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MAP: no program world for the map \"%.60s\"",
@@ -135,22 +137,23 @@ void HoldForSceneController(WrdScriptManager* manager) {
 
 // Without a mode: the loaded stage is started, the player placed.
 int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, int32_t map) {
+  const WrdWorld& managers = manager->World();
   WrdScriptState* state = manager->GetWorkingState();
   const char* map_name = in->GetText(0);
   const char* mode = in->GetText(2);
   if (!Equal(in->GetText(1), "mapStartDebug") && (kind == 1 || kind == 3)) {
-    if (TansakuManager* tansaku = TansakuManager::GetInstance())
+    if (TansakuManager* tansaku = managers.Exploration())
       tansaku->PlacePlayer(state->map_jump_entry, 0, 0, 0.0f, 0.0f, 0.0f, 0);
     manager->Loader().LoadMapText(map_name);
   }
-  TansakuManager* tansaku = TansakuManager::GetInstance();
+  TansakuManager* tansaku = managers.Exploration();
   if (Equal(mode, "mapModeStartAnimOn")) {
     if (tansaku != nullptr) tansaku->ShowStage(0);
     LoadingScreen::Hide();
     if (kind == 1 || kind == 3) HoldForSceneController(manager);
   } else if (Equal(mode, "mapModeStartAnimOff")) {
     if (tansaku != nullptr) tansaku->ShowStage(1);
-    SaibanManager* court = SaibanManager::GetInstance();
+    SaibanManager* court = managers.Courtroom();
     if (kind == 1 || kind == 3) {
       HoldForSceneController(manager);
       LoadingScreen::Hide();
@@ -175,6 +178,7 @@ int32_t StartStage(WrdInterpreter* in, WrdScriptManager* manager, int32_t kind, 
 int32_t RunMap(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   WrdScriptState* state = &cx->state;
   const char* map_name = in->GetText(0);
@@ -190,7 +194,7 @@ int32_t RunMap(WrdInterpreter* in) {
     start_point = Number(in, manager, kWrdLabelMap, start, "start position");
     if (!start_point) return 0;
   }
-  BgModel* stage = BgModel::GetInstance();
+  BgModel* stage = managers.Stage();
   if (Equal(mode, "mapModePreload")) {
     if (start_point) state->map_jump_entry = static_cast<int16_t>(*start_point);
     if (stage != nullptr) {
@@ -203,11 +207,11 @@ int32_t RunMap(WrdInterpreter* in) {
   const bool load = Equal(mode, "mapModeLoad");
   const bool remove = Equal(mode, "mapModeDelete");
   if (load) {
-    if (!CharaModelsReleased()) return in->Wait();
-    const int32_t ready = StageReady(in, false);
+    if (!CharaModelsReleased(managers)) return in->Wait();
+    const int32_t ready = StageReady(in, managers, false);
     if (ready <= 0) return ready < 0 ? 0 : in->Wait();
   } else if (!remove) {
-    const int32_t ready = StageReady(in, false);
+    const int32_t ready = StageReady(in, managers, false);
     if (ready <= 0) return ready < 0 ? 0 : in->Wait();
   }
   if (start_point) state->map_jump_entry = static_cast<int16_t>(*start_point);
@@ -220,7 +224,7 @@ int32_t RunMap(WrdInterpreter* in) {
   if (kind == 1) manager->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
   state->SetWork(kWorkMap, state->map_id);
   if (*map == 301) {
-    if (SaibanManager* court = SaibanManager::GetInstance()) court->SetStage(0);
+    if (SaibanManager* court = managers.Courtroom()) court->SetStage(0);
   }
 
   if (remove) return DeleteStage(in, manager, kind);
@@ -242,6 +246,7 @@ int32_t RunMap(WrdInterpreter* in) {
 int32_t RunAre(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   WrdScriptState* state = &cx->state;
   const std::optional<int32_t> n = Number(in, manager, kWrdLabelParam, in->GetText(0), "area number");
@@ -250,7 +255,7 @@ int32_t RunAre(WrdInterpreter* in) {
   const char* third = in->GetText(2);
   if (SceneKind(manager) == 4) {
     if (!InRange(in, *n, kProgramWorldAreas, "program-world area")) return 0;
-    ProgWorldManager* world = ProgWorldManager::GetInstance();
+    ProgWorldManager* world = managers.ProgramWorld();
     if (world == nullptr) return 0;
     if (Equal(third, "Obj_Hit")) {
       world->AddArea(*n);
@@ -262,10 +267,10 @@ int32_t RunAre(WrdInterpreter* in) {
     }
     return 0;
   }
-  const int32_t ready = StageReady(in, true);
+  const int32_t ready = StageReady(in, managers, true);
   if (ready <= 0) return ready < 0 ? 0 : in->Wait();
   if (!InRange(in, *n, kObjectCount, "area number")) return 0;
-  AreaPointManager* points = AreaPointManager::GetInstance();
+  AreaPointManager* points = managers.AreaPoints();
   if (Equal(third, "Obj_Hit")) {
     state->object_kind[*n] = 2;
     state->object_collision[*n] = 1;
@@ -329,10 +334,11 @@ constexpr WrdHandlerEntry kEntries[] = {{kWrdMAP, RunMap}, {kWrdARE, RunAre}, {k
 }  // namespace
 
 void WrdScriptManager::StoreProgramWorldHeroPosition() {
+  const WrdWorld& managers = context_.world;
   WrdScriptState* state = GetWorkingState();
   if (state == nullptr || state->GetWork(kWorkMode) != 4) return;
   const int32_t slot = FindCharaSlot(kHeroChara);
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   const ProgWorldChara* hero = world != nullptr ? world->FindChara(kHeroChara) : nullptr;
   if (slot < 0 || state->chara_id[slot] != kHeroChara || hero == nullptr) return;
   state->pworld_chara_placed[slot] = 1;
@@ -345,14 +351,15 @@ WrdHandlerList WrdMapCommandHandlers() { return {kEntries, sizeof(kEntries) / si
 // ---------------------------------------------------------------- the stage scene's clear
 
 void WrdScriptManager::ClearStageScene(int32_t kind) {
+  const WrdWorld& managers = context_.world;
   WrdScriptState* state = working_;
   if (state == nullptr) return;
-  if (CharaModelManager* models = CharaModelManager::GetInstance()) {
+  if (CharaModelManager* models = managers.CharaModels()) {
     models->HideAll();
     models->ReleaseAll();
   }
-  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->ReleaseAll();
-  if (AreaPointManager* points = AreaPointManager::GetInstance()) points->DestroyAll();
+  if (ObjModelManager* objects = managers.Objects()) objects->ReleaseAll();
+  if (AreaPointManager* points = managers.AreaPoints()) points->DestroyAll();
   ResetCharaSlots();
   ResetObjects();
   ResetStageObjects();
@@ -364,9 +371,9 @@ void WrdScriptManager::ClearStageScene(int32_t kind) {
     for (int32_t i = 0; i < 4; ++i) scene_.GetAdvUi()->SetFieldMarker(i, -1, 0, 0.0f);
   }
   if (kind == 2) {
-    if (SaibanManager* court = SaibanManager::GetInstance()) court->ClearSeatModels();
+    if (SaibanManager* court = managers.Courtroom()) court->ClearSeatModels();
   }
-  if (BgModel* stage = BgModel::GetInstance()) stage->RequestUnload();
+  if (BgModel* stage = managers.Stage()) stage->RequestUnload();
   if (scene_.GetAdvUi() != nullptr) scene_.GetAdvUi()->SetMap(-1);
   state->SetWork(kWorkWait, kStageClearWait);
 }

@@ -123,8 +123,8 @@ void LogLine(WrdScriptManager* manager, const WrdScriptState& state, const char1
   char label[16];
   std::snprintf(label, sizeof(label), "char%03d", character);
   const uint16_t portrait = PortraitCode(*manager, state, speaker, character);
-  const char* voice = manager->voice_name[0] != '\0' && std::strstr(manager->voice_name, "_99_") == nullptr
-                          ? manager->voice_name
+  const char* voice = manager->Story().voice_name[0] != '\0' && std::strstr(manager->Story().voice_name, "_99_") == nullptr
+                          ? manager->Story().voice_name
                           : nullptr;
   const int32_t kind = state.GetWork(WrdScriptManager::kWorkMode);
   if (state.state_number == kWrdStateMain && SceneLogs(manager, kind)) {
@@ -200,7 +200,7 @@ int32_t RunBtn(WrdInterpreter* in) {
     KtLog(KtLogLevel::kWarning, "story: BTN at %04X: scene kind %d has no message window; no button wait",
           in->GetCommandPosition(), kind);
   }
-  manager->voice_name[0] = '\0';
+  manager->Story().voice_name[0] = '\0';
   const uint32_t after = uint32_t{in->GetPc()} + in->GetArgumentBytes();
   WrdPrepareEventFlashAhead(in, manager, after);
   if (kind != 4) WrdPreloadAnimationsAhead(in, manager, after);

@@ -152,7 +152,7 @@ int32_t Kinema(WrdScriptManager* manager, const WrdModeArgs& args) {
     manager->SetFlag(WrdScriptManager::kFlagKinema, 0);
     // The story goes on once the kinema part has turned off (UpdateKinemaOffWait).
     state->external_wait = 1;
-    manager->kinema_off_wait = 1;
+    manager->Story().kinema_off_wait = 1;
     if (adv != nullptr) adv->SetKinemaMode(p[0], p[1], p[2]);
     manager->HighlightKinemaPosition(3);
   } else if (Equal(args.w[0], "KineMaxBgColorChange")) {
@@ -210,18 +210,18 @@ int32_t TruthBullets(WrdInterpreter* in, WrdScriptManager* manager) {
     const char* label = in->choice_label_names[i];
     const std::optional<WrdLabel> row = wrd_command::Need(in, manager, kWrdLabelWork, label, "truth bullet");
     if (!row) return 0;
-    if (std::strlen(label) >= sizeof(manager->truth_bullet_names[0])) {
+    if (std::strlen(label) >= sizeof(manager->Story().truth_bullet_names[0])) {
       return FaultFormat(in, WrdFault::kCommand, "mode 15 has the truth bullet \"%.60s\", longer than 31 characters",
                          label);
     }
     numbers[i] = row->number;
   }
-  std::memset(manager->truth_bullet_names, 0, sizeof(manager->truth_bullet_names));
-  for (int32_t i = 0; i < kBulletEntries; ++i) manager->truth_bullets[i] = i < bullets ? numbers[i] : 0;
+  std::memset(manager->Story().truth_bullet_names, 0, sizeof(manager->Story().truth_bullet_names));
+  for (int32_t i = 0; i < kBulletEntries; ++i) manager->Story().truth_bullets[i] = i < bullets ? numbers[i] : 0;
   for (int32_t i = 0; i < bullets; ++i) {
-    WrdCopyText(manager->truth_bullet_names[i], sizeof(manager->truth_bullet_names[i]), in->choice_label_names[i]);
+    WrdCopyText(manager->Story().truth_bullet_names[i], sizeof(manager->Story().truth_bullet_names[i]), in->choice_label_names[i]);
   }
-  manager->truth_bullet_count = bullets;
+  manager->Story().truth_bullet_count = bullets;
   return 0;
 }
 
@@ -570,12 +570,12 @@ void WrdScriptManager::UpdateModeScreens() {
 }
 
 void WrdScriptManager::UpdateKinemaOffWait() {
-  if (kinema_off_wait == 0 || working_ == nullptr) return;
+  if (story_.kinema_off_wait == 0 || working_ == nullptr) return;
   const bool has_kinema =
       scene_.GetAdvUi() != nullptr && (scene_.GetAdvUi()->GetKind() == AdvUiManager::kKindAdventure ||
                                        scene_.GetAdvUi()->GetKind() == AdvUiManager::kKindVodeza);
   if (has_kinema && scene_.GetAdvUi()->IsKinemaIdle() == 0) return;
-  kinema_off_wait = 0;
+  story_.kinema_off_wait = 0;
   working_->external_wait = 0;
 }
 

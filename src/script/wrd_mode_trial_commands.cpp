@@ -110,7 +110,7 @@ int32_t TimedQuestion(const Mode& m) {
   if (m.args.p[1] != -1) {
     m.state->seat_camera_seat[0] = m.args.p[1];
     m.state->seat_camera_speaker[0] = m.args.p[2];
-    if (SaibanManager* courtroom = SaibanManager::GetInstance()) {
+    if (SaibanManager* courtroom = m.manager->World().Courtroom()) {
       if (SaibanCamera* camera = courtroom->GetCamera(0)) camera->SetTarget(m.args.p[2], m.args.p[1], 1, 0, 1, 15.0f, 1);
     }
   }
@@ -118,7 +118,7 @@ int32_t TimedQuestion(const Mode& m) {
   hud->StartTimedQuestion(seconds > 0 ? WrdPonder(seconds * kFramesPerSecond) : seconds, question);
   trial->request = 19;
   m.Hold();
-  m.manager->jump_marker = 1;
+  m.manager->Story().jump_marker = 1;
   return 0;
 }
 

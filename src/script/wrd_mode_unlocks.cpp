@@ -58,7 +58,7 @@ int32_t WrdRunChapterEnd(WrdInterpreter* /*in*/, WrdScriptManager* manager, cons
     const int32_t chapter = state->GetWork(WrdScriptManager::kWorkChapterFlow);
     if (chapter == kLastChapter) {
       // The last chapter's end goes back to the logo when the run ends.
-      manager->return_to_logo = 1;
+      manager->Story().return_to_logo = 1;
       return 0;
     }
     char entry[32];

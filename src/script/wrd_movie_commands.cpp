@@ -18,6 +18,7 @@ namespace {
 int32_t RunMov(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   WrdScriptState* state = &cx->state;
   const char* name = in->GetText(0);
@@ -27,7 +28,7 @@ int32_t RunMov(WrdInterpreter* in) {
     LoadingScreen::Hide();
     cx->movie.PrepareStoryMovie(name);
     state->external_wait = 1;
-    if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetMotionHold(1);
+    if (CharaModelManager* models = managers.CharaModels()) models->SetMotionHold(1);
     cx->movie.SetMovieRequest(1, 0);
   } else if (Equal(keyword, "MoviePlayStop")) {
     LoadingScreen::Hide();
@@ -52,7 +53,7 @@ int32_t RunFil(WrdInterpreter* in) {
     return 0;
   }
   manager->SetMessageWaiting(0);
-  manager->jump_marker = 0;
+  manager->Story().jump_marker = 0;
   return 0;
 }
 
@@ -60,9 +61,10 @@ int32_t RunFil(WrdInterpreter* in) {
 int32_t RunPvi(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   if (manager->IsSkipping() != 0) return 1;
-  if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Play(in->GetText(0));
+  if (PadMotorManager* motors = managers.PadMotors()) motors->Play(in->GetText(0));
   return 1;
 }
 

@@ -71,7 +71,7 @@ void WrdSceneObjects::EnsureMenus() {
 void WrdSceneObjects::CloseMenus() {
   delete techou_;
   techou_ = nullptr;
-  manager_.handbook_open = 0;
+  manager_.Story().handbook_open = 0;
 }
 
 void WrdSceneObjects::DeleteSceneControllers() {
@@ -133,6 +133,6 @@ int32_t WrdSceneObjects::CloseModeDialog() {
   if (mode_dialog_ != nullptr && mode_dialog_->IsBusy() != 0) return 0;
   delete mode_dialog_;
   mode_dialog_ = nullptr;
-  manager_.mode_dialog_closed = 1;
+  manager_.Story().mode_dialog_closed = 1;
   return 1;
 }

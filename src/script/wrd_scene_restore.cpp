@@ -52,7 +52,7 @@ constexpr int32_t kTimeLimitFloor = 18000;  // five minutes of frames
 
 int32_t WrdSceneRestore::Step() {
   if (_Working() == nullptr || _Runtime() == nullptr) return 0;
-  switch (manager_.restore_state) {
+  switch (restore_state) {
     case kRestoreBegin:
       return _RestoreBegin();
     case kRestoreProgramWorld:
@@ -79,7 +79,7 @@ int32_t WrdSceneRestore::Step() {
       manager_.ResetCharaSlots();
       manager_.ResetObjects();
       manager_.ResetStageObjects();
-      manager_.restore_state = kRestoreReseat;
+      restore_state = kRestoreReseat;
       return 0;
     case kRestoreReseat:
       return _RestoreReseat();
@@ -96,8 +96,8 @@ int32_t WrdSceneRestore::_FailRestore(const char* format, ...) {
   va_end(args);
   char why[400];
   std::snprintf(why, sizeof(why), "the continued scene cannot be restored: %s", text);
-  manager_.restore_state = kRestoreIdle;
-  manager_.story_busy = 0;
+  restore_state = kRestoreIdle;
+  manager_.Story().story_busy = 0;
   LoadingScreen::Hide();
   manager_.Story().FailStory(manager_.Loader().GetCurrentPosition(), why);
   return 1;
@@ -197,15 +197,15 @@ int32_t WrdSceneRestore::_RestoreBegin() {
   if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) {
     fade->Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, 1.0f);
   }
-  manager_.readers_rebuild = 1;
-  manager_.restore_counter = 0;
+  manager_.Loader().readers_rebuild = 1;
+  restore_counter = 0;
   st.SetFlag(WrdScriptManager::kFlagAutoMode, false);
   const char* save_point = SaveData::GetSavePointLabel();
   if (Equal(save_point, "saiban_pause")) st.external_wait = 0;
-  manager_.story_busy = 1;
+  manager_.Story().story_busy = 1;
   if (kind != 3 && (Equal(save_point, "end") || Equal(save_point, "tansaku_savepoint"))) {
     LoadingScreen::ShowIfIdle(0, 0);
-    manager_.restore_state = kRestoreReset;
+    restore_state = kRestoreReset;
     return 1;
   }
   if (kind == 0 || kind == 5) {
@@ -220,13 +220,13 @@ int32_t WrdSceneRestore::_RestoreBegin() {
       fade->Start(FadeScreenManager::kIn, FadeScreenManager::kBlack, 1.0f);
     }
     LoadingScreen::ShowIfIdle(0, 0);
-    manager_.restore_state = kRestoreReseat;
+    restore_state = kRestoreReseat;
     return 1;
   }
   if (kind < 1 || kind > 4) return _FailRestore("the scene kind (work 2) %d is none of 0-5", kind);
 
-  manager_.button_guard = 1;
-  manager_.message_restored = 0;
+  manager_.Story().button_guard = 1;
+  message_restored = 0;
   st.scene_kind = 0;
   manager_.Story().ApplyMode();
   if (SaibanManager* court = SaibanManager::GetInstance()) court->SetStage(0);
@@ -236,10 +236,10 @@ int32_t WrdSceneRestore::_RestoreBegin() {
     if (remaining < kTimeLimitFloor) remaining = kTimeLimitFloor;
     if (manager_.Scene().GetAdvUi() != nullptr) manager_.Scene().GetAdvUi()->SetTimerMode(1);
   }
-  manager_.requested_chapter_resident = kind == 3 ? 0 : st.GetWork(WrdScriptManager::kWorkChapterFlow);
+  manager_.Story().requested_chapter_resident = kind == 3 ? 0 : st.GetWork(WrdScriptManager::kWorkChapterFlow);
   if (kind == 4) {
     LoadingScreen::ShowIfIdle(0, 0);
-    manager_.restore_state = kRestoreProgramWorld;
+    restore_state = kRestoreProgramWorld;
     return 1;
   }
 
@@ -266,7 +266,7 @@ int32_t WrdSceneRestore::_RestoreBegin() {
   }
   manager_.ReloadCharaSlots();
   LoadingScreen::ShowIfIdle(0, 0);
-  manager_.restore_state = kRestoreLoads;
+  restore_state = kRestoreLoads;
   return 1;
 }
 
@@ -309,7 +309,7 @@ int32_t WrdSceneRestore::_RestoreProgramWorld() {
     object->select = st.object_value[k];
   }
   world->ApplyField(st.pworld_field_position[0], st.pworld_field_position[1]);
-  manager_.restore_state = kRestoreLoads;
+  restore_state = kRestoreLoads;
   return 1;
 }
 
@@ -328,7 +328,7 @@ int32_t WrdSceneRestore::_RestoreLoads() {
   if (kind == 4) {
     if (!ProgramWorldLoaded()) return 1;
   } else if (st.map_id != -1) {
-    const wrd_world::StageStatus stage = wrd_world::GetStageStatus();
+    const wrd_world::StageStatus stage = wrd_world::GetStageStatus(manager_.World());
     if (stage.kind == wrd_world::StageStatus::kFailed) {
       return _FailRestore("the stage \"%.40s\" could not be loaded (%.100s)", stage.name, stage.error);
     }
@@ -337,29 +337,29 @@ int32_t WrdSceneRestore::_RestoreLoads() {
     if (slots == WrdScriptManager::kCharaSlotsFailed) return _FailRestore("%s", manager_.GetCharaSlotError());
     CharaModelManager* models = CharaModelManager::GetInstance();
     if (models == nullptr) {
-      manager_.restore_state = kRestoreUi;
+      restore_state = kRestoreUi;
       return 1;
     }
     if (!models->IsReady()) return 1;
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (st.chara_id[s] == -1 || st.chara_visible[s] != 1) continue;
-      if (ShownModel(_Runtime(), s) != nullptr) continue;
+      if (ShownModel(manager_.World(), _Runtime(), s) != nullptr) continue;
       if (_Runtime()->chara_slot_state[s] == kWrdSlotEmpty) {
         if (st.chara_anim[s][0] < 0) {
           return _FailRestore("character slot %d (character %d) is shown but has no model to load", s, st.chara_id[s]);
         }
         // Still empty after the slot update: its load was refused (every model slot taken).
-        if (++manager_.restore_counter >= kRefusedLoadLimit) {
+        if (++restore_counter >= kRefusedLoadLimit) {
           return _FailRestore("the model of character %d (slot %d) was refused %d times: every model slot is taken",
-                              st.chara_id[s], s, manager_.restore_counter);
+                              st.chara_id[s], s, restore_counter);
         }
       }
       return 1;
     }
-    manager_.restore_counter = 0;
+    restore_counter = 0;
     for (int32_t s = 0; s < kWrdCharaSlotCount; ++s) {
       if (st.chara_id[s] == -1 || st.chara_visible[s] != 1) continue;
-      CharaModel* model = ShownModel(_Runtime(), s);
+      CharaModel* model = ShownModel(manager_.World(), _Runtime(), s);
       if (st.chara_id[s] == kRobotChara) {
         model->SetUpRobotControl();
       } else {
@@ -367,7 +367,7 @@ int32_t WrdSceneRestore::_RestoreLoads() {
       }
     }
   }
-  manager_.restore_state = kRestoreUi;
+  restore_state = kRestoreUi;
   return 1;
 }
 
@@ -389,7 +389,7 @@ int32_t WrdSceneRestore::_RestoreUi() {
           manager_.Scene().GetTrialHud()->OpenWindow(window[0], window[1], window[2], 1, 1) == 0)
         return 1;
       // Set at once: the window's label is started, not waited for.
-      manager_.restore_state = kRestoreScene;
+      restore_state = kRestoreScene;
       if (st.GetFlag(WrdScriptManager::kFlagMessageWindow) && manager_.Scene().GetTrialHud() != nullptr)
         manager_.Scene().GetTrialHud()->PlayMessageWindowLabel("fl_in");
       return 1;
@@ -401,7 +401,7 @@ int32_t WrdSceneRestore::_RestoreUi() {
       return 1;
     }
   }
-  manager_.restore_state = kRestoreScene;
+  restore_state = kRestoreScene;
   return 1;
 }
 
@@ -414,8 +414,8 @@ int32_t WrdSceneRestore::_RestoreReseat() {
   char why[200];
   if (!ReseatInterpreter(manager_, why, sizeof(why))) return _FailRestore("%s", why);
   st.external_wait = 0;
-  manager_.story_busy = 0;
-  manager_.restore_state = kRestoreIdle;
+  manager_.Story().story_busy = 0;
+  restore_state = kRestoreIdle;
   LoadingScreen::Hide();
   return 0;
 }

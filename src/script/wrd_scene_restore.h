@@ -16,7 +16,7 @@ struct WrdScriptState;
 
 class WrdSceneRestore {
  public:
-  // The restore states 1-11 (0 idle), kept in the manager's restore_state.
+  // The restore states 1-11 (0 idle), kept in restore_state.
   enum RestoreState : int32_t {
     kRestoreIdle = 0,
     kRestoreBegin = 1,
@@ -39,6 +39,12 @@ class WrdSceneRestore {
   // One frame of the restore: 1 when the story step is to end for this
   // frame, 0 when it goes on.
   int32_t Step();
+
+  // The restore's fields (cleared by the manager's Reset): its state, the
+  // frames it has waited, and whether the shown line came back.
+  int32_t restore_state = 0;
+  int32_t restore_counter = 0;
+  int32_t message_restored = 0;
 
  private:
   // The states: each returns what Step returns; _FailRestore ends the story

@@ -133,7 +133,7 @@ int32_t WrdSceneRestore::_RestoreKinema() {
         if (st.kinema_kind[j] == 0) {
           const int32_t hero = st.GetWork(kWorkHero);
           const bool hero_word = st.hero_chara_plus_one != 0 && c + 1 == st.hero_chara_plus_one;
-          CharaModel* model = c == hero || hero_word ? ShownModel(_Runtime(), manager_.FindCharaSlot(c)) : nullptr;
+          CharaModel* model = c == hero || hero_word ? ShownModel(manager_.World(), _Runtime(), manager_.FindCharaSlot(c)) : nullptr;
           if (model != nullptr) {
             st.chara_visible[manager_.FindCharaSlot(c)] = 1;
             model->shown = 1;
@@ -187,7 +187,7 @@ int32_t WrdSceneRestore::_RestoreKinema() {
       manager_.Scene().GetAdvUi()->SetAwaitButton(1);
     }
   }
-  manager_.restore_counter = 0;
+  restore_counter = 0;
   if (st.time_limit_words[kTimeLimitPresent] != 0 && manager_.Scene().GetAdvUi() != nullptr) {
     if (st.time_limit_words[kTimeLimitMode6] != 0) manager_.Scene().GetAdvUi()->SetTimerMode(6);
     int32_t& request = st.time_limit_words[kTimeLimitMode8];
@@ -199,7 +199,7 @@ int32_t WrdSceneRestore::_RestoreKinema() {
   if ((kind == 1 || kind == 3) && st.GetFlag(WrdScriptManager::kFlagPlayerControl)) {
     if (TansakuManager* explore = TansakuManager::GetInstance()) explore->RestorePlayer();
   }
-  manager_.restore_state = kRestoreFlashes;
+  restore_state = kRestoreFlashes;
   return 1;
 }
 
@@ -207,7 +207,7 @@ int32_t WrdSceneRestore::_RestoreKinema() {
 
 int32_t WrdSceneRestore::_RestoreFlashes() {
   WrdScriptState& st = *_Working();
-  if (++manager_.restore_counter < kFlashFrame) return 1;
+  if (++restore_counter < kFlashFrame) return 1;
   for (int32_t l = 0; l < kWrdEventFlashCount; ++l) {
     _Runtime()->event_flash_handle[l] = -1;
     if (st.flash_name[l][0] == '\0') continue;
@@ -231,8 +231,8 @@ int32_t WrdSceneRestore::_RestoreFlashes() {
     manager_.Scene().GetFlashUi()->SetFlashMode(handle, "flmodeVib", static_cast<float>(st.flash_vib[l][0]),
                                                 static_cast<float>(st.flash_vib[l][1]), 0.0f);
   }
-  manager_.restore_counter = 0;
-  manager_.restore_state = kRestoreSettle;
+  restore_counter = 0;
+  restore_state = kRestoreSettle;
   return 1;
 }
 
@@ -242,7 +242,7 @@ int32_t WrdSceneRestore::_RestoreSettle() {
   WrdScriptState& st = *_Working();
   const int32_t kind = st.GetWork(WrdScriptManager::kWorkMode);
   if (manager_.Scene().GetFlashUi() != nullptr && manager_.Scene().GetFlashUi()->IsIdle() == 0) return 0;
-  if (++manager_.restore_counter < kSettleFrame) return 1;
+  if (++restore_counter < kSettleFrame) return 1;
   int32_t plate_busy = 0;
   if (kind != 2 && manager_.Scene().GetAdvUi() != nullptr && LineShown(st)) {
     plate_busy = manager_.Scene().GetAdvUi()->SetNamePlate(st.name_plate[WrdScriptState::kPlateSpeaker],
@@ -280,8 +280,8 @@ int32_t WrdSceneRestore::_RestoreSettle() {
       }
     }
   }
-  manager_.restore_counter = 0;
-  manager_.restore_state = kRestoreResume;
+  restore_counter = 0;
+  restore_state = kRestoreResume;
   return 1;
 }
 
@@ -315,9 +315,9 @@ int32_t WrdSceneRestore::_RestoreResume() {
     st.message_waiting = 0;
     if (manager_.Scene().GetTrialController() != nullptr)
       manager_.Scene().GetTrialController()->Request(kStatementRequest);
-    manager_.return_hook = 1;
+    manager_.Story().return_hook = 1;
   }
-  manager_.story_busy = 0;
-  manager_.restore_state = kRestoreIdle;
+  manager_.Story().story_busy = 0;
+  restore_state = kRestoreIdle;
   return 0;
 }

@@ -149,7 +149,7 @@ int32_t WrdSceneRestore::_RestoreScene() {
   for (int32_t s = 0; s < 4; ++s) {
     if (st.se_id[s] != -1) sound->PlaySe(st.se_cue[s], st.se_volume[s]);
   }
-  manager_.restore_state = kRestoreKinema;
+  restore_state = kRestoreKinema;
   return 1;
 }
 
@@ -368,7 +368,7 @@ void WrdSceneRestore::_RestoreSceneKind() {
     }
     if (st.GetFlag(kFlagCostumeOverlay)) {
       const int32_t slot = manager_.FindCharaSlot(kCostumeChara);
-      if (CharaModel* model = ShownModel(_Runtime(), slot)) {
+      if (CharaModel* model = ShownModel(manager_.World(), _Runtime(), slot)) {
         model->SetUpCostumeOverlay();
         if (manager_.Scene().GetFlashUi() != nullptr) manager_.Scene().GetFlashUi()->SetCostumeOverlay(0);
         model->costume_state = st.GetFlag(kFlagCostumeB) || st.GetFlag(kFlagCostumeA) ? 1u : 0u;
@@ -405,7 +405,7 @@ void WrdSceneRestore::_RestoreMessage() {
   const uint8_t* window = TrialWindowBytes(&st);
   const bool line_shown = LineShown(st);
   const bool trial_window_open = window[3] == 1 || window[3] == 2;
-  if (line_shown || (kind == 2 && trial_window_open)) manager_.message_restored = 1;
+  if (line_shown || (kind == 2 && trial_window_open)) message_restored = 1;
   // The trial's line: the one waiting on the button, or with no line marked
   // shown, the one in a window left open.
   if (kind == 2 && manager_.Scene().GetTrialHud() != nullptr &&

@@ -69,8 +69,9 @@ int32_t FlashUiReady(WrdInterpreter* in, WrdScriptManager* manager) {
 
 // In the program world (scene kind 4) a fade-in waits for its maps and objects.
 bool ProgramWorldReady(const WrdScriptManager* manager) {
+  const WrdWorld& managers = manager->World();
   if (SceneKind(manager) != 4) return true;
-  const ProgWorldManager* world = ProgWorldManager::GetInstance();
+  const ProgWorldManager* world = managers.ProgramWorld();
   return world == nullptr || (world->AreMapsReady() && world->AreObjectsReady());
 }
 
@@ -78,7 +79,7 @@ bool ProgramWorldReady(const WrdScriptManager* manager) {
 
 // The plain fade from its step 2 (the caller has taken its step 1).
 int32_t PlainFade(WrdScriptManager* manager, int32_t mode, int32_t kind, int32_t count, bool out) {
-  const int32_t frames = ScaledCount(count, manager->speed_factor, 1);
+  const int32_t frames = ScaledCount(count, manager->Story().speed_factor, 1);
   const float speed = 60.0f / static_cast<float>(frames);
   if (kind != FadeScreenManager::kCrossFade) {
     if (out) {
@@ -94,12 +95,13 @@ int32_t PlainFade(WrdScriptManager* manager, int32_t mode, int32_t kind, int32_t
 }
 
 int32_t ColorChangeOut(WrdInterpreter* in, WrdScriptManager* manager, bool two_five_d) {
+  const WrdWorld& managers = manager->World();
   int32_t& step = in->color_change_step;
-  MapChangeDataTable* effect = MapChangeDataTable::GetInstance();
+  MapChangeDataTable* effect = &managers.MapChange();
   if (step == 0) {
     effect->StartEffect(two_five_d ? 1 : 0, MapChangeDataTable::kRandomKind);
     step = two_five_d ? 2 : 1;
-    manager->story_busy = 1;
+    manager->Story().story_busy = 1;
   }
   if (step == 1 || step == 2) {
     if (!effect->IsCovered()) return in->Wait();
@@ -109,35 +111,36 @@ int32_t ColorChangeOut(WrdInterpreter* in, WrdScriptManager* manager, bool two_f
 }
 
 int32_t ColorChangeIn(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode, int32_t kind, int32_t count) {
+  const WrdWorld& managers = manager->World();
   int32_t& step = in->color_change_step;
-  MapChangeDataTable* effect = MapChangeDataTable::GetInstance();
+  MapChangeDataTable* effect = &managers.MapChange();
   if (const int32_t ready = FlashUiReady(in, manager); ready <= 0) return ready < 0 ? 0 : in->Wait();
   switch (step) {
     case 0:
       // No "out" before: an ordinary fade-in of kind 0.
       if (!ProgramWorldReady(manager)) return in->Wait();
-      manager->story_busy = 0;
+      manager->Story().story_busy = 0;
       return PlainFade(manager, mode, 0, count, false);
     case 3: {
-      const int32_t stage = StageReady(in, true);
+      const int32_t stage = StageReady(in, managers, true);
       if (stage <= 0) return stage < 0 ? 0 : in->Wait();
       effect->SetReturn(1);
       step = 5;
       return in->Wait();
     }
     case 4: {
-      const int32_t stage = StageReady(in, true);
+      const int32_t stage = StageReady(in, managers, true);
       if (stage <= 0) return stage < 0 ? 0 : in->Wait();
       if (!effect->IsStageReady()) return in->Wait();
       manager->RequestFade(2, kind, 0.0f, 2);
       step = 0;
-      manager->story_busy = 0;
+      manager->Story().story_busy = 0;
       return 1;
     }
     case 5:
       if (!effect->IsIdle()) return in->Wait();
       step = 0;
-      manager->story_busy = 0;
+      manager->Story().story_busy = 0;
       return 0;
     default:  // 1, 2 and anything above 5
       if (!ProgramWorldReady(manager)) return in->Wait();
@@ -162,11 +165,11 @@ int32_t RunFds(WrdInterpreter* in) {
     return out ? ColorChangeOut(in, manager, two_five_d_change) : ColorChangeIn(in, manager, *mode, *kind, *count);
   }
   if (out) {
-    manager->story_busy = 1;
+    manager->Story().story_busy = 1;
   } else {
     if (const int32_t ready = FlashUiReady(in, manager); ready <= 0) return ready < 0 ? 0 : in->Wait();
     if (!ProgramWorldReady(manager)) return in->Wait();
-    manager->story_busy = 0;
+    manager->Story().story_busy = 0;
   }
   in->color_change_step = 0;
   return PlainFade(manager, *mode, *kind, *count, out);
@@ -177,8 +180,9 @@ int32_t RunFds(WrdInterpreter* in) {
 int32_t RunCrf(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
-  FadeScreenManager* fade = FadeScreenManager::GetInstance();
+  FadeScreenManager* fade = &managers.Fade();
   const char* keyword = in->GetText(0);
   if (Equal(keyword, "StartCapture")) {
     if (SceneKind(manager) == 4) LoadingScreen::ShowIfIdle(60, 1);
@@ -227,7 +231,7 @@ int32_t RunPst(WrdInterpreter* in) {
   if (in->hold_countdown != 0) return in->Wait();
   // A count of 0 stays "at once"; any other keeps at least one frame.
   int32_t frames[3];
-  for (int32_t i = 0; i < 3; ++i) frames[i] = ScaledCount(*values[2 + i], manager->speed_factor, *values[2 + i] != 0);
+  for (int32_t i = 0; i < 3; ++i) frames[i] = ScaledCount(*values[2 + i], manager->Story().speed_factor, *values[2 + i] != 0);
   const int32_t rise = frames[0], hold = frames[1], fall = frames[2];
   cx->flash.StartScreenEffect(slot, *values[1], rise, hold, fall);
   if (manager->GetFlag(WrdScriptManager::kFlagKinema) != 0) {

@@ -215,7 +215,7 @@ bool WrdScriptLoader::CallScript(const char* reference, const char* label, int32
   std::memcpy(_Working()->text_file[depth], text_file, kWrdNameSize);
   std::memcpy(_Working()->start_label[depth], start_label, kWrdNameSize);
   if (_Working()->group_state[group] == kGroupNone) _Working()->group_state[group] = kGroupToRequest;
-  manager_.load_state = kLoadBuildReaders;
+  load_state = kLoadBuildReaders;
   return true;
 }
 
@@ -258,17 +258,17 @@ int32_t WrdScriptLoader::UpdateLoad() {
   }
   if (busy) return 1;
 
-  switch (manager_.load_state) {
+  switch (load_state) {
     case kLoadRequestData:
       for (int32_t i = 0; i < kWrdDataCount; ++i) {
         char name[kWrdNameSize];
-        if (manager_.wrd_data_state[i] != 0 || MakeWrdDataPackageName(i, language, name) == nullptr) continue;
+        if (wrd_data_state[i] != 0 || MakeWrdDataPackageName(i, language, name) == nullptr) continue;
         if (!packages->IsRequested(name) && !packages->Request(name, kMemoryScript)) {
           _FailLoad("story data package %s cannot be requested", name);
           return kLoadFailed;
         }
       }
-      manager_.load_state = kLoadDataRequested;
+      load_state = kLoadDataRequested;
       return 1;
     case kLoadDataRequested:
       for (int32_t i = 0; i < kWrdDataCount; ++i) {
@@ -280,28 +280,28 @@ int32_t WrdScriptLoader::UpdateLoad() {
         }
         if (!packages->IsLoaded(name)) {
           // Released by someone else meanwhile: asked for again.
-          if (!packages->IsRequested(name)) manager_.load_state = kLoadRequestData;
+          if (!packages->IsRequested(name)) load_state = kLoadRequestData;
           return 1;
         }
-        if (manager_.wrd_data_state[i] != kWrdDataLoaded && i == kCharaEffectPackage) {
+        if (wrd_data_state[i] != kWrdDataLoaded && i == kCharaEffectPackage) {
           int32_t size = 0;
           const uint8_t* data = _LoadedEntry(name, "chareffectanim.dat", &size);
           BindCharaEffectTable(data, data != nullptr ? static_cast<size_t>(size) : 0);
         }
-        if (manager_.wrd_data_state[i] != kWrdDataLoaded && i == kMapJumpPackage) {
+        if (wrd_data_state[i] != kWrdDataLoaded && i == kMapJumpPackage) {
           int32_t size = 0;
           const uint8_t* data = _LoadedEntry(name, "mapjump_data.dat", &size);
           BindMapJumpTable(data, data != nullptr ? static_cast<size_t>(size) : 0);
         }
-        manager_.wrd_data_state[i] = kWrdDataLoaded;
+        wrd_data_state[i] = kWrdDataLoaded;
       }
-      manager_.load_state = kLoadReady;
+      load_state = kLoadReady;
       return 1;
     case kLoadReady:
-      for (uint8_t state : manager_.wrd_data_state) {
-        if (state == 0) manager_.load_state = kLoadRequestData;
+      for (uint8_t state : wrd_data_state) {
+        if (state == 0) load_state = kLoadRequestData;
       }
-      if (manager_.readers_rebuild != 0) manager_.load_state = kLoadBuildReaders;
+      if (readers_rebuild != 0) load_state = kLoadBuildReaders;
       return 0;
     case kLoadBuildReaders: {
       const int32_t depth = _Working()->depth;
@@ -313,8 +313,8 @@ int32_t WrdScriptLoader::UpdateLoad() {
         if (j != depth && readers_[j].IsOpen()) continue;
         if (!_BuildReader(j)) return kLoadFailed;
       }
-      manager_.readers_rebuild = 0;
-      manager_.load_state = kLoadReady;
+      readers_rebuild = 0;
+      load_state = kLoadReady;
       return 0;
     }
     default:
@@ -366,7 +366,7 @@ bool WrdScriptLoader::_BuildReader(int32_t depth) {
     _FailLoad("script %s of %s is refused: %s", script_file, script_package, reason.c_str());
     return false;
   }
-  if (manager_.restore_state != 0) {
+  if (manager_.Restore().restore_state != 0) {
     _Working()->pc[depth] = saved_pc;  // a continued scene goes on where it was saved
   } else {
     bool found = false;
@@ -426,13 +426,13 @@ void WrdScriptLoader::UnloadScripts() {
   for (int32_t i = 0; i < kWrdDataCount; ++i) {
     char name[kWrdNameSize];
     if (MakeWrdDataPackageName(i, language, name) != nullptr &&
-        ((manager_.wrd_data_state[i] != 0 && packages->IsLoaded(name)) || packages->IsFailed(name))) {
+        ((wrd_data_state[i] != 0 && packages->IsLoaded(name)) || packages->IsFailed(name))) {
       // A package that failed is let go too, so that a later run asks for it again.
       packages->Release(name);
     }
-    manager_.wrd_data_state[i] = 0;
+    wrd_data_state[i] = 0;
   }
-  manager_.load_state = kLoadRequestData;
+  load_state = kLoadRequestData;
   load_error_[0] = '\0';
 
   manager_.Flash().ClearScreenEffects();

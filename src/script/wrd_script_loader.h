@@ -114,6 +114,13 @@ class WrdScriptLoader {
   void BindMapJumpTable(const uint8_t* data, size_t size);
   const uint8_t* GetMapJumpTable(int32_t* count) const;
 
+  // The load fields of the run (cleared by the manager's Reset): the
+  // story step's load state, each wrd_data package's state, and whether the
+  // depths' readers are to be built again.
+  int32_t load_state = 0;
+  uint8_t wrd_data_state[kWrdDataCount] = {};
+  int32_t readers_rebuild = 0;
+
  private:
   void _FailLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void _CloseReader(int32_t depth);  // the program counter stays

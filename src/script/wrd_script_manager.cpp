@@ -78,50 +78,50 @@ int32_t WrdScriptManager::GetMessageWindowSlot(int32_t view) {
 }
 
 void WrdScriptManager::Reset(int32_t keep_started) {
-  std::memset(wrd_data_state, 0, sizeof(wrd_data_state));
+  std::memset(loader_.wrd_data_state, 0, sizeof(loader_.wrd_data_state));
   saved_slot_ = nullptr;
   working_ = nullptr;
   runtime_ = nullptr;
-  load_state = 0;
+  loader_.load_state = 0;
   loader_.Reset();
-  return_pending = 0;
-  if (keep_started == 0) step_started = 0;
+  story_.return_pending = 0;
+  if (keep_started == 0) story_.step_started = 0;
   movie_.Reset();
   handbook_allowed_ = backlog_allowed_ = help_allowed_ = 1;
-  story_busy = 0;
+  story_.story_busy = 0;
   script_paused_ = 0;
-  backlog_open = handbook_open = help_open = 0;
+  story_.backlog_open = story_.handbook_open = story_.help_open = 0;
   window_hidden_ = 0;
-  message_restored = 0;
-  end_requested = 0;
-  button_guard = 0;
-  restore_counter = 0;
+  restore_.message_restored = 0;
+  story_.end_requested = 0;
+  story_.button_guard = 0;
+  restore_.restore_counter = 0;
   flash_.Reset();
-  restore_state = 0;
-  mode_dialog_closed = 0;
+  restore_.restore_state = 0;
+  story_.mode_dialog_closed = 0;
   std::memset(preload_stage_, 0, sizeof(preload_stage_));
-  preload_cancelled = 0;
+  story_.preload_cancelled = 0;
   scene_.SetDebatePrepared(0);
-  bgm_paused_by_help = 0;
-  std::memset(save_point_label, 0, sizeof(save_point_label));
-  player_applied = 0;
+  story_.bgm_paused_by_help = 0;
+  std::memset(story_.save_point_label, 0, sizeof(story_.save_point_label));
+  story_.player_applied = 0;
   fade_ = FadeRequest{0, 0, 0, 0, kDefaultFadeSpeed};
-  return_hook = 0;
-  readers_rebuild = 0;
-  truth_bullet_count = 0;
-  truth_bullet_value = 0;
-  std::memset(truth_bullets, 0, sizeof(truth_bullets));
-  std::memset(truth_bullet_names, 0, sizeof(truth_bullet_names));
+  story_.return_hook = 0;
+  loader_.readers_rebuild = 0;
+  story_.truth_bullet_count = 0;
+  story_.truth_bullet_value = 0;
+  std::memset(story_.truth_bullets, 0, sizeof(story_.truth_bullets));
+  std::memset(story_.truth_bullet_names, 0, sizeof(story_.truth_bullet_names));
   // Nothing of a run that ended may reach the next one.
-  kinema_off_wait = 0;
+  story_.kinema_off_wait = 0;
   story_.ClearPendingStoryFailure();
-  mode_switch_state = 0;
-  chapter_switch_state = 0;
-  requested_mode_resident = -1;
-  requested_chapter_resident = -1;
-  return_to_logo = 0;
-  speed_factor = 1.0f;
-  jump_marker = 0;
+  story_.mode_switch_state = 0;
+  story_.chapter_switch_state = 0;
+  story_.requested_mode_resident = -1;
+  story_.requested_chapter_resident = -1;
+  story_.return_to_logo = 0;
+  story_.speed_factor = 1.0f;
+  story_.jump_marker = 0;
 }
 
 // ---------------------------------------------------------------- label tables
@@ -228,8 +228,8 @@ bool WrdScriptManager::BeginRun(int32_t start_kind, int32_t record) {
   scene_.CreateFlashUi();
   flash_.FixFlashLanguage();
   const char* label = SaveData::GetSavePointLabel();
-  if (!WrdCopyText(save_point_label, sizeof(save_point_label), label != nullptr ? label : "")) {
-    save_point_label[0] = '\0';
+  if (!WrdCopyText(story_.save_point_label, sizeof(story_.save_point_label), label != nullptr ? label : "")) {
+    story_.save_point_label[0] = '\0';
   }
   return true;
 }
@@ -258,7 +258,7 @@ void WrdScriptManager::EndRun() {
   working_ = nullptr;
   runtime_ = nullptr;
   saved_slot_ = nullptr;
-  step_started = 0;
+  story_.step_started = 0;
   scene_.DeleteFlashUi();
 }
 

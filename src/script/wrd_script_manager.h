@@ -142,10 +142,14 @@ class WrdScriptManager {
   WrdFlashServices& Flash() { return flash_; }
   WrdMovieServices& Movie() { return movie_; }
   WrdStoryRun& Story() { return story_; }
+  const WrdStoryRun& Story() const { return story_; }
   WrdSceneRestore& Restore() { return restore_; }
+  const WrdSceneRestore& Restore() const { return restore_; }
   WrdSceneObjects& Scene() { return scene_; }
   const WrdSceneObjects& Scene() const { return scene_; }
   WrdCommandContext& CommandContext() { return context_; }
+  // The world managers the commands and the parts work on (the context's).
+  const WrdWorld& World() const { return context_.world; }
 
   // Script loading and the call stack (WrdScriptLoader).
   static const char* GetScriptGroupName(int32_t group) { return WrdScriptLoader::GetScriptGroupName(group); }
@@ -316,7 +320,7 @@ class WrdScriptManager {
   void SetAutoMode(int32_t on) { SetFlag(kFlagAutoMode, on); }
   int32_t IsPlayerControl() const { return GetFlag(kFlagPlayerControl); }
   void SetPlayerControl(int32_t on) { SetFlag(kFlagPlayerControl, on); }
-  int32_t IsSkipping() const { return speed_factor >= 6.0f ? 1 : 0; }
+  int32_t IsSkipping() const { return story_.speed_factor >= 6.0f ? 1 : 0; }
   // Work 25 from the open chapters, flags 75 and 76 from the casino games played.
   void RefreshProgressFlags();
 
@@ -374,52 +378,13 @@ class WrdScriptManager {
   // "JP", "US", ... of the text language ("US" outside 1-6).
   const char* GetLanguageWord() const;
 
-  // ===== Plain manager fields the story run, loading and the commands use
-  int32_t load_state = 0;
-  int32_t return_pending = 0;
-  int32_t step_started = 0;
-  int32_t story_busy = 0;
-  int32_t backlog_open = 0;
-  int32_t handbook_open = 0;
-  int32_t help_open = 0;
-  int32_t message_restored = 0;
-  int32_t end_requested = 0;
-  int32_t button_guard = 0;
-  int32_t restore_counter = 0;
-  int32_t restore_state = 0;
-  int32_t mode_dialog_closed = 0;
-  int32_t preload_cancelled = 0;
-  int32_t bgm_paused_by_help = 0;
-  int32_t player_applied = 0;
-  int32_t return_hook = 0;
-  int32_t readers_rebuild = 0;
-  int32_t mode_switch_state = 0;
-  int32_t chapter_switch_state = 0;
-  int32_t requested_mode_resident = -1;
-  int32_t requested_chapter_resident = -1;
-  int32_t return_to_logo = 0;
-  float speed_factor = 1.0f;
-  int32_t jump_marker = 0;
-  // The scene-kind-5 object: present, started, its counter.
-  int32_t plain_scene = 0;
-  int32_t plain_scene_started = 0;
-  int32_t plain_scene_counter = 0;
-  // The chapter "wkChapter" chose for the story run (0: none).
-  int32_t chapter_word = 0;
-  uint8_t wrd_data_state[kWrdDataCount] = {};
-  int32_t truth_bullet_count = 0;
-  int32_t truth_bullet_value = 0;
-  int32_t truth_bullets[9] = {};
-  char save_point_label[64] = {};
-  // The voice of the line being shown (VOI sets it, BTN clears it, LOC gives it to the backlog).
-  char voice_name[64] = {};
+  // The run's fields live in the parts that own them: WrdStoryRun (the
+  // step's and the screens' words, the speed, the truth bullets, the voice),
+  // WrdScriptLoader (the load words) and WrdSceneRestore (the restore words).
 
   // ===== The mode-switch command (wrd_mode_commands.cpp)
-  // The labels of the truth-bullet list (beside truth_bullets); a longer one is refused.
-  char truth_bullet_names[10][32] = {};
   // The kinema display was turned off and the story waits (external wait)
   // until the kinema part is idle; UpdateKinemaOffWait ends that wait.
-  int32_t kinema_off_wait = 0;
   void UpdateKinemaOffWait();
   // The adventure screens a mode hands its hold to and that answer by
   // themselves (the second story line's choice window, the key-item

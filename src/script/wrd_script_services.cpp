@@ -58,12 +58,12 @@ void WrdScriptManager::SetWindowHidden(int32_t value) {
   }
   window_hidden_ = value;
   // The cancel press that shows the window again must not fast-forward the story.
-  if (value == 0 && IsCancelHeld()) button_guard = 1;
+  if (value == 0 && IsCancelHeld()) story_.button_guard = 1;
 }
 
 int32_t WrdScriptManager::IsInputBlocked() const {
   // A fade still waiting on its delay blocks already.
-  return story_busy != 0 || fade_.requested != 0 || !MapChangeDataTable::GetInstance()->IsIdle() ||
+  return story_.story_busy != 0 || fade_.requested != 0 || !MapChangeDataTable::GetInstance()->IsIdle() ||
                  FadeScreenManager::GetInstance()->IsFading() != 0
              ? 1
              : 0;

@@ -77,7 +77,7 @@ bool PassesFastForward(WrdScriptManager* manager, float limit) {
   if (manager->GetFlag(WrdScriptManager::kFlagNoSpeedUp) != 0) return true;
   const TrialController* trial = manager->Scene().GetTrialController();
   if (trial != nullptr && trial->phase != 2) return true;
-  return manager->speed_factor <= limit;
+  return manager->Story().speed_factor <= limit;
 }
 
 bool StoreName(WrdInterpreter* in, char (&field)[16], const char* name) {
@@ -188,7 +188,7 @@ int32_t RunJin(WrdInterpreter* in) {
   WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> volume_number = SoundParam(in, manager, in->GetText(1), "volume");
   if (!volume_number) return 0;
-  if (manager->speed_factor == 1.0f)
+  if (manager->Story().speed_factor == 1.0f)
     cx->Sound().PlayJingle(in->GetText(0), static_cast<float>(*volume_number) / 100.0f);
   return 0;
 }
@@ -205,11 +205,12 @@ const char* NextVoice(const WrdInterpreter* in, uint32_t position) {
 int32_t RunVoi(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   const char* name = in->GetText(0);
   const char* level = in->GetText(1);
   if (Equal(level, "ModCriminalset")) {
-    if (SaibanManager* court = SaibanManager::GetInstance()) court->SetCriminalVoice(name);
+    if (SaibanManager* court = managers.Courtroom()) court->SetCriminalVoice(name);
     return 0;
   }
   if (Equal(name, "VoiceStop")) {
@@ -219,7 +220,7 @@ int32_t RunVoi(WrdInterpreter* in) {
   const std::optional<int32_t> volume_number = SoundParam(in, manager, level, "voice volume");
   if (!volume_number) return 0;
   const float volume = static_cast<float>(*volume_number) / 100.0f;
-  if (!WrdCopyText(manager->voice_name, sizeof(manager->voice_name), name != nullptr ? name : "")) {
+  if (!WrdCopyText(manager->Story().voice_name, sizeof(manager->Story().voice_name), name != nullptr ? name : "")) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "VOI: the voice \"%.60s...\" is longer than 63 characters",
              name);
     return 0;
@@ -278,6 +279,7 @@ constexpr WrdHandlerEntry kEntries[] = {
 }  // namespace
 
 void WrdScriptManager::ApplyShake(int32_t target, int32_t amplitude, int32_t duration) {
+  const WrdWorld& managers = context_.world;
   if (GetFlag(kFlagKinema) != 0) {
     if (scene_.GetAdvUi() != nullptr) scene_.GetAdvUi()->ShakeKinema(target, amplitude, duration);
     return;
@@ -286,7 +288,7 @@ void WrdScriptManager::ApplyShake(int32_t target, int32_t amplitude, int32_t dur
   const int32_t kind = working_->GetWork(kWorkMode);
   if (kind == 1 || kind == 3) {
     GameCamera* camera =
-        CameraManager::GetInstance() != nullptr ? CameraManager::GetInstance()->GetCamera(target) : nullptr;
+        managers.Cameras() != nullptr ? managers.Cameras()->GetCamera(target) : nullptr;
     if (camera == nullptr) return;
     if (amplitude != 0) {
       camera->StartShake(static_cast<float>(amplitude) * kShakeScale, duration);
@@ -294,7 +296,7 @@ void WrdScriptManager::ApplyShake(int32_t target, int32_t amplitude, int32_t dur
       camera->StopShake(duration);
     }
   } else if (kind == 2) {
-    SaibanManager* court = SaibanManager::GetInstance();
+    SaibanManager* court = managers.Courtroom();
     if (SaibanCamera* camera = court != nullptr ? court->GetCamera(target) : nullptr) {
       if (amplitude != 0) {
         camera->StartShake(duration, static_cast<float>(amplitude) * kShakeScale);

@@ -90,13 +90,14 @@ int32_t RunBgd(WrdInterpreter* in) {
 int32_t RunBgo(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   WrdScriptState* state = &cx->state;
   const char* keyword = in->GetText(0);
   bool failed = false;
   const std::optional<int32_t> n = Optional(in, manager, in->GetText(1), "stage object", &failed);
   if (failed) return 0;
-  BgModel* stage = BgModel::GetInstance();
+  BgModel* stage = managers.Stage();
   BgModelStageObject* object = n && stage != nullptr ? stage->GetStageObject(*n) : nullptr;
   if (object == nullptr || Empty(keyword)) return 1;
   const bool recorded = *n < kRecordedStageObjects;
@@ -118,7 +119,7 @@ int32_t RunBgo(WrdInterpreter* in) {
     return 0;
   }
   if (Equal(keyword, "AnimStopWait")) {
-    if (object->play_speed != manager->speed_factor) object->play_speed = manager->speed_factor;
+    if (object->play_speed != manager->Story().speed_factor) object->play_speed = manager->Story().speed_factor;
     if (!object->IsAnimeDone()) return in->Wait();
     if (recorded) state->stage_object_value3[*n] = static_cast<int32_t>(object->current_frame);
     return 1;
@@ -135,8 +136,9 @@ int32_t RunBgo(WrdInterpreter* in) {
 // ---------------------------------------------------------------- OBJ
 
 int32_t RunProgramWorldObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) {
+  const WrdWorld& managers = manager->World();
   WrdScriptState* state = manager->GetWorkingState();
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   if (world == nullptr) return 0;
   if (!world->AreMapsReady()) return in->Wait();
   const char* keyword = in->GetText(1);
@@ -190,12 +192,13 @@ int32_t RunProgramWorldObj(WrdInterpreter* in, WrdScriptManager* manager, int32_
 }
 
 int32_t RunStageObj(WrdInterpreter* in, WrdScriptManager* manager, int32_t obj) {
+  const WrdWorld& managers = manager->World();
   WrdScriptState* state = manager->GetWorkingState();
-  const int32_t ready = StageReady(in, true);
+  const int32_t ready = StageReady(in, managers, true);
   if (ready <= 0) return ready < 0 ? 0 : in->Wait();
   const char* keyword = in->GetText(1);
   const char* value_text = in->GetText(2);
-  ObjModelManager* models = ObjModelManager::GetInstance();
+  ObjModelManager* models = managers.Objects();
   if (models == nullptr) return 0;
   if (Equal(value_text, "Obj_Hit")) {
     state->object_kind[obj] = 1;
@@ -266,13 +269,14 @@ int32_t RunObj(WrdInterpreter* in) {
 int32_t RunMvp(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> point = Number(in, manager, kWrdLabelParam, in->GetText(0), "move point");
   if (!point) return 0;
   const char* keyword = in->GetText(2);
   if (SceneKind(manager) != 4 || Empty(keyword)) return 1;
   if (!InRange(in, *point, kMovePoints, "move point")) return 0;
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   WrdScriptState* state = &cx->state;
   if (world == nullptr) return 1;
   if (Equal(keyword, "Obj_Hit")) {
@@ -289,13 +293,14 @@ int32_t RunMvp(WrdInterpreter* in) {
 int32_t RunCol(WrdInterpreter* in) {
   WrdCommandContext* cx = Context(in);
   if (cx == nullptr) return 0;
+  const WrdWorld& managers = cx->world;
   WrdScriptManager* manager = &cx->manager;
   const std::optional<int32_t> number = Number(in, manager, kWrdLabelParam, in->GetText(0), "collision");
   if (!number) return 0;
   const char* on_off = in->GetText(2);
   if (SceneKind(manager) != 4 || Empty(on_off)) return 1;
   if (!InRange(in, *number, kCollisions, "collision")) return 0;
-  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  ProgWorldManager* world = managers.ProgramWorld();
   WrdScriptState* state = &cx->state;
   if (world == nullptr) return 1;
   if (Equal(on_off, "on")) {

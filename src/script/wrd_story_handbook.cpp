@@ -29,7 +29,7 @@ bool WrdStoryRun::OpenHandbook() {
   BgModel* stage = BgModel::GetInstance();
   if (stage != nullptr && stage->IsPreloadIdle() == 0) {
     stage->CancelPreload();
-    manager_.preload_cancelled = 1;
+    preload_cancelled = 1;
   }
   manager_.StoreProgramWorldHeroPosition();
   // The item page starts at the last truth bullet shown (the field may fill
@@ -38,7 +38,7 @@ bool WrdStoryRun::OpenHandbook() {
   std::memcpy(item, _Working()->last_ktd_name, sizeof(_Working()->last_ktd_name));
   manager_.Scene().GetTechouMenu()->SetLastItemName(item);
   manager_.Scene().GetTechouMenu()->Open(TechouMenu::kPageNormal, 0);
-  manager_.handbook_open = 1;
+  handbook_open = 1;
   SetWorldPaused(true);
   WrdGetSoundOutput()->PauseSeAndVoices(1);
   // (The program world's other characters keep no stored positions yet: only
@@ -47,19 +47,19 @@ bool WrdStoryRun::OpenHandbook() {
 }
 
 void WrdStoryRun::RestartCancelledPreload() {
-  if (manager_.preload_cancelled == 0) return;
-  manager_.preload_cancelled = 0;
+  if (preload_cancelled == 0) return;
+  preload_cancelled = 0;
   if (manager_.GetPreloadedMap()[0] == '\0') return;
   if (BgModel* stage = BgModel::GetInstance()) stage->PreloadStage(manager_.GetPreloadedMap());
 }
 
 int32_t WrdStoryRun::StepHandbook() {
-  if (manager_.Scene().GetTechouMenu() == nullptr || manager_.handbook_open == 0 || _Working() == nullptr) return 0;
+  if (manager_.Scene().GetTechouMenu() == nullptr || handbook_open == 0 || _Working() == nullptr) return 0;
   manager_.Scene().GetTechouMenu()->Update();
   if (manager_.Scene().GetTechouMenu()->left_story != 0) {
     // The player left the story from the handbook: nothing of it keeps sounding.
     manager_.Scene().GetTechouMenu()->left_story = 0;
-    manager_.handbook_open = 0;
+    handbook_open = 0;
     SetWorldPaused(false);
     _EndStory();
     WrdSoundOutput* sound = WrdGetSoundOutput();
@@ -72,9 +72,9 @@ int32_t WrdStoryRun::StepHandbook() {
   // (the map jump then does not send the controller back to its start).
   const int32_t map = manager_.Scene().GetTechouMenu()->GetSelectedMap();
   TansakuManager* tansaku = TansakuManager::GetInstance();
-  if (map >= 0 && tansaku != nullptr && tansaku->IsFreeMove() != 0 && manager_.player_applied == 0) {
+  if (map >= 0 && tansaku != nullptr && tansaku->IsFreeMove() != 0 && player_applied == 0) {
     tansaku->ApplyPlayer();
-    manager_.player_applied = 1;
+    player_applied = 1;
   }
   if (manager_.Scene().GetTechouMenu()->IsOpen() != 0) return 1;
   SetWorldPaused(false);
@@ -83,7 +83,7 @@ int32_t WrdStoryRun::StepHandbook() {
   if (map >= 0) {
     const int16_t map_before = _Working()->map_id;
     MapJump(map, manager_.Scene().GetTechouMenu()->GetSelectedChoice());
-    manager_.handbook_open = 0;
+    handbook_open = 0;
     // The same map goes on with its sounds; another map starts silent.
     sound->PauseSeAndVoices(0);
     if (_Working()->map_id != map_before) {
@@ -92,7 +92,7 @@ int32_t WrdStoryRun::StepHandbook() {
     }
     return 1;
   }
-  manager_.handbook_open = 0;
+  handbook_open = 0;
   sound->PauseSeAndVoices(0);
   UpdateScene();
   return 1;
@@ -100,7 +100,7 @@ int32_t WrdStoryRun::StepHandbook() {
 
 int32_t WrdStoryRun::OpenHandbookByButton() {
   if (manager_.Scene().GetTechouMenu() == nullptr || manager_.Scene().GetTechouMenu()->IsOpen() != 0 ||
-      manager_.handbook_open != 0 || _Working() == nullptr)
+      handbook_open != 0 || _Working() == nullptr)
     return 0;
   if (!IsButtonXTrigger()) return 0;
   if (manager_.IsHandbookAllowed() != 1 || manager_.IsInputBlocked() != 0) return 0;
@@ -114,7 +114,7 @@ int32_t WrdStoryRun::OpenHandbookByButton() {
   }
   // Or on a line that has settled: the window shown, the characters still.
   if (!may) {
-    may = manager_.jump_marker == 0 && manager_.message_restored != 0 && manager_.IsWindowHidden() == 0 &&
+    may = jump_marker == 0 && manager_.Restore().message_restored != 0 && manager_.IsWindowHidden() == 0 &&
           manager_.AreCharaModelsReady() != 0 && manager_.AreCharaAnimTypesDone() != 0;
   }
   return may && OpenHandbook() ? 1 : 0;

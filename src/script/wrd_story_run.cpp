@@ -150,7 +150,7 @@ void WrdStoryRun::RunStory() {
     LoadingScreen::ShowIfIdle(0, 2);
   }
   if (started) _Working()->state_number = state_number;
-  manager_.story_busy = 1;
+  story_busy = 1;
 
   if (started) {
     KtLog(KtLogLevel::kInfo, "story: run of \"%s\" starts", manager_.GetStartName());
@@ -175,10 +175,10 @@ void WrdStoryRun::RunStory() {
     if (std::strstr(start, "vodeza") != nullptr) {
       SetTitleMenuCursor(1, 5);
       SetGameMode(SecondLineInProgress() ? kGameModeVodeza : kGameModeTitle);
-    } else if (manager_.return_to_logo != 0) {
+    } else if (return_to_logo != 0) {
       SetTitleMenuCursor(0, 1);
       SetGameMode(kGameModeLogo);
-      manager_.return_to_logo = 0;
+      return_to_logo = 0;
     } else {
       SetTitleMenuCursor(1, 1);
       SetGameMode(kGameModeTitle);
@@ -202,15 +202,15 @@ bool WrdStoryRun::StartRun(int32_t start_kind, int32_t record) {
       manager_.EndRun();
       return false;
     }
-    manager_.readers_rebuild = 1;
+    manager_.Loader().readers_rebuild = 1;
   } else if (start_kind == 2) {
     for (int32_t& group : _Working()->group_state) {
       if (group != 0) group = 1;
     }
     // The saved depths' scripts load again at their saved program counters
     // before the restore's first state runs.
-    manager_.readers_rebuild = 1;
-    manager_.restore_state = WrdSceneRestore::kRestoreBegin;
+    manager_.Loader().readers_rebuild = 1;
+    manager_.Restore().restore_state = WrdSceneRestore::kRestoreBegin;
   }
   return true;
 }
@@ -227,8 +227,8 @@ bool WrdStoryRun::StartTemporaryRun(const char* reference, const char* label) {
     manager_.EndRun();
     return false;
   }
-  manager_.readers_rebuild = 1;
-  manager_.story_busy = 1;
+  manager_.Loader().readers_rebuild = 1;
+  story_busy = 1;
   return true;
 }
 
@@ -260,13 +260,13 @@ void WrdStoryRun::ApplyMode() {
   if (kind == 1 || kind == 3) manager_.Scene().CreateSceneController(kind);
   if (kind <= 4) manager_.Scene().EnsureMenus();  // the scene's handbook (EndScene closes it for kinds 1-4)
   if (kind == 5) {
-    manager_.plain_scene = 1;
-    manager_.plain_scene_started = 1;
-    manager_.plain_scene_counter = 0;
+    plain_scene = 1;
+    plain_scene_started = 1;
+    plain_scene_counter = 0;
   }
   manager_.SetHelpName(info.help_id);
   if (kind <= 4) manager_.SetHandbookAllowed(1);
-  manager_.requested_mode_resident = info.mode_resident;
+  requested_mode_resident = info.mode_resident;
   manager_.Flash().DestroyEventFlashes();
 }
 
@@ -299,7 +299,7 @@ void WrdStoryRun::EndScene() {
   }
   // The scene's stage asked ahead is gone with it: no screen asks it again.
   manager_.SetPreloadedMap("");
-  manager_.preload_cancelled = 0;
+  preload_cancelled = 0;
   manager_.Scene().DeleteSceneControllers();
   switch (_Working()->scene_kind) {
     case 1:
@@ -311,7 +311,7 @@ void WrdStoryRun::EndScene() {
       manager_.Scene().DeleteTrialScene();
       break;
     case 5:
-      manager_.plain_scene = manager_.plain_scene_started = manager_.plain_scene_counter = 0;
+      plain_scene = plain_scene_started = plain_scene_counter = 0;
       manager_.Scene().DeleteAdvUi();
       break;
     default:
@@ -342,7 +342,7 @@ void WrdStoryRun::UpdateScene() {
       _UpdateTrialWork();
       break;
     case 5:
-      if (manager_.plain_scene_started != 0) manager_.plain_scene_counter = 0;
+      if (plain_scene_started != 0) plain_scene_counter = 0;
       _UpdateAdventureScreens();
       break;
     default:
@@ -358,7 +358,7 @@ int32_t WrdStoryRun::UpdateResidentSwitch() {
   if (std::strstr(manager_.GetStartName(), "EventGallery") != nullptr) return 0;
   GameResidentManager* residents = GameResidentManager::GetInstance();
   if (residents == nullptr) {
-    manager_.requested_mode_resident = manager_.requested_chapter_resident = -1;
+    requested_mode_resident = requested_chapter_resident = -1;
     return 0;
   }
   // The mode set and the chapter set switch by the same steps, each on its own
@@ -386,8 +386,8 @@ int32_t WrdStoryRun::UpdateResidentSwitch() {
     }
   };
   const Switch switches[2] = {
-      {true, &manager_.mode_switch_state, &manager_.requested_mode_resident, GameResidentManager::kModeCount - 1, "mode"},
-      {false, &manager_.chapter_switch_state, &manager_.requested_chapter_resident, GameResidentManager::kChapterEpilogue, "chapter"},
+      {true, &mode_switch_state, &requested_mode_resident, GameResidentManager::kModeCount - 1, "mode"},
+      {false, &chapter_switch_state, &requested_chapter_resident, GameResidentManager::kChapterEpilogue, "chapter"},
   };
   for (const Switch& s : switches) {
     if (*s.state != 0) {

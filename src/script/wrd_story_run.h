@@ -96,6 +96,46 @@ class WrdStoryRun {
   // asked again once it closes.
   void RestartCancelledPreload();
 
+  // ---- The run's fields, through which the message window, the menus, the
+  // commands and the step talk to each other (cleared by the manager's Reset).
+  int32_t return_pending = 0;
+  int32_t step_started = 0;
+  int32_t story_busy = 0;
+  int32_t backlog_open = 0;
+  int32_t handbook_open = 0;
+  int32_t help_open = 0;
+  int32_t end_requested = 0;
+  int32_t button_guard = 0;
+  int32_t mode_dialog_closed = 0;
+  int32_t preload_cancelled = 0;
+  int32_t bgm_paused_by_help = 0;
+  int32_t player_applied = 0;
+  int32_t return_hook = 0;
+  int32_t mode_switch_state = 0;
+  int32_t chapter_switch_state = 0;
+  int32_t requested_mode_resident = -1;
+  int32_t requested_chapter_resident = -1;
+  int32_t return_to_logo = 0;
+  float speed_factor = 1.0f;
+  int32_t jump_marker = 0;
+  // The scene-kind-5 object: present, started, its counter.
+  int32_t plain_scene = 0;
+  int32_t plain_scene_started = 0;
+  int32_t plain_scene_counter = 0;
+  // The chapter "wkChapter" chose for the story run (0: none).
+  int32_t chapter_word = 0;
+  int32_t truth_bullet_count = 0;
+  int32_t truth_bullet_value = 0;
+  int32_t truth_bullets[9] = {};
+  // The labels of the truth-bullet list (beside truth_bullets); a longer one is refused.
+  char truth_bullet_names[10][32] = {};
+  char save_point_label[64] = {};
+  // The voice of the line being shown (VOI sets it, BTN clears it, LOC gives it to the backlog).
+  char voice_name[64] = {};
+  // The kinema display was turned off and the story waits (external wait)
+  // until the kinema part is idle; the manager's UpdateKinemaOffWait ends it.
+  int32_t kinema_off_wait = 0;
+
  private:
   // The end of a run from the step: the scene torn down, the scripts of every
   // depth unloaded, the scene kind 6; returns 0 for the step to return.

@@ -78,9 +78,9 @@ int32_t WrdStoryRun::Step() {
 
   // 1. Speed; the first step of a run clears the scene kind.
   UpdateSpeed();
-  if (manager_.step_started == 0) {
+  if (step_started == 0) {
     state.scene_kind = 0;
-    manager_.step_started = 1;
+    step_started = 1;
   } else if (state.scene_kind == kEndedSceneKind) {
     return 0;
   }
@@ -104,7 +104,7 @@ int32_t WrdStoryRun::Step() {
     return FailStory(manager_.Loader().GetCurrentPosition(), text);
   }
   if (loading != 0) return 1;
-  if (manager_.load_state != kLoadStateReadersToBuild && manager_.readers_rebuild == 0 &&
+  if (manager_.Loader().load_state != kLoadStateReadersToBuild && manager_.Loader().readers_rebuild == 0 &&
       state.depth < kWrdDepthCount && state.script_file[state.depth][0] != '\0' &&
       manager_.Loader().GetReader(state.depth) == nullptr) {
     return FailStory(state.pc[state.depth], "the script could not be loaded (missing or refused)");
@@ -124,10 +124,10 @@ int32_t WrdStoryRun::Step() {
     manager_.Scene().GetChapterEndDialog()->Update();
     const int32_t result = manager_.Scene().GetChapterEndDialog()->GetResult();
     if (result == ChapterEndDialog::kNoResult) return 1;
-    if (result == -1) manager_.end_requested = 1;
+    if (result == -1) end_requested = 1;
     manager_.Scene().DeleteChapterEndDialog();
-    if (manager_.end_requested != 0) {
-      manager_.end_requested = 0;
+    if (end_requested != 0) {
+      end_requested = 0;
       return _EndStory();
     }
     state.external_wait = 0;
@@ -151,7 +151,7 @@ int32_t WrdStoryRun::Step() {
       }
       manager_.Scene().SetDebatePrepared(0);
       state.SetFlag(WrdScriptManager::kFlagDebatePrep, false);
-      manager_.story_busy = 0;
+      story_busy = 0;
       if (state.external_wait != 0) {
         state.external_wait = 0;
       } else {
@@ -183,9 +183,9 @@ int32_t WrdStoryRun::Step() {
     const int32_t depth = state.depth;
     const WrdScriptFile* reader = manager_.Loader().GetReader(depth);
     if (reader != nullptr && manager_.IsScriptPaused() == 0) {
-      if (manager_.return_pending != 0) {
+      if (return_pending != 0) {
         if (depth + 1 < kWrdDepthCount) manager_.Loader().UnloadDepth(depth + 1);
-        manager_.return_pending = 0;
+        return_pending = 0;
       }
       const int16_t cancellable = state.GetWork(kWorkCancellableWait);
       const int16_t plain = state.GetWork(kWorkPlainWait);
@@ -225,7 +225,7 @@ int32_t WrdStoryRun::Step() {
 
     // 14. A command asked for a script: it loads next frame. The end of the
     // current depth's code ends the run.
-    if (manager_.load_state == kLoadStateReadersToBuild) return 1;
+    if (manager_.Loader().load_state == kLoadStateReadersToBuild) return 1;
     if (_Working() == nullptr) return 0;
     if (state.depth < kWrdDepthCount) {
       const WrdScriptFile* current = manager_.Loader().GetReader(state.depth);
@@ -239,8 +239,8 @@ int32_t WrdStoryRun::Step() {
   }
 
   // 15-16. The end asked for ("END", the chapter-end dialog), else the scene.
-  if (manager_.end_requested != 0) {
-    manager_.end_requested = 0;
+  if (end_requested != 0) {
+    end_requested = 0;
     return _EndStory();
   }
   if (state.scene_kind == kEndedSceneKind) return 0;
@@ -270,7 +270,7 @@ int32_t WrdStoryRun::_EndStory() {
   if (_Working() == nullptr) return 0;
   // Every depth, not only the current one: no reader outlives its run.
   for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) manager_.Loader().UnloadDepth(depth);
-  manager_.end_requested = 0;
+  end_requested = 0;
   pending_failure_[0] = '\0';
   _Working()->scene_kind = kEndedSceneKind;
   return 0;
@@ -301,17 +301,17 @@ void WrdStoryRun::FailStoryAtNextStep(const char* text) {
 // ---------------------------------------------------------------- speed
 
 void WrdStoryRun::UpdateSpeed() {
-  manager_.speed_factor = 1.0f;
-  if (manager_.button_guard != 0) {
+  speed_factor = 1.0f;
+  if (button_guard != 0) {
     // The press that showed the window again must be let go and pressed anew.
-    if (IsCancelPressed()) manager_.button_guard = 0;
+    if (IsCancelPressed()) button_guard = 0;
     return;
   }
   if (manager_.GetFlag(WrdScriptManager::kFlagNoSpeedUp) != 0) return;
   if (IsFastForwardHeld()) {
-    manager_.speed_factor = 16.0f;
+    speed_factor = 16.0f;
   } else if (IsCancelHeld()) {
-    manager_.speed_factor = 6.0f;
+    speed_factor = 6.0f;
   }
 }
 
@@ -348,12 +348,12 @@ void WrdStoryRun::MapJump(int32_t selected_map, int32_t selected_choice) {
     // the start of its mode.
     state.SetFlag(WrdScriptManager::kFlagMessageWindow, false);
     state.SetFlag(kFlagKinemaDisplay, false);
-    if (manager_.player_applied == 0) {
+    if (player_applied == 0) {
       // The exploration controller takes the player again once placed.
       if (manager_.Scene().GetAdvSceneController() != nullptr) manager_.Scene().GetAdvSceneController()->request = 2;
       if (state.depth < kWrdDepthCount) state.pc[state.depth] = state.mode_start_position;
     }
-    manager_.player_applied = 0;
+    player_applied = 0;
     WaitFrame();
     state.SetFlag(WrdScriptManager::kFlagPlayerControl, true);
     WaitFrame();
@@ -378,7 +378,7 @@ void WrdStoryRun::MapJump(int32_t selected_map, int32_t selected_choice) {
     // The exploration controller calls the new map's script (its map change).
     manager_.Scene().GetAdvSceneController()->phase = 1;
     manager_.Scene().GetAdvSceneController()->request = 26;
-    manager_.story_busy = 1;
+    story_busy = 1;
     for (int32_t depth = 0; depth < kWrdDepthCount; ++depth) {
       manager_.Loader().UnloadDepth(depth);
       state.script_package[depth][0] = '\0';
@@ -389,7 +389,7 @@ void WrdStoryRun::MapJump(int32_t selected_map, int32_t selected_choice) {
       state.pc[depth] = 0;
     }
     state.depth = 0;
-    manager_.player_applied = 0;
+    player_applied = 0;
   }
-  manager_.handbook_open = 0;
+  handbook_open = 0;
 }

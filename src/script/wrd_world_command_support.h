@@ -10,6 +10,7 @@
 
 #include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_world.h"
 #include "script_vm/wrd_interpreter.h"
 #include "script_vm/wrd_opcodes.h"
 #include "world/bg_model.h"
@@ -50,12 +51,12 @@ inline bool InRange(WrdInterpreter* in, int32_t n, int32_t count, const char* wh
 inline int32_t SceneKind(const WrdScriptManager* manager) { return manager->GetWorkingState()->GetWork(kWorkMode); }
 
 // The character models: without their manager there are none (all ready, all released).
-inline bool CharaModelsReady() {
-  const CharaModelManager* models = CharaModelManager::GetInstance();
+inline bool CharaModelsReady(const WrdWorld& managers) {
+  const CharaModelManager* models = managers.CharaModels();
   return models == nullptr || models->IsReady();
 }
-inline bool CharaModelsReleased() {
-  const CharaModelManager* models = CharaModelManager::GetInstance();
+inline bool CharaModelsReleased(const WrdWorld& managers) {
+  const CharaModelManager* models = managers.CharaModels();
   return models == nullptr || models->AreAllReleased();
 }
 
@@ -69,8 +70,8 @@ struct StageStatus {
   const char* name = "";   // kFailed: the stage's name
   const char* error = "";  // kFailed: its load error
 };
-inline StageStatus GetStageStatus() {
-  BgModel* stage = BgModel::GetInstance();
+inline StageStatus GetStageStatus(const WrdWorld& managers) {
+  BgModel* stage = managers.Stage();
   if (stage == nullptr) return {};
   if (stage->HasLoadFailed()) return {StageStatus::kFailed, stage->GetStageName(), stage->GetLoadError()};
   return {stage->IsLoadFinished() ? StageStatus::kReady : StageStatus::kWaiting};
@@ -80,14 +81,14 @@ inline StageStatus GetStageStatus() {
 // ready, 0 not yet (the command waits), -1 the stage's load has failed: the
 // story ends with an error naming the stage, the command and, through the
 // story step, the script.
-inline int32_t StageReady(WrdInterpreter* in, bool with_charas) {
-  const StageStatus stage = GetStageStatus();
+inline int32_t StageReady(WrdInterpreter* in, const WrdWorld& managers, bool with_charas) {
+  const StageStatus stage = GetStageStatus(managers);
   if (stage.kind == StageStatus::kFailed) {
     in->Fail(WrdFault::kCommand, in->GetCommandPosition(),
              "%s waits on the stage \"%.40s\", whose load has failed (%.80s)", Mnemonic(in), stage.name, stage.error);
     return -1;
   }
-  if (with_charas && !CharaModelsReady()) return 0;
+  if (with_charas && !CharaModelsReady(managers)) return 0;
   return stage.kind == StageStatus::kReady ? 1 : 0;
 }
 

@@ -125,11 +125,11 @@ void StoryFrame() {
       }
       g_slots.reset();
       g_phase = kContinuing;
-      manager->end_requested = 1;  // the run ends; the title's stand-in continues
+      manager->Story().end_requested = 1;  // the run ends; the title's stand-in continues
       break;
     case kContinuing:
-      if (manager->restore_state != 0) g_restore_seen = true;
-      if (g_restore_seen && manager->restore_state == 0 && AtSavedLine(manager) &&
+      if (manager->Restore().restore_state != 0) g_restore_seen = true;
+      if (g_restore_seen && manager->Restore().restore_state == 0 && AtSavedLine(manager) &&
           FadeScreenManager::GetInstance()->IsFading() == 0 && ++g_settle >= kSettleFrames) {
         g_restored_pc = state->pc[state->depth];
         g_restored_line = state->message_line;

@@ -281,7 +281,7 @@ TEST_F(WrdAdvSceneTest, SideGamesLeaveTheSceneRunOnceAndShowItAgain) {
     ResetCasinoSideGames();
     BgModel::GetInstance()->SetVisible(true);
     state_->interpreter_hold = 1;
-    manager_->story_busy = 1;
+    manager_->Story().story_busy = 1;
     const int32_t placed = TansakuManager::GetInstance()->GetPlaceCount();
     bool left = false;
     int32_t font_state = 0;
@@ -307,7 +307,7 @@ TEST_F(WrdAdvSceneTest, SideGamesLeaveTheSceneRunOnceAndShowItAgain) {
     if (c.font != '-') {
       EXPECT_EQ(font_state, c.font == 'A' ? WrdSceneFont::kToRequest : WrdSceneFont::kReleased);
     }
-    EXPECT_EQ(manager_->story_busy, c.busy_cleared ? 0 : 1);
+    EXPECT_EQ(manager_->Story().story_busy, c.busy_cleared ? 0 : 1);
     EXPECT_FALSE(state_->GetFlag(115));
     EXPECT_TRUE(BgModel::GetInstance()->IsVisible());
     EXPECT_EQ(state_->stage_visible, 1);
@@ -375,7 +375,7 @@ TEST_F(WrdAdvSceneTest, TheMapChangeClearsTheSceneAndCallsTheNewMapsScript) {
   adv->Update();
   EXPECT_STREQ(adv->script_name, "chap3/c03_000_012");
   EXPECT_STREQ(state_->start_label[0], "lab_Top");
-  EXPECT_EQ(manager_->readers_rebuild, 1);
+  EXPECT_EQ(manager_->Loader().readers_rebuild, 1);
   EXPECT_EQ(state_->external_wait, 0);
   EXPECT_EQ(state_->interpreter_hold, 0);
   adv->Update();
@@ -676,9 +676,9 @@ TEST_F(WrdAdvSceneTest, AParameterNameThatDoesNotFitIsRefusedWhole) {
 class WrdAdvSceneStepTest : public WrdAdvSceneTest {
  protected:
   void ReadyToStep() {
-    manager_->step_started = 1;
-    manager_->load_state = 2;  // the story data loaded, nothing to build
-    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+    manager_->Story().step_started = 1;
+    manager_->Loader().load_state = 2;  // the story data loaded, nothing to build
+    std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
   }
   // Steps until `done` (true) or the story ends or `max` frames pass; the frames run.
   int StepUntil(const std::function<bool()>& done, int max = 60) {
@@ -727,7 +727,7 @@ TEST_F(WrdAdvSceneStepTest, AMapJumpWithoutTheExplorationControllerKeepsTheCallS
   const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { manager_->MapJump(12, 0); });
   EXPECT_NE(manager_->GetReader(0), nullptr);
   EXPECT_EQ(state_->map_id, 11);
-  EXPECT_EQ(manager_->story_busy, 0);
+  EXPECT_EQ(manager_->Story().story_busy, 0);
   EXPECT_NE(log.find("no exploration controller for the map jump to map 12"), std::string::npos) << log;
 }
 

@@ -76,7 +76,7 @@ TEST_F(WrdCameraTest, CamAimsTheViewsInTheStageScenes) {
       {"fast-forward divides the frames (10 at speed 6 is 1 frame)", "CAM KamLeft CamSetModeChara chrPell fr10 1\n",
        [](WrdCameraTest* t) {
          t->state_->SetWork(2, 1);
-         t->manager_->speed_factor = 6.0f;
+         t->manager_->Story().speed_factor = 6.0f;
        },
        1, [](const WrdScriptState&, WrdCameraTest*) { EXPECT_EQ(Aim(0).frames, 1); }},
       {"CameraDataNon moves at once", "CAM KamLeft CamSetModeChara chrPell CameraDataNon 1\n", Kind(1), 1,
@@ -136,7 +136,7 @@ TEST_F(WrdCameraTest, CamAimsTheViewsInTheStageScenes) {
        "CAM KamLeft CamSetModeAutoMove point7 fr30 1\nCAM KamLeft CamSetModeChara chrPell fr10 1\n",
        [](WrdCameraTest* t) {
          t->state_->SetWork(2, 1);
-         t->manager_->speed_factor = 16.0f;
+         t->manager_->Story().speed_factor = 16.0f;
          t->manager_->ApplyMode();
        },
        2,
@@ -159,7 +159,7 @@ TEST_F(WrdCameraTest, CamAutoMoveFramesAtSpeed) {
   Load("CAM KamLeft CamSetModeAutoMove point7 fr30 0\n");
   state_->SetWork(2, 1);
   manager_->ApplyMode();  // the scene's controller ends the move's wait
-  manager_->speed_factor = 16.0f;
+  manager_->Story().speed_factor = 16.0f;
   RunToEnd();
   EXPECT_EQ(Aim(0).mode, TansakuManager::kCameraAutoMove);
   EXPECT_EQ(Aim(0).target, 7);

@@ -33,7 +33,7 @@ class WrdCharaCommandsTest : public WrdCharaTest {
       const Case& c = cases[i];
       SCOPED_TRACE(c.name);
       NewWorld();
-      manager_->restore_state = 0;
+      manager_->Restore().restore_state = 0;
       manager_->ResetCharaSlots();
       for (int32_t e = 0; e < kWrdAiEntryCount; ++e) {
         state_->walking_chara[e] = -1;
@@ -546,20 +546,20 @@ TEST_F(WrdCharaCommandsTest, IcoAdfSzmSptSpw) {
       {"swAnimEnd removes the icon", "ICO chrAsha 2 0 swStartAnim\nICO chrAsha 2 0 swAnimEnd\nLOG\n", kNothing, 2,
        [](WrdCharaCommandsTest* t) { EXPECT_EQ(t->world_->FindCharaIcon(2, kAsha), nullptr); }},
       {"ADF at speed factor 2", "ADF chrAsha 1 30 4 0\nLOG\n",
-       [](WrdCharaCommandsTest* t) { t->manager_->speed_factor = 2.0f; }, 1,
+       [](WrdCharaCommandsTest* t) { t->manager_->Story().speed_factor = 2.0f; }, 1,
        [](WrdCharaCommandsTest* t) {
          const int32_t s = t->SlotOf(kAsha);
          EXPECT_EQ(t->state_->chara_brightness_flash[s], 1);
          EXPECT_EQ(t->runtime_->chara_flash[s][0], 15);
          EXPECT_EQ(t->runtime_->chara_flash[s][1], 2);
          EXPECT_EQ(t->runtime_->chara_flash[s][2], 0);
-         t->manager_->speed_factor = 1.0f;
+         t->manager_->Story().speed_factor = 1.0f;
        }},
       {"ADF rise 1 at factor 6 keeps one frame", "ADF chrAsha 1 1 0 0\nLOG\n",
-       [](WrdCharaCommandsTest* t) { t->manager_->speed_factor = 6.0f; }, 1,
+       [](WrdCharaCommandsTest* t) { t->manager_->Story().speed_factor = 6.0f; }, 1,
        [](WrdCharaCommandsTest* t) {
          EXPECT_EQ(t->runtime_->chara_flash[t->SlotOf(kAsha)][0], 1);
-         t->manager_->speed_factor = 1.0f;
+         t->manager_->Story().speed_factor = 1.0f;
        }},
       {"ADF without a rise jumps to the full amount; the kinema shows the character again",
        "ADF chrAsha 2 0 3 4\nLOG\n",

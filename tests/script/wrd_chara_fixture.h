@@ -43,9 +43,9 @@ class WrdCharaTest : public WrdManagerTest {
     CameraManager::Create();
     NewWorld();
     ASSERT_TRUE(manager_->BeginRun(1, 0));
-    manager_->step_started = 0;
-    manager_->load_state = 2;
-    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+    manager_->Story().step_started = 0;
+    manager_->Loader().load_state = 2;
+    std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
     state_ = manager_->GetWorkingState();
     runtime_ = manager_->GetRuntimeState();
     interpreter_ = manager_->GetInterpreter();

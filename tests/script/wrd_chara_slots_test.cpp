@@ -251,11 +251,11 @@ TEST_F(WrdCharaSlotsTest, ResetsAndQueries) {
   EXPECT_EQ(runtime_->chara_pending_show[slot], 4);
 
   // While a continued scene is rebuilt only the runtime words are reset.
-  manager_->restore_state = 1;
+  manager_->Restore().restore_state = 1;
   manager_->ResetCharaSlots();
   EXPECT_EQ(state_->chara_id[slot], kHero);
   EXPECT_EQ(runtime_->chara_model[slot][1], -1);
-  manager_->restore_state = 0;
+  manager_->Restore().restore_state = 0;
   manager_->ResetCharaSlots();
   EXPECT_EQ(state_->chara_id[slot], -1);
   EXPECT_EQ(state_->chara_point[slot], -1);

@@ -127,7 +127,7 @@ TEST_F(WrdChoiceTest, TheChoiceWindowOffersItsAnswersAndThePickRunsItsBranch) {
   EXPECT_EQ(std::u16string(window.GetText(1)), u"Walk on");
   EXPECT_EQ(window.GetTime(), 0);
   EXPECT_EQ(state_->interpreter_hold, 1);
-  EXPECT_EQ(manager_->jump_marker, 1);
+  EXPECT_EQ(manager_->Story().jump_marker, 1);
   EXPECT_EQ(state_->name_plate[0], 998);
   EXPECT_EQ(state_->name_plate[1], 998);
   EXPECT_EQ(std::vector<int16_t>(state_->mode_record, state_->mode_record + 4), (std::vector<int16_t>{1, 2, 0, 0}));
@@ -143,18 +143,18 @@ TEST_F(WrdChoiceTest, TheChoiceWindowOffersItsAnswersAndThePickRunsItsBranch) {
   EXPECT_EQ(state_->interpreter_hold, 0);
   EXPECT_FALSE(window.IsOpen());
   // The branch runs into the next answer's marker: the window is offered again at once.
-  manager_->jump_marker = 0;
+  manager_->Story().jump_marker = 0;
   EXPECT_EQ(Run(), 14);
   EXPECT_TRUE(window.IsOpen());
   EXPECT_EQ(state_->interpreter_hold, 1);
-  EXPECT_EQ(manager_->jump_marker, 1);
+  EXPECT_EQ(manager_->Story().jump_marker, 1);
   // Choice2's branch runs into ChkEls: not an answer, so exploration starts again.
   Frame(kDown);
   Frame(kDecide);
   EXPECT_EQ(Pc(), 32);
   Run();
   EXPECT_TRUE(state_->GetFlag(5));
-  EXPECT_EQ(manager_->jump_marker, 0);
+  EXPECT_EQ(manager_->Story().jump_marker, 0);
 }
 
 TEST_F(WrdChoiceTest, ATimedQuestionRunsOutIntoItsTimeOutBranch) {
@@ -264,13 +264,13 @@ TEST_F(WrdChoiceTest, ChkAtTheEndOfABranchActsByTheMode) {
     state_->mode_record[0] = c.mode;
     state_->mode_start_position = 14;
     state_->mode_start_value = 0;
-    manager_->jump_marker = 7;
+    manager_->Story().jump_marker = 7;
     Pc() = 8;
     Run();
     ASSERT_FALSE(interpreter_->HasError()) << Error();
     EXPECT_EQ(Pc(), c.pc);
     EXPECT_EQ(state_->interpreter_hold, c.hold);
-    EXPECT_EQ(manager_->jump_marker, c.jump_marker);
+    EXPECT_EQ(manager_->Story().jump_marker, c.jump_marker);
     EXPECT_EQ(state_->GetFlag(5), c.player_control);
     if (c.player_control) {
       EXPECT_EQ(state_->mode_record[0], 2);

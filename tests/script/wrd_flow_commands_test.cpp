@@ -135,7 +135,7 @@ TEST_F(WrdFlowTest, CommandsLeaveTheirFlagsVariablesAndProgramCounter) {
          EXPECT_EQ(s.stage_visible, 0);
        }},
       {"FLG flgButtonTrigReq sets the button guard", "FLG on flgButtonTrigReq\nlabel lab_End\n", kNothing, 2,
-       [](const WrdScriptState&, WrdScriptManager* m) { EXPECT_EQ(m->button_guard, 1); }},
+       [](const WrdScriptState&, WrdScriptManager* m) { EXPECT_EQ(m->Story().button_guard, 1); }},
       {"FLG of a hidden mascot marks it found in the save image, on or off", "FLG off flgMascot3\nlabel lab_End\n",
        kNothing, 2,
        [](const WrdScriptState& s, WrdScriptManager*) {
@@ -208,10 +208,10 @@ TEST_F(WrdFlowTest, CommandsLeaveTheirFlagsVariablesAndProgramCounter) {
       {"JMP forward and back",
        "JMP lab_B\nlabel lab_A\nWRK wkA += 1\nJMP lab_End\nlabel lab_B\nJMP lab_A\n"
        "label lab_End\n",
-       [](WrdScriptState*) { WrdScriptManager::GetInstance()->jump_marker = 1; }, 2,
+       [](WrdScriptState*) { WrdScriptManager::GetInstance()->Story().jump_marker = 1; }, 2,
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_EQ(s.GetWork(kWorkA), 1);
-         EXPECT_EQ(m->jump_marker, 0);
+         EXPECT_EQ(m->Story().jump_marker, 0);
        }},
       {"JMP lab_Top restarts", "IFW wkA S_ 2\nJMN 1\nWRK wkA += 1\nJMP lab_Top\nsublabel 1\nlabel lab_End\n", kNothing,
        3, Works({{kWorkA, 2}})},
@@ -286,25 +286,25 @@ TEST_F(WrdFlowTest, SubCallsOneDepthDeeperReturnComesBackAndEndRequestsTheEnd) {
   Pc() = 6;
   EXPECT_EQ(Run(), 10);
   EXPECT_EQ(state_->depth, 0);
-  EXPECT_EQ(manager_->return_pending, 1);
+  EXPECT_EQ(manager_->Story().return_pending, 1);
   // At depth 0 the return only ends the run.
-  manager_->return_pending = 0;
+  manager_->Story().return_pending = 0;
   Pc() = 8;
   EXPECT_EQ(Run(), 10);
   EXPECT_EQ(state_->depth, 0);
-  EXPECT_EQ(manager_->return_pending, 0);
+  EXPECT_EQ(manager_->Story().return_pending, 0);
   EXPECT_EQ(Run(), 14);  // LOG, END
-  EXPECT_EQ(manager_->end_requested, 1);
+  EXPECT_EQ(manager_->Story().end_requested, 1);
   EXPECT_EQ(Error(), "");
 }
 
 TEST_F(WrdFlowTest, TheReturnWithTheHookSetAsksTheTrialController) {
   Load("RTS\nlabel lab_End\n");
   manager_->CreateTrialScene();
-  manager_->return_hook = 1;
+  manager_->Story().return_hook = 1;
   state_->depth = 1;
   Run();
-  EXPECT_EQ(manager_->return_hook, 0);
+  EXPECT_EQ(manager_->Story().return_hook, 0);
   EXPECT_EQ(manager_->IsMessageWaiting(), 1);
   manager_->DeleteTrialScene();
 }

@@ -76,7 +76,7 @@ TEST_F(WrdKinemaTest, ACharacterMoveSetsTheHoldAndTheBlurByItsTime) {
     Ready(q7test::kAsha, 5);
     Load("KNM 1 0 chrAsha 5 fl_chara_move\n");
     state_->SetWork(11, c.move);
-    manager_->speed_factor = c.speed;
+    manager_->Story().speed_factor = c.speed;
     EXPECT_EQ(RunToEnd(), 1);
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(interpreter_->hold_countdown, c.hold);

@@ -440,9 +440,9 @@ TEST_F(WrdMapDataTest, AWaitOnAStageWhoseLoadFailedEndsWithAnErrorNamingTheStage
 // script, the command's position, the command and the stage.
 TEST_F(WrdMapDataTest, TheStoryEndsWhenItsStageCannotLoad) {
   ASSERT_TRUE(manager_->BeginRun(1, 0));
-  manager_->step_started = 0;
-  manager_->load_state = 2;
-  std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+  manager_->Story().step_started = 0;
+  manager_->Loader().load_state = 2;
+  std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
   state_ = manager_->GetWorkingState();
   Load("MAP DORM startGate mapModeLoad\nMAP DORM startGate mapModeNone\n");
   std::strcpy(state_->script_package[0], "wrd_script/chap0.KTC");

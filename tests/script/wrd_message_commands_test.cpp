@@ -65,7 +65,7 @@ TEST_F(WrdMessageTest, ChnSetsTheSpeakerAndTheNamePlateByKind) {
 
 TEST_F(WrdMessageTest, ALineIsTypedInTheWindowWaitsForTheButtonAndIsInTheBacklog) {
   Load("CHN Veska\nLOC 1\nBTN\nLOC 2\nBTN\n", "1\tThe lanterns went out.\n2\tBefore the tide.\n");
-  strcpy(manager_->voice_name, "voice_veska_000");
+  strcpy(manager_->Story().voice_name, "voice_veska_000");
   state_->chara_id[3] = 15;
   state_->chara_anim[3][0] = -1;
   state_->chara_anim[3][1] = 42;
@@ -82,7 +82,7 @@ TEST_F(WrdMessageTest, ALineIsTypedInTheWindowWaitsForTheButtonAndIsInTheBacklog
   EXPECT_EQ(ui->GetNamePlate().GetSpeaker(), 15);
   EXPECT_EQ(ui->GetNamePlate().GetPlateChara(), 15);
   EXPECT_EQ(ui->GetKinemaSpeaker(), 2);
-  EXPECT_EQ(manager_->voice_name[0], '\0') << "BTN ends the voice's line";
+  EXPECT_EQ(manager_->Story().voice_name[0], '\0') << "BTN ends the voice's line";
   ASSERT_EQ(GetBacklogCount(0), 1);
   EXPECT_STREQ(GetBacklogSpeakerLabel(0, 0), "char015");
   EXPECT_EQ(GetBacklogPortrait(0, 0), 42);
@@ -175,7 +175,7 @@ TEST_F(WrdMessageTest, TheBacklogRecordsSpeakerPortraitAndVoiceByTheRules) {
     Begin(c.record, c.kind);
     Load("LOC 1\n", std::string("1\t") + c.text + "\n");
     state_->name_plate[0] = c.speaker;
-    strcpy(manager_->voice_name, c.voice);
+    strcpy(manager_->Story().voice_name, c.voice);
     c.before(manager_, state_);
     Run();
     ASSERT_FALSE(interpreter_->HasError()) << Error();

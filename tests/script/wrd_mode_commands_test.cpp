@@ -82,11 +82,11 @@ class WrdModeTest : public q7test::WrdStoryLinesTest {
   // One story step as the game makes it (the scene of Begin kept, nothing to
   // load, no resident data to switch).
   int32_t Step() {
-    manager_->step_started = 1;
-    manager_->load_state = 2;
-    manager_->mode_switch_state = manager_->chapter_switch_state = 0;
-    manager_->requested_mode_resident = manager_->requested_chapter_resident = -1;
-    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+    manager_->Story().step_started = 1;
+    manager_->Loader().load_state = 2;
+    manager_->Story().mode_switch_state = manager_->Story().chapter_switch_state = 0;
+    manager_->Story().requested_mode_resident = manager_->Story().requested_chapter_resident = -1;
+    std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
     return manager_->Step();
   }
   // Steps until the story ends: the steps it took, -1 when it has not ended in `limit`.
@@ -397,19 +397,19 @@ TEST_F(WrdModeTest, TheKinemaModeStagesTheConversationAndTurnsItOff) {
 TEST_F(WrdModeTest, TheTruthBulletListTakesTheLabelsBeforeItsEnd) {
   Mod(2, "MOD modBullets 0 0 0\nChk kotoLantern\nChk kotoLedger\nChk kotoKey\nChk ChkEnd\n");
   ASSERT_FALSE(interpreter_->HasError()) << Error();
-  EXPECT_EQ(manager_->truth_bullet_count, 3);
-  EXPECT_EQ(std::vector<int32_t>(manager_->truth_bullets, manager_->truth_bullets + 4),
+  EXPECT_EQ(manager_->Story().truth_bullet_count, 3);
+  EXPECT_EQ(std::vector<int32_t>(manager_->Story().truth_bullets, manager_->Story().truth_bullets + 4),
             (std::vector<int32_t>{41, 42, 43, 0}));
-  EXPECT_STREQ(manager_->truth_bullet_names[1], "kotoLedger");
-  EXPECT_STREQ(manager_->truth_bullet_names[3], "");
+  EXPECT_STREQ(manager_->Story().truth_bullet_names[1], "kotoLedger");
+  EXPECT_STREQ(manager_->Story().truth_bullet_names[3], "");
 
   std::string nine = "MOD modBullets 0 0 0\n";
   for (int i = 0; i < 9; ++i) nine += "Chk kotoKey\n";
   Mod(2, nine + "Chk ChkEnd\n");
   ASSERT_FALSE(interpreter_->HasError()) << Error();
-  EXPECT_EQ(manager_->truth_bullet_count, 9) << "nine bullets fill the list";
-  EXPECT_EQ(manager_->truth_bullets[8], 43);
-  EXPECT_STREQ(manager_->truth_bullet_names[8], "kotoKey");
+  EXPECT_EQ(manager_->Story().truth_bullet_count, 9) << "nine bullets fill the list";
+  EXPECT_EQ(manager_->Story().truth_bullets[8], 43);
+  EXPECT_STREQ(manager_->Story().truth_bullet_names[8], "kotoKey");
 }
 
 TEST_F(WrdModeTest, TheEscapeGameTakesItsEntriesWithTextsAndVoices) {
@@ -584,7 +584,7 @@ TEST_F(WrdModeUnlockTest, AChapterEndOpensTheNextChapterAndTheLastOneGoesBackToT
   state_->SetWork(0, 7);
   Load("MOD modChapterEnd 1 0 0");
   Run();
-  EXPECT_EQ(manager_->return_to_logo, 1);
+  EXPECT_EQ(manager_->Story().return_to_logo, 1);
   EXPECT_EQ(manager_->GetChapterEndDialog(), nullptr);
   EXPECT_EQ(state_->external_wait, 0);
 
@@ -628,7 +628,7 @@ TEST_F(WrdModeUnlockTest, AnotherChapterEndOnlyOpensItsDialog) {
   ASSERT_NE(manager_->GetChapterEndDialog(), nullptr);
   EXPECT_EQ(manager_->GetChapterEndDialog()->GetValue(), 2);
   EXPECT_EQ(state_->external_wait, 1);
-  EXPECT_EQ(manager_->return_to_logo, 0);
+  EXPECT_EQ(manager_->Story().return_to_logo, 0);
 }
 
 TEST_F(WrdModeUnlockTest, TheCasinoDifficultyAndTheSavePointModesWriteTheSaveImage) {

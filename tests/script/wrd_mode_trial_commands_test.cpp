@@ -59,10 +59,10 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
   // warnings and errors written meanwhile.
   // The step with nothing to load and no resident package to switch.
   void IdleLoading() {
-    manager_->step_started = 1;
-    manager_->load_state = 2;
-    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
-    manager_->requested_mode_resident = manager_->requested_chapter_resident = -1;
+    manager_->Story().step_started = 1;
+    manager_->Loader().load_state = 2;
+    std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
+    manager_->Story().requested_mode_resident = manager_->Story().requested_chapter_resident = -1;
   }
   int32_t StepToEnd(std::string* log, int32_t limit = 100) {
     IdleLoading();
@@ -146,7 +146,7 @@ TEST_F(WrdModeTrialTest, EachModeHandsItsWorkToTheTrial) {
          EXPECT_EQ(trial_->request, 19);
          EXPECT_EQ(state_->seat_camera_seat[0], 3);
          EXPECT_EQ(state_->seat_camera_speaker[0], 15);
-         EXPECT_EQ(manager_->jump_marker, 1);
+         EXPECT_EQ(manager_->Story().jump_marker, 1);
          // The courtroom camera of view 0 aims at character p3 on seat p2 in one frame, without a blend.
          const SaibanCamera::Target& aim = SaibanManager::GetInstance()->GetCamera(0)->GetTarget();
          EXPECT_EQ(std::vector<int32_t>({aim.chara, aim.seat, aim.frames, aim.blend}),

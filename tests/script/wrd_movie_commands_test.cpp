@@ -211,14 +211,14 @@ TEST_F(WrdMovieTest, AMovieThatNeverBecomesReadyDoesNotHoldTheStory) {
 TEST_F(WrdMovieTest, FilReplacesTheScriptAtItsDepthAndClearsTheWaits) {
   Load("FIL chap0/prologue_sub lab_Harbour\n");
   state_->message_waiting = 1;
-  manager_->jump_marker = 1;
+  manager_->Story().jump_marker = 1;
   Run();
   EXPECT_EQ(Error(), "");
   EXPECT_EQ(state_->depth, 0);
   EXPECT_STREQ(state_->start_label[0], "lab_Harbour");
   EXPECT_NE(std::strstr(state_->script_file[0], "prologue_sub"), nullptr);
   EXPECT_EQ(state_->message_waiting, 0);
-  EXPECT_EQ(manager_->jump_marker, 0);
+  EXPECT_EQ(manager_->Story().jump_marker, 0);
 
   Load("FIL nogroup lab_Harbour\n");
   Run();
@@ -232,7 +232,7 @@ TEST_F(WrdMovieTest, PviPlaysUnlessTheStoryFastForwards) {
   EXPECT_EQ(Pc(), CodeLength());  // both continue
   EXPECT_EQ(PadMotorManager::GetInstance()->GetPlayCount(), 2);
   EXPECT_STREQ(PadMotorManager::GetInstance()->GetLastPattern(), "padWaveLong");
-  manager_->speed_factor = 6.0f;
+  manager_->Story().speed_factor = 6.0f;
   Load("PVI padWaveShort\n");
   Run();
   EXPECT_EQ(PadMotorManager::GetInstance()->GetPlayCount(), 2);

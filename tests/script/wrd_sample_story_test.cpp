@@ -104,7 +104,7 @@ TEST_F(WrdSampleStory, ThePrologueLoadsWithItsTextsAndTheStoryData) {
   ASSERT_TRUE(Frames([&] {
     const int32_t result = manager_->UpdateLoad();
     bool data = true;
-    for (uint8_t state : manager_->wrd_data_state) data = data && state == 5;
+    for (uint8_t state : manager_->Loader().wrd_data_state) data = data && state == 5;
     ready = result == 0 && data;
     return ready || result == WrdScriptManager::kLoadFailed;
   }));
@@ -192,7 +192,7 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     SCOPED_TRACE(way.name);
     ClearBacklog(0);
     ASSERT_TRUE(manager_->BeginRun(1, 0));
-    manager_->step_started = 0;
+    manager_->Story().step_started = 0;
     ASSERT_TRUE(manager_->CallScript("chap0/prologue_top", "lab_Top", 0));
     size_t choice = 0;
     int moves = 0;

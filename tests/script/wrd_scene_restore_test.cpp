@@ -146,10 +146,10 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
   // story ended; the values it returned, frame by frame.
   std::vector<int32_t> Restore(int max = 600, bool begin = true) {
     std::vector<int32_t> returns;
-    if (begin) manager_->restore_state = WrdScriptManager::kRestoreBegin;
+    if (begin) manager_->Restore().restore_state = WrdScriptManager::kRestoreBegin;
     for (int frame = 0; frame < max; ++frame) {
       returns.push_back(manager_->StepSceneRestore());
-      if (manager_->restore_state == WrdScriptManager::kRestoreIdle) break;
+      if (manager_->Restore().restore_state == WrdScriptManager::kRestoreIdle) break;
       FadeScreenManager::GetInstance()->Update();
       CharaModelManager::GetInstance()->Update();
     }
@@ -173,12 +173,12 @@ TEST_F(WrdSceneRestoreTest, AnExplorationSaveComesBackWithItsStageCharactersLine
   state_->ktd_flash_id = 5;
   state_->lens_flare_mask = (1 << 2) | (1 << 6) | (1 << 1);  // flare 2 set and on, flare 1 set and off
   const std::vector<int32_t> returns = Restore();
-  ASSERT_EQ(manager_->restore_state, 0);
+  ASSERT_EQ(manager_->Restore().restore_state, 0);
   ASSERT_FALSE(Ended());
   EXPECT_EQ(returns.back(), 0);  // the interpreter runs in the same step
-  EXPECT_EQ(manager_->story_busy, 0);
-  EXPECT_EQ(manager_->button_guard, 1);
-  EXPECT_EQ(manager_->message_restored, 1);
+  EXPECT_EQ(manager_->Story().story_busy, 0);
+  EXPECT_EQ(manager_->Story().button_guard, 1);
+  EXPECT_EQ(manager_->Restore().message_restored, 1);
   EXPECT_FALSE(state_->GetFlag(0));
   EXPECT_EQ(state_->scene_kind, 1);
   EXPECT_EQ(state_->map_is_3d, 1);
@@ -239,7 +239,7 @@ TEST_F(WrdSceneRestoreTest, ACourtroomSaveComesBackWithItsViewsCamerasAndStatus)
   state_->shake_duration[0] = -1;
   Restore();
   ASSERT_FALSE(Ended());
-  ASSERT_EQ(manager_->restore_state, 0);
+  ASSERT_EQ(manager_->Restore().restore_state, 0);
   const SaibanManager* court = SaibanManager::GetInstance();
   EXPECT_EQ(court->GetStage().stage, 1);
   EXPECT_GE(court->GetStage().seat_resets, 1);
@@ -261,24 +261,24 @@ TEST_F(WrdSceneRestoreTest, ACourtroomSaveComesBackWithItsViewsCamerasAndStatus)
 
 TEST_F(WrdSceneRestoreTest, TheSettlingWaitsForTheFlashElementsAndLetsTheStepGoOn) {
   SaveExploration();
-  manager_->restore_state = WrdScriptManager::kRestoreBegin;
-  for (int i = 0; i < 300 && manager_->restore_state != WrdScriptManager::kRestoreSettle; ++i) {
+  manager_->Restore().restore_state = WrdScriptManager::kRestoreBegin;
+  for (int i = 0; i < 300 && manager_->Restore().restore_state != WrdScriptManager::kRestoreSettle; ++i) {
     manager_->StepSceneRestore();
     FadeScreenManager::GetInstance()->Update();
   }
-  ASSERT_EQ(manager_->restore_state, WrdScriptManager::kRestoreSettle);
+  ASSERT_EQ(manager_->Restore().restore_state, WrdScriptManager::kRestoreSettle);
   AdvFlashUi* flash = manager_->GetFlashUi();
   flash->SetElementState(AdvFlashUi::kElementCutIn, 0, AdvFlashUi::kElementPlaying);
   for (int i = 0; i < 40; ++i) {
     EXPECT_EQ(manager_->StepSceneRestore(), 0);
-    EXPECT_EQ(manager_->restore_state, WrdScriptManager::kRestoreSettle);
+    EXPECT_EQ(manager_->Restore().restore_state, WrdScriptManager::kRestoreSettle);
   }
   flash->SetElementState(AdvFlashUi::kElementCutIn, 0, AdvFlashUi::kElementShown);
-  for (int i = 0; i < 300 && manager_->restore_state != 0; ++i) {
+  for (int i = 0; i < 300 && manager_->Restore().restore_state != 0; ++i) {
     manager_->StepSceneRestore();
     FadeScreenManager::GetInstance()->Update();
   }
-  EXPECT_EQ(manager_->restore_state, 0);
+  EXPECT_EQ(manager_->Restore().restore_state, 0);
 }
 
 TEST_F(WrdSceneRestoreTest, SavePointsOutsideAScenePauseTheTrialOrPrepareADebate) {
@@ -307,10 +307,10 @@ TEST_F(WrdSceneRestoreTest, SavePointsOutsideAScenePauseTheTrialOrPrepareADebate
     state_->external_wait = 1;
     state_->SetFlag(WrdScriptManager::kFlagDebatePrep, c.flag8 != 0);
     Restore();
-    ASSERT_EQ(manager_->restore_state, 0);
+    ASSERT_EQ(manager_->Restore().restore_state, 0);
     ASSERT_FALSE(Ended());
     EXPECT_EQ(state_->pc[0], 10);
-    EXPECT_EQ(manager_->story_busy, 0);
+    EXPECT_EQ(manager_->Story().story_busy, 0);
     if (c.rebuilt) {
       EXPECT_EQ(state_->scene_kind, c.kind);
       EXPECT_EQ(state_->map_id, 0);
@@ -494,7 +494,7 @@ TEST_F(WrdSceneRestoreTest, ARunningStatementLoopCallsItsScriptWithTheNumberInTh
   EXPECT_STREQ(state_->script_file[1], "c06_ 12_025.wrd");
   EXPECT_STREQ(state_->start_label[1], "lab_Top");
   EXPECT_EQ(state_->message_waiting, 0);
-  EXPECT_EQ(manager_->return_hook, 1);
+  EXPECT_EQ(manager_->Story().return_hook, 1);
   EXPECT_EQ(manager_->GetTrialController()->phase, 3);
 }
 
@@ -502,24 +502,24 @@ TEST_F(WrdSceneRestoreTest, TheProgramWorldLetsTheStepGoOnWhileItsObjectsLoad) {
   SaveExploration(4);
   ProgWorldManager* world = ProgWorldManager::GetInstance();
   world->AddMap(0);
-  manager_->restore_state = WrdScriptManager::kRestoreBegin;
-  for (int i = 0; i < 100 && manager_->restore_state != WrdScriptManager::kRestoreKinema; ++i) {
+  manager_->Restore().restore_state = WrdScriptManager::kRestoreBegin;
+  for (int i = 0; i < 100 && manager_->Restore().restore_state != WrdScriptManager::kRestoreKinema; ++i) {
     manager_->StepSceneRestore();
   }
-  ASSERT_EQ(manager_->restore_state, WrdScriptManager::kRestoreKinema);
+  ASSERT_EQ(manager_->Restore().restore_state, WrdScriptManager::kRestoreKinema);
   EXPECT_TRUE(world->IsMapEnabled());
   EXPECT_NE(world->FindChara(kVeska), nullptr);
   world->FindChara(kVeska)->loaded = 0;  // its sprite still loading
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(manager_->StepSceneRestore(), 0);  // the rest of the story step runs
-    EXPECT_EQ(manager_->restore_state, WrdScriptManager::kRestoreKinema);
+    EXPECT_EQ(manager_->Restore().restore_state, WrdScriptManager::kRestoreKinema);
   }
   world->FindChara(kVeska)->loaded = 1;
-  for (int i = 0; i < 200 && manager_->restore_state != 0; ++i) {
+  for (int i = 0; i < 200 && manager_->Restore().restore_state != 0; ++i) {
     manager_->StepSceneRestore();
     FadeScreenManager::GetInstance()->Update();
   }
-  EXPECT_EQ(manager_->restore_state, 0);
+  EXPECT_EQ(manager_->Restore().restore_state, 0);
   EXPECT_FALSE(Ended());
 }
 
@@ -575,8 +575,8 @@ TEST_F(WrdSceneRestoreTest, ADamagedSavedStateEndsTheStoryWithOneLineNamingWhatI
     c.damage(state_);
     const std::string log = CaptureLog(KtLogLevel::kError, [&] { Restore(); });
     EXPECT_TRUE(Ended());
-    EXPECT_EQ(manager_->restore_state, 0);
-    EXPECT_EQ(manager_->story_busy, 0);
+    EXPECT_EQ(manager_->Restore().restore_state, 0);
+    EXPECT_EQ(manager_->Story().story_busy, 0);
     EXPECT_NE(log.find("the continued scene cannot be restored: "), std::string::npos) << log;
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -619,7 +619,7 @@ TEST_F(WrdSceneRestoreTest, ASceneKindWithoutASceneResumesWithoutARebuildAndFade
     state_->statement_loop[0] = 5000;  // a loop number outside the courtroom is not looked at
     Restore();
     ASSERT_FALSE(Ended());
-    EXPECT_EQ(manager_->restore_state, 0);
+    EXPECT_EQ(manager_->Restore().restore_state, 0);
     EXPECT_EQ(state_->scene_kind, kind);
     EXPECT_EQ(state_->pc[0], 10);
     EXPECT_STREQ(BgModel::GetInstance()->GetStageName(), "");
@@ -641,7 +641,7 @@ TEST_F(WrdSceneRestoreTest, FreeExplorationResumesAsTheControllersRequestNotItsH
     state_->message_waiting = 0;
     Restore();
     ASSERT_FALSE(Ended());
-    ASSERT_EQ(manager_->restore_state, 0);
+    ASSERT_EQ(manager_->Restore().restore_state, 0);
     WrdSceneControllerBase* scene = kind == 1 ? static_cast<WrdSceneControllerBase*>(manager_->GetAdvSceneController())
                                           : manager_->GetVodezaSceneController();
     ASSERT_NE(scene, nullptr);
@@ -714,7 +714,7 @@ TEST_F(WrdSceneRestoreTest, TheSavedLineComesBackWhenMarkedShownOrWaitingInEvery
     state_->exploration_camera_target = 9;
     Restore();
     ASSERT_FALSE(Ended());
-    EXPECT_EQ(manager_->message_restored, c.shown ? 1 : 0);
+    EXPECT_EQ(manager_->Restore().message_restored, c.shown ? 1 : 0);
     if (c.kind == 2) {
       const char16_t* text = manager_->GetTrialHud()->GetMessageText();
       EXPECT_EQ(text != nullptr && std::u16string(text) == u"The gulls are back.", c.shown);
@@ -753,7 +753,7 @@ TEST_F(WrdSceneRestoreTest, AStageWhoseLoadFailedOrAModelNeverGivenASlotEndsTheS
     SaveExploration();
     // The first state makes the scene again (the models before it released);
     // then something else takes every model slot.
-    manager_->restore_state = WrdScriptManager::kRestoreBegin;
+    manager_->Restore().restore_state = WrdScriptManager::kRestoreBegin;
     manager_->StepSceneRestore();
     CharaModelManager* models = CharaModelManager::GetInstance();
     models->Update();
@@ -777,9 +777,9 @@ TEST_F(WrdSceneRestoreTest, TheSecondStoryLineComesBackWithItsNumbersAndDrink) {
   state_->SetFlag(126, true);  // the drink display
   Restore();
   ASSERT_FALSE(Ended());
-  ASSERT_EQ(manager_->restore_state, 0);
+  ASSERT_EQ(manager_->Restore().restore_state, 0);
   EXPECT_EQ(state_->scene_kind, 3);
-  EXPECT_EQ(manager_->requested_chapter_resident, 0);  // the second line has no chapter set
+  EXPECT_EQ(manager_->Story().requested_chapter_resident, 0);  // the second line has no chapter set
   AdvUiManager* adv = manager_->GetAdvUi();
   const AdvUiManager::VodezaView& view = adv->GetVodezaView();
   EXPECT_EQ(view.numbers_mode, 1);
@@ -804,9 +804,9 @@ TEST_F(WrdSceneRestoreTest, AStatementLoopSavedAtTheDeepestCallDepthEndsTheStory
   state_->statement_loop[0] = 12;
   const std::string log = CaptureLog(KtLogLevel::kError, [&] { Restore(); });
   EXPECT_TRUE(Ended());
-  EXPECT_EQ(manager_->restore_state, 0);
+  EXPECT_EQ(manager_->Restore().restore_state, 0);
   EXPECT_NE(log.find("the statement loop script chap6/c06_ 12_025 cannot be called"), std::string::npos) << log;
-  EXPECT_EQ(manager_->return_hook, 0);
+  EXPECT_EQ(manager_->Story().return_hook, 0);
 }
 
 }  // namespace

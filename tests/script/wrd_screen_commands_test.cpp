@@ -103,7 +103,7 @@ TEST_F(WrdScreenTest, PlainFadesRequestTheFadeTheLoadingScreenAndThePause) {
     TearDown();
     SetUp();
     Load(c.script);
-    manager_->speed_factor = c.speed_factor;
+    manager_->Story().speed_factor = c.speed_factor;
     state_->SetWork(2, static_cast<int16_t>(c.scene_kind));
     EXPECT_EQ(RunToEnd(), c.runs);
     EXPECT_EQ(Error(), "");
@@ -114,7 +114,7 @@ TEST_F(WrdScreenTest, PlainFadesRequestTheFadeTheLoadingScreenAndThePause) {
     EXPECT_EQ(fade.delay, c.fade.delay);
     EXPECT_FLOAT_EQ(fade.speed, c.fade.speed);
     EXPECT_EQ(state_->GetWork(5), c.pause);
-    EXPECT_EQ(manager_->story_busy, c.fade.direction == 1 ? 1 : 0);
+    EXPECT_EQ(manager_->Story().story_busy, c.fade.direction == 1 ? 1 : 0);
     if (c.loading_delay >= 0) {
       EXPECT_EQ(LoadingScreen::GetInstance()->GetDelay(), c.loading_delay);
       EXPECT_EQ(LoadingScreen::GetInstance()->GetKind(), 2);
@@ -127,8 +127,8 @@ TEST_F(WrdScreenTest, PlainFadesRequestTheFadeTheLoadingScreenAndThePause) {
 TEST_F(WrdScreenTest, TheDueFadeStartsTheScreenFadeOrTheMapChangeEffect) {
   // A step whose loading has nothing to do.
   Load("PAL a b c d\nPAL a b c d\n");
-  manager_->load_state = 2;
-  std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+  manager_->Loader().load_state = 2;
+  std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
   manager_->RequestFade(1, 0, 2.0f, 0);
   manager_->Step();
   EXPECT_EQ(FadeScreenManager::GetInstance()->IsFading(), 1);
@@ -145,7 +145,7 @@ TEST_F(WrdScreenTest, ColourChangeCoversWaitsForTheSceneAndReturns) {
   EXPECT_GE(effect->GetKind(), 0);
   EXPECT_LE(effect->GetKind(), 5);
   EXPECT_EQ(interpreter_->color_change_step, 1);
-  EXPECT_EQ(manager_->story_busy, 1);
+  EXPECT_EQ(manager_->Story().story_busy, 1);
   EXPECT_EQ(Pc(), 0);  // waits until covered
   int runs = 1;
   while (interpreter_->color_change_step != 3 && runs < 100) {
@@ -165,7 +165,7 @@ TEST_F(WrdScreenTest, ColourChangeCoversWaitsForTheSceneAndReturns) {
   EXPECT_EQ(Error(), "");
   EXPECT_TRUE(effect->IsIdle());
   EXPECT_EQ(interpreter_->color_change_step, 0);
-  EXPECT_EQ(manager_->story_busy, 0);
+  EXPECT_EQ(manager_->Story().story_busy, 0);
 }
 
 TEST_F(WrdScreenTest, TwoFiveDColourChangeReturnsThroughTheFadeRequest) {
@@ -174,8 +174,8 @@ TEST_F(WrdScreenTest, TwoFiveDColourChangeReturnsThroughTheFadeRequest) {
   // The long pause after it keeps the run waiting while the effect returns.
   Bind(kWrdLabelWork, "wkWait\tWAK\t5\n");
   Load("FDS 1 fdColChangeScreen25d 30\nFDS 0 fdColChangeScreen25d 30\nWRK wkWait = 300\nPAL a b c d\n");
-  manager_->load_state = 2;
-  std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+  manager_->Loader().load_state = 2;
+  std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
   MapChangeDataTable* effect = MapChangeDataTable::GetInstance();
   bool covered = false, requested = false;
   int frames = 0;
@@ -197,7 +197,7 @@ TEST_F(WrdScreenTest, TwoFiveDColourChangeReturnsThroughTheFadeRequest) {
   EXPECT_TRUE(effect->IsIdle());     // returned, not left covered
   EXPECT_GT(state_->GetWork(5), 0);  // the pause after the "in" still runs
   EXPECT_EQ(interpreter_->color_change_step, 0);
-  EXPECT_EQ(manager_->story_busy, 0);
+  EXPECT_EQ(manager_->Story().story_busy, 0);
 }
 
 TEST_F(WrdScreenTest, AFadeInOnAFlashThatCannotLoadEndsTheStory) {
@@ -246,7 +246,7 @@ TEST_F(WrdScreenTest, CrossFadeFromTheCaptureOrFromBlack) {
 TEST_F(WrdScreenTest, PostprocessEffectsTakeTheirSlotsScaledAndWaitForTheKinemaMove) {
   manager_->CreateAdvUi(0);
   manager_->SetFlag(WrdScriptManager::kFlagKinema, 1);
-  manager_->speed_factor = 6.0f;
+  manager_->Story().speed_factor = 6.0f;
   Load("PST 4 6 30 0 3\nPAL a b c d\n");
   interpreter_->hold_countdown = 2;
   Run();

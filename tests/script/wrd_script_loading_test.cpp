@@ -173,7 +173,7 @@ class WrdLoadingTest : public q7test::WrdManagerTest {
     return Frames([&] {
              const int32_t result = manager_->UpdateLoad();
              if (result == WrdScriptManager::kLoadFailed) return true;
-             for (uint8_t state : manager_->wrd_data_state) {
+             for (uint8_t state : manager_->Loader().wrd_data_state) {
                if (state != 5) return false;
              }
              return result == 0;
@@ -189,7 +189,7 @@ class WrdLoadingTest : public q7test::WrdManagerTest {
 
 TEST_F(WrdLoadingTest, ANewScriptLoadsItsGroupThenTheStoryData) {
   ASSERT_TRUE(manager_->CallScript("chap0/prologue_top", "lab_Next", 0));
-  EXPECT_EQ(manager_->load_state, 4);
+  EXPECT_EQ(manager_->Loader().load_state, 4);
   EXPECT_EQ(state_->group_state[0], 1);
   EXPECT_STREQ(state_->script_package[0], "wrd_script/chap0.KTC");
   EXPECT_STREQ(state_->script_file[0], "prologue_top.wrd");
@@ -219,7 +219,7 @@ TEST_F(WrdLoadingTest, ANewScriptLoadsItsGroupThenTheStoryData) {
   EXPECT_EQ(count, 0);
 
   ASSERT_TRUE(LoadAll()) << manager_->GetLoadError();
-  EXPECT_EQ(manager_->load_state, 2);
+  EXPECT_EQ(manager_->Loader().load_state, 2);
   EXPECT_TRUE(packages_->IsLoaded("wrd_data/map_obj_name_text_US.KTC"));
   const uint8_t* jumps = manager_->GetMapJumpTable(&count);
   ASSERT_NE(jumps, nullptr);
@@ -260,14 +260,14 @@ TEST_F(WrdLoadingTest, ALoadedGroupBuildsTheReaderInTheSameFrameWithoutARequest)
   const int32_t records = packages_->GetRecordCount();
 
   ASSERT_TRUE(manager_->CallScript("chap3/c03_other", "lab_Top", 1));
-  EXPECT_EQ(manager_->load_state, 4);
+  EXPECT_EQ(manager_->Loader().load_state, 4);
   EXPECT_EQ(manager_->UpdateLoad(), 0);
   ASSERT_NE(manager_->GetReader(1), nullptr);
   EXPECT_EQ(state_->depth, 1);
   EXPECT_EQ(packages_->GetRecordCount(), records);
   EXPECT_EQ(manager_->GetScriptImage(0), caller);
   EXPECT_EQ(state_->pc[0], 4);
-  EXPECT_EQ(manager_->load_state, 2);
+  EXPECT_EQ(manager_->Loader().load_state, 2);
 }
 
 TEST_F(WrdLoadingTest, AGroupStillInMemoryIsReadyInTheFrameThatAsksForIt) {
@@ -309,13 +309,13 @@ TEST_F(WrdLoadingTest, AContinuedGameKeepsTheSavedProgramCounters) {
     state_->group_state[0] = 1;
     state_->pc[0] = 8;
     state_->pc[1] = 4;
-    manager_->restore_state = restore;
-    manager_->readers_rebuild = 1;
-    manager_->load_state = 4;
+    manager_->Restore().restore_state = restore;
+    manager_->Loader().readers_rebuild = 1;
+    manager_->Loader().load_state = 4;
     ASSERT_EQ(Load(), 0) << manager_->GetLoadError();
     ASSERT_NE(manager_->GetReader(0), nullptr);
     ASSERT_NE(manager_->GetReader(1), nullptr);
-    EXPECT_EQ(manager_->readers_rebuild, 0);
+    EXPECT_EQ(manager_->Loader().readers_rebuild, 0);
     if (restore != 0) {
       EXPECT_EQ(state_->pc[0], 8);
       EXPECT_EQ(state_->pc[1], 4);
@@ -352,7 +352,7 @@ TEST_F(WrdLoadingTest, MalformedReferencesAreRefusedWithoutAChange) {
   };
   WrdScriptState before;
   std::memcpy(&before, state_, sizeof(before));
-  manager_->load_state = 2;
+  manager_->Loader().load_state = 2;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reference.substr(0, 40) + " depth " + std::to_string(c.depth));
     bool called = true;
@@ -361,7 +361,7 @@ TEST_F(WrdLoadingTest, MalformedReferencesAreRefusedWithoutAChange) {
     EXPECT_FALSE(called);
     EXPECT_NE(log.find("story: "), std::string::npos) << log;
     EXPECT_EQ(std::memcmp(&before, state_, sizeof(before)), 0);
-    EXPECT_EQ(manager_->load_state, 2);
+    EXPECT_EQ(manager_->Loader().load_state, 2);
   }
   EXPECT_FALSE(manager_->CallScript(nullptr, "lab_Top", 0));
 
@@ -432,8 +432,8 @@ TEST_F(WrdLoadingTest, UnloadScriptsReleasesEveryPackage) {
     EXPECT_FALSE(packages_->IsRequested(name)) << name;
   }
   for (int32_t g = 0; g < kWrdGroupCount; ++g) EXPECT_EQ(state_->group_state[g], 0) << g;
-  for (uint8_t s : manager_->wrd_data_state) EXPECT_EQ(s, 0);
-  EXPECT_EQ(manager_->load_state, 0);
+  for (uint8_t s : manager_->Loader().wrd_data_state) EXPECT_EQ(s, 0);
+  EXPECT_EQ(manager_->Loader().load_state, 0);
   EXPECT_EQ(state_->message_waiting, 0);
   EXPECT_EQ(state_->external_wait, 0);
   EXPECT_EQ(state_->pc[1], 0);

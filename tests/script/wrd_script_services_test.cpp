@@ -50,9 +50,9 @@ TEST_F(WrdServicesTest, FlagsAndModes) {
   EXPECT_EQ(manager_->GetFlag(5), 1);
   manager_->SetAutoMode(1);
   EXPECT_EQ(manager_->IsAutoMode(), 1);
-  manager_->speed_factor = 6.0f;
+  manager_->Story().speed_factor = 6.0f;
   EXPECT_EQ(manager_->IsSkipping(), 1);
-  manager_->speed_factor = 5.9f;
+  manager_->Story().speed_factor = 5.9f;
   EXPECT_EQ(manager_->IsSkipping(), 0);
 }
 
@@ -92,7 +92,7 @@ TEST_F(WrdServicesTest, MessageWindowAndInput) {
   EXPECT_EQ(state_->message_waiting, 1);
 
   EXPECT_EQ(manager_->IsInputBlocked(), 0);
-  manager_->story_busy = 1;
+  manager_->Story().story_busy = 1;
   EXPECT_EQ(manager_->IsInputBlocked(), 1);
 }
 
@@ -145,7 +145,7 @@ TEST_F(WrdServicesTest, DialogsAndScreens) {
   EXPECT_EQ(dialog->GetValue(), 3);
   EXPECT_EQ(manager_->CloseModeDialog(), 1);
   EXPECT_EQ(manager_->GetModeDialog(), nullptr);
-  EXPECT_EQ(manager_->mode_dialog_closed, 1);
+  EXPECT_EQ(manager_->Story().mode_dialog_closed, 1);
 
   manager_->OpenChapterEndDialog(3);
   ASSERT_NE(manager_->GetChapterEndDialog(), nullptr);

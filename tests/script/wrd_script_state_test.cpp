@@ -169,19 +169,19 @@ TEST_F(WrdManagerTest, BeginRunRefusesAMissingRecord) {
 }
 
 TEST_F(WrdManagerTest, ResetRestoresDefaultsAndMayKeepStepStarted) {
-  manager_->step_started = 1;
-  manager_->speed_factor = 16.0f;
-  manager_->requested_mode_resident = 3;
+  manager_->Story().step_started = 1;
+  manager_->Story().speed_factor = 16.0f;
+  manager_->Story().requested_mode_resident = 3;
   manager_->SetHandbookAllowed(0);
   manager_->RequestFade(1, 2, 30.0f, 5);
   manager_->Reset(1);
-  EXPECT_EQ(manager_->step_started, 1);
-  EXPECT_EQ(manager_->speed_factor, 1.0f);
-  EXPECT_EQ(manager_->requested_mode_resident, -1);
+  EXPECT_EQ(manager_->Story().step_started, 1);
+  EXPECT_EQ(manager_->Story().speed_factor, 1.0f);
+  EXPECT_EQ(manager_->Story().requested_mode_resident, -1);
   EXPECT_EQ(manager_->GetFadeRequest().requested, 0);
   EXPECT_EQ(manager_->GetFadeRequest().speed, 60.0f);
   manager_->Reset(0);
-  EXPECT_EQ(manager_->step_started, 0);
+  EXPECT_EQ(manager_->Story().step_started, 0);
 }
 
 }  // namespace

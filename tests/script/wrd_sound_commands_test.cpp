@@ -151,20 +151,20 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
        [](const WrdScriptState& s, WrdScriptManager*) { EXPECT_EQ(s.se_id[0], -1); }},
       {"a one-shot SE is left out while fast-forwarding",
        "SE seDoor vol100\n",
-       [](WrdSoundTest* t) { t->manager_->speed_factor = 16.0f; },
+       [](WrdSoundTest* t) { t->manager_->Story().speed_factor = 16.0f; },
        1,
        {},
        kNoCheck},
       {"... but plays at cancel speed",
        "SE seDoor vol100\n",
-       [](WrdSoundTest* t) { t->manager_->speed_factor = 6.0f; },
+       [](WrdSoundTest* t) { t->manager_->Story().speed_factor = 6.0f; },
        1,
        {"PlaySe seDoor 1.00"},
        kNoCheck},
       {"... and with flag 157",
        "SE seDoor vol100\n",
        [](WrdSoundTest* t) {
-         t->manager_->speed_factor = 16.0f;
+         t->manager_->Story().speed_factor = 16.0f;
          t->state_->SetFlag(157, true);
        },
        1,
@@ -173,7 +173,7 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
       {"... and while a trial controller is in another phase than 2",
        "SE seDoor vol100\n",
        [](WrdSoundTest* t) {
-         t->manager_->speed_factor = 16.0f;
+         t->manager_->Story().speed_factor = 16.0f;
          t->manager_->CreateTrialScene();
          t->manager_->GetTrialController()->phase = 1;
        },
@@ -183,7 +183,7 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
       {"a looping SE always plays and takes the first free slot",
        "SE seRain vol50\n",
        [](WrdSoundTest* t) {
-         t->manager_->speed_factor = 16.0f;
+         t->manager_->Story().speed_factor = 16.0f;
          Looping(t->state_, 0, 33, "seWind", 1.0f);
        },
        1,
@@ -227,7 +227,7 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
       {"JIN plays at normal speed", "JIN jinWin vol100\n", kNothing, 1, {"PlayJingle jinWin 1.00"}, kNoCheck},
       {"JIN is left out at cancel speed",
        "JIN jinWin vol100\n",
-       [](WrdSoundTest* t) { t->manager_->speed_factor = 6.0f; },
+       [](WrdSoundTest* t) { t->manager_->Story().speed_factor = 6.0f; },
        1,
        {},
        kNoCheck},
@@ -237,7 +237,7 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
        kNothing,
        1,
        {"PlayVoicePanned v_0001 0.90 -1.0"},
-       [](const WrdScriptState&, WrdScriptManager* m) { EXPECT_STREQ(m->voice_name, "v_0001"); }},
+       [](const WrdScriptState&, WrdScriptManager* m) { EXPECT_STREQ(m->Story().voice_name, "v_0001"); }},
       {"VOI, LOC, BTN, VOI prepares the second voice right after the first starts",
        "VOI v_0001 VoiCenter\nLOC 1\nBTN\nVOI v_0002 VoiRightVolLow\n",
        kNothing,
@@ -258,10 +258,10 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
        kNoCheck},
       {"VOI is left out above twice the speed, but remembered and the next prepared",
        "VOI v_0001 VoiCenter\nVOI v_0002 VoiCenter\n",
-       [](WrdSoundTest* t) { t->manager_->speed_factor = 6.0f; },
+       [](WrdSoundTest* t) { t->manager_->Story().speed_factor = 6.0f; },
        2,
        {"PrepareVoice v_0002"},
-       [](const WrdScriptState&, WrdScriptManager* m) { EXPECT_STREQ(m->voice_name, "v_0002"); }},
+       [](const WrdScriptState&, WrdScriptManager* m) { EXPECT_STREQ(m->Story().voice_name, "v_0002"); }},
       {"VoiceStop stops the voices and goes on",
        "VOI VoiceStop VoiCenter\nPAL a b c d\n",
        kNothing,
@@ -275,7 +275,7 @@ TEST_F(WrdSoundTest, CommandsRecordTheirSoundAndCallTheSoundManager) {
        {},
        [](const WrdScriptState&, WrdScriptManager* m) {
          EXPECT_STREQ(SaibanManager::GetInstance()->GetStage().criminal_voice, "v_0100");
-         EXPECT_STREQ(m->voice_name, "");
+         EXPECT_STREQ(m->Story().voice_name, "");
        }},
   };
   for (const Case& c : cases) {

@@ -132,7 +132,7 @@ TEST_F(WrdStageTest, AnimStopWaitWaitsForTheEndAndRecordsTheFrame) {
   Load("BGO AnimPlay 3 0 0 2\nBGO AnimStopWait 3 0 0 0\n");
   manager_->ResetStageObjects();
   BgModelStageObject* object = MakeStageObject();
-  manager_->speed_factor = 6.0f;
+  manager_->Story().speed_factor = 6.0f;
   Run();  // AnimPlay ends the run
   Run();
   EXPECT_FLOAT_EQ(object->play_speed, 6.0f);  // the script's speed

@@ -91,13 +91,13 @@ TEST_F(WrdStoryHandbookTest, TheXButtonOpensItWhereTheStoryLetsThePlayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetWorldPaused(false);
-    manager_->handbook_open = 0;
+    manager_->Story().handbook_open = 0;
     manager_->GetTechouMenu()->Update();  // a handbook left open closes
     state_->SetWork(WrdScriptManager::kWorkMode, c.kind);
     state_->SetFlag(WrdScriptManager::kFlagHandbook, c.handbook_flag);
     state_->SetFlag(WrdScriptManager::kFlagPlayerControl, c.control);
-    manager_->jump_marker = 0;
-    manager_->message_restored = c.settled_line ? 1 : 0;
+    manager_->Story().jump_marker = 0;
+    manager_->Restore().message_restored = c.settled_line ? 1 : 0;
     // The program world's hero, whose place the opening keeps.
     for (int32_t& chara : state_->chara_id) chara = -1;
     state_->chara_id[3] = 0;
@@ -107,7 +107,7 @@ TEST_F(WrdStoryHandbookTest, TheXButtonOpensItWhereTheStoryLetsThePlayer) {
     world_->FindChara(0)->y = -2.0f;
     PressX(c.x);
     EXPECT_EQ(manager_->OpenHandbookByButton(), c.opens ? 1 : 0);
-    EXPECT_EQ(manager_->handbook_open, c.opens ? 1 : 0);
+    EXPECT_EQ(manager_->Story().handbook_open, c.opens ? 1 : 0);
     EXPECT_EQ(manager_->GetTechouMenu()->IsOpen(), c.opens ? 1 : 0);
     EXPECT_EQ(IsWorldPaused(), c.opens);
     EXPECT_EQ(state_->pworld_chara_placed[3], c.opens && c.kind == 4 ? 1 : 0);
@@ -127,7 +127,7 @@ TEST_F(WrdStoryHandbookTest, TheStoryStandsWhileItIsOpenAndGoesOnWhenItCloses) {
   EXPECT_EQ(manager_->OpenHandbookByButton(), 0) << "once open, X opens nothing more";
   // The least handbook closes on its next frame with the player's answer: none.
   EXPECT_EQ(manager_->StepHandbook(), 1);
-  EXPECT_EQ(manager_->handbook_open, 0);
+  EXPECT_EQ(manager_->Story().handbook_open, 0);
   EXPECT_FALSE(IsWorldPaused());
   EXPECT_EQ(manager_->StepHandbook(), 0);
 }
@@ -137,7 +137,7 @@ TEST_F(WrdStoryHandbookTest, OpeningPausesTheSoundAndHandsOverTheLastTruthBullet
   OpenInExploration();
   EXPECT_EQ(sound_.calls, "pause;");
   EXPECT_STREQ(manager_->GetTechouMenu()->GetLastItemName(), "kotoFullFieldOfThirtyTwoCharsXYZ");
-  EXPECT_EQ(manager_->preload_cancelled, 0) << "no stage was being asked ahead";
+  EXPECT_EQ(manager_->Story().preload_cancelled, 0) << "no stage was being asked ahead";
 }
 
 TEST_F(WrdStoryHandbookTest, ItsCloseGoesOnJumpsOrLeavesTheStory) {
@@ -167,8 +167,8 @@ TEST_F(WrdStoryHandbookTest, ItsCloseGoesOnJumpsOrLeavesTheStory) {
     SCOPED_TRACE(c.name);
     Load("LOG\nLOG\nLOG\n");  // the jump to another map unloads it
     state_->map_id = 10;
-    manager_->story_busy = 0;
-    manager_->player_applied = 0;
+    manager_->Story().story_busy = 0;
+    manager_->Story().player_applied = 0;
     TansakuManager::Destroy();
     OpenInExploration();
     TansakuManager::GetInstance()->SetRunning(1, c.free_move);
@@ -176,11 +176,11 @@ TEST_F(WrdStoryHandbookTest, ItsCloseGoesOnJumpsOrLeavesTheStory) {
     manager_->GetTechouMenu()->SetAnswer(nullptr, c.map, 0);
     manager_->GetTechouMenu()->left_story = c.leave ? 1 : 0;
     EXPECT_EQ(Frame(), c.step);
-    EXPECT_EQ(manager_->handbook_open, 0);
+    EXPECT_EQ(manager_->Story().handbook_open, 0);
     EXPECT_FALSE(IsWorldPaused());
     EXPECT_EQ(sound_.calls, c.sounds);
     EXPECT_EQ(TansakuManager::GetInstance()->GetApplyCount(), c.applies);
-    EXPECT_EQ(manager_->player_applied, 0) << "the map jump takes the mark";
+    EXPECT_EQ(manager_->Story().player_applied, 0) << "the map jump takes the mark";
     EXPECT_EQ(state_->map_id, c.map_after);
     if (c.leave) {
       EXPECT_EQ(state_->scene_kind, 6);
@@ -238,10 +238,10 @@ TEST_F(WrdHandbookPreloadTest, APendingPreloadWaitsWhileItIsOpenAndOnlyThatOneCo
     ASSERT_EQ(stage->IsPreloadIdle(), c.pending ? 0 : 1);
     OpenInExploration();
     EXPECT_EQ(stage->IsPreloadIdle(), 1);
-    EXPECT_EQ(manager_->preload_cancelled, c.pending ? 1 : 0);
+    EXPECT_EQ(manager_->Story().preload_cancelled, c.pending ? 1 : 0);
     EXPECT_EQ(manager_->StepHandbook(), 1);  // closes with no choice
     EXPECT_STREQ(stage->GetPreloadPath(), c.after);
-    EXPECT_EQ(manager_->preload_cancelled, 0);
+    EXPECT_EQ(manager_->Story().preload_cancelled, 0);
   }
   // The scene's end forgets the name: nothing asks for it again.
   manager_->EndScene();

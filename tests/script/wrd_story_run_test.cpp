@@ -49,7 +49,7 @@ int32_t WaitingCommand(WrdInterpreter* interpreter) {
   return 1;
 }
 int32_t EndCommand(WrdInterpreter*) {
-  WrdScriptManager::GetInstance()->end_requested = 1;
+  WrdScriptManager::GetInstance()->Story().end_requested = 1;
   return 0;
 }
 int32_t FailingCommand(WrdInterpreter* interpreter) {
@@ -82,9 +82,9 @@ class WrdStoryStepTest : public WrdManagerTest {
   // as loaded (the end of an earlier run released them).
   void BeginRun() {
     ASSERT_TRUE(manager_->BeginRun(1, 0));
-    manager_->step_started = 0;
-    manager_->load_state = 2;
-    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+    manager_->Story().step_started = 0;
+    manager_->Loader().load_state = 2;
+    std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
   }
 
   // Binds the script text at the depth as "chap0/test_top".
@@ -131,7 +131,7 @@ TEST_F(WrdStoryStepTest, ARunEndsAtTheEndOfItsCodeOrAtEnd) {
     }
     EXPECT_TRUE(Ended());
     EXPECT_EQ(manager_->GetReader(0), nullptr);
-    EXPECT_EQ(manager_->end_requested, 0);
+    EXPECT_EQ(manager_->Story().end_requested, 0);
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(WrdStoryStepTest, AScriptAskedForAtTheCodesEndIsWaitedFor) {
   // RET stands for a command that calls a script: the loading it starts comes
   // first, even though the calling script's code has run out.
   manager_->GetInterpreter()->SetHandler(kWrdRET, [](WrdInterpreter*) -> int32_t {
-    WrdScriptManager::GetInstance()->load_state = 4;
+    WrdScriptManager::GetInstance()->Loader().load_state = 4;
     return 0;
   });
   Bind("LOG\nRET\n");
@@ -244,11 +244,11 @@ TEST_F(WrdStoryStepTest, TheChapterEndDialogEndsTheStoryWithMinusOne) {
 TEST_F(WrdStoryStepTest, AReturnUnloadsTheDepthAbove) {
   Bind("LOG\nlabel lab_A\nLOG\n", 0);
   Bind("LOG\n", 1);
-  manager_->return_pending = 1;
+  manager_->Story().return_pending = 1;
   EXPECT_EQ(manager_->Step(), 1);
   EXPECT_EQ(manager_->GetReader(1), nullptr);
   EXPECT_NE(manager_->GetReader(0), nullptr);
-  EXPECT_EQ(manager_->return_pending, 0);
+  EXPECT_EQ(manager_->Story().return_pending, 0);
 }
 
 TEST_F(WrdStoryStepTest, SpeedFollowsCancelFastForwardFlag157AndTheButtonGuard) {
@@ -277,10 +277,10 @@ TEST_F(WrdStoryStepTest, SpeedFollowsCancelFastForwardFlag157AndTheButtonGuard) 
     SCOPED_TRACE(c.name);
     pad.SetButtons(c.held, c.trigger);
     state_->SetFlag(157, c.flag157);
-    manager_->button_guard = c.guard;
+    manager_->Story().button_guard = c.guard;
     manager_->UpdateSpeed();
-    EXPECT_EQ(manager_->speed_factor, c.speed);
-    EXPECT_EQ(manager_->button_guard, c.guard_after);
+    EXPECT_EQ(manager_->Story().speed_factor, c.speed);
+    EXPECT_EQ(manager_->Story().button_guard, c.guard_after);
   }
 }
 
@@ -302,18 +302,18 @@ TEST_F(WrdStoryStepTest, ApplyModeBuildsTheSceneOfWork2) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.kind);
     state_->SetWork(2, c.kind);
-    manager_->requested_mode_resident = -1;
+    manager_->Story().requested_mode_resident = -1;
     manager_->ApplyMode();
     EXPECT_EQ(state_->scene_kind, c.kind);
     EXPECT_EQ(manager_->GetAdvUi() != nullptr ? manager_->GetAdvUi()->GetKind() : -1, c.adv_ui_kind);
     EXPECT_EQ(manager_->GetTrialController() != nullptr, c.trial);
     EXPECT_STREQ(state_->help_id, c.help_id);
-    EXPECT_EQ(manager_->requested_mode_resident, c.mode_resident);
-    EXPECT_EQ(manager_->plain_scene_started, c.kind == 5 ? 1 : 0);
+    EXPECT_EQ(manager_->Story().requested_mode_resident, c.mode_resident);
+    EXPECT_EQ(manager_->Story().plain_scene_started, c.kind == 5 ? 1 : 0);
     // The same kind again rebuilds nothing.
-    manager_->requested_mode_resident = -1;
+    manager_->Story().requested_mode_resident = -1;
     manager_->ApplyMode();
-    EXPECT_EQ(manager_->requested_mode_resident, -1);
+    EXPECT_EQ(manager_->Story().requested_mode_resident, -1);
   }
   manager_->EndScene();
   EXPECT_EQ(state_->scene_kind, 0);
@@ -382,7 +382,7 @@ TEST_F(WrdStoryStepTest, AMapJumpToTheCurrentMapKeepsTheCallStackAnotherClearsIt
     state_->mode_start_position = 2;
     state_->map_id = 10;
     state_->SetWork(0, c.work0);
-    manager_->handbook_open = 1;
+    manager_->Story().handbook_open = 1;
     // Another map's script comes from the exploration scene's controller.
     state_->SetWork(WrdScriptManager::kWorkMode, 1);
     manager_->ApplyMode();
@@ -390,7 +390,7 @@ TEST_F(WrdStoryStepTest, AMapJumpToTheCurrentMapKeepsTheCallStackAnotherClearsIt
     manager_->MapJump(c.map, c.choice);
     EXPECT_EQ(state_->map_id, c.map_after);
     EXPECT_EQ(state_->map_jump_entry, c.entry);
-    EXPECT_EQ(manager_->handbook_open, 0);
+    EXPECT_EQ(manager_->Story().handbook_open, 0);
     if (c.kept) {
       EXPECT_NE(manager_->GetReader(0), nullptr);
       EXPECT_NE(manager_->GetReader(1), nullptr);
@@ -407,7 +407,7 @@ TEST_F(WrdStoryStepTest, AMapJumpToTheCurrentMapKeepsTheCallStackAnotherClearsIt
       }
       EXPECT_EQ(state_->depth, 0);
       EXPECT_EQ(state_->previous_map_id, 0);
-      EXPECT_EQ(manager_->story_busy, 1);
+      EXPECT_EQ(manager_->Story().story_busy, 1);
     }
   }
 }
@@ -418,8 +418,8 @@ TEST_F(WrdManagerTest, ATemporaryRunStartsAndStops) {
   ASSERT_TRUE(manager_->HasRun());
   EXPECT_EQ(manager_->GetWorkingState()->state_number, 2);
   EXPECT_TRUE(manager_->GetWorkingState()->GetFlag(7));
-  EXPECT_EQ(manager_->story_busy, 1);
-  EXPECT_EQ(manager_->readers_rebuild, 1);
+  EXPECT_EQ(manager_->Story().story_busy, 1);
+  EXPECT_EQ(manager_->Loader().readers_rebuild, 1);
   manager_->StopRun();
   EXPECT_FALSE(manager_->HasRun());
   const std::string log =
@@ -447,18 +447,18 @@ FirstFrame g_first;
 // the run is under way, story busy still 0) does not count.
 void EndAtFirstFrame() {
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
-  if (manager->story_busy == 0) return;
+  if (manager->Story().story_busy == 0) return;
   if (g_first.frames++ == 0) {
     g_first.saved_slot = manager->GetSavedSlot();
     g_first.state_number = manager->GetWorkingState()->state_number;
-    g_first.readers_rebuild = manager->readers_rebuild;
-    g_first.restore_state = manager->restore_state;
+    g_first.readers_rebuild = manager->Loader().readers_rebuild;
+    g_first.restore_state = manager->Restore().restore_state;
     g_first.backlog_allowed = manager->IsBacklogAllowed();
     g_first.start_name = GetStoryStartName();
     // The run changes the live image; a run that reverts takes it back.
     SaveData::GetInstance()->live.chapter = 99;
   }
-  manager->step_started = 1;
+  manager->Story().step_started = 1;
   manager->GetWorkingState()->scene_kind = 6;
 }
 

@@ -40,9 +40,9 @@ class WrdStoryWaitsTest : public q7test::WrdWorldTest {
     Bind(kWrdLabelCutIn, "cutAlpha\tCUT\t3\n");
     CharaModelManager::Create();
     ASSERT_TRUE(manager_->BeginRun(1, 0));
-    manager_->step_started = 0;
-    manager_->load_state = 2;  // nothing to load: the script is bound below
-    std::memset(manager_->wrd_data_state, 5, sizeof(manager_->wrd_data_state));
+    manager_->Story().step_started = 0;
+    manager_->Loader().load_state = 2;  // nothing to load: the script is bound below
+    std::memset(manager_->Loader().wrd_data_state, 5, sizeof(manager_->Loader().wrd_data_state));
     state_ = manager_->GetWorkingState();
   }
   void TearDown() override {
@@ -62,8 +62,8 @@ class WrdStoryWaitsTest : public q7test::WrdWorldTest {
   void Scene(int32_t kind) {
     state_->SetWork(WrdScriptManager::kWorkMode, static_cast<int16_t>(kind));
     manager_->ApplyMode();
-    manager_->requested_mode_resident = -1;
-    manager_->step_started = 1;  // the run's first step would clear the scene kind
+    manager_->Story().requested_mode_resident = -1;
+    manager_->Story().step_started = 1;  // the run's first step would clear the scene kind
   }
   // Frames of the game: the story step, the resident manager, the packages
   // and the file server. The step's last answer.
@@ -114,7 +114,7 @@ TEST_F(WrdStoryWaitsTest, AWaitOnWhatCanNeverComeEndsTheStoryWithOneLineAndUncov
        },
        nullptr, "chap0/test_top",
        "the mode resident set 2 cannot be loaded (package \"game_resident/trial_resident.KTC\")"},
-      {"the chapter resident set", "LOG\n", [](WrdStoryWaitsTest* t) { t->manager_->requested_chapter_resident = 3; },
+      {"the chapter resident set", "LOG\n", [](WrdStoryWaitsTest* t) { t->manager_->Story().requested_chapter_resident = 3; },
        nullptr, "chap0/test_top",
        "the chapter resident set 3 cannot be loaded (package \"game_resident/e03_resident.KTC\")"},
       {"a character model", "CHR 3d chrAsha 5 1 swCharaLoad\nLOG\nLOG\n",
