@@ -365,7 +365,7 @@ void BM_ScriptStart_Loaded_Call(benchmark::State& state) {
           auto* manager = static_cast<WrdScriptManager*>(p);
           const int32_t result = manager->UpdateLoad();
           if (result == WrdScriptManager::kLoadFailed) return true;
-          for (uint8_t s : manager->wrd_data_state) {
+          for (uint8_t s : manager->Loader().wrd_data_state) {
             if (s != 5) return false;
           }
           return result == 0;
