@@ -17,7 +17,7 @@ namespace {
 // bank of 65536 waveforms, and it keeps every size inside 32 bits.
 constexpr uint64_t kMaxHeaderSize = 0x10000000;
 
-uint64_t ReadLe(const uint8_t* p, uint32_t width) {
+uint64_t ReadLeOfWidth(const uint8_t* p, uint32_t width) {
   switch (width) {
     case 2:
       return ReadLe16(p);
@@ -131,8 +131,8 @@ bool Afs2Header::Parse(const void* bytes, size_t length, Afs2Header* out) {
   out->version = p[4];
   out->position_width = p[5];
   out->id_width = p[6];
-  out->count = static_cast<uint32_t>(ReadLe(p + 8, 4));
-  out->alignment = static_cast<uint16_t>(ReadLe(p + 12, 2));
+  out->count = static_cast<uint32_t>(ReadLeOfWidth(p + 8, 4));
+  out->alignment = static_cast<uint16_t>(ReadLeOfWidth(p + 12, 2));
   out->header_size = HeaderSize(out->count, out->id_width, out->position_width);
   if (out->header_size > length) return false;
   out->ids = p + kAfs2MinHeaderSize;
@@ -142,12 +142,12 @@ bool Afs2Header::Parse(const void* bytes, size_t length, Afs2Header* out) {
 
 uint32_t Afs2Header::IdAt(uint32_t index) const {
   if (ids == nullptr || index >= count) return 0;
-  return static_cast<uint32_t>(ReadLe(ids + static_cast<uint64_t>(index) * id_width, id_width));
+  return static_cast<uint32_t>(ReadLeOfWidth(ids + static_cast<uint64_t>(index) * id_width, id_width));
 }
 
 uint64_t Afs2Header::PositionAt(uint32_t index) const {
   if (positions == nullptr || index > count) return 0;
-  return ReadLe(positions + static_cast<uint64_t>(index) * position_width, position_width);
+  return ReadLeOfWidth(positions + static_cast<uint64_t>(index) * position_width, position_width);
 }
 
 int64_t Afs2Header::FindId(uint32_t id) const {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kernel/byte_order.h"
+
 KtDebugRemoteBinary::KtDebugRemoteBinary(void* buffer, int32_t size) {
   if (buffer != nullptr) {
     // The caller's bytes are the arena, and all of them belong to the data.
@@ -68,18 +70,20 @@ int32_t KtDebugRemoteBinary::AppendTextZ(const char* text) {
 int32_t KtDebugRemoteBinary::PutU8(uint8_t value) { return Append(&value, 1); }
 
 int32_t KtDebugRemoteBinary::PutU16(uint16_t value) {
-  const uint8_t bytes[2] = {uint8_t(value >> 8), uint8_t(value)};
+  uint8_t bytes[2];
+  WriteBe16(bytes, value);
   return Append(bytes, 2);
 }
 
 int32_t KtDebugRemoteBinary::PutU32(uint32_t value) {
-  const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+  uint8_t bytes[4];
+  WriteBe32(bytes, value);
   return Append(bytes, 4);
 }
 
 int32_t KtDebugRemoteBinary::PutU64(uint64_t value) {
   uint8_t bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(value >> (56 - 8 * i));
+  WriteBe64(bytes, value);
   return Append(bytes, 8);
 }
 
@@ -94,18 +98,24 @@ const uint8_t* KtDebugRemoteCursor::ReadBytes(int32_t n) {
   return at;
 }
 
-uint64_t KtDebugRemoteCursor::_ReadBig(int32_t n) {
-  const uint8_t* at = ReadBytes(n);
-  if (at == nullptr) return 0;
-  uint64_t value = 0;
-  for (int32_t i = 0; i < n; ++i) value = value << 8 | at[i];
-  return value;
+// The remote protocol sends its numbers big-endian; a read past the end
+// gives 0 (ReadBytes marks the cursor as overrun).
+uint8_t KtDebugRemoteCursor::ReadU8() {
+  const uint8_t* at = ReadBytes(1);
+  return at != nullptr ? at[0] : 0;
 }
-
-uint8_t KtDebugRemoteCursor::ReadU8() { return uint8_t(_ReadBig(1)); }
-uint16_t KtDebugRemoteCursor::ReadU16() { return uint16_t(_ReadBig(2)); }
-uint32_t KtDebugRemoteCursor::ReadU32() { return uint32_t(_ReadBig(4)); }
-uint64_t KtDebugRemoteCursor::ReadU64() { return _ReadBig(8); }
+uint16_t KtDebugRemoteCursor::ReadU16() {
+  const uint8_t* at = ReadBytes(2);
+  return at != nullptr ? ReadBe16(at) : 0;
+}
+uint32_t KtDebugRemoteCursor::ReadU32() {
+  const uint8_t* at = ReadBytes(4);
+  return at != nullptr ? ReadBe32(at) : 0;
+}
+uint64_t KtDebugRemoteCursor::ReadU64() {
+  const uint8_t* at = ReadBytes(8);
+  return at != nullptr ? ReadBe64(at) : 0;
+}
 
 const char* KtDebugRemoteCursor::ReadString() {
   if (position_ == nullptr) return "";

@@ -70,8 +70,6 @@ class KtDebugRemoteCursor {
   bool overrun() const { return overrun_; }
 
  private:
-  uint64_t _ReadBig(int32_t n);
-
   const uint8_t* position_;
   int32_t remaining_;
   bool overrun_ = false;
