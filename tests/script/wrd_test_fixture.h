@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "postprocess/fade_screen_manager.h"
 #include "save/save_data.h"
 #include "script/wrd_script_manager.h"
 #include "shell/language_selection.h"
@@ -26,6 +27,9 @@ inline std::vector<uint8_t> LabelTableImage(const char* rows) {
 class WrdManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The fade screen outlives every test (a static object): a fade an earlier
+    // test left running would hold this test's story commands.
+    FadeScreenManager::GetInstance()->Reset();
     ASSERT_NE(CreateSaveData(), nullptr);
     for (int32_t n = 0; n < 2; ++n) {
       uint8_t* record = SaveData::GetScriptState(n);
