@@ -12,6 +12,7 @@
 
 #include "kernel/error_report.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "platform/virtual_memory.h"
 
 // Nothing in this file may allocate through operator new: the heaps are what
@@ -75,12 +76,6 @@ class HeapLock {
 
 // Retries while the holder is likely still inside a short critical section.
 constexpr int kLockRetries = 64;
-
-inline void SpinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 inline char* Bytes(void* p) { return static_cast<char*>(p); }
 inline KtHeapBlock* BlockAt(void* p) { return static_cast<KtHeapBlock*>(p); }
@@ -151,7 +146,7 @@ void* RaiseVirtualAllocFailure(int32_t line) {
 
 void KtHeapLock::_LockContended() {
   for (int retry = 0; retry < kLockRetries; ++retry) {
-    SpinPause();
+    platform::SpinPause();
     int32_t expected = 0;
     if (word_.load(std::memory_order_relaxed) == 0 &&
         word_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
