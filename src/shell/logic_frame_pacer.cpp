@@ -16,7 +16,6 @@ class _SystemPacingClock final : public PacingClock {
   // scheduler would be a system call per reading and a core held busy.
   void YieldProcessor() override { PauseProcessor(); }
   void SleepOneMillisecond() override { platform::SleepMilliseconds(1); }
-  void SleepWhileFarOff() override { platform::SleepMilliseconds(1); }
   void SleepFor(uint64_t microseconds) override { SleepForMicroseconds(microseconds); }
   uint64_t SpinMarginMicroseconds() override { return GetWakeSlackMicroseconds(); }
 };
