@@ -19,6 +19,8 @@ constexpr int32_t kChunkSectorsMin = _ktFileServerLoadThread::kChunkSectorsMin;
 // Consecutive failed attempts (open, header read, chunk read) after which a file
 // is given up as failed rather than retried for ever.
 constexpr int32_t kMaxAttempts = 64;
+// The longest a synchronous load sleeps on one read before it looks again.
+constexpr uint32_t kSyncReadWaitMilliseconds = 50;
 
 enum ChainState : int32_t {
   kChainIdle = 0,
@@ -390,7 +392,9 @@ KtFile* KtFileServer::LoadSync(KtFile* file) {
     }
     Update();
     RunMiddlewareServer();
-    platform::YieldThread();
+    // While the load thread reads, sleep until its read ends (bounded, as a
+    // guard); otherwise the chain has a step to take at once.
+    if (!WaitForRead(kSyncReadWaitMilliseconds)) platform::YieldThread();
   }
   return file;
 }
