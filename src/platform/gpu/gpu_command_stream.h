@@ -2,12 +2,11 @@
 // What a deferred context records: typed command records packed one after the
 // other into chunks of 64 KB. A record is plain data (a header with the command
 // id and the record's size, then the call's arguments, then any array it
-// passes); objects it names are raw pointers holding one reference each, which
-// the stream gives back when it is reset. A stream takes one reference per
-// distinct object, however many of its records name it: a frame names the same
-// few buffers and states thousands of times, and a reference per record cost
-// two atomic operations each and a walk of every record to give them back.
-// Chunks come from a pool that the
+// passes); objects it names are raw pointers, kept alive by the stream until it
+// is reset. The stream takes one reference per distinct object, however many of
+// its records name it: a frame names the same few buffers and states thousands
+// of times, and a reference per record cost two atomic operations each and a
+// walk of every record to give them back. Chunks come from a pool that the
 // deferred context shares with its command lists, so a list's chunks are
 // recorded into again once the list is gone: after the first frames, recording
 // allocates nothing. Not for code outside the GPU layer.
