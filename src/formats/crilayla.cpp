@@ -42,9 +42,8 @@ class BackwardBitReader {
     // The byte just below the position is the word's top byte. Bits past the
     // whole bytes counted are the right ones too and are ORed in again later.
     _bits |= word >> _count;
-    const int32_t take = (63 - _count) >> 3;
-    _position -= take;
-    _count += 8 * take;
+    _position -= (63 - _count) >> 3;
+    _count |= 56;  // the whole bytes taken added: 56 to 63 bits held
   }
 
   void Refill() {
@@ -126,9 +125,23 @@ inline void CopyReference(uint8_t* top, int64_t n, int64_t dist, int64_t spare) 
   }
 }
 
+// For a distance under 16, its smallest multiple of at least 16.
+constexpr uint8_t kShortPeriods[16] = {0, 16, 16, 18, 16, 20, 18, 21, 16, 18, 20, 22, 24, 26, 28, 30};
+
 // Separate buffers with at least 31 spare bytes below the copy: the same result
 // as CopyReference, in blocks that may spill into the spare bytes.
 inline void CopySpilling(uint8_t* top, int64_t n, int64_t dist) {
+  if (n <= 32 && dist >= 32) {
+    // Most references: two blocks from bytes already produced, the second
+    // stored whether needed or not (cheaper than a branch that mispredicts).
+    std::memcpy(top - 16, top - 16 + dist, 16);
+    std::memcpy(top - 32, top - 32 + dist, 16);
+    return;
+  }
+  if (n <= 16 && dist >= 16) {
+    std::memcpy(top - 16, top - 16 + dist, 16);
+    return;
+  }
   uint8_t* const bottom = top - n;
   if (dist >= 32) {
     for (uint8_t* p = top; p > bottom; p -= 16) std::memcpy(p - 16, p - 16 + dist, 16);
@@ -141,7 +154,7 @@ inline void CopySpilling(uint8_t* top, int64_t n, int64_t dist) {
   if (dist < 16) {
     // The bytes repeat with any multiple of dist too; the first one of at least
     // 16 is produced singly.
-    period = dist * ((15 + dist) / dist);
+    period = kShortPeriods[dist];
     uint8_t* const singles_end = n < period ? bottom : top - period;
     while (base > singles_end) {
       --base;
@@ -255,6 +268,10 @@ __attribute__((always_inline)) inline bool DecodeToken(BackwardBitReader<kInPlac
   return true;
 }
 
+// The flag bits of six literals in a row, from the top of the bit window.
+constexpr uint64_t kLiteralFlags = (uint64_t(1) << 63) | (uint64_t(1) << 54) | (uint64_t(1) << 45) |
+                                   (uint64_t(1) << 36) | (uint64_t(1) << 27) | (uint64_t(1) << 18);
+
 template <bool kInPlace>
 int64_t DecodeRegion(const uint8_t* input, const uint8_t* in_end, uint8_t* out_begin, uint8_t* out_end) {
   BackwardBitReader<kInPlace> reader(input, in_end);
@@ -267,14 +284,39 @@ int64_t DecodeRegion(const uint8_t* input, const uint8_t* in_end, uint8_t* out_b
       reader.RefillWhole();
       uint64_t bits = reader.bits();
       if ((bits >> 63) == 0) {
-        int32_t used = 0;
-        do {
-          *--o = uint8_t(bits >> 55);
-          bits <<= 9;
-          used += 9;
-        } while (used < 54 && (bits >> 63) == 0 && o > out_begin);
+        if (o - out_begin < 8) {
+          int32_t used = 0;
+          do {
+            *--o = uint8_t(bits >> 55);
+            bits <<= 9;
+            used += 9;
+          } while (used < 54 && (bits >> 63) == 0 && o > out_begin);
+          reader.Skip(used);
+          continue;
+        }
+        // A run of up to six literals at once: their flags sit 9 bits apart
+        // and the run ends at the first one set. All six candidate bytes go
+        // out in one 8-byte store (the bytes past the run are written over by
+        // the tokens that follow). A run shorter than six ends in a
+        // reference, decoded next without another look at the token's kind.
+        uint64_t word = 0;
+        for (int32_t k = 0; k < 6; ++k) word |= (bits << (k + 1)) & (uint64_t(0xFF) << (56 - 8 * k));
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        std::memcpy(o - 8, &word, 8);
+        const uint64_t flags = bits & kLiteralFlags;
+        if (flags == 0) {
+          // Six literals (data that does not compress): no count on the chain of bits.
+          o -= 6;
+          reader.Skip(54);
+          continue;
+        }
+        // The bits used come straight from the count, the run off the chain.
+        const int32_t used = std::countl_zero(flags);
+        o -= used / 9;
         reader.Skip(used);
-        continue;
+        if (!reader.CanRefillWhole()) continue;
+        reader.RefillWhole();
+        bits = reader.bits();
       }
       const int64_t dist = int64_t((bits >> 50) & 0x1FFF) + 3;
       const LengthCode& entry = kLengthCodes.entries[(bits >> 40) & 0x3FF];

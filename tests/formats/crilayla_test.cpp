@@ -419,6 +419,54 @@ TEST(CrilaylaCompress, RoundTrips) {
   }
 }
 
+// Streams of random tokens (literal runs of 0 to 9, references of every length
+// form and of short and far distances) against a byte-by-byte model of the
+// format; the small sizes put runs and copies right at the output's start.
+TEST(Crilayla, RandomTokenStreamsMatchAByteByByteModel) {
+  for (uint32_t seed = 0; seed < 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const size_t target = seed % 3 == 0 ? 3 + random() % 40 : 100 + random() % 4000;
+    StreamBuilder builder;
+    Bytes produced;  // in decoding order: produced[i] is the i-th byte from the end
+    while (produced.size() < target) {
+      for (uint32_t run = random() % 10; run > 0 && produced.size() < target; --run) {
+        const uint8_t byte = uint8_t(random());
+        builder.Literal(byte);
+        produced.push_back(byte);
+      }
+      const size_t room = target - produced.size();
+      if (produced.size() < 3 || room < 3) continue;
+      const uint32_t far = uint32_t(std::min<size_t>(produced.size() - 3, 8191));
+      const uint32_t d = random() % 2 == 0 ? random() % std::min<uint32_t>(far + 1, 40) : random() % (far + 1);
+      // Lengths of each form, cut to what is left to produce.
+      const uint32_t forms[4] = {uint32_t(random() % 3), uint32_t(3 + random() % 7), uint32_t(10 + random() % 31),
+                                 uint32_t(41 + random() % 700)};
+      const uint32_t length = std::min<uint32_t>(forms[random() % 4], uint32_t(room - 3));
+      builder.Reference(d);
+      if (length < 3) {
+        builder.Bits(length, 2);
+      } else if (length < 10) {
+        builder.Bits(3, 2).Bits(length - 3, 3);
+      } else if (length < 41) {
+        builder.Bits(3, 2).Bits(7, 3).Bits(length - 10, 5);
+      } else {
+        builder.Bits(3, 2).Bits(7, 3).Bits(31, 5);
+        uint32_t rest = length - 41;
+        for (; rest >= 255; rest -= 255) builder.Bits(255, 8);
+        builder.Bits(rest, 8);
+      }
+      for (uint32_t k = 0; k < 3 + length; ++k) produced.push_back(produced[produced.size() - (d + 3)]);
+    }
+    Bytes expected = Prefix();
+    expected.insert(expected.end(), produced.rbegin(), produced.rend());
+    Bytes out;
+    ASSERT_EQ(DecodeTo(builder.Image(uint32_t(produced.size()), Prefix()), int64_t(expected.size()), &out),
+              int64_t(expected.size()));
+    EXPECT_EQ(out, expected);
+  }
+}
+
 // Writes the fuzz target's seed images: Q7_SEED_DIR=fuzz/corpus/crilayla_fuzz
 // q7_formats_tests --gtest_also_run_disabled_tests --gtest_filter='CrilaylaSeeds.*'
 TEST(CrilaylaSeeds, DISABLED_Write) {
