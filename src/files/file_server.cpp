@@ -1,6 +1,7 @@
 #include "files/file_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -236,6 +237,7 @@ bool _ktFileServerLoadChain::Pass(KtFileServer* server) {
         file_ = nullptr;
         handle_ = nullptr;
         state_ = kChainPick;
+        server->NotifyFileEnd();
         break;
       }
 
@@ -284,6 +286,7 @@ KtFileServer::~KtFileServer() {
       }
       chain_->file_ = nullptr;
       chain_->state_ = kChainIdle;
+      NotifyFileEnd();
     }
     for (KtFile* file = files_head_; file != nullptr;) {
       KtFile* next = file->server_next_;
@@ -412,6 +415,24 @@ bool KtFileServer::WaitForRead(uint32_t milliseconds) {
   return true;
 }
 
+uint64_t KtFileServer::GetFileEndCount() {
+  std::lock_guard<std::mutex> lock(end_lock_);
+  return end_count_;
+}
+
+void KtFileServer::WaitForFileEnd(uint64_t seen, uint32_t milliseconds) {
+  std::unique_lock<std::mutex> lock(end_lock_);
+  end_signal_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return end_count_ != seen; });
+}
+
+void KtFileServer::NotifyFileEnd() {
+  {
+    std::lock_guard<std::mutex> lock(end_lock_);
+    ++end_count_;
+  }
+  end_signal_.notify_all();
+}
+
 bool KtFileServer::Update() {
   if (chain_ == nullptr) return true;
   std::lock_guard<std::recursive_mutex> lock(lock_);
@@ -443,6 +464,7 @@ void KtFileServer::CancelAll() {
     file->OnCancelled();
   }
   chain_->state_ = kChainIdle;
+  NotifyFileEnd();
 }
 
 int32_t KtFileServer::GetQueueCount() {

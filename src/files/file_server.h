@@ -6,6 +6,7 @@
 // the load thread, which reads it in chunks through three rotating buffers while
 // copy jobs move each chunk (or expand each compressed block) into the file's
 // destination. One file is read at a time.
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -39,6 +40,15 @@ class KtFileServer : public KtInterfaceWeakSingleton<KtFileServer> {
   // calls it between passes, so that the read's end is seen when it happens
   // rather than at the next poll.
   bool WaitForRead(uint32_t milliseconds);
+  // Files whose load ended so far (loaded, failed, not found or cancelled).
+  // A caller waiting for a file takes the count, looks at its file, then
+  // sleeps in WaitForFileEnd until the count moves on from it or
+  // `milliseconds` pass, so that no end is missed between the look and the sleep.
+  uint64_t GetFileEndCount();
+  void WaitForFileEnd(uint64_t seen, uint32_t milliseconds);
+  // Wakes the callers of WaitForFileEnd (a file's load ended, or a waiter
+  // was asked to give up).
+  void NotifyFileEnd();
   // One pass of the load chain. True when it ended idle or waiting, false when
   // it ended early to retry later.
   virtual bool Update();
@@ -92,6 +102,9 @@ class KtFileServer : public KtInterfaceWeakSingleton<KtFileServer> {
   KtFile* files_tail_ = nullptr;
   int32_t files_count_ = 0;
   _ktFileServerLoadChain* chain_ = nullptr;
+  std::mutex end_lock_;
+  std::condition_variable end_signal_;
+  uint64_t end_count_ = 0;
   bool owns_file_system_ = false;
   bool file_system_ready_ = false;
 };

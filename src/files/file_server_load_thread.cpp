@@ -40,6 +40,8 @@ class KtFileServerJobCopy : public KtJob {
     } else {
       std::memcpy(static_cast<uint8_t*>(file->GetData()) + output_offset, source, size_t(size));
     }
+    ended.store(true, std::memory_order_release);
+    if (done != nullptr) platform::SetEvent(done);
   }
 
   KtFile* file = nullptr;
@@ -48,11 +50,14 @@ class KtFileServerJobCopy : public KtJob {
   int64_t size = 0;         // bytes written to the destination
   int64_t source_size = 0;  // bytes at source (the block's length when compressed)
   std::atomic<int32_t>* failed = nullptr;
+  platform::Event* done = nullptr;  // the load thread's, set once the work is done
+  std::atomic<bool> ended{true};    // the work done; the job server lets the ticket go just after
 };
 
 _ktFileServerLoadThread::_ktFileServerLoadThread()
     : KtThread("kt_file_server_load_thread", kKtThreadHookMain, nullptr) {
   done_ = platform::CreateEvent(true, true);
+  job_done_ = platform::CreateEvent(false, false);
   // Three chunk buffers, the carry buffer for a block cut by a chunk's end, and
   // the work area the thread expands carried blocks with: "KtFileServer Load Cache".
   constexpr int64_t kLoadCacheSize = kGroupCount * kChunkBufferSize + kCarrySize + kWorkSize;
@@ -73,6 +78,7 @@ _ktFileServerLoadThread::~_ktFileServerLoadThread() {
     for (auto& job : group) delete job;
   if (buffer_ != nullptr) KtHeapFree(buffer_);
   if (done_ != nullptr) platform::DestroyEvent(done_);
+  if (job_done_ != nullptr) platform::DestroyEvent(job_done_);
 }
 
 void _ktFileServerLoadThread::ClearReady() {
@@ -148,10 +154,16 @@ KtFileServerJobCopy* _ktFileServerLoadThread::_TakeJob(int32_t group) {
     KtFileServerJobCopy* job = jobs_[group][next_job_[group]];
     next_job_[group] = (next_job_[group] + 1) % kJobsPerGroup;
     if (job == nullptr || !job->IsPending()) return job;
-    // A whole group busy: let the workers catch up; sleep only when they lag long.
+    if (job->ended.load(std::memory_order_acquire)) {
+      job->Wait(1);  // its worker is letting the ticket go: a moment
+      return job;
+    }
+    // A whole group busy: sleep until a job ends (each one sets the event as
+    // its last step, so its ticket is let go a moment later; the bounded wait
+    // only guards against a job that never signals).
     if ((busy + 1) % kJobsPerGroup == 0) {
-      if (busy < kJobsPerGroup * 64) {
-        platform::YieldThread();
+      if (job_done_ != nullptr) {
+        platform::WaitEvent(job_done_, 1);
       } else {
         platform::SleepMilliseconds(1);
       }
@@ -177,6 +189,8 @@ void _ktFileServerLoadThread::_Submit(int32_t group, KtFile* file, int64_t out, 
   job->size = size;
   job->source_size = sourceSize;
   job->failed = &decode_failed_;
+  job->done = job_done_;
+  job->ended.store(false, std::memory_order_relaxed);
   KtJobPush(job, 0, 0);
 }
 

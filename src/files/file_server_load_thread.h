@@ -84,7 +84,8 @@ class _ktFileServerLoadThread : public KtThread {
   std::atomic<KtFile*> file_{nullptr};
   std::atomic<KtFileHandle*> handle_{nullptr};
   std::atomic<int32_t> decode_failed_{0};
-  platform::Event* done_ = nullptr;  // set while ready
+  platform::Event* done_ = nullptr;      // set while ready
+  platform::Event* job_done_ = nullptr;  // set as each copy job ends: a full group is waited for on it
   uint8_t* buffer_ = nullptr;
   uint8_t* chunks_[kGroupCount] = {};
   uint8_t* carry_ = nullptr;

@@ -12,6 +12,11 @@
 
 namespace {
 
+// FileJob's sleeps: while its own thread steps the server, on the load
+// thread's read; otherwise until a file's load ends, the bound only a guard.
+constexpr uint32_t kStepWaitMilliseconds = 50;
+constexpr uint32_t kEndWaitMilliseconds = 100;
+
 // Installed at start-up, read by the jobs on the workers.
 KtServiceSlot<IPackageResourceService> g_resources;
 std::atomic<std::mutex*> g_resource_lock{nullptr};
@@ -96,6 +101,9 @@ void FileJob::Execute() {
   // server: step it here, or the wait never ends.
   const bool stepServer = platform::CurrentThreadId() == submit_thread_;
   for (;;) {
+    KtFileServer* server = KtFileServer::GetInstance();
+    // Taken before the file is looked at: an end after the look wakes the sleep below.
+    const uint64_t seen = server != nullptr ? server->GetFileEndCount() : 0;
     if (cancel_.load(std::memory_order_acquire)) break;
     const int32_t state = file_->GetState();
     if (state == kKtFileLoaded) {
@@ -106,13 +114,27 @@ void FileJob::Execute() {
     }
     // Not found, cancelled or failed: nothing more will come.
     if (file_->IsFinished()) break;
-    if (stepServer) UpdateFileServer();
-    platform::SleepMilliseconds(2);
+    if (server == nullptr) {
+      // Between servers: the next one queues nothing of ours, so this only
+      // waits for the cancel that comes with the old one's end.
+      platform::SleepMilliseconds(2);
+    } else if (stepServer) {
+      server->Update();
+      // Sleeps while the load thread reads; a chain step waiting on anything
+      // else is taken again shortly.
+      if (!server->WaitForRead(kStepWaitMilliseconds)) server->WaitForFileEnd(seen, 2);
+    } else {
+      // Woken when a file's load ends; the bound is only a guard.
+      server->WaitForFileEnd(seen, kEndWaitMilliseconds);
+    }
   }
   SetFailed();
 }
 
-void FileJob::Cancel() { cancel_.store(true, std::memory_order_release); }
+void FileJob::Cancel() {
+  cancel_.store(true, std::memory_order_release);
+  if (KtFileServer* server = KtFileServer::GetInstance()) server->NotifyFileEnd();
+}
 
 // ---------------------------------------------------------------------------
 

@@ -63,8 +63,9 @@ class ExpLz8Job : public PackageJob {
 };
 
 // Loads the separate file "<package><prefix>_<entry>" into the entry's block.
-// Execute waits (2 ms at a time) until the file is finished: loaded, or not
-// found, cancelled or failed, which fail the job and leave the block untouched.
+// Execute sleeps until the file is finished (woken by the file server as each
+// load ends): loaded, or not found, cancelled or failed, which fail the job
+// and leave the block untouched.
 class FileJob : public PackageJob {
  public:
   static constexpr int32_t kPathCapacity = 260;
