@@ -4,6 +4,7 @@
 // shadow is drawn before the glyphs of the same entry.
 #include "text/text_queue.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -65,6 +66,41 @@ void SetQuad(KtTextVertex* v, float l, float t, float r, float b, float u0, floa
   v[1] = {r, t, colors[1], u1, v0};
   v[2] = {r, b, colors[2], u1, v1};
   v[3] = {l, b, colors[3], u0, v1};
+}
+
+// Four lanes of 32 bits; positions are added as floats, everything else only
+// moved, so every vertex has the bits SetQuad would give it.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+using FloatLanes = float __attribute__((vector_size(16)));
+
+Lanes LanesOf(float a, float b, float c, float d) { return std::bit_cast<Lanes>(FloatLanes{a, b, c, d}); }
+
+// Eight copies of one quad (SetQuad's layout, one colour), each moved by its
+// offset: a copy's 80 bytes are five 16-byte stores of its corners shuffled in
+// among lanes that are the same for every copy.
+void SetOutlineQuads(KtTextVertex* out, const float (&offsets)[8][2], float l, float t, float r, float b, float u0,
+                     float v0, float u1, float v1, uint32_t color) {
+  static_assert(sizeof(KtTextVertex) * 4 == 5 * sizeof(Lanes));
+  const float c = std::bit_cast<float>(color);
+  // Per copy, vertex by vertex: l t c u0 v0 | r t c u1 v0 | r b c u1 v1 | l b c u0 v1.
+  const Lanes fixed0 = LanesOf(0, 0, c, u0), fixed1 = LanesOf(v0, 0, 0, c), fixed2 = LanesOf(u1, v0, 0, 0);
+  const Lanes fixed3 = LanesOf(c, u1, v1, 0), fixed4 = LanesOf(0, c, u0, v1);
+  const FloatLanes corners = {l, t, r, b};
+  auto* bytes = reinterpret_cast<unsigned char*>(out);
+  for (const auto& o : offsets) {
+    const Lanes p = std::bit_cast<Lanes>(corners + FloatLanes{o[0], o[1], o[0], o[1]});  // L T R B
+    const Lanes q0 = __builtin_shufflevector(p, fixed0, 0, 1, 6, 7);  // L T c u0
+    const Lanes q1 = __builtin_shufflevector(p, fixed1, 4, 2, 1, 7);  // v0 R T c
+    const Lanes q2 = __builtin_shufflevector(p, fixed2, 4, 5, 2, 3);  // u1 v0 R B
+    const Lanes q3 = __builtin_shufflevector(p, fixed3, 4, 5, 6, 0);  // c u1 v1 L
+    const Lanes q4 = __builtin_shufflevector(p, fixed4, 3, 5, 6, 7);  // B c u0 v1
+    std::memcpy(bytes, &q0, 16);
+    std::memcpy(bytes + 16, &q1, 16);
+    std::memcpy(bytes + 32, &q2, 16);
+    std::memcpy(bytes + 48, &q3, 16);
+    std::memcpy(bytes + 64, &q4, 16);
+    bytes += 80;
+  }
 }
 
 void AddQuad(KtTextVertexList* list, float l, float t, float r, float b, float u0, float v0, float u1, float v1,
@@ -307,10 +343,7 @@ void KtTextEntry::EmitQuad(float left, float top, float right, float bottom, flo
       // The outline is most of a dialogue's vertices: written in one go when the
       // chunk holds all eight copies (the same vertices and chunks as one by one).
       if (KtTextVertex* v = TakeIfRoom(shadow_vertices, 32)) {
-        for (const auto& o : offsets) {
-          SetQuad(v, left + o[0], top + o[1], right + o[0], bottom + o[1], u0, v0, u1, v1, colors);
-          v += 4;
-        }
+        SetOutlineQuads(v, offsets, left, top, right, bottom, u0, v0, u1, v1, shadow_color);
         break;
       }
       for (const auto& o : offsets) copy(o[0], o[1]);

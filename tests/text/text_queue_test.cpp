@@ -514,6 +514,38 @@ TEST_F(TextQueueTest, OutlineCopiesFillEveryChunkInOrder) {
   for (int32_t i = 0; i + 1 < list->chunk_count; ++i) EXPECT_EQ(list->chunks[i]->used, list->chunks[i]->capacity);
 }
 
+// The eight copies written in one go hold exactly the vertices of eight quads
+// written one by one, field for field and bit for bit: colours whose bits read
+// as a signalling NaN or as minus zero come out unchanged.
+TEST_F(TextQueueTest, OutlineCopiesHoldEveryVertexBitForBit) {
+  HandFont hand(kLatin, kKt2FormatR8);
+  for (const uint32_t color : {kShadow, 0x7F800001u, 0x80000000u}) {
+    SCOPED_TRACE(color);
+    KtTextEntry e = MakeEntry(hand.font, u"");
+    e.shadow_type = 2;
+    e.single_pass_shadow = 0;
+    e.shadow_color = color;
+    e.shadow_offset_x = 1.5f, e.shadow_offset_y = -0.25f;
+    e.glyph_vertices = KtTextVertexListCreate(&packet_, 400);
+    e.shadow_vertices = KtTextVertexListCreate(&packet_, 400);
+    const float l = 10.1f, t = 20.3f, r = 17.7f, b = 31.9f, u0 = 16, v0 = 3, u1 = 28, v1 = 20;
+    e.EmitQuad(l, t, r, b, u0, v0, u1, v1);
+    const float ox = 1.5f, oy = -0.25f;
+    const float offsets[8][2] = {{ox, oy}, {-ox, oy}, {ox, -oy}, {-ox, -oy}, {ox, 0}, {-ox, 0}, {0, oy}, {0, -oy}};
+    std::vector<KtTextVertex> expected;
+    for (const auto& o : offsets) {
+      const float L = l + o[0], T = t + o[1], R = r + o[0], B = b + o[1];
+      expected.push_back({L, T, color, u0, v0});
+      expected.push_back({R, T, color, u1, v0});
+      expected.push_back({R, B, color, u1, v1});
+      expected.push_back({L, B, color, u0, v1});
+    }
+    ASSERT_EQ(e.shadow_vertices->chunk_count, 1);
+    ASSERT_EQ(e.shadow_vertices->vertex_count, 32);
+    EXPECT_EQ(std::memcmp(e.shadow_vertices->chunks[0]->vertices, expected.data(), 32 * sizeof(KtTextVertex)), 0);
+  }
+}
+
 TEST_F(TextQueueTest, ChunkListsGrowWithoutMovingVertices) {
   KtTextVertexList* list = KtTextVertexListCreate(&packet_, 40);
   ASSERT_NE(list, nullptr);
