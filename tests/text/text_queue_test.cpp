@@ -529,6 +529,8 @@ TEST_F(TextQueueTest, OutlineCopiesHoldEveryVertexBitForBit) {
     e.glyph_vertices = KtTextVertexListCreate(&packet_, 400);
     e.shadow_vertices = KtTextVertexListCreate(&packet_, 400);
     const float l = 10.1f, t = 20.3f, r = 17.7f, b = 31.9f, u0 = 16, v0 = 3, u1 = 28, v1 = 20;
+    // The second glyph: the first one opens the chunk quad by quad.
+    e.EmitQuad(l, t, r, b, u0, v0, u1, v1);
     e.EmitQuad(l, t, r, b, u0, v0, u1, v1);
     const float ox = 1.5f, oy = -0.25f;
     const float offsets[8][2] = {{ox, oy}, {-ox, oy}, {ox, -oy}, {-ox, -oy}, {ox, 0}, {-ox, 0}, {0, oy}, {0, -oy}};
@@ -541,8 +543,13 @@ TEST_F(TextQueueTest, OutlineCopiesHoldEveryVertexBitForBit) {
       expected.push_back({L, B, color, u0, v1});
     }
     ASSERT_EQ(e.shadow_vertices->chunk_count, 1);
-    ASSERT_EQ(e.shadow_vertices->vertex_count, 32);
-    EXPECT_EQ(std::memcmp(e.shadow_vertices->chunks[0]->vertices, expected.data(), 32 * sizeof(KtTextVertex)), 0);
+    ASSERT_EQ(e.shadow_vertices->vertex_count, 64);
+    for (int32_t glyph = 0; glyph < 2; ++glyph) {
+      EXPECT_EQ(std::memcmp(e.shadow_vertices->chunks[0]->vertices + 32 * glyph, expected.data(),
+                            32 * sizeof(KtTextVertex)),
+                0)
+          << "glyph " << glyph;
+    }
   }
 }
 
