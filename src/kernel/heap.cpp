@@ -198,6 +198,9 @@ int64_t KtGetLargestFreeRegion() { return platform::LargestFreeAddressRegion(); 
 // its size, under a 16-way max tree; the first (or last) slot whose block can
 // hold a request is found in O(log n), and a freed block's list neighbour is
 // the nearest occupied slot below it. No entry is ever recomputed by a walk.
+// The highest free block (usually the untouched rest of the heap, cut at each
+// request) stays out of the index, so cutting it changes no entry; searches
+// look at it last from the front and first from the back.
 //
 // An entry is (key << 3) | place: place is the block's 8-byte step inside its
 // slot, key its size in 8-byte units less the padding a 16-byte-aligned front
@@ -444,7 +447,7 @@ void KtHeapState::ReleaseIndex(KtHeapState* state) {
 
 void KtHeapState::_ResizedFree(KtHeapBlock* block, int64_t old_size) {
   (void)old_size;
-  IndexSet(this, block);
+  if (&block->link != free_tail) IndexSet(this, block);
 }
 
 KtHeapLink* KtHeapState::_FreeBefore(KtHeapBlock* block) {
@@ -533,7 +536,12 @@ void KtHeapState::_RemoveFree(KtHeapLink* link) {
   else
     free_tail = link->prev;
   --free_count;
-  IndexClear(this, KtHeapBlock::FromLink(link));
+  // The highest free block is kept out of the index: when it leaves, the one
+  // below it takes its place.
+  if (link->next)
+    IndexClear(this, KtHeapBlock::FromLink(link));
+  else if (link->prev)
+    IndexClear(this, KtHeapBlock::FromLink(link->prev));
 }
 
 // `new_link` takes `old_link`'s place in the list.
@@ -551,7 +559,8 @@ void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
     new_link->next->prev = new_link;
   else
     free_tail = new_link;
-  if (KtHeapFreeIndex* index = free_index) {
+  KtHeapFreeIndex* index = free_index;
+  if (index != nullptr && new_link->next != nullptr) {
     const int64_t from = SlotOf(this, old_block);
     const int64_t to = SlotOf(this, new_block);
     if (from == to)
@@ -614,7 +623,10 @@ void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
   else
     free_tail = link;
   ++free_count;
-  IndexSet(this, block);
+  if (link->next)
+    IndexSet(this, block);
+  else if (link->prev)
+    IndexSet(this, KtHeapBlock::FromLink(link->prev));  // no longer the highest
 }
 
 void* KtHeapState::Alloc(uint64_t size, int32_t alignment, int32_t flags, const char* label) {
@@ -679,8 +691,10 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
     const int64_t from = free_head ? SlotOf(this, KtHeapBlock::FromLink(free_head)) : index->slot_count;
     for (int64_t c = FirstSlotAtLeast(index, from, threshold); c >= 0; c = FirstSlotAtLeast(index, c + 1, threshold))
       if (fits_front(BlockOfEntry(this, c, index->row[0][c]))) break;
-  } else {
-    // The key undercounts a block's size by at most one unit.
+    // The highest free block is not in the index; it comes last.
+    if (block == nullptr && free_tail) fits_front(KtHeapBlock::FromLink(free_tail));
+  } else if (free_tail == nullptr || !fits_back(KtHeapBlock::FromLink(free_tail))) {
+    // Below the highest free block. The key undercounts a block's size by at most one unit.
     const int32_t threshold = Threshold((least >> 3) - 1);
     const int64_t to = free_tail ? SlotOf(this, KtHeapBlock::FromLink(free_tail)) : -1;
     for (int64_t c = LastSlotAtLeast(index, to, threshold); c >= 0; c = LastSlotAtLeast(index, c - 1, threshold))
