@@ -191,53 +191,64 @@ int64_t KtGetLargestFreeRegion() { return platform::LargestFreeAddressRegion(); 
 // Free index
 //
 // The free list is in address order, and first fit means the lowest free
-// block that fits. The heap is cut into 1 KB stretches; for each stretch the
-// index keeps the first and last free block that starts in it and the size of
-// its largest one, and a max tree over the stretches finds the first (or last)
-// stretch that can hold a request in O(log n). Searches then touch only those
-// stretches, and pick exactly the block the plain list walk would. Free blocks
-// never touch each other (they merge) and a block takes at least 56 bytes, so
-// free blocks start at least 112 bytes apart: a stretch holds at most ten, and
-// every walk inside one is short.
+// block that fits. Free blocks never touch each other (they merge) and a used
+// block takes at least 56 bytes, so free blocks start at least 104 bytes
+// apart: a 64-byte slot of the heap holds the start of at most one. The index
+// keeps one 32-bit entry per slot, naming that block's place in the slot and
+// its size, under a 16-way max tree; the first (or last) slot whose block can
+// hold a request is found in O(log n), and a freed block's list neighbour is
+// the nearest occupied slot below it. No entry is ever recomputed by a walk.
+// The highest free block (usually the untouched rest of the heap, cut at each
+// request) stays out of the index, so cutting it changes no entry; searches
+// look at it last from the front and first from the back.
+//
+// An entry is (key << 3) | place: place is the block's 8-byte step inside its
+// slot, key its size in 8-byte units less the padding a 16-byte-aligned front
+// request would need there. The most common request (16-byte alignment from
+// the front) then fits exactly the blocks whose key reaches its size: the
+// search needs no second try. Other requests search with a bound that cannot
+// miss a fitting block and check the block found. 0: no free block starts in
+// the slot. Packed values compare as keys do, so the tree's rows hold them too.
 
 struct KtHeapFreeIndex {
   static constexpr int kMaxLevels = 12;
-  int64_t chunk_count;
-  int32_t levels;  // rows of the tree, the stretches' own row included
+  int64_t slot_count;
+  int32_t levels;  // rows of the tree, the slots' own row included
   size_t bytes;    // of the whole reservation
-  KtHeapLink** first;
-  KtHeapLink** last;
-  // Row 0: the largest free block of each stretch, in 8-byte units. Row k: the
-  // largest of each group of sixteen in row k - 1. A group fills one cache
-  // line, so a search reads a line per row; the top row is a single group.
+  // Row 0: the slots' entries. Row k: the largest of each group of sixteen in
+  // row k - 1. A group fills one cache line, so a search reads a line per row;
+  // the top row is a single group.
   int32_t* row[kMaxLevels];
   int64_t row_size[kMaxLevels];  // entries, a multiple of sixteen
 };
 
 namespace {
 
-constexpr int kChunkShift = 10;
+constexpr int kSlotShift = 6;
 constexpr int kFanShift = 4;
 constexpr int64_t kFan = int64_t{1} << kFanShift;
 constexpr int64_t kGroupMask = kFan - 1;
+// Keys are capped so that an entry stays a positive 32-bit value; a capped
+// block is a candidate for any large request and checked like the others.
+constexpr int64_t kMaxKey = (int64_t{1} << 28) - 1;
+// The tree for a heap of 4 GB already takes 256 MB of address space; larger
+// heaps walk their list.
+constexpr int64_t kMaxIndexedHeap = int64_t{1} << 32;
 
-// Sizes in the tree count 8-byte units in 32 bits.
-inline int32_t Units(int64_t bytes) {
-  const int64_t units = (bytes + 7) >> 3;
-  return units > INT32_MAX ? INT32_MAX : static_cast<int32_t>(units);
+inline int32_t Threshold(int64_t units) {
+  if (units < 1) units = 1;
+  return static_cast<int32_t>((units < kMaxKey ? units : kMaxKey) << 3);
 }
 
 KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
-  // A heap too large for 32-bit sizes walks its list.
-  if ((heap_size >> 3) >= INT32_MAX) return nullptr;
-  const int64_t chunks = (heap_size + (int64_t{1} << kChunkShift) - 1) >> kChunkShift;
-  // Each part starts on a cache line.
+  if (heap_size >= kMaxIndexedHeap) return nullptr;
+  const int64_t slots = (heap_size + (int64_t{1} << kSlotShift) - 1) >> kSlotShift;
+  // The rows start on cache lines.
   const size_t header = (sizeof(KtHeapFreeIndex) + 63) & ~size_t{63};
-  const size_t links = (static_cast<size_t>(chunks) * 2 * sizeof(KtHeapLink*) + 63) & ~size_t{63};
-  size_t bytes = header + links;
+  size_t bytes = header;
   int64_t sizes[KtHeapFreeIndex::kMaxLevels];
   int32_t levels = 0;
-  for (int64_t count = chunks;; count = (count + kGroupMask) >> kFanShift) {
+  for (int64_t count = slots;; count = (count + kGroupMask) >> kFanShift) {
     if (levels == KtHeapFreeIndex::kMaxLevels) return nullptr;
     sizes[levels] = (count + kGroupMask) & ~kGroupMask;
     bytes += static_cast<size_t>(sizes[levels]) * sizeof(int32_t);
@@ -250,14 +261,12 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
     platform::ReleaseAddressSpace(memory, bytes);
     return nullptr;
   }
-  // Fresh pages read as zero: every stretch starts empty.
+  // Fresh pages read as zero: every slot starts empty.
   auto* index = static_cast<KtHeapFreeIndex*>(memory);
-  index->chunk_count = chunks;
+  index->slot_count = slots;
   index->levels = levels;
   index->bytes = bytes;
-  index->first = reinterpret_cast<KtHeapLink**>(Bytes(memory) + header);
-  index->last = index->first + chunks;
-  char* rows = Bytes(memory) + header + links;
+  char* rows = Bytes(memory) + header;
   for (int32_t k = 0; k < levels; ++k) {
     index->row[k] = reinterpret_cast<int32_t*>(rows);
     index->row_size[k] = sizes[k];
@@ -266,45 +275,88 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   return index;
 }
 
-inline int64_t ChunkOf(const KtHeapState* heap, const void* block) {
-  return (static_cast<const char*>(block) - reinterpret_cast<const char*>(heap->base)) >> kChunkShift;
+inline int64_t SlotOf(const KtHeapState* heap, const void* block) {
+  return (static_cast<const char*>(block) - reinterpret_cast<const char*>(heap->base)) >> kSlotShift;
 }
 
-inline int64_t LinkChunk(const KtHeapState* heap, KtHeapLink* link) {
-  return ChunkOf(heap, KtHeapBlock::FromLink(link));
+inline KtHeapBlock* BlockOfEntry(const KtHeapState* heap, int64_t slot, int32_t entry) {
+  return BlockAt(Bytes(heap->base) + (slot << kSlotShift) + ((entry & 7) << 3));
 }
 
-void SetChunkMax(KtHeapFreeIndex* index, int64_t chunk, int64_t bytes) {
-  int64_t i = chunk;
-  index->row[0][i] = Units(bytes);
-  for (int32_t k = 1; k < index->levels; ++k) {
-    const int32_t* group = index->row[k - 1] + (i & ~kGroupMask);
-    int32_t top = group[0];
-    for (int64_t j = 1; j < kFan; ++j) top = group[j] > top ? group[j] : top;
-    i >>= kFanShift;
-    if (index->row[k][i] == top) break;
-    index->row[k][i] = top;
-  }
+inline int32_t EntryOf(const KtHeapState* heap, const KtHeapBlock* block) {
+  const int64_t offset = reinterpret_cast<const char*>(block) - reinterpret_cast<const char*>(heap->base);
+  const int64_t pad = static_cast<int64_t>((reinterpret_cast<uintptr_t>(block) + kKtHeapBlockHeader) & 8);
+  const int64_t key = (block->block_size - pad) >> 3;
+  return static_cast<int32_t>((key < kMaxKey ? key : kMaxKey) << 3) | static_cast<int32_t>((offset >> 3) & 7);
 }
 
-inline int64_t ChunkMax(const KtHeapFreeIndex* index, int64_t chunk) { return int64_t{index->row[0][chunk]} << 3; }
-
-// The largest free block starting in the stretch, from its list entries.
-void RecomputeChunk(KtHeapState* heap, int64_t chunk) {
-  KtHeapFreeIndex* index = heap->free_index;
-  int64_t largest = 0;
-  for (KtHeapLink* l = index->first[chunk]; l != nullptr && LinkChunk(heap, l) == chunk; l = l->next) {
-    int64_t size = KtHeapBlock::FromLink(l)->block_size;
-    if (size > largest) largest = size;
-  }
-  SetChunkMax(index, chunk, largest);
-}
-
-// Bit j set when entry j of the group of sixteen holds at least `units`.
-// Branch-free, so a search pays no mispredicted jump per entry.
-inline uint32_t GroupFits(const int32_t* group, int32_t units) {
+inline int32_t GroupMax(const int32_t* group) {
 #if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi32(units - 1);
+  auto max = [](__m128i a, __m128i b) {
+    const __m128i a_greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(a_greater, a), _mm_andnot_si128(a_greater, b));
+  };
+  const __m128i* g = reinterpret_cast<const __m128i*>(group);
+  __m128i top = max(max(_mm_load_si128(g), _mm_load_si128(g + 1)), max(_mm_load_si128(g + 2), _mm_load_si128(g + 3)));
+  top = max(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = max(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(top);
+#else
+  int32_t top = group[0];
+  for (int64_t j = 1; j < kFan; ++j) top = group[j] > top ? group[j] : top;
+  return top;
+#endif
+}
+
+// Entry `i` of row `k - 1` changed from `old` to `value`: carries the change up
+// the tree only as far as a group's largest value changes. A group is scanned
+// only when its largest entry shrinks.
+void Propagate(KtHeapFreeIndex* index, int32_t k, int64_t i, int32_t old, int32_t value) {
+  for (; k < index->levels && value != old; ++k) {
+    const int32_t* group = index->row[k - 1] + (i & ~kGroupMask);
+    i >>= kFanShift;
+    int32_t* parent = index->row[k] + i;
+    const int32_t before = *parent;
+    if (value >= before) {
+      *parent = value;
+    } else if (old == before) {
+      *parent = GroupMax(group);
+    } else {
+      break;  // the group's largest entry is another one
+    }
+    old = before;
+    value = *parent;
+  }
+}
+
+void SetEntry(KtHeapFreeIndex* index, int64_t slot, int32_t value) {
+  const int32_t old = index->row[0][slot];
+  index->row[0][slot] = value;
+  Propagate(index, 1, slot, old, value);
+}
+
+// A free block moved from slot `from` to the empty slot `to` (a split or a
+// merge). Both usually lie in one group, which is then updated once.
+void MoveEntry(KtHeapFreeIndex* index, int64_t from, int64_t to, int32_t value) {
+  if ((from >> kFanShift) != (to >> kFanShift) || index->levels < 2) {
+    SetEntry(index, from, 0);
+    SetEntry(index, to, value);
+    return;
+  }
+  const int32_t old = index->row[0][from];
+  index->row[0][from] = 0;
+  index->row[0][to] = value;
+  int32_t* parent = index->row[1] + (from >> kFanShift);
+  const int32_t before = *parent;
+  *parent = value >= before ? value : old == before ? GroupMax(index->row[0] + (from & ~kGroupMask)) : before;
+  Propagate(index, 2, from >> kFanShift, before, *parent);
+}
+
+// Bit j set when entry j of the group of sixteen is at least `threshold`.
+// Branch-free, so a search pays no mispredicted jump per entry.
+inline uint32_t GroupFits(const int32_t* group, int32_t threshold) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi32(threshold - 1);
   const __m128i* g = reinterpret_cast<const __m128i*>(group);
   const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(g), below),
                                       _mm_cmpgt_epi32(_mm_load_si128(g + 1), below));
@@ -313,23 +365,22 @@ inline uint32_t GroupFits(const int32_t* group, int32_t units) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 #else
   uint32_t bits = 0;
-  for (int64_t j = 0; j < kFan; ++j) bits |= static_cast<uint32_t>(group[j] >= units) << j;
+  for (int64_t j = 0; j < kFan; ++j) bits |= static_cast<uint32_t>(group[j] >= threshold) << j;
   return bits;
 #endif
 }
 
-// The lowest stretch at or after `from` whose largest block is at least `size`;
-// -1 when none. Climbs from `from` only as far as the answer lies, then goes
+// The lowest slot at or after `from` whose entry is at least `threshold`; -1
+// when none. Climbs from `from` only as far as the answer lies, then goes
 // down: a nearby answer costs a row or two.
-int64_t FirstChunkAtLeast(const KtHeapFreeIndex* index, int64_t from, int64_t size) {
+int64_t FirstSlotAtLeast(const KtHeapFreeIndex* index, int64_t from, int32_t threshold) {
   if (from < 0) from = 0;
-  if (from >= index->chunk_count) return -1;
-  const int32_t units = Units(size);
+  if (from >= index->slot_count) return -1;
   int64_t i = from;
   int32_t k = 0;
   for (;;) {
     const int64_t group = i & ~kGroupMask;
-    const uint32_t bits = GroupFits(index->row[k] + group, units) >> (i - group) << (i - group);
+    const uint32_t bits = GroupFits(index->row[k] + group, threshold) >> (i - group) << (i - group);
     if (bits != 0) {
       i = group + std::countr_zero(bits);
       break;
@@ -342,21 +393,20 @@ int64_t FirstChunkAtLeast(const KtHeapFreeIndex* index, int64_t from, int64_t si
   while (k > 0) {
     --k;
     i <<= kFanShift;
-    i += std::countr_zero(GroupFits(index->row[k] + i, units));  // the group holds one: its parent said so
+    i += std::countr_zero(GroupFits(index->row[k] + i, threshold));  // the group holds one: its parent said so
   }
   return i;
 }
 
-// The highest stretch at or before `to` whose largest block is at least `size`; -1 when none.
-int64_t LastChunkAtLeast(const KtHeapFreeIndex* index, int64_t to, int64_t size) {
-  if (to >= index->chunk_count) to = index->chunk_count - 1;
+// The highest slot at or before `to` whose entry is at least `threshold`; -1 when none.
+int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t threshold) {
+  if (to >= index->slot_count) to = index->slot_count - 1;
   if (to < 0) return -1;
-  const int32_t units = Units(size);
   int64_t i = to;
   int32_t k = 0;
   for (;;) {
     const int64_t group = i & ~kGroupMask;
-    const uint32_t bits = GroupFits(index->row[k] + group, units) & ((2u << (i - group)) - 1);
+    const uint32_t bits = GroupFits(index->row[k] + group, threshold) & ((2u << (i - group)) - 1);
     if (bits != 0) {
       i = group + 31 - std::countl_zero(bits);
       break;
@@ -368,35 +418,19 @@ int64_t LastChunkAtLeast(const KtHeapFreeIndex* index, int64_t to, int64_t size)
   while (k > 0) {
     --k;
     i <<= kFanShift;
-    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, units));
+    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, threshold));
   }
   return i;
 }
 
-// A free block joined the list.
-void IndexAdd(KtHeapState* heap, KtHeapBlock* block) {
-  KtHeapFreeIndex* index = heap->free_index;
-  if (index == nullptr) return;
-  const int64_t chunk = ChunkOf(heap, block);
-  KtHeapLink* link = &block->link;
-  if (index->first[chunk] == nullptr || KtHeapBlock::FromLink(index->first[chunk]) > block) index->first[chunk] = link;
-  if (index->last[chunk] == nullptr || KtHeapBlock::FromLink(index->last[chunk]) < block) index->last[chunk] = link;
-  if (block->block_size > ChunkMax(index, chunk)) SetChunkMax(index, chunk, block->block_size);
+// A free block joined the list, or changed its size in place.
+inline void IndexSet(KtHeapState* heap, KtHeapBlock* block) {
+  if (KtHeapFreeIndex* index = heap->free_index) SetEntry(index, SlotOf(heap, block), EntryOf(heap, block));
 }
 
-// A free block of `size` left the list, where it sat between `prev` and `next`.
-void IndexRemove(KtHeapState* heap, KtHeapBlock* block, int64_t size, KtHeapLink* prev, KtHeapLink* next) {
-  KtHeapFreeIndex* index = heap->free_index;
-  if (index == nullptr) return;
-  const int64_t chunk = ChunkOf(heap, block);
-  KtHeapLink* link = &block->link;
-  if (index->first[chunk] == link) index->first[chunk] = next && LinkChunk(heap, next) == chunk ? next : nullptr;
-  if (index->last[chunk] == link) index->last[chunk] = prev && LinkChunk(heap, prev) == chunk ? prev : nullptr;
-  if (index->first[chunk] == nullptr) {
-    SetChunkMax(index, chunk, 0);
-  } else if (size >= ChunkMax(index, chunk)) {
-    RecomputeChunk(heap, chunk);
-  }
+// A free block left the list.
+inline void IndexClear(KtHeapState* heap, KtHeapBlock* block) {
+  if (KtHeapFreeIndex* index = heap->free_index) SetEntry(index, SlotOf(heap, block), 0);
 }
 
 }  // namespace
@@ -412,14 +446,8 @@ void KtHeapState::ReleaseIndex(KtHeapState* state) {
 }
 
 void KtHeapState::_ResizedFree(KtHeapBlock* block, int64_t old_size) {
-  KtHeapFreeIndex* index = free_index;
-  if (index == nullptr) return;
-  const int64_t chunk = ChunkOf(this, block);
-  if (block->block_size > ChunkMax(index, chunk)) {
-    SetChunkMax(index, chunk, block->block_size);
-  } else if (block->block_size < old_size && old_size >= ChunkMax(index, chunk)) {
-    RecomputeChunk(this, chunk);
-  }
+  (void)old_size;
+  if (&block->link != free_tail) IndexSet(this, block);
 }
 
 KtHeapLink* KtHeapState::_FreeBefore(KtHeapBlock* block) {
@@ -432,16 +460,10 @@ KtHeapLink* KtHeapState::_FreeBefore(KtHeapBlock* block) {
     }
     return before;
   }
-  const int64_t chunk = ChunkOf(this, block);
-  KtHeapLink* l = index->first[chunk];
-  if (l != nullptr && KtHeapBlock::FromLink(l) < block) {
-    while (l->next != nullptr && KtHeapBlock::FromLink(l->next) < block) l = l->next;
-    return l;
-  }
-  const int64_t earlier = LastChunkAtLeast(index, chunk - 1, 1);
-  return earlier < 0 ? nullptr : index->last[earlier];
+  // No other free block starts in the block's own slot.
+  const int64_t slot = LastSlotAtLeast(index, SlotOf(this, block) - 1, 1);
+  return slot < 0 ? nullptr : &BlockOfEntry(this, slot, index->row[0][slot])->link;
 }
-
 // ---------------------------------------------------------------------------
 // KtHeapState
 
@@ -505,8 +527,6 @@ void KtHeapState::Unlink(KtHeapState* state) {
 }
 
 void KtHeapState::_RemoveFree(KtHeapLink* link) {
-  KtHeapLink* prev = link->prev;
-  KtHeapLink* next = link->next;
   if (link->prev)
     link->prev->next = link->next;
   else
@@ -516,15 +536,19 @@ void KtHeapState::_RemoveFree(KtHeapLink* link) {
   else
     free_tail = link->prev;
   --free_count;
-  KtHeapBlock* block = KtHeapBlock::FromLink(link);
-  IndexRemove(this, block, block->block_size, prev, next);
+  // The highest free block is kept out of the index: when it leaves, the one
+  // below it takes its place.
+  if (link->next)
+    IndexClear(this, KtHeapBlock::FromLink(link));
+  else if (link->prev)
+    IndexClear(this, KtHeapBlock::FromLink(link->prev));
 }
 
 // `new_link` takes `old_link`'s place in the list.
 void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
   // The old block's header is still intact here (the new block lies beside it).
   KtHeapBlock* old_block = KtHeapBlock::FromLink(old_link);
-  const int64_t old_size = old_block->block_size;
+  KtHeapBlock* new_block = KtHeapBlock::FromLink(new_link);
   new_link->prev = old_link->prev;
   new_link->next = old_link->next;
   if (new_link->prev)
@@ -535,8 +559,15 @@ void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
     new_link->next->prev = new_link;
   else
     free_tail = new_link;
-  IndexRemove(this, old_block, old_size, new_link->prev, new_link->next);
-  IndexAdd(this, KtHeapBlock::FromLink(new_link));
+  KtHeapFreeIndex* index = free_index;
+  if (index != nullptr && new_link->next != nullptr) {
+    const int64_t from = SlotOf(this, old_block);
+    const int64_t to = SlotOf(this, new_block);
+    if (from == to)
+      SetEntry(index, to, EntryOf(this, new_block));
+    else
+      MoveEntry(index, from, to, EntryOf(this, new_block));
+  }
 }
 
 void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
@@ -592,7 +623,10 @@ void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
   else
     free_tail = link;
   ++free_count;
-  IndexAdd(this, block);
+  if (link->next)
+    IndexSet(this, block);
+  else if (link->prev)
+    IndexSet(this, KtHeapBlock::FromLink(link->prev));  // no longer the highest
 }
 
 void* KtHeapState::Alloc(uint64_t size, int32_t alignment, int32_t flags, const char* label) {
@@ -650,23 +684,21 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
       }
     }
   } else if (!back) {
-    // The lowest stretch that may hold it, then its blocks in list order. The
-    // search starts at the lowest free block and climbs only as far as it must.
-    const int64_t from = free_head ? LinkChunk(this, free_head) : index->chunk_count;
-    for (int64_t c = FirstChunkAtLeast(index, from, least); c >= 0 && block == nullptr;
-         c = FirstChunkAtLeast(index, c + 1, least)) {
-      for (KtHeapLink* l = index->first[c]; l && LinkChunk(this, l) == c; l = l->next) {
-        if (fits_front(KtHeapBlock::FromLink(l))) break;
-      }
-    }
-  } else {
-    const int64_t to = free_tail ? LinkChunk(this, free_tail) : -1;
-    for (int64_t c = LastChunkAtLeast(index, to, least); c >= 0 && block == nullptr;
-         c = LastChunkAtLeast(index, c - 1, least)) {
-      for (KtHeapLink* l = index->last[c]; l && LinkChunk(this, l) == c; l = l->prev) {
-        if (fits_back(KtHeapBlock::FromLink(l))) break;
-      }
-    }
+    // A 16-byte-aligned request fits every block whose key reaches its size;
+    // an 8-byte one may also fit a block one unit short, a wider one may not
+    // fit every block found. Each candidate is checked, lowest first.
+    const int32_t threshold = Threshold((least >> 3) - (mask == 7 ? 1 : 0));
+    const int64_t from = free_head ? SlotOf(this, KtHeapBlock::FromLink(free_head)) : index->slot_count;
+    for (int64_t c = FirstSlotAtLeast(index, from, threshold); c >= 0; c = FirstSlotAtLeast(index, c + 1, threshold))
+      if (fits_front(BlockOfEntry(this, c, index->row[0][c]))) break;
+    // The highest free block is not in the index; it comes last.
+    if (block == nullptr && free_tail) fits_front(KtHeapBlock::FromLink(free_tail));
+  } else if (free_tail == nullptr || !fits_back(KtHeapBlock::FromLink(free_tail))) {
+    // Below the highest free block. The key undercounts a block's size by at most one unit.
+    const int32_t threshold = Threshold((least >> 3) - 1);
+    const int64_t to = free_tail ? SlotOf(this, KtHeapBlock::FromLink(free_tail)) : -1;
+    for (int64_t c = LastSlotAtLeast(index, to, threshold); c >= 0; c = LastSlotAtLeast(index, c - 1, threshold))
+      if (fits_back(BlockOfEntry(this, c, index->row[0][c]))) break;
   }
   if (block == nullptr) return nullptr;
 
