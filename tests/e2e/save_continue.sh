@@ -42,9 +42,10 @@ diff -u "$work/after_save" "$work/out2" >"$work/diff" || fail "the continued sto
 echo "continued from the title: ok"
 
 head -c 200000 "$remote/SAVE-DATA02.dat" >"$remote/SAVE-DATA00.dat"
-run_sample_game 500 --gpu null --frames "$frames" --input "$here/save_continue_load_input.txt" --trace-script \
+# The list's scan and the presses take longer than Continue: more frames.
+run_sample_game 500 --gpu null --frames $((frames + 1200)) --input "$here/save_continue_load_input.txt" --trace-script \
   >"$work/out3" 2>"$work/err3" || fail "third run: exit $?: $(cat "$work/err3")"
-grep -qF "slot 1 cannot be loaded" "$work/err3" || fail "the damaged slot was not refused: $(cat "$work/err3")"
+grep -qF "Slot 1 cannot be loaded: the file is 200000 bytes" "$work/err3" || fail "the damaged slot was not refused: $(cat "$work/err3")"
 grep -qF "info: title: continue from slot 3" "$work/err3" || fail "the third slot did not load: $(cat "$work/err3")"
 diff -u "$work/after_save" "$work/out3" >"$work/diff" || fail "the loaded story differs: $(cat "$work/diff")"
 echo "a damaged slot refused, another loaded: ok"
