@@ -83,6 +83,23 @@ class Game {
   SaveLoadScreen* screen_ = nullptr;
 };
 
+// The pad the screen's list reads, pressed for one update of the screen.
+class ListPad {
+ public:
+  explicit ListPad(Game& game) : game_(game) { PadInputManager::Create()->SetPad(&pad_); }
+  ~ListPad() { PadInputManager::Destroy(); }
+  KtPad& pad() { return pad_; }
+  void Press(uint32_t buttons) {
+    pad_.SetButtons(buttons, buttons);
+    game_.screen().Update();
+    pad_.SetButtons(0, 0);
+  }
+
+ private:
+  Game& game_;
+  KtPad pad_{0};
+};
+
 // A save through the slot list into `slot`; the frames the write took.
 int32_t SaveInto(Game& game, int32_t slot) {
   SaveData::BeginSave();
@@ -348,14 +365,9 @@ TEST(SaveLoadFlowTest, TheSlotListFollowsThePad) {
   MemoryFileSystem disk;
   platform::ScopedFileSystem scoped(&disk);
   Game game;
-  PadInputManager* input = PadInputManager::Create();
-  KtPad pad(0);
-  input->SetPad(&pad);
-  auto press = [&](uint32_t buttons) {
-    pad.SetButtons(buttons, buttons);
-    game.screen().Update();
-    pad.SetButtons(0, 0);
-  };
+  ListPad list(game);
+  KtPad& pad = list.pad();
+  auto press = [&](uint32_t buttons) { list.Press(buttons); };
   SaveData::OpenLoadScreen();
   game.RunFlow();
   ASSERT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateChoosing);
@@ -392,7 +404,6 @@ TEST(SaveLoadFlowTest, TheSlotListFollowsThePad) {
   EXPECT_EQ(SaveData::LastSaveSucceeded(), 1);
   EXPECT_EQ(SaveData::GetCurrentSlot(), 3);
   EXPECT_TRUE(disk.HasFile(PathOf(3)));
-  PadInputManager::Destroy();
 }
 
 // The list as the player sees it: every slot's row (saved, empty, damaged),
@@ -419,14 +430,9 @@ TEST(SaveLoadFlowTest, TheListShowsEachSlotAndAsksBeforeOverwriting) {
   disk.AddFile(PathOf(1), first);
 
   Game game;
-  PadInputManager* input = PadInputManager::Create();
-  KtPad pad(0);
-  input->SetPad(&pad);
-  auto press = [&](uint32_t buttons) {
-    pad.SetButtons(buttons, buttons);
-    game.screen().Update();
-    pad.SetButtons(0, 0);
-  };
+  ListPad list(game);
+  KtPad& pad = list.pad();
+  auto press = [&](uint32_t buttons) { list.Press(buttons); };
   SaveData::OpenLoadScreen();
   game.RunFlow();
   ASSERT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateChoosing);
@@ -481,7 +487,6 @@ TEST(SaveLoadFlowTest, TheListShowsEachSlotAndAsksBeforeOverwriting) {
   ASSERT_TRUE(disk.GetFile(PathOf(6), &after));
   EXPECT_NE(after, before);
   EXPECT_EQ(after[kSaveSlotHeaderSize + offsetof(SaveImage, medals)], 99);
-  PadInputManager::Destroy();
 }
 
 // A failed write keeps the old save and the message stays on screen until
@@ -511,13 +516,9 @@ TEST(SaveLoadFlowTest, AFailedWriteKeepsTheOldSaveAndSaysSo) {
   std::vector<uint8_t> now;
   ASSERT_TRUE(disk.GetFile(PathOf(5), &now));
   EXPECT_EQ(now, old);
-  PadInputManager* input = PadInputManager::Create();
-  KtPad pad(0);
-  input->SetPad(&pad);
-  pad.SetButtons(pad.decide_mask(), pad.decide_mask());
-  game.screen().Update();
+  ListPad list(game);
+  list.Press(list.pad().decide_mask());
   EXPECT_FALSE(game.screen().IsShown());
-  PadInputManager::Destroy();
 }
 
 }  // namespace

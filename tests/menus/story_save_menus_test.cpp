@@ -6,25 +6,13 @@
 #include <string>
 
 #include "menus/handbook_system_page.h"
+#include "menus/menu_keys.h"
 #include "menus/save_point_prompt.h"
 
 namespace {
 
-MenuPadInput Key(char c) {
-  MenuPadInput in;
-  in.down = c == 'd';
-  in.up = c == 'u';
-  in.decide = c == 'D';
-  in.cancel = c == 'C';
-  return in;
-}
-
-template <typename Menu>
-int32_t Drive(Menu& menu, const std::string& keys) {
-  int32_t report = -1;
-  for (char c : keys) report = menu.Step(Key(c));
-  return report;
-}
+using q7test::Drive;
+using q7test::Key;
 
 TEST(SavePointPromptTest, YesLeadsToTheSaveAndNoGoesOn) {
   struct Case {
@@ -59,12 +47,14 @@ TEST(HandbookSystemPageTest, SaveAndLoadComeBackToThePageCloseCloses) {
       {".", HandbookSystemPage::kChoosing},   {"D", HandbookSystemPage::kSaveChosen},
       {"ddD", HandbookSystemPage::kClosed},   {"uD", HandbookSystemPage::kClosed},
       {"C", HandbookSystemPage::kClosed},     {"dD", HandbookSystemPage::kBusy},
-      {"dD.", HandbookSystemPage::kChoosing},  // nothing loaded: back on the page
   };
   for (const Case& c : cases) {
     HandbookSystemPage page;
     EXPECT_EQ(Drive(page, c.keys), c.report) << c.keys;
   }
+  HandbookSystemPage loading;
+  Drive(loading, "dD");
+  EXPECT_EQ(loading.Step(Key('.')), HandbookSystemPage::kChoosing);  // nothing loaded: back on the page
   HandbookSystemPage page;
   page.Step(Key('D'));
   page.StartSave();
