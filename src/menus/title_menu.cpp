@@ -3,7 +3,9 @@
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "menus/menu_text_panel.h"
+#include "media/media_install.h"
 #include "menus/save_load_screen.h"
+#include "platform/input_device.h"
 #include "save/save_data.h"
 
 namespace {
@@ -59,6 +61,7 @@ void TitleMenu::Open(int32_t /*group*/, int32_t item) {
   for (int32_t i = 0; i < entry_count_; ++i)
     if (entries_[i].item == item) cursor_ = i;
   open_item_ = item;
+  moved_ = false;
   open_ = true;
   if (SaveLoadScreen* screen = SaveLoadScreen::GetInstance(); screen != nullptr && !screen->IsBusy()) {
     screen->Survey();
@@ -75,22 +78,26 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
   StepFlash();
   if (!open_ || quit_requested_) return kRunning;
   SaveLoadScreen* screen = SaveLoadScreen::GetInstance();
-  if (surveying_) {
-    if (screen != nullptr && screen->IsBusy()) return kRunning;
+  // The survey runs beside the menu, so a player (or a script) is never kept
+  // waiting; its entries join when it ends.
+  if (surveying_ && (screen == nullptr || !screen->IsBusy())) {
     surveying_ = false;
     bool saves = false;
     for (int32_t slot = 0; screen != nullptr && slot < kSaveSlotCount; ++slot) saves = saves || screen->HasData(slot);
     BuildEntries(saves, saves && screen->GetNewestSlot() >= 0);
     // Opened on Continue (back from a story) or on the first entry (a fresh
-    // start), the cursor goes to Continue once it exists.
+    // start), the cursor goes to Continue once it exists, unless it was moved.
     const int32_t wanted = open_item_ == kItemNewGame ? kItemContinue : open_item_;
-    for (int32_t i = 0; i < entry_count_; ++i)
+    for (int32_t i = 0; i < entry_count_ && !moved_; ++i)
       if (entries_[i].item == wanted) cursor_ = i;
     PostEntries();
-    return kRunning;
+    // Scripted input may wait for the entries the saves bring.
+    if (platform::InputDevice* device = KtMediaGetInputDevice(); device != nullptr && saves)
+      device->Report("title: Continue and Load offered");
   }
   if (loading_) return StepLoad();
   if (MoveMenuCursor(input, entry_count_, &cursor_)) {
+    moved_ = true;
     panel_->SetCursor(cursor_);
     panel_->Post();
   }

@@ -7,7 +7,7 @@
 // The sample game's entries: new game (a story start at the prologue),
 // extras, end game (asks the program to quit). Each entry carries the item
 // number the title mode acts on. When the save/load screen exists, opening
-// the title surveys the save slots (input waits for it); when a save exists,
+// the title surveys the save slots beside the menu; when a save exists,
 // Continue (the newest loadable save) and Load (the slot list) come first.
 // Both read the save into the live image and start the story with
 // "Continue", which restores the saved scene; a load that fails or is
@@ -80,6 +80,7 @@ class TitleMenu {
   Entry entries_[kMaxEntries] = {};
   int32_t entry_count_ = 0;
   bool surveying_ = false;
+  bool moved_ = false;  // the player moved the cursor since Open
   bool loading_ = false;
   int32_t open_item_ = 0;
 
