@@ -3,6 +3,7 @@
 #   partition_resident_win.cpk  game_resident/game_resident.ktc (tables, textures,
 #                               resident sound banks), game_resident/game_resident_US.ktc
 #                               (text tables), game_resident/adv_resident.KTC (its sound bank),
+#                               game_resident/prologue_resident.KTC (the prologue's sound bank),
 #                               game_resident/voice_resident.KTC and voice_resident_ENG.KTC
 #                               (the voice sheets VOICE.acb and VOICE_ENG.acb)
 #   partition_data_win.cpk      sound/BGM.awb, sound/JINGLE.awb, sound/MOVIE.awb,
@@ -59,11 +60,12 @@ language="$work/language"  # game_resident_US.ktc
 adv="$work/adv"            # adv_resident.KTC
 voice="$work/voice"        # voice_resident.KTC
 voice_eng="$work/voice_eng"  # voice_resident_ENG.KTC
+prologue="$work/prologue"  # prologue_resident.KTC
 sound="$work/sound"
 resident="$work/archives/resident"
 shared="$work/archives/data"
 english="$work/archives/us"
-mkdir -p "$common" "$language" "$adv" "$voice" "$voice_eng" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
+mkdir -p "$common" "$language" "$adv" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
 
 # The independent steps run side by side (each q7tool run is short; starting it dominates).
 tables() {
@@ -257,6 +259,7 @@ for desc in "$content"/sound/*.acb.txt; do
 done
 cp "$sound/BGM.acb" "$sound/JINGLE.acb" "$sound/MOVIE.acb" "$sound/SE0_0.acb" "$common/"
 cp "$sound/SE_ADV.acb" "$adv/"
+cp "$sound/SE_PROLOGUE.acb" "$prologue/"
 # The voice language is the save's choice, apart from the text language: both
 # voice packages are resident. The Japanese voices stream from the common
 # archive; the English ones from the language archive, which every language
@@ -269,6 +272,7 @@ cp "$sound/VOICE_ENG.awb" "$english/sound/"
 "$q7tool" ktc pack "$common" "$resident/game_resident/game_resident.ktc" --lz
 "$q7tool" ktc pack "$language" "$resident/game_resident/game_resident_US.ktc" --lz
 "$q7tool" ktc pack "$adv" "$resident/game_resident/adv_resident.KTC"
+"$q7tool" ktc pack "$prologue" "$resident/game_resident/prologue_resident.KTC"
 "$q7tool" ktc pack "$voice" "$resident/game_resident/voice_resident.KTC"
 "$q7tool" ktc pack "$voice_eng" "$resident/game_resident/voice_resident_ENG.KTC"
 

@@ -24,6 +24,7 @@
 #include "media/game_movie.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
+#include "menus/handbook_system_page.h"
 #include "model/model_install.h"
 #include "platform/message_box.h"
 #include "platform/storefront.h"
@@ -75,6 +76,11 @@ class GameModesWithStory final : public GameModeService {
     if (story == nullptr) return false;
     if (g_trace_script || KtMediaGetInputDevice() != nullptr) InstallScriptTrace(story, g_trace_script);
     story->RunStory();
+    // A save loaded from the handbook ended the run: the story continues it.
+    if (HandbookSystemPage::TakeContinueRequest()) {
+      SetStoryStartScript("Continue");
+      SetGameMode(kGameModeStory);
+    }
     return true;
   }
 };

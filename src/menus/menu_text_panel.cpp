@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/task.h"
+#include "kernel/text_encoding.h"
 #include "shell/front_text_layer.h"
 #include "shell/render_command_queue.h"
 #include "text/text_print.h"
@@ -25,6 +26,12 @@ void CopyWide(char16_t* out, int32_t size, const char16_t* text) {
   if (text != nullptr)
     for (; n + 1 < size && text[n] != 0; ++n) out[n] = text[n];
   out[n] = 0;
+}
+
+void CopyUtf8(char16_t* out, int32_t size, const char* text) {
+  out[0] = 0;
+  if (text != nullptr) Utf8ToUtf16(out, size * static_cast<int32_t>(sizeof(char16_t)), text, -1);
+  out[size - 1] = 0;
 }
 
 void CopyAscii(char16_t* out, int32_t size, const char* text) {
@@ -126,6 +133,9 @@ void MenuTextPanel::SetHeadingAscii(const char* text) {
 void MenuTextPanel::SetFooterAscii(const char* text) {
   CopyAscii(state_.footer, MenuTextPanelState::kLineSize, text);
 }
+void MenuTextPanel::SetFooterUtf8(const char* text) {
+  CopyUtf8(state_.footer, MenuTextPanelState::kLineSize, text);
+}
 void MenuTextPanel::ClearRows() { state_.row_count = 0; }
 
 void MenuTextPanel::AddRow(const char16_t* text) {
@@ -135,6 +145,11 @@ void MenuTextPanel::AddRow(const char16_t* text) {
 void MenuTextPanel::AddRowAscii(const char* text) {
   if (state_.row_count >= MenuTextPanelState::kMaxRows) return;
   CopyAscii(state_.rows[state_.row_count++], MenuTextPanelState::kRowSize, text);
+}
+
+void MenuTextPanel::AddRowUtf8(const char* text) {
+  if (state_.row_count >= MenuTextPanelState::kMaxRows) return;
+  CopyUtf8(state_.rows[state_.row_count++], MenuTextPanelState::kRowSize, text);
 }
 
 void MenuTextPanel::Post() {

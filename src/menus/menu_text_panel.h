@@ -10,7 +10,7 @@ class KtTask;
 
 struct MenuTextPanelState {
   static constexpr int32_t kMaxRows = 12;
-  static constexpr int32_t kRowSize = 48;  // UTF-16 units with the terminator
+  static constexpr int32_t kRowSize = 64;  // UTF-16 units with the terminator
   static constexpr int32_t kLineSize = 96;
 
   int32_t visible = 0;
@@ -43,6 +43,8 @@ class MenuTextPanel {
   // Adds a row (cut at the row size); ignored past kMaxRows.
   void AddRow(const char16_t* text);
   void AddRowAscii(const char* text);
+  void AddRowUtf8(const char* text);
+  void SetFooterUtf8(const char* text);
   void SetCursor(int32_t row) { state_.cursor = row; }
   void SetVisible(bool visible) { state_.visible = visible ? 1 : 0; }
   void SetTop(float y) { state_.top = y; }

@@ -5,10 +5,15 @@
 
 #include "kernel/log.h"
 #include "media/pad.h"
+#include "media/media_install.h"
 #include "media/pad_input_manager.h"
+#include "menus/menu_pad_input.h"
+#include "menus/menu_text_panel.h"
+#include "menus/save_slot_line.h"
 #include "save/save_data_job.h"
 #include "save/save_slot_manager.h"
 #include "shell/loading_screen.h"
+#include "platform/input_device.h"
 #include "shell/logic_frame_services.h"
 
 namespace {
@@ -30,6 +35,11 @@ std::string Format(const char* format, int32_t number) {
   char text[96];
   std::snprintf(text, sizeof(text), format, number);
   return text;
+}
+
+// Scripted input may wait for what the screen shows.
+void ReportEvent(const std::string& event) {
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
 }
 
 }  // namespace
@@ -90,6 +100,10 @@ bool SaveLoadScreen::_StartFlow(int32_t mode, int32_t demo) {
   saved_ = 0;
   loaded_ = 0;
   message_.clear();
+  message_frames_ = 0;
+  hint_.clear();
+  checking_ = false;
+  survey_ = false;
   if (manager_ == nullptr) manager_.reset(new (std::nothrow) SaveSlotManager());
   if (manager_ == nullptr) {
     _Fail("no memory for the save slots");
@@ -109,6 +123,24 @@ void SaveLoadScreen::_StartScan(int32_t mode, int32_t demo) {
   manager_->StartScan(0, 0, demo_);
   LoadingScreen::Show(kScanLoadingKind, -1);
   screen_state_ = kScreenStateScanning;
+}
+
+void SaveLoadScreen::Survey() {
+  if (!_StartFlow(kModeLoad, 0)) return;
+  for (ListEntry& entry : list_) entry = ListEntry();
+  survey_ = true;
+  scan_slot_ = 0;
+  manager_->StartScan(0, 0, 0);
+  screen_state_ = kScreenStateScanning;
+}
+
+void SaveLoadScreen::ReadSlot(int32_t slot) {
+  if (!_StartFlow(kModeLoad, 0)) return;
+  if (slot < 0 || slot >= kSaveSlotCount) {
+    _Fail(Format("there is no slot %d", slot));
+    return;
+  }
+  _StartRead(slot);
 }
 
 void SaveLoadScreen::WriteSlot(int32_t slot) {
@@ -145,6 +177,7 @@ void SaveLoadScreen::_StartWrite(int32_t slot) {
   writing_frames_ = 0;
   LoadingScreen::Show(kWriteLoadingKind, 0);
   screen_state_ = kScreenStateWriting;
+  _Show();
 }
 
 void SaveLoadScreen::_StartRead(int32_t slot) {
@@ -161,6 +194,7 @@ void SaveLoadScreen::_StartRead(int32_t slot) {
   }
   LoadingScreen::Show(kScanLoadingKind, -1);
   screen_state_ = kScreenStateReading;
+  _Show();
 }
 
 bool SaveLoadScreen::ChooseSlot(int32_t slot) {
@@ -188,6 +222,36 @@ const SaveSlotHeader* SaveLoadScreen::GetListHeader(int32_t slot) const {
   return HasData(slot) != 0 ? &list_[slot].header : nullptr;
 }
 
+bool SaveLoadScreen::IsDamaged(int32_t slot) const { return HasData(slot) != 0 && !list_[slot].damage.empty(); }
+
+const std::string& SaveLoadScreen::GetDamage(int32_t slot) const {
+  static const std::string kNone;
+  return IsDamaged(slot) ? list_[slot].damage : kNone;
+}
+
+int32_t SaveLoadScreen::GetNewestSlot() const {
+  int32_t newest = -1;
+  uint64_t newest_date = 0;
+  for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+    if (HasData(slot) == 0 || IsDamaged(slot)) continue;
+    const SaveSlotHeader& h = list_[slot].header;
+    const uint64_t date = (uint64_t{h.year} << 40) | (uint64_t{h.month} << 32) | (uint64_t{h.day} << 24) |
+                          (uint64_t{h.hour} << 16) | (uint64_t{h.minute} << 8) | h.second;
+    if (newest < 0 || date > newest_date) {
+      newest = slot;
+      newest_date = date;
+    }
+  }
+  return newest;
+}
+
+std::string SaveLoadScreen::GetSlotLine(int32_t slot) const {
+  const SaveSlotLineKind kind = HasData(slot) == 0 ? SaveSlotLineKind::kEmpty
+                                : IsDamaged(slot)  ? SaveSlotLineKind::kDamaged
+                                                   : SaveSlotLineKind::kSaved;
+  return FormatSaveSlotLine(slot, kind, GetListHeader(slot));
+}
+
 // --- per frame
 
 void SaveLoadScreen::Update() {
@@ -204,7 +268,11 @@ void SaveLoadScreen::Update() {
     case kScreenStateReading:
       _StepRead();
       return;
+    case kScreenStateConfirming:
+      _StepConfirm();
+      return;
     default:
+      _StepMessage();
       return;
   }
 }
@@ -212,21 +280,44 @@ void SaveLoadScreen::Update() {
 void SaveLoadScreen::_StepScan() {
   manager_->Step();
   if (manager_->IsBusy()) return;
-  if (manager_->GetResult() != SaveSlotManager::kSucceeded) {
-    _Fail(_ResultMessage(manager_->GetResult(), scan_slot_));
-    return;
-  }
-  // Each scan clears the manager's records: the list keeps what it found.
-  if (const SaveSlotHeader* header = manager_->GetHeader(scan_slot_); header != nullptr) {
-    list_[scan_slot_].has_data = manager_->HasData(scan_slot_);
-    list_[scan_slot_].header = *header;
+  const int32_t result = manager_->GetResult();
+  if (checking_) {
+    // The slot's load checks: a refusal marks it damaged, the scan goes on.
+    checking_ = false;
+    if (result != SaveSlotManager::kSucceeded) {
+      list_[scan_slot_].damage =
+          result - 2 == SaveDataJob::kDamaged ? manager_->GetRefusal() : _ResultMessage(result, scan_slot_);
+      if (list_[scan_slot_].damage.empty()) list_[scan_slot_].damage = "damaged";
+    }
+  } else {
+    if (result != SaveSlotManager::kSucceeded) {
+      _Fail(_ResultMessage(result, scan_slot_));
+      return;
+    }
+    // Each scan clears the manager's records: the list keeps what it found.
+    if (const SaveSlotHeader* header = manager_->GetHeader(scan_slot_); header != nullptr) {
+      list_[scan_slot_].has_data = manager_->HasData(scan_slot_);
+      list_[scan_slot_].header = *header;
+    }
+    if (list_[scan_slot_].has_data != 0) {
+      manager_->StartCheck(scan_slot_, demo_);
+      checking_ = true;
+      return;
+    }
   }
   if (++scan_slot_ < kSaveSlotCount) {
     manager_->StartScan(scan_slot_, scan_slot_, demo_);
     return;
   }
+  if (survey_) {
+    screen_state_ = kScreenStateIdle;
+    return;
+  }
   LoadingScreen::Hide();
   screen_state_ = kScreenStateChoosing;
+  _Show();
+  ReportEvent(Format(mode_ == kModeSave ? "save/load screen: save list at slot %d" : "save/load screen: load list at slot %d",
+                     GetSelectedSlot() + 1));
 }
 
 void SaveLoadScreen::_StepList() {
@@ -240,15 +331,112 @@ void SaveLoadScreen::_StepList() {
   }
   const int32_t selected = GetSelectedSlot();
   if ((pad != nullptr && pad->IsDecideTrigger()) || input->IsKeyActionTrigger(kActionDecide) != 0) {
-    ChooseSlot(selected);
+    if (mode_ == kModeSave && HasData(selected) != 0) {
+      // A save the player made is not written over without asking.
+      confirm_row_ = 1;
+      screen_state_ = kScreenStateConfirming;
+      _Show();
+      ReportEvent(Format("save/load screen: overwrite slot %d?", selected + 1));
+    } else if (mode_ == kModeLoad && IsDamaged(selected)) {
+      hint_ = Format("Slot %d cannot be loaded: ", selected + 1) + GetDamage(selected);
+      KtLog(KtLogLevel::kWarning, "save/load screen: %s", hint_.c_str());
+      _Show();
+      ReportEvent(Format("save/load screen: slot %d cannot be loaded", selected + 1));
+    } else {
+      ChooseSlot(selected);
+    }
     return;
   }
+  const MenuPadInput menu = ReadMenuPadInput(input);
+  const int32_t before = selected;
   if (((pressed & kPadUp) != 0 || input->IsKeyActionTrigger(kActionUp) != 0) && selected > 0) {
     _Select(selected - 1);
   } else if (((pressed & kPadDown) != 0 || input->IsKeyActionTrigger(kActionDown) != 0) &&
              selected < kSaveSlotCount - 1) {
     _Select(selected + 1);
+  } else if (menu.left != menu.right) {
+    // A page is the rows shown; pages start at a multiple of them.
+    int32_t target = selected + (menu.right ? kVisibleRows : -kVisibleRows);
+    target = target < 0 ? 0 : target >= kSaveSlotCount ? kSaveSlotCount - 1 : target;
+    list_top_ = target / kVisibleRows * kVisibleRows;
+    cursor_row_ = target - list_top_;
   }
+  if (GetSelectedSlot() != before) {
+    hint_.clear();
+    _Show();
+    ReportEvent(Format("save/load screen: slot %d", GetSelectedSlot() + 1));
+  }
+}
+
+void SaveLoadScreen::_StepConfirm() {
+  const MenuPadInput input = ReadMenuPadInput(PadInputManager::GetInstance());
+  if (input.cancel || (input.decide && confirm_row_ == 1)) {
+    screen_state_ = kScreenStateChoosing;
+    _Show();
+  } else if (input.decide) {
+    screen_state_ = kScreenStateChoosing;
+    ChooseSlot(GetSelectedSlot());
+  } else if (input.up != input.down) {
+    confirm_row_ ^= 1;
+    _Show();
+  }
+}
+
+void SaveLoadScreen::_StepMessage() {
+  if (message_frames_ <= 0) return;
+  const MenuPadInput input = ReadMenuPadInput(PadInputManager::GetInstance());
+  if (--message_frames_ == 0 || input.decide || input.cancel) {
+    message_frames_ = 0;
+    _Show();
+  }
+}
+
+void SaveLoadScreen::_Show() {
+  if (panel_ == nullptr && screen_state_ <= kScreenStateScanning && message_frames_ == 0) return;
+  if (panel_ == nullptr) panel_.reset(new (std::nothrow) MenuTextPanel("SaveLoadScreenPanel"));
+  if (panel_ == nullptr) return;
+  MenuTextPanel& panel = *panel_;
+  panel.ClearRows();
+  panel.SetCursor(-1);
+  panel.SetFooterAscii("");
+  const int32_t slot = GetSelectedSlot();
+  shown_ = true;
+  switch (screen_state_) {
+    case kScreenStateChoosing: {
+      char heading[64];
+      std::snprintf(heading, sizeof(heading), "%s    slots %d-%d of %d", mode_ == kModeSave ? "Save" : "Load",
+                    list_top_ + 1, list_top_ + kVisibleRows, kSaveSlotCount);
+      panel.SetHeadingAscii(heading);
+      for (int32_t row = 0; row < kVisibleRows; ++row) panel.AddRowUtf8(GetSlotLine(list_top_ + row).c_str());
+      panel.SetCursor(cursor_row_);
+      panel.SetFooterUtf8(!hint_.empty() ? hint_.c_str()
+                                         : "Up/Down: slot   Left/Right: page   Decide: choose   Cancel: back");
+      break;
+    }
+    case kScreenStateConfirming:
+      panel.SetHeadingAscii(Format("Overwrite the save in slot %d?", slot + 1).c_str());
+      panel.AddRowUtf8(GetSlotLine(slot).c_str());
+      panel.AddRowAscii("Yes");
+      panel.AddRowAscii("No");
+      panel.SetCursor(1 + confirm_row_);
+      break;
+    case kScreenStateWriting:
+      panel.SetHeadingAscii(Format("Saving into slot %d...", slot + 1).c_str());
+      break;
+    case kScreenStateReading:
+      panel.SetHeadingAscii(Format("Loading slot %d...", slot + 1).c_str());
+      break;
+    default:
+      if (message_frames_ > 0) {
+        panel.SetHeadingAscii(mode_ == kModeSave ? "The game was not saved" : "The game was not loaded");
+        panel.SetFooterUtf8(message_.c_str());
+      } else {
+        shown_ = false;
+      }
+      break;
+  }
+  panel.SetVisible(shown_);
+  panel.Post();
 }
 
 void SaveLoadScreen::_StepWrite() {
@@ -307,10 +495,13 @@ std::string SaveLoadScreen::_ResultMessage(int32_t result, int32_t slot) const {
 void SaveLoadScreen::_Fail(const std::string& message) {
   message_ = message;
   KtLog(KtLogLevel::kWarning, "save/load screen: %s", message_.c_str());
+  // The title's survey is not the player's doing: its failure is only logged.
+  if (!survey_) message_frames_ = kMessageFrames;
   _End();
 }
 
 void SaveLoadScreen::_End() {
   LoadingScreen::Hide();
   screen_state_ = kScreenStateIdle;
+  _Show();
 }

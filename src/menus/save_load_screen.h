@@ -15,8 +15,16 @@
 // A failure ends the flow with a message (GetMessage, also logged) for the
 // dialog to come: a storefront failure by its result code, a file the load
 // checks refuse by why. Nothing is retried; the file is left as it was.
-// There is no drawing yet: the state, the list and the message are what a
-// UI will show.
+// The screen draws itself as text (MenuTextPanel): the list shows one row a
+// slot (save_slot_line.h: chapter and place, play time, date; empty and
+// damaged slots marked) with the cursor, a page at a time (left and right
+// turn the page); deciding on a saved slot when saving asks first whether to
+// overwrite it. The scan also runs the load checks over every saved slot, so
+// a damaged slot shows as damaged and the list will not load it. A failed
+// flow's message stays on screen for a while after the flow has ended.
+//
+// The title uses it without the list: Survey scans (the newest save for its
+// Continue) and ReadSlot reads a slot.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +34,7 @@
 #include "save/save_slot_header.h"
 
 class LogicFrameService;
+class MenuTextPanel;
 class SaveSlotManager;
 
 class SaveLoadScreen : public SaveLoadFlows {
@@ -40,6 +49,9 @@ class SaveLoadScreen : public SaveLoadFlows {
   static constexpr int32_t kScreenStateChoosing = 3;
   static constexpr int32_t kScreenStateWriting = 4;
   static constexpr int32_t kScreenStateReading = 5;
+  static constexpr int32_t kScreenStateConfirming = 6;  // overwrite the chosen slot?
+  // Frames a failed flow's message stays on screen (decide or cancel hide it sooner).
+  static constexpr int32_t kMessageFrames = 240;
   // The writing state lasts at least this many frames, so the player sees it.
   static constexpr int32_t kMinWritingFrames = 60;
   // Rows of the slot list on screen; the selected slot is the list's first
@@ -67,6 +79,11 @@ class SaveLoadScreen : public SaveLoadFlows {
   void OpenSlots(int32_t mode) override;
   void OpenDemoSlots(int32_t mode) override;
   void WriteSlot(int32_t slot) override;
+  // The scan alone, without the loading screen and the list: the flow ends
+  // once every slot is known (HasData, IsDamaged, GetNewestSlot).
+  void Survey();
+  // A load of `slot` without the scan and the list (the title's Continue).
+  void ReadSlot(int32_t slot);
   bool IsBusy() const override { return screen_state_ > kScreenStateIdle; }
   int32_t GetSavedFlag() const override { return saved_; }
   int32_t GetLoadedFlag() const override { return loaded_; }
@@ -82,6 +99,15 @@ class SaveLoadScreen : public SaveLoadFlows {
   // What the last scan found of a slot: 1 with a header; and that header, or null.
   int32_t HasData(int32_t slot) const;
   const SaveSlotHeader* GetListHeader(int32_t slot) const;
+  // A saved slot that the load checks refuse, and why ("" when it is not).
+  bool IsDamaged(int32_t slot) const;
+  const std::string& GetDamage(int32_t slot) const;
+  // The loadable slot with the latest date (the lower slot on a tie); -1 when none.
+  int32_t GetNewestSlot() const;
+  // The row of a slot as the list shows it.
+  std::string GetSlotLine(int32_t slot) const;
+  // Whether the screen shows itself now (a list, a question, a write or a message).
+  bool IsShown() const { return shown_; }
   int32_t GetMode() const { return mode_; }
   int32_t IsDemo() const { return demo_; }
 
@@ -100,6 +126,7 @@ class SaveLoadScreen : public SaveLoadFlows {
   struct ListEntry {
     int32_t has_data = 0;
     SaveSlotHeader header{};
+    std::string damage;  // why the load checks refuse it; "" when they do not
   };
 
   SaveLoadScreen() = default;
@@ -112,6 +139,10 @@ class SaveLoadScreen : public SaveLoadFlows {
   void _StepScan();
   void _StepList();
   void _StepWrite();
+  void _StepConfirm();
+  void _StepMessage();
+  // Draws the state the screen is in (hidden while idle without a message).
+  void _Show();
   void _StepRead();
   // The flow ends with `message` (logged); the flags stay 0.
   void _Fail(const std::string& message);
@@ -129,6 +160,13 @@ class SaveLoadScreen : public SaveLoadFlows {
   int32_t cursor_row_ = 0;  // the cursor's row in it
   int32_t scan_slot_ = 0;
   int32_t writing_frames_ = 0;
+  bool checking_ = false;   // the scan's load check of scan_slot_ runs
+  bool survey_ = false;     // the flow ends after its scan
+  int32_t confirm_row_ = 1;  // 0 yes, 1 no
+  int32_t message_frames_ = 0;
+  bool shown_ = false;
+  std::string hint_;  // the list's footer when it is not the buttons' hints
+  std::unique_ptr<MenuTextPanel> panel_;
   std::unique_ptr<SaveImage> read_image_;
   std::unique_ptr<SaveSlotManager> manager_;  // made by the first flow; goes first
   ListEntry list_[kSaveSlotCount];

@@ -1,6 +1,10 @@
 #include "menus/techou_menu.h"
 
 #include <cstdio>
+#include <new>
+
+#include "menus/handbook_system_page.h"
+#include "menus/save_load_screen.h"
 
 void TechouMenu::Open(int32_t page, int32_t parameter) {
   open_ = 1;
@@ -10,6 +14,17 @@ void TechouMenu::Open(int32_t page, int32_t parameter) {
   item_[0] = '\0';
   selected_map_ = selected_choice_ = -1;
 }
+
+TechouMenu::TechouMenu() = default;
+TechouMenu::~TechouMenu() = default;
+
+bool TechouMenu::OpenSystemPage() {
+  if (system_page_ == nullptr && SaveLoadScreen::GetInstance() != nullptr)
+    system_page_.reset(new (std::nothrow) HandbookSystemPage());
+  return system_page_ != nullptr;
+}
+
+void TechouMenu::CloseSystemPage() { system_page_.reset(); }
 
 void TechouMenu::Update() {
   if (open_ == 0) return;

@@ -7,14 +7,17 @@
 // their own work; until then an open handbook closes on its next update with
 // what the player's side (a test) set, so no story waits on it for ever.
 #include <cstdint>
+#include <memory>
+
+class HandbookSystemPage;
 
 class TechouMenu {
  public:
   static constexpr int32_t kLabelSize = 64;
   enum Page : int32_t { kPageNormal = 0, kPageCasino = 2, kPageTrial = 3 };
 
-  TechouMenu() = default;
-  ~TechouMenu() = default;
+  TechouMenu();
+  ~TechouMenu();
   TechouMenu(const TechouMenu&) = delete;
   TechouMenu& operator=(const TechouMenu&) = delete;
 
@@ -39,6 +42,13 @@ class TechouMenu {
   // The label is cut at 63 characters.
   void SetAnswer(const char* item, int32_t map, int32_t choice);
 
+  // ---- The system page (Save, Load, Close) of a handbook the player opened,
+  // where a save/load screen exists; the story steps it before Update.
+  // False when there is no page.
+  bool OpenSystemPage();
+  HandbookSystemPage* GetSystemPage() const { return system_page_.get(); }
+  void CloseSystemPage();
+
   // ---- The story's last shown truth bullet, handed over when the story opens
   // the handbook (its item page starts there); cut at 63 characters.
   void SetLastItemName(const char* name);
@@ -56,4 +66,5 @@ class TechouMenu {
   int32_t selected_map_ = -1;
   int32_t selected_choice_ = -1;
   char last_item_[kLabelSize] = {};
+  std::unique_ptr<HandbookSystemPage> system_page_;
 };

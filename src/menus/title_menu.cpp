@@ -3,22 +3,15 @@
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "menus/menu_text_panel.h"
+#include "media/media_install.h"
+#include "menus/save_load_screen.h"
+#include "platform/input_device.h"
 #include "save/save_data.h"
 
 namespace {
 
 void (*g_quit)() = nullptr;
 
-struct TitleEntry {
-  const char* label;
-  int32_t item;
-};
-constexpr TitleEntry kEntries[] = {
-    {"New game", TitleMenu::kItemNewGame},
-    {"Extras", TitleMenu::kItemExtras},
-    {"End game", TitleMenu::kItemEndGame},
-};
-constexpr int32_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
 constexpr int32_t kFlashLayer = -1;  // full screen, under the loading screen and fades
 constexpr float kPanelTop = 554.0f;  // the rows fall between the title's band and its prompt
@@ -29,7 +22,28 @@ void TitleMenu::SetQuitHandler(void (*quit)()) { g_quit = quit; }
 
 TitleMenu::TitleMenu() : panel_(new MenuTextPanel("TitleMenuPanel")) {
   panel_->SetTop(kPanelTop);
-  for (const TitleEntry& entry : kEntries) panel_->AddRowAscii(entry.label);
+  BuildEntries(false, false);
+}
+
+void TitleMenu::BuildEntries(bool saves, bool loadable) {
+  const int32_t item = entry_count_ > 0 ? entries_[cursor_].item : -1;
+  entry_count_ = 0;
+  if (loadable) entries_[entry_count_++] = {"Continue", kItemContinue};
+  if (saves) entries_[entry_count_++] = {"Load", kItemLoad};
+  entries_[entry_count_++] = {"New game", kItemNewGame};
+  entries_[entry_count_++] = {"Extras", kItemExtras};
+  entries_[entry_count_++] = {"End game", kItemEndGame};
+  cursor_ = 0;
+  for (int32_t i = 0; i < entry_count_; ++i)
+    if (entries_[i].item == item) cursor_ = i;
+  panel_->ClearRows();
+  for (int32_t i = 0; i < entry_count_; ++i) panel_->AddRowAscii(entries_[i].label);
+}
+
+void TitleMenu::PostEntries() {
+  panel_->SetCursor(cursor_);
+  panel_->SetVisible(true);
+  panel_->Post();
 }
 
 TitleMenu::~TitleMenu() {
@@ -37,40 +51,77 @@ TitleMenu::~TitleMenu() {
   delete panel_;
 }
 
-int32_t TitleMenu::entry_count() const { return kEntryCount; }
+int32_t TitleMenu::entry_count() const { return entry_count_; }
 int32_t TitleMenu::entry_item(int32_t entry) const {
-  return entry >= 0 && entry < kEntryCount ? kEntries[entry].item : -1;
+  return entry >= 0 && entry < entry_count_ ? entries_[entry].item : -1;
 }
 
 void TitleMenu::Open(int32_t /*group*/, int32_t item) {
   cursor_ = 0;
-  for (int32_t i = 0; i < kEntryCount; ++i)
-    if (kEntries[i].item == item) cursor_ = i;
+  for (int32_t i = 0; i < entry_count_; ++i)
+    if (entries_[i].item == item) cursor_ = i;
+  open_item_ = item;
+  moved_ = false;
   open_ = true;
+  if (SaveLoadScreen* screen = SaveLoadScreen::GetInstance(); screen != nullptr && !screen->IsBusy()) {
+    screen->Survey();
+    surveying_ = screen->IsBusy();
+  }
   if (GameFlashManager* flash = GameFlashManager::GetInstance(); flash != nullptr && flash_slot_ < 0) {
     flash_slot_ = flash->Load(kFlashPackage, kFlashGroup, -1);
     flash_stage_ = flash_slot_ >= 0 ? FlashStage::kLoading : FlashStage::kShown;
   }
-  panel_->SetCursor(cursor_);
-  panel_->SetVisible(true);
-  panel_->Post();
+  PostEntries();
 }
 
 int32_t TitleMenu::Step(const MenuPadInput& input) {
   StepFlash();
   if (!open_ || quit_requested_) return kRunning;
-  if (MoveMenuCursor(input, kEntryCount, &cursor_)) {
+  SaveLoadScreen* screen = SaveLoadScreen::GetInstance();
+  // The survey runs beside the menu, so a player (or a script) is never kept
+  // waiting; its entries join when it ends.
+  if (surveying_ && (screen == nullptr || !screen->IsBusy())) {
+    surveying_ = false;
+    bool saves = false;
+    for (int32_t slot = 0; screen != nullptr && slot < kSaveSlotCount; ++slot) saves = saves || screen->HasData(slot);
+    BuildEntries(saves, saves && screen->GetNewestSlot() >= 0);
+    // Opened on Continue (back from a story) or on the first entry (a fresh
+    // start), the cursor goes to Continue once it exists, unless it was moved.
+    const int32_t wanted = open_item_ == kItemNewGame ? kItemContinue : open_item_;
+    for (int32_t i = 0; i < entry_count_ && !moved_; ++i)
+      if (entries_[i].item == wanted) cursor_ = i;
+    PostEntries();
+    // Scripted input may wait for the entries the saves bring.
+    if (platform::InputDevice* device = KtMediaGetInputDevice(); device != nullptr && saves)
+      device->Report("title: Continue and Load offered");
+  }
+  if (loading_) return StepLoad();
+  if (MoveMenuCursor(input, entry_count_, &cursor_)) {
+    moved_ = true;
     panel_->SetCursor(cursor_);
     panel_->Post();
   }
   if (!input.decide) return kRunning;
-  item_ = kEntries[cursor_].item;
+  item_ = entries_[cursor_].item;
   switch (item_) {
     case kItemNewGame:
       SaveData::InitNewGame();
       script_ = kNewGameScript;
       open_ = false;
       return kStoryStart;
+    case kItemContinue:
+    case kItemLoad:
+      if (screen == nullptr) return kRunning;
+      if (item_ == kItemContinue) {
+        screen->ReadSlot(screen->GetNewestSlot());
+      } else {
+        SaveData::OpenLoadScreen();
+      }
+      loading_ = true;
+      // The save/load screen has the middle of the screen meanwhile.
+      panel_->SetVisible(false);
+      panel_->Post();
+      return kRunning;
     case kItemEndGame:
       KtLog(KtLogLevel::kInfo, "title: end game");
       quit_requested_ = true;
@@ -80,6 +131,19 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
       open_ = false;
       return kItemChosen;
   }
+}
+
+int32_t TitleMenu::StepLoad() {
+  if (SaveData::PollLoadScreen() == 0) return kRunning;
+  loading_ = false;
+  if (SaveData::WasLoaded() != 0) {
+    KtLog(KtLogLevel::kInfo, "title: continue from slot %d", SaveData::GetCurrentSlot() + 1);
+    script_ = kContinueScript;
+    open_ = false;
+    return kStoryStart;
+  }
+  PostEntries();
+  return kRunning;
 }
 
 // The screen comes in once loaded; a package that cannot be had leaves the

@@ -6,7 +6,12 @@
 //
 // The sample game's entries: new game (a story start at the prologue),
 // extras, end game (asks the program to quit). Each entry carries the item
-// number the title mode acts on.
+// number the title mode acts on. When the save/load screen exists, opening
+// the title surveys the save slots beside the menu; when a save exists,
+// Continue (the newest loadable save) and Load (the slot list) come first.
+// Both read the save into the live image and start the story with
+// "Continue", which restores the saved scene; a load that fails or is
+// cancelled leaves the player on the title (the screen says why).
 #include <cstdint>
 
 #include "menus/menu_pad_input.h"
@@ -18,6 +23,8 @@ class TitleMenu {
   // Item numbers of the entries, as the title mode reads them.
   enum Item : int32_t {
     kItemNewGame = 0,
+    kItemContinue = 1,
+    kItemLoad = 2,
     kItemSuccess = 3,  // the board-game mode
     kItemRpg = 4,      // the dungeon RPG mode
     kItemVodeza = 5,   // the second story line
@@ -29,6 +36,7 @@ class TitleMenu {
   static constexpr const char* kFlashPackage = "flash/title/title_menu.ktc";
   static constexpr int32_t kFlashGroup = 10;
   static constexpr const char* kNewGameScript = "chap0/prologue_top";
+  static constexpr const char* kContinueScript = "Continue";
 
   // What the end-game entry calls (the program installs its quit request).
   static void SetQuitHandler(void (*quit)());
@@ -56,6 +64,25 @@ class TitleMenu {
  private:
   void StepFlash();
   void ReleaseFlash();
+  // The entries for what the survey found, the cursor kept on its item.
+  void BuildEntries(bool saves, bool loadable);
+  // The panel's rows from the entries.
+  void PostEntries();
+  // The load started by Continue or Load: kRunning until it ends; then
+  // kStoryStart with the save in the live image, or kRunning back on the menu.
+  int32_t StepLoad();
+
+  struct Entry {
+    const char* label;
+    int32_t item;
+  };
+  static constexpr int32_t kMaxEntries = 5;
+  Entry entries_[kMaxEntries] = {};
+  int32_t entry_count_ = 0;
+  bool surveying_ = false;
+  bool moved_ = false;  // the player moved the cursor since Open
+  bool loading_ = false;
+  int32_t open_item_ = 0;
 
   enum class FlashStage { kNone, kLoading, kComingIn, kShown };
   FlashStage flash_stage_ = FlashStage::kNone;

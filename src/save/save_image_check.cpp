@@ -46,17 +46,27 @@ class Checker {
   bool ok_ = true;
 };
 
+// The option values with caps: a value outside them is a player's setting
+// gone astray, not damage, so a load brings it back into range.
+struct OptionCap {
+  const char* name;
+  uint16_t SaveImage::*field;
+  uint16_t low;
+  uint16_t high;
+};
+constexpr OptionCap kOptionCaps[] = {
+    {"BGM volume", &SaveImage::bgm_volume, 0, 10},      {"SE volume", &SaveImage::se_volume, 0, 10},
+    {"voice volume", &SaveImage::voice_volume, 0, 10},  {"cursor speed", &SaveImage::cursor_speed, 1, 5},
+    {"text speed", &SaveImage::text_speed, 1, 10},
+};
+
 void CheckOptions(const SaveImage& image, Checker& c) {
   c.Range("format version", image.format_version, 1, SaveImage::kFormatVersion);
   c.Range("first-chapter-cleared flag", image.first_chapter_cleared, 0, 1);
-  c.Range("BGM volume", image.bgm_volume, 0, 10);
-  c.Range("SE volume", image.se_volume, 0, 10);
-  c.Range("voice volume", image.voice_volume, 0, 10);
-  c.Range("cursor speed", image.cursor_speed, 1, 5);
+  // The volumes and the two speeds are clamped on load (ClampSaveOptions), not refused.
   c.Range("walking camera sway", image.camera_sway, 0, 1);
   c.Range("movement control scheme", image.control_scheme, 0, 1);
   c.Range("vertical camera inversion", image.invert_vertical, 0, 1);
-  c.Range("text speed", image.text_speed, 1, 10);
   c.Range("direction guide", image.direction_guide, 0, 1);
   c.Range("vibration", image.vibration, 0, 1);
   c.Range("first difficulty", image.first_difficulty, 0, 2);
@@ -230,4 +240,19 @@ bool CheckSaveImage(const SaveImage& image, std::string* reason) {
   for (int32_t n = 0; n < 2 && c.ok(); ++n) CheckBacklog(image.backlog[n], n, c);
   for (int32_t n = 0; n < 2 && c.ok(); ++n) CheckScriptState(image.script_state[n], n, c);
   return c.ok();
+}
+
+std::string ClampSaveOptions(SaveImage* image) {
+  std::string changes;
+  if (image == nullptr) return changes;
+  for (const OptionCap& cap : kOptionCaps) {
+    uint16_t& value = image->*cap.field;
+    const uint16_t clamped = value < cap.low ? cap.low : value > cap.high ? cap.high : value;
+    if (clamped == value) continue;
+    char change[96];
+    std::snprintf(change, sizeof(change), "%s%s %u -> %u", changes.empty() ? "" : ", ", cap.name, value, clamped);
+    changes += change;
+    value = clamped;
+  }
+  return changes;
 }

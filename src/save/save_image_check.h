@@ -18,4 +18,11 @@ struct SaveImage;
 // True when the image may be used. Otherwise false, and `reason` (when not
 // null) says in one line what is refused, for example
 // "item count of save number 12 is 1000, above 999".
+// The option values that have caps (the three volumes, cursor speed, text
+// speed) are not checked here: ClampSaveOptions brings them into range.
 bool CheckSaveImage(const SaveImage& image, std::string* reason);
+
+// Clamps the volumes (0-10), the cursor speed (1-5) and the text speed (1-10)
+// of a loaded image. Returns "" when all were in range, else one line of the
+// changes ("BGM volume 11 -> 10, cursor speed 0 -> 1") for the caller's log.
+std::string ClampSaveOptions(SaveImage* image);

@@ -74,6 +74,15 @@ void SaveSlotManager::StartRead(int32_t slot, void* destination, int32_t size, i
   Accept(kRead, 0);
 }
 
+void SaveSlotManager::StartCheck(int32_t slot, int32_t demo) {
+  if (IsBusy() || slot < 0) return;
+  slot_ = slot;
+  data_ = nullptr;
+  size_ = static_cast<int32_t>(sizeof(SaveImage));
+  demo_ = demo;
+  Accept(kRead, 0);
+}
+
 void SaveSlotManager::StartDelete(int32_t slot, int32_t demo) {
   if (IsBusy() || slot < 0) return;
   slot_ = slot;
@@ -229,8 +238,16 @@ void SaveSlotManager::Step() {
           checked = false;
           refusal_ = "the file is " + std::to_string(got) + " bytes";
         }
-        if (checked) {
+        if (checked && data_ == nullptr) {
+          // A check only.
+        } else if (checked) {
           std::memcpy(data_, file_buffer_.data() + kSaveSlotHeaderSize, static_cast<size_t>(size_));
+          if (static_cast<size_t>(size_) == sizeof(SaveImage)) {
+            const std::string clamped = ClampSaveOptions(static_cast<SaveImage*>(data_));
+            if (!clamped.empty())
+              KtLog(KtLogLevel::kWarning, "save: %s: options outside their caps clamped: %s",
+                    GetSaveFileName(slot_, demo_), clamped.c_str());
+          }
         } else {
           KtLog(KtLogLevel::kWarning, "save: %s refused: %s", GetSaveFileName(slot_, demo_), refusal_.c_str());
           code = SaveDataJob::kDamaged;

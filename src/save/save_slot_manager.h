@@ -54,6 +54,9 @@ class SaveSlotManager {
   // into the file buffer at the next Step and must stay valid until then.
   void StartWrite(int32_t slot, const void* data, int32_t size, SaveSlotHeader* header, int32_t demo);
   void StartRead(int32_t slot, void* destination, int32_t size, int32_t demo);
+  // A read that only runs the load checks: the result word says whether the
+  // slot could be loaded (kDamaged with GetRefusal() when not); nothing is copied.
+  void StartCheck(int32_t slot, int32_t demo);
   void StartDelete(int32_t slot, int32_t demo);
   // One step of the running operation; nothing while idle.
   void Step();

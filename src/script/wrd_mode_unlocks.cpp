@@ -82,6 +82,10 @@ void WrdRunUnlockMode(WrdScriptManager* manager, const WrdModeArgs& args) {
     SaveData::SetCasinoDifficultyOpen(word, args.w[1], args.p[2]);
   } else if (args.mode == 65) {
     if (word != nullptr) SaveData::SetSavePoint(word);
+    // The save point offers to save; the story waits for the answer.
+    WrdScriptState* state = manager->GetWorkingState();
+    if (state != nullptr && state->state_number != kWrdStateTemporary && manager->Scene().OpenSavePointPrompt())
+      state->external_wait = 1;
   } else if (Contains(word, "EventGallery")) {
     SaveData::UnlockEventGallery(word);
   } else if (Contains(word, "ModeChapter")) {

@@ -10,6 +10,8 @@
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
+#include "menus/save_load_screen.h"
+#include "menus/save_point_prompt.h"
 #include "menus/techou_menu.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
@@ -23,6 +25,7 @@ WrdSceneObjects::~WrdSceneObjects() {
   DeleteTrialScene();
   DeleteDebatePrep();
   DeleteChapterEndDialog();
+  DeleteSavePointPrompt();
   delete mode_dialog_;
   mode_dialog_ = nullptr;
   CloseMenus();
@@ -123,6 +126,18 @@ void WrdSceneObjects::OpenDebatePrep(int32_t value) {
 void WrdSceneObjects::OpenChapterEndDialog(int32_t value) {
   delete chapter_end_dialog_;
   chapter_end_dialog_ = new (std::nothrow) ChapterEndDialog(value);
+}
+
+bool WrdSceneObjects::OpenSavePointPrompt() {
+  if (save_prompt_ != nullptr) return true;
+  if (SaveLoadScreen::GetInstance() == nullptr || manager_.IsAutoMode() != 0) return false;
+  save_prompt_ = new (std::nothrow) SavePointPrompt();
+  return save_prompt_ != nullptr;
+}
+
+void WrdSceneObjects::DeleteSavePointPrompt() {
+  delete save_prompt_;
+  save_prompt_ = nullptr;
 }
 
 void WrdSceneObjects::OpenModeDialog(int32_t value, const char16_t* text) {

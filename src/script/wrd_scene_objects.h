@@ -14,6 +14,7 @@ class AdvUiManager;
 class ChapterEndDialog;
 class DebatePrepScreen;
 class ModeDialog;
+class SavePointPrompt;
 class TechouMenu;
 class TrialController;
 class TrialHud;
@@ -36,6 +37,7 @@ class WrdSceneObjects {
   VodezaSceneController* GetVodezaSceneController() const { return vodeza_scene_; }
   ChapterEndDialog* GetChapterEndDialog() const { return chapter_end_dialog_; }
   ModeDialog* GetModeDialog() const { return mode_dialog_; }
+  SavePointPrompt* GetSavePointPrompt() const { return save_prompt_; }
   TechouMenu* GetTechouMenu() const { return techou_; }
   // The flash slot of the message window for view 0-2; -1 without an
   // adventure UI or for another view.
@@ -69,6 +71,11 @@ class WrdSceneObjects {
   // the story step runs it until it reports a result.
   void OpenChapterEndDialog(int32_t value);
   void DeleteChapterEndDialog();
+  // A save point's question "Save the game?", asked only where someone can
+  // answer it: the save/load screen exists and the story is not in auto mode
+  // (a run from the command line plays on). False when it is not asked.
+  bool OpenSavePointPrompt();
+  void DeleteSavePointPrompt();
   // The mode dialog with the value and text, unless one exists.
   void OpenModeDialog(int32_t value, const char16_t* text);
   // 0 while the dialog is busy; else it is closed and deleted, the manager's
@@ -86,6 +93,7 @@ class WrdSceneObjects {
   VodezaSceneController* vodeza_scene_ = nullptr;
   ChapterEndDialog* chapter_end_dialog_ = nullptr;
   ModeDialog* mode_dialog_ = nullptr;
+  SavePointPrompt* save_prompt_ = nullptr;
   TechouMenu* techou_ = nullptr;
   int32_t debate_prepared_ = 0;
 };

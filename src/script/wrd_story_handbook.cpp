@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "media/pad_input_manager.h"
+#include "menus/handbook_system_page.h"
+#include "menus/menu_pad_input.h"
 #include "menus/techou_menu.h"
+#include "save/save_data.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
 #include "script/wrd_story_run.h"
@@ -55,6 +58,24 @@ void WrdStoryRun::RestartCancelledPreload() {
 
 int32_t WrdStoryRun::StepHandbook() {
   if (manager_.Scene().GetTechouMenu() == nullptr || handbook_open == 0 || _Working() == nullptr) return 0;
+  // The system page first: the handbook stays open while it does.
+  if (HandbookSystemPage* page = manager_.Scene().GetTechouMenu()->GetSystemPage()) {
+    const int32_t report = page->Step(ReadMenuPadInput(PadInputManager::GetInstance()));
+    if (report == HandbookSystemPage::kSaveChosen) {
+      manager_.StoreState(0);
+      SaveData::CopyLiveToSaved();
+      page->StartSave();
+      return 1;
+    }
+    if (report == HandbookSystemPage::kChoosing || report == HandbookSystemPage::kBusy) return 1;
+    if (report == HandbookSystemPage::kLoaded) {
+      // The loaded save is the checkpoint now, so the run's end keeps it;
+      // the story loop then continues it.
+      SaveData::CopyLiveToSaved();
+      manager_.Scene().GetTechouMenu()->left_story = 1;
+    }
+    manager_.Scene().GetTechouMenu()->CloseSystemPage();
+  }
   manager_.Scene().GetTechouMenu()->Update();
   if (manager_.Scene().GetTechouMenu()->left_story != 0) {
     // The player left the story from the handbook: nothing of it keeps sounding.
@@ -117,5 +138,8 @@ int32_t WrdStoryRun::OpenHandbookByButton() {
     may = jump_marker == 0 && manager_.Restore().message_restored != 0 && manager_.IsWindowHidden() == 0 &&
           manager_.AreCharaModelsReady() != 0 && manager_.AreCharaAnimTypesDone() != 0;
   }
-  return may && OpenHandbook() ? 1 : 0;
+  if (!may || !OpenHandbook()) return 0;
+  // Opened by the player: its system page saves and loads.
+  manager_.Scene().GetTechouMenu()->OpenSystemPage();
+  return 1;
 }

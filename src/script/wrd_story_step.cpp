@@ -13,7 +13,9 @@
 #include "kernel/log.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "menus/menu_pad_input.h"
 #include "menus/mode_dialog.h"
+#include "menus/save_point_prompt.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/map_change_data_table.h"
 #include "save/save_data.h"
@@ -130,6 +132,24 @@ int32_t WrdStoryRun::Step() {
       end_requested = 0;
       return _EndStory();
     }
+    state.external_wait = 0;
+    return 1;
+  }
+
+  // 5b. A save point's question and the save it leads to.
+  if (SavePointPrompt* prompt = manager_.Scene().GetSavePointPrompt()) {
+    const int32_t report = prompt->Step(ReadMenuPadInput(PadInputManager::GetInstance()));
+    if (report == SavePointPrompt::kSaveChosen) {
+      // Stored as a continued game goes on: past the save point, not waiting on it.
+      state.external_wait = 0;
+      manager_.StoreState(0);
+      state.external_wait = 1;
+      SaveData::CopyLiveToSaved();
+      prompt->StartSave();
+      return 1;
+    }
+    if (report != SavePointPrompt::kDone) return 1;
+    manager_.Scene().DeleteSavePointPrompt();
     state.external_wait = 0;
     return 1;
   }

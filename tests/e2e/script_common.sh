@@ -41,10 +41,12 @@ expect_start_failure() {
 }
 
 # The sample game's data ($data_dir) copied to the host folder "$work/good",
-# with $work the working and runtime folder; "$q7" must be there.
+# with $work the working, runtime and user-data folder; "$q7" must be there.
 use_sample_game() {
   [ -x "$q7" ] || fail "no game binary at $q7"
   export XDG_RUNTIME_DIR="$work"
+  # The player's own saves and settings stay out of the tests' runs.
+  export XDG_DATA_HOME="$work/data_home"
   cd "$work" || fail "no scratch folder"
   [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
   mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"

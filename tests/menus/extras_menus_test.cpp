@@ -10,6 +10,7 @@
 #include "menus/extra_common_list.h"
 #include "menus/extra_menu.h"
 #include "menus/gallery_screen.h"
+#include "menus/menu_keys.h"
 #include "menus/menu_pad_input.h"
 #include "menus/title_menu.h"
 #include "save/save_table_fixture.h"
@@ -18,23 +19,8 @@
 
 namespace {
 
-// One frame's input from a word: d down, u up, D decide, C cancel, . nothing.
-MenuPadInput Key(char c) {
-  MenuPadInput in;
-  in.down = c == 'd';
-  in.up = c == 'u';
-  in.decide = c == 'D';
-  in.cancel = c == 'C';
-  return in;
-}
-
-template <typename Menu>
-int32_t Drive(Menu& menu, const std::string& keys) {
-  int32_t report = 0;
-  for (char c : keys)
-    if ((report = menu.Step(Key(c))) != 0) break;
-  return report;
-}
+using q7test::Drive;
+using q7test::Key;
 
 int g_quits = 0;
 

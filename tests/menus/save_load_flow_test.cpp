@@ -3,6 +3,7 @@
 // on the in-memory disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -80,6 +81,23 @@ class Game {
 
  private:
   SaveLoadScreen* screen_ = nullptr;
+};
+
+// The pad the screen's list reads, pressed for one update of the screen.
+class ListPad {
+ public:
+  explicit ListPad(Game& game) : game_(game) { PadInputManager::Create()->SetPad(&pad_); }
+  ~ListPad() { PadInputManager::Destroy(); }
+  KtPad& pad() { return pad_; }
+  void Press(uint32_t buttons) {
+    pad_.SetButtons(buttons, buttons);
+    game_.screen().Update();
+    pad_.SetButtons(0, 0);
+  }
+
+ private:
+  Game& game_;
+  KtPad pad_{0};
 };
 
 // A save through the slot list into `slot`; the frames the write took.
@@ -226,7 +244,7 @@ TEST(SaveLoadFlowTest, DamagedSavesAreRefusedWithAMessage) {
     return file;
   };
   const int32_t version = 7;
-  const uint16_t volume = 11;
+  const uint16_t costume = 128;
   struct Case {
     const char* name;
     std::vector<uint8_t> file;
@@ -238,7 +256,7 @@ TEST(SaveLoadFlowTest, DamagedSavesAreRefusedWithAMessage) {
       {"cut", std::vector<uint8_t>(good.begin(), good.begin() + 200000), "200000 bytes"},
       {"wrong size", longer, "longer than"},
       {"format version", with_image_word(offsetof(SaveImage, format_version), &version, 4), "format version"},
-      {"value out of range", with_image_word(offsetof(SaveImage, bgm_volume), &volume, 2), "BGM volume"},
+      {"index out of range", with_image_word(offsetof(SaveImage, worn_costume), &costume, 2), "worn costume"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +284,37 @@ TEST(SaveLoadFlowTest, DamagedSavesAreRefusedWithAMessage) {
     ASSERT_TRUE(disk.GetFile(PathOf(9), &after));
     EXPECT_EQ(after, c.file);
   }
+}
+
+// A save whose volumes or speeds lie outside their caps loads, clamped, with
+// one log line naming the file and the changes.
+TEST(SaveLoadFlowTest, OptionsOutsideTheirCapsLoadClamped) {
+  MemoryFileSystem disk;
+  platform::ScopedFileSystem scoped(&disk);
+  std::vector<uint8_t> file;
+  {
+    Game game;
+    SaveInto(game, 4);
+    ASSERT_TRUE(disk.GetFile(PathOf(4), &file));
+  }
+  const uint16_t volume = 11;
+  const uint16_t speed = 0;
+  std::memcpy(file.data() + kSaveSlotHeaderSize + offsetof(SaveImage, bgm_volume), &volume, 2);
+  std::memcpy(file.data() + kSaveSlotHeaderSize + offsetof(SaveImage, cursor_speed), &speed, 2);
+  disk.AddFile(PathOf(4), file);
+  Game game;
+  SaveData::OpenLoadScreen();
+  game.RunFlow();
+  ASSERT_TRUE(game.screen().ChooseSlot(4));
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { game.RunFlow(); });
+  EXPECT_EQ(SaveData::PollLoadScreen(), 1);
+  EXPECT_EQ(SaveData::WasLoaded(), 1);
+  EXPECT_EQ(game.live().bgm_volume, 10);
+  EXPECT_EQ(game.live().cursor_speed, 1);
+  EXPECT_NE(log.find("SAVE-DATA04.dat: options outside their caps clamped: BGM volume 11 -> 10, cursor speed 0 -> 1"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 // A save that fails leaves the success flag 0 (after an earlier success), the
@@ -316,14 +365,9 @@ TEST(SaveLoadFlowTest, TheSlotListFollowsThePad) {
   MemoryFileSystem disk;
   platform::ScopedFileSystem scoped(&disk);
   Game game;
-  PadInputManager* input = PadInputManager::Create();
-  KtPad pad(0);
-  input->SetPad(&pad);
-  auto press = [&](uint32_t buttons) {
-    pad.SetButtons(buttons, buttons);
-    game.screen().Update();
-    pad.SetButtons(0, 0);
-  };
+  ListPad list(game);
+  KtPad& pad = list.pad();
+  auto press = [&](uint32_t buttons) { list.Press(buttons); };
   SaveData::OpenLoadScreen();
   game.RunFlow();
   ASSERT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateChoosing);
@@ -360,7 +404,121 @@ TEST(SaveLoadFlowTest, TheSlotListFollowsThePad) {
   EXPECT_EQ(SaveData::LastSaveSucceeded(), 1);
   EXPECT_EQ(SaveData::GetCurrentSlot(), 3);
   EXPECT_TRUE(disk.HasFile(PathOf(3)));
-  PadInputManager::Destroy();
+}
+
+// The list as the player sees it: every slot's row (saved, empty, damaged),
+// the newest loadable save, a damaged slot the list will not load while the
+// others load, paging, and the question before a save is written over.
+TEST(SaveLoadFlowTest, TheListShowsEachSlotAndAsksBeforeOverwriting) {
+  MemoryFileSystem disk;
+  platform::ScopedFileSystem scoped(&disk);
+  std::vector<uint8_t> first;
+  {
+    Game game;
+    SaveInto(game, 1);
+    SaveInto(game, 6);
+    ASSERT_TRUE(disk.GetFile(PathOf(1), &first));
+  }
+  std::vector<uint8_t> damaged = first;
+  damaged.resize(damaged.size() - 10);
+  disk.AddFile(PathOf(2), damaged);
+  // Slot 6 was written last: give slot 1 an older date.
+  SaveSlotHeader header;
+  std::memcpy(&header, first.data(), sizeof(header));
+  header.year = static_cast<uint8_t>(header.year - 1);
+  std::memcpy(first.data(), &header, sizeof(header));
+  disk.AddFile(PathOf(1), first);
+
+  Game game;
+  ListPad list(game);
+  KtPad& pad = list.pad();
+  auto press = [&](uint32_t buttons) { list.Press(buttons); };
+  SaveData::OpenLoadScreen();
+  game.RunFlow();
+  ASSERT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateChoosing);
+  EXPECT_EQ(game.screen().GetSlotLine(0), "01  - Empty -");
+  EXPECT_EQ(game.screen().GetSlotLine(1).substr(0, 4), "02  ");
+  EXPECT_NE(game.screen().GetSlotLine(1).find(" 0:00:"), std::string::npos) << game.screen().GetSlotLine(1);
+  EXPECT_EQ(game.screen().GetSlotLine(2), "03  Damaged save");
+  EXPECT_TRUE(game.screen().IsDamaged(2));
+  EXPECT_NE(game.screen().GetDamage(2).find("bytes"), std::string::npos) << game.screen().GetDamage(2);
+  EXPECT_FALSE(game.screen().IsDamaged(1));
+  EXPECT_EQ(game.screen().GetNewestSlot(), 6);
+
+  // The damaged slot: decide says why and stays in the list.
+  press(0x2);
+  press(0x2);
+  press(pad.decide_mask());
+  EXPECT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateChoosing);
+  // A page on and back: the cursor keeps its row.
+  press(0x8);
+  EXPECT_EQ(game.screen().GetSelectedSlot(), 7);
+  for (int32_t i = 0; i < 5; ++i) press(0x8);
+  EXPECT_EQ(game.screen().GetSelectedSlot(), kSaveSlotCount - 1);
+  for (int32_t i = 0; i < 6; ++i) press(0x4);
+  EXPECT_EQ(game.screen().GetSelectedSlot(), 0);
+  press(0x2);
+  press(pad.decide_mask());  // slot 1 loads
+  game.RunFlow();
+  EXPECT_EQ(SaveData::PollLoadScreen(), 1);
+  EXPECT_EQ(SaveData::WasLoaded(), 1);
+  EXPECT_EQ(SaveData::GetCurrentSlot(), 1);
+
+  // Saving over slot 6: the question first; no keeps the file, yes writes it.
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(disk.GetFile(PathOf(6), &before));
+  MarkImage(&game.live(), 99);
+  SaveData::BeginSave();
+  game.RunFlow();
+  for (int32_t i = 0; i < 5; ++i) press(0x2);  // the list opens where the last one was left
+  ASSERT_EQ(game.screen().GetSelectedSlot(), 6);
+  press(pad.decide_mask());
+  EXPECT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateConfirming);
+  press(pad.decide_mask());  // the cursor starts on no
+  EXPECT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateChoosing);
+  press(pad.decide_mask());
+  press(0x1);  // up to yes
+  press(pad.decide_mask());
+  EXPECT_EQ(game.screen().GetScreenState(), SaveLoadScreen::kScreenStateWriting);
+  game.RunFlow();
+  EXPECT_EQ(SaveData::PollSave(), 1);
+  EXPECT_EQ(SaveData::LastSaveSucceeded(), 1);
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(disk.GetFile(PathOf(6), &after));
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after[kSaveSlotHeaderSize + offsetof(SaveImage, medals)], 99);
+}
+
+// A failed write keeps the old save and the message stays on screen until
+// the player dismisses it.
+TEST(SaveLoadFlowTest, AFailedWriteKeepsTheOldSaveAndSaysSo) {
+  MemoryFileSystem disk;
+  platform::ScopedFileSystem scoped(&disk);
+  Game game;
+  SaveInto(game, 5);
+  std::vector<uint8_t> old;
+  ASSERT_TRUE(disk.GetFile(PathOf(5), &old));
+  MemoryFileFaults faults;
+  faults.disk_capacity = 1000;
+  disk.SetFaults(faults);
+  MarkImage(&game.live(), 42);
+  q7test::CaptureLog(KtLogLevel::kError, [&] {
+    SaveData::BeginSave();
+    game.RunFlow();
+    ASSERT_TRUE(game.screen().ChooseSlot(5));
+    game.RunFlow();
+  });
+  EXPECT_EQ(SaveData::PollSave(), 1);
+  EXPECT_EQ(SaveData::LastSaveSucceeded(), 0);
+  EXPECT_TRUE(game.screen().IsShown());
+  EXPECT_FALSE(game.screen().IsBusy());
+  disk.SetFaults({});
+  std::vector<uint8_t> now;
+  ASSERT_TRUE(disk.GetFile(PathOf(5), &now));
+  EXPECT_EQ(now, old);
+  ListPad list(game);
+  list.Press(list.pad().decide_mask());
+  EXPECT_FALSE(game.screen().IsShown());
 }
 
 }  // namespace

@@ -73,6 +73,47 @@ TEST_F(SaveImageCheckTest, ImagesTheGameWritesPass) {
   EXPECT_TRUE(CheckSaveImage(Live(), nullptr));
 }
 
+// The volumes and speeds are the player's settings: out of their caps they
+// are brought back in, the image still passes, and the changes make one line.
+TEST_F(SaveImageCheckTest, OptionValuesOutsideTheirCapsAreClamped) {
+  struct Case {
+    std::function<void(SaveImage&)> change;
+    const char* line;
+    uint16_t bgm, se, voice, cursor, text;
+  };
+  const std::vector<Case> cases = {
+      {[](SaveImage&) {}, "", 10, 10, 10, 3, 5},
+      {[](SaveImage& i) { i.bgm_volume = 11; }, "BGM volume 11 -> 10", 10, 10, 10, 3, 5},
+      {[](SaveImage& i) { i.voice_volume = 65535; }, "voice volume 65535 -> 10", 10, 10, 10, 3, 5},
+      {[](SaveImage& i) { i.cursor_speed = 0; }, "cursor speed 0 -> 1", 10, 10, 10, 1, 5},
+      {[](SaveImage& i) { i.cursor_speed = 6; }, "cursor speed 6 -> 5", 10, 10, 10, 5, 5},
+      {[](SaveImage& i) { i.text_speed = 11; }, "text speed 11 -> 10", 10, 10, 10, 3, 10},
+      {[](SaveImage& i) {
+         i.se_volume = 200;
+         i.text_speed = 0;
+       },
+       "SE volume 200 -> 10, text speed 0 -> 1", 10, 10, 10, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SaveData::InitNewGame();
+    Live().bgm_volume = Live().se_volume = Live().voice_volume = 10;
+    Live().cursor_speed = 3;
+    Live().text_speed = 5;
+    c.change(Live());
+    SCOPED_TRACE(c.line);
+    std::string reason;
+    EXPECT_TRUE(CheckSaveImage(Live(), &reason)) << reason;
+    EXPECT_EQ(ClampSaveOptions(&Live()), c.line);
+    EXPECT_EQ(Live().bgm_volume, c.bgm);
+    EXPECT_EQ(Live().se_volume, c.se);
+    EXPECT_EQ(Live().voice_volume, c.voice);
+    EXPECT_EQ(Live().cursor_speed, c.cursor);
+    EXPECT_EQ(Live().text_speed, c.text);
+    EXPECT_EQ(ClampSaveOptions(&Live()), "");  // in range now
+  }
+  EXPECT_EQ(ClampSaveOptions(nullptr), "");
+}
+
 TEST_F(SaveImageCheckTest, DamagedImagesAreRefusedWithOneLine) {
   struct Case {
     std::function<void(SaveImage&)> damage;
@@ -82,11 +123,6 @@ TEST_F(SaveImageCheckTest, DamagedImagesAreRefusedWithOneLine) {
       {[](SaveImage& i) { i.format_version = 7; }, "format version is 7, outside 1-6"},
       {[](SaveImage& i) { i.format_version = 0; }, "format version is 0, outside 1-6"},
       {[](SaveImage& i) { i.first_chapter_cleared = 2; }, "first-chapter-cleared flag is 2, outside 0-1"},
-      {[](SaveImage& i) { i.bgm_volume = 11; }, "BGM volume is 11, outside 0-10"},
-      {[](SaveImage& i) { i.voice_volume = 65535; }, "voice volume is 65535, outside 0-10"},
-      {[](SaveImage& i) { i.cursor_speed = 0; }, "cursor speed is 0, outside 1-5"},
-      {[](SaveImage& i) { i.cursor_speed = 6; }, "cursor speed is 6, outside 1-5"},
-      {[](SaveImage& i) { i.text_speed = 11; }, "text speed is 11, outside 1-10"},
       {[](SaveImage& i) { i.vibration = 2; }, "vibration is 2, outside 0-1"},
       {[](SaveImage& i) { i.first_difficulty = 3; }, "first difficulty is 3, outside 0-2"},
       {[](SaveImage& i) { i.second_difficulty = 3; }, "second difficulty is 3, outside 0-2"},

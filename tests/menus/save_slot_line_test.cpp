@@ -1,0 +1,56 @@
+// The rows of the save/load screen's slot list, from the slot headers alone.
+#include "menus/save_slot_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "save/save_slot_header.h"
+
+namespace {
+
+SaveSlotHeader Header(const char* location) {
+  SaveSlotHeader header{};
+  std::strncpy(header.location, location, sizeof(header.location));
+  header.year = 126;
+  header.month = 12;
+  header.day = 5;
+  header.hour = 9;
+  header.minute = 7;
+  header.second = 59;
+  header.chapter = 2;
+  header.play_hours = 12;
+  header.play_minutes = 3;
+  header.play_seconds = 4;
+  return header;
+}
+
+TEST(SaveSlotLineTest, ARowSaysWhatTheSlotHolds) {
+  const SaveSlotHeader quay = Header("Prologue\xE3\x80\x80The Quay");
+  const SaveSlotHeader no_texts = Header("");
+  struct Case {
+    int32_t slot;
+    SaveSlotLineKind kind;
+    const SaveSlotHeader* header;
+    const char* line;
+  };
+  const Case cases[] = {
+      {2, SaveSlotLineKind::kSaved, &quay, "03  Prologue\xE3\x80\x80The Quay  12:03:04  2026-12-05 09:07"},
+      {29, SaveSlotLineKind::kSaved, &no_texts, "30  Chapter 2  12:03:04  2026-12-05 09:07"},
+      {0, SaveSlotLineKind::kEmpty, nullptr, "01  - Empty -"},
+      {0, SaveSlotLineKind::kSaved, nullptr, "01  - Empty -"},  // no header: nothing to show
+      {9, SaveSlotLineKind::kDamaged, &quay, "10  Damaged save"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatSaveSlotLine(c.slot, c.kind, c.header), c.line);
+}
+
+// A header from a file need not end its texts: the row takes the field and no more.
+TEST(SaveSlotLineTest, AnUnterminatedPlaceStopsAtItsField) {
+  SaveSlotHeader header = Header("");
+  std::memset(header.location, 'x', sizeof(header.location));
+  const std::string line = FormatSaveSlotLine(0, SaveSlotLineKind::kSaved, &header);
+  EXPECT_EQ(line, "01  " + std::string(sizeof(header.location), 'x') + "  12:03:04  2026-12-05 09:07");
+}
+
+}  // namespace
