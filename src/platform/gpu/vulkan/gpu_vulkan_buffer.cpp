@@ -310,7 +310,10 @@ void VulkanContext::UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t si
   VulkanBuffer* b = Own(buffer);
   if (b == nullptr || data == nullptr || size == 0 || b->desc().usage != GpuUsage::kDefault) return;
   if (offset > b->desc().size || size > b->desc().size - offset) return;
-  b->written = VulkanWriteStamp();
+  // Rewriting the bytes it holds is no change for the write clock (an idle
+  // frame sets its constants to the same values every frame).
+  if (!b->shadowed() || !b->shadow_valid || std::memcmp(b->shadow.data() + offset, data, size) != 0)
+    b->written = VulkanWriteStamp();
   if (b->shadowed()) {
     const bool whole = offset == 0 && size == b->desc().size;
     if (!b->shadow_valid && !whole && !ReadShadowBack(b)) return;
