@@ -10,6 +10,7 @@
 #include "platform/gpu/gpu_backend.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/window.h"
+#include "support/gpu_read_back.h"
 
 namespace platform {
 namespace {
@@ -201,20 +202,7 @@ TEST(GpuNullTest, ClearedPixelsReachEveryReader) {
   auto view = device->CreateRenderTargetView(target.get());
   auto depth_view = device->CreateDepthStencilView(depth.get());
   ASSERT_TRUE(target && copy && scaled && depth && view && depth_view);
-  // Every pixel's four bytes, read through a staging copy.
-  auto read = [&](GpuTexture2D* texture) {
-    GpuTextureDesc desc = texture->desc();
-    desc.usage = GpuUsage::kStaging;
-    desc.bind = 0;
-    auto staging = device->CreateTexture2D(desc, nullptr);
-    context->CopyResource(staging.get(), texture);
-    GpuMappedTexture mapped;
-    EXPECT_TRUE(context->Map(staging.get(), GpuMapMode::kRead, &mapped));
-    const uint8_t* bytes = static_cast<const uint8_t*>(mapped.data);
-    std::vector<uint8_t> out(bytes, bytes + 4 * 2 * 4);
-    context->Unmap(staging.get());
-    return out;
-  };
+  auto read = [&](GpuTexture2D* texture) { return q7test::ReadBackTexture(device.get(), texture); };
   auto all = [](std::vector<uint8_t> pixel) {
     std::vector<uint8_t> out;
     for (int i = 0; i < 8; ++i) out.insert(out.end(), pixel.begin(), pixel.end());

@@ -15,6 +15,7 @@
 #include "draw_vs.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
+#include "support/gpu_read_back.h"
 #include "support/pixel_grid.h"
 #include "texture_ps.h"
 #include "tint_ps.h"
@@ -128,19 +129,8 @@ class GpuVulkanRepeatedFrameTest : public ::testing::Test {
     context_->ExecuteCommandList(list.get(), false);
   }
 
-  Rgba Pixel() {
-    GpuTextureDesc desc = target_->desc();
-    desc.usage = GpuUsage::kStaging;
-    desc.bind = 0;
-    GpuPtr<GpuTexture2D> staging = device_->CreateTexture2D(desc, nullptr);
-    context_->CopyResource(staging.get(), target_.get());
-    GpuMappedTexture mapped;
-    if (!context_->Map(staging.get(), GpuMapMode::kRead, &mapped)) return {};
-    const uint8_t* p = static_cast<const uint8_t*>(mapped.data) + 3 * mapped.row_pitch + 3 * 4;
-    Rgba pixel{p[0], p[1], p[2], p[3]};
-    context_->Unmap(staging.get());
-    return pixel;
-  }
+  // The pixel at (3, 3).
+  Rgba Pixel() { return q7test::PixelGrid{kSize}.At(q7test::ReadBackTexture(device_.get(), target_.get()), 3, 3); }
 
   static std::string cache_home_;
   GpuPtr<GpuDevice> device_;
