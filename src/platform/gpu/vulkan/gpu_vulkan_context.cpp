@@ -41,6 +41,7 @@ void VulkanGlobalBarrier(VkCommandBuffer cmd) {
 VulkanContext::~VulkanContext() {
   Submit(VK_NULL_HANDLE, VK_NULL_HANDLE);
   WaitIdle();
+  repeated_.Forget();  // the last list's objects go while the slots still stand
   ClearState();
   for (Slot& slot : slots_) {
     slot.keep.clear();
