@@ -208,6 +208,10 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
   KtIGraphicServer* graphic = KtGetEngineServers().graphic;
   const uint32_t flags = occluded_ ? uint32_t{kKtPresentTest} : 0u;
   int32_t result = kKtPresentOk;
+  // The interval passed stays 0 in a window: the wait below paces the frames.
+  // The window's vertical sync lets its swap chain wait for the refresh inside
+  // the present, so that wait mostly finds the frame already over.
+  if (window_ != nullptr) window_->SetVerticalSync(sync_mode >= 1 && sync_mode <= 3);
   if (sync_mode >= 1 && sync_mode <= 3) {
     if (graphic != nullptr) result = graphic->Present(graphic->IsExclusiveFullScreen() ? 1 : 0, flags);
     for (;;) {
@@ -223,13 +227,11 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
       if (frames >= float(sync_mode)) break;
       // Sleep while the mark is further off than a wake-up can be late, spin
       // the rest. A held clock does not move: only the spin's steps remain.
-      const double remaining = double(sync_mode) * kKtFrameLengthMicroseconds - double(elapsed);
-      const double margin = double(GetWakeSlackMicroseconds());
-      const uint64_t sleep = frame_clock_state_ == 1 && remaining > margin ? uint64_t(remaining - margin) : 0;
-      if (sleep > 0)
-        PaceSleep(sleep);
-      else
-        PaceYield();
+      const double remaining =
+          frame_clock_state_ == 1 ? double(sync_mode) * kKtFrameLengthMicroseconds - double(elapsed) : 0.0;
+      PaceWaitStep(
+          remaining, double(GetWakeSlackMicroseconds()), [this](uint64_t us) { PaceSleep(us); },
+          [this] { PaceYield(); });
     }
   } else if (graphic != nullptr) {
     result = graphic->Present(0, flags);

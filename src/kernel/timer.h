@@ -33,6 +33,19 @@ void SleepForMicroseconds(uint64_t microseconds);
 // One step of a wait's final spin: no system call, the core is not given away.
 void PauseProcessor();
 
+// One step of a paced wait that is `remaining` microseconds from its deadline:
+// sleeps (`sleep(microseconds)`) until `margin` before it, or, inside the
+// margin, pauses once (`pause()`); the caller reads its clock again after
+// each step. A remaining time of 0 (a clock standing still) only pauses.
+template <class Sleep, class Pause>
+void PaceWaitStep(double remaining, double margin, Sleep&& sleep, Pause&& pause) {
+  const uint64_t microseconds = remaining > margin ? static_cast<uint64_t>(remaining - margin) : 0;
+  if (microseconds > 0)
+    sleep(microseconds);
+  else
+    pause();
+}
+
 int32_t GetFrameRate();
 float GetFrameRateF();
 // Stores the rate and its float; returns the rate.

@@ -142,6 +142,16 @@ class Window {
   virtual bool HasVulkanSurface() { return false; }
   // The title the system shows for the window.
   virtual std::string GetTitle() = 0;
+
+  // Presents to this window wait for the display's vertical blank (the swap
+  // chain's FIFO mode) whatever interval they pass. The game presents windowed
+  // frames with interval 0 and paces them itself; when its pacing asks for a
+  // frame per refresh it sets this, so the present does the waiting.
+  void SetVerticalSync(bool on) { vertical_sync_ = on; }
+  bool GetVerticalSync() const { return vertical_sync_; }
+
+ private:
+  bool vertical_sync_ = false;
 };
 
 // Creates the SDL window. Headless (no display, or SetHeadless) uses SDL's

@@ -69,12 +69,9 @@ void LogicFramePacer::WaitForFrame() {
       // The logic thread does not hold a core for the whole wait: it sleeps
       // until the frame is near and spins for the rest.
       const double remaining = (1.0 - frames) * static_cast<double>(kLogicFrameMicroseconds);
-      const double margin = static_cast<double>(clock_.SpinMarginMicroseconds());
-      const uint64_t sleep = remaining > margin ? static_cast<uint64_t>(remaining - margin) : 0;
-      if (sleep > 0)
-        clock_.SleepFor(sleep);
-      else
-        clock_.YieldProcessor();
+      PaceWaitStep(
+          remaining, static_cast<double>(clock_.SpinMarginMicroseconds()),
+          [this](uint64_t us) { clock_.SleepFor(us); }, [this] { clock_.YieldProcessor(); });
     }
   }
   // A clock that never ran has no frame to wait for (the wait would never

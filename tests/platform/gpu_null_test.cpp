@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/gpu/gpu_backend.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/window.h"
+#include "support/gpu_read_back.h"
 
 namespace platform {
 namespace {
@@ -182,6 +184,68 @@ TEST(GpuNullTest, WithoutACallRecordTheWorkIsStillDone) {
   EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 8), (std::vector<uint8_t>{0, 255, 0, 255, 0, 255, 0, 255}));
   context->Unmap(staging.get());
   EXPECT_TRUE(device->GetCallRecord().empty());
+}
+
+// Clears are kept as a value until something needs the bytes; whatever reads
+// them (read-back, a copy then a read-back, an update of part of it, a scaled
+// copy) sees exactly what a clear written at once would have left, and a draw
+// (which writes no pixels here) or a later clear of the source changes no copy.
+TEST(GpuNullTest, ClearedPixelsReachEveryReader) {
+  auto device = NullDevice();
+  GpuContext* context = device->GetImmediateContext();
+  auto target = device->CreateTexture2D(Desc("target", 4, 2, kGpuBindRenderTarget), nullptr);
+  auto copy = device->CreateTexture2D(Desc("copy", 4, 2, kGpuBindRenderTarget), nullptr);
+  auto scaled = device->CreateTexture2D(Desc("scaled", 4, 2, kGpuBindRenderTarget), nullptr);
+  GpuTextureDesc depth_desc = Desc("depth", 4, 2, kGpuBindDepthStencil);
+  depth_desc.format = GpuFormat::kD32Float;
+  auto depth = device->CreateTexture2D(depth_desc, nullptr);
+  auto view = device->CreateRenderTargetView(target.get());
+  auto depth_view = device->CreateDepthStencilView(depth.get());
+  ASSERT_TRUE(target && copy && scaled && depth && view && depth_view);
+  auto read = [&](GpuTexture2D* texture) { return q7test::ReadBackTexture(device.get(), texture); };
+  auto all = [](std::vector<uint8_t> pixel) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 8; ++i) out.insert(out.end(), pixel.begin(), pixel.end());
+    return out;
+  };
+  const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  context->ClearRenderTargetView(view.get(), red);
+  EXPECT_EQ(read(target.get()), all({255, 0, 0, 255}));
+
+  // A copy of a cleared texture holds the clear, whatever the source gets next.
+  context->CopyResource(copy.get(), target.get());
+  context->ClearRenderTargetView(view.get(), green);
+  GpuRenderTargetView* views[] = {view.get()};
+  context->OMSetRenderTargets(1, views, nullptr);
+  context->Draw(3, 0);
+  EXPECT_EQ(read(copy.get()), all({255, 0, 0, 255}));
+  EXPECT_EQ(read(target.get()), all({0, 255, 0, 255}));
+
+  // Part of a cleared texture rewritten: the rest keeps the clear.
+  const uint8_t blue[4] = {0, 0, 255, 255};
+  const GpuRect one{1, 0, 2, 1};
+  context->UpdateTexture(target.get(), 0, &one, blue, 4);
+  std::vector<uint8_t> expected = all({0, 255, 0, 255});
+  std::copy(blue, blue + 4, expected.begin() + 4);
+  EXPECT_EQ(read(target.get()), expected);
+
+  // A scaled copy from a cleared texture into a cleared one.
+  auto copy_view = device->CreateRenderTargetView(copy.get());
+  auto scaled_view = device->CreateRenderTargetView(scaled.get());
+  context->ClearRenderTargetView(copy_view.get(), green);
+  context->ClearRenderTargetView(scaled_view.get(), red);
+  context->BlitTexture(scaled.get(), GpuRect{0, 0, 2, 2}, copy.get(), GpuRect{0, 0, 4, 2}, GpuFilter::kPoint);
+  const std::vector<uint8_t> row = {0, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  std::vector<uint8_t> halves = row;
+  halves.insert(halves.end(), row.begin(), row.end());
+  EXPECT_EQ(read(scaled.get()), halves);
+
+  // Depth: the packed value of the clear in every pixel.
+  context->ClearDepthStencilView(depth_view.get(), kGpuClearDepth, 0.5f, 0);
+  const float half = 0.5f;
+  std::vector<uint8_t> packed(4);
+  std::memcpy(packed.data(), &half, 4);
+  EXPECT_EQ(read(depth.get()), all(packed));
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ GpuPtr<GpuTexture2D> NullDevice::CreateTexture2D(const GpuTextureDesc& desc, con
   auto* texture = new NullTexture(desc, this);
   if (texture == nullptr) return nullptr;
   if (initial != nullptr) {
-    for (size_t i = 0; i < texture->subresources.size(); ++i) {
+    for (size_t i = 0; i < texture->subresource_count(); ++i) {
       if (initial[i].data == nullptr) continue;
       const uint32_t row = texture->pitch(static_cast<uint32_t>(i));
       const uint32_t pitch = initial[i].row_pitch ? initial[i].row_pitch : row;
       const uint32_t rows = GpuFormatRowCount(desc.format, GpuMipSize(desc.height, uint32_t(i) % desc.mip_levels));
       for (uint32_t y = 0; y < rows; ++y)
-        std::memcpy(texture->subresources[i].data() + size_t(y) * row,
+        std::memcpy(texture->Bytes(uint32_t(i)) + size_t(y) * row,
                     static_cast<const uint8_t*>(initial[i].data) + size_t(y) * pitch, row);
     }
   }

@@ -57,13 +57,19 @@ struct NullZeroedAllocator {
 };
 using NullBytes = std::vector<uint8_t, NullZeroedAllocator<uint8_t>>;
 
+// A texture's bytes, one vector per subresource. A clear of the first
+// subresource (every word the same, or the same bits of every word) is kept as
+// that rule instead of written, until something needs the bytes (read-back,
+// a map, an update, a scaled copy); a copy of a texture in that state copies
+// the rule. The null backend's draws write no pixels, so a target cleared and
+// drawn into every frame is written only when somebody looks.
 class NullTexture final : public GpuTexture2D {
  public:
   NullTexture(const GpuTextureDesc& desc, const void* device_tag) : GpuTexture2D(desc, device_tag) {
-    subresources.resize(size_t{desc.mip_levels} * desc.array_size);
+    subresources_.resize(size_t{desc.mip_levels} * desc.array_size);
     for (uint32_t slice = 0; slice < desc.array_size; ++slice) {
       for (uint32_t mip = 0; mip < desc.mip_levels; ++mip) {
-        subresources[GpuSubresource(mip, slice, desc.mip_levels)].resize(
+        subresources_[GpuSubresource(mip, slice, desc.mip_levels)].resize(
             GpuFormatSubresourceSize(desc.format, GpuMipSize(desc.width, mip), GpuMipSize(desc.height, mip)));
       }
     }
@@ -72,10 +78,26 @@ class NullTexture final : public GpuTexture2D {
   uint32_t pitch(uint32_t subresource = 0) const {
     return GpuFormatRowPitch(desc().format, GpuMipSize(desc().width, subresource % desc().mip_levels));
   }
-  // Pixel (x, y) of the first subresource (4-byte formats).
-  uint8_t* At(int32_t x, int32_t y) { return subresources[0].data() + size_t(y) * pitch() + size_t(x) * 4; }
-  NullBytes& pixels() { return subresources[0]; }
-  std::vector<NullBytes> subresources;
+  size_t subresource_count() const { return subresources_.size(); }
+  // A subresource's bytes as they are, a pending clear written first.
+  uint8_t* Bytes(uint32_t subresource) {
+    if (subresource == 0) Settle();
+    return subresources_[subresource].data();
+  }
+  // Pixel (x, y) of the first subresource (4-byte formats); Settle first.
+  uint8_t* At(int32_t x, int32_t y) { return subresources_[0].data() + size_t(y) * pitch() + size_t(x) * 4; }
+  // Every 4-byte word of the first subresource becomes (word & ~mask) | value
+  // (value within mask), later.
+  void Fill(uint32_t value, uint32_t mask);
+  // Takes the source's bytes, or only its pending clear when that covers every bit.
+  void CopyFrom(const NullTexture& source);
+  // Writes a pending clear into the bytes.
+  void Settle();
+
+ private:
+  std::vector<NullBytes> subresources_;
+  uint32_t fill_value_ = 0;
+  uint32_t fill_mask_ = 0;  // 0: no clear pending
 };
 
 // Buffers larger than this are refused (Direct3D 11 promises 128 MB).

@@ -76,7 +76,7 @@ void NullImmediateContext::UpdateTexture(GpuTexture2D* texture, uint32_t subreso
   GpuTraceCall(trace_, name_, "UpdateTexture", texture, subresource, GpuTraceRect{rect}, ok ? "" : "refused");
   if (!ok || device_->IsDeviceLost()) return;
   const uint32_t pitch = row_pitch ? row_pitch : region.row_bytes;
-  uint8_t* out = t->subresources[subresource].data() + region.offset;
+  uint8_t* out = t->Bytes(subresource) + region.offset;
   for (uint32_t y = 0; y < region.rows; ++y) {
     std::memcpy(out + size_t{y} * region.pitch, static_cast<const uint8_t*>(data) + size_t{y} * pitch,
                 region.row_bytes);

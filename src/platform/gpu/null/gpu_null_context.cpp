@@ -45,44 +45,30 @@ NullTexture* NullImmediateContext::Own(GpuTexture2D* texture) const {
   return static_cast<NullTexture*>(texture);
 }
 
-void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) {
-  NullTexture* t = view ? Own(view->texture()) : nullptr;
-  trace_->AddF("immediate.ClearRenderTargetView %s %g %g %g %g", GpuTraceName(t).c_str(), rgba[0], rgba[1], rgba[2],
-               rgba[3]);
-  if (t == nullptr || device_->IsDeviceLost() || !IsColor(t->desc().format)) return;
-  uint8_t pixel[4];
-  GpuPackColor(t->desc().format, rgba, pixel);
-  uint32_t word;
-  std::memcpy(&word, pixel, 4);
-  // Whole words, which the compiler turns into wide stores (a full-screen
-  // clear is a large part of a frame on this backend).
-  NullBytes& pixels = t->pixels();
-  const size_t words = pixels.size() / 4;
-  uint8_t* out = pixels.data();
-  for (size_t i = 0; i < words; ++i) std::memcpy(out + i * 4, &word, 4);
+void NullTexture::Fill(uint32_t value, uint32_t mask) {
+  // A clear over a pending one: the later one's bits win.
+  fill_value_ = (fill_value_ & ~mask) | (value & mask);
+  fill_mask_ |= mask;
 }
 
-void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth,
-                                                 uint8_t stencil) {
-  NullTexture* t = view ? Own(view->texture()) : nullptr;
-  trace_->AddF("immediate.ClearDepthStencilView %s %u %g %u", GpuTraceName(t).c_str(), flags, depth, stencil);
-  if (t == nullptr || device_->IsDeviceLost() || !IsClearableDepth(t->desc().format)) return;
-  // Every pixel gets the same bytes: pack one and write it with a mask of the
-  // bytes the flags clear (a full-screen depth clear per pixel cost a large
-  // part of a frame on this backend).
-  uint8_t zero[4] = {0, 0, 0, 0}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF}, packed[4] = {0, 0, 0, 0};
-  GpuPackDepthStencil(t->desc().format, flags, depth, stencil, packed);
-  // The bytes the flags write are those a pack changes in a pixel of zeros or of ones.
-  GpuPackDepthStencil(t->desc().format, flags, 1.0f, 0xFF, zero);
-  GpuPackDepthStencil(t->desc().format, flags, 0.0f, 0x00, ones);
-  uint32_t value, written_in_zero, kept_in_ones;
-  std::memcpy(&value, packed, 4);
-  std::memcpy(&written_in_zero, zero, 4);
-  std::memcpy(&kept_in_ones, ones, 4);
-  const uint32_t mask = written_in_zero | ~kept_in_ones;
-  value &= mask;
-  if (mask == 0) return;
-  NullBytes& pixels = t->pixels();
+void NullTexture::CopyFrom(const NullTexture& source) {
+  if (source.fill_mask_ == 0xFFFFFFFFu) {
+    // The first subresource's bytes are all the clear's: none to copy.
+    for (size_t i = 1; i < subresources_.size(); ++i) subresources_[i] = source.subresources_[i];
+  } else {
+    subresources_ = source.subresources_;
+  }
+  fill_value_ = source.fill_value_;
+  fill_mask_ = source.fill_mask_;
+}
+
+void NullTexture::Settle() {
+  if (fill_mask_ == 0) return;
+  const uint32_t value = fill_value_, mask = fill_mask_;
+  fill_mask_ = fill_value_ = 0;
+  // Whole words, which the compiler turns into wide stores (a full-screen
+  // target is megabytes).
+  NullBytes& pixels = subresources_[0];
   const size_t words = pixels.size() / 4;
   uint8_t* out = pixels.data();
   if (mask == 0xFFFFFFFFu) {
@@ -97,6 +83,38 @@ void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint
   }
 }
 
+void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) {
+  NullTexture* t = view ? Own(view->texture()) : nullptr;
+  trace_->AddF("immediate.ClearRenderTargetView %s %g %g %g %g", GpuTraceName(t).c_str(), rgba[0], rgba[1], rgba[2],
+               rgba[3]);
+  if (t == nullptr || device_->IsDeviceLost() || !IsColor(t->desc().format)) return;
+  uint8_t pixel[4];
+  GpuPackColor(t->desc().format, rgba, pixel);
+  uint32_t word;
+  std::memcpy(&word, pixel, 4);
+  t->Fill(word, 0xFFFFFFFFu);
+}
+
+void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth,
+                                                 uint8_t stencil) {
+  NullTexture* t = view ? Own(view->texture()) : nullptr;
+  trace_->AddF("immediate.ClearDepthStencilView %s %u %g %u", GpuTraceName(t).c_str(), flags, depth, stencil);
+  if (t == nullptr || device_->IsDeviceLost() || !IsClearableDepth(t->desc().format)) return;
+  // Every pixel gets the same bytes: pack one, with a mask of the bytes the flags clear.
+  uint8_t zero[4] = {0, 0, 0, 0}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF}, packed[4] = {0, 0, 0, 0};
+  GpuPackDepthStencil(t->desc().format, flags, depth, stencil, packed);
+  // The bytes the flags write are those a pack changes in a pixel of zeros or of ones.
+  GpuPackDepthStencil(t->desc().format, flags, 1.0f, 0xFF, zero);
+  GpuPackDepthStencil(t->desc().format, flags, 0.0f, 0x00, ones);
+  uint32_t value, written_in_zero, kept_in_ones;
+  std::memcpy(&value, packed, 4);
+  std::memcpy(&written_in_zero, zero, 4);
+  std::memcpy(&kept_in_ones, ones, 4);
+  const uint32_t mask = written_in_zero | ~kept_in_ones;
+  if (mask == 0) return;
+  t->Fill(value & mask, mask);
+}
+
 void NullImmediateContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source) {
   NullTexture* dst = Own(destination);
   NullTexture* src = Own(source);
@@ -108,7 +126,7 @@ void NullImmediateContext::CopyResource(GpuTexture2D* destination, GpuTexture2D*
   trace_->AddF("immediate.CopyResource %s %s%s", GpuTraceName(destination).c_str(), GpuTraceName(source).c_str(),
                ok ? "" : " refused");
   if (!ok || device_->IsDeviceLost()) return;
-  dst->subresources = src->subresources;
+  dst->CopyFrom(*src);
 }
 
 void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect& dr, GpuTexture2D* source,
@@ -126,11 +144,13 @@ void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect&
   GpuFormat sf = src->desc().format;
   const GpuFormat df = dst->desc().format;
   const GpuTextureDesc& sd = src->desc();
+  src->Settle();
+  dst->Settle();
   std::vector<uint8_t> decoded;
   if (compressed_source) {
     // Block-compressed sources are read as the GPU would sample them.
     decoded.resize(size_t{sd.width} * sd.height * 4);
-    DecodeBlockCompressed(sf, src->pixels().data(), src->pitch(), sd.width, sd.height, decoded.data(), sd.width * 4);
+    DecodeBlockCompressed(sf, src->Bytes(0), src->pitch(), sd.width, sd.height, decoded.data(), sd.width * 4);
     sf = GpuFormat::kRgba8Unorm;
   }
   auto at = [&](int32_t x, int32_t y) {
@@ -186,7 +206,7 @@ bool NullImmediateContext::MapSubresource(GpuTexture2D* staging, uint32_t subres
                                           GpuMappedTexture* mapped) {
   NullTexture* t = Own(staging);
   bool ok = t != nullptr && t->desc().usage == GpuUsage::kStaging && mapped != nullptr &&
-            subresource < t->subresources.size();
+            subresource < t->subresource_count();
   if (subresource == 0) {
     trace_->AddF("immediate.Map %s %d%s", GpuTraceName(staging).c_str(), static_cast<int>(mode), ok ? "" : " refused");
   } else {
@@ -197,7 +217,7 @@ bool NullImmediateContext::MapSubresource(GpuTexture2D* staging, uint32_t subres
     if (mapped) *mapped = {};
     return false;
   }
-  mapped->data = t->subresources[subresource].data();
+  mapped->data = t->Bytes(subresource);
   mapped->row_pitch = t->pitch(subresource);
   return true;
 }

@@ -196,6 +196,12 @@ class VulkanCore final : public GpuObject {
   void WaitIdle();
 };
 
+// The write clock: every write of a texture or buffer through the immediate
+// context takes the next value (and a new object one), so "unchanged since"
+// is a comparison of two numbers. Process-wide, so that no two objects ever
+// share a value.
+uint64_t VulkanWriteStamp();
+
 class VulkanTexture final : public GpuTexture2D {
  public:
   VulkanTexture(const GpuTextureDesc& desc, VulkanCore* core);
@@ -221,6 +227,12 @@ class VulkanTexture final : public GpuTexture2D {
   VkDeviceSize size = 0;
   VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;
   VkImageView target_view = VK_NULL_HANDLE;  // mip 0, slice 0 as a render or depth target (made when first drawn into)
+  uint64_t written = VulkanWriteStamp();     // the last write (VulkanWriteStamp)
+  // The last whole copy into it: from which texture, at which of its writes,
+  // and this texture's write by that copy. Equal again: a new copy changes nothing.
+  const GpuTexture2D* copied_from = nullptr;
+  uint64_t copied_source_write = 0;
+  uint64_t copied_write = 0;
 };
 
 class VulkanShaderResourceView final : public GpuShaderResourceView {
@@ -280,6 +292,7 @@ class VulkanBuffer final : public GpuBuffer {
   std::vector<Version> versions;
   uint32_t version = 0;
   GpuMapMode map_mode = GpuMapMode::kRead;
+  uint64_t written = VulkanWriteStamp();  // the last write (VulkanWriteStamp)
   bool shadowed() const { return !shadow.empty(); }
 };
 
@@ -442,12 +455,44 @@ std::string VulkanMakeCacheFile(const void* data, size_t size, const VulkanCore&
 VulkanShaderSignature VulkanReadSignature(const std::vector<uint32_t>& spirv);
 
 class VulkanDevice;
+struct GpuCommandHeader;
+
+// A frame that would draw exactly what the last executed one drew. The last
+// list is kept (so no object it names can be freed and its address reused by
+// another) with its records; a list repeats it when its records are equal
+// byte for byte (arguments, data and the objects named) and every resource it
+// uses is unchanged since that list ran: written by nobody since it ended, and
+// one it reads before writing it whole (a texture bound for sampling, a
+// target drawn into without a clear, a constant buffer not rewritten whole)
+// unchanged since before it began, so a target the last frame drew into and
+// this one samples is an input that changed.
+class VulkanRepeatedFrame {
+ public:
+  explicit VulkanRepeatedFrame(const void* device_tag) : device_tag_(device_tag) {}
+  bool Repeats(GpuCommandList* list);
+  // `list` ran completely; the write clock stood at `start` before it and `end` after.
+  void Ran(GpuCommandList* list, uint64_t start, uint64_t end);
+  void Forget();
+
+ private:
+  bool InputsUnchanged();
+  // A texture or buffer the list uses (read first unless `whole_write`).
+  bool Unchanged(const GpuObject* resource, uint64_t written, bool whole_write);
+  bool TextureUnchanged(const GpuTexture2D* texture, bool whole_write);
+  bool BufferUnchanged(const GpuBuffer* buffer, bool whole_write);
+
+  const void* device_tag_;
+  GpuPtr<GpuCommandList> last_;
+  std::vector<const GpuCommandHeader*> records_;
+  uint64_t start_ = 0, end_ = 0;
+  std::vector<const GpuObject*> written_;  // written whole before any read, in the walk
+};
 
 class VulkanContext final : public GpuContext {
  public:
   static constexpr int kSlots = 3;
 
-  VulkanContext(VulkanCore* core, VulkanDevice* device) : core_(core), device_(device) {}
+  VulkanContext(VulkanCore* core, VulkanDevice* device) : core_(core), device_(device), repeated_(core) {}
   ~VulkanContext() override;
   bool Init();
 
@@ -523,6 +568,8 @@ class VulkanContext final : public GpuContext {
   void Keep(GpuTexture2D* texture);
   // Ends the render pass being recorded, if any (copies and clears happen outside).
   void EndPass();
+  // Command lists left unexecuted because they repeated the last one.
+  uint64_t repeated_lists() const { return repeated_lists_; }
 
  private:
   enum class Stage : uint8_t { kVertex, kPixel, kCompute };
@@ -687,6 +734,9 @@ class VulkanContext final : public GpuContext {
   bool compute_dirty_ = true;
   VulkanPipelineKey key_;
   uint32_t pass_width_ = 0, pass_height_ = 0;
+  VulkanRepeatedFrame repeated_;
+  uint64_t repeated_lists_ = 0;
+  int executing_ = 0;  // command lists being replayed (nested ones count too)
   // Scratch for descriptor writes (no allocation per draw).
   std::vector<VkWriteDescriptorSet> writes_;
   std::vector<VkDescriptorBufferInfo> buffer_infos_;

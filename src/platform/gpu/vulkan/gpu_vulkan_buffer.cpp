@@ -310,6 +310,10 @@ void VulkanContext::UpdateBuffer(GpuBuffer* buffer, uint32_t offset, uint32_t si
   VulkanBuffer* b = Own(buffer);
   if (b == nullptr || data == nullptr || size == 0 || b->desc().usage != GpuUsage::kDefault) return;
   if (offset > b->desc().size || size > b->desc().size - offset) return;
+  // Rewriting the bytes it holds is no change for the write clock (an idle
+  // frame sets its constants to the same values every frame).
+  if (!b->shadowed() || !b->shadow_valid || std::memcmp(b->shadow.data() + offset, data, size) != 0)
+    b->written = VulkanWriteStamp();
   if (b->shadowed()) {
     const bool whole = offset == 0 && size == b->desc().size;
     if (!b->shadow_valid && !whole && !ReadShadowBack(b)) return;
@@ -329,6 +333,7 @@ bool VulkanContext::MapBuffer(GpuBuffer* buffer, GpuMapMode mode, void** data) {
   VulkanBuffer* b = Own(buffer);
   if (data) *data = nullptr;
   if (b == nullptr || data == nullptr) return false;
+  b->written = VulkanWriteStamp();
   const GpuUsage usage = b->desc().usage;
   if (usage == GpuUsage::kStaging) {
     if (mode != GpuMapMode::kRead && mode != GpuMapMode::kWrite && mode != GpuMapMode::kReadWrite) return false;
@@ -392,6 +397,7 @@ void VulkanContext::CopyBuffer(GpuBuffer* destination, GpuBuffer* source) {
   VulkanBuffer* src = Own(source);
   if (dst == nullptr || src == nullptr || dst == src || dst->desc().size != src->desc().size) return;
   if (dst->desc().usage == GpuUsage::kImmutable) return;
+  dst->written = VulkanWriteStamp();
   const uint32_t size = dst->desc().size;
   if (dst->shadowed() && src->shadowed() && src->shadow_valid) {
     // Both copies are on the CPU: no need to leave the render pass.

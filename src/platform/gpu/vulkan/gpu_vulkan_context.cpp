@@ -41,6 +41,7 @@ void VulkanGlobalBarrier(VkCommandBuffer cmd) {
 VulkanContext::~VulkanContext() {
   Submit(VK_NULL_HANDLE, VK_NULL_HANDLE);
   WaitIdle();
+  repeated_.Forget();  // the last list's objects go while the slots still stand
   ClearState();
   for (Slot& slot : slots_) {
     slot.keep.clear();
@@ -181,6 +182,12 @@ void VulkanContext::Keep(GpuTexture2D* texture) {
 
 void VulkanContext::Transition(VkCommandBuffer cmd, VulkanTexture* texture, VkImageLayout layout) {
   EndPass();  // barriers on images belong outside a render pass
+  // Every write of an image goes through here: copies, clears and updates
+  // into it, and each render pass drawing into it.
+  if (layout == VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL || layout == VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL ||
+      layout == VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL || layout == VK_IMAGE_LAYOUT_GENERAL ||
+      texture->layout == VK_IMAGE_LAYOUT_UNDEFINED)
+    texture->written = VulkanWriteStamp();
   if (texture->layout == VK_IMAGE_LAYOUT_UNDEFINED && !GpuFormatIsCompressed(texture->storage)) {
     // A new texture starts out zeroed, like the null backend's (and never shows stale memory).
     // Block-compressed images cannot be cleared; they get their pixels when they are made.
@@ -256,6 +263,10 @@ void VulkanContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source
   if (dst->storage != src->storage) return;
   if ((dst->is_buffer() || src->is_buffer()) && ((dst->aspect() | src->aspect()) & VK_IMAGE_ASPECT_STENCIL_BIT) != 0)
     return;  // packed depth-stencil: no staging path
+  // The same copy again, neither side written since: it holds those pixels
+  // (the frame captures copy an unchanged final picture every frame).
+  if (dst->copied_from == src && dst->copied_source_write == src->written && dst->copied_write == dst->written)
+    return;
   VkCommandBuffer cmd = Begin();
   if (cmd == VK_NULL_HANDLE) return;
   EndPass();
@@ -283,6 +294,9 @@ void VulkanContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source
     }
     vkCmdCopyImage(cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->image,
                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, dd.mip_levels, copies.data());
+    dst->copied_from = src;
+    dst->copied_source_write = src->written;
+    dst->copied_write = dst->written;
   } else if (dst->is_buffer() && !src->is_buffer()) {
     VulkanGlobalBarrier(cmd);
     Transition(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
@@ -373,7 +387,24 @@ void VulkanContext::ExecuteCommandList(GpuCommandList* list, bool restore_state)
     before.depth_target = depth_target_;
   }
   ClearState();
-  GpuReplayCommandList(list, this);
+  if (executing_ > 0) {
+    GpuReplayCommandList(list, this);  // a nested list: part of the outer one
+  } else if (!core_->lost.load(std::memory_order_acquire) && repeated_.Repeats(list)) {
+    ++repeated_lists_;  // its targets hold what it would draw
+  } else {
+    // The passes end with the list, so that a draw after it begins a new one
+    // and counts as a write of its targets (Transition).
+    EndPass();
+    const uint64_t start = VulkanWriteStamp();
+    ++executing_;
+    GpuReplayCommandList(list, this);
+    --executing_;
+    EndPass();
+    if (core_->lost.load(std::memory_order_acquire))
+      repeated_.Forget();
+    else
+      repeated_.Ran(list, start, VulkanWriteStamp());
+  }
   ClearState();
   before.ApplyTo(this);
 }

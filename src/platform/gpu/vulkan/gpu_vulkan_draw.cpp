@@ -812,6 +812,8 @@ void VulkanContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
     stages_[2].bound = VK_NULL_HANDLE;
   }
   if (!UpdateStage(cs, stages_[2])) return;
+  for (const GpuPtr<GpuUnorderedAccessView>& uav : uavs_)
+    if (uav) static_cast<VulkanBuffer*>(uav->buffer())->written = VulkanWriteStamp();
   StageBindings* const compute[1] = {&stages_[2]};
   BindSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, layout, 0, compute, 1);
   // Earlier draws and copies may have written what it reads.

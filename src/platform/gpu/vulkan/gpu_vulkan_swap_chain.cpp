@@ -136,7 +136,10 @@ void VulkanSwapChain::DestroyChain() {
 }
 
 VkPresentModeKHR VulkanSwapChain::ChooseMode(uint32_t sync_interval) {
-  if (sync_interval >= 1) return VK_PRESENT_MODE_FIFO_KHR;  // always there
+  // FIFO is always there. The window asks for it when the game paces its
+  // frames to the refresh: the present then waits instead of a sleep.
+  const Window* window = window_.window();
+  if (sync_interval >= 1 || (window != nullptr && window->GetVerticalSync())) return VK_PRESENT_MODE_FIFO_KHR;
   uint32_t count = 0;
   vkGetPhysicalDeviceSurfacePresentModesKHR(core_->physical, surface_, &count, nullptr);
   std::vector<VkPresentModeKHR> modes(count);
