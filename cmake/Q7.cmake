@@ -127,8 +127,9 @@ function(q7_add_test_executables)
     # NO_PRETTY_VALUES: CMake would otherwise append the printed parameter
     # ("# GetParam() = ...", memory bytes included) to every named parameterised
     # case; the case names our generators give are the whole CTest name.
+    # A loaded machine may take longer than the default 5 s to list the cases.
     gtest_discover_tests(${_target}
-      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${_label} ENVIRONMENT "${_environment}")
   endforeach()
 endfunction()
