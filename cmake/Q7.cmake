@@ -1,10 +1,10 @@
 # Shared build settings and helpers for every target of the project.
 
 # Every test, benchmark and fuzz executable links most of the engine's static
-# libraries, so linking is a large part of a cold build; lld and gold take
-# under half the CPU time of the default bfd (lld less wall time, as it links
-# on several threads). Q7_LINKER names one (bfd for the default); empty takes
-# the first of lld and gold that links here.
+# libraries, so linking is a large part of a cold build; lld and gold take a
+# third to a half of the CPU time of the default bfd (lld less wall time, as it
+# links on several threads). Q7_LINKER names one (bfd for the default); empty
+# takes the first of lld and gold that links here.
 set(Q7_LINKER "" CACHE STRING "Linker passed to -fuse-ld= (gold, lld, bfd); empty picks lld or gold")
 include(CheckLinkerFlag)
 if(Q7_LINKER)
@@ -56,82 +56,52 @@ function(q7_link_runtime target)
   endif()
 endfunction()
 
-# q7_add_test_folder(<folder> [GPU_DRIVER] [ENGINE_AT_EXIT] [DEPENDS libs...])
-# The folder's *_test.cpp files compile into the object library
-# q7_<folder>_tests, its *_render_test.cpp files (pictures compared with golden
-# PNGs through tests/support/golden_image.h) into q7_<folder>_tests_render; the
-# folder's CMakeLists.txt adds definitions, sources and dependencies to these.
-# The objects are linked into a few shared test executables
-# (q7_add_test_executables) rather than one per folder: each executable links
-# most of the engine, so links were a large part of a cold build. Every
-# GoogleTest case becomes a CTest test labelled "unit" (or "render").
+# q7_add_test_folder(<folder> [DEPENDS libs...])
+# One test executable per folder of tests/, built from its *_test.cpp files;
+# every GoogleTest case becomes a CTest test labelled "unit". The folder's
+# *_render_test.cpp files (pictures compared with golden PNGs through
+# tests/support/golden_image.h) make a second executable whose tests are
+# labelled "render".
 # GPU_DRIVER: the tests start the system's Vulkan driver; Mesa's lavapipe leaks a
 # little per blit pipeline and LeakSanitizer cannot attribute it (the driver is
-# unloaded by then), so those tests run without leak checking under ASan.
+# unloaded by then), so those binaries run without leak checking under ASan.
 # ENGINE_AT_EXIT: the tests start the whole engine, which (like the game) is
 # not torn down before the process ends; no leak checking either.
-# Folders with either flag share executables apart from the others, so that the
-# others keep their leak checks.
 function(q7_add_test_folder name)
   cmake_parse_arguments(ARG "GPU_DRIVER;ENGINE_AT_EXIT" "" "DEPENDS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(_render_sources ${_sources})
   list(FILTER _sources EXCLUDE REGEX "_render_test\\.cpp$")
   list(FILTER _render_sources INCLUDE REGEX "_render_test\\.cpp$")
-  set(_group "")
-  if(ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT)
-    set(_group "engine_")
+  set(_environment "")
+  if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+    set(_environment "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  # Races inside the Vulkan driver are the driver's (cmake/tsan.supp).
+  if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
+    set(_environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
   endif()
   string(REPLACE "/" "_" _target "q7_${name}_tests")
   if(_sources)
-    _q7_add_test_objects(${_target} ${_group}unit ${_sources} DEPENDS ${ARG_DEPENDS})
+    _q7_add_test_executable(${_target} unit "${_environment}" ${_sources} DEPENDS ${ARG_DEPENDS})
   endif()
   if(_render_sources)
-    _q7_add_test_objects(${_target}_render ${_group}render ${_render_sources} DEPENDS ${ARG_DEPENDS})
+    _q7_add_test_executable(${_target}_render render "${_environment}" ${_render_sources} DEPENDS ${ARG_DEPENDS})
   endif()
 endfunction()
 
-function(_q7_add_test_objects target group)
+function(_q7_add_test_executable target label environment)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  add_library(${target} OBJECT ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${target} PUBLIC q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest)
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE q7_options q7_test_support ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
   target_precompile_headers(${target} REUSE_FROM q7_test_support)
-  set_property(GLOBAL APPEND PROPERTY Q7_TEST_GROUPS ${group})
-  # Object libraries hand their objects only to what links them directly, so
-  # the executable links the folder's own object libraries (the font fixture) too.
-  set_property(GLOBAL APPEND PROPERTY Q7_TEST_GROUP_${group} ${target} ${ARG_DEPENDS})
-endfunction()
-
-# q7_add_test_executables(): after every test folder; one executable per group
-# of folders (q7_unit_tests, q7_engine_unit_tests, q7_engine_render_tests, ...).
-function(q7_add_test_executables)
-  get_property(_groups GLOBAL PROPERTY Q7_TEST_GROUPS)
-  list(REMOVE_DUPLICATES _groups)
-  foreach(_group ${_groups})
-    get_property(_libraries GLOBAL PROPERTY Q7_TEST_GROUP_${_group})
-    list(REMOVE_DUPLICATES _libraries)
-    string(REGEX REPLACE "^.*_" "" _label ${_group})
-    string(REGEX MATCH "^engine_" _engine ${_group})
-    set(_environment "")
-    if(_engine AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
-      set(_environment "ASAN_OPTIONS=detect_leaks=0")
-    endif()
-    # Races inside the Vulkan driver are the driver's (cmake/tsan.supp).
-    if(_engine AND CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
-      set(_environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
-    endif()
-    set(_target q7_${_group}_tests)
-    add_executable(${_target})
-    target_link_libraries(${_target} PRIVATE q7_options q7_test_support ${_libraries} GTest::gmock GTest::gtest_main)
-    q7_link_runtime(${_target})
-    # NO_PRETTY_VALUES: CMake would otherwise append the printed parameter
-    # ("# GetParam() = ...", memory bytes included) to every named parameterised
-    # case; the case names our generators give are the whole CTest name.
-    # A loaded machine may take longer than the default 5 s to list the cases.
-    gtest_discover_tests(${_target}
-      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${_label} ENVIRONMENT "${_environment}")
-  endforeach()
+  q7_link_runtime(${target})
+  # NO_PRETTY_VALUES: CMake would otherwise append the printed parameter
+  # ("# GetParam() = ...", memory bytes included) to every named parameterised
+  # case; the case names our generators give are the whole CTest name.
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+    PROPERTIES LABELS ${label} ENVIRONMENT "${environment}")
 endfunction()
 
 # q7_add_shader_set(<target> LIST <list> SOURCE_DIR <dir> OUTPUT <cpp>
