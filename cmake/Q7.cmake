@@ -1,5 +1,27 @@
 # Shared build settings and helpers for every target of the project.
 
+# Every test, benchmark and fuzz executable links most of the engine's static
+# libraries, so linking is a large part of a cold build; lld and gold take a
+# third to a half of the CPU time of the default bfd (lld less wall time, as it
+# links on several threads). Q7_LINKER names one (bfd for the default); empty
+# takes the first of lld and gold that links here.
+set(Q7_LINKER "" CACHE STRING "Linker passed to -fuse-ld= (gold, lld, bfd); empty picks lld or gold")
+include(CheckLinkerFlag)
+if(Q7_LINKER)
+  set(_q7_linkers ${Q7_LINKER})
+else()
+  set(_q7_linkers lld gold)
+endif()
+foreach(_ld ${_q7_linkers})
+  check_linker_flag(CXX -fuse-ld=${_ld} Q7_LINKER_${_ld}_WORKS)
+  if(Q7_LINKER_${_ld}_WORKS)
+    add_link_options(-fuse-ld=${_ld})
+    break()
+  elseif(Q7_LINKER)
+    message(FATAL_ERROR "Q7_LINKER=${Q7_LINKER}: the compiler cannot link with -fuse-ld=${Q7_LINKER}")
+  endif()
+endforeach()
+
 # Warnings and flags every target of ours gets.
 add_library(q7_options INTERFACE)
 target_compile_options(q7_options INTERFACE

@@ -163,14 +163,9 @@ std::vector<TableCase> TableCases() {
   cases.push_back({"LabelColumnNamedInJapanese", "ラベル:LABEL\tセーブNo:u16\nchapter_1\t1\n", 4, 1,
                    {{"ラベル", 0}, {"セーブNo", 2}}, {{"chapter_1", 0}}, "ラベル"});
 
-  {
-    const auto [a, b] = FindCollidingLabels();
-    TableCase c{"CollidingHashes", "", 4, 1, {}, {}};
-    DatTableForm form = LabelTable({"first", a, "middle", b, "last"});
-    c.text = DatFormatText(form);
-    c.lookups = {{a, 1}, {b, 3}, {"first", 0}, {"last", 4}};
-    cases.push_back(c);
-  }
+  // Its labels are found when the case runs (CollidingHashesCase): the search
+  // hashes 400,000 names, and the cases are listed in every test process.
+  cases.push_back({"CollidingHashes", "", 4, 1, {}, {}});
   {
     // 64 rows of one hash, shuffled, among others: they leave the hash
     // partitioning as one range and must still come out ordered by text.
@@ -186,10 +181,19 @@ std::vector<TableCase> TableCases() {
   return cases;
 }
 
+TableCase CollidingHashesCase(TableCase c) {
+  const auto [a, b] = FindCollidingLabels();
+  DatTableForm form = LabelTable({"first", a, "middle", b, "last"});
+  c.text = DatFormatText(form);
+  c.lookups = {{a, 1}, {b, 3}, {"first", 0}, {"last", 4}};
+  return c;
+}
+
 class DataTableCases : public testing::TestWithParam<TableCase> {};
 
 TEST_P(DataTableCases, ParsesAndFindsLabels) {
-  const TableCase& c = GetParam();
+  const TableCase c =
+      std::string(GetParam().name) == "CollidingHashes" ? CollidingHashesCase(GetParam()) : GetParam();
   const Bytes image = Build(c.text);
   DataTable table;
   ASSERT_TRUE(table.Parse(image.data(), image.size()));
