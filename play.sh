@@ -16,12 +16,6 @@ case " $* " in
   *" -dir "* | *" --override_host_root="*) ;;
   *) args+=(-dir build/release) ;;
 esac
-# The sample game ships English only; a locale of another language would look
-# for archives it does not have.
-case " $* " in
-  *" --language "*) ;;
-  *) args+=(--language english) ;;
-esac
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Nobody can close a window that is not on screen: run ten seconds of frames
   # and keep the last one as a picture.

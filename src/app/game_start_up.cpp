@@ -26,6 +26,7 @@
 #include "media/pad_input_manager.h"
 #include "menus/handbook_system_page.h"
 #include "model/model_install.h"
+#include "platform/file.h"
 #include "platform/message_box.h"
 #include "platform/storefront.h"
 #include "platform/window.h"
@@ -43,6 +44,7 @@
 #include "shell/partition_table_file.h"
 #include "shell/render_command_queue.h"
 #include "shell/storefront_context.h"
+#include "sound/cri_atom_ex.h"
 #include "sound/sound_system_glue.h"
 #include "tables/resident_services.h"
 #include "text/text_install.h"
@@ -104,8 +106,21 @@ void StartGameSound() {
     KtLog(KtLogLevel::kWarning, "the sound system did not start; the game runs without sound");
     return;
   }
-  if (!StartSoundOutput(platform::IsHeadless()))
+  const bool headless = platform::IsHeadless();
+  if (!StartSoundOutput(headless)) {
     KtLog(KtLogLevel::kWarning, "no audio output could be opened; the game runs without sound");
+    return;
+  }
+  const std::string driver = CriAtomExGetOutputDriverName();
+  const std::string device = CriAtomExGetOutputDeviceName();
+  if (driver != "dummy") {
+    KtLog(KtLogLevel::kInfo, "audio output: %s%s%s through SDL's %s driver", device.empty() ? "" : "\"",
+          device.empty() ? "the default device" : device.c_str(), device.empty() ? "" : "\"", driver.c_str());
+  } else if (headless) {
+    KtLog(KtLogLevel::kInfo, "audio output: SDL's dummy driver (headless: nothing is heard)");
+  } else {
+    KtLog(KtLogLevel::kWarning, "no audio output: no sound device could be opened; the game runs silent (SDL's dummy driver)");
+  }
 }
 
 // What the mode runners need of the program.
@@ -174,6 +189,32 @@ std::string EffectiveHostRoot(const std::string& command_line, const char* dir) 
   return dir != nullptr ? dir : ".";
 }
 
+// The language the game plays in: --language's or the locale's, unless the
+// data directory has no archive for it (a sample game ships English only).
+std::string PlayedLanguage(const GameOptions& options, const KtGameStartUpRecord& record) {
+  const std::string language = options.language.empty()
+                                   ? platform::StorefrontLanguageFromLocale(platform::SystemEnvironment())
+                                   : options.language;
+  if (!options.require_data || options.partitions != nullptr) return language;
+  const std::string data_path =
+      EffectiveHostRoot(KtJoinCommandLine(record.argc, record.argv), ParseHostRoot(record.argc, record.argv)) +
+      kDataDirectory;
+  int32_t count = 0;
+  std::string table_error;
+  const PartitionArchiveRecord* table = SelectPartitionTable(data_path.c_str(), &count, &table_error);
+  // A broken table or a data directory without its first archive is the
+  // start-up's to report, not a language's fault.
+  if (table == nullptr || count <= 0 || table[0].name == nullptr ||
+      platform::GetFileSize((data_path + "/" + table[0].name).c_str()) < 0)
+    return language;
+  std::string missing;
+  const std::string chosen = ChooseGameLanguage(table, count, data_path, language, &missing);
+  if (chosen != language)
+    KtLog(KtLogLevel::kWarning, "no data for the language \"%s\" (%s is missing): the game plays in English",
+          language.c_str(), missing.c_str());
+  return chosen;
+}
+
 }  // namespace
 
 KtTaskRoot* GetTaskRoot() { return g_task_root; }
@@ -217,6 +258,7 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
     finished_ = true;
     return;
   }
+  options_.language = PlayedLanguage(options_, record);
   StartStorefront();
   if (!CreateGameServer(record)) return;
   if (options_.require_data && (!CheckDataDirectory() || !CheckPartitions())) return;
@@ -288,6 +330,8 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   server_->RequestStartDisplaySize();
   KtLog(KtLogLevel::kInfo, "data path %s", server_->data_path());
   if (platform::Window* window = server_->GetWindow()) {
+    const std::string placement = window->GetPlacementNote();
+    if (!placement.empty()) KtLog(KtLogLevel::kWarning, "window: %s", placement.c_str());
     platform::Rect client = window->GetClientRect();
     KtLog(KtLogLevel::kInfo, "window \"%s\" %dx%d, presenting through %s", window->GetTitle().c_str(), client.Width(),
           client.Height(), PresentTarget());

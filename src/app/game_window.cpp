@@ -6,6 +6,7 @@
 #include "kernel/log.h"
 #include "kernel/thread.h"
 #include "media/pad_input_manager.h"
+#include "platform/message_box.h"
 #include "platform/storefront.h"
 #include "platform/thread.h"
 #include "platform/window.h"
@@ -51,11 +52,15 @@ void Game::OnWindowMessage(const platform::WindowMessage& message) {
 void Game::SaveConfig() {
   GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
   if (config == nullptr || server_ == nullptr || start_up_failed_) return;
-  const platform::Rect outer = server_->GetWindowRect();
-  const platform::Rect client = server_->GetClientRect();
-  const bool full_screen = server_->IsFullScreen();
-  config->CaptureWindowState(outer.left, outer.top, client.Width(), client.Height(), full_screen,
-                             full_screen && server_->GetFullScreenKind() == 1);
+  // A headless window is one nobody sees (SDL's offscreen driver puts it off
+  // any screen): its place is not the player's, whose saved one stays.
+  if (!platform::IsHeadless()) {
+    const platform::Rect outer = server_->GetWindowRect();
+    const platform::Rect client = server_->GetClientRect();
+    const bool full_screen = server_->IsFullScreen();
+    config->CaptureWindowState(outer.left, outer.top, client.Width(), client.Height(), full_screen,
+                               full_screen && server_->GetFullScreenKind() == 1);
+  }
   // The bindings go back as the input layer holds them (the defaults on a first
   // run): a file written with empty rows would leave the next run no keyboard.
   if (const PadInputManager* input = PadInputManager::GetInstance())

@@ -1,7 +1,8 @@
 // The game binary: drives the application object through StartUp, Start and
 // Frame until it is finished, then ShutDown.
 //
-// Besides the game's own options ("-dir", "--override_host_root=") it takes:
+// Besides the game's own options ("-dir", "--override_host_root=") it takes the
+// following; anything else is refused with exit status 2 (app/command_line.h):
 //   --headless          no window on screen and no dialogs (the default without a display)
 //   --frames N          quit after N frames
 //   --screenshot PATH   write the last presented frame as PNG when quitting
@@ -18,12 +19,10 @@
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "app/command_line.h"
 #include "app/cue_player.h"
 #include "app/game.h"
 #include "graphics/graphic_server.h"
@@ -33,7 +32,6 @@
 #include "platform/input_device.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
-#include "shell/input_script.h"
 
 namespace {
 
@@ -73,116 +71,21 @@ void PrintUsage() {
       "  --help                       this text\n");
 }
 
-struct Options {
-  GameOptions game;
-  long frames = -1;  // -1: until the window is closed
-  std::string screenshot;
-  bool debug_tree = false;
-  const char* cue_sheet = nullptr;
-  const char* cue = nullptr;
-  const char* settings = nullptr;
-  std::vector<platform::ScriptedPress> input;
-  bool scripted_input = false;
-};
-
-// Our own options; the game's options stay in the argument vector for the engine.
-bool ParseOptions(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "q7: %s needs a value\n", name);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    std::string story_error;
-    const int taken = ParseStoryOption(argc, argv, i, &options->game, &story_error);
-    if (taken < 0) {
-      std::fprintf(stderr, "q7: %s\n", story_error.c_str());
-      return false;
-    }
-    if (taken > 0) {
-      i += taken - 1;
-      continue;
-    }
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      PrintUsage();
-      std::exit(0);
-    } else if (std::strcmp(arg, "--headless") == 0) {
-      platform::SetHeadless(true);
-    } else if (std::strcmp(arg, "--debug-tree") == 0) {
-      options->debug_tree = true;
-    } else if (std::strcmp(arg, "--play-cue") == 0) {
-      if (i + 2 >= argc) {
-        std::fprintf(stderr, "q7: --play-cue needs a cue sheet and a cue\n");
-        return false;
-      }
-      options->cue_sheet = argv[++i];
-      options->cue = argv[++i];
-    } else if (std::strcmp(arg, "--acf") == 0) {
-      options->settings = value(arg);
-      if (options->settings == nullptr) return false;
-    } else if (std::strcmp(arg, "--language") == 0) {
-      const char* v = value(arg);
-      if (v == nullptr) return false;
-      options->game.language = v;
-    } else if (std::strcmp(arg, "--mode") == 0 || std::strcmp(arg, "--debug-menu-level") == 0) {
-      const char* v = value(arg);
-      if (v == nullptr) return false;
-      char* end = nullptr;
-      const long n = std::strtol(v, &end, 10);
-      const bool is_mode = std::strcmp(arg, "--mode") == 0;
-      if (*end != '\0' || end == v || (is_mode && (n < 0 || n > 18)) || n < INT32_MIN || n > INT32_MAX) {
-        std::fprintf(stderr, "q7: %s takes %s, not \"%s\"\n", arg, is_mode ? "a mode 0-18" : "a whole number", v);
-        return false;
-      }
-      (is_mode ? options->game.start_mode : options->game.debug_menu_level) = static_cast<int32_t>(n);
-    } else if (std::strcmp(arg, "--input") == 0) {
-      const char* v = value(arg);
-      if (v == nullptr) return false;
-      std::string error;
-      if (!LoadInputScript(v, &options->input, &error)) {
-        std::fprintf(stderr, "q7: --input %s\n", error.c_str());
-        return false;
-      }
-      options->scripted_input = true;
-    } else if (std::strcmp(arg, "--verbose") == 0) {
-      KtLogSetLevel(KtLogLevel::kInfo);
-    } else if (std::strcmp(arg, "--frames") == 0) {
-      const char* v = value(arg);
-      char* end = nullptr;
-      if (v == nullptr) return false;
-      options->frames = std::strtol(v, &end, 10);
-      if (*end != '\0' || options->frames < 0) {
-        std::fprintf(stderr, "q7: --frames takes a whole number, not \"%s\"\n", v);
-        return false;
-      }
-    } else if (std::strcmp(arg, "--screenshot") == 0) {
-      const char* v = value(arg);
-      if (v == nullptr) return false;
-      options->screenshot = v;
-    } else if (std::strcmp(arg, "--gpu") == 0) {
-      const char* v = value(arg);
-      if (v == nullptr) return false;
-      if (std::strcmp(v, "null") == 0) {
-        options->game.gpu = platform::GpuBackendKind::kNull;
-      } else if (std::strcmp(v, "vulkan") == 0) {
-        options->game.gpu = platform::GpuBackendKind::kVulkan;
-      } else {
-        std::fprintf(stderr, "q7: --gpu takes null or vulkan, not \"%s\"\n", v);
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, &options)) return 2;
+  CommandLine options;
+  std::string refused;
+  if (!ParseCommandLine(argc, argv, &options, &refused)) {
+    std::fprintf(stderr, "q7: %s\n", refused.c_str());
+    return 2;
+  }
+  if (options.help) {
+    PrintUsage();
+    return 0;
+  }
+  if (options.headless) platform::SetHeadless(true);
+  if (options.verbose) KtLogSetLevel(KtLogLevel::kInfo);
 
   if (options.debug_tree) {
     // The trees exist once the servers are made; nothing needs to be shown.

@@ -1,9 +1,11 @@
 #include "platform/audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace platform {
@@ -45,6 +47,23 @@ void MemoryAudioOutput::Pull(float* out, int32_t frames) {
 
 namespace {
 
+void IgnoreAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib reports a failed probe (no sound card, no "default" device) on
+// standard error by itself, and SDL probes it while looking for a device.
+// Its reports go nowhere instead: whether an output opened is ours to say.
+void SilenceAlsaReports() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Kept loaded, so SDL's own loading of it finds the handler in place.
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
+    if (set_handler != nullptr) set_handler(&IgnoreAlsaReport);
+  });
+}
+
 class SdlAudioOutput final : public AudioOutput {
  public:
   explicit SdlAudioOutput(const AudioOutputOptions& options) : options_(options) {}
@@ -56,6 +75,7 @@ class SdlAudioOutput final : public AudioOutput {
     user_ = user;
     // Headless runs have no device: SDL's dummy driver still runs the callback in real time.
     if (options_.dummy_driver) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SilenceAlsaReports();
     if (_OpenDevice()) return true;
     if (!options_.dummy_driver) {
       // No usable device on this machine: fall back to the dummy driver.
@@ -74,12 +94,14 @@ class SdlAudioOutput final : public AudioOutput {
     device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     driver_[0] = '\0';
+    device_name_[0] = '\0';
     render_ = nullptr;
     user_ = nullptr;
   }
 
   bool IsOpen() const override { return device_ != 0; }
   const char* GetDriverName() const override { return driver_; }
+  const char* GetDeviceName() const override { return device_name_; }
   int64_t GetUnderrunCount() const override { return underruns_.load(std::memory_order_relaxed); }
   int64_t GetFrameCount() const override { return frames_.load(std::memory_order_relaxed); }
 
@@ -105,8 +127,24 @@ class SdlAudioOutput final : public AudioOutput {
     const char* name = SDL_GetCurrentAudioDriver();
     std::strncpy(driver_, name != nullptr ? name : "", sizeof(driver_) - 1);
     driver_[sizeof(driver_) - 1] = '\0';
+    _NameDevice();
     SDL_PauseAudioDevice(device_, 0);
     return true;
+  }
+
+  // The default device is what was opened; SDL names it when the driver knows.
+  void _NameDevice() {
+    device_name_[0] = '\0';
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr) {
+      std::strncpy(device_name_, name, sizeof(device_name_) - 1);
+      SDL_free(name);
+    } else if (SDL_GetNumAudioDevices(0) > 0) {
+      const char* first = SDL_GetAudioDeviceName(0, 0);
+      std::strncpy(device_name_, first != nullptr ? first : "", sizeof(device_name_) - 1);
+    }
+    device_name_[sizeof(device_name_) - 1] = '\0';
   }
 
   static void SDLCALL _Callback(void* userdata, Uint8* stream, int length) {
@@ -123,6 +161,7 @@ class SdlAudioOutput final : public AudioOutput {
   AudioRenderFunction render_ = nullptr;
   void* user_ = nullptr;
   char driver_[32] = {};
+  char device_name_[128] = {};
   std::atomic<int64_t> underruns_{0};
   std::atomic<int64_t> frames_{0};
 };

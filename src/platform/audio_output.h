@@ -35,6 +35,9 @@ class AudioOutput {
   virtual bool IsOpen() const = 0;
   // The driver in use ("memory" for the memory sink), "" when closed.
   virtual const char* GetDriverName() const = 0;
+  // The device the driver opened, as the system names it; "" when closed or
+  // when the driver has no named devices (SDL's dummy driver).
+  virtual const char* GetDeviceName() const { return ""; }
 
   // Callbacks that had to fill some silence.
   virtual int64_t GetUnderrunCount() const = 0;

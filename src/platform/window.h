@@ -142,6 +142,9 @@ class Window {
   virtual bool HasVulkanSurface() { return false; }
   // The title the system shows for the window.
   virtual std::string GetTitle() = 0;
+  // What the creation changed of the asked place and size to keep the window
+  // on a display ("" when it changed nothing), for the caller to log.
+  virtual std::string GetPlacementNote() { return ""; }
 
   // Presents to this window wait for the display's vertical blank (the swap
   // chain's FIFO mode) whatever interval they pass. The game presents windowed
@@ -153,6 +156,14 @@ class Window {
  private:
   bool vertical_sync_ = false;
 };
+
+// Where a window goes so that its player can reach it: `frame` (screen
+// coordinates, frame included) inside one of `outputs` (empty ones are not
+// displays). Its output is the one it overlaps most; a frame larger than the
+// output shrinks to it, then moves in by the least distance, or is centred on
+// the first output when it overlaps none. `frame` as it is when there is no
+// output or it lies inside one already.
+Rect FitWindowToOutputs(const Rect& frame, const std::vector<Rect>& outputs);
 
 // Creates the SDL window. Headless (no display, or SetHeadless) uses SDL's
 // offscreen driver: the window exists but is never seen, and counts as the

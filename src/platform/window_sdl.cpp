@@ -7,6 +7,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -238,6 +240,8 @@ class SdlWindow final : public Window {
 
   // Creation: the system reports the first client size right away.
   void PushInitialSize() { _pushSize(); }
+  std::string GetPlacementNote() override { return placement_note_; }
+  void SetPlacementNote(std::string note) { placement_note_ = std::move(note); }
 
  private:
   struct Border {
@@ -409,7 +413,47 @@ class SdlWindow final : public Window {
   Border border_;
   WindowMessageHandler handler_;
   std::deque<WindowMessage> queue_;
+  std::string placement_note_;
 };
+
+// The connected displays' rectangles, without the panels where the system says.
+std::vector<Rect> DisplayRects() {
+  std::vector<Rect> rects;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) rects.push_back(ToRect(r));
+  }
+  return rects;
+}
+
+std::string RectText(const Rect& r) {
+  return std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + " at " + std::to_string(r.left) + "," +
+         std::to_string(r.top);
+}
+
+// After the creation the frame is known: the whole window, frame included,
+// goes inside a display. Says what changed, or "".
+std::string KeepOnDisplay(Window& window, const std::vector<Rect>& displays, const Rect& asked) {
+  const Rect frame = window.GetWindowRect();
+  const Rect fitted = FitWindowToOutputs(frame, displays);
+  if (fitted != frame) {
+    const Rect client = window.GetClientRect();
+    window.SetClientSize(client.Width() - (frame.Width() - fitted.Width()),
+                         client.Height() - (frame.Height() - fitted.Height()));
+    window.SetPosition(fitted.left, fitted.top);
+  }
+  const Rect placed = window.GetWindowRect();
+  const Rect client = window.GetClientRect();
+  if (client.Width() == asked.Width() && client.Height() == asked.Height() && placed.left == asked.left &&
+      placed.top == asked.top)
+    return "";
+  std::string note = "the window asked for (" + RectText(asked) + ") lies off the displays or is larger than one; it is " +
+                     RectText(Rect{placed.left, placed.top, placed.left + client.Width(), placed.top + client.Height()}) +
+                     " (displays:";
+  for (const Rect& display : displays) note += " " + RectText(display);
+  return note + ")";
+}
 
 }  // namespace
 
@@ -425,8 +469,26 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowDesc& desc, std::string* err
   bool place = desc.x != kUseDefault;
   int x = place ? desc.x : int(SDL_WINDOWPOS_UNDEFINED);
   int y = place ? desc.y : int(SDL_WINDOWPOS_UNDEFINED);
-  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, std::max(desc.client_width, 1),
-                                        std::max(desc.client_height, 1), flags);
+  int width = std::max(desc.client_width, 1);
+  int height = std::max(desc.client_height, 1);
+  // A saved place off every display, or a size larger than a display (which
+  // SDL may refuse outright), would leave the player a window out of reach:
+  // fitted now, and again once the frame is known.
+  const std::vector<Rect> displays = headless ? std::vector<Rect>{} : DisplayRects();
+  Rect asked{0, 0, width, height};
+  if (!displays.empty()) {
+    if (place) asked = Rect{desc.x, desc.y, desc.x + width, desc.y + height};
+    const Rect fitted = FitWindowToOutputs(place ? asked : Rect{displays[0].left, displays[0].top,
+                                                               displays[0].left + width, displays[0].top + height},
+                                           displays);
+    width = fitted.Width();
+    height = fitted.Height();
+    if (place) {
+      x = fitted.left;
+      y = fitted.top;
+    }
+  }
+  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, width, height, flags);
   if (!window) {
     if (error) *error = std::string("SDL_CreateWindow failed: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -443,7 +505,14 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowDesc& desc, std::string* err
     result->Show();
     // The frame is known once the window manager has framed the window: put the
     // frame, not the client area, at the requested place.
-    if (place) result->SetPosition(desc.x, desc.y);
+    if (place) result->SetPosition(x, y);
+    if (!displays.empty()) {
+      if (!place) {  // where the system put it, at the size asked
+        const Rect system = result->GetWindowRect();
+        asked = Rect{system.left, system.top, system.left + asked.Width(), system.top + asked.Height()};
+      }
+      result->SetPlacementNote(KeepOnDisplay(*result, displays, asked));
+    }
   }
   result->PushInitialSize();
   return result;

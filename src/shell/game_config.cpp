@@ -95,22 +95,54 @@ const char* GameConfig::GetWord(int token) { return token >= 0 && token < kWordC
 int GameConfig::Load() {
   parseError = 0;
   isValid = 0;
-  if (ReadFile()) Parse();
+  std::string problem;
+  if (ReadFile()) {
+    Parse();
+    if (!textBuffer.empty() && isValid == 0) problem = _Damage();
+  } else {
+    problem = read_problem_;
+  }
   textBuffer.clear();
   textBuffer.shrink_to_fit();
+  if (!problem.empty()) _KeepAside(problem);
   return 1;
 }
 
 bool GameConfig::ReadFile() {
   // A missing file is not made here: the full file is written on exit anyway.
+  read_problem_.clear();
   const platform::FileResult result = platform::ReadWholeFile(kPath, kMaxFileBytes, &textBuffer);
   if (result == platform::FileResult::kOk) return true;
+  textBuffer.clear();
   if (result == platform::FileResult::kInvalid) {
-    KtLog(KtLogLevel::kWarning, "%s: larger than %lld bytes; defaults used", kPath, static_cast<long long>(kMaxFileBytes));
+    read_problem_ = "larger than " + IntegerText(static_cast<int>(kMaxFileBytes)) + " bytes";
   } else if (result != platform::FileResult::kNotFound) {
-    KtLog(KtLogLevel::kWarning, "%s: cannot read (%s); defaults used", kPath, platform::FileResultName(result));
+    read_problem_ = platform::FileResultName(result);
   }
   return false;
+}
+
+std::string GameConfig::_Damage() const {
+  if (!bad_value_.empty()) return bad_value_;
+  if (std::memcmp(version, "1.01", 5) != 0) return "no version_num of 1.01";
+  for (int key = 0; key < kKeySeenCount; ++key) {
+    if (keySeen[key] == 0) return std::string("no ") + kWords[key];
+  }
+  return "incomplete";
+}
+
+void GameConfig::_KeepAside(const std::string& problem) {
+  const platform::FileResult renamed = platform::CurrentFileSystem().Rename(kPath, kBadPath);
+  *this = GameConfig();
+  if (renamed == platform::FileResult::kOk) {
+    KtLog(KtLogLevel::kWarning, "%s cannot be read (%s): kept as %s, and the defaults are used", kPath,
+          problem.c_str(), kBadPath);
+    return;
+  }
+  // Without a copy the player's bindings would be lost: the file stays as it is.
+  keep_file_ = true;
+  KtLog(KtLogLevel::kWarning, "%s cannot be read (%s) nor kept as %s (%s): the defaults are used and it is left as it is",
+        kPath, problem.c_str(), kBadPath, platform::FileResultName(renamed));
 }
 
 void GameConfig::SetText(std::string_view text) {
@@ -202,6 +234,7 @@ int GameConfig::NextToken(int* integer, float* decimal, char (&word)[kMaxWordByt
 
 int GameConfig::Parse() {
   readPosition = 0;
+  bad_value_.clear();
   if (textBuffer.empty()) {
     isValid = IsComplete() ? 1 : 0;
     return 0;
@@ -224,6 +257,7 @@ int GameConfig::Parse() {
       // Sections only group lines; a value after one still belongs to the key before it.
     } else if (key >= 0) {
       _HandleValue(key, token, integer, decimal, word, &slot);
+      if (parseError != 0) bad_value_ = std::string(kWords[key]) + " = " + word;
     }
   }
   isValid = IsComplete() ? 1 : 0;
@@ -317,6 +351,7 @@ void GameConfig::CaptureWindowState(int left, int top, int client_width, int cli
 }
 
 int GameConfig::Save() {
+  if (keep_file_) return 1;
   parseError = 0;
   BuildText();
   WriteFile();

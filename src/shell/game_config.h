@@ -37,15 +37,21 @@ class GameConfig {
 
   // The file, in the working directory.
   static constexpr const char* kPath = "./config.txt";
+  // Where Load puts a file that is there but cannot be read, or is not a
+  // complete file of version 1.01, before the defaults replace it: the player's
+  // bindings can then be recovered by hand.
+  static constexpr const char* kBadPath = "./config.txt.bad";
 
   // The one object: Create makes it (with the defaults) once; GetInstance is null before.
   static void Create();
   static GameConfig* GetInstance();
 
-  // Reads and parses "config.txt"; returns 1 always (a missing or unreadable file
-  // leaves the values as they are and `isValid` 0).
+  // Reads and parses "config.txt"; returns 1 always (a missing file leaves the
+  // values as they are and `isValid` 0; an unreadable or damaged one is renamed
+  // to kBadPath with one warning, and the values become the defaults).
   int Load();
-  // Reads the whole file into the text; false when it cannot be opened, sized or read.
+  // Reads the whole file into the text; false when it is missing or cannot be
+  // opened, sized or read.
   bool ReadFile();
   // Parses the text: 0 when there is none, else 1; sets `isValid`.
   int Parse();
@@ -99,4 +105,12 @@ class GameConfig {
 
  private:
   void _HandleValue(int key, int token, int integer, float decimal, const char* word, int* slot);
+  // Why a parsed text is not valid: the bad value, the version or the first missing key.
+  std::string _Damage() const;
+  // Renames the file to kBadPath and takes the defaults; one warning either way.
+  void _KeepAside(const std::string& problem);
+
+  std::string read_problem_;  // why the last ReadFile failed; "" for a missing file
+  std::string bad_value_;     // the value that set parseError, and its key
+  bool keep_file_ = false;    // a damaged file could not be kept aside: Save leaves it
 };

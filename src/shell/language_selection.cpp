@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/file_system_glue.h"
+#include "platform/file.h"
 
 const PartitionArchiveRecord kPartitionArchiveTable[kPartitionArchiveCount] = {
     {"partition_resident_win.cpk", 2298420856ull, 126, 1, 0},
@@ -130,4 +131,30 @@ int32_t MakeGamePartitions(const PartitionArchiveRecord* source, int32_t sourceC
     out[i].wait_at_start = table[i].flag;
   }
   return count;
+}
+
+std::string ChooseGameLanguage(const PartitionArchiveRecord* table, int32_t count, const std::string& data_path,
+                               const std::string& language, std::string* missing) {
+  const int32_t code = StorefrontLanguageCode(language.c_str());
+  if (code == kStorefrontLanguageNone || code == kStorefrontLanguageEnglish) return language;
+  const char* wanted = LanguageArchiveSuffix(code);
+  bool any_language_archive = false;
+  for (int32_t i = 0; table != nullptr && i < count && i < kPartitionArchiveCount; ++i) {
+    const char* suffix = table[i].name != nullptr ? ArchiveLanguage(table[i].name) : nullptr;
+    if (suffix == nullptr) continue;
+    any_language_archive = true;
+    if (std::strcmp(suffix, wanted) != 0) continue;
+    const std::string path = data_path + "/" + table[i].name;
+    if (platform::GetFileSize(path.c_str()) >= 0) return language;
+    if (missing != nullptr) *missing = path;
+    return "english";
+  }
+  if (!any_language_archive) return language;
+  // The table has language archives, but none of this language: the game's name for it.
+  for (const PartitionArchiveRecord& record : kPartitionArchiveTable) {
+    const char* suffix = ArchiveLanguage(record.name);
+    if (suffix != nullptr && std::strcmp(suffix, wanted) == 0 && missing != nullptr)
+      *missing = data_path + "/" + record.name;
+  }
+  return "english";
 }

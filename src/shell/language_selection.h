@@ -5,6 +5,7 @@
 // text-language index, from which every layer builds its language-dependent
 // names through the language code table. A null name means "no storefront".
 #include <cstdint>
+#include <string>
 
 struct PartitionDescriptor;
 
@@ -79,3 +80,12 @@ int32_t MakeGamePartitions(const char* language, PartitionDescriptor (&out)[kPar
 // the descriptors' paths point into it.
 int32_t MakeGamePartitions(const PartitionArchiveRecord* table, int32_t count, const char* language,
                            PartitionDescriptor (&out)[kPartitionArchiveCount]);
+
+// The storefront language the game plays in: `language` when the data
+// directory `data_path` holds its language archive, or when `table` lists no
+// language archive at all; otherwise "english", with the archive looked for
+// (its path; the game's own name for it when the table names none) in `missing`.
+// English and names the game does not know are kept as they are: they play in
+// English anyway.
+std::string ChooseGameLanguage(const PartitionArchiveRecord* table, int32_t count, const std::string& data_path,
+                               const std::string& language, std::string* missing);

@@ -393,6 +393,11 @@ const char* CriAtomExGetOutputDriverName() {
   return SoundLib().output != nullptr ? SoundLib().output->GetDriverName() : "";
 }
 
+const char* CriAtomExGetOutputDeviceName() {
+  Lock lock(SoundLib().lock);
+  return SoundLib().output != nullptr ? SoundLib().output->GetDeviceName() : "";
+}
+
 void CriAtomExGetStatistics(CriAtomExStatistics* statistics) {
   if (statistics == nullptr) return;
   Lock lock(SoundLib().lock);

@@ -156,6 +156,7 @@ void CriAtomExStopOutput();
 bool CriAtomExIsOutputRunning();
 int64_t CriAtomExGetOutputUnderruns();
 const char* CriAtomExGetOutputDriverName();  // "" when stopped
+const char* CriAtomExGetOutputDeviceName();  // "" when stopped or the driver names none
 
 struct CriAtomExStatistics {
   int32_t active_voices = 0;        // voices playing now

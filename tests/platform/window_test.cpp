@@ -66,6 +66,40 @@ int CountType(const std::vector<WindowMessage>& list, WindowMessageType type) {
   return n;
 }
 
+// ---- Placement ----
+
+// A window is fitted into the display it overlaps most: shrunk to it when
+// larger, moved in by the least distance, or centred on the first display when
+// it overlaps none; one already inside a display, or no display, leaves it be.
+TEST(WindowFit, FitsTheWindowIntoADisplay) {
+  const Rect left_screen{-1920, 0, 0, 1080};
+  const Rect main_screen{0, 0, 2560, 1440};
+  const std::vector<Rect> two = {main_screen, left_screen};
+  struct Case {
+    const char* name;
+    Rect frame;
+    std::vector<Rect> displays;
+    Rect fitted;
+  };
+  const Case cases[] = {
+      {"inside", {100, 100, 1380, 820}, two, {100, 100, 1380, 820}},
+      {"inside the second", {-1800, 50, -200, 950}, two, {-1800, 50, -200, 950}},
+      {"off the top left corner", {-448, -156, 1472, 924}, {{0, 0, 1920, 1200}}, {0, 0, 1920, 1080}},
+      {"larger than the display", {-448, -156, 19552, 19844}, {{0, 0, 1920, 1200}}, {0, 0, 1920, 1200}},
+      {"off every display", {5000, 3000, 6280, 3720}, two, {640, 360, 1920, 1080}},
+      {"off every display and too large", {-9000, -9000, -5000, -6000}, two, {0, 0, 2560, 1440}},
+      {"across two: the one it covers most", {-1000, 100, 300, 820}, two, {-1300, 100, 0, 820}},
+      {"past the right edge", {2000, 1000, 3280, 1720}, two, {1280, 720, 2560, 1440}},
+      {"empty displays are none", {-448, -156, 1472, 924}, {{0, 0, 0, 0}}, {-448, -156, 1472, 924}},
+      {"no display", {-448, -156, 1472, 924}, {}, {-448, -156, 1472, 924}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rect got = platform::FitWindowToOutputs(c.frame, c.displays);
+    EXPECT_EQ(got, c.fitted) << got.left << "," << got.top << " " << got.right << "," << got.bottom;
+  }
+}
+
 // ---- Null window ----
 
 TEST(NullWindow, GeometryFollowsTheStyle) {

@@ -348,6 +348,69 @@ TEST(GameConfigFile, UnreadableFileLeavesDefaults) {
   }
 }
 
+// A file that is there but cannot be read, or is not a complete file of
+// version 1.01, is kept as config.txt.bad before the defaults replace it; an
+// empty or missing one is not kept. When it cannot be kept aside it is not
+// overwritten either.
+TEST(GameConfigFile, ADamagedFileIsKeptAside) {
+  const std::string complete = Replace(CompleteFile(), "window_top_x = 0", "window_top_x = 77");
+  platform::MemoryFileFaults read_error;
+  read_error.fail_reads_from = 0;
+  struct Case {
+    const char* name;
+    std::string text;
+    platform::MemoryFileFaults faults;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"valid", complete, {}, false},
+      {"empty", "", {}, false},
+      {"read error", complete, read_error, true},
+      {"not a settings file", std::string("\x89PNG\r\n\x1a\n\0\0", 10), {}, true},
+      {"old version", Replace(complete, "version_num = 1.01", "version_num = 1.00"), {}, true},
+      {"a key missing", Replace(complete, "fxaa = on", ""), {}, true},
+      {"a bad value", Replace(complete, "window_mode = windowed", "window_mode = maximised"), {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem fs;
+    platform::ScopedFileSystem scope(&fs);
+    fs.AddFile(GameConfig::kPath, Bytes(c.text));
+    fs.SetFaults(c.faults);
+    GameConfig config;
+    config.Load();
+    fs.SetFaults({});
+    EXPECT_EQ(fs.HasFile(GameConfig::kBadPath), c.kept);
+    EXPECT_EQ(fs.HasFile(GameConfig::kPath), !c.kept);
+    std::vector<uint8_t> bytes;
+    if (c.kept) {
+      ASSERT_TRUE(fs.GetFile(GameConfig::kBadPath, &bytes));
+      EXPECT_EQ(Text(bytes), c.text);
+      EXPECT_EQ(config.window_top_x, 0);  // the defaults, not what was read
+      config.Save();
+      EXPECT_TRUE(fs.HasFile(GameConfig::kPath));
+    }
+  }
+
+  // The rename is refused (a crash stands for any refusal): the file stays and Save leaves it.
+  platform::MemoryFileSystem fs;
+  platform::ScopedFileSystem scope(&fs);
+  const std::string damaged = "window_top_x = 5\r\n";
+  fs.AddFile(GameConfig::kPath, Bytes(damaged));
+  platform::MemoryFileFaults crash;
+  crash.crash_at_step = 0;
+  fs.SetFaults(crash);
+  GameConfig config;
+  config.Load();
+  ASSERT_TRUE(fs.HasCrashed());
+  fs.Restart();
+  config.Save();
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(fs.GetFile(GameConfig::kPath, &bytes));
+  EXPECT_EQ(Text(bytes), damaged);
+  EXPECT_FALSE(fs.HasFile(GameConfig::kBadPath));
+}
+
 // A write that fails or crashes at any step leaves the previous file whole;
 // once Save has returned, a crash leaves the new one.
 TEST(GameConfigFile, FailedWriteKeepsThePreviousFile) {

@@ -1,6 +1,7 @@
 #include "shell/language_selection.h"
 
 #include "files/file_system_glue.h"
+#include "platform/file_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -112,3 +113,46 @@ TEST(LanguageSelectionTest, GamePartitionsAreTheFileLayersDescriptors) {
   EXPECT_EQ(out[2].expected_count, 1580);
   for (int32_t i = 3; i < kPartitionArchiveCount; ++i) EXPECT_EQ(out[i].path, nullptr);
 }
+
+namespace {
+
+// A language whose archive the data directory lacks plays in English, naming
+// the archive looked for; the sample's own table lists English only.
+TEST(LanguageSelectionTest, AMissingLanguageArchivePlaysInEnglish) {
+  const PartitionArchiveRecord english_only[] = {{"partition_resident_win.cpk", 1, 1, 1, 0},
+                                                 {"partition_data_win.cpk", 1, 1, 0, 0},
+                                                 {"partition_data_win_us.cpk", 1, 1, 0, 0}};
+  const PartitionArchiveRecord no_languages[] = {{"partition_resident_win.cpk", 1, 1, 1, 0}};
+  struct Case {
+    const char* name;
+    const PartitionArchiveRecord* table;
+    int32_t count;
+    const char* language;
+    const char* present;  // a file in the data directory besides the resident archive
+    const char* chosen;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {"archive there", kPartitionArchiveTable, kPartitionArchiveCount, "french", "partition_data_win_fr.cpk", "french",
+       ""},
+      {"archive missing", kPartitionArchiveTable, kPartitionArchiveCount, "japanese", "partition_data_win_us.cpk",
+       "english", "/d/partition_data_win_jp.cpk"},
+      {"not in the table", english_only, 3, "schinese", "partition_data_win_us.cpk", "english",
+       "/d/partition_data_win_cn.cpk"},
+      {"no language archives", no_languages, 1, "tchinese", "", "tchinese", ""},
+      {"english is not looked at", kPartitionArchiveTable, kPartitionArchiveCount, "english", "", "english", ""},
+      {"an unknown name stays", kPartitionArchiveTable, kPartitionArchiveCount, "german", "", "german", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem fs;
+    platform::ScopedFileSystem scope(&fs);
+    fs.AddFile("/d/partition_resident_win.cpk", {1});
+    if (*c.present != '\0') fs.AddFile(std::string("/d/") + c.present, {1});
+    std::string missing;
+    EXPECT_EQ(ChooseGameLanguage(c.table, c.count, "/d", c.language, &missing), c.chosen);
+    EXPECT_EQ(missing, c.missing);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The game binary's command line. The game's own two options keep the rules
+// the engine reads them by ("-dir" takes the next argument whatever it is, or
+// nothing when it is the last; "--override_host_root=" carries its value);
+// every other argument must be one of ours with a value of the right kind.
+// Anything else is refused before anything starts, with one line naming the
+// option and how it is used, and the program ends with status 2.
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "platform/input_device.h"
+
+struct CommandLine {
+  GameOptions game;
+  long frames = -1;  // -1: until the window is closed
+  std::string screenshot;
+  bool headless = false;
+  bool verbose = false;
+  bool debug_tree = false;
+  bool help = false;
+  // --play-cue SHEET CUE [--acf FILE]
+  const char* cue_sheet = nullptr;
+  const char* cue = nullptr;
+  const char* settings = nullptr;
+  // --input FILE, read while parsing so that a bad script stops the start too.
+  std::vector<platform::ScriptedPress> input;
+  bool scripted_input = false;
+};
+
+// Fills `out` from argv[1..argc-1]; false with the refusal in `error` (one
+// line without the program's name, e.g. "unknown option \"--frame\" ...").
+bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* error);

@@ -1,0 +1,118 @@
+// The game binary's command line: what it takes, and the one line that refuses
+// anything else.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+  bool ok = false;
+  CommandLine line;
+  std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "q7");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  Parsed parsed;
+  parsed.ok = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &parsed.line, &parsed.error);
+  return parsed;
+}
+
+TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
+  const Parsed p = Parse({"--headless", "--frames", "60", "--screenshot", "out.png", "--gpu", "null", "--verbose",
+                          "--language", "french", "--mode", "15", "--debug-menu-level", "-3", "--script",
+                          "chap0/prologue_top", "--trace-script", "--play-cue", "SE_SYS", "7", "--acf", "x.acf",
+                          "--debug-tree"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.line.headless);
+  EXPECT_EQ(p.line.frames, 60);
+  EXPECT_EQ(p.line.screenshot, "out.png");
+  EXPECT_EQ(p.line.game.gpu, platform::GpuBackendKind::kNull);
+  EXPECT_TRUE(p.line.verbose);
+  EXPECT_EQ(p.line.game.language, "french");
+  EXPECT_EQ(p.line.game.start_mode, 15);
+  EXPECT_EQ(p.line.game.debug_menu_level, -3);
+  EXPECT_EQ(p.line.game.start_script, "chap0/prologue_top");
+  EXPECT_TRUE(p.line.game.trace_script);
+  EXPECT_STREQ(p.line.cue_sheet, "SE_SYS");
+  EXPECT_STREQ(p.line.cue, "7");
+  EXPECT_STREQ(p.line.settings, "x.acf");
+  EXPECT_TRUE(p.line.debug_tree);
+  EXPECT_FALSE(p.line.help);
+}
+
+// The game's own options keep the engine's rules: "-dir" takes the next
+// argument whatever it is (nothing when it is the last), and the host-root
+// option carries its value in itself.
+TEST(CommandLineTest, TheGamesOwnOptionsKeepTheirRules) {
+  const std::vector<std::vector<std::string>> accepted = {
+      {"-dir", "/data/host"},
+      {"-dir", "--frames"},
+      {"-dir", "-dir", "-dir", "x"},
+      {"--frames", "1", "-dir"},
+      {"--override_host_root=\"/elsewhere\""},
+      {"--override_host_root=/elsewhere", "-dir", "a"},
+      {"--help"},
+      {"-h"},
+  };
+  for (const auto& args : accepted) {
+    const Parsed p = Parse(args);
+    EXPECT_TRUE(p.ok) << args[0] << ": " << p.error;
+  }
+  EXPECT_EQ(Parse({"-dir", "--frames"}).line.frames, -1);
+  EXPECT_TRUE(Parse({"--help"}).line.help);
+}
+
+TEST(CommandLineTest, RefusesWithOneLineNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // the whole line
+  };
+  const Case cases[] = {
+      {{"--frame", "60"}, "unknown option \"--frame\" (did you mean --frames?); q7 --help lists the options"},
+      {{"--bogus"}, "unknown option \"--bogus\"; q7 --help lists the options"},
+      {{"-v"}, "unknown option \"-v\"; q7 --help lists the options"},
+      {{"--headless", "60"}, "unexpected argument \"60\" (options begin with -); q7 --help lists the options"},
+      {{"--frames"}, "--frames needs a value; usage: --frames N (a whole number of frames, 0 or more)"},
+      {{"--frames", "sixty"},
+       "--frames takes a whole number of frames, not \"sixty\"; usage: --frames N (a whole number of frames, 0 or "
+       "more)"},
+      {{"--frames", "-1"},
+       "--frames takes a whole number of frames, not \"-1\"; usage: --frames N (a whole number of frames, 0 or more)"},
+      {{"--frames", "--headless"},
+       "--frames takes a whole number of frames, not \"--headless\"; usage: --frames N (a whole number of frames, 0 "
+       "or more)"},
+      {{"--gpu", "metal"}, "--gpu takes null or vulkan, not \"metal\"; usage: --gpu null|vulkan"},
+      {{"--mode", "19"}, "--mode takes a mode 0-18, not \"19\"; usage: --mode N (a game mode 0-18)"},
+      {{"--debug-menu-level", "9999999999"},
+       "--debug-menu-level takes a whole number, not \"9999999999\"; usage: --debug-menu-level N (a whole number)"},
+      {{"--language", "English"},
+       "--language takes a language the game has (english, japanese, french, schinese, tchinese), not \"English\"; "
+       "usage: --language english|japanese|french|schinese|tchinese"},
+      {{"--screenshot", "--headless"}, "--screenshot needs a value; usage: --screenshot PATH"},
+      {{"--acf"}, "--acf needs a value; usage: --acf FILE"},
+      {{"--play-cue", "SE_SYS"}, "--play-cue needs a cue sheet and a cue; usage: --play-cue SHEET CUE"},
+      {{"--script", "prologue"},
+       "--script takes a script reference \"group/name\" (each part 1-99 characters), not \"prologue\"; usage: "
+       "--script GROUP/NAME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, c.error);
+  }
+  // A scripted-input file that cannot be read is refused the same way, naming the file.
+  const Parsed input = Parse({"--input", "/nonexistent/keys.txt"});
+  EXPECT_FALSE(input.ok);
+  EXPECT_EQ(input.error.rfind("--input ", 0), 0u) << input.error;
+  EXPECT_NE(input.error.find("/nonexistent/keys.txt"), std::string::npos) << input.error;
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The player's settings and the command line, headless on the sample game:
+# a headless run leaves config.txt's window keys as they were; a config.txt
+# that cannot be read is kept as config.txt.bad (one warning naming both)
+# before the defaults are written; a French locale with English data only
+# reaches the title in English with one warning; every refused option ends
+# the program with status 2 and one line naming it, before anything starts.
+q7="$1"
+data_dir="$2"
+. "$(dirname "$0")/script_common.sh"
+start_timeout=300  # a sanitizer build starts slowly
+use_sample_game
+export XDG_DATA_HOME="$work/user" XDG_CONFIG_HOME="$work/config"
+
+window_keys() { grep -E '^window_(mode|top_x|top_y|size_x|size_y) = ' "$1"; }
+
+# A first run writes the whole file; the window keys a player's windowed run
+# would have left are put in, and a headless run must not touch them.
+run_sample_game 120 --gpu null --frames 30 >"$work/out" 2>&1 || fail "first run: exit $?: $(cat "$work/out")"
+[ -f config.txt ] || fail "no config.txt after the first run"
+sed -i -e 's/^window_top_x = .*/window_top_x = 123\r/' -e 's/^window_top_y = .*/window_top_y = 45\r/' \
+  -e 's/^window_size_x = .*/window_size_x = 1280\r/' -e 's/^window_size_y = .*/window_size_y = 720\r/' config.txt
+window_keys config.txt >"$work/keys_before"
+[ "$(wc -l <"$work/keys_before")" -eq 5 ] || fail "config.txt lacks window keys: $(cat config.txt)"
+run_sample_game 120 --gpu null --frames 30 >"$work/out" 2>&1 || fail "headless run: exit $?: $(cat "$work/out")"
+window_keys config.txt | diff "$work/keys_before" - >"$work/diff" || fail "a headless run moved the window: $(cat "$work/diff")"
+[ ! -e config.txt.bad ] || fail "a valid config.txt was kept aside"
+echo "headless window keys: ok"
+
+# Unreadable: a folder where the file should be, and a file of other bytes.
+# Each is kept as config.txt.bad, byte for byte, and the defaults written.
+for damage in folder bytes; do
+  rm -rf config.txt config.txt.bad
+  if [ "$damage" = folder ]; then
+    mkdir config.txt && echo "pad_up = key_k" >config.txt/keys
+  else
+    printf 'window_mode = floating\r\npad_up = key_k\r\n' >config.txt
+    cp config.txt "$work/damaged"
+  fi
+  run_sample_game 120 --gpu null --frames 30 >"$work/out" 2>&1 || fail "$damage: exit $?: $(cat "$work/out")"
+  [ "$(grep -c 'config.txt' "$work/out")" -eq 1 ] || fail "$damage: not one line on config.txt: $(cat "$work/out")"
+  grep -q "warning: ./config.txt cannot be read .*kept as ./config.txt.bad" "$work/out" ||
+    fail "$damage: no warning naming both files: $(cat "$work/out")"
+  [ -f config.txt ] && grep -q '^version_num = 1.01' config.txt || fail "$damage: the defaults were not written"
+  if [ "$damage" = folder ]; then
+    [ -f config.txt.bad/keys ] || fail "folder: not kept as config.txt.bad"
+  else
+    cmp -s "$work/damaged" config.txt.bad || fail "bytes: config.txt.bad differs from the damaged file"
+  fi
+  echo "unreadable config.txt ($damage): ok"
+done
+rm -rf config.txt config.txt.bad
+
+# A French locale and French asked for by name: the sample ships English only.
+for frame in $(seq 0 3 600); do echo "$frame x"; done >"$work/keys.txt"
+for how in locale option; do
+  if [ "$how" = locale ]; then
+    env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 timeout 300 "$q7" --headless --gpu null --verbose --frames 600 \
+      -dir "$work/good" --input "$work/keys.txt" >"$work/out" 2>&1 || fail "French locale: exit $?: $(cat "$work/out")"
+  else
+    timeout 300 "$q7" --headless --gpu null --verbose --frames 600 --language french -dir "$work/good" \
+      --input "$work/keys.txt" >"$work/out" 2>&1 || fail "--language french: exit $?: $(cat "$work/out")"
+  fi
+  [ "$(grep -c 'warning:' "$work/out")" -eq 1 ] &&
+    grep -qF 'warning: no data for the language "french" ('"$work/good/data/WIN/partition_data_win_fr.cpk"' is missing): the game plays in English' "$work/out" ||
+    fail "French ($how): not one warning naming the language and the archive: $(cat "$work/out")"
+  grep -q "info: mode 0 (logo) -> 1 (title)" "$work/out" || fail "French ($how): the title was not reached: $(cat "$work/out")"
+  if grep -E 'error:' "$work/out" >"$work/errors"; then fail "French ($how): $(cat "$work/errors")"; fi
+  echo "French ($how) plays in English: ok"
+done
+rm -f config.txt
+
+# Refused before anything starts: nothing is written, status 2, one line
+# naming the option. Each line: the arguments, then the text the line holds.
+while IFS='|' read -r args name; do
+  status=0
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  timeout 30 "$q7" -dir "$work/good" $args >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "'$args': exit status $status, expected 2: $(cat "$work/err")"
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF -- "$name" "$work/err" ||
+    fail "'$args': not one line naming $name: $(cat "$work/err")"
+  [ ! -s "$work/out" ] && [ ! -e config.txt ] || fail "'$args' started something"
+done <<'EOF'
+--frame 60|"--frame" (did you mean --frames?)
+--bogus|"--bogus"
+-v|"-v"
+--frames|--frames needs a value
+--frames 6O|--frames takes a whole number
+--gpu opengl|--gpu takes null or vulkan
+--mode 40|--mode takes a mode 0-18
+--language klingon|--language takes a language
+--screenshot|--screenshot needs a value
+--headless stray|unexpected argument "stray"
+EOF
+echo "refused options: ok"
