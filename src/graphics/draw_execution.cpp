@@ -27,6 +27,9 @@ const Kt2Shader* AsShader(const void* item) { return static_cast<const Kt2Shader
 const Kt2ResourceItem* AsResource(const void* item) { return static_cast<const Kt2ResourceItem*>(item); }
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
+// Stream buffers of 128 KB << i: up to 2 MB, past a particle root's largest draw.
+constexpr int32_t kStreamBufferCount = 5;
+constexpr uint32_t kStreamBufferSmallest = kKtUploadBufferLargest * 2;
 constexpr uint32_t kPixelSlots = kKtTextureSlots;
 
 struct PairHash {
@@ -86,6 +89,11 @@ struct KtDrawExecutor::Caches {
   std::unordered_map<uint64_t, GpuPtr<platform::GpuDepthStencilState>> depth;
   std::unordered_map<std::pair<uint64_t, uint64_t>, GpuPtr<platform::GpuSamplerState>, PairHash> samplers;
   std::unordered_map<LayoutKey, LayoutEntry, LayoutKeyHash> layouts;
+  // Dynamic vertex buffers for streams past the upload buffers (a particle
+  // root's quads), made when first needed: each draw writes one through a
+  // discarding map, which the backends turn into fresh memory, instead of
+  // making a buffer of its own every frame.
+  GpuPtr<GpuBuffer> streams[kStreamBufferCount];
 };
 
 void KtDrawSetResourceService(KtIDrawResourceService* service) { g_resources.Install(service); }
@@ -114,7 +122,7 @@ void KtDrawExecutor::DropCaches() {
   *caches_ = Caches{};
   sampler_memo_valid_ = layout_memo_valid_ = false;
   cache_device_ = nullptr;
-  resolved_vs_ = ResolvedVertexShader{};
+  _ForgetResolved();
   bound_.Forget();
 }
 
@@ -137,7 +145,7 @@ void KtDrawExecutor::ForgetAll() {
   last_input_shaders_ = nullptr;
   last_input_streams_ = nullptr;
   vertex_limit_ = kNoLimit;
-  resolved_vs_ = ResolvedVertexShader{};
+  _ForgetResolved();
   bound_.Forget();
 }
 
@@ -370,21 +378,35 @@ platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, u
   return slot.get();
 }
 
-void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
-  // Without a list nothing is uploaded or bound.
-  if (list == nullptr) return;
+const KtDrawExecutor::ResolvedConstants& KtDrawExecutor::_ResolveConstants(int32_t stage, const void* shader) {
+  ResolvedConstants& r = resolved_constants_[stage];
+  if (r.item == shader && shader != nullptr) return r;
   KtIDrawResourceService& resources = KtDrawGetResourceService();
   const Kt2Shader* item = AsShader(shader);
-  uint32_t size = 0;
-  uint8_t* shadow = resources.ConstantShadow(item, &size);
-  const KtDrawBuffers* buffers = KtDrawBuffersGet();
-  const int32_t ladder = KtDrawConstantBufferIndex(size);
-  if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
+  r.item = shader;
+  r.size = 0;
+  r.shadow = resources.ConstantShadow(item, &r.size);
+  r.constants.clear();
   const uint32_t count = resources.ConstantCount(item);
   for (uint32_t i = 0; i < count; ++i) {
     KtDrawConstant constant;
-    if (!resources.ConstantAt(item, i, &constant)) continue;
-    const KtConstantRecord* record = i < list->count ? list->entries[i] : nullptr;
+    if (resources.ConstantAt(item, i, &constant)) r.constants.push_back(ResolvedConstant{i, constant});
+  }
+  return r;
+}
+
+void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
+  // Without a list nothing is uploaded or bound.
+  if (list == nullptr) return;
+  const ResolvedConstants& resolved = _ResolveConstants(stage, shader);
+  uint8_t* shadow = resolved.shadow;
+  const uint32_t size = resolved.size;
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  const int32_t ladder = KtDrawConstantBufferIndex(size);
+  if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
+  for (const ResolvedConstant& entry : resolved.constants) {
+    const KtDrawConstant& constant = entry.constant;
+    const KtConstantRecord* record = entry.index < list->count ? list->entries[entry.index] : nullptr;
     const void* source = record != nullptr ? static_cast<const void*>(record->values) : constant.default_value;
     uint32_t bytes = constant.size;
     // A float4 array holds its rows; any other record carrying its values inline at most a matrix.
@@ -457,8 +479,37 @@ GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint
     return buffer;
   }
   if (device_ == nullptr) return nullptr;
+  if (index < 0) {
+    // Past the upload buffers: a stream buffer (numbered on after them in the mask).
+    int32_t stream = 0;
+    while (stream < kStreamBufferCount && size > (kStreamBufferSmallest << stream)) ++stream;
+    while (stream < kStreamBufferCount && (used_mask & (1u << (kKtUploadBufferCount + stream))) != 0) ++stream;
+    if (GpuBuffer* buffer = stream < kStreamBufferCount ? _StreamBuffer(stream) : nullptr) {
+      void* mapped = nullptr;
+      if (context_->MapBuffer(buffer, platform::GpuMapMode::kWriteDiscard, &mapped) && mapped != nullptr) {
+        std::memcpy(mapped, data, size);
+        context_->UnmapBuffer(buffer);
+        *upload_slot = static_cast<uint32_t>(kKtUploadBufferCount + stream);
+        return buffer;
+      }
+    }
+  }
   *temporary = _ImmutableBuffer(data, size, platform::kGpuBindVertexBuffer);
   return temporary->get();
+}
+
+GpuBuffer* KtDrawExecutor::_StreamBuffer(int32_t index) {
+  GpuPtr<GpuBuffer>& slot = caches_->streams[index];
+  if (!slot) {
+    platform::GpuBufferDesc desc;
+    desc.size = kStreamBufferSmallest << index;
+    desc.usage = platform::GpuUsage::kDynamic;
+    desc.bind = platform::kGpuBindVertexBuffer;
+    desc.name = "Stream Buffer";
+    ++objects_made_;
+    slot = device_->CreateBuffer(desc, nullptr);
+  }
+  return slot.get();
 }
 
 void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuVertexShader* vs,
