@@ -27,9 +27,6 @@ const Kt2Shader* AsShader(const void* item) { return static_cast<const Kt2Shader
 const Kt2ResourceItem* AsResource(const void* item) { return static_cast<const Kt2ResourceItem*>(item); }
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
-// Stream buffers of 128 KB << i: up to 2 MB, past a particle root's largest draw.
-constexpr int32_t kStreamBufferCount = 5;
-constexpr uint32_t kStreamBufferSmallest = kKtUploadBufferLargest * 2;
 constexpr uint32_t kPixelSlots = kKtTextureSlots;
 
 struct PairHash {
@@ -89,11 +86,6 @@ struct KtDrawExecutor::Caches {
   std::unordered_map<uint64_t, GpuPtr<platform::GpuDepthStencilState>> depth;
   std::unordered_map<std::pair<uint64_t, uint64_t>, GpuPtr<platform::GpuSamplerState>, PairHash> samplers;
   std::unordered_map<LayoutKey, LayoutEntry, LayoutKeyHash> layouts;
-  // Dynamic vertex buffers for streams past the upload buffers (a particle
-  // root's quads), made when first needed: each draw writes one through a
-  // discarding map, which the backends turn into fresh memory, instead of
-  // making a buffer of its own every frame.
-  GpuPtr<GpuBuffer> streams[kStreamBufferCount];
 };
 
 void KtDrawSetResourceService(KtIDrawResourceService* service) { g_resources.Install(service); }
@@ -479,37 +471,8 @@ GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint
     return buffer;
   }
   if (device_ == nullptr) return nullptr;
-  if (index < 0) {
-    // Past the upload buffers: a stream buffer (numbered on after them in the mask).
-    int32_t stream = 0;
-    while (stream < kStreamBufferCount && size > (kStreamBufferSmallest << stream)) ++stream;
-    while (stream < kStreamBufferCount && (used_mask & (1u << (kKtUploadBufferCount + stream))) != 0) ++stream;
-    if (GpuBuffer* buffer = stream < kStreamBufferCount ? _StreamBuffer(stream) : nullptr) {
-      void* mapped = nullptr;
-      if (context_->MapBuffer(buffer, platform::GpuMapMode::kWriteDiscard, &mapped) && mapped != nullptr) {
-        std::memcpy(mapped, data, size);
-        context_->UnmapBuffer(buffer);
-        *upload_slot = static_cast<uint32_t>(kKtUploadBufferCount + stream);
-        return buffer;
-      }
-    }
-  }
   *temporary = _ImmutableBuffer(data, size, platform::kGpuBindVertexBuffer);
   return temporary->get();
-}
-
-GpuBuffer* KtDrawExecutor::_StreamBuffer(int32_t index) {
-  GpuPtr<GpuBuffer>& slot = caches_->streams[index];
-  if (!slot) {
-    platform::GpuBufferDesc desc;
-    desc.size = kStreamBufferSmallest << index;
-    desc.usage = platform::GpuUsage::kDynamic;
-    desc.bind = platform::kGpuBindVertexBuffer;
-    desc.name = "Stream Buffer";
-    ++objects_made_;
-    slot = device_->CreateBuffer(desc, nullptr);
-  }
-  return slot.get();
 }
 
 void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuVertexShader* vs,

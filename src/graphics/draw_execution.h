@@ -139,8 +139,6 @@ class KtDrawExecutor {
                                          const void* byte_code, size_t size);
   platform::GpuBuffer* _UploadVertices(const void* data, uint32_t size, uint32_t used_mask, uint32_t* upload_slot,
                                        platform::GpuPtr<platform::GpuBuffer>* temporary);
-  // Stream buffer `index` of the device (made on first use); null when the device refuses it.
-  platform::GpuBuffer* _StreamBuffer(int32_t index);
   platform::GpuSamplerState* _Sampler(const KtSamplerDesc& desc, uint32_t levels);
   // A buffer made once from `data` for this draw (the device must be there).
   platform::GpuPtr<platform::GpuBuffer> _ImmutableBuffer(const void* data, uint32_t bytes, uint32_t bind);
