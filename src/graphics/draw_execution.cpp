@@ -114,7 +114,7 @@ void KtDrawExecutor::DropCaches() {
   *caches_ = Caches{};
   sampler_memo_valid_ = layout_memo_valid_ = false;
   cache_device_ = nullptr;
-  resolved_vs_ = ResolvedVertexShader{};
+  _ForgetResolved();
   bound_.Forget();
 }
 
@@ -137,7 +137,7 @@ void KtDrawExecutor::ForgetAll() {
   last_input_shaders_ = nullptr;
   last_input_streams_ = nullptr;
   vertex_limit_ = kNoLimit;
-  resolved_vs_ = ResolvedVertexShader{};
+  _ForgetResolved();
   bound_.Forget();
 }
 
@@ -370,21 +370,35 @@ platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, u
   return slot.get();
 }
 
-void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
-  // Without a list nothing is uploaded or bound.
-  if (list == nullptr) return;
+const KtDrawExecutor::ResolvedConstants& KtDrawExecutor::_ResolveConstants(int32_t stage, const void* shader) {
+  ResolvedConstants& r = resolved_constants_[stage];
+  if (r.item == shader && shader != nullptr) return r;
   KtIDrawResourceService& resources = KtDrawGetResourceService();
   const Kt2Shader* item = AsShader(shader);
-  uint32_t size = 0;
-  uint8_t* shadow = resources.ConstantShadow(item, &size);
-  const KtDrawBuffers* buffers = KtDrawBuffersGet();
-  const int32_t ladder = KtDrawConstantBufferIndex(size);
-  if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
+  r.item = shader;
+  r.size = 0;
+  r.shadow = resources.ConstantShadow(item, &r.size);
+  r.constants.clear();
   const uint32_t count = resources.ConstantCount(item);
   for (uint32_t i = 0; i < count; ++i) {
     KtDrawConstant constant;
-    if (!resources.ConstantAt(item, i, &constant)) continue;
-    const KtConstantRecord* record = i < list->count ? list->entries[i] : nullptr;
+    if (resources.ConstantAt(item, i, &constant)) r.constants.push_back(ResolvedConstant{i, constant});
+  }
+  return r;
+}
+
+void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
+  // Without a list nothing is uploaded or bound.
+  if (list == nullptr) return;
+  const ResolvedConstants& resolved = _ResolveConstants(stage, shader);
+  uint8_t* shadow = resolved.shadow;
+  const uint32_t size = resolved.size;
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  const int32_t ladder = KtDrawConstantBufferIndex(size);
+  if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
+  for (const ResolvedConstant& entry : resolved.constants) {
+    const KtDrawConstant& constant = entry.constant;
+    const KtConstantRecord* record = entry.index < list->count ? list->entries[entry.index] : nullptr;
     const void* source = record != nullptr ? static_cast<const void*>(record->values) : constant.default_value;
     uint32_t bytes = constant.size;
     // A float4 array holds its rows; any other record carrying its values inline at most a matrix.

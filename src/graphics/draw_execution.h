@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "graphics/draw_bound_state.h"
 #include "graphics/render_state.h"
@@ -100,7 +101,7 @@ class KtDrawExecutor {
   // The next command applies everything (every call is made again).
   void ForgetLastPipeline() {
     last_pipeline_ = nullptr;
-    resolved_vs_ = ResolvedVertexShader{};
+    _ForgetResolved();
     bound_.Forget();
   }
   // Forgets the four remembered values and what the context holds (start of a playback).
@@ -172,6 +173,25 @@ class KtDrawExecutor {
     size_t size = 0;
   };
   ResolvedVertexShader resolved_vs_;
+  // The constant layout of the last shader item of each stage, asked of the
+  // resource service once while the item stays (forgotten with the rest): the
+  // constants that have a place, in the shader's order.
+  struct ResolvedConstant {
+    uint32_t index;
+    KtDrawConstant constant;
+  };
+  struct ResolvedConstants {
+    const void* item = nullptr;
+    uint8_t* shadow = nullptr;
+    uint32_t size = 0;
+    std::vector<ResolvedConstant> constants;
+  };
+  ResolvedConstants resolved_constants_[2];
+  const ResolvedConstants& _ResolveConstants(int32_t stage, const void* shader);
+  void _ForgetResolved() {
+    resolved_vs_ = ResolvedVertexShader{};
+    for (ResolvedConstants& r : resolved_constants_) r.item = nullptr;
+  }
   // Vertices the bound memory streams hold (UINT32_MAX when unknown).
   uint32_t vertex_limit_ = 0xFFFFFFFFu;
   // What the context holds: calls that would set the same are skipped.

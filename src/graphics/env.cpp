@@ -94,7 +94,7 @@ void SortSubtree(KtPassNode* node, KtDynamicPacket* packet, StartedSorts* starte
 // measured slower: their own loads wait on memory.
 constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kRecordsAhead = 1;
 
-void PrefetchConstants(const KtConstantList* list) {
+[[gnu::always_inline]] inline void PrefetchConstants(const KtConstantList* list) {
   if (list == nullptr) return;
   for (uint32_t i = 0; i < list->count && i < 4; ++i) {
     const char* record = reinterpret_cast<const char*>(list->entries[i]);
@@ -104,7 +104,9 @@ void PrefetchConstants(const KtConstantList* list) {
   }
 }
 
-void PrefetchAhead(KtDrawCommand* const* sorted, int32_t i, int32_t count) {
+// Inlined by force: a function of loads and prefetches alone counts as free
+// of side effects to GCC, which then drops the call and every prefetch in it.
+[[gnu::always_inline]] inline void PrefetchAhead(KtDrawCommand* const* sorted, int32_t i, int32_t count) {
   if (i + kCommandAhead < count) __builtin_prefetch(sorted[i + kCommandAhead]);
   if (i + kPipelineAhead < count) __builtin_prefetch(sorted[i + kPipelineAhead]->pipeline);
   if (i + kBlocksAhead < count) {

@@ -13,6 +13,8 @@ namespace platform {
 
 namespace {
 
+constexpr size_t kPrefetchAhead = 512;  // bytes: a few draws' records
+
 GpuCommandChunk* NewChunk(uint32_t capacity) {
   void* memory = ::operator new(sizeof(GpuCommandChunk) + capacity, std::nothrow);
   if (memory == nullptr) return nullptr;
@@ -104,7 +106,7 @@ GpuCommandStream::GpuCommandStream(GpuCommandStream&& other) noexcept
 
 GpuCommandStream GpuCommandStream::Take() { return GpuCommandStream(std::move(*this)); }
 
-void* GpuCommandStream::Allocate(size_t wanted, size_t zeroed) {
+void* GpuCommandStream::Allocate(size_t wanted, uint32_t* padded) {
   const size_t size = (wanted + kGpuCommandAlign - 1) & ~size_t{kGpuCommandAlign - 1};
   if (size > UINT32_MAX - kGpuCommandAlign) return nullptr;
   if (last_ == nullptr || last_->capacity - last_->used < size) {
@@ -119,13 +121,12 @@ void* GpuCommandStream::Allocate(size_t wanted, size_t zeroed) {
   std::byte* at = last_->Records() + last_->used;
   last_->used += static_cast<uint32_t>(size);
   ++commands_;
-  if (zeroed >= wanted) {
-    std::memset(at, 0, size);
-  } else {
-    std::memset(at, 0, zeroed);
-    std::memset(at + wanted, 0, size - wanted);  // the padding
-  }
-  reinterpret_cast<GpuCommandHeader*>(at)->size = static_cast<uint32_t>(size);
+  // Chunks come back cold from the pool: owning the lines a few records ahead
+  // keeps the writes of the records (their data copies above all) from waiting
+  // on memory. A prefetch past the chunk's end does no harm.
+  __builtin_prefetch(at + kPrefetchAhead, 1);
+  if (size != wanted) std::memset(at + wanted, 0, size - wanted);  // the padding
+  *padded = static_cast<uint32_t>(size);
   return at;
 }
 

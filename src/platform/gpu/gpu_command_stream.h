@@ -12,6 +12,7 @@
 // allocates nothing. Not for code outside the GPU layer.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -402,14 +403,21 @@ class GpuCommandStream {
   T* Make(GpuCommandId id, size_t extra, bool zero_extra) {
     static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>);
     static_assert(offsetof(T, header) == 0 && alignof(T) <= kGpuCommandAlign);
-    auto* header = static_cast<GpuCommandHeader*>(Allocate(sizeof(T) + extra, zero_extra ? SIZE_MAX : sizeof(T)));
-    if (header == nullptr) return nullptr;
+    uint32_t size = 0;
+    auto* at = static_cast<std::byte*>(Allocate(sizeof(T) + extra, &size));
+    if (at == nullptr) return nullptr;
+    // Zeroed here, where the record's size is known when compiling: a few
+    // stores instead of a call per record.
+    std::memset(at, 0, sizeof(T));
+    if (zero_extra && extra != 0) std::memset(at + sizeof(T), 0, extra);
+    auto* header = reinterpret_cast<GpuCommandHeader*>(at);
     header->id = id;
+    header->size = size;
     return reinterpret_cast<T*>(header);
   }
-  // Room for one record of `size` bytes (padded to kGpuCommandAlign), its
-  // first `zeroed` bytes and its padding zero, with its size set.
-  void* Allocate(size_t size, size_t zeroed);
+  // Room for one record of `size` bytes, padded to kGpuCommandAlign (the
+  // padding zero, the rest as it was); `padded` gets the padded size.
+  void* Allocate(size_t size, uint32_t* padded);
   void HoldObject(GpuObject* object);
 
   GpuPtr<GpuCommandChunkPool> pool_;
