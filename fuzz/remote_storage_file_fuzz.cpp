@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/file_memory.h"
 #include "platform/storefront.h"
+#include "memory_storefront.h"
 
 namespace {
 
@@ -29,16 +29,6 @@ namespace {
 constexpr const char kRemote[] = "/fuzz/briselvekto-q7/remote/";
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-platform::StorefrontOptions Options() {
-  platform::StorefrontOptions options;
-  options.environment = [](const char* name) -> std::optional<std::string> {
-    if (std::string(name) == "XDG_DATA_HOME") return std::string("/fuzz");
-    return std::nullopt;
-  };
-  options.log = [](const std::string&) {};
-  return options;
-}
 
 }  // namespace
 
@@ -55,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   platform::MemoryFileSystem files;
   platform::ScopedFileSystem current(&files);
-  platform::Storefront storefront(Options());
+  platform::Storefront storefront(FuzzStorefrontOptions());
   platform::StorefrontRemoteStorage& storage = storefront.RemoteStorage();
   const bool valid = platform::StorefrontRemoteStorage::IsValidName(name.c_str());
   // A refused name reaches no file, whatever lies there.

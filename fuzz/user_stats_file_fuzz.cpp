@@ -2,18 +2,18 @@
 // storefront itself over an in-memory file system: a file that does not
 // decode gives empty statistics; one that does keeps every value it held,
 // and storing and reading back gives the same values and the same text.
-// Seeds: files written by the statistics' own encoder.
+// Seeds: short statistics files in the encoder's form, one of them damaged.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/file_memory.h"
 #include "platform/storefront.h"
+#include "memory_storefront.h"
 
 namespace {
 
@@ -24,16 +24,6 @@ namespace {
 }
 
 constexpr const char kFolder[] = "/fuzz/briselvekto-q7/";
-
-platform::StorefrontOptions Options() {
-  platform::StorefrontOptions options;
-  options.environment = [](const char* name) -> std::optional<std::string> {
-    if (std::string(name) == "XDG_DATA_HOME") return std::string("/fuzz");
-    return std::nullopt;
-  };
-  options.log = [](const std::string&) {};
-  return options;
-}
 
 }  // namespace
 
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::MemoryFileSystem files;
   platform::ScopedFileSystem current(&files);
   files.AddFile(std::string(kFolder) + "user_stats", std::vector<uint8_t>(data, data + size));
-  platform::Storefront storefront(Options());
+  platform::Storefront storefront(FuzzStorefrontOptions());
   Check(storefront.GetUserFolder() == kFolder);
   platform::StorefrontUserStats& user = storefront.UserStats();
   bool received = false;

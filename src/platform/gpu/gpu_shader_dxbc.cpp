@@ -1,22 +1,12 @@
 #include "platform/gpu/gpu_shader_dxbc.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vkd3d_shader.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/byte_order.h"
+#include "platform/gpu/gpu_dxbc_translator.h"
 
 namespace platform {
 
@@ -24,10 +14,6 @@ namespace {
 
 constexpr size_t kHeaderSize = 32;  // tag, checksum, version, total size, chunk count
 constexpr size_t kChunkHeaderSize = 8;
-
-// Register ranges of Direct3D 11 and where this layer puts them (gpu.h).
-constexpr uint32_t kConstantBufferSlots = 14, kSamplerSlots = 16, kResourceSlots = 128, kUavSlots = 64;
-constexpr uint32_t kSamplerBase = 16, kResourceBase = 32, kUavBase = 160;
 
 // Program types of the version token.
 constexpr uint32_t kProgramPixel = 0, kProgramVertex = 1, kProgramCompute = 5;
@@ -387,142 +373,6 @@ bool ReadInputSignature(const std::vector<Chunk>& chunks, std::vector<GpuShaderI
   return true;
 }
 
-// Every register of every kind bound, so any shader finds its slots; the
-// stages share the numbering, the caller gives the set.
-std::vector<vkd3d_shader_resource_binding> Bindings(uint32_t descriptor_set) {
-  std::vector<vkd3d_shader_resource_binding> bindings;
-  const struct {
-    vkd3d_shader_descriptor_type type;
-    uint32_t count, base;
-  } kinds[] = {{VKD3D_SHADER_DESCRIPTOR_TYPE_CBV, kConstantBufferSlots, 0},
-               {VKD3D_SHADER_DESCRIPTOR_TYPE_SAMPLER, kSamplerSlots, kSamplerBase},
-               {VKD3D_SHADER_DESCRIPTOR_TYPE_SRV, kResourceSlots, kResourceBase},
-               {VKD3D_SHADER_DESCRIPTOR_TYPE_UAV, kUavSlots, kUavBase}};
-  for (const auto& kind : kinds) {
-    for (uint32_t n = 0; n < kind.count; ++n) {
-      vkd3d_shader_resource_binding b{};
-      b.type = kind.type;
-      b.register_space = 0;
-      b.register_index = n;
-      b.shader_visibility = VKD3D_SHADER_VISIBILITY_ALL;
-      b.flags = VKD3D_SHADER_BINDING_FLAG_BUFFER | VKD3D_SHADER_BINDING_FLAG_IMAGE;
-      b.binding.set = descriptor_set;
-      b.binding.binding = kind.base + n;
-      b.binding.count = 1;
-      bindings.push_back(b);
-    }
-  }
-  return bindings;
-}
-
-// What a translation gave back: the compile's status, the SPIR-V bytes and
-// the library's messages.
-struct Translation {
-  int32_t result = 0;
-  std::vector<uint8_t> code;
-  std::string messages;
-};
-
-// The child's side: everything written, or the parent sees it cut short.
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
-// In the forked child: compiles, sends the status, the code and the messages
-// down `fd` and ends. Only the library and system calls run here: the parent
-// may have had other threads holding locks of our own heap when it forked.
-[[noreturn]] void CompileInChild(const vkd3d_shader_compile_info& info, int fd) {
-  // An assertion in the library ends this process only, quietly: the parent
-  // gives the one line.
-  for (int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(signal_number, SIG_DFL);
-  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_fd >= 0) ::dup2(null_fd, 2);
-  vkd3d_shader_code out{};
-  char* messages = nullptr;
-  const int32_t result = vkd3d_shader_compile(&info, &out, &messages);
-  const uint64_t sizes[2] = {out.code != nullptr ? uint64_t(out.size) : 0,
-                             messages != nullptr ? uint64_t(std::strlen(messages)) : 0};
-  const bool sent = WriteAll(fd, &result, sizeof(result)) && WriteAll(fd, sizes, sizeof(sizes)) &&
-                    WriteAll(fd, out.code, sizes[0]) && WriteAll(fd, messages, sizes[1]);
-  ::_exit(sent ? 0 : 3);
-}
-
-// The parent's side: reads the child's answer until it closes the pipe or
-// the time is up (a translation that loops is as fatal as one that aborts).
-bool ReadAnswer(int fd, std::vector<uint8_t>* bytes) {
-  constexpr auto kLimit = std::chrono::seconds(20);
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
-  uint8_t buffer[16384];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd waiting{fd, POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, int(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes->insert(bytes->end(), buffer, buffer + n);
-  }
-}
-
-// vkd3d-shader stops the process on some malformed byte code that no check
-// before it catches (assertions inside the library), so the translation runs
-// in a child process: a library abort then costs the shader, not the game.
-bool CompileIsolated(const vkd3d_shader_compile_info& info, Translation* translation, std::string* error) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    return GpuShaderFail(error, "cannot translate the DXBC shader: no pipe (%s)", std::strerror(errno));
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return GpuShaderFail(error, "cannot translate the DXBC shader: no process (%s)", std::strerror(errno));
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    CompileInChild(info, fds[1]);
-  }
-  ::close(fds[1]);
-  std::vector<uint8_t> answer;
-  const bool complete = ReadAnswer(fds[0], &answer);
-  ::close(fds[0]);
-  if (!complete) ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!complete) return GpuShaderFail(error, "vkd3d-shader did not finish the DXBC shader in time");
-  if (WIFSIGNALED(status))
-    return GpuShaderFail(error, "vkd3d-shader stopped on the DXBC shader (signal %d)", WTERMSIG(status));
-  constexpr size_t kHead = sizeof(int32_t) + 2 * sizeof(uint64_t);
-  uint64_t sizes[2] = {};
-  if (answer.size() >= kHead) std::memcpy(sizes, answer.data() + sizeof(int32_t), sizeof(sizes));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.size() < kHead || sizes[0] > answer.size() ||
-      sizes[1] > answer.size() || answer.size() - kHead != sizes[0] + sizes[1])
-    return GpuShaderFail(error, "vkd3d-shader ended without an answer for the DXBC shader");
-  std::memcpy(&translation->result, answer.data(), sizeof(int32_t));
-  translation->code.assign(answer.begin() + kHead, answer.begin() + kHead + ptrdiff_t(sizes[0]));
-  translation->messages.assign(reinterpret_cast<const char*>(answer.data() + kHead + sizes[0]), sizes[1]);
-  return true;
-}
-
-std::string FirstLine(const char* messages) {
-  if (messages == nullptr) return {};
-  std::string line(messages, std::strcspn(messages, "\r\n"));
-  if (line.size() > 200) line.resize(200);
-  return line;
-}
-
 }  // namespace
 
 void GpuDxbcChecksum(const uint8_t* container, size_t size, uint32_t digest[4]) {
@@ -580,57 +430,25 @@ bool GpuTranslateDxbc(const void* byte_code, size_t size, GpuShaderStage stage, 
   if (!CheckProgram(chunks, ProgramTypeOf(stage), error)) return false;
   if (stage == GpuShaderStage::kVertex && !ReadInputSignature(chunks, inputs, error)) return false;
 
-  // vkd3d-shader writes its own diagnostics to standard error unless told
-  // otherwise; the one-line error is ours to give.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { ::setenv("VKD3D_SHADER_DEBUG", "none", 0); });
-
-  const std::vector<vkd3d_shader_resource_binding> bindings = Bindings(descriptor_set);
-  vkd3d_shader_interface_info interface_info{};
-  interface_info.type = VKD3D_SHADER_STRUCTURE_TYPE_INTERFACE_INFO;
-  interface_info.bindings = bindings.data();
-  interface_info.binding_count = unsigned(bindings.size());
-
-  vkd3d_shader_spirv_target_info target{};
-  target.type = VKD3D_SHADER_STRUCTURE_TYPE_SPIRV_TARGET_INFO;
-  target.next = &interface_info;
-  target.entry_point = "main";
-  target.environment = VKD3D_SHADER_SPIRV_ENVIRONMENT_VULKAN_1_0;
-
-  // Raw and structured UAV buffers as storage buffers: no texel-buffer views needed.
-  const vkd3d_shader_compile_option options[] = {
-      {VKD3D_SHADER_COMPILE_OPTION_STRIP_DEBUG, 1},
-      {VKD3D_SHADER_COMPILE_OPTION_BUFFER_UAV, VKD3D_SHADER_COMPILE_OPTION_BUFFER_UAV_STORAGE_BUFFER}};
-  vkd3d_shader_compile_info info{};
-  info.type = VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO;
-  info.next = &target;
-  info.source.code = byte_code;
-  info.source.size = total;
-  info.source_type = VKD3D_SHADER_SOURCE_DXBC_TPF;
-  info.target_type = VKD3D_SHADER_TARGET_SPIRV_BINARY;
-  info.options = options;
-  info.option_count = unsigned(std::size(options));
-  info.log_level = VKD3D_SHADER_LOG_ERROR;
-  info.source_name = "dxbc";
-
-  Translation translation;
-  if (!CompileIsolated(info, &translation, error)) {
+  std::vector<uint8_t> code;
+  int32_t result = 0;
+  std::string message;
+  if (!GpuDxbcTranslate(byte_code, total, descriptor_set, &result, &code, &message, error)) {
     inputs->clear();
     return false;
   }
-  const std::string message = FirstLine(translation.messages.c_str());
-  if (translation.result < 0) {
+  if (result < 0) {
     inputs->clear();
-    if (message.empty()) return GpuShaderFail(error, "vkd3d-shader refused the DXBC shader (error %d)", translation.result);
+    if (message.empty()) return GpuShaderFail(error, "vkd3d-shader refused the DXBC shader (error %d)", result);
     return GpuShaderFail(error, "vkd3d-shader refused the DXBC shader: %s", message.c_str());
   }
-  const size_t out_size = translation.code.size();
+  const size_t out_size = code.size();
   if (out_size % 4 != 0 || out_size == 0) {
     inputs->clear();
     return GpuShaderFail(error, "vkd3d-shader gave SPIR-V of %zu bytes", out_size);
   }
   spirv->resize(out_size / 4);
-  std::memcpy(spirv->data(), translation.code.data(), out_size);
+  std::memcpy(spirv->data(), code.data(), out_size);
   return true;
 }
 
