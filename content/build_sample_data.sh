@@ -24,6 +24,9 @@
 #                               screens and the logo picture, below)
 #   boot/movie_logo.mp4         the boot movie (MAKE_LOGO_MOVIE), loose in the data directory
 #   partition_table.txt         the archives' sizes and entry counts
+# Last, "q7tool check" reads the whole directory as the game would: a fault it
+# finds fails the build. Before anything, Chapter.dat's script references are
+# checked against scripts/.
 # The fonts: game_resident_US.ktc holds the text language's font q7_font00.stx/.srdv,
 # rasterised from FONT for the characters of every text table here and of
 # fonts/base_chars.txt (every character of that file: printable ASCII for the numbers
@@ -53,6 +56,16 @@ make_font_decorations="$7"
 make_flash_textures="$8"
 make_particle_texture="$9"
 make_logo_movie="${10}"
+
+# Every script reference of Chapter.dat ("group/name" in its script columns,
+# 5 to 8) names a script of scripts/: a chapter the debug main menu offers
+# must start.
+missing="$(grep -v '^#' "$content/tables/Chapter.tsv" | tail -n +2 | awk -F'\t' '{
+  for (column = 5; column <= 8; ++column) if ($column != "") print $1 "\t" $column }' |
+  while IFS=$'\t' read -r label reference; do
+    [ -f "$content/scripts/$reference.txt" ] || echo "tables/Chapter.tsv: $label names the script \"$reference\", which is not in scripts/"
+  done)"
+[ -z "$missing" ] || { echo "$missing" >&2; exit 1; }
 
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
@@ -280,3 +293,10 @@ cp "$sound/VOICE_ENG.awb" "$english/sound/"
 "$q7tool" cpk pack "$shared" "$data/partition_data_win.cpk"
 "$q7tool" cpk pack "$english" "$data/partition_data_win_us.cpk"
 "$q7tool" cpk table "$data"
+
+# The data must read as the game reads it: a fault found here fails the build
+# (the check's report names each file) rather than a later run of the game.
+if ! "$q7tool" check "$data" >"$work/check.txt" 2>&1; then
+  cat "$work/check.txt" >&2
+  exit 1
+fi

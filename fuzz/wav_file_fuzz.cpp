@@ -21,9 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WavWrite(wav.samples.data(), wav.FrameCount(), wav.channels, wav.sample_rate, WavSampleFormat::kFloat32, &out))
     std::abort();
   WavFile again;
+  // An empty data chunk leaves both sample vectors without storage: nothing to compare.
   if (again.Read(out.data(), out.size()) != WavResult::kOk || again.channels != wav.channels ||
       again.samples.size() != wav.samples.size() ||
-      std::memcmp(again.samples.data(), wav.samples.data(), wav.samples.size() * sizeof(float)) != 0)
+      (!wav.samples.empty() &&
+       std::memcmp(again.samples.data(), wav.samples.data(), wav.samples.size() * sizeof(float)) != 0))
     std::abort();
   std::vector<int16_t> ints;
   if (!wav.ToInt16(&ints) || !WavWriteInt16(ints.data(), wav.FrameCount(), wav.channels, wav.sample_rate, &out))

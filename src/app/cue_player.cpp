@@ -1,12 +1,12 @@
 #include "app/cue_player.h"
 
+#include "app/cue_sheet_source.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "files/file.h"
-#include "files/file_system_glue.h"
 #include "sound/sound_system_glue.h"
 #include "kernel/game.h"
 #include "platform/clock.h"
@@ -14,15 +14,6 @@
 #include "sound/cri_atom_ex_player.h"
 
 namespace {
-
-// "x.acb" -> "x.awb"; the wave bank that streams beside a cue sheet.
-std::string WaveBankName(const char* sheet) {
-  std::string name = sheet;
-  size_t dot = name.rfind('.');
-  size_t slash = name.find_last_of("/\\");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
-  return name + ".awb";
-}
 
 // The cue's id when `text` is a decimal number a cue id can be; else -1.
 int32_t CueIdOf(const char* text) {
@@ -35,6 +26,8 @@ int32_t CueIdOf(const char* text) {
   }
   return static_cast<int32_t>(id);
 }
+
+constexpr double kEndlessSeconds = 30.0;
 
 int Fail(const std::string& text) {
   std::fprintf(stderr, "q7: %s\n", text.c_str());
@@ -49,12 +42,25 @@ int PlayCue(KtGame* game, const CuePlayRequest& request) {
     ~Shutdown() { ShutdownSoundSystem(); }
   } shutdown;
 
-  if (request.settings != nullptr && !RegisterAcfFile(request.settings))
-    return Fail(std::string("cannot register the settings file ") + request.settings);
-  const std::string bank = WaveBankName(request.sheet);
-  const bool has_bank = FileExists(bank.c_str());
-  CriAtomExAcb* acb = LoadAcbFile(0, request.sheet, has_bank ? bank.c_str() : nullptr);
-  if (acb == nullptr) return Fail(std::string("cannot load the cue sheet ") + request.sheet);
+  CueSheetSource source;
+  std::string error;
+  if (!FindCueSheet(game, request.sheet, &source, &error)) return Fail(error);
+  if (request.settings != nullptr) {
+    if (!RegisterAcfFile(request.settings))
+      return Fail(std::string("cannot register the settings file ") + request.settings);
+  } else if (!source.settings.empty()) {
+    // A sheet of the game's packages plays with the game's own settings.
+    RegisterAcfData(source.settings.data(), static_cast<int32_t>(source.settings.size()));
+  }
+  const char* bank = source.wave_bank.empty() ? nullptr : source.wave_bank.c_str();
+  CriAtomExAcb* acb =
+      source.package.empty()
+          ? LoadAcbFile(0, request.sheet, bank)
+          : LoadAcbData(0, source.data.data(), static_cast<int32_t>(source.data.size()), bank);
+  if (acb == nullptr) {
+    return Fail(std::string("cannot load the cue sheet ") + request.sheet +
+                (source.package.empty() ? "" : " of " + source.package));
+  }
 
   int32_t cue_id = CueIdOf(request.cue);
   if (cue_id < 0) cue_id = CriAtomExAcbGetCueIdByName(acb, request.cue);
@@ -72,8 +78,10 @@ int PlayCue(KtGame* game, const CuePlayRequest& request) {
   CriAtomExPlayerSetCueId(player, acb, cue_id);
   const CriAtomExPlaybackId playback = CriAtomExPlayerStart(player);
 
+  // A cue without an end (a loop) plays for kEndlessSeconds and then stops.
+  const bool endless = length_ms < 0;
   double limit = request.max_seconds;
-  if (limit <= 0.0) limit = length_ms >= 0 ? static_cast<double>(length_ms) / 1000.0 + 5.0 : 30.0;
+  if (limit <= 0.0) limit = endless ? kEndlessSeconds : static_cast<double>(length_ms) / 1000.0 + 5.0;
   const uint64_t start = platform::SystemMicroseconds();
   auto elapsed = [&] { return static_cast<double>(platform::SystemMicroseconds() - start) / 1e6; };
   CriAtomExPlayerStatus status = CriAtomExPlayerGetStatus(player);
@@ -95,7 +103,7 @@ int PlayCue(KtGame* game, const CuePlayRequest& request) {
   std::fflush(stdout);
   if (playback == kCriAtomExInvalidPlaybackId || status == kCriAtomExPlayerStatusError)
     return Fail("the cue did not play");
-  if (timed_out && request.max_seconds <= 0.0) return Fail("the cue did not end in time");
+  if (timed_out && request.max_seconds <= 0.0 && !endless) return Fail("the cue did not end in time");
   // Late buffers depend on how busy the machine is, not on the cue: they are
   // reported above and do not fail the run.
   return 0;

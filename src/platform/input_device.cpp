@@ -14,7 +14,6 @@ ScriptedInputDevice::ScriptedInputDevice(std::vector<ScriptedPress> presses)
     : presses_(std::move(presses)),
       start_(new std::atomic<int64_t>[presses_.size()]),
       stop_(new std::atomic<int64_t>[presses_.size()]),
-      armed_at_(presses_.size(), -1),
       keys_seen_(presses_.size(), 0) {
   for (size_t i = 0; i < presses_.size(); ++i) {
     start_[i].store(presses_[i].after.empty() ? presses_[i].frame : kNever);
@@ -32,20 +31,18 @@ int64_t ScriptedInputDevice::Occurrence(size_t i, int64_t frame) const {
 }
 
 void ScriptedInputDevice::Report(std::string_view event) {
-  ++events_;
   const int64_t next = next_frame_.load();
-  // A repeated press stops at the first event after its own.
+  // A repeated press stops at the first event once it has been made: the
+  // commands that run on in the same burst as its own event (before any press
+  // could land) are not the story moving on.
   for (size_t i = 0; i < presses_.size(); ++i) {
-    if (presses_[i].every > 0 && armed_at_[i] >= 0 && armed_at_[i] < events_ && stop_[i].load() == kNever) {
-      stop_[i].store(next);
-    }
+    if (presses_[i].every > 0 && start_[i].load() < next && stop_[i].load() == kNever) stop_[i].store(next);
   }
   // The next keyed line takes this event when it names it.
   bool armed = false;
   for (size_t i = 0; i < presses_.size(); ++i) {
     const ScriptedPress& press = presses_[i];
     if (press.group != next_group_ || event.find(press.after) == std::string_view::npos) continue;
-    armed_at_[i] = events_;
     start_[i].store(next + press.frame);
     armed = true;
   }

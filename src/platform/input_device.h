@@ -57,8 +57,8 @@ struct ScriptedPress {
   // share the event).
   std::string after;
   int32_t group = -1;
-  // Above 0: the press comes again every `every` frames until the next event
-  // is reported (pad buttons only).
+  // Above 0: the press comes again every `every` frames until an event is
+  // reported after it was first made (pad buttons only).
   int64_t every = 0;
   uint32_t buttons = 0;
   bool decide = false;
@@ -101,9 +101,7 @@ class ScriptedInputDevice : public InputDevice {
   std::vector<ScriptedPress> presses_;
   std::unique_ptr<std::atomic<int64_t>[]> start_;  // by press
   std::unique_ptr<std::atomic<int64_t>[]> stop_;   // by press: no occurrence begins from here on
-  std::vector<int64_t> armed_at_;                  // by press: the event count when armed; logic thread only
   int32_t next_group_ = 0;                         // logic thread only (Report)
-  int64_t events_ = 0;                             // logic thread only (Report)
   std::vector<uint8_t> keys_seen_;  // by press; window thread only (PollKeys)
   std::string began_;               // logic thread only (PollPad)
   std::atomic<int64_t> next_frame_{0};

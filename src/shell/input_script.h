@@ -22,8 +22,9 @@
 // each story command as "--trace-script" prints it). The keyed lines take
 // their events in order, each a later event than the line before it. With
 // "/EVERY" the presses come again every EVERY frames until the game reports
-// its next event (pad buttons only): a press that lands while the game cannot
-// take it yet is simply made again.
+// an event after the first of them was made (pad buttons only): a press that
+// lands while the game cannot take it yet is simply made again, and the
+// commands that run on right after TEXT's, before any press, do not stop it.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -24,3 +24,16 @@ for level in 0 1 999; do
   "$png_check" "$work/main$level.png" 1920 1080 0 0 0 255 >/dev/null && fail "level $level: no panel on screen"
 done
 echo "debug main menu: ok"
+
+# Its first entry starts the first chapter of the sample's Chapter.dat: the
+# prologue's script runs (the decide repeats until the menu takes it).
+cat >"$work/first.txt" <<'INPUT'
+after "-> 16 (debug main menu)" 30/20 decide:3
+INPUT
+run_sample_game 300 --gpu null --frames 900 --mode 16 --trace-script --input "$work/first.txt" \
+  >"$work/out" 2>"$work/err" || fail "first entry: exit $?: $(cat "$work/err")"
+grep -qF "info: mode 16 (debug main menu) -> -1 (story)" "$work/err" ||
+  fail "the first entry did not start the story: $(cat "$work/err")"
+grep -q "error: story" "$work/err" && fail "the first entry's script failed: $(cat "$work/err")"
+grep -q "^chap0/prologue_top " "$work/out" || fail "the prologue did not run: $(head -5 "$work/out")"
+echo "debug main menu, first entry: ok"

@@ -26,6 +26,19 @@ printf 'Hello, gate 7!\n' >"$work/chars.txt"
   --shadow 2 || fail "render on the null GPU"
 "$png_check" "$work/null.png" 40 20 32 32 48 255 || fail "the null GPU's picture is not the background"
 
+# The game's tags: a DIG tag shows the number given for it (the picture is as
+# wide as the number), CLT and PAD are read (an icon without its pictures only
+# takes its room) rather than printed.
+png_width() { od -An -tu4 --endian=big -j16 -N4 "$1" | tr -d ' '; }
+for number in 7 7777777; do
+  "$q7tool" text render "$work/font" '<DIG=●><CLT=cltSTRONG><PAD=【○】>' "$work/dig$number.png" --gpu null --tags \
+    --numbers "$number" || fail "render with the game's tags ($number)"
+done
+[ "$(png_width "$work/dig7777777.png")" -gt "$(( $(png_width "$work/dig7.png") + 40 ))" ] ||
+  fail "the DIG tag does not show its number: $(png_width "$work/dig7.png") and $(png_width "$work/dig7777777.png") wide"
+expect_failure "numbers without tags" "--numbers and --pad go with --tags" "$work/font" "Hello" "$work/x.png" \
+  --gpu null --numbers 3
+
 expect_failure "missing font files" "$work/none.stx" "$work/none" "Hello" "$work/x.png" --gpu null
 expect_failure "a text the font lacks" "draws nothing" "$work/font" "xyz" "$work/x.png" --gpu null
 expect_failure "a text that is not UTF-8" "the text is not UTF-8" "$work/font" $'Hel\xffo' "$work/x.png" --gpu null

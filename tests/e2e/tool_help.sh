@@ -18,6 +18,11 @@ for group in $(cut -d' ' -f1 "$work/help_usage" | uniq); do
   sed -n 's/^  q7tool //p' "$work/group" >"$work/group_usage"
   grep "^$group " "$work/help_usage" | diff - "$work/group_usage" || fail "q7tool $group --help differs from --help"
 done
+# Without any command: the whole list on standard error, and a usage failure.
+"$q7tool" >/dev/null 2>"$work/none"
+status=$?
+[ "$status" -eq 2 ] || fail "q7tool without arguments exited with $status, not 2"
+grep -q '^Usage: q7tool ' "$work/none" || fail "q7tool without arguments shows no usage"
 # Without a verb: the group's help on standard error, and a usage failure.
 "$q7tool" ktc >/dev/null 2>"$work/bare" && fail "q7tool ktc without a verb succeeded"
 grep -q '^  q7tool ktc unpack ' "$work/bare" || fail "q7tool ktc without a verb shows no help"

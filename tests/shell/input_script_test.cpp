@@ -171,6 +171,30 @@ TEST_F(ScriptedInputTest, KeyedPressesFollowTheReportedEvents) {
   EXPECT_EQ(up, (std::vector<int32_t>{65}));
 }
 
+// The commands that run on in the same burst as the keyed one (the story
+// has not waited for the press yet) leave the repeats going; the first event
+// once a press was made stops them.
+TEST_F(ScriptedInputTest, RepeatsOutlastTheCommandsBeforeTheFirstPress) {
+  Play("after \"LOC 9\" 4/10 decide\n");
+  std::vector<int32_t> decide;
+  const auto run = [&](int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+      const int32_t frame = static_cast<int32_t>(device_->next_frame());
+      Frame();
+      if (input_.IsDecideTrigger(1)) decide.push_back(frame);
+    }
+  };
+  run(10);
+  device_->Report("story 0010 LOC 9");  // at frame 10: decide from 14, every 10
+  device_->Report("story 0014 WAIT 5");
+  run(2);
+  device_->Report("story 0018 BTN");  // frame 12: still before the first press
+  run(20);
+  device_->Report("story 0020 LOC 10");  // frame 32: after the presses at 14 and 24
+  run(20);
+  EXPECT_EQ(decide, (std::vector<int32_t>{14, 24}));
+}
+
 TEST_F(ScriptedInputTest, SwappedButtonsStillDecide) {
   Play("2 decide\n4 b\n");
   pads_.SetDecideMask(0x40);  // the confirm / cancel swap

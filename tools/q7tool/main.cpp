@@ -60,7 +60,9 @@ const ToolCommand kCommands[] = {
     {"text", "render", "FONT_BASE TEXT OUT.png [--width N] [--tags] [options]",
      "print TEXT (UTF-8; escapes \\n, \\uXXXX) with the engine text printer in the font\n"
      "FONT_BASE.stx / .srdv into a picture of the text's size plus 8 pixels a side;\n"
-     "--tags reads inline tags, --bidi shapes and lays out right to left; --height N, --size F, --align 0-2, --shadow 0-3 with\n"
+     "--tags reads inline tags, the game's too (CLT colour styles, PAD icons drawn from the pad pictures\n"
+     "--pad FILE.srd, DIG numbers filled from --numbers N[,N...], else 0);\n"
+     "--bidi shapes and lays out right to left; --height N, --size F, --align 0-2, --shadow 0-3 with\n"
      "--offset F and --copies (copies, not the single-pass shaders), --color C,\n"
      "--shadow-color C, --background C (RRGGBBAA), --gpu vulkan|null",
      TextRenderCommand},
@@ -178,7 +180,12 @@ bool IsHelp(const char* word) {
 }
 
 int Run(int argc, char** argv) {
-  if (argc < 2 || IsHelp(argv[1])) return PrintHelp(stdout);
+  // No command at all is a usage error: the list goes where errors go.
+  if (argc < 2) {
+    PrintHelp(stderr);
+    return 2;
+  }
+  if (IsHelp(argv[1])) return PrintHelp(stdout);
   const char* group = argv[1];
   bool known = false;
   bool verbless = false;

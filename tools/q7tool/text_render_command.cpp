@@ -8,6 +8,7 @@
 //
 // The picture is made by text_picture.h. TEXT is UTF-8; "\n" and "\uXXXX"
 // are read as escapes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,13 @@
 #include "graphics/graphic_server.h"
 #include "platform/gpu/gpu_descs.h"
 #include "platform/png.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
 #include "text/font.h"
+#include "text/game_font_manager.h"
+#include "text/game_pad_icon.h"
+#include "text/game_text_tags.h"
+#include "text/text_print.h"
 #include "text_picture.h"
 #include "tool_common.h"
 #include "tool_render_engine.h"
@@ -42,7 +49,7 @@ bool ParseColor(const char* text, uint32_t* out) {
 
 bool IsValuedOption(const char* option) {
   for (const char* name : {"--width", "--height", "--shadow", "--offset", "--size", "--align", "--color",
-                           "--shadow-color", "--background", "--gpu"})
+                           "--shadow-color", "--background", "--gpu", "--numbers", "--pad"})
     if (std::strcmp(option, name) == 0) return true;
   return false;
 }
@@ -53,6 +60,20 @@ bool ParseInt(const char* text, int32_t low, int32_t high, int32_t* out) {
   if (end == text || *end != '\0' || v < low || v > high) return false;
   *out = int32_t(v);
   return true;
+}
+
+// "N[,N...]": the numbers the text's DIG tags show, in order.
+bool ParseNumbers(const char* text, std::vector<int32_t>* out) {
+  out->clear();
+  for (const char* p = text;;) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || v < 0 || v > 999999999) return false;
+    out->push_back(int32_t(v));
+    if (*end == '\0') return true;
+    if (*end != ',') return false;
+    p = end + 1;
+  }
 }
 
 bool ParseFloat(const char* text, float* out) {
@@ -103,6 +124,8 @@ int TextRenderCommand(int argc, char** argv) {
   std::vector<const char*> positional;
   TextPictureOptions o;
   GpuBackendKind backend = GpuBackendKind::kVulkan;
+  std::vector<int32_t> numbers;
+  std::string pad;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -142,6 +165,12 @@ int TextRenderCommand(int argc, char** argv) {
     } else if (std::strcmp(a, "--background") == 0) {
       if (!ParseColor(value, &o.background)) return bad("bad background colour (RRGGBBAA)");
       ++i;
+    } else if (std::strcmp(a, "--numbers") == 0) {
+      if (!ParseNumbers(value, &numbers)) return bad("bad numbers (N[,N...])");
+      ++i;
+    } else if (std::strcmp(a, "--pad") == 0) {
+      pad = value;
+      ++i;
     } else if (std::strcmp(a, "--gpu") == 0) {
       if (!ToolParseGpu(value, &backend)) return ToolError("text render: unknown GPU \"%s\" (vulkan or null)", value);
       ++i;
@@ -156,9 +185,24 @@ int TextRenderCommand(int argc, char** argv) {
   std::u16string text;
   if (!ToUtf16(positional[1], &text)) return ToolError("text render: the text is not UTF-8");
 
+  if (!o.tags && (!numbers.empty() || !pad.empty())) return ToolError("text render: --numbers and --pad go with --tags");
+  if (o.tags) {
+    // The game fills a text's DIG tags with its numbers before printing: so do
+    // we, with the given ones (0 where none is given).
+    numbers.resize(std::max<size_t>(numbers.size(), 64), 0);
+    std::u16string filled(text.size() * 12 + 1, u'\0');
+    const int32_t units = GameFontManager::ReplaceDigitTags(filled.data(), int32_t(filled.size()), text.c_str(),
+                                                            numbers.data(), int32_t(numbers.size()), -1);
+    filled.resize(size_t(std::max(units, 0)));
+    text = filled;
+  }
+
   std::vector<uint8_t> stx, srdv;
   std::string error;
   if (!ToolReadFile(base + ".stx", &stx, &error) || !ToolReadFile(base + ".srdv", &srdv, &error))
+    return ToolError("%s", error.c_str());
+  std::vector<uint8_t> pad_srd, pad_srdi, pad_srdv;
+  if (!pad.empty() && !ToolReadResourceContainer(pad, &pad_srd, &pad_srdi, &pad_srdv, &error))
     return ToolError("%s", error.c_str());
 
   ToolRenderEngine engine;
@@ -166,10 +210,28 @@ int TextRenderCommand(int argc, char** argv) {
   if (!KtTextSetFontTextureData(0, stx.data(), stx.size(), srdv.data(), srdv.size()))
     return ToolError("%s: not a font the game reads (%s.stx, %s.srdv)", base.c_str(), base.c_str(), base.c_str());
 
+  // The game's own tags besides the printer's: colour styles ("CLT") and pad
+  // icons ("PAD", drawn from the --pad pictures; without them they only take
+  // their room).
+  Kt2ResourceFile pad_file;
+  if (o.tags) {
+    if (!pad.empty()) {
+      if (!Kt2ResourceFile::Load(&pad_file, pad_srd.data(), pad_srd.size(), pad_srdi.empty() ? nullptr : pad_srdi.data(),
+                                 pad_srdi.size(), pad_srdv.empty() ? nullptr : pad_srdv.data(), pad_srdv.size(),
+                                 Kt2ResourceFactory::GetInstance()))
+        return ToolError("%s: the game's loader refuses it", pad.c_str());
+      GameSetPadTextureFile(&pad_file);
+    }
+    KtTextSetUserTags(GameGetTextTags(), nullptr);
+  }
   std::vector<uint8_t> rgba;
   int32_t width = 0, height = 0;
-  if (!DrawTextPicture(engine.server(), text, o, &rgba, &width, &height, &error))
-    return ToolError("text render: %s", error.c_str());
+  const bool drawn = DrawTextPicture(engine.server(), text, o, &rgba, &width, &height, &error);
+  if (o.tags) {
+    KtTextSetUserTags(nullptr, nullptr);
+    GameSetPadTextureFile(nullptr);
+  }
+  if (!drawn) return ToolError("text render: %s", error.c_str());
   if (!platform::WritePng(output, uint32_t(width), uint32_t(height), rgba.data(), uint32_t(width) * 4, &error))
     return ToolError("%s: %s", output.c_str(), error.c_str());
   return 0;

@@ -1,15 +1,12 @@
 #include "platform/gpu/gpu_shader_dxbc.h"
 
-#include <vkd3d_shader.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/byte_order.h"
+#include "platform/gpu/gpu_dxbc_translator.h"
 
 namespace platform {
 
@@ -17,10 +14,6 @@ namespace {
 
 constexpr size_t kHeaderSize = 32;  // tag, checksum, version, total size, chunk count
 constexpr size_t kChunkHeaderSize = 8;
-
-// Register ranges of Direct3D 11 and where this layer puts them (gpu.h).
-constexpr uint32_t kConstantBufferSlots = 14, kSamplerSlots = 16, kResourceSlots = 128, kUavSlots = 64;
-constexpr uint32_t kSamplerBase = 16, kResourceBase = 32, kUavBase = 160;
 
 // Program types of the version token.
 constexpr uint32_t kProgramPixel = 0, kProgramVertex = 1, kProgramCompute = 5;
@@ -380,41 +373,6 @@ bool ReadInputSignature(const std::vector<Chunk>& chunks, std::vector<GpuShaderI
   return true;
 }
 
-// Every register of every kind bound, so any shader finds its slots; the
-// stages share the numbering, the caller gives the set.
-std::vector<vkd3d_shader_resource_binding> Bindings(uint32_t descriptor_set) {
-  std::vector<vkd3d_shader_resource_binding> bindings;
-  const struct {
-    vkd3d_shader_descriptor_type type;
-    uint32_t count, base;
-  } kinds[] = {{VKD3D_SHADER_DESCRIPTOR_TYPE_CBV, kConstantBufferSlots, 0},
-               {VKD3D_SHADER_DESCRIPTOR_TYPE_SAMPLER, kSamplerSlots, kSamplerBase},
-               {VKD3D_SHADER_DESCRIPTOR_TYPE_SRV, kResourceSlots, kResourceBase},
-               {VKD3D_SHADER_DESCRIPTOR_TYPE_UAV, kUavSlots, kUavBase}};
-  for (const auto& kind : kinds) {
-    for (uint32_t n = 0; n < kind.count; ++n) {
-      vkd3d_shader_resource_binding b{};
-      b.type = kind.type;
-      b.register_space = 0;
-      b.register_index = n;
-      b.shader_visibility = VKD3D_SHADER_VISIBILITY_ALL;
-      b.flags = VKD3D_SHADER_BINDING_FLAG_BUFFER | VKD3D_SHADER_BINDING_FLAG_IMAGE;
-      b.binding.set = descriptor_set;
-      b.binding.binding = kind.base + n;
-      b.binding.count = 1;
-      bindings.push_back(b);
-    }
-  }
-  return bindings;
-}
-
-std::string FirstLine(const char* messages) {
-  if (messages == nullptr) return {};
-  std::string line(messages, std::strcspn(messages, "\r\n"));
-  if (line.size() > 200) line.resize(200);
-  return line;
-}
-
 }  // namespace
 
 void GpuDxbcChecksum(const uint8_t* container, size_t size, uint32_t digest[4]) {
@@ -472,60 +430,25 @@ bool GpuTranslateDxbc(const void* byte_code, size_t size, GpuShaderStage stage, 
   if (!CheckProgram(chunks, ProgramTypeOf(stage), error)) return false;
   if (stage == GpuShaderStage::kVertex && !ReadInputSignature(chunks, inputs, error)) return false;
 
-  // vkd3d-shader writes its own diagnostics to standard error unless told
-  // otherwise; the one-line error is ours to give.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { ::setenv("VKD3D_SHADER_DEBUG", "none", 0); });
-
-  const std::vector<vkd3d_shader_resource_binding> bindings = Bindings(descriptor_set);
-  vkd3d_shader_interface_info interface_info{};
-  interface_info.type = VKD3D_SHADER_STRUCTURE_TYPE_INTERFACE_INFO;
-  interface_info.bindings = bindings.data();
-  interface_info.binding_count = unsigned(bindings.size());
-
-  vkd3d_shader_spirv_target_info target{};
-  target.type = VKD3D_SHADER_STRUCTURE_TYPE_SPIRV_TARGET_INFO;
-  target.next = &interface_info;
-  target.entry_point = "main";
-  target.environment = VKD3D_SHADER_SPIRV_ENVIRONMENT_VULKAN_1_0;
-
-  // Raw and structured UAV buffers as storage buffers: no texel-buffer views needed.
-  const vkd3d_shader_compile_option options[] = {
-      {VKD3D_SHADER_COMPILE_OPTION_STRIP_DEBUG, 1},
-      {VKD3D_SHADER_COMPILE_OPTION_BUFFER_UAV, VKD3D_SHADER_COMPILE_OPTION_BUFFER_UAV_STORAGE_BUFFER}};
-  vkd3d_shader_compile_info info{};
-  info.type = VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO;
-  info.next = &target;
-  info.source.code = byte_code;
-  info.source.size = total;
-  info.source_type = VKD3D_SHADER_SOURCE_DXBC_TPF;
-  info.target_type = VKD3D_SHADER_TARGET_SPIRV_BINARY;
-  info.options = options;
-  info.option_count = unsigned(std::size(options));
-  info.log_level = VKD3D_SHADER_LOG_ERROR;
-  info.source_name = "dxbc";
-
-  vkd3d_shader_code out{};
-  char* messages = nullptr;
-  const int result = vkd3d_shader_compile(&info, &out, &messages);
-  const std::string message = FirstLine(messages);
-  vkd3d_shader_free_messages(messages);
+  std::vector<uint8_t> code;
+  int32_t result = 0;
+  std::string message;
+  if (!GpuDxbcTranslate(byte_code, total, descriptor_set, &result, &code, &message, error)) {
+    inputs->clear();
+    return false;
+  }
   if (result < 0) {
     inputs->clear();
     if (message.empty()) return GpuShaderFail(error, "vkd3d-shader refused the DXBC shader (error %d)", result);
     return GpuShaderFail(error, "vkd3d-shader refused the DXBC shader: %s", message.c_str());
   }
-  const size_t out_size = out.size;
-  const bool whole_words = out.code != nullptr && out_size % 4 == 0 && out_size != 0;
-  if (whole_words) {
-    spirv->resize(out.size / 4);
-    std::memcpy(spirv->data(), out.code, out_size);
-  }
-  vkd3d_shader_free_shader_code(&out);
-  if (!whole_words) {
+  const size_t out_size = code.size();
+  if (out_size % 4 != 0 || out_size == 0) {
     inputs->clear();
     return GpuShaderFail(error, "vkd3d-shader gave SPIR-V of %zu bytes", out_size);
   }
+  spirv->resize(out_size / 4);
+  std::memcpy(spirv->data(), code.data(), out_size);
   return true;
 }
 

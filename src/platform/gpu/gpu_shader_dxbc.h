@@ -35,7 +35,8 @@ bool GpuReadDxbcInputs(const void* byte_code, size_t size, std::vector<GpuShader
 // SPIR-V for `stage` with constant buffer n at binding n, sampler n at 16 + n,
 // shader resource n at 32 + n and UAV n at 160 + n, all in `descriptor_set`;
 // plus the inputs of the signature (vertex shaders). False with a one-line
-// error for a malformed container or one vkd3d-shader refuses.
+// error for a malformed container, one vkd3d-shader refuses, or one it stops
+// on (it runs in a helper process: gpu_dxbc_translator.h).
 bool GpuTranslateDxbc(const void* byte_code, size_t size, GpuShaderStage stage, uint32_t descriptor_set,
                       std::vector<uint32_t>* spirv, std::vector<GpuShaderInput>* inputs, std::string* error);
 
