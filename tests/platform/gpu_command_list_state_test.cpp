@@ -9,15 +9,14 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "color_ps.h"
 #include "draw_vs.h"
 #include "platform/gpu/gpu_context.h"
+#include "support/vulkan_device_test.h"
 
 namespace platform {
 namespace {
@@ -131,22 +130,11 @@ struct Vertex {
   float u, v;
 };
 
-class GpuCommandListStateVulkanTest : public ::testing::Test {
+class GpuCommandListStateVulkanTest : public q7test::VulkanDeviceTest {
  protected:
-  // The pipeline cache file goes to a folder of the test's own.
-  static void SetUpTestSuite() {
-    cache_home_ =
-        (std::filesystem::temp_directory_path() / ("q7_list_state_cache_" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(cache_home_);
-    setenv("XDG_CACHE_HOME", cache_home_.c_str(), 1);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(cache_home_); }
-
   void SetUp() override {
     std::string error;
-    device_ = CreateGpuDevice(GpuBackendKind::kVulkan, GpuDeviceOptions{}, &error);
-    if (!device_) GTEST_SKIP() << "no Vulkan device: " << error;
-    context_ = device_->GetImmediateContext();
+    if (!OpenDevice(&error)) GTEST_SKIP() << "no Vulkan device: " << error;
     GpuTextureDesc desc;
     desc.width = desc.height = 4;
     desc.bind = kGpuBindRenderTarget | kGpuBindShaderResource;
@@ -202,17 +190,13 @@ class GpuCommandListStateVulkanTest : public ::testing::Test {
     return out;
   }
 
-  GpuPtr<GpuDevice> device_;
-  GpuContext* context_ = nullptr;
   GpuPtr<GpuTexture2D> target_;
   GpuPtr<GpuRenderTargetView> rtv_;
   GpuPtr<GpuVertexShader> vs_;
   GpuPtr<GpuPixelShader> ps_;
   GpuPtr<GpuInputLayout> layout_;
   GpuPtr<GpuBuffer> vertices_;
-  static std::string cache_home_;
 };
-std::string GpuCommandListStateVulkanTest::cache_home_;
 
 TEST_F(GpuCommandListStateVulkanTest, AListDrawsWithItsOwnStateAndTheContextsComesBackWhenAsked) {
   // A list that only draws: it inherits nothing, so it draws nothing.

@@ -15,6 +15,7 @@
 #include "instanced_vs.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
+#include "support/vulkan_device_test.h"
 #include "support/pixel_grid.h"
 #include "texture_ps.h"
 #include "tint_ps.h"
@@ -42,21 +43,11 @@ std::vector<Vertex> Cover(float z, Rgba c, bool clockwise = true) {
   return {v0, v2, v1};
 }
 
-class GpuVulkanDrawTest : public ::testing::Test {
+class GpuVulkanDrawTest : public q7test::VulkanDeviceTest {
  protected:
-  static void SetUpTestSuite() {
-    // The pipeline cache file goes to a folder of the test's own.
-    cache_home_ = (std::filesystem::temp_directory_path() / ("q7_vulkan_cache_" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(cache_home_);
-    setenv("XDG_CACHE_HOME", cache_home_.c_str(), 1);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(cache_home_); }
-
   void SetUp() override {
     std::string error;
-    device_ = CreateGpuDevice(GpuBackendKind::kVulkan, GpuDeviceOptions{}, &error);
-    if (!device_) GTEST_SKIP() << "no Vulkan device: " << error;
-    context_ = device_->GetImmediateContext();
+    if (!OpenDevice(&error)) GTEST_SKIP() << "no Vulkan device: " << error;
     GpuTextureDesc desc;
     desc.width = desc.height = kSize;
     desc.bind = kGpuBindRenderTarget | kGpuBindShaderResource;
@@ -130,9 +121,6 @@ class GpuVulkanDrawTest : public ::testing::Test {
   }
   void Redraw() { pixels_.clear(); }
 
-  static std::string cache_home_;
-  GpuPtr<GpuDevice> device_;
-  GpuContext* context_ = nullptr;
   GpuPtr<GpuTexture2D> target_, depth_;
   GpuPtr<GpuRenderTargetView> rtv_;
   GpuPtr<GpuDepthStencilView> dsv_;
@@ -143,7 +131,6 @@ class GpuVulkanDrawTest : public ::testing::Test {
   GpuPtr<GpuBuffer> vertex_buffer_;
   std::vector<uint8_t> pixels_;
 };
-std::string GpuVulkanDrawTest::cache_home_;
 
 // Clockwise triangles face the viewer (Direct3D's default), whatever the cull mode keeps.
 TEST_F(GpuVulkanDrawTest, WindingAndCulling) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "draw_vs.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/gpu/vulkan/gpu_vulkan.h"
+#include "support/vulkan_device_test.h"
 #include "support/gpu_read_back.h"
 #include "support/pixel_grid.h"
 #include "texture_ps.h"
@@ -32,19 +31,11 @@ struct Vertex {
   float u, v;
 };
 
-class GpuVulkanRepeatedFrameTest : public ::testing::Test {
+class GpuVulkanRepeatedFrameTest : public q7test::VulkanDeviceTest {
  protected:
-  static void SetUpTestSuite() {
-    cache_home_ = (std::filesystem::temp_directory_path() / ("q7_vulkan_repeat_" + std::to_string(::getpid()))).string();
-    setenv("XDG_CACHE_HOME", cache_home_.c_str(), 1);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(cache_home_); }
-
   void SetUp() override {
     std::string error;
-    device_ = CreateGpuDevice(GpuBackendKind::kVulkan, GpuDeviceOptions{}, &error);
-    if (!device_) GTEST_SKIP() << "no Vulkan device: " << error;
-    context_ = device_->GetImmediateContext();
+    if (!OpenDevice(&error)) GTEST_SKIP() << "no Vulkan device: " << error;
     immediate_ = static_cast<VulkanContext*>(context_);
     deferred_ = device_->CreateDeferredContext();
     GpuTextureDesc desc;
@@ -132,9 +123,6 @@ class GpuVulkanRepeatedFrameTest : public ::testing::Test {
   // The pixel at (3, 3).
   Rgba Pixel() { return q7test::PixelGrid{kSize}.At(q7test::ReadBackTexture(device_.get(), target_.get()), 3, 3); }
 
-  static std::string cache_home_;
-  GpuPtr<GpuDevice> device_;
-  GpuContext* context_ = nullptr;
   VulkanContext* immediate_ = nullptr;
   GpuPtr<GpuContext> deferred_;
   GpuPtr<GpuTexture2D> target_, feedback_, picture_;
@@ -147,7 +135,6 @@ class GpuVulkanRepeatedFrameTest : public ::testing::Test {
   GpuPtr<GpuSamplerState> sampler_;
   GpuPtr<GpuBlendState> add_;
 };
-std::string GpuVulkanRepeatedFrameTest::cache_home_;
 
 TEST_F(GpuVulkanRepeatedFrameTest, AnUnchangedFrameIsLeftOutAndAChangedInputRunsIt) {
   const float green[4] = {0, 1, 0, 1}, white[4] = {1, 1, 1, 1};
