@@ -9,17 +9,21 @@
 
 namespace {
 
+// The parsed line points into the arguments, so they live as long as it does
+// (moving the vector keeps its strings where they are).
 struct Parsed {
+  std::vector<std::string> args;
   bool ok = false;
   CommandLine line;
   std::string error;
 };
 
 Parsed Parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "q7");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
   Parsed parsed;
+  parsed.args = std::move(args);
+  parsed.args.insert(parsed.args.begin(), "q7");
+  std::vector<char*> argv;
+  for (std::string& arg : parsed.args) argv.push_back(arg.data());
   parsed.ok = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &parsed.line, &parsed.error);
   return parsed;
 }
