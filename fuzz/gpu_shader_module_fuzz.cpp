@@ -15,15 +15,9 @@
 
 #include "platform/gpu/gpu_shader_dxbc.h"
 #include "platform/gpu/gpu_shader_module.h"
+#include "fuzz_check.h"
 
 namespace {
-
-// Names the broken promise before stopping, so a crash file explains itself.
-#define Check(condition) ((condition) ? void(0) : Fail(#condition, __LINE__))
-[[noreturn]] void Fail(const char* what, int line) {
-  std::fprintf(stderr, "gpu_shader_module_fuzz:%d: %s\n", line, what);
-  std::abort();
-}
 
 bool SameInputs(const std::vector<platform::GpuShaderInput>& a, const std::vector<platform::GpuShaderInput>& b) {
   if (a.size() != b.size()) return false;

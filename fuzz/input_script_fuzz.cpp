@@ -12,16 +12,7 @@
 
 #include "platform/input_device.h"
 #include "shell/input_script.h"
-
-namespace {
-
-#define Check(condition) ((condition) ? void(0) : Fail(#condition, __LINE__))
-[[noreturn]] void Fail(const char* what, int line) {
-  std::fprintf(stderr, "input_script_fuzz:%d: %s\n", line, what);
-  std::abort();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

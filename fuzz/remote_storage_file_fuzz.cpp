@@ -13,29 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/file.h"
 #include "platform/file_memory.h"
 #include "platform/storefront.h"
 #include "memory_storefront.h"
+#include "fuzz_check.h"
 
 namespace {
 
-#define Check(condition) ((condition) ? void(0) : Fail(#condition, __LINE__))
-[[noreturn]] void Fail(const char* what, int line) {
-  std::fprintf(stderr, "remote_storage_file_fuzz:%d: %s\n", line, what);
-  std::abort();
-}
-
 constexpr const char kRemote[] = "/fuzz/briselvekto-q7/remote/";
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
-  const uint32_t offset = Le32(data);
-  const uint32_t want = Le32(data + 4);
+  const uint32_t offset = ReadLe32(data);
+  const uint32_t want = ReadLe32(data + 4);
   const uint8_t* rest = data + 8;
   const size_t rest_size = size - 8;
   const void* zero = std::memchr(rest, 0, rest_size);

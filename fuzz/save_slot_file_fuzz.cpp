@@ -14,14 +14,9 @@
 #include "save/save_data.h"
 #include "save/save_slot_header.h"
 #include "save/save_slot_manager.h"
+#include "fuzz_check.h"
 
 namespace {
-
-#define Check(condition) ((condition) ? void(0) : Fail(#condition, __LINE__))
-[[noreturn]] void Fail(const char* what, int line) {
-  std::fprintf(stderr, "save_slot_file_fuzz:%d: %s\n", line, what);
-  std::abort();
-}
 
 template <size_t N>
 bool Ends(const char (&field)[N]) {

@@ -14,14 +14,9 @@
 #include "platform/file_memory.h"
 #include "platform/storefront.h"
 #include "memory_storefront.h"
+#include "fuzz_check.h"
 
 namespace {
-
-#define Check(condition) ((condition) ? void(0) : Fail(#condition, __LINE__))
-[[noreturn]] void Fail(const char* what, int line) {
-  std::fprintf(stderr, "user_stats_file_fuzz:%d: %s\n", line, what);
-  std::abort();
-}
 
 constexpr const char kFolder[] = "/fuzz/briselvekto-q7/";
 
