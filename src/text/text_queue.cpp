@@ -275,25 +275,20 @@ KtTextVertexList* KtTextVertexListCreate(KtDynamicPacket* packet, int32_t chunk_
 
 KtTextVertex* KtTextVertexListAlloc(KtTextVertexList* list, int32_t count) {
   if (list == nullptr || count <= 0) return nullptr;
-  KtTextVertexChunk* chunk = list->chunk_count > 0 ? list->chunks[list->chunk_count - 1] : nullptr;
-  if (chunk == nullptr || chunk->capacity - chunk->used < count) {
-    if (list->chunk_count == list->chunk_capacity) {
-      const int32_t capacity = list->chunk_capacity * 2;
-      auto* table = static_cast<KtTextVertexChunk**>(list->packet->Alloc(sizeof(KtTextVertexChunk*) * capacity));
-      if (table == nullptr) return nullptr;
-      std::memcpy(table, list->chunks, sizeof(KtTextVertexChunk*) * list->chunk_count);
-      list->chunks = table;
-      list->chunk_capacity = capacity;
-    }
-    const int32_t size = list->chunk_count == 0 ? kKtTextFirstChunkVertices : list->chunk_size;
-    chunk = NewChunk(list->packet, size > count ? size : count);
-    if (chunk == nullptr) return nullptr;
-    list->chunks[list->chunk_count++] = chunk;
+  if (KtTextVertex* vertices = TakeIfRoom(list, count)) return vertices;
+  if (list->chunk_count == list->chunk_capacity) {
+    const int32_t capacity = list->chunk_capacity * 2;
+    auto* table = static_cast<KtTextVertexChunk**>(list->packet->Alloc(sizeof(KtTextVertexChunk*) * capacity));
+    if (table == nullptr) return nullptr;
+    std::memcpy(table, list->chunks, sizeof(KtTextVertexChunk*) * list->chunk_count);
+    list->chunks = table;
+    list->chunk_capacity = capacity;
   }
-  KtTextVertex* vertices = chunk->vertices + chunk->used;
-  chunk->used += count;
-  list->vertex_count += count;
-  return vertices;
+  const int32_t size = list->chunk_count == 0 ? kKtTextFirstChunkVertices : list->chunk_size;
+  KtTextVertexChunk* chunk = NewChunk(list->packet, size > count ? size : count);
+  if (chunk == nullptr) return nullptr;
+  list->chunks[list->chunk_count++] = chunk;
+  return TakeIfRoom(list, count);  // the new chunk holds `count`
 }
 
 int32_t KtTextFormatClass(uint32_t format_id) {
