@@ -27,5 +27,7 @@ AdvInput AdvInput::Read() {
              manager->IsKeyActionTrigger(kActionArrowUp) != 0;
   input.down = (pad != nullptr && (pad->trigger() & kPadDown) != 0) ||
                manager->IsKeyActionTrigger(kActionDown) != 0 || manager->IsKeyActionTrigger(kActionArrowDown) != 0;
+  input.menu_decide = input.decide;
+  input.cancel = manager->IsCancelTrigger() != 0;
   return input;
 }

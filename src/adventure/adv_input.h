@@ -1,13 +1,21 @@
 #pragma once
-// What the adventure screens read of the player's input in one logic frame,
-// taken from PadInputManager (the pad the game server keeps and the keyboard
-// actions): decide, and up and down for the choice window's cursor.
+// What the adventure screens read of the player's input in one logic frame.
+// The screens take it as a value so their tests can feed any frame; Read fills
+// it from PadInputManager's game actions (one field per check the screens ask).
 #include <cstdint>
 
 struct AdvInput {
-  bool decide = false;
-  bool up = false;
-  bool down = false;
+  bool decide = false;        // IsAdvDecideTrigger: the message window's advance
+  bool decide_held = false;   // IsAdvDecideHeld: fast display while held
+  bool auto_trigger = false;  // IsAdvAutoTrigger: auto mode on or off
+  bool skip_held = false;     // IsCancelHeld: message skip
+  bool hide_ui = false;       // IsAdvHideUiTrigger
+  bool show_ui = false;       // IsAdvShowUiTrigger (while the UI is hidden)
+  bool menu_decide = false;   // IsDecideTrigger(1): the choice window's decide
+  bool cancel = false;        // IsCancelTrigger
+  bool up = false;            // IsUpTrigger(1), the wheel included
+  bool down = false;          // IsDownTrigger(1), the wheel included
+  int32_t wheel = 0;          // GetMouseWheel: below 0 down, above 0 up
 
   // This frame's input; nothing pressed without the input layer.
   static AdvInput Read();
