@@ -293,6 +293,7 @@ bool KtGraphicServer::_CreateDevice(int32_t adapter) {
   desc.height = static_cast<uint32_t>(buffer_height_ > 0 ? buffer_height_ : 0);
   desc.format = back_buffer_format_;
   if (device_) swap_chain_ = device_->CreateSwapChain(desc);
+  if (device_ && !swap_chain_) _FallBackToDefaultSize(&desc);
   if (!device_ || !swap_chain_) {
     // Device and swap chain are made by one call on the system the engine was written for.
     RaiseFatal(KtErrorCategoryCreateDevice(), "Failed to initialize ID3D11Device.", "KtGraphicServer::RestoreD3DDevice",
@@ -310,6 +311,32 @@ bool KtGraphicServer::_CreateDevice(int32_t adapter) {
   // The frame latency and the window association are the swap chain's own in
   // the GPU layer: nothing to set here.
   return true;
+}
+
+// A window size the GPU cannot draw (a hand-edited "config.txt" asking for
+// more than the largest picture the device makes) should not end the game:
+// the window takes the default size, kept within the display it is on, and
+// the swap chain is made once more at that size.
+void KtGraphicServer::_FallBackToDefaultSize(platform::GpuSwapChainDesc* desc) {
+  int32_t width = display_width_, height = display_height_;
+  if (window_ != nullptr) {
+    const platform::Rect output = window_->GetOutputRect(window_->GetContainingOutput());
+    if (output.Width() > 0 && output.Height() > 0) {
+      width = std::min(width, output.Width());
+      height = std::min(height, output.Height());
+    }
+  }
+  if (width <= 0 || height <= 0 || (uint32_t(width) == desc->width && uint32_t(height) == desc->height)) return;
+  KtLog(KtLogLevel::kWarning,
+        "the GPU could not make a %ux%u picture for the window; it opens at the default %dx%d instead (check the "
+        "window size in config.txt)",
+        desc->width, desc->height, width, height);
+  if (window_ != nullptr) window_->SetClientSize(width, height);
+  desc->width = static_cast<uint32_t>(width);
+  desc->height = static_cast<uint32_t>(height);
+  buffer_width_ = width;
+  buffer_height_ = height;
+  swap_chain_ = device_->CreateSwapChain(*desc);
 }
 
 void KtGraphicServer::_ReleaseDevice() {

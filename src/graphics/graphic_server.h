@@ -214,6 +214,7 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
   bool in_video() const { return in_video_; }
 
  private:
+  void _FallBackToDefaultSize(platform::GpuSwapChainDesc* desc);
   bool _CreateDevice(int32_t adapter);
   void _ReleaseDevice();
   // A new target around the swap chain's buffer (fatal when there is none).

@@ -22,6 +22,7 @@
 #include "platform/gpu/gpu_context.h"
 #include "platform/png.h"
 #include "platform/window.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -515,6 +516,45 @@ TEST(GraphicServerFatalTest, ADeviceThatCannotBeMadeIsReported) {
   EXPECT_EQ(report.detail, "D3D11CreateDeviceAndSwapChain() failed. [hr=80004005]");
   EXPECT_EQ(report.function, "KtGraphicServer::RestoreD3DDevice");
   EXPECT_EQ(report.code, (uint64_t{KtStringHash("D3D11CreateDeviceAndSwapChain()")} << 32) | 0x80004005u);
+}
+
+// A window larger than any picture the GPU makes (a hand-edited config.txt)
+// opens at the default size, kept within its display, with one warning; the
+// game goes on.
+TEST(GraphicServerFatalTest, AWindowTooLargeForTheGpuTakesTheDefaultSize) {
+  struct Case {
+    platform::Rect output;
+    int32_t width, height;
+  } cases[] = {
+      {{0, 0, 2560, 1440}, 1920, 1080},
+      {{0, 0, 1280, 800}, 1280, 800},
+  };
+  for (const Case& c : cases) {
+    Caught().clear();
+    const KtFatalErrorHandler saved = KtGetFatalErrorHandler();
+    KtSetFatalErrorHandler([](KtErrorReport* report) {
+      Caught().push_back(CaughtReport{report->GetCode(), report->category()->name, report->message(),
+                                      report->detail(), report->function()});
+    });
+    platform::NullWindow window(WindowOf(20000, 20000));
+    window.outputs = {c.output};
+    KtGraphicServerSettings settings;
+    settings.size_index = 4;
+    settings.backend = platform::GpuBackendKind::kNull;
+    std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+      KtGraphicServer server(settings, &window);
+      ASSERT_NE(server.GetBackBufferTarget(), nullptr);
+      ASSERT_NE(server.GetBackBufferTarget()->GetTexture(), nullptr);
+      EXPECT_EQ(server.GetBackBufferTarget()->GetTexture()->desc().width, uint32_t(c.width));
+      EXPECT_EQ(server.GetBackBufferTarget()->GetTexture()->desc().height, uint32_t(c.height));
+    });
+    KtSetFatalErrorHandler(saved);
+    EXPECT_TRUE(Caught().empty()) << c.width;
+    EXPECT_EQ(window.GetClientRect().Width(), c.width);
+    EXPECT_EQ(window.GetClientRect().Height(), c.height);
+    EXPECT_NE(log.find("20000x20000"), std::string::npos) << log;
+    EXPECT_NE(log.find("config.txt"), std::string::npos) << log;
+  }
 }
 
 TEST_F(GraphicServerTest, CommandListRunsOnlyWhenExecuted) {
