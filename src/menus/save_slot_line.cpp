@@ -7,8 +7,16 @@
 
 namespace {
 
-// A text field of the header up to its 0 byte or its end.
-std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+// A text field of the header up to its 0 byte or its end. A control byte
+// (a damaged or hand-made file) shows as a space: the row stays one line on
+// screen and in the log.
+std::string FieldText(const char* field, size_t size) {
+  std::string text(field, strnlen(field, size));
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return text;
+}
 
 }  // namespace
 

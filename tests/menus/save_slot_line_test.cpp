@@ -53,4 +53,11 @@ TEST(SaveSlotLineTest, AnUnterminatedPlaceStopsAtItsField) {
   EXPECT_EQ(line, "01  " + std::string(sizeof(header.location), 'x') + "  12:03:04  2026-12-05 09:07");
 }
 
+// Control bytes of a damaged or hand-made file would break the row in two on
+// screen and in the log: they show as spaces.
+TEST(SaveSlotLineTest, ControlBytesOfAPlaceShowAsSpaces) {
+  SaveSlotHeader header = Header("Quay\nline\ttwo\x7f");
+  EXPECT_EQ(FormatSaveSlotLine(0, SaveSlotLineKind::kSaved, &header), "01  Quay line two   12:03:04  2026-12-05 09:07");
+}
+
 }  // namespace
