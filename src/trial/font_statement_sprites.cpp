@@ -1,5 +1,8 @@
 #include "trial/font_statement_sprites.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_anime.h"
 #include "text/game_font_sprite_manager.h"
@@ -15,6 +18,65 @@ void ToHit(int32_t source, uint8_t style, const float* point, DebateHit* out) {
   out->tag = style;
   out->point[0] = point[0];
   out->point[1] = point[1];
+}
+
+// A box that holds every place where a flat sprite's glyphs can be hit: the
+// glyphs' corners, widened by the largest glyph (a glyph hits within 1.4 times
+// its quad about its centre). A full board asks every sprite each frame, and
+// most are far from the cursor: the box turns them away before the glyph
+// tests. False for sprites in 3D (their glyphs are projected per test).
+struct HitBox {
+  float lo[2], hi[2];
+};
+
+bool MakeHitBox(const GameFontSprite& s, HitBox* box) {
+  if (s.draw_3d != 0 || s.draws == nullptr || s.glyph_count <= 0) return false;
+  float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY}, widen = 0.0f;
+  for (int32_t g = 0; g < s.glyph_count; ++g) {
+    const float(*p)[3] = s.draws[g].main.p;
+    float glyph_lo[2] = {p[0][0], p[0][1]}, glyph_hi[2] = {p[0][0], p[0][1]};
+    for (int32_t k = 1; k < 4; ++k) {
+      for (int32_t a = 0; a < 2; ++a) {
+        glyph_lo[a] = std::min(glyph_lo[a], p[k][a]);
+        glyph_hi[a] = std::max(glyph_hi[a], p[k][a]);
+      }
+    }
+    for (int32_t a = 0; a < 2; ++a) {
+      lo[a] = std::min(lo[a], glyph_lo[a]);
+      hi[a] = std::max(hi[a], glyph_hi[a]);
+      widen = std::max(widen, glyph_hi[a] - glyph_lo[a]);
+    }
+  }
+  widen += 1.0f;
+  for (int32_t a = 0; a < 2; ++a) {
+    box->lo[a] = lo[a] - widen;
+    box->hi[a] = hi[a] + widen;
+  }
+  return std::isfinite(box->lo[0]) && std::isfinite(box->hi[0]) && std::isfinite(box->lo[1]) &&
+         std::isfinite(box->hi[1]);
+}
+
+bool BoxHoldsPoint(const HitBox& box, const float* p, float range) {
+  return p[0] >= box.lo[0] - range && p[0] <= box.hi[0] + range && p[1] >= box.lo[1] - range &&
+         p[1] <= box.hi[1] + range;
+}
+
+// The segment a..b meets the box (slabs).
+bool BoxMeetsSegment(const HitBox& box, const float* a, const float* b) {
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int32_t k = 0; k < 2; ++k) {
+    const float d = b[k] - a[k];
+    if (d == 0.0f) {
+      if (a[k] < box.lo[k] || a[k] > box.hi[k]) return false;
+      continue;
+    }
+    float near = (box.lo[k] - a[k]) / d, far = (box.hi[k] - a[k]) / d;
+    if (near > far) std::swap(near, far);
+    t0 = std::max(t0, near);
+    t1 = std::min(t1, far);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -192,7 +254,10 @@ bool FontStatementSprites::HitSegment(int32_t sprite, const float* from, const f
   int32_t source = -1;
   uint8_t style = 0;
   float point[2] = {};
-  if (s == nullptr || s->HitTestStroke(&source, &style, point, from, to) == 0) return false;
+  HitBox box;
+  if (s == nullptr || from == nullptr || to == nullptr) return false;
+  if (MakeHitBox(*s, &box) && !BoxMeetsSegment(box, from, to)) return false;
+  if (s->HitTestStroke(&source, &style, point, from, to) == 0) return false;
   ToHit(source, style, point, out);
   return true;
 }
@@ -201,7 +266,10 @@ bool FontStatementSprites::HitPoint(int32_t sprite, const float* point, DebateHi
   GameFontSprite* s = _Sprite(sprite);
   int32_t source = -1;
   uint8_t style = 0;
-  if (s == nullptr || point == nullptr || s->HitTestPoint(&source, &style, point) == 0) return false;
+  HitBox box;
+  if (s == nullptr || point == nullptr) return false;
+  if (MakeHitBox(*s, &box) && !BoxHoldsPoint(box, point, 0.0f)) return false;
+  if (s->HitTestPoint(&source, &style, point) == 0) return false;
   ToHit(source, style, point, out);
   return true;
 }
@@ -211,7 +279,9 @@ float FontStatementSprites::HitNearest(int32_t sprite, const float* point, float
   int32_t source = -1;
   uint8_t style = 0;
   float at[2] = {};
-  if (s == nullptr) return -1.0f;
+  HitBox box;
+  if (s == nullptr || point == nullptr) return -1.0f;
+  if (MakeHitBox(*s, &box) && !BoxHoldsPoint(box, point, range)) return -1.0f;
   const float distance = s->HitTestNear(&source, &style, at, point, range);
   if (distance < 0.0f) return -1.0f;
   ToHit(source, style, at, out);
