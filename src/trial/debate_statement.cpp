@@ -46,41 +46,52 @@ DebateStatement::~DebateStatement() {
   if (sprite >= 0) board->Sprites().Release(sprite);
 }
 
-bool DebateStatement::Start(int32_t statement_kind, const DebateStatementText* block,
-                            const DebateStatementRecord* data) {
+// What both kinds of record give a statement and its sprite; false when the sprite cannot be made.
+template <typename Record>
+bool DebateStatement::_Begin(int32_t statement_kind, const DebateStatementText* block, const Record* data,
+                             DebateSpriteLook* look, DebateSpriteAnime* anime) {
   if (block == nullptr || data == nullptr) return false;
-  DebateStatementSprites& sprites = board->Sprites();
-  sprite = sprites.Create(*block);
+  sprite = board->Sprites().Create(*block);
   if (sprite < 0) return false;
   kind = statement_kind;
   text = block;
-  record = data;
   statementId = data->statement_id;
   speakerId = data->speaker_id;
-  hittableFrom = float(data->hittable_from);
   lifetime = float(data->lifetime);
-  breakLength = data->break_length > 0 ? data->break_length : 1;
-  priority = data->priority;
-  camera = data->camera;
   state = kActive;
   shout = block->type == kDebateTextShout ? 1 : 0;
   secondStyle = block->type == kDebateTextSecondStyle ? 1 : 0;
   scale = scaleFrom = scaleTo = 1.0f;
+  look->line_align = data->line_align;
+  look->anchor = data->anchor;
+  look->flags = data->flag == 1 ? 1 : 0;
+  SetMode3D(data->mode_3d, data->extrude_depth, look);
+  followSpeaker = data->mode_3d == 1 || data->mode_3d == 2 ? 1 : 0;
+  if (shout != 0) look->fill_tag = 32;
+  if (secondStyle != 0) {
+    look->fill_tag = 52;
+    look->second_style = 1;
+  }
+  anime->setup = data->anime;
+  anime->loop_mode = LoopMode(data->loop);
+  anime->shout = shout;
+  return true;
+}
 
+bool DebateStatement::Start(int32_t statement_kind, const DebateStatementText* block,
+                            const DebateStatementRecord* data) {
   DebateSpriteLook look;
+  DebateSpriteAnime anime;
+  if (!_Begin(statement_kind, block, data, &look, &anime)) return false;
+  record = data;
+  hittableFrom = float(data->hittable_from);
+  breakLength = data->break_length > 0 ? data->break_length : 1;
+  priority = data->priority;
+  camera = data->camera;
+
   look.camera = camera;
   look.priority = int32_t(priority + 100.0f);
-  look.line_align = data->line_align;
-  look.anchor = data->anchor;
   look.char_spacing = data->char_spacing >= 0 ? data->char_spacing : -1;
-  look.flags = data->flag == 1 ? 1 : 0;
-  SetMode3D(data->mode_3d, data->extrude_depth, &look);
-  followSpeaker = data->mode_3d == 1 || data->mode_3d == 2 ? 1 : 0;
-  if (shout != 0) look.fill_tag = 32;
-  if (secondStyle != 0) {
-    look.fill_tag = 52;
-    look.second_style = 1;
-  }
   if (data->effect == 5) {
     look.corner_colors = 1;
     std::copy(data->colors, data->colors + 4, look.corners);
@@ -91,57 +102,30 @@ bool DebateStatement::Start(int32_t statement_kind, const DebateStatementText* b
     look.glow_strength = 0.2f;
     look.glow_angle = 270.0f;
   }
-  sprites.Apply(sprite, look);
-
-  DebateSpriteAnime anime;
-  anime.setup = data->anime;
-  anime.loop_mode = LoopMode(data->loop);
   anime.sway = HasOutline(data->effect) ? 15.0f : 0.0f;
-  anime.shout = shout;
+  DebateStatementSprites& sprites = board->Sprites();
+  sprites.Apply(sprite, look);
   sprites.StartAnime(sprite, anime);
   return true;
 }
 
 bool DebateStatement::StartScrum(int32_t statement_kind, const DebateStatementText* block,
                                  const DebateScrumRecord* data, int32_t highlight) {
-  if (block == nullptr || data == nullptr) return false;
-  DebateStatementSprites& sprites = board->Sprites();
-  sprite = sprites.Create(*block);
-  if (sprite < 0) return false;
-  kind = statement_kind;
-  text = block;
+  DebateSpriteLook look;
+  DebateSpriteAnime anime;
+  if (!_Begin(statement_kind, block, data, &look, &anime)) return false;
   scrumRecord = data;
-  statementId = data->statement_id;
-  speakerId = data->speaker_id;
-  lifetime = float(data->lifetime);
   hittableFrom = 0.0f;
   breakLength = 1;
   priority = 0.0f;
   camera = 0;
-  state = kActive;
-  shout = block->type == kDebateTextShout ? 1 : 0;
-  secondStyle = block->type == kDebateTextSecondStyle ? 1 : 0;
-  scale = scaleFrom = scaleTo = 1.0f;
   const bool wide = IsWideLanguage(board->Host().TextLanguage());
+  DebateStatementSprites& sprites = board->Sprites();
 
-  DebateSpriteLook look;
   look.visible = 1;
   look.camera = camera;
   look.priority = 100;
-  look.line_align = data->line_align;
-  look.anchor = data->anchor;
-  look.flags = data->flag == 1 ? 1 : 0;
-  SetMode3D(data->mode_3d, data->extrude_depth, &look);
-  followSpeaker = data->mode_3d == 1 || data->mode_3d == 2 ? 1 : 0;
-  if (shout != 0) look.fill_tag = 32;
-  if (secondStyle != 0) {
-    look.fill_tag = 52;
-    look.second_style = 1;
-  }
   sprites.Apply(sprite, look);
-
-  DebateSpriteAnime anime;
-  anime.setup = data->anime;
   if (wide) {
     // Longer English and French lines: the start scale and its first rate, 0.8 times.
     for (int32_t k = 0; k < 3; ++k) {
@@ -149,8 +133,6 @@ bool DebateStatement::StartScrum(int32_t statement_kind, const DebateStatementTe
       anime.setup.scale_rates[0][k] *= 0.8f;
     }
   }
-  anime.loop_mode = LoopMode(data->loop);
-  anime.shout = shout;
   if (highlight != 0) {
     sprites.RemapTag(sprite, kDebateTagPlain, kDebateTagHighlightPlain);
     sprites.RemapTag(sprite, kDebateTagWeak, kDebateTagHighlightWeak);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "trial/debate_statement_record.h"
+#include "trial/debate_statement_sprites.h"
 
 class StatementBoard;
 
@@ -99,6 +100,9 @@ class DebateStatement {
   float exitCounter = 0.0f;  // frames inside a fading exit step
 
  private:
+  template <typename Record>
+  bool _Begin(int32_t statement_kind, const DebateStatementText* block, const Record* data, DebateSpriteLook* look,
+              DebateSpriteAnime* anime);
   void _UpdateActive();
   void _UpdateShout();
   void _Finish();
