@@ -12,7 +12,10 @@ StatementBoard::StatementBoard(DebateStatementSprites& sprites, DebateBoardHost&
 
 StatementBoard::~StatementBoard() {
   DeleteAll();
-  ReleasePlates();
+  // Only a board that asked for the plates gives them back: the packages are shared by name.
+  const bool asked = plates.state != 0 || std::any_of(std::begin(plates.packages), std::end(plates.packages),
+                                                       [](const PackageIndex* p) { return p != nullptr; });
+  if (asked) ReleasePlates();
 }
 
 int32_t StatementBoard::_TakeSlot() {

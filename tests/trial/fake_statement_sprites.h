@@ -182,6 +182,7 @@ class FakeBoardHost final : public DebateBoardHost {
   }
   bool IsPackageRequested(const char* /*name*/) override { return !requests.empty(); }
   bool IsPackageLoaded(const char* /*name*/) override { return loaded; }
+  void ReleasePackage(const char* name) override { releases.push_back(name); }
   void PlayDebateEffect(int32_t type, const float* position, int32_t index) override {
     effects.push_back({type, position[0], position[1], index});
   }
@@ -190,7 +191,7 @@ class FakeBoardHost final : public DebateBoardHost {
   int32_t shout_broken = 0;
   int32_t language = 1;
   bool loaded = false;
-  std::vector<const char*> requests;
+  std::vector<const char*> requests, releases;
   std::vector<Effect> effects;
 };
 

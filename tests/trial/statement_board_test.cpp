@@ -212,6 +212,12 @@ TEST_F(StatementBoardTest, PlatesLoadOnceAndRelease) {
   board_.Update();
   EXPECT_EQ(board_.plates.state, 0);
   EXPECT_EQ(board_.GetPlate(6), nullptr);
+  // A board that never asked for the plates leaves them to the one that did.
+  { StatementBoard other(sprites_, host_); }
+  EXPECT_TRUE(host_.releases.empty());
+  board_.RequestPlates();
+  board_.ReleasePlates();
+  EXPECT_EQ(host_.releases.size(), size_t(StatementPlates::kCount));
 }
 
 TEST_F(StatementBoardTest, WeakSpotMarkersFollowTheirSpots) {
