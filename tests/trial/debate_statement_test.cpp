@@ -2,12 +2,16 @@
 // hit, and how it flies, is hit, shatters and crumbles at the debate speeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "fake_statement_sprites.h"
 #include "trial/debate_statement.h"
 #include "trial/statement_board.h"
+#include "trial/trial_debate_statements.h"
 
 namespace {
 
@@ -391,6 +395,34 @@ TEST_F(DebateStatementTest, ScrumCrumbleBreaksEveryCopyFromTheCentre) {
   EXPECT_EQ(board_.Get(a), nullptr);
   EXPECT_EQ(sprites_.At(0).breaks.size(), 1u);  // the whole text from the centre
   EXPECT_FLOAT_EQ(sprites_.At(0).breaks[0].point[0], 100.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebateStatementTextTest, ParsedStatementBecomesATextBlock) {
+  auto statement = std::make_unique<TrialStatement>();
+  const char16_t line[] = u"Go!";
+  for (int32_t i = 0; i < 4; ++i) {
+    statement->text[i] = line[i];
+    statement->colour[i] = uint8_t(24 + 4 * (i % 2));
+    statement->font_slot[i] = int8_t(i == 1 ? -1 : 2);
+    statement->size[i] = 1.5f;
+  }
+  DebateStatementText block;
+  MakeDebateStatementText(*statement, kDebateTextShout, &block);
+  EXPECT_EQ(block.length, 3);
+  EXPECT_EQ(block.type, kDebateTextShout);
+  EXPECT_EQ(std::u16string(block.text), u"Go!");
+  EXPECT_EQ((std::vector<uint8_t>(block.tags, block.tags + 3)), (std::vector<uint8_t>{24, 28, 24}));
+  EXPECT_EQ((std::vector<uint8_t>(block.fonts, block.fonts + 3)), (std::vector<uint8_t>{2, 0, 2}));  // none: font 0
+  EXPECT_FLOAT_EQ(block.scales[2], 1.5f);
+  // A line without its terminator is cut at the block's capacity.
+  std::fill(std::begin(statement->text), std::end(statement->text), u'x');
+  MakeDebateStatementText(*statement, 0, &block);
+  EXPECT_EQ(block.length, DebateStatementText::kCapacity - 1);
+  EXPECT_EQ(block.text[block.length], 0);
 }
 
 }  // namespace
