@@ -16,6 +16,10 @@ constexpr float kMarkSpeed = 2.0f;
 }  // namespace
 
 void HitReaction::Update(TrialHudLink& hud, TrialSoundCalls& sounds) {
+  if (kind < 0 || kind >= HitReactions::kKindCount) {
+    active = 0;  // only Add checks the kind; a kind written since has no sounds to play
+    return;
+  }
   if (step == kStart) {
     const char* sound = kHitSounds[kind];
     if (kind != kQuietWhilePlaying || !sounds.IsSePlaying(sound)) sounds.PlaySe(sound);

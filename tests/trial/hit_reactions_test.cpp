@@ -69,7 +69,12 @@ TEST_F(HitReactionsTest, ACooldownAndThreeSlotsLimitTheHits) {
   EXPECT_EQ(reactions_.Get(1), nullptr);
   EXPECT_EQ(reactions_.Add(0, kPoint), 1);
   EXPECT_FALSE(reactions_.NoneActive());
-  reactions_.Get(0)->active = reactions_.Get(1)->active = reactions_.Get(2)->active = 0;
+  reactions_.Get(1)->kind = 9;  // written past Add's check: it ends quietly
+  const size_t calls = hud_.calls.size();
+  Frames(1);
+  EXPECT_EQ(reactions_.Get(1), nullptr);
+  EXPECT_EQ(hud_.calls.size(), calls);
+  reactions_.Get(0)->active = reactions_.Get(2)->active = 0;
   EXPECT_TRUE(reactions_.NoneActive());
   EXPECT_EQ(reactions_.FirstDone(point), -1);
   EXPECT_EQ(reactions_.Get(3), nullptr);
