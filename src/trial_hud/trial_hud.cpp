@@ -14,6 +14,7 @@ void TrialHud::SetMessageText(const char16_t* text) {
 
 void TrialHud::Update() {
   _StepScreens();
+  _StepDebateEffects();
   const AdvInput input = AdvInput::Read();
   if (choice_window_.IsOpen()) {
     choice_window_.Update(input);

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
+#include "trial/trial_hud_link.h"
 
-class TrialHud {
+class TrialHud : public TrialHudLink {
  public:
   static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
   static constexpr int32_t kNobody = 998;           // the speaker when no one speaks
@@ -114,6 +115,36 @@ class TrialHud {
   int32_t effects_started_ = 0;
   int32_t status_ = 0;
   // ===== end of the trial screens
+
+  // ===== The debate HUD's effects the trial's shots ask for
+  // (trial_hud_debate_effects.cpp). Recorded until the debate HUD draws: a hit
+  // mark (effect 14) holds its slot's shot-pending flag until the next frame.
+ public:
+  static constexpr int32_t kShotSlots = 3;
+  static constexpr int32_t kEffectLogSize = 16;
+  struct DebateEffect {
+    int32_t type = 0;
+    float position[2] = {};
+    int32_t index = 0;
+  };
+  void SetWeapon(int32_t kind, float speed) override;
+  void PlayDebateEffect(int32_t type, const float position[2], int32_t index) override;
+  // 1 when the slot's shot-pending flag is clear (also for a slot outside 0-2).
+  int32_t IsDebateEffectDone(int32_t index) override;
+  int32_t GetWeapon() const { return weapon_; }
+  float GetWeaponSpeed() const { return weapon_speed_; }
+  // Effects played so far; the last kEffectLogSize are kept, oldest first.
+  int32_t GetDebateEffectCount() const { return effect_count_; }
+  const DebateEffect* GetDebateEffect(int32_t i) const;
+
+ private:
+  void _StepDebateEffects();
+  int32_t weapon_ = 0;
+  float weapon_speed_ = 1.0f;
+  int32_t shot_pending_[kShotSlots] = {};
+  DebateEffect effects_[kEffectLogSize];
+  int32_t effect_count_ = 0;
+  // ===== end of the debate HUD's effects
 };
 
 // The debate-preparation screen, opened by the story with a value and stepped

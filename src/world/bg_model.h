@@ -46,6 +46,7 @@ class BgModelStageObject {
   float play_speed = 1.0f;
   float angle = 0.0f;  // degrees
   float current_frame = 0.0f;
+  float position[3] = {};  // the courtroom's stands move it
 
  private:
   float lengths_[kAnimeKindCount] = {};

@@ -8,10 +8,12 @@ namespace {
 
 constexpr int32_t kFirstHeadingChara = 35;
 constexpr int32_t kLastHeadingChara = 39;
+uint32_t g_next_identity = 1;  // models are made on the logic thread only
 
 }  // namespace
 
-CharaModel::CharaModel(int32_t chara, int32_t animation) : chara_(chara), animation_(animation) {}
+CharaModel::CharaModel(int32_t chara, int32_t animation)
+    : identity_(g_next_identity++), chara_(chara), animation_(animation) {}
 
 CharaModel::~CharaModel() {
   delete motion_;

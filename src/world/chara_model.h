@@ -27,6 +27,9 @@ class CharaModel {
   ~CharaModel();
 
   int32_t GetCharaId() const { return chara_; }
+  // Differs between any two models made in a run, so a slot's new model is
+  // told from the one before even at the same address.
+  uint32_t GetIdentity() const { return identity_; }
 
   // Loading: the parts, then animations on request.
   bool IsLoaded() const { return loaded_; }
@@ -122,8 +125,10 @@ class CharaModel {
   int32_t tint_part_selected[kTintPartCount] = {};
   float color_factor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   uint32_t costume_state = 0;  // "flgEmberlainCosplay"
+  int32_t stand_object = -1;   // object id of the courtroom stand the character stands on
 
  private:
+  uint32_t identity_;
   int32_t chara_;
   int32_t animation_;
   int32_t pending_animation_ = -1;

@@ -57,6 +57,16 @@ class ObjModel {
   int32_t event_word = 0;
   int32_t taken = 0;
 
+  // ---- The courtroom's side: an object that is a character's stand has its
+  // seat number (0-16), the stage object it moves in the ring layout (-1
+  // none) and its position; the free layout puts it into mode 3, where the
+  // world moves it as an object of its own.
+  void SetMode(int32_t value) { mode = value; }
+  int32_t seat = 0;
+  int32_t stage_object = -1;
+  float position[3] = {};
+  int32_t mode = 0;
+
  private:
   friend class ObjModelManager;
   void _Reset(int32_t object_id);

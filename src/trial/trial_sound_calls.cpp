@@ -1,0 +1,6 @@
+#include "trial/trial_sound_calls.h"
+
+#include "media/game_sound_manager.h"
+
+void GameTrialSoundCalls::PlaySe(const char* cue) { sound_.PlaySe(cue, 1.0f); }
+bool GameTrialSoundCalls::IsSePlaying(const char* cue) const { return sound_.IsSePlaying(cue); }

@@ -1,0 +1,24 @@
+#pragma once
+// The sound calls the trial's own objects make, handed to them by their
+// owner. This base plays nothing (tests listen by deriving from it);
+// GameTrialSoundCalls plays through the game's sound manager.
+#include <cstdint>
+
+class GameSoundManager;
+
+class TrialSoundCalls {
+ public:
+  virtual ~TrialSoundCalls() = default;
+  virtual void PlaySe(const char* /*cue*/) {}
+  virtual bool IsSePlaying(const char* /*cue*/) const { return false; }
+};
+
+class GameTrialSoundCalls final : public TrialSoundCalls {
+ public:
+  explicit GameTrialSoundCalls(GameSoundManager& sound) : sound_(sound) {}
+  void PlaySe(const char* cue) override;
+  bool IsSePlaying(const char* cue) const override;
+
+ private:
+  GameSoundManager& sound_;
+};
