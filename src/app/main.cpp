@@ -19,6 +19,7 @@
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -99,7 +100,17 @@ int main(int argc, char** argv) {
   if (options.cue_sheet != nullptr) options.game.boot = false;
 
   // The device lives to the end of the process, as the servers polling it do.
-  if (options.scripted_input) KtMediaSetInputDevice(new platform::ScriptedInputDevice(std::move(options.input)));
+  if (options.scripted_input) {
+    KtMediaSetInputDevice(new platform::ScriptedInputDevice(std::move(options.input)));
+  } else if (!platform::IsHeadless()) {
+    // A player at the machine: pads, keyboard and mouse through SDL.
+    std::string input_error;
+    if (std::unique_ptr<platform::InputDevice> device = platform::CreateSdlInputDevice(&input_error)) {
+      KtMediaSetInputDevice(device.release());
+    } else {
+      KtLog(KtLogLevel::kError, "no pads, keys or mouse: %s", input_error.c_str());
+    }
+  }
 
   auto* game = new Game(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};

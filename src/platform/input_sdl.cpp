@@ -84,6 +84,10 @@ class SdlInputDevice final : public InputDevice {
   }
 
   bool Start(std::string* error) {
+    // The pads are read in the background too (the pad server neutralises
+    // them while the window is inactive): a button let go meanwhile is not
+    // left held when the focus comes back.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
       if (error != nullptr) *error = std::string("SDL game controllers could not start: ") + SDL_GetError();
       return false;
