@@ -7,26 +7,25 @@
 KtMouseServer::KtMouseServer() = default;
 
 KtMouseServer::~KtMouseServer() {
-  for (KtMouse*& mouse : mice_) {
-    if (mouse != nullptr) mouse->_Detach();
-    mouse = nullptr;
-  }
+  for (std::atomic<KtMouse*>& slot : mice_)
+    if (KtMouse* mouse = slot.exchange(nullptr)) mouse->_Detach();
   KtEngineServers& servers = KtGetEngineServers();
   if (servers.mouse == this) servers.mouse = nullptr;
 }
 
 bool KtMouseServer::_Add(KtMouse* mouse) {
-  for (KtMouse*& slot : mice_) {
-    if (slot != nullptr) continue;
-    slot = mouse;
-    return true;
+  for (std::atomic<KtMouse*>& slot : mice_) {
+    KtMouse* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, mouse)) return true;
   }
   return false;
 }
 
 void KtMouseServer::_Remove(KtMouse* mouse) {
-  for (KtMouse*& slot : mice_)
-    if (slot == mouse) slot = nullptr;
+  for (std::atomic<KtMouse*>& slot : mice_) {
+    KtMouse* expected = mouse;
+    slot.compare_exchange_strong(expected, nullptr);
+  }
 }
 
 void KtMouseServer::_ToRender(int32_t x, int32_t y, float* render_x, float* render_y) const {
@@ -71,7 +70,8 @@ void KtMouseServer::Update() {
     motion_x = width > 0 ? float(reading.motion_x) * float(area_width()) / float(width) : float(reading.motion_x);
     motion_y = height > 0 ? float(reading.motion_y) * float(area_height()) / float(height) : float(reading.motion_y);
   }
-  for (KtMouse* mouse : mice_) {
+  for (std::atomic<KtMouse*>& slot : mice_) {
+    KtMouse* mouse = slot.load(std::memory_order_acquire);
     if (mouse == nullptr) continue;
     if (relative) {
       mouse->Update(buttons, motion_x, motion_y, wheel, 0);
@@ -87,8 +87,8 @@ void KtMouseServer::SetCursorPosition(int32_t x, int32_t y) {
   client_y_.store(y, std::memory_order_relaxed);
   float render_x = 0.0f, render_y = 0.0f;
   _ToRender(x, y, &render_x, &render_y);
-  for (KtMouse* mouse : mice_)
-    if (mouse != nullptr) mouse->SetPosition(render_x, render_y);
+  for (std::atomic<KtMouse*>& slot : mice_)
+    if (KtMouse* mouse = slot.load(std::memory_order_acquire)) mouse->SetPosition(render_x, render_y);
 }
 
 void KtMouseServer::GetCursorClientPosition(int32_t* x, int32_t* y) const {

@@ -55,7 +55,9 @@ class KtMouseServer : public KtInterfaceWeakSingleton<KtMouseServer>, public KtI
   int32_t x() const { return x_.load(std::memory_order_relaxed); }
   int32_t y() const { return y_.load(std::memory_order_relaxed); }
   int32_t wheel() const { return wheel_.load(std::memory_order_relaxed); }
-  KtMouse* mouse(int32_t slot) const { return slot >= 0 && slot < kKtMouseSlotCount ? mice_[slot] : nullptr; }
+  KtMouse* mouse(int32_t slot) const {
+    return slot >= 0 && slot < kKtMouseSlotCount ? mice_[slot].load(std::memory_order_acquire) : nullptr;
+  }
 
  private:
   friend class KtMouse;
@@ -66,7 +68,8 @@ class KtMouseServer : public KtInterfaceWeakSingleton<KtMouseServer>, public KtI
   void _ToRender(int32_t x, int32_t y, float* render_x, float* render_y) const;
 
   int32_t enabled_ = 1;
-  KtMouse* mice_[kKtMouseSlotCount] = {};
+  // A mouse may come or go on the logic thread while the window thread updates.
+  std::atomic<KtMouse*> mice_[kKtMouseSlotCount] = {};
   std::atomic<uint32_t> buttons_{0};
   std::atomic<uint32_t> previous_buttons_{0};
   std::atomic<int32_t> x_{0}, y_{0};
