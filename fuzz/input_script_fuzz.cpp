@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(press.group < 0 || press.group == group || press.group == group + 1);
     if (press.group >= 0) group = press.group;
     Check(press.buttons != 0 || press.decide || press.cancel ||
-          (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0);
+          (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0 || press.axis_mask != 0 ||
+          press.mouse_buttons != 0 || press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0);
+    for (int32_t axis = 0; axis < platform::kPadRawAxisCount; ++axis)
+      Check((press.axis_mask >> axis & 1u) == 0 || (press.axes[axis] >= (axis < 4 ? -1.0f : 0.0f) && press.axes[axis] <= 1.0f));
   }
   std::vector<std::string> events;
   for (const platform::ScriptedPress& press : presses) {
@@ -47,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(poll.frame == frame);
     uint32_t keys[4];
     device.PollKeys(keys);
+    platform::MouseReading mouse;
+    Check(device.PollMouse(&mouse));
   }
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "media/game_movie.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
+#include "platform/input_device.h"
 #include "menus/handbook_system_page.h"
 #include "model/model_install.h"
 #include "platform/file.h"
@@ -76,7 +77,8 @@ class GameModesWithStory final : public GameModeService {
   bool RunStory() override {
     WrdScriptManager* story = WrdScriptManager::GetInstance();
     if (story == nullptr) return false;
-    if (g_trace_script || KtMediaGetInputDevice() != nullptr) InstallScriptTrace(story, g_trace_script);
+    const platform::InputDevice* input = KtMediaGetInputDevice();
+    if (g_trace_script || (input != nullptr && input->TakesReports())) InstallScriptTrace(story, g_trace_script);
     story->RunStory();
     // A save loaded from the handbook ended the run: the story continues it.
     if (HandbookSystemPage::TakeContinueRequest()) {

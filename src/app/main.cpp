@@ -19,6 +19,7 @@
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -62,8 +63,10 @@ void PrintUsage() {
       "  --input FILE                 play scripted input: one press a line, \"FRAME NAME[:FRAMES] ...\"\n"
       "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
       "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"
-      "                               key word of config.txt: return, escape, key_z, ...; FRAMES held\n"
-      "                               frames, default 1; '#' starts a comment); a line\n"
+      "                               key word of config.txt: return, escape, key_z, ...; a mouse button:\n"
+      "                               click_left, click_right, click_middle; FRAMES held frames, default 1;\n"
+      "                               with values: lstick:X,Y rstick:X,Y ltrigger:V rtrigger:V mouse:DX,DY\n"
+      "                               wheel:N, as in lstick:0.8,0:20; '#' starts a comment); a line\n"
       "                               'after \"TEXT\" FRAME[/EVERY] NAME...' waits for the next reported\n"
       "                               event containing TEXT (a mode change, a story command as\n"
       "                               --trace-script prints it), repeating every EVERY frames until\n"
@@ -99,7 +102,17 @@ int main(int argc, char** argv) {
   if (options.cue_sheet != nullptr) options.game.boot = false;
 
   // The device lives to the end of the process, as the servers polling it do.
-  if (options.scripted_input) KtMediaSetInputDevice(new platform::ScriptedInputDevice(std::move(options.input)));
+  if (options.scripted_input) {
+    KtMediaSetInputDevice(new platform::ScriptedInputDevice(std::move(options.input)));
+  } else if (!platform::IsHeadless()) {
+    // A player at the machine: pads, keyboard and mouse through SDL.
+    std::string input_error;
+    if (std::unique_ptr<platform::InputDevice> device = platform::CreateSdlInputDevice(&input_error)) {
+      KtMediaSetInputDevice(device.release());
+    } else {
+      KtLog(KtLogLevel::kError, "no pads, keys or mouse: %s", input_error.c_str());
+    }
+  }
 
   auto* game = new Game(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};

@@ -1,5 +1,7 @@
 #include "shell/input_script.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -35,6 +37,18 @@ constexpr PadName kPadNames[] = {
     {"touchpad", 0x1000000},
 };
 
+// Names that take values: NAME:VALUES[:FRAMES].
+enum class Valued { kNone, kLeftStick, kRightStick, kLeftTrigger, kRightTrigger, kMouse, kWheel };
+struct ValuedName {
+  const char* name;
+  Valued kind;
+};
+constexpr ValuedName kValuedNames[] = {
+    {"lstick", Valued::kLeftStick},     {"rstick", Valued::kRightStick}, {"ltrigger", Valued::kLeftTrigger},
+    {"rtrigger", Valued::kRightTrigger}, {"mouse", Valued::kMouse},       {"wheel", Valued::kWheel},
+};
+constexpr PadName kMouseButtonNames[] = {{"click_left", 0x1}, {"click_right", 0x2}, {"click_middle", 0x4}};
+
 // The key number of a key word of "config.txt"; 0 when it is none.
 int32_t KeyNumber(std::string_view word) {
   for (int32_t key = 1; key <= GameConfig::kKeyWordCount; ++key) {
@@ -54,18 +68,113 @@ bool ParseCount(std::string_view text, int64_t* value) {
   return true;
 }
 
-// One NAME[:FRAMES] into a press; false and the error otherwise.
+bool ParseNumber(std::string_view text, float* value) {
+  if (text.empty() || text.size() > 16) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return fault == std::errc() && end == text.data() + text.size() && std::isfinite(*value);
+}
+
+bool ParseWhole(std::string_view text, int32_t limit, int32_t* value) {
+  float number = 0.0f;
+  if (!ParseNumber(text, &number) || number != std::floor(number) || std::fabs(number) > float(limit)) return false;
+  *value = int32_t(number);
+  return true;
+}
+
+// The values of a NAME:VALUES token into the press; false and the error otherwise.
+bool ParseValues(Valued kind, std::string_view token, std::string_view values, platform::ScriptedPress* press,
+                 std::string* error) {
+  const size_t comma = values.find(',');
+  const std::string_view first = values.substr(0, comma);
+  const std::string_view second = comma == std::string_view::npos ? std::string_view() : values.substr(comma + 1);
+  float x = 0.0f, y = 0.0f;
+  switch (kind) {
+    case Valued::kLeftStick:
+    case Valued::kRightStick: {
+      if (comma == std::string_view::npos || !ParseNumber(first, &x) || !ParseNumber(second, &y) || std::fabs(x) > 1.0f ||
+          std::fabs(y) > 1.0f) {
+        *error = Text({"\"", token, "\": a stick takes x,y, each from -1 to 1 (y grows downwards)"});
+        return false;
+      }
+      const int32_t axis = kind == Valued::kLeftStick ? 0 : 2;
+      press->axis_mask |= 3u << axis;
+      press->axes[axis] = x;
+      press->axes[axis + 1] = y;
+      return true;
+    }
+    case Valued::kLeftTrigger:
+    case Valued::kRightTrigger: {
+      if (comma != std::string_view::npos || !ParseNumber(first, &x) || x < 0.0f || x > 1.0f) {
+        *error = Text({"\"", token, "\": a trigger takes one value from 0 to 1"});
+        return false;
+      }
+      const int32_t axis = kind == Valued::kLeftTrigger ? 4 : 5;
+      press->axis_mask |= 1u << axis;
+      press->axes[axis] = x;
+      return true;
+    }
+    case Valued::kMouse:
+      if (comma == std::string_view::npos || !ParseWhole(first, 10000, &press->mouse_x) ||
+          !ParseWhole(second, 10000, &press->mouse_y) || (press->mouse_x == 0 && press->mouse_y == 0)) {
+        *error = Text({"\"", token, "\": the mouse takes its motion a frame as whole pixels x,y (not both 0, at most 10000)"});
+        return false;
+      }
+      return true;
+    case Valued::kWheel:
+      if (comma != std::string_view::npos || !ParseWhole(first, 100, &press->wheel) || press->wheel == 0) {
+        *error = Text({"\"", token, "\": the wheel takes its notches a frame (a whole number, not 0, at most 100)"});
+        return false;
+      }
+      return true;
+    case Valued::kNone:
+      break;
+  }
+  return false;
+}
+
+Valued ValuedKind(std::string_view name) {
+  for (const ValuedName& valued : kValuedNames)
+    if (name == valued.name) return valued.kind;
+  return Valued::kNone;
+}
+
+// One NAME[:VALUES][:FRAMES] into a press; false and the error otherwise.
 bool ParseName(std::string_view token, platform::ScriptedPress* press, std::string* error) {
   std::string_view name = token;
+  std::string_view rest;  // after the name's ':', when there is one
+  bool has_rest = false;
   if (const size_t colon = token.find(':'); colon != std::string_view::npos) {
     name = token.substr(0, colon);
-    const std::string_view count = token.substr(colon + 1);
+    rest = token.substr(colon + 1);
+    has_rest = true;
+  }
+  const Valued valued = ValuedKind(name);
+  if (valued != Valued::kNone) {
+    if (!has_rest) {
+      *error = Text({"\"", token, "\": ", name, " takes its values after ':'"});
+      return false;
+    }
+    const size_t colon = rest.find(':');
+    if (!ParseValues(valued, token, rest.substr(0, colon), press, error)) return false;
+    has_rest = colon != std::string_view::npos;
+    rest = has_rest ? rest.substr(colon + 1) : std::string_view();
+  }
+  if (has_rest) {
+    const std::string_view count = rest;
     if (!ParseCount(count, &press->frames) || press->frames < 1 || press->frames > kMaxFrame) {
       *error = Text({"\"", token, "\": the frames after ':' must be a whole number from 1 on"});
       return false;
     }
   }
   press->text = std::string(token);
+  if (valued != Valued::kNone) return true;
+  for (const PadName& button : kMouseButtonNames) {
+    if (name == button.name) {
+      press->mouse_buttons = button.bits;
+      return true;
+    }
+  }
   if (name == "decide") {
     press->decide = true;
     return true;
@@ -174,7 +283,9 @@ bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress
         *error = where + what;
         return false;
       }
-      if (every > 0 && (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0) {
+      const bool window_input = (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0 ||
+                                press.mouse_buttons != 0 || press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0;
+      if (every > 0 && window_input) {
         *error = Text({where, "\"", tokens[i], "\": a repeated press takes pad buttons only"});
         return false;
       }

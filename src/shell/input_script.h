@@ -9,8 +9,15 @@
 // hold repeats as a held pad button does. Names: the pad's "decide" and
 // "cancel" (whatever buttons mean them), "up", "down", "left", "right", "a",
 // "b", "x", "y", "lb", "rb", "stick_up", "stick_down", "rstick_left",
-// "rstick_right", "start", "back", "touchpad"; and the keyboard's key words
-// of "config.txt" ("return", "escape", "space", "key_z", "up_arrow", ...).
+// "rstick_right", "start", "back", "touchpad"; the keyboard's key words
+// of "config.txt" ("return", "escape", "space", "key_z", "up_arrow", ...);
+// the mouse buttons "click_left", "click_right", "click_middle". Names with
+// values, NAME:VALUES[:FRAMES]: the sticks "lstick:X,Y" and "rstick:X,Y"
+// (-1 to 1, y grows downwards), the triggers "ltrigger:V" and "rtrigger:V"
+// (0 to 1), held like pad buttons; the mouse's motion "mouse:DX,DY" (pixels)
+// and the wheel's "wheel:N" (notches, positive away from the player), made
+// on each frame of the press. Keys and mouse input reach the game at the
+// window frame after their logic frame, as a device's would.
 // Blank lines and text after '#' are ignored.
 //
 // A line can wait for the game's state instead of a frame:
@@ -22,7 +29,7 @@
 // each story command as "--trace-script" prints it). The keyed lines take
 // their events in order, each a later event than the line before it. With
 // "/EVERY" the presses come again every EVERY frames until the game reports
-// an event after the first of them was made (pad buttons only): a press that
+// an event after the first of them was made (pad buttons and axes only): a press that
 // lands while the game cannot take it yet is simply made again, and the
 // commands that run on right after TEXT's, before any press, do not stop it.
 #include <string>

@@ -9,6 +9,8 @@
 
 #include "media/keyboard_server.h"
 #include "media/media_install.h"
+#include "media/mouse.h"
+#include "media/mouse_server.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "media/pad_server.h"
@@ -43,6 +45,27 @@ TEST(InputScriptTest, LinesBecomePressesInOrder) {
   key_z.keys[36 / 32] = 1u << (36 % 32);  // key_z is key 36
   platform::ScriptedPress page_down = Press(0, 0, 2);
   page_down.keys[109 / 32] = 1u << (109 % 32);
+  platform::ScriptedPress lstick = Press(10, 0, 20);
+  lstick.axis_mask = 0x3;
+  lstick.axes[0] = 0.8f;
+  platform::ScriptedPress rstick = Press(10, 0);
+  rstick.axis_mask = 0xC;
+  rstick.axes[2] = -1.0f;
+  rstick.axes[3] = 0.5f;
+  platform::ScriptedPress triggers[2] = {Press(11, 0, 3), Press(11, 0)};
+  triggers[0].axis_mask = 0x10;
+  triggers[0].axes[4] = 0.25f;
+  triggers[1].axis_mask = 0x20;
+  triggers[1].axes[5] = 1.0f;
+  platform::ScriptedPress mouse = Press(30, 0);
+  mouse.mouse_x = 12;
+  mouse.mouse_y = -4;
+  platform::ScriptedPress wheel = Press(30, 0, 3);
+  wheel.wheel = -1;
+  platform::ScriptedPress clicks[3] = {Press(31, 0, 2), Press(31, 0), Press(31, 0)};
+  clicks[0].mouse_buttons = 0x1;
+  clicks[1].mouse_buttons = 0x2;
+  clicks[2].mouse_buttons = 0x4;
   const struct {
     const char* text;
     std::vector<platform::ScriptedPress> presses;
@@ -56,6 +79,8 @@ TEST(InputScriptTest, LinesBecomePressesInOrder) {
       {"after \"mode 0 (logo) -> 1 (title)\" 10/20 decide:3\n5 up\nafter \"0038 BTN\"\t4 down x # two\n",
        {Keyed(10, 0, "mode 0 (logo) -> 1 (title)", 0, 20, 3), Press(5, 0x1), Keyed(4, 0x2, "0038 BTN", 1, 0, 1),
         Keyed(4, 0x80, "0038 BTN", 1, 0, 1)}},
+      {"10 lstick:0.8,0:20 rstick:-1,+0.5\n11 ltrigger:0.25:3 rtrigger:1", {lstick, rstick, triggers[0], triggers[1]}},
+      {"30 mouse:12,-4 wheel:-1:3\n31 click_left:2 click_right click_middle", {mouse, wheel, clicks[0], clicks[1], clicks[2]}},
   };
   for (const auto& c : cases) {
     std::vector<platform::ScriptedPress> presses;
@@ -87,6 +112,20 @@ TEST(InputScriptTest, AFaultNamesItsLineAndWhat) {
       {"after \"BTN\" 4/0 decide", "1: \"4/0\": the frames between repeats after '/' must be a whole number from 1 on"},
       {"after \"BTN\" 4/10 return", "1: \"return\": a repeated press takes pad buttons only"},
       {"after \"BTN\" 4/10 decide:10", "1: \"decide:10\": a repeated press must be let go before it comes again"},
+      {"after \"BTN\" 4/10 click_left", "1: \"click_left\": a repeated press takes pad buttons only"},
+      {"after \"BTN\" 4/10 wheel:1", "1: \"wheel:1\": a repeated press takes pad buttons only"},
+      {"5 lstick", "1: \"lstick\": lstick takes its values after ':'"},
+      {"5 lstick:0.5", "1: \"lstick:0.5\": a stick takes x,y, each from -1 to 1 (y grows downwards)"},
+      {"5 rstick:1.5,0", "1: \"rstick:1.5,0\": a stick takes x,y, each from -1 to 1 (y grows downwards)"},
+      {"5 lstick:a,0:3", "1: \"lstick:a,0:3\": a stick takes x,y, each from -1 to 1 (y grows downwards)"},
+      {"5 lstick:0,1:0", "1: \"lstick:0,1:0\": the frames after ':' must be a whole number from 1 on"},
+      {"5 ltrigger:-0.1", "1: \"ltrigger:-0.1\": a trigger takes one value from 0 to 1"},
+      {"5 rtrigger:0.5,1", "1: \"rtrigger:0.5,1\": a trigger takes one value from 0 to 1"},
+      {"5 mouse:0,0", "1: \"mouse:0,0\": the mouse takes its motion a frame as whole pixels x,y (not both 0, at most 10000)"},
+      {"5 mouse:1.5,2", "1: \"mouse:1.5,2\": the mouse takes its motion a frame as whole pixels x,y (not both 0, at most 10000)"},
+      {"5 wheel:0", "1: \"wheel:0\": the wheel takes its notches a frame (a whole number, not 0, at most 100)"},
+      {"5 wheel:nan", "1: \"wheel:nan\": the wheel takes its notches a frame (a whole number, not 0, at most 100)"},
+      {"5 click_side", "1: unknown button or key \"click_side\""},
   };
   for (const auto& c : cases) {
     std::vector<platform::ScriptedPress> presses;
@@ -239,6 +278,36 @@ TEST_F(ScriptedInputTest, KeysReachTheKeyboardActions) {
   EXPECT_EQ(decide, std::vector<int32_t>{4});
   EXPECT_EQ(cancel, std::vector<int32_t>{6});
   EXPECT_EQ(any, (std::vector<int32_t>{4, 6}));
+}
+
+// Sticks and triggers reach the pad on their logic frames; mouse input at the
+// window frame after, with its motion and wheel made once per frame of the press.
+TEST_F(ScriptedInputTest, SticksTriggersAndTheMouseFollowTheirFrames) {
+  Play("2 lstick:0.8,0:2\n3 rtrigger:1\n4 click_left:2 mouse:10,-4:3 wheel:-1\n");
+  KtMouseServer mice;
+  KtMouse mouse;
+  const struct {
+    uint32_t pad_held;
+    float left_x;
+    uint32_t mouse_held;
+    float mouse_x;
+    int32_t wheel;
+  } want[] = {
+      {0, 0, 0, 0, 0},         {0, 0, 0, 0, 0},           {0x8000, 0.733333f, 0, 0, 0},
+      {0x8000 | 0x800, 0.733333f, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0x1, 10, -1},
+      {0, 0, 0x1, 20, 0},      {0, 0, 0, 30, 0},          {0, 0, 0, 30, 0},
+  };
+  for (int32_t frame = 0; frame < 9; ++frame) {
+    SCOPED_TRACE(frame);
+    mice.Update();
+    Frame();
+    EXPECT_EQ(pad_.GetHeld(), want[frame].pad_held);
+    EXPECT_NEAR(pad_.GetAxis(kKtPadAxisLeftX), want[frame].left_x, 1e-5);
+    EXPECT_EQ(mouse.GetHeld(), want[frame].mouse_held);
+    EXPECT_EQ(mouse.GetPositionX(), want[frame].mouse_x);
+    EXPECT_EQ(mouse.GetWheel(), want[frame].wheel);
+  }
+  EXPECT_EQ(mouse.GetPositionY(), 0.0f);  // held at the area's edge
 }
 
 TEST_F(ScriptedInputTest, AKeyNoWindowFrameSawStaysDownUntilOneDoes) {
