@@ -1,6 +1,7 @@
 #include "trial/saiban_camera_controller.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "kernel/log.h"
 #include "kernel/random.h"
@@ -152,6 +153,15 @@ void SaibanCameraController::Start(int32_t character, int32_t pattern, float spe
     _StartLeadIn(speed_ > 0.0f ? lead_in_frames / speed_ : 0.0f);
   } else {
     _StartRow(chain_[0], character);
+  }
+  if (KtLogEnabled(KtLogLevel::kInfo)) {
+    char chain[kChainLength * 8] = {};
+    int32_t used = 0;
+    for (int32_t i = 0; i < kChainLength && chain_[i] != -1 && used < static_cast<int32_t>(sizeof(chain)); ++i) {
+      used += std::snprintf(chain + used, sizeof(chain) - static_cast<size_t>(used), " %d", chain_[i]);
+    }
+    KtLog(KtLogLevel::kInfo, "SaibanCameraController %d: character %d, chain%s%s%s", index_, character_, chain,
+          lead_in_ != 0 ? ", with a lead-in" : "", looping_ != 0 ? ", the last row repeating" : "");
   }
 }
 

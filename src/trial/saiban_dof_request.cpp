@@ -20,7 +20,9 @@ void SaibanGameViewLook::SetDepthOfField(int32_t view, bool on) {
     block = resident != nullptr ? resident->GetData(kBlockName) : nullptr;
     const int32_t bytes = resident != nullptr ? resident->GetSize(kBlockName) : 0;
     size = bytes > 0 ? static_cast<size_t>(bytes) : 0;
-    if (block == nullptr) KtLog(KtLogLevel::kWarning, "SaibanDofRequest: no \"%s\"; the look is cleared", kBlockName);
+    if (block == nullptr && view == 0) {
+      KtLog(KtLogLevel::kWarning, "SaibanDofRequest: no \"%s\"; the views' look is cleared", kBlockName);
+    }
   }
   server->SetViewPostprocess(view, kLookKind, block, size, 1.0f);
 }
