@@ -133,9 +133,7 @@ void SaibanCameraController::Start(int32_t character, int32_t pattern, float spe
     }
     const DataTableRow row = tables.FindCameraRow(chain_[i]);
     if (!row) {
-      KtLog(KtLogLevel::kWarning, "SaibanCameraController %d: no camera pattern %d; the chain ends before it",
-            index_, chain_[i]);
-      chain_[i] = -1;
+      _EndChainBefore(i);
       break;
     }
     const int16_t loop = Table::GetLoop(row);
@@ -243,9 +241,7 @@ void SaibanCameraController::_Advance() {
     return;
   }
   if (chain_[chain_index_] != -1 && !director_.tables().FindCameraRow(chain_[chain_index_])) {
-    KtLog(KtLogLevel::kWarning, "SaibanCameraController %d: no camera pattern %d; the chain ends before it", index_,
-          chain_[chain_index_]);
-    chain_[chain_index_] = -1;
+    _EndChainBefore(chain_index_);
   }
   if (chain_[chain_index_] == -1) {
     _EndChain();
@@ -255,6 +251,12 @@ void SaibanCameraController::_Advance() {
   const float overshoot = counter_ - old_duration;
   _StartRow(chain_[chain_index_], character_);
   counter_ = std::min(overshoot, duration_);
+}
+
+void SaibanCameraController::_EndChainBefore(int32_t i) {
+  KtLog(KtLogLevel::kWarning, "SaibanCameraController %d: no camera pattern %d; the chain ends before it", index_,
+        chain_[i]);
+  chain_[i] = -1;
 }
 
 void SaibanCameraController::_EndChain() {

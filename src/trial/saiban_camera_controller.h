@@ -71,6 +71,8 @@ class SaibanCameraController {
   void _Advance();
   // Past the chain's last row: hold it, or repeat it when it loops.
   void _EndChain();
+  // Entry i names a pattern without a row: the chain ends before it (logged).
+  void _EndChainBefore(int32_t i);
   void _Reaim();
   void _Interpolate();
   void _Shake();

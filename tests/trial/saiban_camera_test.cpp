@@ -13,7 +13,6 @@
 
 namespace {
 
-using q7test::BuildTable;
 using q7test::CameraRow;
 using q7test::CameraTable;
 using q7test::CourtTables;
@@ -228,18 +227,16 @@ TEST_F(SaibanCameraTest, ARowOfSpeedZeroTakesNoTime) {
 // the position table, angle -30 in the rotation table), with the raw pose
 // ROT 20, ROT_Z 10, HEIGHT 50, LEN 40, FOVY 30, UP 4, POS 0.
 TEST_F(SaibanCameraTest, PosesConvertForRingShotsAndCharacterShots) {
-  std::string pos_header = "ID:s32", pos_row = "0";
-  for (int32_t c = 0; c <= 15; ++c) {
-    pos_header += "\t" + std::to_string(c) + ":s16";
-    pos_row += c == 3 ? "\t16" : "\t1";
-  }
-  std::string rot_header = "ID:s32", rot_row = "0";
+  std::vector<int32_t> ids;
+  std::vector<std::string> positions = {"0"}, angles = {"0"};
   for (int32_t c = 0; c <= 21; ++c) {
-    rot_header += "\t" + std::to_string(c) + ":f32";
-    rot_row += c == 3 ? "\t30" : "\t0";
+    ids.push_back(c);
+    positions.push_back(c == 3 ? "16" : "1");
+    angles.push_back(c == 3 ? "30" : "0");
   }
-  files_.position = BuildTable(pos_header + "\n" + pos_row + "\n");
-  files_.rotation = BuildTable(rot_header + "\n" + rot_row + "\n");
+  files_.position = q7test::SeatTable("s16", std::vector<int32_t>(ids.begin(), ids.begin() + 16),
+                                      {std::vector<std::string>(positions.begin(), positions.begin() + 17)});
+  files_.rotation = q7test::SeatTable("f32", ids, {angles});
   CameraRow ring{.id = 0, .frame = 10.0f};
   const float raw[7] = {20.0f, 10.0f, 50.0f, 40.0f, 30.0f, 4.0f, 0.0f};
   for (int32_t v = 0; v < 7; ++v) ring.st[v] = ring.ed[v] = raw[v];

@@ -8,33 +8,34 @@
 
 namespace {
 
-using q7test::BuildTable;
 using q7test::CameraRow;
 using q7test::CameraTable;
 using q7test::CourtTables;
 
-// Set 0 gives character c the position number 100 + c (negative for 5),
-// set 1 gives 7 everywhere; the rotation row of set 0 stores 10 + c.
-std::string PositionText() {
-  std::string header = "ID:s32";
-  for (int32_t c = 0; c <= 15; ++c) header += "\t" + std::to_string(c) + ":s16";
-  for (int32_t c = 20; c <= 25; ++c) header += "\t" + std::to_string(c) + ":s16";
-  header += "\t定数:s32\n";
-  std::string set1 = "1", set0 = "0";
-  for (int32_t c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 24, 25}) {
-    set1 += "\t7";
-    set0 += "\t" + std::to_string(c == 5 ? -3 : 100 + c);
+const std::vector<int32_t> kPositionIds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 24, 25};
+
+// Set 1 gives every character position number 7, set 0 gives character c
+// 100 + c (5 a negative one).
+std::vector<uint8_t> PositionTable() {
+  std::vector<std::string> set1 = {"1"}, set0 = {"0"};
+  for (int32_t c : kPositionIds) {
+    set1.push_back("7");
+    set0.push_back(std::to_string(c == 5 ? -3 : 100 + c));
   }
-  return header + set1 + "\t0\n" + set0 + "\t0\n";
+  set1.push_back("0");
+  set0.push_back("0");
+  return q7test::SeatTable("s16", kPositionIds, {set1, set0}, "\t定数:s32");
 }
 
-std::string RotationText(int32_t set) {
-  std::string header = "ID:s32", row = std::to_string(set);
+// The rotation row of `set` stores 10 + c for character c.
+std::vector<uint8_t> RotationTable(int32_t set) {
+  std::vector<int32_t> ids;
+  std::vector<std::string> row = {std::to_string(set)};
   for (int32_t c = 0; c <= 21; ++c) {
-    header += "\t" + std::to_string(c) + ":f32";
-    row += "\t" + std::to_string(10 + c);
+    ids.push_back(c);
+    row.push_back(std::to_string(10 + c));
   }
-  return header + "\n" + row + "\n";
+  return q7test::SeatTable("f32", ids, {row});
 }
 
 TEST(SaibanDataTablesTest, ReadsTheCameraRowsAndTheRowsInUseOfTheSeatingTables) {
@@ -42,7 +43,7 @@ TEST(SaibanDataTablesTest, ReadsTheCameraRowsAndTheRowsInUseOfTheSeatingTables) 
                                  {.id = 4, .frame = 40.0f},
                                  {.id = 3, .frame = 99.0f},
                                  {.id = -2, .frame = 5.0f}}),
-                    BuildTable(PositionText()), BuildTable(RotationText(0))};
+                    PositionTable(), RotationTable(0)};
   SaibanDataTables tables;
   tables.Load(files.Images());
   EXPECT_EQ(tables.GetCameraRowCount(), 4);
@@ -93,8 +94,7 @@ TEST(SaibanDataTablesTest, MissingFilesAndRowsLeaveEmptyCursorsAndMissingColumns
       {"a camera table without \"Loop\"",
        {CameraTable({{.id = 1, .frame = 12.0f, .loop = 1}}, "Loop")}, 1, 12.0f, 0, 0, 0.0f},
       {"no position row of set 0, no rotation row of set 0",
-       {CameraTable({{.id = 1, .frame = 12.0f, .loop = 1}}), BuildTable("ID:s32\t0:s16\n4\t9\n"),
-        BuildTable(RotationText(3))},
+       {CameraTable({{.id = 1, .frame = 12.0f, .loop = 1}}), q7test::SeatTable("s16", {0}, {{"4", "9"}}), RotationTable(3)},
        1, 12.0f, 1, 0, 0.0f},
       {"a file that is no table", {{1, 2, 3}, {}, {}}, 0, 0.0f, 0, 0, 0.0f},
   };

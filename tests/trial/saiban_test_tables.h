@@ -61,6 +61,22 @@ inline std::vector<uint8_t> CameraTable(const std::vector<CameraRow>& rows, cons
   return BuildTable(text);
 }
 
+// A seating table: "ID" (s32), then one column of `type` per character id
+// of `ids`; each row is a set id and its cells in that order.
+inline std::vector<uint8_t> SeatTable(const std::string& type, const std::vector<int32_t>& ids,
+                                      const std::vector<std::vector<std::string>>& rows,
+                                      const std::string& tail = "") {
+  std::string text = "ID:s32";
+  for (int32_t id : ids) text += "\t" + std::to_string(id) + ":" + type;
+  text += tail + "\n";
+  for (const std::vector<std::string>& row : rows) {
+    std::string line;
+    for (const std::string& cell : row) line += (line.empty() ? "" : "\t") + cell;
+    text += line + "\n";
+  }
+  return BuildTable(text);
+}
+
 // Images that stay alive with the fixture.
 struct CourtTables {
   std::vector<uint8_t> camera, position, rotation;
