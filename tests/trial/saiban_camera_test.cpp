@@ -331,3 +331,35 @@ TEST_F(SaibanCameraTest, TheRunningPatternRequestsItsDepthOfFieldUntilTheDirecto
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaibanCameraTest, TheSeatMemoryGivesACharactersDisplacementFromWhereItSat) {
+  std::vector<int32_t> ids;
+  std::vector<std::string> seats = {"0"};
+  for (int32_t c = 0; c <= 15; ++c) {
+    ids.push_back(c);
+    seats.push_back(std::to_string(c));
+  }
+  files_.position = q7test::SeatTable("s16", ids, {seats});
+  Build({Row(0, 10.0f, 0, 0.0f, 0.0f)});
+  SaibanCharaView sitting;
+  sitting.position[2] = -2.0f;  // seat 3, straight up the screen from the centre
+  world_.characters[3] = sitting;
+  float moved[3] = {};
+  EXPECT_FALSE(director_.GetSeatDisplacement(3, moved));  // nothing remembered yet
+  director_.RecordSeats();
+  EXPECT_EQ(director_.GetSeat(3).valid, 1);
+  EXPECT_FLOAT_EQ(director_.GetSeat(3).distance, 2.0f);
+  EXPECT_EQ(director_.GetSeat(4).valid, 0);
+  EXPECT_FALSE(director_.GetSeatDisplacement(3, moved));  // still where it sat
+  world_.characters[3].position[1] = 0.5f;
+  world_.characters[3].position[2] = -3.0f;
+  ASSERT_TRUE(director_.GetSeatDisplacement(3, moved));
+  EXPECT_NEAR(moved[0], 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(moved[1], 0.5f);
+  EXPECT_FLOAT_EQ(moved[2], -1.0f);
+  EXPECT_FALSE(director_.GetSeatDisplacement(4, moved));  // no model
+}
+
+}  // namespace
