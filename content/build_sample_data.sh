@@ -2,7 +2,8 @@
 # Builds the sample game's data directory from content/ with q7tool:
 #   partition_resident_win.cpk  game_resident/game_resident.ktc (tables, textures,
 #                               resident sound banks), game_resident/game_resident_US.ktc
-#                               (text tables), game_resident/adv_resident.KTC (its sound bank),
+#                               (text tables), game_resident/adv_resident.KTC and
+#                               trial_resident.KTC (the modes' sound banks),
 #                               game_resident/prologue_resident.KTC (the prologue's sound bank),
 #                               game_resident/voice_resident.KTC and voice_resident_ENG.KTC
 #                               (the voice sheets VOICE.acb and VOICE_ENG.acb)
@@ -71,6 +72,7 @@ rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
 language="$work/language"  # game_resident_US.ktc
 adv="$work/adv"            # adv_resident.KTC
+trial="$work/trial"        # trial_resident.KTC
 voice="$work/voice"        # voice_resident.KTC
 voice_eng="$work/voice_eng"  # voice_resident_ENG.KTC
 prologue="$work/prologue"  # prologue_resident.KTC
@@ -78,7 +80,7 @@ sound="$work/sound"
 resident="$work/archives/resident"
 shared="$work/archives/data"
 english="$work/archives/us"
-mkdir -p "$common" "$language" "$adv" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
+mkdir -p "$common" "$language" "$adv" "$trial" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
 
 # The independent steps run side by side (each q7tool run is short; starting it dominates).
 tables() {
@@ -272,6 +274,7 @@ for desc in "$content"/sound/*.acb.txt; do
 done
 cp "$sound/BGM.acb" "$sound/JINGLE.acb" "$sound/MOVIE.acb" "$sound/SE0_0.acb" "$common/"
 cp "$sound/SE_ADV.acb" "$adv/"
+cp "$sound/SE_TRIAL.acb" "$trial/"
 cp "$sound/SE_PROLOGUE.acb" "$prologue/"
 # The voice language is the save's choice, apart from the text language: both
 # voice packages are resident. The Japanese voices stream from the common
@@ -285,6 +288,7 @@ cp "$sound/VOICE_ENG.awb" "$english/sound/"
 "$q7tool" ktc pack "$common" "$resident/game_resident/game_resident.ktc" --lz
 "$q7tool" ktc pack "$language" "$resident/game_resident/game_resident_US.ktc" --lz
 "$q7tool" ktc pack "$adv" "$resident/game_resident/adv_resident.KTC"
+"$q7tool" ktc pack "$trial" "$resident/game_resident/trial_resident.KTC"
 "$q7tool" ktc pack "$prologue" "$resident/game_resident/prologue_resident.KTC"
 "$q7tool" ktc pack "$voice" "$resident/game_resident/voice_resident.KTC"
 "$q7tool" ktc pack "$voice_eng" "$resident/game_resident/voice_resident_ENG.KTC"

@@ -14,6 +14,7 @@
 #include "shell/logic_frame_services.h"
 #include "shell/pad_server.h"
 #include "shell/trophy_manager.h"
+#include "trial/saiban_manager.h"
 #include "world/world_managers.h"
 
 namespace {
@@ -38,7 +39,15 @@ FunctionService g_stateless_frame_object([] {
   if (StatelessFrameObject* object = StatelessFrameObject::GetInstance()) object->Update();
 });
 
-FunctionService g_world_managers([] { UpdateWorldManagers(GetBootState()); });
+SaibanGameViewLook g_court_look;
+
+FunctionService g_world_managers([] {
+  const int32_t boot_state = GetBootState();
+  UpdateWorldManagers(boot_state);
+  // The courtroom steps with the world, after exploration, and rests with it.
+  if (boot_state < kWorldBootStateInitialised || !AreWorldManagersCreated() || IsWorldPaused()) return;
+  if (SaibanManager* court = SaibanManager::GetInstance()) court->Update(ReadSaibanLookInput(), g_court_look);
+});
 
 // The flash players' advances, the sprite, font-sprite and particle
 // animations, and the screen fade.

@@ -37,6 +37,7 @@
 #include "text/game_font_manager.h"
 #include "text/game_font_sprite_manager.h"
 #include "text/game_pad_icon.h"
+#include "trial/saiban_manager.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
 
@@ -207,5 +208,6 @@ void InitAfterResidentLoad() {
   GameRenderManager::Create();
   LoadingScreen::Create();
   CreateWorldManagers();
+  SaibanManager::Create();  // the courtroom, with its tables from the resident data
   if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();
 }

@@ -28,7 +28,7 @@
 #include "world/chara_model.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 namespace {

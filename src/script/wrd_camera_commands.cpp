@@ -22,7 +22,7 @@
 #include "world/camera_manager.h"
 #include "world/lens_flare_manager.h"
 #include "world/prog_world_manager.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 namespace wrd_camera {

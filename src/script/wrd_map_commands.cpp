@@ -23,7 +23,7 @@
 #include "world/area_point.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 using namespace wrd_world;

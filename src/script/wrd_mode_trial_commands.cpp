@@ -28,7 +28,7 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 
 namespace {
 

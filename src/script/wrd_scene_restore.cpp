@@ -36,7 +36,7 @@
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 #include "world/prog_world_manager.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 
 using namespace wrd_restore;
 using namespace wrd_chara;

@@ -18,7 +18,7 @@
 #include "script/wrd_world_command_support.h"
 #include "trial/trial_controller.h"
 #include "world/camera_manager.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 
 using namespace wrd_world;
 

@@ -11,7 +11,7 @@
 #include "world/lens_flare_manager.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 #include "world/tansaku_manager.h"
 
 BgModel* WrdWorld::Stage() const { return BgModel::GetInstance(); }

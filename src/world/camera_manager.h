@@ -14,6 +14,7 @@ class GameCamera {
   void Reset() { field_of_view_ = kDefaultFieldOfView; }
 
   float GetFieldOfView() const { return field_of_view_; }
+  void SetFieldOfView(float degrees) { field_of_view_ = degrees; }
   // The heading of the look-at direction in degrees about the vertical axis:
   // 0 looking along +z, 90 along +x (camera-facing quads turn by it).
   float GetYaw() const;

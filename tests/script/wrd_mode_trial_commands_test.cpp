@@ -24,7 +24,7 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 #include "wrd_story_lines_fixture.h"
 
 namespace {
@@ -51,7 +51,12 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
                "flgPicked\tFLG\t20\nflgWrong\tFLG\t21\nflgDone\tFLG\t22\nflgTrialStatus\tFLG\t23\n"
                "flgTrialStatusAll\tFLG\t24\nflgRingModel\tFLG\t145\n");
     BindLabels(kWrdLabelCommand, "on\tCMD\t1\noff\tCMD\t0\n");
+    SaibanManager::Create();
     Start(0);
+  }
+  void TearDown() override {
+    SaibanManager::Destroy();
+    WrdStoryLinesTest::TearDown();
   }
 
   // The story step from the script's start until the run ends, loading idle:

@@ -36,7 +36,7 @@
 #include "world/lens_flare_manager.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 #include "world/tansaku_manager.h"
 #include "wrd_quiet_sound_output.h"
 #include "wrd_test_fixture.h"
@@ -83,6 +83,7 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
     CharaModelManager::Create();
     CameraManager::Create();
     ProgWorldManager::Create();
+    SaibanManager::Create();
     FadeScreenManager::GetInstance()->Reset();
     WrdSetSoundOutput(&sound_);
     ASSERT_TRUE(manager_->BeginRun(2, 0));

@@ -16,7 +16,7 @@
 #include "world/lens_flare_manager.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
-#include "world/saiban_manager.h"
+#include "trial/saiban_manager.h"
 #include "world/tansaku_manager.h"
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
@@ -65,6 +65,7 @@ class WrdWorldTest : public WrdManagerTest {
     interpreter_ = manager_->GetInterpreter();
     CameraManager::Create();
     ProgWorldManager::Create();
+    SaibanManager::Create();
   }
   void TearDown() override {
     CharaModelManager::SetBackgroundHeld(false);

@@ -1,0 +1,32 @@
+#include "trial/saiban_court_world.h"
+
+#include "shell/degree_math.h"
+#include "world/camera_manager.h"
+#include "world/chara_model_manager.h"
+
+bool SaibanGameCourtWorld::GetCharacter(int32_t chara, SaibanCharaView* out) const {
+  CharaModelManager* models = CharaModelManager::GetInstance();
+  const CharaModel* model = models != nullptr && chara >= 0 ? models->FindCharaModel(chara) : nullptr;
+  if (model == nullptr || out == nullptr) return model != nullptr;
+  *out = SaibanCharaView{};
+  for (int32_t i = 0; i < 3; ++i) {
+    out->position[i] = model->position[i];
+    // The models keep no placed position apart yet: home is where they stand.
+    out->home[i] = model->position[i];
+  }
+  return true;
+}
+
+void SaibanGameCourtWorld::ApplyShot(int32_t slot, const SaibanCameraShot& shot) {
+  CameraManager* cameras = CameraManager::GetInstance();
+  GameCamera* camera = cameras != nullptr ? cameras->GetCamera(slot) : nullptr;
+  if (camera == nullptr) return;
+  // A ring shot of yaw 0 stands at (0, h, -len) and looks at the centre,
+  // so the eye looks along (sin yaw, -tan pitch, cos yaw).
+  KtCameraLookAt* look = camera->GetLookAt();
+  look->SetEye(shot.position[0], shot.position[1], shot.position[2]);
+  look->SetTarget(shot.position[0] + SinDeg(shot.yaw), shot.position[1] - TanDeg(shot.pitch),
+                  shot.position[2] + CosDeg(shot.yaw));
+  look->SetRoll(DegreesToRadians(shot.roll));
+  camera->SetFieldOfView(shot.fov);
+}

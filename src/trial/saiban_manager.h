@@ -1,0 +1,133 @@
+#pragma once
+// SaibanManager: the courtroom of the class trial. It owns the standing parts
+// (the cameras, the three courtroom tables, the stands, the ring, the
+// debates, its own statement board, spot and person selection, the
+// depth-of-field request) and the debates' two play-speed factors, builds
+// them in a fixed order and steps them once a logic frame in a fixed order.
+// The trial's course is the trial controller's; the manager keeps no trial
+// state of its own.
+//
+// The story reaches the cameras through one SaibanCamera per view (0-2),
+// which keeps what the story asked for and starts the view's camera; the
+// stage words (set-up, seating, the criminal's voice) are kept for the
+// courtroom's stage and for tests.
+//
+// Made once at start-up (Create) and never deleted by the game (tests
+// Destroy it). Logic thread, except Create and PrepareFrame (window thread).
+#include <cstdint>
+#include <memory>
+
+#include "trial/saiban_camera_director.h"
+#include "trial/saiban_court_world.h"
+#include "trial/saiban_data_tables.h"
+#include "trial/saiban_dof_request.h"
+
+// A part of the courtroom that is stepped once a logic frame.
+class SaibanCourtPart {
+ public:
+  virtual ~SaibanCourtPart() = default;
+  virtual void Update() {}
+};
+
+class SaibanCamera {
+ public:
+  explicit SaibanCamera(SaibanCameraController& controller) : controller_(&controller) {}
+
+  // Starts the view's camera on the pattern ("seat"): the character, the
+  // speed (frames), the lead-in (blend), the interpolation (a), the lead-in
+  // frames (b) and the follow switch (c). The kept blend is dropped when the
+  // pattern is not the one the camera already plays.
+  void SetTarget(int32_t chara, int32_t seat, int32_t frames, int32_t blend, int32_t a, float b, int32_t c);
+  // A shake over the frames (-1 endless); StopShake lets it end over the frames (0 at once).
+  void StartShake(int32_t frames, float amplitude);
+  void StopShake(int32_t frames);
+
+  struct Target {
+    int32_t chara = -1, seat = -1, frames = 0, blend = 0, count = 0;
+  };
+  const Target& GetTarget() const { return target_; }
+  float GetShakeAmplitude() const { return shake_amplitude_; }
+  int32_t GetShakeFrames() const { return shake_frames_; }
+  SaibanCameraController& controller() { return *controller_; }
+
+ private:
+  SaibanCameraController* controller_;
+  Target target_;
+  float shake_amplitude_ = 0.0f;
+  int32_t shake_frames_ = 0;
+};
+
+class SaibanManager {
+ public:
+  static constexpr int32_t kViews = 3;
+  static constexpr float kConcentrationTimeScale = 0.1f;
+  static constexpr float kFastForwardTimeScale = 2.0f;
+
+  // Builds the manager over the resident data and the game's world unless
+  // it exists; a second call keeps the first. GetInstance is null before.
+  static SaibanManager* Create();
+  // The same over given table images and world (which must outlive it).
+  static SaibanManager* Create(const SaibanTableImages& images, SaibanCourtWorld& world);
+  static SaibanManager* GetInstance();
+  static void Destroy();
+
+  // One logic frame: the parts that exist, in their order.
+  void Update(const SaibanLookInput& look, SaibanViewLook& view_look);
+  // One window-thread frame: the ring's release countdown.
+  void PrepareFrame();
+
+  SaibanCameraDirector& GetCameraDirector() { return *camera_; }
+  const SaibanDataTables& GetTables() const { return *tables_; }
+  SaibanDofRequest& GetDofRequest() { return *dof_; }
+  float GetConcentrationTimeScale() const { return concentration_time_scale_; }
+  float GetFastForwardTimeScale() const { return fast_forward_time_scale_; }
+
+  // The parts other code builds, stepped once they are given.
+  void SetStands(std::unique_ptr<SaibanCourtPart> stands) { stands_ = std::move(stands); }
+  void SetStatementBoard(std::unique_ptr<SaibanCourtPart> board) { statements_ = std::move(board); }
+
+  // The story's courtroom camera of view 0-2; null outside.
+  SaibanCamera* GetCamera(int32_t view);
+
+  // The courtroom set-up off (0) or on (1), the seating cleared before it is
+  // rebuilt, the seat display mode, the seats' models released when a trial
+  // scene ends, the criminal-voice name (at most 20 characters; null clears).
+  struct Stage {
+    int32_t stage = 0, seat_mode = 0, seat_resets = 0, seat_models = 1;
+    char criminal_voice[21] = {};
+  };
+  // The cameras run while the courtroom is set up.
+  void SetStage(int32_t on) {
+    stage_.stage = on;
+    camera_->SetEnabled(on);
+  }
+  void ResetSeats() { ++stage_.seat_resets; }
+  void SetSeatMode(int32_t mode) { stage_.seat_mode = mode; }
+  void ClearSeatModels() { stage_.seat_models = 0; }
+  void SetCriminalVoice(const char* name);
+  const Stage& GetStage() const { return stage_; }
+
+ private:
+  SaibanManager(const SaibanTableImages& images, SaibanCourtWorld& world);
+
+  // The parts, in the order the game keeps them; empty slots are not stepped.
+  std::unique_ptr<SaibanCameraDirector> camera_;
+  std::unique_ptr<SaibanDataTables> tables_;
+  std::unique_ptr<SaibanCourtPart> stands_;
+  std::unique_ptr<SaibanCourtPart> ring_;
+  std::unique_ptr<SaibanCourtPart> nonstop_;
+  std::unique_ptr<SaibanCourtPart> rebuttal_;
+  std::unique_ptr<SaibanCourtPart> scrum_;
+  std::unique_ptr<SaibanCourtPart> statements_;
+  std::unique_ptr<SaibanCourtPart> spot_select_;
+  std::unique_ptr<SaibanCourtPart> person_select_;
+  std::unique_ptr<SaibanDofRequest> dof_;
+  float concentration_time_scale_;
+  float fast_forward_time_scale_;
+
+  std::unique_ptr<SaibanCamera> views_[kViews];
+  Stage stage_;
+};
+
+// The look-around input of this frame from the game's input actions.
+SaibanLookInput ReadSaibanLookInput();
