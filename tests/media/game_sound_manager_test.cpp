@@ -313,3 +313,20 @@ TEST_F(GameSoundManagerTest, WithoutResidentDataOrSoundLibraryEveryFileIsMissing
 }
 
 }  // namespace
+
+namespace {
+
+// A voice package without its sheet: ready without voices, as with no package.
+TEST_F(GameSoundManagerTest, AVoicePackageWithoutItsSheetLeavesTheManagerReadyWithoutVoices) {
+  resident_.WritePackage(GameSoundManager::GetVoicePackageName(0), {KtcFile("OTHER.acb", Sheet("voice_jp"))});
+  ASSERT_TRUE(resident_.Load(ResidentSoundFiles()));
+  StartSound();
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  sound->LoadSoundBanks();
+  ASSERT_TRUE(StepUntil(GameSoundManager::kStateReady));
+  EXPECT_FALSE(GameSoundManager::IsSheetLoaded(GameSoundManager::kSheetVoice));
+  EXPECT_EQ(sound->PlayVoice("voice_jp", 1.0f), 0);
+  EXPECT_TRUE(sound->IsVoiceReady("voice_jp"));
+}
+
+}  // namespace
