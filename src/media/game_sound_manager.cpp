@@ -351,6 +351,33 @@ void GameSoundManager::_SetPitchRatio(KtSoundPlayer* player, float ratio, bool a
   player->SetPitch(kCentsPerLog * std::log(ratio));
 }
 
+void GameSoundManager::_StopActive(_Slot* slots, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t state = _State(slots[i]);
+    if (state > KtSoundPlayer::kStop && state != KtSoundPlayer::kStopping) slots[i].player->Stop();
+  }
+}
+
+void GameSoundManager::_PauseAll(_Slot* slots, int32_t count, bool on) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (slots[i].player != nullptr) slots[i].player->Pause(on);
+  }
+}
+
+bool GameSoundManager::_AnyPlaying(const _Slot* slots, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (_IsPlaying(slots[i])) return true;
+  }
+  return false;
+}
+
+bool GameSoundManager::_AnyPaused(const _Slot* slots, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (slots[i].player != nullptr && slots[i].player->IsPaused()) return true;
+  }
+  return false;
+}
+
 const char* GameSoundManager::GetStateName(int32_t state) {
   static constexpr const char* kNames[] = {"STOP    ", "PREPARE ", "PLAYWAIT", "PLAYING ", "PLAYEND ", "STOPPING"};
   return state >= 0 && state < 6 ? kNames[state] : "";

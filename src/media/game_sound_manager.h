@@ -297,9 +297,19 @@ class GameSoundManager {
   // The slot playing under that handle (any state), null for none or 0.
   _Slot* _SeByHandle(int32_t handle) const;
   _Slot* _VoiceByHandle(int32_t handle) const;
+  // Over a kind's slots: stop those neither stopped nor stopping; pause or
+  // resume all; whether any plays (state 3 or 5) or is paused.
+  static void _StopActive(_Slot* slots, int32_t count);
+  static void _PauseAll(_Slot* slots, int32_t count, bool on);
+  static bool _AnyPlaying(const _Slot* slots, int32_t count);
+  static bool _AnyPaused(const _Slot* slots, int32_t count);
   // Calls `apply` on every slot holding the cue of `sheet`; with `playing` only in state 3 or 5.
   template <size_t N, class F>
   static void _ForCue(_Slot (&slots)[N], int32_t sheet, const char* cue, bool playing, F&& apply);
+  // An effect slot for the cue with a new handle (null: not an effect name or
+  // no player), then its start with the volume (pitch 0) when the cue exists.
+  _Slot* _TakeSeSlot(const char* cue, bool positional, int32_t* sheet, int32_t* cue_id);
+  int32_t _StartSe(_Slot* slot, int32_t sheet, int32_t cue_id, float volume, int32_t voice_control);
   int32_t _PlaySe(const char* cue, float volume, float pan);
   int32_t _PlayVoice(const char* cue, float volume, float pan);
   void _PlayOne(_Slot* slot, int32_t sheet, float factor, float master, const char* cue, float volume);

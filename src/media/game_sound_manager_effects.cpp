@@ -45,23 +45,34 @@ GameSoundManager::_Slot* GameSoundManager::_SeByHandle(int32_t handle) const {
   return nullptr;
 }
 
-int32_t GameSoundManager::_PlaySe(const char* cue, float volume, float pan) {
-  const int32_t sheet = _SeSheet(cue);
-  if (sheet < 0) return 0;
-  const int32_t cue_id = KtSoundGetCueIdByName(sheet, cue);
-  const int32_t i = _FindSePlayer(false);
-  if (i < 0) return 0;
-  _Slot& slot = se_[i];
-  slot.handle = NextPlayHandle(&se_serial_);
-  slot.volume = volume;
-  _ApplySeVolume(&slot);
-  slot.player->SetPitch(0.0f);
-  slot.player->SetPan(pan);
+GameSoundManager::_Slot* GameSoundManager::_TakeSeSlot(const char* cue, bool positional, int32_t* sheet,
+                                                       int32_t* cue_id) {
+  *sheet = _SeSheet(cue);
+  if (*sheet < 0) return nullptr;
+  *cue_id = KtSoundGetCueIdByName(*sheet, cue);
+  const int32_t i = _FindSePlayer(positional);
+  if (i < 0) return nullptr;
+  se_[i].handle = NextPlayHandle(&se_serial_);
+  return &se_[i];
+}
+
+int32_t GameSoundManager::_StartSe(_Slot* slot, int32_t sheet, int32_t cue_id, float volume, int32_t voice_control) {
+  slot->volume = volume;
+  _ApplySeVolume(slot);
+  slot->player->SetPitch(0.0f);
   if (cue_id >= 0) {
-    slot.player->Pause(false);
-    slot.player->Start(sheet, cue_id);
+    slot->player->Pause(false);
+    slot->player->Start(sheet, cue_id, voice_control);
   }
-  return slot.handle;
+  return slot->handle;
+}
+
+int32_t GameSoundManager::_PlaySe(const char* cue, float volume, float pan) {
+  int32_t sheet = -1, cue_id = -1;
+  _Slot* slot = _TakeSeSlot(cue, false, &sheet, &cue_id);
+  if (slot == nullptr) return 0;
+  slot->player->SetPan(pan);
+  return _StartSe(slot, sheet, cue_id, volume, 0);
 }
 
 int32_t GameSoundManager::PlaySe(const char* cue, float volume) {
@@ -77,24 +88,13 @@ int32_t GameSoundManager::PlaySeWithPan(const char* cue, float volume, float pan
 int32_t GameSoundManager::PlaySe3D(const char* cue, float volume, const KtSoundVector* position,
                                    const KtSoundVector* velocity, const KtSoundVector* direction) {
   Guard guard(lock_);
-  const int32_t sheet = _SeSheet(cue);
-  if (sheet < 0) return 0;
-  const int32_t cue_id = KtSoundGetCueIdByName(sheet, cue);
-  const int32_t i = _FindSePlayer(true);
-  if (i < 0) return 0;
-  _Slot& slot = se_[i];
-  slot.handle = NextPlayHandle(&se_serial_);
-  if (position == nullptr) return 0;
-  slot.player->Set3DAttributes(position, velocity != nullptr ? velocity : &kNoVelocity,
-                               direction != nullptr ? direction : &kDownwards);
-  slot.volume = volume;
-  _ApplySeVolume(&slot);
-  slot.player->SetPitch(0.0f);
-  if (cue_id >= 0) {
-    slot.player->Pause(false);
-    slot.player->Start(sheet, cue_id, 2);
-  }
-  return slot.handle;
+  int32_t sheet = -1, cue_id = -1;
+  _Slot* slot = _TakeSeSlot(cue, true, &sheet, &cue_id);
+  if (slot == nullptr || position == nullptr) return 0;
+  slot->player->Set3DAttributes(position, velocity != nullptr ? velocity : &kNoVelocity,
+                                direction != nullptr ? direction : &kDownwards);
+  // The positional players leave the pan alone: the listener places them.
+  return _StartSe(slot, sheet, cue_id, volume, 2);
 }
 
 int32_t GameSoundManager::PlaySe3DAt(const char* cue, float volume, const KtSoundVector* position,
@@ -104,7 +104,9 @@ int32_t GameSoundManager::PlaySe3DAt(const char* cue, float volume, const KtSoun
 
 void GameSoundManager::StopSe(const char* cue) {
   Guard guard(lock_);
-  _ForCue(se_, _SeSheet(cue), cue, false, [&](_Slot& slot) { if (slot.player->GetState() != KtSoundPlayer::kStop) slot.player->Stop(); });
+  _ForCue(se_, _SeSheet(cue), cue, false, [](_Slot& slot) {
+    if (slot.player->GetState() != KtSoundPlayer::kStop) slot.player->Stop();
+  });
 }
 
 void GameSoundManager::StopSeByHandle(int32_t handle) {
@@ -114,17 +116,12 @@ void GameSoundManager::StopSeByHandle(int32_t handle) {
 
 void GameSoundManager::StopAllSe() {
   Guard guard(lock_);
-  for (_Slot& slot : se_) {
-    const int32_t state = _State(slot);
-    if (state > KtSoundPlayer::kStop && state != KtSoundPlayer::kStopping) slot.player->Stop();
-  }
+  _StopActive(se_, kSePlayerCount);
 }
 
 void GameSoundManager::PauseAllSe(int32_t flag) {
   Guard guard(lock_);
-  for (_Slot& slot : se_) {
-    if (slot.player != nullptr) slot.player->Pause(flag != 0);
-  }
+  _PauseAll(se_, kSePlayerCount, flag != 0);
 }
 
 bool GameSoundManager::IsSePlaying(const char* cue) const {
@@ -145,18 +142,12 @@ bool GameSoundManager::IsSeHandlePlaying(int32_t handle) const {
 
 bool GameSoundManager::IsAnySePlaying() const {
   Guard guard(lock_);
-  for (const _Slot& slot : se_) {
-    if (_IsPlaying(slot)) return true;
-  }
-  return false;
+  return _AnyPlaying(se_, kSePlayerCount);
 }
 
 bool GameSoundManager::IsAnySePaused() const {
   Guard guard(lock_);
-  for (const _Slot& slot : se_) {
-    if (slot.player != nullptr && slot.player->IsPaused()) return true;
-  }
-  return false;
+  return _AnyPaused(se_, kSePlayerCount);
 }
 
 bool GameSoundManager::IsSeCueKnown(const char* cue) const {

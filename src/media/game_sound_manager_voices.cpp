@@ -118,10 +118,7 @@ bool GameSoundManager::IsVoicePrepared(const char* cue) const {
 
 bool GameSoundManager::IsVoicePlaying() const {
   Guard guard(lock_);
-  for (const _Slot& slot : voices_) {
-    if (_IsPlaying(slot)) return true;
-  }
-  return false;
+  return _AnyPlaying(voices_, kVoicePlayerCount);
 }
 
 bool GameSoundManager::IsVoiceCuePlaying(const char* cue) const {
@@ -149,10 +146,7 @@ bool GameSoundManager::IsNoVoicePreparing() const {
 
 bool GameSoundManager::IsAnyVoicePaused() const {
   Guard guard(lock_);
-  for (const _Slot& slot : voices_) {
-    if (slot.player != nullptr && slot.player->IsPaused()) return true;
-  }
-  return false;
+  return _AnyPaused(voices_, kVoicePlayerCount);
 }
 
 void GameSoundManager::StopVoice(const char* cue) {
@@ -169,17 +163,12 @@ void GameSoundManager::StopVoiceByHandle(int32_t handle) {
 
 void GameSoundManager::StopAllVoices() {
   Guard guard(lock_);
-  for (_Slot& slot : voices_) {
-    const int32_t state = _State(slot);
-    if (state > KtSoundPlayer::kStop && state != KtSoundPlayer::kStopping) slot.player->Stop();
-  }
+  _StopActive(voices_, kVoicePlayerCount);
 }
 
 void GameSoundManager::PauseAllVoices(int32_t flag) {
   Guard guard(lock_);
-  for (_Slot& slot : voices_) {
-    if (slot.player != nullptr) slot.player->Pause(flag != 0);
-  }
+  _PauseAll(voices_, kVoicePlayerCount, flag != 0);
 }
 
 void GameSoundManager::SetVoiceVolume(const char* cue, float volume) {
