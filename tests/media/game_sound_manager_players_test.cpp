@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/game_sound_manager.h"
@@ -171,6 +172,30 @@ TEST_F(GameSoundPlayersTest, EachKindScalesItsVolumeByItsFactorAndMaster) {
   // Pan by handle; a positional player keeps it but never sends it.
   sound_->SetSePanByHandle(se, -0.5f);
   EXPECT_FLOAT_EQ(sound_->GetSePlayer(0)->GetPan(), -0.5f);
+}
+
+// The window thread's frame updates run while the logic thread plays, sets
+// and stops: both go through the locks, and what is left is consistent.
+TEST_F(GameSoundPlayersTest, FrameUpdatesAndPlaysFromTwoThreadsShareTheLocks) {
+  constexpr int32_t kRounds = 3000;
+  std::thread window([] {
+    for (int32_t i = 0; i < kRounds; ++i) q7test::SoundFrame();
+  });
+  for (int32_t i = 0; i < kRounds; ++i) {
+    const int32_t handle = sound_->PlaySe(i % 3 == 0 ? "Q7_SE_100" : "Q7_SE_003", 0.5f);
+    sound_->SetSeVolumeByHandle(handle, float(i % 10) / 10.0f);
+    sound_->PlayVoice(i % 2 == 0 ? "V_A" : "V_B", 1.0f);
+    if (i % 7 == 0) sound_->StopAllSe();
+    if (i % 11 == 0) sound_->SetVoiceMasterVolume(float(i % 5) / 5.0f);
+  }
+  window.join();
+  sound_->StopAllSe();
+  sound_->StopAllVoices();
+  q7test::SoundFrame();
+  EXPECT_FALSE(sound_->IsAnySePlaying());
+  EXPECT_FALSE(sound_->IsVoicePlaying());
+  for (int32_t i = 0; i < GameSoundManager::kSePlayerCount; ++i)
+    EXPECT_EQ(sound_->GetSePlayer(i)->GetState(), KtSoundPlayer::kStop) << i;
 }
 
 TEST_F(GameSoundPlayersTest, PlayersReleasedFirstOrCutLooseByTheServerStaySafe) {
