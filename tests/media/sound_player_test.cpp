@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/sound_server.h"
+#include "media/sound_server_functions.h"
 #include "sound/cri_atom_ex.h"
 #include "support/game_sound_fixture.h"
 #include "support/temp_folder.h"
@@ -211,6 +212,51 @@ TEST_F(KtSoundPlayerTest, AMissingCueKeepsTheOldSoundAndProgressNeedsALength) {
   ASSERT_TRUE(player.GetPlayedSamples(&samples, &rate));
   EXPECT_EQ(rate, 48000);
   EXPECT_NEAR(double(samples), 240.0, 2.0);
+}
+
+// The engine's sound functions: cue queries answer -1, 0 or null for an empty
+// slot or a negative argument; the all-player operations can keep to one slot.
+TEST_F(KtSoundPlayerTest, SoundFunctionsOnSlotsAndOnEveryPlayer) {
+  EXPECT_EQ(KtSoundGetCueIdByName(kSheet, "loop"), kLoop);
+  EXPECT_STREQ(KtSoundGetCueName(kSheet, kOnce), "once");
+  EXPECT_EQ(KtSoundGetCueCount(kSheet), 3);
+  EXPECT_TRUE(KtSoundIsCueLooping(kSheet, kLoop));
+  EXPECT_FALSE(KtSoundIsCueLooping(kSheet, kOnce));
+  EXPECT_EQ(KtSoundGetCueLength(kSheet, kNoLength), 0);
+  for (int32_t slot : {-1, 6, 99}) {
+    EXPECT_TRUE(KtSoundIsCueSheetSlotEmpty(slot)) << slot;
+    EXPECT_EQ(KtSoundGetCueIdByName(slot, "loop"), -1) << slot;
+    EXPECT_EQ(KtSoundGetCueName(slot, kLoop), nullptr) << slot;
+    EXPECT_EQ(KtSoundGetCueCount(slot), 0) << slot;
+    EXPECT_EQ(KtSoundGetCueIdByIndex(slot, 0), -1) << slot;
+    EXPECT_FALSE(KtSoundIsCueLooping(slot, kLoop)) << slot;
+    EXPECT_EQ(KtSoundGetAisacControlId(slot, kLoop, 0), -1) << slot;
+  }
+  EXPECT_EQ(KtSoundGetCueName(kSheet, -1), nullptr);
+  EXPECT_EQ(KtSoundGetCueIdByIndex(kSheet, -1), -1);
+  EXPECT_EQ(KtSoundGetCategoryName(-1), nullptr);
+  EXPECT_EQ(KtSoundGetCategoryVolume(-1), -1.0f);
+
+  KtSoundPlayer on_sheet(&server_->players(), "A");
+  KtSoundPlayer on_long(&server_->players(), "B");
+  ASSERT_GE(on_sheet.Start(kSheet, kLoop), 0);
+  ASSERT_GE(on_long.Start(kLongSheet, kLong), 0);
+  server_->PauseAll(true, kLongSheet);
+  EXPECT_FALSE(on_sheet.IsPaused());
+  EXPECT_TRUE(on_long.IsPaused());
+  KtSoundPauseAll(false);
+  KtSoundMuteAll(true);
+  EXPECT_FALSE(on_long.IsPaused());
+  EXPECT_TRUE(on_sheet.IsMuted() && on_long.IsMuted());
+  KtSoundSetMasterVolume(0.5f);
+  EXPECT_EQ(KtSoundGetMasterVolume(), 0.5f);
+  EXPECT_EQ(server_->GetChangeFlags(), 1);
+  server_->StopAll(kSheet);
+  EXPECT_EQ(on_sheet.GetState(), KtSoundPlayer::kStopping);
+  EXPECT_EQ(on_long.GetState(), KtSoundPlayer::kPlaying);
+  KtSoundResetAll();
+  EXPECT_FALSE(on_long.IsMuted());
+  EXPECT_EQ(on_long.GetState(), KtSoundPlayer::kStopping);
 }
 
 TEST_F(KtSoundPlayerTest, AListThatEndsFirstCutsItsPlayersLoose) {
