@@ -19,6 +19,7 @@ constexpr OptionUsage kOptions[] = {
     {"--headless", "--headless"},
     {"--frames", "--frames N (a whole number of frames, 0 or more)"},
     {"--screenshot", "--screenshot PATH"},
+    {"--audio-out", "--audio-out PATH"},
     {"--gpu", "--gpu null|vulkan"},
     {"--verbose", "--verbose"},
     {"--debug-tree", "--debug-tree"},
@@ -135,10 +136,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
         return wrong("a language the game has (english, japanese, french, schinese, tchinese)");
       out->game.language = value;
       ++i;
-    } else if (std::strcmp(arg, "--screenshot") == 0 || std::strcmp(arg, "--acf") == 0) {
+    } else if (std::strcmp(arg, "--screenshot") == 0 || std::strcmp(arg, "--acf") == 0 ||
+               std::strcmp(arg, "--audio-out") == 0) {
       if (!IsPathValue(value)) return missing();
       if (std::strcmp(arg, "--acf") == 0) {
         out->settings = value;
+      } else if (std::strcmp(arg, "--audio-out") == 0) {
+        out->game.audio_out = value;
       } else {
         out->screenshot = value;
       }

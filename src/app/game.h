@@ -57,6 +57,9 @@ struct GameOptions {
   // "--script REF": after the boot the story starts at this script reference
   // ("group/name") with a new game instead of the title; empty: the title.
   std::string start_script;
+  // "--audio-out PATH": the mix is also written to this WAV file (16-bit
+  // stereo, 48 kHz) as the output plays it; empty: not written.
+  std::string audio_out;
   // "--trace-script": one line per executed story command on standard output.
   bool trace_script = false;
   // "--mode N": the dispatcher starts in mode N (0-18) instead of the logo; -2: the logo.

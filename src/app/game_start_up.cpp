@@ -103,13 +103,13 @@ void LogMissingLayerServices() {
 
 // The sound library over the started file system, and its output (silent
 // when headless). A game without sound still runs.
-void StartGameSound() {
+void StartGameSound(const GameOptions& options) {
   if (!InitSoundSystem()) {
     KtLog(KtLogLevel::kWarning, "the sound system did not start; the game runs without sound");
     return;
   }
   const bool headless = platform::IsHeadless();
-  if (!StartSoundOutput(headless)) {
+  if (!StartSoundOutput(headless, options.audio_out.c_str())) {
     KtLog(KtLogLevel::kWarning, "no audio output could be opened; the game runs without sound");
     return;
   }
@@ -326,7 +326,7 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
     return false;
   }
   server_->settings().SetPresentInterval(options_.sync_mode);
-  if (options_.boot) StartGameSound();
+  if (options_.boot) StartGameSound(options_);
   HookWindowMessages();
   KtInitModulesSoft();
   server_->RequestStartDisplaySize();

@@ -5,6 +5,7 @@
 #include "kernel/debug/debug_remote_menu.h"
 #include "kernel/log.h"
 #include "kernel/thread.h"
+#include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
 #include "platform/message_box.h"
 #include "platform/storefront.h"
@@ -96,7 +97,10 @@ void Game::ShutDown() {
     } else
       KtLog(KtLogLevel::kWarning, "MainThread did not stop within %d ms", kWaitMilliseconds);
   }
-  // The audio output ends with the game rather than being cut off by the process exit.
+  // The sound manager's players go while the sound server and library still
+  // run (the manager itself lives to the process exit); then the output ends
+  // with the game rather than being cut off by the process exit.
+  if (GameSoundManager::Exists()) GameSoundManager::GetInstance()->ReleasePlayers();
   if (options_.boot) StopSoundOutput();
   // A save file being written is finished (or given up by its job) before the
   // storefront goes: this thread no longer pumps its call results in frames.

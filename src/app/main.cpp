@@ -6,6 +6,7 @@
 //   --headless          no window on screen and no dialogs (the default without a display)
 //   --frames N          quit after N frames
 //   --screenshot PATH   write the last presented frame as PNG when quitting
+//   --audio-out PATH    write the mixed sound as WAV while it plays
 //   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
 //   --verbose           informational messages on standard error
 //   --debug-tree        print the engine's local and remote debug-menu trees and quit
@@ -44,6 +45,7 @@ void PrintUsage() {
       "  --headless                   no window on screen, no dialogs (default without a display)\n"
       "  --frames N                   quit after N frames\n"
       "  --screenshot PATH            write the last presented frame as PNG when quitting\n"
+      "  --audio-out PATH             write the mixed sound as WAV while it plays (also headless)\n"
       "  --gpu null|vulkan            GPU backend (default vulkan)\n"
       "  --verbose                    informational messages on standard error\n"
       "  --debug-tree                 print the local and remote debug-menu trees and quit\n"

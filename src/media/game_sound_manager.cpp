@@ -1,12 +1,15 @@
 #include "media/game_sound_manager.h"
 
 #include <atomic>
-
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "media/sound_server.h"
+#include "sound/cri_atom_ex_player.h"
 #include "sound/sound_system_glue.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
@@ -55,15 +58,50 @@ GameSoundManager::GameSoundManager() {
   for (int32_t i = 0; i < kSePlayerCount; ++i) {
     std::snprintf(se_names_ + i * kSeNameSize, kSeNameSize, "%s%02d", "SePlayer", i);
   }
+  // The players link into the sound server's list, whose frame update pushes
+  // their changes; without a server (tools, some tests) nobody steps them.
+  KtSoundServer* server = KtSoundServer::GetInstance();
+  KtSoundPlayerManager* list = server != nullptr ? &server->players() : nullptr;
+  for (int32_t i = 0; i < kBgmChannelCount; ++i) bgm_[i].player = new KtSoundPlayer(list, kBgmPlayers[i], KtSoundPlayer::kFader);
+  jingle_.player = new KtSoundPlayer(list, GetJinglePlayerName());
+  movie_.player = new KtSoundPlayer(list, GetMoviePlayerName());
+  for (int32_t i = 0; i < kVoicePlayerCount; ++i) voices_[i].player = new KtSoundPlayer(list, kVoicePlayers[i]);
+  for (int32_t i = 0; i < kSePlayerCount; ++i) {
+    se_[i].player = new KtSoundPlayer(list, GetSePlayerName(i), IsSePlayerPositional(i) ? KtSoundPlayer::kPositional : 0);
+  }
+  se_master_ = 1.0f;
+  if (server != nullptr) {
+    KtSoundServer::Listener listener;
+    listener.distance_factor = 1.0f;
+    server->SetListenerAll(listener);
+  }
 }
 
 GameSoundManager::~GameSoundManager() {
+  Guard guard(lock_);
+  _ReleasePlayersLocked();
   // The sheets this manager put into the glue go with it.
-  _DestroyPlayers();
   if (state_ != kStateNoBanks) {
     for (int32_t sheet = 0; sheet < kSheetCount; ++sheet) ReleaseAcb(sheet);
   }
   bank_table_.Unload();
+}
+
+void GameSoundManager::ReleasePlayers() {
+  Guard guard(lock_);
+  _ReleasePlayersLocked();
+}
+
+void GameSoundManager::_ReleasePlayersLocked() {
+  auto release = [](_Slot* slot) {
+    delete slot->player;
+    slot->player = nullptr;
+  };
+  for (_Slot& slot : bgm_) release(&slot);
+  release(&jingle_);
+  release(&movie_);
+  for (_Slot& slot : voices_) release(&slot);
+  for (_Slot& slot : se_) release(&slot);
 }
 
 bool GameSoundManager::IsSheetLoaded(int32_t sheet) { return GetAcbHandle(sheet) != nullptr; }
@@ -93,6 +131,7 @@ bool GameSoundManager::_LoadResidentSheet(int32_t sheet, const char* name, const
 }
 
 bool GameSoundManager::LoadSoundBanks() {
+  Guard guard(lock_);
   missing_files_ = 0;
   for (int32_t sheet = 0; sheet < kSheetCount; ++sheet) ReleaseAcb(sheet);
   voice_language_ = -1;
@@ -117,6 +156,7 @@ bool GameSoundManager::LoadSoundBanks() {
 }
 
 void GameSoundManager::Update() {
+  Guard guard(lock_);
   switch (state_) {
     case kStateReady:
       // The music fade and the players' frame steps come with playback.
@@ -155,10 +195,12 @@ void GameSoundManager::_UpdateVoice() {
   if (state_ == kStateVoiceLoading) {
     if (packages->IsLoaded(package)) {
       state_ = kStateVoiceLoaded;
-    } else if (packages->IsFailed(package) && !voice_package_failed_) {
-      // Stays here: voice queries see no sheet, the rest of the game goes on.
-      KtLog(KtLogLevel::kError, "GameSoundManager: voice package \"%s\" cannot be loaded", package);
+    } else if (packages->IsFailed(package)) {
+      // Ready without a voice sheet: voice queries see unknown cues and the
+      // rest of the game goes on (a change of language tries again).
+      KtLog(KtLogLevel::kError, "GameSoundManager: voice package \"%s\" cannot be loaded; no voices", package);
       voice_package_failed_ = true;
+      state_ = kStateReady;
     }
     return;
   }
@@ -184,6 +226,7 @@ const char* GameSoundManager::GetVoiceWaveBankName(int32_t language) {
 }
 
 bool GameSoundManager::LoadSeBank(const char* bank) {
+  Guard guard(lock_);
   const int32_t sheet = bank_table_.GetSheetSlot(bank);
   const char* package = bank_table_.GetPackageName(bank);
   const char* file = bank_table_.GetFileName(bank);
@@ -204,13 +247,140 @@ bool GameSoundManager::LoadSeBank(const char* bank) {
 }
 
 void GameSoundManager::UnloadSeBank(const char* bank) {
+  Guard guard(lock_);
   const int32_t sheet = bank_table_.GetSheetSlot(bank);
   if (sheet >= 0) ReleaseAcb(sheet);
 }
 
+void GameSoundManager::StopSeBank(const char* bank) {
+  Guard guard(lock_);
+  const int32_t sheet = bank_table_.GetSheetSlot(bank);
+  if (sheet < 0) return;
+  for (_Slot& slot : se_) {
+    const int32_t state = _State(slot);
+    if (state > KtSoundPlayer::kStop && state != KtSoundPlayer::kStopping && slot.player->GetSheet() == sheet)
+      slot.player->Stop();
+  }
+}
+
+bool GameSoundManager::IsSeBankPlaying(const char* bank) const {
+  Guard guard(lock_);
+  const int32_t sheet = bank_table_.GetSheetSlot(bank);
+  if (sheet < 0) return false;
+  for (const _Slot& slot : se_) {
+    if (_IsPlaying(slot) && slot.player->GetSheet() == sheet) return true;
+  }
+  return false;
+}
+
 void GameSoundManager::SetBgmMasterVolume(float volume) {
+  Guard guard(lock_);
   bgm_master_ = volume;
   for (float& factor : bgm_slot_factor_) factor = kBgmSlotFactor * volume;
+}
+
+void GameSoundManager::SetSeMasterVolume(float volume) {
+  Guard guard(lock_);
+  se_master_ = volume;
+  for (_Slot& slot : se_) {
+    if (_IsPlaying(slot)) _ApplySeVolume(&slot);
+  }
+}
+
+void GameSoundManager::SetVoiceMasterVolume(float volume) {
+  Guard guard(lock_);
+  voice_master_ = volume;
+  for (_Slot& slot : voices_) {
+    if (_IsPlaying(slot)) _ApplyVoiceVolume(&slot);
+  }
+}
+
+void GameSoundManager::SetJingleMasterVolume(float volume) {
+  Guard guard(lock_);
+  jingle_master_ = volume;
+  if (_IsPlaying(jingle_)) jingle_.player->SetVolume(kJingleFactor * volume * jingle_.volume);
+}
+
+void GameSoundManager::SetMovieMasterVolume(float volume) {
+  Guard guard(lock_);
+  movie_master_ = volume;
+  if (_IsPlaying(movie_)) movie_.player->SetVolume(kMovieFactor * volume * movie_.volume);
+}
+
+// ---- Helpers under the lock ------------------------------------------------------
+
+int32_t GameSoundManager::NextPlayHandle(int32_t* serial) {
+  // The serial wraps through the negative numbers; 0 never names a play.
+  *serial = static_cast<int32_t>(static_cast<uint32_t>(*serial) + 1u);
+  if (*serial == 0) *serial = 1;
+  return *serial;
+}
+
+int32_t GameSoundManager::_SeSheet(const char* cue) {
+  if (cue == nullptr || std::strncmp(cue, kSePrefix, 6) != 0) return -1;
+  const char bank = cue[6];
+  if (bank == '0') return kSheetSe0;
+  if (bank >= '1' && bank <= '5') return kSheetSe0 + 1;
+  if (bank >= '6' && bank <= '9') return kSheetSe0 + 2;
+  return -1;
+}
+
+int32_t GameSoundManager::_State(const _Slot& slot) { return slot.player != nullptr ? slot.player->GetState() : -1; }
+
+bool GameSoundManager::_IsPlaying(const _Slot& slot) {
+  const int32_t state = _State(slot);
+  return state == KtSoundPlayer::kPlaying || state == KtSoundPlayer::kStopping;
+}
+
+bool GameSoundManager::_Holds(const _Slot& slot, int32_t sheet, int32_t cue) {
+  return slot.player != nullptr && cue >= 0 && slot.player->GetSheet() == sheet && slot.player->GetCue() == cue;
+}
+
+bool GameSoundManager::_IsBusy(const _Slot& slot) {
+  const int32_t id = slot.player != nullptr ? slot.player->GetPlaybackId() : -1;
+  if (id == -1) return false;
+  const CriAtomExPlayerStatus status = CriAtomExPlaybackGetStatus(static_cast<CriAtomExPlaybackId>(id));
+  return status == kCriAtomExPlayerStatusPrep || status == kCriAtomExPlayerStatusPlaying;
+}
+
+void GameSoundManager::_SetPitchRatio(KtSoundPlayer* player, float ratio, bool at_most_one) {
+  // 1200 / ln 2 cents per natural-log unit; a ratio of 0 or less has no pitch.
+  constexpr float kCentsPerLog = 1731.234f;
+  if (player == nullptr || !(ratio > 0.0f)) return;
+  if (at_most_one && ratio > 1.0f) ratio = 1.0f;
+  player->SetPitch(kCentsPerLog * std::log(ratio));
+}
+
+void GameSoundManager::_StopActive(_Slot* slots, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t state = _State(slots[i]);
+    if (state > KtSoundPlayer::kStop && state != KtSoundPlayer::kStopping) slots[i].player->Stop();
+  }
+}
+
+void GameSoundManager::_PauseAll(_Slot* slots, int32_t count, bool on) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (slots[i].player != nullptr) slots[i].player->Pause(on);
+  }
+}
+
+bool GameSoundManager::_AnyPlaying(const _Slot* slots, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (_IsPlaying(slots[i])) return true;
+  }
+  return false;
+}
+
+bool GameSoundManager::_AnyPaused(const _Slot* slots, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (slots[i].player != nullptr && slots[i].player->IsPaused()) return true;
+  }
+  return false;
+}
+
+const char* GameSoundManager::GetStateName(int32_t state) {
+  static constexpr const char* kNames[] = {"STOP    ", "PREPARE ", "PLAYWAIT", "PLAYING ", "PLAYEND ", "STOPPING"};
+  return state >= 0 && state < 6 ? kNames[state] : "";
 }
 
 float GameSoundManager::GetBgmSlotFactor(int32_t channel) const {

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -21,6 +23,73 @@ bool PullAudioFrames(AudioRenderFunction render, void* user, float* out, int32_t
     return false;
   }
   return true;
+}
+
+namespace {
+
+void PutLe(uint8_t* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The 44-byte header of a 16-bit stereo 48 kHz PCM file with `data_bytes` of samples.
+void WavHeader(uint8_t* header, uint32_t data_bytes) {
+  constexpr uint32_t kBlock = kAudioOutputChannels * 2;
+  std::memcpy(header, "RIFF", 4);
+  PutLe(header + 4, 36 + data_bytes, 4);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  PutLe(header + 16, 16, 4);
+  PutLe(header + 20, 1, 2);  // PCM
+  PutLe(header + 22, kAudioOutputChannels, 2);
+  PutLe(header + 24, kAudioOutputRate, 4);
+  PutLe(header + 28, kAudioOutputRate * kBlock, 4);
+  PutLe(header + 32, kBlock, 2);
+  PutLe(header + 34, 16, 2);
+  std::memcpy(header + 36, "data", 4);
+  PutLe(header + 40, data_bytes, 4);
+}
+
+}  // namespace
+
+bool WavAudioTap::Open(const std::string& path, std::string* error) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    if (error != nullptr) *error = std::strerror(errno);
+    return false;
+  }
+  uint8_t header[44];
+  WavHeader(header, 0);
+  failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
+  frames_ = 0;
+  return true;
+}
+
+void WavAudioTap::Write(const float* frames, int32_t count) {
+  if (file_ == nullptr || frames == nullptr || count <= 0) return;
+  // The header's sizes are 32-bit: a file that would outgrow them stops growing.
+  if (frames_ + count > (int64_t{0x7FFFFFFF} - 44) / (kAudioOutputChannels * 2)) return;
+  const size_t samples = static_cast<size_t>(count) * kAudioOutputChannels;
+  if (buffer_.size() < samples) buffer_.resize(samples);
+  for (size_t i = 0; i < samples; ++i) {
+    float v = frames[i];
+    v = v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : (v == v ? v : 0.0f));
+    buffer_[i] = static_cast<int16_t>(v * 32767.0f);
+  }
+  if (std::fwrite(buffer_.data(), sizeof(int16_t), samples, file_) != samples) failed_ = true;
+  frames_ += count;
+}
+
+bool WavAudioTap::Close() {
+  if (file_ == nullptr) return !failed_;
+  uint8_t header[44];
+  WavHeader(header, static_cast<uint32_t>(frames_ * kAudioOutputChannels * 2));
+  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, file_) != sizeof header)
+    failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  const bool ok = !failed_;
+  failed_ = false;
+  return ok;
 }
 
 bool MemoryAudioOutput::Open(AudioRenderFunction render, void* user) {
@@ -73,6 +142,12 @@ class SdlAudioOutput final : public AudioOutput {
     if (render == nullptr || device_ != 0) return false;
     render_ = render;
     user_ = user;
+    if (!options_.wav_path.empty()) {
+      std::string error;
+      if (!tap_.Open(options_.wav_path, &error))
+        std::fprintf(stderr, "q7: warning: the sound is not written to %s: %s\n", options_.wav_path.c_str(),
+                     error.c_str());
+    }
     // Headless runs have no device: SDL's dummy driver still runs the callback in real time.
     if (options_.dummy_driver) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     SilenceAlsaReports();
@@ -84,6 +159,7 @@ class SdlAudioOutput final : public AudioOutput {
     }
     render_ = nullptr;
     user_ = nullptr;
+    tap_.Close();
     return false;
   }
 
@@ -93,6 +169,9 @@ class SdlAudioOutput final : public AudioOutput {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The callback has stopped: the file is this thread's now.
+    if (tap_.IsOpen() && !tap_.Close())
+      std::fprintf(stderr, "q7: warning: the sound written to %s is incomplete\n", options_.wav_path.c_str());
     driver_[0] = '\0';
     device_name_[0] = '\0';
     render_ = nullptr;
@@ -153,6 +232,7 @@ class SdlAudioOutput final : public AudioOutput {
     if (!PullAudioFrames(self->render_, self->user_, reinterpret_cast<float*>(stream), frames)) {
       self->underruns_.fetch_add(1, std::memory_order_relaxed);
     }
+    self->tap_.Write(reinterpret_cast<const float*>(stream), frames);
     self->frames_.fetch_add(frames, std::memory_order_relaxed);
   }
 
@@ -160,6 +240,7 @@ class SdlAudioOutput final : public AudioOutput {
   SDL_AudioDeviceID device_ = 0;
   AudioRenderFunction render_ = nullptr;
   void* user_ = nullptr;
+  WavAudioTap tap_;
   char driver_[32] = {};
   char device_name_[128] = {};
   std::atomic<int64_t> underruns_{0};

@@ -4,6 +4,9 @@
 // thread (SDL's audio callback); the memory sink has no thread and the caller
 // pulls frames itself (tests, offline runs).
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +25,35 @@ struct AudioOutputOptions {
   // Without it the system's driver is tried first and "dummy" taken when
   // opening fails.
   bool dummy_driver = false;
+  // Also write what is handed to the device to this WAV file (empty: none).
+  // A file that cannot be written is reported on standard error once and the
+  // sound plays on.
+  std::string wav_path;
+};
+
+// Writes the mixed frames as a WAV file: 16-bit PCM, stereo, 48 kHz. The sizes
+// in the header are filled in by Close (a file cut off before reads as empty).
+class WavAudioTap {
+ public:
+  WavAudioTap() = default;
+  ~WavAudioTap() { Close(); }
+  WavAudioTap(const WavAudioTap&) = delete;
+  WavAudioTap& operator=(const WavAudioTap&) = delete;
+
+  // False (with the reason in `error`) when the file cannot be created.
+  bool Open(const std::string& path, std::string* error);
+  // Appends interleaved stereo frames, clipped to -1..1. From one thread at a time.
+  void Write(const float* frames, int32_t count);
+  // Fills in the header's sizes and closes the file; false when a write failed.
+  bool Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  int64_t GetFrameCount() const { return frames_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int64_t frames_ = 0;
+  bool failed_ = false;
+  std::vector<int16_t> buffer_;
 };
 
 class AudioOutput {

@@ -12,15 +12,6 @@
 #include "sound/sound_library.h"
 #include "sound/sound_source.h"
 
-struct CriAtomEx3dListener {
-  CriAtomExVector position, velocity, front{0.0f, 0.0f, 1.0f}, top{0.0f, 1.0f, 0.0f}, focus_point;
-  float distance_factor = 1.0f, distance_focus = 0.0f, direction_focus = 0.0f;
-};
-
-struct CriAtomEx3dSource {
-  CriAtomExVector position, velocity, direction{0.0f, 0.0f, -1.0f};
-};
-
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -307,6 +298,13 @@ void SoundMix(float* out, int32_t frames) {
       gain *= static_cast<float>(p->fade_out_left) / static_cast<float>(p->fade_out_frames);
     }
     if (p->params.has_category) gain *= SoundCategoryVolumeByRow(SoundCategoryRowById(p->params.category_id));
+    // A positional player's sound: its distance and direction replace the player's pan.
+    float base_pan = p->params.pan_degrees;
+    if (p->player != nullptr && p->player->listener != nullptr && p->player->source != nullptr) {
+      const Sound3dPlacement placement = SoundPlace3d(p->player->listener, p->player->source);
+      gain *= placement.gain;
+      base_pan = placement.pan_degrees;
+    }
     bool alive = false;
     for (SoundPlaybackVoice& v : p->voices) {
       if (v.voice == nullptr) continue;
@@ -322,7 +320,7 @@ void SoundMix(float* out, int32_t frames) {
       for (int32_t c = 0; c < 4; ++c) {
         if (v.categories[c] >= 0) volume *= SoundCategoryVolumeByRow(v.categories[c]);
       }
-      float pan = p->params.pan_degrees + (v.pan_set ? v.pan_degrees : 0.0f);
+      float pan = base_pan + (v.pan_set ? v.pan_degrees : 0.0f);
       v.voice->SetPitchRatio(SoundPitchRatio(p->params.pitch_cents + v.pitch_cents));
       const SoundVoiceGains gains = SoundPanGains(v.voice->GetChannels(), Clamp(pan, -90.0f, 90.0f), volume);
       v.voice->Mix(out + offset * 2, frames - offset, gains);
@@ -653,65 +651,4 @@ void CriAtomExPlaybackStop(CriAtomExPlaybackId id) {
   Lock lock(SoundLib().lock);
   SoundPlayback* p = SoundFindPlayback(id);
   if (p != nullptr) StopPlayback(p, true);
-}
-
-// ---- 3D --------------------------------------------------------------------------
-
-CriAtomEx3dListener* CriAtomEx3dListenerCreate() { return new (std::nothrow) CriAtomEx3dListener; }
-void CriAtomEx3dListenerDestroy(CriAtomEx3dListener* listener) {
-  Lock lock(SoundLib().lock);
-  for (CriAtomExPlayer* player : SoundLib().players) {
-    if (player->listener == listener) player->listener = nullptr;
-  }
-  delete listener;
-}
-void CriAtomEx3dListenerSetPosition(CriAtomEx3dListener* l, const CriAtomExVector* v) {
-  if (l != nullptr && v != nullptr) l->position = *v;
-}
-void CriAtomEx3dListenerSetVelocity(CriAtomEx3dListener* l, const CriAtomExVector* v) {
-  if (l != nullptr && v != nullptr) l->velocity = *v;
-}
-void CriAtomEx3dListenerSetOrientation(CriAtomEx3dListener* l, const CriAtomExVector* front,
-                                       const CriAtomExVector* top) {
-  if (l == nullptr || front == nullptr || top == nullptr) return;
-  l->front = *front;
-  l->top = *top;
-}
-void CriAtomEx3dListenerSetDistanceFactor(CriAtomEx3dListener* l, float factor) {
-  if (l != nullptr) l->distance_factor = factor;
-}
-void CriAtomEx3dListenerSetFocusPoint(CriAtomEx3dListener* l, const CriAtomExVector* point) {
-  if (l != nullptr && point != nullptr) l->focus_point = *point;
-}
-void CriAtomEx3dListenerSetDistanceFocusLevel(CriAtomEx3dListener* l, float level) {
-  if (l != nullptr) l->distance_focus = level;
-}
-void CriAtomEx3dListenerSetDirectionFocusLevel(CriAtomEx3dListener* l, float level) {
-  if (l != nullptr) l->direction_focus = level;
-}
-void CriAtomEx3dListenerUpdate(CriAtomEx3dListener*) {}
-CriAtomExVector CriAtomEx3dListenerGetPosition(const CriAtomEx3dListener* l) {
-  return l != nullptr ? l->position : CriAtomExVector{};
-}
-
-CriAtomEx3dSource* CriAtomEx3dSourceCreate() { return new (std::nothrow) CriAtomEx3dSource; }
-void CriAtomEx3dSourceDestroy(CriAtomEx3dSource* source) {
-  Lock lock(SoundLib().lock);
-  for (CriAtomExPlayer* player : SoundLib().players) {
-    if (player->source == source) player->source = nullptr;
-  }
-  delete source;
-}
-void CriAtomEx3dSourceSetPosition(CriAtomEx3dSource* s, const CriAtomExVector* v) {
-  if (s != nullptr && v != nullptr) s->position = *v;
-}
-void CriAtomEx3dSourceSetVelocity(CriAtomEx3dSource* s, const CriAtomExVector* v) {
-  if (s != nullptr && v != nullptr) s->velocity = *v;
-}
-void CriAtomEx3dSourceSetConeOrientation(CriAtomEx3dSource* s, const CriAtomExVector* v) {
-  if (s != nullptr && v != nullptr) s->direction = *v;
-}
-void CriAtomEx3dSourceUpdate(CriAtomEx3dSource*) {}
-CriAtomExVector CriAtomEx3dSourceGetPosition(const CriAtomEx3dSource* s) {
-  return s != nullptr ? s->position : CriAtomExVector{};
 }

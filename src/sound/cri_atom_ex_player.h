@@ -1,8 +1,9 @@
 #pragma once
 // Players of the sound library: one player plays one cue (of a loaded cue
 // sheet) at a time with its own volume, pitch, pan and category; each start
-// gives a playback id through which the running sound is queried. 3D listener
-// and source objects store their values (the mix does not position sounds).
+// gives a playback id through which the running sound is queried. A player
+// bound to a 3D listener and a 3D source is placed by them in the mix: its
+// volume falls with the distance and its pan follows the direction.
 #include <cstdint>
 
 struct CriAtomExAcb;
@@ -92,7 +93,10 @@ int32_t CriAtomExPlaybackGetCurrentBlockIndex(CriAtomExPlaybackId id);
 void CriAtomExPlaybackSetNextBlockIndex(CriAtomExPlaybackId id, int32_t index);
 void CriAtomExPlaybackStop(CriAtomExPlaybackId id);
 
-// ---- 3D (values stored; the mix does not position sounds) -----------------
+// ---- 3D (cri_atom_ex_3d.cpp) ---------------------------------------------
+// Gain: 1 up to one unit of distance x the listener's distance factor, then
+// the inverse of it. Pan: the sine of the angle between the listener's front
+// and the source, towards the right of (front, top), as the pan angle.
 struct CriAtomExVector {
   float x = 0.0f, y = 0.0f, z = 0.0f;
 };

@@ -160,6 +160,14 @@ void SoundStopPlaybacksOfAcb(CriAtomExAcb* acb);
 void SoundDestroyAllPlayers();
 void SoundReleaseAllAcbs();
 void SoundUnregisterAcf();
+// Where a positional player's sound sits for the mix: a gain from its distance
+// to the listener and a pan angle from the listener's front and top.
+struct Sound3dPlacement {
+  float gain = 1.0f;
+  float pan_degrees = 0.0f;  // -90 left .. 90 right
+};
+// Centred at full volume without a listener or a source. Under the lock.
+Sound3dPlacement SoundPlace3d(const CriAtomEx3dListener* listener, const CriAtomEx3dSource* source);
 // Mixes `frames` frames into `out` (zeroed first). Under the lock.
 void SoundMix(float* out, int32_t frames);
 // True on the output device's thread while it mixes: a starved streamed source

@@ -325,10 +325,11 @@ bool IsAcfRegistered() { return SoundGlue().acf_registered; }
 
 void SetSoundOutputValue(int32_t value) { CriAtomExSetOutputValue(value); }
 
-bool StartSoundOutput(bool headless) {
+bool StartSoundOutput(bool headless, const char* wav_path) {
   if (!SoundGlue().initialized) return false;
   platform::AudioOutputOptions options;
   options.dummy_driver = headless;
+  options.wav_path = wav_path != nullptr ? wav_path : "";
   return CriAtomExStartOutput(options);
 }
 

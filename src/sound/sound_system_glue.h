@@ -35,9 +35,11 @@ void UnregisterAcf();
 bool IsAcfRegistered();
 void SetSoundOutputValue(int32_t value);
 // The mixed output: SDL's audio device, or its dummy driver (no device, same
-// pace) when `headless` or when no device opens. False when nothing opens or
+// pace) when `headless` or when no device opens. With a `wav_path` the mix is
+// also written there as WAV while it plays (a file that cannot be written is
+// logged by the output and the sound plays on). False when nothing opens or
 // the sound system is not started.
-bool StartSoundOutput(bool headless);
+bool StartSoundOutput(bool headless, const char* wav_path = nullptr);
 // Stops the output; the underruns it counted (buffers that went out silent
 // because the mix was late).
 int64_t StopSoundOutput();

@@ -32,7 +32,7 @@ TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
   const Parsed p = Parse({"--headless", "--frames", "60", "--screenshot", "out.png", "--gpu", "null", "--verbose",
                           "--language", "french", "--mode", "15", "--debug-menu-level", "-3", "--script",
                           "chap0/prologue_top", "--trace-script", "--play-cue", "SE_SYS", "7", "--acf", "x.acf",
-                          "--debug-tree"});
+                          "--debug-tree", "--audio-out", "mix.wav"});
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_TRUE(p.line.headless);
   EXPECT_EQ(p.line.frames, 60);
@@ -48,6 +48,7 @@ TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
   EXPECT_STREQ(p.line.cue, "7");
   EXPECT_STREQ(p.line.settings, "x.acf");
   EXPECT_TRUE(p.line.debug_tree);
+  EXPECT_EQ(p.line.game.audio_out, "mix.wav");
   EXPECT_FALSE(p.line.help);
 }
 
@@ -101,6 +102,7 @@ TEST(CommandLineTest, RefusesWithOneLineNamingTheOption) {
        "usage: --language english|japanese|french|schinese|tchinese"},
       {{"--screenshot", "--headless"}, "--screenshot needs a value; usage: --screenshot PATH"},
       {{"--acf"}, "--acf needs a value; usage: --acf FILE"},
+      {{"--audio-out", "--headless"}, "--audio-out needs a value; usage: --audio-out PATH"},
       {{"--play-cue", "SE_SYS"}, "--play-cue needs a cue sheet and a cue; usage: --play-cue SHEET CUE"},
       {{"--script", "prologue"},
        "--script takes a script reference \"group/name\" (each part 1-99 characters), not \"prologue\"; usage: "

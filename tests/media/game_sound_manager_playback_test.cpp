@@ -19,17 +19,18 @@ class GameSoundPlaybackTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(q7test::StartGameSound(folder_.text()));
-    Load(GameSoundManager::kSheetSe0, {"se_resident"});
-    Load(GameSoundManager::kSheetSe0 + 2, {"se_bank"});
+    // Looping effects: a busy player holding one is never taken by the next play.
+    Load(GameSoundManager::kSheetSe0, {"Q7_SE_000"}, true);
+    Load(GameSoundManager::kSheetSe0 + 2, {"Q7_SE_600"}, true);
     Load(GameSoundManager::kSheetVoice, {"voice_a"});
     Load(GameSoundManager::kSheetJingle, {"jingle_a"});
     Load(GameSoundManager::kSheetBgm, {"bgm_a", "bgm_b"});
     sound_ = GameSoundManager::GetInstance();
   }
   void TearDown() override { q7test::StopGameSound(); }
-  void Load(int32_t sheet, const std::vector<std::string>& names) {
+  void Load(int32_t sheet, const std::vector<std::string>& names, bool loop = false) {
     std::vector<q7test::TestCue> cues;
-    for (size_t i = 0; i < names.size(); ++i) cues.push_back({static_cast<uint32_t>(i + 1), names[i]});
+    for (size_t i = 0; i < names.size(); ++i) cues.push_back({static_cast<uint32_t>(i + 1), names[i], loop});
     ASSERT_TRUE(q7test::LoadTestCueSheet(sheet, cues));
   }
 
@@ -43,20 +44,20 @@ TEST_F(GameSoundPlaybackTest, EffectsGetDistinctHandlesUntilNoPlayerIsFree) {
   EXPECT_EQ(sound_->PlaySe("voice_a", 1.0f), 0);  // a cue of another kind's sheet
   std::set<int32_t> handles;
   for (int32_t i = 0; i < GameSoundManager::kSePlainPlayerCount; ++i) {
-    const int32_t handle = sound_->PlaySe(i % 2 == 0 ? "se_resident" : "se_bank", 1.0f);
+    const int32_t handle = sound_->PlaySe(i % 2 == 0 ? "Q7_SE_000" : "Q7_SE_600", 1.0f);
     ASSERT_NE(handle, 0) << i;
     ASSERT_NE(handle, -1) << i;
     EXPECT_TRUE(handles.insert(handle).second) << i;
     EXPECT_TRUE(sound_->IsHandlePlaying(handle));
   }
-  EXPECT_EQ(sound_->PlaySe("se_resident", 1.0f), 0);  // every plain player busy
+  EXPECT_EQ(sound_->PlaySe("Q7_SE_000", 1.0f), 0);  // every plain player busy
 
   // A stop by handle frees exactly that player.
   const int32_t stopped = *handles.begin();
   sound_->StopSeByHandle(stopped);
   EXPECT_FALSE(sound_->IsHandlePlaying(stopped));
   for (int32_t handle : handles) EXPECT_EQ(sound_->IsHandlePlaying(handle), handle != stopped);
-  const int32_t again = sound_->PlaySe("se_bank", 1.0f);
+  const int32_t again = sound_->PlaySe("Q7_SE_600", 1.0f);
   EXPECT_NE(again, 0);
   EXPECT_EQ(handles.count(again), 0u);
   sound_->StopSeByHandle(stopped);  // an old handle does not stop the new sound
@@ -65,11 +66,11 @@ TEST_F(GameSoundPlaybackTest, EffectsGetDistinctHandlesUntilNoPlayerIsFree) {
   sound_->StopAllSe();
   for (int32_t handle : handles) EXPECT_FALSE(sound_->IsHandlePlaying(handle));
   EXPECT_FALSE(sound_->IsHandlePlaying(again));
-  EXPECT_NE(sound_->PlaySe("se_resident", 1.0f), 0);
+  EXPECT_NE(sound_->PlaySe("Q7_SE_000", 1.0f), 0);
 }
 
 TEST_F(GameSoundPlaybackTest, VoicesJingleAndMusic) {
-  EXPECT_EQ(sound_->PlayVoice("se_resident", 1.0f), 0);
+  EXPECT_EQ(sound_->PlayVoice("Q7_SE_000", 1.0f), 0);
   const int32_t voice = sound_->PlayVoice("voice_a", 1.0f);
   EXPECT_NE(voice, 0);
   EXPECT_NE(voice, -1);

@@ -291,10 +291,12 @@ TEST_F(GameSoundManagerTest, MissingOrRefusedFilesLeaveTheirSlotsEmpty) {
   EXPECT_EQ(sound->GetBankTable().GetRowCount(), 0u);
   EXPECT_EQ(sound->GetBankTable().GetSheetSlot("ADV"), -1);
 
-  // No voice package either: the manager waits for it, frame after frame.
-  for (int32_t i = 0; i < 20; ++i) resident_.Frame([&] { sound->Update(); });
-  EXPECT_EQ(sound->GetState(), GameSoundManager::kStateVoiceLoading);
+  // No voice package either: once it fails the manager is ready without voices.
+  ASSERT_TRUE(StepUntil(GameSoundManager::kStateReady));
   EXPECT_FALSE(GameSoundManager::IsSheetLoaded(GameSoundManager::kSheetVoice));
+  EXPECT_EQ(sound->PlayVoice("voice_jp", 1.0f), 0);
+  for (int32_t i = 0; i < 5; ++i) resident_.Frame([&] { sound->Update(); });
+  EXPECT_EQ(sound->GetState(), GameSoundManager::kStateReady);
 }
 
 TEST_F(GameSoundManagerTest, WithoutResidentDataOrSoundLibraryEveryFileIsMissing) {
@@ -308,6 +310,23 @@ TEST_F(GameSoundManagerTest, WithoutResidentDataOrSoundLibraryEveryFileIsMissing
   EXPECT_FALSE(sound->LoadSoundBanks());
   EXPECT_EQ(sound->GetMissingFileCount(), 5);  // the settings and the four sheets
   EXPECT_EQ(sound->GetBankTable().GetRowCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A voice package without its sheet: ready without voices, as with no package.
+TEST_F(GameSoundManagerTest, AVoicePackageWithoutItsSheetLeavesTheManagerReadyWithoutVoices) {
+  resident_.WritePackage(GameSoundManager::GetVoicePackageName(0), {KtcFile("OTHER.acb", Sheet("voice_jp"))});
+  ASSERT_TRUE(resident_.Load(ResidentSoundFiles()));
+  StartSound();
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  sound->LoadSoundBanks();
+  ASSERT_TRUE(StepUntil(GameSoundManager::kStateReady));
+  EXPECT_FALSE(GameSoundManager::IsSheetLoaded(GameSoundManager::kSheetVoice));
+  EXPECT_EQ(sound->PlayVoice("voice_jp", 1.0f), 0);
+  EXPECT_TRUE(sound->IsVoiceReady("voice_jp"));
 }
 
 }  // namespace

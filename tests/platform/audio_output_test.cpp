@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -111,6 +114,46 @@ TEST(SdlAudioOutputTest, DummyDriverOpensPullsAndCloses) {
   // Opens again after a close.
   ASSERT_TRUE(output->Open(render, &calls));
   output->Close();
+}
+
+}  // namespace
+
+namespace {
+
+// What --audio-out keeps: a 16-bit stereo 48 kHz WAV whose header sizes are
+// filled in at the close, samples clipped to -1..1.
+TEST(WavAudioTapTest, WritesClippedSamplesAndFillsInTheSizesAtTheClose) {
+  const std::string path = testing::TempDir() + "q7_wav_tap.wav";
+  platform::WavAudioTap tap;
+  std::string error;
+  ASSERT_TRUE(tap.Open(path, &error)) << error;
+  const float first[] = {0.5f, -0.5f, 2.0f, -3.0f};
+  const float second[] = {NAN, 1.0f};
+  tap.Write(first, 2);
+  tap.Write(second, 1);
+  EXPECT_EQ(tap.GetFrameCount(), 3);
+  ASSERT_TRUE(tap.Close());
+
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes(256);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  ASSERT_EQ(bytes.size(), 44u + 3 * 4);
+  auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24; };
+  auto i16 = [&](size_t at) { return int16_t(uint16_t(bytes[at]) | uint16_t(bytes[at + 1]) << 8); };
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(u32(4), 36u + 12u);
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(u32(24), 48000u);
+  EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+  EXPECT_EQ(u32(40), 12u);
+  const int16_t expected[] = {16383, -16383, 32767, -32767, 0, 32767};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(i16(44 + 2 * i), expected[i]) << i;
+
+  EXPECT_FALSE(tap.Open(testing::TempDir() + "no_such_folder/x.wav", &error));
+  EXPECT_FALSE(error.empty());
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "files/file_system_glue.h"
 #include "media/game_sound_manager.h"
+#include "media/sound_server.h"
 #include "sound/sound_system_glue.h"
 #include "writers/acb_writer.h"
 #include "writers/hca_encoder.h"
@@ -21,13 +22,15 @@ struct TestCue {
   uint32_t id;
   std::string name;
   bool loop = false;  // plays the looping waveform
+  int64_t length_ms = -1;  // the cue's own length; -1: its waveform's
 };
 
-// A sheet named after its first cue: waveform 0 plays once, waveform 1 loops.
-inline std::vector<uint8_t> WriteTestCueSheet(const std::vector<TestCue>& cues) {
+// A sheet named after its first cue: waveform 0 plays once, waveform 1 loops;
+// both are `samples` long (480: 10 ms).
+inline std::vector<uint8_t> WriteTestCueSheet(const std::vector<TestCue>& cues, size_t samples = 480) {
   AcbWriterSheet sheet;
   sheet.name = cues.empty() ? "EMPTY" : cues.front().name;
-  std::vector<float> pcm(480);
+  std::vector<float> pcm(samples);
   for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = 0.2f * std::sin(6.2831853f * 440.0f * float(n) / 48000.0f);
   for (uint32_t w = 0; w < 2; ++w) {
     AcbWriterWaveform wave;
@@ -46,6 +49,7 @@ inline std::vector<uint8_t> WriteTestCueSheet(const std::vector<TestCue>& cues) 
     cue.name = test_cue.name;
     cue.kind = AcbWriterCueKind::kWaveform;
     cue.wave_id = test_cue.loop ? 1 : 0;
+    cue.length_ms = test_cue.length_ms;
     sheet.cues.push_back(cue);
   }
   std::vector<uint8_t> acb, awb;
@@ -54,8 +58,15 @@ inline std::vector<uint8_t> WriteTestCueSheet(const std::vector<TestCue>& cues) 
   return acb;
 }
 
-// Starts the file system over `host_root` and the sound library with the
-// game's sheet handles and voice pools; StopGameSound undoes it.
+// The sound server the game sound manager's players link into.
+inline KtSoundServer*& TestSoundServer() {
+  static KtSoundServer* server = nullptr;
+  return server;
+}
+
+// Starts the file system over `host_root`, the sound library with the game's
+// sheet handles and voice pools, and a sound server (stepped by the test with
+// SoundFrame); StopGameSound undoes it.
 inline testing::AssertionResult StartGameSound(const std::string& host_root) {
   FileSystemSettings settings;
   settings.host_root = host_root.c_str();
@@ -65,18 +76,27 @@ inline testing::AssertionResult StartGameSound(const std::string& host_root) {
   SetFileSystemSettings(settings);
   if (!InitFileSystem()) return testing::AssertionFailure() << "the file system did not start";
   if (!InitSoundSystem()) return testing::AssertionFailure() << "the sound system did not start";
+  if (TestSoundServer() == nullptr) TestSoundServer() = new KtSoundServer(1.0f);
   return testing::AssertionSuccess();
+}
+
+// The window thread's end of frame: every player pushes its changes and takes its state.
+inline void SoundFrame() {
+  if (KtSoundServer* server = TestSoundServer()) server->Update();
 }
 
 inline void StopGameSound() {
   GameSoundManager::Destroy();
+  delete TestSoundServer();
+  TestSoundServer() = nullptr;
   ShutdownSoundSystem();
   ShutdownFileSystem();
 }
 
 // Loads a test sheet into a sheet slot of the sound library.
-inline testing::AssertionResult LoadTestCueSheet(int32_t slot, const std::vector<TestCue>& cues) {
-  std::vector<uint8_t> acb = WriteTestCueSheet(cues);
+inline testing::AssertionResult LoadTestCueSheet(int32_t slot, const std::vector<TestCue>& cues,
+                                                 size_t samples = 480) {
+  std::vector<uint8_t> acb = WriteTestCueSheet(cues, samples);
   if (LoadAcbData(slot, acb.data(), static_cast<int32_t>(acb.size()), nullptr) == nullptr)
     return testing::AssertionFailure() << "sheet slot " << slot << " did not load";
   return testing::AssertionSuccess();
