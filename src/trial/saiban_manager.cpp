@@ -8,6 +8,13 @@
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "tables/game_resident_manager.h"
+#include "text/game_font_sprite_manager.h"
+#include "trial/font_statement_sprites.h"
+#include "trial/saiban_stands.h"
+#include "trial/saiban_statement_board.h"
+#include "world/bg_model.h"
+#include "world/chara_model_manager.h"
+#include "world/obj_model.h"
 
 namespace {
 
@@ -17,11 +24,20 @@ std::atomic<SaibanManager*> g_instance{nullptr};
 constexpr int32_t kRightStickX = 2;
 constexpr int32_t kRightStickY = 3;
 
-// The stands' answer until the stands give theirs.
-const SaibanStandBaseSource g_no_stands;
+// Where the cameras find a character's stand: the game's stands once they
+// are built, none before.
+class GameStandBase final : public SaibanStandBaseSource {
+ public:
+  bool GetStandBase(int32_t chara, float* out3) const override {
+    const SaibanManager* manager = SaibanManager::GetInstance();
+    SaibanStands* stands = manager != nullptr ? const_cast<SaibanManager*>(manager)->GetStands() : nullptr;
+    return stands != nullptr && stands->GetStandBase(chara, out3);
+  }
+};
+const GameStandBase g_game_stands;
 
 SaibanCourtWorld& GameWorld() {
-  static SaibanGameCourtWorld world(g_no_stands);
+  static SaibanGameCourtWorld world(g_game_stands);
   return world;
 }
 
@@ -29,7 +45,9 @@ SaibanCourtWorld& GameWorld() {
 
 SaibanManager* SaibanManager::Create() {
   if (SaibanManager* manager = g_instance.load()) return manager;
-  return Create(SaibanTableImages::FromResident(GameResidentManager::GetInstance()), GameWorld());
+  SaibanManager* manager = Create(SaibanTableImages::FromResident(GameResidentManager::GetInstance()), GameWorld());
+  if (manager != nullptr) manager->_BuildGameParts();
+  return manager;
 }
 
 SaibanManager* SaibanManager::Create(const SaibanTableImages& images, SaibanCourtWorld& world) {
@@ -55,6 +73,40 @@ SaibanManager::SaibanManager(const SaibanTableImages& images, SaibanCourtWorld& 
   camera_ = std::make_unique<SaibanCameraDirector>(*tables_, *dof_, world);
   tables_->Load(images);
   for (int32_t v = 0; v < kViews; ++v) views_[v] = std::make_unique<SaibanCamera>(camera_->GetController(v));
+}
+
+SaibanManager::~SaibanManager() = default;
+
+void SaibanManager::_BuildGameParts() {
+  CharaModelManager* charas = CharaModelManager::GetInstance();
+  ObjModelManager* objects = ObjModelManager::GetInstance();
+  BgModel* stage = BgModel::GetInstance();
+  if (charas != nullptr && objects != nullptr && stage != nullptr) {
+    SetStands(std::make_unique<SaibanStands>(SaibanStandWorld{*charas, *objects, *stage}));
+  } else {
+    KtLog(KtLogLevel::kWarning, "SaibanManager: the world's models are missing; the courtroom has no stands");
+  }
+  if (GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance()) {
+    board_sprites_ = std::make_unique<FontStatementSprites>(*fonts);
+    SetStatementBoard(std::make_unique<SaibanStatementBoard>(*board_sprites_));
+  } else {
+    KtLog(KtLogLevel::kWarning, "SaibanManager: no font sprites; the courtroom has no statement board");
+  }
+}
+
+void SaibanManager::SetStands(std::unique_ptr<SaibanStands> stands) {
+  stands_typed_ = stands.get();
+  stands_ = std::move(stands);
+}
+
+void SaibanManager::SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board) {
+  statements_typed_ = board.get();
+  statements_ = std::move(board);
+}
+
+void SaibanManager::SetSeatMode(int32_t mode) {
+  stage_.seat_mode = mode;
+  if (stands_typed_ != nullptr) stands_typed_->SetLayout(mode);
 }
 
 void SaibanManager::Update(const SaibanLookInput& look, SaibanViewLook& view_look) {

@@ -18,16 +18,15 @@
 #include <memory>
 
 #include "trial/saiban_camera_director.h"
+#include "trial/saiban_court_part.h"
 #include "trial/saiban_court_world.h"
 #include "trial/saiban_data_tables.h"
 #include "trial/saiban_dof_request.h"
 
-// A part of the courtroom that is stepped once a logic frame.
-class SaibanCourtPart {
- public:
-  virtual ~SaibanCourtPart() = default;
-  virtual void Update() {}
-};
+
+class DebateStatementSprites;
+class SaibanStands;
+class SaibanStatementBoard;
 
 class SaibanCamera {
  public:
@@ -70,6 +69,7 @@ class SaibanManager {
   static SaibanManager* Create(const SaibanTableImages& images, SaibanCourtWorld& world);
   static SaibanManager* GetInstance();
   static void Destroy();
+  ~SaibanManager();
 
   // One logic frame: the parts that exist, in their order.
   void Update(const SaibanLookInput& look, SaibanViewLook& view_look);
@@ -82,9 +82,22 @@ class SaibanManager {
   float GetConcentrationTimeScale() const { return concentration_time_scale_; }
   float GetFastForwardTimeScale() const { return fast_forward_time_scale_; }
 
-  // The parts other code builds, stepped once they are given.
-  void SetStands(std::unique_ptr<SaibanCourtPart> stands) { stands_ = std::move(stands); }
-  void SetStatementBoard(std::unique_ptr<SaibanCourtPart> board) { statements_ = std::move(board); }
+  // The parts built beside the manager (the game's Create builds the stands
+  // and the board over the world's managers and the font sprites; tests may
+  // give any part), stepped once they are given.
+  void SetStands(std::unique_ptr<SaibanCourtPart> stands) {
+    stands_typed_ = nullptr;
+    stands_ = std::move(stands);
+  }
+  void SetStatementBoard(std::unique_ptr<SaibanCourtPart> board) {
+    statements_typed_ = nullptr;
+    statements_ = std::move(board);
+  }
+  void SetStands(std::unique_ptr<SaibanStands> stands);
+  void SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board);
+  // The stands and the board when they are the game's; null otherwise.
+  SaibanStands* GetStands() { return stands_typed_; }
+  SaibanStatementBoard* GetStatementBoard() { return statements_typed_; }
 
   // The story's courtroom camera of view 0-2; null outside.
   SaibanCamera* GetCamera(int32_t view);
@@ -102,14 +115,20 @@ class SaibanManager {
     camera_->SetEnabled(on);
   }
   void ResetSeats() { ++stage_.seat_resets; }
-  void SetSeatMode(int32_t mode) { stage_.seat_mode = mode; }
+  // The seat display mode is the stands' layout (0 the ring, 1 free).
+  void SetSeatMode(int32_t mode);
   void ClearSeatModels() { stage_.seat_models = 0; }
   void SetCriminalVoice(const char* name);
   const Stage& GetStage() const { return stage_; }
 
  private:
   SaibanManager(const SaibanTableImages& images, SaibanCourtWorld& world);
+  // The game's stands and board, over the world's managers and the font
+  // sprites that exist (a part whose owner is missing stays empty).
+  void _BuildGameParts();
 
+  // What the game's board draws with; it outlives the board.
+  std::unique_ptr<DebateStatementSprites> board_sprites_;
   // The parts, in the order the game keeps them; empty slots are not stepped.
   std::unique_ptr<SaibanCameraDirector> camera_;
   std::unique_ptr<SaibanDataTables> tables_;
@@ -124,6 +143,9 @@ class SaibanManager {
   std::unique_ptr<SaibanDofRequest> dof_;
   float concentration_time_scale_;
   float fast_forward_time_scale_;
+
+  SaibanStands* stands_typed_ = nullptr;
+  SaibanStatementBoard* statements_typed_ = nullptr;
 
   std::unique_ptr<SaibanCamera> views_[kViews];
   Stage stage_;

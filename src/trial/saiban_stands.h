@@ -10,6 +10,8 @@
 // Logic thread only.
 #include <cstdint>
 
+#include "trial/saiban_court_part.h"
+
 class BgModel;
 class CharaModel;
 class CharaModelManager;
@@ -79,14 +81,14 @@ class SaibanStand {
   void _Place(const SaibanStandWorld& world, int32_t layout);
 };
 
-class SaibanStands {
+class SaibanStands final : public SaibanCourtPart {
  public:
   static constexpr int32_t kEntryCount = 22;
   enum Layout : int32_t { kLayoutRing = 0, kLayoutFree = 1 };
   static constexpr int32_t kLastSeat = 16;  // seats 0-15 stand round, 16 apart
 
   explicit SaibanStands(const SaibanStandWorld& world) : world_(world) {}
-  ~SaibanStands() { _Clear(); }
+  ~SaibanStands() override { _Clear(); }
   SaibanStands(const SaibanStands&) = delete;
   SaibanStands& operator=(const SaibanStands&) = delete;
 
@@ -105,7 +107,7 @@ class SaibanStands {
   // The character's position when its entry was built: false when it has none.
   bool GetStandBase(int32_t chara, float out[3]) const;
   // The performance's step, then every entry's.
-  void Update();
+  void Update() override;
 
   int32_t IsPlaced() const { return placed_; }
   int32_t GetLayout() const { return layout_; }

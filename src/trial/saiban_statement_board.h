@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "trial/saiban_court_part.h"
 #include "trial/statement_board.h"
 
-class SaibanStatementBoard {
+class SaibanStatementBoard final : public SaibanCourtPart {
  public:
   enum State : int32_t { kIdle = 0, kRunning = 1, kStopping = 2 };
 
@@ -22,8 +23,10 @@ class SaibanStatementBoard {
   int32_t Play(const DebateStatementText* text, const DebateStatementRecord* record);
   void Stop();
   bool IsIdle() const { return state == kIdle; }
-  // The debate speed factor goes to every statement before the step.
-  void Update(float speed = 1.0f);
+  // The debate speed factor goes to every statement before the step; the
+  // manager steps its own board at speed 1.
+  void Update(float speed);
+  void Update() override { Update(1.0f); }
   void Destroy();
   StatementBoard* GetBoard() const { return board.get(); }
 
