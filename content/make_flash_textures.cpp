@@ -71,27 +71,24 @@ Canvas NamePlate() {
   return c;
 }
 
-// 500 x 40, shown at 1000 x 80: a row of the choice window, clearer to the right.
-Canvas ChoiceRow() {
+// 500 x 40, shown at 1000 x 80: a row of the choice window, its rim and fill
+// running from the left colours to the right ones.
+Canvas ChoiceRow(Color rim_left, Color rim_right, Color fill_left, Color fill_right) {
   Canvas c(500, 40);
-  c.Fill(RoundBox(250, 20, 249, 19, 8), [](float x, float) {
-    return Mix(Color{0.55f, 0.78f, 0.86f, 0.95f}, Color{0.55f, 0.78f, 0.86f, 0.35f}, x / 500.0f);
-  });
-  c.Fill(RoundBox(250, 20, 247, 17, 7), [](float x, float) {
-    return Mix(Color{0.06f, 0.12f, 0.20f, 0.92f}, Color{0.03f, 0.06f, 0.10f, 0.55f}, x / 500.0f);
-  });
+  c.Fill(RoundBox(250, 20, 249, 19, 8), [=](float x, float) { return Mix(rim_left, rim_right, x / 500.0f); });
+  c.Fill(RoundBox(250, 20, 247, 17, 7), [=](float x, float) { return Mix(fill_left, fill_right, x / 500.0f); });
   return c;
 }
 
-// 500 x 40, shown at 1000 x 80: the row under the choice window's cursor, light
-// behind the dark text of the cursor's answer.
-Canvas ChoiceHotRow() {
-  Canvas c(500, 40);
-  c.Fill(RoundBox(250, 20, 249, 19, 8), Color{0.85f, 0.97f, 1.0f, 0.98f});
-  c.Fill(RoundBox(250, 20, 247, 17, 7), [](float x, float) {
-    return Mix(Color{0.62f, 0.86f, 0.94f, 0.96f}, Color{0.78f, 0.92f, 0.98f, 0.80f}, x / 500.0f);
-  });
-  return c;
+Canvas ChoiceRowPlain() {
+  return ChoiceRow(Color{0.55f, 0.78f, 0.86f, 0.95f}, Color{0.55f, 0.78f, 0.86f, 0.35f},
+                   Color{0.06f, 0.12f, 0.20f, 0.92f}, Color{0.03f, 0.06f, 0.10f, 0.55f});
+}
+
+// The row under the cursor: light behind the dark text of the cursor's answer.
+Canvas ChoiceRowHot() {
+  return ChoiceRow(Color{0.85f, 0.97f, 1.0f, 0.98f}, Color{0.85f, 0.97f, 1.0f, 0.98f},
+                   Color{0.62f, 0.86f, 0.94f, 0.96f}, Color{0.78f, 0.92f, 0.98f, 0.80f});
 }
 
 // 32 x 32, shown at 48 x 48: a check mark.
@@ -239,8 +236,8 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/adv_window_name.srd", {{"name_new", Empty()},
                                                                  {"name_old", Empty()},
                                                                  {"name_plate", NamePlate()}}) &&
-                  WriteContainer(dir + "/adv_choices.srd", {{"choice_row", ChoiceRow()},
-                                                                {"choice_hot", ChoiceHotRow()},
+                  WriteContainer(dir + "/adv_choices.srd", {{"choice_row", ChoiceRowPlain()},
+                                                                {"choice_hot", ChoiceRowHot()},
                                                                 {"choice_check", CheckMark()}}) &&
                   WriteContainer(dir + "/title_menu.srd", {{"title_back", TitleBackdrop()},
                                                            {"title_band", TitleBand()}}) &&

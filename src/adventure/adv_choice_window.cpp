@@ -21,12 +21,12 @@ static_assert(sizeof(kHighlightedTag) / sizeof(char16_t) - 1 == AdvChoiceWindow:
 static_assert(sizeof(kNormalTag) / sizeof(char16_t) - 1 == AdvChoiceWindow::kTagUnits);
 
 constexpr uint32_t kTextKeys[AdvChoiceWindow::kRows] = {
-    KtStringHash("adv_choices_text_000"), KtStringHash("adv_choices_text_001"),
-    KtStringHash("adv_choices_text_002"), KtStringHash("adv_choices_text_003")};
+    KtStringHash("adv_choices_text_000"), KtStringHash("adv_choices_text_001"), KtStringHash("adv_choices_text_002"),
+    KtStringHash("adv_choices_text_003")};
 constexpr const char* kChoiceParts[AdvChoiceWindow::kRows] = {"p_choice_000", "p_choice_001", "p_choice_002",
-                                                             "p_choice_003"};
+                                                              "p_choice_003"};
 constexpr const char* kCheckParts[AdvChoiceWindow::kRows] = {"p_check_000", "p_check_001", "p_check_002",
-                                                            "p_check_003"};
+                                                             "p_check_003"};
 
 GameFlashManager* Flash() { return GameFlashManager::GetInstance(); }
 

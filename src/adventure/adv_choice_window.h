@@ -38,8 +38,8 @@ class AdvChoiceWindow {
     kStateClosing = 6,
   };
   static constexpr int32_t kRows = 4;
-  static constexpr int32_t kTextUnits = 256;                  // tag, text and terminator
-  static constexpr int32_t kTagUnits = 8;                     // "<CLT=09>"
+  static constexpr int32_t kTextUnits = 256;                            // tag, text and terminator
+  static constexpr int32_t kTagUnits = 8;                               // "<CLT=09>"
   static constexpr int32_t kMaxTextUnits = kTextUnits - kTagUnits - 1;  // 247
   static constexpr int32_t kPickCapacity = 24;
   static constexpr int32_t kPriority = 1500;

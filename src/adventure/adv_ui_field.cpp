@@ -24,13 +24,7 @@ void AdvUiManager::ShowGuide(int32_t on) {
 }
 
 void AdvUiManager::SetTargetInfo(int32_t mode, float x, float y, int32_t focus, int32_t kind, int32_t id) {
-  if (!_Serves(kKinds0To1)) return;
-  field_.target_mode = mode;
-  field_.target_x = x;
-  field_.target_y = y;
-  field_.target_focus = focus;
-  field_.target_kind = kind;
-  field_.target_id = id;
+  if (_Serves(kKinds0To1)) field_.target = {mode, focus, kind, id, x, y};
 }
 
 void AdvUiManager::SetActionSpeed(float speed) {

@@ -241,8 +241,10 @@ class AdvUiManager {
   struct FieldHudView {
     int32_t arrows_shown = 0, arrows[4] = {};  // kinds 0-1
     int32_t damage_effect = 0, damage_level = 0, guide = 0;  // kind 0
-    int32_t target_mode = 0, target_focus = 0, target_kind = 0, target_id = -1;  // kinds 0-1
-    float target_x = 0.0f, target_y = 0.0f;
+    struct Target {
+      int32_t mode = 0, focus = 0, kind = 0, id = -1;
+      float x = 0.0f, y = 0.0f;
+    } target;                   // kinds 0-1
     float action_speed = 0.0f;  // kinds 0-1
     int32_t medal_total = 0;    // kinds 0-1
     int32_t medal_get = -1;     // kinds 0-1: the object index of the last

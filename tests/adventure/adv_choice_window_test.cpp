@@ -39,18 +39,15 @@ std::vector<Frame> Frames(const std::string& script) {
   while (tokens >> token) {
     Frame f;
     for (char c : token) {
-      switch (c) {
-        case 'd': f.input.down = true; break;
-        case 'u': f.input.up = true; break;
-        case '>': f.input.wheel = -1; break;
-        case '<': f.input.wheel = 1; break;
-        case 'k': f.input.menu_decide = true; break;
-        case 'c': f.input.cancel = true; break;
-        case 'm': f.story.menu_open = true; break;
-        case 'q': f.story.question_shown = false; break;
-        case 'h': f.story.ui_wait = false; break;
-        default: break;
-      }
+      f.input.down |= c == 'd';
+      f.input.up |= c == 'u';
+      if (c == '>') f.input.wheel = -1;
+      if (c == '<') f.input.wheel = 1;
+      f.input.menu_decide |= c == 'k';
+      f.input.cancel |= c == 'c';
+      f.story.menu_open |= c == 'm';
+      if (c == 'q') f.story.question_shown = false;
+      if (c == 'h') f.story.ui_wait = false;
     }
     frames.push_back(f);
   }
@@ -101,27 +98,90 @@ TEST(AdvChoiceWindowTest, TheCursorDecideCancelAndTheTimeGiveTheAnswer) {
   };
   const Case cases[] = {
       // Start -1: in (1), choosing (2); decide waits for a cursor; up takes the last.
-      {"none: decide waits, up takes the last", 3, -1, 0, 0, ". . k k u k .", "Choice2", 2, 0x8, "fl_ok_3_3",
+      {"none: decide waits, up takes the last",
+       3,
+       -1,
+       0,
+       0,
+       ". . k k u k .",
+       "Choice2",
+       2,
+       0x8,
+       "fl_ok_3_3",
        {kSe005, kSe001}},
       {"none: down takes the first", 2, -1, 0, 0, ". . d k .", "Choice0", 0, 0x4, "fl_ok_2_1", {kSe005, kSe001}},
       // Start 0: in (1), the cursor to the start (2), choosing (3).
       {"down twice wraps back", 2, 0, 0, 0, ". . . d d k .", "Choice0", 0, 0x4, "fl_ok_2_1", {kSe005, kSe005, kSe001}},
-      {"up from the first wraps to the last", 4, 0, 0, 0, ". . . u k .", "Choice3", 3, 0x8, "fl_ok_4_4",
+      {"up from the first wraps to the last",
+       4,
+       0,
+       0,
+       0,
+       ". . . u k .",
+       "Choice3",
+       3,
+       0x8,
+       "fl_ok_4_4",
        {kSe005, kSe001}},
-      {"the wheel moves as up and down", 3, 1, 0, 0, ". . . > > < k .", "Choice2", 2, 0x8, "fl_ok_3_3",
+      {"the wheel moves as up and down",
+       3,
+       1,
+       0,
+       0,
+       ". . . > > < k .",
+       "Choice2",
+       2,
+       0x8,
+       "fl_ok_3_3",
        {kSe005, kSe005, kSe005, kSe001}},
-      {"a move and decide together: the move", 2, 0, 0, 0, ". . . dk k .", "Choice1", 1, 0x8, "fl_ok_2_2",
+      {"a move and decide together: the move",
+       2,
+       0,
+       0,
+       0,
+       ". . . dk k .",
+       "Choice1",
+       1,
+       0x8,
+       "fl_ok_2_2",
        {kSe005, kSe001}},
       {"cancel picks the second from none", 3, -1, 0, 1, ". . c .", "Choice1", 1, 0x4, "fl_ok_3_2", {kSe001}},
       {"cancel picks the second from elsewhere", 4, 3, 0, 1, ". . . c .", "Choice1", 1, 0x2, "fl_ok_4_2", {kSe001}},
       {"cancel without the flag does nothing", 2, 0, 0, 0, ". . . c c", "", 0, 0, "fl_sele_2_1", {}},
       {"no limit never times out", 2, 0, 0, 0, Repeat(".", 400), "", 0, 0, "fl_sele_2_1", {}},
-      {"a limit of 3 ends on the third choosing frame", 2, 0, 3, 0, Repeat(".", 7), "ChkTimeOut", -1, 0, "fl_out_2",
+      {"a limit of 3 ends on the third choosing frame",
+       2,
+       0,
+       3,
+       0,
+       Repeat(".", 7),
+       "ChkTimeOut",
+       -1,
+       0,
+       "fl_out_2",
        {}},
-      {"the question, the slide-in and the wait do not count", 2, 0, 3, 0,
-       "qk qk . . h h " + Repeat(".", 5), "ChkTimeOut", -1, 0, "fl_out_2", {}},
-      {"an open menu holds the time and the keys", 2, 0, 3, 0, ". . . m md mk m " + Repeat(".", 4), "ChkTimeOut",
-       -1, 0, "fl_out_2", {}},
+      {"the question, the slide-in and the wait do not count",
+       2,
+       0,
+       3,
+       0,
+       "qk qk . . h h " + Repeat(".", 5),
+       "ChkTimeOut",
+       -1,
+       0,
+       "fl_out_2",
+       {}},
+      {"an open menu holds the time and the keys",
+       2,
+       0,
+       3,
+       0,
+       ". . . m md mk m " + Repeat(".", 4),
+       "ChkTimeOut",
+       -1,
+       0,
+       "fl_out_2",
+       {}},
       {"answered in time", 3, 0, 5, 0, ". . . . d k .", "Choice1", 1, 0x4, "fl_ok_3_2", {kSe005, kSe001}},
   };
   for (const Case& c : cases) {

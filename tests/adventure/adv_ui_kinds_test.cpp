@@ -89,7 +89,7 @@ TEST(AdvUiKindsTest, EachOperationReachesItsKindsAndIsIgnoredElsewhere) {
        [](const Ui& ui) { return ui.GetFieldHudView().damage_level == 2; }},
       {"ShowGuide", k0, [](Ui& ui) { ui.ShowGuide(1); }, [](const Ui& ui) { return ui.GetFieldHudView().guide == 1; }},
       {"SetTargetInfo", k0To1, [](Ui& ui) { ui.SetTargetInfo(1, 10.0f, 20.0f, 1, 2, 33); },
-       [](const Ui& ui) { return ui.GetFieldHudView().target_id == 33; }},
+       [](const Ui& ui) { return ui.GetFieldHudView().target.id == 33; }},
       {"SetActionSpeed", k0To1, [](Ui& ui) { ui.SetActionSpeed(1.5f); },
        [](const Ui& ui) { return ui.GetFieldHudView().action_speed == 1.5f; }},
       {"ShowMedalTotal", k0To1, [](Ui& ui) { ui.ShowMedalTotal(12); },
