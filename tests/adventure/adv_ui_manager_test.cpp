@@ -199,6 +199,22 @@ TEST_F(AdvUiTest, TheChoiceWindowPicksByCursorTimesOutAndKeepsItsMarks) {
   EXPECT_EQ(ui.GetChoiceWindow().GetMark(2), 1);
   ui.ResetChoiceChecks();
   EXPECT_EQ(ui.GetChoiceWindow().GetMark(1) + ui.GetChoiceWindow().GetMark(2), 0);
+
+  // The story's flags: the window waits for the script to hold at the branch
+  // list, and an open menu stops the time and the keys.
+  ASSERT_EQ(ui.OpenChoice(2, 0, 3, texts, 0), 1);
+  ui.SetStoryFlags(0, 0);
+  for (int i = 0; i < 10; ++i) Frame(ui, kDown);
+  EXPECT_EQ(ui.GetChoiceWindow().GetState(), AdvChoiceWindow::kStateSlideIn);
+  ui.SetStoryFlags(1, 1);
+  for (int i = 0; i < 10; ++i) Frame(ui, i % 2 == 0 ? kDown : kDecide);
+  EXPECT_EQ(ui.GetChoiceWindow().GetTimeLeft(), 3);
+  EXPECT_EQ(ui.GetChoiceWindow().GetCursor(), 0);
+  ui.SetStoryFlags(1, 0);
+  char pick[AdvChoiceWindow::kPickCapacity] = {};
+  for (int i = 0; i < 4; ++i) Frame(ui);
+  ASSERT_TRUE(ui.TakeChoicePick(pick));
+  EXPECT_STREQ(pick, "ChkTimeOut");
 }
 
 }  // namespace
