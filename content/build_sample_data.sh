@@ -11,7 +11,8 @@
 #                               sound/VOICE.awb (the Japanese voices' wave bank);
 #                               the story scripts' packages wrd_script/006/<group>.KTC
 #                               and the story data wrd_data/*.KTC; the flash screens
-#                               flash/adv/adv_kaiwa_window.ktc and flash/title/title_menu.ktc
+#                               flash/adv/adv_kaiwa_window.ktc, flash/adv/adv_choices.ktc
+#                               and flash/title/title_menu.ktc
 #   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
 #                               the story scenes' font trial_font/game_font17_US.ktc;
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC

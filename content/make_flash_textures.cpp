@@ -4,6 +4,8 @@
 //   adv_kaiwa_window.srd  0 the message panel, 1 the accent line under the text
 //   adv_window_name.srd   0 and 1 empty name pictures (the message window puts
 //                         the speaker's name there), 2 the name plate
+//   adv_choices.srd       0 the panel of an answer's row, 1 the row under the
+//                         cursor, 2 the check mark of an answer picked before
 //   title_menu.srd        0 the backdrop, 1 the band behind the title
 //   caution_download.srd, caution_gro.srd   0 the panel of a caution screen
 //                         (content/boot/), blue or amber rimmed
@@ -36,6 +38,7 @@ using sdf::Color;
 using sdf::Mix;
 using sdf::Ring;
 using sdf::RoundBox;
+using sdf::Segment;
 
 // 400 x 70, shown at 1600 x 280: a dark glass panel with a lighter rim.
 Canvas MessagePanel() {
@@ -65,6 +68,34 @@ Canvas NamePlate() {
   c.Fill(RoundBox(160, 36, 155, 31, 12), [](float x, float) {
     return Mix(Color{0.16f, 0.36f, 0.46f, 0.96f}, Color{0.06f, 0.14f, 0.22f, 0.96f}, x / 320.0f);
   });
+  return c;
+}
+
+// 500 x 40, shown at 1000 x 80: a row of the choice window, its rim and fill
+// running from the left colours to the right ones.
+Canvas ChoiceRow(Color rim_left, Color rim_right, Color fill_left, Color fill_right) {
+  Canvas c(500, 40);
+  c.Fill(RoundBox(250, 20, 249, 19, 8), [=](float x, float) { return Mix(rim_left, rim_right, x / 500.0f); });
+  c.Fill(RoundBox(250, 20, 247, 17, 7), [=](float x, float) { return Mix(fill_left, fill_right, x / 500.0f); });
+  return c;
+}
+
+Canvas ChoiceRowPlain() {
+  return ChoiceRow(Color{0.55f, 0.78f, 0.86f, 0.95f}, Color{0.55f, 0.78f, 0.86f, 0.35f},
+                   Color{0.06f, 0.12f, 0.20f, 0.92f}, Color{0.03f, 0.06f, 0.10f, 0.55f});
+}
+
+// The row under the cursor: light behind the dark text of the cursor's answer.
+Canvas ChoiceRowHot() {
+  return ChoiceRow(Color{0.85f, 0.97f, 1.0f, 0.98f}, Color{0.85f, 0.97f, 1.0f, 0.98f},
+                   Color{0.62f, 0.86f, 0.94f, 0.96f}, Color{0.78f, 0.92f, 0.98f, 0.80f});
+}
+
+// 32 x 32, shown at 48 x 48: a check mark.
+Canvas CheckMark() {
+  Canvas c(32, 32);
+  c.Fill(Segment(6, 17, 13, 25, 2.5f), Color{0.60f, 0.92f, 0.70f, 1});
+  c.Fill(Segment(13, 25, 27, 7, 2.5f), Color{0.60f, 0.92f, 0.70f, 1});
   return c;
 }
 
@@ -205,6 +236,9 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/adv_window_name.srd", {{"name_new", Empty()},
                                                                  {"name_old", Empty()},
                                                                  {"name_plate", NamePlate()}}) &&
+                  WriteContainer(dir + "/adv_choices.srd", {{"choice_row", ChoiceRowPlain()},
+                                                                {"choice_hot", ChoiceRowHot()},
+                                                                {"choice_check", CheckMark()}}) &&
                   WriteContainer(dir + "/title_menu.srd", {{"title_back", TitleBackdrop()},
                                                            {"title_band", TitleBand()}}) &&
                   WriteContainer(dir + "/caution_download.srd",

@@ -11,24 +11,26 @@ bool ValidPosition(int32_t position) { return position >= 0 && position < AdvUiM
 }  // namespace
 
 void AdvUiManager::SetKinemaMode(int32_t on, int32_t a, int32_t b) {
+  if (!_Serves(kKinds0To1)) return;
   kinema_.on = on;
   kinema_.mode_values[0] = a;
   kinema_.mode_values[1] = b;
 }
 
 void AdvUiManager::SetKinemaBgColor(int32_t a, int32_t b) {
+  if (!_Serves(kKinds0To1)) return;
   kinema_.bg_color[0] = a;
   kinema_.bg_color[1] = b;
 }
 
 void AdvUiManager::SetKinemaChara(int32_t position, int32_t chara, int32_t flag) {
-  if (!ValidPosition(position)) return;
+  if (!ValidPosition(position) || !_Serves(kKinds0To1)) return;
   kinema_.chara[position] = chara;
   kinema_.chara_flag[position] = flag;
 }
 
 void AdvUiManager::SetKinemaLabel(int32_t position, const char* label) {
-  if (!ValidPosition(position)) return;
+  if (!ValidPosition(position) || !_Serves(kKinds0To1)) return;
   char* out = kinema_.label[position];
   const size_t n = label != nullptr ? strnlen(label, sizeof(kinema_.label[0]) - 1) : 0;
   if (n > 0) std::memcpy(out, label, n);
@@ -36,22 +38,26 @@ void AdvUiManager::SetKinemaLabel(int32_t position, const char* label) {
 }
 
 void AdvUiManager::SetKinemaFlash(int32_t a, int32_t b, int32_t c) {
+  if (!_Serves(kKinds0To1)) return;
   kinema_.flash[0] = a;
   kinema_.flash[1] = b;
   kinema_.flash[2] = c;
 }
 
 void AdvUiManager::SetKinemaAngleMask(int32_t a, int32_t b, int32_t c, int32_t d) {
+  if (!_Serves(kKinds0To1)) return;
   const int32_t v[4] = {a, b, c, d};
   std::memcpy(kinema_.angle_mask, v, sizeof(v));
 }
 
 void AdvUiManager::SetKinemaAngleBg(int32_t a, int32_t b, int32_t c, int32_t d) {
+  if (!_Serves(kKinds0To1)) return;
   const int32_t v[4] = {a, b, c, d};
   std::memcpy(kinema_.angle_bg, v, sizeof(v));
 }
 
 void AdvUiManager::SetKinemaNotFreeze(int32_t a, int32_t b, int32_t c) {
+  if (!_Serves(kKinds0To1)) return;
   kinema_.not_freeze[0] = a;
   kinema_.not_freeze[1] = b;
   kinema_.not_freeze[2] = c;

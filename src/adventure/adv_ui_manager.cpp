@@ -10,8 +10,18 @@ AdvUiManager::AdvUiManager(int32_t kind) : kind_(kind) {
 }
 
 void AdvUiManager::ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames) {
-  if (position < 0 || position > 2) return;
+  if (position < 0 || position > 2 || !_Serves(kKinds0To1)) return;
   shown_position_ = position;
   shown_flag_ = flag;
   shown_frames_ = frames;
+}
+
+int32_t AdvUiManager::IsMessageComplete() const {
+  if (!_Serves(kKinds0To2)) return 1;
+  return message_window_.IsComplete() ? 1 : 0;
+}
+
+int32_t AdvUiManager::IsWaitingAdvance() const {
+  if (!_Serves(kKinds0To2)) return 0;
+  return message_window_.IsAwaitingButton() != 0 && message_window_.IsComplete() ? 1 : 0;
 }

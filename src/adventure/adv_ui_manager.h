@@ -1,24 +1,44 @@
 #pragma once
-// AdvUiManager: the facade over the adventure screens of one scene kind, made
-// by the script manager when a scene starts and deleted when it ends. It has
-// the screens of the story's lines: the message window with its button wait,
-// the name plate, the choice window and the time-limit display; the others
-// (kinema, exploration display) come with their own work, and until then
-// every part counts as loaded and idle.
+// AdvUiManager: the facade over the 2D screens of one scene kind, made by the
+// script manager when a scene starts and deleted when it ends. The story
+// calls the same operations whatever the kind; each reaches the screen that
+// serves it in the facade's kind, or is ignored there (a query then answers
+// 0, a "done" query 1 so that nothing waits on a screen the kind lacks).
+// Which kinds serve an operation is said at each; "all kinds" is 0-3.
+//
+// It has the screens of the story's lines: the message window with its
+// button wait, the name plate, the choice window (kinds 0-2) and the
+// time-limit display; the others (kinema, exploration display) come with
+// their own work, and until then keep what they were asked and count as
+// loaded and idle.
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
+#include "adventure/adv_ui_sound.h"
+
+// AdvTimerDisplay: the time-limit display. Mode 0 starts it (the story marks
+// the time limit active in its state); the other modes the story uses (1, 6,
+// 8, 12 + n) are kept for the display. While a timed choice window is open it
+// shows that window's time left.
+struct AdvTimerDisplay {
+  int32_t mode = -1;  // -1 never set
+  int32_t started = 0;
+  int32_t frames_left = 0;
+};
 
 class AdvUiManager {
  public:
+  // By the story's scene mode: 1 adventure, 3 date mode, 4 program world,
+  // 5 message scene (the class trial, 2, has its own screens).
   enum Kind : int32_t {
     kKindAdventure = 0,
-    kKindVodeza = 1,        // the second story line
+    kKindVodeza = 1,        // the second story line (date mode)
     kKindProgramWorld = 2,
-    kKindSubManager = 3,    // the plain scene
+    kKindSubManager = 3,    // the plain message scene
   };
+  static constexpr int32_t kKindCount = 4;
   static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
 
   // Kinds outside 0-3 become the sub-manager (logged).
@@ -26,14 +46,22 @@ class AdvUiManager {
 
   int32_t GetKind() const { return kind_; }
   // One frame of the screens (adv_ui_message.cpp): the message window's
-  // typing and button wait, the name plate, the choice window, read against
-  // the player's input of the frame.
+  // typing and button wait, the name plate, then the choice window (which
+  // reads the message window as it stands after its step), against the
+  // player's input of the frame and the story's flags (SetStoryFlags).
   void Update();
+  // What the screens read of the story runtime this frame: its UI wait (the
+  // script holds at a choice's branch list) and whether a menu (the backlog,
+  // the handbook) is open over the story. Without a story: held, no menu.
+  void SetStoryFlags(int32_t ui_wait, int32_t menu_open);
+  // Where the screens' sounds go (the game's sound manager by default).
+  void SetSound(AdvUiSound& sound) { sound_ = &sound; }
   // 1 when every part of the kind has loaded.
   int32_t IsReady() const { return 1; }
   // Nonzero while a part of the kind is busy (the story does not run the
-  // script then): the choice window waiting on the player.
-  int32_t IsBusy() const { return choice_window_.IsOpen() ? 1 : 0; }
+  // script then): the choice window from its slide-in to its answer (while
+  // it waits for the question line, the story may still be typing it).
+  int32_t IsBusy() const { return choice_window_.GetState() >= AdvChoiceWindow::kStateSlideIn ? 1 : 0; }
 
   // --- The message window (adv_message_window.h; every kind has one)
   // The text back to empty (normal colour) and the window state.
@@ -43,8 +71,8 @@ class AdvUiManager {
   const char16_t* GetMessageText() const { return message_window_.GetText(); }
   int32_t GetWindowState() const { return message_window_.GetWindowState(); }
   // The flash slot of the message window of kinema view 0-2, which shapes
-  // that view; -1 until the kinema windows exist (the conversation window
-  // shapes no view).
+  // that view (kinds 0-1); -1 until the kinema windows exist (the
+  // conversation window shapes no view).
   int32_t GetMessageWindowSlot(int32_t view) const;
   void SetAwaitButton(int32_t on) { message_window_.SetAwaitButton(on); }
   void SetMessageMarker(int32_t show) { message_window_.SetMarker(show); }
@@ -64,25 +92,41 @@ class AdvUiManager {
   void SetKinemaSpeaker(int32_t position);
   int32_t GetKinemaSpeaker() const { return kinema_speaker_; }
 
-  // --- The choice window and the time-limit display (adv_choice_window.h)
-  // Opens the choice window (every kind has one, so that no scene that asks
-  // a question leaves the story waiting). The pick comes back through TakeChoicePick.
-  void ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4], int32_t cross_out);
-  void ClearChoiceMarks() { choice_window_.ClearMarks(); }
+  // --- The choice window (adv_choice_window.h; kinds 0-2) and the time-limit
+  // display (adv_ui_choice.cpp)
+  // Opens a choice of 2-4 answers, the cursor to come to `start` (-1 none),
+  // a limit in frames (0 none), with `cancel_picks_second` cancel picks the
+  // second answer. 1 opened; 0 when the kind has no choice window or the
+  // count is none of 2-4 (the story cannot go on then). The answer comes
+  // back through TakeChoicePick.
+  int32_t OpenChoice(int32_t count, int32_t start, int32_t time, const char16_t* const texts[4],
+                     int32_t cancel_picks_second);
+  // Clears the picked marks (kinds 0-2).
+  void ResetChoiceChecks();
+  // The answer once: "Choice%d" (0-based) or "ChkTimeOut".
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
   const AdvChoiceWindow& GetChoiceWindow() const { return choice_window_; }
+  // The chapter-6 time-limit display (kind 0 only).
   void SetTimerMode(int32_t mode);
   const AdvTimerDisplay& GetTimerDisplay() const { return timer_; }
 
+  // --- The message window's state as the story's step reads it
+  // (adv_ui_manager.cpp): the line shown in full (kinds 0-2; 1 in kind 3,
+  // whose window has no typing of this facade's); waiting on the advance
+  // (kinds 0-2); the hold value of the kinds' own windows (0: none has one).
+  int32_t IsMessageComplete() const;
+  int32_t IsWaitingAdvance() const;
+  int32_t GetMessageHold() const { return 0; }
+
   // Shows kinema position 0-2 again with the flag for some frames (the last
-  // request is kept for the kinema part).
+  // request is kept for the kinema part; kinds 0-1).
   void ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames);
   int32_t GetShownKinemaPosition() const { return shown_position_; }
   int32_t GetShownKinemaFrames() const { return shown_frames_; }
 
-  // --- The kinema part (adv_ui_kinema.cpp): the staged conversation's three
-  // positions. Until its screens exist it keeps what the story asked for and
-  // counts as loaded and idle.
+  // --- The kinema part (adv_ui_kinema.cpp; the cut-in screen, kinds 0-1):
+  // the staged conversation's three positions. Until its screens exist it
+  // keeps what the story asked for and counts as loaded and idle.
   static constexpr int32_t kKinemaPositions = 3;
   struct KinemaView {
     int32_t on = 0, mode_values[2] = {};
@@ -131,7 +175,8 @@ class AdvUiManager {
   const char16_t* GetVodezaListText(int32_t i) const;
 
   // The world's side (adv_ui_world.cpp): the music noted for the screen, the
-  // kinema layer's shake (layer 0-6), the map shown and the four field markers.
+  // kinema layer's shake (layer 0-6; kinds 0-1), the map shown (kinds 0-1)
+  // and the four field markers (kind 0 only).
   struct WorldView {
     int32_t bgm = -1, map = -1, field_marker_mode = 0, marker[4] = {-1, -1, -1, -1};
     int32_t shake_amplitude[7] = {}, shake_duration[7] = {};
@@ -143,11 +188,12 @@ class AdvUiManager {
   const WorldView& GetWorldView() const { return world_; }
   void SetFieldMarkerMode(int32_t on) { world_.field_marker_mode = on; }
 
-  // ---- The scene controllers' side (adv_ui_scene.cpp): the key-item and
-  // field displays, the busy word of the adventure components, the labels of
-  // the visualiser and the casino coins, and the second story line's
-  // diagnosis, list and numbers. Their flashes come with their own work;
-  // until then they keep what they were asked and report done.
+  // ---- The scene controllers' side (adv_ui_scene.cpp): the key-item display
+  // (kind 0), the field display (kinds 0-1), the busy word of the adventure
+  // components (kind 0), the labels of the visualiser (the music display,
+  // kinds 0-2) and the casino coins (kinds 0-1), and the second story line's
+  // diagnosis, list and numbers (kind 1). Their flashes come with their own
+  // work; until then they keep what they were asked and report done.
   struct SceneView {
     int32_t key_item_mode = -1, key_item_value = 0;
     int32_t field_hud = -1;  // 0 in, 1 out
@@ -162,7 +208,9 @@ class AdvUiManager {
   void SetMenuBusy(int32_t busy) { scene_.menu_busy = busy; }
   void ShowVisualiser(const char* label);
   void ShowCasinoCoin(const char* label);
-  void StartVodezaDiagnosis() { scene_.diagnosis_started = 1; }
+  void StartVodezaDiagnosis() {
+    if (_Serves(kKind1)) scene_.diagnosis_started = 1;
+  }
   int32_t IsVodezaDiagnosisDone() const { return 1; }
   int32_t GetVodezaDiagnosisResult() const { return scene_.diagnosis_result; }
   void SetVodezaDiagnosisResult(int32_t result) { scene_.diagnosis_result = result; }
@@ -170,9 +218,9 @@ class AdvUiManager {
   int32_t IsVodezaNumbersIdle() const { return 1; }
   const SceneView& GetSceneView() const { return scene_; }
 
-  // --- The program world's fame and zoom displays and the second story
-  // line's drink display (adv_ui_displays.cpp): until they are drawn each
-  // keeps the last label it was asked to play ("" none).
+  // --- The program world's fame and zoom displays (kind 2) and the second
+  // story line's drink display (kind 1) (adv_ui_displays.cpp): until they are
+  // drawn each keeps the last label it was asked to play ("" none).
   static constexpr int32_t kDisplayLabelSize = 16;
   void ShowPWorldFame(const char* label);
   void ShowPWorldZoom(const char* label);
@@ -188,7 +236,49 @@ class AdvUiManager {
   bool TakeVodezaPick(char (&out)[AdvChoiceWindow::kPickCapacity]);
   bool TakeKeyItemDone();
 
+  // ---- The exploration display (adv_ui_field.cpp): what the exploration
+  // code asks of it, kept until its screen exists; kinds as said at each.
+  struct FieldHudView {
+    int32_t arrows_shown = 0, arrows[4] = {};  // kinds 0-1
+    int32_t damage_effect = 0, damage_level = 0, guide = 0;  // kind 0
+    struct Target {
+      int32_t mode = 0, focus = 0, kind = 0, id = -1;
+      float x = 0.0f, y = 0.0f;
+    } target;                   // kinds 0-1
+    float action_speed = 0.0f;  // kinds 0-1
+    int32_t medal_total = 0;    // kinds 0-1
+    int32_t medal_get = -1;     // kinds 0-1: the object index of the last
+    float medal_get_x = 0.0f, medal_get_y = 0.0f;
+    float gun_gauge = 0.0f;     // kind 0 only
+  };
+  void SetCameraArrows(int32_t shown, int32_t up, int32_t down, int32_t left, int32_t right);
+  void SetDamageEffect(int32_t on);
+  // The damage level stays within 0..3.
+  void AddDamageLevel(int32_t delta);
+  void ShowGuide(int32_t on);
+  void SetTargetInfo(int32_t mode, float x, float y, int32_t focus, int32_t kind, int32_t id);
+  void SetActionSpeed(float speed);
+  void ShowMedalTotal(int32_t total);
+  void SetGunGauge(float value);
+  void ShowMedalGet(int32_t object, float x, float y);
+  // The exploration display's answers (kinds 0-1): 0 until it is drawn.
+  int32_t IsActionHit() const { return 0; }
+  int32_t IsTargetBusy() const { return 0; }
+  // Does nothing in any kind: the music display reads the music itself.
+  void OnBgmChanged() {}
+  const FieldHudView& GetFieldHudView() const { return field_; }
+
  private:
+  // Kind sets of the operations (bit k: kind k serves it).
+  static constexpr uint32_t kKinds0To2 = 0x7, kKinds0To1 = 0x3, kKind0 = 0x1, kKind1 = 0x2, kKind2 = 0x4;
+  bool _Serves(uint32_t kinds) const { return ((kinds >> kind_) & 1u) != 0; }
+
+  // The choice window's frame, after the message window's (adv_ui_choice.cpp).
+  void _UpdateChoice(const AdvInput& input);
+
+  FieldHudView field_;
+  AdvUiSound* sound_ = &AdvUiSound::Game();
+  AdvChoiceStory story_;
   // The answers of the screens above not yet taken.
   char vodeza_pick_[AdvChoiceWindow::kPickCapacity] = {};
   bool vodeza_pick_ready_ = false;

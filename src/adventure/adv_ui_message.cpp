@@ -1,6 +1,6 @@
-// The facade's screens of the story's lines: the message window, the name
-// plate, the choice window and the time-limit display, stepped once a frame
-// against the player's input.
+// The facade's screens of the story's lines: the message window and the name
+// plate, stepped once a frame against the player's input, then the choice
+// window (adv_ui_choice.cpp).
 #include <cstdio>
 
 #include "adventure/adv_ui_manager.h"
@@ -17,16 +17,15 @@ const char* AdvUiManager::MakePlatePackage(char (&out)[64]) {
 
 void AdvUiManager::Update() {
   const AdvInput input = AdvInput::Read();
-  // An open choice window takes the player's presses; the message window
-  // under it waits.
-  if (choice_window_.IsOpen()) {
-    choice_window_.Update(input);
-    timer_.frames_left = choice_window_.GetTimeLeft();
+  // A choice window that has slid in takes the player's presses; the message
+  // window under it waits. Before that the question line may still need them.
+  if (IsBusy() != 0) {
     message_window_.Update(AdvInput{}, false);
   } else {
     message_window_.Update(input, auto_mode_);
   }
   name_plate_.Update();
+  _UpdateChoice(input);
 }
 
 void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }
@@ -36,16 +35,5 @@ void AdvUiManager::SetMessageText(const char16_t* text, float speed) { message_w
 int32_t AdvUiManager::GetMessageWindowSlot(int32_t /*view*/) const { return -1; }
 
 void AdvUiManager::SetKinemaSpeaker(int32_t position) {
-  if (position >= 0 && position <= 2) kinema_speaker_ = position;
-}
-
-void AdvUiManager::ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4],
-                               int32_t cross_out) {
-  choice_window_.Show(count, value, time, texts, cross_out);
-  timer_.frames_left = choice_window_.GetTimeLeft();
-}
-
-void AdvUiManager::SetTimerMode(int32_t mode) {
-  timer_.mode = mode;
-  if (mode == 0) timer_.started = 1;
+  if (position >= 0 && position <= 2 && _Serves(kKinds0To1)) kinema_speaker_ = position;
 }

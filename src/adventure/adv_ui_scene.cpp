@@ -1,21 +1,26 @@
-// The adventure facade's displays that the scene controllers drive.
+// The adventure facade's displays that the scene controllers drive; a kind
+// without the display ignores the call.
 #include <cstdio>
 
 #include "adventure/adv_ui_manager.h"
 
 void AdvUiManager::SetKeyItemDisplay(int32_t mode, int32_t value) {
-  if (kind_ != kKindAdventure) return;
+  if (!_Serves(kKind0)) return;
   scene_.key_item_mode = mode;
   scene_.key_item_value = value;
   if (mode == 3) key_item_done_ = true;  // the mode command's display (adv_ui_vodeza.cpp)
 }
 
-void AdvUiManager::ShowFieldHud(int32_t n) { scene_.field_hud = n; }
+void AdvUiManager::ShowFieldHud(int32_t n) {
+  if (_Serves(kKinds0To1)) scene_.field_hud = n;
+}
 
 void AdvUiManager::ShowVisualiser(const char* label) {
+  if (!_Serves(kKinds0To2)) return;
   std::snprintf(scene_.visualiser_label, sizeof(scene_.visualiser_label), "%s", label != nullptr ? label : "");
 }
 
 void AdvUiManager::ShowCasinoCoin(const char* label) {
+  if (!_Serves(kKinds0To1)) return;
   std::snprintf(scene_.casino_coin_label, sizeof(scene_.casino_coin_label), "%s", label != nullptr ? label : "");
 }

@@ -141,6 +141,11 @@ void CopyAnswer(const WrdInterpreter* in, const WrdScriptManager* manager, uint3
 
 int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const WrdModeArgs& args) {
   const int32_t count = args.p[0], value = args.p[1], seconds = args.p[2];
+  // The window has rows for two to four answers only.
+  if (count < 2 || count > WrdInterpreter::kChoiceTexts) {
+    return wrd_command::FaultFormat(in, WrdFault::kCommand, "mode %d: a choice of %d answers; it takes 2 to %d", args.mode,
+                                    count, WrdInterpreter::kChoiceTexts);
+  }
   WrdScriptState* state = manager->GetWorkingState();
   WrdModeRange(in);
   const int32_t answers = WrdModeScanBlock(in, kModeChoice, "a choice block");
@@ -159,13 +164,11 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
   const int32_t time = WrdPonder(seconds * kFramesPerSecond);
   const int32_t cross_out = Equal(args.w[2], "ChoiceCrossOut") ? 1 : 0;
   const int32_t kind = state->GetWork(WrdScriptManager::kWorkMode);
-  bool shown = true;
+  bool shown = false;
   if (kind == 2 && manager->Scene().GetTrialHud() != nullptr) {
-    manager->Scene().GetTrialHud()->ShowChoices(count, value, time, pointers);
+    shown = manager->Scene().GetTrialHud()->ShowChoices(count, value, time, pointers) != 0;
   } else if (kind != 2 && manager->Scene().GetAdvUi() != nullptr) {
-    manager->Scene().GetAdvUi()->ShowChoices(count, value, time, pointers, cross_out);
-  } else {
-    shown = false;
+    shown = manager->Scene().GetAdvUi()->OpenChoice(count, value, time, pointers, cross_out) != 0;
   }
   manager->Story().jump_marker = 1;
   for (int32_t i = 0; i < answers; ++i) {

@@ -43,19 +43,26 @@ namespace {
 // The adventure screens and the trial's step the same way: a frame, then the
 // end of a button wait and a pick back to the story.
 template <typename Screens>
-void StepStoryScreens(WrdScriptManager* manager, Screens* screens) {
-  if (screens == nullptr) return;
+bool StepStoryScreens(WrdScriptManager* manager, Screens* screens) {
+  if (screens == nullptr) return false;
   screens->SetAutoMode(manager->IsAutoMode());
   screens->Update();
   if (screens->TakeMessageDone()) manager->SetMessageWaiting(0);
   char pick[AdvChoiceWindow::kPickCapacity];
-  if (screens->TakeChoicePick(pick)) manager->JumpToChoiceLabel(pick);
+  if (!screens->TakeChoicePick(pick)) return false;
+  manager->JumpToChoiceLabel(pick);
+  return true;
 }
 
 }  // namespace
 
 void WrdStoryRun::_UpdateAdventureScreens() {
-  StepStoryScreens(&manager_, manager_.Scene().GetAdvUi());
+  AdvUiManager* adv = manager_.Scene().GetAdvUi();
+  if (adv != nullptr && _Working() != nullptr) {
+    adv->SetStoryFlags(_Working()->interpreter_hold, backlog_open != 0 || handbook_open != 0);
+  }
+  // The answered question leaves the window with the pick.
+  if (StepStoryScreens(&manager_, adv)) manager_.ClearMessageWindow();
   manager_.UpdateModeScreens();
   manager_.UpdateKinemaOffWait();
 }

@@ -1,6 +1,7 @@
 #include "trial_hud/trial_hud.h"
 
 #include "adventure/adv_input.h"
+#include "adventure/adv_ui_sound.h"
 #include "flash/game_flash_text_filter.h"
 
 void TrialHud::ResetMessageWindow() {
@@ -17,7 +18,7 @@ void TrialHud::Update() {
   _StepDebateEffects();
   const AdvInput input = AdvInput::Read();
   if (choice_window_.IsOpen()) {
-    choice_window_.Update(input);
+    choice_window_.Update(input, AdvChoiceStory{}, AdvUiSound::Game());
   } else if (message_view_.await_button != 0 && (input.decide || auto_mode_)) {
     message_view_.await_button = 0;
     message_done_ = true;

@@ -43,8 +43,9 @@ class TrialHud : public TrialHudLink {
   const MessageView& GetMessageView() const { return message_view_; }
   // The trial's choice window: the adventure screens' window, drawn by the
   // trial screens once they exist.
-  void ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4]) {
-    choice_window_.Show(count, value, time, texts, 0);
+  // 0 when the count is none of 2-4.
+  int32_t ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4]) {
+    return choice_window_.Open(count, value, time, texts, 0) ? 1 : 0;
   }
   AdvChoiceWindow& GetChoiceWindow() { return choice_window_; }
 

@@ -144,28 +144,34 @@ TEST_F(AdvUiTest, TheNamePlateAppearsChangesAndGoes) {
 
 TEST_F(AdvUiTest, TheChoiceWindowPicksByCursorTimesOutAndKeepsItsMarks) {
   const char16_t* texts[4] = {u"Ask the ferryman", u"Walk on", nullptr, nullptr};
+  // The facade's first frame loads the window; a choice then takes three
+  // frames to come to the start answer and wait for the player, and the
+  // answer comes out on the frame after the pick.
+  constexpr int kWayIn = 3;
   struct Case {
     const char* name;
     int32_t time;
-    std::vector<uint32_t> presses;  // one frame each
+    std::vector<uint32_t> presses;  // one frame each, after the way in
     const char* pick;               // "" none yet
     int32_t cursor;
   };
   const Case cases[] = {
-      {"decide at once", 0, {kDecide}, "Choice1", 0},
-      {"down, decide", 0, {kDown, kDecide}, "Choice2", 1},
-      {"up wraps round", 0, {kUp, kDecide}, "Choice2", 1},
-      {"down twice wraps", 0, {kDown, kDown, kDecide}, "Choice1", 0},
+      {"decide at once", 0, {kDecide, 0}, "Choice0", 0},
+      {"down, decide", 0, {kDown, kDecide, 0}, "Choice1", 1},
+      {"up wraps round", 0, {kUp, kDecide, 0}, "Choice1", 1},
+      {"down twice wraps", 0, {kDown, kDown, kDecide, 0}, "Choice0", 0},
       {"no time: waits", 0, std::vector<uint32_t>(200, 0u), "", 0},
-      {"the time runs out", 3, {0, 0, 0}, "ChkTimeOut", 0},
-      {"answered in time", 3, {0, kDown, kDecide}, "Choice2", 1},
+      {"the time runs out", 3, {0, 0, 0, 0}, "ChkTimeOut", -1},
+      {"answered in time", 5, {0, kDown, kDecide, 0}, "Choice1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AdvUiManager ui(AdvUiManager::kKindAdventure);
-    ui.ShowChoices(2, 0, c.time, texts, 0);
-    EXPECT_EQ(ui.IsBusy(), 1);
+    Frame(ui);
+    ASSERT_EQ(ui.OpenChoice(2, 0, c.time, texts, 0), 1);
     EXPECT_EQ(ui.GetTimerDisplay().frames_left, c.time);
+    for (int i = 0; i < kWayIn; ++i) Frame(ui);
+    EXPECT_EQ(ui.IsBusy(), 1);
     char pick[AdvChoiceWindow::kPickCapacity] = {};
     bool picked = false;
     for (uint32_t press : c.presses) {
@@ -180,18 +186,35 @@ TEST_F(AdvUiTest, TheChoiceWindowPicksByCursorTimesOutAndKeepsItsMarks) {
     }
     EXPECT_EQ(ui.GetChoiceWindow().GetCursor(), c.cursor);
   }
-  // Cross-out: the answers picked stay marked until cleared.
+  // Marks: the answers picked stay marked until the checks are reset.
   AdvUiManager ui(AdvUiManager::kKindAdventure);
-  ui.ShowChoices(3, 0, 0, texts, 1);
+  Frame(ui);
+  ASSERT_EQ(ui.OpenChoice(3, 0, 0, texts, 1), 1);
   EXPECT_EQ(std::u16string(ui.GetChoiceWindow().GetText(0)), u"Ask the ferryman");
   EXPECT_EQ(ui.GetChoiceWindow().GetText(2)[0], u'\0');
-  Frame(ui, kDecide);
-  ui.ShowChoices(3, 0, 0, texts, 1);
-  Frame(ui, kDown);
-  Frame(ui, kDecide);
-  EXPECT_EQ(ui.GetChoiceWindow().GetMarks(), 3u);
-  ui.ClearChoiceMarks();
-  EXPECT_EQ(ui.GetChoiceWindow().GetMarks(), 0u);
+  for (uint32_t press : {0u, 0u, 0u, kDecide, 0u}) Frame(ui, press);
+  ASSERT_EQ(ui.OpenChoice(3, 0, 0, texts, 1), 1);
+  for (uint32_t press : {0u, 0u, 0u, kDown, kDecide, 0u}) Frame(ui, press);
+  EXPECT_EQ(ui.GetChoiceWindow().GetMark(1), 1);
+  EXPECT_EQ(ui.GetChoiceWindow().GetMark(2), 1);
+  ui.ResetChoiceChecks();
+  EXPECT_EQ(ui.GetChoiceWindow().GetMark(1) + ui.GetChoiceWindow().GetMark(2), 0);
+
+  // The story's flags: the window waits for the script to hold at the branch
+  // list, and an open menu stops the time and the keys.
+  ASSERT_EQ(ui.OpenChoice(2, 0, 3, texts, 0), 1);
+  ui.SetStoryFlags(0, 0);
+  for (int i = 0; i < 10; ++i) Frame(ui, kDown);
+  EXPECT_EQ(ui.GetChoiceWindow().GetState(), AdvChoiceWindow::kStateSlideIn);
+  ui.SetStoryFlags(1, 1);
+  for (int i = 0; i < 10; ++i) Frame(ui, i % 2 == 0 ? kDown : kDecide);
+  EXPECT_EQ(ui.GetChoiceWindow().GetTimeLeft(), 3);
+  EXPECT_EQ(ui.GetChoiceWindow().GetCursor(), 0);
+  ui.SetStoryFlags(1, 0);
+  char pick[AdvChoiceWindow::kPickCapacity] = {};
+  for (int i = 0; i < 4; ++i) Frame(ui);
+  ASSERT_TRUE(ui.TakeChoicePick(pick));
+  EXPECT_STREQ(pick, "ChkTimeOut");
 }
 
 }  // namespace

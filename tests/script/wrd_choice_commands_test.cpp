@@ -40,6 +40,12 @@ class WrdChoiceTest : public WrdStoryLinesTest {
 // 38); Chk ChkEnd 40 (44).
 constexpr const char* kWindowBlock =
     "MOD modChoice 2 0 0\nChk Choice1\nLOC 1\nLOG\nChk Choice2\nLOC 2\nLOG\nChk ChkEls\nLOC 3\nLOG\nChk ChkEnd\nLOG\n";
+// The same block as the choice window answers it: "Choice%d" with the 0-based answer.
+constexpr const char* kAnswerBlock =
+    "MOD modChoice 2 0 0\nChk Choice0\nLOC 1\nLOG\nChk Choice1\nLOC 2\nLOG\nChk ChkEls\nLOC 3\nLOG\nChk ChkEnd\nLOG\n";
+// Frames a choice window takes from its opening until it takes the player's
+// keys: the question line, the slide-in to the start answer, the story's hold.
+constexpr int kWayIn = 3;
 
 TEST_F(WrdChoiceTest, TheScanStopsAtChkEndTheCapacityAndTheCodesEnd) {
   std::string many;
@@ -117,7 +123,7 @@ TEST_F(WrdChoiceTest, APickMovesTheCounterToItsBranchOrFallsBack) {
 }
 
 TEST_F(WrdChoiceTest, TheChoiceWindowOffersItsAnswersAndThePickRunsItsBranch) {
-  Load(std::string("CHN Veska\n") + kWindowBlock, "1\tAsk the\\nferryman\n2\tWalk on\n3\tOther\n");
+  Load(std::string("CHN Veska\n") + kAnswerBlock, "1\tAsk the\\nferryman\n2\tWalk on\n3\tOther\n");
   EXPECT_EQ(Run(), 14) << Error();  // CHN 0-3; the block is 4 further
   AdvUiManager* ui = manager_->GetAdvUi();
   const AdvChoiceWindow& window = ui->GetChoiceWindow();
@@ -125,7 +131,7 @@ TEST_F(WrdChoiceTest, TheChoiceWindowOffersItsAnswersAndThePickRunsItsBranch) {
   EXPECT_EQ(window.GetCount(), 2);
   EXPECT_EQ(std::u16string(window.GetText(0)), u"Ask the ferryman") << "a line break becomes a space in English";
   EXPECT_EQ(std::u16string(window.GetText(1)), u"Walk on");
-  EXPECT_EQ(window.GetTime(), 0);
+  EXPECT_EQ(window.GetTimeLimit(), 0);
   EXPECT_EQ(state_->interpreter_hold, 1);
   EXPECT_EQ(manager_->Story().jump_marker, 1);
   EXPECT_EQ(state_->name_plate[0], 998);
@@ -133,13 +139,15 @@ TEST_F(WrdChoiceTest, TheChoiceWindowOffersItsAnswersAndThePickRunsItsBranch) {
   EXPECT_EQ(std::vector<int16_t>(state_->mode_record, state_->mode_record + 4), (std::vector<int16_t>{1, 2, 0, 0}));
   EXPECT_EQ(interpreter_->choice_block_start, 4);
   EXPECT_EQ(interpreter_->choice_block_end, 14);
+  for (int i = 0; i < kWayIn; ++i) Frame();
   EXPECT_EQ(ui->IsBusy(), 1);
 
   Frame(kDown);
   EXPECT_EQ(Pc(), 14) << "nothing picked yet";
   Frame(kDown);
   Frame(kDecide);
-  EXPECT_EQ(Pc(), 22) << "Choice1's branch, after its answer line";
+  Frame();
+  EXPECT_EQ(Pc(), 22) << "the first answer's branch, after its answer line";
   EXPECT_EQ(state_->interpreter_hold, 0);
   EXPECT_FALSE(window.IsOpen());
   // The branch runs into the next answer's marker: the window is offered again at once.
@@ -148,9 +156,11 @@ TEST_F(WrdChoiceTest, TheChoiceWindowOffersItsAnswersAndThePickRunsItsBranch) {
   EXPECT_TRUE(window.IsOpen());
   EXPECT_EQ(state_->interpreter_hold, 1);
   EXPECT_EQ(manager_->Story().jump_marker, 1);
-  // Choice2's branch runs into ChkEls: not an answer, so exploration starts again.
+  // The second answer's branch runs into ChkEls: not an answer, so exploration starts again.
+  for (int i = 0; i < kWayIn; ++i) Frame();
   Frame(kDown);
   Frame(kDecide);
+  Frame();
   EXPECT_EQ(Pc(), 32);
   Run();
   EXPECT_TRUE(state_->GetFlag(5));
@@ -158,16 +168,18 @@ TEST_F(WrdChoiceTest, TheChoiceWindowOffersItsAnswersAndThePickRunsItsBranch) {
 }
 
 TEST_F(WrdChoiceTest, ATimedQuestionRunsOutIntoItsTimeOutBranch) {
-  Load("MOD modChoice 2 0 2\nChk Choice1\nLOC 1\nJMP lab_After\nChk Choice2\nLOC 2\nJMP lab_After\n"
+  Load("MOD modChoice 2 0 2\nChk Choice0\nLOC 1\nJMP lab_After\nChk Choice1\nLOC 2\nJMP lab_After\n"
        "Chk ChkTimeOut\nLOC 3\nChk ChkEnd\nlabel lab_After\nLOG\n",
        "1\tYes\n2\tNo\n3\tToo late.\n");
   Run();
   const AdvChoiceWindow& window = manager_->GetAdvUi()->GetChoiceWindow();
-  EXPECT_EQ(window.GetTime(), 120) << "two seconds";
-  EXPECT_EQ(window.IsCrossOut(), 0);
-  for (int i = 0; i < 119; ++i) Frame();
+  EXPECT_EQ(window.GetTimeLimit(), 120) << "two seconds";
+  EXPECT_EQ(window.IsCancelPicksSecond(), 0);
+  for (int i = 0; i < kWayIn + 119; ++i) Frame();
   EXPECT_TRUE(window.IsOpen());
   EXPECT_EQ(manager_->GetAdvUi()->GetTimerDisplay().frames_left, 1);
+  Frame();
+  EXPECT_EQ(window.GetCursor(), -1) << "timed out";
   Frame();
   EXPECT_FALSE(window.IsOpen());
   EXPECT_EQ(state_->interpreter_hold, 0);
@@ -178,27 +190,31 @@ TEST_F(WrdChoiceTest, ATimedQuestionRunsOutIntoItsTimeOutBranch) {
 
 TEST_F(WrdChoiceTest, TheTrialOffersItsChoiceWindowToo) {
   Begin(0, 2);
-  Load(kWindowBlock, "1\tGuilty\n2\tNot guilty\n");
+  Load(kAnswerBlock, "1\tGuilty\n2\tNot guilty\n");
   Run();
   AdvChoiceWindow& window = manager_->GetTrialHud()->GetChoiceWindow();
   ASSERT_TRUE(window.IsOpen());
   EXPECT_EQ(std::u16string(window.GetText(1)), u"Not guilty");
   EXPECT_EQ(state_->interpreter_hold, 1);
+  for (int i = 0; i < kWayIn; ++i) Frame();
   Frame(kDown);
   Frame(kDecide);
+  Frame();
   EXPECT_EQ(Pc(), 28);
   EXPECT_EQ(state_->interpreter_hold, 0);
 }
 
 TEST_F(WrdChoiceTest, ACrossOutWindowKeepsThePickedAnswersMarked) {
-  Load("MOD modChoice 2 0 ChoiceCrossOut\nChk Choice1\nLOC 1\nChk Choice2\nLOC 2\nChk ChkEnd\n", "1\tYes\n2\tNo\n");
+  Load("MOD modChoice 2 0 ChoiceCrossOut\nChk Choice0\nLOC 1\nChk Choice1\nLOC 2\nChk ChkEnd\n", "1\tYes\n2\tNo\n");
   Run();
   const AdvChoiceWindow& window = manager_->GetAdvUi()->GetChoiceWindow();
-  EXPECT_EQ(window.IsCrossOut(), 1);
-  EXPECT_EQ(window.GetTime(), 0) << "the word's own number, 0";
+  EXPECT_EQ(window.IsCancelPicksSecond(), 1);
+  EXPECT_EQ(window.GetTimeLimit(), 0) << "the word's own number, 0";
+  for (int i = 0; i < kWayIn; ++i) Frame();
   Frame(kDecide);
-  EXPECT_EQ(Run(), 10) << "Choice1 runs into Choice2: offered again";
-  EXPECT_EQ(window.GetMarks(), 1u);
+  Frame();
+  EXPECT_EQ(Run(), 10) << "Choice0 runs into Choice1: offered again";
+  EXPECT_EQ(window.GetMark(2), 1) << "the first of two answers sits in row 2";
 }
 
 TEST_F(WrdChoiceTest, AQuestionBranchRunsAtOnceInTheSameRun) {
@@ -220,6 +236,8 @@ TEST_F(WrdChoiceTest, ABrokenModeCommandEndsTheStoryWithAnError) {
       {"MOD modUnknown 0 0 0\n", "MOD: mode \"modUnknown\" is in no mode_label.dat"},
       {"MOD modChoice lots 0 0\n", "MOD: parameter \"lots\" is in no label table"},
       {"MOD modChoice 2 0 0\nChk Choice1\nLOG\n", "MOD: mode 1 has a choice block without \"ChkEnd\""},
+      {"MOD modChoice 1 0 0\nChk Choice0\nChk ChkEnd\n", "MOD: mode 1: a choice of 1 answers; it takes 2 to 4"},
+      {"MOD modChoice 5 0 0\nChk Choice0\nChk ChkEnd\n", "MOD: mode 1: a choice of 5 answers; it takes 2 to 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

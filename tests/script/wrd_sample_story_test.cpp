@@ -202,7 +202,8 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
       ++frame;
       uint32_t press = 0;
       const AdvUiManager* ui = manager_->GetAdvUi();
-      if (ui != nullptr && ui->GetChoiceWindow().IsOpen() && frame % 2 == 0 && choice < way.downs.size()) {
+      if (ui != nullptr && ui->GetChoiceWindow().GetState() == AdvChoiceWindow::kStateChoosing && frame % 2 == 0 &&
+          choice < way.downs.size()) {
         if (way.downs[choice] >= 0 && moves < way.downs[choice]) {
           press = 0x2;  // down
           ++moves;

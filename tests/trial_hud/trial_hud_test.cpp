@@ -54,14 +54,17 @@ TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
 TEST_F(TrialHudTest, AnOpenChoiceWindowTakesTheDecideAndHandsThePickBack) {
   const char16_t* texts[4] = {u"The bell", u"The tide", nullptr, nullptr};
   hud_.SetAwaitButton(1);
-  hud_.ShowChoices(2, 0, 0, texts);
+  ASSERT_EQ(hud_.ShowChoices(2, 0, 0, texts), 1);
   char pick[AdvChoiceWindow::kPickCapacity];
+  // The window's way in: the question, the slide-in to the first answer, choosing.
+  for (int i = 0; i < 3; ++i) Frame(kDecide);
   Frame(kDown);
   Frame(kDecide);
+  Frame();
   EXPECT_FALSE(hud_.TakeMessageDone()) << "the message window waits under the choices";
   EXPECT_EQ(hud_.GetMessageView().await_button, 1);
   ASSERT_TRUE(hud_.TakeChoicePick(pick));
-  EXPECT_EQ(std::string(pick), "Choice2");
+  EXPECT_EQ(std::string(pick), "Choice1") << "the second answer";
   EXPECT_FALSE(hud_.TakeChoicePick(pick));
 }
 
