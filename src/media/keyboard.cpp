@@ -11,11 +11,25 @@ KtKeyboard::~KtKeyboard() {
 }
 
 void KtKeyboard::Update(const KtKeySet& keys) {
+  KtKeySet pressed;
   for (int32_t i = 0; i < 4; ++i) {
     const uint32_t before = previous_held_.words[i];
+    pressed.words[i] = keys.words[i] & ~before;
     held_[i].store(keys.words[i], std::memory_order_relaxed);
-    pressed_[i].store(keys.words[i] & ~before, std::memory_order_relaxed);
+    pressed_[i].store(pressed.words[i], std::memory_order_relaxed);
     released_[i].store(before & ~keys.words[i], std::memory_order_relaxed);
   }
+  // A new press shows at once; an unchanged set repeats once the counter
+  // runs below 0, so a frame later than the pad's rule for the same numbers.
+  KtKeySet repeat = pressed;
+  if (keys == previous_held_ && !keys.IsEmpty()) {
+    if (--repeat_counter_ < 0) {
+      repeat = keys;
+      repeat_counter_ = repeat_interval_;
+    }
+  } else {
+    repeat_counter_ = repeat_delay_;
+  }
+  for (int32_t i = 0; i < 4; ++i) repeat_[i].store(repeat.words[i], std::memory_order_relaxed);
   previous_held_ = keys;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The engine keyboard: registers with the keyboard server when constructed
-// (when there is one) and receives the key set it reads every frame. The
-// window thread updates it while the logic thread asks it, so its sets are
+// (when there is one) and receives the key set it reads every window frame:
+// held, pressed and released keys, and the repeat set (the keys pressed this
+// frame, or the whole held set once it stayed unchanged for the repeat delay
+// and then every interval: 16 and 3 window frames with the defaults 15 and 2).
+// The window thread updates it while the logic thread asks it, so its sets are
 // kept in atomic words (each query reads one word; a set read as a whole is
 // a copy of the four).
 #include <atomic>
@@ -25,7 +28,16 @@ class KtKeyboard {
   bool IsHeld(int32_t key) const { return Test(held_, key); }
   bool IsPressed(int32_t key) const { return Test(pressed_, key); }
   bool IsReleased(int32_t key) const { return Test(released_, key); }
+  bool IsRepeat(int32_t key) const { return Test(repeat_, key); }
   KtKeySet held() const { return Load(held_); }
+  KtKeySet pressed() const { return Load(pressed_); }
+  KtKeySet released() const { return Load(released_); }
+  KtKeySet repeat() const { return Load(repeat_); }
+  // Window thread (or before the threads run).
+  void SetRepeat(int32_t delay, int32_t interval) {
+    repeat_delay_ = delay;
+    repeat_interval_ = interval;
+  }
   KtKeyboardServer* server() const { return list_link.owner; }
   KtKeyboard* next() const { return list_link.next; }
   KtKeyboard* previous() const { return list_link.previous; }
@@ -48,4 +60,8 @@ class KtKeyboard {
   KtKeySet previous_held_;  // the updating thread's own
   Words pressed_ = {};
   Words released_ = {};
+  Words repeat_ = {};
+  int32_t repeat_counter_ = 0;  // the updating thread's own, as are the two below
+  int32_t repeat_delay_ = 15;
+  int32_t repeat_interval_ = 2;
 };

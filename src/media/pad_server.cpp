@@ -12,24 +12,36 @@ KtPadServer::~KtPadServer() {
 }
 
 void KtPadServer::Update() {
-  if (rescan_requested_) {
-    rescan_failed_ = 0;
-    // The pads are assigned to their device slots here; with no pad devices
-    // that cannot fail. A failed rescan stays requested and runs again next frame.
-    if (!rescan_failed_) rescan_requested_ = 0;
-  }
   platform::InputDevice* device = KtMediaGetInputDevice();
+  if (rescan_requested()) {
+    rescan_failed_ = device != nullptr && !device->RescanPads() ? 1 : 0;
+    if (!rescan_failed_) rescan_requested_.store(0, std::memory_order_relaxed);
+    for (int32_t record = 0; record < kKtPadCount; ++record)
+      kinds_[record] = device != nullptr ? device->GetPadKind(record) : platform::kPadKindNone;
+  }
   if (device == nullptr) return;
-  platform::PadPoll poll;
-  device->PollPad(&poll);
-  if (poll.began != nullptr) KtLog(KtLogLevel::kInfo, "input: frame %lld: %s", static_cast<long long>(poll.frame), poll.began);
-  // The device is the first pad's; decide and cancel are whatever buttons mean them.
-  uint32_t held = poll.buttons;
-  if (poll.decide) held |= decide_mask_;
-  if (poll.cancel) held |= cancel_mask_;
-  if (KtPad* pad = pads_[0]) {
-    pad->SetConnected(1);
-    pad->Update(held);
+  platform::PadPoll polls[platform::kPadRecordCount];
+  device->PollPads(polls);
+  if (polls[0].began != nullptr)
+    KtLog(KtLogLevel::kInfo, "input: frame %lld: %s", static_cast<long long>(polls[0].frame), polls[0].began);
+  const int32_t inactive = this->inactive();
+  for (platform::PadPoll& poll : polls) {
+    // Decide and cancel are whatever buttons mean them.
+    if (poll.decide) poll.buttons |= decide_mask_;
+    if (poll.cancel) poll.buttons |= cancel_mask_;
+    // A pad that answers while the window is inactive reads as connected but at rest.
+    if (inactive) {
+      const int32_t connected = poll.connected;
+      poll = platform::PadPoll{};
+      poll.connected = connected;
+    }
+  }
+  for (KtPad* pad : pads_) {
+    if (pad == nullptr) continue;
+    const int32_t record = pad->index() >= 0 && pad->index() < kKtPadCount ? pad->index() : 0;
+    pad->SetSuppressed(inactive);
+    pad->SetKind(kinds_[record]);
+    pad->Update(polls[record].connected, polls[record]);
   }
 }
 

@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 bool HasKeys(const ScriptedPress& press) { return (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0; }
+bool HasMotion(const ScriptedPress& press) { return press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0; }
 
 }  // namespace
 
@@ -14,7 +15,9 @@ ScriptedInputDevice::ScriptedInputDevice(std::vector<ScriptedPress> presses)
     : presses_(std::move(presses)),
       start_(new std::atomic<int64_t>[presses_.size()]),
       stop_(new std::atomic<int64_t>[presses_.size()]),
-      keys_seen_(presses_.size(), 0) {
+      keys_seen_(presses_.size(), 0),
+      mouse_seen_(presses_.size(), 0),
+      motion_frames_(presses_.size(), 0) {
   for (size_t i = 0; i < presses_.size(); ++i) {
     start_[i].store(presses_[i].after.empty() ? presses_[i].frame : kNever);
     stop_[i].store(kNever);
@@ -52,6 +55,7 @@ void ScriptedInputDevice::Report(std::string_view event) {
 void ScriptedInputDevice::PollPad(PadPoll* poll) {
   const int64_t frame = next_frame_.load();
   *poll = PadPoll{};
+  poll->connected = 1;
   poll->frame = frame;
   began_.clear();
   for (size_t i = 0; i < presses_.size(); ++i) {
@@ -59,6 +63,9 @@ void ScriptedInputDevice::PollPad(PadPoll* poll) {
     const int64_t begin = Occurrence(i, frame);
     if (begin < 0) continue;
     poll->buttons |= press.buttons;
+    // A later line's axes win over an earlier one's.
+    for (int32_t axis = 0; axis < kPadRawAxisCount; ++axis)
+      if ((press.axis_mask >> axis & 1u) != 0) poll->axes[axis] = press.axes[axis];
     poll->decide = poll->decide || press.decide;
     poll->cancel = poll->cancel || press.cancel;
     if (frame == begin) {
@@ -68,6 +75,11 @@ void ScriptedInputDevice::PollPad(PadPoll* poll) {
   }
   if (!began_.empty()) poll->began = began_.c_str();
   next_frame_.store(frame + 1);
+}
+
+void ScriptedInputDevice::PollPads(PadPoll (&pads)[kPadRecordCount]) {
+  for (PadPoll& pad : pads) pad = PadPoll{};
+  PollPad(&pads[0]);
 }
 
 void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
@@ -82,6 +94,67 @@ void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
     keys_seen_[i] = 1;
     for (int32_t w = 0; w < 4; ++w) keys[w] |= press.keys[w];
   }
+}
+
+bool ScriptedInputDevice::PollMouse(MouseReading* reading) {
+  const int64_t frame = next_frame_.load() - 1;
+  *reading = MouseReading{};
+  for (size_t i = 0; i < presses_.size(); ++i) {
+    const ScriptedPress& press = presses_[i];
+    const int64_t start = Start(i);
+    if (start == kNever || frame < start) continue;
+    if (press.mouse_buttons != 0 && (frame - start < press.frames || mouse_seen_[i] == 0)) {
+      mouse_seen_[i] = 1;
+      reading->buttons |= press.mouse_buttons;
+    }
+    if (!HasMotion(press)) continue;
+    // Each frame of the press moves once, however the window frames fall.
+    const int64_t covered = frame - start + 1 < press.frames ? frame - start + 1 : press.frames;
+    const int64_t owed = covered - motion_frames_[i];
+    if (owed <= 0) continue;
+    motion_frames_[i] = covered;
+    reading->motion_x += int32_t(owed * press.mouse_x);
+    reading->motion_y += int32_t(owed * press.mouse_y);
+    reading->wheel += int32_t(owed * press.wheel * 120);
+  }
+  // The cursor moves as the motion does; the scripted cursor speaks render pixels.
+  mouse_x_ += reading->motion_x;
+  mouse_y_ += reading->motion_y;
+  reading->x = mouse_x_;
+  reading->y = mouse_y_;
+  return true;
+}
+
+void NullInputDevice::PollPads(PadPoll (&pads)[kPadRecordCount]) {
+  for (PadPoll& pad : pads) pad = PadPoll{};
+}
+
+void NullInputDevice::PollKeys(uint32_t (&keys)[4]) {
+  for (uint32_t& word : keys) word = 0;
+}
+
+bool NullInputDevice::PollMouse(MouseReading* reading) {
+  *reading = MouseReading{};
+  std::vector<std::string> posted;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    posted.swap(posted_);
+  }
+  for (std::string& call : posted) calls.push_back(std::move(call));
+  return true;
+}
+
+void NullInputDevice::_Post(std::string call) {
+  std::lock_guard<std::mutex> hold(lock_);
+  posted_.push_back(std::move(call));
+}
+
+void NullInputDevice::SetRelativeMouseMode(bool on) { _Post(std::string("RelativeMouseMode ") + (on ? "1" : "0")); }
+
+void NullInputDevice::SetCursorVisible(bool visible) { _Post(std::string("CursorVisible ") + (visible ? "1" : "0")); }
+
+void NullInputDevice::SetCursorPosition(int32_t x, int32_t y) {
+  _Post("CursorPosition " + std::to_string(x) + " " + std::to_string(y));
 }
 
 }  // namespace platform

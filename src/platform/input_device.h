@@ -1,28 +1,45 @@
 #pragma once
-// Where the input layer reads the pad and the keyboard. The pad is polled
-// once per logic frame (the pad server's update on the logic thread), the
-// keyboard once per window frame (the keyboard server on the window thread).
-// Pad buttons come in the engine's bit layout (D-pad 1/2/4/8, Y 0x10, B 0x20,
-// A 0x40, X 0x80, LB 0x100, RB 0x200, left stick up 0x1000 / down 0x2000,
-// right stick left 0x40000 / right 0x80000, START 0x400000, BACK 0x800000,
-// touch pad 0x1000000); keys as the game's key numbers 1-109 (the key words
-// of "config.txt" in their order).
+// Where the input layer reads the pads, the keyboard and the mouse. The pads
+// are polled once per logic frame (the pad server's update on the logic
+// thread), the keyboard and the mouse once per window frame (their servers on
+// the window thread). Pad buttons come in the engine's bit layout (D-pad
+// 1/2/4/8, top face button 0x10, right 0x20, bottom 0x40, left 0x80, L1 0x100,
+// R1 0x200, L2 0x400, R2 0x800, left stick up / down / left / right 0x1000 to
+// 0x8000, right stick 0x10000 to 0x80000, L3 0x100000, R3 0x200000, START
+// 0x400000, BACK 0x800000, touch pad 0x1000000); sticks and triggers also come
+// as axes. Keys are the game's key numbers 1-109 (the key words of
+// "config.txt" in their order); mouse buttons 0x1 left, 0x2 right, 0x4 middle,
+// 0x8 and 0x10 the fourth and fifth.
 //
 // Backends: ScriptedInputDevice, which plays a list of timed presses (the
-// headless runs' and the tests' input). A device backend for real pads comes
-// with the SDL game-controller support.
+// headless runs' and the tests' input); NullInputDevice, which reads nothing
+// and records the cursor calls; and the SDL game controllers, keyboard and
+// mouse (CreateSdlInputDevice).
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
-// One logic frame's pad.
+constexpr int32_t kPadRecordCount = 4;
+// Pad axes as a device reads them: left stick x, y, right stick x, y (-1 to 1,
+// x growing to the right and y downwards), left and right trigger (0 to 1).
+constexpr int32_t kPadRawAxisCount = 6;
+
+// Pad kinds: no device, an XInput-type pad, another game controller, a
+// DualShock 4 (vendor 054C, product 05C4 or 09CC).
+enum : int32_t { kPadKindNone = 0, kPadKindXInput = 1, kPadKindOther = 2, kPadKindDualShock4 = 3 };
+
+// One logic frame's reading of one pad device record.
 struct PadPoll {
+  int32_t connected = 0;
   uint32_t buttons = 0;
+  float axes[kPadRawAxisCount] = {};
   // The buttons that mean decide and cancel on the pad that reads this poll
   // (they depend on the game's confirm / cancel swap, so the reader adds them).
   bool decide = false;
@@ -33,17 +50,83 @@ struct PadPoll {
   const char* began = nullptr;
 };
 
+// One window frame's mouse.
+struct MouseReading {
+  uint32_t buttons = 0;
+  // Wheel motion since the last poll, 120 a notch (positive: away from the player).
+  int32_t wheel = 0;
+  // The cursor in the window's client area, in pixels of a client area of
+  // client_width x client_height (0 x 0: the client size is not known, the
+  // position is in render pixels already).
+  int32_t x = 0, y = 0;
+  int32_t client_width = 0, client_height = 0;
+  // Raw motion since the last poll (what relative mode reports), client pixels.
+  int32_t motion_x = 0, motion_y = 0;
+};
+
 class InputDevice {
  public:
   virtual ~InputDevice() = default;
-  // Logic thread, once per logic frame: the pad's state for the next frame.
-  virtual void PollPad(PadPoll* poll) = 0;
+  // Logic thread, once per logic frame: the pad device records' latest
+  // readings, by record (0 to kPadRecordCount - 1).
+  virtual void PollPads(PadPoll (&pads)[kPadRecordCount]) = 0;
+  // Logic thread, when a device came or went: looks for new pads and gives
+  // each the first free record (records are never given back; one whose pad
+  // left takes the same model again). False when the search failed: the
+  // caller asks again on its next frame.
+  virtual bool RescanPads() { return true; }
+  // The kind of a device record (kPadKind*), as the last rescan found it.
+  virtual int32_t GetPadKind(int32_t /*record*/) { return kPadKindNone; }
   // Window thread, once per window frame: the keys held, bit n % 32 of word n / 32.
   virtual void PollKeys(uint32_t (&keys)[4]) = 0;
+  // Window thread, once per window frame: the mouse; false when it could not
+  // be read (the caller keeps what it had). Cursor calls posted since the last
+  // poll are carried out first.
+  virtual bool PollMouse(MouseReading* reading) {
+    *reading = MouseReading{};
+    return true;
+  }
+  // Logic thread: cursor calls, posted to the window thread. Relative mode
+  // hides the cursor and holds it in the window while the mouse's motion
+  // still arrives; a position is in client pixels.
+  virtual void SetRelativeMouseMode(bool /*on*/) {}
+  virtual void SetCursorVisible(bool /*visible*/) {}
+  virtual void SetCursorPosition(int32_t /*x*/, int32_t /*y*/) {}
   // Logic thread: one line of what the game does (a mode beginning, a story
   // command run), for a device that keys its presses on the game's state.
   virtual void Report(std::string_view /*event*/) {}
+  // True for a device that wants those lines (the game reports them only then).
+  virtual bool TakesReports() const { return false; }
 };
+
+// Reads nothing: no pad, no key, the mouse at rest. The cursor calls are
+// recorded as the window thread carries them out (at the next mouse poll):
+// "RelativeMouseMode 0|1", "CursorVisible 0|1", "CursorPosition X Y".
+class NullInputDevice : public InputDevice {
+ public:
+  void PollPads(PadPoll (&pads)[kPadRecordCount]) override;
+  void PollKeys(uint32_t (&keys)[4]) override;
+  bool PollMouse(MouseReading* reading) override;
+  void SetRelativeMouseMode(bool on) override;
+  void SetCursorVisible(bool visible) override;
+  void SetCursorPosition(int32_t x, int32_t y) override;
+  // Window thread's side (tests read it between polls).
+  std::vector<std::string> calls;
+
+ private:
+  void _Post(std::string call);
+  std::mutex lock_;
+  std::vector<std::string> posted_;
+};
+
+// The SDL game controllers, keyboard and mouse. Pads are game controllers
+// (one mapping for every model; SDL lists each pad once); the window thread's
+// event pump keeps each pad's, key's and mouse button's latest state, which
+// the polls read under a lock. Null and the reason when SDL's game-controller
+// support cannot start.
+std::unique_ptr<InputDevice> CreateSdlInputDevice(std::string* error);
+// The kind of a pad by its USB ids and whether SDL counts it an XInput-type pad.
+int32_t PadKindOf(uint16_t vendor, uint16_t product, bool xinput_type);
 
 // A press of buttons and keys from logic frame `frame` on, for `frames` frames.
 struct ScriptedPress {
@@ -64,27 +147,42 @@ struct ScriptedPress {
   bool decide = false;
   bool cancel = false;
   uint32_t keys[4] = {};
+  // Pad axes the press sets (bit i: axis i of PadPoll::axes) and their values.
+  uint32_t axis_mask = 0;
+  float axes[kPadRawAxisCount] = {};
+  // Mouse buttons held; motion (pixels) and wheel (notches) made on each of its frames.
+  uint32_t mouse_buttons = 0;
+  int32_t mouse_x = 0, mouse_y = 0;
+  int32_t wheel = 0;
   std::string text;  // what the script said, for the log
   bool operator==(const ScriptedPress& other) const {
     return frame == other.frame && frames == other.frames && after == other.after && group == other.group &&
            every == other.every && buttons == other.buttons && decide == other.decide &&
            cancel == other.cancel && keys[0] == other.keys[0] && keys[1] == other.keys[1] &&
-           keys[2] == other.keys[2] && keys[3] == other.keys[3];
+           keys[2] == other.keys[2] && keys[3] == other.keys[3] && axis_mask == other.axis_mask &&
+           std::equal(axes, axes + kPadRawAxisCount, other.axes) && mouse_buttons == other.mouse_buttons &&
+           mouse_x == other.mouse_x && mouse_y == other.mouse_y && wheel == other.wheel;
   }
 };
 
-// Plays presses by logic frame: the n-th pad poll (from 0) is logic frame n.
-// A key is held while the logic frame lies in its press; a key press that no
-// keyboard poll saw yet stays down until one has (a window frame may come
-// late under load), so none is lost. A press keyed on an event begins the
+// Plays presses by logic frame: the n-th pad poll (from 0) is logic frame n;
+// the presses go to pad record 0, which always reads as connected. A key or
+// mouse button is held while the logic frame lies in its press; one that no
+// keyboard (mouse) poll saw yet stays down until one has (a window frame may
+// come late under load), so none is lost; mouse motion and wheel are made once
+// for each frame of their press, at the first mouse poll after that frame. A press keyed on an event begins the
 // given frames after the pad poll that follows the event's report, so the
 // same script plays the same way however long the game's loads take.
 class ScriptedInputDevice : public InputDevice {
  public:
   explicit ScriptedInputDevice(std::vector<ScriptedPress> presses);
-  void PollPad(PadPoll* poll) override;
+  // The pad of the next logic frame (record 0's poll).
+  void PollPad(PadPoll* poll);
+  void PollPads(PadPoll (&pads)[kPadRecordCount]) override;
   void PollKeys(uint32_t (&keys)[4]) override;
+  bool PollMouse(MouseReading* reading) override;
   void Report(std::string_view event) override;
+  bool TakesReports() const override { return true; }
   // The logic frame of the next pad poll.
   int64_t next_frame() const { return next_frame_.load(); }
 
@@ -103,6 +201,9 @@ class ScriptedInputDevice : public InputDevice {
   std::unique_ptr<std::atomic<int64_t>[]> stop_;   // by press: no occurrence begins from here on
   int32_t next_group_ = 0;                         // logic thread only (Report)
   std::vector<uint8_t> keys_seen_;  // by press; window thread only (PollKeys)
+  std::vector<uint8_t> mouse_seen_;       // by press; window thread only (PollMouse)
+  std::vector<int64_t> motion_frames_;    // by press: frames whose motion and wheel were made (PollMouse)
+  int32_t mouse_x_ = 0, mouse_y_ = 0;     // the cursor the motion moves (PollMouse)
   std::string began_;               // logic thread only (PollPad)
   std::atomic<int64_t> next_frame_{0};
 };

@@ -1,0 +1,330 @@
+// The pads, keyboard and mouse on SDL2. An event watch sees every event as the
+// window thread's pump makes it (before the window takes it from the queue)
+// and keeps the latest state: each pad record's buttons and axes, the keys
+// and mouse buttons held, the cursor, its motion and the wheel. The polls copy
+// that state under the lock. Lock order: SDL's joystick lock, then ours; ours
+// is never held while SDL is called.
+#include <SDL.h>
+
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/input_device.h"
+#include "platform/key_table.h"
+
+namespace platform {
+namespace {
+
+// SDL's game-controller buttons in the engine's layout (SDL_GameControllerButton order).
+constexpr uint32_t kButtonBits[SDL_CONTROLLER_BUTTON_MAX] = {
+    0x40,      // A: bottom face button
+    0x20,      // B: right
+    0x80,      // X: left
+    0x10,      // Y: top
+    0x800000,  // BACK
+    0,         // GUIDE: none
+    0x400000,  // START
+    0x100000,  // left stick click
+    0x200000,  // right stick click
+    0x100,     // left shoulder
+    0x200,     // right shoulder
+    0x1, 0x2, 0x4, 0x8,  // D-pad up, down, left, right
+    0,                   // MISC1: none
+    0, 0, 0, 0,          // paddles: none
+    0x1000000,           // touch-pad click
+};
+
+uint32_t ButtonBit(int button) { return button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX ? kButtonBits[button] : 0; }
+
+// SDL's axis value as the engine's: sticks -1..1 (y already grows downwards), triggers 0..1.
+float AxisValue(int axis, int16_t value) {
+  const float v = std::fmax(float(value) / 32767.0f, -1.0f);
+  return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? std::fmax(v, 0.0f) : v;
+}
+
+// SDL's axes in PadPoll's order: left x, y, right x, y, left and right trigger.
+int RawAxis(int axis) { return axis >= 0 && axis < kPadRawAxisCount ? axis : -1; }
+static_assert(SDL_CONTROLLER_AXIS_LEFTX == 0 && SDL_CONTROLLER_AXIS_LEFTY == 1 && SDL_CONTROLLER_AXIS_RIGHTX == 2 &&
+              SDL_CONTROLLER_AXIS_RIGHTY == 3 && SDL_CONTROLLER_AXIS_TRIGGERLEFT == 4 &&
+              SDL_CONTROLLER_AXIS_TRIGGERRIGHT == 5);
+
+uint32_t MouseBit(int button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 0x1;
+    case SDL_BUTTON_RIGHT: return 0x2;
+    case SDL_BUTTON_MIDDLE: return 0x4;
+    case SDL_BUTTON_X1: return 0x8;
+    case SDL_BUTTON_X2: return 0x10;
+    default: return 0;
+  }
+}
+
+bool IsXInputType(SDL_GameControllerType type) {
+  return type == SDL_CONTROLLER_TYPE_XBOX360 || type == SDL_CONTROLLER_TYPE_XBOXONE;
+}
+
+struct CursorCall {
+  enum Kind { kRelative, kVisible, kPosition } kind;
+  int32_t a = 0, b = 0;
+};
+
+class SdlInputDevice final : public InputDevice {
+ public:
+  ~SdlInputDevice() override {
+    if (!started_) return;
+    SDL_DelEventWatch(&SdlInputDevice::_Watch, this);
+    SDL_LockJoysticks();
+    for (Record& record : records_)
+      if (record.controller != nullptr) SDL_GameControllerClose(record.controller);
+    SDL_UnlockJoysticks();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+  }
+
+  bool Start(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+      if (error != nullptr) *error = std::string("SDL game controllers could not start: ") + SDL_GetError();
+      return false;
+    }
+    SDL_AddEventWatch(&SdlInputDevice::_Watch, this);
+    started_ = true;
+    return true;
+  }
+
+  void PollPads(PadPoll (&pads)[kPadRecordCount]) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (int32_t i = 0; i < kPadRecordCount; ++i) pads[i] = records_[i].present ? records_[i].state : PadPoll{};
+  }
+
+  bool RescanPads() override {
+    bool failed = false;
+    SDL_LockJoysticks();
+    // Pads that left give their controller back; their records stay theirs.
+    for (Record& record : records_) {
+      if (record.controller == nullptr || SDL_GameControllerGetAttached(record.controller)) continue;
+      SDL_GameControllerClose(record.controller);
+      record.controller = nullptr;
+      std::lock_guard<std::mutex> hold(lock_);
+      record.present = false;
+      record.id = -1;
+    }
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+      if (!SDL_IsGameController(i)) continue;
+      const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+      if (_FindRecord(id) >= 0) continue;
+      const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
+      const int32_t slot = _FreeRecord(guid);
+      if (slot < 0) break;  // four pads already: the rest are not opened
+      SDL_GameController* controller = SDL_GameControllerOpen(i);
+      if (controller == nullptr) {
+        failed = true;
+        continue;
+      }
+      Record& record = records_[slot];
+      record.controller = controller;
+      record.guid = guid;
+      record.used = true;
+      record.kind = PadKindOf(SDL_GameControllerGetVendor(controller), SDL_GameControllerGetProduct(controller),
+                              IsXInputType(SDL_GameControllerGetType(controller)));
+      PadPoll state;
+      state.connected = 1;
+      for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button)
+        if (SDL_GameControllerGetButton(controller, SDL_GameControllerButton(button)))
+          state.buttons |= ButtonBit(button);
+      for (int axis = 0; axis < kPadRawAxisCount; ++axis)
+        state.axes[axis] = AxisValue(axis, SDL_GameControllerGetAxis(controller, SDL_GameControllerAxis(axis)));
+      std::lock_guard<std::mutex> hold(lock_);
+      record.id = id;
+      record.present = true;
+      record.state = state;
+    }
+    SDL_UnlockJoysticks();
+    return !failed;
+  }
+
+  int32_t GetPadKind(int32_t record) override {
+    return record >= 0 && record < kPadRecordCount ? records_[record].kind : kPadKindNone;
+  }
+
+  void PollKeys(uint32_t (&keys)[4]) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (int32_t i = 0; i < 4; ++i) keys[i] = keys_[i];
+  }
+
+  bool PollMouse(MouseReading* reading) override {
+    std::vector<CursorCall> calls;
+    uint32_t window_id = 0;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      calls.swap(cursor_calls_);
+      window_id = window_id_;
+    }
+    SDL_Window* window = window_id != 0 ? SDL_GetWindowFromID(window_id) : nullptr;
+    if (window == nullptr) window = SDL_GetMouseFocus();
+    if (window == nullptr) window = SDL_GetKeyboardFocus();
+    for (const CursorCall& call : calls) _Carry(call, window);
+    *reading = MouseReading{};
+    if (window != nullptr) SDL_GetWindowSize(window, &reading->client_width, &reading->client_height);
+    std::lock_guard<std::mutex> hold(lock_);
+    reading->buttons = mouse_buttons_;
+    reading->x = mouse_x_;
+    reading->y = mouse_y_;
+    reading->motion_x = motion_x_;
+    reading->motion_y = motion_y_;
+    reading->wheel = int32_t(std::lround(wheel_));
+    motion_x_ = motion_y_ = 0;
+    wheel_ = 0.0f;
+    return true;
+  }
+
+  void SetRelativeMouseMode(bool on) override { _Post({CursorCall::kRelative, on ? 1 : 0}); }
+  void SetCursorVisible(bool visible) override { _Post({CursorCall::kVisible, visible ? 1 : 0}); }
+  void SetCursorPosition(int32_t x, int32_t y) override { _Post({CursorCall::kPosition, x, y}); }
+
+ private:
+  struct Record {
+    SDL_GameController* controller = nullptr;  // logic thread (the rescan) only
+    SDL_JoystickGUID guid{};
+    bool used = false;
+    int32_t kind = kPadKindNone;
+    // Under the lock:
+    SDL_JoystickID id = -1;
+    bool present = false;
+    PadPoll state;
+  };
+
+  int32_t _FindRecord(SDL_JoystickID id) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (int32_t i = 0; i < kPadRecordCount; ++i)
+      if (records_[i].present && records_[i].id == id) return i;
+    return -1;
+  }
+
+  // A record whose pad of the same model left, else one never used; -1 when none is free.
+  int32_t _FreeRecord(const SDL_JoystickGUID& guid) {
+    for (int32_t i = 0; i < kPadRecordCount; ++i) {
+      const Record& record = records_[i];
+      if (record.used && record.controller == nullptr && SDL_memcmp(&record.guid, &guid, sizeof(guid)) == 0) return i;
+    }
+    for (int32_t i = 0; i < kPadRecordCount; ++i)
+      if (!records_[i].used) return i;
+    return -1;
+  }
+
+  void _Post(const CursorCall& call) {
+    std::lock_guard<std::mutex> hold(lock_);
+    cursor_calls_.push_back(call);
+  }
+
+  // Window thread: a posted cursor call.
+  static void _Carry(const CursorCall& call, SDL_Window* window) {
+    switch (call.kind) {
+      case CursorCall::kRelative:
+        SDL_SetRelativeMouseMode(call.a != 0 ? SDL_TRUE : SDL_FALSE);
+        break;
+      case CursorCall::kVisible:
+        SDL_ShowCursor(call.a != 0 ? SDL_ENABLE : SDL_DISABLE);
+        break;
+      case CursorCall::kPosition:
+        if (window != nullptr) SDL_WarpMouseInWindow(window, call.a, call.b);
+        break;
+    }
+  }
+
+  static int SDLCALL _Watch(void* self, SDL_Event* event) {
+    static_cast<SdlInputDevice*>(self)->_Take(*event);
+    return 1;
+  }
+
+  void _Take(const SDL_Event& event) {
+    std::lock_guard<std::mutex> hold(lock_);
+    switch (event.type) {
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        for (Record& record : records_) {
+          if (!record.present || record.id != event.cbutton.which) continue;
+          const uint32_t bit = ButtonBit(event.cbutton.button);
+          record.state.buttons = event.cbutton.state == SDL_PRESSED ? record.state.buttons | bit : record.state.buttons & ~bit;
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        for (Record& record : records_) {
+          const int axis = RawAxis(event.caxis.axis);
+          if (record.present && record.id == event.caxis.which && axis >= 0)
+            record.state.axes[axis] = AxisValue(axis, event.caxis.value);
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        // Not connected until it answers again; the record stays its own.
+        for (Record& record : records_) {
+          if (record.present && record.id == event.cdevice.which) {
+            record.present = false;
+            record.state = PadPoll{};
+          }
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (const int32_t key = KeyNumberOfScancode(event.key.keysym.scancode); key != 0) {
+          const uint32_t bit = 1u << (key % 32);
+          keys_[key / 32] = event.type == SDL_KEYDOWN ? keys_[key / 32] | bit : keys_[key / 32] & ~bit;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const uint32_t bit = MouseBit(event.button.button);
+        mouse_buttons_ = event.button.state == SDL_PRESSED ? mouse_buttons_ | bit : mouse_buttons_ & ~bit;
+        window_id_ = event.button.windowID;
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        mouse_x_ = event.motion.x;
+        mouse_y_ = event.motion.y;
+        motion_x_ += event.motion.xrel;
+        motion_y_ += event.motion.yrel;
+        window_id_ = event.motion.windowID;
+        break;
+      case SDL_MOUSEWHEEL: {
+        const float notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
+        wheel_ += notches * 120.0f;
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        // SDL lets the keys go itself when the focus leaves; the buttons go with it.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouse_buttons_ = 0;
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool started_ = false;
+  Record records_[kPadRecordCount];
+  std::mutex lock_;
+  // Under the lock:
+  uint32_t keys_[4] = {};
+  uint32_t mouse_buttons_ = 0;
+  int32_t mouse_x_ = 0, mouse_y_ = 0;
+  int32_t motion_x_ = 0, motion_y_ = 0;
+  float wheel_ = 0.0f;
+  uint32_t window_id_ = 0;
+  std::vector<CursorCall> cursor_calls_;
+};
+
+}  // namespace
+
+int32_t PadKindOf(uint16_t vendor, uint16_t product, bool xinput_type) {
+  if (vendor == 0x054C && (product == 0x05C4 || product == 0x09CC)) return kPadKindDualShock4;
+  return xinput_type ? kPadKindXInput : kPadKindOther;
+}
+
+std::unique_ptr<InputDevice> CreateSdlInputDevice(std::string* error) {
+  std::unique_ptr<SdlInputDevice> device(new SdlInputDevice());
+  if (!device->Start(error)) return nullptr;
+  return device;
+}
+
+}  // namespace platform
