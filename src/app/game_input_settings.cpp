@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/game_input_server_mouse.h"
+#include "media/pad_input_manager.h"
 #include "save/save_data.h"
 #include "shell/game_server.h"
 
@@ -15,10 +17,13 @@ int32_t GameInputSettings::IsVibrationOn() const { return SaveData::IsVibrationO
 int32_t GameInputSettings::GetPadKind() const { return server_.settings().GetPadKind(); }
 void GameInputSettings::SetPadKind(int32_t kind) { server_.SetPadKind(kind); }
 
-void InstallGameInputSettings(GameServer& server) {
-  // Lives to the end of the process: the logic thread reads it to the last frame.
+void InstallGameInputSettings(GameServer& server, PadInputManager& input) {
+  // Both live to the end of the process: the logic thread reads them to the last frame.
   static std::unique_ptr<GameInputSettings> settings;
+  static std::unique_ptr<GameInputServerMouse> mouse;
   if (settings != nullptr) return;
   settings = std::make_unique<GameInputSettings>(server);
+  mouse = std::make_unique<GameInputServerMouse>(server);
   InstallGameInputOptions(settings.get());
+  input.SetMouse(mouse.get());
 }

@@ -5,6 +5,7 @@
 #include "media/game_input_sources.h"
 
 class GameServer;
+class PadInputManager;
 
 class GameInputSettings final : public GameInputOptions {
  public:
@@ -24,5 +25,6 @@ class GameInputSettings final : public GameInputOptions {
 };
 
 // Makes the settings over the server and installs them for the input
-// actions and the vibration service (a second call keeps the first).
-void InstallGameInputSettings(GameServer& server);
+// actions and the vibration service, and gives the input actions the mouse
+// of the server's window (a second call keeps the first).
+void InstallGameInputSettings(GameServer& server, PadInputManager& input);

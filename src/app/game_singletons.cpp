@@ -183,8 +183,8 @@ void CreateGameSingletons() {
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);
   TrophyManager::Create();
-  PadInputManager::Create();  // made with "config.txt"'s keys when the start-up read one
-  if (GameServer* server = GameServer::GetInstance()) InstallGameInputSettings(*server);
+  PadInputManager* input = PadInputManager::Create();  // made with "config.txt"'s keys when the start-up read one
+  if (GameServer* server = GameServer::GetInstance()) InstallGameInputSettings(*server, *input);
   CameraManager::Create();
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();
   if (SaveLoadScreen* screen = SaveLoadScreen::Create()) screen->ResetForStartUp();

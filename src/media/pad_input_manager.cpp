@@ -11,9 +11,6 @@ PadInputManager* g_instance = nullptr;
 constexpr uint32_t kActionPadButtons[16] = {0x1,   0x2,    0x4,      0x8,      0x200, 0x800, 0x200000, 0x100,
                                             0x400, 0x100000, 0x40, 0x20, 0x80,  0x10,  0x400000, 0x1000000};
 
-// Until the keyboard keeps its repeat set, no key repeats.
-bool IsKeyRepeat(const KtKeyboard& /*keyboard*/, int32_t /*key*/) { return false; }
-
 }  // namespace
 
 // clang-format off
@@ -103,7 +100,7 @@ int32_t PadInputManager::_KeysOfActions(uint64_t actions, Word word) const {
         case Word::kHeld: on = keyboard_.IsHeld(key); break;
         case Word::kPressed: on = keyboard_.IsPressed(key); break;
         case Word::kReleased: on = keyboard_.IsReleased(key); break;
-        case Word::kRepeat: on = IsKeyRepeat(keyboard_, key); break;
+        case Word::kRepeat: on = keyboard_.IsRepeat(key); break;
       }
       if (on) return 1;
     }
@@ -204,10 +201,8 @@ int32_t PadInputManager::GetMouseWheelGate4() const {
 }
 
 int32_t PadInputManager::GetPadHeldFrames(int32_t button) const {
-  // Until the pad counts frames per button, a held button counts from its mask alone.
   const KtPad* pad = this->pad();
-  if (pad == nullptr || button < 0 || button > 24) return 0;
-  return 0;
+  return pad != nullptr ? pad->GetHeldFrames(button) : 0;
 }
 
 uint32_t PadInputManager::GetDecideMask() const {

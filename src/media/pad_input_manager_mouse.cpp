@@ -14,9 +14,15 @@ constexpr int32_t kStreakLength = 3;
 // A frame time outside (0, kMaxFrameSeconds] says nothing of the frame rate.
 constexpr double kMaxFrameSeconds = 0.25;
 
-// The glyph kind from pad 0 until the pad reports its model: a connected pad
-// shows pad glyphs, none the keyboard's.
-int32_t GlyphKindOfPad(const KtPad& pad) { return pad.IsConnected() != 0 ? 1 : 3; }
+// The glyph kind of pad 0's device: no device shows the keyboard's glyphs,
+// the pad with the touch pad its own, any other pad the common ones.
+int32_t GlyphKindOfPad(const KtPad& pad) {
+  switch (pad.GetKind()) {
+    case 0: return 3;
+    case 3: return 2;
+    default: return 1;
+  }
+}
 
 // One gate: its countdown runs down, and a wheel step on an open frame closes
 // it for the next frames.

@@ -8,12 +8,13 @@
 
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "platform/input_device.h"
 #include "input_fakes.h"
 
 namespace {
 
-enum class Src { kPadPress, kPadHold, kPadRelease, kPadRepeat, kKeyPress, kKeyHold, kKeyRelease, kMousePress,
-                 kMouseHold, kMouseRelease, kWheel };
+enum class Src { kPadPress, kPadHold, kPadRelease, kPadRepeat, kKeyPress, kKeyHold, kKeyRelease, kKeyRepeat,
+                 kMousePress, kMouseHold, kMouseRelease, kWheel };
 
 struct Input {
   Src src;
@@ -42,7 +43,7 @@ struct Case {
 #define CHECK1(name, arg) #name "(" #arg ")", [](const PadInputManager& m) { return m.name(arg); }
 
 // Builds one frame's devices and asks the check.
-int32_t Run(const Case& c) {
+int32_t Ask(const Case& c) {
   PadInputManager input;
   FakeMouse mouse;
   FakeOptions options;
@@ -56,7 +57,7 @@ int32_t Run(const Case& c) {
   input.SetPad(&pad);
   uint32_t pad_before = 0, pad_now = 0;
   KtKeySet keys_before, keys_now;
-  bool repeat = false;
+  bool repeat = false, key_repeat = false;
   for (const Input& in : c.frame.inputs) {
     const uint32_t v = static_cast<uint32_t>(in.value);
     switch (in.src) {
@@ -64,6 +65,7 @@ int32_t Run(const Case& c) {
       case Src::kPadHold: pad_before |= v; pad_now |= v; break;
       case Src::kPadPress: pad_now |= v; break;
       case Src::kPadRelease: pad_before |= v; break;
+      case Src::kKeyRepeat: key_repeat = true; [[fallthrough]];
       case Src::kKeyHold: keys_before.Set(v); keys_now.Set(v); break;
       case Src::kKeyPress: keys_now.Set(v); break;
       case Src::kKeyRelease: keys_before.Set(v); break;
@@ -75,8 +77,13 @@ int32_t Run(const Case& c) {
   }
   // A repeat shows on the second frame of an unchanged hold.
   pad.SetRepeat(repeat ? 1 : 30, repeat ? 1 : 4);
-  pad.Update(pad_before);
-  pad.Update(pad_now);
+  input.keyboard().SetRepeat(key_repeat ? 0 : 15, 2);
+  platform::PadPoll poll;
+  poll.connected = 1;
+  poll.buttons = pad_before;
+  pad.Update(1, poll);
+  poll.buttons = pad_now;
+  pad.Update(1, poll);
   input.keyboard().Update(keys_before);
   input.keyboard().Update(keys_now);
   if (c.frame.fresh != 0) input.MarkWindowFrameBegun();
@@ -92,6 +99,7 @@ Input PadRepeat(uint32_t m) { return {Src::kPadRepeat, m}; }
 Input KeyPress(int32_t k) { return {Src::kKeyPress, k}; }
 Input KeyHold(int32_t k) { return {Src::kKeyHold, k}; }
 Input KeyRelease(int32_t k) { return {Src::kKeyRelease, k}; }
+Input KeyRepeat(int32_t k) { return {Src::kKeyRepeat, k}; }
 Input MousePress(uint32_t b) { return {Src::kMousePress, b}; }
 Input MouseHold(uint32_t b) { return {Src::kMouseHold, b}; }
 Input MouseRelease(uint32_t b) { return {Src::kMouseRelease, b}; }
@@ -212,6 +220,9 @@ const Case kCases[] = {
     {CHECK0(IsPagePrevRepeat), F({PadRepeat(0x100)}), 1},
     {CHECK0(IsPageNextRepeat), F({PadRepeat(0x200)}), 1},
     {CHECK0(IsPageNextRepeat), F({PadHold(0x200)}), 0},
+    {CHECK0(IsPagePrevRepeat), F({KeyRepeat(kGameKeyQ)}), 1},
+    {CHECK0(IsListDownRepeat), F({KeyRepeat(kGameKeyS)}), 1},
+    {CHECK0(IsDpadDownRepeat), Inactive({KeyRepeat(kGameKeyS)}), 0},
     {CHECK0(IsBulletListHeld), F({PadHold(0x100)}), 1},
     {CHECK0(IsBladeListHeld), F({KeyHold(kGameKeyQ)}), 1},
     {CHECK0(IsConcentrationHeld), F({KeyHold(kGameKeySpace)}), 1},
@@ -244,6 +255,10 @@ const Case kCases[] = {
     {CHECK1(IsLeftRepeat, 0), F({PadRepeat(0x4)}), 1},
     {CHECK1(IsRightRepeat, 1), F({Wheel(-3)}), 1},
     {CHECK1(IsRightRepeat, 0), F({PadHold(0x8)}), 0},
+    {CHECK1(IsRightRepeat, 0), F({KeyRepeat(kGameKeyD)}), 1},
+    {CHECK1(IsRightRepeat, 0), Stale({KeyRepeat(kGameKeyD)}), 0},
+    {CHECK1(IsRightRepeat, 0), F({KeyHold(kGameKeyD)}), 0},
+    {CHECK1(IsUpRepeat, 0), F({KeyRepeat(kGameKeyUpArrow)}), 1},
     {CHECK0(IsUpHeld), F({KeyHold(kGameKeyUpArrow)}), 1},
     {CHECK0(IsDownHeld), F({PadHold(0x2000)}), 1},
     {CHECK0(IsRscLeftHeld), F({KeyHold(kGameKeyA)}), 1},
@@ -342,7 +357,7 @@ const Case kCases[] = {
 TEST(PadInputChecksTest, EveryCheckAgainstOneTableOfInputs) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.check) + " case " + std::to_string(&c - kCases));
-    EXPECT_EQ(Run(c), c.expected);
+    EXPECT_EQ(Ask(c), c.expected);
   }
 }
 

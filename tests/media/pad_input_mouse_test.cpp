@@ -2,6 +2,7 @@
 // analogue reads of the input actions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "input_fakes.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "platform/input_device.h"
 
 namespace {
 
@@ -164,16 +166,17 @@ TEST_F(PadInputMouseTest, AWheelNotchEveryFrameRepeatsEveryFourthAndTriggersEver
 
 TEST_F(PadInputMouseTest, PadKindIsTakenFromPadZeroOnceUnlessAlreadySet) {
   struct Case {
-    int32_t preset, connected, expected;
+    int32_t preset, device, expected;
   };
-  for (const Case& c : {Case{0, 1, 1}, Case{0, 0, 3}, Case{2, 0, 2}, Case{1, 0, 1}}) {
-    SCOPED_TRACE(c.preset * 10 + c.connected);
+  // Devices: 0 none, 1 and 2 pads of common glyphs, 3 the pad with the touch pad.
+  for (const Case& c : {Case{0, 1, 1}, Case{0, 2, 1}, Case{0, 3, 2}, Case{0, 0, 3}, Case{2, 1, 2}, Case{1, 3, 1}}) {
+    SCOPED_TRACE(c.preset * 10 + c.device);
     KtPad pad(0);
-    pad.SetConnected(c.connected);
+    pad.SetKind(c.device);
     options_.pad_kind = c.preset;
     input_.SetPad(&pad);
     Frame(1'000'000);
-    pad.SetConnected(1 - c.connected);  // later frames change nothing
+    pad.SetKind(3 - c.device);  // later frames change nothing
     Frame(1'016'667);
     EXPECT_EQ(options_.pad_kind, c.expected);
     input_.SetPad(nullptr);
@@ -267,6 +270,71 @@ TEST_F(PadInputMouseTest, AnalogueReadsOfKeysAndMouse) {
     Frame(now);
     EXPECT_NEAR(c.run(input_), c.expected, 1e-3f);
   }
+}
+
+// Pad 0's sticks, as the pad server leaves them (its own dead zone 0.25 first).
+void Poll(KtPad& pad, float lx, float ly, float rx = 0.0f, float ry = 0.0f) {
+  platform::PadPoll poll;
+  poll.connected = 1;
+  poll.axes[0] = lx;
+  poll.axes[1] = ly;
+  poll.axes[2] = rx;
+  poll.axes[3] = ry;
+  pad.Update(1, poll);
+}
+
+TEST_F(PadInputMouseTest, SticksReadWithTheSecondDeadZone) {
+  KtPad pad(0);
+  input_.SetPad(&pad);
+  struct Case {
+    float raw;
+    float axis;
+  };
+  // 0.5 reads 1/3 after the pad's dead zone, then (1/3 - 0.125) / 0.875.
+  const Case cases[] = {{1.0f, 1.0f}, {0.25f, 0.0f}, {0.3f, 0.0f}, {0.5f, 0.238095f}, {-0.625f, -0.428571f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    Poll(pad, c.raw, 0.0f, 0.0f, c.raw);
+    EXPECT_NEAR(input_.GetStickAxis(0), c.axis, 1e-5f);
+    EXPECT_NEAR(input_.GetCursorMoveX(), c.axis, 1e-5f);
+    options_.invert_y = 1;
+    EXPECT_NEAR(input_.GetCameraStickY(), -c.axis, 1e-5f);
+    options_.invert_y = 0;
+  }
+  Poll(pad, 0.0f, -1.0f);
+  float magnitude = 0.0f, angle = -1.0f;
+  EXPECT_EQ(input_.GetMoveDirection(&magnitude, &angle), 1);
+  EXPECT_FLOAT_EQ(magnitude, 1.0f);
+  EXPECT_FLOAT_EQ(angle, 0.0f);
+  Keys({kGameKeyA});  // directions held win over the stick
+  EXPECT_EQ(input_.GetMoveDirection(&magnitude, &angle), 1);
+  EXPECT_NEAR(angle, 270.0f, 1e-3f);
+  Poll(pad, 1.0f, 0.0f);
+  EXPECT_NEAR(input_.GetStickAngle(0.0f), 90.0f, 1e-3f);
+  input_.SetPad(nullptr);
+  EXPECT_FLOAT_EQ(input_.GetStickAxis(0), 0.0f);  // no pad 0
+}
+
+TEST_F(PadInputMouseTest, StickTurnsNeedOneSettledDirectionAndTheNextPressedOrThePreviousReleased) {
+  KtPad pad(0);
+  input_.SetPad(&pad);
+  constexpr float kDiagonal = 0.7071f;
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    Poll(pad, 0.0f, -1.0f);  // up, held long enough to settle
+    EXPECT_EQ(input_.IsLeftStickTurnCcw(), 0);
+  }
+  Poll(pad, -kDiagonal, -kDiagonal);  // left pressed while up rests
+  EXPECT_EQ(input_.IsLeftStickTurnCcw(), 1);
+  EXPECT_EQ(input_.IsLeftStickTurnCw(), 0);
+  for (int32_t frame = 0; frame < 4; ++frame) Poll(pad, -kDiagonal, -kDiagonal);
+  EXPECT_EQ(input_.IsLeftStickTurnCcw(), 0);  // two directions at rest
+  Poll(pad, -1.0f, 0.0f);  // up let go while left rests
+  EXPECT_EQ(input_.IsLeftStickTurnCcw(), 1);
+  EXPECT_EQ(input_.IsRightStickTurnCcw(), 0);
+  for (int32_t frame = 0; frame < 5; ++frame) Poll(pad, 0.0f, 0.0f, 0.0f, -1.0f);
+  Poll(pad, 0.0f, 0.0f, kDiagonal, -kDiagonal);  // the right stick: right pressed while up rests
+  EXPECT_EQ(input_.IsRightStickTurnCw(), 1);
+  EXPECT_EQ(input_.IsRightStickTurnCcw(), 0);
 }
 
 }  // namespace
