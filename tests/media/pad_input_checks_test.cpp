@@ -346,6 +346,11 @@ const Case kCases[] = {
     {"IsPadRelease(keys)", [](const PadInputManager& m) { return m.IsPadRelease(0x8, 1); },
      F({KeyRelease(kGameKeyRightArrow)}), 1},
     {"IsPadRepeat", [](const PadInputManager& m) { return m.IsPadRepeat(0x100, 0); }, F({PadRepeat(0x100)}), 1},
+    {CHECK1(IsKeyActionHeld, 34), F({KeyHold(kGameKeyZ)}), 1},
+    {CHECK1(IsKeyActionHeld, 35), F({KeyHold(kGameKeyZ)}), 0},  // no action past the table
+    {CHECK1(IsKeyActionTrigger, -1), F({KeyPress(kGameKeyZ)}), 0},
+    {CHECK1(IsKeyActionRelease, 13), F({KeyRelease(kGameKeyReturn)}), 1},
+    {CHECK1(IsKeyActionRepeat, 36), F({KeyRepeat(kGameKeyZ)}), 0},
     {CHECK1(IsMousePressed, R), F({MousePress(R)}), 1},
     {CHECK1(IsMouseReleased, M), Stale({MouseRelease(M)}), 0},
     {"GetDecideMask", [](const PadInputManager& m) { return static_cast<int32_t>(m.GetDecideMask()); }, F({}), 0x40},
