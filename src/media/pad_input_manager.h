@@ -335,6 +335,7 @@ class PadInputManager {
   int32_t _StickSettled(uint32_t direction) const;
   int32_t _StickTurn(const uint32_t (&order)[4], int32_t shortcut_action) const;
   int32_t _PushRule(Word word, int32_t which) const;
+  int32_t _DragOrHeld(int32_t axis, float sign, uint32_t mask) const;
   void _LeaveMouseMode();
   void _ShowCursor(int32_t show);
   float _MouseCamera(int32_t axis, bool second_pair) const;

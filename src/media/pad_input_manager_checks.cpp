@@ -237,43 +237,20 @@ int32_t PadInputManager::IsTriangleUpRepeat() const {
   return IsBulletListPrevRepeat();
 }
 
-// A drag: the right or left button held while the mouse moved far enough this frame.
-int32_t PadInputManager::IsDragDownHeld() const {
-  return (_Mouse(kGameMouseRight | kGameMouseLeft, Word::kHeld) && mouse_delta_[1] >= kDragDistance) ||
-                 _KeysOrPad(kGamePadDown, Word::kHeld)
-             ? 1
-             : 0;
+// A drag: the right or left button held while the mouse moved far enough
+// this frame along `axis` in the direction of `sign`.
+int32_t PadInputManager::_DragOrHeld(int32_t axis, float sign, uint32_t mask) const {
+  const bool dragged =
+      _Mouse(kGameMouseRight | kGameMouseLeft, Word::kHeld) && mouse_delta_[axis] * sign >= kDragDistance;
+  return dragged || _KeysOrPad(mask, Word::kHeld) ? 1 : 0;
 }
-int32_t PadInputManager::IsDragUpHeld() const {
-  return (_Mouse(kGameMouseRight | kGameMouseLeft, Word::kHeld) && mouse_delta_[1] <= -kDragDistance) ||
-                 _KeysOrPad(kGamePadUp, Word::kHeld)
-             ? 1
-             : 0;
-}
-int32_t PadInputManager::IsDragLeftHeld() const {
-  return (_Mouse(kGameMouseRight | kGameMouseLeft, Word::kHeld) && mouse_delta_[0] <= -kDragDistance) ||
-                 _KeysOrPad(kGamePadLeft, Word::kHeld)
-             ? 1
-             : 0;
-}
-int32_t PadInputManager::IsDragRightHeld() const {
-  return (_Mouse(kGameMouseRight | kGameMouseLeft, Word::kHeld) && mouse_delta_[0] >= kDragDistance) ||
-                 _KeysOrPad(kGamePadRight, Word::kHeld)
-             ? 1
-             : 0;
-}
-int32_t PadInputManager::IsViewDownHeld() const {
-  return (_Mouse(kGameMouseRight | kGameMouseLeft, Word::kHeld) && mouse_delta_[1] >= kDragDistance) ||
-                 _KeysOrPad(kRightStickDown, Word::kHeld)
-             ? 1
-             : 0;
-}
-int32_t PadInputManager::IsViewUpHeld() const {
-  return (_Mouse(kGameMouseRight | kGameMouseLeft, Word::kHeld) && mouse_delta_[1] <= -kDragDistance) ||
-                 _KeysOrPad(kRightStickUp, Word::kHeld)
-             ? 1
-             : 0;
-}
+
+int32_t PadInputManager::IsDragDownHeld() const { return _DragOrHeld(1, 1.0f, kGamePadDown); }
+int32_t PadInputManager::IsDragUpHeld() const { return _DragOrHeld(1, -1.0f, kGamePadUp); }
+int32_t PadInputManager::IsDragLeftHeld() const { return _DragOrHeld(0, -1.0f, kGamePadLeft); }
+int32_t PadInputManager::IsDragRightHeld() const { return _DragOrHeld(0, 1.0f, kGamePadRight); }
+int32_t PadInputManager::IsViewDownHeld() const { return _DragOrHeld(1, 1.0f, kRightStickDown); }
+int32_t PadInputManager::IsViewUpHeld() const { return _DragOrHeld(1, -1.0f, kRightStickUp); }
 
 int32_t PadInputManager::IsUpOrDecideHeld() const {
   return _Mouse(kGameMouseLeft, Word::kHeld) || _KeysOrPad(0x1, Word::kHeld) || _KeysOrPad(GetDecideMask(), Word::kHeld)

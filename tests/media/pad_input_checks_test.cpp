@@ -14,7 +14,7 @@
 namespace {
 
 enum class Src { kPadPress, kPadHold, kPadRelease, kPadRepeat, kKeyPress, kKeyHold, kKeyRelease, kKeyRepeat,
-                 kMousePress, kMouseHold, kMouseRelease, kWheel };
+                 kMousePress, kMouseHold, kMouseRelease, kWheel, kMoveX, kMoveY };
 
 struct Input {
   Src src;
@@ -73,6 +73,8 @@ int32_t Ask(const Case& c) {
       case Src::kMousePress: mouse.held |= v; mouse.pressed |= v; break;
       case Src::kMouseRelease: mouse.released |= v; break;
       case Src::kWheel: mouse.wheel = static_cast<int32_t>(in.value); break;
+      case Src::kMoveX: mouse.delta_x = static_cast<float>(in.value); break;
+      case Src::kMoveY: mouse.delta_y = static_cast<float>(in.value); break;
     }
   }
   // A repeat shows on the second frame of an unchanged hold.
@@ -89,6 +91,7 @@ int32_t Ask(const Case& c) {
   if (c.frame.fresh != 0) input.MarkWindowFrameBegun();
   input.TakeWindowFrameFlag();
   input.SetWindowFocusState(c.frame.active, 0);
+  input.UpdateMouse(1'000'000);  // the mouse's motion of the frame (the first frame: as it came)
   return c.run(input);
 }
 
@@ -104,6 +107,8 @@ Input MousePress(uint32_t b) { return {Src::kMousePress, b}; }
 Input MouseHold(uint32_t b) { return {Src::kMouseHold, b}; }
 Input MouseRelease(uint32_t b) { return {Src::kMouseRelease, b}; }
 Input Wheel(int32_t n) { return {Src::kWheel, n}; }
+Input MoveX(int32_t d) { return {Src::kMoveX, d}; }
+Input MoveY(int32_t d) { return {Src::kMoveY, d}; }
 
 Frame F(std::vector<Input> inputs) { return Frame{std::move(inputs)}; }
 Frame Stale(std::vector<Input> inputs) { return Frame{std::move(inputs), 0}; }
@@ -292,6 +297,14 @@ const Case kCases[] = {
     {CHECK0(IsDragRightHeld), F({MouseHold(R)}), 0},  // held, but not moved
     {CHECK0(IsViewDownHeld), F({PadHold(0x20000)}), 1},
     {CHECK0(IsViewUpHeld), F({PadHold(0x1000)}), 0},  // the right stick only
+    {CHECK0(IsDragDownHeld), F({MouseHold(L), MoveY(5)}), 1},
+    {CHECK0(IsDragDownHeld), F({MouseHold(R), MoveY(4)}), 0},
+    {CHECK0(IsDragUpHeld), F({MouseHold(R), MoveY(-5)}), 1},
+    {CHECK0(IsDragLeftHeld), F({MouseHold(L), MoveX(-6)}), 1},
+    {CHECK0(IsDragRightHeld), F({MouseHold(M), MoveX(9)}), 0},
+    {CHECK0(IsDragRightHeld), F({MouseHold(R), MoveX(5)}), 1},
+    {CHECK0(IsViewDownHeld), F({MouseHold(R), MoveY(5)}), 1},
+    {CHECK0(IsViewUpHeld), Inactive({MouseHold(R), MoveY(-9)}), 0},
     {CHECK0(IsUpOrDecideHeld), F({PadHold(0x1)}), 1},
     {CHECK0(IsUpOrDecideHeld), F({KeyHold(kGameKeyZ)}), 1},
     {CHECK0(IsUpOrDecideTrigger), F({MousePress(L)}), 1},
