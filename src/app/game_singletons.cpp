@@ -1,6 +1,7 @@
 // The game's singletons, made once in a fixed order at start-up, and the late
 // initialisation once the resident data has loaded.
 #include "app/game.h"
+#include "app/game_input_settings.h"
 #include "flash/flash_dummy_textures.h"
 #include "flash/flash_font_sprite_effects.h"
 #include "flash/flash_shader_set.h"
@@ -183,7 +184,8 @@ void CreateGameSingletons() {
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);
   TrophyManager::Create();
-  PadInputManager::Create();  // made with "config.txt"'s keys when the start-up read one
+  PadInputManager* input = PadInputManager::Create();  // made with "config.txt"'s keys when the start-up read one
+  if (GameServer* server = GameServer::GetInstance()) InstallGameInputSettings(*server, *input);
   CameraManager::Create();
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();
   if (SaveLoadScreen* screen = SaveLoadScreen::Create()) screen->ResetForStartUp();

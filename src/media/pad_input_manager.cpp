@@ -1,18 +1,15 @@
 #include "media/pad_input_manager.h"
 
-#include "media/mouse_server.h"
 #include "media/pad.h"
 
 namespace {
 
 PadInputManager* g_instance = nullptr;
 
-// Rows of the key table the decide and cancel tests read.
-constexpr int32_t kActionDecideKeys = 10;
-constexpr int32_t kActionCancelKeys = 11;
-constexpr int32_t kActionButtonXKeys = 12;
-constexpr int32_t kActionReturnKeys = 34;
-constexpr uint32_t kMouseLeftButton = 0x1;
+// The pad button of each of the actions 0-15; the keys of a pad mask are
+// those of the actions whose button is in it.
+constexpr uint32_t kActionPadButtons[16] = {0x1,   0x2,    0x4,      0x8,      0x200, 0x800, 0x200000, 0x100,
+                                            0x400, 0x100000, 0x40, 0x20, 0x80,  0x10,  0x400000, 0x1000000};
 
 }  // namespace
 
@@ -86,48 +83,134 @@ void PadInputManager::SetKeyBinding(int32_t action, int32_t slot, int32_t key) {
   bindings_[action][slot] = key;
 }
 
-int32_t PadInputManager::IsKeyActionTrigger(int32_t action) const {
-  if (!IsKeyboardEnabled() || window_frame_flag_ == 0) return 0;
-  for (int32_t slot = 0; slot < kSlotCount; ++slot)
-    if (keyboard_.IsPressed(GetKeyBinding(action, slot))) return 1;
+// ---------------------------------------------------------------- the rules
+
+int32_t PadInputManager::_KeysOfActions(uint64_t actions, Word word) const {
+  if (!IsInputAllowed()) return 0;
+  // Edges come from the window thread: they count in the logic frame that
+  // follows a window frame only.
+  if (word != Word::kHeld && window_frame_flag_ == 0) return 0;
+  for (int32_t action = 0; action < kActionCount; ++action) {
+    if ((actions >> action & 1u) == 0) continue;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+      const int32_t key = bindings_[action][slot];
+      if (key == 0) continue;
+      bool on = false;
+      switch (word) {
+        case Word::kHeld: on = keyboard_.IsHeld(key); break;
+        case Word::kPressed: on = keyboard_.IsPressed(key); break;
+        case Word::kReleased: on = keyboard_.IsReleased(key); break;
+        case Word::kRepeat: on = keyboard_.IsRepeat(key); break;
+      }
+      if (on) return 1;
+    }
+  }
   return 0;
+}
+
+int32_t PadInputManager::_KeysOfMask(uint32_t mask, Word word) const {
+  uint64_t actions = 0;
+  for (int32_t action = 0; action < 16; ++action)
+    if ((kActionPadButtons[action] & mask) != 0) actions |= uint64_t{1} << action;
+  return actions != 0 ? _KeysOfActions(actions, word) : 0;
+}
+
+int32_t PadInputManager::_Pad(uint32_t mask, Word word) const {
+  // No window gate: the pad server reads pads as neutral while the window is inactive.
+  const KtPad* pad = this->pad();
+  if (pad == nullptr) return 0;
+  uint32_t bits = 0;
+  switch (word) {
+    case Word::kHeld: bits = pad->held(); break;
+    case Word::kPressed: bits = pad->trigger(); break;
+    case Word::kReleased: bits = pad->release(); break;
+    case Word::kRepeat: bits = pad->repeat(); break;
+  }
+  return (bits & mask) != 0 ? 1 : 0;
+}
+
+int32_t PadInputManager::_Mouse(uint32_t buttons, Word word) const {
+  if (!IsMouseUsable()) return 0;
+  if (word != Word::kHeld && window_frame_flag_ == 0) return 0;
+  uint32_t bits = 0;
+  switch (word) {
+    case Word::kHeld: bits = mouse_->GetHeld(); break;
+    case Word::kPressed: bits = mouse_->GetPressed(); break;
+    case Word::kReleased: bits = mouse_->GetReleased(); break;
+    case Word::kRepeat: break;
+  }
+  return (bits & buttons) != 0 ? 1 : 0;
+}
+
+int32_t PadInputManager::_Wheel(bool down, bool fresh, int32_t gate) const {
+  if (!IsMouseUsable()) return 0;
+  if (fresh && window_frame_flag_ == 0) return 0;
+  if ((gate == 4 && gate4_ == 0) || (gate == 15 && gate15_ == 0)) return 0;
+  const int32_t wheel = mouse_->GetWheel();
+  return (down ? wheel < 0 : wheel > 0) ? 1 : 0;
 }
 
 int32_t PadInputManager::IsKeyActionHeld(int32_t action) const {
-  if (!IsKeyboardEnabled()) return 0;
-  for (int32_t slot = 0; slot < kSlotCount; ++slot)
-    if (keyboard_.IsHeld(GetKeyBinding(action, slot))) return 1;
-  return 0;
+  return action >= 0 && action < kActionCount ? _KeysOfActions(uint64_t{1} << action, Word::kHeld) : 0;
 }
 
-int32_t PadInputManager::IsAnyKeyTrigger() const {
-  if (const KtPad* pad = this->pad(); pad != nullptr && pad->trigger() != 0) return 1;
-  if (window_frame_flag_ == 0) return 0;
-  if (IsKeyboardEnabled()) {
-    const KtKeySet held = keyboard_.held();
-    for (int32_t key = 1; key <= kGameKeyLast; ++key)
-      if (held.Test(key) && keyboard_.IsPressed(key)) return 1;
-  }
-  if (const KtMouseServer* mouse = KtMouseServer::GetInstance()) {
-    if ((mouse->buttons() & ~mouse->previous_buttons()) != 0) return 1;
-  }
-  return 0;
+int32_t PadInputManager::IsKeyActionTrigger(int32_t action) const {
+  return action >= 0 && action < kActionCount ? _KeysOfActions(uint64_t{1} << action, Word::kPressed) : 0;
 }
 
-int32_t PadInputManager::IsDecideTrigger(int32_t return_keys) const {
-  if (const KtPad* pad = this->pad(); pad != nullptr && pad->IsDecideTrigger()) return 1;
-  if (IsKeyActionTrigger(return_keys != 0 ? kActionReturnKeys : kActionDecideKeys) != 0) return 1;
-  if (window_frame_flag_ == 0) return 0;
-  const KtMouseServer* mouse = KtMouseServer::GetInstance();
-  return mouse != nullptr && (mouse->buttons() & ~mouse->previous_buttons() & kMouseLeftButton) != 0 ? 1 : 0;
+int32_t PadInputManager::IsKeyActionRelease(int32_t action) const {
+  return action >= 0 && action < kActionCount ? _KeysOfActions(uint64_t{1} << action, Word::kReleased) : 0;
 }
 
-int32_t PadInputManager::IsCancelTrigger() const {
-  if (const KtPad* pad = this->pad(); pad != nullptr && pad->IsCancelTrigger()) return 1;
-  return IsKeyActionTrigger(kActionCancelKeys);
+int32_t PadInputManager::IsKeyActionRepeat(int32_t action) const {
+  return action >= 0 && action < kActionCount ? _KeysOfActions(uint64_t{1} << action, Word::kRepeat) : 0;
 }
 
-int32_t PadInputManager::IsButtonXTrigger() const {
-  if (const KtPad* pad = this->pad(); pad != nullptr && pad->IsTrigger(kPadButtonX)) return 1;
-  return IsKeyActionTrigger(kActionButtonXKeys);
+// ---------------------------------------------------------------- generic forms
+
+int32_t PadInputManager::IsPadHeld(uint32_t mask, int32_t with_keys) const {
+  return (with_keys != 0 && _KeysOfMask(mask, Word::kHeld)) || _Pad(mask, Word::kHeld) ? 1 : 0;
+}
+
+int32_t PadInputManager::IsPadTrigger(uint32_t mask, int32_t with_keys) const {
+  return (with_keys != 0 && _KeysOfMask(mask, Word::kPressed)) || _Pad(mask, Word::kPressed) ? 1 : 0;
+}
+
+int32_t PadInputManager::IsPadRelease(uint32_t mask, int32_t with_keys) const {
+  return (with_keys != 0 && _KeysOfMask(mask, Word::kReleased)) || _Pad(mask, Word::kReleased) ? 1 : 0;
+}
+
+int32_t PadInputManager::IsPadRepeat(uint32_t mask, int32_t with_keys) const {
+  return (with_keys != 0 && _KeysOfMask(mask, Word::kRepeat)) || _Pad(mask, Word::kRepeat) ? 1 : 0;
+}
+
+int32_t PadInputManager::IsMousePressed(uint32_t buttons) const { return _Mouse(buttons, Word::kPressed); }
+
+int32_t PadInputManager::IsMouseReleased(uint32_t buttons) const { return _Mouse(buttons, Word::kReleased); }
+
+int32_t PadInputManager::GetWheelValue() const {
+  return IsInputAllowed() && mouse_mode_ != 0 && mouse_->Exists() != 0 ? mouse_->GetWheel() : 0;
+}
+
+int32_t PadInputManager::GetMouseWheel() const {
+  return window_frame_flag_ != 0 && gate15_ != 0 ? GetWheelValue() : 0;
+}
+
+int32_t PadInputManager::GetMouseWheelGate4() const {
+  return window_frame_flag_ != 0 && gate4_ != 0 ? GetWheelValue() : 0;
+}
+
+int32_t PadInputManager::GetPadHeldFrames(int32_t button) const {
+  const KtPad* pad = this->pad();
+  return pad != nullptr ? pad->GetHeldFrames(button) : 0;
+}
+
+uint32_t PadInputManager::GetDecideMask() const {
+  const KtPad* pad = this->pad();
+  return pad != nullptr ? pad->decide_mask() : options().GetDecideMask();
+}
+
+uint32_t PadInputManager::GetCancelMask() const {
+  const KtPad* pad = this->pad();
+  return pad != nullptr ? pad->cancel_mask() : options().GetCancelMask();
 }

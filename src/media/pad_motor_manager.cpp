@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "kernel/log.h"
+#include "media/game_input_sources.h"
+#include "tables/game_resident_manager.h"
 #include "text/game_font_sprite_anime.h"
 
 namespace {
@@ -23,7 +26,17 @@ FontSpriteMotor g_font_sprite_motor;
 
 PadMotorManager* PadMotorManager::Create() {
   if (g_instance.load() == nullptr) {
-    g_instance.store(new PadMotorManager());
+    PadMotorManager* manager = new PadMotorManager();
+    const GameResidentManager* resident = GameResidentManager::GetInstance();
+    void* image = resident != nullptr ? resident->GetData(PadMotorDataTable::kFileName) : nullptr;
+    const int32_t size = resident != nullptr ? resident->GetSize(PadMotorDataTable::kFileName) : 0;
+    if (image == nullptr || size <= 0) {
+      KtLog(KtLogLevel::kInfo, "PadMotorManager: \"%s\" is missing from the resident data: no pattern plays",
+            PadMotorDataTable::kFileName);
+    } else {
+      manager->LoadTable(image, static_cast<size_t>(size));
+    }
+    g_instance.store(manager);
     SetGameFontSpritePadMotor(&g_font_sprite_motor);
   }
   return g_instance.load();
@@ -39,11 +52,40 @@ void PadMotorManager::Destroy() {
 PadMotorManager::PadMotorManager() = default;
 PadMotorManager::~PadMotorManager() = default;
 
+bool PadMotorManager::LoadTable(const void* image, size_t size) { return table_.Load(image, size); }
+
+void PadMotorManager::SetOptions(const GameInputOptions* options) {
+  options_ = options;
+}
+
 int32_t PadMotorManager::Play(const char* name) {
-  if (enabled_ == 0 || name == nullptr) return 0;
-  // A slot's start plays nothing yet, so the first slot is always free.
+  if (name == nullptr || enabled_ == 0 || (options_ != nullptr ? *options_ : GetGameInputOptions()).IsVibrationOn() == 0) return 0;
+  PadMotorSlot* slot = nullptr;
+  for (PadMotorSlot& candidate : slots_) {
+    if (candidate.busy() == 0) {
+      slot = &candidate;
+      break;
+    }
+  }
+  if (slot == nullptr) return 0;
   std::strncpy(last_pattern_, name, kNameSize - 1);
   last_pattern_[kNameSize - 1] = '\0';
   ++play_count_;
+  PadMotorPattern pattern;
+  if (table_.Find(name, &pattern)) {
+    slot->Start(pattern);
+    last_started_ = pattern;
+    has_started_ = true;
+  }
   return 1;
+}
+
+void PadMotorManager::Update() {
+  for (PadMotorSlot& slot : slots_) slot.Update();
+}
+
+bool PadMotorManager::GetLastStarted(PadMotorPattern* out) const {
+  if (!has_started_ || out == nullptr) return false;
+  *out = last_started_;
+  return true;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "media/pad_input_manager.h"
 #include "media/pad_motor_manager.h"
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
@@ -30,6 +31,10 @@ void UpdateWorldManagers(int32_t boot_state) {
   if (boot_state < kWorldBootStateInitialised || !g_created.load()) return;
   // The managers' frame steps come here as the managers arrive.
   if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Update();
+  if (PadInputManager* input = PadInputManager::GetInstance()) {
+    input->UpdateMouse();
+    input->UpdateWheel();
+  }
   if (IsWorldPaused()) return;
   UpdateCharaWorld();
   if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();

@@ -1,4 +1,4 @@
-#include "shell/degree_math.h"
+#include "kernel/degree_math.h"
 
 #include <gtest/gtest.h>
 
