@@ -215,7 +215,7 @@ void AdvMessageWindow::_Play(int32_t part, const char* name) {
     if (in) {
       const char* label = nobody ? "fl_in" : (hero_look ? "fl_hero_in" : "fl_nomal_in");
       window.PlayLabel(label);
-      plate.PlayLabel(hero ? "fl_hero_in_1" : label);
+      plate.PlayLabel(hero ? "fl_hero_in_1" : name);
     } else if (out) {
       if (story_->IsMessageWaiting()) {
         story_->SetMessageShown(0);

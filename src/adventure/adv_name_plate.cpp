@@ -159,7 +159,6 @@ void AdvNamePlate::_Apply(const Scene& scene) {
         window->PlayLabel(plate_ == kNobody ? "fl_wait" : "fl_nomal_wait");
         plate->PlayLabel(plate_ == kNobody ? "fl_stop" : "fl_wait");
       }
-      plate->RebindTextures();
       _SetPicture(scene, 0, front);
     } else {
       window->PlayLabel("fl_wait");
@@ -213,7 +212,8 @@ void AdvNamePlate::Rebind(const Scene& scene) {
 
 void AdvNamePlate::FinishSwap(const Scene& scene) {
   if (!swap_pending_ || scene.plate == nullptr || !scene.plate->IsLabelDone()) return;
-  scene.plate->RebindTextures();
+  // Texture 0 is set again rather than the textures rebound first: a rebind
+  // reaches the player apart from the texture posts and may land after them.
   _SetPicture(scene, 0, buffers_[current_]);
   _Free(buffers_[current_ ^ 1]);
   swap_pending_ = false;
