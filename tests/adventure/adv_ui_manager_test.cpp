@@ -130,13 +130,14 @@ TEST_F(AdvUiTest, TheNamePlateAppearsChangesAndGoes) {
   EXPECT_EQ(ui.SetNamePlate(15, 15, 0), 0);
   ui.SetMessageText(u"Open.", 2.0f);  // the first line opens the window with its speaker's look
   EXPECT_STREQ(ui.GetMessageWindow().GetFlash(AdvMessageWindow::kConversation).GetLabel(), "fl_nomal_in");
+  EXPECT_STREQ(ui.GetMessageWindow().GetFlash(AdvMessageWindow::kPlate).GetLabel(), "fl_in");
   struct Step {
     int32_t speaker, plate, third;
     const char* label;  // the plate's label after the change
     bool shown;
   };
   const Step steps[] = {
-      {15, 15, 3, "fl_nomal_in", true}, {0, 0, 0, "fl_hero_in_2", true},
+      {15, 15, 3, "fl_in", true}, {0, 0, 0, "fl_hero_in_2", true},
       {7, 999, 0, "fl_hero_out_2", true}, {-1, -1, 0, "fl_out", false}, {998, 998, 0, "fl_out", false},
   };
   for (const Step& s : steps) {
