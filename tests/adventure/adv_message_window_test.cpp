@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "adventure/adv_message_window.h"
+#include "flash/game_flash_manager.h"
+#include "kernel/window_command_poster.h"
 #include "shell/language_selection.h"
+#include "support/holding_poster.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -329,6 +332,32 @@ TEST(AdvMessageWindowLook, EachLookCopiesItsTexturesAndAnUnknownLookTakesTexture
     for (int32_t i = 0; i < AdvMessageWindow::kPageLookSlots; ++i)
       EXPECT_EQ(AdvMessageWindow::PageLookTexture(c.look, i), c.page[i]) << c.look << " " << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the flash manager up but no slot left for the window's package, the
+// story is ended with a line naming the package instead of waiting for ever.
+TEST(AdvMessageWindowFaults, AWindowWithoutASlotEndsTheStory) {
+  q7test::HoldingPoster poster;  // nothing is ever built
+  KtSetWindowCommandPoster(&poster);
+  GameFlashManager* flash = GameFlashManager::Create();
+  while (flash->FindFreeSlot() >= 0) ASSERT_GE(flash->Load("flash/filler.ktc", 5, -1), 0);
+  {
+    RecordingStory story;
+    AdvMessageWindow window;
+    window.SetServices(&story, nullptr);
+    window.Update(AdvInput{}, false);
+    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_in"), 1) << "not held";
+    ASSERT_EQ(story.failures.size(), 1u);
+    EXPECT_NE(story.failures[0].find("flash/adv/adv_kaiwa_window.ktc"), std::string::npos) << story.failures[0];
+    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1);
+    EXPECT_EQ(story.failures.size(), 1u) << "reported once";
+  }
+  GameFlashManager::Destroy();
+  KtSetWindowCommandPoster(nullptr);
 }
 
 }  // namespace
