@@ -24,6 +24,9 @@
 #                               (Board.dat from minigame/rsc/Success/Board.tsv)
 #                               the start-up package boot/startup_US.KTC (the caution
 #                               screens and the logo picture, below)
+#                               the name plate's name pictures flash/adv/ktcpack/chara_name_US.ktc
+#                               (one chara_name_<id>.ktc package a speaker, drawn by
+#                               MAKE_NAME_PICTURES from names/chara_name_US.tsv)
 #   boot/movie_logo.mp4         the boot movie (MAKE_LOGO_MOVIE), loose in the data directory
 #   partition_table.txt         the archives' sizes and entry counts
 # Last, "q7tool check" reads the whole directory as the game would: a fault it
@@ -46,7 +49,7 @@
 # logo picture studio_logo.srd (the package's one other ".srd"), all drawn by
 # MAKE_FLASH_TEXTURES.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
-#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_LOGO_MOVIE
+#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_LOGO_MOVIE MAKE_NAME_PICTURES
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -58,6 +61,7 @@ make_font_decorations="$7"
 make_flash_textures="$8"
 make_particle_texture="$9"
 make_logo_movie="${10}"
+make_name_pictures="${11}"
 
 # Every script reference of Chapter.dat ("group/name" in its script columns,
 # 5 to 8) names a script of scripts/: a chapter the debug main menu offers
@@ -173,6 +177,23 @@ flash() {
     "$q7tool" flash build "$desc" "$archive/flash/$folder/$name.ktc" --package "$textures/$base.srd"
   done
 }
+# The name plate's pictures of each language: names/chara_name_<L>.tsv drawn
+# into one package a speaker, packed into flash/adv/ktcpack/chara_name_<L>.ktc.
+name_pictures() {
+  local list language archive pictures picture
+  for list in "$content"/names/chara_name_*.tsv; do
+    language="$(basename "$list" .tsv)"
+    language="${language#chara_name_}"
+    archive="$(language_archive "$language")"
+    pictures="$work/names_$language"
+    mkdir -p "$pictures/packages" "$archive/flash/adv/ktcpack"
+    "$make_name_pictures" "$font" "$list" "$pictures/drawn"
+    for picture in "$pictures"/drawn/*/; do
+      "$q7tool" ktc pack "$picture" "$pictures/packages/$(basename "$picture").ktc"
+    done
+    "$q7tool" ktc pack "$pictures/packages" "$archive/flash/adv/ktcpack/chara_name_$language.ktc"
+  done
+}
 # The start-up package, after flash() has drawn the textures.
 startup() {
   local language="US" dir="$work/startup_US" textures="$work/flash_textures" screen archive
@@ -254,7 +275,7 @@ tables & tables_job=$!
 texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
-{ flash && startup; } & flash_job=$!
+{ flash && startup && name_pictures; } & flash_job=$!
 { mkdir -p "$data/boot" && "$make_logo_movie" "$data/boot/movie_logo.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
 sounds

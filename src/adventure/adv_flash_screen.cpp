@@ -16,6 +16,7 @@ void AdvFlashScreen::Load() {
   GameFlashManager* flash = GameFlashManager::GetInstance();
   if (flash == nullptr || package_ == nullptr) return;
   slot_ = flash->Load(package_, kLoadGroup, -1);
+  missing_ = slot_ < 0;
 }
 
 void AdvFlashScreen::Update(int32_t dictionary_capacity) {
@@ -25,6 +26,7 @@ void AdvFlashScreen::Update(int32_t dictionary_capacity) {
     // No picture: the screen goes on with its state alone.
     flash->Release(slot_);
     slot_ = -1;
+    missing_ = true;
     return;
   }
   if (!flash->IsLoaded(slot_)) return;
@@ -42,6 +44,7 @@ void AdvFlashScreen::Release() {
   loaded_ = false;
   asked_ = false;
   label_pending_ = false;
+  missing_ = false;
 }
 
 void AdvFlashScreen::PlayLabel(const char* label) {
@@ -65,4 +68,44 @@ bool AdvFlashScreen::IsLabelDone() const {
 void AdvFlashScreen::SetDictionaryText(uint32_t key, const char16_t* text) {
   GameFlashManager* flash = GameFlashManager::GetInstance();
   if (flash != nullptr && loaded_) flash->SetDictionaryText(slot_, key, text);
+}
+
+namespace {
+
+// The flash manager when the package is loaded in it, else null.
+GameFlashManager* Loaded(bool loaded) { return loaded ? GameFlashManager::GetInstance() : nullptr; }
+
+}  // namespace
+
+void AdvFlashScreen::SetTexture(int32_t index, Kt2Texture* texture) {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->SetTexture(slot_, index, texture);
+}
+
+Kt2Texture* AdvFlashScreen::GetTexture(int32_t index) const {
+  GameFlashManager* flash = Loaded(loaded_);
+  return flash != nullptr ? flash->GetTexture(slot_, index) : nullptr;
+}
+
+void AdvFlashScreen::RebindTextures() {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->RebindTextures(slot_);
+}
+
+void AdvFlashScreen::SetVisible(int32_t visible) {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->SetVisible(slot_, visible);
+}
+
+void AdvFlashScreen::SetActive(int32_t active) {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->SetActive(slot_, active);
+}
+
+void AdvFlashScreen::SetPosition(float x, float y) {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->SetPosition(slot_, x, y);
+}
+
+void AdvFlashScreen::SetPlaySpeed(float speed) {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->SetPlaySpeed(slot_, speed);
+}
+
+void AdvFlashScreen::SetChildVisible(const char* name, int32_t visible) {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->SetChildVisible(slot_, name, visible);
 }

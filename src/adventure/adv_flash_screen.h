@@ -7,6 +7,8 @@
 // never waits on a picture that will not come.
 #include <cstdint>
 
+class Kt2Texture;
+
 class AdvFlashScreen {
  public:
   static constexpr int32_t kLabelCapacity = 32;
@@ -31,6 +33,17 @@ class AdvFlashScreen {
   // True once the last label has played to its stop (at once without a picture).
   bool IsLabelDone() const;
   const char* GetLabel() const { return label_; }
+  // The package was asked for and can never be had (no slot, or its load failed).
+  bool IsMissing() const { return missing_; }
+  // Calls on the loaded package (nothing before the load or without a picture).
+  void SetTexture(int32_t index, Kt2Texture* texture);
+  Kt2Texture* GetTexture(int32_t index) const;
+  void RebindTextures();
+  void SetVisible(int32_t visible);
+  void SetActive(int32_t active);
+  void SetPosition(float x, float y);
+  void SetPlaySpeed(float speed);
+  void SetChildVisible(const char* name, int32_t visible);
   // The slot, -1 while none is loaded.
   int32_t GetSlot() const { return loaded_ ? slot_ : -1; }
   bool IsLoaded() const { return loaded_; }
@@ -45,5 +58,6 @@ class AdvFlashScreen {
   bool asked_ = false;
   bool loaded_ = false;
   bool label_pending_ = false;
+  bool missing_ = false;
   char label_[kLabelCapacity] = {};
 };

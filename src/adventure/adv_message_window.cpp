@@ -1,118 +1,165 @@
 #include "adventure/adv_message_window.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "flash/game_flash_text_filter.h"
+#include "flash/game_flash_manager.h"
 #include "kernel/deferred_release.h"
-#include "kernel/window_command_poster.h"
 #include "kernel/string_hash.h"
+#include "kernel/window_command_poster.h"
+#include "shell/language_selection.h"
 
 namespace {
 
-constexpr int32_t kTagLength = sizeof(AdvMessageWindow::kNormalTag) / sizeof(char16_t) - 1;
+constexpr const char* kLanguageWords[7] = {"OTHER", "JP", "US", "FR", "CN", "ZH", "KR"};
+constexpr const char* kPaths[AdvMessageWindow::kParts] = {
+    "flash/adv/adv_kaiwa_window.ktc", "flash/adv/adv_event_window.ktc", "flash/adv/adv_window_name_%s.ktc",
+    "flash/adv/adv_common_page_%s.ktc"};
+constexpr int32_t kPriorities[AdvMessageWindow::kParts] = {2000, 2000, 2100, 2030};
+constexpr int32_t kLoweredY = 400;
 
-// The end of the tag starting at text[i] ('<' up to the next '>'), or -1 when
-// no '>' follows: the '<' is then an ordinary character.
-int32_t TagEnd(const char16_t* text, int32_t i) {
-  if (text[i] != u'<') return -1;
-  for (int32_t j = i + 1; text[j] != u'\0'; ++j) {
-    if (text[j] == u'>') return j;
-  }
-  return -1;
-}
+const uint32_t kMessageKey = KtStringHash(AdvMessageWindow::kDictionaryKey);
+
+bool IsLabel(const char* name, const char* label) { return name != nullptr && std::strcmp(name, label) == 0; }
+bool HasFlash() { return GameFlashManager::GetInstance() != nullptr; }
+
+// Window look rows: the texture each slot takes (look 0 is the loaded one).
+constexpr int32_t kWindowLooks[3][AdvMessageWindow::kWindowLookSlots] = {
+    {5, 12, 19, 13, 14, 1}, {6, 15, 20, 16, 17, 0}, {4, 9, 18, 10, 11, 2}};
+constexpr int32_t kPageLooks[3][AdvMessageWindow::kPageLookSlots] = {{1, 4, 7, 10}, {0, 3, 6, 9}, {2, 5, 8, 11}};
 
 }  // namespace
 
-AdvMessageWindow::AdvMessageWindow() : shown_(new (std::nothrow) ShownTexts) { Reset(); }
+int32_t AdvMessageWindow::WindowLookTexture(int32_t look, int32_t i) {
+  return look >= 0 && look < 3 && i >= 0 && i < kWindowLookSlots ? kWindowLooks[look][i] : 0;
+}
+
+int32_t AdvMessageWindow::PageLookTexture(int32_t look, int32_t i) {
+  return look >= 0 && look < 3 && i >= 0 && i < kPageLookSlots ? kPageLooks[look][i] : 0;
+}
+
+AdvMessageWindow::AdvMessageWindow()
+    : screens_{AdvFlashScreen(paths_[0], kPriorities[0]), AdvFlashScreen(paths_[1], kPriorities[1]),
+               AdvFlashScreen(paths_[2], kPriorities[2]), AdvFlashScreen(paths_[3], kPriorities[3])},
+      shown_(new (std::nothrow) ShownTexts) {
+  window_style_ = story_->GetWindowStyle() == 1 ? 1 : 0;
+  wanted_[window_style_] = wanted_[kPlate] = wanted_[kPageIcon] = true;
+  ClearText();
+}
 
 AdvMessageWindow::~AdvMessageWindow() {
+  Release();
   if (shown_ == nullptr) return;
-  // The dictionary may still point into the buffers: its entry goes first,
-  // and the buffers only once the window thread has taken that (posts run in
-  // order) and passed two more frames.
-  flash_.SetDictionaryText(KtStringHash(kDictionaryKey), nullptr);
+  // The dictionary may still point into the buffers: they go only once the
+  // window thread has taken the slots' release (posts run in order) and
+  // passed two more frames.
   ShownTexts* shown = shown_;
   const auto release = [](void* payload) { KtDeferredDelete(*static_cast<ShownTexts**>(payload)); };
   if (!KtGetWindowCommandPoster().Post(release, &shown, sizeof(shown))) KtDeferredDelete(shown);
 }
 
-void AdvMessageWindow::Reset() {
-  text_[0] = u'\0';
-  typed_ = 0.0f;
-  visible_count_ = 0;
-  window_state_ = 1;
-  composed_units_ = -1;
-  _Compose();
+void AdvMessageWindow::SetServices(AdvMessageStory* story, AdvMessageSound* sound) {
+  story_ = story != nullptr ? story : &default_story_;
+  sound_ = sound != nullptr ? sound : &default_sound_;
 }
 
-void AdvMessageWindow::SetText(const char16_t* text, float speed) {
-  const int32_t n = CopyWideString(text_, kTextCapacity, text, WideStringLength(text));
-  visible_count_ = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t end = TagEnd(text_, i);
-    if (end >= 0) {
-      i = end;
-    } else {
-      ++visible_count_;
-    }
+void AdvMessageWindow::Release() {
+  for (int32_t part : {kConversation, kEvent}) screens_[part].SetDictionaryText(kMessageKey, nullptr);
+  for (AdvFlashScreen& screen : screens_) screen.Release();
+  plate_.Release();
+}
+
+bool AdvMessageWindow::IsAllLoaded() const {
+  if (!HasFlash()) return true;
+  for (int32_t part = 0; part < kParts; ++part) {
+    const AdvFlashScreen& s = screens_[part];
+    if (wanted_[part] && !s.IsLoaded() && !s.IsMissing()) return false;
   }
-  speed_ = speed > 0.0f ? speed : kDefaultSpeed;
-  typed_ = 0.0f;
+  return true;
+}
+
+bool AdvMessageWindow::_LanguageRunsLong() const {
+  const int32_t language = story_->GetTextLanguage();
+  return language == kTextLanguageUs || language == kTextLanguageFr;
+}
+
+AdvNamePlate::Scene AdvMessageWindow::_PlateScene() {
+  const int32_t language = story_->GetTextLanguage();
+  AdvNamePlate::Scene scene;
+  scene.window = &screens_[window_style_];
+  scene.plate = &screens_[kPlate];
+  scene.story = story_;
+  scene.language = kLanguageWords[language >= 0 && language < 7 ? language : 2];
+  scene.conversation = window_style_ == 0;
+  scene.window_shown = window_shown_ != 0;
+  scene.skipping = story_->IsSkipping();
+  scene.restoring = story_->IsRestoringScene();
+  scene.hero = story_->GetHeroId();
+  return scene;
+}
+
+// ---------------------------------------------------------------- lines
+
+void AdvMessageWindow::ClearText() {
+  text_.Clear();
+  done_ = false;
+  decide_held_ = 0;
   auto_frames_ = 0;
-  composed_units_ = -1;
-  if (!open_) {
-    open_ = true;
-    flash_.Load();
-    flash_.PlayLabel("fl_in");
-  }
-  _Compose();
+  wait_button_ = 0;
+  _PostText();
 }
 
-void AdvMessageWindow::SetAwaitButton(int32_t on) {
-  await_button_ = on != 0 ? 1 : 0;
-  auto_frames_ = 0;
+void AdvMessageWindow::SetMessageText(const char16_t* text, float speed) {
+  ClearText();
+  text_.Set(text);
+  speed_ = speed;
+  std::snprintf(voice_, sizeof(voice_), "%s", story_->GetLineVoice());
+  // No story command opens the window yet: its first line does.
+  if (window_state_ == kClosed) _Play(kConversation, "fl_in");
+  _Type(speed);
+  const char* label = story_->GetSavePointLabel();
+  if (screens_[kConversation].IsLoaded() &&
+      (IsLabel(label, "tansaku_undaily") || IsLabel(label, "tansaku_investigte"))) {
+    AdvFlashScreen& window = screens_[kConversation];
+    window.SetTexture(3, window.GetTexture(8));
+    window.SetTexture(5, window.GetTexture(7));
+  }
+  _PostText();
 }
 
-void AdvMessageWindow::SetMarker(int32_t show) {
-  marker_ = show != 0 ? 1 : 0;
+void AdvMessageWindow::_Type(float speed) {
+  const float factor = AdvMessageText::SpeedFactor(story_->GetTextSpeed()) * (_LanguageRunsLong() ? 2.0f : 1.0f);
+  text_.Type(speed, factor);
 }
 
-int32_t AdvMessageWindow::PlayLabel(const char* label) {
-  if (label == nullptr) return 1;
-  if (std::strcmp(flash_.GetLabel(), label) != 0) {
-    flash_.PlayLabel(label);
-    if (std::strcmp(label, "fl_out") == 0) open_ = false;
+void AdvMessageWindow::_PostText() {
+  if (shown_ == nullptr) return;
+  const int32_t position = text_.GetPosition();
+  if (position != composed_position_) {
+    shown_index_ = (shown_index_ + 1) % 3;
+    text_.Compose(shown_->text[shown_index_]);
+    composed_position_ = position;
+    posted_ = false;
   }
-  return flash_.IsLabelDone() ? 1 : 0;
+  AdvFlashScreen& window = screens_[window_style_];
+  if (posted_ || !window.IsLoaded()) return;
+  window.SetDictionaryText(kMessageKey, position != 0 ? shown_->text[shown_index_] : nullptr);
+  posted_ = true;
 }
 
-void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
-  flash_.Update(1);
-  // The wait counts from the frame after the line is complete.
-  const bool was_complete = IsComplete();
-  if (!was_complete) {
-    typed_ += speed_ * kCharactersPerSpeed;
-    if (typed_ > static_cast<float>(visible_count_)) typed_ = static_cast<float>(visible_count_);
-  }
-  if (await_button_ != 0) {
-    if (input.decide && !was_complete) {
-      // The first press shows the whole line; the next one ends the wait.
-      typed_ = static_cast<float>(visible_count_);
-    } else if (IsComplete()) {
-      marker_ = 1;
-    }
-    if (was_complete) {
-      const bool automatic = auto_mode && ++auto_frames_ >= kAutoAdvanceFrames;
-      if (input.decide || automatic) {
-        await_button_ = 0;
-        marker_ = 0;
-        done_ = true;
-        flash_.PlayLabel("fl_ok");
-      }
-    }
-  }
-  _Compose();
+void AdvMessageWindow::SetWaitButton(int32_t flag) { wait_button_ = flag != 0 ? 1 : 0; }
+
+void AdvMessageWindow::ShowPageIcon(int32_t flag) {
+  AdvFlashScreen& icon = screens_[kPageIcon];
+  icon.SetVisible(flag != 0 ? 1 : 0);
+  page_icon_enabled_ = flag != 0 ? 1 : 0;
+  if (flag == 0) icon.PlayLabel("fl_stop");
+  auto_icon_shown_ = 0;
+}
+
+int32_t AdvMessageWindow::SetSpeaker(int32_t plate, int32_t speaker, int32_t third) {
+  return plate_.SetSpeaker(plate, speaker, third, _PlateScene());
 }
 
 bool AdvMessageWindow::TakeMessageDone() {
@@ -121,33 +168,264 @@ bool AdvMessageWindow::TakeMessageDone() {
   return done;
 }
 
-void AdvMessageWindow::_Compose() {
-  // The line's units up to the typed number of visible characters, the tags
-  // met on the way included.
-  const int32_t wanted = static_cast<int32_t>(typed_);
-  int32_t units = 0;
-  for (int32_t visible = 0; text_[units] != u'\0';) {
-    const int32_t end = TagEnd(text_, units);
-    if (end >= 0) {
-      units = end + 1;
-      continue;
+// ---------------------------------------------------------------- labels
+
+void AdvMessageWindow::_PlayAutoLook(const char* name) {
+  if (name == nullptr || !auto_mode_) return;
+  if (IsLabel(name, "fl_in")) {
+    screens_[kPageIcon].PlayLabel("fl_auto_in");
+    auto_icon_shown_ = 1;
+  } else if (IsLabel(name, "fl_out") && auto_icon_shown_ != 0) {
+    screens_[kPageIcon].PlayLabel("fl_auto_out");
+    auto_icon_shown_ = 0;
+  }
+}
+
+int32_t AdvMessageWindow::PlayLabel(int32_t part, const char* name) {
+  AdvFlashScreen& window = screens_[window_style_];
+  if (window.IsMissing()) {
+    if (!failed_) {
+      char text[128];
+      std::snprintf(text, sizeof(text), "the message window's flash \"%s\" has no slot", paths_[window_style_]);
+      story_->FailStory(text);
+      failed_ = true;
     }
-    if (visible == wanted) break;
-    ++visible;
-    ++units;
+    return 1;
   }
-  if (shown_ == nullptr) return;
-  if (units != composed_units_) {
-    shown_index_ = (shown_index_ + 1) % 3;
-    char16_t* out = shown_->text[shown_index_];
-    std::memcpy(out, kNormalTag, kTagLength * sizeof(char16_t));
-    std::memcpy(out + kTagLength, text_, static_cast<size_t>(units) * sizeof(char16_t));
-    out[kTagLength + units] = u'\0';
-    composed_units_ = units;
-    posted_ = false;
+  if (HasFlash() && !window.IsLoaded()) {
+    window.Load();
+    return 0;
   }
-  if (!posted_ && flash_.IsLoaded()) {
-    flash_.SetDictionaryText(KtStringHash(kDictionaryKey), shown_->text[shown_index_]);
-    posted_ = true;
+  _Play(part, name);
+  return 1;
+}
+
+void AdvMessageWindow::_Play(int32_t part, const char* name) {
+  AdvFlashScreen& window = screens_[window_style_];
+  if (window_style_ == 1 && part == kConversation) part = kEvent;
+  if (part < 0 || part >= kParts) return;
+  AdvFlashScreen& plate = screens_[kPlate];
+  const bool in = IsLabel(name, "fl_in");
+  const bool out = IsLabel(name, "fl_out");
+  const int32_t speaker = plate_.GetSpeaker();
+  const bool nobody = speaker == AdvNamePlate::kNobody || speaker == -1;
+  const bool hero = speaker == story_->GetHeroId();
+  const bool hero_look = hero && plate_.GetPlateChara() != AdvNamePlate::kNeverHero;
+  if (part == kConversation) {
+    if (in) {
+      const char* label = nobody ? "fl_in" : (hero_look ? "fl_hero_in" : "fl_nomal_in");
+      window.PlayLabel(label);
+      plate.PlayLabel(hero ? "fl_hero_in_1" : name);
+    } else if (out) {
+      if (story_->IsMessageWaiting()) {
+        story_->SetMessageShown(0);
+        ClearText();
+        story_->SetMessageWaiting(0);
+        sound_->StopAllVoices();
+        window_state_ = kClosing;
+      }
+      window.PlayLabel(nobody ? "fl_out" : (hero_look ? "fl_hero_out" : "fl_nomal_out"));
+      plate.PlayLabel(hero_look ? "fl_hero_out_1" : "fl_out");
+    } else if (name != nullptr) {
+      window.PlayLabel(name);
+      plate.PlayLabel(name);
+    }
+    plate_.MarkShown();
+    _PlayAutoLook(name);
+  } else if (part == kEvent) {
+    if (name != nullptr) plate.PlayLabel(name);
+    window.PlayLabel(out && !plate_.HoldsName() ? "fl_out_2" : name);
+    _PlayAutoLook(name);
+  } else if (name != nullptr) {
+    screens_[part].PlayLabel(name);
   }
+  if (in) {
+    text_.ResetTypedUnits();
+    window_state_ = kTyping;
+    for (int32_t p = 0; p < kParts; ++p) {
+      if (wanted_[p]) screens_[p].Load();
+    }
+    window_shown_ = 1;
+  } else if (out) {
+    window_state_ = kClosing;
+    story_->SetMessageWaiting(1);
+    window_shown_ = 0;
+  }
+}
+
+// ---------------------------------------------------------------- frame
+
+void AdvMessageWindow::_LoadScreens() {
+  const int32_t style = story_->GetWindowStyle() == 1 ? 1 : 0;
+  if (style != window_style_) {
+    screens_[window_style_].Release();
+    wanted_[window_style_] = false;
+    window_style_ = style;
+    wanted_[style] = true;
+  }
+  const int32_t language = story_->GetTextLanguage();
+  const char* word = kLanguageWords[language >= 0 && language < 7 ? language : 2];
+  for (int32_t part = 0; part < kParts; ++part) {
+    if (!wanted_[part]) continue;
+    if (paths_[part][0] == '\0') std::snprintf(paths_[part], sizeof(paths_[part]), kPaths[part], word);
+    screens_[part].Load();
+    const bool was_loaded = screens_[part].IsLoaded();
+    screens_[part].Update(part == kConversation || part == kEvent ? 1 : 0);
+    if (!was_loaded && screens_[part].IsLoaded()) {
+      active_[part] = -1;
+      if (part == kConversation) applied_look_ = 0;
+      if (part == kPlate) plate_.Rebind(_PlateScene());
+      if (part == window_style_) posted_ = false;
+    }
+    if (part != kPageIcon) screens_[part].SetPosition(0.0f, story_->IsWindowLowered() ? kLoweredY : 0.0f);
+  }
+}
+
+void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
+  auto_mode_ = auto_mode;
+  _LoadScreens();
+  const AdvNamePlate::Scene scene = _PlateScene();
+  plate_.Step(scene);
+  switch (window_state_) {
+    case kTyping:
+      _StepTyping(input);
+      break;
+    case kWaiting:
+      _StepWaiting(input);
+      break;
+    case kAdvancing:
+      if (screens_[kPageIcon].IsLabelDone() || story_->IsSkipping()) {
+        ClearText();
+        window_state_ = kTyping;
+        text_.ResetTypedUnits();
+        story_->SetMessageWaiting(0);
+        sound_->StopAllVoices();
+        done_ = true;
+      }
+      break;
+    case kClosing:
+      if (story_->IsSkipping() || screens_[window_style_].IsLabelDone()) _Close();
+      break;
+    default:
+      break;
+  }
+  _PostText();
+  const int32_t active = window_shown_ != 0 && !story_->IsWindowHidden() ? 1 : 0;
+  for (int32_t part = 0; part < kParts; ++part) {
+    if (!screens_[part].IsLoaded() || active_[part] == active) continue;
+    screens_[part].SetActive(active);
+    active_[part] = active;
+  }
+  plate_.FinishSwap(scene);
+  screens_[kEvent].SetChildVisible("p_name_base", plate_.HoldsName() ? 1 : 0);
+  _ApplyLook();
+}
+
+void AdvMessageWindow::_ToggleAuto(bool typing) {
+  auto_mode_ = !auto_mode_;
+  story_->SetAutoMode(auto_mode_ ? 1 : 0);
+  if (typing) {
+    screens_[kPageIcon].PlayLabel(auto_mode_ ? "fl_auto_in" : "fl_auto_out");
+    auto_icon_shown_ = auto_mode_ ? 1 : 0;
+    auto_frames_ = 0;
+    return;
+  }
+  if (!auto_mode_) {
+    auto_icon_shown_ = 0;
+    PlayLabel(kPageIcon, "fl_in");  // back to typing: the complete line waits again at once
+  } else {
+    PlayLabel(kPageIcon, "fl_auto_in");
+    auto_icon_shown_ = 1;
+    auto_frames_ = 0;
+  }
+}
+
+void AdvMessageWindow::_CountHeld(const AdvInput& input) {
+  decide_held_ = input.decide_held ? decide_held_ + 1 : 0;
+  if (story_->IsSkipping()) decide_held_ = kHoldFrames;
+}
+
+void AdvMessageWindow::_StepTyping(const AdvInput& input) {
+  if (!text_.HasLine()) return;
+  if (page_icon_enabled_ != 0 && input.auto_trigger) _ToggleAuto(true);
+  _CountHeld(input);
+  if (decide_held_ >= kHoldFrames || ((input.decide || auto_frames_ >= kAutoMinimumWait) && !text_.IsComplete())) {
+    _Type(kWholeLineSpeed);
+  }
+  _Type(speed_);
+  _PostText();
+  if (!text_.IsComplete() || wait_button_ == 0) return;
+  if (auto_mode_) {
+    if (auto_icon_shown_ == 0) PlayLabel(kPageIcon, "fl_auto_in");
+    auto_icon_shown_ = 1;
+  } else {
+    PlayLabel(kPageIcon, "fl_in");
+    auto_icon_shown_ = 0;
+  }
+  decide_held_ = 0;
+  auto_frames_ = 0;
+  window_state_ = kWaiting;
+  story_->SetMessageShown(1);
+  auto_wait_ = text_.GetTypedUnits() * (_LanguageRunsLong() ? 2 : 4) + 120;
+}
+
+void AdvMessageWindow::_StepWaiting(const AdvInput& input) {
+  if (story_->IsRestoringScene() || story_->IsMenuOpen()) return;
+  if (story_->IsWindowHidden()) {
+    if (input.show_ui) story_->SetWindowHidden(0);
+    return;
+  }
+  if (input.hide_ui) {
+    story_->SetWindowHidden(1);
+    return;
+  }
+  if (input.auto_trigger) {
+    _ToggleAuto(false);
+    if (window_state_ != kWaiting) return;
+  }
+  if (auto_mode_) {
+    if (sound_->IsVoicePlaying(voice_)) {
+      auto_wait_ = auto_wait_ - 1 > kAutoMinimumWait ? auto_wait_ - 1 : kAutoMinimumWait;
+    } else {
+      ++auto_frames_;
+    }
+  }
+  _CountHeld(input);
+  if (story_->IsReactionVoiceBusy()) {
+    decide_held_ = 0;
+    return;
+  }
+  if (!input.decide && decide_held_ < kHoldFrames && !(auto_mode_ && auto_frames_ >= auto_wait_)) return;
+  if (input.decide) sound_->PlaySe(kAdvanceSe, 1.0f);
+  if (!auto_mode_) PlayLabel(kPageIcon, "fl_ok");
+  decide_held_ = 0;
+  auto_frames_ = 0;
+  window_state_ = kAdvancing;
+  story_->SetMessageProgress(4);
+  story_->ClearCharaEffects();
+  story_->SetMessageShown(0);
+}
+
+void AdvMessageWindow::_Close() {
+  ClearText();
+  story_->SetMessageWaiting(0);
+  sound_->StopAllVoices();
+  plate_.Close(_PlateScene());
+  window_state_ = kClosed;
+}
+
+void AdvMessageWindow::_ApplyLook() {
+  AdvFlashScreen& icon = screens_[kPageIcon];
+  if (HasFlash() && !icon.IsLoaded()) return;
+  const int32_t look = story_->GetWindowLook();
+  if (look == applied_look_) return;
+  applied_look_ = look;
+  AdvFlashScreen& window = screens_[kConversation];
+  Kt2Texture* window_textures[kWindowLookSlots];
+  Kt2Texture* page_textures[kPageLookSlots];
+  // Read every source first: a copy must not see an earlier copy's result.
+  for (int32_t i = 0; i < kWindowLookSlots; ++i) window_textures[i] = window.GetTexture(WindowLookTexture(look, i));
+  for (int32_t i = 0; i < kPageLookSlots; ++i) page_textures[i] = icon.GetTexture(PageLookTexture(look, i));
+  for (int32_t i = 0; i < kWindowLookSlots; ++i) window.SetTexture(kWindowSlots[i], window_textures[i]);
+  for (int32_t i = 0; i < kPageLookSlots; ++i) icon.SetTexture(kPageSlots[i], page_textures[i]);
 }

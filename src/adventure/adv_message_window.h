@@ -1,35 +1,41 @@
 #pragma once
-// AdvMessageWindow: the message window of the adventure screens. A line is
-// typed out at its display speed: speed x 5 visible characters a frame (the
-// story's speed word of 100 % gives 0.2, one character a frame; 2.0, its
-// speed when the word is 0, ten): the window's text dictionary holds, under the key
-// MESSAGE_WHITE, the normal colour tag followed by the line typed so far.
-// Text tags inside the line ("<CLT=cltSTRONG>" and the like) are copied whole
-// when the typing reaches them and take no time.
+// AdvMessageWindow: the story's dialogue, one line at a time. The line is
+// typed out (AdvMessageText) under the speaker's name plate (AdvNamePlate);
+// once complete and asked to wait for the button, it waits for decide, a
+// held decide (12 frames: the hold skips), or auto mode, which waits
+// units x 4 + 120 frames (x 2 + 120 in the languages whose lines run
+// longer) counted only while no voice plays, a playing voice shortening the
+// wait down to 60. The advance plays "fl_ok" on the page icon, and when that
+// has played the line is cleared and the story's message wait released.
+// While a line waits the player may hide the window and show it again.
 //
-// The button wait: while it is set, decide first completes a line still being
-// typed and then ends the wait: the window reports the message done once
-// (TakeMessageDone) and plays "fl_ok". In auto mode the wait ends by itself
-// kAutoAdvanceFrames frames after the line is complete. The marker element
-// shows while the window waits on a complete line.
+// Window states: 1 closed, 2 typing, 3 waiting for the advance, 4 advancing,
+// 5 closing. A line given to a closed window opens it.
 //
-// It draws through the conversation window "flash/adv/adv_kaiwa_window.ktc"
-// when the flash manager exists ("fl_in" when it first shows a line, "fl_ok",
-// the labels the story plays); otherwise it is state only.
+// It draws through four flash packages: the conversation or the event window
+// (by the story's window style), the name plate and the page icon. Without
+// the flash manager (tests, tools) it keeps its state alone and every label
+// counts as played at once; a window package that can never load ends the
+// story rather than hold it.
 #include <cstdint>
 
 #include "adventure/adv_flash_screen.h"
 #include "adventure/adv_input.h"
+#include "adventure/adv_message_story.h"
+#include "adventure/adv_message_text.h"
+#include "adventure/adv_name_plate.h"
 
 class AdvMessageWindow {
  public:
-  static constexpr int32_t kTextCapacity = 512;  // UTF-16 units with the terminator
+  enum Part : int32_t { kConversation = 0, kEvent = 1, kPlate = 2, kPageIcon = 3, kParts = 4 };
+  enum State : int32_t { kClosed = 1, kTyping = 2, kWaiting = 3, kAdvancing = 4, kClosing = 5 };
+  static constexpr int32_t kTextCapacity = AdvMessageText::kCapacity;
   static constexpr float kDefaultSpeed = 2.0f;
-  static constexpr float kCharactersPerSpeed = 5.0f;
-  static constexpr int32_t kAutoAdvanceFrames = 30;
-  static constexpr const char* kPackage = "flash/adv/adv_kaiwa_window.ktc";
+  static constexpr float kWholeLineSpeed = 1024.0f;
+  static constexpr int32_t kHoldFrames = 12;
+  static constexpr int32_t kAutoMinimumWait = 60;
   static constexpr const char* kDictionaryKey = "MESSAGE_WHITE";
-  static constexpr const char16_t kNormalTag[] = u"<CLT=cltNORMAL>";
+  static constexpr const char* kAdvanceSe = "Q7_SE_003";
 
   AdvMessageWindow();
   // The dictionary's buffers outlive the window until the window thread has
@@ -39,57 +45,122 @@ class AdvMessageWindow {
   AdvMessageWindow(const AdvMessageWindow&) = delete;
   AdvMessageWindow& operator=(const AdvMessageWindow&) = delete;
 
-  // The text back to empty (the normal colour tag alone), window state 1.
-  void Reset();
-  // Starts typing the line (null: an empty one) at the speed (0 or less: the default).
-  void SetText(const char16_t* text, float speed);
-  void SetAwaitButton(int32_t on);
-  // Shows (1) or hides (0) the marker element; hiding plays "fl_stop" on it.
-  void SetMarker(int32_t show);
-  // Plays a label on the window ("fl_in", "fl_out"); nonzero once it has played.
-  int32_t PlayLabel(const char* label);
+  // The story's side and the sound (null: the do-nothing answers); both must
+  // outlive the window.
+  void SetServices(AdvMessageStory* story, AdvMessageSound* sound);
 
-  // One frame: typing, the button wait (auto mode: the wait ends by itself).
+  // --- The story's calls
+  // 1 while the plate is busy (ask again next frame), 0 taken.
+  int32_t SetSpeaker(int32_t plate, int32_t speaker, int32_t third = 0);
+  // Starts the line (copied; cut at AdvMessageText::kLineUnits, logged) at the
+  // display speed, its first frame typed at once.
+  void SetMessageText(const char16_t* text, float speed);
+  void ClearText();
+  void ShowPageIcon(int32_t flag);
+  void SetWaitButton(int32_t flag);
+  // 0 while the window of the current style is still loading (ask again), else 1.
+  int32_t PlayLabel(int32_t part, const char* name);
+  // Once a frame; `auto_mode` is the story's auto mode of this frame.
   void Update(const AdvInput& input, bool auto_mode);
-  // True once after the button wait has ended.
+  void Release();
+
+  // --- The facade's older names of the same calls
+  void Reset() {
+    ClearText();
+    window_state_ = kClosed;
+  }
+  void SetText(const char16_t* text, float speed) { SetMessageText(text, speed); }
+  void SetAwaitButton(int32_t on) { SetWaitButton(on); }
+  void SetMarker(int32_t show) { ShowPageIcon(show); }
+  int32_t PlayLabel(const char* label) { return PlayLabel(kConversation, label); }
+  // True once after a line was advanced and cleared.
   bool TakeMessageDone();
 
-  const char16_t* GetText() const { return text_; }
-  // What the dictionary holds: the colour tag and the line typed so far.
+  // --- Queries
+  bool IsWaiting() const { return window_state_ == kWaiting; }
+  bool IsTextComplete() const { return text_.IsComplete(); }
+  bool IsComplete() const { return text_.IsComplete(); }
+  bool IsTextShown() const {
+    return (window_state_ == kTyping || window_state_ == kWaiting) && text_.GetPosition() != 0;
+  }
+  bool IsAllLoaded() const;
+  const char16_t* GetText() const { return text_.GetLine(); }
   const char16_t* GetDictionaryText() const { return shown_ != nullptr ? shown_->text[shown_index_] : u""; }
   float GetSpeed() const { return speed_; }
-  int32_t GetVisibleCount() const { return visible_count_; }
-  int32_t GetTypedCount() const { return static_cast<int32_t>(typed_); }
-  bool IsComplete() const { return typed_ >= static_cast<float>(visible_count_); }
-  int32_t IsAwaitingButton() const { return await_button_; }
-  int32_t IsMarkerShown() const { return marker_; }
+  int32_t GetTypedUnits() const { return text_.GetTypedUnits(); }
+  int32_t IsAwaitingButton() const { return wait_button_; }
+  int32_t IsMarkerShown() const { return page_icon_enabled_; }
   int32_t GetWindowState() const { return window_state_; }
-  bool IsOpen() const { return open_; }
-  const AdvFlashScreen& GetFlash() const { return flash_; }
-  int32_t GetSlot() const { return flash_.GetSlot(); }
+  bool IsOpen() const { return window_state_ != kClosed; }
+  int32_t GetAutoWait() const { return auto_wait_; }
+  int32_t GetAutoFrames() const { return auto_frames_; }
+  int32_t GetDecideHeldFrames() const { return decide_held_; }
+  int32_t IsAutoIconShown() const { return auto_icon_shown_; }
+  int32_t IsWindowShown() const { return window_shown_; }
+  int32_t GetWindowStyle() const { return window_style_; }
+  int32_t GetAppliedLook() const { return applied_look_; }
+  const AdvFlashScreen& GetFlash(int32_t part = kConversation) const { return screens_[part & 3]; }
+  int32_t GetSlot() const { return screens_[window_style_].GetSlot(); }
+  const AdvNamePlate& GetNamePlate() const { return plate_; }
+
+  // The texture copies of window look 0-2 (any other: texture 0 everywhere).
+  static constexpr int32_t kWindowLookSlots = 6;
+  static constexpr int32_t kPageLookSlots = 4;
+  static constexpr int32_t kWindowSlots[kWindowLookSlots] = {5, 12, 19, 13, 14, 1};
+  static constexpr int32_t kPageSlots[kPageLookSlots] = {1, 4, 7, 10};
+  static int32_t WindowLookTexture(int32_t look, int32_t i);
+  static int32_t PageLookTexture(int32_t look, int32_t i);
 
  private:
-  void _Compose();
+  AdvNamePlate::Scene _PlateScene();
+  void _Type(float speed);
+  void _PostText();
+  void _Play(int32_t part, const char* name);
+  void _StepTyping(const AdvInput& input);
+  void _StepWaiting(const AdvInput& input);
+  void _ToggleAuto(bool typing);
+  void _CountHeld(const AdvInput& input);
+  void _Close();
+  void _ApplyLook();
+  void _LoadScreens();
+  bool _LanguageRunsLong() const;
+  void _PlayAutoLook(const char* name);
 
-  AdvFlashScreen flash_{kPackage};
-  char16_t text_[kTextCapacity] = {};
+  AdvMessageStory default_story_;
+  AdvGameMessageSound default_sound_;
+  AdvMessageStory* story_ = &default_story_;
+  AdvMessageSound* sound_ = &default_sound_;
+
+  AdvFlashScreen screens_[kParts];
+  char paths_[kParts][64] = {};
+  bool wanted_[kParts] = {};
+  AdvNamePlate plate_;
+  AdvMessageText text_;
   // The dictionary text in three buffers taken in turn: the window thread may
   // still read the one posted a frame before. On the heap so that they can
   // outlive the window (null without memory: the window then posts no text).
   struct ShownTexts {
-    char16_t text[3][kTextCapacity + 16] = {};
+    char16_t text[3][kTextCapacity] = {};
   };
   ShownTexts* shown_;
   int32_t shown_index_ = 0;
-  int32_t composed_units_ = -1;  // line units in the dictionary text, -1 none yet
-  float speed_ = kDefaultSpeed;
-  float typed_ = 0.0f;
-  int32_t visible_count_ = 0;
-  int32_t await_button_ = 0;
-  int32_t marker_ = 0;
-  int32_t window_state_ = 0;
-  int32_t auto_frames_ = 0;
-  bool open_ = false;
+  int32_t composed_position_ = -1;
+  bool posted_ = false;  // the window's dictionary holds the composed text
+  int32_t active_[kParts] = {-1, -1, -1, -1};
+
+  char voice_[64] = {};
+  float speed_ = 0.0f;
+  bool auto_mode_ = false;
   bool done_ = false;
-  bool posted_ = false;  // the dictionary holds the current text
+  int32_t window_state_ = kClosed;
+  int32_t decide_held_ = 0;
+  int32_t auto_frames_ = 0;
+  int32_t page_icon_enabled_ = 1;
+  int32_t wait_button_ = 0;
+  int32_t auto_icon_shown_ = 0;
+  int32_t window_shown_ = 0;
+  int32_t window_style_ = 0;
+  int32_t auto_wait_ = 0;
+  int32_t applied_look_ = 0;
+  bool failed_ = false;
 };

@@ -1,44 +1,112 @@
 #pragma once
-// AdvNamePlate: the speaker's name plate over the message window. It keeps
-// the speaker, the name-plate character and the third value of the line
-// shown; 998 is nobody (no plate), -1 shows 998, and 999 leaves the plate as
-// it is. A change plays "fl_in" (a plate appears), "fl_change" (another
-// speaker) or "fl_out" (the plate goes) on the plate's flash
-// ("flash/adv/adv_window_name_<language>.ktc") when the flash manager exists.
-// The line is not held for the plate's animation: how long a flash plays
-// depends on the window thread, and the story's frames must not (its runs
-// are traced and compared); the plate counts as in place at once.
+// AdvNamePlate: the speaker's name plate over the message window. Two
+// buffers hold name pictures: the one in front shows the current name, the
+// other keeps the outgoing one while the plate animates from one to the
+// other, so a change back to the name still held costs no load. Each
+// picture is a small package inside the language's name-picture package
+// ("flash/adv/ktcpack/chara_name_<language>.ktc", entry
+// "chara_name_<id>.ktc"), loaded from memory. Without the flash manager
+// (tests, tools) the pictures count as loaded at once.
+//
+// 998 is nobody (no plate; -1 becomes 998); 999 is a plate that never takes
+// the protagonist's look, its speaker taken as 1.
 #include <cstdint>
 
-#include "adventure/adv_flash_screen.h"
+#include "files/package_manager.h"
+
+class AdvFlashScreen;
+class AdvMessageStory;
 
 class AdvNamePlate {
  public:
   static constexpr int32_t kNobody = 998;
-  static constexpr int32_t kUnchanged = 999;
+  static constexpr int32_t kNeverHero = 999;
+  static constexpr int32_t kBuffers = 2;
 
-  // The plate sits under the message window's border, whichever loaded first.
-  static constexpr int32_t kPriority = -1;
+  // Labels of a name change on the conversation window (null: none).
+  struct Labels {
+    const char* window;
+    const char* plate;
+  };
+  static Labels ChangeLabels(bool hero_speaking, int32_t plate, int32_t previous_plate, bool previous_hero);
+  // A plate id that shows a name (neither nobody nor none).
+  static bool IsName(int32_t id) { return id != kNobody && id != -1; }
 
-  // `package`: the plate's flash package (kept by the caller), null for none.
-  explicit AdvNamePlate(const char* package) : flash_(package, kPriority) {}
+  // What the plate works on, handed in by the window each call.
+  struct Scene {
+    AdvFlashScreen* window = nullptr;  // the window of the current style
+    AdvFlashScreen* plate = nullptr;
+    AdvMessageStory* story = nullptr;
+    const char* language = "US";
+    bool conversation = true;  // window style 0
+    bool window_shown = false;
+    bool skipping = false;
+    bool restoring = false;
+    int32_t hero = 0;
+  };
 
-  // Nonzero while the plate is still changing, 0 once it is in place (at once).
-  int32_t Set(int32_t speaker, int32_t plate, int32_t third);
-  void Update() { flash_.Update(0); }
+  AdvNamePlate() = default;
+  ~AdvNamePlate() { Release(); }
+  AdvNamePlate(const AdvNamePlate&) = delete;
+  AdvNamePlate& operator=(const AdvNamePlate&) = delete;
+
+  // Once a frame (and from SetSpeaker): loads and applies the buffers; true
+  // while a buffer loads or was applied this frame.
+  bool Step(const Scene& scene);
+  // 1 while the plate is busy (the caller asks again next frame), 0 taken.
+  // `third` is the program world's animation value, kept with the plate.
+  int32_t SetSpeaker(int32_t plate, int32_t speaker, int32_t third, const Scene& scene);
+  // The plate's package has just loaded: it takes the pictures applied before.
+  void Rebind(const Scene& scene);
+  // The texture swap, once the plate's animation has ended.
+  void FinishSwap(const Scene& scene);
+  // The window closed: both pictures go, ids and speakers back to none.
+  void Close(const Scene& scene);
+  void Release();
+  // The window or plate animation changed: the current ids become the previous.
+  void MarkShown() {
+    previous_speaker_ = speaker_;
+    previous_plate_ = plate_;
+  }
 
   int32_t GetSpeaker() const { return speaker_; }
   int32_t GetPlateChara() const { return plate_; }
   int32_t GetThird() const { return third_; }
-  bool IsShown() const { return speaker_ != kNobody; }
-  // Changes made (each label played once per change).
-  int32_t GetChangeCount() const { return changes_; }
-  const char* GetLabel() const { return flash_.GetLabel(); }
+  int32_t GetPreviousSpeaker() const { return previous_speaker_; }
+  int32_t GetPreviousPlate() const { return previous_plate_; }
+  int32_t GetCurrent() const { return current_; }
+  int32_t GetBufferId(int32_t i) const { return buffers_[i & 1].id; }
+  int32_t GetBufferState(int32_t i) const { return buffers_[i & 1].state; }
+  bool IsSwapPending() const { return swap_pending_; }
+  // Either buffer holds a name: the event window shows its name base.
+  bool HoldsName() const { return IsName(buffers_[0].id) || IsName(buffers_[1].id); }
+  bool IsShown() const { return IsName(plate_); }
+  // Name-picture loads started (a reused buffer starts none).
+  int32_t GetLoadCount() const { return loads_; }
 
  private:
-  AdvFlashScreen flash_;
-  int32_t speaker_ = kNobody;
-  int32_t plate_ = kNobody;
+  struct Buffer {
+    int32_t state = 0;  // 0 empty, 1 to load, 2 loading, 3 to apply, 4 applied, 5 to free
+    int32_t id = -1;
+    char package[PackageManager::kMemoryNameSize] = {};
+    const void* image = nullptr;
+  };
+  bool _LoadPictures(const Scene& scene);
+  bool _StartLoad(Buffer& buffer, const Scene& scene);
+  void _Free(Buffer& buffer);
+  void _Apply(const Scene& scene);
+  void _SetPicture(const Scene& scene, int32_t slot, const Buffer& buffer);
+
+  Buffer buffers_[kBuffers];
+  int32_t current_ = 0;
+  bool swap_pending_ = false;
+  int32_t speaker_ = -1;
+  int32_t previous_speaker_ = -1;
+  int32_t plate_ = -1;
+  int32_t previous_plate_ = -1;
   int32_t third_ = 0;
-  int32_t changes_ = 0;
+  int32_t loads_ = 0;
+  // The language's name-picture package: 0 not asked, 1 asked, 2 loaded, 3 missing.
+  int32_t pictures_state_ = 0;
+  char pictures_[64] = {};
 };

@@ -86,8 +86,10 @@ class AdvUiManager {
   const AdvMessageWindow& GetMessageWindow() const { return message_window_; }
 
   // --- The name plate (998 nobody): nonzero while it is still changing.
-  int32_t SetNamePlate(int32_t speaker, int32_t plate, int32_t third) { return name_plate_.Set(speaker, plate, third); }
-  const AdvNamePlate& GetNamePlate() const { return name_plate_; }
+  int32_t SetNamePlate(int32_t speaker, int32_t plate, int32_t third) {
+    return message_window_.SetSpeaker(plate, speaker, third);
+  }
+  const AdvNamePlate& GetNamePlate() const { return message_window_.GetNamePlate(); }
   // Marks kinema position 0-2 as the speaker's (-1: none marked yet).
   void SetKinemaSpeaker(int32_t position);
   int32_t GetKinemaSpeaker() const { return kinema_speaker_; }
@@ -295,16 +297,11 @@ class AdvUiManager {
   int32_t shown_flag_ = 0;
   int32_t shown_frames_ = 0;
   // The screens of the story's lines (adv_ui_message.cpp).
-  char plate_package_[64] = {};
   AdvMessageWindow message_window_;
-  AdvNamePlate name_plate_{MakePlatePackage(plate_package_)};
   AdvChoiceWindow choice_window_;
   AdvTimerDisplay timer_;
   int32_t kinema_speaker_ = -1;
   bool auto_mode_ = false;
   VodezaView vodeza_;
   const char16_t* vodeza_list_[kVodezaListEntries] = {};
-
-  // "flash/adv/adv_window_name_<language>.ktc" of the game's text language.
-  static const char* MakePlatePackage(char (&out)[64]);
 };

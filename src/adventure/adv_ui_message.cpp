@@ -1,19 +1,7 @@
-// The facade's screens of the story's lines: the message window and the name
-// plate, stepped once a frame against the player's input, then the choice
-// window (adv_ui_choice.cpp).
-#include <cstdio>
-
+// The facade's screens of the story's lines: the message window with its
+// name plate, stepped once a frame against the player's input, then the
+// choice window (adv_ui_choice.cpp).
 #include "adventure/adv_ui_manager.h"
-#include "shell/game_server.h"
-#include "shell/language_selection.h"
-
-const char* AdvUiManager::MakePlatePackage(char (&out)[64]) {
-  const GameServer* server = GameServer::GetInstance();
-  const int32_t language = server != nullptr ? server->settings().GetTextLanguage() : kTextLanguageUs;
-  const char* word = language >= kTextLanguageJp && language <= kTextLanguageKr ? GetLanguageCode(language) : "US";
-  std::snprintf(out, sizeof(out), "flash/adv/adv_window_name_%s.ktc", word);
-  return out;
-}
 
 void AdvUiManager::Update() {
   const AdvInput input = AdvInput::Read();
@@ -24,13 +12,12 @@ void AdvUiManager::Update() {
   } else {
     message_window_.Update(input, auto_mode_);
   }
-  name_plate_.Update();
   _UpdateChoice(input);
 }
 
 void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }
 
-void AdvUiManager::SetMessageText(const char16_t* text, float speed) { message_window_.SetText(text, speed); }
+void AdvUiManager::SetMessageText(const char16_t* text, float speed) { message_window_.SetMessageText(text, speed); }
 
 int32_t AdvUiManager::GetMessageWindowSlot(int32_t /*view*/) const { return -1; }
 

@@ -91,6 +91,7 @@ void WrdSceneObjects::DeleteSceneControllers() {
 
 void WrdSceneObjects::CreateAdvUi(int32_t kind) {
   if (adv_ui_ == nullptr) adv_ui_ = new (std::nothrow) AdvUiManager(kind);
+  if (adv_ui_ != nullptr) adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
 }
 
 void WrdSceneObjects::DeleteAdvUi() {

@@ -8,6 +8,8 @@
 // answers null outside the scene that has it.
 #include <cstdint>
 
+#include "script/wrd_message_story.h"
+
 class AdvFlashUi;
 class AdvSceneController;
 class AdvUiManager;
@@ -84,6 +86,7 @@ class WrdSceneObjects {
 
  private:
   WrdScriptManager& manager_;
+  WrdMessageStory message_story_{manager_};
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;
   TrialController* trial_controller_ = nullptr;

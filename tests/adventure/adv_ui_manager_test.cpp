@@ -1,6 +1,7 @@
 // The adventure facade's screens of the story's lines without a flash
 // manager (state only): the message window types a line into its text
-// dictionary at the display speed, tags whole; the button wait ends on decide
+// dictionary at the display speed times the text-speed factor (English, option
+// 8: 8 units per unit of speed), tags whole; the button wait ends on decide
 // (a first press completes the line) or, in auto mode, by itself; the name
 // plate's changes; the choice window's cursor, pick, time-out and marks; and
 // the player's input read through PadInputManager.
@@ -46,12 +47,13 @@ TEST_F(AdvUiTest, ALineIsTypedIntoTheDictionaryAtTheDisplaySpeedTagsWhole) {
     std::vector<std::u16string> frames;  // the line part after the normal tag, frame by frame
   };
   const Case cases[] = {
-      {u"Harbour", 0.4f, {u"", u"Ha", u"Harb", u"Harbou", u"Harbour", u"Harbour"}},
-      {u"Harbour", 0.1f, {u"", u"", u"H", u"H", u"Ha"}},
-      {u"Harbour lanterns", 0.0f, {u"", u"Harbour la", u"Harbour lanterns"}},  // 0: the default 2.0
-      {u"A<CLT=cltSTRONG>gull<CLT=cltNORMAL>!", 0.6f,
-       {u"", u"A<CLT=cltSTRONG>gu", u"A<CLT=cltSTRONG>gull<CLT=cltNORMAL>!"}},
-      {u"a < b", 2.0f, {u"", u"a < b"}},  // a '<' without '>' is a character
+      {u"Harbour", 0.25f, {u"Ha", u"Harb", u"Harbou", u"Harbour", u"Harbour"}},  // the first frame at once
+      {u"Harbour", 0.0625f, {u"", u"H", u"H", u"Ha"}},
+      {u"Harbour lanterns", 2.0f, {u"Harbour lanterns", u"Harbour lanterns"}},
+      {u"A<CLT=cltSTRONG>gull<CLT=cltNORMAL>!", 0.25f,
+       {u"A<CLT=cltSTRONG>g", u"A<CLT=cltSTRONG>gul", u"A<CLT=cltSTRONG>gull<CLT=cltNORMAL>!",
+        u"A<CLT=cltSTRONG>gull<CLT=cltNORMAL>!"}},  // the end of the line takes its own unit
+      {u"a < b", 2.0f, {u"a < b"}},  // a '<' without '>' runs to the end of the line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.frames.back().begin(), c.frames.back().end()));
@@ -83,24 +85,28 @@ TEST_F(AdvUiTest, TheButtonWaitEndsOnDecideOrByItselfInAutoMode) {
   EXPECT_EQ(ui.GetMessageWindow().IsMarkerShown(), 1);
   EXPECT_FALSE(ui.TakeMessageDone());
   Frame(ui, kDecide);
+  EXPECT_FALSE(ui.TakeMessageDone()) << "done once the page icon has played \"fl_ok\"";
+  Frame(ui);
   EXPECT_TRUE(ui.TakeMessageDone());
   EXPECT_FALSE(ui.TakeMessageDone());
   EXPECT_EQ(ui.GetMessageWindow().IsAwaitingButton(), 0);
-  EXPECT_EQ(ui.GetMessageWindow().IsMarkerShown(), 0);
+  EXPECT_EQ(ui.GetWindowState(), 2);
   // Without a wait decide does nothing.
   Frame(ui, kDecide);
   EXPECT_FALSE(ui.TakeMessageDone());
 
-  // Auto mode: the line types (3 frames), then the window waits its frames.
+  // Auto mode: the line types (three frames at two units a frame after the
+  // first, the last one reaching its end), waits 6 x 2 + 120 frames
+  // (English), and is cleared a frame later.
   ui.SetAutoMode(1);
-  ui.SetMessageText(u"Gulls.", 0.4f);
+  ui.SetMessageText(u"Gulls.", 0.25f);
   ui.SetAwaitButton(1);
   int frames = 0;
   while (!ui.TakeMessageDone() && frames < 1000) {
     Frame(ui);
     ++frames;
   }
-  EXPECT_EQ(frames, 3 + AdvMessageWindow::kAutoAdvanceFrames);
+  EXPECT_EQ(frames, 3 + 132 + 1);
 
   // The keyboard's decide action (return) counts as well.
   ui.SetAutoMode(0);
@@ -113,33 +119,37 @@ TEST_F(AdvUiTest, TheButtonWaitEndsOnDecideOrByItselfInAutoMode) {
   input_->MarkWindowFrameBegun();
   input_->TakeWindowFrameFlag();
   ui.Update();
+  EXPECT_EQ(ui.GetWindowState(), 4);
+  Frame(ui);
   EXPECT_TRUE(ui.TakeMessageDone());
 }
 
 TEST_F(AdvUiTest, TheNamePlateAppearsChangesAndGoes) {
+  // The plate's label as the speaker changes on an open window (the hero is character 0).
   AdvUiManager ui(AdvUiManager::kKindAdventure);
+  EXPECT_EQ(ui.SetNamePlate(15, 15, 0), 0);
+  ui.SetMessageText(u"Open.", 2.0f);  // the first line opens the window with its speaker's look
+  EXPECT_STREQ(ui.GetMessageWindow().GetFlash(AdvMessageWindow::kConversation).GetLabel(), "fl_nomal_in");
+  EXPECT_STREQ(ui.GetMessageWindow().GetFlash(AdvMessageWindow::kPlate).GetLabel(), "fl_in");
   struct Step {
     int32_t speaker, plate, third;
-    const char* label;  // the label played, "" for no change
+    const char* label;  // the plate's label after the change
     bool shown;
   };
   const Step steps[] = {
-      {15, 15, 0, "fl_in", true},    {15, 15, 0, "", true},      {0, 0, 0, "fl_change", true},
-      {0, 0, 3, "fl_change", true},  {999, 7, 0, "", true},      {-1, 0, 0, "fl_out", false},
-      {998, 0, 0, "", false},
+      {15, 15, 3, "fl_in", true}, {0, 0, 0, "fl_hero_in_2", true},
+      {7, 999, 0, "fl_hero_out_2", true}, {-1, -1, 0, "fl_out", false}, {998, 998, 0, "fl_out", false},
   };
-  int32_t changes = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.speaker);
-    EXPECT_EQ(ui.SetNamePlate(s.speaker, s.plate, s.third), 0) << "without a flash the plate is in place at once";
-    if (s.label[0] != '\0') {
-      ++changes;
-      EXPECT_STREQ(ui.GetNamePlate().GetLabel(), s.label);
-    }
-    EXPECT_EQ(ui.GetNamePlate().GetChangeCount(), changes);
+    while (ui.SetNamePlate(s.speaker, s.plate, s.third) != 0) Frame(ui);
+    Frame(ui);
+    Frame(ui);
+    EXPECT_STREQ(ui.GetMessageWindow().GetFlash(AdvMessageWindow::kPlate).GetLabel(), s.label);
     EXPECT_EQ(ui.GetNamePlate().IsShown(), s.shown);
+    EXPECT_EQ(ui.GetNamePlate().GetThird(), s.third);
   }
-  EXPECT_EQ(ui.GetNamePlate().GetPlateChara(), 0);
+  EXPECT_EQ(ui.GetNamePlate().GetPlateChara(), 998);
 }
 
 TEST_F(AdvUiTest, TheChoiceWindowPicksByCursorTimesOutAndKeepsItsMarks) {

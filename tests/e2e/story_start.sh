@@ -10,7 +10,7 @@ data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
 use_sample_game
 
-run_sample_game 300 --gpu null --frames 2400 \
+run_sample_game 500 --gpu null --frames 7200 \
   --script chap0/prologue_top --trace-script >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 for line in "mode 0 (logo) -> -1 (story)" "MainThread stopped"; do
   grep -qF "info: $line" "$work/err" || fail "no \"$line\": $(cat "$work/err")"

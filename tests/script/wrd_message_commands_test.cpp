@@ -64,6 +64,7 @@ TEST_F(WrdMessageTest, ChnSetsTheSpeakerAndTheNamePlateByKind) {
 }
 
 TEST_F(WrdMessageTest, ALineIsTypedInTheWindowWaitsForTheButtonAndIsInTheBacklog) {
+  SaveOptions::SetTextSpeed(8);
   Load("CHN Veska\nLOC 1\nBTN\nLOC 2\nBTN\n", "1\tThe lanterns went out.\n2\tBefore the tide.\n");
   strcpy(manager_->Story().voice_name, "voice_veska_000");
   state_->chara_id[3] = 15;
@@ -89,18 +90,20 @@ TEST_F(WrdMessageTest, ALineIsTypedInTheWindowWaitsForTheButtonAndIsInTheBacklog
   EXPECT_EQ(BacklogVoice(0, 0), "voice_veska_000");
   EXPECT_EQ(BacklogText(0, 0), u"The lanterns went out.");
 
-  // Revealed at the display speed: one character a frame.
+  // Revealed at the display speed times the option's factor, doubled in
+  // English: 0.2 x 4 x 2 = 1.6 units a frame, the first frame at once.
   const std::u16string tag = u"<CLT=cltNORMAL>";
-  EXPECT_EQ(std::u16string(ui->GetMessageWindow().GetDictionaryText()), tag);
-  Frame();
   EXPECT_EQ(std::u16string(ui->GetMessageWindow().GetDictionaryText()), tag + u"T");
   Frame();
-  EXPECT_EQ(std::u16string(ui->GetMessageWindow().GetDictionaryText()), tag + u"Th");
-  // The script stays while the window waits; decide completes, then ends it.
+  EXPECT_EQ(std::u16string(ui->GetMessageWindow().GetDictionaryText()), tag + u"The");
+  // The script stays while the window waits; decide completes, then ends it
+  // once the page icon has played its advance.
   Frame(kDecide);
   EXPECT_EQ(std::u16string(ui->GetMessageWindow().GetDictionaryText()), tag + u"The lanterns went out.");
   EXPECT_EQ(state_->message_waiting, 1);
   Frame(kDecide);
+  EXPECT_EQ(state_->message_waiting, 1);
+  Frame();
   EXPECT_EQ(state_->message_waiting, 0);
   EXPECT_EQ(Run(), 16);
   EXPECT_EQ(std::u16string(ui->GetMessageText()), u"Before the tide.");
@@ -114,7 +117,8 @@ TEST_F(WrdMessageTest, ALineIsTypedInTheWindowWaitsForTheButtonAndIsInTheBacklog
     Frame();
     ++frames;
   }
-  EXPECT_EQ(frames, 16 + AdvMessageWindow::kAutoAdvanceFrames) << "16 characters, then the auto wait";
+  EXPECT_EQ(frames, 10 + (16 * 2 + 120) + 1)
+      << "16 units and the end typed in 10 more frames, the auto wait of 16 units in English, a frame to clear";
 }
 
 TEST_F(WrdMessageTest, TheWindowOpensInThePlayersAutoMode) {

@@ -108,8 +108,9 @@ TEST_F(WrdServicesTest, ClearMessageWindowByWorkMode) {
     const bool adv = mode == 1 || mode == 3 || mode == 4;
     EXPECT_EQ(manager_->GetAdvUi()->GetMessageText()[0] == u'\0', adv);
     EXPECT_EQ(manager_->GetTrialHud()->GetMessageText()[0] == u'\0', mode == 2);
+    // A line opens the window (state 2); a cleared window is closed (state 1).
+    EXPECT_EQ(manager_->GetAdvUi()->GetWindowState(), adv ? 1 : 2);
   }
-  EXPECT_EQ(manager_->GetAdvUi()->GetWindowState(), 1);
   // The trial controller starts with its two run flags set.
   EXPECT_EQ(manager_->GetTrialController()->phase, 1);
   EXPECT_EQ(manager_->GetTrialController()->talk_state, 1);

@@ -1,0 +1,36 @@
+#include "script/wrd_message_story.h"
+
+#include "save/save_options.h"
+#include "script/wrd_command_support.h"
+#include "script/wrd_script_manager.h"
+
+namespace {
+
+constexpr int32_t kFlagWindowLowered = 116;
+
+}  // namespace
+
+void WrdMessageStory::SetAutoMode(int32_t on) { manager_.SetAutoMode(on); }
+bool WrdMessageStory::IsSkipping() const { return manager_.IsSkipping() != 0; }
+void WrdMessageStory::SetMessageWaiting(int32_t on) { manager_.SetMessageWaiting(on); }
+bool WrdMessageStory::IsMessageWaiting() const { return manager_.IsMessageWaiting() != 0; }
+bool WrdMessageStory::IsWindowHidden() const { return manager_.IsWindowHidden() != 0; }
+void WrdMessageStory::SetWindowHidden(int32_t on) { manager_.SetWindowHidden(on); }
+
+bool WrdMessageStory::IsMenuOpen() const {
+  const WrdStoryRun& story = manager_.Story();
+  return story.backlog_open != 0 || story.handbook_open != 0;
+}
+
+bool WrdMessageStory::IsRestoringScene() const { return manager_.Restore().restore_state != 0; }
+
+int32_t WrdMessageStory::GetHeroId() const {
+  const WrdScriptState* state = manager_.GetWorkingState();
+  return state != nullptr ? state->GetWork(wrd_command::kWorkHero) : 0;
+}
+
+bool WrdMessageStory::IsWindowLowered() const { return manager_.GetFlag(kFlagWindowLowered) != 0; }
+int32_t WrdMessageStory::GetTextSpeed() const { return SaveOptions::GetTextSpeed(); }
+const char* WrdMessageStory::GetSavePointLabel() const { return manager_.Story().save_point_label; }
+const char* WrdMessageStory::GetLineVoice() const { return manager_.Story().voice_name; }
+void WrdMessageStory::FailStory(const char* text) { manager_.FailStoryAtNextStep(text); }
