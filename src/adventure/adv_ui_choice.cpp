@@ -22,7 +22,11 @@ void AdvUiManager::SetStoryFlags(int32_t ui_wait, int32_t menu_open) {
 void AdvUiManager::_UpdateChoice(const AdvInput& input) {
   if (!_Serves(kKinds0To2)) return;
   AdvChoiceStory story = story_;
-  story.question_shown = IsMessageComplete() != 0;
+  // The window comes in once its question stands whole. A choice with no line
+  // in the window (one right after a clear) has nothing to wait for: without
+  // this it would hold the story for ever.
+  const char16_t* question = message_window_.GetText();
+  story.question_shown = IsMessageComplete() != 0 || question == nullptr || question[0] == u'\0';
   choice_window_.Update(input, story, *sound_);
   if (choice_window_.IsOpen()) timer_.frames_left = choice_window_.GetTimeLeft();
 }

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "kernel/log.h"
-#include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite_manager.h"
@@ -21,8 +20,6 @@ namespace {
 // Made on the window thread at start-up, read on the logic thread.
 std::atomic<SaibanManager*> g_instance{nullptr};
 
-constexpr int32_t kRightStickX = 2;
-constexpr int32_t kRightStickY = 3;
 
 // Where the cameras find a character's stand: the game's stands once they
 // are built, none before.
@@ -152,12 +149,12 @@ void SaibanCamera::StopShake(int32_t frames) {
 }
 
 SaibanLookInput ReadSaibanLookInput() {
-  // The right stick of the game's pad; the input actions give no mouse drag yet.
+  // The camera stick, and a mouse drag while the game is in mouse mode.
   SaibanLookInput look;
-  const PadInputManager* input = PadInputManager::GetInstance();
-  if (const KtPad* pad = input != nullptr ? input->pad() : nullptr) {
-    look.stick_x = pad->axis(kRightStickX);
-    look.stick_y = pad->axis(kRightStickY);
+  if (const PadInputManager* input = PadInputManager::GetInstance()) {
+    look.stick_x = input->GetCameraStickX();
+    look.stick_y = input->GetCameraStickY();
+    look.mouse_drag = input->GetCameraMouseDrag(&look.mouse_x, &look.mouse_y);
   }
   return look;
 }
