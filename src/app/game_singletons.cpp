@@ -185,6 +185,9 @@ void CreateGameSingletons() {
   GameSetPadIconSettingsSource(&PadIconSettings);
   TrophyManager::Create();
   PadInputManager* input = PadInputManager::Create();  // made with "config.txt"'s keys when the start-up read one
+  // The start-up made the manager before the engine's servers: its keyboard
+  // joins the keyboard server now.
+  input->keyboard().Attach();
   if (GameServer* server = GameServer::GetInstance()) InstallGameInputSettings(*server, *input);
   CameraManager::Create();
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();

@@ -6,6 +6,11 @@ KtKeyboard::KtKeyboard() {
   if (KtKeyboardServer* server = KtKeyboardServer::GetInstance()) server->_Add(this);
 }
 
+void KtKeyboard::Attach() {
+  if (list_link.owner != nullptr) return;
+  if (KtKeyboardServer* server = KtKeyboardServer::GetInstance()) server->_Add(this);
+}
+
 KtKeyboard::~KtKeyboard() {
   if (KtKeyboardServer* server = list_link.owner) server->_Remove(this);
 }

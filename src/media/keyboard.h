@@ -38,6 +38,9 @@ class KtKeyboard {
     repeat_delay_ = delay;
     repeat_interval_ = interval;
   }
+  // Joins the keyboard server when it was made after this keyboard (a
+  // keyboard made before the engine's servers reads no keys until then).
+  void Attach();
   KtKeyboardServer* server() const { return list_link.owner; }
   KtKeyboard* next() const { return list_link.next; }
   KtKeyboard* previous() const { return list_link.previous; }

@@ -15,7 +15,7 @@ ScriptedInputDevice::ScriptedInputDevice(std::vector<ScriptedPress> presses)
     : presses_(std::move(presses)),
       start_(new std::atomic<int64_t>[presses_.size()]),
       stop_(new std::atomic<int64_t>[presses_.size()]),
-      keys_seen_(presses_.size(), 0),
+      keys_seen_(presses_.size(), -1),
       mouse_seen_(presses_.size(), 0),
       motion_frames_(presses_.size(), 0) {
   for (size_t i = 0; i < presses_.size(); ++i) {
@@ -90,8 +90,13 @@ void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
     const ScriptedPress& press = presses_[i];
     const int64_t start = Start(i);
     if (!HasKeys(press) || start == kNever || frame < start) continue;
-    if (frame - start >= press.frames && keys_seen_[i] != 0) continue;
-    keys_seen_[i] = 1;
+    // The occurrence running now (a repeated press comes again every `every`
+    // frames until its stop); each is held for its frames, and one that fell
+    // between two window frames is still seen once.
+    const int64_t begin = press.every > 0 ? start + (frame - start) / press.every * press.every : start;
+    if (begin >= stop_[i].load()) continue;
+    if (frame - begin >= press.frames && keys_seen_[i] == begin) continue;
+    keys_seen_[i] = begin;
     for (int32_t w = 0; w < 4; ++w) keys[w] |= press.keys[w];
   }
 }

@@ -200,7 +200,9 @@ class ScriptedInputDevice : public InputDevice {
   std::unique_ptr<std::atomic<int64_t>[]> start_;  // by press
   std::unique_ptr<std::atomic<int64_t>[]> stop_;   // by press: no occurrence begins from here on
   int32_t next_group_ = 0;                         // logic thread only (Report)
-  std::vector<uint8_t> keys_seen_;  // by press; window thread only (PollKeys)
+  // By press: the first frame of the last occurrence a window frame has seen
+  // (-1 none); window thread only (PollKeys).
+  std::vector<int64_t> keys_seen_;
   std::vector<uint8_t> mouse_seen_;       // by press; window thread only (PollMouse)
   std::vector<int64_t> motion_frames_;    // by press: frames whose motion and wheel were made (PollMouse)
   int32_t mouse_x_ = 0, mouse_y_ = 0;     // the cursor the motion moves (PollMouse)

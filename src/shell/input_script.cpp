@@ -283,10 +283,11 @@ bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress
         *error = where + what;
         return false;
       }
-      const bool window_input = (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0 ||
-                                press.mouse_buttons != 0 || press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0;
-      if (every > 0 && window_input) {
-        *error = Text({where, "\"", tokens[i], "\": a repeated press takes pad buttons only"});
+      // Buttons and keys repeat; mouse input (clicks, motion, the wheel) is
+      // made once, as the line says.
+      const bool mouse_input = press.mouse_buttons != 0 || press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0;
+      if (every > 0 && mouse_input) {
+        *error = Text({where, "\"", tokens[i], "\": a repeated press takes pad buttons and keys only"});
         return false;
       }
       if (every > 0 && press.frames >= every) {

@@ -29,7 +29,7 @@
 // each story command as "--trace-script" prints it). The keyed lines take
 // their events in order, each a later event than the line before it. With
 // "/EVERY" the presses come again every EVERY frames until the game reports
-// an event after the first of them was made (pad buttons and axes only): a press that
+// an event after the first of them was made (pad buttons, axes and keys; not the mouse): a press that
 // lands while the game cannot take it yet is simply made again, and the
 // commands that run on right after TEXT's, before any press, do not stop it.
 #include <string>

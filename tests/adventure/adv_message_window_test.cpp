@@ -101,7 +101,9 @@ TEST_F(AdvMessageWindowTest, TypingFollowsTheSpeedOptionAndLanguageWithTheFracti
     window_.SetMessageText(line.c_str(), c.speed);
     for (size_t i = 0; i < c.positions.size(); ++i) {
       if (i > 0) Frame();
-      if (c.positions[i] >= 0) EXPECT_EQ(Shown().size(), size_t(c.positions[i])) << "frame " << i;
+      if (c.positions[i] >= 0) {
+        EXPECT_EQ(Shown().size(), size_t(c.positions[i])) << "frame " << i;
+      }
     }
   }
 }

@@ -110,10 +110,10 @@ TEST(InputScriptTest, AFaultNamesItsLineAndWhat) {
       {"after \"BTN\"", "1: the event's text is followed by the frames after it and a button"},
       {"after \"BTN\" decide", "1: the event's text is followed by the frames after it (a whole number from 0), not \"decide\""},
       {"after \"BTN\" 4/0 decide", "1: \"4/0\": the frames between repeats after '/' must be a whole number from 1 on"},
-      {"after \"BTN\" 4/10 return", "1: \"return\": a repeated press takes pad buttons only"},
+      {"after \"BTN\" 4/10 return:10", "1: \"return:10\": a repeated press must be let go before it comes again"},
       {"after \"BTN\" 4/10 decide:10", "1: \"decide:10\": a repeated press must be let go before it comes again"},
-      {"after \"BTN\" 4/10 click_left", "1: \"click_left\": a repeated press takes pad buttons only"},
-      {"after \"BTN\" 4/10 wheel:1", "1: \"wheel:1\": a repeated press takes pad buttons only"},
+      {"after \"BTN\" 4/10 click_left", "1: \"click_left\": a repeated press takes pad buttons and keys only"},
+      {"after \"BTN\" 4/10 wheel:1", "1: \"wheel:1\": a repeated press takes pad buttons and keys only"},
       {"5 lstick", "1: \"lstick\": lstick takes its values after ':'"},
       {"5 lstick:0.5", "1: \"lstick:0.5\": a stick takes x,y, each from -1 to 1 (y grows downwards)"},
       {"5 rstick:1.5,0", "1: \"rstick:1.5,0\": a stick takes x,y, each from -1 to 1 (y grows downwards)"},
@@ -232,6 +232,27 @@ TEST_F(ScriptedInputTest, RepeatsOutlastTheCommandsBeforeTheFirstPress) {
   device_->Report("story 0020 LOC 10");  // frame 32: after the presses at 14 and 24
   run(20);
   EXPECT_EQ(decide, (std::vector<int32_t>{14, 24}));
+}
+
+// A repeated key comes again like a button, each press reaching the keyboard
+// at the window frame after its logic frame, until the first event once a
+// press was made.
+TEST_F(ScriptedInputTest, RepeatedKeysComeAgainUntilTheStoryMovesOn) {
+  Play("after \"LOC 9\" 4/10 return\n");
+  std::vector<int32_t> decide;
+  const auto run = [&](int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+      const int32_t frame = static_cast<int32_t>(device_->next_frame());
+      Frame();
+      if (input_.IsDecideTrigger(1)) decide.push_back(frame);
+    }
+  };
+  run(10);
+  device_->Report("story 0010 LOC 9");  // at frame 10: Return from 14, every 10
+  run(22);
+  device_->Report("story 0020 LOC 10");  // frame 32: after the presses at 14 and 24
+  run(20);
+  EXPECT_EQ(decide, (std::vector<int32_t>{15, 25}));
 }
 
 TEST_F(ScriptedInputTest, SwappedButtonsStillDecide) {
