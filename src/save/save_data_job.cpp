@@ -24,6 +24,9 @@ struct SaveDataJob::_Wait {
 namespace {
 
 std::atomic<int32_t> g_changes_in_flight{0};
+// Every job between its push and the end of its call (reads and the title's
+// look for saves too): the storefront must outlive them all.
+std::atomic<int32_t> g_jobs_in_flight{0};
 
 int32_t WriteCode(platform::StorefrontResult result) {
   switch (result) {
@@ -59,6 +62,7 @@ void SaveDataJob::Push(int32_t mode, const char* name, void* buffer, int32_t siz
   result_ = kOk;
   read_size_ = 0;
   if (mode == kModeWrite || mode == kModeDelete) g_changes_in_flight.fetch_add(1);
+  g_jobs_in_flight.fetch_add(1);
   KtJobPush(this, 0, 0);
 }
 
@@ -131,13 +135,15 @@ void SaveDataJob::Execute() {
   }
   result_ = result;
   if (mode == kModeWrite || mode == kModeDelete) g_changes_in_flight.fetch_sub(1);
+  g_jobs_in_flight.fetch_sub(1);
 }
 
 bool WaitForPendingSave(uint32_t timeout_ms) {
   const uint64_t deadline = platform::SystemMicroseconds() + uint64_t(timeout_ms) * 1000u;
-  while (SaveDataJob::GetChangesInFlight() > 0) {
+  while (g_jobs_in_flight.load() > 0) {
     if (platform::SystemMicroseconds() >= deadline) {
-      KtLog(KtLogLevel::kWarning, "save: quitting with a save still in flight");
+      KtLog(KtLogLevel::kWarning, SaveDataJob::GetChangesInFlight() > 0 ? "save: quitting with a save still in flight"
+                                                                         : "save: quitting with a save file still being read");
       return false;
     }
     platform::RunStorefrontCallbacks();

@@ -76,7 +76,8 @@ class SaveDataJob : public KtJob {
   uint32_t timeout_ms_ = kDefaultTimeoutMs;
 };
 
-// Waits until no save-file write or delete is in flight, or `timeout_ms` has
-// passed, delivering storefront call results meanwhile (the shut-down calls it
-// on the window thread, whose frames no longer pump them). True when none is left.
+// Waits until no save-file job (a write or delete, and also a read or a look
+// for a file) is in flight, or `timeout_ms` has passed, delivering storefront
+// call results meanwhile (the shut-down calls it on the window thread, whose
+// frames no longer pump them, before the storefront goes). True when none is left.
 bool WaitForPendingSave(uint32_t timeout_ms);
