@@ -24,13 +24,17 @@ ScriptedInputDevice::ScriptedInputDevice(std::vector<ScriptedPress> presses)
   }
 }
 
-int64_t ScriptedInputDevice::Occurrence(size_t i, int64_t frame) const {
+int64_t ScriptedInputDevice::LatestBegin(size_t i, int64_t frame) const {
   const int64_t start = Start(i);
   if (start == kNever || frame < start) return -1;
   const ScriptedPress& press = presses_[i];
   const int64_t begin = press.every > 0 ? start + (frame - start) / press.every * press.every : start;
-  if (begin >= stop_[i].load() || frame - begin >= press.frames) return -1;
-  return begin;
+  return begin < stop_[i].load() ? begin : -1;
+}
+
+int64_t ScriptedInputDevice::Occurrence(size_t i, int64_t frame) const {
+  const int64_t begin = LatestBegin(i, frame);
+  return begin >= 0 && frame - begin < presses_[i].frames ? begin : -1;
 }
 
 void ScriptedInputDevice::Report(std::string_view event) {
@@ -88,13 +92,10 @@ void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
   for (uint32_t& word : keys) word = 0;
   for (size_t i = 0; i < presses_.size(); ++i) {
     const ScriptedPress& press = presses_[i];
-    const int64_t start = Start(i);
-    if (!HasKeys(press) || start == kNever || frame < start) continue;
-    // The occurrence running now (a repeated press comes again every `every`
-    // frames until its stop); each is held for its frames, and one that fell
-    // between two window frames is still seen once.
-    const int64_t begin = press.every > 0 ? start + (frame - start) / press.every * press.every : start;
-    if (begin >= stop_[i].load()) continue;
+    // The occurrence running now; each is held for its frames, and one that
+    // fell between two window frames is still seen once.
+    const int64_t begin = HasKeys(press) ? LatestBegin(i, frame) : -1;
+    if (begin < 0) continue;
     if (frame - begin >= press.frames && keys_seen_[i] == begin) continue;
     keys_seen_[i] = begin;
     for (int32_t w = 0; w < 4; ++w) keys[w] |= press.keys[w];

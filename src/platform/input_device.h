@@ -191,6 +191,9 @@ class ScriptedInputDevice : public InputDevice {
   // The press's own first frame, kNever while it waits for its event.
   int64_t Start(size_t i) const { return start_[i].load(); }
   // The first frame of the press's occurrence that holds `frame`; -1 when none does.
+  // The first frame of press i's latest occurrence at `frame` (a repeated
+  // press comes again every `every` frames until its stop); -1 for none.
+  int64_t LatestBegin(size_t i, int64_t frame) const;
   int64_t Occurrence(size_t i, int64_t frame) const;
 
   // Both threads read the presses, which never change after construction;

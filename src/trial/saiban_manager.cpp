@@ -26,8 +26,8 @@ std::atomic<SaibanManager*> g_instance{nullptr};
 class GameStandBase final : public SaibanStandBaseSource {
  public:
   bool GetStandBase(int32_t chara, float* out3) const override {
-    const SaibanManager* manager = SaibanManager::GetInstance();
-    SaibanStands* stands = manager != nullptr ? const_cast<SaibanManager*>(manager)->GetStands() : nullptr;
+    SaibanManager* manager = SaibanManager::GetInstance();
+    SaibanStands* stands = manager != nullptr ? manager->GetStands() : nullptr;
     return stands != nullptr && stands->GetStandBase(chara, out3);
   }
 };
