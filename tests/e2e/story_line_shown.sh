@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The prologue on the GPU (lavapipe on a machine without one), played by
+# scripted input to Veska's first voiced line, which then waits for the
+# button: the last frame shows the line's text under her name plate. The
+# window's plate and first text line are compared with the kept golden
+# picture (expected/story_line_waiting.png; Q7_UPDATE_GOLDEN=1 writes it
+# anew, to be looked at before it is committed).
+q7="$1"
+data_dir="$2"
+png_compare="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/script_common.sh"
+use_sample_game
+
+# The title's New game, then the two lines before Veska's.
+head -n 12 "$here/story_whole_input.txt" | grep -v '^#' | grep . >"$work/input"
+[ "$(wc -l <"$work/input")" = 3 ] || fail "the input's first presses are not what this test expects: $(cat "$work/input")"
+run_sample_game 300 --frames 1500 --input "$work/input" --trace-script --screenshot "$work/line.png" \
+  >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
+tail -n 2 "$work/out" | tr -s ' ' >"$work/last"
+printf '%s\n' "chap0/prologue_top 0088 LOC 7" "chap0/prologue_top 008c BTN" >"$work/expected"
+diff -u "$work/expected" "$work/last" >"$work/diff" || fail "the story did not stop at Veska's line: $(cat "$work/diff")"
+"$png_compare" "$work/line.png" "$here/expected/story_line_waiting.png" 12 170 700 1100 160 >"$work/check" 2>&1 ||
+  fail "the waiting line's frame: $(cat "$work/check")"
+echo "the waiting line is shown: ok"
