@@ -2,12 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "flash/game_flash_manager.h"
-#include "kernel/deferred_release.h"
 #include "kernel/string_hash.h"
-#include "kernel/window_command_poster.h"
 #include "shell/language_selection.h"
 
 namespace {
@@ -41,23 +38,13 @@ int32_t AdvMessageWindow::PageLookTexture(int32_t look, int32_t i) {
 
 AdvMessageWindow::AdvMessageWindow()
     : screens_{AdvFlashScreen(paths_[0], kPriorities[0]), AdvFlashScreen(paths_[1], kPriorities[1]),
-               AdvFlashScreen(paths_[2], kPriorities[2]), AdvFlashScreen(paths_[3], kPriorities[3])},
-      shown_(new (std::nothrow) ShownTexts) {
+               AdvFlashScreen(paths_[2], kPriorities[2]), AdvFlashScreen(paths_[3], kPriorities[3])} {
   window_style_ = story_->GetWindowStyle() == 1 ? 1 : 0;
   wanted_[window_style_] = wanted_[kPlate] = wanted_[kPageIcon] = true;
   ClearText();
 }
 
-AdvMessageWindow::~AdvMessageWindow() {
-  Release();
-  if (shown_ == nullptr) return;
-  // The dictionary may still point into the buffers: they go only once the
-  // window thread has taken the slots' release (posts run in order) and
-  // passed two more frames.
-  ShownTexts* shown = shown_;
-  const auto release = [](void* payload) { KtDeferredDelete(*static_cast<ShownTexts**>(payload)); };
-  if (!KtGetWindowCommandPoster().Post(release, &shown, sizeof(shown))) KtDeferredDelete(shown);
-}
+AdvMessageWindow::~AdvMessageWindow() { Release(); }
 
 void AdvMessageWindow::SetServices(AdvMessageStory* story, AdvMessageSound* sound) {
   story_ = story != nullptr ? story : &default_story_;
@@ -134,17 +121,15 @@ void AdvMessageWindow::_Type(float speed) {
 }
 
 void AdvMessageWindow::_PostText() {
-  if (shown_ == nullptr) return;
   const int32_t position = text_.GetPosition();
   if (position != composed_position_) {
-    shown_index_ = (shown_index_ + 1) % 3;
-    text_.Compose(shown_->text[shown_index_]);
+    text_.Compose(composed_);
     composed_position_ = position;
     posted_ = false;
   }
   AdvFlashScreen& window = screens_[window_style_];
   if (posted_ || !window.IsLoaded()) return;
-  window.SetDictionaryText(kMessageKey, position != 0 ? shown_->text[shown_index_] : nullptr);
+  window.SetDictionaryText(kMessageKey, position != 0 ? composed_ : nullptr);
   posted_ = true;
 }
 

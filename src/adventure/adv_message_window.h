@@ -85,7 +85,7 @@ class AdvMessageWindow {
   }
   bool IsAllLoaded() const;
   const char16_t* GetText() const { return text_.GetLine(); }
-  const char16_t* GetDictionaryText() const { return shown_ != nullptr ? shown_->text[shown_index_] : u""; }
+  const char16_t* GetDictionaryText() const { return composed_; }
   float GetSpeed() const { return speed_; }
   int32_t GetTypedUnits() const { return text_.GetTypedUnits(); }
   int32_t IsAwaitingButton() const { return wait_button_; }
@@ -136,14 +136,9 @@ class AdvMessageWindow {
   bool wanted_[kParts] = {};
   AdvNamePlate plate_;
   AdvMessageText text_;
-  // The dictionary text in three buffers taken in turn: the window thread may
-  // still read the one posted a frame before. On the heap so that they can
-  // outlive the window (null without memory: the window then posts no text).
-  struct ShownTexts {
-    char16_t text[3][kTextCapacity] = {};
-  };
-  ShownTexts* shown_;
-  int32_t shown_index_ = 0;
+  // The text composed for the window's dictionary (the flash manager posts a
+  // copy of it, so it may change at once).
+  char16_t composed_[kTextCapacity] = {};
   int32_t composed_position_ = -1;
   bool posted_ = false;  // the window's dictionary holds the composed text
   int32_t active_[kParts] = {-1, -1, -1, -1};

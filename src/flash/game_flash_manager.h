@@ -123,7 +123,9 @@ class GameFlashManager {
   // The slot's text dictionary (keys are KtStringHash values of tag names).
   void CreateTextDictionary(int32_t slot, int32_t capacity);
   void DeleteTextDictionary(int32_t slot);
-  // The text is not copied: it must stay valid until the next window frame has run.
+  // The text is copied into the command (at most kDictionaryTextMax
+  // characters; a longer one is cut, with a log line); null removes the key.
+  static constexpr int32_t kDictionaryTextMax = 4096;
   void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text);
   void RemoveDictionaryText(int32_t slot, uint32_t key);
   void Play3DAnimation(int32_t slot, const char* label);

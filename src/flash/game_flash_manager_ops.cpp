@@ -2,12 +2,15 @@
 // handle (player and child operations) or as a slot record (dictionary,
 // textures, 3D animation) and takes effect at the next window frame.
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "flash/game_flash_anime3d.h"
 #include "flash/game_flash_manager.h"
 #include "flash/game_flash_manager_records.h"
 #include "flash/game_flash_slot.h"
 #include "flash/game_flash_ui_item.h"
+#include "kernel/log.h"
 
 namespace {
 
@@ -202,22 +205,35 @@ void GameFlashManager::RebindTextures(int32_t slot) {
 
 void GameFlashManager::CreateTextDictionary(int32_t slot, int32_t capacity) {
   FLASH_HANDLE_OR_RETURN(slot);
-  const FlashDictionaryRecord command{slot, FlashDictionaryRecord::kCreate, capacity, 0, nullptr,
-                                      GameFlashHandle::kGuard};
+  const FlashDictionaryRecord command{slot, FlashDictionaryRecord::kCreate, capacity, 0, 0, GameFlashHandle::kGuard};
   _Post(&GameFlashManager::_ApplyDictionary, &command, sizeof(command));
 }
 
 void GameFlashManager::DeleteTextDictionary(int32_t slot) {
   FLASH_HANDLE_OR_RETURN(slot);
-  const FlashDictionaryRecord command{slot, FlashDictionaryRecord::kDelete, 0, 0, nullptr, GameFlashHandle::kGuard};
+  const FlashDictionaryRecord command{slot, FlashDictionaryRecord::kDelete, 0, 0, 0, GameFlashHandle::kGuard};
   _Post(&GameFlashManager::_ApplyDictionary, &command, sizeof(command));
 }
 
 void GameFlashManager::SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text) {
   FLASH_HANDLE_OR_RETURN(slot);
-  const FlashDictionaryRecord command{slot, text != nullptr ? FlashDictionaryRecord::kSet : FlashDictionaryRecord::kRemove,
-                                      0, key, text, GameFlashHandle::kGuard};
-  _Post(&GameFlashManager::_ApplyDictionary, &command, sizeof(command));
+  if (text == nullptr) {
+    const FlashDictionaryRecord command{slot, FlashDictionaryRecord::kRemove, 0, key, 0, GameFlashHandle::kGuard};
+    _Post(&GameFlashManager::_ApplyDictionary, &command, sizeof(command));
+    return;
+  }
+  // The window thread reads the text frames later, while the caller goes on
+  // writing its buffers: the command carries its own copy.
+  int32_t length = 0;
+  while (length < kDictionaryTextMax && text[length] != 0) ++length;
+  if (length == kDictionaryTextMax && text[length] != 0) {
+    KtLog(KtLogLevel::kWarning, "flash text dictionary: key 0x%08x: text cut at %d characters", key, length);
+  }
+  std::vector<unsigned char> payload(sizeof(FlashDictionaryRecord) + size_t(length + 1) * sizeof(char16_t));
+  const FlashDictionaryRecord command{slot, FlashDictionaryRecord::kSet, 0, key, length, GameFlashHandle::kGuard};
+  std::memcpy(payload.data(), &command, sizeof(command));
+  std::memcpy(payload.data() + sizeof(command), text, size_t(length) * sizeof(char16_t));
+  _Post(&GameFlashManager::_ApplyDictionary, payload.data(), payload.size());
 }
 
 void GameFlashManager::RemoveDictionaryText(int32_t slot, uint32_t key) { SetDictionaryText(slot, key, nullptr); }
@@ -234,9 +250,14 @@ void GameFlashManager::_ApplyDictionary(void* payload) {
     case FlashDictionaryRecord::kDelete:
       item->DeleteDictionary();
       break;
-    case FlashDictionaryRecord::kSet:
-      item->SetText(command->key, command->text);
+    case FlashDictionaryRecord::kSet: {
+      // The characters follow the record; the payload is a copy of at least
+      // the record's size, aligned for it, so they are aligned for char16_t.
+      const auto* text = reinterpret_cast<const char16_t*>(static_cast<const unsigned char*>(payload) +
+                                                            sizeof(FlashDictionaryRecord));
+      item->SetTextCopy(command->key, std::u16string_view(text, size_t(command->length)));
       break;
+    }
     default:
       item->RemoveText(command->key);
       break;

@@ -53,7 +53,10 @@ struct FlashDictionaryRecord {
   int32_t op;
   int32_t capacity;
   uint32_t key;
-  const char16_t* text;  // not copied: the caller keeps it until the command has run
+  // kSet: the text's length; its characters and a terminator follow the
+  // record in the payload (the caller's string may change before the window
+  // frame runs).
+  int32_t length;
   uint32_t guard;
 };
 

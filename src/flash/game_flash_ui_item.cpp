@@ -20,14 +20,27 @@ void GameFlashUiItem::DeleteDictionary() {
   if (GameFlasuUiTagManager* manager = GetUiTagManager()) manager->RemoveItem(dictionary_);
   delete dictionary_;
   dictionary_ = nullptr;
+  texts_.clear();
 }
 
 void GameFlashUiItem::SetText(uint32_t key, const char16_t* text) {
-  if (dictionary_ != nullptr) dictionary_->Set(key, text);
+  if (dictionary_ == nullptr) return;
+  dictionary_->Set(key, text);
+  texts_.erase(key);
+}
+
+void GameFlashUiItem::SetTextCopy(uint32_t key, std::u16string_view text) {
+  if (dictionary_ == nullptr) return;
+  std::u16string& kept = texts_[key];
+  kept.assign(text);
+  // The copy may have moved: the dictionary gets its address again.
+  if (dictionary_->Set(key, kept.c_str()) < 0) texts_.erase(key);
 }
 
 void GameFlashUiItem::RemoveText(uint32_t key) {
-  if (dictionary_ != nullptr) dictionary_->Remove(key);
+  if (dictionary_ == nullptr) return;
+  dictionary_->Remove(key);
+  texts_.erase(key);
 }
 
 void GameFlashUiItem::Activate() {

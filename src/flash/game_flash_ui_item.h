@@ -1,8 +1,12 @@
 #pragma once
 // The UI item of one flash slot: it owns the slot's text dictionary (none
-// until the game asks for one) and lends it to the tag manager while the
-// slot draws, so a slot's tags resolve only in its own texts.
+// until the game asks for one) and the dictionary's strings, and lends the
+// dictionary to the tag manager while the slot draws, so a slot's tags
+// resolve only in its own texts. Window thread only.
 #include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
 
 class DictionaryTagItem;
 
@@ -20,8 +24,12 @@ class GameFlashUiItem {
   // Replaces the dictionary by an empty one of `capacity` entries; 0 or less leaves none.
   void CreateDictionary(int32_t capacity);
   void DeleteDictionary();
-  // Forwarded to the dictionary (nothing without one). The string stays the caller's.
+  // Forwarded to the dictionary (nothing without one). The string stays the
+  // caller's (a window-thread owner that keeps it).
   void SetText(uint32_t key, const char16_t* text);
+  // The same with a copy of the text, kept by the item until the key is set
+  // again or removed: what the logic thread's posted texts use.
+  void SetTextCopy(uint32_t key, std::u16string_view text);
   void RemoveText(uint32_t key);
   // Joins / leaves the tag manager's list (nothing without a dictionary or manager).
   void Activate();
@@ -31,4 +39,5 @@ class GameFlashUiItem {
 
  private:
   DictionaryTagItem* dictionary_ = nullptr;
+  std::map<uint32_t, std::u16string> texts_;  // what the dictionary points at
 };

@@ -15,6 +15,8 @@
 #include "flash/game_flash_anime3d.h"
 #include "flash/game_flash_slot.h"
 #include "flash/game_flash_timeline.h"
+#include "flash/game_flash_ui_item.h"
+#include "flash/game_flash_ui_tag_item.h"
 #include "flash/gx_flash_player.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
@@ -213,6 +215,26 @@ TEST_F(GameFlashManagerTest, InstancesShareTheSourcesDataAndHaveNoTextureList) {
   EXPECT_EQ(manager_->GetTextureCount(instance), -1);
   EXPECT_EQ(manager_->GetTextureCount(source), 0);
   EXPECT_STREQ(manager_->GetPlayer(instance)->GetName(), "copy");
+}
+
+// The logic thread goes on writing its text buffers while the window thread
+// is frames behind: a posted text is the text as it was when it was set.
+TEST_F(GameFlashManagerTest, DictionaryTextsArePostedAsCopies) {
+  const int32_t slot = Loaded(Movie(CountingMovie()));
+  manager_->CreateTextDictionary(slot, 4);
+  char16_t line[16] = u"first";
+  manager_->SetDictionaryText(slot, KtStringHash("line"), line);
+  std::copy_n(u"second", 7, line);  // rewritten before the window frame runs
+  WindowFrame();
+  const DictionaryTagItem* dictionary = manager_->GetUiItem(slot)->GetDictionary();
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(std::u16string(dictionary->Find(KtStringHash("line"))), u"first");
+  manager_->SetDictionaryText(slot, KtStringHash("line"), line);
+  WindowFrame();
+  EXPECT_EQ(std::u16string(dictionary->Find(KtStringHash("line"))), u"second");
+  manager_->SetDictionaryText(slot, KtStringHash("line"), nullptr);
+  WindowFrame();
+  EXPECT_EQ(dictionary->Find(KtStringHash("line")), nullptr);
 }
 
 }  // namespace
