@@ -12,9 +12,7 @@
 
 namespace {
 
-// The courtroom's camera shots: the presiding character and the sequences' patterns.
-constexpr int32_t kJudge = 20;
-constexpr int32_t kBlend = 15;
+// The sequences' camera patterns.
 constexpr int32_t kOpeningPattern = 1131;
 constexpr int32_t kIntroPatterns[4] = {1084, 1085, 1086, 1087};
 constexpr float kIntroWait = 120.0f;
@@ -91,7 +89,9 @@ bool ScrumDebate::_Waited() {
   return stepTimer >= stepLimit;
 }
 
-void ScrumDebate::_Camera(int32_t pattern, int32_t character) { court_.StartCamera(0, pattern, character, kBlend); }
+void ScrumDebate::_Camera(int32_t pattern, int32_t character) {
+  court_.StartCamera(0, pattern, character, kCameraBlend);
+}
 
 void ScrumDebate::StartOpening() { _Goto(kOpening, 1); }
 
@@ -163,13 +163,20 @@ void ScrumDebate::StartClimax() {
 
 int32_t ScrumDebate::GetResult() const {
   switch (state) {
-    case kPlay: return statementDone != 0 ? kResultStatementDone : kResultNone;
-    case kClimaxLost: return kResultLost;
-    case kWon: return kResultWon;
-    case kTimeUp: return kResultTimeUp;
-    case kVoiceGone: return kResultVoiceGone;
-    case kFailed: return kResultFailed;
-    default: return kResultNone;
+    case kPlay:
+      return statementDone != 0 ? kResultStatementDone : kResultNone;
+    case kClimaxLost:
+      return kResultLost;
+    case kWon:
+      return kResultWon;
+    case kTimeUp:
+      return kResultTimeUp;
+    case kVoiceGone:
+      return kResultVoiceGone;
+    case kFailed:
+      return kResultFailed;
+    default:
+      return kResultNone;
   }
 }
 
@@ -222,14 +229,29 @@ void ScrumDebate::Update(const ScrumDebateInput& input) {
   if (state == kIdle) return;
   if (board_) board_->Update();
   switch (state) {
-    case kOpening: _Opening(); break;
-    case kIntro: _Intro(input); break;
-    case kPlay: _Play(input); break;
-    case kClimax: _Climax(input); break;
-    case kWinning: _Win(); break;
-    case kTimingOut: _TimeUp(); break;
-    case kLosingVoice: _VoiceGone(); break;
-    default: break;
+    case kOpening:
+      _Opening();
+      break;
+    case kIntro:
+      _Intro(input);
+      break;
+    case kPlay:
+      _Play(input);
+      break;
+    case kClimax:
+      _Climax(input);
+      break;
+    case kWinning:
+      _Win();
+      break;
+    case kTimingOut:
+      _TimeUp();
+      break;
+    case kLosingVoice:
+      _VoiceGone();
+      break;
+    default:
+      break;
   }
   if (state != kIdle && state != kFailed) _StepGauge();
 }
@@ -257,7 +279,8 @@ void ScrumDebate::_Opening() {
       court_.StartStandPerformance(0);
       _Goto(kOpeningDone, 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -299,7 +322,8 @@ void ScrumDebate::_Intro(const ScrumDebateInput& input) {
       accepting = 1;
       _Goto(kReady, 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

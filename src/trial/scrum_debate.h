@@ -76,6 +76,10 @@ class ScrumDebate final : public SaibanCourtPart {
     kResultVoiceGone = 5,
     kResultFailed = -1,  // the controller ends the story with GetFailure()
   };
+  // The courtroom's presiding character, whom the sequences' shots aim at,
+  // and the lead-in of every shot.
+  static constexpr int32_t kJudge = 20;
+  static constexpr int32_t kCameraBlend = 15;
   enum GaugeMode : int32_t { kGaugeStill = 0, kGaugeToTarget = 1, kGaugeHover = 2, kGaugeRise = 3, kGaugeFall = 4 };
 
   explicit ScrumDebate(const ScrumDebateLinks& links);
@@ -175,6 +179,7 @@ class ScrumDebate final : public SaibanCourtPart {
   void _Goto(int32_t new_state, int32_t new_step, float limit = 0.0f);
   // The step timer has counted to its limit this frame.
   bool _Waited();
+  // View 0's shot.
   void _Camera(int32_t pattern, int32_t character);
   void _Opening();
   void _Intro(const ScrumDebateInput& input);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kJudge = 20;
 constexpr int32_t kClimaxPattern = 1088;
 constexpr int32_t kLastRound = ScrumDebateData::kRounds - 1;
 constexpr float kRoundTargetStep = 15.0f;
@@ -27,7 +26,7 @@ void ScrumDebate::_Climax(const ScrumDebateInput& input) {
   switch (step) {
     case 12:
       court_.PlayVibration("Sc_Climax");
-      court_.StartCamera(0, kClimaxPattern, kJudge, 15);
+      _Camera(kClimaxPattern, kJudge);
       hud_.ScrumCommand(16);
       sound_.PlaySe("Q7_SE_366");
       climaxRound = 0;
@@ -55,7 +54,8 @@ void ScrumDebate::_Climax(const ScrumDebateInput& input) {
     case 18:
       if (gaugeMode == kGaugeStill || gaugeMode == kGaugeHover) _Goto(kClimaxLost, 0);
       break;
-    default: break;
+    default:
+      break;
   }
   if (promptShown != 0) {
     promptTimer += 1.0f;
@@ -70,7 +70,7 @@ void ScrumDebate::_ClimaxRoundStart() {
   gaugeTarget = static_cast<float>(climaxRound) * kRoundTargetStep + kFirstTarget;
   rightPresses = wrongPresses = 0;
   stepLimit = round.timeLimit;
-  court_.StartCamera(0, round.cameraPattern, round.character, 15);
+  if (round.cameraPattern != -1) _Camera(round.cameraPattern, round.character);
   promptShown = 1;
   hud_.SetScrumPushButton(expectedButton);
   step = 16;
@@ -199,7 +199,8 @@ void ScrumDebate::_StepGauge() {
         gaugeMode = kGaugeStill;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   gaugeValue = std::clamp(gaugeValue, 0.0f, 100.0f);
   hud_.SetScrumSlide(gaugeValue);

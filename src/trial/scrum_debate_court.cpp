@@ -19,8 +19,7 @@ constexpr float kFlashSpeed = 4.0f;
 
 void GameScrumDebateCourt::StartCamera(int32_t view, int32_t pattern, int32_t character, int32_t blend) {
   manager_.GetCameraDirector().GetController(view).Start(character, pattern, 1.0f, blend,
-                                                          SaibanCameraController::kLinear,
-                                                          static_cast<float>(blend), 0);
+                                                         SaibanCameraController::kLinear, static_cast<float>(blend), 0);
 }
 
 void GameScrumDebateCourt::ShakeCamera(int32_t view, int32_t frames, float amplitude) {

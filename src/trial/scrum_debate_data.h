@@ -42,7 +42,7 @@ struct ScrumDebateData {
 // One statement as the controller starts it.
 struct ScrumDebateStatement {
   int32_t number = 0;
-  int32_t length = 0;  // display length, frames
+  int32_t length = 0;          // display length, frames
   int32_t cameraPattern = -1;  // view 0's shot, -1 none
   int32_t cameraCharacter = -1;
   const DebateStatementText* text = nullptr;

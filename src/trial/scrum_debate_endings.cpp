@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kJudge = 20;
 constexpr int32_t kWinPattern = 1090;
 constexpr int32_t kPlainVariant = 0;
 // The refutation cut-in's steps.
@@ -39,7 +38,7 @@ void ScrumDebate::_Win() {
       SetSpeedMode(kDebateSpeedNormal);
       cutin_.SetCutinCommand(kPlainVariant, kCutinLoad);
       hud_.ScrumCommand(17);
-      court_.StartCamera(0, kWinPattern, kJudge, 15);
+      _Camera(kWinPattern, kJudge);
       _Goto(kWinning, 20);
       break;
     case 20:
@@ -90,7 +89,8 @@ void ScrumDebate::_Win() {
       Release();
       _Goto(kWon, 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -122,7 +122,8 @@ void ScrumDebate::_TimeUp() {
       Release();
       _Goto(kTimeUp, 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -143,7 +144,8 @@ void ScrumDebate::_VoiceGone() {
       Release();
       _Goto(kVoiceGone, 0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

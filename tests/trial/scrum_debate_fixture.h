@@ -9,12 +9,12 @@
 #include "save/save_table_fixture.h"
 #include "tables/trial_tables.h"
 #include "trial/debate_statement_record.h"
+#include "trial/fake_statement_sprites.h"
 #include "trial/scrum_debate.h"
 #include "trial/scrum_debate_court.h"
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_hud_link.h"
 #include "trial/trial_sound_calls.h"
-#include "trial/fake_statement_sprites.h"
 
 namespace q7test {
 

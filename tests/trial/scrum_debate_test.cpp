@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "save/save_data.h"
 #include "save/save_gauges.h"
@@ -14,6 +15,7 @@
 #include "save/save_skills.h"
 #include "save/save_trial_results.h"
 #include "scrum_debate_fixture.h"
+#include "trial/saiban_manager.h"
 #include "trial/statement_board.h"
 
 namespace {
@@ -23,6 +25,26 @@ using q7test::CallLog;
 bool Has(const CallLog& log, const std::string& call) { return std::find(log.begin(), log.end(), call) != log.end(); }
 
 using ScrumDebateTest = q7test::ScrumDebateTest;
+
+TEST_F(ScrumDebateTest, OpeningRunsTheStandsThenFadesOut) {
+  scrum.StartOpening();
+  Frame();
+  EXPECT_EQ(log, (CallLog{"performance 0", "fade in"}));
+  ASSERT_EQ(court.cameras.size(), 1u);
+  EXPECT_EQ(court.cameras[0].pattern, 1131);
+  EXPECT_EQ(court.cameras[0].character, 20);
+  Frames(359);
+  EXPECT_FALSE(Has(log, "performance 3"));
+  Frame();
+  EXPECT_TRUE(Has(log, "performance 3"));
+  Frames(510);
+  EXPECT_EQ(log.back(), "fade out");
+  Frames(3);  // the fade runs
+  EXPECT_EQ(scrum.IsOpeningDone(), 0);
+  Frame();
+  EXPECT_EQ(scrum.IsOpeningDone(), 1);
+  EXPECT_EQ(log.back(), "performance 0");
+}
 
 TEST_F(ScrumDebateTest, IntroPagesSkipByAnyKeyButNotTheLastWait) {
   ASSERT_EQ(scrum.Start(&data, 3), 1);
@@ -67,10 +89,10 @@ TEST_F(ScrumDebateTest, SpeedModesInTheScrum) {
       {"the timer stopped, elapsed still counts", 0, 3000, fast, 0, 0, 1, 3040, 100, 2},
   };
   ASSERT_TRUE(RunToReady());
+  ASSERT_EQ(scrum.StartStatement(statement, 0), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scrum.Resume(c.lock);
-    ASSERT_TRUE(scrum.StartStatement(statement, 0) || scrum.state == ScrumDebate::kPlay);
     scrum.SetSpeedMode(c.modeBefore);
     scrum.speed.concentration = c.concentration;
     scrum.speed.concentrationMax = 5000;
@@ -244,9 +266,9 @@ TEST_F(ScrumDebateTest, WinByScriptedPressesKeepsThePhaseRecord) {
   EXPECT_EQ(scrum.gaugeValue, 100.0f);
   EXPECT_EQ(scrum.GetBoard(), nullptr);
   EXPECT_EQ(scrum.active, 0);
-  for (const char* call : {"scrum 16", "vibration Sc_Climax", "scrum 17", "cutin 0/0", "vibration Sc_AllVekto",
-                           "cutin 0/1", "crash clear", "cutin 0/3", "cutin 0/4", "crash 0 960,540", "cutin 0/5",
-                           "cutin 0/7", "look 0/2 -"}) {
+  for (const char* call :
+       {"scrum 16", "vibration Sc_Climax", "scrum 17", "cutin 0/0", "vibration Sc_AllVekto", "cutin 0/1", "crash clear",
+        "cutin 0/3", "cutin 0/4", "crash 0 960,540", "cutin 0/5", "cutin 0/7", "look 0/2 -"}) {
     EXPECT_TRUE(Has(log, call)) << call;
   }
   const TrialPhaseRecord* record = SaveTrialResults::GetTrialPhaseResult(7);
@@ -331,6 +353,25 @@ TEST_F(ScrumDebateTest, LoadsThatNeverComeEndWithAFailure) {
   }
   // Phase 50 was given: no record anywhere was written.
   for (int32_t n = 0; n < 50; ++n) EXPECT_NE(SaveTrialResults::GetTrialPhaseResult(n)->kind, 6) << n;
+}
+
+// The trial manager steps the scrum it was given and releases it when it goes.
+TEST_F(ScrumDebateTest, TheTrialManagersSlotStepsAndReleasesIt) {
+  SaibanCourtWorld world;
+  SaibanManager* manager = SaibanManager::Create(SaibanTableImages{}, world);
+  ASSERT_NE(manager, nullptr);
+  auto owned =
+      std::make_unique<ScrumDebate>(ScrumDebateLinks{hud, cutin, sound, court, sprites, DefaultDebateBoardHost()});
+  ScrumDebate* scrum_in_court = owned.get();
+  manager->SetScrumDebate(std::move(owned));
+  EXPECT_EQ(manager->GetScrumDebate(), scrum_in_court);
+  ASSERT_EQ(scrum_in_court->Start(&data, 0), 1);
+  SaibanViewLook look;
+  manager->Update({}, look);
+  EXPECT_EQ(scrum_in_court->step, 6);  // the intro's first page was shown
+  log.clear();
+  SaibanManager::Destroy();
+  EXPECT_TRUE(Has(log, "look 0/2 -"));  // released
 }
 
 TEST_F(ScrumDebateTest, RefusesToStartOrClimaxWithoutData) {
