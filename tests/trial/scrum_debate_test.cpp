@@ -15,6 +15,9 @@
 #include "save/save_skills.h"
 #include "save/save_trial_results.h"
 #include "scrum_debate_fixture.h"
+#include "postprocess/crash.h"
+#include "postprocess/fade_screen_manager.h"
+#include "saiban_test_tables.h"
 #include "trial/saiban_manager.h"
 #include "trial/statement_board.h"
 
@@ -372,6 +375,44 @@ TEST_F(ScrumDebateTest, TheTrialManagersSlotStepsAndReleasesIt) {
   log.clear();
   SaibanManager::Destroy();
   EXPECT_TRUE(Has(log, "look 0/2 -"));  // released
+}
+
+// The game's courtroom: the manager's camera of the view, the screen's fade
+// and shatter.
+TEST(GameScrumDebateCourt, ReachesTheCamerasTheFadeAndTheShatter) {
+  q7test::CourtTables tables;
+  tables.camera = q7test::CameraTable({{.id = 0, .frame = 10.0f}, {.id = 1, .frame = 10.0f}});
+  SaibanCourtWorld world;
+  SaibanManager* manager = SaibanManager::Create(tables.Images(), world);
+  ASSERT_NE(manager, nullptr);
+  manager->SetStage(1);
+  GameScrumDebateCourt court(*manager);
+  court.StartCamera(2, 1, -1, 15);
+  EXPECT_EQ(manager->GetCameraDirector().GetController(2).IsActive(), 1);
+  EXPECT_EQ(manager->GetCameraDirector().GetController(0).IsActive(), 0);
+  court.ShakeCamera(2, 10, 0.05f);
+  court.StartStandPerformance(4);  // no stands: nothing to do
+  SaibanManager::Destroy();
+
+  FadeScreenManager* fade = FadeScreenManager::GetInstance();
+  fade->Reset();
+  court.FadeOut(2.0f);
+  EXPECT_EQ(court.IsFading(), 1);
+  EXPECT_EQ(fade->direction(), FadeScreenManager::kOut);
+  court.FlashColor(0.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_FLOAT_EQ(fade->color()[2], 1.0f);
+  fade->Reset();
+
+  Crash* crash = Crash::GetInstance();
+  const int32_t clears = crash->GetClearCount();
+  court.ClearCrash();
+  EXPECT_EQ(crash->GetClearCount(), clears + 1);
+  EXPECT_EQ(court.IsCrashReady(), 1);
+  court.StartCrash(0, 960.0f, 540.0f);
+  EXPECT_EQ(crash->GetPattern(), 0);
+  EXPECT_FLOAT_EQ(crash->GetY(), 540.0f);
+  EXPECT_EQ(court.RandomInt(3, 3), 3);
+  EXPECT_FLOAT_EQ(court.RandomFloat(5.0f, 5.0f), 5.0f);
 }
 
 TEST_F(ScrumDebateTest, RefusesToStartOrClimaxWithoutData) {
