@@ -11,6 +11,7 @@
 #include "trial/font_statement_sprites.h"
 #include "trial/saiban_stands.h"
 #include "trial/saiban_statement_board.h"
+#include "trial/scrum_debate.h"
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
@@ -72,7 +73,9 @@ SaibanManager::SaibanManager(const SaibanTableImages& images, SaibanCourtWorld& 
   for (int32_t v = 0; v < kViews; ++v) views_[v] = std::make_unique<SaibanCamera>(camera_->GetController(v));
 }
 
-SaibanManager::~SaibanManager() = default;
+SaibanManager::~SaibanManager() {
+  if (scrum_typed_ != nullptr) scrum_typed_->ReleaseIfActive();
+}
 
 void SaibanManager::_BuildGameParts() {
   CharaModelManager* charas = CharaModelManager::GetInstance();
@@ -99,6 +102,12 @@ void SaibanManager::SetStands(std::unique_ptr<SaibanStands> stands) {
 void SaibanManager::SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board) {
   statements_typed_ = board.get();
   statements_ = std::move(board);
+}
+
+void SaibanManager::SetScrumDebate(std::unique_ptr<ScrumDebate> scrum) {
+  if (scrum_typed_ != nullptr) scrum_typed_->ReleaseIfActive();
+  scrum_typed_ = scrum.get();
+  scrum_ = std::move(scrum);
 }
 
 void SaibanManager::SetSeatMode(int32_t mode) {

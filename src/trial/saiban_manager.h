@@ -26,6 +26,7 @@
 
 class DebateStatementSprites;
 class SaibanStands;
+class ScrumDebate;
 class SaibanStatementBoard;
 
 class SaibanCamera {
@@ -98,6 +99,9 @@ class SaibanManager {
   // The stands and the board when they are the game's; null otherwise.
   SaibanStands* GetStands() { return stands_typed_; }
   SaibanStatementBoard* GetStatementBoard() { return statements_typed_; }
+  // The scrum debate, built by whoever holds the links it works on; null before.
+  void SetScrumDebate(std::unique_ptr<ScrumDebate> scrum);
+  ScrumDebate* GetScrumDebate() { return scrum_typed_; }
 
   // The story's courtroom camera of view 0-2; null outside.
   SaibanCamera* GetCamera(int32_t view);
@@ -146,6 +150,7 @@ class SaibanManager {
 
   SaibanStands* stands_typed_ = nullptr;
   SaibanStatementBoard* statements_typed_ = nullptr;
+  ScrumDebate* scrum_typed_ = nullptr;
 
   std::unique_ptr<SaibanCamera> views_[kViews];
   Stage stage_;

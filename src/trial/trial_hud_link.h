@@ -95,4 +95,9 @@ class TrialHudLink {
   virtual void SetScrumSlide(float /*percent*/) {}
   // The gauge's look: side 1, look 1 rising, 3 settled.
   virtual void SetScrumJetEffect(int32_t /*side*/, int32_t /*kind*/) {}
+
+  // ---- scrum debate
+  // 1 when the scrum HUD's flash can never load, so the debate stops waiting
+  // for it to be idle.
+  virtual int32_t IsScrumFailed() { return 0; }
 };
