@@ -22,4 +22,8 @@ class TrialCutinLink {
   virtual int32_t IsCutinReady() { return 1; }
   // 1 when the step played last has finished.
   virtual int32_t IsCutinDone() { return 1; }
+
+  // ---- Rebuttal showdown
+  // 1 when the cut-in asked for last can never load (its wait must end).
+  virtual int32_t IsCutinLoadFailed() { return 0; }
 };

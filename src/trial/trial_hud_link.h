@@ -95,4 +95,8 @@ class TrialHudLink {
   virtual void SetScrumSlide(float /*percent*/) {}
   // The gauge's look: side 1, look 1 rising, 3 settled.
   virtual void SetScrumJetEffect(int32_t /*side*/, int32_t /*kind*/) {}
+
+  // ---- Rebuttal showdown
+  // 1 when an element of the debate HUD can never load (its wait must end).
+  virtual int32_t IsDebateHudFailed() { return 0; }
 };
