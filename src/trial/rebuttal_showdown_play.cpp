@@ -20,8 +20,8 @@ constexpr float kLineOffset = 8.0f, kWideLineOffset = 32.0f;
 constexpr float kPerfectRadius = 32.0f;
 
 // HUD effects.
-constexpr int32_t kNoiseHit = 13, kPerfectRefute = 15, kCut = 23, kCutThrough = 24, kWrongBlade = 25,
-                  kBladeHit = 26;
+constexpr int32_t kEffectNoiseHit = 13, kEffectPerfectRefute = 15, kEffectCut = 23, kEffectCutThrough = 24,
+                  kEffectWrongBlade = 25, kEffectBladeHit = 26;
 
 }  // namespace
 
@@ -235,9 +235,9 @@ void RebuttalShowdown::_CutStatement(int32_t slot, const float* point) {
   const RebuttalStatementData* record = SlotData(slot);
   if (board->CrumbleScrum(slot, point, 1) != 0) {
     if (record != nullptr && record->gauge_push != 0 && gauge->value > 0.0f) _Push(float(record->gauge_push), 0);
-    parts_.hud.PlayDebateEffect(kCutThrough, point, 0);
+    parts_.hud.PlayDebateEffect(kEffectCutThrough, point, 0);
   } else {
-    parts_.hud.PlayDebateEffect(kCut, point, 0);
+    parts_.hud.PlayDebateEffect(kEffectCut, point, 0);
   }
 }
 
@@ -285,18 +285,18 @@ void RebuttalShowdown::_BladeCuts() {
         if (statement != nullptr && statement->WeakSpotOnSegment(characters[i], a, b, kPerfectRadius)) {
           host.UnlockAchievement(20);
           host.PlaySe("Q7_SE_338");
-          hud.PlayDebateEffect(kBladeHit, point, 0);
+          hud.PlayDebateEffect(kEffectBladeHit, point, 0);
           float spot[2] = {point[0], point[1]};
           if (!statement->GetWeakSpotPosition(spot)) {
             spot[0] = point[0];
             spot[1] = point[1];
           }
-          hud.PlayDebateEffect(kPerfectRefute, spot, 0);
+          hud.PlayDebateEffect(kEffectPerfectRefute, spot, 0);
           board->ExitShatterSpotsSecond(slot, point);
           perfect = 1;
         } else {
           host.PlaySe("Q7_SE_376");
-          hud.PlayDebateEffect(kBladeHit, point, 0);
+          hud.PlayDebateEffect(kEffectBladeHit, point, 0);
           board->ExitShatterSpots(slot, point);
           perfect = 0;
         }
@@ -305,7 +305,7 @@ void RebuttalShowdown::_BladeCuts() {
         if (record != nullptr) hit = {bladeId, record->number};
         blade->hit = 1;
         host.PlaySe("Q7_SE_377");
-        hud.PlayDebateEffect(kWrongBlade, point, tags[i]);
+        hud.PlayDebateEffect(kEffectWrongBlade, point, tags[i]);
         board->ExitRed(slot);
         _SetState(kWrongBlade, 34);
       }
@@ -314,7 +314,7 @@ void RebuttalShowdown::_BladeCuts() {
     }
     if (tags[i] == kDebateTagMarked) {
       host.PlaySe("Q7_SE_375");
-      hud.PlayDebateEffect(kNoiseHit, point, 0);
+      hud.PlayDebateEffect(kEffectNoiseHit, point, 0);
       board->ExitShatter(slot, point);
       continue;
     }
