@@ -131,6 +131,11 @@ class RebuttalShowdown final : public SaibanCourtPart {
   // One play frame; 1 when the time has run out.
   int32_t StepSpeedAndTime(bool allow_concentration, bool count_time);
 
+  // A stroke's last movement, and the lines beside it 8 pixels off (32 with
+  // "DOUTANUKI"), against the board at the stroke's stamp: the distinct
+  // statements hit, at most kMaxHits.
+  int32_t HitStroke(const float* from, const float* to, int32_t* slots, int32_t* characters, uint8_t* tags,
+                    float (*points)[2]);
   // The statement data of a board slot (null for none).
   const RebuttalStatementData* SlotData(int32_t slot) const;
 
@@ -197,8 +202,6 @@ class RebuttalShowdown final : public SaibanCourtPart {
   void _ShowPlayHud();
   void _HidePlayHud();
   void _StartCameras(const RebuttalStatementData* record);
-  int32_t _HitLines(const float* from, const float* to, int32_t* slots, int32_t* characters, uint8_t* tags,
-                    float (*points)[2]);
   void _CutStatement(int32_t slot, const float* point);
   void _CountCut(const float* point);
   void _Shake(int32_t view, int32_t frames, float amplitude);

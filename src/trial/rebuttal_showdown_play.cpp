@@ -192,7 +192,7 @@ void RebuttalShowdown::_Strokes() {
   }
 }
 
-int32_t RebuttalShowdown::_HitLines(const float* from, const float* to, int32_t* slots, int32_t* characters,
+int32_t RebuttalShowdown::HitStroke(const float* from, const float* to, int32_t* slots, int32_t* characters,
                                     uint8_t* tags, float (*points)[2]) {
   // The stroke's line and one on each side of it, across its direction.
   const float dx = to[0] - from[0], dy = to[1] - from[1];
@@ -247,7 +247,7 @@ void RebuttalShowdown::_ProcessSlash() {
   int32_t slots[kMaxHits], characters[kMaxHits];
   uint8_t tags[kMaxHits];
   float points[kMaxHits][2];
-  const int32_t n = _HitLines(from, to, slots, characters, tags, points);
+  const int32_t n = HitStroke(from, to, slots, characters, tags, points);
   for (int32_t i = 0; i < n; ++i) {
     if (combo == 0) {
       parts_.host.PlaySe("Q7_SE_375");
@@ -264,7 +264,7 @@ void RebuttalShowdown::_BladeCuts() {
   int32_t slots[kMaxHits], characters[kMaxHits];
   uint8_t tags[kMaxHits];
   float points[kMaxHits][2];
-  const int32_t n = _HitLines(blade->previous, blade->current, slots, characters, tags, points);
+  const int32_t n = HitStroke(blade->previous, blade->current, slots, characters, tags, points);
   if (n == 0) return;
   cut = 1;
   for (int32_t i = 0; i < n; ++i) {
