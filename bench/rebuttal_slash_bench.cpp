@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "save/save_access.h"
+#include "save/save_data.h"
+#include "save/save_gauges.h"
 #include "support/font_fixture.h"
 #include "tables/stx_table.h"
 #include "text/game_font_sprite.h"
@@ -48,14 +51,11 @@ std::u16string MakeLine(std::mt19937& random) {
   return line;
 }
 
-// The player holds the slash button and the voice never runs out.
+// The player holds the slash button and turns the stick.
 class SlashingHost final : public RebuttalHost {
  public:
   int32_t IsDecideButtonTrigger() override { return 1; }
   float GetStickAngle(float angle) override { return angle + 37.0f; }
-  int32_t GetVoice() override { return 100; }
-  int32_t GetMaxVoice() override { return 100; }
-  int32_t GetMaxConcentration() override { return 10000; }
 };
 
 struct Showdown {
@@ -87,6 +87,7 @@ struct Showdown {
   ~Showdown() {
     showdown.reset();
     GameFontSpriteManager::Destroy();
+    SaveData::Destroy();
   }
 };
 
@@ -96,6 +97,11 @@ void SetUp(Showdown* x) {
   x->font = std::make_unique<q7test::FontFixture>(0, q7test::FontFixtureGrid(chars, 12, 30));
   if (!x->font->ok()) q7bench::SetupFailed("the grid font was refused");
   x->manager = GameFontSpriteManager::Create();
+  // A new game's save with its voice full (a voice of 0 ends the showdown).
+  if (CreateSaveData() == nullptr) q7bench::SetupFailed("no save data");
+  SaveData::InitNewGame();
+  SaveGauges::SetVoice(int32_t(SaveGauges::GetMaxPowerfulVoice()));
+  if (SaveGauges::GetVoice() == 0) q7bench::SetupFailed("the voice gauge stays empty");
   x->sprites = std::make_unique<FontStatementSprites>(*x->manager);
   x->showdown = std::make_unique<RebuttalShowdown>(RebuttalShowdownParts{
       x->hud, x->cutins, x->host, *x->sprites, DefaultDebateBoardHost(), *x->manager, x->texts});

@@ -1,9 +1,10 @@
 #pragma once
 // What the rebuttal showdown and its instruments need of the game around
-// them: the player's input, the save's gauges and skills, sound and
+// them: the player's input, achievements and the phase record, sound and
 // vibration, the courtroom cameras, the fade, the views' looks, the shatter
-// effect and the story's error line. The trial manager hands the showdown the
-// game's; the base answers "no input, empty gauges, nothing equipped" and does
+// effect and the story's error line. (The gauges and skills are the save's,
+// read where they are used, as the shared speed modes do.) The trial manager
+// hands the showdown the game's; the base answers "no input" and does
 // nothing else, so tests derive from it to script and record.
 #include <cstdint>
 
@@ -27,14 +28,7 @@ class RebuttalHost {
   // angle; -1 when neither moves.
   virtual float GetStickAngle(float /*angle*/) { return -1.0f; }
 
-  // ---- Save: gauges, skills, achievements and the phase record
-  virtual int32_t GetVoice() { return 0; }
-  virtual int32_t GetMaxVoice() { return 0; }
-  virtual void SetVoice(int32_t /*value*/) {}
-  virtual int32_t GetConcentration() { return 0; }
-  virtual int32_t GetMaxConcentration() { return 0; }
-  virtual void SetConcentration(int32_t /*value*/) {}
-  virtual int32_t IsSkillEquipped(const char* /*label*/) { return 0; }
+  // ---- Achievements and the phase record
   virtual void UnlockAchievement(int32_t /*id*/) {}
   // The trial controller's current phase (which record is written).
   virtual int32_t GetPhase() { return 0; }

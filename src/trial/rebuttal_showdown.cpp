@@ -5,7 +5,7 @@
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_hud_link.h"
 
-RebuttalShowdown::RebuttalShowdown(const RebuttalShowdownParts& parts) : parts_(parts) {}
+RebuttalShowdown::RebuttalShowdown(const RebuttalShowdownParts& parts) : speed(*this, parts.hud), parts_(parts) {}
 
 RebuttalShowdown::~RebuttalShowdown() { ReleaseIfActive(); }
 
@@ -22,13 +22,10 @@ void RebuttalShowdown::Start(int32_t start_kind, RebuttalData* record) {
   kind = start_kind == 1 ? 1 : 0;
   data = record;
   _SetState(kIntro, 1);
-  voice = parts_.host.GetVoice();
-  voiceMax = parts_.host.GetMaxVoice();
-  concentration = parts_.host.GetConcentration();
-  concentrationMax = parts_.host.GetMaxConcentration();
-  speedFactor = 1.0f;
+  speed.ReadGauges();
+  speed.factor = 1.0f;
   timeLimit = data != nullptr ? float(data->time_limit) : 0.0f;
-  timeLeft = timeLimit;
+  speed.timeLeft = timeLimit;
   accepting = resume = locked = 0;
   currentNumber = -1;
   roundData = nullptr;
@@ -61,7 +58,7 @@ void RebuttalShowdown::_Fail(const char* what) {
 void RebuttalShowdown::Update() {
   if (state == kIdle || state == kFailed) return;
   if (board != nullptr) {
-    board->SetSpeed(speedFactor);
+    board->SetSpeed(speed.factor);
     board->Update();
   }
   if (blade != nullptr) blade->Update();
@@ -131,8 +128,7 @@ int32_t RebuttalShowdown::StartStatement(const DebateStatementText* text, const 
     return 0;
   }
   if (resume != 0) {
-    voice = parts_.host.GetVoice();
-    voiceMax = parts_.host.GetMaxVoice();
+    speed.ReadVoice();
     locked = 0;
   }
   if (locked != 0) return 0;
@@ -156,10 +152,7 @@ int32_t RebuttalShowdown::SetCurrentStatement(const RebuttalStatementData* recor
     KtLog(KtLogLevel::kWarning, "rebuttal showdown: a statement came before its round data; refused");
     return 0;
   }
-  if (resume != 0) {
-    voice = parts_.host.GetVoice();
-    voiceMax = parts_.host.GetMaxVoice();
-  }
+  if (resume != 0) speed.ReadVoice();
   if (locked != 0) return 0;
   currentRecord = record;
   currentNumber = record != nullptr ? record->number : -1;
@@ -196,7 +189,7 @@ void RebuttalShowdown::_ShowPlayHud() {
   parts_.hud.RebuttalCylinderCommand(2);
   parts_.hud.ShowStatus(1);
   parts_.hud.ShowSpeakerPlate();
-  parts_.hud.ShowTimer(int32_t(timeLeft));
+  parts_.hud.ShowTimer(int32_t(speed.timeLeft));
   if (cursor != nullptr) cursor->SetShown(1);
 }
 

@@ -18,10 +18,11 @@
 // rebuttal_showdown.cpp: start, the step, statements, results, release.
 // rebuttal_showdown_play.cpp: the play frame, strokes and cuts.
 // rebuttal_showdown_sequences.cpp: intro, sword-lock, outcomes, endings.
-// rebuttal_showdown_speed.cpp: speed modes, the timer, postprocess looks.
+// rebuttal_showdown_speed.cpp: what the speed modes reach here, the looks.
 #include <cstdint>
 #include <memory>
 
+#include "trial/debate_speed_mode.h"
 #include "trial/rebuttal_combo_display.h"
 #include "trial/rebuttal_records.h"
 #include "trial/rebuttal_slashes.h"
@@ -51,7 +52,7 @@ struct RebuttalShowdownParts {
   const StxTableSet& texts;
 };
 
-class RebuttalShowdown final : public SaibanCourtPart {
+class RebuttalShowdown final : public SaibanCourtPart, private DebateSpeedHost {
  public:
   enum State : int32_t {
     kIdle = 0,
@@ -89,7 +90,6 @@ class RebuttalShowdown final : public SaibanCourtPart {
     kTimeUpResult = 6,
     kVoiceGoneResult = 7,
   };
-  enum SpeedMode : int32_t { kNormal = 0, kFast = 1, kConcentration = 2 };
   static constexpr int32_t kMaxHits = StatementBoard::kListCapacity;
   static constexpr float kCentre[2] = {960.0f, 540.0f};
 
@@ -126,9 +126,9 @@ class RebuttalShowdown final : public SaibanCourtPart {
   void SetPlayPostprocess();
   void SetConcentrationPostprocess();
 
-  // Speed modes (rebuttal_showdown_speed.cpp).
-  void SetSpeedMode(int32_t mode);
-  // One play frame; 1 when the time has run out.
+  // The speed modes: a forced mode, and one frame with concentration
+  // allowed or not and the time counted or not (1 when it has run out).
+  void SetSpeedMode(int32_t mode) { speed.SetMode(mode); }
   int32_t StepSpeedAndTime(bool allow_concentration, bool count_time);
 
   // A stroke's last movement, and the lines beside it 8 pixels off (32 with
@@ -149,17 +149,14 @@ class RebuttalShowdown final : public SaibanCourtPart {
   int32_t accepting = 0;
   int32_t resume = 0;
   int32_t locked = 0;
-  int32_t speedMode = kNormal;
-  float speedFactor = 1.0f;
-  float timeLeft = 0.0f;
+  // The mode, its factor, the time left, the gauges and the looks.
+  DebateSpeedMode speed;
   float timeLimit = 0.0f;
   float loopEndWait = 0.0f;
-  int32_t voice = 0, voiceMax = 0, concentration = 0, concentrationMax = 0;
   int32_t hitSpeaker = 0, hitLane = 0;
   int32_t currentNumber = -1;
   int32_t lastNumber = 0;
   int32_t currentLength = 0;
-  int32_t concentrationLook = 0, fastLook = 0;
   float bladeAngle = 0.0f;
   int32_t bladeId = -1;
   int32_t cut = 0;
@@ -208,8 +205,14 @@ class RebuttalShowdown final : public SaibanCourtPart {
   void _Push(float push, int32_t with_sound);
   void _StoreResultRecord();
   void _EnsureParts();
-  void _ApplyLooks();
-  void _PropagateSpeed();
+  // What a change of speed reaches here.
+  void SetMoversSpeed(float factor) override;
+  void WriteSpeedMode(int32_t mode) override;
+  void SetFastPostprocess(int32_t on) override;
+  void SetWeakSpotMarkers(int32_t enabled) override;
+  void EnterConcentrationView() override;
+  void LeaveConcentrationView() override;
+  void PlayVibration(const char* name) override;
 
   RebuttalShowdownParts parts_;
   const RebuttalStatementData* slot_data_[StatementBoard::kSlots] = {};

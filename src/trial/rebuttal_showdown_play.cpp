@@ -6,6 +6,7 @@
 #include "kernel/degree_math.h"
 #include "trial/rebuttal_host.h"
 #include "trial/rebuttal_showdown.h"
+#include "trial/trial_skills.h"
 #include "trial/trial_hud_link.h"
 
 namespace {
@@ -33,8 +34,7 @@ void RebuttalShowdown::_Play() {
       gauge->SetTarget(float(roundData->gauge_start), 15.0f);
       gauge->upperMark = float(roundData->gauge_threshold);
     }
-    concentration = concentrationMax;
-    host.SetConcentration(concentration);
+    speed.FillConcentration();
     _ShowPlayHud();
     resume = 0;
   }
@@ -45,8 +45,8 @@ void RebuttalShowdown::_Play() {
   }
   _Strokes();
   if (state != kPlay) return;
-  voice = host.GetVoice();
-  if (voice == 0) {
+  speed.ReadVoice();
+  if (speed.voice == 0) {
     _SetState(kVoiceGone, 42);
     accepting = 0;
     return;
@@ -61,10 +61,10 @@ void RebuttalShowdown::_Play() {
   }
 
   const bool loop_over = (currentNumber == lastNumber || locked != 0) && !gauge->IsMoving() && board->AllFinished();
-  loopEndWait = loop_over ? loopEndWait + speedFactor : 0.0f;
+  loopEndWait = loop_over ? loopEndWait + speed.factor : 0.0f;
   if (loopEndWait < kLoopEndFrames) {
     _ProcessSlash();
-    feedBoostTimer -= speedFactor;
+    feedBoostTimer -= speed.factor;
     if (feedBoostTimer <= 0.0f) {
       // The controller's next statement comes sooner while the board is empty.
       if (board->AllFinished() && data != nullptr) {
@@ -76,7 +76,7 @@ void RebuttalShowdown::_Play() {
   }
 
   loopEndWait = 0.0f;
-  SetSpeedMode(kNormal);
+  SetSpeedMode(kDebateSpeedNormal);
   resume = 1;
   _HidePlayHud();
   const float v = gauge->value;
@@ -119,14 +119,14 @@ void RebuttalShowdown::_Strokes() {
       if (host.IsDecideButtonTrigger() != 0) {
         if (locked == 0 && slashes->Add(cursor->angle) >= 0) {
           cut = 0;
-          slashStamp = timeLeft;
+          slashStamp = speed.timeLeft;
           combo = 0;
         }
       } else if (host.IsThrustTrigger() != 0) {
         if (locked == 0 && slashes->IsIdle()) {
           bladeAngle = cursor->angle;
           cut = 0;
-          slashStamp = timeLeft;
+          slashStamp = speed.timeLeft;
           combo = 0;
           step = 9;
         }
@@ -157,7 +157,7 @@ void RebuttalShowdown::_Strokes() {
         blade.reset();
         step = 11;
         stepTimer = 0.0f;
-        stepLimit = host.IsSkillEquipped("TRIGER_HAPPY") != 0 ? 0.0f : 60.0f;
+        stepLimit = HasTriggerHappySkill() != 0 ? 0.0f : 60.0f;
       }
       break;
     case 11:
@@ -197,7 +197,7 @@ int32_t RebuttalShowdown::HitStroke(const float* from, const float* to, int32_t*
   // The stroke's line and one on each side of it, across its direction.
   const float dx = to[0] - from[0], dy = to[1] - from[1];
   const float length = Length2D(dx, dy);
-  const float offset = parts_.host.IsSkillEquipped("DOUTANUKI") != 0 ? kWideLineOffset : kLineOffset;
+  const float offset = HasDoutanukiSkill() != 0 ? kWideLineOffset : kLineOffset;
   const float nx = length > 0.0f ? -dy / length * offset : 0.0f;
   const float ny = length > 0.0f ? dx / length * offset : 0.0f;
   int32_t count = 0;
@@ -228,7 +228,7 @@ void RebuttalShowdown::_CountCut(const float* point) {
   if (combo < 2) return;
   comboDisplay->Show(combo);
   parts_.hud.ShowHitNumber(point, kBonusSeconds);
-  timeLeft = std::min(timeLeft + float(kBonusSeconds * 60), timeLimit);
+  speed.timeLeft = std::min(speed.timeLeft + float(kBonusSeconds * 60), timeLimit);
 }
 
 void RebuttalShowdown::_CutStatement(int32_t slot, const float* point) {

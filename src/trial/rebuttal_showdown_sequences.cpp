@@ -12,6 +12,7 @@
 #include "trial/rebuttal_showdown.h"
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_hud_link.h"
+#include "trial/trial_skills.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void RebuttalShowdown::_Intro() {
 
 void RebuttalShowdown::_Showing() {
   StepSpeedAndTime(false, false);
-  stepTimer += speedFactor;
+  stepTimer += speed.factor;
   if (stepTimer >= float(currentLength) && board->AllFinished()) _SetState(kShown, 0);
 }
 
@@ -83,9 +84,9 @@ void RebuttalShowdown::_SwordLock() {
       host.Vibrate("Hanron_Tsuba");
       lockPresses = lockFrames = 0;
       const int32_t presses = roundData != nullptr ? roundData->lock_presses : 0;
-      lockPressesNeeded = host.IsSkillEquipped("THE_POWER_OF_LIFE_OR_DEATH") != 0 ? presses / 2 : presses;
+      lockPressesNeeded = HasLifeOrDeathSkill() != 0 ? presses / 2 : presses;
       lockFrameLimit = roundData != nullptr ? roundData->lock_frames : 0;
-      SetSpeedMode(kNormal);
+      SetSpeedMode(kDebateSpeedNormal);
       host.PlaySe("Q7_SE_318");
       hud.PlayDebateEvent(kLockStart);
       step = 20;
@@ -144,7 +145,7 @@ void RebuttalShowdown::_OutcomeCue() {
   const int32_t cue = won ? kRoundWonCue : kRoundLostCue;
   if (step == 15 || step == 17) {
     parts_.host.PlaySe(won ? "Q7_SE_329" : "Q7_SE_332");
-    SetSpeedMode(kNormal);
+    SetSpeedMode(kDebateSpeedNormal);
     parts_.hud.PlayDebateEvent(cue);
     ++step;
   } else if (parts_.hud.IsDebateCutInFree(cue) != 0) {
@@ -160,7 +161,7 @@ void RebuttalShowdown::_Refuting() {
   switch (step) {
     case 25:
       _StoreResultRecord();
-      SetSpeedMode(kNormal);
+      SetSpeedMode(kDebateSpeedNormal);
       _HidePlayHud();
       board->StopAll();
       host.StartCamera(0, Or(data->refute_pattern, 714), data->refute_chara, 15);
@@ -233,7 +234,7 @@ void RebuttalShowdown::_Refuting() {
 void RebuttalShowdown::_WrongBlade() {
   switch (step) {
     case 34:
-      SetSpeedMode(kNormal);
+      SetSpeedMode(kDebateSpeedNormal);
       _HidePlayHud();
       stepTimer = 0.0f;
       stepLimit = kEndWait;
@@ -270,7 +271,7 @@ void RebuttalShowdown::_TimeUp() {
   TrialCutinLink& cutins = parts_.cutins;
   switch (step) {
     case 38:
-      SetSpeedMode(kNormal);
+      SetSpeedMode(kDebateSpeedNormal);
       _HidePlayHud();
       cutins.StartCutinCommand(kTimeUpCutin);
       board->StopAll();
@@ -304,7 +305,7 @@ void RebuttalShowdown::_TimeUp() {
 void RebuttalShowdown::_VoiceGone() {
   switch (step) {
     case 42:
-      SetSpeedMode(kNormal);
+      SetSpeedMode(kDebateSpeedNormal);
       board->StopAll();
       step = blade != nullptr ? 43 : 44;
       break;
@@ -346,11 +347,11 @@ void RebuttalShowdown::_StoreResultRecord() {
   record.kind = 1;
   // The score is the time left in tenths of a second, rounded up (and half
   // again, rounded up, for a perfect thrust).
-  int32_t score = int32_t(std::ceil(timeLeft / 6.0f));
+  int32_t score = int32_t(std::ceil(speed.timeLeft / 6.0f));
   if (perfect != 0) score = int32_t(std::ceil(float(score) * 1.5f));
   record.time_tenths = score;
   record.value = int32_t(timeLimit);
-  record.time_frames = int32_t(timeLeft);
+  record.time_frames = int32_t(speed.timeLeft);
   record.first_difficulty = parts_.host.GetDifficulty(0);
   record.second_difficulty = parts_.host.GetDifficulty(1);
   record.route_flag = 0;

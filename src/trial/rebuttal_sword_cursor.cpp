@@ -6,6 +6,7 @@
 #include "kernel/random.h"
 #include "trial/rebuttal_host.h"
 #include "trial/trial_hud_link.h"
+#include "trial/trial_skills.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void SwordCursor::Update() {
   }
   lastStickAngle = stick >= 0.0f ? stick : -1.0f;
   angle = WrapDegrees(angle);
-  const bool clamped = host_.IsSkillEquipped("SWAP_LIMIT") == 0 && _Clamp();
+  const bool clamped = HasSwapLimitSkill() == 0 && _Clamp();
   if (!clamped && sound && soundCooldown == 0) {
     host_.PlaySe(kSwishes[RandomIntRange(0, 2)]);
     soundCooldown = kSoundCooldown;

@@ -1,8 +1,9 @@
 #pragma once
 // What the rebuttal tests run the showdown and its instruments over: a HUD,
 // the controller's cut-ins and a game host that record every call and
-// answer from fields, real font sprites and a "Kotodama" table written by our
-// writer (the word blade's text), and the board's fake sprites.
+// answer from fields, the save after a new game with the skills the rebuttal
+// asks for, real font sprites and a "Kotodama" table written by our writer
+// (the word blade's text), and the board's fake sprites.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,12 @@
 #include "fake_statement_sprites.h"
 #include "kernel/random.h"
 #include "save/save_data.h"
+#include "save/save_gauges.h"
+#include "save/save_skills.h"
+#include "save/save_table_fixture.h"
 #include "support/font_fixture.h"
 #include "tables/stx_table.h"
+#include "tables/trial_tables.h"
 #include "text/game_font_sprite_manager.h"
 #include "trial/rebuttal_host.h"
 #include "trial/rebuttal_showdown.h"
@@ -106,15 +111,6 @@ class ScriptedRebuttalHost final : public RebuttalHost {
   int32_t IsFastHeld() override { return fast; }
   int32_t IsConcentrationHeld() override { return focus; }
   float GetStickAngle(float /*angle*/) override { return stick; }
-  int32_t GetVoice() override { return voice; }
-  int32_t GetMaxVoice() override { return 100; }
-  void SetVoice(int32_t value) override { voice = value; }
-  int32_t GetConcentration() override { return concentration; }
-  int32_t GetMaxConcentration() override { return concentration_max; }
-  void SetConcentration(int32_t value) override { concentration = value; }
-  int32_t IsSkillEquipped(const char* label) override {
-    return std::find(skills.begin(), skills.end(), std::string(label)) != skills.end() ? 1 : 0;
-  }
   void UnlockAchievement(int32_t id) override { achievements.push_back(id); }
   int32_t GetPhase() override { return phase; }
   uint8_t GetDifficulty(int32_t which) override { return uint8_t(which == 0 ? 1 : 2); }
@@ -144,8 +140,8 @@ class ScriptedRebuttalHost final : public RebuttalHost {
 
   int32_t decide = 0, thrust = 0, prev = 0, next = 0, list_held = 0, fast = 0, focus = 0;
   float stick = -1.0f;
-  int32_t voice = 100, concentration = 0, concentration_max = 10000, phase = 3;
-  std::vector<std::string> skills, sounds, stopped, vibrations, looks, failures;
+  int32_t phase = 3;
+  std::vector<std::string> sounds, stopped, vibrations, looks, failures;
   std::vector<int32_t> achievements;
   std::vector<std::pair<int32_t, TrialPhaseRecord>> records;
   std::vector<Camera> cameras;
@@ -154,11 +150,18 @@ class ScriptedRebuttalHost final : public RebuttalHost {
   int32_t all_stopped = 0;
 };
 
-// Font sprites over a small font, and the blades' names: blade 2 "AB", 3 "CAB".
-class RebuttalTextFixture {
+// The save after a new game, its voice full, with the skills the rebuttal
+// asks for in the skill table (none equipped); font sprites over a small
+// font, and the blades' names: blade 2 "AB", 3 "CAB".
+class RebuttalTest : public SaveTableTest {
  public:
-  RebuttalTextFixture() : font_(0, FontFixtureGrid(u"ABC \u25A1", 20, 46)) {}
-  void SetUpText() {
+  RebuttalTest() : font_(0, FontFixtureGrid(u"ABC \u25A1", 20, 46)) {}
+  void SetUp() override {
+    SaveTableTest::SetUp();
+    Load(SkillTable::Get(resident_), 2,
+         {{"SWAP_LIMIT", 1}, {"DOUTANUKI", 2}, {"TRIGER_HAPPY", 3}, {"THE_POWER_OF_LIFE_OR_DEATH", 4},
+          {"ONES_MINDS_EYE", 5}});
+    SaveGauges::SetVoice(int32_t(SaveGauges::GetMaxPowerfulVoice()));
     ASSERT_TRUE(font_.ok());
     SeedRandom(3);
     sprites_ = GameFontSpriteManager::Create();
@@ -166,7 +169,11 @@ class RebuttalTextFixture {
     ASSERT_TRUE(StxWrite({{2, u"AB"}, {3, u"CAB"}}, {}, &image_, &error)) << error;
     ASSERT_GE(texts_.Replace("A-Kotodama.stx", image_.data(), image_.size()), 0);
   }
-  void TearDownText() { GameFontSpriteManager::Destroy(); }
+  void TearDown() override {
+    GameFontSpriteManager::Destroy();
+    SaveTableTest::TearDown();
+  }
+  static void Equip(const char* skill, int32_t on = 1) { SaveSkills::SetSkillEquipped(skill, on); }
 
  protected:
   FontFixture font_;

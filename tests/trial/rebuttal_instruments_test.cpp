@@ -72,7 +72,9 @@ TEST(RebuttalSwordCursorTest, LimitsFollowTheSplit) {
   }
 }
 
-TEST(RebuttalSwordCursorTest, TheStickTurnsItWithinTheLimitsUnlessSwapLimit) {
+using RebuttalSwordCursorSkillTest = q7test::RebuttalTest;
+
+TEST_F(RebuttalSwordCursorSkillTest, TheStickTurnsItWithinTheLimitsUnlessSwapLimit) {
   struct Case {
     float split, stick;
     bool swap;
@@ -88,7 +90,7 @@ TEST(RebuttalSwordCursorTest, TheStickTurnsItWithinTheLimitsUnlessSwapLimit) {
     SCOPED_TRACE(testing::Message() << "split " << c.split << " stick " << c.stick << " swap " << c.swap);
     RecordingHud hud;
     ScriptedRebuttalHost host;
-    if (c.swap) host.skills = {"SWAP_LIMIT"};
+    Equip("SWAP_LIMIT", c.swap ? 1 : 0);
     SwordCursor cursor(hud, host);
     cursor.SetShown(1);
     cursor.splitX = c.split;
@@ -229,10 +231,8 @@ TEST(RebuttalComboDisplayTest, ShowsCombosTwoToNineForTwoSeconds) {
   EXPECT_EQ(hud.combos, (std::vector<int32_t>{0, 7, 15}));
 }
 
-class RebuttalWordBladeTest : public ::testing::Test, public q7test::RebuttalTextFixture {
+class RebuttalWordBladeTest : public q7test::RebuttalTest {
  protected:
-  void SetUp() override { SetUpText(); }
-  void TearDown() override { TearDownText(); }
   RecordingHud hud_;
 };
 

@@ -17,10 +17,10 @@ using q7test::RecordingCutins;
 using q7test::RecordingHud;
 using q7test::ScriptedRebuttalHost;
 
-class RebuttalShowdownTest : public ::testing::Test, public q7test::RebuttalTextFixture {
+class RebuttalShowdownTest : public q7test::RebuttalTest {
  protected:
   void SetUp() override {
-    SetUpText();
+    RebuttalTest::SetUp();
     MakeDebateStatementText(u"AB[CD]E", kDebateTagPlain, kDebateTagWeak, 0, &text_);
     MakeDebateStatementText(u"A[B]C", kDebateTagPlain, kDebateTagMarked, 0, &noise_);
     sprite_record_.lifetime = 30;
@@ -39,7 +39,7 @@ class RebuttalShowdownTest : public ::testing::Test, public q7test::RebuttalText
   }
   void TearDown() override {
     showdown_.reset();
-    TearDownText();
+    RebuttalTest::TearDown();
   }
   void Frames(int32_t n) {
     for (int32_t f = 0; f < n; ++f) showdown_->Update();
@@ -92,7 +92,7 @@ class RebuttalShowdownTest : public ::testing::Test, public q7test::RebuttalText
 TEST_F(RebuttalShowdownTest, TheIntroPlaysTheStartCutinAndWaitsForTheBladeHud) {
   showdown_->Start(0, &data_);
   EXPECT_EQ(showdown_->active, 1);
-  EXPECT_FLOAT_EQ(showdown_->timeLeft, 3600.0f);
+  EXPECT_FLOAT_EQ(showdown_->speed.timeLeft, 3600.0f);
   Frames(6);
   EXPECT_EQ(showdown_->IsReady(), 1);
   EXPECT_EQ(cutins_.starts, (std::vector<int32_t>{6, 7, 8}));
@@ -178,8 +178,7 @@ TEST_F(RebuttalShowdownTest, TheSwordLockIsWonByPressesInTimeAndLostOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "press " << c.press << " skill " << c.life_or_death);
     hud_ = RecordingHud();
-    host_.skills.clear();
-    if (c.life_or_death) host_.skills.push_back("THE_POWER_OF_LIFE_OR_DEATH");
+    Equip("THE_POWER_OF_LIFE_OR_DEATH", c.life_or_death ? 1 : 0);
     round_.gauge_start = 65;
     round_.gauge_threshold = 70;
     ToReady();
@@ -257,7 +256,7 @@ TEST_F(RebuttalShowdownTest, TheComboGivesTwoSecondsPerCutAfterTheFirstNeverBeyo
   const int32_t c = LastSlot();
   for (const int32_t s : {a, b, c}) Aim(s, 0);
   // Some time gone: the bonus comes back up to the limit and no further.
-  showdown_->timeLeft = 3500.0f;
+  showdown_->speed.timeLeft = 3500.0f;
   host_.decide = 1;
   Frames(1);
   host_.ClearInput();
@@ -266,8 +265,8 @@ TEST_F(RebuttalShowdownTest, TheComboGivesTwoSecondsPerCutAfterTheFirstNeverBeyo
   EXPECT_EQ(hud_.combos, (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(hud_.hit_numbers, (std::vector<int32_t>{2, 2}));
   EXPECT_EQ(host_.Count("Q7_SE_375"), 1) << "only the stroke's first cut sounds";
-  EXPECT_LE(showdown_->timeLeft, 3600.0f);
-  EXPECT_GT(showdown_->timeLeft, 3590.0f);
+  EXPECT_LE(showdown_->speed.timeLeft, 3600.0f);
+  EXPECT_GT(showdown_->speed.timeLeft, 3590.0f);
 }
 
 TEST_F(RebuttalShowdownTest, TheThrustEndsTheShowdownByItsBladeAndAim) {
@@ -371,7 +370,7 @@ TEST_F(RebuttalShowdownTest, TimeUpAndVoiceGoneEndTheShowdown) {
   ToReady();
   Feed(statement_);
   Frames(2);
-  host_.voice = 0;
+  SaveGauges::SetVoice(0);
   EXPECT_EQ(RunToResult(), RebuttalShowdown::kVoiceGoneResult);
   EXPECT_EQ(showdown_->active, 0);
 }
@@ -418,50 +417,52 @@ TEST_F(RebuttalShowdownTest, SpeedModesScaleTimeAndSpendConcentration) {
     int32_t concentration_after;
   };
   const Case cases[] = {
-      {false, true, true, 2000, RebuttalShowdown::kNormal, 1.0f, 2020},  // exactly 2000: refused, refilled
-      {false, true, true, 2001, RebuttalShowdown::kConcentration, 0.1f, 1},
-      {true, true, true, 5000, RebuttalShowdown::kFast, 2.0f, 5040},  // fast wins; refill times 2
-      {false, true, false, 5000, RebuttalShowdown::kNormal, 1.0f, 5020},  // not allowed here
-      {false, false, true, 5000, RebuttalShowdown::kNormal, 1.0f, 5020},
+      {false, true, true, 2000, kDebateSpeedNormal, 1.0f, 2020},  // exactly 2000: refused, refilled
+      {false, true, true, 2001, kDebateSpeedConcentration, 0.1f, 1},
+      {true, true, true, 5000, kDebateSpeedFast, 2.0f, 5040},  // fast wins; refill times 2
+      {false, true, false, 5000, kDebateSpeedNormal, 1.0f, 5020},  // not allowed here
+      {false, false, true, 5000, kDebateSpeedNormal, 1.0f, 5020},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "fast " << c.fast << " focus " << c.focus << " at " << c.concentration);
     showdown_->Start(0, &data_);
-    showdown_->concentration = c.concentration;
+    showdown_->speed.concentrationMax = 10000;
+    showdown_->speed.concentration = c.concentration;
     host_.fast = c.fast;
     host_.focus = c.focus;
     EXPECT_EQ(showdown_->StepSpeedAndTime(c.allow, true), 0);
-    EXPECT_EQ(showdown_->speedMode, c.mode);
-    EXPECT_FLOAT_EQ(showdown_->timeLeft, 3600.0f - c.time_step);
-    EXPECT_EQ(showdown_->concentration, c.concentration_after);
+    EXPECT_EQ(showdown_->speed.mode, c.mode);
+    EXPECT_FLOAT_EQ(showdown_->speed.timeLeft, 3600.0f - c.time_step);
+    EXPECT_EQ(showdown_->speed.concentration, c.concentration_after);
     EXPECT_FLOAT_EQ(showdown_->gauge->speed, c.time_step);
     EXPECT_FLOAT_EQ(host_.camera_scale, c.time_step);
     EXPECT_EQ(data_.speed_mode, c.mode);
     host_.ClearInput();
-    showdown_->SetSpeedMode(RebuttalShowdown::kNormal);
+    showdown_->SetSpeedMode(kDebateSpeedNormal);
     showdown_->Release();
   }
   // In concentration with 49 left the next frame falls back, and its refill counts.
   hud_.controls.clear();
   host_.vibrations.clear();
   showdown_->Start(0, &data_);
-  showdown_->concentration = 2049;
+  showdown_->speed.concentrationMax = 10000;
+  showdown_->speed.concentration = 2049;
   host_.focus = 1;
   showdown_->StepSpeedAndTime(true, true);
-  ASSERT_EQ(showdown_->speedMode, RebuttalShowdown::kConcentration);
-  EXPECT_EQ(showdown_->concentration, 49);
+  ASSERT_EQ(showdown_->speed.mode, kDebateSpeedConcentration);
+  EXPECT_EQ(showdown_->speed.concentration, 49);
   EXPECT_EQ(hud_.controls, (std::vector<int32_t>{6}));
   EXPECT_EQ(host_.Vibrations("Seishin"), 1);
   showdown_->StepSpeedAndTime(true, true);
-  EXPECT_EQ(showdown_->speedMode, RebuttalShowdown::kNormal);
-  EXPECT_EQ(showdown_->concentration, 69);
+  EXPECT_EQ(showdown_->speed.mode, kDebateSpeedNormal);
+  EXPECT_EQ(showdown_->speed.concentration, 69);
   EXPECT_EQ(hud_.controls, (std::vector<int32_t>{6, 7}));
   // Time runs out exactly once it reaches 0.
   host_.ClearInput();
-  showdown_->timeLeft = 1.5f;
+  showdown_->speed.timeLeft = 1.5f;
   EXPECT_EQ(showdown_->StepSpeedAndTime(true, true), 0);
   EXPECT_EQ(showdown_->StepSpeedAndTime(true, true), 1);
-  EXPECT_FLOAT_EQ(showdown_->timeLeft, 0.0f);
+  EXPECT_FLOAT_EQ(showdown_->speed.timeLeft, 0.0f);
 }
 
 }  // namespace
