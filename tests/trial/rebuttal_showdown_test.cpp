@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "rebuttal_fixture.h"
+#include "saiban_test_tables.h"
+#include "trial/saiban_dof_request.h"
+#include "trial/saiban_manager.h"
 
 namespace {
 
@@ -463,6 +466,23 @@ TEST_F(RebuttalShowdownTest, SpeedModesScaleTimeAndSpendConcentration) {
   EXPECT_EQ(showdown_->StepSpeedAndTime(true, true), 0);
   EXPECT_EQ(showdown_->StepSpeedAndTime(true, true), 1);
   EXPECT_FLOAT_EQ(showdown_->speed.timeLeft, 0.0f);
+}
+
+TEST_F(RebuttalShowdownTest, TheTrialManagerStepsItInItsSlotAndReleasesItWithItself) {
+  q7test::CourtTables files;
+  SaibanCourtWorld world;
+  SaibanManager* manager = SaibanManager::Create(files.Images(), world);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetRebuttalShowdown(), nullptr);
+  manager->SetRebuttalShowdown(std::move(showdown_));
+  RebuttalShowdown* showdown = manager->GetRebuttalShowdown();
+  ASSERT_NE(showdown, nullptr);
+  showdown->Start(0, &data_);
+  SaibanViewLook look;
+  for (int32_t f = 0; f < 6; ++f) manager->Update(SaibanLookInput{}, look);
+  EXPECT_EQ(showdown->IsReady(), 1);
+  SaibanManager::Destroy();
+  EXPECT_EQ(host_.all_stopped, 1) << "released with the manager";
 }
 
 }  // namespace
