@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "statement_bench_lines.h"
 #include "save/save_access.h"
 #include "save/save_data.h"
 #include "save/save_gauges.h"
@@ -35,21 +36,6 @@
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-std::u16string MakeLine(std::mt19937& random) {
-  const int32_t length = 24 + int32_t(random() % 17);
-  const int32_t weak_word = int32_t(random() % 4);
-  std::u16string line;
-  for (int32_t word = 0; int32_t(line.size()) < length; ++word) {
-    if (!line.empty()) line += u' ';
-    const int32_t letters = 3 + int32_t(random() % 6);
-    if (word == weak_word) line += u'[';
-    for (int32_t k = 0; k < letters; ++k) line += kLetters[random() % (std::size(kLetters) - 1)];
-    if (word == weak_word) line += u']';
-  }
-  return line;
-}
 
 // The player holds the slash button and turns the stick.
 class SlashingHost final : public RebuttalHost {
@@ -78,12 +64,7 @@ struct Showdown {
     Draw();
   }
   // What the font sprites do after the logic frame (not the showdown's).
-  void Draw() {
-    manager->UpdateAnimes();
-    for (int32_t slot = 0; slot < GameFontSpriteManager::kSlotCount; ++slot) {
-      if (GameFontSprite* s = manager->GetSprite(slot)) s->Prepare2D();
-    }
-  }
+  void Draw() { q7bench::PrepareStatementSprites(*manager); }
   ~Showdown() {
     showdown.reset();
     GameFontSpriteManager::Destroy();
@@ -92,10 +73,7 @@ struct Showdown {
 };
 
 void SetUp(Showdown* x) {
-  std::u16string chars(kLetters);
-  chars += u" \u25A1";
-  x->font = std::make_unique<q7test::FontFixture>(0, q7test::FontFixtureGrid(chars, 12, 30));
-  if (!x->font->ok()) q7bench::SetupFailed("the grid font was refused");
+  x->font = q7bench::MakeStatementFont();
   x->manager = GameFontSpriteManager::Create();
   // A new game's save with its voice full (a voice of 0 ends the showdown).
   if (CreateSaveData() == nullptr) q7bench::SetupFailed("no save data");
@@ -113,18 +91,9 @@ void SetUp(Showdown* x) {
   x->showdown->SetRoundData(&x->round);
   std::mt19937 random(38);
   for (int32_t i = 0; i < StatementBoard::kSlots; ++i) {
-    const std::u16string line = MakeLine(random);
-    MakeDebateStatementText(line.c_str(), kDebateTagPlain, kDebateTagWeak, 0, &x->lines[size_t(i)]);
     DebateStatementRecord& r = x->records[size_t(i)];
-    r.statement_id = i;
-    r.camera = i % 2 == 0 ? -1 : 0;
-    r.lifetime = 100000;
-    r.weak_spot = 0;
+    q7bench::MakeStatement(i, random, &x->lines[size_t(i)], &r);
     r.break_length = 1000000;  // cut again and again, never through
-    r.priority = float(i % 7);
-    r.anime.position[0] = 260.0f + float(random() % 1400);
-    r.anime.position[1] = 40.0f + float(random() % 1000);
-    r.anime.total_duration = 100000;
     x->statements[size_t(i)].number = int16_t(i);
     if (x->showdown->StartStatement(&x->lines[size_t(i)], &r, &x->statements[size_t(i)]) != 1) {
       q7bench::SetupFailed("statement " + std::to_string(i) + " was refused");
