@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "statement_bench_lines.h"
 #include "support/font_fixture.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_manager.h"
@@ -26,22 +27,6 @@
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-// A line of words with one weak word in brackets.
-std::u16string MakeLine(std::mt19937& random) {
-  const int32_t length = 24 + int32_t(random() % 17);
-  const int32_t weak_word = int32_t(random() % 4);
-  std::u16string line;
-  for (int32_t word = 0; int32_t(line.size()) < length; ++word) {
-    if (!line.empty()) line += u' ';
-    const int32_t letters = 3 + int32_t(random() % 6);
-    if (word == weak_word) line += u'[';
-    for (int32_t k = 0; k < letters; ++k) line += kLetters[random() % (std::size(kLetters) - 1)];
-    if (word == weak_word) line += u']';
-  }
-  return line;
-}
 
 struct FullBoard {
   std::unique_ptr<q7test::FontFixture> font;
@@ -54,10 +39,7 @@ struct FullBoard {
   void Frame() {
     board->SetSpeed(1.0f);
     board->Update();
-    manager->UpdateAnimes();
-    for (int32_t slot = 0; slot < GameFontSpriteManager::kSlotCount; ++slot) {
-      if (GameFontSprite* s = manager->GetSprite(slot)) s->Prepare2D();
-    }
+    q7bench::PrepareStatementSprites(*manager);
   }
   ~FullBoard() {
     board.reset();
@@ -66,27 +48,14 @@ struct FullBoard {
 };
 
 void SetUpBoard(FullBoard* x) {
-  std::u16string chars(kLetters);
-  chars += u" \u25A1";
-  // 12 x 30 cells: a 40-character line is 480 wide.
-  x->font = std::make_unique<q7test::FontFixture>(0, q7test::FontFixtureGrid(chars, 12, 30));
-  if (!x->font->ok()) q7bench::SetupFailed("the grid font was refused");
+  x->font = q7bench::MakeStatementFont();
   x->manager = GameFontSpriteManager::Create();
   x->sprites = std::make_unique<FontStatementSprites>(*x->manager);
   x->board = std::make_unique<StatementBoard>(*x->sprites);
   std::mt19937 random(38);
   for (int32_t i = 0; i < StatementBoard::kSlots; ++i) {
-    const std::u16string line = MakeLine(random);
-    MakeDebateStatementText(line.c_str(), kDebateTagPlain, kDebateTagWeak, 0, &x->texts[size_t(i)]);
     DebateStatementRecord& r = x->records[size_t(i)];
-    r.statement_id = i;
-    r.camera = i % 2 == 0 ? -1 : 0;
-    r.lifetime = 100000;
-    r.weak_spot = 0;
-    r.priority = float(i % 7);
-    r.anime.position[0] = 260.0f + float(random() % 1400);
-    r.anime.position[1] = 40.0f + float(random() % 1000);
-    r.anime.total_duration = 100000;
+    q7bench::MakeStatement(i, random, &x->texts[size_t(i)], &r);
     if (x->board->Add(1, &x->texts[size_t(i)], &r) != i) q7bench::SetupFailed("statement " + std::to_string(i));
   }
   for (int32_t f = 0; f < 30; ++f) x->Frame();  // past the fade-in

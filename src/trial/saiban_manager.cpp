@@ -9,6 +9,7 @@
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite_manager.h"
 #include "trial/font_statement_sprites.h"
+#include "trial/rebuttal_showdown.h"
 #include "trial/saiban_stands.h"
 #include "trial/saiban_statement_board.h"
 #include "trial/scrum_debate.h"
@@ -97,6 +98,11 @@ void SaibanManager::_BuildGameParts() {
 void SaibanManager::SetStands(std::unique_ptr<SaibanStands> stands) {
   stands_typed_ = stands.get();
   stands_ = std::move(stands);
+}
+
+void SaibanManager::SetRebuttalShowdown(std::unique_ptr<RebuttalShowdown> showdown) {
+  rebuttal_typed_ = showdown.get();
+  rebuttal_ = std::move(showdown);
 }
 
 void SaibanManager::SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board) {

@@ -25,6 +25,7 @@
 
 
 class DebateStatementSprites;
+class RebuttalShowdown;
 class SaibanStands;
 class ScrumDebate;
 class SaibanStatementBoard;
@@ -96,6 +97,9 @@ class SaibanManager {
   }
   void SetStands(std::unique_ptr<SaibanStands> stands);
   void SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board);
+  // The rebuttal showdown, stepped in its slot; null until given.
+  void SetRebuttalShowdown(std::unique_ptr<RebuttalShowdown> showdown);
+  RebuttalShowdown* GetRebuttalShowdown() { return rebuttal_typed_; }
   // The stands and the board when they are the game's; null otherwise.
   SaibanStands* GetStands() { return stands_typed_; }
   SaibanStatementBoard* GetStatementBoard() { return statements_typed_; }
@@ -151,6 +155,7 @@ class SaibanManager {
   SaibanStands* stands_typed_ = nullptr;
   SaibanStatementBoard* statements_typed_ = nullptr;
   ScrumDebate* scrum_typed_ = nullptr;
+  RebuttalShowdown* rebuttal_typed_ = nullptr;
 
   std::unique_ptr<SaibanCamera> views_[kViews];
   Stage stage_;

@@ -23,7 +23,6 @@ class TrialCutinLink {
   // 1 when the step played last has finished.
   virtual int32_t IsCutinDone() { return 1; }
 
-  // ---- scrum debate
   // 1 when the cut-in waited on (a start cut-in or the refutation cut-in) can
   // never load, so the debate stops waiting.
   virtual int32_t IsCutinFailed() { return 0; }

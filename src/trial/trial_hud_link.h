@@ -22,6 +22,8 @@ class TrialHudLink {
   virtual int32_t IsDebateCutInFree(int32_t /*code*/) { return 1; }
   // 1 when no element of the debate HUD is still loading.
   virtual int32_t IsDebateHudReady() { return 1; }
+  // 1 when an element of the debate HUD can never load (its wait must end).
+  virtual int32_t IsDebateHudFailed() { return 0; }
   // The shot's look (0-3) and the play speed of its effects.
   virtual void SetWeapon(int32_t /*kind*/, float /*speed*/) {}
   // Effect `type` at a point of the virtual screen: 2 hides the reticle, 3
@@ -95,8 +97,6 @@ class TrialHudLink {
   virtual void SetScrumSlide(float /*percent*/) {}
   // The gauge's look: side 1, look 1 rising, 3 settled.
   virtual void SetScrumJetEffect(int32_t /*side*/, int32_t /*kind*/) {}
-
-  // ---- scrum debate
   // 1 when the scrum HUD's flash can never load, so the debate stops waiting
   // for it to be idle.
   virtual int32_t IsScrumFailed() { return 0; }
