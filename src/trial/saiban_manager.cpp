@@ -4,11 +4,20 @@
 #include <cstdio>
 #include <new>
 
+#include "flash/game_flash_manager.h"
 #include "kernel/log.h"
+#include "media/game_sound_manager.h"
+#include "postprocess/fade_screen_manager.h"
 #include "media/pad_input_manager.h"
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite_manager.h"
+#include "files/package_manager.h"
 #include "trial/font_statement_sprites.h"
+#include "trial/person_select_world.h"
+#include "trial/saiban_person_select.h"
+#include "trial/saiban_ring.h"
+#include "trial/trial_flash_panel.h"
+#include "trial/trial_sound_calls.h"
 #include "trial/saiban_stands.h"
 #include "trial/saiban_statement_board.h"
 #include "world/bg_model.h"
@@ -83,6 +92,21 @@ void SaibanManager::_BuildGameParts() {
   } else {
     KtLog(KtLogLevel::kWarning, "SaibanManager: the world's models are missing; the courtroom has no stands");
   }
+  // Person selection draws nothing without the flash manager, but still runs.
+  if (GameFlashManager* flash = GameFlashManager::GetInstance()) {
+    person_flash_ = std::make_unique<GameTrialFlashPlayers>(*flash);
+  } else {
+    person_flash_ = std::make_unique<TrialFlashPlayers>();
+  }
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  if (sound != nullptr) {
+    person_sound_ = std::make_unique<GameTrialSoundCalls>(*sound);
+  } else {
+    person_sound_ = std::make_unique<TrialSoundCalls>();
+  }
+  person_world_ = std::make_unique<GamePersonSelectWorld>(PadInputManager::GetInstance(), charas, sound,
+                                                          *FadeScreenManager::GetInstance());
+  SetPersonSelect(std::make_unique<SaibanPersonSelect>(*person_flash_, *person_world_, *person_sound_, *camera_));
   if (GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance()) {
     board_sprites_ = std::make_unique<FontStatementSprites>(*fonts);
     SetStatementBoard(std::make_unique<SaibanStatementBoard>(*board_sprites_));
@@ -94,6 +118,28 @@ void SaibanManager::_BuildGameParts() {
 void SaibanManager::SetStands(std::unique_ptr<SaibanStands> stands) {
   stands_typed_ = stands.get();
   stands_ = std::move(stands);
+}
+
+void SaibanManager::SetRing(std::unique_ptr<SaibanRing> ring) {
+  ring_typed_ = ring.get();
+  ring_ = std::move(ring);
+}
+
+void SaibanManager::InstallGameRing(KtTask& task_root) {
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages == nullptr) {
+    KtLog(KtLogLevel::kWarning, "SaibanManager: no package manager; the courtroom has no ring");
+    return;
+  }
+  // The old ring goes before the host it works on.
+  SetRing(nullptr);
+  ring_host_ = std::make_unique<GameSaibanRingHost>(*packages, BgModel::GetInstance(), task_root);
+  SetRing(std::make_unique<SaibanRing>(*ring_host_));
+}
+
+void SaibanManager::SetPersonSelect(std::unique_ptr<SaibanPersonSelect> select) {
+  person_select_typed_ = select.get();
+  person_select_ = std::move(select);
 }
 
 void SaibanManager::SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board) {
@@ -116,7 +162,7 @@ void SaibanManager::Update(const SaibanLookInput& look, SaibanViewLook& view_loo
 }
 
 void SaibanManager::PrepareFrame() {
-  // The ring's release countdown goes here once the ring model exists.
+  if (ring_typed_ != nullptr) ring_typed_->TickRelease();
 }
 
 SaibanCamera* SaibanManager::GetCamera(int32_t view) {

@@ -25,8 +25,15 @@
 
 
 class DebateStatementSprites;
+class KtTask;
+class PersonSelectWorld;
+class SaibanPersonSelect;
+class SaibanRing;
+class SaibanRingHost;
 class SaibanStands;
 class SaibanStatementBoard;
+class TrialFlashPlayers;
+class TrialSoundCalls;
 
 class SaibanCamera {
  public:
@@ -95,6 +102,15 @@ class SaibanManager {
   }
   void SetStands(std::unique_ptr<SaibanStands> stands);
   void SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board);
+  // The ring over its host (which must outlive it); InstallGameRing builds
+  // the game's, its model task under `task_root` (window thread, at start-up).
+  void SetRing(std::unique_ptr<SaibanRing> ring);
+  void InstallGameRing(KtTask& task_root);
+  SaibanRing* GetRing() { return ring_typed_; }
+  // Person selection; the game's works on the flash manager, the input, the
+  // character models, the sound manager and the fade.
+  void SetPersonSelect(std::unique_ptr<SaibanPersonSelect> select);
+  SaibanPersonSelect* GetPersonSelect() { return person_select_typed_; }
   // The stands and the board when they are the game's; null otherwise.
   SaibanStands* GetStands() { return stands_typed_; }
   SaibanStatementBoard* GetStatementBoard() { return statements_typed_; }
@@ -129,6 +145,12 @@ class SaibanManager {
 
   // What the game's board draws with; it outlives the board.
   std::unique_ptr<DebateStatementSprites> board_sprites_;
+  // What the game's ring works on; it outlives the ring.
+  std::unique_ptr<SaibanRingHost> ring_host_;
+  // What the game's person selection works on; they outlive it.
+  std::unique_ptr<TrialFlashPlayers> person_flash_;
+  std::unique_ptr<PersonSelectWorld> person_world_;
+  std::unique_ptr<TrialSoundCalls> person_sound_;
   // The parts, in the order the game keeps them; empty slots are not stepped.
   std::unique_ptr<SaibanCameraDirector> camera_;
   std::unique_ptr<SaibanDataTables> tables_;
@@ -145,6 +167,8 @@ class SaibanManager {
   float fast_forward_time_scale_;
 
   SaibanStands* stands_typed_ = nullptr;
+  SaibanRing* ring_typed_ = nullptr;
+  SaibanPersonSelect* person_select_typed_ = nullptr;
   SaibanStatementBoard* statements_typed_ = nullptr;
 
   std::unique_ptr<SaibanCamera> views_[kViews];
