@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "flash/game_flash_manager.h"
@@ -171,6 +172,17 @@ SaibanCamera* SaibanManager::GetCamera(int32_t view) {
 
 void SaibanManager::SetCriminalVoice(const char* name) {
   std::snprintf(stage_.criminal_voice, sizeof(stage_.criminal_voice), "%s", name != nullptr ? name : "");
+  // It is the voice person selection plays on a right answer.
+  if (person_select_typed_ == nullptr) return;
+  PersonSelectVoice voice;
+  const size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length == 0 || length > sizeof(voice.name)) {
+    if (length > sizeof(voice.name)) KtLog(KtLogLevel::kWarning, "SaibanManager: the voice \"%s\" is too long", name);
+    person_select_typed_->SetVoice(nullptr);
+    return;
+  }
+  std::memcpy(voice.name, name, length);
+  person_select_typed_->SetVoice(&voice);
 }
 
 void SaibanCamera::SetTarget(int32_t chara, int32_t seat, int32_t frames, int32_t blend, int32_t a, float b,

@@ -134,6 +134,7 @@ class SaibanManager {
   // The seat display mode is the stands' layout (0 the ring, 1 free).
   void SetSeatMode(int32_t mode);
   void ClearSeatModels() { stage_.seat_models = 0; }
+  // Also person selection's voice of a right answer (at most 16 characters; none when longer).
   void SetCriminalVoice(const char* name);
   const Stage& GetStage() const { return stage_; }
 

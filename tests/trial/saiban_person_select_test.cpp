@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "trial/saiban_camera_director.h"
 #include "trial/saiban_court_world.h"
 #include "trial/saiban_dof_request.h"
+#include "trial/saiban_manager.h"
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_flash_panel.h"
 #include "trial/trial_hud_link.h"
@@ -386,6 +388,30 @@ TEST(SaibanPersonSelectWithoutPackagesTest, ASelectionWhosePanelsCannotLoadStill
   for (int32_t i = 0; i < 300 && select.GetResult() == 0; ++i) select.Update();
   EXPECT_EQ(select.GetResult(), 1);
   EXPECT_EQ(select.GetChosenCharacter(), 101);
+}
+
+TEST(SaibanPersonSelectInCourtTest, TheStorysCriminalVoiceIsTheVoiceOfARightAnswer) {
+  q7test::CourtTables files;
+  SaibanCourtWorld court;
+  SaibanManager* manager = SaibanManager::Create(files.Images(), court);
+  ASSERT_NE(manager, nullptr);
+  TrialFlashPlayers flash;
+  FakeWorld world;
+  TrialSoundCalls sound;
+  manager->SetPersonSelect(
+      std::make_unique<SaibanPersonSelect>(flash, world, sound, manager->GetCameraDirector()));
+  SaibanPersonSelect* select = manager->GetPersonSelect();
+  struct Case {
+    const char* name;
+    int32_t has_voice;
+  };
+  const Case cases[] = {{"VOICE_0123456789", 1}, {nullptr, 0}, {"VOICE_B", 1}, {"VOICE_0123456789X", 0}};
+  for (const Case& c : cases) {
+    manager->SetCriminalVoice(c.name);
+    EXPECT_EQ(select->HasVoice(), c.has_voice) << (c.name != nullptr ? c.name : "none");
+    if (c.has_voice != 0) EXPECT_STREQ(select->GetVoiceName(), c.name);
+  }
+  SaibanManager::Destroy();
 }
 
 }  // namespace
