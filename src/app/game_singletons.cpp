@@ -213,6 +213,7 @@ void InitAfterResidentLoad() {
   GameRenderManager::Create();
   LoadingScreen::Create();
   CreateWorldManagers();
-  SaibanManager::Create();  // the courtroom, with its tables from the resident data
+  SaibanManager* court = SaibanManager::Create();  // the courtroom, with its tables from the resident data
+  if (court != nullptr && GetTaskRoot() != nullptr) court->InstallGameRing(*GetTaskRoot());
   if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();
 }

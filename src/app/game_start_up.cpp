@@ -40,6 +40,7 @@
 #include "shell/game_config.h"
 #include "shell/game_config_apply.h"
 #include "shell/game_server.h"
+#include "trial/saiban_manager.h"
 #include "shell/language_selection.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/partition_table_file.h"
@@ -61,6 +62,13 @@ constexpr const char* kDataDirectory = "/data/WIN";
 class TaskRoot : public KtTaskRoot {
  public:
   explicit TaskRoot(KtTaskServer* server) : KtTaskRoot(server, "TaskRoot", 1, 1) {}
+  // The courtroom's window-thread step, paused world or not, once the boot is done.
+  using KtTaskRoot::PrePhase2;
+  void PrePhase2() override {
+    const GameServer* server = GameServer::GetInstance();
+    if (server == nullptr || server->GetBootState() != kBootStateInitialised) return;
+    if (SaibanManager* court = SaibanManager::GetInstance()) court->PrepareFrame();
+  }
   void DrawPhase3(KtEnv* env) override {
     if (env != nullptr) env->SetClearColor(0.0f, 0.0f, 0.0f, 128.0f / 255.0f);
     KtTaskRoot::DrawPhase3(env);

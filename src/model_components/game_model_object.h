@@ -34,6 +34,21 @@ class GameModelObject : public KtTask {
   Kt2ModelAnimation* GetAnimation() { return &animation_; }
   const Kt2ModelAnimation* GetAnimation() const { return &animation_; }
 
+  // Where the model stands: position, rotation (Euler angles in radians) and
+  // scale, each (x, y, z, 1).
+  struct Transform {
+    float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float scale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  };
+  Transform& GetTransform() { return transform_; }
+  const Transform& GetTransform() const { return transform_; }
+  // The RGBA colour every scene of the model is drawn with.
+  void SetSceneColor(const float rgba[4]) {
+    for (int32_t i = 0; i < 4; ++i) scene_color_[i] = rgba[i];
+  }
+  const float* GetSceneColor() const { return scene_color_; }
+
  private:
   const GameModelResource* resource_;
   const void* shared_settings_;
@@ -41,4 +56,6 @@ class GameModelObject : public KtTask {
   int32_t draw_layer_;
   uint32_t flags_ = 0;
   Kt2ModelAnimation animation_;
+  Transform transform_;
+  float scene_color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };

@@ -2,17 +2,27 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
+#include "files/package_manager.h"
+#include "flash/game_flash_manager.h"
 #include "kernel/log.h"
+#include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
+#include "postprocess/fade_screen_manager.h"
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite_manager.h"
 #include "trial/font_statement_sprites.h"
+#include "trial/person_select_world.h"
 #include "trial/rebuttal_showdown.h"
+#include "trial/saiban_person_select.h"
+#include "trial/saiban_ring.h"
 #include "trial/saiban_stands.h"
 #include "trial/saiban_statement_board.h"
 #include "trial/scrum_debate.h"
+#include "trial/trial_flash_panel.h"
+#include "trial/trial_sound_calls.h"
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
@@ -87,6 +97,21 @@ void SaibanManager::_BuildGameParts() {
   } else {
     KtLog(KtLogLevel::kWarning, "SaibanManager: the world's models are missing; the courtroom has no stands");
   }
+  // Person selection draws nothing without the flash manager, but still runs.
+  if (GameFlashManager* flash = GameFlashManager::GetInstance()) {
+    person_flash_ = std::make_unique<GameTrialFlashPlayers>(*flash);
+  } else {
+    person_flash_ = std::make_unique<TrialFlashPlayers>();
+  }
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  if (sound != nullptr) {
+    person_sound_ = std::make_unique<GameTrialSoundCalls>(*sound);
+  } else {
+    person_sound_ = std::make_unique<TrialSoundCalls>();
+  }
+  person_world_ = std::make_unique<GamePersonSelectWorld>(PadInputManager::GetInstance(), charas, sound,
+                                                          *FadeScreenManager::GetInstance());
+  SetPersonSelect(std::make_unique<SaibanPersonSelect>(*person_flash_, *person_world_, *person_sound_, *camera_));
   if (GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance()) {
     board_sprites_ = std::make_unique<FontStatementSprites>(*fonts);
     SetStatementBoard(std::make_unique<SaibanStatementBoard>(*board_sprites_));
@@ -103,6 +128,28 @@ void SaibanManager::SetStands(std::unique_ptr<SaibanStands> stands) {
 void SaibanManager::SetRebuttalShowdown(std::unique_ptr<RebuttalShowdown> showdown) {
   rebuttal_typed_ = showdown.get();
   rebuttal_ = std::move(showdown);
+}
+
+void SaibanManager::SetRing(std::unique_ptr<SaibanRing> ring) {
+  ring_typed_ = ring.get();
+  ring_ = std::move(ring);
+}
+
+void SaibanManager::InstallGameRing(KtTask& task_root) {
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages == nullptr) {
+    KtLog(KtLogLevel::kWarning, "SaibanManager: no package manager; the courtroom has no ring");
+    return;
+  }
+  // The old ring goes before the host it works on.
+  SetRing(nullptr);
+  ring_host_ = std::make_unique<GameSaibanRingHost>(*packages, BgModel::GetInstance(), task_root);
+  SetRing(std::make_unique<SaibanRing>(*ring_host_));
+}
+
+void SaibanManager::SetPersonSelect(std::unique_ptr<SaibanPersonSelect> select) {
+  person_select_typed_ = select.get();
+  person_select_ = std::move(select);
 }
 
 void SaibanManager::SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board) {
@@ -131,7 +178,7 @@ void SaibanManager::Update(const SaibanLookInput& look, SaibanViewLook& view_loo
 }
 
 void SaibanManager::PrepareFrame() {
-  // The ring's release countdown goes here once the ring model exists.
+  if (ring_typed_ != nullptr) ring_typed_->TickRelease();
 }
 
 SaibanCamera* SaibanManager::GetCamera(int32_t view) {
@@ -140,6 +187,17 @@ SaibanCamera* SaibanManager::GetCamera(int32_t view) {
 
 void SaibanManager::SetCriminalVoice(const char* name) {
   std::snprintf(stage_.criminal_voice, sizeof(stage_.criminal_voice), "%s", name != nullptr ? name : "");
+  // It is the voice person selection plays on a right answer.
+  if (person_select_typed_ == nullptr) return;
+  PersonSelectVoice voice;
+  const size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length == 0 || length > sizeof(voice.name)) {
+    if (length > sizeof(voice.name)) KtLog(KtLogLevel::kWarning, "SaibanManager: the voice \"%s\" is too long", name);
+    person_select_typed_->SetVoice(nullptr);
+    return;
+  }
+  std::memcpy(voice.name, name, length);
+  person_select_typed_->SetVoice(&voice);
 }
 
 void SaibanCamera::SetTarget(int32_t chara, int32_t seat, int32_t frames, int32_t blend, int32_t a, float b,

@@ -26,9 +26,16 @@
 
 class DebateStatementSprites;
 class RebuttalShowdown;
+class KtTask;
+class PersonSelectWorld;
+class SaibanPersonSelect;
+class SaibanRing;
+class SaibanRingHost;
 class SaibanStands;
 class ScrumDebate;
 class SaibanStatementBoard;
+class TrialFlashPlayers;
+class TrialSoundCalls;
 
 class SaibanCamera {
  public:
@@ -100,6 +107,15 @@ class SaibanManager {
   // The rebuttal showdown, stepped in its slot; null until given.
   void SetRebuttalShowdown(std::unique_ptr<RebuttalShowdown> showdown);
   RebuttalShowdown* GetRebuttalShowdown() { return rebuttal_typed_; }
+  // The ring over its host (which must outlive it); InstallGameRing builds
+  // the game's, its model task under `task_root` (window thread, at start-up).
+  void SetRing(std::unique_ptr<SaibanRing> ring);
+  void InstallGameRing(KtTask& task_root);
+  SaibanRing* GetRing() { return ring_typed_; }
+  // Person selection; the game's works on the flash manager, the input, the
+  // character models, the sound manager and the fade.
+  void SetPersonSelect(std::unique_ptr<SaibanPersonSelect> select);
+  SaibanPersonSelect* GetPersonSelect() { return person_select_typed_; }
   // The stands and the board when they are the game's; null otherwise.
   SaibanStands* GetStands() { return stands_typed_; }
   SaibanStatementBoard* GetStatementBoard() { return statements_typed_; }
@@ -126,6 +142,7 @@ class SaibanManager {
   // The seat display mode is the stands' layout (0 the ring, 1 free).
   void SetSeatMode(int32_t mode);
   void ClearSeatModels() { stage_.seat_models = 0; }
+  // Also person selection's voice of a right answer (at most 16 characters; none when longer).
   void SetCriminalVoice(const char* name);
   const Stage& GetStage() const { return stage_; }
 
@@ -137,6 +154,12 @@ class SaibanManager {
 
   // What the game's board draws with; it outlives the board.
   std::unique_ptr<DebateStatementSprites> board_sprites_;
+  // What the game's ring works on; it outlives the ring.
+  std::unique_ptr<SaibanRingHost> ring_host_;
+  // What the game's person selection works on; they outlive it.
+  std::unique_ptr<TrialFlashPlayers> person_flash_;
+  std::unique_ptr<PersonSelectWorld> person_world_;
+  std::unique_ptr<TrialSoundCalls> person_sound_;
   // The parts, in the order the game keeps them; empty slots are not stepped.
   std::unique_ptr<SaibanCameraDirector> camera_;
   std::unique_ptr<SaibanDataTables> tables_;
@@ -153,6 +176,8 @@ class SaibanManager {
   float fast_forward_time_scale_;
 
   SaibanStands* stands_typed_ = nullptr;
+  SaibanRing* ring_typed_ = nullptr;
+  SaibanPersonSelect* person_select_typed_ = nullptr;
   SaibanStatementBoard* statements_typed_ = nullptr;
   ScrumDebate* scrum_typed_ = nullptr;
   RebuttalShowdown* rebuttal_typed_ = nullptr;
