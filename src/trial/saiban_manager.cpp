@@ -9,6 +9,7 @@
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite_manager.h"
 #include "trial/font_statement_sprites.h"
+#include "trial/nonstop_debate.h"
 #include "trial/saiban_stands.h"
 #include "trial/saiban_statement_board.h"
 #include "world/bg_model.h"
@@ -94,6 +95,11 @@ void SaibanManager::_BuildGameParts() {
 void SaibanManager::SetStands(std::unique_ptr<SaibanStands> stands) {
   stands_typed_ = stands.get();
   stands_ = std::move(stands);
+}
+
+void SaibanManager::SetNonstopDebate(std::unique_ptr<NonstopDebate> debate) {
+  nonstop_typed_ = debate.get();
+  nonstop_ = std::move(debate);
 }
 
 void SaibanManager::SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board) {

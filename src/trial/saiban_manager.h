@@ -25,6 +25,7 @@
 
 
 class DebateStatementSprites;
+class NonstopDebate;
 class SaibanStands;
 class SaibanStatementBoard;
 
@@ -98,6 +99,10 @@ class SaibanManager {
   // The stands and the board when they are the game's; null otherwise.
   SaibanStands* GetStands() { return stands_typed_; }
   SaibanStatementBoard* GetStatementBoard() { return statements_typed_; }
+  // The nonstop debate (all three kinds), built by its owner with what it
+  // works on; null until given.
+  void SetNonstopDebate(std::unique_ptr<NonstopDebate> debate);
+  NonstopDebate* GetNonstopDebate() { return nonstop_typed_; }
 
   // The story's courtroom camera of view 0-2; null outside.
   SaibanCamera* GetCamera(int32_t view);
@@ -146,6 +151,7 @@ class SaibanManager {
 
   SaibanStands* stands_typed_ = nullptr;
   SaibanStatementBoard* statements_typed_ = nullptr;
+  NonstopDebate* nonstop_typed_ = nullptr;
 
   std::unique_ptr<SaibanCamera> views_[kViews];
   Stage stage_;
