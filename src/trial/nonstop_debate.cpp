@@ -13,7 +13,7 @@ namespace {
 
 // The controller's start cut-in of each kind; a code is slot x 3 + action.
 constexpr int32_t kCutinOfKind[3] = {0, 1, 3};
-constexpr int32_t kLoad = 0, kPlay = 1, kRelease = 2;
+constexpr int32_t kCutinLoad = 0, kCutinPlay = 1, kCutinRelease = 2;
 constexpr int32_t kCutinLoaded = 0, kCutinEnded = 1;
 
 }  // namespace
@@ -179,18 +179,18 @@ void NonstopDebate::_Intro() {
       links_.court.StartFade(0, 1.0f);
       links_.court.StartCamera(0, _IntroTarget(), _LanePattern(0, 0), 15);
       SetPlayPostprocess();
-      cutins.StartCutinCommand(cutin + kLoad);
+      cutins.StartCutinCommand(cutin + kCutinLoad);
       _SetStep(step + 1);
       break;
     case 2:
       if (links_.court.IsFadeBusy() == 0 && cutins.IsStartCutinState(kCutinLoaded) != 0) {
-        cutins.StartCutinCommand(cutin + kPlay);
+        cutins.StartCutinCommand(cutin + kCutinPlay);
         _SetStep(step + 1);
       }
       break;
     case 3:
       if (cutins.IsStartCutinState(kCutinEnded) != 0) {
-        cutins.StartCutinCommand(cutin + kRelease);
+        cutins.StartCutinCommand(cutin + kCutinRelease);
         _SetStep(step + 1);
       }
       break;

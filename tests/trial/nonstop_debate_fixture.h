@@ -164,7 +164,7 @@ class NonstopDebateTest : public SaveTableTest {
     MakeDebateStatementText(text, kDebateTagPlain, tag, 0, &texts_.back());
     DebateStatementRecord& record = records_.emplace_back();
     record.lifetime = lifetime;
-    record.weak_spot = 2;
+    record.weak_spot = 0;  // the first weak character
     record.statement_id = data.number;
     record.camera = -1;
     statements_.push_back(data);

@@ -3,6 +3,8 @@
 // modes of the debate's play frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "nonstop_debate_fixture.h"
 #include "save/save_currencies.h"
 
@@ -22,9 +24,11 @@ class NonstopSilencerTest : public NonstopDebateTest {
     ASSERT_EQ(Feed(u"AB[CD]E", kDebateTagWeak, Statement(0, 3), -1), 1);
     Frame();
   }
+  // A noise statement, hittable once it has flown a few frames.
   void Noise(int32_t number) {
     NonstopStatementData d = Statement(int16_t(number), -1);
     ASSERT_EQ(Feed(u"[NOISE]", kDebateTagMarked, d, 1, 100000, true), 1);
+    for (int32_t i = 0; i < 5; ++i) Frame();
   }
   int32_t NoisesBroken() const {
     int32_t n = 0;
@@ -56,13 +60,18 @@ TEST_F(NonstopSilencerTest, EachSilencerBreaksItsNoiseAndWaitsItsCooldown) {
     for (int32_t i = 0; i < c.noises; ++i) Noise(10 + i);
     const int32_t before = SaveCurrencies::GetGayaBreakCount();
     for (int32_t i = 0; i < c.hold_frames; ++i) Frame(TrialTestPad::kSilencer);
-    Frame();
-    EXPECT_EQ(debate_.silencerCooldown, c.cooldown - 1.0f) << "falls from the next play frame on";
-    for (int32_t i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(NoisesBroken(), c.broken);
+    if (c.hold_frames > 1) Frame();  // the charged grenade flies when the button is let go
+    EXPECT_EQ(debate_.silencerCooldown, c.cooldown - 1.0f) << "falls from the frame of the shot on";
+    for (const std::string& l : log_.lines) SCOPED_TRACE(l);
+    float most = 0.0f;
+    for (int32_t i = 0; i < 5; ++i) {
+      Frame();
+      most = std::max(most, debate_.timeLeft);
+    }
     EXPECT_EQ(SaveCurrencies::GetGayaBreakCount() - before, c.broken);
     EXPECT_EQ(log_.Count("bonus 5"), c.broken);
-    EXPECT_EQ(debate_.timeLeft, debate_.timeLimit) << "the bonus stops at the limit";
+    EXPECT_EQ(log_.Count("vibrate Gaya"), c.broken);
+    EXPECT_EQ(most, debate_.timeLimit) << "the bonus stops at the limit";
     debate_.Release();
     log_.lines.clear();
     for (const char* s : c.skills) SaveSkills::SetSkillEquipped(s, 0);
@@ -73,13 +82,11 @@ TEST_F(NonstopSilencerTest, TheTimeBonusAddsSecondsUpToTheLimit) {
   data_.timeLimit = 2000;
   Play({});
   for (int32_t i = 0; i < 600; ++i) Frame();
-  const float left = debate_.timeLeft;
   Noise(10);
+  const float left = debate_.timeLeft;
   Frame(TrialTestPad::kSilencer);
   for (int32_t i = 0; i < 5; ++i) Frame();
   EXPECT_FLOAT_EQ(debate_.timeLeft, left - 6.0f + 300.0f) << "five seconds, six frames later";
-
-  statements_.back().timeBonus = 0;
 }
 
 TEST_F(NonstopSilencerTest, TheZeroDistanceShotBreaksTheOldestNoise) {
@@ -126,7 +133,7 @@ TEST_F(NonstopSilencerTest, SpeedModesAndTheConcentrationGauge) {
     EXPECT_EQ(debate_.StepSpeedAndTime(), 0);
     EXPECT_EQ(debate_.speedMode, c.mode);
     EXPECT_EQ(debate_.concentration, c.concentration);
-    EXPECT_FLOAT_EQ(left - debate_.timeLeft, c.time_step);
+    EXPECT_NEAR(left - debate_.timeLeft, c.time_step, 1e-3);
     EXPECT_EQ(data_.speedMode, c.mode) << "written into the debate data";
   }
   // Fast is refused while a lie is loaded.

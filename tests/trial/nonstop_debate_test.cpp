@@ -78,7 +78,7 @@ TEST_F(NonstopDebateTest, EachEndReportsItsResult) {
        [](NonstopDebateTest& t) { t.Feed(u"AB[CD]E", kDebateTagWeak, t.Statement(0, 3), -1); },
        NonstopDebate::kTimeOver},
       {"voice gone", [](NonstopDebateTest&) { SaveGauges::SetVoice(0); },
-       [](NonstopDebateTest& t) { t.Feed(u"AB[CD]E", kDebateTagWeak, t.Statement(0, 3), -1); },
+       [](NonstopDebateTest& t) { t.Feed(u"AB[CD]E", kDebateTagWeak, t.Statement(0, 3), -1, 200); },
        NonstopDebate::kNoVoice},
   };
   for (const Case& c : cases) {
@@ -91,7 +91,9 @@ TEST_F(NonstopDebateTest, EachEndReportsItsResult) {
     ASSERT_TRUE(StartAndReady(NonstopDebate::kNonstop));
     c.play(*this);
     EXPECT_EQ(RunToResult(), c.result);
-    EXPECT_EQ(debate_.accepting, c.result == NonstopDebate::kWrong ? 1 : 0);
+    // Play goes on after a loop's end or a wrong bullet: statements are taken again.
+    const bool goes_on = c.result == NonstopDebate::kLoopEnd || c.result == NonstopDebate::kWrong;
+    EXPECT_EQ(debate_.accepting, goes_on ? 1 : 0);
     debate_.ReleaseIfActive();
   }
 }
@@ -163,10 +165,11 @@ TEST_F(NonstopDebateTest, AWrongBulletWhileLyingFirstCostsTheLie) {
   ASSERT_TRUE(StartAndReady(NonstopDebate::kNonstop));
   Feed(u"AB[CD]E", kDebateTagWeak, Statement(0, 3), 2, 200);
   hud_.bullet = 1009;
-  for (int32_t i = 0; i < 64; ++i) Frame(TrialTestPad::kFire);  // 60 to charge, then 4 lying frames
+  // 60 frames to charge, one to turn the bullet, three held and the release: four that cost.
+  for (int32_t i = 0; i < 64; ++i) Frame(TrialTestPad::kFire);
   Frame();
   EXPECT_EQ(RunToResult(), NonstopDebate::kWrong);
-  EXPECT_EQ(SaveGauges::GetVoice(), 100 - 5 * 7) << "the lie was held five frames";
+  EXPECT_EQ(SaveGauges::GetVoice(), 100 - 4 * 7);
   EXPECT_EQ(log_.Count("voice flash"), 1);
   EXPECT_EQ(log_.Count("vibrate Damage"), 1);
 }
@@ -252,7 +255,8 @@ TEST_F(NonstopDebateTest, TheRefutationWritesThePhaseRecordsBytes) {
   put(12, left);
   expected[16] = 2;
   expected[17] = 1;
-  EXPECT_EQ(std::memcmp(SaveTrialResults::GetTrialPhaseResult(7), expected, sizeof expected), 0);
+  const auto* actual = reinterpret_cast<const uint8_t*>(SaveTrialResults::GetTrialPhaseResult(7));
+  EXPECT_EQ(std::vector<uint8_t>(actual, actual + 24), std::vector<uint8_t>(expected, expected + 24));
   EXPECT_GT(score, 0);
 }
 

@@ -6,8 +6,15 @@
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "platform/input_device.h"
+#include "save/save_skills.h"
 
 namespace q7test {
+
+// The input options of the game: the rapid-fire skills come from the save.
+class SaveSkillOptions final : public GameInputOptions {
+ public:
+  int32_t IsSkillEquipped(const char* label) const override { return SaveSkills::IsSkillEquipped(label); }
+};
 
 class TrialTestPad {
  public:
@@ -22,6 +29,7 @@ class TrialTestPad {
   TrialTestPad() {
     pad_.SetConnected(1);
     input_.SetPad(&pad_);
+    input_.SetOptions(&options_);
   }
   // The next frame's buttons held and the left stick (-1..1).
   void Set(uint32_t buttons, float stick_x = 0.0f, float stick_y = 0.0f) {
@@ -36,6 +44,7 @@ class TrialTestPad {
 
  private:
   KtPad pad_{0};
+  SaveSkillOptions options_;
   PadInputManager input_;
 };
 
