@@ -167,8 +167,8 @@ void BM_NonstopDebateFrame(benchmark::State& state) {
   int64_t frame = 0, markers_on = 0, in_flight = 0;
   for (auto _ : state) {
     NonstopDebate& d = *x.debate;
-    d.concentration = d.concentrationMax = 1000000;
-    d.timeLeft = d.timeLimit;
+    d.speed.concentration = d.speed.concentrationMax = 1000000;
+    d.speed.timeLeft = d.timeLimit;
     SaibanAimCursor& cursor = *d.GetCursor();
     cursor.aimX = float((frame * 37) % 1920);
     cursor.aimY = float(((frame * 37) / 1920 * 45) % 1080);

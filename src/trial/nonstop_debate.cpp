@@ -4,6 +4,7 @@
 
 #include "kernel/log.h"
 #include "save/save_gauges.h"
+#include "trial/saiban_manager.h"
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_hud_link.h"
 #include "trial/trial_skills.h"
@@ -18,7 +19,7 @@ constexpr int32_t kCutinLoaded = 0, kCutinEnded = 1;
 
 }  // namespace
 
-NonstopDebate::NonstopDebate(const NonstopDebateLinks& links) : links_(links) {}
+NonstopDebate::NonstopDebate(const NonstopDebateLinks& links) : speed(*this, links.hud), links_(links) {}
 
 NonstopDebate::~NonstopDebate() { ReleaseIfActive(); }
 
@@ -38,12 +39,10 @@ bool NonstopDebate::Start(int32_t debate_kind, NonstopDebateData* nonstop, MassP
   noiseAdded = 0;
   lieCharge = lieActive = lieCost = silencerCharge = 0;
   strictBullets = hitsNeeded = 1;
-  voice = SaveGauges::GetVoice();
-  voiceMax = int32_t(SaveGauges::GetMaxPowerfulVoice());
-  concentration = SaveGauges::GetConcentration();
-  concentrationMax = int32_t(SaveGauges::GetMaxConcentration());
+  speed.ReadGauges();
   for (int32_t lane = 0; lane < kLanes; ++lane) currentStatement[lane] = statementCount[lane] = 0;
-  speedFactor = 1.0f;
+  speed.factor = 1.0f;
+  speed.SetScales({SaibanManager::kFastForwardTimeScale, SaibanManager::kConcentrationTimeScale});
   agreed = shoutBroken = 0;
   hitInfo = HitInfo{};
   bulletId = aimView = -1;
@@ -78,7 +77,7 @@ bool NonstopDebate::Start(int32_t debate_kind, NonstopDebateData* nonstop, MassP
   }
   grenade = HasGrenadeSkill();
   silencerCharge = 0;
-  timeLeft = timeLimit;
+  speed.timeLeft = timeLimit;
   active = 1;
   return true;
 }
@@ -219,8 +218,7 @@ bool NonstopDebate::_LoopEnded() const {
 void NonstopDebate::_Play() {
   if (resume != 0) {
     _SetStep(kAimStep);
-    concentration = concentrationMax;
-    SaveGauges::SetConcentration(concentration);
+    speed.FillConcentration();
     _ShowPlayHud();
     resume = hits = 0;
   }
@@ -233,7 +231,7 @@ void NonstopDebate::_Play() {
   if (_LoopEnded()) {
     _ApplyLieCost();
     _ResetPostprocess();
-    SetSpeedMode(kNormalSpeed);
+    SetSpeedMode(kDebateSpeedNormal);
     _HidePlayHud();
     resume = 1;
     state = kLoopEnded;
@@ -261,8 +259,8 @@ void NonstopDebate::_Play() {
     return;
   }
   _StepSilencers();
-  voice = SaveGauges::GetVoice();
-  if (voice == 0) {
+  speed.voice = SaveGauges::GetVoice();
+  if (speed.voice == 0) {
     state = kVoiceGone;
     _SetStep(60);
     accepting = 0;
@@ -275,7 +273,7 @@ void NonstopDebate::_ShowPlayHud() {
   hud.SetLieMode(0);
   hud.ShowStatus(1);
   hud.ShowSpeakerPlate();
-  hud.ShowTimer(int32_t(timeLeft));
+  hud.ShowTimer(int32_t(speed.timeLeft));
   cursor_->SetActive(1);
 }
 
@@ -307,8 +305,7 @@ void NonstopDebate::_TakeStatement(const NonstopStatementData& data, int32_t lan
     links_.court.StartCamera(lane, data.speaker, data.cameraPattern, data.cameraBlend);
   }
   if (resume != 0) {
-    voice = SaveGauges::GetVoice();
-    voiceMax = int32_t(SaveGauges::GetMaxPowerfulVoice());
+    speed.ReadVoice();
   }
   state = kPlay;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "trial/bullet_shot.h"
+#include "trial/debate_speed_mode.h"
 #include "trial/hit_reactions.h"
 #include "trial/nonstop_debate_court.h"
 #include "trial/nonstop_debate_data.h"
@@ -40,7 +41,7 @@ struct NonstopDebateLinks {
   DebateBoardHost& host;
 };
 
-class NonstopDebate final : public SaibanCourtPart {
+class NonstopDebate final : public SaibanCourtPart, private DebateSpeedHost {
  public:
   enum Kind : int32_t { kNonstop = 0, kMassPanic = 1, kKokovekto = 2 };
   enum State : int32_t {
@@ -64,7 +65,6 @@ class NonstopDebate final : public SaibanCourtPart {
   enum Result : int32_t { kNoResult = 0, kLoopEnd = 1, kRefutation = 2, kWrong = 3, kTimeOver = 4, kNoVoice = 5 };
   // What a shot step ends with.
   enum ShotResult : int32_t { kShotNone = 0, kShotHit = 1, kShotPerfect = 2, kShotWrong = 3 };
-  enum SpeedMode : int32_t { kNormalSpeed = 0, kFastSpeed = 1, kConcentrationSpeed = 2 };
   static constexpr int32_t kLanes = 3;
   // Default camera patterns for a data field of 0.
   static constexpr int32_t kIntroPattern = 706, kReadyPattern = 710, kRefutePattern = 712;
@@ -109,8 +109,9 @@ class NonstopDebate final : public SaibanCourtPart {
   }
   void SetPlayPostprocess();
   void SetConcentrationPostprocess();
-  void SetSpeedMode(int32_t mode);
-  // One play frame of the speed modes and the timer: 1 when time has run out.
+  void SetSpeedMode(int32_t mode) { speed.SetMode(mode); }
+  // One play frame of the speed modes and the timer (fast is refused while a
+  // lie is loaded): 1 when time has run out.
   int32_t StepSpeedAndTime();
 
   StatementBoard* GetBoard() const { return board_.get(); }
@@ -130,12 +131,10 @@ class NonstopDebate final : public SaibanCourtPart {
   int32_t active = 0;
   int32_t accepting = 0;
   int32_t resume = 0;
-  int32_t speedMode = kNormalSpeed;
-  float speedFactor = 1.0f;
-  float timeLeft = 0.0f;
+  // The speed mode and factor, the time left, the voice and concentration
+  // gauges and their looks.
+  DebateSpeedMode speed;
   float timeLimit = 0.0f;
-  int32_t voice = 0, voiceMax = 0;
-  int32_t concentration = 0, concentrationMax = 0;
   int32_t hitSpeaker = -1;
   int32_t hitLane = 0;
   int32_t laneCount = 1;
@@ -146,8 +145,6 @@ class NonstopDebate final : public SaibanCourtPart {
   int32_t lieCost = 0;
   int32_t grenade = 0;
   int32_t silencerCharge = 0;
-  int32_t concentrationLook = 0;
-  int32_t fastLook = 0;
   int32_t noiseAdded = 0;
   int32_t strictBullets = 1;
   int32_t hits = 0;
@@ -217,9 +214,14 @@ class NonstopDebate final : public SaibanCourtPart {
   void _TimeUpSequence();
   void _VoiceGoneSequence();
   bool _ShotEnded();
-  // nonstop_debate_speed.cpp
-  void _PropagateSpeed();
-  void _UpdateLooks();
+  // nonstop_debate_speed.cpp: what a change of speed reaches here.
+  void SetMoversSpeed(float factor) override;
+  void WriteSpeedMode(int32_t mode) override;
+  void SetFastPostprocess(int32_t on) override;
+  void SetWeakSpotMarkers(int32_t enabled) override;
+  void EnterConcentrationView() override;
+  void LeaveConcentrationView() override;
+  void PlayVibration(const char* name) override;
 
   NonstopDebateLinks links_;
   std::unique_ptr<SaibanAimCursor> cursor_;

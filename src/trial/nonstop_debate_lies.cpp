@@ -39,7 +39,7 @@ void NonstopDebate::_StartLie() {
   links_.hud.SetLieMode(1);
   lieActive = 1;
   lieCost = 0;
-  if (speedMode != kConcentrationSpeed) _SetLook(kLieLook);
+  if (speed.mode != kDebateSpeedConcentration) _SetLook(kLieLook);
   _SetStep(kLieHeldStep);
 }
 
@@ -58,10 +58,10 @@ void NonstopDebate::_LieHeld() {
 
 void NonstopDebate::_ApplyLieCost() {
   if (lieActive == 0) return;
-  voice = std::max(0, voice - lieCost);
+  speed.voice = std::max(0, speed.voice - lieCost);
   lieCost = 0;
   links_.hud.SetDamagePreview(0);
-  SaveGauges::SetVoice(voice);
+  SaveGauges::SetVoice(speed.voice);
   links_.hud.FlashVoiceGauge();
   links_.sounds.PlaySe("Q7_SE_316");
   links_.court.Vibrate("Damage");
@@ -69,7 +69,7 @@ void NonstopDebate::_ApplyLieCost() {
 }
 
 void NonstopDebate::_ResetPostprocess() {
-  if (speedMode == kConcentrationSpeed) {
+  if (speed.mode == kDebateSpeedConcentration) {
     SetConcentrationPostprocess();
   } else {
     SetPlayPostprocess();

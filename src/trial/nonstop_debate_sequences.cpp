@@ -34,13 +34,13 @@ void NonstopDebate::_WriteResult() {
     KtLog(KtLogLevel::kWarning, "NonstopDebate: no phase record %d to write", phase);
     return;
   }
-  int32_t score = int32_t(std::ceil(timeLeft / 6.0f));
+  int32_t score = int32_t(std::ceil(speed.timeLeft / 6.0f));
   if (perfect != 0) score = int32_t(std::ceil(float(score) * 1.5f));
   *record = TrialPhaseRecord{};
   record->kind = uint8_t(kind == kMassPanic ? kPhaseKindPanic : kPhaseKindNonstop);
   record->time_tenths = score;
   record->value = int32_t(timeLimit);
-  record->time_frames = int32_t(timeLeft);
+  record->time_frames = int32_t(speed.timeLeft);
   record->first_difficulty = uint8_t(SaveOptions::GetFirstDifficulty());
   record->second_difficulty = uint8_t(SaveOptions::GetSecondDifficulty());
   record->route_flag = 0;
@@ -57,7 +57,7 @@ void NonstopDebate::_Refute() {
   switch (step - (panic ? 16 : 0)) {
     case 27:
       _WriteResult();
-      SetSpeedMode(kNormalSpeed);
+      SetSpeedMode(kDebateSpeedNormal);
       _HidePlayHud();
       board_->StopAll();
       court.StartCamera(panic ? hitLane : 0, hitSpeaker, _LanePattern(panic ? hitLane : 0, 2), 15);
@@ -126,7 +126,7 @@ void NonstopDebate::_LieRefute() {
   switch (step) {
     case 36:
       _WriteResult();
-      SetSpeedMode(kNormalSpeed);
+      SetSpeedMode(kDebateSpeedNormal);
       _HidePlayHud();
       board_->StopAll();
       links_.court.StartCamera(0, hitSpeaker, _LanePattern(0, 2), 15);
@@ -174,7 +174,7 @@ void NonstopDebate::_LieRefute() {
 void NonstopDebate::_WrongBullet() {
   switch (step) {
     case 52:
-      SetSpeedMode(kNormalSpeed);
+      SetSpeedMode(kDebateSpeedNormal);
       _SetStep(shot_ != nullptr ? 53 : 54, 60.0f);
       break;
     case 53:
@@ -205,7 +205,7 @@ void NonstopDebate::_TimeUpSequence() {
   TrialCutinLink& cutins = links_.cutins;
   switch (step) {
     case 56:
-      SetSpeedMode(kNormalSpeed);
+      SetSpeedMode(kDebateSpeedNormal);
       _HidePlayHud();
       cutins.StartCutinCommand(kTimeUpLoad);
       board_->StopAll();
@@ -237,7 +237,7 @@ void NonstopDebate::_TimeUpSequence() {
 void NonstopDebate::_VoiceGoneSequence() {
   switch (step) {
     case 60:
-      SetSpeedMode(kNormalSpeed);
+      SetSpeedMode(kDebateSpeedNormal);
       board_->StopAll();
       _SetStep(shot_ != nullptr ? 61 : 62);
       break;

@@ -7,7 +7,6 @@
 #include "media/pad_input_manager.h"
 #include "save/save_skills.h"
 #include "trial/nonstop_debate.h"
-#include "trial/saiban_manager.h"
 #include "trial/trial_hud_link.h"
 #include "trial/trial_skills.h"
 #include "trial/trial_sound_calls.h"
@@ -136,7 +135,7 @@ void NonstopDebate::_ClearCharges() {
 
 void NonstopDebate::_AutoAim() {
   float x = 0.0f, y = 0.0f;
-  if (speedFactor != SaibanManager::kConcentrationTimeScale || links_.input.GetCursorMove(&x, &y) != 0) return;
+  if (speed.factor != speed.GetScales().concentration || links_.input.GetCursorMove(&x, &y) != 0) return;
   int32_t slots[StatementBoard::kListCapacity];
   float positions[StatementBoard::kListCapacity][2];
   if (HasParanormalSkill() != 0 && kind != kMassPanic && board_->ListLineCentres(slots, positions) > 0) {

@@ -92,7 +92,7 @@ void NonstopDebate::_SilencerHit(int32_t slot, uint8_t tag, const float* point) 
 void NonstopDebate::_TimeBonus(const NonstopStatementData* data, const float* position) {
   const int32_t seconds = data != nullptr ? data->timeBonus : 0;
   if (position != nullptr) links_.hud.ShowHitNumber(position, seconds);
-  timeLeft = std::min(timeLeft + float(seconds) * 60.0f, timeLimit);
+  speed.timeLeft = std::min(speed.timeLeft + float(seconds) * 60.0f, timeLimit);
   SaveCurrencies::IncGayaBreakCount();
 }
 

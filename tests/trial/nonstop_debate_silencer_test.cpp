@@ -66,7 +66,7 @@ TEST_F(NonstopSilencerTest, EachSilencerBreaksItsNoiseAndWaitsItsCooldown) {
     float most = 0.0f;
     for (int32_t i = 0; i < 5; ++i) {
       Frame();
-      most = std::max(most, debate_.timeLeft);
+      most = std::max(most, debate_.speed.timeLeft);
     }
     EXPECT_EQ(SaveCurrencies::GetGayaBreakCount() - before, c.broken);
     EXPECT_EQ(log_.Count("bonus 5"), c.broken);
@@ -83,10 +83,10 @@ TEST_F(NonstopSilencerTest, TheTimeBonusAddsSecondsUpToTheLimit) {
   Play({});
   for (int32_t i = 0; i < 600; ++i) Frame();
   Noise(10);
-  const float left = debate_.timeLeft;
+  const float left = debate_.speed.timeLeft;
   Frame(TrialTestPad::kSilencer);
   for (int32_t i = 0; i < 5; ++i) Frame();
-  EXPECT_FLOAT_EQ(debate_.timeLeft, left - 6.0f + 300.0f) << "five seconds, six frames later";
+  EXPECT_FLOAT_EQ(debate_.speed.timeLeft, left - 6.0f + 300.0f) << "five seconds, six frames later";
 }
 
 TEST_F(NonstopSilencerTest, TheZeroDistanceShotBreaksTheOldestNoise) {
@@ -126,21 +126,21 @@ TEST_F(NonstopSilencerTest, SpeedModesAndTheConcentrationGauge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     debate_.SetSpeedMode(c.mode_before);
-    debate_.concentration = c.concentration_before;
-    debate_.concentrationMax = 10000;
-    const float left = debate_.timeLeft;
+    debate_.speed.concentration = c.concentration_before;
+    debate_.speed.concentrationMax = 10000;
+    const float left = debate_.speed.timeLeft;
     pad_.Set(c.buttons);
     EXPECT_EQ(debate_.StepSpeedAndTime(), 0);
-    EXPECT_EQ(debate_.speedMode, c.mode);
-    EXPECT_EQ(debate_.concentration, c.concentration);
-    EXPECT_NEAR(left - debate_.timeLeft, c.time_step, 1e-3);
+    EXPECT_EQ(debate_.speed.mode, c.mode);
+    EXPECT_EQ(debate_.speed.concentration, c.concentration);
+    EXPECT_NEAR(left - debate_.speed.timeLeft, c.time_step, 1e-3);
     EXPECT_EQ(data_.speedMode, c.mode) << "written into the debate data";
   }
   // Fast is refused while a lie is loaded.
   debate_.lieActive = 1;
   pad_.Set(TrialTestPad::kFast);
   debate_.StepSpeedAndTime();
-  EXPECT_EQ(debate_.speedMode, 0);
+  EXPECT_EQ(debate_.speed.mode, 0);
   EXPECT_EQ(log_.Count("control 6"), 2);
   EXPECT_EQ(log_.Count("event 27"), 1);
 }

@@ -245,8 +245,8 @@ TEST_F(NonstopDebateTest, TheRefutationWritesThePhaseRecordsBytes) {
   for (int32_t i = 0; i < 8; ++i) Frame();
   FireAt(kPerfectX, kPerfectY);
   ASSERT_EQ(RunToResult(), NonstopDebate::kRefutation);
-  const int32_t left = int32_t(debate_.timeLeft);
-  ASSERT_EQ(float(left), debate_.timeLeft) << "whole frames at normal speed";
+  const int32_t left = int32_t(debate_.speed.timeLeft);
+  ASSERT_EQ(float(left), debate_.speed.timeLeft) << "whole frames at normal speed";
   const int32_t score = int32_t(std::ceil(std::ceil(float(left) / 6.0f) * 1.5f));
   uint8_t expected[24] = {0};
   auto put = [&](int32_t offset, int32_t v) { std::memcpy(expected + offset, &v, 4); };
