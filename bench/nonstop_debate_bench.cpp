@@ -156,8 +156,11 @@ void SetUp(BusyDebate* x) {
     if (x->debate->GetSilencers()->Add(0, point) < 0) q7bench::SetupFailed("silencer shot " + std::to_string(shot));
     for (int32_t f = 0; f < HitReactions::kCooldownFrames; ++f) x->debate->Update();
   }
-  int32_t targets[StatementBoard::kListCapacity];
-  if (x->debate->GetBoard()->ListTargets(targets, nullptr) < 90) q7bench::SetupFailed("the statements cannot be hit");
+  for (int32_t slot = 0; slot < StatementBoard::kSlots; ++slot) {
+    const DebateStatement* s = x->debate->GetBoard()->Get(slot);
+    if (s == nullptr || !s->IsHittable()) q7bench::SetupFailed("statement " + std::to_string(slot) + " cannot be hit");
+  }
+  if (x->debate->GetSilencers()->NoneActive()) q7bench::SetupFailed("no silencer shot in flight");
 }
 
 void BM_NonstopDebateFrame(benchmark::State& state) {
