@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "debate_statement_lines.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "platform/input_device.h"
@@ -36,22 +37,7 @@
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr uint32_t kConcentrate = 0x200;
-
-std::u16string MakeLine(std::mt19937& random) {
-  const int32_t length = 24 + int32_t(random() % 17);
-  const int32_t weak_word = int32_t(random() % 4);
-  std::u16string line;
-  for (int32_t word = 0; int32_t(line.size()) < length; ++word) {
-    if (!line.empty()) line += u' ';
-    const int32_t letters = 3 + int32_t(random() % 6);
-    if (word == weak_word) line += u'[';
-    for (int32_t k = 0; k < letters; ++k) line += kLetters[random() % (std::size(kLetters) - 1)];
-    if (word == weak_word) line += u']';
-  }
-  return line;
-}
 
 // The HUD whose hit marks stay on screen, so the silencer shots stay in flight.
 class HoldingHud final : public TrialHudLink {
@@ -102,7 +88,7 @@ void SetUp(BusyDebate* x) {
   if (GameResidentManager::Create() == nullptr || CreateSaveData() == nullptr) q7bench::SetupFailed("no save data");
   SaveData::InitNewGame();
   SaveGauges::FillVoice();
-  std::u16string chars(kLetters);
+  std::u16string chars(q7bench::kStatementLetters);
   chars += u" \u25A1";
   x->font = std::make_unique<q7test::FontFixture>(0, q7test::FontFixtureGrid(chars, 12, 30));
   if (!x->font->ok()) q7bench::SetupFailed("the grid font was refused");
@@ -121,7 +107,7 @@ void SetUp(BusyDebate* x) {
   if (x->debate->IsReady() == 0) q7bench::SetupFailed("the debate's intro did not end");
   std::mt19937 random(38);
   for (int32_t i = 0; i < StatementBoard::kSlots; ++i) {
-    const std::u16string line = MakeLine(random);
+    const std::u16string line = q7bench::MakeStatementLine(random);
     MakeDebateStatementText(line.c_str(), kDebateTagPlain, kDebateTagWeak, 0, &x->texts[size_t(i)]);
     DebateStatementRecord& r = x->records[size_t(i)];
     r.statement_id = i;

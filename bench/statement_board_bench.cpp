@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "debate_statement_lines.h"
 #include "support/font_fixture.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_manager.h"
@@ -26,22 +27,6 @@
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-// A line of words with one weak word in brackets.
-std::u16string MakeLine(std::mt19937& random) {
-  const int32_t length = 24 + int32_t(random() % 17);
-  const int32_t weak_word = int32_t(random() % 4);
-  std::u16string line;
-  for (int32_t word = 0; int32_t(line.size()) < length; ++word) {
-    if (!line.empty()) line += u' ';
-    const int32_t letters = 3 + int32_t(random() % 6);
-    if (word == weak_word) line += u'[';
-    for (int32_t k = 0; k < letters; ++k) line += kLetters[random() % (std::size(kLetters) - 1)];
-    if (word == weak_word) line += u']';
-  }
-  return line;
-}
 
 struct FullBoard {
   std::unique_ptr<q7test::FontFixture> font;
@@ -66,7 +51,7 @@ struct FullBoard {
 };
 
 void SetUpBoard(FullBoard* x) {
-  std::u16string chars(kLetters);
+  std::u16string chars(q7bench::kStatementLetters);
   chars += u" \u25A1";
   // 12 x 30 cells: a 40-character line is 480 wide.
   x->font = std::make_unique<q7test::FontFixture>(0, q7test::FontFixtureGrid(chars, 12, 30));
@@ -76,7 +61,7 @@ void SetUpBoard(FullBoard* x) {
   x->board = std::make_unique<StatementBoard>(*x->sprites);
   std::mt19937 random(38);
   for (int32_t i = 0; i < StatementBoard::kSlots; ++i) {
-    const std::u16string line = MakeLine(random);
+    const std::u16string line = q7bench::MakeStatementLine(random);
     MakeDebateStatementText(line.c_str(), kDebateTagPlain, kDebateTagWeak, 0, &x->texts[size_t(i)]);
     DebateStatementRecord& r = x->records[size_t(i)];
     r.statement_id = i;
