@@ -14,6 +14,7 @@
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite_manager.h"
 #include "trial/font_statement_sprites.h"
+#include "trial/nonstop_debate.h"
 #include "trial/person_select_world.h"
 #include "trial/rebuttal_showdown.h"
 #include "trial/saiban_person_select.h"
@@ -150,6 +151,11 @@ void SaibanManager::InstallGameRing(KtTask& task_root) {
 void SaibanManager::SetPersonSelect(std::unique_ptr<SaibanPersonSelect> select) {
   person_select_typed_ = select.get();
   person_select_ = std::move(select);
+}
+
+void SaibanManager::SetNonstopDebate(std::unique_ptr<NonstopDebate> debate) {
+  nonstop_typed_ = debate.get();
+  nonstop_ = std::move(debate);
 }
 
 void SaibanManager::SetStatementBoard(std::unique_ptr<SaibanStatementBoard> board) {

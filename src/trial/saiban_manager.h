@@ -31,6 +31,7 @@ class PersonSelectWorld;
 class SaibanPersonSelect;
 class SaibanRing;
 class SaibanRingHost;
+class NonstopDebate;
 class SaibanStands;
 class ScrumDebate;
 class SaibanStatementBoard;
@@ -122,6 +123,10 @@ class SaibanManager {
   // The scrum debate, built by whoever holds the links it works on; null before.
   void SetScrumDebate(std::unique_ptr<ScrumDebate> scrum);
   ScrumDebate* GetScrumDebate() { return scrum_typed_; }
+  // The nonstop debate (all three kinds), built by its owner with what it
+  // works on; null until given.
+  void SetNonstopDebate(std::unique_ptr<NonstopDebate> debate);
+  NonstopDebate* GetNonstopDebate() { return nonstop_typed_; }
 
   // The story's courtroom camera of view 0-2; null outside.
   SaibanCamera* GetCamera(int32_t view);
@@ -181,6 +186,7 @@ class SaibanManager {
   SaibanStatementBoard* statements_typed_ = nullptr;
   ScrumDebate* scrum_typed_ = nullptr;
   RebuttalShowdown* rebuttal_typed_ = nullptr;
+  NonstopDebate* nonstop_typed_ = nullptr;
 
   std::unique_ptr<SaibanCamera> views_[kViews];
   Stage stage_;

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "trial/trial_cutin_flash.h"
+#include "trial/trial_cutin_link.h"
 #include "trial/trial_debate_statements.h"
 
-class TrialController {
+class TrialController final : public TrialCutinLink {
  public:
   // Phases in which the controller drives character 7's model (the figure move counts down).
   static constexpr int32_t kFirstFigurePhase = 107;
@@ -185,4 +187,41 @@ class TrialController {
   int32_t answered_request_ = 0;
   const char16_t* answered_text_ = nullptr;
   // ===== end of the trial's phases
+
+  // ===== Cut-ins as the debates drive them (trial_controller_cutins.cpp)
+  // The five start cut-ins and the refutation cut-in's crack and break,
+  // played through `cutin_flash` (the game's flash manager unless a test
+  // gives its own). A package that can never load ends the wait: its
+  // queries answer done and the story ends with its error line.
+ public:
+  void SetCutinFlash(TrialCutinFlash& flash) { cutin_flash_ = &flash; }
+  void StartCutinCommand(int32_t type) override;
+  int32_t IsStartCutinState(int32_t query) override;
+  void SetCutinCommand(int32_t variant, int32_t command) override;
+  int32_t IsCutinReady() override;
+  int32_t IsCutinDone() override;
+  // The debate whose refutation plays (0 nonstop, 1 mass panic, 2 rebuttal,
+  // 3 kokovekto, 4 scrum) and the view in which mass panic's shot counts (-1 none).
+  int32_t cutin_kind = 0;
+  int32_t panic_view = -1;
+  static constexpr int32_t kStartCutins = 5;
+  int32_t GetStartCutinSlot(int32_t n) const { return n >= 0 && n < kStartCutins ? start_slots_[n] : -1; }
+
+ private:
+  struct RefuteCutin {
+    int32_t variant = 0;
+    int32_t crack = -1, brk = -1;
+    int32_t pending = -1;  // the part waiting to be shown once loaded (0 crack, 1 break)
+    int32_t shown = -1;    // the part shown last
+    int32_t shown_calls = 0;
+  };
+  bool _CutinFailed(int32_t slot, const char* what);
+  void _ShowPending();
+  TrialCutinFlash* cutin_flash_ = &GameCutinFlash();
+  static TrialCutinFlash& GameCutinFlash();
+  int32_t start_cutin_ = 0;
+  int32_t start_slots_[kStartCutins] = {-1, -1, -1, -1, -1};
+  RefuteCutin refute_;
+  bool cutin_failure_reported_ = false;
+  // ===== end of the cut-ins
 };

@@ -11,6 +11,9 @@ class TrialSoundCalls {
   virtual ~TrialSoundCalls() = default;
   virtual void PlaySe(const char* /*cue*/) {}
   virtual bool IsSePlaying(const char* /*cue*/) const { return false; }
+  // The nonstop debate stops its looping cues and, when it ends, every effect.
+  virtual void StopSe(const char* /*cue*/) {}
+  virtual void StopAllSe() {}
 };
 
 class GameTrialSoundCalls final : public TrialSoundCalls {
@@ -18,6 +21,8 @@ class GameTrialSoundCalls final : public TrialSoundCalls {
   explicit GameTrialSoundCalls(GameSoundManager& sound) : sound_(sound) {}
   void PlaySe(const char* cue) override;
   bool IsSePlaying(const char* cue) const override;
+  void StopSe(const char* cue) override;
+  void StopAllSe() override;
 
  private:
   GameSoundManager& sound_;
