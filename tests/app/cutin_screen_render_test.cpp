@@ -1,0 +1,126 @@
+// The cut-in screen open over the quay: the whole game in this process,
+// headless on lavapipe, over the sample game's data build. The prologue runs
+// to the kinema conversation's first line (Veska speaking on the left panel
+// of three, the teal background with the dot filter); once the screen stands
+// open and the line is shown in full, the frame is compared with a golden
+// picture, and the views' shape slots the frame hand-over posts are the
+// panels' flash slots.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "adventure/adv_ui_manager.h"
+#include "app/game.h"
+#include "graphics/graphic_server.h"
+#include "platform/message_box.h"
+#include "script/wrd_script_manager.h"
+#include "shell/game_server.h"
+#include "support/golden_image.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kinema conversation's first line (Veska's).
+constexpr int16_t kCutInLine = 19;
+// Frames the open screen is left to settle (the panels' and the window's
+// animations, the views' captures) before the picture.
+constexpr int kSettleFrames = 90;
+
+enum Phase : int32_t { kToTheLine = 0, kShot = 1, kDone = 2 };
+
+std::atomic<int32_t> g_phase{kToTheLine};
+std::atomic<int> g_settle{0};
+// The panels' slots as the logic thread saw them when it asked for the picture.
+std::atomic<int32_t> g_panel_slots[3] = {-1, -1, -1};
+
+void StoryFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
+  AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
+  if (state == nullptr || adv == nullptr || g_phase != kToTheLine || state->message_line != kCutInLine) return;
+  // The player takes over at the line, so that it stays.
+  manager->SetAutoMode(0);
+  adv->SetAutoMode(0);
+  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || ++g_settle < kSettleFrames) return;
+  for (int32_t view = 0; view < 3; ++view) g_panel_slots[view] = adv->GetMessageWindowSlot(view);
+  g_phase = kShot;
+}
+
+// The frame as the screen shows it (the back buffer's alpha is not part of it).
+std::vector<uint8_t> TakePicture(int32_t* width, int32_t* height) {
+  std::vector<uint8_t> rgba;
+  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
+  EXPECT_NE(graphics, nullptr);
+  if (graphics != nullptr) {
+    EXPECT_TRUE(graphics->ReadBackDisplay(&rgba, width, height));
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return rgba;
+}
+
+TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
+  const q7test::TempFolder folder("q7_cutin_screen");
+  const fs::path& root = folder.path();
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  fs::create_directories(root / "run");
+  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+  fs::current_path(root);
+  const fs::path data = Q7_SAMPLE_DATA_DIR;
+  static std::string host;
+  host = data.parent_path().parent_path().string();  // <host>/data/WIN
+
+  platform::SetHeadless(true);
+  GameOptions options;
+  options.gpu = platform::GpuBackendKind::kVulkan;
+  options.sync_mode = 0;
+  options.language = "english";
+  options.start_script = "chap0/prologue_top";
+  WrdScriptManager::SetFrameWait(&StoryFrame);
+  auto* game = new Game(options);
+  static char program[] = "q7_app_tests_render";
+  static char dir_option[] = "-dir";
+  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  ASSERT_TRUE(game->started());
+  game->Start();
+
+  std::vector<uint8_t> picture;
+  int32_t width = 0, height = 0;
+  int wait = 0;
+  int32_t posted[3] = {-2, -2, -2};
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+    game->Frame();
+    if (g_phase != kShot || ++wait < 4) continue;  // the logic frame that asked is on the screen
+    picture = TakePicture(&width, &height);
+    if (const GameServer* server = GameServer::GetInstance())
+      for (int32_t view = 0; view < 3; ++view) posted[view] = server->views().GetViewShapeSlot(view);
+    g_phase = kDone;
+    RequestQuit();
+  }
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_EQ(g_phase.load(), kDone) << "the cut-in's line was never shown open";
+  // The panels shape the three views: their slots went over with the frames.
+  for (int32_t view = 0; view < 3; ++view) {
+    EXPECT_GE(g_panel_slots[view].load(), 0) << view;
+    EXPECT_EQ(posted[view], g_panel_slots[view].load()) << view;
+  }
+  ASSERT_FALSE(picture.empty());
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), picture.data(), golden));
+}
+
+}  // namespace
