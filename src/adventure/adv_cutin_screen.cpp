@@ -79,6 +79,13 @@ void AdvCutInScreen::SetMode(int32_t mode, int32_t layout, int32_t type) {
     return;
   }
   if (mode == 0 && (state_ == 0 || state_ >= 12)) return;  // nothing open to close
+  if (mode == 0 && state_ == 2) {
+    // Closed before the opening began (its packages still loading): nothing to undo.
+    mode_ = 0;
+    state_ = 0;
+    label_pending_mask_ = 0;
+    return;
+  }
   mode_ = mode;
   if (mode != 0 && type >= 0 && type < kTypes) type_ = type;
   if (mode != 0) {

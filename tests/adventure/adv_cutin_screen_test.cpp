@@ -347,6 +347,14 @@ TEST_F(AdvCutInScreenTest, ClosingWaitsForAFadeToEnd) {
   EXPECT_EQ(screen_.GetResourceState(2), AdvCutInScreen::kResStopped);
 }
 
+TEST_F(AdvCutInScreenTest, ClosedBeforeItsOpeningBeganItIsClosedAtOnce) {
+  screen_.SetMode(1, 0, 3);
+  screen_.SetMode(0, 0, 0);
+  EXPECT_TRUE(screen_.IsClosed());
+  screen_.Update();
+  EXPECT_FALSE(host_.Saw("TargetsOn"));
+}
+
 TEST_F(AdvCutInScreenTest, TheOpeningWaitsForTheScreenCapture) {
   host_.capture_done = false;
   screen_.SetMode(1, 0, 3);

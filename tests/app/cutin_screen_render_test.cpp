@@ -49,7 +49,14 @@ void StoryFrame() {
   // The player takes over at the line, so that it stays.
   manager->SetAutoMode(0);
   adv->SetAutoMode(0);
-  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || ++g_settle < kSettleFrames) return;
+  // The name plate's picture loads on its own time: the frames count once it shows the speaker.
+  const AdvNamePlate& plate = adv->GetNamePlate();
+  const bool plate_settled = !plate.IsSwapPending() && plate.GetBufferId(plate.GetCurrent()) == plate.GetPlateChara();
+  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || !plate_settled) {
+    g_settle = 0;
+    return;
+  }
+  if (++g_settle < kSettleFrames) return;
   for (int32_t view = 0; view < 3; ++view) g_panel_slots[view] = adv->GetMessageWindowSlot(view);
   g_phase = kShot;
 }
