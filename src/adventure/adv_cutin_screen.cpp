@@ -426,7 +426,7 @@ void AdvCutInScreen::_OpenSettled() {
 void AdvCutInScreen::_StartClose() {
   story_->ClearHeroCutInValue();
   state_ = 13;
-  if (!host_->HasViewTarget(0)) host_->CreateViewTarget(0);
+  host_->CreateViewTarget(0);  // view 0 keeps its target
   Panel& p0 = panels_[0];
   p0.kind = 0;
   if (!_Drawn(0)) return;
@@ -575,7 +575,7 @@ void AdvCutInScreen::Release() {
   }
   if (opened_ != 0) {
     for (int32_t v = 0; v < kPanels; ++v) host_->HideViewTarget(v);
-    if (!host_->HasViewTarget(0)) host_->CreateViewTarget(0);
+    host_->CreateViewTarget(0);
     host_->DestroyViewTarget(1);
     host_->DestroyViewTarget(2);
     host_->DisableViewTargets();

@@ -122,11 +122,6 @@ void AdvGameCutInScreenHost::DisableViewTargets() {
   if (GameViewCaptures* captures = Captures()) captures->DisableViewTargets();
 }
 
-bool AdvGameCutInScreenHost::HasViewTarget(int32_t view) const {
-  const GameServer* server = GameServer::GetInstance();
-  return server == nullptr || !IsView(view) || server->views().GetViewTarget(view) != nullptr;
-}
-
 void AdvGameCutInScreenHost::CreateViewTarget(int32_t view) {
   if (GameViewCaptures* captures = Captures(); captures != nullptr && IsView(view)) captures->CreateViewTarget(view);
 }

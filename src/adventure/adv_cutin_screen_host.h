@@ -49,7 +49,7 @@ class AdvCutInScreenHost {
   // --- view targets, captures, post effect (views 0-2)
   virtual void EnableViewTargets() {}
   virtual void DisableViewTargets() {}
-  virtual bool HasViewTarget(int32_t /*view*/) const { return true; }
+  // Does nothing for a view that has its target.
   virtual void CreateViewTarget(int32_t /*view*/) {}
   virtual void DestroyViewTarget(int32_t /*view*/) {}
   virtual void HideViewTarget(int32_t /*view*/) {}
@@ -131,7 +131,6 @@ class AdvGameCutInScreenHost final : public AdvCutInScreenHost {
 
   void EnableViewTargets() override;
   void DisableViewTargets() override;
-  bool HasViewTarget(int32_t view) const override;
   void CreateViewTarget(int32_t view) override;
   void DestroyViewTarget(int32_t view) override;
   void HideViewTarget(int32_t view) override;

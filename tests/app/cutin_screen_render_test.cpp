@@ -9,19 +9,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "adventure/adv_ui_manager.h"
-#include "app/game.h"
-#include "graphics/graphic_server.h"
-#include "platform/message_box.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
+#include "support/whole_game_run.h"
 
 namespace {
 
@@ -61,42 +58,12 @@ void StoryFrame() {
   g_phase = kShot;
 }
 
-// The frame as the screen shows it (the back buffer's alpha is not part of it).
-std::vector<uint8_t> TakePicture(int32_t* width, int32_t* height) {
-  std::vector<uint8_t> rgba;
-  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
-  EXPECT_NE(graphics, nullptr);
-  if (graphics != nullptr) {
-    EXPECT_TRUE(graphics->ReadBackDisplay(&rgba, width, height));
-  }
-  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-  return rgba;
-}
-
 TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   const q7test::TempFolder folder("q7_cutin_screen");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  fs::create_directories(root / "run");
-  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-  fs::current_path(root);
-  const fs::path data = Q7_SAMPLE_DATA_DIR;
-  static std::string host;
-  host = data.parent_path().parent_path().string();  // <host>/data/WIN
-
-  platform::SetHeadless(true);
-  GameOptions options;
-  options.gpu = platform::GpuBackendKind::kVulkan;
-  options.sync_mode = 0;
-  options.language = "english";
-  options.start_script = "chap0/prologue_top";
   WrdScriptManager::SetFrameWait(&StoryFrame);
-  auto* game = new Game(options);
-  static char program[] = "q7_app_tests_render";
-  static char dir_option[] = "-dir";
-  static char* argv[] = {program, dir_option, host.data(), nullptr};
-  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -108,7 +75,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
     game->Frame();
     if (g_phase != kShot || ++wait < 4) continue;  // the logic frame that asked is on the screen
-    picture = TakePicture(&width, &height);
+    picture = q7test::TakeDisplayPicture(&width, &height);
     if (const GameServer* server = GameServer::GetInstance())
       for (int32_t view = 0; view < 3; ++view) posted[view] = server->views().GetViewShapeSlot(view);
     g_phase = kDone;
