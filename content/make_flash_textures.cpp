@@ -11,6 +11,9 @@
 //                         (content/boot/), blue or amber rimmed
 //   ev_gull.srd           0 the gull over the quay (the prologue's event flash)
 //   cutin_001.srd        0 the gull's cut-in band
+//   adv_kinemax_3.srd, adv_dot_filter.srd, common_bg.srd   the cut-in
+//                         screen's panels, dot filter and background
+//                         (cutin_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "cutin_textures.h"
 #include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -225,6 +229,22 @@ bool WriteContainer(const std::string& path, const std::vector<Picture>& picture
 
 }  // namespace
 
+bool WriteCutInContainers(const std::string& dir) {
+  using namespace cutin_textures;
+  const Color dark{0.12f, 0.12f, 0.14f, 1};
+  return WriteContainer(dir + "/adv_kinemax_3.srd",
+                        {{"frame_amber", FrameBar(Color{0.55f, 0.35f, 0.10f, 1}, Color{1.0f, 0.80f, 0.35f, 1})},
+                         {"frame_pale", FrameBar(Color{0.55f, 0.70f, 0.80f, 1}, Color{0.97f, 0.98f, 1.0f, 1})},
+                         {"frame_teal", FrameBar(Color{0.10f, 0.40f, 0.40f, 1}, Color{0.45f, 0.95f, 0.90f, 1})},
+                         {"panel_plate", Plate()},
+                         {"view_1", Flat(dark)},
+                         {"view_0", Flat(dark)},
+                         {"view_2", Flat(dark)},
+                         {"speech_line", SpeechLine()}}) &&
+         WriteContainer(dir + "/adv_dot_filter.srd", {{"dots", Dots()}, {"mascot", Mascot()}}) &&
+         WriteContainer(dir + "/common_bg.srd", {{"background", Flat(Color{0.5f, 0.5f, 0.5f, 1})}});
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_flash_textures OUT_DIR\n");
@@ -246,6 +266,7 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/caution_gro.srd", {{"caution_panel", CautionPanel(Color{0.95f, 0.70f, 0.35f, 1})}}) &&
                   WriteContainer(dir + "/ev_gull.srd", {{"gull", Gull()}}) &&
                   WriteContainer(dir + "/cutin_001.srd", {{"gull_band", GullBand()}}) &&
+                  WriteCutInContainers(dir) &&
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@ void AdvUiManager::ShowKinemaPosition(int32_t position, int32_t flag, int32_t fr
   shown_position_ = position;
   shown_flag_ = flag;
   shown_frames_ = frames;
+  cutin_.RequestViewRefresh(position, flag, frames);
 }
 
 int32_t AdvUiManager::IsMessageComplete() const {

@@ -7,13 +7,14 @@
 // Which kinds serve an operation is said at each; "all kinds" is 0-3.
 //
 // It has the screens of the story's lines: the message window with its
-// button wait, the name plate, the choice window (kinds 0-2) and the
-// time-limit display; the others (kinema, exploration display) come with
-// their own work, and until then keep what they were asked and count as
-// loaded and idle.
+// button wait, the name plate, the choice window (kinds 0-2), the
+// time-limit display and the cut-in screen (kinds 0-1); the others
+// (exploration display) come with their own work, and until then keep what
+// they were asked and count as loaded and idle.
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
+#include "adventure/adv_cutin_screen.h"
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
 #include "adventure/adv_ui_sound.h"
@@ -70,9 +71,9 @@ class AdvUiManager {
   void SetMessageText(const char16_t* text, float speed = AdvMessageWindow::kDefaultSpeed);
   const char16_t* GetMessageText() const { return message_window_.GetText(); }
   int32_t GetWindowState() const { return message_window_.GetWindowState(); }
-  // The flash slot of the message window of kinema view 0-2, which shapes
-  // that view (kinds 0-1); -1 until the kinema windows exist (the
-  // conversation window shapes no view).
+  // The flash slot that shapes 3D view 0-2 this frame: the cut-in screen's
+  // panel of that view while it is open and loaded (kinds 0-1), else -1.
+  // WaitNextFrame posts the three with the frame.
   int32_t GetMessageWindowSlot(int32_t view) const;
   void SetAwaitButton(int32_t on) { message_window_.SetAwaitButton(on); }
   void SetMessageMarker(int32_t show) { message_window_.SetMarker(show); }
@@ -126,9 +127,9 @@ class AdvUiManager {
   int32_t GetShownKinemaPosition() const { return shown_position_; }
   int32_t GetShownKinemaFrames() const { return shown_frames_; }
 
-  // --- The kinema part (adv_ui_kinema.cpp; the cut-in screen, kinds 0-1):
-  // the staged conversation's three positions. Until its screens exist it
-  // keeps what the story asked for and counts as loaded and idle.
+  // --- The kinema part (adv_ui_kinema.cpp): the cut-in screen
+  // (adv_cutin_screen.h, kinds 0-1), the staged conversation's three panels.
+  // What the story asked is kept in the KinemaView as well.
   static constexpr int32_t kKinemaPositions = 3;
   struct KinemaView {
     int32_t on = 0, mode_values[2] = {};
@@ -137,21 +138,39 @@ class AdvUiManager {
     char label[kKinemaPositions][100] = {};
     int32_t flash[3] = {}, angle_mask[4] = {}, angle_bg[4] = {}, not_freeze[3] = {};
   };
+  // The cut-in screen's mode (0 close, 1 open, 2 open with panel 1 coming
+  // in), layout (background colour) and type (dot filter, background).
   void SetKinemaMode(int32_t on, int32_t a, int32_t b);
   void SetKinemaBgColor(int32_t a, int32_t b);
-  // Puts the character (-1 none) on position 0-2; `flag` is the caller's
-  // third word (a flag or a frame count).
+  // Puts the character (-1 none) on panel 0-2; `flag` is the caller's
+  // third word (the frames the character's view takes to change).
   void SetKinemaChara(int32_t position, int32_t chara, int32_t flag);
-  // Plays the label on the position's flash (cut at the field's end).
+  // Plays the label on the panel (cut at the field's end).
   void SetKinemaLabel(int32_t position, const char* label);
+  // The panels' kinds (100: not used).
   void SetKinemaFlash(int32_t a, int32_t b, int32_t c);
+  // The turns of the panels' masks and frames, and of their backgrounds: three
+  // angles (360 and 361 whole turns, 400 unchanged) and the frames.
   void SetKinemaAngleMask(int32_t a, int32_t b, int32_t c, int32_t d);
   void SetKinemaAngleBg(int32_t a, int32_t b, int32_t c, int32_t d);
+  // The panels whose views are never frozen.
   void SetKinemaNotFreeze(int32_t a, int32_t b, int32_t c);
-  // 1 when the kinema part is idle (adventure and second-story kinds; 0 in the others).
-  int32_t IsKinemaIdle() const { return kind_ == kKindAdventure || kind_ == kKindVodeza ? 1 : 0; }
+  // 1 when the cut-in screen is closed (adventure and second-story kinds; 0 in the others).
+  int32_t IsKinemaIdle() const { return _Serves(kKinds0To1) && cutin_.IsClosed() ? 1 : 0; }
   // 1 once the kinema part (or the second story line's part) has loaded.
   int32_t IsKinemaReady() const { return 1; }
+  // The cut-in screen's other calls (kinds 0-1; the queries answer 0 elsewhere).
+  void SetCutInCenter(float x, float y);
+  // The panel's position on screen; (0, 0) without one.
+  void GetCutInPanelPosition(int32_t panel, float* x, float* y) const;
+  int32_t IsCutInOpen() const { return _Serves(kKinds0To1) && cutin_.IsOpen() ? 1 : 0; }
+  int32_t IsCutInClosed() const { return _Serves(kKinds0To1) && cutin_.IsClosed() ? 1 : 0; }
+  // The screen opens, plays labels or fades (the story may wait on it).
+  int32_t IsCutInBusy() const { return _Serves(kKinds0To1) && cutin_.IsBusy() ? 1 : 0; }
+  // What the cut-in screen works on: the game's flash manager and server, and
+  // the story's answers (do-nothing ones until the script layer installs its own).
+  void SetCutInServices(AdvCutInScreenHost& host, AdvCutInStory& story);
+  const AdvCutInScreen& GetCutInScreen() const { return cutin_; }
   const KinemaView& GetKinemaView() const { return kinema_; }
 
   // --- The second story line's screens that the mode command starts
@@ -292,6 +311,8 @@ class AdvUiManager {
   char drink_label_[kDisplayLabelSize] = {};
   WorldView world_;
   KinemaView kinema_;
+  AdvCutInStory cutin_story_;  // before the screen, which keeps it
+  AdvCutInScreen cutin_{AdvGameCutInScreenHost::Instance(), cutin_story_};
   int32_t kind_;
   int32_t shown_position_ = -1;
   int32_t shown_flag_ = 0;

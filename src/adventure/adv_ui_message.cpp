@@ -13,14 +13,19 @@ void AdvUiManager::Update() {
     message_window_.Update(input, auto_mode_);
   }
   _UpdateChoice(input);
+  if (_Serves(kKinds0To1)) cutin_.Update();
 }
 
 void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }
 
 void AdvUiManager::SetMessageText(const char16_t* text, float speed) { message_window_.SetMessageText(text, speed); }
 
-int32_t AdvUiManager::GetMessageWindowSlot(int32_t /*view*/) const { return -1; }
+int32_t AdvUiManager::GetMessageWindowSlot(int32_t view) const {
+  return _Serves(kKinds0To1) ? cutin_.GetViewFlashSlot(view) : -1;
+}
 
 void AdvUiManager::SetKinemaSpeaker(int32_t position) {
-  if (position >= 0 && position <= 2 && _Serves(kKinds0To1)) kinema_speaker_ = position;
+  if (position < 0 || position > 2 || !_Serves(kKinds0To1)) return;
+  kinema_speaker_ = position;
+  cutin_.SetSpeakerPanel(position);
 }

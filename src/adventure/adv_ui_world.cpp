@@ -10,6 +10,7 @@ void AdvUiManager::ShakeKinema(int32_t target, int32_t amplitude, int32_t durati
   if (target < 0 || target >= 7 || !_Serves(kKinds0To1)) return;
   world_.shake_amplitude[target] = amplitude;
   world_.shake_duration[target] = duration;
+  cutin_.SetShake(target, amplitude, duration);  // the screen has slots 0-5
 }
 
 void AdvUiManager::SetMap(int32_t map) {

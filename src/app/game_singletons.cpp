@@ -159,6 +159,15 @@ class SaveDataExperience final : public ExperienceReceiver {
 
 SaveDataExperience g_experience;
 
+// The flash slots that shape the three views (the story's cut-in panels),
+// which WaitNextFrame posts with each logic frame.
+class StoryViewShapes final : public MessageWindowSlotSource {
+ public:
+  int32_t GetMessageWindowSlot(int32_t view) override { return WrdScriptManager::GetMessageWindowSlot(view); }
+};
+
+StoryViewShapes g_view_shapes;
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -188,7 +197,10 @@ void CreateGameSingletons() {
   // The start-up made the manager before the engine's servers: its keyboard
   // joins the keyboard server now.
   input->keyboard().Attach();
-  if (GameServer* server = GameServer::GetInstance()) InstallGameInputSettings(*server, *input);
+  if (GameServer* server = GameServer::GetInstance()) {
+    InstallGameInputSettings(*server, *input);
+    server->SetMessageWindowSlotSource(&g_view_shapes);
+  }
   CameraManager::Create();
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();
   if (SaveLoadScreen* screen = SaveLoadScreen::Create()) screen->ResetForStartUp();

@@ -3,7 +3,8 @@
 # to the story (mode -1) instead of the title, the prologue runs to its end
 # with "--trace-script" printing exactly the kept trace (expected/
 # prologue_trace.txt; Q7_UPDATE_TRACES=1 writes it anew, to be looked at before
-# it is committed), and the game goes on to the title; a malformed REF is
+# it is committed), its kinema conversation opens and closes the cut-in screen
+# with every package loaded, and the game goes on to the title; a malformed REF is
 # refused before the game starts (exit status 2, naming the option).
 q7="$1"
 data_dir="$2"
@@ -12,12 +13,14 @@ use_sample_game
 
 run_sample_game 500 --gpu null --frames 7200 \
   --script chap0/prologue_top --trace-script >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
-for line in "mode 0 (logo) -> -1 (story)" "MainThread stopped"; do
+for line in "mode 0 (logo) -> -1 (story)" "cut-in screen: opening (mode 1, layout 6, type 4)" \
+  "cut-in screen: closed" "MainThread stopped"; do
   grep -qF "info: $line" "$work/err" || fail "no \"$line\": $(cat "$work/err")"
 done
 grep -q "mode 0 (logo) -> 1 (title)" "$work/err" && fail "the logo went to the title: $(cat "$work/err")"
 grep -qF "info: mode -1 (story) -> 1 (title)" "$work/err" || fail "the story did not end at the title: $(cat "$work/err")"
 grep -q "error: story" "$work/err" && fail "the story reported an error: $(cat "$work/err")"
+grep -q "cut-in screen: .* cannot load" "$work/err" && fail "a cut-in package is missing: $(cat "$work/err")"
 kept="$(dirname "$0")/expected/prologue_trace.txt"
 if [ "${Q7_UPDATE_TRACES:-0}" != "0" ]; then
   cp "$work/out" "$kept" || fail "cannot write $kept"

@@ -1,0 +1,142 @@
+#pragma once
+// What the cut-in screen works on, passed in by its owner:
+// - AdvCutInScreenHost: the flash slots of its five players and the game
+//   server's view targets, captures and post effect. The game's answers
+//   (AdvGameCutInScreenHost) go to GameFlashManager and GameServer; without
+//   them a load fails (the panel counts as idle) and a capture is done at once,
+//   so the screen never holds the story on a picture that cannot come.
+// - AdvCutInStory: what the screen asks of the story and its 3D world (the
+//   busy flag the story waits on, the panel-label records of a saved scene,
+//   the cameras, the characters' views). Do-nothing answers until the script
+//   layer installs its own.
+#include <cstdint>
+
+class AdvCutInScreenHost {
+ public:
+  virtual ~AdvCutInScreenHost() = default;
+
+  // --- flash slots (each ignores slot -1)
+  // The slot asked for, or -1 when none can be had.
+  virtual int32_t Load(const char* /*path*/) { return -1; }
+  virtual int32_t CreateInstance(int32_t /*source*/, const char* /*name*/) { return -1; }
+  virtual bool IsLoaded(int32_t /*slot*/) const { return false; }
+  // True once a load can never give a player.
+  virtual bool IsFailed(int32_t slot) const { return slot < 0; }
+  virtual bool IsPlayEnd(int32_t /*slot*/) const { return true; }
+  virtual void Release(int32_t /*slot*/) {}
+  virtual void GotoLabel(int32_t /*slot*/, const char* /*label*/, int32_t /*play*/) {}
+  virtual void SetActive(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void SetPriority(int32_t /*slot*/, int32_t /*priority*/) {}
+  virtual void SetPlaySpeed(int32_t /*slot*/, float /*speed*/) {}
+  virtual void SetPosition(int32_t /*slot*/, float /*x*/, float /*y*/) {}
+  virtual void SetScale(int32_t /*slot*/, float /*x*/, float /*y*/) {}
+  virtual void SetColor(int32_t /*slot*/, float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
+  virtual void SetAlpha(int32_t /*slot*/, float /*a*/) {}
+  virtual void ReserveSpriteLabels(int32_t /*slot*/, int32_t /*count*/) {}
+  virtual void SetChildVisible(int32_t /*slot*/, const char* /*name*/, int32_t /*on*/) {}
+  virtual void SetChildRotation(int32_t /*slot*/, const char* /*name*/, float /*degrees*/) {}
+  virtual void SetChildPosition(int32_t /*slot*/, const char* /*name*/, float /*x*/, float /*y*/) {}
+  // Texture `index` of the slot drawn from a screen texture: (1, v) view v's
+  // target, (4, -1) the screen capture.
+  virtual void SetTextureRemap(int32_t /*slot*/, int32_t /*index*/, int32_t /*kind*/, int32_t /*source*/) {}
+  // Texture `from` of the slot's list put in place of texture `to` (the window looks).
+  virtual void CopyTexture(int32_t /*slot*/, int32_t /*from*/, int32_t /*to_slot*/, int32_t /*to*/) {}
+  // The child's position summed through its parents; false without it.
+  virtual bool GetChildWorldPosition(int32_t /*slot*/, const char* /*name*/, float* /*x*/, float* /*y*/) const {
+    return false;
+  }
+
+  // --- view targets, captures, post effect (views 0-2)
+  virtual void EnableViewTargets() {}
+  virtual void DisableViewTargets() {}
+  // Does nothing for a view that has its target.
+  virtual void CreateViewTarget(int32_t /*view*/) {}
+  virtual void DestroyViewTarget(int32_t /*view*/) {}
+  virtual void HideViewTarget(int32_t /*view*/) {}
+  // The view's own capture: requested, taken, shown in place of the live view.
+  virtual void CaptureView(int32_t /*view*/) {}
+  virtual bool HasViewCapture(int32_t /*view*/) const { return true; }
+  virtual void ShowViewCapture(int32_t /*view*/) {}
+  // The capture of the screen the blurred background shows.
+  virtual void RequestScreenCapture() {}
+  virtual bool IsScreenCaptureDone() const { return true; }
+  // Post effect slot 0: the blur block by name, or none (null) with its parameter.
+  virtual void SetPostEffect(const char* /*block*/, float /*parameter*/) {}
+};
+
+class AdvCutInStory {
+ public:
+  virtual ~AdvCutInStory() = default;
+
+  // The busy flag the story waits on while the screen opens, plays and fades.
+  virtual void SetCutInBusy(int32_t /*on*/) {}
+  // Closing: every character effect off and the cut-in effect value back to -1.
+  virtual void ClearCharaEffects() {}
+  // The panel's label kept for a restored scene (100 characters).
+  virtual void StorePanelLabel(int32_t /*panel*/, const char* /*label*/) {}
+  virtual float GetSpeedFactor() const { return 1.0f; }
+  virtual bool IsSkipping() const { return false; }
+  virtual bool IsUiWait() const { return false; }
+  virtual bool IsCancelHeld() const { return false; }
+  virtual bool IsRestoringScene() const { return false; }
+  // 0-2: the message window's look, which picks the panels' frame texture.
+  virtual int32_t GetWindowLook() const { return 0; }
+  // The per-view camera records set for the cut-in (views 1 and 2, and 0 with
+  // the blurred background), or back (on 0).
+  virtual void SetCutInCameras(int32_t /*on*/, int32_t /*with_view0*/) {}
+  // Closing: the protagonist's per-character cut-in value back to 0.
+  virtual void ClearHeroCutInValue() {}
+  // The effect slots whose character effect still plays (bit i: slot i).
+  virtual uint32_t GetPlayingCharaEffectViews() { return 0; }
+
+  // --- the 3D world
+  virtual void PlacePlayer(int32_t /*mode*/) {}
+  // Camera `camera` renders view `view` (-1: none).
+  virtual void SetCameraView(int32_t /*camera*/, int32_t /*view*/) {}
+  virtual bool AreCharaModelsReady() const { return true; }
+  // Shows only `chara` in view `view` (-1: nobody; characters 21-25 together).
+  virtual void ShowOnlyChara(int32_t /*view*/, int32_t /*chara*/) {}
+  // Takes every panel character out of its view.
+  virtual void ClearCharaViews() {}
+
+  // Between 0 and `max` (the shake's offsets).
+  virtual float RandomFloat(float max);
+};
+
+// The game's flash manager and game server (nothing without them).
+class AdvGameCutInScreenHost final : public AdvCutInScreenHost {
+ public:
+  static AdvGameCutInScreenHost& Instance();
+
+  int32_t Load(const char* path) override;
+  int32_t CreateInstance(int32_t source, const char* name) override;
+  bool IsLoaded(int32_t slot) const override;
+  bool IsFailed(int32_t slot) const override;
+  bool IsPlayEnd(int32_t slot) const override;
+  void Release(int32_t slot) override;
+  void GotoLabel(int32_t slot, const char* label, int32_t play) override;
+  void SetActive(int32_t slot, int32_t on) override;
+  void SetPriority(int32_t slot, int32_t priority) override;
+  void SetPlaySpeed(int32_t slot, float speed) override;
+  void SetPosition(int32_t slot, float x, float y) override;
+  void SetScale(int32_t slot, float x, float y) override;
+  void SetColor(int32_t slot, float r, float g, float b, float a) override;
+  void SetAlpha(int32_t slot, float a) override;
+  void ReserveSpriteLabels(int32_t slot, int32_t count) override;
+  void SetChildVisible(int32_t slot, const char* name, int32_t on) override;
+  void SetChildRotation(int32_t slot, const char* name, float degrees) override;
+  void SetChildPosition(int32_t slot, const char* name, float x, float y) override;
+  void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source) override;
+  void CopyTexture(int32_t slot, int32_t from, int32_t to_slot, int32_t to) override;
+
+  void EnableViewTargets() override;
+  void DisableViewTargets() override;
+  void CreateViewTarget(int32_t view) override;
+  void DestroyViewTarget(int32_t view) override;
+  void HideViewTarget(int32_t view) override;
+  void CaptureView(int32_t view) override;
+  bool HasViewCapture(int32_t view) const override;
+  void ShowViewCapture(int32_t view) override;
+  void RequestScreenCapture() override;
+  bool IsScreenCaptureDone() const override;
+};

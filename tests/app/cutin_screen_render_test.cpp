@@ -1,0 +1,100 @@
+// The cut-in screen open over the quay: the whole game in this process,
+// headless on lavapipe, over the sample game's data build. The prologue runs
+// to the kinema conversation's first line (Veska speaking on the left panel
+// of three, the teal background with the dot filter); once the screen stands
+// open and the line is shown in full, the frame is compared with a golden
+// picture, and the views' shape slots the frame hand-over posts are the
+// panels' flash slots.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "adventure/adv_ui_manager.h"
+#include "script/wrd_script_manager.h"
+#include "shell/game_server.h"
+#include "support/golden_image.h"
+#include "support/temp_folder.h"
+#include "support/whole_game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kinema conversation's first line (Veska's).
+constexpr int16_t kCutInLine = 19;
+// Frames the open screen is left to settle (the panels' and the window's
+// animations, the views' captures) before the picture.
+constexpr int kSettleFrames = 90;
+
+enum Phase : int32_t { kToTheLine = 0, kShot = 1, kDone = 2 };
+
+std::atomic<int32_t> g_phase{kToTheLine};
+std::atomic<int> g_settle{0};
+// The panels' slots as the logic thread saw them when it asked for the picture.
+std::atomic<int32_t> g_panel_slots[3] = {-1, -1, -1};
+
+void StoryFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
+  AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
+  if (state == nullptr || adv == nullptr || g_phase != kToTheLine || state->message_line != kCutInLine) return;
+  // The player takes over at the line, so that it stays.
+  manager->SetAutoMode(0);
+  adv->SetAutoMode(0);
+  // The name plate's picture loads on its own time: the frames count once it shows the speaker.
+  const AdvNamePlate& plate = adv->GetNamePlate();
+  const bool plate_settled = !plate.IsSwapPending() && plate.GetBufferId(plate.GetCurrent()) == plate.GetPlateChara();
+  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || !plate_settled) {
+    g_settle = 0;
+    return;
+  }
+  if (++g_settle < kSettleFrames) return;
+  for (int32_t view = 0; view < 3; ++view) g_panel_slots[view] = adv->GetMessageWindowSlot(view);
+  g_phase = kShot;
+}
+
+TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
+  const q7test::TempFolder folder("q7_cutin_screen");
+  const fs::path& root = folder.path();
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  WrdScriptManager::SetFrameWait(&StoryFrame);
+  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
+  ASSERT_TRUE(game->started());
+  game->Start();
+
+  std::vector<uint8_t> picture;
+  int32_t width = 0, height = 0;
+  int wait = 0;
+  int32_t posted[3] = {-2, -2, -2};
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+    game->Frame();
+    if (g_phase != kShot || ++wait < 4) continue;  // the logic frame that asked is on the screen
+    picture = q7test::TakeDisplayPicture(&width, &height);
+    if (const GameServer* server = GameServer::GetInstance())
+      for (int32_t view = 0; view < 3; ++view) posted[view] = server->views().GetViewShapeSlot(view);
+    g_phase = kDone;
+    RequestQuit();
+  }
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_EQ(g_phase.load(), kDone) << "the cut-in's line was never shown open";
+  // The panels shape the three views: their slots went over with the frames.
+  for (int32_t view = 0; view < 3; ++view) {
+    EXPECT_GE(g_panel_slots[view].load(), 0) << view;
+    EXPECT_EQ(posted[view], g_panel_slots[view].load()) << view;
+  }
+  ASSERT_FALSE(picture.empty());
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), picture.data(), golden));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The whole game in a test process, headless on lavapipe, over the sample
+// game's data build: the picture tests of tests/app start it on a story
+// script in a user folder of their own and take the displayed frame.
+// Links q7_app.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "graphics/graphic_server.h"
+#include "platform/message_box.h"
+
+namespace q7test {
+
+// The frame as the screen shows it (the back buffer's alpha is not part of it).
+inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) {
+  std::vector<uint8_t> rgba;
+  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
+  EXPECT_NE(graphics, nullptr);
+  if (graphics != nullptr) {
+    EXPECT_TRUE(graphics->ReadBackDisplay(&rgba, width, height));
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return rgba;
+}
+
+// A game made and started up (not yet started: the caller may put its stand-ins
+// in first) on `data_dir` (".../data/WIN"), its story beginning at `script`,
+// with the user's and runtime folders under `root`, which becomes the working
+// folder; the caller checks `started()`.
+inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "run");
+  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+  fs::current_path(root);
+  static std::string host;
+  host = fs::path(data_dir).parent_path().parent_path().string();  // <host>/data/WIN
+
+  platform::SetHeadless(true);
+  GameOptions options;
+  options.gpu = platform::GpuBackendKind::kVulkan;
+  options.sync_mode = 0;
+  options.language = "english";
+  options.start_script = script;
+  auto* game = new Game(options);
+  static char program[] = "q7_app_tests_render";
+  static char dir_option[] = "-dir";
+  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  return game;
+}
+
+}  // namespace q7test
