@@ -13,6 +13,7 @@ void AdvUiManager::Update() {
     message_window_.Update(input, auto_mode_);
   }
   _UpdateChoice(input);
+  _UpdateFieldHud();
 }
 
 void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }
