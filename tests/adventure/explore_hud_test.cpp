@@ -9,6 +9,7 @@
 
 #include "adventure/adv_field_hud.h"
 #include "adventure/adv_field_hud_map_table.h"
+#include "adventure/adv_ui_manager.h"
 #include "explore_hud_recorder.h"
 
 namespace {
@@ -413,6 +414,23 @@ TEST_F(ExploreHudMapTest, NoMapFlagAndUnknownIdsLeaveTheMapOff) {
   hud_.SetMap(999);
   EXPECT_EQ(hud_.GetMapIndex(), -1);
   EXPECT_EQ(hud_.GetSlotState(11), AdvFieldHud::kNone);
+}
+
+TEST(ExploreHudFacade, TheAdventureKindsStepTheDisplayAndPassTheirCallsOn) {
+  for (int32_t kind = 0; kind < AdvUiManager::kKindCount; ++kind) {
+    RecordingHudFlash flash;
+    FakeHudWorld world;
+    AdvUiManager ui(kind);
+    ui.SetFieldHudLinks(flash, world);
+    ui.Update();
+    ui.Update();
+    ui.SetMap(1);
+    ui.Update();
+    const bool served = kind <= AdvUiManager::kKindVodeza;
+    EXPECT_EQ(flash.paths.size(), served ? 15u : 0u) << kind;
+    ui.SetTargetInfo(AdvFieldHud::kDecided, 960, 540, 1, 1, 3);
+    EXPECT_EQ(ui.IsTargetBusy(), served ? 1 : 0) << kind;
+  }
 }
 
 TEST(ExploreHudCounting, CharactersOnTheMap) {
