@@ -8,13 +8,13 @@
 //
 // It has the screens of the story's lines: the message window with its
 // button wait, the name plate, the choice window (kinds 0-2), the
-// time-limit display and the cut-in screen (kinds 0-1); the others
-// (exploration display) come with their own work, and until then keep what
-// they were asked and count as loaded and idle.
+// time-limit display, the cut-in screen and the exploration display
+// (adv_field_hud.h) (kinds 0-1).
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
 #include "adventure/adv_cutin_screen.h"
+#include "adventure/adv_field_hud.h"
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
 #include "adventure/adv_ui_sound.h"
@@ -282,9 +282,19 @@ class AdvUiManager {
   void ShowMedalTotal(int32_t total);
   void SetGunGauge(float value);
   void ShowMedalGet(int32_t object, float x, float y);
-  // The exploration display's answers (kinds 0-1): 0 until it is drawn.
-  int32_t IsActionHit() const { return 0; }
-  int32_t IsTargetBusy() const { return 0; }
+  // The exploration display's answers (kinds 0-1; 0 in the others).
+  int32_t IsActionHit() const { return _Serves(kKinds0To1) ? field_hud_.IsActionHit() : 0; }
+  int32_t IsTargetBusy() const { return _Serves(kKinds0To1) ? field_hud_.IsTargetBusy() : 0; }
+  // Chapter 6's layer of the display (kind 0): its commands 0-12, a marker
+  // 0-5 of kind 0-12 (-1 hides) at a screen position, the cut-in's end.
+  void Chapter6Command(int32_t command);
+  void SetFieldHudMarker(int32_t index, int32_t kind, float x, float y);
+  int32_t IsFieldCutInEnded() const { return _Serves(kKind0) ? field_hud_.IsCutInEnded() : 1; }
+  // What the display draws with and reads (the game's flash manager and a
+  // world that reads nothing until the story installs its own); the
+  // display starts again on them. Both must outlive the facade.
+  void SetFieldHudLinks(AdvFieldHudFlash& flash, AdvFieldHudWorld& world) { field_hud_.SetLinks(flash, world); }
+  const AdvFieldHud& GetFieldHud() const { return field_hud_; }
   // Does nothing in any kind: the music display reads the music itself.
   void OnBgmChanged() {}
   const FieldHudView& GetFieldHudView() const { return field_; }
@@ -296,8 +306,13 @@ class AdvUiManager {
 
   // The choice window's frame, after the message window's (adv_ui_choice.cpp).
   void _UpdateChoice(const AdvInput& input);
+  // The exploration display's frame (adv_ui_field.cpp).
+  void _UpdateFieldHud();
 
   FieldHudView field_;
+  // The exploration display (kinds 0-1), stepped after the choice window.
+  AdvFieldHudWorld field_hud_world_;
+  AdvFieldHud field_hud_{AdvFieldHudFlash::Game(), field_hud_world_};
   AdvUiSound* sound_ = &AdvUiSound::Game();
   AdvChoiceStory story_;
   // The answers of the screens above not yet taken.

@@ -14,6 +14,7 @@ void AdvUiManager::Update() {
   }
   _UpdateChoice(input);
   if (_Serves(kKinds0To1)) cutin_.Update();
+  _UpdateFieldHud();
 }
 
 void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }

@@ -14,7 +14,9 @@ void AdvUiManager::ShakeKinema(int32_t target, int32_t amplitude, int32_t durati
 }
 
 void AdvUiManager::SetMap(int32_t map) {
-  if (_Serves(kKinds0To1)) world_.map = map;
+  if (!_Serves(kKinds0To1)) return;
+  world_.map = map;
+  field_hud_.SetMap(map);
 }
 
 void AdvUiManager::SetFieldMarker(int32_t i, int32_t point, int32_t /*kind*/, float /*value*/) {

@@ -91,7 +91,9 @@ void WrdSceneObjects::DeleteSceneControllers() {
 
 void WrdSceneObjects::CreateAdvUi(int32_t kind) {
   if (adv_ui_ == nullptr) adv_ui_ = new (std::nothrow) AdvUiManager(kind);
-  if (adv_ui_ != nullptr) adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
+  if (adv_ui_ == nullptr) return;
+  adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
+  adv_ui_->SetFieldHudLinks(AdvFieldHudFlash::Game(), field_hud_world_);
 }
 
 void WrdSceneObjects::DeleteAdvUi() {

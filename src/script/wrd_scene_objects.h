@@ -8,6 +8,7 @@
 // answers null outside the scene that has it.
 #include <cstdint>
 
+#include "script/wrd_field_hud_world.h"
 #include "script/wrd_message_story.h"
 
 class AdvFlashUi;
@@ -87,6 +88,7 @@ class WrdSceneObjects {
  private:
   WrdScriptManager& manager_;
   WrdMessageStory message_story_{manager_};
+  WrdFieldHudWorld field_hud_world_{manager_};
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;
   TrialController* trial_controller_ = nullptr;

@@ -110,6 +110,13 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     free_move_ = free_move;
   }
   int32_t IsFreeMove() const { return free_move_; }
+  // The exploration camera's position (world units) and yaw in degrees, as
+  // exploration leaves it each frame; the HUD's minimap reads it.
+  struct CameraPose {
+    float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
+  };
+  const CameraPose& GetCameraPose() const { return camera_pose_; }
+  void SetCameraPose(const CameraPose& pose) { camera_pose_ = pose; }
   // The button guard: the press that ended exploration does not go on to the story.
   void SetButtonGuard() { button_guard_ = 1; }
   int32_t GetButtonGuard() const { return button_guard_; }
@@ -124,6 +131,7 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   int32_t running_ = 0;
   int32_t free_move_ = 0;
   int32_t button_guard_ = 0;
+  CameraPose camera_pose_;
 
   friend class KtLazySingleton<TansakuManager>;
   TansakuManager() = default;

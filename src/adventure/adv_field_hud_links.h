@@ -1,0 +1,117 @@
+#pragma once
+// What the exploration HUD (adv_field_hud.h) works through: the flash calls
+// it makes on its players (AdvFieldHudFlash) and what it reads of the story
+// and the world (AdvFieldHudWorld). Both bases do nothing (no player ever
+// loads, every flag is clear), so a HUD without its owner's links stays
+// still; Game() flashes go to GameFlashManager. Tests record with subclasses.
+#include <cstdint>
+
+class AdvFieldHudFlash {
+ public:
+  virtual ~AdvFieldHudFlash() = default;
+  // A player of the package by path in load group 5: its slot, or -1.
+  virtual int32_t Load(const char* /*path*/) { return -1; }
+  // A further player on a loaded slot's package, under that instance name.
+  virtual int32_t CreateInstance(int32_t /*source*/, const char* /*name*/) { return -1; }
+  virtual bool IsLoaded(int32_t /*slot*/) const { return false; }
+  virtual bool IsFailed(int32_t /*slot*/) const { return true; }
+  // The player's timeline has stopped (true for no player).
+  virtual bool IsPlayEnd(int32_t /*slot*/) const { return true; }
+  virtual void Release(int32_t /*slot*/) {}
+  virtual void GotoLabel(int32_t /*slot*/, const char* /*label*/) {}
+  // Jumps to the frame; the play speed says whether it plays on from there.
+  virtual void GotoFrame(int32_t /*slot*/, int32_t /*frame*/) {}
+  virtual void SetPlaySpeed(int32_t /*slot*/, float /*speed*/) {}
+  virtual void SetPosition(int32_t /*slot*/, float /*x*/, float /*y*/) {}
+  virtual void SetRotation(int32_t /*slot*/, float /*degrees*/) {}
+  virtual void SetAlpha(int32_t /*slot*/, float /*alpha*/) {}
+  virtual void SetVisible(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void SetActive(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void SetPriority(int32_t /*slot*/, int32_t /*priority*/) {}
+  virtual void SetClipMaskMode(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void ReserveSpriteLabels(int32_t /*slot*/, int32_t /*count*/) {}
+  virtual void CreateTextDictionary(int32_t /*slot*/, int32_t /*capacity*/) {}
+  virtual void DeleteTextDictionary(int32_t /*slot*/) {}
+  // The text must stay valid until the next window frame (the HUD keeps it).
+  virtual void SetDictionaryText(int32_t /*slot*/, const char* /*key*/, const char16_t* /*text*/) {}
+  virtual void SetChildVisible(int32_t /*slot*/, const char* /*part*/, int32_t /*on*/) {}
+  virtual void SetChildPosition(int32_t /*slot*/, const char* /*part*/, float /*x*/, float /*y*/) {}
+  virtual void SetChildRotation(int32_t /*slot*/, const char* /*part*/, float /*degrees*/) {}
+  // Puts the slot's own texture of that file name on the part (nothing when it has none).
+  virtual void SetChildTextureByName(int32_t /*slot*/, const char* /*part*/, const char* /*texture*/) {}
+  // The slot's texture entry `to` draws its entry `from`.
+  virtual void CopyTexture(int32_t /*slot*/, int32_t /*to*/, int32_t /*from*/) {}
+
+  static AdvFieldHudFlash& Game();
+};
+
+// A character shown as a dot on the map: id and world position.
+struct AdvFieldHudDot {
+  int32_t id = -1;
+  float x = 0.0f, z = 0.0f;
+};
+
+// The chapter-6 values the story keeps for the time-limit layer (read and
+// written by the HUD): flags, gun state 0 none, 1 off, 2 on, 3 put away;
+// time left and its step in frames; minutes, the limit and the bond level.
+struct AdvChapter6Values {
+  int32_t group_loaded = 0, running = 0, time_display = 0, bond_display = 0, gun_state = 0;
+  int32_t time_left = 0, time_step = 0;
+  int16_t minutes = 0, limit_minutes = 0, bond_level = 0;
+};
+
+class AdvFieldHudWorld {
+ public:
+  static constexpr int32_t kFlagExploring = 5;  // the HUD is visible
+  static constexpr int32_t kFlagNoMap = 121;
+  static constexpr int32_t kMaxDots = 17;
+
+  virtual ~AdvFieldHudWorld() = default;
+  // ---- The story (script flags, its state, its texts)
+  virtual int32_t GetFlag(int32_t /*flag*/) const { return 0; }
+  // 32-bit word n of the script's flag array (flags 32 n to 32 n + 31).
+  virtual uint32_t GetFlagWord(int32_t /*word*/) const { return 0; }
+  virtual int32_t GetTimeOfDay() const { return 0; }  // 0 day, 1 night, 2 close
+  virtual int32_t IsMenuOpen() const { return 0; }
+  virtual void SetUiWait(int32_t /*on*/) {}
+  virtual int32_t GetCursorLock() const { return 0; }
+  // Uses up the medals left at object n of the current map, adds them to the
+  // save and returns the amount (0: none left).
+  virtual int32_t TakeMedals(int32_t /*object*/) { return 0; }
+  // Lines of the "CharacterName" and "Adventure" tables, the object-name
+  // table's entry (null: none).
+  virtual const char16_t* GetCharacterName(int32_t /*id*/) const { return nullptr; }
+  virtual const char16_t* GetAdventureText(int32_t /*line*/) const { return nullptr; }
+  virtual const char16_t* GetObjectName(int32_t /*object*/) const { return nullptr; }
+  // The story's chapter-6 values (the base keeps its own).
+  virtual AdvChapter6Values& GetChapter6Values() { return chapter6_; }
+
+  // ---- The game's settings and the player's input
+  virtual const char* GetLanguageSuffix() const { return "US"; }
+  virtual int32_t GetPadHelpType() const { return 0; }
+  virtual int32_t GetMoveControlType() const { return 0; }
+  virtual int32_t GetMapRotation() const { return 0; }  // 0 north up, 1 the map turns
+  virtual bool IsButtonYTrigger() const { return false; }
+  virtual float GetLookLength() const { return 0.0f; }  // of PadInputManager::GetLookVector
+
+  // ---- The world
+  // The exploration camera: position x and z, yaw in degrees.
+  virtual void GetCameraPose(float* x, float* z, float* yaw) const {
+    *x = 0.0f;
+    *z = 0.0f;
+    *yaw = 0.0f;
+  }
+  virtual int32_t IsFreeMove() const { return 0; }
+  // The characters the map shows (AdvFieldHudCountsOnMap), at most `capacity`; their count.
+  virtual int32_t GetMapCharacters(AdvFieldHudDot* /*dots*/, int32_t /*capacity*/) const { return 0; }
+  // Where the pointer rests, for the cut-in screen.
+  virtual void SetCutInCenter(float /*x*/, float /*y*/) {}
+
+ private:
+  AdvChapter6Values chapter6_;
+};
+
+// Whether a shown character of that id counts on the map: ids below 16 but
+// the player's; the player and ids of 16 and above only as 100 or 120, or 20
+// with the slot's extra value 15 or in scene mode 3.
+bool AdvFieldHudCountsOnMap(int32_t id, int32_t player, int32_t extra, int32_t scene_mode);
