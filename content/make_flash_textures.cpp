@@ -11,6 +11,7 @@
 //                         (content/boot/), blue or amber rimmed
 //   ev_gull.srd           0 the gull over the quay (the prologue's event flash)
 //   cutin_001.srd        0 the gull's cut-in band
+//   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "result_screen_textures.h"
 #include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -247,5 +249,11 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/ev_gull.srd", {{"gull", Gull()}}) &&
                   WriteContainer(dir + "/cutin_001.srd", {{"gull_band", GullBand()}}) &&
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
-  return ok ? 0 : 1;
+  bool results = ok;
+  for (const ResultScreenContainer& container : ResultScreenContainers()) {
+    std::vector<Picture> pictures;
+    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+    results = results && WriteContainer(dir + "/" + container.file, pictures);
+  }
+  return results ? 0 : 1;
 }

@@ -13,8 +13,8 @@ constexpr const char* kKindIcons[9] = {
     "icon_giron_%s.png", "icon_hanron_%s.png", "icon_diver_%s.png",  "icon_ana_%s.png",   "icon_hakkutu_%s.png",
     "icon_riron_%s.png", "icon_scrum_%s.png",  "icon_climax_%s.png", "icon_panic_%s.png",
 };
-// The scroll bar's travel: its own height in the list scroll package.
-constexpr float kScrollHeight = 480.0f;
+// The scroll bar's height at scale 1 in the list scroll package: the track.
+constexpr float kScrollHeight = 720.0f;
 
 // The largest number `parts` digits hold.
 int64_t MaxOf(int32_t parts) {
@@ -67,8 +67,10 @@ void TrialResultScreen::_RefreshParts() {
   const int32_t scroll_slot = slots_[kListScroll];
   const int32_t count = rating_.phase_count;
   host_.SetPartVisible(scroll_slot, "p_scroll_color", count > kRows);
-  host_.SetPartPosition(scroll_slot, "p_scroll_color", 0.0f, static_cast<float>(scroll_) * kScrollHeight / kRows);
-  host_.SetPartScale(scroll_slot, "p_scroll_color", 1.0f, static_cast<float>(kRows) / static_cast<float>(count));
+  // Scaled to a page of the list, the bar moves by its own height per page.
+  const float scale = static_cast<float>(kRows) / static_cast<float>(count);
+  host_.SetPartPosition(scroll_slot, "p_scroll_color", 0.0f, static_cast<float>(scroll_) * kScrollHeight * scale / kRows);
+  host_.SetPartScale(scroll_slot, "p_scroll_color", 1.0f, scale);
   _RefreshSelected();
 }
 
