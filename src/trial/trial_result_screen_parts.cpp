@@ -100,8 +100,14 @@ void TrialResultScreen::_RefreshList() {
     }
     host_.SetPartVisible(slot, name, entry.kind >= 0 && entry.kind < 9);
     _Digits(slot, "p_score_num_%03d_%03d", r, 6, 9, listed ? GetShownScore(e) : 0, false);
-    host_.SetPartTexture(slot, PartName(name, sizeof(name), "p_rank_ico_tx_%03d", -1, r), slot, 26 + entry.rank);
+    PartName(name, sizeof(name), "p_rank_ico_tx_%03d", -1, r);
+    host_.SetPartTexture(slot, name, slot, 26 + entry.rank);
+    host_.SetPartVisible(slot, name, listed);
     host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_tx_%03d", -1, r), entry.hidden_route != 0);
+    if (listed) continue;
+    // Rows past the last phase stay empty.
+    for (int32_t k = 0; k < 2; ++k) host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_rank_num_%03d_%03d", r, k), false);
+    for (int32_t k = 0; k < 6; ++k) host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_score_num_%03d_%03d", r, k), false);
   }
 }
 
@@ -137,6 +143,9 @@ void TrialResultScreen::_RefreshRoutes() {
   for (int32_t r = 0; r < TrialResultRating::kMaxRoutes; ++r) {
     host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_grp_on_%03d", -1, r), false);
     host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_off_%03d", -1, r), false);
+    for (int32_t k = 0; k < 2; ++k) {
+      host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_num_%03d_%03d", r, k), false);
+    }
   }
   for (int32_t r = 0; r < rating_.route_count; ++r) {
     const TrialResultRoute& route = rating_.routes[r];
