@@ -13,6 +13,7 @@
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "tables/game_resident_manager.h"
+#include "trial/trial_flash_state.h"
 
 namespace {
 
@@ -64,11 +65,7 @@ int32_t GameMinigameOverlayHost::LoadFlashFromMemory(const void* data, size_t si
   return flash != nullptr ? flash->LoadFromMemory(data, size, textures, nullptr, 0, nullptr, -1) : -1;
 }
 
-int32_t GameMinigameOverlayHost::GetFlashState(int32_t slot) {
-  GameFlashManager* flash = Flash();
-  if (flash == nullptr || slot < 0 || flash->IsFailed(slot)) return kFailed;
-  return flash->IsLoaded(slot) ? kReady : kLoading;
-}
+int32_t GameMinigameOverlayHost::GetFlashState(int32_t slot) { return TrialFlashLoadState(slot); }
 
 void GameMinigameOverlayHost::SetUpFlash(int32_t slot) {
   if (GameFlashManager* flash = Flash()) {

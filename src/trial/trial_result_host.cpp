@@ -12,6 +12,7 @@
 #include "shell/language_selection.h"
 #include "shell/loading_screen.h"
 #include "tables/stx_table.h"
+#include "trial/trial_flash_state.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ int32_t GameTrialResultHost::LoadFlash(const char* path) {
   return flash != nullptr ? flash->Load(path, kLoadOption, -1) : -1;
 }
 
-int32_t GameTrialResultHost::GetFlashState(int32_t slot) {
-  GameFlashManager* flash = Flash();
-  if (flash == nullptr || slot < 0 || flash->IsFailed(slot)) return kFailed;
-  return flash->IsLoaded(slot) ? kReady : kLoading;
-}
+int32_t GameTrialResultHost::GetFlashState(int32_t slot) { return TrialFlashLoadState(slot); }
 
 void GameTrialResultHost::SetUpFlash(int32_t slot, int32_t priority) {
   if (GameFlashManager* flash = Flash()) {

@@ -32,8 +32,8 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
-#include "support/fake_mode_dispatcher_service.h"
 #include "support/golden_image.h"
+#include "headless_sample_game.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -163,48 +163,15 @@ void ContinueFromSlot() {
   SetGameMode(kGameModeStory);
 }
 
-// The frame as the screen shows it (the back buffer's alpha is not part of it).
-std::vector<uint8_t> TakePicture(int32_t* width, int32_t* height) {
-  std::vector<uint8_t> rgba;
-  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
-  EXPECT_NE(graphics, nullptr);
-  if (graphics != nullptr) {
-    EXPECT_TRUE(graphics->ReadBackDisplay(&rgba, width, height));
-  }
-  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-  return rgba;
-}
-
 TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   const q7test::TempFolder folder("q7_story_restore");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  fs::create_directories(root / "run");
-  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-  fs::current_path(root);
-  const fs::path data = Q7_SAMPLE_DATA_DIR;
-  static std::string host;
-  host = data.parent_path().parent_path().string();  // <host>/data/WIN
-
-  platform::SetHeadless(true);
   GameOptions options;
-  options.gpu = platform::GpuBackendKind::kVulkan;
-  options.sync_mode = 0;
-  options.language = "english";
   options.start_script = "chap0/prologue_top";
   WrdScriptManager::SetFrameWait(&StoryFrame);
-  auto* game = new Game(options);
-  static char program[] = "q7_app_tests_render";
-  static char dir_option[] = "-dir";
-  static char* argv[] = {program, dir_option, host.data(), nullptr};
-  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
-  ASSERT_TRUE(game->started());
-  // The game's modes, but the title; it outlives the logic thread.
-  static FakeModeDispatcherService modes;
-  modes.wrapped = &GetModeDispatcherService();
-  modes.runners[kGameModeTitle] = &ContinueFromSlot;
-  SetModeDispatcherService(&modes);
+  Game* game = q7test::StartUpSampleGame(root, options, &ContinueFromSlot);
+  ASSERT_NE(game, nullptr);
   game->Start();
 
   std::vector<uint8_t> saved, restored;
@@ -221,11 +188,11 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
     }
     if (++wait < 4) continue;  // the logic frame that asked is on the screen
     if (phase == kShotAtSave) {
-      saved = TakePicture(&width, &height);
+      saved = q7test::TakeDisplayPicture(&width, &height);
       g_settle = 0;
       g_phase = kSaving;
     } else {
-      restored = TakePicture(&width, &height);
+      restored = q7test::TakeDisplayPicture(&width, &height);
       g_phase = kDone;
     }
   }

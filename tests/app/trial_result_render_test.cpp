@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "app/game.h"
-#include "graphics/graphic_server.h"
 #include "menus/title_chapter_select.h"
-#include "platform/message_box.h"
 #include "save/save_data.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
-#include "support/fake_mode_dispatcher_service.h"
 #include "support/golden_image.h"
+#include "headless_sample_game.h"
 #include "support/temp_folder.h"
 #include "trial/trial_result.h"
 #include "trial/trial_result_host.h"
@@ -104,44 +102,12 @@ void ResultRun() {
   RequestQuit();
 }
 
-std::vector<uint8_t> TakePicture(int32_t* width, int32_t* height) {
-  std::vector<uint8_t> rgba;
-  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
-  EXPECT_NE(graphics, nullptr);
-  if (graphics != nullptr) {
-    EXPECT_TRUE(graphics->ReadBackDisplay(&rgba, width, height));
-  }
-  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-  return rgba;
-}
-
 TEST(TrialResultRender, TheLiveAndSavedViewsOfAChapterTrial) {
   const q7test::TempFolder folder("q7_trial_result");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();
-  fs::create_directories(root / "run");
-  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-  fs::current_path(root);
-  const fs::path data = Q7_SAMPLE_DATA_DIR;
-  static std::string host;
-  host = data.parent_path().parent_path().string();
-
-  platform::SetHeadless(true);
-  GameOptions options;
-  options.gpu = platform::GpuBackendKind::kVulkan;
-  options.sync_mode = 0;
-  options.language = "english";
-  auto* game = new Game(options);
-  static char program[] = "q7_app_tests_render";
-  static char dir_option[] = "-dir";
-  static char* argv[] = {program, dir_option, host.data(), nullptr};
-  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
-  ASSERT_TRUE(game->started());
-  static FakeModeDispatcherService modes;
-  modes.wrapped = &GetModeDispatcherService();
-  modes.runners[kGameModeTitle] = &ResultRun;
-  SetModeDispatcherService(&modes);
+  Game* game = q7test::StartUpSampleGame(root, GameOptions(), &ResultRun);
+  ASSERT_NE(game, nullptr);
   game->Start();
 
   std::vector<uint8_t> live, saved;
@@ -158,10 +124,10 @@ TEST(TrialResultRender, TheLiveAndSavedViewsOfAChapterTrial) {
     }
     if (++wait < 4) continue;  // the logic frame that asked is on the screen
     if (phase == kShotLive) {
-      live = TakePicture(&width, &height);
+      live = q7test::TakeDisplayPicture(&width, &height);
       g_phase = kSaved;
     } else {
-      saved = TakePicture(&width, &height);
+      saved = q7test::TakeDisplayPicture(&width, &height);
       g_phase = kDone;
     }
   }

@@ -1,0 +1,65 @@
+#pragma once
+// The whole game in the test's process, headless on lavapipe over this build
+// tree's sample data (Q7_SAMPLE_DATA_DIR), with the title mode's runner
+// replaced by the test's; and the frame as the screen shows it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "graphics/graphic_server.h"
+#include "platform/message_box.h"
+#include "shell/mode_dispatcher.h"
+#include "support/fake_mode_dispatcher_service.h"
+
+namespace q7test {
+
+// Runs with its runtime and data folders under `root`, which becomes the
+// working folder; `options` get the Vulkan backend, sync mode 0 and English.
+// Null (a test failure) when the start-up fails; else the started-up game,
+// not yet started, the title's runner installed.
+inline Game* StartUpSampleGame(const std::filesystem::path& root, GameOptions options, void (*title)()) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "run");
+  setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+  fs::current_path(root);
+  const fs::path data = Q7_SAMPLE_DATA_DIR;
+  static std::string host;
+  host = data.parent_path().parent_path().string();  // <host>/data/WIN
+
+  platform::SetHeadless(true);
+  options.gpu = platform::GpuBackendKind::kVulkan;
+  options.sync_mode = 0;
+  options.language = "english";
+  auto* game = new Game(options);
+  static char program[] = "q7_app_tests_render";
+  static char dir_option[] = "-dir";
+  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  EXPECT_TRUE(game->started());
+  if (!game->started()) return nullptr;
+  // The game's modes, but the title; it outlives the logic thread.
+  static FakeModeDispatcherService modes;
+  modes.wrapped = &GetModeDispatcherService();
+  modes.runners[kGameModeTitle] = title;
+  SetModeDispatcherService(&modes);
+  return game;
+}
+
+// The frame as the screen shows it (the back buffer's alpha is not part of it).
+inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) {
+  std::vector<uint8_t> rgba;
+  KtGraphicServer* graphics = KtGraphicServer::GetInstance();
+  EXPECT_NE(graphics, nullptr);
+  if (graphics != nullptr) {
+    EXPECT_TRUE(graphics->ReadBackDisplay(&rgba, width, height));
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return rgba;
+}
+
+}  // namespace q7test
