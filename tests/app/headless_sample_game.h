@@ -4,7 +4,9 @@
 // replaced by the test's; and the frame as the screen shows it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +62,28 @@ inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) 
   }
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return rgba;
+}
+
+// Runs the game's window frames until the game finishes, `done` holds or
+// four minutes pass. Whenever `asked` is true, the frame is taken four window
+// frames later (the logic frame that asked is on the screen) and handed to
+// `taken`, which moves the scenario on.
+inline void RunSampleGameFrames(Game* game, const std::function<bool()>& done, const std::function<bool()>& asked,
+                                const std::function<void(std::vector<uint8_t>, int32_t, int32_t)>& taken) {
+  int wait = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && !done() && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+    game->Frame();
+    if (!asked()) {
+      wait = 0;
+      continue;
+    }
+    if (++wait < 4) continue;
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> picture = TakeDisplayPicture(&width, &height);
+    taken(std::move(picture), width, height);
+    wait = 0;
+  }
 }
 
 }  // namespace q7test

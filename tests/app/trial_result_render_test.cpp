@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -112,25 +111,15 @@ TEST(TrialResultRender, TheLiveAndSavedViewsOfAChapterTrial) {
 
   std::vector<uint8_t> live, saved;
   int32_t width = 0, height = 0;
-  int wait = 0;
-  const auto start = std::chrono::steady_clock::now();
-  while (!game->IsFinished() && g_phase != kDone && g_phase != kFailed &&
-         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
-    game->Frame();
-    const int32_t phase = g_phase.load();
-    if (phase != kShotLive && phase != kShotSaved) {
-      wait = 0;
-      continue;
-    }
-    if (++wait < 4) continue;  // the logic frame that asked is on the screen
-    if (phase == kShotLive) {
-      live = q7test::TakeDisplayPicture(&width, &height);
-      g_phase = kSaved;
-    } else {
-      saved = q7test::TakeDisplayPicture(&width, &height);
-      g_phase = kDone;
-    }
-  }
+  q7test::RunSampleGameFrames(
+      game, [] { return g_phase == kDone || g_phase == kFailed; },
+      [] { return g_phase == kShotLive || g_phase == kShotSaved; },
+      [&](std::vector<uint8_t> picture, int32_t w, int32_t h) {
+        width = w;
+        height = h;
+        (g_phase == kShotLive ? live : saved) = std::move(picture);
+        g_phase = g_phase == kShotLive ? kSaved : kDone;
+      });
   const int32_t phase = g_phase.load();
   game->ShutDown();
   ASSERT_NE(phase, kFailed) << g_failure;
