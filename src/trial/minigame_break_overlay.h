@@ -9,8 +9,8 @@
 //
 // Everything goes through the MinigameOverlayHost the caller passes; logic
 // thread only.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 class Kt2ResourceFile;
 class MinigameOverlayHost;

@@ -135,8 +135,8 @@ void RateTrialResult(const TrialResultBlock& record, const TrialResultRules& rul
     const int64_t bonus = medals - base;
     out->base_medals = ClampToInt32(base, 0);
     out->bonus_medals = static_cast<int32_t>(std::clamp<int64_t>(bonus, -kInt32Max, kInt32Max));
-    out->medals = medals > TrialResultRating::kMaxMedals - 1 ? TrialResultRating::kMaxMedals
-                                                               : static_cast<int32_t>(medals);
+    out->medals =
+        medals > TrialResultRating::kMaxMedals - 1 ? TrialResultRating::kMaxMedals : static_cast<int32_t>(medals);
   }
 
   if (!rules.has_rank_table) return;

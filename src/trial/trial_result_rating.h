@@ -14,22 +14,22 @@ struct TrialResultBlock;
 
 // One row of a chapter's rank table.
 struct TrialResultRankRow {
-  bool present = false;      // a missing row ranks 2 and has no hidden route
-  uint32_t excellent = 0;    // at least this: rank 0
-  uint32_t good = 0;         // at least this: rank 1
+  bool present = false;       // a missing row ranks 2 and has no hidden route
+  uint32_t excellent = 0;     // at least this: rank 0
+  uint32_t good = 0;          // at least this: rank 1
   uint32_t hidden_route = 0;  // not 0: the phase has a hidden route
 };
 
 struct TrialResultRules {
   static constexpr int32_t kPhaseCount = 50;
-  uint32_t medal_divisor = 0;  // 0: no medals
+  uint32_t medal_divisor = 0;             // 0: no medals
   float factors[3] = {1.0f, 1.0f, 1.0f};  // by difficulty 0, 1, 2 and above
-  int64_t gaffe_points = 0;  // lost per gaffe
-  int64_t retry_points = 0;  // lost per retry
-  bool has_rank_table = false;  // the chapter's save number is 1-6
+  int64_t gaffe_points = 0;               // lost per gaffe
+  int64_t retry_points = 0;               // lost per retry
+  bool has_rank_table = false;            // the chapter's save number is 1-6
   TrialResultRankRow phases[kPhaseCount];
   TrialResultRankRow total;
-  bool financing = false;  // the skill is equipped
+  bool financing = false;        // the skill is equipped
   int32_t financing_change = 0;  // its change value
 };
 

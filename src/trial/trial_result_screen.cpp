@@ -12,9 +12,8 @@
 namespace {
 
 constexpr const char* kPackages[TrialResultScreen::kSlotCount] = {
-    "flash/trial/t_resultt_bg.ktc",          "flash/trial/t_resultt_img_%s.ktc",
-    "flash/trial/t_resultt_list_%s.ktc",     "flash/trial/t_resultt_list_scroll.ktc",
-    "flash/trial/t_resultt_ura_%s.ktc",      "flash/trial/t_resultt_window_%s.ktc",
+    "flash/trial/t_resultt_bg.ktc",          "flash/trial/t_resultt_img_%s.ktc", "flash/trial/t_resultt_list_%s.ktc",
+    "flash/trial/t_resultt_list_scroll.ktc", "flash/trial/t_resultt_ura_%s.ktc", "flash/trial/t_resultt_window_%s.ktc",
     "flash/trial/t_resultt_header_%s.ktc",
 };
 constexpr int32_t kPriorities[TrialResultScreen::kSlotCount] = {5000, 5001, 5002, 5003, 5004, 5005, 5010};
@@ -66,8 +65,7 @@ void TrialResultScreen::Start(bool saved_view, const char* chapter) {
   uint64_t found = 0;
   for (uint32_t i = 0; i < 32; ++i) found |= uint64_t(SaveData::IsRouteBitSet(chapter, i) != 0 ? 1 : 0) << i;
   const TrialResultRules rules = LoadTrialResultRules(chapter);
-  Start(saved_view, save_no, rules, SaveData::GetTrialPhaseResults(), SaveData::GetChapterTrialResults(chapter),
-        found);
+  Start(saved_view, save_no, rules, SaveData::GetTrialPhaseResults(), SaveData::GetChapterTrialResults(chapter), found);
   if (saved_view) return;
   for (uint32_t i = 0; i < 32; ++i) {
     if ((rating_.routes_taken >> i & 1u) != 0) SaveData::SetRouteBit(chapter, i);

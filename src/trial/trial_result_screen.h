@@ -20,7 +20,7 @@ class TrialResultHost;
 struct TrialResultInput {
   bool decide = false;
   bool cancel = false;
-  bool up = false;       // pressed or repeating (the mouse wheel included)
+  bool up = false;        // pressed or repeating (the mouse wheel included)
   bool up_fresh = false;  // a new press
   bool down = false;
   bool down_fresh = false;

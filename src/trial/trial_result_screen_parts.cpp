@@ -69,7 +69,8 @@ void TrialResultScreen::_RefreshParts() {
   host_.SetPartVisible(scroll_slot, "p_scroll_color", count > kRows);
   // Scaled to a page of the list, the bar moves by its own height per page.
   const float scale = static_cast<float>(kRows) / static_cast<float>(count);
-  host_.SetPartPosition(scroll_slot, "p_scroll_color", 0.0f, static_cast<float>(scroll_) * kScrollHeight * scale / kRows);
+  host_.SetPartPosition(scroll_slot, "p_scroll_color", 0.0f,
+                        static_cast<float>(scroll_) * kScrollHeight * scale / kRows);
   host_.SetPartScale(scroll_slot, "p_scroll_color", 1.0f, scale);
   _RefreshSelected();
 }
@@ -106,8 +107,10 @@ void TrialResultScreen::_RefreshList() {
     host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_tx_%03d", -1, r), entry.hidden_route != 0);
     if (listed) continue;
     // Rows past the last phase stay empty.
-    for (int32_t k = 0; k < 2; ++k) host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_rank_num_%03d_%03d", r, k), false);
-    for (int32_t k = 0; k < 6; ++k) host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_score_num_%03d_%03d", r, k), false);
+    for (int32_t k = 0; k < 2; ++k)
+      host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_rank_num_%03d_%03d", r, k), false);
+    for (int32_t k = 0; k < 6; ++k)
+      host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_score_num_%03d_%03d", r, k), false);
   }
 }
 
@@ -123,7 +126,8 @@ void TrialResultScreen::_RefreshWindow() {
   for (const auto& line : lines) {
     host_.SetPartVisible(slot, line.perfect, line.penalty == 0);
     if (line.penalty == 0) {
-      for (int32_t k = 0; k < 5; ++k) host_.SetPartVisible(slot, PartName(name, sizeof(name), line.digits, -1, k), false);
+      for (int32_t k = 0; k < 5; ++k)
+        host_.SetPartVisible(slot, PartName(name, sizeof(name), line.digits, -1, k), false);
       continue;
     }
     _Digits(slot, line.digits, -1, 4, 14, line.penalty, false);
@@ -167,10 +171,14 @@ void TrialResultScreen::_RefreshSelected() {
   const struct {
     const char* key;
     int32_t line;
-  } texts[] = {{"title", 100 + entry.kind},          {"score", 0},
-               {"time", 1},                          {"infer", 2},
-               {"action", 3},                        {"lv_01", 6 + entry.first_difficulty},
-               {"lv_02", 6 + entry.second_difficulty}, {"i_num", 50 + entry.first_difficulty},
+  } texts[] = {{"title", 100 + entry.kind},
+               {"score", 0},
+               {"time", 1},
+               {"infer", 2},
+               {"action", 3},
+               {"lv_01", 6 + entry.first_difficulty},
+               {"lv_02", 6 + entry.second_difficulty},
+               {"i_num", 50 + entry.first_difficulty},
                {"a_num", 53 + entry.second_difficulty}};
   for (const auto& text : texts) {
     const char16_t* line = host_.GetText(text.line);

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/game.h"
+#include "headless_sample_game.h"
 #include "menus/title_chapter_select.h"
 #include "save/save_data.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "support/golden_image.h"
-#include "headless_sample_game.h"
 #include "support/temp_folder.h"
 #include "trial/trial_result.h"
 #include "trial/trial_result_host.h"
@@ -130,8 +130,8 @@ TEST(TrialResultRender, TheLiveAndSavedViewsOfAChapterTrial) {
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
   EXPECT_TRUE(q7test::MatchesGolden("trial_result_live", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     live.data(), golden));
-  EXPECT_TRUE(q7test::MatchesGolden("trial_result_saved", static_cast<uint32_t>(width),
-                                    static_cast<uint32_t>(height), saved.data(), golden));
+  EXPECT_TRUE(q7test::MatchesGolden("trial_result_saved", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    saved.data(), golden));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The button guide's types and its slide out, as the trial result screen
 // drives them.
+#include "menus/common_guide.h"
+
 #include <gtest/gtest.h>
 
-#include "menus/common_guide.h"
 #include "menus/title_chapter_select.h"
 
 namespace {

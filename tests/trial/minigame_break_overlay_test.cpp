@@ -1,12 +1,13 @@
 // The minigame overlays and the screen freeze over a recording host: the
 // waits on the resident switch, the capture and the shatter, and the ends a
 // failed screen or a quitting program make.
+#include "trial/minigame_break_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "trial/minigame_break_overlay.h"
 #include "trial/minigame_overlay_host.h"
 
 namespace {
@@ -28,7 +29,9 @@ class RecordingHost : public MinigameOverlayHost {
   void ReleaseFlash(int32_t slot) override { Note("release " + std::to_string(slot)); }
   void PostSe(const char* cue) override { Note(cue); }
   void FillConcentration() override { Note("concentration"); }
-  void StartShatter(int32_t, float x, float y) override { Note("shatter " + std::to_string(int(x)) + " " + std::to_string(int(y))); }
+  void StartShatter(int32_t, float x, float y) override {
+    Note("shatter " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+  }
   bool IsShatterReady() override { return shatter_ready; }
   void StopQuadAnimation() override { Note("quads stop"); }
   void RequestScreenCapture() override { Note("capture"); }

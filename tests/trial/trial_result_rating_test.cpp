@@ -1,6 +1,8 @@
 // The trial result's rating: scores by difficulty, ranks, penalties, medals
 // with the "FINANCING" skill, hidden routes, and the values a damaged save
 // may carry.
+#include "trial/trial_result_rating.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "save/save_data.h"
-#include "trial/trial_result_rating.h"
 
 namespace {
 
@@ -62,10 +63,8 @@ TEST(TrialResultRatingTest, ScoresAreThePointsTimesBothDifficultyFactorsAndRankB
     int32_t score, rank;
   };
   const Case cases[] = {
-      {{1000, 1, 2}, 1500, 0},  // normal and hard: 1.0 x 1.5
-      {{1000, 1, 1}, 1000, 1},
-      {{999, 1, 1}, 999, 2},
-      {{1001, 0, 2}, 750, 2},   // 750.75 truncated
+      {{1000, 1, 2}, 1500, 0},                                                 // normal and hard: 1.0 x 1.5
+      {{1000, 1, 1}, 1000, 1}, {{999, 1, 1}, 999, 2}, {{1001, 0, 2}, 750, 2},  // 750.75 truncated
       {{1000, 7, 9}, 2250, 0},  // any other difficulty is the hard column
       {{-40, 1, 1}, 0, 2},      // a negative value scores nothing
   };
@@ -85,9 +84,9 @@ TEST(TrialResultRatingTest, TheTotalLosesPenaltiesCappedAt9999AndNeverGoesBelowZ
   const Case cases[] = {
       {{{1000, 1, 1}, {2000, 1, 1}}, 0, 0, 0, 0, 3000, 0},
       {{{1000, 1, 1}, {2000, 1, 1}}, 2, 1, 100, 100, 2800, 1},
-      {{{1000, 1, 1}, {2000, 1, 1}}, 1000, 0, 9999, 0, 0, 2},         // 50000 shown as 9999; 3000 - 9999 < 1
-      {{{20000, 1, 1}}, 100000000, 100000000, 9999, 9999, 2, 2},     // the count's product does not wrap
-      {{{20000, 1, 1}}, -5, 0, 0, 0, 20000, 0},                     // a negative count takes nothing
+      {{{1000, 1, 1}, {2000, 1, 1}}, 1000, 0, 9999, 0, 0, 2},     // 50000 shown as 9999; 3000 - 9999 < 1
+      {{{20000, 1, 1}}, 100000000, 100000000, 9999, 9999, 2, 2},  // the count's product does not wrap
+      {{{20000, 1, 1}}, -5, 0, 0, 0, 20000, 0},                   // a negative count takes nothing
       {{}, 0, 0, 0, 0, 0, 2},
   };
   for (const Case& c : cases) {
@@ -127,10 +126,10 @@ TEST(TrialResultRatingTest, MedalsAreTheTotalOverTheDivisorRaisedByFinancing) {
   const Case cases[] = {
       {100, true, 2, 3000, 30, 60, 30, 1},  // the skill's example
       {100, false, 2, 3000, 30, 30, 0, 0},
-      {0, false, 2, 3000, 0, 0, 0, 0},            // no divisor: no medals (logged)
+      {0, false, 2, 3000, 0, 0, 0, 0},  // no divisor: no medals (logged)
       {0, true, 2, 3000, 0, 0, 0, 1},
-      {100, true, -3, 3000, 30, 0, -30, 1},       // a negative change: no fewer than none
-      {1, true, 2, 600, 600, 999, 600, 1},        // 1200 shown as 999
+      {100, true, -3, 3000, 30, 0, -30, 1},  // a negative change: no fewer than none
+      {1, true, 2, 600, 600, 999, 600, 1},   // 1200 shown as 999
       {1, false, 0, 999, 999, 999, 0, 0},
       {1, false, 0, 998, 998, 998, 0, 0},
   };
@@ -153,8 +152,7 @@ TEST(TrialResultRatingTest, HiddenRoutesListTheMarkedPhasesWithWhatWasFound) {
   rules.phases[3].hidden_route = 2;
   rules.phases[4] = TrialResultRankRow{};  // a missing row: rank 2, no route
   rules.phases[4].hidden_route = 1;
-  const TrialResultBlock record =
-      Record({{2000, 1, 1}, {2000, 1, 1, 1}, {2000, 1, 1}, {2000, 1, 1}, {2000, 1, 1}});
+  const TrialResultBlock record = Record({{2000, 1, 1}, {2000, 1, 1, 1}, {2000, 1, 1}, {2000, 1, 1}, {2000, 1, 1}});
   const TrialResultRating live = Rate(record, rules, false, uint64_t{1} << 3);
   EXPECT_EQ(live.entries[4].rank, 2);
   EXPECT_EQ(live.entries[1].hidden_route, 1);

@@ -1,5 +1,7 @@
 // The trial result screen's run: loading, count-ups, the list's paging and
 // the two ways out, with every host call recorded; and its runner.
+#include "trial/trial_result_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "save/save_data.h"
 #include "trial/trial_result.h"
 #include "trial/trial_result_host.h"
-#include "trial/trial_result_screen.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnD
   EXPECT_EQ(screen.GetShownTotal(), 3000);
   ASSERT_GE(RunTo(screen, 16), 0);
   EXPECT_EQ(screen.GetShownMedals(), 60);  // 30 counted, then the financing bonus of 30
-  EXPECT_EQ(host.sounds, (std::vector<std::string>{"Q7_SE_321", "stop", "Q7_SE_321", "stop", "Q7_SE_320",
-                                                    "Q7_SE_322", "stop", "Q7_SE_052", "Q7_SE_322", "stop"}));
+  EXPECT_EQ(host.sounds, (std::vector<std::string>{"Q7_SE_321", "stop", "Q7_SE_321", "stop", "Q7_SE_320", "Q7_SE_322",
+                                                   "stop", "Q7_SE_052", "Q7_SE_322", "stop"}));
   EXPECT_EQ(host.guide, 16);
   EXPECT_EQ(host.Texture(11, "p_img_num_medal_000"), 29);      // the digit 0
   EXPECT_EQ(host.Texture(11, "p_img_num_medal_001"), 29 - 6);  // the digit 6
@@ -166,14 +167,13 @@ TEST(TrialResultScreenTest, TheListPagesByEightAndWrapsAtBothEnds) {
     int32_t cursor, scroll;
   };
   const Step steps[] = {
-      {&TrialResultInput::right, 0, 4},  // 12 phases: count - 8
-      {&TrialResultInput::right, 7, 4},  // the last page: the last row
+      {&TrialResultInput::right, 0, 4},       // 12 phases: count - 8
+      {&TrialResultInput::right, 7, 4},       // the last page: the last row
       {&TrialResultInput::down_fresh, 0, 0},  // past the end: the first row
       {&TrialResultInput::up_fresh, 7, 4},    // from the very top: the last row
-      {&TrialResultInput::up, 6, 4},
-      {&TrialResultInput::left, 6, 0},
-      {&TrialResultInput::left, 0, 0},   // the first page: the first row
-      {&TrialResultInput::up, 0, 0},     // a repeat does not wrap
+      {&TrialResultInput::up, 6, 4},         {&TrialResultInput::left, 6, 0},
+      {&TrialResultInput::left, 0, 0},  // the first page: the first row
+      {&TrialResultInput::up, 0, 0},    // a repeat does not wrap
       {&TrialResultInput::down, 1, 0},
   };
   RecordingHost host;
