@@ -12,7 +12,11 @@
 #                               the story scripts' packages wrd_script/006/<group>.KTC
 #                               and the story data wrd_data/*.KTC; the flash screens
 #                               flash/adv/adv_kaiwa_window.ktc, flash/adv/adv_choices.ktc
-#                               and flash/title/title_menu.ktc
+#                               and flash/title/title_menu.ktc; the trial result screen's
+#                               flash/trial/t_resultt_bg.ktc, t_resultt_list_scroll.ktc and
+#                               the chapters' backdrops flash/trial/program/t_resultt_bg_img/
+#                               t_resultt_bg_000_DXT1.ktc to _005_ (its other five screens,
+#                               t_resultt_<part>_US.ktc, in the English archive)
 #   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
 #                               the story scenes' font trial_font/game_font17_US.ktc;
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
@@ -175,6 +179,16 @@ flash() {
     esac
     mkdir -p "$archive/flash/$folder"
     "$q7tool" flash build "$desc" "$archive/flash/$folder/$name.ktc" --package "$textures/$base.srd"
+  done
+  # The trial result screen's chapter backdrops: a package of one texture.srd each.
+  local chapter dir
+  mkdir -p "$shared/flash/trial/program/t_resultt_bg_img"
+  for chapter in 000 001 002 003 004 005; do
+    dir="$work/t_resultt_bg_$chapter"
+    mkdir -p "$dir"
+    cp "$textures/t_resultt_bg_$chapter.srd" "$dir/texture.srd"
+    cp "$textures/t_resultt_bg_$chapter.srdv" "$dir/texture.srdv"
+    "$q7tool" ktc pack "$dir" "$shared/flash/trial/program/t_resultt_bg_img/t_resultt_bg_${chapter}_DXT1.ktc"
   done
 }
 # The name plate's pictures of each language: names/chara_name_<L>.tsv drawn

@@ -14,6 +14,7 @@
 //   adv_kinemax_3.srd, adv_dot_filter.srd, common_bg.srd   the cut-in
 //                         screen's panels, dot filter and background
 //                         (cutin_textures.h)
+//   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "cutin_textures.h"
+#include "result_screen_textures.h"
 #include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -268,5 +270,11 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/cutin_001.srd", {{"gull_band", GullBand()}}) &&
                   WriteCutInContainers(dir) &&
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
-  return ok ? 0 : 1;
+  bool results = ok;
+  for (const ResultScreenContainer& container : ResultScreenContainers()) {
+    std::vector<Picture> pictures;
+    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+    results = results && WriteContainer(dir + "/" + container.file, pictures);
+  }
+  return results ? 0 : 1;
 }

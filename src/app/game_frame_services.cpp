@@ -7,6 +7,7 @@
 #include "media/stateless_frame_object.h"
 #include "menus/menu_window.h"
 #include "menus/save_load_screen.h"
+#include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/map_change_data_table.h"
 #include "shell/game_server.h"
@@ -54,6 +55,7 @@ FunctionService g_world_managers([] {
 FunctionService g_2d_managers([] {
   if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->PostLogicFrame();
   FadeScreenManager::GetInstance()->Update();
+  if (Crash* crash = Crash::Peek()) crash->Update();
   MapChangeDataTable::GetInstance()->Update();
 });
 

@@ -8,6 +8,7 @@
 #include "postprocess/fade_screen_manager.h"
 #include "save/save_data.h"
 #include "shell/mode_dispatcher.h"
+#include "trial/trial_result_viewer.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void InstallModeRunners(const ModeRunnerEnvironment& environment, GameModeServic
   InstallDebugTitleRunner(nullptr);  // the debug menus pass until their runners are installed again
   MenuTextPanel::SetTaskRoot(&ModeTaskRoot);
   TitleMenu::SetQuitHandler(&RequestQuit);
+  TitleChapterSelect::SetViewer(TrialResultViewer::GetInstance());
   SetModeDispatcherService(service != nullptr ? service : &g_default_modes);
 }
 

@@ -24,8 +24,33 @@ void CommonGuide::Load() {
 }
 
 void CommonGuide::Update() {
-  if (g_instance != nullptr && g_instance->state_ == State::kLoading) g_instance->state_ = State::kReady;
+  if (g_instance == nullptr) return;
+  if (g_instance->state_ == State::kLoading) g_instance->state_ = State::kReady;
+  if (g_instance->sliding_) {
+    g_instance->sliding_ = false;
+    SetGuide(nullptr);
+  }
 }
+
+void CommonGuide::Show(int32_t type) {
+  switch (type) {
+    case 16:
+      SetGuide("Decide: Continue   Up/Down: Phase   Left/Right: Page   X: Details");
+      break;
+    case 17:
+      SetGuide("Cancel: Back   Up/Down: Phase   Left/Right: Page   X: Details");
+      break;
+    default:
+      SetGuide(nullptr);
+      break;
+  }
+}
+
+void CommonGuide::SlideOut() {
+  if (g_instance != nullptr) g_instance->sliding_ = true;
+}
+
+bool CommonGuide::IsIdle() { return g_instance == nullptr || !g_instance->sliding_; }
 
 void CommonGuide::SetGuide(const char* text) {
   if (g_instance == nullptr) return;

@@ -15,6 +15,12 @@ class CommonGuide {
   static void Update();
   // Shows the guide line (null or empty hides it).
   static void SetGuide(const char* text);
+  // Shows the guide of a screen by its type (16: the trial result after a
+  // trial, 17: a chapter's saved best); an unknown type shows none.
+  static void Show(int32_t type);
+  // Slides the guide out; IsIdle turns false until it is gone (next Update).
+  static void SlideOut();
+  static bool IsIdle();
   // Lets go of its content; it can load again.
   static void Release();
   static void Destroy();
@@ -25,5 +31,6 @@ class CommonGuide {
 
   enum class State { kIdle, kLoading, kReady };
   State state_ = State::kIdle;
+  bool sliding_ = false;
   MenuTextPanel* panel_ = nullptr;
 };

@@ -31,6 +31,7 @@ void TitleMenu::BuildEntries(bool saves, bool loadable) {
   if (loadable) entries_[entry_count_++] = {"Continue", kItemContinue};
   if (saves) entries_[entry_count_++] = {"Load", kItemLoad};
   entries_[entry_count_++] = {"New game", kItemNewGame};
+  if (TitleChapterSelect::HasChapters()) entries_[entry_count_++] = {"Trial results", kItemTrialResults};
   entries_[entry_count_++] = {"Extras", kItemExtras};
   entries_[entry_count_++] = {"End game", kItemEndGame};
   cursor_ = 0;
@@ -96,6 +97,13 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
       device->Report("title: Continue and Load offered");
   }
   if (loading_) return StepLoad();
+  if (selecting_chapter_) {
+    if (chapter_select_.Step(input) == TitleChapterSelect::kClosed) {
+      selecting_chapter_ = false;
+      PostEntries();
+    }
+    return kRunning;
+  }
   if (MoveMenuCursor(input, entry_count_, &cursor_)) {
     moved_ = true;
     panel_->SetCursor(cursor_);
@@ -121,6 +129,12 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
       // The save/load screen has the middle of the screen meanwhile.
       panel_->SetVisible(false);
       panel_->Post();
+      return kRunning;
+    case kItemTrialResults:
+      selecting_chapter_ = true;
+      panel_->SetVisible(false);
+      panel_->Post();
+      chapter_select_.Open();
       return kRunning;
     case kItemEndGame:
       KtLog(KtLogLevel::kInfo, "title: end game");

@@ -5,7 +5,8 @@
 // it once per logic frame until it reports a choice.
 //
 // The sample game's entries: new game (a story start at the prologue),
-// extras, end game (asks the program to quit). Each entry carries the item
+// extras, end game (asks the program to quit); the class trial results (the
+// chapter selection, title_chapter_select.h) when a chapter has a saved best. Each entry carries the item
 // number the title mode acts on. When the save/load screen exists, opening
 // the title surveys the save slots beside the menu; when a save exists,
 // Continue (the newest loadable save) and Load (the slot list) come first.
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 #include "menus/menu_pad_input.h"
+#include "menus/title_chapter_select.h"
 
 class MenuTextPanel;
 
@@ -28,6 +30,7 @@ class TitleMenu {
     kItemSuccess = 3,  // the board-game mode
     kItemRpg = 4,      // the dungeon RPG mode
     kItemVodeza = 5,   // the second story line
+    kItemTrialResults = 6,  // the chapters' saved trial results
     kItemExtras = 7,
     kItemEndGame = 8,
   };
@@ -76,12 +79,14 @@ class TitleMenu {
     const char* label;
     int32_t item;
   };
-  static constexpr int32_t kMaxEntries = 5;
+  static constexpr int32_t kMaxEntries = 6;
   Entry entries_[kMaxEntries] = {};
   int32_t entry_count_ = 0;
   bool surveying_ = false;
   bool moved_ = false;  // the player moved the cursor since Open
   bool loading_ = false;
+  bool selecting_chapter_ = false;
+  TitleChapterSelect chapter_select_;
   int32_t open_item_ = 0;
 
   enum class FlashStage { kNone, kLoading, kComingIn, kShown };

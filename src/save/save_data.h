@@ -24,9 +24,13 @@ struct TrialPhaseRecord {
   static constexpr uint8_t kNoPhase = 255;
   uint8_t kind;  // kNoPhase, else the trial's phase kind
   uint8_t _pad0[3];
-  int32_t time_tenths;  // time value in tenths of a second
+  // The value the result screen rates (older code calls it time_tenths).
+  union {
+    int32_t points;
+    int32_t time_tenths;
+  };
   int32_t value;
-  int32_t time_frames;
+  int32_t time_frames;  // frames left on the phase's timer
   uint8_t first_difficulty;  // in force during the phase
   uint8_t second_difficulty;
   uint8_t route_flag;
@@ -39,11 +43,11 @@ static_assert(sizeof(TrialPhaseRecord) == 24);
 struct TrialResultBlock {
   static constexpr int32_t kPhaseCount = 50;
   TrialPhaseRecord phases[kPhaseCount];
-  int32_t first_penalty;
-  int32_t second_penalty;
+  int32_t first_penalty;   // gaffes
+  int32_t second_penalty;  // retries
   int32_t total_points;
   int32_t medals;  // at most 999
-  uint8_t bonus_flag;
+  uint8_t bonus_flag;  // the medals were raised by the "FINANCING" skill
   uint8_t _pad[3];
 };
 static_assert(sizeof(TrialResultBlock) == 1220);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +21,6 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "app/game.h"
-#include "graphics/graphic_server.h"
-#include "platform/message_box.h"
 #include "postprocess/fade_screen_manager.h"
 #include "save/save_data.h"
 #include "save/save_progress.h"
@@ -32,7 +29,6 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
-#include "support/fake_mode_dispatcher_service.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
@@ -171,35 +167,26 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   WrdScriptManager::SetFrameWait(&StoryFrame);
   Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
   ASSERT_TRUE(game->started());
-  // The game's modes, but the title; it outlives the logic thread.
-  static FakeModeDispatcherService modes;
-  modes.wrapped = &GetModeDispatcherService();
-  modes.runners[kGameModeTitle] = &ContinueFromSlot;
-  SetModeDispatcherService(&modes);
+  q7test::ReplaceTitleRunner(&ContinueFromSlot);
   game->Start();
 
   std::vector<uint8_t> saved, restored;
   int32_t width = 0, height = 0;
-  int wait = 0;
-  const auto start = std::chrono::steady_clock::now();
-  while (!game->IsFinished() && g_phase != kDone && g_phase != kFailed &&
-         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
-    game->Frame();
-    const int32_t phase = g_phase.load();
-    if (phase != kShotAtSave && phase != kShotRestored) {
-      wait = 0;
-      continue;
-    }
-    if (++wait < 4) continue;  // the logic frame that asked is on the screen
-    if (phase == kShotAtSave) {
-      saved = q7test::TakeDisplayPicture(&width, &height);
-      g_settle = 0;
-      g_phase = kSaving;
-    } else {
-      restored = q7test::TakeDisplayPicture(&width, &height);
-      g_phase = kDone;
-    }
-  }
+  q7test::RunSampleGameFrames(
+      game, [] { return g_phase == kDone || g_phase == kFailed; },
+      [] { return g_phase == kShotAtSave || g_phase == kShotRestored; },
+      [&](std::vector<uint8_t> picture, int32_t w, int32_t h) {
+        width = w;
+        height = h;
+        if (g_phase == kShotAtSave) {
+          saved = std::move(picture);
+          g_settle = 0;
+          g_phase = kSaving;
+        } else {
+          restored = std::move(picture);
+          g_phase = kDone;
+        }
+      });
   const int32_t phase = g_phase.load();
   game->ShutDown();
   WrdScriptManager::SetFrameWait(nullptr);

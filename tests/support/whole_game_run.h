@@ -5,15 +5,19 @@
 // Links q7_app.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
 #include "graphics/graphic_server.h"
 #include "platform/message_box.h"
+#include "shell/mode_dispatcher.h"
+#include "support/fake_mode_dispatcher_service.h"
 
 namespace q7test {
 
@@ -30,9 +34,9 @@ inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) 
 }
 
 // A game made and started up (not yet started: the caller may put its stand-ins
-// in first) on `data_dir` (".../data/WIN"), its story beginning at `script`,
-// with the user's and runtime folders under `root`, which becomes the working
-// folder; the caller checks `started()`.
+// in first) on `data_dir` (".../data/WIN"), its story beginning at `script`
+// (null: the game's own start), with the user's and runtime folders under
+// `root`, which becomes the working folder; the caller checks `started()`.
 inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script) {
   namespace fs = std::filesystem;
   fs::create_directories(root / "run");
@@ -47,13 +51,44 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   options.gpu = platform::GpuBackendKind::kVulkan;
   options.sync_mode = 0;
   options.language = "english";
-  options.start_script = script;
+  if (script != nullptr) options.start_script = script;
   auto* game = new Game(options);
   static char program[] = "q7_app_tests_render";
   static char dir_option[] = "-dir";
   static char* argv[] = {program, dir_option, host.data(), nullptr};
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
   return game;
+}
+
+// The game's modes, but the title's runner is `title`; the service outlives
+// the logic thread.
+inline void ReplaceTitleRunner(void (*title)()) {
+  static FakeModeDispatcherService modes;
+  modes.wrapped = &GetModeDispatcherService();
+  modes.runners[kGameModeTitle] = title;
+  SetModeDispatcherService(&modes);
+}
+
+// Runs the game's window frames until the game finishes, `done` holds or
+// four minutes pass. Whenever `asked` is true, the frame is taken four window
+// frames later (the logic frame that asked is on the screen) and handed to
+// `taken`, which moves the scenario on.
+inline void RunSampleGameFrames(Game* game, const std::function<bool()>& done, const std::function<bool()>& asked,
+                                const std::function<void(std::vector<uint8_t>, int32_t, int32_t)>& taken) {
+  int wait = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && !done() && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+    game->Frame();
+    if (!asked()) {
+      wait = 0;
+      continue;
+    }
+    if (++wait < 4) continue;
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> picture = TakeDisplayPicture(&width, &height);
+    taken(std::move(picture), width, height);
+    wait = 0;
+  }
 }
 
 }  // namespace q7test

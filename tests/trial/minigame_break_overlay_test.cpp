@@ -1,0 +1,168 @@
+// The minigame overlays and the screen freeze over a recording host: the
+// waits on the resident switch, the capture and the shatter, and the ends a
+// failed screen or a quitting program make.
+#include "trial/minigame_break_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "trial/minigame_overlay_host.h"
+
+namespace {
+
+class RecordingHost : public MinigameOverlayHost {
+ public:
+  void RequestModeResident(int32_t mode) override { Note("resident " + std::to_string(mode)); }
+  bool IsModeResidentReady() override { return resident_ready; }
+  bool IsModeSoundReady() override { return sound_ready; }
+  void UpdateModeResident() override { Note("switch"); }
+  int32_t LoadFlash(const char* path) override {
+    Note(std::string("load ") + path);
+    return fail_loads ? -1 : next_slot++;
+  }
+  int32_t GetFlashState(int32_t) override { return flash_state; }
+  void SetUpFlash(int32_t slot) override { Note("set up " + std::to_string(slot)); }
+  void PlayLabel(int32_t slot, const char* label) override { Note(std::to_string(slot) + " " + label); }
+  bool IsPlayEnd(int32_t) override { return play_end; }
+  void ReleaseFlash(int32_t slot) override { Note("release " + std::to_string(slot)); }
+  void PostSe(const char* cue) override { Note(cue); }
+  void FillConcentration() override { Note("concentration"); }
+  void StartShatter(int32_t, float x, float y) override {
+    Note("shatter " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+  }
+  bool IsShatterReady() override { return shatter_ready; }
+  void StopQuadAnimation() override { Note("quads stop"); }
+  void RequestScreenCapture() override { Note("capture"); }
+  bool IsCaptureDone() override { return frames >= capture_frames; }
+  void FreezeScreen() override { Note("freeze"); }
+  void UnfreezeScreen() override { Note("unfreeze"); }
+  void WaitFrame() override { ++frames; }
+  bool IsQuitting() override { return frames >= quit_frame; }
+
+  void Note(const std::string& line) { calls.push_back(line); }
+
+  bool resident_ready = true, sound_ready = true, play_end = false, shatter_ready = true, fail_loads = false;
+  int32_t flash_state = kReady;
+  int32_t next_slot = 20;
+  int32_t frames = 0, capture_frames = 3, quit_frame = 1000;
+  std::vector<std::string> calls;
+};
+
+TEST(MinigameBreakOverlayTest, FreezeWaitsForTheCaptureAndEndsWhenTheProgramQuits) {
+  RecordingHost host;
+  EXPECT_TRUE(FreezeScreenForMinigame(host));
+  EXPECT_EQ(host.frames, 3);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"resident 5", "quads stop", "capture", "freeze"}));
+
+  RecordingHost never;
+  never.capture_frames = 1 << 30;  // a capture that never completes
+  never.quit_frame = 5;
+  EXPECT_FALSE(FreezeScreenForMinigame(never));
+  EXPECT_EQ(never.frames, 5);
+  EXPECT_EQ(never.calls.back(), "capture");  // left unfrozen
+}
+
+TEST(MinigameBreakOverlayTest, TheStartScreenWaitsForTheModePackageAndItsSoundsThenUnfreezes) {
+  RecordingHost host;
+  MinigameBreakOverlay overlay(host);
+  overlay.Load("flash/minigame/start.ktc");
+  host.resident_ready = false;
+  overlay.Update();
+  host.resident_ready = true;
+  host.sound_ready = false;
+  overlay.Update();
+  EXPECT_EQ(overlay.GetState(), MinigameBreakOverlay::kLoading);  // loaded, but the bank is busy
+  host.sound_ready = true;
+  overlay.Update();
+  EXPECT_EQ(overlay.GetState(), MinigameBreakOverlay::kPlayingIn);
+  overlay.Update();
+  host.play_end = true;
+  overlay.Update();
+  EXPECT_TRUE(overlay.IsDone());
+  EXPECT_FALSE(overlay.HasFailed());
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"load flash/minigame/start.ktc", "switch", "set up 20", "20 fl_in",
+                                                  "Q7_SE_323", "concentration", "unfreeze"}));
+  overlay.Release();
+  EXPECT_EQ(overlay.GetState(), MinigameBreakOverlay::kIdle);
+  EXPECT_EQ(host.calls.back(), "release 20");
+}
+
+TEST(MinigameBreakOverlayTest, AStartScreenThatFailsEndsTheWaitWithAnError) {
+  for (bool no_slot : {true, false}) {
+    RecordingHost host;
+    host.fail_loads = no_slot;
+    host.flash_state = MinigameOverlayHost::kFailed;
+    MinigameBreakOverlay overlay(host);
+    overlay.Load("flash/minigame/missing.ktc");
+    overlay.Update();
+    EXPECT_TRUE(overlay.IsDone()) << no_slot;
+    EXPECT_TRUE(overlay.HasFailed());
+    EXPECT_EQ(host.calls.back(), "unfreeze");
+    EXPECT_EQ(overlay.GetSlot(), -1);
+  }
+}
+
+TEST(MinigameEndOverlayTest, TheBreakEndsOnlyAfterTheShatterAndTheTrialPackage) {
+  RecordingHost host;
+  MinigameEndOverlay overlay(host);
+  overlay.Load();
+  overlay.Update();
+  EXPECT_EQ(host.calls[0], "load flash/event/t_gameover_US.ktc");
+  EXPECT_EQ(host.calls[2], "load flash/event/t_minigame_break_US.ktc");
+  overlay.Update();
+  EXPECT_TRUE(overlay.IsIdle());
+  host.calls.clear();
+  overlay.PlayCrack();
+  host.play_end = true;
+  overlay.Update();
+  EXPECT_EQ(overlay.GetState(), MinigameEndOverlay::kBreak);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"21 fl_in", "Q7_SE_327", "resident 2", "shatter 960 540",
+                                                  "21 fl_stop", "22 fl_in", "Q7_SE_448"}));
+  host.shatter_ready = false;
+  overlay.Update();
+  host.shatter_ready = true;
+  host.resident_ready = false;
+  overlay.Update();
+  EXPECT_EQ(overlay.GetState(), MinigameEndOverlay::kBreak);
+  host.resident_ready = true;
+  overlay.Update();
+  EXPECT_TRUE(overlay.IsIdle());
+  EXPECT_EQ(host.calls.back(), "switch");
+}
+
+TEST(MinigameEndOverlayTest, GameOverCountsFramesAndLeavingWaitsForThem) {
+  RecordingHost host;
+  MinigameEndOverlay overlay(host);
+  EXPECT_TRUE(overlay.CanLeave());
+  overlay.PlayGameOver();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"-1 fl_in", "Q7_SE_324", "resident 2"}));
+  host.sound_ready = false;
+  for (int32_t n = 0; n < 29; ++n) overlay.Update();
+  EXPECT_FALSE(overlay.CanLeave());
+  overlay.Update();
+  EXPECT_TRUE(overlay.CanLeave());
+  host.play_end = true;
+  overlay.Update();
+  EXPECT_TRUE(overlay.IsIdle());
+}
+
+TEST(MinigameEndOverlayTest, ScreensThatFailAreDroppedAndANeverLoadedOverlayReleasesNothing) {
+  RecordingHost host;
+  {
+    MinigameEndOverlay overlay(host);
+    overlay.Destroy();
+  }
+  EXPECT_TRUE(host.calls.empty());
+  host.flash_state = MinigameOverlayHost::kFailed;
+  MinigameEndOverlay overlay(host);
+  overlay.Load();
+  overlay.Update();
+  overlay.Update();
+  EXPECT_TRUE(overlay.IsIdle());
+  EXPECT_TRUE(overlay.HasFailed());
+  EXPECT_EQ(overlay.GetSlot(MinigameEndOverlay::kCrackScreen), -1);
+}
+
+}  // namespace

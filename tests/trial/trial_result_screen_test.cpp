@@ -1,0 +1,233 @@
+// The trial result screen's run: loading, count-ups, the list's paging and
+// the two ways out, with every host call recorded; and its runner.
+#include "trial/trial_result_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "save/save_data.h"
+#include "trial/trial_result.h"
+#include "trial/trial_result_host.h"
+
+namespace {
+
+// Slots 10-16 in load order; packages and slots load at once; sounds and
+// labels are recorded.
+class RecordingHost : public TrialResultHost {
+ public:
+  int32_t LoadFlash(const char* path) override {
+    loaded.push_back(path);
+    return fail_all ? -1 : 10 + static_cast<int32_t>(loaded.size()) - 1;
+  }
+  int32_t GetFlashState(int32_t) override { return kReady; }
+  void PlayLabel(int32_t slot, const char* label) override { labels.push_back(std::to_string(slot) + " " + label); }
+  bool IsPlayEnd(int32_t) override { return play_end; }
+  void PlaySe(const char* cue) override { sounds.push_back(cue); }
+  void StopAllSe() override { sounds.push_back("stop"); }
+  void StartFade(int32_t direction, float) override { fades.push_back(direction); }
+  int32_t GetPackageState(const char*) override { return kReady; }
+  void ReleaseFlash(int32_t slot) override { released.push_back(slot); }
+  void ShowGuide(int32_t type) override { guide = type; }
+  void SetPartVisible(int32_t slot, const char* part, bool visible) override {
+    visible_[std::to_string(slot) + part] = visible;
+  }
+  void SetPartTexture(int32_t slot, const char* part, int32_t, int32_t index) override {
+    texture_[std::to_string(slot) + part] = index;
+  }
+  bool Visible(int32_t slot, const std::string& part) { return visible_[std::to_string(slot) + part]; }
+  int32_t Texture(int32_t slot, const std::string& part) { return texture_[std::to_string(slot) + part]; }
+
+  bool fail_all = false;
+  bool play_end = true;
+  int32_t guide = -1;
+  std::vector<std::string> loaded, labels, sounds;
+  std::vector<int32_t> fades, released;
+
+ private:
+  std::map<std::string, bool> visible_;
+  std::map<std::string, int32_t> texture_;
+};
+
+TrialResultBlock Record(int32_t phases, int32_t points) {
+  TrialResultBlock block{};
+  for (TrialPhaseRecord& phase : block.phases) phase.kind = TrialPhaseRecord::kNoPhase;
+  for (int32_t i = 0; i < phases; ++i) {
+    block.phases[i].kind = static_cast<uint8_t>(i % 9);
+    block.phases[i].points = points;
+    block.phases[i].first_difficulty = 1;
+    block.phases[i].second_difficulty = 1;
+  }
+  return block;
+}
+
+TrialResultRules Rules() {
+  TrialResultRules rules;
+  rules.medal_divisor = 100;
+  rules.has_rank_table = true;
+  for (TrialResultRankRow& row : rules.phases) row = {true, 1500, 1000, 0};
+  rules.total = {true, 3000, 2000, 0};
+  rules.financing = true;
+  rules.financing_change = 2;
+  return rules;
+}
+
+bool Played(const RecordingHost& host, const std::string& label) {
+  return std::find(host.labels.begin(), host.labels.end(), label) != host.labels.end();
+}
+
+// Steps until the state is reached (at most `limit` frames); the frames taken.
+int32_t RunTo(TrialResultScreen& screen, int32_t state, int32_t limit = 1000) {
+  for (int32_t n = 0; n < limit; ++n) {
+    if (screen.GetState() == state) return n;
+    screen.Update({});
+  }
+  return -1;
+}
+
+TrialResultInput Press(bool TrialResultInput::*button) {
+  TrialResultInput input;
+  input.*button = true;
+  return input;
+}
+
+TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnDecide) {
+  RecordingHost host;
+  TrialResultBlock running = Record(3, 1000);
+  TrialResultBlock best = Record(0, 0);
+  TrialResultScreen screen(host);
+  screen.Start(false, 2, Rules(), &running, &best, 0);
+  EXPECT_EQ(screen.GetChapterIndex(), 1);
+  ASSERT_GE(RunTo(screen, 4), 0);
+  EXPECT_STREQ(screen.GetBackgroundPackage(), "flash/trial/program/t_resultt_bg_img/t_resultt_bg_001_DXT1.ktc");
+  ASSERT_EQ(host.loaded.size(), 7u);
+  EXPECT_EQ(host.loaded[1], "flash/trial/t_resultt_img_US.ktc");
+  EXPECT_EQ(host.loaded[3], "flash/trial/t_resultt_list_scroll.ktc");
+
+  ASSERT_GE(RunTo(screen, 7), 0);
+  EXPECT_TRUE(Played(host, "11 fl_in"));  // the image's live label
+  EXPECT_EQ(host.fades, std::vector<int32_t>{0});
+  for (int32_t n = 0; n < 91; ++n) screen.Update({});
+  EXPECT_EQ(screen.GetShownScore(0), 500);  // frame 90: half way
+  EXPECT_EQ(RunTo(screen, 8), 90);          // frames 0 to 180
+  EXPECT_EQ(screen.GetShownScore(2), 1000);
+  ASSERT_GE(RunTo(screen, 10), 0);
+  EXPECT_EQ(screen.GetShownTotal(), 3000);
+  ASSERT_GE(RunTo(screen, 16), 0);
+  EXPECT_EQ(screen.GetShownMedals(), 60);  // 30 counted, then the financing bonus of 30
+  EXPECT_EQ(host.sounds, (std::vector<std::string>{"Q7_SE_321", "stop", "Q7_SE_321", "stop", "Q7_SE_320", "Q7_SE_322",
+                                                   "stop", "Q7_SE_052", "Q7_SE_322", "stop"}));
+  EXPECT_EQ(host.guide, 16);
+  EXPECT_EQ(host.Texture(11, "p_img_num_medal_000"), 29);      // the digit 0
+  EXPECT_EQ(host.Texture(11, "p_img_num_medal_001"), 29 - 6);  // the digit 6
+  EXPECT_FALSE(host.Visible(11, "p_img_num_medal_002"));
+  EXPECT_TRUE(host.Visible(11, "p_img_skill_tx"));
+  EXPECT_EQ(running.medals, 60);
+  EXPECT_EQ(best.total_points, 3000);  // kept as the chapter's best
+
+  screen.Update(Press(&TrialResultInput::cancel));
+  EXPECT_EQ(screen.GetState(), 16);  // the live view leaves on decide only
+  screen.Update(Press(&TrialResultInput::decide));
+  EXPECT_EQ(screen.GetState(), 17);
+  EXPECT_EQ(host.fades.back(), 1);
+  EXPECT_EQ(host.sounds.back(), "Q7_SE_001");
+  EXPECT_FALSE(screen.Update({}));  // the fade has ended: every slot stops
+  EXPECT_TRUE(screen.Update({}));   // the guide is gone: everything released
+  EXPECT_EQ(screen.GetState(), TrialResultScreen::kEndState);
+  EXPECT_EQ(host.released.size(), 7u);
+}
+
+TEST(TrialResultScreenTest, TheSavedViewSkipsTheCountUpsAndLeavesOnCancel) {
+  RecordingHost host;
+  TrialResultBlock best = Record(2, 2000);
+  best.medals = 42;
+  TrialResultScreen screen(host);
+  screen.Start(true, 9, Rules(), nullptr, &best, 0);
+  EXPECT_EQ(screen.GetChapterIndex(), 0);  // outside 1-6
+  ASSERT_GE(RunTo(screen, 16, 20), 0);
+  EXPECT_TRUE(Played(host, "11 fl_in_02"));
+  EXPECT_EQ(host.guide, 17);
+  EXPECT_EQ(screen.GetShownScore(1), 3000 - 1000);  // final scores at once
+  EXPECT_EQ(host.Texture(11, "p_img_num_medal_000"), 29 - 2);
+  EXPECT_EQ(host.Texture(11, "p_img_num_medal_001"), 29 - 4);
+  EXPECT_TRUE(host.sounds.empty());
+  screen.Update(Press(&TrialResultInput::decide));
+  EXPECT_EQ(screen.GetState(), 16);
+  screen.Update(Press(&TrialResultInput::cancel));
+  EXPECT_EQ(screen.GetState(), 17);
+  EXPECT_EQ(host.sounds, std::vector<std::string>{"Q7_SE_004"});
+}
+
+TEST(TrialResultScreenTest, TheListPagesByEightAndWrapsAtBothEnds) {
+  struct Step {
+    bool TrialResultInput::*button;
+    int32_t cursor, scroll;
+  };
+  const Step steps[] = {
+      {&TrialResultInput::right, 0, 4},       // 12 phases: count - 8
+      {&TrialResultInput::right, 7, 4},       // the last page: the last row
+      {&TrialResultInput::down_fresh, 0, 0},  // past the end: the first row
+      {&TrialResultInput::up_fresh, 7, 4},    // from the very top: the last row
+      {&TrialResultInput::up, 6, 4},         {&TrialResultInput::left, 6, 0},
+      {&TrialResultInput::left, 0, 0},  // the first page: the first row
+      {&TrialResultInput::up, 0, 0},    // a repeat does not wrap
+      {&TrialResultInput::down, 1, 0},
+  };
+  RecordingHost host;
+  TrialResultBlock best = Record(12, 100);
+  TrialResultScreen screen(host);
+  screen.Start(true, 1, Rules(), nullptr, &best, 0);
+  ASSERT_GE(RunTo(screen, 16), 0);
+  for (const Step& step : steps) {
+    TrialResultInput input;
+    input.*step.button = true;
+    if (step.button == &TrialResultInput::down_fresh) input.down = true;
+    if (step.button == &TrialResultInput::up_fresh) input.up = true;
+    screen.Update(input);
+    EXPECT_EQ(screen.GetCursor(), step.cursor);
+    EXPECT_EQ(screen.GetScroll(), step.scroll);
+  }
+  EXPECT_EQ(host.labels.back(), "12 fl_select_001");
+  EXPECT_TRUE(host.Visible(13, "p_scroll_color"));
+  screen.Update(Press(&TrialResultInput::details));
+  EXPECT_TRUE(screen.AreDetailsShown());
+  EXPECT_EQ(host.labels.back(), "11 fl_in_details");
+}
+
+TEST(TrialResultScreenTest, MissingPackagesLeaveTheScreenRunningWithoutPictures) {
+  RecordingHost host;
+  host.fail_all = true;
+  TrialResultBlock running = Record(1, 500);
+  TrialResultScreen screen(host);
+  screen.Start(false, 1, Rules(), &running, nullptr, 0);
+  ASSERT_GE(RunTo(screen, 16), 0);
+  screen.Update(Press(&TrialResultInput::decide));
+  ASSERT_GE(RunTo(screen, TrialResultScreen::kEndState, 5), 0);
+  EXPECT_TRUE(host.released.empty());
+}
+
+TEST(TrialResultTest, TheRunnerStartsStepsAndClosesInTwoFrames) {
+  TrialResultHost host;  // the base: no pictures, nothing waits
+  TrialResult runner(host);
+  EXPECT_TRUE(runner.IsIdle());
+  runner.Open(0, "Chapter1");
+  EXPECT_STREQ(runner.GetChapter(), "Chapter1");
+  EXPECT_EQ(runner.GetState(), 1);
+  runner.Update({});
+  EXPECT_EQ(runner.GetState(), 2);
+  int32_t frames = 0;
+  while (runner.GetState() == 2 && frames < 2000) {
+    runner.Update(runner.GetScreen().GetState() == 16 ? Press(&TrialResultInput::decide) : TrialResultInput{});
+    ++frames;
+  }
+  EXPECT_EQ(runner.GetState(), 3);
+  runner.Update({});
+  EXPECT_FALSE(runner.IsIdle());
+  runner.Update({});
+  EXPECT_TRUE(runner.IsIdle());
+}
+
+}  // namespace
