@@ -31,7 +31,7 @@
 
 namespace q7test {
 
-class RecordingHud final : public TrialHudLink {
+class RebuttalHud final : public TrialHudLink {
  public:
   struct Effect {
     int32_t type;
@@ -79,7 +79,7 @@ class RecordingHud final : public TrialHudLink {
   int32_t reopened = 0, cylinder_ready = 1, blade = -1, timer = -1, hud_failed = 0;
 };
 
-class RecordingCutins final : public TrialCutinLink {
+class RebuttalCutins final : public TrialCutinLink {
  public:
   void StartCutinCommand(int32_t type) override { starts.push_back(type); }
   int32_t IsStartCutinState(int32_t /*query*/) override { return loaded; }

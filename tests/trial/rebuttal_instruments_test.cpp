@@ -16,11 +16,11 @@
 
 namespace {
 
-using q7test::RecordingHud;
+using q7test::RebuttalHud;
 using q7test::ScriptedRebuttalHost;
 
 TEST(RebuttalSwordCursorTest, TheTableMapsPolarAnglesToTheEllipsesScreenX) {
-  RecordingHud hud;
+  RebuttalHud hud;
   ScriptedRebuttalHost host;
   SwordCursor cursor(hud, host);
   // Up, right, down and left of the centre.
@@ -42,7 +42,7 @@ TEST(RebuttalSwordCursorTest, TheTableMapsPolarAnglesToTheEllipsesScreenX) {
 }
 
 TEST(RebuttalSwordCursorTest, LimitsFollowTheSplit) {
-  RecordingHud hud;
+  RebuttalHud hud;
   ScriptedRebuttalHost host;
   SwordCursor cursor(hud, host);
   float lower = 0.0f, upper = 0.0f;
@@ -88,7 +88,7 @@ TEST_F(RebuttalSwordCursorSkillTest, TheStickTurnsItWithinTheLimitsUnlessSwapLim
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "split " << c.split << " stick " << c.stick << " swap " << c.swap);
-    RecordingHud hud;
+    RebuttalHud hud;
     ScriptedRebuttalHost host;
     Equip("SWAP_LIMIT", c.swap ? 1 : 0);
     SwordCursor cursor(hud, host);
@@ -108,7 +108,7 @@ TEST_F(RebuttalSwordCursorSkillTest, TheStickTurnsItWithinTheLimitsUnlessSwapLim
 }
 
 TEST(RebuttalSwordCursorTest, SwishesWaitForTheCooldownAndANewStroke) {
-  RecordingHud hud;
+  RebuttalHud hud;
   ScriptedRebuttalHost host;
   SwordCursor cursor(hud, host);
   cursor.splitX = 1900.0f;
@@ -137,7 +137,7 @@ TEST(RebuttalSwordCursorTest, SwishesWaitForTheCooldownAndANewStroke) {
 }
 
 TEST(RebuttalTugGaugeTest, TweensMoveTheValueAtTheSpeedAndReportTiers) {
-  RecordingHud hud;
+  RebuttalHud hud;
   TugGauge gauge(hud);
   EXPECT_FLOAT_EQ(gauge.value, 50.0f);
   gauge.SetTarget(50.0f, 10.0f);
@@ -177,7 +177,7 @@ TEST(RebuttalTugGaugeTest, TweensMoveTheValueAtTheSpeedAndReportTiers) {
 }
 
 TEST(RebuttalSlashTest, OneStrokeSweepsTheScreenInNineteenFrames) {
-  RecordingHud hud;
+  RebuttalHud hud;
   ScriptedRebuttalHost host;
   Slashes slashes(hud, host);
   EXPECT_TRUE(slashes.IsIdle());
@@ -215,7 +215,7 @@ TEST(RebuttalSlashTest, OneStrokeSweepsTheScreenInNineteenFrames) {
 }
 
 TEST(RebuttalComboDisplayTest, ShowsCombosTwoToNineForTwoSeconds) {
-  RecordingHud hud;
+  RebuttalHud hud;
   ComboDisplay combo(hud);
   combo.Show(1);
   combo.Show(10);
@@ -233,7 +233,7 @@ TEST(RebuttalComboDisplayTest, ShowsCombosTwoToNineForTwoSeconds) {
 
 class RebuttalWordBladeTest : public q7test::RebuttalTest {
  protected:
-  RecordingHud hud_;
+  RebuttalHud hud_;
 };
 
 TEST_F(RebuttalWordBladeTest, TheBladesNameFliesAlongTheThrustLine) {

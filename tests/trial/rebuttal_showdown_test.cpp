@@ -16,8 +16,8 @@ namespace {
 
 using q7test::FakeBoardHost;
 using q7test::FakeStatementSprites;
-using q7test::RecordingCutins;
-using q7test::RecordingHud;
+using q7test::RebuttalCutins;
+using q7test::RebuttalHud;
 using q7test::ScriptedRebuttalHost;
 
 class RebuttalShowdownTest : public q7test::RebuttalTest {
@@ -80,8 +80,8 @@ class RebuttalShowdownTest : public q7test::RebuttalTest {
 
   FakeStatementSprites sprites_board_;
   FakeBoardHost board_host_;
-  RecordingHud hud_;
-  RecordingCutins cutins_;
+  RebuttalHud hud_;
+  RebuttalCutins cutins_;
   ScriptedRebuttalHost host_;
   RebuttalData data_;
   RebuttalRoundData round_;
@@ -142,7 +142,7 @@ TEST_F(RebuttalShowdownTest, TheGaugeAtTheLoopsEndDecidesTheRound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gauge " << c.start << " threshold " << c.threshold);
-    hud_ = RecordingHud();
+    hud_ = RebuttalHud();
     host_.sounds.clear();
     round_.gauge_start = c.start;
     round_.gauge_threshold = c.threshold;
@@ -180,7 +180,7 @@ TEST_F(RebuttalShowdownTest, TheSwordLockIsWonByPressesInTimeAndLostOtherwise) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "press " << c.press << " skill " << c.life_or_death);
-    hud_ = RecordingHud();
+    hud_ = RebuttalHud();
     Equip("THE_POWER_OF_LIFE_OR_DEATH", c.life_or_death ? 1 : 0);
     round_.gauge_start = 65;
     round_.gauge_threshold = 70;
@@ -290,7 +290,7 @@ TEST_F(RebuttalShowdownTest, TheThrustEndsTheShowdownByItsBladeAndAim) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " blade " << c.blade << " y " << c.line_y);
-    hud_ = RecordingHud();
+    hud_ = RebuttalHud();
     cutins_.commands.clear();
     host_.achievements.clear();
     host_.records.clear();
