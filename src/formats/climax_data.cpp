@@ -111,6 +111,10 @@ bool ReadClimaxData(const uint8_t* bytes, size_t size, ClimaxData* out, char* er
   return CheckNumbers(*out, error, error_size);
 }
 
+bool CheckClimaxData(const ClimaxData& data, char* error, size_t error_size) {
+  return CheckCounts(data.header, error, error_size) && CheckNumbers(data, error, error_size);
+}
+
 size_t WriteClimaxData(const ClimaxData& data, uint8_t* out, size_t out_size) {
   if (!CheckCounts(data.header, nullptr, 0)) return 0;
   const size_t size = data.FileSize();

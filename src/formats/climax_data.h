@@ -73,5 +73,7 @@ int16_t* ClimaxPieceWord(ClimaxPieceRecord& p, int32_t i);
 // slot's piece, page or bubble (0-7) or a replay page's last panel (0-8)
 // falls outside.
 bool ReadClimaxData(const uint8_t* bytes, size_t size, ClimaxData* out, char* error, size_t error_size);
+// The same checks of counts and numbers over records already in memory.
+bool CheckClimaxData(const ClimaxData& data, char* error, size_t error_size);
 // The file of a checked data set (the reader's exact layout).
 size_t WriteClimaxData(const ClimaxData& data, uint8_t* out, size_t out_size);

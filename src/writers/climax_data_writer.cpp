@@ -77,14 +77,12 @@ bool ClimaxDataFromText(const std::string& text, ClimaxData* out, std::string* e
     return false;
   }
   h.piece_record_count = h.piece_count;
-  // The reader's checks, over the bytes these values make.
-  std::vector<uint8_t> bytes(data.FileSize());
   char reason[160] = {};
-  if (WriteClimaxData(data, bytes.data(), bytes.size()) != bytes.size() ||
-      !ReadClimaxData(bytes.data(), bytes.size(), out, reason, sizeof(reason))) {
-    if (error != nullptr) *error = reason[0] != '\0' ? reason : "counts outside their limits";
+  if (!CheckClimaxData(data, reason, sizeof(reason))) {
+    if (error != nullptr) *error = reason;
     return false;
   }
+  *out = data;
   return true;
 }
 

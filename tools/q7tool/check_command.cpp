@@ -84,7 +84,11 @@ int32_t StoryRecordSize(const std::string& path) {
 
 // The closing-argument comic's data: the files of "wrd_data/climax_data.ktc"
 // (`name` is the report's name, which carries the package's path).
-bool IsClimaxData(const std::string& name) { return name.find("wrd_data/climax_data.ktc/") != std::string::npos; }
+bool IsClimaxData(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find("wrd_data/climax_data.ktc/") != std::string::npos;
+}
 
 std::string KitReason(const char* what) {
   const std::string kit = ToolLastKitMessage();
