@@ -93,6 +93,7 @@ void ClimaxComicGame::_StartCutin() {
       std::snprintf(name, sizeof(name), "flash/event/t_climax_start_%2s.ktc", host_.LanguageWord());
       host_.LoadStartCutin(name);
       cutin_loaded_ = 1;
+      _ChooseHearts();
       _Request(0, 14);
       data_loaded_ = 1;
       pieces_loaded_ = 1;
@@ -122,6 +123,25 @@ void ClimaxComicGame::_StartCutin() {
       state_ = 5;
       break;
   }
+}
+
+void ClimaxComicGame::_ChooseHearts() {
+  // One heart is 2000 of the gauge. Only these three maxima occur; another
+  // takes the look of the next lower one.
+  static constexpr int32_t kMaxima[3] = {10000, 14000, 20000};
+  static constexpr int32_t kCounts[3] = {5, 7, 10};
+  const int32_t max_voice = host_.GetMaxVoice();
+  heart_look_ = 0;
+  for (int32_t look = 2; look > 0; --look) {
+    if (max_voice >= kMaxima[look]) {
+      heart_look_ = look;
+      break;
+    }
+  }
+  if (max_voice != kMaxima[heart_look_]) {
+    KtLog(KtLogLevel::kWarning, "climax comic: a maximum voice of %d, shown as %d", max_voice, kMaxima[heart_look_]);
+  }
+  heart_count_ = kCounts[heart_look_];
 }
 
 bool ClimaxComicGame::_DataReady() {

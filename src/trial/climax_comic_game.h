@@ -62,6 +62,7 @@ class ClimaxComicGame {
  private:
   // ---- climax_comic_game.cpp: the states
   void _StartCutin();
+  void _ChooseHearts();
   void _Setup();
   void _Play(const ClimaxComicInput& input);
   void _Judge();
