@@ -1,7 +1,6 @@
 #include "formats/climax_data.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include "formats/format_error.h"
 
 namespace {
 
@@ -9,17 +8,6 @@ int16_t I16At(const uint8_t* p) { return static_cast<int16_t>(uint16_t(p[0]) | u
 void PutI16(uint8_t* p, int16_t v) {
   p[0] = static_cast<uint8_t>(uint16_t(v) & 0xFF);
   p[1] = static_cast<uint8_t>(uint16_t(v) >> 8);
-}
-
-bool Refuse(char* error, size_t error_size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-bool Refuse(char* error, size_t error_size, const char* format, ...) {
-  if (error != nullptr && error_size > 0) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(error, error_size, format, args);
-    va_end(args);
-  }
-  return false;
 }
 
 // Every i16 of the file in order, through `visit(word pointer)`.
@@ -48,10 +36,10 @@ bool CheckCounts(const ClimaxHeader& h, char* error, size_t error_size) {
                           {"slot count", h.slot_count, ClimaxData::kMaxSlots},
                           {"replay page count", h.replay_page_count, ClimaxData::kMaxReplayPages}};
   for (const Count& c : counts) {
-    if (!InRange(c.value, 1, c.limit)) return Refuse(error, error_size, "%s %d is outside 1-%d", c.name, c.value, c.limit);
+    if (!InRange(c.value, 1, c.limit)) return FormatRefuse(error, error_size, "%s %d is outside 1-%d", c.name, c.value, c.limit);
   }
   if (h.piece_record_count != h.piece_count) {
-    return Refuse(error, error_size, "piece record count %d differs from the piece count %d", h.piece_record_count,
+    return FormatRefuse(error, error_size, "piece record count %d differs from the piece count %d", h.piece_record_count,
                   h.piece_count);
   }
   return true;
@@ -62,15 +50,15 @@ bool CheckNumbers(const ClimaxData& d, char* error, size_t error_size) {
   for (int32_t s = 0; s < h.slot_count; ++s) {
     const ClimaxSlotRecord& slot = d.slots[s];
     if (!InRange(slot.correct_piece, 0, h.piece_count - 1))
-      return Refuse(error, error_size, "slot %d: piece %d is outside 0-%d", s, slot.correct_piece, h.piece_count - 1);
+      return FormatRefuse(error, error_size, "slot %d: piece %d is outside 0-%d", s, slot.correct_piece, h.piece_count - 1);
     if (!InRange(slot.page, 0, h.page_count - 1))
-      return Refuse(error, error_size, "slot %d: page %d is outside 0-%d", s, slot.page, h.page_count - 1);
+      return FormatRefuse(error, error_size, "slot %d: page %d is outside 0-%d", s, slot.page, h.page_count - 1);
     if (!InRange(slot.bubble, 0, ClimaxData::kBubbles - 1))
-      return Refuse(error, error_size, "slot %d: bubble %d is outside 0-7", s, slot.bubble);
+      return FormatRefuse(error, error_size, "slot %d: bubble %d is outside 0-7", s, slot.bubble);
   }
   for (int32_t r = 0; r < h.replay_page_count; ++r) {
     if (!InRange(d.replay[r].last_panel, 0, ClimaxReplayPage::kPanels - 1))
-      return Refuse(error, error_size, "replay page %d: last panel %d is outside 0-8", r, d.replay[r].last_panel);
+      return FormatRefuse(error, error_size, "replay page %d: last panel %d is outside 0-8", r, d.replay[r].last_panel);
   }
   return true;
 }
@@ -92,17 +80,17 @@ size_t ClimaxData::FileSize() const {
 }
 
 bool ReadClimaxData(const uint8_t* bytes, size_t size, ClimaxData* out, char* error, size_t error_size) {
-  if (out == nullptr) return Refuse(error, error_size, "nowhere to read into");
+  if (out == nullptr) return FormatRefuse(error, error_size, "nowhere to read into");
   *out = ClimaxData{};
   if (bytes == nullptr || size < ClimaxData::kHeaderSize)
-    return Refuse(error, error_size, "%zu bytes, shorter than the 12-byte header", bytes != nullptr ? size : 0);
+    return FormatRefuse(error, error_size, "%zu bytes, shorter than the 12-byte header", bytes != nullptr ? size : 0);
   ClimaxHeader& h = out->header;
   int16_t* header[6] = {&h.time_limit, &h.page_count, &h.piece_count, &h.slot_count, &h.replay_page_count,
                         &h.piece_record_count};
   for (int32_t i = 0; i < 6; ++i) *header[i] = I16At(bytes + 2 * i);
   if (!CheckCounts(h, error, error_size)) return false;
   if (out->FileSize() != size)
-    return Refuse(error, error_size, "%zu bytes where the counts give %zu", size, out->FileSize());
+    return FormatRefuse(error, error_size, "%zu bytes where the counts give %zu", size, out->FileSize());
   const uint8_t* p = bytes;
   ForEachWord(*out, [&](int16_t* w) {
     *w = I16At(p);

@@ -239,6 +239,7 @@ void ClimaxComicGame::_Setup() {
   cutin_loaded_ = 0;
   host_.PlayBgm("Q7_BGM_045", 1.0f);
   state_ = 8;
+  _Report("playing, piece %d on the shelf", order_[shelf_]);
 }
 
 void ClimaxComicGame::_Play(const ClimaxComicInput& input) {
@@ -289,10 +290,12 @@ void ClimaxComicGame::_Judge() {
         host_.PlaySe("Q7_SE_310");
         ++placed_count_;
         judging_ = 3;
+        _Report("slot %d filled", focused_);
       } else {
         flash_.Play(kNgSlot, "fl_in");
         host_.PlaySe("Q7_SE_311");
         judging_ = 4;
+        _Report("piece %d is wrong for slot %d", order_[shelf_], focused_);
       }
       break;
     case 3: {
@@ -492,6 +495,13 @@ void ClimaxComicGame::_Replay() {
       state_ = 0;
       break;
   }
+}
+
+void ClimaxComicGame::_Report(const char* format, int32_t a, int32_t b) {
+  char event[96] = "climax comic: ";
+  const size_t head = std::strlen(event);
+  std::snprintf(event + head, sizeof(event) - head, format, a, b);
+  host_.Report(event);
 }
 
 void ClimaxComicGame::_Fail(const char* reason) {

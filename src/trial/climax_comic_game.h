@@ -69,6 +69,8 @@ class ClimaxComicGame {
   void _End();
   void _Replay();
   void _Fail(const char* reason);
+  // "climax comic: " and the event to the host (scripted input waits on it).
+  void _Report(const char* format, int32_t a, int32_t b = 0);
   void _ReleaseAll();
   bool _DataReady();
 

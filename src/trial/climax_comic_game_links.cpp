@@ -7,9 +7,13 @@
 #include "files/package_manager.h"
 #include "flash/game_flash_anime3d.h"
 #include "flash/game_flash_manager.h"
+#include "kernel/log.h"
 #include "kernel/random.h"
 #include "kernel/string_hash.h"
 #include "media/game_sound_manager.h"
+#include "media/media_install.h"
+#include "media/pad_input_manager.h"
+#include "platform/input_device.h"
 #include "resource/resource_file.h"
 #include "save/save_data.h"
 #include "tables/chapter_tables.h"
@@ -241,6 +245,26 @@ void GameClimaxComicHost::ReleaseData() {
   data_requested_ = false;
 }
 
+void GameClimaxComicHost::Report(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
+}
+
 void GameClimaxComicHost::PlaySe(const char* cue) { sound_.PlaySe(cue, 1.0f); }
 void GameClimaxComicHost::PlayVoice(const char* cue) { sound_.PlayVoice(cue, 1.0f); }
 void GameClimaxComicHost::PlayBgm(const char* cue, float volume) { sound_.PlayBgm(cue, volume, 0, 0); }
+
+ClimaxComicInput ReadClimaxComicInput(const PadInputManager& pad) {
+  ClimaxComicInput in;
+  in.cursor_move[0] = pad.GetCursorMoveX();
+  in.cursor_move[1] = pad.GetCursorMoveY();
+  in.shelf_right = pad.IsRightRepeatWheelUp();
+  in.shelf_left = pad.IsLeftRepeatWheelDown();
+  in.shelf_up = pad.IsDpadUpRepeat();
+  in.shelf_down = pad.IsDpadDownRepeat();
+  in.page_prev = pad.IsPagePrevRepeat();
+  in.page_next = pad.IsPageNextRepeat();
+  in.place = pad.IsButtonYTrigger();
+  in.enlarge = pad.IsButtonXHeld();
+  return in;
+}

@@ -99,6 +99,7 @@ class GameClimaxComicHost final : public ClimaxComicHost {
   int32_t TakeSceneDone() override { return story_.TakeSceneDone(); }
   void JumpToNumberLabel(int32_t number) override { story_.JumpToNumberLabel(number); }
   void StoryError(const char* line) override { story_.StoryError(line); }
+  void Report(const char* event) override;
 
  private:
   GameSoundManager& sound_;
@@ -107,3 +108,7 @@ class GameClimaxComicHost final : public ClimaxComicHost {
   int32_t language_;
   bool data_requested_ = false;
 };
+
+class PadInputManager;
+// The frame's hands from the game's input actions.
+ClimaxComicInput ReadClimaxComicInput(const PadInputManager& pad);

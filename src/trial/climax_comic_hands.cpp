@@ -111,6 +111,7 @@ void ClimaxComicGame::_HitTest(const ClimaxComicInput& input) {
     bullet_target_[1] = (corners[0][1] + corners[1][1] + corners[2][1] + corners[3][1]) / 4.0f;
     if (focused_ != s) {
       focused_ = s;
+      _Report("slot %d focused", s);
       Bubble(flash_, "fl_in_", slot.bubble);
       flash_.Play(kCursorSlot, "fl_focus_in");
     }
@@ -193,6 +194,7 @@ void ClimaxComicGame::_MoveShelf(const ClimaxComicInput& input) {
     hint = "fl_down";
   }
   if (hint != nullptr) {
+    _Report("piece %d on the shelf", order_[shelf_]);
     host_.PlaySe("Q7_SE_005");
     flash_.Play(kHintSlot, hint);
   }

@@ -106,6 +106,8 @@ class ClimaxComicHost {
   virtual void JumpToNumberLabel(int32_t /*number*/) {}
   // The story's error line: the comic could not go on.
   virtual void StoryError(const char* /*line*/) {}
+  // What the player can now do, for scripted input to wait on.
+  virtual void Report(const char* /*event*/) {}
 
   // ---- Screen
   virtual void HideLoadingScreen() {}

@@ -12,6 +12,8 @@
 #include "support/log_capture.h"
 #include "trial/climax_comic.h"
 #include "trial/climax_comic_game.h"
+#include "trial/climax_comic_game_links.h"
+#include "trial/trial_controller.h"
 #include "climax_comic_fakes.h"
 
 namespace {
@@ -422,6 +424,61 @@ TEST_F(ClimaxComicTest, PagesTurnWithinTheComicAndTheTimerShowsItsDigits) {
   const int32_t seconds = (f / 60) % 60;
   EXPECT_EQ(flash_.pictures["6:p_time_no_3"], "time_no_" + std::to_string(seconds % 10) + ".png");
   EXPECT_EQ(flash_.pictures["6:p_time_no_5"], "time_no_" + std::to_string((f / 3600) % 10) + ".png");
+}
+
+}  // namespace
+
+namespace {
+
+// A scripted host that hands the story's error line to the controller, as the game's does.
+class StoryHost : public ScriptedHost {
+ public:
+  explicit StoryHost(ClimaxComicStory& story) : story_(story) {}
+  void StoryError(const char* line) override { story_.StoryError(line); }
+
+ private:
+  ClimaxComicStory& story_;
+};
+
+// The trial controller runs the comic for request 14 and ends the phase's
+// work with the branch the result picks; a comic that could not go on
+// leaves the story its error line.
+TEST(TrialControllerClimaxTest, Request14RunsTheComicToItsBranch) {
+  struct Case {
+    const char* name;
+    bool broken;
+    const char* pick;
+  };
+  for (const Case& c : {Case{"time up", false, "ChkTimeOut"}, Case{"broken data", true, ""}}) {
+    SCOPED_TRACE(c.name);
+    TrialController trial;
+    const char* labels[2] = {"1000", nullptr};
+    const char16_t* texts[2] = {u"knife", nullptr};
+    trial.SetClimaxEntries(labels, texts);
+    trial.request = TrialController::kRequestClimax;
+    trial.Frame();
+    ASSERT_TRUE(trial.IsClimaxWanted());
+    EXPECT_TRUE(trial.IsWorking());
+    auto host = std::make_unique<StoryHost>(trial.GetClimaxStory());
+    ClimaxData data = SampleData(0);
+    if (c.broken) data.replay[0].last_panel = 9;
+    host->SetData(data);
+    trial.StartClimax(std::make_unique<RecordingFlash>(), std::move(host));
+    EXPECT_FALSE(trial.IsClimaxWanted());
+    TrialController::WorkEnd end;
+    bool ended = false;
+    for (int32_t i = 0; i < 200 && !ended; ++i) {
+      trial.StepClimax(ClimaxComicInput{});
+      trial.Frame();
+      ended = trial.TakeWorkEnd(&end);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_STREQ(end.pick, c.pick);
+    EXPECT_FALSE(trial.IsWorking());
+    char line[160] = {};
+    EXPECT_EQ(trial.TakeClimaxError(line, sizeof(line)), c.broken);
+    if (c.broken) EXPECT_NE(std::string(line).find("last panel 9"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
