@@ -140,7 +140,7 @@ scripts() {
     esac
   done
 }
-# The five story data packages the script commands read (wrd_data/*.txt are
+# The six story data packages the script commands read (wrd_data/*.txt are
 # record tables, made by make_records.sh; map_obj_name_text_<L>/ the maps'
 # object names in language L).
 story_data() {
@@ -152,7 +152,12 @@ story_data() {
     "$content/make_records.sh" "$content/wrd_data/$table.txt" "$data/mpf_data/$table.dat"
   done
   "$content/make_records.sh" "$content/wrd_data/chareffectanim.txt" "$data/charaeffectanim/chareffectanim.dat"
-  for package in grimbaulz_anim_data mapjump_data mpf_data charaeffectanim; do
+  # The closing-argument comic's data, one file per chapter (content/climax/).
+  mkdir -p "$data/climax_data"
+  for desc in "$content"/climax/climax_data_*.txt; do
+    "$q7tool" climax build "$desc" "$data/climax_data/$(basename "$desc" .txt).dat"
+  done
+  for package in grimbaulz_anim_data mapjump_data mpf_data charaeffectanim climax_data; do
     "$q7tool" ktc pack "$data/$package" "$shared/wrd_data/$package.KTC"
   done
   for texts in "$content"/wrd_data/map_obj_name_text_*/; do

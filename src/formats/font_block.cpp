@@ -1,24 +1,13 @@
 #include "formats/font_block.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "formats/format_error.h"
 #include "kernel/byte_order.h"
 
 namespace {
-
-bool Fail(char* error, size_t error_size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-bool Fail(char* error, size_t error_size, const char* format, ...) {
-  if (error != nullptr && error_size > 0) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(error, error_size, format, args);
-    va_end(args);
-  }
-  return false;
-}
 
 // True when [offset, offset + count x record) lies inside the block.
 bool Fits(uint64_t offset, uint64_t count, uint64_t record, size_t size) {
@@ -42,7 +31,7 @@ bool ParseExtensions(const uint8_t* data, size_t size, KtFontBlockView* view, ui
   const uint64_t auxiliary = view->auxiliary ? uint64_t(view->auxiliary - data) : 0;
   const uint64_t table = ReadLe32(data + kKtFontBlockHeaderSize);
   if (!Fits(table, 4, 4, size)) {
-    return Fail(error, error_size, "font block: extension table at %llu past the end (%zu bytes)",
+    return FormatRefuse(error, error_size, "font block: extension table at %llu past the end (%zu bytes)",
                 static_cast<unsigned long long>(table), size);
   }
   uint64_t offsets[4];
@@ -51,7 +40,7 @@ bool ParseExtensions(const uint8_t* data, size_t size, KtFontBlockView* view, ui
   for (int i = 0; i < 4; ++i) {
     // Offset 0 (the header) marks an absent table.
     if (offsets[i] != 0 && (offsets[i] < kKtFontBlockHeaderSize || offsets[i] > size)) {
-      return Fail(error, error_size, "font block: %s at %llu outside the block (%zu bytes)", kNames[i],
+      return FormatRefuse(error, error_size, "font block: %s at %llu outside the block (%zu bytes)", kNames[i],
                   static_cast<unsigned long long>(offsets[i]), size);
     }
   }
@@ -65,7 +54,7 @@ bool ParseExtensions(const uint8_t* data, size_t size, KtFontBlockView* view, ui
 
   if (offsets[0] != 0) {
     if (!Fits(offsets[0], view->glyph_count, kKtFontExtraRecordSize, size)) {
-      return Fail(error, error_size, "font block: %u extra glyph records at %llu past the end (%zu bytes)",
+      return FormatRefuse(error, error_size, "font block: %u extra glyph records at %llu past the end (%zu bytes)",
                   view->glyph_count, static_cast<unsigned long long>(offsets[0]), size);
     }
     view->extras = data + offsets[0];
@@ -83,24 +72,24 @@ bool ParseExtensions(const uint8_t* data, size_t size, KtFontBlockView* view, ui
     const KtFontExtra extra = KtFontReadExtra(*view, g);
     if (!range_fits(extra.first_base_anchor, extra.base_anchor_count) ||
         !range_fits(extra.first_mark_anchor, extra.mark_anchor_count)) {
-      return Fail(error, error_size, "font block: extra record %u names anchors past the %u of its table", g,
+      return FormatRefuse(error, error_size, "font block: extra record %u names anchors past the %u of its table", g,
                   view->anchor_count);
     }
     if (extra.class_index == kKtFontNoClass) continue;
     if (extra.class_index >= view->class_count) {
-      return Fail(error, error_size, "font block: extra record %u names class %u of %u", g, extra.class_index,
+      return FormatRefuse(error, error_size, "font block: extra record %u names class %u of %u", g, extra.class_index,
                   view->class_count);
     }
     // A class selects two pair records: attachment flag 0 and 1.
     const uint32_t pair = KtFontReadClass(*view, extra.class_index);
     if (uint64_t(pair) + 2 > view->pair_count) {
-      return Fail(error, error_size, "font block: class %u names anchor pair %u of %u", extra.class_index, pair,
+      return FormatRefuse(error, error_size, "font block: class %u names anchor pair %u of %u", extra.class_index, pair,
                   view->pair_count);
     }
     for (uint32_t p = pair; p < pair + 2; ++p) {
       const KtFontAnchorPair record = KtFontReadAnchorPair(*view, p);
       if (!range_fits(record.first_anchor, record.count)) {
-        return Fail(error, error_size, "font block: anchor pair %u names anchors past the %u of its table", p,
+        return FormatRefuse(error, error_size, "font block: anchor pair %u names anchors past the %u of its table", p,
                     view->anchor_count);
       }
     }
@@ -112,10 +101,10 @@ bool ParseExtensions(const uint8_t* data, size_t size, KtFontBlockView* view, ui
 
 bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, char* error, size_t error_size) {
   if (error != nullptr && error_size > 0) error[0] = '\0';
-  if (out == nullptr) return Fail(error, error_size, "font block: no output");
+  if (out == nullptr) return FormatRefuse(error, error_size, "font block: no output");
   *out = KtFontBlockView{};
   if (data == nullptr || size < kKtFontBlockHeaderSize) {
-    return Fail(error, error_size, "font block: header cut at %zu bytes", data ? size : size_t{0});
+    return FormatRefuse(error, error_size, "font block: header cut at %zu bytes", data ? size : size_t{0});
   }
   KtFontBlockView view;
   view.block = data;
@@ -132,19 +121,19 @@ bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, ch
   view.ascent = data[0x26];
   view.bitmap_words = uint32_t((uint64_t(view.code_point_count) + 31) / 32);
   if (view.version >= kKtFontBlockExtendedVersion && size < kKtFontBlockHeaderSize + 4) {
-    return Fail(error, error_size, "font block: header cut at %zu bytes", size);
+    return FormatRefuse(error, error_size, "font block: header cut at %zu bytes", size);
   }
 
   if (glyph_offset < 0 || !Fits(uint64_t(glyph_offset), view.glyph_count, kKtFontGlyphRecordSize, size)) {
-    return Fail(error, error_size, "font block: %u glyph records at %d past the end (%zu bytes)", view.glyph_count,
+    return FormatRefuse(error, error_size, "font block: %u glyph records at %d past the end (%zu bytes)", view.glyph_count,
                 glyph_offset, size);
   }
   if (!Fits(bitmap_offset, view.bitmap_words, 4, size)) {
-    return Fail(error, error_size, "font block: bitmap of %u words at %u past the end (%zu bytes)",
+    return FormatRefuse(error, error_size, "font block: bitmap of %u words at %u past the end (%zu bytes)",
                 view.bitmap_words, bitmap_offset, size);
   }
   if (!Fits(prefix_offset, view.bitmap_words, 4, size)) {
-    return Fail(error, error_size, "font block: prefix table of %u words at %u past the end (%zu bytes)",
+    return FormatRefuse(error, error_size, "font block: prefix table of %u words at %u past the end (%zu bytes)",
                 view.bitmap_words, prefix_offset, size);
   }
   view.glyphs = data + glyph_offset;
@@ -158,7 +147,7 @@ bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, ch
   for (uint32_t w = 0; w < view.bitmap_words; ++w) {
     const uint32_t prefix = ReadLe32(view.prefix + 4 * w);
     if (prefix != set_bits) {
-      return Fail(error, error_size, "font block: prefix word %u is %u, the bitmap has %llu bits before it", w, prefix,
+      return FormatRefuse(error, error_size, "font block: prefix word %u is %u, the bitmap has %llu bits before it", w, prefix,
                   static_cast<unsigned long long>(set_bits));
     }
     uint32_t word = ReadLe32(view.bitmap + 4 * w);
@@ -167,7 +156,7 @@ bool KtFontParseBlock(const uint8_t* data, size_t size, KtFontBlockView* out, ch
     set_bits += PopCount(word);
   }
   if (set_bits != view.glyph_count) {
-    return Fail(error, error_size, "font block: the bitmap has %llu code points, the block %u glyph records",
+    return FormatRefuse(error, error_size, "font block: the bitmap has %llu code points, the block %u glyph records",
                 static_cast<unsigned long long>(set_bits), view.glyph_count);
   }
 

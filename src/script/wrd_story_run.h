@@ -154,6 +154,8 @@ class WrdStoryRun {
   // jump), the end of a HUD screen that held the story (the external wait
   // released), and a hold nothing works on handed to the trial to resume.
   void _UpdateTrialWork();
+  // The closing-argument comic while the trial runs it (wrd_trial_climax.cpp).
+  void _UpdateTrialClimax();
 
   // The manager's working state and runtime block (null without a run).
   WrdScriptState* _Working() const;

@@ -1,5 +1,9 @@
 #include "trial/trial_controller.h"
 
+// The comic's parts, which the controller owns (trial_controller_climax.cpp).
+#include "trial/climax_comic.h"
+#include "trial/climax_comic_game_links.h"
+
 TrialController::TrialController() {
   // No entry is bound to a statement before the first parse.
   for (TrialDebateEntries& entries : debate_entries_) {

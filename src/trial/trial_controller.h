@@ -5,12 +5,19 @@
 // talk state) and a few calls; so far it holds those words with the rules the
 // story relies on and runs the least of each phase (it takes the request and
 // ends its work on the next frame), the phases themselves to come.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "trial/trial_cutin_flash.h"
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_debate_statements.h"
+
+class ClimaxComic;
+class ClimaxComicFlash;
+class ClimaxComicHost;
+class ClimaxComicStory;
+struct ClimaxComicInput;
 
 class TrialController final : public TrialCutinLink {
  public:
@@ -168,7 +175,7 @@ class TrialController final : public TrialCutinLink {
   // The end of the phase's work, once (false: none has ended).
   bool TakeWorkEnd(WorkEnd* out);
   // A request waits, a phase's work runs or its end has not been taken.
-  bool IsWorking() const { return request != 0 || work_frames_ > 0 || work_ended_; }
+  bool IsWorking() const { return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking(); }
   // The story is held with nothing asked of the trial: `at_branch_end` when
   // a branch ran into its block's next marker. On the next frame the trial
   // lets the story go on: past the block's end ("ChkEnd") after a branch,
@@ -200,6 +207,9 @@ class TrialController final : public TrialCutinLink {
   void SetCutinCommand(int32_t variant, int32_t command) override;
   int32_t IsCutinReady() override;
   int32_t IsCutinDone() override;
+  // 1 once a cut-in package could not be had (the story ends with its error
+  // line): the debates stop waiting on it.
+  int32_t IsCutinFailed() override { return cutin_failure_reported_ ? 1 : 0; }
   // The debate whose refutation plays (0 nonstop, 1 mass panic, 2 rebuttal,
   // 3 kokovekto, 4 scrum) and the view in which mass panic's shot counts (-1 none).
   int32_t cutin_kind = 0;
@@ -224,4 +234,46 @@ class TrialController final : public TrialCutinLink {
   RefuteCutin refute_;
   bool cutin_failure_reported_ = false;
   // ===== end of the cut-ins
+
+  // ===== The closing-argument comic (trial_controller_climax.cpp)
+  // Request 14 wants the comic; its runner sets up its links from what the
+  // controller keeps (GetClimaxStory) and hands them in with StartClimax,
+  // then steps it with the frame's input until it ends the phase's work: on
+  // "10000" when solved (the cleared-phase counter up), "ChkTimeOut",
+  // "ChkHeartZero", or where the story is held when it could not go on.
+ public:
+  static constexpr int32_t kRequestClimax = 14;
+  ~TrialController();
+  bool IsClimaxWanted() const { return climax_wanted_ && climax_ == nullptr; }
+  ClimaxComicStory& GetClimaxStory();
+  void StartClimax(std::unique_ptr<ClimaxComicFlash> flash, std::unique_ptr<ClimaxComicHost> host);
+  void StepClimax(const ClimaxComicInput& input);
+  // A replay scene for the story: the number label to jump to, once.
+  bool TakeClimaxJump(int32_t* number);
+  // The story ran a replay scene to its end (held at its block's next marker).
+  bool IsClimaxSceneRunning() const { return climax_scene_ == 1; }
+  void EndClimaxScene() { climax_scene_ = 2; }
+  int32_t GetClimaxReplay() const { return climax_replay_; }
+  // The comic could not go on: the line the story ends with, once.
+  bool TakeClimaxError(char* out, size_t size);
+  int32_t GetClearedPhases() const { return cleared_phases_; }
+  // The hero variant the break animation shows (1: "hero_01.png"), and the
+  // phase record the comic writes (0-49 of the trial in progress).
+  int32_t hero_variant = 0;
+  int32_t phase_record = 0;
+
+ private:
+  friend class TrialClimaxStory;
+  bool _IsClimaxWorking() const { return climax_wanted_ || climax_ != nullptr; }
+  bool climax_wanted_ = false;
+  std::unique_ptr<ClimaxComicFlash> climax_flash_;
+  std::unique_ptr<ClimaxComicHost> climax_host_;
+  std::unique_ptr<ClimaxComic> climax_;
+  std::unique_ptr<ClimaxComicStory> climax_story_;
+  int32_t climax_jump_ = -1;
+  int32_t climax_scene_ = 0;  // 1 running, 2 ended (the continue flag)
+  int32_t climax_replay_ = 0;
+  int32_t cleared_phases_ = 0;
+  char climax_error_[160] = {};
+  // ===== end of the closing-argument comic
 };

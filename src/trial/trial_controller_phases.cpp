@@ -45,6 +45,10 @@ void TrialController::_StepWork() {
   } else {
     question_answered_ = false;
   }
+  if (n == kRequestClimax) {
+    climax_wanted_ = true;  // the comic ends the work (trial_controller_climax.cpp)
+    return;
+  }
   _StartWork(n, pick);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "formats/acb_cue_sheet.h"
+#include "formats/climax_data.h"
 #include "formats/acf_file.h"
 #include "formats/awb_bank.h"
 #include "formats/hca_decoder.h"
@@ -79,6 +80,14 @@ int32_t StoryRecordSize(const std::string& path) {
     if (name == table.name) return table.record_size;
   }
   return 0;
+}
+
+// The closing-argument comic's data: the files of "wrd_data/climax_data.ktc"
+// (`name` is the report's name, which carries the package's path).
+bool IsClimaxData(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.find("wrd_data/climax_data.ktc/") != std::string::npos;
 }
 
 std::string KitReason(const char* what) {
@@ -184,6 +193,11 @@ class Checker {
       const bool has_v = sibling(path + "v", &srdv, &ignored);
       ok = ToolCheckResourceContainer(bytes.data(), bytes.size(), has_i ? srdi.data() : nullptr, srdi.size(),
                                       has_v ? srdv.data() : nullptr, srdv.size(), &error);
+    } else if (ext == ".dat" && IsClimaxData(name)) {
+      ClimaxData data;
+      char reason[160] = {};
+      ok = ReadClimaxData(bytes.data(), bytes.size(), &data, reason, sizeof(reason));
+      if (!ok) error = std::string("comic data: ") + reason;
     } else if (ext == ".dat" && StoryRecordSize(path) != 0) {
       const size_t record = static_cast<size_t>(StoryRecordSize(path));
       ok = !bytes.empty() && bytes.size() % record == 0;

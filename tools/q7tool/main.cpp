@@ -71,6 +71,11 @@ const ToolCommand kCommands[] = {
      "then a row a line, cells separated by tabs, UTF-8",
      DatBuildCommand},
     {"dat", "dump", "FILE.dat", "the text form of a data table (what dat build reads)", DatDumpCommand},
+    {"climax", "build", "DESC OUT.dat",
+     "the closing-argument comic's data from its text form: time, pages, then\n"
+     "slot, replay and piece lines (the counts follow from them)",
+     ClimaxBuildCommand},
+    {"climax", "dump", "FILE.dat", "the text form of the comic's data (what climax build reads)", ClimaxDumpCommand},
     {"stx", "build", "IN.txt OUT.stx [--entry-size N]",
      "a text table from its text form: \"ID<TAB>text\" a line, UTF-8,\n"
      "escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments",

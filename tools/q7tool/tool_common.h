@@ -96,6 +96,8 @@ int CpkUnpackCommand(int argc, char** argv);
 int CpkTableCommand(int argc, char** argv);
 int DatBuildCommand(int argc, char** argv);
 int DatDumpCommand(int argc, char** argv);
+int ClimaxBuildCommand(int argc, char** argv);
+int ClimaxDumpCommand(int argc, char** argv);
 int KtcPackCommand(int argc, char** argv);
 int KtcListCommand(int argc, char** argv);
 int KtcUnpackCommand(int argc, char** argv);
