@@ -5,9 +5,8 @@
 #include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
 #include "save/save_access.h"
-#include "shell/game_server.h"
-#include "tables/game_resident_manager.h"
 #include "trial/bullet_shot.h"
+#include "trial/saiban_dof_request.h"
 #include "trial/saiban_manager.h"
 #include "trial/saiban_stands.h"
 #include "world/bg_model.h"
@@ -54,18 +53,9 @@ int32_t GameNonstopDebateCourt::IsCrashReady() { return Crash::GetInstance()->Is
 void GameNonstopDebateCourt::StartCrash(int32_t pattern, float x, float y) { Crash::GetInstance()->Start(pattern, x, y); }
 
 void GameNonstopDebateCourt::SetViewLook(int32_t view, int32_t type, const char* block) {
-  GameServer* server = GameServer::GetInstance();
-  if (server == nullptr) return;
-  const void* data = nullptr;
-  size_t size = 0;
-  if (block != nullptr) {
-    const GameResidentManager* resident = GameResidentManager::GetInstance();
-    data = resident != nullptr ? resident->GetData(block) : nullptr;
-    const int32_t bytes = resident != nullptr ? resident->GetSize(block) : 0;
-    size = bytes > 0 ? size_t(bytes) : 0;
-    if (data == nullptr) KtLog(KtLogLevel::kWarning, "NonstopDebate: no \"%s\"; view %d keeps no look", block, view);
+  if (!ApplySaibanViewLook(view, type, block)) {
+    KtLog(KtLogLevel::kWarning, "NonstopDebate: no \"%s\"; view %d keeps no look", block, view);
   }
-  server->SetViewPostprocess(view, type, data, size, 1.0f);
 }
 
 void GameNonstopDebateCourt::SetStageVisible(int32_t visible) { BgModel::GetInstance()->SetVisible(visible != 0); }

@@ -9,9 +9,8 @@
 #include "save/save_data.h"
 #include "save/save_options.h"
 #include "save/save_trial_results.h"
-#include "shell/game_server.h"
 #include "shell/trophy_manager.h"
-#include "tables/game_resident_manager.h"
+#include "trial/saiban_dof_request.h"
 #include "trial/saiban_manager.h"
 
 int32_t GameRebuttalHost::IsDecideButtonTrigger() { return input_.IsDecideButtonTrigger(); }
@@ -56,18 +55,9 @@ void GameRebuttalHost::ShakeCamera(int32_t view, int32_t frames, float amplitude
 void GameRebuttalHost::SetCameraTimeScale(float scale) { court_.GetCameraDirector().SetTimeScale(scale); }
 
 void GameRebuttalHost::SetViewPostprocess(int32_t view, int32_t type, const char* name) {
-  GameServer* server = GameServer::GetInstance();
-  if (server == nullptr) return;
-  const void* block = nullptr;
-  size_t size = 0;
-  if (name != nullptr) {
-    const GameResidentManager* resident = GameResidentManager::GetInstance();
-    block = resident != nullptr ? resident->GetData(name) : nullptr;
-    const int32_t bytes = resident != nullptr ? resident->GetSize(name) : 0;
-    size = bytes > 0 ? size_t(bytes) : 0;
-    if (block == nullptr) KtLog(KtLogLevel::kWarning, "rebuttal showdown: no \"%s\"; view %d has no look", name, view);
+  if (!ApplySaibanViewLook(view, type, name)) {
+    KtLog(KtLogLevel::kWarning, "rebuttal showdown: no \"%s\"; view %d has no look", name, view);
   }
-  server->SetViewPostprocess(view, type, block, size, 1.0f);
 }
 
 void GameRebuttalHost::FadeIn(float speed) {

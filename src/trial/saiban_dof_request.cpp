@@ -10,21 +10,25 @@ constexpr int32_t kLookKind = 1;
 
 }  // namespace
 
-void SaibanGameViewLook::SetDepthOfField(int32_t view, bool on) {
+bool ApplySaibanViewLook(int32_t view, int32_t type, const char* block) {
   GameServer* server = GameServer::GetInstance();
-  if (server == nullptr) return;
-  const void* block = nullptr;
+  if (server == nullptr) return true;
+  const void* data = nullptr;
   size_t size = 0;
-  if (on) {
+  if (block != nullptr) {
     const GameResidentManager* resident = GameResidentManager::GetInstance();
-    block = resident != nullptr ? resident->GetData(kBlockName) : nullptr;
-    const int32_t bytes = resident != nullptr ? resident->GetSize(kBlockName) : 0;
-    size = bytes > 0 ? static_cast<size_t>(bytes) : 0;
-    if (block == nullptr && view == 0) {
-      KtLog(KtLogLevel::kWarning, "SaibanDofRequest: no \"%s\"; the views' look is cleared", kBlockName);
-    }
+    data = resident != nullptr ? resident->GetData(block) : nullptr;
+    const int32_t bytes = resident != nullptr ? resident->GetSize(block) : 0;
+    size = data != nullptr && bytes > 0 ? static_cast<size_t>(bytes) : 0;
   }
-  server->SetViewPostprocess(view, kLookKind, block, size, 1.0f);
+  server->SetViewPostprocess(view, type, data, size, 1.0f);
+  return block == nullptr || data != nullptr;
+}
+
+void SaibanGameViewLook::SetDepthOfField(int32_t view, bool on) {
+  if (!ApplySaibanViewLook(view, kLookKind, on ? kBlockName : nullptr) && view == 0) {
+    KtLog(KtLogLevel::kWarning, "SaibanDofRequest: no \"%s\"; the views' look is cleared", kBlockName);
+  }
 }
 
 void SaibanDofRequest::Update(SaibanViewLook& look) {

@@ -13,6 +13,11 @@ class SaibanViewLook {
   virtual void SetDepthOfField(int32_t /*view*/, bool /*on*/) {}
 };
 
+// The resident look `block` (null: none) on view `view` as postprocess type
+// `type` at weight 1 (what the courtroom and the debates set); false when the
+// resident data lack the block, and the view then has no look.
+bool ApplySaibanViewLook(int32_t view, int32_t type, const char* block);
+
 // The game's views: the look's block from the resident data, kind 1, weight 1.
 class SaibanGameViewLook final : public SaibanViewLook {
  public:

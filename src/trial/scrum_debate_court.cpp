@@ -5,8 +5,7 @@
 #include "media/pad_motor_manager.h"
 #include "postprocess/crash.h"
 #include "postprocess/fade_screen_manager.h"
-#include "shell/game_server.h"
-#include "tables/game_resident_manager.h"
+#include "trial/saiban_dof_request.h"
 #include "trial/saiban_manager.h"
 #include "trial/saiban_stands.h"
 
@@ -61,18 +60,9 @@ void GameScrumDebateCourt::StartCrash(int32_t pattern, float x, float y) {
 }
 
 void GameScrumDebateCourt::SetViewLook(int32_t view, int32_t type, const char* block) {
-  GameServer* server = GameServer::GetInstance();
-  if (server == nullptr) return;
-  const void* data = nullptr;
-  size_t size = 0;
-  if (block != nullptr) {
-    const GameResidentManager* resident = GameResidentManager::GetInstance();
-    data = resident != nullptr ? resident->GetData(block) : nullptr;
-    const int32_t bytes = resident != nullptr ? resident->GetSize(block) : 0;
-    size = data != nullptr && bytes > 0 ? static_cast<size_t>(bytes) : 0;
-    if (data == nullptr) KtLog(KtLogLevel::kWarning, "ScrumDebate: no \"%s\"; view %d's look is cleared", block, view);
+  if (!ApplySaibanViewLook(view, type, block)) {
+    KtLog(KtLogLevel::kWarning, "ScrumDebate: no \"%s\"; view %d's look is cleared", block, view);
   }
-  server->SetViewPostprocess(view, type, data, size, 1.0f);
 }
 
 void GameScrumDebateCourt::PlayVibration(const char* name) {
