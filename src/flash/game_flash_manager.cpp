@@ -76,7 +76,7 @@ GameFlashSlot* GameFlashManager::_Claim(int32_t* slot) {
   if (record->handle == nullptr) record->handle = new GameFlashHandle(*slot);
   record->failed.store(0);
   record->release_without_player.store(0);
-  record->released_by_game = 0;
+  released_by_game_[*slot] = 0;
   return record;
 }
 
@@ -151,11 +151,13 @@ int32_t GameFlashManager::CreateInstance(int32_t source_slot, const char* name, 
 }
 
 void GameFlashManager::Release(int32_t slot) {
-  GameFlashSlot* record = _Slot(slot);
+  // Released already: the record may be gone by now, and the release is on its way.
+  if (slot >= 0 && slot < kSlotCount && released_by_game_[slot] != 0) return;
+  const GameFlashSlot* record = _Slot(slot);
   if (record == nullptr || record->handle == nullptr) return;
   // A slot whose load is still outstanding has nothing to release yet.
   if (record->player.load() == nullptr && record->failed.load() == 0) return;
-  record->released_by_game = 1;  // before the post: the window thread may free it after
+  released_by_game_[slot] = 1;  // before the post: the window thread may free it after
   const FlashSlotRecord command{slot, 0, GameFlashHandle::kGuard};
   _Post(&GameFlashManager::_ApplyRelease, &command, sizeof(command));
 }
@@ -297,8 +299,9 @@ void GameFlashManager::AddAdvance(int32_t slot, float amount) {
 
 void GameFlashManager::PostAdvanceAll() {
   for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+    if (released_by_game_[slot] != 0) continue;
     GameFlashSlot* record = _Slot(slot);
-    if (record == nullptr || record->released_by_game != 0 || record->handle == nullptr) continue;
+    if (record == nullptr || record->handle == nullptr) continue;
     const GxFlashPlayer* player = record->player.load();
     if (player != nullptr && !player->IsReleased()) record->handle->PostAdvance();
   }

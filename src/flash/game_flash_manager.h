@@ -192,4 +192,9 @@ class GameFlashManager {
 
   std::mutex lock_;  // taken by DeleteSlot only
   std::atomic<GameFlashSlot*> slots_[kSlotCount] = {};
+  // Logic thread only: 1 once the game posted a slot's release. From then on
+  // the window thread may free the slot's record at any frame, so the logic
+  // thread's walks over every slot do not touch it (kept here, not in the
+  // record, for that reason); a new claim of the slot clears it.
+  uint8_t released_by_game_[kSlotCount] = {};
 };

@@ -33,10 +33,6 @@ struct GameFlashSlot {
   std::atomic<int32_t> release_without_player{0};
   // 1 when built from a caller's package or memory image (never released here).
   int32_t external = 0;
-  // Logic thread only: 1 once the game posted the slot's release. From then on
-  // the window thread may free the record at any frame, so the logic thread's
-  // walks over every slot leave it alone.
-  int32_t released_by_game = 0;
   // The slot an instance was made from; -1 otherwise.
   int32_t source_slot = -1;
   std::atomic<GxFlashPlayer*> player{nullptr};
