@@ -93,7 +93,7 @@ TEST_F(BulletShotTest, TheNameFliesAlongABandToTheRightEdge) {
       EXPECT_EQ(std::u16string(shot.text), c.name);
       const GameFontSprite* band = sprites_->GetSprite(shot.sprite);
       ASSERT_NE(band, nullptr);
-      EXPECT_EQ(std::u16string(band->text), c.name);
+      EXPECT_EQ(std::u16string(band->text, size_t(band->text_length)), c.name);  // the sprite keeps no terminator
       EXPECT_EQ(band->color_styles[0], c.style);
       EXPECT_EQ(band->fonts[0], 1);
       EXPECT_EQ(band->visible, 1);
