@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "flash/flash_slots.h"
 #include "flash/game_flash_handle.h"
 #include "flash/game_screen_item.h"
 
@@ -40,7 +41,7 @@ class PackageIndex;
 struct GameFlashSlot;
 struct KtPassNode;
 
-class GameFlashManager {
+class GameFlashManager final : public FlashSlots {
  public:
   static constexpr int32_t kSlotCount = 400;
   static constexpr int32_t kNameSize = 256;
@@ -55,24 +56,24 @@ class GameFlashManager {
 
   // ---- Requests (logic thread): the slot, or -1. slot -1: the first free one.
   // A flash package by path ("." first or 256 characters or more: refused).
-  int32_t Load(const char* path, int32_t group, int32_t slot);
+  int32_t Load(const char* path, int32_t group, int32_t slot) override;
   // A package the caller has loaded and keeps.
   int32_t LoadFromPackage(PackageIndex* package, const char* name, int32_t slot);
   // Flash data and a texture file the caller keeps; the 3D table may be null.
   int32_t LoadFromMemory(const void* flash_data, size_t flash_size, Kt2ResourceFile* textures, const void* table_3d,
                          size_t table_3d_size, const char* name, int32_t slot);
   // A further player on a loaded slot's data and textures (released before its source).
-  int32_t CreateInstance(int32_t source_slot, const char* name, int32_t slot);
+  int32_t CreateInstance(int32_t source_slot, const char* name, int32_t slot) override;
   // Starts the release of a slot with a player or a failed one; nothing else.
-  void Release(int32_t slot);
+  void Release(int32_t slot) override;
 
   // ---- Queries (logic thread, without locking)
-  bool IsLoaded(int32_t slot) const;  // used, ready, not failed
-  bool IsFailed(int32_t slot) const;
+  bool IsLoaded(int32_t slot) const override;  // used, ready, not failed
+  bool IsFailed(int32_t slot) const override;
   // True for a slot out of range, unused, without a player, or whose main
   // timeline has stopped with no goto pending.
-  bool IsPlayEnd(int32_t slot) const;
-  int32_t GetCurrentFrame(int32_t slot) const;
+  bool IsPlayEnd(int32_t slot) const override;
+  int32_t GetCurrentFrame(int32_t slot) const override;
   GxFlashPlayer* GetPlayer(int32_t slot) const;
   GameFlashHandle* GetHandle(int32_t slot) const;
   GameFlashUiItem* GetUiItem(int32_t slot) const;
@@ -83,65 +84,69 @@ class GameFlashManager {
   // null for an instance or while the package is not loaded.
   Kt2ResourceFile* GetTextureList(int32_t slot) const;
   Kt2Texture* GetTexture(int32_t slot, int32_t i) const;
-  int32_t GetTextureCount(int32_t slot) const;  // -1 without a list
+  int32_t GetTextureCount(int32_t slot) const override;  // -1 without a list
   Kt2Texture* FindTexture(int32_t slot, uint32_t name_hash) const;
   Kt2Texture* FindTextureByName(int32_t slot, const char* name) const;
 
   // ---- Posted per-slot operations (logic thread; game_flash_manager_ops.cpp).
   // Nothing happens for a slot out of range, unused or without a player.
-  void SetPlaySpeed(int32_t slot, float speed);  // at once: the next advances and gotos carry it
-  int32_t GotoFrame(int32_t slot, int32_t frame, int32_t rebuild);
-  int32_t GotoLabel(int32_t slot, uint32_t label_hash, int32_t rebuild);
-  int32_t GotoLabelName(int32_t slot, const char* label, int32_t rebuild);
-  void SetPosition(int32_t slot, float x, float y);
+  void SetPlaySpeed(int32_t slot, float speed) override;  // at once: the next advances and gotos carry it
+  int32_t GotoFrame(int32_t slot, int32_t frame, int32_t rebuild) override;
+  int32_t GotoLabel(int32_t slot, uint32_t label_hash, int32_t rebuild) override;
+  int32_t GotoLabelName(int32_t slot, const char* label, int32_t rebuild) override;
+  void SetPosition(int32_t slot, float x, float y) override;
   void SetPositionVec(int32_t slot, const float* xyzw);
-  void SetScale(int32_t slot, float x, float y);
+  void SetScale(int32_t slot, float x, float y) override;
   void SetScaleVec(int32_t slot, const float* xyzw);
-  void SetRotation(int32_t slot, float degrees);
+  void SetRotation(int32_t slot, float degrees) override;
   void SetRotationVec(int32_t slot, const float* xyz_degrees);
-  void SetColor(int32_t slot, float r, float g, float b, float a);
-  void SetAlpha(int32_t slot, float a);
-  void SetVisible(int32_t slot, int32_t visible);
-  void SetActive(int32_t slot, int32_t active);  // inactive: neither updated nor drawn
-  void SetPriority(int32_t slot, int32_t priority);
-  void SetLayer(int32_t slot, int32_t layer);
-  void SetClipMaskMode(int32_t slot, int32_t on);
-  void SetDraw3D(int32_t slot, int32_t on);
-  void SetDepthTest(int32_t slot, int32_t on);
-  void SetBillboard(int32_t slot, int32_t on);
-  void SetNo3DRotation(int32_t slot, int32_t on);
+  void SetColor(int32_t slot, float r, float g, float b, float a) override;
+  void SetAlpha(int32_t slot, float a) override;
+  void SetVisible(int32_t slot, int32_t visible) override;
+  void SetActive(int32_t slot, int32_t active) override;  // inactive: neither updated nor drawn
+  void SetPriority(int32_t slot, int32_t priority) override;
+  void SetLayer(int32_t slot, int32_t layer) override;
+  void SetClipMaskMode(int32_t slot, int32_t on) override;
+  void SetDraw3D(int32_t slot, int32_t on) override;
+  void SetDepthTest(int32_t slot, int32_t on) override;
+  void SetBillboard(int32_t slot, int32_t on) override;
+  void SetNo3DRotation(int32_t slot, int32_t on) override;
   void SetUse3DTransform(int32_t slot, int32_t on);
-  void Set3DPosition(int32_t slot, const float* xyzw);
-  void Set3DAngles(int32_t slot, const float* xyzw_degrees);
-  void Set3DScale(int32_t slot, const float* xyzw);
+  void Set3DPosition(int32_t slot, const float* xyzw) override;
+  void Set3DAngles(int32_t slot, const float* xyzw_degrees) override;
+  void Set3DScale(int32_t slot, const float* xyzw) override;
   void SetRuby(int32_t slot, int32_t on, float scale);
   void SetTexture(int32_t slot, int32_t index, Kt2Texture* texture);
   // Texture entry `index` drawn with the game server's screen texture (kind 0-4, -1 none).
-  void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index);
-  void ReserveSpriteLabels(int32_t slot, int32_t capacity);
-  void RebindTextures(int32_t slot);  // undoes SetTexture
+  void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index) override;
+  // Texture `index` shows entry `item` of the slot's list (entries outside: nothing).
+  void SetTextureItem(int32_t slot, int32_t index, int32_t item) override;
+  void ReserveSpriteLabels(int32_t slot, int32_t capacity) override;
+  void RebindTextures(int32_t slot) override;  // undoes SetTexture
   // The slot's text dictionary (keys are KtStringHash values of tag names).
-  void CreateTextDictionary(int32_t slot, int32_t capacity);
+  void CreateTextDictionary(int32_t slot, int32_t capacity) override;
   void DeleteTextDictionary(int32_t slot);
   // The text is copied into the command (at most kDictionaryTextMax
   // characters; a longer one is cut, with a log line); null removes the key.
   static constexpr int32_t kDictionaryTextMax = 4096;
-  void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text);
-  void RemoveDictionaryText(int32_t slot, uint32_t key);
-  void Play3DAnimation(int32_t slot, const char* label);
+  void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text) override;
+  void RemoveDictionaryText(int32_t slot, uint32_t key) override;
+  void Play3DAnimation(int32_t slot, const char* label) override;
   // Child operations, by one instance name or an id path.
   void SetChild(int32_t slot, GameFlashHandle::ChildOp op, const GameFlashIdPath& path,
                 const GameFlashHandle::Values& values);
-  void SetChildVisible(int32_t slot, const char* name, int32_t visible);
+  void SetChildVisible(int32_t slot, const char* name, int32_t visible) override;
   void SetChildColor4(int32_t slot, const char* name, float r, float g, float b, float a);
-  void SetChildAlpha(int32_t slot, const char* name, float a);
-  void SetChildPosition(int32_t slot, const char* name, float x, float y);
-  void SetChildScale(int32_t slot, const char* name, float x, float y);
-  void SetChildRotation(int32_t slot, const char* name, float degrees);
+  void SetChildAlpha(int32_t slot, const char* name, float a) override;
+  void SetChildPosition(int32_t slot, const char* name, float x, float y) override;
+  void SetChildScale(int32_t slot, const char* name, float x, float y) override;
+  void SetChildRotation(int32_t slot, const char* name, float degrees) override;
   void SetChildTexture(int32_t slot, const char* name, Kt2Texture* texture);
-  void SetChildTextureIndex(int32_t slot, const char* name, int32_t index);
+  void SetChildTextureIndex(int32_t slot, const char* name, int32_t index) override;
+  // The child shows the slot's texture of that name (nothing when not found).
+  void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override;
   void SetChildTexCoords4(int32_t slot, const char* name, float u0, float v0, float u1, float v1);
-  void RestartText(int32_t slot, const char* name);
+  void RestartText(int32_t slot, const char* name) override;
 
   // ---- Window thread
   // Once per window frame (the screen composition's frame update).

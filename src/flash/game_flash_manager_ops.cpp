@@ -331,3 +331,11 @@ void GameFlashManager::SetChildTexCoords4(int32_t slot, const char* name, float 
 void GameFlashManager::RestartText(int32_t slot, const char* name) {
   SetChild(slot, GameFlashHandle::kChildRestartText, GameFlashIdPath::Of(name), Values());
 }
+
+void GameFlashManager::SetTextureItem(int32_t slot, int32_t index, int32_t item) {
+  if (Kt2Texture* texture = GetTexture(slot, item)) SetTexture(slot, index, texture);
+}
+
+void GameFlashManager::SetChildTextureByName(int32_t slot, const char* name, const char* texture) {
+  if (Kt2Texture* found = FindTextureByName(slot, texture)) SetChildTexture(slot, name, found);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// FlashSlots: what a screen asks of the flash players it drives, by slot
+// number. The game's implementation is GameFlashManager; a screen is handed
+// one by its owner and never looks the manager up itself, so its tests give
+// it a recording double instead.
+//
+// The base has no players: every load is refused (-1), a slot is never
+// loaded and always failed and played to its end, and every operation does
+// nothing. Logic thread only: the manager posts the operations to the window
+// thread, so a text handed over must stay valid until the next window frame.
+#include <cstdint>
+
+class FlashSlots {
+ public:
+  virtual ~FlashSlots() = default;
+
+  // ---- Requests: the slot, or -1 when refused. slot -1: the first free one.
+  // A flash package by path, loaded in the package manager's `group`.
+  virtual int32_t Load(const char* /*path*/, int32_t /*group*/, int32_t /*slot*/) { return -1; }
+  // A further player on a loaded slot's data and textures (released before its source).
+  virtual int32_t CreateInstance(int32_t /*source_slot*/, const char* /*name*/, int32_t /*slot*/) { return -1; }
+  // Gives the slot back, loaded or failed.
+  virtual void Release(int32_t /*slot*/) {}
+
+  // ---- Queries
+  virtual bool IsLoaded(int32_t /*slot*/) const { return false; }
+  // The request can never give a player; Release still frees the slot.
+  virtual bool IsFailed(int32_t /*slot*/) const { return true; }
+  // The main timeline has stopped with no goto pending (true without a player).
+  virtual bool IsPlayEnd(int32_t /*slot*/) const { return true; }
+  virtual int32_t GetCurrentFrame(int32_t /*slot*/) const { return 0; }
+  // Entries of the slot's texture list, -1 without one.
+  virtual int32_t GetTextureCount(int32_t /*slot*/) const { return -1; }
+
+  // ---- Playback. The gotos return 1 when posted, 0 otherwise (an unknown
+  // label, no player); until a posted goto has run, IsPlayEnd is false.
+  virtual void SetPlaySpeed(int32_t /*slot*/, float /*speed*/) {}
+  virtual int32_t GotoFrame(int32_t /*slot*/, int32_t /*frame*/, int32_t /*rebuild*/) { return 0; }
+  virtual int32_t GotoLabel(int32_t /*slot*/, uint32_t /*label_hash*/, int32_t /*rebuild*/) { return 0; }
+  virtual int32_t GotoLabelName(int32_t /*slot*/, const char* /*label*/, int32_t /*rebuild*/) { return 0; }
+
+  // ---- Placement and look of the whole player
+  virtual void SetPosition(int32_t /*slot*/, float /*x*/, float /*y*/) {}
+  virtual void SetScale(int32_t /*slot*/, float /*x*/, float /*y*/) {}
+  virtual void SetRotation(int32_t /*slot*/, float /*degrees*/) {}
+  virtual void SetColor(int32_t /*slot*/, float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
+  virtual void SetAlpha(int32_t /*slot*/, float /*a*/) {}
+  virtual void SetVisible(int32_t /*slot*/, int32_t /*visible*/) {}
+  // Inactive: neither updated nor drawn.
+  virtual void SetActive(int32_t /*slot*/, int32_t /*active*/) {}
+  virtual void SetPriority(int32_t /*slot*/, int32_t /*priority*/) {}
+  virtual void SetLayer(int32_t /*slot*/, int32_t /*layer*/) {}
+  virtual void SetClipMaskMode(int32_t /*slot*/, int32_t /*on*/) {}
+
+  // ---- Drawn in the 3D scene
+  virtual void SetDraw3D(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void SetDepthTest(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void SetBillboard(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void SetNo3DRotation(int32_t /*slot*/, int32_t /*on*/) {}
+  virtual void Set3DPosition(int32_t /*slot*/, const float* /*xyzw*/) {}
+  virtual void Set3DAngles(int32_t /*slot*/, const float* /*xyzw_degrees*/) {}
+  virtual void Set3DScale(int32_t /*slot*/, const float* /*xyzw*/) {}
+  // Plays a label of the slot's 3D table.
+  virtual void Play3DAnimation(int32_t /*slot*/, const char* /*label*/) {}
+
+  // ---- Textures. Entries outside the slot's list are ignored.
+  // Texture `index` of the player shows entry `item` of its texture list.
+  virtual void SetTextureItem(int32_t /*slot*/, int32_t /*index*/, int32_t /*item*/) {}
+  // Texture `index` drawn with the game server's screen texture (kind 0-4, -1 none).
+  virtual void SetTextureRemap(int32_t /*slot*/, int32_t /*index*/, int32_t /*kind*/, int32_t /*source_index*/) {}
+  // Undoes SetTextureItem.
+  virtual void RebindTextures(int32_t /*slot*/) {}
+
+  // ---- Texts
+  virtual void CreateTextDictionary(int32_t /*slot*/, int32_t /*capacity*/) {}
+  virtual void SetDictionaryText(int32_t /*slot*/, uint32_t /*key*/, const char16_t* /*text*/) {}
+  virtual void RemoveDictionaryText(int32_t /*slot*/, uint32_t /*key*/) {}
+  virtual void ReserveSpriteLabels(int32_t /*slot*/, int32_t /*capacity*/) {}
+
+  // ---- Named children of the player's display list
+  virtual void SetChildVisible(int32_t /*slot*/, const char* /*name*/, int32_t /*visible*/) {}
+  virtual void SetChildAlpha(int32_t /*slot*/, const char* /*name*/, float /*a*/) {}
+  virtual void SetChildPosition(int32_t /*slot*/, const char* /*name*/, float /*x*/, float /*y*/) {}
+  virtual void SetChildScale(int32_t /*slot*/, const char* /*name*/, float /*x*/, float /*y*/) {}
+  virtual void SetChildRotation(int32_t /*slot*/, const char* /*name*/, float /*degrees*/) {}
+  // The child shows entry `index` of its own frames.
+  virtual void SetChildTextureIndex(int32_t /*slot*/, const char* /*name*/, int32_t /*index*/) {}
+  // The child shows the slot's texture named `texture` (nothing when not found).
+  virtual void SetChildTextureByName(int32_t /*slot*/, const char* /*name*/, const char* /*texture*/) {}
+  virtual void RestartText(int32_t /*slot*/, const char* /*name*/) {}
+};

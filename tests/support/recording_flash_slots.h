@@ -1,0 +1,148 @@
+#pragma once
+// A FlashSlots for screen tests: every call is noted as one line (the call's
+// name and its arguments, texts quoted, labels by name or as a hash), and the
+// slots behave as the test sets them up. By default a load gets the next slot
+// number and is loaded at once, and every play ends at once; a test holds a
+// slot loading (`pending`), makes it fail (`failed`), keeps its label playing
+// (`playing`) or refuses every load (`refuse_loads`).
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "flash/flash_slots.h"
+#include "support/fake_call_log.h"
+
+class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
+ public:
+  int32_t next_slot = 0;
+  bool refuse_loads = false;
+  std::set<int32_t> pending, failed, playing;
+  // Entries of every slot's texture list.
+  int32_t texture_count = 32;
+
+  // Lines that start with `prefix`.
+  int32_t CountCalls(std::string_view prefix) const {
+    int32_t n = 0;
+    for (const std::string& line : Calls()) n += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return n;
+  }
+  bool HasCall(std::string_view line) const {
+    for (const std::string& call : Calls())
+      if (call == line) return true;
+    return false;
+  }
+  bool IsUsed(int32_t slot) const { return used_.count(slot) != 0; }
+
+  int32_t Load(const char* path, int32_t group, int32_t slot) override {
+    Note("Load %s %d %d", path, group, slot);
+    return Claim(slot);
+  }
+  int32_t CreateInstance(int32_t source_slot, const char* name, int32_t slot) override {
+    Note("CreateInstance %d %s %d", source_slot, name, slot);
+    return Claim(slot);
+  }
+  void Release(int32_t slot) override {
+    Note("Release %d", slot);
+    used_.erase(slot);
+  }
+  bool IsLoaded(int32_t slot) const override {
+    return used_.count(slot) != 0 && pending.count(slot) == 0 && failed.count(slot) == 0;
+  }
+  bool IsFailed(int32_t slot) const override { return used_.count(slot) == 0 || failed.count(slot) != 0; }
+  bool IsPlayEnd(int32_t slot) const override { return playing.count(slot) == 0; }
+  int32_t GetTextureCount(int32_t slot) const override { return IsLoaded(slot) ? texture_count : -1; }
+
+  void SetPlaySpeed(int32_t slot, float speed) override { Note("SetPlaySpeed %d %g", slot, speed); }
+  int32_t GotoFrame(int32_t slot, int32_t frame, int32_t rebuild) override {
+    Note("GotoFrame %d %d %d", slot, frame, rebuild);
+    return IsLoaded(slot) ? 1 : 0;
+  }
+  int32_t GotoLabel(int32_t slot, uint32_t label_hash, int32_t rebuild) override {
+    Note("GotoLabel %d #%08x %d", slot, label_hash, rebuild);
+    return IsLoaded(slot) ? 1 : 0;
+  }
+  int32_t GotoLabelName(int32_t slot, const char* label, int32_t rebuild) override {
+    Note("GotoLabelName %d %s %d", slot, label, rebuild);
+    return IsLoaded(slot) ? 1 : 0;
+  }
+  void SetPosition(int32_t slot, float x, float y) override { Note("SetPosition %d %g %g", slot, x, y); }
+  void SetScale(int32_t slot, float x, float y) override { Note("SetScale %d %g %g", slot, x, y); }
+  void SetRotation(int32_t slot, float degrees) override { Note("SetRotation %d %g", slot, degrees); }
+  void SetColor(int32_t slot, float r, float g, float b, float a) override {
+    Note("SetColor %d %g %g %g %g", slot, r, g, b, a);
+  }
+  void SetAlpha(int32_t slot, float a) override { Note("SetAlpha %d %g", slot, a); }
+  void SetVisible(int32_t slot, int32_t visible) override { Note("SetVisible %d %d", slot, visible); }
+  void SetActive(int32_t slot, int32_t active) override { Note("SetActive %d %d", slot, active); }
+  void SetPriority(int32_t slot, int32_t priority) override { Note("SetPriority %d %d", slot, priority); }
+  void SetLayer(int32_t slot, int32_t layer) override { Note("SetLayer %d %d", slot, layer); }
+  void SetClipMaskMode(int32_t slot, int32_t on) override { Note("SetClipMaskMode %d %d", slot, on); }
+  void SetDraw3D(int32_t slot, int32_t on) override { Note("SetDraw3D %d %d", slot, on); }
+  void SetDepthTest(int32_t slot, int32_t on) override { Note("SetDepthTest %d %d", slot, on); }
+  void SetBillboard(int32_t slot, int32_t on) override { Note("SetBillboard %d %d", slot, on); }
+  void SetNo3DRotation(int32_t slot, int32_t on) override { Note("SetNo3DRotation %d %d", slot, on); }
+  void Set3DPosition(int32_t slot, const float* v) override {
+    Note("Set3DPosition %d %g %g %g %g", slot, v[0], v[1], v[2], v[3]);
+  }
+  void Set3DAngles(int32_t slot, const float* v) override {
+    Note("Set3DAngles %d %g %g %g %g", slot, v[0], v[1], v[2], v[3]);
+  }
+  void Set3DScale(int32_t slot, const float* v) override {
+    Note("Set3DScale %d %g %g %g %g", slot, v[0], v[1], v[2], v[3]);
+  }
+  void Play3DAnimation(int32_t slot, const char* label) override { Note("Play3DAnimation %d %s", slot, label); }
+  void SetTextureItem(int32_t slot, int32_t index, int32_t item) override {
+    Note("SetTextureItem %d %d %d", slot, index, item);
+  }
+  void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index) override {
+    Note("SetTextureRemap %d %d %d %d", slot, index, kind, source_index);
+  }
+  void RebindTextures(int32_t slot) override { Note("RebindTextures %d", slot); }
+  void CreateTextDictionary(int32_t slot, int32_t capacity) override {
+    Note("CreateTextDictionary %d %d", slot, capacity);
+  }
+  void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text) override {
+    Note("SetDictionaryText %d #%08x \"%s\"", slot, key, Narrow(text).c_str());
+  }
+  void RemoveDictionaryText(int32_t slot, uint32_t key) override { Note("RemoveDictionaryText %d #%08x", slot, key); }
+  void ReserveSpriteLabels(int32_t slot, int32_t capacity) override {
+    Note("ReserveSpriteLabels %d %d", slot, capacity);
+  }
+  void SetChildVisible(int32_t slot, const char* name, int32_t visible) override {
+    Note("SetChildVisible %d %s %d", slot, name, visible);
+  }
+  void SetChildAlpha(int32_t slot, const char* name, float a) override { Note("SetChildAlpha %d %s %g", slot, name, a); }
+  void SetChildPosition(int32_t slot, const char* name, float x, float y) override {
+    Note("SetChildPosition %d %s %g %g", slot, name, x, y);
+  }
+  void SetChildScale(int32_t slot, const char* name, float x, float y) override {
+    Note("SetChildScale %d %s %g %g", slot, name, x, y);
+  }
+  void SetChildRotation(int32_t slot, const char* name, float degrees) override {
+    Note("SetChildRotation %d %s %g", slot, name, degrees);
+  }
+  void SetChildTextureIndex(int32_t slot, const char* name, int32_t index) override {
+    Note("SetChildTextureIndex %d %s %d", slot, name, index);
+  }
+  void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override {
+    Note("SetChildTextureByName %d %s %s", slot, name, texture);
+  }
+  void RestartText(int32_t slot, const char* name) override { Note("RestartText %d %s", slot, name); }
+
+  // A text as the lines show it: ASCII kept, anything else as '?'.
+  static std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+  }
+
+ private:
+  int32_t Claim(int32_t slot) {
+    if (refuse_loads) return -1;
+    if (slot < 0) slot = next_slot++;
+    used_.insert(slot);
+    return slot;
+  }
+  std::set<int32_t> used_;
+};
