@@ -33,6 +33,14 @@ class KtKeyboard {
   KtKeySet pressed() const { return Load(pressed_); }
   KtKeySet released() const { return Load(released_); }
   KtKeySet repeat() const { return Load(repeat_); }
+  // The pressed, released and repeat sets of every update since the last
+  // take, joined: a reader slower than the updates (the logic thread, which
+  // may see two window frames between two of its own) loses no edge and
+  // counts each once. Takes them: the next call sees only newer edges.
+  struct Edges {
+    KtKeySet pressed, released, repeat;
+  };
+  Edges TakeEdges();
   // Window thread (or before the threads run).
   void SetRepeat(int32_t delay, int32_t interval) {
     repeat_delay_ = delay;
@@ -64,6 +72,9 @@ class KtKeyboard {
   Words pressed_ = {};
   Words released_ = {};
   Words repeat_ = {};
+  Words pending_pressed_ = {};
+  Words pending_released_ = {};
+  Words pending_repeat_ = {};
   int32_t repeat_counter_ = 0;  // the updating thread's own, as are the two below
   int32_t repeat_delay_ = 15;
   int32_t repeat_interval_ = 2;

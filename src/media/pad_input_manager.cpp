@@ -98,9 +98,9 @@ int32_t PadInputManager::_KeysOfActions(uint64_t actions, Word word) const {
       bool on = false;
       switch (word) {
         case Word::kHeld: on = keyboard_.IsHeld(key); break;
-        case Word::kPressed: on = keyboard_.IsPressed(key); break;
-        case Word::kReleased: on = keyboard_.IsReleased(key); break;
-        case Word::kRepeat: on = keyboard_.IsRepeat(key); break;
+        case Word::kPressed: on = key_edges_.pressed.Test(key); break;
+        case Word::kReleased: on = key_edges_.released.Test(key); break;
+        case Word::kRepeat: on = key_edges_.repeat.Test(key); break;
       }
       if (on) return 1;
     }

@@ -107,8 +107,14 @@ class PadInputManager {
   // ---- the fresh-input hand-over
   // Window thread, at each frame start after the keyboard and mouse were read.
   void MarkWindowFrameBegun() { window_frame_begun_.store(1, std::memory_order_release); }
-  // Logic thread, in WaitNextFrame: the fresh flag takes the pending one, which is cleared.
-  void TakeWindowFrameFlag() { window_frame_flag_ = window_frame_begun_.exchange(0, std::memory_order_acq_rel); }
+  // Logic thread, in WaitNextFrame: the fresh flag takes the pending one,
+  // which is cleared, and with a fresh frame the key edges of every window
+  // frame since the last fresh one (two window frames may run between two
+  // logic frames: a press in the first still counts, and only once).
+  void TakeWindowFrameFlag() {
+    window_frame_flag_ = window_frame_begun_.exchange(0, std::memory_order_acq_rel);
+    if (window_frame_flag_ != 0) key_edges_ = keyboard_.TakeEdges();
+  }
   // 1 when a window frame began since the previous logic frame.
   int32_t window_frame_flag() const { return window_frame_flag_; }
 
@@ -344,6 +350,7 @@ class PadInputManager {
 
   int32_t bindings_[kActionCount][kSlotCount];
   KtKeyboard keyboard_;
+  KtKeyboard::Edges key_edges_;  // the logic frame's, taken at the hand-over
   GameInputMouse default_mouse_;
   GameInputOptions* options_ = nullptr;
   GameInputMouse* mouse_ = &default_mouse_;

@@ -86,7 +86,10 @@ int32_t Ask(const Case& c) {
   pad.Update(1, poll);
   poll.buttons = pad_now;
   pad.Update(1, poll);
+  // The frame before is read by a logic frame of its own.
   input.keyboard().Update(keys_before);
+  input.MarkWindowFrameBegun();
+  input.TakeWindowFrameFlag();
   input.keyboard().Update(keys_now);
   if (c.frame.fresh != 0) input.MarkWindowFrameBegun();
   input.TakeWindowFrameFlag();

@@ -66,9 +66,11 @@ TEST(PadInputManagerTest, KeyboardActionsNeedAnActiveWindowWithoutPendingActivat
     EXPECT_EQ(input.IsKeyActionHeld(34), c.expected);
     EXPECT_EQ(input.IsKeyActionTrigger(0), 0);  // key_w, up_arrow
   }
-  // Held, not pressed again: no trigger, still held.
+  // Held, not pressed again (the next window and logic frames): no trigger, still held.
   input.SetWindowFocusState(1, 0);
   input.keyboard().Update(Keys({kGameKeyZ}));
+  input.MarkWindowFrameBegun();
+  input.TakeWindowFrameFlag();
   EXPECT_EQ(input.IsKeyActionTrigger(34), 0);
   EXPECT_EQ(input.IsKeyActionHeld(34), 1);
 }
@@ -83,6 +85,41 @@ TEST(PadInputManagerTest, TriggersOfAStaleWindowFrameDoNotCountTwice) {
   input.TakeWindowFrameFlag();  // the next logic frame, no window frame in between
   EXPECT_EQ(input.IsKeyActionTrigger(13), 0);
   EXPECT_EQ(input.IsAnyKeyTrigger(), 0);
+}
+
+TEST(PadInputManagerTest, AKeyEdgeOfAnEarlierWindowFrameCountsOnceInTheNextLogicFrame) {
+  // Two window frames between two logic frames: the press of the first is
+  // not overwritten by the second (held, no longer pressed there).
+  PadInputManager input;
+  input.keyboard().Update(Keys({kGameKeyReturn}));
+  input.MarkWindowFrameBegun();
+  input.keyboard().Update(Keys({kGameKeyReturn}));
+  input.MarkWindowFrameBegun();
+  input.TakeWindowFrameFlag();
+  EXPECT_EQ(input.IsKeyActionTrigger(13), 1);
+  EXPECT_EQ(input.IsAnyKeyTrigger(), 1);
+  // A tap inside one logic frame: pressed and released both count.
+  input.keyboard().Update(Keys({}));
+  input.MarkWindowFrameBegun();
+  input.TakeWindowFrameFlag();
+  EXPECT_EQ(input.IsKeyActionTrigger(13), 0);
+  input.keyboard().Update(Keys({kGameKeyReturn}));
+  input.MarkWindowFrameBegun();
+  input.keyboard().Update(Keys({}));
+  input.MarkWindowFrameBegun();
+  input.TakeWindowFrameFlag();
+  EXPECT_EQ(input.IsKeyActionTrigger(13), 1);
+  EXPECT_EQ(input.IsKeyActionHeld(13), 0);
+  // An edge made after the logic frame took the flag waits for the next one.
+  input.keyboard().Update(Keys({kGameKeyReturn}));
+  input.TakeWindowFrameFlag();  // its window frame has not marked itself yet
+  EXPECT_EQ(input.IsKeyActionTrigger(13), 0);
+  input.MarkWindowFrameBegun();
+  input.TakeWindowFrameFlag();
+  EXPECT_EQ(input.IsKeyActionTrigger(13), 1);
+  input.MarkWindowFrameBegun();
+  input.TakeWindowFrameFlag();
+  EXPECT_EQ(input.IsKeyActionTrigger(13), 0);
 }
 
 TEST(PadInputManagerTest, AnyPadButtonIsAnyKey) {
