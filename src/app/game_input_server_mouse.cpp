@@ -17,8 +17,18 @@ int32_t GameInputServerMouse::Exists() const {
 }
 
 uint32_t GameInputServerMouse::GetHeld() const { return mouse_->GetHeld(); }
-uint32_t GameInputServerMouse::GetPressed() const { return mouse_->GetPressed(); }
-uint32_t GameInputServerMouse::GetReleased() const { return mouse_->GetReleased(); }
+// Two window frames may run between two logic frames: a click made in the
+// first still counts once, and a frame without a window frame sees none.
+void GameInputServerMouse::TakeFrame(int32_t fresh) {
+  pressed_ = released_ = 0;
+  if (fresh == 0) return;
+  const KtMouse::Edges edges = mouse_->TakeEdges();
+  pressed_ = edges.pressed;
+  released_ = edges.released;
+}
+
+uint32_t GameInputServerMouse::GetPressed() const { return pressed_; }
+uint32_t GameInputServerMouse::GetReleased() const { return released_; }
 int32_t GameInputServerMouse::GetWheel() const { return mouse_->GetWheel(); }
 float GameInputServerMouse::GetDeltaX() const { return mouse_->GetDeltaX(); }
 float GameInputServerMouse::GetDeltaY() const { return mouse_->GetDeltaY(); }

@@ -4,6 +4,7 @@
 // cursor through the server (posted to the window thread), and the game
 // window's client area. Hiding the cursor puts the server in relative mode,
 // so the motion keeps coming while the cursor is held in the window.
+#include <cstdint>
 #include <memory>
 
 #include "media/game_input_sources.h"
@@ -19,6 +20,7 @@ class GameInputServerMouse final : public GameInputMouse {
   ~GameInputServerMouse() override;
 
   int32_t Exists() const override;
+  void TakeFrame(int32_t fresh) override;
   uint32_t GetHeld() const override;
   uint32_t GetPressed() const override;
   uint32_t GetReleased() const override;
@@ -37,4 +39,6 @@ class GameInputServerMouse final : public GameInputMouse {
   const KtGameServer& window_;
   KtMouseServer* server_;
   std::unique_ptr<KtMouse> mouse_;
+  // The logic frame's button edges (none in a frame without a window frame).
+  uint32_t pressed_ = 0, released_ = 0;
 };

@@ -39,6 +39,10 @@ class GameInputMouse {
  public:
   virtual ~GameInputMouse() = default;
   virtual int32_t Exists() const { return 0; }
+  // The logic frame's hand-over: `fresh` 1 when a window frame began since
+  // the last one. A mouse that joins the window frames' button edges takes
+  // them here, so GetPressed and GetReleased answer for the logic frame.
+  virtual void TakeFrame(int32_t /*fresh*/) {}
   // Button masks of the last window frame: 0x1 left, 0x2 right, 0x4 middle.
   virtual uint32_t GetHeld() const { return 0; }
   virtual uint32_t GetPressed() const { return 0; }

@@ -37,6 +37,8 @@ void KtMouse::Update(uint32_t buttons, float x, float y, int32_t wheel, int32_t 
   delta_y_.store(absolute ? new_y - old_y : y, std::memory_order_relaxed);
   pressed_.store(buttons & ~previous, std::memory_order_relaxed);
   released_.store(previous & ~buttons, std::memory_order_relaxed);
+  pending_pressed_.fetch_or(buttons & ~previous, std::memory_order_release);
+  pending_released_.fetch_or(previous & ~buttons, std::memory_order_release);
 }
 
 void KtMouse::SetPosition(float x, float y) {

@@ -58,6 +58,17 @@ class KtMouse {
   uint32_t GetHeld() const { return Get(held_); }
   uint32_t GetPressed() const { return Get(pressed_); }
   uint32_t GetReleased() const { return Get(released_); }
+  // The pressed and released buttons of every update since the last take,
+  // joined (for a reader slower than the window frames); takes them.
+  struct Edges {
+    uint32_t pressed = 0, released = 0;
+  };
+  Edges TakeEdges() {
+    Edges edges;
+    edges.released = pending_released_.exchange(0, std::memory_order_acq_rel);
+    edges.pressed = pending_pressed_.exchange(0, std::memory_order_acq_rel);
+    return edges;
+  }
   // Wheel notches of the frame (positive: away from the player).
   int32_t GetWheel() const { return wheel_.load(std::memory_order_relaxed); }
   float GetDeltaX() const { return delta_x_.load(std::memory_order_relaxed); }
@@ -89,6 +100,8 @@ class KtMouse {
   std::atomic<uint32_t> previous_{0};
   std::atomic<uint32_t> pressed_{0};
   std::atomic<uint32_t> released_{0};
+  std::atomic<uint32_t> pending_pressed_{0};
+  std::atomic<uint32_t> pending_released_{0};
   std::atomic<int32_t> wheel_{0};
   std::atomic<float> delta_x_{0.0f}, delta_y_{0.0f};
   std::atomic<float> x_{0.0f}, y_{0.0f};

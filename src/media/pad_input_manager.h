@@ -114,6 +114,7 @@ class PadInputManager {
   void TakeWindowFrameFlag() {
     window_frame_flag_ = window_frame_begun_.exchange(0, std::memory_order_acq_rel);
     if (window_frame_flag_ != 0) key_edges_ = keyboard_.TakeEdges();
+    mouse_->TakeFrame(window_frame_flag_);
   }
   // 1 when a window frame began since the previous logic frame.
   int32_t window_frame_flag() const { return window_frame_flag_; }

@@ -156,6 +156,38 @@ TEST_F(MouseServerDeviceTest, RelativeModeGivesTheMotionAndPostsTheCursorCalls) 
   EXPECT_EQ(server_.relative_mode(), 0);
 }
 
+TEST(InputEdgesTest, EdgesOfEveryUpdateWaitForTheirTakeAndCountOnce) {
+  // A press, then the same key or button held: the second update's own sets
+  // no longer show the press, the joined edges still do, once.
+  KtKeyboard keyboard;
+  KtKeySet w;
+  w.Set(kKeyW);
+  keyboard.Update(w);
+  keyboard.Update(w);
+  EXPECT_FALSE(keyboard.IsPressed(kKeyW));
+  KtKeyboard::Edges keys = keyboard.TakeEdges();
+  EXPECT_TRUE(keys.pressed.Test(kKeyW));
+  EXPECT_TRUE(keys.repeat.Test(kKeyW));
+  EXPECT_TRUE(keyboard.TakeEdges().pressed.IsEmpty());
+  keyboard.Update(KtKeySet{});  // let go, pressed again, let go
+  keyboard.Update(w);
+  keyboard.Update(KtKeySet{});
+  keys = keyboard.TakeEdges();
+  EXPECT_TRUE(keys.pressed.Test(kKeyW));
+  EXPECT_TRUE(keys.released.Test(kKeyW));
+
+  KtMouse mouse;
+  mouse.Update(kKtMouseLeft, 0.0f, 0.0f, 0, 1);
+  mouse.Update(kKtMouseLeft | kKtMouseRight, 0.0f, 0.0f, 0, 1);
+  mouse.Update(kKtMouseRight, 0.0f, 0.0f, 0, 1);
+  EXPECT_EQ(mouse.GetPressed(), 0u);
+  KtMouse::Edges buttons = mouse.TakeEdges();
+  EXPECT_EQ(buttons.pressed, kKtMouseLeft | kKtMouseRight);
+  EXPECT_EQ(buttons.released, kKtMouseLeft);
+  buttons = mouse.TakeEdges();
+  EXPECT_EQ(buttons.pressed | buttons.released, 0u);
+}
+
 TEST(MouseSlotsTest, EightMiceAtMostAndTheirSlotsComeBack) {
   KtMouseServer server;
   std::vector<std::unique_ptr<KtMouse>> mice;
