@@ -1,0 +1,9 @@
+#pragma once
+// The music gallery's side of PlayBgm: a cue with a row in the sound gallery
+// table is marked heard in the save. The save layer installs it in the sound
+// manager; without one nothing is marked.
+class BgmGalleryMarks {
+ public:
+  virtual ~BgmGalleryMarks() = default;
+  virtual void MarkHeard(const char* /*cue*/) {}
+};
