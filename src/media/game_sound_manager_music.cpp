@@ -71,10 +71,13 @@ void GameSoundManager::_StartBgmOn(_BgmChannel* channel, const char* cue, int32_
 // ---- Operations ------------------------------------------------------------------
 
 void GameSoundManager::PlayBgm(const char* cue, float volume, int32_t fade, int32_t replay) {
+  BgmGalleryMarks* marks = &g_no_gallery_marks;
   {
     Guard guard(lock_);
-    if (cue != nullptr) (gallery_marks_ != nullptr ? gallery_marks_ : &g_no_gallery_marks)->MarkHeard(cue);
+    if (gallery_marks_ != nullptr) marks = gallery_marks_;
   }
+  // Outside the lock: the save layer may play a sound of its own.
+  if (cue != nullptr) marks->MarkHeard(cue);
   StartBgm(cue, volume, fade, replay);
 }
 

@@ -185,6 +185,23 @@ TEST_F(GameSoundMusicTest, EveryStartFlipsTheChannelAndNamesTheCue) {
   EXPECT_TRUE(sound_->IsBgmPlaying());
 }
 
+// PlayBgm marks the cue heard in the music gallery before it starts it;
+// StartBgm marks nothing.
+TEST_F(GameSoundMusicTest, PlayMarksTheCueHeardAndStartDoesNot) {
+  struct Marks : BgmGalleryMarks {
+    std::vector<std::string> heard;
+    void MarkHeard(const char* cue) override { heard.push_back(cue); }
+  } marks;
+  sound_->PlayBgm("bgm_a", 1.0f, 0, 0);  // no marks installed: nothing to tell
+  sound_->SetBgmGalleryMarks(&marks);
+  sound_->PlayBgm("bgm_b", 1.0f, 30, 0);
+  sound_->StartBgm("bgm_a", 1.0f, 0, 0);
+  sound_->PlayBgm("unknown", 1.0f, 0, 0);
+  sound_->SetBgmGalleryMarks(nullptr);
+  sound_->PlayBgm("bgm_b", 1.0f, 0, 0);
+  EXPECT_EQ(marks.heard, (std::vector<std::string>{"bgm_b", "unknown"}));
+}
+
 // The levels come from the current cue's file at the position its player has
 // played to; no file, or a rate the library does not give, reads as zeros.
 TEST_F(GameSoundMusicTest, ReadsTheVisualiserAtThePlayingPosition) {
