@@ -233,7 +233,8 @@ const char* GameSoundManager::GetVoiceWaveBankName(int32_t language) {
 
 bool GameSoundManager::LoadSeBank(const char* bank) {
   Guard guard(lock_);
-  // Each refusal loads nothing and names its reason: the slot keeps what it held.
+  // Each refusal names its reason and leaves the slot as it was, except a cue
+  // sheet the library refuses: its slot is emptied first.
   const char* name = bank != nullptr ? bank : "(null)";
   const int32_t number = bank_table_.GetBankNumber(bank);
   const char* package = bank_table_.GetPackageName(bank);
