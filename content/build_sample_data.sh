@@ -9,6 +9,7 @@
 #                               (the voice sheets VOICE.acb and VOICE_ENG.acb)
 #   partition_data_win.cpk      sound/BGM.awb, sound/JINGLE.awb, sound/MOVIE.awb,
 #                               sound/VOICE.awb (the Japanese voices' wave bank);
+#                               the music visualisers sound/<cue>.vis (vis make);
 #                               the story scripts' packages wrd_script/006/<group>.KTC
 #                               and the story data wrd_data/*.KTC; the flash screens
 #                               flash/adv/adv_kaiwa_window.ktc, flash/adv/adv_choices.ktc
@@ -325,6 +326,18 @@ cp "$sound/VOICE.acb" "$voice/"
 cp "$sound/VOICE_ENG.acb" "$voice_eng/"
 cp "$sound/BGM.awb" "$sound/JINGLE.awb" "$sound/MOVIE.awb" "$sound/VOICE.awb" "$shared/sound/"
 cp "$sound/VOICE_ENG.awb" "$english/sound/"
+# Music visualisers: every cue of the music sheet gets sound/<cue>.vis, measured
+# from its wave and looping whole as the music does; the title's is packed.
+awk '$1 == "wave" { file[$2] = $3 }
+     $1 == "cue" { cue = $3 }
+     $1 == "track" && cue != "" { split($2, option, "="); name = file[option[2]]; sub(/\.hca$/, "", name)
+                                  print cue "\t" name; cue = "" }' "$content/sound/BGM.acb.txt" |
+  while IFS=$'\t' read -r cue wave; do
+    packed=()
+    [ "$cue" != Q7_BGM_001 ] || packed=(--packed)
+    "$q7tool" vis make "$sound/$wave.wav" "$shared/sound/$cue.vis" "${packed[@]}" \
+      --loop 0 "$(( ($(stat -c %s "$sound/$wave.wav") - 44) / 4 ))"
+  done
 
 "$q7tool" ktc pack "$common" "$resident/game_resident/game_resident.ktc" --lz
 "$q7tool" ktc pack "$language" "$resident/game_resident/game_resident_US.ktc" --lz

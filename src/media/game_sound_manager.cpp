@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/file.h"
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
@@ -62,7 +63,7 @@ GameSoundManager::GameSoundManager() {
   // their changes; without a server (tools, some tests) nobody steps them.
   KtSoundServer* server = KtSoundServer::GetInstance();
   KtSoundPlayerManager* list = server != nullptr ? &server->players() : nullptr;
-  for (int32_t i = 0; i < kBgmChannelCount; ++i) bgm_[i].player = new KtSoundPlayer(list, kBgmPlayers[i], KtSoundPlayer::kFader);
+  for (int32_t i = 0; i < kBgmChannelCount; ++i) bgm_[i].player = new KtSoundPlayer(list, kBgmPlayers[i]);
   jingle_.player = new KtSoundPlayer(list, GetJinglePlayerName());
   movie_.player = new KtSoundPlayer(list, GetMoviePlayerName());
   for (int32_t i = 0; i < kVoicePlayerCount; ++i) voices_[i].player = new KtSoundPlayer(list, kVoicePlayers[i]);
@@ -85,6 +86,7 @@ GameSoundManager::~GameSoundManager() {
     for (int32_t sheet = 0; sheet < kSheetCount; ++sheet) ReleaseAcb(sheet);
   }
   bank_table_.Unload();
+  for (_BgmChannel& channel : bgm_) delete channel.visualiser;
 }
 
 void GameSoundManager::ReleasePlayers() {
@@ -97,7 +99,10 @@ void GameSoundManager::_ReleasePlayersLocked() {
     delete slot->player;
     slot->player = nullptr;
   };
-  for (_Slot& slot : bgm_) release(&slot);
+  for (_BgmChannel& channel : bgm_) {
+    delete channel.player;
+    channel.player = nullptr;
+  }
   release(&jingle_);
   release(&movie_);
   for (_Slot& slot : voices_) release(&slot);
@@ -159,7 +164,8 @@ void GameSoundManager::Update() {
   Guard guard(lock_);
   switch (state_) {
     case kStateReady:
-      // The music fade and the players' frame steps come with playback.
+      // The jingle, movie, voice and effect players have no frame step of their own.
+      _UpdateBgmFade();
       if (ResidentVoiceLanguage() != voice_language_) state_ = kStateVoiceWanted;
       break;
     case kStateVoiceWanted:
@@ -227,20 +233,36 @@ const char* GameSoundManager::GetVoiceWaveBankName(int32_t language) {
 
 bool GameSoundManager::LoadSeBank(const char* bank) {
   Guard guard(lock_);
-  const int32_t sheet = bank_table_.GetSheetSlot(bank);
+  // Each refusal names its reason and leaves the slot as it was, except a cue
+  // sheet the library refuses: its slot is emptied first.
+  const char* name = bank != nullptr ? bank : "(null)";
+  const int32_t number = bank_table_.GetBankNumber(bank);
   const char* package = bank_table_.GetPackageName(bank);
   const char* file = bank_table_.GetFileName(bank);
-  if (sheet < 0 || package == nullptr || file == nullptr) {
-    KtLog(KtLogLevel::kError, "GameSoundManager: no sound bank \"%s\" in %s", bank != nullptr ? bank : "(null)",
-          SoundBankTable::kFileName);
+  if (package == nullptr || file == nullptr) {
+    KtLog(KtLogLevel::kError, "GameSoundManager: no sound bank \"%s\" in %s", name, SoundBankTable::kFileName);
+    return false;
+  }
+  const int32_t sheet = bank_table_.GetSheetSlot(bank);
+  if (sheet < 0) {
+    KtLog(KtLogLevel::kError, "GameSoundManager: sound bank \"%s\" has bank number %d, not 0-%d", name, number,
+          SoundBankTable::kBankCount - 1);
     return false;
   }
   const PackageIndex* index = PackageManager::GetInstance()->Find(package);
-  void* data = index != nullptr ? index->GetData(file) : nullptr;
-  const int32_t size = index != nullptr ? index->GetSize(file) : 0;
-  if (data == nullptr || size <= 0 || LoadAcbData(sheet, data, size, nullptr) == nullptr) {
-    KtLog(KtLogLevel::kError, "GameSoundManager: sound bank \"%s\" (\"%s\" of \"%s\") cannot be loaded", bank, file,
-          package);
+  if (index == nullptr) {
+    KtLog(KtLogLevel::kError, "GameSoundManager: sound bank \"%s\": package \"%s\" is not loaded", name, package);
+    return false;
+  }
+  void* data = index->GetData(file);
+  const int32_t size = index->GetSize(file);
+  if (data == nullptr || size <= 0) {
+    KtLog(KtLogLevel::kError, "GameSoundManager: sound bank \"%s\": \"%s\" is not in \"%s\"", name, file, package);
+    return false;
+  }
+  if (LoadAcbData(sheet, data, size, nullptr) == nullptr) {
+    KtLog(KtLogLevel::kError, "GameSoundManager: sound bank \"%s\": cue sheet \"%s\" of \"%s\" is refused", name,
+          file, package);
     return false;
   }
   return true;
@@ -271,12 +293,6 @@ bool GameSoundManager::IsSeBankPlaying(const char* bank) const {
     if (_IsPlaying(slot) && slot.player->GetSheet() == sheet) return true;
   }
   return false;
-}
-
-void GameSoundManager::SetBgmMasterVolume(float volume) {
-  Guard guard(lock_);
-  bgm_master_ = volume;
-  for (float& factor : bgm_slot_factor_) factor = kBgmSlotFactor * volume;
 }
 
 void GameSoundManager::SetSeMasterVolume(float volume) {
@@ -381,10 +397,6 @@ bool GameSoundManager::_AnyPaused(const _Slot* slots, int32_t count) {
 const char* GameSoundManager::GetStateName(int32_t state) {
   static constexpr const char* kNames[] = {"STOP    ", "PREPARE ", "PLAYWAIT", "PLAYING ", "PLAYEND ", "STOPPING"};
   return state >= 0 && state < 6 ? kNames[state] : "";
-}
-
-float GameSoundManager::GetBgmSlotFactor(int32_t channel) const {
-  return channel >= 0 && channel < kBgmChannelCount ? bgm_slot_factor_[channel] : 0.0f;
 }
 
 const char* GameSoundManager::GetBgmPlayerName(int32_t channel) {

@@ -18,13 +18,17 @@
 #include <cstdint>
 #include <mutex>
 
+#include "media/bgm_gallery_marks.h"
+#include "media/bgm_visualizer_source.h"
 #include "media/sound_bank_table.h"
 #include "media/sound_player.h"
 #include "media/sound_server_functions.h"
+#include "formats/vis_file.h"
 
+class KtFile;
 struct ResidentServices;
 
-class GameSoundManager {
+class GameSoundManager final : public BgmVisualizerSource {
  public:
   enum State : int32_t {
     kStateNoBanks = 0,       // built; Update does nothing
@@ -54,6 +58,8 @@ class GameSoundManager {
   static constexpr float kSeFactor = 0.41665f;
   static constexpr float kVoiceFactor = 0.6f;
   static constexpr const char* kSePrefix = "Q7_SE_";
+  static constexpr int32_t kBgmVisualizerLevels = BgmVisualizerSource::kLevelCount;
+  static constexpr int32_t kBgmNameSize = 64;  // names of at most 63 characters
 
   static constexpr const char* kSettingsFile = "BriselQ7.acf";
   static constexpr const char* kSe0Sheet = "SE0_0.acb";
@@ -113,7 +119,7 @@ class GameSoundManager {
   float GetVoiceMasterVolume() const { return voice_master_; }
   float GetSeMasterVolume() const { return se_master_; }
   float GetMovieMasterVolume() const { return movie_master_; }
-  // The volume factor of music channel 0 or 1 (0 outside).
+  // The master factor of music channel 0 or 1 (0.25 x the music master; 0 outside).
   float GetBgmSlotFactor(int32_t channel) const;
 
   // --- Sound effects (game_sound_manager_effects.cpp). Names are full cue
@@ -226,20 +232,53 @@ class GameSoundManager {
   bool IsMovieSoundPlaying() const;
   void StopMovieSound();
 
-  // --- Music: two channels cross-fading through their players' faders
-  // (game_sound_manager_music.cpp). Plays the cue on the idle channel, fading
-  // over `fade` frames (0: at once) from the one playing; `flag` is kept for the caller.
-  void PlayBgm(const char* cue, float volume, int32_t fade, int32_t flag);
-  // Stops the music, fading out over `fade` frames (0: at once).
+  // --- Music: two channels on the music sheet that cross-fade frame by frame
+  // (game_sound_manager_music.cpp). A new cue starts on the idle channel,
+  // which becomes the current one; each channel's player plays at its level
+  // x 0.25 x the music master.
+  // Marks the cue heard in the music gallery (BgmGalleryMarks), then StartBgm.
+  void PlayBgm(const char* cue, float volume, int32_t fade, int32_t replay);
+  // Starts the cue on the idle channel and makes it current. `fade` 0: the old
+  // channel, if started, stops at once and the new one plays at `volume`;
+  // else over `fade` frames the new channel fades in from 0 while the old one
+  // fades out from the level it had reached (an old channel only prepared is
+  // left alone). `replay` restarts the cue whenever it ends. The channel flips
+  // and the name (cut to 63 characters) becomes current even for an unknown cue.
+  void StartBgm(const char* cue, float volume, int32_t fade, int32_t replay);
+  // 0: stops the current channel at once; else fades it out over `fade`
+  // frames from its level. Either way a cross-fade still running ends: its
+  // old channel stops.
   void StopBgm(int32_t fade);
-  void PauseBgm(int32_t on);  // 1 pauses the music channels, 0 resumes them
-  bool IsBgmPlaying() const;
-  const char* GetBgmName() const;  // the cue of the music playing, null when none
-  // The music channel playing now (0 or 1), -1 when none plays.
-  int32_t GetPlayingBgmChannel() const;
-  // Sets the current music channel's volume at once.
+  // Moves the current channel's level to `volume`, linearly over `frames` (0: at once).
   void FadeBgmVolume(float volume, int32_t frames);
-  float GetBgmFadeVolume() const { return bgm_fade_volume_; }
+  void PauseBgm(int32_t on);  // 1 pauses both channels (and the fades), 0 resumes
+  bool IsBgmPaused() const;
+  // The current channel's player is in state 3 or 5.
+  bool IsBgmPlaying() const;
+  // The cue last started ("" before any), whether it plays or not.
+  const char* GetBgmName() const override;
+  // The fade step and the replay of ended cues, once per logic frame (Update
+  // runs it while the manager is ready); nothing while paused.
+  void UpdateBgmFade();
+  // Prepares the cue on the idle channel, for a later StartBgm of it.
+  void PrepareNextBgm(const char* cue);
+  // The idle channel has no player or holds its prepared cue ready (state 2).
+  bool IsNextBgmReady() const;
+  // Eight levels 0 to 1 from the current cue's visualiser file "sound/<cue>.vis"
+  // at the current channel's playback position; zeros without one.
+  void GetBgmVisualizer(float out[kBgmVisualizerLevels]) override;
+  void SetBgmGalleryMarks(BgmGalleryMarks* marks);
+  // The current channel when its sound still sounds in the library, -1 otherwise.
+  int32_t GetPlayingBgmChannel() const;
+  int32_t GetCurrentBgmChannel() const;
+  // The channel's level (before the master factor; 0 outside) and target volume.
+  float GetBgmLevel(int32_t channel) const;
+  float GetBgmCueVolume(int32_t channel) const;
+  // The current channel's target volume.
+  float GetBgmFadeVolume() const { return GetBgmCueVolume(GetCurrentBgmChannel()); }
+  // 0 none, 1 fade-in, 2 cross-fade, 3 fade-out, 4 volume fade.
+  int32_t GetBgmFadeMode() const;
+  KtSoundPlayer* GetBgmPlayer(int32_t channel) const;
 
   // Whether the sound started with that handle (PlaySe, PlayVoice) still
   // sounds in the library (a stopped one at once answers false).
@@ -272,14 +311,32 @@ class GameSoundManager {
     float volume = 0.0f;
   };
 
+  // A music channel: its player, the visualiser file of its cue, and its
+  // levels (the player plays at level x master factor).
+  struct _BgmChannel {
+    KtSoundPlayer* player = nullptr;
+    KtFile* visualiser = nullptr;
+    int32_t replay = 0;
+    float master_factor = 1.0f;
+    float cue_volume = 0.0f;  // the level a fade moves to
+    float level = 0.0f;
+  };
+  enum _BgmFade : int32_t { kFadeNone = 0, kFadeIn = 1, kFadeCross = 2, kFadeOut = 3, kFadeVolume = 4 };
+
   GameSoundManager();
-  ~GameSoundManager();
+  ~GameSoundManager() override;
 
   // A resident file's bytes, null (logged, counted) when absent.
   void* _ResidentFile(const char* name, int32_t* size);
   bool _LoadResidentSheet(int32_t sheet, const char* name, const char* awb);
   void _UpdateVoice();
   void _ReleasePlayersLocked();
+  // Music helpers under the lock (game_sound_manager_music.cpp).
+  void _UpdateBgmFade();
+  static void _SetBgmLevel(_BgmChannel* channel, float level);
+  static void _StopBgmChannel(_BgmChannel* channel);
+  void _StartBgmOn(_BgmChannel* channel, const char* cue, int32_t replay);
+  static void _LoadVisualiser(_BgmChannel* channel, const char* cue);
 
   // Helpers under the lock.
   // The effect slot of a name, -1 for a name that is not an effect's.
@@ -322,7 +379,17 @@ class GameSoundManager {
   // the frame step (logic thread) reads the state first.
   std::atomic<int32_t> state_{kStateNoBanks};
   float bgm_master_ = 0.0f;
-  float bgm_slot_factor_[kBgmChannelCount] = {1.0f, 1.0f};
+  _BgmChannel bgm_[kBgmChannelCount];
+  int32_t bgm_current_ = 0;
+  char bgm_name_[kBgmNameSize] = {};
+  int32_t bgm_paused_ = 0;
+  int32_t bgm_fade_mode_ = kFadeNone;
+  int32_t bgm_fade_length_ = 0;
+  int32_t bgm_fade_counter_ = 0;
+  // The current cue's visualiser file once read: its header and frames.
+  bool vis_loaded_ = false;
+  VisView vis_;
+  BgmGalleryMarks* gallery_marks_ = nullptr;
   float jingle_master_ = 1.0f;
   float movie_master_ = 1.0f;
   float voice_master_ = 1.0f;
@@ -334,14 +401,11 @@ class GameSoundManager {
   int32_t missing_files_ = 0;
   _Slot se_[kSePlayerCount];
   _Slot voices_[kVoicePlayerCount];
-  _Slot bgm_[kBgmChannelCount];
   _Slot jingle_;
   _Slot movie_;
   int32_t se_serial_ = 0;
   int32_t voice_serial_ = 0;
-  int32_t bgm_channel_ = 0;  // the channel that played last
   float voice_speed_ = 1.0f;
-  float bgm_fade_volume_ = 1.0f;
 };
 
 template <size_t N, class F>

@@ -21,6 +21,7 @@
 #include "writers/dat_writer.h"
 #include "writers/hca_encoder.h"
 #include "support/fake_resident_services.h"
+#include "support/log_capture.h"
 #include "support/resident_fixture.h"
 
 namespace {
@@ -64,13 +65,14 @@ Bytes Sheet(const std::string& cue) {
 }
 
 // Two banks: "ADV" (number 1) in "se/adv.ktc", "CH1" (number 0) in "se/ch1.ktc".
-Bytes BankTable() {
+Bytes BankTable(std::vector<std::vector<std::string>> rows = {{"ADV", "1", "se_adv.acb", "se/adv.ktc"},
+                                                              {"CH1", "0", "se_ch1.acb", "se/ch1.ktc"}}) {
   DatTableForm form;
   form.columns = {{"バンク名", "LABEL", 1},
                   {"読み込み先バンク番号", "s16", 1},
                   {"ファイル名", "ASCII", 1},
                   {"含まれるＫＴＣ名", "ASCII", 1}};
-  form.rows = {{"ADV", "1", "se_adv.acb", "se/adv.ktc"}, {"CH1", "0", "se_ch1.acb", "se/ch1.ktc"}};
+  form.rows = std::move(rows);
   Bytes out;
   std::string error;
   EXPECT_TRUE(DatWrite(form, &out, &error)) << error;
@@ -327,6 +329,68 @@ TEST_F(GameSoundManagerTest, AVoicePackageWithoutItsSheetLeavesTheManagerReadyWi
   EXPECT_FALSE(GameSoundManager::IsSheetLoaded(GameSoundManager::kSheetVoice));
   EXPECT_EQ(sound->PlayVoice("voice_jp", 1.0f), 0);
   EXPECT_TRUE(sound->IsVoiceReady("voice_jp"));
+}
+
+}  // namespace
+
+namespace {
+
+// A bank of number 0 takes the place of "SE0_0.acb"; a bank's stop and busy
+// check go by its slot. A bank without a row, a bank number outside 0-3, a
+// package not loaded and a file missing from it load nothing, each with its line.
+TEST_F(GameSoundManagerTest, BankZeroReplacesTheResidentSheetAndStopsGoBySlot) {
+  resident_.WritePackage("se/adv.ktc", {KtcFile("se_adv.acb", Sheet("Q7_SE_100"))});
+  resident_.WritePackage("se/ch1.ktc", {KtcFile("se_ch1.acb", Sheet("Q7_SE_001"))});
+  std::vector<KtcNode> files = Without(ResidentSoundFiles(), {"SeBank.dat"});
+  files.push_back(KtcFile("SeBank.dat", BankTable({{"ADV", "1", "se_adv.acb", "se/adv.ktc"},
+                                                   {"CH1", "0", "se_ch1.acb", "se/ch1.ktc"},
+                                                   {"FAR", "5", "se_ch1.acb", "se/ch1.ktc"},
+                                                   {"GONE", "2", "se_adv.acb", "se/gone.ktc"},
+                                                   {"LOST", "2", "lost.acb", "se/adv.ktc"}})));
+  ASSERT_TRUE(resident_.Load(files));
+  StartSound();
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  ASSERT_TRUE(sound->LoadSoundBanks());
+  PackageManager* packages = PackageManager::GetInstance();
+  for (const char* package : {"se/adv.ktc", "se/ch1.ktc"}) packages->Request(package, 0);
+  ASSERT_TRUE(resident_.Frames([&] { return packages->IsLoaded("se/adv.ktc") && packages->IsLoaded("se/ch1.ktc"); }));
+
+  ASSERT_TRUE(sound->LoadSeBank("CH1"));
+  EXPECT_EQ(CueIn(GameSoundManager::kSheetSe0, "Q7_SE_001"), 1);
+  EXPECT_EQ(CueIn(GameSoundManager::kSheetSe0, "Q7_SE_000"), -1);
+  ASSERT_TRUE(sound->LoadSeBank("ADV"));
+  const int32_t bank0 = sound->PlaySe("Q7_SE_001", 1.0f);
+  const int32_t bank1 = sound->PlaySe("Q7_SE_100", 1.0f);
+  ASSERT_TRUE(sound->IsHandlePlaying(bank0));
+  ASSERT_TRUE(sound->IsHandlePlaying(bank1));
+  EXPECT_TRUE(sound->IsSeBankPlaying("ADV"));
+  sound->StopSeBank("ADV");
+  EXPECT_FALSE(sound->IsHandlePlaying(bank1));
+  EXPECT_TRUE(sound->IsHandlePlaying(bank0));
+  EXPECT_TRUE(sound->IsSeBankPlaying("CH1"));
+  sound->StopSeBank("FAR");  // a number outside 0-3 names no slot
+  EXPECT_TRUE(sound->IsHandlePlaying(bank0));
+
+  struct Refusal {
+    const char* bank;
+    const char* line;
+  };
+  const Refusal refusals[] = {
+      {"NONE", "no sound bank \"NONE\" in SeBank.dat"},
+      {"FAR", "sound bank \"FAR\" has bank number 5, not 0-3"},
+      {"GONE", "sound bank \"GONE\": package \"se/gone.ktc\" is not loaded"},
+      {"LOST", "sound bank \"LOST\": \"lost.acb\" is not in \"se/adv.ktc\""},
+  };
+  for (const Refusal& refusal : refusals) {
+    bool loaded = true;
+    const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] { loaded = sound->LoadSeBank(refusal.bank); });
+    EXPECT_FALSE(loaded) << refusal.bank;
+    EXPECT_NE(log.find(refusal.line), std::string::npos) << log;
+  }
+  // The slots keep what they held.
+  EXPECT_EQ(CueIn(GameSoundManager::kSheetSe0, "Q7_SE_001"), 1);
+  EXPECT_EQ(CueIn(GameSoundManager::kSheetSe0 + 1, "Q7_SE_100"), 1);
+  EXPECT_FALSE(GameSoundManager::IsSheetLoaded(GameSoundManager::kSheetSe0 + 2));
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 // the archive's compression, then from "$CMP" like the file server does);
 // packages are opened and every entry in them taken out as the package index
 // does; resource containers, data tables, text tables, story scripts, sound
-// settings, cue sheets, wave banks and HCA streams are parsed by the game's
-// readers (the story's record tables, which are ".dat" files of fixed-size
-// records, by their record size). Loose files of those kinds in DATA_DIR are
-// checked too.
+// settings, cue sheets, wave banks, HCA streams and music visualiser files are
+// parsed by the game's readers (the story's record tables, which are ".dat"
+// files of fixed-size records, by their record size). Loose files of those
+// kinds in DATA_DIR are checked too.
 //
 // Output: one line per failing file, "NAME: reason", where NAME is the archive,
 // then ':' and the entry's path, then '/' and the path inside each package
@@ -29,6 +29,7 @@
 #include "formats/awb_bank.h"
 #include "formats/hca_decoder.h"
 #include "formats/hca_header.h"
+#include "formats/vis_file.h"
 #include "script_vm/wrd_script_file.h"
 #include "tables/data_table.h"
 #include "tables/stx_table.h"
@@ -58,7 +59,7 @@ std::string Extension(const std::string& path) {
 }
 
 bool IsCheckedKind(const std::string& path) {
-  static const char* const kKinds[] = {".ktc", ".srd", ".dat", ".stx", ".wrd", ".acb", ".awb", ".acf", ".hca"};
+  static const char* const kKinds[] = {".ktc", ".srd", ".dat", ".stx", ".wrd", ".acb", ".awb", ".acf", ".hca", ".vis"};
   const std::string ext = Extension(path);
   return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char* kind) { return ext == kind; });
 }
@@ -234,6 +235,10 @@ class Checker {
       ok = CheckAwb(bytes, &error);
     } else if (ext == ".hca") {
       ok = CheckHca(bytes, &error);
+    } else if (ext == ".vis") {
+      char reason[160] = {};
+      ok = VisCheckFile(bytes.data(), bytes.size(), reason, sizeof(reason));
+      if (!ok) error = std::string("visualiser: ") + reason;
     }
     if (!ok) Fail(name, error);
   }

@@ -76,6 +76,18 @@ const ToolCommand kCommands[] = {
      "slot, replay and piece lines (the counts follow from them)",
      ClimaxBuildCommand},
     {"climax", "dump", "FILE.dat", "the text form of the comic's data (what climax build reads)", ClimaxDumpCommand},
+    {"vis", "build", "DESC OUT.vis",
+     "a music visualiser file from its text form: kind (float or packed), loop,\n"
+     "then a frame line of eight values per 1/60 s",
+     VisBuildCommand},
+    {"vis", "dump", "FILE.vis [--at SAMPLE --rate HZ]",
+     "the text form of a visualiser file (what vis build reads); --at: the eight levels\n"
+     "the game reads at that playback position, one line, six decimals",
+     VisDumpCommand},
+    {"vis", "make", "IN.wav OUT.vis [--packed] [--loop START LENGTH]",
+     "a visualiser file of a sound: a frame per 1/60 s, eight bars 0 to 1 (the amplitude\n"
+     "at eight frequencies from 80 Hz to 8 kHz on a 48 dB scale); the loop in samples",
+     VisMakeCommand},
     {"stx", "build", "IN.txt OUT.stx [--entry-size N]",
      "a text table from its text form: \"ID<TAB>text\" a line, UTF-8,\n"
      "escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments",
