@@ -22,6 +22,7 @@
 #include "model_components/light_manager_list.h"
 #include "postprocess/fade_screen_manager.h"
 #include "resource/game_shader_set.h"
+#include "save/save_bgm_gallery_marks.h"
 #include "save/save_data.h"
 #include "script/wrd_script_manager.h"
 #include "shell/font_sprite_cameras.h"
@@ -168,6 +169,8 @@ class StoryViewShapes final : public MessageWindowSlotSource {
 
 StoryViewShapes g_view_shapes;
 
+SaveBgmGalleryMarks g_bgm_gallery_marks;
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -179,7 +182,7 @@ void CreateGameSingletons() {
   CreateSaveData();
   // The sound manager is made by its first use; it is made here, before the
   // logic thread that steps it runs.
-  GameSoundManager::GetInstance();
+  GameSoundManager::GetInstance()->SetBgmGalleryMarks(&g_bgm_gallery_marks);
   InstallResidentServices();
   KtSetWindowCommandPoster(&g_window_command_poster);
   CreateGameShaderSet();
