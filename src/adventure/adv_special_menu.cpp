@@ -173,13 +173,17 @@ void AdvSpecialMenuController::_SetUp() {
   step_ = 1;
 }
 
+bool AdvSpecialMenuController::IsPage(int32_t page) const {
+  if (page >= 0 && page <= kLastPage) return true;
+  // The story would wait for ever for an answer such a page never gives.
+  char text[96];
+  std::snprintf(text, sizeof(text), "page %d is none of 0-%d (a broken script)", page, kLastPage);
+  host_.FailStory(text);
+  return false;
+}
+
 bool AdvSpecialMenuController::Start(int32_t page) {
-  if (page < 0 || page > kLastPage) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "page %d is none of 0-%d (a broken script)", page, kLastPage);
-    host_.FailStory(text);
-    return false;
-  }
+  if (!IsPage(page)) return false;
   state_ = 1;
   page_ = page;
   result_ = 0;
@@ -197,13 +201,7 @@ bool AdvSpecialMenuController::Resume(int32_t page) {
 // ---- AdvSpecialMenu
 
 bool AdvSpecialMenu::_Request(int32_t page, int32_t resume) {
-  if (page < 0 || page > AdvSpecialMenuController::kLastPage) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "page %d is none of 0-%d (a broken script)", page,
-                  AdvSpecialMenuController::kLastPage);
-    host_.FailStory(text);
-    return false;
-  }
+  if (!controller_.IsPage(page)) return false;
   page_ = page;
   resume_ = resume;
   state_ = 1;

@@ -82,6 +82,7 @@ class AdvSpecialMenuController {
   AdvSpecialMenuController(FlashSlots& flash, AdvSpecialMenuHost& host, const AdvSpecialMenuFlashes& flashes);
 
   // False (and the story fails) for a page outside 0-13.
+  bool IsPage(int32_t page) const;
   bool Start(int32_t page);
   bool Resume(int32_t page);
   void Update(const AdvSpecialMenuInput& input);
@@ -136,7 +137,7 @@ class AdvSpecialMenuController {
 class AdvSpecialMenu {
  public:
   AdvSpecialMenu(FlashSlots& flash, AdvSpecialMenuHost& host)
-      : flashes_(flash, host), controller_(flash, host, flashes_), host_(host) {}
+      : flashes_(flash, host), controller_(flash, host, flashes_) {}
 
   void Reload() { flashes_.Reload(); }
   bool IsReady() const { return flashes_.IsReady(); }
@@ -155,7 +156,6 @@ class AdvSpecialMenu {
 
   AdvSpecialMenuFlashes flashes_;
   AdvSpecialMenuController controller_;
-  AdvSpecialMenuHost& host_;
   int32_t state_ = 0;  // 0 idle, 1 start requested, 2 running
   int32_t page_ = 0;
   int32_t resume_ = 0;

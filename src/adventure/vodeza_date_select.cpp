@@ -109,13 +109,8 @@ void VodezaDateSelect::_HandleInput(const VodezaInput& input) {
     state_ = 6;
     return;
   }
-  if (input.up_repeat && (cursor_ > 0 || input.up)) {
+  if (MoveVodezaCursor(input, kDestinations, &cursor_)) {
     sound_.PlaySe("Q7_SE_005", 1.0f);
-    cursor_ = cursor_ > 0 ? cursor_ - 1 : kDestinations - 1;
-    view_key_ = GetViewKey();
-  } else if (input.down_repeat && (cursor_ + 1 < kDestinations || input.down)) {
-    sound_.PlaySe("Q7_SE_005", 1.0f);
-    cursor_ = cursor_ + 1 < kDestinations ? cursor_ + 1 : 0;
     view_key_ = GetViewKey();
   }
   if (view_key_ != previous_view_key_) _PlayView("fl_in");

@@ -6,6 +6,8 @@
 // script layer installs the game's answers when it makes the date-mode UI.
 #include <cstdint>
 
+#include "menus/vodeza_input.h"
+
 // One card of the diagnosis: a character's counter of list 1 and its points.
 struct VodezaCharaFigures {
   int32_t counter = 0;
@@ -49,17 +51,4 @@ class VodezaHost {
 
   // The language word that fills the "%s" of a package name.
   const char* GetLanguageWord() const;
-};
-
-// What the date-mode screens read of the player's input in one logic frame.
-struct VodezaInput {
-  bool decide = false;       // IsDecideTrigger(1)
-  bool cancel = false;       // IsCancelTrigger
-  bool any_key = false;      // IsAnyKeyTrigger
-  bool up = false;           // IsUpTrigger(1)
-  bool down = false;         // IsDownTrigger(1)
-  bool up_repeat = false;    // IsUpRepeat(1)
-  bool down_repeat = false;  // IsDownRepeat(1)
-  bool left = false;         // IsLeftTrigger(1)
-  bool right = false;        // IsRightTrigger(1)
 };

@@ -28,7 +28,11 @@ bool VodezaModeRun::Step(const VodezaMenuInput& input) {
     default:
       break;
   }
-  switch (menu_.Step(input)) {
+  return SetVodezaNextMode(menu_.Step(input));
+}
+
+bool SetVodezaNextMode(int32_t answer) {
+  switch (answer) {
     case VodezaTopMenu::kNewGame:
       SetStoryStartScript(kVodezaNewScript);
       SetGameMode(kGameModeStory);
@@ -57,7 +61,7 @@ void RunVodezaMode() {
   VodezaTitleScreen title(flash, host, window);
   VodezaTitleRun run(window, title);
   run.Start();
-  RunMode(kGameModeVodeza, [&run] { return run.Step(ReadVodezaTitleInput(PadInputManager::GetInstance())); });
+  RunMode(kGameModeVodeza, [&run] { return run.Step(ReadVodezaInput(PadInputManager::GetInstance())); });
   title.Release();
   window.Close();
 }

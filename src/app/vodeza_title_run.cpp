@@ -15,7 +15,6 @@
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
 #include "shell/loading_screen.h"
-#include "shell/mode_dispatcher.h"
 #include "tables/stx_table.h"
 
 namespace {
@@ -62,8 +61,8 @@ bool GameVodezaTitleHost::IsFadeDone() const {
 void GameVodezaTitleHost::ShowLoadingScreen() { LoadingScreen::Show(1, LoadingScreen::kDefaultDelay); }
 void GameVodezaTitleHost::HideLoadingScreen() { LoadingScreen::Hide(); }
 
-VodezaTitleInput ReadVodezaTitleInput(const PadInputManager* input) {
-  VodezaTitleInput in;
+VodezaInput ReadVodezaInput(const PadInputManager* input) {
+  VodezaInput in;
   if (input == nullptr) return in;
   in.decide = input->IsDecideTrigger(1) != 0;
   in.cancel = input->IsCancelTrigger() != 0;
@@ -79,7 +78,7 @@ VodezaTitleInput ReadVodezaTitleInput(const PadInputManager* input) {
 
 void VodezaTitleRun::Start() { window_.Load(); }
 
-bool VodezaTitleRun::Step(const VodezaTitleInput& input) {
+bool VodezaTitleRun::Step(const VodezaInput& input) {
   window_.Update(input);
   int32_t answer = VodezaTitleScreen::kRunning;
   if (state_ == 0) {
@@ -92,20 +91,5 @@ bool VodezaTitleRun::Step(const VodezaTitleInput& input) {
   } else {
     answer = title_.Update(input);
   }
-  switch (answer) {
-    case VodezaTitleScreen::kNewDate:
-      SetStoryStartScript(kVodezaNewScript);
-      SetGameMode(kGameModeStory);
-      return true;
-    case VodezaTitleScreen::kContinue:
-      SetStoryStartScript(kVodezaContinue);
-      SetGameMode(kGameModeStory);
-      return true;
-    case VodezaTitleScreen::kBack:
-      SetTitleMenuCursor(1, kGameModeVodeza);
-      SetGameMode(kGameModeTitle);
-      return true;
-    default:
-      return false;
-  }
+  return SetVodezaNextMode(answer);
 }

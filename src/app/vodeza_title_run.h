@@ -30,7 +30,7 @@ class GameVodezaTitleHost final : public VodezaTitleHost {
 };
 
 // One frame's input as the title and its window read it (nothing without a manager).
-VodezaTitleInput ReadVodezaTitleInput(const PadInputManager* input);
+VodezaInput ReadVodezaInput(const PadInputManager* input);
 
 class VodezaTitleRun {
  public:
@@ -39,7 +39,7 @@ class VodezaTitleRun {
   // Before the mode task is posted: the window's package is requested.
   void Start();
   // One logic frame; true once the next mode is set.
-  bool Step(const VodezaTitleInput& input);
+  bool Step(const VodezaInput& input);
 
   int32_t state() const { return state_; }
 

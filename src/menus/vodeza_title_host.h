@@ -6,6 +6,8 @@
 // game's answers in (app/vodeza_mode_run.cpp).
 #include <cstdint>
 
+#include "menus/vodeza_input.h"
+
 class VodezaTitleHost {
  public:
   virtual ~VodezaTitleHost() = default;
@@ -29,17 +31,4 @@ class VodezaTitleHost {
 
   // The language word that fills the "%s" of a package name.
   const char* GetLanguageWord() const;
-};
-
-// One logic frame of the title screen's input.
-struct VodezaTitleInput {
-  bool decide = false;       // IsDecideTrigger(1)
-  bool cancel = false;       // IsCancelTrigger
-  bool any_key = false;      // IsAnyKeyTrigger
-  bool up = false;           // IsUpTrigger(1)
-  bool down = false;         // IsDownTrigger(1)
-  bool up_repeat = false;    // IsUpRepeat(1)
-  bool down_repeat = false;  // IsDownRepeat(1)
-  bool left = false;         // IsLeftTrigger(1)
-  bool right = false;        // IsRightTrigger(1)
 };

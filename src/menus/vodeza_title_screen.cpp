@@ -46,7 +46,7 @@ void VodezaTitleScreen::_PlayCursor() {
   flash_.GotoLabelName(slots_[kMenu], has_continue_ != 0 ? kCursorWithDate[cursor_] : kCursorWithout[cursor_], 1);
 }
 
-void VodezaTitleScreen::_Input(const VodezaTitleInput& input) {
+void VodezaTitleScreen::_Input(const VodezaInput& input) {
   if (input.cancel) {
     host_.PlaySe("Q7_SE_004");
     answer_ = kBack;
@@ -74,19 +74,13 @@ void VodezaTitleScreen::_Input(const VodezaTitleInput& input) {
     }
     return;
   }
-  const int32_t last = _Entries() - 1;
-  if (input.up_repeat && (cursor_ > 0 || input.up)) {
+  if (MoveVodezaCursor(input, _Entries(), &cursor_)) {
     host_.PlaySe("Q7_SE_005");
-    cursor_ = cursor_ > 0 ? cursor_ - 1 : last;
-    _PlayCursor();
-  } else if (input.down_repeat && (cursor_ < last || input.down)) {
-    host_.PlaySe("Q7_SE_005");
-    cursor_ = cursor_ < last ? cursor_ + 1 : 0;
     _PlayCursor();
   }
 }
 
-int32_t VodezaTitleScreen::Update(const VodezaTitleInput& input) {
+int32_t VodezaTitleScreen::Update(const VodezaInput& input) {
   switch (state_) {
     case 1:
       answer_ = kBack;

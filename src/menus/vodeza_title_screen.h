@@ -9,7 +9,7 @@
 class FlashSlots;
 class VodezaTitleHost;
 class VodezaWindow;
-struct VodezaTitleInput;
+struct VodezaInput;
 
 class VodezaTitleScreen {
  public:
@@ -26,7 +26,7 @@ class VodezaTitleScreen {
 
   void Start() { state_ = 1; }
   // 0 while running; the answer in the frame it finishes.
-  int32_t Update(const VodezaTitleInput& input);
+  int32_t Update(const VodezaInput& input);
   void Release();
 
   int32_t state() const { return state_; }
@@ -35,7 +35,7 @@ class VodezaTitleScreen {
  private:
   enum Slot : int32_t { kTitle = 0, kMenu = 1 };
   bool _Load();
-  void _Input(const VodezaTitleInput& input);
+  void _Input(const VodezaInput& input);
   void _PlayMenu(const char* with_date, const char* without);
   void _PlayCursor();
   int32_t _Entries() const { return has_continue_ != 0 ? 3 : 2; }

@@ -35,7 +35,7 @@ void VodezaWindow::_PlayCursor() {
   flash_.GotoLabelName(slot_, kind_ == kMessage ? "fl_wait_ok" : cursor_ == 0 ? "fl_wait_yes" : "fl_wait_no", 1);
 }
 
-void VodezaWindow::Update(const VodezaTitleInput& input) {
+void VodezaWindow::Update(const VodezaInput& input) {
   switch (state_) {
     case 4:
       if (flash_.IsFailed(slot_)) {

@@ -7,7 +7,7 @@
 
 class FlashSlots;
 class VodezaTitleHost;
-struct VodezaTitleInput;
+struct VodezaInput;
 
 class VodezaWindow {
  public:
@@ -24,7 +24,7 @@ class VodezaWindow {
   void Load();
   // Opens the window on the text (kept until the window closes).
   void Open(int32_t kind, const char16_t* text);
-  void Update(const VodezaTitleInput& input);
+  void Update(const VodezaInput& input);
   void Close();
 
   bool IsReady() const { return state_ == 5; }

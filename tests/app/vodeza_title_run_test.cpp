@@ -18,8 +18,8 @@ struct TitleRunCase {
   const char* start_name;
 };
 
-VodezaTitleInput TitleRunKey(char c) {
-  VodezaTitleInput in;
+VodezaInput TitleRunKey(char c) {
+  VodezaInput in;
   in.decide = c == 'k';
   in.cancel = c == 'c';
   in.down = in.down_repeat = c == 'd';
@@ -45,11 +45,11 @@ TEST(VodezaTitleRun, EachAnswerSetsTheNextMode) {
     run.Start();
     EXPECT_TRUE(flash.HasCall("Load flash/vodeza/vodeza_window.ktc 9 -1"));
     bool done = false;
-    for (int i = 0; i < 8 && !done; ++i) done = run.Step(VodezaTitleInput{});
+    for (int i = 0; i < 8 && !done; ++i) done = run.Step(VodezaInput{});
     ASSERT_FALSE(done);
     ASSERT_EQ(run.state(), 1);
     for (const char* k = c.keys; *k != '\0' && !done; ++k) done = run.Step(TitleRunKey(*k));
-    for (int i = 0; i < 8 && !done; ++i) done = run.Step(VodezaTitleInput{});
+    for (int i = 0; i < 8 && !done; ++i) done = run.Step(VodezaInput{});
     EXPECT_TRUE(done);
     EXPECT_EQ(GetGameMode(), c.mode);
     EXPECT_STREQ(GetStoryStartName(), c.start_name);
@@ -72,7 +72,7 @@ TEST(VodezaTitleRun, AWindowThatCannotLoadGoesBackToTheTitle) {
   VodezaTitleScreen title(flash, host, window);
   VodezaTitleRun run(window, title);
   run.Start();
-  EXPECT_TRUE(run.Step(VodezaTitleInput{}));
+  EXPECT_TRUE(run.Step(VodezaInput{}));
   EXPECT_EQ(GetGameMode(), kGameModeTitle);
 }
 

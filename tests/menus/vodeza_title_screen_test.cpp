@@ -38,8 +38,8 @@ struct TitleTestHost : VodezaTitleHost {
 
 // One frame per letter: u / d up and down pressed, k decide, c cancel, l
 // left (the window), a any other button, '.' nothing.
-VodezaTitleInput TitleKey(char c) {
-  VodezaTitleInput in;
+VodezaInput TitleKey(char c) {
+  VodezaInput in;
   in.up = in.up_repeat = c == 'u';
   in.down = in.down_repeat = c == 'd';
   in.decide = c == 'k';
@@ -59,7 +59,7 @@ struct VodezaTitleRig {
   // The mode loop's order: the window loads first, the title starts once it is ready.
   void Begin() {
     window.Load();
-    window.Update(VodezaTitleInput{});
+    window.Update(VodezaInput{});
     ASSERT_TRUE(window.IsReady());
     title.Start();
     Keys("......");  // load, intro, menu in, cursor label
@@ -67,7 +67,7 @@ struct VodezaTitleRig {
   }
   void Keys(const std::string& keys) {
     for (char c : keys) {
-      const VodezaTitleInput in = TitleKey(c);
+      const VodezaInput in = TitleKey(c);
       window.Update(in);
       const int32_t a = title.Update(in);
       if (a != 0) answer = a;
@@ -144,7 +144,7 @@ TEST(VodezaTitleScreen, ADateSavedByANewerGameCannotBeContinued) {
 TEST(VodezaTitleScreen, AButtonDuringTheIntroSkipsToTheMenuAndTheEndFadesOut) {
   VodezaTitleRig rig;
   rig.window.Load();
-  rig.window.Update(VodezaTitleInput{});
+  rig.window.Update(VodezaInput{});
   rig.title.Start();
   rig.Keys("...");
   rig.flash.playing.insert(1);  // the title's intro still runs
@@ -168,7 +168,7 @@ TEST(VodezaTitleScreen, APackageThatCannotLoadGoesBackToTheTitle) {
   VodezaTitleRig rig;
   rig.flash.failed.insert(kMenuSlot);
   rig.window.Load();
-  rig.window.Update(VodezaTitleInput{});
+  rig.window.Update(VodezaInput{});
   rig.title.Start();
   rig.Keys("...");
   EXPECT_EQ(rig.answer, 3);
@@ -179,7 +179,7 @@ TEST(VodezaTitleScreen, APackageThatCannotLoadGoesBackToTheTitle) {
   TitleTestHost host;
   VodezaWindow window(flash, host);
   window.Load();
-  window.Update(VodezaTitleInput{});
+  window.Update(VodezaInput{});
   EXPECT_TRUE(window.IsFailed());
   EXPECT_FALSE(window.IsReady());
 }
