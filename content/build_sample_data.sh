@@ -13,7 +13,8 @@
 #                               the story scripts' packages wrd_script/006/<group>.KTC
 #                               and the story data wrd_data/*.KTC; the flash screens
 #                               flash/adv/adv_kaiwa_window.ktc, flash/adv/adv_choices.ktc
-#                               and flash/title/title_menu.ktc; the trial result screen's
+#                               flash/title/title_menu.ktc and the date mode's confirmation
+#                               window flash/vodeza/vodeza_window.ktc; the trial result screen's
 #                               flash/trial/t_resultt_bg.ktc, t_resultt_list_scroll.ktc and
 #                               the chapters' backdrops flash/trial/program/t_resultt_bg_img/
 #                               t_resultt_bg_000_DXT1.ktc to _005_ (its other five screens,
@@ -22,7 +23,9 @@
 #                               the story scenes' font trial_font/game_font17_US.ktc;
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
 #                               and wrd_data/map_obj_name_text_US.KTC; the name plate
-#                               flash/adv/adv_window_name_US.ktc
+#                               flash/adv/adv_window_name_US.ktc; the date mode's title
+#                               flash/vodeza/vodeza_title_US.ktc and its menu
+#                               flash/vodeza/vodeza_title_sele_US.ktc
 #                               the sound-effect checker's package test/se_checker/se_checker.KTC
 #                               (se_checker.dat from test/se_checker/se_checker.tsv)
 #                               and the board game's tables minigame/rsc/Success.ktc

@@ -7,6 +7,9 @@
 //   adv_choices.srd       0 the panel of an answer's row, 1 the row under the
 //                         cursor, 2 the check mark of an answer picked before
 //   title_menu.srd        0 the backdrop, 1 the band behind the title
+//   vodeza_title.srd      the date mode's title: as title_menu.srd
+//   vodeza_title_sele.srd 0 an entry's row, 1 the row under the cursor
+//   vodeza_window.srd     0 the confirmation window's panel, 1 the answer under the cursor
 //   caution_download.srd, caution_gro.srd   0 the panel of a caution screen
 //                         (content/boot/), blue or amber rimmed
 //   ev_gull.srd           0 the gull over the quay (the prologue's event flash)
@@ -263,6 +266,12 @@ int main(int argc, char** argv) {
                                                                 {"choice_check", CheckMark()}}) &&
                   WriteContainer(dir + "/title_menu.srd", {{"title_back", TitleBackdrop()},
                                                            {"title_band", TitleBand()}}) &&
+                  WriteContainer(dir + "/vodeza_title.srd", {{"title_back", TitleBackdrop()},
+                                                             {"title_band", TitleBand()}}) &&
+                  WriteContainer(dir + "/vodeza_title_sele.srd", {{"entry_row", ChoiceRowPlain()},
+                                                                  {"entry_hot", ChoiceRowHot()}}) &&
+                  WriteContainer(dir + "/vodeza_window.srd", {{"window_panel", MessagePanel()},
+                                                              {"answer_hot", ChoiceRowHot()}}) &&
                   WriteContainer(dir + "/caution_download.srd",
                                  {{"caution_panel", CautionPanel(Color{0.55f, 0.78f, 0.95f, 1})}}) &&
                   WriteContainer(dir + "/caution_gro.srd", {{"caution_panel", CautionPanel(Color{0.95f, 0.70f, 0.35f, 1})}}) &&

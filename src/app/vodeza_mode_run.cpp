@@ -2,9 +2,13 @@
 #include "app/vodeza_mode_run.h"
 
 #include "app/mode_run_loop.h"
+#include "app/vodeza_title_run.h"
+#include "flash/game_flash_manager.h"
 #include "media/pad_input_manager.h"
 #include "menus/vodeza_mode_screen.h"
+#include "menus/vodeza_title_screen.h"
 #include "menus/vodeza_top_menu.h"
+#include "menus/vodeza_window.h"
 #include "shell/mode_dispatcher.h"
 
 void VodezaModeRun::Start() { screen_.Start(); }
@@ -24,7 +28,11 @@ bool VodezaModeRun::Step(const VodezaMenuInput& input) {
     default:
       break;
   }
-  switch (menu_.Step(input)) {
+  return SetVodezaNextMode(menu_.Step(input));
+}
+
+bool SetVodezaNextMode(int32_t answer) {
+  switch (answer) {
     case VodezaTopMenu::kNewGame:
       SetStoryStartScript(kVodezaNewScript);
       SetGameMode(kGameModeStory);
@@ -43,12 +51,17 @@ bool VodezaModeRun::Step(const VodezaMenuInput& input) {
 }
 
 void RunVodezaMode() {
-  VodezaModeScreen screen;
-  VodezaTopMenu menu(&ModeTaskRoot);
-  VodezaModeRun run(screen, menu);
+  // The date mode's title and its confirmation window (vodeza_title_run.h);
+  // without a flash manager nothing loads and the mode goes back to the title.
+  FlashSlots none;
+  GameFlashManager* manager = GameFlashManager::GetInstance();
+  FlashSlots& flash = manager != nullptr ? static_cast<FlashSlots&>(*manager) : none;
+  GameVodezaTitleHost host;
+  VodezaWindow window(flash, host);
+  VodezaTitleScreen title(flash, host, window);
+  VodezaTitleRun run(window, title);
   run.Start();
-  RunMode(kGameModeVodeza, [&run] { return run.Step(); });
-  // After the kill and the draw list: the screen's flash, then the menu's panel.
-  screen.ReleaseFlash();
-  menu.ReleaseFlash();
+  RunMode(kGameModeVodeza, [&run] { return run.Step(ReadVodezaInput(PadInputManager::GetInstance())); });
+  title.Release();
+  window.Close();
 }

@@ -13,6 +13,10 @@ class VodezaTopMenu;
 inline constexpr const char* kVodezaNewScript = "vodeza/vodeza_top";
 inline constexpr const char* kVodezaContinue = "ContinueVodeza";
 
+// What the date mode answered: 1 a new run, 2 the saved one, 3 back to the
+// title; sets the next mode and returns true (false for 0, still running).
+bool SetVodezaNextMode(int32_t answer);
+
 class VodezaModeRun {
  public:
   VodezaModeRun(VodezaModeScreen& screen, VodezaTopMenu& menu) : screen_(screen), menu_(menu) {}

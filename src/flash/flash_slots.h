@@ -80,6 +80,8 @@ class FlashSlots {
   // ---- Named children of the player's display list
   virtual void SetChildVisible(int32_t /*slot*/, const char* /*name*/, int32_t /*visible*/) {}
   virtual void SetChildAlpha(int32_t /*slot*/, const char* /*name*/, float /*a*/) {}
+  virtual void SetChildColor4(int32_t /*slot*/, const char* /*name*/, float /*r*/, float /*g*/, float /*b*/,
+                              float /*a*/) {}
   virtual void SetChildPosition(int32_t /*slot*/, const char* /*name*/, float /*x*/, float /*y*/) {}
   virtual void SetChildScale(int32_t /*slot*/, const char* /*name*/, float /*x*/, float /*y*/) {}
   virtual void SetChildRotation(int32_t /*slot*/, const char* /*name*/, float /*degrees*/) {}

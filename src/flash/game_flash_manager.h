@@ -136,7 +136,7 @@ class GameFlashManager final : public FlashSlots {
   void SetChild(int32_t slot, GameFlashHandle::ChildOp op, const GameFlashIdPath& path,
                 const GameFlashHandle::Values& values);
   void SetChildVisible(int32_t slot, const char* name, int32_t visible) override;
-  void SetChildColor4(int32_t slot, const char* name, float r, float g, float b, float a);
+  void SetChildColor4(int32_t slot, const char* name, float r, float g, float b, float a) override;
   void SetChildAlpha(int32_t slot, const char* name, float a) override;
   void SetChildPosition(int32_t slot, const char* name, float x, float y) override;
   void SetChildScale(int32_t slot, const char* name, float x, float y) override;

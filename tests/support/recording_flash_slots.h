@@ -113,6 +113,9 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
     Note("SetChildVisible %d %s %d", slot, name, visible);
   }
   void SetChildAlpha(int32_t slot, const char* name, float a) override { Note("SetChildAlpha %d %s %g", slot, name, a); }
+  void SetChildColor4(int32_t slot, const char* name, float r, float g, float b, float a) override {
+    Note("SetChildColor4 %d %s %g %g %g %g", slot, name, r, g, b, a);
+  }
   void SetChildPosition(int32_t slot, const char* name, float x, float y) override {
     Note("SetChildPosition %d %s %g %g", slot, name, x, y);
   }
