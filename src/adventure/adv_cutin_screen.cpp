@@ -296,8 +296,9 @@ void AdvCutInScreen::_UpdateResource(int32_t i) {
         state = kResWaitSource;
         break;
       }
-      slot_[i] = _Load(i == kResourceDots ? kDotsPackage : i == kResourceBackground ? kBackgroundPackage
-                                                                                          : kPanelPackage);
+      slot_[i] = _Load(i == kResourceDots         ? kDotsPackage
+                       : i == kResourceBackground ? kBackgroundPackage
+                                                  : kPanelPackage);
       if (slot_[i] < 0) {
         fail("resource");
         break;

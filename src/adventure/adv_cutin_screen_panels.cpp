@@ -46,7 +46,7 @@ void AdvCutInScreen::_PlacePanels() {
     flash_->SetPosition(slot, panel_shake.x + center_[0], panel_shake.y + center_[1]);
     flash_->SetScale(slot, 1.0f, kPanelScaleY);
     flash_->SetChildPosition(slot, kChildren[p].background, background_shake.x - center_[0],
-                            background_shake.y - center_[1]);
+                             background_shake.y - center_[1]);
     if (!children) continue;
     // Every player holds the three panels' children: it shows its own, and its
     // speech lines while its panel speaks.

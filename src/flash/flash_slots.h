@@ -100,8 +100,7 @@ class FlashSlots {
   // The child shows the slot's texture named `texture` (nothing when not found).
   virtual void SetChildTextureByName(int32_t /*slot*/, const char* /*name*/, const char* /*texture*/) {}
   // The child shows entry `item` of `source_slot`'s texture list (nothing outside it).
-  virtual void SetChildTextureItem(int32_t /*slot*/, const char* /*name*/, int32_t /*source_slot*/,
-                                   int32_t /*item*/) {}
+  virtual void SetChildTextureItem(int32_t /*slot*/, const char* /*name*/, int32_t /*source_slot*/, int32_t /*item*/) {}
   // The child shows picture `index` of a loaded package's "texture.srd"
   // (nothing when the package or the picture is missing).
   virtual void SetChildPackageTexture(int32_t /*slot*/, const char* /*name*/, const char* /*package*/,

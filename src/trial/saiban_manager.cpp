@@ -106,7 +106,8 @@ void SaibanManager::_BuildGameParts() {
   }
   person_world_ = std::make_unique<GamePersonSelectWorld>(PadInputManager::GetInstance(), charas, sound,
                                                           *FadeScreenManager::GetInstance());
-  SetPersonSelect(std::make_unique<SaibanPersonSelect>(GameFlashManager::GetSlots(), *person_world_, *person_sound_, *camera_));
+  SetPersonSelect(
+      std::make_unique<SaibanPersonSelect>(GameFlashManager::GetSlots(), *person_world_, *person_sound_, *camera_));
   if (GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance()) {
     board_sprites_ = std::make_unique<FontStatementSprites>(*fonts);
     SetStatementBoard(std::make_unique<SaibanStatementBoard>(*board_sprites_));

@@ -50,8 +50,7 @@ class SaibanPersonSelect final : public SaibanCourtPart {
   static constexpr int32_t kConfirmFrames = 60;
   static constexpr int32_t kTimeUpCutin = 4;
 
-  SaibanPersonSelect(FlashSlots& flash, PersonSelectWorld& world, TrialSoundCalls& sound,
-                     SaibanCameraDirector& camera);
+  SaibanPersonSelect(FlashSlots& flash, PersonSelectWorld& world, TrialSoundCalls& sound, SaibanCameraDirector& camera);
   ~SaibanPersonSelect() override;
 
   // The HUD and the controller's cut-ins of the runs to come (both must

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "flash/flash_slots.h"
-#include "trial/trial_cutin_story.h"
 #include "trial/trial_cutin_link.h"
+#include "trial/trial_cutin_story.h"
 #include "trial/trial_debate_statements.h"
 
 class ClimaxComic;
@@ -199,8 +199,8 @@ class TrialController final : public TrialCutinLink {
   // ===== Cut-ins as the debates drive them (trial_controller_cutins.cpp)
   // The five start cut-ins and the refutation cut-in's crack and break,
   // played on the flash slots the owner hands in (none until then), named in
-  // the text language of `cutin_story` (the game's unless a test gives its own). A package that can never load ends the wait:
-  // its queries answer done and the story ends with its error line.
+  // the text language of `cutin_story` (the game's unless a test gives its own). A package that can never load ends the
+  // wait: its queries answer done and the story ends with its error line.
  public:
   void SetCutinFlash(FlashSlots& flash) { cutin_flash_ = &flash; }
   void SetCutinStory(TrialCutinStory& story) { cutin_story_ = &story; }

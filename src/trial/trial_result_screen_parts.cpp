@@ -71,7 +71,7 @@ void TrialResultScreen::_RefreshParts() {
   // Scaled to a page of the list, the bar moves by its own height per page.
   const float scale = static_cast<float>(kRows) / static_cast<float>(count);
   flash_.SetChildPosition(scroll_slot, "p_scroll_color", 0.0f,
-                        static_cast<float>(scroll_) * kScrollHeight * scale / kRows);
+                          static_cast<float>(scroll_) * kScrollHeight * scale / kRows);
   flash_.SetChildScale(scroll_slot, "p_scroll_color", 1.0f, scale);
   _RefreshSelected();
 }
@@ -108,10 +108,8 @@ void TrialResultScreen::_RefreshList() {
     _Visible(slot, PartName(name, sizeof(name), "p_ura_ico_tx_%03d", -1, r), entry.hidden_route != 0);
     if (listed) continue;
     // Rows past the last phase stay empty.
-    for (int32_t k = 0; k < 2; ++k)
-      _Visible(slot, PartName(name, sizeof(name), "p_rank_num_%03d_%03d", r, k), false);
-    for (int32_t k = 0; k < 6; ++k)
-      _Visible(slot, PartName(name, sizeof(name), "p_score_num_%03d_%03d", r, k), false);
+    for (int32_t k = 0; k < 2; ++k) _Visible(slot, PartName(name, sizeof(name), "p_rank_num_%03d_%03d", r, k), false);
+    for (int32_t k = 0; k < 6; ++k) _Visible(slot, PartName(name, sizeof(name), "p_score_num_%03d_%03d", r, k), false);
   }
 }
 
@@ -127,8 +125,7 @@ void TrialResultScreen::_RefreshWindow() {
   for (const auto& line : lines) {
     _Visible(slot, line.perfect, line.penalty == 0);
     if (line.penalty == 0) {
-      for (int32_t k = 0; k < 5; ++k)
-        _Visible(slot, PartName(name, sizeof(name), line.digits, -1, k), false);
+      for (int32_t k = 0; k < 5; ++k) _Visible(slot, PartName(name, sizeof(name), line.digits, -1, k), false);
       continue;
     }
     _Digits(slot, line.digits, -1, 4, 14, line.penalty, false);

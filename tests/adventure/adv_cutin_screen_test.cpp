@@ -138,9 +138,9 @@ TEST_F(AdvCutInScreenTest, OpensOverTheViewsPlaysLabelsAndCloses) {
   EXPECT_EQ(screen_.GetState(), 10);  // mode 1 stands open at once
   EXPECT_EQ(story_.busy, 0);          // 18 frames after the capture
   for (const char* line :
-       {"TargetsOn", "CreateTarget 0", "CreateTarget 1", "CreateTarget 2", "SetTextureRemap 10 5 1 0", "SetTextureRemap 13 4 1 1",
-        "SetTextureRemap 14 6 1 2", "SetTextureRemap 12 0 1 0", "GotoLabelName 12 fl_wait 1", "GotoLabelName 11 fl_in 1", "ScreenCapture",
-        "SetColor 12 0 0 1 1"})
+       {"TargetsOn", "CreateTarget 0", "CreateTarget 1", "CreateTarget 2", "SetTextureRemap 10 5 1 0",
+        "SetTextureRemap 13 4 1 1", "SetTextureRemap 14 6 1 2", "SetTextureRemap 12 0 1 0",
+        "GotoLabelName 12 fl_wait 1", "GotoLabelName 11 fl_in 1", "ScreenCapture", "SetColor 12 0 0 1 1"})
     EXPECT_TRUE(host_.Saw(line)) << line;
   EXPECT_EQ(story_.cameras.front(), "0>0");
   EXPECT_EQ(story_.cameras.back(), "0>-1");  // camera 0 leaves view 0 once open
@@ -232,7 +232,7 @@ TEST_F(AdvCutInScreenTest, RotationsGoToEveryPlayerForThePanelsInUse) {
   screen_.Update();
   EXPECT_TRUE(host_.Saw("SetChildRotation 10 i_mask 45"));  // panel 1's mask in panel 0's player
   EXPECT_TRUE(host_.Saw("SetChildRotation 13 i_waku 45"));
-  EXPECT_TRUE(host_.Saw("SetChildRotation 13 p_bg_001 10"));  // panel 0's background
+  EXPECT_TRUE(host_.Saw("SetChildRotation 13 p_bg_001 10"));    // panel 0's background
   EXPECT_FALSE(host_.Saw("SetChildRotation 10 i_mask_002 0"));  // panel 2 is not used
   EXPECT_EQ(screen_.GetViewFlashSlot(2), -1);
   screen_.Update();

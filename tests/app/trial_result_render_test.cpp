@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/game.h"
+#include "flash/game_flash_manager.h"
 #include "menus/title_chapter_select.h"
 #include "save/save_data.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
-#include "flash/game_flash_manager.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"

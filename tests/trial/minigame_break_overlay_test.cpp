@@ -90,9 +90,9 @@ TEST(MinigameBreakOverlayTest, TheStartScreenWaitsForTheModePackageAndItsSoundsT
   overlay.Update();
   EXPECT_TRUE(overlay.IsDone());
   EXPECT_FALSE(overlay.HasFailed());
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"Load flash/minigame/start.ktc 13 -1", "switch", "SetLayer 20 -2", "SetPriority 20 300",
-                                                  "GotoLabelName 20 fl_in 0",
-                                                  "Q7_SE_323", "concentration", "unfreeze"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Load flash/minigame/start.ktc 13 -1", "switch", "SetLayer 20 -2",
+                                                  "SetPriority 20 300", "GotoLabelName 20 fl_in 0", "Q7_SE_323",
+                                                  "concentration", "unfreeze"}));
   overlay.Release();
   EXPECT_EQ(overlay.GetState(), MinigameBreakOverlay::kIdle);
   EXPECT_EQ(host.calls.back(), "Release 20");
@@ -129,9 +129,9 @@ TEST(MinigameEndOverlayTest, TheBreakEndsOnlyAfterTheShatterAndTheTrialPackage) 
   rig.EndPlays(true);
   overlay.Update();
   EXPECT_EQ(overlay.GetState(), MinigameEndOverlay::kBreak);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"GotoLabelName 21 fl_in 0", "Q7_SE_327", "resident 2",
-                                                  "shatter 960 540", "GotoLabelName 21 fl_stop 0",
-                                                  "GotoLabelName 22 fl_in 0", "Q7_SE_448"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"GotoLabelName 21 fl_in 0", "Q7_SE_327", "resident 2", "shatter 960 540",
+                                      "GotoLabelName 21 fl_stop 0", "GotoLabelName 22 fl_in 0", "Q7_SE_448"}));
   host.shatter_ready = false;
   overlay.Update();
   host.shatter_ready = true;

@@ -50,7 +50,8 @@ class ResultScreenSlots : public RecordingFlashSlots {
   }
   // The texture list entry the part shows (0 when never set).
   int32_t Texture(int32_t slot, const std::string& part) const {
-    const std::string source_and_item = LastCall("SetChildTextureItem " + std::to_string(slot) + " " + part + " ", "0 0");
+    const std::string source_and_item =
+        LastCall("SetChildTextureItem " + std::to_string(slot) + " " + part + " ", "0 0");
     return std::stoi(source_and_item.substr(source_and_item.find(' ') + 1));
   }
 };
@@ -219,7 +220,7 @@ TEST(TrialResultScreenTest, MissingPackagesLeaveTheScreenRunningWithoutPictures)
 
 TEST(TrialResultTest, TheRunnerStartsStepsAndClosesInTwoFrames) {
   TrialResultHost host;  // the base: nothing waits
-  FlashSlots flash;       // no pictures
+  FlashSlots flash;      // no pictures
   TrialResult runner(host, flash);
   EXPECT_TRUE(runner.IsIdle());
   runner.Open(0, "Chapter1");
