@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flash/flash_slots.h"
 #include "kernel/log.h"
 
 namespace {
@@ -21,6 +22,8 @@ constexpr int32_t kSpriteLabels = 17;
 constexpr int32_t kOpenFrames = 18;
 constexpr int32_t kShrinkFrames = 16;
 constexpr int32_t kRemapView = 1, kRemapScreenCapture = 4;
+// The adventure screens' load group.
+constexpr int32_t kLoadGroup = 5;
 
 constexpr float kLayoutColor[AdvCutInScreen::kLayouts][4] = {
     {0.8f, 0.8f, 0.8f, 1}, {0.8f, 0, 0, 1},    {0, 0.8f, 0, 1}, {0, 0, 1, 1}, {0.8f, 0.8f, 0, 1},
@@ -30,6 +33,29 @@ constexpr float kLayoutColor[AdvCutInScreen::kLayouts][4] = {
 bool Is(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
 
 }  // namespace
+
+// Slot work; each ignores slot -1.
+int32_t AdvCutInScreen::_Load(const char* path) { return flash_->Load(path, kLoadGroup, -1); }
+
+int32_t AdvCutInScreen::_CreateInstance(int32_t source, const char* name) {
+  return source >= 0 ? flash_->CreateInstance(source, name, -1) : -1;
+}
+
+bool AdvCutInScreen::_IsLoaded(int32_t slot) const { return slot >= 0 && flash_->IsLoaded(slot); }
+bool AdvCutInScreen::_IsFailed(int32_t slot) const { return slot < 0 || flash_->IsFailed(slot); }
+
+void AdvCutInScreen::_Release(int32_t slot) {
+  if (slot >= 0) flash_->Release(slot);
+}
+
+void AdvCutInScreen::_Goto(int32_t slot, const char* label, int32_t play) {
+  if (label != nullptr) flash_->GotoLabelName(slot, label, play);
+}
+
+// Texture `from` of the slot's list put in place of texture `to` of another (the window looks).
+void AdvCutInScreen::_CopyTexture(int32_t slot, int32_t from, int32_t to_slot, int32_t to) {
+  if (slot >= 0) flash_->SetTextureFrom(to_slot, to, slot, from);
+}
 
 // ------------------------------------------------------------------ rotations
 
@@ -102,11 +128,11 @@ void AdvCutInScreen::SetMode(int32_t mode, int32_t layout, int32_t type) {
       if (!_InUse(p) || !_Drawn(p) || res_state_[p] == kResFadeOut || res_state_[p] == kResFadeOutEnd) continue;
       if (res_state_[p] == kResPlaying) {
         std::snprintf(labels_[p], kLabelCapacity, "fl_fadeoutModeEnd");
-        host_->GotoLabel(slot_[p], labels_[p], 1);
+        _Goto(slot_[p], labels_[p], 1);
         panels_[p].alpha = 1.0f;
         res_state_[p] = kResFadeOutEnd;
       } else {
-        host_->GotoLabel(slot_[p], "fl_stop", 1);
+        _Goto(slot_[p], "fl_stop", 1);
         res_state_[p] = kResStopped;
       }
     }
@@ -119,7 +145,7 @@ void AdvCutInScreen::SetMode(int32_t mode, int32_t layout, int32_t type) {
 
 void AdvCutInScreen::_ApplyLayoutColor() {
   const float* c = kLayoutColor[layout_];
-  host_->SetColor(slot_[kResourceBackground], c[0], c[1], c[2], c[3]);
+  flash_->SetColor(slot_[kResourceBackground], c[0], c[1], c[2], c[3]);
 }
 
 void AdvCutInScreen::SetLayout(int32_t layout, int32_t type) {
@@ -136,8 +162,8 @@ void AdvCutInScreen::SetLayout(int32_t layout, int32_t type) {
   if (from == 2 && to == 1) label = "fl_grimbaul_nomal";
   if (from == 0 && to == 2) label = "fl_grimbaul_in";
   if (label != nullptr && _Drawn(kResourceDots)) {
-    host_->SetActive(slot_[kResourceDots], 1);
-    host_->GotoLabel(slot_[kResourceDots], label, 1);
+    flash_->SetActive(slot_[kResourceDots], 1);
+    _Goto(slot_[kResourceDots], label, 1);
   }
   type_ = type;
 }
@@ -145,9 +171,9 @@ void AdvCutInScreen::SetLayout(int32_t layout, int32_t type) {
 void AdvCutInScreen::_PlayNow(int32_t panel, const char* label) {
   if (label != labels_[panel]) std::snprintf(labels_[panel], kLabelCapacity, "%s", label);
   story_->StorePanelLabel(panel, labels_[panel]);
-  host_->SetPlaySpeed(slot_[panel], story_->GetSpeedFactor());
-  host_->GotoLabel(slot_[panel], labels_[panel], 1);
-  host_->SetActive(slot_[panel], 1);
+  flash_->SetPlaySpeed(slot_[panel], story_->GetSpeedFactor());
+  _Goto(slot_[panel], labels_[panel], 1);
+  flash_->SetActive(slot_[panel], 1);
   res_state_[panel] = kResPlaying;
 }
 
@@ -163,7 +189,7 @@ void AdvCutInScreen::PlayPanel(int32_t panel, const char* label) {
     label_pending_mask_ |= 1u << panel;
     return;
   }
-  host_->SetActive(slot_[panel], 1);
+  flash_->SetActive(slot_[panel], 1);
   if (state_ == 8) {
     res_state_[panel] = kResPending;
     state_ = 9;
@@ -173,13 +199,13 @@ void AdvCutInScreen::PlayPanel(int32_t panel, const char* label) {
   if (Is(label, "fl_fadeoutModeEnd") || Is(label, "fl_fadeout")) {
     panels_[panel].alpha = 1.0f;
     res_state_[panel] = Is(label, "fl_fadeout") ? kResFadeOut : kResFadeOutEnd;
-    host_->GotoLabel(slot_[panel], label, 1);
+    _Goto(slot_[panel], label, 1);
     return;
   }
   story_->StorePanelLabel(panel, labels_[panel]);
   const float speed = story_->IsCancelHeld() && !story_->IsUiWait() ? 16.0f : 1.0f;
-  host_->SetPlaySpeed(slot_[panel], speed);
-  host_->GotoLabel(slot_[panel], labels_[panel], 1);
+  flash_->SetPlaySpeed(slot_[panel], speed);
+  _Goto(slot_[panel], labels_[panel], 1);
   res_state_[panel] = kResPlaying;
   state_ = 11;
 }
@@ -260,7 +286,7 @@ void AdvCutInScreen::_UpdateResource(int32_t i) {
   const bool panel = i < kPanels;
   auto fail = [&](const char* what) {
     KtLog(KtLogLevel::kWarning, "cut-in screen: %s %d cannot load; it is left out", what, i);
-    host_->Release(slot_[i]);
+    _Release(slot_[i]);
     slot_[i] = -1;
     state = kResFailed;
   };
@@ -270,8 +296,9 @@ void AdvCutInScreen::_UpdateResource(int32_t i) {
         state = kResWaitSource;
         break;
       }
-      slot_[i] = host_->Load(i == kResourceDots ? kDotsPackage : i == kResourceBackground ? kBackgroundPackage
-                                                                                          : kPanelPackage);
+      slot_[i] = _Load(i == kResourceDots         ? kDotsPackage
+                       : i == kResourceBackground ? kBackgroundPackage
+                                                  : kPanelPackage);
       if (slot_[i] < 0) {
         fail("resource");
         break;
@@ -282,7 +309,7 @@ void AdvCutInScreen::_UpdateResource(int32_t i) {
       if (res_state_[0] == kResFailed) {
         fail("panel");
       } else if (_Drawn(0)) {
-        slot_[i] = host_->CreateInstance(slot_[0], kPanelInstance);
+        slot_[i] = _CreateInstance(slot_[0], kPanelInstance);
         if (slot_[i] < 0) {
           fail("panel");
         } else {
@@ -292,14 +319,14 @@ void AdvCutInScreen::_UpdateResource(int32_t i) {
       break;
     case kResLoading:
     case kResInstanceLoading:
-      if (host_->IsFailed(slot_[i])) {
+      if (_IsFailed(slot_[i])) {
         fail(panel ? "panel" : "resource");
         break;
       }
-      if (!host_->IsLoaded(slot_[i])) break;
-      if (panel) host_->ReserveSpriteLabels(slot_[i], kSpriteLabels);
-      if (i == kResourceBackground) host_->SetPosition(slot_[i], 0.0f, -4.0f);
-      host_->SetPriority(slot_[i], kPriority[i]);
+      if (!_IsLoaded(slot_[i])) break;
+      if (panel) flash_->ReserveSpriteLabels(slot_[i], kSpriteLabels);
+      if (i == kResourceBackground) flash_->SetPosition(slot_[i], 0.0f, -4.0f);
+      flash_->SetPriority(slot_[i], kPriority[i]);
       state = kResIdle;
       break;
     case kResPending:
@@ -309,19 +336,19 @@ void AdvCutInScreen::_UpdateResource(int32_t i) {
       break;
     case kResStopped:
     case kResPlaying:
-      host_->SetPlaySpeed(slot_[i], story_->GetSpeedFactor());
+      flash_->SetPlaySpeed(slot_[i], story_->GetSpeedFactor());
       break;
     case kResFadeOut:
     case kResFadeOutEnd: {
       Panel& p = panels_[i];
       p.alpha -= 0.1f * story_->GetSpeedFactor();
       if (p.alpha > 1e-4f) {  // ten steps of 0.1 leave a rounding error above 0
-        host_->SetAlpha(slot_[i], p.alpha);
+        flash_->SetAlpha(slot_[i], p.alpha);
         break;
       }
-      host_->GotoLabel(slot_[i], "fl_stop", 1);
+      _Goto(slot_[i], "fl_stop", 1);
       p.alpha = 1.0f;
-      host_->SetAlpha(slot_[i], 1.0f);
+      flash_->SetAlpha(slot_[i], 1.0f);
       if (state == kResFadeOut) _SetBusy(0);
       state = kResStopped;
       break;
@@ -351,7 +378,7 @@ bool AdvCutInScreen::_PanelsIdle() const {
   for (int32_t p = 0; p < kPanels; ++p) {
     if (!_InUse(p) || !_Drawn(p)) continue;  // a panel that never loaded counts as idle
     const int32_t s = res_state_[p];
-    if (!(s < kResFailed || s == kResStopped || host_->IsPlayEnd(slot_[p]))) return false;
+    if (!(s < kResFailed || s == kResStopped || flash_->IsPlayEnd(slot_[p]))) return false;
   }
   return true;
 }
@@ -380,19 +407,19 @@ void AdvCutInScreen::_Open() {
   story_->PlacePlayer(2);
   _SetBusy(1);
   if (mode_ == 2 && _InUse(1) && _Drawn(1)) _PlayNow(1, "fl_in_1");
-  for (int32_t p = 0; p < kPanels; ++p) host_->SetTextureRemap(slot_[p], kViewTexture[p], kRemapView, p);
+  for (int32_t p = 0; p < kPanels; ++p) flash_->SetTextureRemap(slot_[p], kViewTexture[p], kRemapView, p);
   const int32_t bg = slot_[kResourceBackground];
   if (blurred_ != 0) {
     host_->SetPostEffect("gaussblur_in.ppp", 12.0f);
   } else {
-    host_->SetTextureRemap(bg, 0, kRemapView, 0);
-    host_->SetPriority(bg, 0);
-    host_->SetActive(bg, 1);
-    host_->GotoLabel(bg, "fl_wait", 1);
+    flash_->SetTextureRemap(bg, 0, kRemapView, 0);
+    flash_->SetPriority(bg, 0);
+    flash_->SetActive(bg, 1);
+    _Goto(bg, "fl_wait", 1);
   }
   const int32_t look = story_->GetWindowLook();
   const int32_t frame_texture = kLookTexture[look >= 0 && look < 3 ? look : 0];
-  for (int32_t p = 0; p < kPanels; ++p) host_->CopyTexture(slot_[0], frame_texture, slot_[p], 1);
+  for (int32_t p = 0; p < kPanels; ++p) _CopyTexture(slot_[0], frame_texture, slot_[p], 1);
   speaker_ = 1;
   shown_speaker_ = -2;
   rotations_dirty_ = true;
@@ -402,10 +429,10 @@ void AdvCutInScreen::_Open() {
 void AdvCutInScreen::_CaptureDone() {
   const int32_t bg = slot_[kResourceBackground];
   if (blurred_ != 0) {
-    host_->SetTextureRemap(bg, 0, kRemapScreenCapture, -1);
-    host_->SetPriority(bg, 0);
-    host_->SetActive(bg, 1);
-    host_->GotoLabel(bg, "fl_wait", 1);
+    flash_->SetTextureRemap(bg, 0, kRemapScreenCapture, -1);
+    flash_->SetPriority(bg, 0);
+    flash_->SetActive(bg, 1);
+    _Goto(bg, "fl_wait", 1);
     host_->SetPostEffect(nullptr, 1.0f);
   }
   _ApplyLayoutColor();
@@ -431,18 +458,18 @@ void AdvCutInScreen::_StartClose() {
   p0.kind = 0;
   if (!_Drawn(0)) return;
   p0.alpha = 1.0f;
-  host_->SetAlpha(slot_[0], 1.0f);
+  flash_->SetAlpha(slot_[0], 1.0f);
   res_state_[0] = kResPlaying;
-  host_->SetActive(slot_[0], 1);
+  flash_->SetActive(slot_[0], 1);
   if (type_ == 3) {
-    host_->GotoLabel(slot_[0], "fl_stop", 1);
+    _Goto(slot_[0], "fl_stop", 1);
     return;
   }
-  host_->SetPlaySpeed(slot_[0], story_->GetSpeedFactor());
-  host_->GotoLabel(slot_[0], "fl_out_2", 1);
-  host_->SetTextureRemap(slot_[0], kViewTexture[0], kRemapView, 0);
-  host_->SetPosition(slot_[0], 0.0f, 4.0f);
-  host_->SetScale(slot_[0], 1.0f, 1.0f);
+  flash_->SetPlaySpeed(slot_[0], story_->GetSpeedFactor());
+  _Goto(slot_[0], "fl_out_2", 1);
+  flash_->SetTextureRemap(slot_[0], kViewTexture[0], kRemapView, 0);
+  flash_->SetPosition(slot_[0], 0.0f, 4.0f);
+  flash_->SetScale(slot_[0], 1.0f, 1.0f);
 }
 
 void AdvCutInScreen::_Closed() {
@@ -450,11 +477,11 @@ void AdvCutInScreen::_Closed() {
   _Reset();
   for (int32_t p = 0; p < kPanels; ++p) {
     if (!_Drawn(p)) continue;
-    host_->SetActive(slot_[p], 0);
+    flash_->SetActive(slot_[p], 0);
     res_state_[p] = p == 0 ? kResStopped : kResIdle;
   }
   for (int32_t i : {kResourceDots, kResourceBackground})
-    if (_Drawn(i)) host_->GotoLabel(slot_[i], "fl_stop", 1);
+    if (_Drawn(i)) _Goto(slot_[i], "fl_stop", 1);
   layout_ = 8;
   _ApplyLayoutColor();
   type_ = 3;
@@ -557,7 +584,7 @@ void AdvCutInScreen::_UpdateState() {
       break;
     case 14:
       _AdvanceRotations();
-      if (!_Drawn(0) || host_->IsPlayEnd(slot_[0])) _Closed();
+      if (!_Drawn(0) || flash_->IsPlayEnd(slot_[0])) _Closed();
       break;
     default:
       break;
@@ -569,7 +596,7 @@ void AdvCutInScreen::Release() {
   host_->SetPostEffect(nullptr, 1.0f);
   // The instances go before the player whose data they share.
   for (int32_t i : {1, 2, 0, kResourceDots, kResourceBackground}) {
-    host_->Release(slot_[i]);
+    _Release(slot_[i]);
     slot_[i] = -1;
     res_state_[i] = kResNone;
   }

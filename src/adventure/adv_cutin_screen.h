@@ -5,7 +5,8 @@
 // coloured background, with an optional dot filter (the mascot in its third
 // variant). The story drives it through the facade: open in a mode, layout
 // and type, characters and rotations per panel, labels, the speaking panel,
-// shake, close. Logic thread; it draws and captures through its host.
+// shake, close. Logic thread; it plays on the flash slots it is given and
+// captures through its host.
 //
 // Screen states: 0 closed; 2, 3, 5, 6, 7 opening; 8 waiting for the first
 // label; 9 shrinking to the centre; 10 open; 11 labels playing; 12, 13, 14
@@ -15,6 +16,8 @@
 #include <cstdint>
 
 #include "adventure/adv_cutin_screen_host.h"
+
+class FlashSlots;
 
 // A panel's turn: an angle going to a target over some frames, or a whole
 // turn (step per frame) that ends where it started.
@@ -70,17 +73,19 @@ class AdvCutInScreen {
     int32_t first_chara = 0;
   };
 
-  // The host and story stay the caller's and must outlive the screen.
-  AdvCutInScreen(AdvCutInScreenHost& host, AdvCutInStory& story) : host_(&host), story_(&story) {}
+  // The host, flash slots and story stay the caller's and must outlive the screen.
+  AdvCutInScreen(AdvCutInScreenHost& host, FlashSlots& flash, AdvCutInStory& story)
+      : host_(&host), flash_(&flash), story_(&story) {}
   ~AdvCutInScreen() { Release(); }
   AdvCutInScreen(const AdvCutInScreen&) = delete;
   AdvCutInScreen& operator=(const AdvCutInScreen&) = delete;
 
-  // Before the first Update (slots taken through one host go back through it).
+  // Before the first Update (slots taken on one FlashSlots go back to it).
   void SetServices(AdvCutInScreenHost& host, AdvCutInStory& story) {
     host_ = &host;
     story_ = &story;
   }
+  void SetFlash(FlashSlots& flash) { flash_ = &flash; }
 
   // One logic frame: the resources, the state machine, shake, view freezing,
   // character masks, the story's character-effect refreshes.
@@ -130,6 +135,13 @@ class AdvCutInScreen {
   static bool IsPanel(int32_t panel) { return panel >= 0 && panel < kPanels; }
 
  private:
+  int32_t _Load(const char* path);
+  int32_t _CreateInstance(int32_t source, const char* name);
+  bool _IsLoaded(int32_t slot) const;
+  bool _IsFailed(int32_t slot) const;
+  void _Release(int32_t slot);
+  void _Goto(int32_t slot, const char* label, int32_t play);
+  void _CopyTexture(int32_t slot, int32_t from, int32_t to_slot, int32_t to);
   bool _InUse(int32_t panel) const { return panels_[panel].kind != kKindUnused; }
   bool _Drawn(int32_t i) const { return slot_[i] >= 0 && res_state_[i] >= kResIdle && res_state_[i] != kResFailed; }
   void _SetBusy(int32_t on);
@@ -153,6 +165,7 @@ class AdvCutInScreen {
   void _UpdateCharaMasks();
 
   AdvCutInScreenHost* host_;
+  FlashSlots* flash_;
   AdvCutInStory* story_;
   int32_t slot_[kResources] = {-1, -1, -1, -1, -1};
   int32_t res_state_[kResources] = {};

@@ -1,10 +1,11 @@
 #pragma once
 // What the cut-in screen works on, passed in by its owner:
-// - AdvCutInScreenHost: the flash slots of its five players and the game
-//   server's view targets, captures and post effect. The game's answers
-//   (AdvGameCutInScreenHost) go to GameFlashManager and GameServer; without
-//   them a load fails (the panel counts as idle) and a capture is done at once,
-//   so the screen never holds the story on a picture that cannot come.
+// - FlashSlots: the slots of its five players (a load that fails leaves the
+//   panel counted as idle).
+// - AdvCutInScreenHost: the game server's view targets, captures and post
+//   effect. The game's answers (AdvGameCutInScreenHost) go to GameServer;
+//   without it a capture is done at once, so the screen never holds the
+//   story on a picture that cannot come.
 // - AdvCutInStory: what the screen asks of the story and its 3D world (the
 //   busy flag the story waits on, the panel-label records of a saved scene,
 //   the cameras, the characters' views). Do-nothing answers until the script
@@ -15,32 +16,7 @@ class AdvCutInScreenHost {
  public:
   virtual ~AdvCutInScreenHost() = default;
 
-  // --- flash slots (each ignores slot -1)
-  // The slot asked for, or -1 when none can be had.
-  virtual int32_t Load(const char* /*path*/) { return -1; }
-  virtual int32_t CreateInstance(int32_t /*source*/, const char* /*name*/) { return -1; }
-  virtual bool IsLoaded(int32_t /*slot*/) const { return false; }
-  // True once a load can never give a player.
-  virtual bool IsFailed(int32_t slot) const { return slot < 0; }
-  virtual bool IsPlayEnd(int32_t /*slot*/) const { return true; }
-  virtual void Release(int32_t /*slot*/) {}
-  virtual void GotoLabel(int32_t /*slot*/, const char* /*label*/, int32_t /*play*/) {}
-  virtual void SetActive(int32_t /*slot*/, int32_t /*on*/) {}
-  virtual void SetPriority(int32_t /*slot*/, int32_t /*priority*/) {}
-  virtual void SetPlaySpeed(int32_t /*slot*/, float /*speed*/) {}
-  virtual void SetPosition(int32_t /*slot*/, float /*x*/, float /*y*/) {}
-  virtual void SetScale(int32_t /*slot*/, float /*x*/, float /*y*/) {}
-  virtual void SetColor(int32_t /*slot*/, float /*r*/, float /*g*/, float /*b*/, float /*a*/) {}
-  virtual void SetAlpha(int32_t /*slot*/, float /*a*/) {}
-  virtual void ReserveSpriteLabels(int32_t /*slot*/, int32_t /*count*/) {}
-  virtual void SetChildVisible(int32_t /*slot*/, const char* /*name*/, int32_t /*on*/) {}
-  virtual void SetChildRotation(int32_t /*slot*/, const char* /*name*/, float /*degrees*/) {}
-  virtual void SetChildPosition(int32_t /*slot*/, const char* /*name*/, float /*x*/, float /*y*/) {}
-  // Texture `index` of the slot drawn from a screen texture: (1, v) view v's
-  // target, (4, -1) the screen capture.
-  virtual void SetTextureRemap(int32_t /*slot*/, int32_t /*index*/, int32_t /*kind*/, int32_t /*source*/) {}
-  // Texture `from` of the slot's list put in place of texture `to` (the window looks).
-  virtual void CopyTexture(int32_t /*slot*/, int32_t /*from*/, int32_t /*to_slot*/, int32_t /*to*/) {}
+  // --- flash players: what FlashSlots does not answer
   // The child's position summed through its parents; false without it.
   virtual bool GetChildWorldPosition(int32_t /*slot*/, const char* /*name*/, float* /*x*/, float* /*y*/) const {
     return false;
@@ -103,31 +79,10 @@ class AdvCutInStory {
   virtual float RandomFloat(float max);
 };
 
-// The game's flash manager and game server (nothing without them).
+// The game server (nothing without it).
 class AdvGameCutInScreenHost final : public AdvCutInScreenHost {
  public:
   static AdvGameCutInScreenHost& Instance();
-
-  int32_t Load(const char* path) override;
-  int32_t CreateInstance(int32_t source, const char* name) override;
-  bool IsLoaded(int32_t slot) const override;
-  bool IsFailed(int32_t slot) const override;
-  bool IsPlayEnd(int32_t slot) const override;
-  void Release(int32_t slot) override;
-  void GotoLabel(int32_t slot, const char* label, int32_t play) override;
-  void SetActive(int32_t slot, int32_t on) override;
-  void SetPriority(int32_t slot, int32_t priority) override;
-  void SetPlaySpeed(int32_t slot, float speed) override;
-  void SetPosition(int32_t slot, float x, float y) override;
-  void SetScale(int32_t slot, float x, float y) override;
-  void SetColor(int32_t slot, float r, float g, float b, float a) override;
-  void SetAlpha(int32_t slot, float a) override;
-  void ReserveSpriteLabels(int32_t slot, int32_t count) override;
-  void SetChildVisible(int32_t slot, const char* name, int32_t on) override;
-  void SetChildRotation(int32_t slot, const char* name, float degrees) override;
-  void SetChildPosition(int32_t slot, const char* name, float x, float y) override;
-  void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source) override;
-  void CopyTexture(int32_t slot, int32_t from, int32_t to_slot, int32_t to) override;
 
   void EnableViewTargets() override;
   void DisableViewTargets() override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "adventure/adv_cutin_screen.h"
+#include "flash/flash_slots.h"
 
 namespace {
 
@@ -42,19 +43,19 @@ void AdvCutInScreen::_PlacePanels() {
     const int32_t slot = slot_[p];
     const Shake& panel_shake = shakes_[3 + p];
     const Shake& background_shake = shakes_[p];
-    host_->SetPosition(slot, panel_shake.x + center_[0], panel_shake.y + center_[1]);
-    host_->SetScale(slot, 1.0f, kPanelScaleY);
-    host_->SetChildPosition(slot, kChildren[p].background, background_shake.x - center_[0],
-                            background_shake.y - center_[1]);
+    flash_->SetPosition(slot, panel_shake.x + center_[0], panel_shake.y + center_[1]);
+    flash_->SetScale(slot, 1.0f, kPanelScaleY);
+    flash_->SetChildPosition(slot, kChildren[p].background, background_shake.x - center_[0],
+                             background_shake.y - center_[1]);
     if (!children) continue;
     // Every player holds the three panels' children: it shows its own, and its
     // speech lines while its panel speaks.
     for (int32_t q = 0; q < kPanels; ++q) {
       const int32_t own = q == p ? 1 : 0;
-      host_->SetChildVisible(slot, kChildren[q].mask, own);
-      host_->SetChildVisible(slot, kChildren[q].frame, own);
-      host_->SetChildVisible(slot, kChildren[q].background, own);
-      for (const char* line : kChildren[q].lines) host_->SetChildVisible(slot, line, own != 0 && speaker_ == p);
+      flash_->SetChildVisible(slot, kChildren[q].mask, own);
+      flash_->SetChildVisible(slot, kChildren[q].frame, own);
+      flash_->SetChildVisible(slot, kChildren[q].background, own);
+      for (const char* line : kChildren[q].lines) flash_->SetChildVisible(slot, line, own != 0 && speaker_ == p);
     }
   }
   if (children) shown_speaker_ = speaker_;
@@ -73,9 +74,9 @@ void AdvCutInScreen::_AdvanceRotations() {
     if (!_Drawn(q)) continue;
     for (int32_t p = 0; p < kPanels; ++p) {
       if (!_InUse(p)) continue;
-      host_->SetChildRotation(slot_[q], kChildren[p].mask, panels_[p].rotation_a.angle);
-      host_->SetChildRotation(slot_[q], kChildren[p].frame, panels_[p].rotation_a.angle);
-      host_->SetChildRotation(slot_[q], kChildren[p].background, panels_[p].rotation_b.angle);
+      flash_->SetChildRotation(slot_[q], kChildren[p].mask, panels_[p].rotation_a.angle);
+      flash_->SetChildRotation(slot_[q], kChildren[p].frame, panels_[p].rotation_a.angle);
+      flash_->SetChildRotation(slot_[q], kChildren[p].background, panels_[p].rotation_b.angle);
     }
   }
 }

@@ -1,8 +1,10 @@
 #include "adventure/adv_ui_manager.h"
 
+#include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 
 AdvUiManager::AdvUiManager(int32_t kind) : kind_(kind) {
+  cutin_.SetFlash(GameFlashManager::GetSlots());
   if (kind < kKindAdventure || kind > kKindSubManager) {
     KtLog(KtLogLevel::kWarning, "AdvUiManager: kind %d is none of 0-3; made as the sub-manager", kind);
     kind_ = kKindSubManager;

@@ -18,6 +18,7 @@
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
 #include "adventure/adv_ui_sound.h"
+#include "flash/flash_slots.h"
 
 // AdvTimerDisplay: the time-limit display. Mode 0 starts it (the story marks
 // the time limit active in its state); the other modes the story uses (1, 6,
@@ -167,8 +168,8 @@ class AdvUiManager {
   int32_t IsCutInClosed() const { return _Serves(kKinds0To1) && cutin_.IsClosed() ? 1 : 0; }
   // The screen opens, plays labels or fades (the story may wait on it).
   int32_t IsCutInBusy() const { return _Serves(kKinds0To1) && cutin_.IsBusy() ? 1 : 0; }
-  // What the cut-in screen works on: the game's flash manager and server, and
-  // the story's answers (do-nothing ones until the script layer installs its own).
+  // What the cut-in screen works on besides the flash manager: the game server,
+  // and the story's answers (do-nothing ones until the script layer installs its own).
   void SetCutInServices(AdvCutInScreenHost& host, AdvCutInStory& story);
   const AdvCutInScreen& GetCutInScreen() const { return cutin_; }
   const KinemaView& GetKinemaView() const { return kinema_; }
@@ -327,7 +328,8 @@ class AdvUiManager {
   WorldView world_;
   KinemaView kinema_;
   AdvCutInStory cutin_story_;  // before the screen, which keeps it
-  AdvCutInScreen cutin_{AdvGameCutInScreenHost::Instance(), cutin_story_};
+  // Its flash slots are the flash manager's (set by the constructor).
+  AdvCutInScreen cutin_{AdvGameCutInScreenHost::Instance(), NoFlashSlots(), cutin_story_};
   int32_t kind_;
   int32_t shown_position_ = -1;
   int32_t shown_flag_ = 0;

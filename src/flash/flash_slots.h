@@ -8,7 +8,10 @@
 // loaded and always failed and played to its end, and every operation does
 // nothing. Logic thread only: the manager posts the operations to the window
 // thread, so a text handed over must stay valid until the next window frame.
+#include <cstddef>
 #include <cstdint>
+
+class Kt2ResourceFile;
 
 class FlashSlots {
  public:
@@ -17,6 +20,12 @@ class FlashSlots {
   // ---- Requests: the slot, or -1 when refused. slot -1: the first free one.
   // A flash package by path, loaded in the package manager's `group`.
   virtual int32_t Load(const char* /*path*/, int32_t /*group*/, int32_t /*slot*/) { return -1; }
+  // Flash data and a texture file the caller keeps; the 3D table may be null.
+  virtual int32_t LoadFromMemory(const void* /*flash_data*/, size_t /*flash_size*/, Kt2ResourceFile* /*textures*/,
+                                 const void* /*table_3d*/, size_t /*table_3d_size*/, const char* /*name*/,
+                                 int32_t /*slot*/) {
+    return -1;
+  }
   // A further player on a loaded slot's data and textures (released before its source).
   virtual int32_t CreateInstance(int32_t /*source_slot*/, const char* /*name*/, int32_t /*slot*/) { return -1; }
   // Gives the slot back, loaded or failed.
@@ -66,6 +75,9 @@ class FlashSlots {
   // ---- Textures. Entries outside the slot's list are ignored.
   // Texture `index` of the player shows entry `item` of its texture list.
   virtual void SetTextureItem(int32_t /*slot*/, int32_t /*index*/, int32_t /*item*/) {}
+  // Texture `index` shows entry `item` of `source_slot`'s texture list (a
+  // further instance has no list of its own: its source's).
+  virtual void SetTextureFrom(int32_t /*slot*/, int32_t /*index*/, int32_t /*source_slot*/, int32_t /*item*/) {}
   // Texture `index` drawn with the game server's screen texture (kind 0-4, -1 none).
   virtual void SetTextureRemap(int32_t /*slot*/, int32_t /*index*/, int32_t /*kind*/, int32_t /*source_index*/) {}
   // Undoes SetTextureItem.
@@ -89,5 +101,17 @@ class FlashSlots {
   virtual void SetChildTextureIndex(int32_t /*slot*/, const char* /*name*/, int32_t /*index*/) {}
   // The child shows the slot's texture named `texture` (nothing when not found).
   virtual void SetChildTextureByName(int32_t /*slot*/, const char* /*name*/, const char* /*texture*/) {}
+  // The child shows entry `item` of `source_slot`'s texture list (nothing outside it).
+  virtual void SetChildTextureItem(int32_t /*slot*/, const char* /*name*/, int32_t /*source_slot*/, int32_t /*item*/) {}
+  // The child shows picture `index` of a loaded package's "texture.srd"
+  // (nothing when the package or the picture is missing).
+  virtual void SetChildPackageTexture(int32_t /*slot*/, const char* /*name*/, const char* /*package*/,
+                                      int32_t /*index*/) {}
   virtual void RestartText(int32_t /*slot*/, const char* /*name*/) {}
 };
+
+// The do-nothing slots, for an owner without a flash manager.
+inline FlashSlots& NoFlashSlots() {
+  static FlashSlots none;
+  return none;
+}

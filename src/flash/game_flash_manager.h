@@ -52,6 +52,11 @@ class GameFlashManager final : public FlashSlots {
 
   static GameFlashManager* Create();  // once; later calls return the same object
   static GameFlashManager* GetInstance();  // null before Create
+  // What an owner hands its screens: the manager, or the do-nothing slots before Create.
+  static FlashSlots& GetSlots() {
+    GameFlashManager* manager = GetInstance();
+    return manager != nullptr ? static_cast<FlashSlots&>(*manager) : NoFlashSlots();
+  }
   static void Destroy();  // tests and tools: frees every slot at once
 
   // ---- Requests (logic thread): the slot, or -1. slot -1: the first free one.
@@ -61,7 +66,7 @@ class GameFlashManager final : public FlashSlots {
   int32_t LoadFromPackage(PackageIndex* package, const char* name, int32_t slot);
   // Flash data and a texture file the caller keeps; the 3D table may be null.
   int32_t LoadFromMemory(const void* flash_data, size_t flash_size, Kt2ResourceFile* textures, const void* table_3d,
-                         size_t table_3d_size, const char* name, int32_t slot);
+                         size_t table_3d_size, const char* name, int32_t slot) override;
   // A further player on a loaded slot's data and textures (released before its source).
   int32_t CreateInstance(int32_t source_slot, const char* name, int32_t slot) override;
   // Starts the release of a slot with a player or a failed one; nothing else.
@@ -121,6 +126,7 @@ class GameFlashManager final : public FlashSlots {
   void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index) override;
   // Texture `index` shows entry `item` of the slot's list (entries outside: nothing).
   void SetTextureItem(int32_t slot, int32_t index, int32_t item) override;
+  void SetTextureFrom(int32_t slot, int32_t index, int32_t source_slot, int32_t item) override;
   void ReserveSpriteLabels(int32_t slot, int32_t capacity) override;
   void RebindTextures(int32_t slot) override;  // undoes SetTexture
   // The slot's text dictionary (keys are KtStringHash values of tag names).
@@ -145,6 +151,8 @@ class GameFlashManager final : public FlashSlots {
   void SetChildTextureIndex(int32_t slot, const char* name, int32_t index) override;
   // The child shows the slot's texture of that name (nothing when not found).
   void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override;
+  void SetChildTextureItem(int32_t slot, const char* name, int32_t source_slot, int32_t item) override;
+  void SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) override;
   void SetChildTexCoords4(int32_t slot, const char* name, float u0, float v0, float u1, float v1);
   void RestartText(int32_t slot, const char* name) override;
 

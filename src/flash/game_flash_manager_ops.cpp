@@ -5,12 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "files/package_index.h"
+#include "files/package_manager.h"
 #include "flash/game_flash_anime3d.h"
 #include "flash/game_flash_manager.h"
 #include "flash/game_flash_manager_records.h"
 #include "flash/game_flash_slot.h"
 #include "flash/game_flash_ui_item.h"
 #include "kernel/log.h"
+#include "resource/resource_file.h"
 
 namespace {
 
@@ -336,6 +339,22 @@ void GameFlashManager::SetTextureItem(int32_t slot, int32_t index, int32_t item)
   if (Kt2Texture* texture = GetTexture(slot, item)) SetTexture(slot, index, texture);
 }
 
+void GameFlashManager::SetTextureFrom(int32_t slot, int32_t index, int32_t source_slot, int32_t item) {
+  if (Kt2Texture* texture = GetTexture(source_slot, item)) SetTexture(slot, index, texture);
+}
+
 void GameFlashManager::SetChildTextureByName(int32_t slot, const char* name, const char* texture) {
   if (Kt2Texture* found = FindTextureByName(slot, texture)) SetChildTexture(slot, name, found);
+}
+
+void GameFlashManager::SetChildTextureItem(int32_t slot, const char* name, int32_t source_slot, int32_t item) {
+  if (Kt2Texture* texture = GetTexture(source_slot, item)) SetChildTexture(slot, name, texture);
+}
+
+void GameFlashManager::SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) {
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
+  Kt2ResourceFile* file = found != nullptr ? found->GetResourceFile(kTextureFileName) : nullptr;
+  if (file == nullptr || index < 0 || index >= static_cast<int32_t>(file->GetTextureCount())) return;
+  SetChildTexture(slot, name, file->GetTexture(index));
 }

@@ -8,6 +8,7 @@
 
 #include "adventure/adv_flash_ui.h"
 #include "adventure/adv_ui_manager.h"
+#include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
 #include "menus/save_load_screen.h"
@@ -105,6 +106,7 @@ void WrdSceneObjects::CreateTrialScene() {
   if (trial_controller_ == nullptr) {
     trial_controller_ = new (std::nothrow) TrialController;
     if (trial_controller_ != nullptr) {
+      if (GameFlashManager* flash = GameFlashManager::GetInstance()) trial_controller_->SetCutinFlash(*flash);
       // The two run flags.
       trial_controller_->phase = 1;
       trial_controller_->talk_state = 1;

@@ -2,16 +2,29 @@
 
 #include <cstdio>
 
+#include "flash/flash_slots.h"
 #include "kernel/log.h"
 #include "trial/minigame_overlay_host.h"
+#include "trial/trial_flash_state.h"
 
 namespace {
 
 constexpr const char* kEndScreens[MinigameEndOverlay::kScreenCount] = {
     "flash/event/t_gameover_%s.ktc", "flash/event/t_minigame_crack.ktc", "flash/event/t_minigame_break_%s.ktc"};
+// Group 13: the minigames' flash screens; layer -2 and priority 300 over the courtroom.
+constexpr int32_t kGroup = 13;
+constexpr int32_t kLayer = -2;
+constexpr int32_t kPriority = 300;
 // The screen shatters from its centre.
 constexpr float kCentreX = 960.0f;
 constexpr float kCentreY = 540.0f;
+
+void SetUpScreen(FlashSlots& flash, int32_t slot) {
+  flash.SetLayer(slot, kLayer);
+  flash.SetPriority(slot, kPriority);
+}
+
+void PlayScreen(FlashSlots& flash, int32_t slot, const char* label) { flash.GotoLabelName(slot, label, 0); }
 
 }  // namespace
 
@@ -31,13 +44,13 @@ bool FreezeScreenForMinigame(MinigameOverlayHost& host) {
 // ------------------------------------------------------------------ break overlay
 
 void MinigameBreakOverlay::Load(const char* path) {
-  slot_ = host_.LoadFlash(path);
+  slot_ = flash_.Load(path, kGroup, -1);
   failed_ = false;
   state_ = kLoading;
 }
 
 void MinigameBreakOverlay::LoadFromMemory(const void* data, size_t size, Kt2ResourceFile* textures) {
-  slot_ = host_.LoadFlashFromMemory(data, size, textures);
+  slot_ = flash_.LoadFromMemory(data, size, textures, nullptr, 0, nullptr, -1);
   failed_ = false;
   state_ = kLoading;
 }
@@ -45,7 +58,7 @@ void MinigameBreakOverlay::LoadFromMemory(const void* data, size_t size, Kt2Reso
 void MinigameBreakOverlay::Update() {
   switch (state_) {
     case kLoading: {
-      const int32_t load = slot_ < 0 ? MinigameOverlayHost::kFailed : host_.GetFlashState(slot_);
+      const int32_t load = slot_ < 0 ? MinigameOverlayHost::kFailed : TrialFlashLoadState(flash_, slot_);
       if (load == MinigameOverlayHost::kFailed) {
         // Waiting on a screen that never comes would hold the minigame for ever.
         KtLog(KtLogLevel::kError, "MinigameBreakOverlay: the start screen could not be loaded");
@@ -57,20 +70,20 @@ void MinigameBreakOverlay::Update() {
       }
       if (load != MinigameOverlayHost::kReady || !host_.IsModeResidentReady() || !host_.IsModeSoundReady()) break;
       host_.UpdateModeResident();
-      host_.SetUpFlash(slot_);
-      host_.PlayLabel(slot_, "fl_in");
+      SetUpScreen(flash_, slot_);
+      PlayScreen(flash_, slot_, "fl_in");
       host_.PostSe("Q7_SE_323");
       host_.FillConcentration();
       state_ = kPlayingIn;
       break;
     }
     case kPlayingIn:
-      if (!host_.IsPlayEnd(slot_)) break;
+      if (!flash_.IsPlayEnd(slot_)) break;
       host_.UnfreezeScreen();
       state_ = kDone;
       break;
     case kPlayingOut:
-      if (host_.IsPlayEnd(slot_)) state_ = kDone;
+      if (flash_.IsPlayEnd(slot_)) state_ = kDone;
       break;
     default:
       break;
@@ -78,7 +91,7 @@ void MinigameBreakOverlay::Update() {
 }
 
 void MinigameBreakOverlay::PlayOut() {
-  host_.PlayLabel(slot_, "fl_out");
+  PlayScreen(flash_, slot_, "fl_out");
   state_ = kPlayingOut;
 }
 
@@ -88,7 +101,7 @@ void MinigameBreakOverlay::Release() {
 }
 
 void MinigameBreakOverlay::Destroy() {
-  if (slot_ >= 0) host_.ReleaseFlash(slot_);
+  if (slot_ >= 0) flash_.Release(slot_);
   slot_ = -1;
 }
 
@@ -100,7 +113,7 @@ bool MinigameEndOverlay::CanLeave() {
 }
 
 void MinigameEndOverlay::PlayGameOver() {
-  host_.PlayLabel(slots_[kGameOverScreen], "fl_in");
+  PlayScreen(flash_, slots_[kGameOverScreen], "fl_in");
   host_.PostSe("Q7_SE_324");
   host_.RequestModeResident(kTrialResidentMode);
   counter_ = 0;
@@ -108,7 +121,7 @@ void MinigameEndOverlay::PlayGameOver() {
 }
 
 void MinigameEndOverlay::PlayCrack() {
-  host_.PlayLabel(slots_[kCrackScreen], "fl_in");
+  PlayScreen(flash_, slots_[kCrackScreen], "fl_in");
   host_.PostSe("Q7_SE_327");
   counter_ = 0;
   state_ = kCrack;
@@ -120,25 +133,25 @@ void MinigameEndOverlay::Update() {
       for (int32_t n = 0; n < kScreenCount; ++n) {
         char path[128];
         std::snprintf(path, sizeof(path), kEndScreens[n], host_.GetLanguageWord());
-        slots_[n] = host_.LoadFlash(path);
+        slots_[n] = flash_.Load(path, kGroup, -1);
       }
       state_ = kLoading;
       break;
     case kLoading: {
       bool waiting = false;
       for (int32_t n = 0; n < kScreenCount; ++n) {
-        const int32_t load = slots_[n] < 0 ? MinigameOverlayHost::kFailed : host_.GetFlashState(slots_[n]);
+        const int32_t load = slots_[n] < 0 ? MinigameOverlayHost::kFailed : TrialFlashLoadState(flash_, slots_[n]);
         waiting = waiting || load == MinigameOverlayHost::kLoading;
       }
       if (waiting) break;
       for (int32_t n = 0; n < kScreenCount; ++n) {
-        if (slots_[n] >= 0 && host_.GetFlashState(slots_[n]) == MinigameOverlayHost::kReady) {
-          host_.SetUpFlash(slots_[n]);
+        if (slots_[n] >= 0 && TrialFlashLoadState(flash_, slots_[n]) == MinigameOverlayHost::kReady) {
+          SetUpScreen(flash_, slots_[n]);
           continue;
         }
         // Without the screen its label ends at once: the minigame still ends.
         KtLog(KtLogLevel::kError, "MinigameEndOverlay: end screen %d could not be loaded", n);
-        if (slots_[n] >= 0) host_.ReleaseFlash(slots_[n]);
+        if (slots_[n] >= 0) flash_.Release(slots_[n]);
         slots_[n] = -1;
         failed_ = true;
       }
@@ -147,19 +160,19 @@ void MinigameEndOverlay::Update() {
     }
     case kGameOver:
       ++counter_;
-      if (host_.IsPlayEnd(slots_[kGameOverScreen])) state_ = kIdle;
+      if (flash_.IsPlayEnd(slots_[kGameOverScreen])) state_ = kIdle;
       break;
     case kCrack:
-      if (!host_.IsPlayEnd(slots_[kCrackScreen])) break;
+      if (!flash_.IsPlayEnd(slots_[kCrackScreen])) break;
       host_.RequestModeResident(kTrialResidentMode);
       host_.StartShatter(0, kCentreX, kCentreY);
-      host_.PlayLabel(slots_[kCrackScreen], "fl_stop");
-      host_.PlayLabel(slots_[kBreakScreen], "fl_in");
+      PlayScreen(flash_, slots_[kCrackScreen], "fl_stop");
+      PlayScreen(flash_, slots_[kBreakScreen], "fl_in");
       host_.PostSe("Q7_SE_448");
       state_ = kBreak;
       break;
     case kBreak:
-      if (!host_.IsPlayEnd(slots_[kBreakScreen]) || !host_.IsShatterReady() || !host_.IsModeResidentReady()) break;
+      if (!flash_.IsPlayEnd(slots_[kBreakScreen]) || !host_.IsShatterReady() || !host_.IsModeResidentReady()) break;
       host_.UpdateModeResident();
       state_ = kIdle;
       break;
@@ -170,7 +183,7 @@ void MinigameEndOverlay::Update() {
 
 void MinigameEndOverlay::Destroy() {
   for (int32_t& slot : slots_) {
-    if (slot >= 0) host_.ReleaseFlash(slot);
+    if (slot >= 0) flash_.Release(slot);
     slot = -1;
   }
 }

@@ -7,11 +7,12 @@
 // a minigame (the break shatters the screen). Both switch the mode resident
 // package back to the trial's.
 //
-// Everything goes through the MinigameOverlayHost the caller passes; logic
-// thread only.
+// The screens play on the flash slots the caller passes, everything else
+// goes through its MinigameOverlayHost; logic thread only.
 #include <cstddef>
 #include <cstdint>
 
+class FlashSlots;
 class Kt2ResourceFile;
 class MinigameOverlayHost;
 
@@ -28,7 +29,7 @@ class MinigameBreakOverlay {
  public:
   enum State : int32_t { kIdle = 0, kLoading = 1, kPlayingIn = 2, kPlayingOut = 3, kDone = 4 };
 
-  explicit MinigameBreakOverlay(MinigameOverlayHost& host) : host_(host) {}
+  MinigameBreakOverlay(MinigameOverlayHost& host, FlashSlots& flash) : host_(host), flash_(flash) {}
   ~MinigameBreakOverlay() { Destroy(); }
   MinigameBreakOverlay(const MinigameBreakOverlay&) = delete;
   MinigameBreakOverlay& operator=(const MinigameBreakOverlay&) = delete;
@@ -49,6 +50,7 @@ class MinigameBreakOverlay {
 
  private:
   MinigameOverlayHost& host_;
+  FlashSlots& flash_;
   int32_t state_ = kIdle;
   int32_t slot_ = -1;
   bool failed_ = false;
@@ -66,7 +68,7 @@ class MinigameEndOverlay {
   };
   enum Screen : int32_t { kGameOverScreen, kCrackScreen, kBreakScreen, kScreenCount };
 
-  explicit MinigameEndOverlay(MinigameOverlayHost& host) : host_(host) {}
+  MinigameEndOverlay(MinigameOverlayHost& host, FlashSlots& flash) : host_(host), flash_(flash) {}
   ~MinigameEndOverlay() { Destroy(); }
   MinigameEndOverlay(const MinigameEndOverlay&) = delete;
   MinigameEndOverlay& operator=(const MinigameEndOverlay&) = delete;
@@ -87,6 +89,7 @@ class MinigameEndOverlay {
 
  private:
   MinigameOverlayHost& host_;
+  FlashSlots& flash_;
   int32_t state_ = kIdle;
   int32_t counter_ = 0;
   int32_t slots_[kScreenCount] = {-1, -1, -1};

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "flash/game_flash_manager.h"
 #include "media/game_sound_manager.h"
 #include "postprocess/buller_screen.h"
 #include "postprocess/crash.h"
@@ -13,16 +12,9 @@
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "tables/game_resident_manager.h"
-#include "trial/trial_flash_state.h"
 
 namespace {
 
-// Group 13: the minigames' flash screens; layer -2 and priority 300 over the courtroom.
-constexpr int32_t kGroup = 13;
-constexpr int32_t kLayer = -2;
-constexpr int32_t kPriority = 300;
-
-GameFlashManager* Flash() { return GameFlashManager::GetInstance(); }
 GameResidentManager* Resident() { return GameResidentManager::GetInstance(); }
 
 struct SePayload {
@@ -53,38 +45,6 @@ bool GameMinigameOverlayHost::IsModeSoundReady() {
 
 void GameMinigameOverlayHost::UpdateModeResident() {
   if (GameResidentManager* resident = Resident()) resident->UpdateModeResident();
-}
-
-int32_t GameMinigameOverlayHost::LoadFlash(const char* path) {
-  GameFlashManager* flash = Flash();
-  return flash != nullptr ? flash->Load(path, kGroup, -1) : -1;
-}
-
-int32_t GameMinigameOverlayHost::LoadFlashFromMemory(const void* data, size_t size, Kt2ResourceFile* textures) {
-  GameFlashManager* flash = Flash();
-  return flash != nullptr ? flash->LoadFromMemory(data, size, textures, nullptr, 0, nullptr, -1) : -1;
-}
-
-int32_t GameMinigameOverlayHost::GetFlashState(int32_t slot) { return TrialFlashLoadState(slot); }
-
-void GameMinigameOverlayHost::SetUpFlash(int32_t slot) {
-  if (GameFlashManager* flash = Flash()) {
-    flash->SetLayer(slot, kLayer);
-    flash->SetPriority(slot, kPriority);
-  }
-}
-
-void GameMinigameOverlayHost::PlayLabel(int32_t slot, const char* label) {
-  if (GameFlashManager* flash = Flash()) flash->GotoLabelName(slot, label, 0);
-}
-
-bool GameMinigameOverlayHost::IsPlayEnd(int32_t slot) {
-  GameFlashManager* flash = Flash();
-  return flash == nullptr || flash->IsPlayEnd(slot);
-}
-
-void GameMinigameOverlayHost::ReleaseFlash(int32_t slot) {
-  if (GameFlashManager* flash = Flash()) flash->Release(slot);
 }
 
 const char* GameMinigameOverlayHost::GetLanguageWord() {

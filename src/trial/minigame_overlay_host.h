@@ -1,14 +1,10 @@
 #pragma once
-// What the minigame overlays and the screen freeze work on: the mode
-// resident switch, flash slots, sounds, the screen shatter, the screen
-// capture and freeze, and the logic thread's frame wait. The base does
-// nothing: no slot is had (a load fails at once), captures complete at once,
-// the resident switch is ready. GameMinigameOverlayHost is the game's.
+// What the minigame overlays and the screen freeze work on besides their
+// flash slots: the mode resident switch, sounds, the screen shatter, the
+// screen capture and freeze, and the logic thread's frame wait. The base
+// does nothing: captures complete at once, the resident switch is ready. GameMinigameOverlayHost is the game's.
 // Tests derive from the base to record the calls.
-#include <cstddef>
 #include <cstdint>
-
-class Kt2ResourceFile;
 
 class MinigameOverlayHost {
  public:
@@ -22,17 +18,7 @@ class MinigameOverlayHost {
   virtual bool IsModeSoundReady() { return true; }
   virtual void UpdateModeResident() {}
 
-  // ---- Flash slots (-1: none had; group 13)
-  virtual int32_t LoadFlash(const char* /*path*/) { return -1; }
-  virtual int32_t LoadFlashFromMemory(const void* /*data*/, size_t /*size*/, Kt2ResourceFile* /*textures*/) {
-    return -1;
-  }
-  virtual int32_t GetFlashState(int32_t /*slot*/) { return kFailed; }
-  // Layer -2, priority 300.
-  virtual void SetUpFlash(int32_t /*slot*/) {}
-  virtual void PlayLabel(int32_t /*slot*/, const char* /*label*/) {}
-  virtual bool IsPlayEnd(int32_t /*slot*/) { return true; }
-  virtual void ReleaseFlash(int32_t /*slot*/) {}
+  // ---- Texts
   // "JP", "US", ... of the text language.
   virtual const char* GetLanguageWord() { return "US"; }
 
@@ -63,13 +49,6 @@ class GameMinigameOverlayHost final : public MinigameOverlayHost {
   bool IsModeResidentReady() override;
   bool IsModeSoundReady() override;
   void UpdateModeResident() override;
-  int32_t LoadFlash(const char* path) override;
-  int32_t LoadFlashFromMemory(const void* data, size_t size, Kt2ResourceFile* textures) override;
-  int32_t GetFlashState(int32_t slot) override;
-  void SetUpFlash(int32_t slot) override;
-  void PlayLabel(int32_t slot, const char* label) override;
-  bool IsPlayEnd(int32_t slot) override;
-  void ReleaseFlash(int32_t slot) override;
   const char* GetLanguageWord() override;
   void PostSe(const char* cue) override;
   void FillConcentration() override;

@@ -30,7 +30,7 @@ const PersonSelectScreens::PanelFile PersonSelectScreens::kPanelFiles[kPanels] =
     {"t_sub_jinbutu_kettei", "t_sub_kuro_kettei", 160, true},
 };
 
-PersonSelectScreens::PersonSelectScreens(TrialFlashPlayers& flash, PersonSelectWorld& world, TrialHudLink& hud,
+PersonSelectScreens::PersonSelectScreens(FlashSlots& flash, PersonSelectWorld& world, TrialHudLink& hud,
                                          int32_t kuro_set, const char16_t* question)
     : flash_(flash), world_(world), hud_(hud), kuro_set_(kuro_set), question_(question) {
   for (std::unique_ptr<TrialFlashPanel>& panel : panels_) panel = std::make_unique<TrialFlashPanel>(flash_);

@@ -33,7 +33,7 @@ class PersonSelectScreens {
   };
   static const PanelFile kPanelFiles[kPanels];
 
-  PersonSelectScreens(TrialFlashPlayers& flash, PersonSelectWorld& world, TrialHudLink& hud, int32_t kuro_set,
+  PersonSelectScreens(FlashSlots& flash, PersonSelectWorld& world, TrialHudLink& hud, int32_t kuro_set,
                       const char16_t* question);
   PersonSelectScreens(const PersonSelectScreens&) = delete;
   PersonSelectScreens& operator=(const PersonSelectScreens&) = delete;
@@ -66,7 +66,7 @@ class PersonSelectScreens {
   const char* _FileOf(int32_t panel) const;
   const char* _LanguageOf(int32_t panel);
 
-  TrialFlashPlayers& flash_;
+  FlashSlots& flash_;
   PersonSelectWorld& world_;
   TrialHudLink& hud_;
   int32_t ready_ = 1;

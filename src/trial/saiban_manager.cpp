@@ -22,7 +22,6 @@
 #include "trial/saiban_stands.h"
 #include "trial/saiban_statement_board.h"
 #include "trial/scrum_debate.h"
-#include "trial/trial_flash_panel.h"
 #include "trial/trial_sound_calls.h"
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
@@ -99,11 +98,6 @@ void SaibanManager::_BuildGameParts() {
     KtLog(KtLogLevel::kWarning, "SaibanManager: the world's models are missing; the courtroom has no stands");
   }
   // Person selection draws nothing without the flash manager, but still runs.
-  if (GameFlashManager* flash = GameFlashManager::GetInstance()) {
-    person_flash_ = std::make_unique<GameTrialFlashPlayers>(*flash);
-  } else {
-    person_flash_ = std::make_unique<TrialFlashPlayers>();
-  }
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (sound != nullptr) {
     person_sound_ = std::make_unique<GameTrialSoundCalls>(*sound);
@@ -112,7 +106,8 @@ void SaibanManager::_BuildGameParts() {
   }
   person_world_ = std::make_unique<GamePersonSelectWorld>(PadInputManager::GetInstance(), charas, sound,
                                                           *FadeScreenManager::GetInstance());
-  SetPersonSelect(std::make_unique<SaibanPersonSelect>(*person_flash_, *person_world_, *person_sound_, *camera_));
+  SetPersonSelect(
+      std::make_unique<SaibanPersonSelect>(GameFlashManager::GetSlots(), *person_world_, *person_sound_, *camera_));
   if (GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance()) {
     board_sprites_ = std::make_unique<FontStatementSprites>(*fonts);
     SetStatementBoard(std::make_unique<SaibanStatementBoard>(*board_sprites_));

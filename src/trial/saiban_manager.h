@@ -35,7 +35,6 @@ class NonstopDebate;
 class SaibanStands;
 class ScrumDebate;
 class SaibanStatementBoard;
-class TrialFlashPlayers;
 class TrialSoundCalls;
 
 class SaibanCamera {
@@ -161,8 +160,8 @@ class SaibanManager {
   std::unique_ptr<DebateStatementSprites> board_sprites_;
   // What the game's ring works on; it outlives the ring.
   std::unique_ptr<SaibanRingHost> ring_host_;
-  // What the game's person selection works on; they outlive it.
-  std::unique_ptr<TrialFlashPlayers> person_flash_;
+  // What the game's person selection works on; they outlive it (the flash
+  // slots are the flash manager's).
   std::unique_ptr<PersonSelectWorld> person_world_;
   std::unique_ptr<TrialSoundCalls> person_sound_;
   // The parts, in the order the game keeps them; empty slots are not stepped.

@@ -22,7 +22,7 @@ constexpr float kFadeInSpeed = 60.0f;
 
 }  // namespace
 
-SaibanPersonSelect::SaibanPersonSelect(TrialFlashPlayers& flash, PersonSelectWorld& world, TrialSoundCalls& sound,
+SaibanPersonSelect::SaibanPersonSelect(FlashSlots& flash, PersonSelectWorld& world, TrialSoundCalls& sound,
                                        SaibanCameraDirector& camera)
     : flash_(flash), world_(world), sound_(sound), camera_(camera), hud_(&g_no_hud), cutins_(&g_no_cutins) {}
 

@@ -20,7 +20,7 @@
 class PersonSelectWorld;
 class SaibanCameraDirector;
 class TrialCutinLink;
-class TrialFlashPlayers;
+class FlashSlots;
 class TrialHudLink;
 class TrialSoundCalls;
 
@@ -50,8 +50,7 @@ class SaibanPersonSelect final : public SaibanCourtPart {
   static constexpr int32_t kConfirmFrames = 60;
   static constexpr int32_t kTimeUpCutin = 4;
 
-  SaibanPersonSelect(TrialFlashPlayers& flash, PersonSelectWorld& world, TrialSoundCalls& sound,
-                     SaibanCameraDirector& camera);
+  SaibanPersonSelect(FlashSlots& flash, PersonSelectWorld& world, TrialSoundCalls& sound, SaibanCameraDirector& camera);
   ~SaibanPersonSelect() override;
 
   // The HUD and the controller's cut-ins of the runs to come (both must
@@ -92,7 +91,7 @@ class SaibanPersonSelect final : public SaibanCourtPart {
   int32_t _SeatOf(int32_t character);
   void _End(int32_t state);
 
-  TrialFlashPlayers& flash_;
+  FlashSlots& flash_;
   PersonSelectWorld& world_;
   TrialSoundCalls& sound_;
   SaibanCameraDirector& camera_;

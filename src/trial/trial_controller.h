@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "trial/trial_cutin_flash.h"
+#include "flash/flash_slots.h"
 #include "trial/trial_cutin_link.h"
+#include "trial/trial_cutin_story.h"
 #include "trial/trial_debate_statements.h"
 
 class ClimaxComic;
@@ -197,11 +198,12 @@ class TrialController final : public TrialCutinLink {
 
   // ===== Cut-ins as the debates drive them (trial_controller_cutins.cpp)
   // The five start cut-ins and the refutation cut-in's crack and break,
-  // played through `cutin_flash` (the game's flash manager unless a test
-  // gives its own). A package that can never load ends the wait: its
-  // queries answer done and the story ends with its error line.
+  // played on the flash slots the owner hands in (none until then), named in
+  // the text language of `cutin_story` (the game's unless a test gives its own). A package that can never load ends the
+  // wait: its queries answer done and the story ends with its error line.
  public:
-  void SetCutinFlash(TrialCutinFlash& flash) { cutin_flash_ = &flash; }
+  void SetCutinFlash(FlashSlots& flash) { cutin_flash_ = &flash; }
+  void SetCutinStory(TrialCutinStory& story) { cutin_story_ = &story; }
   void StartCutinCommand(int32_t type) override;
   int32_t IsStartCutinState(int32_t query) override;
   void SetCutinCommand(int32_t variant, int32_t command) override;
@@ -227,8 +229,10 @@ class TrialController final : public TrialCutinLink {
   };
   bool _CutinFailed(int32_t slot, const char* what);
   void _ShowPending();
-  TrialCutinFlash* cutin_flash_ = &GameCutinFlash();
-  static TrialCutinFlash& GameCutinFlash();
+  void _PlayCutin(int32_t slot, const char* label, int32_t priority);
+  FlashSlots* cutin_flash_ = &NoFlashSlots();
+  TrialCutinStory* cutin_story_ = &GameCutinStory();
+  static TrialCutinStory& GameCutinStory();
   int32_t start_cutin_ = 0;
   int32_t start_slots_[kStartCutins] = {-1, -1, -1, -1, -1};
   RefuteCutin refute_;

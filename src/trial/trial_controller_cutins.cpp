@@ -1,9 +1,10 @@
 // The trial controller's cut-ins as the debates drive them: the start
 // cut-ins (load, play, release) and the refutation cut-in's crack and break
-// by its variant. Loads go through the flash manager; one that can never
-// load ends the debate's wait and the story with its error line.
+// by its variant. Loads go through the flash slots; one that can never load
+// ends the debate's wait and the story with its error line.
 #include <cstdio>
 
+#include "flash/flash_slots.h"
 #include "kernel/log.h"
 #include "trial/trial_controller.h"
 
@@ -13,6 +14,7 @@ constexpr const char* kLanguageWords[7] = {"OTHER", "JP", "US", "FR", "CN", "ZH"
 constexpr const char* kStartPaths[TrialController::kStartCutins] = {
     "flash/event/t_nonstop_start_%s.ktc", "flash/event/t_panic_start_%s.ktc", "flash/event/t_hanron_start_%s.ktc",
     "flash/event/kokovekto_start_%s.ktc", "flash/event/t_timeup_%s.ktc"};
+constexpr int32_t kCutinGroup = 6;
 constexpr int32_t kStartPriority = 5000;
 constexpr int32_t kRebuttalPlay = 7;
 // A shown part reports done from its fourth query on.
@@ -24,9 +26,14 @@ const char* LanguageWord(int32_t language) {
 
 }  // namespace
 
-TrialCutinFlash& TrialController::GameCutinFlash() {
-  static GameTrialCutinFlash flash;
-  return flash;
+TrialCutinStory& TrialController::GameCutinStory() {
+  static GameTrialCutinStory story;
+  return story;
+}
+
+void TrialController::_PlayCutin(int32_t slot, const char* label, int32_t priority) {
+  cutin_flash_->SetPriority(slot, priority);
+  cutin_flash_->GotoLabelName(slot, label, 1);
 }
 
 bool TrialController::_CutinFailed(int32_t slot, const char* what) {
@@ -35,7 +42,7 @@ bool TrialController::_CutinFailed(int32_t slot, const char* what) {
     char text[96];
     std::snprintf(text, sizeof text, "the trial's %s cut-in cannot be loaded", what);
     KtLog(KtLogLevel::kError, "TrialController: %s", text);
-    cutin_flash_->FailStory(text);
+    cutin_story_->FailStory(text);
     cutin_failure_reported_ = true;
   }
   return true;
@@ -48,16 +55,16 @@ void TrialController::StartCutinCommand(int32_t type) {
   switch (type % 3) {
     case 0: {
       char path[64];
-      std::snprintf(path, sizeof path, kStartPaths[start_cutin_], LanguageWord(cutin_flash_->TextLanguage()));
+      std::snprintf(path, sizeof path, kStartPaths[start_cutin_], LanguageWord(cutin_story_->TextLanguage()));
       if (slot >= 0) cutin_flash_->Release(slot);
-      slot = cutin_flash_->Load(path);
+      slot = cutin_flash_->Load(path, kCutinGroup, -1);
       break;
     }
     case 1:
       if (slot >= 0) {
-        const int32_t language = cutin_flash_->TextLanguage();
+        const int32_t language = cutin_story_->TextLanguage();
         const bool lang = type == kRebuttalPlay && (language == 2 || language == 3);
-        cutin_flash_->Play(slot, lang ? "fl_in_lang" : "fl_in", kStartPriority);
+        _PlayCutin(slot, lang ? "fl_in_lang" : "fl_in", kStartPriority);
       }
       break;
     default:
@@ -90,9 +97,9 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
                         : v >= 2          ? "flash/event/t_vekto_sansei_break_%s%s"
                         : cutin_kind == 1 ? "flash/event/t_vekto_panic_break_%s%s"
                                           : "flash/event/t_vekto_break_%s%s";
-      refute_.crack = cutin_flash_->Load(crack);
-      std::snprintf(path, sizeof path, brk, LanguageWord(cutin_flash_->TextLanguage()), ".ktc");
-      refute_.brk = cutin_flash_->Load(path);
+      refute_.crack = cutin_flash_->Load(crack, kCutinGroup, -1);
+      std::snprintf(path, sizeof path, brk, LanguageWord(cutin_story_->TextLanguage()), ".ktc");
+      refute_.brk = cutin_flash_->Load(path, kCutinGroup, -1);
       refute_.pending = refute_.shown = -1;
       break;
     }
@@ -101,15 +108,15 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
       _ShowPending();
       break;
     case 4:  // the cut-in stops; the crack with it unless it is the lie's paint
-      if (v < 4 && refute_.crack >= 0) cutin_flash_->Play(refute_.crack, "fl_stop", 100200);
+      if (v < 4 && refute_.crack >= 0) _PlayCutin(refute_.crack, "fl_stop", 100200);
       break;
     case 5:  // the break comes in
       refute_.pending = 1;
       _ShowPending();
       break;
     case 6:
-      if (refute_.brk >= 0) cutin_flash_->Play(refute_.brk, "fl_out", v >= 4 ? 100300 : 100060);
-      if (v >= 4 && refute_.crack >= 0) cutin_flash_->Play(refute_.crack, "fl_stop", 100200);
+      if (refute_.brk >= 0) _PlayCutin(refute_.brk, "fl_out", v >= 4 ? 100300 : 100060);
+      if (v >= 4 && refute_.crack >= 0) _PlayCutin(refute_.crack, "fl_stop", 100200);
       break;
     case 7:
       for (int32_t* slot : {&refute_.crack, &refute_.brk}) {
@@ -131,7 +138,7 @@ void TrialController::_ShowPending() {
   if (!failed && !cutin_flash_->IsLoaded(slot)) return;
   if (!failed) {
     const int32_t priority = refute_.pending == 0 ? 100200 : refute_.variant >= 4 ? 100300 : 100060;
-    cutin_flash_->Play(slot, "fl_in", priority);
+    _PlayCutin(slot, "fl_in", priority);
   }
   refute_.shown = refute_.pending;
   refute_.shown_calls = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "flash/flash_slots.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
 
@@ -32,7 +33,7 @@ void TrialFlashPanel::Load(const char* name, int32_t priority, const char* langu
 
 void TrialFlashPanel::Update() {
   if (state_ == kLoading && step_ == 1) {
-    slot_ = flash_->Load(path_, kLoadGroup);
+    slot_ = flash_->Load(path_, kLoadGroup, -1);
     step_ = 2;
     if (slot_ < 0) {
       KtLog(KtLogLevel::kError, "TrialFlashPanel: no slot for \"%s\"; the panel shows nothing", path_);

@@ -10,63 +10,11 @@
 // guide line, the seat plate's pictures, the title's pictures, and the 3D
 // focus marker over a character that keeps turning.
 //
-// TrialFlashPlayers is what the panels call of the flash manager; the base has
-// no packages (every load is refused). GameTrialFlashPlayers is the game's.
-// Logic thread only; the flash manager posts to the window thread.
+// The panels play on the flash slots their owner hands in. Logic thread
+// only; the flash manager posts to the window thread.
 #include <cstdint>
 
-class GameFlashManager;
-
-class TrialFlashPlayers {
- public:
-  virtual ~TrialFlashPlayers() = default;
-  // The slot asked for (any free one), -1 when refused.
-  virtual int32_t Load(const char* /*path*/, int32_t /*group*/) { return -1; }
-  virtual bool IsLoaded(int32_t /*slot*/) { return false; }
-  virtual bool IsFailed(int32_t /*slot*/) { return true; }
-  virtual void Release(int32_t /*slot*/) {}
-  virtual void SetPriority(int32_t /*slot*/, int32_t /*priority*/) {}
-  virtual void GotoLabel(int32_t /*slot*/, uint32_t /*label_hash*/, int32_t /*play*/) {}
-  virtual bool IsPlayEnd(int32_t /*slot*/) { return true; }
-  virtual void CreateTextDictionary(int32_t /*slot*/, int32_t /*capacity*/) {}
-  // The text must stay valid until the next window frame has run.
-  virtual void SetDictionaryText(int32_t /*slot*/, uint32_t /*key_hash*/, const char16_t* /*text*/) {}
-  // Entries of the player's texture list, -1 without one.
-  virtual int32_t GetTextureCount(int32_t /*slot*/) { return -1; }
-  // Texture `index` of the player shows entry `item` of its texture list.
-  virtual void SetTextureItem(int32_t /*slot*/, int32_t /*index*/, int32_t /*item*/) {}
-  virtual void SetChildVisible(int32_t /*slot*/, const char* /*name*/, int32_t /*visible*/) {}
-  virtual void SetDraw3D(int32_t /*slot*/, int32_t /*on*/) {}
-  virtual void SetLayer(int32_t /*slot*/, int32_t /*layer*/) {}
-  virtual void Set3DPosition(int32_t /*slot*/, const float* /*xyzw*/) {}
-  virtual void Set3DAngles(int32_t /*slot*/, const float* /*xyzw_degrees*/) {}
-  virtual void Set3DScale(int32_t /*slot*/, const float* /*xyzw*/) {}
-};
-
-class GameTrialFlashPlayers final : public TrialFlashPlayers {
- public:
-  explicit GameTrialFlashPlayers(GameFlashManager& flash) : flash_(flash) {}
-  int32_t Load(const char* path, int32_t group) override;
-  bool IsLoaded(int32_t slot) override;
-  bool IsFailed(int32_t slot) override;
-  void Release(int32_t slot) override;
-  void SetPriority(int32_t slot, int32_t priority) override;
-  void GotoLabel(int32_t slot, uint32_t label_hash, int32_t play) override;
-  bool IsPlayEnd(int32_t slot) override;
-  void CreateTextDictionary(int32_t slot, int32_t capacity) override;
-  void SetDictionaryText(int32_t slot, uint32_t key_hash, const char16_t* text) override;
-  int32_t GetTextureCount(int32_t slot) override;
-  void SetTextureItem(int32_t slot, int32_t index, int32_t item) override;
-  void SetChildVisible(int32_t slot, const char* name, int32_t visible) override;
-  void SetDraw3D(int32_t slot, int32_t on) override;
-  void SetLayer(int32_t slot, int32_t layer) override;
-  void Set3DPosition(int32_t slot, const float* xyzw) override;
-  void Set3DAngles(int32_t slot, const float* xyzw_degrees) override;
-  void Set3DScale(int32_t slot, const float* xyzw) override;
-
- private:
-  GameFlashManager& flash_;
-};
+class FlashSlots;
 
 class TrialFlashPanel {
  public:
@@ -78,7 +26,7 @@ class TrialFlashPanel {
   static constexpr float kFocusScale = 0.2f;
   static constexpr float kFocusHeightFactor = 1.3f;
 
-  explicit TrialFlashPanel(TrialFlashPlayers& flash) : flash_(&flash) {}
+  explicit TrialFlashPanel(FlashSlots& flash) : flash_(&flash) {}
   ~TrialFlashPanel() { Release(); }
   TrialFlashPanel(const TrialFlashPanel&) = delete;
   TrialFlashPanel& operator=(const TrialFlashPanel&) = delete;
@@ -125,7 +73,7 @@ class TrialFlashPanel {
   bool _Has() const { return state_ == kReady && slot_ >= 0; }
   void _SetItem(int32_t index, int32_t item);
 
-  TrialFlashPlayers* flash_;
+  FlashSlots* flash_;
   int32_t state_ = kIdle;
   int32_t step_ = 0;
   int32_t priority_ = 0;

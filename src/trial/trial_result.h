@@ -9,14 +9,15 @@
 
 #include "trial/trial_result_screen.h"
 
+class FlashSlots;
 class TrialResultHost;
 
 class TrialResult {
  public:
   static constexpr int32_t kLabelSize = 256;
 
-  // The screen draws and plays through `host`, which outlives the runner.
-  explicit TrialResult(TrialResultHost& host) : screen_(host) {}
+  // The screen draws and plays on `flash` and through `host`, which outlive the runner.
+  TrialResult(TrialResultHost& host, FlashSlots& flash) : screen_(host, flash) {}
 
   // Copies the label (cut to 255 characters), keeps the flag; opening.
   void Open(int32_t saved_view, const char* chapter);

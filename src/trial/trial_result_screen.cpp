@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/string_hash.h"
 #include "media/pad_input_manager.h"
 #include "save/save_data.h"
 #include "tables/chapter_tables.h"
+#include "trial/trial_flash_state.h"
 #include "trial/trial_result_host.h"
 
 namespace {
@@ -19,6 +21,12 @@ constexpr const char* kPackages[TrialResultScreen::kSlotCount] = {
 constexpr int32_t kPriorities[TrialResultScreen::kSlotCount] = {5000, 5001, 5002, 5003, 5004, 5005, 5010};
 constexpr const char* kBackgroundFormat = "flash/trial/program/t_resultt_bg_img/t_resultt_bg_%03d_DXT1.ktc";
 constexpr float kFadeSpeed = 2.0f;
+// The screen's packages load with option 9, a sprite label list of 100 and a
+// text dictionary of 12, on layer -1.
+constexpr int32_t kLoadGroup = 9;
+constexpr int32_t kSpriteLabels = 100;
+constexpr int32_t kLayer = -1;
+constexpr int32_t kDictionary = 12;
 
 // A record with no phase, for a save that is not there.
 const TrialResultBlock& EmptyRecord() {
@@ -47,7 +55,7 @@ TrialResultInput ReadTrialResultInput(const PadInputManager* input) {
   return result;
 }
 
-TrialResultScreen::TrialResultScreen(TrialResultHost& host) : host_(host) {
+TrialResultScreen::TrialResultScreen(TrialResultHost& host, FlashSlots& flash) : host_(host), flash_(flash) {
   std::fill(std::begin(slots_), std::end(slots_), -1);
   std::fill(std::begin(slot_states_), std::end(slot_states_), 0);
   host_.CreateGuide();
@@ -126,7 +134,7 @@ void TrialResultScreen::_Step(const TrialResultInput& input) {
       if (host_.IsGuideReady()) _PlayIn();
       break;
     case 5:
-      if (host_.IsPlayEnd(slots_[kList]) && !host_.IsFading()) state_ = saved_view_ ? 15 : 6;
+      if (flash_.IsPlayEnd(slots_[kList]) && !host_.IsFading()) state_ = saved_view_ ? 15 : 6;
       break;
     case 6:
     case 8:
@@ -161,12 +169,12 @@ void TrialResultScreen::_Step(const TrialResultInput& input) {
     }
     case 10:
       host_.PlaySe("Q7_SE_320");
-      host_.PlayLabel(slots_[kImage], "fl_stamp");
+      _Play(slots_[kImage], "fl_stamp");
       state_ = 11;
       break;
     case 11:
     case 13:
-      if (host_.IsPlayEnd(slots_[kImage])) {
+      if (flash_.IsPlayEnd(slots_[kImage])) {
         host_.PlaySe("Q7_SE_322");
         frame_ = 0;
         ++state_;
@@ -182,7 +190,7 @@ void TrialResultScreen::_Step(const TrialResultInput& input) {
       if (t < 1.0f) break;
       host_.StopAllSe();
       if (state_ == 12 && rating_.financing != 0) {
-        host_.PlayLabel(slots_[kImage], "fl_skill");
+        _Play(slots_[kImage], "fl_skill");
         host_.PlaySe("Q7_SE_052");
         state_ = 13;
       } else {
@@ -200,7 +208,7 @@ void TrialResultScreen::_Step(const TrialResultInput& input) {
       break;
     case 17:
       if (host_.IsFading()) break;
-      for (int32_t slot : slots_) host_.PlayLabel(slot, "fl_stop");
+      for (int32_t slot : slots_) _Play(slot, "fl_stop");
       state_ = 18;
       break;
     case 18:
@@ -219,17 +227,17 @@ void TrialResultScreen::_LoadSlots() {
     if (slot_states_[n] == 1) {
       char path[128];
       std::snprintf(path, sizeof(path), kPackages[n], host_.GetLanguageWord());
-      slots_[n] = host_.LoadFlash(path);
+      slots_[n] = flash_.Load(path, kLoadGroup, -1);
       slot_states_[n] = 3;
     }
     if (slot_states_[n] == 3) {
-      const int32_t state = slots_[n] < 0 ? TrialResultHost::kFailed : host_.GetFlashState(slots_[n]);
+      const int32_t state = slots_[n] < 0 ? TrialResultHost::kFailed : TrialFlashLoadState(flash_, slots_[n]);
       if (state == TrialResultHost::kReady) {
-        host_.SetUpFlash(slots_[n], kPriorities[n]);
+        _SetUp(slots_[n], kPriorities[n]);
         slot_states_[n] = 2;
       } else if (state == TrialResultHost::kFailed) {
         // A package that never comes leaves the screen without it.
-        if (slots_[n] >= 0) host_.ReleaseFlash(slots_[n]);
+        if (slots_[n] >= 0) flash_.Release(slots_[n]);
         slots_[n] = -1;
         slot_states_[n] = 2;
       }
@@ -241,9 +249,26 @@ void TrialResultScreen::_LoadSlots() {
   state_ = 4;
 }
 
+void TrialResultScreen::_SetUp(int32_t slot, int32_t priority) {
+  flash_.ReserveSpriteLabels(slot, kSpriteLabels);
+  flash_.SetLayer(slot, kLayer);
+  flash_.SetPriority(slot, priority);
+  flash_.CreateTextDictionary(slot, kDictionary);
+}
+
+void TrialResultScreen::_Play(int32_t slot, const char* label) { flash_.GotoLabelName(slot, label, 0); }
+
+void TrialResultScreen::_Visible(int32_t slot, const char* part, bool visible) {
+  flash_.SetChildVisible(slot, part, visible ? 1 : 0);
+}
+
+void TrialResultScreen::_Text(int32_t slot, const char* key, const char16_t* text) {
+  flash_.SetDictionaryText(slot, KtStringHash(key), text);
+}
+
 void TrialResultScreen::_PlayIn() {
-  for (int32_t n : {kBackground, kHeader, kList, kListScroll, kRoutes, kWindow}) host_.PlayLabel(slots_[n], "fl_in");
-  host_.PlayLabel(slots_[kImage], saved_view_ ? "fl_in_02" : "fl_in");
+  for (int32_t n : {kBackground, kHeader, kList, kListScroll, kRoutes, kWindow}) _Play(slots_[n], "fl_in");
+  _Play(slots_[kImage], saved_view_ ? "fl_in_02" : "fl_in");
   host_.StartFade(0, kFadeSpeed);
   state_ = 5;
 }
@@ -293,7 +318,7 @@ void TrialResultScreen::_Input(const TrialResultInput& input) {
   } else if (input.details) {
     host_.PlaySe("Q7_SE_001");
     details_ ^= 1;
-    host_.PlayLabel(slots_[kImage], details_ != 0 ? "fl_in_details" : "fl_out_details");
+    _Play(slots_[kImage], details_ != 0 ? "fl_in_details" : "fl_out_details");
   }
   if (cursor_ != cursor || scroll_ != scroll) _Select();
 }
@@ -307,12 +332,12 @@ void TrialResultScreen::_Leave() {
 void TrialResultScreen::_Select() {
   char label[32];
   std::snprintf(label, sizeof(label), "fl_select_%03d", cursor_);
-  host_.PlayLabel(slots_[kList], label);
+  _Play(slots_[kList], label);
 }
 
 void TrialResultScreen::_ReleaseAll() {
   for (int32_t& slot : slots_) {
-    if (slot >= 0) host_.ReleaseFlash(slot);
+    if (slot >= 0) flash_.Release(slot);
     slot = -1;
   }
   if (background_requested_) host_.ReleasePackage(background_);

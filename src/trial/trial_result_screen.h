@@ -6,14 +6,16 @@
 // chapter's best and pays the medals; the saved view (the title's chapter
 // selection) shows a chapter's best as it was saved, without count-ups.
 //
-// What it draws and plays goes through the TrialResultHost it is given; a
-// package that cannot be had leaves its slot empty and the screen goes on
-// without that picture. The parts are refreshed every frame from state 4 on
+// It draws and plays on the flash slots it is given, and the rest (sounds,
+// fade, guide, texts) goes through its TrialResultHost; a package that
+// cannot be had leaves its slot empty and the screen goes on without that
+// picture. The parts are refreshed every frame from state 4 on
 // (trial_result_screen_parts.cpp).
 #include <cstdint>
 
 #include "trial/trial_result_rating.h"
 
+class FlashSlots;
 class TrialResultHost;
 
 // One frame's input of the list (the owner reads the pad).
@@ -43,7 +45,7 @@ class TrialResultScreen {
   static constexpr int32_t kTextSize = 1024;
   static constexpr int32_t kEndState = 19;  // reported once the screen has let go of everything
 
-  explicit TrialResultScreen(TrialResultHost& host);
+  TrialResultScreen(TrialResultHost& host, FlashSlots& flash);
   ~TrialResultScreen();
   TrialResultScreen(const TrialResultScreen&) = delete;
   TrialResultScreen& operator=(const TrialResultScreen&) = delete;
@@ -77,6 +79,12 @@ class TrialResultScreen {
   void _Leave();
   void _Select();
   void _ReleaseAll();
+  // The slot's sprite labels, layer, priority and text dictionary.
+  void _SetUp(int32_t slot, int32_t priority);
+  void _Play(int32_t slot, const char* label);
+  void _Visible(int32_t slot, const char* part, bool visible);
+  // The text must stay valid until the next window frame has run.
+  void _Text(int32_t slot, const char* key, const char16_t* text);
   // Frame n of a count-up of `frames` frames: 0 to 1.
   float _Progress(int32_t frames) const;
   // trial_result_screen_parts.cpp
@@ -90,6 +98,7 @@ class TrialResultScreen {
                bool zero_fill);
 
   TrialResultHost& host_;
+  FlashSlots& flash_;
   int32_t state_ = 0;
   bool saved_view_ = false;
   int32_t chapter_index_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "flash/flash_slots.h"
 #include "text/game_font_manager.h"
 #include "trial/trial_result_host.h"
 #include "trial/trial_result_screen.h"
@@ -44,45 +45,45 @@ void TrialResultScreen::_Digits(int32_t slot, const char* format, int32_t row, i
   value = std::clamp<int64_t>(value, 0, MaxOf(parts));
   for (int32_t k = 0; k < parts; ++k) {
     PartName(name, sizeof(name), format, row, k);
-    if (zero_fill) host_.SetPartTexture(slot, name, slot, base);
-    host_.SetPartVisible(slot, name, zero_fill);
+    if (zero_fill) flash_.SetChildTextureItem(slot, name, slot, base);
+    _Visible(slot, name, zero_fill);
   }
   int32_t k = 0;
   do {
     PartName(name, sizeof(name), format, row, k);
-    host_.SetPartTexture(slot, name, slot, base - static_cast<int32_t>(value % 10));
-    host_.SetPartVisible(slot, name, true);
+    flash_.SetChildTextureItem(slot, name, slot, base - static_cast<int32_t>(value % 10));
+    _Visible(slot, name, true);
     value /= 10;
     ++k;
   } while (value > 0 && k < parts);
 }
 
 void TrialResultScreen::_RefreshParts() {
-  host_.SetPartPackageTexture(slots_[kBackground], "p_t_resultt_bg", background_, 0);
-  host_.SetPartTexture(slots_[kHeader], "p_t_resultt_header_case_tx", slots_[kHeader], 10 - chapter_index_);
+  flash_.SetChildPackageTexture(slots_[kBackground], "p_t_resultt_bg", background_, 0);
+  flash_.SetChildTextureItem(slots_[kHeader], "p_t_resultt_header_case_tx", slots_[kHeader], 10 - chapter_index_);
   _RefreshImage();
   _RefreshList();
   _RefreshWindow();
   _RefreshRoutes();
   const int32_t scroll_slot = slots_[kListScroll];
   const int32_t count = rating_.phase_count;
-  host_.SetPartVisible(scroll_slot, "p_scroll_color", count > kRows);
+  _Visible(scroll_slot, "p_scroll_color", count > kRows);
   // Scaled to a page of the list, the bar moves by its own height per page.
   const float scale = static_cast<float>(kRows) / static_cast<float>(count);
-  host_.SetPartPosition(scroll_slot, "p_scroll_color", 0.0f,
-                        static_cast<float>(scroll_) * kScrollHeight * scale / kRows);
-  host_.SetPartScale(scroll_slot, "p_scroll_color", 1.0f, scale);
+  flash_.SetChildPosition(scroll_slot, "p_scroll_color", 0.0f,
+                          static_cast<float>(scroll_) * kScrollHeight * scale / kRows);
+  flash_.SetChildScale(scroll_slot, "p_scroll_color", 1.0f, scale);
   _RefreshSelected();
 }
 
 void TrialResultScreen::_RefreshImage() {
   const int32_t slot = slots_[kImage];
-  host_.SetPartTexture(slot, "p_img_case_tx", slot, 41 - chapter_index_);
-  host_.SetPartTexture(slot, "p_img_rank_ico_tx", slot, 32 + rating_.total_rank);
+  flash_.SetChildTextureItem(slot, "p_img_case_tx", slot, 41 - chapter_index_);
+  flash_.SetChildTextureItem(slot, "p_img_rank_ico_tx", slot, 32 + rating_.total_rank);
   const bool final_values = saved_view_;
   _Digits(slot, "p_img_num_results_%03d", -1, 9, 29, final_values ? rating_.total : shown_total_, false);
   _Digits(slot, "p_img_num_medal_%03d", -1, 9, 29, final_values ? rating_.medals : shown_medals_, false);
-  host_.SetPartVisible(slot, "p_img_skill_tx", rating_.financing != 0);
+  _Visible(slot, "p_img_skill_tx", rating_.financing != 0);
 }
 
 void TrialResultScreen::_RefreshList() {
@@ -97,20 +98,18 @@ void TrialResultScreen::_RefreshList() {
     PartName(name, sizeof(name), "p_type_icon_%03d", -1, r);
     if (entry.kind >= 0 && entry.kind < 9) {
       std::snprintf(icon, sizeof(icon), kKindIcons[entry.kind], host_.GetLanguageWord());
-      host_.SetPartNamedTexture(slot, name, icon);
+      flash_.SetChildTextureByName(slot, name, icon);
     }
-    host_.SetPartVisible(slot, name, entry.kind >= 0 && entry.kind < 9);
+    _Visible(slot, name, entry.kind >= 0 && entry.kind < 9);
     _Digits(slot, "p_score_num_%03d_%03d", r, 6, 9, listed ? GetShownScore(e) : 0, false);
     PartName(name, sizeof(name), "p_rank_ico_tx_%03d", -1, r);
-    host_.SetPartTexture(slot, name, slot, 26 + entry.rank);
-    host_.SetPartVisible(slot, name, listed);
-    host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_tx_%03d", -1, r), entry.hidden_route != 0);
+    flash_.SetChildTextureItem(slot, name, slot, 26 + entry.rank);
+    _Visible(slot, name, listed);
+    _Visible(slot, PartName(name, sizeof(name), "p_ura_ico_tx_%03d", -1, r), entry.hidden_route != 0);
     if (listed) continue;
     // Rows past the last phase stay empty.
-    for (int32_t k = 0; k < 2; ++k)
-      host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_rank_num_%03d_%03d", r, k), false);
-    for (int32_t k = 0; k < 6; ++k)
-      host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_score_num_%03d_%03d", r, k), false);
+    for (int32_t k = 0; k < 2; ++k) _Visible(slot, PartName(name, sizeof(name), "p_rank_num_%03d_%03d", r, k), false);
+    for (int32_t k = 0; k < 6; ++k) _Visible(slot, PartName(name, sizeof(name), "p_score_num_%03d_%03d", r, k), false);
   }
 }
 
@@ -124,20 +123,19 @@ void TrialResultScreen::_RefreshWindow() {
                 {rating_.retry_penalty, "p_score_num_retrial_%03d", "_a_t_resultt_perfect_tx_001"}};
   char name[64];
   for (const auto& line : lines) {
-    host_.SetPartVisible(slot, line.perfect, line.penalty == 0);
+    _Visible(slot, line.perfect, line.penalty == 0);
     if (line.penalty == 0) {
-      for (int32_t k = 0; k < 5; ++k)
-        host_.SetPartVisible(slot, PartName(name, sizeof(name), line.digits, -1, k), false);
+      for (int32_t k = 0; k < 5; ++k) _Visible(slot, PartName(name, sizeof(name), line.digits, -1, k), false);
       continue;
     }
     _Digits(slot, line.digits, -1, 4, 14, line.penalty, false);
-    host_.SetPartVisible(slot, PartName(name, sizeof(name), line.digits, -1, 4), false);
+    _Visible(slot, PartName(name, sizeof(name), line.digits, -1, 4), false);
     // The minus sign after the last digit.
     int32_t used = 1;
     for (int32_t v = line.penalty; v >= 10; v /= 10) ++used;
     PartName(name, sizeof(name), line.digits, -1, used);
-    host_.SetPartTexture(slot, name, slot, 2);
-    host_.SetPartVisible(slot, name, true);
+    flash_.SetChildTextureItem(slot, name, slot, 2);
+    _Visible(slot, name, true);
   }
 }
 
@@ -145,19 +143,19 @@ void TrialResultScreen::_RefreshRoutes() {
   const int32_t slot = slots_[kRoutes];
   char name[64];
   for (int32_t r = 0; r < TrialResultRating::kMaxRoutes; ++r) {
-    host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_grp_on_%03d", -1, r), false);
-    host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_off_%03d", -1, r), false);
+    _Visible(slot, PartName(name, sizeof(name), "p_ura_ico_grp_on_%03d", -1, r), false);
+    _Visible(slot, PartName(name, sizeof(name), "p_ura_ico_off_%03d", -1, r), false);
     for (int32_t k = 0; k < 2; ++k) {
-      host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_num_%03d_%03d", r, k), false);
+      _Visible(slot, PartName(name, sizeof(name), "p_ura_ico_num_%03d_%03d", r, k), false);
     }
   }
   for (int32_t r = 0; r < rating_.route_count; ++r) {
     const TrialResultRoute& route = rating_.routes[r];
     if (route.found == 0) {
-      host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_off_%03d", -1, r), true);
+      _Visible(slot, PartName(name, sizeof(name), "p_ura_ico_off_%03d", -1, r), true);
       continue;
     }
-    host_.SetPartVisible(slot, PartName(name, sizeof(name), "p_ura_ico_grp_on_%03d", -1, r), true);
+    _Visible(slot, PartName(name, sizeof(name), "p_ura_ico_grp_on_%03d", -1, r), true);
     _Digits(slot, "p_ura_ico_num_%03d_%03d", r, 2, 15, route.phase, true);
   }
 }
@@ -167,7 +165,7 @@ void TrialResultScreen::_RefreshSelected() {
   const int32_t e = std::min(scroll_ + cursor_, rating_.phase_count - 1);
   const TrialResultEntry& entry = rating_.entries[e];
   _Digits(slot, "p_rank_num_%03d", -1, 2, 10, e + 1, true);
-  host_.SetPartTexture(slot, "p_rank_ico_tx_000", slots_[kList], 26 + entry.rank);
+  flash_.SetChildTextureItem(slot, "p_rank_ico_tx_000", slots_[kList], 26 + entry.rank);
   const struct {
     const char* key;
     int32_t line;
@@ -182,7 +180,7 @@ void TrialResultScreen::_RefreshSelected() {
                {"a_num", 53 + entry.second_difficulty}};
   for (const auto& text : texts) {
     const char16_t* line = host_.GetText(text.line);
-    host_.SetText(slot, text.key, line != nullptr ? line : u"");
+    _Text(slot, text.key, line != nullptr ? line : u"");
   }
   const char16_t* number = host_.GetText(4);
   const char16_t* time = host_.GetText(5);
@@ -194,7 +192,7 @@ void TrialResultScreen::_RefreshSelected() {
   GameFontManager::ReplaceDigitTags(score_text_, kTextSize, number != nullptr ? number : u"", points, 1, -1);
   GameFontManager::ReplaceDigitTagsPadded(time_text_, kTextSize, time != nullptr ? time : u"", clock, 3, widths);
   GameFontManager::ReplaceDigitTags(total_text_, kTextSize, number != nullptr ? number : u"", score, 1, -1);
-  host_.SetText(slot, "s_num", score_text_);
-  host_.SetText(slot, "t_num", time_text_);
-  host_.SetText(slot, "total", total_text_);
+  _Text(slot, "s_num", score_text_);
+  _Text(slot, "t_num", time_text_);
+  _Text(slot, "total", total_text_);
 }

@@ -1,5 +1,6 @@
 #include "trial/trial_result_viewer.h"
 
+#include "flash/game_flash_manager.h"
 #include "media/pad_input_manager.h"
 #include "trial/trial_result.h"
 
@@ -7,7 +8,7 @@ TrialResultViewer::TrialResultViewer() = default;
 TrialResultViewer::~TrialResultViewer() = default;
 
 void TrialResultViewer::Open(const char* chapter) {
-  runner_ = std::make_unique<TrialResult>(host_);
+  runner_ = std::make_unique<TrialResult>(host_, GameFlashManager::GetSlots());
   runner_->Open(1, chapter);
 }
 

@@ -8,44 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/recording_flash_slots.h"
+
 namespace {
 
-// Slots 10, 11, ... in load order; loaded at once unless named as failing;
-// animations end when the test says so. Every call is noted as one line.
+// The view targets and captures; every call is noted as one line, the flash
+// slots' calls too (see CutInFlashSlots).
 class RecordingHost : public AdvCutInScreenHost {
  public:
-  int32_t Load(const char* path) override {
-    Note("Load %s", path);
-    const int32_t slot = next_slot_++;
-    if (fail_path == path) failed.push_back(slot);
-    return slot;
-  }
-  int32_t CreateInstance(int32_t source, const char* name) override {
-    Note("CreateInstance %d %s", source, name);
-    return next_slot_++;
-  }
-  bool IsLoaded(int32_t slot) const override { return !IsFailed(slot); }
-  bool IsFailed(int32_t slot) const override {
-    return slot < 0 || std::find(failed.begin(), failed.end(), slot) != failed.end();
-  }
-  bool IsPlayEnd(int32_t) const override { return play_end; }
-  void GotoLabel(int32_t slot, const char* label, int32_t play) override { Note("Goto %d %s %d", slot, label, play); }
-  void SetColor(int32_t slot, float r, float g, float b, float a) override {
-    Note("Color %d %.1f %.1f %.1f %.1f", slot, r, g, b, a);
-  }
-  void SetChildRotation(int32_t slot, const char* name, float degrees) override {
-    Note("Rotation %d %s %.0f", slot, name, degrees);
-  }
-  void SetChildVisible(int32_t slot, const char* name, int32_t on) override {
-    Note("Visible %d %s %d", slot, name, on);
-  }
-  void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source) override {
-    Note("Remap %d %d %d %d", slot, index, kind, source);
-  }
-  void SetPosition(int32_t slot, float x, float y) override { Note("Position %d %.0f %.0f", slot, x, y); }
   void EnableViewTargets() override { Note("TargetsOn"); }
   void DisableViewTargets() override { Note("TargetsOff"); }
   void CreateViewTarget(int32_t view) override { Note("CreateTarget %d", view); }
@@ -57,19 +31,26 @@ class RecordingHost : public AdvCutInScreenHost {
   bool Saw(const std::string& line) const { return std::find(calls.begin(), calls.end(), line) != calls.end(); }
 
   std::vector<std::string> calls;
-  std::vector<int32_t> failed;
-  std::string fail_path;
-  bool play_end = false;
   bool capture_done = true;
 
- private:
   template <typename... Args>
   void Note(const char* format, Args... args) {
     char line[160];
     std::snprintf(line, sizeof(line), format, args...);
     calls.emplace_back(line);
   }
-  int32_t next_slot_ = 10;
+};
+
+// Slots 10, 11, ... in load order, loaded at once unless made to fail;
+// animations play until the test ends them. The lines go to the host's.
+class CutInFlashSlots : public RecordingFlashSlots {
+ public:
+  explicit CutInFlashSlots(RecordingHost& host) {
+    next_slot = 10;
+    sink = [&host](const std::string& line) { host.calls.push_back(line); };
+    EndPlays(false);
+  }
+  void EndPlays(bool end) { playing = end ? std::set<int32_t>{} : std::set<int32_t>{10, 11, 12, 13, 14}; }
 };
 
 class RecordingStory : public AdvCutInStory {
@@ -105,8 +86,9 @@ class AdvCutInScreenTest : public ::testing::Test {
   }
 
   RecordingHost host_;
+  CutInFlashSlots flash_{host_};
   RecordingStory story_;
-  AdvCutInScreen screen_{host_, story_};
+  AdvCutInScreen screen_{host_, flash_, story_};
 };
 
 TEST(AdvCutInRotationTest, TurnsFollowTheirTargetsAndWholeTurnsEndWhereTheyStarted) {
@@ -156,9 +138,9 @@ TEST_F(AdvCutInScreenTest, OpensOverTheViewsPlaysLabelsAndCloses) {
   EXPECT_EQ(screen_.GetState(), 10);  // mode 1 stands open at once
   EXPECT_EQ(story_.busy, 0);          // 18 frames after the capture
   for (const char* line :
-       {"TargetsOn", "CreateTarget 0", "CreateTarget 1", "CreateTarget 2", "Remap 10 5 1 0", "Remap 13 4 1 1",
-        "Remap 14 6 1 2", "Remap 12 0 1 0", "Goto 12 fl_wait 1", "Goto 11 fl_in 1", "ScreenCapture",
-        "Color 12 0.0 0.0 1.0 1.0"})
+       {"TargetsOn", "CreateTarget 0", "CreateTarget 1", "CreateTarget 2", "SetTextureRemap 10 5 1 0",
+        "SetTextureRemap 13 4 1 1", "SetTextureRemap 14 6 1 2", "SetTextureRemap 12 0 1 0",
+        "GotoLabelName 12 fl_wait 1", "GotoLabelName 11 fl_in 1", "ScreenCapture", "SetColor 12 0 0 1 1"})
     EXPECT_TRUE(host_.Saw(line)) << line;
   EXPECT_EQ(story_.cameras.front(), "0>0");
   EXPECT_EQ(story_.cameras.back(), "0>-1");  // camera 0 leaves view 0 once open
@@ -171,31 +153,31 @@ TEST_F(AdvCutInScreenTest, OpensOverTheViewsPlaysLabelsAndCloses) {
 
   // A label plays at once, holds the story and ends when the animation does.
   screen_.PlayPanel(1, "fl_talk");
-  EXPECT_TRUE(host_.Saw("Goto 13 fl_talk 1"));
+  EXPECT_TRUE(host_.Saw("GotoLabelName 13 fl_talk 1"));
   EXPECT_EQ(screen_.GetState(), 11);
   EXPECT_EQ(story_.busy, 1);
   EXPECT_EQ(story_.stored.back(), "1 fl_talk");
   screen_.Update();
   EXPECT_EQ(screen_.GetState(), 11);
-  host_.play_end = true;
+  flash_.EndPlays(true);
   screen_.Update();
   EXPECT_EQ(screen_.GetState(), 10);
   EXPECT_EQ(story_.busy, 0);
 
   // Closing: the panels stop, panel 0 plays its way out, the views go back.
-  host_.play_end = false;
+  flash_.EndPlays(false);
   screen_.SetMode(0, 0, 0);
   EXPECT_EQ(screen_.GetState(), 12);
-  EXPECT_TRUE(host_.Saw("Goto 13 fl_fadeoutModeEnd 1"));  // the panel that played fades out
-  EXPECT_TRUE(host_.Saw("Goto 14 fl_stop 1"));
+  EXPECT_TRUE(host_.Saw("GotoLabelName 13 fl_fadeoutModeEnd 1"));  // the panel that played fades out
+  EXPECT_TRUE(host_.Saw("GotoLabelName 14 fl_stop 1"));
   for (int32_t i = 0; i < 30 && screen_.GetState() != 14; ++i) screen_.Update();
-  EXPECT_TRUE(host_.Saw("Goto 10 fl_out_2 1"));
+  EXPECT_TRUE(host_.Saw("GotoLabelName 10 fl_out_2 1"));
   EXPECT_EQ(screen_.GetState(), 14);
   EXPECT_FALSE(screen_.IsClosed());
-  host_.play_end = true;
+  flash_.EndPlays(true);
   screen_.Update();
   EXPECT_TRUE(screen_.IsClosed());
-  for (const char* line : {"TargetsOff", "DestroyTarget 1", "DestroyTarget 2", "Color 12 1.0 1.0 1.0 1.0"})
+  for (const char* line : {"TargetsOff", "DestroyTarget 1", "DestroyTarget 2", "SetColor 12 1 1 1 1"})
     EXPECT_TRUE(host_.Saw(line)) << line;
   EXPECT_EQ(story_.cameras.back(), "2>2");
   EXPECT_EQ(screen_.GetViewFlashSlot(0), -1);
@@ -206,12 +188,12 @@ TEST_F(AdvCutInScreenTest, ModeTwoWaitsForItsFirstLabelAndShrinksToTheCentre) {
   screen_.SetCenter(1160.0f, 640.0f);
   ASSERT_GT(RunUntilOpen(), 0);
   EXPECT_EQ(screen_.GetState(), 8);
-  EXPECT_TRUE(host_.Saw("Goto 13 fl_in_1 1"));  // panel 1 comes in with the opening
+  EXPECT_TRUE(host_.Saw("GotoLabelName 13 fl_in_1 1"));  // panel 1 comes in with the opening
   EXPECT_FLOAT_EQ(screen_.GetCenterX(), 200.0f);
   screen_.PlayPanel(0, "fl_talk");
   EXPECT_EQ(screen_.GetState(), 9);
   screen_.Update();  // the label plays at the script's speed, the centre offset starts to shrink
-  EXPECT_TRUE(host_.Saw("Goto 10 fl_talk 1"));
+  EXPECT_TRUE(host_.Saw("GotoLabelName 10 fl_talk 1"));
   EXPECT_FLOAT_EQ(screen_.GetCenterX(), 200.0f - 200.0f / 16.0f);
   for (int32_t i = 0; i < 16; ++i) screen_.Update();
   EXPECT_EQ(screen_.GetState(), 10);
@@ -248,33 +230,33 @@ TEST_F(AdvCutInScreenTest, RotationsGoToEveryPlayerForThePanelsInUse) {
   screen_.SetRotationA(400, 90, 400, 2);
   screen_.SetRotationB(10, 400, 400, 1);
   screen_.Update();
-  EXPECT_TRUE(host_.Saw("Rotation 10 i_mask 45"));  // panel 1's mask in panel 0's player
-  EXPECT_TRUE(host_.Saw("Rotation 13 i_waku 45"));
-  EXPECT_TRUE(host_.Saw("Rotation 13 p_bg_001 10"));  // panel 0's background
-  EXPECT_FALSE(host_.Saw("Rotation 10 i_mask_002 0"));  // panel 2 is not used
+  EXPECT_TRUE(host_.Saw("SetChildRotation 10 i_mask 45"));  // panel 1's mask in panel 0's player
+  EXPECT_TRUE(host_.Saw("SetChildRotation 13 i_waku 45"));
+  EXPECT_TRUE(host_.Saw("SetChildRotation 13 p_bg_001 10"));    // panel 0's background
+  EXPECT_FALSE(host_.Saw("SetChildRotation 10 i_mask_002 0"));  // panel 2 is not used
   EXPECT_EQ(screen_.GetViewFlashSlot(2), -1);
   screen_.Update();
-  EXPECT_TRUE(host_.Saw("Rotation 14 i_mask 90"));
+  EXPECT_TRUE(host_.Saw("SetChildRotation 14 i_mask 90"));
   host_.calls.clear();
   screen_.Update();  // nothing turns: nothing posted
-  EXPECT_FALSE(host_.Saw("Rotation 10 i_mask 90"));
+  EXPECT_FALSE(host_.Saw("SetChildRotation 10 i_mask 90"));
 }
 
 TEST_F(AdvCutInScreenTest, SpeechLinesFollowTheSpeakingPanel) {
   screen_.SetMode(1, 0, 3);
   ASSERT_GT(RunUntilOpen(), 0);
-  EXPECT_TRUE(host_.Saw("Visible 13 p_line_000 1"));  // panel 1 speaks after the opening
-  EXPECT_TRUE(host_.Saw("Visible 10 p_line_002 0"));
-  EXPECT_TRUE(host_.Saw("Visible 10 i_waku_001 1"));
-  EXPECT_TRUE(host_.Saw("Visible 10 i_waku 0"));
+  EXPECT_TRUE(host_.Saw("SetChildVisible 13 p_line_000 1"));  // panel 1 speaks after the opening
+  EXPECT_TRUE(host_.Saw("SetChildVisible 10 p_line_002 0"));
+  EXPECT_TRUE(host_.Saw("SetChildVisible 10 i_waku_001 1"));
+  EXPECT_TRUE(host_.Saw("SetChildVisible 10 i_waku 0"));
   host_.calls.clear();
   screen_.SetSpeakerPanel(0);
   screen_.SetSpeakerPanel(7);  // no such panel
   screen_.Update();
   EXPECT_EQ(screen_.GetSpeakerPanel(), 0);
-  EXPECT_TRUE(host_.Saw("Visible 10 p_line_002 1"));
-  EXPECT_TRUE(host_.Saw("Visible 10 p_line_003 1"));
-  EXPECT_TRUE(host_.Saw("Visible 13 p_line_000 0"));
+  EXPECT_TRUE(host_.Saw("SetChildVisible 10 p_line_002 1"));
+  EXPECT_TRUE(host_.Saw("SetChildVisible 10 p_line_003 1"));
+  EXPECT_TRUE(host_.Saw("SetChildVisible 13 p_line_000 0"));
 }
 
 TEST_F(AdvCutInScreenTest, ViewsFreezeAfterFifteenFramesAndCharactersShowInTheirPanels) {
@@ -318,7 +300,7 @@ TEST_F(AdvCutInScreenTest, NumbersOutsideTheTablesAreIgnored) {
 }
 
 TEST_F(AdvCutInScreenTest, APanelThatNeverLoadsCountsAsIdleAndTheScreenStillCloses) {
-  host_.fail_path = "flash/adv/adv_kinemax_3.ktc";  // panel 0, and with it its two copies
+  flash_.failed = {kPanel0};  // "flash/adv/adv_kinemax_3.ktc": panel 0, and with it its two copies
   screen_.SetMode(1, 0, 4);
   ASSERT_GT(RunUntilOpen(), 0);
   for (int32_t p = 0; p < 3; ++p) {

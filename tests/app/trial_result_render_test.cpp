@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "flash/game_flash_manager.h"
 #include "menus/title_chapter_select.h"
 #include "save/save_data.h"
 #include "shell/logic_frame_pacer.h"
@@ -77,7 +78,7 @@ void ResultRun() {
   FillTrial();
   GameTrialResultHost host;
   {
-    TrialResult live(host);
+    TrialResult live(host, GameFlashManager::GetSlots());
     live.Open(0, SaveData::GetChapterLabel());
     if (!RunToList(live, kShotLive)) return RequestQuit();
     while (g_phase == kShotLive && !GetModeDispatcherService().Stopping()) WaitNextFrame();
@@ -94,7 +95,7 @@ void ResultRun() {
     g_phase = kFailed;
     return RequestQuit();
   }
-  TrialResult saved(host);
+  TrialResult saved(host, GameFlashManager::GetSlots());
   saved.Open(1, "Chapter1");
   if (!RunToList(saved, kShotSaved)) return RequestQuit();
   while (g_phase == kShotSaved && !GetModeDispatcherService().Stopping()) WaitNextFrame();

@@ -4,11 +4,13 @@
 // slots behave as the test sets them up. By default a load gets the next slot
 // number and is loaded at once, and every play ends at once; a test holds a
 // slot loading (`pending`), makes it fail (`failed`), keeps its label playing
-// (`playing`) or refuses every load (`refuse_loads`).
+// (`playing`), refuses the loads of some paths (`refused_paths`) or refuses
+// every load (`refuse_loads`).
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flash/flash_slots.h"
 #include "support/fake_call_log.h"
@@ -18,6 +20,7 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   int32_t next_slot = 0;
   bool refuse_loads = false;
   std::set<int32_t> pending, failed, playing;
+  std::set<std::string> refused_paths;
   // Entries of every slot's texture list.
   int32_t texture_count = 32;
 
@@ -33,9 +36,22 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
     return false;
   }
   bool IsUsed(int32_t slot) const { return used_.count(slot) != 0; }
+  // What follows `prefix` on the last line that starts with it; `none` when no line does.
+  std::string LastCall(std::string_view prefix, std::string_view none = "") const {
+    const std::vector<std::string> calls = Calls();
+    for (auto line = calls.rbegin(); line != calls.rend(); ++line)
+      if (line->compare(0, prefix.size(), prefix) == 0) return line->substr(prefix.size());
+    return std::string(none);
+  }
 
   int32_t Load(const char* path, int32_t group, int32_t slot) override {
     Note("Load %s %d %d", path, group, slot);
+    if (refused_paths.count(path) != 0) return -1;
+    return Claim(slot);
+  }
+  int32_t LoadFromMemory(const void* /*flash_data*/, size_t flash_size, Kt2ResourceFile* /*textures*/,
+                         const void* /*table_3d*/, size_t table_3d_size, const char* name, int32_t slot) override {
+    Note("LoadFromMemory %zu %zu %s %d", flash_size, table_3d_size, name != nullptr ? name : "-", slot);
     return Claim(slot);
   }
   int32_t CreateInstance(int32_t source_slot, const char* name, int32_t slot) override {
@@ -98,6 +114,9 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index) override {
     Note("SetTextureRemap %d %d %d %d", slot, index, kind, source_index);
   }
+  void SetTextureFrom(int32_t slot, int32_t index, int32_t source_slot, int32_t item) override {
+    Note("SetTextureFrom %d %d %d %d", slot, index, source_slot, item);
+  }
   void RebindTextures(int32_t slot) override { Note("RebindTextures %d", slot); }
   void CreateTextDictionary(int32_t slot, int32_t capacity) override {
     Note("CreateTextDictionary %d %d", slot, capacity);
@@ -130,6 +149,12 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   }
   void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override {
     Note("SetChildTextureByName %d %s %s", slot, name, texture);
+  }
+  void SetChildTextureItem(int32_t slot, const char* name, int32_t source_slot, int32_t item) override {
+    Note("SetChildTextureItem %d %s %d %d", slot, name, source_slot, item);
+  }
+  void SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) override {
+    Note("SetChildPackageTexture %d %s %s %d", slot, name, package, index);
   }
   void RestartText(int32_t slot, const char* name) override { Note("RestartText %d %s", slot, name); }
 

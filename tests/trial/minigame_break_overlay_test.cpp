@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/recording_flash_slots.h"
 #include "trial/minigame_overlay_host.h"
 
 namespace {
@@ -18,15 +20,6 @@ class RecordingHost : public MinigameOverlayHost {
   bool IsModeResidentReady() override { return resident_ready; }
   bool IsModeSoundReady() override { return sound_ready; }
   void UpdateModeResident() override { Note("switch"); }
-  int32_t LoadFlash(const char* path) override {
-    Note(std::string("load ") + path);
-    return fail_loads ? -1 : next_slot++;
-  }
-  int32_t GetFlashState(int32_t) override { return flash_state; }
-  void SetUpFlash(int32_t slot) override { Note("set up " + std::to_string(slot)); }
-  void PlayLabel(int32_t slot, const char* label) override { Note(std::to_string(slot) + " " + label); }
-  bool IsPlayEnd(int32_t) override { return play_end; }
-  void ReleaseFlash(int32_t slot) override { Note("release " + std::to_string(slot)); }
   void PostSe(const char* cue) override { Note(cue); }
   void FillConcentration() override { Note("concentration"); }
   void StartShatter(int32_t, float x, float y) override {
@@ -43,11 +36,25 @@ class RecordingHost : public MinigameOverlayHost {
 
   void Note(const std::string& line) { calls.push_back(line); }
 
-  bool resident_ready = true, sound_ready = true, play_end = false, shatter_ready = true, fail_loads = false;
-  int32_t flash_state = kReady;
-  int32_t next_slot = 20;
+  bool resident_ready = true, sound_ready = true, shatter_ready = true;
   int32_t frames = 0, capture_frames = 3, quit_frame = 1000;
   std::vector<std::string> calls;
+};
+
+// The overlays' flash slots, from 20, loaded at once and playing until
+// ended; their calls go into the host's trace.
+class OverlayFlashRig {
+ public:
+  OverlayFlashRig() {
+    flash.next_slot = 20;
+    flash.sink = [this](const std::string& line) { host.Note(line); };
+    EndPlays(false);
+  }
+  void EndPlays(bool end) { flash.playing = end ? std::set<int32_t>{} : std::set<int32_t>{-1, 20, 21, 22}; }
+  void FailLoads() { flash.failed = {20, 21, 22}; }
+
+  RecordingHost host;
+  RecordingFlashSlots flash;
 };
 
 TEST(MinigameBreakOverlayTest, FreezeWaitsForTheCaptureAndEndsWhenTheProgramQuits) {
@@ -65,8 +72,9 @@ TEST(MinigameBreakOverlayTest, FreezeWaitsForTheCaptureAndEndsWhenTheProgramQuit
 }
 
 TEST(MinigameBreakOverlayTest, TheStartScreenWaitsForTheModePackageAndItsSoundsThenUnfreezes) {
-  RecordingHost host;
-  MinigameBreakOverlay overlay(host);
+  OverlayFlashRig rig;
+  RecordingHost& host = rig.host;
+  MinigameBreakOverlay overlay(host, rig.flash);
   overlay.Load("flash/minigame/start.ktc");
   host.resident_ready = false;
   overlay.Update();
@@ -78,23 +86,25 @@ TEST(MinigameBreakOverlayTest, TheStartScreenWaitsForTheModePackageAndItsSoundsT
   overlay.Update();
   EXPECT_EQ(overlay.GetState(), MinigameBreakOverlay::kPlayingIn);
   overlay.Update();
-  host.play_end = true;
+  rig.EndPlays(true);
   overlay.Update();
   EXPECT_TRUE(overlay.IsDone());
   EXPECT_FALSE(overlay.HasFailed());
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"load flash/minigame/start.ktc", "switch", "set up 20", "20 fl_in",
-                                                  "Q7_SE_323", "concentration", "unfreeze"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Load flash/minigame/start.ktc 13 -1", "switch", "SetLayer 20 -2",
+                                                  "SetPriority 20 300", "GotoLabelName 20 fl_in 0", "Q7_SE_323",
+                                                  "concentration", "unfreeze"}));
   overlay.Release();
   EXPECT_EQ(overlay.GetState(), MinigameBreakOverlay::kIdle);
-  EXPECT_EQ(host.calls.back(), "release 20");
+  EXPECT_EQ(host.calls.back(), "Release 20");
 }
 
 TEST(MinigameBreakOverlayTest, AStartScreenThatFailsEndsTheWaitWithAnError) {
   for (bool no_slot : {true, false}) {
-    RecordingHost host;
-    host.fail_loads = no_slot;
-    host.flash_state = MinigameOverlayHost::kFailed;
-    MinigameBreakOverlay overlay(host);
+    OverlayFlashRig rig;
+    RecordingHost& host = rig.host;
+    rig.flash.refuse_loads = no_slot;
+    rig.FailLoads();
+    MinigameBreakOverlay overlay(host, rig.flash);
     overlay.Load("flash/minigame/missing.ktc");
     overlay.Update();
     EXPECT_TRUE(overlay.IsDone()) << no_slot;
@@ -105,21 +115,23 @@ TEST(MinigameBreakOverlayTest, AStartScreenThatFailsEndsTheWaitWithAnError) {
 }
 
 TEST(MinigameEndOverlayTest, TheBreakEndsOnlyAfterTheShatterAndTheTrialPackage) {
-  RecordingHost host;
-  MinigameEndOverlay overlay(host);
+  OverlayFlashRig rig;
+  RecordingHost& host = rig.host;
+  MinigameEndOverlay overlay(host, rig.flash);
   overlay.Load();
   overlay.Update();
-  EXPECT_EQ(host.calls[0], "load flash/event/t_gameover_US.ktc");
-  EXPECT_EQ(host.calls[2], "load flash/event/t_minigame_break_US.ktc");
+  EXPECT_EQ(host.calls[0], "Load flash/event/t_gameover_US.ktc 13 -1");
+  EXPECT_EQ(host.calls[2], "Load flash/event/t_minigame_break_US.ktc 13 -1");
   overlay.Update();
   EXPECT_TRUE(overlay.IsIdle());
   host.calls.clear();
   overlay.PlayCrack();
-  host.play_end = true;
+  rig.EndPlays(true);
   overlay.Update();
   EXPECT_EQ(overlay.GetState(), MinigameEndOverlay::kBreak);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"21 fl_in", "Q7_SE_327", "resident 2", "shatter 960 540",
-                                                  "21 fl_stop", "22 fl_in", "Q7_SE_448"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"GotoLabelName 21 fl_in 0", "Q7_SE_327", "resident 2", "shatter 960 540",
+                                      "GotoLabelName 21 fl_stop 0", "GotoLabelName 22 fl_in 0", "Q7_SE_448"}));
   host.shatter_ready = false;
   overlay.Update();
   host.shatter_ready = true;
@@ -133,30 +145,32 @@ TEST(MinigameEndOverlayTest, TheBreakEndsOnlyAfterTheShatterAndTheTrialPackage) 
 }
 
 TEST(MinigameEndOverlayTest, GameOverCountsFramesAndLeavingWaitsForThem) {
-  RecordingHost host;
-  MinigameEndOverlay overlay(host);
+  OverlayFlashRig rig;
+  RecordingHost& host = rig.host;
+  MinigameEndOverlay overlay(host, rig.flash);
   EXPECT_TRUE(overlay.CanLeave());
   overlay.PlayGameOver();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"-1 fl_in", "Q7_SE_324", "resident 2"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"GotoLabelName -1 fl_in 0", "Q7_SE_324", "resident 2"}));
   host.sound_ready = false;
   for (int32_t n = 0; n < 29; ++n) overlay.Update();
   EXPECT_FALSE(overlay.CanLeave());
   overlay.Update();
   EXPECT_TRUE(overlay.CanLeave());
-  host.play_end = true;
+  rig.EndPlays(true);
   overlay.Update();
   EXPECT_TRUE(overlay.IsIdle());
 }
 
 TEST(MinigameEndOverlayTest, ScreensThatFailAreDroppedAndANeverLoadedOverlayReleasesNothing) {
-  RecordingHost host;
+  OverlayFlashRig rig;
+  RecordingHost& host = rig.host;
   {
-    MinigameEndOverlay overlay(host);
+    MinigameEndOverlay overlay(host, rig.flash);
     overlay.Destroy();
   }
   EXPECT_TRUE(host.calls.empty());
-  host.flash_state = MinigameOverlayHost::kFailed;
-  MinigameEndOverlay overlay(host);
+  rig.FailLoads();
+  MinigameEndOverlay overlay(host, rig.flash);
   overlay.Load();
   overlay.Update();
   overlay.Update();

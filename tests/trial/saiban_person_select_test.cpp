@@ -12,6 +12,7 @@
 
 #include "kernel/string_hash.h"
 #include "saiban_test_tables.h"
+#include "support/recording_flash_slots.h"
 #include "trial/person_select_world.h"
 #include "trial/saiban_camera_controller.h"
 #include "trial/saiban_camera_director.h"
@@ -19,56 +20,55 @@
 #include "trial/saiban_dof_request.h"
 #include "trial/saiban_manager.h"
 #include "trial/trial_cutin_link.h"
-#include "trial/trial_flash_panel.h"
 #include "trial/trial_hud_link.h"
 #include "trial/trial_sound_calls.h"
 
 namespace {
 
-// Flash players that load at once and whose labels end at once; every call kept.
-class FakeFlash : public TrialFlashPlayers {
- public:
-  struct Label {
-    int32_t slot;
-    uint32_t hash;
-    int32_t play;
-  };
-  int32_t Load(const char* path, int32_t group) override {
-    paths.push_back(path);
-    groups.push_back(group);
-    return static_cast<int32_t>(paths.size()) - 1;
-  }
-  bool IsLoaded(int32_t /*slot*/) override { return true; }
-  bool IsFailed(int32_t /*slot*/) override { return false; }
-  void Release(int32_t slot) override { released.push_back(slot); }
-  void GotoLabel(int32_t slot, uint32_t hash, int32_t play) override { labels.push_back({slot, hash, play}); }
-  bool IsPlayEnd(int32_t /*slot*/) override { return true; }
-  void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text) override { texts[{slot, key}] = text; }
-  int32_t GetTextureCount(int32_t /*slot*/) override { return texture_count; }
-  void SetTextureItem(int32_t slot, int32_t index, int32_t item) override { items[{slot, index}] = item; }
-  void SetChildVisible(int32_t slot, const char* name, int32_t visible) override { children[{slot, name}] = visible; }
+// Reads of the recorded flash calls. Slots are numbered by the loads since
+// the recording was last restarted (Restart); packages load at once.
+std::string Key(uint32_t hash) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "#%08x", hash);
+  return text;
+}
 
-  // The slot the path was loaded into last, -1 when never.
-  int32_t SlotOf(const std::string& path) const {
-    for (int32_t i = static_cast<int32_t>(paths.size()) - 1; i >= 0; --i)
-      if (paths[i] == path) return i;
-    return -1;
-  }
-  bool Played(int32_t slot, const char* label) const {
-    for (const Label& l : labels)
-      if (l.slot == slot && l.hash == KtStringHash(label)) return true;
-    return false;
-  }
+void Restart(RecordingFlashSlots& flash) {
+  flash.ClearCalls();
+  flash.next_slot = 0;
+}
 
+std::vector<std::string> LoadedPaths(const RecordingFlashSlots& flash) {
   std::vector<std::string> paths;
-  std::vector<int32_t> groups;
-  std::vector<int32_t> released;
-  std::vector<Label> labels;
-  std::map<std::pair<int32_t, uint32_t>, const char16_t*> texts;
-  std::map<std::pair<int32_t, int32_t>, int32_t> items;
-  std::map<std::pair<int32_t, std::string>, int32_t> children;
-  int32_t texture_count = 200;
-};
+  for (const std::string& line : flash.Calls())
+    if (line.rfind("Load ", 0) == 0) paths.push_back(line.substr(5, line.find(' ', 5) - 5));
+  return paths;
+}
+
+// The slot the path was loaded into last, -1 when never.
+int32_t SlotOf(const RecordingFlashSlots& flash, const std::string& path) {
+  const std::vector<std::string> paths = LoadedPaths(flash);
+  for (int32_t i = static_cast<int32_t>(paths.size()) - 1; i >= 0; --i)
+    if (paths[size_t(i)] == path) return i;
+  return -1;
+}
+
+bool Played(const RecordingFlashSlots& flash, int32_t slot, const char* label) {
+  return flash.CountCalls("GotoLabel " + std::to_string(slot) + " " + Key(KtStringHash(label)) + " ") != 0;
+}
+
+std::string Text(const RecordingFlashSlots& flash, int32_t slot, const char* key) {
+  return flash.LastCall("SetDictionaryText " + std::to_string(slot) + " " + Key(KtStringHash(key)) + " ");
+}
+
+// The list entry texture `index` shows, -1 when never set.
+int32_t Item(const RecordingFlashSlots& flash, int32_t slot, int32_t index) {
+  return std::stoi(flash.LastCall("SetTextureItem " + std::to_string(slot) + " " + std::to_string(index) + " ", "-1"));
+}
+
+int32_t ChildVisible(const RecordingFlashSlots& flash, int32_t slot, const std::string& name) {
+  return std::stoi(flash.LastCall("SetChildVisible " + std::to_string(slot) + " " + name + " ", "0"));
+}
 
 // Sixteen seats: seat s holds character 100 + s, but seat 5 is empty and the
 // character on seat 7 is dead.
@@ -136,6 +136,7 @@ class SaibanPersonSelectTest : public ::testing::Test {
   static constexpr const char16_t* kQuestion = u"Who did it?";
 
   void SetUp() override {
+    flash_.texture_count = 200;
     files_.camera = q7test::CameraTable({{.id = 1078}, {.id = 1079}, {.id = 1080}});
     tables_.Load(files_.Images());
     director_.SetEnabled(1);
@@ -160,7 +161,7 @@ class SaibanPersonSelectTest : public ::testing::Test {
     world_.next = keys;
     select_.Update();
   }
-  int32_t Panel(const char* file) const { return flash_.SlotOf(std::string("flash/trial/") + file + ".ktc"); }
+  int32_t Panel(const char* file) const { return SlotOf(flash_, std::string("flash/trial/") + file + ".ktc"); }
   SaibanCameraController& Camera() { return director_.GetController(0); }
 
   q7test::CourtTables files_;
@@ -168,7 +169,7 @@ class SaibanPersonSelectTest : public ::testing::Test {
   SaibanDofRequest dof_;
   SaibanCourtWorld court_;
   SaibanCameraDirector director_{tables_, dof_, court_};
-  FakeFlash flash_;
+  RecordingFlashSlots flash_;
   FakeWorld world_;
   RecordingSound sound_;
   RecordingHud hud_;
@@ -199,8 +200,7 @@ TEST_F(SaibanPersonSelectTest, TheIntroLoadsTheSetShowsItOnTheStartSeatAndStarts
   };
   for (const Case& c : cases) {
     // Slots are numbered by the loads: each set starts afresh.
-    flash_.paths.clear();
-    flash_.items.clear();
+    Restart(flash_);
     select_.Start(c.mode, 102, 104, 600.0f, kQuestion);
     select_.Update();
     EXPECT_EQ(director_.look_around, 0) << c.name;
@@ -209,17 +209,17 @@ TEST_F(SaibanPersonSelectTest, TheIntroLoadsTheSetShowsItOnTheStartSeatAndStarts
     ASSERT_TRUE(FramesUntil([&] { return select_.GetState() == SaibanPersonSelect::kChoosing; }, 20)) << c.name;
     std::vector<std::string> expected;
     for (const std::string& f : c.files) expected.push_back("flash/trial/" + f + ".ktc");
-    EXPECT_EQ(flash_.paths, expected) << c.name;
-    EXPECT_EQ(flash_.groups.back(), 6) << c.name;
+    EXPECT_EQ(LoadedPaths(flash_), expected) << c.name;
+    EXPECT_EQ(flash_.LastCall("Load " + expected.back() + " "), "6 -1") << c.name;
     EXPECT_EQ(Camera().GetChain(0), 1079) << c.name;
     EXPECT_EQ(select_.GetCursor(), 2) << c.name;
     const int32_t question = Panel("t_sub_mondai");
-    EXPECT_EQ((flash_.texts[{question, KtStringHash("t_sub_mondai")}]), kQuestion) << c.name;
-    EXPECT_EQ((flash_.texts[{question, KtStringHash("t_sub_mondai_guide")}]), std::u16string(u"closed")) << c.name;
-    EXPECT_TRUE(flash_.Played(question, "fl_in")) << c.name;
-    const int32_t title = flash_.SlotOf(expected.back());
-    EXPECT_EQ((flash_.items.count({title, 15}) != 0 ? flash_.items[{title, 15}] : -1), c.title_item) << c.name;
-    EXPECT_EQ((flash_.items[{title, 10}]), 12) << c.name;
+    EXPECT_EQ(Text(flash_, question, "t_sub_mondai"), "\"Who did it?\"") << c.name;
+    EXPECT_EQ(Text(flash_, question, "t_sub_mondai_guide"), "\"closed\"") << c.name;
+    EXPECT_TRUE(Played(flash_, question, "fl_in")) << c.name;
+    const int32_t title = SlotOf(flash_, expected.back());
+    EXPECT_EQ(Item(flash_, title, 15), c.title_item) << c.name;
+    EXPECT_EQ(Item(flash_, title, 10), 12) << c.name;
   }
   EXPECT_EQ(world_.fades, (std::vector<std::string>{"in 60", "in 60"}));
   EXPECT_EQ(hud_.calls, (std::vector<std::string>{"show 600", "show 600"}));
@@ -241,14 +241,14 @@ TEST_F(SaibanPersonSelectTest, TheCursorWrapsOverTheSixteenSeatsAndTheCameraFoll
       {{.left = 1}, 0, "fl_left"},
   };
   for (const Step& s : steps) {
-    flash_.labels.clear();
+    flash_.ClearCalls();
     Press(s.keys);
     EXPECT_EQ(select_.GetCursor(), s.cursor);
     EXPECT_EQ(Camera().GetChain(0), 1079);
     EXPECT_EQ(Camera().GetCharacter(), 100 + s.cursor);
-    EXPECT_TRUE(flash_.Played(arrow, s.arrow_label));
-    EXPECT_EQ((flash_.items[{seat_panel, 0}]), s.cursor);
-    EXPECT_EQ((flash_.items[{seat_panel, 23}]), 100 + s.cursor + 23);
+    EXPECT_TRUE(Played(flash_, arrow, s.arrow_label));
+    EXPECT_EQ(Item(flash_, seat_panel, 0), s.cursor);
+    EXPECT_EQ(Item(flash_, seat_panel, 23), 100 + s.cursor + 23);
   }
   EXPECT_EQ(sound_.cues, std::vector<std::string>(4, "Q7_SE_005"));
 }
@@ -259,15 +259,15 @@ TEST_F(SaibanPersonSelectTest, EmptyAndDeadSeatsShowTheirMarkAndCanBeChosen) {
   for (int32_t seat = 0; seat < 16; ++seat) {
     char dead[16];
     std::snprintf(dead, sizeof(dead), "_a_dead_%03d", seat);
-    EXPECT_EQ((flash_.children[{seat_panel, dead}]), seat == 5 || seat == 7 ? 1 : 0) << seat;
+    EXPECT_EQ(ChildVisible(flash_, seat_panel, dead), seat == 5 || seat == 7 ? 1 : 0) << seat;
     char line[16];
     std::snprintf(line, sizeof(line), "p_line_%03d", seat);
-    EXPECT_EQ((flash_.children[{seat_panel, line}]), seat == 6 ? 1 : 0) << seat;
+    EXPECT_EQ(ChildVisible(flash_, seat_panel, line), seat == 6 ? 1 : 0) << seat;
   }
   Press({.right = 1});
   Frames(1);
-  EXPECT_EQ((flash_.children[{seat_panel, "p_line_007"}]), 1);
-  EXPECT_EQ((flash_.children[{seat_panel, "p_line_006"}]), 0);
+  EXPECT_EQ(ChildVisible(flash_, seat_panel, "p_line_007"), 1);
+  EXPECT_EQ(ChildVisible(flash_, seat_panel, "p_line_006"), 0);
   Press({.decide = 1});
   ASSERT_TRUE(FramesUntil([&] { return select_.GetResult() != 0; }));
   EXPECT_EQ(select_.GetResult(), 1);
@@ -296,7 +296,7 @@ TEST_F(SaibanPersonSelectTest, TheRightSeatPlaysTheVoiceShowsTheConfirmationAndF
   ASSERT_TRUE(FramesUntil([&] { return select_.GetResult() != 0; }, 200));
   const int32_t confirmation = Panel("t_sub_jinbutu_kettei_US");
   ASSERT_GE(confirmation, 0);
-  EXPECT_TRUE(flash_.Played(confirmation, "fl_in"));
+  EXPECT_TRUE(Played(flash_, confirmation, "fl_in"));
   EXPECT_EQ(world_.fades.back(), "start 1 4 1");
   EXPECT_EQ(select_.GetResult(), 1);
   EXPECT_EQ(select_.GetChosenCharacter(), 104);
@@ -337,21 +337,21 @@ TEST_F(SaibanPersonSelectTest, TimeRunningOutShowsTheTimeUpScreenAndEndsTimedOut
 
 TEST_F(SaibanPersonSelectTest, TheQuestionLeavesWithTheGuidesLabelOnlyWhileTheGuideIsOpen) {
   for (const bool open : {true, false}) {
-    flash_.labels.clear();
+    Restart(flash_);
     StartAndChoose(103, 104);
     const int32_t question = Panel("t_sub_mondai");
     if (open) {
       Press({.guide = 1});
-      EXPECT_TRUE(flash_.Played(question, "fl_open"));
-      EXPECT_EQ((flash_.texts[{question, KtStringHash("t_sub_mondai_guide")}]), std::u16string(u"open"));
+      EXPECT_TRUE(Played(flash_, question, "fl_open"));
+      EXPECT_EQ(Text(flash_, question, "t_sub_mondai_guide"), "\"open\"");
       Press({.guide = 1});
-      EXPECT_TRUE(flash_.Played(question, "fl_close"));
+      EXPECT_TRUE(Played(flash_, question, "fl_close"));
       Press({.guide = 1});
     }
     Press({.decide = 1});
     Frames(1);
-    EXPECT_EQ(flash_.Played(question, "fl_open_out "), open) << open;
-    EXPECT_EQ(flash_.Played(question, "fl_out"), !open) << open;
+    EXPECT_EQ(Played(flash_, question, "fl_open_out "), open) << open;
+    EXPECT_EQ(Played(flash_, question, "fl_out"), !open) << open;
     ASSERT_TRUE(FramesUntil([&] { return select_.GetResult() != 0; }, 200));
   }
 }
@@ -366,8 +366,8 @@ TEST_F(SaibanPersonSelectTest, SeatPicturesPastThePackagesListAreSkipped) {
   flash_.texture_count = 20;
   StartAndChoose(103, 104);
   const int32_t seat_panel = Panel("t_sub_jinbutu_zaseki_US");
-  EXPECT_EQ((flash_.items[{seat_panel, 0}]), 3);
-  EXPECT_EQ(flash_.items.count({seat_panel, 23}), 0u);  // item 126 is past the list
+  EXPECT_EQ(Item(flash_, seat_panel, 0), 3);
+  EXPECT_EQ(Item(flash_, seat_panel, 23), -1);  // item 126 is past the list
 }
 
 TEST(SaibanPersonSelectWithoutPackagesTest, ASelectionWhosePanelsCannotLoadStillRunsToItsEnd) {
@@ -377,7 +377,7 @@ TEST(SaibanPersonSelectWithoutPackagesTest, ASelectionWhosePanelsCannotLoadStill
   SaibanDofRequest dof;
   SaibanCourtWorld court;
   SaibanCameraDirector director(tables, dof, court);
-  TrialFlashPlayers flash;  // refuses every package
+  FlashSlots flash;  // refuses every package
   FakeWorld world;
   TrialSoundCalls sound;
   SaibanPersonSelect select(flash, world, sound, director);
@@ -395,7 +395,7 @@ TEST(SaibanPersonSelectInCourtTest, TheStorysCriminalVoiceIsTheVoiceOfARightAnsw
   SaibanCourtWorld court;
   SaibanManager* manager = SaibanManager::Create(files.Images(), court);
   ASSERT_NE(manager, nullptr);
-  TrialFlashPlayers flash;
+  FlashSlots flash;
   FakeWorld world;
   TrialSoundCalls sound;
   manager->SetPersonSelect(

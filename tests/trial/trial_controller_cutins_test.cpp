@@ -4,41 +4,81 @@
 // package that can never load ending the wait with the story's error line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/recording_flash_slots.h"
 #include "trial/trial_controller.h"
 
 namespace {
 
-class RecordingFlash final : public TrialCutinFlash {
+class CutinStoryRecorder final : public TrialCutinStory {
  public:
-  int32_t Load(const char* path) override {
-    if (refused == path) return -1;
-    paths.push_back(path);
-    return int32_t(paths.size()) - 1;
-  }
-  bool IsLoaded(int32_t slot) override { return loaded && !IsFailed(slot); }
-  bool IsFailed(int32_t slot) override { return slot < 0 || paths[size_t(slot)] == failing; }
-  void Play(int32_t slot, const char* label, int32_t priority) override {
-    plays.push_back(paths[size_t(slot)] + " " + label + " " + std::to_string(priority));
-  }
-  bool IsPlayEnd(int32_t /*slot*/) override { return ended; }
-  void Release(int32_t slot) override { releases.push_back(paths[size_t(slot)]); }
   int32_t TextLanguage() override { return language; }
   void FailStory(const char* text) override { failures.push_back(text); }
-
-  std::vector<std::string> paths, plays, releases, failures;
-  std::string failing, refused;
-  bool loaded = false, ended = false;
+  std::vector<std::string> failures;
   int32_t language = 1;
 };
 
+// Loads take slots 0, 1, ... and stay loading, and labels keep playing,
+// until the test lets them.
+void RestartCutinSlots(RecordingFlashSlots& flash) {
+  flash.ClearCalls();
+  flash.next_slot = 0;
+  flash.pending = flash.playing = {0, 1, 2, 3};
+  flash.failed.clear();
+  flash.refused_paths.clear();
+}
+void LoadCutins(RecordingFlashSlots& flash) { flash.pending.clear(); }
+void EndCutins(RecordingFlashSlots& flash) { flash.playing.clear(); }
+
+// The paths given a slot, in slot order.
+std::vector<std::string> CutinPaths(const RecordingFlashSlots& flash) {
+  std::vector<std::string> paths;
+  for (const std::string& line : flash.Calls()) {
+    if (line.rfind("Load ", 0) != 0) continue;
+    const std::string path = line.substr(5, line.find(' ', 5) - 5);
+    if (flash.refused_paths.count(path) == 0) paths.push_back(path);
+  }
+  return paths;
+}
+
+// Each play as "path label priority" (a play sets the priority, then goes to the label).
+std::vector<std::string> CutinPlays(const RecordingFlashSlots& flash) {
+  const std::vector<std::string> paths = CutinPaths(flash);
+  std::map<int32_t, int32_t> priorities;
+  std::vector<std::string> plays;
+  for (const std::string& line : flash.Calls()) {
+    int32_t slot = 0, value = 0, play = 0;
+    char label[32];
+    if (std::sscanf(line.c_str(), "SetPriority %d %d", &slot, &value) == 2) priorities[slot] = value;
+    if (std::sscanf(line.c_str(), "GotoLabelName %d %31s %d", &slot, label, &play) == 3 && play == 1)
+      plays.push_back(paths.at(size_t(slot)) + " " + label + " " + std::to_string(priorities[slot]));
+  }
+  return plays;
+}
+
+std::vector<std::string> CutinReleases(const RecordingFlashSlots& flash) {
+  const std::vector<std::string> paths = CutinPaths(flash);
+  std::vector<std::string> releases;
+  for (const std::string& line : flash.Calls()) {
+    int32_t slot = 0;
+    if (std::sscanf(line.c_str(), "Release %d", &slot) == 1) releases.push_back(paths.at(size_t(slot)));
+  }
+  return releases;
+}
+
 class TrialControllerCutinsTest : public ::testing::Test {
  protected:
-  void SetUp() override { controller_.SetCutinFlash(flash_); }
-  RecordingFlash flash_;
+  void SetUp() override {
+    RestartCutinSlots(flash_);
+    controller_.SetCutinFlash(flash_);
+    controller_.SetCutinStory(story_);
+  }
+  RecordingFlashSlots flash_;
+  CutinStoryRecorder story_;
   TrialController controller_;
 };
 
@@ -58,27 +98,27 @@ TEST_F(TrialControllerCutinsTest, StartCutinsLoadPlayAndReleaseByType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    flash_ = RecordingFlash{};
-    flash_.language = c.language;
+    RestartCutinSlots(flash_);
+    story_.language = c.language;
     controller_.StartCutinCommand(c.first_type);
-    ASSERT_EQ(flash_.paths, std::vector<std::string>{c.path});
+    ASSERT_EQ(CutinPaths(flash_), std::vector<std::string>{c.path});
     EXPECT_EQ(controller_.IsStartCutinState(0), 0) << "still loading";
-    flash_.loaded = true;
+    LoadCutins(flash_);
     EXPECT_EQ(controller_.IsStartCutinState(0), 1);
     controller_.StartCutinCommand(c.first_type + 1);
-    EXPECT_EQ(flash_.plays, std::vector<std::string>{std::string(c.path) + " " + c.label + " 5000"});
+    EXPECT_EQ(CutinPlays(flash_), std::vector<std::string>{std::string(c.path) + " " + c.label + " 5000"});
     EXPECT_EQ(controller_.IsStartCutinState(1), 0);
-    flash_.ended = true;
+    EndCutins(flash_);
     EXPECT_EQ(controller_.IsStartCutinState(1), 1);
     controller_.StartCutinCommand(c.first_type + 2);
-    EXPECT_EQ(flash_.releases, std::vector<std::string>{c.path});
+    EXPECT_EQ(CutinReleases(flash_), std::vector<std::string>{c.path});
     EXPECT_EQ(controller_.GetStartCutinSlot(c.first_type / 3), -1);
     EXPECT_EQ(controller_.IsStartCutinState(2), 0);
   }
   controller_.StartCutinCommand(15);
   controller_.StartCutinCommand(-1);
-  EXPECT_EQ(flash_.paths.size(), 1u) << "types outside 0-14 change nothing";
-  EXPECT_TRUE(flash_.failures.empty());
+  EXPECT_EQ(CutinPaths(flash_).size(), 1u) << "types outside 0-14 change nothing";
+  EXPECT_TRUE(story_.failures.empty());
 }
 
 TEST_F(TrialControllerCutinsTest, RefutationPartsFollowTheVariant) {
@@ -97,49 +137,52 @@ TEST_F(TrialControllerCutinsTest, RefutationPartsFollowTheVariant) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.crack);
-    flash_ = RecordingFlash{};
+    RestartCutinSlots(flash_);
     controller_.cutin_kind = c.kind;
     controller_.SetCutinCommand(c.variant, 0);
-    EXPECT_EQ(flash_.paths, (std::vector<std::string>{c.crack, c.brk}));
+    EXPECT_EQ(CutinPaths(flash_), (std::vector<std::string>{c.crack, c.brk}));
     EXPECT_EQ(controller_.IsCutinReady(), 0);
-    flash_.loaded = true;
+    LoadCutins(flash_);
     EXPECT_EQ(controller_.IsCutinReady(), 1);
     controller_.SetCutinCommand(c.variant, 1);
     EXPECT_EQ(controller_.IsCutinDone(), 1) << "nothing shown yet";
     controller_.SetCutinCommand(c.variant, 3);
-    flash_.ended = true;
+    EndCutins(flash_);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(controller_.IsCutinDone(), 0) << "query " << i;
     EXPECT_EQ(controller_.IsCutinDone(), 1);
     controller_.SetCutinCommand(c.variant, 5);
     controller_.SetCutinCommand(c.variant, 7);
-    EXPECT_EQ(flash_.plays[0], std::string(c.crack) + " fl_in 100200");
-    EXPECT_EQ(flash_.plays.back(), std::string(c.brk) + " fl_in " + std::to_string(c.break_priority));
-    EXPECT_EQ(flash_.releases, (std::vector<std::string>{c.crack, c.brk}));
+    EXPECT_EQ(CutinPlays(flash_)[0], std::string(c.crack) + " fl_in 100200");
+    EXPECT_EQ(CutinPlays(flash_).back(), std::string(c.brk) + " fl_in " + std::to_string(c.break_priority));
+    EXPECT_EQ(CutinReleases(flash_), (std::vector<std::string>{c.crack, c.brk}));
   }
-  EXPECT_TRUE(flash_.failures.empty());
+  EXPECT_TRUE(story_.failures.empty());
 }
 
 // A cut-in that can never load must not hold the trial: the wait ends and
 // the story ends with one error line.
 TEST_F(TrialControllerCutinsTest, APackageThatCannotLoadEndsTheWaitAndTheStory) {
-  flash_.failing = "flash/event/t_timeup_JP.ktc";
+  flash_.failed.insert(0);  // "flash/event/t_timeup_JP.ktc"
   controller_.StartCutinCommand(12);
   EXPECT_EQ(controller_.IsStartCutinState(0), 1);
   EXPECT_EQ(controller_.IsStartCutinState(1), 1);
-  ASSERT_EQ(flash_.failures.size(), 1u);
-  EXPECT_NE(flash_.failures[0].find("start"), std::string::npos);
+  ASSERT_EQ(story_.failures.size(), 1u);
+  EXPECT_NE(story_.failures[0].find("start"), std::string::npos);
 
   TrialController second;
-  RecordingFlash flash;
+  RecordingFlashSlots flash;
+  CutinStoryRecorder story;
+  RestartCutinSlots(flash);
   second.SetCutinFlash(flash);
-  flash.refused = "flash/event/t_vekto_crack.ktc";
+  second.SetCutinStory(story);
+  flash.refused_paths.insert("flash/event/t_vekto_crack.ktc");
   second.SetCutinCommand(0, 0);
   EXPECT_EQ(second.IsCutinReady(), 0) << "the break still loads";
-  flash.loaded = true;
+  LoadCutins(flash);
   EXPECT_EQ(second.IsCutinReady(), 1);
   second.SetCutinCommand(0, 3);
   EXPECT_EQ(second.IsCutinDone(), 1);
-  EXPECT_EQ(flash.failures.size(), 1u) << "reported once";
+  EXPECT_EQ(story.failures.size(), 1u) << "reported once";
 }
 
 }  // namespace

@@ -10,46 +10,50 @@
 #include <vector>
 
 #include "save/save_data.h"
+#include "support/recording_flash_slots.h"
 #include "trial/trial_result.h"
 #include "trial/trial_result_host.h"
 
 namespace {
 
-// Slots 10-16 in load order; packages and slots load at once; sounds and
-// labels are recorded.
+// Sounds, the fade and the guide are recorded; packages load at once.
 class RecordingHost : public TrialResultHost {
  public:
-  int32_t LoadFlash(const char* path) override {
-    loaded.push_back(path);
-    return fail_all ? -1 : 10 + static_cast<int32_t>(loaded.size()) - 1;
-  }
-  int32_t GetFlashState(int32_t) override { return kReady; }
-  void PlayLabel(int32_t slot, const char* label) override { labels.push_back(std::to_string(slot) + " " + label); }
-  bool IsPlayEnd(int32_t) override { return play_end; }
   void PlaySe(const char* cue) override { sounds.push_back(cue); }
   void StopAllSe() override { sounds.push_back("stop"); }
   void StartFade(int32_t direction, float) override { fades.push_back(direction); }
   int32_t GetPackageState(const char*) override { return kReady; }
-  void ReleaseFlash(int32_t slot) override { released.push_back(slot); }
   void ShowGuide(int32_t type) override { guide = type; }
-  void SetPartVisible(int32_t slot, const char* part, bool visible) override {
-    visible_[std::to_string(slot) + part] = visible;
-  }
-  void SetPartTexture(int32_t slot, const char* part, int32_t, int32_t index) override {
-    texture_[std::to_string(slot) + part] = index;
-  }
-  bool Visible(int32_t slot, const std::string& part) { return visible_[std::to_string(slot) + part]; }
-  int32_t Texture(int32_t slot, const std::string& part) { return texture_[std::to_string(slot) + part]; }
 
-  bool fail_all = false;
-  bool play_end = true;
   int32_t guide = -1;
-  std::vector<std::string> loaded, labels, sounds;
-  std::vector<int32_t> fades, released;
+  std::vector<std::string> sounds;
+  std::vector<int32_t> fades;
+};
 
- private:
-  std::map<std::string, bool> visible_;
-  std::map<std::string, int32_t> texture_;
+// The result screen's flash slots: 10-16 in load order, loaded at once.
+class ResultScreenSlots : public RecordingFlashSlots {
+ public:
+  ResultScreenSlots() { next_slot = 10; }
+  std::vector<std::string> LoadedPaths() const {
+    std::vector<std::string> paths;
+    for (const std::string& line : Calls())
+      if (line.rfind("Load ", 0) == 0) paths.push_back(line.substr(5, line.find(' ', 5) - 5));
+    return paths;
+  }
+  // The last label played, as "slot label".
+  std::string LastLabel() const {
+    const std::string line = LastCall("GotoLabelName ");
+    return line.substr(0, line.rfind(' '));
+  }
+  bool Visible(int32_t slot, const std::string& part) const {
+    return LastCall("SetChildVisible " + std::to_string(slot) + " " + part + " ") == "1";
+  }
+  // The texture list entry the part shows (0 when never set).
+  int32_t Texture(int32_t slot, const std::string& part) const {
+    const std::string source_and_item =
+        LastCall("SetChildTextureItem " + std::to_string(slot) + " " + part + " ", "0 0");
+    return std::stoi(source_and_item.substr(source_and_item.find(' ') + 1));
+  }
 };
 
 TrialResultBlock Record(int32_t phases, int32_t points) {
@@ -75,8 +79,8 @@ TrialResultRules Rules() {
   return rules;
 }
 
-bool Played(const RecordingHost& host, const std::string& label) {
-  return std::find(host.labels.begin(), host.labels.end(), label) != host.labels.end();
+bool Played(const ResultScreenSlots& flash, const std::string& label) {
+  return flash.HasCall("GotoLabelName " + label + " 0");
 }
 
 // Steps until the state is reached (at most `limit` frames); the frames taken.
@@ -96,19 +100,21 @@ TrialResultInput Press(bool TrialResultInput::*button) {
 
 TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnDecide) {
   RecordingHost host;
+  ResultScreenSlots flash;
   TrialResultBlock running = Record(3, 1000);
   TrialResultBlock best = Record(0, 0);
-  TrialResultScreen screen(host);
+  TrialResultScreen screen(host, flash);
   screen.Start(false, 2, Rules(), &running, &best, 0);
   EXPECT_EQ(screen.GetChapterIndex(), 1);
   ASSERT_GE(RunTo(screen, 4), 0);
   EXPECT_STREQ(screen.GetBackgroundPackage(), "flash/trial/program/t_resultt_bg_img/t_resultt_bg_001_DXT1.ktc");
-  ASSERT_EQ(host.loaded.size(), 7u);
-  EXPECT_EQ(host.loaded[1], "flash/trial/t_resultt_img_US.ktc");
-  EXPECT_EQ(host.loaded[3], "flash/trial/t_resultt_list_scroll.ktc");
+  const std::vector<std::string> loaded = flash.LoadedPaths();
+  ASSERT_EQ(loaded.size(), 7u);
+  EXPECT_EQ(loaded[1], "flash/trial/t_resultt_img_US.ktc");
+  EXPECT_EQ(loaded[3], "flash/trial/t_resultt_list_scroll.ktc");
 
   ASSERT_GE(RunTo(screen, 7), 0);
-  EXPECT_TRUE(Played(host, "11 fl_in"));  // the image's live label
+  EXPECT_TRUE(Played(flash, "11 fl_in"));  // the image's live label
   EXPECT_EQ(host.fades, std::vector<int32_t>{0});
   for (int32_t n = 0; n < 91; ++n) screen.Update({});
   EXPECT_EQ(screen.GetShownScore(0), 500);  // frame 90: half way
@@ -121,10 +127,10 @@ TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnD
   EXPECT_EQ(host.sounds, (std::vector<std::string>{"Q7_SE_321", "stop", "Q7_SE_321", "stop", "Q7_SE_320", "Q7_SE_322",
                                                    "stop", "Q7_SE_052", "Q7_SE_322", "stop"}));
   EXPECT_EQ(host.guide, 16);
-  EXPECT_EQ(host.Texture(11, "p_img_num_medal_000"), 29);      // the digit 0
-  EXPECT_EQ(host.Texture(11, "p_img_num_medal_001"), 29 - 6);  // the digit 6
-  EXPECT_FALSE(host.Visible(11, "p_img_num_medal_002"));
-  EXPECT_TRUE(host.Visible(11, "p_img_skill_tx"));
+  EXPECT_EQ(flash.Texture(11, "p_img_num_medal_000"), 29);      // the digit 0
+  EXPECT_EQ(flash.Texture(11, "p_img_num_medal_001"), 29 - 6);  // the digit 6
+  EXPECT_FALSE(flash.Visible(11, "p_img_num_medal_002"));
+  EXPECT_TRUE(flash.Visible(11, "p_img_skill_tx"));
   EXPECT_EQ(running.medals, 60);
   EXPECT_EQ(best.total_points, 3000);  // kept as the chapter's best
 
@@ -137,22 +143,23 @@ TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnD
   EXPECT_FALSE(screen.Update({}));  // the fade has ended: every slot stops
   EXPECT_TRUE(screen.Update({}));   // the guide is gone: everything released
   EXPECT_EQ(screen.GetState(), TrialResultScreen::kEndState);
-  EXPECT_EQ(host.released.size(), 7u);
+  EXPECT_EQ(flash.CountCalls("Release "), 7);
 }
 
 TEST(TrialResultScreenTest, TheSavedViewSkipsTheCountUpsAndLeavesOnCancel) {
   RecordingHost host;
+  ResultScreenSlots flash;
   TrialResultBlock best = Record(2, 2000);
   best.medals = 42;
-  TrialResultScreen screen(host);
+  TrialResultScreen screen(host, flash);
   screen.Start(true, 9, Rules(), nullptr, &best, 0);
   EXPECT_EQ(screen.GetChapterIndex(), 0);  // outside 1-6
   ASSERT_GE(RunTo(screen, 16, 20), 0);
-  EXPECT_TRUE(Played(host, "11 fl_in_02"));
+  EXPECT_TRUE(Played(flash, "11 fl_in_02"));
   EXPECT_EQ(host.guide, 17);
   EXPECT_EQ(screen.GetShownScore(1), 3000 - 1000);  // final scores at once
-  EXPECT_EQ(host.Texture(11, "p_img_num_medal_000"), 29 - 2);
-  EXPECT_EQ(host.Texture(11, "p_img_num_medal_001"), 29 - 4);
+  EXPECT_EQ(flash.Texture(11, "p_img_num_medal_000"), 29 - 2);
+  EXPECT_EQ(flash.Texture(11, "p_img_num_medal_001"), 29 - 4);
   EXPECT_TRUE(host.sounds.empty());
   screen.Update(Press(&TrialResultInput::decide));
   EXPECT_EQ(screen.GetState(), 16);
@@ -177,8 +184,9 @@ TEST(TrialResultScreenTest, TheListPagesByEightAndWrapsAtBothEnds) {
       {&TrialResultInput::down, 1, 0},
   };
   RecordingHost host;
+  ResultScreenSlots flash;
   TrialResultBlock best = Record(12, 100);
-  TrialResultScreen screen(host);
+  TrialResultScreen screen(host, flash);
   screen.Start(true, 1, Rules(), nullptr, &best, 0);
   ASSERT_GE(RunTo(screen, 16), 0);
   for (const Step& step : steps) {
@@ -190,28 +198,30 @@ TEST(TrialResultScreenTest, TheListPagesByEightAndWrapsAtBothEnds) {
     EXPECT_EQ(screen.GetCursor(), step.cursor);
     EXPECT_EQ(screen.GetScroll(), step.scroll);
   }
-  EXPECT_EQ(host.labels.back(), "12 fl_select_001");
-  EXPECT_TRUE(host.Visible(13, "p_scroll_color"));
+  EXPECT_EQ(flash.LastLabel(), "12 fl_select_001");
+  EXPECT_TRUE(flash.Visible(13, "p_scroll_color"));
   screen.Update(Press(&TrialResultInput::details));
   EXPECT_TRUE(screen.AreDetailsShown());
-  EXPECT_EQ(host.labels.back(), "11 fl_in_details");
+  EXPECT_EQ(flash.LastLabel(), "11 fl_in_details");
 }
 
 TEST(TrialResultScreenTest, MissingPackagesLeaveTheScreenRunningWithoutPictures) {
   RecordingHost host;
-  host.fail_all = true;
+  ResultScreenSlots flash;
+  flash.refuse_loads = true;
   TrialResultBlock running = Record(1, 500);
-  TrialResultScreen screen(host);
+  TrialResultScreen screen(host, flash);
   screen.Start(false, 1, Rules(), &running, nullptr, 0);
   ASSERT_GE(RunTo(screen, 16), 0);
   screen.Update(Press(&TrialResultInput::decide));
   ASSERT_GE(RunTo(screen, TrialResultScreen::kEndState, 5), 0);
-  EXPECT_TRUE(host.released.empty());
+  EXPECT_EQ(flash.CountCalls("Release "), 0);
 }
 
 TEST(TrialResultTest, TheRunnerStartsStepsAndClosesInTwoFrames) {
-  TrialResultHost host;  // the base: no pictures, nothing waits
-  TrialResult runner(host);
+  TrialResultHost host;  // the base: nothing waits
+  FlashSlots flash;      // no pictures
+  TrialResult runner(host, flash);
   EXPECT_TRUE(runner.IsIdle());
   runner.Open(0, "Chapter1");
   EXPECT_STREQ(runner.GetChapter(), "Chapter1");
