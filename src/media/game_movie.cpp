@@ -104,6 +104,8 @@ bool PrepareMovie(const char* name_or_path, float volume) {
     KtLog(KtLogLevel::kWarning, "movie %s: its task could not be posted", name_or_path);
     return false;
   }
+  // One movie at a time, so the rate is saved once and given back by its release.
+  g_screen->SetHalfRatePresent();
   return true;
 }
 
@@ -127,6 +129,7 @@ bool IsMovieFinished() { return g_state == MovieState::kFinished || g_state == M
 void ReleaseMovie() {
   if (g_state == MovieState::kIdle) return;
   KtGetWindowCommandPoster().Post(&KillMovieTask, nullptr, 0);
+  g_screen->RestorePresentInterval();
   g_state = MovieState::kIdle;
 }
 

@@ -79,6 +79,9 @@ void KtMovie::Update(int32_t ticks) {
   if (first_pending_) {
     first_pending_ = false;
     _Take(first_);
+  } else if (source_ == nullptr) {
+    state_ = kEnded;
+    return;
   } else {
     platform::MovieFrameBuffer& slot = ring_[next_];
     platform::MovieReadStatus status = source_->ReadFrame(&slot);

@@ -51,6 +51,8 @@ class KtMovie {
 
   // The decoder of the file; null (a file that could not be opened) ends the movie.
   void SetSource(std::unique_ptr<platform::MovieSource> source);
+  // Lets the decoder go before what it reads from does; the state stays.
+  void CloseSource() { source_.reset(); }
 
   // One window frame; `ticks` is the count of 1/60 s frames presented so far.
   void Update(int32_t ticks);

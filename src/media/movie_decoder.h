@@ -24,9 +24,10 @@ class KtMovieDecoder {
   virtual void Draw(KtPassNode*, KtRenderTarget*) {}
 };
 
-// What the movie task needs of the screen (window thread): the front 2D
-// camera and the 2D colour target it draws to, the presents at half rate
-// while a movie lives. By default nothing is drawn and the rate stays.
+// What the movie needs of the screen: the front 2D camera and the 2D colour
+// target the task draws to (window thread), and presents at half rate from
+// the movie's preparation to its release (logic thread; the calls post their
+// change). By default nothing is drawn and the rate stays.
 class KtMovieScreen {
  public:
   virtual ~KtMovieScreen() = default;

@@ -105,6 +105,7 @@ void KtMovie::DrawOn(KtEnv* env, KtPassNode* camera, float sort_key, KtRenderTar
   vertices[2] = {1, -1, 0, u, v};
   vertices[3] = {-1, -1, 0, 0, v};
   env->PushState();
+  env->ResetFixedState();
   if (target != nullptr) env->SetRenderTarget(kKtRenderTargetColor0, target);
   env->SetVertexShader(GetBuiltinVertexShader(kVertexShaderMovie));
   env->SetPixelShader(GetBuiltinPixelShader(kPixelShaderMovie));

@@ -18,7 +18,7 @@ MoviePlayer::MoviePlayer(const char* name, const KtMovieOptions& options)
 }
 
 // The decoder reads through the stream: it goes first.
-MoviePlayer::~MoviePlayer() { SetSource(nullptr); }
+MoviePlayer::~MoviePlayer() { CloseSource(); }
 
 bool MoviePlayerDecoder::Open(const char* path) {
   KtMovieOptions options;

@@ -29,7 +29,6 @@ MovieTask::MovieTask(KtTaskServer* server, MovieControl* control, const char* ro
 
 MovieTask::~MovieTask() {
   if (decoder_ != nullptr && playing_) decoder_->Stop();
-  screen_->RestorePresentInterval();
   control_->alive.store(0);
 }
 
@@ -46,7 +45,6 @@ void MovieTask::_End() {
 
 void MovieTask::_Open() {
   opened_ = true;
-  screen_->SetHalfRatePresent();
   // The archives first, then the data directory on disk.
   const bool found = path_[0] != '\0' && (GetMiddlewareFileSize(name_) >= 0 || platform::GetFileSize(path_) >= 0);
   if (!found) {
