@@ -8,9 +8,12 @@
 // - bars: the test movie "movie/movie_90.mp4", three seconds at 30 frames a
 //   second, 640 x 360: eight 75 % bars (white, yellow, cyan, green, magenta,
 //   red, blue, black) over the top three quarters, and a white square that
-//   crosses the bottom quarter from left to right.
+//   crosses the bottom quarter from left to right;
+// - hd: the benchmarks' 1080p movie, one second at 30 frames a second, 1920 x
+//   1080: the bars over a moving pattern of rings, detail the coder must spend
+//   bits on, as a film's frames have.
 //
-// Usage: make_movie logo|bars OUT.mp4
+// Usage: make_movie logo|bars|hd OUT.mp4
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +36,7 @@ struct Movie {
 };
 constexpr Movie kLogo{320, 180, 60, 600000};
 constexpr Movie kBars{640, 360, 90, 4000000};
+constexpr Movie kHd{1920, 1080, 30, 12000000};
 
 struct Rgb {
   float r, g, b;
@@ -81,6 +85,15 @@ Rgb BarsPixel(float t, float x, float y) {
   const float top = bars_bottom + (kBars.height - bars_bottom - kSide) * 0.5f;
   const bool inside = x >= left && x < left + kSide && y >= top && y < top + kSide;
   return inside ? Rgb{1, 1, 1} : Rgb{0.1f, 0.1f, 0.1f};
+}
+
+// The 1080p picture: the bars' colours under moving rings and a sweeping shade.
+Rgb HdPixel(float t, float x, float y) {
+  const Rgb bar = BarsPixel(0.0f, x / kHd.width * kBars.width, y / kHd.height * kBars.height * 0.75f);
+  const float dx = x - kHd.width * (0.5f + 0.3f * std::sin(t * 2.0f)), dy = y - kHd.height * 0.5f;
+  const float rings = 0.5f + 0.5f * std::sin(std::sqrt(dx * dx + dy * dy) * 0.08f - t * 9.0f);
+  const float shade = 0.5f + 0.5f * std::sin(x * 0.013f + y * 0.021f + t * 3.0f);
+  return Mix(bar, Rgb{rings, shade, 1.0f - rings}, 0.45f);
 }
 
 using PixelFunction = Rgb (*)(float t, float x, float y);
@@ -172,12 +185,14 @@ bool Write(const char* path, const Movie& movie, PixelFunction pixel) {
 int main(int argc, char** argv) {
   const bool logo = argc == 3 && std::strcmp(argv[1], "logo") == 0;
   const bool bars = argc == 3 && std::strcmp(argv[1], "bars") == 0;
-  if (!logo && !bars) {
-    std::fprintf(stderr, "usage: make_movie logo|bars OUT.mp4\n");
+  const bool hd = argc == 3 && std::strcmp(argv[1], "hd") == 0;
+  if (!logo && !bars && !hd) {
+    std::fprintf(stderr, "usage: make_movie logo|bars|hd OUT.mp4\n");
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);
-  if (!Write(argv[2], logo ? kLogo : kBars, logo ? &LogoPixel : &BarsPixel)) {
+  const Movie& movie = logo ? kLogo : bars ? kBars : kHd;
+  if (!Write(argv[2], movie, logo ? &LogoPixel : bars ? &BarsPixel : &HdPixel)) {
     std::fprintf(stderr, "make_movie: cannot write %s\n", argv[2]);
     return 1;
   }

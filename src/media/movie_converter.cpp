@@ -17,16 +17,24 @@ KtMovieBand KtMovieGetBand(int32_t band, int32_t height) {
 
 void KtMovieConvertYuy2Band(const KtMovieConversion& c, const KtMovieBand& band) {
   if (c.destination == nullptr || c.source == nullptr || c.width <= 0) return;
+  const int32_t pairs = c.width / 2;
   for (int32_t y = band.first_row; y < band.first_row + band.rows && y < c.height; ++y) {
     const uint8_t* in = c.source + static_cast<size_t>(y) * static_cast<size_t>(c.source_stride);
-    auto* out = reinterpret_cast<uint32_t*>(c.destination + static_cast<size_t>(y) * static_cast<size_t>(c.destination_pitch));
-    int32_t x = 0;
-    for (; x + 1 < c.width; x += 2, in += 4) {
-      const uint32_t chroma = static_cast<uint32_t>(in[3]) << 8 | in[1];
-      out[x] = static_cast<uint32_t>(in[0]) << 16 | chroma;
-      out[x + 1] = static_cast<uint32_t>(in[2]) << 16 | chroma;
+    uint8_t* out = c.destination + static_cast<size_t>(y) * static_cast<size_t>(c.destination_pitch);
+    // One 32-bit group (Y0 U Y1 V, little-endian) gives two texels; the
+    // shifts and masks vectorise.
+    for (int32_t i = 0; i < pairs; ++i) {
+      uint32_t group;
+      std::memcpy(&group, in + i * 4, 4);
+      const uint32_t chroma = (group >> 24) << 8 | ((group >> 8) & 0xFFu);
+      const uint32_t texels[2] = {(group & 0xFFu) << 16 | chroma, ((group >> 16) & 0xFFu) << 16 | chroma};
+      std::memcpy(out + i * 8, texels, 8);
     }
-    if (x < c.width) out[x] = static_cast<uint32_t>(in[0]) << 16 | static_cast<uint32_t>(in[3]) << 8 | in[1];
+    if ((c.width & 1) != 0) {
+      const uint8_t* last = in + pairs * 4;
+      const uint32_t texel = static_cast<uint32_t>(last[0]) << 16 | static_cast<uint32_t>(last[3]) << 8 | last[1];
+      std::memcpy(out + pairs * 8, &texel, 4);
+    }
   }
 }
 
