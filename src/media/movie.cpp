@@ -62,6 +62,8 @@ void KtMovie::_Open() {
              : kDefaultFramesPerSecond;
   first_pending_ = true;
   state_ = kReady;
+  KtLog(KtLogLevel::kInfo, "movie %s: %d x %d (%d x %d shown), %.3f frames a second", path_, width_, height_,
+        visible_width_, visible_height_, static_cast<double>(fps_));
 }
 
 void KtMovie::_Take(platform::MovieFrameBuffer& frame) {
@@ -92,6 +94,7 @@ void KtMovie::Update(int32_t ticks) {
       return;
     }
     if (status != platform::MovieReadStatus::kFrame) {
+      KtLog(KtLogLevel::kInfo, "movie %s: ended after %d frames", path_, frames_taken_);
       state_ = kEnded;
       return;
     }
