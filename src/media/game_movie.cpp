@@ -89,6 +89,7 @@ bool PrepareMovie(const char* name_or_path, float volume) {
   std::snprintf(g_control.cue, sizeof(g_control.cue), "%s", file.cue);
   g_control.sound.store(sound);
   g_control.number.store(file.number);
+  // A negative volume asks for the default (the caller's sound options are not known here).
   g_control.volume = volume >= 0.0f ? volume : 1.0f;
   if (sound != 0 && GameSoundManager::Exists()) GameSoundManager::GetInstance()->PrepareMovieSound(file.cue);
   g_control.ready.store(0);
@@ -97,7 +98,7 @@ bool PrepareMovie(const char* name_or_path, float volume) {
   g_control.stop.store(0);
   g_control.alive.store(1);
   g_state = MovieState::kPreparing;
-  g_volume = volume;
+  g_volume = g_control.volume;
   if (!KtGetWindowCommandPoster().Post(&CreateMovieTask, &record, sizeof(record))) {
     g_control.alive.store(0);
     g_state = MovieState::kIdle;
