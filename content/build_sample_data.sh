@@ -10,6 +10,7 @@
 #   partition_data_win.cpk      sound/BGM.awb, sound/JINGLE.awb, sound/MOVIE.awb,
 #                               sound/VOICE.awb (the Japanese voices' wave bank);
 #                               the music visualisers sound/<cue>.vis (vis make);
+#                               the test movie movie/movie_90.mp4 (MAKE_MOVIE bars);
 #                               the story scripts' packages wrd_script/006/<group>.KTC
 #                               and the story data wrd_data/*.KTC; the flash screens
 #                               flash/adv/adv_kaiwa_window.ktc, flash/adv/adv_choices.ktc
@@ -35,7 +36,7 @@
 #                               the name plate's name pictures flash/adv/ktcpack/chara_name_US.ktc
 #                               (one chara_name_<id>.ktc package a speaker, drawn by
 #                               MAKE_NAME_PICTURES from names/chara_name_US.tsv)
-#   boot/movie_logo.mp4         the boot movie (MAKE_LOGO_MOVIE), loose in the data directory
+#   boot/movie_logo.mp4         the boot movie (MAKE_MOVIE logo), loose in the data directory
 #   partition_table.txt         the archives' sizes and entry counts
 # Last, "q7tool check" reads the whole directory as the game would: a fault it
 # finds fails the build. Before anything, Chapter.dat's script references are
@@ -57,7 +58,7 @@
 # logo picture studio_logo.srd (the package's one other ".srd"), all drawn by
 # MAKE_FLASH_TEXTURES.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
-#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_LOGO_MOVIE MAKE_NAME_PICTURES
+#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -68,7 +69,7 @@ make_pad_texture="$6"
 make_font_decorations="$7"
 make_flash_textures="$8"
 make_particle_texture="$9"
-make_logo_movie="${10}"
+make_movie="${10}"
 make_name_pictures="${11}"
 
 # Every script reference of Chapter.dat ("group/name" in its script columns,
@@ -299,7 +300,8 @@ texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
 { flash && startup && name_pictures; } & flash_job=$!
-{ mkdir -p "$data/boot" && "$make_logo_movie" "$data/boot/movie_logo.mp4"; } & movie_job=$!
+{ mkdir -p "$data/boot" "$shared/movie" && "$make_movie" logo "$data/boot/movie_logo.mp4" &&
+  "$make_movie" bars "$shared/movie/movie_90.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
 sounds
 wait "$tables_job"

@@ -26,6 +26,7 @@ synth bgm_orchard 24000 2 synth 0.5 pluck 392 : synth 0.5 pluck 494 : synth 0.5 
 synth jingle_clear 24000 2 synth 0.25 square 523 : synth 0.25 square 659 : synth 0.6 square 784 fade 0 0.6 0.3 gain -16
 synth jingle_fail 24000 2 synth 0.3 sawtooth 330 : synth 0.6 sawtooth 247 fade 0 0.6 0.4 gain -18
 synth movie_opening 24000 2 synth 3 pinknoise lowpass 600 fade 1 3 1 gain -10
+synth movie_90 24000 2 synth 3 sine 440 sine 660 fade 0.1 3 0.5 gain -14
 # Effects: clicks, chimes, a door and footsteps.
 synth se_click 24000 1 synth 0.05 square 1800 fade 0 0.05 0.04 gain -10
 synth se_cancel 24000 1 synth 0.15 sine 600-300 fade 0 0.15 0.1 gain -8

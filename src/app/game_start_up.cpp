@@ -4,6 +4,7 @@
 
 #include "app/debug_title_runner.h"
 #include "app/game.h"
+#include "app/game_movie_screen.h"
 #include "app/mode_run_loop.h"
 #include "app/mode_runners.h"
 #include "app/script_trace.h"
@@ -155,6 +156,7 @@ void InstallModes(const GameOptions& options) {
   InstallModeRunners(g_mode_environment, &g_modes);
   InstallDebugTitleRunner(&ModeTaskRoot);
   SetMovieTaskParent(&ModeTaskRoot);
+  InstallGameMovies();
 }
 
 // Where the keys of "config.txt" go: the window place into the engine's

@@ -9,7 +9,9 @@
 #include "kernel/log.h"
 #include "kernel/task_server.h"
 #include "kernel/window_command_poster.h"
+#include "media/game_sound_manager.h"
 #include "media/movie_task.h"
+#include "media/sound_server_functions.h"
 
 namespace {
 
@@ -20,6 +22,9 @@ MovieState g_state = MovieState::kIdle;  // logic thread
 float g_volume = 1.0f;
 KtTask* (*g_parent)() = nullptr;
 KtMovieDecoder* (*g_decoder_factory)() = nullptr;
+KtMovieScreen g_default_screen;
+KtMovieScreen* g_screen = &g_default_screen;
+MovieLanguage g_language;
 std::atomic<MovieTask*> g_task{nullptr};  // written on the window thread; the kill reads it there
 
 struct CreateRecord {
@@ -44,7 +49,12 @@ void CreateMovieTask(void* payload) {
     g_control.alive.store(0);
     return;
   }
+  task->set_screen(g_screen);
   g_task.store(task);
+}
+
+void StopSoundtrack() {
+  if (g_control.sound.load() != 0 && GameSoundManager::Exists()) GameSoundManager::GetInstance()->StopMovieSound();
 }
 
 void KillMovieTask(void*) {
@@ -68,19 +78,35 @@ bool PrepareMovie(const char* name_or_path, float volume) {
   } else {
     std::snprintf(record.path, sizeof(record.path), "movie/%s.mp4", name_or_path);
   }
+  const MovieFileName file = GetMovieFileName(record.path, g_language);
+  std::snprintf(record.path, sizeof(record.path), "%s", file.path);
+  int32_t sound = file.cue[0] != '\0' ? 1 : 0;
+  if (sound != 0 && KtSoundGetCueIdByName(GameSoundManager::kSheetMovie, file.cue) < 0) {
+    // Waiting for a cue that is not there would hold the movie for ever.
+    KtLog(KtLogLevel::kWarning, "movie %s: no soundtrack cue \"%s\"; it plays without sound", record.path, file.cue);
+    sound = 0;
+  }
+  std::snprintf(g_control.cue, sizeof(g_control.cue), "%s", file.cue);
+  g_control.sound.store(sound);
+  g_control.number.store(file.number);
+  // A negative volume asks for the default (the caller's sound options are not known here).
+  g_control.volume = volume >= 0.0f ? volume : 1.0f;
+  if (sound != 0 && GameSoundManager::Exists()) GameSoundManager::GetInstance()->PrepareMovieSound(file.cue);
   g_control.ready.store(0);
   g_control.ended.store(0);
   g_control.start.store(0);
   g_control.stop.store(0);
   g_control.alive.store(1);
   g_state = MovieState::kPreparing;
-  g_volume = volume;
+  g_volume = g_control.volume;
   if (!KtGetWindowCommandPoster().Post(&CreateMovieTask, &record, sizeof(record))) {
     g_control.alive.store(0);
     g_state = MovieState::kIdle;
     KtLog(KtLogLevel::kWarning, "movie %s: its task could not be posted", name_or_path);
     return false;
   }
+  // One movie at a time, so the rate is saved once and given back by its release.
+  g_screen->SetHalfRatePresent();
   return true;
 }
 
@@ -95,6 +121,7 @@ void StartMovie() {
 void StopMovie() {
   if (g_state != MovieState::kPlaying && g_state != MovieState::kPrepared) return;
   g_control.stop.store(1);
+  StopSoundtrack();
   g_state = MovieState::kStopping;
 }
 
@@ -103,6 +130,7 @@ bool IsMovieFinished() { return g_state == MovieState::kFinished || g_state == M
 void ReleaseMovie() {
   if (g_state == MovieState::kIdle) return;
   KtGetWindowCommandPoster().Post(&KillMovieTask, nullptr, 0);
+  g_screen->RestorePresentInterval();
   g_state = MovieState::kIdle;
 }
 
@@ -113,7 +141,10 @@ void UpdateMovie() {
       break;
     case MovieState::kPlaying:
     case MovieState::kStopping:
-      if (g_control.ended.load() != 0) g_state = MovieState::kFinished;
+      if (g_control.ended.load() != 0) {
+        if (g_state == MovieState::kPlaying) StopSoundtrack();
+        g_state = MovieState::kFinished;
+      }
       break;
     default:
       break;
@@ -126,6 +157,8 @@ float GetMovieVolume() { return g_volume; }
 
 void SetMovieTaskParent(KtTask* (*parent)()) { g_parent = parent; }
 void SetMovieDecoderFactory(KtMovieDecoder* (*factory)()) { g_decoder_factory = factory; }
+void SetMovieScreen(KtMovieScreen* screen) { g_screen = screen != nullptr ? screen : &g_default_screen; }
+void SetMovieLanguage(const MovieLanguage& language) { g_language = language; }
 
 void ResetMovieForTest() {
   g_task.store(nullptr);
@@ -134,6 +167,8 @@ void ResetMovieForTest() {
   g_control.ended.store(0);
   g_control.start.store(0);
   g_control.stop.store(0);
+  g_control.sound.store(0);
+  g_control.number.store(-1);
   g_state = MovieState::kIdle;
   g_volume = 1.0f;
 }

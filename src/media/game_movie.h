@@ -55,5 +55,35 @@ void SetMovieTaskParent(KtTask* (*parent)());
 // factory runs on the window thread when the task is made.
 void SetMovieDecoderFactory(KtMovieDecoder* (*factory)());
 
+// Where the movie task draws, and the present rate around it (the program's
+// screen; null for the default, which draws nothing).
+class KtMovieScreen;
+void SetMovieScreen(KtMovieScreen* screen);
+
+// The game's language settings that pick a movie's file and soundtrack.
+struct MovieLanguage {
+  int32_t region = 0;  // 0-5: "OTHER", "RJP", "RUS", "REU", "RAS", "RWN"
+  int32_t text = 2;    // 0-6: "OTHER", "JP", "US", "FR", "CN", "ZH", "KR"
+  int32_t voice = 0;   // 1: English voices
+};
+void SetMovieLanguage(const MovieLanguage& language);
+
+// A movie's file and soundtrack from its path: a path whose characters 6-13
+// are the movie's id, ending in its two-digit number ("movie/movie_90.mp4":
+// id "movie_90", movie 90), gets the language's file for the movies that
+// have one, and its soundtrack cue (the id, a shared cue, or the id's "_US"
+// cue for English voices). The boot logo, a shorter path and a number that
+// is not two digits play the path itself without a soundtrack.
+struct MovieFileName {
+  char path[272] = {};
+  char cue[64] = {};
+  int32_t number = -1;
+};
+MovieFileName GetMovieFileName(const char* path, const MovieLanguage& language);
+
+// The caption line (of the movie's text table) shown at `clock` (two a
+// frame while the movie plays), or -1; `table` gets the text table number.
+int32_t GetMovieCaptionLine(int32_t number, int32_t clock, int32_t* table);
+
 // Forgets the movie at once (tests; the task, if any, is left to its owner).
 void ResetMovieForTest();

@@ -141,3 +141,23 @@ TEST_F(GameMovieTest, OneMovieAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A movie named by an id has a soundtrack cue; a cue the movie sheet lacks
+// (there is no sheet here) would hold the movie for ever: it plays without sound.
+TEST_F(GameMovieTest, AMissingSoundtrackCuePlaysWithoutSound) {
+  files_.AddFile("movie/movie_90.mp4", {1, 2, 3});
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  ASSERT_TRUE(PrepareMovie("movie/movie_90.mp4", -1.0f));
+  EXPECT_FLOAT_EQ(GetMovieVolume(), 1.0f);  // the default
+  Frame();
+  EXPECT_TRUE(IsMoviePrepared());
+  StartMovie();
+  for (int32_t i = 0; i < 3; ++i) Frame();
+  EXPECT_TRUE(IsMovieFinished());
+  const std::vector<std::string> played = {"Open movie/movie_90.mp4", "Start", "Step", "Step", "Step"};
+  EXPECT_EQ(FakeDecoder::calls, played);
+}
+
+}  // namespace

@@ -922,13 +922,13 @@ const Case kCases[] = {
        s.Texture(0, kYuv);
      },
      [](const Bytes& p) {
-       // Each column of texels is one (luma, Cr, Cb) sample; the colour by the formula.
+       // Each column of texels is one (luma, Cr, Cb) sample; the colour by the BT.601 limited-range formula.
        const float samples[4][3] = {{235, 128, 128}, {81, 240, 90}, {145, 34, 54}, {41, 110, 240}};
        for (int i = 0; i < 4; ++i) {
-         const float y = samples[i][0] / 255.0f - 0.0625f, cr = samples[i][1] / 255.0f - 0.5f,
-                     cb = samples[i][2] / 255.0f - 0.5f;
-         const Rgba want{Unorm(1.1644f * y + 1.7927f * cr), Unorm(1.1644f * y - 0.2133f * cb - 0.5329f * cr),
-                         Unorm(1.1644f * y + 2.1124f * cb), 255};
+         const float y = (samples[i][0] - 16) / 255.0f, cr = (samples[i][1] - 128) / 255.0f,
+                     cb = (samples[i][2] - 128) / 255.0f;
+         const Rgba want{Unorm(1.1644f * y + 1.5960f * cr), Unorm(1.1644f * y - 0.3918f * cb - 0.8130f * cr),
+                         Unorm(1.1644f * y + 2.0172f * cb), 255};
          EXPECT_TRUE(kPixels.Near(p, uint32_t(4 + 8 * i), 16, want)) << i;
        }
      }},

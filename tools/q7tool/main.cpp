@@ -52,6 +52,11 @@ const ToolCommand kCommands[] = {
      "a font file (FILE.stx with FILE.srdv) as the game reads it: its texture, the font\n"
      "block's header, the character count and the first glyph records (--all: every one)",
      FontDumpCommand},
+    {"movie", "info", "FILE", "the movie's video stream as the game reads it: codec, frame and visible size, rate", MovieInfoCommand},
+    {"movie", "frame", "FILE N OUT.png [--gpu vulkan|null]",
+     "frame N (from 0) through the game's path: byte stream, decoder, band conversion,\n"
+     "the movie shaders and an offscreen target of the visible size",
+     MovieFrameCommand},
     {"render", "texture", "FILE.srd OUT.png [--item NAME] [--gpu vulkan|null]",
      "draw a texture item (NAME, else the first) through the graphics core into a\n"
      "target of its size and write it as PNG; the same pixels for uncompressed formats\n"

@@ -109,6 +109,8 @@ int SrdExtractCommand(int argc, char** argv);
 int SrdTextureCommand(int argc, char** argv);
 // "render texture": draws a texture item through the graphics core into a PNG.
 int RenderTextureCommand(int argc, char** argv);
+int MovieInfoCommand(int argc, char** argv);
+int MovieFrameCommand(int argc, char** argv);
 int TextRenderCommand(int argc, char** argv);
 int FlashRenderCommand(int argc, char** argv);
 int FontBuildCommand(int argc, char** argv);

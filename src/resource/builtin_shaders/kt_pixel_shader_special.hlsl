@@ -4,7 +4,7 @@
 //   NORMAL_COLOR               (N x 0.5 + 0.5, 1) of the interpolated normal
 //   FONT, FONT_ONE, FONT_FRAME, FONT_FRAME_LITE with FONT_ALPHA / FONT_GREEN /
 //   FONT_RED                   glyph coverage from one channel of the glyph texture
-//   MOVIE                      limited-range YCrCb to RGB
+//   MOVIE                      limited-range YCrCb (BT.601) to RGB
 //   CUBEMAP (CHANNEL_R/G/B/A)  the cube texture along the interpolated normal
 #include "kt_shader_common.hlsl"
 
@@ -112,8 +112,9 @@ float4 main(PixelIn i) : SV_Target0 {
   return float4(_kt_color.rgb, a);
 #elif defined(MOVIE)
   const float3 s = _samp0.Sample(_samp0_sampler, i.uv0).rgb;
-  const float y = s.r - 0.0625, cr = s.g - 0.5, cb = s.b - 0.5;
-  return float4(1.1644 * y + 1.7927 * cr, 1.1644 * y - 0.2133 * cb - 0.5329 * cr, 1.1644 * y + 2.1124 * cb, 1.0);
+  // BT.601, limited range (Y 16-235, chroma 16-240 about 128), as the movies are encoded.
+  const float y = s.r - 16.0 / 255.0, cr = s.g - 128.0 / 255.0, cb = s.b - 128.0 / 255.0;
+  return float4(1.1644 * y + 1.5960 * cr, 1.1644 * y - 0.3918 * cb - 0.8130 * cr, 1.1644 * y + 2.0172 * cb, 1.0);
 #elif defined(CUBEMAP)
   const float4 s = _samp0.Sample(_samp0_sampler, i.normal);
 #  if defined(CHANNEL_R)

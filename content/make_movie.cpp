@@ -1,14 +1,24 @@
-// Makes the boot movie "boot/movie_logo.mp4": two seconds at 30 frames a
-// second, 320 x 180, MPEG-4 part 2 in an MP4 container, of our own drawn
-// mark: a ring that draws itself round from the top, a diamond that grows in
-// its middle, the whole faded from and to black. Written bit-exact (no
-// encoder or creation stamps), so the same sources give the same file.
+// Makes the sample game's movies, MPEG-4 part 2 in an MP4 container, written
+// bit-exact (no encoder or creation stamps), so the same sources give the
+// same file:
+// - logo: the boot movie "boot/movie_logo.mp4", two seconds at 30 frames a
+//   second, 320 x 180, of our own drawn mark: a ring that draws itself round
+//   from the top, a diamond that grows in its middle, the whole faded from
+//   and to black;
+// - bars: the test movie "movie/movie_90.mp4", three seconds at 30 frames a
+//   second, 640 x 360: eight 75 % bars (white, yellow, cyan, green, magenta,
+//   red, blue, black) over the top three quarters, and a white square that
+//   crosses the bottom quarter from left to right;
+// - hd: the benchmarks' 1080p movie, one second at 30 frames a second, 1920 x
+//   1080: the bars over a moving pattern of rings, detail the coder must spend
+//   bits on, as a film's frames have.
 //
-// Usage: make_logo_movie OUT.mp4
+// Usage: make_movie logo|bars|hd OUT.mp4
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,8 +28,15 @@ extern "C" {
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 180, kRate = 30, kFrames = 60;
+constexpr int kRate = 30;
 constexpr float kPi = 3.14159265f;
+
+struct Movie {
+  int width, height, frames, bit_rate;
+};
+constexpr Movie kLogo{320, 180, 60, 600000};
+constexpr Movie kBars{640, 360, 90, 4000000};
+constexpr Movie kHd{1920, 1080, 30, 12000000};
 
 struct Rgb {
   float r, g, b;
@@ -32,9 +49,9 @@ float Smooth(float edge0, float edge1, float x) {
 
 Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
-// The picture at time t (seconds) and pixel (x, y).
-Rgb Pixel(float t, float x, float y) {
-  const float cx = kWidth * 0.5f, cy = kHeight * 0.5f;
+// The logo's picture at time t (seconds) and pixel (x, y).
+Rgb LogoPixel(float t, float x, float y) {
+  const float cx = kLogo.width * 0.5f, cy = kLogo.height * 0.5f;
   const float dx = x - cx, dy = y - cy;
   const float distance = std::sqrt(dx * dx + dy * dy);
   Rgb color = Mix(Rgb{0.03f, 0.06f, 0.12f}, Rgb{0.08f, 0.16f, 0.26f}, 1.0f - std::min(distance / 180.0f, 1.0f));
@@ -53,22 +70,50 @@ Rgb Pixel(float t, float x, float y) {
   return {color.r * fade, color.g * fade, color.b * fade};
 }
 
+// The test movie's picture: the bars, and the square moving over the bottom quarter.
+Rgb BarsPixel(float t, float x, float y) {
+  constexpr float kLevel = 0.75f;
+  static constexpr Rgb kBarColors[8] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0},
+                                        {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+  const float bars_bottom = kBars.height * 0.75f;
+  if (y < bars_bottom) {
+    const Rgb c = kBarColors[std::clamp(int(x * 8 / kBars.width), 0, 7)];
+    return {c.r * kLevel, c.g * kLevel, c.b * kLevel};
+  }
+  constexpr float kSide = 48.0f;
+  const float left = (kBars.width - kSide) * t / (float(kBars.frames) / kRate);
+  const float top = bars_bottom + (kBars.height - bars_bottom - kSide) * 0.5f;
+  const bool inside = x >= left && x < left + kSide && y >= top && y < top + kSide;
+  return inside ? Rgb{1, 1, 1} : Rgb{0.1f, 0.1f, 0.1f};
+}
+
+// The 1080p picture: the bars' colours under moving rings and a sweeping shade.
+Rgb HdPixel(float t, float x, float y) {
+  const Rgb bar = BarsPixel(0.0f, x / kHd.width * kBars.width, y / kHd.height * kBars.height * 0.75f);
+  const float dx = x - kHd.width * (0.5f + 0.3f * std::sin(t * 2.0f)), dy = y - kHd.height * 0.5f;
+  const float rings = 0.5f + 0.5f * std::sin(std::sqrt(dx * dx + dy * dy) * 0.08f - t * 9.0f);
+  const float shade = 0.5f + 0.5f * std::sin(x * 0.013f + y * 0.021f + t * 3.0f);
+  return Mix(bar, Rgb{rings, shade, 1.0f - rings}, 0.45f);
+}
+
+using PixelFunction = Rgb (*)(float t, float x, float y);
+
 uint8_t Byte(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
 // BT.601 limited range.
-void FillFrame(AVFrame* frame, int index) {
+void FillFrame(AVFrame* frame, int index, const Movie& movie, PixelFunction pixel) {
   const float t = float(index) / kRate;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const Rgb c = Pixel(t, x + 0.5f, y + 0.5f);
+  for (int y = 0; y < movie.height; ++y) {
+    for (int x = 0; x < movie.width; ++x) {
+      const Rgb c = pixel(t, x + 0.5f, y + 0.5f);
       frame->data[0][y * frame->linesize[0] + x] = Byte(16 + 219 * (0.299f * c.r + 0.587f * c.g + 0.114f * c.b));
     }
   }
-  for (int y = 0; y < kHeight / 2; ++y) {
-    for (int x = 0; x < kWidth / 2; ++x) {
+  for (int y = 0; y < movie.height / 2; ++y) {
+    for (int x = 0; x < movie.width / 2; ++x) {
       Rgb c{0, 0, 0};
       for (int k = 0; k < 4; ++k) {
-        const Rgb p = Pixel(t, 2 * x + (k & 1) + 0.5f, 2 * y + (k >> 1) + 0.5f);
+        const Rgb p = pixel(t, 2 * x + (k & 1) + 0.5f, 2 * y + (k >> 1) + 0.5f);
         c = {c.r + p.r / 4, c.g + p.g / 4, c.b + p.b / 4};
       }
       frame->data[1][y * frame->linesize[1] + x] = Byte(128 + 224 * (-0.168736f * c.r - 0.331264f * c.g + 0.5f * c.b));
@@ -88,7 +133,7 @@ bool Drain(AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVP
   }
 }
 
-bool Write(const char* path) {
+bool Write(const char* path, const Movie& movie, PixelFunction pixel) {
   AVFormatContext* format = nullptr;
   if (avformat_alloc_output_context2(&format, nullptr, "mp4", path) < 0 || format == nullptr) return false;
   format->flags |= AVFMT_FLAG_BITEXACT;
@@ -99,12 +144,12 @@ bool Write(const char* path) {
   AVPacket* packet = av_packet_alloc();
   bool ok = codec != nullptr && frame != nullptr && packet != nullptr;
   if (ok) {
-    codec->width = kWidth;
-    codec->height = kHeight;
+    codec->width = movie.width;
+    codec->height = movie.height;
     codec->time_base = AVRational{1, kRate};
     codec->framerate = AVRational{kRate, 1};
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    codec->bit_rate = 600000;
+    codec->bit_rate = movie.bit_rate;
     codec->gop_size = kRate;
     codec->flags |= AV_CODEC_FLAG_BITEXACT;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -113,15 +158,15 @@ bool Write(const char* path) {
   if (ok) {
     stream->time_base = codec->time_base;
     frame->format = codec->pix_fmt;
-    frame->width = kWidth;
-    frame->height = kHeight;
+    frame->width = movie.width;
+    frame->height = movie.height;
     ok = av_frame_get_buffer(frame, 0) >= 0 && avio_open(&format->pb, path, AVIO_FLAG_WRITE) >= 0 &&
          avformat_write_header(format, nullptr) >= 0;
   }
-  for (int i = 0; ok && i < kFrames; ++i) {
+  for (int i = 0; ok && i < movie.frames; ++i) {
     ok = av_frame_make_writable(frame) >= 0;
     if (!ok) break;
-    FillFrame(frame, i);
+    FillFrame(frame, i, movie, pixel);
     frame->pts = i;
     ok = avcodec_send_frame(codec, frame) >= 0 && Drain(codec, format, stream, packet);
   }
@@ -138,13 +183,17 @@ bool Write(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_logo_movie OUT.mp4\n");
+  const bool logo = argc == 3 && std::strcmp(argv[1], "logo") == 0;
+  const bool bars = argc == 3 && std::strcmp(argv[1], "bars") == 0;
+  const bool hd = argc == 3 && std::strcmp(argv[1], "hd") == 0;
+  if (!logo && !bars && !hd) {
+    std::fprintf(stderr, "usage: make_movie logo|bars|hd OUT.mp4\n");
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);
-  if (!Write(argv[1])) {
-    std::fprintf(stderr, "make_logo_movie: cannot write %s\n", argv[1]);
+  const Movie& movie = logo ? kLogo : bars ? kBars : kHd;
+  if (!Write(argv[2], movie, logo ? &LogoPixel : bars ? &BarsPixel : &HdPixel)) {
+    std::fprintf(stderr, "make_movie: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;

@@ -1,0 +1,3 @@
+#pragma once
+// Plugs the game's screen and the FFmpeg decoder into the movies (media/game_movie.h).
+void InstallGameMovies();
