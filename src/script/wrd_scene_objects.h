@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "script/wrd_field_hud_world.h"
+#include "script/wrd_key_item_story.h"
 #include "script/wrd_message_story.h"
 
 class AdvFlashUi;
@@ -89,6 +90,7 @@ class WrdSceneObjects {
   WrdScriptManager& manager_;
   WrdMessageStory message_story_{manager_};
   WrdFieldHudWorld field_hud_world_{manager_};
+  WrdKeyItemStory key_item_story_{manager_};
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;
   TrialController* trial_controller_ = nullptr;
