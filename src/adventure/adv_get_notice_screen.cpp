@@ -50,6 +50,7 @@ bool AdvGetNoticeScreen::Update(const AdvInput& input) {
         // No flash player to be had (no flash manager, every slot taken):
         // the gain is recorded without its notice rather than held.
         KtLog(KtLogLevel::kWarning, "get notice: no flash slot for %s", path);
+        Release();
         step_ = 0;
         return true;
       }

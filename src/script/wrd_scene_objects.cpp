@@ -7,6 +7,8 @@
 #include <new>
 
 #include "adventure/adv_flash_ui.h"
+#include "adventure/adv_game_flash_slots.h"
+#include "adventure/adv_ui_sound.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
@@ -19,7 +21,14 @@
 #include "trial_hud/trial_hud.h"
 #include "world/tansaku_manager.h"
 
+AdvBacklog* WrdSceneObjects::GetBacklog() {
+  if (backlog_ == nullptr)
+    backlog_ = new (std::nothrow) AdvBacklog(AdvGameFlashSlots(), AdvUiSound::Game(), backlog_story_);
+  return backlog_;
+}
+
 WrdSceneObjects::~WrdSceneObjects() {
+  delete backlog_;
   DeleteSceneControllers();
   DeleteAdvUi();
   DeleteTrialScene();
