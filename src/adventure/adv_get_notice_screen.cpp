@@ -30,6 +30,7 @@ void AdvGetNoticeScreen::Start(const char* label, int32_t priority) {
   std::snprintf(label_, sizeof(label_), "%s", label != nullptr ? label : "");
   priority_ = priority;
   picture_number_ = story_.GetPictureNumber(kind_, label_);
+  absent_ = false;
   step_ = 1;
 }
 
@@ -51,6 +52,7 @@ bool AdvGetNoticeScreen::Update(const AdvInput& input) {
         // the gain is recorded without its notice rather than held.
         KtLog(KtLogLevel::kWarning, "get notice: no flash slot for %s", path);
         Release();
+        absent_ = true;
         step_ = 0;
         return true;
       }

@@ -52,6 +52,8 @@ class AdvGetNoticeScreen {
   void Release();
 
   int32_t GetStep() const { return step_; }
+  // The last start found no flash player to show on (nothing to close).
+  bool IsAbsent() const { return absent_; }
   int32_t GetPictureNumber() const { return picture_number_; }
 
  private:
@@ -70,4 +72,5 @@ class AdvGetNoticeScreen {
   char label_[kLabelSize] = {};
   int32_t picture_number_ = -1;
   int32_t priority_ = 0;
+  bool absent_ = false;
 };

@@ -18,7 +18,8 @@ void ItemGetNotice::Update(const AdvInput& input) {
       state_ = kRunning;
       break;
     case kRunning:
-      if (screen.Update(input)) state_ = kFinishing;
+      // A notice that never showed has nothing to finish.
+      if (screen.Update(input)) state_ = screen.IsAbsent() ? kIdle : kFinishing;
       break;
     case kFinishing:
       state_ = kFinished;
