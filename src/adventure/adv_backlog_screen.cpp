@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "adventure/adv_backlog.h"
+#include "adventure/adv_game_flash_slots.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
@@ -68,10 +69,7 @@ bool AdvBacklogScreen::Update(const AdvInput& input) {
         return true;
       }
       if (!flash_.IsLoaded(slot_)) break;
-      flash_.ReserveSpriteLabels(slot_, 30);
-      flash_.SetLayer(slot_, -2);
-      flash_.SetPriority(slot_, kPriority);
-      flash_.CreateTextDictionary(slot_, 4);
+      AdvSetUpLoadedFlash(flash_, slot_, 30, -2, kPriority, 4);
       package_ = 3;
       story_.ShowLoading(0);
       step_ = 3;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "adventure/adv_game_flash_slots.h"
 #include "adventure/adv_pictures.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
@@ -80,10 +81,7 @@ bool AdvGetNoticeScreen::Update(const AdvInput& input) {
         return true;
       }
       if (!flash_.IsLoaded(slot_)) break;
-      flash_.ReserveSpriteLabels(slot_, 100);
-      flash_.SetLayer(slot_, -1);
-      flash_.SetPriority(slot_, priority_);
-      flash_.CreateTextDictionary(slot_, 1);
+      AdvSetUpLoadedFlash(flash_, slot_, 100, -1, priority_, 1);
       flash_state_ = 3;
       story_.ShowLoading(0);
       step_ = 4;

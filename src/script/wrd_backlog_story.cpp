@@ -2,10 +2,9 @@
 
 #include "save/backlog.h"
 #include "save/save_data.h"
+#include "script/wrd_get_notice_story.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
-#include "shell/game_server.h"
-#include "shell/language_selection.h"
 #include "shell/loading_screen.h"
 #include "tables/character_tables.h"
 #include "world/world_managers.h"
@@ -40,12 +39,7 @@ uint32_t WrdBacklogStory::GetCostumeColor() const {
   return row ? KisekaeTable::GetScreenColor(row, "system") : 0xffffffu;
 }
 
-const char* WrdBacklogStory::GetLanguageSuffix() const {
-  constexpr const char* kSuffixes[7] = {"US", "JP", "US", "FR", "CN", "ZH", "US"};
-  const GameServer* server = GameServer::GetInstance();
-  const int32_t language = server != nullptr ? server->settings().GetTextLanguage() : kTextLanguageUs;
-  return kSuffixes[language >= 0 && language < 7 ? language : 2];
-}
+const char* WrdBacklogStory::GetLanguageSuffix() const { return WrdTextLanguageSuffix(); }
 
 void WrdBacklogStory::SetWorldPaused(int32_t on) { ::SetWorldPaused(on != 0); }
 void WrdBacklogStory::PauseSoundEffects(int32_t on) { WrdGetSoundOutput()->PauseSeAndVoices(on); }

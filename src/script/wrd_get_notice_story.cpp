@@ -29,12 +29,14 @@ const char16_t* WrdGetNoticeStory::GetName(int32_t kind, const char* label) cons
 
 bool WrdGetNoticeStory::IsItemUnobtained(const char* label) const { return SaveData::IsItemUnobtained(label) != 0; }
 
-const char* WrdGetNoticeStory::GetLanguageSuffix() const {
+const char* WrdTextLanguageSuffix() {
   constexpr const char* kSuffixes[7] = {"US", "JP", "US", "FR", "CN", "ZH", "US"};
   const GameServer* server = GameServer::GetInstance();
   const int32_t language = server != nullptr ? server->settings().GetTextLanguage() : kTextLanguageUs;
   return kSuffixes[language >= 0 && language < 7 ? language : 2];
 }
+
+const char* WrdGetNoticeStory::GetLanguageSuffix() const { return WrdTextLanguageSuffix(); }
 
 void WrdGetNoticeStory::ShowLoading(int32_t on) {
   if (on != 0) LoadingScreen::Show(1, LoadingScreen::kDefaultDelay);

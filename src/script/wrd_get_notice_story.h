@@ -6,6 +6,10 @@
 
 class WrdScriptManager;
 
+// The text language's suffix of the screens' packages and pictures ("US",
+// "JP", "FR", "CN", "ZH"; English for the others).
+const char* WrdTextLanguageSuffix();
+
 class WrdGetNoticeStory final : public AdvGetNoticeStory {
  public:
   explicit WrdGetNoticeStory(WrdScriptManager& manager) : manager_(manager) {}
