@@ -17,5 +17,12 @@ AdvInput AdvInput::Read() {
   input.up = manager->IsUpTrigger(1) != 0;
   input.down = manager->IsDownTrigger(1) != 0;
   input.wheel = manager->GetMouseWheel();
+  input.left = manager->IsLeftTrigger(0) != 0;
+  input.right = manager->IsRightTrigger(0) != 0;
+  input.up_repeat = manager->IsUpRepeat(1) != 0;
+  input.down_repeat = manager->IsDownRepeat(1) != 0;
+  input.left_repeat = manager->IsLeftRepeat(0) != 0;
+  input.right_repeat = manager->IsRightRepeat(0) != 0;
+  input.backlog = manager->IsBacklogTrigger() != 0;
   return input;
 }

@@ -16,6 +16,12 @@ struct AdvInput {
   bool up = false;            // IsUpTrigger(1), the wheel included
   bool down = false;          // IsDownTrigger(1), the wheel included
   int32_t wheel = 0;          // GetMouseWheel: below 0 down, above 0 up
+  bool left = false;          // IsLeftTrigger(0)
+  bool right = false;         // IsRightTrigger(0)
+  // The held repeats (up and down with the wheel counted) and BACK or the
+  // touch pad, for the backlog.
+  bool up_repeat = false, down_repeat = false, left_repeat = false, right_repeat = false;
+  bool backlog = false;       // IsBacklogTrigger
 
   // This frame's input; nothing pressed without the input layer.
   static AdvInput Read();

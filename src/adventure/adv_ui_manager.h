@@ -15,6 +15,9 @@
 #include "adventure/adv_choice_window.h"
 #include "adventure/adv_cutin_screen.h"
 #include "adventure/adv_field_hud.h"
+#include "adventure/adv_game_flash_slots.h"
+#include "adventure/adv_key_item_screen.h"
+#include "adventure/adv_pictures.h"
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
 #include "adventure/adv_ui_sound.h"
@@ -57,7 +60,10 @@ class AdvUiManager {
   // the handbook) is open over the story. Without a story: held, no menu.
   void SetStoryFlags(int32_t ui_wait, int32_t menu_open);
   // Where the screens' sounds go (the game's sound manager by default).
-  void SetSound(AdvUiSound& sound) { sound_ = &sound; }
+  void SetSound(AdvUiSound& sound) {
+    sound_ = &sound;
+    key_items_.SetSound(sound);
+  }
   // 1 when every part of the kind has loaded.
   int32_t IsReady() const { return 1; }
   // Nonzero while a part of the kind is busy (the story does not run the
@@ -223,7 +229,14 @@ class AdvUiManager {
     int32_t menu_busy = 0;
     int32_t diagnosis_started = 0, diagnosis_result = 0;
   };
+  // The key-item use screen's requests (adv_key_item_screen.h): 0 prepare,
+  // 1 and 2 close, 3 choose the item `value` (the story holds until it is
+  // used; at once when the screen cannot show it).
   void SetKeyItemDisplay(int32_t mode, int32_t value);
+  // What the key-item screen reads and changes of the story (nothing held
+  // until the script layer installs its own); it must outlive the facade.
+  void SetKeyItemStory(AdvKeyItemStory& story) { key_items_.SetStory(story); }
+  const AdvKeyItemScreen& GetKeyItemScreen() const { return key_items_; }
   void ShowFieldHud(int32_t n);
   // The adventure components' busy word (0 free; 0 in the other kinds).
   int32_t IsMenuBusy() const { return kind_ == kKindAdventure ? scene_.menu_busy : 0; }
@@ -327,6 +340,8 @@ class AdvUiManager {
   char drink_label_[kDisplayLabelSize] = {};
   WorldView world_;
   KinemaView kinema_;
+  AdvKeyItemStory key_item_story_;  // before the screen, which keeps it
+  AdvKeyItemScreen key_items_{AdvGameFlashSlots(), AdvPictures::Game(), AdvUiSound::Game(), key_item_story_};
   AdvCutInStory cutin_story_;  // before the screen, which keeps it
   // Its flash slots are the flash manager's (set by the constructor).
   AdvCutInScreen cutin_{AdvGameCutInScreenHost::Instance(), NoFlashSlots(), cutin_story_};

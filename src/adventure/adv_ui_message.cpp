@@ -13,6 +13,7 @@ void AdvUiManager::Update() {
     message_window_.Update(input, auto_mode_);
   }
   _UpdateChoice(input);
+  if (_Serves(kKind0)) key_items_.Update(input);
   if (_Serves(kKinds0To1)) cutin_.Update();
   _UpdateFieldHud();
 }

@@ -8,7 +8,9 @@ void AdvUiManager::SetKeyItemDisplay(int32_t mode, int32_t value) {
   if (!_Serves(kKind0)) return;
   scene_.key_item_mode = mode;
   scene_.key_item_value = value;
-  if (mode == 3) key_item_done_ = true;  // the mode command's display (adv_ui_vodeza.cpp)
+  // A choice the screen cannot show lets the mode command go at once
+  // (adv_ui_vodeza.cpp); one it shows lets the story go when the item is used.
+  if (!key_items_.DoRequest(mode, value) && mode == AdvKeyItemScreen::kChoose) key_item_done_ = true;
 }
 
 void AdvUiManager::ShowFieldHud(int32_t n) {

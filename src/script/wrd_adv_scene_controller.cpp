@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "adventure/adv_game_flash_slots.h"
+#include "adventure/adv_pictures.h"
+#include "adventure/adv_ui_sound.h"
 #include "adventure/chapter6_menu.h"
 #include "adventure/item_get_notice.h"
 #include "casino/safe_dial_game.h"
@@ -221,13 +224,14 @@ bool WrdSceneControllerBase::_Notice(int32_t item_first, int32_t costume_first) 
       }
       // A request cut short (a map jump) may have left the last one behind.
       delete notice;
-      notice = new (std::nothrow) ItemGetNotice();
+      notice = new (std::nothrow)
+          ItemGetNotice(AdvGameFlashSlots(), AdvPictures::Game(), AdvUiSound::Game(), notice_story_);
       if (notice != nullptr) notice->Start(item ? 0 : 1, parameter_name, manager_->GetWorkingState()->mode_record[2]);
       phase = first + 1;
       return true;
     case 1:
       if (notice != nullptr) {
-        notice->Update();
+        notice->Update(AdvInput::Read());
         if (notice->IsDone() == 0) return true;
       }
       phase = first + 2;

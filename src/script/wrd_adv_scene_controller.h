@@ -19,6 +19,8 @@
 // 31, the doors of map 135, the chapter-6 menu), wrd_vodeza_scene_controller.cpp.
 #include <cstdint>
 
+#include "script/wrd_get_notice_story.h"
+
 class AreaPoint;
 class Chapter6Menu;
 class ItemGetNotice;
@@ -82,7 +84,8 @@ class WrdSceneControllerBase {
   ItemGetNotice* notice = nullptr;
 
  protected:
-  WrdSceneControllerBase(WrdScriptManager* manager, bool vodeza) : manager_(manager), vodeza_(vodeza) {}
+  WrdSceneControllerBase(WrdScriptManager* manager, bool vodeza)
+      : manager_(manager), vodeza_(vodeza), notice_story_(*manager) {}
   ~WrdSceneControllerBase();
 
   // In phase 1: the request taken into its phase (a request without one is
@@ -99,6 +102,7 @@ class WrdSceneControllerBase {
 
   WrdScriptManager* manager_;
   bool vodeza_;
+  WrdGetNoticeStory notice_story_;
 };
 
 class AdvSceneController : public WrdSceneControllerBase {

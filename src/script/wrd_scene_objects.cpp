@@ -7,6 +7,8 @@
 #include <new>
 
 #include "adventure/adv_flash_ui.h"
+#include "adventure/adv_game_flash_slots.h"
+#include "adventure/adv_ui_sound.h"
 #include "adventure/adv_ui_manager.h"
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
@@ -20,7 +22,14 @@
 #include "trial_hud/trial_hud.h"
 #include "world/tansaku_manager.h"
 
+AdvBacklog* WrdSceneObjects::GetBacklog() {
+  if (backlog_ == nullptr)
+    backlog_ = new (std::nothrow) AdvBacklog(AdvGameFlashSlots(), AdvUiSound::Game(), backlog_story_);
+  return backlog_;
+}
+
 WrdSceneObjects::~WrdSceneObjects() {
+  delete backlog_;
   DeleteSceneControllers();
   DeleteAdvUi();
   DeleteTrialScene();
@@ -95,6 +104,7 @@ void WrdSceneObjects::CreateAdvUi(int32_t kind) {
   if (adv_ui_ == nullptr) return;
   adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
   adv_ui_->SetFieldHudLinks(AdvFieldHudFlash::Game(), field_hud_world_);
+  adv_ui_->SetKeyItemStory(key_item_story_);
 }
 
 void WrdSceneObjects::DeleteAdvUi() {

@@ -8,7 +8,9 @@
 // answers null outside the scene that has it.
 #include <cstdint>
 
+#include "script/wrd_backlog_story.h"
 #include "script/wrd_field_hud_world.h"
+#include "script/wrd_key_item_story.h"
 #include "script/wrd_message_story.h"
 
 class AdvFlashUi;
@@ -33,6 +35,9 @@ class WrdSceneObjects {
 
   AdvFlashUi* GetFlashUi() const { return flash_ui_; }
   AdvUiManager* GetAdvUi() const { return adv_ui_; }
+  // The backlog of the run's lines, made on first use and kept for the
+  // manager's life (its row texts outlive every opening); null out of memory.
+  AdvBacklog* GetBacklog();
   TrialController* GetTrialController() const { return trial_controller_; }
   TrialHud* GetTrialHud() const { return trial_hud_; }
   DebatePrepScreen* GetDebatePrep() const { return debate_prep_; }
@@ -89,6 +94,9 @@ class WrdSceneObjects {
   WrdScriptManager& manager_;
   WrdMessageStory message_story_{manager_};
   WrdFieldHudWorld field_hud_world_{manager_};
+  WrdKeyItemStory key_item_story_{manager_};
+  WrdBacklogStory backlog_story_{manager_};
+  AdvBacklog* backlog_ = nullptr;
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;
   TrialController* trial_controller_ = nullptr;

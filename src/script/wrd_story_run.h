@@ -92,6 +92,10 @@ class WrdStoryRun {
   // (1: opened, the step ends here).
   int32_t StepHandbook();
   int32_t OpenHandbookByButton();
+  // The same for the backlog (wrd_story_backlog.cpp): its frame while open,
+  // and BACK or the touch pad, which opens it where lines exist.
+  int32_t StepBacklog();
+  int32_t OpenBacklogByButton();
   // The stage preload a screen over the story cancelled (preload_cancelled),
   // asked again once it closes.
   void RestartCancelledPreload();

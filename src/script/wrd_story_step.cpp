@@ -183,13 +183,15 @@ int32_t WrdStoryRun::Step() {
   // 7. The handbook over the story: while it is open the story stands.
   if (StepHandbook() != 0) return state.scene_kind == kEndedSceneKind ? 0 : 1;
 
-  // 8-9. (The backlog and help viewers and the world pause come with their
-  // own work.) The mode dialog.
+  // 8. The backlog over the story. 9. (The help viewer comes with its own
+  // work.) The mode dialog.
+  if (StepBacklog() != 0) return 1;
   if (manager_.Scene().GetModeDialog() != nullptr) manager_.Scene().GetModeDialog()->Update();
 
   // 10. The interruption screens, while no movie runs: the handbook by the X
   // button (the backlog and help come with their viewers).
   if (manager_.Movie().GetMovieState() == 0 && OpenHandbookByButton() != 0) return 1;
+  if (manager_.Movie().GetMovieState() == 0 && OpenBacklogByButton() != 0) return 1;
 
   // 11. The character slots; while they change, the script waits. A model
   // that can never load ends the story instead of holding it.

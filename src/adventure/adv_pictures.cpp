@@ -1,0 +1,63 @@
+#include "adventure/adv_pictures.h"
+
+#include <cstdio>
+
+#include "files/package_index.h"
+#include "files/package_manager.h"
+#include "flash/game_flash_manager.h"
+#include "resource/resource_file.h"
+
+namespace {
+
+// Packages by path in a small table; a handle is an index into it.
+class AdvGamePictures final : public AdvPictures {
+ public:
+  int32_t Request(const char* path) override {
+    PackageManager* packages = PackageManager::GetInstance();
+    if (packages == nullptr || path == nullptr || path[0] == '\0') return -1;
+    for (int32_t i = 0; i < kCapacity; ++i) {
+      if (paths_[i][0] != '\0') continue;
+      std::snprintf(paths_[i], sizeof(paths_[i]), "%s", path);
+      if (!packages->Request(paths_[i], 5)) {
+        paths_[i][0] = '\0';
+        return -1;
+      }
+      return i;
+    }
+    return -1;
+  }
+  int32_t GetState(int32_t handle) const override {
+    const char* path = _Path(handle);
+    PackageManager* packages = PackageManager::GetInstance();
+    if (path == nullptr || packages == nullptr || packages->IsFailed(path)) return kMissing;
+    return packages->IsLoaded(path) ? kLoaded : kLoading;
+  }
+  void ShowOnChild(int32_t handle, const char* entry, int32_t slot, const char* child) override {
+    if (GetState(handle) != kLoaded) return;
+    PackageIndex* index = PackageManager::GetInstance()->Find(_Path(handle));
+    Kt2ResourceFile* file = index != nullptr ? index->GetResourceFile(entry != nullptr ? entry : "texture.srd") : nullptr;
+    GameFlashManager* flash = GameFlashManager::GetInstance();
+    if (file != nullptr && file->GetTextureCount() > 0 && flash != nullptr)
+      flash->SetChildTexture(slot, child, file->GetTexture(0));
+  }
+  void Release(int32_t handle) override {
+    const char* path = _Path(handle);
+    if (path == nullptr) return;
+    if (PackageManager* packages = PackageManager::GetInstance()) packages->Release(path);
+    paths_[handle][0] = '\0';
+  }
+
+ private:
+  static constexpr int32_t kCapacity = 32;
+  const char* _Path(int32_t handle) const {
+    return handle >= 0 && handle < kCapacity && paths_[handle][0] != '\0' ? paths_[handle] : nullptr;
+  }
+  char paths_[kCapacity][128] = {};
+};
+
+}  // namespace
+
+AdvPictures& AdvPictures::Game() {
+  static AdvGamePictures pictures;
+  return pictures;
+}
