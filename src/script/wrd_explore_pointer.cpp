@@ -44,6 +44,9 @@ WrdExplorePointer::Step WrdExplorePointer::Update(const Input& input, AdvUiManag
   switch (phase_) {
     case kGather:
       _Gather(objects);
+      // The line before exploration leaves with its window; the guide line comes in.
+      if (hud.GetMessageWindow().IsOpen()) hud.PlayMessageWindowLabel("fl_out");
+      hud.ShowGuide(1);
       hud.SetCameraArrows(1, kArrowsUp, kArrowsDown, kArrowsLeft, kArrowsRight);
       _Point(hud, tansaku);
       phase_ = kPointing;
@@ -67,6 +70,7 @@ WrdExplorePointer::Step WrdExplorePointer::Update(const Input& input, AdvUiManag
     default: {
       const bool medal_shown = hud.GetFieldHud().GetSlotState(AdvFieldHud::kSlotMedalGet) == AdvFieldHud::kOneShot;
       if ((hud.IsTargetBusy() != 0 || medal_shown) && ++mark_frames_ < kMarkFrames) return kNothing;
+      hud.ShowGuide(0);
       tansaku.PostEvent(TansakuManager::kEventObject, GetPointedObject(), 0);
       phase_ = kGather;
       return kPosted;

@@ -6,7 +6,8 @@
 // order of their numbers: left and right step the pointer from one to the
 // next (round), decide investigates the one under it. The pointer drives the
 // exploration HUD through the facade each frame (the search cursor on its
-// spot with the object's name, the camera arrows); an investigation shows
+// spot with the object's name, the camera arrows, the guide line; the line
+// before exploration closes its window); an investigation shows
 // the medals left there and the decided target's marks, and once they have
 // played the investigation is posted to exploration as its event, which ends
 // it (the story jumps to the object's label).
