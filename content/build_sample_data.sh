@@ -101,6 +101,8 @@ tables() {
   for tsv in "$content"/tables/*.tsv "$content"/labels/*.tsv; do
     "$q7tool" dat build "$tsv" "$common/$(basename "$tsv" .tsv).dat"
   done
+  # The maps' medals: fixed records, not a data table.
+  "$content/make_records.sh" "$content/tables/map_reaction_medal.txt" "$common/map_reaction_medal.dat"
 }
 # The archive of a language's files (only English texts are shipped).
 language_archive() {

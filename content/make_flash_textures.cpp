@@ -18,6 +18,7 @@
 //                         screen's panels, dot filter and background
 //                         (cutin_textures.h)
 //   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
+//   adv_search_*.srd, adv_map_*.srd ...   the exploration HUD's (field_hud_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "cutin_textures.h"
+#include "field_hud_textures.h"
 #include "result_screen_textures.h"
 #include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
@@ -281,6 +283,11 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   bool results = ok;
   for (const ResultScreenContainer& container : ResultScreenContainers()) {
+    std::vector<Picture> pictures;
+    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+    results = results && WriteContainer(dir + "/" + container.file, pictures);
+  }
+  for (const FieldHudContainer& container : FieldHudContainers()) {
     std::vector<Picture> pictures;
     for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
     results = results && WriteContainer(dir + "/" + container.file, pictures);

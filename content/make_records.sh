@@ -2,8 +2,8 @@
 # Writes a table of fixed-size little-endian records (the story's wrd_data
 # tables) from its text form:
 #   # a comment                  '#' starts a comment
-#   layout: i16 i32 s32 i16*6    the fields of a record: i16, i32, or sN (a
-#                                text in N bytes, zero-padded); TYPE*N repeats
+#   layout: i8 i16 i32 s32 i16*6  the fields of a record: i8, i16, i32, or sN
+#                                (a text in N bytes, zero-padded); TYPE*N repeats
 #   15 0 -40 chara_ef_%s -1*6    one record a line; VALUE*N repeats a value
 # Usage: make_records.sh IN.txt OUT.dat
 set -euo pipefail
@@ -35,7 +35,7 @@ while IFS= read -r line || [ -n "$line" ]; do
       type="${field%%\**}"
       repeat=1
       [ "$type" != "$field" ] && repeat="${field#*\*}"
-      [[ "$type" =~ ^(i16|i32|s[1-9][0-9]*)$ && "$repeat" =~ ^[1-9][0-9]*$ ]] || fail "unknown field type $field"
+      [[ "$type" =~ ^(i8|i16|i32|s[1-9][0-9]*)$ && "$repeat" =~ ^[1-9][0-9]*$ ]] || fail "unknown field type $field"
       for ((k = 0; k < repeat; k++)); do types+=("$type"); done
     done
     continue
@@ -54,9 +54,13 @@ while IFS= read -r line || [ -n "$line" ]; do
     type="${types[$i]}"
     value="${values[$i]}"
     case "$type" in
-      i16 | i32)
+      i8 | i16 | i32)
         [[ "$value" =~ ^-?[0-9]+$ ]] || fail "field $((i + 1)) is not a number: $value"
-        if [ "$type" = i16 ]; then size=2 low=-32768 high=65535; else size=4 low=-2147483648 high=4294967295; fi
+        case "$type" in
+          i8) size=1 low=-128 high=255 ;;
+          i16) size=2 low=-32768 high=65535 ;;
+          *) size=4 low=-2147483648 high=4294967295 ;;
+        esac
         ((value >= low && value <= high)) || fail "field $((i + 1)) does not fit $type: $value"
         record+="$(bytes "$value" "$size")"
         ;;

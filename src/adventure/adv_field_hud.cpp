@@ -54,7 +54,7 @@ constexpr SlotSpec kSlots[AdvFieldHud::kSlotCount] = {
     {"effect/ef_egu_damege", 1190, 0, 0},
 };
 
-constexpr int32_t kSlotName = 0, kSlotTargetMark = 2, kSlotMedalGet = 9, kSlotMedalTotal = 10, kSlotGuide = 16;
+constexpr int32_t kSlotName = 0, kSlotTargetMark = 2, kSlotMedalTotal = 10, kSlotGuide = 16;
 constexpr int32_t kFirstChapter6Slot = 17, kMarkerSource = 25;
 constexpr const char* kCopyName = "HAIZYO_COPY";
 
@@ -277,6 +277,9 @@ int32_t AdvFieldHud::ShowMedalGet(int32_t object, float x, float y) {
   flash_->GotoLabel(slot, amount < 10 ? "fl_in_1" : "fl_in_2");
   _PutDigits(kSlotMedalGet, amount);
   states_[kSlotMedalGet] = kOneShot;
+  char event[64];
+  std::snprintf(event, sizeof(event), "exploration HUD: %d medals found at object %d", amount, object);
+  world_->Report(event);
   return amount;
 }
 

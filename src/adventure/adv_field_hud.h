@@ -43,6 +43,8 @@ class AdvFieldHud {
     kHidden = 6,
   };
   static constexpr int32_t kMarkers = 6;
+  // The medals found at an object (its one-shot state while they show).
+  static constexpr int32_t kSlotMedalGet = 9;
 
   AdvFieldHud(AdvFieldHudFlash& flash, AdvFieldHudWorld& world);
   ~AdvFieldHud() { Release(); }
@@ -109,6 +111,7 @@ class AdvFieldHud {
   void _UpdateTheme();
   void _UpdateArrows();
   void _PlacePointer(float x, float y, int32_t focus);
+  void _ReportName();
   // adv_field_hud_map.cpp
   void _UpdateMap();
   void _MapIn();

@@ -106,6 +106,9 @@ class AdvFieldHudWorld {
   virtual int32_t GetMapCharacters(AdvFieldHudDot* /*dots*/, int32_t /*capacity*/) const { return 0; }
   // Where the pointer rests, for the cut-in screen.
   virtual void SetCutInCenter(float /*x*/, float /*y*/) {}
+  // What the player sees change (a name pointed at, medals found, the map
+  // made large or small), for the game's log and scripted input.
+  virtual void Report(const char* /*event*/) {}
 
  private:
   AdvChapter6Values chapter6_;

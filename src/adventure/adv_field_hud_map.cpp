@@ -59,6 +59,7 @@ void AdvFieldHud::_UpdateMap() {
     if (world_->IsButtonYTrigger() && map_countdown_ == 0) {
       map_mode_ = map_mode_ == 0 ? 1 : 0;
       map_countdown_ = 4;
+      world_->Report(map_mode_ == 1 ? "exploration HUD: map large" : "exploration HUD: map small");
     } else {
       dot_count_ = world_->GetMapCharacters(dots_, AdvFieldHudWorld::kMaxDots);
       if (dot_count_ < 0 || dot_count_ > AdvFieldHudWorld::kMaxDots) dot_count_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "adventure/adv_field_hud.h"
+#include "kernel/text_encoding.h"
 
 namespace {
 
@@ -24,6 +25,14 @@ void CopyName(char16_t (&out)[64], const char16_t* text) {
 }
 
 }  // namespace
+
+void AdvFieldHud::_ReportName() {
+  char utf8[160];
+  char event[200];
+  Utf16ToUtf8(utf8, sizeof(utf8), name_, -1);
+  std::snprintf(event, sizeof(event), "exploration HUD: target named \"%s\"", utf8);
+  world_->Report(event);
+}
 
 void AdvFieldHud::SetActionSpeed(float speed) {
   if (flash_slots_[kSlotActionFirst] >= 0) flash_->SetPlaySpeed(flash_slots_[kSlotActionFirst], speed);
@@ -49,6 +58,7 @@ void AdvFieldHud::SetTargetInfo(int32_t mode, float x, float y, int32_t focus, i
         if (text != nullptr || (kind != 1 && kind != 2)) {
           CopyName(name_, text);
           if (flash_slots_[kSlotName] >= 0) flash_->SetDictionaryText(flash_slots_[kSlotName], kNameKey, name_);
+          _ReportName();
         }
       }
       for (int32_t i = 0; i < kSlotCount; ++i) {

@@ -295,7 +295,10 @@ void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
       break;
   }
   _PostText();
-  const int32_t active = window_shown_ != 0 && !story_->IsWindowHidden() ? 1 : 0;
+  // A closing window stays active until its out-animation has played (else it
+  // never ends, and the story waits on it for ever).
+  const bool shown = window_shown_ != 0 || window_state_ == kClosing;
+  const int32_t active = shown && !story_->IsWindowHidden() ? 1 : 0;
   for (int32_t part = 0; part < kParts; ++part) {
     if (!screens_[part].IsLoaded() || active_[part] == active) continue;
     screens_[part].SetActive(active);

@@ -55,12 +55,12 @@ void AdvUiManager::SetGunGauge(float value) {
   field_hud_.SetGunGauge(value);
 }
 
-void AdvUiManager::ShowMedalGet(int32_t object, float x, float y) {
-  if (!_Serves(kKinds0To1)) return;
+int32_t AdvUiManager::ShowMedalGet(int32_t object, float x, float y) {
+  if (!_Serves(kKinds0To1)) return 0;
   field_.medal_get = object;
   field_.medal_get_x = x;
   field_.medal_get_y = y;
-  field_hud_.ShowMedalGet(object, x, y);
+  return field_hud_.ShowMedalGet(object, x, y);
 }
 
 void AdvUiManager::Chapter6Command(int32_t command) {

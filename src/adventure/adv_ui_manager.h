@@ -295,7 +295,8 @@ class AdvUiManager {
   void SetActionSpeed(float speed);
   void ShowMedalTotal(int32_t total);
   void SetGunGauge(float value);
-  void ShowMedalGet(int32_t object, float x, float y);
+  // The medals found there (0: none left, or a kind without the display).
+  int32_t ShowMedalGet(int32_t object, float x, float y);
   // The exploration display's answers (kinds 0-1; 0 in the others).
   int32_t IsActionHit() const { return _Serves(kKinds0To1) ? field_hud_.IsActionHit() : 0; }
   int32_t IsTargetBusy() const { return _Serves(kKinds0To1) ? field_hud_.IsTargetBusy() : 0; }

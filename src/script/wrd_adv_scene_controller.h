@@ -19,13 +19,16 @@
 // 31, the doors of map 135, the chapter-6 menu), wrd_vodeza_scene_controller.cpp.
 #include <cstdint>
 
+#include "script/wrd_explore_pointer.h"
 #include "script/wrd_get_notice_story.h"
 
+class AdvUiManager;
 class AreaPoint;
 class Chapter6Menu;
 class ItemGetNotice;
 class SafeDialGame;
 class StoryTitleScreen;
+class TansakuManager;
 class WrdScriptManager;
 struct WrdScriptState;
 
@@ -150,6 +153,7 @@ class AdvSceneController : public WrdSceneControllerBase {
   float door_value[2] = {-1.0f, -1.0f};
   // The pointed object whose stage was last asked ahead (-1 none).
   int32_t GetPreloadedObject() const { return preloaded_object_; }
+  const WrdExplorePointer& GetExplorePointer() const { return pointer_; }
 
  private:
   void _RunPhase();
@@ -160,8 +164,11 @@ class AdvSceneController : public WrdSceneControllerBase {
   // The doors of map 135 set to the state's values where they differ; with
   // `animate` the open or closed animation is played too.
   void _SetDoors(bool animate);
+  // One frame of the pointer while the player explores (wrd_adv_scene_phases.cpp).
+  void _StepPointer(TansakuManager* tansaku, AdvUiManager* adv);
 
   int32_t preloaded_object_ = -1;
+  WrdExplorePointer pointer_;
 };
 
 class VodezaSceneController : public WrdSceneControllerBase {

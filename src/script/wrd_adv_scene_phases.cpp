@@ -7,8 +7,11 @@
 #include "casino/casino_side_games.h"
 #include "postprocess/fade_screen_manager.h"
 #include "kernel/log.h"
+#include "kernel/text_encoding.h"
+#include "media/pad_input_manager.h"
 #include "postprocess/story_title_screen.h"
 #include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_scene_objects.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
 #include "world/area_point.h"
@@ -54,6 +57,7 @@ void AdvSceneController::Update() {
     if (taken == 2 && phase == kScenePhaseExplore) {
       // A new exploration asks its pointed object's stage ahead afresh.
       preloaded_object_ = -1;
+      pointer_.Restart();
       // Free exploration: the help of the map's kind and the key items shown.
       WrdScriptState* state = manager_->GetWorkingState();
       if (state->scene_kind == 1) manager_->SetHelpName(state->map_is_3d != 0 ? "HelpTansaku3D" : "HelpTansaku25D");
@@ -127,6 +131,7 @@ void AdvSceneController::_Explore() {
   AdvUiManager* adv = manager_->Scene().GetAdvUi();
   if (tansaku == nullptr) return;
   if (tansaku->GetEvent() == -1) {
+    _StepPointer(tansaku, adv);
     if (tansaku->GetPendingKind() == TansakuManager::kEventObject) {
       // Asked once per object pointed at, not every frame it stays pointed.
       const int32_t number = tansaku->GetPendingNumber();
@@ -164,6 +169,35 @@ void AdvSceneController::_Explore() {
   preloaded_object_ = -1;
   manager_->JumpToNumberLabel(n);
   phase = kScenePhaseWaiting;
+}
+
+void AdvSceneController::_StepPointer(TansakuManager* tansaku, AdvUiManager* adv) {
+  ObjModelManager* objects = ObjModelManager::GetInstance();
+  const PadInputManager* pad = PadInputManager::GetInstance();
+  if (adv == nullptr || objects == nullptr) return;
+  WrdExplorePointer::Input input;
+  if (pad != nullptr) {
+    input.left = pad->IsLeftTrigger(0) != 0;
+    input.right = pad->IsRightTrigger(0) != 0;
+    input.decide = pad->IsDecideTrigger(1) != 0;
+  }
+  const WrdExplorePointer::Step step = pointer_.Update(input, *adv, *tansaku, *objects);
+  if (step == WrdExplorePointer::kNothing) return;
+  // The scripted input waits on these lines, as on the story's commands.
+  char event[128];
+  const int32_t object = pointer_.GetPointedObject();
+  if (step == WrdExplorePointer::kPointed) {
+    const char16_t* name = object >= 0 ? manager_->GetMapText(static_cast<uint32_t>(object)) : nullptr;
+    char utf8[64] = {};
+    if (name != nullptr) Utf16ToUtf8(utf8, sizeof(utf8), name, -1);
+    std::snprintf(event, sizeof(event), "exploration: pointing at object %d (%s)", object, utf8);
+  } else if (step == WrdExplorePointer::kInvestigated) {
+    std::snprintf(event, sizeof(event), "exploration: object %d investigated, %d medals found", object,
+                  pointer_.GetMedalsFound());
+  } else {
+    std::snprintf(event, sizeof(event), "exploration: object %d's event posted", object);
+  }
+  manager_->Scene().GetFieldHudWorld().Report(event);
 }
 
 void AdvSceneController::_MapChange() {

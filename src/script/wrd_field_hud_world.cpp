@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "kernel/log.h"
+#include "media/media_install.h"
 #include "media/pad_input_manager.h"
+#include "platform/input_device.h"
+#include "save/save_data.h"
+#include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
+#include "shell/game_server.h"
 #include "shell/language_selection.h"
+#include "tables/stx_table.h"
 #include "world/tansaku_manager.h"
 
 int32_t WrdFieldHudWorld::GetFlag(int32_t flag) const { return manager_.GetFlag(flag) != 0 ? 1 : 0; }
@@ -46,4 +53,34 @@ void WrdFieldHudWorld::GetCameraPose(float* x, float* z, float* yaw) const {
 int32_t WrdFieldHudWorld::IsFreeMove() const {
   const TansakuManager* tansaku = TansakuManager::Peek();
   return tansaku != nullptr ? tansaku->IsFreeMove() : 0;
+}
+
+int32_t WrdFieldHudWorld::TakeMedals(int32_t object) {
+  AdvSceneController* scene = manager_.Scene().GetAdvSceneController();
+  const WrdScriptState* state = manager_.GetWorkingState();
+  return scene != nullptr && state != nullptr ? scene->TakeMedal(state->map_id, object) : 0;
+}
+
+const char16_t* WrdFieldHudWorld::GetCharacterName(int32_t id) const {
+  return id >= 0 ? GetStxText(FindStxTableIndex("CharacterName"), static_cast<uint32_t>(id)) : nullptr;
+}
+
+const char16_t* WrdFieldHudWorld::GetAdventureText(int32_t line) const {
+  return line >= 0 ? GetStxText(FindStxTableIndex("Adventure"), static_cast<uint32_t>(line)) : nullptr;
+}
+
+const char16_t* WrdFieldHudWorld::GetObjectName(int32_t object) const {
+  return object >= 0 ? manager_.GetMapText(static_cast<uint32_t>(object)) : nullptr;
+}
+
+int32_t WrdFieldHudWorld::GetPadHelpType() const {
+  const GameServer* server = GameServer::GetInstance();
+  return server != nullptr ? server->settings().GetPadHelpType() : 0;
+}
+
+int32_t WrdFieldHudWorld::GetMoveControlType() const { return SaveData::GetMoveControlType(); }
+
+void WrdFieldHudWorld::Report(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
 }

@@ -2,8 +2,9 @@
 // WrdFieldHudWorld: what the exploration HUD reads of the running story and
 // the world: the script's flags and flag words, the open menus, the text
 // language, the Y button and the look stick, the exploration camera and its
-// free movement. Medals, names and the guide texts come with exploration's
-// own work (the base's answers: none).
+// free movement, the medals of the map's objects (the exploration scene's
+// medal reactions), the object and character names, the guide lines of the
+// "Adventure" table, the pad's glyphs and the movement control.
 #include "adventure/adv_field_hud_links.h"
 
 class WrdScriptManager;
@@ -20,7 +21,20 @@ class WrdFieldHudWorld final : public AdvFieldHudWorld {
   float GetLookLength() const override;
   void GetCameraPose(float* x, float* z, float* yaw) const override;
   int32_t IsFreeMove() const override;
+  int32_t TakeMedals(int32_t object) override;
+  const char16_t* GetCharacterName(int32_t id) const override;
+  const char16_t* GetAdventureText(int32_t line) const override;
+  const char16_t* GetObjectName(int32_t object) const override;
+  int32_t GetPadHelpType() const override;
+  int32_t GetMoveControlType() const override;
+  // Logged, and reported to the scripted input as an event.
+  void Report(const char* event) override;
+  // The map-rotation option (0 north up, 1 the map turns); no option screen
+  // sets it yet, so it stays as the game or a test sets it here.
+  int32_t GetMapRotation() const override { return map_rotation_; }
+  void SetMapRotation(int32_t rotation) { map_rotation_ = rotation; }
 
  private:
   WrdScriptManager& manager_;
+  int32_t map_rotation_ = 0;
 };

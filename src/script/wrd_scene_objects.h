@@ -47,6 +47,8 @@ class WrdSceneObjects {
   ModeDialog* GetModeDialog() const { return mode_dialog_; }
   SavePointPrompt* GetSavePointPrompt() const { return save_prompt_; }
   TechouMenu* GetTechouMenu() const { return techou_; }
+  // What the exploration HUD reads of the story (its map-rotation option is set here).
+  WrdFieldHudWorld& GetFieldHudWorld() { return field_hud_world_; }
   // The flash slot of the message window for view 0-2; -1 without an
   // adventure UI or for another view.
   int32_t GetMessageWindowSlot(int32_t view) const;

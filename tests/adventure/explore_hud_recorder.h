@@ -121,6 +121,7 @@ class FakeHudWorld : public AdvFieldHudWorld {
     return n;
   }
   void SetCutInCenter(float x, float y) override { cut_in_center = {x, y}; }
+  void Report(const char* event) override { reports.push_back(event); }
 
   std::set<int32_t> flags = {kFlagExploring};
   std::map<int32_t, uint32_t> flag_words;
@@ -132,4 +133,5 @@ class FakeHudWorld : public AdvFieldHudWorld {
   float camera_x = 0.0f, camera_z = 0.0f, camera_yaw = 0.0f;
   std::vector<AdvFieldHudDot> dots;
   std::pair<float, float> cut_in_center = {-1.0f, -1.0f};
+  std::vector<std::string> reports;
 };

@@ -351,6 +351,23 @@ TEST_F(ExploreHudMapTest, YTogglesTheLargeMapThroughACountdown) {
   EXPECT_EQ(flash_.alphas.at(F(13)), 1.0f);
 }
 
+// What the player sees change is reported once each: the name pointed at
+// (again only for another object), the medals found, the map's size by Y.
+TEST_F(ExploreHudMapTest, TheChangesThePlayerSeesAreReported) {
+  world_.reports.clear();
+  world_.medals[4] = 12;
+  Target(AdvFieldHud::kSearching, 960, 540, 1, 2, 8);
+  Target(AdvFieldHud::kSearching, 980, 540, 1, 2, 8);
+  hud_.ShowMedalGet(4, 300, 200);
+  hud_.ShowMedalGet(4, 300, 200);  // nothing left: no report
+  PressY();
+  for (int i = 0; i < 4; ++i) hud_.Update();
+  PressY();
+  const Strings expected = {"exploration HUD: target named \"Locker\"", "exploration HUD: 12 medals found at object 4",
+                            "exploration HUD: map large", "exploration HUD: map small"};
+  EXPECT_EQ(world_.reports, expected);
+}
+
 TEST_F(ExploreHudMapTest, NorthUpMovesTheArrowOverAStillMap) {
   world_.map_rotation = 0;
   hud_.Update();  // small map

@@ -64,7 +64,8 @@ bool IsCheckedKind(const std::string& path) {
   return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char* kind) { return ext == kind; });
 }
 
-// The story's tables of fixed-size records (in the wrd_data packages), which
+// The story's tables of fixed-size records (in the wrd_data packages, and the
+// maps' medals in the resident package), which
 // share the ".dat" extension with the data tables: their record size, 0 for
 // any other name.
 int32_t StoryRecordSize(const std::string& path) {
@@ -74,7 +75,8 @@ int32_t StoryRecordSize(const std::string& path) {
   };
   static constexpr Table kTables[] = {{"chareffectanim.dat", 48},  {"mapjump_data.dat", 12},
                                       {"grimbaulz_anim.dat", 180}, {"mpf_setting.dat", 39 * 2},
-                                      {"mpf_map.dat", 5 * 2},      {"mpf_cursol.dat", 20 * 2}};
+                                      {"mpf_map.dat", 5 * 2},      {"mpf_cursol.dat", 20 * 2},
+                                      {"map_reaction_medal.dat", 16}};
   const size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   for (const Table& table : kTables) {

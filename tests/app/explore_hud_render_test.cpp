@@ -1,0 +1,105 @@
+// The exploration HUD over the dormitory: the whole game in this process,
+// headless on lavapipe, over the sample game's data build. The dormitory's
+// script runs into free exploration; once the pointer rests on the notice
+// board with its name shown and every package of the HUD loaded, the frame
+// is compared with a golden picture for each map-rotation option: north up
+// (the player's view arrow turns, the map stands) and the map turning (the
+// map and its north mark turn, the arrow stands).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "adventure/adv_ui_manager.h"
+#include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_scene_objects.h"
+#include "script/wrd_script_manager.h"
+#include "shell/logic_frame_pacer.h"
+#include "support/golden_image.h"
+#include "support/temp_folder.h"
+#include "support/whole_game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames the HUD is left to settle (its in-animations, the name's fade)
+// before each picture.
+constexpr int kExploreHudSettleFrames = 60;
+
+enum ExploreHudPhase : int32_t { kToExplore = 0, kShotNorthUp = 1, kTurnMap = 2, kShotTurning = 3, kShotsDone = 4 };
+
+std::atomic<int32_t> g_explore_phase{kToExplore};
+std::atomic<int> g_explore_settle{0};
+
+void ExploreHudFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
+  const AdvSceneController* scene = manager != nullptr ? manager->Scene().GetAdvSceneController() : nullptr;
+  if (adv == nullptr || scene == nullptr) return;
+  const int32_t phase = g_explore_phase;
+  if (phase == kToExplore) {
+    const AdvFieldHud& hud = adv->GetFieldHud();
+    const bool pointing = scene->GetExplorePointer().GetPointedObject() == 0 && hud.IsHudShown() != 0;
+    if (!pointing || hud.IsAllLoaded() == 0) {
+      g_explore_settle = 0;
+      return;
+    }
+    manager->Scene().GetFieldHudWorld().SetMapRotation(0);
+    if (++g_explore_settle >= kExploreHudSettleFrames) g_explore_phase = kShotNorthUp;
+  } else if (phase == kTurnMap) {
+    manager->Scene().GetFieldHudWorld().SetMapRotation(1);
+    if (++g_explore_settle >= kExploreHudSettleFrames) g_explore_phase = kShotTurning;
+  }
+}
+
+// The displayed frame a few window frames after the logic thread asked for it.
+bool TakeExploreHudShot(Game* game, int32_t* width, int32_t* height, std::vector<uint8_t>* picture) {
+  for (int wait = 0; wait < 4 && !game->IsFinished(); ++wait) game->Frame();
+  *picture = q7test::TakeDisplayPicture(width, height);
+  return !picture->empty();
+}
+
+TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
+  const q7test::TempFolder folder("q7_explore_hud");
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  WrdScriptManager::SetFrameWait(&ExploreHudFrame);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/c00_000_001");
+  ASSERT_TRUE(game->started());
+  game->Start();
+
+  std::vector<uint8_t> north_up, turning;
+  int32_t width = 0, height = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && g_explore_phase != kShotsDone &&
+         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+    game->Frame();
+    if (g_explore_phase == kShotNorthUp) {
+      TakeExploreHudShot(game, &width, &height, &north_up);
+      g_explore_settle = 0;
+      g_explore_phase = kTurnMap;
+    } else if (g_explore_phase == kShotTurning) {
+      TakeExploreHudShot(game, &width, &height, &turning);
+      g_explore_phase = kShotsDone;
+      RequestQuit();
+    }
+  }
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_EQ(g_explore_phase.load(), kShotsDone) << "the dormitory's exploration never showed its HUD";
+  ASSERT_FALSE(north_up.empty());
+  ASSERT_FALSE(turning.empty());
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  EXPECT_TRUE(q7test::MatchesGolden("explore_hud_north_up", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), north_up.data(), golden));
+  EXPECT_TRUE(q7test::MatchesGolden("explore_hud_map_turning", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), turning.data(), golden));
+}
+
+}  // namespace

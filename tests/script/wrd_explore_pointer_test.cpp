@@ -1,0 +1,113 @@
+// The exploration pointer: the map's objects gathered in the order of their
+// numbers and stepped through round with left and right, the HUD's search
+// cursor on each one's spot with its name's id; decide takes the object's
+// medals, shows the decided marks and, once they have played (or after the
+// frames a HUD without packages is given), posts the object's event.
+#include <gtest/gtest.h>
+
+#include "adventure/adv_ui_manager.h"
+#include "script/wrd_explore_pointer.h"
+#include "world/obj_model.h"
+#include "world/tansaku_manager.h"
+
+namespace {
+
+// Medals: three at object 9, none elsewhere.
+class PointerTestWorld final : public AdvFieldHudWorld {
+ public:
+  int32_t TakeMedals(int32_t object) override { return object == 9 ? 3 : 0; }
+};
+
+class WrdExplorePointerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_.SetFieldHudLinks(AdvFieldHudFlash::Game(), world_);
+    for (int32_t object : {5, 9, 2}) ObjModelManager::GetInstance()->CreateObject(object, -1);
+  }
+  void TearDown() override {
+    ObjModelManager::Destroy();
+    TansakuManager::Destroy();
+  }
+  WrdExplorePointer::Step Step(bool left, bool right, bool decide) {
+    WrdExplorePointer::Input input;
+    input.left = left;
+    input.right = right;
+    input.decide = decide;
+    return pointer_.Update(input, ui_, *TansakuManager::GetInstance(), *ObjModelManager::GetInstance());
+  }
+
+  PointerTestWorld world_;
+  AdvUiManager ui_{0};
+  WrdExplorePointer pointer_;
+};
+
+TEST_F(WrdExplorePointerTest, StepsRoundTheObjectsByNumberAndPointsTheHudAtEach) {
+  ASSERT_EQ(Step(false, false, false), WrdExplorePointer::kPointed);
+  EXPECT_EQ(pointer_.GetObjectCount(), 3);
+  EXPECT_EQ(pointer_.GetPointedObject(), 2);
+  // The camera arrows: shown, up blocked (the camera starts at its highest pitch).
+  const AdvUiManager::FieldHudView& start = ui_.GetFieldHudView();
+  EXPECT_EQ(start.arrows_shown, 1);
+  EXPECT_EQ(start.arrows[0], 0);
+  EXPECT_EQ(start.arrows[1] + start.arrows[2] + start.arrows[3], 3);
+  EXPECT_EQ(start.guide, 1);
+  struct Move {
+    bool left, right;
+    int32_t object;
+    float x;
+  };
+  // Three spots on the middle line: a quarter, half and three quarters across.
+  const Move moves[] = {{false, true, 5, 960.0f}, {false, true, 9, 1440.0f}, {false, true, 2, 480.0f},
+                        {true, false, 9, 1440.0f}, {true, false, 5, 960.0f}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.object);
+    EXPECT_EQ(Step(m.left, m.right, false), WrdExplorePointer::kPointed);
+    EXPECT_EQ(pointer_.GetPointedObject(), m.object);
+    const AdvUiManager::FieldHudView& view = ui_.GetFieldHudView();
+    EXPECT_EQ(view.target.mode, AdvFieldHud::kSearching);
+    EXPECT_EQ(view.target.id, m.object);
+    EXPECT_EQ(view.target.focus, 1);
+    EXPECT_FLOAT_EQ(view.target.x, m.x);
+    EXPECT_FLOAT_EQ(view.target.y, WrdExplorePointer::kSpotY);
+    EXPECT_EQ(TansakuManager::GetInstance()->GetPendingNumber(), m.object);
+  }
+  // Nothing pressed: the cursor stays, and no event is posted.
+  EXPECT_EQ(Step(false, false, false), WrdExplorePointer::kNothing);
+  EXPECT_EQ(TansakuManager::GetInstance()->GetEvent(), -1);
+}
+
+TEST_F(WrdExplorePointerTest, DecideTakesTheMedalsAndPostsTheObjectsEventAfterTheMarks) {
+  struct Case {
+    int32_t rights;
+    int32_t object, medals;
+  };
+  const Case cases[] = {{2, 9, 3}, {0, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    TansakuManager::GetInstance()->ClearEvent();
+    pointer_.Restart();
+    Step(false, false, false);
+    for (int32_t i = 0; i < c.rights; ++i) Step(false, true, false);
+    ASSERT_EQ(Step(false, false, true), WrdExplorePointer::kInvestigated);
+    EXPECT_EQ(pointer_.GetMedalsFound(), c.medals);
+    EXPECT_EQ(ui_.GetFieldHudView().target.mode, AdvFieldHud::kDecided);
+    // Without its packages the HUD never ends the decided marks: the event comes after a bounded wait.
+    int32_t frames = 0;
+    while (Step(false, false, false) != WrdExplorePointer::kPosted) ASSERT_LT(++frames, 1000);
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(TansakuManager::GetInstance()->GetEventKind(), TansakuManager::kEventObject);
+    EXPECT_EQ(TansakuManager::GetInstance()->GetEventId(), c.object);
+    EXPECT_EQ(TansakuManager::GetInstance()->GetEvent(), 0);
+  }
+}
+
+TEST_F(WrdExplorePointerTest, AMapWithoutObjectsPointsAtNothingAndDecideDoesNothing) {
+  ObjModelManager::Destroy();
+  EXPECT_EQ(Step(false, false, false), WrdExplorePointer::kNothing);
+  EXPECT_EQ(pointer_.GetPointedObject(), -1);
+  EXPECT_EQ(ui_.GetFieldHudView().target.focus, 0);
+  EXPECT_EQ(Step(true, false, true), WrdExplorePointer::kNothing);
+  EXPECT_EQ(TansakuManager::GetInstance()->GetEvent(), -1);
+}
+
+}  // namespace
