@@ -15,6 +15,9 @@
 //                         screen's panels, dot filter and background
 //                         (cutin_textures.h)
 //   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
+//   climax_*.srd, t_climax_*.srd, t_minigame_*.srd, t_timeup.srd   the closing
+//                         comic's and its event screens', and its piece pictures
+//                         in climax_koma_01/ (climax_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -25,11 +28,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "climax_textures.h"
 #include "cutin_textures.h"
 #include "result_screen_textures.h"
 #include "sdf_canvas.h"
@@ -272,6 +277,13 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   bool results = ok;
   for (const ResultScreenContainer& container : ResultScreenContainers()) {
+    std::vector<Picture> pictures;
+    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+    results = results && WriteContainer(dir + "/" + container.file, pictures);
+  }
+  for (const ClimaxContainer& container : ClimaxContainers()) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dir + "/" + container.file).parent_path(), error);
     std::vector<Picture> pictures;
     for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
     results = results && WriteContainer(dir + "/" + container.file, pictures);

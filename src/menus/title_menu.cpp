@@ -1,5 +1,7 @@
 #include "menus/title_menu.h"
 
+#include <cstdio>
+
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "menus/menu_text_panel.h"
@@ -26,6 +28,8 @@ TitleMenu::TitleMenu() : panel_(new MenuTextPanel("TitleMenuPanel")) {
 }
 
 void TitleMenu::BuildEntries(bool saves, bool loadable) {
+  saves_ = saves;
+  loadable_ = loadable;
   const int32_t item = entry_count_ > 0 ? entries_[cursor_].item : -1;
   entry_count_ = 0;
   if (loadable) entries_[entry_count_++] = {"Continue", kItemContinue};
@@ -58,6 +62,7 @@ int32_t TitleMenu::entry_item(int32_t entry) const {
 }
 
 void TitleMenu::Open(int32_t /*group*/, int32_t item) {
+  BuildEntries(saves_, loadable_);
   cursor_ = 0;
   for (int32_t i = 0; i < entry_count_; ++i)
     if (entries_[i].item == item) cursor_ = i;
@@ -108,6 +113,11 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
     moved_ = true;
     panel_->SetCursor(cursor_);
     panel_->Post();
+    // Scripted input may wait for the entry it wants.
+    char event[64];
+    std::snprintf(event, sizeof(event), "title: cursor on %s", entries_[cursor_].label);
+    KtLog(KtLogLevel::kInfo, "%s", event);
+    if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
   }
   if (!input.decide) return kRunning;
   item_ = entries_[cursor_].item;
