@@ -5,13 +5,7 @@
 
 namespace {
 
-using sdf::Canvas;
-using sdf::Circle;
-using sdf::Color;
-using sdf::Mix;
-using sdf::Ring;
-using sdf::RoundBox;
-using sdf::Segment;
+using namespace sdf;  // the drawing kit: Canvas, Color, the distance shapes
 
 const Color kInk{0.10f, 0.08f, 0.10f, 1};
 const Color kPaper{0.96f, 0.93f, 0.84f, 1};
