@@ -28,8 +28,6 @@ TitleMenu::TitleMenu() : panel_(new MenuTextPanel("TitleMenuPanel")) {
 }
 
 void TitleMenu::BuildEntries(bool saves, bool loadable) {
-  saves_ = saves;
-  loadable_ = loadable;
   const int32_t item = entry_count_ > 0 ? entries_[cursor_].item : -1;
   entry_count_ = 0;
   if (loadable) entries_[entry_count_++] = {"Continue", kItemContinue};
@@ -62,7 +60,6 @@ int32_t TitleMenu::entry_item(int32_t entry) const {
 }
 
 void TitleMenu::Open(int32_t /*group*/, int32_t item) {
-  BuildEntries(saves_, loadable_);
   cursor_ = 0;
   for (int32_t i = 0; i < entry_count_; ++i)
     if (entries_[i].item == item) cursor_ = i;

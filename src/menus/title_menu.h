@@ -83,10 +83,6 @@ class TitleMenu {
   Entry entries_[kMaxEntries] = {};
   int32_t entry_count_ = 0;
   bool surveying_ = false;
-  // What the last survey found, for the entries built again at Open (a trial
-  // played since may have brought the trial results).
-  bool saves_ = false;
-  bool loadable_ = false;
   bool moved_ = false;  // the player moved the cursor since Open
   bool loading_ = false;
   bool selecting_chapter_ = false;

@@ -291,6 +291,8 @@ class TrialController final : public TrialCutinLink {
   static constexpr int32_t kRequestResult = 21;
   bool IsResultWanted() const { return result_wanted_ && result_ == nullptr; }
   void StartResult(std::unique_ptr<TrialResultHost> host);
+  // Nothing to show the screen on or take the player's keys: the work ends at once.
+  void SkipResult();
   void StepResult(const TrialResultInput& input);
   bool IsResultRunning() const { return result_ != nullptr; }
 

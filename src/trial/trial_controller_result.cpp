@@ -2,6 +2,7 @@
 // story's runner hands in what it draws on, and the controller runs it for
 // the save's chapter (rating the phase records, keeping the chapter's best)
 // until the player has left it; then the story goes on where it is held.
+#include "kernel/log.h"
 #include "save/save_data.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_result.h"
@@ -12,6 +13,13 @@ void TrialController::StartResult(std::unique_ptr<TrialResultHost> host) {
   result_host_ = std::move(host);
   result_ = std::make_unique<TrialResult>(*result_host_);
   result_->Open(0, SaveData::GetChapterLabel());
+}
+
+void TrialController::SkipResult() {
+  if (!IsResultWanted()) return;
+  KtLog(KtLogLevel::kWarning, "trial result: no screen to show it on; the story goes on");
+  result_wanted_ = false;
+  _StartWork(kRequestResult, "");
 }
 
 void TrialController::StepResult(const TrialResultInput& input) {
