@@ -202,6 +202,10 @@ flash() {
     cp "$textures/t_resultt_bg_$chapter.srdv" "$dir/texture.srdv"
     "$q7tool" ktc pack "$dir" "$shared/flash/trial/program/t_resultt_bg_img/t_resultt_bg_${chapter}_DXT1.ktc"
   done
+  # The closing comic's piece pictures: one package of each piece's container
+  # ("koma_01_NN.srd") and the locked piece's ("koma_999.srd").
+  mkdir -p "$shared/flash/climax/ktcpack"
+  "$q7tool" ktc pack "$textures/climax_koma_01" "$shared/flash/climax/ktcpack/climax_koma_01.ktc"
 }
 # The name plate's pictures of each language: names/chara_name_<L>.tsv drawn
 # into one package a speaker, packed into flash/adv/ktcpack/chara_name_<L>.ktc.

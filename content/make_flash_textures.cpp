@@ -19,6 +19,9 @@
 //                         (cutin_textures.h)
 //   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
 //   adv_search_*.srd, adv_map_*.srd ...   the exploration HUD's (field_hud_textures.h)
+//   climax_*.srd, t_climax_*.srd, t_minigame_*.srd, t_timeup.srd   the closing
+//                         comic's and its event screens', and its piece pictures
+//                         in climax_koma_01/ (climax_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -29,11 +32,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "climax_textures.h"
 #include "cutin_textures.h"
 #include "field_hud_textures.h"
 #include "result_screen_textures.h"
@@ -288,6 +293,13 @@ int main(int argc, char** argv) {
     results = results && WriteContainer(dir + "/" + container.file, pictures);
   }
   for (const FieldHudContainer& container : FieldHudContainers()) {
+    std::vector<Picture> pictures;
+    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+    results = results && WriteContainer(dir + "/" + container.file, pictures);
+  }
+  for (const ClimaxContainer& container : ClimaxContainers()) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dir + "/" + container.file).parent_path(), error);
     std::vector<Picture> pictures;
     for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
     results = results && WriteContainer(dir + "/" + container.file, pictures);

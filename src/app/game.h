@@ -66,6 +66,9 @@ struct GameOptions {
   int32_t start_mode = -2;
   // "--debug-menu-level N": the level the debug menus read (GameServer::debugMenuLevel).
   int32_t debug_menu_level = 0;
+  // Scripted input ("--input"): the random generator starts from a fixed seed
+  // instead of the clock, so a scripted run meets the same shuffles each time.
+  bool fixed_random_seed = false;
 };
 
 // The story options of the command line at argv[i]: "--script REF" and

@@ -19,6 +19,7 @@
 #include "kernel/game_server.h"
 #include "kernel/log.h"
 #include "kernel/module.h"
+#include "kernel/random.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
 #include "kernel/thread.h"
@@ -57,6 +58,7 @@ namespace {
 constexpr const char* kClassName = "Q7WindowClass";
 constexpr const char* kTitle = "Briselvekto Q7: Quorava";
 constexpr const char* kDataDirectory = "/data/WIN";
+constexpr uint32_t kScriptedRunSeed = 0x51C0FFEEu;
 
 // The parent of every game task; it clears the frame with the game server's
 // clear colour of the display targets (0x80000000: black, alpha 128).
@@ -273,6 +275,8 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
   options_.language = PlayedLanguage(options_, record);
   StartStorefront();
   if (!CreateGameServer(record)) return;
+  // The server seeded the generator from the clock.
+  if (options_.fixed_random_seed) SeedRandom(kScriptedRunSeed);
   if (options_.require_data && (!CheckDataDirectory() || !CheckPartitions())) return;
   task_root_ = new TaskRoot(KtTaskServer::GetInstance());
   g_task_root = task_root_;

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
 
   // The device lives to the end of the process, as the servers polling it do.
   if (options.scripted_input) {
+    options.game.fixed_random_seed = true;
     KtMediaSetInputDevice(new platform::ScriptedInputDevice(std::move(options.input)));
   } else if (!platform::IsHeadless()) {
     // A player at the machine: pads, keyboard and mouse through SDL.

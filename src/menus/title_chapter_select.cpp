@@ -1,7 +1,9 @@
 #include "menus/title_chapter_select.h"
 
 #include "kernel/log.h"
+#include "media/media_install.h"
 #include "menus/menu_text_panel.h"
+#include "platform/input_device.h"
 #include "save/save_data.h"
 #include "tables/chapter_tables.h"
 
@@ -11,6 +13,12 @@ ChapterResultViewer g_default_viewer;
 ChapterResultViewer* g_viewer = &g_default_viewer;
 
 constexpr float kPanelTop = 420.0f;
+
+// What the player now sees, for scripted input to wait on.
+void ReportTitleEvent(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+}
 
 }  // namespace
 
@@ -51,6 +59,7 @@ void TitleChapterSelect::Open() {
   panel_->SetCursor(cursor_);
   panel_->SetVisible(true);
   panel_->Post();
+  ReportTitleEvent(count_ == 1 ? "title: chapter selection, 1 chapter" : "title: chapter selection, more chapters");
 }
 
 int32_t TitleChapterSelect::Step(const MenuPadInput& input) {
@@ -59,11 +68,13 @@ int32_t TitleChapterSelect::Step(const MenuPadInput& input) {
     viewing_ = false;
     panel_->SetVisible(true);
     panel_->Post();
+    ReportTitleEvent("title: back from the saved trial result");
     return kRunning;
   }
   if (input.cancel || count_ == 0) {
     panel_->SetVisible(false);
     panel_->Post();
+    ReportTitleEvent("title: chapter selection closed");
     return kClosed;
   }
   if (MoveMenuCursor(input, count_, &cursor_)) {

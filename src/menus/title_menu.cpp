@@ -1,5 +1,7 @@
 #include "menus/title_menu.h"
 
+#include <cstdio>
+
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "menus/menu_text_panel.h"
@@ -108,6 +110,11 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
     moved_ = true;
     panel_->SetCursor(cursor_);
     panel_->Post();
+    // Scripted input may wait for the entry it wants.
+    char event[64];
+    std::snprintf(event, sizeof(event), "title: cursor on %s", entries_[cursor_].label);
+    KtLog(KtLogLevel::kInfo, "%s", event);
+    if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
   }
   if (!input.decide) return kRunning;
   item_ = entries_[cursor_].item;

@@ -160,6 +160,8 @@ class WrdStoryRun {
   void _UpdateTrialWork();
   // The closing-argument comic while the trial runs it (wrd_trial_climax.cpp).
   void _UpdateTrialClimax();
+  // The trial's result screen while the trial runs it (wrd_trial_result.cpp).
+  void _UpdateTrialResult();
 
   // The manager's working state and runtime block (null without a run).
   WrdScriptState* _Working() const;

@@ -16,6 +16,7 @@ void WrdStoryRun::_UpdateTrialWork() {
   if (_Working() == nullptr || manager_.Scene().GetTrialController() == nullptr) return;
   WrdScriptState& state = *_Working();
   _UpdateTrialClimax();
+  _UpdateTrialResult();
   TrialController::WorkEnd end;
   if (manager_.Scene().GetTrialController()->TakeWorkEnd(&end)) {
     if (end.pick[0] != '\0') {

@@ -44,6 +44,7 @@ void ClimaxComicGame::_TurnPages(const ClimaxComicInput& input) {
     if (load_[s] != 0 && load_[s] != 4) return;
   }
   const int32_t pages = data_.header.page_count;
+  const bool turned = (input.page_prev != 0 && page_ + 1 < pages) || (input.page_next != 0 && page_ - 1 >= 0);
   if (input.page_prev != 0 && page_ + 1 < pages) {
     const int32_t old = page_;
     page_ = old + 1;
@@ -69,6 +70,7 @@ void ClimaxComicGame::_TurnPages(const ClimaxComicInput& input) {
     if (page_ - 1 >= 0) slot_want_[PageSlotIndex(page_ - 1)] = page_ - 1;
     previous_page_ = old;
   }
+  if (turned) _Report("page %d", page_);
   for (int32_t k = 0; k < 4; ++k) {
     if (load_[kFirstPageSlot + k] == 4) flash_.SetPriority(kFirstPageSlot + k, page_priority_[k]);
   }

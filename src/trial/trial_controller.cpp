@@ -1,8 +1,11 @@
 #include "trial/trial_controller.h"
 
-// The comic's parts, which the controller owns (trial_controller_climax.cpp).
+// The comic's parts and the result screen, which the controller owns
+// (trial_controller_climax.cpp, trial_controller_result.cpp).
 #include "trial/climax_comic.h"
 #include "trial/climax_comic_game_links.h"
+#include "trial/trial_result.h"
+#include "trial/trial_result_host.h"
 
 TrialController::TrialController() {
   // No entry is bound to a statement before the first parse.

@@ -19,6 +19,9 @@ class ClimaxComicFlash;
 class ClimaxComicHost;
 class ClimaxComicStory;
 struct ClimaxComicInput;
+class TrialResult;
+class TrialResultHost;
+struct TrialResultInput;
 
 class TrialController final : public TrialCutinLink {
  public:
@@ -176,7 +179,9 @@ class TrialController final : public TrialCutinLink {
   // The end of the phase's work, once (false: none has ended).
   bool TakeWorkEnd(WorkEnd* out);
   // A request waits, a phase's work runs or its end has not been taken.
-  bool IsWorking() const { return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking(); }
+  bool IsWorking() const {
+    return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking() || _IsResultWorking();
+  }
   // The story is held with nothing asked of the trial: `at_branch_end` when
   // a branch ran into its block's next marker. On the next frame the trial
   // lets the story go on: past the block's end ("ChkEnd") after a branch,
@@ -280,4 +285,25 @@ class TrialController final : public TrialCutinLink {
   int32_t cleared_phases_ = 0;
   char climax_error_[160] = {};
   // ===== end of the closing-argument comic
+
+  // ===== The trial's result screen (trial_controller_result.cpp)
+  // Request 21 wants it; the story's runner hands in what it draws on
+  // (StartResult), and the controller opens it for the save's chapter, steps
+  // it with the frame's input until the player has left it, then ends the
+  // phase's work where the story is held.
+ public:
+  static constexpr int32_t kRequestResult = 21;
+  bool IsResultWanted() const { return result_wanted_ && result_ == nullptr; }
+  void StartResult(std::unique_ptr<TrialResultHost> host);
+  // Nothing to show the screen on or take the player's keys: the work ends at once.
+  void SkipResult();
+  void StepResult(const TrialResultInput& input);
+  bool IsResultRunning() const { return result_ != nullptr; }
+
+ private:
+  bool _IsResultWorking() const { return result_wanted_ || result_ != nullptr; }
+  bool result_wanted_ = false;
+  std::unique_ptr<TrialResultHost> result_host_;
+  std::unique_ptr<TrialResult> result_;
+  // ===== end of the result screen
 };

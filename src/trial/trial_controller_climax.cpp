@@ -9,6 +9,8 @@
 #include "save/save_data.h"
 #include "trial/climax_comic.h"
 #include "trial/climax_comic_game_links.h"
+#include "trial/trial_result.h"
+#include "trial/trial_result_host.h"
 #include "trial/trial_controller.h"
 
 // What the comic reads and writes of the controller.
@@ -44,8 +46,9 @@ class TrialClimaxStory final : public ClimaxComicStory {
 };
 
 TrialController::~TrialController() {
-  // The comic goes before the links it works on.
+  // The comic and the result screen go before the links they work on.
   climax_.reset();
+  result_.reset();
 }
 
 ClimaxComicStory& TrialController::GetClimaxStory() {

@@ -49,6 +49,10 @@ void TrialController::_StepWork() {
     climax_wanted_ = true;  // the comic ends the work (trial_controller_climax.cpp)
     return;
   }
+  if (n == kRequestResult) {
+    result_wanted_ = true;  // the result screen ends the work (trial_controller_result.cpp)
+    return;
+  }
   _StartWork(n, pick);
 }
 

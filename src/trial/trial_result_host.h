@@ -41,6 +41,8 @@ class TrialResultHost {
   virtual const char16_t* GetText(int32_t /*line*/) { return nullptr; }
   // The word of the text language ("US", ...).
   virtual const char* GetLanguageWord() { return "US"; }
+  // What the player now sees, for scripted input to wait on.
+  virtual void Report(const char* /*event*/) {}
 };
 
 // The game's host. Made by the runner's owner and kept while the screen runs.
@@ -65,4 +67,5 @@ class GameTrialResultHost final : public TrialResultHost {
   void HideLoading() override;
   const char16_t* GetText(int32_t line) override;
   const char* GetLanguageWord() override;
+  void Report(const char* event) override;
 };

@@ -198,11 +198,19 @@ void TrialResultScreen::_Step(const TrialResultInput& input) {
       }
       break;
     }
-    case 15:
+    case 15: {
       host_.ShowGuide(saved_view_ ? 17 : 16);
       _Select();
       state_ = 16;
+      char event[192];
+      const TrialResultEntry& first = rating_.entries[0];
+      std::snprintf(event, sizeof(event),
+                    "trial result: %s, %d phases, phase 1 kind %d score %d rank %d, total %d rank %d, medals %d",
+                    saved_view_ ? "saved" : "live", rating_.phase_count, first.kind, first.score, first.rank,
+                    rating_.total, rating_.total_rank, rating_.medals);
+      host_.Report(event);
       break;
+    }
     case 16:
       _Input(input);
       break;
