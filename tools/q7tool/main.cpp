@@ -76,6 +76,14 @@ const ToolCommand kCommands[] = {
      "slot, replay and piece lines (the counts follow from them)",
      ClimaxBuildCommand},
     {"climax", "dump", "FILE.dat", "the text form of the comic's data (what climax build reads)", ClimaxDumpCommand},
+    {"debate", "build", "DESC OUT.dat",
+     "a debate file from its text form: the kind, then a record's word and its\n"
+     "fields by name (see debate_file_writer.h)",
+     DebateBuildCommand},
+    {"debate", "dump", "FILE.dat [--kind K]",
+     "the text form of a debate file (what debate build reads); the kind from the\n"
+     "file's name unless given: nonstop panic rebuttal kokovekto scrum nico type",
+     DebateDumpCommand},
     {"stx", "build", "IN.txt OUT.stx [--entry-size N]",
      "a text table from its text form: \"ID<TAB>text\" a line, UTF-8,\n"
      "escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments",

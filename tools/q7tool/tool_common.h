@@ -98,6 +98,8 @@ int DatBuildCommand(int argc, char** argv);
 int DatDumpCommand(int argc, char** argv);
 int ClimaxBuildCommand(int argc, char** argv);
 int ClimaxDumpCommand(int argc, char** argv);
+int DebateBuildCommand(int argc, char** argv);
+int DebateDumpCommand(int argc, char** argv);
 int KtcPackCommand(int argc, char** argv);
 int KtcListCommand(int argc, char** argv);
 int KtcUnpackCommand(int argc, char** argv);
