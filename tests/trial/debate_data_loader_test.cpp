@@ -34,7 +34,9 @@ TEST(DebateDataNames, PackageNamesByKindAndChapter) {
     char name[debate_data::kNameSize] = {};
     const bool named = debate_data::PackageName(c.kind, c.chapter, "US", name, sizeof(name));
     EXPECT_EQ(named, c.name != nullptr) << c.kind << " " << c.chapter;
-    if (c.name != nullptr) EXPECT_STREQ(name, c.name);
+    if (c.name != nullptr) {
+      EXPECT_STREQ(name, c.name);
+    }
   }
   EXPECT_STREQ(debate_data::LanguageWord(2), "US");
   EXPECT_STREQ(debate_data::LanguageWord(9), "OTHER");
