@@ -23,7 +23,9 @@
 #   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
 #                               the story scenes' font trial_font/game_font17_US.ktc;
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
-#                               and wrd_data/map_obj_name_text_US.KTC; the name plate
+#                               and wrd_data/map_obj_name_text_US.KTC; chapter 1's debate
+#                               data wrd_data/nonstop_01_US.KTC and panic_01_US.KTC
+#                               (content/debate/); the name plate
 #                               flash/adv/adv_window_name_US.ktc; the date mode's title
 #                               flash/vodeza/vodeza_title_US.ktc and its menu
 #                               flash/vodeza/vodeza_title_sele_US.ktc
@@ -166,6 +168,19 @@ story_data() {
   done
   for package in grimbaulz_anim_data mapjump_data mpf_data charaeffectanim climax_data; do
     "$q7tool" ktc pack "$data/$package" "$shared/wrd_data/$package.KTC"
+  done
+  # The debate packages, one a folder content/debate/<name>_<L>/: each text
+  # form built by q7tool debate into wrd_data/<name>_<L>.KTC of language L.
+  local folder name desc
+  for folder in "$content"/debate/*_*/; do
+    name="$(basename "$folder")"
+    language="${name##*_}"
+    archive="$(language_archive "$language")"
+    mkdir -p "$data/$name" "$archive/wrd_data"
+    for desc in "$folder"*.txt; do
+      "$q7tool" debate build "$desc" "$data/$name/$(basename "$desc" .txt).dat"
+    done
+    "$q7tool" ktc pack "$data/$name" "$archive/wrd_data/$name.KTC"
   done
   for texts in "$content"/wrd_data/map_obj_name_text_*/; do
     language="$(basename "$texts")"

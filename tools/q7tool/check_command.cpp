@@ -25,6 +25,7 @@
 
 #include "formats/acb_cue_sheet.h"
 #include "formats/climax_data.h"
+#include "formats/debate_file.h"
 #include "formats/acf_file.h"
 #include "formats/awb_bank.h"
 #include "formats/hca_decoder.h"
@@ -91,6 +92,14 @@ bool IsClimaxData(const std::string& name) {
   std::string lower = name;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower.find("wrd_data/climax_data.ktc/") != std::string::npos;
+}
+
+// A debate file: a ".dat" of a "wrd_data/" package whose name gives its kind.
+DebateKind DebateDataKind(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("wrd_data/") == std::string::npos || lower.find(".ktc/") == std::string::npos) return DebateKind::kUnknown;
+  return DebateKindFromEntryName(name.c_str());
 }
 
 std::string KitReason(const char* what) {
@@ -201,6 +210,11 @@ class Checker {
       char reason[160] = {};
       ok = ReadClimaxData(bytes.data(), bytes.size(), &data, reason, sizeof(reason));
       if (!ok) error = std::string("comic data: ") + reason;
+    } else if (ext == ".dat" && DebateDataKind(name) != DebateKind::kUnknown) {
+      DebateFileInfo info;
+      char reason[200] = {};
+      ok = ReadDebateFile(DebateDataKind(name), bytes.data(), bytes.size(), &info, reason, sizeof(reason));
+      if (!ok) error = std::string("debate data: ") + reason;
     } else if (ext == ".dat" && StoryRecordSize(path) != 0) {
       const size_t record = static_cast<size_t>(StoryRecordSize(path));
       ok = !bytes.empty() && bytes.size() % record == 0;

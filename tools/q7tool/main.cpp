@@ -93,6 +93,14 @@ const ToolCommand kCommands[] = {
      "a visualiser file of a sound: a frame per 1/60 s, eight bars 0 to 1 (the amplitude\n"
      "at eight frequencies from 80 Hz to 8 kHz on a 48 dB scale); the loop in samples",
      VisMakeCommand},
+    {"debate", "build", "DESC OUT.dat",
+     "a debate file from its text form: the kind, then a record's word and its\n"
+     "fields by name (see debate_file_writer.h)",
+     DebateBuildCommand},
+    {"debate", "dump", "FILE.dat [--kind K]",
+     "the text form of a debate file (what debate build reads); the kind from the\n"
+     "file's name unless given: nonstop panic rebuttal kokovekto scrum nico type",
+     DebateDumpCommand},
     {"stx", "build", "IN.txt OUT.stx [--entry-size N]",
      "a text table from its text form: \"ID<TAB>text\" a line, UTF-8,\n"
      "escapes \\n \\r \\t \\\\ \\uXXXX, '#' comments",

@@ -101,6 +101,8 @@ int ClimaxDumpCommand(int argc, char** argv);
 int VisBuildCommand(int argc, char** argv);
 int VisDumpCommand(int argc, char** argv);
 int VisMakeCommand(int argc, char** argv);
+int DebateBuildCommand(int argc, char** argv);
+int DebateDumpCommand(int argc, char** argv);
 int KtcPackCommand(int argc, char** argv);
 int KtcListCommand(int argc, char** argv);
 int KtcUnpackCommand(int argc, char** argv);
