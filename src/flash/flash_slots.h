@@ -85,6 +85,8 @@ class FlashSlots {
   virtual void SetChildRotation(int32_t /*slot*/, const char* /*name*/, float /*degrees*/) {}
   // The child shows entry `index` of its own frames.
   virtual void SetChildTextureIndex(int32_t /*slot*/, const char* /*name*/, int32_t /*index*/) {}
+  // The child shows entry `item` of the slot's texture list (digit pictures).
+  virtual void SetChildTextureItem(int32_t /*slot*/, const char* /*name*/, int32_t /*item*/) {}
   // The child shows the slot's texture named `texture` (nothing when not found).
   virtual void SetChildTextureByName(int32_t /*slot*/, const char* /*name*/, const char* /*texture*/) {}
   virtual void RestartText(int32_t /*slot*/, const char* /*name*/) {}

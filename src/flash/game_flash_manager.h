@@ -143,6 +143,7 @@ class GameFlashManager final : public FlashSlots {
   void SetChildRotation(int32_t slot, const char* name, float degrees) override;
   void SetChildTexture(int32_t slot, const char* name, Kt2Texture* texture);
   void SetChildTextureIndex(int32_t slot, const char* name, int32_t index) override;
+  void SetChildTextureItem(int32_t slot, const char* name, int32_t item) override;
   // The child shows the slot's texture of that name (nothing when not found).
   void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override;
   void SetChildTexCoords4(int32_t slot, const char* name, float u0, float v0, float u1, float v1);

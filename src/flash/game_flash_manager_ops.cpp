@@ -336,6 +336,10 @@ void GameFlashManager::SetTextureItem(int32_t slot, int32_t index, int32_t item)
   if (Kt2Texture* texture = GetTexture(slot, item)) SetTexture(slot, index, texture);
 }
 
+void GameFlashManager::SetChildTextureItem(int32_t slot, const char* name, int32_t item) {
+  if (Kt2Texture* texture = GetTexture(slot, item)) SetChildTexture(slot, name, texture);
+}
+
 void GameFlashManager::SetChildTextureByName(int32_t slot, const char* name, const char* texture) {
   if (Kt2Texture* found = FindTextureByName(slot, texture)) SetChildTexture(slot, name, found);
 }

@@ -125,6 +125,9 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   void SetChildTextureIndex(int32_t slot, const char* name, int32_t index) override {
     Note("SetChildTextureIndex %d %s %d", slot, name, index);
   }
+  void SetChildTextureItem(int32_t slot, const char* name, int32_t item) override {
+    Note("SetChildTextureItem %d %s %d", slot, name, item);
+  }
   void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override {
     Note("SetChildTextureByName %d %s %s", slot, name, texture);
   }
