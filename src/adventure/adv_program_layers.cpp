@@ -115,23 +115,24 @@ void AdvProgramLayers::ReleaseAll() {
   }
 }
 
-void AdvProgramLayers::SetEventMode(int32_t slot, const char* mode, float x, int32_t a, int32_t b) {
+void AdvProgramLayers::SetEventMode(int32_t slot, const char* mode, float x, float fa, float fb) {
   EventLayer* e = _Find(slot);
   if (e == nullptr || mode == nullptr) return;
   const int32_t ix = static_cast<int32_t>(x);
+  const int32_t a = static_cast<int32_t>(fa);
   const int32_t pinned = PinnedPanel(*e);
   if (Is(mode, "flmodePos")) {
     e->pos[0] = x;
-    e->pos[1] = static_cast<float>(a);
+    e->pos[1] = fa;
   } else if (Is(mode, "flmodeZoom")) {
     e->zoom[0] = x;
-    e->zoom[1] = static_cast<float>(a);
+    e->zoom[1] = fa;
   } else if (Is(mode, "flmodeAlpha")) {
     e->alpha = x;
   } else if (Is(mode, "flmodeColor")) {
     e->color[0] = x;
-    e->color[1] = static_cast<float>(a);
-    e->color[2] = static_cast<float>(b);
+    e->color[1] = fa;
+    e->color[2] = fb;
   } else if (Is(mode, "flmodeRot")) {
     e->rotation = x;
   } else if (Is(mode, "flmodeVib")) {

@@ -68,7 +68,7 @@ class AdvProgramLayers {
   // A display mode by name ("flmodePos", "flmodeZoom", "flmodeAlpha",
   // "flmodeColor", "flmodeRot", "flmodeVib", "flcamea", "flpriority",
   // "flcameapriority") with its values; panel numbers outside 0-2 are refused.
-  void SetEventMode(int32_t slot, const char* mode, float x, int32_t a, int32_t b);
+  void SetEventMode(int32_t slot, const char* mode, float x, float a, float b);
   void Update();
   void ReleaseAll();
 

@@ -42,6 +42,8 @@ class AdvStatusDisplays {
   // One logic frame; `message_waiting`: the message window waits on the
   // player's advance (the reaction ring opens only then).
   void Update(const AdvStatusInput& input, bool message_waiting);
+  // The same with the story's input of the frame.
+  void Update(bool message_waiting) { Update(story_.ReadInput(), message_waiting); }
   // Group 14 the coins, 11 and 12 the reaction ring and its icon, 13 the
   // level-up banner play the label ("fl_in" shows, "fl_out" plays out);
   // any other group is the music display ("fl_in" / "fl_out" of the panel,

@@ -5,6 +5,13 @@
 // alone in tests and tools; the story installs its own.
 #include <cstdint>
 
+// What the displays read of the player's input in one frame.
+struct AdvStatusInput {
+  float stick_x = 0.0f, stick_y = 0.0f;  // the drag or stick vector
+  bool reaction_decide = false;          // decide, Y or mouse button 1
+  bool cancel = false;
+};
+
 class AdvStatusStory {
  public:
   virtual ~AdvStatusStory() = default;
@@ -45,6 +52,8 @@ class AdvStatusStory {
   virtual void PlaySe(const char* /*cue*/, float /*volume*/) {}
   virtual void PlayVoice(const char* /*cue*/, float /*volume*/) {}
   virtual bool IsVoicePlaying(const char* /*cue*/) const { return false; }
+  // The player's input of this frame (none by default).
+  virtual AdvStatusInput ReadInput() const { return {}; }
 };
 
 // The music's eight visualiser levels (0 to 1) at the playing position.
@@ -55,11 +64,4 @@ class AdvMusicLevels {
   virtual void GetBgmVisualizer(float levels[kBars]) const {
     for (int32_t i = 0; i < kBars; ++i) levels[i] = 0.0f;
   }
-};
-
-// What the displays read of the player's input in one frame.
-struct AdvStatusInput {
-  float stick_x = 0.0f, stick_y = 0.0f;  // the drag or stick vector
-  bool reaction_decide = false;          // decide, Y or mouse button 1
-  bool cancel = false;
 };

@@ -13,6 +13,7 @@ void AdvUiManager::Update() {
     message_window_.Update(input, auto_mode_);
   }
   _UpdateChoice(input);
+  if (status_ != nullptr) status_->Update(message_window_.IsWaiting());
   if (_Serves(kKinds0To1)) cutin_.Update();
   _UpdateFieldHud();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adventure/adv_status_displays.h"
+#include "adventure/adv_ui_manager.h"
 #include "kernel/string_hash.h"
 #include "support/recording_flash_slots.h"
 
@@ -335,6 +336,30 @@ TEST_F(StatusDisplaysTest, ConfirmingPlaysTheVoiceAndRunningOutPicksNothing) {
     EXPECT_EQ(s.voice, c.voice);
     EXPECT_TRUE(slots.HasCall(c.label)) << c.label;
     EXPECT_EQ(d.IsReactionVoiceBusy(), false);
+  }
+}
+
+TEST(StatusDisplaysFacadeTest, TheAdventureFacadeDrivesTheDisplaysOnceItsOwnerLinksThem) {
+  StatusStoryFake story;
+  StatusMusicFake music;
+  struct Case {
+    int32_t kind;
+    bool made;
+  } const cases[] = {{AdvUiManager::kKindAdventure, true}, {AdvUiManager::kKindSubManager, false}};
+  for (const Case& c : cases) {
+    RecordingFlashSlots flash;
+    AdvUiManager ui(c.kind);
+    ui.ShowVisualiser("fl_in");  // before the links: kept only
+    EXPECT_EQ(ui.GetStatusDisplays(), nullptr);
+    ui.SetStatusLinks(flash, story, music);
+    EXPECT_EQ(ui.GetStatusDisplays() != nullptr, c.made);
+    for (int32_t i = 0; i < 3; ++i) ui.Update();
+    ui.ShowVisualiser("fl_in");
+    ui.ShowCasinoCoin("fl_in");
+    EXPECT_EQ(flash.HasCall("GotoLabelName 0 fl_in 1"), c.made);
+    EXPECT_EQ(flash.HasCall("GotoLabelName 7 fl_in 1"), c.made);
+    EXPECT_EQ(ui.GetStatusValue(), 0);
+    EXPECT_EQ(ui.IsReactionVoiceBusy(), 0);
   }
 }
 
