@@ -51,7 +51,10 @@ void AdvFlashUi::_ReportEventStates() {
     if (!event_flashes_[handle].used || event_slots_[handle] < 0) continue;
     const int32_t layer = layers_->FindLayer(event_slots_[handle]);
     int32_t state = kElementShown;  // played out and gone: nothing left to wait on
-    if (layer >= 0) {
+    if (layer < 0) {
+      // Its slot number may go to another flash now: the handle keeps none.
+      event_slots_[handle] = -1;
+    } else {
       switch (layers_->GetEventLayer(layer).state) {
         case AdvProgramLayers::kLoading:
           state = kElementLoading;

@@ -213,14 +213,8 @@ void AdvStatusDisplays::_StepSlot(int32_t i, const AdvStatusInput& input, bool m
       }
       return;
     case kLoading:
-      if (flash_.IsFailed(s)) {
-        KtLog(KtLogLevel::kWarning, "status displays: slot %d's package failed; shown without it", i);
-        flash_.Release(s);
-        slots_[i] = -1;
-        states_[i] = kReady;
-      } else if (flash_.IsLoaded(s)) {
-        _Setup(i);
-      }
+    case kCopyLoading:
+      _StepLoading(i);
       return;
     case kCopy:
       if (states_[kBar0] < kReady) return;
@@ -230,15 +224,6 @@ void AdvStatusDisplays::_StepSlot(int32_t i, const AdvStatusInput& input, bool m
       }
       slots_[i] = flash_.CreateInstance(slots_[kBar0], "VISUALISER0_COPY", -1);
       states_[i] = slots_[i] >= 0 ? kCopyLoading : kReady;
-      return;
-    case kCopyLoading:
-      if (flash_.IsFailed(s)) {
-        flash_.Release(s);
-        slots_[i] = -1;
-        states_[i] = kReady;
-      } else if (flash_.IsLoaded(s)) {
-        _Setup(i);
-      }
       return;
     case kReady:
       if (s < 0) return;
@@ -267,6 +252,18 @@ void AdvStatusDisplays::_StepSlot(int32_t i, const AdvStatusInput& input, bool m
       return;
     default:
       return;
+  }
+}
+
+void AdvStatusDisplays::_StepLoading(int32_t i) {
+  const int32_t s = slots_[i];
+  if (flash_.IsFailed(s)) {
+    KtLog(KtLogLevel::kWarning, "status displays: slot %d's package failed; shown without it", i);
+    flash_.Release(s);
+    slots_[i] = -1;
+    states_[i] = kReady;
+  } else if (flash_.IsLoaded(s)) {
+    _Setup(i);
   }
 }
 

@@ -70,6 +70,7 @@ class AdvStatusDisplays {
   void _Load(int32_t i);
   void _Setup(int32_t i);
   void _StepSlot(int32_t i, const AdvStatusInput& input, bool message_waiting, float sx, float sy);
+  void _StepLoading(int32_t i);
   void _StepShown(int32_t i, float sx, float sy, const AdvStatusInput& input);
   void _Play(int32_t i, const char* label);
   void _Active(int32_t i, bool on);

@@ -37,6 +37,26 @@ TEST(AdvFlashUiLayersTest, EventFlashesPlayOnTheirPlayersAndReportTheirStates) {
   EXPECT_TRUE(flash.HasCall("Release 0"));
 }
 
+TEST(AdvFlashUiLayersTest, AFlashPlayedOutLeavesItsSlotToTheNextFlash) {
+  RecordingFlashSlots flash;
+  AdvProgramStory story;
+  AdvFlashUi ui(flash, story);
+  const int32_t gull = ui.PlayEventFlash("flash/event/ev_gull_US.ktc", "fl_in", 400, 0);
+  ui.Update();
+  ui.Update();
+  ui.PlayEventFlashLabel(gull, "fl_out");
+  ui.Update();  // played out: released
+  EXPECT_TRUE(flash.HasCall("Release 0"));
+  flash.next_slot = 0;  // the manager gives the freed slot again
+  const int32_t next = ui.PlayEventFlash("flash/event/ev_next.ktc", "fl_in", 400, 0);
+  ui.Update();
+  flash.ClearCalls();
+  ui.DestroyEventFlash(gull);  // the story lets go of the first
+  EXPECT_EQ(flash.CountCalls("Release"), 0);
+  ui.DestroyEventFlash(next);
+  EXPECT_TRUE(flash.HasCall("Release 0"));
+}
+
 TEST(AdvFlashUiLayersTest, AnEventFlashThatCannotLoadIsNamedSoTheStoryEnds) {
   RecordingFlashSlots flash;
   AdvProgramStory story;
