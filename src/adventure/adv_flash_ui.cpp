@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "adventure/adv_program_layers.h"
 #include "kernel/log.h"
 
 namespace {
@@ -16,7 +17,10 @@ bool CopyBounded(char* out, size_t capacity, const char* text) {
 
 }  // namespace
 
-AdvFlashUi::AdvFlashUi() { std::memset(event_flashes_, 0, sizeof(event_flashes_)); }
+AdvFlashUi::AdvFlashUi() {
+  std::memset(event_flashes_, 0, sizeof(event_flashes_));
+  for (int32_t& slot : event_slots_) slot = -1;
+}
 
 AdvFlashUi::EventFlash* AdvFlashUi::_Slot(int32_t handle) {
   if (handle < 0 || handle >= kEventFlashCount || !event_flashes_[handle].used) return nullptr;
@@ -48,6 +52,7 @@ int32_t AdvFlashUi::PlayEventFlash(const char* path, const char* label, int32_t 
     event_states_[handle] = kElementShown;
     flash.value = value;
     flash.priority = priority;
+    _LoadEventFlash(handle);
     return handle;
   }
   return -1;
@@ -58,11 +63,16 @@ void AdvFlashUi::PlayEventFlashLabel(int32_t handle, const char* label) {
   if (flash == nullptr || label == nullptr) return;
   if (!CopyBounded(flash->label, sizeof(flash->label), label)) {
     KtLog(KtLogLevel::kWarning, "AdvFlashUi: event flash label too long: %.80s", label);
+    return;
   }
+  _PlayEventLabel(handle);
 }
 
 void AdvFlashUi::DestroyEventFlash(int32_t handle) {
-  if (EventFlash* flash = _Slot(handle)) std::memset(flash, 0, sizeof(*flash));
+  if (EventFlash* flash = _Slot(handle)) {
+    _ReleaseEventFlash(handle);
+    std::memset(flash, 0, sizeof(*flash));
+  }
 }
 
 void AdvFlashUi::SetFlashMode(int32_t handle, const char* name, float a, float b, float c) {
@@ -89,6 +99,5 @@ void AdvFlashUi::SetFlashMode(int32_t handle, const char* name, float a, float b
     flash->camera_priority[0] = a;
     flash->camera_priority[1] = b;
   }
+  _SetEventMode(handle, name, a, b, c);
 }
-
-bool AdvFlashUi::IsEventFlashPlayEnd(int32_t /*handle*/) const { return true; }

@@ -4,9 +4,16 @@
 // script manager for the length of a story run. So far it keeps the ten
 // event-flash slots as the story sees them: a slot is taken by a play and
 // freed by a destroy, and remembers its package path, its label and its
-// flash-mode values. The flash player behind them comes with its own work;
-// until then a slot is loaded, ready and at the end of its play at once.
+// flash-mode values. Made with flash slots (the game's flash manager), the
+// event flashes play as flash players (adv_program_layers.h) and report
+// their own states; made without, a slot is loaded, ready and at the end of
+// its play at once (tools, and the story until the owner passes the slots).
 #include <cstdint>
+#include <memory>
+
+class AdvProgramLayers;
+class AdvProgramStory;
+class FlashSlots;
 
 class AdvFlashUi {
  public:
@@ -26,7 +33,15 @@ class AdvFlashUi {
   };
 
   AdvFlashUi();
-  void Update() {}
+  // Drives the event flashes on `flash`; both must outlive the UI.
+  AdvFlashUi(FlashSlots& flash, AdvProgramStory& story);
+  ~AdvFlashUi();
+  AdvFlashUi(const AdvFlashUi&) = delete;
+  AdvFlashUi& operator=(const AdvFlashUi&) = delete;
+  // One frame of the flash players (nothing without them).
+  void Update();
+  // The flash layers' machine, null without flash slots.
+  const AdvProgramLayers* GetLayers() const { return layers_.get(); }
 
   // Takes the first free slot for the flash of the package path and plays the
   // label; the slot's handle, or -1 when all ten are taken or the path or the
@@ -137,6 +152,16 @@ class AdvFlashUi {
   Ktd ktd_;
   Background backgrounds_[kBackgroundCount];
   EventFlash* _Slot(int32_t handle);
+  // The event flashes on their players (adv_flash_ui_layers.cpp); without
+  // players these do nothing.
+  void _ReportEventStates();
+  void _LoadEventFlash(int32_t handle);
+  void _PlayEventLabel(int32_t handle);
+  void _ReleaseEventFlash(int32_t handle);
+  void _SetEventMode(int32_t handle, const char* name, float a, float b, float c);
   EventFlash event_flashes_[kEventFlashCount];
+  std::unique_ptr<AdvProgramLayers> layers_;
+  FlashSlots* flash_ = nullptr;
+  int32_t event_slots_[kEventFlashCount];  // the flash slot of each handle, -1 none
   int32_t costume_overlay_plays_ = 0;
 };

@@ -11,6 +11,7 @@
 // time-limit display, the cut-in screen and the exploration display
 // (adv_field_hud.h) (kinds 0-1).
 #include <cstdint>
+#include <memory>
 
 #include "adventure/adv_choice_window.h"
 #include "adventure/adv_cutin_screen.h"
@@ -20,6 +21,7 @@
 #include "adventure/adv_pictures.h"
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
+#include "adventure/adv_status_displays.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
 
@@ -314,6 +316,16 @@ class AdvUiManager {
   void OnBgmChanged() {}
   const FieldHudView& GetFieldHudView() const { return field_; }
 
+  // ---- The status displays (adv_status_displays.h, kind 0): made once the
+  // owner passes what they draw with and read (all three must outlive the
+  // facade); until then the music, coin and observation calls are only kept
+  // in the SceneView. Stepped after the message window.
+  void SetStatusLinks(FlashSlots& flash, AdvStatusStory& story, const AdvMusicLevels& music);
+  const AdvStatusDisplays* GetStatusDisplays() const { return status_.get(); }
+  int32_t IsReactionVoiceBusy() const { return status_ != nullptr && status_->IsReactionVoiceBusy() ? 1 : 0; }
+  // The level-up banner's step (0 idle).
+  int32_t GetStatusValue() const { return status_ != nullptr ? status_->GetLevelUpState() : 0; }
+
  private:
   // Kind sets of the operations (bit k: kind k serves it).
   static constexpr uint32_t kKinds0To2 = 0x7, kKinds0To1 = 0x3, kKind0 = 0x1, kKind1 = 0x2, kKind2 = 0x4;
@@ -358,4 +370,5 @@ class AdvUiManager {
   bool auto_mode_ = false;
   VodezaView vodeza_;
   const char16_t* vodeza_list_[kVodezaListEntries] = {};
+  std::unique_ptr<AdvStatusDisplays> status_;
 };

@@ -14,6 +14,7 @@ void AdvUiManager::Update() {
   }
   _UpdateChoice(input);
   if (_Serves(kKind0)) key_items_.Update(input);
+  if (status_ != nullptr) status_->Update(message_window_.IsWaiting());
   if (_Serves(kKinds0To1)) cutin_.Update();
   _UpdateFieldHud();
 }

@@ -116,7 +116,7 @@ void WrdSceneObjects::CreateTrialScene() {
   if (trial_controller_ == nullptr) {
     trial_controller_ = new (std::nothrow) TrialController;
     if (trial_controller_ != nullptr) {
-      if (GameFlashManager* flash = GameFlashManager::GetInstance()) trial_controller_->SetCutinFlash(*flash);
+      if (GameFlashManager* flash = GameFlashManager::GetInstance()) trial_controller_->SetFlash(*flash);
       // The two run flags.
       trial_controller_->phase = 1;
       trial_controller_->talk_state = 1;

@@ -202,12 +202,13 @@ class TrialController final : public TrialCutinLink {
   // ===== end of the trial's phases
 
   // ===== Cut-ins as the debates drive them (trial_controller_cutins.cpp)
-  // The five start cut-ins and the refutation cut-in's crack and break,
-  // played on the flash slots the owner hands in (none until then), named in
+  // The flash slots the owner hands in (none until then): the cut-ins and the
+  // result screen play on them. The five start cut-ins and the refutation
+  // cut-in's crack and break are named in
   // the text language of `cutin_story` (the game's unless a test gives its own). A package that can never load ends the
   // wait: its queries answer done and the story ends with its error line.
  public:
-  void SetCutinFlash(FlashSlots& flash) { cutin_flash_ = &flash; }
+  void SetFlash(FlashSlots& flash) { flash_ = &flash; }
   void SetCutinStory(TrialCutinStory& story) { cutin_story_ = &story; }
   void StartCutinCommand(int32_t type) override;
   int32_t IsStartCutinState(int32_t query) override;
@@ -235,7 +236,7 @@ class TrialController final : public TrialCutinLink {
   bool _CutinFailed(int32_t slot, const char* what);
   void _ShowPending();
   void _PlayCutin(int32_t slot, const char* label, int32_t priority);
-  FlashSlots* cutin_flash_ = &NoFlashSlots();
+  FlashSlots* flash_ = &NoFlashSlots();
   TrialCutinStory* cutin_story_ = &GameCutinStory();
   static TrialCutinStory& GameCutinStory();
   int32_t start_cutin_ = 0;

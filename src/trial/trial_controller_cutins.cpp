@@ -32,12 +32,12 @@ TrialCutinStory& TrialController::GameCutinStory() {
 }
 
 void TrialController::_PlayCutin(int32_t slot, const char* label, int32_t priority) {
-  cutin_flash_->SetPriority(slot, priority);
-  cutin_flash_->GotoLabelName(slot, label, 1);
+  flash_->SetPriority(slot, priority);
+  flash_->GotoLabelName(slot, label, 1);
 }
 
 bool TrialController::_CutinFailed(int32_t slot, const char* what) {
-  if (slot >= 0 && !cutin_flash_->IsFailed(slot)) return false;
+  if (slot >= 0 && !flash_->IsFailed(slot)) return false;
   if (!cutin_failure_reported_) {
     char text[96];
     std::snprintf(text, sizeof text, "the trial's %s cut-in cannot be loaded", what);
@@ -56,8 +56,8 @@ void TrialController::StartCutinCommand(int32_t type) {
     case 0: {
       char path[64];
       std::snprintf(path, sizeof path, kStartPaths[start_cutin_], LanguageWord(cutin_story_->TextLanguage()));
-      if (slot >= 0) cutin_flash_->Release(slot);
-      slot = cutin_flash_->Load(path, kCutinGroup, -1);
+      if (slot >= 0) flash_->Release(slot);
+      slot = flash_->Load(path, kCutinGroup, -1);
       break;
     }
     case 1:
@@ -68,7 +68,7 @@ void TrialController::StartCutinCommand(int32_t type) {
       }
       break;
     default:
-      if (slot >= 0) cutin_flash_->Release(slot);
+      if (slot >= 0) flash_->Release(slot);
       slot = -1;
       break;
   }
@@ -78,8 +78,8 @@ int32_t TrialController::IsStartCutinState(int32_t query) {
   if (query != 0 && query != 1) return 0;
   const int32_t slot = start_slots_[start_cutin_];
   if (_CutinFailed(slot, "start")) return 1;
-  if (query == 0) return cutin_flash_->IsLoaded(slot) ? 1 : 0;
-  return cutin_flash_->IsPlayEnd(slot) ? 1 : 0;
+  if (query == 0) return flash_->IsLoaded(slot) ? 1 : 0;
+  return flash_->IsPlayEnd(slot) ? 1 : 0;
 }
 
 void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
@@ -97,9 +97,9 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
                         : v >= 2          ? "flash/event/t_vekto_sansei_break_%s%s"
                         : cutin_kind == 1 ? "flash/event/t_vekto_panic_break_%s%s"
                                           : "flash/event/t_vekto_break_%s%s";
-      refute_.crack = cutin_flash_->Load(crack, kCutinGroup, -1);
+      refute_.crack = flash_->Load(crack, kCutinGroup, -1);
       std::snprintf(path, sizeof path, brk, LanguageWord(cutin_story_->TextLanguage()), ".ktc");
-      refute_.brk = cutin_flash_->Load(path, kCutinGroup, -1);
+      refute_.brk = flash_->Load(path, kCutinGroup, -1);
       refute_.pending = refute_.shown = -1;
       break;
     }
@@ -120,7 +120,7 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
       break;
     case 7:
       for (int32_t* slot : {&refute_.crack, &refute_.brk}) {
-        if (*slot >= 0) cutin_flash_->Release(*slot);
+        if (*slot >= 0) flash_->Release(*slot);
         *slot = -1;
       }
       refute_.pending = refute_.shown = -1;
@@ -135,7 +135,7 @@ void TrialController::_ShowPending() {
   if (refute_.pending < 0) return;
   const int32_t slot = refute_.pending == 0 ? refute_.crack : refute_.brk;
   const bool failed = _CutinFailed(slot, "refutation");
-  if (!failed && !cutin_flash_->IsLoaded(slot)) return;
+  if (!failed && !flash_->IsLoaded(slot)) return;
   if (!failed) {
     const int32_t priority = refute_.pending == 0 ? 100200 : refute_.variant >= 4 ? 100300 : 100060;
     _PlayCutin(slot, "fl_in", priority);
@@ -147,7 +147,7 @@ void TrialController::_ShowPending() {
 
 int32_t TrialController::IsCutinReady() {
   for (const int32_t slot : {refute_.crack, refute_.brk}) {
-    if (!_CutinFailed(slot, "refutation") && !cutin_flash_->IsLoaded(slot)) return 0;
+    if (!_CutinFailed(slot, "refutation") && !flash_->IsLoaded(slot)) return 0;
   }
   return 1;
 }
@@ -162,5 +162,5 @@ int32_t TrialController::IsCutinDone() {
     ++refute_.shown_calls;
     return 0;
   }
-  return cutin_flash_->IsPlayEnd(slot) ? 1 : 0;
+  return flash_->IsPlayEnd(slot) ? 1 : 0;
 }

@@ -11,7 +11,7 @@
 void TrialController::StartResult(std::unique_ptr<TrialResultHost> host) {
   if (!IsResultWanted() || host == nullptr) return;
   result_host_ = std::move(host);
-  result_ = std::make_unique<TrialResult>(*result_host_);
+  result_ = std::make_unique<TrialResult>(*result_host_, *flash_);
   result_->Open(0, SaveData::GetChapterLabel());
 }
 

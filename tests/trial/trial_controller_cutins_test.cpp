@@ -74,7 +74,7 @@ class TrialControllerCutinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RestartCutinSlots(flash_);
-    controller_.SetCutinFlash(flash_);
+    controller_.SetFlash(flash_);
     controller_.SetCutinStory(story_);
   }
   RecordingFlashSlots flash_;
@@ -173,7 +173,7 @@ TEST_F(TrialControllerCutinsTest, APackageThatCannotLoadEndsTheWaitAndTheStory) 
   RecordingFlashSlots flash;
   CutinStoryRecorder story;
   RestartCutinSlots(flash);
-  second.SetCutinFlash(flash);
+  second.SetFlash(flash);
   second.SetCutinStory(story);
   flash.refused_paths.insert("flash/event/t_vekto_crack.ktc");
   second.SetCutinCommand(0, 0);
