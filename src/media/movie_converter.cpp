@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kernel/job.h"
 #include "kernel/job_function_call.h"
 #include "kernel/job_server.h"
@@ -21,9 +25,25 @@ void KtMovieConvertYuy2Band(const KtMovieConversion& c, const KtMovieBand& band)
   for (int32_t y = band.first_row; y < band.first_row + band.rows && y < c.height; ++y) {
     const uint8_t* in = c.source + static_cast<size_t>(y) * static_cast<size_t>(c.source_stride);
     uint8_t* out = c.destination + static_cast<size_t>(y) * static_cast<size_t>(c.destination_pitch);
-    // One 32-bit group (Y0 U Y1 V, little-endian) gives two texels; the
-    // shifts and masks vectorise.
-    for (int32_t i = 0; i < pairs; ++i) {
+    // One 32-bit group (Y0 U Y1 V, little-endian) gives two texels, Y << 16
+    // | V << 8 | U each.
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four groups at a time: the chroma pair and each luma moved into place
+    // per 32-bit lane, then the two texels of each group interleaved.
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    const __m128i third_byte = _mm_set1_epi32(0xFF0000);
+    for (; i + 4 <= pairs; i += 4) {
+      const __m128i groups = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+      const __m128i chroma = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(groups, 8), low_byte),
+                                          _mm_slli_epi32(_mm_srli_epi32(groups, 24), 8));
+      const __m128i first = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(groups, low_byte), 16), chroma);
+      const __m128i second = _mm_or_si128(_mm_and_si128(groups, third_byte), chroma);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 8), _mm_unpacklo_epi32(first, second));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 8 + 16), _mm_unpackhi_epi32(first, second));
+    }
+#endif
+    for (; i < pairs; ++i) {
       uint32_t group;
       std::memcpy(&group, in + i * 4, 4);
       const uint32_t chroma = (group >> 24) << 8 | ((group >> 8) & 0xFFu);
