@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "adventure/adv_backlog.h"
-#include "adventure/adv_game_flash_slots.h"
+#include "adventure/adv_loaded_flash.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
 #include "kernel/log.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "adventure/adv_game_flash_slots.h"
+#include "adventure/adv_loaded_flash.h"
 #include "adventure/adv_pictures.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"

@@ -3,7 +3,8 @@
 #include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 
-AdvUiManager::AdvUiManager(int32_t kind) : kind_(kind) {
+AdvUiManager::AdvUiManager(int32_t kind)
+    : key_items_(GameFlashManager::GetSlots(), AdvPictures::Game(), AdvUiSound::Game(), key_item_story_), kind_(kind) {
   cutin_.SetFlash(GameFlashManager::GetSlots());
   if (kind < kKindAdventure || kind > kKindSubManager) {
     KtLog(KtLogLevel::kWarning, "AdvUiManager: kind %d is none of 0-3; made as the sub-manager", kind);

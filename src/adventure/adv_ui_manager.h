@@ -16,7 +16,6 @@
 #include "adventure/adv_choice_window.h"
 #include "adventure/adv_cutin_screen.h"
 #include "adventure/adv_field_hud.h"
-#include "adventure/adv_game_flash_slots.h"
 #include "adventure/adv_key_item_screen.h"
 #include "adventure/adv_pictures.h"
 #include "adventure/adv_message_window.h"
@@ -354,7 +353,7 @@ class AdvUiManager {
   WorldView world_;
   KinemaView kinema_;
   AdvKeyItemStory key_item_story_;  // before the screen, which keeps it
-  AdvKeyItemScreen key_items_{AdvGameFlashSlots(), AdvPictures::Game(), AdvUiSound::Game(), key_item_story_};
+  AdvKeyItemScreen key_items_;  // on the flash manager's slots (made by the constructor)
   AdvCutInStory cutin_story_;  // before the screen, which keeps it
   // Its flash slots are the flash manager's (set by the constructor).
   AdvCutInScreen cutin_{AdvGameCutInScreenHost::Instance(), NoFlashSlots(), cutin_story_};

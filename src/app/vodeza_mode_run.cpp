@@ -53,9 +53,7 @@ bool SetVodezaNextMode(int32_t answer) {
 void RunVodezaMode() {
   // The date mode's title and its confirmation window (vodeza_title_run.h);
   // without a flash manager nothing loads and the mode goes back to the title.
-  FlashSlots none;
-  GameFlashManager* manager = GameFlashManager::GetInstance();
-  FlashSlots& flash = manager != nullptr ? static_cast<FlashSlots&>(*manager) : none;
+  FlashSlots& flash = GameFlashManager::GetSlots();
   GameVodezaTitleHost host;
   VodezaWindow window(flash, host);
   VodezaTitleScreen title(flash, host, window);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "adventure/adv_game_flash_slots.h"
+#include "flash/game_flash_manager.h"
 #include "adventure/adv_pictures.h"
 #include "adventure/adv_ui_sound.h"
 #include "adventure/chapter6_menu.h"
@@ -225,7 +225,7 @@ bool WrdSceneControllerBase::_Notice(int32_t item_first, int32_t costume_first) 
       // A request cut short (a map jump) may have left the last one behind.
       delete notice;
       notice = new (std::nothrow)
-          ItemGetNotice(AdvGameFlashSlots(), AdvPictures::Game(), AdvUiSound::Game(), notice_story_);
+          ItemGetNotice(GameFlashManager::GetSlots(), AdvPictures::Game(), AdvUiSound::Game(), notice_story_);
       if (notice != nullptr) notice->Start(item ? 0 : 1, parameter_name, manager_->GetWorkingState()->mode_record[2]);
       phase = first + 1;
       return true;

@@ -7,10 +7,9 @@
 #include <new>
 
 #include "adventure/adv_flash_ui.h"
-#include "adventure/adv_game_flash_slots.h"
+#include "flash/game_flash_manager.h"
 #include "adventure/adv_ui_sound.h"
 #include "adventure/adv_ui_manager.h"
-#include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "menus/mode_dialog.h"
 #include "menus/save_load_screen.h"
@@ -24,7 +23,7 @@
 
 AdvBacklog* WrdSceneObjects::GetBacklog() {
   if (backlog_ == nullptr)
-    backlog_ = new (std::nothrow) AdvBacklog(AdvGameFlashSlots(), AdvUiSound::Game(), backlog_story_);
+    backlog_ = new (std::nothrow) AdvBacklog(GameFlashManager::GetSlots(), AdvUiSound::Game(), backlog_story_);
   return backlog_;
 }
 

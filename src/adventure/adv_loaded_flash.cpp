@@ -1,13 +1,6 @@
-#include "adventure/adv_game_flash_slots.h"
+#include "adventure/adv_loaded_flash.h"
 
-#include "flash/game_flash_manager.h"
-
-FlashSlots& AdvGameFlashSlots() {
-  static FlashSlots none;
-  GameFlashManager* manager = GameFlashManager::GetInstance();
-  if (manager != nullptr) return *manager;
-  return none;
-}
+#include "flash/flash_slots.h"
 
 void AdvSetUpLoadedFlash(FlashSlots& flash, int32_t slot, int32_t sprite_labels, int32_t layer, int32_t priority,
                          int32_t dictionary) {
