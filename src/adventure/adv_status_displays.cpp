@@ -51,7 +51,7 @@ void CopyText(char16_t* out, int32_t capacity, const char* prefix, const char16_
 
 }  // namespace
 
-AdvStatusDisplays::AdvStatusDisplays(FlashSlots& flash, AdvStatusStory& story, const AdvMusicLevels& music)
+AdvStatusDisplays::AdvStatusDisplays(FlashSlots& flash, AdvStatusStory& story, BgmVisualizerSource& music)
     : flash_(flash), story_(story), music_(music) {
   for (int32_t i = 0; i < kSlotCount; ++i) {
     slots_[i] = -1;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "adventure/adv_status_links.h"
+#include "media/bgm_visualizer_source.h"
 
 class FlashSlots;
 
@@ -28,13 +29,13 @@ class AdvStatusDisplays {
     kCoins = 14,
   };
   static constexpr int32_t kSlotCount = 15;
-  static constexpr int32_t kBars = AdvMusicLevels::kBars;
+  static constexpr int32_t kBars = BgmVisualizerSource::kLevelCount;
   enum State : int32_t { kRequest = 0, kLoading = 1, kCopy = 2, kCopyLoading = 3, kReady = 4, kShown = 5, kOut = 6 };
   static constexpr int32_t kLevelText = 1024;
   static constexpr int32_t kTitleText = 256;
   static constexpr int32_t kGaugeFull = 136;
 
-  AdvStatusDisplays(FlashSlots& flash, AdvStatusStory& story, const AdvMusicLevels& music);
+  AdvStatusDisplays(FlashSlots& flash, AdvStatusStory& story, BgmVisualizerSource& music);
   ~AdvStatusDisplays();
   AdvStatusDisplays(const AdvStatusDisplays&) = delete;
   AdvStatusDisplays& operator=(const AdvStatusDisplays&) = delete;
@@ -88,7 +89,7 @@ class AdvStatusDisplays {
 
   FlashSlots& flash_;
   AdvStatusStory& story_;
-  const AdvMusicLevels& music_;
+  BgmVisualizerSource& music_;
   int32_t slots_[kSlotCount];
   int32_t states_[kSlotCount] = {};
   int8_t active_[kSlotCount];  // -1 not posted yet

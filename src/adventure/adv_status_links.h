@@ -56,12 +56,3 @@ class AdvStatusStory {
   virtual AdvStatusInput ReadInput() const { return {}; }
 };
 
-// The music's eight visualiser levels (0 to 1) at the playing position.
-class AdvMusicLevels {
- public:
-  static constexpr int32_t kBars = 8;
-  virtual ~AdvMusicLevels() = default;
-  virtual void GetBgmVisualizer(float levels[kBars]) const {
-    for (int32_t i = 0; i < kBars; ++i) levels[i] = 0.0f;
-  }
-};

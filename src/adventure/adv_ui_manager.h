@@ -319,7 +319,7 @@ class AdvUiManager {
   // owner passes what they draw with and read (all three must outlive the
   // facade); until then the music, coin and observation calls are only kept
   // in the SceneView. Stepped after the message window.
-  void SetStatusLinks(FlashSlots& flash, AdvStatusStory& story, const AdvMusicLevels& music);
+  void SetStatusLinks(FlashSlots& flash, AdvStatusStory& story, BgmVisualizerSource& music);
   const AdvStatusDisplays* GetStatusDisplays() const { return status_.get(); }
   int32_t IsReactionVoiceBusy() const { return status_ != nullptr && status_->IsReactionVoiceBusy() ? 1 : 0; }
   // The level-up banner's step (0 idle).

@@ -30,6 +30,6 @@ void AdvUiManager::ShowCasinoCoin(const char* label) {
   if (_Serves(kKind0) && status_ != nullptr) status_->ShowDisplay(AdvStatusDisplays::kCoins, label);
 }
 
-void AdvUiManager::SetStatusLinks(FlashSlots& flash, AdvStatusStory& story, const AdvMusicLevels& music) {
+void AdvUiManager::SetStatusLinks(FlashSlots& flash, AdvStatusStory& story, BgmVisualizerSource& music) {
   if (_Serves(kKind0)) status_ = std::make_unique<AdvStatusDisplays>(flash, story, music);
 }

@@ -50,11 +50,11 @@ class StatusStoryFake : public AdvStatusStory {
   void PlayVoice(const char* cue, float /*volume*/) override { voice += std::string(cue) + " "; }
 };
 
-class StatusMusicFake : public AdvMusicLevels {
+class StatusMusicFake : public BgmVisualizerSource {
  public:
   float level = 0.0f;
-  void GetBgmVisualizer(float levels[kBars]) const override {
-    for (int32_t i = 0; i < kBars; ++i) levels[i] = level;
+  void GetBgmVisualizer(float levels[kLevelCount]) override {
+    for (int32_t i = 0; i < kLevelCount; ++i) levels[i] = level;
   }
 };
 
