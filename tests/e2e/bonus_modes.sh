@@ -19,7 +19,7 @@ runs=(
 for run in "${runs[@]}"; do
   IFS='|' read -r mode name presses last <<<"$run"
   tr ';' '\n' <<<"$presses" >"$work/keys$mode.txt"
-  run_sample_game 120 --gpu null --frames 240 \
+  run_sample_game 300 --gpu null --frames 240 \
     --mode "$mode" --input "$work/keys$mode.txt" >"$work/out$mode" 2>&1 || fail "mode $mode: exit $?: $(cat "$work/out$mode")"
   for line in "mode 0 (logo) -> $mode ($name)" "$last" "MainThread stopped"; do
     grep -qF "info: $line" "$work/out$mode" || fail "mode $mode: no \"$line\": $(cat "$work/out$mode")"

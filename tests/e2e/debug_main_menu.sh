@@ -9,8 +9,10 @@ png_check="$3"
 . "$(dirname "$0")/script_common.sh"
 use_sample_game
 
+# Start-up reaches boot state 3 while the frames go on: a sanitizer build
+# takes several hundred frames for it.
 for level in 0 1 999; do
-  run_sample_game 300 --frames 120 \
+  run_sample_game 300 --frames 600 \
     --mode 16 --debug-menu-level "$level" --screenshot "$work/main$level.png" >"$work/out" 2>"$work/err" ||
     fail "level $level: exit $?: $(cat "$work/err")"
   for line in "info: mode 0 (logo) -> 16 (debug main menu)" "info: boot state 2 -> 3" "info: MainThread stopped"; do

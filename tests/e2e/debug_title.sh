@@ -10,7 +10,8 @@ png_check="$3"
 . "$(dirname "$0")/script_common.sh"
 use_sample_game
 
-run_sample_game 300 --frames 120 \
+# A sanitizer build takes several hundred frames to reach the debug title.
+run_sample_game 300 --frames 600 \
   --mode 15 --debug-menu-level 999 --screenshot "$work/debug.png" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(cat "$work/err")"
 for line in "info: mode 0 (logo) -> 15 (debug title)" "warning: debug title: the title flash" "info: MainThread stopped"; do

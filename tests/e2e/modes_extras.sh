@@ -47,7 +47,7 @@ cat >"$work/input.txt" <<'INPUT'
 1820 decide
 INPUT
 status=0
-run_sample_game 120 --gpu null --frames 2400 --mode 1 \
+run_sample_game 500 --gpu null --frames 2400 --mode 1 \
   --input "$work/input.txt" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
 grep -o "info: mode [-0-9]* ([a-z ]*) -> [-0-9]* ([a-z ]*)" "$work/err" | sed 's/([a-z ]*)//g; s/info: mode //' \

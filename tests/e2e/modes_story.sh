@@ -12,7 +12,7 @@ use_sample_game
 # Presses that come while the logo or the story wants none are ignored or
 # skip ahead; the title takes the first one after its menu has opened.
 for frame in $(seq 30 30 700); do echo "$frame decide"; done >"$work/input.txt"
-run_sample_game 120 --gpu null --frames 700 \
+run_sample_game 500 --gpu null --frames 700 \
   --input "$work/input.txt" >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 grep -o "info: mode [-0-9]* ([a-z ]*) -> [-0-9]* ([a-z ]*)" "$work/err" | head -3 >"$work/modes"
 printf '%s\n' "info: mode 0 (logo) -> 1 (title)" "info: mode 1 (title) -> -1 (story)" \
