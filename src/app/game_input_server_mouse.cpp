@@ -16,24 +16,18 @@ int32_t GameInputServerMouse::Exists() const {
   return server_ != nullptr && mouse_->server() == server_ && server_->enabled() != 0 ? 1 : 0;
 }
 
-uint32_t GameInputServerMouse::GetHeld() const { return mouse_->GetHeld(); }
 // Two window frames may run between two logic frames: a click made in the
 // first still counts once, and a frame without a window frame sees none.
-void GameInputServerMouse::TakeFrame(int32_t fresh) {
-  pressed_ = released_ = 0;
-  if (fresh == 0) return;
-  const KtMouse::Edges edges = mouse_->TakeEdges();
-  pressed_ = edges.pressed;
-  released_ = edges.released;
-}
+void GameInputServerMouse::TakeFrame(int32_t fresh) { frame_ = mouse_->TakeFrame(fresh != 0); }
 
-uint32_t GameInputServerMouse::GetPressed() const { return pressed_; }
-uint32_t GameInputServerMouse::GetReleased() const { return released_; }
-int32_t GameInputServerMouse::GetWheel() const { return mouse_->GetWheel(); }
-float GameInputServerMouse::GetDeltaX() const { return mouse_->GetDeltaX(); }
-float GameInputServerMouse::GetDeltaY() const { return mouse_->GetDeltaY(); }
-int32_t GameInputServerMouse::GetX() const { return static_cast<int32_t>(mouse_->GetPositionX()); }
-int32_t GameInputServerMouse::GetY() const { return static_cast<int32_t>(mouse_->GetPositionY()); }
+uint32_t GameInputServerMouse::GetHeld() const { return frame_.state.held; }
+uint32_t GameInputServerMouse::GetPressed() const { return frame_.edges.pressed; }
+uint32_t GameInputServerMouse::GetReleased() const { return frame_.edges.released; }
+int32_t GameInputServerMouse::GetWheel() const { return frame_.state.wheel; }
+float GameInputServerMouse::GetDeltaX() const { return frame_.state.delta_x; }
+float GameInputServerMouse::GetDeltaY() const { return frame_.state.delta_y; }
+int32_t GameInputServerMouse::GetX() const { return static_cast<int32_t>(frame_.state.x); }
+int32_t GameInputServerMouse::GetY() const { return static_cast<int32_t>(frame_.state.y); }
 
 void GameInputServerMouse::SetDrawCursor(int32_t draw) {
   const uint32_t option = mouse_->GetOption();
@@ -52,7 +46,13 @@ void GameInputServerMouse::GetCursorClientPosition(int32_t* x, int32_t* y) const
 }
 
 void GameInputServerMouse::SetCursorPosition(int32_t x, int32_t y) {
-  if (server_ != nullptr) server_->SetCursorPosition(x, y);
+  if (server_ == nullptr) return;
+  server_->SetCursorPosition(x, y);
+  // The mouse took the position at once; so does this frame's copy.
+  const KtMouse::State now = mouse_->GetState();
+  frame_.state.x = now.x;
+  frame_.state.y = now.y;
+  frame_.state.delta_x = frame_.state.delta_y = 0.0f;
 }
 
 void GameInputServerMouse::SetCursorVisible(int32_t visible) {

@@ -1,6 +1,8 @@
 #pragma once
 // The mouse as the input actions read it: an engine mouse registered with the
-// mouse server (its frame's buttons, wheel, position and motion), the system
+// mouse server (its frame's buttons, wheel, position and motion, copied once
+// per logic frame at the hand-over, so one logic frame reads one window
+// frame's state however the window thread runs beside it), the system
 // cursor through the server (posted to the window thread), and the game
 // window's client area. Hiding the cursor puts the server in relative mode,
 // so the motion keeps coming while the cursor is held in the window.
@@ -8,9 +10,9 @@
 #include <memory>
 
 #include "media/game_input_sources.h"
+#include "media/mouse.h"
 
 class KtGameServer;
-class KtMouse;
 class KtMouseServer;
 
 class GameInputServerMouse final : public GameInputMouse {
@@ -39,6 +41,8 @@ class GameInputServerMouse final : public GameInputMouse {
   const KtGameServer& window_;
   KtMouseServer* server_;
   std::unique_ptr<KtMouse> mouse_;
-  // The logic frame's button edges (none in a frame without a window frame).
-  uint32_t pressed_ = 0, released_ = 0;
+  // The logic frame's copy: the last window frame's state, and the button
+  // edges of the window frames since the last fresh logic frame (none in a
+  // frame without a window frame).
+  KtMouse::Frame frame_;
 };

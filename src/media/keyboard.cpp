@@ -16,42 +16,47 @@ KtKeyboard::~KtKeyboard() {
 }
 
 void KtKeyboard::Update(const KtKeySet& keys) {
-  KtKeySet pressed;
+  Sets sets;
+  sets.held = keys;
   for (int32_t i = 0; i < 4; ++i) {
     const uint32_t before = previous_held_.words[i];
-    pressed.words[i] = keys.words[i] & ~before;
-    held_[i].store(keys.words[i], std::memory_order_relaxed);
-    pressed_[i].store(pressed.words[i], std::memory_order_relaxed);
-    released_[i].store(before & ~keys.words[i], std::memory_order_relaxed);
-    pending_pressed_[i].fetch_or(pressed.words[i], std::memory_order_relaxed);
-    pending_released_[i].fetch_or(before & ~keys.words[i], std::memory_order_relaxed);
+    sets.pressed.words[i] = keys.words[i] & ~before;
+    sets.released.words[i] = before & ~keys.words[i];
   }
   // A new press shows at once; an unchanged set repeats once the counter
   // runs below 0, so a frame later than the pad's rule for the same numbers.
-  KtKeySet repeat = pressed;
+  sets.repeat = sets.pressed;
   if (keys == previous_held_ && !keys.IsEmpty()) {
     if (--repeat_counter_ < 0) {
-      repeat = keys;
+      sets.repeat = keys;
       repeat_counter_ = repeat_interval_;
     }
   } else {
     repeat_counter_ = repeat_delay_;
   }
-  for (int32_t i = 0; i < 4; ++i) {
-    repeat_[i].store(repeat.words[i], std::memory_order_relaxed);
-    pending_repeat_[i].fetch_or(repeat.words[i], std::memory_order_release);
-  }
   previous_held_ = keys;
+  std::lock_guard<std::mutex> hold(lock_);
+  sets_ = sets;
+  for (int32_t i = 0; i < 4; ++i) {
+    pending_.pressed.words[i] |= sets.pressed.words[i];
+    pending_.released.words[i] |= sets.released.words[i];
+    pending_.repeat.words[i] |= sets.repeat.words[i];
+  }
 }
 
 KtKeyboard::Edges KtKeyboard::TakeEdges() {
-  Edges edges;
-  for (int32_t i = 0; i < 4; ++i) {
-    // The repeat word is written last by an update (with release): taking it
-    // first (with acquire) sees at least that update's other two words.
-    edges.repeat.words[i] = pending_repeat_[i].exchange(0, std::memory_order_acq_rel);
-    edges.pressed.words[i] = pending_pressed_[i].exchange(0, std::memory_order_acq_rel);
-    edges.released.words[i] = pending_released_[i].exchange(0, std::memory_order_acq_rel);
-  }
+  std::lock_guard<std::mutex> hold(lock_);
+  const Edges edges = pending_;
+  pending_ = Edges{};
   return edges;
+}
+
+KtKeyboard::Frame KtKeyboard::TakeFrame(bool edges) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Frame frame{sets_.held, Edges{}};
+  if (edges) {
+    frame.edges = pending_;
+    pending_ = Edges{};
+  }
+  return frame;
 }

@@ -5,10 +5,10 @@
 // frame, or the whole held set once it stayed unchanged for the repeat delay
 // and then every interval: 16 and 3 window frames with the defaults 15 and 2).
 // The window thread updates it while the logic thread asks it, so its sets are
-// kept in atomic words (each query reads one word; a set read as a whole is
-// a copy of the four).
-#include <atomic>
+// kept under a lock: each query reads them there, and a reader that wants one
+// frame's whole state takes a copy of it (TakeFrame).
 #include <cstdint>
+#include <mutex>
 
 #include "kernel/owned_list.h"
 #include "media/key_set.h"
@@ -25,14 +25,14 @@ class KtKeyboard {
   // The frame's key set: held, pressed and released keys follow from it.
   void Update(const KtKeySet& keys);
 
-  bool IsHeld(int32_t key) const { return Test(held_, key); }
-  bool IsPressed(int32_t key) const { return Test(pressed_, key); }
-  bool IsReleased(int32_t key) const { return Test(released_, key); }
-  bool IsRepeat(int32_t key) const { return Test(repeat_, key); }
-  KtKeySet held() const { return Load(held_); }
-  KtKeySet pressed() const { return Load(pressed_); }
-  KtKeySet released() const { return Load(released_); }
-  KtKeySet repeat() const { return Load(repeat_); }
+  bool IsHeld(int32_t key) const { return held().Test(key); }
+  bool IsPressed(int32_t key) const { return pressed().Test(key); }
+  bool IsReleased(int32_t key) const { return released().Test(key); }
+  bool IsRepeat(int32_t key) const { return repeat().Test(key); }
+  KtKeySet held() const { return Get(&Sets::held); }
+  KtKeySet pressed() const { return Get(&Sets::pressed); }
+  KtKeySet released() const { return Get(&Sets::released); }
+  KtKeySet repeat() const { return Get(&Sets::repeat); }
   // The pressed, released and repeat sets of every update since the last
   // take, joined: a reader slower than the updates (the logic thread, which
   // may see two window frames between two of its own) loses no edge and
@@ -41,6 +41,14 @@ class KtKeyboard {
     KtKeySet pressed, released, repeat;
   };
   Edges TakeEdges();
+  // The reader's hand-over, under one lock: the keys held at the last
+  // update, and with `edges` the joined edges, taken (without: none, and
+  // they wait).
+  struct Frame {
+    KtKeySet held;
+    Edges edges;
+  };
+  Frame TakeFrame(bool edges);
   // Window thread (or before the threads run).
   void SetRepeat(int32_t delay, int32_t interval) {
     repeat_delay_ = delay;
@@ -57,25 +65,19 @@ class KtKeyboard {
   KtOwnedLink<KtKeyboard, KtKeyboardServer> list_link;
 
  private:
-  using Words = std::atomic<uint32_t>[4];
-  static bool Test(const Words& words, int32_t key) {
-    return key > 0 && key < kKtKeyCount && (words[key / 32].load(std::memory_order_relaxed) >> (key % 32) & 1u) != 0;
-  }
-  static KtKeySet Load(const Words& words) {
-    KtKeySet set;
-    for (int32_t i = 0; i < 4; ++i) set.words[i] = words[i].load(std::memory_order_relaxed);
-    return set;
+  struct Sets {
+    KtKeySet held, pressed, released, repeat;
+  };
+  KtKeySet Get(KtKeySet Sets::*set) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return sets_.*set;
   }
 
-  Words held_ = {};
-  KtKeySet previous_held_;  // the updating thread's own
-  Words pressed_ = {};
-  Words released_ = {};
-  Words repeat_ = {};
-  Words pending_pressed_ = {};
-  Words pending_released_ = {};
-  Words pending_repeat_ = {};
-  int32_t repeat_counter_ = 0;  // the updating thread's own, as are the two below
+  mutable std::mutex lock_;  // guards the two below
+  Sets sets_;
+  Edges pending_;
+  KtKeySet previous_held_;  // the updating thread's own, as are the three below
+  int32_t repeat_counter_ = 0;
   int32_t repeat_delay_ = 15;
   int32_t repeat_interval_ = 2;
 };

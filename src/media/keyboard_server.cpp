@@ -7,7 +7,7 @@
 KtKeyboardServer::KtKeyboardServer() = default;
 
 KtKeyboardServer::~KtKeyboardServer() {
-  while (KtKeyboard* keyboard = keyboards_.first()) _Remove(keyboard);
+  while (KtKeyboard* keyboard = first()) _Remove(keyboard);
   KtEngineServers& servers = KtGetEngineServers();
   if (servers.keyboard == this) servers.keyboard = nullptr;
 }
@@ -15,9 +15,16 @@ KtKeyboardServer::~KtKeyboardServer() {
 void KtKeyboardServer::Update() {
   keys_.Clear();
   if (platform::InputDevice* device = KtMediaGetInputDevice()) device->PollKeys(keys_.words);
+  std::lock_guard<std::mutex> hold(lock_);
   for (KtKeyboard* keyboard = keyboards_.first(); keyboard != nullptr; keyboard = keyboard->next()) keyboard->Update(keys_);
 }
 
-void KtKeyboardServer::_Add(KtKeyboard* keyboard) { keyboards_.Append(this, keyboard); }
+void KtKeyboardServer::_Add(KtKeyboard* keyboard) {
+  std::lock_guard<std::mutex> hold(lock_);
+  keyboards_.Append(this, keyboard);
+}
 
-void KtKeyboardServer::_Remove(KtKeyboard* keyboard) { keyboards_.Remove(this, keyboard); }
+void KtKeyboardServer::_Remove(KtKeyboard* keyboard) {
+  std::lock_guard<std::mutex> hold(lock_);
+  keyboards_.Remove(this, keyboard);
+}

@@ -21,30 +21,48 @@ void KtMouse::_Limit(float* x, float* y) const {
 }
 
 void KtMouse::Update(uint32_t buttons, float x, float y, int32_t wheel, int32_t absolute) {
-  const uint32_t previous = Get(held_);
-  previous_.store(previous, std::memory_order_relaxed);
   FilterInput(&buttons, &x, &y, &wheel);
-  held_.store(buttons, std::memory_order_relaxed);
-  wheel_.store(wheel, std::memory_order_relaxed);
-  const float old_x = GetPositionX(), old_y = GetPositionY();
+  std::lock_guard<std::mutex> hold(lock_);
+  const uint32_t previous = state_.held;
+  const float old_x = state_.x, old_y = state_.y;
   float new_x = absolute ? x : old_x + x;
   float new_y = absolute ? y : old_y + y;
   _Limit(&new_x, &new_y);
-  x_.store(new_x, std::memory_order_relaxed);
-  y_.store(new_y, std::memory_order_relaxed);
+  state_.held = buttons;
+  state_.pressed = buttons & ~previous;
+  state_.released = previous & ~buttons;
+  state_.wheel = wheel;
+  state_.x = new_x;
+  state_.y = new_y;
   // Relative motion is the mouse's own, even where the held position stops at an edge.
-  delta_x_.store(absolute ? new_x - old_x : x, std::memory_order_relaxed);
-  delta_y_.store(absolute ? new_y - old_y : y, std::memory_order_relaxed);
-  pressed_.store(buttons & ~previous, std::memory_order_relaxed);
-  released_.store(previous & ~buttons, std::memory_order_relaxed);
-  pending_pressed_.fetch_or(buttons & ~previous, std::memory_order_release);
-  pending_released_.fetch_or(previous & ~buttons, std::memory_order_release);
+  state_.delta_x = absolute ? new_x - old_x : x;
+  state_.delta_y = absolute ? new_y - old_y : y;
+  pending_.pressed |= state_.pressed;
+  pending_.released |= state_.released;
 }
 
 void KtMouse::SetPosition(float x, float y) {
+  std::lock_guard<std::mutex> hold(lock_);
   _Limit(&x, &y);
-  x_.store(x, std::memory_order_relaxed);
-  y_.store(y, std::memory_order_relaxed);
-  delta_x_.store(0.0f, std::memory_order_relaxed);
-  delta_y_.store(0.0f, std::memory_order_relaxed);
+  state_.x = x;
+  state_.y = y;
+  state_.delta_x = 0.0f;
+  state_.delta_y = 0.0f;
+}
+
+KtMouse::Edges KtMouse::TakeEdges() {
+  std::lock_guard<std::mutex> hold(lock_);
+  const Edges edges = pending_;
+  pending_ = Edges{};
+  return edges;
+}
+
+KtMouse::Frame KtMouse::TakeFrame(bool edges) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Frame frame{state_, Edges{}};
+  if (edges) {
+    frame.edges = pending_;
+    pending_ = Edges{};
+  }
+  return frame;
 }

@@ -5,10 +5,13 @@
 // right, 0x4 middle, 0x8 and 0x10 the fourth and fifth), the wheel's notches
 // of the frame, the position in render pixels held inside the server's area
 // and its motion. The window thread updates it while the logic thread asks
-// it: every word is atomic. It also keeps the cursor settings that the debug
-// menu's sliders change.
+// it, so the frame's state is kept under a lock: each query reads it there,
+// and a reader that wants one frame's whole state takes a copy of it
+// (TakeFrame). It also keeps the cursor settings that the debug menu's
+// sliders change.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class KtMouseServer;
 
@@ -47,34 +50,47 @@ class KtMouse {
   void SetPosition(float x, float y);
   // Margins kept from the area's edges.
   void SetMargin(float x, float y) {
+    std::lock_guard<std::mutex> hold(lock_);
     margin_x_ = x;
     margin_y_ = y;
   }
 
+  // One window frame's state.
+  struct State {
+    uint32_t held = 0, pressed = 0, released = 0;
+    int32_t wheel = 0;  // notches, positive: away from the player
+    float delta_x = 0.0f, delta_y = 0.0f;
+    float x = 0.0f, y = 0.0f;
+  };
+  State GetState() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return state_;
+  }
   // Any button of the mask held, pressed or released this frame.
-  bool IsHeld(uint32_t mask) const { return (Get(held_) & mask) != 0; }
-  bool IsPressed(uint32_t mask) const { return (Get(pressed_) & mask) != 0; }
-  bool IsReleased(uint32_t mask) const { return (Get(released_) & mask) != 0; }
-  uint32_t GetHeld() const { return Get(held_); }
-  uint32_t GetPressed() const { return Get(pressed_); }
-  uint32_t GetReleased() const { return Get(released_); }
+  bool IsHeld(uint32_t mask) const { return (GetState().held & mask) != 0; }
+  bool IsPressed(uint32_t mask) const { return (GetState().pressed & mask) != 0; }
+  bool IsReleased(uint32_t mask) const { return (GetState().released & mask) != 0; }
+  uint32_t GetHeld() const { return GetState().held; }
+  uint32_t GetPressed() const { return GetState().pressed; }
+  uint32_t GetReleased() const { return GetState().released; }
   // The pressed and released buttons of every update since the last take,
   // joined (for a reader slower than the window frames); takes them.
   struct Edges {
     uint32_t pressed = 0, released = 0;
   };
-  Edges TakeEdges() {
+  Edges TakeEdges();
+  // The reader's hand-over, under one lock: the last frame's state, and with
+  // `edges` the joined edges, taken (without: none, and they wait).
+  struct Frame {
+    State state;
     Edges edges;
-    edges.released = pending_released_.exchange(0, std::memory_order_acq_rel);
-    edges.pressed = pending_pressed_.exchange(0, std::memory_order_acq_rel);
-    return edges;
-  }
-  // Wheel notches of the frame (positive: away from the player).
-  int32_t GetWheel() const { return wheel_.load(std::memory_order_relaxed); }
-  float GetDeltaX() const { return delta_x_.load(std::memory_order_relaxed); }
-  float GetDeltaY() const { return delta_y_.load(std::memory_order_relaxed); }
-  float GetPositionX() const { return x_.load(std::memory_order_relaxed); }
-  float GetPositionY() const { return y_.load(std::memory_order_relaxed); }
+  };
+  Frame TakeFrame(bool edges);
+  int32_t GetWheel() const { return GetState().wheel; }
+  float GetDeltaX() const { return GetState().delta_x; }
+  float GetDeltaY() const { return GetState().delta_y; }
+  float GetPositionX() const { return GetState().x; }
+  float GetPositionY() const { return GetState().y; }
   // Bit 0: the server would draw a cursor for this mouse (the game clears it).
   uint32_t GetOption() const { return option_.load(std::memory_order_relaxed); }
   void SetOption(uint32_t option) { option_.store(option, std::memory_order_relaxed); }
@@ -88,7 +104,7 @@ class KtMouse {
   virtual void FilterInput(uint32_t* /*buttons*/, float* /*x*/, float* /*y*/, int32_t* /*wheel*/) {}
 
  private:
-  static uint32_t Get(const std::atomic<uint32_t>& word) { return word.load(std::memory_order_relaxed); }
+  // Under the lock.
   void _Limit(float* x, float* y) const;
 
   KtMouseServer* server_ = nullptr;
@@ -96,15 +112,9 @@ class KtMouse {
   float cursor_speed_ = 0.0f;
   float hide_cursor_time_ = 0.0f;
   float show_cursor_length_ = 0.0f;
-  std::atomic<uint32_t> held_{0};
-  std::atomic<uint32_t> previous_{0};
-  std::atomic<uint32_t> pressed_{0};
-  std::atomic<uint32_t> released_{0};
-  std::atomic<uint32_t> pending_pressed_{0};
-  std::atomic<uint32_t> pending_released_{0};
-  std::atomic<int32_t> wheel_{0};
-  std::atomic<float> delta_x_{0.0f}, delta_y_{0.0f};
-  std::atomic<float> x_{0.0f}, y_{0.0f};
+  mutable std::mutex lock_;  // guards the four below
+  State state_;
+  Edges pending_;
   float margin_x_ = 0.0f, margin_y_ = 0.0f;
   std::atomic<uint32_t> option_{1};
 };

@@ -97,10 +97,10 @@ int32_t PadInputManager::_KeysOfActions(uint64_t actions, Word word) const {
       if (key == 0) continue;
       bool on = false;
       switch (word) {
-        case Word::kHeld: on = keyboard_.IsHeld(key); break;
-        case Word::kPressed: on = key_edges_.pressed.Test(key); break;
-        case Word::kReleased: on = key_edges_.released.Test(key); break;
-        case Word::kRepeat: on = key_edges_.repeat.Test(key); break;
+        case Word::kHeld: on = keyboard_.IsHeld(key); break;  // as it is now, read under the keyboard's lock
+        case Word::kPressed: on = keys_.edges.pressed.Test(key); break;
+        case Word::kReleased: on = keys_.edges.released.Test(key); break;
+        case Word::kRepeat: on = keys_.edges.repeat.Test(key); break;
       }
       if (on) return 1;
     }

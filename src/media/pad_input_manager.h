@@ -110,10 +110,13 @@ class PadInputManager {
   // Logic thread, in WaitNextFrame: the fresh flag takes the pending one,
   // which is cleared, and with a fresh frame the key edges of every window
   // frame since the last fresh one (two window frames may run between two
-  // logic frames: a press in the first still counts, and only once).
+  // logic frames: a press in the first still counts, and only once). The key
+  // edges and the mouse's frame are copied here under their locks: the logic
+  // frame reads the copies, never what the window thread writes (held keys
+  // are read under the keyboard's lock when asked).
   void TakeWindowFrameFlag() {
     window_frame_flag_ = window_frame_begun_.exchange(0, std::memory_order_acq_rel);
-    if (window_frame_flag_ != 0) key_edges_ = keyboard_.TakeEdges();
+    keys_ = keyboard_.TakeFrame(window_frame_flag_ != 0);
     mouse_->TakeFrame(window_frame_flag_);
   }
   // 1 when a window frame began since the previous logic frame.
@@ -351,7 +354,7 @@ class PadInputManager {
 
   int32_t bindings_[kActionCount][kSlotCount];
   KtKeyboard keyboard_;
-  KtKeyboard::Edges key_edges_;  // the logic frame's, taken at the hand-over
+  KtKeyboard::Frame keys_;  // the logic frame's, taken at the hand-over
   GameInputMouse default_mouse_;
   GameInputOptions* options_ = nullptr;
   GameInputMouse* mouse_ = &default_mouse_;

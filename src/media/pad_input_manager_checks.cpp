@@ -117,7 +117,7 @@ int32_t PadInputManager::IsAnyKeyTrigger() const {
   // one press would answer in two logic frames.
   if (window_frame_flag_ != 0) {
     for (int32_t key = 1; key <= kGameKeyLast; ++key)
-      if (key_edges_.pressed.Test(key)) return IsInputAllowed() ? 1 : 0;
+      if (keys_.edges.pressed.Test(key)) return IsInputAllowed() ? 1 : 0;
   }
   return _Pad(kAnyKeyPadMask, Word::kPressed);
 }
