@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "flash/flash_post_batch.h"
 #include "flash/game_flash_data.h"
 #include "flash/game_flash_manager.h"
 #include "flash/game_flash_resource.h"
@@ -49,7 +50,7 @@ bool Live(GxFlashPlayer* player, int32_t slot, uint32_t guard) {
 }
 
 void Post(KtWindowCommandPoster::Function function, const void* record, size_t size) {
-  KtGetWindowCommandPoster().Post(function, record, size);
+  FlashPostBatch::Post(function, record, size);
 }
 
 // The sprite an id path names now: the first id anywhere in the player, each

@@ -81,12 +81,13 @@ GameFlashSlot* GameFlashManager::_Claim(int32_t* slot) {
 }
 
 void GameFlashManager::_Post(void (*function)(void*), const void* record, size_t size) {
-  KtGetWindowCommandPoster().Post(function, record, size);
+  FlashPostBatch::Post(function, record, size);
 }
 
 // ---------------------------------------------------------------- requests
 
 int32_t GameFlashManager::Load(const char* path, int32_t group, int32_t slot) {
+  const _LogicHold hold(lock_);
   if (path == nullptr || path[0] == '.' || strnlen(path, GameFlashSlot::kPathSize) >= GameFlashSlot::kPathSize)
     return -1;
   GameFlashSlot* record = _Claim(&slot);
@@ -103,6 +104,7 @@ int32_t GameFlashManager::Load(const char* path, int32_t group, int32_t slot) {
 }
 
 int32_t GameFlashManager::LoadFromPackage(PackageIndex* package, const char* name, int32_t slot) {
+  const _LogicHold hold(lock_);
   if (package == nullptr) return -1;
   GameFlashSlot* record = _Claim(&slot);
   if (record == nullptr) return -1;
@@ -119,6 +121,7 @@ int32_t GameFlashManager::LoadFromPackage(PackageIndex* package, const char* nam
 int32_t GameFlashManager::LoadFromMemory(const void* flash_data, size_t flash_size, Kt2ResourceFile* textures,
                                          const void* table_3d, size_t table_3d_size, const char* name,
                                          int32_t slot) {
+  const _LogicHold hold(lock_);
   if (flash_data == nullptr || textures == nullptr) return -1;
   GameFlashSlot* record = _Claim(&slot);
   if (record == nullptr) return -1;
@@ -137,6 +140,7 @@ int32_t GameFlashManager::LoadFromMemory(const void* flash_data, size_t flash_si
 }
 
 int32_t GameFlashManager::CreateInstance(int32_t source_slot, const char* name, int32_t slot) {
+  const _LogicHold hold(lock_);
   if (source_slot == -1 || GetPlayer(source_slot) == nullptr) return -1;
   GameFlashSlot* record = _Claim(&slot);
   if (record == nullptr) return -1;
@@ -151,6 +155,7 @@ int32_t GameFlashManager::CreateInstance(int32_t source_slot, const char* name, 
 }
 
 void GameFlashManager::Release(int32_t slot) {
+  const _LogicHold hold(lock_);
   // Released already: the record may be gone by now, and the release is on its way.
   if (slot >= 0 && slot < kSlotCount && released_by_game_[slot] != 0) return;
   const GameFlashSlot* record = _Slot(slot);
@@ -165,22 +170,26 @@ void GameFlashManager::Release(int32_t slot) {
 // ---------------------------------------------------------------- queries
 
 bool GameFlashManager::IsLoaded(int32_t slot) const {
+  const _LogicHold hold(lock_);
   const GameFlashSlot* record = _Slot(slot);
   return record != nullptr && record->ready.load() != 0 && record->failed.load() == 0;
 }
 
 bool GameFlashManager::IsFailed(int32_t slot) const {
+  const _LogicHold hold(lock_);
   const GameFlashSlot* record = _Slot(slot);
   return record != nullptr && record->failed.load() != 0;
 }
 
 bool GameFlashManager::IsPlayEnd(int32_t slot) const {
+  const _LogicHold hold(lock_);
   const GameFlashSlot* record = _Slot(slot);
   if (record == nullptr || record->handle == nullptr) return true;
   return record->handle->IsPlayEnd() != 0;
 }
 
 int32_t GameFlashManager::GetCurrentFrame(int32_t slot) const {
+  const _LogicHold hold(lock_);
   const GxFlashPlayer* player = GetPlayer(slot);
   if (player == nullptr || GetHandle(slot) == nullptr || player->GetMainTimeline() == nullptr) return 0;
   return player->GetCurrentFrame() & 0xFFFF;
@@ -271,7 +280,7 @@ void GameFlashManager::Update() {
     if (record == nullptr) continue;
     const GxFlashPlayer* player = record->player.load();
     if ((player != nullptr && player->IsReadyToFree()) || record->release_without_player.load() != 0)
-      DeleteSlot(slot);
+      _FreeReleased(slot);
   }
   // Main pass: loads completed, then each player advanced by its posted advances.
   for (int32_t slot = 0; slot < kSlotCount; ++slot) {
@@ -298,6 +307,7 @@ void GameFlashManager::AddAdvance(int32_t slot, float amount) {
 }
 
 void GameFlashManager::PostAdvanceAll() {
+  const _LogicHold hold(lock_);
   for (int32_t slot = 0; slot < kSlotCount; ++slot) {
     if (released_by_game_[slot] != 0) continue;
     GameFlashSlot* record = _Slot(slot);
@@ -352,9 +362,14 @@ void GameFlashSlot::DeleteObjects() {
   resource = nullptr;
 }
 
+void GameFlashManager::_FreeReleased(int32_t slot) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (released_by_game_[slot] != 0) DeleteSlot(slot);
+}
+
 void GameFlashManager::DeleteSlot(int32_t slot) {
   if (slot < 0 || slot >= kSlotCount) return;
-  std::lock_guard<std::mutex> guard(lock_);
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
   GameFlashSlot* record = slots_[slot].load();
   if (record == nullptr) return;
   record->DeleteObjects();

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "flash/flash_post_batch.h"
 #include "flash/flash_slots.h"
 #include "flash/game_flash_handle.h"
 #include "flash/game_screen_item.h"
@@ -72,7 +73,8 @@ class GameFlashManager final : public FlashSlots {
   // Starts the release of a slot with a player or a failed one; nothing else.
   void Release(int32_t slot) override;
 
-  // ---- Queries (logic thread, without locking)
+  // ---- Queries (logic thread; those below that return a pointer do not
+  // lock: the window thread's, or the logic thread's under the slot lock)
   bool IsLoaded(int32_t slot) const override;  // used, ready, not failed
   bool IsFailed(int32_t slot) const override;
   // True for a slot out of range, unused, without a player, or whose main
@@ -191,6 +193,9 @@ class GameFlashManager final : public FlashSlots {
   void _ReleasePlayer(int32_t slot);
   int32_t _BuildFromPackage(PackageIndex* package, int32_t slot, const char* name);
   void _CompleteLoad(int32_t slot);
+  // The update's free pass: a slot the game released, unless a request has
+  // claimed it again since (its load replaces the old player in the record).
+  void _FreeReleased(int32_t slot);
 
   // Window-thread steps of the posted requests.
   static void _ApplyLoad(void* payload);
@@ -203,11 +208,23 @@ class GameFlashManager final : public FlashSlots {
   static void _ApplyPlay3D(void* payload);
   void _RebindTextures(int32_t slot);
 
-  std::mutex lock_;  // taken by DeleteSlot only
+  // The slot lock: the window thread frees a record or its player under it
+  // (DeleteSlot, a reload), and every logic-thread request, query and
+  // operation reads the record under it, so nothing goes while the logic
+  // thread reads it. Recursive: a query may ask another.
+  mutable std::recursive_mutex lock_;
+  // A logic-thread entry's hold: the slot lock, with the entry's posts kept
+  // until the lock is let go (the members go in reverse order), so the logic
+  // thread never waits for the window thread while it holds the lock.
+  struct _LogicHold {
+    explicit _LogicHold(std::recursive_mutex& lock) : hold(lock) {}
+    FlashPostBatch batch;
+    std::lock_guard<std::recursive_mutex> hold;
+  };
   std::atomic<GameFlashSlot*> slots_[kSlotCount] = {};
-  // Logic thread only: 1 once the game posted a slot's release. From then on
-  // the window thread may free the slot's record at any frame, so the logic
-  // thread's walks over every slot do not touch it (kept here, not in the
-  // record, for that reason); a new claim of the slot clears it.
+  // 1 once the game posted a slot's release: from then on the window thread
+  // may free the slot's record at any frame (kept here, not in the record,
+  // for that reason); a new claim of the slot clears it. Written by the logic
+  // thread under the slot lock, read by the free pass under it.
   uint8_t released_by_game_[kSlotCount] = {};
 };

@@ -73,6 +73,7 @@ int32_t GameFlashManager::BuildSlot(const void* flash_data, size_t flash_size, K
 void GameFlashManager::_UnloadSlot(int32_t slot) {
   GameFlashSlot* record = _Slot(slot);
   if (record == nullptr) return;
+  const std::lock_guard<std::recursive_mutex> hold(lock_);  // the logic thread may be reading the player
   _RebindTextures(slot);
   if (record->handle != nullptr) record->handle->Forget();
   record->DeleteObjects();
@@ -164,16 +165,19 @@ Kt2ResourceFile* GameFlashManager::GetTextureList(int32_t slot) const {
 }
 
 Kt2Texture* GameFlashManager::GetTexture(int32_t slot, int32_t i) const {
+  const _LogicHold hold(lock_);
   const Kt2ResourceFile* list = GetTextureList(slot);
   return list != nullptr ? list->GetTexture(i) : nullptr;
 }
 
 int32_t GameFlashManager::GetTextureCount(int32_t slot) const {
+  const _LogicHold hold(lock_);
   const Kt2ResourceFile* list = GetTextureList(slot);
   return list != nullptr ? list->GetTextureCount() : -1;
 }
 
 Kt2Texture* GameFlashManager::FindTexture(int32_t slot, uint32_t name_hash) const {
+  const _LogicHold hold(lock_);
   const Kt2ResourceFile* list = GetTextureList(slot);
   if (list == nullptr) return nullptr;
   for (int32_t i = 0; i < list->GetTextureCount(); ++i) {

@@ -42,7 +42,9 @@ constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 }  // namespace
 
 // Every per-slot operation starts here: nothing for a slot without record or handle.
-#define FLASH_HANDLE_OR_RETURN(slot, ...)     \
+// The slot lock is held to the end: the window thread frees no record meanwhile.
+#define FLASH_HANDLE_OR_RETURN(slot, ...)    \
+  const _LogicHold hold_slots(lock_);        \
   GameFlashHandle* handle = GetHandle(slot); \
   if (handle == nullptr) return __VA_ARGS__
 
@@ -336,22 +338,27 @@ void GameFlashManager::RestartText(int32_t slot, const char* name) {
 }
 
 void GameFlashManager::SetTextureItem(int32_t slot, int32_t index, int32_t item) {
+  const _LogicHold hold(lock_);
   if (Kt2Texture* texture = GetTexture(slot, item)) SetTexture(slot, index, texture);
 }
 
 void GameFlashManager::SetTextureFrom(int32_t slot, int32_t index, int32_t source_slot, int32_t item) {
+  const _LogicHold hold(lock_);
   if (Kt2Texture* texture = GetTexture(source_slot, item)) SetTexture(slot, index, texture);
 }
 
 void GameFlashManager::SetChildTextureByName(int32_t slot, const char* name, const char* texture) {
+  const _LogicHold hold(lock_);
   if (Kt2Texture* found = FindTextureByName(slot, texture)) SetChildTexture(slot, name, found);
 }
 
 void GameFlashManager::SetChildTextureItem(int32_t slot, const char* name, int32_t source_slot, int32_t item) {
+  const _LogicHold hold(lock_);
   if (Kt2Texture* texture = GetTexture(source_slot, item)) SetChildTexture(slot, name, texture);
 }
 
 void GameFlashManager::SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) {
+  const _LogicHold hold(lock_);
   PackageManager* packages = PackageManager::GetInstance();
   PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
   Kt2ResourceFile* file = found != nullptr ? found->GetResourceFile(kTextureFileName) : nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flash/flash_post_batch.h"
 #include "flash/game_flash_draw_services.h"
 #include "graphics/render_state.h"
 #include "kernel/window_command_poster.h"
@@ -53,13 +54,13 @@ void GameSprite::_PostStore(void* field, const void* value, uint32_t size) {
   StoreCommand command{this, uint32_t(static_cast<uint8_t*>(field) - reinterpret_cast<uint8_t*>(this)), size, {}};
   if (size > sizeof(command.bytes)) return;
   std::memcpy(command.bytes, value, size);
-  KtGetWindowCommandPoster().Post(&RunStore, &command, sizeof(command));
+  FlashPostBatch::Post(&RunStore, &command, sizeof(command));
 }
 
 void GameSprite::SetTexture(Kt2Texture* texture) { _PostStore(&own_texture, &texture, sizeof(texture)); }
 void GameSprite::FitToTexture() {
   const SpriteCommand command{this};
-  KtGetWindowCommandPoster().Post(&RunFitToTexture, &command, sizeof(command));
+  FlashPostBatch::Post(&RunFitToTexture, &command, sizeof(command));
 }
 void GameSprite::SetVisible(int32_t v) { _PostInt(&visible, v); }
 void GameSprite::SetAlpha(float a) { _PostFloats(&alpha, &a, 1); }

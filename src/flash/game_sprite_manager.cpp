@@ -5,6 +5,7 @@
 
 #include "files/package_index.h"
 #include "files/package_manager.h"
+#include "flash/flash_post_batch.h"
 #include "flash/game_sprite.h"
 #include "flash/game_sprite_anime.h"
 #include "graphics/env.h"
@@ -190,6 +191,8 @@ void GameSpriteManager::_ReleasePackage(int32_t slot) {
 }
 
 void GameSpriteManager::DeleteSlot(int32_t slot) {
+  // The logic thread's animation step may be reading the slot.
+  const std::lock_guard<std::mutex> hold(lock_);
   if (!InRange(slot) || slots_[slot] == nullptr) return;
   GameSpriteSlot* entry = slots_[slot];
   const bool had_sprite = entry->sprite != nullptr;
@@ -259,7 +262,10 @@ void GameSpriteManager::Update() {
 }
 
 void GameSpriteManager::UpdateAnimes() {
-  std::lock_guard<std::mutex> hold(lock_);
+  // The animations' setters post once the lock is let go: the window thread
+  // may be waiting for it while the command queue is full.
+  const FlashPostBatch batch;
+  const std::lock_guard<std::mutex> hold(lock_);
   for (GameSpriteSlot* entry : slots_)
     if (entry != nullptr && entry->anime != nullptr && !entry->release_requested) entry->anime->Update();
 }

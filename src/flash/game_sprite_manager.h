@@ -106,7 +106,7 @@ class GameSpriteManager {
     GameSpriteAnime* anime;
   };
 
-  std::mutex lock_;  // the animation step only
+  std::mutex lock_;  // the animation step (logic thread) and the frees (window thread)
   GameSpriteSlot* slots_[kSlotCount] = {};
   std::vector<Retired> retired_;
   int32_t live_count_ = 0;
