@@ -1,6 +1,7 @@
 // The job server against a plain thread pool (one mutex, one condition
-// variable, a queue) with as many threads as one worker class has. Both sides
-// wait for their work the same way, spinning with a yield on a completion flag.
+// variable, a queue) with as many threads as one worker class has. The pool's
+// waiter yields on a completion flag (the fastest wake there is, at the price
+// of a busy core); the job server's waiter sleeps until the worker wakes it.
 //   latency:    push one empty job and wait for it
 //   throughput: push N empty jobs, then wait for all of them
 #include <benchmark/benchmark.h>

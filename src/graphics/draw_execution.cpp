@@ -98,6 +98,8 @@ KtDrawExecutor::KtDrawExecutor() : caches_(std::make_unique<Caches>()) {}
 KtDrawExecutor::~KtDrawExecutor() = default;
 
 void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* context, KtDynamicPacket* packet) {
+  // The playback's calls all come from this thread: the context checks that once.
+  if (context != nullptr) context->BeginCallBatch();
   device_ = device;
   context_ = context;
   packet_ = packet;
@@ -119,6 +121,7 @@ void KtDrawExecutor::DropCaches() {
 }
 
 void KtDrawExecutor::End() {
+  if (context_ != nullptr) context_->EndCallBatch();
   ForgetAll();
   device_ = nullptr;
   context_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // Background jobs: KtJob objects run by four classes of worker threads. A push
 // gives the job a 64-bit ticket that stays pending until a worker has run it;
-// every wait is a spin on that ticket.
+// a wait for it sleeps until the worker wakes it.
 #include <atomic>
 #include <cstdint>
 

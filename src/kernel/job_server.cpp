@@ -32,12 +32,6 @@ constexpr int32_t kGroupBatch = 64;
 bool ValidKind(int32_t kind) { return kind == kKtJobKindImmediate || kind == kKtJobKindDeferred; }
 bool ValidClass(int32_t job_class) { return job_class >= 0 && job_class < kKtJobClassCount; }
 
-inline void SpinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 template <typename T>
 T Clamp(T value, T low, T high) {
   return value < low ? low : (value > high ? high : value);
@@ -116,7 +110,7 @@ int32_t JobWorkerProc(KtThread* thread, void* class_object) {
     while (!thread->stop_requested()) {
       KtJobSlot* slot = server->TakeQueued(job_class);
       if (slot == nullptr) break;
-      KtJobServer::RunSlot(slot);
+      server->RunSlot(slot);
     }
   }
   return 0;
@@ -280,8 +274,11 @@ uint64_t KtJobServer::Push(KtJob* job, int32_t wait, int32_t yield) {
   }
   uint64_t ticket = 0;
   for (;;) {
+    uint64_t seen;
     {
       std::lock_guard<std::mutex> lock(push_lock_);
+      // Read before the search: a slot freed after it moves the count.
+      seen = ended_.load(std::memory_order_acquire);
       const int32_t slot = TakeSlot();
       if (slot >= 0) {
         ticket = KtJobTicket(kind, job_class, job->group_, slot, NextSerial()).Value();
@@ -296,7 +293,7 @@ uint64_t KtJobServer::Push(KtJob* job, int32_t wait, int32_t yield) {
     }
     // Every slot is busy. The lock is let go while we wait, so that running
     // jobs can push (and so free their slots).
-    platform::YieldThread();
+    _WaitForAnyEnd(seen);
   }
   WakeClass(kind, job_class, 0);
   if (wait) Wait(ticket, yield);
@@ -310,14 +307,18 @@ int32_t KtJobServer::IsPending(uint64_t ticket) const {
   return slots_[slot].ticket.load(std::memory_order_acquire) == ticket ? 1 : 0;
 }
 
-void KtJobServer::Wait(uint64_t ticket, int32_t yield) const {
-  while (IsPending(ticket)) {
-    if (yield) {
-      platform::YieldThread();
-    } else {
-      SpinPause();
-    }
-  }
+void KtJobServer::Wait(uint64_t ticket, int32_t /*yield*/) const {
+  if (!IsPending(ticket)) return;
+  group_end_[KtJobTicket(ticket).GetGroup()].WaitUntil([this, ticket] { return !IsPending(ticket); });
+}
+
+void KtJobServer::_WaitForAnyEnd(uint64_t seen) {
+  any_end_.WaitUntil([this, seen] { return ended_.load(std::memory_order_acquire) != seen; });
+}
+
+void KtJobServer::_NoteEnded() {
+  ended_.fetch_add(1, std::memory_order_release);
+  any_end_.Ring();
 }
 
 void KtJobServer::WaitGroup(int32_t group, int32_t yield) {
@@ -464,11 +465,14 @@ void KtJobServer::RunSlot(KtJobSlot* slot) {
     job->Execute();
     job->state_.store(0, std::memory_order_release);
   }
+  const int32_t group = KtJobTicket(slot->ticket.load(std::memory_order_relaxed)).GetGroup();
   // The job pointer goes first: once the ticket is 0 the slot may be taken
   // by the next push. After that store the job is no longer touched (its
   // owner may delete it).
   slot->job.store(nullptr, std::memory_order_relaxed);
   slot->ticket.store(0, std::memory_order_release);
+  group_end_[group].Ring();
+  _NoteEnded();
 }
 
 void KtJobServer::_WakeTimes(int32_t job_class, int32_t times) {
@@ -490,8 +494,10 @@ void KtJobServer::WakeClassAll(int32_t kind, int32_t job_class, int32_t force) {
 KtJobFunctionCall* KtJobServer::AcquireFunctionCallJob() {
   if (pool_size_ == 0) return nullptr;
   for (;;) {
+    uint64_t seen;
     {
       std::lock_guard<std::mutex> lock(pool_lock_);
+      seen = ended_.load(std::memory_order_acquire);
       for (int32_t i = 0; i < pool_size_; ++i) {
         int32_t index = pool_search_ + i;
         if (index >= pool_size_) index -= pool_size_;
@@ -505,7 +511,7 @@ KtJobFunctionCall* KtJobServer::AcquireFunctionCallJob() {
       }
     }
     // All busy; the lock is let go so that running calls may start others.
-    platform::YieldThread();
+    _WaitForAnyEnd(seen);
   }
 }
 
@@ -518,7 +524,10 @@ uint64_t KtJobServer::CallFunction(const char* name, int32_t job_class, int32_t 
   }
   const uint64_t ticket = KtJobFunctionCall::Start(job, name, job_class, group, function, user_data, wait);
   // Not queued (refused, or run at once): give the reservation back.
-  if (ticket == 0) job->state_.store(0, std::memory_order_release);
+  if (ticket == 0) {
+    job->state_.store(0, std::memory_order_release);
+    _NoteEnded();
+  }
   return ticket;
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "kernel/job.h"
+#include "kernel/job_completion.h"
 #include "kernel/job_function_call.h"
 #include "kernel/thread.h"
 #include "kernel/weak_singleton.h"
@@ -24,7 +25,8 @@ struct KtEvent {
 };
 
 // One entry of the ticket table. The ticket is the completion signal: a worker
-// clears it (release) after Execute; waiters spin on it (acquire).
+// clears it (release) after Execute and rings the job's group; waiters sleep
+// on the group until it is cleared.
 struct KtJobSlot {
   std::atomic<uint64_t> ticket{0};
   std::atomic<KtJob*> job{nullptr};
@@ -84,7 +86,8 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   ~KtJobServer() override;
 
   // Gives the job a ticket and queues it; kind 0 wakes a worker of its class.
-  // With `wait` set, spins until the job has run (yielding when `yield` is set).
+  // With `wait` set, returns once the job has run (the caller sleeps meanwhile;
+  // `yield` is kept for the callers' sake: every wait sleeps).
   // A job whose kind is not 0 or 1 or whose class is not 0-3 is refused (0).
   uint64_t Push(KtJob* job, int32_t wait, int32_t yield);
   // Queues a slot on ring (kind, class); called under the push lock.
@@ -132,8 +135,9 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   // Worker side: takes the next queued slot of the class (immediate ring
   // first, then the deferred half being drained); null when both are empty.
   KtJobSlot* TakeQueued(int32_t job_class);
-  // Worker side: runs the job of a taken slot and releases the slot.
-  static void RunSlot(KtJobSlot* slot);
+  // Worker side: runs the job of a taken slot, releases the slot and wakes
+  // whoever sleeps on the job's group or on any job's end.
+  void RunSlot(KtJobSlot* slot);
 
   int32_t slot_count() const { return slot_count_; }
   int32_t sync_size() const { return sync_size_; }
@@ -146,6 +150,9 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
     return classes_[job_class].load(std::memory_order_acquire);
   }
   bool usable() const { return slots_ != nullptr; }
+  // Threads asleep in a wait for a job of the group, or for any job's end.
+  int32_t group_sleepers(int32_t group) const { return group_end_[static_cast<uint8_t>(group)].sleepers(); }
+  int32_t any_end_sleepers() const { return any_end_.sleepers(); }
 
  private:
   std::atomic<KtJobSlot*>* _Ring(int32_t ring_kind, int32_t job_class) const {
@@ -158,6 +165,11 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   // Drops the entries whose tickets are done; under the sync lock.
   void _CompactSyncHalf(int32_t half);
   void _FreeBlocks();
+  // Sleeps until some job has ended after `seen` was read from ended_.
+  void _WaitForAnyEnd(uint64_t seen);
+  // Counts the jobs ended and the pooled calls handed back, and wakes the
+  // callers sleeping for a free slot or pooled job.
+  void _NoteEnded();
 
   // Read by every push; set once by CreateCpuThreads.
   std::atomic<_ktJobServerExecCpuThread*> classes_[kKtJobClassCount] = {};
@@ -184,6 +196,12 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   int32_t pool_size_ = 0;
   int32_t pool_search_ = 0;
   std::mutex pool_lock_;
+
+  // Waiters for a ticket sleep on its group's completion; pushers and pool
+  // takers that found everything busy sleep on any_end_ until ended_ moves.
+  mutable KtJobCompletion group_end_[256];
+  KtJobCompletion any_end_;
+  std::atomic<uint64_t> ended_{0};
 
   int32_t threads_per_class_ = kKtJobThreadsPerClass;
   bool threads_created_ = false;

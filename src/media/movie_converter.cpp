@@ -1,5 +1,6 @@
 #include "media/movie_converter.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -60,23 +61,29 @@ void KtMovieConvertYuy2Band(const KtMovieConversion& c, const KtMovieBand& band)
 
 namespace {
 
-struct BandJob {
+// The frame's bands go to whoever asks next: the jobs and the caller itself,
+// which converts bands instead of sleeping while the workers wake up.
+struct BandQueue {
   const KtMovieConversion* conversion;
-  KtMovieBand band;
+  std::atomic<int32_t> next{0};
 };
 
-void RunBand(void* user_data, KtRenderState*) {
-  const auto* job = static_cast<const BandJob*>(user_data);
-  KtMovieConvertYuy2Band(*job->conversion, job->band);
+void RunBands(void* user_data, KtRenderState*) {
+  auto* queue = static_cast<BandQueue*>(user_data);
+  for (int32_t band = queue->next.fetch_add(1, std::memory_order_relaxed); band < kKtMovieBandCount;
+       band = queue->next.fetch_add(1, std::memory_order_relaxed)) {
+    KtMovieConvertYuy2Band(*queue->conversion, KtMovieGetBand(band, queue->conversion->height));
+  }
 }
 
 }  // namespace
 
 void KtMovieConvertYuy2(const KtMovieConversion& conversion) {
-  BandJob jobs[kKtMovieBandCount];
+  BandQueue queue{&conversion};
   for (int32_t i = 0; i < kKtMovieBandCount; ++i) {
-    jobs[i] = {&conversion, KtMovieGetBand(i, conversion.height)};
-    KtCallFunctionJob("Movie Decode", kKtJobClassHigh, kKtMovieDecodeGroup, &RunBand, &jobs[i]);
+    KtCallFunctionJob("Movie Decode", kKtJobClassHigh, kKtMovieDecodeGroup, &RunBands, &queue);
   }
+  RunBands(&queue, nullptr);
+  // The queue lives on this stack: every job must have let go of it.
   if (KtJobServer* server = KtJobServer::GetInstance()) server->WaitGroup(kKtMovieDecodeGroup, 1);
 }

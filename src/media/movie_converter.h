@@ -3,8 +3,9 @@
 // movie pixel shader reads (Y in red, V in green, U in blue, as a BGRA
 // texture holds them: Y << 16 | V << 8 | U, top byte 0). A frame is cut into
 // 32 bands of height / 32 rows, converted by 32 "Movie Decode" jobs of the
-// high worker class that the caller waits for; the last band also takes the
-// height % 32 rows the division leaves.
+// high worker class that the caller waits for (each job, and the caller
+// before it waits, converts whichever bands are not taken yet); the last band
+// also takes the height % 32 rows the division leaves.
 #include <cstdint>
 
 struct KtMovieBand {

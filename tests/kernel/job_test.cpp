@@ -440,6 +440,61 @@ TEST_F(JobTest, PushWaitsForAFreeSlot) {
   EXPECT_EQ(pushed, total);
 }
 
+// Polls a condition that another thread brings about, for at most two seconds.
+bool EventuallyTrue(const std::function<bool()>& condition) {
+  for (int32_t i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(milliseconds(1));
+  return condition();
+}
+
+// A wait for a group sleeps while the group's jobs run, stays asleep while one
+// of them is left, and wakes when the last one ends.
+TEST_F(JobTest, GroupWaiterSleepsUntilTheLastJobEnds) {
+  constexpr int32_t kGroup = 9;
+  std::atomic<bool> first_gate{false};
+  std::atomic<bool> last_gate{false};
+  std::atomic<int32_t> ran{0};
+  CountJob first(kKtJobKindImmediate, kKtJobClassLow, kGroup, &ran, &first_gate);
+  CountJob last(kKtJobKindImmediate, kKtJobClassHigh, kGroup, &ran, &last_gate);
+  KtJobPush(&first, 0, 1);
+  KtJobPush(&last, 0, 1);
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    server_->WaitGroup(kGroup, 1);
+    returned = true;
+  });
+  EXPECT_TRUE(EventuallyTrue([&] { return server_->group_sleepers(kGroup) == 1; }));
+  first_gate = true;
+  EXPECT_TRUE(EventuallyTrue([&] { return ran == 1; }));
+  std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(server_->group_sleepers(kGroup), 1);
+  last_gate = true;
+  waiter.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(server_->group_sleepers(kGroup), 0);
+}
+
+// With every pooled job taken, a taker sleeps until one is handed back.
+TEST_F(JobTest, PoolTakerSleepsUntilACallEnds) {
+  std::vector<KtJobFunctionCall*> taken;
+  for (int32_t i = 0; i < server_->function_call_pool_size(); ++i) {
+    taken.push_back(server_->AcquireFunctionCallJob());
+    ASSERT_NE(taken.back(), nullptr);
+  }
+  std::atomic<KtJobFunctionCall*> late{nullptr};
+  std::thread taker([&] { late = server_->AcquireFunctionCallJob(); });
+  EXPECT_TRUE(EventuallyTrue([&] { return server_->any_end_sleepers() == 1; }));
+  EXPECT_EQ(late.load(), nullptr);
+  auto nothing = [](void*, KtRenderState*) {};
+  for (KtJobFunctionCall* job : taken)
+    KtJobFunctionCall::Start(job, "pooled", kKtJobClassNormal, 0, nothing, nullptr, 0);
+  taker.join();
+  ASSERT_NE(late.load(), nullptr);
+  KtJobFunctionCall::Start(late.load(), "late", kKtJobClassNormal, 0, nothing, nullptr, 1);
+  server_->WaitGroup(0, 1);
+}
+
 TEST_F(JobTest, PooledJobsAreReservedOnce) {
   KtJobFunctionCall* first = server_->AcquireFunctionCallJob();
   KtJobFunctionCall* second = server_->AcquireFunctionCallJob();

@@ -4,7 +4,10 @@
 // whose call record shows what ran.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gpu/gpu_backend.h"
@@ -269,6 +272,29 @@ TEST_F(GpuCommandStreamTest, ChunksAreRecycledFromFrameToFrame) {
   burst.reset();
   EXPECT_EQ(pool->FreeChunks(), Pool::kMaxFreeChunks);
   EXPECT_EQ(pool->LiveChunks(), Pool::kMaxFreeChunks);
+}
+
+// A call batch keeps the context to its thread until the outermost batch
+// ends: the batch's own calls go straight in, another thread's call waits.
+TEST_F(GpuCommandStreamTest, ACallBatchKeepsOtherThreadsOutUntilItEnds) {
+  deferred_->BeginCallBatch();
+  deferred_->BeginCallBatch();
+  std::atomic<bool> other_recorded{false};
+  std::thread other([&] {
+    deferred_->Draw(4, 0);
+    other_recorded = true;
+  });
+  deferred_->Draw(3, 0);
+  deferred_->EndCallBatch();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(other_recorded);
+  deferred_->Draw(5, 0);
+  deferred_->EndCallBatch();
+  other.join();
+  auto list = deferred_->FinishCommandList(false);
+  device_->ClearCallRecord();
+  context_->ExecuteCommandList(list.get(), false);
+  EXPECT_EQ(Executed(), (std::vector<std::string>{"ExecuteCommandList 3", "Draw 3 0", "Draw 5 0", "Draw 4 0"}));
 }
 
 }  // namespace

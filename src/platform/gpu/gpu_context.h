@@ -42,6 +42,12 @@ class GpuCommandList : public GpuObject {
 class GpuContext : public GpuObject {
  public:
   virtual bool IsDeferred() const = 0;
+  // The calls between BeginCallBatch and EndCallBatch come from the calling
+  // thread alone (pairs may nest). A context that guards every call against
+  // two threads at once (the deferred one) takes its guard once for them all;
+  // the others do nothing.
+  virtual void BeginCallBatch() {}
+  virtual void EndCallBatch() {}
 
   virtual void ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) = 0;
   virtual void ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) = 0;

@@ -41,6 +41,8 @@ class GpuDeferredContext final : public GpuContext {
  public:
   GpuDeferredContext(GpuCallTrace* trace, std::string name);
   bool IsDeferred() const override { return true; }
+  void BeginCallBatch() override { guard_.BeginBatch(); }
+  void EndCallBatch() override { guard_.EndBatch(); }
   void ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) override;
   void ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth, uint8_t stencil) override;
   void CopyResource(GpuTexture2D* destination, GpuTexture2D* source) override;
@@ -117,16 +119,39 @@ class GpuDeferredContext final : public GpuContext {
   // A deferred context is driven by one thread at a time; this guards misuse.
   // One exchange per call: a draw makes several calls, and a full mutex
   // (two locked operations and the library's checks) cost as much as the
-  // recording itself.
+  // recording itself. Inside a call batch the thread already holds it, and a
+  // call costs only the look at the owner (a draw's playback makes a dozen).
   class RecordingGuard {
    public:
     void lock() {
+      if (owner_.load(std::memory_order_relaxed) == _Self()) return;
       while (busy_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
     }
-    void unlock() { busy_.store(false, std::memory_order_release); }
+    void unlock() {
+      if (owner_.load(std::memory_order_relaxed) == _Self()) return;
+      busy_.store(false, std::memory_order_release);
+    }
+    void BeginBatch() {
+      lock();
+      // Only the holder writes these; another thread never reads its own mark here.
+      owner_.store(_Self(), std::memory_order_relaxed);
+      ++depth_;
+    }
+    void EndBatch() {
+      if (owner_.load(std::memory_order_relaxed) != _Self() || --depth_ > 0) return;
+      owner_.store(nullptr, std::memory_order_relaxed);
+      busy_.store(false, std::memory_order_release);
+    }
 
    private:
+    // A mark of the calling thread: its own address in thread-local storage.
+    static const void* _Self() {
+      static thread_local const char mark = 0;
+      return &mark;
+    }
     std::atomic<bool> busy_{false};
+    std::atomic<const void*> owner_{nullptr};
+    int32_t depth_ = 0;
   };
   RecordingGuard guard_;
   GpuCommandStream stream_;
