@@ -180,8 +180,8 @@ struct Writer {
     return true;
   }
 
-  bool FrameRecord(const std::string& label, uint16_t headerSize, const std::vector<FlashTag>* tags, bool show,
-                   Bytes* out) {
+  bool FrameRecord(const std::string& label, uint16_t headerSize, const FlashFrame* frame, Bytes* out) {
+    const std::vector<FlashTag>* tags = frame != nullptr ? &frame->tags : nullptr;
     if (HasZero(label)) return Fail("a label with a zero byte");
     const size_t least = 8 + label.size() + 1;
     size_t header = headerSize != 0 ? headerSize : (least + 3) & ~size_t(3);
@@ -197,11 +197,12 @@ struct Writer {
         where = outer;
       }
       count = tags->size();
-      if (show) {
+      if (frame->show) {
         AppendLe16(&block, ff::kTagShowFrame);
         AppendLe16(&block, 0);
         ++count;
       }
+      block.insert(block.end(), frame->after.begin(), frame->after.end());
       if (block.empty()) return Fail("a frame without tags would read as the end frame");
     }
     if (count > 0xFFFF) return Fail("more than 65535 tags");
@@ -219,11 +220,11 @@ struct Writer {
     for (size_t f = 0; f < timeline.frames.size(); ++f) {
       where = outer + ", frame " + std::to_string(f);
       const FlashFrame& frame = timeline.frames[f];
-      if (!FrameRecord(frame.label, frame.header_size, &frame.tags, frame.show, body)) return false;
+      if (!FrameRecord(frame.label, frame.header_size, &frame, body)) return false;
     }
     where = outer + ", end frame";
-    if (timeline.end_frame && !FrameRecord(timeline.end_label, timeline.end_header_size, nullptr, false, body))
-      return false;
+    if (timeline.end_frame && !FrameRecord(timeline.end_label, timeline.end_header_size, nullptr, body)) return false;
+    body->insert(body->end(), timeline.after.begin(), timeline.after.end());
     where = outer;
     const size_t frames = timeline.frames.size() + (timeline.end_frame ? 1 : 0);
     if (frames > 0xFFFF) return Fail("more than 65535 frames");
@@ -396,7 +397,7 @@ bool FlashEncodeTagBody(const FlashTag& tag, std::vector<uint8_t>* body, std::st
 bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string* error) {
   std::vector<FlashSection> order = movie.sections;
   if (order.empty()) {
-    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}});
+    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}, {}});
   }
   for (size_t i = 0; i < order.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
@@ -508,15 +509,17 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
         break;
     }
     AppendLe32(&file, section.type);
-    AppendLe32(&file, uint32_t(records.bytes.size()));
+    AppendLe32(&file, uint32_t(records.bytes.size() + section.pool.size()));
     AppendLe32(&file, records.count);
     AppendLe32(&file, section.unused);
     file.insert(file.end(), records.bytes.begin(), records.bytes.end());
+    file.insert(file.end(), section.pool.begin(), section.pool.end());
     if (file.size() > 0xFFFFFFFFu) {
       *error = "the file outgrows 4 GB";
       return false;
     }
   }
+  file.insert(file.end(), movie.trailing.begin(), movie.trailing.end());
   *out = std::move(file);
   return true;
 }

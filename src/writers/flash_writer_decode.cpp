@@ -170,16 +170,14 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
       if (!tags.Next(&tag)) return false;
       frame.tags.push_back(DecodeTag(tag));
     }
-    fault->AtFrame(f);
-    if (tags.trailing() != 0) return fault->Fail("%zu bytes in the tag block after its last tag", tags.trailing());
+    frame.after.assign(view.tags + view.tag_block_size - tags.trailing(), view.tags + view.tag_block_size);
     if (!frame.tags.empty() && frame.tags.back().code == ff::kTagShowFrame && frame.tags.back().body.empty()) {
       frame.tags.pop_back();
       frame.show = true;
     }
     timeline->frames.push_back(std::move(frame));
   }
-  fault->At(kind, record.index);
-  if (frames.trailing() != 0) return fault->Fail("%zu bytes after the last frame", frames.trailing());
+  timeline->after.assign(record.body + record.body_size - frames.trailing(), record.body + record.body_size);
   fault->Nowhere();
   return true;
 }
@@ -285,26 +283,21 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
         return fail();
       }
     }
-    FlashSection section{view.type, view.unused, {}};
+    FlashSection section{view.type, view.unused, {}, {}};
     GameFlashRecordWalker records(view, &fault);
     for (uint32_t r = 0; r < records.count(); ++r) {
       GameFlashRecordView record;
       if (!records.Next(&record) || !DecodeRecord(view, record, &fault, &movie, &section)) return fail();
     }
-    if (records.trailing() != 0) {
-      fault.Fail("section %u (type %u): %zu bytes after the last record", s, view.type, records.trailing());
-      return fail();
-    }
+    // Texts pooled after the last record (or any other bytes there) stay as they are.
+    section.pool.assign(view.body + view.size - records.trailing(), view.body + view.size);
     movie.sections.push_back(std::move(section));
   }
-  if (sections.trailing() != 0) {
-    fault.Fail("%zu bytes after the last section", sections.trailing());
-    return fail();
-  }
+  movie.trailing.assign(image + size - sections.trailing(), image + size);
   // The writer's default order needs no section list.
   bool standard = movie.sections.size() == 6;
   for (size_t i = 0; standard && i < 6; ++i)
-    standard = movie.sections[i].type == i + 1 && movie.sections[i].unused == 0;
+    standard = movie.sections[i].type == i + 1 && movie.sections[i].unused == 0 && movie.sections[i].pool.empty();
   if (standard) movie.sections.clear();
   *out = std::move(movie);
   return true;
