@@ -180,13 +180,17 @@ struct Writer {
     return true;
   }
 
-  bool FrameRecord(const std::string& label, uint16_t headerSize, const FlashFrame* frame, Bytes* out) {
+  bool FrameRecord(const std::string& label, uint16_t headerSize, const std::vector<uint8_t>& padding,
+                   const FlashFrame* frame, Bytes* out) {
     const std::vector<FlashTag>* tags = frame != nullptr ? &frame->tags : nullptr;
     if (HasZero(label)) return Fail("a label with a zero byte");
     const size_t least = 8 + label.size() + 1;
     size_t header = headerSize != 0 ? headerSize : (least + 3) & ~size_t(3);
     if (header < least) return Fail("a frame header of " + std::to_string(header) + " bytes cannot hold its label");
     if (header > 0xFFFF) return Fail("a label too long for the frame header");
+    if (!padding.empty() && padding.size() != header - least) {
+      return Fail("the padding takes the header's " + std::to_string(header - least) + " bytes after the label");
+    }
     Bytes block;
     size_t count = 0;
     if (tags != nullptr) {
@@ -211,6 +215,7 @@ struct Writer {
     AppendLe16(out, uint16_t(count));
     out->insert(out->end(), label.begin(), label.end());
     out->resize(out->size() + header - 8 - label.size(), 0);
+    std::copy(padding.begin(), padding.end(), out->end() - ptrdiff_t(padding.size()));
     out->insert(out->end(), block.begin(), block.end());
     return true;
   }
@@ -220,10 +225,12 @@ struct Writer {
     for (size_t f = 0; f < timeline.frames.size(); ++f) {
       where = outer + ", frame " + std::to_string(f);
       const FlashFrame& frame = timeline.frames[f];
-      if (!FrameRecord(frame.label, frame.header_size, &frame, body)) return false;
+      if (!FrameRecord(frame.label, frame.header_size, frame.padding, &frame, body)) return false;
     }
     where = outer + ", end frame";
-    if (timeline.end_frame && !FrameRecord(timeline.end_label, timeline.end_header_size, nullptr, body)) return false;
+    if (timeline.end_frame &&
+        !FrameRecord(timeline.end_label, timeline.end_header_size, timeline.end_padding, nullptr, body))
+      return false;
     body->insert(body->end(), timeline.after.begin(), timeline.after.end());
     where = outer;
     const size_t frames = timeline.frames.size() + (timeline.end_frame ? 1 : 0);

@@ -87,6 +87,7 @@ struct FlashTag {
 struct FlashFrame {
   std::string label;
   uint16_t header_size = 0;  // 0: 8 + label + NUL, rounded up to 4
+  std::vector<uint8_t> padding;  // the header's bytes after the label's NUL; empty: zeros
   bool show = true;          // ends with a ShowFrame tag
   std::vector<FlashTag> tags;
   std::vector<uint8_t> after;  // bytes of the tag block after its last tag
@@ -161,6 +162,7 @@ struct FlashTimeline {
   bool end_frame = true;  // the empty frame record that closes the timeline
   std::string end_label;
   uint16_t end_header_size = 0;
+  std::vector<uint8_t> end_padding;
   std::vector<uint8_t> after;  // bytes after the last frame
   bool operator==(const FlashTimeline&) const = default;
 };
@@ -218,8 +220,8 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
 // Reads a flash file through the game's walker (formats/game_flash_walker.h),
 // which checks every size, count and offset against `size`; false with a
 // one-line reason naming the section, record, frame or tag at fault, or the
-// bytes the description could not write again (a non-zero label padding, an
-// empty tag block before the last frame, a second section of one type).
+// bytes the description could not write again (an empty tag block before the
+// last frame, a second section of one type).
 // Bytes the walk skips after a section's last record, a timeline's last
 // frame, a frame's last tag or the last section are kept. What the player
 // demands on top (every section, a main timeline) is not asked for. The 3D

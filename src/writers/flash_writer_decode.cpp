@@ -147,9 +147,10 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
     GameFlashFrameView view;
     if (!frames.Next(&view)) return false;
     const std::string label(view.label, view.label_size);
-    for (const uint8_t* pad = view.header + 8 + label.size() + 1; pad < view.header + view.header_size; ++pad) {
-      if (*pad != 0) return fault->Fail("the label's padding holds bytes other than zero");
-    }
+    const uint8_t* const padStart = view.header + 8 + label.size() + 1;
+    const uint8_t* const padEnd = view.header + view.header_size;
+    std::vector<uint8_t> padding;
+    if (std::any_of(padStart, padEnd, [](uint8_t b) { return b != 0; })) padding.assign(padStart, padEnd);
     const uint16_t defaultHeader = uint16_t((8 + label.size() + 1 + 3) & ~size_t(3));
     const uint16_t storedHeader = view.header_size == defaultHeader ? 0 : view.header_size;
     if (view.tag_block_size == 0) {
@@ -158,11 +159,13 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
       timeline->end_frame = true;
       timeline->end_label = label;
       timeline->end_header_size = storedHeader;
+      timeline->end_padding = std::move(padding);
       break;
     }
     FlashFrame frame;
     frame.label = label;
     frame.header_size = storedHeader;
+    frame.padding = std::move(padding);
     frame.show = false;
     GameFlashTagWalker tags(view, fault);
     for (uint32_t t = 0; t < tags.count(); ++t) {

@@ -158,6 +158,7 @@ class Printer {
     if (!t.end_frame) s += " noend";
     if (t.end_frame && !t.end_label.empty()) s += " endlabel=" + FlashQuote(t.end_label);
     if (t.end_frame && t.end_header_size != 0) s += " endheader=" + std::to_string(t.end_header_size);
+    if (t.end_frame && !t.end_padding.empty()) s += " endpad=" + Hex(t.end_padding);
     if (!t.after.empty()) s += " after=" + Hex(t.after);
     Line(0, s);
     for (const FlashFrame& frame : t.frames) {
@@ -168,6 +169,7 @@ class Printer {
       }
       if (frame.header_size != 0) f += " header=" + std::to_string(frame.header_size);
       if (!frame.show) f += " noshow";
+      if (!frame.padding.empty()) f += " pad=" + Hex(frame.padding);
       if (!frame.after.empty()) f += " after=" + Hex(frame.after);
       Line(1, f);
       for (const FlashTag& tag : frame.tags) Tag(2, tag);

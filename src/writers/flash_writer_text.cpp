@@ -248,7 +248,7 @@ class Parser {
       if (sprite) timeline.header.id = uint32_t(list.size());
       if (!Record(args, &timeline.header, false, false) || !args.Int("depths", 0, 0xFFFF, &timeline.depths) ||
           !args.String("endlabel", &timeline.end_label) || !args.Int("endheader", 0, 0xFFFF, &timeline.end_header_size) ||
-          !args.Hex("after", &timeline.after))
+          !args.Hex("endpad", &timeline.end_padding) || !args.Hex("after", &timeline.after))
         return false;
       timeline.end_frame = !args.Flag("noend");
       list.push_back(std::move(timeline));
@@ -344,7 +344,9 @@ class Parser {
         if (++labels > 1) return args.Fail("a frame has one label");
         frame.label = label->value;
       }
-      if (!args.Int("header", 0, 0xFFFF, &frame.header_size) || !args.Hex("after", &frame.after)) return false;
+      if (!args.Int("header", 0, 0xFFFF, &frame.header_size) || !args.Hex("pad", &frame.padding) ||
+          !args.Hex("after", &frame.after))
+        return false;
       timeline_->frames.push_back(std::move(frame));
       return args.Check();
     }

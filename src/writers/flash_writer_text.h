@@ -27,9 +27,9 @@
 //                              inline, or at offset N from the section's first
 //                              record (in a pool, another record, shared)
 //   instance SPRITE [RECORD] [tail=HEX]         an instance slot of a sprite
-//   sprite [NAME] [RECORD] [depths=N] [noend] [endlabel="..."] [endheader=N] [after=HEX]
+//   sprite [NAME] [RECORD] [depths=N] [noend] [endlabel="..."] [endheader=N] [endpad=HEX] [after=HEX]
 //   main [NAME] ... (the same)                  a timeline: its frames, then "end"
-//     frame [LABEL] [header=N] [noshow] [after=HEX]  a frame; its tags follow
+//     frame [LABEL] [header=N] [pad=HEX] [noshow] [after=HEX]  a frame; its tags follow
 //       place depth=N CHARACTER [MATRIX] [COLOR] [flags=N]          PlaceObject
 //       place2 depth=N [CHARACTER] [MATRIX] [COLOR] [clip=N] [name="..."] [flags=N]
 //                                               PlaceObject2 (no character: a move)
@@ -56,7 +56,8 @@
 // carry unused=N (byte 1 of its record). A frame ends with a ShowFrame tag
 // unless it says noshow; a timeline ends with its empty end frame unless
 // it says noend. after=: bytes after a timeline's last frame, or after a
-// frame's last tag in its tag block.
+// frame's last tag in its tag block. pad=, endpad=: the frame header's bytes
+// after the label's NUL where they are not all zero.
 #include <string>
 #include <string_view>
 

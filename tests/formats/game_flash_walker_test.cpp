@@ -99,6 +99,24 @@ TEST(GameFlashWalker, CountsBytesThePlayerSkipsAndTheDescriptionKeeps) {
   }
 }
 
+// A frame label's padding the player never reads may hold anything.
+TEST(GameFlashWalker, KeepsALabelPaddingThatIsNotZero) {
+  Bytes file;
+  std::string error;
+  ASSERT_TRUE(FlashBuildFromText(kMovie, &file, &error)) << error;
+  const Layout l = Find(file);
+  file[l.frame + 8 + sizeof "start"] = 0x77;  // "start", its NUL, then two bytes of padding
+  char reason[160];
+  EXPECT_TRUE(GameFlashCheckFile(file.data(), file.size(), reason, sizeof reason)) << reason;
+  FlashMovie read;
+  ASSERT_TRUE(FlashRead(file.data(), file.size(), &read, &error)) << error;
+  const std::string text = FlashFormatText(read);
+  EXPECT_NE(text.find("frame start pad=7700"), std::string::npos) << text;
+  Bytes again;
+  ASSERT_TRUE(FlashBuildFromText(text, &again, &error)) << error;
+  EXPECT_EQ(again, file);
+}
+
 // Records of a section the player skips are walked for the description, and
 // a fault among them names the section by its place and type.
 TEST(GameFlashWalker, NamesSectionsThePlayerSkips) {
