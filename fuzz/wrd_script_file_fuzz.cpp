@@ -1,10 +1,9 @@
 // Feeds arbitrary bytes to the story-script reader: Open either refuses the
 // image or every getter stays inside it (each name ends at its NUL and each
 // string at its two-byte terminator within the bytes), and the disassembler
-// prints any opened image without reading outside it; what it prints is
-// assembled again without a crash. The bytes are also assembled as a text
-// form: an image the assembler writes opens, and its dump builds the same
-// bytes again.
+// prints any opened image without reading outside it; what it prints builds
+// the same bytes again. The bytes are also assembled as a text form: an image
+// the assembler writes opens, and its dump builds the same bytes again.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,10 +65,12 @@ void FuzzImage(const uint8_t* data, size_t size) {
   file.GetParamName(0xFFFF);
   file.GetString(0xFFFF);
 
+  // Whatever the reader accepts, its dump builds the same bytes again.
   std::string text, error;
   Check(WrdDisassemble(image.data(), image.size(), &text, &error));
   std::vector<uint8_t> again;
-  WrdAssemble(text, "fuzz", &again, &error);
+  Check(WrdAssemble(text, "fuzz", &again, &error));
+  Check(again == image);
 }
 
 void FuzzText(const uint8_t* data, size_t size) {
@@ -79,8 +80,6 @@ void FuzzText(const uint8_t* data, size_t size) {
   if (!WrdAssemble(source, "fuzz", &image, &error)) return;
   WrdScriptFile file;
   Check(file.Open(image.data(), image.size()));
-  // Raw words may spell commands the dump reads differently.
-  if (source.find("word") != std::string_view::npos) return;
   std::string text;
   Check(WrdDisassemble(image.data(), image.size(), &text, &error));
   std::vector<uint8_t> again;

@@ -180,13 +180,17 @@ struct Writer {
     return true;
   }
 
-  bool FrameRecord(const std::string& label, uint16_t headerSize, const std::vector<FlashTag>* tags, bool show,
-                   Bytes* out) {
+  bool FrameRecord(const std::string& label, uint16_t headerSize, const std::vector<uint8_t>& padding,
+                   const FlashFrame* frame, Bytes* out) {
+    const std::vector<FlashTag>* tags = frame != nullptr ? &frame->tags : nullptr;
     if (HasZero(label)) return Fail("a label with a zero byte");
     const size_t least = 8 + label.size() + 1;
     size_t header = headerSize != 0 ? headerSize : (least + 3) & ~size_t(3);
     if (header < least) return Fail("a frame header of " + std::to_string(header) + " bytes cannot hold its label");
     if (header > 0xFFFF) return Fail("a label too long for the frame header");
+    if (!padding.empty() && padding.size() != header - least) {
+      return Fail("the padding takes the header's " + std::to_string(header - least) + " bytes after the label");
+    }
     Bytes block;
     size_t count = 0;
     if (tags != nullptr) {
@@ -197,11 +201,12 @@ struct Writer {
         where = outer;
       }
       count = tags->size();
-      if (show) {
+      if (frame->show) {
         AppendLe16(&block, ff::kTagShowFrame);
         AppendLe16(&block, 0);
         ++count;
       }
+      block.insert(block.end(), frame->after.begin(), frame->after.end());
       if (block.empty()) return Fail("a frame without tags would read as the end frame");
     }
     if (count > 0xFFFF) return Fail("more than 65535 tags");
@@ -210,6 +215,7 @@ struct Writer {
     AppendLe16(out, uint16_t(count));
     out->insert(out->end(), label.begin(), label.end());
     out->resize(out->size() + header - 8 - label.size(), 0);
+    std::copy(padding.begin(), padding.end(), out->end() - ptrdiff_t(padding.size()));
     out->insert(out->end(), block.begin(), block.end());
     return true;
   }
@@ -219,11 +225,13 @@ struct Writer {
     for (size_t f = 0; f < timeline.frames.size(); ++f) {
       where = outer + ", frame " + std::to_string(f);
       const FlashFrame& frame = timeline.frames[f];
-      if (!FrameRecord(frame.label, frame.header_size, &frame.tags, frame.show, body)) return false;
+      if (!FrameRecord(frame.label, frame.header_size, frame.padding, &frame, body)) return false;
     }
     where = outer + ", end frame";
-    if (timeline.end_frame && !FrameRecord(timeline.end_label, timeline.end_header_size, nullptr, false, body))
+    if (timeline.end_frame &&
+        !FrameRecord(timeline.end_label, timeline.end_header_size, timeline.end_padding, nullptr, body))
       return false;
+    body->insert(body->end(), timeline.after.begin(), timeline.after.end());
     where = outer;
     const size_t frames = timeline.frames.size() + (timeline.end_frame ? 1 : 0);
     if (frames > 0xFFFF) return Fail("more than 65535 frames");
@@ -396,7 +404,7 @@ bool FlashEncodeTagBody(const FlashTag& tag, std::vector<uint8_t>* body, std::st
 bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string* error) {
   std::vector<FlashSection> order = movie.sections;
   if (order.empty()) {
-    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}});
+    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}, {}});
   }
   for (size_t i = 0; i < order.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
@@ -508,15 +516,17 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
         break;
     }
     AppendLe32(&file, section.type);
-    AppendLe32(&file, uint32_t(records.bytes.size()));
+    AppendLe32(&file, uint32_t(records.bytes.size() + section.pool.size()));
     AppendLe32(&file, records.count);
     AppendLe32(&file, section.unused);
     file.insert(file.end(), records.bytes.begin(), records.bytes.end());
+    file.insert(file.end(), section.pool.begin(), section.pool.end());
     if (file.size() > 0xFFFFFFFFu) {
       *error = "the file outgrows 4 GB";
       return false;
     }
   }
+  file.insert(file.end(), movie.trailing.begin(), movie.trailing.end());
   *out = std::move(file);
   return true;
 }

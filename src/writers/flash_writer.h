@@ -87,8 +87,10 @@ struct FlashTag {
 struct FlashFrame {
   std::string label;
   uint16_t header_size = 0;  // 0: 8 + label + NUL, rounded up to 4
+  std::vector<uint8_t> padding;  // the header's bytes after the label's NUL; empty: zeros
   bool show = true;          // ends with a ShowFrame tag
   std::vector<FlashTag> tags;
+  std::vector<uint8_t> after;  // bytes of the tag block after its last tag
   bool operator==(const FlashFrame&) const = default;
 };
 
@@ -160,6 +162,8 @@ struct FlashTimeline {
   bool end_frame = true;  // the empty frame record that closes the timeline
   std::string end_label;
   uint16_t end_header_size = 0;
+  std::vector<uint8_t> end_padding;
+  std::vector<uint8_t> after;  // bytes after the last frame
   bool operator==(const FlashTimeline&) const = default;
 };
 
@@ -174,6 +178,9 @@ struct FlashSection {
   uint32_t type = 0;
   uint32_t unused = 0;  // header offset 12
   std::vector<FlashRawRecord> records;
+  // Bytes after the last record, where other writers pool the text fields'
+  // initial texts (each text record's offset says where its text lies).
+  std::vector<uint8_t> pool;
   bool operator==(const FlashSection&) const = default;
 };
 
@@ -200,6 +207,7 @@ struct FlashMovie {
   std::vector<FlashTimeline> sprites;
   std::vector<FlashTimeline> mains;  // mains[0] is the main timeline
   std::optional<std::vector<FlashAnime3DKey>> anime3d;
+  std::vector<uint8_t> trailing;  // bytes after the last section, which the walk allows
   bool operator==(const FlashMovie&) const = default;
 };
 
@@ -212,9 +220,12 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
 // Reads a flash file through the game's walker (formats/game_flash_walker.h),
 // which checks every size, count and offset against `size`; false with a
 // one-line reason naming the section, record, frame or tag at fault, or the
-// bytes the description could not write again. What the player demands on
-// top (every section, a main timeline) is not asked for. The 3D table is left
-// alone.
+// bytes the description could not write again (an empty tag block before the
+// last frame, a second section of one type).
+// Bytes the walk skips after a section's last record, a timeline's last
+// frame, a frame's last tag or the last section are kept. What the player
+// demands on top (every section, a main timeline) is not asked for. The 3D
+// table is left alone.
 bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* error);
 
 // "data_3d.dat": a data table with the columns Frame (s32), PosX PosY PosZ

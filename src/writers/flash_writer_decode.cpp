@@ -147,9 +147,10 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
     GameFlashFrameView view;
     if (!frames.Next(&view)) return false;
     const std::string label(view.label, view.label_size);
-    for (const uint8_t* pad = view.header + 8 + label.size() + 1; pad < view.header + view.header_size; ++pad) {
-      if (*pad != 0) return fault->Fail("the label's padding holds bytes other than zero");
-    }
+    const uint8_t* const padStart = view.header + 8 + label.size() + 1;
+    const uint8_t* const padEnd = view.header + view.header_size;
+    std::vector<uint8_t> padding;
+    if (std::any_of(padStart, padEnd, [](uint8_t b) { return b != 0; })) padding.assign(padStart, padEnd);
     const uint16_t defaultHeader = uint16_t((8 + label.size() + 1 + 3) & ~size_t(3));
     const uint16_t storedHeader = view.header_size == defaultHeader ? 0 : view.header_size;
     if (view.tag_block_size == 0) {
@@ -158,11 +159,13 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
       timeline->end_frame = true;
       timeline->end_label = label;
       timeline->end_header_size = storedHeader;
+      timeline->end_padding = std::move(padding);
       break;
     }
     FlashFrame frame;
     frame.label = label;
     frame.header_size = storedHeader;
+    frame.padding = std::move(padding);
     frame.show = false;
     GameFlashTagWalker tags(view, fault);
     for (uint32_t t = 0; t < tags.count(); ++t) {
@@ -170,16 +173,14 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
       if (!tags.Next(&tag)) return false;
       frame.tags.push_back(DecodeTag(tag));
     }
-    fault->AtFrame(f);
-    if (tags.trailing() != 0) return fault->Fail("%zu bytes in the tag block after its last tag", tags.trailing());
+    frame.after.assign(view.tags + view.tag_block_size - tags.trailing(), view.tags + view.tag_block_size);
     if (!frame.tags.empty() && frame.tags.back().code == ff::kTagShowFrame && frame.tags.back().body.empty()) {
       frame.tags.pop_back();
       frame.show = true;
     }
     timeline->frames.push_back(std::move(frame));
   }
-  fault->At(kind, record.index);
-  if (frames.trailing() != 0) return fault->Fail("%zu bytes after the last frame", frames.trailing());
+  timeline->after.assign(record.body + record.body_size - frames.trailing(), record.body + record.body_size);
   fault->Nowhere();
   return true;
 }
@@ -285,26 +286,21 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
         return fail();
       }
     }
-    FlashSection section{view.type, view.unused, {}};
+    FlashSection section{view.type, view.unused, {}, {}};
     GameFlashRecordWalker records(view, &fault);
     for (uint32_t r = 0; r < records.count(); ++r) {
       GameFlashRecordView record;
       if (!records.Next(&record) || !DecodeRecord(view, record, &fault, &movie, &section)) return fail();
     }
-    if (records.trailing() != 0) {
-      fault.Fail("section %u (type %u): %zu bytes after the last record", s, view.type, records.trailing());
-      return fail();
-    }
+    // Texts pooled after the last record (or any other bytes there) stay as they are.
+    section.pool.assign(view.body + view.size - records.trailing(), view.body + view.size);
     movie.sections.push_back(std::move(section));
   }
-  if (sections.trailing() != 0) {
-    fault.Fail("%zu bytes after the last section", sections.trailing());
-    return fail();
-  }
+  movie.trailing.assign(image + size - sections.trailing(), image + size);
   // The writer's default order needs no section list.
   bool standard = movie.sections.size() == 6;
   for (size_t i = 0; standard && i < 6; ++i)
-    standard = movie.sections[i].type == i + 1 && movie.sections[i].unused == 0;
+    standard = movie.sections[i].type == i + 1 && movie.sections[i].unused == 0 && movie.sections[i].pool.empty();
   if (standard) movie.sections.clear();
   *out = std::move(movie);
   return true;

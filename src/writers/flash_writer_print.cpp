@@ -158,6 +158,8 @@ class Printer {
     if (!t.end_frame) s += " noend";
     if (t.end_frame && !t.end_label.empty()) s += " endlabel=" + FlashQuote(t.end_label);
     if (t.end_frame && t.end_header_size != 0) s += " endheader=" + std::to_string(t.end_header_size);
+    if (t.end_frame && !t.end_padding.empty()) s += " endpad=" + Hex(t.end_padding);
+    if (!t.after.empty()) s += " after=" + Hex(t.after);
     Line(0, s);
     for (const FlashFrame& frame : t.frames) {
       std::string f = "frame";
@@ -167,6 +169,8 @@ class Printer {
       }
       if (frame.header_size != 0) f += " header=" + std::to_string(frame.header_size);
       if (!frame.show) f += " noshow";
+      if (!frame.padding.empty()) f += " pad=" + Hex(frame.padding);
+      if (!frame.after.empty()) f += " after=" + Hex(frame.after);
       Line(1, f);
       for (const FlashTag& tag : frame.tags) Tag(2, tag);
     }
@@ -225,10 +229,12 @@ std::string FlashFormatText(const FlashMovie& movie) {
   bool zeroHeader = true;
   for (uint8_t b : movie.header) zeroHeader = zeroHeader && b == 0;
   if (!zeroHeader) p.Line(0, "header " + Hex(movie.header.data(), movie.header.size()));
+  if (!movie.trailing.empty()) p.Line(0, "trailing " + Hex(movie.trailing));
   for (const FlashSection& section : movie.sections) {
     const char* name = ff::SectionName(section.type);
     std::string s = "section " + (name != nullptr ? std::string(name) : std::to_string(section.type));
     if (section.unused != 0) s += " unused=" + std::to_string(section.unused);
+    if (!section.pool.empty()) s += " pool=" + Hex(section.pool);
     p.Line(0, s);
   }
   for (const FlashSection& section : movie.sections) {

@@ -180,12 +180,18 @@ class Parser {
       std::copy(bytes.begin(), bytes.end(), movie_->header.begin());
       return args.Check();
     }
+    if (word == "trailing") {
+      const FlashTextToken* hex = args.Positional(0);
+      if (hex == nullptr || !FlashParseHex(hex->value, &movie_->trailing) || movie_->trailing.empty())
+        return args.Fail("trailing takes the bytes after the last section as hexadecimal digits");
+      return args.Check();
+    }
     if (word == "section") {
       const FlashTextToken* type = args.Positional(0);
       FlashSection section;
       if (type == nullptr || !SectionType(type->value, &section.type))
         return args.Fail("section takes a type: place, texture, shape, text, sprite, main or a number");
-      if (!args.Int("unused", 0, 0xFFFFFFFFll, &section.unused)) return false;
+      if (!args.Int("unused", 0, 0xFFFFFFFFll, &section.unused) || !args.Hex("pool", &section.pool)) return false;
       movie_->sections.push_back(section);
       return args.Check();
     }
@@ -241,7 +247,8 @@ class Parser {
       timeline.name = Name(args);
       if (sprite) timeline.header.id = uint32_t(list.size());
       if (!Record(args, &timeline.header, false, false) || !args.Int("depths", 0, 0xFFFF, &timeline.depths) ||
-          !args.String("endlabel", &timeline.end_label) || !args.Int("endheader", 0, 0xFFFF, &timeline.end_header_size))
+          !args.String("endlabel", &timeline.end_label) || !args.Int("endheader", 0, 0xFFFF, &timeline.end_header_size) ||
+          !args.Hex("endpad", &timeline.end_padding) || !args.Hex("after", &timeline.after))
         return false;
       timeline.end_frame = !args.Flag("noend");
       list.push_back(std::move(timeline));
@@ -337,7 +344,9 @@ class Parser {
         if (++labels > 1) return args.Fail("a frame has one label");
         frame.label = label->value;
       }
-      if (!args.Int("header", 0, 0xFFFF, &frame.header_size)) return false;
+      if (!args.Int("header", 0, 0xFFFF, &frame.header_size) || !args.Hex("pad", &frame.padding) ||
+          !args.Hex("after", &frame.after))
+        return false;
       timeline_->frames.push_back(std::move(frame));
       return args.Check();
     }

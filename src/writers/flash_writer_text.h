@@ -10,9 +10,12 @@
 // bytes back.
 //
 //   header HEX                 the 12 free bytes at the start of the file
-//   section TYPE [unused=N]    sections in file order (TYPE: place texture shape
-//                              text sprite main, or a number); without these
-//                              lines the six known types in that order
+//   trailing HEX               bytes after the last section
+//   section TYPE [unused=N] [pool=HEX]  sections in file order (TYPE: place
+//                              texture shape text sprite main, or a number);
+//                              without these lines the six known types in that
+//                              order; pool: bytes after the section's last record
+//                              (where other writers pool the initial texts)
 //   record TYPE [RECORD] [data=HEX]    a record of a section of an unknown type
 //   texture [NAME] [RECORD] [data=HEX]          a texture slot (slot i: texture i
 //                                               of the package's "texture.srd")
@@ -20,11 +23,13 @@
 //     quad [texture=SLOT|none] [color=RRGGBBAA] left=N right=N top=N bottom=N
 //   text [NAME] [RECORD] [color=RRGGBBAA] left=N top=N width=N height=N
 //        [align=left|right|centre|N] [size=PIXELS] [spacing=N] [text="..."]
-//        [x21=N] [x24=HEX] [offset=N tail=HEX]  a text field and its initial text
+//        [x21=N] [x24=HEX] [offset=N tail=HEX]  a text field and its initial text,
+//                              inline, or at offset N from the section's first
+//                              record (in a pool, another record, shared)
 //   instance SPRITE [RECORD] [tail=HEX]         an instance slot of a sprite
-//   sprite [NAME] [RECORD] [depths=N] [noend] [endlabel="..."] [endheader=N]
+//   sprite [NAME] [RECORD] [depths=N] [noend] [endlabel="..."] [endheader=N] [endpad=HEX] [after=HEX]
 //   main [NAME] ... (the same)                  a timeline: its frames, then "end"
-//     frame [LABEL] [header=N] [noshow]         a frame; its tags follow
+//     frame [LABEL] [header=N] [pad=HEX] [noshow] [after=HEX]  a frame; its tags follow
 //       place depth=N CHARACTER [MATRIX] [COLOR] [flags=N]          PlaceObject
 //       place2 depth=N [CHARACTER] [MATRIX] [COLOR] [clip=N] [name="..."] [flags=N]
 //                                               PlaceObject2 (no character: a move)
@@ -50,7 +55,9 @@
 // set_target "NAME", goto_label "LABEL", action CODE [data=HEX]; each may
 // carry unused=N (byte 1 of its record). A frame ends with a ShowFrame tag
 // unless it says noshow; a timeline ends with its empty end frame unless
-// it says noend.
+// it says noend. after=: bytes after a timeline's last frame, or after a
+// frame's last tag in its tag block. pad=, endpad=: the frame header's bytes
+// after the label's NUL where they are not all zero.
 #include <string>
 #include <string_view>
 

@@ -1,202 +1,27 @@
 #include "writers/wrd_assembler.h"
 
-#include <cstdio>
 #include <map>
-#include <set>
 
 #include "script_vm/wrd_opcodes.h"
 #include "script_vm/wrd_script_file.h"
-#include "writers/stx_writer.h"
+#include "writers/wrd_text_syntax.h"
 
 namespace {
+
+using Token = WrdToken;
 
 constexpr uint32_t kMaxTextLength = 2097151;  // what a three-byte length prefix holds
 constexpr uint32_t kMaxCodeLength = 0xFFFF;
 
-struct Token {
-  std::string_view source;  // the word, or what lies between the quotes
-  bool quoted = false;
-};
+// The tables of a laid-out file, in the order of its header's offsets.
+enum TableKind { kSubLabels, kPositions, kLabels, kParams, kStrings, kTableKinds };
+constexpr const char* kTableKeywords[kTableKinds] = {"sublabels", "positions", "labels", "params", "strings"};
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Splits one line into tokens up to its comment. False with a reason for a
-// string without its closing quote.
-bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* reason) {
-  tokens->clear();
-  size_t at = 0;
-  while (at < line.size()) {
-    const char c = line[at];
-    if (IsBlank(c)) {
-      ++at;
-    } else if (c == ';') {
-      break;
-    } else if (c == '"') {
-      const size_t start = ++at;
-      while (at < line.size() && line[at] != '"') at += line[at] == '\\' ? 2 : 1;
-      if (at >= line.size()) {
-        *reason = "unterminated string";
-        return false;
-      }
-      tokens->push_back({line.substr(start, at - start), true});
-      ++at;
-      if (at < line.size() && !IsBlank(line[at]) && line[at] != ';') {
-        *reason = "a blank must follow a quoted string";
-        return false;
-      }
-    } else {
-      const size_t start = at;
-      while (at < line.size() && !IsBlank(line[at]) && line[at] != ';' && line[at] != '"') ++at;
-      if (at < line.size() && line[at] == '"') {
-        *reason = "a quote inside a word";
-        return false;
-      }
-      tokens->push_back({line.substr(start, at - start), false});
-    }
+bool IsTableKeyword(std::string_view word) {
+  for (const char* keyword : kTableKeywords) {
+    if (word == keyword) return true;
   }
-  return true;
-}
-
-// The 8-bit text of a token (escapes of a quoted one resolved).
-bool DecodeName(const Token& token, std::string* out, std::string* reason) {
-  out->clear();
-  // Names end at their NUL in the image.
-  if (token.source.find('\0') != std::string_view::npos) {
-    *reason = "a NUL byte in a name";
-    return false;
-  }
-  if (!token.quoted) {
-    out->assign(token.source);
-    return true;
-  }
-  const std::string_view s = token.source;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\') {
-      out->push_back(s[i]);
-      continue;
-    }
-    const char e = i + 1 < s.size() ? s[i + 1] : '\0';
-    ++i;
-    switch (e) {
-      case '"': out->push_back('"'); break;
-      case '\\': out->push_back('\\'); break;
-      case 'n': out->push_back('\n'); break;
-      case 't': out->push_back('\t'); break;
-      case 'r': out->push_back('\r'); break;
-      case 'x': {
-        const int high = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
-        const int low = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
-        if (high < 0 || low < 0 || (high == 0 && low == 0)) {
-          *reason = "\\x takes two hexadecimal digits, not 00";
-          return false;
-        }
-        out->push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        break;
-      }
-      default:
-        *reason = std::string("unknown escape \\") + e;
-        return false;
-    }
-  }
-  return true;
-}
-
-// The 16-bit text of a string directive's token.
-bool DecodeUtf16(const Token& token, std::u16string* out, std::string* reason) {
-  out->clear();
-  const std::string_view s = token.source;
-  size_t plain = 0;  // start of the run of characters without escapes
-  auto flush = [&](size_t end) {
-    std::u16string run;
-    if (!StxUtf8ToUtf16(s.substr(plain, end - plain), &run)) {
-      *reason = "not valid UTF-8";
-      return false;
-    }
-    out->append(run);
-    return true;
-  };
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\') continue;
-    if (!flush(i)) return false;
-    const char e = i + 1 < s.size() ? s[i + 1] : '\0';
-    i += 1;
-    switch (e) {
-      case '"': out->push_back(u'"'); break;
-      case '\\': out->push_back(u'\\'); break;
-      case 'n': out->push_back(u'\n'); break;
-      case 't': out->push_back(u'\t'); break;
-      case 'r': out->push_back(u'\r'); break;
-      case 'u': {
-        uint32_t unit = 0;
-        for (int k = 1; k <= 4; ++k) {
-          const int digit = i + k < s.size() ? HexDigit(s[i + k]) : -1;
-          if (digit < 0) {
-            *reason = "\\u takes four hexadecimal digits";
-            return false;
-          }
-          unit = unit << 4 | uint32_t(digit);
-        }
-        out->push_back(static_cast<char16_t>(unit));
-        i += 4;
-        break;
-      }
-      default:
-        *reason = std::string("unknown escape \\") + e;
-        return false;
-    }
-    plain = i + 1;
-  }
-  return flush(s.size());
-}
-
-bool ParseNumber(const Token& token, int32_t minimum, int32_t maximum, uint16_t* value) {
-  if (token.quoted) return false;
-  std::string_view s = token.source;
-  bool negative = false;
-  if (!s.empty() && s[0] == '-') {
-    negative = true;
-    s.remove_prefix(1);
-  }
-  int base = 10;
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    s.remove_prefix(2);
-  }
-  if (s.empty()) return false;
-  int64_t number = 0;
-  for (char c : s) {
-    const int digit = HexDigit(c);
-    if (digit < 0 || digit >= base) return false;
-    number = number * base + digit;
-    if (number > 0x10000) break;  // out of range either way; keep it from growing
-  }
-  if (negative) number = -number;
-  if (number < minimum || number > maximum) return false;
-  *value = static_cast<uint16_t>(number);
-  return true;
-}
-
-void PutU16(std::vector<uint8_t>* out, uint16_t v) {
-  out->push_back(static_cast<uint8_t>(v));
-  out->push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutPrefix(std::vector<uint8_t>* out, uint32_t length) {
-  while (length >= 0x80) {
-    out->push_back(static_cast<uint8_t>(0x80 | (length & 0x7F)));
-    length >>= 7;
-  }
-  out->push_back(static_cast<uint8_t>(length));
+  return word == "bytes";
 }
 
 class Assembler {
@@ -215,6 +40,23 @@ class Assembler {
     uint16_t key;
     int line;
   };
+  // A table of a laid-out file: its entries' bytes lie in the tail at `offset`
+  // (from the code's end), or it stands at an absolute offset of its own.
+  struct LaidTable {
+    int line = 0;  // of its keyword; 0 when the text has none
+    bool absolute = false;
+    uint32_t offset = 0;
+    uint32_t count = 0;
+    std::vector<std::string> names;  // label and parameter texts, for lookups by name
+  };
+  // A name in a laid-out file's code, looked up in its table at the end.
+  struct Fixup {
+    TableKind table;
+    std::string name;
+    size_t at;  // of the word in the code
+    int line;
+    bool in_condition_list;
+  };
 
   bool Fail(std::string message) {
     error_ = file_name_ + ":" + std::to_string(line_) + ": " + message;
@@ -225,16 +67,32 @@ class Assembler {
   bool Conditions(int op, const std::vector<Token>& args);
   bool EmitWord(uint16_t word);
   bool EmitParam(const Token& token, bool in_condition_list);
+  bool EmitReference(TableKind table, const Token& token, bool in_condition_list);
   bool EmitNumber(const Token& token, int position, bool in_condition_list);
   bool DefineLabel(const Token& token);
   bool DefineSubLabel(const Token& token);
   bool Text(const Token& token, std::string* out) {
     std::string reason;
-    if (!DecodeName(token, out, &reason)) return Fail(reason);
+    if (!WrdDecodeName(token, false, out, &reason)) return Fail(reason);
     if (out->empty()) return Fail("an empty name");
     if (out->size() > kMaxTextLength) return Fail("a name longer than 2097151 bytes");
     return true;
   }
+  bool Number16(const Token& token, uint16_t* value) {
+    int64_t number = 0;
+    if (!WrdParseNumber(token, 0, 65535, &number)) return false;
+    *value = uint16_t(number);
+    return true;
+  }
+  bool PlainImage(std::vector<uint8_t>* image);
+  // The laid-out form.
+  bool TableLine(std::string_view keyword, const std::vector<Token>& args);
+  bool EntryLine(const std::vector<Token>& tokens);
+  bool NameEntry(const std::vector<Token>& tokens);
+  bool StringEntry(const std::vector<Token>& tokens);
+  bool PrefixOption(const std::vector<Token>& tokens, size_t at, uint32_t length, int* prefix);
+  bool ResolveFixups();
+  bool LaidOutImage(std::vector<uint8_t>* image);
 
   std::string file_name_;
   int line_ = 0;
@@ -248,6 +106,14 @@ class Assembler {
   std::map<uint16_t, int> sub_label_lines_;
   std::vector<std::u16string> strings_;
   std::vector<Reference> references_;
+
+  bool laid_out_ = false;
+  int layout_line_ = 0;
+  uint32_t unread_ = 0;
+  int section_ = -1;  // the table whose entries the lines give; -1 in the code, kTableKinds for "bytes"
+  LaidTable tables_[kTableKinds];
+  std::vector<uint8_t> tail_;
+  std::vector<Fixup> fixups_;
 };
 
 bool Assembler::EmitWord(uint16_t word) {
@@ -258,9 +124,10 @@ bool Assembler::EmitWord(uint16_t word) {
 }
 
 bool Assembler::EmitParam(const Token& token, bool in_condition_list) {
+  if (laid_out_) return EmitReference(kParams, token, in_condition_list);
   std::string name;
   std::string reason;
-  if (!DecodeName(token, &name, &reason)) return Fail(reason);
+  if (!WrdDecodeName(token, false, &name, &reason)) return Fail(reason);
   if (name.empty()) return Fail("an empty parameter text");
   if (name.size() > kMaxTextLength) return Fail("a parameter text longer than 2097151 bytes");
   auto found = param_index_.find(name);
@@ -279,19 +146,38 @@ bool Assembler::EmitParam(const Token& token, bool in_condition_list) {
   return EmitWord(index);
 }
 
+// Laid out, a word names its entry by index ("@N") or by a text its table
+// holds once.
+bool Assembler::EmitReference(TableKind table, const Token& token, bool in_condition_list) {
+  if (!token.quoted && !token.source.empty() && token.source[0] == '@') {
+    uint16_t index = 0;
+    if (!Number16({token.source.substr(1), false}, &index)) return Fail("an index is @ and a number from 0 to 65535");
+    if (in_condition_list && index == kWrdConditionEnd) {
+      return Fail("the index 28745 inside a condition list reads as its end");
+    }
+    return EmitWord(index);
+  }
+  std::string name;
+  std::string reason;
+  if (!WrdDecodeName(token, true, &name, &reason)) return Fail(reason);
+  fixups_.push_back({table, name, code_.size(), line_, in_condition_list});
+  return EmitWord(0);
+}
+
 bool Assembler::EmitNumber(const Token& token, int position, bool in_condition_list) {
-  uint16_t value;
-  if (!ParseNumber(token, -32768, 65535, &value)) {
+  int64_t value = 0;
+  if (!WrdParseNumber(token, -32768, 65535, &value)) {
     const std::string what = token.quoted ? "a string" : "\"" + std::string(token.source) + "\"";
     return Fail("argument " + std::to_string(position + 1) + " takes a number from -32768 to 65535, not " + what);
   }
-  if (in_condition_list && value == kWrdConditionEnd) {
+  if (in_condition_list && uint16_t(value) == kWrdConditionEnd) {
     return Fail("the number 28745 inside a condition list reads as its end");
   }
-  return EmitWord(value);
+  return EmitWord(uint16_t(value));
 }
 
 bool Assembler::DefineLabel(const Token& token) {
+  if (laid_out_) return EmitWord(kWrdOpcodeHigh | kWrdLAB) && EmitReference(kLabels, token, false);
   std::string name;
   if (!Text(token, &name)) return false;
   auto [it, added] = label_lines_.emplace(name, line_);
@@ -304,7 +190,8 @@ bool Assembler::DefineLabel(const Token& token) {
 
 bool Assembler::DefineSubLabel(const Token& token) {
   uint16_t key;
-  if (!ParseNumber(token, 0, 65535, &key)) return Fail("a sub-label key is a number from 0 to 65535");
+  if (!Number16(token, &key)) return Fail("a sub-label key is a number from 0 to 65535");
+  if (laid_out_) return EmitWord(kWrdOpcodeHigh | kWrdLBN) && EmitWord(key);
   auto [it, added] = sub_label_lines_.emplace(key, line_);
   if (!added) return Fail("sub-label " + std::to_string(key) + " is already defined on line " + std::to_string(it->second));
   if (!EmitWord(kWrdOpcodeHigh | kWrdLBN) || !EmitWord(key)) return false;
@@ -340,10 +227,12 @@ bool Assembler::Command(int op, const std::vector<Token>& args) {
     const bool number = (info->number_mask >> i & 1) != 0;
     if (!(number ? EmitNumber(args[i], int(i), false) : EmitParam(args[i], false))) return false;
   }
+  // A laid-out file keeps what it refers to as it is, defined or not.
+  if (laid_out_) return true;
   if (op == kWrdJMP) {
     std::string name;
     std::string reason;
-    DecodeName(args[0], &name, &reason);  // already decoded once above
+    WrdDecodeName(args[0], false, &name, &reason);  // already decoded once above
     references_.push_back({name, 0, line_});
   } else if (op == kWrdJMN) {
     references_.push_back({"", static_cast<uint16_t>(code_[code_.size() - 2] << 8 | code_.back()), line_});
@@ -356,19 +245,30 @@ bool Assembler::Line(const std::vector<Token>& tokens) {
   const std::vector<Token> args(tokens.begin() + 1, tokens.end());
   if (head.quoted) return Fail("a line starts with a mnemonic or a directive, not a string");
   const std::string_view word = head.source;
+  if (word == "layout") return Fail("layout is the first line of a laid-out file");
+  if (word == "unread") {
+    int64_t value = 0;
+    if (!laid_out_) return Fail("unread belongs to a laid-out file");
+    if (args.size() != 1 || !WrdParseNumber(args[0], 0, 0xFFFFFFFFLL, &value)) {
+      return Fail("unread takes a number from 0 to 0xFFFFFFFF");
+    }
+    unread_ = uint32_t(value);
+    return true;
+  }
   if (word == "label" || word == "sublabel" || word == "string" || word == "word") {
     if (args.size() != 1) return Fail(std::string(word) + " takes 1 argument, not " + std::to_string(args.size()));
     if (word == "label") return DefineLabel(args[0]);
     if (word == "sublabel") return DefineSubLabel(args[0]);
     if (word == "word") {
-      uint16_t value;
-      if (!ParseNumber(args[0], -32768, 65535, &value)) return Fail("word takes a number from -32768 to 65535");
-      return EmitWord(value);
+      int64_t value = 0;
+      if (!WrdParseNumber(args[0], -32768, 65535, &value)) return Fail("word takes a number from -32768 to 65535");
+      return EmitWord(uint16_t(value));
     }
+    if (laid_out_) return Fail("a laid-out file holds its strings in its strings table");
     if (!args[0].quoted) return Fail("string takes a quoted string");
     std::u16string text;
     std::string reason;
-    if (!DecodeUtf16(args[0], &text, &reason)) return Fail(reason);
+    if (!WrdDecodeUtf16(args[0], &text, &reason)) return Fail(reason);
     if (text.size() * 2 > kMaxTextLength) return Fail("a string longer than 2097151 bytes");
     if (strings_.size() >= 0xFFFF) return Fail("more than 65535 strings");
     strings_.push_back(std::move(text));
@@ -384,18 +284,32 @@ bool Assembler::Run(std::string_view text, std::vector<uint8_t>* image, std::str
   std::vector<Token> tokens;
   size_t at = 0;
   bool ok = true;
+  bool first = true;
   while (ok && at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
     ++line_;
     std::string reason;
-    if (!Tokenize(text.substr(at, end - at), &tokens, &reason)) {
+    if (!WrdTokenize(line, &tokens, &reason)) {
       ok = Fail(reason);
     } else if (!tokens.empty()) {
-      ok = Line(tokens);
+      const bool keyword = !tokens[0].quoted && (line[0] != ' ' && line[0] != '\t');
+      if (first && keyword && tokens[0].source == "layout" && tokens.size() == 1) {
+        laid_out_ = true;
+        layout_line_ = line_;
+      } else if (laid_out_ && keyword && IsTableKeyword(tokens[0].source)) {
+        ok = TableLine(tokens[0].source, std::vector<Token>(tokens.begin() + 1, tokens.end()));
+      } else if (section_ >= 0) {
+        ok = keyword ? Fail("an entry line of a table is indented") : EntryLine(tokens);
+      } else {
+        ok = Line(tokens);
+      }
+      first = false;
     }
     at = end + 1;
   }
+  if (ok && laid_out_) ok = ResolveFixups();
   for (size_t i = 0; ok && i < references_.size(); ++i) {
     const Reference& ref = references_[i];
     line_ = ref.line;
@@ -405,225 +319,252 @@ bool Assembler::Run(std::string_view text, std::vector<uint8_t>* image, std::str
       ok = Fail("undefined sub-label " + std::to_string(ref.key));
     }
   }
-  if (!ok) {
-    *error = error_;
-    return false;
-  }
+  if (ok) ok = laid_out_ ? LaidOutImage(image) : PlainImage(image);
+  if (!ok) *error = error_;
+  return ok;
+}
 
+bool Assembler::PlainImage(std::vector<uint8_t>* image) {
   std::vector<uint8_t> out;
   const uint32_t sub_label_offset = uint32_t(WrdScriptFile::kHeaderSize + code_.size());
   const uint32_t label_position_offset = sub_label_offset + uint32_t(4 * sub_labels_.size());
   const uint32_t label_name_offset = label_position_offset + uint32_t(2 * labels_.size());
   std::vector<uint8_t> tables;
-  for (const auto& [key, position] : sub_labels_) PutU16(&tables, key), PutU16(&tables, position);
-  for (const Label& label : labels_) PutU16(&tables, label.position);
+  for (const auto& [key, position] : sub_labels_) WrdPutU16(&tables, key), WrdPutU16(&tables, position);
+  for (const Label& label : labels_) WrdPutU16(&tables, label.position);
   for (const Label& label : labels_) {
-    PutPrefix(&tables, uint32_t(label.name.size()));
+    WrdPutPrefix(&tables, uint32_t(label.name.size()));
     tables.insert(tables.end(), label.name.begin(), label.name.end());
     tables.push_back(0);
   }
   const uint64_t param_name_offset = sub_label_offset + uint64_t(tables.size());
   for (const std::string& name : params_) {
-    PutPrefix(&tables, uint32_t(name.size()));
+    WrdPutPrefix(&tables, uint32_t(name.size()));
     tables.insert(tables.end(), name.begin(), name.end());
     tables.push_back(0);
   }
   const uint64_t string_offset = sub_label_offset + uint64_t(tables.size());
   for (const std::u16string& s : strings_) {
-    PutPrefix(&tables, uint32_t(s.size() * 2));
-    for (char16_t unit : s) PutU16(&tables, unit);
-    PutU16(&tables, 0);
+    WrdPutPrefix(&tables, uint32_t(s.size() * 2));
+    for (char16_t unit : s) WrdPutU16(&tables, unit);
+    WrdPutU16(&tables, 0);
   }
   if (sub_label_offset + uint64_t(tables.size()) > 0xFFFFFFFFu) {
-    *error = file_name_ + ": the tables pass 4 GB";
+    error_ = file_name_ + ": the tables pass 4 GB";
     return false;
   }
-  PutU16(&out, uint16_t(strings_.size()));
-  PutU16(&out, uint16_t(labels_.size()));
-  PutU16(&out, uint16_t(params_.size()));
-  PutU16(&out, uint16_t(sub_labels_.size()));
-  PutU32(&out, 0);
-  PutU32(&out, sub_label_offset);
-  PutU32(&out, label_position_offset);
-  PutU32(&out, label_name_offset);
-  PutU32(&out, uint32_t(param_name_offset));
-  PutU32(&out, uint32_t(string_offset));
+  WrdPutU16(&out, uint16_t(strings_.size()));
+  WrdPutU16(&out, uint16_t(labels_.size()));
+  WrdPutU16(&out, uint16_t(params_.size()));
+  WrdPutU16(&out, uint16_t(sub_labels_.size()));
+  WrdPutU32(&out, 0);
+  WrdPutU32(&out, sub_label_offset);
+  WrdPutU32(&out, label_position_offset);
+  WrdPutU32(&out, label_name_offset);
+  WrdPutU32(&out, uint32_t(param_name_offset));
+  WrdPutU32(&out, uint32_t(string_offset));
   out.insert(out.end(), code_.begin(), code_.end());
   out.insert(out.end(), tables.begin(), tables.end());
   *image = std::move(out);
   return true;
 }
 
+
 // ---------------------------------------------------------------------------
-// The disassembler.
+// The laid-out form: after the code, the tables in file order.
 
-void AppendHex(std::string* out, uint32_t value, int digits) {
-  static const char kHex[] = "0123456789ABCDEF";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out->push_back(kHex[(value >> shift) & 0xF]);
-}
-
-// A name as a bare word when it can be one, else quoted.
-void AppendName(std::string* out, const char* name) {
-  const std::string_view s(name);
-  bool bare = !s.empty();
-  for (unsigned char c : s) {
-    if (c <= 0x20 || c == 0x7F || c == '"' || c == ';') bare = false;
-  }
-  if (bare) {
-    out->append(s);
-    return;
-  }
-  out->push_back('"');
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out->push_back('\\');
-      out->push_back(char(c));
-    } else if (c < 0x20 || c == 0x7F) {
-      out->append("\\x");
-      AppendHex(out, c, 2);
-    } else {
-      out->push_back(char(c));
-    }
-  }
-  out->push_back('"');
-}
-
-void AppendString(std::string* out, const uint8_t* bytes, uint32_t length) {
-  std::u16string units;
-  for (uint32_t i = 0; i + 1 < length; i += 2) units.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
-  out->append("string \"");
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    const bool high = u >= 0xD800 && u <= 0xDBFF;
-    const bool low = u >= 0xDC00 && u <= 0xDFFF;
-    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      out->append(StxUtf16ToUtf8(units.substr(i, 2)));
-      ++i;
-    } else if (u == u'"' || u == u'\\') {
-      out->push_back('\\');
-      out->push_back(char(u));
-    } else if (u == u'\n') {
-      out->append("\\n");
-    } else if (u < 0x20 || u == 0x7F || high || low) {
-      out->append("\\u");
-      AppendHex(out, u, 4);
-    } else {
-      out->append(StxUtf16ToUtf8(units.substr(i, 1)));
-    }
-  }
-  out->append("\"");
-  if (length % 2 != 0) out->append("  ; its odd last byte is left out");
-  out->push_back('\n');
-}
-
-uint16_t ReadWord(const uint8_t* code, uint32_t at) { return uint16_t(code[at] << 8 | code[at + 1]); }
-
-class Disassembler {
- public:
-  explicit Disassembler(const WrdScriptFile& file) : file_(file), code_(file.GetCode()), length_(file.GetCodeLength()) {}
-
-  std::string Run() {
-    uint32_t pc = 0;
-    while (pc + 2 <= length_) {  // the reader refuses code of odd length
-      const uint32_t next = Command(pc);
-      if (next == 0) {
-        out_ += "    word 0x";
-        AppendHex(&out_, ReadWord(code_, pc), 4);
-        out_ += "\n";
-        pc += 2;
-      } else {
-        pc = next;
-      }
-    }
-    for (uint16_t i = 0; i < file_.GetStringCount(); ++i) {
-      uint32_t length = 0;
-      const uint8_t* bytes = file_.GetString(i, &length);
-      AppendString(&out_, bytes, length);
-    }
-    return out_;
-  }
-
- private:
-  // Prints the command at `pc` and returns the position after it; 0 when the
-  // words there do not make a whole command of this file.
-  uint32_t Command(uint32_t pc) {
-    const uint32_t op = ReadWord(code_, pc) - kWrdOpcodeHigh;
-    const WrdOpcodeInfo* info = WrdGetOpcodeInfo(op);
-    if (info == nullptr || ReadWord(code_, pc) < kWrdOpcodeHigh) return 0;
-    std::string line;
-    uint32_t at = pc + 2;
-    if (op == kWrdIFF || op == kWrdIFW) {
-      for (;;) {
-        if (at + 8 > length_) return 0;
-        for (int i = 0; i < 3; ++i) {
-          const uint16_t word = ReadWord(code_, at + 2 * i);
-          line.push_back(' ');
-          if (op == kWrdIFW && i == 2) {
-            line += std::to_string(int16_t(word));
-          } else if (!Param(word, &line)) {
-            return 0;
-          }
-        }
-        const uint16_t connective = ReadWord(code_, at + 6);
-        at += 8;
-        if (connective == kWrdConditionEnd) break;
-        line.push_back(' ');
-        if (!Param(connective, &line)) return 0;
-      }
-    } else {
-      if (at + info->words * 2u > length_) return 0;
-      for (int i = 0; i < info->words; ++i) {
-        const uint16_t word = ReadWord(code_, at + 2 * i);
-        line.push_back(' ');
-        if (op == kWrdLAB) {
-          const char* name = file_.GetLabelName(word);
-          if (name == nullptr || *name == '\0') return 0;
-          AppendName(&line, name);
-        } else if ((info->number_mask >> i & 1) != 0) {
-          line += std::to_string(word);
-        } else if (!Param(word, &line)) {
-          return 0;
-        }
-      }
-      at += info->words * 2u;
-    }
-    if (op == kWrdLAB) {
-      out_ += "label" + line + "\n";
-    } else if (op == kWrdLBN) {
-      out_ += "sublabel" + line + "\n";
-    } else {
-      out_ += std::string("    ") + info->mnemonic + line + "\n";
-    }
-    return at;
-  }
-
-  bool Param(uint16_t index, std::string* line) {
-    const char* name = file_.GetParamName(index);
-    if (name == nullptr || *name == '\0') return false;
-    AppendName(line, name);
+bool Assembler::TableLine(std::string_view keyword, const std::vector<Token>& args) {
+  if (keyword == "bytes") {
+    if (section_ < 0) return Fail("the sublabels table comes first after the code");
+    if (!args.empty()) return Fail("bytes takes its bytes on the lines below it");
+    section_ = kTableKinds;
     return true;
   }
+  int kind = 0;
+  while (keyword != kTableKeywords[kind]) ++kind;
+  if (section_ < 0 && kind != kSubLabels) return Fail("the sublabels table comes first after the code");
+  LaidTable& table = tables_[kind];
+  if (table.line != 0) return Fail(std::string(keyword) + " is already given on line " + std::to_string(table.line));
+  table.line = line_;
+  section_ = kind;
+  if (args.empty()) {
+    table.offset = uint32_t(tail_.size());
+    return true;
+  }
+  int64_t offset = 0, count = 0;
+  if (kind == kSubLabels || args.size() != 4 || args[0].quoted || args[0].source != "at" || args[2].quoted ||
+      args[2].source != "count" || !WrdParseNumber(args[1], 0, 0xFFFFFFFFLL, &offset) ||
+      !WrdParseNumber(args[3], 0, 65535, &count)) {
+    return Fail(std::string(keyword) + " takes nothing, or \"at OFFSET count N\" for a table that lies elsewhere" +
+                (kind == kSubLabels ? "; the sublabels table always follows the code" : ""));
+  }
+  table.absolute = true;
+  table.offset = uint32_t(offset);
+  table.count = uint32_t(count);
+  section_ = kTableKinds + 1;  // no entries
+  return true;
+}
 
-  const WrdScriptFile& file_;
-  const uint8_t* code_;
-  uint32_t length_;
-  std::string out_;
-};
+bool Assembler::PrefixOption(const std::vector<Token>& tokens, size_t at, uint32_t length, int* prefix) {
+  *prefix = WrdPrefixBytes(length);
+  if (at == tokens.size()) return true;
+  int64_t bytes = 0;
+  if (at + 2 != tokens.size() || tokens[at].quoted || tokens[at].source != "prefix" ||
+      !WrdParseNumber(tokens[at + 1], *prefix, 3, &bytes)) {
+    return Fail("an entry may end in \"prefix N\", N from " + std::to_string(*prefix) + " to 3 bytes");
+  }
+  *prefix = int(bytes);
+  return true;
+}
+
+bool Assembler::NameEntry(const std::vector<Token>& tokens) {
+  std::string name;
+  std::string reason;
+  if (!WrdDecodeName(tokens[0], true, &name, &reason)) return Fail(reason);
+  if (name.size() > kMaxTextLength) return Fail("a name longer than 2097151 bytes");
+  int prefix = 0;
+  if (!PrefixOption(tokens, 1, uint32_t(name.size()), &prefix)) return false;
+  WrdPutPrefix(&tail_, uint32_t(name.size()), prefix);
+  tail_.insert(tail_.end(), name.begin(), name.end());
+  tail_.push_back(0);
+  tables_[section_].names.push_back(std::move(name));
+  return true;
+}
+
+bool Assembler::StringEntry(const std::vector<Token>& tokens) {
+  if (!tokens[0].quoted) return Fail("a string is quoted");
+  std::u16string text;
+  std::string reason;
+  if (!WrdDecodeUtf16(tokens[0], &text, &reason)) return Fail(reason);
+  std::vector<uint8_t> bytes;
+  for (char16_t unit : text) WrdPutU16(&bytes, unit);
+  size_t at = 1;
+  int64_t odd = 0;
+  if (at < tokens.size() && !tokens[at].quoted && tokens[at].source == "odd") {
+    if (at + 1 >= tokens.size() || !WrdParseNumber(tokens[at + 1], 0, 255, &odd)) {
+      return Fail("odd takes the string's last byte, a number from 0 to 255");
+    }
+    bytes.push_back(uint8_t(odd));
+    at += 2;
+  }
+  if (bytes.size() > kMaxTextLength) return Fail("a string longer than 2097151 bytes");
+  int prefix = 0;
+  if (!PrefixOption(tokens, at, uint32_t(bytes.size()), &prefix)) return false;
+  WrdPutPrefix(&tail_, uint32_t(bytes.size()), prefix);
+  tail_.insert(tail_.end(), bytes.begin(), bytes.end());
+  WrdPutU16(&tail_, 0);
+  return true;
+}
+
+bool Assembler::EntryLine(const std::vector<Token>& tokens) {
+  if (section_ == kTableKinds + 1) return Fail("a table given by its offset has no entry lines");
+  if (section_ == kTableKinds) {
+    for (const Token& token : tokens) {
+      // Two hexadecimal digits a byte, as the dump prints them.
+      int64_t value = 0;
+      if (token.quoted || token.source.size() != 2 ||
+          !WrdParseNumber({std::string("0x").append(token.source), false}, 0, 255, &value)) {
+        return Fail("a byte is two hexadecimal digits, not \"" + std::string(token.source) + "\"");
+      }
+      tail_.push_back(uint8_t(value));
+    }
+    return true;
+  }
+  LaidTable& table = tables_[section_];
+  if (table.count >= 0xFFFF) return Fail(std::string("more than 65535 entries in ") + kTableKeywords[section_]);
+  ++table.count;
+  if (section_ == kLabels || section_ == kParams) return NameEntry(tokens);
+  if (section_ == kStrings) return StringEntry(tokens);
+  const size_t words = section_ == kSubLabels ? 2 : 1;
+  if (tokens.size() != words) {
+    return Fail(section_ == kSubLabels ? "a sub-label entry is a key and a code position" : "a label position is one number");
+  }
+  for (const Token& token : tokens) {
+    uint16_t value = 0;
+    if (!Number16(token, &value)) return Fail("\"" + std::string(token.source) + "\" is no number from 0 to 65535");
+    WrdPutU16(&tail_, value);
+  }
+  return true;
+}
+
+bool Assembler::ResolveFixups() {
+  for (const Fixup& fixup : fixups_) {
+    line_ = fixup.line;
+    const LaidTable& table = tables_[fixup.table];
+    const char* what = fixup.table == kLabels ? "label" : "parameter";
+    std::string shown;
+    WrdAppendName(&shown, fixup.name);
+    if (table.absolute || table.line == 0) {
+      return Fail(std::string("the ") + kTableKeywords[fixup.table] + " table lists no entries: name the " + what +
+                  " " + shown + " by its index (@N)");
+    }
+    size_t index = table.names.size();
+    for (size_t i = 0; i < table.names.size(); ++i) {
+      if (table.names[i] != fixup.name) continue;
+      if (index != table.names.size()) {
+        return Fail(std::string(what) + " " + shown + " stands twice in its table: name it by its index (@N)");
+      }
+      index = i;
+    }
+    if (index == table.names.size()) return Fail(std::string(what) + " " + shown + " is not in its table");
+    if (fixup.in_condition_list && index == kWrdConditionEnd) {
+      return Fail("the index 28745 inside a condition list reads as its end");
+    }
+    code_[fixup.at] = uint8_t(index >> 8);
+    code_[fixup.at + 1] = uint8_t(index);
+  }
+  return true;
+}
+
+bool Assembler::LaidOutImage(std::vector<uint8_t>* image) {
+  const uint64_t code_end = WrdScriptFile::kHeaderSize + code_.size();
+  if (code_end + tail_.size() > 0xFFFFFFFFu) {
+    error_ = file_name_ + ": the tables pass 4 GB";
+    return false;
+  }
+  uint32_t offsets[kTableKinds];
+  for (int t = 0; t < kTableKinds; ++t) {
+    const LaidTable& table = tables_[t];
+    // A table the text leaves out is empty and points at the file's end.
+    const uint64_t relative = table.line == 0 ? tail_.size() : table.offset;
+    offsets[t] = table.absolute ? table.offset : uint32_t(code_end + relative);
+  }
+  line_ = tables_[kLabels].line != 0 ? tables_[kLabels].line : tables_[kPositions].line;
+  if (tables_[kPositions].count != tables_[kLabels].count) {
+    return Fail("the positions and labels tables hold " + std::to_string(tables_[kPositions].count) + " and " +
+                std::to_string(tables_[kLabels].count) + " entries; the file has one label count");
+  }
+  std::vector<uint8_t> out;
+  WrdPutU16(&out, uint16_t(tables_[kStrings].count));
+  WrdPutU16(&out, uint16_t(tables_[kLabels].count));
+  WrdPutU16(&out, uint16_t(tables_[kParams].count));
+  WrdPutU16(&out, uint16_t(tables_[kSubLabels].count));
+  WrdPutU32(&out, unread_);
+  for (uint32_t offset : offsets) WrdPutU32(&out, offset);
+  out.insert(out.end(), code_.begin(), code_.end());
+  out.insert(out.end(), tail_.begin(), tail_.end());
+  // What the reader refuses is refused here too, at the line of the table at fault.
+  WrdScriptFile file;
+  std::string reason;
+  if (!file.Open(out.data(), out.size(), &reason)) {
+    const std::pair<const char*, TableKind> culprits[] = {{"the sub-label", kSubLabels},
+                                                          {"the label position", kPositions},
+                                                          {"label name", kLabels},
+                                                          {"parameter name", kParams},
+                                                          {"string", kStrings}};
+    line_ = layout_line_;
+    for (const auto& [head, kind] : culprits) {
+      if (reason.rfind(head, 0) == 0 && tables_[kind].line != 0) line_ = tables_[kind].line;
+    }
+    return Fail("the reader refuses the file: " + reason);
+  }
+  *image = std::move(out);
+  return true;
+}
 
 }  // namespace
 
 bool WrdAssemble(std::string_view text, std::string_view file_name, std::vector<uint8_t>* image, std::string* error) {
   Assembler assembler(file_name);
   return assembler.Run(text, image, error);
-}
-
-bool WrdDisassemble(const uint8_t* image, size_t size, std::string* text, std::string* error) {
-  WrdScriptFile file;
-  std::string reason;
-  if (!file.Open(image, size, &reason)) {
-    *error = reason;
-    return false;
-  }
-  *text = Disassembler(file).Run();
-  return true;
 }

@@ -3,7 +3,8 @@
 # raw numbers, quoted texts and strings builds an image whose dump is the
 # source in the printed form; the dump builds the same bytes again, a "$CMP"
 # container of the image dumps the same, a faulty line is named with its file
-# and line, and a cut image is refused with one line.
+# and line, a script laid out by another writer comes back byte for byte, and
+# a cut image is refused with one line.
 q7tool="$1"
 . "$(dirname "$0")/script_common.sh"
 
@@ -52,6 +53,39 @@ printf 'LOG\nJMP lab_Nowhere\n' >"$work/bad.txt"
 if "$q7tool" wrd build "$work/bad.txt" "$work/bad.wrd" 2>"$work/bad.err"; then fail "an undefined label was built"; fi
 grep -qF "$work/bad.txt:2: undefined label \"lab_Nowhere\"" "$work/bad.err" || fail "no file and line: $(cat "$work/bad.err")"
 [ ! -e "$work/bad.wrd" ] || fail "a failed build wrote its output"
+
+# A script laid out as another writer might (a label name twice, a jump to
+# nothing, a name with a quote and a control byte, tables out of order with
+# bytes between them) dumps as its laid-out source and builds the same bytes.
+cat >"$work/laid_out.txt" <<'SOURCE'
+layout
+label @0
+    JMP lab_Gone
+label @1
+    CHN "q\"\x01"
+sublabels
+bytes
+    AA BB
+strings
+    "s" odd 0x41
+params
+    lab_Gone
+    "q\"\x01"
+labels
+    lab_A
+    lab_A
+positions
+    4
+    12
+SOURCE
+"$q7tool" wrd build "$work/laid_out.txt" "$work/c.wrd" || fail "wrd build of a laid-out source"
+"$q7tool" wrd dump "$work/c.wrd" >"$work/c.txt" || fail "wrd dump of a laid-out script"
+diff "$work/laid_out.txt" "$work/c.txt" || fail "the laid-out script dumps differently from its source"
+"$q7tool" wrd build "$work/c.txt" "$work/d.wrd" || fail "wrd build of the laid-out dump"
+cmp -s "$work/c.wrd" "$work/d.wrd" || fail "building the laid-out dump gave other bytes"
+printf 'layout\nsublabels\npositions\n    0\nlabels at 4000 count 1\n' >"$work/far.txt"
+if "$q7tool" wrd build "$work/far.txt" "$work/far.wrd" 2>"$work/far.err"; then fail "a table past the file was built"; fi
+grep -qF "$work/far.txt:5: the reader refuses the file" "$work/far.err" || fail "no file and line: $(cat "$work/far.err")"
 
 head -c 40 "$work/a.wrd" >"$work/cut.wrd"
 if "$q7tool" wrd dump "$work/cut.wrd" >"$work/cut.txt" 2>"$work/cut.err"; then fail "a cut image was dumped"; fi

@@ -1,7 +1,7 @@
 // The flash walker walks as leniently as the player: bytes after the last
-// section, record or tag are counted, not refused. The game's check accepts
-// such a file; the writer's description reader, which must write the same
-// bytes again, refuses it naming where the bytes are.
+// section, record, frame or tag are counted, not refused. The game's check
+// accepts such a file, and the writer's description keeps those bytes, so
+// that it writes the same file again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,7 +64,7 @@ Layout Find(const Bytes& file) {
 
 void Grow(Bytes* file, size_t at, uint32_t by) { WriteLe32(file->data() + at, ReadLe32(file->data() + at) + by); }
 
-TEST(GameFlashWalker, CountsBytesThePlayerSkipsAndTheDescriptionRefuses) {
+TEST(GameFlashWalker, CountsBytesThePlayerSkipsAndTheDescriptionKeeps) {
   Bytes movie;
   std::string error;
   ASSERT_TRUE(FlashBuildFromText(kMovie, &movie, &error)) << error;
@@ -74,13 +74,14 @@ TEST(GameFlashWalker, CountsBytesThePlayerSkipsAndTheDescriptionRefuses) {
     const char* what;
     size_t insert_at;
     std::vector<size_t> sizes;  // u32 size fields that cover the inserted bytes
-    const char* refusal;
+    const char* kept;           // how the text form keeps them
   } kCases[] = {
-      {"after the last section", movie.size(), {}, "5 bytes after the last section"},
-      {"after the main section's last record", l.main_end, {l.main_section + 4},
-       "section 5 (type 6): 5 bytes after the last record"},
+      {"after the last section", movie.size(), {}, "trailing eeeeeeeeee"},
+      {"after the main section's last record", l.main_end, {l.main_section + 4}, "pool=eeeeeeeeee"},
       {"after the first frame's last tag", l.tags_end, {l.frame, l.main_record + 4, l.main_section + 4},
-       "main timeline 0, frame 0: 5 bytes in the tag block after its last tag"},
+       "after=eeeeeeeeee"},
+      {"after the main timeline's last frame", l.main_end, {l.main_record + 4, l.main_section + 4},
+       "after=eeeeeeeeee"},
   };
   for (const auto& c : kCases) {
     Bytes file = movie;
@@ -89,9 +90,31 @@ TEST(GameFlashWalker, CountsBytesThePlayerSkipsAndTheDescriptionRefuses) {
     char reason[160];
     EXPECT_TRUE(GameFlashCheckFile(file.data(), file.size(), reason, sizeof reason)) << c.what << ": " << reason;
     FlashMovie read;
-    EXPECT_FALSE(FlashRead(file.data(), file.size(), &read, &error)) << c.what;
-    EXPECT_NE(error.find(c.refusal), std::string::npos) << c.what << "\ngot: " << error;
+    ASSERT_TRUE(FlashRead(file.data(), file.size(), &read, &error)) << c.what << ": " << error;
+    const std::string text = FlashFormatText(read);
+    EXPECT_NE(text.find(c.kept), std::string::npos) << c.what << "\n" << text;
+    Bytes again;
+    ASSERT_TRUE(FlashBuildFromText(text, &again, &error)) << c.what << ": " << error;
+    EXPECT_EQ(again, file) << c.what;
   }
+}
+
+// A frame label's padding the player never reads may hold anything.
+TEST(GameFlashWalker, KeepsALabelPaddingThatIsNotZero) {
+  Bytes file;
+  std::string error;
+  ASSERT_TRUE(FlashBuildFromText(kMovie, &file, &error)) << error;
+  const Layout l = Find(file);
+  file[l.frame + 8 + sizeof "start"] = 0x77;  // "start", its NUL, then two bytes of padding
+  char reason[160];
+  EXPECT_TRUE(GameFlashCheckFile(file.data(), file.size(), reason, sizeof reason)) << reason;
+  FlashMovie read;
+  ASSERT_TRUE(FlashRead(file.data(), file.size(), &read, &error)) << error;
+  const std::string text = FlashFormatText(read);
+  EXPECT_NE(text.find("frame start pad=7700"), std::string::npos) << text;
+  Bytes again;
+  ASSERT_TRUE(FlashBuildFromText(text, &again, &error)) << error;
+  EXPECT_EQ(again, file);
 }
 
 // Records of a section the player skips are walked for the description, and

@@ -237,12 +237,16 @@ TEST(WrdAssembler, ReportsFaultsWithFileAndLine) {
 }
 
 TEST(WrdAssembler, ForeignImagesPrintAsFarAsTheyDecode) {
-  // Parameters used out of table order print by their texts.
+  // Parameters used out of table order print by their texts, the table as it
+  // stands in the file.
   Bytes image = AssembleWrd("CHN first\nCHN second\n");
   std::swap(image[32 + 3], image[32 + 7]);
-  EXPECT_EQ(Dump(image), "    CHN second\n    CHN first\n");
-  // An index past the parameter table, a word that is no opcode and an IFF
-  // whose list runs off the code print as raw words.
+  EXPECT_EQ(Dump(image),
+            "layout\n    CHN second\n    CHN first\n"
+            "sublabels\npositions\nlabels\nparams\n    first\n    second\nstrings\n");
+  EXPECT_EQ(Build(Dump(image)), image);
+  // An index past the parameter table prints as the index; a word that is no
+  // opcode and an IFF whose list runs off the code print as raw words.
   image = AssembleWrd("CHN a\nword 0x1234\nCLR\nIFF a == a\n");
   image[32 + 3] = 9;                                           // CHN's index
   image.erase(image.begin() + 32 + 14, image.begin() + 32 + 18);  // IFF loses its last two words
@@ -252,14 +256,24 @@ TEST(WrdAssembler, ForeignImagesPrintAsFarAsTheyDecode) {
     image[at + 1] = uint8_t(moved >> 8);
   }
   EXPECT_EQ(Dump(image),
-            "    word 0x701D\n    word 0x0009\n    word 0x1234\n    CLR\n"
-            "    word 0x7001\n    word 0x0000\n    word 0x0001\n");
+            "layout\n    CHN @9\n    word 0x1234\n    CLR\n"
+            "    word 0x7001\n    word 0x0000\n    word 0x0001\n"
+            "sublabels\npositions\nlabels\nparams\n    a\n    ==\nstrings\n");
+  EXPECT_EQ(Build(Dump(image)), image);
   // A refused image gives the reader's reason.
   std::string text, error;
   image.resize(20);
   EXPECT_FALSE(WrdDisassemble(image.data(), image.size(), &text, &error));
   EXPECT_EQ(error, "shorter than its 32-byte header");
 }
+
+// A script laid out as another writer might: a label name twice, references
+// to nothing, any-byte names, tables out of order with bytes between them.
+constexpr char kLaidOut[] =
+    "layout\nunread 7\nlabel @1\n    JMP lab_X\n    JMN 9\n    CHN \"\\x01\\\"\"\nlabel lab_Y\n"
+    "sublabels\n    3 0\nbytes\n    AA\nparams\n    lab_X\n    \"\\x01\\\"\" prefix 2\n"
+    "labels\n    lab_X\n    lab_X\n    lab_Y\npositions\n    0\n    4\n    14\nstrings\n    \"s\" odd 0x41\n"
+    "bytes\n    00 FF\n";
 
 // Fuzz seeds: written into fuzz/corpus when Q7_WRD_SEEDS names that folder.
 TEST(WrdSeeds, WriteWhenAsked) {
@@ -274,6 +288,7 @@ TEST(WrdSeeds, WriteWhenAsked) {
        "SWI wkA\nCAS 1\nJMP lab_Start\nCAS 65535\nsublabel 1\nLOC 3\nBTN\nSUB c01/c01_000 lab_Top\nRTS\nEND\n"},
       {"long_names.wrd", "label " + long_name + "\nCHN " + long_name + "x\nstring \"" + long_name + "\"\n"},
       {"strings.wrd", "LOC 0\nstring \"最初\"\nstring \"\"\nstring \"😀\\uD800\"\n"},
+      {"laid_out.wrd", kLaidOut},
   };
   const std::filesystem::path dir = std::filesystem::path(folder) / "wrd_script_file_fuzz";
   for (const auto& [name, source] : seeds) {
@@ -283,6 +298,8 @@ TEST(WrdSeeds, WriteWhenAsked) {
   }
   const std::string text = EveryOpcodeScript();
   q7test::WriteFile(dir / "text_form.txt", Bytes(text.begin(), text.end()));
+  const std::string laid_out = kLaidOut;
+  q7test::WriteFile(dir / "laid_out.txt", Bytes(laid_out.begin(), laid_out.end()));
 }
 
 }  // namespace
