@@ -116,7 +116,8 @@ void AdvFieldHud::_StepSlot(int32_t i) {
   const int32_t slot = flash_slots_[i];
   switch (states_[i]) {
     case kLoad: {
-      const char* format = kSlots[i].package != nullptr ? kSlots[i].package : AdvFieldHudMapTable::GetPackage(map_index_);
+      const char* format =
+          kSlots[i].package != nullptr ? kSlots[i].package : AdvFieldHudMapTable::GetPackage(map_index_);
       char full[kPathSize];
       std::snprintf(full, sizeof(full), "flash/%s.ktc", format);
       std::snprintf(paths_[i], kPathSize, full, world_->GetLanguageSuffix());

@@ -153,7 +153,8 @@ void AdvFieldHud::_UpdateTimeLimit(AdvChapter6Values& values) {
   if (!_Ready(kSlotIcon) || !_Ready(kSlotPhase) || !_Ready(kSlotIconAnime) || values.time_display == 0) return;
   if (limit_minutes_ <= 0) {
     // The phase and the icon's place divide by the limit: without one there is nothing to show.
-    if (zero_limit_logged_ == 0) KtLog(KtLogLevel::kWarning, "AdvFieldHud: time limit of %d minutes, not shown", limit_minutes_);
+    if (zero_limit_logged_ == 0)
+      KtLog(KtLogLevel::kWarning, "AdvFieldHud: time limit of %d minutes, not shown", limit_minutes_);
     zero_limit_logged_ = 1;
     return;
   }

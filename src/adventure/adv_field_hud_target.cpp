@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kernel/string_hash.h"
 #include "adventure/adv_field_hud.h"
+#include "kernel/string_hash.h"
 #include "kernel/text_encoding.h"
 
 namespace {
@@ -58,7 +58,8 @@ void AdvFieldHud::SetTargetInfo(int32_t mode, float x, float y, int32_t focus, i
         if (kind == 2 && id != kCharacterNameLine) text = world_->GetObjectName(id);
         if (text != nullptr || (kind != 1 && kind != 2)) {
           CopyName(name_, text);
-          if (flash_slots_[kSlotName] >= 0) flash_->SetDictionaryText(flash_slots_[kSlotName], KtStringHash(kNameKey), name_);
+          if (flash_slots_[kSlotName] >= 0)
+            flash_->SetDictionaryText(flash_slots_[kSlotName], KtStringHash(kNameKey), name_);
           _ReportName();
         }
       }
@@ -134,7 +135,8 @@ void AdvFieldHud::SetTargetInfo(int32_t mode, float x, float y, int32_t focus, i
         if (name_shown_ != 0) _Play(kSlotName, "fl_out");
         name_shown_ = 0;
         name_[0] = 0;
-        if (flash_slots_[kSlotName] >= 0) flash_->SetDictionaryText(flash_slots_[kSlotName], KtStringHash(kNameKey), name_);
+        if (flash_slots_[kSlotName] >= 0)
+          flash_->SetDictionaryText(flash_slots_[kSlotName], KtStringHash(kNameKey), name_);
         pointed_chara_ = pointed_object_ = -1;
         pointed_kind_ = 0;
         pointed_once_ = 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kFlashGroup = 6;      // the comic's packages load with option 6
+constexpr int32_t kFlashGroup = 6;       // the comic's packages load with option 6
 constexpr int32_t kPackageCategory = 9;  // full-screen notices' load group
 
 }  // namespace
@@ -32,11 +32,11 @@ void GameClimaxComicPictures::SetGlyph(int32_t slot, const char* part, int32_t g
   if (Kt2Texture* texture = GameFontManager::GetFontTexture(glyph)) flash_.SetChildTexture(slot, part, texture);
 }
 
-void GameClimaxComicPictures::SetPackagePicture(int32_t slot, const char* part, const char* package,
-                                                const char* file) {
+void GameClimaxComicPictures::SetPackagePicture(int32_t slot, const char* part, const char* package, const char* file) {
   PackageIndex* index = packages_.IsLoaded(package) ? packages_.Find(package) : nullptr;
   Kt2ResourceFile* resource = index != nullptr ? index->GetResourceFile(file) : nullptr;
-  if (resource != nullptr && resource->GetTextureCount() > 0) flash_.SetChildTexture(slot, part, resource->GetTexture(0));
+  if (resource != nullptr && resource->GetTextureCount() > 0)
+    flash_.SetChildTexture(slot, part, resource->GetTexture(0));
 }
 
 // ---------------------------------------------------------------- slots
@@ -102,8 +102,12 @@ void GameClimaxComicFlash::LoadPieces(const char* package, int32_t chapter, int3
   if (!pictures_->RequestPackage(pieces_)) pieces_[0] = '\0';
 }
 
-int32_t GameClimaxComicFlash::ArePiecesLoaded() { return pieces_[0] != '\0' && pictures_->IsPackageLoaded(pieces_) ? 1 : 0; }
-int32_t GameClimaxComicFlash::ArePiecesFailed() { return pieces_[0] == '\0' || pictures_->IsPackageFailed(pieces_) ? 1 : 0; }
+int32_t GameClimaxComicFlash::ArePiecesLoaded() {
+  return pieces_[0] != '\0' && pictures_->IsPackageLoaded(pieces_) ? 1 : 0;
+}
+int32_t GameClimaxComicFlash::ArePiecesFailed() {
+  return pieces_[0] == '\0' || pictures_->IsPackageFailed(pieces_) ? 1 : 0;
+}
 
 void GameClimaxComicFlash::ReleasePieces() {
   if (pieces_[0] != '\0') pictures_->ReleasePackage(pieces_);
@@ -194,4 +198,3 @@ bool GameClimaxComicFlash::Project(int32_t slot, float x, float y, float out[2])
   ProjectClimaxPagePoint(placement, x, y, out);
   return true;
 }
-

@@ -12,6 +12,9 @@
 #include "media/pad_input_manager.h"
 #include "platform/input_device.h"
 #include "save/save_data.h"
+#include "shell/game_server.h"
+#include "shell/game_view_captures.h"
+#include "shell/render_command_queue.h"
 #include "tables/chapter_tables.h"
 #include "tables/stx_table.h"
 #include "tables/trial_tables.h"
@@ -46,7 +49,9 @@ int32_t GameClimaxComicHost::ChapterNumber() {
 }
 
 int32_t GameClimaxComicHost::GetVoice() { return SaveData::GetVoice(); }
-void GameClimaxComicHost::SubVoice(int32_t damage) { SaveData::SubVoice(damage > 0 ? static_cast<uint32_t>(damage) : 0); }
+void GameClimaxComicHost::SubVoice(int32_t damage) {
+  SaveData::SubVoice(damage > 0 ? static_cast<uint32_t>(damage) : 0);
+}
 int32_t GameClimaxComicHost::GetMaxVoice() { return static_cast<int32_t>(SaveData::GetMaxPowerfulVoice()); }
 int32_t GameClimaxComicHost::FirstDifficulty() { return SaveData::GetFirstDifficulty(); }
 int32_t GameClimaxComicHost::SecondDifficulty() { return SaveData::GetSecondDifficulty(); }
@@ -95,18 +100,34 @@ void GameClimaxComicHost::Report(const char* event) {
   if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
 }
 
-void GameClimaxComicHost::ResetCamera() {
-  // Position and angles 0: the camera at the origin looking along +z, where
-  // the comic's 3D slots stand.
+namespace {
+
+// Window thread: camera 0 back to position and angles 0 (at the origin,
+// looking along +z, where the comic's 3D slots stand) and view 0 drawn
+// through it.
+void AimViewZeroAtTheComic(void* /*payload*/) {
   CameraManager* cameras = CameraManager::GetInstance();
   GameCamera* camera = cameras != nullptr ? cameras->GetCamera(0) : nullptr;
-  if (camera == nullptr) return;
+  GameServer* server = GameServer::GetInstance();
+  if (camera == nullptr || server == nullptr) return;
   camera->Reset();
   KtCameraLookAt* look = camera->GetLookAt();
   look->SetEye(0.0f, 0.0f, 0.0f);
   look->SetTarget(0.0f, 0.0f, 1.0f);
   look->SetUp(0.0f, 1.0f, 0.0f);
   look->SetRoll(0.0f);
+  GameViews& views = server->views();
+  views.SetViewCamera(0, camera->GetFieldOfView(), views.GetViewNearClip(0), views.GetViewFarClip(0), look);
+}
+
+}  // namespace
+
+void GameClimaxComicHost::ResetCamera() {
+  GameServer* server = GameServer::GetInstance();
+  if (server == nullptr) return;
+  // The comic may open in a scene that set up no views: view 0 is drawn.
+  server->captures().CreateViewTarget(0);
+  server->queue().Post(&AimViewZeroAtTheComic, nullptr, 0);
 }
 
 void GameClimaxComicHost::PlaySe(const char* cue) { sound_.PlaySe(cue, 1.0f); }

@@ -31,6 +31,20 @@ class ClimaxComicStory {
   virtual void StoryError(const char* /*line*/) {}
 };
 
+// The start cut-in's overlay in the game: its sound, the concentration gauge
+// and the screen freeze are the game's; the comic switches no resident
+// package, so that switch counts as done.
+class ClimaxStartCutinHost final : public MinigameOverlayHost {
+ public:
+  const char* GetLanguageWord() override { return game_.GetLanguageWord(); }
+  void PostSe(const char* cue) override { game_.PostSe(cue); }
+  void FillConcentration() override { game_.FillConcentration(); }
+  void UnfreezeScreen() override { game_.UnfreezeScreen(); }
+
+ private:
+  GameMinigameOverlayHost game_;
+};
+
 class GameClimaxComicHost final : public ClimaxComicHost {
  public:
   GameClimaxComicHost(GameSoundManager& sound, PackageManager& packages, FlashSlots& flash, ClimaxComicStory& story,
@@ -71,7 +85,7 @@ class GameClimaxComicHost final : public ClimaxComicHost {
   PackageManager& packages_;
   FlashSlots& flash_;
   ClimaxComicStory& story_;
-  GameMinigameOverlayHost overlay_host_;
+  ClimaxStartCutinHost overlay_host_;
   std::unique_ptr<MinigameBreakOverlay> start_cutin_;
   int32_t language_;
   bool data_requested_ = false;

@@ -9,8 +9,9 @@ namespace {
 constexpr float kDegrees = 3.1415927f / 180.0f;
 constexpr float kWorldUnitsPerFlashUnit = 0.01f;
 
-// The page point in the world, in the draw's own order: the angles turned about z, x, y (order 4), then
-  // the scale per row, y flipped, then the translation.
+// The page point in the world, in the draw's own order: the angles turned
+// about z, x, y (order 4), then the scale per row, y flipped, then the
+// translation.
 KtVector PagePointInWorld(const FlashPlacement& placement, float x, float y) {
   const KtVector angles{placement.rotation[0] * kDegrees, placement.rotation[1] * kDegrees,
                         placement.rotation[2] * kDegrees, 0.0f};
@@ -37,9 +38,16 @@ void ProjectClimaxPagePoint(const FlashPlacement& placement, float x, float y, c
   out[1] = screen.y;
 }
 
+KtMatrix ClimaxCameraViewProjection() {
+  const KtVector eye{0.0f, 0.0f, 0.0f, 1.0f}, target{0.0f, 0.0f, 1.0f, 1.0f}, up{0.0f, 1.0f, 0.0f, 0.0f};
+  KtMatrix view, projection, both;
+  MatrixLookAt(&view, &eye, &target, &up);
+  MatrixPerspectiveFov(&projection, 60.0f, 1.0f, kVirtualScreenHeight / kVirtualScreenWidth, 0.1f, 5000.0f);
+  MatrixMultiply(&both, &view, &projection);
+  return both;
+}
+
 void ProjectClimaxPagePoint(const FlashPlacement& placement, float x, float y, float out[2]) {
-  KtVector screen{};
-  ProjectToVirtualScreen(&screen, PagePointInWorld(placement, x, y), 0);
-  out[0] = screen.x;
-  out[1] = screen.y;
+  static const KtMatrix camera = ClimaxCameraViewProjection();
+  ProjectClimaxPagePoint(placement, x, y, camera, out);
 }

@@ -2,6 +2,8 @@
 // players its loads got, a 3D slot is set up to draw in the scene, the 3D
 // animation's end and the page projection follow what the flash slots
 // publish, and the pictures outside the slots' own lists go to their links.
+#include "trial/climax_comic_game_flash.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "support/recording_flash_slots.h"
-#include "trial/climax_comic_game_flash.h"
 
 namespace {
 
@@ -77,16 +78,19 @@ TEST_F(ComicSlotsOnFlashSlots, TheThreeDAnimationAndTheProjectionFollowWhatTheSl
   flash.playing_3d.clear();
   EXPECT_EQ(comic.Is3DEnd(17), 1);
 
-  // A page placed where the published placement puts it: the projection
-  // moves with it (whatever view 0's camera), and a slot not loaded has none.
-  float at_rest[2], moved[2];
+  // Through the camera the comic resets: a page placed in front of it shows
+  // its own coordinates, and moves on the screen with its published
+  // placement; a slot not loaded has no projection.
+  float at[2];
   flash.placements[40] = FlashPlacement{{-9.6f, 5.4f, 16.6277f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f}};
-  ASSERT_TRUE(comic.Project(17, 850.0f, 250.0f, at_rest));
-  flash.placements[40].position[0] += 1.0f;
-  ASSERT_TRUE(comic.Project(17, 850.0f, 250.0f, moved));
-  EXPECT_NE(at_rest[0], moved[0]);
+  ASSERT_TRUE(comic.Project(17, 850.0f, 250.0f, at));
+  EXPECT_NEAR(at[0], 850.0f, 0.5f);
+  EXPECT_NEAR(at[1], 250.0f, 0.5f);
+  flash.placements[40].position[0] += 1.0f;  // a world unit: 100 flash units
+  ASSERT_TRUE(comic.Project(17, 850.0f, 250.0f, at));
+  EXPECT_NEAR(at[0], 950.0f, 0.5f);
   flash.pending.insert(40);
-  EXPECT_FALSE(comic.Project(17, 850.0f, 250.0f, moved));
+  EXPECT_FALSE(comic.Project(17, 850.0f, 250.0f, at));
 }
 
 TEST_F(ComicSlotsOnFlashSlots, PicturesOutsideTheSlotsOwnListsGoToTheirLinks) {
@@ -99,8 +103,7 @@ TEST_F(ComicSlotsOnFlashSlots, PicturesOutsideTheSlotsOwnListsGoToTheirLinks) {
   comic.SetPartPicture(3, "p_rock_00", "lock_no_2.png");
   comic.ReleasePieces();
   const std::vector<std::string> expected = {
-      "request flash/climax/ktcpack/climax_koma_01.ktc",
-      "glyph 40 p_l1 6",
+      "request flash/climax/ktcpack/climax_koma_01.ktc", "glyph 40 p_l1 6",
       "picture 41 p_koma_00 flash/climax/ktcpack/climax_koma_01.ktc koma_01_02.srd",
       "picture 41 p_koma_01 flash/climax/ktcpack/climax_koma_01.ktc koma_999.srd",
       "release flash/climax/ktcpack/climax_koma_01.ktc"};

@@ -1,11 +1,14 @@
 // Where a comic page's points land on the screen: the page's 3D placement
 // seen through a camera reset to the origin (looking along +z, a horizontal
 // field of view of 60 degrees over the 16:9 screen).
+#include "trial/climax_page_projection.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "kernel/engine_math.h"
 #include "kernel/matrix_functions.h"
-#include "trial/climax_page_projection.h"
 
 namespace {
 
@@ -41,6 +44,8 @@ TEST(ClimaxPageProjection, PagePointsLandWhereThePlacementPutsThem) {
       {"turned half about z", upside_down, {100.0f, 100.0f}, {860.0f, 440.0f}},
   };
   const KtMatrix camera = ResetCameraViewProjection();
+  const KtMatrix comic_camera = ClimaxCameraViewProjection();
+  EXPECT_EQ(std::memcmp(&camera, &comic_camera, sizeof(camera)), 0);  // the comic's own camera is that one
   for (const ProjectionCase& c : cases) {
     float out[2] = {-1.0f, -1.0f};
     ProjectClimaxPagePoint(c.placement, c.page[0], c.page[1], camera, out);
