@@ -328,7 +328,8 @@ std::vector<ClimaxContainer> ClimaxContainers() {
   shelf.emplace_back("down", Arrow(false, kGold));
   out.push_back({"climax_koma_choise.srd", std::move(shelf)});
 
-  out.push_back({"climax_page_base.srd", {{"page_frame", Panel(285, 175, rim, Color{0.20f, 0.16f, 0.18f, 1}, deeper, 6)}}});
+  // A rim only: the pages show through it.
+  out.push_back({"climax_page_base.srd", {{"page_frame", Frame(285, 175, rim, 3.0f)}}});
   out.push_back({"climax_page_01.srd",
                  {{"track", Flat(8, 8, Color{1, 1, 1, 0.25f})},
                   {"marker", Flat(8, 8, kGold)},

@@ -8,6 +8,7 @@
 
 #include "adventure/adv_field_hud_map_table.h"
 #include "kernel/log.h"
+#include "kernel/string_hash.h"
 
 namespace {
 
@@ -57,10 +58,11 @@ constexpr SlotSpec kSlots[AdvFieldHud::kSlotCount] = {
 constexpr int32_t kSlotName = 0, kSlotTargetMark = 2, kSlotMedalTotal = 10, kSlotGuide = 16;
 constexpr int32_t kFirstChapter6Slot = 17, kMarkerSource = 25;
 constexpr const char* kCopyName = "HAIZYO_COPY";
+constexpr int32_t kLoadGroup = 5;  // the adventure screens' packages
 
 }  // namespace
 
-AdvFieldHud::AdvFieldHud(AdvFieldHudFlash& flash, AdvFieldHudWorld& world) : flash_(&flash), world_(&world) {
+AdvFieldHud::AdvFieldHud(FlashSlots& flash, AdvFieldHudWorld& world) : flash_(&flash), world_(&world) {
   for (int32_t i = 0; i < kSlotCount; ++i) {
     flash_slots_[i] = -1;
     states_[i] = i < 10 ? kLoad : kNone;
@@ -68,7 +70,7 @@ AdvFieldHud::AdvFieldHud(AdvFieldHudFlash& flash, AdvFieldHudWorld& world) : fla
   std::fill(marker_kind_, marker_kind_ + kMarkers, -1);
 }
 
-void AdvFieldHud::SetLinks(AdvFieldHudFlash& flash, AdvFieldHudWorld& world) {
+void AdvFieldHud::SetLinks(FlashSlots& flash, AdvFieldHudWorld& world) {
   Release();
   flash_ = &flash;
   world_ = &world;
@@ -100,7 +102,7 @@ int32_t AdvFieldHud::IsAllLoaded() const {
 }
 
 void AdvFieldHud::_Play(int32_t slot, const char* label) {
-  if (flash_slots_[slot] >= 0 && _Ready(slot)) flash_->GotoLabel(flash_slots_[slot], label);
+  if (flash_slots_[slot] >= 0 && _Ready(slot)) flash_->GotoLabelName(flash_slots_[slot], label, 1);
 }
 
 void AdvFieldHud::_ReleaseSlot(int32_t slot) {
@@ -114,11 +116,12 @@ void AdvFieldHud::_StepSlot(int32_t i) {
   const int32_t slot = flash_slots_[i];
   switch (states_[i]) {
     case kLoad: {
-      const char* format = kSlots[i].package != nullptr ? kSlots[i].package : AdvFieldHudMapTable::GetPackage(map_index_);
+      const char* format =
+          kSlots[i].package != nullptr ? kSlots[i].package : AdvFieldHudMapTable::GetPackage(map_index_);
       char full[kPathSize];
       std::snprintf(full, sizeof(full), "flash/%s.ktc", format);
       std::snprintf(paths_[i], kPathSize, full, world_->GetLanguageSuffix());
-      flash_slots_[i] = flash_->Load(paths_[i]);
+      flash_slots_[i] = flash_->Load(paths_[i], kLoadGroup, -1);
       if (flash_slots_[i] < 0) {
         // No player can come: the slot counts as absent so nothing waits on it.
         KtLog(KtLogLevel::kWarning, "AdvFieldHud: %s cannot be loaded", paths_[i]);
@@ -146,7 +149,7 @@ void AdvFieldHud::_StepSlot(int32_t i) {
       return;
     case kCopy:
       if (!_Ready(kMarkerSource) || flash_slots_[kMarkerSource] < 0) return;
-      flash_slots_[i] = flash_->CreateInstance(flash_slots_[kMarkerSource], kCopyName);
+      flash_slots_[i] = flash_->CreateInstance(flash_slots_[kMarkerSource], kCopyName, -1);
       states_[i] = flash_slots_[i] >= 0 ? kCopyLoading : kNone;
       return;
     case kOneShot:
@@ -192,7 +195,7 @@ void AdvFieldHud::_SetUpLoaded(int32_t i) {
     case kSlotMedalTotal:
       flash_->ReserveSpriteLabels(slot, 3);
       flash_->SetActive(slot, 1);
-      flash_->GotoLabel(slot, "fl_in");
+      flash_->GotoLabelName(slot, "fl_in", 1);
       states_[i] = kCountUp;
       break;
     case 12:
@@ -203,7 +206,7 @@ void AdvFieldHud::_SetUpLoaded(int32_t i) {
     case kSlotGuide:
       flash_->CreateTextDictionary(slot, 3);
       _PutGuideTexts(slot);
-      flash_->GotoLabel(slot, "fl_in");
+      flash_->GotoLabelName(slot, "fl_in", 1);
       flash_->SetActive(slot, 1);
       break;
     case 22:
@@ -252,7 +255,7 @@ void AdvFieldHud::_PutGuideTexts(int32_t slot) {
   }
   for (int32_t k = 0; k < 3; ++k) {
     guide_[k] = lines[k] >= 0 ? world_->GetAdventureText(lines[k]) : nullptr;
-    flash_->SetDictionaryText(slot, keys[k], guide_[k] != nullptr ? guide_[k] : u"");
+    flash_->SetDictionaryText(slot, KtStringHash(keys[k]), guide_[k] != nullptr ? guide_[k] : u"");
   }
 }
 
@@ -274,7 +277,7 @@ int32_t AdvFieldHud::ShowMedalGet(int32_t object, float x, float y) {
   medal_count_ = amount;
   flash_->SetPosition(slot, x, y);
   flash_->SetActive(slot, 1);
-  flash_->GotoLabel(slot, amount < 10 ? "fl_in_1" : "fl_in_2");
+  flash_->GotoLabelName(slot, amount < 10 ? "fl_in_1" : "fl_in_2", 1);
   _PutDigits(kSlotMedalGet, amount);
   states_[kSlotMedalGet] = kOneShot;
   char event[64];

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "adventure/adv_field_hud_links.h"
+#include "flash/flash_slots.h"
 
 class AdvFieldHud {
  public:
@@ -46,13 +47,13 @@ class AdvFieldHud {
   // The medals found at an object (its one-shot state while they show).
   static constexpr int32_t kSlotMedalGet = 9;
 
-  AdvFieldHud(AdvFieldHudFlash& flash, AdvFieldHudWorld& world);
+  AdvFieldHud(FlashSlots& flash, AdvFieldHudWorld& world);
   ~AdvFieldHud() { Release(); }
   AdvFieldHud(const AdvFieldHud&) = delete;
   AdvFieldHud& operator=(const AdvFieldHud&) = delete;
 
   // Releases every player and starts again, loading as a new HUD does.
-  void SetLinks(AdvFieldHudFlash& flash, AdvFieldHudWorld& world);
+  void SetLinks(FlashSlots& flash, AdvFieldHudWorld& world);
 
   // Once a logic frame: slot steps, the chapter-6 layer, the target, the
   // arrows, the map, then visibility by the exploring flag.
@@ -126,7 +127,7 @@ class AdvFieldHud {
   void _PlayDamageLabel();
   void _ClearChapter6(AdvChapter6Values& values);
 
-  AdvFieldHudFlash* flash_;
+  FlashSlots* flash_;
   AdvFieldHudWorld* world_;
   int32_t flash_slots_[kSlotCount];
   int32_t states_[kSlotCount];

@@ -99,7 +99,7 @@ void AdvFieldHud::Chapter6Command(int32_t command) {
     case 10:
       _Play(kSlotGun, values.gun_state == 1 ? "fl_out_off" : "fl_out_on");
       _Play(kSlotGunBase, "fl_out");
-      if (flash_slots_[kSlotCharge] >= 0) flash_->GotoFrame(flash_slots_[kSlotCharge], 0);
+      if (flash_slots_[kSlotCharge] >= 0) flash_->GotoFrame(flash_slots_[kSlotCharge], 0, 1);
       if (flash_slots_[kSlotGauge] >= 0) flash_->SetPlaySpeed(flash_slots_[kSlotGauge], 1.0f);
       _Play(kSlotGauge, "fl_stop");
       values.gun_state = 3;
@@ -153,7 +153,8 @@ void AdvFieldHud::_UpdateTimeLimit(AdvChapter6Values& values) {
   if (!_Ready(kSlotIcon) || !_Ready(kSlotPhase) || !_Ready(kSlotIconAnime) || values.time_display == 0) return;
   if (limit_minutes_ <= 0) {
     // The phase and the icon's place divide by the limit: without one there is nothing to show.
-    if (zero_limit_logged_ == 0) KtLog(KtLogLevel::kWarning, "AdvFieldHud: time limit of %d minutes, not shown", limit_minutes_);
+    if (zero_limit_logged_ == 0)
+      KtLog(KtLogLevel::kWarning, "AdvFieldHud: time limit of %d minutes, not shown", limit_minutes_);
     zero_limit_logged_ = 1;
     return;
   }
@@ -180,7 +181,7 @@ void AdvFieldHud::_UpdateTimeLimit(AdvChapter6Values& values) {
   const float x = static_cast<float>(900 - (left * 900) / total + 498);
   for (int32_t i : {kSlotIcon, kSlotPhase, kSlotIconAnime}) flash_->SetPosition(flash_slots_[i], x, 163.0f);
   flash_->SetPlaySpeed(flash_slots_[kSlotIcon], 0.0f);
-  flash_->GotoFrame(flash_slots_[kSlotIcon], static_cast<int32_t>(135 - (left * 115) / total));
+  flash_->GotoFrame(flash_slots_[kSlotIcon], static_cast<int32_t>(135 - (left * 115) / total), 1);
 }
 
 void AdvFieldHud::_UpdateGun(AdvChapter6Values& values) {
@@ -200,19 +201,19 @@ void AdvFieldHud::_UpdateGun(AdvChapter6Values& values) {
   const int32_t charge = flash_slots_[kSlotCharge];
   if (charge_shown_ == 0) {
     if (gauge_ != 0.0f) {
-      flash_->GotoLabel(charge, "fl_in");
+      flash_->GotoLabelName(charge, "fl_in", 1);
       charge_shown_ = 1;
     }
   } else {
-    flash_->GotoFrame(charge, static_cast<int32_t>(gauge_ * 92.0f / 100.0f + 3.0f));
+    flash_->GotoFrame(charge, static_cast<int32_t>(gauge_ * 92.0f / 100.0f + 3.0f), 1);
     if (gauge_ == 0.0f) {
-      flash_->GotoLabel(charge, "fl_stop");
+      flash_->GotoLabelName(charge, "fl_stop", 1);
       charge_shown_ = 0;
     }
   }
   if (gauge_slot >= 0) {
     flash_->SetPlaySpeed(gauge_slot, 0.0f);
-    flash_->GotoFrame(gauge_slot, static_cast<int32_t>(gauge_ * 66.0f / 100.0f + 3.0f));
+    flash_->GotoFrame(gauge_slot, static_cast<int32_t>(gauge_ * 66.0f / 100.0f + 3.0f), 1);
   }
   if (gauge_ == 100.0f && gauge_full_ == 0) {
     _Play(kSlotGunBase, "fl_full");
@@ -241,13 +242,13 @@ void AdvFieldHud::SetFieldMarker(int32_t index, int32_t kind, float x, float y) 
     flash_->SetPosition(slot, x, y);
     if (kind != marker_kind_[index]) {
       std::snprintf(label, sizeof(label), "fl_in_%d", kind);
-      flash_->GotoLabel(slot, label);
+      flash_->GotoLabelName(slot, label, 1);
       marker_kind_[index] = kind;
     }
   } else if (marker_kind_[index] != -1) {
     flash_->SetPosition(slot, x, y);
     std::snprintf(label, sizeof(label), "fl_out_%d", marker_kind_[index]);
-    flash_->GotoLabel(slot, label);
+    flash_->GotoLabelName(slot, label, 1);
     marker_kind_[index] = -1;
   }
 }

@@ -1,49 +1,9 @@
 #pragma once
-// What the exploration HUD (adv_field_hud.h) works through: the flash calls
-// it makes on its players (AdvFieldHudFlash) and what it reads of the story
-// and the world (AdvFieldHudWorld). Both bases do nothing (no player ever
-// loads, every flag is clear), so a HUD without its owner's links stays
-// still; Game() flashes go to GameFlashManager. Tests record with subclasses.
+// What the exploration HUD (adv_field_hud.h) reads of the story and the
+// world (AdvFieldHudWorld; its players are the FlashSlots its owner hands
+// in). The base does nothing (every flag is clear), so a HUD without its
+// owner's links stays still. Tests answer with subclasses.
 #include <cstdint>
-
-class AdvFieldHudFlash {
- public:
-  virtual ~AdvFieldHudFlash() = default;
-  // A player of the package by path in load group 5: its slot, or -1.
-  virtual int32_t Load(const char* /*path*/) { return -1; }
-  // A further player on a loaded slot's package, under that instance name.
-  virtual int32_t CreateInstance(int32_t /*source*/, const char* /*name*/) { return -1; }
-  virtual bool IsLoaded(int32_t /*slot*/) const { return false; }
-  virtual bool IsFailed(int32_t /*slot*/) const { return true; }
-  // The player's timeline has stopped (true for no player).
-  virtual bool IsPlayEnd(int32_t /*slot*/) const { return true; }
-  virtual void Release(int32_t /*slot*/) {}
-  virtual void GotoLabel(int32_t /*slot*/, const char* /*label*/) {}
-  // Jumps to the frame; the play speed says whether it plays on from there.
-  virtual void GotoFrame(int32_t /*slot*/, int32_t /*frame*/) {}
-  virtual void SetPlaySpeed(int32_t /*slot*/, float /*speed*/) {}
-  virtual void SetPosition(int32_t /*slot*/, float /*x*/, float /*y*/) {}
-  virtual void SetRotation(int32_t /*slot*/, float /*degrees*/) {}
-  virtual void SetAlpha(int32_t /*slot*/, float /*alpha*/) {}
-  virtual void SetVisible(int32_t /*slot*/, int32_t /*on*/) {}
-  virtual void SetActive(int32_t /*slot*/, int32_t /*on*/) {}
-  virtual void SetPriority(int32_t /*slot*/, int32_t /*priority*/) {}
-  virtual void SetClipMaskMode(int32_t /*slot*/, int32_t /*on*/) {}
-  virtual void ReserveSpriteLabels(int32_t /*slot*/, int32_t /*count*/) {}
-  virtual void CreateTextDictionary(int32_t /*slot*/, int32_t /*capacity*/) {}
-  virtual void DeleteTextDictionary(int32_t /*slot*/) {}
-  // The text must stay valid until the next window frame (the HUD keeps it).
-  virtual void SetDictionaryText(int32_t /*slot*/, const char* /*key*/, const char16_t* /*text*/) {}
-  virtual void SetChildVisible(int32_t /*slot*/, const char* /*part*/, int32_t /*on*/) {}
-  virtual void SetChildPosition(int32_t /*slot*/, const char* /*part*/, float /*x*/, float /*y*/) {}
-  virtual void SetChildRotation(int32_t /*slot*/, const char* /*part*/, float /*degrees*/) {}
-  // Puts the slot's own texture of that file name on the part (nothing when it has none).
-  virtual void SetChildTextureByName(int32_t /*slot*/, const char* /*part*/, const char* /*texture*/) {}
-  // The slot's texture entry `to` draws its entry `from`.
-  virtual void CopyTexture(int32_t /*slot*/, int32_t /*to*/, int32_t /*from*/) {}
-
-  static AdvFieldHudFlash& Game();
-};
 
 // A character shown as a dot on the map: id and world position.
 struct AdvFieldHudDot {

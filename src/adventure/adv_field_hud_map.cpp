@@ -45,7 +45,7 @@ void AdvFieldHud::_MapIn() {
   for (int32_t i = kSlotBase; i <= kSlotFrame; ++i) {
     if (flash_slots_[i] < 0 || !_Ready(i)) continue;
     if (i != kSlotMap) flash_->SetAlpha(flash_slots_[i], map_mode_ == 1 ? 0.5f : 1.0f);
-    flash_->GotoLabel(flash_slots_[i], map_mode_ == 1 ? "fl_in" : "fl_minimap_in");
+    flash_->GotoLabelName(flash_slots_[i], map_mode_ == 1 ? "fl_in" : "fl_minimap_in", 1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "adventure/adv_field_hud.h"
+#include "kernel/string_hash.h"
 #include "kernel/text_encoding.h"
 
 namespace {
@@ -57,7 +58,8 @@ void AdvFieldHud::SetTargetInfo(int32_t mode, float x, float y, int32_t focus, i
         if (kind == 2 && id != kCharacterNameLine) text = world_->GetObjectName(id);
         if (text != nullptr || (kind != 1 && kind != 2)) {
           CopyName(name_, text);
-          if (flash_slots_[kSlotName] >= 0) flash_->SetDictionaryText(flash_slots_[kSlotName], kNameKey, name_);
+          if (flash_slots_[kSlotName] >= 0)
+            flash_->SetDictionaryText(flash_slots_[kSlotName], KtStringHash(kNameKey), name_);
           _ReportName();
         }
       }
@@ -133,7 +135,8 @@ void AdvFieldHud::SetTargetInfo(int32_t mode, float x, float y, int32_t focus, i
         if (name_shown_ != 0) _Play(kSlotName, "fl_out");
         name_shown_ = 0;
         name_[0] = 0;
-        if (flash_slots_[kSlotName] >= 0) flash_->SetDictionaryText(flash_slots_[kSlotName], kNameKey, name_);
+        if (flash_slots_[kSlotName] >= 0)
+          flash_->SetDictionaryText(flash_slots_[kSlotName], KtStringHash(kNameKey), name_);
         pointed_chara_ = pointed_object_ = -1;
         pointed_kind_ = 0;
         pointed_once_ = 0;
@@ -245,9 +248,9 @@ void AdvFieldHud::_UpdateTheme() {
   if (t < 0 || t > 2 || t == theme_ || !_Ready(kSlotSearch) || !_Ready(kSlotArrows)) return;
   const int32_t search = flash_slots_[kSlotSearch], arrows = flash_slots_[kSlotArrows];
   const int32_t frame_texture[3] = {2, 3, 1}, line_texture[3] = {5, 6, 4}, arrow_texture[3] = {1, 2, 0};
-  flash_->CopyTexture(search, 2, frame_texture[t]);
-  flash_->CopyTexture(search, 5, line_texture[t]);
-  flash_->CopyTexture(arrows, 0, arrow_texture[t]);
+  flash_->SetTextureItem(search, 2, frame_texture[t]);
+  flash_->SetTextureItem(search, 5, line_texture[t]);
+  flash_->SetTextureItem(arrows, 0, arrow_texture[t]);
   theme_ = static_cast<int16_t>(t);
 }
 

@@ -6,6 +6,7 @@
 AdvUiManager::AdvUiManager(int32_t kind)
     : key_items_(GameFlashManager::GetSlots(), AdvPictures::Game(), AdvUiSound::Game(), key_item_story_), kind_(kind) {
   cutin_.SetFlash(GameFlashManager::GetSlots());
+  field_hud_.SetLinks(GameFlashManager::GetSlots(), field_hud_world_);
   if (kind < kKindAdventure || kind > kKindSubManager) {
     KtLog(KtLogLevel::kWarning, "AdvUiManager: kind %d is none of 0-3; made as the sub-manager", kind);
     kind_ = kKindSubManager;

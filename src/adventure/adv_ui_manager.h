@@ -309,7 +309,7 @@ class AdvUiManager {
   // What the display draws with and reads (the game's flash manager and a
   // world that reads nothing until the story installs its own); the
   // display starts again on them. Both must outlive the facade.
-  void SetFieldHudLinks(AdvFieldHudFlash& flash, AdvFieldHudWorld& world) { field_hud_.SetLinks(flash, world); }
+  void SetFieldHudLinks(FlashSlots& flash, AdvFieldHudWorld& world) { field_hud_.SetLinks(flash, world); }
   const AdvFieldHud& GetFieldHud() const { return field_hud_; }
   // Does nothing in any kind: the music display reads the music itself.
   void OnBgmChanged() {}
@@ -338,7 +338,7 @@ class AdvUiManager {
   FieldHudView field_;
   // The exploration display (kinds 0-1), stepped after the choice window.
   AdvFieldHudWorld field_hud_world_;
-  AdvFieldHud field_hud_{AdvFieldHudFlash::Game(), field_hud_world_};
+  AdvFieldHud field_hud_{NoFlashSlots(), field_hud_world_};  // on the game's slots once made
   AdvUiSound* sound_ = &AdvUiSound::Game();
   AdvChoiceStory story_;
   // The answers of the screens above not yet taken.

@@ -13,6 +13,14 @@
 
 class Kt2ResourceFile;
 
+// A player's own placement: in the 3D passes its position is in world units
+// and its scale is 100 flash units a world unit (its y axis points down).
+struct FlashPlacement {
+  float position[3] = {};
+  float rotation[3] = {};  // degrees
+  float scale[2] = {1.0f, 1.0f};
+};
+
 class FlashSlots {
  public:
   virtual ~FlashSlots() = default;
@@ -40,6 +48,12 @@ class FlashSlots {
   virtual int32_t GetCurrentFrame(int32_t /*slot*/) const { return 0; }
   // Entries of the slot's texture list, -1 without one.
   virtual int32_t GetTextureCount(int32_t /*slot*/) const { return -1; }
+  // The player's placement as its last window frame left it (its 3D
+  // animation writes it there); false without a player.
+  virtual bool GetPlacement(int32_t /*slot*/, FlashPlacement* /*out*/) const { return false; }
+  // A label of the slot's 3D table was played and has not reached its end
+  // (false without a table).
+  virtual bool Is3DAnimationPlaying(int32_t /*slot*/) const { return false; }
 
   // ---- Playback. The gotos return 1 when posted, 0 otherwise (an unknown
   // label, no player); until a posted goto has run, IsPlayEnd is false.
@@ -85,6 +99,7 @@ class FlashSlots {
 
   // ---- Texts
   virtual void CreateTextDictionary(int32_t /*slot*/, int32_t /*capacity*/) {}
+  virtual void DeleteTextDictionary(int32_t /*slot*/) {}
   virtual void SetDictionaryText(int32_t /*slot*/, uint32_t /*key*/, const char16_t* /*text*/) {}
   virtual void RemoveDictionaryText(int32_t /*slot*/, uint32_t /*key*/) {}
   virtual void ReserveSpriteLabels(int32_t /*slot*/, int32_t /*capacity*/) {}

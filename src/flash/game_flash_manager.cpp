@@ -299,6 +299,7 @@ void GameFlashManager::Update() {
     player->SetAdvance(record->advance);
     record->advance = 0.0f;
     player->Update();
+    record->Publish(*player, 0);
   }
 }
 

@@ -92,6 +92,9 @@ class GameFlashManager final : public FlashSlots {
   Kt2ResourceFile* GetTextureList(int32_t slot) const;
   Kt2Texture* GetTexture(int32_t slot, int32_t i) const;
   int32_t GetTextureCount(int32_t slot) const override;  // -1 without a list
+  // What the window thread published of the player after its last update.
+  bool GetPlacement(int32_t slot, FlashPlacement* out) const override;
+  bool Is3DAnimationPlaying(int32_t slot) const override;
   Kt2Texture* FindTexture(int32_t slot, uint32_t name_hash) const;
   Kt2Texture* FindTextureByName(int32_t slot, const char* name) const;
 
@@ -133,7 +136,7 @@ class GameFlashManager final : public FlashSlots {
   void RebindTextures(int32_t slot) override;  // undoes SetTexture
   // The slot's text dictionary (keys are KtStringHash values of tag names).
   void CreateTextDictionary(int32_t slot, int32_t capacity) override;
-  void DeleteTextDictionary(int32_t slot);
+  void DeleteTextDictionary(int32_t slot) override;
   // The text is copied into the command (at most kDictionaryTextMax
   // characters; a longer one is cut, with a log line); null removes the key.
   static constexpr int32_t kDictionaryTextMax = 4096;

@@ -275,7 +275,7 @@ void GameFlashManager::Play3DAnimation(int32_t slot, const char* label) {
   FLASH_HANDLE_OR_RETURN(slot);
   GameFlashAnime3D* anime = GetAnime3DTable(slot);
   if (anime == nullptr) return;
-  FlashPlay3DRecord command{anime, slot, {}, GameFlashHandle::kGuard};
+  FlashPlay3DRecord command{anime, slot, {}, _Slot(slot)->AskPlay3D(), GameFlashHandle::kGuard};
   FlashCopyName(command.label, label);
   _Post(&GameFlashManager::_ApplyPlay3D, &command, sizeof(command));
 }
@@ -284,7 +284,9 @@ void GameFlashManager::_ApplyPlay3D(void* payload) {
   const auto* command = static_cast<const FlashPlay3DRecord*>(payload);
   GameFlashManager* self = GetInstance();
   if (self == nullptr || command->guard != GameFlashHandle::kGuard) return;
-  if (self->GetAnime3DTable(command->slot) == command->anime) command->anime->Play(command->label);
+  if (self->GetAnime3DTable(command->slot) != command->anime) return;
+  command->anime->Play(command->label);
+  if (GxFlashPlayer* player = self->GetPlayer(command->slot)) self->_Slot(command->slot)->Publish(*player, command->ticket);
 }
 
 // ---------------------------------------------------------------- children

@@ -64,5 +64,6 @@ struct FlashPlay3DRecord {
   GameFlashAnime3D* anime;
   int32_t slot;
   char label[kFlashRecordNameSize];
+  uint32_t ticket;  // GameFlashSlot::Published's number of the request
   uint32_t guard;
 };

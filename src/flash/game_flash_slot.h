@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+
+#include "flash/flash_slots.h"
 
 class GameFlashAnime3D;
 class GameFlashHandle;
@@ -49,6 +52,25 @@ struct GameFlashSlot {
   float advance = 0.0f;
   // PackageManager::Request's option of a path load.
   int32_t group = kDefaultGroup;
+
+  // What the logic thread reads of the player (GetPlacement,
+  // Is3DAnimationPlaying), published by the window thread after each update
+  // under the lock: the player itself is the window thread's alone. A 3D
+  // play counts from its request (asked) until the window thread has run it
+  // (done) and its table has reached the end.
+  struct Published {
+    FlashPlacement placement;
+    int32_t anime3d_running = 0;
+    uint32_t play3d_asked = 0, play3d_done = 0;
+  };
+  mutable std::mutex published_lock;
+  Published published;
+
+  // The window thread's step after each update of the player, and after a
+  // posted 3D play has run (`ticket`: the request's number, 0 for none).
+  void Publish(const GxFlashPlayer& player, uint32_t ticket);
+  // The logic thread's number for a 3D play it posts.
+  uint32_t AskPlay3D();
 
   // Deletes the 3D table, the player, the UI item and the flash data, the
   // player before the data it was built on (window thread).

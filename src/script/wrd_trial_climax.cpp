@@ -23,9 +23,10 @@ void WrdStoryRun::_UpdateTrialClimax() {
     PackageManager* packages = PackageManager::GetInstance();
     GameSoundManager* sound = GameSoundManager::GetInstance();
     if (flash != nullptr && packages != nullptr && sound != nullptr) {
-      trial->StartClimax(std::make_unique<GameClimaxComicFlash>(*flash, *packages),
-                         std::make_unique<GameClimaxComicHost>(*sound, *packages, trial->GetClimaxStory(),
-                                                               manager_.GetTextLanguage()));
+      trial->StartClimax(
+          std::make_unique<GameClimaxComicFlash>(*flash, std::make_unique<GameClimaxComicPictures>(*flash, *packages)),
+          std::make_unique<GameClimaxComicHost>(*sound, *packages, *flash, trial->GetClimaxStory(),
+                                                manager_.GetTextLanguage()));
     } else {
       // Without the managers the comic has nothing to load and ends with its error line.
       trial->StartClimax(std::make_unique<ClimaxComicFlash>(), std::make_unique<ClimaxComicHost>());

@@ -1,64 +1,23 @@
 #pragma once
 // The closing-argument comic's links in the game: its slots on the game's
-// flash manager with the piece pictures of their package, and the save,
-// the tables and the sound manager behind its host. What the trial
+// flash slots (climax_comic_game_flash.h), and the save, the tables and the
+// sound manager behind its host. What the trial
 // controller keeps (phase, hero variant, replay and continue flags, the
 // story's jumps) comes through ClimaxComicStory, which the controller
-// implements; the screen effects and the start cut-in keep the base's
-// do-nothing behaviour until their owners are handed in.
+// implements; the screen effects keep the base's do-nothing behaviour until
+// their owners are handed in. The start cut-in plays on the flash slots as a
+// minigame break overlay; camera 0 is aimed where the comic's 3D slots stand.
 #include <cstdint>
+#include <memory>
 
+#include "trial/climax_comic_game_flash.h"
 #include "trial/climax_comic_links.h"
+#include "trial/minigame_overlay_host.h"
 
-class GameFlashManager;
+class FlashSlots;
 class GameSoundManager;
+class MinigameBreakOverlay;
 class PackageManager;
-
-class GameClimaxComicFlash final : public ClimaxComicFlash {
- public:
-  GameClimaxComicFlash(GameFlashManager& flash, PackageManager& packages) : flash_(flash), packages_(packages) {}
-  ~GameClimaxComicFlash() override;
-
-  void Load(int32_t slot, const char* package) override;
-  void CreateCopy(int32_t slot, int32_t source, const char* name) override;
-  int32_t IsLoaded(int32_t slot) override;
-  int32_t IsFailed(int32_t slot) override;
-  void SetUp(int32_t slot, int32_t priority, int32_t in_3d, int32_t clip) override;
-  void Release(int32_t slot) override;
-  void LoadPieces(const char* package, int32_t chapter, int32_t count) override;
-  int32_t ArePiecesLoaded() override;
-  int32_t ArePiecesFailed() override;
-  void ReleasePieces() override;
-  void Play(int32_t slot, const char* label) override;
-  int32_t IsPlayEnd(int32_t slot) override;
-  void Play3D(int32_t slot, const char* label) override;
-  int32_t Is3DEnd(int32_t slot) override;
-  void SetPosition(int32_t slot, float x, float y) override;
-  void SetScale(int32_t slot, float x, float y) override;
-  void SetRotation(int32_t slot, float degrees) override;
-  void SetPriority(int32_t slot, int32_t priority) override;
-  void SetLayer(int32_t slot, int32_t layer) override;
-  void TextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source) override;
-  void ShowPart(int32_t slot, const char* part, int32_t visible) override;
-  void SetPartPosition(int32_t slot, const char* part, float x, float y) override;
-  void SetPartPicture(int32_t slot, const char* part, const char* picture) override;
-  void SetPartGlyph(int32_t slot, const char* part, int32_t glyph) override;
-  void SetPartPiece(int32_t slot, const char* part, int32_t piece) override;
-  void SetText(int32_t slot, const char* key, const char16_t* text) override;
-  bool Project(int32_t slot, float x, float y, float out[2]) override;
-
- private:
-  static constexpr int32_t kSlots = 27;
-  int32_t _Live(int32_t slot) const;  // the manager's slot once loaded, else -1
-
-  GameFlashManager& flash_;
-  PackageManager& packages_;
-  int32_t ids_[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  float positions_[kSlots][2] = {};
-  char pieces_[96] = {};
-  int32_t chapter_ = 0;
-};
 
 // What the trial controller keeps for the comic (the base: nobody keeps it).
 class ClimaxComicStory {
@@ -72,10 +31,24 @@ class ClimaxComicStory {
   virtual void StoryError(const char* /*line*/) {}
 };
 
+// The start cut-in's overlay in the game: its sound, the concentration gauge
+// and the screen freeze are the game's; the comic switches no resident
+// package, so that switch counts as done.
+class ClimaxStartCutinHost final : public MinigameOverlayHost {
+ public:
+  const char* GetLanguageWord() override { return game_.GetLanguageWord(); }
+  void PostSe(const char* cue) override { game_.PostSe(cue); }
+  void FillConcentration() override { game_.FillConcentration(); }
+  void UnfreezeScreen() override { game_.UnfreezeScreen(); }
+
+ private:
+  GameMinigameOverlayHost game_;
+};
+
 class GameClimaxComicHost final : public ClimaxComicHost {
  public:
-  GameClimaxComicHost(GameSoundManager& sound, PackageManager& packages, ClimaxComicStory& story, int32_t language)
-      : sound_(sound), packages_(packages), story_(story), language_(language) {}
+  GameClimaxComicHost(GameSoundManager& sound, PackageManager& packages, FlashSlots& flash, ClimaxComicStory& story,
+                      int32_t language);
   ~GameClimaxComicHost() override;
 
   int32_t ChapterNumber() override;
@@ -94,17 +67,26 @@ class GameClimaxComicHost final : public ClimaxComicHost {
   void PlaySe(const char* cue) override;
   void PlayVoice(const char* cue) override;
   void PlayBgm(const char* cue, float volume) override;
+  void ResetCamera() override;
   int32_t HeroVariant() override { return story_.HeroVariant(); }
   void SetReplay(int32_t on) override { story_.SetReplay(on); }
   int32_t TakeSceneDone() override { return story_.TakeSceneDone(); }
   void JumpToNumberLabel(int32_t number) override { story_.JumpToNumberLabel(number); }
   void StoryError(const char* line) override { story_.StoryError(line); }
   void Report(const char* event) override;
+  void LoadStartCutin(const char* package) override;
+  void StepStartCutin() override;
+  int32_t IsStartCutinFinished() override;
+  void PlayStartCutinOut() override;
+  void ReleaseStartCutin() override;
 
  private:
   GameSoundManager& sound_;
   PackageManager& packages_;
+  FlashSlots& flash_;
   ClimaxComicStory& story_;
+  ClimaxStartCutinHost overlay_host_;
+  std::unique_ptr<MinigameBreakOverlay> start_cutin_;
   int32_t language_;
   bool data_requested_ = false;
 };

@@ -28,8 +28,8 @@ class Chapter6HudTest : public ::testing::Test {
     hud_.Chapter6Command(12);
   }
   int32_t F(int32_t hud_slot) const { return hud_.GetFlashSlot(hud_slot); }
-  float IconX() const { return flash_.positions.at(F(17)).first; }
-  std::string PhasePicture() const { return flash_.child_textures.at({F(19), "p_now"}); }
+  float IconX() const { return flash_.Positions().at(F(17)).first; }
+  std::string PhasePicture() const { return flash_.ChildTextures().at({F(19), "p_now"}); }
 
   RecordingHudFlash flash_;
   FakeHudWorld world_;
@@ -40,17 +40,17 @@ class Chapter6HudTest : public ::testing::Test {
 TEST_F(Chapter6HudTest, TheGroupLoadsWithFiveMarkerCopies) {
   EXPECT_EQ(hud_.IsAllLoaded(), 1);
   EXPECT_EQ(values_.group_loaded, 1);
-  ASSERT_EQ(flash_.instances.size(), 5u);
-  for (const auto& [source, name] : flash_.instances) {
+  ASSERT_EQ(flash_.Instances().size(), 5u);
+  for (const auto& [source, name] : flash_.Instances()) {
     EXPECT_EQ(source, F(25));
     EXPECT_EQ(name, "HAIZYO_COPY");
   }
-  EXPECT_EQ(flash_.positions.at(F(30)), std::make_pair(-500.0f, 500.0f));
-  EXPECT_EQ(flash_.active.at(F(18)), 1);
-  const size_t loads = flash_.paths.size();
+  EXPECT_EQ(flash_.Positions().at(F(30)), std::make_pair(-500.0f, 500.0f));
+  EXPECT_EQ(flash_.Ints("SetActive").at(F(18)), 1);
+  const size_t loads = flash_.Paths().size();
   hud_.Chapter6Command(0);  // loaded already: nothing
   hud_.Update();
-  EXPECT_EQ(flash_.paths.size(), loads);
+  EXPECT_EQ(flash_.Paths().size(), loads);
   hud_.Chapter6Command(3);
   EXPECT_EQ(hud_.GetSlotState(17), AdvFieldHud::kNone);
   EXPECT_EQ(values_.group_loaded, 0);
@@ -65,8 +65,8 @@ TEST_F(Chapter6HudTest, TheIconTravelsFromNightToDay) {
   hud_.Update();
   EXPECT_EQ(IconX(), 498.0f);
   EXPECT_EQ(hud_.GetPhase(), 0);
-  EXPECT_EQ(flash_.frames.at(F(17)), 20);
-  EXPECT_EQ(flash_.speeds.at(F(17)), 0.0f);
+  EXPECT_EQ(flash_.Ints("GotoFrame").at(F(17)), 20);
+  EXPECT_EQ(flash_.Floats("SetPlaySpeed").at(F(17)), 0.0f);
 
   struct Case {
     int32_t time_left, phase;
@@ -84,7 +84,7 @@ TEST_F(Chapter6HudTest, TheIconTravelsFromNightToDay) {
     hud_.Update();
     EXPECT_EQ(hud_.GetPhase(), c.phase) << c.time_left;
     EXPECT_EQ(PhasePicture(), c.now) << c.time_left;
-    EXPECT_EQ(flash_.child_textures.at({F(19), "p_yazirusi"}), c.arrow);
+    EXPECT_EQ(flash_.ChildTextures().at({F(19), "p_yazirusi"}), c.arrow);
   }
 
   // The last frame counts down to 0: the icon at 1398, day; then it stays.
@@ -94,10 +94,10 @@ TEST_F(Chapter6HudTest, TheIconTravelsFromNightToDay) {
   EXPECT_EQ(values_.time_left, 0);
   EXPECT_EQ(IconX(), 1398.0f);
   EXPECT_EQ(hud_.GetPhase(), 11);
-  EXPECT_EQ(flash_.frames.at(F(17)), 135);
-  flash_.positions.clear();
+  EXPECT_EQ(flash_.Ints("GotoFrame").at(F(17)), 135);
+  flash_.Forget();
   hud_.Update();
-  EXPECT_EQ(flash_.positions.count(F(17)), 0u);
+  EXPECT_EQ(flash_.Positions().count(F(17)), 0u);
 }
 
 TEST_F(Chapter6HudTest, TimeRunsOnlyInFreeMovementAndFollowsTheStorysMinutes) {
@@ -130,10 +130,10 @@ TEST_F(Chapter6HudTest, ALimitOfZeroShowsNoTime) {
   values_.limit_minutes = 0;
   hud_.Chapter6Command(2);
   hud_.Chapter6Command(6);
-  flash_.positions.clear();
+  flash_.Forget();
   const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [this] { hud_.Update(); });
   EXPECT_NE(log.find("time limit of 0 minutes"), std::string::npos) << log;
-  EXPECT_EQ(flash_.positions.count(F(17)), 0u);
+  EXPECT_EQ(flash_.Positions().count(F(17)), 0u);
   EXPECT_EQ(hud_.GetPhase(), -1);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Chapter6HudTest, GunCommandsPlayByTheGunsState) {
     EXPECT_EQ(values_.gun_state, s.gun_state);
   }
   EXPECT_EQ(flash_.LastLabel(F(21)), "fl_out");
-  EXPECT_EQ(flash_.frames.at(F(31)), 0);
+  EXPECT_EQ(flash_.Ints("GotoFrame").at(F(31)), 0);
 }
 
 TEST_F(Chapter6HudTest, GaugeDrivesTheChargeRingAndTheFullLook) {
@@ -160,9 +160,9 @@ TEST_F(Chapter6HudTest, GaugeDrivesTheChargeRingAndTheFullLook) {
   hud_.SetGunGauge(50.0f);
   hud_.Update();
   EXPECT_EQ(flash_.LastLabel(F(31)), "fl_in");
-  EXPECT_EQ(flash_.frames.at(F(22)), 36);
+  EXPECT_EQ(flash_.Ints("GotoFrame").at(F(22)), 36);
   hud_.Update();
-  EXPECT_EQ(flash_.frames.at(F(31)), 49);
+  EXPECT_EQ(flash_.Ints("GotoFrame").at(F(31)), 49);
   hud_.SetGunGauge(100.0f);
   hud_.Update();
   EXPECT_EQ(flash_.LastLabel(F(21)), "fl_full");
@@ -196,7 +196,7 @@ TEST_F(Chapter6HudTest, BondLevelInChangeAndOut) {
 TEST_F(Chapter6HudTest, MarkersShowHideAndRefuseWhatTheyCannotHold) {
   hud_.SetFieldMarker(0, 4, 100.0f, 200.0f);
   EXPECT_EQ(flash_.LastLabel(F(25)), "fl_in_4");
-  EXPECT_EQ(flash_.positions.at(F(25)), std::make_pair(100.0f, 200.0f));
+  EXPECT_EQ(flash_.Positions().at(F(25)), std::make_pair(100.0f, 200.0f));
   hud_.SetFieldMarker(0, 4, 110.0f, 210.0f);
   EXPECT_EQ(flash_.LabelsOf(F(25)).size(), 1u);
   hud_.SetFieldMarker(0, -1, 50.0f, 60.0f);
@@ -204,13 +204,13 @@ TEST_F(Chapter6HudTest, MarkersShowHideAndRefuseWhatTheyCannotHold) {
   EXPECT_EQ(hud_.GetMarkerKind(0), -1);
   hud_.SetFieldMarker(5, 12, 1.0f, 2.0f);
   EXPECT_EQ(flash_.LastLabel(F(30)), "fl_in_12");
-  const size_t labels = flash_.labels.size();
+  const size_t labels = flash_.Labels().size();
   const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [this] {
     hud_.SetFieldMarker(6, 1, 0.0f, 0.0f);
     hud_.SetFieldMarker(-1, 1, 0.0f, 0.0f);
     hud_.SetFieldMarker(1, 13, 0.0f, 0.0f);
   });
-  EXPECT_EQ(flash_.labels.size(), labels);
+  EXPECT_EQ(flash_.Labels().size(), labels);
   EXPECT_NE(log.find("marker 6"), std::string::npos) << log;
 }
 
@@ -230,7 +230,7 @@ TEST_F(Chapter6HudTest, DamageLevelsClampAndTheEffectGoesOut) {
   EXPECT_EQ(flash_.LastLabel(slot), "fl_out_1");
   flash_.EndAll();
   hud_.Update();
-  EXPECT_EQ(flash_.released.count(slot), 1u);
+  EXPECT_EQ(flash_.Released().count(slot), 1u);
   hud_.SetDamageEffect(1);
   hud_.Update();
   hud_.Update();

@@ -1,64 +1,64 @@
 #pragma once
-// Recording links for the exploration HUD's tests: a flash that loads every
-// package at once (unless told to fail it) and keeps what was asked of each
-// player, and a world whose answers the test sets.
+// Recording links for the exploration HUD's tests: flash slots that load
+// every package at once (unless told to fail it), keep each label playing
+// until EndAll and note every call as a line, with readers that answer from
+// those lines (the last value set wins); and a world whose answers the test
+// sets.
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "adventure/adv_field_hud.h"
+#include "kernel/string_hash.h"
+#include "support/recording_flash_slots.h"
 
-class RecordingHudFlash : public AdvFieldHudFlash {
+class RecordingHudFlash : public RecordingFlashSlots {
  public:
-  int32_t Load(const char* path) override {
-    paths.push_back(path);
-    const int32_t slot = next_slot++;
-    if (failing.count(path) != 0) failed.insert(slot);
-    return slot;
+  using Key = std::pair<int32_t, std::string>;
+
+  RecordingHudFlash() { next_slot = 100; }
+
+  int32_t Load(const char* path, int32_t group, int32_t slot) override {
+    const int32_t got = RecordingFlashSlots::Load(path, group, slot);
+    if (failing.count(path) != 0) failed.insert(got);
+    return got;
   }
-  int32_t CreateInstance(int32_t source, const char* name) override {
-    instances.emplace_back(source, name);
-    return next_slot++;
-  }
-  bool IsLoaded(int32_t slot) const override { return failed.count(slot) == 0 && released.count(slot) == 0; }
-  bool IsFailed(int32_t slot) const override { return failed.count(slot) != 0; }
-  bool IsPlayEnd(int32_t slot) const override { return playing.count(slot) == 0; }
-  void Release(int32_t slot) override { released.insert(slot); }
-  void GotoLabel(int32_t slot, const char* label) override {
-    labels.emplace_back(slot, label);
+  int32_t GotoLabelName(int32_t slot, const char* label, int32_t rebuild) override {
     playing.insert(slot);
+    return RecordingFlashSlots::GotoLabelName(slot, label, rebuild);
   }
-  void GotoFrame(int32_t slot, int32_t frame) override { frames[slot] = frame; }
-  void SetPlaySpeed(int32_t slot, float speed) override { speeds[slot] = speed; }
-  void SetPosition(int32_t slot, float x, float y) override { positions[slot] = {x, y}; }
-  void SetRotation(int32_t slot, float degrees) override { rotations[slot] = degrees; }
-  void SetAlpha(int32_t slot, float alpha) override { alphas[slot] = alpha; }
-  void SetVisible(int32_t slot, int32_t on) override { visible[slot] = on; }
-  void SetActive(int32_t slot, int32_t on) override { active[slot] = on; }
-  void SetPriority(int32_t slot, int32_t priority) override { priorities[slot] = priority; }
-  void SetDictionaryText(int32_t slot, const char* key, const char16_t* text) override {
-    texts[{slot, key}] = text;
+  void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text) override {
+    texts_[{slot, key}] = text;  // the lines keep ASCII only
+    RecordingFlashSlots::SetDictionaryText(slot, key, text);
   }
-  void SetChildVisible(int32_t slot, const char* part, int32_t on) override { child_visible[{slot, part}] = on; }
-  void SetChildPosition(int32_t slot, const char* part, float x, float y) override {
-    child_positions[{slot, part}] = {x, y};
-  }
-  void SetChildRotation(int32_t slot, const char* part, float degrees) override {
-    child_rotations[{slot, part}] = degrees;
-  }
-  void SetChildTextureByName(int32_t slot, const char* part, const char* texture) override {
-    child_textures[{slot, part}] = texture;
-  }
-  void CopyTexture(int32_t slot, int32_t to, int32_t from) override { copies[{slot, to}] = from; }
 
   // Every player's animation reaches its end.
   void EndAll() { playing.clear(); }
+  // Forgets what was recorded so far (the readers start empty).
+  void Forget() {
+    ClearCalls();
+    texts_.clear();
+  }
+
+  // ---- Readers over the recorded lines
+  std::vector<std::string> Paths() const { return Words("Load ", 0); }
+  std::vector<std::pair<int32_t, std::string>> Instances() const {
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (const std::vector<std::string>& w : Lines("CreateInstance ")) out.emplace_back(std::stoi(w[0]), w[1]);
+    return out;
+  }
+  std::vector<std::pair<int32_t, std::string>> Labels() const {
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (const std::vector<std::string>& w : Lines("GotoLabelName ")) out.emplace_back(std::stoi(w[0]), w[1]);
+    return out;
+  }
   // The labels played on a flash slot, in order.
   std::vector<std::string> LabelsOf(int32_t slot) const {
     std::vector<std::string> out;
-    for (const auto& [s, label] : labels) {
+    for (const auto& [s, label] : Labels()) {
       if (s == slot) out.push_back(label);
     }
     return out;
@@ -67,21 +67,74 @@ class RecordingHudFlash : public AdvFieldHudFlash {
     const std::vector<std::string> all = LabelsOf(slot);
     return all.empty() ? std::string() : all.back();
   }
+  std::set<int32_t> Released() const {
+    std::set<int32_t> out;
+    for (const std::vector<std::string>& w : Lines("Release ")) out.insert(std::stoi(w[0]));
+    return out;
+  }
+  std::map<int32_t, int32_t> Ints(const char* call) const { return BySlot<int32_t>(call); }
+  std::map<int32_t, float> Floats(const char* call) const { return BySlot<float>(call); }
+  std::map<int32_t, std::pair<float, float>> Positions() const {
+    std::map<int32_t, std::pair<float, float>> out;
+    for (const std::vector<std::string>& w : Lines("SetPosition "))
+      out[std::stoi(w[0])] = {std::stof(w[1]), std::stof(w[2])};
+    return out;
+  }
+  std::map<Key, int32_t> ChildVisible() const { return ByPart<int32_t>("SetChildVisible "); }
+  std::map<Key, float> ChildRotations() const { return ByPart<float>("SetChildRotation "); }
+  std::map<Key, std::pair<float, float>> ChildPositions() const {
+    std::map<Key, std::pair<float, float>> out;
+    for (const std::vector<std::string>& w : Lines("SetChildPosition "))
+      out[{std::stoi(w[0]), w[1]}] = {std::stof(w[2]), std::stof(w[3])};
+    return out;
+  }
+  std::map<Key, std::string> ChildTextures() const { return ByPart<std::string>("SetChildTextureByName "); }
+  // The dictionary texts by slot and key name.
+  std::u16string Text(int32_t slot, const char* key) const { return texts_.at({slot, KtStringHash(key)}); }
 
-  int32_t next_slot = 100;
   std::set<std::string> failing;
-  std::set<int32_t> failed, released, playing;
-  std::vector<std::string> paths;
-  std::vector<std::pair<int32_t, std::string>> instances, labels;
-  std::map<int32_t, int32_t> frames, visible, active, priorities;
-  std::map<int32_t, float> speeds, rotations, alphas;
-  std::map<int32_t, std::pair<float, float>> positions;
-  std::map<std::pair<int32_t, std::string>, std::u16string> texts;
-  std::map<std::pair<int32_t, std::string>, int32_t> child_visible;
-  std::map<std::pair<int32_t, std::string>, std::pair<float, float>> child_positions;
-  std::map<std::pair<int32_t, std::string>, float> child_rotations;
-  std::map<std::pair<int32_t, std::string>, std::string> child_textures;
-  std::map<std::pair<int32_t, int32_t>, int32_t> copies;
+
+ private:
+  std::vector<std::vector<std::string>> Lines(const std::string& prefix) const {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& line : Calls()) {
+      if (line.compare(0, prefix.size(), prefix) != 0) continue;
+      std::istringstream words(line.substr(prefix.size()));
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      out.push_back(w);
+    }
+    return out;
+  }
+  std::vector<std::string> Words(const std::string& prefix, size_t index) const {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& w : Lines(prefix)) out.push_back(w.at(index));
+    return out;
+  }
+  template <class T>
+  static T Parse(const std::string& word) {
+    if constexpr (std::is_same_v<T, int32_t>) {
+      return std::stoi(word);
+    } else if constexpr (std::is_same_v<T, float>) {
+      return std::stof(word);
+    } else {
+      return word;
+    }
+  }
+  template <class T>
+  std::map<int32_t, T> BySlot(const char* call) const {
+    std::map<int32_t, T> out;
+    for (const std::vector<std::string>& w : Lines(std::string(call) + " ")) out[std::stoi(w[0])] = Parse<T>(w[1]);
+    return out;
+  }
+  template <class T>
+  std::map<Key, T> ByPart(const std::string& prefix) const {
+    std::map<Key, T> out;
+    for (const std::vector<std::string>& w : Lines(prefix)) out[{std::stoi(w[0]), w[1]}] = Parse<T>(w[2]);
+    return out;
+  }
+
+  std::map<std::pair<int32_t, uint32_t>, std::u16string> texts_;
 };
 
 class FakeHudWorld : public AdvFieldHudWorld {

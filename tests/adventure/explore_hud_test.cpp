@@ -24,10 +24,11 @@ class ExploreHudTest : public ::testing::Test {
     hud_.Update();
   }
   int32_t F(int32_t hud_slot) const { return hud_.GetFlashSlot(hud_slot); }
-  std::pair<float, float> Position(int32_t hud_slot) const { return flash_.positions.at(F(hud_slot)); }
+  std::pair<float, float> Position(int32_t hud_slot) const { return flash_.Positions().at(F(hud_slot)); }
   int32_t ChildShown(int32_t hud_slot, const char* part) const {
-    const auto it = flash_.child_visible.find({F(hud_slot), part});
-    return it != flash_.child_visible.end() ? it->second : -1;
+    const auto shown = flash_.ChildVisible();
+    const auto it = shown.find({F(hud_slot), part});
+    return it != shown.end() ? it->second : -1;
   }
   void Target(int32_t mode, float x, float y, int32_t focus, int32_t kind = 1, int32_t id = 3) {
     hud_.SetTargetInfo(mode, x, y, focus, kind, id);
@@ -42,17 +43,17 @@ class ExploreHudTest : public ::testing::Test {
 TEST_F(ExploreHudTest, LoadsItsFirstTenPackagesAndPlacesThem) {
   hud_.Update();
   EXPECT_EQ(hud_.IsAllLoaded(), 0);
-  ASSERT_EQ(flash_.paths.size(), 10u);
-  EXPECT_EQ(flash_.paths[0], "flash/adv/adv_search_name.ktc");
-  EXPECT_EQ(flash_.paths[9], "flash/adv/adv_medal_get_s_US.ktc");
+  ASSERT_EQ(flash_.Paths().size(), 10u);
+  EXPECT_EQ(flash_.Paths()[0], "flash/adv/adv_search_name.ktc");
+  EXPECT_EQ(flash_.Paths()[9], "flash/adv/adv_medal_get_s_US.ktc");
   hud_.Update();
   EXPECT_EQ(hud_.IsAllLoaded(), 1);
-  EXPECT_EQ(flash_.priorities.at(F(2)), 1010);
+  EXPECT_EQ(flash_.Ints("SetPriority").at(F(2)), 1010);
   EXPECT_EQ(Position(2), std::make_pair(960.0f, 540.0f));
-  EXPECT_EQ(flash_.visible.at(F(7)), 1);  // exploring: shown
+  EXPECT_EQ(flash_.Ints("SetVisible").at(F(7)), 1);  // exploring: shown
   world_.flags.clear();
   hud_.Update();
-  EXPECT_EQ(flash_.visible.at(F(7)), 0);
+  EXPECT_EQ(flash_.Ints("SetVisible").at(F(7)), 0);
 }
 
 TEST_F(ExploreHudTest, APackageThatFailsCountsAsAbsent) {
@@ -78,7 +79,7 @@ TEST_F(ExploreHudTest, SearchingFocusingDecidingAndHiding) {
 
   // The pointer comes onto character 3: its name, the focus animations.
   Target(AdvFieldHud::kSearching, 500, 400, 1);
-  EXPECT_EQ(flash_.texts.at({F(0), "adv_search_name"}), u"Reiko");
+  EXPECT_EQ(flash_.Text(F(0), "adv_search_name"), u"Reiko");
   EXPECT_EQ(flash_.LastLabel(F(1)), "fl_focus_in");
   EXPECT_EQ(flash_.LastLabel(F(2)), "fl_focus");
   EXPECT_EQ(flash_.LastLabel(F(0)), "fl_in");
@@ -123,7 +124,7 @@ TEST_F(ExploreHudTest, HidingFromIdleChangesNothing) {
 TEST_F(ExploreHudTest, ObjectNamesComeFromTheObjectTable) {
   Load();
   Target(AdvFieldHud::kSearching, 100, 100, 1, 2, 8);
-  EXPECT_EQ(flash_.texts.at({F(0), "adv_search_name"}), u"Locker");
+  EXPECT_EQ(flash_.Text(F(0), "adv_search_name"), u"Locker");
   EXPECT_EQ(ChildShown(2, "p_tex_mark_sarch"), 1);
 }
 
@@ -140,7 +141,7 @@ TEST_F(ExploreHudTest, ActionAngleStaysDefinedAtTheScreensFoot) {
   for (const Case& c : cases) {
     Target(AdvFieldHud::kActionFirst, c.x, c.y, 1, 2, 8);
     EXPECT_NEAR(hud_.GetActionAngle(), c.angle, 1e-3) << c.x << "," << c.y;
-    EXPECT_NEAR(flash_.rotations.at(F(5)), c.angle, 1e-3);
+    EXPECT_NEAR(flash_.Floats("SetRotation").at(F(5)), c.angle, 1e-3);
     Target(AdvFieldHud::kIdle, c.x, c.y, 0, 2, 8);
   }
 }
@@ -180,7 +181,7 @@ TEST_F(ExploreHudTest, CameraArrowsAndCornerMarks) {
   EXPECT_EQ(flash_.LastLabel(F(7)), "fl_in");
   EXPECT_EQ(flash_.LastLabel(F(8)), "fl_in");
   for (const Case& c : cases) {
-    flash_.child_visible.clear();
+    flash_.Forget();
     hud_.SetCameraArrows(1, c.up, c.down, c.left, c.right);
     hud_.Update();
     const std::string name = std::to_string(c.up) + std::to_string(c.down) + std::to_string(c.left) +
@@ -216,17 +217,17 @@ TEST_F(ExploreHudTest, MedalsFoundShowTwoDigitsCappedAt99) {
     EXPECT_EQ(world_.medals[4], 0);
     EXPECT_EQ(flash_.LastLabel(F(9)), c.label);
     EXPECT_EQ(Position(9), std::make_pair(300.0f, 200.0f));
-    EXPECT_EQ(flash_.child_textures.at({F(9), "p_medal_number_000"}), c.low) << c.amount;
-    EXPECT_EQ(flash_.child_textures.at({F(9), "p_medal_number_001"}), c.high) << c.amount;
+    EXPECT_EQ(flash_.ChildTextures().at({F(9), "p_medal_number_000"}), c.low) << c.amount;
+    EXPECT_EQ(flash_.ChildTextures().at({F(9), "p_medal_number_001"}), c.high) << c.amount;
     flash_.EndAll();
     hud_.Update();
     EXPECT_EQ(hud_.GetSlotState(9), AdvFieldHud::kReady);
-    EXPECT_EQ(flash_.active.at(F(9)), 0);
+    EXPECT_EQ(flash_.Ints("SetActive").at(F(9)), 0);
   }
   // Nothing left at the object: nothing shown.
-  const size_t before = flash_.labels.size();
+  const size_t before = flash_.Labels().size();
   EXPECT_EQ(hud_.ShowMedalGet(4, 300, 200), 0);
-  EXPECT_EQ(flash_.labels.size(), before);
+  EXPECT_EQ(flash_.Labels().size(), before);
 }
 
 TEST_F(ExploreHudTest, MedalTotalCountsUpWithThreeDigitsAndFreesTheStory) {
@@ -248,12 +249,12 @@ TEST_F(ExploreHudTest, MedalTotalCountsUpWithThreeDigitsAndFreesTheStory) {
     const int32_t slot = F(10);
     EXPECT_EQ(flash_.LastLabel(slot), "fl_in");
     const char* parts[3] = {"p_number_000", "p_number_001", "p_number_002"};
-    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(flash_.child_textures.at({slot, parts[k]}), c.digits[k]) << c.total;
-    EXPECT_EQ(flash_.visible.count(slot), 0u);  // the visibility pass leaves the count-up alone
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(flash_.ChildTextures().at({slot, parts[k]}), c.digits[k]) << c.total;
+    EXPECT_EQ(flash_.Ints("SetVisible").count(slot), 0u);  // the visibility pass leaves the count-up alone
     flash_.EndAll();
     hud_.Update();
     EXPECT_EQ(hud_.GetSlotState(10), AdvFieldHud::kNone);
-    EXPECT_EQ(flash_.released.count(slot), 1u);
+    EXPECT_EQ(flash_.Released().count(slot), 1u);
     EXPECT_EQ(world_.ui_wait, 0);
   }
 }
@@ -279,8 +280,8 @@ TEST_F(ExploreHudTest, GuideLinesByPadHelpAndMoveControl) {
     hud_.ShowGuide(1);
     Load();
     const int32_t slot = F(16);
-    EXPECT_EQ(flash_.texts.at({slot, "pro_guide_00"}), c.first);
-    EXPECT_EQ(flash_.texts.at({slot, "pro_guide_02"}), c.third) << c.pad_help << "," << c.move_control;
+    EXPECT_EQ(flash_.Text(slot, "pro_guide_00"), c.first);
+    EXPECT_EQ(flash_.Text(slot, "pro_guide_02"), c.third) << c.pad_help << "," << c.move_control;
     EXPECT_EQ(flash_.LastLabel(slot), "fl_in");
     hud_.ShowGuide(0);
     EXPECT_EQ(flash_.LastLabel(slot), "fl_out");
@@ -308,7 +309,7 @@ class ExploreHudMapTest : public ExploreHudTest {
     EXPECT_NEAR(py, y, 0.01f) << hud_slot;
   }
   void ExpectChildAt(int32_t hud_slot, const char* part, float x, float y) const {
-    const auto [px, py] = flash_.child_positions.at({F(hud_slot), part});
+    const auto [px, py] = flash_.ChildPositions().at({F(hud_slot), part});
     EXPECT_NEAR(px, x, 0.01f) << part;
     EXPECT_NEAR(py, y, 0.01f) << part;
   }
@@ -321,7 +322,7 @@ class ExploreHudMapTest : public ExploreHudTest {
 
 TEST_F(ExploreHudMapTest, TheTableHasFortyMapsAndTheirPictures) {
   EXPECT_EQ(AdvFieldHudMapTable::Find(1), hud_.GetMapIndex());
-  EXPECT_EQ(flash_.paths.back(), "flash/adv/adv_map_waku.ktc");
+  EXPECT_EQ(flash_.Paths().back(), "flash/adv/adv_map_waku.ktc");
   EXPECT_EQ(std::string(AdvFieldHudMapTable::GetPackage(hud_.GetMapIndex())), "adv/adv_map_000");
   EXPECT_EQ(AdvFieldHudMapTable::GetRecord(AdvFieldHudMapTable::Find(42))->floor_mode, 1.0f);
   EXPECT_EQ(AdvFieldHudMapTable::GetRecord(AdvFieldHudMapTable::Find(266))->offset_x, 64.0f);
@@ -335,20 +336,20 @@ TEST_F(ExploreHudMapTest, YTogglesTheLargeMapThroughACountdown) {
   EXPECT_EQ(hud_.GetMapMode(), 0);
   PressY();
   EXPECT_EQ(hud_.GetMapMode(), 1);
-  EXPECT_EQ(flash_.visible.at(F(11)), 0);  // hidden while the countdown runs
+  EXPECT_EQ(flash_.Ints("SetVisible").at(F(11)), 0);  // hidden while the countdown runs
   PressY();  // ignored meanwhile
   EXPECT_EQ(hud_.GetMapMode(), 1);
   EXPECT_EQ(flash_.LastLabel(F(11)), "fl_in");
-  EXPECT_EQ(flash_.alphas.at(F(13)), 0.5f);
+  EXPECT_EQ(flash_.Floats("SetAlpha").at(F(13)), 0.5f);
   hud_.Update();
-  EXPECT_EQ(flash_.visible.at(F(11)), 0);
+  EXPECT_EQ(flash_.Ints("SetVisible").at(F(11)), 0);
   hud_.Update();
-  EXPECT_EQ(flash_.visible.at(F(11)), 1);
+  EXPECT_EQ(flash_.Ints("SetVisible").at(F(11)), 1);
   PressY();
   EXPECT_EQ(hud_.GetMapMode(), 0);
   hud_.Update();
   EXPECT_EQ(flash_.LastLabel(F(11)), "fl_minimap_in");
-  EXPECT_EQ(flash_.alphas.at(F(13)), 1.0f);
+  EXPECT_EQ(flash_.Floats("SetAlpha").at(F(13)), 1.0f);
 }
 
 // What the player sees change is reported once each: the name pointed at
@@ -373,8 +374,8 @@ TEST_F(ExploreHudMapTest, NorthUpMovesTheArrowOverAStillMap) {
   hud_.Update();  // small map
   ExpectAt(12, 1773.154f, 889.423f);
   ExpectAt(14, 1736.0f, 902.0f);
-  EXPECT_NEAR(flash_.rotations.at(F(12)), 0.0f, 1e-4);
-  EXPECT_NEAR(flash_.rotations.at(F(14)), 210.0f, 1e-4);
+  EXPECT_NEAR(flash_.Floats("SetRotation").at(F(12)), 0.0f, 1e-4);
+  EXPECT_NEAR(flash_.Floats("SetRotation").at(F(14)), 210.0f, 1e-4);
   ExpectChildAt(12, "i_mask", -37.154f, 20.577f);
   ExpectChildAt(15, "p_chara_000", 29.724f, -29.724f);
   EXPECT_EQ(ChildShown(15, "p_chara_000"), 1);
@@ -395,16 +396,16 @@ TEST_F(ExploreHudMapTest, TurningMapKeepsTheArrowUpright) {
   hud_.Update();  // large map
   ExpectAt(12, 1052.886f, 720.148f);
   ExpectAt(14, 960.0f, 720.0f);
-  EXPECT_NEAR(flash_.rotations.at(F(12)), 180.0f, 1e-4);
-  EXPECT_NEAR(flash_.rotations.at(F(14)), 0.0f, 1e-4);
+  EXPECT_NEAR(flash_.Floats("SetRotation").at(F(12)), 180.0f, 1e-4);
+  EXPECT_NEAR(flash_.Floats("SetRotation").at(F(14)), 0.0f, 1e-4);
   // The camera on the map's centre: angle 0, the map under the arrow.
   world_.camera_x = 0.0f;
   world_.camera_yaw = 30.0f;
   hud_.Update();
   ExpectAt(12, 960.0f, 720.0f);
-  EXPECT_NEAR(flash_.rotations.at(F(13)), 150.0f, 1e-4);
-  EXPECT_NEAR(flash_.child_rotations.at({F(12), "i_mask"}), -150.0f, 1e-4);
-  const auto [dot_x, dot_y] = flash_.child_positions.at({F(15), "p_chara_000"});
+  EXPECT_NEAR(flash_.Floats("SetRotation").at(F(13)), 150.0f, 1e-4);
+  EXPECT_NEAR(flash_.ChildRotations().at({F(12), "i_mask"}), -150.0f, 1e-4);
+  const auto [dot_x, dot_y] = flash_.ChildPositions().at({F(15), "p_chara_000"});
   EXPECT_FALSE(std::isnan(dot_x) || std::isnan(dot_y));
 }
 
@@ -426,7 +427,7 @@ TEST_F(ExploreHudMapTest, NoMapFlagAndUnknownIdsLeaveTheMapOff) {
   world_.flags.insert(AdvFieldHudWorld::kFlagNoMap);
   hud_.SetMap(1);
   EXPECT_EQ(hud_.GetMapIndex(), -1);
-  EXPECT_EQ(flash_.released.count(old_map), 1u);
+  EXPECT_EQ(flash_.Released().count(old_map), 1u);
   world_.flags.erase(AdvFieldHudWorld::kFlagNoMap);
   hud_.SetMap(999);
   EXPECT_EQ(hud_.GetMapIndex(), -1);
@@ -444,7 +445,7 @@ TEST(ExploreHudFacade, TheAdventureKindsStepTheDisplayAndPassTheirCallsOn) {
     ui.SetMap(1);
     ui.Update();
     const bool served = kind <= AdvUiManager::kKindVodeza;
-    EXPECT_EQ(flash.paths.size(), served ? 15u : 0u) << kind;
+    EXPECT_EQ(flash.Paths().size(), served ? 15u : 0u) << kind;
     ui.SetTargetInfo(AdvFieldHud::kDecided, 960, 540, 1, 1, 3);
     EXPECT_EQ(ui.IsTargetBusy(), served ? 1 : 0) << kind;
   }

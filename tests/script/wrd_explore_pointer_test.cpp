@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "adventure/adv_ui_manager.h"
+#include "flash/game_flash_manager.h"
 #include "script/wrd_explore_pointer.h"
 #include "world/obj_model.h"
 #include "world/tansaku_manager.h"
@@ -21,7 +22,7 @@ class PointerTestWorld final : public AdvFieldHudWorld {
 class WrdExplorePointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_.SetFieldHudLinks(AdvFieldHudFlash::Game(), world_);
+    ui_.SetFieldHudLinks(GameFlashManager::GetSlots(), world_);
     for (int32_t object : {5, 9, 2}) ObjModelManager::GetInstance()->CreateObject(object, -1);
   }
   void TearDown() override {

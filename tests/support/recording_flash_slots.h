@@ -4,9 +4,11 @@
 // slots behave as the test sets them up. By default a load gets the next slot
 // number and is loaded at once, and every play ends at once; a test holds a
 // slot loading (`pending`), makes it fail (`failed`), keeps its label playing
-// (`playing`), refuses the loads of some paths (`refused_paths`) or refuses
+// (`playing`) or its 3D animation (`playing_3d`), places a player
+// (`placements`), refuses the loads of some paths (`refused_paths`) or refuses
 // every load (`refuse_loads`).
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,7 +21,8 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
  public:
   int32_t next_slot = 0;
   bool refuse_loads = false;
-  std::set<int32_t> pending, failed, playing;
+  std::set<int32_t> pending, failed, playing, playing_3d;
+  std::map<int32_t, FlashPlacement> placements;
   std::set<std::string> refused_paths;
   // Entries of every slot's texture list.
   int32_t texture_count = 32;
@@ -68,6 +71,13 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   bool IsFailed(int32_t slot) const override { return used_.count(slot) == 0 || failed.count(slot) != 0; }
   bool IsPlayEnd(int32_t slot) const override { return playing.count(slot) == 0; }
   int32_t GetTextureCount(int32_t slot) const override { return IsLoaded(slot) ? texture_count : -1; }
+  bool GetPlacement(int32_t slot, FlashPlacement* out) const override {
+    if (!IsLoaded(slot)) return false;
+    const auto found = placements.find(slot);
+    *out = found != placements.end() ? found->second : FlashPlacement{};
+    return true;
+  }
+  bool Is3DAnimationPlaying(int32_t slot) const override { return playing_3d.count(slot) != 0; }
 
   void SetPlaySpeed(int32_t slot, float speed) override { Note("SetPlaySpeed %d %g", slot, speed); }
   int32_t GotoFrame(int32_t slot, int32_t frame, int32_t rebuild) override {
@@ -124,6 +134,7 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   void SetDictionaryText(int32_t slot, uint32_t key, const char16_t* text) override {
     Note("SetDictionaryText %d #%08x \"%s\"", slot, key, Narrow(text).c_str());
   }
+  void DeleteTextDictionary(int32_t slot) override { Note("DeleteTextDictionary %d", slot); }
   void RemoveDictionaryText(int32_t slot, uint32_t key) override { Note("RemoveDictionaryText %d #%08x", slot, key); }
   void ReserveSpriteLabels(int32_t slot, int32_t capacity) override {
     Note("ReserveSpriteLabels %d %d", slot, capacity);
