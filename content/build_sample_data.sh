@@ -239,6 +239,20 @@ name_pictures() {
     "$q7tool" ktc pack "$pictures/packages" "$archive/flash/adv/ktcpack/chara_name_$language.ktc"
   done
 }
+# Chapter 6's special menu: its fourteen packages are one panel
+# (chapter6/menu_panel.txt) with the textures of adv_6_m.srd; the
+# language's in its archive.
+chapter6_menu() {
+  local textures="$work/flash_textures" name archive
+  for name in main_bg main_ef main_00_US main_01_US main_01_scroll main_02_US main_03_US main_04_US main_05_US \
+    main_load_US sub_bg sub_ef sub_anime_US sub_load_US; do
+    archive="$shared"
+    case "$name" in *_US) archive="$(language_archive US)" ;; esac
+    mkdir -p "$archive/flash/adv"
+    "$q7tool" flash build "$content/chapter6/menu_panel.txt" "$archive/flash/adv/adv_6_m_$name.ktc" \
+      --package "$textures/adv_6_m.srd"
+  done
+}
 # The start-up package, after flash() has drawn the textures.
 startup() {
   local language="US" dir="$work/startup_US" textures="$work/flash_textures" screen archive
@@ -320,7 +334,7 @@ tables & tables_job=$!
 texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
-{ flash && startup && name_pictures; } & flash_job=$!
+{ flash && chapter6_menu && startup && name_pictures; } & flash_job=$!
 { mkdir -p "$data/boot" "$shared/movie" && "$make_movie" logo "$data/boot/movie_logo.mp4" &&
   "$make_movie" bars "$shared/movie/movie_90.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
