@@ -15,7 +15,14 @@
 #                               and the story data wrd_data/*.KTC; the flash screens
 #                               flash/adv/adv_kaiwa_window.ktc, flash/adv/adv_choices.ktc
 #                               flash/title/title_menu.ktc and the date mode's confirmation
-#                               window flash/vodeza/vodeza_window.ktc; the trial result screen's
+#                               window flash/vodeza/vodeza_window.ktc, its three-way answers
+#                               vodeza_3taku.ktc, the destination list's dot filters
+#                               vodeza_dot_filter_base.ktc and vodeza_dot_filter.ktc and the
+#                               diagnosis card vodeza_sindan_chara.ktc, the HUD's
+#                               vodeza_bgm.ktc, vodeza_visualiser.ktc, vodeza_drink.ktc,
+#                               vodeza_date_ticket.ktc and flash/adv/adv_casino_coin.ktc; chapter 6's menu
+#                               panels flash/adv/adv_6_m_main_bg, main_ef, main_01_scroll,
+#                               sub_bg, sub_ef (chapter6/menu_panel.txt); the trial result screen's
 #                               flash/trial/t_resultt_bg.ktc, t_resultt_list_scroll.ktc and
 #                               the chapters' backdrops flash/trial/program/t_resultt_bg_img/
 #                               t_resultt_bg_000_DXT1.ktc to _005_ (its other five screens,
@@ -28,7 +35,12 @@
 #                               (content/debate/); the name plate
 #                               flash/adv/adv_window_name_US.ktc; the date mode's title
 #                               flash/vodeza/vodeza_title_US.ktc and its menu
-#                               flash/vodeza/vodeza_title_sele_US.ktc
+#                               flash/vodeza/vodeza_title_sele_US.ktc, the date list
+#                               vodeza_date_list_US.ktc and view vodeza_date_view_US.ktc, the
+#                               diagnosis vodeza_sindan_US.ktc, the day banner vodeza_day_US.ktc
+#                               and vodeza_day_change_US.ktc, the HUD's vodeza_bgm_base_US.ktc;
+#                               chapter 6's language panels
+#                               flash/adv/adv_6_m_*_US.ktc
 #                               the sound-effect checker's package test/se_checker/se_checker.KTC
 #                               (se_checker.dat from test/se_checker/se_checker.tsv)
 #                               and the board game's tables minigame/rsc/Success.ktc

@@ -181,5 +181,26 @@ std::vector<VodezaContainer> VodezaContainers() {
   }
   out.push_back({"vodeza_day.srd", day});
   out.push_back({"vodeza_day_change.srd", {{"change_band", Flat(Color{0.05f, 0.05f, 0.12f, 0.8f})}}});
+  // The HUD: the music panel by day (entries 2 of the base, 1 and 3 of the
+  // panel, 0 of a bar) and by night (3; 2 and 4; 1), the counters' digits.
+  const Color kPanelDay{0.95f, 0.62f, 0.30f, 0.9f}, kPanelNight{0.20f, 0.30f, 0.60f, 0.9f};
+  const Color kClear{0, 0, 0, 0};
+  out.push_back({"vodeza_bgm_base.srd", {{"unused_0", Flat(kClear)}, {"unused_1", Flat(kClear)},
+                                         {"base_day", Row(kPanelDay)}, {"base_night", Row(kPanelNight)}}});
+  out.push_back({"vodeza_bgm.srd", {{"unused_0", Flat(kClear)}, {"band_day", Row(kPanelDay)},
+                                    {"band_night", Row(kPanelNight)}, {"edge_day", Flat(kSun)},
+                                    {"edge_night", Flat(kSky)}, {"star", Circle64(kInk)}}});
+  out.push_back({"vodeza_visualiser.srd", {{"bar_day", Flat(kSun)}, {"bar_night", Flat(kSky)}}});
+  out.push_back({"vodeza_drink.srd", {{"plate", Row(Color{0.16f, 0.14f, 0.26f, 0.9f})}}});
+  Pictures ticket = {{"plate", Row(Color{0.16f, 0.14f, 0.26f, 0.9f})}};
+  Pictures coin = {{"plate", Row(Color{0.16f, 0.14f, 0.26f, 0.9f})}, {"coin", Circle64(kSun)}};
+  for (int d = 0; d < 10; ++d) {
+    std::snprintf(name, sizeof(name), "suuzi_0%d.png", d);  // found by name
+    ticket.emplace_back(name, Digit(d, kInk));
+    std::snprintf(name, sizeof(name), "coin_digit_%d", d);
+    coin.emplace_back(name, Digit(d, kSun));
+  }
+  out.push_back({"vodeza_date_ticket.srd", ticket});
+  out.push_back({"adv_casino_coin.srd", coin});
   return out;
 }
