@@ -2,7 +2,8 @@
 # Builds the sample game's data directory from content/ with q7tool:
 #   partition_resident_win.cpk  game_resident/game_resident.ktc (tables, textures,
 #                               resident sound banks), game_resident/game_resident_US.ktc
-#                               (text tables), game_resident/adv_resident.KTC and
+#                               (text tables), game_resident/adv_resident.KTC,
+#                               vodeza_resident.KTC (the date mode's, the same bank) and
 #                               trial_resident.KTC (the modes' sound banks),
 #                               game_resident/prologue_resident.KTC (the prologue's sound bank),
 #                               game_resident/voice_resident.KTC and voice_resident_ENG.KTC
@@ -100,6 +101,7 @@ rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
 language="$work/language"  # game_resident_US.ktc
 adv="$work/adv"            # adv_resident.KTC
+vodeza="$work/vodeza"      # vodeza_resident.KTC
 trial="$work/trial"        # trial_resident.KTC
 voice="$work/voice"        # voice_resident.KTC
 voice_eng="$work/voice_eng"  # voice_resident_ENG.KTC
@@ -108,7 +110,7 @@ sound="$work/sound"
 resident="$work/archives/resident"
 shared="$work/archives/data"
 english="$work/archives/us"
-mkdir -p "$common" "$language" "$adv" "$trial" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
+mkdir -p "$common" "$language" "$adv" "$vodeza" "$trial" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
 
 # The independent steps run side by side (each q7tool run is short; starting it dominates).
 tables() {
@@ -368,6 +370,8 @@ for desc in "$content"/sound/*.acb.txt; do
 done
 cp "$sound/BGM.acb" "$sound/JINGLE.acb" "$sound/MOVIE.acb" "$sound/SE0_0.acb" "$common/"
 cp "$sound/SE_ADV.acb" "$adv/"
+# The date mode plays the adventure's effects from its own package.
+cp "$sound/SE_ADV.acb" "$vodeza/"
 cp "$sound/SE_TRIAL.acb" "$trial/"
 cp "$sound/SE_PROLOGUE.acb" "$prologue/"
 # The voice language is the save's choice, apart from the text language: both
@@ -394,6 +398,7 @@ awk '$1 == "wave" { file[$2] = $3 }
 "$q7tool" ktc pack "$common" "$resident/game_resident/game_resident.ktc" --lz
 "$q7tool" ktc pack "$language" "$resident/game_resident/game_resident_US.ktc" --lz
 "$q7tool" ktc pack "$adv" "$resident/game_resident/adv_resident.KTC"
+"$q7tool" ktc pack "$vodeza" "$resident/game_resident/vodeza_resident.KTC"
 "$q7tool" ktc pack "$trial" "$resident/game_resident/trial_resident.KTC"
 "$q7tool" ktc pack "$prologue" "$resident/game_resident/prologue_resident.KTC"
 "$q7tool" ktc pack "$voice" "$resident/game_resident/voice_resident.KTC"
