@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "field_hud_textures.h"
+
 namespace {
 
 using sdf::Canvas;
@@ -78,20 +80,6 @@ Canvas Walker(Color color, int frame) {
   const float swing = frame == 0 ? 8.0f : -8.0f;
   c.Fill(RoundBox(32 - swing / 2, 82, 4, 12, 3), color);
   c.Fill(RoundBox(32 + swing / 2, 82, 4, 12, 3), color);
-  return c;
-}
-
-// 40 x 56: a digit as a 3 x 5 grid of rounded blocks.
-Canvas Digit(int d, Color ink) {
-  static const char* const kRows[10][5] = {
-      {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
-      {"###", "..#", ".##", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-      {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
-      {"###", "#.#", "###", "..#", "###"}};
-  Canvas c(40, 56);
-  for (int row = 0; row < 5; ++row)
-    for (int column = 0; column < 3; ++column)
-      if (kRows[d][row][column] == '#') c.Fill(RoundBox(8.0f + 12 * column, 4.0f + 12 * row + 4, 5.5f, 5.5f, 2), ink);
   return c;
 }
 
@@ -177,7 +165,7 @@ std::vector<VodezaContainer> VodezaContainers() {
   char name[16];
   for (int d = 0; d < 10; ++d) {
     std::snprintf(name, sizeof(name), "digit_%d", d);
-    day.emplace_back(name, Digit(d, kInk));
+    day.emplace_back(name, DotDigit(d, kInk));
   }
   out.push_back({"vodeza_day.srd", day});
   out.push_back({"vodeza_day_change.srd", {{"change_band", Flat(Color{0.05f, 0.05f, 0.12f, 0.8f})}}});
@@ -196,9 +184,9 @@ std::vector<VodezaContainer> VodezaContainers() {
   Pictures coin = {{"plate", Row(Color{0.16f, 0.14f, 0.26f, 0.9f})}, {"coin", Circle64(kSun)}};
   for (int d = 0; d < 10; ++d) {
     std::snprintf(name, sizeof(name), "suuzi_0%d.png", d);  // found by name
-    ticket.emplace_back(name, Digit(d, kInk));
+    ticket.emplace_back(name, DotDigit(d, kInk));
     std::snprintf(name, sizeof(name), "coin_digit_%d", d);
-    coin.emplace_back(name, Digit(d, kSun));
+    coin.emplace_back(name, DotDigit(d, kSun));
   }
   out.push_back({"vodeza_date_ticket.srd", ticket});
   out.push_back({"adv_casino_coin.srd", coin});

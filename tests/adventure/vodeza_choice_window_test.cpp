@@ -19,15 +19,6 @@ namespace {
 constexpr int32_t kSlot = 0;
 const char16_t* const kTexts[4] = {u"Park", u"Pier", u"Arcade", u"Tower"};
 
-std::vector<std::string> ChoiceLabels(const RecordingFlashSlots& flash) {
-  const std::string prefix = "GotoLabelName " + std::to_string(kSlot) + " ";
-  std::vector<std::string> out;
-  for (const std::string& line : flash.Calls())
-    if (line.compare(0, prefix.size(), prefix) == 0)
-      out.push_back(line.substr(prefix.size(), line.rfind(' ') - prefix.size()));
-  return out;
-}
-
 std::string KeyLine(const char* key, const char* text) {
   char hash[16];
   std::snprintf(hash, sizeof(hash), "#%08x", KtStringHash(key));
@@ -71,7 +62,7 @@ TEST_P(VodezaChoiceWindowCases, AnswersWithTheCursorsChoice) {
   ASSERT_TRUE(window.TakePick(pick));
   EXPECT_STREQ(pick, c.pick);
   EXPECT_FALSE(window.TakePick(pick)) << "the answer comes out once";
-  EXPECT_EQ(ChoiceLabels(flash), c.labels);
+  EXPECT_EQ(flash.LabelsOn(kSlot), c.labels);
   EXPECT_EQ(sound.cues, c.sounds);
   EXPECT_EQ(window.state(), VodezaChoiceWindow::kIdle);
   EXPECT_EQ(flash.LastCall("SetActive 0 "), "0");
