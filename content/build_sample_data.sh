@@ -2,7 +2,8 @@
 # Builds the sample game's data directory from content/ with q7tool:
 #   partition_resident_win.cpk  game_resident/game_resident.ktc (tables, textures,
 #                               resident sound banks), game_resident/game_resident_US.ktc
-#                               (text tables), game_resident/adv_resident.KTC and
+#                               (text tables), game_resident/adv_resident.KTC,
+#                               vodeza_resident.KTC (the date mode's, the same bank) and
 #                               trial_resident.KTC (the modes' sound banks),
 #                               game_resident/prologue_resident.KTC (the prologue's sound bank),
 #                               game_resident/voice_resident.KTC and voice_resident_ENG.KTC
@@ -15,7 +16,14 @@
 #                               and the story data wrd_data/*.KTC; the flash screens
 #                               flash/adv/adv_kaiwa_window.ktc, flash/adv/adv_choices.ktc
 #                               flash/title/title_menu.ktc and the date mode's confirmation
-#                               window flash/vodeza/vodeza_window.ktc; the trial result screen's
+#                               window flash/vodeza/vodeza_window.ktc, its three-way answers
+#                               vodeza_3taku.ktc, the destination list's dot filters
+#                               vodeza_dot_filter_base.ktc and vodeza_dot_filter.ktc and the
+#                               diagnosis card vodeza_sindan_chara.ktc, the HUD's
+#                               vodeza_bgm.ktc, vodeza_visualiser.ktc, vodeza_drink.ktc,
+#                               vodeza_date_ticket.ktc and flash/adv/adv_casino_coin.ktc; chapter 6's menu
+#                               panels flash/adv/adv_6_m_main_bg, main_ef, main_01_scroll,
+#                               sub_bg, sub_ef (chapter6/menu_panel.txt); the trial result screen's
 #                               flash/trial/t_resultt_bg.ktc, t_resultt_list_scroll.ktc and
 #                               the chapters' backdrops flash/trial/program/t_resultt_bg_img/
 #                               t_resultt_bg_000_DXT1.ktc to _005_ (its other five screens,
@@ -28,7 +36,12 @@
 #                               (content/debate/); the name plate
 #                               flash/adv/adv_window_name_US.ktc; the date mode's title
 #                               flash/vodeza/vodeza_title_US.ktc and its menu
-#                               flash/vodeza/vodeza_title_sele_US.ktc
+#                               flash/vodeza/vodeza_title_sele_US.ktc, the date list
+#                               vodeza_date_list_US.ktc and view vodeza_date_view_US.ktc, the
+#                               diagnosis vodeza_sindan_US.ktc, the day banner vodeza_day_US.ktc
+#                               and vodeza_day_change_US.ktc, the HUD's vodeza_bgm_base_US.ktc;
+#                               chapter 6's language panels
+#                               flash/adv/adv_6_m_*_US.ktc
 #                               the sound-effect checker's package test/se_checker/se_checker.KTC
 #                               (se_checker.dat from test/se_checker/se_checker.tsv)
 #                               and the board game's tables minigame/rsc/Success.ktc
@@ -88,6 +101,7 @@ rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
 language="$work/language"  # game_resident_US.ktc
 adv="$work/adv"            # adv_resident.KTC
+vodeza="$work/vodeza"      # vodeza_resident.KTC
 trial="$work/trial"        # trial_resident.KTC
 voice="$work/voice"        # voice_resident.KTC
 voice_eng="$work/voice_eng"  # voice_resident_ENG.KTC
@@ -96,7 +110,7 @@ sound="$work/sound"
 resident="$work/archives/resident"
 shared="$work/archives/data"
 english="$work/archives/us"
-mkdir -p "$common" "$language" "$adv" "$trial" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
+mkdir -p "$common" "$language" "$adv" "$vodeza" "$trial" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
 
 # The independent steps run side by side (each q7tool run is short; starting it dominates).
 tables() {
@@ -239,6 +253,20 @@ name_pictures() {
     "$q7tool" ktc pack "$pictures/packages" "$archive/flash/adv/ktcpack/chara_name_$language.ktc"
   done
 }
+# Chapter 6's special menu: its fourteen packages are one panel
+# (chapter6/menu_panel.txt) with the textures of adv_6_m.srd; the
+# language's in its archive.
+chapter6_menu() {
+  local textures="$work/flash_textures" name archive
+  for name in main_bg main_ef main_00_US main_01_US main_01_scroll main_02_US main_03_US main_04_US main_05_US \
+    main_load_US sub_bg sub_ef sub_anime_US sub_load_US; do
+    archive="$shared"
+    case "$name" in *_US) archive="$(language_archive US)" ;; esac
+    mkdir -p "$archive/flash/adv"
+    "$q7tool" flash build "$content/chapter6/menu_panel.txt" "$archive/flash/adv/adv_6_m_$name.ktc" \
+      --package "$textures/adv_6_m.srd"
+  done
+}
 # The start-up package, after flash() has drawn the textures.
 startup() {
   local language="US" dir="$work/startup_US" textures="$work/flash_textures" screen archive
@@ -320,7 +348,7 @@ tables & tables_job=$!
 texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
-{ flash && startup && name_pictures; } & flash_job=$!
+{ flash && chapter6_menu && startup && name_pictures; } & flash_job=$!
 { mkdir -p "$data/boot" "$shared/movie" && "$make_movie" logo "$data/boot/movie_logo.mp4" &&
   "$make_movie" bars "$shared/movie/movie_90.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
@@ -342,6 +370,8 @@ for desc in "$content"/sound/*.acb.txt; do
 done
 cp "$sound/BGM.acb" "$sound/JINGLE.acb" "$sound/MOVIE.acb" "$sound/SE0_0.acb" "$common/"
 cp "$sound/SE_ADV.acb" "$adv/"
+# The date mode plays the adventure's effects from its own package.
+cp "$sound/SE_ADV.acb" "$vodeza/"
 cp "$sound/SE_TRIAL.acb" "$trial/"
 cp "$sound/SE_PROLOGUE.acb" "$prologue/"
 # The voice language is the save's choice, apart from the text language: both
@@ -368,6 +398,7 @@ awk '$1 == "wave" { file[$2] = $3 }
 "$q7tool" ktc pack "$common" "$resident/game_resident/game_resident.ktc" --lz
 "$q7tool" ktc pack "$language" "$resident/game_resident/game_resident_US.ktc" --lz
 "$q7tool" ktc pack "$adv" "$resident/game_resident/adv_resident.KTC"
+"$q7tool" ktc pack "$vodeza" "$resident/game_resident/vodeza_resident.KTC"
 "$q7tool" ktc pack "$trial" "$resident/game_resident/trial_resident.KTC"
 "$q7tool" ktc pack "$prologue" "$resident/game_resident/prologue_resident.KTC"
 "$q7tool" ktc pack "$voice" "$resident/game_resident/voice_resident.KTC"

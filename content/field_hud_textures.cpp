@@ -27,23 +27,6 @@ Canvas Flat(Color color) {
   return c;
 }
 
-// 24 x 40: a digit as a 3 x 5 grid of rounded dots.
-Canvas DotDigit(int d, Color ink) {
-  static const char* const kRows[10][5] = {
-      {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
-      {"###", "..#", ".##", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
-      {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
-      {"###", "#.#", "###", "..#", "###"}};
-  Canvas c(24, 40);
-  for (int row = 0; row < 5; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      if (kRows[d][row][column] != '#') continue;
-      c.Fill(RoundBox(4.0f + 8 * column, 4.0f + 8 * row, 3.4f, 3.4f, 1.5f), ink);
-    }
-  }
-  return c;
-}
-
 void AddDigits(std::vector<std::pair<std::string, Canvas>>* list, Color ink) {
   char name[32];
   for (int d = 0; d < 10; ++d) {
@@ -284,4 +267,20 @@ std::vector<FieldHudContainer> FieldHudContainers() {
   out.push_back({"adv_map_waku.srd", {{"map_frame", MapFrame()}, {"chara_dot", PointerDot(kWarn)}}});
   out.push_back({"adv_pro_guide.srd", {{"guide_band", GuideBand()}}});
   return out;
+}
+
+Canvas DotDigit(int d, Color ink) {
+  static const char* const kRows[10][5] = {
+      {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
+      {"###", "..#", ".##", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+      {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
+      {"###", "#.#", "###", "..#", "###"}};
+  Canvas c(24, 40);
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      if (kRows[d][row][column] != '#') continue;
+      c.Fill(RoundBox(4.0f + 8 * column, 4.0f + 8 * row, 3.4f, 3.4f, 1.5f), ink);
+    }
+  }
+  return c;
 }

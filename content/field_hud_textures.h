@@ -17,3 +17,6 @@ struct FieldHudContainer {
 };
 
 std::vector<FieldHudContainer> FieldHudContainers();
+
+// 24 x 40: digit d as a 3 x 5 grid of rounded dots of the colour.
+sdf::Canvas DotDigit(int d, sdf::Color ink);

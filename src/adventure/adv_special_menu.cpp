@@ -5,6 +5,8 @@
 
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
@@ -30,6 +32,11 @@ constexpr float kInitialTransforms[AdvSpecialMenuController::kTransforms][3][3] 
 }  // namespace
 
 void AdvSpecialMenuHost::FailStory(const char* text) { KtLog(KtLogLevel::kError, "chapter-6 menu: %s", text); }
+
+void AdvSpecialMenuHost::Report(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+}
 
 // ---- AdvSpecialMenuFlashes
 
@@ -184,6 +191,7 @@ bool AdvSpecialMenuController::IsPage(int32_t page) const {
 
 bool AdvSpecialMenuController::Start(int32_t page) {
   if (!IsPage(page)) return false;
+  input_reported_ = false;
   state_ = 1;
   page_ = page;
   result_ = 0;

@@ -24,6 +24,8 @@ class AdvSpecialMenuHost {
   virtual int32_t GetTextLanguage() const { return 2; }
   // A fault that would hold the story for ever: the story ends with this line.
   virtual void FailStory(const char* text);
+  // What the player sees change: logged, and told to scripted input.
+  virtual void Report(const char* event);
 
  private:
   int32_t next_ = 0;
@@ -111,6 +113,8 @@ class AdvSpecialMenuController {
   void _YesNoInput(const AdvSpecialMenuInput& input);
   void _ShowTitles();
   void _Close(int32_t list, int32_t extra);
+  // "chapter-6 menu: <what> <n>", and once a page "page N takes input".
+  void _Report(const char* what, int32_t n);
 
   FlashSlots& flash_;
   AdvSpecialMenuHost& host_;
@@ -126,6 +130,7 @@ class AdvSpecialMenuController {
   int32_t auto_counter_ = 0;
   int32_t opened_ = 0;
   int32_t resume_ = 0;
+  bool input_reported_ = false;
   int32_t panel_order_[4] = {0, 1, 2, 3};
   int32_t main_[kMainCount] = {};
   int32_t panels_[4][4] = {};

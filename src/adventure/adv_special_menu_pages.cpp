@@ -90,6 +90,8 @@ void AdvSpecialMenuController::_ShowTitles() {
 
 void AdvSpecialMenuController::_TitleInput(const AdvSpecialMenuInput& input, bool decide_allowed) {
   if (!host_.IsScriptWaiting()) return;
+  if (!input_reported_) _Report("takes input on page", page_);
+  input_reported_ = true;
   if (decide_allowed && input.decide) {
     if (scroll_ + cursor_ == kTitleCount - 1)
       _Close(kTitles, kScroll);
@@ -106,6 +108,7 @@ void AdvSpecialMenuController::_TitleInput(const AdvSpecialMenuInput& input, boo
     moved = true;
   }
   if (!moved) return;
+  _Report("title", scroll_ + cursor_);
   host_.PlaySe("Q7_SE_857");
   char label[16];
   std::snprintf(label, sizeof(label), "fl_wait_%d", 1 + cursor_);
@@ -117,6 +120,8 @@ void AdvSpecialMenuController::_TitleInput(const AdvSpecialMenuInput& input, boo
 
 void AdvSpecialMenuController::_MenuInput(const AdvSpecialMenuInput& input, int32_t menu, int32_t last) {
   if (!host_.IsScriptWaiting()) return;
+  if (!input_reported_) _Report("takes input on page", page_);
+  input_reported_ = true;
   if (input.decide) {
     if (cursor_ == 0)
       _Close(menu, -1);
@@ -130,6 +135,7 @@ void AdvSpecialMenuController::_MenuInput(const AdvSpecialMenuInput& input, int3
   else if (input.down && cursor_ < last)
     ++cursor_;
   if (cursor_ == before) return;
+  _Report("entry", cursor_);
   host_.PlaySe("Q7_SE_857");
   char label[16];
   std::snprintf(label, sizeof(label), "fl_wait_%d", 1 + cursor_);
@@ -138,6 +144,8 @@ void AdvSpecialMenuController::_MenuInput(const AdvSpecialMenuInput& input, int3
 
 void AdvSpecialMenuController::_YesNoInput(const AdvSpecialMenuInput& input) {
   if (!host_.IsScriptWaiting()) return;
+  if (!input_reported_) _Report("takes input on page", page_);
+  input_reported_ = true;
   if (input.decide) {
     if (cursor_ == 0)
       _Close(kAuto, -1);
@@ -148,10 +156,18 @@ void AdvSpecialMenuController::_YesNoInput(const AdvSpecialMenuInput& input) {
   if (input.left && cursor_ > 0) {
     cursor_ = 0;
     _Play(main_[kAuto], "fl_wait_2_yes");
+    _Report("answer", cursor_);
   } else if (input.right && cursor_ == 0) {
     cursor_ = 1;
     _Play(main_[kAuto], "fl_wait_2_no");
+    _Report("answer", cursor_);
   }
+}
+
+void AdvSpecialMenuController::_Report(const char* what, int32_t n) {
+  char event[64];
+  std::snprintf(event, sizeof(event), "chapter-6 menu: %s %d", what, n);
+  host_.Report(event);
 }
 
 void AdvSpecialMenuController::Update(const AdvSpecialMenuInput& input) {
@@ -206,7 +222,13 @@ void AdvSpecialMenuController::Update(const AdvSpecialMenuInput& input) {
     state_ = PageState(page_);
     return;
   }
-  if (state_ >= 5) _Page(input);
+  if (state_ < 5) return;
+  const int32_t before = result_;
+  _Page(input);
+  if (result_ == before || result_ == 0) return;
+  char event[64];
+  std::snprintf(event, sizeof(event), "chapter-6 menu: page %d gives %d", page_, result_);
+  host_.Report(event);
 }
 
 void AdvSpecialMenuController::_Page(const AdvSpecialMenuInput& input) {

@@ -24,4 +24,5 @@ void AdvUiManager::ShowPWorldZoom(const char* label) {
 
 void AdvUiManager::ShowDrink(const char* label) {
   if (_Serves(kKind1)) Keep(drink_label_, label);
+  if (vodeza_ui_ != nullptr) vodeza_ui_->hud().PlayPart(VodezaHud::kDrink, label);
 }

@@ -22,6 +22,7 @@
 #include "adventure/adv_name_plate.h"
 #include "adventure/adv_status_displays.h"
 #include "adventure/adv_ui_sound.h"
+#include "adventure/vodeza_ui_manager.h"
 #include "flash/flash_slots.h"
 
 // AdvTimerDisplay: the time-limit display. Mode 0 starts it (the story marks
@@ -65,12 +66,17 @@ class AdvUiManager {
     sound_ = &sound;
     key_items_.SetSound(sound);
   }
-  // 1 when every part of the kind has loaded.
-  int32_t IsReady() const { return 1; }
+  // 1 when every part of the kind has loaded (the date mode's HUD).
+  int32_t IsReady() const { return vodeza_ui_ == nullptr || vodeza_ui_->IsReady() ? 1 : 0; }
   // Nonzero while a part of the kind is busy (the story does not run the
   // script then): the choice window from its slide-in to its answer (while
   // it waits for the question line, the story may still be typing it).
-  int32_t IsBusy() const { return choice_window_.GetState() >= AdvChoiceWindow::kStateSlideIn ? 1 : 0; }
+  int32_t IsBusy() const {
+    return choice_window_.GetState() >= AdvChoiceWindow::kStateSlideIn ||
+                   (vodeza_ui_ != nullptr && vodeza_ui_->choice().IsOpen())
+               ? 1
+               : 0;
+  }
 
   // --- The message window (adv_message_window.h; every kind has one)
   // The text back to empty (normal colour) and the window state.
@@ -244,14 +250,15 @@ class AdvUiManager {
   void SetMenuBusy(int32_t busy) { scene_.menu_busy = busy; }
   void ShowVisualiser(const char* label);
   void ShowCasinoCoin(const char* label);
-  void StartVodezaDiagnosis() {
-    if (_Serves(kKind1)) scene_.diagnosis_started = 1;
-  }
-  int32_t IsVodezaDiagnosisDone() const { return 1; }
-  int32_t GetVodezaDiagnosisResult() const { return scene_.diagnosis_result; }
+  // The date mode's screens once linked (adv_ui_vodeza.cpp): mode 50's
+  // request is the destination list (its result the story's number), mode
+  // 51's text list the diagnosis, mode 53's numbers the day banner.
+  void StartVodezaDiagnosis();
+  int32_t IsVodezaDiagnosisDone() const;
+  int32_t GetVodezaDiagnosisResult() const;
   void SetVodezaDiagnosisResult(int32_t result) { scene_.diagnosis_result = result; }
-  int32_t IsVodezaListDone() const { return 1; }
-  int32_t IsVodezaNumbersIdle() const { return 1; }
+  int32_t IsVodezaListDone() const;
+  int32_t IsVodezaNumbersIdle() const;
   const SceneView& GetSceneView() const { return scene_; }
 
   // --- The program world's fame and zoom displays (kind 2) and the second
@@ -271,6 +278,16 @@ class AdvUiManager {
   // key-item display of mode 3 ends at once. Each answer is taken once.
   bool TakeVodezaPick(char (&out)[AdvChoiceWindow::kPickCapacity]);
   bool TakeKeyItemDone();
+  // ---- The date mode's own screens (vodeza_ui_manager.h, kind 1): made
+  // once the owner passes what they draw with and read (all must outlive
+  // the facade) and stepped after the message window; until then the
+  // second story line's calls above only keep what they were asked.
+  // `rows`: the destinations (null: the resident "VodezaDate.dat").
+  void SetVodezaLinks(FlashSlots& flash, VodezaHost& host, BgmVisualizerSource& music,
+                      const VodezaDateRows* rows = nullptr);
+  VodezaUiManager* GetVodezaUi() const { return vodeza_ui_.get(); }
+  // The date-ticket counter's label ("fl_in", "fl_out"; kind 1).
+  void ShowTicket(const char* label);
 
   // ---- The exploration display (adv_ui_field.cpp): what the exploration
   // code asks of it, kept until its screen exists; kinds as said at each.
@@ -370,4 +387,5 @@ class AdvUiManager {
   VodezaView vodeza_;
   const char16_t* vodeza_list_[kVodezaListEntries] = {};
   std::unique_ptr<AdvStatusDisplays> status_;
+  std::unique_ptr<VodezaUiManager> vodeza_ui_;
 };

@@ -2,6 +2,8 @@
 // name plate, stepped once a frame against the player's input, then the
 // choice window (adv_ui_choice.cpp).
 #include "adventure/adv_ui_manager.h"
+#include "media/pad_input_manager.h"
+#include "menus/vodeza_input.h"
 
 void AdvUiManager::Update() {
   const AdvInput input = AdvInput::Read();
@@ -17,6 +19,7 @@ void AdvUiManager::Update() {
   if (status_ != nullptr) status_->Update(message_window_.IsWaiting());
   if (_Serves(kKinds0To1)) cutin_.Update();
   _UpdateFieldHud();
+  if (vodeza_ui_ != nullptr) vodeza_ui_->Update(ReadVodezaInput(PadInputManager::GetInstance()));
 }
 
 void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }

@@ -16,18 +16,21 @@ void AdvUiManager::SetKeyItemDisplay(int32_t mode, int32_t value) {
 void AdvUiManager::ShowFieldHud(int32_t n) {
   if (_Serves(kKinds0To1)) scene_.field_hud = n;
   if (_Serves(kKind0) && status_ != nullptr) status_->ShowObservationFrame(n);
+  if (vodeza_ui_ != nullptr) vodeza_ui_->hud().ShowObservation(n);
 }
 
 void AdvUiManager::ShowVisualiser(const char* label) {
   if (!_Serves(kKinds0To2)) return;
   std::snprintf(scene_.visualiser_label, sizeof(scene_.visualiser_label), "%s", label != nullptr ? label : "");
   if (_Serves(kKind0) && status_ != nullptr) status_->ShowDisplay(0, label);
+  if (vodeza_ui_ != nullptr) vodeza_ui_->hud().PlayPart(0, label);
 }
 
 void AdvUiManager::ShowCasinoCoin(const char* label) {
   if (!_Serves(kKinds0To1)) return;
   std::snprintf(scene_.casino_coin_label, sizeof(scene_.casino_coin_label), "%s", label != nullptr ? label : "");
   if (_Serves(kKind0) && status_ != nullptr) status_->ShowDisplay(AdvStatusDisplays::kCoins, label);
+  if (vodeza_ui_ != nullptr) vodeza_ui_->hud().PlayPart(VodezaHud::kCoin, label);
 }
 
 void AdvUiManager::SetStatusLinks(FlashSlots& flash, AdvStatusStory& story, BgmVisualizerSource& music) {

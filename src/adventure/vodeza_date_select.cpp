@@ -112,6 +112,9 @@ void VodezaDateSelect::_HandleInput(const VodezaInput& input) {
   if (MoveVodezaCursor(input, kDestinations, &cursor_)) {
     sound_.PlaySe("Q7_SE_005", 1.0f);
     view_key_ = GetViewKey();
+    char event[40];
+    std::snprintf(event, sizeof(event), "date list: destination %d", cursor_);
+    host_.Report(event);
   }
   if (view_key_ != previous_view_key_) _PlayView("fl_in");
 }
@@ -171,6 +174,7 @@ void VodezaDateSelect::Update(const VodezaInput& input) {
       if (!flash_.IsPlayEnd(slots_[kList])) break;
       flash_.GotoLabelName(slots_[kList], "fl_wait", 1);
       state_ = 5;
+      host_.Report("date list: choosing");
       break;
     case 5:
       _HandleInput(input);
@@ -186,6 +190,11 @@ void VodezaDateSelect::Update(const VodezaInput& input) {
       flash_.GotoLabelName(slots_[kBase], "fl_stop", 1);
       Release();
       state_ = 0;
+      {
+        char event[48];
+        std::snprintf(event, sizeof(event), "date list: closed on destination %d", cursor_);
+        host_.Report(event);
+      }
       return;
     default:
       return;

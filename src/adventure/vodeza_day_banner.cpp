@@ -104,12 +104,16 @@ void VodezaDayBanner::_Step() {
       night_ = 0;
       state_ = 8;
       break;
-    case 8:
+    case 8: {
       if (!flash_.IsPlayEnd(slots_[kChange])) break;
       day_ = new_day_;
       day_digits_ = new_day_digits_;
       state_ = 4;
+      char event[48];
+      std::snprintf(event, sizeof(event), "day banner: day %d, %s", day_, night_ != 0 ? "night" : "day");
+      host_.Report(event);
       break;
+    }
     default:
       break;
   }

@@ -31,6 +31,7 @@ void VodezaDiagnosis::Start(const char16_t* const* texts, int32_t count) {
   if (count_ == 0) KtLog(KtLogLevel::kWarning, "diagnosis: given no texts; its description stays empty");
   Release();  // what an earlier run left
   state_ = 1;
+  reported_ = false;
 }
 
 int32_t VodezaDiagnosis::GetHearts(int32_t card) const {
@@ -192,6 +193,8 @@ void VodezaDiagnosis::Update(const VodezaInput& input) {
       }
       break;
     case 8:
+      if (!reported_) host_.Report("diagnosis: waiting for cancel");
+      reported_ = true;
       if (!input.cancel) break;
       sound_.PlaySe("Q7_SE_004", 1.0f);
       state_ = 9;
@@ -206,6 +209,7 @@ void VodezaDiagnosis::Update(const VodezaInput& input) {
       if (!flash_.IsPlayEnd(main_slot_)) break;
       Release();
       state_ = 0;
+      host_.Report("diagnosis: closed");
       return;
     default:
       return;

@@ -59,4 +59,5 @@ class VodezaDiagnosis {
   int32_t point_hearts_[kCards] = {};
   int32_t total_ = 0;
   int32_t verdict_timer_ = 0;
+  bool reported_ = false;
 };

@@ -27,10 +27,22 @@ class VodezaHost {
   virtual int32_t GetWalker() const { return 0; }
   // The game's text language (0-6).
   virtual int32_t GetTextLanguage() const { return 2; }
+  // The music title's line of the "Bgm" table (-1 none).
+  virtual int32_t GetMusicTitle() const { return -1; }
+  // The story holds at a choice's branch list; a menu (backlog, handbook)
+  // is over the story; the player has hidden the message window.
+  virtual bool IsChoiceWaiting() const { return true; }
+  virtual bool IsMenuOpen() const { return false; }
+  virtual bool IsWindowHidden() const { return false; }
 
   // ---- Texts: line `line` of the text table "Vodeza" or "Button" (null none).
   virtual const char16_t* GetVodezaText(int32_t /*line*/) const { return nullptr; }
   virtual const char16_t* GetButtonText(int32_t /*line*/) const { return nullptr; }
+  // Line `line` of "Bgm" and "Adventure" (null none).
+  virtual const char16_t* GetBgmText(int32_t /*line*/) const { return nullptr; }
+  virtual const char16_t* GetAdventureText(int32_t /*line*/) const { return nullptr; }
+  // The colour-tag column the text renderer reads (the three-way answers take 1).
+  virtual void SetColorTagColumn(int32_t /*column*/) {}
 
   // ---- The screen behind the full-screen lists
   virtual void RequestScreenCapture() {}
@@ -44,6 +56,14 @@ class VodezaHost {
   virtual void GetCharaFigures(VodezaCharaFigures (&out)[kDiagnosisCards]) const {
     for (VodezaCharaFigures& f : out) f = VodezaCharaFigures{};
   }
+
+  // The items held ("item141" date tickets, "item142" drinks) and the casino coins.
+  virtual int32_t GetItemCount(const char* /*label*/) const { return 0; }
+  virtual int64_t GetCasinoCoins() const { return 0; }
+
+  // What the player sees change: logged, and told to scripted input, which
+  // may wait for it.
+  virtual void Report(const char* event);
 
   // A fault that would hold the story for ever: the story ends with this
   // line (the base logs it).

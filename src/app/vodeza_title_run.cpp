@@ -61,21 +61,6 @@ bool GameVodezaTitleHost::IsFadeDone() const {
 void GameVodezaTitleHost::ShowLoadingScreen() { LoadingScreen::Show(1, LoadingScreen::kDefaultDelay); }
 void GameVodezaTitleHost::HideLoadingScreen() { LoadingScreen::Hide(); }
 
-VodezaInput ReadVodezaInput(const PadInputManager* input) {
-  VodezaInput in;
-  if (input == nullptr) return in;
-  in.decide = input->IsDecideTrigger(1) != 0;
-  in.cancel = input->IsCancelTrigger() != 0;
-  in.any_key = input->IsAnyKeyTrigger() != 0;
-  in.up = input->IsUpTrigger(1) != 0;
-  in.down = input->IsDownTrigger(1) != 0;
-  in.up_repeat = input->IsUpRepeat(1) != 0;
-  in.down_repeat = input->IsDownRepeat(1) != 0;
-  in.left = input->IsLeftTrigger(1) != 0;
-  in.right = input->IsRightTrigger(1) != 0;
-  return in;
-}
-
 void VodezaTitleRun::Start() { window_.Load(); }
 
 bool VodezaTitleRun::Step(const VodezaInput& input) {

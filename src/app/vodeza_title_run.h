@@ -6,11 +6,11 @@
 // that cannot load goes back to the title too, rather than wait for ever.
 #include <cstdint>
 
+#include "menus/vodeza_input.h"
 #include "menus/vodeza_title_host.h"
 
 class VodezaTitleScreen;
 class VodezaWindow;
-class PadInputManager;
 
 // The game's answers: the save, the "Menu" texts, the sound manager, the
 // fade, the loading screen.
@@ -28,9 +28,6 @@ class GameVodezaTitleHost final : public VodezaTitleHost {
   void ShowLoadingScreen() override;
   void HideLoadingScreen() override;
 };
-
-// One frame's input as the title and its window read it (nothing without a manager).
-VodezaInput ReadVodezaInput(const PadInputManager* input);
 
 class VodezaTitleRun {
  public:

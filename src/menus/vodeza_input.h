@@ -16,6 +16,11 @@ struct VodezaInput {
   bool right = false;        // IsRightTrigger(1)
 };
 
+class PadInputManager;
+
+// This frame's input through the game's actions (nothing without a manager).
+VodezaInput ReadVodezaInput(const PadInputManager* input);
+
 // Moves the cursor over `count` entries by up and down; true when it moved.
 inline bool MoveVodezaCursor(const VodezaInput& input, int32_t count, int32_t* cursor) {
   if (input.up_repeat && (*cursor > 0 || input.up)) {

@@ -21,6 +21,7 @@
 
 #include "script/wrd_explore_pointer.h"
 #include "script/wrd_get_notice_story.h"
+#include "script/wrd_special_menu_host.h"
 
 class AdvUiManager;
 class AreaPoint;
@@ -169,6 +170,7 @@ class AdvSceneController : public WrdSceneControllerBase {
 
   int32_t preloaded_object_ = -1;
   WrdExplorePointer pointer_;
+  WrdSpecialMenuHost special_menu_host_{*manager_};
 };
 
 class VodezaSceneController : public WrdSceneControllerBase {

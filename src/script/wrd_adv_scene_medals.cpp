@@ -296,7 +296,7 @@ int32_t AdvSceneController::OpenChapter6Menu() {
   switch (chapter6_menu_state) {
     case 0:
       delete chapter6_menu;
-      chapter6_menu = new (std::nothrow) Chapter6Menu();
+      chapter6_menu = NewChapter6Menu(special_menu_host_);
       if (chapter6_menu == nullptr) return 0;
       chapter6_menu->Load();
       chapter6_menu_state = 1;
@@ -308,7 +308,7 @@ int32_t AdvSceneController::OpenChapter6Menu() {
       }
       chapter6_menu->Update();
       if (chapter6_menu->IsLoaded() == 0) return 0;
-      chapter6_menu->Open(state != nullptr ? state->chapter6_menu_page : 0);
+      chapter6_menu->Resume(state != nullptr ? state->chapter6_menu_page : 0);
       chapter6_menu_state = 2;
       return 1;
     default:

@@ -268,7 +268,7 @@ void AdvSceneController::_Chapter6Menu() {
         return;
       }
       ReleaseChapter6Menu();
-      chapter6_menu = new (std::nothrow) Chapter6Menu();
+      chapter6_menu = NewChapter6Menu(special_menu_host_);
       if (chapter6_menu == nullptr) {
         _Done();
         return;

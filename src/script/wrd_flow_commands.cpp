@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "kernel/random.h"
 #include "save/save_data.h"
@@ -194,6 +195,23 @@ void PickPartner(WrdScriptState* state, int32_t column) {
   state->SetWork(kWorkPartner, count > 0 ? candidates[RandomSignedInt(count - 1)] : 0);
 }
 
+// The date mode's HUD parts shown by their flags; false for another flag.
+bool VodezaHudFlag(AdvUiManager* adv, const char* rest, bool on) {
+  const char* label = on ? "fl_in" : "fl_out";
+  if (std::strcmp(rest, "Visualiser") == 0) {
+    adv->ShowVisualiser(label);
+  } else if (std::strcmp(rest, "Drink") == 0) {
+    adv->ShowDrink(label);
+  } else if (std::strcmp(rest, "Ticket") == 0) {
+    adv->ShowTicket(label);
+  } else if (std::strcmp(rest, "CasinoCoin") == 0) {
+    adv->ShowCasinoCoin(label);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // What some flag names do beyond their bit.
 void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* name, bool on, uint16_t value) {
   if (std::strncmp(name, "flg", 3) != 0) return;
@@ -218,6 +236,9 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
     }
   } else if (std::strcmp(rest, "VodezaOsasoi") == 0) {
     PickPartner(state, value != 0 ? 1 : 0);
+  } else if (AdvUiManager* adv = manager->Scene().GetAdvUi();
+             adv != nullptr && adv->GetKind() == AdvUiManager::kKindVodeza && VodezaHudFlag(adv, rest, on)) {
+    // The date mode's HUD parts came in or went.
   } else if (std::strcmp(rest, "TrialStatus") == 0 || std::strcmp(rest, "TrialStatusAll") == 0) {
     // The trial HUD's status display: the normal set, or every element.
     if (TrialHud* hud = manager->Scene().GetTrialHud()) {
@@ -231,7 +252,7 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
   }
   // Still to come with their screens: "TexWindow" (the message window opens
   // or closes, by scene kind, before the bit changes), the displays of
-  // "Visualiser", "Ticket", "Drink", "CasinoCoin", "PWorldFame", "PWorldZoom",
+  // "Visualiser" and "CasinoCoin" outside the date mode, "PWorldFame", "PWorldZoom",
   // "DamageEffectEgu", "ProGuide", "ChoiceClr", "KeyItemOff", the costume
   // overlay of "EmberlainCosplay(Init)" and "GaffeAdd" (the trial result
   // block's gaffe counter). "RingModel" waits in RunFlg.

@@ -11,6 +11,7 @@
 #include "adventure/adv_ui_sound.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "media/game_sound_manager.h"
 #include "menus/mode_dialog.h"
 #include "menus/save_load_screen.h"
 #include "menus/save_point_prompt.h"
@@ -104,6 +105,12 @@ void WrdSceneObjects::CreateAdvUi(int32_t kind) {
   adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
   adv_ui_->SetFieldHudLinks(GameFlashManager::GetSlots(), field_hud_world_);
   adv_ui_->SetKeyItemStory(key_item_story_);
+  // The date mode's screens draw only with the flash manager; without it
+  // (tests, tools) the facade answers for them.
+  if (kind == AdvUiManager::kKindVodeza && GameFlashManager::GetInstance() != nullptr) {
+    BgmVisualizerSource* music = GameSoundManager::GetInstance();
+    adv_ui_->SetVodezaLinks(GameFlashManager::GetSlots(), vodeza_host_, music != nullptr ? *music : NoBgmVisualizer());
+  }
 }
 
 void WrdSceneObjects::DeleteAdvUi() {

@@ -64,7 +64,11 @@ void VodezaSceneController::_RunPhase() {
       _EndStep();
       return;
     case 39:
-      if (adv == nullptr || adv->IsVodezaListDone() != 0) _EndStep();
+      if (adv != nullptr && adv->IsVodezaListDone() == 0) return;
+      // The block after the command is the screen's texts, not the story's
+      // next lines: the story goes on after its end marker.
+      manager_->JumpToChoiceLabel("ChkEnd");
+      _EndStep();
       return;
     case 41:
       if (adv == nullptr || adv->IsVodezaNumbersIdle() != 0) _EndStep();

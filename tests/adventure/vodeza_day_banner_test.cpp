@@ -16,16 +16,6 @@ namespace {
 constexpr int32_t kBanner = 0;
 constexpr int32_t kChange = 1;
 
-// The labels played on a slot, in order.
-std::vector<std::string> LabelsOn(const RecordingFlashSlots& flash, int32_t slot) {
-  const std::string prefix = "GotoLabelName " + std::to_string(slot) + " ";
-  std::vector<std::string> out;
-  for (const std::string& line : flash.Calls())
-    if (line.compare(0, prefix.size(), prefix) == 0)
-      out.push_back(line.substr(prefix.size(), line.rfind(' ') - prefix.size()));
-  return out;
-}
-
 struct BannerCase {
   const char* name;
   int32_t kind, night, day, new_day, language;
@@ -46,8 +36,8 @@ TEST_P(VodezaDayBannerCases, PlaysTheLabelsOfTheActionAndEndsIdle) {
   banner.Start(c.kind, c.night, c.day, c.new_day);
   for (int i = 0; i < 10 && !banner.IsIdle(); ++i) banner.Update();
   EXPECT_TRUE(banner.IsIdle());
-  EXPECT_EQ(LabelsOn(flash, kBanner), c.banner);
-  EXPECT_EQ(LabelsOn(flash, kChange), c.change);
+  EXPECT_EQ(flash.LabelsOn(kBanner), c.banner);
+  EXPECT_EQ(flash.LabelsOn(kChange), c.change);
   EXPECT_EQ(banner.day(), c.day_after);
   EXPECT_EQ(banner.night(), c.night_after);
 }

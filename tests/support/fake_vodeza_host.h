@@ -2,6 +2,7 @@
 // The date-mode screens' doubles: a VodezaHost whose story state, texts and
 // save figures a test sets, and which notes the screen services asked of it
 // and the lines that failed the story; a sound log of the screens' effects.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,13 @@ class FakeVodezaHost : public VodezaHost {
   int32_t walker = 0;
   int32_t language = 2;
   bool capture_done = true;
+  int32_t music_title = -1;
+  bool choice_waiting = true, menu_open = false, window_hidden = false;
+  int32_t color_column = -1;  // the last column set, -1 none
+  int64_t coins = 0;
+  std::map<std::string, int32_t> items;
   // Line n of "Vodeza" is vodeza_texts[n] (null past the end); "Button" likewise.
-  std::vector<std::u16string> vodeza_texts, button_texts;
+  std::vector<std::u16string> vodeza_texts, button_texts, bgm_texts, adventure_texts;
   VodezaCharaFigures figures[kDiagnosisCards];
   std::vector<std::string> services, failures;
 
@@ -24,6 +30,18 @@ class FakeVodezaHost : public VodezaHost {
   int32_t GetTextLanguage() const override { return language; }
   const char16_t* GetVodezaText(int32_t line) const override { return Line(vodeza_texts, line); }
   const char16_t* GetButtonText(int32_t line) const override { return Line(button_texts, line); }
+  const char16_t* GetBgmText(int32_t line) const override { return Line(bgm_texts, line); }
+  const char16_t* GetAdventureText(int32_t line) const override { return Line(adventure_texts, line); }
+  int32_t GetMusicTitle() const override { return music_title; }
+  bool IsChoiceWaiting() const override { return choice_waiting; }
+  bool IsMenuOpen() const override { return menu_open; }
+  bool IsWindowHidden() const override { return window_hidden; }
+  void SetColorTagColumn(int32_t column) override { color_column = column; }
+  int32_t GetItemCount(const char* label) const override {
+    const auto it = items.find(label);
+    return it != items.end() ? it->second : 0;
+  }
+  int64_t GetCasinoCoins() const override { return coins; }
   void RequestScreenCapture() override { services.push_back("capture"); }
   bool IsCaptureDone() const override { return capture_done; }
   void FreezeScreen() override { services.push_back("freeze"); }

@@ -39,6 +39,15 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
     return false;
   }
   bool IsUsed(int32_t slot) const { return used_.count(slot) != 0; }
+  // The labels played on a slot by name, in order.
+  std::vector<std::string> LabelsOn(int32_t slot) const {
+    const std::string prefix = "GotoLabelName " + std::to_string(slot) + " ";
+    std::vector<std::string> out;
+    for (const std::string& line : Calls())
+      if (line.compare(0, prefix.size(), prefix) == 0)
+        out.push_back(line.substr(prefix.size(), line.rfind(' ') - prefix.size()));
+    return out;
+  }
   // What follows `prefix` on the last line that starts with it; `none` when no line does.
   std::string LastCall(std::string_view prefix, std::string_view none = "") const {
     const std::vector<std::string> calls = Calls();

@@ -1,0 +1,104 @@
+// The date mode's destination list and diagnosis: the whole game in this
+// process, headless on lavapipe, over the sample game's data build. The
+// one-day date runs ("vodeza/vodeza_top"); the frame is compared with a
+// golden picture once the list stands choosing over its frozen background,
+// and once the diagnosis shows its cards and its verdict. The test answers
+// for the player: it decides on the list and the three-way answer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "adventure/adv_ui_manager.h"
+#include "menus/vodeza_input.h"
+#include "script/wrd_scene_objects.h"
+#include "script/wrd_script_manager.h"
+#include "shell/logic_frame_pacer.h"
+#include "support/golden_image.h"
+#include "support/temp_folder.h"
+#include "support/whole_game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The list's intro and the diagnosis' cards settle, and the verdict (120
+// frames after the introduction) stands, before each picture.
+constexpr int kDateListSettleFrames = 60;
+constexpr int kDiagnosisSettleFrames = 180;
+
+enum DateRenderPhase : int32_t { kToList = 0, kShotList = 1, kToDiagnosis = 2, kShotDiagnosis = 3, kDateShotsDone = 4 };
+
+std::atomic<int32_t> g_date_phase{kToList};
+std::atomic<int> g_date_settle{0};
+
+void DateRenderFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
+  VodezaUiManager* ui = adv != nullptr ? adv->GetVodezaUi() : nullptr;
+  if (ui == nullptr) return;
+  VodezaInput decide;
+  decide.decide = true;
+  switch (g_date_phase.load()) {
+    case kToList:
+      if (ui->date_select().state() != 5) return;
+      if (++g_date_settle >= kDateListSettleFrames) g_date_phase = kShotList;
+      return;
+    case kToDiagnosis:
+      if (ui->date_select().state() == 5) ui->date_select().Update(decide);
+      if (ui->choice().state() == VodezaChoiceWindow::kChoosing) ui->choice().Update(decide);
+      if (ui->diagnosis().state() != 8) return;
+      if (++g_date_settle >= kDiagnosisSettleFrames) g_date_phase = kShotDiagnosis;
+      return;
+    default:
+      return;
+  }
+}
+
+bool TakeDateShot(Game* game, int32_t* width, int32_t* height, std::vector<uint8_t>* picture) {
+  for (int wait = 0; wait < 4 && !game->IsFinished(); ++wait) game->Frame();
+  *picture = q7test::TakeDisplayPicture(width, height);
+  return !picture->empty();
+}
+
+TEST(VodezaRender, TheDestinationListAndTheDiagnosis) {
+  const q7test::TempFolder folder("q7_vodeza_render");
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  WrdScriptManager::SetFrameWait(&DateRenderFrame);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "vodeza/vodeza_top");
+  ASSERT_TRUE(game->started());
+  game->Start();
+
+  std::vector<uint8_t> list, diagnosis;
+  int32_t width = 0, height = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && g_date_phase != kDateShotsDone &&
+         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+    game->Frame();
+    if (g_date_phase == kShotList) {
+      TakeDateShot(game, &width, &height, &list);
+      g_date_settle = 0;
+      g_date_phase = kToDiagnosis;
+    } else if (g_date_phase == kShotDiagnosis) {
+      TakeDateShot(game, &width, &height, &diagnosis);
+      g_date_phase = kDateShotsDone;
+      RequestQuit();
+    }
+  }
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_FALSE(list.empty()) << "the destination list never came to its choosing";
+  ASSERT_FALSE(diagnosis.empty()) << "the diagnosis never came to its cards";
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  EXPECT_TRUE(q7test::MatchesGolden("vodeza_date_list", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    list.data(), golden));
+  EXPECT_TRUE(q7test::MatchesGolden("vodeza_diagnosis", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    diagnosis.data(), golden));
+}
+
+}  // namespace
