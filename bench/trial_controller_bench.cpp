@@ -79,8 +79,8 @@ std::string StatementsText(const char* kind) {
   std::string text = std::string("kind ") + kind + "\nheader\n  time_limit 180\n";
   for (int32_t i = 0; i < 5; ++i) {
     text += "statement\n  position " + std::to_string(i % 2) + "\n  text_index " + std::to_string(i) +
-            "\n  effect_slot " + (i == 1 ? "0" : "-1") + "\n  answer_bullet -1\n  speaker " + std::to_string(3 + i % 2) +
-            "\n  duration 0.5\n";
+            "\n  effect_slot " + (i == 1 ? "0" : "-1") + "\n  answer_bullet -1\n  speaker " +
+            std::to_string(3 + i % 2) + "\n  duration 0.5\n";
   }
   return text + "cutins\n";
 }

@@ -14,8 +14,8 @@ constexpr int32_t kGroup = 6;
 constexpr int32_t kPriority = 1000;
 constexpr int32_t kDictionary = 3;
 constexpr int32_t kQuietFrames = 60;
-constexpr const char* kLabels[9] = {"fl_stop",  "fl_in",    "fl_out",   "fl_in_1", "fl_in_2",
-                                    "fl_in_3",  "fl_out_1", "fl_out_2", "fl_out_3"};
+constexpr const char* kLabels[9] = {"fl_stop", "fl_in",    "fl_out",   "fl_in_1", "fl_in_2",
+                                    "fl_in_3", "fl_out_1", "fl_out_2", "fl_out_3"};
 constexpr uint32_t kTextKeys[3] = {KtStringHash("t_panic_in_1"), KtStringHash("t_panic_in_2"),
                                    KtStringHash("t_panic_in_3")};
 

@@ -11,14 +11,14 @@
 
 #include "flash/flash_slots.h"
 #include "trial/debate_data_loader.h"
+#include "trial/trial_cutin_link.h"
+#include "trial/trial_cutin_story.h"
 #include "trial/trial_debate_area.h"
 #include "trial/trial_debate_runner.h"
+#include "trial/trial_debate_statements.h"
 #include "trial/trial_effect_slots.h"
 #include "trial/trial_fonts.h"
 #include "trial/trial_split_view.h"
-#include "trial/trial_cutin_link.h"
-#include "trial/trial_cutin_story.h"
-#include "trial/trial_debate_statements.h"
 
 class ClimaxComic;
 class ClimaxComicFlash;
@@ -124,7 +124,9 @@ class TrialController final : public TrialCutinLink {
     char names[kCutinVariants][64];
     char voices[kCutinVariants][64];
   };
-  const CutinNames& GetCutinNames(int32_t kind) const { return cutin_names_[kind >= 0 && kind < kCutinKinds ? kind : 0]; }
+  const CutinNames& GetCutinNames(int32_t kind) const {
+    return cutin_names_[kind >= 0 && kind < kCutinKinds ? kind : 0];
+  }
   struct DebateLoad {
     int32_t kind = -1;
     int32_t values[3] = {};
@@ -241,9 +243,9 @@ class TrialController final : public TrialCutinLink {
   // which wait for the fonts, load the HUD, start the runner, step the
   // statements every frame and report the runner's result as the branch the
   // story jumps to (a label number or "ChkTimeOut" / "ChkHeartZero"). Without
-  // one the stand-in above ends each debate at once. The fonts run their
-  // machine once a font host is handed in (else the debate state is ready on
-  // the next frame).
+  // one the stand-in above ends each debate at once. On that road the fonts
+  // run their machine once a font host is handed in (else the debate state
+  // is ready on the next frame).
  public:
   void SetDebateRunner(TrialDebateRunner& runner) { runner_ = &runner; }
   void SetPhaseStory(TrialPhaseStory& story) { phase_story_ = &story; }
@@ -308,6 +310,8 @@ class TrialController final : public TrialCutinLink {
   void _StepPanicLanes();
   void _StepRebuttalToSectionEnd();
   void _StepNonstop();
+  void _StartNonstopRunner(int32_t cylinder_mode, int32_t runner_mode);
+  void _NonstopEnds(const char* label, bool end_runner);
   void _StepKokovekto();
   void _StepPanic();
   void _StepRebuttal();
@@ -317,6 +321,8 @@ class TrialController final : public TrialCutinLink {
   void _PanicBreakClosed();
   void _PanicViewsOff();
   int32_t _FontState() const { return debate_state; }
+  // The fonts run their machine on the debates' road (a runner and a font host handed in).
+  bool _FontsRun() const { return runner_ != nullptr && font_host_ != nullptr; }
   TrialPhaseStory& _Story();
   TrialHudLink& _Hud();
   TrialSplitViewCameras& _Cameras();

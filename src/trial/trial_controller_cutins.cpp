@@ -122,11 +122,11 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
   switch (command) {
     case 0: {
       _LoadRefuteCutin();
-      const char* crack = v >= 4                ? "flash/event/t_vekto_uso_enogu.ktc"
-                          : v >= 2              ? "flash/event/t_vekto_sansei_crack.ktc"
-                          : cutin_kind == 2     ? "flash/event/t_vekto_hanron_crack.ktc"
-                          : cutin_kind == 1     ? "flash/event/t_vekto_panic_crack_01.ktc"
-                                                : "flash/event/t_vekto_crack.ktc";
+      const char* crack = v >= 4            ? "flash/event/t_vekto_uso_enogu.ktc"
+                          : v >= 2          ? "flash/event/t_vekto_sansei_crack.ktc"
+                          : cutin_kind == 2 ? "flash/event/t_vekto_hanron_crack.ktc"
+                          : cutin_kind == 1 ? "flash/event/t_vekto_panic_crack_01.ktc"
+                                            : "flash/event/t_vekto_crack.ktc";
       const char* brk = v >= 4            ? "flash/event/t_vekto_uso_break_%s%s"
                         : v >= 2          ? "flash/event/t_vekto_sansei_break_%s%s"
                         : cutin_kind == 1 ? "flash/event/t_vekto_panic_break_%s%s"

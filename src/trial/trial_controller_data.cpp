@@ -86,7 +86,8 @@ void TrialController::_TakeTypeFile(const TrialDebateArea& area, const uint8_t* 
     if (!named[slot]) continue;
     const uint8_t* record = type_file + slot * kDebateSlotLayout.size;
     const char* names[TrialEffectSlots::kPlayers];
-    for (int32_t j = 0; j < TrialEffectSlots::kPlayers; ++j) names[j] = DebateNameField(record, kDebateSlotLayout, "names", j);
+    for (int32_t j = 0; j < TrialEffectSlots::kPlayers; ++j)
+      names[j] = DebateNameField(record, kDebateSlotLayout, "names", j);
     effect_slots_.RequestLoad(slot, names);
   }
 }
@@ -94,8 +95,8 @@ void TrialController::_TakeTypeFile(const TrialDebateArea& area, const uint8_t* 
 int32_t TrialController::LoadDebateData(int32_t kind, int32_t chapter, int32_t number, int32_t extra, int32_t clear) {
   if (debate_packages_ == nullptr) return _LoadDebateStandIn(kind, chapter, number, extra, clear);
   AreaSink sink(*this);
-  const DebateDataLoader::Result result = loader_.Load(kind, chapter, number, extra, clear,
-                                                       LanguageWord(_Story().GetTextLanguage()), *debate_packages_, sink);
+  const DebateDataLoader::Result result = loader_.Load(
+      kind, chapter, number, extra, clear, LanguageWord(_Story().GetTextLanguage()), *debate_packages_, sink);
   if (result == DebateDataLoader::kFailed) return kDebateLoadFailed;
   if (result == DebateDataLoader::kWaiting) return 0;
   mode = kind;

@@ -32,13 +32,20 @@ TrialSplitViewCameras& NoCameras() {
 
 const char* RequestName(int32_t request) {
   switch (request) {
-    case 1: return "nonstop";
-    case 2: return "rebuttal";
-    case 3: return "scrum opening";
-    case 4: return "scrum";
-    case 5: return "panic";
-    case 6: return "kokovekto";
-    default: return "other";
+    case 1:
+      return "nonstop";
+    case 2:
+      return "rebuttal";
+    case 3:
+      return "scrum opening";
+    case 4:
+      return "scrum";
+    case 5:
+      return "panic";
+    case 6:
+      return "kokovekto";
+    default:
+      return "other";
   }
 }
 
@@ -49,17 +56,13 @@ struct Road {
 constexpr Road kRoads[7] = {{-1, 1}, {0, 19}, {2, 25}, {4, 43}, {4, 45}, {1, 37}, {3, 32}};
 
 bool IsDebateState(int32_t state) { return state >= 16 && state <= 54; }
-bool IsWaitingState(int32_t state) {
-  return state == 22 || state == 28 || state == 35 || state == 41 || state == 49;
-}
+bool IsWaitingState(int32_t state) { return state == 22 || state == 28 || state == 35 || state == 41 || state == 49; }
 
 }  // namespace
 
 TrialPhaseStory& TrialController::_Story() { return phase_story_ != nullptr ? *phase_story_ : NoStory(); }
 TrialHudLink& TrialController::_Hud() { return hud_ != nullptr ? *hud_ : NoHud(); }
-TrialSplitViewCameras& TrialController::_Cameras() {
-  return split_cameras_ != nullptr ? *split_cameras_ : NoCameras();
-}
+TrialSplitViewCameras& TrialController::_Cameras() { return split_cameras_ != nullptr ? *split_cameras_ : NoCameras(); }
 
 void TrialController::_SyncVoiceSpeed(TrialDebateArea& area, float speed) {
   const float target = speed <= 0.1f ? 0.5f : speed >= 2.0f ? 2.0f : 1.0f;
@@ -169,6 +172,27 @@ bool TrialController::_StepDebates() {
 
 // ---------------------------------------------------------------- nonstop
 
+// The nonstop and kokovekto debates start alike: the HUD's debate elements
+// and cylinder (in its mode), the speakers, the runner in its mode.
+void TrialController::_StartNonstopRunner(int32_t cylinder_mode, int32_t runner_mode) {
+  _Story().AllowHandbookAndPause(0);
+  _Story().SetLightingId(-1);
+  _Hud().SetCylinderMode(cylinder_mode);
+  _Hud().CylinderCommand(0);
+  _Hud().DebateControl(0);
+  _Hud().SetStatementCount(debates_->nonstop.speakers);
+  runner_->Start(TrialDebateRunner::kNonstop, runner_mode);
+  _Story().HideLoadingScreen();
+}
+
+// The debate ends on a named branch (the runner ended too when the voice ran out).
+void TrialController::_NonstopEnds(const char* label, bool end_runner) {
+  _Story().SetLightingId(-1);
+  _Label(label);
+  if (end_runner) runner_->End(TrialDebateRunner::kNonstop);
+  _CloseDebate();
+}
+
 void TrialController::_StepNonstopStatements() {
   TrialDebateArea& a = debates_->nonstop;
   do {
@@ -183,15 +207,8 @@ void TrialController::_StepNonstop() {
   switch (phase) {
     case 19:
       if (_FontState() != kFontReady) return;
-      _Story().AllowHandbookAndPause(0);
       current_effect_slot_ = previous_effect_slot_ = -1;
-      _Story().SetLightingId(-1);
-      _Hud().SetCylinderMode(0);
-      _Hud().CylinderCommand(0);
-      _Hud().DebateControl(0);
-      _Hud().SetStatementCount(a.speakers);
-      runner.Start(kRunner, 0);
-      _Story().HideLoadingScreen();
+      _StartNonstopRunner(0, 0);
       a.cursor = -1;
       phase = 20;
       return;
@@ -208,10 +225,7 @@ void TrialController::_StepNonstop() {
     case 23:
       if (debates_->heart_zero_wait > 0) --debates_->heart_zero_wait;
       if (debates_->heart_zero_wait > 0) return;
-      _Story().SetLightingId(-1);
-      _Label("ChkHeartZero");
-      runner.End(kRunner);
-      _CloseDebate();
+      _NonstopEnds("ChkHeartZero", true);
       return;
     case 24:
       if (_Story().GetVoice() == 0) {
@@ -262,9 +276,7 @@ void TrialController::_StepNonstop() {
       phase = 22;
       return;
     case 4:
-      _Label("ChkTimeOut");
-      _Story().SetLightingId(-1);
-      _CloseDebate();
+      _NonstopEnds("ChkTimeOut", false);
       return;
     case 5:
       debates_->heart_zero_wait = kHeartZeroFrames;
@@ -284,14 +296,7 @@ void TrialController::_StepKokovekto() {
   switch (phase) {
     case 32:
       if (_FontState() != kFontReady) return;
-      _Story().AllowHandbookAndPause(0);
-      _Story().SetLightingId(-1);
-      _Hud().SetCylinderMode(3);
-      _Hud().CylinderCommand(0);
-      _Hud().DebateControl(0);
-      _Hud().SetStatementCount(a.speakers);
-      runner.Start(kRunner, 2);
-      _Story().HideLoadingScreen();
+      _StartNonstopRunner(3, 2);
       phase = 33;
       return;
     case 33:
@@ -303,10 +308,7 @@ void TrialController::_StepKokovekto() {
       return;
     case 36:
       if (_Story().GetVoice() == 0) {
-        _Story().SetLightingId(-1);
-        _Label("ChkHeartZero");
-        runner.End(kRunner);
-        _CloseDebate();
+        _NonstopEnds("ChkHeartZero", true);
         return;
       }
       a.ResetStatements();
@@ -338,9 +340,7 @@ void TrialController::_StepKokovekto() {
       _CloseDebate();
       return;
     case 4:
-      _Label("ChkTimeOut");
-      _Story().SetLightingId(-1);
-      _CloseDebate();
+      _NonstopEnds("ChkTimeOut", false);
       return;
     default:
       return;  // the voice running out is not this debate's end

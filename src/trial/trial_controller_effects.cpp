@@ -22,7 +22,7 @@ const char* LanguageWord(int32_t language) {
 void TrialController::StepServices() {
   const float speed = runner_ != nullptr ? runner_->GetSpeed(TrialDebateRunner::kNonstop) : 1.0f;
   effect_slots_.Step(speed, debates_->speaker, *flash_, effect_world_ != nullptr ? *effect_world_ : NoEffectWorld());
-  if (font_host_ != nullptr) {
+  if (_FontsRun()) {
     fonts_.Step({debate_state, font_list}, _Story().GetChapter(), LanguageWord(_Story().GetTextLanguage()),
                 *font_host_);
   }

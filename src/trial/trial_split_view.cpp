@@ -110,7 +110,8 @@ void TrialSplitView::Step(int32_t layout, TrialSplitViewCameras& cameras) {
   tween_ = std::clamp(tween_, tween_ < 0 ? 1 : 0, kMaxTween);
   if (tween_ == 0) return;
   const int32_t n = tween_;
-  current_.centre = {Approach(current_.centre.x, target_.centre.x, n), Approach(current_.centre.y, target_.centre.y, n)};
+  current_.centre = {Approach(current_.centre.x, target_.centre.x, n),
+                     Approach(current_.centre.y, target_.centre.y, n)};
   current_.angle_a = Approach(current_.angle_a, target_.angle_a, n);
   current_.angle_b = Approach(current_.angle_b, target_.angle_b, n);
   current_.width_a = Approach(current_.width_a, target_.width_a, n);
@@ -125,10 +126,16 @@ void TrialSplitView::Step(int32_t layout, TrialSplitViewCameras& cameras) {
   const float a = current_.angle_a, b = current_.angle_b;
   const TrialPoint* x = points_.x;
   // The clip points, for the corners a divider would put off screen.
-  auto s1 = [&] { return a == 0.0f ? TrialPoint{kLeft, 0.0f} : Intersect(line_a_[0], line_a_[1], kBottomLeft, kTopLeft); };
-  auto s2 = [&] { return a == 0.0f ? TrialPoint{kRight, 0.0f} : Intersect(line_a2_[0], line_a2_[1], kBottomRight, kTopRight); };
+  auto s1 = [&] {
+    return a == 0.0f ? TrialPoint{kLeft, 0.0f} : Intersect(line_a_[0], line_a_[1], kBottomLeft, kTopLeft);
+  };
+  auto s2 = [&] {
+    return a == 0.0f ? TrialPoint{kRight, 0.0f} : Intersect(line_a2_[0], line_a2_[1], kBottomRight, kTopRight);
+  };
   auto s5 = [&] { return b == 0.0f ? TrialPoint{0.0f, kTop} : Intersect(line_b_[0], line_b_[1], kTopLeft, kTopRight); };
-  auto s10 = [&] { return b == 0.0f ? TrialPoint{0.0f, kBottom} : Intersect(line_b2_[0], line_b2_[1], kBottomLeft, kBottomRight); };
+  auto s10 = [&] {
+    return b == 0.0f ? TrialPoint{0.0f, kBottom} : Intersect(line_b2_[0], line_b2_[1], kBottomLeft, kBottomRight);
+  };
 
   TrialQuad quads[kViews];
   int32_t views = 0;

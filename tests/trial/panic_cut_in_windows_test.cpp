@@ -1,10 +1,11 @@
 // The panic debate's cut-in windows: one package and two copies, each
 // window's in-label, text and voice, the quiet second counted only while no
 // voice plays, then the out-labels and the release.
+#include "trial/panic_cut_in_windows.h"
+
 #include <gtest/gtest.h>
 
 #include "support/recording_flash_slots.h"
-#include "trial/panic_cut_in_windows.h"
 #include "trial/trial_sound_calls.h"
 
 namespace {

@@ -52,15 +52,16 @@ std::string NonstopText() {
   std::string text = "kind nonstop\nheader\n  time_limit 90\n";
   for (int32_t i = 0; i < 5; ++i) {
     text += "statement\n  position " + std::to_string(i % 2) + "\n  text_index " + std::to_string(i) +
-            "\n  effect_slot " + (i == 0 ? "2" : "-1") + "\n  answer_bullet -1\n  speaker " +
-            std::to_string(i % 2) + "\n  duration " + std::to_string(durations[i]) + "\n";
+            "\n  effect_slot " + (i == 0 ? "2" : "-1") + "\n  answer_bullet -1\n  speaker " + std::to_string(i % 2) +
+            "\n  duration " + std::to_string(durations[i]) + "\n";
   }
   return text + "cutins\n  names \"t_vekto_cutin_%s\" \"\" \"\" \"\" \"\" \"\"\n";
 }
 
 std::string TypeText() {
   std::string text = "kind type\n";
-  for (int32_t i = 0; i < 32; ++i) text += i == 2 ? "slot\n  names \"t_fx_flame\" \"non\" \"non\"\n" : "slot\n  names \"non\" \"non\" \"non\"\n";
+  for (int32_t i = 0; i < 32; ++i)
+    text += i == 2 ? "slot\n  names \"t_fx_flame\" \"non\" \"non\"\n" : "slot\n  names \"non\" \"non\" \"non\"\n";
   return text + "table\n";
 }
 
@@ -138,8 +139,12 @@ TEST(TrialCutinNameTest, ACutinNameIsOneStringFormat) {
     const char* format;
     const char* out;  // null: refused
   };
-  const Case cases[] = {{"t_vekto_%s", "t_vekto_US"}, {"%s_cut", "US_cut"}, {"t_plain", nullptr},
-                        {"t_%s_%s", nullptr},         {"t_%n", nullptr},    {"t_%d", nullptr},
+  const Case cases[] = {{"t_vekto_%s", "t_vekto_US"},
+                        {"%s_cut", "US_cut"},
+                        {"t_plain", nullptr},
+                        {"t_%s_%s", nullptr},
+                        {"t_%n", nullptr},
+                        {"t_%d", nullptr},
                         {"t_%s%", nullptr}};
   for (const Case& c : cases) {
     char out[64] = {};

@@ -45,11 +45,8 @@ TEST(TrialControllerDebatesTest, NonstopResultsGiveTheirBranches) {
     int32_t state_after, cleared;
   };
   const Case cases[] = {
-      {1, {}, "40000", 22, 0},
-      {2, {0, 0, 2}, "10002", 1, 1},
-      {2, {0, 1, 3}, "20003", 1, 1},
-      {3, {0, 0, 7}, "7", 22, 0},
-      {4, {}, "ChkTimeOut", 1, 0},
+      {1, {}, "40000", 22, 0},    {2, {0, 0, 2}, "10002", 1, 1}, {2, {0, 1, 3}, "20003", 1, 1},
+      {3, {0, 0, 7}, "7", 22, 0}, {4, {}, "ChkTimeOut", 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.branch);
@@ -110,8 +107,8 @@ TEST(TrialControllerDebatesTest, KokovektoIgnoresTheVoiceAndCountsNoClearedPhase
     TrialRunnerRecord record;
     const char* branch;
   };
-  const Case cases[] = {{5, {}, ""}, {2, {2, 0, 5}, "205"}, {3, {1, 0, 9}, "109"}, {1, {}, "40000"},
-                        {4, {}, "ChkTimeOut"}};
+  const Case cases[] = {
+      {5, {}, ""}, {2, {2, 0, 5}, "205"}, {3, {1, 0, 9}, "109"}, {1, {}, "40000"}, {4, {}, "ChkTimeOut"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     DebateRig rig;

@@ -2,13 +2,14 @@
 // ("non" none), the show delay, taking down and playing out at the runner's
 // speed, the post effect of slots 10 and 11, and names the data left
 // unterminated.
+#include "trial/trial_effect_slots.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/recording_flash_slots.h"
-#include "trial/trial_effect_slots.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The trial fonts: package and entry names by font number, chapter and
 // language, the settle before ready, a failed package left on the default
 // font, and the release eight frames after the debate ends.
+#include "trial/trial_fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
-
-#include "trial/trial_fonts.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The split views: the tween, the layouts' quads as the cameras get them,
 // the clip points, the single view of the panic's offscreen flag and the
 // dividers' labels.
+#include "trial/trial_split_view.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "trial/trial_split_view.h"
 
 namespace {
 
@@ -65,7 +65,12 @@ TEST(TrialSplitViewTest, EdgeCasesOfTheLayouts) {
   const Case cases[] = {
       {"no split: every camera the full screen", 0, 0, {200, 100}, 3, 2, full},
       {"the panic's single view", 3, 1, {200, 100}, 1, 0, full},
-      {"angle A 0 far left: view 0's bottom corners clipped", 1, 0, {-1000, 0}, 2, 0,
+      {"angle A 0 far left: view 0's bottom corners clipped",
+       1,
+       0,
+       {-1000, 0},
+       2,
+       0,
        {{{-960, -544}, {-960, -544}, {-960, 0}, {-960, 0}}}},
   };
   for (const Case& c : cases) {
@@ -75,8 +80,8 @@ TEST(TrialSplitViewTest, EdgeCasesOfTheLayouts) {
     split.offscreen_views = c.offscreen;
     split.Set(c.centre, 0.0f, 0.0f, 1, 0.0f, 0.0f, 0, 0.0f, 0.0f, c.layout, cameras);
     EXPECT_EQ(cameras.screen.size(), c.cameras);
-    ExpectQuad(cameras.screen[c.camera], {c.screen.corner[0], c.screen.corner[1], c.screen.corner[2],
-                                          c.screen.corner[3]});
+    ExpectQuad(cameras.screen[c.camera],
+               {c.screen.corner[0], c.screen.corner[1], c.screen.corner[2], c.screen.corner[3]});
   }
 }
 
