@@ -108,9 +108,10 @@ class TrialController final : public TrialCutinLink {
   // "kokovekto_", 4 "scrum_", 6 "nico_") chosen by the chapter and number
   // values: 0 while it loads, 1 once loaded, kDebateLoadFailed for a kind
   // without data or values that name no file (the caller must stop waiting).
-  // With packages handed in (SetDebatePackages) the loader reads and checks
-  // the chapter's package under "wrd_data/" and fills the kind's area; else
-  // nothing is read and a file counts as loaded one call after it was asked for.
+  // On the debates' road (a runner and packages handed in) the loader reads
+  // and checks the chapter's package under "wrd_data/" and fills the kind's
+  // area; else nothing is read and a file counts as loaded one call after it
+  // was asked for.
   int32_t LoadDebateData(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag);
   void SetDebatePackages(DebateDataPackages& packages) { debate_packages_ = &packages; }
   // The game's: the debate data and the trial fonts through the package manager.

@@ -93,7 +93,8 @@ void TrialController::_TakeTypeFile(const TrialDebateArea& area, const uint8_t* 
 }
 
 int32_t TrialController::LoadDebateData(int32_t kind, int32_t chapter, int32_t number, int32_t extra, int32_t clear) {
-  if (debate_packages_ == nullptr) return _LoadDebateStandIn(kind, chapter, number, extra, clear);
+  // The data is read on the debates' road only (a runner handed in); else the stand-in.
+  if (debate_packages_ == nullptr || runner_ == nullptr) return _LoadDebateStandIn(kind, chapter, number, extra, clear);
   AreaSink sink(*this);
   const DebateDataLoader::Result result = loader_.Load(
       kind, chapter, number, extra, clear, LanguageWord(_Story().GetTextLanguage()), *debate_packages_, sink);
