@@ -62,7 +62,9 @@
 # of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
 # (drawn by MAKE_PAD_TEXTURE) beside the font sprites' line and bar pictures
 # font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS) and the particles' picture
-# particle.srd (drawn by MAKE_PARTICLE_TEXTURE).
+# particle.srd (drawn by MAKE_PARTICLE_TEXTURE). The trial fonts under trial_font/ are
+# drawn from the same characters: number 17 (the story scenes' second font) and
+# chapter 1's own, game_font01_1_US.ktc with q7_font01_1.stx/.srdv.
 # The flash screens: flash/<folder>/<name>.txt (flash build) with the textures
 # MAKE_FLASH_TEXTURES draws, packed as flash/<folder>/<name>.ktc; a name ending
 # in _<L> (a language word) goes to that language's archive, the others to
@@ -325,6 +327,11 @@ fonts() {
   "$q7tool" font build "$font" "$work/trial_font_US/q7_font17" --size 32 --format bc4 \
     --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null
   "$q7tool" ktc pack "$work/trial_font_US" "$english/trial_font/game_font17_US.ktc"
+  # Chapter 1's own trial font (number 1), which the debates' statements are drawn with.
+  mkdir -p "$work/trial_font_01_1_US"
+  "$q7tool" font build "$font" "$work/trial_font_01_1_US/q7_font01_1" --size 32 --format bc4 \
+    --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null
+  "$q7tool" ktc pack "$work/trial_font_01_1_US" "$english/trial_font/game_font01_1_US.ktc"
   "$make_pad_texture" "$font" "$common/pad_texture.srd"
   "$make_font_decorations" "$common"
 }

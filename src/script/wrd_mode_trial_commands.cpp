@@ -240,7 +240,7 @@ int32_t DebateData(const Mode& m) {
       values[2] = p[0];
       break;
   }
-  const int32_t loaded = trial->LoadDebate(kind, values[0], values[1], values[2], 1);
+  const int32_t loaded = trial->LoadDebateData(kind, values[0], values[1], values[2], 1);
   if (loaded == TrialController::kDebateLoadFailed) return m.Fail("asks for debate data that can never load");
   if (loaded == 0) return m.in->Wait();
   if (m.args.mode == 45 && trial->debate_state == kDebateLoading) return m.in->Wait();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "adventure/adv_flash_ui.h"
+#include "files/package_manager.h"
 #include "flash/game_flash_manager.h"
 #include "adventure/adv_ui_sound.h"
 #include "adventure/adv_ui_manager.h"
@@ -123,6 +124,7 @@ void WrdSceneObjects::CreateTrialScene() {
     trial_controller_ = new (std::nothrow) TrialController;
     if (trial_controller_ != nullptr) {
       if (GameFlashManager* flash = GameFlashManager::GetInstance()) trial_controller_->SetFlash(*flash);
+      if (PackageManager* packages = PackageManager::GetInstance()) trial_controller_->UseGamePackages(*packages);
       // The two run flags.
       trial_controller_->phase = 1;
       trial_controller_->talk_state = 1;
@@ -132,6 +134,7 @@ void WrdSceneObjects::CreateTrialScene() {
 }
 
 void WrdSceneObjects::DeleteTrialScene() {
+  if (trial_controller_ != nullptr) trial_controller_->Release();
   delete trial_controller_;
   trial_controller_ = nullptr;
   delete trial_hud_;

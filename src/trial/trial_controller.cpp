@@ -22,6 +22,8 @@ void TrialController::Frame() {
   }
   _StepCostume();
   if (figure_move_frames_ > 0 && phase >= kFirstFigurePhase && phase <= kLastFigurePhase) --figure_move_frames_;
+  StepServices();
+  if (runner_ != nullptr && _StepDebates()) return;
   _StepWork();
 }
 

@@ -10,9 +10,15 @@
 #include <memory>
 
 #include "flash/flash_slots.h"
+#include "trial/debate_data_loader.h"
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_cutin_story.h"
+#include "trial/trial_debate_area.h"
+#include "trial/trial_debate_runner.h"
 #include "trial/trial_debate_statements.h"
+#include "trial/trial_effect_slots.h"
+#include "trial/trial_fonts.h"
+#include "trial/trial_split_view.h"
 
 class ClimaxComic;
 class ClimaxComicFlash;
@@ -21,6 +27,8 @@ class ClimaxComicStory;
 struct ClimaxComicInput;
 class TrialResult;
 class TrialResultHost;
+class TrialHudLink;
+class PackageManager;
 struct TrialResultInput;
 
 class TrialController final : public TrialCutinLink {
@@ -92,7 +100,7 @@ class TrialController final : public TrialCutinLink {
   static constexpr int32_t kNameSize = 64;
   static constexpr int32_t kDebateKinds = 7;        // 0 nonstop ... 6; 5 has no data
   static constexpr int32_t kDebateSets = 8;         // the panic debate's sets (kind 1)
-  static constexpr int32_t kDebateLoadFailed = -1;  // LoadDebate: the data can never load
+  static constexpr int32_t kDebateLoadFailed = -1;  // LoadDebateData: the data can never load
   // The parameter word of the phase the story asks for (cut to 63 characters; null: empty).
   void SetName(const char* word);
   const char* GetName() const { return name_; }
@@ -100,8 +108,26 @@ class TrialController final : public TrialCutinLink {
   // "kokovekto_", 4 "scrum_", 6 "nico_") chosen by the chapter and number
   // values: 0 while it loads, 1 once loaded, kDebateLoadFailed for a kind
   // without data or values that name no file (the caller must stop waiting).
-  // So far nothing is read: a file counts as loaded one call after it was asked for.
-  int32_t LoadDebate(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag);
+  // On the debates' road (a runner and packages handed in) the loader reads
+  // and checks the chapter's package under "wrd_data/" and fills the kind's
+  // area; else nothing is read and a file counts as loaded one call after it
+  // was asked for.
+  int32_t LoadDebateData(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag);
+  void SetDebatePackages(DebateDataPackages& packages) { debate_packages_ = &packages; }
+  // The game's: the debate data and the trial fonts through the package manager.
+  void UseGamePackages(PackageManager& packages);
+  // Zero-fills a kind's area (0 and 3 share one) and its cut-in names; the lighting id -1.
+  void ClearDebateArea(int32_t kind);
+  // The refutation cut-in's names and voice cues of a kind (0-4), by variant 0-5.
+  static constexpr int32_t kCutinKinds = 5;
+  static constexpr int32_t kCutinVariants = 6;
+  struct CutinNames {
+    char names[kCutinVariants][64];
+    char voices[kCutinVariants][64];
+  };
+  const CutinNames& GetCutinNames(int32_t kind) const {
+    return cutin_names_[kind >= 0 && kind < kCutinKinds ? kind : 0];
+  }
   struct DebateLoad {
     int32_t kind = -1;
     int32_t values[3] = {};
@@ -150,6 +176,16 @@ class TrialController final : public TrialCutinLink {
   void _StepCostume() {
     if (costume_state_ == kCostumeEnding) costume_state_ = 0;
   }
+  class AreaSink;
+  int32_t _LoadDebateStandIn(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag);
+  TrialDebateArea* _AreaOf(int32_t kind, int32_t lane);
+  void _TakeCutins(int32_t kind, int32_t lane, const uint8_t* bytes, const DebateFileInfo& info);
+  void _TakeTypeFile(const TrialDebateArea& area, const uint8_t* type_file);
+  DebateDataPackages* debate_packages_ = nullptr;
+  std::unique_ptr<DebateDataPackages> game_debate_packages_;
+  std::unique_ptr<TrialFontHost> game_font_host_;
+  DebateDataLoader loader_;
+  CutinNames cutin_names_[kCutinKinds] = {};
   char name_[kNameSize] = {};
   DebateLoad debate_load_;
   const char16_t* scrum_texts_[2] = {};
@@ -180,7 +216,8 @@ class TrialController final : public TrialCutinLink {
   bool TakeWorkEnd(WorkEnd* out);
   // A request waits, a phase's work runs or its end has not been taken.
   bool IsWorking() const {
-    return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking() || _IsResultWorking();
+    return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking() || _IsResultWorking() ||
+           _IsDebateWorking();
   }
   // The story is held with nothing asked of the trial: `at_branch_end` when
   // a branch ran into its block's next marker. On the next frame the trial
@@ -200,6 +237,116 @@ class TrialController final : public TrialCutinLink {
   int32_t answered_request_ = 0;
   const char16_t* answered_text_ = nullptr;
   // ===== end of the trial's phases
+
+  // ===== The debates (trial_controller_debates.cpp, trial_statement_players.cpp)
+  // With a runner handed in, a debate request (1-6) takes the trial's road:
+  // from state 2 through 16-18 (camera, fade) to the debate's states 19-54,
+  // which wait for the fonts, load the HUD, start the runner, step the
+  // statements every frame and report the runner's result as the branch the
+  // story jumps to (a label number or "ChkTimeOut" / "ChkHeartZero"). Without
+  // one the stand-in above ends each debate at once. On that road the fonts
+  // run their machine once a font host is handed in (else the debate state
+  // is ready on the next frame).
+ public:
+  void SetDebateRunner(TrialDebateRunner& runner) { runner_ = &runner; }
+  void SetPhaseStory(TrialPhaseStory& story) { phase_story_ = &story; }
+  void SetHudLink(TrialHudLink& hud) { hud_ = &hud; }
+  void SetFontHost(TrialFontHost& host) { font_host_ = &host; }
+  void SetSplitViewCameras(TrialSplitViewCameras& cameras) { split_cameras_ = &cameras; }
+  void SetEffectWorld(TrialEffectWorld& world) { effect_world_ = &world; }
+  TrialEffectSlots& GetEffectSlots() { return effect_slots_; }
+  int32_t GetCurrentEffectSlot() const { return current_effect_slot_; }
+  int32_t GetPreviousEffectSlot() const { return previous_effect_slot_; }
+  // The services stepped before the state's work (effect slots, fonts, split view).
+  void StepServices();
+  // Before the scene deletes the controller: the effect slots' and cut-ins'
+  // players, the fonts and their packages go; state and request 0.
+  void Release();
+  bool HasDebateRunner() const { return runner_ != nullptr; }
+  // The areas the statement players walk (kinds 0 and 3 share one; the panic has one per lane).
+  static constexpr int32_t kPanicLanes = 3;
+  TrialDebateArea& NonstopArea() { return debates_->nonstop; }
+  TrialDebateArea& RebuttalArea() { return debates_->rebuttal; }
+  TrialDebateArea& PanicLane(int32_t lane) { return debates_->panic[lane >= 0 && lane < kPanicLanes ? lane : 0]; }
+  TrialDebateArea& ScrumArea() { return debates_->scrum; }
+  TrialSplitView& GetSplitView() { return split_view_; }
+  // The split view's targets (the story's command and the rebuttal's gauge).
+  void SetSplitView(TrialPoint centre, float angle_a, float angle_b, int32_t frames, float width_a, float width_b,
+                    int32_t view, float offset_x, float offset_y);
+  // Flag 1: the panic shows its lanes in one full-screen view (views 1 and 2 lose their targets).
+  void SetOffscreenViews(int32_t flag);
+  // The two divider labels of the panic's layout.
+  void PlaceLaneLabels(const char* label);
+  int32_t GetPanicBreakLane() const { return debates_->break_lane; }
+  int32_t GetFocusLane() const { return debates_->focus_lane; }
+  int32_t GetCurrentSpeaker() const { return debates_->speaker; }
+  // One statement step of each player (the controller's loops call them).
+  void StepNonstopStatement();
+  void StepRebuttalStatement();
+  void StepPanicStatement(int32_t lane);
+  void StepScrumStatement();
+  // The panic lanes' delayed voices and the focus (every running frame, before the lanes).
+  void StepPanicVoices();
+
+ private:
+  struct DebateBlock {
+    TrialDebateArea nonstop, rebuttal, panic[kPanicLanes], scrum;
+    int32_t break_lane = -1, break_counter = 0, break_armed = 0;
+    int32_t heart_zero_wait = 0;
+    int32_t focus_lane = -1, focus_candidate = 0, focus_counter = 0;
+    int32_t speaker = -1;
+    int32_t request = 0;  // the debate request being run (for the log)
+    int32_t scrum_climax = 0;
+    int32_t mark_reached = 0;  // the rebuttal reached the statement the right bullet answers
+  };
+  bool _StepDebates();
+  // A debate runs (its waiting states excepted: the story plays its branch there).
+  bool _IsDebateWorking() const;
+  void _Dispatch();
+  void _Jump(int32_t number);
+  void _Label(const char* label);
+  void _CloseDebate();
+  void _EndRebuttal();
+  void _StepNonstopStatements();
+  void _StepPanicLanes();
+  void _StepRebuttalToSectionEnd();
+  void _StepNonstop();
+  void _StartNonstopRunner(int32_t cylinder_mode, int32_t runner_mode);
+  void _NonstopEnds(const char* label, bool end_runner);
+  void _StepKokovekto();
+  void _StepPanic();
+  void _StepRebuttal();
+  void _StepScrum();
+  void _StartExchange();
+  void _ScrumExchangeEnd();
+  void _PanicBreakClosed();
+  void _PanicViewsOff();
+  int32_t _FontState() const { return debate_state; }
+  // The fonts run their machine on the debates' road (a runner and a font host handed in).
+  bool _FontsRun() const { return runner_ != nullptr && font_host_ != nullptr; }
+  TrialPhaseStory& _Story();
+  TrialHudLink& _Hud();
+  TrialSplitViewCameras& _Cameras();
+  void _SyncVoiceSpeed(TrialDebateArea& area, float speed);
+  void _BreakLabels(int32_t lane);
+  void _SetLaneSplit(const TrialStatementData& statement);
+  // The statement's effect slot shown (trial_effect_slots.cpp) and the previous one taken down.
+  void _ShowStatementEffect(const TrialStatementData& statement);
+  void _TakeDownPreviousEffect();
+  void _StepEffectSlotFive(const TrialDebateArea& area);
+  int32_t current_effect_slot_ = -1;
+  int32_t previous_effect_slot_ = -1;
+  TrialDebateRunner* runner_ = nullptr;
+  TrialPhaseStory* phase_story_ = nullptr;
+  TrialHudLink* hud_ = nullptr;
+  TrialFontHost* font_host_ = nullptr;
+  TrialSplitViewCameras* split_cameras_ = nullptr;
+  TrialEffectWorld* effect_world_ = nullptr;
+  TrialFonts fonts_;
+  TrialSplitView split_view_;
+  TrialEffectSlots effect_slots_;
+  std::unique_ptr<DebateBlock> debates_ = std::make_unique<DebateBlock>();
+  // ===== end of the debates
 
   // ===== Cut-ins as the debates drive them (trial_controller_cutins.cpp)
   // The flash slots the owner hands in (none until then): the cut-ins and the
@@ -222,18 +369,28 @@ class TrialController final : public TrialCutinLink {
   // 3 kokovekto, 4 scrum) and the view in which mass panic's shot counts (-1 none).
   int32_t cutin_kind = 0;
   int32_t panic_view = -1;
+  // The truth bullet fired last (the cylinder writes it): 198 in the
+  // kokovekto debate plays the agreement cut-in.
+  int32_t fired_bullet = -1;
+  // A cut-in name from the data is a format taking the language word: one
+  // "%s" and no other '%'; false (nothing written) for any other.
+  static bool FormatCutinName(const char* format, const char* word, char* out, size_t size);
   static constexpr int32_t kStartCutins = 5;
   int32_t GetStartCutinSlot(int32_t n) const { return n >= 0 && n < kStartCutins ? start_slots_[n] : -1; }
 
  private:
   struct RefuteCutin {
     int32_t variant = 0;
-    int32_t crack = -1, brk = -1;
-    int32_t pending = -1;  // the part waiting to be shown once loaded (0 crack, 1 break)
+    int32_t cutin = -1, crack = -1, brk = -1;
+    int32_t pending = -1;  // the part waiting to be shown once loaded (0 crack, 1 break; 2 the cut-in)
     int32_t shown = -1;    // the part shown last
     int32_t shown_calls = 0;
   };
   bool _CutinFailed(int32_t slot, const char* what);
+  void _LoadRefuteCutin();
+  int32_t _RefuteSlot(int32_t part) const {
+    return part == 0 ? refute_.crack : part == 1 ? refute_.brk : part == 2 ? refute_.cutin : -1;
+  }
   void _ShowPending();
   void _PlayCutin(int32_t slot, const char* label, int32_t priority);
   FlashSlots* flash_ = &NoFlashSlots();

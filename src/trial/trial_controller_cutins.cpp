@@ -3,6 +3,7 @@
 // by its variant. Loads go through the flash slots; one that can never load
 // ends the debate's wait and the story with its error line.
 #include <cstdio>
+#include <cstring>
 
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
@@ -82,17 +83,50 @@ int32_t TrialController::IsStartCutinState(int32_t query) {
   return flash_->IsPlayEnd(slot) ? 1 : 0;
 }
 
+bool TrialController::FormatCutinName(const char* format, const char* word, char* out, size_t size) {
+  if (format == nullptr || size == 0) return false;
+  int32_t places = 0;
+  for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p + 1, '%')) {
+    if (p[1] != 's') return false;
+    ++places;
+  }
+  if (places != 1) return false;
+  const int32_t n = std::snprintf(out, size, format, word);
+  return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+void TrialController::_LoadRefuteCutin() {
+  if (refute_.cutin >= 0) flash_->Release(refute_.cutin);
+  refute_.cutin = -1;
+  if (cutin_kind < 0 || cutin_kind >= kCutinKinds) return;
+  const char* format = cutin_names_[cutin_kind].names[refute_.variant];
+  // Data without a cut-in for the variant shows the crack and break alone.
+  if (format[0] == '\0') return;
+  char name[64], path[96];
+  if (!FormatCutinName(format, LanguageWord(cutin_story_->TextLanguage()), name, sizeof name)) {
+    KtLog(KtLogLevel::kWarning, "trial: cut-in name \"%s\" is not one \"%%s\" format; no cut-in", format);
+    return;
+  }
+  std::snprintf(path, sizeof path, "flash/event/%s%s", name, ".ktc");
+  refute_.cutin = flash_->Load(path, kCutinGroup, -1);
+}
+
 void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
-  refute_.variant = variant >= 0 && variant <= 5 ? variant : 0;
+  if (variant < 0 || variant > 5) return;
+  // The kokovekto debate agrees when bullet 198 was fired, whatever the runner asked.
+  refute_.variant = cutin_kind == 3 && fired_bullet == 198 ? 2 : variant;
   const int32_t v = refute_.variant;
+  // The scrum and the Japanese text play the plain labels, the others the language's.
+  const bool plain = cutin_kind == 4 || cutin_story_->TextLanguage() == 1;
   char path[64];
   switch (command) {
     case 0: {
-      const char* crack = v >= 4                ? "flash/event/t_vekto_uso_enogu.ktc"
-                          : v >= 2              ? "flash/event/t_vekto_sansei_crack.ktc"
-                          : cutin_kind == 2     ? "flash/event/t_vekto_hanron_crack.ktc"
-                          : cutin_kind == 1     ? "flash/event/t_vekto_panic_crack_01.ktc"
-                                                : "flash/event/t_vekto_crack.ktc";
+      _LoadRefuteCutin();
+      const char* crack = v >= 4            ? "flash/event/t_vekto_uso_enogu.ktc"
+                          : v >= 2          ? "flash/event/t_vekto_sansei_crack.ktc"
+                          : cutin_kind == 2 ? "flash/event/t_vekto_hanron_crack.ktc"
+                          : cutin_kind == 1 ? "flash/event/t_vekto_panic_crack_01.ktc"
+                                            : "flash/event/t_vekto_crack.ktc";
       const char* brk = v >= 4            ? "flash/event/t_vekto_uso_break_%s%s"
                         : v >= 2          ? "flash/event/t_vekto_sansei_break_%s%s"
                         : cutin_kind == 1 ? "flash/event/t_vekto_panic_break_%s%s"
@@ -103,11 +137,22 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
       refute_.pending = refute_.shown = -1;
       break;
     }
+    case 1:  // the cut-in comes in
+      if (refute_.cutin >= 0) {
+        flash_->SetLayer(refute_.cutin, -2);
+        refute_.pending = 2;
+        _ShowPending();
+      }
+      break;
+    case 2:
+      if (refute_.cutin >= 0) flash_->GotoLabelName(refute_.cutin, plain ? "fl_out" : "fl_out_lang", 1);
+      break;
     case 3:  // the crack comes in
       refute_.pending = 0;
       _ShowPending();
       break;
     case 4:  // the cut-in stops; the crack with it unless it is the lie's paint
+      if (refute_.cutin >= 0) flash_->GotoLabelName(refute_.cutin, "fl_stop", 1);
       if (v < 4 && refute_.crack >= 0) _PlayCutin(refute_.crack, "fl_stop", 100200);
       break;
     case 5:  // the break comes in
@@ -119,7 +164,7 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
       if (v >= 4 && refute_.crack >= 0) _PlayCutin(refute_.crack, "fl_stop", 100200);
       break;
     case 7:
-      for (int32_t* slot : {&refute_.crack, &refute_.brk}) {
+      for (int32_t* slot : {&refute_.cutin, &refute_.crack, &refute_.brk}) {
         if (*slot >= 0) flash_->Release(*slot);
         *slot = -1;
       }
@@ -133,12 +178,16 @@ void TrialController::SetCutinCommand(int32_t variant, int32_t command) {
 // A part asked to come in waits for its package; one that failed counts as shown and done.
 void TrialController::_ShowPending() {
   if (refute_.pending < 0) return;
-  const int32_t slot = refute_.pending == 0 ? refute_.crack : refute_.brk;
+  const int32_t slot = _RefuteSlot(refute_.pending);
   const bool failed = _CutinFailed(slot, "refutation");
   if (!failed && !flash_->IsLoaded(slot)) return;
   if (!failed) {
-    const int32_t priority = refute_.pending == 0 ? 100200 : refute_.variant >= 4 ? 100300 : 100060;
-    _PlayCutin(slot, "fl_in", priority);
+    const bool plain = cutin_kind == 4 || cutin_story_->TextLanguage() == 1;
+    const int32_t priority = refute_.pending == 2   ? 100030
+                             : refute_.pending == 0 ? 100200
+                             : refute_.variant >= 4 ? 100300
+                                                    : 100060;
+    _PlayCutin(slot, refute_.pending == 2 && !plain ? "fl_in_lang" : "fl_in", priority);
   }
   refute_.shown = refute_.pending;
   refute_.shown_calls = 0;
@@ -146,6 +195,7 @@ void TrialController::_ShowPending() {
 }
 
 int32_t TrialController::IsCutinReady() {
+  if (refute_.cutin >= 0 && !_CutinFailed(refute_.cutin, "refutation") && !flash_->IsLoaded(refute_.cutin)) return 0;
   for (const int32_t slot : {refute_.crack, refute_.brk}) {
     if (!_CutinFailed(slot, "refutation") && !flash_->IsLoaded(slot)) return 0;
   }
@@ -156,7 +206,7 @@ int32_t TrialController::IsCutinDone() {
   _ShowPending();
   if (refute_.pending >= 0) return 0;
   if (refute_.shown < 0) return 1;
-  const int32_t slot = refute_.shown == 0 ? refute_.crack : refute_.brk;
+  const int32_t slot = _RefuteSlot(refute_.shown);
   if (_CutinFailed(slot, "refutation")) return 1;
   if (refute_.shown_calls < kShownCalls) {
     ++refute_.shown_calls;

@@ -26,7 +26,8 @@ bool IsQuestion(int32_t request) {
 
 void TrialController::_StepWork() {
   if (question_answered_ && (phase == kPhaseSpotEnd || phase == kPhaseIdle)) question_answered_ = false;
-  if (debate_state == kDebateAsked) debate_state = kDebateReady;
+  // Without the fonts' machine (the debates' road) the fonts are ready at once.
+  if (debate_state == kDebateAsked && !_FontsRun()) debate_state = kDebateReady;
   if (work_frames_ > 0 && --work_frames_ == 0) work_ended_ = true;
   if (work_frames_ > 0 || work_ended_ || request == 0) return;
   const int32_t n = request;

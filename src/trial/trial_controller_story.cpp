@@ -25,7 +25,7 @@ void TrialController::SetName(const char* word) {
   std::snprintf(name_, sizeof(name_), "%s", word != nullptr ? word : "");
 }
 
-int32_t TrialController::LoadDebate(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag) {
+int32_t TrialController::_LoadDebateStandIn(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag) {
   const char* prefix = DebatePrefix(kind);
   // The chapter and number make the file's name; values outside 0-99 name none.
   if (prefix == nullptr || a < 0 || a > 99 || b < 0 || b > 99) {

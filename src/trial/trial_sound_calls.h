@@ -14,6 +14,9 @@ class TrialSoundCalls {
   // The nonstop debate stops its looping cues and, when it ends, every effect.
   virtual void StopSe(const char* /*cue*/) {}
   virtual void StopAllSe() {}
+  // Voices: a handle (-1 none) and whether any voice still plays.
+  virtual int32_t PlayVoice(const char* /*cue*/, float /*volume*/) { return -1; }
+  virtual bool IsVoicePlaying() const { return false; }
 };
 
 class GameTrialSoundCalls final : public TrialSoundCalls {
@@ -23,6 +26,8 @@ class GameTrialSoundCalls final : public TrialSoundCalls {
   bool IsSePlaying(const char* cue) const override;
   void StopSe(const char* cue) override;
   void StopAllSe() override;
+  int32_t PlayVoice(const char* cue, float volume) override;
+  bool IsVoicePlaying() const override;
 
  private:
   GameSoundManager& sound_;

@@ -741,12 +741,12 @@ TEST(TrialControllerStory, CostumeOverlayAndDebateLoads) {
   EXPECT_EQ(trial.SetCostumeFlag(0), 1) << "already idle";
   EXPECT_EQ(trial.GetCostumeState(), 0);
 
-  EXPECT_EQ(trial.LoadDebate(5, 1, 1, 1, 1), TrialController::kDebateLoadFailed) << "kind 5 has no data";
-  EXPECT_EQ(trial.LoadDebate(0, 100, 1, 1, 1), TrialController::kDebateLoadFailed);
-  EXPECT_EQ(trial.LoadDebate(0, 1, 2, 1, 1), 0);
-  EXPECT_EQ(trial.LoadDebate(0, 1, 3, 1, 1), 0) << "another file starts again";
-  EXPECT_EQ(trial.LoadDebate(0, 1, 3, 1, 1), 1);
-  EXPECT_EQ(trial.LoadDebate(0, 1, 3, 1, 1), 1);
+  EXPECT_EQ(trial.LoadDebateData(5, 1, 1, 1, 1), TrialController::kDebateLoadFailed) << "kind 5 has no data";
+  EXPECT_EQ(trial.LoadDebateData(0, 100, 1, 1, 1), TrialController::kDebateLoadFailed);
+  EXPECT_EQ(trial.LoadDebateData(0, 1, 2, 1, 1), 0);
+  EXPECT_EQ(trial.LoadDebateData(0, 1, 3, 1, 1), 0) << "another file starts again";
+  EXPECT_EQ(trial.LoadDebateData(0, 1, 3, 1, 1), 1);
+  EXPECT_EQ(trial.LoadDebateData(0, 1, 3, 1, 1), 1);
   EXPECT_EQ(trial.GetStatementTable(5, 0), nullptr);
   EXPECT_EQ(trial.GetStatementTable(1, TrialController::kDebateSets), nullptr);
   EXPECT_EQ(trial.GetStatementTable(0, 3), trial.GetStatementTable(3, 0)) << "kinds 0 and 3 share a table";
