@@ -18,6 +18,8 @@
 //                         screen's panels, dot filter and background
 //                         (cutin_textures.h)
 //   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
+//   t_status_*.srd, t_time*.srd, t_speaker.srd   the trial status display's
+//                         (trial_hud_textures.h)
 //   adv_search_*.srd, adv_map_*.srd ...   the exploration HUD's (field_hud_textures.h)
 //   climax_*.srd, t_climax_*.srd, t_minigame_*.srd, t_timeup.srd   the closing
 //                         comic's and its event screens', and its piece pictures
@@ -42,6 +44,7 @@
 #include "cutin_textures.h"
 #include "field_hud_textures.h"
 #include "result_screen_textures.h"
+#include "trial_hud_textures.h"
 #include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -288,6 +291,11 @@ int main(int argc, char** argv) {
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   bool results = ok;
   for (const ResultScreenContainer& container : ResultScreenContainers()) {
+    std::vector<Picture> pictures;
+    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+    results = results && WriteContainer(dir + "/" + container.file, pictures);
+  }
+  for (const TrialHudContainer& container : TrialHudContainers()) {
     std::vector<Picture> pictures;
     for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
     results = results && WriteContainer(dir + "/" + container.file, pictures);
