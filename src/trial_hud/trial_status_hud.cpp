@@ -122,26 +122,12 @@ void TrialStatusHud::_StepElement(int32_t e) {
       }
       break;
     case 4:
-      if (e == _HeartElement()) {
-        target_voice_ = story_->Voice() / 20;
-        target_concentration_ = story_->Concentration() / 20;
-        _Gauges();
-      } else if (e == kTimer) {
-        _Timer();
-      } else if (e == kSpeaker) {
-        _Speaker();
-      }
+      // Shown: the gauges follow the save through the heart element.
+      _StepShown(e, _HeartElement());
       break;
     case 5:
-      if (e == kBase) {
-        target_voice_ = story_->Voice() / 20;
-        target_concentration_ = story_->Concentration() / 20;
-        _Gauges();
-      } else if (e == kTimer) {
-        _Timer();
-      } else if (e == kSpeaker) {
-        _Speaker();
-      }
+      // Playing out: through the base while the group leaves.
+      _StepShown(e, kBase);
       if (el.Has() && flash_->IsPlayEnd(el.slot)) {
         el.state = 3;
         _Active(e, 0);
@@ -153,6 +139,18 @@ void TrialStatusHud::_StepElement(int32_t e) {
       break;
     default:
       break;
+  }
+}
+
+void TrialStatusHud::_StepShown(int32_t e, int32_t gauges) {
+  if (e == gauges) {
+    target_voice_ = story_->Voice() / 20;
+    target_concentration_ = story_->Concentration() / 20;
+    _Gauges();
+  } else if (e == kTimer) {
+    _Timer();
+  } else if (e == kSpeaker) {
+    _Speaker();
   }
 }
 

@@ -74,6 +74,9 @@ class TrialStatusHud {
   void _SelectKinds();
   void _StepElement(int32_t e);
   void _Loaded(int32_t e);
+  void _StepShown(int32_t e, int32_t gauges);
+  // Children 1 to count - 1 of a gauge row, shown while the value passes them.
+  void _Row(int32_t slot, const char* format, const char* lie_format, int32_t count, int32_t value);
   void _Gauges();
   void _DropVoice();
   void _FillStars();

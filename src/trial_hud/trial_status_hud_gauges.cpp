@@ -109,14 +109,7 @@ void TrialStatusHud::_GaugeChildren() {
     flash_->SetChildVisible(heart, "p_t_status_heart5_all_danger", shown_voice_ <= 100 ? 1 : 0);
     flash_->SetChildVisible(heart, "p_t_status_heart5_all_danger_uso", shown_voice_ <= 100 ? 1 : 0);
     // The kind's own heart count bounds the loop: a maximum the table lacks shows what the kind has.
-    const int32_t hearts = std::min(_Count(max_voice_), kHearts[heart_kind_]);
-    for (int32_t n = 1; n < hearts; ++n) {
-      char a[24], uso[24];
-      std::snprintf(a, sizeof(a), "_a_heart_%03d", n);
-      std::snprintf(uso, sizeof(uso), "p_heart_%03d_uso", n);
-      flash_->SetChildVisible(heart, a, shown_voice_ > 100 * n ? 1 : 0);
-      flash_->SetChildVisible(heart, uso, shown_voice_ > 100 * n ? 1 : 0);
-    }
+    _Row(heart, "_a_heart_%03d", "p_heart_%03d_uso", std::min(_Count(max_voice_), kHearts[heart_kind_]), shown_voice_);
   }
   const int32_t star = elements_[_StarElement()].slot;
   if (star >= 0) {
@@ -125,14 +118,18 @@ void TrialStatusHud::_GaugeChildren() {
     flash_->SetChildVisible(star, "_a_t_status_star5_all_max_uso", full);
     flash_->SetChildVisible(star, "p_t_status_star5_all_damage", shown_concentration_ <= 100 ? 1 : 0);
     flash_->SetChildVisible(star, "p_t_status_star5_all_damage_uso", shown_concentration_ <= 100 ? 1 : 0);
-    const int32_t stars = std::min(_Count(max_concentration_), kHearts[star_kind_]);
-    for (int32_t n = 1; n < stars; ++n) {
-      char a[24], uso[24];
-      std::snprintf(a, sizeof(a), "_a_star_%03d", n);
-      std::snprintf(uso, sizeof(uso), "p_star_uso_%03d", n);
-      flash_->SetChildVisible(star, a, shown_concentration_ > 100 * n ? 1 : 0);
-      flash_->SetChildVisible(star, uso, shown_concentration_ > 100 * n ? 1 : 0);
-    }
+    _Row(star, "_a_star_%03d", "p_star_uso_%03d", std::min(_Count(max_concentration_), kHearts[star_kind_]),
+         shown_concentration_);
+  }
+}
+
+void TrialStatusHud::_Row(int32_t slot, const char* format, const char* lie_format, int32_t count, int32_t value) {
+  for (int32_t n = 1; n < count; ++n) {
+    char a[24], uso[24];
+    std::snprintf(a, sizeof(a), format, n);
+    std::snprintf(uso, sizeof(uso), lie_format, n);
+    flash_->SetChildVisible(slot, a, value > 100 * n ? 1 : 0);
+    flash_->SetChildVisible(slot, uso, value > 100 * n ? 1 : 0);
   }
 }
 

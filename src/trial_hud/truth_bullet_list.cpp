@@ -216,27 +216,11 @@ void TruthBulletList::Update() {
       for (Row& r : rows_) r.visible = false;
       break;
     case kFan:
-      list_angle_ = -12.0f;
-      for (int32_t row = 0; row < visible_count_; ++row) {
-        Row& r = rows_[row];
-        r.visible = true;
-        r.x = _Signed(r.order) * 36.0f + 200.0f + layout_x_;
-        r.y = _Signed(r.order) * 59.5f + 455.0f + layout_y_;
-        r.angle = -12.0f;
-      }
+      _Tilt(36.0f, 200.0f, 455.0f, false);
       state_ = kFanned;
       break;
     case kFlyIn:
-      list_angle_ = -12.0f;
-      for (int32_t row = 0; row < visible_count_; ++row) {
-        Row& r = rows_[row];
-        r.visible = true;
-        r.x = _Signed(r.order) * 50.9f + 140.0f + layout_x_;
-        r.y = _Signed(r.order) * 59.5f + 500.0f + layout_y_;
-        r.distance = -2010.0f - 2000.0f * row;
-        r.fly = -14 - 20 * row;
-        r.angle = -12.0f;
-      }
+      _Tilt(50.9f, 140.0f, 500.0f, true);
       state_ = kFlying;
       break;
     default:
@@ -249,6 +233,21 @@ void TruthBulletList::Update() {
     if (blink_ < 0.0f) blink_dir_ = 1;
   }
   _Pop();
+}
+
+void TruthBulletList::_Tilt(float step_x, float x0, float y0, bool fly) {
+  list_angle_ = -12.0f;
+  for (int32_t row = 0; row < visible_count_; ++row) {
+    Row& r = rows_[row];
+    r.visible = true;
+    r.x = _Signed(r.order) * step_x + x0 + layout_x_;
+    r.y = _Signed(r.order) * 59.5f + y0 + layout_y_;
+    r.angle = -12.0f;
+    if (!fly) continue;
+    // Row i starts 2000 further out and 20 frames later than the one before.
+    r.distance = -2010.0f - 2000.0f * row;
+    r.fly = -14 - 20 * row;
+  }
 }
 
 void TruthBulletList::_Pop() {

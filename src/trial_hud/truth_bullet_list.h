@@ -101,6 +101,8 @@ class TruthBulletList {
   void _Name(int32_t row, bool lie);
   void _Draw(int32_t row);
   void _Pop();
+  // The rows fanned out down and to the right (the fly-in's starting far out).
+  void _Tilt(float step_x, float x0, float y0, bool fly);
   static int32_t _Signed(int32_t order) { return order == 255 ? -1 : order; }
 
   TrialHudStory* story_;
