@@ -19,6 +19,8 @@
 //                         screen's panels, dot filter and background
 //                         (cutin_textures.h)
 //   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
+//   t_status_*.srd, t_time*.srd, t_speaker.srd   the trial status display's
+//                         (trial_hud_textures.h)
 //   adv_search_*.srd, adv_map_*.srd ...   the exploration HUD's (field_hud_textures.h)
 //   climax_*.srd, t_climax_*.srd, t_minigame_*.srd, t_timeup.srd   the closing
 //                         comic's and its event screens', and its piece pictures
@@ -43,6 +45,7 @@
 #include "cutin_textures.h"
 #include "field_hud_textures.h"
 #include "result_screen_textures.h"
+#include "trial_hud_textures.h"
 #include "sdf_canvas.h"
 #include "vodeza_textures.h"
 #include "writers/srd_texture_writer.h"
@@ -291,27 +294,20 @@ int main(int argc, char** argv) {
                   WriteCutInContainers(dir) &&
                   WriteContainer(dir + "/studio_logo.srd", {{"studio_logo", StudioLogo()}});
   bool results = ok;
-  for (const ResultScreenContainer& container : ResultScreenContainers()) {
-    std::vector<Picture> pictures;
-    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
-    results = results && WriteContainer(dir + "/" + container.file, pictures);
-  }
-  for (const FieldHudContainer& container : FieldHudContainers()) {
-    std::vector<Picture> pictures;
-    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
-    results = results && WriteContainer(dir + "/" + container.file, pictures);
-  }
-  for (const VodezaContainer& container : VodezaContainers()) {
-    std::vector<Picture> pictures;
-    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
-    results = results && WriteContainer(dir + "/" + container.file, pictures);
-  }
-  for (const ClimaxContainer& container : ClimaxContainers()) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(dir + "/" + container.file).parent_path(), error);
-    std::vector<Picture> pictures;
-    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
-    results = results && WriteContainer(dir + "/" + container.file, pictures);
-  }
+  // Every drawn set is a list of containers, each a file of named pictures.
+  const auto write_all = [&](const auto& containers) {
+    for (const auto& container : containers) {
+      std::error_code error;
+      std::filesystem::create_directories(std::filesystem::path(dir + "/" + container.file).parent_path(), error);
+      std::vector<Picture> pictures;
+      for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+      results = results && WriteContainer(dir + "/" + container.file, pictures);
+    }
+  };
+  write_all(ResultScreenContainers());
+  write_all(TrialHudContainers());
+  write_all(FieldHudContainers());
+  write_all(VodezaContainers());
+  write_all(ClimaxContainers());
   return results ? 0 : 1;
 }

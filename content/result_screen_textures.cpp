@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+sdf::Canvas SevenSegmentDigit(int d, sdf::Color ink);
+
 namespace {
 
 using sdf::Canvas;
@@ -12,40 +14,7 @@ using sdf::Mix;
 const Color kInk{0.96f, 0.97f, 1.0f, 1};
 const Color kGold{0.98f, 0.80f, 0.30f, 1};
 
-// 40 x 56: a seven-segment digit (10: the minus sign alone).
-Canvas Digit(int d, Color ink = kInk) {
-  // Segments a (top), b, c (right), d (bottom), e, f (left), g (middle).
-  static const char* const kSegments[11] = {"abcdef", "bc",  "abdeg",   "abcdg",  "bcfg", "acdfg",
-                                            "acdefg", "abc", "abcdefg", "abcdfg", "g"};
-  const float l = 10, r = 30, t = 8, m = 28, b = 48, w = 3.2f;
-  Canvas c(40, 56);
-  for (const char* s = kSegments[d]; *s != '\0'; ++s) {
-    switch (*s) {
-      case 'a':
-        c.Fill(sdf::Segment(l, t, r, t, w), ink);
-        break;
-      case 'b':
-        c.Fill(sdf::Segment(r, t, r, m, w), ink);
-        break;
-      case 'c':
-        c.Fill(sdf::Segment(r, m, r, b, w), ink);
-        break;
-      case 'd':
-        c.Fill(sdf::Segment(l, b, r, b, w), ink);
-        break;
-      case 'e':
-        c.Fill(sdf::Segment(l, m, l, b, w), ink);
-        break;
-      case 'f':
-        c.Fill(sdf::Segment(l, t, l, m, w), ink);
-        break;
-      default:
-        c.Fill(sdf::Segment(l, m, r, m, w), ink);
-        break;
-    }
-  }
-  return c;
-}
+Canvas Digit(int d, Color ink = kInk) { return SevenSegmentDigit(d, ink); }
 
 Canvas Panel(int w, int h, Color top, Color bottom) {
   Canvas c(w, h);
@@ -185,4 +154,39 @@ std::vector<ResultScreenContainer> ResultScreenContainers() {
     out.push_back({name, {{"backdrop", Backdrop(n)}}});
   }
   return out;
+}
+
+// 40 x 56: a seven-segment digit (10: the minus sign alone).
+sdf::Canvas SevenSegmentDigit(int d, sdf::Color ink) {
+  // Segments a (top), b, c (right), d (bottom), e, f (left), g (middle).
+  static const char* const kSegments[11] = {"abcdef", "bc",  "abdeg",   "abcdg",  "bcfg", "acdfg",
+                                            "acdefg", "abc", "abcdefg", "abcdfg", "g"};
+  const float l = 10, r = 30, t = 8, m = 28, b = 48, w = 3.2f;
+  sdf::Canvas c(40, 56);
+  for (const char* s = kSegments[d]; *s != '\0'; ++s) {
+    switch (*s) {
+      case 'a':
+        c.Fill(sdf::Segment(l, t, r, t, w), ink);
+        break;
+      case 'b':
+        c.Fill(sdf::Segment(r, t, r, m, w), ink);
+        break;
+      case 'c':
+        c.Fill(sdf::Segment(r, m, r, b, w), ink);
+        break;
+      case 'd':
+        c.Fill(sdf::Segment(l, b, r, b, w), ink);
+        break;
+      case 'e':
+        c.Fill(sdf::Segment(l, m, l, b, w), ink);
+        break;
+      case 'f':
+        c.Fill(sdf::Segment(l, t, l, m, w), ink);
+        break;
+      default:
+        c.Fill(sdf::Segment(l, m, r, m, w), ink);
+        break;
+    }
+  }
+  return c;
 }

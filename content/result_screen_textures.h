@@ -31,3 +31,7 @@ struct ResultScreenContainer {
 };
 
 std::vector<ResultScreenContainer> ResultScreenContainers();
+
+// 40 x 56: a seven-segment digit 0-9 (10: the minus sign alone), shared by
+// the screens that show numbers.
+sdf::Canvas SevenSegmentDigit(int d, sdf::Color ink);

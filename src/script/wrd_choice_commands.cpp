@@ -86,7 +86,7 @@ int32_t RunChk(WrdInterpreter* in) {
     if ((kind == 1 || kind == 3 || kind == 4) && cx->scene.GetAdvUi() != nullptr) {
       cx->scene.GetAdvUi()->SetMessageMarker(0);
     } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
-      cx->scene.GetTrialHud()->SetMessageMarker(0);
+      cx->scene.GetTrialHud()->EnableNextIndicator(0);
     }
     manager->Story().jump_marker = 1;
     state->interpreter_hold = 1;

@@ -173,7 +173,7 @@ int32_t RunLoc(WrdInterpreter* in) {
     const wrd_message::TrialPlate shown = wrd_message::ShownTrialPlate(*state);
     TrialHud* hud = cx->scene.GetTrialHud();
     if (hud->SetNamePlate(shown.speaker, shown.plate) != 0) return in->Wait();
-    hud->SetMessageText(text, wrd_message::LineSpeed(*state, true));
+    hud->SetConversationText(text, wrd_message::LineSpeed(*state, true));
   }
   LogLine(manager, *state, text);
   return 1;
@@ -191,7 +191,7 @@ int32_t RunBtn(WrdInterpreter* in) {
     cx->scene.GetAdvUi()->SetAwaitButton(1);
     window = true;
   } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
-    cx->scene.GetTrialHud()->SetAwaitButton(1);
+    cx->scene.GetTrialHud()->SetWaitRequested(1);
     window = true;
   }
   if (window) {
@@ -228,7 +228,7 @@ int32_t RunWin(WrdInterpreter* in) {
   uint8_t* bytes = reinterpret_cast<uint8_t*>(&state->mode_record[4]);
   for (int32_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
   TrialHud* hud = cx->scene.GetTrialHud();
-  if (hud != nullptr && hud->OpenWindow(values[0], values[1], values[2], values[3], 0) == 0) return in->Wait();
+  if (hud != nullptr && hud->PlaceConversationWindow(values[0], values[1], values[2], values[3], 0) == 0) return in->Wait();
   if (values[3] == 0) state->SetWork(kWorkWait, 2);
   return 0;
 }

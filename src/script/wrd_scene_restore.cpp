@@ -381,17 +381,17 @@ int32_t WrdSceneRestore::_RestoreUi() {
   manager_.Story().UpdateScene();
   if (manager_.AreCharaModelsReady() == 0) return 1;
   if (kind == 2) {
-    if (manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->IsReady() == 0) return 1;
+    if (manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->IsSettled() == 0) return 1;
     uint8_t* window = TrialWindowBytes(&st);
     if (window[3] == 1 || window[3] == 2) {
       window[3] = 1;
       if (manager_.Scene().GetTrialHud() != nullptr &&
-          manager_.Scene().GetTrialHud()->OpenWindow(window[0], window[1], window[2], 1, 1) == 0)
+          manager_.Scene().GetTrialHud()->PlaceConversationWindow(window[0], window[1], window[2], 1, 1) == 0)
         return 1;
       // Set at once: the window's label is started, not waited for.
       restore_state = kRestoreScene;
       if (st.GetFlag(WrdScriptManager::kFlagMessageWindow) && manager_.Scene().GetTrialHud() != nullptr)
-        manager_.Scene().GetTrialHud()->PlayMessageWindowLabel("fl_in");
+        manager_.Scene().GetTrialHud()->PlayConversationLabel("fl_in");
       return 1;
     }
   } else {

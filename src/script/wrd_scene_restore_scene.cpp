@@ -57,8 +57,8 @@ constexpr int32_t kWorkScreenLayout = 12;
 void ShowTrialLine(TrialHud* hud, const WrdScriptState& st, const char16_t* line) {
   const wrd_message::TrialPlate shown = wrd_message::ShownTrialPlate(st);
   hud->SetNamePlate(shown.speaker, shown.plate);
-  hud->SetMessageText(line, wrd_message::LineSpeed(st, true));
-  hud->SetAwaitButton(1);
+  hud->SetConversationText(line, wrd_message::LineSpeed(st, true));
+  hud->SetWaitRequested(1);
 }
 
 void RestoreQueuedSteps(const WrdScriptState& st, int32_t group, CharaMotion* ai) {

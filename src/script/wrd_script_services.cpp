@@ -95,7 +95,7 @@ void WrdScriptManager::ClearMessageWindow() {
       if (scene_.GetAdvUi() != nullptr) scene_.GetAdvUi()->ResetMessageWindow();
       break;
     case 2:
-      if (scene_.GetTrialHud() != nullptr) scene_.GetTrialHud()->ResetMessageWindow();
+      if (scene_.GetTrialHud() != nullptr) scene_.GetTrialHud()->ClearConversationText();
       break;
     default:
       break;

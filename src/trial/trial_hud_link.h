@@ -48,6 +48,16 @@ class TrialHudLink {
   virtual void SetPointer(int32_t /*type*/, float /*angle*/) {}
   // The lie charge in percent.
   virtual void SetLieGauge(float /*value*/) {}
+  // The panic debate's word-off mark `index` (0-1) on a layer: "fl_in",
+  // "fl_out", "fl_out_break", "fl_reflect".
+  virtual void SetWordOff(int32_t /*index*/, int32_t /*value*/, const char* /*label*/) {}
+  // The panic debate's line `index` (0-1) at a point and angle: "fl_in",
+  // "fl_in_start", "fl_out".
+  virtual void SetPanicLine(int32_t /*index*/, const float /*position*/[2], float /*angle*/, const char* /*label*/) {}
+  // The lie frame out after a shot or a release in the lie look.
+  virtual void HideLieFrame() {}
+  // The side the position line came in from (2 left, 1 right, 0 none).
+  virtual int32_t GetDebateLineSide() { return 0; }
 
   // ---- Truth-bullet cylinder (nonstop) and the rebuttal's blades
   // 0 reset, 1 show, 2 play, 3 hide, 4 leave.
@@ -61,6 +71,10 @@ class TrialHudLink {
   // plus 1000; -1 none.
   virtual int32_t GetSelectedBulletValue() { return -1; }
   virtual void SetLieMode(int32_t /*on*/) {}
+  // The lie look off at once, without animations.
+  virtual void ResetLieMode() {}
+  // The cylinder's colour mode: 0 nonstop, 2 panic, 3 kokovekto.
+  virtual void SetCylinderMode(int32_t /*mode*/) {}
   virtual void RebuttalCylinderCommand(int32_t /*kind*/) {}
   // Command 1 is the thrust.
   virtual void RebuttalCylinderInput(int32_t /*kind*/, float /*speed*/) {}
@@ -81,6 +95,16 @@ class TrialHudLink {
   virtual void ShowTimer(int32_t /*frames*/) {}
   virtual void SetTimerValue(int32_t /*frames*/) {}
   virtual void HideTimer() {}
+  virtual float GetTimerValue() { return 0.0f; }
+  // The speaker plate: statement index, character and its variant key.
+  virtual void SetSpeakerInfo(int32_t /*statement*/, int32_t /*character*/, int32_t /*variant_key*/) {}
+  virtual void SetStatementCount(int32_t /*count*/) {}
+  // The next fall of the voice shows at once.
+  virtual void SetInstantDrop(int32_t /*on*/) {}
+  // 0 loads the slash marker, 1 releases it; PlaySlash 0-7 brings marker
+  // two to nine in, 8-15 takes it out.
+  virtual void RequestSlash(int32_t /*op*/) {}
+  virtual void PlaySlash(int32_t /*index*/) {}
   // The lie's cost shown on the voice gauge, and its damage flash.
   virtual void SetDamagePreview(int32_t /*amount*/) {}
   virtual void FlashVoiceGauge() {}

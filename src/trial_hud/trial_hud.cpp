@@ -4,9 +4,10 @@
 #include "adventure/adv_ui_sound.h"
 #include "flash/game_flash_text_filter.h"
 
-void TrialHud::ResetMessageWindow() {
+void TrialHud::ClearConversationText() {
   message_[0] = u'\0';
   window_state_ = 1;
+  conversation_.ClearText();
 }
 
 void TrialHud::SetMessageText(const char16_t* text) {
@@ -16,6 +17,7 @@ void TrialHud::SetMessageText(const char16_t* text) {
 void TrialHud::Update() {
   _StepScreens();
   _StepDebateEffects();
+  _UpdateScreens();
   const AdvInput input = AdvInput::Read();
   if (choice_window_.IsOpen()) {
     choice_window_.Update(input, AdvChoiceStory{}, AdvUiSound::Game());

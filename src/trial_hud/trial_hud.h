@@ -1,14 +1,37 @@
 #pragma once
-// TrialHud: the class trial's heads-up screens, made by the script manager
-// with a trial scene. So far it holds the trial message window's text and
-// state that the story clears; its parts count as loaded.
+// TrialHud: the class trial's heads-up screens behind one facade, made by the
+// script manager with a trial scene. It owns its screens (the conversation
+// window, the status HUD, the bullet cylinder with its wheel, the debate
+// HUD), steps them once a logic frame in that order and forwards the
+// trial's and the story's calls; the screens of later parts (choice prompt,
+// rebuttal cylinder, retry and save windows, scrum HUD, panic cut-ins) are
+// not here yet and their calls do nothing. The screens draw on the flash
+// slots and read the story through what the owner hands in; by default
+// nothing (no players, a new game's gauges).
+//
+// Until the conversation window holds the story itself, the story's lines
+// still end by the stand-in's rules below (decide or auto ends the button
+// wait, placements and labels answer at once); the window shows them.
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
 #include "trial/trial_hud_link.h"
+#include "trial_hud/bullet_cylinder_hud.h"
+#include "trial_hud/debate_hud.h"
+#include "trial_hud/trial_conversation_window.h"
+#include "trial_hud/trial_status_hud.h"
+
+class FlashSlots;
 
 class TrialHud : public TrialHudLink {
  public:
+  explicit TrialHud(FlashSlots& flash, TrialHudStory& story = NoTrialHudStory(),
+                    TruthBulletDraw& bullets = NoTruthBulletDraw());
+  TrialHud();
+  TrialHud(const TrialHud&) = delete;
+  TrialHud& operator=(const TrialHud&) = delete;
+  static TruthBulletDraw& NoTruthBulletDraw();
+
   static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
   static constexpr int32_t kNobody = 998;           // the speaker when no one speaks
 
@@ -21,10 +44,12 @@ class TrialHud : public TrialHudLink {
   void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
   bool TakeMessageDone();
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
-  int32_t IsReady() const { return 1; }
+  // The conversation window and the scrum HUD have nothing loading (the
+  // stand-in answers 1 until the window holds the story).
+  int32_t IsSettled() const { return 1; }
 
   // The trial message window: the text back to empty and the window state.
-  void ResetMessageWindow();
+  void ClearConversationText();
   void SetMessageText(const char16_t* text);
   const char16_t* GetMessageText() const { return message_; }
   int32_t GetWindowState() const { return window_state_; }
@@ -36,10 +61,11 @@ class TrialHud : public TrialHudLink {
     int32_t window[5] = {};  // the last OpenWindow's values
   };
   int32_t SetNamePlate(int32_t speaker, int32_t plate);  // 0: in place
-  void SetMessageText(const char16_t* text, float speed);
-  void SetAwaitButton(int32_t on) { message_view_.await_button = on != 0 ? 1 : 0; }
-  void SetMessageMarker(int32_t show) { message_view_.marker = show != 0 ? 1 : 0; }
-  int32_t OpenWindow(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);  // 1: open
+  void SetConversationText(const char16_t* text, float speed);
+  void SetWaitRequested(int32_t on);
+  void EnableNextIndicator(int32_t show);
+  // The plate's kind, row, column, mode and play; 1: placed.
+  int32_t PlaceConversationWindow(int32_t kind, int32_t row, int32_t column, int32_t mode, int32_t play);
   const MessageView& GetMessageView() const { return message_view_; }
   // The trial's choice window: the adventure screens' window, drawn by the
   // trial screens once they exist.
@@ -52,8 +78,8 @@ class TrialHud : public TrialHudLink {
   // --- The trial message window's labels (trial_hud_window_label.cpp): until
   // the window is drawn a label counts as played at once (nonzero) and the
   // last one is kept.
-  int32_t PlayMessageWindowLabel(const char* label);
-  const char* GetMessageWindowLabel() const { return window_label_; }
+  int32_t PlayConversationLabel(const char* label);
+  const char* GetConversationLabel() const { return window_label_; }
   // --- end of the window labels' block
 
  private:
@@ -101,8 +127,8 @@ class TrialHud : public TrialHudLink {
   bool TakeScreenEnd();
   // The status HUD: "fl_in" (ShowStatus) or "fl_out" (HideStatus) on the
   // normal set (0) or all elements (1).
-  void ShowStatus(int32_t all);
-  void HideStatus(int32_t all);
+  void ShowStatus(int32_t all) override;
+  void HideStatus(int32_t all) override;
   int32_t GetStatus() const { return status_; }  // 0 hidden, 1 the normal set, 2 all
 
  private:
@@ -146,6 +172,71 @@ class TrialHud : public TrialHudLink {
   DebateEffect effects_[kEffectLogSize];
   int32_t effect_count_ = 0;
   // ===== end of the debate HUD's effects
+
+  // ===== The screens (trial_hud_parts.cpp): the link's calls forwarded.
+ public:
+  TrialConversationWindow& Conversation() { return conversation_; }
+  TrialStatusHud& Status() { return status_hud_; }
+  BulletCylinderHud& Cylinder() { return cylinder_; }
+  DebateHud& Debate() { return debate_; }
+  // The status HUD
+  void ShowSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_in", 1); }
+  void HideSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_out", 1); }
+  void ShowTimer(int32_t frames) override { status_hud_.ShowTimer(static_cast<float>(frames)); }
+  void SetTimerValue(int32_t frames) override { status_hud_.SetTimerValue(static_cast<float>(frames)); }
+  void HideTimer() override { status_hud_.PlayElement(TrialStatusHud::kTimer, "fl_out", 1); }
+  float GetTimerValue() override { return status_hud_.GetTimerValue(); }
+  void SetSpeakerInfo(int32_t statement, int32_t character, int32_t key) override {
+    status_hud_.SetSpeaker(statement, character, key);
+  }
+  void SetStatementCount(int32_t count) override { status_hud_.SetStatementCount(count); }
+  void SetDamagePreview(int32_t amount) override { status_hud_.SetDamagePreview(amount); }
+  void SetInstantDrop(int32_t on) override { status_hud_.SetInstantDrop(on); }
+  void RequestSlash(int32_t op) override { status_hud_.RequestSlash(op); }
+  void PlaySlash(int32_t index) override { status_hud_.PlaySlash(index); }
+  void FlashVoiceGauge() override;
+  void SetStatusLieMode(int32_t on) { status_hud_.SetLieMode(on); }
+  // The cylinder
+  void StartBulletChoice(int32_t time_limit, const char16_t* question) { cylinder_.StartBulletChoice(time_limit, question); }
+  void PrepareCylinder() {}
+  void CylinderCommand(int32_t kind) override { cylinder_.Command(kind); }
+  void SetCylinderMode(int32_t mode) override { cylinder_.SetMode(mode); }
+  void CylinderInput(int32_t kind, float speed) override { cylinder_.Input(kind, speed); }
+  void ReopenCylinder() override { cylinder_.Reopen(); }
+  int32_t IsCylinderReady() override { return cylinder_.IsInputReady(); }
+  int32_t GetSelectedBulletValue() override { return cylinder_.GetSelectedValue(); }
+  // The cylinder first, then the debate HUD.
+  void SetLieMode(int32_t on) override;
+  void ResetLieMode() override;
+  // The debate HUD
+  int32_t DebateControl(int32_t mode) override { return debate_.Control(mode); }
+  void PlayDebateEvent(int32_t code) override { debate_.PlayEvent(code); }
+  int32_t ShowHitNumber(const float position[2], int32_t number) override {
+    return debate_.ShowHitNumber(position, number);
+  }
+  void SetGrenadeCharge(float charge) override { debate_.SetGrenadeCharge(charge); }
+  void PlayLineLabel(int32_t n) override { debate_.PlayLineLabel(n); }
+  void SetRebuttalGauge(float value) override { debate_.SetRebuttalGauge(value); }
+  void SetPointer(int32_t type, float angle) override { debate_.SetPointer(type, angle); }
+  void SetWordOff(int32_t index, int32_t value, const char* label) override { debate_.SetWordOff(index, value, label); }
+  void SetPanicLine(int32_t index, const float position[2], float angle, const char* label) override {
+    debate_.SetPanicLine(index, position, angle, label);
+  }
+  void SetLieGauge(float value) override { debate_.SetLieGauge(value); }
+  void HideLieFrame() override { debate_.HideLieFrame(); }
+  int32_t IsDebateCutInFree(int32_t code) override { return debate_.IsCutInFree(code); }
+  int32_t IsDebateHudReady() override { return debate_.IsReady(); }
+  int32_t IsGrenadeIdle() override { return debate_.IsGrenadeIdle(); }
+  int32_t GetDebateLineSide() override { return debate_.GetLineSide(); }
+
+ private:
+  void _UpdateScreens();
+  TrialHudStory* story_;
+  TrialConversationWindow conversation_;
+  TrialStatusHud status_hud_;
+  BulletCylinderHud cylinder_;
+  DebateHud debate_;
+  // ===== end of the screens
 };
 
 // The debate-preparation screen, opened by the story with a value and stepped

@@ -11,6 +11,7 @@ constexpr int32_t kHitMark = 14;
 void TrialHud::SetWeapon(int32_t kind, float speed) {
   weapon_ = kind;
   weapon_speed_ = speed;
+  debate_.SetWeapon(kind, speed);
 }
 
 void TrialHud::PlayDebateEffect(int32_t type, const float position[2], int32_t index) {
@@ -18,10 +19,12 @@ void TrialHud::PlayDebateEffect(int32_t type, const float position[2], int32_t i
   effect = DebateEffect{type, {position[0], position[1]}, index};
   ++effect_count_;
   if (type == kHitMark && index >= 0 && index < kShotSlots) shot_pending_[index] = kHitMark;
+  debate_.PlayEffectAt(type, position, index);
 }
 
 int32_t TrialHud::IsDebateEffectDone(int32_t index) {
-  return index < 0 || index >= kShotSlots || shot_pending_[index] == 0 ? 1 : 0;
+  const bool recorded = index < 0 || index >= kShotSlots || shot_pending_[index] == 0;
+  return recorded && debate_.IsEffectDone(index) != 0 ? 1 : 0;
 }
 
 const TrialHud::DebateEffect* TrialHud::GetDebateEffect(int32_t i) const {

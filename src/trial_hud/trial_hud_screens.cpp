@@ -52,6 +52,12 @@ bool TrialHud::TakeScreenEnd() {
   return ended;
 }
 
-void TrialHud::ShowStatus(int32_t all) { status_ = all != 0 ? 2 : 1; }
+void TrialHud::ShowStatus(int32_t all) {
+  status_ = all != 0 ? 2 : 1;
+  status_hud_.PlayElement(TrialStatusHud::kBase, "fl_in", all);
+}
 
-void TrialHud::HideStatus(int32_t /*all*/) { status_ = 0; }
+void TrialHud::HideStatus(int32_t all) {
+  status_ = 0;
+  status_hud_.PlayElement(TrialStatusHud::kBase, "fl_out", all);
+}

@@ -4,7 +4,8 @@
 
 #include "trial_hud/trial_hud.h"
 
-int32_t TrialHud::PlayMessageWindowLabel(const char* label) {
+int32_t TrialHud::PlayConversationLabel(const char* label) {
   std::snprintf(window_label_, sizeof(window_label_), "%s", label != nullptr ? label : "");
+  conversation_.PlayWindowLabel(TrialConversationWindow::kPlate, label);
   return 1;
 }

@@ -433,7 +433,7 @@ TEST_F(WrdSceneRestoreTest, TheSpeedWordGivesTheLinesDisplaySpeed) {
       EXPECT_EQ(std::u16string(manager_->GetTrialHud()->GetMessageText()), u"The gulls are back.");
       EXPECT_EQ(manager_->GetTrialHud()->GetMessageView().await_button, 1);
       EXPECT_EQ(wrd_restore::TrialWindowBytes(state_)[3], 1);
-      EXPECT_STREQ(manager_->GetTrialHud()->GetMessageWindowLabel(), "fl_in");
+      EXPECT_STREQ(manager_->GetTrialHud()->GetConversationLabel(), "fl_in");
     } else {
       EXPECT_FLOAT_EQ(manager_->GetAdvUi()->GetMessageWindow().GetSpeed(), c.speed);
     }

@@ -37,7 +37,7 @@ TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
   Frame(kDecide);
   EXPECT_FALSE(hud_.TakeMessageDone()) << "no wait, nothing to end";
 
-  hud_.SetAwaitButton(1);
+  hud_.SetWaitRequested(1);
   Frame();
   EXPECT_FALSE(hud_.TakeMessageDone());
   Frame(kDecide);
@@ -46,14 +46,14 @@ TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
   EXPECT_FALSE(hud_.TakeMessageDone());
 
   hud_.SetAutoMode(1);
-  hud_.SetAwaitButton(1);
+  hud_.SetWaitRequested(1);
   Frame();
   EXPECT_TRUE(hud_.TakeMessageDone());
 }
 
 TEST_F(TrialHudTest, AnOpenChoiceWindowTakesTheDecideAndHandsThePickBack) {
   const char16_t* texts[4] = {u"The bell", u"The tide", nullptr, nullptr};
-  hud_.SetAwaitButton(1);
+  hud_.SetWaitRequested(1);
   ASSERT_EQ(hud_.ShowChoices(2, 0, 0, texts), 1);
   char pick[AdvChoiceWindow::kPickCapacity];
   // The window's way in: the question, the slide-in to the first answer, choosing.

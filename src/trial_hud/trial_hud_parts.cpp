@@ -1,0 +1,40 @@
+// The facade's screens: made in the facade's order, stepped once a logic
+// frame in that order, and the calls that reach more than one of them.
+#include <new>
+
+#include "trial_hud/trial_hud.h"
+
+TruthBulletDraw& TrialHud::NoTruthBulletDraw() {
+  static TruthBulletDraw none;
+  return none;
+}
+
+TrialHud::TrialHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& bullets)
+    : story_(&story),
+      conversation_(flash, story),
+      status_hud_(flash, story),
+      cylinder_(flash, story, bullets, status_hud_, debate_),
+      debate_(flash, story) {}
+
+TrialHud::TrialHud() : TrialHud(NoFlashSlots()) {}
+
+void TrialHud::_UpdateScreens() {
+  conversation_.Update();
+  status_hud_.Update();
+  cylinder_.Update();
+  debate_.Update();
+}
+
+void TrialHud::FlashVoiceGauge() {
+  status_hud_.PlayElement(TrialStatusHud::kHeart5 + status_hud_.GetHeartKind(), "fl_break", 1);
+}
+
+void TrialHud::SetLieMode(int32_t on) {
+  cylinder_.SetLieMode(on);
+  debate_.SetLieMode(on);
+}
+
+void TrialHud::ResetLieMode() {
+  cylinder_.SetLieMode(0);
+  debate_.ResetLieMode();
+}

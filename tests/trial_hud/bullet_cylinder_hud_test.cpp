@@ -1,0 +1,161 @@
+// The truth-bullet cylinder and its wheel: the debate's flow from preparing
+// to the shot (a lie shot reports the id plus 1000), the wheel's bounds (ten
+// rows, nine afterimages and stock icons), and the story's question.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/recording_flash_slots.h"
+#include "trial_hud/bullet_cylinder_hud.h"
+#include "trial_hud/debate_hud.h"
+#include "trial_hud/trial_status_hud.h"
+#include "trial_hud_fake_story.h"
+
+namespace {
+
+class BulletCylinderHudTest : public ::testing::Test {
+ protected:
+  // Prepares, starts and flies the debate's bullets in, up to the choice.
+  void OpenDebate(int32_t bullets) {
+    for (int32_t i = 0; i < bullets; ++i) story_.debate_bullets.push_back(100 + i);
+    story_.debate_kind = 0;
+    cylinder_.SetMode(0);
+    cylinder_.Command(0);
+    Step(8);
+    ASSERT_EQ(cylinder_.GetPhase(), 7);
+    cylinder_.Command(1);
+    story_.input.cancel_held = true;  // skips the fly-in
+    Step(4);
+    story_.input.cancel_held = false;
+    ASSERT_EQ(cylinder_.GetPhase(), 9);
+    cylinder_.Command(2);
+    Step(12);
+    ASSERT_EQ(cylinder_.GetPhase(), 15);
+  }
+  void Step(int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) cylinder_.Update();
+  }
+  RecordingFlashSlots flash_;
+  TrialHudFakeStory story_;
+  TrialStatusHud status_{flash_, story_};
+  DebateHud debate_{flash_, story_};
+  TruthBulletDraw draw_;
+  BulletCylinderHud cylinder_{flash_, story_, draw_, status_, debate_};
+};
+
+TEST_F(BulletCylinderHudTest, AShotReportsTheBulletAndALieShotItsIdPlus1000) {
+  OpenDebate(3);
+  EXPECT_EQ(cylinder_.IsInputReady(), 1);
+  EXPECT_EQ(cylinder_.GetSelectedValue(), 100);
+  cylinder_.Input(4, 1.0f);  // next
+  Step(8);
+  EXPECT_EQ(cylinder_.GetCursor(), 1);
+  cylinder_.SetLieMode(1);
+  EXPECT_EQ(cylinder_.GetSelectedValue(), 1101);
+  cylinder_.Input(1, 40.0f);
+  EXPECT_TRUE(story_.Noted("fired 101"));
+  EXPECT_EQ(cylinder_.GetPhase(), 17);
+  EXPECT_EQ(cylinder_.GetSelectedValue(), 1101);
+  cylinder_.SetLieMode(0);
+  EXPECT_EQ(cylinder_.GetSelectedValue(), 101);
+}
+
+TEST_F(BulletCylinderHudTest, TenBulletsFitTheWheelWithNineAfterimagesAndStockIcons) {
+  for (int32_t i = 0; i < 12; ++i) story_.debate_bullets.push_back(i);
+  story_.debate_kind = 0;
+  cylinder_.Command(0);
+  Step(8);
+  EXPECT_EQ(cylinder_.GetBulletCount(), 10) << "one bullet a wheel row";
+  cylinder_.Command(1);
+  Step(10 * 20 + 110 + 4);  // the fly-in of ten bullets
+  EXPECT_EQ(cylinder_.GetPhase(), 9);
+  const int32_t gun = cylinder_.GetSlot(BulletCylinderHud::kGun);
+  EXPECT_FALSE(flash_.HasCall("SetChildVisible " + std::to_string(gun) + " p_t_gun_stock_ico_bullet_009 1"));
+  EXPECT_TRUE(flash_.HasCall("SetChildVisible " + std::to_string(gun) + " p_t_gun_stock_ico_bullet_008 1"));
+  // The skill hint's player (24) never stood in for a tenth afterimage.
+  const int32_t hint = cylinder_.GetSlot(BulletCylinderHud::kHint);
+  EXPECT_FALSE(flash_.HasCall("GotoLabelName " + std::to_string(hint) + " fl_in 1"));
+}
+
+TEST_F(BulletCylinderHudTest, TheQuestionJumpsToTheChosenBulletOrTheTimeOut) {
+  const struct {
+    int32_t limit;
+    int32_t voice;
+    bool choose;
+    const char* jump;
+  } cases[] = {
+      {0, 10000, true, "jump KTD_2"},      // no limit: the choice
+      {3, 10000, false, "jump ChkTimeOut"},
+      {-5, 0, false, "jump ChkHeartZero"},
+  };
+  for (const auto& c : cases) {
+    TrialHudFakeStory story;
+    story.held_bullets = {2, 4};
+    story.voice = c.voice;
+    BulletCylinderHud cylinder(flash_, story, draw_, status_, debate_);
+    cylinder.StartBulletChoice(c.limit, u"Which?");
+    EXPECT_EQ(cylinder.GetTimeLimit(), c.limit > 0 ? c.limit : -1);
+    story.input.y = c.choose;
+    for (int32_t i = 0; i < 20 && cylinder.GetPhase() != 0; ++i) cylinder.Update();
+    EXPECT_EQ(cylinder.GetPhase(), 0) << c.jump;
+    EXPECT_TRUE(story.Noted(c.jump)) << c.jump;
+  }
+}
+
+TEST_F(BulletCylinderHudTest, TheTimeDisplaysDigits) {
+  int32_t digits[7];
+  BulletCylinderHud::TimeDigits(3723, digits);
+  const int32_t expected[7] = {0, 1, 0, 2, 0, 3, 6};
+  for (int32_t n = 0; n < 7; ++n) EXPECT_EQ(digits[n], expected[n]) << n;
+}
+
+TEST(TruthBulletListTest, RowsCountsAndCursorsOutsideTheirRangesAreIgnored) {
+  TrialHudFakeStory story;
+  TruthBulletDraw draw;
+  TruthBulletList list(story, draw);
+  list.SetRow(10, 5, 0);
+  list.SetRow(-1, 5, 0);
+  list.SetRow(0, -3, 0);
+  list.SetRow(0, 5, 10);
+  list.SetRow(0, 5, -2);
+  for (int32_t row = 0; row < TruthBulletList::kRows; ++row) EXPECT_EQ(list.GetBullet(row), -1);
+  list.SetRow(0, 5, 0);
+  EXPECT_EQ(list.GetBullet(0), 5);
+  list.SetVisibleCount(4);
+  list.SetVisibleCount(11);
+  list.SetVisibleCount(-1);
+  EXPECT_EQ(list.GetVisibleCount(), 4);
+  list.SetCursor(2);
+  list.SetCursor(10);
+  list.SetCursor(-2);
+  EXPECT_EQ(list.GetCursor(), 2);
+  float at[3];
+  EXPECT_FALSE(list.GetRowPosition(12, at));
+  EXPECT_EQ(list.GetFlyPosition(-1, at), 0);
+}
+
+TEST(TruthBulletListTest, AScrollTakesEightFramesAndEndingItEarlyGivesTheSameOrder) {
+  TrialHudFakeStory story;
+  TruthBulletDraw draw;
+  int32_t orders[2][TruthBulletList::kRows];
+  for (const bool early : {false, true}) {
+    TruthBulletList list(story, draw);
+    for (int32_t row = 0; row < 9; ++row) list.SetRow(row, row, row);
+    list.SetState(TruthBulletList::kColumnShown);
+    list.SetRow(9, 42, 9);  // down by a row
+    int32_t frames = 0;
+    if (early) {
+      list.FinishScroll();
+    } else {
+      while (list.IsScrolling() && frames < 20) {
+        list.Update();
+        ++frames;
+      }
+      EXPECT_EQ(frames, 8);
+    }
+    for (int32_t row = 0; row < TruthBulletList::kRows; ++row) orders[early ? 1 : 0][row] = list.GetOrder(row);
+  }
+  for (int32_t row = 0; row < TruthBulletList::kRows; ++row) EXPECT_EQ(orders[0][row], orders[1][row]) << row;
+}
+
+}  // namespace
