@@ -126,19 +126,6 @@ class TrialHudLink {
   virtual int32_t IsScrumFailed() { return 0; }
 
   // ---- Controller
-  // The bullet cylinder's mode (0 nonstop, 2 panic, 3 kokovekto).
-  virtual void SetCylinderMode(int32_t /*mode*/) {}
-  virtual void ResetLieMode() {}
-  // The status HUD's speaker count.
-  virtual void SetStatementCount(int32_t /*count*/) {}
-  // The status HUD's extra part: 0 on, 1 off.
-  virtual void RequestSlash(int32_t /*off*/) {}
-  // A debate HUD lane label (element 0-1, lane 0-2, label name).
-  virtual void SetWordOff(int32_t /*element*/, int32_t /*lane*/, const char* /*label*/) {}
   // 1 when every part of the HUD has settled.
   virtual int32_t IsSettled() { return 1; }
-  // A divider label of the panic's split views: element 0-1 at a point of the virtual screen, at an angle.
-  virtual void SetPanicLine(int32_t /*element*/, const float /*position*/[2], float /*angle*/, const char* /*label*/) {}
-  // The name plate: the statement's position byte, its speaker and face.
-  virtual void SetSpeakerInfo(int32_t /*position*/, int32_t /*speaker*/, int32_t /*face*/) {}
 };

@@ -46,7 +46,7 @@ class TrialHud : public TrialHudLink {
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
   // The conversation window and the scrum HUD have nothing loading (the
   // stand-in answers 1 until the window holds the story).
-  int32_t IsSettled() const { return 1; }
+  int32_t IsSettled() override { return 1; }
 
   // The trial message window: the text back to empty and the window state.
   void ClearConversationText();
