@@ -9,6 +9,7 @@
 #include <map>
 
 #include "kernel/byte_order.h"
+#include "writers/description_text.h"
 
 namespace {
 
@@ -43,18 +44,11 @@ std::string Format(const char* format, ...) {
   return buffer;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ReadHex(std::string_view text, size_t pos, size_t digits, uint32_t* value) {
   if (pos + digits > text.size()) return false;
   uint32_t v = 0;
   for (size_t i = 0; i < digits; ++i) {
-    const int h = HexValue(text[pos + i]);
+    const int h = DescriptionHexDigit(text[pos + i]);
     if (h < 0) return false;
     v = v * 16 + static_cast<uint32_t>(h);
   }
@@ -220,7 +214,7 @@ bool ParseInteger(std::string_view cell, CellKind kind, uint32_t size, uint64_t*
   if (i >= cell.size()) return false;
   uint64_t magnitude = 0;
   for (; i < cell.size(); ++i) {
-    const int d = HexValue(cell[i]);
+    const int d = DescriptionHexDigit(cell[i]);
     if (d < 0 || d >= base) return false;
     if (magnitude > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
     magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);

@@ -19,6 +19,13 @@ bool DescriptionLines::Fail(std::string* error, const std::string& reason) const
   return false;
 }
 
+int DescriptionHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 bool DescriptionNumber(const std::string& text, uint64_t limit, uint64_t* out) {
   if (text.empty()) return false;
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');

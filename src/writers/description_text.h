@@ -25,6 +25,8 @@ class DescriptionLines {
   int32_t line_ = 0;
 };
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int DescriptionHexDigit(char c);
 // A decimal or 0x-hexadecimal number no larger than `limit`.
 bool DescriptionNumber(const std::string& text, uint64_t limit, uint64_t* out);
 // A whole word as a float.

@@ -5,14 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace {
+#include "writers/description_text.h"
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace {
 
 // A quoted string starting at text[*i] == '"'.
 bool ReadQuoted(std::string_view text, size_t* i, std::string* out, std::string* reason) {
@@ -33,8 +28,8 @@ bool ReadQuoted(std::string_view text, size_t* i, std::string* out, std::string*
       case 'r': *out += '\r'; break;
       case 't': *out += '\t'; break;
       case 'x': {
-        const int high = *i < text.size() ? HexDigit(text[*i]) : -1;
-        const int low = *i + 1 < text.size() ? HexDigit(text[*i + 1]) : -1;
+        const int high = *i < text.size() ? DescriptionHexDigit(text[*i]) : -1;
+        const int low = *i + 1 < text.size() ? DescriptionHexDigit(text[*i + 1]) : -1;
         if (high < 0 || low < 0) {
           *reason = "\\x needs two hexadecimal digits";
           return false;
@@ -142,7 +137,7 @@ bool FlashParseHex(const std::string& text, std::vector<uint8_t>* out) {
   if (text.size() % 2 != 0) return false;
   out->clear();
   for (size_t i = 0; i < text.size(); i += 2) {
-    const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+    const int high = DescriptionHexDigit(text[i]), low = DescriptionHexDigit(text[i + 1]);
     if (high < 0 || low < 0) return false;
     out->push_back(uint8_t(high * 16 + low));
   }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "kernel/byte_order.h"
+#include "writers/description_text.h"
 
 namespace {
 
@@ -72,13 +73,6 @@ void AppendUtf16(std::u16string* out, uint32_t code) {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ParseId(std::string_view text, uint32_t* id) {
   uint64_t value = 0;
   int base = 10;
@@ -88,7 +82,7 @@ bool ParseId(std::string_view text, uint32_t* id) {
   }
   if (text.empty()) return false;
   for (char c : text) {
-    const int digit = HexDigit(c);
+    const int digit = DescriptionHexDigit(c);
     if (digit < 0 || digit >= base) return false;
     value = value * base + digit;
     if (value > 0xFFFFFFFFu) return false;
@@ -136,7 +130,7 @@ bool ParseEntryText(std::string_view text, std::u16string* out, std::string* rea
       case 'u': {
         uint32_t unit = 0;
         for (int i = 0; i < 4; ++i) {
-          const int digit = at < text.size() ? HexDigit(text[at]) : -1;
+          const int digit = at < text.size() ? DescriptionHexDigit(text[at]) : -1;
           if (digit < 0) {
             *reason = "\\u takes four hexadecimal digits";
             return false;

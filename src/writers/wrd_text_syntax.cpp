@@ -1,15 +1,9 @@
 #include "writers/wrd_text_syntax.h"
 
+#include "writers/description_text.h"
 #include "writers/stx_writer.h"
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -92,8 +86,8 @@ bool WrdDecodeName(const WrdToken& token, bool allow_nul, std::string* out, std:
       case 't': out->push_back('\t'); break;
       case 'r': out->push_back('\r'); break;
       case 'x': {
-        const int high = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
-        const int low = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
+        const int high = i + 1 < s.size() ? DescriptionHexDigit(s[i + 1]) : -1;
+        const int low = i + 2 < s.size() ? DescriptionHexDigit(s[i + 2]) : -1;
         if (high < 0 || low < 0 || (!allow_nul && high == 0 && low == 0)) {
           *reason = allow_nul ? "\\x takes two hexadecimal digits" : "\\x takes two hexadecimal digits, not 00";
           return false;
@@ -137,7 +131,7 @@ bool WrdDecodeUtf16(const WrdToken& token, std::u16string* out, std::string* rea
       case 'u': {
         uint32_t unit = 0;
         for (int k = 1; k <= 4; ++k) {
-          const int digit = i + k < s.size() ? HexDigit(s[i + k]) : -1;
+          const int digit = i + k < s.size() ? DescriptionHexDigit(s[i + k]) : -1;
           if (digit < 0) {
             *reason = "\\u takes four hexadecimal digits";
             return false;
@@ -173,7 +167,7 @@ bool WrdParseNumber(const WrdToken& token, int64_t minimum, int64_t maximum, int
   if (s.empty()) return false;
   int64_t number = 0;
   for (char c : s) {
-    const int digit = HexDigit(c);
+    const int digit = DescriptionHexDigit(c);
     if (digit < 0 || digit >= base) return false;
     number = number * base + digit;
     if (number > 0x100000000LL) break;  // out of range either way; keep it from growing
