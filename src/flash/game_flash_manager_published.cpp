@@ -27,6 +27,7 @@ uint32_t GameFlashSlot::AskPlay3D() {
 }
 
 bool GameFlashManager::GetPlacement(int32_t slot, FlashPlacement* out) const {
+  const _LogicHold hold(lock_);  // the window thread frees records under it
   const GameFlashSlot* record = _Slot(slot);
   if (record == nullptr || record->player.load() == nullptr || out == nullptr) return false;
   std::lock_guard<std::mutex> lock(record->published_lock);
@@ -35,6 +36,7 @@ bool GameFlashManager::GetPlacement(int32_t slot, FlashPlacement* out) const {
 }
 
 bool GameFlashManager::Is3DAnimationPlaying(int32_t slot) const {
+  const _LogicHold hold(lock_);  // the window thread frees records under it
   const GameFlashSlot* record = _Slot(slot);
   if (record == nullptr) return false;
   std::lock_guard<std::mutex> lock(record->published_lock);
