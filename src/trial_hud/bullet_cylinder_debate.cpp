@@ -80,6 +80,7 @@ void BulletCylinderHud::_DebateFlow(const TrialHudInput& input) {
       open_percent_ = std::max(open_percent_ - 30, 0);
       if (open_percent_ <= 0) {
         cursor_ = pending_cursor_;
+        _Texts();
         _Play(kCylinder, "fl_change");
         if (wheel_ != nullptr) wheel_->SetCursor(cursor_);
         phase_ = 13;
@@ -90,10 +91,12 @@ void BulletCylinderHud::_DebateFlow(const TrialHudInput& input) {
       if (players_[kCylinder].slot >= 0 && !flash_->IsPlayEnd(players_[kCylinder].slot)) break;
       if (lie_ != 0) debate_->HideLieFrame();
       _Show("fl_out");
+      _ReleaseImages();
       _Active(kAfterimage, 0);
       phase_ = 18;
       if (cursor_ != pending_cursor_) {
         cursor_ = pending_cursor_;
+        _Texts();
         if (wheel_ != nullptr) wheel_->SetCursor(cursor_);
       }
       open_percent_ = 100;
@@ -112,6 +115,9 @@ void BulletCylinderHud::_DebateFlow(const TrialHudInput& input) {
       }
       break;
     }
+    case 19:
+      _Texts();
+      break;
     case 21:
       _ReleaseFlow();
       break;
@@ -194,10 +200,13 @@ void BulletCylinderHud::Input(int32_t kind, float speed) {
       if (players_[kDetailImage].slot >= 0) flash_->SetVisible(players_[kDetailImage].slot, 0);
       _Play(kGun, "fl_out");
       players_[kCylinder].state = players_[kDetailDebate].state = players_[kDetailImage].state = kShown;
+      _Texts();
       phase_ = 19;
+      story_->SetDebateMenu(false);
       if (wheel_ != nullptr) wheel_->SetState(TruthBulletList::kFan);
     } else if (kind == 1) {
       cursor_ = pending_cursor_;
+      _Texts();
       open_percent_ = 100;
       if (wheel_ != nullptr) {
         wheel_->SetOpenPercent(100);
@@ -227,6 +236,7 @@ void BulletCylinderHud::Input(int32_t kind, float speed) {
       cursor_ = (cursor_ + (kind == 4 ? 1 : -1) + visible_count_) % visible_count_;
       story_->PlaySe("Q7_SE_300", 1.0f);
       pending_cursor_ = cursor_;
+      _Texts();
       _Play(kCylinder, "fl_giron_l_change");
       if (wheel_ != nullptr) wheel_->SetCursor(cursor_);
     } else if (kind == 2) {
@@ -236,6 +246,8 @@ void BulletCylinderHud::Input(int32_t kind, float speed) {
       _Play(kGun, koko ? "fl_in_koko" : "fl_in");
       players_[kCylinder].state = players_[kGun].state = kShown;
       players_[kDetailDebate].state = players_[kDetailImage].state = kLoaded;
+      _ReleaseImages();
+      story_->SetDebateMenu(true);
       if (wheel_ != nullptr) {
         wheel_->SetState(TruthBulletList::kClosed);
         wheel_->SetOpenPercent(0);
@@ -250,6 +262,8 @@ void BulletCylinderHud::SetLieMode(int32_t on) {
   if (on == lie_) return;
   lie_ = on;
   if (wheel_ != nullptr) wheel_->SetLieMode(on);
+  story_->SetDebateMenu(on == 0);
+  story_->AllowHelp(on == 0);
   if (on != 0) {
     _Play(kCylinder, "fl_change_uso");
     _Play(kGun, "fl_uso_in");
@@ -264,6 +278,7 @@ void BulletCylinderHud::SetLieMode(int32_t on) {
 
 void BulletCylinderHud::_ReleaseFlow() {
   if (lie_ != 0) debate_->HideLieFrame();
+  _ReleaseImages();
   delete wheel_;
   wheel_ = nullptr;
   for (int32_t p : {5, 6, 7, 8, 9, 10, 11, 12, 15, 24})

@@ -52,10 +52,12 @@ constexpr const char* kStripes[7] = {"t_gun_stripe_nonstop.png", "t_gun_stripe_u
 }  // namespace
 
 BulletCylinderHud::BulletCylinderHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& draw,
-                                     TrialStatusHud& status, DebateHud& debate)
-    : flash_(&flash), story_(&story), draw_(&draw), status_(&status), debate_(&debate) {}
+                                     TrialStatusHud& status, DebateHud& debate, TextScrollItem& items)
+    : flash_(&flash), story_(&story), draw_(&draw), status_(&status), debate_(&debate), items_(&items) {}
 
 BulletCylinderHud::~BulletCylinderHud() {
+  delete scroll_box_;
+  scroll_box_ = nullptr;
   delete wheel_;
   wheel_ = nullptr;
   // Copies before the afterimage they draw on.
@@ -141,7 +143,11 @@ void BulletCylinderHud::Update() {
   const TrialHudInput input = story_->ReadInput();
   if (phase_ >= 1 && phase_ <= 4) _ScriptFlow(input);
   else if (phase_ >= 5) _DebateFlow(input);
-  if (phase_ != 2 && phase_ != 6) _StockIcons();
+  if (phase_ != 2 && phase_ != 6) {
+    _Hint();
+    _StockIcons();
+    _Images();
+  }
 }
 
 void BulletCylinderHud::_StockIcons() {
@@ -220,7 +226,9 @@ void BulletCylinderHud::_ScriptFlow(const TrialHudInput& input) {
       for (int32_t p = 0; p <= kDetail; ++p) players_[p].state = 1;
       mode_ = 0;
       debate_flag_ = 0;
+      story_->SetDebateMenu(false);
       input_ready_ = 0;
+      detail_alpha_ = 1.0f;
       phase_ = 2;
       break;
     case 2:
@@ -234,10 +242,9 @@ void BulletCylinderHud::_ScriptFlow(const TrialHudInput& input) {
         --time_limit_;
         _Time();
       }
-      if (input.up) {
-        _Move(-1);
-      } else if (input.down) {
-        _Move(1);
+      if (input.up || input.down) {
+        _Move(input.up ? -1 : 1);
+        if (scroll_box_ != nullptr) scroll_box_->ResetScroll();
       } else if (story_->Voice() == 0 || time_limit_ == 0) {
         _EndQuestion();
       } else if (input.x) {
@@ -247,9 +254,15 @@ void BulletCylinderHud::_ScriptFlow(const TrialHudInput& input) {
       } else if (input.y) {
         story_->PlaySe("Q7_SE_001", 1.0f);
         _EndQuestion();
+      } else if ((input.lb || input.rb) && image_page_count_ >= 2) {
+        _TurnPage(input.lb);
       }
+      _Texts();
+      _Refresh(input);
       break;
     case 4:
+      detail_alpha_ = 0.0f;
+      _Refresh(input);
       if (players_[kDetail].slot >= 0 && !flash_->IsPlayEnd(players_[kDetail].slot)) break;
       {
         const bool none = story_->Voice() == 0 || time_limit_ == 0;
@@ -258,6 +271,9 @@ void BulletCylinderHud::_ScriptFlow(const TrialHudInput& input) {
       }
       _Play(kQuestion, "fl_stop");
       for (int32_t p = kDetailImage; p < kPlayers; ++p) _Active(p, 0);
+      _ReleaseImages();
+      delete scroll_box_;
+      scroll_box_ = nullptr;
       delete wheel_;
       wheel_ = nullptr;
       for (int32_t p = 0; p <= kDetail; ++p)
@@ -287,12 +303,16 @@ void BulletCylinderHud::_ScriptLoaded() {
   cursor_ = pending_cursor_ = wheel_top_ = list_top_ = 0;
   wheel_->SetCursor(0);
   wheel_->SetState(TruthBulletList::kColumn);
+  delete scroll_box_;
+  scroll_box_ = new (std::nothrow) TextScrollBox(0, *items_);
+  if (scroll_box_ != nullptr) scroll_box_->Clear();
   if (bullet_count_ > 9) _Play(kScrollMarks, "fl_in");
   for (int32_t p = kPages; p <= kDetail; ++p)
     if (p != kCylinder && !(p == kTime && time_limit_ < 0)) _Play(p, "fl_in");
   _Play(kCylinder, "fl_l_in");
   question_shown_ = 0;
   players_[kQuestion].state = players_[kCylinder].state = kShown;
+  _Texts();
   for (int32_t p = 0; p <= kDetail; ++p) _Active(p, 1);
   if (players_[kDetailScroll].slot >= 0) flash_->SetVisible(players_[kDetailScroll].slot, 0);
   phase_ = 3;

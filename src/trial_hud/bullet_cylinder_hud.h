@@ -9,6 +9,7 @@
 // debate HUDs beside it take its lie look.
 #include <cstdint>
 
+#include "trial_hud/text_scroll_box.h"
 #include "trial_hud/trial_hud_element.h"
 #include "trial_hud/trial_hud_story.h"
 #include "trial_hud/truth_bullet_list.h"
@@ -31,8 +32,12 @@ class BulletCylinderHud {
                           kFrame = 11, kGun = 12, kLoadEffect = 13, kLoadEffectPanic = 14, kHint = 24 };
   enum PlayerState : int32_t { kLoaded = 3, kShown = 4, kReleasing = 5 };
 
+  static constexpr int32_t kDetailCapacity = 2048;  // UTF-16 units with the terminator
+  static constexpr int32_t kImageBuffers = 2;
+
+  // `items` draw the question's explanation text (TextScrollBox).
   BulletCylinderHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& draw, TrialStatusHud& status,
-                    DebateHud& debate);
+                    DebateHud& debate, TextScrollItem& items = NoTextScrollItem());
   ~BulletCylinderHud();
   BulletCylinderHud(const BulletCylinderHud&) = delete;
   BulletCylinderHud& operator=(const BulletCylinderHud&) = delete;
@@ -59,6 +64,12 @@ class BulletCylinderHud {
   int32_t GetPlayerState(int32_t p) const { return p >= 0 && p < kPlayers ? players_[p].state : -1; }
   int32_t GetSlot(int32_t p) const { return p >= 0 && p < kPlayers ? players_[p].slot : -1; }
   const TruthBulletList* GetWheel() const { return wheel_; }
+  int32_t GetImagePage() const { return image_page_; }
+  int32_t GetImagePageCount() const { return image_page_count_; }
+  int32_t GetHintState() const { return hint_state_; }
+  // The debates' explanation as the window shows it (CR LF pairs removed).
+  const char16_t* GetDetailText() const { return detail_text_; }
+  const TextScrollBox* GetScrollBox() const { return scroll_box_; }
   // The seven time digits of a count of frames, as the time display shows them.
   static void TimeDigits(int32_t frames, int32_t out[7]);
 
@@ -80,12 +91,27 @@ class BulletCylinderHud {
   bool _AllLoaded(int32_t first, int32_t last) const;
   int32_t _EffectiveMode() const { return lie_ != 0 ? 1 : mode_; }
   int32_t _BulletAtCursor() const;
+  // The explanation (bullet_cylinder_explain.cpp): texts, the question's
+  // refresh and page turn, the two picture buffers, the skill hint.
+  void _Texts();
+  void _Refresh(const TrialHudInput& input);
+  void _TurnPage(bool back);
+  void _Images();
+  void _ReleaseImages();
+  void _Hint();
+  void _Dictionary(int32_t p, const char* key, const char16_t* text);
+  struct ImageBuffer {
+    int32_t state = 0;  // 0 none, 1 wanted, 2 request, 3 loading, 4 loaded
+    int32_t bullet = -1;
+    char path[TrialHudElement::kPathSize] = {};
+  };
 
   FlashSlots* flash_;
   TrialHudStory* story_;
   TruthBulletDraw* draw_;
   TrialStatusHud* status_;
   DebateHud* debate_;
+  TextScrollItem* items_;
   TrialHudElement players_[kPlayers];
   TruthBulletList* wheel_ = nullptr;
   int32_t phase_ = 0;
@@ -103,4 +129,12 @@ class BulletCylinderHud {
   const char16_t* question_ = nullptr;
   int32_t time_limit_ = -1;
   int32_t question_shown_ = 0;
+  TextScrollBox* scroll_box_ = nullptr;
+  const char16_t* explanation_ = nullptr;
+  float detail_alpha_ = 1.0f;
+  char16_t detail_text_[kDetailCapacity] = {};
+  int32_t current_bullet_ = -1;
+  int32_t image_page_ = 0, shown_image_page_ = 0, image_page_count_ = 0;
+  ImageBuffer images_[kImageBuffers];
+  int32_t hint_state_ = 0;  // 0 off, 2 wanted, 3 shown
 };

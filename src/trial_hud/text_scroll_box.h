@@ -29,6 +29,12 @@ class TextScrollItem {
   virtual float TextHeight(int32_t /*item*/) const { return 0.0f; }
 };
 
+// The do-nothing items, for an owner without a font manager.
+inline TextScrollItem& NoTextScrollItem() {
+  static TextScrollItem none;
+  return none;
+}
+
 class TextScrollBox {
  public:
   // 0 the right stick (the truth bullets' explanation, the handbook), 1 up

@@ -18,6 +18,8 @@
 #include "trial/trial_hud_link.h"
 #include "trial_hud/bullet_cylinder_hud.h"
 #include "trial_hud/debate_hud.h"
+#include "trial_hud/retry_window.h"
+#include "trial_hud/trial_choice_prompt.h"
 #include "trial_hud/trial_conversation_window.h"
 #include "trial_hud/trial_status_hud.h"
 
@@ -26,7 +28,7 @@ class FlashSlots;
 class TrialHud : public TrialHudLink {
  public:
   explicit TrialHud(FlashSlots& flash, TrialHudStory& story = NoTrialHudStory(),
-                    TruthBulletDraw& bullets = NoTruthBulletDraw());
+                    TruthBulletDraw& bullets = NoTruthBulletDraw(), TextScrollItem& texts = NoTextScrollItem());
   TrialHud();
   TrialHud(const TrialHud&) = delete;
   TrialHud& operator=(const TrialHud&) = delete;
@@ -95,7 +97,8 @@ class TrialHud : public TrialHudLink {
   // So far each records what it was asked; the screens draw once they exist.
  public:
   static constexpr int32_t kStatementCapacity = 200;
-  // The timed question: its time in frames (0 or less: no limit) and text.
+  // The timed question: its time in frames (0 or less: no limit) and text;
+  // the cylinder asks it (kept here too for the story's checks).
   void StartTimedQuestion(int32_t time, const char16_t* question);
   struct TimedQuestion {
     int32_t started = 0, time = 0;
@@ -176,9 +179,22 @@ class TrialHud : public TrialHudLink {
   // ===== The screens (trial_hud_parts.cpp): the link's calls forwarded.
  public:
   TrialConversationWindow& Conversation() { return conversation_; }
+  TrialChoicePrompt& ChoicePrompt() { return choice_prompt_; }
+  RetryWindow& Retry() { return retry_window_; }
   TrialStatusHud& Status() { return status_hud_; }
   BulletCylinderHud& Cylinder() { return cylinder_; }
   DebateHud& Debate() { return debate_; }
+  // The choice prompt: 0 when the count (2-4) or the cursor is refused.
+  void ClearChoiceChecks() { choice_prompt_.ClearChecks(); }
+  int32_t StartChoicePrompt(int32_t count, int32_t initial_cursor, int32_t time_limit,
+                            const char16_t* const texts[TrialChoicePrompt::kMostAnswers]) {
+    return choice_prompt_.Start(count, initial_cursor, time_limit, texts) ? 1 : 0;
+  }
+  // The retry window
+  void StartRetryWindow(const char16_t* choice0, const char16_t* choice1, const char16_t* choice2,
+                        const char16_t* message) {
+    retry_window_.Start(choice0, choice1, choice2, message);
+  }
   // The status HUD
   void ShowSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_in", 1); }
   void HideSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_out", 1); }
@@ -233,9 +249,11 @@ class TrialHud : public TrialHudLink {
   void _UpdateScreens();
   TrialHudStory* story_;
   TrialConversationWindow conversation_;
+  TrialChoicePrompt choice_prompt_;
   TrialStatusHud status_hud_;
   BulletCylinderHud cylinder_;
   DebateHud debate_;
+  RetryWindow retry_window_;
   // ===== end of the screens
 };
 

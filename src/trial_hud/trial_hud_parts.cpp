@@ -9,20 +9,24 @@ TruthBulletDraw& TrialHud::NoTruthBulletDraw() {
   return none;
 }
 
-TrialHud::TrialHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& bullets)
+TrialHud::TrialHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& bullets, TextScrollItem& texts)
     : story_(&story),
       conversation_(flash, story),
+      choice_prompt_(flash, story),
       status_hud_(flash, story),
-      cylinder_(flash, story, bullets, status_hud_, debate_),
-      debate_(flash, story) {}
+      cylinder_(flash, story, bullets, status_hud_, debate_, texts),
+      debate_(flash, story),
+      retry_window_(flash, story) {}
 
 TrialHud::TrialHud() : TrialHud(NoFlashSlots()) {}
 
 void TrialHud::_UpdateScreens() {
   conversation_.Update();
+  choice_prompt_.Update();
   status_hud_.Update();
   cylinder_.Update();
   debate_.Update();
+  retry_window_.Update();
 }
 
 void TrialHud::FlashVoiceGauge() {

@@ -9,6 +9,7 @@ void TrialHud::StartTimedQuestion(int32_t time, const char16_t* question) {
   timed_question_.started = 1;
   timed_question_.time = time;
   timed_question_.question = question;
+  cylinder_.StartBulletChoice(time, question);
 }
 
 void TrialHud::ShowStatements(int32_t count, const float (*positions)[2], const char16_t* const* texts,

@@ -15,6 +15,7 @@ struct TrialHudInput {
   bool cancel_held = false;
   bool lb_held = false;
   bool up = false, down = false;  // with key repeat
+  bool up_pressed = false, down_pressed = false;  // this frame only
   bool x = false, y = false, lb = false, rb = false;
   bool stick_up_held = false, stick_down_held = false;
 };
@@ -103,6 +104,42 @@ class TrialHudStory {
   virtual bool RequestPackedPackage(const char* /*pack*/, const char* /*entry*/, char* /*name*/, int32_t /*size*/) {
     return false;
   }
+
+  // ---- What the choice prompt and the retry window read and write.
+  // The script's check byte of answer 0-3 (1 once that answer was confirmed).
+  virtual bool ChoiceChecked(int32_t /*answer*/) const { return false; }
+  virtual void SetChoiceChecked(int32_t /*answer*/, bool /*on*/) {}
+  // The script's go-ahead for the answers' input (its variable 429 not 0).
+  virtual bool ChoicesOpen() const { return true; }
+  virtual bool IsWorldPaused() const { return false; }
+  // The story's help and input permissions while a prompt loads and runs
+  // (choosing), given back when it ends; the end of the script's choice.
+  virtual void SetChoosing(bool /*on*/) {}
+  virtual void EndChoice() {}
+  // The common dialog's yes/no question; its answer once closed (1 yes).
+  // Without a dialog the question is answered yes at once.
+  virtual void OpenDialog(const char16_t* /*text*/) {}
+  virtual bool IsDialogOpen() const { return false; }
+  virtual int32_t DialogAnswer() const { return 1; }
+  // One more retry in the current trial's results; the script's wait mark
+  // that the retry window's command set, cleared so the script goes on.
+  virtual void CountRetry() {}
+  virtual void ClearScriptWait() {}
+
+  // ---- What the cylinder's explanation reads and writes.
+  // A bullet's upgrade state (0 first) and the package of its explanation
+  // pictures (false: none); the pictures in a loaded package's texture list.
+  virtual int32_t BulletUpgrade(int32_t /*id*/) const { return 0; }
+  virtual bool BulletImagePackage(int32_t /*id*/, char* /*path*/, int32_t /*size*/) const { return false; }
+  virtual int32_t PackagePictureCount(const char* /*name*/) const { return 0; }
+  // The script manager's name of the bullet whose picture shows (null
+  // clears it), its debate-menu flag and page, and the help permission.
+  virtual void SetShownBullet(const char* /*name*/) {}
+  virtual void SetDebateMenu(bool /*on*/) {}
+  virtual void SetDebateMenuPage(int32_t /*page*/) {}
+  virtual void AllowHelp(bool /*on*/) {}
+  // The pad-help type setting (1 and 2 take the pad's guide lines).
+  virtual int32_t PadHelpType() const { return 0; }
 };
 
 // The base's answers, for an owner without a story.

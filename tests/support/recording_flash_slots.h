@@ -26,6 +26,8 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   std::set<std::string> refused_paths;
   // Entries of every slot's texture list.
   int32_t texture_count = 32;
+  // A slot's current frame (0 when not set).
+  std::map<int32_t, int32_t> current_frames;
 
   // Lines that start with `prefix`.
   int32_t CountCalls(std::string_view prefix) const {
@@ -79,6 +81,10 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   }
   bool IsFailed(int32_t slot) const override { return used_.count(slot) == 0 || failed.count(slot) != 0; }
   bool IsPlayEnd(int32_t slot) const override { return playing.count(slot) == 0; }
+  int32_t GetCurrentFrame(int32_t slot) const override {
+    const auto found = current_frames.find(slot);
+    return found != current_frames.end() ? found->second : 0;
+  }
   int32_t GetTextureCount(int32_t slot) const override { return IsLoaded(slot) ? texture_count : -1; }
   bool GetPlacement(int32_t slot, FlashPlacement* out) const override {
     if (!IsLoaded(slot)) return false;

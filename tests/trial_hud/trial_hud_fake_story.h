@@ -46,7 +46,10 @@ class TrialHudFakeStory : public TrialHudStory {
     std::snprintf(name, static_cast<size_t>(size), "mem:%s", entry);
     return true;
   }
-  const char16_t* Text(const char* /*table*/, int32_t line) const override {
+  std::map<std::string, std::u16string> table_texts;  // by "<table>:<line>", before bullet_names
+  const char16_t* Text(const char* table, int32_t line) const override {
+    const auto named = table_texts.find(std::string(table) + ":" + std::to_string(line));
+    if (named != table_texts.end()) return named->second.c_str();
     const auto found = bullet_names.find(line);
     return found != bullet_names.end() ? found->second.c_str() : nullptr;
   }
@@ -60,6 +63,42 @@ class TrialHudFakeStory : public TrialHudStory {
     return label_.c_str();
   }
   void JumpToLabel(const char* label) override { notes.push_back(std::string("jump ") + label); }
+  // The choice prompt's and the retry window's side of the story.
+  bool checks[4] = {};
+  bool choices_open = true, world_paused = false, dialog_open = false;
+  int32_t dialog_answer = 1, retries = 0;
+  bool ChoiceChecked(int32_t answer) const override { return checks[answer]; }
+  void SetChoiceChecked(int32_t answer, bool on) override { checks[answer] = on; }
+  bool ChoicesOpen() const override { return choices_open; }
+  bool IsWorldPaused() const override { return world_paused; }
+  void SetChoosing(bool on) override { notes.push_back(on ? "choosing" : "chosen"); }
+  void EndChoice() override { notes.push_back("end choice"); }
+  void OpenDialog(const char16_t* /*text*/) override {
+    dialog_open = true;
+    notes.push_back("dialog");
+  }
+  bool IsDialogOpen() const override { return dialog_open; }
+  int32_t DialogAnswer() const override { return dialog_answer; }
+  void CountRetry() override { ++retries; }
+  void ClearScriptWait() override { notes.push_back("script goes on"); }
+  // The cylinder's explanation: pictures per package, the debate's right
+  // bullet and retries; the explanation tables answer "<table>:<line>".
+  std::map<std::string, int32_t> pictures;
+  int32_t right_bullet = -1, retry_count = 0, upgrade = 0;
+  bool debate_menu = true;
+  int32_t BulletUpgrade(int32_t /*id*/) const override { return upgrade; }
+  bool BulletImagePackage(int32_t id, char* path, int32_t size) const override {
+    std::snprintf(path, static_cast<size_t>(size), "flash/common/program/kotodama/ktd_%03d.ktc", id);
+    return true;
+  }
+  int32_t PackagePictureCount(const char* name) const override {
+    const auto found = pictures.find(name);
+    return found != pictures.end() ? found->second : 1;
+  }
+  void SetShownBullet(const char* name) override { notes.push_back(std::string("shown ") + (name ? name : "-")); }
+  void SetDebateMenu(bool on) override { debate_menu = on; }
+  int32_t RightBullet() const override { return right_bullet; }
+  int32_t RetryCount() const override { return retry_count; }
 
   mutable std::string label_;
   bool Noted(const std::string& line) const {
