@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 #include "result_screen_textures.h"
 
@@ -142,9 +144,16 @@ std::vector<TrialHudContainer> TrialHudContainers() {
                   {"t_status_base_one.png", Panel(220, 60, deep, deeper)},
                   {"t_status_base_heart5.png", Track(200, 36)},
                   {"t_status_base_star5.png", Track(200, 28)},
-                  {"t_status_tx_US.png", Caption()}}});
-  out.push_back({"t_status_heart5.srd", {{"heart", Heart(kHeart)}}});
-  out.push_back({"t_status_star5.srd", {{"star", Star(kStar)}}});
+                  {"t_status_tx_US.png", Caption()},
+                  {"t_status_base_heart7.png", Track(200, 36)},
+                  {"t_status_base_star7.png", Track(200, 28)},
+                  {"t_status_base_heart10.png", Track(200, 36)},
+                  {"t_status_base_star10.png", Track(200, 28)}}});
+  // The rows of 7 and 10 share the one heart and star.
+  for (const char* count : {"5", "7", "10"}) {
+    out.push_back({std::string("t_status_heart") + count + ".srd", {{"heart", Heart(kHeart)}}});
+    out.push_back({std::string("t_status_star") + count + ".srd", {{"star", Star(kStar)}}});
+  }
   out.push_back({"t_status_damage.srd",
                  {{"t_status_damage_org.png", Glow(Color{1, 0.9f, 0.9f, 0.9f})},
                   {"t_status_damage_uso.png", Glow(Color{0.8f, 0.3f, 1, 0.9f})}}});

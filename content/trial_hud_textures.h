@@ -6,8 +6,10 @@
 // movies' own texture slots take the first ones.
 //   t_status_base.srd    the panels "t_status_base_both.png" / "_one.png",
 //                        the gauge tracks "t_status_base_heart5.png" /
-//                        "t_status_base_star5.png", the caption "t_status_tx_US.png"
-//   t_status_heart5.srd  the heart; t_status_star5.srd the star
+//                        "t_status_base_star5.png", the caption "t_status_tx_US.png",
+//                        the tracks of 7 and 10 ("t_status_base_heart7.png" ...)
+//   t_status_heart5.srd  the heart, also t_status_heart7.srd and _heart10.srd;
+//   t_status_star5.srd   the star, also t_status_star7.srd and _star10.srd
 //   t_status_damage.srd  the flash "t_status_damage_org.png" and its lie look
 //   t_time.srd           "t_time_num_000.png" ... "_009.png", the speed icons
 //                        "t_time_ico_play.png" / "_slow" / "_ff", the panels
