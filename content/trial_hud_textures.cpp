@@ -134,6 +134,74 @@ Canvas Mark(Color c0) {
   return c;
 }
 
+// The cylinder's disc: dark metal with a rim and a hub.
+Canvas Disc() {
+  Canvas c(128, 128);
+  c.Fill(sdf::Circle(64, 64, 62), kRim);
+  c.Fill(sdf::Circle(64, 64, 58), [](float x, float y) {
+    return sdf::Mix(Color{0.30f, 0.33f, 0.38f, 1}, Color{0.10f, 0.11f, 0.14f, 1}, (x + y) / 256.0f);
+  });
+  c.Fill(sdf::Circle(64, 64, 10), Color{0.55f, 0.58f, 0.62f, 1});
+  return c;
+}
+
+// A chamber: a white ring the screen colours.
+Canvas Chamber() {
+  Canvas c(64, 64);
+  c.Fill([](float x, float y) { return std::fabs(std::hypot(x - 32, y - 32) - 24) - 5; }, Color{1, 1, 1, 1});
+  c.Fill(sdf::Circle(32, 32, 16), Color{0.05f, 0.05f, 0.07f, 0.9f});
+  return c;
+}
+
+// A stock icon: a bullet standing up, brass or (chambered) lit.
+Canvas StockBullet(bool chambered) {
+  Canvas c(24, 40);
+  const Color brass = chambered ? Color{1.0f, 0.92f, 0.55f, 1} : Color{0.62f, 0.50f, 0.22f, 1};
+  c.Fill(sdf::RoundBox(12, 26, 8, 12, 2), brass);
+  c.Fill(sdf::RoundBox(12, 11, 6, 8, 6), chambered ? Color{1, 1, 1, 1} : Color{0.75f, 0.72f, 0.68f, 1});
+  return c;
+}
+
+Canvas Arrow(bool up) {
+  Canvas c(16, 10);
+  const float tip = up ? 1.0f : 9.0f, base = up ? 9.0f : 1.0f;
+  c.Fill(sdf::Segment(2, base, 8, tip, 1.5f), kInk);
+  c.Fill(sdf::Segment(14, base, 8, tip, 1.5f), kInk);
+  return c;
+}
+
+Canvas Stripe(Color colour) {
+  Canvas c(128, 16);
+  c.Fill(sdf::RoundBox(64, 8, 62, 6, 3), [=](float x, float) { return sdf::Mix(colour, kInk, x / 256.0f); });
+  return c;
+}
+
+// The cylinder screen's players: the disc, the gun with its stock icons at
+// entries 18 and 19 and its stripes by name, and a panel for each other.
+void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
+  const Color deep{0.05f, 0.10f, 0.16f, 0.85f}, deeper{0.02f, 0.04f, 0.08f, 0.9f};
+  out.push_back({"t_gun_cylinder.srd", {{"disc", Disc()}, {"chamber", Chamber()}}});
+  TrialHudContainer gun{"t_gun.srd", {}};
+  gun.pictures.emplace_back("body", Panel(150, 120, Color{0.22f, 0.24f, 0.28f, 0.95f}, deeper));
+  gun.pictures.emplace_back("icon", StockBullet(false));
+  gun.pictures.emplace_back("arrow", Arrow(true));
+  gun.pictures.emplace_back("stripe", Stripe(Color{0.2f, 0.6f, 0.9f, 1}));
+  gun.pictures.emplace_back("particle", Glow(Color{1, 1, 1, 0.9f}));
+  gun.pictures.emplace_back("button", Glow(Color{1, 1, 1, 1}));
+  gun.pictures.emplace_back("arrow_down", Arrow(false));
+  for (int i = 7; i < 18; ++i) gun.pictures.emplace_back("spare_" + std::to_string(i), Arrow(false));
+  gun.pictures.emplace_back("chambered", StockBullet(true));
+  gun.pictures.emplace_back("loaded", StockBullet(false));
+  gun.pictures.emplace_back("t_gun_stripe_nonstop.png", Stripe(Color{0.2f, 0.6f, 0.9f, 1}));
+  gun.pictures.emplace_back("t_gun_stripe_uso.png", Stripe(Color{0.7f, 0.1f, 1, 1}));
+  gun.pictures.emplace_back("t_gun_stripe_panic.png", Stripe(Color{1, 0.1f, 0.1f, 1}));
+  gun.pictures.emplace_back("t_gun_stripe_scram.png", Stripe(Color{0.1f, 0.3f, 1, 1}));
+  out.push_back(std::move(gun));
+  for (const char* name : {"t_ktdm_detail_img", "t_kettei", "t_ktdm_time", "t_ktdm_detail", "t_ktdm_detail_g",
+                           "t_ktdm_sele", "t_bullet_in_ef", "t_bullet_in_zanzou"})
+    out.push_back({std::string(name) + ".srd", {{"panel", Panel(64, 64, deep, deeper)}}});
+}
+
 }  // namespace
 
 std::vector<TrialHudContainer> TrialHudContainers() {
@@ -183,5 +251,6 @@ std::vector<TrialHudContainer> TrialHudContainers() {
     speaker.pictures.emplace_back(name, SpeakerName(id));
   }
   out.push_back(std::move(speaker));
+  AddCylinderContainers(out);
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The trial status display's pictures, for make_flash_textures: the texture
-// lists of its flash packages (content/flash/trial/t_status_*.txt, t_time*.txt,
+// The trial status display's and the bullet cylinder's pictures, for
+// make_flash_textures: the texture lists of their flash packages
+// (content/flash/trial/t_status_*.txt, t_time*.txt, t_gun*.txt, t_ktdm_*.txt,
 // t_speaker_US.txt). The display gives most children their pictures by
 // name, so each list holds its pictures under the names it asks for; the
 // movies' own texture slots take the first ones.
@@ -18,6 +19,12 @@
 //   t_speaker.srd        the plate "t_speaker_base_000.png", the marks, and
 //                        the speakers' names "t_speaker_tx_NNN_US.png" (their
 //                        numbers: the sample has no lettering of its own)
+//   t_gun_cylinder.srd   the cylinder's disc and chamber ring
+//   t_gun.srd            the gun: body, icon, arrow, stripe, particle,
+//                        button, down arrow, spares, the stock icons at entries 18
+//                        (chambered) and 19, the stripes by name
+//                        "t_gun_stripe_nonstop.png" / "_uso" / "_panic" / "_scram"
+//   t_ktdm_*.srd, t_kettei.srd, t_bullet_in_*.srd  a panel each
 #include <string>
 #include <utility>
 #include <vector>
