@@ -13,14 +13,8 @@
 
 namespace {
 
-struct PlayerInfo {
-  const char* path;  // null: a copy of the afterimage
-  int32_t priority;
-  int32_t labels;      // override records
-  int32_t dictionary;  // text entries
-};
-
-constexpr PlayerInfo kPlayerTable[BulletCylinderHud::kPlayers] = {
+// A null path: a copy of the afterimage.
+constexpr TrialHudPackage kPlayerTable[BulletCylinderHud::kPlayers] = {
     {"flash/trial/t_mondai.ktc", 4200, 0, 1},
     {"flash/trial/t_ktdm_scroll.ktc", 4100, 0, 0},
     {"flash/trial/t_ktdm_img_send.ktc", 2000, 15, 0},
@@ -120,9 +114,7 @@ void BulletCylinderHud::_StepPlayers() {
       if (el.slot < 0) el.Load(*flash_, kPlayerTable[p].path, story_->LanguageWord());
       el.state = 2;
     } else if (el.state == 2 && el.IsLoaded(*flash_)) {
-      flash_->SetPriority(el.slot, kPlayerTable[p].priority);
-      if (kPlayerTable[p].dictionary > 0) flash_->CreateTextDictionary(el.slot, kPlayerTable[p].dictionary);
-      if (kPlayerTable[p].labels > 0) flash_->ReserveSpriteLabels(el.slot, kPlayerTable[p].labels);
+      el.SetUp(*flash_, kPlayerTable[p]);
       el.state = kLoaded;
       flash_->SetActive(el.slot, 0);
     } else if (el.state == kReleasing) {

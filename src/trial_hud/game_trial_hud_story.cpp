@@ -61,3 +61,7 @@ void GameTrialHudStory::ReleasePackage(const char* name) {
   PackageManager* packages = PackageManager::GetInstance();
   if (packages != nullptr && packages->IsRequested(name)) packages->Release(name);
 }
+
+void GameTrialHudStory::CountRetry() {
+  if (TrialResultBlock* block = SaveData::GetTrialPhaseResults()) ++block->second_penalty;
+}

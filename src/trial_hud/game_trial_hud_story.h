@@ -24,4 +24,5 @@ class GameTrialHudStory : public TrialHudStory {
   void RequestPackage(const char* name) override;
   bool IsPackageLoaded(const char* name) const override;
   void ReleasePackage(const char* name) override;
+  void CountRetry() override;
 };

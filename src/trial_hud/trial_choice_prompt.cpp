@@ -11,14 +11,7 @@
 
 namespace {
 
-struct ElementInfo {
-  const char* path;
-  int32_t priority;
-  int32_t labels;      // override records
-  int32_t dictionary;  // text entries
-};
-
-constexpr ElementInfo kElementTable[TrialChoicePrompt::kElements] = {
+constexpr TrialHudPackage kElementTable[TrialChoicePrompt::kElements] = {
     {"flash/trial/t_choice.ktc", 1510, 4, 4},
     {"flash/trial/t_choice_frame_%s.ktc", 1500, 7, 0},
     {"flash/trial/t_choice_time.ktc", 1520, 0, 0},
@@ -104,11 +97,9 @@ void TrialChoicePrompt::_Element(int32_t e) {
 
 void TrialChoicePrompt::_Loaded(int32_t e) {
   TrialHudElement& el = elements_[e];
-  flash_->SetPriority(el.slot, kElementTable[e].priority);
+  el.SetUp(*flash_, kElementTable[e]);
   el.state = kLoaded;
   flash_->SetActive(el.slot, 0);
-  if (kElementTable[e].labels > 0) flash_->ReserveSpriteLabels(el.slot, kElementTable[e].labels);
-  if (kElementTable[e].dictionary > 0) flash_->CreateTextDictionary(el.slot, kElementTable[e].dictionary);
   if (e == kGuide) {
     const char16_t* guide = story_->Text("Adventure", kGuideLine);
     flash_->SetDictionaryText(el.slot, KtStringHash("t_kettei_guide"), guide != nullptr ? guide : u"");

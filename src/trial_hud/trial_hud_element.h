@@ -8,6 +8,16 @@
 
 #include "flash/flash_slots.h"
 
+// One row of a screen's package table: the path (its "%s" takes the
+// language code; null for a copy), the draw priority and the set-up once
+// loaded (override records, text entries).
+struct TrialHudPackage {
+  const char* path;
+  int32_t priority;
+  int32_t labels;
+  int32_t dictionary;
+};
+
 struct TrialHudElement {
   static constexpr int32_t kPathSize = 256;
   static constexpr int32_t kLoadGroup = 6;
@@ -24,6 +34,12 @@ struct TrialHudElement {
     state = 2;
   }
   bool IsLoaded(const FlashSlots& flash) const { return slot >= 0 && flash.IsLoaded(slot); }
+  // The loaded player's priority, text dictionary and override records.
+  void SetUp(FlashSlots& flash, const TrialHudPackage& package) const {
+    flash.SetPriority(slot, package.priority);
+    if (package.dictionary > 0) flash.CreateTextDictionary(slot, package.dictionary);
+    if (package.labels > 0) flash.ReserveSpriteLabels(slot, package.labels);
+  }
   void Release(FlashSlots& flash) {
     if (slot >= 0) flash.Release(slot);
     slot = -1;

@@ -6,38 +6,17 @@
 
 #include <string>
 
-#include "support/recording_flash_slots.h"
-#include "trial_hud/bullet_cylinder_hud.h"
-#include "trial_hud/debate_hud.h"
-#include "trial_hud/trial_status_hud.h"
-#include "trial_hud_fake_story.h"
+#include "bullet_cylinder_rig.h"
 
 namespace {
 
-class BulletCylinderExplainTest : public ::testing::Test {
+class BulletCylinderExplainTest : public ::testing::Test, public BulletCylinderRig {
  protected:
-  void Step(int32_t frames) {
-    for (int32_t i = 0; i < frames; ++i) cylinder_.Update();
-  }
   // The story's question over the held bullets, up to the choice.
   void OpenQuestion() {
     cylinder_.StartBulletChoice(0, u"Which?");
     for (int32_t i = 0; i < 10 && cylinder_.GetPhase() != 3; ++i) Step(1);
     ASSERT_EQ(cylinder_.GetPhase(), 3);
-  }
-  // The debate's cylinder open for input (the fly-in skipped).
-  void OpenDebate() {
-    story_.debate_kind = 0;
-    cylinder_.SetMode(0);
-    cylinder_.Command(0);
-    Step(8);
-    cylinder_.Command(1);
-    story_.input.cancel_held = true;
-    Step(4);
-    story_.input.cancel_held = false;
-    cylinder_.Command(2);
-    Step(12);
-    ASSERT_EQ(cylinder_.GetPhase(), 15);
   }
   void Press(TrialHudInput input) {
     story_.input = input;
@@ -50,13 +29,6 @@ class BulletCylinderExplainTest : public ::testing::Test {
     std::snprintf(path, sizeof(path), "flash/common/program/kotodama/ktd_%03d.ktc", id);
     return path;
   }
-
-  RecordingFlashSlots flash_;
-  TrialHudFakeStory story_;
-  TrialStatusHud status_{flash_, story_};
-  DebateHud debate_{flash_, story_};
-  TruthBulletDraw draw_;
-  BulletCylinderHud cylinder_{flash_, story_, draw_, status_, debate_};
 };
 
 TEST_F(BulletCylinderExplainTest, TheQuestionShowsTheBulletsTitleGuideAndPages) {
@@ -102,11 +74,10 @@ TEST_F(BulletCylinderExplainTest, TheQuestionShowsTheBulletsTitleGuideAndPages) 
 }
 
 TEST_F(BulletCylinderExplainTest, TheDebatesExplanationDropsLineBreaksAndFollowsTheUpgrade) {
-  story_.debate_bullets = {5, 6};
   story_.upgrade = 1;
   story_.table_texts["KotodamaSetumei2:5"] = u"Found by the well.\r\nStill warm.";
   story_.table_texts["KotodamaSetumei2:6"] = u"Torn page.";
-  OpenDebate();
+  OpenDebate(2, 5);
   cylinder_.Input(0, 1.0f);  // the explanation window
   EXPECT_EQ(cylinder_.GetPhase(), 19);
   EXPECT_FALSE(story_.debate_menu) << "closed while the window opens";
@@ -123,7 +94,7 @@ TEST_F(BulletCylinderExplainTest, TheDebatesExplanationDropsLineBreaksAndFollows
   EXPECT_EQ(cylinder_.GetImagePageCount(), 0);
 }
 
-TEST_F(BulletCylinderExplainTest, TheSkillHintShowsOnTheRightBulletOnlyAfterARetryWithTheSkill) {
+TEST(BulletCylinderHintTest, TheSkillHintShowsOnTheRightBulletOnlyAfterARetryWithTheSkill) {
   const struct {
     int32_t retries;
     bool skill;
@@ -132,32 +103,19 @@ TEST_F(BulletCylinderExplainTest, TheSkillHintShowsOnTheRightBulletOnlyAfterARet
   } cases[] = {{1, true, 5, 3}, {0, true, 5, 0}, {1, false, 5, 0}, {1, true, -1, 0}, {1, true, 6, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.retries << " " << c.skill << " " << c.right);
-    TrialHudFakeStory story;
-    RecordingFlashSlots flash;
-    TrialStatusHud status(flash, story);
-    DebateHud debate(flash, story);
-    BulletCylinderHud cylinder(flash, story, draw_, status, debate);
-    story.debate_bullets = {5, 6};
-    story.retry_count = c.retries;
-    story.right_bullet = c.right;
-    if (c.skill) story.skills.insert("ABRACADABRA");
-    story.debate_kind = 0;
-    cylinder.Command(0);
-    for (int32_t i = 0; i < 8; ++i) cylinder.Update();
-    cylinder.Command(1);
-    story.input.cancel_held = true;
-    for (int32_t i = 0; i < 4; ++i) cylinder.Update();
-    story.input.cancel_held = false;
-    cylinder.Command(2);
-    for (int32_t i = 0; i < 12; ++i) cylinder.Update();
-    ASSERT_EQ(cylinder.GetPhase(), 15);
+    BulletCylinderRig rig;
+    rig.story_.retry_count = c.retries;
+    rig.story_.right_bullet = c.right;
+    if (c.skill) rig.story_.skills.insert("ABRACADABRA");
+    rig.OpenDebate(2, 5);
+    BulletCylinderHud& cylinder = rig.cylinder_;
     EXPECT_EQ(cylinder.GetHintState(), c.shown);
     if (c.shown == 0) continue;
-    EXPECT_EQ(flash.LabelsOn(cylinder.GetSlot(BulletCylinderHud::kHint)).back(), "fl_in");
+    EXPECT_EQ(rig.flash_.LabelsOn(cylinder.GetSlot(BulletCylinderHud::kHint)).back(), "fl_in");
     cylinder.Input(4, 1.0f);  // off the right bullet: the hint stops
-    for (int32_t i = 0; i < 12; ++i) cylinder.Update();
+    rig.Step(12);
     EXPECT_EQ(cylinder.GetHintState(), 0);
-    EXPECT_EQ(flash.LabelsOn(cylinder.GetSlot(BulletCylinderHud::kHint)).back(), "fl_stop");
+    EXPECT_EQ(rig.flash_.LabelsOn(cylinder.GetSlot(BulletCylinderHud::kHint)).back(), "fl_stop");
   }
 }
 
