@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
+#include "trial/panic_cut_in_windows.h"
 #include "trial/trial_hud_link.h"
 #include "trial_hud/bullet_cylinder_hud.h"
 #include "trial_hud/debate_hud.h"
@@ -28,6 +29,7 @@ class TrialHud : public TrialHudLink {
   explicit TrialHud(FlashSlots& flash, TrialHudStory& story = NoTrialHudStory(),
                     TruthBulletDraw& bullets = NoTruthBulletDraw());
   TrialHud();
+  ~TrialHud() override;
   TrialHud(const TrialHud&) = delete;
   TrialHud& operator=(const TrialHud&) = delete;
   static TruthBulletDraw& NoTruthBulletDraw();
@@ -44,9 +46,8 @@ class TrialHud : public TrialHudLink {
   void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
   bool TakeMessageDone();
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
-  // The conversation window and the scrum HUD have nothing loading (the
-  // stand-in answers 1 until the window holds the story).
-  int32_t IsSettled() override { return 1; }
+  // The conversation window has nothing loading (the scrum HUD is not here yet).
+  int32_t IsSettled() override { return conversation_.IsSettled(); }
 
   // The trial message window: the text back to empty and the window state.
   void ClearConversationText();
@@ -179,6 +180,8 @@ class TrialHud : public TrialHudLink {
   TrialStatusHud& Status() { return status_hud_; }
   BulletCylinderHud& Cylinder() { return cylinder_; }
   DebateHud& Debate() { return debate_; }
+  // The panic debate's three speaker windows, stepped with the screens once started.
+  PanicCutInWindows& PanicCutIns() { return panic_cut_ins_; }
   // The status HUD
   void ShowSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_in", 1); }
   void HideSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_out", 1); }
@@ -236,6 +239,8 @@ class TrialHud : public TrialHudLink {
   TrialStatusHud status_hud_;
   BulletCylinderHud cylinder_;
   DebateHud debate_;
+  FlashSlots* flash_;
+  PanicCutInWindows panic_cut_ins_;
   // ===== end of the screens
 };
 

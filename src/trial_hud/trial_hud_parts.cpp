@@ -4,6 +4,8 @@
 
 #include "trial_hud/trial_hud.h"
 
+#include "trial/trial_sound_calls.h"
+
 TruthBulletDraw& TrialHud::NoTruthBulletDraw() {
   static TruthBulletDraw none;
   return none;
@@ -14,7 +16,10 @@ TrialHud::TrialHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& bul
       conversation_(flash, story),
       status_hud_(flash, story),
       cylinder_(flash, story, bullets, status_hud_, debate_),
-      debate_(flash, story) {}
+      debate_(flash, story),
+      flash_(&flash) {}
+
+TrialHud::~TrialHud() { panic_cut_ins_.Release(*flash_); }
 
 TrialHud::TrialHud() : TrialHud(NoFlashSlots()) {}
 
@@ -23,6 +28,9 @@ void TrialHud::_UpdateScreens() {
   status_hud_.Update();
   cylinder_.Update();
   debate_.Update();
+  // Their voices come with the panic debate's sound calls; the HUD plays none.
+  static TrialSoundCalls quiet;
+  if (panic_cut_ins_.GetState() != 0) panic_cut_ins_.Update(*flash_, quiet);
 }
 
 void TrialHud::FlashVoiceGauge() {
