@@ -9,6 +9,13 @@
 // Counters: frame_share, the controller frame over a 16.67 ms frame (goals:
 // nonstop under 0.03, panic under 0.04); vs_area_copy, its time over one
 // copy of the nonstop data area timed in the same iteration.
+//
+// BM_NonstopFrameWithHudAndRunner times the whole logic frame of a running
+// nonstop debate: the game's runner stepping the real NonstopDebate (aim
+// cursor, board, speed and timer), the controller with its statement
+// player, and the trial HUD with all its screens (conversation window,
+// status HUD, cylinder and wheel, debate HUD) over flash slots that load
+// at once; the statements' sprites draw nothing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,7 +25,12 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "media/pad_input_manager.h"
+#include "trial/game_trial_debate_runner.h"
+#include "trial/nonstop_debate_court.h"
 #include "trial/trial_controller.h"
+#include "trial/trial_sound_calls.h"
+#include "trial_hud/trial_hud.h"
 #include "writers/debate_file_writer.h"
 
 namespace {
@@ -42,13 +54,15 @@ class ModelWorld final : public TrialEffectWorld {
   }
 };
 
+// Slots that load at once; their plays end or run for ever.
 class LoadedFlash final : public FlashSlots {
  public:
   int32_t Load(const char*, int32_t, int32_t) override { return next++; }
   bool IsLoaded(int32_t) const override { return true; }
   bool IsFailed(int32_t) const override { return false; }
-  bool IsPlayEnd(int32_t) const override { return false; }
+  bool IsPlayEnd(int32_t) const override { return plays_end; }
   int32_t next = 0;
+  bool plays_end = false;
 };
 
 class ThreeViewStory final : public TrialPhaseStory {
@@ -163,5 +177,97 @@ void BM_PanicControllerFrameWithSplitTween(benchmark::State& state) {
   if (rig.trial->phase != 40) q7bench::SetupFailed("the panic debate left its running state");
 }
 BENCHMARK(BM_PanicControllerFrameWithSplitTween)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A story whose packages are there and which holds two truth bullets.
+class TwoBulletStory final : public TrialHudStory {
+ public:
+  bool IsPackageLoaded(const char*) const override { return true; }
+  int32_t HeldBulletCount() const override { return 2; }
+  int32_t HeldBullet(int32_t i) const override { return i + 1; }
+  int32_t DebateBulletCount() const override { return 2; }
+  int32_t DebateBullet(int32_t i) const override { return i + 1; }
+  int32_t DebateKind() const override { return 0; }
+};
+
+struct FullRig {
+  PadInputManager input;
+  LoadedFlash flash;  // with its plays ended, the screens walk their whole flows
+  TwoBulletStory story;
+  TrialHud hud{flash, story};
+  TrialSoundCalls sounds;
+  DebateStatementSprites sprites;
+  BenchPackages packages;
+  TrialController trial;
+  GameTrialDebateRunner runner{trial, {input, hud, trial, sounds, NoNonstopDebateCourt(), sprites,
+                                       DefaultDebateBoardHost()}};
+
+  FullRig() {
+    flash.plays_end = true;
+    packages.statements = Build(StatementsText("nonstop"));
+    std::string types = "kind type\n";
+    for (int32_t i = 0; i < 32; ++i) types += "slot\n  names \"non\" \"non\" \"non\"\n";
+    packages.types = Build(types + "table\n");
+    trial.SetDebateRunner(runner);
+    trial.SetHudLink(hud);
+    trial.SetFlash(flash);
+    trial.SetDebatePackages(packages);
+    TrialStatementTable* table = trial.GetStatementTable(0, 0);
+    if (table == nullptr) q7bench::SetupFailed("no statement table");
+    table->count = 5;
+    for (int32_t i = 0; i < 5; ++i) {
+      TrialStatement& s = table->statements[i];
+      std::memset(&s, 0, sizeof s);
+      const char16_t line[] = u"The lantern burned all night long";
+      for (int32_t k = 0; line[k] != 0; ++k) {
+        s.text[k] = line[k];
+        s.colour[k] = 24;
+        s.size[k] = 1.0f;
+      }
+    }
+    int32_t loaded = 0;
+    for (int32_t i = 0; i < 4 && loaded == 0; ++i) loaded = trial.LoadDebateData(0, 1, 0, 1, 1);
+    if (loaded != 1) q7bench::SetupFailed("the debate data did not load");
+    trial.request = 1;
+    trial.debate_state = 4;
+    for (int32_t i = 0; i < 400 && !(trial.phase == 21 && runner.IsRunning(TrialDebateRunner::kNonstop)); ++i) Frame();
+    if (trial.phase != 21 || !runner.IsRunning(TrialDebateRunner::kNonstop))
+      q7bench::SetupFailed("the nonstop debate did not reach its play");
+  }
+  void Frame() {
+    runner.Update();
+    trial.Frame();
+    hud.Update();
+  }
+};
+
+void BM_NonstopFrameWithHudAndRunner(benchmark::State& state) {
+  FullRig rig;
+  double frame_seconds = 0.0, copy_seconds = 0.0;
+  TrialDebateArea copy;
+  for (auto _ : state) {
+    // The time never runs out; a loop that ended unrefuted goes round again
+    // as the story's branch would send it (its end taken, phase 24).
+    TrialDebateArea& area = rig.trial.NonstopArea();
+    rig.runner.Nonstop().speed.timeLeft = 1000.0f;
+    if (rig.trial.phase == 22) {
+      rig.trial.TakeWorkEnd(nullptr);
+      rig.trial.phase = 24;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    rig.Frame();
+    const auto middle = std::chrono::steady_clock::now();
+    std::memcpy(static_cast<void*>(&copy), &area, sizeof copy);
+    benchmark::DoNotOptimize(&copy);
+    const auto end = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(middle - start).count();
+    frame_seconds += seconds;
+    copy_seconds += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(seconds);
+  }
+  if (rig.trial.phase < 21 || rig.trial.phase > 24) q7bench::SetupFailed("the nonstop debate ended");
+  state.counters["frame_share"] = frame_seconds / double(state.iterations()) / kFrameSeconds;
+  state.counters["vs_area_copy"] = frame_seconds / copy_seconds;
+}
+BENCHMARK(BM_NonstopFrameWithHudAndRunner)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "trial_hud_textures.h"
 #include "sdf_canvas.h"
 #include "vodeza_textures.h"
+#include "trial_debate_textures.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
@@ -309,5 +310,6 @@ int main(int argc, char** argv) {
   write_all(FieldHudContainers());
   write_all(VodezaContainers());
   write_all(ClimaxContainers());
+  write_all(TrialDebateContainers());
   return results ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include "menus/techou_menu.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_trial_links.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 #include "world/tansaku_manager.h"
@@ -120,6 +121,8 @@ void WrdSceneObjects::DeleteAdvUi() {
 }
 
 void WrdSceneObjects::CreateTrialScene() {
+  if (trial_links_ == nullptr) trial_links_ = new (std::nothrow) WrdTrialLinks(manager_);
+  const bool made = trial_controller_ == nullptr;
   if (trial_controller_ == nullptr) {
     trial_controller_ = new (std::nothrow) TrialController;
     if (trial_controller_ != nullptr) {
@@ -130,15 +133,20 @@ void WrdSceneObjects::CreateTrialScene() {
       trial_controller_->talk_state = 1;
     }
   }
-  if (trial_hud_ == nullptr) trial_hud_ = new (std::nothrow) TrialHud;
+  if (trial_hud_ == nullptr) trial_hud_ = trial_links_ != nullptr ? trial_links_->MakeHud() : new (std::nothrow) TrialHud;
+  if (made && trial_links_ != nullptr && trial_controller_ != nullptr && trial_hud_ != nullptr)
+    trial_links_->Install(*trial_controller_, *trial_hud_);
 }
 
 void WrdSceneObjects::DeleteTrialScene() {
+  if (trial_links_ != nullptr) trial_links_->Release();
   if (trial_controller_ != nullptr) trial_controller_->Release();
   delete trial_controller_;
   trial_controller_ = nullptr;
   delete trial_hud_;
   trial_hud_ = nullptr;
+  delete trial_links_;
+  trial_links_ = nullptr;
 }
 
 void WrdSceneObjects::OpenDebatePrep(int32_t value) {

@@ -26,6 +26,7 @@ class TrialController;
 class TrialHud;
 class VodezaSceneController;
 class WrdScriptManager;
+class WrdTrialLinks;
 
 class WrdSceneObjects {
  public:
@@ -41,6 +42,8 @@ class WrdSceneObjects {
   AdvBacklog* GetBacklog();
   TrialController* GetTrialController() const { return trial_controller_; }
   TrialHud* GetTrialHud() const { return trial_hud_; }
+  // What the trial scene's controller and HUD work on (null outside a trial scene).
+  WrdTrialLinks* GetTrialLinks() const { return trial_links_; }
   DebatePrepScreen* GetDebatePrep() const { return debate_prep_; }
   AdvSceneController* GetAdvSceneController() const { return adv_scene_; }
   VodezaSceneController* GetVodezaSceneController() const { return vodeza_scene_; }
@@ -105,6 +108,7 @@ class WrdSceneObjects {
   AdvUiManager* adv_ui_ = nullptr;
   TrialController* trial_controller_ = nullptr;
   TrialHud* trial_hud_ = nullptr;
+  WrdTrialLinks* trial_links_ = nullptr;
   DebatePrepScreen* debate_prep_ = nullptr;
   AdvSceneController* adv_scene_ = nullptr;
   VodezaSceneController* vodeza_scene_ = nullptr;

@@ -15,6 +15,7 @@
 #include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
+#include "script/wrd_trial_links.h"
 #include "script_vm/wrd_bounded_copy.h"
 #include "script_vm/wrd_interpreter.h"
 #include "shell/loading_screen.h"
@@ -337,6 +338,7 @@ void WrdStoryRun::UpdateScene() {
       _UpdateAdventureScreens();
       break;
     case 2:
+      if (manager_.Scene().GetTrialLinks() != nullptr) manager_.Scene().GetTrialLinks()->Update();
       if (manager_.Scene().GetTrialController() != nullptr) manager_.Scene().GetTrialController()->Frame();
       _UpdateTrialScreens();
       _UpdateTrialWork();

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "kernel/log.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_hud_link.h"
 
@@ -54,6 +56,19 @@ struct Road {
   int32_t kind, first;
 };
 constexpr Road kRoads[7] = {{-1, 1}, {0, 19}, {2, 25}, {4, 43}, {4, 45}, {1, 37}, {3, 32}};
+// The runner that plays each request's debate.
+constexpr int32_t kRunnerOf[7] = {TrialDebateRunner::kNonstop, TrialDebateRunner::kNonstop,
+                                  TrialDebateRunner::kRebuttal, TrialDebateRunner::kScrum,
+                                  TrialDebateRunner::kScrum,   TrialDebateRunner::kNonstop,
+                                  TrialDebateRunner::kNonstop};
+
+// A line the log shows and scripted input can wait on.
+void Report(const char* format, const char* a, const char* b) {
+  char line[96];
+  std::snprintf(line, sizeof line, format, a, b);
+  KtLog(KtLogLevel::kInfo, "%s", line);
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+}
 
 bool IsDebateState(int32_t state) { return state >= 16 && state <= 54; }
 bool IsWaitingState(int32_t state) { return state == 22 || state == 28 || state == 35 || state == 41 || state == 49; }
@@ -78,7 +93,7 @@ void TrialController::_Jump(int32_t number) {
 }
 
 void TrialController::_Label(const char* label) {
-  KtLog(KtLogLevel::kInfo, "trial: %s -> %s", RequestName(debates_->request), label);
+  Report("trial: %s -> %s", RequestName(debates_->request), label);
   _StartWork(phase, label);
   work_frames_ = 0;
   work_ended_ = true;
@@ -99,6 +114,10 @@ bool TrialController::_IsDebateWorking() const {
 bool TrialController::_StepDebates() {
   DebateBlock& d = *debates_;
   const bool road_open = phase < 16 || phase > 54 || IsWaitingState(phase);
+  // A debate the runner does not play takes the stand-in's road (whose work
+  // ends on the next frame, whatever phase the request became).
+  if (work_frames_ > 0) return false;
+  if (request >= 1 && request <= 6 && road_open && !runner_->Serves(kRunnerOf[request])) return false;
   if (request >= 1 && request <= 6 && road_open) {
     if (phase != 2) {
       // State 1 arms the idle permissions before the request is taken.
@@ -148,7 +167,9 @@ bool TrialController::_StepDebates() {
         phase = 1;
         return true;
       }
-      KtLog(KtLogLevel::kInfo, "trial: request %d (%s)", n, RequestName(n));
+      char number[8];
+      std::snprintf(number, sizeof number, "%d", n);
+      Report("trial: request %s (%s)", number, RequestName(n));
       mode = kRoads[n].kind;
       phase = kRoads[n].first;
       return true;

@@ -32,6 +32,7 @@ void TrialDebateArea::Fill(DebateKind kind, const uint8_t* bytes, const DebateFi
     }
     s.type = DebateIntField(record, layout, "type");
     s.position = DebateIntField(record, layout, "position");
+    s.text_index = DebateIntField(record, layout, "text_index");
     s.effect_slot = DebateIntField(record, layout, "effect_slot");
     s.effect_parameter = DebateIntField(record, layout, "effect_parameter");
     s.lighting = DebateIntField(record, layout, "lighting");

@@ -12,6 +12,7 @@
 struct TrialStatementData {
   int32_t type = 0;  // 0 spoken, 1 recolour, 2 section break, 3 break (panic), 4 camera cut
   int32_t position = -1;
+  int32_t text_index = -1;  // the story's statement it shows
   int32_t speaker = -1, face = 0;
   int32_t effect_slot = -1, effect_parameter = 0;
   int32_t lighting = -1;

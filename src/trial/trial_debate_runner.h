@@ -18,6 +18,9 @@ class TrialDebateRunner {
   // Which runner: the nonstop runner serves the nonstop, panic and kokovekto debates.
   enum Runner : int32_t { kNonstop = 0, kRebuttal = 2, kScrum = 4 };
   virtual ~TrialDebateRunner() = default;
+  // Whether this runner plays `runner`'s debates; the controller keeps its
+  // stand-in (the debate ends at once) for a request it does not serve.
+  virtual bool Serves(int32_t /*runner*/) { return true; }
   // Nonstop runner modes: 0 nonstop, 1 panic, 2 kokovekto (0 for the others).
   virtual void Start(int32_t /*runner*/, int32_t /*mode*/) {}
   virtual bool IsReady(int32_t /*runner*/) { return false; }

@@ -113,6 +113,8 @@ void BulletCylinderHud::_StepPlayers() {
     if (el.state == 1 && kPlayerTable[p].path != nullptr) {
       if (el.slot < 0) el.Load(*flash_, kPlayerTable[p].path, story_->LanguageWord());
       el.state = 2;
+    } else if (el.state == 2 && (el.slot < 0 || flash_->IsFailed(el.slot))) {
+      el.state = 0;  // a package that cannot load is left out (its load logged it)
     } else if (el.state == 2 && el.IsLoaded(*flash_)) {
       el.SetUp(*flash_, kPlayerTable[p]);
       el.state = kLoaded;

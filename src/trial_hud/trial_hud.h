@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
+#include "trial/panic_cut_in_windows.h"
 #include "trial/trial_hud_link.h"
 #include "trial_hud/bullet_cylinder_hud.h"
 #include "trial_hud/debate_hud.h"
@@ -30,6 +31,7 @@ class TrialHud : public TrialHudLink {
   explicit TrialHud(FlashSlots& flash, TrialHudStory& story = NoTrialHudStory(),
                     TruthBulletDraw& bullets = NoTruthBulletDraw(), TextScrollItem& texts = NoTextScrollItem());
   TrialHud();
+  ~TrialHud() override;
   TrialHud(const TrialHud&) = delete;
   TrialHud& operator=(const TrialHud&) = delete;
   static TruthBulletDraw& NoTruthBulletDraw();
@@ -46,9 +48,8 @@ class TrialHud : public TrialHudLink {
   void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
   bool TakeMessageDone();
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
-  // The conversation window and the scrum HUD have nothing loading (the
-  // stand-in answers 1 until the window holds the story).
-  int32_t IsSettled() override { return 1; }
+  // The conversation window has nothing loading (the scrum HUD is not here yet).
+  int32_t IsSettled() override { return conversation_.IsSettled(); }
 
   // The trial message window: the text back to empty and the window state.
   void ClearConversationText();
@@ -195,6 +196,8 @@ class TrialHud : public TrialHudLink {
                         const char16_t* message) {
     retry_window_.Start(choice0, choice1, choice2, message);
   }
+  // The panic debate's three speaker windows, stepped with the screens once started.
+  PanicCutInWindows& PanicCutIns() { return panic_cut_ins_; }
   // The status HUD
   void ShowSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_in", 1); }
   void HideSpeakerPlate() override { status_hud_.PlayElement(TrialStatusHud::kSpeaker, "fl_out", 1); }
@@ -254,6 +257,8 @@ class TrialHud : public TrialHudLink {
   BulletCylinderHud cylinder_;
   DebateHud debate_;
   RetryWindow retry_window_;
+  FlashSlots* flash_;
+  PanicCutInWindows panic_cut_ins_;
   // ===== end of the screens
 };
 

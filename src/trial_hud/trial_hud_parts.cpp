@@ -4,6 +4,8 @@
 
 #include "trial_hud/trial_hud.h"
 
+#include "trial/trial_sound_calls.h"
+
 TruthBulletDraw& TrialHud::NoTruthBulletDraw() {
   static TruthBulletDraw none;
   return none;
@@ -16,7 +18,10 @@ TrialHud::TrialHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& bul
       status_hud_(flash, story),
       cylinder_(flash, story, bullets, status_hud_, debate_, texts),
       debate_(flash, story),
-      retry_window_(flash, story) {}
+      retry_window_(flash, story),
+      flash_(&flash) {}
+
+TrialHud::~TrialHud() { panic_cut_ins_.Release(*flash_); }
 
 TrialHud::TrialHud() : TrialHud(NoFlashSlots()) {}
 
@@ -27,6 +32,9 @@ void TrialHud::_UpdateScreens() {
   cylinder_.Update();
   debate_.Update();
   retry_window_.Update();
+  // Their voices come with the panic debate's sound calls; the HUD plays none.
+  static TrialSoundCalls quiet;
+  if (panic_cut_ins_.GetState() != 0) panic_cut_ins_.Update(*flash_, quiet);
 }
 
 void TrialHud::FlashVoiceGauge() {

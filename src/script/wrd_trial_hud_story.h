@@ -1,0 +1,33 @@
+#pragma once
+// WrdTrialHudStory: the trial HUD's view of the running story on top of the
+// game's answers (GameTrialHudStory): the debate that runs, the truth
+// bullets the story loaded for it (the truth-bullet list of mode 15) and the
+// one its data answers with, the bullet fired, the script's jumps and menus.
+#include "trial_hud/game_trial_hud_story.h"
+
+class WrdScriptManager;
+
+class WrdTrialHudStory final : public GameTrialHudStory {
+ public:
+  explicit WrdTrialHudStory(WrdScriptManager& manager) : manager_(manager) {}
+
+  int32_t DebateKind() const override;
+  int32_t HeldBulletCount() const override;
+  int32_t HeldBullet(int32_t i) const override;
+  int32_t DebateBulletCount() const override { return HeldBulletCount(); }
+  int32_t DebateBullet(int32_t i) const override { return HeldBullet(i); }
+  int32_t RightBullet() const override;
+  void SetFiredBullet(int32_t id) override;
+  void JumpToLabel(const char* label) override;
+  void AllowMenus(bool on) override;
+  int32_t ChapterNumber() const override;
+  bool IsMenuOpen() const override;
+  // While the HUD draws on no flash slots (wrd_trial_links.cpp) its packages
+  // are not asked for: each counts as there, its pictures left out.
+  void RequestPackage(const char* /*name*/) override {}
+  bool IsPackageLoaded(const char* /*name*/) const override { return true; }
+  void ReleasePackage(const char* /*name*/) override {}
+
+ private:
+  WrdScriptManager& manager_;
+};

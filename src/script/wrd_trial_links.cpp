@@ -1,0 +1,111 @@
+#include "script/wrd_trial_links.h"
+
+#include <new>
+
+#include "flash/flash_slots.h"
+#include "kernel/log.h"
+#include "media/game_sound_manager.h"
+#include "media/pad_input_manager.h"
+#include "tables/stx_table.h"
+#include "text/game_font_sprite_manager.h"
+#include "trial/debate_board_host.h"
+#include "trial/font_statement_sprites.h"
+#include "trial/game_nonstop_debate_court.h"
+#include "trial/game_trial_debate_runner.h"
+#include "trial/saiban_manager.h"
+#include "trial/trial_controller.h"
+#include "trial/trial_sound_calls.h"
+#include "trial_hud/trial_hud.h"
+#include "world/camera_manager.h"
+
+namespace {
+
+// The split views' quads move the courtroom cameras' screen and display rectangles at once.
+class GameSplitViewCameras final : public TrialSplitViewCameras {
+ public:
+  void SetScreenQuad(int32_t camera, const TrialQuad& quad) override {
+    float points[GameCamera::kRectWords];
+    if (GameCamera* c = _Camera(camera, quad, points)) c->SetScreenTarget(points, 0, 0);
+  }
+  void SetViewQuad(int32_t camera, const TrialQuad& quad) override {
+    float points[GameCamera::kRectWords];
+    if (GameCamera* c = _Camera(camera, quad, points)) c->SetDisplayTarget(points, 0, 0);
+  }
+
+ private:
+  static GameCamera* _Camera(int32_t camera, const TrialQuad& quad, float (&points)[GameCamera::kRectWords]) {
+    CameraManager* cameras = CameraManager::GetInstance();
+    GameCamera* c = cameras != nullptr ? cameras->GetCamera(camera) : nullptr;
+    for (int32_t i = 0; i < 4; ++i) {
+      points[2 * i] = quad.corner[i].x;
+      points[2 * i + 1] = quad.corner[i].y;
+    }
+    return c;
+  }
+};
+
+// The effect slots turn with view 0's camera; the speakers' models are not asked yet.
+class GameEffectWorld final : public TrialEffectWorld {
+ public:
+  float GetCameraYaw() override {
+    CameraManager* cameras = CameraManager::GetInstance();
+    GameCamera* c = cameras != nullptr ? cameras->GetCamera(0) : nullptr;
+    return c != nullptr ? c->GetYaw() : 0.0f;
+  }
+};
+
+}  // namespace
+
+struct WrdTrialLinks::GameParts {
+  GameParts(SaibanManager& court, GameFontSpriteManager& fonts, const StxTableSet& texts, GameSoundManager& sound)
+      : court_view(court, fonts, texts), sprites(fonts), sounds(sound) {}
+  GameNonstopDebateCourt court_view;
+  FontStatementSprites sprites;
+  GameTrialSoundCalls sounds;
+  GameSplitViewCameras cameras;
+  GameEffectWorld effects;
+};
+
+WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager) : hud_story_(manager), phase_story_(manager) {}
+
+WrdTrialLinks::~WrdTrialLinks() { Release(); }
+
+TrialHud* WrdTrialLinks::MakeHud() {
+  // The sample game does not hold the conversation window's and the
+  // cylinder's packages yet: until it does, the HUD draws on no slots (its
+  // screens leave them out) rather than log their absence in every trial
+  // scene. GameFlashManager::GetSlots() goes here then.
+  return new (std::nothrow) TrialHud(NoFlashSlots(), hud_story_);
+}
+
+void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
+  trial.SetPhaseStory(phase_story_);
+  trial.SetHudLink(hud);
+  const PadInputManager* input = PadInputManager::GetInstance();
+  SaibanManager* court = SaibanManager::GetInstance();
+  GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance();
+  const StxTableSet* texts = StxTableSet::GetInstance();
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  if (input == nullptr || court == nullptr || fonts == nullptr || texts == nullptr || sound == nullptr) return;
+  parts_.reset(new (std::nothrow) GameParts(*court, *fonts, *texts, *sound));
+  if (parts_ == nullptr) return;
+  const NonstopDebateLinks links{*input, hud, trial, parts_->sounds, parts_->court_view, parts_->sprites,
+                                 DefaultDebateBoardHost()};
+  runner_.reset(new (std::nothrow) GameTrialDebateRunner(trial, links));
+  if (runner_ == nullptr) {
+    KtLog(KtLogLevel::kError, "trial: no memory for the debate runner; the debates end at once");
+    return;
+  }
+  trial.SetSplitViewCameras(parts_->cameras);
+  trial.SetEffectWorld(parts_->effects);
+  trial.SetDebateRunner(*runner_);
+}
+
+void WrdTrialLinks::Update() {
+  if (runner_ != nullptr) runner_->Update();
+}
+
+void WrdTrialLinks::Release() {
+  runner_.reset();
+  parts_.reset();
+}

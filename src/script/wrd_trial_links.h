@@ -1,0 +1,43 @@
+#pragma once
+// WrdTrialLinks: what a trial scene's controller and HUD work on in the game,
+// made with the scene and kept while it lasts: the HUD's and the phases'
+// views of the story, and the debate runner over the game's managers (the
+// pad, the courtroom, the font sprites, the text tables, the sound manager)
+// with the courtroom cameras the split views move. Without those managers
+// (tools, tests of the story alone) no runner is made and the controller
+// keeps its stand-in, which ends each debate at once.
+#include <memory>
+
+#include "script/wrd_trial_hud_story.h"
+#include "script/wrd_trial_phase_story.h"
+
+class GameTrialDebateRunner;
+class TrialController;
+class TrialHud;
+class WrdScriptManager;
+
+class WrdTrialLinks {
+ public:
+  explicit WrdTrialLinks(WrdScriptManager& manager);
+  ~WrdTrialLinks();
+  WrdTrialLinks(const WrdTrialLinks&) = delete;
+  WrdTrialLinks& operator=(const WrdTrialLinks&) = delete;
+
+  // The HUD over this scene's story (the caller owns it).
+  TrialHud* MakeHud();
+  // Hands the controller the phases' story, the HUD and, where the game's
+  // managers exist, the runner with the split views' cameras and the effect world.
+  void Install(TrialController& trial, TrialHud& hud);
+  // Before the controller's frame: one logic frame of the running debate.
+  void Update();
+  // The scene ends: the runner goes before the controller it reads.
+  void Release();
+  GameTrialDebateRunner* GetRunner() { return runner_.get(); }
+
+ private:
+  struct GameParts;
+  WrdTrialHudStory hud_story_;
+  WrdTrialPhaseStory phase_story_;
+  std::unique_ptr<GameParts> parts_;
+  std::unique_ptr<GameTrialDebateRunner> runner_;
+};

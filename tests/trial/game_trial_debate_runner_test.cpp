@@ -1,0 +1,163 @@
+// The game's debate runner over the real nonstop debate: it builds the
+// debate's records from the controller's area, flies each presented
+// statement with the story's text, lets the debate go once the controller
+// has left it, and serves only the nonstop runner, so the controller keeps
+// its stand-in for the rest.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_statement_sprites.h"
+#include "trial/game_trial_debate_runner.h"
+#include "trial/nonstop_debate_court.h"
+#include "trial/trial_controller.h"
+#include "trial/trial_hud_link.h"
+#include "trial/trial_sound_calls.h"
+#include "trial_test_pad.h"
+#include "writers/debate_file_writer.h"
+
+namespace {
+
+class RunnerTestPackages final : public DebateDataPackages {
+ public:
+  std::vector<uint8_t> statements, types;
+  State GetState(const char*) override { return State::kLoaded; }
+  bool GetEntry(const char*, const char* entry, const uint8_t** bytes, size_t* size) override {
+    const std::vector<uint8_t>& b = std::strcmp(entry, "nonstop_type.dat") == 0 ? types : statements;
+    *bytes = b.data();
+    *size = b.size();
+    return true;
+  }
+};
+
+std::vector<uint8_t> RunnerTestBuild(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(DebateBuildFromText(text, &bytes, &error)) << error;
+  return bytes;
+}
+
+// Three statements of one second; the second shows text 4 (the story has
+// three texts), the third has the weak point bullet 2 answers.
+std::string RunnerTestStatements() {
+  const int32_t texts[3] = {0, 4, 2};
+  std::string text = "kind nonstop\nheader\n  time_limit 20\n";
+  for (int32_t i = 0; i < 3; ++i) {
+    text += "statement\n  position 0\n  text_index " + std::to_string(texts[i]) + "\n  effect_slot -1\n" +
+            "  answer_bullet " + (i == 2 ? "2" : "-1") + "\n  speaker 3\n  duration 1.0\n";
+  }
+  return text + "cutins\n";
+}
+
+class GameTrialDebateRunnerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    packages.statements = RunnerTestBuild(RunnerTestStatements());
+    std::string types = "kind type\n";
+    for (int32_t i = 0; i < 32; ++i) types += "slot\n  names \"non\" \"non\" \"non\"\n";
+    packages.types = RunnerTestBuild(types + "table\n");
+    trial.SetDebateRunner(runner);
+    trial.SetDebatePackages(packages);
+    int32_t loaded = 0;
+    for (int32_t i = 0; i < 4 && loaded == 0; ++i) loaded = trial.LoadDebateData(0, 1, 0, 0, 1);
+    ASSERT_EQ(loaded, 1);
+    TrialStatementTable* table = trial.GetStatementTable(0, 0);
+    ASSERT_NE(table, nullptr);
+    const char16_t* lines[3] = {u"One", u"Two", u"Three"};
+    table->count = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+      TrialStatement& s = table->statements[i];
+      std::memset(&s, 0, sizeof s);
+      for (int32_t k = 0; lines[i][k] != 0; ++k) {
+        s.text[k] = lines[i][k];
+        s.colour[k] = i == 2 ? 28 : 24;
+        s.size[k] = 1.0f;
+      }
+    }
+  }
+  // The debate started and through its intro (the cut-ins cannot load: done at once).
+  void StartAndReady() {
+    trial.phase = 21;
+    runner.Start(TrialDebateRunner::kNonstop, 0);
+    for (int32_t i = 0; i < 20 && !runner.IsReady(TrialDebateRunner::kNonstop); ++i) runner.Update();
+    ASSERT_TRUE(runner.IsReady(TrialDebateRunner::kNonstop));
+  }
+  const DebateStatement* OnBoard(int32_t slot) {
+    StatementBoard* board = runner.Nonstop().GetBoard();
+    return board != nullptr ? board->Get(slot) : nullptr;
+  }
+
+  q7test::TrialTestPad pad;
+  TrialHudLink hud;
+  TrialSoundCalls sounds;
+  q7test::FakeStatementSprites sprites;
+  RunnerTestPackages packages;
+  TrialController trial;
+  GameTrialDebateRunner runner{trial, {pad.input(), hud, trial, sounds, NoNonstopDebateCourt(), sprites,
+                                       DefaultDebateBoardHost()}};
+};
+
+TEST_F(GameTrialDebateRunnerTest, TheDebateStartsWithTheAreasTimeAndStatements) {
+  StartAndReady();
+  const NonstopDebate& debate = runner.Nonstop();
+  EXPECT_EQ(debate.kind, NonstopDebate::kNonstop);
+  EXPECT_EQ(debate.timeLimit, 20.0f * 60.0f);
+  EXPECT_EQ(debate.statementCount[0], 3);
+  EXPECT_TRUE(runner.IsRunning(TrialDebateRunner::kNonstop)) << "the debate takes statements";
+  EXPECT_EQ(runner.Result(TrialDebateRunner::kNonstop), 0);
+}
+
+TEST_F(GameTrialDebateRunnerTest, APresentedStatementFliesWithTheStorysText) {
+  StartAndReady();
+  runner.Present(0, 2, 0);
+  const DebateStatement* statement = OnBoard(0);
+  ASSERT_NE(statement, nullptr);
+  ASSERT_NE(statement->text, nullptr);
+  EXPECT_EQ(std::u16string(statement->text->text), u"Three");
+  EXPECT_EQ(statement->text->tags[0], 28) << "the weak point's colour is its tag";
+  EXPECT_EQ(runner.Nonstop().currentStatement[0], 2);
+  EXPECT_EQ(runner.Nonstop().state, NonstopDebate::kPlay);
+
+  // Text 4 is past the story's three: the statement flies empty (logged).
+  runner.Present(0, 1, 0);
+  const DebateStatement* empty = OnBoard(1);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->text->length, 0);
+}
+
+TEST_F(GameTrialDebateRunnerTest, TheDebateIsLetGoOnceTheControllerLeftIt) {
+  StartAndReady();
+  trial.phase = 22;  // the story plays a branch: the debate stays
+  runner.Update();
+  EXPECT_EQ(runner.Nonstop().active, 1);
+  trial.phase = 1;
+  runner.Update();
+  EXPECT_EQ(runner.Nonstop().active, 0);
+  EXPECT_FALSE(runner.IsRunning(TrialDebateRunner::kNonstop));
+  EXPECT_FALSE(runner.IsReady(TrialDebateRunner::kNonstop));
+}
+
+TEST_F(GameTrialDebateRunnerTest, DebatesItDoesNotRunTakeTheStandInsRoad) {
+  // The rebuttal (2) and scrum (4) end at once as without a runner; the nonstop (1) takes the road.
+  struct Case {
+    int32_t request;
+    bool ends_at_once;
+  };
+  for (const Case c : {Case{2, true}, Case{4, true}, Case{1, false}}) {
+    TrialController other;
+    other.SetDebateRunner(runner);
+    other.phase = 1;
+    other.debate_state = TrialController::kDebateReady;
+    other.request = c.request;
+    bool ended = false;
+    for (int32_t i = 0; i < 4 && !ended; ++i) {
+      other.Frame();
+      ended = other.TakeWorkEnd(nullptr);
+    }
+    EXPECT_EQ(ended, c.ends_at_once) << "request " << c.request;
+  }
+}
+
+}  // namespace
