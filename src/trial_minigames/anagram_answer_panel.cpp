@@ -40,8 +40,9 @@ void AnagramAnswerPanel::Step(AnagramHost& host) {
       state_ = kLoading;
       break;
     case kLoading:
+      // A player that could not be had draws nothing; it must not hold the game.
       for (int32_t slot : slots_) {
-        if (slot == -1 || !flash.IsLoaded(slot)) return;
+        if (slot != -1 && !flash.IsLoaded(slot) && !flash.IsFailed(slot)) return;
       }
       for (uint32_t i = 0; i < kSlots; ++i) {
         flash.SetLayer(slots_[i], -1);

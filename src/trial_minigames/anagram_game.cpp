@@ -212,7 +212,7 @@ bool AnagramGame::_ArePartsIdle() const {
 bool AnagramGame::_IsReady() {
   if (!_ArePartsIdle()) return false;
   for (int32_t slot : {frame_slot_, concentrate_slot_, ok_slot_, ng_slot_, mascot_slot_, timeup_slot_, cutin_slot_}) {
-    if (slot != -1 && !flash_.IsLoaded(slot)) return false;
+    if (slot != -1 && !flash_.IsLoaded(slot) && !flash_.IsFailed(slot)) return false;
   }
   if (!host_.IsPackageLoaded(background_package_)) return false;
   if (!font_ready_ && host_.IsPackageLoaded(font_package_)) font_ready_ = host_.InstallFont(font_package_);

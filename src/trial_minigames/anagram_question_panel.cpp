@@ -28,7 +28,8 @@ void AnagramQuestionPanel::Step(AnagramHost& host) {
       state_ = kLoading;
       break;
     case kLoading:
-      if (slot_ == -1 || !flash.IsLoaded(slot_)) return;
+      // A player that could not be had draws nothing; it must not hold the game.
+      if (slot_ != -1 && !flash.IsLoaded(slot_) && !flash.IsFailed(slot_)) return;
       flash.SetLayer(slot_, -1);
       flash.SetPriority(slot_, 100);
       flash.CreateTextDictionary(slot_, 2);

@@ -63,8 +63,9 @@ void AnagramStatusHud::Step(FlashSlots& flash) {
       state_ = kLoading;
       break;
     case kLoading: {
+      // A player that could not be had draws nothing; it must not hold the game.
       for (int32_t slot : slots_) {
-        if (slot == -1 || !flash.IsLoaded(slot)) return;
+        if (slot != -1 && !flash.IsLoaded(slot) && !flash.IsFailed(slot)) return;
       }
       static constexpr int32_t kPriority[kPlayers] = {100, 105, 105, 100};
       static constexpr int32_t kLabels[kPlayers] = {0, 30, 30, 7};

@@ -43,7 +43,9 @@ void CatchCursorHolder::Step(FlashSlots& flash) {
       load_state_ = kLoadIdle;
       break;
     case kLoading:
-      if (slot_ != -1 && flash.IsLoaded(slot_)) {
+      if (slot_ == -1 || flash.IsFailed(slot_)) {
+        load_state_ = kLoaded;  // no cursor to show; the game goes on without it
+      } else if (flash.IsLoaded(slot_)) {
         flash.SetLayer(slot_, -1);
         flash.SetPriority(slot_, 100);
         load_state_ = kLoaded;
