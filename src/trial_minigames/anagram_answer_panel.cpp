@@ -2,6 +2,7 @@
 
 #include "flash/flash_slots.h"
 #include "trial_minigames/anagram_host.h"
+#include "trial_minigames/anagram_part_cycle.h"
 
 namespace {
 
@@ -35,35 +36,19 @@ void AnagramAnswerPanel::Setup(const AnagramAnswerTable* table, int32_t font) {
 
 void AnagramAnswerPanel::Step(AnagramHost& host) {
   FlashSlots& flash = host.GetFlash();
-  switch (state_) {
-    case kSetUp:
-      state_ = kLoading;
-      break;
-    case kLoading:
-      // A player that could not be had draws nothing; it must not hold the game.
-      for (int32_t slot : slots_) {
-        if (slot != -1 && !flash.IsLoaded(slot) && !flash.IsFailed(slot)) return;
-      }
-      for (uint32_t i = 0; i < kSlots; ++i) {
-        flash.SetLayer(slots_[i], -1);
-        flash.SetPriority(slots_[i], 100);
-        flash.SetPosition(slots_[i], float(x_offsets_[i]) + kRowLeft, kRowY);
-      }
-      state_ = kPlaced;
-      break;
-    case kPlaced:
-      state_ = kIdle;
-      break;
-    case kShowRequested:
-      state_ = kShown;
-      break;
-    case kReleasing:
-      Destroy(host);
-      state_ = kIdle;
-      break;
-    default:
-      break;
+  const AnagramPartWork work = AnagramStepPartCycle(&state_);
+  if (work == AnagramPartWork::kRelease) Destroy(host);
+  if (work != AnagramPartWork::kPlaceWhenLoaded) return;
+  // A player that could not be had draws nothing; it must not hold the game.
+  for (int32_t slot : slots_) {
+    if (slot != -1 && !flash.IsLoaded(slot) && !flash.IsFailed(slot)) return;
   }
+  for (uint32_t i = 0; i < kSlots; ++i) {
+    flash.SetLayer(slots_[i], -1);
+    flash.SetPriority(slots_[i], 100);
+    flash.SetPosition(slots_[i], float(x_offsets_[i]) + kRowLeft, kRowY);
+  }
+  state_ = kPlaced;
 }
 
 void AnagramAnswerPanel::_Play(FlashSlots& flash, uint32_t i, const char* label) {

@@ -143,21 +143,7 @@ void AnagramItemPool::_TryReenter(uint32_t index) {
   item.state = AnagramItemEntry::kOnField;
   GiveLetter(item);
   // The trail starts again at the edge instead of streaking across the stage.
-  AnagramItemInit init;
-  init.task = item.task;
-  init.resource_file = GetResourceFile();
-  init.font_slot = GetFontSlot();
-  init.item_shader = item_shader_;
-  init.font_shader = font_shader_;
-  init.layer_font_shader = layer_font_shader_;
-  init.x = item.x;
-  init.y = item.y;
-  init.picture = item.picture;
-  init.character = item.character;
-  init.angle = item.angle;
-  init.horizontal_scale = item.horizontal_scale;
-  init.vertical_scale = item.vertical_scale;
-  PostInitAnagramItemTask(init);
+  _PostInit(item);
 }
 
 bool AnagramItemPool::FindEntryHeight(uint32_t index, float edge_x, float low, float high, uint32_t start,

@@ -51,24 +51,7 @@ bool AnagramItemPool::Start() {
   if (item_count_ == 0) return false;
   mode_ = kModeDrift;
   phase_ = Phase::kFirstFrame;
-  for (uint32_t i = 0; i < item_count_; ++i) {
-    const AnagramItemEntry& entry = entries_[i];
-    AnagramItemInit init;
-    init.task = entry.task;
-    init.resource_file = resource_file_;
-    init.item_shader = item_shader_;
-    init.font_shader = font_shader_;
-    init.layer_font_shader = layer_font_shader_;
-    init.font_slot = font_slot_;
-    init.x = entry.x;
-    init.y = entry.y;
-    init.picture = entry.picture;
-    init.character = entry.character;
-    init.angle = entry.angle;
-    init.horizontal_scale = entry.horizontal_scale;
-    init.vertical_scale = entry.vertical_scale;
-    PostInitAnagramItemTask(init);
-  }
+  for (uint32_t i = 0; i < item_count_; ++i) _PostInit(entries_[i]);
   return true;
 }
 
@@ -426,4 +409,22 @@ void AnagramItemPool::Release() {
         },
         &command, sizeof(command));
   }
+}
+
+void AnagramItemPool::_PostInit(const AnagramItemEntry& entry) const {
+  AnagramItemInit init;
+  init.task = entry.task;
+  init.resource_file = resource_file_;
+  init.item_shader = item_shader_;
+  init.font_shader = font_shader_;
+  init.layer_font_shader = layer_font_shader_;
+  init.font_slot = font_slot_;
+  init.x = entry.x;
+  init.y = entry.y;
+  init.picture = entry.picture;
+  init.character = entry.character;
+  init.angle = entry.angle;
+  init.horizontal_scale = entry.horizontal_scale;
+  init.vertical_scale = entry.vertical_scale;
+  PostInitAnagramItemTask(init);
 }

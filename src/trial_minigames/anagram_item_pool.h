@@ -193,6 +193,8 @@ class AnagramItemPool {
   // The trail push of this call's records, and the accumulator's update.
   uint32_t _TakeTrailSample(float time_step);
   void _StepTasks(CatchKitHost& host);
+  // The task's first data: the pool's resources and the entry's place and look.
+  void _PostInit(const AnagramItemEntry& entry) const;
   void _ShuffleLooks();
   void _RefillQueue();
   void _Float(float dt);

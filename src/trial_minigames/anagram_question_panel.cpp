@@ -3,6 +3,7 @@
 #include "flash/flash_slots.h"
 #include "kernel/string_hash.h"
 #include "trial_minigames/anagram_host.h"
+#include "trial_minigames/anagram_part_cycle.h"
 
 namespace {
 
@@ -23,31 +24,15 @@ void AnagramQuestionPanel::Setup(const char16_t* question) {
 
 void AnagramQuestionPanel::Step(AnagramHost& host) {
   FlashSlots& flash = host.GetFlash();
-  switch (state_) {
-    case kSetUp:
-      state_ = kLoading;
-      break;
-    case kLoading:
-      // A player that could not be had draws nothing; it must not hold the game.
-      if (slot_ != -1 && !flash.IsLoaded(slot_) && !flash.IsFailed(slot_)) return;
-      flash.SetLayer(slot_, -1);
-      flash.SetPriority(slot_, 100);
-      flash.CreateTextDictionary(slot_, 2);
-      state_ = kPlaced;
-      break;
-    case kPlaced:
-      state_ = kIdle;
-      break;
-    case kShowRequested:
-      state_ = kShown;
-      break;
-    case kReleasing:
-      Destroy(host);
-      state_ = kIdle;
-      break;
-    default:
-      break;
-  }
+  const AnagramPartWork work = AnagramStepPartCycle(&state_);
+  if (work == AnagramPartWork::kRelease) Destroy(host);
+  if (work != AnagramPartWork::kPlaceWhenLoaded) return;
+  // A player that could not be had draws nothing; it must not hold the game.
+  if (slot_ != -1 && !flash.IsLoaded(slot_) && !flash.IsFailed(slot_)) return;
+  flash.SetLayer(slot_, -1);
+  flash.SetPriority(slot_, 100);
+  flash.CreateTextDictionary(slot_, 2);
+  state_ = kPlaced;
 }
 
 void AnagramQuestionPanel::_SetGuide(AnagramHost& host, int32_t line) {

@@ -4,6 +4,7 @@
 
 #include "flash/flash_slots.h"
 #include "kernel/string_hash.h"
+#include "trial_minigames/anagram_part_cycle.h"
 
 namespace {
 
@@ -58,38 +59,21 @@ void AnagramStatusHud::Setup(uint32_t warning_time, int32_t voice_level, int32_t
 }
 
 void AnagramStatusHud::Step(FlashSlots& flash) {
-  switch (state_) {
-    case kSetUp:
-      state_ = kLoading;
-      break;
-    case kLoading: {
-      // A player that could not be had draws nothing; it must not hold the game.
-      for (int32_t slot : slots_) {
-        if (slot != -1 && !flash.IsLoaded(slot) && !flash.IsFailed(slot)) return;
-      }
-      static constexpr int32_t kPriority[kPlayers] = {100, 105, 105, 100};
-      static constexpr int32_t kLabels[kPlayers] = {0, 30, 30, 7};
-      for (int32_t p = 0; p < kPlayers; ++p) {
-        flash.SetLayer(slots_[p], -1);
-        flash.SetPriority(slots_[p], kPriority[p]);
-        if (kLabels[p] > 0) flash.ReserveSpriteLabels(slots_[p], kLabels[p]);
-      }
-      state_ = kPlaced;
-      break;
-    }
-    case kPlaced:
-      state_ = kIdle;
-      break;
-    case kShowRequested:
-      state_ = kShown;
-      break;
-    case kReleasing:
-      Destroy(flash);
-      state_ = kIdle;
-      break;
-    default:
-      break;
+  const AnagramPartWork work = AnagramStepPartCycle(&state_);
+  if (work == AnagramPartWork::kRelease) Destroy(flash);
+  if (work != AnagramPartWork::kPlaceWhenLoaded) return;
+  // A player that could not be had draws nothing; it must not hold the game.
+  for (int32_t slot : slots_) {
+    if (slot != -1 && !flash.IsLoaded(slot) && !flash.IsFailed(slot)) return;
   }
+  static constexpr int32_t kPriority[kPlayers] = {100, 105, 105, 100};
+  static constexpr int32_t kLabels[kPlayers] = {0, 30, 30, 7};
+  for (int32_t p = 0; p < kPlayers; ++p) {
+    flash.SetLayer(slots_[p], -1);
+    flash.SetPriority(slots_[p], kPriority[p]);
+    if (kLabels[p] > 0) flash.ReserveSpriteLabels(slots_[p], kLabels[p]);
+  }
+  state_ = kPlaced;
 }
 
 void AnagramStatusHud::_Draw(FlashSlots& flash, int32_t player, Gauge& gauge, AnagramGaugeSegments now) {
