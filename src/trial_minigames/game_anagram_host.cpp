@@ -17,7 +17,7 @@
 namespace {
 
 // The stage packages load in the minigame's own category.
-constexpr int32_t kPackageCategory = 13;
+constexpr int32_t kPackageCategory = kMemoryMiniGame;
 
 const PadInputManager& Pad() {
   static const PadInputManager idle;
@@ -70,9 +70,10 @@ bool GameAnagramHost::IsPackageLoaded(const char* path) {
   return packages != nullptr && packages->IsLoaded(path);
 }
 
+// A request the manager refused has no record: it would never load either.
 bool GameAnagramHost::IsPackageFailed(const char* path) {
   PackageManager* packages = PackageManager::GetInstance();
-  return packages == nullptr || packages->IsFailed(path);
+  return packages == nullptr || packages->IsFailed(path) || !packages->IsRequested(path);
 }
 
 void GameAnagramHost::ReleasePackage(const char* path) {
