@@ -75,7 +75,7 @@
 # logo picture studio_logo.srd (the package's one other ".srd"), all drawn by
 # MAKE_FLASH_TEXTURES.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
-#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES
+#        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES MAKE_ANAGRAM_TEXTURES
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -88,6 +88,7 @@ make_flash_textures="$8"
 make_particle_texture="$9"
 make_movie="${10}"
 make_name_pictures="${11}"
+make_anagram_textures="${12}"
 
 # Every script reference of Chapter.dat ("group/name" in its script columns,
 # 5 to 8) names a script of scripts/: a chapter the debug main menu offers
@@ -308,6 +309,21 @@ minigame_packages() {
     "$q7tool" ktc pack "$work/$package" "$shared/$package.ktc"
   done
 }
+# The anagram's stage package minigame/anagram/anagram_US.KTC: the tables of
+# minigame/anagram/*.tsv (the stage table anagram.dat, the answer files, spot.dat
+# and the background key table bg_lamp.dat) with the pictures item.srd, wave.srd
+# and spot.srd that MAKE_ANAGRAM_TEXTURES draws; and the background package
+# minigame/anagram/bg_lamp.KTC with its pictures bg_lamp.srd.
+anagram_package() {
+  local stage="$work/anagram_US" bg="$work/anagram_bg_lamp" tsv
+  mkdir -p "$stage" "$bg" "$english/minigame/anagram" "$shared/minigame/anagram"
+  for tsv in "$content"/minigame/anagram/*.tsv; do
+    "$q7tool" dat build "$tsv" "$stage/$(basename "$tsv" .tsv).dat"
+  done
+  "$make_anagram_textures" "$stage" "$bg"
+  "$q7tool" ktc pack "$stage" "$english/minigame/anagram/anagram_US.KTC"
+  "$q7tool" ktc pack "$bg" "$shared/minigame/anagram/bg_lamp.KTC"
+}
 texts() {
   for txt in "$content"/text/*.txt; do
     "$q7tool" stx build "$txt" "$language/$(basename "$txt" .txt).stx"
@@ -359,6 +375,7 @@ fonts & fonts_job=$!
 { mkdir -p "$data/boot" "$shared/movie" && "$make_movie" logo "$data/boot/movie_logo.mp4" &&
   "$make_movie" bars "$shared/movie/movie_90.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
+anagram_package & anagram_job=$!
 sounds
 wait "$tables_job"
 wait "$texts_job"
@@ -367,6 +384,7 @@ wait "$story_job"
 wait "$flash_job"
 wait "$test_job"
 wait "$movie_job"
+wait "$anagram_job"
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

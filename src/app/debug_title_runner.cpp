@@ -25,6 +25,8 @@
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "world/camera_manager.h"
+#include "trial_minigames/anagram_game.h"
+#include "trial_minigames/game_anagram_host.h"
 
 namespace {
 
@@ -130,6 +132,13 @@ class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> 
   // The minigames and the casino come with their subsystems; until then a
   // launch returns at once to the menu it came from.
   void RunMinigame(const DebugMinigameLaunch& launch) override {
+    if (launch.minigame == kDebugMinigameAnagram) {
+      GameAnagramHost host;
+      SetAnagramMascotItem(1);
+      SetAnagramStage(launch.stage);
+      RunAnagram(host);
+      return;
+    }
     KtLog(KtLogLevel::kWarning, "debug title: minigame %d (stage %s) is not in this build", launch.minigame,
           launch.stage != nullptr ? launch.stage : "-");
   }

@@ -39,4 +39,16 @@ class AnagramAnswerCursor : public DataTableRow {
   uint32_t IsPreDisplayEmpty() const;
   // The first unit of "文字"; 0 when there is none.
   char16_t GetCharacter() const;
+  // The whole "文字" text (null when there is none).
+  const char16_t* GetCharacterText() const { return GetWideString(AnagramAnswerTable::kCharacterSlot); }
+  uint16_t GetXOffset() const { return GetU16(AnagramAnswerTable::kXOffsetSlot); }
+  // "パラメータ", "" when the row has none.
+  const char* GetParameters() const;
+  // -1 when the parameters hold "mirrorX" ("mirrorY"), else 1.
+  float GetMirrorX() const;
+  float GetMirrorY() const;
+  // The degrees after "rotate(" in radians; 0 without it.
+  float GetAngle() const;
+  // The row may hand out the mascot item ("grimbaul" in its parameters).
+  bool IsMascotRow() const;
 };

@@ -7,7 +7,7 @@
 #include "support/log_capture.h"
 #include "trial_minigames/anagram_answer_fixture.h"
 #include "trial_minigames/anagram_answer_table.h"
-#include "trial_minigames/anagram_item_set.h"
+#include "trial_minigames/anagram_item_pool.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(AnagramAnswerCursor, ReadsCheckedRowsAndTheirFirstUnits) {
   EXPECT_EQ(AnagramAnswerCursor(&bare.table, 0).IsPreDisplayEmpty(), 1u);
 }
 
-TEST(AnagramItemSetAcceptLetter, MovesToTheNextRowToCatchNeverPastTheLast) {
+TEST(AnagramItemPoolAcceptLetter, MovesToTheNextRowToCatchNeverPastTheLast) {
   struct Case {
     const char* what;
     std::vector<q7test::AnswerRow> rows;
@@ -72,21 +72,21 @@ TEST(AnagramItemSetAcceptLetter, MovesToTheNextRowToCatchNeverPastTheLast) {
   for (const Case& c : cases) {
     AnswerFixture answer;
     ASSERT_TRUE(answer.Load(c.rows)) << c.what;
-    AnagramItemSet set;
+    AnagramItemPool set;
     ASSERT_TRUE(set.Setup(3, &answer.table)) << c.what;
     for (uint32_t i = 0; i < c.accepts_before; ++i) set.AcceptLetter();
     ASSERT_EQ(set.GetAnswerPosition(), c.start) << c.what;
     set.AcceptLetter();
     EXPECT_EQ(set.GetAnswerPosition(), c.end) << c.what;
-    EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemSet::kModeDrift)) << c.what;
+    EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemPool::kModeDrift)) << c.what;
     EXPECT_TRUE(set.GetAnswerRow().IsValid()) << c.what;
   }
 }
 
-TEST(AnagramItemSetAcceptLetter, CollectsEveryFlyingEntryAndNoOther) {
+TEST(AnagramItemPoolAcceptLetter, CollectsEveryFlyingEntryAndNoOther) {
   AnswerFixture answer;
   ASSERT_TRUE(answer.Load({Catch("A"), Catch("B")}));
-  AnagramItemSet set;
+  AnagramItemPool set;
   ASSERT_TRUE(set.Setup(5, &answer.table));
   const uint32_t states[] = {0, 1, 3, 4, 1};
   for (uint32_t i = 0; i < 5; ++i) set.GetEntry(i)->state = states[i];
@@ -98,18 +98,18 @@ TEST(AnagramItemSetAcceptLetter, CollectsEveryFlyingEntryAndNoOther) {
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(set.GetEntry(i)->state, states[i]) << i;
 
   ASSERT_TRUE(set.Throw(4, 0.0f, -300.0f));
-  EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemSet::kModeFlight));
+  EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemPool::kModeFlight));
   set.AcceptLetter();
-  EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemSet::kModeDrift));
+  EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemPool::kModeDrift));
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(set.GetEntry(i)->state, states[i]) << i;
   EXPECT_EQ(set.GetEntry(4)->state, uint32_t(AnagramItemEntry::kCollected));
   EXPECT_EQ(set.GetEntry(49)->state, uint32_t(AnagramItemEntry::kCollected));
 }
 
-TEST(AnagramItemSetAcceptLetter, APositionBeyondAReloadedAnswerComesBackToItsLastRow) {
+TEST(AnagramItemPoolAcceptLetter, APositionBeyondAReloadedAnswerComesBackToItsLastRow) {
   AnswerFixture answer;
   ASSERT_TRUE(answer.Load({Catch("A"), Catch("B"), Catch("C"), Catch("D"), Catch("E")}));
-  AnagramItemSet set;
+  AnagramItemPool set;
   ASSERT_TRUE(set.Setup(1, &answer.table));
   for (int i = 0; i < 3; ++i) set.AcceptLetter();
   ASSERT_EQ(set.GetAnswerPosition(), 3u);
@@ -126,7 +126,7 @@ TEST(AnagramItemSetAcceptLetter, APositionBeyondAReloadedAnswerComesBackToItsLas
   ASSERT_TRUE(set.Throw(0, 0.0f, 0.0f));
   set.AcceptLetter();
   EXPECT_EQ(set.GetAnswerPosition(), 1u);
-  EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemSet::kModeDrift));
+  EXPECT_EQ(set.GetMode(), uint32_t(AnagramItemPool::kModeDrift));
   EXPECT_FALSE(set.GetAnswerRow().IsValid());
 }
 

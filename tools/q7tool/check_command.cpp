@@ -34,6 +34,7 @@
 #include "script_vm/wrd_script_file.h"
 #include "tables/data_table.h"
 #include "tables/stx_table.h"
+#include "check_table_columns.h"
 #include "tool_archive_file.h"
 #include "tool_common.h"
 #include "tool_partition_table.h"
@@ -223,6 +224,10 @@ class Checker {
       WrdScriptFile script;
       ok = script.Open(bytes.data(), bytes.size(), &error);
       if (!ok) error = "story script: " + error;
+    } else if (std::vector<std::pair<std::string, std::string>> failures;
+               ext == ".dat" && CheckClassTableColumns(name, path, bytes, sibling, &failures)) {
+      // Tables read by a class of the game: held against its columns.
+      for (const auto& [table, reason] : failures) Fail(table, reason);
     } else if (ext == ".dat") {
       DataTable table;
       ok = table.Parse(bytes.data(), bytes.size());

@@ -2,7 +2,7 @@
 // the tasks' first data), the 60 Hz trail sampling, the projection of a
 // flying letter, and the bounds of its 50 entries. The records run on real
 // tasks when the holding poster plays the "window frame".
-#include "trial_minigames/anagram_item_set.h"
+#include "trial_minigames/anagram_item_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using q7test::Catch;
 
 constexpr int32_t kHead = AnagramItemTask::kTrailLength - 1;
 
-class AnagramItemSetTest : public testing::Test {
+class AnagramItemPoolTest : public testing::Test {
  protected:
   void SetUp() override {
     KtSetWindowCommandPoster(&poster_);
@@ -55,11 +55,11 @@ class AnagramItemSetTest : public testing::Test {
 
   q7test::HoldingPoster poster_;
   q7test::AnswerFixture answer_;
-  AnagramItemSet set_;
+  AnagramItemPool set_;
   std::vector<std::unique_ptr<AnagramItemTask>> tasks_;
 };
 
-TEST_F(AnagramItemSetTest, SetupTakesOneToFiftyItemsAndAnAnswerWithRows) {
+TEST_F(AnagramItemPoolTest, SetupTakesOneToFiftyItemsAndAnAnswerWithRows) {
   q7test::AnswerFixture empty;
   ASSERT_TRUE(empty.Load({}));
   struct Case {
@@ -73,7 +73,7 @@ TEST_F(AnagramItemSetTest, SetupTakesOneToFiftyItemsAndAnAnswerWithRows) {
       {3, &empty.table, false},
   };
   for (const Case& c : cases) {
-    AnagramItemSet set;
+    AnagramItemPool set;
     bool accepted = false;
     const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] { accepted = set.Setup(c.count, c.table); });
     EXPECT_EQ(accepted, c.accepted) << c.count;
@@ -87,13 +87,13 @@ TEST_F(AnagramItemSetTest, SetupTakesOneToFiftyItemsAndAnAnswerWithRows) {
     EXPECT_EQ(poster_.size(), c.accepted ? 2 * size_t(c.count) : 0u) << c.count;
     poster_.RunAll();  // no tasks: every record changes nothing
   }
-  AnagramItemSet set;
+  AnagramItemPool set;
   EXPECT_NE(set.GetEntry(49), nullptr);
   EXPECT_EQ(set.GetEntry(50), nullptr);
   EXPECT_EQ(set.GetEntry(0xFFFFFFFFu), nullptr);
 }
 
-TEST_F(AnagramItemSetTest, StartPostsTheFirstDataThenStepPostsTheParamsInEntryOrder) {
+TEST_F(AnagramItemPoolTest, StartPostsTheFirstDataThenStepPostsTheParamsInEntryOrder) {
   SetupWithTasks(3);
   set_.SetResources(reinterpret_cast<Kt2ResourceFile*>(0x10), 3);
   set_.SetShaders(reinterpret_cast<Kt2PixelShader*>(0x20), reinterpret_cast<Kt2PixelShader*>(0x30),
@@ -115,7 +115,7 @@ TEST_F(AnagramItemSetTest, StartPostsTheFirstDataThenStepPostsTheParamsInEntryOr
   EXPECT_EQ(poster_.size(), 0u) << "no step before the start";
 
   ASSERT_TRUE(set_.Start());
-  EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemSet::kModeDrift));
+  EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemPool::kModeDrift));
   EXPECT_EQ(poster_.size(), 3u);
   for (uint32_t i = 0; i < 3; ++i) set_.GetEntry(i)->x += 5.0f;  // moved before the first step
   set_.Update(1.0f / 60);
@@ -148,7 +148,7 @@ TEST_F(AnagramItemSetTest, StartPostsTheFirstDataThenStepPostsTheParamsInEntryOr
   EXPECT_FLOAT_EQ(task.GetElapsedTime(), 2.0f / 60);
 }
 
-TEST_F(AnagramItemSetTest, TakesOneTrailSampleForEverySixTicksOfA360HzClock) {
+TEST_F(AnagramItemPoolTest, TakesOneTrailSampleForEverySixTicksOfA360HzClock) {
   const float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* what;
@@ -179,7 +179,7 @@ TEST_F(AnagramItemSetTest, TakesOneTrailSampleForEverySixTicksOfA360HzClock) {
   }
 }
 
-TEST_F(AnagramItemSetTest, AFlyingLetterIsProjectedAlongItsCurveAndSampledEveryFrame) {
+TEST_F(AnagramItemPoolTest, AFlyingLetterIsProjectedAlongItsCurveAndSampledEveryFrame) {
   struct Case {
     const char* what;
     float x, y, vx, vy;  // the entry
@@ -203,7 +203,7 @@ TEST_F(AnagramItemSetTest, AFlyingLetterIsProjectedAlongItsCurveAndSampledEveryF
     entry = AnagramItemEntry{AnagramItemEntry::kOnField, tasks_[0].get(), c.x, c.y, c.vx, c.vy, 5, u'K', 0.7f, -1, -1};
     set_.Update(1.0f);  // outside a flight the progress does not move
     ASSERT_TRUE(set_.Throw(0, c.target_x, c.target_y));
-    EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemSet::kModeFlight)) << c.what;
+    EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemPool::kModeFlight)) << c.what;
     EXPECT_EQ(entry.state, uint32_t(AnagramItemEntry::kInFlight)) << c.what;
     EXPECT_EQ(set_.GetFlightProgress(), 0.0f) << c.what;
     Frame(0.0f);  // a sample even at time step 0
@@ -229,7 +229,7 @@ TEST_F(AnagramItemSetTest, AFlyingLetterIsProjectedAlongItsCurveAndSampledEveryF
   }
 }
 
-TEST_F(AnagramItemSetTest, WhileALetterFliesTheOthersFollowInPlaceWithoutSamples) {
+TEST_F(AnagramItemPoolTest, WhileALetterFliesTheOthersFollowInPlaceWithoutSamples) {
   SetupWithTasks(2);
   set_.GetEntry(1)->x = 1.0f;
   Frame(1.0f / 120);  // 3 ticks waiting
@@ -250,7 +250,7 @@ TEST_F(AnagramItemSetTest, WhileALetterFliesTheOthersFollowInPlaceWithoutSamples
   }
 }
 
-TEST_F(AnagramItemSetTest, EveryEntryInUseGetsItsRecordWithTheFlagsOfItsState) {
+TEST_F(AnagramItemPoolTest, EveryEntryInUseGetsItsRecordWithTheFlagsOfItsState) {
   struct Case {
     uint32_t state;
     uint32_t visible, in_view, trail;
@@ -289,18 +289,18 @@ TEST_F(AnagramItemSetTest, EveryEntryInUseGetsItsRecordWithTheFlagsOfItsState) {
   }
 }
 
-TEST_F(AnagramItemSetTest, ThrowRefusesEntriesNotInUse) {
+TEST_F(AnagramItemPoolTest, ThrowRefusesEntriesNotInUse) {
   SetupWithTasks(3);
   set_.GetEntry(3)->state = AnagramItemEntry::kOnField;
   for (uint32_t index : {3u, 49u, 50u, 0xFFFFFFFFu}) {
     EXPECT_FALSE(set_.Throw(index, 0.0f, 0.0f)) << index;
-    EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemSet::kModeNone)) << index;
+    EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemPool::kModeNone)) << index;
   }
   EXPECT_EQ(set_.GetEntry(3)->state, uint32_t(AnagramItemEntry::kOnField));
   EXPECT_TRUE(set_.Throw(2, 0.0f, 0.0f));
 }
 
-TEST_F(AnagramItemSetTest, SetupStartsAFreshGameAndKeepsTheTasks) {
+TEST_F(AnagramItemPoolTest, SetupStartsAFreshGameAndKeepsTheTasks) {
   SetupWithTasks(2);
   set_.SetRotateMirror(1);
   Frame(1.0f / 120);
@@ -308,7 +308,7 @@ TEST_F(AnagramItemSetTest, SetupStartsAFreshGameAndKeepsTheTasks) {
   set_.Update(0.1f);
   set_.AcceptLetter();
   ASSERT_TRUE(set_.Setup(2, &answer_.table));
-  EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemSet::kModeNone));
+  EXPECT_EQ(set_.GetMode(), uint32_t(AnagramItemPool::kModeNone));
   EXPECT_EQ(set_.GetTickAccumulator(), 0.0f);
   EXPECT_EQ(set_.GetAnswerPosition(), 0u);
   EXPECT_EQ(set_.GetFlightProgress(), 0.0f);

@@ -1,0 +1,20 @@
+#pragma once
+// q7tool check's rules for the tables read by a class of the game: the
+// anagram's stage table "anagram.dat", the answer files it names, "spot.dat"
+// and the catch background key tables it names, each held against the
+// columns its class reads.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Another file of the same package by its path there.
+using CheckSiblingReader = std::function<bool(const std::string& path, std::vector<uint8_t>* out, std::string* error)>;
+
+// For a ".dat" at `path` in its container (`name` is the report's name):
+// true when a rule applies. Each table that lacks a column its class reads,
+// or cannot be read, adds {report name, reason} to `failures`.
+bool CheckClassTableColumns(const std::string& name, const std::string& path, const std::vector<uint8_t>& bytes,
+                            const CheckSiblingReader& sibling,
+                            std::vector<std::pair<std::string, std::string>>* failures);
