@@ -22,7 +22,6 @@
 #include "kernel/heap.h"
 #include "kernel/job.h"
 #include "kernel/job_server.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -114,6 +113,18 @@ void EnsureJobServer() {
   if (server != nullptr) server->CreateCpuThreads();
 }
 
+// Sleeps on each job still in flight, in nested directories too, then reaps them.
+void WaitCopyJobs(PackageIndex* index) {
+  for (uint32_t i = 0; i < index->GetCount(); ++i) {
+    const PackageEntry* entry = index->GetEntry(i);
+    if (entry->kind == kPackageKindDirectory) {
+      WaitCopyJobs(static_cast<PackageIndex*>(entry->data));
+    } else if (entry->job != nullptr) {
+      entry->job->Wait(1);
+    }
+  }
+}
+
 void BM_PackageIndexBuild(benchmark::State& state) {
   EnsureJobServer();
   const Package& sample = Sample();
@@ -126,7 +137,8 @@ void BM_PackageIndexBuild(benchmark::State& state) {
     PackageIndex* index = PackageIndex::Build(image.data(), image.size(), "bench.ktc", 0);
     const auto returned = std::chrono::steady_clock::now();
     if (index == nullptr) return state.SkipWithError("the build failed");
-    while (!index->AreCopyJobsDone()) platform::YieldThread();
+    WaitCopyJobs(index);
+    if (!index->AreCopyJobsDone()) return state.SkipWithError("copy jobs left after their waits");
     const auto done = std::chrono::steady_clock::now();
     call_seconds += std::chrono::duration<double>(returned - start).count();
     build_seconds += std::chrono::duration<double>(done - start).count();

@@ -87,15 +87,13 @@ void FrameWait() {
   ++g_frames;
   PumpLoads();
   if (g_paced) {
-    // WaitNextFrame's pacing: sleep while the frame is far off, yield near it.
+    // The frame's pacing: sleep until the frame's end (a late wake only
+    // lengthens this frame, as the game's carried fraction would absorb).
     const auto end = g_frame_start +
                      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kFrameMs));
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-      if (end - now > std::chrono::milliseconds(2)) {
-        platform::SleepMilliseconds(1);
-      } else {
-        platform::YieldThread();
-      }
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - now).count();
+      platform::SleepMicroseconds(uint32_t(std::max<int64_t>(left, 1)));
     }
     g_frame_start = Clock::now();
   }

@@ -22,6 +22,8 @@ constexpr int32_t kChunkSectorsMin = _ktFileServerLoadThread::kChunkSectorsMin;
 constexpr int32_t kMaxAttempts = 64;
 // The longest a synchronous load sleeps on one read before it looks again.
 constexpr uint32_t kSyncReadWaitMilliseconds = 50;
+// How long a synchronous load waits before it tries again a pass that could not go on.
+constexpr uint32_t kSyncRetryMicroseconds = 200;
 
 enum ChainState : int32_t {
   kChainIdle = 0,
@@ -393,11 +395,12 @@ KtFile* KtFileServer::LoadSync(KtFile* file) {
       std::lock_guard<std::recursive_mutex> lock(lock_);
       if (file->in_chain_ == 0 || file->IsFinished()) break;
     }
-    Update();
+    const bool stepped = Update();
     RunMiddlewareServer();
     // While the load thread reads, sleep until its read ends (bounded, as a
-    // guard); otherwise the chain has a step to take at once.
-    if (!WaitForRead(kSyncReadWaitMilliseconds)) platform::YieldThread();
+    // guard). A pass that could not go on (every handle in use, a retry)
+    // waits a moment for other threads; any other has a step to take at once.
+    if (!WaitForRead(kSyncReadWaitMilliseconds) && !stepped) platform::SleepMicroseconds(kSyncRetryMicroseconds);
   }
   return file;
 }

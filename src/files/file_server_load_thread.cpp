@@ -92,13 +92,8 @@ void _ktFileServerLoadThread::SetReady() {
 }
 
 void _ktFileServerLoadThread::WaitReady() {
-  while (!IsReady()) {
-    if (done_ == nullptr) {
-      platform::YieldThread();
-    } else {
-      platform::WaitEvent(done_, -1);
-    }
-  }
+  if (done_ == nullptr) return KtThread::WaitReady();
+  while (!IsReady()) platform::WaitEvent(done_, -1);
 }
 
 bool _ktFileServerLoadThread::WaitDone(uint32_t milliseconds) {
@@ -285,15 +280,10 @@ _ktFileServerLoadThread::Result _ktFileServerLoadThread::_TakeBlocks(Stream& s, 
 }
 
 bool _ktFileServerLoadThread::_AwaitRead(KtFileHandle* handle, int64_t expected) {
-  for (;;) {
-    if (_Interrupted()) break;
-    if (!handle->IsBusy()) {
-      // A read that delivered less than the file holds there is retried whole.
-      if (handle->GetLoadedBytes() >= expected) return true;
-      break;
-    }
-    platform::YieldThread();
-  }
+  // Reads complete on the calling thread (files/cri_file_system.h), so there is
+  // nothing to wait for: a handle still busy here would never finish, and a read
+  // that delivered less than the file holds there is retried whole.
+  if (!_Interrupted() && !handle->IsBusy() && handle->GetLoadedBytes() >= expected) return true;
   handle->Stop();
   return false;
 }

@@ -76,7 +76,8 @@ class _ktFileServerLoadThread : public KtThread {
   // Takes one chunk of a compressed file apart into blocks: whole ones go to the
   // jobs of `group`, a block cut by the chunk's end waits in the carry buffer.
   Result _TakeBlocks(Stream& s, int32_t group, const uint8_t* p, int64_t n);
-  // Waits for the read in flight; false when it must be given up.
+  // Checks the read just asked for (it completed on this thread); false when
+  // it must be given up.
   bool _AwaitRead(KtFileHandle* handle, int64_t expected);
   Result _ReadPlain(KtFile* file, KtFileHandle* handle, uint32_t chunk, int32_t sleep);
   Result _Read();

@@ -9,7 +9,6 @@
 #include "formats/cpk_mount.h"
 #include "formats/cri_error.h"
 #include "kernel/heap.h"
-#include "platform/thread.h"
 
 namespace {
 
@@ -68,10 +67,10 @@ bool JoinPath(const char* directory, const char* name, char* out, int32_t size) 
   return true;
 }
 
-void PollStep() {
-  RunMiddlewareServer();
-  platform::YieldThread();
-}
+// Every step completes the reads it starts before it returns (and all steps
+// run under the library's lock), so each poll moves a mount on: the loops
+// that poll have nothing to wait for between steps.
+void PollStep() { RunMiddlewareServer(); }
 
 bool ValidIndex(int32_t index) { return index >= 0 && index < Glue().partition_count; }
 

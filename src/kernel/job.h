@@ -41,7 +41,7 @@ class KtJob {
   KtJob(const char* name, int32_t kind, int32_t job_class, int32_t group);
   virtual void Execute() {}
   virtual void Unused() {}
-  // Waits (yielding) until the job's ticket is no longer pending. This runs
+  // Sleeps until the job's ticket is no longer pending. This runs
   // after the derived part is gone: a derived job whose Execute uses its own
   // members calls Wait(1) first thing in its own destructor.
   virtual ~KtJob();

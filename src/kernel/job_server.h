@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "kernel/job.h"
-#include "kernel/job_completion.h"
+#include "kernel/completion.h"
 #include "kernel/job_function_call.h"
 #include "kernel/thread.h"
 #include "kernel/weak_singleton.h"
@@ -199,8 +199,8 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
 
   // Waiters for a ticket sleep on its group's completion; pushers and pool
   // takers that found everything busy sleep on any_end_ until ended_ moves.
-  mutable KtJobCompletion group_end_[256];
-  KtJobCompletion any_end_;
+  mutable KtCompletion group_end_[256];
+  KtCompletion any_end_;
   std::atomic<uint64_t> ended_{0};
 
   int32_t threads_per_class_ = kKtJobThreadsPerClass;

@@ -54,7 +54,7 @@ KtThread::~KtThread() {
   if (started_) {
     stop_ = 1;
     if (!shared_event_) platform::SetEvent(own_event_);
-    while (!finished_) platform::YieldThread();
+    signal_.WaitUntil([this] { return finished_ != 0; });
     platform::JoinThread(handle_);
     platform::CloseThread(handle_);
     handle_ = nullptr;
@@ -89,6 +89,9 @@ int32_t KtThread::Entry(void* self) {
   thread->result_ = thread->callback_ != nullptr ? thread->callback_(thread, thread->user_data_) : thread->Run();
   KtCallThreadHooks(thread->hook_type_, 1);
   thread->finished_ = 1;
+  // The owner joins the thread before this object goes, so ringing after the
+  // flag is safe.
+  thread->signal_.Ring();
   return 0;
 }
 
@@ -96,15 +99,16 @@ void KtThread::Stop() {
   stop_ = 1;
   if (!started_) return;
   if (!shared_event_) platform::SetEvent(own_event_);
-  while (!finished_) platform::YieldThread();
+  signal_.WaitUntil([this] { return finished_ != 0; });
 }
 
 void KtThread::WaitFinished() {
   // A thread that never ran would never finish.
   if (!started_) return;
+  constexpr std::chrono::microseconds kRewake{100};
   while (!finished_) {
     Wake();
-    platform::YieldThread();
+    signal_.WaitUntilFor([this] { return finished_ != 0; }, kRewake);
   }
 }
 
@@ -112,8 +116,13 @@ void KtThread::Wake() { platform::SetEvent(*wake_event_); }
 
 bool KtThread::WaitWake(uint32_t milliseconds) { return KtWaitEvent(wake_event_, milliseconds); }
 
+void KtThread::SetReady() {
+  ready_ = 1;
+  signal_.Ring();
+}
+
 void KtThread::WaitReady() {
-  while (!IsReady()) platform::YieldThread();
+  signal_.WaitUntil([this] { return IsReady() != 0; });
 }
 
 bool KtWaitEvent(KtEventHandle* event, uint32_t milliseconds) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kernel/completion.h"
+
 namespace platform {
 struct Thread;
 struct Event;
@@ -44,19 +46,21 @@ class KtThread {
   // must stop its thread in its own destructor, before its part is gone.
   virtual ~KtThread();
   // Sets the stop flag, wakes the own event (a shared one is its owner's to
-  // signal) and yields until the body has returned.
+  // signal) and sleeps until the body has returned.
   virtual void Stop();
   virtual void RequestStop() { stop_ = 1; }
-  // Wakes the thread and yields until the body has returned; returns at once
-  // for a thread that never started.
+  // Wakes the thread (again every tenth of a millisecond, as a shared event's
+  // wake may go to another thread) and sleeps until the body has returned;
+  // returns at once for a thread that never started.
   virtual void WaitFinished();
   virtual void Wake();
   // `milliseconds` 0 waits without limit. True when signalled or timed out,
   // false when the wait failed (also: no event yet, before Start).
   virtual bool WaitWake(uint32_t milliseconds);
   virtual void ClearReady() { ready_ = 0; }
-  virtual void SetReady() { ready_ = 1; }
+  virtual void SetReady();
   virtual int32_t IsReady() { return ready_; }
+  // Sleeps until the ready flag is set.
   virtual void WaitReady();
 
   // Creates the thread suspended, gives it its priority type and resumes it.
@@ -95,6 +99,8 @@ class KtThread {
   std::atomic<int32_t> finished_{0};
   std::atomic<int32_t> started_{0};
   std::atomic<int32_t> ready_{1};
+  // Rung when the body returns and when the ready flag is set.
+  KtCompletion signal_;
 };
 
 // Waits on any event; `milliseconds` 0 waits without limit. True when signalled

@@ -1,18 +1,20 @@
 #pragma once
-// A place to sleep until some job has ended. The job server keeps one per job
-// group and one for "any job": a waiter sleeps on the one that its condition
-// depends on, and the worker that ends a job rings it. Ringing costs one load
-// while nobody sleeps, so the workers pay nothing for it in the usual case.
+// A place to sleep until some condition holds: a waiter sleeps on it, and the
+// thread that makes the condition true rings it. The job server keeps one per
+// job group and one for "any job"; a KtThread one for its finish and its ready
+// flag. Ringing costs one load while nobody sleeps, so the ringer pays nothing
+// for it in the usual case.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
-class KtJobCompletion {
+class KtCompletion {
  public:
-  KtJobCompletion() = default;
-  KtJobCompletion(const KtJobCompletion&) = delete;
-  KtJobCompletion& operator=(const KtJobCompletion&) = delete;
+  KtCompletion() = default;
+  KtCompletion(const KtCompletion&) = delete;
+  KtCompletion& operator=(const KtCompletion&) = delete;
 
   // Returns once `done()` holds. A short bounded spin first (a job that is
   // about to end is cheaper to watch than to sleep for), then sleeps; `done`
@@ -32,6 +34,24 @@ class KtJobCompletion {
       while (!done()) wake_.wait(lock);
     }
     sleepers_.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+  // As WaitUntil, but gives up after about `limit`; true when `done()` holds.
+  template <typename Done>
+  bool WaitUntilFor(Done done, std::chrono::microseconds limit) {
+    for (int32_t i = 0; i < kSpinChecks; ++i) {
+      if (done()) return true;
+      _Pause();
+    }
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    bool result;
+    {
+      std::unique_lock<std::mutex> lock(lock_);
+      result = wake_.wait_for(lock, limit, done);
+    }
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    return result;
   }
 
   // Called after the state that a waiter's `done` reads has been stored.
