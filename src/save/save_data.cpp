@@ -163,6 +163,7 @@ void WriteOptionDefaults(SaveImage* image) {
   image->control_scheme = 1;
   image->direction_guide = 1;
   image->vibration = 1;
+  image->reserved1[0] = 0;  // the map-rotation option: north up
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ struct SaveImage {
   int32_t reserved0;
   uint64_t play_time;  // ticks of 1/60 s
   int32_t first_chapter_cleared;
+  // Word 0 is the minimap's rotation option (0 north up, 1 the map turns
+  // with the camera; SaveOptions::GetMapRotation); the others are reserved.
+  // Like the options, a revert keeps all eleven.
   int32_t reserved1[11];
   // The ten options from BGM to vibration (volumes 0-10), with the horizontal
   // inversion further down, are what ResetOptions writes and a revert keeps;

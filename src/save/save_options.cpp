@@ -46,6 +46,13 @@ uint16_t SaveOptions::GetTextSpeed() { return Get16(&SaveImage::text_speed); }
 void SaveOptions::SetTextSpeed(int32_t speed) { Set16(&SaveImage::text_speed, speed); }
 uint16_t SaveOptions::GetDirectionGuide() { return Get16(&SaveImage::direction_guide); }
 void SaveOptions::SetDirectionGuide(int32_t on) { Set16(&SaveImage::direction_guide, on); }
+int32_t SaveOptions::GetMapRotation() {
+  const SaveImage* image = Live();
+  return image != nullptr ? Flag(image->reserved1[0]) : 0;
+}
+void SaveOptions::SetMapRotation(int32_t turning) {
+  if (SaveImage* image = Live()) image->reserved1[0] = Flag(turning);
+}
 int32_t SaveOptions::IsVibrationOn() { return Flag(Get16(&SaveImage::vibration)); }
 void SaveOptions::SetVibration(int32_t on) { Set16(&SaveImage::vibration, Flag(on)); }
 uint16_t SaveOptions::GetFirstDifficulty() { return Get16(&SaveImage::first_difficulty); }

@@ -27,6 +27,11 @@ struct SaveOptions {
   static void SetTextSpeed(int32_t speed);
   static uint16_t GetDirectionGuide();
   static void SetDirectionGuide(int32_t on);
+  // The minimap's orientation: 0 north up, 1 the map turns with the camera
+  // (the first of the words before the options; a new game and the option
+  // defaults give 0).
+  static int32_t GetMapRotation();
+  static void SetMapRotation(int32_t turning);
   static int32_t IsVibrationOn();
   static void SetVibration(int32_t on);
   // 0 easy, 1 normal, 2 hard; the first scales the story's heart damage and

@@ -8,10 +8,12 @@
 #include "platform/input_device.h"
 #include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
 #include "tables/stx_table.h"
+#include "world/chara_model_manager.h"
 #include "world/tansaku_manager.h"
 
 int32_t WrdFieldHudWorld::GetFlag(int32_t flag) const { return manager_.GetFlag(flag) != 0 ? 1 : 0; }
@@ -78,7 +80,33 @@ int32_t WrdFieldHudWorld::GetPadHelpType() const {
   return server != nullptr ? server->settings().GetPadHelpType() : 0;
 }
 
+// A slot counts once its model is ready (slot state above 6) and the story
+// shows it; the model itself must exist and be shown. The player character
+// is the hero's work variable, the scene mode the state's scene-kind byte.
+// The slot's "extra value" that lets character 20 on the map is read as its
+// current animation, as the kinema views single out character 25 by its
+// animation 20.
+int32_t WrdFieldHudWorld::GetMapCharacters(AdvFieldHudDot* dots, int32_t capacity) const {
+  const WrdScriptState* state = manager_.GetWorkingState();
+  const WrdRuntimeState* runtime = manager_.GetRuntimeState();
+  CharaModelManager* models = manager_.World().CharaModels();
+  if (state == nullptr || runtime == nullptr || models == nullptr || dots == nullptr) return 0;
+  const int32_t player = state->GetWork(wrd_command::kWorkHero);
+  int32_t count = 0;
+  for (int32_t s = 0; s < kWrdCharaSlotCount && count < capacity; ++s) {
+    if (runtime->chara_slot_state[s] < kWrdSlotReady || state->chara_visible[s] == 0) continue;
+    const int32_t id = state->chara_id[s];
+    if (!AdvFieldHudCountsOnMap(id, player, state->chara_anim[s][1], state->scene_kind)) continue;
+    const CharaModel* model = models->GetCharaModel(runtime->chara_model[s][1]);
+    if (model == nullptr || model->shown == 0) continue;
+    dots[count++] = AdvFieldHudDot{id, model->position[0], model->position[2]};
+  }
+  return count;
+}
+
 int32_t WrdFieldHudWorld::GetMoveControlType() const { return SaveData::GetMoveControlType(); }
+
+int32_t WrdFieldHudWorld::GetMapRotation() const { return SaveData::GetMapRotation(); }
 
 void WrdFieldHudWorld::Report(const char* event) {
   KtLog(KtLogLevel::kInfo, "%s", event);

@@ -27,14 +27,12 @@ class WrdFieldHudWorld final : public AdvFieldHudWorld {
   const char16_t* GetObjectName(int32_t object) const override;
   int32_t GetPadHelpType() const override;
   int32_t GetMoveControlType() const override;
+  int32_t GetMapCharacters(AdvFieldHudDot* dots, int32_t capacity) const override;
   // Logged, and reported to the scripted input as an event.
   void Report(const char* event) override;
-  // The map-rotation option (0 north up, 1 the map turns); no option screen
-  // sets it yet, so it stays as the game or a test sets it here.
-  int32_t GetMapRotation() const override { return map_rotation_; }
-  void SetMapRotation(int32_t rotation) { map_rotation_ = rotation; }
+  // The saved map-rotation option (SaveData::GetMapRotation: 0 north up, 1 the map turns).
+  int32_t GetMapRotation() const override;
 
  private:
   WrdScriptManager& manager_;
-  int32_t map_rotation_ = 0;
 };

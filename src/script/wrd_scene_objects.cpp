@@ -107,6 +107,7 @@ void WrdSceneObjects::CreateAdvUi(int32_t kind) {
   adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
   adv_ui_->SetFieldHudLinks(GameFlashManager::GetSlots(), field_hud_world_);
   adv_ui_->SetKeyItemStory(key_item_story_);
+  adv_ui_->SetCutInServices(AdvGameCutInScreenHost::Instance(), cutin_story_);
   // The date mode's screens draw only with the flash manager; without it
   // (tests, tools) the facade answers for them.
   if (kind == AdvUiManager::kKindVodeza && GameFlashManager::GetInstance() != nullptr) {

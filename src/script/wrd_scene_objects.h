@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "script/wrd_backlog_story.h"
+#include "script/wrd_cutin_story.h"
 #include "script/wrd_field_hud_world.h"
 #include "script/wrd_key_item_story.h"
 #include "script/wrd_message_story.h"
@@ -51,7 +52,7 @@ class WrdSceneObjects {
   ModeDialog* GetModeDialog() const { return mode_dialog_; }
   SavePointPrompt* GetSavePointPrompt() const { return save_prompt_; }
   TechouMenu* GetTechouMenu() const { return techou_; }
-  // What the exploration HUD reads of the story (its map-rotation option is set here).
+  // What the exploration HUD reads of the story.
   WrdFieldHudWorld& GetFieldHudWorld() { return field_hud_world_; }
   // The flash slot of the message window for view 0-2; -1 without an
   // adventure UI or for another view.
@@ -103,6 +104,7 @@ class WrdSceneObjects {
   WrdKeyItemStory key_item_story_{manager_};
   WrdBacklogStory backlog_story_{manager_};
   WrdVodezaHost vodeza_host_{manager_};
+  WrdCutInStory cutin_story_{manager_};
   AdvBacklog* backlog_ = nullptr;
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;

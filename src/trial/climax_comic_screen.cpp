@@ -242,10 +242,16 @@ void ClimaxComicGame::_CurrentPiece() {
 void ClimaxComicGame::_ShelfDisplay() {
   const int32_t n = data_.header.piece_count;
   char part[24], picture[24];
+  // A position's parts are drawn beside its frame, not inside it, so a
+  // position past the pieces hides each of them with the frame.
+  static const char* const kPositionParts[] = {"p_",      "p_koma_",  "p_rock_", "p_ok_",
+                                               "p_act_", "p_act_l_", "p_up_",   "p_down_"};
   for (int32_t k = 0; k < ClimaxData::kMaxPieces; ++k) {
     if (k >= n) {
-      Part(part, sizeof(part), "p_", k);
-      flash_.ShowPart(3, part, 0);
+      for (const char* base : kPositionParts) {
+        Part(part, sizeof(part), base, k);
+        flash_.ShowPart(3, part, 0);
+      }
       continue;
     }
     const int32_t q = order_[k];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "adventure/adv_ui_manager.h"
+#include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_scene_objects.h"
 #include "script/wrd_script_manager.h"
@@ -49,10 +50,10 @@ void ExploreHudFrame() {
       g_explore_settle = 0;
       return;
     }
-    manager->Scene().GetFieldHudWorld().SetMapRotation(0);
+    SaveData::SetMapRotation(0);
     if (++g_explore_settle >= kExploreHudSettleFrames) g_explore_phase = kShotNorthUp;
   } else if (phase == kTurnMap) {
-    manager->Scene().GetFieldHudWorld().SetMapRotation(1);
+    SaveData::SetMapRotation(1);
     if (++g_explore_settle >= kExploreHudSettleFrames) g_explore_phase = kShotTurning;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "support/log_capture.h"
@@ -285,6 +286,26 @@ TEST_F(ClimaxComicTest, ShelfMovesWrapByOneAndByTwoKeepingParity) {
     EXPECT_EQ(Game().GetShelfIndex(), c.to) << "from " << c.from;
     EXPECT_EQ(host_.Sounded("Q7_SE_005"), sounds + 1);
   }
+}
+
+TEST_F(ClimaxComicTest, ShelfPositionsPastThePiecesShowNothing) {
+  Begin(SampleData());
+  Step();
+  const char* const parts[] = {"p_", "p_rock_", "p_ok_", "p_act_", "p_act_l_", "p_up_", "p_down_", "p_koma_"};
+  char name[32];
+  for (int32_t k = 0; k < ClimaxData::kMaxPieces; ++k) {
+    for (const char* part : parts) {
+      std::snprintf(name, sizeof(name), "3:%s%02d", part, k);
+      const auto shown = flash_.parts.find(name);
+      if (k >= 4) {
+        ASSERT_NE(shown, flash_.parts.end()) << name;
+        EXPECT_EQ(shown->second, 0) << name;
+      } else if (std::string(part) == "p_") {
+        EXPECT_EQ(shown, flash_.parts.end()) << name << ": a position with a piece keeps its frame";
+      }
+    }
+  }
+  EXPECT_EQ(flash_.parts["3:p_ok_00"], 0) << "nothing placed yet";
 }
 
 TEST_F(ClimaxComicTest, TheHitTestFocusesOnlyEmptySlotsOfTheCurrentPage) {

@@ -1,0 +1,31 @@
+#pragma once
+// WrdCutInStory: what the cut-in screen asks of the running story: its busy
+// flag (kept here for the story to read), the panels' label records of the
+// script state (a continued scene plays them again), the script's speed and
+// fast-forward, the scene restore, the character effects taken down when the
+// screen closes and whether the character models are ready for a capture.
+// The views' cameras and the characters' per-view masks stay the base's
+// do-nothing answers until the 3D world has them.
+#include "adventure/adv_cutin_screen_host.h"
+
+class WrdScriptManager;
+
+class WrdCutInStory final : public AdvCutInStory {
+ public:
+  explicit WrdCutInStory(WrdScriptManager& manager) : manager_(manager) {}
+
+  void SetCutInBusy(int32_t on) override { busy_ = on != 0 ? 1 : 0; }
+  int32_t IsCutInBusy() const { return busy_; }
+  void ClearCharaEffects() override;
+  // The panel's record of the script state; a label of 100 characters or
+  // more is refused (logged) and the record keeps the one before.
+  void StorePanelLabel(int32_t panel, const char* label) override;
+  float GetSpeedFactor() const override;
+  bool IsSkipping() const override;
+  bool IsRestoringScene() const override;
+  bool AreCharaModelsReady() const override;
+
+ private:
+  WrdScriptManager& manager_;
+  int32_t busy_ = 0;
+};
