@@ -18,6 +18,9 @@
 //                         screen's panels, dot filter and background
 //                         (cutin_textures.h)
 //   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
+//   adv_cutin.srd, adv_kotodama.srd, adv_bgm*.srd, adv_chapter_level.srd,
+//   adv_visualiser.srd, program_*.srd   the story's program layers and status
+//                         displays, and the program pictures (program_textures.h)
 //   adv_search_*.srd, adv_map_*.srd ...   the exploration HUD's (field_hud_textures.h)
 //   climax_*.srd, t_climax_*.srd, t_minigame_*.srd, t_timeup.srd   the closing
 //                         comic's and its event screens', and its piece pictures
@@ -41,6 +44,7 @@
 #include "climax_textures.h"
 #include "cutin_textures.h"
 #include "field_hud_textures.h"
+#include "program_textures.h"
 #include "result_screen_textures.h"
 #include "sdf_canvas.h"
 #include "writers/srd_texture_writer.h"
@@ -293,6 +297,11 @@ int main(int argc, char** argv) {
     results = results && WriteContainer(dir + "/" + container.file, pictures);
   }
   for (const FieldHudContainer& container : FieldHudContainers()) {
+    std::vector<Picture> pictures;
+    for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
+    results = results && WriteContainer(dir + "/" + container.file, pictures);
+  }
+  for (const ProgramContainer& container : ProgramContainers()) {
     std::vector<Picture> pictures;
     for (const auto& [name, canvas] : container.pictures) pictures.push_back({name.c_str(), canvas});
     results = results && WriteContainer(dir + "/" + container.file, pictures);

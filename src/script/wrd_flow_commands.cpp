@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "kernel/random.h"
 #include "save/save_data.h"
@@ -218,6 +219,15 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
     }
   } else if (std::strcmp(rest, "VodezaOsasoi") == 0) {
     PickPartner(state, value != 0 ? 1 : 0);
+  } else if (std::strcmp(rest, "Visualiser") == 0 || std::strcmp(rest, "CasinoCoin") == 0) {
+    // The music panel (title, chapter, level, bars) or the coins at the view's edge.
+    if (AdvUiManager* adv = manager->Scene().GetAdvUi()) {
+      if (rest[0] == 'V') {
+        adv->ShowVisualiser(on ? "fl_in" : "fl_out");
+      } else {
+        adv->ShowCasinoCoin(on ? "fl_in" : "fl_out");
+      }
+    }
   } else if (std::strcmp(rest, "TrialStatus") == 0 || std::strcmp(rest, "TrialStatusAll") == 0) {
     // The trial HUD's status display: the normal set, or every element.
     if (TrialHud* hud = manager->Scene().GetTrialHud()) {
@@ -231,7 +241,7 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
   }
   // Still to come with their screens: "TexWindow" (the message window opens
   // or closes, by scene kind, before the bit changes), the displays of
-  // "Visualiser", "Ticket", "Drink", "CasinoCoin", "PWorldFame", "PWorldZoom",
+  // "Ticket", "Drink", "PWorldFame", "PWorldZoom",
   // "DamageEffectEgu", "ProGuide", "ChoiceClr", "KeyItemOff", the costume
   // overlay of "EmberlainCosplay(Init)" and "GaffeAdd" (the trial result
   // block's gaffe counter). "RingModel" waits in RunFlg.

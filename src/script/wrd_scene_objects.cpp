@@ -7,10 +7,12 @@
 #include <new>
 
 #include "adventure/adv_flash_ui.h"
+#include "adventure/adv_pictures.h"
 #include "flash/game_flash_manager.h"
 #include "adventure/adv_ui_sound.h"
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
+#include "media/game_sound_manager.h"
 #include "menus/mode_dialog.h"
 #include "menus/save_load_screen.h"
 #include "menus/save_point_prompt.h"
@@ -47,7 +49,14 @@ int32_t WrdSceneObjects::GetMessageWindowSlot(int32_t view) const {
 }
 
 void WrdSceneObjects::CreateFlashUi() {
-  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+  if (flash_ui_ != nullptr) return;
+  // With the game's flash players the layers show; without them (the story
+  // run in tools and tests) each element counts as shown at once.
+  if (GameFlashManager::GetInstance() != nullptr) {
+    flash_ui_ = new (std::nothrow) AdvFlashUi(GameFlashManager::GetSlots(), program_story_, AdvPictures::Game());
+  } else {
+    flash_ui_ = new (std::nothrow) AdvFlashUi;
+  }
 }
 
 void WrdSceneObjects::DeleteFlashUi() {
@@ -104,6 +113,10 @@ void WrdSceneObjects::CreateAdvUi(int32_t kind) {
   adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
   adv_ui_->SetFieldHudLinks(AdvFieldHudFlash::Game(), field_hud_world_);
   adv_ui_->SetKeyItemStory(key_item_story_);
+  // The status displays draw only where the flash players are.
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  if (GameFlashManager::GetInstance() != nullptr && sound != nullptr)
+    adv_ui_->SetStatusLinks(GameFlashManager::GetSlots(), status_story_, *sound);
 }
 
 void WrdSceneObjects::DeleteAdvUi() {

@@ -12,6 +12,8 @@
 #include "script/wrd_field_hud_world.h"
 #include "script/wrd_key_item_story.h"
 #include "script/wrd_message_story.h"
+#include "script/wrd_program_story.h"
+#include "script/wrd_status_story.h"
 
 class AdvFlashUi;
 class AdvSceneController;
@@ -98,6 +100,8 @@ class WrdSceneObjects {
   WrdFieldHudWorld field_hud_world_{manager_};
   WrdKeyItemStory key_item_story_{manager_};
   WrdBacklogStory backlog_story_{manager_};
+  WrdProgramStory program_story_{manager_};
+  WrdStatusStory status_story_{manager_};
   AdvBacklog* backlog_ = nullptr;
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;

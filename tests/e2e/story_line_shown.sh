@@ -18,7 +18,7 @@ head -n 12 "$here/story_whole_input.txt" | grep -v '^#' | grep . >"$work/input"
 run_sample_game 300 --frames 1500 --input "$work/input" --trace-script --screenshot "$work/line.png" \
   >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 tail -n 2 "$work/out" | tr -s ' ' >"$work/last"
-printf '%s\n' "chap0/prologue_top 0088 LOC 7" "chap0/prologue_top 008c BTN" >"$work/expected"
+printf '%s\n' "chap0/prologue_top 008e LOC 7" "chap0/prologue_top 0092 BTN" >"$work/expected"
 diff -u "$work/expected" "$work/last" >"$work/diff" || fail "the story did not stop at Veska's line: $(cat "$work/diff")"
 "$png_compare" "$work/line.png" "$here/expected/story_line_waiting.png" 12 170 700 1100 160 >"$work/check" 2>&1 ||
   fail "the waiting line's frame: $(cat "$work/check")"
