@@ -13,6 +13,8 @@
 #include "script/wrd_key_item_story.h"
 #include "script/wrd_message_story.h"
 #include "script/wrd_vodeza_host.h"
+#include "script/wrd_program_story.h"
+#include "script/wrd_status_story.h"
 
 class AdvFlashUi;
 class AdvSceneController;
@@ -100,6 +102,8 @@ class WrdSceneObjects {
   WrdKeyItemStory key_item_story_{manager_};
   WrdBacklogStory backlog_story_{manager_};
   WrdVodezaHost vodeza_host_{manager_};
+  WrdProgramStory program_story_{manager_};
+  WrdStatusStory status_story_{manager_};
   AdvBacklog* backlog_ = nullptr;
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;
