@@ -234,6 +234,22 @@ flash() {
     cp "$textures/t_resultt_bg_$chapter.srdv" "$dir/texture.srdv"
     "$q7tool" ktc pack "$dir" "$shared/flash/trial/program/t_resultt_bg_img/t_resultt_bg_${chapter}_DXT1.ktc"
   done
+  # The story's program pictures: one package of a texture.srd each, by the
+  # name the label tables give ("program_<folder>_<name>.srd").
+  local picture rest
+  for picture in "$textures"/program_*.srd; do
+    rest="$(basename "$picture" .srd)"
+    rest="${rest#program_}"
+    case "$rest" in
+      bg_data_*) folder="bg_data"; name="${rest#bg_data_}" ;;
+      *) folder="${rest%%_*}"; name="${rest#*_}" ;;
+    esac
+    dir="$work/program_$rest"
+    mkdir -p "$dir" "$shared/flash/common/program/$folder"
+    cp "$picture" "$dir/texture.srd"
+    cp "${picture}v" "$dir/texture.srdv"
+    "$q7tool" ktc pack "$dir" "$shared/flash/common/program/$folder/$name.ktc"
+  done
   # The closing comic's piece pictures: one package of each piece's container
   # ("koma_01_NN.srd") and the locked piece's ("koma_999.srd").
   mkdir -p "$shared/flash/climax/ktcpack"

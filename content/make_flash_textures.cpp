@@ -21,6 +21,9 @@
 //   t_resultt_*.srd       the trial result screen's (result_screen_textures.h)
 //   t_status_*.srd, t_time*.srd, t_speaker.srd   the trial status display's
 //                         (trial_hud_textures.h)
+//   adv_cutin.srd, adv_kotodama.srd, adv_bgm*.srd, adv_chapter_level.srd,
+//   adv_visualiser.srd, program_*.srd   the story's program layers and status
+//                         displays, and the program pictures (program_textures.h)
 //   adv_search_*.srd, adv_map_*.srd ...   the exploration HUD's (field_hud_textures.h)
 //   climax_*.srd, t_climax_*.srd, t_minigame_*.srd, t_timeup.srd   the closing
 //                         comic's and its event screens', and its piece pictures
@@ -44,6 +47,7 @@
 #include "climax_textures.h"
 #include "cutin_textures.h"
 #include "field_hud_textures.h"
+#include "program_textures.h"
 #include "result_screen_textures.h"
 #include "trial_hud_textures.h"
 #include "sdf_canvas.h"
@@ -309,6 +313,7 @@ int main(int argc, char** argv) {
   write_all(TrialHudContainers());
   write_all(FieldHudContainers());
   write_all(VodezaContainers());
+  write_all(ProgramContainers());
   write_all(ClimaxContainers());
   write_all(TrialDebateContainers());
   return results ? 0 : 1;

@@ -495,7 +495,14 @@ void AdvCutInScreen::_Closed() {
 }
 
 void AdvCutInScreen::_Reset() {
-  for (Panel& p : panels_) p = Panel{};
+  // A view still showing its capture keeps its freeze state: with its counter
+  // cleared, the next freeze step hides the capture and the view runs live
+  // again (else the closed screen's frozen picture covers view 0's layers).
+  for (Panel& p : panels_) {
+    const int32_t freeze = p.freeze;
+    p = Panel{};
+    p.freeze = freeze;
+  }
   center_[0] = center_[1] = 0.0f;
   shrink_counter_ = shrink_active_ = 0;
   label_pending_mask_ = 0;

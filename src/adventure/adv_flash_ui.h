@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class AdvPictures;
 class AdvProgramLayers;
 class AdvProgramStory;
 class FlashSlots;
@@ -33,13 +34,17 @@ class AdvFlashUi {
   };
 
   AdvFlashUi();
-  // Drives the event flashes on `flash`; both must outlive the UI.
+  // Drives the event flashes and the picture layers on `flash`, their
+  // pictures from `pictures` (none: they never load); all must outlive the UI.
   AdvFlashUi(FlashSlots& flash, AdvProgramStory& story);
+  AdvFlashUi(FlashSlots& flash, AdvProgramStory& story, AdvPictures& pictures);
   ~AdvFlashUi();
   AdvFlashUi(const AdvFlashUi&) = delete;
   AdvFlashUi& operator=(const AdvFlashUi&) = delete;
   // One frame of the flash players (nothing without them).
   void Update();
+  // The change effect: 0 load, 1 in, 2 out (nothing without flash players).
+  void SetChangeEffect(int32_t mode);
   // The flash layers' machine, null without flash slots.
   const AdvProgramLayers* GetLayers() const { return layers_.get(); }
 
@@ -148,6 +153,7 @@ class AdvFlashUi {
   int32_t cutin_states_[kCutInCount] = {};
   int32_t ktd_state_ = kElementNone;
   mutable char failed_text_[kPathCapacity + 32] = {};
+  const char* failed_picture_ = nullptr;  // the picture layers' failed element
 
   Ktd ktd_;
   Background backgrounds_[kBackgroundCount];
@@ -155,6 +161,11 @@ class AdvFlashUi {
   // The event flashes on their players (adv_flash_ui_layers.cpp); without
   // players these do nothing.
   void _ReportEventStates();
+  // The picture layers' states as the elements' (backgrounds, cut-ins, truth bullet).
+  void _ReportPictureStates();
+  int32_t _RecordCutIn(int32_t slot, int32_t cut, const char* label);
+  int32_t _RecordKtd(int32_t number, const char* label);
+  void _RestartPicture(int32_t layer, const char* label, int32_t background, int32_t flash, int32_t camera);
   void _LoadEventFlash(int32_t handle);
   void _PlayEventLabel(int32_t handle);
   void _ReleaseEventFlash(int32_t handle);

@@ -16,6 +16,7 @@ void AdvFlashUi::RestartBackground(int32_t layer, const char* label, int32_t bac
   std::snprintf(b.label, sizeof(b.label), "%s", label != nullptr ? label : "");
   ++b.restarts;
   background_states_[layer] = kElementShown;
+  _RestartPicture(layer, label, background, flash, camera);
 }
 
 const AdvFlashUi::Background* AdvFlashUi::GetBackground(int32_t layer) const {

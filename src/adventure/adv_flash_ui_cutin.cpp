@@ -17,7 +17,7 @@ bool IsBusy(int32_t state) { return state >= AdvFlashUi::kElementLoading && stat
 
 bool AdvFlashUi::IsElementLoaded(int32_t state) { return state >= kElementPreparing && state != kElementFailed; }
 
-int32_t AdvFlashUi::PlayCutIn(int32_t slot, int32_t cut, const char* label) {
+int32_t AdvFlashUi::_RecordCutIn(int32_t slot, int32_t cut, const char* label) {
   if (slot < 0 || slot >= kCutInCount) return 1;
   CutIn& c = cutins_[slot];
   if (Is(label, "fl_destroy")) {
@@ -101,6 +101,7 @@ int32_t AdvFlashUi::GetElementState(int32_t kind, int32_t index) const {
 }
 
 const char* AdvFlashUi::GetFailedElement() const {
+  if (failed_picture_ != nullptr) return failed_picture_;
   for (int32_t i = 0; i < kEventFlashCount; ++i) {
     if (event_flashes_[i].used && event_states_[i] == kElementFailed) {
       std::snprintf(failed_text_, sizeof(failed_text_), "event flash %s", event_flashes_[i].path);

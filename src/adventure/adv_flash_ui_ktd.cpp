@@ -16,7 +16,7 @@ bool Is(const char* label, const char* word) { return label != nullptr && std::s
 
 }  // namespace
 
-int32_t AdvFlashUi::PlayKtd(int32_t number, const char* label) {
+int32_t AdvFlashUi::_RecordKtd(int32_t number, const char* label) {
   if (Is(label, "fl_destroy")) {
     ktd_ = Ktd{-1, ktd_.plays, {}};
     ktd_state_ = kElementNone;

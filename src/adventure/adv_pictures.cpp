@@ -33,12 +33,14 @@ class AdvGamePictures final : public AdvPictures {
     return packages->IsLoaded(path) ? kLoaded : kLoading;
   }
   void ShowOnChild(int32_t handle, const char* entry, int32_t slot, const char* child) override {
-    if (GetState(handle) != kLoaded) return;
-    PackageIndex* index = PackageManager::GetInstance()->Find(_Path(handle));
-    Kt2ResourceFile* file = index != nullptr ? index->GetResourceFile(entry != nullptr ? entry : "texture.srd") : nullptr;
+    Kt2Texture* texture = _FirstTexture(handle, entry);
     GameFlashManager* flash = GameFlashManager::GetInstance();
-    if (file != nullptr && file->GetTextureCount() > 0 && flash != nullptr)
-      flash->SetChildTexture(slot, child, file->GetTexture(0));
+    if (texture != nullptr && flash != nullptr) flash->SetChildTexture(slot, child, texture);
+  }
+  void ShowAsTexture(int32_t handle, int32_t slot, int32_t index) override {
+    Kt2Texture* texture = _FirstTexture(handle, nullptr);
+    GameFlashManager* flash = GameFlashManager::GetInstance();
+    if (texture != nullptr && flash != nullptr) flash->SetTexture(slot, index, texture);
   }
   void Release(int32_t handle) override {
     const char* path = _Path(handle);
@@ -49,6 +51,13 @@ class AdvGamePictures final : public AdvPictures {
 
  private:
   static constexpr int32_t kCapacity = 32;
+  Kt2Texture* _FirstTexture(int32_t handle, const char* entry) const {
+    if (GetState(handle) != kLoaded) return nullptr;
+    PackageIndex* index = PackageManager::GetInstance()->Find(_Path(handle));
+    Kt2ResourceFile* file =
+        index != nullptr ? index->GetResourceFile(entry != nullptr ? entry : "texture.srd") : nullptr;
+    return file != nullptr && file->GetTextureCount() > 0 ? file->GetTexture(0) : nullptr;
+  }
   const char* _Path(int32_t handle) const {
     return handle >= 0 && handle < kCapacity && paths_[handle][0] != '\0' ? paths_[handle] : nullptr;
   }

@@ -20,7 +20,16 @@ class AdvPictures {
   // The first texture of the package's resource entry `entry` ("texture.srd"
   // when null) on child `child` of the flash slot; nothing when absent.
   virtual void ShowOnChild(int32_t /*handle*/, const char* /*entry*/, int32_t /*slot*/, const char* /*child*/) {}
+  // The first texture of the package's "texture.srd" as texture `index` of
+  // the flash slot (a picture layer's picture); nothing when absent.
+  virtual void ShowAsTexture(int32_t /*handle*/, int32_t /*slot*/, int32_t /*index*/) {}
   virtual void Release(int32_t /*handle*/) {}
 
   static AdvPictures& Game();
 };
+
+// No picture packages (never null).
+inline AdvPictures& NoAdvPictures() {
+  static AdvPictures none;
+  return none;
+}

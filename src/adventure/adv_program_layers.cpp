@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "adventure/adv_picture_layers.h"
+#include "adventure/adv_pictures.h"
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
 
@@ -29,6 +31,20 @@ bool IsCharaEffect(const char* path) {
 }
 
 }  // namespace
+
+AdvProgramLayers::AdvProgramLayers(FlashSlots& flash, AdvProgramStory& story)
+    : AdvProgramLayers(flash, story, NoAdvPictures()) {}
+
+AdvProgramLayers::AdvProgramLayers(FlashSlots& flash, AdvProgramStory& story, AdvPictures& pictures)
+    : flash_(flash), story_(story), pictures_(std::make_unique<AdvPictureLayers>(flash, pictures, story)) {}
+
+AdvProgramLayers::~AdvProgramLayers() { ReleaseAll(); }
+
+bool AdvProgramLayers::IsLayerShowing(int32_t slot) const {
+  if (pictures_->IsLayerShowing(slot)) return true;
+  const int32_t i = FindLayer(slot);
+  return i >= 0 && events_[i].state >= kFirstFrame && events_[i].state != kFailed;
+}
 
 int32_t AdvProgramLayers::PinnedPanel(const EventLayer& e) {
   const int32_t k = e.priority - kPinPriority;
@@ -109,6 +125,7 @@ void AdvProgramLayers::ReleaseLayer(int32_t slot) {
 }
 
 void AdvProgramLayers::ReleaseAll() {
+  pictures_->ReleaseAll();
   for (EventLayer& e : events_) {
     if (e.state != kNone) flash_.Release(e.slot);
     e = EventLayer{};
@@ -182,6 +199,7 @@ void AdvProgramLayers::_Place(EventLayer& e) {
 }
 
 void AdvProgramLayers::Update() {
+  pictures_->Update();
   for (int32_t i = 0; i < kEventLayers; ++i) _StepEvent(i);
 }
 

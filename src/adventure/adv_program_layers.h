@@ -5,17 +5,35 @@
 // modes (position, zoom, alpha, colour, rotation, shake), or pinned to one of
 // the cut-in screen's three panels so that it follows the panel. Also the
 // package names of the program pictures (backgrounds, cut-ins, truth
-// bullets). What it draws with and what it asks of the story are passed in.
+// bullets), and the picture layers below them (adv_picture_layers.h). What
+// it draws with and what it asks of the story are passed in.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+class AdvPictureLayers;
+class AdvPictures;
 class FlashSlots;
 
-// What the event flashes ask of the story and the cut-in screen. The
-// defaults: no panels (at 0, 0), normal speed, nothing hidden, no shake.
+// What the program layers ask of the story and the cut-in screen. The
+// defaults: no panels (at 0, 0), normal speed, nothing hidden, no shake, no
+// picture names (nothing shown), a capture always there, no album.
 class AdvProgramStory {
  public:
+  enum PictureKind : int32_t { kBackgroundName = 0, kCutInName = 1, kKotodamaName = 2 };
   virtual ~AdvProgramStory() = default;
+  // The name in the story's label tables of background `id` (its "BG" row),
+  // cut-in `id` ("CUT") or truth bullet `id` ("KTD", a name with at most one
+  // "%s" for the language word); null without the row.
+  virtual const char* PictureName(int32_t /*kind*/, int32_t /*id*/) const { return nullptr; }
+  // The text language's word for the packages' "%s" ("US", "JP", ...).
+  virtual const char* LanguageWord() const { return "US"; }
+  // View 0 has a capture for background 1000 to show.
+  virtual bool HasViewCapture() const { return true; }
+  virtual void PlaySe(const char* /*cue*/, float /*volume*/) {}
+  // The album's picture number (-1 none) and display layer, as the story sets them.
+  virtual int32_t AlbumPicture() const { return -1; }
+  virtual int32_t AlbumLayer() const { return -1; }
   virtual void GetCutInPanelPosition(int32_t /*panel*/, float* x, float* y) const { *x = *y = 0.0f; }
   virtual void RefreshCutInView(int32_t /*panel*/) {}
   // Holds the story for that many frames.
@@ -53,8 +71,10 @@ class AdvProgramLayers {
     float busy = 0.0f, speed = -1.0f;
   };
 
-  AdvProgramLayers(FlashSlots& flash, AdvProgramStory& story) : flash_(flash), story_(story) {}
-  ~AdvProgramLayers() { ReleaseAll(); }
+  // Without picture packages (`pictures` none) the picture layers' pictures never load.
+  AdvProgramLayers(FlashSlots& flash, AdvProgramStory& story);
+  AdvProgramLayers(FlashSlots& flash, AdvProgramStory& story, AdvPictures& pictures);
+  ~AdvProgramLayers();
   AdvProgramLayers(const AdvProgramLayers&) = delete;
   AdvProgramLayers& operator=(const AdvProgramLayers&) = delete;
 
@@ -69,8 +89,14 @@ class AdvProgramLayers {
   // "flmodeColor", "flmodeRot", "flmodeVib", "flcamea", "flpriority",
   // "flcameapriority") with its values; panel numbers outside 0-2 are refused.
   void SetEventMode(int32_t slot, const char* mode, float x, float a, float b);
+  // One frame of every layer: the pictures' and then the event flashes'.
   void Update();
   void ReleaseAll();
+  // Layers 0-6: backgrounds, cut-ins, truth bullet, album, change effect.
+  AdvPictureLayers& Pictures() { return *pictures_; }
+  const AdvPictureLayers& Pictures() const { return *pictures_; }
+  // The layer (0-16) holding the slot is shown.
+  bool IsLayerShowing(int32_t slot) const;
 
   bool AreEventFlashesDone() const;
   bool AreEventFlashesShown() const;
@@ -96,5 +122,6 @@ class AdvProgramLayers {
 
   FlashSlots& flash_;
   AdvProgramStory& story_;
+  std::unique_ptr<AdvPictureLayers> pictures_;
   EventLayer events_[kEventLayers];
 };

@@ -147,6 +147,13 @@ void AdvStatusDisplays::ShowDisplay(int32_t group, const char* label) {
     return;
   }
   if (!in && !out) return;
+  for (int32_t i = kBgmBase; i <= kBarLast; ++i) {
+    if (states_[i] >= kReady) continue;
+    // Asked for before its packages are in: shown (or not) once they are.
+    music_pending_ = in ? 1 : 2;
+    return;
+  }
+  music_pending_ = 0;
   const bool unnormal = story_.DisplayVariant() == 1;
   if (in) {
     ShowObservationFrame(1);
@@ -196,6 +203,7 @@ void AdvStatusDisplays::Update(const AdvStatusInput& input, bool message_waiting
   _Visualiser();
   _Coins();
   for (int32_t i = 0; i < kSlotCount; ++i) _StepSlot(i, input, message_waiting, sx, sy);
+  if (music_pending_ != 0) ShowDisplay(0, music_pending_ == 1 ? "fl_in" : "fl_out");
   if (IsAllLoaded()) _Theme();
   const bool shown = !story_.IsUiHidden();
   for (int32_t i = 0; i < kSlotCount; ++i)

@@ -48,7 +48,8 @@ class AdvStatusDisplays {
   // Group 14 the coins, 11 and 12 the reaction ring and its icon, 13 the
   // level-up banner play the label ("fl_in" shows, "fl_out" plays out);
   // any other group is the music display ("fl_in" / "fl_out" of the panel,
-  // title, chapter and bars).
+  // title, chapter and bars), kept until all its packages are in when asked
+  // for before.
   void ShowDisplay(int32_t group, const char* label);
   // 0 enters the observation frame, 1 leaves it.
   void ShowObservationFrame(int32_t leave);
@@ -96,6 +97,7 @@ class AdvStatusDisplays {
   float levels_[kBars] = {}, targets_[kBars] = {};
   bool bar_shown_[kBars] = {};
   int32_t visualiser_counter_ = 0;
+  int32_t music_pending_ = 0;  // the music display asked for while loading: 1 in, 2 out
   int32_t title_shown_ = -1;
   int16_t observation_ = 0, observation_applied_ = -1;
   bool refresh_ = false;

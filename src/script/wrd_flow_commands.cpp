@@ -239,6 +239,15 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
   } else if (AdvUiManager* adv = manager->Scene().GetAdvUi();
              adv != nullptr && adv->GetKind() == AdvUiManager::kKindVodeza && VodezaHudFlag(adv, rest, on)) {
     // The date mode's HUD parts came in or went.
+  } else if (std::strcmp(rest, "Visualiser") == 0 || std::strcmp(rest, "CasinoCoin") == 0) {
+    // The music panel (title, chapter, level, bars) or the coins at the view's edge.
+    if (AdvUiManager* adv = manager->Scene().GetAdvUi()) {
+      if (rest[0] == 'V') {
+        adv->ShowVisualiser(on ? "fl_in" : "fl_out");
+      } else {
+        adv->ShowCasinoCoin(on ? "fl_in" : "fl_out");
+      }
+    }
   } else if (std::strcmp(rest, "TrialStatus") == 0 || std::strcmp(rest, "TrialStatusAll") == 0) {
     // The trial HUD's status display: the normal set, or every element.
     if (TrialHud* hud = manager->Scene().GetTrialHud()) {
@@ -252,7 +261,7 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
   }
   // Still to come with their screens: "TexWindow" (the message window opens
   // or closes, by scene kind, before the bit changes), the displays of
-  // "Visualiser" and "CasinoCoin" outside the date mode, "PWorldFame", "PWorldZoom",
+  // "Ticket" and "Drink" outside the date mode, "PWorldFame", "PWorldZoom",
   // "DamageEffectEgu", "ProGuide", "ChoiceClr", "KeyItemOff", the costume
   // overlay of "EmberlainCosplay(Init)" and "GaffeAdd" (the trial result
   // block's gaffe counter). "RingModel" waits in RunFlg.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "adventure/adv_flash_ui.h"
+#include "adventure/adv_pictures.h"
 #include "files/package_manager.h"
 #include "flash/game_flash_manager.h"
 #include "adventure/adv_ui_sound.h"
@@ -50,7 +51,14 @@ int32_t WrdSceneObjects::GetMessageWindowSlot(int32_t view) const {
 }
 
 void WrdSceneObjects::CreateFlashUi() {
-  if (flash_ui_ == nullptr) flash_ui_ = new (std::nothrow) AdvFlashUi;
+  if (flash_ui_ != nullptr) return;
+  // With the game's flash players the layers show; without them (the story
+  // run in tools and tests) each element counts as shown at once.
+  if (GameFlashManager::GetInstance() != nullptr) {
+    flash_ui_ = new (std::nothrow) AdvFlashUi(GameFlashManager::GetSlots(), program_story_, AdvPictures::Game());
+  } else {
+    flash_ui_ = new (std::nothrow) AdvFlashUi;
+  }
 }
 
 void WrdSceneObjects::DeleteFlashUi() {
@@ -114,6 +122,10 @@ void WrdSceneObjects::CreateAdvUi(int32_t kind) {
     BgmVisualizerSource* music = GameSoundManager::GetInstance();
     adv_ui_->SetVodezaLinks(GameFlashManager::GetSlots(), vodeza_host_, music != nullptr ? *music : NoBgmVisualizer());
   }
+  // The status displays draw only where the flash players are.
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  if (GameFlashManager::GetInstance() != nullptr && sound != nullptr)
+    adv_ui_->SetStatusLinks(GameFlashManager::GetSlots(), status_story_, *sound);
 }
 
 void WrdSceneObjects::DeleteAdvUi() {

@@ -14,6 +14,8 @@
 #include "script/wrd_key_item_story.h"
 #include "script/wrd_message_story.h"
 #include "script/wrd_vodeza_host.h"
+#include "script/wrd_program_story.h"
+#include "script/wrd_status_story.h"
 
 class AdvFlashUi;
 class AdvSceneController;
@@ -105,6 +107,8 @@ class WrdSceneObjects {
   WrdBacklogStory backlog_story_{manager_};
   WrdVodezaHost vodeza_host_{manager_};
   WrdCutInStory cutin_story_{manager_};
+  WrdProgramStory program_story_{manager_};
+  WrdStatusStory status_story_{manager_};
   AdvBacklog* backlog_ = nullptr;
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;

@@ -25,6 +25,8 @@ class RecordingHost : public AdvCutInScreenHost {
   void CreateViewTarget(int32_t view) override { Note("CreateTarget %d", view); }
   void DestroyViewTarget(int32_t view) override { Note("DestroyTarget %d", view); }
   void CaptureView(int32_t view) override { Note("CaptureView %d", view); }
+  void ShowViewCapture(int32_t view) override { Note("ShowCapture %d", view); }
+  void HideViewTarget(int32_t view) override { Note("HideTarget %d", view); }
   void RequestScreenCapture() override { Note("ScreenCapture"); }
   bool IsScreenCaptureDone() const override { return capture_done; }
 
@@ -276,6 +278,26 @@ TEST_F(AdvCutInScreenTest, ViewsFreezeAfterFifteenFramesAndCharactersShowInTheir
   screen_.RequestViewRefresh(1, 1, 3);
   screen_.Update();
   EXPECT_EQ(screen_.GetPanel(1).freeze, 0);  // live again until its next capture
+}
+
+TEST_F(AdvCutInScreenTest, AViewStillFrozenWhenTheScreenClosesRunsLiveAgain) {
+  screen_.SetMode(1, 0, 3);
+  ASSERT_GT(RunUntilOpen(), 0);
+  for (int32_t i = 0; i < 16; ++i) screen_.Update();
+  ASSERT_TRUE(host_.Saw("ShowCapture 1"));
+  ASSERT_TRUE(host_.Saw("ShowCapture 2"));
+  screen_.SetMode(0, 0, 0);
+  flash_.EndPlays(true);
+  host_.calls.clear();
+  for (int32_t i = 0; i < 30 && !screen_.IsClosed(); ++i) screen_.Update();
+  ASSERT_TRUE(screen_.IsClosed());
+  // Their captures would otherwise cover whatever the story draws on those views next.
+  EXPECT_TRUE(host_.Saw("HideTarget 1"));
+  EXPECT_TRUE(host_.Saw("HideTarget 2"));
+  EXPECT_EQ(screen_.GetPanel(1).freeze, 0);
+  host_.calls.clear();
+  screen_.Update();
+  EXPECT_FALSE(host_.Saw("HideTarget 1"));  // once
 }
 
 TEST_F(AdvCutInScreenTest, NumbersOutsideTheTablesAreIgnored) {

@@ -156,6 +156,18 @@ TEST_F(StatusDisplaysTest, TheMusicDisplayShowsItsTitleAndTheBarsFollowTheLevels
   EXPECT_EQ(displays.GetState(AdvStatusDisplays::kBar0), AdvStatusDisplays::kReady);
 }
 
+TEST_F(StatusDisplaysTest, TheMusicDisplayAskedForWhileLoadingShowsOnceItsPackagesAreIn) {
+  flash.pending = {0};  // the panel's package still loading
+  displays.ShowDisplay(0, "fl_in");
+  Frames(3);
+  EXPECT_EQ(flash.CountCalls("GotoLabelName 1 fl_in"), 0);
+  flash.pending.clear();
+  Frames(1);
+  for (const char* line : {"GotoLabelName 0 fl_in 1", "GotoLabelName 1 fl_in 1", "SetActive 14 1"})
+    EXPECT_TRUE(flash.HasCall(line)) << line;
+  EXPECT_EQ(displays.GetState(AdvStatusDisplays::kBar0), AdvStatusDisplays::kShown);
+}
+
 TEST_F(StatusDisplaysTest, TheGaugeFillsByExperienceAndIsFullWhenItCannotBeMeasured) {
   struct Case {
     int32_t level, experience, from, to;

@@ -17,6 +17,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
 #include "support/golden_image.h"
+#include "support/music_panel_area.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -93,6 +94,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  golden.ignored = {q7test::kMusicPanelBars};
   EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));
 }

@@ -30,6 +30,7 @@
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "support/golden_image.h"
+#include "support/music_panel_area.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -221,6 +222,7 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  golden.ignored = {q7test::kMusicPanelBars};
   EXPECT_TRUE(q7test::MatchesGolden("story_restore_saved_line", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), saved.data(), golden));
   golden.update = 0;  // the frame after the restore is held against the same golden

@@ -132,8 +132,8 @@ TEST_F(WrdSampleStory, ThePrologueLoadsWithItsTextsAndTheStoryData) {
       ++works;
     }
   }
-  EXPECT_EQ(flags, 2);
-  EXPECT_EQ(works, 2);
+  EXPECT_EQ(flags, 3);  // flgPrologueSeen, flgPrologueDone, flgVisualiser
+  EXPECT_EQ(works, 3);  // wkMode, wkPrologueStep, wkWAIT
   ASSERT_TRUE(manager_->LookupName(kWrdLabelCommand, "on").has_value());
   EXPECT_EQ(manager_->LookupName(kWrdLabelCommand, "on")->number, 1);
   EXPECT_EQ(manager_->LookupName(kWrdLabelCommand, "off")->number, 0);

@@ -50,6 +50,12 @@ std::string WriteOutput(const GoldenOptions& options, const std::string& file, u
   return path.string();
 }
 
+bool Ignored(const GoldenOptions& options, uint32_t x, uint32_t y) {
+  for (const GoldenRect& r : options.ignored)
+    if (x >= r.x && x - r.x < r.width && y >= r.y && y - r.y < r.height) return true;
+  return false;
+}
+
 }  // namespace
 
 std::filesystem::path GoldenFolder() { return Q7_GOLDEN_DIR; }
@@ -104,6 +110,11 @@ testing::AssertionResult MatchesGolden(const std::string& name, uint32_t width, 
     const uint8_t* want = expected.data() + size_t(y) * width * 4;
     uint8_t* out = difference.data() + size_t(y) * width * 4;
     for (uint32_t x = 0; x < width; ++x, got += 4, want += 4, out += 4) {
+      out[3] = 255;
+      if (!options.ignored.empty() && Ignored(options, x, y)) {
+        out[0] = 0, out[1] = 0, out[2] = 160;
+        continue;
+      }
       bool beyond = false;
       for (uint32_t c = 0; c < 4; ++c) {
         const int delta = std::abs(int(got[c]) - int(want[c]));

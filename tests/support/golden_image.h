@@ -18,14 +18,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace q7test {
+
+// A rectangle of the picture in pixels: x, y of its top left corner, width, height.
+struct GoldenRect {
+  uint32_t x = 0, y = 0, width = 0, height = 0;
+};
 
 struct GoldenOptions {
   // Largest difference allowed in each channel: red, green, blue, alpha.
   uint8_t tolerance[4] = {2, 2, 2, 2};
   // Pixels that may lie beyond the tolerance (rasterisers differ at edges).
   uint32_t allowed_pixels = 0;
+  // Areas left out of the comparison (what moves with time, such as the music
+  // panel's bars); the difference picture paints them blue.
+  std::vector<GoldenRect> ignored;
   // Where the goldens are; empty: tests/data/golden of the source tree.
   std::filesystem::path golden_folder;
   // Where a failure writes its pictures; empty: "golden_out" in the working

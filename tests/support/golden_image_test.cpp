@@ -93,6 +93,22 @@ TEST_F(GoldenImageTest, AMismatchWritesTheActualAndTheDifferencePictures) {
   EXPECT_TRUE(q7test::MatchesGolden("gradient", 6, 4, off.data(), options_));
 }
 
+TEST_F(GoldenImageTest, IgnoredRectanglesAreLeftOutOfTheComparison) {
+  MakeGolden("gradient", Gradient());
+  Pixels moved = Gradient();
+  for (const uint32_t pixel : {1 * 6 + 2, 2 * 6 + 3}) moved[pixel * 4] += 50;  // (2, 1) and (3, 2)
+  options_.ignored = {{2, 1, 2, 2}};                                             // columns 2-3, rows 1-2
+  EXPECT_TRUE(q7test::MatchesGolden("gradient", 6, 4, moved.data(), options_));
+  moved[(1 * 6 + 4) * 4] += 50;  // (4, 1): just outside
+  const testing::AssertionResult result = q7test::MatchesGolden("gradient", 6, 4, moved.data(), options_);
+  ASSERT_FALSE(result);
+  EXPECT_NE(std::string(result.message()).find("1 of 24 pixels"), std::string::npos) << result.message();
+  EXPECT_NE(std::string(result.message()).find("largest difference 50 in R at 4,1"), std::string::npos);
+  const std::optional<Pixels> d = Read(options_.output_folder / "gradient.diff.png");
+  ASSERT_TRUE(d);
+  EXPECT_EQ((*d)[(2 * 6 + 3) * 4 + 2], 160);  // an ignored pixel shows blue
+}
+
 TEST_F(GoldenImageTest, ASizeMismatchFailsAndWritesTheActualPicture) {
   MakeGolden("gradient", Gradient());
   const Pixels wide(8 * 3 * 4, 7);
