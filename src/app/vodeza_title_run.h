@@ -27,6 +27,7 @@ class GameVodezaTitleHost final : public VodezaTitleHost {
   bool IsFadeDone() const override;
   void ShowLoadingScreen() override;
   void HideLoadingScreen() override;
+  void Report(const char* event) override;
 };
 
 class VodezaTitleRun {

@@ -24,6 +24,8 @@ struct StoreCommand {
 
 void RunStore(void* payload) {
   const auto* command = static_cast<const StoreCommand*>(payload);
+  std::unique_lock<std::recursive_mutex> hold;
+  if (command->sprite->store_lock != nullptr) hold = std::unique_lock<std::recursive_mutex>(*command->sprite->store_lock);
   std::memcpy(reinterpret_cast<uint8_t*>(command->sprite) + command->offset, command->bytes, command->size);
 }
 

@@ -4,6 +4,7 @@
 // to the window thread (kernel/window_command_poster.h) and take effect there
 // at the next frame; Update rebuilds the draw record the draws read.
 #include <cstdint>
+#include <mutex>
 
 #include "kernel/engine_math.h"
 
@@ -153,6 +154,9 @@ class GameSprite {
   int32_t in_3d = 0, depth_test = 1, view_space = 0, billboard = 0;
   KtMatrix world_matrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   PreDrawHook pre_draw = nullptr;  // set directly by the owner
+  // Set by the sprite manager: the posted stores run under its lock, as its
+  // Copy reads the own texture on the logic thread.
+  std::recursive_mutex* store_lock = nullptr;
 
  private:
   // Posts a copy of `size` bytes of `value` into the field at `field` (a member of this sprite).

@@ -314,6 +314,7 @@ void GameSprite::_DrawShape(KtEnv* env, KtPassNode* node, float sort_key, bool i
 }
 
 int32_t GameSpriteManager::DrawTriangleBatch(KtEnv* env, int32_t group, KtPassNode* node, float sort_key) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
   if (env == nullptr || group < 0 || group >= kMaskGroupCount || group_drawn_[group]) return 0;
   group_drawn_[group] = 1;
   const int32_t count = CountGroupTriangles(group);
@@ -324,7 +325,7 @@ int32_t GameSpriteManager::DrawTriangleBatch(KtEnv* env, int32_t group, KtPassNo
   if (bytes == nullptr) return 0;
   int32_t written = 0;
   for (int32_t slot = 0; slot < kSlotCount && written < count; ++slot) {
-    const GameSprite* sprite = GetSprite(slot);
+    const GameSprite* sprite = _Sprite(slot);
     if (sprite == nullptr || !_IsGroupTriangle(*sprite, group)) continue;
     for (int32_t i = 0; i < 3; ++i) {
       float* p = reinterpret_cast<float*>(bytes + (size_t(written) * 3 + size_t(i)) * kStride);

@@ -21,6 +21,8 @@ bool InRange(int32_t slot) { return slot >= 0 && slot < GameSpriteManager::kSlot
 // Layers whose animations never pause (the screens above the game).
 bool NeverPaused(int32_t layer) { return layer >= 30 && layer <= 32; }
 
+using Hold = std::lock_guard<std::recursive_mutex>;
+
 }  // namespace
 
 GameSpriteManager* GameSpriteManager::Create() {
@@ -44,22 +46,38 @@ GameSpriteManager::~GameSpriteManager() {
 }
 
 int32_t GameSpriteManager::FindFreeSlot() const {
+  const Hold hold(lock_);
   for (int32_t slot = 0; slot < kSlotCount; ++slot)
     if (slots_[slot] == nullptr) return slot;
   return -1;
 }
 
-GameSprite* GameSpriteManager::GetSprite(int32_t slot) const {
+GameSprite* GameSpriteManager::_Sprite(int32_t slot) const {
   return InRange(slot) && slots_[slot] != nullptr ? slots_[slot]->sprite : nullptr;
 }
 
+GameSprite* GameSpriteManager::GetSprite(int32_t slot) const {
+  const Hold hold(lock_);
+  return _Sprite(slot);
+}
+
 GameSpriteAnime* GameSpriteManager::GetSpriteAnime(int32_t slot) const {
+  const Hold hold(lock_);
   return InRange(slot) && slots_[slot] != nullptr ? slots_[slot]->anime : nullptr;
 }
 
-const GameSpriteSlot* GameSpriteManager::GetSlot(int32_t slot) const { return InRange(slot) ? slots_[slot] : nullptr; }
+const GameSpriteSlot* GameSpriteManager::GetSlot(int32_t slot) const {
+  const Hold hold(lock_);
+  return InRange(slot) ? slots_[slot] : nullptr;
+}
+
+int32_t GameSpriteManager::GetLiveCount() const {
+  const Hold hold(lock_);
+  return live_count_;
+}
 
 int32_t GameSpriteManager::IsReady(int32_t slot) const {
+  const Hold hold(lock_);
   const GameSpriteSlot* entry = GetSlot(slot);
   if (entry == nullptr) return 1;
   return entry->requested && !entry->built && !entry->direct && entry->copy_source == -1 ? 0 : 1;
@@ -93,6 +111,7 @@ int32_t GameSpriteManager::_TakeSlot(int32_t slot) {
 
 void GameSpriteManager::_Fill(int32_t slot, GameSprite* sprite, int32_t want_anime) {
   GameSpriteSlot* entry = slots_[slot];
+  sprite->store_lock = &lock_;
   entry->sprite = sprite;
   entry->want_anime = want_anime;
   if (want_anime) entry->anime = new GameSpriteAnime(sprite, slot);
@@ -100,6 +119,8 @@ void GameSpriteManager::_Fill(int32_t slot, GameSprite* sprite, int32_t want_ani
 }
 
 int32_t GameSpriteManager::CreateFromTexture(Kt2Texture* texture, int32_t want_anime, const char* name, int32_t slot) {
+  const FlashPostBatch batch;  // a new sprite's first post leaves once the lock is let go
+  const Hold hold(lock_);
   if (texture == nullptr) return -1;
   slot = _TakeSlot(slot);
   if (slot < 0) return -1;
@@ -111,6 +132,8 @@ int32_t GameSpriteManager::CreateFromTexture(Kt2Texture* texture, int32_t want_a
 int32_t GameSpriteManager::CreateFromResource(Kt2ResourceFile* file, int32_t want_anime, const char* name,
                                               int32_t slot) {
   if (file == nullptr) return -1;
+  const FlashPostBatch batch;  // a new sprite's first post leaves once the lock is let go
+  const Hold hold(lock_);
   slot = _TakeSlot(slot);
   if (slot < 0) return -1;
   slots_[slot]->direct = 1;
@@ -120,6 +143,8 @@ int32_t GameSpriteManager::CreateFromResource(Kt2ResourceFile* file, int32_t wan
 }
 
 int32_t GameSpriteManager::Load(int32_t want_anime, const char* name, int32_t slot) {
+  const FlashPostBatch batch;  // a new sprite's first post leaves once the lock is let go
+  const Hold hold(lock_);
   slot = _TakeSlot(slot);
   if (slot < 0) return -1;
   slots_[slot]->direct = 1;
@@ -134,6 +159,7 @@ int32_t GameSpriteManager::LoadFromPackage(const char* path, int32_t want_anime,
     return -1;
   }
   if (slot != -1 && !InRange(slot)) return -1;
+  const Hold hold(lock_);
   if (InRange(slot) && slots_[slot] != nullptr) {
     GameSpriteSlot* entry = slots_[slot];
     // The same package already in this slot stays as it is.
@@ -153,7 +179,9 @@ int32_t GameSpriteManager::LoadFromPackage(const char* path, int32_t want_anime,
 }
 
 int32_t GameSpriteManager::Copy(int32_t source_slot, int32_t want_anime, int32_t /*unused*/, int32_t slot) {
-  const GameSprite* source = GetSprite(source_slot);
+  const FlashPostBatch batch;  // a new sprite's first post leaves once the lock is let go
+  const Hold hold(lock_);
+  const GameSprite* source = _Sprite(source_slot);
   if (source == nullptr || source_slot == slot) return -1;
   Kt2Texture* texture = source->own_texture;  // as it is now: queued changes are not seen
   slot = _TakeSlot(slot);
@@ -164,6 +192,7 @@ int32_t GameSpriteManager::Copy(int32_t source_slot, int32_t want_anime, int32_t
 }
 
 void GameSpriteManager::Release(int32_t slot) {
+  const Hold hold(lock_);
   if (!InRange(slot) || slots_[slot] == nullptr) return;
   GameSpriteSlot* entry = slots_[slot];
   if (entry->sprite != nullptr && !entry->sprite->released) {
@@ -192,7 +221,7 @@ void GameSpriteManager::_ReleasePackage(int32_t slot) {
 
 void GameSpriteManager::DeleteSlot(int32_t slot) {
   // The logic thread's animation step may be reading the slot.
-  const std::lock_guard<std::mutex> hold(lock_);
+  const Hold hold(lock_);
   if (!InRange(slot) || slots_[slot] == nullptr) return;
   GameSpriteSlot* entry = slots_[slot];
   const bool had_sprite = entry->sprite != nullptr;
@@ -223,6 +252,9 @@ void GameSpriteManager::_BuildFromPackage(int32_t slot) {
 }
 
 void GameSpriteManager::Update() {
+  // Package sprites built here post their texture once the lock is let go.
+  const FlashPostBatch batch;
+  const Hold hold(lock_);
   for (int32_t& flag : group_drawn_) flag = 0;
   PackageManager* packages = PackageManager::GetInstance();
   for (int32_t slot = 0; slot < kSlotCount; ++slot) {
@@ -265,20 +297,22 @@ void GameSpriteManager::UpdateAnimes() {
   // The animations' setters post once the lock is let go: the window thread
   // may be waiting for it while the command queue is full.
   const FlashPostBatch batch;
-  const std::lock_guard<std::mutex> hold(lock_);
+  const Hold hold(lock_);
   for (GameSpriteSlot* entry : slots_)
     if (entry != nullptr && entry->anime != nullptr && !entry->release_requested) entry->anime->Update();
 }
 
 void GameSpriteManager::SetLayerPaused(int32_t layer, int32_t paused) {
   if (NeverPaused(layer)) return;
+  const Hold hold(lock_);
   for (GameSpriteSlot* entry : slots_)
     if (entry != nullptr && entry->anime != nullptr && entry->sprite != nullptr && entry->sprite->layer == layer)
       entry->anime->paused = paused;
 }
 
 bool GameSpriteManager::GetScreenItem(int32_t slot, GameScreenItem* item) const {
-  const GameSprite* sprite = GetSprite(slot);
+  const Hold hold(lock_);
+  const GameSprite* sprite = _Sprite(slot);
   if (sprite == nullptr || item == nullptr || !sprite->visible || sprite->released) return false;
   item->layer = sprite->layer;
   item->priority = sprite->priority;
@@ -287,11 +321,13 @@ bool GameSpriteManager::GetScreenItem(int32_t slot, GameScreenItem* item) const 
 }
 
 void GameSpriteManager::DrawSlot(int32_t slot, KtPassNode* node, float sort_key) {
-  if (GameSprite* sprite = GetSprite(slot)) sprite->Draw(KtEnv::GetCurrent(), node, sort_key);
+  const Hold hold(lock_);  // a release from the logic thread changes what the draw reads
+  if (GameSprite* sprite = _Sprite(slot)) sprite->Draw(KtEnv::GetCurrent(), node, sort_key);
 }
 
 void GameSpriteManager::Draw3DSlot(int32_t slot, KtPassNode* node, float sort_key) {
-  if (GameSprite* sprite = GetSprite(slot)) sprite->Draw3D(KtEnv::GetCurrent(), node, sort_key);
+  const Hold hold(lock_);
+  if (GameSprite* sprite = _Sprite(slot)) sprite->Draw3D(KtEnv::GetCurrent(), node, sort_key);
 }
 
 bool GameSpriteManager::_IsGroupTriangle(const GameSprite& sprite, int32_t group) {
@@ -300,12 +336,14 @@ bool GameSpriteManager::_IsGroupTriangle(const GameSprite& sprite, int32_t group
 }
 
 int32_t GameSpriteManager::IsGroupDrawn(int32_t group) const {
+  const Hold hold(lock_);
   return group >= 0 && group < kMaskGroupCount ? group_drawn_[group] : 0;
 }
 
 int32_t GameSpriteManager::CountGroupTriangles(int32_t group) const {
+  const Hold hold(lock_);
   int32_t count = 0;
   for (int32_t slot = 0; slot < kSlotCount; ++slot)
-    if (const GameSprite* sprite = GetSprite(slot)) count += _IsGroupTriangle(*sprite, group) ? 1 : 0;
+    if (const GameSprite* sprite = _Sprite(slot)) count += _IsGroupTriangle(*sprite, group) ? 1 : 0;
   return count;
 }

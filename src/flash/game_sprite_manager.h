@@ -4,7 +4,9 @@
 // request, its animation. Creating, releasing and configuring happen on any
 // thread; the sprites' setters post to the window thread, whose Update frees
 // released slots five updates after their release and builds package sprites
-// once their package has loaded. The screen composition draws them.
+// once their package has loaded. The screen composition draws them. Every
+// operation holds the manager's lock, so the logic thread's creations and
+// releases never meet the window thread's update or draws half done.
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -64,7 +66,7 @@ class GameSpriteManager {
   int32_t FindFreeSlot() const;
   // 0 while the slot waits for its package, 1 otherwise (free slots too).
   int32_t IsReady(int32_t slot) const;
-  int32_t GetLiveCount() const { return live_count_; }
+  int32_t GetLiveCount() const;
 
   // Logic thread, once per logic frame: every animation's step, under the manager's lock.
   void UpdateAnimes();
@@ -97,6 +99,7 @@ class GameSpriteManager {
   // Puts a new sprite (and its animation when asked) into a taken slot.
   void _Fill(int32_t slot, GameSprite* sprite, int32_t want_anime);
   void _ReleasePackage(int32_t slot);
+  GameSprite* _Sprite(int32_t slot) const;
   void _BuildFromPackage(int32_t slot);
   // A sprite and animation moved out of a slot that was created into again.
   void _Retire(GameSpriteSlot* entry);
@@ -106,7 +109,9 @@ class GameSpriteManager {
     GameSpriteAnime* anime;
   };
 
-  std::mutex lock_;  // the animation step (logic thread) and the frees (window thread)
+  // Recursive: an animation that ends releases its own slot from inside the
+  // step, and a triangle sprite's draw reads the other slots of its batch.
+  mutable std::recursive_mutex lock_;
   GameSpriteSlot* slots_[kSlotCount] = {};
   std::vector<Retired> retired_;
   int32_t live_count_ = 0;

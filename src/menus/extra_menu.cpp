@@ -1,6 +1,11 @@
 #include "menus/extra_menu.h"
 
+#include <cstdio>
+
+#include "kernel/log.h"
+#include "media/media_install.h"
 #include "menus/menu_text_panel.h"
+#include "platform/input_device.h"
 
 namespace {
 
@@ -8,6 +13,14 @@ constexpr const char* kEntryLabels[ExtraMenu::kEntryCount] = {
     "Event gallery", "Movie gallery", "Artwork gallery", "Sound gallery", "Prize machine", "Casino",
     "Intimacy events",
 };
+
+// What the player now sees, for scripted input to wait on.
+void ReportCursor(const char* what, int32_t cursor) {
+  char event[64];
+  std::snprintf(event, sizeof(event), "extras: %s %s", what, kEntryLabels[cursor]);
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+}
 
 }  // namespace
 
@@ -27,6 +40,7 @@ void ExtraMenu::Open(int32_t item, int32_t value) {
   panel_->SetCursor(cursor_);
   panel_->SetVisible(true);
   panel_->Post();
+  ReportCursor("menu open on", cursor_);
 }
 
 int32_t ExtraMenu::Step(const MenuPadInput& input) {
@@ -47,6 +61,7 @@ int32_t ExtraMenu::Step(const MenuPadInput& input) {
   if (MoveMenuCursor(input, kEntryCount, &cursor_)) {
     panel_->SetCursor(cursor_);
     panel_->Post();
+    ReportCursor("cursor on", cursor_);
   }
   return kRunning;
 }

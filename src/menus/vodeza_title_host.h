@@ -28,6 +28,8 @@ class VodezaTitleHost {
   virtual bool IsFadeDone() const { return true; }
   virtual void ShowLoadingScreen() {}
   virtual void HideLoadingScreen() {}
+  // What the player now sees, for scripted input to wait on.
+  virtual void Report(const char* /*event*/) {}
 
   // The language word that fills the "%s" of a package name.
   const char* GetLanguageWord() const;

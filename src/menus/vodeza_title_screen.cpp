@@ -77,6 +77,9 @@ void VodezaTitleScreen::_Input(const VodezaInput& input) {
   if (MoveVodezaCursor(input, _Entries(), &cursor_)) {
     host_.PlaySe("Q7_SE_005");
     _PlayCursor();
+    char event[48];
+    std::snprintf(event, sizeof(event), "date title: cursor on %d", cursor_);
+    host_.Report(event);
   }
 }
 
@@ -123,6 +126,7 @@ int32_t VodezaTitleScreen::Update(const VodezaInput& input) {
       if (!flash_.IsPlayEnd(slots_[kMenu])) break;
       _PlayCursor();
       state_ = 7;
+      host_.Report("date title: menu open");
       break;
     case 7:
       _Input(input);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/window_command_poster.h"
+#include "kernel/window_post_batch.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void Run(void* payload) {
 void PostCommand(GameFontSprite* sprite, void (*apply)(GameFontSprite&, const Command&), int32_t i0, int32_t i1,
                  float f0 = 0, float f1 = 0, float f2 = 0, float f3 = 0) {
   Command command{sprite, apply, {i0, i1}, {f0, f1, f2, f3}};
-  KtGetWindowCommandPoster().Post(&Run, &command, sizeof(command));
+  KtWindowPostBatch::Post(&Run, &command, sizeof(command));
 }
 
 void PostInt(GameFontSprite* sprite, void (*apply)(GameFontSprite&, const Command&), int32_t v) {

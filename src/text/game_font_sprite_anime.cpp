@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "kernel/random.h"
-#include "kernel/window_command_poster.h"
+#include "kernel/window_post_batch.h"
 #include "tables/resident_services.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_manager.h"
@@ -123,8 +123,8 @@ void GameFontSpriteAnime::Start() {
 
 void GameFontSpriteAnime::PostStart() {
   GameFontSpriteAnime* self = this;
-  KtGetWindowCommandPoster().Post([](void* payload) { (*static_cast<GameFontSpriteAnime**>(payload))->Start(); },
-                                  &self, sizeof(self));
+  KtWindowPostBatch::Post([](void* payload) { (*static_cast<GameFontSpriteAnime**>(payload))->Start(); }, &self,
+                           sizeof(self));
 }
 
 void GameFontSpriteAnime::_StartEntrance() {

@@ -1,8 +1,11 @@
 #include "text/game_font_sprite_manager.h"
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #include "kernel/log.h"
+#include "kernel/window_post_batch.h"
 #include "kernel/random.h"
 #include "tables/game_resident_manager.h"
 #include "text/game_font_sprite.h"
@@ -14,6 +17,8 @@ namespace {
 // Made on the window thread at the end of the boot, read by the logic thread's frame step.
 std::atomic<GameFontSpriteManager*> g_instance{nullptr};
 std::atomic<GameFontSpriteEffects*> g_effects{nullptr};
+
+using Hold = std::lock_guard<std::mutex>;
 
 Kt2Texture* ResidentTexture(const char* name) {
   const GameResidentManager* resident = GameResidentManager::GetInstance();
@@ -110,7 +115,7 @@ GameFontSpriteManager::GameFontSpriteManager()
     : line_texture_(ResidentTexture(kLineTextureFile)), bar_texture_(ResidentTexture(kBarTextureFile)) {}
 
 GameFontSpriteManager::~GameFontSpriteManager() {
-  for (int32_t i = 0; i < kSlotCount; ++i) DeleteSlot(i);
+  for (int32_t i = 0; i < kSlotCount; ++i) _Free(_Detach(i));
 }
 
 GameFontSpriteManager::Slot* GameFontSpriteManager::_Live(int32_t slot) const {
@@ -118,6 +123,16 @@ GameFontSpriteManager::Slot* GameFontSpriteManager::_Live(int32_t slot) const {
 }
 
 int32_t GameFontSpriteManager::FindFreeSlot() const {
+  const Hold hold(lock_);
+  return _FindFreeSlot();
+}
+
+int32_t GameFontSpriteManager::GetLiveCount() const {
+  const Hold hold(lock_);
+  return live_count_;
+}
+
+int32_t GameFontSpriteManager::_FindFreeSlot() const {
   for (int32_t i = 0; i < kSlotCount; ++i) {
     if (slots_[i] == nullptr) return i;
   }
@@ -125,7 +140,7 @@ int32_t GameFontSpriteManager::FindFreeSlot() const {
 }
 
 int32_t GameFontSpriteManager::_Take(int32_t slot, int32_t with_anime, const char* name) {
-  if (slot == -1) slot = FindFreeSlot();
+  if (slot == -1) slot = _FindFreeSlot();
   if (uint32_t(slot) >= uint32_t(kSlotCount)) return -1;
   if (slots_[slot] == nullptr) {
     Slot* record = new Slot();
@@ -138,54 +153,70 @@ int32_t GameFontSpriteManager::_Take(int32_t slot, int32_t with_anime, const cha
 
 int32_t GameFontSpriteManager::Create(const char16_t* text, const uint8_t* styles, int32_t length, int32_t with_anime,
                                       const char* name, int32_t slot) {
-  slot = _Take(slot, with_anime, name);
-  if (slot < 0) return -1;
-  slots_[slot]->sprite->SetTextSimple(text, styles, length);
-  ++live_count_;
+  GameFontSprite* sprite = nullptr;
+  {
+    const KtWindowPostBatch batch;  // a new animation's first post leaves once the lock is let go
+    const Hold hold(lock_);
+    slot = _Take(slot, with_anime, name);
+    if (slot < 0) return -1;
+    sprite = slots_[slot]->sprite;
+    ++live_count_;
+  }
+  sprite->SetTextSimple(text, styles, length);
   return slot;
 }
 
 int32_t GameFontSpriteManager::CreateWithAttributes(const char16_t* text, const uint8_t* styles, const uint8_t* fonts,
                                                     const float* scales, int32_t length, int32_t with_anime,
                                                     const char* name, int32_t slot) {
-  slot = _Take(slot, with_anime, name);
-  if (slot < 0) return -1;
-  slots_[slot]->sprite->SetText(text, styles, fonts, scales, length);
-  ++live_count_;
+  GameFontSprite* sprite = nullptr;
+  {
+    const KtWindowPostBatch batch;
+    const Hold hold(lock_);
+    slot = _Take(slot, with_anime, name);
+    if (slot < 0) return -1;
+    sprite = slots_[slot]->sprite;
+    ++live_count_;
+  }
+  sprite->SetText(text, styles, fonts, scales, length);
   return slot;
 }
 
 int32_t GameFontSpriteManager::CreateStyled(const char16_t* text, uint8_t style, uint8_t font, int32_t length,
                                             int32_t with_anime, const char* name, int32_t slot) {
   slot = CreateWithStyle(text, style, length, with_anime, name, slot);
-  if (slot >= 0) slots_[slot]->sprite->SetFont(font);
+  if (GameFontSprite* sprite = slot >= 0 ? GetSprite(slot) : nullptr) sprite->SetFont(font);
   return slot;
 }
 
 int32_t GameFontSpriteManager::CreateWithStyle(const char16_t* text, uint8_t style, int32_t length,
                                                int32_t with_anime, const char* name, int32_t slot) {
   slot = Create(text, nullptr, length, with_anime, name, slot);
-  if (slot >= 0) slots_[slot]->sprite->SetColorStyle(style);
+  if (GameFontSprite* sprite = slot >= 0 ? GetSprite(slot) : nullptr) sprite->SetColorStyle(style);
   return slot;
 }
 
 GameFontSprite* GameFontSpriteManager::GetSprite(int32_t slot) const {
+  const Hold hold(lock_);
   const Slot* s = _Live(slot);
   return s != nullptr ? s->sprite : nullptr;
 }
 
 GameFontSpriteAnime* GameFontSpriteManager::GetAnime(int32_t slot) const {
+  const Hold hold(lock_);
   const Slot* s = _Live(slot);
   return s != nullptr ? s->anime : nullptr;
 }
 
 FontSpriteWindow* GameFontSpriteManager::GetWindow(int32_t slot) const {
+  const Hold hold(lock_);
   const Slot* s = _Live(slot);
   return s != nullptr ? s->window : nullptr;
 }
 
 int32_t GameFontSpriteManager::HitTest(const float* point, int32_t* out_slot, int32_t* out_source,
                                        uint8_t* out_style) {
+  const Hold hold(lock_);
   int32_t best = -1, best_priority = 0, best_source = -1;
   uint8_t best_style = 0;
   for (int32_t i = 0; i < kSlotCount; ++i) {
@@ -209,6 +240,7 @@ int32_t GameFontSpriteManager::HitTest(const float* point, int32_t* out_slot, in
 }
 
 int32_t GameFontSpriteManager::IsAllFinished() const {
+  const Hold hold(lock_);
   for (const Slot* s : slots_) {
     if (s != nullptr && s->sprite != nullptr && s->sprite->hit_test_enable != 0 && s->anime != nullptr) return 0;
   }
@@ -216,6 +248,11 @@ int32_t GameFontSpriteManager::IsAllFinished() const {
 }
 
 void GameFontSpriteManager::Release(int32_t slot) {
+  const Hold hold(lock_);
+  _Release(slot);
+}
+
+void GameFontSpriteManager::_Release(int32_t slot) {
   Slot* s = _Live(slot);
   if (s == nullptr) return;
   s->release_requested = 1;
@@ -223,37 +260,77 @@ void GameFontSpriteManager::Release(int32_t slot) {
 }
 
 void GameFontSpriteManager::ReleaseAll() {
-  for (int32_t i = 0; i < kSlotCount; ++i) Release(i);
+  const Hold hold(lock_);
+  for (int32_t i = 0; i < kSlotCount; ++i) _Release(i);
 }
 
 void GameFontSpriteManager::DeleteSlot(int32_t slot) {
+  Slot* record = nullptr;
+  {
+    const Hold hold(lock_);
+    record = _Detach(slot);
+  }
+  _Free(record);
+}
+
+GameFontSpriteManager::Slot* GameFontSpriteManager::_Detach(int32_t slot) {
   Slot* s = _Live(slot);
-  if (s == nullptr) return;
-  delete s->window;
-  delete s->anime;
-  delete s->sprite;
-  delete s;
+  if (s == nullptr) return nullptr;
   slots_[slot] = nullptr;
   --live_count_;
+  return s;
+}
+
+void GameFontSpriteManager::_Free(Slot* record) {
+  if (record == nullptr) return;
+  delete record->window;
+  delete record->anime;
+  delete record->sprite;
+  delete record;
 }
 
 FontSpriteWindow* GameFontSpriteManager::CreateWindow(int32_t slot, const PackageIndex* package) {
-  Slot* s = _Live(slot);
-  if (s == nullptr) return nullptr;
-  delete s->window;
-  s->window = new FontSpriteWindow(slot, s->sprite, package);
-  return s->window;
+  GameFontSprite* sprite = nullptr;
+  FontSpriteWindow* old = nullptr;
+  {
+    const Hold hold(lock_);
+    Slot* s = _Live(slot);
+    if (s == nullptr) return nullptr;
+    sprite = s->sprite;
+    old = s->window;
+    s->window = nullptr;
+  }
+  // Freed and made unlocked (a window releases and builds its flash slot),
+  // the old one first, so the new one may take its flash slot.
+  delete old;
+  auto* window = new FontSpriteWindow(slot, sprite, package);
+  {
+    const Hold hold(lock_);
+    Slot* s = _Live(slot);
+    if (s != nullptr && s->sprite == sprite) {
+      s->window = window;
+      return window;
+    }
+  }
+  delete window;  // the slot was freed meanwhile
+  return nullptr;
 }
 
 void GameFontSpriteManager::DeleteWindow(int32_t slot) {
-  Slot* s = _Live(slot);
-  if (s == nullptr) return;
-  delete s->window;
-  s->window = nullptr;
+  FontSpriteWindow* old = nullptr;
+  {
+    const Hold hold(lock_);
+    Slot* s = _Live(slot);
+    if (s == nullptr) return;
+    old = s->window;
+    s->window = nullptr;
+  }
+  delete old;
 }
 
 void GameFontSpriteManager::SetLayerPause(int32_t layer, int32_t value) {
   if (layer == 30 || layer == 31 || layer == 32) return;
+  const Hold hold(lock_);
   for (Slot* s : slots_) {
     if (s != nullptr && s->sprite != nullptr && s->anime != nullptr && s->sprite->camera == layer) {
       s->anime->paused = value;
@@ -262,6 +339,7 @@ void GameFontSpriteManager::SetLayerPause(int32_t layer, int32_t value) {
 }
 
 void GameFontSpriteManager::SetAnimeStep(float step) {
+  const Hold hold(lock_);
   for (Slot* s : slots_) {
     if (s != nullptr && s->sprite != nullptr && s->sprite->hit_test_enable != 0 && s->anime != nullptr) {
       s->anime->time_step = step;
@@ -270,6 +348,7 @@ void GameFontSpriteManager::SetAnimeStep(float step) {
 }
 
 void GameFontSpriteManager::FinishAnimes() {
+  const Hold hold(lock_);
   for (Slot* s : slots_) {
     if (s != nullptr && s->sprite != nullptr && s->sprite->hit_test_enable != 0 && s->anime != nullptr) {
       s->anime->fade_out = 1;
@@ -336,21 +415,36 @@ void GameFontSpriteManager::FontBreak(int32_t slot, int32_t glyph, int32_t prior
 }
 
 void GameFontSpriteManager::UpdateAnimes() {
-  for (Slot* s : slots_) {
-    if (s == nullptr || s->release_requested != 0) continue;
-    if (s->anime != nullptr) s->anime->Update();
-    if (s->window != nullptr) s->window->Update();
+  // The slots not released stay while they step: only the window thread's
+  // free pass deletes, six of its passes after a release. The step itself
+  // runs unlocked (an ending animation releases its slot, a window calls
+  // the flash manager).
+  std::vector<std::pair<GameFontSpriteAnime*, FontSpriteWindow*>> stepping;
+  {
+    const Hold hold(lock_);
+    for (const Slot* s : slots_)
+      if (s != nullptr && s->release_requested == 0 && (s->anime != nullptr || s->window != nullptr))
+        stepping.emplace_back(s->anime, s->window);
+  }
+  for (const auto& [anime, window] : stepping) {
+    if (anime != nullptr) anime->Update();
+    if (window != nullptr) window->Update();
   }
 }
 
 void GameFontSpriteManager::Update() {
-  for (int32_t i = 0; i < kSlotCount; ++i) {
-    Slot* s = slots_[i];
-    if (s == nullptr || s->sprite == nullptr) continue;
-    if (s->release_requested != 0 && s->sprite->ReleasePass()) {
-      DeleteSlot(i);
-    } else if (s->release_requested == 0) {
-      s->sprite->ReleasePass();
+  std::vector<Slot*> freed;  // freed once the lock is let go: their windows release flash slots
+  {
+    const Hold hold(lock_);
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+      Slot* s = slots_[i];
+      if (s == nullptr || s->sprite == nullptr) continue;
+      if (s->release_requested != 0 && s->sprite->ReleasePass()) {
+        freed.push_back(_Detach(i));
+      } else if (s->release_requested == 0) {
+        s->sprite->ReleasePass();
+      }
     }
   }
+  for (Slot* record : freed) _Free(record);
 }

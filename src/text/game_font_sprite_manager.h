@@ -4,13 +4,15 @@
 // "font_line.srd" (progress line) and "font_bar.srd" (bars) and the four
 // factors of vertical writing. Creation runs on the caller's thread; Update
 // (window thread) frees released slots six passes after the request;
-// UpdateAnimes (logic thread) steps animations and windows.
+// UpdateAnimes (logic thread) steps animations and windows. The slot table
+// and the release marks are read and written under the manager's lock.
 //
 // Flash windows and shattered characters need the flash and 2D sprite
 // managers, which sit above this layer: they reach them through
 // GameFontSpriteEffects, installed by the layer that owns them. With none
 // installed a window builds no flash slot and FontBreak makes no pieces.
 #include <cstdint>
+#include <mutex>
 
 class Kt2Texture;
 class PackageIndex;
@@ -147,7 +149,7 @@ class GameFontSpriteManager {
 
   Kt2Texture* GetLineTexture() const { return line_texture_; }
   Kt2Texture* GetBarTexture() const { return bar_texture_; }
-  int32_t GetLiveCount() const { return live_count_; }
+  int32_t GetLiveCount() const;
   // Small-kana shift x, y and punctuation shift x, y (fractions of the cell).
   void GetVerticalFactors(float* out) const {
     for (int32_t k = 0; k < 4; ++k) out[k] = vertical_factors_[k];
@@ -164,7 +166,19 @@ class GameFontSpriteManager {
   GameFontSpriteManager();
   ~GameFontSpriteManager();
   Slot* _Live(int32_t slot) const;
+  int32_t _FindFreeSlot() const;
+  // The slot's sprite, made when the slot was free (its anime too when asked); -1 when none is free.
   int32_t _Take(int32_t slot, int32_t with_anime, const char* name);
+  void _Release(int32_t slot);
+  // The slot's record taken out of the table (null for a free slot); freed
+  // with _Free once the lock is let go.
+  Slot* _Detach(int32_t slot);
+  static void _Free(Slot* record);
+
+  // Never held while a window reaches the flash manager (making, freeing or
+  // stepping it): the flash manager releases a flash text's font sprites
+  // here under its own lock.
+  mutable std::mutex lock_;
 
   Slot* slots_[kSlotCount] = {};
   int32_t live_count_ = 0;

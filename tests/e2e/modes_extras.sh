@@ -13,41 +13,41 @@ data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
 use_sample_game
 
-# The title opens at once; the extras wait for the end of the start-up
-# (fifteen seconds of frames here: the sample game's takes a fraction of
-# one). Twenty frames between presses let each screen open; the prize
-# machine and the casino fade out (30 frames) and back in (60), and the
-# casino loads its script package in between, which takes longer on a busy
-# machine: it comes last, with time to spare.
+# Every press waits for what the game reports (the title's and the extras
+# menu's cursor and opening, the mode changes), never for a frame number, so
+# the run plays the same however long the start-up and the loads take. The
+# extras open once the start-up has ended; a screen's cancel is made again
+# every 60 frames (past the fades) until the extras are back. The casino
+# comes last: its script ends by itself once its package has loaded.
 cat >"$work/input.txt" <<'INPUT'
-10 down        # title: extras
-20 decide
-900 decide     # event gallery
-920 cancel
-940 down       # movie gallery
-960 decide
-980 cancel
-1000 down      # artwork gallery
-1020 decide
-1040 cancel
-1060 down      # sound gallery
-1080 decide
-1100 cancel
-1120 down      # prize machine
-1140 decide
-1200 cancel
-1280 down      # intimacy events
-1300 down
-1320 decide
-1340 cancel
-1360 up        # casino: its script ends by itself, once its package has loaded
-1380 decide
-1780 cancel    # back to the title, on its extras entry
-1800 down      # end game
-1820 decide
+after "(logo) -> 1 (title)" 10/20 down:3
+after "title: cursor on Extras" 5/20 decide:3
+after "extras: menu open on Event gallery" 5/20 decide:3
+after "-> 8 (event gallery)" 20/60 cancel:3
+after "extras: menu open on Event gallery" 5/20 down:3
+after "extras: cursor on Movie gallery" 5/20 decide:3
+after "-> 9 (movie gallery)" 20/60 cancel:3
+after "extras: menu open on Movie gallery" 5/20 down:3
+after "extras: cursor on Artwork gallery" 5/20 decide:3
+after "-> 10 (artwork gallery)" 20/60 cancel:3
+after "extras: menu open on Artwork gallery" 5/20 down:3
+after "extras: cursor on Sound gallery" 5/20 decide:3
+after "-> 7 (sound gallery)" 20/60 cancel:3
+after "extras: menu open on Sound gallery" 5/20 down:3
+after "extras: cursor on Prize machine" 5/20 decide:3
+after "-> 13 (prize machine)" 60/60 cancel:3
+after "extras: menu open on Prize machine" 5/20 down:3
+after "extras: cursor on Casino" 5/20 down:3
+after "extras: cursor on Intimacy events" 5/20 decide:3
+after "-> 11 (intimacy events)" 20/60 cancel:3
+after "extras: menu open on Intimacy events" 5/20 up:3
+after "extras: cursor on Casino" 5/20 decide:3
+after "extras: menu open on Casino" 5/20 cancel:3
+after "(extras) -> 1 (title)" 10/20 down:3
+after "title: cursor on End game" 5/20 decide:3
 INPUT
 status=0
-run_sample_game 500 --gpu null --frames 2400 --mode 1 \
+run_sample_game 500 --gpu null --frames 20000 --mode 1 \
   --input "$work/input.txt" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
 grep -o "info: mode [-0-9]* ([a-z ]*) -> [-0-9]* ([a-z ]*)" "$work/err" | sed 's/([a-z ]*)//g; s/info: mode //' \
@@ -62,5 +62,5 @@ for line in "warning: extras: background flash/gallery/program/g_bg_image/g_bg_"
 done
 grep -q "error: story" "$work/err" && fail "the casino's script reported an error: $(cat "$work/err")"
 # The end-game entry ended the run, not the frame limit.
-grep -qF "info: input: frame 1820: decide" "$work/err" || fail "the last press did not come"
+grep -qF "info: title: cursor on End game" "$work/err" || fail "the title's cursor never reached End game"
 echo "title, extras, each gallery and back, end game: ok"

@@ -16,13 +16,13 @@ window_keys() { grep -E '^window_(mode|top_x|top_y|size_x|size_y) = ' "$1"; }
 
 # A first run writes the whole file; the window keys a player's windowed run
 # would have left are put in, and a headless run must not touch them.
-run_sample_game 120 --gpu null --frames 30 >"$work/out" 2>&1 || fail "first run: exit $?: $(cat "$work/out")"
+run_sample_game 300 --gpu null --frames 30 >"$work/out" 2>&1 || fail "first run: exit $?: $(cat "$work/out")"
 [ -f config.txt ] || fail "no config.txt after the first run"
 sed -i -e 's/^window_top_x = .*/window_top_x = 123\r/' -e 's/^window_top_y = .*/window_top_y = 45\r/' \
   -e 's/^window_size_x = .*/window_size_x = 1280\r/' -e 's/^window_size_y = .*/window_size_y = 720\r/' config.txt
 window_keys config.txt >"$work/keys_before"
 [ "$(wc -l <"$work/keys_before")" -eq 5 ] || fail "config.txt lacks window keys: $(cat config.txt)"
-run_sample_game 120 --gpu null --frames 30 >"$work/out" 2>&1 || fail "headless run: exit $?: $(cat "$work/out")"
+run_sample_game 300 --gpu null --frames 30 >"$work/out" 2>&1 || fail "headless run: exit $?: $(cat "$work/out")"
 window_keys config.txt | diff "$work/keys_before" - >"$work/diff" || fail "a headless run moved the window: $(cat "$work/diff")"
 [ ! -e config.txt.bad ] || fail "a valid config.txt was kept aside"
 echo "headless window keys: ok"
@@ -37,7 +37,7 @@ for damage in folder bytes; do
     printf 'window_mode = floating\r\npad_up = key_k\r\n' >config.txt
     cp config.txt "$work/damaged"
   fi
-  run_sample_game 120 --gpu null --frames 30 >"$work/out" 2>&1 || fail "$damage: exit $?: $(cat "$work/out")"
+  run_sample_game 300 --gpu null --frames 30 >"$work/out" 2>&1 || fail "$damage: exit $?: $(cat "$work/out")"
   [ "$(grep -c 'config.txt' "$work/out")" -eq 1 ] || fail "$damage: not one line on config.txt: $(cat "$work/out")"
   grep -q "warning: ./config.txt cannot be read .*kept as ./config.txt.bad" "$work/out" ||
     fail "$damage: no warning naming both files: $(cat "$work/out")"

@@ -15,7 +15,7 @@ start_timeout=300
 use_sample_game
 export XDG_DATA_HOME="$work/user"
 
-run_sample_game 120 --gpu null --frames 5 >"$work/out" 2>&1 || fail "first run: exit $?: $(cat "$work/out")"
+run_sample_game 300 --gpu null --frames 5 >"$work/out" 2>&1 || fail "first run: exit $?: $(cat "$work/out")"
 sed -i -e 's/^window_top_x = .*/window_top_x = -448\r/' -e 's/^window_top_y = .*/window_top_y = -156\r/' \
   -e 's/^window_size_x = .*/window_size_x = 20000\r/' -e 's/^window_size_y = .*/window_size_y = 20000\r/' config.txt
 

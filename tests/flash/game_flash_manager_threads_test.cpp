@@ -7,47 +7,15 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "flash/game_flash_manager.h"
 #include "kernel/window_command_poster.h"
 #include "flash_manager_fixture.h"
+#include "support/threaded_poster.h"
 
 namespace {
-
-// The render command queue's part in the game: posts from any thread, run
-// by the window thread at its next frame in posting order.
-class ThreadedPoster final : public KtWindowCommandPoster {
- public:
-  bool Post(Function function, const void* payload, size_t size) override {
-    Held held{function, size > 0 ? nullptr : payload, std::vector<uint8_t>(size)};
-    if (size > 0) std::memcpy(held.bytes.data(), payload, size);
-    const std::lock_guard<std::mutex> hold(lock_);
-    held_.push_back(std::move(held));
-    return true;
-  }
-  void RunAll() {
-    std::vector<Held> now;
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      now.swap(held_);
-    }
-    for (Held& held : now)
-      held.function(held.pointer != nullptr ? const_cast<void*>(held.pointer) : static_cast<void*>(held.bytes.data()));
-  }
-
- private:
-  struct Held {
-    Function function;
-    const void* pointer;
-    std::vector<uint8_t> bytes;
-  };
-  std::mutex lock_;
-  std::vector<Held> held_;
-};
 
 class GameFlashManagerThreadsTest : public q7test::FlashManagerFixture {
  protected:
@@ -55,7 +23,7 @@ class GameFlashManagerThreadsTest : public q7test::FlashManagerFixture {
     q7test::FlashManagerFixture::SetUp();
     KtSetWindowCommandPoster(&threaded_);
   }
-  ThreadedPoster threaded_;
+  q7test::ThreadedPoster threaded_;
 };
 
 TEST_F(GameFlashManagerThreadsTest, SlotsAdvancedReleasedAndClaimedAgainWhileTheWindowThreadFreesThem) {

@@ -1,18 +1,18 @@
-#include "flash/flash_post_batch.h"
+#include "kernel/window_post_batch.h"
 
 #include <cstring>
 
 namespace {
 
-thread_local FlashPostBatch* t_open = nullptr;
+thread_local KtWindowPostBatch* t_open = nullptr;
 
 }  // namespace
 
-FlashPostBatch::FlashPostBatch() : outer_(t_open) {
+KtWindowPostBatch::KtWindowPostBatch() : outer_(t_open) {
   if (outer_ == nullptr) t_open = this;
 }
 
-FlashPostBatch::~FlashPostBatch() {
+KtWindowPostBatch::~KtWindowPostBatch() {
   if (outer_ != nullptr) return;
   t_open = nullptr;
   KtWindowCommandPoster& poster = KtGetWindowCommandPoster();
@@ -20,8 +20,8 @@ FlashPostBatch::~FlashPostBatch() {
     poster.Post(kept.function, kept.size > 0 ? bytes_.data() + kept.offset : kept.pointer, kept.size);
 }
 
-void FlashPostBatch::Post(KtWindowCommandPoster::Function function, const void* payload, size_t size) {
-  FlashPostBatch* batch = t_open;
+void KtWindowPostBatch::Post(KtWindowCommandPoster::Function function, const void* payload, size_t size) {
+  KtWindowPostBatch* batch = t_open;
   if (batch == nullptr) {
     KtGetWindowCommandPoster().Post(function, payload, size);
     return;
