@@ -133,12 +133,9 @@ bool CmpPackWithLayout(std::string_view layout, const uint8_t* expanded, size_t 
     *error = "line " + std::to_string(lineNumber) + ": " + reason;
     return false;
   };
-  while (!layout.empty()) {
+  std::string_view line;
+  while (DescriptionNextLine(&layout, &line)) {
     ++lineNumber;
-    const size_t end = layout.find('\n');
-    std::string_view line = layout.substr(0, end);
-    layout.remove_prefix(end == std::string_view::npos ? layout.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     const size_t space = line.rfind(' ');
     const std::string_view word = line.substr(0, space);

@@ -87,20 +87,16 @@ void LayoutForm(const DataTable& table, const uint8_t* image, size_t size, DatTa
   for (uint32_t r = 0; r < table.GetRowCount(); ++r) {
     const uint8_t* row = table.GetRow(r);
     std::vector<std::string>& cells = form->rows.emplace_back();
-    for (uint32_t c = 0; c < table.GetColumnCount(); ++c) {
-      const DataColumn* column = table.GetColumn(c);
-      const DataColumnType type = DataColumnTypeFromName(column->type_name);
-      for (int32_t e = 0; e < column->count; ++e) {
-        const uint8_t* at = row + column->offset + e * DataColumnElementSize(type);
-        if (type == kDataTypeLabel || type == kDataTypeRefer || type == kDataTypeAscii) {
-          cells.push_back(narrow.Cell(ReadLe16(at)));
-        } else if (type == kDataTypeUtf16) {
-          cells.push_back(wide.Cell(ReadLe16(at)));
-        } else {
-          cells.push_back(DatFormatNumber(column->type_name, at));
-        }
+    ForEachDataElement(table, row, [&](const DataColumn& column, DataColumnType type, const uint8_t* at) {
+      if (type == kDataTypeLabel || type == kDataTypeRefer || type == kDataTypeAscii) {
+        cells.push_back(narrow.Cell(ReadLe16(at)));
+      } else if (type == kDataTypeUtf16) {
+        cells.push_back(wide.Cell(ReadLe16(at)));
+      } else {
+        cells.push_back(DatFormatNumber(column.type_name, at));
       }
-    }
+      return true;
+    });
     std::vector<uint8_t> pad = BytesUnlessZero(row + columnBytes, table.GetRowSize() - columnBytes);
     if (!pad.empty()) {
       layout.row_pads.resize(r + 1);

@@ -155,12 +155,9 @@ bool ParseLaidEntry(std::string_view line, LaidEntry* laid, std::string* reason)
 bool ParseLaidOut(std::string_view text, LaidTable* table, std::string* error) {
   size_t lineNumber = 0;
   std::string reason;
-  while (!text.empty()) {
+  std::string_view line;
+  while (DescriptionNextLine(&text, &line)) {
     ++lineNumber;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (lineNumber == 1 || line.find_first_not_of(" \t") == std::string_view::npos) continue;
     if (line[0] == '#') {
       if (!ParseDirective(line, lineNumber, table, &reason)) return (*error = LineError(lineNumber, reason), false);
@@ -312,8 +309,8 @@ bool StxDumpImage(const uint8_t* image, size_t size, std::string* text, StxWrite
   const char* refused = nullptr;
   std::vector<StxEntry> entries;
   uint32_t entrySize = 0;
-  if (!StxTable::Validate(image, size, &refused)) return (*error = refused, false);
   if (!StxRead(image, size, &entries, &entrySize, error)) return false;
+  if (!StxTable::Validate(image, size, &refused)) return (*error = refused, false);
   *buildWith = StxWriterOptions{};
   if (entrySize >= kStxMinEntrySize) buildWith->entry_size = entrySize;
   *text = StxFormatText(entries);

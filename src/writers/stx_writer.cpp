@@ -192,12 +192,9 @@ bool StxParseText(std::string_view text, std::vector<StxEntry>* entries, std::st
   entries->clear();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t lineNumber = 0;
-  while (!text.empty()) {
+  std::string_view line;
+  while (DescriptionNextLine(&text, &line)) {
     ++lineNumber;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
 
     StxEntry entry;

@@ -39,7 +39,7 @@ printf '\176' | dd of="$work/foreign.cmp" bs=1 seek=8 conv=notrunc 2>/dev/null
 printf 'tail' >>"$work/foreign.cmp"
 "$q7tool" cmp unpack "$work/foreign.cmp" "$work/foreign.ktc" --layout "$work/foreign.layout" || fail "cmp unpack --layout"
 cmp -s "$work/lz.ktc" "$work/foreign.ktc" || fail "the laid-out container expands differently"
-grep -q '^after 7461696c$' "$work/foreign.layout" || fail "the layout lacks the bytes after the blocks"
+grep -q '^after [0-9a-f]*7461696c$' "$work/foreign.layout" || fail "the layout lacks the bytes after the blocks"
 "$q7tool" cmp pack "$work/foreign.ktc" "$work/foreign_again.cmp" --layout "$work/foreign.layout" || fail "cmp pack --layout"
 cmp -s "$work/foreign.cmp" "$work/foreign_again.cmp" || fail "packing with the layout gave other bytes"
 

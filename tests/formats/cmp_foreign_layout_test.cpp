@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "files/cmp_container.h"
 #include "files/file.h"
+#include "format_test_support.h"
 #include "kernel/byte_order.h"
 #include "writers/cmp_layout.h"
 
@@ -172,6 +174,18 @@ TEST(CmpForeignLayout, ALayoutPacksOnlyTheBytesItWasUnpackedWith) {
     Bytes out;
     EXPECT_FALSE(CmpPackWithLayout(k.layout, k.bytes.data(), k.bytes.size(), &out, &error));
     EXPECT_EQ(error, k.message);
+  }
+}
+
+// A seed of the container fuzz target, written only when asked:
+// Q7_CMP_CONTAINER_SEEDS=<repo>/fuzz/corpus/cmp_container_fuzz build/.../q7_formats_tests
+//   --gtest_filter=CmpForeignSeeds.*
+TEST(CmpForeignSeeds, WriteWhenAsked) {
+  const char* folder = std::getenv("Q7_CMP_CONTAINER_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "Q7_CMP_CONTAINER_SEEDS not set";
+  for (const ForeignCmpCase& c : Cases()) {
+    if (std::string(c.what).find("blocks of three codecs") != 0) continue;
+    EXPECT_TRUE(WriteSeedFile(folder, "laid_out.cmp", c.file));
   }
 }
 
