@@ -1,13 +1,16 @@
 // Feeds arbitrary bytes to the container decoder with output and work buffers
 // sized from the container's own size record (bounded), and checks that nothing
-// is written past them. (Writing containers is cmp_encode_fuzz's: the encoder
-// is slow enough to make this target find little if every input went through it.)
+// is written past them. A container it accepts unpacks with its layout and
+// packs back to the same bytes (the encoder runs only for those, which are
+// few: writing containers from any input is cmp_encode_fuzz's).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/cmp_container.h"
+#include "writers/cmp_layout.h"
 
 namespace {
 
@@ -39,6 +42,16 @@ void FuzzDecode(const uint8_t* data, size_t size) {
   if (result == 1) Check(expanded <= capacity);
   CheckGuard(out, capacity);
   CheckGuard(workBuffer, workCapacity);
+  // The tool takes larger claims than its blocks could hold for lies.
+  if (result != 1 || expanded > kMaxOutput || work > kMaxOutput || work > uint64_t(size) * 1024) return;
+
+  std::vector<uint8_t> unpacked;
+  std::vector<uint8_t> packed;
+  std::string layout;
+  std::string error;
+  Check(CmpUnpackWithLayout(data, size, &unpacked, &layout, &error));
+  Check(CmpPackWithLayout(layout, unpacked.data(), unpacked.size(), &packed, &error));
+  Check(packed.size() == size && std::memcmp(packed.data(), data, size) == 0);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // inside the image, every label index is ordered and finds each row's label,
 // and the typed row reads never leave their row. The index-free reader
 // attaches to whatever the table accepts. An accepted table goes through the
-// text form and the writer and comes back with the same cells. The bytes are
-// also read as a text form; whatever builds must parse.
+// text form and the writer and comes back with the same cells, and its dump
+// (plain or laid out) builds back to the same bytes. The bytes are also read
+// as a text form; whatever builds must parse and dump back to itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tables/data_table.h"
+#include "writers/dat_layout.h"
 #include "writers/data_table_form.h"
 #include "tables/data_table_reader.h"
 #include "tables/data_table_row.h"
@@ -143,6 +145,12 @@ void FuzzImage(const uint8_t* data, size_t size) {
   Check(attached);
   CheckTable(table, image);
 
+  std::string text;
+  std::vector<uint8_t> rebuilt;
+  std::string reason;
+  Check(DatDumpImage(bytes.data(), bytes.size(), &text, &reason));
+  Check(DatBuildFromText(text, &rebuilt, &reason) && rebuilt == bytes);
+
   DatTableForm form;
   std::string error;
   if (!DataTableToForm(table, &form, &error)) return;
@@ -167,6 +175,10 @@ void FuzzText(const uint8_t* data, size_t size) {
   if (!DatBuildFromText(text, &image, &error)) return;
   DataTable table;
   Check(table.Parse(image.data(), image.size()));
+  std::string dump;
+  std::vector<uint8_t> again;
+  Check(DatDumpImage(image.data(), image.size(), &dump, &error));
+  Check(DatBuildFromText(dump, &again, &error) && again == image);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // image or every lookup stays inside it (each text ends at a NUL unit within
 // the bytes). The tool's reader must agree with the engine's on what it
 // accepts, and an accepted table goes through the text form and the writer
-// and comes back with the same entries. The bytes are also parsed as a text
-// form; whatever parses must survive writing and reading back.
+// and comes back with the same entries, and its dump (plain or laid out)
+// builds back to the same bytes. The bytes are also parsed as a text form;
+// whatever parses must survive writing and reading back, and whatever builds
+// (in either form) must dump back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "tables/stx_table.h"
+#include "writers/stx_layout.h"
 #include "writers/stx_writer.h"
 
 namespace {
@@ -61,6 +64,12 @@ void FuzzImage(const uint8_t* data, size_t size) {
     if (found != nullptr) TextLength(found, image.data(), image.size());
   }
 
+  std::string dump;
+  std::vector<uint8_t> rebuilt;
+  StxWriterOptions options;
+  Check(StxDumpImage(image.data(), image.size(), &dump, &options, &error));
+  Check(StxBuildFromText(dump, options, &rebuilt, &error) && rebuilt == image);
+
   // Through the text form and the writer; repeated ids are refused there.
   std::vector<StxEntry> parsed;
   Check(StxParseText(StxFormatText(entries), &parsed, &error));
@@ -78,6 +87,14 @@ void FuzzImage(const uint8_t* data, size_t size) {
 void FuzzText(const uint8_t* data, size_t size) {
   std::vector<StxEntry> entries;
   std::string error;
+  std::vector<uint8_t> built;
+  if (StxBuildFromText(std::string_view(reinterpret_cast<const char*>(data), size), StxWriterOptions{}, &built, &error)) {
+    std::string dump;
+    std::vector<uint8_t> again;
+    StxWriterOptions options;
+    Check(StxDumpImage(built.data(), built.size(), &dump, &options, &error));
+    Check(StxBuildFromText(dump, options, &again, &error) && again == built);
+  }
   if (!StxParseText(std::string_view(reinterpret_cast<const char*>(data), size), &entries, &error)) return;
   std::vector<uint8_t> image;
   if (!StxWrite(entries, StxWriterOptions{}, &image, &error)) return;

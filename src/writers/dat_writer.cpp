@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 
 #include "kernel/byte_order.h"
@@ -233,6 +234,19 @@ bool ParseInteger(std::string_view cell, CellKind kind, uint32_t size, uint64_t*
 }
 
 bool ParseFloat(std::string_view cell, uint32_t size, uint64_t* bits) {
+  if (cell.substr(0, 6) == "nan:0x") {
+    // The element's bits, for a NaN whose payload the plain text would lose.
+    cell.remove_prefix(6);
+    if (cell.empty() || cell.size() > size * 2) return false;
+    uint64_t value = 0;
+    for (char c : cell) {
+      const int h = DescriptionHexDigit(c);
+      if (h < 0) return false;
+      value = value * 16 + static_cast<uint64_t>(h);
+    }
+    *bits = value;
+    return true;
+  }
   if (cell.empty() || cell.size() > 200 || cell[0] == ' ' || cell[0] == '\t') return false;
   const std::string copy(cell);
   char* end = nullptr;
@@ -332,6 +346,72 @@ std::string EscapeHeaderPart(std::string_view text, bool type) {
   return out;
 }
 
+// A string pool: entries in file order (repeats allowed), each text's first
+// entry found by its text.
+template <typename Text>
+class StringPool {
+ public:
+  // The text's first entry, appended when the pool lacks it.
+  uint32_t Add(const Text& text) {
+    auto [it, added] = first_.emplace(text, static_cast<uint32_t>(entries_.size()));
+    if (added) entries_.push_back(text);
+    return it->second;
+  }
+  void Append(const Text& text) {
+    first_.emplace(text, static_cast<uint32_t>(entries_.size()));
+    entries_.push_back(text);
+  }
+  size_t size() const { return entries_.size(); }
+  const std::vector<Text>& entries() const { return entries_; }
+
+ private:
+  std::map<Text, uint32_t> first_;
+  std::vector<Text> entries_;
+};
+
+// "@N" in a laid-out table's string cell: pool entry N.
+bool ParsePoolIndex(std::string_view cell, uint64_t* index) {
+  if (cell.size() < 2 || cell.size() > 6 || cell[0] != '@') return false;
+  uint64_t v = 0;
+  for (char c : cell.substr(1)) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > 65535) return false;
+  *index = v;
+  return true;
+}
+
+// One line of the laid-out form's preamble: 1 taken, 0 not one of its lines,
+// -1 a fault (in `error`).
+int ParseLayoutLine(std::string_view line, DatLayout* layout, std::string* error) {
+  struct HexLine {
+    std::string_view key;
+    std::vector<uint8_t>* bytes;
+  };
+  if (line.substr(0, 8) == "#string\t") {
+    layout->strings.emplace_back(line.substr(8));
+    return 1;
+  }
+  if (line.substr(0, 6) == "#wide\t") {
+    layout->wide_strings.emplace_back(line.substr(6));
+    return 1;
+  }
+  std::vector<uint8_t> widePad;
+  const HexLine keys[] = {{"#header_pad ", &layout->header_pad}, {"#trailing ", &layout->trailing}, {"#wide_pad ", &widePad}};
+  for (const HexLine& key : keys) {
+    if (line.substr(0, key.key.size()) != key.key) continue;
+    if (!DescriptionHexBytes(line.substr(key.key.size()), key.bytes) || (key.bytes == &widePad && widePad.size() != 1)) {
+      *error = Format("\"%.*s\" needs pairs of hexadecimal digits%s", static_cast<int>(key.key.size() - 1),
+                      key.key.data(), key.bytes == &widePad ? " (one pair)" : "");
+      return -1;
+    }
+    if (key.bytes == &widePad) layout->wide_pad = widePad[0];
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 uint32_t DatElementSize(std::string_view type) { return GetTypeInfo(type).size; }
@@ -411,7 +491,10 @@ std::string DatFormatNumber(std::string_view type, const uint8_t* element) {
       std::memcpy(&v, &bits, 8);
       result = std::to_chars(buffer, buffer + sizeof buffer, v);
     }
-    return std::string(buffer, result.ptr);
+    std::string text(buffer, result.ptr);
+    uint64_t back = 0;
+    if (ParseFloat(text, info.size, &back) && back == bits) return text;
+    return Format("nan:0x%0*" PRIX64, static_cast<int>(info.size * 2), bits);
   }
   if (info.kind == CellKind::kSigned) {
     const unsigned shift = 64 - info.size * 8;
@@ -436,6 +519,16 @@ bool DatParseText(std::string_view text, DatTableForm* table, std::string* error
   size_t lineIndex = 0;
   for (; lineIndex < lines.size() && !lines[lineIndex].empty() && lines[lineIndex][0] == '#'; ++lineIndex) {
     std::string_view line = lines[lineIndex];
+    if (lineIndex == 0 && line == "#layout") {
+      table->layout.on = true;
+      continue;
+    }
+    if (table->layout.on) {
+      const int taken = ParseLayoutLine(line, &table->layout, error);
+      if (taken < 0) *error = Format("line %zu: ", lineIndex + 1) + *error;
+      if (taken < 0) return false;
+      if (taken > 0) continue;
+    }
     if (line.substr(0, 9) != "#row_size") continue;
     line.remove_prefix(9);
     while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
@@ -489,6 +582,14 @@ bool DatParseText(std::string_view text, DatTableForm* table, std::string* error
     } else if (!lines[lineIndex].empty()) {
       row.emplace_back(lines[lineIndex]);
     }
+    if (table->layout.on && row.size() == cellCount + 1 && row.back().substr(0, 4) == "pad=") {
+      table->layout.row_pads.resize(table->rows.size() + 1);
+      if (!DescriptionHexBytes(std::string_view(row.back()).substr(4), &table->layout.row_pads.back())) {
+        *error = Format("line %zu: \"pad=\" needs pairs of hexadecimal digits", lineIndex + 1);
+        return false;
+      }
+      row.pop_back();
+    }
     if (row.size() != cellCount) {
       *error = Format("line %zu: %zu cells, the header has %u", lineIndex + 1, row.size(), cellCount);
       return false;
@@ -502,7 +603,20 @@ std::string DatFormatText(const DatTableForm& table) {
   std::string out;
   uint64_t sum = 0;
   for (const DatColumnForm& column : table.columns) sum += uint64_t{column.count} * DatElementSize(column.type);
+  const DatLayout& layout = table.layout;
+  if (layout.on) out += "#layout\n";
   if (table.row_size != 0 && table.row_size != sum) out += Format("#row_size %u\n", table.row_size);
+  if (layout.on) {
+    for (const std::string& text : layout.strings) out += "#string\t" + text + "\n";
+    for (const std::string& text : layout.wide_strings) out += "#wide\t" + text + "\n";
+    if (!layout.header_pad.empty()) {
+      out += "#header_pad " + DescriptionHexText(layout.header_pad.data(), layout.header_pad.size()) + "\n";
+    }
+    if (layout.wide_pad != 0) out += "#wide_pad " + DescriptionHexText(&layout.wide_pad, 1) + "\n";
+    if (!layout.trailing.empty()) {
+      out += "#trailing " + DescriptionHexText(layout.trailing.data(), layout.trailing.size()) + "\n";
+    }
+  }
   bool first = true;
   for (const DatColumnForm& column : table.columns) {
     if (!first) out += '\t';
@@ -514,10 +628,15 @@ std::string DatFormatText(const DatTableForm& table) {
     for (uint32_t i = 1; i < column.count; ++i) out += Format("\t[%u]", i);
   }
   out += '\n';
-  for (const std::vector<std::string>& row : table.rows) {
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::string>& row = table.rows[r];
     for (size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += '\t';
       out += row[i];
+    }
+    if (layout.on && r < layout.row_pads.size() && !layout.row_pads[r].empty()) {
+      if (!row.empty()) out += '\t';
+      out += "pad=" + DescriptionHexText(layout.row_pads[r].data(), layout.row_pads[r].size());
     }
     out += '\n';
   }
@@ -568,15 +687,43 @@ bool DatWrite(const DatTableForm& table, std::vector<uint8_t>* out, std::string*
     out->push_back(0);
     AppendLe16(out, static_cast<uint16_t>(column.count));
   }
-  out->resize((out->size() + 15) & ~size_t{15}, 0);
+  const DatLayout& layout = table.layout;
+  const size_t headerGap = ((out->size() + 15) & ~size_t{15}) - out->size();
+  if (layout.on && !layout.header_pad.empty()) {
+    if (layout.header_pad.size() != headerGap) {
+      *error = Format("\"#header_pad\" has %zu bytes, the gap before the rows %zu", layout.header_pad.size(), headerGap);
+      return false;
+    }
+    out->insert(out->end(), layout.header_pad.begin(), layout.header_pad.end());
+  } else {
+    out->resize(out->size() + headerGap, 0);
+  }
 
-  std::map<std::string, uint32_t> strings;
-  std::vector<const std::string*> stringOrder;
-  std::map<std::u16string, uint32_t> wides;
-  std::vector<const std::u16string*> wideOrder;
+  StringPool<std::string> strings;
+  StringPool<std::u16string> wides;
   std::string text;
   std::u16string wide;
   std::string reason;
+  if (layout.on) {
+    for (size_t i = 0; i < layout.strings.size(); ++i) {
+      if (!Unescape8(layout.strings[i], &text, &reason)) {
+        *error = Format("8-bit pool string %zu: %s", i, reason.c_str());
+        return false;
+      }
+      strings.Append(text);
+    }
+    for (size_t i = 0; i < layout.wide_strings.size(); ++i) {
+      if (!Unescape16(layout.wide_strings[i], &wide, &reason)) {
+        *error = Format("UTF-16 pool string %zu: %s", i, reason.c_str());
+        return false;
+      }
+      wides.Append(wide);
+    }
+  }
+  // The highest label given by index, checked against the pool once it is whole.
+  uint64_t highestLabel = 0;
+  std::string highestLabelAt;
+  const size_t rowsStart = out->size();
   for (size_t r = 0; r < table.rows.size(); ++r) {
     const std::vector<std::string>& row = table.rows[r];
     if (row.size() != cellCount) {
@@ -597,24 +744,22 @@ bool DatWrite(const DatTableForm& table, std::vector<uint8_t>* out, std::string*
           case CellKind::kSigned:
           case CellKind::kUnsigned: ok = ParseInteger(value, info.kind, info.size, &bits); break;
           case CellKind::kFloat: ok = ParseFloat(value, info.size, &bits); break;
-          case CellKind::kString: {
-            if (!Unescape8(value, &text, &reason)) {
-              *error = Format("row %zu, column \"%s\": %s", r + 1, column.name.c_str(), reason.c_str());
-              return false;
-            }
-            auto [it, added] = strings.emplace(text, static_cast<uint32_t>(strings.size()));
-            if (added) stringOrder.push_back(&it->first);
-            bits = it->second;
-            break;
-          }
+          case CellKind::kString:
           case CellKind::kWideString: {
-            if (!Unescape16(value, &wide, &reason)) {
+            if (layout.on && !value.empty() && value[0] == '@') {
+              ok = ParsePoolIndex(value, &bits);
+              if (ok && column.type == "LABEL" && bits + 1 > highestLabel) {
+                highestLabel = bits + 1;
+                highestLabelAt = Format("row %zu, column \"%s\"", r + 1, column.name.c_str());
+              }
+              break;
+            }
+            const bool narrow = info.kind == CellKind::kString;
+            if (narrow ? !Unescape8(value, &text, &reason) : !Unescape16(value, &wide, &reason)) {
               *error = Format("row %zu, column \"%s\": %s", r + 1, column.name.c_str(), reason.c_str());
               return false;
             }
-            auto [it, added] = wides.emplace(wide, static_cast<uint32_t>(wides.size()));
-            if (added) wideOrder.push_back(&it->first);
-            bits = it->second;
+            bits = narrow ? strings.Add(text) : wides.Add(wide);
             break;
           }
         }
@@ -623,26 +768,53 @@ bool DatWrite(const DatTableForm& table, std::vector<uint8_t>* out, std::string*
                           value.c_str(), column.type.c_str());
           return false;
         }
-        if (strings.size() > 65535 || wides.size() > 65535) {
-          *error = "more than 65535 strings in a pool";
-          return false;
-        }
         for (uint32_t b = 0; b < info.size; ++b) (*out)[rowStart + offset + b] = static_cast<uint8_t>(bits >> (8 * b));
       }
     }
   }
 
-  AppendLe16(out, static_cast<uint16_t>(stringOrder.size()));
-  AppendLe16(out, static_cast<uint16_t>(wideOrder.size()));
-  for (const std::string* s : stringOrder) {
-    out->insert(out->end(), s->begin(), s->end());
+  if (strings.size() > 65535 || wides.size() > 65535) {
+    *error = "more than 65535 strings in a pool";
+    return false;
+  }
+  if (highestLabel > strings.size()) {
+    // The reader refuses a label beyond the pool.
+    *error = Format("%s: label @%" PRIu64 " is beyond the 8-bit pool of %zu strings", highestLabelAt.c_str(),
+                    highestLabel - 1, strings.size());
+    return false;
+  }
+  if (layout.on && layout.row_pads.size() > table.rows.size()) {
+    *error = "row padding for more rows than the table has";
+    return false;
+  }
+  for (size_t r = 0; layout.on && r < layout.row_pads.size(); ++r) {
+    const std::vector<uint8_t>& pad = layout.row_pads[r];
+    if (pad.empty()) continue;
+    if (pad.size() != rowSize - sum) {
+      *error = Format("row %zu: \"pad=\" has %zu bytes, the row has %" PRIu64 " after its columns", r + 1, pad.size(),
+                      rowSize - sum);
+      return false;
+    }
+    std::copy(pad.begin(), pad.end(), out->begin() + static_cast<std::ptrdiff_t>(rowsStart + r * rowSize + sum));
+  }
+
+  AppendLe16(out, static_cast<uint16_t>(strings.size()));
+  AppendLe16(out, static_cast<uint16_t>(wides.size()));
+  for (const std::string& s : strings.entries()) {
+    out->insert(out->end(), s.begin(), s.end());
     out->push_back(0);
   }
-  if (!wideOrder.empty() && (out->size() & 1) != 0) out->push_back(0);
-  for (const std::u16string* s : wideOrder) {
-    for (char16_t u : *s) AppendLe16(out, static_cast<uint16_t>(u));
+  const bool widePadded = wides.size() > 0 && (out->size() & 1) != 0;
+  if (layout.on && layout.wide_pad != 0 && !widePadded) {
+    *error = "\"#wide_pad\" where the UTF-16 pool needs no pad byte";
+    return false;
+  }
+  if (widePadded) out->push_back(layout.on ? layout.wide_pad : 0);
+  for (const std::u16string& s : wides.entries()) {
+    for (char16_t u : s) AppendLe16(out, static_cast<uint16_t>(u));
     AppendLe16(out, 0);
   }
+  if (layout.on) out->insert(out->end(), layout.trailing.begin(), layout.trailing.end());
   return true;
 }
 

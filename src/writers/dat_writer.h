@@ -32,7 +32,20 @@
 //   chapter_2	2	0x10	0	0	line\nbreak
 //
 // Equal strings share one pool entry; pools are in order of first use (rows
-// in order, cells left to right).
+// in order, cells left to right). A float cell "nan:0xHEX" gives the
+// element's bits (the dump writes it for a NaN that "nan" would not keep).
+//
+// The laid-out form, for tables other writers laid out, starts with the line
+// "#layout"; after it these lines may come before the header:
+//   #string<TAB>text    one 8-bit pool entry (in file order, repeats kept)
+//   #wide<TAB>text      one UTF-16 pool entry
+//   #header_pad HEX     the bytes between the column descriptors and the rows
+//   #wide_pad HH        the byte that puts the UTF-16 pool on an even offset
+//   #trailing HEX       bytes after the pools
+// A string cell there is "@N" (pool entry N, which may be a repeat or, for
+// REFER and ASCII, beyond the pool) or a text (its first pool entry, added at
+// the pool's end when missing; a leading '@' is written \x40 or \u0040). A
+// row may end with one more cell, "pad=HEX": the bytes after its columns.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,12 +58,24 @@ struct DatColumnForm {
   uint32_t count = 1;
 };
 
+// What the laid-out form keeps besides the plain form's columns and cells.
+struct DatLayout {
+  bool on = false;
+  std::vector<std::string> strings;       // 8-bit pool in file order, as cells
+  std::vector<std::string> wide_strings;  // UTF-16 pool in file order, as cells
+  std::vector<uint8_t> header_pad;        // empty: zeros
+  std::vector<std::vector<uint8_t>> row_pads;  // per row; missing or empty: zeros
+  uint8_t wide_pad = 0;
+  std::vector<uint8_t> trailing;
+};
+
 struct DatTableForm {
   std::vector<DatColumnForm> columns;
   uint32_t row_size = 0;  // 0: the sum of the columns
   // One cell per element in column order, in the text form's spelling
   // (numbers as text, strings with their escapes).
   std::vector<std::vector<std::string>> rows;
+  DatLayout layout;
 };
 
 // The size of one element of a type name (unknown names: 2).

@@ -26,6 +26,37 @@ int DescriptionHexDigit(char c) {
   return -1;
 }
 
+bool DescriptionNextLine(std::string_view* text, std::string_view* line) {
+  if (text->empty()) return false;
+  const size_t end = text->find('\n');
+  *line = text->substr(0, end);
+  text->remove_prefix(end == std::string_view::npos ? text->size() : end + 1);
+  if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+  return true;
+}
+
+std::string DescriptionHexText(const uint8_t* data, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    out += kDigits[data[i] >> 4];
+    out += kDigits[data[i] & 15];
+  }
+  return out;
+}
+
+bool DescriptionHexBytes(std::string_view text, std::vector<uint8_t>* out) {
+  if (text.size() % 2 != 0) return false;
+  out->clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = DescriptionHexDigit(text[i]), low = DescriptionHexDigit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out->push_back(uint8_t(high * 16 + low));
+  }
+  return true;
+}
+
 bool DescriptionNumber(const std::string& text, uint64_t limit, uint64_t* out) {
   if (text.empty()) return false;
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -43,7 +74,10 @@ bool DescriptionNumber(const std::string& text, uint64_t limit, uint64_t* out) {
     } else {
       return false;
     }
-    if (value > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) return false;
+    // A digit above the limit would wrap the subtraction below.
+    if (static_cast<uint64_t>(digit) > limit ||
+        value > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
+      return false;
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
   }
   *out = value;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DescriptionLines {
@@ -27,6 +28,13 @@ class DescriptionLines {
 
 // The value of one hexadecimal digit, either case; -1 for any other character.
 int DescriptionHexDigit(char c);
+// Takes the next line off `text` into `line` (without its LF or CR LF);
+// false when `text` is empty.
+bool DescriptionNextLine(std::string_view* text, std::string_view* line);
+// Bytes as pairs of lower-case hexadecimal digits, and back (false for an
+// odd count or a character that is not a digit).
+std::string DescriptionHexText(const uint8_t* data, size_t size);
+bool DescriptionHexBytes(std::string_view text, std::vector<uint8_t>* out);
 // A decimal or 0x-hexadecimal number no larger than `limit`.
 bool DescriptionNumber(const std::string& text, uint64_t limit, uint64_t* out);
 // A whole word as a float.

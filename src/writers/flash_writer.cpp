@@ -3,6 +3,7 @@
 #include "kernel/byte_order.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ff = flash_format;
 
@@ -225,7 +226,10 @@ struct Writer {
     for (size_t f = 0; f < timeline.frames.size(); ++f) {
       where = outer + ", frame " + std::to_string(f);
       const FlashFrame& frame = timeline.frames[f];
-      if (!FrameRecord(frame.label, frame.header_size, frame.padding, &frame, body)) return false;
+      if (frame.empty && (frame.show || !frame.tags.empty() || !frame.after.empty())) {
+        return Fail("an empty frame has no tags, bytes or show");
+      }
+      if (!FrameRecord(frame.label, frame.header_size, frame.padding, frame.empty ? nullptr : &frame, body)) return false;
     }
     where = outer + ", end frame";
     if (timeline.end_frame &&
@@ -404,16 +408,34 @@ bool FlashEncodeTagBody(const FlashTag& tag, std::vector<uint8_t>* body, std::st
 bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string* error) {
   std::vector<FlashSection> order = movie.sections;
   if (order.empty()) {
-    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}, {}});
+    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}, {}, {}});
   }
+  // The game refuses a second section of a type it reads; it skips the others.
   for (size_t i = 0; i < order.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      if (order[i].type == order[j].type) {
+      if (order[i].type == order[j].type && order[i].type >= ff::kSectionPlace && order[i].type <= ff::kSectionMain) {
         *error = "section type " + std::to_string(order[i].type) + " is listed twice";
         return false;
       }
     }
   }
+  // Records of an unknown type, in listed order across its sections.
+  std::map<uint32_t, std::vector<const FlashRawRecord*>> raw;
+  for (const FlashSection& section : order) {
+    for (const FlashRawRecord& record : section.records) raw[section.type].push_back(&record);
+  }
+  const auto recordCount = [&](uint32_t type) -> size_t {
+    switch (type) {
+      case ff::kSectionPlace: return movie.instances.size();
+      case ff::kSectionTexture: return movie.textures.size();
+      case ff::kSectionShape: return movie.shapes.size();
+      case ff::kSectionText: return movie.texts.size();
+      case ff::kSectionSprite: return movie.sprites.size();
+      case ff::kSectionMain: return movie.mains.size();
+      default: return raw[type].size();
+    }
+  };
+  std::map<uint32_t, size_t> taken;  // per type: records laid so far
   // Elements of a known type need their section.
   const auto listed = [&](uint32_t type) {
     return std::any_of(order.begin(), order.end(), [&](const FlashSection& s) { return s.type == type; });
@@ -438,11 +460,22 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
   Writer writer{error, ""};
   Bytes file(movie.header.begin(), movie.header.end());
   AppendLe32(&file, uint32_t(order.size()));
-  for (const FlashSection& section : order) {
+  for (size_t s = 0; s < order.size(); ++s) {
+    const FlashSection& section = order[s];
+    const size_t begin = taken[section.type];
+    const size_t left = recordCount(section.type) - begin;
+    if (section.take && *section.take > left) {
+      *error = "section " + std::to_string(s) + " takes " + std::to_string(*section.take) + " records, " +
+               std::to_string(left) + " of its type are left";
+      return false;
+    }
+    const size_t end = begin + (section.take ? *section.take : left);
+    taken[section.type] = end;
     SectionBuilder records;
     switch (section.type) {
       case ff::kSectionPlace:
-        for (const FlashInstance& instance : movie.instances) {
+        for (size_t i = begin; i < end; ++i) {
+          const FlashInstance& instance = movie.instances[i];
           Bytes body;
           AppendLe16(&body, instance.sprite);
           body.insert(body.end(), instance.tail.begin(), instance.tail.end());
@@ -450,11 +483,13 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
         }
         break;
       case ff::kSectionTexture:
-        for (const FlashTextureSlot& texture : movie.textures)
+        for (size_t i = begin; i < end; ++i) {
+          const FlashTextureSlot& texture = movie.textures[i];
           records.Add(texture.header, texture.header.count, texture.header.depths, texture.body);
+        }
         break;
       case ff::kSectionShape:
-        for (size_t i = 0; i < movie.shapes.size(); ++i) {
+        for (size_t i = begin; i < end; ++i) {
           const FlashShape& shape = movie.shapes[i];
           if (shape.quads.size() > 0xFFFF) {
             *error = "shape " + std::to_string(i) + ": more than 65535 quads";
@@ -467,7 +502,7 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
         }
         break;
       case ff::kSectionText:
-        for (size_t i = 0; i < movie.texts.size(); ++i) {
+        for (size_t i = begin; i < end; ++i) {
           const FlashTextField& text = movie.texts[i];
           Bytes body;
           AppendLe32(&body, text.color);
@@ -501,7 +536,7 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
       case ff::kSectionMain: {
         const bool sprite = section.type == ff::kSectionSprite;
         const std::vector<FlashTimeline>& timelines = sprite ? movie.sprites : movie.mains;
-        for (size_t i = 0; i < timelines.size(); ++i) {
+        for (size_t i = begin; i < end; ++i) {
           writer.where = std::string(sprite ? "sprite " : "main ") + std::to_string(i);
           Bytes body;
           uint16_t frames = 0;
@@ -511,8 +546,10 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
         break;
       }
       default:
-        for (const FlashRawRecord& record : section.records)
+        for (size_t i = begin; i < end; ++i) {
+          const FlashRawRecord& record = *raw[section.type][i];
           records.Add(record.header, record.header.count, record.header.depths, record.body);
+        }
         break;
     }
     AppendLe32(&file, section.type);
@@ -523,6 +560,12 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
     file.insert(file.end(), section.pool.begin(), section.pool.end());
     if (file.size() > 0xFFFFFFFFu) {
       *error = "the file outgrows 4 GB";
+      return false;
+    }
+  }
+  for (const auto& [type, laid] : taken) {
+    if (laid < recordCount(type)) {
+      *error = "records of type " + std::to_string(type) + " are left after its last section (take= is too small)";
       return false;
     }
   }

@@ -91,6 +91,9 @@ struct FlashFrame {
   bool show = true;          // ends with a ShowFrame tag
   std::vector<FlashTag> tags;
   std::vector<uint8_t> after;  // bytes of the tag block after its last tag
+  // An empty tag block (what the closing end frame is) before the last frame:
+  // no tags, no show.
+  bool empty = false;
   bool operator==(const FlashFrame&) const = default;
 };
 
@@ -181,6 +184,9 @@ struct FlashSection {
   // Bytes after the last record, where other writers pool the text fields'
   // initial texts (each text record's offset says where its text lies).
   std::vector<uint8_t> pool;
+  // Where an unknown type has several sections: how many of its records (in
+  // the order the description lists them) this one holds; unset: all left.
+  std::optional<uint32_t> take;
   bool operator==(const FlashSection&) const = default;
 };
 

@@ -133,13 +133,4 @@ bool FlashParseDouble(const std::string& text, double* out) {
   return true;
 }
 
-bool FlashParseHex(const std::string& text, std::vector<uint8_t>* out) {
-  if (text.size() % 2 != 0) return false;
-  out->clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    const int high = DescriptionHexDigit(text[i]), low = DescriptionHexDigit(text[i + 1]);
-    if (high < 0 || low < 0) return false;
-    out->push_back(uint8_t(high * 16 + low));
-  }
-  return true;
-}
+bool FlashParseHex(const std::string& text, std::vector<uint8_t>* out) { return DescriptionHexBytes(text, out); }

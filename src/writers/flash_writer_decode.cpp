@@ -155,7 +155,16 @@ bool DecodeTimeline(const char* kind, const GameFlashRecordView& record, GameFla
     const uint16_t storedHeader = view.header_size == defaultHeader ? 0 : view.header_size;
     if (view.tag_block_size == 0) {
       if (view.tag_count != 0) return fault->Fail("an empty tag block with a tag count of %u", view.tag_count);
-      if (f + 1 != frames.count()) return fault->Fail("an empty tag block (the end-frame mark) before the last frame");
+      if (f + 1 != frames.count()) {
+        FlashFrame frame;
+        frame.label = label;
+        frame.header_size = storedHeader;
+        frame.padding = std::move(padding);
+        frame.show = false;
+        frame.empty = true;
+        timeline->frames.push_back(std::move(frame));
+        continue;
+      }
       timeline->end_frame = true;
       timeline->end_label = label;
       timeline->end_header_size = storedHeader;
@@ -281,13 +290,15 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
     GameFlashSectionView view;
     if (!sections.Next(&view)) return fail();
     for (const FlashSection& earlier : movie.sections) {
-      if (earlier.type == view.type) {
+      // The game refuses a second section of a type it reads (it skips the others).
+      if (earlier.type == view.type && view.type >= ff::kSectionPlace && view.type <= ff::kSectionMain) {
         fault.Fail("section %u (type %u): a second section of that type", s, view.type);
         return fail();
       }
     }
-    FlashSection section{view.type, view.unused, {}, {}};
+    FlashSection section{view.type, view.unused, {}, {}, {}};
     GameFlashRecordWalker records(view, &fault);
+    section.take = records.count();
     for (uint32_t r = 0; r < records.count(); ++r) {
       GameFlashRecordView record;
       if (!records.Next(&record) || !DecodeRecord(view, record, &fault, &movie, &section)) return fail();
@@ -297,6 +308,12 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
     movie.sections.push_back(std::move(section));
   }
   movie.trailing.assign(image + size - sections.trailing(), image + size);
+  // Only a section followed by another of its type says how many records it holds.
+  for (size_t s = 0; s < movie.sections.size(); ++s) {
+    const auto later = std::find_if(movie.sections.begin() + ptrdiff_t(s) + 1, movie.sections.end(),
+                                    [&](const FlashSection& other) { return other.type == movie.sections[s].type; });
+    if (later == movie.sections.end()) movie.sections[s].take.reset();
+  }
   // The writer's default order needs no section list.
   bool standard = movie.sections.size() == 6;
   for (size_t i = 0; standard && i < 6; ++i)

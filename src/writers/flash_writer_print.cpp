@@ -3,22 +3,15 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "writers/description_text.h"
 #include "writers/flash_writer_text.h"
 
 namespace ff = flash_format;
 
 namespace {
 
-std::string Hex(const uint8_t* data, size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < size; ++i) {
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 15];
-  }
-  return out;
-}
-std::string Hex(const std::vector<uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
+std::string Hex(const uint8_t* data, size_t size) { return DescriptionHexText(data, size); }
+std::string Hex(const std::vector<uint8_t>& bytes) { return DescriptionHexText(bytes.data(), bytes.size()); }
 
 std::string Color(uint32_t color) {
   char text[16];
@@ -168,7 +161,8 @@ class Printer {
         f += FlashQuote(frame.label);
       }
       if (frame.header_size != 0) f += " header=" + std::to_string(frame.header_size);
-      if (!frame.show) f += " noshow";
+      if (frame.empty) f += " empty";
+      if (!frame.show && !frame.empty) f += " noshow";
       if (!frame.padding.empty()) f += " pad=" + Hex(frame.padding);
       if (!frame.after.empty()) f += " after=" + Hex(frame.after);
       Line(1, f);
@@ -187,7 +181,7 @@ std::string FlashQuote(std::string_view text) {
     if (!(std::isalnum(u) || c == '_' || c == '.' || c == '/' || c == '-' || c == ':') || u >= 0x80) plain = false;
   }
   // Words the parser reads as keywords where a string may stand.
-  static const char* const kKeywords[] = {"end", "noshow", "noend", "matrix", "cxform"};
+  static const char* const kKeywords[] = {"end", "noshow", "noend", "matrix", "cxform", "empty"};
   for (const char* keyword : kKeywords) plain = plain && text != keyword;
   if (plain) return std::string(text);
   std::string out = "\"";
@@ -235,6 +229,7 @@ std::string FlashFormatText(const FlashMovie& movie) {
     std::string s = "section " + (name != nullptr ? std::string(name) : std::to_string(section.type));
     if (section.unused != 0) s += " unused=" + std::to_string(section.unused);
     if (!section.pool.empty()) s += " pool=" + Hex(section.pool);
+    if (section.take) s += " take=" + std::to_string(*section.take);
     p.Line(0, s);
   }
   for (const FlashSection& section : movie.sections) {

@@ -192,6 +192,11 @@ class Parser {
       if (type == nullptr || !SectionType(type->value, &section.type))
         return args.Fail("section takes a type: place, texture, shape, text, sprite, main or a number");
       if (!args.Int("unused", 0, 0xFFFFFFFFll, &section.unused) || !args.Hex("pool", &section.pool)) return false;
+      if (args.Key("take") != nullptr) {
+        uint32_t take = 0;
+        if (!args.Int("take", 0, 0xFFFFFFFFll, &take)) return false;
+        section.take = take;
+      }
       movie_->sections.push_back(section);
       return args.Check();
     }
@@ -336,11 +341,12 @@ class Parser {
     }
     if (word == "frame") {
       FlashFrame frame;
-      frame.show = !args.Flag("noshow");
+      frame.empty = args.Flag("empty");
+      frame.show = !args.Flag("noshow") && !frame.empty;
       int labels = 0;
       for (size_t i = 0; i < args.PositionalCount(); ++i) {
         const FlashTextToken* label = args.Positional(i);
-        if (!label->quoted && label->value == "noshow") continue;
+        if (!label->quoted && (label->value == "noshow" || label->value == "empty")) continue;
         if (++labels > 1) return args.Fail("a frame has one label");
         frame.label = label->value;
       }

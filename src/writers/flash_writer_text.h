@@ -11,11 +11,14 @@
 //
 //   header HEX                 the 12 free bytes at the start of the file
 //   trailing HEX               bytes after the last section
-//   section TYPE [unused=N] [pool=HEX]  sections in file order (TYPE: place
+//   section TYPE [unused=N] [pool=HEX] [take=N]  sections in file order (TYPE: place
 //                              texture shape text sprite main, or a number);
 //                              without these lines the six known types in that
 //                              order; pool: bytes after the section's last record
-//                              (where other writers pool the initial texts)
+//                              (where other writers pool the initial texts);
+//                              take: where an unknown type has several sections,
+//                              how many of its records (in listed order) this
+//                              one holds
 //   record TYPE [RECORD] [data=HEX]    a record of a section of an unknown type
 //   texture [NAME] [RECORD] [data=HEX]          a texture slot (slot i: texture i
 //                                               of the package's "texture.srd")
@@ -30,6 +33,7 @@
 //   sprite [NAME] [RECORD] [depths=N] [noend] [endlabel="..."] [endheader=N] [endpad=HEX] [after=HEX]
 //   main [NAME] ... (the same)                  a timeline: its frames, then "end"
 //     frame [LABEL] [header=N] [pad=HEX] [noshow] [after=HEX]  a frame; its tags follow
+//     frame [LABEL] [header=N] [pad=HEX] empty    an empty tag block before the last frame
 //       place depth=N CHARACTER [MATRIX] [COLOR] [flags=N]          PlaceObject
 //       place2 depth=N [CHARACTER] [MATRIX] [COLOR] [clip=N] [name="..."] [flags=N]
 //                                               PlaceObject2 (no character: a move)

@@ -192,22 +192,14 @@ bool StxParseText(std::string_view text, std::vector<StxEntry>* entries, std::st
   entries->clear();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t lineNumber = 0;
-  while (!text.empty()) {
+  std::string_view line;
+  while (DescriptionNextLine(&text, &line)) {
     ++lineNumber;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
 
-    const size_t tab = line.find('\t');
     StxEntry entry;
-    if (!ParseId(line.substr(0, tab), &entry.id)) {
-      *error = "line " + std::to_string(lineNumber) + ": expected a text id (0 to 4294967295) and a tab";
-      return false;
-    }
     std::string reason;
-    if (tab != std::string_view::npos && !ParseEntryText(line.substr(tab + 1), &entry.text, &reason)) {
+    if (!StxParseEntry(line, &entry, &reason)) {
       *error = "line " + std::to_string(lineNumber) + ": " + reason;
       return false;
     }
@@ -216,34 +208,47 @@ bool StxParseText(std::string_view text, std::vector<StxEntry>* entries, std::st
   return true;
 }
 
+bool StxParseEntry(std::string_view line, StxEntry* entry, std::string* reason) {
+  const size_t tab = line.find('\t');
+  if (!ParseId(line.substr(0, tab), &entry->id)) {
+    *reason = "expected a text id (0 to 4294967295) and a tab";
+    return false;
+  }
+  entry->text.clear();
+  return tab == std::string_view::npos || ParseEntryText(line.substr(tab + 1), &entry->text, reason);
+}
+
+void StxAppendText(std::string* out, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      out->append("\\n");
+      ++i;
+    } else if (unit == u'\r') {
+      out->append("\\r");
+    } else if (unit == u'\t') {
+      out->append("\\t");
+    } else if (unit == u'\\') {
+      out->append("\\\\");
+    } else if (unit < 0x20 || unit == 0x7F) {
+      AppendEscapedUnit(out, unit);
+    } else if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
+      ++i;
+    } else if (IsHigh(unit) || IsLow(unit)) {
+      AppendEscapedUnit(out, unit);
+    } else {
+      AppendUtf8(out, unit);
+    }
+  }
+}
+
 std::string StxFormatText(const std::vector<StxEntry>& entries) {
   std::string out;
   for (const StxEntry& entry : entries) {
     out += std::to_string(entry.id);
     out.push_back('\t');
-    const std::u16string& text = entry.text;
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char16_t unit = text[i];
-      if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-        out.append("\\n");
-        ++i;
-      } else if (unit == u'\r') {
-        out.append("\\r");
-      } else if (unit == u'\t') {
-        out.append("\\t");
-      } else if (unit == u'\\') {
-        out.append("\\\\");
-      } else if (unit < 0x20 || unit == 0x7F) {
-        AppendEscapedUnit(&out, unit);
-      } else if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1])) {
-        AppendUtf8(&out, 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
-        ++i;
-      } else if (IsHigh(unit) || IsLow(unit)) {
-        AppendEscapedUnit(&out, unit);
-      } else {
-        AppendUtf8(&out, unit);
-      }
-    }
+    StxAppendText(&out, entry.text);
     out.push_back('\n');
   }
   return out;

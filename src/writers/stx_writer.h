@@ -55,6 +55,11 @@ bool StxParseText(std::string_view text, std::vector<StxEntry>* entries, std::st
 // The text form of `entries`, in the order given.
 std::string StxFormatText(const std::vector<StxEntry>& entries);
 
+// One entry line ("<id>" or "<id>\t<text>", no line end), and one text with
+// the form's escapes appended to `out`: the pieces of the forms above.
+bool StxParseEntry(std::string_view line, StxEntry* entry, std::string* reason);
+void StxAppendText(std::string* out, std::u16string_view text);
+
 // Sorts the entries by id and writes the image. False with a reason for a
 // repeated id, a NUL unit inside a text, an entry size below 8, or an image
 // beyond 32-bit offsets.

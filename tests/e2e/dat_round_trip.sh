@@ -2,7 +2,8 @@
 # q7tool dat build and dump: a table with every column type (arrays, a column
 # of count 0, an unknown type, a wider row, Japanese and escaped strings, the
 # empty label) is built from its text form and dumped back unchanged; the dump
-# builds the same bytes again; a cut table is refused.
+# builds the same bytes again; a cut table is refused; a table laid out by
+# another writer comes back byte for byte.
 q7tool="$1"
 . "$(dirname "$0")/script_common.sh"
 
@@ -34,4 +35,31 @@ grep -q "row 1" "$work/range.err" || fail "no row named for a value out of range
 printf 'a:u8\tb:u8\n1\n' >"$work/short.tsv"
 if "$q7tool" dat build "$work/short.tsv" "$work/short.dat" 2>"$work/short.err"; then fail "a short row was taken"; fi
 grep -q "line 2" "$work/short.err" || fail "no line named for a short row"
+
+# A table laid out as another writer might (the pool out of order with a text
+# stored twice, a row naming the second copy, row padding, a pad byte before
+# the UTF-16 pool, bytes after the pools) dumps as its laid-out source and
+# builds the same bytes; a label beyond the pool is refused with one line.
+cat >"$work/laid_out.tsv" <<SOURCE
+#layout
+#row_size 6
+#string${tab}second
+#string${tab}first
+#string${tab}first
+#wide${tab}ワ
+#wide_pad 5a
+#trailing 0a0b
+k:LABEL${tab}w:UTF16
+first${tab}ワ${tab}pad=00ff
+@2${tab}ワ
+SOURCE
+"$q7tool" dat build "$work/laid_out.tsv" "$work/laid_out.dat" || fail "dat build of a laid-out table"
+"$q7tool" dat dump "$work/laid_out.dat" >"$work/laid_out_dump.tsv" || fail "dat dump of a laid-out table"
+diff "$work/laid_out.tsv" "$work/laid_out_dump.tsv" || fail "the laid-out table dumps differently from its source"
+"$q7tool" dat build "$work/laid_out_dump.tsv" "$work/laid_out_again.dat" || fail "dat build of the laid-out dump"
+cmp -s "$work/laid_out.dat" "$work/laid_out_again.dat" || fail "building the laid-out dump gave other bytes"
+printf '#layout\nk:LABEL\n@3\n' >"$work/beyond.tsv"
+if "$q7tool" dat build "$work/beyond.tsv" "$work/beyond.dat" 2>"$work/beyond.err"; then fail "a label beyond the pool was built"; fi
+[ "$(wc -l <"$work/beyond.err")" = 1 ] || fail "a label beyond the pool gives other than one line"
+grep -q "label @3 is beyond the 8-bit pool" "$work/beyond.err" || fail "no reason for a label beyond the pool"
 echo "dat round trip passed"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # q7tool ktc pack, list and unpack over a nested tree (stored and LZ-coded
 # entries, resource containers with companions, empty files), the package also
-# through cmp pack/unpack: the unpacked trees must equal the source, and a cut
-# package must be refused.
+# through cmp pack/unpack (and, laid out by another writer, with its layout):
+# the unpacked trees must equal the source, and a cut package must be refused.
 q7tool="$1"
 . "$(dirname "$0")/script_common.sh"
 
@@ -32,6 +32,16 @@ done
 "$q7tool" cmp pack "$work/lz.ktc" "$work/packed.cmp" || fail "cmp pack"
 "$q7tool" cmp unpack "$work/packed.cmp" "$work/unpacked.ktc" || fail "cmp unpack"
 cmp -s "$work/lz.ktc" "$work/unpacked.ktc" || fail "cmp round trip differs"
+# A container another writer laid out (a header byte of its own, bytes after
+# the blocks) unpacks with its layout and packs back to the same bytes.
+cp "$work/packed.cmp" "$work/foreign.cmp"
+printf '\176' | dd of="$work/foreign.cmp" bs=1 seek=8 conv=notrunc 2>/dev/null
+printf 'tail' >>"$work/foreign.cmp"
+"$q7tool" cmp unpack "$work/foreign.cmp" "$work/foreign.ktc" --layout "$work/foreign.layout" || fail "cmp unpack --layout"
+cmp -s "$work/lz.ktc" "$work/foreign.ktc" || fail "the laid-out container expands differently"
+grep -q '^after [0-9a-f]*7461696c$' "$work/foreign.layout" || fail "the layout lacks the bytes after the blocks"
+"$q7tool" cmp pack "$work/foreign.ktc" "$work/foreign_again.cmp" --layout "$work/foreign.layout" || fail "cmp pack --layout"
+cmp -s "$work/foreign.cmp" "$work/foreign_again.cmp" || fail "packing with the layout gave other bytes"
 
 head -c 2000 "$work/stored.ktc" >"$work/cut.ktc"
 if "$q7tool" ktc unpack "$work/cut.ktc" "$work/out_cut" 2>"$work/cut.err"; then fail "a cut package was unpacked"; fi

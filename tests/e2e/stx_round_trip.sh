@@ -2,7 +2,8 @@
 # q7tool stx build and dump: a text form with Japanese texts, escapes, empty
 # texts, comments and ids out of order builds a table whose dump is the sorted
 # source without its comments; the dump builds the same bytes again, wide
-# entries dump the same, and a cut table or a faulty line is refused.
+# entries dump the same, a cut table or a faulty line is refused, and a table
+# laid out by another writer comes back byte for byte.
 q7tool="$1"
 . "$(dirname "$0")/script_common.sh"
 
@@ -61,4 +62,26 @@ if "$q7tool" stx build "$work/bad.txt" "$work/bad.stx" 2>"$work/bad.err"; then f
 grep -q "line 2" "$work/bad.err" || fail "the error does not name line 2"
 printf '1\tone\n1\tagain\n' >"$work/twice.txt"
 if "$q7tool" stx build "$work/twice.txt" "$work/twice.stx" 2>/dev/null; then fail "a repeated id was built"; fi
+
+# A table laid out as another writer might (its own header, 12-byte entries
+# with bytes of their own, texts in another order, a loose byte) dumps as its
+# laid-out source and builds the same bytes; a text off its 2-byte boundary is
+# refused with the reader's reason.
+cat >"$work/laid_out.txt" <<SOURCE
+#layout
+#size 60
+#header 464f524549474e0000000000
+#entries 24 12
+7${tab}@48:deadbeef${tab}b
+3${tab}@52${tab}a
+#bytes 57 ff
+SOURCE
+"$q7tool" stx build "$work/laid_out.txt" "$work/laid_out.stx" || fail "stx build of a laid-out table"
+"$q7tool" stx dump "$work/laid_out.stx" >"$work/laid_out_dump.txt" || fail "stx dump of a laid-out table"
+diff "$work/laid_out.txt" "$work/laid_out_dump.txt" || fail "the laid-out table dumps differently from its source"
+"$q7tool" stx build "$work/laid_out_dump.txt" "$work/laid_out_again.stx" || fail "stx build of the laid-out dump"
+cmp -s "$work/laid_out.stx" "$work/laid_out_again.stx" || fail "building the laid-out dump gave other bytes"
+printf '#layout\n1\t@41\tx\n' >"$work/odd.txt"
+if "$q7tool" stx build "$work/odd.txt" "$work/odd.stx" 2>"$work/odd.err"; then fail "a text off its boundary was built"; fi
+grep -q "not on a 2-byte boundary" "$work/odd.err" || fail "no reason for a text off its boundary"
 echo "stx round trip passed"

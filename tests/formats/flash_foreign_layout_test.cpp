@@ -159,4 +159,39 @@ TEST(FlashForeignLayout, TheWriterKeepsTextsInline) {
   EXPECT_TRUE(movie.sections.empty());
 }
 
+// Layouts the game reads beyond the text section: an empty tag block (what
+// closes a timeline) before the last frame, and several sections of a type
+// the player skips. Each file is checked by the game, read, dumped and built
+// again to the same bytes; the dump says what it keeps.
+TEST(FlashForeignLayout, EmptyTagBlocksAndRepeatedSkippedSectionsDumpAndBuildTheSameBytes) {
+  const struct {
+    const char* what;
+    const char* source;
+    const char* shows;
+  } kCases[] = {
+      {"an empty tag block between two frames",
+       "main depths=1\n  frame\n    do stop\n  frame \"gap\" empty\n  frame\n    do play\nend\n", "frame gap empty"},
+      {"two sections of a type the player skips, records split between them",
+       "section place\nsection texture\nsection shape\nsection text\nsection sprite\nsection main\n"
+       "section 9 take=1\nsection 9 unused=3\nrecord 9 data=0102\nrecord 9 data=03\n"
+       "main depths=1\n  frame\n    do stop\nend\n",
+       "section 9 take=1\nsection 9 unused=3\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes file;
+    std::string error;
+    ASSERT_TRUE(FlashBuildFromText(c.source, &file, &error)) << error;
+    char reason[160];
+    EXPECT_TRUE(GameFlashCheckFile(file.data(), file.size(), reason, sizeof reason)) << reason;
+    FlashMovie movie;
+    ASSERT_TRUE(FlashRead(file.data(), file.size(), &movie, &error)) << error;
+    const std::string text = FlashFormatText(movie);
+    EXPECT_NE(text.find(c.shows), std::string::npos) << text;
+    Bytes again;
+    ASSERT_TRUE(FlashBuildFromText(text, &again, &error)) << error << "\n" << text;
+    EXPECT_EQ(again, file) << text;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // q7tool cmp pack | unpack: the engine's compressed container, written with a
-// codec chosen per block and read back through the engine's own decoder.
+// codec chosen per block and read back through the engine's own decoder; with
+// --layout, unpack and pack give any container the decoder reads byte for byte
+// (writers/cmp_layout.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "files/cmp_container.h"
 #include "files/file.h"
+#include "writers/cmp_layout.h"
 #include "tool_common.h"
 #include "kernel/byte_order.h"
 
@@ -19,10 +22,6 @@ using Bytes = std::vector<uint8_t>;
 // 16 KB blocks keep every block within what the file server expands while reading.
 constexpr int32_t kDefaultBlockKB = 16;
 
-// No chunk expands more than this many times its own size (LZ tokens of 2 bytes
-// for 127, Huffman codes of at least one bit), so larger claims are lies.
-constexpr uint64_t kMaxExpansion = 1024;
-
 bool ParseNumber(const char* text, int32_t low, int32_t high, int32_t* value) {
   char* end = nullptr;
   errno = 0;
@@ -32,7 +31,23 @@ bool ParseNumber(const char* text, int32_t low, int32_t high, int32_t* value) {
   return true;
 }
 
+// With a layout from unpack: the same container again.
+int PackWithLayout(char** argv) {
+  Bytes input;
+  Bytes layout;
+  std::string error;
+  if (!ToolReadFile(argv[1], &input, &error) || !ToolReadFile(argv[4], &layout, &error)) {
+    return ToolError("%s", error.c_str());
+  }
+  Bytes out;
+  const std::string_view text(reinterpret_cast<const char*>(layout.data()), layout.size());
+  if (!CmpPackWithLayout(text, input.data(), input.size(), &out, &error)) return ToolError("%s: %s", argv[4], error.c_str());
+  if (!ToolWriteFile(argv[2], out.data(), out.size(), &error)) return ToolError("%s", error.c_str());
+  return 0;
+}
+
 int Pack(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[3], "--layout") == 0) return PackWithLayout(argv);
   if (argc < 3) return ToolUsageError("cmp", "pack");
   int32_t blockKB = kDefaultBlockKB;
   int32_t codec = kCmpCodecBest;
@@ -72,26 +87,32 @@ int Pack(int argc, char** argv) {
   return 0;
 }
 
-int Unpack(char** argv) {
-  Bytes container;
+// Also writes the layout that packs the same container again.
+int UnpackWithLayout(char** argv) {
+  Bytes file;
   std::string error;
-  if (!ToolReadFile(argv[1], &container, &error)) return ToolError("%s", error.c_str());
-  // The compressed-package prefix, when there is one, stays out of the container.
-  if (container.size() >= size_t(kKtFilePrefixSize) &&
-      ReadLe32(container.data()) == kKtFileCompressedPackageMagic)
-    container.erase(container.begin(), container.begin() + kKtFilePrefixSize);
-  uint32_t expanded = 0;
-  uint32_t workSize = 0;
-  if (!CmpGetSizes(&expanded, &workSize, container.data(), container.size()))
-    return ToolError("%s: not a \"$CMP\" container", argv[1]);
-  const uint64_t limit = uint64_t(container.size()) * kMaxExpansion;
-  if (expanded > limit || workSize > limit)
-    return ToolError("%s: the container claims sizes its blocks cannot hold", argv[1]);
-  Bytes out(expanded);
-  Bytes work(workSize);
-  if (CmpDecode(out.data(), out.size(), work.data(), work.size(), container.data(), container.size()) != 1)
-    return ToolError("%s: damaged container", argv[1]);
-  if (!ToolWriteFile(argv[2], out.data(), out.size(), &error)) return ToolError("%s", error.c_str());
+  if (!ToolReadFile(argv[1], &file, &error)) return ToolError("%s", error.c_str());
+  Bytes expanded;
+  std::string layout;
+  if (!CmpUnpackWithLayout(file.data(), file.size(), &expanded, &layout, &error)) {
+    return ToolError("%s: %s", argv[1], error.c_str());
+  }
+  if (!ToolWriteFile(argv[2], expanded.data(), expanded.size(), &error) ||
+      !ToolWriteFile(argv[4], reinterpret_cast<const uint8_t*>(layout.data()), layout.size(), &error)) {
+    return ToolError("%s", error.c_str());
+  }
+  return 0;
+}
+
+int Unpack(char** argv) {
+  Bytes file;
+  std::string error;
+  if (!ToolReadFile(argv[1], &file, &error)) return ToolError("%s", error.c_str());
+  Bytes expanded;
+  if (!CmpUnpackWithLayout(file.data(), file.size(), &expanded, nullptr, &error)) {
+    return ToolError("%s: %s", argv[1], error.c_str());
+  }
+  if (!ToolWriteFile(argv[2], expanded.data(), expanded.size(), &error)) return ToolError("%s", error.c_str());
   return 0;
 }
 
@@ -101,6 +122,7 @@ int Unpack(char** argv) {
 int CmpPackCommand(int argc, char** argv) { return Pack(argc, argv); }
 
 int CmpUnpackCommand(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[3], "--layout") == 0) return UnpackWithLayout(argv);
   if (argc != 3) return ToolUsageError("cmp", "unpack");
   return Unpack(argv);
 }

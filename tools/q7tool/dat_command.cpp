@@ -1,13 +1,13 @@
 // q7tool dat build | dump: data tables (".dat") from and to their text form
 // (writers/dat_writer.h describes it). Dump reads the file with the
-// engine's own parser, so a file it refuses is one the game would refuse too.
+// engine's own parser, so a file it refuses is one the game would refuse too,
+// and prints a form that builds back to the same bytes (writers/dat_layout.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "tables/data_table.h"
-#include "writers/data_table_form.h"
+#include "writers/dat_layout.h"
 #include "writers/dat_writer.h"
 #include "tool_common.h"
 
@@ -30,13 +30,9 @@ int Dump(int argc, char** argv) {
   std::vector<uint8_t> image;
   std::string error;
   if (!ToolReadGameFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
-  DataTable table;
-  if (!table.Parse(image.data(), image.size())) {
-    return ToolError("%s: not a data table, or a damaged one", argv[0]);
-  }
-  DatTableForm form;
-  if (!DataTableToForm(table, &form, &error)) return ToolError("%s: %s", argv[0], error.c_str());
-  return ToolPrint(DatFormatText(form), "dat dump");
+  std::string text;
+  if (!DatDumpImage(image.data(), image.size(), &text, &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  return ToolPrint(text, "dat dump");
 }
 
 }  // namespace

@@ -24,11 +24,15 @@ const ToolCommand kCommands[] = {
      "write DATA_DIR/partition_table.txt: each archive (*.cpk) there with its size,\n"
      "entry count and flag, in binding order (what the game checks them against)",
      CpkTableCommand},
-    {"cmp", "pack", "IN OUT [--block KB] [--codec N] [--prefix]",
+    {"cmp", "pack", "IN OUT [--block KB] [--codec N] [--prefix] | IN OUT --layout LAYOUT",
      "write IN as a \"$CMP\" container (blocks of 16 KB by default; codec 8, the default,\n"
-     "picks the smallest per block; --prefix: behind the compressed-package prefix)",
+     "picks the smallest per block; --prefix: behind the compressed-package prefix;\n"
+     "--layout: as the layout unpack wrote says, giving the container unpacked again)",
      CmpPackCommand},
-    {"cmp", "unpack", "IN OUT", "expand a \"$CMP\" container (with or without the prefix)", CmpUnpackCommand},
+    {"cmp", "unpack", "IN OUT [--layout LAYOUT]",
+     "expand a \"$CMP\" container (with or without the prefix); --layout: also write\n"
+     "its layout (headers, codecs, chunks another encoder made, padding) for pack",
+     CmpUnpackCommand},
     {"ktc", "pack", "DIR OUT.ktc [--lz]", "package every file under DIR (--lz: LZ-code entries where it pays)",
      KtcPackCommand},
     {"ktc", "list", "PKG", "the package's tree: kind, storage, size, stored size, alignment", KtcListCommand},

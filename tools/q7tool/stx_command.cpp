@@ -1,12 +1,13 @@
 // q7tool stx build | dump: text tables (".stx") from and to their text form
-// (writers/stx_writer.h describes it); dump prints what build reads.
+// (writers/stx_writer.h describes it); dump prints what build reads, laid out
+// (writers/stx_layout.h) when the plain form would not give the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "writers/stx_writer.h"
+#include "writers/stx_layout.h"
 #include "tool_common.h"
 
 namespace {
@@ -26,11 +27,10 @@ int Build(int argc, char** argv) {
   std::vector<uint8_t> source;
   std::string error;
   if (!ToolReadFile(argv[0], &source, &error)) return ToolError("%s", error.c_str());
-  std::vector<StxEntry> entries;
   const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
-  if (!StxParseText(text, &entries, &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  if (argc == 4 && StxIsLaidOut(text)) return ToolError("%s: a laid-out table gives its own entry size", argv[0]);
   std::vector<uint8_t> image;
-  if (!StxWrite(std::move(entries), options, &image, &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  if (!StxBuildFromText(text, options, &image, &error)) return ToolError("%s: %s", argv[0], error.c_str());
   if (!ToolWriteFile(argv[1], image.data(), image.size(), &error)) return ToolError("%s", error.c_str());
   return 0;
 }
@@ -40,11 +40,16 @@ int Dump(int argc, char** argv) {
   std::vector<uint8_t> image;
   std::string error;
   if (!ToolReadGameFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
-  std::vector<StxEntry> entries;
-  if (!StxRead(image.data(), image.size(), &entries, nullptr, &error)) {
+  std::string text;
+  StxWriterOptions buildWith;
+  if (!StxDumpImage(image.data(), image.size(), &text, &buildWith, &error)) {
     return ToolError("%s: %s", argv[0], error.c_str());
   }
-  return ToolPrint(StxFormatText(entries), "stx dump");
+  if (buildWith.entry_size != StxWriterOptions{}.entry_size) {
+    std::fprintf(stderr, "%s: entries of %u bytes: build with --entry-size %u\n", argv[0], buildWith.entry_size,
+                 buildWith.entry_size);
+  }
+  return ToolPrint(text, "stx dump");
 }
 
 }  // namespace
