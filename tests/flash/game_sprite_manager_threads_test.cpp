@@ -55,12 +55,13 @@ TEST_F(GameSpriteManagerThreadsTest, SpritesCreatedReleasedAndRetiredWhileTheWin
         case 2:
           manager_->Copy((slot + 1) % kSlots, 0, 0, slot);
           break;
-        case 3:
-          manager_->Release(slot);
-          break;
-        default:
+        case 3:  // before the release: the game never touches a sprite it released (the
+                 // window thread, unpaced here, may free it any pass later)
           if (GameSprite* sprite = manager_->GetSprite(slot)) sprite->SetPosition(float(frame), float(slot));
           manager_->IsReady(slot);
+          break;
+        default:
+          manager_->Release(slot);
           break;
       }
     }

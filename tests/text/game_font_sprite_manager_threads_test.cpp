@@ -38,6 +38,10 @@ TEST_F(FontSpriteManagerThreadsTest, SpritesCreatedAndReleasedWhileTheWindowThre
   constexpr int32_t kSlots = 16;
   constexpr int32_t kFrames = 300;
   std::latch start(2);  // both threads' frames overlap from the first
+  // The game's logic never touches a sprite after releasing it: the window
+  // thread may free it any pass later (here it runs unpaced, many passes a
+  // logic frame).
+  bool released[kSlots] = {};
 
   std::thread window_thread([&] {
     start.arrive_and_wait();
@@ -52,12 +56,15 @@ TEST_F(FontSpriteManagerThreadsTest, SpritesCreatedAndReleasedWhileTheWindowThre
     for (int32_t slot = 0; slot < kSlots; ++slot) {
       switch ((frame + slot) % 4) {
         case 0:  // into a slot the window thread has freed (creating into a taken one keeps its sprite)
-          if (manager_->GetSprite(slot) == nullptr) manager_->Create(u"AB", nullptr, -1, 1, "t", slot);
+          if (manager_->GetSprite(slot) == nullptr && manager_->Create(u"AB", nullptr, -1, 1, "t", slot) == slot)
+            released[slot] = false;
           break;
         case 1:
           manager_->Release(slot);
+          released[slot] = true;
           break;
         case 2:
+          if (released[slot]) break;
           if (GameFontSprite* sprite = manager_->GetSprite(slot)) sprite->SetPriority(frame);
           break;
         default:
