@@ -32,6 +32,7 @@
 #include "trial/trial_sound_calls.h"
 #include "trial_hud/trial_hud.h"
 #include "writers/debate_file_writer.h"
+#include "support/debate_entry_packages.h"
 
 namespace {
 
@@ -70,18 +71,6 @@ class ThreeViewStory final : public TrialPhaseStory {
   int32_t GetSplitCount() override { return 3; }
 };
 
-class BenchPackages final : public DebateDataPackages {
- public:
-  std::vector<uint8_t> statements, types;
-  State GetState(const char*) override { return State::kLoaded; }
-  bool GetEntry(const char*, const char* entry, const uint8_t** bytes, size_t* size) override {
-    const std::vector<uint8_t>& b = std::strcmp(entry, "nonstop_type.dat") == 0 ? types : statements;
-    *bytes = b.data();
-    *size = b.size();
-    return true;
-  }
-};
-
 std::vector<uint8_t> Build(const std::string& text) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -105,7 +94,7 @@ struct Rig {
   LoadedFlash flash;
   ThreeViewStory story;
   TrialSplitViewCameras cameras;
-  BenchPackages packages;
+  q7test::DebateEntryPackages packages;
   std::unique_ptr<TrialController> trial = std::make_unique<TrialController>();
   TrialDebateArea copy;
 
@@ -196,7 +185,7 @@ struct FullRig {
   TrialHud hud{flash, story};
   TrialSoundCalls sounds;
   DebateStatementSprites sprites;
-  BenchPackages packages;
+  q7test::DebateEntryPackages packages;
   TrialController trial;
   GameTrialDebateRunner runner{trial, {input, hud, trial, sounds, NoNonstopDebateCourt(), sprites,
                                        DefaultDebateBoardHost()}};

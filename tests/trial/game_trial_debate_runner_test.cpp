@@ -17,20 +17,9 @@
 #include "trial/trial_sound_calls.h"
 #include "trial_test_pad.h"
 #include "writers/debate_file_writer.h"
+#include "support/debate_entry_packages.h"
 
 namespace {
-
-class RunnerTestPackages final : public DebateDataPackages {
- public:
-  std::vector<uint8_t> statements, types;
-  State GetState(const char*) override { return State::kLoaded; }
-  bool GetEntry(const char*, const char* entry, const uint8_t** bytes, size_t* size) override {
-    const std::vector<uint8_t>& b = std::strcmp(entry, "nonstop_type.dat") == 0 ? types : statements;
-    *bytes = b.data();
-    *size = b.size();
-    return true;
-  }
-};
 
 std::vector<uint8_t> RunnerTestBuild(const std::string& text) {
   std::vector<uint8_t> bytes;
@@ -93,7 +82,7 @@ class GameTrialDebateRunnerTest : public testing::Test {
   TrialHudLink hud;
   TrialSoundCalls sounds;
   q7test::FakeStatementSprites sprites;
-  RunnerTestPackages packages;
+  q7test::DebateEntryPackages packages;
   TrialController trial;
   GameTrialDebateRunner runner{trial, {pad.input(), hud, trial, sounds, NoNonstopDebateCourt(), sprites,
                                        DefaultDebateBoardHost()}};
