@@ -1,5 +1,6 @@
 #include "text/game_font_sprite_manager.h"
 
+#include <array>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -419,14 +420,17 @@ void GameFontSpriteManager::UpdateAnimes() {
   // free pass deletes, six of its passes after a release. The step itself
   // runs unlocked (an ending animation releases its slot, a window calls
   // the flash manager).
-  std::vector<std::pair<GameFontSpriteAnime*, FontSpriteWindow*>> stepping;
+  // A fixed table on the stack: this runs every logic frame.
+  std::array<std::pair<GameFontSpriteAnime*, FontSpriteWindow*>, kSlotCount> stepping;
+  size_t count = 0;
   {
     const Hold hold(lock_);
     for (const Slot* s : slots_)
       if (s != nullptr && s->release_requested == 0 && (s->anime != nullptr || s->window != nullptr))
-        stepping.emplace_back(s->anime, s->window);
+        stepping[count++] = {s->anime, s->window};
   }
-  for (const auto& [anime, window] : stepping) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto& [anime, window] = stepping[i];
     if (anime != nullptr) anime->Update();
     if (window != nullptr) window->Update();
   }
