@@ -76,6 +76,7 @@ GameFlashSlot* GameFlashManager::_Claim(int32_t* slot) {
   if (record->handle == nullptr) record->handle = new GameFlashHandle(*slot);
   record->failed.store(0);
   record->release_without_player.store(0);
+  record->sequence = NextScreenItemSequence();
   released_by_game_[*slot] = 0;
   return record;
 }
@@ -324,6 +325,7 @@ bool GameFlashManager::GetScreenItem(int32_t slot, GameScreenItem* item) const {
   item->layer = player->layer;
   item->priority = player->priority;
   item->draw_3d = player->draw_3d;
+  item->sequence = _Slot(slot)->sequence;
   return true;
 }
 

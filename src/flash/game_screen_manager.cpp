@@ -1,5 +1,7 @@
 #include "flash/game_screen_manager.h"
 
+#include <algorithm>
+
 #include "flash/game_flash_manager.h"
 #include "flash/game_particle_manager.h"
 #include "flash/game_particle_root.h"
@@ -25,38 +27,6 @@ struct LayerPauseCommand {
 };
 
 using Entry = GameScreenManager::Entry;
-
-// Moves entries below `pivot` to the front of lo..hi; returns the first index of the rest.
-int32_t Partition(Entry* e, int32_t lo, int32_t hi, int32_t pivot) {
-  int32_t i = lo;
-  int32_t j = hi;
-  do {
-    while (i <= hi && e[i].priority < pivot) ++i;
-    while (j >= lo && e[j].priority >= pivot) --j;
-    if (i > j) break;
-    const Entry swap = e[i];
-    e[i] = e[j];
-    e[j] = swap;
-    ++i;
-    --j;
-  } while (i <= j);
-  return i;
-}
-
-// The pivot is the larger of the first priority and the first one that
-// differs from it, so each partition leaves both sides non-empty. The
-// recursion depth stays below the sources' 1,780 slots.
-void Sort(Entry* e, int32_t lo, int32_t hi) {
-  while (lo != hi) {
-    int32_t c = lo + 1;
-    while (c <= hi && e[c].priority == e[lo].priority) ++c;
-    if (c > hi) return;
-    const int32_t pivot = e[lo].priority > e[c].priority ? e[lo].priority : e[c].priority;
-    const int32_t d = Partition(e, lo, hi, pivot);
-    Sort(e, lo, d - 1);
-    lo = d;
-  }
-}
 
 }  // namespace
 
@@ -97,12 +67,16 @@ bool GameScreenManager::LayerMatches(int32_t entry_layer, int32_t layer) {
 }
 
 void GameScreenManager::SortByPriority(Entry* entries, int32_t count) {
-  if (count >= 2) Sort(entries, 0, count - 1);
+  if (count < 2) return;
+  std::stable_sort(entries, entries + count, [](const Entry& a, const Entry& b) {
+    return a.priority != b.priority ? a.priority < b.priority : a.sequence < b.sequence;
+  });
 }
 
-void GameScreenManager::_Append(int32_t kind, int32_t slot, int32_t layer, int32_t priority, int32_t draw_3d) {
+void GameScreenManager::_Append(int32_t kind, int32_t slot, int32_t layer, int32_t priority, int32_t draw_3d,
+                                uint64_t sequence) {
   if (entry_count_ >= kDrawListCapacity) return;  // the sources have fewer slots than this
-  entries_[entry_count_++] = Entry{kind, slot, layer, priority, draw_3d};
+  entries_[entry_count_++] = Entry{kind, slot, layer, priority, draw_3d, sequence};
 }
 
 void GameScreenManager::BuildDrawList() {
@@ -115,33 +89,36 @@ void GameScreenManager::BuildDrawList() {
   GameScreenItem item;
   if (const GameSpriteManager* sprites = GameSpriteManager::GetInstance()) {
     for (int32_t slot = 0; slot < GameSpriteManager::kSlotCount; ++slot)
-      if (sprites->GetScreenItem(slot, &item)) _Append(kSprite, slot, item.layer, item.priority, item.draw_3d);
+      if (sprites->GetScreenItem(slot, &item))
+        _Append(kSprite, slot, item.layer, item.priority, item.draw_3d, item.sequence);
   }
   if (const GameFlashManager* flash = GameFlashManager::GetInstance()) {
     for (int32_t slot = 0; slot < GameFlashManager::kSlotCount; ++slot)
-      if (flash->GetScreenItem(slot, &item)) _Append(kFlash, slot, item.layer, item.priority, item.draw_3d);
+      if (flash->GetScreenItem(slot, &item))
+        _Append(kFlash, slot, item.layer, item.priority, item.draw_3d, item.sequence);
   }
   if (fonts != nullptr) {
     for (int32_t slot = 0; slot < GameFontManager::kFontItemSlotCount; ++slot) {
       const GameFontItemFlash* font_item = fonts->GetFontItemFlash(slot);
       if (font_item != nullptr && font_item->IsVisible())
-        _Append(kFontItem, slot, kFontItemLayer, font_item->GetPriority(), 0);
+        _Append(kFontItem, slot, kFontItemLayer, font_item->GetPriority(), 0, 0);
     }
   }
   if (const GameFontSpriteManager* font_sprites = GameFontSpriteManager::GetInstance()) {
     for (int32_t slot = 0; slot < GameFontSpriteManager::kSlotCount; ++slot)
       if (const GameFontSprite* sprite = font_sprites->GetSprite(slot))
-        _Append(kFontSprite, slot, sprite->camera, sprite->priority, sprite->draw_3d);
+        _Append(kFontSprite, slot, sprite->camera, sprite->priority, sprite->draw_3d, 0);
   }
   if (const GameParticleManager* particles = GameParticleManager::GetInstance()) {
     for (int32_t slot = 0; slot < GameParticleManager::kSlotCount; ++slot) {
       const GameParticleRoot* root = particles->GetParticle(slot);
-      if (root != nullptr && root->active != 0) _Append(kParticle, slot, root->layer, root->priority, 1);
+      if (root != nullptr && root->active != 0) _Append(kParticle, slot, root->layer, root->priority, 1, 0);
     }
   }
   if (GameScreenMapSprites* map_sprites = g_map_sprites) {
     for (int32_t slot = 0; slot < GameScreenMapSprites::kSlotCount; ++slot)
-      if (map_sprites->GetScreenItem(slot, &item)) _Append(kMapSprite, slot, item.layer, item.priority, 0);
+      if (item = GameScreenItem{}; map_sprites->GetScreenItem(slot, &item))
+        _Append(kMapSprite, slot, item.layer, item.priority, 0, item.sequence);
   }
   SortByPriority(entries_, entry_count_);
 }

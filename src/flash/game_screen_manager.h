@@ -56,6 +56,7 @@ class GameScreenManager : public KtTask {
     int32_t layer;
     int32_t priority;
     int32_t draw_3d;
+    uint64_t sequence;
   };
 
   // One Draw2D or 3D pass the frame asked for, and where (for the frame's checks).
@@ -102,8 +103,9 @@ class GameScreenManager : public KtTask {
   static int32_t LayerCodeOfIndex(int32_t index);
   // Whether an element on `entry_layer` is drawn by a pass for `layer`.
   static bool LayerMatches(int32_t entry_layer, int32_t layer);
-  // Sorts by priority, ascending; the order of equal priorities follows from
-  // the procedure, which the game's screens rely on.
+  // Sorts by priority, ascending; equal priorities keep the order the
+  // elements were asked for (sequence, then the order collected), so a
+  // frame's picture never depends on which slot numbers were free.
   static void SortByPriority(Entry* entries, int32_t count);
 
   int32_t entry_count() const { return entry_count_; }
@@ -116,7 +118,7 @@ class GameScreenManager : public KtTask {
   int32_t built_frames() const { return built_frames_; }
 
  private:
-  void _Append(int32_t kind, int32_t slot, int32_t layer, int32_t priority, int32_t draw_3d);
+  void _Append(int32_t kind, int32_t slot, int32_t layer, int32_t priority, int32_t draw_3d, uint64_t sequence);
   void _Draw3D(KtPassNode* node, int32_t layer);
   static void _ApplyLayerPause(void* payload);
 

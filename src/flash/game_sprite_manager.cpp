@@ -100,12 +100,13 @@ int32_t GameSpriteManager::_TakeSlot(int32_t slot) {
   GameSpriteSlot*& entry = slots_[slot];
   if (entry == nullptr) {
     entry = new GameSpriteSlot();
-    return slot;
+  } else {
+    // Created into again: the old sprite goes after the usual delay, its package with the slot's reset.
+    _Retire(entry);
+    _ReleasePackage(slot);
+    *entry = GameSpriteSlot();
   }
-  // Created into again: the old sprite goes after the usual delay, its package with the slot's reset.
-  _Retire(entry);
-  _ReleasePackage(slot);
-  *entry = GameSpriteSlot();
+  entry->sequence = NextScreenItemSequence();
   return slot;
 }
 
@@ -317,6 +318,7 @@ bool GameSpriteManager::GetScreenItem(int32_t slot, GameScreenItem* item) const 
   item->layer = sprite->layer;
   item->priority = sprite->priority;
   item->draw_3d = sprite->in_3d != 0 ? 1 : 0;
+  item->sequence = slots_[slot]->sequence;
   return true;
 }
 

@@ -31,6 +31,7 @@ struct GameSpriteSlot {
   GameSprite* sprite = nullptr;
   GameSpriteAnime* anime = nullptr;
   int32_t release_requested = 0;
+  uint64_t sequence = 0;  // when the slot was last asked for (equal priorities draw in this order)
   int32_t package_option = 11;
 };
 

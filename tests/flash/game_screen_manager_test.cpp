@@ -1,5 +1,5 @@
 // The screen composition: which elements of the 2D managers enter the
-// frame's draw list, the exact priority sort, and what each 2D layer and 3D
+// frame's draw list, the priority sort, and what each 2D layer and 3D
 // pass records (font sprites and font items drawn for real into the
 // window thread's environment; map sprites through a fake of their seam).
 #include "flash/game_screen_manager.h"
@@ -41,48 +41,60 @@ std::vector<int32_t> Slots(const std::vector<Entry>& entries) {
   return slots;
 }
 
-std::vector<Entry> ByPriority(const std::vector<int32_t>& priorities) {
+// Slot i gets priorities[i] and sequences[i] (0 where none is given).
+std::vector<Entry> ByPriority(const std::vector<int32_t>& priorities, const std::vector<uint64_t>& sequences = {}) {
   std::vector<Entry> entries;
   for (int32_t i = 0; i < static_cast<int32_t>(priorities.size()); ++i)
-    entries.push_back(Entry{GameScreenManager::kFlash, i, 0, priorities[i], 0});
+    entries.push_back(Entry{GameScreenManager::kFlash, i, 0, priorities[i], 0,
+                            i < static_cast<int32_t>(sequences.size()) ? sequences[i] : 0});
   return entries;
 }
 
-TEST(GameScreenManagerSort, AscendingWithTheProceduresOrderOfEqualPriorities) {
+TEST(GameScreenManagerSort, AscendingAndEqualPrioritiesInRequestOrder) {
   struct Case {
     const char* what;
     std::vector<int32_t> priorities;
+    std::vector<uint64_t> sequences;
     std::vector<int32_t> slots;  // the order the sort leaves
   };
   const Case cases[] = {
       // A sprite (4) collected before two flash players (5, 3): 3, 4, 5.
-      {"sprite between two players", {4, 5, 3}, {2, 0, 1}},
-      // The first partition swaps the first 5 behind the second.
-      {"equal priorities change places", {5, 3, 5, 4}, {1, 3, 2, 0}},
-      {"all equal stay", {7, 7, 7}, {0, 1, 2}},
-      {"one entry", {9}, {0}},
-      {"already sorted", {1, 2, 3}, {0, 1, 2}},
+      {"sprite between two players", {4, 5, 3}, {}, {2, 0, 1}},
+      // A quicksort would swap the first 5 behind the second; the order collected holds.
+      {"equal priorities keep their order", {5, 3, 5, 4}, {}, {1, 3, 0, 2}},
+      // Three pieces of one priority asked for in the order 1, 2, 0 (a reused
+      // lower slot came last): the last asked for draws on top.
+      {"equal priorities by request", {7, 7, 7}, {3, 1, 2}, {1, 2, 0}},
+      {"request order only among equals", {9, 2, 9}, {5, 9, 1}, {1, 2, 0}},
+      {"one entry", {9}, {}, {0}},
+      {"already sorted", {1, 2, 3}, {}, {0, 1, 2}},
   };
   for (const Case& c : cases) {
-    std::vector<Entry> entries = ByPriority(c.priorities);
+    std::vector<Entry> entries = ByPriority(c.priorities, c.sequences);
     GameScreenManager::SortByPriority(entries.data(), static_cast<int32_t>(entries.size()));
     EXPECT_EQ(Slots(entries), c.slots) << c.what;
   }
 
-  // Random lists (many equal keys) and the sources' full 1,780 slots in
-  // falling order come out ascending, a permutation of what went in.
+  // Random lists (many equal keys, a few sequences) and the sources' full
+  // 1,780 slots in falling order: ascending by priority, then sequence, then
+  // the order collected.
   std::mt19937 random(7);
   for (int32_t size : {2, 17, 300, 1780}) {
     std::vector<int32_t> priorities(size);
-    for (int32_t i = 0; i < size; ++i) priorities[i] = size == 1780 ? size - i : int32_t(random() % 6) - 2;
-    std::vector<Entry> entries = ByPriority(priorities);
+    std::vector<uint64_t> sequences(size);
+    for (int32_t i = 0; i < size; ++i) {
+      priorities[i] = size == 1780 ? size - i : int32_t(random() % 6) - 2;
+      sequences[i] = random() % 4;
+    }
+    std::vector<Entry> entries = ByPriority(priorities, sequences);
     GameScreenManager::SortByPriority(entries.data(), size);
-    std::vector<int32_t> slots = Slots(entries);
-    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
-                               [](const Entry& a, const Entry& b) { return a.priority < b.priority; }))
-        << size;
-    std::sort(slots.begin(), slots.end());
-    for (int32_t i = 0; i < size; ++i) ASSERT_EQ(slots[i], i) << size;
+    for (int32_t i = 1; i < size; ++i) {
+      const Entry& a = entries[i - 1];
+      const Entry& b = entries[i];
+      ASSERT_TRUE(a.priority < b.priority || (a.priority == b.priority && a.sequence < b.sequence) ||
+                  (a.priority == b.priority && a.sequence == b.sequence && a.slot < b.slot))
+          << size << " at " << i;
+    }
   }
 }
 
