@@ -18,7 +18,9 @@
 #include "kernel/log.h"
 #include "kernel/task.h"
 #include "media/game_movie.h"
+#include "media/media_install.h"
 #include "media/pad_input_manager.h"
+#include "platform/input_device.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
@@ -155,6 +157,9 @@ class GameLogoServices : public LogoServices {
   bool IsMovieFinished() override { return ::IsMovieFinished(); }
   void ReleaseMovie() override { ::ReleaseMovie(); }
   bool IsMovieIdle() override { return ::IsMovieIdle() != 0; }
+  void Report(const char* event) override {
+    if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  }
   bool IsAnyKeyTrigger() override {
     const PadInputManager* input = PadInputManager::GetInstance();
     return input != nullptr && input->IsAnyKeyTrigger() != 0;

@@ -1,5 +1,7 @@
 #include "app/logo_sequence.h"
 
+#include <cstdio>
+
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
 
@@ -32,7 +34,11 @@ const char* LogoSequence::StateName(State state) {
 }
 
 void LogoSequence::_Go(State state) {
-  KtLog(KtLogLevel::kInfo, "logo: %d (%s) -> %d (%s)", int(state_), StateName(state_), int(state), StateName(state));
+  char line[96];
+  std::snprintf(line, sizeof(line), "logo: %d (%s) -> %d (%s)", int(state_), StateName(state_), int(state),
+                StateName(state));
+  KtLog(KtLogLevel::kInfo, "%s", line);
+  services_.Report(line);
   state_ = state;
 }
 

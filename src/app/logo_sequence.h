@@ -52,6 +52,8 @@ class LogoServices {
   virtual void PostKillLogoTask() = 0;
   virtual void ReleaseStartupPackage() = 0;
   virtual void ResetFrameDrawList() = 0;
+  // Each step's line, for scripted input that waits on the sequence's state.
+  virtual void Report(const char* /*event*/) {}
 };
 
 // The frame labels of the caution screens, hashed once.

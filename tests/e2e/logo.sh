@@ -3,8 +3,9 @@
 # and played, the logo picture from the start-up package fades in and out,
 # the two caution screens come in, wait and go out, and the title follows;
 # with --verbose each step is one line, in order. Scripted input presses a
-# pad button every third logic frame, so each screen is left at once (the
-# fades still take their 60 frames each) and the run stays short. A broken
+# pad button as soon as a screen that takes one reports itself, so each
+# screen is left at once (the fades still take their 60 frames each), and
+# ends the run at the title's End game however long the loads take. A broken
 # input script ends the program before it starts (exit status 2, one line).
 q7="$1"
 data_dir="$2"
@@ -12,9 +13,8 @@ data_dir="$2"
 [ -f "$data_dir/boot/movie_logo.mp4" ] || fail "no boot movie in $data_dir"
 use_sample_game
 
-for frame in $(seq 0 3 420); do echo "$frame x"; done >"$work/keys.txt"
-run_sample_game 300 --gpu null --frames 420 \
-  --input "$work/keys.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
+run_sample_game 300 --gpu null --frames 20000 \
+  --input "$(dirname "$0")/logo_input.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 expected=(
   "logo: 0 (movie preparing) -> 1 (movie playing)"
   "logo: 1 (movie playing) -> 2 (movie ending)"
@@ -37,7 +37,8 @@ expected=(
 )
 grep -E "info: (logo:|mode |MainThread)" "$work/out" | sed 's/^q7: info: //' >"$work/lines"
 printf '%s\n' "${expected[@]}" | diff - "$work/lines" >"$work/diff" || fail "the logo's steps differ: $(cat "$work/diff")"
-grep -qF "info: input: frame 3: x" "$work/out" || fail "the scripted presses are not logged: $(cat "$work/out")"
+grep -qE "info: input: frame [0-9]+: x" "$work/out" || fail "the scripted presses are not logged: $(cat "$work/out")"
+grep -qF "info: title: end game" "$work/out" || fail "the run did not end at the title's End game: $(cat "$work/out")"
 if grep -E 'warning|error:' "$work/out" >"$work/errors"; then
   fail "warnings: $(cat "$work/errors")"
 fi

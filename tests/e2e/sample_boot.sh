@@ -2,7 +2,7 @@
 # The whole start-up on the sample game's data: the boot runs 0 -> 1 -> 2 -> 3
 # once each, the logic thread starts in the logo mode and hands over to the
 # title (scripted presses leave the logo's screens as soon as they may), both
-# threads stop when the frame limit ends the run, and nothing is missing (no
+# threads stop when the title's End game ends the run, and nothing is missing (no
 # row a new game looks up, no package, no sound bank, no font file or pad-icon
 # picture); on the GPU the title screen's movie is on screen. An archive
 # that no longer matches the sample's own partition table, and a broken table
@@ -14,9 +14,12 @@ png_check="$3"
 start_timeout=300  # a sanitizer build starts slowly
 use_sample_game
 
-for frame in $(seq 0 3 420); do echo "$frame x"; done >"$work/keys.txt"
-run_sample_game 300 --gpu null --frames 420 \
-  --input "$work/keys.txt" >"$work/out" 2>&1 ||
+# The logo's screens are left as they report themselves and the run ends at
+# the title's End game; the title picture's run stays on the title.
+keys="$(dirname "$0")/logo_input.txt"
+grep -v "(title)" "$keys" >"$work/keys.txt"
+run_sample_game 300 --gpu null --frames 20000 \
+  --input "$keys" >"$work/out" 2>&1 ||
   fail "boot: exit $?: $(cat "$work/out")"
 # Each line once, in this order.
 expected=("boot state 0 -> 1" "boot state 1 -> 2" "boot state 2 -> 3" "mode 0 (logo) -> 1 (title)" "MainThread stopped")
