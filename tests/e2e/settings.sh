@@ -52,13 +52,14 @@ done
 rm -rf config.txt config.txt.bad
 
 # A French locale and French asked for by name: the sample ships English only.
-for frame in $(seq 0 3 600); do echo "$frame x"; done >"$work/keys.txt"
+# The logo's screens are left as they report themselves; the title's End game ends each run.
+cp "$(dirname "$0")/logo_input.txt" "$work/keys.txt"
 for how in locale option; do
   if [ "$how" = locale ]; then
-    env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 timeout 300 "$q7" --headless --gpu null --verbose --frames 600 \
+    env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 timeout 300 "$q7" --headless --gpu null --verbose --frames 20000 \
       -dir "$work/good" --input "$work/keys.txt" >"$work/out" 2>&1 || fail "French locale: exit $?: $(cat "$work/out")"
   else
-    timeout 300 "$q7" --headless --gpu null --verbose --frames 600 --language french -dir "$work/good" \
+    timeout 300 "$q7" --headless --gpu null --verbose --frames 20000 --language french -dir "$work/good" \
       --input "$work/keys.txt" >"$work/out" 2>&1 || fail "--language french: exit $?: $(cat "$work/out")"
   fi
   [ "$(grep -c 'warning:' "$work/out")" -eq 1 ] &&
