@@ -7,11 +7,12 @@ content="$1"
 out="$2"
 mkdir -p "$out"
 
-# sox NAME RATE CHANNELS EFFECTS...: a synthesised sound.
+# sox NAME RATE CHANNELS EFFECTS...: a synthesised sound. -R seeds the noise
+# and dither generators alike every run, so the sample builds byte for byte.
 synth() {
   local name="$1" rate="$2" channels="$3"
   shift 3
-  sox -q -n -r "$rate" -c "$channels" -b 16 "$out/$name.wav" "$@"
+  sox -q -R -n -r "$rate" -c "$channels" -b 16 "$out/$name.wav" "$@"
 }
 
 # Music, four seconds each: a rising fanfare (the opening), a slow swaying pad
