@@ -141,11 +141,18 @@ void GameScrumRunner::StartOpening() { scrum_.StartOpening(); }
 
 bool GameScrumRunner::IsOpeningDone() { return scrum_.IsOpeningDone() != 0; }
 
-void GameScrumRunner::Run(int32_t command) { scrum_.Resume(command); }
+void GameScrumRunner::Run(int32_t command) {
+  // The debate's clock runs while an exchange does.
+  scrum_.timerRunning = 1;
+  scrum_.Resume(command);
+}
 
 float GameScrumRunner::GetRemainingTime() { return scrum_.active != 0 ? scrum_.speed.timeLeft : 0.0f; }
 
-void GameScrumRunner::EndExchange() { scrum_.EndPlay(); }
+void GameScrumRunner::EndExchange() {
+  scrum_.timerRunning = 0;
+  scrum_.EndPlay();
+}
 
 void GameScrumRunner::StartClimax() { scrum_.StartClimax(); }
 

@@ -7,7 +7,8 @@
 // and pairing steps), each statement the controller presents flies on its
 // side with the story's parsed text, and the scrum's state is read back as
 // the codes the phases expect (1 the statement shown, 4 time up, 5 voice
-// gone; the climax 2 won, 3 lost).
+// gone; the climax 2 won, 3 lost). Its clock runs from the controller's run
+// command to the exchange's end.
 //
 // The pairs: the answer the player gave each pair of statements (2j the
 // claim, 2j + 1 the right answer) is kept here; the scrum HUD that lets the

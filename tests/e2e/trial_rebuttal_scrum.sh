@@ -20,7 +20,7 @@ run_sample_game 600 --gpu null --frames 9000 --script chap1/trial_top \
 for line in "trial: request 2 (rebuttal)" "trial runner: rebuttal statement 0 flies" \
   "trial runner: rebuttal statement 2 flies" "trial: rebuttal -> 40000" "trial: rebuttal -> ChkTimeOut" \
   "trial: request 4 (scrum)" "trial runner: scrum side 1 statement 0 flies" \
-  "trial runner: scrum side 0 statement 3 flies" "trial: scrum -> 50000" "trial: scrum -> ChkTimeOut"; do
+  "trial runner: scrum side 1 statement 2 flies" "trial: scrum -> 50000" "trial: scrum -> ChkTimeOut"; do
   grep -qF "$line" "$work/err" || fail "no \"$line\": $(grep "trial" "$work/err" | tail -30)"
 done
 # The story's branches: the round again (LOC 20), the showdown's time-out

@@ -18,8 +18,9 @@
 namespace {
 
 // Two pairs of one second each; statement 2j + 1 answers pair j; statement 2 shows text 5.
-std::string ScrumRunnerStatements() {
-  std::string text = "kind scrum\nheader\n  time_limit 30\n";
+// The exchange shows the claims (the player picks the answers).
+std::string ScrumRunnerStatements(int32_t seconds) {
+  std::string text = "kind scrum\nheader\n  time_limit " + std::to_string(seconds) + "\n";
   const int32_t texts[4] = {0, 1, 5, 3};
   for (int32_t i = 0; i < 4; ++i) {
     text += "statement\n  text_index " + std::to_string(texts[i]) + "\n  pair_slot " + std::to_string(i / 2) +
@@ -36,14 +37,14 @@ class GameScrumRunnerTest : public q7test::ScrumDebateTest {
     ScrumDebateTest::SetUp();
     runner = std::make_unique<GameScrumRunner>(
         trial, *input, ScrumDebateLinks{hud, cutin, sound, court, sprites, DefaultDebateBoardHost()});
-    std::string error;
-    ASSERT_TRUE(DebateBuildFromText(ScrumRunnerStatements(), &packages.statements, &error)) << error;
     trial.SetDebateRunner(*runner);
     trial.SetDebatePackages(packages);
-    LoadData();
+    LoadData(30);
   }
   // The story's load command, which clears the area before each debate.
-  void LoadData() {
+  void LoadData(int32_t seconds) {
+    std::string error;
+    ASSERT_TRUE(DebateBuildFromText(ScrumRunnerStatements(seconds), &packages.statements, &error)) << error;
     int32_t loaded = 0;
     for (int32_t i = 0; i < 4 && loaded == 0; ++i) loaded = trial.LoadDebateData(4, 1, 0, 0, 1);
     ASSERT_EQ(loaded, 1);
@@ -98,13 +99,18 @@ TEST_F(GameScrumRunnerTest, TheScrumStartsWithTheAreasTimeAndFliesItsStatements)
 
 TEST_F(GameScrumRunnerTest, AnExchangeEndsOnThePairsThePlayerMatched) {
   struct Case {
+    int32_t seconds;
     int32_t answers[2];
     const char* label;  // empty: the climax starts
   };
-  const Case cases[] = {{{-1, -1}, "50000"}, {{1, 2}, "50002"}, {{0, 3}, "50001"}, {{1, 3}, ""}};
+  const Case cases[] = {{30, {-1, -1}, "50000"},
+                        {30, {1, 2}, "50002"},
+                        {30, {0, 3}, "50001"},
+                        {30, {1, 3}, ""},
+                        {1, {1, 3}, "ChkTimeOut"}};  // the second runs out before the exchange ends
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    LoadData();
+    LoadData(c.seconds);
     trial.phase = 1;
     trial.debate_state = TrialController::kDebateReady;
     trial.request = 4;
@@ -116,7 +122,7 @@ TEST_F(GameScrumRunnerTest, AnExchangeEndsOnThePairsThePlayerMatched) {
     if (c.label[0] != '\0') {
       ASSERT_TRUE(RunUntil(&end));
       EXPECT_STREQ(end.pick, c.label);
-      EXPECT_EQ(runner->GetPairAnswer(0), -1) << "the pairs are reset for the next exchange";
+      if (c.seconds > 1) EXPECT_EQ(runner->GetPairAnswer(0), -1) << "the pairs are reset for the next exchange";
     } else {
       EXPECT_FALSE(RunUntil(&end, 53));
       EXPECT_EQ(runner->Scrum().state, ScrumDebate::kClimax);
