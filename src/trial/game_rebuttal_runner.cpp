@@ -5,9 +5,8 @@
 #include <new>
 
 #include "kernel/log.h"
-#include "media/media_install.h"
-#include "platform/input_device.h"
 #include "trial/trial_controller.h"
+#include "trial/trial_report.h"
 
 namespace {
 
@@ -22,14 +21,6 @@ constexpr int32_t kOpponentView = 1;
 bool IsRebuttalState(int32_t state) { return state >= 25 && state <= 31; }
 
 int16_t Short(int32_t value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
-
-// A line the log shows and scripted input can wait on.
-void Report(const char* format, int32_t a) {
-  char line[80];
-  std::snprintf(line, sizeof line, format, a);
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
-}
 
 }  // namespace
 
@@ -172,8 +163,11 @@ void GameRebuttalRunner::Present(int32_t /*lane*/, int32_t statement, int32_t /*
   } else {
     MakeDebateStatementText(table->statements[text], 0, &r.texts[slot]);
   }
-  if (showdown_.StartStatement(&r.texts[slot], &r.sprites[statement], &r.data[statement]) != 0)
-    Report("trial runner: rebuttal statement %d flies", statement);
+  if (showdown_.StartStatement(&r.texts[slot], &r.sprites[statement], &r.data[statement]) != 0) {
+    char line[64];
+    std::snprintf(line, sizeof line, "trial runner: rebuttal statement %d flies", statement);
+    ReportTrialLine(line);
+  }
 }
 
 void GameRebuttalRunner::CutTo(int32_t /*lane*/, int32_t statement) {

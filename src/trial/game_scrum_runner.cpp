@@ -5,10 +5,9 @@
 #include <new>
 
 #include "kernel/log.h"
-#include "media/media_install.h"
-#include "platform/input_device.h"
 #include "trial/debate_statement_record.h"
 #include "trial/trial_controller.h"
+#include "trial/trial_report.h"
 
 namespace {
 
@@ -22,14 +21,6 @@ constexpr int32_t kRoundPresses = 3, kRoundMisses = 2;
 constexpr float kRoundFrames = 300.0f, kPromptShortest = 60.0f, kPromptLongest = 120.0f;
 
 bool IsScrumState(int32_t state) { return state >= 43 && state <= 53; }
-
-// A line the log shows and scripted input can wait on.
-void Report(const char* format, int32_t a, int32_t b) {
-  char line[80];
-  std::snprintf(line, sizeof line, format, a, b);
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
-}
 
 }  // namespace
 
@@ -134,7 +125,11 @@ void GameScrumRunner::Present(int32_t side, int32_t statement, int32_t /*positio
   next.length = length;
   next.text = &r.texts[slot];
   next.record = &sprite;
-  if (scrum_.StartStatement(next, 0) != 0) Report("trial runner: scrum side %d statement %d flies", side, statement);
+  if (scrum_.StartStatement(next, 0) != 0) {
+    char line[64];
+    std::snprintf(line, sizeof line, "trial runner: scrum side %d statement %d flies", side, statement);
+    ReportTrialLine(line);
+  }
 }
 
 void GameScrumRunner::StartOpening() { scrum_.StartOpening(); }

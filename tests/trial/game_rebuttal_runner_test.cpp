@@ -5,12 +5,13 @@
 // branches on.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fake_statement_sprites.h"
 #include "rebuttal_fixture.h"
+#include "statement_table_fill.h"
 #include "support/debate_entry_packages.h"
 #include "trial/debate_board_host.h"
 #include "trial/game_rebuttal_runner.h"
@@ -53,17 +54,7 @@ class GameRebuttalRunnerTest : public q7test::RebuttalTest {
     ASSERT_EQ(loaded, 1);
     TrialStatementTable* table = trial.GetStatementTable(2, 0);
     ASSERT_NE(table, nullptr);
-    const char16_t* lines[3] = {u"AB", u"CA", u"BAC"};
-    table->count = 3;
-    for (int32_t i = 0; i < 3; ++i) {
-      TrialStatement& s = table->statements[i];
-      std::memset(&s, 0, sizeof s);
-      for (int32_t k = 0; lines[i][k] != 0; ++k) {
-        s.text[k] = lines[i][k];
-        s.colour[k] = i == 2 ? 28 : 24;
-        s.size[k] = 1.0f;
-      }
-    }
+    q7test::FillStatementTable(table, {u"AB", u"CA", u"BAC"}, 2);
   }
   void StartAndReady() {
     trial.phase = 26;

@@ -4,11 +4,11 @@
 // to the exchange's label by the pairs the player matched.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "scrum_debate_fixture.h"
+#include "statement_table_fill.h"
 #include "support/debate_entry_packages.h"
 #include "trial/debate_board_host.h"
 #include "trial/game_scrum_runner.h"
@@ -50,17 +50,7 @@ class GameScrumRunnerTest : public q7test::ScrumDebateTest {
     ASSERT_EQ(loaded, 1);
     TrialStatementTable* table = trial.GetStatementTable(4, 0);
     ASSERT_NE(table, nullptr);
-    table->count = 4;
-    const char16_t* lines[4] = {u"AB", u"BC", u"CA", u"ABC"};
-    for (int32_t i = 0; i < 4; ++i) {
-      TrialStatement& s = table->statements[i];
-      std::memset(&s, 0, sizeof s);
-      for (int32_t k = 0; lines[i][k] != 0; ++k) {
-        s.text[k] = lines[i][k];
-        s.colour[k] = 24;
-        s.size[k] = 1.0f;
-      }
-    }
+    q7test::FillStatementTable(table, {u"AB", u"BC", u"CA", u"ABC"});
   }
   // The controller's frames with the runner stepped before each, until the
   // story gets a branch or the road reaches `phase`.
