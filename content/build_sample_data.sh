@@ -32,8 +32,9 @@
 #                               the story scenes' font trial_font/game_font17_US.ktc;
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
 #                               and wrd_data/map_obj_name_text_US.KTC; chapter 1's debate
-#                               data wrd_data/nonstop_01_US.KTC and panic_01_US.KTC
-#                               (content/debate/); the name plate
+#                               data wrd_data/nonstop_01_US.KTC, panic_01_US.KTC and
+#                               hanron_01_US.KTC, and in the shared archive
+#                               wrd_data/scrum_01.KTC (content/debate/); the name plate
 #                               flash/adv/adv_window_name_US.ktc; the date mode's title
 #                               flash/vodeza/vodeza_title_US.ktc and its menu
 #                               flash/vodeza/vodeza_title_sele_US.ktc, the date list
@@ -192,7 +193,11 @@ story_data() {
   for folder in "$content"/debate/*_*/; do
     name="$(basename "$folder")"
     language="${name##*_}"
-    archive="$(language_archive "$language")"
+    # A folder named by its chapter alone (scrum_01) holds no language's words.
+    case "$language" in
+      [0-9]*) archive="$shared" ;;
+      *) archive="$(language_archive "$language")" ;;
+    esac
     mkdir -p "$data/$name" "$archive/wrd_data"
     for desc in "$folder"*.txt; do
       "$q7tool" debate build "$desc" "$data/$name/$(basename "$desc" .txt).dat"

@@ -25,5 +25,6 @@ std::vector<TrialHudContainer> TrialDebateContainers() {
   out.push_back({"cutin_refute.srd", {{"band", StartBand()}}});
   out.push_back({"t_vekto_crack.srd", {{"band", StartBand()}}});
   out.push_back({"t_vekto_break.srd", {{"band", StartBand()}}});
+  out.push_back({"t_hanron_start.srd", {{"band", StartBand()}}});
   return out;
 }

@@ -11,7 +11,12 @@
 #include "trial/debate_board_host.h"
 #include "trial/font_statement_sprites.h"
 #include "trial/game_nonstop_debate_court.h"
+#include "trial/game_rebuttal_runner.h"
+#include "trial/game_scrum_runner.h"
 #include "trial/game_trial_debate_runner.h"
+#include "trial/rebuttal_game_host.h"
+#include "trial/scrum_debate_court.h"
+#include "trial/trial_runner_set.h"
 #include "trial/saiban_manager.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_sound_calls.h"
@@ -57,13 +62,21 @@ class GameEffectWorld final : public TrialEffectWorld {
 }  // namespace
 
 struct WrdTrialLinks::GameParts {
-  GameParts(SaibanManager& court, GameFontSpriteManager& fonts, const StxTableSet& texts, GameSoundManager& sound)
-      : court_view(court, fonts, texts), sprites(fonts), sounds(sound) {}
+  GameParts(const PadInputManager& input, SaibanManager& court, GameFontSpriteManager& fonts,
+            const StxTableSet& texts, GameSoundManager& sound)
+      : court_view(court, fonts, texts), sprites(fonts), sounds(sound), rebuttal_host(input, sound, court),
+        scrum_court(court) {}
   GameNonstopDebateCourt court_view;
   FontStatementSprites sprites;
   GameTrialSoundCalls sounds;
   GameSplitViewCameras cameras;
   GameEffectWorld effects;
+  GameRebuttalHost rebuttal_host;
+  GameScrumDebateCourt scrum_court;
+  // The rebuttal and scrum runners beside the nonstop one, handed to the controller as one.
+  std::unique_ptr<GameRebuttalRunner> rebuttal;
+  std::unique_ptr<GameScrumRunner> scrum;
+  std::unique_ptr<TrialRunnerSet> runners;
 };
 
 WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager) : hud_story_(manager), phase_story_(manager) {}
@@ -87,7 +100,7 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   const StxTableSet* texts = StxTableSet::GetInstance();
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (input == nullptr || court == nullptr || fonts == nullptr || texts == nullptr || sound == nullptr) return;
-  parts_.reset(new (std::nothrow) GameParts(*court, *fonts, *texts, *sound));
+  parts_.reset(new (std::nothrow) GameParts(*input, *court, *fonts, *texts, *sound));
   if (parts_ == nullptr) return;
   const NonstopDebateLinks links{*input, hud, trial, parts_->sounds, parts_->court_view, parts_->sprites,
                                  DefaultDebateBoardHost()};
@@ -99,13 +112,33 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   trial.SetSplitViewCameras(parts_->cameras);
   trial.SetEffectWorld(parts_->effects);
   trial.SetDebateRunner(*runner_);
+  _InstallRebuttalAndScrum(trial, hud, *fonts, *texts);
+}
+
+void WrdTrialLinks::_InstallRebuttalAndScrum(TrialController& trial, TrialHud& hud, GameFontSpriteManager& fonts,
+                                             const StxTableSet& texts) {
+  GameParts& p = *parts_;
+  const RebuttalShowdownParts rebuttal{hud, trial, p.rebuttal_host, p.sprites, DefaultDebateBoardHost(), fonts, texts};
+  const ScrumDebateLinks scrum{hud, trial, p.sounds, p.scrum_court, p.sprites, DefaultDebateBoardHost()};
+  p.rebuttal.reset(new (std::nothrow) GameRebuttalRunner(trial, rebuttal));
+  p.scrum.reset(new (std::nothrow) GameScrumRunner(trial, *PadInputManager::GetInstance(), scrum));
+  if (p.rebuttal == nullptr || p.scrum == nullptr) return;  // the nonstop road alone
+  p.runners.reset(new (std::nothrow) TrialRunnerSet(*runner_, *p.rebuttal, *p.scrum));
+  if (p.runners != nullptr) trial.SetDebateRunner(*p.runners);
 }
 
 void WrdTrialLinks::Update() {
   if (runner_ != nullptr) runner_->Update();
+  if (parts_ != nullptr && parts_->rebuttal != nullptr) parts_->rebuttal->Update();
+  if (parts_ != nullptr && parts_->scrum != nullptr) parts_->scrum->Update();
 }
 
 void WrdTrialLinks::Release() {
+  if (parts_ != nullptr) {
+    parts_->runners.reset();
+    parts_->scrum.reset();
+    parts_->rebuttal.reset();
+  }
   runner_.reset();
   parts_.reset();
 }

@@ -11,7 +11,9 @@
 #include "script/wrd_trial_hud_story.h"
 #include "script/wrd_trial_phase_story.h"
 
+class GameFontSpriteManager;
 class GameTrialDebateRunner;
+class StxTableSet;
 class TrialController;
 class TrialHud;
 class WrdScriptManager;
@@ -36,6 +38,8 @@ class WrdTrialLinks {
 
  private:
   struct GameParts;
+  void _InstallRebuttalAndScrum(TrialController& trial, TrialHud& hud, GameFontSpriteManager& fonts,
+                                const StxTableSet& texts);
   WrdTrialHudStory hud_story_;
   WrdTrialPhaseStory phase_story_;
   std::unique_ptr<GameParts> parts_;

@@ -6,9 +6,8 @@
 #include <cstdio>
 
 #include "kernel/log.h"
-#include "media/media_install.h"
-#include "platform/input_device.h"
 #include "trial/trial_controller.h"
+#include "trial/trial_report.h"
 
 namespace {
 
@@ -21,8 +20,7 @@ bool IsNonstopState(int32_t state) { return (state >= 19 && state <= 24) || (sta
 void Report(const char* format, int32_t a, int32_t b) {
   char line[80];
   std::snprintf(line, sizeof line, format, a, b);
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+  ReportTrialLine(line);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // areas, each statement the controller presents flies with its text from the
 // story's statement table (the record's text index), and its state is read
 // back as the codes the controller's phases expect. The rebuttal and scrum
-// debates are not built over the story yet: this runner does not serve
-// them, so the controller keeps its stand-in for those requests.
+// debates are GameRebuttalRunner's and GameScrumRunner's (TrialRunnerSet
+// hands the controller all three); alone, this runner serves none of them.
 //
 // The owner steps it once a logic frame (Update) before the controller's
 // frame; it releases the debate once the controller has left the debate's

@@ -17,10 +17,13 @@ constexpr int32_t kScrum = TrialDebateRunner::kScrum;
 
 void TrialController::_StepRebuttalToSectionEnd() {
   TrialDebateArea& a = debates_->rebuttal;
-  while (a.cursor < a.CurrentSection().Last() && runner_->IsRunning(kRebuttal) && a.timer <= 0.0f) {
-    const int32_t before = a.cursor;
+  // Each frame steps once (the timer runs down), then on while statements of no duration follow.
+  int32_t before = a.cursor;
+  StepRebuttalStatement();
+  while (a.cursor != before && a.cursor < a.CurrentSection().Last() && runner_->IsRunning(kRebuttal) &&
+         a.timer <= 0.0f) {
+    before = a.cursor;
     StepRebuttalStatement();
-    if (a.cursor == before) break;  // the player waits on its timer
   }
 }
 
@@ -148,6 +151,12 @@ void TrialController::_StepRebuttal() {
       return;
     case 6:
       _Label("ChkTimeOut");
+      _EndRebuttal();
+      phase = 1;
+      return;
+    case 7:  // the voice gone: as when the story resumes with none left
+      _Label("ChkHeartZero");
+      runner.End(kRebuttal);
       _EndRebuttal();
       phase = 1;
       return;

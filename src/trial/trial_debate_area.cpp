@@ -28,6 +28,7 @@ void TrialDebateArea::Fill(DebateKind kind, const uint8_t* bytes, const DebateFi
     s.face = DebateIntField(record, layout, "face");
     if (scrum) {
       s.duration = Frames(DebateFloatField(record, layout, "seconds"));
+      s.text_index = DebateIntField(record, layout, "text_index");
       continue;
     }
     s.type = DebateIntField(record, layout, "type");
@@ -43,9 +44,17 @@ void TrialDebateArea::Fill(DebateKind kind, const uint8_t* bytes, const DebateFi
     s.voice_delay = kind == DebateKind::kRebuttal ? 0.0f : Frames(DebateFloatField(record, layout, "voice_delay"));
     for (int32_t k = 0; k < 4; ++k) s.split[k] = DebateFloatField(record, layout, "split", k);
     s.split_tween = DebateFloatField(record, layout, "split_tween");
+    s.second_character = DebateIntField(record, layout, "second_character");
+    if (kind == DebateKind::kRebuttal) {
+      s.gauge_push = DebateIntField(record, layout, "value_k");
+      s.end_push = DebateIntField(record, layout, "value_l");
+    }
   }
   section_count = std::min(info.section_count, kMaxStatements);
   for (int32_t i = 0; i < section_count; ++i) {
     sections[i] = {info.sections[i].first, info.sections[i].count, info.sections[i].break_index};
+    const uint8_t* entry = bytes + DebateSectionOffset(count, info.sections[i].first);
+    for (int32_t k = 0; k < 4; ++k) sections[i].values[k] = DebateIntField(entry, kDebateSectionLayout, "values", k);
+    sections[i].time = Frames(DebateFloatField(entry, kDebateSectionLayout, "time"));
   }
 }

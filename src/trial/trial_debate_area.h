@@ -14,6 +14,7 @@ struct TrialStatementData {
   int32_t position = -1;
   int32_t text_index = -1;  // the story's statement it shows
   int32_t speaker = -1, face = 0;
+  int32_t second_character = -1;
   int32_t effect_slot = -1, effect_parameter = 0;
   int32_t lighting = -1;
   int32_t lane_camera = -1;
@@ -23,11 +24,19 @@ struct TrialStatementData {
   float split_tween = 0.0f;
   float duration = 0.0f;
   float voice_delay = 0.0f;
+  // The rebuttal's tug-gauge pushes: when the statement is cut through
+  // (value K) and when it ends untouched (value L, the opponent's push).
+  int32_t gauge_push = 0, end_push = 0;
 };
 
 struct TrialSection {
   int32_t first = 0, count = 0, break_index = -1;
   int32_t speakers = 1;  // what the status HUD shows while the section runs
+  // The entry's values 1-4 and its time in frames: the rebuttal's round
+  // (gauge start, win threshold, sword-lock presses, sword-lock on a win)
+  // and its sword-lock frames.
+  int32_t values[4] = {};
+  float time = 0.0f;
   int32_t Last() const { return first + count - 1; }
   int32_t NextStart() const { return first + count; }
 };

@@ -66,6 +66,11 @@ void TrialController::StepRebuttalStatement() {
     if (s.type == kSpoken && s.answer_bullet == a.right_id && a.right_id >= 0) debates_->mark_reached = 1;
     debates_->speaker = s.speaker;
     runner.Present(0, a.cursor, s.position);
+    if (s.type == kSpoken) {
+      // The plate counts the section's speakers by its texts, ten to a speaker.
+      const int32_t first = a.statements[a.section_count > 0 ? a.CurrentSection().first : 0].text_index;
+      _Hud().SetSpeakerInfo((s.text_index - first) / 10, s.speaker, s.face);
+    }
     a.previous_byte = a.cursor;
     _Story().SetLightingId(s.lighting);
   } else if (s.type == kCameraCut) {

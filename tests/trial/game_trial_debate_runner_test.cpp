@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_statement_sprites.h"
+#include "statement_table_fill.h"
 #include "trial/game_trial_debate_runner.h"
 #include "trial/nonstop_debate_court.h"
 #include "trial/trial_controller.h"
@@ -54,17 +55,7 @@ class GameTrialDebateRunnerTest : public testing::Test {
     ASSERT_EQ(loaded, 1);
     TrialStatementTable* table = trial.GetStatementTable(0, 0);
     ASSERT_NE(table, nullptr);
-    const char16_t* lines[3] = {u"One", u"Two", u"Three"};
-    table->count = 3;
-    for (int32_t i = 0; i < 3; ++i) {
-      TrialStatement& s = table->statements[i];
-      std::memset(&s, 0, sizeof s);
-      for (int32_t k = 0; lines[i][k] != 0; ++k) {
-        s.text[k] = lines[i][k];
-        s.colour[k] = i == 2 ? 28 : 24;
-        s.size[k] = 1.0f;
-      }
-    }
+    q7test::FillStatementTable(table, {u"One", u"Two", u"Three"}, 2);
   }
   // The debate started and through its intro (the cut-ins cannot load: done at once).
   void StartAndReady() {

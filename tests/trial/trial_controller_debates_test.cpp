@@ -240,4 +240,14 @@ TEST(TrialControllerDebatesTest, ARequestDuringADebateWaitsForItsEnd) {
   EXPECT_EQ(rig.trial.phase, 34);
 }
 
+TEST(TrialControllerDebatesTest, RebuttalWithTheVoiceGoneEndsOnHeartZero) {
+  DebateRig rig;
+  rig.StartDebate(2, 27);
+  rig.runner.result = 7;
+  EXPECT_EQ(rig.RunToBranch(1), "ChkHeartZero");
+  EXPECT_TRUE(rig.runner.ended);
+  EXPECT_EQ(rig.trial.phase, 1);
+  EXPECT_EQ(rig.story.split, 0) << "the views end with it";
+}
+
 }  // namespace
