@@ -27,6 +27,8 @@
 #include "world/camera_manager.h"
 #include "trial_minigames/anagram_game.h"
 #include "trial_minigames/game_anagram_host.h"
+#include "trial_minigames/game_theory_arming_host.h"
+#include "trial_minigames/theory_arming_game.h"
 
 namespace {
 
@@ -137,6 +139,12 @@ class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> 
       SetAnagramMascotItem(1);
       SetAnagramStage(launch.stage);
       RunAnagram(host);
+      return;
+    }
+    if (launch.minigame == kDebugMinigameTheoryArming) {
+      GameTheoryArmingHost host;
+      SetTheoryArmingStage(launch.stage);
+      RunTheoryArming(host);
       return;
     }
     KtLog(KtLogLevel::kWarning, "debug title: minigame %d (stage %s) is not in this build", launch.minigame,

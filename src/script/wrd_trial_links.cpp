@@ -79,7 +79,8 @@ struct WrdTrialLinks::GameParts {
   std::unique_ptr<TrialRunnerSet> runners;
 };
 
-WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager) : hud_story_(manager), phase_story_(manager) {}
+WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager)
+    : hud_story_(manager), phase_story_(manager), minigames_(manager) {}
 
 WrdTrialLinks::~WrdTrialLinks() { Release(); }
 
@@ -100,6 +101,7 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   const StxTableSet* texts = StxTableSet::GetInstance();
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (input == nullptr || court == nullptr || fonts == nullptr || texts == nullptr || sound == nullptr) return;
+  trial.SetMinigameLink(minigames_);
   parts_.reset(new (std::nothrow) GameParts(*input, *court, *fonts, *texts, *sound));
   if (parts_ == nullptr) return;
   const NonstopDebateLinks links{*input, hud, trial, parts_->sounds, parts_->court_view, parts_->sprites,

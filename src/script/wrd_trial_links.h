@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "script/wrd_trial_hud_story.h"
+#include "script/wrd_trial_minigames.h"
 #include "script/wrd_trial_phase_story.h"
 
 class GameFontSpriteManager;
@@ -28,7 +29,8 @@ class WrdTrialLinks {
   // The HUD over this scene's story (the caller owns it).
   TrialHud* MakeHud();
   // Hands the controller the phases' story, the HUD and, where the game's
-  // managers exist, the runner with the split views' cameras and the effect world.
+  // managers exist, the minigames and the runner with the split views'
+  // cameras and the effect world.
   void Install(TrialController& trial, TrialHud& hud);
   // Before the controller's frame: one logic frame of the running debate.
   void Update();
@@ -42,6 +44,7 @@ class WrdTrialLinks {
                                 const StxTableSet& texts);
   WrdTrialHudStory hud_story_;
   WrdTrialPhaseStory phase_story_;
+  WrdTrialMinigames minigames_;
   std::unique_ptr<GameParts> parts_;
   std::unique_ptr<GameTrialDebateRunner> runner_;
 };

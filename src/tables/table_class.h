@@ -25,7 +25,7 @@ struct TableClassInfo {
 
 class TableClass : public DataTable {
  public:
-  static constexpr int32_t kMaxSlots = 24;
+  static constexpr int32_t kMaxSlots = 64;  // the theory-arming stage table reads 63 columns
 
   ~TableClass() override = default;
 

@@ -18,6 +18,7 @@
 #include "trial/trial_debate_statements.h"
 #include "trial/trial_effect_slots.h"
 #include "trial/trial_fonts.h"
+#include "trial/trial_minigame_link.h"
 #include "trial/trial_split_view.h"
 
 class ClimaxComic;
@@ -217,7 +218,7 @@ class TrialController final : public TrialCutinLink {
   // A request waits, a phase's work runs or its end has not been taken.
   bool IsWorking() const {
     return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking() || _IsResultWorking() ||
-           _IsDebateWorking();
+           _IsDebateWorking() || _IsMinigameWorking();
   }
   // The story is held with nothing asked of the trial: `at_branch_end` when
   // a branch ran into its block's next marker. On the next frame the trial
@@ -464,4 +465,31 @@ class TrialController final : public TrialCutinLink {
   std::unique_ptr<TrialResultHost> result_host_;
   std::unique_ptr<TrialResult> result_;
   // ===== end of the result screen
+
+  // ===== The blocking minigames (trial_controller_minigames.cpp)
+  // Requests 9-12 run the anagram (states 62-65), the brain drive (66-69),
+  // the picture dig (70-73) and the argument battle (77-80) through the
+  // minigame link: the screen captured, the courtroom suspended around the
+  // blocking run and resumed black, the mascot's flag and collectible bit
+  // recorded for a cleared game, the cleared-phase counter counted, and the
+  // result jumped to ("trial: anagram -> 0"). Request 13, chapter 6's battle
+  // in the courtroom (107-111), ends as a skip does until it is built.
+ public:
+  static constexpr int32_t kRequestAnagram = 9;
+  static constexpr int32_t kRequestCourtBattle = 13;
+  void SetMinigameLink(TrialMinigameLink& link) { minigame_link_ = &link; }
+  // Kind 0 the anagram, picture dig and argument battle, 1 the climax comic, 2 the brain drive.
+  void SuspendCourtroom(int32_t kind);
+  void ResumeCourtroom(int32_t kind);
+
+ private:
+  bool _StepMinigames();
+  bool _IsMinigameWorking() const;
+  TrialMinigameLink& _Minigames();
+  void _PrepareMinigame(TrialMinigameLink::Game game, bool fade);
+  void _RunMinigame(TrialMinigameLink::Game game, int32_t kind);
+  void _MinigameEnds(TrialMinigameLink::Game game);
+  void _StepCourtBattle();
+  TrialMinigameLink* minigame_link_ = nullptr;
+  // ===== end of the blocking minigames
 };

@@ -46,6 +46,16 @@ const char* RequestName(int32_t request) {
       return "panic";
     case 6:
       return "kokovekto";
+    case 9:
+      return "anagram";
+    case 10:
+      return "brain drive";
+    case 11:
+      return "picture dig";
+    case 12:
+      return "argument battle";
+    case 13:
+      return "court battle";
     default:
       return "other";
   }

@@ -54,6 +54,8 @@ void HoldNamed(TableClass* table, const std::string& name, const std::string& di
 bool CheckClassTableColumns(const std::string& name, const std::string& path, const std::vector<uint8_t>& bytes,
                             const CheckSiblingReader& sibling,
                             std::vector<std::pair<std::string, std::string>>* failures) {
+  if (Lower(name).find("minigame/theory_arming/") != std::string::npos)
+    return CheckTheoryTableColumns(name, path, bytes, sibling, failures);
   if (Lower(name).find("minigame/anagram/") == std::string::npos) return false;
   const std::string file = BaseName(path);
   const std::string dir = path.substr(0, path.size() - file.size());
@@ -82,4 +84,14 @@ bool CheckClassTableColumns(const std::string& name, const std::string& path, co
     HoldNamed(&table, name, dir, background, sibling, failures);
   }
   return true;
+}
+
+bool CheckHoldTable(TableClass* table, const std::string& name, const std::vector<uint8_t>& bytes,
+                    std::vector<std::pair<std::string, std::string>>* failures) {
+  return Hold(table, name, bytes, failures);
+}
+
+void CheckHoldNamedTable(TableClass* table, const std::string& name, const std::string& dir, const std::string& file,
+                         const CheckSiblingReader& sibling, std::vector<std::pair<std::string, std::string>>* failures) {
+  HoldNamed(table, name, dir, file, sibling, failures);
 }

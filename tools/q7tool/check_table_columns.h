@@ -18,3 +18,15 @@ using CheckSiblingReader = std::function<bool(const std::string& path, std::vect
 bool CheckClassTableColumns(const std::string& name, const std::string& path, const std::vector<uint8_t>& bytes,
                             const CheckSiblingReader& sibling,
                             std::vector<std::pair<std::string, std::string>>* failures);
+
+// The argument battle's eleven tables and the charts its stages name.
+bool CheckTheoryTableColumns(const std::string& name, const std::string& path, const std::vector<uint8_t>& bytes,
+                             const CheckSiblingReader& sibling,
+                             std::vector<std::pair<std::string, std::string>>* failures);
+// Shared by the rules: a table held against its class's columns (false when
+// it cannot be read at all), and a table another row names, from the same package.
+class TableClass;
+bool CheckHoldTable(TableClass* table, const std::string& name, const std::vector<uint8_t>& bytes,
+                    std::vector<std::pair<std::string, std::string>>* failures);
+void CheckHoldNamedTable(TableClass* table, const std::string& name, const std::string& dir, const std::string& file,
+                         const CheckSiblingReader& sibling, std::vector<std::pair<std::string, std::string>>* failures);

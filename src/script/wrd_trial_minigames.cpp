@@ -1,0 +1,120 @@
+#include "script/wrd_trial_minigames.h"
+
+#include <cstdio>
+
+#include "kernel/log.h"
+#include "postprocess/fade_screen_manager.h"
+#include "save/save_data.h"
+#include "script/wrd_script_manager.h"
+#include "shell/game_server.h"
+#include "tables/game_resident_manager.h"
+#include "trial/minigame_break_overlay.h"
+#include "trial/minigame_overlay_host.h"
+#include "trial_minigames/anagram_game.h"
+#include "trial_minigames/game_anagram_host.h"
+#include "trial_minigames/game_theory_arming_host.h"
+#include "trial_minigames/theory_arming_game.h"
+#include "world/bg_model.h"
+#include "world/camera_manager.h"
+
+namespace {
+
+constexpr int32_t kTrialResident = 2;
+constexpr int32_t kViews = 3;
+// The mode record's fourth word: the last mode command's fourth argument.
+constexpr int32_t kModeFlagWord = 3;
+
+const char* GameName(TrialMinigameLink::Game game) {
+  return game == TrialMinigameLink::kBrainDrive ? "the brain drive" : "the picture dig";
+}
+
+}  // namespace
+
+void WrdTrialMinigames::SetMascotItem(Game game, int32_t allowed) {
+  if (game == kAnagram) SetAnagramMascotItem(allowed);
+}
+
+void WrdTrialMinigames::SetStage(Game game, const char* name) {
+  if (game == kAnagram) SetAnagramStage(name);
+  if (game == kTheoryArming) SetTheoryArmingStage(name);
+}
+
+void WrdTrialMinigames::Run(Game game) {
+  if (game == kAnagram) {
+    GameAnagramHost host;
+    RunAnagram(host);
+    return;
+  }
+  if (game == kTheoryArming) {
+    GameTheoryArmingHost host;
+    RunTheoryArming(host);
+    // Data the battle cannot run on ends the story (the broken-data rule).
+    if (GetTheoryArmingError()[0] != '\0') {
+      char line[224];
+      std::snprintf(line, sizeof(line), "the argument battle cannot run: %s", GetTheoryArmingError());
+      manager_.FailStoryAtNextStep(line);
+    }
+    return;
+  }
+  KtLog(KtLogLevel::kWarning, "trial: %s is not in this build; it ends as a skip", GameName(game));
+}
+
+int32_t WrdTrialMinigames::GetResult(Game game) {
+  if (game == kAnagram) return HasAnagramFailed();
+  if (game == kTheoryArming) return GetTheoryArmingResult();
+  return 0;
+}
+
+int32_t WrdTrialMinigames::WasMascotCaught(Game game) { return game == kAnagram ? WasAnagramMascotCaught() : 0; }
+
+void WrdTrialMinigames::CaptureScreenForMinigame() {
+  GameMinigameOverlayHost overlay;
+  FreezeScreenForMinigame(overlay);
+}
+
+void WrdTrialMinigames::SetStageShown(int32_t shown) {
+  BgModel* stage = manager_.World().Stage();
+  if (stage == nullptr) return;
+  stage->SetPostProcessEnabled(shown != 0);
+  stage->SetVisible(shown != 0);
+}
+
+void WrdTrialMinigames::RequestModeResident(int32_t mode) {
+  if (mode == kTrialResident) {
+    manager_.Story().requested_mode_resident = kTrialResident;
+  } else if (GameResidentManager* resident = GameResidentManager::GetInstance()) {
+    resident->RequestModeResident(mode);
+  }
+}
+
+void WrdTrialMinigames::ResetViewTargets() {
+  if (GameServer* server = GameServer::GetInstance()) {
+    GameViewCaptures& views = server->captures();
+    views.DisableViewTargets();
+    views.CreateViewTarget(0);
+    for (int32_t view = 1; view < kViews; ++view) views.DestroyViewTarget(view);
+    views.UnfreezeScreen();
+  }
+  if (CameraManager* cameras = manager_.World().Cameras()) cameras->SetAllCamerasEnabled(true);
+}
+
+void WrdTrialMinigames::WaitNextFrame() { WrdScriptManager::WaitFrame(); }
+
+void WrdTrialMinigames::UpdateFade() { manager_.World().Fade().Update(); }
+
+void WrdTrialMinigames::SetBgmId(int32_t id) {
+  if (WrdScriptState* state = manager_.GetWorkingState()) state->bgm_id = static_cast<int16_t>(id);
+}
+
+int32_t WrdTrialMinigames::GetMinigameFlag() {
+  const WrdScriptState* state = manager_.GetWorkingState();
+  return state != nullptr ? state->mode_record[kModeFlagWord] : -1;
+}
+
+int32_t WrdTrialMinigames::GetFlag(int32_t n) { return manager_.GetFlag(n); }
+
+void WrdTrialMinigames::SetFlag(int32_t n) { manager_.SetFlag(n, 1); }
+
+void WrdTrialMinigames::SetCollectibleBit(int32_t bit) {
+  if (bit >= 0) SaveData::SetHiddenMascotFound(static_cast<uint32_t>(bit));
+}
