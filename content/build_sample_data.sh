@@ -65,7 +65,8 @@
 # font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS) and the particles' picture
 # particle.srd (drawn by MAKE_PARTICLE_TEXTURE). The trial fonts under trial_font/ are
 # drawn from the same characters: number 17 (the story scenes' second font) and
-# chapter 1's own, game_font01_1_US.ktc with q7_font01_1.stx/.srdv.
+# chapter 1's own, game_font01_1_US.ktc with q7_font01_1.stx/.srdv; the anagram's
+# stage font game_font20_US.ktc with q7_font20.stx/.srdv.
 # The flash screens: flash/<folder>/<name>.txt (flash build) with the textures
 # MAKE_FLASH_TEXTURES draws, packed as flash/<folder>/<name>.ktc; a name ending
 # in _<L> (a language word) goes to that language's archive, the others to
@@ -370,6 +371,11 @@ fonts() {
     --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null
   "$q7tool" ktc pack "$work/trial_font_01_1_US" "$english/trial_font/game_font01_1_US.ktc"
   "$make_pad_texture" "$font" "$common/pad_texture.srd"
+  # The anagram's stage font (number 20): its letters and answer slots, installed in font slot 3.
+  mkdir -p "$work/trial_font_20_US"
+  "$q7tool" font build "$font" "$work/trial_font_20_US/q7_font20" --size 32 --format bc4 \
+    --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null
+  "$q7tool" ktc pack "$work/trial_font_20_US" "$english/trial_font/game_font20_US.ktc"
   "$make_font_decorations" "$common"
 }
 # Sounds: WAV from sox and espeak-ng, HCA from our encoder (music loops whole).

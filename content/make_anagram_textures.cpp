@@ -81,10 +81,12 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<std::string, RgbaPicture>> items;
   // The hit mask: opaque inside the bubble's circle, the alpha the catch reads.
+  // The stage's pictures blend by their own colour, so every picture here is
+  // black where it is transparent.
   items.emplace_back("item_mask", Draw(64, 64, [](float u, float v, uint8_t* p) {
-                       const float r = Radius(u, v);
-                       p[0] = p[1] = p[2] = 40;
-                       p[3] = r < 0.94f ? 255 : 0;
+                       const bool inside = Radius(u, v) < 0.94f;
+                       p[0] = p[1] = p[2] = inside ? 40 : 0;
+                       p[3] = inside ? 255 : 0;
                      }));
   static constexpr float kTints[8][3] = {{1.0f, 0.45f, 0.4f}, {1.0f, 0.75f, 0.3f}, {0.95f, 0.95f, 0.35f},
                                          {0.45f, 0.95f, 0.5f}, {0.4f, 0.8f, 1.0f},  {0.55f, 0.5f, 1.0f},
@@ -97,8 +99,9 @@ int main(int argc, char** argv) {
                          // A lit rim and a darker core; the mascot's look is a bright ring.
                          const float rim = mascot ? std::exp(-std::pow((r - 0.8f) * 8.0f, 2.0f))
                                                   : 0.35f + 0.65f * std::pow(std::clamp(r, 0.0f, 1.0f), 3.0f);
-                         for (int c = 0; c < 3; ++c) p[c] = Byte(tint[c] * rim);
-                         p[3] = r < 0.94f ? Byte(mascot ? rim : 0.85f) : 0;
+                         const bool inside = r < 0.94f;
+                         for (int c = 0; c < 3; ++c) p[c] = inside ? Byte(tint[c] * rim) : 0;
+                         p[3] = inside ? Byte(mascot ? rim : 0.85f) : 0;
                        }));
   }
   if (!Write(stage + "/item.srd", items)) return 1;
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
     return 1;
   if (!Write(stage + "/spot.srd", {{"spot", Draw(64, 64, [](float u, float v, uint8_t* p) {
                                       const float light = std::clamp(1.2f - Radius(u, v), 0.0f, 1.0f);
-                                      p[0] = p[1] = p[2] = 255;
+                                      p[0] = p[1] = p[2] = Byte(light);
                                       p[3] = Byte(light);
                                     })}}))
     return 1;

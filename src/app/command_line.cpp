@@ -32,6 +32,7 @@ constexpr OptionUsage kOptions[] = {
     {"--debug-menu-level", "--debug-menu-level N (a whole number)"},
     {"--input", "--input FILE"},
     {"--help", "--help"},
+    {"--minigame-skip", "--minigame-skip"},
 };
 
 const char* UsageOf(const char* name) {
@@ -108,6 +109,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       out->verbose = true;
     } else if (std::strcmp(arg, "--debug-tree") == 0) {
       out->debug_tree = true;
+    } else if (std::strcmp(arg, "--minigame-skip") == 0) {
+      out->game.minigame_skip = true;
     } else if (std::strcmp(arg, "--frames") == 0) {
       if (value == nullptr) return missing();
       if (!ParseWhole(value, 0, INT32_MAX, &out->frames)) return wrong("a whole number of frames");

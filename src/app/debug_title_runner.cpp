@@ -135,10 +135,11 @@ class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> 
   // launch returns at once to the menu it came from.
   void RunMinigame(const DebugMinigameLaunch& launch) override {
     if (launch.minigame == kDebugMinigameAnagram) {
-      GameAnagramHost host;
+      GameAnagramHost host(g_task_root != nullptr ? g_task_root() : nullptr);
       SetAnagramMascotItem(1);
       SetAnagramStage(launch.stage);
       RunAnagram(host);
+      host.RestoreScreen();
       return;
     }
     if (launch.minigame == kDebugMinigameTheoryArming) {

@@ -66,6 +66,8 @@ struct GameOptions {
   int32_t start_mode = -2;
   // "--debug-menu-level N": the level the debug menus read (GameServer::debugMenuLevel).
   int32_t debug_menu_level = 0;
+  // --minigame-skip: the help button skips a minigame (as won, with its time left).
+  bool minigame_skip = false;
   // Scripted input ("--input"): the random generator starts from a fixed seed
   // instead of the clock, so a scripted run meets the same shuffles each time.
   bool fixed_random_seed = false;

@@ -52,6 +52,7 @@
 #include "sound/sound_system_glue.h"
 #include "tables/resident_services.h"
 #include "text/text_install.h"
+#include "trial_minigames/minigame_skip.h"
 
 namespace {
 
@@ -291,6 +292,7 @@ void Game::StartMainThread() {
   InstallModes(options_);
   LogMissingModeDispatcherService();
   server_->debugMenuLevel = options_.debug_menu_level;
+  SetMinigameSkip(options_.minigame_skip ? 1 : 0);
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();

@@ -17,6 +17,7 @@
 //   --trace-script      print one line per executed story command on standard output
 //   --mode N            start the mode dispatcher in mode N (0-18) instead of the logo
 //   --debug-menu-level N  the level the debug menus read (default 0)
+//   --minigame-skip       the help button skips a trial minigame
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +63,7 @@ void PrintUsage() {
       "                               script, code position (hex), command and its arguments\n"
       "  --mode N                     start in game mode N (0-18; 15 the debug title) instead of the logo\n"
       "  --debug-menu-level N         the level the debug menus read (default 0; 1 or 999 show more)\n"
+      "  --minigame-skip              the help button (BACK) skips a trial minigame as if it was won\n"
       "  --input FILE                 play scripted input: one press a line, \"FRAME NAME[:FRAMES] ...\"\n"
       "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
       "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"

@@ -155,6 +155,10 @@ void GameFontManager::ReleaseModeFonts(void* /*payload*/) {
   for (int32_t slot = 1; slot < kSlotCount; ++slot) fonts->ReleaseSlotDeferred(slot);
 }
 
+void GameFontManager::ReleaseModeFont(int32_t slot) {
+  if (g_instance != nullptr && slot >= 1 && slot < kSlotCount) g_instance->ReleaseSlotDeferred(slot);
+}
+
 void GameFontManager::ResetFrame() {
   for (int32_t slot = 0; slot < kSlotCount; ++slot) {
     if (registered_[slot].load() == 0 || textures_[slot].load() == nullptr) continue;

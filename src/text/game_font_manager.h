@@ -68,6 +68,8 @@ class GameFontManager {
   // Posted: slots 1-3 are emptied, their engine fonts too; the textures go to
   // the deferred release (this frame may still draw with them).
   static void ReleaseModeFonts(void* payload = nullptr);
+  // Window thread: the same for slot 1-3 alone (a minigame's font beside the mode's).
+  static void ReleaseModeFont(int32_t slot);
   // Once per window frame before the draw passes: refreshes the base sizes of
   // the registered slots (leaving engine font 0 selected) and clears the number buffers.
   void ResetFrame();

@@ -7,6 +7,7 @@
 
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
+#include "resource/game_shader_set.h"
 #include "trial/minigame_overlay_host.h"
 #include "trial_minigames/anagram_table.h"
 #include "trial_minigames/catch_game_tables.h"
@@ -135,6 +136,8 @@ bool AnagramGame::_Setup() {
   pool_.SetTransforms(transforms_);
   Kt2ResourceFile* items = host_.GetPackageResource(package_, "item.srd");
   pool_.SetResources(items, kFontSlot);
+  pool_.SetShaders(GetGamePixelShader(kGamePsAnagramItemBase), GetGamePixelShader(kGamePsAnagramItemFont),
+                   GetGamePixelShader(kGamePsAnagramItemFontNoMask));
   uint32_t mask_width = 0, mask_height = 0;
   const uint8_t* mask = host_.GetMaskTexels(items, &mask_width, &mask_height);
   pool_.SetHitMask(mask, mask_width, mask_height);

@@ -18,3 +18,8 @@ MinigameOverlayHost& AnagramHost::GetOverlayHost() {
   static MinigameOverlayHost none;
   return none;
 }
+
+AnagramResultSink& NoAnagramResultSink() {
+  static AnagramResultSink none;
+  return none;
+}

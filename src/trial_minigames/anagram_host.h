@@ -25,6 +25,15 @@ struct AnagramResult {
   uint8_t second_difficulty = 0;
 };
 
+// Where a won or skipped game's record goes: the trial's record of its current
+// phase (the trial controller answers; the debug title keeps none).
+class AnagramResultSink {
+ public:
+  virtual ~AnagramResultSink() = default;
+  virtual void WriteResult(const AnagramResult& /*result*/) {}
+};
+AnagramResultSink& NoAnagramResultSink();
+
 class AnagramHost : public CatchKitHost {
  public:
   // ---- Flash players of the game's screens, and what the start and end

@@ -365,7 +365,7 @@ void AnagramItemPool::_StepTasks(CatchKitHost& host) {
             [](void* payload) {
               const TaskCommand& c = *static_cast<const TaskCommand*>(payload);
               AnagramItemEntry* entry = c.pool->GetEntry(c.index);
-              if (entry != nullptr && entry->task == nullptr) entry->task = new AnagramItemTask(c.host->GetTaskParent());
+              if (entry != nullptr && entry->task == nullptr) entry->task = new AnagramItemTask(c.host->GetTaskParent(), c.host->GetDrawStage());
             },
             &command, sizeof(command));
       }

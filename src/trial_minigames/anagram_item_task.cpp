@@ -4,7 +4,10 @@
 
 #include "kernel/window_command_poster.h"
 
-AnagramItemTask::AnagramItemTask(KtTask* parent) : KtTask(parent, "AnagramItemTask") { ResetTrailScales(1.0f); }
+AnagramItemTask::AnagramItemTask(KtTask* parent, CatchDrawStage& stage)
+    : KtTask(parent, "AnagramItemTask"), stage_(&stage) {
+  ResetTrailScales(1.0f);
+}
 
 void AnagramItemTask::ResetTrailPositions(float x, float y) {
   for (TrailPosition& position : trail_positions_) position = {x, y};

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kernel/task.h"
+#include "trial_minigames/catch_draw_stage.h"
 
 class Kt2PixelShader;
 class Kt2ResourceFile;
@@ -23,8 +24,15 @@ class AnagramItemTask : public KtTask {
   };
 
   // Hidden, drawn in view 0, trail off, no resources, every trail sample at
-  // (0, 0) with scale 1, no picture or letter, upright at scale 1.
-  explicit AnagramItemTask(KtTask* parent);
+  // (0, 0) with scale 1, no picture or letter, upright at scale 1. It draws
+  // on `stage` (which outlives it).
+  explicit AnagramItemTask(KtTask* parent, CatchDrawStage& stage = NoCatchDrawStage());
+
+  // The draw (anagram_item_draw.cpp): the bubble trail, then the letter.
+  // Masked (in view): into the stage with the item and font shaders, the
+  // light as the mask; else into the front 2D layer, always visible.
+  using KtTask::PrePhase3;
+  void PrePhase3() override;
 
   // Each stores its arguments and does nothing else.
   void SetVisible(uint32_t flag) { visible_ = flag; }
@@ -73,6 +81,9 @@ class AnagramItemTask : public KtTask {
   float GetElapsedTime() const { return elapsed_time_; }
 
  private:
+  void _DrawLetter(const CatchDrawTargets& targets, bool masked);
+
+  CatchDrawStage* stage_;
   uint32_t visible_ = 0;  // 0 draws nothing
   // 1: a pass of view 0 into its output target with the item and font shaders;
   // 0: the 2D layer's pass with the no-mask font shader.

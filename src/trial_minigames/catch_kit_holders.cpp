@@ -24,7 +24,7 @@ void Post(void (*function)(void*), const Payload& payload) {
 template <class Task>
 void CatchTaskHolder<Task>::_Create(void* payload) {
   const Command& command = *static_cast<const Command*>(payload);
-  command.holder->task_ = new Task(command.host->GetTaskParent());
+  command.holder->task_ = new Task(command.host->GetTaskParent(), command.host->GetDrawStage());
 }
 
 template <class Task>

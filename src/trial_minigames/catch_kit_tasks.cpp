@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-CatchGameBgTask::CatchGameBgTask(KtTask* parent) : KtTask(parent, "CatchGameBgTask") {}
+#include "resource/game_shader_set.h"
+
+CatchGameBgTask::CatchGameBgTask(KtTask* parent, CatchDrawStage& stage)
+    : KtTask(parent, "CatchGameBgTask"), stage_(&stage), shader_(GetGamePixelShader(kGamePsCatchGameBg)) {}
 
 CatchGameBgTask::~CatchGameBgTask() { table_.Unload(); }
 

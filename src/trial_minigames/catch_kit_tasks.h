@@ -9,13 +9,18 @@
 #include <cstdint>
 
 #include "kernel/task.h"
+#include "trial_minigames/catch_draw_stage.h"
 #include "trial_minigames/catch_game_tables.h"
 
+class Kt2PixelShader;
 class Kt2ResourceFile;
 
+// Drawn into the stage: the lit picture (texture 0 of the pictures) where the
+// light is white, the cross-fade of the current key's two pictures where it
+// is black; then the stage is shown on the screen under the 2D layers.
 class CatchGameBgTask : public KtTask {
  public:
-  explicit CatchGameBgTask(KtTask* parent);
+  explicit CatchGameBgTask(KtTask* parent, CatchDrawStage& stage = NoCatchDrawStage());
   ~CatchGameBgTask() override;
 
   // Parses `image` (which outlives the task's use of it) as the key table.
@@ -26,7 +31,10 @@ class CatchGameBgTask : public KtTask {
   void AddPendingTime(float seconds) { pending_time_ += seconds; }
 
   // One update: consumes the pending time and advances the keys.
+  using KtTask::PrePhase1;
   void PrePhase1() override;
+  using KtTask::PrePhase3;
+  void PrePhase3() override;
 
   uint32_t GetVisible() const { return visible_; }
   Kt2ResourceFile* GetResource() const { return resource_; }
@@ -39,6 +47,8 @@ class CatchGameBgTask : public KtTask {
   void Advance(float seconds);
 
  private:
+  CatchDrawStage* stage_;
+  Kt2PixelShader* shader_;
   uint32_t visible_ = 0;
   Kt2ResourceFile* resource_ = nullptr;
   float pending_time_ = 0.0f;
@@ -49,10 +59,13 @@ class CatchGameBgTask : public KtTask {
   float time_in_key_ = 0.0f;
 };
 
-// A textured square centred on the screen, of half-size `radius`.
+// A textured square centred on the screen, of half-size `radius`, drawn into the light.
 class CatchGameSpotTask : public KtTask {
  public:
-  explicit CatchGameSpotTask(KtTask* parent) : KtTask(parent, "CatchGameSpotTask") {}
+  explicit CatchGameSpotTask(KtTask* parent, CatchDrawStage& stage = NoCatchDrawStage())
+      : KtTask(parent, "CatchGameSpotTask"), stage_(&stage) {}
+  using KtTask::PrePhase3;
+  void PrePhase3() override;
   void SetVisible(uint32_t flag) { visible_ = flag; }
   void SetRadius(float radius) { radius_ = radius; }
   void SetResource(Kt2ResourceFile* resource) { resource_ = resource; }
@@ -61,15 +74,20 @@ class CatchGameSpotTask : public KtTask {
   Kt2ResourceFile* GetResource() const { return resource_; }
 
  private:
+  CatchDrawStage* stage_;
   uint32_t visible_ = 0;
   float radius_ = 0.0f;
   Kt2ResourceFile* resource_ = nullptr;
 };
 
-// A 1024-pixel-wide band; `position` is its centre's offset from the screen centre.
+// A 1024-pixel-wide band drawn into the light; `position` is its centre's
+// offset from the screen centre.
 class CatchGameWaveTask : public KtTask {
  public:
-  explicit CatchGameWaveTask(KtTask* parent) : KtTask(parent, "CatchGameWaveTask") {}
+  explicit CatchGameWaveTask(KtTask* parent, CatchDrawStage& stage = NoCatchDrawStage())
+      : KtTask(parent, "CatchGameWaveTask"), stage_(&stage) {}
+  using KtTask::PrePhase3;
+  void PrePhase3() override;
   void SetVisible(uint32_t flag) { visible_ = flag; }
   void SetPosition(float position) { position_ = position; }
   void SetResource(Kt2ResourceFile* resource) { resource_ = resource; }
@@ -78,6 +96,7 @@ class CatchGameWaveTask : public KtTask {
   Kt2ResourceFile* GetResource() const { return resource_; }
 
  private:
+  CatchDrawStage* stage_;
   uint32_t visible_ = 0;
   float position_ = 0.0f;
   Kt2ResourceFile* resource_ = nullptr;
@@ -86,7 +105,7 @@ class CatchGameWaveTask : public KtTask {
 // The game camera's stand-in task: enabled while the game runs.
 class CatchCameraTask : public KtTask {
  public:
-  explicit CatchCameraTask(KtTask* parent) : KtTask(parent, "CatchCameraTask") {}
+  CatchCameraTask(KtTask* parent, CatchDrawStage&) : KtTask(parent, "CatchCameraTask") {}
   void SetEnabled(uint32_t flag) { enabled_ = flag; }
   uint32_t GetEnabled() const { return enabled_; }
 

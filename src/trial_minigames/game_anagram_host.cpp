@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "files/package_index.h"
+#include "graphics/draw_entries.h"
 #include "files/package_manager.h"
 #include "flash/game_flash_manager.h"
 #include "media/game_sound_manager.h"
@@ -12,9 +13,20 @@
 #include "save/save_data.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
+#include "tables/stx_table.h"
 #include "tables/trial_tables.h"
+#include "text/game_font_manager.h"
+#include "text/game_font_sprite.h"
+#include "text/game_font_sprite_manager.h"
+#include "trial_minigames/game_catch_draw_stage.h"
+#include "trial_minigames/minigame_skip.h"
+#include "world/camera_manager.h"
+#include "world/world_managers.h"
 
 namespace {
+
+// The stage's letters and answer slots take font slot 3.
+constexpr int32_t kStageFontSlot = 3;
 
 // The stage packages load in the minigame's own category.
 constexpr int32_t kPackageCategory = kMemoryMiniGame;
@@ -117,3 +129,98 @@ void GameAnagramHost::PostStopSe(const char* cue) {
       },
       &payload, sizeof(payload));
 }
+
+GameAnagramHost::GameAnagramHost(KtTask* task_root, AnagramResultSink& results)
+    : task_root_(task_root), results_(results) {
+  GetGameCatchDrawStage().SetLanguageWord(overlay_.GetLanguageWord());
+}
+
+CatchDrawStage& GameAnagramHost::GetDrawStage() { return GetGameCatchDrawStage(); }
+
+namespace {
+int32_t g_minigame_skip = 0;
+}  // namespace
+
+void SetMinigameSkip(int32_t on) { g_minigame_skip = on != 0 ? 1 : 0; }
+int32_t IsMinigameSkipSet() { return g_minigame_skip; }
+
+bool GameAnagramHost::IsMinigameSkipOn() { return IsMinigameSkipSet() != 0; }
+
+const char16_t* GameAnagramHost::GetText(int32_t table, int32_t line) {
+  return line >= 0 ? GetStxText(table, uint32_t(line)) : nullptr;
+}
+
+int32_t GameAnagramHost::ShowLetter(const char16_t* text, int32_t font, float x, float y, bool accented) {
+  GameFontSpriteManager* sprites = GameFontSpriteManager::GetInstance();
+  if (sprites == nullptr || text == nullptr) return -1;
+  const int32_t handle = sprites->Create(text, nullptr, -1, 0, nullptr, -1);
+  GameFontSprite* sprite = sprites->GetSprite(handle);
+  if (sprite == nullptr) return -1;
+  sprite->SetFont(uint8_t(font));
+  sprite->SetCamera(-1);
+  sprite->SetPriority(110);
+  // The accented capital stands taller in its cell; the sprite has one scale,
+  // so it takes the height's.
+  sprite->SetCharScale(accented ? 1.7f : 1.875f);
+  sprite->SetPosition(x, y);
+  sprite->SetVisible(1);
+  return handle;
+}
+
+void GameAnagramHost::ReleaseLetter(int32_t handle) {
+  if (GameFontSpriteManager* sprites = GameFontSpriteManager::GetInstance()) sprites->Release(handle);
+}
+
+bool GameAnagramHost::InstallFont(const char* package) {
+  GameFontManager* fonts = GameFontManager::GetInstance();
+  size_t header_size = 0, pixel_size = 0;
+  const void* header = GetPackageFile(package, "q7_font20.stx", &header_size);
+  const void* pixels = GetPackageFile(package, "q7_font20.srdv", &pixel_size);
+  if (fonts == nullptr || header == nullptr || pixels == nullptr) return false;
+  if (!fonts->SetFontTexture(kStageFontSlot, const_cast<void*>(header), header_size, const_cast<void*>(pixels),
+                             pixel_size))
+    return false;
+  font_slot_ = kStageFontSlot;
+  if (GameServer* server = GameServer::GetInstance()) server->queue().Post(&GameFontManager::RegisterFonts, nullptr, 0);
+  return true;
+}
+
+void GameAnagramHost::ReleaseFont() {
+  GameServer* server = GameServer::GetInstance();
+  if (font_slot_ < 0 || server == nullptr) return;
+  struct Payload {
+    int32_t slot;
+  };
+  const Payload payload{font_slot_};
+  server->queue().Post([](void* data) { GameFontManager::ReleaseModeFont(static_cast<const Payload*>(data)->slot); },
+                       &payload, sizeof(payload));
+  font_slot_ = -1;
+}
+
+void GameAnagramHost::PrepareScreen() {
+  if (GameServer* server = GameServer::GetInstance()) {
+    GameViewCaptures& views = server->captures();
+    views.EnableViewTargets();
+    views.CreateViewTarget(0);
+    views.DestroyViewTarget(1);
+    views.DestroyViewTarget(2);
+    for (int32_t view = 0; view < kGameFrameViewCount; ++view) views.HideViewTarget(view);
+    server->ResetViewPostprocess();
+  }
+  if (CameraManager* cameras = CameraManager::GetInstance()) cameras->SetAllCamerasEnabled(false);
+  KtSetDrawSwitch(0, 0);
+  KtSetDrawSwitch(3, 0);
+}
+
+void GameAnagramHost::RestoreScreen() {
+  if (GameServer* server = GameServer::GetInstance()) {
+    GameViewCaptures& views = server->captures();
+    views.DestroyViewTarget(0);
+    views.DisableViewTargets();
+  }
+  if (CameraManager* cameras = CameraManager::GetInstance()) cameras->SetAllCamerasEnabled(true);
+  KtSetDrawSwitch(0, 1);
+  KtSetDrawSwitch(3, 1);
+}
+
+void GameAnagramHost::SetWorldPaused(bool paused) { ::SetWorldPaused(paused); }

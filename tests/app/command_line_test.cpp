@@ -52,6 +52,15 @@ TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
   EXPECT_FALSE(p.line.help);
 }
 
+// The minigame-skip switch is off unless asked for; it takes no value.
+TEST(CommandLineTest, MinigameSkipIsASwitch) {
+  EXPECT_FALSE(Parse({"--headless"}).line.game.minigame_skip);
+  const Parsed p = Parse({"--minigame-skip", "--frames", "3"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.line.game.minigame_skip);
+  EXPECT_EQ(p.line.frames, 3);
+}
+
 // The game's own options keep the engine's rules: "-dir" takes the next
 // argument whatever it is (nothing when it is the last), and the host-root
 // option carries its value in itself.

@@ -504,6 +504,62 @@ const Case kCases[] = {
        const float r = std::pow(136.0f / 255.0f, 2.2f), b = std::pow(128.0f / 255.0f, 2.2f);
        EXPECT_TRUE(kPixels.Near(p, 16, 16, {Unorm(r), Unorm(r), Unorm(b), 127}));
      }},
+    // The catch background: the checker (texture 0) where the mask (texture 3
+    // at the screen coordinate: red 0.25 left, 0.75 right) is lit, the
+    // gradient and the alpha steps cross-faded at 0.4 (textures 1 and 2)
+    // where it is dark; green and blue take the dark pair alone.
+    {"catch_bg", kGameVsTransparency, kGamePsCatchGameBg,
+     [](Scene& s) {
+       s.Layout({kPos, kUv0});
+       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Float4("_kt_system_real_screen_param", float(kSize), float(kSize), 0.0f, 0.0f);
+       s.Float4("_kt_color", 0.4f, 0.4f, 0.4f, 0.4f);
+       s.Texture(0, kChecker);
+       s.Texture(1, kGradient);
+       s.Texture(2, kAlphaSteps);
+       s.Texture(3, kDepthRamp);
+       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+     },
+     nullptr},
+    // A letter's bubble: the look (texture 0, the checker) where the stage
+    // (texture 2, the mask's white) is lit, the hit mask's picture (texture 1)
+    // where it is not; the stage's alpha 0.4 on the left mixes the two there.
+    {"anagram_item_base", kGameVsTransparency, kGamePsAnagramItemBase,
+     [](Scene& s) {
+       s.Layout({kPos, kUv0});
+       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Float4("_kt_system_real_screen_param", float(kSize), float(kSize), 0.0f, 0.0f);
+       s.Float4("_kt_color", 1.0f, 1.0f, 1.0f, 1.0f);
+       s.Texture(0, kChecker);
+       s.Texture(1, kGradient);
+       s.Texture(2, kMask);
+       s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, CornerUv);
+     },
+     nullptr},
+    // A letter on the stage: the glyph's red as grey, its alpha, times the
+    // stage (texture 1 at the screen coordinate).
+    {"anagram_item_font", kGameVsTransparency, kGamePsAnagramItemFont,
+     [](Scene& s) {
+       s.Layout({kPos, kUv0});
+       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Float4("_kt_system_real_screen_param", float(kSize), float(kSize), 0.0f, 0.0f);
+       s.Texture(0, kGradient);
+       s.Texture(1, kDepthRamp);
+       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+     },
+     nullptr},
+    // The flying letter: the glyph's red as grey with its alpha, no stage.
+    {"anagram_item_font_nomask", kGameVsTransparency, kGamePsAnagramItemFontNoMask,
+     [](Scene& s) {
+       s.Layout({kPos, kUv0});
+       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Texture(0, kGradient);
+       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+     },
+     [](const Bytes& p) {
+       // Texel (8, 8) of the gradient: red 136, alpha 127.
+       EXPECT_TRUE(kPixels.Near(p, 16, 16, {136, 136, 136, 127}));
+     }},
 };
 
 Bytes Rgba8(uint32_t w, uint32_t h, Rgba (*texel)(uint32_t x, uint32_t y)) {

@@ -144,6 +144,14 @@ TEST_F(GameShaderSetTest, EveryShaderHasItsNameConstantsAndTextures) {
       {"pixel_shader_transparency_nouv.pcg", {adjustment}, {}},
       {"pixel_shader_projection_map.pcg", projection, {"_samp0/TEXUNIT0/0"}},
       {"pixel_shader_projection_map_tex.pcg", projection, {"_samp0/TEXUNIT0/0", "_samp1/TEXUNIT1/1"}},
+      {"pixel_shader_catch_game_bg.pcg",
+       {"_kt_system_real_screen_param=", "_kt_color="},
+       {"_samp0/TEXUNIT0/0", "_samp1/TEXUNIT1/1", "_samp2/TEXUNIT2/2", "_sampM/TEXUNIT3/3"}},
+      {"pixel_shader_anagram_item_base.pcg",
+       {"_kt_system_real_screen_param=", "_kt_color="},
+       {"_samp0/TEXUNIT0/0", "_samp1/TEXUNIT1/1", "_samp2/TEXUNIT2/2"}},
+      {"pixel_shader_anagram_item_font.pcg", {"_kt_system_real_screen_param="}, {"_samp0/TEXUNIT0/0", "_samp1/TEXUNIT1/1"}},
+      {"pixel_shader_anagram_item_font_nomask.pcg", {}, {"_samp0/TEXUNIT0/0"}},
   };
   CreateGameShaderSet();
   auto check = [](const Kt2Shader* shader, const Expected& want) {
