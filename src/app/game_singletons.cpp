@@ -224,7 +224,7 @@ void InitAfterResidentLoad() {
   GameFontSpriteManager::Create();
   SetGameFontSpriteEffects(FlashFontSpriteEffects::Get());  // windows and pieces over the flash and sprite managers
   InstallFontSpriteCameras();
-  WrdScriptManager::Create();
+  if (WrdScriptManager* story = WrdScriptManager::Create()) story->SetTaskParent(GetTaskRoot());
   GameRenderManager::Create();
   LoadingScreen::Create();
   CreateWorldManagers();

@@ -41,6 +41,7 @@
 #include "tables/stx_table.h"
 
 // The scene objects' classes are declared by wrd_scene_objects.h.
+class KtTask;
 class WrdInterpreter;
 
 class WrdScriptManager {
@@ -75,6 +76,10 @@ class WrdScriptManager {
   static WrdScriptManager* GetInstance();
   // Deletes it (the game never does; tests do between cases).
   static void Destroy();
+  // The game's task root, parent of the tasks the story's minigames make;
+  // null where none is given (tools and tests of the story alone).
+  void SetTaskParent(KtTask* parent) { task_parent_ = parent; }
+  KtTask* TaskParent() const { return task_parent_; }
 
   // The flash slot of the message window for view 0-2, which the logic
   // thread's end of frame hands to the views; -1 without a manager, without an
@@ -411,6 +416,7 @@ class WrdScriptManager {
   WrdScriptManager();
   void _ResetRuntime();
   WrdScriptLabelTbl label_tables_[kWrdLabelKindCount];
+  KtTask* task_parent_ = nullptr;
   uint8_t* saved_slot_ = nullptr;  // inside the save image, null for a temporary run
   WrdScriptState* working_ = nullptr;
   WrdRuntimeState* runtime_ = nullptr;

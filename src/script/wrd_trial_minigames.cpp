@@ -41,8 +41,10 @@ void WrdTrialMinigames::SetStage(Game game, const char* name) {
 
 void WrdTrialMinigames::Run(Game game) {
   if (game == kAnagram) {
-    GameAnagramHost host;
+    // The trial keeps no record of the game's time here yet (the default sink).
+    GameAnagramHost host(manager_.TaskParent());
     RunAnagram(host);
+    host.RestoreScreen();
     return;
   }
   if (game == kTheoryArming) {
