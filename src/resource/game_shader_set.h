@@ -1,8 +1,8 @@
 #pragma once
-// The game shader set: 13 vertex and 16 pixel shaders for model effects
+// The game shader set: 13 vertex and 17 pixel shaders for model effects
 // (silhouettes, outlines, ambient-occlusion colour, foot prints, depth copy,
 // screen brightness, picking colours, the concentration view, transparency
-// and projection maps). Written in HLSL under game_shaders/, compiled to
+// and projection maps) and the dig grid's piece mask. Written in HLSL under game_shaders/, compiled to
 // SPIR-V and packed into resource images at build time (game_shader_blocks.h),
 // made once at start-up by CreateGameSingletons and fetched by number by the
 // model components. Constants, textures and what each computes:
@@ -47,12 +47,13 @@ enum : int32_t {
   kGamePsTransparencyNoUv = 13,
   kGamePsProjectionMap = 14,
   kGamePsProjectionMapTex = 15,
+  kGamePsDigPieceMask = 16,  // the dig grid's mask transition
 };
 
 class GameShaderSet {
  public:
   static constexpr int32_t kVertexShaderCount = 13;
-  static constexpr int32_t kPixelShaderCount = 16;
+  static constexpr int32_t kPixelShaderCount = 17;
   static constexpr int32_t kItemCount = kVertexShaderCount + kPixelShaderCount;
 
   GameShaderSet(const GameShaderSet&) = delete;
@@ -68,7 +69,7 @@ class GameShaderSet {
   GameShaderSet() = default;
   ~GameShaderSet();
 
-  // The 29 items: the vertex shaders, then the pixel shaders.
+  // The 30 items: the vertex shaders, then the pixel shaders.
   Kt2VertexShader* vertex_shaders_[kVertexShaderCount] = {};
   Kt2PixelShader* pixel_shaders_[kPixelShaderCount] = {};
 };
@@ -80,7 +81,7 @@ class GameShaderSet {
 void CreateGameShaderSet();
 // The set; null until CreateGameShaderSet.
 GameShaderSet* GetGameShaderSet();
-// Entry n of the vertex (0 to 12) or pixel (0 to 15) shaders; null while the
+// Entry n of the vertex (0 to 12) or pixel (0 to 16) shaders; null while the
 // set does not exist and outside the range. Lock-free.
 Kt2VertexShader* GetGameVertexShader(int32_t n);
 Kt2PixelShader* GetGamePixelShader(int32_t n);

@@ -144,6 +144,9 @@ TEST_F(GameShaderSetTest, EveryShaderHasItsNameConstantsAndTextures) {
       {"pixel_shader_transparency_nouv.pcg", {adjustment}, {}},
       {"pixel_shader_projection_map.pcg", projection, {"_samp0/TEXUNIT0/0"}},
       {"pixel_shader_projection_map_tex.pcg", projection, {"_samp0/TEXUNIT0/0", "_samp1/TEXUNIT1/1"}},
+      {"pixel_shader_dig_game_piece_mask.pcg",
+       {"_kt_color="},
+       {"_samp0/TEXTURE0/0", "_samp1/TEXTURE1/1", "_samp2/TEXTURE2/2"}},
   };
   CreateGameShaderSet();
   auto check = [](const Kt2Shader* shader, const Expected& want) {
