@@ -1,5 +1,8 @@
 #include "trial_minigames/dig_colour_block.h"
 
+#include <cstddef>
+#include <unordered_map>
+
 #include "kernel/random.h"
 
 namespace {
@@ -20,25 +23,49 @@ bool MakesRun(const Block& b, int32_t cell, int32_t k) {
   return run >= 3;
 }
 
-// Whether `left` more cells of colour k from `start` on, and then every later
-// colour's whole quota from cell 0, can still be placed under the run rule.
-// Depth first in increasing cell order; the block comes back unchanged.
-bool CanComplete(Block& b, int32_t k, int32_t left, int32_t start) {
-  while (left == 0) {
-    if (++k >= b.colour_count) return true;
-    left = b.quota[k];
-    start = 0;
+// What the completion search remembers within one block: whether colours
+// k.. can fill exactly a set of empty cells. Earlier colours only block
+// cells, so that answer holds whatever they are; it keeps the search from
+// exploring the same later colours again and again. (Remembering every
+// state within a colour as well costs more in hashing than it saves.)
+struct Search {
+  Block& b;
+  std::unordered_map<uint64_t, bool> filled;
+
+  uint64_t EmptyMask() const {
+    uint64_t mask = 0;
+    for (int32_t cell = 0; cell < b.width * b.height; ++cell)
+      if (b.cells[cell] == -1) mask |= uint64_t{1} << cell;
+    return mask;
   }
-  const int32_t n = b.width * b.height;
-  for (int32_t cell = start; cell < n; ++cell) {
-    if (b.cells[cell] != -1 || MakesRun(b, cell, k)) continue;
-    b.cells[cell] = k;
-    const bool done = CanComplete(b, k, left - 1, cell + 1);
-    b.cells[cell] = -1;
-    if (done) return true;
+
+  // Whether `left` more cells of colour k from `start` on, and then every
+  // later colour's whole quota from cell 0, can still be placed under the run
+  // rule. Depth first in increasing cell order; the block comes back unchanged.
+  bool CanComplete(int32_t k, int32_t left, int32_t start) {
+    if (left == 0) {
+      if (k + 1 >= b.colour_count) return true;
+      const uint64_t key = EmptyMask() | uint64_t(k + 1) << 40;
+      if (const auto known = filled.find(key); known != filled.end()) return known->second;
+      const bool done = CanComplete(k + 1, b.quota[k + 1], 0);
+      filled.emplace(key, done);
+      return done;
+    }
+    const int32_t n = b.width * b.height;
+    int32_t room = 0;
+    for (int32_t cell = start; cell < n; ++cell) room += b.cells[cell] == -1;
+    for (int32_t cell = start; cell < n && room >= left; ++cell) {
+      if (b.cells[cell] != -1) continue;
+      --room;
+      if (MakesRun(b, cell, k)) continue;
+      b.cells[cell] = k;
+      const bool done = CanComplete(k, left - 1, cell + 1);
+      b.cells[cell] = -1;
+      if (done) return true;
+    }
+    return false;
   }
-  return false;
-}
+};
 
 }  // namespace
 
@@ -56,6 +83,7 @@ bool ArrangeDigColourBlock(PannelColourBlock* block, KtRandom* random) {
   const int32_t n = b.width * b.height;
   for (int32_t i = 0; i < Block::kMaxCells; ++i) b.cells[i] = -1;
   ComputeDigColourQuotas(block);
+  Search search{b, {}};
   for (int32_t k = 0; k < b.colour_count; ++k) {
     int32_t position = 0;
     for (int32_t placed = 0; placed < b.quota[k]; ++placed) {
@@ -68,7 +96,7 @@ bool ArrangeDigColourBlock(PannelColourBlock* block, KtRandom* random) {
         if (first_empty < 0) first_empty = cell;
         if (MakesRun(b, cell, k)) continue;
         b.cells[cell] = k;
-        if (CanComplete(b, k, left, cell + 1)) candidates[count++] = cell;
+        if (search.CanComplete(k, left, cell + 1)) candidates[count++] = cell;
         b.cells[cell] = -1;
       }
       // No candidate: the modulo would divide by zero; the first empty cell keeps the quota.
