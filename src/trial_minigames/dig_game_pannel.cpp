@@ -31,7 +31,7 @@ struct CreateDrawCommand {
   DigKitHost* host;
 };
 struct DrawSetupCommand {
-  DigGameDraw** draw;
+  DigGameDraw* draw;
   Kt2ResourceFile* textures;
   int32_t piece_count;
   DigPieceColours colours;
@@ -72,7 +72,7 @@ void RunCreateDraw(void* payload) {
 }
 void RunDrawSetup(void* payload) {
   const auto& c = *static_cast<const DrawSetupCommand*>(payload);
-  if (*c.draw != nullptr) (*c.draw)->Setup(c.textures, c.piece_count, c.colours);
+  if (c.draw != nullptr) c.draw->Setup(c.textures, c.piece_count, c.colours);
 }
 void RunKillDraw(void* payload) {
   const auto& c = *static_cast<const KillDrawCommand*>(payload);
@@ -282,7 +282,7 @@ void DigGamePannel::Start(Kt2ResourceFile* pieces, const void* colour_table, siz
       p.task_state = 4;
     }
   }
-  Post(&RunDrawSetup, DrawSetupCommand{&draw_task_, pieces, cols_ * rows_, colours});
+  Post(&RunDrawSetup, DrawSetupCommand{draw_task_, pieces, cols_ * rows_, colours});
 }
 
 void DigGamePannel::Update(float dt) {

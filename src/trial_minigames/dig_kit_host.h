@@ -4,6 +4,9 @@
 // The base creates parentless tasks (which the kill commands destroy at once)
 // and gives no place to draw, so nothing is drawn; the game's host hangs the
 // tasks under the task root and names the 2D layer and view 0.
+#include <cstdint>
+
+class Kt2ResourceFile;
 struct KtEnv;
 struct KtPassNode;
 struct KtRenderTarget;
@@ -30,4 +33,13 @@ class DigKitHost {
   // Window thread: view 0 behind the 2D layer, for the background; a null
   // node while view 0 is not drawn this frame.
   virtual DigDrawPlace GetBackgroundView() { return {}; }
+
+  // ---- Logic thread: packages by path, their resource containers by name.
+  virtual void RequestPackage(const char* /*path*/) {}
+  virtual bool IsPackageLoaded(const char* /*path*/) { return false; }
+  virtual void ReleasePackage(const char* /*path*/) {}
+  virtual Kt2ResourceFile* GetPackageResource(const char* /*path*/, const char* /*name*/) { return nullptr; }
+  // Logic thread: the flash's child part shows the pad button of font 4 (the
+  // current pad type and language).
+  virtual void ShowPadButton(int32_t /*slot*/, const char* /*child*/) {}
 };
