@@ -71,14 +71,13 @@ struct Search {
 
 void ComputeDigColourQuotas(PannelColourBlock* block) {
   const int32_t n = block->width * block->height, k = block->colour_count;
-  for (int32_t i = 0; i < Block::kMaxColours; ++i)
-    block->quota[i] = i < k ? (i + 1) * n / k - i * n / k : 0;
+  for (int32_t i = 0; i < Block::kMaxColours; ++i) block->quota[i] = i < k ? (i + 1) * n / k - i * n / k : 0;
 }
 
 bool ArrangeDigColourBlock(PannelColourBlock* block, KtRandom* random) {
   Block& b = *block;
-  if (b.width < 1 || b.width > Block::kMaxEdge || b.height < 1 || b.height > Block::kMaxEdge ||
-      b.colour_count < 1 || b.colour_count > Block::kMaxColours)
+  if (b.width < 1 || b.width > Block::kMaxEdge || b.height < 1 || b.height > Block::kMaxEdge || b.colour_count < 1 ||
+      b.colour_count > Block::kMaxColours)
     return false;
   const int32_t n = b.width * b.height;
   for (int32_t i = 0; i < Block::kMaxCells; ++i) b.cells[i] = -1;

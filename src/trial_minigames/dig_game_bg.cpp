@@ -4,26 +4,12 @@
 #include "graphics/env.h"
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
-#include "kernel/window_command_poster.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
+#include "trial_minigames/dig_kit_commands.h"
 
 namespace {
-
-template <class Payload>
-void Post(void (*function)(void*), const Payload& payload) {
-  KtGetWindowCommandPoster().Post(function, &payload, sizeof(payload));
-}
-
-void KillTask(KtTask* task) {
-  if (task == nullptr) return;
-  if (task->GetParent() != nullptr) {
-    task->Kill();
-  } else {
-    task->DestroyNow();
-  }
-}
 
 struct CreateCommand {
   DigGameBgTask** out;
@@ -84,14 +70,16 @@ void DigGameBgTask::PrePhase3() {
 }
 
 DigGameBg::~DigGameBg() {
-  if (task_ != nullptr) Post([](void* p) { KillTask(static_cast<const TaskCommand*>(p)->task); }, TaskCommand{task_});
+  if (task_ != nullptr)
+    DigPost([](void* p) { DigKillTask(static_cast<const TaskCommand*>(p)->task); }, TaskCommand{task_});
   task_ = nullptr;
   if (requested_) host_.ReleasePackage(package_.c_str());
 }
 
 void DigGameBg::Setup(const char* folder, const char* name) {
   state_ = kSetUp;
-  package_ = std::string("minigame/") + (folder != nullptr ? folder : "") + "/" + (name != nullptr ? name : "") + ".KTC";
+  package_ =
+      std::string("minigame/") + (folder != nullptr ? folder : "") + "/" + (name != nullptr ? name : "") + ".KTC";
   resource_name_ = std::string(name != nullptr ? name : "") + ".srd";
   dt_ = 0.0f;
 }
@@ -105,7 +93,7 @@ void DigGameBg::Step() {
       break;
     case kLoading:
       if (!host_.IsPackageLoaded(package_.c_str())) break;
-      Post(
+      DigPost(
           [](void* p) {
             const auto& c = *static_cast<const CreateCommand*>(p);
             *c.out = new DigGameBgTask(c.host->GetTaskParent(), c.host);
@@ -118,7 +106,7 @@ void DigGameBg::Step() {
       break;
     case kShowing:
     case kShown:
-      Post(
+      DigPost(
           [](void* p) {
             if (DigGameBgTask* task = static_cast<const TaskCommand*>(p)->task) task->SetEnabled(1);
           },
@@ -139,7 +127,7 @@ void DigGameBg::Step() {
 void DigGameBg::Show() {
   state_ = kShowing;
   Kt2ResourceFile* resource = host_.GetPackageResource(package_.c_str(), resource_name_.c_str());
-  Post(
+  DigPost(
       [](void* p) {
         const auto& c = *static_cast<const ResourceCommand*>(p);
         if (c.task != nullptr) c.task->SetResource(c.resource);
@@ -149,10 +137,10 @@ void DigGameBg::Show() {
 
 void DigGameBg::Finish() {
   state_ = kFinishing;
-  Post(
+  DigPost(
       [](void* p) {
         const auto& c = *static_cast<const KillCommand*>(p);
-        KillTask(*c.out);
+        DigKillTask(*c.out);
         *c.out = nullptr;
       },
       KillCommand{&task_});

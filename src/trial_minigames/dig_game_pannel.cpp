@@ -3,28 +3,12 @@
 #include <cmath>
 
 #include "flash/flash_slots.h"
-#include "kernel/window_command_poster.h"
 #include "resource/game_shader_set.h"
 #include "trial_minigames/dig_colour_block.h"
+#include "trial_minigames/dig_kit_commands.h"
 #include "trial_minigames/dig_piece_task.h"
 
 namespace {
-
-template <class Payload>
-void Post(void (*function)(void*), const Payload& payload) {
-  KtGetWindowCommandPoster().Post(function, &payload, sizeof(payload));
-}
-
-// A task outside every tree has no deletion pass to free it: it goes at once,
-// with its children.
-void KillTask(KtTask* task) {
-  if (task == nullptr) return;
-  if (task->GetParent() != nullptr) {
-    task->Kill();
-  } else {
-    task->DestroyNow();
-  }
-}
 
 struct CreateDrawCommand {
   DigGameDraw** out;
@@ -76,7 +60,7 @@ void RunDrawSetup(void* payload) {
 }
 void RunKillDraw(void* payload) {
   const auto& c = *static_cast<const KillDrawCommand*>(payload);
-  KillTask(*c.out);
+  DigKillTask(*c.out);
   *c.out = nullptr;
 }
 void RunCreatePiece(void* payload) {
@@ -101,10 +85,10 @@ void RunFly(void* payload) {
 }
 void RunKillPiece(void* payload) {
   const auto& c = *static_cast<const KillPieceCommand*>(payload);
-  KillTask(*c.out);
+  DigKillTask(*c.out);
   *c.out = nullptr;
 }
-void RunKillTask(void* payload) { KillTask(static_cast<const KillTaskCommand*>(payload)->task); }
+void RunKillTask(void* payload) { DigKillTask(static_cast<const KillTaskCommand*>(payload)->task); }
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -124,10 +108,10 @@ DigGamePannel::~DigGamePannel() {
 void DigGamePannel::_Release() {
   // The tasks may outlive the pieces' records: the kills carry the pointers themselves.
   for (int32_t i = 0; pieces_ != nullptr && i < cols_ * rows_; ++i) {
-    if (pieces_[i].task != nullptr) Post(&RunKillTask, KillTaskCommand{pieces_[i].task});
+    if (pieces_[i].task != nullptr) DigPost(&RunKillTask, KillTaskCommand{pieces_[i].task});
     pieces_[i].task = nullptr;
   }
-  if (draw_task_ != nullptr) Post(&RunKillTask, KillTaskCommand{draw_task_});
+  if (draw_task_ != nullptr) DigPost(&RunKillTask, KillTaskCommand{draw_task_});
   draw_task_ = nullptr;
   effects_.ReleaseAll(flash_);
   delete[] pieces_;
@@ -188,12 +172,13 @@ void DigGamePannel::Step() {
       job_.panel = this;
       SeedRandomState(&job_.random, uint32_t(RandomRaw31()));
       KtJobPush(&job_, 0, 0);
-      Post(&RunCreateDraw, CreateDrawCommand{&draw_task_, &host_});
+      DigPost(&RunCreateDraw, CreateDrawCommand{&draw_task_, &host_});
       state_ = kWaitDrawTask;
       break;
     case kWaitDrawTask:
       if (draw_task_ == nullptr) break;
-      for (int32_t i = 0; i < cols_ * rows_; ++i) Post(&RunCreatePiece, CreatePieceCommand{&pieces_[i].task, draw_task_});
+      for (int32_t i = 0; i < cols_ * rows_; ++i)
+        DigPost(&RunCreatePiece, CreatePieceCommand{&pieces_[i].task, draw_task_});
       state_ = kWaitJob;
       break;
     case kWaitJob:
@@ -231,7 +216,7 @@ void DigGamePannel::_PostDisplay(DigGamePiece& p, float dt) {
   d.crack = hidden ? 0 : p.crack;
   d.shake_time = hidden || p.crack == 0 ? 0.0f : p.shake_time;  // only a cracked piece shakes
   d.dt = hidden ? 0.0f : dt;
-  Post(&RunDisplay, DisplayCommand{p.task, d});
+  DigPost(&RunDisplay, DisplayCommand{p.task, d});
 }
 
 void DigGamePannel::_StepPieceTasks() {
@@ -261,8 +246,7 @@ void DigGamePannel::_StepPieceTasks() {
   }
 }
 
-void DigGamePannel::Start(Kt2ResourceFile* pieces, const void* colour_table, size_t colour_table_size,
-                          int32_t style) {
+void DigGamePannel::Start(Kt2ResourceFile* pieces, const void* colour_table, size_t colour_table_size, int32_t style) {
   if (pieces_ == nullptr) return;
   state_ = kStarting;
   DigPieceColours colours;
@@ -277,12 +261,12 @@ void DigGamePannel::Start(Kt2ResourceFile* pieces, const void* colour_table, siz
       setup.y = origin_y_ + kCellSize * float(r);
       setup.width = setup.height = kCellSize;
       setup.colour = p.colour;
-      Post(&RunPieceSetup, PieceSetupCommand{p.task, setup});
+      DigPost(&RunPieceSetup, PieceSetupCommand{p.task, setup});
       p.display_state = kDigPieceNormal;
       p.task_state = 4;
     }
   }
-  Post(&RunDrawSetup, DrawSetupCommand{draw_task_, pieces, cols_ * rows_, colours});
+  DigPost(&RunDrawSetup, DrawSetupCommand{draw_task_, pieces, cols_ * rows_, colours});
 }
 
 void DigGamePannel::Update(float dt) {
@@ -328,9 +312,9 @@ void DigGamePannel::Finish() {
   effects_.Finish();
   for (int32_t i = 0; pieces_ != nullptr && i < cols_ * rows_; ++i) {
     pieces_[i].task_state = 6;
-    Post(&RunKillPiece, KillPieceCommand{&pieces_[i].task});
+    DigPost(&RunKillPiece, KillPieceCommand{&pieces_[i].task});
   }
-  Post(&RunKillDraw, KillDrawCommand{&draw_task_});
+  DigPost(&RunKillDraw, KillDrawCommand{&draw_task_});
 }
 
 int32_t DigGamePannel::ColumnAt(float x) const { return int32_t(std::floor((x - origin_x_) / kCellSize)); }
@@ -377,7 +361,7 @@ void DigGamePannel::_PlayEffect(uint32_t label, int32_t c, int32_t r) {
 void DigGamePannel::_AdvanceColours(DigGamePiece* border, int32_t step) {
   for (DigGamePiece* p = border; p != nullptr; p = p->next) {
     p->colour = (p->colour + step) % colour_count_;
-    Post(&RunColour, ColourCommand{p->task, p->colour});
+    DigPost(&RunColour, ColourCommand{p->task, p->colour});
   }
 }
 
@@ -400,7 +384,8 @@ int32_t DigGamePannel::Remove(int32_t c, int32_t r) {
     DigGamePiece* neighbours[4];
     int32_t count = 0;
     _Neighbours(p, neighbours, &count);
-    for (int32_t n = 0; n < count; ++n) _Append(neighbours[n]->colour == k ? &group_list_ : &border_list_, neighbours[n]);
+    for (int32_t n = 0; n < count; ++n)
+      _Append(neighbours[n]->colour == k ? &group_list_ : &border_list_, neighbours[n]);
     ++removed;
     group_list_ = p->next;  // the links left behind chain the group in removal order
   }
@@ -418,9 +403,9 @@ void DigGamePannel::Break(int32_t c, int32_t r, int32_t kind) {
   p->display_state = kDigPieceVanishing;
   p->alpha = 1.0f;
   p->frame_counter = 0;
-  const uint32_t label = kind == 0              ? DigGameEffectPool::kCrash
-                         : c < cols_ / 2        ? DigGameEffectPool::kPenaltyLeft
-                                                : DigGameEffectPool::kPenaltyRight;
+  const uint32_t label = kind == 0       ? DigGameEffectPool::kCrash
+                         : c < cols_ / 2 ? DigGameEffectPool::kPenaltyLeft
+                                         : DigGameEffectPool::kPenaltyRight;
   _PlayEffect(label, c, r);
 }
 
@@ -465,7 +450,10 @@ void DigGamePannel::_MarkGroup(DigGamePiece* start) {
     DigGamePiece* p = group_list_;
     group_list_ = p->next;
     p->next = nullptr;
-    if (tail != nullptr) tail->next = p; else members = p;
+    if (tail != nullptr)
+      tail->next = p;
+    else
+      members = p;
     tail = p;
     DigGamePiece* neighbours[4];
     int32_t count = 0;
@@ -478,7 +466,7 @@ void DigGamePannel::_MarkGroup(DigGamePiece* start) {
     }
   }
   static constexpr int32_t kDirections[8][3] = {
-      {-1, 0, kDigFrameLeft},     {1, 0, kDigFrameRight},      {0, -1, kDigFrameUp},      {0, 1, kDigFrameDown},
+      {-1, 0, kDigFrameLeft},    {1, 0, kDigFrameRight},     {0, -1, kDigFrameUp},      {0, 1, kDigFrameDown},
       {-1, -1, kDigFrameUpLeft}, {-1, 1, kDigFrameDownLeft}, {1, -1, kDigFrameUpRight}, {1, 1, kDigFrameDownRight},
   };
   for (DigGamePiece* p = members; p != nullptr; p = p->next) {
@@ -584,7 +572,7 @@ void DigGamePannel::Explode(int32_t c, int32_t r) {
         depth_speed = s > 0.0f ? std::sqrt(s) : 0.0f;
       }
       DigGamePiece* p = PieceAt(j, i);
-      Post(&RunFly, FlyCommand{p->task, vx, vy, depth_speed, spin});
+      DigPost(&RunFly, FlyCommand{p->task, vx, vy, depth_speed, spin});
       p->display_state = kDigPieceFlying;
     }
   }

@@ -57,7 +57,7 @@ enum : int32_t {
 
 struct DigGamePiece {
   DigGamePieceTask* task = nullptr;  // written by the creation and kill commands
-  int32_t task_state = 0;  // 0 idle, 1-3 creating, 4 first post, 5 posting, 6 dying
+  int32_t task_state = 0;            // 0 idle, 1-3 creating, 4 first post, 5 posting, 6 dying
   int32_t frame_counter = 0;
   float alpha = 0.0f;
   int32_t display_state = kDigPieceNone;
@@ -134,7 +134,9 @@ class DigGamePannel {
   float GetOriginY() const { return origin_y_; }
   int32_t GetUndoCount() const { return undo_count_; }
   // Null outside the grid.
-  const DigGamePiece* PieceAt(int32_t c, int32_t r) const { return IsValidCell(c, r) ? &pieces_[c + r * cols_] : nullptr; }
+  const DigGamePiece* PieceAt(int32_t c, int32_t r) const {
+    return IsValidCell(c, r) ? &pieces_[c + r * cols_] : nullptr;
+  }
   DigGamePiece* PieceAt(int32_t c, int32_t r) { return IsValidCell(c, r) ? &pieces_[c + r * cols_] : nullptr; }
   const DigGamePiece* GetSelected() const { return selected_; }
   const DigGamePiece* GetCracked() const { return cracked_; }

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr DataColumnBinding kColumns[] = {
-    {"ラベル", PieceColorsTable::kLabelSlot},   {"R(0～255)", PieceColorsTable::kRedSlot},
+    {"ラベル", PieceColorsTable::kLabelSlot},    {"R(0～255)", PieceColorsTable::kRedSlot},
     {"G(0～255)", PieceColorsTable::kGreenSlot}, {"B(0～255)", PieceColorsTable::kBlueSlot},
     {"A(0～255)", PieceColorsTable::kAlphaSlot}, {"", 0},
 };
@@ -30,8 +30,8 @@ uint32_t ColorFloatToBytes(const float (&colour)[4], bool clamp) {
 }
 
 const char* const PieceColorsTable::kRowLabels[DigPieceColours::kCount] = {
-    "ピース１ベース", "ピース２ベース", "ピース３ベース", "ピース４ベース",
-    "ピース５ベース", "ピース６ベース", "ひび割れ",       "邪魔ピース",
+    "ピース１ベース", "ピース２ベース", "ピース３ベース",   "ピース４ベース",
+    "ピース５ベース", "ピース６ベース", "ひび割れ",         "邪魔ピース",
     "精神集中の枠",   "精神集中",       "消せるピースの枠", "消せるピースエフェクト",
 };
 

@@ -12,9 +12,9 @@ struct DigPieceColours {
   enum Index : int32_t {
     kBase0 = 0,  // base colours of colours 0-5: the flip transition's tints
     kCrack = 6,
-    kInTheWay = 7,         // the highlight of a piece in the way
+    kInTheWay = 7,  // the highlight of a piece in the way
     kConcentrationFrame = 8,
-    kConcentration = 9,    // the glow
+    kConcentration = 9,  // the glow
     kRemovableFrame = 10,
     kRemovableEffect = 11,  // kept with the others; not drawn
     kCount = 12,

@@ -24,7 +24,8 @@ bool Add(SrdWriter* writer, const std::string& name, Texel texel, uint32_t arg, 
 }
 
 // Tile colours: red, amber, green, teal, blue, violet; a lighter rim and a darker well.
-constexpr uint8_t kTiles[6][3] = {{214, 58, 58}, {232, 170, 40}, {72, 176, 72}, {40, 168, 168}, {60, 96, 210}, {150, 80, 200}};
+constexpr uint8_t kTiles[6][3] = {{214, 58, 58},  {232, 170, 40}, {72, 176, 72},
+                                  {40, 168, 168}, {60, 96, 210},  {150, 80, 200}};
 
 uint8_t Tile(uint32_t x, uint32_t y, uint32_t c, uint32_t colour) {
   if (c == 3) return 255;
