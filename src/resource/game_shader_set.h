@@ -1,8 +1,9 @@
 #pragma once
-// The game shader set: 13 vertex and 20 pixel shaders for model effects
+// The game shader set: 13 vertex and 21 pixel shaders for model effects
 // (silhouettes, outlines, ambient-occlusion colour, foot prints, depth copy,
 // screen brightness, picking colours, the concentration view, transparency
-// and projection maps) and the catch minigames' stage and letters. Written in HLSL under game_shaders/, compiled to
+// and projection maps) the catch minigames' stage and letters and the dig grid's
+// piece mask. Written in HLSL under game_shaders/, compiled to
 // SPIR-V and packed into resource images at build time (game_shader_blocks.h),
 // made once at start-up by CreateGameSingletons and fetched by number by the
 // model components. Constants, textures and what each computes:
@@ -51,12 +52,13 @@ enum : int32_t {
   kGamePsAnagramItemBase = 17,
   kGamePsAnagramItemFont = 18,
   kGamePsAnagramItemFontNoMask = 19,
+  kGamePsDigPieceMask = 20,  // the dig grid's mask transition
 };
 
 class GameShaderSet {
  public:
   static constexpr int32_t kVertexShaderCount = 13;
-  static constexpr int32_t kPixelShaderCount = 20;
+  static constexpr int32_t kPixelShaderCount = 21;
   static constexpr int32_t kItemCount = kVertexShaderCount + kPixelShaderCount;
 
   GameShaderSet(const GameShaderSet&) = delete;
@@ -72,7 +74,7 @@ class GameShaderSet {
   GameShaderSet() = default;
   ~GameShaderSet();
 
-  // The 33 items: the vertex shaders, then the pixel shaders.
+  // The 34 items: the vertex shaders, then the pixel shaders.
   Kt2VertexShader* vertex_shaders_[kVertexShaderCount] = {};
   Kt2PixelShader* pixel_shaders_[kPixelShaderCount] = {};
 };
@@ -84,7 +86,7 @@ class GameShaderSet {
 void CreateGameShaderSet();
 // The set; null until CreateGameShaderSet.
 GameShaderSet* GetGameShaderSet();
-// Entry n of the vertex (0 to 12) or pixel (0 to 19) shaders; null while the
+// Entry n of the vertex (0 to 12) or pixel (0 to 20) shaders; null while the
 // set does not exist and outside the range. Lock-free.
 Kt2VertexShader* GetGameVertexShader(int32_t n);
 Kt2PixelShader* GetGamePixelShader(int32_t n);

@@ -560,6 +560,24 @@ const Case kCases[] = {
        // Texel (8, 8) of the gradient: red 136, alpha 127.
        EXPECT_TRUE(kPixels.Near(p, 16, 16, {136, 136, 136, 127}));
      }},
+    // The dig grid's mask transition: the checker as the old tile, the depth
+    // ramp as the new one, the gradient as the mask, channel by channel, the
+    // result times _kt_color (alpha halved).
+    {"dig_piece_mask", kGameVsTransparency, kGamePsDigPieceMask,
+     [](Scene& s) {
+       s.Layout({kPos, kUv0});
+       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Float4("_kt_color", 1.0f, 1.0f, 1.0f, 0.5f);
+       s.Texture(0, kChecker);
+       s.Texture(1, kDepthRamp);
+       s.Texture(2, kGradient);
+       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+     },
+     [](const Bytes& p) {
+       // Old (255, 128, 0, 255), new (64, 0, 0, 255), mask (40, 40, 128, 223).
+       const float m = 40.0f / 255.0f, half = 128.0f / 255.0f;
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, Color(m + 64.0f / 255.0f * (1.0f - m), half * m, 0.0f, 0.5f)));
+     }},
 };
 
 Bytes Rgba8(uint32_t w, uint32_t h, Rgba (*texel)(uint32_t x, uint32_t y)) {

@@ -152,6 +152,9 @@ TEST_F(GameShaderSetTest, EveryShaderHasItsNameConstantsAndTextures) {
        {"_samp0/TEXUNIT0/0", "_samp1/TEXUNIT1/1", "_samp2/TEXUNIT2/2"}},
       {"pixel_shader_anagram_item_font.pcg", {"_kt_system_real_screen_param="}, {"_samp0/TEXUNIT0/0", "_samp1/TEXUNIT1/1"}},
       {"pixel_shader_anagram_item_font_nomask.pcg", {}, {"_samp0/TEXUNIT0/0"}},
+      {"pixel_shader_dig_game_piece_mask.pcg",
+       {"_kt_color="},
+       {"_samp0/TEXTURE0/0", "_samp1/TEXTURE1/1", "_samp2/TEXTURE2/2"}},
   };
   CreateGameShaderSet();
   auto check = [](const Kt2Shader* shader, const Expected& want) {

@@ -7,6 +7,7 @@
 #include "trial_minigames/anagram_answer_table.h"
 #include "trial_minigames/anagram_table.h"
 #include "trial_minigames/catch_game_tables.h"
+#include "trial_minigames/piece_colors_table.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ bool CheckClassTableColumns(const std::string& name, const std::string& path, co
                             std::vector<std::pair<std::string, std::string>>* failures) {
   if (Lower(name).find("minigame/theory_arming/") != std::string::npos)
     return CheckTheoryTableColumns(name, path, bytes, sibling, failures);
+  if (BaseName(path) == "piece_colors.dat") {  // the dig grid's colours, in whichever game's package
+    PieceColorsTable colours;
+    Hold(&colours, name, bytes, failures);
+    return true;
+  }
   if (Lower(name).find("minigame/anagram/") == std::string::npos) return false;
   const std::string file = BaseName(path);
   const std::string dir = path.substr(0, path.size() - file.size());

@@ -1,8 +1,8 @@
 #pragma once
 // q7tool check's rules for the tables read by a class of the game: the
 // anagram's stage table "anagram.dat", the answer files it names, "spot.dat"
-// and the catch background key tables it names, each held against the
-// columns its class reads.
+// and the catch background key tables it names, and the dig grid's
+// "piece_colors.dat", each held against the columns its class reads.
 #include <cstdint>
 #include <functional>
 #include <string>
