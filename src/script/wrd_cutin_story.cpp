@@ -3,6 +3,9 @@
 #include "kernel/log.h"
 #include "script/wrd_script_manager.h"
 #include "script_vm/wrd_bounded_copy.h"
+#include "world/camera_manager.h"
+#include "world/chara_model_manager.h"
+#include "world/tansaku_manager.h"
 
 void WrdCutInStory::ClearCharaEffects() {
   // Character -1 takes down the effects of all three slots.
@@ -26,3 +29,22 @@ bool WrdCutInStory::IsSkipping() const { return manager_.IsSkipping() != 0; }
 bool WrdCutInStory::IsRestoringScene() const { return manager_.Restore().restore_state != 0; }
 
 bool WrdCutInStory::AreCharaModelsReady() const { return manager_.AreCharaModelsReady() != 0; }
+
+// The player where it stands (start point -1), its camera into the view.
+void WrdCutInStory::PlacePlayer(int32_t mode) {
+  if (TansakuManager* explore = manager_.World().Exploration()) explore->PlacePlayer(-1, mode, 0, 0.0f, 0.0f, 0.0f, 0);
+}
+
+void WrdCutInStory::SetCameraView(int32_t camera, int32_t view) {
+  CameraManager* cameras = manager_.World().Cameras();
+  if (GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(camera) : nullptr)
+    game_camera->SetViewIndex(view);
+}
+
+void WrdCutInStory::ShowOnlyChara(int32_t view, int32_t chara) {
+  if (CharaModelManager* models = manager_.World().CharaModels()) models->ShowOnlyInView(view, chara);
+}
+
+void WrdCutInStory::ClearCharaViews() {
+  if (CharaModelManager* models = manager_.World().CharaModels()) models->ShowAllInAllViews();
+}

@@ -4,8 +4,9 @@
 // script state (a continued scene plays them again), the script's speed and
 // fast-forward, the scene restore, the character effects taken down when the
 // screen closes and whether the character models are ready for a capture.
-// The views' cameras and the characters' per-view masks stay the base's
-// do-nothing answers until the 3D world has them.
+// The 3D world: the player's camera put into a panel's view, which camera
+// renders which view, and the character each view shows. The per-view
+// camera records of the script state stay the base's do-nothing answer.
 #include "adventure/adv_cutin_screen_host.h"
 
 class WrdScriptManager;
@@ -24,6 +25,10 @@ class WrdCutInStory final : public AdvCutInStory {
   bool IsSkipping() const override;
   bool IsRestoringScene() const override;
   bool AreCharaModelsReady() const override;
+  void PlacePlayer(int32_t mode) override;
+  void SetCameraView(int32_t camera, int32_t view) override;
+  void ShowOnlyChara(int32_t view, int32_t chara) override;
+  void ClearCharaViews() override;
 
  private:
   WrdScriptManager& manager_;

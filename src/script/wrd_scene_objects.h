@@ -40,6 +40,8 @@ class WrdSceneObjects {
 
   AdvFlashUi* GetFlashUi() const { return flash_ui_; }
   AdvUiManager* GetAdvUi() const { return adv_ui_; }
+  // The cut-in screen's side of the story (its busy flag holds the script).
+  WrdCutInStory& GetCutInStory() { return cutin_story_; }
   // The backlog of the run's lines, made on first use and kept for the
   // manager's life (its row texts outlive every opening); null out of memory.
   AdvBacklog* GetBacklog();

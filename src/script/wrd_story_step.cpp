@@ -277,6 +277,8 @@ bool WrdStoryRun::_CanRunScript() const {
   if ((kind == 1 || kind == 3 || kind == 5) && manager_.Scene().GetAdvUi() != nullptr &&
       manager_.Scene().GetAdvUi()->IsBusy() != 0)
     return false;
+  // The cut-in screen opening, playing a panel's label or fading its panels.
+  if ((kind == 1 || kind == 3) && manager_.Scene().GetCutInStory().IsCutInBusy() != 0) return false;
   if (state.message_waiting != 0 || state.interpreter_hold != 0 || state.external_wait != 0) return false;
   if (state.GetFlag(WrdScriptManager::kFlagPlayerControl)) return false;
   const int32_t mode = state.GetWork(WrdScriptManager::kWorkMode);

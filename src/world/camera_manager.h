@@ -22,6 +22,11 @@ class GameCamera {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   // The look-at camera the views draw with; the camera code aims it.
   KtCameraLookAt* GetLookAt() { return &look_at_; }
+  // The view (0-2) the camera renders, -1 none. Cameras 0-2 start on their
+  // own view; the cut-in screen moves them while its panels show.
+  static constexpr int32_t kViewCount = 3;
+  void SetViewIndex(int32_t view) { view_index_ = view >= 0 && view < kViewCount ? view : -1; }
+  int32_t GetViewIndex() const { return view_index_; }
 
   // A shake of the amplitude over the frames (-1 endless); StopShake lets it
   // die down over the frames (0 at once). The views apply it when they draw.
@@ -60,6 +65,7 @@ class GameCamera {
   RectMove display_ = screen_;
 
   KtCameraLookAt look_at_;
+  int32_t view_index_ = -1;
   float field_of_view_ = kDefaultFieldOfView;
   bool enabled_ = false;
   float shake_amplitude_ = 0.0f;
@@ -83,6 +89,8 @@ class CameraManager {
   void UpdateTargets();
 
  private:
-  CameraManager() = default;
+  CameraManager() {
+    for (int32_t v = 0; v < GameCamera::kViewCount; ++v) cameras_[v].SetViewIndex(v);
+  }
   GameCamera cameras_[kCameraCount];
 };

@@ -68,6 +68,16 @@ class CharaModel {
   int32_t GetPlayedMotion() const { return played_motion_; }
   float GetPlayedMotionSpeed() const { return played_motion_speed_; }
 
+  // Which of the three views show the model (bit v: view v; all at first).
+  // The cut-in screen leaves each panel's character alone in its view.
+  static constexpr uint32_t kAllViews = 7u;
+  void SetViewVisible(int32_t view, int32_t on) {
+    if (view < 0 || view > 2) return;
+    view_mask_ = on != 0 ? view_mask_ | (1u << view) : view_mask_ & ~(1u << view);
+  }
+  bool IsViewVisible(int32_t view) const { return view >= 0 && view <= 2 && (view_mask_ & (1u << view)) != 0; }
+  void ShowInAllViews() { view_mask_ = kAllViews; }
+
   // Sets or clears bit 0-2 of the effect mask; bit -1 all three.
   void SetEffectBits(int32_t on, int32_t bit);
   uint32_t GetEffectBits() const { return effect_bits_; }
@@ -129,6 +139,7 @@ class CharaModel {
 
  private:
   uint32_t identity_;
+  uint32_t view_mask_ = kAllViews;
   int32_t chara_;
   int32_t animation_;
   int32_t pending_animation_ = -1;

@@ -104,6 +104,22 @@ void CharaModelManager::HideAll() {
   }
 }
 
+void CharaModelManager::ShowOnlyInView(int32_t view, int32_t chara) {
+  const auto in_group = [](int32_t id) { return id >= 21 && id <= 25; };
+  for (CharaModel* model : models_) {
+    if (model == nullptr || !model->IsLoaded()) continue;
+    const int32_t id = model->GetCharaId();
+    const bool shown = chara >= 0 && (id == chara || (in_group(chara) && in_group(id)));
+    model->SetViewVisible(view, shown ? 1 : 0);
+  }
+}
+
+void CharaModelManager::ShowAllInAllViews() {
+  for (CharaModel* model : models_) {
+    if (model != nullptr) model->ShowInAllViews();
+  }
+}
+
 bool CharaModelManager::IsReady() const {
   for (int32_t i = 0; i < kModelCount; ++i) {
     if (models_[i] != nullptr && !release_pending_[i] && !models_[i]->IsFailed() && !models_[i]->IsReady())

@@ -50,6 +50,11 @@ class CharaModelManager {
   void ReleaseAll();
   // Clears the shown flag of every model not being released.
   void HideAll();
+  // View 0-2 shows only the character's model (-1: nobody); characters 21-25
+  // show together, as one group does on screen. Other views keep theirs.
+  void ShowOnlyInView(int32_t view, int32_t chara);
+  // Every model in every view again.
+  void ShowAllInAllViews();
 
   // Every loaded model has finished loading and set-up.
   bool IsReady() const;

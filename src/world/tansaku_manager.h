@@ -1,10 +1,10 @@
 #pragma once
 // TansakuManager: exploration, the player walking a 3D stage. So far the
 // calls the story's map commands make: placing the player at a start point of
-// the stage and showing the stage with its character models, and the
-// automatic camera move's frames; exploration itself (the free movement, its
-// camera and events) comes with its own work, and until then the manager is
-// idle.
+// the stage with its camera and showing the stage with its character models,
+// and the automatic camera move's frames; exploration itself (the free
+// movement and its events) comes with its own work, and until then the
+// manager is idle.
 //
 // Logic thread only.
 #include <cstdint>
@@ -19,11 +19,51 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   // counts down its frames and posts its end as an event.
   void Update();
 
-  // Places the player at that start point of the stage with that camera.
-  void PlacePlayer(int32_t start_point, int32_t view, int32_t frames, float distance, float height_offset, float a,
-                   int32_t b);
+  // Places the player at that start point of the stage (-1: where it
+  // stands) and puts the exploration camera of the control mode into camera
+  // `camera` (tansaku_place.cpp): walk control at eye height over the
+  // player, look control at the look distance from the look-at point. The
+  // tween frames and mode are kept for the camera tweens to come; the camera
+  // is set at once.
+  void PlacePlayer(int32_t start_point, int32_t camera, int32_t frames, float distance, float height_offset, float fov,
+                   int32_t mode);
   int32_t GetStartPoint() const { return start_point_; }
   int32_t GetPlaceCount() const { return place_count_; }
+
+  // The stage's setting entries placement reads (start points, look-at
+  // points, the control record); none until a stage's settings are read.
+  struct StartPoint {
+    float position[3] = {};
+    float yaw = 0.0f, pitch = 0.0f, fov = 0.0f;
+  };
+  struct LookAtPoint {
+    float position[3] = {};
+    float distance = 0.0f;
+  };
+  struct ControlRecord {
+    int32_t control_mode = 1;
+    float fov = 0.0f;
+  };
+  class StageSettings {
+   public:
+    virtual ~StageSettings() = default;
+    virtual bool GetStartPoint(int32_t /*id*/, StartPoint* /*out*/) const { return false; }
+    virtual bool GetLookAtPoint(int32_t /*id*/, LookAtPoint* /*out*/) const { return false; }
+    virtual bool GetControlRecord(ControlRecord* /*out*/) const { return false; }
+  };
+  // Kept by reference until set again (the do-nothing settings by default).
+  void SetStageSettings(const StageSettings& settings) { settings_ = &settings; }
+  enum ControlMode : int32_t { kLookControl = 0, kWalkControl = 1 };
+  struct Player {
+    float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float yaw = 0.0f, pitch = 0.0f;
+    int32_t control_mode = kLookControl;
+    float look_at[3] = {0.0f, 0.0f, -30.0f};
+    float look_distance = 0.0f;
+    float default_fov = 60.0f;
+    int32_t tween_frames = 0, tween_mode = 0;
+  };
+  const Player& GetPlayer() const { return player_; }
   // Shows (1) or hides (0) the stage and the character models for exploration.
   void ShowStage(int32_t on) { stage_shown_ = on; }
   int32_t IsStageShown() const { return stage_shown_; }
@@ -135,6 +175,16 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
 
   friend class KtLazySingleton<TansakuManager>;
   TansakuManager() = default;
+  void _ApplyControlRecord();
+  void _ApplyStartPoint(int32_t id);
+  void _ApplyLookAtPoint(int32_t id);
+  void _UpdateWalkCamera(int32_t camera, float height_offset, float fov);
+  void _UpdateLookCamera(int32_t camera, float distance, float height_offset, float fov);
+  void _SendCamera(int32_t camera, const float (&position)[3], float yaw, float pitch, float fov);
+
+  static const StageSettings kNoStageSettings;
+  const StageSettings* settings_ = &kNoStageSettings;
+  Player player_;
   int32_t start_point_ = -1;
   int32_t place_count_ = 0;
   int32_t stage_shown_ = 0;
