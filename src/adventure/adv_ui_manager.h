@@ -120,7 +120,9 @@ class AdvUiManager {
     return scene_ui_ != nullptr ? scene_ui_->window().SetSpeaker(plate, speaker, third)
                                 : message_window_.SetSpeaker(plate, speaker, third);
   }
-  const AdvNamePlate& GetNamePlate() const { return message_window_.GetNamePlate(); }
+  const AdvNamePlate& GetNamePlate() const {
+    return scene_ui_ != nullptr ? scene_ui_->window().GetNamePlate() : message_window_.GetNamePlate();
+  }
   // Marks kinema position 0-2 as the speaker's (-1: none marked yet).
   void SetKinemaSpeaker(int32_t position);
   int32_t GetKinemaSpeaker() const { return kinema_speaker_; }
