@@ -68,6 +68,7 @@ class AdvMessageSceneWindow {
   bool IsWaiting() const { return window_state_ == kWaiting; }
   bool IsComplete() const { return text_.IsComplete(); }
   const char16_t* GetText() const { return text_.GetLine(); }
+  float GetSpeed() const { return speed_; }
   const char16_t* GetDictionaryText() const { return composed_; }
   int32_t GetTypedUnits() const { return text_.GetTypedUnits(); }
   int32_t GetWindowStyle() const { return window_style_; }
