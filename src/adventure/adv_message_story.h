@@ -11,6 +11,10 @@ class AdvMessageStory {
   virtual ~AdvMessageStory() = default;
 
   virtual void SetAutoMode(int32_t /*on*/) {}
+  // The player's saved auto-mode option (the message scenes start in it and
+  // keep every toggle there).
+  virtual int32_t GetAutoModeOption() const { return 0; }
+  virtual void SetAutoModeOption(int32_t /*on*/) {}
   virtual bool IsSkipping() const { return false; }
   virtual void SetMessageWaiting(int32_t /*on*/) {}
   virtual bool IsMessageWaiting() const { return false; }
@@ -24,7 +28,8 @@ class AdvMessageStory {
   virtual void ClearCharaEffects() {}
   // The protagonist's character id.
   virtual int32_t GetHeroId() const { return 0; }
-  // 0 conversation window, 1 event window.
+  // 0 conversation window, 1 event window (2 in a message scene: the page
+  // icon alone for a button wait).
   virtual int32_t GetWindowStyle() const { return 0; }
   virtual int32_t GetWindowLook() const { return 0; }
   // The window sits 400 pixels lower while the story's flag for it is set.

@@ -142,7 +142,7 @@ void AdvNamePlate::_Apply(const Scene& scene) {
   const bool hero = speaker_ == scene.hero;
   AdvFlashScreen* window = scene.window;
   AdvFlashScreen* plate = scene.plate;
-  if (scene.restoring && scene.conversation && buffers_[1].id != kNobody) {
+  if (scene.restoring && scene.conversation && !scene.plain && buffers_[1].id != kNobody) {
     const bool restored_hero = buffers_[1].id == scene.hero;
     window->PlayLabel(restored_hero ? "fl_hero_in" : "fl_nomal_in");
     plate->PlayLabel(restored_hero ? "fl_hero_wait" : "fl_in");
@@ -173,7 +173,7 @@ void AdvNamePlate::_Apply(const Scene& scene) {
     if (labels.window != nullptr) window->PlayLabel(labels.window);
     if (labels.plate != nullptr) plate->PlayLabel(labels.plate);
   } else {
-    window->PlayLabel("fl_change");
+    window->PlayLabel(scene.plain ? "fl_wait" : "fl_change");
   }
   MarkShown();
   swap_pending_ = true;
@@ -181,7 +181,7 @@ void AdvNamePlate::_Apply(const Scene& scene) {
 
 int32_t AdvNamePlate::SetSpeaker(int32_t plate, int32_t speaker, int32_t third, const Scene& scene) {
   if (Step(scene) || swap_pending_) return 1;
-  speaker_ = plate == kNeverHero ? 1 : speaker;
+  speaker_ = plate == kNeverHero && !scene.plain ? 1 : speaker;
   if (plate == -1) plate = kNobody;
   plate_ = plate;
   third_ = third;

@@ -39,6 +39,9 @@ class AdvNamePlate {
     AdvMessageStory* story = nullptr;
     const char* language = "US";
     bool conversation = true;  // window style 0
+    // The message scene's plate: 999 is no special id, a change only swaps
+    // the pictures ("fl_wait" on the window), no scene rebuilt.
+    bool plain = false;
     bool window_shown = false;
     bool skipping = false;
     bool restoring = false;

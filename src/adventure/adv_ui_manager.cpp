@@ -11,6 +11,7 @@ AdvUiManager::AdvUiManager(int32_t kind)
     KtLog(KtLogLevel::kWarning, "AdvUiManager: kind %d is none of 0-3; made as the sub-manager", kind);
     kind_ = kKindSubManager;
   }
+  if (kind_ == kKindSubManager) scene_ui_ = std::make_unique<AdvMessageSceneUi>();
 }
 
 void AdvUiManager::ShowKinemaPosition(int32_t position, int32_t flag, int32_t frames) {

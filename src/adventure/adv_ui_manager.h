@@ -18,6 +18,7 @@
 #include "adventure/adv_field_hud.h"
 #include "adventure/adv_key_item_screen.h"
 #include "adventure/adv_pictures.h"
+#include "adventure/adv_message_scene_window.h"
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
 #include "adventure/adv_status_displays.h"
@@ -78,33 +79,50 @@ class AdvUiManager {
                : 0;
   }
 
-  // --- The message window (adv_message_window.h; every kind has one)
+  // --- The message window (adv_message_window.h; every kind has one: kind
+  // 3's is the message scene's, adv_message_scene_window.h, which the calls
+  // of this block reach there)
   // The text back to empty (normal colour) and the window state.
   void ResetMessageWindow();
   // Shows a line at the display speed (2.0 the story's default).
   void SetMessageText(const char16_t* text, float speed = AdvMessageWindow::kDefaultSpeed);
-  const char16_t* GetMessageText() const { return message_window_.GetText(); }
-  int32_t GetWindowState() const { return message_window_.GetWindowState(); }
+  const char16_t* GetMessageText() const {
+    return scene_ui_ != nullptr ? scene_ui_->window().GetText() : message_window_.GetText();
+  }
+  int32_t GetWindowState() const {
+    return scene_ui_ != nullptr ? scene_ui_->window().GetWindowState() : message_window_.GetWindowState();
+  }
+  bool IsMessageWindowOpen() const {
+    return scene_ui_ != nullptr ? scene_ui_->window().IsOpen() : message_window_.IsOpen();
+  }
+  // What the windows ask of the story and the sound (null: do-nothing
+  // answers); both must outlive the facade.
+  void SetMessageServices(AdvMessageStory* story, AdvMessageSound* sound);
   // The flash slot that shapes 3D view 0-2 this frame: the cut-in screen's
   // panel of that view while it is open and loaded (kinds 0-1), else -1.
   // WaitNextFrame posts the three with the frame.
   int32_t GetMessageWindowSlot(int32_t view) const;
-  void SetAwaitButton(int32_t on) { message_window_.SetAwaitButton(on); }
-  void SetMessageMarker(int32_t show) { message_window_.SetMarker(show); }
+  void SetAwaitButton(int32_t on);
+  void SetMessageMarker(int32_t show);
   // Nonzero once the label has played on the window.
-  int32_t PlayMessageWindowLabel(const char* label) { return message_window_.PlayLabel(label); }
+  int32_t PlayMessageWindowLabel(const char* label);
   // True once after the player (or auto mode) ended the button wait.
-  bool TakeMessageDone() { return message_window_.TakeMessageDone(); }
+  bool TakeMessageDone();
   // Auto mode: the button wait ends by itself once a line is complete.
   void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
   AdvMessageWindow& GetMessageWindow() { return message_window_; }
   const AdvMessageWindow& GetMessageWindow() const { return message_window_; }
+  // The message scene's UI (kind 3; null in the other kinds).
+  AdvMessageSceneUi* GetMessageSceneUi() const { return scene_ui_.get(); }
 
   // --- The name plate (998 nobody): nonzero while it is still changing.
   int32_t SetNamePlate(int32_t speaker, int32_t plate, int32_t third) {
-    return message_window_.SetSpeaker(plate, speaker, third);
+    return scene_ui_ != nullptr ? scene_ui_->window().SetSpeaker(plate, speaker, third)
+                                : message_window_.SetSpeaker(plate, speaker, third);
   }
-  const AdvNamePlate& GetNamePlate() const { return message_window_.GetNamePlate(); }
+  const AdvNamePlate& GetNamePlate() const {
+    return scene_ui_ != nullptr ? scene_ui_->window().GetNamePlate() : message_window_.GetNamePlate();
+  }
   // Marks kinema position 0-2 as the speaker's (-1: none marked yet).
   void SetKinemaSpeaker(int32_t position);
   int32_t GetKinemaSpeaker() const { return kinema_speaker_; }
@@ -388,4 +406,5 @@ class AdvUiManager {
   const char16_t* vodeza_list_[kVodezaListEntries] = {};
   std::unique_ptr<AdvStatusDisplays> status_;
   std::unique_ptr<VodezaUiManager> vodeza_ui_;
+  std::unique_ptr<AdvMessageSceneUi> scene_ui_;  // kind 3
 };

@@ -9,7 +9,9 @@ void AdvUiManager::Update() {
   const AdvInput input = AdvInput::Read();
   // A choice window that has slid in takes the player's presses; the message
   // window under it waits. Before that the question line may still need them.
-  if (IsBusy() != 0) {
+  if (scene_ui_ != nullptr) {
+    scene_ui_->Update(input, auto_mode_);
+  } else if (IsBusy() != 0) {
     message_window_.Update(AdvInput{}, false);
   } else {
     message_window_.Update(input, auto_mode_);
@@ -22,9 +24,51 @@ void AdvUiManager::Update() {
   if (vodeza_ui_ != nullptr) vodeza_ui_->Update(ReadVodezaInput(PadInputManager::GetInstance()));
 }
 
-void AdvUiManager::ResetMessageWindow() { message_window_.Reset(); }
+void AdvUiManager::ResetMessageWindow() {
+  if (scene_ui_ == nullptr) {
+    message_window_.Reset();
+    return;
+  }
+  scene_ui_->window().ClearText();
+}
 
-void AdvUiManager::SetMessageText(const char16_t* text, float speed) { message_window_.SetMessageText(text, speed); }
+void AdvUiManager::SetMessageText(const char16_t* text, float speed) {
+  if (scene_ui_ != nullptr) {
+    scene_ui_->window().SetMessageText(text, speed);
+  } else {
+    message_window_.SetMessageText(text, speed);
+  }
+}
+
+void AdvUiManager::SetMessageServices(AdvMessageStory* story, AdvMessageSound* sound) {
+  message_window_.SetServices(story, sound);
+  if (scene_ui_ != nullptr) scene_ui_->window().SetServices(story, sound);
+}
+
+void AdvUiManager::SetAwaitButton(int32_t on) {
+  if (scene_ui_ != nullptr) {
+    scene_ui_->window().SetWaitButton(on);
+  } else {
+    message_window_.SetAwaitButton(on);
+  }
+}
+
+void AdvUiManager::SetMessageMarker(int32_t show) {
+  if (scene_ui_ != nullptr) {
+    scene_ui_->window().ShowPageIcon(show);
+  } else {
+    message_window_.SetMarker(show);
+  }
+}
+
+int32_t AdvUiManager::PlayMessageWindowLabel(const char* label) {
+  return scene_ui_ != nullptr ? scene_ui_->window().PlayLabel(AdvMessageSceneWindow::kEvent, label)
+                              : message_window_.PlayLabel(label);
+}
+
+bool AdvUiManager::TakeMessageDone() {
+  return scene_ui_ != nullptr ? scene_ui_->window().TakeMessageDone() : message_window_.TakeMessageDone();
+}
 
 int32_t AdvUiManager::GetMessageWindowSlot(int32_t view) const {
   return _Serves(kKinds0To1) ? cutin_.GetViewFlashSlot(view) : -1;

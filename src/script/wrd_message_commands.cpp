@@ -158,7 +158,7 @@ int32_t RunLoc(WrdInterpreter* in) {
   AdvUiManager* adv = cx->scene.GetAdvUi();
   if (IsAdventureKind(kind) && adv != nullptr) {
     // The window restores the player's auto-mode toggle when it opens.
-    if (!adv->GetMessageWindow().IsOpen()) manager->SetAutoMode(SaveOptions::IsAutoMode());
+    if (!adv->IsMessageWindowOpen()) manager->SetAutoMode(SaveOptions::IsAutoMode());
     const int32_t third = kind == 4 ? state->name_plate[WrdScriptState::kPlateAnim] : 0;
     if (adv->SetNamePlate(speaker, plate, third) != 0) return in->Wait();
     adv->SetMessageText(text, wrd_message::LineSpeed(*state, false));

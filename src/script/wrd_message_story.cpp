@@ -7,10 +7,15 @@
 namespace {
 
 constexpr int32_t kFlagWindowLowered = 116;
+// The story sets its message window's style (0-2) in this work variable
+// ("wkWindowStyle").
+constexpr int32_t kWorkWindowStyle = 61;
 
 }  // namespace
 
 void WrdMessageStory::SetAutoMode(int32_t on) { manager_.SetAutoMode(on); }
+int32_t WrdMessageStory::GetAutoModeOption() const { return SaveOptions::IsAutoMode(); }
+void WrdMessageStory::SetAutoModeOption(int32_t on) { SaveOptions::SetAutoMode(on); }
 bool WrdMessageStory::IsSkipping() const { return manager_.IsSkipping() != 0; }
 void WrdMessageStory::SetMessageWaiting(int32_t on) { manager_.SetMessageWaiting(on); }
 bool WrdMessageStory::IsMessageWaiting() const { return manager_.IsMessageWaiting() != 0; }
@@ -27,6 +32,11 @@ bool WrdMessageStory::IsRestoringScene() const { return manager_.Restore().resto
 int32_t WrdMessageStory::GetHeroId() const {
   const WrdScriptState* state = manager_.GetWorkingState();
   return state != nullptr ? state->GetWork(wrd_command::kWorkHero) : 0;
+}
+
+int32_t WrdMessageStory::GetWindowStyle() const {
+  const WrdScriptState* state = manager_.GetWorkingState();
+  return state != nullptr ? state->GetWork(kWorkWindowStyle) : 0;
 }
 
 bool WrdMessageStory::IsWindowLowered() const { return manager_.GetFlag(kFlagWindowLowered) != 0; }

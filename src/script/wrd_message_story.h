@@ -12,6 +12,8 @@ class WrdMessageStory final : public AdvMessageStory {
   explicit WrdMessageStory(WrdScriptManager& manager) : manager_(manager) {}
 
   void SetAutoMode(int32_t on) override;
+  int32_t GetAutoModeOption() const override;
+  void SetAutoModeOption(int32_t on) override;
   bool IsSkipping() const override;
   void SetMessageWaiting(int32_t on) override;
   bool IsMessageWaiting() const override;
@@ -21,6 +23,7 @@ class WrdMessageStory final : public AdvMessageStory {
   bool IsRestoringScene() const override;
   int32_t GetHeroId() const override;
   bool IsWindowLowered() const override;
+  int32_t GetWindowStyle() const override;
   int32_t GetTextSpeed() const override;
   const char* GetSavePointLabel() const override;
   const char* GetLineVoice() const override;

@@ -112,7 +112,7 @@ void WrdSceneObjects::DeleteSceneControllers() {
 void WrdSceneObjects::CreateAdvUi(int32_t kind) {
   if (adv_ui_ == nullptr) adv_ui_ = new (std::nothrow) AdvUiManager(kind);
   if (adv_ui_ == nullptr) return;
-  adv_ui_->GetMessageWindow().SetServices(&message_story_, nullptr);
+  adv_ui_->SetMessageServices(&message_story_, nullptr);
   adv_ui_->SetFieldHudLinks(GameFlashManager::GetSlots(), field_hud_world_);
   adv_ui_->SetKeyItemStory(key_item_story_);
   adv_ui_->SetCutInServices(AdvGameCutInScreenHost::Instance(), cutin_story_);

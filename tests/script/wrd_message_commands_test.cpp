@@ -230,7 +230,9 @@ TEST_F(WrdMessageTest, TheLineGoesToTheWindowOfItsSceneAtItsSpeed) {
     } else {
       const AdvUiManager* ui = manager_->GetAdvUi();
       EXPECT_EQ(std::u16string(ui->GetMessageText()), u"Line.");
-      EXPECT_FLOAT_EQ(ui->GetMessageWindow().GetSpeed(), c.speed);
+      // A message scene's line is in its own window.
+      const AdvMessageSceneUi* scene = ui->GetMessageSceneUi();
+      EXPECT_FLOAT_EQ(scene != nullptr ? scene->window().GetSpeed() : ui->GetMessageWindow().GetSpeed(), c.speed);
       EXPECT_EQ(ui->GetNamePlate().GetSpeaker(), c.shown_speaker);
       EXPECT_EQ(ui->GetNamePlate().GetThird(), c.kind == 4 ? c.third : 0);
     }

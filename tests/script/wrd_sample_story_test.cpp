@@ -235,14 +235,14 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     EXPECT_EQ(state->cutin_id[0], -1);
     EXPECT_EQ(state->cutin_id[1], -1);
     // The backlog: lines 1, 3, 7 and 8, the kinema's 19 and 20, the way, the
-    // dormitory's 21-23, 4, the sub-script's 1, 5, 6.
+    // dormitory's 21-23, 4, the sub-script's 1 and its message scene's 2, 5, 6.
     std::vector<std::string> got;
     char16_t buffer[256];
     for (int32_t n = 0; n < GetBacklogCount(0); ++n) {
       GetBacklogText(0, buffer, 256, n);
       got.push_back(Utf8(buffer));
     }
-    ASSERT_EQ(got.size(), 6u + way.lines + 7u);
+    ASSERT_EQ(got.size(), 6u + way.lines + 8u);
     EXPECT_EQ(got[0].rfind("The ferry bumps", 0), 0u) << got[0];
     EXPECT_EQ(got[2], "The lanterns went out before the tide came in.");
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, 2), "char015") << "Veska";

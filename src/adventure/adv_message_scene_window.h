@@ -1,0 +1,139 @@
+#pragma once
+// AdvMessageSceneWindow: the message window of the plain message scenes
+// (facade kind 3, the story's scene mode 5), scenes that only show dialogue.
+// It types, waits and advances as AdvMessageWindow does, with the event
+// window only and a few differences: the fast type starts after 30 auto
+// frames, a press always sounds, menus alone hold the wait, and auto mode is
+// the player's saved option (read when the story is linked, stored on every
+// toggle). With the story's window style 2 a button wait shows no window:
+// the page icon plays "fl_in" alone, a press plays "fl_ok", and the wait
+// ends when that has played.
+//
+// Window states: 1 closed, 2 typing, 3 waiting, 4 advancing, 5 closing. A
+// line given to a closed window opens it, as in the adventure scenes.
+//
+// Its packages: the event window, the name plate and the page icon (by the
+// language's upper-case word), and the name pictures (by its lower-case
+// word). Without the flash manager (tests, tools) it keeps its state alone
+// and every label counts as played at once; an event window that can never
+// load ends the story rather than hold it.
+#include <cstdint>
+
+#include "adventure/adv_flash_screen.h"
+#include "adventure/adv_input.h"
+#include "adventure/adv_message_story.h"
+#include "adventure/adv_message_text.h"
+#include "adventure/adv_name_plate.h"
+
+class AdvMessageSceneWindow {
+ public:
+  // The parts as the story addresses them; a window style (0-2) names the
+  // part whose load PlayLabel waits for.
+  enum Part : int32_t { kEvent = 0, kPlate = 1, kPageIcon = 2, kParts = 3 };
+  enum State : int32_t { kClosed = 1, kTyping = 2, kWaiting = 3, kAdvancing = 4, kClosing = 5 };
+  // The page icon's prompt of window style 2: none, shown, pressed.
+  enum Prompt : int32_t { kPromptNone = 0, kPromptShown = 8, kPromptPressed = 9 };
+  static constexpr int32_t kHoldFrames = 12;
+  static constexpr int32_t kFastTypeAutoFrames = 30;
+  static constexpr int32_t kAutoMinimumWait = 60;
+  static constexpr int32_t kFirstStyle = 2;
+  static constexpr float kWholeLineSpeed = 1024.0f;
+
+  AdvMessageSceneWindow();
+  ~AdvMessageSceneWindow();
+  AdvMessageSceneWindow(const AdvMessageSceneWindow&) = delete;
+  AdvMessageSceneWindow& operator=(const AdvMessageSceneWindow&) = delete;
+
+  // The story's side and the sound (null: the do-nothing answers); both must
+  // outlive the window. The story's auto mode takes the saved option here.
+  void SetServices(AdvMessageStory* story, AdvMessageSound* sound);
+
+  // --- The story's calls (as AdvMessageWindow's)
+  int32_t SetSpeaker(int32_t plate, int32_t speaker, int32_t third = 0);
+  void SetMessageText(const char16_t* text, float speed);
+  void ClearText();
+  void ShowPageIcon(int32_t flag);
+  void SetWaitButton(int32_t flag) { wait_button_ = flag != 0 ? 1 : 0; }
+  // 0 while the part of the story's window style is still loading (ask
+  // again next frame), else 1.
+  int32_t PlayLabel(int32_t part, const char* name);
+  void Update(const AdvInput& input, bool auto_mode);
+  void Release();
+  // True once after a line (or the page icon's prompt) was advanced.
+  bool TakeMessageDone();
+
+  // --- Queries
+  int32_t GetWindowState() const { return window_state_; }
+  bool IsOpen() const { return window_state_ != kClosed; }
+  bool IsWaiting() const { return window_state_ == kWaiting; }
+  bool IsComplete() const { return text_.IsComplete(); }
+  const char16_t* GetText() const { return text_.GetLine(); }
+  float GetSpeed() const { return speed_; }
+  const char16_t* GetDictionaryText() const { return composed_; }
+  int32_t GetTypedUnits() const { return text_.GetTypedUnits(); }
+  int32_t GetWindowStyle() const { return window_style_; }
+  int32_t GetPrompt() const { return prompt_; }
+  int32_t GetAutoWait() const { return auto_wait_; }
+  int32_t GetDecideHeldFrames() const { return decide_held_; }
+  int32_t IsAwaitingButton() const { return wait_button_; }
+  int32_t IsWindowShown() const { return window_shown_; }
+  bool IsAllLoaded() const;
+  const AdvFlashScreen& GetFlash(int32_t part) const { return screens_[part >= 0 && part < kParts ? part : 0]; }
+  const AdvNamePlate& GetNamePlate() const { return plate_; }
+
+ private:
+  AdvNamePlate::Scene _PlateScene();
+  bool _Loaded(int32_t part) const;
+  void _Type(float speed);
+  void _PostText();
+  void _Play(int32_t part, const char* name);
+  void _LoadScreens(const AdvInput& input);
+  void _StepPrompt(const AdvInput& input);
+  void _StepTyping(const AdvInput& input);
+  void _StepWaiting(const AdvInput& input);
+  void _ToggleAuto();
+  void _CountHeld(const AdvInput& input);
+  void _EndLine();
+  bool _LanguageRunsLong() const;
+
+  AdvMessageStory default_story_;
+  AdvGameMessageSound default_sound_;
+  AdvMessageStory* story_ = &default_story_;
+  AdvMessageSound* sound_ = &default_sound_;
+
+  char paths_[kParts][64] = {};
+  AdvFlashScreen screens_[kParts];
+  int32_t active_[kParts] = {-1, -1, -1};
+  AdvNamePlate plate_;
+  AdvMessageText text_;
+  // What the event window's dictionary shows (the flash manager posts a copy).
+  char16_t composed_[AdvMessageText::kCapacity] = {};
+  int32_t composed_position_ = -1;
+  bool posted_ = false;
+
+  char voice_[64] = {};
+  float speed_ = 0.0f;
+  bool auto_mode_ = false;
+  bool done_ = false;
+  bool failed_ = false;
+  int32_t window_state_ = kClosed;
+  int32_t window_style_ = kFirstStyle;
+  int32_t prompt_ = kPromptNone;
+  int32_t decide_held_ = 0;
+  int32_t auto_frames_ = 0;
+  int32_t auto_wait_ = 0;
+  int32_t wait_button_ = 0;
+  int32_t window_shown_ = 0;
+};
+
+// AdvMessageSceneUi: what facade kind 3 holds, the one window, stepped each
+// frame.
+class AdvMessageSceneUi {
+ public:
+  AdvMessageSceneWindow& window() { return window_; }
+  const AdvMessageSceneWindow& window() const { return window_; }
+  void Update(const AdvInput& input, bool auto_mode) { window_.Update(input, auto_mode); }
+
+ private:
+  AdvMessageSceneWindow window_;
+};
