@@ -202,6 +202,18 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
     out.push_back({std::string(name) + ".srd", {{"panel", Panel(64, 64, deep, deeper)}}});
 }
 
+// The conversation window's players: the frame under the lines, the three
+// speech plates (plain, shouted, quiet), the next mark and the character panel.
+void AddConversationContainers(std::vector<TrialHudContainer>& out) {
+  const Color deep{0.05f, 0.10f, 0.16f, 0.85f}, deeper{0.02f, 0.04f, 0.08f, 0.9f};
+  out.push_back({"t_kaiwa_fl.srd", {{"frame", Panel(400, 60, deep, deeper)}}});
+  out.push_back({"t_kaiwa_pl.srd", {{"plate", Panel(200, 40, Color{0.10f, 0.20f, 0.30f, 0.9f}, deeper)}}});
+  out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(200, 40, Color{0.45f, 0.10f, 0.14f, 0.9f}, deeper)}}});
+  out.push_back({"t_kaiwa_pl_low.srd", {{"plate", Panel(200, 40, Color{0.12f, 0.14f, 0.20f, 0.7f}, deeper)}}});
+  out.push_back({"t_next.srd", {{"next", Arrow(false)}}});
+  out.push_back({"t_kaiwa_chara.srd", {{"chara", Panel(120, 120, deep, deeper)}}});
+}
+
 }  // namespace
 
 std::vector<TrialHudContainer> TrialHudContainers() {
@@ -252,5 +264,6 @@ std::vector<TrialHudContainer> TrialHudContainers() {
   }
   out.push_back(std::move(speaker));
   AddCylinderContainers(out);
+  AddConversationContainers(out);
   return out;
 }

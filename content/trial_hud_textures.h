@@ -1,8 +1,8 @@
 #pragma once
-// The trial status display's and the bullet cylinder's pictures, for
+// The trial status display's, the bullet cylinder's and the conversation window's pictures, for
 // make_flash_textures: the texture lists of their flash packages
 // (content/flash/trial/t_status_*.txt, t_time*.txt, t_gun*.txt, t_ktdm_*.txt,
-// t_speaker_US.txt). The display gives most children their pictures by
+// t_speaker_US.txt, t_kaiwa_*.txt, t_next_US.txt). The display gives most children their pictures by
 // name, so each list holds its pictures under the names it asks for; the
 // movies' own texture slots take the first ones.
 //   t_status_base.srd    the panels "t_status_base_both.png" / "_one.png",
@@ -25,6 +25,9 @@
 //                        (chambered) and 19, the stripes by name
 //                        "t_gun_stripe_nonstop.png" / "_uso" / "_panic" / "_scram"
 //   t_ktdm_*.srd, t_kettei.srd, t_bullet_in_*.srd  a panel each
+//   t_kaiwa_fl.srd, t_kaiwa_pl*.srd, t_next.srd, t_kaiwa_chara.srd  the
+//                        conversation window's frame, plates, next mark and
+//                        character panel
 #include <string>
 #include <utility>
 #include <vector>

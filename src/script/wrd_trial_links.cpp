@@ -3,6 +3,7 @@
 #include <new>
 
 #include "flash/flash_slots.h"
+#include "flash/game_flash_manager.h"
 #include "kernel/log.h"
 #include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
@@ -85,11 +86,9 @@ WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager)
 WrdTrialLinks::~WrdTrialLinks() { Release(); }
 
 TrialHud* WrdTrialLinks::MakeHud() {
-  // The sample game does not hold the conversation window's and the
-  // cylinder's packages yet: until it does, the HUD draws on no slots (its
-  // screens leave them out) rather than log their absence in every trial
-  // scene. GameFlashManager::GetSlots() goes here then.
-  return new (std::nothrow) TrialHud(NoFlashSlots(), hud_story_);
+  // The HUD's screens play on the game's flash slots (a package the data
+  // lacks is logged once and its player left out).
+  return new (std::nothrow) TrialHud(GameFlashManager::GetSlots(), hud_story_);
 }
 
 void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {

@@ -60,7 +60,9 @@ void GameTrialDebateRunner::_BuildLane(int32_t lane, const TrialDebateArea& area
     r.anime.total_duration = r.lifetime;
     r.statement_id = i;
     r.speaker_id = s.speaker;
-    r.camera = d.view;
+    // A one-view debate's lines go on the screen's layer, which draws whether
+    // or not view 0 has a target of its own; the panic's lanes draw in their views.
+    r.camera = mode_ == NonstopDebate::kMassPanic ? lane : -1;
     r.weak_spot = s.answer_bullet >= 0 ? 0 : -1;
     l.text_index[i] = s.text_index;
   }

@@ -5,7 +5,10 @@
 # in turn, the loop ends unrefuted (40000) and its branch sends the debate
 # round again, until its thirty seconds run out (ChkTimeOut) and the story
 # goes on to its end. Each request and result is in the trace, the debate's
-# statements reach the runner, and no error is reported.
+# statements reach the runner, and no error is reported. A second run fires
+# (trial_top_refute_input.txt): the wrong bullet at statement 3's weak point
+# misses (1), the right one refutes it (10002) and the story ends on the
+# refutation's line.
 q7="$1"
 data_dir="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -26,3 +29,19 @@ done
 grep -q "LOC 8$\|LOC 9$\|ChkHeartZero" "$work/out" && fail "a branch nobody asked for ran: $(tail -20 "$work/out")"
 grep -q "error: trial\|error: TrialController" "$work/err" && fail "the trial reported an error: $(grep "error: " "$work/err")"
 echo "nonstop debate looped and timed out: ok"
+
+# The shots hit the statement's text where it is drawn.
+run_sample_game 400 --gpu null --frames 4000 --script chap1/trial_top \
+  --input "$here/trial_top_refute_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  fail "exit $?: $(tail -40 "$work/err")"
+grep -q "trial: nonstop -> 1$" "$work/err" || fail "the wrong bullet did not miss: $(grep "trial" "$work/err")"
+for line in "trial: request 1 (nonstop)" "trial: nonstop -> 10002"; do
+  grep -qF "$line" "$work/err" || fail "no \"$line\": $(grep "trial" "$work/err")"
+done
+grep -qF "trial: nonstop -> ChkTimeOut" "$work/err" && fail "the debate timed out before the refutation"
+# The miss's line (LOC 9), the refutation's (LOC 8, 13), then its end.
+for command in "LOC 9" "LOC 8" "JMP lab_Refuted" "LOC 13" "END"; do
+  grep -qF "$command" "$work/out" || fail "the story did not run \"$command\": $(tail -20 "$work/out")"
+done
+grep -q "error: trial\|error: TrialController" "$work/err" && fail "the trial reported an error: $(grep "error: " "$work/err")"
+echo "nonstop debate missed and refuted: ok"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_statement_sprites.h"
+#include "flash/game_screen_manager.h"
 #include "statement_table_fill.h"
 #include "trial/game_trial_debate_runner.h"
 #include "trial/nonstop_debate_court.h"
@@ -105,6 +106,26 @@ TEST_F(GameTrialDebateRunnerTest, APresentedStatementFliesWithTheStorysText) {
   const DebateStatement* empty = OnBoard(1);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->text->length, 0);
+}
+
+TEST_F(GameTrialDebateRunnerTest, AOneViewDebatesLinesDrawOnTheScreensLayer) {
+  // View 0 has a target of its own only while the debates split the screen:
+  // a line on view 0's layer was never drawn, so no glyph had a place to be
+  // hit. Nonstop and kokovekto lines go on the screen-wide layer instead.
+  constexpr int32_t kScreenLayer = -1;  // drawn into the frame target whatever views exist
+  for (const int32_t mode : {NonstopDebate::kNonstop, NonstopDebate::kKokovekto}) {
+    trial.phase = mode == NonstopDebate::kKokovekto ? 33 : 21;
+    runner.Start(TrialDebateRunner::kNonstop, mode);
+    for (int32_t i = 0; i < 20 && !runner.IsReady(TrialDebateRunner::kNonstop); ++i) runner.Update();
+    ASSERT_TRUE(runner.IsReady(TrialDebateRunner::kNonstop)) << "mode " << mode;
+    runner.Present(0, 2, 0);
+    const DebateStatement* statement = OnBoard(0);
+    ASSERT_NE(statement, nullptr) << "mode " << mode;
+    EXPECT_TRUE(GameScreenManager::LayerMatches(statement->camera, kScreenLayer))
+        << "mode " << mode << " camera " << statement->camera;
+    EXPECT_LT(statement->camera, 0) << "its hits count in every view";
+    runner.End(TrialDebateRunner::kNonstop);
+  }
 }
 
 TEST_F(GameTrialDebateRunnerTest, TheDebateIsLetGoOnceTheControllerLeftIt) {
