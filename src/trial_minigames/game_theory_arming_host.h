@@ -22,5 +22,5 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   bool IsQuitting() override { return packages_.IsQuitting(); }
 
  private:
-  GameAnagramHost packages_;
+  GameAnagramHost packages_{nullptr};  // its packages and pad only: no tasks
 };
