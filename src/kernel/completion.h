@@ -5,7 +5,6 @@
 // flag. Ringing costs one load while nobody sleeps, so the ringer pays nothing
 // for it in the usual case.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -34,24 +33,6 @@ class KtCompletion {
       while (!done()) wake_.wait(lock);
     }
     sleepers_.fetch_sub(1, std::memory_order_relaxed);
-  }
-
-  // As WaitUntil, but gives up after about `limit`; true when `done()` holds.
-  template <typename Done>
-  bool WaitUntilFor(Done done, std::chrono::microseconds limit) {
-    for (int32_t i = 0; i < kSpinChecks; ++i) {
-      if (done()) return true;
-      _Pause();
-    }
-    sleepers_.fetch_add(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    bool result;
-    {
-      std::unique_lock<std::mutex> lock(lock_);
-      result = wake_.wait_for(lock, limit, done);
-    }
-    sleepers_.fetch_sub(1, std::memory_order_relaxed);
-    return result;
   }
 
   // Called after the state that a waiter's `done` reads has been stored.

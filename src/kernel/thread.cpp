@@ -105,16 +105,18 @@ void KtThread::Stop() {
 void KtThread::WaitFinished() {
   // A thread that never ran would never finish.
   if (!started_) return;
-  constexpr std::chrono::microseconds kRewake{100};
-  while (!finished_) {
-    Wake();
-    signal_.WaitUntilFor([this] { return finished_ != 0; }, kRewake);
-  }
+  finishing_.store(1, std::memory_order_release);
+  platform::WakeEventWaiters(*wake_event_);
+  signal_.WaitUntil([this] { return finished_ != 0; });
 }
 
 void KtThread::Wake() { platform::SetEvent(*wake_event_); }
 
-bool KtThread::WaitWake(uint32_t milliseconds) { return KtWaitEvent(wake_event_, milliseconds); }
+bool KtThread::WaitWake(uint32_t milliseconds) {
+  if (wake_event_ == nullptr) return false;
+  int64_t limit = milliseconds == 0 ? -1 : static_cast<int64_t>(milliseconds);
+  return platform::WaitEventOrFlag(*wake_event_, limit, &finishing_) != platform::WaitResult::kFailed;
+}
 
 void KtThread::SetReady() {
   ready_ = 1;

@@ -49,9 +49,10 @@ class KtThread {
   // signal) and sleeps until the body has returned.
   virtual void Stop();
   virtual void RequestStop() { stop_ = 1; }
-  // Wakes the thread (again every tenth of a millisecond, as a shared event's
-  // wake may go to another thread) and sleeps until the body has returned;
-  // returns at once for a thread that never started.
+  // From now on every WaitWake of this thread returns at once (a shared
+  // event's signal could go to another thread, so the thread gets its own
+  // wake) and sleeps until the body has returned; returns at once for a
+  // thread that never started.
   virtual void WaitFinished();
   virtual void Wake();
   // `milliseconds` 0 waits without limit. True when signalled or timed out,
@@ -99,6 +100,8 @@ class KtThread {
   std::atomic<int32_t> finished_{0};
   std::atomic<int32_t> started_{0};
   std::atomic<int32_t> ready_{1};
+  // Set by WaitFinished: this thread's own wake, beside its (maybe shared) event.
+  std::atomic<int32_t> finishing_{0};
   // Rung when the body returns and when the ready flag is set.
   KtCompletion signal_;
 };

@@ -201,16 +201,29 @@ void ResetEvent(Event* event) {
   event->set = false;
 }
 
-WaitResult WaitEvent(Event* event, int64_t milliseconds) {
+WaitResult WaitEvent(Event* event, int64_t milliseconds) { return WaitEventOrFlag(event, milliseconds, nullptr); }
+
+WaitResult WaitEventOrFlag(Event* event, int64_t milliseconds, const std::atomic<int32_t>* flag) {
   if (!event) return WaitResult::kFailed;
+  auto flagged = [flag] { return flag != nullptr && flag->load(std::memory_order_acquire) != 0; };
+  auto ready = [event, &flagged] { return event->set || flagged(); };
   std::unique_lock<std::mutex> lk(event->lock);
   if (milliseconds < 0) {
-    event->cv.wait(lk, [event] { return event->set; });
-  } else if (!event->cv.wait_for(lk, std::chrono::milliseconds(milliseconds), [event] { return event->set; })) {
+    event->cv.wait(lk, ready);
+  } else if (!event->cv.wait_for(lk, std::chrono::milliseconds(milliseconds), ready)) {
     return WaitResult::kTimedOut;
   }
+  // A flag's wake leaves the event's signal to the thread it was meant for.
+  if (flagged()) return WaitResult::kSignalled;
   if (!event->manual_reset) event->set = false;
   return WaitResult::kSignalled;
+}
+
+void WakeEventWaiters(Event* event) {
+  if (!event) return;
+  // Taking the lock orders the flag's store before a waiter's next check.
+  { std::lock_guard<std::mutex> lk(event->lock); }
+  event->cv.notify_all();
 }
 
 }  // namespace platform

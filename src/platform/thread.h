@@ -1,5 +1,6 @@
 #pragma once
 // Threads and wait events of the operating system.
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -51,5 +52,11 @@ void ResetEvent(Event* event);
 enum class WaitResult { kSignalled, kTimedOut, kFailed };
 // Waits for the event; `milliseconds` < 0 waits without limit.
 WaitResult WaitEvent(Event* event, int64_t milliseconds);
+// As WaitEvent, but also returns (signalled, the event left as it is) once
+// `*flag` is non-zero: one of several threads sharing an event can be woken
+// on its own. The flag is not cleared; the setter calls WakeEventWaiters.
+WaitResult WaitEventOrFlag(Event* event, int64_t milliseconds, const std::atomic<int32_t>* flag);
+// Makes every waiter re-check its flag, without setting the event.
+void WakeEventWaiters(Event* event);
 
 }  // namespace platform

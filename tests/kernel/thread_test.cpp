@@ -336,6 +336,38 @@ TEST_F(ThreadTest, SharedEventWakesOneThreadPerSignal) {
   platform::DestroyEvent(shared);
 }
 
+// WaitFinished reaches the one thread it is called on, however many sleep on
+// the shared event: the others are not woken and the event is not signalled.
+TEST_F(ThreadTest, WaitFinishedWakesItsThreadAloneOnASharedEvent) {
+  KtEventHandle shared = platform::CreateEvent(false, false);
+  std::atomic<int> woken{0};
+  auto body = [](KtThread* self, void* data) -> int32_t {
+    while (!self->stop_requested()) {
+      self->WaitWake(0);
+      ++*static_cast<std::atomic<int>*>(data);
+    }
+    return 0;
+  };
+  std::atomic<int> target_woken{0};
+  KtThread target("target", body, &target_woken, kKtThreadHookJob, &shared);
+  KtThread other1("other1", body, &woken, kKtThreadHookJob, &shared);
+  KtThread other2("other2", body, &woken, kKtThreadHookJob, &shared);
+  target.Start(0, kKtThreadPriorityNormal);
+  other1.Start(0, kKtThreadPriorityNormal);
+  other2.Start(0, kKtThreadPriorityNormal);
+  target.RequestStop();
+  target.WaitFinished();
+  EXPECT_TRUE(target.finished());
+  EXPECT_EQ(woken, 0);
+  EXPECT_EQ(platform::WaitEvent(shared, 0), platform::WaitResult::kTimedOut);
+  other1.RequestStop();
+  other2.RequestStop();
+  other1.WaitFinished();
+  other2.WaitFinished();
+  EXPECT_TRUE(other1.finished() && other2.finished());
+  platform::DestroyEvent(shared);
+}
+
 TEST_F(ThreadTest, PrimaryThreadIsTheOneThatRecordedItself) {
   RecordPrimaryThreadId();
   EXPECT_TRUE(IsPrimaryThread());
