@@ -39,8 +39,8 @@ for line in "trial: request 1 (nonstop)" "trial: nonstop -> 10002"; do
   grep -qF "$line" "$work/err" || fail "no \"$line\": $(grep "trial" "$work/err")"
 done
 grep -qF "trial: nonstop -> ChkTimeOut" "$work/err" && fail "the debate timed out before the refutation"
-# The miss's line (LOC 9), the refutation's (LOC 8, 13), then its end.
-for command in "LOC 9" "LOC 8" "JMP lab_Refuted" "LOC 13" "END"; do
+# The miss's line (LOC 9), the refutation's (LOC 8, 13), then on to the rebuttal.
+for command in "LOC 9" "LOC 8" "JMP lab_Refuted" "LOC 13" "JMP lab_Rebuttal"; do
   grep -qF "$command" "$work/out" || fail "the story did not run \"$command\": $(tail -20 "$work/out")"
 done
 grep -q "error: trial\|error: TrialController" "$work/err" && fail "the trial reported an error: $(grep "error: " "$work/err")"
