@@ -76,7 +76,7 @@ GameFlashSlot* GameFlashManager::_Claim(int32_t* slot) {
   if (record->handle == nullptr) record->handle = new GameFlashHandle(*slot);
   record->failed.store(0);
   record->release_without_player.store(0);
-  record->sequence = NextScreenItemSequence();
+  record->sequence.store(NextScreenItemSequence(), std::memory_order_relaxed);
   released_by_game_[*slot] = 0;
   return record;
 }
@@ -320,12 +320,13 @@ void GameFlashManager::PostAdvanceAll() {
 }
 
 bool GameFlashManager::GetScreenItem(int32_t slot, GameScreenItem* item) const {
-  const GxFlashPlayer* player = GetPlayer(slot);
+  const GameFlashSlot* record = _Slot(slot);
+  const GxFlashPlayer* player = record != nullptr ? record->player.load() : nullptr;
   if (player == nullptr || player->visible == 0) return false;
   item->layer = player->layer;
   item->priority = player->priority;
   item->draw_3d = player->draw_3d;
-  item->sequence = _Slot(slot)->sequence;
+  item->sequence = record->sequence.load(std::memory_order_relaxed);
   return true;
 }
 

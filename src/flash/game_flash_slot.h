@@ -38,8 +38,9 @@ struct GameFlashSlot {
   int32_t external = 0;
   // The slot an instance was made from; -1 otherwise.
   int32_t source_slot = -1;
-  // When the slot was last asked for (equal priorities draw in this order).
-  uint64_t sequence = 0;
+  // When the slot was last asked for (equal priorities draw in this order);
+  // written by a request on the logic thread, read by the window thread's draw list.
+  std::atomic<uint64_t> sequence{0};
   std::atomic<GxFlashPlayer*> player{nullptr};
   GameFlashResource* resource = nullptr;  // null in an instance slot
   GameFlashUiItem* ui_item = nullptr;
