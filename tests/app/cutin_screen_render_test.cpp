@@ -50,10 +50,9 @@ void StoryFrame() {
   // The player takes over at the line, so that it stays.
   manager->SetAutoMode(0);
   adv->SetAutoMode(0);
-  // The name plate's picture loads on its own time: the frames count once it shows the speaker.
-  const AdvNamePlate& plate = adv->GetNamePlate();
-  const bool plate_settled = !plate.IsSwapPending() && plate.GetBufferId(plate.GetCurrent()) == plate.GetPlateChara();
-  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || !plate_settled) {
+  // The name plate's picture loads on its own time (the previous speaker's
+  // stays up meanwhile): the frames count once it shows this line's speaker.
+  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || !adv->GetNamePlate().IsSettled()) {
     g_settle = 0;
     return;
   }
