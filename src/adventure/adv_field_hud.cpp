@@ -119,6 +119,7 @@ void AdvFieldHud::_KeepLabel(int32_t slot, const char* label) {
 // target's slots (active) and plays the label asked of it meanwhile.
 void AdvFieldHud::_CatchUp(int32_t i) {
   const int32_t slot = flash_slots_[i];
+  _CatchUpTarget(i);
   if (i < kFirstChapter6Slot && i != kSlotMedalTotal && states_[i] == kReady && pointed_kind_ != 0) {
     states_[i] = kTarget;
     flash_->SetActive(slot, 1);

@@ -164,4 +164,6 @@ class AdvFieldHud {
   char pending_labels_[kSlotCount][kLabelSize] = {};
   void _KeepLabel(int32_t slot, const char* label);
   void _CatchUp(int32_t slot);
+  // adv_field_hud_target.cpp: the name and the pointer's place, for a part that came in late.
+  void _CatchUpTarget(int32_t slot);
 };
