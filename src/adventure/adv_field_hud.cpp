@@ -102,7 +102,32 @@ int32_t AdvFieldHud::IsAllLoaded() const {
 }
 
 void AdvFieldHud::_Play(int32_t slot, const char* label) {
-  if (flash_slots_[slot] >= 0 && _Ready(slot)) flash_->GotoLabelName(flash_slots_[slot], label, 1);
+  if (flash_slots_[slot] >= 0 && _Ready(slot)) {
+    flash_->GotoLabelName(flash_slots_[slot], label, 1);
+  } else {
+    _KeepLabel(slot, label);
+  }
+}
+
+void AdvFieldHud::_KeepLabel(int32_t slot, const char* label) {
+  const int32_t state = states_[slot];
+  if (label == nullptr || (state != kLoad && state != kLoading)) return;
+  std::snprintf(pending_labels_[slot], kLabelSize, "%s", label);
+}
+
+// A slot that came in after the pointer took its target: it joins the
+// target's slots (active) and plays the label asked of it meanwhile.
+void AdvFieldHud::_CatchUp(int32_t i) {
+  const int32_t slot = flash_slots_[i];
+  _CatchUpTarget(i);
+  if (i < kFirstChapter6Slot && i != kSlotMedalTotal && states_[i] == kReady && pointed_kind_ != 0) {
+    states_[i] = kTarget;
+    flash_->SetActive(slot, 1);
+  }
+  if (pending_labels_[i][0] == '\0') return;
+  if (i >= 11 && i <= 15 && i != 12) flash_->SetAlpha(slot, map_mode_ == 1 ? 0.5f : 1.0f);
+  flash_->GotoLabelName(slot, pending_labels_[i], 1);
+  pending_labels_[i][0] = '\0';
 }
 
 void AdvFieldHud::_ReleaseSlot(int32_t slot) {
@@ -110,6 +135,7 @@ void AdvFieldHud::_ReleaseSlot(int32_t slot) {
   if (flash_slots_[slot] >= 0) flash_->Release(flash_slots_[slot]);
   flash_slots_[slot] = -1;
   states_[slot] = kNone;
+  pending_labels_[slot][0] = '\0';
 }
 
 void AdvFieldHud::_StepSlot(int32_t i) {
@@ -146,6 +172,7 @@ void AdvFieldHud::_StepSlot(int32_t i) {
       flash_->SetActive(slot, i >= kFirstChapter6Slot ? 1 : 0);
       states_[i] = kReady;
       _SetUpLoaded(i);
+      _CatchUp(i);
       return;
     case kCopy:
       if (!_Ready(kMarkerSource) || flash_slots_[kMarkerSource] < 0) return;

@@ -158,4 +158,12 @@ class AdvFieldHud {
   int32_t damage_on_ = 0, damage_level_ = 0, zero_limit_logged_ = 0;
   // Guide lines kept for the flash dictionary until the next window frame.
   const char16_t* guide_[3] = {};
+  // The last label asked of a slot while its package still loaded: played
+  // once it is in, so that a slow load never leaves a part of the HUD out.
+  static constexpr int32_t kLabelSize = 32;
+  char pending_labels_[kSlotCount][kLabelSize] = {};
+  void _KeepLabel(int32_t slot, const char* label);
+  void _CatchUp(int32_t slot);
+  // adv_field_hud_target.cpp: the name and the pointer's place, for a part that came in late.
+  void _CatchUpTarget(int32_t slot);
 };

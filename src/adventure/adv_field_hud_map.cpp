@@ -43,7 +43,10 @@ void AdvFieldHud::SetMap(int32_t map_id) {
 
 void AdvFieldHud::_MapIn() {
   for (int32_t i = kSlotBase; i <= kSlotFrame; ++i) {
-    if (flash_slots_[i] < 0 || !_Ready(i)) continue;
+    if (flash_slots_[i] < 0 || !_Ready(i)) {
+      _KeepLabel(i, map_mode_ == 1 ? "fl_in" : "fl_minimap_in");
+      continue;
+    }
     if (i != kSlotMap) flash_->SetAlpha(flash_slots_[i], map_mode_ == 1 ? 0.5f : 1.0f);
     flash_->GotoLabelName(flash_slots_[i], map_mode_ == 1 ? "fl_in" : "fl_minimap_in", 1);
   }

@@ -175,6 +175,19 @@ void AdvFieldHud::_PlacePointer(float x, float y, int32_t focus) {
   }
 }
 
+void AdvFieldHud::_CatchUpTarget(int32_t i) {
+  const int32_t slot = flash_slots_[i];
+  // The name went to a slot without its dictionary yet; the marks stand at
+  // their loaded place until the pointer moves again.
+  if (i == kSlotName && name_[0] != 0) flash_->SetDictionaryText(slot, KtStringHash(kNameKey), name_);
+  if (i < kSlotMark || i > kSlotActionSecond || target_mode_ == kIdle) return;
+  if (i == kSlotLine) {
+    flash_->SetPosition(slot, pointer_x_ - 960.0f, pointer_y_ - 540.0f);
+  } else {
+    flash_->SetPosition(slot, pointer_x_, pointer_y_);
+  }
+}
+
 void AdvFieldHud::_UpdateTarget() {
   if (states_[kSlotActionSecond] != kTarget) return;
   const auto ended = [this](int32_t i) { return flash_->IsPlayEnd(flash_slots_[i]); };

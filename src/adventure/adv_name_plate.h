@@ -84,6 +84,13 @@ class AdvNamePlate {
   // Either buffer holds a name: the event window shows its name base.
   bool HoldsName() const { return IsName(buffers_[0].id) || IsName(buffers_[1].id); }
   bool IsShown() const { return IsName(plate_); }
+  // The plate shows the picture of its current id: accepted by SetSpeaker is
+  // not yet shown, as the picture may still load (the previous name stays
+  // up meanwhile) and the swap's animation may still run.
+  bool IsSettled() const {
+    const Buffer& front = buffers_[current_];
+    return !swap_pending_ && front.id == plate_ && (plate_ == -1 || front.state == 4) && !_IsLoading();
+  }
   // Name-picture loads started (a reused buffer starts none).
   int32_t GetLoadCount() const { return loads_; }
 
@@ -94,6 +101,11 @@ class AdvNamePlate {
     char package[PackageManager::kMemoryNameSize] = {};
     const void* image = nullptr;
   };
+  bool _IsLoading() const {
+    for (const Buffer& b : buffers_)
+      if (b.id != -1 && (b.state == 1 || b.state == 2)) return true;
+    return false;
+  }
   bool _LoadPictures(const Scene& scene);
   bool _StartLoad(Buffer& buffer, const Scene& scene);
   void _Free(Buffer& buffer);

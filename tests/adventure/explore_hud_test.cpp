@@ -463,3 +463,39 @@ TEST(ExploreHudCounting, CharactersOnTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slow load: the pointer takes its target while the name, the search
+// cursor, the mark and the north mark still load. Each joins the target's
+// slots, plays the label asked of it, takes the name and stands at the
+// pointer once it is in, rather than staying out or empty.
+TEST_F(ExploreHudTest, PartsLoadedAfterThePointerTookItsTargetStillPlayTheirLabels) {
+  hud_.SetMap(1);
+  hud_.Update();  // every package asked for
+  const int32_t late[] = {0, 1, 2, 13};
+  for (int32_t s : late) flash_.pending.insert(F(s));
+  hud_.Update();  // the others are in
+  Target(AdvFieldHud::kSearching, 500, 400, 1);
+  for (int32_t s : late) {
+    EXPECT_TRUE(flash_.LabelsOf(F(s)).empty()) << s;
+    EXPECT_EQ(hud_.GetSlotState(s), AdvFieldHud::kLoading) << s;
+  }
+  flash_.Forget();  // what went to the slots while they loaded is lost
+  flash_.pending.clear();
+  hud_.Update();
+  EXPECT_EQ(flash_.LabelsOf(F(0)), Strings({"fl_in"}));
+  EXPECT_EQ(flash_.Text(F(0), "adv_search_name"), u"Reiko") << "the name set while its slot loaded";
+  EXPECT_EQ(flash_.LabelsOf(F(1)), Strings({"fl_focus_in"}));
+  EXPECT_EQ(flash_.LabelsOf(F(2)), Strings({"fl_focus"})) << "the last label asked wins";
+  EXPECT_EQ(flash_.LabelsOf(F(13)), Strings({"fl_minimap_in"}));
+  EXPECT_EQ(Position(2), std::make_pair(500.0f, 400.0f)) << "the mark stands at the pointer, not its loaded place";
+  for (int32_t s : late) {
+    EXPECT_EQ(hud_.GetSlotState(s), AdvFieldHud::kTarget) << s;
+    EXPECT_EQ(flash_.Ints("SetActive").at(F(s)), 1) << s;
+  }
+  hud_.Update();
+  EXPECT_EQ(flash_.LabelsOf(F(1)).size(), 1u) << "played once";
+}
+
+}  // namespace

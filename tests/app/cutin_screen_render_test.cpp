@@ -18,6 +18,7 @@
 #include "shell/game_server.h"
 #include "support/golden_image.h"
 #include "support/music_panel_area.h"
+#include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -35,6 +36,8 @@ enum Phase : int32_t { kToTheLine = 0, kShot = 1, kDone = 2 };
 
 std::atomic<int32_t> g_phase{kToTheLine};
 std::atomic<int> g_settle{0};
+// The logic frame that asked for the picture.
+std::atomic<uint64_t> g_asked{0};
 // The panels' slots as the logic thread saw them when it asked for the picture.
 std::atomic<int32_t> g_panel_slots[3] = {-1, -1, -1};
 
@@ -47,15 +50,15 @@ void StoryFrame() {
   // The player takes over at the line, so that it stays.
   manager->SetAutoMode(0);
   adv->SetAutoMode(0);
-  // The name plate's picture loads on its own time: the frames count once it shows the speaker.
-  const AdvNamePlate& plate = adv->GetNamePlate();
-  const bool plate_settled = !plate.IsSwapPending() && plate.GetBufferId(plate.GetCurrent()) == plate.GetPlateChara();
-  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || !plate_settled) {
+  // The name plate's picture loads on its own time (the previous speaker's
+  // stays up meanwhile): the frames count once it shows this line's speaker.
+  if (adv->IsCutInOpen() == 0 || !adv->GetMessageWindow().IsComplete() || !adv->GetNamePlate().IsSettled()) {
     g_settle = 0;
     return;
   }
   if (++g_settle < kSettleFrames) return;
   for (int32_t view = 0; view < 3; ++view) g_panel_slots[view] = adv->GetMessageWindowSlot(view);
+  g_asked = q7test::CurrentLogicFrame();
   g_phase = kShot;
 }
 
@@ -70,12 +73,12 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
 
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
-  int wait = 0;
+  q7test::ShownLogicFrame shown;
   int32_t posted[3] = {-2, -2, -2};
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
     game->Frame();
-    if (g_phase != kShot || ++wait < 4) continue;  // the logic frame that asked is on the screen
+    if (g_phase != kShot || !shown.Shown(g_asked)) continue;  // the logic frame that asked is on the screen
     picture = q7test::TakeDisplayPicture(&width, &height);
     if (const GameServer* server = GameServer::GetInstance())
       for (int32_t view = 0; view < 3; ++view) posted[view] = server->views().GetViewShapeSlot(view);

@@ -20,6 +20,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
+#include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -35,6 +36,8 @@ enum ExploreHudPhase : int32_t { kToExplore = 0, kShotNorthUp = 1, kTurnMap = 2,
 
 std::atomic<int32_t> g_explore_phase{kToExplore};
 std::atomic<int> g_explore_settle{0};
+// The logic frame that asked for the current picture.
+std::atomic<uint64_t> g_explore_asked{0};
 
 void ExploreHudFrame() {
   WaitNextFrame();
@@ -51,16 +54,21 @@ void ExploreHudFrame() {
       return;
     }
     SaveData::SetMapRotation(0);
-    if (++g_explore_settle >= kExploreHudSettleFrames) g_explore_phase = kShotNorthUp;
+    if (++g_explore_settle < kExploreHudSettleFrames) return;
+    g_explore_asked = q7test::CurrentLogicFrame();
+    g_explore_phase = kShotNorthUp;
   } else if (phase == kTurnMap) {
     SaveData::SetMapRotation(1);
-    if (++g_explore_settle >= kExploreHudSettleFrames) g_explore_phase = kShotTurning;
+    if (++g_explore_settle < kExploreHudSettleFrames) return;
+    g_explore_asked = q7test::CurrentLogicFrame();
+    g_explore_phase = kShotTurning;
   }
 }
 
-// The displayed frame a few window frames after the logic thread asked for it.
+// The displayed frame once the screen shows the logic frame that asked for it.
 bool TakeExploreHudShot(Game* game, int32_t* width, int32_t* height, std::vector<uint8_t>* picture) {
-  for (int wait = 0; wait < 4 && !game->IsFinished(); ++wait) game->Frame();
+  q7test::ShownLogicFrame shown;
+  while (!game->IsFinished() && !shown.Shown(g_explore_asked)) game->Frame();
   *picture = q7test::TakeDisplayPicture(width, height);
   return !picture->empty();
 }

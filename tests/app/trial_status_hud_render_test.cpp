@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/game.h"
+#include "flash/flash_slots.h"
 #include "flash/game_flash_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "support/golden_image.h"
+#include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 #include "trial_hud/trial_status_hud.h"
@@ -24,6 +26,16 @@ namespace fs = std::filesystem;
 
 enum Phase : int32_t { kRunning = 0, kShot = 1, kDone = 2, kFailed = 3 };
 std::atomic<int32_t> g_status_phase{kRunning};
+// The logic frame that asked for the picture.
+std::atomic<uint64_t> g_status_asked{0};
+
+// Logic frames the display may take to load and settle: its packages load
+// in wall-clock time, which a sanitizer build on a loaded machine stretches
+// far beyond the second they take in a release build.
+constexpr int32_t kStatusFrameCap = 60 * 120;
+// Logic frames the display is left once everything it shows has stopped
+// (the timer's digits and the speaker's picture are set in the frame after).
+constexpr int32_t kStatusSettleFrames = 30;
 
 // A nonstop debate's gauges: 300 of 500 voice units, the stars full.
 class StatusRenderStory : public TrialHudStory {
@@ -32,11 +44,26 @@ class StatusRenderStory : public TrialHudStory {
   int32_t DebateKind() const override { return 0; }
 };
 
+// The elements the picture shows.
+constexpr int32_t kShownElements[] = {TrialStatusHud::kBase, TrialStatusHud::kHeart5, TrialStatusHud::kStar5,
+                                      TrialStatusHud::kTimer, TrialStatusHud::kSpeaker};
+
+// Every shown element is in its shown state and its label has played to its stop.
+bool StatusSettled(const TrialStatusHud& hud, const FlashSlots& flash) {
+  if (hud.GetTimerShown() == 0 || hud.GetSpeakerId() != 3) return false;
+  for (int32_t e : kShownElements) {
+    if (hud.GetState(e) != 4 || hud.GetSlot(e) < 0 || !flash.IsPlayEnd(hud.GetSlot(e))) return false;
+  }
+  return true;
+}
+
 void StatusRun() {
   StatusRenderStory story;
-  TrialStatusHud hud(GameFlashManager::GetSlots(), story);
+  FlashSlots& flash = GameFlashManager::GetSlots();
+  TrialStatusHud hud(flash, story);
   bool shown = false;
-  for (int32_t frame = 0; frame < 600; ++frame) {
+  int32_t settled = 0;
+  for (int32_t frame = 0; frame < kStatusFrameCap && settled < kStatusSettleFrames; ++frame) {
     WaitNextFrame();
     if (GetModeDispatcherService().Stopping()) return;
     hud.Update();
@@ -48,10 +75,11 @@ void StatusRun() {
       hud.SetSpeaker(2, 3, 0);
       hud.ShowTimer(3723.0f);
       shown = true;
-      frame = 540;  // a minute is plenty to settle from here
     }
+    settled = shown && StatusSettled(hud, flash) ? settled + 1 : 0;
   }
-  g_status_phase = shown && hud.GetTimerShown() != 0 ? kShot : kFailed;
+  g_status_asked = q7test::CurrentLogicFrame();
+  g_status_phase = settled >= kStatusSettleFrames ? kShot : kFailed;
   while (g_status_phase == kShot && !GetModeDispatcherService().Stopping()) WaitNextFrame();
   RequestQuit();
 }
@@ -67,7 +95,7 @@ TEST(TrialStatusHudRender, GaugesTimerAndSpeakerPlate) {
   int32_t width = 0, height = 0;
   q7test::RunSampleGameFrames(
       game, [] { return g_status_phase == kDone || g_status_phase == kFailed; },
-      [] { return g_status_phase == kShot; },
+      [] { return g_status_phase == kShot && q7test::HasRunLogicFrame(g_status_asked); },
       [&](std::vector<uint8_t> shot, int32_t w, int32_t h) {
         picture = std::move(shot);
         width = w;
