@@ -41,12 +41,12 @@ TEST_F(GameFontItemWrapTest, LinesBreakAtTheWrapWidth) {
       {u"AAA BBB CC", 70.0f, u"AAA BBB\nCC"},  // a line exactly as wide fits
       {u"AAA BBB CC", 69.0f, u"AAA\nBBB CC"},
       {u"AAA BBB CC", 59.0f, u"AAA\nBBB\nCC"},
-      {u"AAA   BBB", 40.0f, u"AAA\nBBB"},            // the spaces at a break go
-      {u"  AB CD", 45.0f, u"  AB\nCD"},               // leading spaces of a paragraph stay
-      {u"AB\nCD EF GH", 55.0f, u"AB\nCD EF\nGH"},    // the text's own breaks stay
+      {u"AAA   BBB", 40.0f, u"AAA\nBBB"},                  // the spaces at a break go
+      {u"  AB CD", 45.0f, u"  AB\nCD"},                    // leading spaces of a paragraph stay
+      {u"AB\nCD EF GH", 55.0f, u"AB\nCD EF\nGH"},          // the text's own breaks stay
       {u"ABCDEFGHIJ KL", 35.0f, u"ABC\nDEF\nGHI\nJ\nKL"},  // a word longer than the width is cut
-      {u"AB", 5.0f, u"A\nB"},                         // one character a line at least
-      {u"A <C=DEF>BCDEF", 35.0f, u"A\n<C=DEF>BCD\nEF"},  // a tag is never cut
+      {u"AB", 5.0f, u"A\nB"},                              // one character a line at least
+      {u"A <C=DEF>BCDEF", 35.0f, u"A\n<C=DEF>BCD\nEF"},    // a tag is never cut
       {u"", 50.0f, u""},
   };
   for (const Case& c : cases) {
@@ -63,13 +63,13 @@ TEST_F(GameFontItemWrapTest, LineSpacingSetsTheGapBetweenLines) {
     float wrap, spacing, pitch_y;
     float height;
   } cases[] = {
-      {u"AAA BBB", 0.0f, 1.0f, 0.0f, 16.0f},      // defaults: one line of the font
-      {u"AAA\nBBB", 0.0f, 1.0f, 7.0f, 39.0f},     // defaults: lines a pitch apart
-      {u"AAA BBB", 40.0f, 1.0f, 0.0f, 32.0f},     // wrapped lines count
-      {u"AAA BBB", 40.0f, 1.5f, 0.0f, 40.0f},     // half a line between
-      {u"AAA BBB", 0.0f, 1.5f, 0.0f, 16.0f},      // nothing after the last line
-      {u"A B C", 15.0f, 1.1f, 7.0f, 65.2f},       // 3 x 16 + 2 x (7 + 1.6)
-      {u"A\nB", 0.0f, 0.5f, 0.0f, 24.0f},         // lines may overlap
+      {u"AAA BBB", 0.0f, 1.0f, 0.0f, 16.0f},   // defaults: one line of the font
+      {u"AAA\nBBB", 0.0f, 1.0f, 7.0f, 39.0f},  // defaults: lines a pitch apart
+      {u"AAA BBB", 40.0f, 1.0f, 0.0f, 32.0f},  // wrapped lines count
+      {u"AAA BBB", 40.0f, 1.5f, 0.0f, 40.0f},  // half a line between
+      {u"AAA BBB", 0.0f, 1.5f, 0.0f, 16.0f},   // nothing after the last line
+      {u"A B C", 15.0f, 1.1f, 7.0f, 65.2f},    // 3 x 16 + 2 x (7 + 1.6)
+      {u"A\nB", 0.0f, 0.5f, 0.0f, 24.0f},      // lines may overlap
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " wrap " << c.wrap);
