@@ -53,6 +53,7 @@
 #include "sdf_canvas.h"
 #include "vodeza_textures.h"
 #include "trial_debate_textures.h"
+#include "trial_debate_hud_textures.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
@@ -316,5 +317,6 @@ int main(int argc, char** argv) {
   write_all(ProgramContainers());
   write_all(ClimaxContainers());
   write_all(TrialDebateContainers());
+  write_all(TrialDebateHudContainers());
   return results ? 0 : 1;
 }

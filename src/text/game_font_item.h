@@ -8,6 +8,7 @@
 // the window thread reads the fields while drawing. Texts are not owned:
 // callers keep them alive while the item shows them.
 #include <cstdint>
+#include <string>
 
 struct KtPassNode;
 
@@ -86,6 +87,12 @@ class GameFontItem {
   void SetPriority(int32_t priority) { priority_ = priority; }
   void SetRubySpace(int32_t on) { ruby_space_ = on; }
   void SetVisible(bool visible) { visible_flags_ = visible ? (visible_flags_ | 1) : (visible_flags_ & ~1); }
+  // A plain text (SetText) breaks into lines no wider than this; 0 (the
+  // default) keeps the text's own lines.
+  void SetWrapWidth(float width) { wrap_width_ = width; }
+  // Lines stand this many line heights apart (plus the pitch); 1 (the
+  // default) is the printer's own spacing.
+  void SetLineSpacing(float spacing) { line_spacing_ = spacing; }
 
   float GetSize() const { return size_; }
   uint32_t GetCornerColor(int32_t corner) const { return corner_colors_[corner & 3]; }
@@ -101,6 +108,8 @@ class GameFontItem {
   int32_t GetClipEnable() const { return clip_enable_; }
   uint8_t GetAlphaThreshold() const { return alpha_threshold_; }
   float GetFitWidth() const { return fit_width_; }
+  float GetWrapWidth() const { return wrap_width_; }
+  float GetLineSpacing() const { return line_spacing_; }
   int32_t GetFont() const { return font_; }
   const void* GetText() const { return text_; }
   int32_t GetKind() const { return kind_; }
@@ -112,6 +121,8 @@ class GameFontItem {
   // Results of the last draw; 0 while the item prints nothing.
   float GetWidth() const { return HasContent() ? measured_width_ : 0.0f; }
   float GetHeight() const { return HasContent() ? measured_height_ : 0.0f; }
+  // The height of the text as last laid out (wrapped and spaced).
+  float GetTextHeight() const { return GetHeight(); }
   // Lines of the item's text on the calling thread's text state; 0 without one.
   int32_t GetLineCount() const;
 
@@ -170,6 +181,9 @@ class GameFontItem {
   float measured_width_ = 0.0f;
   float measured_height_ = 0.0f;
   int32_t visible_flags_ = 1;
+  float wrap_width_ = 0.0f;
+  float line_spacing_ = 1.0f;
+  std::u16string wrapped_;  // the wrapped text of the last draw (window thread)
 };
 
 // The kind the manager's slots hold (nothing added to the base).

@@ -3,6 +3,7 @@
 #include "text/game_font_item.h"
 #include "text/game_font_manager.h"
 #include "text/text_print.h"
+#include "text/text_wrap.h"
 
 void GameFontItem::Draw() {
   if (!HasContent()) return;
@@ -34,6 +35,9 @@ void GameFontItem::Draw() {
   if ((visible_flags_ & 1) != 0) {
     KtTextPushState();
     KtTextSetFont(font_);
+    // The spacing widens the gap between lines by a share of the line height
+    // of the item's own font and size.
+    if (line_spacing_ != 1.0f) KtTextSetPitch(pitch_x_, pitch_y_ + KtTextGetLineHeight() * (line_spacing_ - 1.0f));
     if (const void* printed = PrintByKind()) {
       const int32_t narrow = kind_ == kNarrowText ? 1 : 0;
       KtTextMeasureSize(printed, narrow, &measured_width_, &measured_height_);
@@ -49,6 +53,11 @@ const void* GameFontItem::PrintByKind() {
   GameFontManager* fonts = GameFontManager::GetInstance();
   switch (kind_) {
     case kText:
+      // Wrapped on the state the text prints with, so the lines fit as printed.
+      if (wrap_width_ > 0.0f && text != nullptr) {
+        KtTextWrap(text, wrap_width_, &wrapped_);
+        text = wrapped_.c_str();
+      }
       if (fit != nullptr) {
         KtTextPrintFit(x_, y_, text, fit_width_, 1);
       } else {

@@ -59,11 +59,16 @@ Record* PopRecord(KtTextList* list) {
   return record;
 }
 
-// Line advance of the state as it stands (what a print entry would derive).
-float StateLineAdvance(const KtTextPushable& p) {
+// Line height of the state as it stands (what a print entry would derive).
+float StateLineHeight(const KtTextPushable& p) {
   const float base = p.font != nullptr ? p.font->base_size : 0.0f;
   const float k = (p.char_height > 0.0f && base > 0.0f) ? p.char_height / base : 1.0f;
-  const float line_height = base * k * p.size * p.aspect_y;
+  return base * k * p.size * p.aspect_y;
+}
+
+// Line advance of the state as it stands (what a print entry would derive).
+float StateLineAdvance(const KtTextPushable& p) {
+  const float line_height = StateLineHeight(p);
   const float ruby = p.ruby_space ? line_height * p.ruby_scale : 0.0f;
   return line_height + ruby + p.pitch_y;
 }
@@ -536,6 +541,11 @@ void KtTextMeasureSize(const void* text, int32_t narrow, float* width, float* he
   const bool measured = MeasureEntry(text, narrow, &entry);
   *width = measured ? entry.WidestLine(nullptr, nullptr) : 0.0f;
   *height = measured ? entry.BlockHeight() : 0.0f;
+}
+
+float KtTextGetLineHeight() {
+  const KtTextPushable* p = Pushable();
+  return p != nullptr ? StateLineHeight(*p) : 0.0f;
 }
 
 int32_t KtTextCountLines(const void* text, int32_t narrow) {

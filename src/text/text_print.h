@@ -102,6 +102,8 @@ int32_t KtTextCountLines(const void* text, int32_t narrow);
 int32_t KtTextCountChars(const void* text, int32_t narrow);
 int32_t KtTextCountCharsInWidth(const void* text, float width, int32_t narrow);
 float KtTextFitScale(const void* text, float width, int32_t clamp, int32_t narrow);
+// The height of one line on the current state and font, without ruby and pitch.
+float KtTextGetLineHeight();
 
 // Fonts of the current state.
 int32_t KtTextHasGlyph(char16_t c);

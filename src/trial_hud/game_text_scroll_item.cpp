@@ -33,9 +33,12 @@ void GameTextScrollItem::Draw(int32_t item, const Look& look) {
   font->SetPosition(look.x, look.y);
   font->SetVisible(true);
   font->SetClipRect(look.clip[0], look.clip[1], look.clip[2], look.clip[3]);
+  // The text breaks at the box's width, its lines spaced as the box asks.
+  font->SetLineSpacing(look.line_spacing);
+  font->SetWrapWidth(look.wrap);
 }
 
 float GameTextScrollItem::TextHeight(int32_t item) const {
   const GameFontItemFlash* font = Item(item);
-  return font != nullptr ? font->GetHeight() : 0.0f;
+  return font != nullptr ? font->GetTextHeight() : 0.0f;
 }

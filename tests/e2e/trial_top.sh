@@ -28,6 +28,9 @@ for command in "MOD modNonstop 0 0 0" "LOC 10" "LOC 11" "END"; do
 done
 grep -q "LOC 8$\|LOC 9$\|ChkHeartZero" "$work/out" && fail "a branch nobody asked for ran: $(tail -20 "$work/out")"
 grep -q "error: trial\|error: TrialController" "$work/err" && fail "the trial reported an error: $(grep "error: " "$work/err")"
+# Every screen the nonstop debate loads is in the sample.
+missing="$(sed -n '/trial: request 1 (nonstop)/,/trial: request 2/p' "$work/err" | grep "does not exist")"
+[ -z "$missing" ] || fail "the nonstop debate loads what the sample lacks: $missing"
 echo "nonstop debate looped and timed out: ok"
 
 # The shots hit the statement's text where it is drawn.

@@ -149,4 +149,91 @@ TEST_F(DebateHudTest, TheLieLookChangesOnlyOnAChange) {
   EXPECT_GT(static_cast<int32_t>(flash_.Calls().size()), calls);
 }
 
+TEST_F(DebateHudTest, TheShotAndItsCopiesShowTheWeaponsImage) {
+  const struct {
+    const char* skill;  // null: no weapon skill
+    int32_t image;
+  } cases[] = {{nullptr, 0}, {"MACHINE_GUN", 0}, {"SHOTGUN", 1}, {"GRENADE", 2}};
+  for (const auto& c : cases) {
+    RecordingFlashSlots flash;
+    TrialHudFakeStory story;
+    story.debate_kind = 0;
+    if (c.skill != nullptr) story.skills.insert(c.skill);
+    DebateHud hud(flash, story);
+    hud.Control(0);
+    for (int32_t i = 0; i < 5 && hud.IsReady() == 0; ++i) hud.Update();
+    ASSERT_EQ(hud.IsReady(), 1);
+    const std::string source = std::to_string(hud.GetSlot(DebateHud::kShot));
+    for (const int32_t e : {int32_t{DebateHud::kShot}, 47, 48}) {
+      EXPECT_EQ(flash.LastCall("SetTextureFrom " + std::to_string(hud.GetSlot(e)) + " 0 "),
+                source + " " + std::to_string(c.image))
+          << (c.skill != nullptr ? c.skill : "none") << ", element " << e;
+    }
+  }
+}
+
+TEST_F(DebateHudTest, AfterAGrenadesShotTheCursorWaitsForTheBurst) {
+  story_.skills.insert("GRENADE");
+  Prepare(0);
+  const float at[2] = {700.0f, 300.0f};
+  const int32_t burst = hud_.GetSlot(DebateHud::kGrenade);
+  flash_.playing.insert(burst);  // the burst plays until the test ends it
+  hud_.PlayEffectAt(14, at, 0);
+  hud_.Update();  // the shot plays
+  hud_.Update();  // it ends: the burst at the shot's point, the cursor waits
+  EXPECT_EQ(hud_.GetState(DebateHud::kCursor), DebateHud::kAfterGrenade);
+  EXPECT_EQ(hud_.IsGrenadeIdle(), 0);
+  EXPECT_TRUE(flash_.HasCall("SetPosition " + std::to_string(burst) + " 700 300"));
+  for (int32_t i = 0; i < 3; ++i) hud_.Update();
+  EXPECT_EQ(hud_.GetState(DebateHud::kCursor), DebateHud::kAfterGrenade) << "the burst still plays";
+  flash_.playing.erase(burst);
+  hud_.Update();
+  EXPECT_EQ(hud_.GetState(DebateHud::kCursor), DebateHud::kIdle);
+  EXPECT_EQ(hud_.IsGrenadeIdle(), 1);
+}
+
+TEST_F(DebateHudTest, HitNumbersCycleThroughNinePlayersWithTheirDigits) {
+  Prepare(0);
+  const float at[2] = {400.0f, 500.0f};
+  const std::string digits = std::to_string(hud_.GetSlot(DebateHud::kHitNumber));
+  const int32_t players[10] = {12, 49, 50, 51, 52, 53, 54, 55, 56, 12};
+  for (int32_t i = 0; i < 10; ++i) {
+    const int32_t value = 37 + i;
+    EXPECT_EQ(hud_.ShowHitNumber(at, value), (i + 1) % 9) << i;
+    const std::string slot = std::to_string(hud_.GetSlot(players[i]));
+    EXPECT_EQ(flash_.LastCall("SetTextureFrom " + slot + " 1 "), digits + " " + std::to_string(value / 10 + 1)) << i;
+    EXPECT_EQ(flash_.LastCall("SetTextureFrom " + slot + " 2 "), digits + " " + std::to_string(value % 10 + 1)) << i;
+    EXPECT_EQ(flash_.LastCall("SetPosition " + slot + " "), "400 500") << i;
+  }
+}
+
+TEST_F(DebateHudTest, TheSecondBombFiresOnlyFromANearlyEmptyGauge) {
+  const struct {
+    float before, x;  // the gauge set first (100 - before), then x
+    bool first, second;
+  } cases[] = {
+      {50.0f, 0.0f, true, false},    // below 100, now at 0: the first
+      {110.0f, -5.0f, false, false}, // the gauge at 110 (not below 100): none
+      {3.0f, 100.0f, false, true},   // between 0 and 5, now at 100: the second
+      {5.0f, 100.0f, false, false},  // 5 is not below 5
+      {0.0f, 100.0f, false, false},  // 0 is not above 0
+      {3.0f, 99.0f, false, false},
+  };
+  for (const auto& c : cases) {
+    RecordingFlashSlots flash;
+    TrialHudFakeStory story;
+    story.debate_kind = 2;
+    DebateHud hud(flash, story);
+    hud.Control(0);
+    for (int32_t i = 0; i < 5 && hud.IsReady() == 0; ++i) hud.Update();
+    hud.SetRebuttalGauge(100.0f - c.before);
+    ASSERT_FLOAT_EQ(hud.GetRebuttalGauge(), c.before);
+    // Bombs that went off while the gauge was set up are back to idle.
+    for (int32_t i = 0; i < 3; ++i) hud.Update();
+    hud.SetRebuttalGauge(c.x);
+    EXPECT_EQ(hud.GetState(DebateHud::kBomb) == DebateHud::kRequested, c.first) << c.before << " -> " << c.x;
+    EXPECT_EQ(hud.GetState(DebateHud::kBomb2) == DebateHud::kRequested, c.second) << c.before << " -> " << c.x;
+  }
+}
+
 }  // namespace

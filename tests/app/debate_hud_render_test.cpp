@@ -1,0 +1,95 @@
+// Chapter 1's nonstop debate in the whole game, headless on lavapipe over the
+// sample game's data: the conversation's two lines pass in auto mode, and
+// once the debate runs, every debate HUD package has loaded and the
+// second statement has flown for a while, the logic holds still and the
+// frame (timer, hearts and stars, the cylinder, the statement's text, the
+// aiming cursor) is compared with a golden.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <vector>
+
+#include "script/wrd_script_manager.h"
+#include "shell/logic_frame_pacer.h"
+#include "shell/mode_dispatcher.h"
+#include "support/golden_image.h"
+#include "support/temp_folder.h"
+#include "support/whole_game_run.h"
+#include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The controller's state while the nonstop runner runs.
+constexpr int32_t kNonstopRunning = 21;
+// The statement on screen and how long it has flown (logic frames).
+constexpr int32_t kStatement = 1;
+constexpr int32_t kFlownFrames = 50;
+
+enum Phase : int32_t { kToTheDebate = 0, kShot = 1, kDone = 2 };
+std::atomic<int32_t> g_phase{kToTheDebate};
+int32_t g_flown = 0;  // logic thread only
+
+bool HudLoaded(TrialHud& hud) {
+  DebateHud& debate = hud.Debate();
+  for (int32_t e = 0; e < DebateHud::kElementCount; ++e) {
+    const int32_t state = debate.GetState(e);
+    if (state >= 1 && state <= 4) return false;
+  }
+  return debate.GetState(DebateHud::kCursor) >= DebateHud::kIdle;
+}
+
+void StoryFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  if (manager == nullptr || g_phase != kToTheDebate) return;
+  TrialController* trial = manager->GetTrialController();
+  TrialHud* hud = manager->GetTrialHud();
+  if (trial == nullptr || hud == nullptr) return;
+  // Nobody presses a button: the conversation's lines pass in auto mode.
+  manager->SetAutoMode(1);
+  const bool flying = trial->phase == kNonstopRunning && trial->NonstopArea().cursor == kStatement;
+  if (!flying) {
+    g_flown = 0;
+    return;
+  }
+  // The debate's own time from here on: the same picture on every run.
+  if (!HudLoaded(*hud) || ++g_flown < kFlownFrames) return;
+  g_phase = kShot;
+  // The logic holds still until the picture is taken.
+  while (g_phase == kShot && !GetModeDispatcherService().Stopping()) WaitNextFrame();
+}
+
+TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
+  const q7test::TempFolder folder("q7_debate_hud");
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  WrdScriptManager::SetFrameWait(&StoryFrame);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_top");
+  ASSERT_TRUE(game->started());
+  game->Start();
+  std::vector<uint8_t> picture;
+  int32_t width = 0, height = 0;
+  q7test::RunSampleGameFrames(
+      game, [] { return g_phase == kDone; }, [] { return g_phase == kShot; },
+      [&](std::vector<uint8_t> shot, int32_t w, int32_t h) {
+        picture = std::move(shot);
+        width = w;
+        height = h;
+        g_phase = kDone;
+        RequestQuit();
+      });
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_EQ(g_phase.load(), kDone) << "the debate's statement " << kStatement << " never flew under a loaded HUD";
+  ASSERT_FALSE(picture.empty());
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  EXPECT_TRUE(q7test::MatchesGolden("debate_hud_nonstop", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), picture.data(), golden));
+}
+
+}  // namespace
