@@ -20,6 +20,7 @@ no_trial_error() {
   grep -q "error: trial\|error: TrialController\|error: anagram\|error: AnagramGame" "$work/err" &&
     fail "$1: the trial reported an error: $(grep "error: " "$work/err")"
   grep -qF "the start screen could not be loaded" "$work/err" && fail "$1: no phase-start banner"
+  grep -qF "end screen" "$work/err" && fail "$1: an end screen is missing: $(grep -F "end screen" "$work/err")"
   return 0
 }
 
