@@ -478,6 +478,13 @@ awk '$1 == "wave" { file[$2] = $3 }
 "$q7tool" ktc pack "$prologue" "$resident/game_resident/prologue_resident.KTC"
 "$q7tool" ktc pack "$voice" "$resident/game_resident/voice_resident.KTC"
 "$q7tool" ktc pack "$voice_eng" "$resident/game_resident/voice_resident_ENG.KTC"
+# The minigame resident package, one by voice language (the game names the
+# English one when the voices are English); both hold the minigames' bank.
+minigame="$work/minigame"
+mkdir -p "$minigame"
+cp "$sound/SE_MINIGAME.acb" "$minigame/"
+"$q7tool" ktc pack "$minigame" "$resident/game_resident/minigame_resident.KTC"
+"$q7tool" ktc pack "$minigame" "$resident/game_resident/minigame_resident_ENG.KTC"
 
 "$q7tool" cpk pack "$resident" "$data/partition_resident_win.cpk" --compress
 "$q7tool" cpk pack "$shared" "$data/partition_data_win.cpk"

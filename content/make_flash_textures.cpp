@@ -29,6 +29,7 @@
 //                         comic's and its event screens', and its piece pictures
 //                         in climax_koma_01/ (climax_textures.h)
 //   t_gameover.srd        the minigames' game-over screen (climax_textures.h)
+//   t_kai_cutin_velmarn.srd   the minigames' solved cut-in (climax_textures.h)
 //   t_choice*.srd, retry_window*.srd   the trial choice prompt's and the
 //                         retry window's (trial_choice_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the

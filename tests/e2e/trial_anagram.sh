@@ -21,6 +21,8 @@ no_trial_error() {
     fail "$1: the trial reported an error: $(grep "error: " "$work/err")"
   grep -qF "the start screen could not be loaded" "$work/err" && fail "$1: no phase-start banner"
   grep -qF "end screen" "$work/err" && fail "$1: an end screen is missing: $(grep -F "end screen" "$work/err")"
+  grep -i "error: .*\.ktc\|warning: .*\.ktc" "$work/err" >"$work/packages" &&
+    fail "$1: a package is missing: $(cat "$work/packages")"
   return 0
 }
 
