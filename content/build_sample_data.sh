@@ -339,6 +339,25 @@ minigame_packages() {
 # and the background key table bg_lamp.dat) with the pictures item.srd, wave.srd
 # and spot.srd that MAKE_ANAGRAM_TEXTURES draws; and the background package
 # minigame/anagram/bg_lamp.KTC with its pictures bg_lamp.srd.
+# The anagram's screens, catch_screens/<name>.txt (flash build) into STAGE as
+# <name>.sfl, each with the shared pictures catch_screen.srd as <name>.srd; the
+# gauge screen makes the status base and the six voice and concentration gauges.
+catch_screens() {
+  local stage="$1" desc name
+  for desc in "$content"/catch_screens/*.txt; do
+    name="$(basename "$desc" .txt)"
+    case "$name" in
+      t_catch_gauge) set -- t_catch_status_base t_catch_ht_5 t_catch_ht_7 t_catch_ht_10 t_catch_sk_5 t_catch_sk_7 t_catch_sk_10 ;;
+      *) set -- "$name" ;;
+    esac
+    for name in "$@"; do
+      "$q7tool" flash build "$desc" "$stage/$name.sfl"
+      cp "$stage/catch_screen.srd" "$stage/$name.srd"
+      cp "$stage/catch_screen.srdv" "$stage/$name.srdv"
+    done
+  done
+  rm "$stage/catch_screen.srd" "$stage/catch_screen.srdv"
+}
 anagram_package() {
   local stage="$work/anagram_US" bg="$work/anagram_bg_lamp" tsv
   mkdir -p "$stage" "$bg" "$english/minigame/anagram" "$shared/minigame/anagram"
@@ -346,6 +365,7 @@ anagram_package() {
     "$q7tool" dat build "$tsv" "$stage/$(basename "$tsv" .tsv).dat"
   done
   "$make_anagram_textures" "$stage" "$bg"
+  catch_screens "$stage"
   "$q7tool" ktc pack "$stage" "$english/minigame/anagram/anagram_US.KTC"
   "$q7tool" ktc pack "$bg" "$shared/minigame/anagram/bg_lamp.KTC"
 }
@@ -458,6 +478,13 @@ awk '$1 == "wave" { file[$2] = $3 }
 "$q7tool" ktc pack "$prologue" "$resident/game_resident/prologue_resident.KTC"
 "$q7tool" ktc pack "$voice" "$resident/game_resident/voice_resident.KTC"
 "$q7tool" ktc pack "$voice_eng" "$resident/game_resident/voice_resident_ENG.KTC"
+# The minigame resident package, one by voice language (the game names the
+# English one when the voices are English); both hold the minigames' bank.
+minigame="$work/minigame"
+mkdir -p "$minigame"
+cp "$sound/SE_MINIGAME.acb" "$minigame/"
+"$q7tool" ktc pack "$minigame" "$resident/game_resident/minigame_resident.KTC"
+"$q7tool" ktc pack "$minigame" "$resident/game_resident/minigame_resident_ENG.KTC"
 
 "$q7tool" cpk pack "$resident" "$data/partition_resident_win.cpk" --compress
 "$q7tool" cpk pack "$shared" "$data/partition_data_win.cpk"

@@ -392,6 +392,10 @@ std::vector<ClimaxContainer> ClimaxContainers() {
   out.push_back({"t_minigame_crack.srd", {{"crack", Crack()}}});
   out.push_back({"t_minigame_break.srd", {{"band", Band(Color{0.10f, 0.10f, 0.14f, 0.9f}, Color{0.85f, 0.85f, 0.95f, 0.95f})}}});
   out.push_back({"t_timeup.srd", {{"band", Band(Color{0.35f, 0.05f, 0.10f, 0.9f}, Color{0.85f, 0.20f, 0.25f, 0.95f})}}});
+  // The minigames' game-over screen.
+  out.push_back({"t_gameover.srd", {{"band", Band(Color{0.20f, 0.02f, 0.05f, 0.9f}, Color{0.60f, 0.10f, 0.14f, 0.95f})}}});
+  // The minigames' solved cut-in of the second hero.
+  out.push_back({"t_kai_cutin_velmarn.srd", {{"band", Band(Color{0.08f, 0.22f, 0.40f, 0.9f}, Color{0.35f, 0.65f, 0.95f, 0.95f})}}});
 
   // The piece pictures: "koma_01_NN.srd" by piece, "koma_999.srd" the locked one.
   for (int piece = 0; piece < 4; ++piece) {

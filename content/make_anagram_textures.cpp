@@ -7,6 +7,10 @@
 //   BG_DIR/bg_lamp.srd   texture 0 the light left where the stage is lit, then
 //                        "lamp_dark" and "lamp_lit", the two pictures the key
 //                        table "bg_lamp.dat" fades between
+//   STAGE_DIR/catch_screen.srd   the pictures every screen of the stage
+//                        package shares (content/catch_screens/): 0 a dark
+//                        panel, 1 a warm light, 2 the cursor's ring; the data
+//                        build copies it under each screen's name
 //
 // Usage: make_anagram_textures STAGE_DIR BG_DIR
 #include <algorithm>
@@ -119,6 +123,29 @@ int main(int argc, char** argv) {
                                       p[0] = p[1] = p[2] = Byte(light);
                                       p[3] = Byte(light);
                                     })}}))
+    return 1;
+
+  // The screens' pictures are tinted and stretched by their quads: small is enough.
+  if (!Write(stage + "/catch_screen.srd",
+             {{"panel", Draw(16, 16, [](float, float, uint8_t* p) {
+                 p[0] = 12;
+                 p[1] = 14;
+                 p[2] = 30;
+                 p[3] = 200;
+               })},
+              {"light", Draw(16, 16, [](float, float, uint8_t* p) {
+                 p[0] = 250;
+                 p[1] = 225;
+                 p[2] = 160;
+                 p[3] = 255;
+               })},
+              {"ring", Draw(64, 64, [](float u, float v, uint8_t* p) {
+                 const float ring = std::exp(-std::pow((Radius(u, v) - 0.82f) * 9.0f, 2.0f));
+                 p[0] = Byte(ring);
+                 p[1] = Byte(ring * 0.95f);
+                 p[2] = Byte(ring * 0.8f);
+                 p[3] = Byte(ring);
+               })}}))
     return 1;
 
   std::vector<std::pair<std::string, RgbaPicture>> background;

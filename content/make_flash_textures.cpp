@@ -28,6 +28,10 @@
 //   climax_*.srd, t_climax_*.srd, t_minigame_*.srd, t_timeup.srd   the closing
 //                         comic's and its event screens', and its piece pictures
 //                         in climax_koma_01/ (climax_textures.h)
+//   t_gameover.srd        the minigames' game-over screen (climax_textures.h)
+//   t_kai_cutin_velmarn.srd   the minigames' solved cut-in (climax_textures.h)
+//   t_choice*.srd, retry_window*.srd   the trial choice prompt's and the
+//                         retry window's (trial_choice_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
 // Pictures are drawn at a quarter of their size on screen where they are
@@ -54,6 +58,7 @@
 #include "vodeza_textures.h"
 #include "trial_debate_textures.h"
 #include "trial_debate_hud_textures.h"
+#include "trial_choice_textures.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
@@ -318,5 +323,6 @@ int main(int argc, char** argv) {
   write_all(ClimaxContainers());
   write_all(TrialDebateContainers());
   write_all(TrialDebateHudContainers());
+  write_all(TrialChoiceContainers());
   return results ? 0 : 1;
 }

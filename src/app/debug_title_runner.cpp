@@ -28,6 +28,7 @@
 #include "trial_minigames/anagram_game.h"
 #include "trial_minigames/game_anagram_host.h"
 #include "trial_minigames/game_theory_arming_host.h"
+#include "trial_minigames/minigame_skip.h"
 #include "trial_minigames/theory_arming_game.h"
 
 namespace {
@@ -150,6 +151,12 @@ class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> 
     }
     KtLog(KtLogLevel::kWarning, "debug title: minigame %d (stage %s) is not in this build", launch.minigame,
           launch.stage != nullptr ? launch.stage : "-");
+  }
+
+  int32_t IsMinigameSkipOn() override { return IsMinigameSkipSet(); }
+  void SetMinigameSkipOn(int32_t on) override {
+    SetMinigameSkip(on);
+    KtLog(KtLogLevel::kInfo, "debug title: minigame skip %s", on != 0 ? "on" : "off");
   }
 };
 

@@ -205,6 +205,12 @@ void DebugTitleMenu::StepMinigame(const DebugMenuInput& input) {
   }
   if (result != DebugCursorResult::kDecided) return;
   const int32_t minigame = cursors_[Index(DebugTitlePanel::kMinigame)];
+  if (minigame == kDebugMinigameSkipRow) {
+    // A switch, not a launch: the row's label shows the new state at once.
+    services_.SetMinigameSkipOn(services_.IsMinigameSkipOn() != 0 ? 0 : 1);
+    Post(DebugTitlePanel::kMinigame, kDebugSeDecide);
+    return;
+  }
   MarkDecided(DebugTitlePanel::kMinigame);
   Hide(DebugTitlePanel::kMinigame);
   switch (minigame) {
@@ -413,6 +419,10 @@ int32_t DebugTitleMenu::Labels(DebugTitlePanel panel, const char16_t** labels) c
     count = kFixed[Index(panel)].count;
     if (labels != nullptr)
       for (int32_t r = 0; r < count; ++r) labels[r] = kFixed[Index(panel)].entries[r].label;
+  }
+  if (panel == DebugTitlePanel::kMinigame) {
+    if (labels != nullptr) labels[count] = kDebugMinigameSkipLabels[services_.IsMinigameSkipOn() != 0 ? 1 : 0];
+    ++count;
   }
   return count;
 }

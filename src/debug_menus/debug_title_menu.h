@@ -92,6 +92,11 @@ class DebugTitleServices : public DebugModeResidentServices {
   virtual void DestroyCasinoWindow() {}
   // Runs a minigame to its end (it waits on its own frames).
   virtual void RunMinigame(const DebugMinigameLaunch&) {}
+
+  // The minigame-skip switch the trial minigames read (BACK ends one as
+  // skipped while it is on): its state (0 off, 1 on) and its setter.
+  virtual int32_t IsMinigameSkipOn() { return 0; }
+  virtual void SetMinigameSkipOn(int32_t) {}
 };
 
 class DebugTitleMenu {

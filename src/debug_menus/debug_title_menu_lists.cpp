@@ -55,6 +55,8 @@ const DebugMenuEntry kDebugMinigameMenu[kDebugMinigameCount] = {
     {u"理論武装", 4},         {u"カジノ", 5},               {u"６章金庫", 6},
 };
 
+const char16_t* const kDebugMinigameSkipLabels[2] = {u"ミニゲームスキップ OFF", u"ミニゲームスキップ ON"};
+
 const DebugMenuEntry kDebugProductMenu[kDebugProductCount] = {
     {u"製品版タイトルへ", 0},
     {u"製品版メインメニューへ(全開放)", 1},

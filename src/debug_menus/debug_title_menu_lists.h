@@ -45,6 +45,10 @@ enum DebugMinigame : int32_t {
   kDebugMinigameCount = 7,
 };
 extern const DebugMenuEntry kDebugMinigameMenu[kDebugMinigameCount];
+// The row after the minigames: the minigame-skip switch, labelled by its
+// state (0 off, 1 on); decide flips it and the menu stays open.
+constexpr int32_t kDebugMinigameSkipRow = kDebugMinigameCount;
+extern const char16_t* const kDebugMinigameSkipLabels[2];
 
 // The product menu: the title, the title with everything unlocked, the logo.
 constexpr int32_t kDebugProductCount = 3;

@@ -153,7 +153,10 @@ int32_t WrdRunChoiceWindow(WrdInterpreter* in, WrdScriptManager* manager, const 
   state->name_plate[WrdScriptState::kPlateSpeaker] = state->name_plate[WrdScriptState::kPlateChara] =
       WrdScriptState::kNobody;
   constexpr int32_t kUnits = WrdInterpreter::kChoiceTextBytes / 2;
-  char16_t texts[WrdInterpreter::kChoiceTexts][kUnits];
+  // The trial's choice prompt keeps the pointers, not the texts, until it
+  // closes: the texts outlive the command (logic thread only, one choice at
+  // a time).
+  static char16_t texts[WrdInterpreter::kChoiceTexts][kUnits];
   const char16_t* pointers[WrdInterpreter::kChoiceTexts] = {};
   for (int32_t i = 0; i < WrdInterpreter::kChoiceTexts; ++i) {
     texts[i][0] = u'\0';

@@ -457,7 +457,7 @@ int32_t RunAdventureMode(WrdInterpreter* in, WrdScriptManager* manager, const Wr
     case 74:
       return AdvSceneRequest(in, manager, args, 25, false);
     default:
-      // 34, 39, 49, 57-59 only record the mode; so do the trial's modes
+      // 34, 49, 57-59 only record the mode; so do the trial's modes
       // while the trial's side does not take them.
       return 0;
   }

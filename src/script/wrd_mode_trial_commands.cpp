@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "save/save_skills.h"
@@ -326,6 +327,27 @@ int32_t FourTexts(const Mode& m) {
   return 0;
 }
 
+// 39: the retry window: the texts after the block's "Choice0" to "Choice2"
+// (empty when absent) and its message after "ChkQuestion"; the external
+// wait holds the script until the window jumps to the pick.
+int32_t Retry(const Mode& m) {
+  TrialHud* hud = NeedHud(m);
+  if (hud == nullptr) return 0;
+  m.Range();
+  const int32_t count = m.Scan();
+  const char16_t* texts[3] = {};
+  for (int32_t i = 0; i < 3; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof(label), "Choice%d", i);
+    texts[i] = m.TextAfter(count, label);
+    if (texts[i] == nullptr) texts[i] = u"";
+  }
+  const char16_t* message = m.TextAfter(count, "ChkQuestion");
+  hud->StartRetryWindow(texts[0], texts[1], texts[2], message != nullptr ? message : u"");
+  m.External();
+  return 0;
+}
+
 // 44: the statement loop; the command waits until the trial takes it.
 int32_t StatementLoop(const Mode& m) {
   TrialController* trial = NeedTrial(m);
@@ -415,6 +437,11 @@ bool WrdRunTrialMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdMod
       return true;
     case 38:
       *result = FourTexts(m);
+      return true;
+    case 39:
+      // Outside the trial the mode only records itself, as it always did.
+      if (m.state->GetWork(WrdScriptManager::kWorkMode) != 2) return false;
+      *result = Retry(m);
       return true;
     case 44:
       *result = StatementLoop(m);

@@ -122,6 +122,7 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   story_.return_to_logo = 0;
   story_.speed_factor = 1.0f;
   story_.jump_marker = 0;
+  std::memset(story_.choice_checks, 0, sizeof(story_.choice_checks));
 }
 
 // ---------------------------------------------------------------- label tables

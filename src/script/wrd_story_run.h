@@ -139,6 +139,9 @@ class WrdStoryRun {
   // The kinema display was turned off and the story waits (external wait)
   // until the kinema part is idle; the manager's UpdateKinemaOffWait ends it.
   int32_t kinema_off_wait = 0;
+  // The trial choice prompt's check marks: 1 once the answer of that index
+  // was confirmed (the prompt clears them when it is built and on request).
+  uint8_t choice_checks[4] = {};
 
  private:
   // The end of a run from the step: the scene torn down, the scripts of every

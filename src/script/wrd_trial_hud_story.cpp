@@ -1,7 +1,15 @@
 #include "script/wrd_trial_hud_story.h"
 
+#include <cstdio>
+
+#include "kernel/log.h"
+#include "media/media_install.h"
+#include "media/pad_input_manager.h"
+#include "platform/input_device.h"
 #include "script/wrd_script_manager.h"
 #include "trial/trial_controller.h"
+#include "trial_hud/trial_hud.h"
+#include "world/world_managers.h"
 
 int32_t WrdTrialHudStory::DebateKind() const {
   const TrialController* trial = manager_.GetTrialController();
@@ -27,7 +35,14 @@ void WrdTrialHudStory::SetFiredBullet(int32_t id) {
   if (TrialController* trial = manager_.GetTrialController()) trial->fired_bullet = id;
 }
 
-void WrdTrialHudStory::JumpToLabel(const char* label) { manager_.JumpToChoiceLabel(label); }
+void WrdTrialHudStory::JumpToLabel(const char* label) {
+  // A line the log shows and scripted input can wait on.
+  char line[64];
+  std::snprintf(line, sizeof line, "trial hud: pick %s", label != nullptr ? label : "");
+  KtLog(KtLogLevel::kInfo, "%s", line);
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+  manager_.JumpToChoiceLabel(label);
+}
 
 void WrdTrialHudStory::AllowMenus(bool on) { manager_.SetHandbookAllowed(on ? 1 : 0); }
 
@@ -39,4 +54,44 @@ int32_t WrdTrialHudStory::ChapterNumber() const {
 
 bool WrdTrialHudStory::IsMenuOpen() const {
   return manager_.Story().backlog_open != 0 || manager_.Story().handbook_open != 0;
+}
+
+TrialHudInput WrdTrialHudStory::ReadInput() const {
+  TrialHud* hud = const_cast<WrdScriptManager&>(manager_).Scene().GetTrialHud();
+  const PadInputManager* pad = PadInputManager::GetInstance();
+  TrialHudInput input;
+  if (hud == nullptr || pad == nullptr) return input;
+  if (!hud->ChoicePrompt().IsRunning() && hud->Retry().GetState() == RetryWindow::kIdle) return input;
+  input.decide = pad->IsDecideTrigger(1) != 0;
+  input.up = pad->IsUpRepeat(1) != 0;
+  input.down = pad->IsDownRepeat(1) != 0;
+  input.up_pressed = pad->IsUpTrigger(1) != 0;
+  input.down_pressed = pad->IsDownTrigger(1) != 0;
+  input.y = pad->IsButtonYTrigger() != 0;
+  return input;
+}
+
+bool WrdTrialHudStory::ChoiceChecked(int32_t answer) const {
+  return answer >= 0 && answer < 4 && manager_.Story().choice_checks[answer] != 0;
+}
+
+void WrdTrialHudStory::SetChoiceChecked(int32_t answer, bool on) {
+  if (answer >= 0 && answer < 4) manager_.Story().choice_checks[answer] = on ? 1 : 0;
+}
+
+// The script's go-ahead for the answers: the story keeps no word of its own
+// for it, so it comes once the answers have come in and hold their cursor
+// (earlier, input would find no answer to confirm until the time ran out).
+bool WrdTrialHudStory::ChoicesOpen() const {
+  TrialHud* hud = const_cast<WrdScriptManager&>(manager_).Scene().GetTrialHud();
+  return hud == nullptr || hud->ChoicePrompt().GetCursor() >= 0;
+}
+
+bool WrdTrialHudStory::IsWorldPaused() const { return ::IsWorldPaused(); }
+
+// No help while the answers are up; the handbook stays as the trial set it.
+void WrdTrialHudStory::SetChoosing(bool on) { manager_.SetHelpAllowed(on ? 0 : 1); }
+
+void WrdTrialHudStory::ClearScriptWait() {
+  if (WrdScriptState* state = manager_.GetWorkingState()) state->external_wait = 0;
 }

@@ -22,6 +22,17 @@ class WrdTrialHudStory final : public GameTrialHudStory {
   void AllowMenus(bool on) override;
   int32_t ChapterNumber() const override;
   bool IsMenuOpen() const override;
+  // The choice prompt and the retry window: the pad while one of them runs
+  // (the debates' screens take theirs through their runners), the script's
+  // check marks, the story's permissions while the answers are up, and the
+  // end of the script's wait.
+  TrialHudInput ReadInput() const override;
+  bool ChoiceChecked(int32_t answer) const override;
+  bool ChoicesOpen() const override;
+  void SetChoiceChecked(int32_t answer, bool on) override;
+  bool IsWorldPaused() const override;
+  void SetChoosing(bool on) override;
+  void ClearScriptWait() override;
   // While the HUD draws on no flash slots (wrd_trial_links.cpp) its packages
   // are not asked for: each counts as there, its pictures left out.
   void RequestPackage(const char* /*name*/) override {}

@@ -10,6 +10,7 @@
 #include "tables/game_resident_manager.h"
 #include "trial/minigame_break_overlay.h"
 #include "trial/minigame_overlay_host.h"
+#include "trial/trial_controller.h"
 #include "trial_minigames/anagram_game.h"
 #include "trial_minigames/game_anagram_host.h"
 #include "trial_minigames/game_theory_arming_host.h"
@@ -30,6 +31,23 @@ const char* GameName(TrialMinigameLink::Game game) {
 
 }  // namespace
 
+void WrdAnagramPhaseRecord::WriteResult(const AnagramResult& result) {
+  const TrialController* trial = manager_.GetTrialController();
+  if (trial == nullptr) return;
+  TrialPhaseRecord* record = SaveData::GetTrialPhaseResult(trial->GetClearedPhases());
+  if (record == nullptr) {
+    KtLog(KtLogLevel::kWarning, "trial: the anagram's phase record %d is outside 0-49", trial->GetClearedPhases());
+    return;
+  }
+  *record = TrialPhaseRecord{};
+  record->kind = result.kind;
+  record->time_tenths = int32_t(result.tenths);
+  record->value = int32_t(result.initial_time);
+  record->time_frames = int32_t(result.time_left);
+  record->first_difficulty = result.first_difficulty;
+  record->second_difficulty = result.second_difficulty;
+}
+
 void WrdTrialMinigames::SetMascotItem(Game game, int32_t allowed) {
   if (game == kAnagram) SetAnagramMascotItem(allowed);
 }
@@ -41,8 +59,8 @@ void WrdTrialMinigames::SetStage(Game game, const char* name) {
 
 void WrdTrialMinigames::Run(Game game) {
   if (game == kAnagram) {
-    // The trial keeps no record of the game's time here yet (the default sink).
-    GameAnagramHost host(manager_.TaskParent());
+    WrdAnagramPhaseRecord record(manager_);
+    GameAnagramHost host(manager_.TaskParent(), record);
     RunAnagram(host);
     host.RestoreScreen();
     return;

@@ -5,11 +5,26 @@
 // (result 0) with a log line. Around a run: the screen capture, the stage,
 // the views, the resident packages, the fade and the frame wait; the
 // mascot's flag is the last mode command's fourth argument and its
-// collectible bit the save's hidden-mascot bit. A battle that could not run
-// on its data ends the story with its error line.
+// collectible bit the save's hidden-mascot bit. A won or skipped anagram
+// writes its record into the save's phase record of the trial's current
+// phase (the cleared-phase counter before the controller raises it). A
+// battle that could not run on its data ends the story with its error line.
 #include "trial/trial_minigame_link.h"
+#include "trial_minigames/anagram_host.h"
 
 class WrdScriptManager;
+
+// A won or skipped anagram's record: the save's phase record of the trial's
+// current phase (its cleared-phase counter, raised by the controller after
+// the game); nothing outside a trial.
+class WrdAnagramPhaseRecord final : public AnagramResultSink {
+ public:
+  explicit WrdAnagramPhaseRecord(WrdScriptManager& manager) : manager_(manager) {}
+  void WriteResult(const AnagramResult& result) override;
+
+ private:
+  WrdScriptManager& manager_;
+};
 
 class WrdTrialMinigames final : public TrialMinigameLink {
  public:

@@ -28,8 +28,7 @@ void WrdStoryRun::_UpdateTrialWork() {
   if (manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->TakeScreenEnd())
     state.external_wait = 0;
   // The player's own choice window releases its hold with the pick.
-  const bool choosing =
-      manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->GetChoiceWindow().IsOpen();
+  const bool choosing = manager_.Scene().GetTrialHud() != nullptr && manager_.Scene().GetTrialHud()->IsChoosing();
   if (state.interpreter_hold == 0 || state.external_wait != 0 || state.message_waiting != 0 || choosing ||
       manager_.Scene().GetTrialController()->IsWorking()) {
     return;

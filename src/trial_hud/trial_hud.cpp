@@ -27,6 +27,8 @@ void TrialHud::Update() {
   }
 }
 
+bool TrialHud::IsChoosing() const { return choice_window_.IsOpen() || choice_prompt_.IsRunning(); }
+
 bool TrialHud::TakeMessageDone() {
   const bool done = message_done_;
   message_done_ = false;

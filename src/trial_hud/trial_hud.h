@@ -70,12 +70,15 @@ class TrialHud : public TrialHudLink {
   // The plate's kind, row, column, mode and play; 1: placed.
   int32_t PlaceConversationWindow(int32_t kind, int32_t row, int32_t column, int32_t mode, int32_t play);
   const MessageView& GetMessageView() const { return message_view_; }
-  // The trial's choice window: the adventure screens' window, drawn by the
-  // trial screens once they exist.
-  // 0 when the count is none of 2-4.
+  // The trial's choice: the choice prompt with the answers, the cursor it
+  // starts on and its time (frames, 0 none). 0 when the count is none of 2-4
+  // or the cursor none of the answers.
   int32_t ShowChoices(int32_t count, int32_t value, int32_t time, const char16_t* const texts[4]) {
-    return choice_window_.Open(count, value, time, texts, 0) ? 1 : 0;
+    return StartChoicePrompt(count, value, time, texts);
   }
+  // A choice is up (the prompt, or the adventure screens' window): the
+  // story holds until its pick.
+  bool IsChoosing() const;
   AdvChoiceWindow& GetChoiceWindow() { return choice_window_; }
 
   // --- The trial message window's labels (trial_hud_window_label.cpp): until

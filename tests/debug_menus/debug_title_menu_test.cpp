@@ -163,6 +163,9 @@ class FakeServices : public DebugTitleServices {
     launches.push_back(launch);
     ++launches_done;
   }
+  int32_t skip = 0;
+  int32_t IsMinigameSkipOn() override { return skip; }
+  void SetMinigameSkipOn(int32_t on) override { skip = on; }
 
   bool Called(const std::string& call) const {
     for (const std::string& c : calls)
@@ -232,7 +235,7 @@ TEST_F(DebugTitleDispatchTest, EntriesReachTheirModes) {
 TEST_F(DebugTitleDispatchTest, MinigamesLaunchOnTheirStagesAndComeBack) {
   struct Case {
     const char* name;
-    const char* keys;  // from the minigame menu
+    const char* keys;  // from the minigame menu (up from the first row reaches the skip switch first)
     int32_t minigame;
     int32_t row;
     const char* stage;
@@ -244,9 +247,9 @@ TEST_F(DebugTitleDispatchTest, MinigamesLaunchOnTheirStagesAndComeBack) {
       {"anagram for the pub", "d D u D", kDebugMinigameAnagram, 13, "stage999", S::kListMenu},
       {"picture dig stage 9", "d d D u D", kDebugMinigameImagination, 9, "stage009", S::kListMenu},
       {"escape game", "d d d D", kDebugMinigameEscape, -1, "stage000", S::kMinigameMenu},
-      {"rhythm debate stage 3", "u u u D d d D", kDebugMinigameTheoryArming, 2, "theory_stage3", S::kTheoryStageMenu},
-      {"slot machine reel01", "u u D d d d d d d D", kDebugMinigameCasino, 6, "reel01", S::kListMenu},
-      {"safe dial", "u D", kDebugMinigameSafeDial, -1, nullptr, S::kMinigameMenu},
+      {"rhythm debate stage 3", "u u u u D d d D", kDebugMinigameTheoryArming, 2, "theory_stage3", S::kTheoryStageMenu},
+      {"slot machine reel01", "u u u D d d d d d d D", kDebugMinigameCasino, 6, "reel01", S::kListMenu},
+      {"safe dial", "u u D", kDebugMinigameSafeDial, -1, nullptr, S::kMinigameMenu},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,7 +330,7 @@ TEST(DebugTitleMenuTest, LoadFailuresEndTheWaitWithAMessageAndAWayBack) {
   const Case cases[] = {
       {"the title package fails", true, 2, false, "", "could not be loaded", S::kAnyKey},
       {"the title package never comes", false, -1, false, "", "did not load in time", S::kAnyKey},
-      {"the resident set fails after a minigame", false, 2, true, "A d D u D", "mode resident set",
+      {"the resident set fails after a minigame", false, 2, true, "A d D u u D", "mode resident set",
        S::kMinigameMenu},
   };
   for (const Case& c : cases) {
@@ -365,6 +368,69 @@ TEST(DebugTitleMenuTest, LoadFailuresEndTheWaitWithAMessageAndAWayBack) {
   EXPECT_TRUE(Drive(menu, "C"));
   EXPECT_EQ(GetGameMode(), kGameModeTitle);
   ResetModeDispatcherForTest();
+}
+
+// The minigame menu's last row is the minigame-skip switch: decide flips it
+// through the services, the label follows, and the menu stays open without
+// launching anything; the minigame rows keep their places.
+TEST(DebugTitleMenuTest, MinigameSkipRowFlipsTheSwitch) {
+  ResetModeDispatcherForTest();
+  FakeServices services;
+  services.level = 1;
+  DebugTitleMenu menu(services);
+  menu.Start();
+  auto last_minigame_post = [&]() -> const DebugPanelUpdate* {
+    const DebugPanelUpdate* last = nullptr;
+    for (const DebugPanelUpdate& post : services.posts)
+      if (post.panel == DebugTitlePanel::kMinigame) last = &post;
+    return last;
+  };
+  ASSERT_FALSE(Drive(menu, "A d D"));
+  ASSERT_EQ(menu.state(), DebugTitleMenu::State::kMinigameMenu);
+  ASSERT_NE(last_minigame_post(), nullptr);
+  EXPECT_EQ(last_minigame_post()->row_count, kDebugMinigameCount + 1);
+  EXPECT_EQ(Label(last_minigame_post()->rows[kDebugMinigameSkipRow]), Label(kDebugMinigameSkipLabels[0]));
+
+  // Up from the first row wraps onto the switch.
+  ASSERT_FALSE(Drive(menu, "u"));
+  EXPECT_EQ(menu.cursor(DebugTitlePanel::kMinigame), kDebugMinigameSkipRow);
+  const struct {
+    int32_t skip;
+  } steps[] = {{1}, {0}, {1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.skip);
+    ASSERT_FALSE(Drive(menu, "D"));
+    EXPECT_EQ(services.skip, step.skip);
+    EXPECT_EQ(menu.state(), DebugTitleMenu::State::kMinigameMenu);
+    const DebugPanelUpdate* post = last_minigame_post();
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->visible, 1);
+    EXPECT_EQ(post->decided, 0);
+    EXPECT_EQ(post->cursor, kDebugMinigameSkipRow);
+    EXPECT_STREQ(post->se, kDebugSeDecide);
+    EXPECT_EQ(Label(post->rows[kDebugMinigameSkipRow]), Label(kDebugMinigameSkipLabels[step.skip]));
+  }
+  EXPECT_TRUE(services.launches.empty());
+
+  // Down wraps back to the first minigame, which still opens its list.
+  ASSERT_FALSE(Drive(menu, "d D"));
+  EXPECT_EQ(menu.state(), DebugTitleMenu::State::kListMenu);
+  EXPECT_EQ(menu.list(), kDebugListBrainDrive);
+  EXPECT_EQ(services.skip, 1);
+
+  // With the do-nothing services the row reads off and stays off.
+  ResetModeDispatcherForTest();
+  struct Level1 : DebugTitleServices {
+    int32_t DebugMenuLevel() override { return 1; }
+    int32_t LoadTitleFlash() override { return 3; }
+    bool IsFlashLoaded(int32_t) override { return true; }
+    bool IsFlashFailed(int32_t) override { return false; }
+  } plain;
+  DebugTitleMenu bare(plain);
+  bare.Start();
+  ASSERT_FALSE(Drive(bare, "A d D u D"));
+  EXPECT_EQ(bare.state(), DebugTitleMenu::State::kMinigameMenu);
+  EXPECT_EQ(bare.cursor(DebugTitlePanel::kMinigame), kDebugMinigameSkipRow);
 }
 
 }  // namespace

@@ -188,20 +188,24 @@ TEST_F(WrdChoiceTest, ATimedQuestionRunsOutIntoItsTimeOutBranch) {
   EXPECT_EQ(std::u16string(manager_->GetAdvUi()->GetMessageText()), u"Too late.");
 }
 
-TEST_F(WrdChoiceTest, TheTrialOffersItsChoiceWindowToo) {
+TEST_F(WrdChoiceTest, TheTrialAsksWithItsChoicePromptAndHoldsUntilThePick) {
   Begin(0, 2);
-  Load(kAnswerBlock, "1\tGuilty\n2\tNot guilty\n");
+  Load("MOD modChoice 2 1 10\nChk Choice0\nLOC 1\nLOG\nChk Choice1\nLOC 2\nLOG\nChk ChkEnd\nLOG\n",
+       "1\tGuilty\n2\tNot guilty\n");
   Run();
-  AdvChoiceWindow& window = manager_->GetTrialHud()->GetChoiceWindow();
-  ASSERT_TRUE(window.IsOpen());
-  EXPECT_EQ(std::u16string(window.GetText(1)), u"Not guilty");
+  const TrialChoicePrompt& prompt = manager_->GetTrialHud()->ChoicePrompt();
+  ASSERT_TRUE(prompt.IsRunning());
+  EXPECT_EQ(prompt.GetTimeLeft(), 600) << "ten seconds";
+  EXPECT_FALSE(manager_->GetTrialHud()->GetChoiceWindow().IsOpen()) << "not the adventure screens' window";
   EXPECT_EQ(state_->interpreter_hold, 1);
-  for (int i = 0; i < kWayIn; ++i) Frame();
-  Frame(kDown);
-  Frame(kDecide);
-  Frame();
-  EXPECT_EQ(Pc(), 28);
+  // The prompt's packages are not in this test's data: it waits, and so does the story.
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(Pc(), 10);
+  EXPECT_EQ(state_->interpreter_hold, 1);
+  // The prompt's pick, as its jump makes it: the second answer's branch.
+  manager_->JumpToChoiceLabel("Choice1");
   EXPECT_EQ(state_->interpreter_hold, 0);
+  EXPECT_EQ(Pc(), 28);
 }
 
 TEST_F(WrdChoiceTest, ACrossOutWindowKeepsThePickedAnswersMarked) {

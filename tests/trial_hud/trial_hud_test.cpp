@@ -1,6 +1,6 @@
-// The trial HUD's frame: an open choice window takes the player's presses and
-// hands the pick back once; otherwise decide, or auto mode by itself, ends
-// the message window's button wait once.
+// The trial HUD's frame: the story's choice is the choice prompt, which holds
+// the story while it runs; decide, or auto mode by itself, ends the message
+// window's button wait once.
 #include "trial_hud/trial_hud.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kDecide = 0x20;
-constexpr uint32_t kDown = 0x2;
 
 class TrialHudTest : public ::testing::Test {
  protected:
@@ -51,21 +50,17 @@ TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
   EXPECT_TRUE(hud_.TakeMessageDone());
 }
 
-TEST_F(TrialHudTest, AnOpenChoiceWindowTakesTheDecideAndHandsThePickBack) {
+TEST_F(TrialHudTest, TheChoiceIsTheChoicePromptWhichHoldsTheStoryWhileItRuns) {
   const char16_t* texts[4] = {u"The bell", u"The tide", nullptr, nullptr};
-  hud_.SetWaitRequested(1);
-  ASSERT_EQ(hud_.ShowChoices(2, 0, 0, texts), 1);
-  char pick[AdvChoiceWindow::kPickCapacity];
-  // The window's way in: the question, the slide-in to the first answer, choosing.
-  for (int i = 0; i < 3; ++i) Frame(kDecide);
-  Frame(kDown);
-  Frame(kDecide);
+  EXPECT_EQ(hud_.ShowChoices(5, 0, 0, texts), 0) << "five answers";
+  EXPECT_EQ(hud_.ShowChoices(2, 2, 0, texts), 0) << "a cursor past the answers";
+  EXPECT_FALSE(hud_.IsChoosing());
+  ASSERT_EQ(hud_.ShowChoices(2, 1, 600, texts), 1);
+  EXPECT_TRUE(hud_.IsChoosing());
+  EXPECT_EQ(hud_.ChoicePrompt().GetTimeLeft(), 600);
   Frame();
-  EXPECT_FALSE(hud_.TakeMessageDone()) << "the message window waits under the choices";
-  EXPECT_EQ(hud_.GetMessageView().await_button, 1);
-  ASSERT_TRUE(hud_.TakeChoicePick(pick));
-  EXPECT_EQ(std::string(pick), "Choice1") << "the second answer";
-  EXPECT_FALSE(hud_.TakeChoicePick(pick));
+  EXPECT_TRUE(hud_.IsChoosing()) << "its packages still loading";
+  EXPECT_FALSE(hud_.GetChoiceWindow().IsOpen());
 }
 
 TEST_F(TrialHudTest, TheFourTextsAndTheEffectEndAtTheNextFrame) {
