@@ -198,6 +198,22 @@ TEST_F(ClimaxComicTest, TheLastSlotFilledWithOneFrameLeftSolvesThePuzzle) {
   EXPECT_EQ(comic_->GetResult(), ClimaxComicGame::kResultSolved);
 }
 
+// Held, the clock stands while the player plays on; let go, it runs again.
+TEST_F(ClimaxComicTest, AHeldTimeStandsWhileThePlayerPlaysOn) {
+  Begin(SampleData(5));
+  Step();
+  const int32_t start = Game().GetRemaining();
+  ClimaxComicGame::HoldTime(true);
+  for (int32_t i = 0; i < 30; ++i) Step();
+  Place(0, 1);
+  const int32_t held = Game().GetRemaining();
+  ClimaxComicGame::HoldTime(false);
+  EXPECT_EQ(held, start);
+  EXPECT_EQ(Game().IsFilled(1), 1);
+  for (int32_t i = 0; i < 30; ++i) Step();
+  EXPECT_EQ(Game().GetRemaining(), start - 30);
+}
+
 TEST_F(ClimaxComicTest, PonderStretchesTheTime) {
   struct Case {
     int32_t ponder;
