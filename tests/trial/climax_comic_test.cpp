@@ -262,6 +262,7 @@ TEST_F(ClimaxComicTest, HeartsFollowTheMaximumVoiceAndDrainFromTheFirst) {
       {12000, 12000, 0, 5, {100, 100, 100, 100, 100}},
       {17000, 2000, 1, 7, {0, 0, 0, 0, 0, 0, 100}},
       {30000, 20000, 2, 10, {100, 100, 100, 100, 100, 100, 100, 100, 100, 100}},
+      {6000, 6000, 0, 5, {0, 0, 100, 100, 100}},  // below the lowest: the lowest's look
   };
   for (const Case& c : cases) {
     Fresh();
