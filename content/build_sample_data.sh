@@ -426,6 +426,10 @@ fonts & fonts_job=$!
   "$make_movie" bars "$shared/movie/movie_90.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
 anagram_package & anagram_job=$!
+# The resident postprocess blocks (".ppp"), fixed records like the story's tables.
+for ppp in "$content"/postprocess/*.txt; do
+  "$content/make_records.sh" "$ppp" "$common/$(basename "$ppp" .txt).ppp"
+done
 sounds
 wait "$tables_job"
 wait "$texts_job"

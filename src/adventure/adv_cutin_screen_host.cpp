@@ -1,7 +1,9 @@
 #include "adventure/adv_cutin_screen_host.h"
 
+#include "kernel/log.h"
 #include "kernel/random.h"
 #include "shell/game_server.h"
+#include "tables/game_resident_manager.h"
 
 namespace {
 
@@ -56,10 +58,30 @@ void AdvGameCutInScreenHost::ShowViewCapture(int32_t view) {
 }
 
 void AdvGameCutInScreenHost::RequestScreenCapture() {
-  if (GameViewCaptures* captures = Captures()) captures->RequestSmallFullCapture();
+  // View 0 after its post stage, where the blur is (the screen itself shows
+  // only the panels while the views draw into their own targets).
+  if (GameViewCaptures* captures = Captures()) captures->RequestSmallCapturePost(0);
 }
 
 bool AdvGameCutInScreenHost::IsScreenCaptureDone() const {
   const GameViewCaptures* captures = Captures();
   return captures == nullptr || captures->IsSmallCaptureDone();
+}
+
+void AdvGameCutInScreenHost::SetPostEffect(const char* block, float parameter) {
+  GameServer* server = GameServer::GetInstance();
+  if (server == nullptr) return;
+  if (block == nullptr) {
+    server->SetPostEffect(0, 0, nullptr, 0, parameter);
+    return;
+  }
+  const GameResidentManager* resident = GameResidentManager::GetInstance();
+  void* data = resident != nullptr ? resident->GetData(block) : nullptr;
+  const int32_t size = resident != nullptr ? resident->GetSize(block) : 0;
+  if (data == nullptr || size <= 0) {
+    if (!missing_logged_) KtLog(KtLogLevel::kWarning, "cut-in screen: no resident post effect \"%s\"", block);
+    missing_logged_ = true;
+    return;
+  }
+  server->SetPostEffect(0, 1, data, size_t(size), parameter);
 }

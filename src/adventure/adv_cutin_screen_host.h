@@ -94,4 +94,10 @@ class AdvGameCutInScreenHost final : public AdvCutInScreenHost {
   void ShowViewCapture(int32_t view) override;
   void RequestScreenCapture() override;
   bool IsScreenCaptureDone() const override;
+  // Post effect slot 0 (view 0's picture) from the resident file of that
+  // name; a file the resident data lacks leaves the view as it is (logged once).
+  void SetPostEffect(const char* block, float parameter) override;
+
+ private:
+  bool missing_logged_ = false;
 };

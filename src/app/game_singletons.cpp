@@ -171,6 +171,24 @@ StoryViewShapes g_view_shapes;
 
 SaveBgmGalleryMarks g_bgm_gallery_marks;
 
+// The story's screen effects on the game server's views: slots 0-2 in the
+// views' 3D chains (priority 3), slots 3-5 in their post chains (priority 1).
+// Bound to the server the program made (a run of tests makes several).
+class GameServerScreenEffects final : public WrdScreenEffectSink {
+ public:
+  void Bind(GameServer& server) { server_ = &server; }
+  void Apply(int32_t slot, int32_t view, const void* data, size_t size, float strength) override {
+    if (server_ == nullptr || server_ != GameServer::GetInstance()) return;
+    if (slot < 3) server_->SetViewPostprocess(view, 3, data, size, strength);
+    else server_->SetViewPostChain(view, 1, data, size, strength);
+  }
+
+ private:
+  GameServer* server_ = nullptr;
+};
+
+GameServerScreenEffects g_screen_effects;
+
 }  // namespace
 
 void CreateGameSingletons() {
@@ -203,6 +221,8 @@ void CreateGameSingletons() {
   if (GameServer* server = GameServer::GetInstance()) {
     InstallGameInputSettings(*server, *input);
     server->SetMessageWindowSlotSource(&g_view_shapes);
+    g_screen_effects.Bind(*server);
+    WrdScriptManager::SetScreenEffectSink(&g_screen_effects);
   }
   CameraManager::Create();
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();

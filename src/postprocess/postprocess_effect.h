@@ -76,6 +76,11 @@ class KtPostprocessEffect {
   // copying nothing, for an unknown label or a word outside every parameter.
   bool ReadWords(const char* label, int32_t first, int32_t count, uint32_t* words) const;
 
+  // Takes its parameters from a preset record's data (`size` bytes, the
+  // effect's parameter block as stored); false, keeping the defaults, when
+  // the effect reads no data or the record is too short for its block.
+  virtual bool ReadParameterData(const uint8_t* /*data*/, size_t /*size*/) { return false; }
+
   // Records the effect from `inputs.source` into `inputs.destination` at
   // `node`; null when nothing was recorded (the base draws nothing).
   virtual KtDrawCommand* Draw(KtEnv* env, KtPassNode* node, const KtPostprocessDrawInputs& inputs);

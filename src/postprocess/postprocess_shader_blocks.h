@@ -4,10 +4,12 @@
 #include "resource/builtin_shader_blocks.h"
 
 enum : int32_t {
-  kPostprocessVsScreen = 0,  // "vertex_shader_postprocess_screen.vcg"
-  kPostprocessVertexShaderCount = 1,
-  kPostprocessPsFxaa = 0,  // "pixel_shader_postprocess_fxaa.pcg"
-  kPostprocessPixelShaderCount = 1,
+  kPostprocessVsScreen = 0,       // "vertex_shader_postprocess_screen.vcg"
+  kPostprocessVsScreenParam = 1,  // "vertex_shader_postprocess_screen_param.vcg"
+  kPostprocessVertexShaderCount = 2,
+  kPostprocessPsFxaa = 0,       // "pixel_shader_postprocess_fxaa.pcg"
+  kPostprocessPsGaussBlur = 1,  // "pixel_shader_postprocess_gauss_blur.pcg"
+  kPostprocessPixelShaderCount = 2,
 };
 
 extern const KtBuiltinShaderBlock kPostprocessVertexShaderBlocks[kPostprocessVertexShaderCount];

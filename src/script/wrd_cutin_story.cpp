@@ -48,3 +48,26 @@ void WrdCutInStory::ShowOnlyChara(int32_t view, int32_t chara) {
 void WrdCutInStory::ClearCharaViews() {
   if (CharaModelManager* models = manager_.World().CharaModels()) models->ShowAllInAllViews();
 }
+
+// The records are the three (camera, kind) pairs of the kinema block, which
+// MOD's kinema mode resets to (-1, 2); they are saved with the state.
+void WrdCutInStory::SetCutInCameras(int32_t on, int32_t with_view0) {
+  WrdScriptState* state = manager_.GetWorkingState();
+  if (state == nullptr) return;
+  CameraManager* cameras = manager_.World().Cameras();
+  constexpr int32_t kViews = sizeof(state->kinema_pairs) / sizeof(state->kinema_pairs[0]);
+  for (int32_t view = 0; view < kViews; ++view) {
+    int32_t* record = state->kinema_pairs[view];
+    if (on == 0) {
+      if (record[1] == kCutInCamera) {
+        record[0] = -1;
+        record[1] = kOwnCamera;
+      }
+      continue;
+    }
+    if (view == 0 && with_view0 == 0) continue;
+    record[0] = view;
+    record[1] = kCutInCamera;
+    if (GameCamera* camera = cameras != nullptr ? cameras->GetCamera(view) : nullptr) camera->SetViewIndex(view);
+  }
+}

@@ -5,8 +5,9 @@
 // fast-forward, the scene restore, the character effects taken down when the
 // screen closes and whether the character models are ready for a capture.
 // The 3D world: the player's camera put into a panel's view, which camera
-// renders which view, and the character each view shows. The per-view
-// camera records of the script state stay the base's do-nothing answer.
+// renders which view, and the character each view shows; the per-view
+// camera records of the script state, which bind each panel's view to its
+// own camera while the screen shows.
 #include "adventure/adv_cutin_screen_host.h"
 
 class WrdScriptManager;
@@ -29,6 +30,14 @@ class WrdCutInStory final : public AdvCutInStory {
   void SetCameraView(int32_t camera, int32_t view) override;
   void ShowOnlyChara(int32_t view, int32_t chara) override;
   void ClearCharaViews() override;
+  // On: the records of views 1 and 2 (and 0 with `with_view0`) become
+  // (camera v, kCutInCamera), and camera v renders view v. Off: every record
+  // set so goes back to (-1, kOwnCamera); the cameras keep their views (the
+  // screen gives each its own view again when it has closed).
+  void SetCutInCameras(int32_t on, int32_t with_view0) override;
+  // The second word of a record: the view's own camera (the reset value), or
+  // the cut-in's camera of that view.
+  static constexpr int32_t kCutInCamera = 1, kOwnCamera = 2;
 
  private:
   WrdScriptManager& manager_;

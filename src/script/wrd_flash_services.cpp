@@ -19,7 +19,8 @@
 
 namespace {
 
-std::atomic<WrdScreenEffectSink> g_screen_effect_sink{nullptr};
+WrdScreenEffectSink g_no_screen_effects;
+std::atomic<WrdScreenEffectSink*> g_screen_effect_sink{&g_no_screen_effects};
 
 // The event names whose flash carries the language as a suffix.
 // clang-format off
@@ -45,8 +46,8 @@ constexpr ScreenEffect kScreenEffects[WrdFlashServices::kScreenEffectKinds] = {
     {"heatshimmer.ppp", 1.0f},    {"radialblur1.ppp", 1.0f},
 };
 
-void ApplyScreenEffect(int32_t slot, const void* data, float strength) {
-  if (WrdScreenEffectSink sink = g_screen_effect_sink.load()) sink(slot, slot % 3, data, strength);
+void ApplyScreenEffect(int32_t slot, const void* data, size_t size, float strength) {
+  g_screen_effect_sink.load()->Apply(slot, slot % 3, data, data != nullptr ? size : 0, strength);
 }
 
 void ZeroModes(WrdScriptState* state, int32_t layer) {
@@ -327,7 +328,9 @@ void WrdFlashServices::UpdateCharaEffects() {
 
 // ---------------------------------------------------------------- screen effects
 
-void WrdFlashServices::SetScreenEffectSink(WrdScreenEffectSink sink) { g_screen_effect_sink.store(sink); }
+void WrdFlashServices::SetScreenEffectSink(WrdScreenEffectSink* sink) {
+  g_screen_effect_sink.store(sink != nullptr ? sink : &g_no_screen_effects);
+}
 
 const char* WrdFlashServices::GetScreenEffectFile(int32_t id) {
   return id >= 0 && id < kScreenEffectKinds ? kScreenEffects[id].file : nullptr;
@@ -341,6 +344,13 @@ const void* WrdFlashServices::_ScreenEffectData(int32_t id) {
   const GameResidentManager* resident = GameResidentManager::GetInstance();
   const char* file = GetScreenEffectFile(id);
   return resident != nullptr && file != nullptr ? resident->GetData(file) : nullptr;
+}
+
+size_t WrdFlashServices::_ScreenEffectSize(int32_t id) {
+  const GameResidentManager* resident = GameResidentManager::GetInstance();
+  const char* file = GetScreenEffectFile(id);
+  const int32_t size = resident != nullptr && file != nullptr ? resident->GetSize(file) : 0;
+  return size > 0 ? size_t(size) : 0;
 }
 
 bool WrdFlashServices::StartScreenEffect(int32_t slot, int32_t id, int32_t in_frames, int32_t hold_frames,
@@ -363,7 +373,7 @@ void WrdFlashServices::ClearScreenEffects() {
   if (_Working() == nullptr) return;
   for (int32_t slot = 0; slot < kWrdScreenEffectCount; ++slot) {
     if (_Working()->screen_effect_id[slot] == -1) continue;
-    ApplyScreenEffect(slot, nullptr, 1.0f);
+    ApplyScreenEffect(slot, nullptr, 0, 1.0f);
     _Working()->screen_effect_id[slot] = -1;
     if (_Runtime() != nullptr) _Runtime()->screen_effect[slot] = WrdScreenEffectCounters{};
   }
@@ -382,17 +392,19 @@ void WrdFlashServices::UpdateScreenEffects() {
     WrdScreenEffectCounters& c = _Runtime()->screen_effect[slot];
     const float full = kScreenEffects[id].strength;
     if (c.in_frames > 0) {
-      if (c.in_counter == 0) ApplyScreenEffect(slot, _ScreenEffectData(id), full / static_cast<float>(c.in_frames));
+      if (c.in_counter == 0)
+        ApplyScreenEffect(slot, _ScreenEffectData(id), _ScreenEffectSize(id), full / static_cast<float>(c.in_frames));
       if (++c.in_counter >= c.in_frames) c.in_frames = c.in_counter = 0;
     } else if (c.hold_frames > 0) {
       --c.hold_frames;
     } else if (c.out_frames > 0) {
       if (c.out_counter == c.out_frames) {
-        ApplyScreenEffect(slot, _ScreenEffectData(id), -(full / static_cast<float>(c.out_frames)));
+        ApplyScreenEffect(slot, _ScreenEffectData(id), _ScreenEffectSize(id),
+                          -(full / static_cast<float>(c.out_frames)));
       }
       if (--c.out_counter <= 0) {
         c.out_frames = c.out_counter = 0;
-        ApplyScreenEffect(slot, nullptr, 1.0f);
+        ApplyScreenEffect(slot, nullptr, 0, 1.0f);
         _Working()->screen_effect_id[slot] = -1;
       }
     }

@@ -15,9 +15,15 @@ class WrdScriptManager;
 struct WrdRuntimeState;
 
 // Where a screen effect reaches the views (the views' postprocess chains come
-// with their own work): slot 0-5, view slot % 3, the effect file's data (null:
-// clear the view, strength 1.0) and the strength step per frame.
-using WrdScreenEffectSink = void (*)(int32_t slot, int32_t view, const void* data, float strength);
+// with their own work): slot 0-5, view slot % 3, the effect file's data and
+// its size (null, 0: clear the view, strength 1.0) and the strength step per
+// frame. The default does nothing; the program installs the game server's.
+class WrdScreenEffectSink {
+ public:
+  virtual ~WrdScreenEffectSink() = default;
+  virtual void Apply(int32_t /*slot*/, int32_t /*view*/, const void* /*data*/, size_t /*size*/,
+                     float /*strength*/) {}
+};
 
 class WrdFlashServices {
  public:
@@ -54,7 +60,8 @@ class WrdFlashServices {
   bool StartScreenEffect(int32_t slot, int32_t id, int32_t in_frames, int32_t hold_frames, int32_t out_frames);
   void ClearScreenEffects();
   void UpdateScreenEffects();
-  static void SetScreenEffectSink(WrdScreenEffectSink sink);
+  // Null puts the do-nothing sink back.
+  static void SetScreenEffectSink(WrdScreenEffectSink* sink);
   // "color_white_in.ppp" ... for id 0-15, null outside; the strength at full effect.
   static const char* GetScreenEffectFile(int32_t id);
   static float GetScreenEffectStrength(int32_t id);
@@ -70,6 +77,7 @@ class WrdFlashServices {
  private:
   // The effect file's data from the resident data, null when absent.
   static const void* _ScreenEffectData(int32_t id);
+  static size_t _ScreenEffectSize(int32_t id);
   WrdScriptState* _Working() const;
   WrdRuntimeState* _Runtime() const;
   AdvFlashUi* _FlashUi() const;

@@ -220,7 +220,7 @@ class WrdScriptManager {
   }
   void ClearScreenEffects() { flash_.ClearScreenEffects(); }
   void UpdateScreenEffects() { flash_.UpdateScreenEffects(); }
-  static void SetScreenEffectSink(WrdScreenEffectSink sink) { WrdFlashServices::SetScreenEffectSink(sink); }
+  static void SetScreenEffectSink(WrdScreenEffectSink* sink) { WrdFlashServices::SetScreenEffectSink(sink); }
   static const char* GetScreenEffectFile(int32_t id) { return WrdFlashServices::GetScreenEffectFile(id); }
 
   // The movie request (WrdMovieServices).

@@ -153,6 +153,14 @@ class GameServer : public KtGameServer {
   bool SetViewPostChain(int32_t view, int32_t priority, const void* block, size_t size, float weight);
   // The 3D chain's priority 0 becomes one fill effect with all-zero parameters.
   bool SetViewFillPostprocess(int32_t view);
+  // Post effect slot 0-2: the layer of priority kPostEffectPriority in view
+  // `slot`'s 3D chain (so the view's captures and the screen show it), set
+  // to the effect file's image (`size` bytes) with `parameter` as its weight,
+  // or, with `enable` 0 or no data, cleared. False when nothing was posted
+  // (a slot outside 0-2).
+  static constexpr int32_t kPostEffectSlots = 3;
+  static constexpr int32_t kPostEffectPriority = 6;
+  bool SetPostEffect(int32_t slot, int32_t enable, const void* data, size_t size, float parameter);
   // Posted too: every node of both chains of all eight views goes.
   void ResetViewPostprocess();
   ViewPostprocessChain& GetView3DChain(int32_t view) { return view_chains_[view][0]; }

@@ -181,6 +181,13 @@ bool GameServer::SetViewFillPostprocess(int32_t view) {
   return SetViewPostprocess(view, 0, block, size, 1.0f);
 }
 
+bool GameServer::SetPostEffect(int32_t slot, int32_t enable, const void* data, size_t size, float parameter) {
+  if (slot < 0 || slot >= kPostEffectSlots) return false;
+  // Above the story's layers (priority 3): the effect covers the whole picture of the view.
+  if (enable == 0 || data == nullptr || size == 0) return SetViewPostprocess(slot, kPostEffectPriority, nullptr, 0, 1.0f);
+  return SetViewPostprocess(slot, kPostEffectPriority, data, size, parameter);
+}
+
 void GameServer::ResetViewPostprocess() {
   // The chains are the window thread's: the reset goes through the queue too.
   GameServer* server = this;

@@ -197,6 +197,8 @@ void ViewPostprocessChain::Build(const void* block, size_t size, int32_t priorit
       node->anime = CreatePostprocessAnime(record.type, record.data, record.size, weight);
     } else {
       node->effect = MakeEngineEffect(info.kind);
+      // The effects that read a record's data take it; the others keep their defaults.
+      if (node->effect != nullptr) node->effect->ReadParameterData(record.data, record.size);
       if (info.kind == kPostprocessKindHeatShimmer) node->weight = weight;
     }
     ViewPostprocessNode* raw = node.release();

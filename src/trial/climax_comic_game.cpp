@@ -1,5 +1,6 @@
 #include "trial/climax_comic_game.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -20,7 +21,13 @@ constexpr int32_t kPhaseKindComic = 7;
 
 void Label(char* out, size_t size, const char* base, int32_t n) { std::snprintf(out, size, "%s%02d", base, n); }
 
+// Set by a test's thread, read by the logic thread.
+std::atomic<bool> g_time_held{false};
+
 }  // namespace
+
+void ClimaxComicGame::HoldTime(bool hold) { g_time_held.store(hold); }
+bool ClimaxComicGame::IsTimeHeld() { return g_time_held.load(); }
 
 ClimaxComicHost::~ClimaxComicHost() = default;
 
@@ -258,7 +265,7 @@ void ClimaxComicGame::_Play(const ClimaxComicInput& input) {
   }
   switch (judging_) {
     case 0:
-      --remaining_;
+      if (!IsTimeHeld()) --remaining_;
       _Hearts();
       _Timer();
       _TurnPages(input);

@@ -32,6 +32,11 @@ class ClimaxComicGame {
   // the entry labelled "2000", one slot text each from there on.
   void SetTexts(const char* const* labels, const char16_t* const* texts);
   void Start() { state_ = 1; }
+  // While held, the time limit stays where it stands (a picture of the comic
+  // in the middle of a solve shows the same clock each run); every game reads
+  // it each playing frame.
+  static void HoldTime(bool hold);
+  static bool IsTimeHeld();
   // One frame; false once the game has reported its end (state 0).
   bool Update(const ClimaxComicInput& input);
 

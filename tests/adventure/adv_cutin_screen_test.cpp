@@ -315,7 +315,10 @@ TEST_F(AdvCutInScreenTest, NumbersOutsideTheTablesAreIgnored) {
   screen_.SetPanelChara(5, 1, 1);
   screen_.RequestViewRefresh(-2, 1, 1);
   screen_.SetShake(-1, 1, 1);
+  screen_.SetShake(AdvCutInScreen::kShakeSlots, 1, 1);
+  screen_.RequestViewRefresh(3, 1, 1);
   EXPECT_EQ(host_.calls.size(), before);
+  for (int32_t slot = 0; slot < AdvCutInScreen::kShakeSlots; ++slot) EXPECT_EQ(screen_.GetShake(slot).strength, 0) << slot;
   float x = 1.0f, y = 1.0f;
   EXPECT_FALSE(screen_.GetPanelPosition(3, &x, &y));
   EXPECT_EQ(x, 0.0f);

@@ -227,4 +227,37 @@ TEST_F(WrdCutInStoryTest, ThePlayerIsPlacedAtItsStartPointWithItsCamera) {
   EXPECT_EQ(explore->GetPlayer().control_mode, TansakuManager::kWalkControl);
 }
 
+// The screen settled: each panel's view gets its own camera, and the
+// records say so in the script state (a continued scene has them); closing
+// puts the records back and leaves the cameras to the screen.
+TEST_F(WrdCutInStoryTest, CutInCamerasBindEachPanelsViewAndTheRecordsFollow) {
+  CameraManager* cameras = CameraManager::GetInstance();
+  for (auto& record : state_->kinema_pairs) {
+    record[0] = -1;
+    record[1] = WrdCutInStory::kOwnCamera;
+  }
+  const struct {
+    int32_t with_view0;
+    int32_t first;  // the first view set
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.with_view0);
+    for (int32_t v = 0; v < 3; ++v) Story().SetCameraView(v, -1);  // as the opening left them
+    Story().SetCutInCameras(1, c.with_view0);
+    for (int32_t v = 0; v < 3; ++v) {
+      const bool set = v >= c.first;
+      EXPECT_EQ(cameras->GetCamera(v)->GetViewIndex(), set ? v : -1) << v;
+      EXPECT_EQ(state_->kinema_pairs[v][0], set ? v : -1) << v;
+      EXPECT_EQ(state_->kinema_pairs[v][1], set ? WrdCutInStory::kCutInCamera : WrdCutInStory::kOwnCamera) << v;
+    }
+    Story().SetCameraView(1, -1);
+    Story().SetCutInCameras(0, 0);
+    for (int32_t v = 0; v < 3; ++v) {
+      EXPECT_EQ(state_->kinema_pairs[v][0], -1) << v;
+      EXPECT_EQ(state_->kinema_pairs[v][1], WrdCutInStory::kOwnCamera) << v;
+    }
+    EXPECT_EQ(cameras->GetCamera(1)->GetViewIndex(), -1) << "closing leaves the cameras where the screen put them";
+  }
+}
+
 }  // namespace

@@ -326,13 +326,18 @@ struct SinkCall {
   float strength;
 };
 std::vector<SinkCall> g_sink_calls;
-void RecordSink(int32_t slot, int32_t view, const void* data, float strength) {
-  g_sink_calls.push_back({slot, view, data != nullptr, strength});
-}
+class RecordSink final : public WrdScreenEffectSink {
+ public:
+  void Apply(int32_t slot, int32_t view, const void* data, size_t size, float strength) override {
+    g_sink_calls.push_back({slot, view, data != nullptr, strength});
+    if (data == nullptr) EXPECT_EQ(size, 0u);
+  }
+};
+RecordSink g_record_sink;
 
 TEST_F(WrdServicesTest, ScreenEffectFadesInHoldsAndFadesOut) {
   g_sink_calls.clear();
-  WrdScriptManager::SetScreenEffectSink(RecordSink);
+  WrdScriptManager::SetScreenEffectSink(&g_record_sink);
   EXPECT_STREQ(WrdScriptManager::GetScreenEffectFile(6), "gaussblur_in.ppp");
   ASSERT_TRUE(manager_->StartScreenEffect(4, 6, 30, 2, 10));  // slot 4 drives view 1
   EXPECT_FALSE(manager_->StartScreenEffect(6, 0, 1, 1, 1));

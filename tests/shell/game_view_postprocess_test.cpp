@@ -209,6 +209,50 @@ TEST_F(GameViewPostprocessTest, EditsAreCheckedAndKeptWithinTheViews) {
   EXPECT_EQ(server_->GetView3DChain(2).first()->kind, kPostprocessKindCopy);
 }
 
+// A view's post effect is a layer of its own above the story's (priority 3):
+// it runs last, takes the record's parameters, and clearing it (off, or no
+// data) leaves the story's layer alone. Slots are views 0-2.
+TEST_F(GameViewPostprocessTest, APostEffectIsALayerAboveTheStorysAndClearsAlone) {
+  // A Gauss blur record with its stored block: type 1, offset 3, dispersion 2.5, intensity 0.5, level 2.
+  struct alignas(16) GaussBlock {
+    uint8_t head[16] = {1, 0, 4, 32};
+    uint32_t type = 1;
+    float offset = 3.0f, dispersion = 2.5f, intensity = 0.5f;
+    uint32_t level = 2;
+    uint8_t end = 0;
+  };
+  static const GaussBlock kGauss;
+  ASSERT_TRUE(server_->SetViewPostprocess(1, 3, kBox, sizeof(kBox), 1.0f));
+  ASSERT_TRUE(server_->SetPostEffect(1, 1, &kGauss, sizeof(kGauss), 12.0f));
+  EXPECT_FALSE(server_->SetPostEffect(3, 1, &kGauss, sizeof(kGauss), 12.0f));
+  EXPECT_FALSE(server_->SetPostEffect(-1, 0, nullptr, 0, 1.0f));
+  std::vector<int32_t> kinds;
+  const ViewPostprocessNode* blur = nullptr;
+  for (const ViewPostprocessNode* n = server_->GetView3DChain(1).first(); n != nullptr; n = n->next) {
+    if (n->priority >= 0) kinds.push_back(n->kind);
+    if (n->kind == 4) blur = n;
+  }
+  EXPECT_EQ(kinds, (std::vector<int32_t>{2, 4}));  // the story's box filter first, the blur after it
+  ASSERT_NE(blur, nullptr);
+  EXPECT_EQ(blur->priority, GameServer::kPostEffectPriority);
+  double values[1] = {};
+  ASSERT_EQ(blur->effect->ReadParameter("Dispersion", values, 1), 1);
+  EXPECT_EQ(values[0], 2.5);
+  ASSERT_EQ(blur->effect->ReadParameter("DownsizeLevel", values, 1), 1);
+  EXPECT_EQ(values[0], 2.0);
+
+  for (const bool by_flag : {true, false}) {
+    SCOPED_TRACE(by_flag ? "enable 0" : "no data");
+    ASSERT_TRUE(server_->SetPostEffect(1, 1, &kGauss, sizeof(kGauss), 12.0f));
+    ASSERT_TRUE(by_flag ? server_->SetPostEffect(1, 0, &kGauss, sizeof(kGauss), 1.0f)
+                        : server_->SetPostEffect(1, 1, nullptr, 0, 1.0f));
+    kinds.clear();
+    for (const ViewPostprocessNode* n = server_->GetView3DChain(1).first(); n != nullptr; n = n->next)
+      if (n->priority >= 0) kinds.push_back(n->kind);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{2}));
+  }
+}
+
 TEST_F(GameViewPostprocessTest, TheFxaaPassFollowsConfigTxt) {
   GameConfig::Create();
   GameConfig* config = GameConfig::GetInstance();

@@ -198,6 +198,22 @@ TEST_F(ClimaxComicTest, TheLastSlotFilledWithOneFrameLeftSolvesThePuzzle) {
   EXPECT_EQ(comic_->GetResult(), ClimaxComicGame::kResultSolved);
 }
 
+// Held, the clock stands while the player plays on; let go, it runs again.
+TEST_F(ClimaxComicTest, AHeldTimeStandsWhileThePlayerPlaysOn) {
+  Begin(SampleData(5));
+  Step();
+  const int32_t start = Game().GetRemaining();
+  ClimaxComicGame::HoldTime(true);
+  for (int32_t i = 0; i < 30; ++i) Step();
+  Place(0, 1);
+  const int32_t held = Game().GetRemaining();
+  ClimaxComicGame::HoldTime(false);
+  EXPECT_EQ(held, start);
+  EXPECT_EQ(Game().IsFilled(1), 1);
+  for (int32_t i = 0; i < 30; ++i) Step();
+  EXPECT_EQ(Game().GetRemaining(), start - 30);
+}
+
 TEST_F(ClimaxComicTest, PonderStretchesTheTime) {
   struct Case {
     int32_t ponder;
@@ -246,6 +262,7 @@ TEST_F(ClimaxComicTest, HeartsFollowTheMaximumVoiceAndDrainFromTheFirst) {
       {12000, 12000, 0, 5, {100, 100, 100, 100, 100}},
       {17000, 2000, 1, 7, {0, 0, 0, 0, 0, 0, 100}},
       {30000, 20000, 2, 10, {100, 100, 100, 100, 100, 100, 100, 100, 100, 100}},
+      {6000, 6000, 0, 5, {0, 0, 100, 100, 100}},  // below the lowest: the lowest's look
   };
   for (const Case& c : cases) {
     Fresh();
@@ -402,6 +419,46 @@ TEST_F(ClimaxComicTest, DataTheGameCannotIndexEndsTheComicWithTheStorysErrorLine
   for (int32_t i = 0; i < 20 && !comic_->IsFinished(); ++i) Step();
   EXPECT_EQ(comic_->GetResult(), ClimaxComicGame::kResultFailed);
   EXPECT_NE(host_.error.find("slot 7"), std::string::npos);
+}
+
+// Each fault the data's check finds in the file's bytes ends the comic with
+// the story's error line naming it, before a table is indexed.
+TEST_F(ClimaxComicTest, EachCountOrNumberOutsideTheTablesEndsTheComicWithItsErrorLine) {
+  struct Case {
+    size_t offset;  // the 16-bit word changed (sample: 3 slots of 28 bytes, 2 replay pages of 20)
+    int16_t value;
+    const char* words;
+  };
+  const Case cases[] = {
+      {2, 16, "page count 16 is outside 1-15"},
+      {4, 15, "piece count 15 is outside 1-14"},
+      {6, 15, "slot count 15 is outside 1-14"},
+      {8, 21, "replay page count 21 is outside 1-20"},
+      {8, 0, "replay page count 0 is outside 1-20"},
+      {10, 3, "piece record count 3 differs"},
+      {12 + 28 + 0, -1, "slot 1: piece -1 is outside 0-3"},
+      {12 + 2 * 28 + 2, 2, "slot 2: page 2 is outside 0-1"},
+      {12 + 22, 8, "slot 0: bubble 8 is outside 0-7"},
+      {12 + 3 * 28 + 20, 9, "replay page 1: last panel 9 is outside 0-8"},
+      {0, 0, "where the counts give"},  // a cut file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    Fresh();
+    host_.SetData(SampleData());
+    if (c.offset == 0) {
+      host_.bytes.resize(40);
+    } else {
+      host_.bytes[c.offset] = static_cast<uint8_t>(c.value & 0xff);
+      host_.bytes[c.offset + 1] = static_cast<uint8_t>((c.value >> 8) & 0xff);
+    }
+    comic_->Open("chapter_1", labels_, texts_);
+    for (int32_t i = 0; i < 20 && !comic_->IsFinished(); ++i) Step();
+    ASSERT_TRUE(comic_->IsFinished());
+    EXPECT_EQ(comic_->GetResult(), ClimaxComicGame::kResultFailed);
+    EXPECT_NE(host_.error.find(c.words), std::string::npos) << host_.error;
+    EXPECT_EQ(host_.error.rfind("climax comic: climax_data_1.dat: ", 0), 0u) << host_.error;
+  }
 }
 
 TEST_F(ClimaxComicTest, ALabelListWithout2000HasNoSlotTexts) {

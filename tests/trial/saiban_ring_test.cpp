@@ -13,6 +13,7 @@
 #include "model_components/game_model_resource.h"
 #include "resource/resource_file.h"
 #include "saiban_test_tables.h"
+#include "support/log_capture.h"
 #include "trial/saiban_manager.h"
 #include "trial/saiban_ring_model_task.h"
 
@@ -280,7 +281,8 @@ TEST_F(SaibanRingTest, APackageThatCannotLoadLeavesTheRingReadyWithNothingToShow
   ring_.Load();
   Frame();
   host_.packages[kPackage].failed = true;
-  Frame();
+  const std::string log = q7test::CaptureLog(KtLogLevel::kError, [this] { Frame(); });
+  EXPECT_NE(log.find("is not loaded"), std::string::npos) << log;
   EXPECT_TRUE(ring_.IsReady());
   EXPECT_TRUE(ring_.HasFailed());
   EXPECT_EQ(Task()->GetModel(), nullptr);

@@ -1,6 +1,7 @@
 // The truth-bullet cylinder and its wheel: the debate's flow from preparing
 // to the shot (a lie shot reports the id plus 1000), the wheel's bounds (ten
-// rows, nine afterimages and stock icons), and the story's question.
+// rows, nine afterimages and stock icons), the story's question, and packages
+// that can never load left out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,3 +128,18 @@ TEST(TruthBulletListTest, AScrollTakesEightFramesAndEndingItEarlyGivesTheSameOrd
 }
 
 }  // namespace
+
+// The nonstop debate waits on the cylinder's input; packages that can never
+// load (refused, or failing once given a slot) are left out instead of
+// holding the trial at the cylinder.
+TEST(BulletCylinderFailingPackagesTest, TheCylinderStillOpensForInput) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "failing");
+    BulletCylinderRig rig;
+    rig.flash_.refuse_loads = refused;
+    for (int32_t slot = 0; slot < 64 && !refused; ++slot) rig.flash_.failed.insert(slot);
+    rig.OpenDebate(3);
+    EXPECT_EQ(rig.cylinder_.IsInputReady(), 1);
+    EXPECT_EQ(rig.cylinder_.GetSelectedValue(), 100);
+  }
+}
