@@ -129,6 +129,7 @@ int SaveNewCommand(int argc, char** argv);
 int SaveCheckCommand(int argc, char** argv);
 int AwbPackCommand(int argc, char** argv);
 int AwbListCommand(int argc, char** argv);
+int AwbUnpackCommand(int argc, char** argv);
 int AcbBuildCommand(int argc, char** argv);
 int AcbListCommand(int argc, char** argv);
 int AcfBuildCommand(int argc, char** argv);
