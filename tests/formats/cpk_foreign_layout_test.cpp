@@ -140,7 +140,8 @@ void ExpectRoundTrip(const Bytes& archive, size_t files, const char* name) {
   SCOPED_TRACE(name);
   CriMessageCapture quiet;
   CpkAnalyzer reader;
-  ASSERT_TRUE(reader.MountFromMemory(archive.data(), archive.size()));
+  ASSERT_TRUE(reader.MountFromMemory(archive.data(), archive.size()))
+      << (quiet.texts().empty() ? std::string() : quiet.texts().back());
   std::vector<CpkLayoutFile> unpacked;
   std::string layout;
   std::string error;
@@ -207,9 +208,9 @@ std::vector<ForeignCase> ForeignCases() {
     Bytes big(6000, 'q');
     const Bytes ours = Compressed(big);
     Bytes broken = ours;
-    broken[broken.size() / 2] ^= 0x5A;
-    a.entries = {{"c", "ours.bin", ours, uint32_t(big.size()), 2100},
-                 {"c", "broken.bin", broken, uint32_t(big.size()), 2100 + ours.size() + 7}};
+    broken[0] ^= 0x5A;  // no longer "CRILAYLA"
+    a.entries = {{"c", "ours.bin", ours, uint32_t(big.size()), 4100},
+                 {"c", "broken.bin", broken, uint32_t(big.size()), 4100 + ours.size() + 7}};
     cases.push_back({"compressed entries", a, 1});
   }
   {
