@@ -2,8 +2,9 @@
 // an index whose directories are sorted and whose every entry is found again
 // by its name; its jobs finish (there are no workers and no file server here:
 // copies and expansions run at once, separate files fail), and releasing it
-// gives back every block it took. A package the index takes unpacks with its
-// layout and packs back to the same bytes.
+// gives back every block it took. A package the game takes (the index builds
+// and the file starts with the package's word) unpacks with its layout and
+// packs back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   index->Release();
   KtHeapFree(index);
   Check(KtHeapUsedBlockCount(kKtHeapMain) == mainBlocks);
-  CheckRoundTrip(data, size);
+  // The game builds an index only of a file that starts with the package's
+  // word (the file layer tells packages by it): those round-trip.
+  if (size >= 4 && std::memcmp(data, "KPTS", 4) == 0) CheckRoundTrip(data, size);
   return 0;
 }

@@ -33,7 +33,10 @@ bool AwbUnpackWithLayout(const uint8_t* bank, size_t size, std::vector<AwbLayout
   std::vector<SpanMark> marks = {{0, "header: " + std::to_string(header.count) + " waveforms"}};
   std::map<std::string, Bytes> contents;
   std::vector<SpanEntry> spans;
-  for (uint32_t i = 0; i < header.count; ++i) {
+  // With another position width every position reads as 0: no waveform has
+  // bytes, however many the count claims.
+  const bool positions = header.position_width == 2 || header.position_width == 4 || header.position_width == 8;
+  for (uint32_t i = 0; positions && i < header.count; ++i) {
     uint64_t start = 0;
     uint32_t length = 0;
     if (!header.Locate(i, &start, &length) || start > size || length > size - start) continue;
