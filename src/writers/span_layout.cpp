@@ -65,6 +65,15 @@ void AppendBytes(const uint8_t* file, size_t from, size_t to, std::string* text)
   }
 }
 
+// A label as one comment line: names from the file may hold any byte.
+std::string CommentText(const std::string& label) {
+  std::string out = label;
+  for (char& c : out) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return out;
+}
+
 }  // namespace
 
 bool SpanPlainPath(std::string_view path) {
@@ -112,7 +121,7 @@ std::string SpanLayoutText(const uint8_t* file, size_t size, std::vector<SpanEnt
   const auto bytesTo = [&](size_t to) {
     while (at < to || (mark < sortedMarks.size() && sortedMarks[mark].offset <= at)) {
       while (mark < sortedMarks.size() && sortedMarks[mark].offset <= at) {
-        if (sortedMarks[mark].offset == at) text += "# " + sortedMarks[mark].label + "\n";
+        if (sortedMarks[mark].offset == at) text += "# " + CommentText(sortedMarks[mark].label) + "\n";
         ++mark;
       }
       if (at >= to) break;
