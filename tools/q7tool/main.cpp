@@ -175,6 +175,10 @@ const ToolCommand kCommands[] = {
      "run the game's load checks on a save file (its size, then the save image's checks);\n"
      "a refused file gives one line on standard error and exit status 1",
      SaveCheckCommand},
+    {"save", "build", "DUMP OUT",
+     "the save file a save dump describes, byte for byte (its fields, then the spare runs);\n"
+     "a damaged dump gives one line naming the field and what is wrong, and no file",
+     SaveBuildCommand},
     {"check", "", "DATA_DIR",
      "read every file of a data directory as the game would: each archive (*.cpk) mounted,\n"
      "every entry read, packages opened, and resource containers, tables, sound banks and\n"

@@ -127,6 +127,7 @@ int UtfDumpCommand(int argc, char** argv);
 int SaveDumpCommand(int argc, char** argv);
 int SaveNewCommand(int argc, char** argv);
 int SaveCheckCommand(int argc, char** argv);
+int SaveBuildCommand(int argc, char** argv);
 int AwbPackCommand(int argc, char** argv);
 int AwbListCommand(int argc, char** argv);
 int AwbUnpackCommand(int argc, char** argv);
