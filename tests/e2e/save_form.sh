@@ -30,6 +30,8 @@ cases = {
     "padding": [(1414, b"\x07\x09"), (IMAGE + 101, b"\xaa\xbb\xcc"), (IMAGE + 119, b"\x5a")],
     # a signalling NaN with a payload and a negative zero
     "float_bits": [(floats, struct.pack("<II", 0xFF800001, 0x80000000))],
+    # the smallest subnormal and the largest negative one, which print as numbers
+    "subnormal": [(floats, struct.pack("<II", 0x00000001, 0x807FFFFF))],
     # spare bytes everywhere at once, near enough to join into runs
     "many": [(IMAGE + 101 + 24 * i, b"\x01\x02\x03") for i in range(50)] + [(5, b"\x00\x01\x00\x02")],
 }
@@ -40,7 +42,7 @@ for name, writes in cases.items():
     open(f"{work}/{name}.dat", "wb").write(b)
 PY
 
-for name in text_tail full_text padding float_bits many; do
+for name in text_tail full_text padding float_bits subnormal many; do
   "$q7tool" save check "$work/$name.dat" >/dev/null 2>"$work/$name.err" || fail "$name: the game refuses it: $(cat "$work/$name.err")"
   "$q7tool" save dump "$work/$name.dat" >"$work/$name.json" || fail "$name: dump"
   "$q7tool" save build "$work/$name.json" "$work/$name.out" 2>"$work/$name.err" || fail "$name: build: $(cat "$work/$name.err")"
@@ -64,6 +66,7 @@ twice|/"month":/p|header.month: named twice
 short_array|s/"route_bits": \[0,/"route_bits": [/|image.route_bits: 5 values, the field has 6
 nested|0,/"kind":255/s//"kind":256/|image.current_trial.phases[0].kind: "256" is no whole number
 long_text|s/"footer": "/&xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx/|header.footer:
+float_range|s/"reserved_position": \[[^]]*\]/"reserved_position": [1e39,0]/|image.reserved_position[0]: "1e39" is no float
 past_end|s/"at": 1414/"at": 279527/|spare[0]: 2 bytes at 279527 run past the file's 279528
 odd_hex|s/"bytes": "0709"/"bytes": "070"/|spare[0].bytes: not an even number of hex digits
 cut|$d|line

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <limits>
@@ -367,7 +368,11 @@ std::enable_if_t<std::is_arithmetic_v<T>, bool> ReadField(const Node& node, T& v
   errno = 0;
   if constexpr (std::is_floating_point_v<T>) {
     const float parsed = std::strtof(text, &end);
-    if (*end == '\0' && end != text && errno == 0) return value = parsed, true;
+    // A subnormal value reads back exactly but is flagged as an underflow; only
+    // a number past the float's range is refused.
+    if (*end == '\0' && end != text && (errno == 0 || (errno == ERANGE && std::isfinite(parsed)))) {
+      return value = parsed, true;
+    }
     return error->what = "\"" + node.text + "\" is no float", false;
   } else if constexpr (std::is_signed_v<T>) {
     const long long parsed = std::strtoll(text, &end, 10);
