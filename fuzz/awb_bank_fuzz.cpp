@@ -1,13 +1,18 @@
 // Opens arbitrary bytes as a wave bank every way the game can: on memory (an
 // AFS2 image, or a CPK image converted in place, on a copy), from a cue sheet's
 // header copy, and streamed through a binder whose reads take a few polls; then
-// looks up every waveform and reads it.
+// looks up every waveform and reads it. An AFS2 bank the on-memory reader takes
+// unpacks with its layout and packs back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "formats/awb_bank.h"
 #include "formats/cri_error.h"
+#include "writers/awb_layout.h"
 
 namespace {
 
@@ -40,6 +45,24 @@ void Walk(AwbHandle* bank, uint64_t limit, AwbMemoryBinder* binder = nullptr) {
   AwbHandle::Destroy(bank);
 }
 
+void CheckRoundTrip(const uint8_t* data, size_t size) {
+  std::vector<AwbLayoutFile> files;
+  std::string layout;
+  std::string error;
+  if (!AwbUnpackWithLayout(data, size, &files, &layout, &error)) return;
+  std::map<std::string, std::vector<uint8_t>> folder;
+  for (AwbLayoutFile& file : files) folder[file.path] = std::move(file.data);
+  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
+    const auto found = folder.find(path);
+    if (found == folder.end()) std::abort();
+    *out = found->second;
+    return true;
+  };
+  std::vector<uint8_t> again;
+  if (!AwbPackWithLayout(layout, read, &again, &error)) std::abort();
+  if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Walk(AwbHandle::CreateFromFile(&binder, "x.awb", work, sizeof(work)), file.size(), &binder);
     if (binder.GetOpenFiles() != 0) std::abort();
   }
+  CheckRoundTrip(data, size);
   return 0;
 }

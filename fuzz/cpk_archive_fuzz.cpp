@@ -1,11 +1,16 @@
 // Mounts arbitrary bytes as a CPK archive held in memory and makes every kind of
-// lookup; whatever an entry lookup hands out must lie inside the bytes.
+// lookup; whatever an entry lookup hands out must lie inside the bytes. An
+// archive it mounts unpacks with its layout and packs back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "formats/cpk_archive.h"
 #include "formats/cri_error.h"
+#include "writers/cpk_layout.h"
 
 namespace {
 
@@ -13,6 +18,24 @@ void Quiet(CriErrorSeverity, const char*, void*) {}
 
 void CheckInside(int32_t found, const CpkFileInfo& info, size_t size) {
   if (found == 1 && info.position + info.stored_size > size) std::abort();
+}
+
+void CheckRoundTrip(const uint8_t* data, size_t size) {
+  std::vector<CpkLayoutFile> files;
+  std::string layout;
+  std::string error;
+  if (!CpkUnpackWithLayout(data, size, &files, &layout, &error)) std::abort();
+  std::map<std::string, std::vector<uint8_t>> folder;
+  for (CpkLayoutFile& file : files) folder[file.path] = std::move(file.data);
+  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
+    const auto found = folder.find(path);
+    if (found == folder.end()) std::abort();
+    *out = found->second;
+    return true;
+  };
+  std::vector<uint8_t> again;
+  if (!CpkPackWithLayout(layout, read, &again, &error)) std::abort();
+  if (again.size() != size || (size != 0 && std::memcmp(again.data(), data, size) != 0)) std::abort();
 }
 
 }  // namespace
@@ -56,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* local_dir;
   uint64_t stamp;
   analyzer.GetEtocEntry(0, &local_dir, &stamp);
+  CheckRoundTrip(data, size);
   return 0;
 }

@@ -2,14 +2,19 @@
 // an index whose directories are sorted and whose every entry is found again
 // by its name; its jobs finish (there are no workers and no file server here:
 // copies and expansions run at once, separate files fail), and releasing it
-// gives back every block it took.
+// gives back every block it took. A package the game takes (the index builds
+// and the file starts with the package's word) unpacks with its layout and
+// packs back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "files/package_index.h"
 #include "kernel/heap.h"
+#include "writers/ktc_layout.h"
 
 namespace {
 
@@ -41,6 +46,24 @@ void CheckDirectory(const PackageIndex* directory, int depth) {
   }
 }
 
+void CheckRoundTrip(const uint8_t* data, size_t size) {
+  std::vector<KtcLayoutFile> files;
+  std::string layout;
+  std::string error;
+  Check(KtcUnpackWithLayout(data, size, &files, &layout, &error));
+  std::map<std::string, std::vector<uint8_t>> folder;
+  for (KtcLayoutFile& file : files) folder[file.path] = std::move(file.data);
+  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
+    const auto found = folder.find(path);
+    Check(found != folder.end());
+    *out = found->second;
+    return true;
+  };
+  std::vector<uint8_t> again;
+  Check(KtcPackWithLayout(layout, read, &again, &error));
+  Check(again.size() == size && std::memcmp(again.data(), data, size) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,5 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   index->Release();
   KtHeapFree(index);
   Check(KtHeapUsedBlockCount(kKtHeapMain) == mainBlocks);
+  // The game builds an index only of a file that starts with the package's
+  // word (the file layer tells packages by it): those round-trip.
+  if (size >= 4 && std::memcmp(data, "KPTS", 4) == 0) CheckRoundTrip(data, size);
   return 0;
 }

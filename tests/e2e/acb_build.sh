@@ -86,4 +86,13 @@ head -c 200 "$work/out/test.acb" >"$work/cut.acb"
 if "$q7tool" acb list "$work/cut.acb" >/dev/null 2>&1; then fail "cut sheet listed"; fi
 head -c 20 "$work/bank.awb" >"$work/cut.awb"
 if "$q7tool" awb list "$work/cut.awb" >/dev/null 2>&1; then fail "cut bank listed"; fi
+# A bank another writer laid out (a header byte the reader skips, bytes after
+# the last waveform) unpacks with its layout and packs back to the same bytes.
+cp "$work/bank.awb" "$work/foreign.awb"
+printf '\3' | dd of="$work/foreign.awb" bs=1 seek=14 conv=notrunc 2>/dev/null
+printf 'tail' >>"$work/foreign.awb"
+"$q7tool" awb unpack "$work/foreign.awb" "$work/waves" --layout "$work/foreign.layout" || fail "awb unpack --layout"
+cmp -s "$work/waves/00001.hca" "$work/src/click.hca" || fail "waveform 1 unpacked differs"
+"$q7tool" awb pack "$work/foreign_again.awb" --layout "$work/foreign.layout" "$work/waves" || fail "awb pack --layout"
+cmp -s "$work/foreign.awb" "$work/foreign_again.awb" || fail "packing with the layout gave other bytes"
 echo "PASS"

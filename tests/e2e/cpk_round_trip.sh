@@ -82,3 +82,21 @@ for cut in $((size / 2)) 1000; do
   "$q7tool" cpk unpack "$work/cut.cpk" "$work/cut.out" 2>/dev/null && fail "unpack of a cut archive ($cut bytes) succeeded"
 done
 echo "cut archives refused"
+
+# An archive another writer laid out (bytes after the content, a header byte
+# the reader skips) unpacks with its layout and packs back to the same bytes;
+# a changed file is refused with the line that names it.
+cp "$work/compressed.cpk" "$work/foreign.cpk"
+printf '\7' | dd of="$work/foreign.cpk" bs=1 seek=6 conv=notrunc 2>/dev/null
+printf 'tail of another writer' >>"$work/foreign.cpk"
+"$q7tool" cpk unpack "$work/foreign.cpk" "$work/foreign.out" --layout "$work/foreign.layout" || fail "unpack --layout"
+diff -r "$work/tree" "$work/foreign.out" || fail "the tree unpacked with a layout differs"
+grep -q '^file layla ' "$work/foreign.layout" || fail "the layout takes no compressed entry from its file"
+"$q7tool" cpk pack "$work/foreign.out" "$work/foreign_again.cpk" --layout "$work/foreign.layout" || fail "pack --layout"
+cmp -s "$work/foreign.cpk" "$work/foreign_again.cpk" || fail "packing with the layout gave other bytes"
+changed="$(grep -m1 '^file raw ' "$work/foreign.layout" | cut -d' ' -f4-)"
+printf 'x' >>"$work/foreign.out/$changed"
+"$q7tool" cpk pack "$work/foreign.out" "$work/changed.cpk" --layout "$work/foreign.layout" 2>"$work/changed.err" &&
+  fail "a changed file packed with the layout"
+grep -q "changed files build without a layout" "$work/changed.err" || fail "no reason for the changed file"
+echo "laid-out archive packed back"

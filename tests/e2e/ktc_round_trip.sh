@@ -47,3 +47,17 @@ head -c 2000 "$work/stored.ktc" >"$work/cut.ktc"
 if "$q7tool" ktc unpack "$work/cut.ktc" "$work/out_cut" 2>"$work/cut.err"; then fail "a cut package was unpacked"; fi
 [ -s "$work/cut.err" ] || fail "no message for a cut package"
 echo "ktc round trip passed"
+
+# A package another writer laid out (a header byte the reader skips, bytes after
+# the last record) unpacks with its layout and packs back to the same bytes.
+cp "$work/lz.ktc" "$work/foreign_pkg.ktc"
+printf '\5' | dd of="$work/foreign_pkg.ktc" bs=1 seek=20 conv=notrunc 2>/dev/null
+printf 'tail' >>"$work/foreign_pkg.ktc"
+"$q7tool" ktc unpack "$work/foreign_pkg.ktc" "$work/foreign_pkg" --layout "$work/foreign_pkg.layout" ||
+  fail "ktc unpack --layout"
+diff -r "$tree" "$work/foreign_pkg" || fail "the tree unpacked with a layout differs"
+grep -q '^file lz ' "$work/foreign_pkg.layout" || fail "the layout takes no LZ entry from its file"
+"$q7tool" ktc pack "$work/foreign_pkg" "$work/foreign_pkg_again.ktc" --layout "$work/foreign_pkg.layout" ||
+  fail "ktc pack --layout"
+cmp -s "$work/foreign_pkg.ktc" "$work/foreign_pkg_again.ktc" || fail "packing with the layout gave other bytes"
+echo "laid-out package packed back"

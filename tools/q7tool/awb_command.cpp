@@ -1,17 +1,54 @@
-// q7tool awb pack | list: AFS2 wave banks, read back through the game's own
-// bank reader (streamed, as the sound library opens a bank file).
+// q7tool awb pack | list | unpack: AFS2 wave banks, read back through the game's
+// own bank reader (streamed, as the sound library opens a bank file); unpack
+// and pack with --layout give any bank the reader takes byte for byte
+// (writers/awb_layout.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/awb_bank.h"
+#include "writers/awb_layout.h"
 #include "writers/awb_writer.h"
 #include "tool_common.h"
+#include "tool_layout_files.h"
 
 namespace {
 
+// With a layout from unpack: the same bank again.
+int PackWithLayout(char** argv) {
+  std::vector<uint8_t> layout;
+  std::string error;
+  if (!ToolReadFile(argv[2], &layout, &error)) return ToolError("awb pack: %s", error.c_str());
+  std::vector<uint8_t> bank;
+  const std::string_view text(reinterpret_cast<const char*>(layout.data()), layout.size());
+  if (!AwbPackWithLayout(text, ToolLayoutFileReader(argv[3]), &bank, &error)) {
+    return ToolError("awb pack: %s: %s", argv[2], error.c_str());
+  }
+  if (!ToolWriteFile(argv[0], bank.data(), bank.size(), &error)) return ToolError("awb pack: %s", error.c_str());
+  return 0;
+}
+
+int Unpack(int argc, char** argv) {
+  if (argc != 4 || std::strcmp(argv[2], "--layout") != 0) return ToolUsageError("awb", "unpack");
+  std::vector<uint8_t> bank;
+  std::string error;
+  if (!ToolReadFile(argv[0], &bank, &error)) return ToolError("awb unpack: %s", error.c_str());
+  std::vector<AwbLayoutFile> files;
+  std::string layout;
+  if (!AwbUnpackWithLayout(bank.data(), bank.size(), &files, &layout, &error)) {
+    return ToolError("awb unpack: %s: %s", argv[0], error.c_str());
+  }
+  std::vector<ToolLayoutFile> written;
+  for (const AwbLayoutFile& file : files) written.push_back({&file.path, &file.data});
+  if (!ToolWriteLayoutFiles(argv[1], written, layout, argv[3], &error)) {
+    return ToolError("awb unpack: %s: %s", argv[0], error.c_str());
+  }
+  return 0;
+}
+
 int Pack(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--layout") == 0) return PackWithLayout(argv);
   if (argc < 2) return ToolUsageError("awb", "pack");
   std::vector<AwbWriterEntry> entries;
   std::string error;
@@ -86,4 +123,9 @@ int AwbPackCommand(int argc, char** argv) {
 int AwbListCommand(int argc, char** argv) {
   ToolCaptureKitMessages();
   return List(argc - 1, argv + 1);
+}
+
+int AwbUnpackCommand(int argc, char** argv) {
+  ToolCaptureKitMessages();
+  return Unpack(argc - 1, argv + 1);
 }

@@ -1,5 +1,7 @@
 // q7tool cpk pack | list | unpack: CPK archives, mounted and read through the
-// game's own mount sequence (the header and tables only; entries one at a time).
+// game's own mount sequence (the header and tables only; entries one at a time);
+// with --layout, unpack and pack give any archive the reader mounts byte for
+// byte (writers/cpk_layout.h).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "tool_archive_file.h"
+#include "tool_layout_files.h"
+#include "writers/cpk_layout.h"
 #include "writers/cpk_writer.h"
 #include "tool_common.h"
 
@@ -40,7 +44,39 @@ std::string SafeRelativePath(const std::string& path) {
   return out;
 }
 
+// With a layout from unpack: the same archive again.
+int PackWithLayout(char** argv) {
+  Bytes layout;
+  std::string error;
+  if (!ToolReadFile(argv[3], &layout, &error)) return ToolError("%s", error.c_str());
+  Bytes archive;
+  const std::string_view text(reinterpret_cast<const char*>(layout.data()), layout.size());
+  if (!CpkPackWithLayout(text, ToolLayoutFileReader(argv[0]), &archive, &error)) {
+    return ToolError("%s: %s", argv[3], error.c_str());
+  }
+  if (!ToolWriteFile(argv[1], archive.data(), archive.size(), &error)) return ToolError("%s", error.c_str());
+  return 0;
+}
+
+// Also writes the layout that packs the same archive again.
+int UnpackWithLayout(char** argv) {
+  Bytes archive;
+  std::string error;
+  if (!ToolReadFile(argv[0], &archive, &error)) return ToolError("%s", error.c_str());
+  std::vector<CpkLayoutFile> files;
+  std::string layout;
+  if (!CpkUnpackWithLayout(archive.data(), archive.size(), &files, &layout, &error)) {
+    const std::string kit = ToolLastKitMessage();
+    return ToolError("%s: %s%s", argv[0], error.c_str(), kit.empty() ? "" : (" (" + kit + ")").c_str());
+  }
+  std::vector<ToolLayoutFile> written;
+  for (const CpkLayoutFile& file : files) written.push_back({&file.path, &file.data});
+  if (!ToolWriteLayoutFiles(argv[1], written, layout, argv[3], &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  return 0;
+}
+
 int Pack(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[2], "--layout") == 0) return PackWithLayout(argv);
   if (argc < 2) return ToolUsageError("cpk", "pack");
   const std::string dir = argv[0];
   const std::string out_path = argv[1];
@@ -118,6 +154,7 @@ int List(int argc, char** argv) {
 }
 
 int Unpack(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[2], "--layout") == 0) return UnpackWithLayout(argv);
   if (argc != 2) return ToolUsageError("cpk", "unpack");
   ToolArchiveFile archive;
   std::string error;

@@ -1,5 +1,7 @@
 // q7tool ktc pack | list | unpack: the engine's packages (".ktc"), written by
-// the package writer and read back with the engine's LZ decoder.
+// the package writer and read back with the engine's LZ decoder; with --layout,
+// unpack and pack give any package the reader takes byte for byte
+// (writers/ktc_layout.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +12,10 @@
 
 #include "files/lz8.h"
 #include "files/package_index.h"
+#include "writers/ktc_layout.h"
 #include "writers/ktc_writer.h"
 #include "tool_common.h"
+#include "tool_layout_files.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +73,40 @@ bool ReadTree(const fs::path& dir, int depth, KtcNode* node, std::string* error)
   return true;
 }
 
+// With a layout from unpack: the same image again.
+int PackWithLayout(char** argv) {
+  Bytes layout;
+  std::string error;
+  if (!ToolReadFile(argv[3], &layout, &error)) return ToolError("%s", error.c_str());
+  Bytes image;
+  const std::string_view text(reinterpret_cast<const char*>(layout.data()), layout.size());
+  if (!KtcPackWithLayout(text, ToolLayoutFileReader(argv[0]), &image, &error)) {
+    return ToolError("%s: %s", argv[3], error.c_str());
+  }
+  if (!ToolWriteFile(argv[1], image.data(), image.size(), &error)) return ToolError("%s", error.c_str());
+  return 0;
+}
+
+// Also writes the layout that packs the same image again (the stored and LZ
+// entries; separate files stay next to the package).
+int UnpackWithLayout(char** argv) {
+  Bytes image;
+  std::string error;
+  // As stored: a compressed package's container has a layout of its own (cmp unpack --layout).
+  if (!ToolReadFile(argv[0], &image, &error)) return ToolError("%s", error.c_str());
+  std::vector<KtcLayoutFile> files;
+  std::string layout;
+  if (!KtcUnpackWithLayout(image.data(), image.size(), &files, &layout, &error)) {
+    return ToolError("%s: %s", argv[0], error.c_str());
+  }
+  std::vector<ToolLayoutFile> written;
+  for (const KtcLayoutFile& file : files) written.push_back({&file.path, &file.data});
+  if (!ToolWriteLayoutFiles(argv[1], written, layout, argv[3], &error)) return ToolError("%s: %s", argv[0], error.c_str());
+  return 0;
+}
+
 int Pack(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[2], "--layout") == 0) return PackWithLayout(argv);
   if (argc < 2 || argc > 3) return ToolUsageError("ktc", "pack");
   KtcWriterOptions options;
   if (argc == 3) {
@@ -195,6 +232,7 @@ struct Unpacker {
 };
 
 int Unpack(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[2], "--layout") == 0) return UnpackWithLayout(argv);
   if (argc != 2) return ToolUsageError("ktc", "unpack");
   Bytes image;
   KtcNode tree;

@@ -15,11 +15,14 @@ namespace {
 int HcaVerb(int argc, char** argv) { return HcaCommand(argc + 1, argv - 1); }
 
 const ToolCommand kCommands[] = {
-    {"cpk", "pack", "DIR OUT.cpk [--compress] [--align N] [--ids]",
-     "archive every file under DIR (--ids: IDs in path order)", CpkPackCommand},
+    {"cpk", "pack", "DIR OUT.cpk [--compress] [--align N] [--ids] | DIR OUT.cpk --layout LAYOUT",
+     "archive every file under DIR (--ids: IDs in path order; --layout: as the layout\n"
+     "unpack wrote says, giving the archive unpacked again)", CpkPackCommand},
     {"cpk", "list", "ARCHIVE [--verbose]", "the entries: ID, size, stored size, path (--verbose: mount states)",
      CpkListCommand},
-    {"cpk", "unpack", "ARCHIVE DIR", "extract every entry under DIR, expanding compressed ones", CpkUnpackCommand},
+    {"cpk", "unpack", "ARCHIVE DIR [--layout LAYOUT]",
+     "extract every entry under DIR, expanding compressed ones; --layout: also write the\n"
+     "archive's layout (tables, entry order and places, padding, other compressors' bytes)", CpkUnpackCommand},
     {"cpk", "table", "DATA_DIR",
      "write DATA_DIR/partition_table.txt: each archive (*.cpk) there with its size,\n"
      "entry count and flag, in binding order (what the game checks them against)",
@@ -33,11 +36,14 @@ const ToolCommand kCommands[] = {
      "expand a \"$CMP\" container (with or without the prefix); --layout: also write\n"
      "its layout (headers, codecs, chunks another encoder made, padding) for pack",
      CmpUnpackCommand},
-    {"ktc", "pack", "DIR OUT.ktc [--lz]", "package every file under DIR (--lz: LZ-code entries where it pays)",
-     KtcPackCommand},
+    {"ktc", "pack", "DIR OUT.ktc [--lz] | DIR OUT.ktc --layout LAYOUT",
+     "package every file under DIR (--lz: LZ-code entries where it pays; --layout: as the\n"
+     "layout unpack wrote says, giving the package unpacked again)", KtcPackCommand},
     {"ktc", "list", "PKG", "the package's tree: kind, storage, size, stored size, alignment", KtcListCommand},
-    {"ktc", "unpack", "PKG DIR", "write every entry under DIR (separate files are read next to PKG)",
-     KtcUnpackCommand},
+    {"ktc", "unpack", "PKG DIR [--layout LAYOUT]",
+     "write every entry under DIR (separate files are read next to PKG); --layout: also\n"
+     "write the package's layout (records, padding, other encoders' streams; separate\n"
+     "files are left out, they stay next to the package)", KtcUnpackCommand},
     {"srd", "dump", "FILE",
      "the block tree of a resource container (tag, data size, child size), each item with\n"
      "its type, name and contents as the game reads them (texture format, size, mip levels;\n"
@@ -145,8 +151,13 @@ const ToolCommand kCommands[] = {
      AcfBuildCommand},
     {"acf", "list", "FILE.acf", "the settings file's categories, selectors, variables and DSP settings",
      AcfListCommand},
-    {"awb", "pack", "OUT.awb IN.hca...", "a wave bank of the given streams (IDs 0, 1, ... in order)", AwbPackCommand},
+    {"awb", "pack", "OUT.awb IN.hca... | OUT.awb --layout LAYOUT DIR",
+     "a wave bank of the given streams (IDs 0, 1, ... in order); --layout: as the layout\n"
+     "unpack wrote says, with the waveforms under DIR, giving the bank unpacked again", AwbPackCommand},
     {"awb", "list", "BANK.awb", "the waveforms of a wave bank: id, position, size", AwbListCommand},
+    {"awb", "unpack", "BANK.awb DIR --layout LAYOUT",
+     "write each waveform of an AFS2 bank under DIR as <ID>.hca, and the bank's layout\n"
+     "(header, ID order, alignment, padding) for pack", AwbUnpackCommand},
     {"acb", "build", "DESC OUT.acb", "a cue sheet from its text description of cues and their tracks",
      AcbBuildCommand},
     {"acb", "list", "SHEET.acb",
@@ -164,6 +175,10 @@ const ToolCommand kCommands[] = {
      "run the game's load checks on a save file (its size, then the save image's checks);\n"
      "a refused file gives one line on standard error and exit status 1",
      SaveCheckCommand},
+    {"save", "build", "DUMP OUT",
+     "the save file a save dump describes, byte for byte (its fields, then the spare runs);\n"
+     "a damaged dump gives one line naming the field and what is wrong, and no file",
+     SaveBuildCommand},
     {"check", "", "DATA_DIR",
      "read every file of a data directory as the game would: each archive (*.cpk) mounted,\n"
      "every entry read, packages opened, and resource containers, tables, sound banks and\n"
