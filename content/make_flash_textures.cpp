@@ -30,6 +30,8 @@
 //                         in climax_koma_01/ (climax_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
+//   adv_common_page.srd, vodeza_common_page.srd   the message windows' page
+//                         icons (page_icon_textures.h)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -55,6 +57,7 @@
 #include "trial_debate_textures.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
+#include "page_icon_textures.h"
 
 namespace {
 
@@ -316,5 +319,6 @@ int main(int argc, char** argv) {
   write_all(ProgramContainers());
   write_all(ClimaxContainers());
   write_all(TrialDebateContainers());
+  write_all(PageIconContainers());
   return results ? 0 : 1;
 }
