@@ -222,9 +222,7 @@ flash() {
   # The message scenes' event window is drawn with the conversation window's pictures.
   cp "$textures/adv_kaiwa_window.srd" "$textures/adv_event_window.srd"
   cp "$textures/adv_kaiwa_window.srdv" "$textures/adv_event_window.srdv"
-  # The date's conversation window and name plate are drawn with the adventure's pictures.
-  cp "$textures/adv_kaiwa_window.srd" "$textures/vodeza_kaiwa_window.srd"
-  cp "$textures/adv_kaiwa_window.srdv" "$textures/vodeza_kaiwa_window.srdv"
+  # The date's name plate is drawn with the adventure's pictures.
   cp "$textures/adv_window_name.srd" "$textures/vodeza_window_name.srd"
   cp "$textures/adv_window_name.srdv" "$textures/vodeza_window_name.srdv"
   for desc in "$content"/flash/*/*.txt; do

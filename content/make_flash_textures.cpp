@@ -30,8 +30,9 @@
 //                         in climax_koma_01/ (climax_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
-//   adv_common_page.srd, vodeza_common_page.srd   the message windows' page
-//                         icons (page_icon_textures.h)
+//   adv_common_page.srd, vodeza_common_page.srd, vodeza_kaiwa_window.srd   the
+//                         message windows' page icons and the date's window
+//                         (message_window_textures.h)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -57,7 +58,7 @@
 #include "trial_debate_textures.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
-#include "page_icon_textures.h"
+#include "message_window_textures.h"
 
 namespace {
 
@@ -319,6 +320,6 @@ int main(int argc, char** argv) {
   write_all(ProgramContainers());
   write_all(ClimaxContainers());
   write_all(TrialDebateContainers());
-  write_all(PageIconContainers());
+  write_all(MessageWindowContainers());
   return results ? 0 : 1;
 }

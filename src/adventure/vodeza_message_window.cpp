@@ -196,7 +196,9 @@ void VodezaMessageWindow::_Play(int32_t part, const char* name) {
       const char* label = in ? (nobody ? "fl_in" : hero ? "fl_hero_in" : "fl_nomal_in")
                              : (hero ? "fl_hero_out" : "fl_out");
       _Goto(kConversation, label);
-      _Goto(kPlate, hero ? (in ? "fl_hero_in_1" : "fl_hero_out_1") : label);
+      // Anyone but the protagonist: the plate takes the label asked of the
+      // window (its own "fl_in" and "fl_out"; it has no speaker variants).
+      _Goto(kPlate, hero ? (in ? "fl_hero_in_1" : "fl_hero_out_1") : name);
     } else {
       _Goto(kConversation, name);
       _Goto(kPlate, name);

@@ -119,7 +119,7 @@ TEST_F(VodezaMessageWindowTest, TheProtagonistsLabelsOpenAndCloseTheWindowAndPla
   };
   const Case cases[] = {
       {"the protagonist", DateStory::kHero, "fl_hero_in", "fl_hero_in_1", "fl_hero_out", "fl_hero_out_1"},
-      {"somebody else", 7, "fl_nomal_in", "fl_nomal_in", "fl_out", "fl_out"},
+      {"somebody else", 7, "fl_nomal_in", "fl_in", "fl_out", "fl_out"},
       {"nobody", W::kNobody, "fl_in", "fl_in", "fl_out", "fl_out"},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "page_icon_textures.h"
+#include "message_window_textures.h"
 
 #include <cstdio>
 
@@ -46,9 +46,29 @@ Canvas Disc(Color color) {
   return c;
 }
 
+// 400 x 70, shown at 1600 x 280: the date's panel, cream inside a rose rim.
+Canvas DatePanel() {
+  Canvas c(400, 70);
+  c.Fill(RoundBox(200, 35, 199, 34, 10), Color{0.95f, 0.58f, 0.68f, 0.98f});
+  c.Fill(RoundBox(200, 35, 197, 32, 9), [](float, float y) {
+    return sdf::Mix(Color{0.99f, 0.97f, 0.93f, 0.95f}, Color{0.96f, 0.90f, 0.86f, 0.95f}, y / 70.0f);
+  });
+  return c;
+}
+
+// 256 x 8: a rose line that fades out to both ends.
+Canvas DateLine() {
+  Canvas c(256, 8);
+  c.Fill(RoundBox(128, 4, 127, 2, 2), [](float x, float) {
+    const float edge = 1.0f - std::fabs(x - 128) / 128;
+    return Color{0.95f, 0.45f, 0.58f, std::clamp(edge * 1.6f, 0.0f, 1.0f)};
+  });
+  return c;
+}
+
 }  // namespace
 
-std::vector<PageIconContainer> PageIconContainers() {
+std::vector<MessageWindowContainer> MessageWindowContainers() {
   // Looks 1, 0 and 2 in that order within each part (slot 3p + 1 is look 0).
   const Color looks[3] = {Color{0.45f, 0.95f, 0.85f, 1}, Color{0.95f, 0.97f, 1.0f, 1}, Color{1.0f, 0.70f, 0.78f, 1}};
   const char* look_names[3] = {"look1", "look0", "look2"};
@@ -81,5 +101,7 @@ std::vector<PageIconContainer> PageIconContainers() {
   date.emplace_back("stop_night", Glow(night));
   date.emplace_back("arrow_day", Arrow(day));
   date.emplace_back("arrow_night", Arrow(night));
-  return {{"adv_common_page.srd", adv}, {"vodeza_common_page.srd", date}};
+  return {{"adv_common_page.srd", adv},
+          {"vodeza_common_page.srd", date},
+          {"vodeza_kaiwa_window.srd", {{"date_panel", DatePanel()}, {"date_line", DateLine()}}}};
 }
