@@ -214,3 +214,34 @@ void AdvMessageTyping::Step(const AdvInput& input, bool icon_done) {
       break;
   }
 }
+
+// ---------------------------------------------------------------- page icon looks
+
+void AdvPageIconLooks::OnAutoToggled(bool on, bool typing) {
+  if (typing) {
+    JumpPageIcon(on ? "fl_auto_in" : "fl_auto_out");
+    auto_icon_shown_ = on ? 1 : 0;
+    return;
+  }
+  if (!on) {
+    auto_icon_shown_ = 0;
+    PlayPageIcon("fl_in");  // back to typing: the complete line waits again at once
+  } else {
+    PlayPageIcon("fl_auto_in");
+    auto_icon_shown_ = 1;
+  }
+}
+
+void AdvPageIconLooks::OnLineWaits(bool auto_mode) {
+  if (auto_mode) {
+    if (auto_icon_shown_ == 0) PlayPageIcon("fl_auto_in");
+    auto_icon_shown_ = 1;
+  } else {
+    PlayPageIcon("fl_in");
+    auto_icon_shown_ = 0;
+  }
+}
+
+void AdvPageIconLooks::OnAdvance(bool auto_mode) {
+  if (!auto_mode) PlayPageIcon("fl_ok");
+}

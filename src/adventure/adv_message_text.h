@@ -76,6 +76,27 @@ class AdvMessageTypingHost {
   virtual bool HoldsAdvance() const { return false; }
 };
 
+// The page icon's looks of the windows that keep an auto icon (the
+// adventure's and the date's): the auto mark while auto mode runs, the
+// arrow ("fl_in") for a button wait, "fl_ok" on the advance.
+class AdvPageIconLooks : public AdvMessageTypingHost {
+ public:
+  int32_t IsAutoIconShown() const { return auto_icon_shown_; }
+
+ protected:
+  // The page icon jumps to the label at once.
+  virtual void JumpPageIcon(const char* /*label*/) {}
+  // The label through the window's own label operation (an "fl_in" there
+  // puts the window back to typing).
+  virtual void PlayPageIcon(const char* /*label*/) {}
+  void OnAutoToggled(bool on, bool typing) override;
+  void OnLineWaits(bool auto_mode) override;
+  void OnAdvance(bool auto_mode) override;
+
+  // The page icon shows its auto look ("fl_auto_in" played).
+  int32_t auto_icon_shown_ = 0;
+};
+
 struct AdvMessageTypingRules {
   // Auto frames after which a typing line is shown whole.
   int32_t fast_type_auto_frames = 60;

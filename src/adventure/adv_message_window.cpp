@@ -254,35 +254,6 @@ void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
   _ApplyLook();
 }
 
-void AdvMessageWindow::OnAutoToggled(bool on, bool typing) {
-  if (typing) {
-    screens_[kPageIcon].PlayLabel(on ? "fl_auto_in" : "fl_auto_out");
-    auto_icon_shown_ = on ? 1 : 0;
-    return;
-  }
-  if (!on) {
-    auto_icon_shown_ = 0;
-    PlayLabel(kPageIcon, "fl_in");  // back to typing: the complete line waits again at once
-  } else {
-    PlayLabel(kPageIcon, "fl_auto_in");
-    auto_icon_shown_ = 1;
-  }
-}
-
-void AdvMessageWindow::OnLineWaits(bool auto_mode) {
-  if (auto_mode) {
-    if (auto_icon_shown_ == 0) PlayLabel(kPageIcon, "fl_auto_in");
-    auto_icon_shown_ = 1;
-  } else {
-    PlayLabel(kPageIcon, "fl_in");
-    auto_icon_shown_ = 0;
-  }
-}
-
-void AdvMessageWindow::OnAdvance(bool auto_mode) {
-  if (!auto_mode) PlayLabel(kPageIcon, "fl_ok");
-}
-
 void AdvMessageWindow::_Close() {
   typing_.EndLine();
   plate_.Close(_PlateScene());

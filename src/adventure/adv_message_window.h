@@ -25,7 +25,7 @@
 #include "adventure/adv_message_text.h"
 #include "adventure/adv_name_plate.h"
 
-class AdvMessageWindow : private AdvMessageTypingHost {
+class AdvMessageWindow : private AdvPageIconLooks {
  public:
   enum Part : int32_t { kConversation = 0, kEvent = 1, kPlate = 2, kPageIcon = 3, kParts = 4 };
   enum State : int32_t { kClosed = 1, kTyping = 2, kWaiting = 3, kAdvancing = 4, kClosing = 5 };
@@ -95,7 +95,7 @@ class AdvMessageWindow : private AdvMessageTypingHost {
   int32_t GetAutoWait() const { return typing_.GetAutoWait(); }
   int32_t GetAutoFrames() const { return typing_.GetAutoFrames(); }
   int32_t GetDecideHeldFrames() const { return typing_.GetDecideHeld(); }
-  int32_t IsAutoIconShown() const { return auto_icon_shown_; }
+  using AdvPageIconLooks::IsAutoIconShown;
   int32_t IsWindowShown() const { return window_shown_; }
   int32_t GetWindowStyle() const { return window_style_; }
   int32_t GetAppliedLook() const { return applied_look_; }
@@ -115,9 +115,8 @@ class AdvMessageWindow : private AdvMessageTypingHost {
   // The typing machine's questions (adv_message_text.h).
   bool PostText(const char16_t* text) override;
   bool TakesAutoToggle() const override { return page_icon_enabled_ != 0; }
-  void OnAutoToggled(bool on, bool typing) override;
-  void OnLineWaits(bool auto_mode) override;
-  void OnAdvance(bool auto_mode) override;
+  void JumpPageIcon(const char* label) override { screens_[kPageIcon].PlayLabel(label); }
+  void PlayPageIcon(const char* label) override { PlayLabel(kPageIcon, label); }
   bool HoldsWaiting() const override { return story_->IsRestoringScene(); }
   bool HoldsAdvance() const override { return story_->IsReactionVoiceBusy(); }
 
@@ -142,7 +141,6 @@ class AdvMessageWindow : private AdvMessageTypingHost {
   int32_t active_[kParts] = {-1, -1, -1, -1};
 
   int32_t page_icon_enabled_ = 1;
-  int32_t auto_icon_shown_ = 0;
   int32_t window_shown_ = 0;
   int32_t window_style_ = 0;
   int32_t applied_look_ = 0;

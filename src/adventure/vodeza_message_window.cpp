@@ -129,7 +129,7 @@ void VodezaMessageWindow::ShowPageIcon(int32_t flag) {
   if (slots_[kPageIcon] >= 0) flash_.SetVisible(slots_[kPageIcon], flag != 0 ? 1 : 0);
   page_icon_enabled_ = flag != 0 ? 1 : 0;
   if (flag == 0) _Goto(kPageIcon, "fl_stop");
-  icon_flag_ = 0;
+  auto_icon_shown_ = 0;
 }
 
 // ---------------------------------------------------------------- labels
@@ -207,18 +207,18 @@ void VodezaMessageWindow::_Play(int32_t part, const char* name) {
     previous_plate_ = plate_;
     if (auto_mode && in) {
       _Goto(kPageIcon, "fl_auto_in");
-      icon_flag_ = 1;
-    } else if (auto_mode && out && icon_flag_ != 0) {
+      auto_icon_shown_ = 1;
+    } else if (auto_mode && out && auto_icon_shown_ != 0) {
       _Goto(kPageIcon, "fl_auto_out");
-      icon_flag_ = 0;
+      auto_icon_shown_ = 0;
     }
   } else if (part == kEvent) {
     if (in) {
       _Goto(kPlate, "fl_event_in");
-      icon_flag_ = 1;
-    } else if (out && icon_flag_ != 0) {
+      auto_icon_shown_ = 1;
+    } else if (out && auto_icon_shown_ != 0) {
       _Goto(kPlate, "fl_event_out");
-      icon_flag_ = 0;
+      auto_icon_shown_ = 0;
     }
     _Goto(kEvent, name);
     if (auto_mode) {
@@ -363,37 +363,6 @@ void VodezaMessageWindow::_UpdateNightTextures() {
     flash_.SetChildTextureByName(slots_[kConversation], p.part, night_ != 0 ? p.night : p.day);
   for (const NightEntry& e : kIconEntries)
     flash_.SetChildTextureItem(slots_[kPageIcon], e.part, slots_[kPageIcon], night_ != 0 ? e.night : e.day);
-}
-
-// ---------------------------------------------------------------- typing machine
-
-void VodezaMessageWindow::OnAutoToggled(bool on, bool typing) {
-  if (typing) {
-    _Goto(kPageIcon, on ? "fl_auto_in" : "fl_auto_out");
-    icon_flag_ = on ? 1 : 0;
-    return;
-  }
-  if (!on) {
-    icon_flag_ = 0;
-    PlayLabel(kPageIcon, "fl_in");  // back to typing: the complete line waits again at once
-  } else {
-    PlayLabel(kPageIcon, "fl_auto_in");
-    icon_flag_ = 1;
-  }
-}
-
-void VodezaMessageWindow::OnLineWaits(bool auto_mode) {
-  if (auto_mode) {
-    if (icon_flag_ == 0) PlayLabel(kPageIcon, "fl_auto_in");
-    icon_flag_ = 1;
-  } else {
-    PlayLabel(kPageIcon, "fl_in");
-    icon_flag_ = 0;
-  }
-}
-
-void VodezaMessageWindow::OnAdvance(bool auto_mode) {
-  if (!auto_mode) PlayLabel(kPageIcon, "fl_ok");
 }
 
 // ---------------------------------------------------------------- name plate

@@ -33,7 +33,7 @@ class AdvPictures;
 class FlashSlots;
 class VodezaHost;
 
-class VodezaMessageWindow : private AdvMessageTypingHost {
+class VodezaMessageWindow : private AdvPageIconLooks {
  public:
   enum Part : int32_t { kConversation = 0, kEvent = 1, kPlate = 2, kPageIcon = 3, kPlayers = 4, kPictures = 4 };
   enum State : int32_t { kClosed = 1, kTyping = 2, kWaiting = 3, kAdvancing = 4, kClosing = 5 };
@@ -94,7 +94,8 @@ class VodezaMessageWindow : private AdvMessageTypingHost {
   int32_t GetPlateId() const { return plate_; }
   int32_t GetBufferId(int32_t i) const { return buffers_[i & 1].id; }
   bool IsSwapPending() const { return swap_pending_; }
-  bool IsEventPlateShown() const { return icon_flag_ != 0; }
+  // The event window's name plate shown (the auto icon's flag serves it too).
+  bool IsEventPlateShown() const { return auto_icon_shown_ != 0; }
 
  private:
   struct Buffer {
@@ -106,9 +107,8 @@ class VodezaMessageWindow : private AdvMessageTypingHost {
   // The typing machine's questions (adv_message_text.h).
   bool PostText(const char16_t* text) override;
   bool TakesAutoToggle() const override { return page_icon_enabled_ != 0; }
-  void OnAutoToggled(bool on, bool typing) override;
-  void OnLineWaits(bool auto_mode) override;
-  void OnAdvance(bool auto_mode) override;
+  void JumpPageIcon(const char* label) override { _Goto(kPageIcon, label); }
+  void PlayPageIcon(const char* label) override { PlayLabel(kPageIcon, label); }
   bool HoldsWaiting() const override { return story_->IsRestoringScene(); }
 
   static AdvMessageTypingRules _Rules();
@@ -151,8 +151,6 @@ class VodezaMessageWindow : private AdvMessageTypingHost {
   int32_t window_style_ = 0;
   int32_t night_ = -1;  // the night flag the pictures were looked up for, -1 none
   int32_t page_icon_enabled_ = 1;
-  // The auto icon shown, and (one flag for both) the event window's name plate shown.
-  int32_t icon_flag_ = 0;
   int32_t window_shown_ = 0;
 
   Buffer buffers_[2];
