@@ -33,6 +33,8 @@
 //   adv_common_page.srd, vodeza_common_page.srd, vodeza_kaiwa_window.srd   the
 //                         message windows' page icons and the date's window
 //                         (message_window_textures.h)
+//   common_backlog.srd    the backlog screen's panel, rows, scroll bar, voice
+//                         mark, faces and name pictures (backlog_textures.h)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -59,6 +61,7 @@
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 #include "message_window_textures.h"
+#include "backlog_textures.h"
 
 namespace {
 
@@ -321,5 +324,6 @@ int main(int argc, char** argv) {
   write_all(ClimaxContainers());
   write_all(TrialDebateContainers());
   write_all(MessageWindowContainers());
+  write_all(BacklogContainers());
   return results ? 0 : 1;
 }
