@@ -222,6 +222,9 @@ flash() {
   # The message scenes' event window is drawn with the conversation window's pictures.
   cp "$textures/adv_kaiwa_window.srd" "$textures/adv_event_window.srd"
   cp "$textures/adv_kaiwa_window.srdv" "$textures/adv_event_window.srdv"
+  # The date's name plate is drawn with the adventure's pictures.
+  cp "$textures/adv_window_name.srd" "$textures/vodeza_window_name.srd"
+  cp "$textures/adv_window_name.srdv" "$textures/vodeza_window_name.srdv"
   for desc in "$content"/flash/*/*.txt; do
     folder="$(basename "$(dirname "$desc")")"
     name="$(basename "$desc" .txt)"
@@ -279,6 +282,9 @@ name_pictures() {
       "$q7tool" ktc pack "$picture" "$pictures/packages/$(basename "$picture").ktc"
     done
     "$q7tool" ktc pack "$pictures/packages" "$archive/flash/adv/ktcpack/chara_name_$language.ktc"
+    # The date mode's name plate has a set of its own: the same pictures.
+    mkdir -p "$archive/flash/vodeza/ktcpack"
+    cp "$archive/flash/adv/ktcpack/chara_name_$language.ktc" "$archive/flash/vodeza/ktcpack/chara_name_$language.ktc"
   done
 }
 # Chapter 6's special menu: its fourteen packages are one panel

@@ -34,6 +34,11 @@
 //                         retry window's (trial_choice_textures.h)
 //   studio_logo.srd       the start-up logo picture (not a flash texture: the
 //                         logo mode draws it over the whole screen)
+//   adv_common_page.srd, vodeza_common_page.srd, vodeza_kaiwa_window.srd   the
+//                         message windows' page icons and the date's window
+//                         (message_window_textures.h)
+//   common_backlog.srd    the backlog screen's panel, rows, scroll bar, voice
+//                         mark, faces and name pictures (backlog_textures.h)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -61,6 +66,8 @@
 #include "trial_choice_textures.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
+#include "message_window_textures.h"
+#include "backlog_textures.h"
 
 namespace {
 
@@ -324,5 +331,7 @@ int main(int argc, char** argv) {
   write_all(TrialDebateContainers());
   write_all(TrialDebateHudContainers());
   write_all(TrialChoiceContainers());
+  write_all(MessageWindowContainers());
+  write_all(BacklogContainers());
   return results ? 0 : 1;
 }

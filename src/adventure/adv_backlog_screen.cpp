@@ -206,7 +206,11 @@ void AdvBacklogScreen::_Draw() {
   flash_.SetChildVisible(slot_, "p_scroll", 1);
   flash_.SetChildVisible(slot_, "i_white_000", 1);
   flash_.SetChildVisible(slot_, "i_black", 1);
-  flash_.SetChildPosition(slot_, "p_scroll", 0.0f, static_cast<float>(top_) * story_.GetScrollHeight() / 4.0f);
+  // A part's position is not scaled with it: scaled to a page of the ring,
+  // the bar moves by its own height per page, so the last page ends it at
+  // the track's end (by h / 4 a line it ran past the track).
+  flash_.SetChildPosition(slot_, "p_scroll", 0.0f,
+                          static_cast<float>(top_) * story_.GetScrollHeight() / static_cast<float>(count_));
   flash_.SetChildScale(slot_, "p_scroll", 1.0f, 4.0f / static_cast<float>(count_));
 }
 

@@ -5,7 +5,6 @@
 
 #include "flash/game_flash_manager.h"
 #include "kernel/string_hash.h"
-#include "shell/language_selection.h"
 
 namespace {
 
@@ -15,7 +14,6 @@ constexpr const char* kPictureWords[7] = {"other", "jp", "us", "fr", "cn", "Zh",
 constexpr const char* kPaths[AdvMessageSceneWindow::kParts] = {
     "flash/adv/adv_event_window.ktc", "flash/adv/adv_window_name_%s.ktc", "flash/adv/adv_common_page_%s.ktc"};
 constexpr int32_t kPriorities[AdvMessageSceneWindow::kParts] = {2010, 2020, 2030};
-constexpr const char* kAdvanceSe = "Q7_SE_003";
 
 const uint32_t kMessageKey = KtStringHash("MESSAGE_WHITE");
 
@@ -28,7 +26,16 @@ int32_t LanguageIndex(int32_t language) { return language >= 0 && language < 7 ?
 AdvMessageSceneWindow::AdvMessageSceneWindow()
     : screens_{AdvFlashScreen(paths_[0], kPriorities[0]), AdvFlashScreen(paths_[1], kPriorities[1]),
                AdvFlashScreen(paths_[2], kPriorities[2])} {
+  typing_.SetServices(story_, sound_);
   ClearText();
+}
+
+AdvMessageTypingRules AdvMessageSceneWindow::_Rules() {
+  AdvMessageTypingRules rules;
+  rules.fast_type_auto_frames = kFastTypeAutoFrames;
+  rules.restart_counts_on_wait = false;
+  rules.clears_chara_effects = false;
+  return rules;
 }
 
 AdvMessageSceneWindow::~AdvMessageSceneWindow() { Release(); }
@@ -36,9 +43,11 @@ AdvMessageSceneWindow::~AdvMessageSceneWindow() { Release(); }
 void AdvMessageSceneWindow::SetServices(AdvMessageStory* story, AdvMessageSound* sound) {
   story_ = story != nullptr ? story : &default_story_;
   sound_ = sound != nullptr ? sound : &default_sound_;
+  typing_.SetServices(story_, sound_);
   // A message scene starts in the mode the player left auto mode in.
-  auto_mode_ = story_->GetAutoModeOption() != 0;
-  story_->SetAutoMode(auto_mode_ ? 1 : 0);
+  const bool on = story_->GetAutoModeOption() != 0;
+  typing_.SetAutoMode(on);
+  story_->SetAutoMode(on ? 1 : 0);
 }
 
 void AdvMessageSceneWindow::Release() {
@@ -58,11 +67,6 @@ bool AdvMessageSceneWindow::IsAllLoaded() const {
   return true;
 }
 
-bool AdvMessageSceneWindow::_LanguageRunsLong() const {
-  const int32_t language = story_->GetTextLanguage();
-  return language == kTextLanguageUs || language == kTextLanguageFr;
-}
-
 AdvNamePlate::Scene AdvMessageSceneWindow::_PlateScene() {
   AdvNamePlate::Scene scene;
   scene.window = &screens_[kEvent];
@@ -79,41 +83,20 @@ AdvNamePlate::Scene AdvMessageSceneWindow::_PlateScene() {
 
 // ---------------------------------------------------------------- lines
 
-void AdvMessageSceneWindow::ClearText() {
-  text_.Clear();
-  done_ = false;
-  decide_held_ = 0;
-  auto_frames_ = 0;
-  wait_button_ = 0;
-  _PostText();
-}
+void AdvMessageSceneWindow::ClearText() { typing_.Clear(); }
 
 void AdvMessageSceneWindow::SetMessageText(const char16_t* text, float speed) {
-  text_.Clear();
-  text_.Set(text);
-  speed_ = speed;
-  std::snprintf(voice_, sizeof(voice_), "%s", story_->GetLineVoice());
-  if (window_state_ == kClosed) _Play(kEvent, "fl_in");
-  _Type(speed);
-  _PostText();
+  typing_.SetLine(text, speed);
+  if (typing_.GetState() == kClosed) _Play(kEvent, "fl_in");
+  typing_.Type(speed);
+  typing_.Post();
 }
 
-void AdvMessageSceneWindow::_Type(float speed) {
-  const float factor = AdvMessageText::SpeedFactor(story_->GetTextSpeed()) * (_LanguageRunsLong() ? 2.0f : 1.0f);
-  text_.Type(speed, factor);
-}
-
-void AdvMessageSceneWindow::_PostText() {
-  const int32_t position = text_.GetPosition();
-  if (position != composed_position_) {
-    text_.Compose(composed_);
-    composed_position_ = position;
-    posted_ = false;
-  }
+bool AdvMessageSceneWindow::PostText(const char16_t* text) {
   // With window style 0 the story shows no text in this window.
-  if (posted_ || !screens_[kEvent].IsLoaded() || story_->GetWindowStyle() == 0) return;
-  screens_[kEvent].SetDictionaryText(kMessageKey, position != 0 ? composed_ : nullptr);
-  posted_ = true;
+  if (!screens_[kEvent].IsLoaded() || story_->GetWindowStyle() == 0) return false;
+  screens_[kEvent].SetDictionaryText(kMessageKey, text);
+  return true;
 }
 
 void AdvMessageSceneWindow::ShowPageIcon(int32_t flag) {
@@ -123,12 +106,6 @@ void AdvMessageSceneWindow::ShowPageIcon(int32_t flag) {
 
 int32_t AdvMessageSceneWindow::SetSpeaker(int32_t plate, int32_t speaker, int32_t third) {
   return plate_.SetSpeaker(plate, speaker, third, _PlateScene());
-}
-
-bool AdvMessageSceneWindow::TakeMessageDone() {
-  const bool done = done_;
-  done_ = false;
-  return done;
 }
 
 // ---------------------------------------------------------------- labels
@@ -158,17 +135,17 @@ void AdvMessageSceneWindow::_Play(int32_t part, const char* name) {
   if (part == kEvent) {
     screens_[kPlate].PlayLabel(name);
     screens_[kEvent].PlayLabel(name);
-    if (auto_mode_ && in) screens_[kPageIcon].PlayLabel("fl_auto_in");
-    if (auto_mode_ && out) screens_[kPageIcon].PlayLabel("fl_auto_out");
+    if (typing_.IsAutoMode() && in) screens_[kPageIcon].PlayLabel("fl_auto_in");
+    if (typing_.IsAutoMode() && out) screens_[kPageIcon].PlayLabel("fl_auto_out");
   } else if (name != nullptr) {
     screens_[part].PlayLabel(name);
   }
   if (in) {
-    text_.ResetTypedUnits();
-    window_state_ = kTyping;
+    typing_.ResetTypedUnits();
+    typing_.SetState(kTyping);
     window_shown_ = 1;
   } else if (out) {
-    window_state_ = kClosing;
+    typing_.SetState(kClosing);
     story_->SetMessageWaiting(1);
     story_->SetMessageShown(0);
     window_shown_ = 0;
@@ -187,7 +164,7 @@ void AdvMessageSceneWindow::_LoadScreens(const AdvInput& input) {
     if (!was_loaded && screens_[part].IsLoaded()) {
       active_[part] = -1;
       if (part == kPlate) plate_.Rebind(_PlateScene());
-      if (part == kEvent) posted_ = false;
+      if (part == kEvent) typing_.Repost();
     }
   }
   _StepPrompt(input);
@@ -200,7 +177,7 @@ void AdvMessageSceneWindow::_StepPrompt(const AdvInput& input) {
   AdvFlashScreen& icon = screens_[kPageIcon];
   switch (prompt_) {
     case kPromptNone:
-      if (story_->GetWindowStyle() != 2 || wait_button_ == 0) return;
+      if (story_->GetWindowStyle() != 2 || typing_.GetWaitButton() == 0) return;
       icon.PlayLabel("fl_in");
       icon.SetActive(1);
       active_[kPageIcon] = 1;
@@ -214,8 +191,8 @@ void AdvMessageSceneWindow::_StepPrompt(const AdvInput& input) {
     case kPromptPressed:
       if (!icon.IsLabelDone() && !story_->IsSkipping()) return;
       story_->SetMessageWaiting(0);
-      wait_button_ = 0;
-      done_ = true;
+      typing_.SetWaitButton(0);
+      typing_.MarkDone();
       prompt_ = kPromptNone;
       break;
     default:
@@ -225,45 +202,26 @@ void AdvMessageSceneWindow::_StepPrompt(const AdvInput& input) {
 }
 
 void AdvMessageSceneWindow::Update(const AdvInput& input, bool auto_mode) {
-  auto_mode_ = auto_mode;
+  typing_.SetAutoMode(auto_mode);
   _LoadScreens(input);
   const AdvNamePlate::Scene scene = _PlateScene();
   plate_.Step(scene);
-  switch (window_state_) {
-    case kClosed:
-      // The player may hide and show the scene while no line is up.
-      if (story_->IsWindowHidden()) {
-        if (input.show_ui) story_->SetWindowHidden(0);
-      } else if (input.hide_ui) {
-        story_->SetWindowHidden(1);
-      }
-      break;
-    case kTyping:
-      _StepTyping(input);
-      break;
-    case kWaiting:
-      _StepWaiting(input);
-      break;
-    case kAdvancing:
-      if (screens_[kPageIcon].IsLabelDone() || story_->IsSkipping()) {
-        _EndLine();
-        window_state_ = kTyping;
-        text_.ResetTypedUnits();
-        done_ = true;
-      }
-      break;
-    case kClosing:
-      if (story_->IsSkipping() || screens_[kEvent].IsLabelDone()) {
-        _EndLine();
-        plate_.Close(scene);
-        window_state_ = kClosed;
-      }
-      break;
-    default:
-      break;
+  if (typing_.GetState() == kClosed) {
+    // The player may hide and show the scene while no line is up.
+    if (story_->IsWindowHidden()) {
+      if (input.show_ui) story_->SetWindowHidden(0);
+    } else if (input.hide_ui) {
+      story_->SetWindowHidden(1);
+    }
   }
-  _PostText();
-  const bool shown = window_shown_ != 0 || window_state_ == kClosing;
+  typing_.Step(input, screens_[kPageIcon].IsLabelDone());
+  if (typing_.GetState() == kClosing && (story_->IsSkipping() || screens_[kEvent].IsLabelDone())) {
+    typing_.EndLine();
+    plate_.Close(scene);
+    typing_.SetState(kClosed);
+  }
+  typing_.Post();
+  const bool shown = window_shown_ != 0 || typing_.GetState() == kClosing;
   const int32_t active = shown && !story_->IsWindowHidden() ? 1 : 0;
   for (int32_t part = 0; part < kParts; ++part) {
     if (part == kPageIcon && prompt_ != kPromptNone) continue;
@@ -274,80 +232,24 @@ void AdvMessageSceneWindow::Update(const AdvInput& input, bool auto_mode) {
   plate_.FinishSwap(scene);
 }
 
-void AdvMessageSceneWindow::_EndLine() {
-  ClearText();
-  story_->SetMessageWaiting(0);
-  sound_->StopAllVoices();
-}
-
-void AdvMessageSceneWindow::_ToggleAuto() {
-  auto_mode_ = !auto_mode_;
-  story_->SetAutoMode(auto_mode_ ? 1 : 0);
-  story_->SetAutoModeOption(auto_mode_ ? 1 : 0);
-  auto_frames_ = 0;
-}
-
-void AdvMessageSceneWindow::_CountHeld(const AdvInput& input) {
-  decide_held_ = input.decide_held ? decide_held_ + 1 : 0;
-  if (story_->IsSkipping()) decide_held_ = kHoldFrames;
-}
-
-void AdvMessageSceneWindow::_StepTyping(const AdvInput& input) {
-  if (!text_.HasLine()) return;
-  if (input.auto_trigger) {
-    _ToggleAuto();
-    screens_[kPageIcon].PlayLabel(auto_mode_ ? "fl_auto_in" : "fl_auto_out");
+// Every auto toggle of a message scene is the player's saved option too.
+void AdvMessageSceneWindow::OnAutoToggled(bool on, bool typing) {
+  story_->SetAutoModeOption(on ? 1 : 0);
+  if (typing || on) {
+    screens_[kPageIcon].PlayLabel(on ? "fl_auto_in" : "fl_auto_out");
+  } else {
+    _Play(kPageIcon, "fl_in");  // back to typing: the complete line waits again next frame
   }
-  _CountHeld(input);
-  if (decide_held_ >= kHoldFrames || ((input.decide || auto_frames_ >= kFastTypeAutoFrames) && !text_.IsComplete())) {
-    _Type(kWholeLineSpeed);
-  }
-  _Type(speed_);
-  _PostText();
-  if (!text_.IsComplete() || wait_button_ == 0) return;
-  // The icon's "fl_in" starts the typed units again, so such a wait is 120.
-  if (auto_mode_) {
+}
+
+void AdvMessageSceneWindow::OnLineWaits(bool auto_mode) {
+  if (auto_mode) {
     screens_[kPageIcon].PlayLabel("fl_auto_in");
   } else {
     _Play(kPageIcon, "fl_in");
   }
-  window_state_ = kWaiting;
-  story_->SetMessageShown(1);
-  auto_wait_ = text_.GetTypedUnits() * (_LanguageRunsLong() ? 2 : 4) + 120;
 }
 
-void AdvMessageSceneWindow::_StepWaiting(const AdvInput& input) {
-  if (story_->IsMenuOpen()) return;
-  if (story_->IsWindowHidden()) {
-    if (input.show_ui) story_->SetWindowHidden(0);
-    return;
-  }
-  if (input.hide_ui) {
-    story_->SetWindowHidden(1);
-    return;
-  }
-  if (input.auto_trigger) {
-    _ToggleAuto();
-    if (!auto_mode_) {
-      _Play(kPageIcon, "fl_in");  // back to typing: the complete line waits again next frame
-      return;
-    }
-    screens_[kPageIcon].PlayLabel("fl_auto_in");
-  }
-  if (auto_mode_) {
-    if (sound_->IsVoicePlaying(voice_)) {
-      auto_wait_ = auto_wait_ - 1 > kAutoMinimumWait ? auto_wait_ - 1 : kAutoMinimumWait;
-    } else {
-      ++auto_frames_;
-    }
-  }
-  _CountHeld(input);
-  if (!input.decide && decide_held_ < kHoldFrames && !(auto_mode_ && auto_frames_ >= auto_wait_)) return;
-  if (input.decide) sound_->PlaySe(kAdvanceSe, 1.0f);
-  if (!auto_mode_) screens_[kPageIcon].PlayLabel("fl_ok");
-  decide_held_ = 0;
-  auto_frames_ = 0;
-  window_state_ = kAdvancing;
-  story_->SetMessageProgress(4);
-  story_->SetMessageShown(0);
+void AdvMessageSceneWindow::OnAdvance(bool auto_mode) {
+  if (!auto_mode) screens_[kPageIcon].PlayLabel("fl_ok");
 }

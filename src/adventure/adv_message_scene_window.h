@@ -25,7 +25,7 @@
 #include "adventure/adv_message_text.h"
 #include "adventure/adv_name_plate.h"
 
-class AdvMessageSceneWindow {
+class AdvMessageSceneWindow : private AdvMessageTypingHost {
  public:
   // The parts as the story addresses them; a window style (0-2) names the
   // part whose load PlayLabel waits for.
@@ -33,11 +33,11 @@ class AdvMessageSceneWindow {
   enum State : int32_t { kClosed = 1, kTyping = 2, kWaiting = 3, kAdvancing = 4, kClosing = 5 };
   // The page icon's prompt of window style 2: none, shown, pressed.
   enum Prompt : int32_t { kPromptNone = 0, kPromptShown = 8, kPromptPressed = 9 };
-  static constexpr int32_t kHoldFrames = 12;
+  static constexpr int32_t kHoldFrames = AdvMessageTyping::kHoldFrames;
   static constexpr int32_t kFastTypeAutoFrames = 30;
-  static constexpr int32_t kAutoMinimumWait = 60;
+  static constexpr int32_t kAutoMinimumWait = AdvMessageTyping::kAutoMinimumWait;
   static constexpr int32_t kFirstStyle = 2;
-  static constexpr float kWholeLineSpeed = 1024.0f;
+  static constexpr float kWholeLineSpeed = AdvMessageTyping::kWholeLineSpeed;
 
   AdvMessageSceneWindow();
   ~AdvMessageSceneWindow();
@@ -53,48 +53,47 @@ class AdvMessageSceneWindow {
   void SetMessageText(const char16_t* text, float speed);
   void ClearText();
   void ShowPageIcon(int32_t flag);
-  void SetWaitButton(int32_t flag) { wait_button_ = flag != 0 ? 1 : 0; }
+  void SetWaitButton(int32_t flag) { typing_.SetWaitButton(flag); }
   // 0 while the part of the story's window style is still loading (ask
   // again next frame), else 1.
   int32_t PlayLabel(int32_t part, const char* name);
   void Update(const AdvInput& input, bool auto_mode);
   void Release();
   // True once after a line (or the page icon's prompt) was advanced.
-  bool TakeMessageDone();
+  bool TakeMessageDone() { return typing_.TakeDone(); }
 
   // --- Queries
-  int32_t GetWindowState() const { return window_state_; }
-  bool IsOpen() const { return window_state_ != kClosed; }
-  bool IsWaiting() const { return window_state_ == kWaiting; }
-  bool IsComplete() const { return text_.IsComplete(); }
-  const char16_t* GetText() const { return text_.GetLine(); }
-  float GetSpeed() const { return speed_; }
-  const char16_t* GetDictionaryText() const { return composed_; }
-  int32_t GetTypedUnits() const { return text_.GetTypedUnits(); }
+  int32_t GetWindowState() const { return typing_.GetState(); }
+  bool IsOpen() const { return typing_.GetState() != kClosed; }
+  bool IsWaiting() const { return typing_.GetState() == kWaiting; }
+  bool IsComplete() const { return typing_.text().IsComplete(); }
+  const char16_t* GetText() const { return typing_.text().GetLine(); }
+  float GetSpeed() const { return typing_.GetSpeed(); }
+  const char16_t* GetDictionaryText() const { return typing_.GetComposed(); }
+  int32_t GetTypedUnits() const { return typing_.text().GetTypedUnits(); }
   int32_t GetWindowStyle() const { return window_style_; }
   int32_t GetPrompt() const { return prompt_; }
-  int32_t GetAutoWait() const { return auto_wait_; }
-  int32_t GetDecideHeldFrames() const { return decide_held_; }
-  int32_t IsAwaitingButton() const { return wait_button_; }
+  int32_t GetAutoWait() const { return typing_.GetAutoWait(); }
+  int32_t GetDecideHeldFrames() const { return typing_.GetDecideHeld(); }
+  int32_t IsAwaitingButton() const { return typing_.GetWaitButton(); }
   int32_t IsWindowShown() const { return window_shown_; }
   bool IsAllLoaded() const;
   const AdvFlashScreen& GetFlash(int32_t part) const { return screens_[part >= 0 && part < kParts ? part : 0]; }
   const AdvNamePlate& GetNamePlate() const { return plate_; }
 
  private:
+  // The typing machine's questions (adv_message_text.h).
+  bool PostText(const char16_t* text) override;
+  void OnAutoToggled(bool on, bool typing) override;
+  void OnLineWaits(bool auto_mode) override;
+  void OnAdvance(bool auto_mode) override;
+
+  static AdvMessageTypingRules _Rules();
   AdvNamePlate::Scene _PlateScene();
   bool _Loaded(int32_t part) const;
-  void _Type(float speed);
-  void _PostText();
   void _Play(int32_t part, const char* name);
   void _LoadScreens(const AdvInput& input);
   void _StepPrompt(const AdvInput& input);
-  void _StepTyping(const AdvInput& input);
-  void _StepWaiting(const AdvInput& input);
-  void _ToggleAuto();
-  void _CountHeld(const AdvInput& input);
-  void _EndLine();
-  bool _LanguageRunsLong() const;
 
   AdvMessageStory default_story_;
   AdvGameMessageSound default_sound_;
@@ -105,24 +104,11 @@ class AdvMessageSceneWindow {
   AdvFlashScreen screens_[kParts];
   int32_t active_[kParts] = {-1, -1, -1};
   AdvNamePlate plate_;
-  AdvMessageText text_;
-  // What the event window's dictionary shows (the flash manager posts a copy).
-  char16_t composed_[AdvMessageText::kCapacity] = {};
-  int32_t composed_position_ = -1;
-  bool posted_ = false;
+  AdvMessageTyping typing_{*this, _Rules()};
 
-  char voice_[64] = {};
-  float speed_ = 0.0f;
-  bool auto_mode_ = false;
-  bool done_ = false;
   bool failed_ = false;
-  int32_t window_state_ = kClosed;
   int32_t window_style_ = kFirstStyle;
   int32_t prompt_ = kPromptNone;
-  int32_t decide_held_ = 0;
-  int32_t auto_frames_ = 0;
-  int32_t auto_wait_ = 0;
-  int32_t wait_button_ = 0;
   int32_t window_shown_ = 0;
 };
 

@@ -5,7 +5,6 @@
 
 #include "flash/game_flash_manager.h"
 #include "kernel/string_hash.h"
-#include "shell/language_selection.h"
 
 namespace {
 
@@ -39,6 +38,7 @@ int32_t AdvMessageWindow::PageLookTexture(int32_t look, int32_t i) {
 AdvMessageWindow::AdvMessageWindow()
     : screens_{AdvFlashScreen(paths_[0], kPriorities[0]), AdvFlashScreen(paths_[1], kPriorities[1]),
                AdvFlashScreen(paths_[2], kPriorities[2]), AdvFlashScreen(paths_[3], kPriorities[3])} {
+  typing_.SetServices(story_, sound_);
   window_style_ = story_->GetWindowStyle() == 1 ? 1 : 0;
   wanted_[window_style_] = wanted_[kPlate] = wanted_[kPageIcon] = true;
   ClearText();
@@ -49,6 +49,7 @@ AdvMessageWindow::~AdvMessageWindow() { Release(); }
 void AdvMessageWindow::SetServices(AdvMessageStory* story, AdvMessageSound* sound) {
   story_ = story != nullptr ? story : &default_story_;
   sound_ = sound != nullptr ? sound : &default_sound_;
+  typing_.SetServices(story_, sound_);
 }
 
 void AdvMessageWindow::Release() {
@@ -64,11 +65,6 @@ bool AdvMessageWindow::IsAllLoaded() const {
     if (wanted_[part] && !s.IsLoaded() && !s.IsMissing()) return false;
   }
   return true;
-}
-
-bool AdvMessageWindow::_LanguageRunsLong() const {
-  const int32_t language = story_->GetTextLanguage();
-  return language == kTextLanguageUs || language == kTextLanguageFr;
 }
 
 AdvNamePlate::Scene AdvMessageWindow::_PlateScene() {
@@ -88,23 +84,14 @@ AdvNamePlate::Scene AdvMessageWindow::_PlateScene() {
 
 // ---------------------------------------------------------------- lines
 
-void AdvMessageWindow::ClearText() {
-  text_.Clear();
-  done_ = false;
-  decide_held_ = 0;
-  auto_frames_ = 0;
-  wait_button_ = 0;
-  _PostText();
-}
+void AdvMessageWindow::ClearText() { typing_.Clear(); }
 
 void AdvMessageWindow::SetMessageText(const char16_t* text, float speed) {
   ClearText();
-  text_.Set(text);
-  speed_ = speed;
-  std::snprintf(voice_, sizeof(voice_), "%s", story_->GetLineVoice());
+  typing_.SetLine(text, speed);
   // No story command opens the window yet: its first line does.
-  if (window_state_ == kClosed) _Play(kConversation, "fl_in");
-  _Type(speed);
+  if (typing_.GetState() == kClosed) _Play(kConversation, "fl_in");
+  typing_.Type(speed);
   const char* label = story_->GetSavePointLabel();
   if (screens_[kConversation].IsLoaded() &&
       (IsLabel(label, "tansaku_undaily") || IsLabel(label, "tansaku_investigte"))) {
@@ -112,28 +99,15 @@ void AdvMessageWindow::SetMessageText(const char16_t* text, float speed) {
     window.SetTexture(3, window.GetTexture(8));
     window.SetTexture(5, window.GetTexture(7));
   }
-  _PostText();
+  typing_.Post();
 }
 
-void AdvMessageWindow::_Type(float speed) {
-  const float factor = AdvMessageText::SpeedFactor(story_->GetTextSpeed()) * (_LanguageRunsLong() ? 2.0f : 1.0f);
-  text_.Type(speed, factor);
-}
-
-void AdvMessageWindow::_PostText() {
-  const int32_t position = text_.GetPosition();
-  if (position != composed_position_) {
-    text_.Compose(composed_);
-    composed_position_ = position;
-    posted_ = false;
-  }
+bool AdvMessageWindow::PostText(const char16_t* text) {
   AdvFlashScreen& window = screens_[window_style_];
-  if (posted_ || !window.IsLoaded()) return;
-  window.SetDictionaryText(kMessageKey, position != 0 ? composed_ : nullptr);
-  posted_ = true;
+  if (!window.IsLoaded()) return false;
+  window.SetDictionaryText(kMessageKey, text);
+  return true;
 }
-
-void AdvMessageWindow::SetWaitButton(int32_t flag) { wait_button_ = flag != 0 ? 1 : 0; }
 
 void AdvMessageWindow::ShowPageIcon(int32_t flag) {
   AdvFlashScreen& icon = screens_[kPageIcon];
@@ -147,16 +121,10 @@ int32_t AdvMessageWindow::SetSpeaker(int32_t plate, int32_t speaker, int32_t thi
   return plate_.SetSpeaker(plate, speaker, third, _PlateScene());
 }
 
-bool AdvMessageWindow::TakeMessageDone() {
-  const bool done = done_;
-  done_ = false;
-  return done;
-}
-
 // ---------------------------------------------------------------- labels
 
 void AdvMessageWindow::_PlayAutoLook(const char* name) {
-  if (name == nullptr || !auto_mode_) return;
+  if (name == nullptr || !typing_.IsAutoMode()) return;
   if (IsLabel(name, "fl_in")) {
     screens_[kPageIcon].PlayLabel("fl_auto_in");
     auto_icon_shown_ = 1;
@@ -204,10 +172,8 @@ void AdvMessageWindow::_Play(int32_t part, const char* name) {
     } else if (out) {
       if (story_->IsMessageWaiting()) {
         story_->SetMessageShown(0);
-        ClearText();
-        story_->SetMessageWaiting(0);
-        sound_->StopAllVoices();
-        window_state_ = kClosing;
+        typing_.EndLine();
+        typing_.SetState(kClosing);
       }
       window.PlayLabel(nobody ? "fl_out" : (hero_look ? "fl_hero_out" : "fl_nomal_out"));
       plate.PlayLabel(hero_look ? "fl_hero_out_1" : "fl_out");
@@ -225,14 +191,14 @@ void AdvMessageWindow::_Play(int32_t part, const char* name) {
     screens_[part].PlayLabel(name);
   }
   if (in) {
-    text_.ResetTypedUnits();
-    window_state_ = kTyping;
+    typing_.ResetTypedUnits();
+    typing_.SetState(kTyping);
     for (int32_t p = 0; p < kParts; ++p) {
       if (wanted_[p]) screens_[p].Load();
     }
     window_shown_ = 1;
   } else if (out) {
-    window_state_ = kClosing;
+    typing_.SetState(kClosing);
     story_->SetMessageWaiting(1);
     window_shown_ = 0;
   }
@@ -260,44 +226,23 @@ void AdvMessageWindow::_LoadScreens() {
       active_[part] = -1;
       if (part == kConversation) applied_look_ = 0;
       if (part == kPlate) plate_.Rebind(_PlateScene());
-      if (part == window_style_) posted_ = false;
+      if (part == window_style_) typing_.Repost();
     }
     if (part != kPageIcon) screens_[part].SetPosition(0.0f, story_->IsWindowLowered() ? kLoweredY : 0.0f);
   }
 }
 
 void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
-  auto_mode_ = auto_mode;
+  typing_.SetAutoMode(auto_mode);
   _LoadScreens();
   const AdvNamePlate::Scene scene = _PlateScene();
   plate_.Step(scene);
-  switch (window_state_) {
-    case kTyping:
-      _StepTyping(input);
-      break;
-    case kWaiting:
-      _StepWaiting(input);
-      break;
-    case kAdvancing:
-      if (screens_[kPageIcon].IsLabelDone() || story_->IsSkipping()) {
-        ClearText();
-        window_state_ = kTyping;
-        text_.ResetTypedUnits();
-        story_->SetMessageWaiting(0);
-        sound_->StopAllVoices();
-        done_ = true;
-      }
-      break;
-    case kClosing:
-      if (story_->IsSkipping() || screens_[window_style_].IsLabelDone()) _Close();
-      break;
-    default:
-      break;
-  }
-  _PostText();
+  typing_.Step(input, screens_[kPageIcon].IsLabelDone());
+  if (typing_.GetState() == kClosing && (story_->IsSkipping() || screens_[window_style_].IsLabelDone())) _Close();
+  typing_.Post();
   // A closing window stays active until its out-animation has played (else it
   // never ends, and the story waits on it for ever).
-  const bool shown = window_shown_ != 0 || window_state_ == kClosing;
+  const bool shown = window_shown_ != 0 || typing_.GetState() == kClosing;
   const int32_t active = shown && !story_->IsWindowHidden() ? 1 : 0;
   for (int32_t part = 0; part < kParts; ++part) {
     if (!screens_[part].IsLoaded() || active_[part] == active) continue;
@@ -309,97 +254,10 @@ void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
   _ApplyLook();
 }
 
-void AdvMessageWindow::_ToggleAuto(bool typing) {
-  auto_mode_ = !auto_mode_;
-  story_->SetAutoMode(auto_mode_ ? 1 : 0);
-  if (typing) {
-    screens_[kPageIcon].PlayLabel(auto_mode_ ? "fl_auto_in" : "fl_auto_out");
-    auto_icon_shown_ = auto_mode_ ? 1 : 0;
-    auto_frames_ = 0;
-    return;
-  }
-  if (!auto_mode_) {
-    auto_icon_shown_ = 0;
-    PlayLabel(kPageIcon, "fl_in");  // back to typing: the complete line waits again at once
-  } else {
-    PlayLabel(kPageIcon, "fl_auto_in");
-    auto_icon_shown_ = 1;
-    auto_frames_ = 0;
-  }
-}
-
-void AdvMessageWindow::_CountHeld(const AdvInput& input) {
-  decide_held_ = input.decide_held ? decide_held_ + 1 : 0;
-  if (story_->IsSkipping()) decide_held_ = kHoldFrames;
-}
-
-void AdvMessageWindow::_StepTyping(const AdvInput& input) {
-  if (!text_.HasLine()) return;
-  if (page_icon_enabled_ != 0 && input.auto_trigger) _ToggleAuto(true);
-  _CountHeld(input);
-  if (decide_held_ >= kHoldFrames || ((input.decide || auto_frames_ >= kAutoMinimumWait) && !text_.IsComplete())) {
-    _Type(kWholeLineSpeed);
-  }
-  _Type(speed_);
-  _PostText();
-  if (!text_.IsComplete() || wait_button_ == 0) return;
-  if (auto_mode_) {
-    if (auto_icon_shown_ == 0) PlayLabel(kPageIcon, "fl_auto_in");
-    auto_icon_shown_ = 1;
-  } else {
-    PlayLabel(kPageIcon, "fl_in");
-    auto_icon_shown_ = 0;
-  }
-  decide_held_ = 0;
-  auto_frames_ = 0;
-  window_state_ = kWaiting;
-  story_->SetMessageShown(1);
-  auto_wait_ = text_.GetTypedUnits() * (_LanguageRunsLong() ? 2 : 4) + 120;
-}
-
-void AdvMessageWindow::_StepWaiting(const AdvInput& input) {
-  if (story_->IsRestoringScene() || story_->IsMenuOpen()) return;
-  if (story_->IsWindowHidden()) {
-    if (input.show_ui) story_->SetWindowHidden(0);
-    return;
-  }
-  if (input.hide_ui) {
-    story_->SetWindowHidden(1);
-    return;
-  }
-  if (input.auto_trigger) {
-    _ToggleAuto(false);
-    if (window_state_ != kWaiting) return;
-  }
-  if (auto_mode_) {
-    if (sound_->IsVoicePlaying(voice_)) {
-      auto_wait_ = auto_wait_ - 1 > kAutoMinimumWait ? auto_wait_ - 1 : kAutoMinimumWait;
-    } else {
-      ++auto_frames_;
-    }
-  }
-  _CountHeld(input);
-  if (story_->IsReactionVoiceBusy()) {
-    decide_held_ = 0;
-    return;
-  }
-  if (!input.decide && decide_held_ < kHoldFrames && !(auto_mode_ && auto_frames_ >= auto_wait_)) return;
-  if (input.decide) sound_->PlaySe(kAdvanceSe, 1.0f);
-  if (!auto_mode_) PlayLabel(kPageIcon, "fl_ok");
-  decide_held_ = 0;
-  auto_frames_ = 0;
-  window_state_ = kAdvancing;
-  story_->SetMessageProgress(4);
-  story_->ClearCharaEffects();
-  story_->SetMessageShown(0);
-}
-
 void AdvMessageWindow::_Close() {
-  ClearText();
-  story_->SetMessageWaiting(0);
-  sound_->StopAllVoices();
+  typing_.EndLine();
   plate_.Close(_PlateScene());
-  window_state_ = kClosed;
+  typing_.SetState(kClosed);
 }
 
 void AdvMessageWindow::_ApplyLook() {

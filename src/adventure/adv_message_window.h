@@ -25,17 +25,17 @@
 #include "adventure/adv_message_text.h"
 #include "adventure/adv_name_plate.h"
 
-class AdvMessageWindow {
+class AdvMessageWindow : private AdvPageIconLooks {
  public:
   enum Part : int32_t { kConversation = 0, kEvent = 1, kPlate = 2, kPageIcon = 3, kParts = 4 };
   enum State : int32_t { kClosed = 1, kTyping = 2, kWaiting = 3, kAdvancing = 4, kClosing = 5 };
   static constexpr int32_t kTextCapacity = AdvMessageText::kCapacity;
   static constexpr float kDefaultSpeed = 2.0f;
-  static constexpr float kWholeLineSpeed = 1024.0f;
-  static constexpr int32_t kHoldFrames = 12;
-  static constexpr int32_t kAutoMinimumWait = 60;
+  static constexpr float kWholeLineSpeed = AdvMessageTyping::kWholeLineSpeed;
+  static constexpr int32_t kHoldFrames = AdvMessageTyping::kHoldFrames;
+  static constexpr int32_t kAutoMinimumWait = AdvMessageTyping::kAutoMinimumWait;
   static constexpr const char* kDictionaryKey = "MESSAGE_WHITE";
-  static constexpr const char* kAdvanceSe = "Q7_SE_003";
+  static constexpr const char* kAdvanceSe = AdvMessageTyping::kAdvanceSe;
 
   AdvMessageWindow();
   // The dictionary's buffers outlive the window until the window thread has
@@ -57,7 +57,7 @@ class AdvMessageWindow {
   void SetMessageText(const char16_t* text, float speed);
   void ClearText();
   void ShowPageIcon(int32_t flag);
-  void SetWaitButton(int32_t flag);
+  void SetWaitButton(int32_t flag) { typing_.SetWaitButton(flag); }
   // 0 while the window of the current style is still loading (ask again), else 1.
   int32_t PlayLabel(int32_t part, const char* name);
   // Once a frame; `auto_mode` is the story's auto mode of this frame.
@@ -67,35 +67,35 @@ class AdvMessageWindow {
   // --- The facade's older names of the same calls
   void Reset() {
     ClearText();
-    window_state_ = kClosed;
+    typing_.SetState(kClosed);
   }
   void SetText(const char16_t* text, float speed) { SetMessageText(text, speed); }
   void SetAwaitButton(int32_t on) { SetWaitButton(on); }
   void SetMarker(int32_t show) { ShowPageIcon(show); }
   int32_t PlayLabel(const char* label) { return PlayLabel(kConversation, label); }
   // True once after a line was advanced and cleared.
-  bool TakeMessageDone();
+  bool TakeMessageDone() { return typing_.TakeDone(); }
 
   // --- Queries
-  bool IsWaiting() const { return window_state_ == kWaiting; }
-  bool IsTextComplete() const { return text_.IsComplete(); }
-  bool IsComplete() const { return text_.IsComplete(); }
+  bool IsWaiting() const { return typing_.GetState() == kWaiting; }
+  bool IsTextComplete() const { return text().IsComplete(); }
+  bool IsComplete() const { return text().IsComplete(); }
   bool IsTextShown() const {
-    return (window_state_ == kTyping || window_state_ == kWaiting) && text_.GetPosition() != 0;
+    return (typing_.GetState() == kTyping || typing_.GetState() == kWaiting) && text().GetPosition() != 0;
   }
   bool IsAllLoaded() const;
-  const char16_t* GetText() const { return text_.GetLine(); }
-  const char16_t* GetDictionaryText() const { return composed_; }
-  float GetSpeed() const { return speed_; }
-  int32_t GetTypedUnits() const { return text_.GetTypedUnits(); }
-  int32_t IsAwaitingButton() const { return wait_button_; }
+  const char16_t* GetText() const { return text().GetLine(); }
+  const char16_t* GetDictionaryText() const { return typing_.GetComposed(); }
+  float GetSpeed() const { return typing_.GetSpeed(); }
+  int32_t GetTypedUnits() const { return text().GetTypedUnits(); }
+  int32_t IsAwaitingButton() const { return typing_.GetWaitButton(); }
   int32_t IsMarkerShown() const { return page_icon_enabled_; }
-  int32_t GetWindowState() const { return window_state_; }
-  bool IsOpen() const { return window_state_ != kClosed; }
-  int32_t GetAutoWait() const { return auto_wait_; }
-  int32_t GetAutoFrames() const { return auto_frames_; }
-  int32_t GetDecideHeldFrames() const { return decide_held_; }
-  int32_t IsAutoIconShown() const { return auto_icon_shown_; }
+  int32_t GetWindowState() const { return typing_.GetState(); }
+  bool IsOpen() const { return typing_.GetState() != kClosed; }
+  int32_t GetAutoWait() const { return typing_.GetAutoWait(); }
+  int32_t GetAutoFrames() const { return typing_.GetAutoFrames(); }
+  int32_t GetDecideHeldFrames() const { return typing_.GetDecideHeld(); }
+  using AdvPageIconLooks::IsAutoIconShown;
   int32_t IsWindowShown() const { return window_shown_; }
   int32_t GetWindowStyle() const { return window_style_; }
   int32_t GetAppliedLook() const { return applied_look_; }
@@ -112,18 +112,20 @@ class AdvMessageWindow {
   static int32_t PageLookTexture(int32_t look, int32_t i);
 
  private:
+  // The typing machine's questions (adv_message_text.h).
+  bool PostText(const char16_t* text) override;
+  bool TakesAutoToggle() const override { return page_icon_enabled_ != 0; }
+  void JumpPageIcon(const char* label) override { screens_[kPageIcon].PlayLabel(label); }
+  void PlayPageIcon(const char* label) override { PlayLabel(kPageIcon, label); }
+  bool HoldsWaiting() const override { return story_->IsRestoringScene(); }
+  bool HoldsAdvance() const override { return story_->IsReactionVoiceBusy(); }
+
+  const AdvMessageText& text() const { return typing_.text(); }
   AdvNamePlate::Scene _PlateScene();
-  void _Type(float speed);
-  void _PostText();
   void _Play(int32_t part, const char* name);
-  void _StepTyping(const AdvInput& input);
-  void _StepWaiting(const AdvInput& input);
-  void _ToggleAuto(bool typing);
-  void _CountHeld(const AdvInput& input);
   void _Close();
   void _ApplyLook();
   void _LoadScreens();
-  bool _LanguageRunsLong() const;
   void _PlayAutoLook(const char* name);
 
   AdvMessageStory default_story_;
@@ -135,27 +137,12 @@ class AdvMessageWindow {
   char paths_[kParts][64] = {};
   bool wanted_[kParts] = {};
   AdvNamePlate plate_;
-  AdvMessageText text_;
-  // The text composed for the window's dictionary (the flash manager posts a
-  // copy of it, so it may change at once).
-  char16_t composed_[kTextCapacity] = {};
-  int32_t composed_position_ = -1;
-  bool posted_ = false;  // the window's dictionary holds the composed text
+  AdvMessageTyping typing_{*this, AdvMessageTypingRules{}};
   int32_t active_[kParts] = {-1, -1, -1, -1};
 
-  char voice_[64] = {};
-  float speed_ = 0.0f;
-  bool auto_mode_ = false;
-  bool done_ = false;
-  int32_t window_state_ = kClosed;
-  int32_t decide_held_ = 0;
-  int32_t auto_frames_ = 0;
   int32_t page_icon_enabled_ = 1;
-  int32_t wait_button_ = 0;
-  int32_t auto_icon_shown_ = 0;
   int32_t window_shown_ = 0;
   int32_t window_style_ = 0;
-  int32_t auto_wait_ = 0;
   int32_t applied_look_ = 0;
   bool failed_ = false;
 };

@@ -26,6 +26,28 @@ class AdvGamePictures final : public AdvPictures {
     }
     return -1;
   }
+  int32_t RequestEntry(int32_t package, const char* entry) override {
+    PackageManager* packages = PackageManager::GetInstance();
+    if (packages == nullptr || entry == nullptr || GetState(package) != kLoaded) return -1;
+    PackageIndex* index = packages->Find(_Path(package));
+    void* image = index != nullptr ? index->GetData(entry) : nullptr;
+    const int32_t size = index != nullptr ? index->GetSize(entry) : 0;
+    if (image == nullptr || size <= 0) return -1;
+    for (int32_t i = 0; i < kCapacity; ++i) {
+      if (paths_[i][0] != '\0') continue;
+      char name[PackageManager::kMemoryNameSize];
+      MakeMemoryPackageName(name, image);
+      packages->RegisterMemoryImage(image, static_cast<size_t>(size));
+      std::snprintf(paths_[i], sizeof(paths_[i]), "%s", name);
+      images_[i] = image;
+      if (!packages->Request(paths_[i], 5)) {
+        Release(i);
+        return -1;
+      }
+      return i;
+    }
+    return -1;
+  }
   int32_t GetState(int32_t handle) const override {
     const char* path = _Path(handle);
     PackageManager* packages = PackageManager::GetInstance();
@@ -45,7 +67,11 @@ class AdvGamePictures final : public AdvPictures {
   void Release(int32_t handle) override {
     const char* path = _Path(handle);
     if (path == nullptr) return;
-    if (PackageManager* packages = PackageManager::GetInstance()) packages->Release(path);
+    if (PackageManager* packages = PackageManager::GetInstance()) {
+      packages->Release(path);
+      if (images_[handle] != nullptr) packages->UnregisterMemoryImage(images_[handle]);
+    }
+    images_[handle] = nullptr;
     paths_[handle][0] = '\0';
   }
 
@@ -62,6 +88,7 @@ class AdvGamePictures final : public AdvPictures {
     return handle >= 0 && handle < kCapacity && paths_[handle][0] != '\0' ? paths_[handle] : nullptr;
   }
   char paths_[kCapacity][128] = {};
+  const void* images_[kCapacity] = {};  // an entry's image, registered while requested
 };
 
 }  // namespace

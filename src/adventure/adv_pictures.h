@@ -16,6 +16,10 @@ class AdvPictures {
   virtual ~AdvPictures() = default;
   // A handle, or -1 when the request is refused.
   virtual int32_t Request(const char* /*path*/) { return -1; }
+  // A package kept whole inside a loaded package (its entry `entry`, such as
+  // one name picture of a language's set), requested from memory: a handle,
+  // or -1 when the outer package is not loaded or has no such entry.
+  virtual int32_t RequestEntry(int32_t /*package*/, const char* /*entry*/) { return -1; }
   virtual int32_t GetState(int32_t /*handle*/) const { return kMissing; }
   // The first texture of the package's resource entry `entry` ("texture.srd"
   // when null) on child `child` of the flash slot; nothing when absent.

@@ -25,7 +25,7 @@ void AdvUiManager::_UpdateChoice(const AdvInput& input) {
   // The window comes in once its question stands whole. A choice with no line
   // in the window (one right after a clear) has nothing to wait for: without
   // this it would hold the story for ever.
-  const char16_t* question = message_window_.GetText();
+  const char16_t* question = GetMessageText();
   story.question_shown = IsMessageComplete() != 0 || question == nullptr || question[0] == u'\0';
   choice_window_.Update(input, story, *sound_);
   if (choice_window_.IsOpen()) timer_.frames_left = choice_window_.GetTimeLeft();

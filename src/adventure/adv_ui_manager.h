@@ -68,7 +68,9 @@ class AdvUiManager {
     key_items_.SetSound(sound);
   }
   // 1 when every part of the kind has loaded (the date mode's HUD).
-  int32_t IsReady() const { return vodeza_ui_ == nullptr || vodeza_ui_->IsReady() ? 1 : 0; }
+  int32_t IsReady() const {
+    return vodeza_ui_ == nullptr || (vodeza_ui_->IsReady() && vodeza_ui_->message_window().IsLoaded()) ? 1 : 0;
+  }
   // Nonzero while a part of the kind is busy (the story does not run the
   // script then): the choice window from its slide-in to its answer (while
   // it waits for the question line, the story may still be typing it).
@@ -86,15 +88,9 @@ class AdvUiManager {
   void ResetMessageWindow();
   // Shows a line at the display speed (2.0 the story's default).
   void SetMessageText(const char16_t* text, float speed = AdvMessageWindow::kDefaultSpeed);
-  const char16_t* GetMessageText() const {
-    return scene_ui_ != nullptr ? scene_ui_->window().GetText() : message_window_.GetText();
-  }
-  int32_t GetWindowState() const {
-    return scene_ui_ != nullptr ? scene_ui_->window().GetWindowState() : message_window_.GetWindowState();
-  }
-  bool IsMessageWindowOpen() const {
-    return scene_ui_ != nullptr ? scene_ui_->window().IsOpen() : message_window_.IsOpen();
-  }
+  const char16_t* GetMessageText() const;
+  int32_t GetWindowState() const;
+  bool IsMessageWindowOpen() const;
   // What the windows ask of the story and the sound (null: do-nothing
   // answers); both must outlive the facade.
   void SetMessageServices(AdvMessageStory* story, AdvMessageSound* sound);
@@ -116,10 +112,8 @@ class AdvUiManager {
   AdvMessageSceneUi* GetMessageSceneUi() const { return scene_ui_.get(); }
 
   // --- The name plate (998 nobody): nonzero while it is still changing.
-  int32_t SetNamePlate(int32_t speaker, int32_t plate, int32_t third) {
-    return scene_ui_ != nullptr ? scene_ui_->window().SetSpeaker(plate, speaker, third)
-                                : message_window_.SetSpeaker(plate, speaker, third);
-  }
+  // (In the date mode, once linked, the date's own window and plate.)
+  int32_t SetNamePlate(int32_t speaker, int32_t plate, int32_t third);
   const AdvNamePlate& GetNamePlate() const {
     return scene_ui_ != nullptr ? scene_ui_->window().GetNamePlate() : message_window_.GetNamePlate();
   }
@@ -369,6 +363,9 @@ class AdvUiManager {
   void _UpdateChoice(const AdvInput& input);
   // The exploration display's frame (adv_ui_field.cpp).
   void _UpdateFieldHud();
+  // The date mode's message window once its screens are linked, else null
+  // (adv_ui_message.cpp).
+  VodezaMessageWindow* _DateWindow() const;
 
   FieldHudView field_;
   // The exploration display (kinds 0-1), stepped after the choice window.
@@ -407,4 +404,8 @@ class AdvUiManager {
   std::unique_ptr<AdvStatusDisplays> status_;
   std::unique_ptr<VodezaUiManager> vodeza_ui_;
   std::unique_ptr<AdvMessageSceneUi> scene_ui_;  // kind 3
+  // What the message windows ask of the story and the sound, kept for the
+  // date's window, which comes later.
+  AdvMessageStory* message_story_ = nullptr;
+  AdvMessageSound* message_sound_ = nullptr;
 };

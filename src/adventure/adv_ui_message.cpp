@@ -9,8 +9,15 @@ void AdvUiManager::Update() {
   const AdvInput input = AdvInput::Read();
   // A choice window that has slid in takes the player's presses; the message
   // window under it waits. Before that the question line may still need them.
+  VodezaMessageWindow* date = _DateWindow();
   if (scene_ui_ != nullptr) {
     scene_ui_->Update(input, auto_mode_);
+  } else if (date != nullptr) {
+    if (IsBusy() != 0) {
+      date->Update(AdvInput{}, false);
+    } else {
+      date->Update(input, auto_mode_);
+    }
   } else if (IsBusy() != 0) {
     message_window_.Update(AdvInput{}, false);
   } else {
@@ -24,7 +31,15 @@ void AdvUiManager::Update() {
   if (vodeza_ui_ != nullptr) vodeza_ui_->Update(ReadVodezaInput(PadInputManager::GetInstance()));
 }
 
+VodezaMessageWindow* AdvUiManager::_DateWindow() const {
+  return vodeza_ui_ != nullptr ? &vodeza_ui_->message_window() : nullptr;
+}
+
 void AdvUiManager::ResetMessageWindow() {
+  if (VodezaMessageWindow* date = _DateWindow()) {
+    date->ClearText();
+    return;
+  }
   if (scene_ui_ == nullptr) {
     message_window_.Reset();
     return;
@@ -33,7 +48,9 @@ void AdvUiManager::ResetMessageWindow() {
 }
 
 void AdvUiManager::SetMessageText(const char16_t* text, float speed) {
-  if (scene_ui_ != nullptr) {
+  if (VodezaMessageWindow* date = _DateWindow()) {
+    date->SetMessageText(text, speed);
+  } else if (scene_ui_ != nullptr) {
     scene_ui_->window().SetMessageText(text, speed);
   } else {
     message_window_.SetMessageText(text, speed);
@@ -41,12 +58,17 @@ void AdvUiManager::SetMessageText(const char16_t* text, float speed) {
 }
 
 void AdvUiManager::SetMessageServices(AdvMessageStory* story, AdvMessageSound* sound) {
+  message_story_ = story;
+  message_sound_ = sound;
   message_window_.SetServices(story, sound);
   if (scene_ui_ != nullptr) scene_ui_->window().SetServices(story, sound);
+  if (VodezaMessageWindow* date = _DateWindow()) date->SetServices(story, sound);
 }
 
 void AdvUiManager::SetAwaitButton(int32_t on) {
-  if (scene_ui_ != nullptr) {
+  if (VodezaMessageWindow* date = _DateWindow()) {
+    date->SetWaitButton(on);
+  } else if (scene_ui_ != nullptr) {
     scene_ui_->window().SetWaitButton(on);
   } else {
     message_window_.SetAwaitButton(on);
@@ -54,7 +76,9 @@ void AdvUiManager::SetAwaitButton(int32_t on) {
 }
 
 void AdvUiManager::SetMessageMarker(int32_t show) {
-  if (scene_ui_ != nullptr) {
+  if (VodezaMessageWindow* date = _DateWindow()) {
+    date->ShowPageIcon(show);
+  } else if (scene_ui_ != nullptr) {
     scene_ui_->window().ShowPageIcon(show);
   } else {
     message_window_.SetMarker(show);
@@ -62,12 +86,35 @@ void AdvUiManager::SetMessageMarker(int32_t show) {
 }
 
 int32_t AdvUiManager::PlayMessageWindowLabel(const char* label) {
+  if (VodezaMessageWindow* date = _DateWindow()) return date->PlayLabel(VodezaMessageWindow::kConversation, label);
   return scene_ui_ != nullptr ? scene_ui_->window().PlayLabel(AdvMessageSceneWindow::kEvent, label)
                               : message_window_.PlayLabel(label);
 }
 
 bool AdvUiManager::TakeMessageDone() {
+  if (VodezaMessageWindow* date = _DateWindow()) return date->TakeMessageDone();
   return scene_ui_ != nullptr ? scene_ui_->window().TakeMessageDone() : message_window_.TakeMessageDone();
+}
+
+const char16_t* AdvUiManager::GetMessageText() const {
+  if (const VodezaMessageWindow* date = _DateWindow()) return date->GetText();
+  return scene_ui_ != nullptr ? scene_ui_->window().GetText() : message_window_.GetText();
+}
+
+int32_t AdvUiManager::GetWindowState() const {
+  if (const VodezaMessageWindow* date = _DateWindow()) return date->GetWindowState();
+  return scene_ui_ != nullptr ? scene_ui_->window().GetWindowState() : message_window_.GetWindowState();
+}
+
+bool AdvUiManager::IsMessageWindowOpen() const {
+  if (const VodezaMessageWindow* date = _DateWindow()) return date->IsOpen();
+  return scene_ui_ != nullptr ? scene_ui_->window().IsOpen() : message_window_.IsOpen();
+}
+
+int32_t AdvUiManager::SetNamePlate(int32_t speaker, int32_t plate, int32_t third) {
+  if (VodezaMessageWindow* date = _DateWindow()) return date->SetSpeaker(plate, speaker);
+  return scene_ui_ != nullptr ? scene_ui_->window().SetSpeaker(plate, speaker, third)
+                              : message_window_.SetSpeaker(plate, speaker, third);
 }
 
 int32_t AdvUiManager::GetMessageWindowSlot(int32_t view) const {

@@ -10,14 +10,19 @@
 #include <memory>
 
 #include "adventure/adv_ui_manager.h"
+#include "flash/game_flash_manager.h"
 #include "flash/game_flash_text_filter.h"
 
 void AdvUiManager::SetVodezaLinks(FlashSlots& flash, VodezaHost& host, BgmVisualizerSource& music,
                                   const VodezaDateRows* rows) {
   if (!_Serves(kKind1)) return;
   vodeza_ui_.reset();
+  // The game's flash slots draw with the game's name pictures; other slots
+  // (tests, tools) with none.
+  AdvPictures& pictures = &flash == &GameFlashManager::GetSlots() ? AdvPictures::Game() : NoAdvPictures();
   vodeza_ui_ = std::make_unique<VodezaUiManager>(flash, host, *sound_, music,
-                                                 rows != nullptr ? *rows : VodezaDateRows::FromTable());
+                                                 rows != nullptr ? *rows : VodezaDateRows::FromTable(), pictures);
+  vodeza_ui_->message_window().SetServices(message_story_, message_sound_);
 }
 
 void AdvUiManager::StartVodezaDiagnosis() {

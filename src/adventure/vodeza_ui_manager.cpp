@@ -1,6 +1,7 @@
 #include "adventure/vodeza_ui_manager.h"
 
 VodezaUiManager::~VodezaUiManager() {
+  message_.Release();
   choice_.Release();
   hud_.Release();
   date_select_.Release();

@@ -23,9 +23,12 @@ bool WrdBacklogStory::GetEntry(int32_t n, AdvBacklogEntry* entry, char16_t* text
   if (n < 0 || n >= GetBacklogCount(line)) return false;
   const char* speaker = GetBacklogSpeakerLabel(line, n);
   const DataTableRow row = speaker != nullptr ? PersonTable::FindRow(speaker) : DataTableRow{};
-  entry->speaker = row ? PersonTable::GetSaveNo(row) : 0;
-  entry->icon = GetBacklogPortrait(line, n);
-  entry->show_icon = speaker != nullptr;
+  // The face and name pictures are the person's (their number in the cast);
+  // the portrait code the line was logged with is the speaker id the face
+  // rules read (100-199 none, 300-399 the protagonist's own look, costumes).
+  entry->speaker = GetBacklogPortrait(line, n);
+  entry->icon = row ? PersonTable::GetSaveNo(row) : 0;
+  entry->show_icon = row && PersonTable::ShowsBackLogFace(row);
   entry->voice_length = GetBacklogVoiceLength(line, n);
   GetBacklogText(line, text, AdvBacklogEntry::kTextUnits, n);
   voice[0] = '\0';

@@ -168,7 +168,8 @@ TEST_F(BacklogScreenTest, RowsShowTextsFacesVoiceMarksAndTheScrollBar) {
   flash.ClearCalls();
   OpenWith(8);
   EXPECT_TRUE(flash.HasCall("SetChildScale 1 p_scroll 1 0.5"));
-  EXPECT_TRUE(flash.HasCall("SetChildPosition 1 p_scroll 0 400"));
+  // The last page: the bar (half the track) ends at the track's end.
+  EXPECT_TRUE(flash.HasCall("SetChildPosition 1 p_scroll 0 200"));
 }
 
 TEST_F(BacklogScreenTest, RowTextsStayWithTheControllerAfterTheScreenIsGone) {

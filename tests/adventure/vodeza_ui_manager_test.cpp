@@ -64,9 +64,12 @@ TEST_F(VodezaUiManagerTest, DeletingItReleasesEverySlotOfEveryOpenScreen) {
 
 // The facade of the date mode over the manager: AdvUiManager's own slots
 // are the game's (none in a test), so only the date mode's are recorded.
-// Slots by load order: 0 the answers, 1-6 the HUD's packages (2 its
-// panel), 7 and 8 the day banner and its change flash, then the bar copies.
-constexpr int32_t kChangeSlot = 8;
+// Slots by load order: 0-2 the date's message window (its conversation
+// window, name plate and page icon), 3 the answers, 4-9 the HUD's packages
+// (5 its panel), 10 and 11 the day banner and its change flash, then the
+// bar copies.
+constexpr int32_t kChangeSlot = 11;
+constexpr int32_t kPanelSlot = 5;
 
 class VodezaFacadeTest : public VodezaUiManagerTest {
  protected:
@@ -177,7 +180,7 @@ TEST_F(VodezaFacadeTest, TheStorysFlagsShowTheHudsParts) {
   EXPECT_EQ(hud.slot_state(VodezaHud::kDrink), VodezaHud::kShown);
   EXPECT_EQ(hud.slot_state(VodezaHud::kCoin), VodezaHud::kShown);
   EXPECT_EQ(hud.slot_state(VodezaHud::kTicket), VodezaHud::kReady) << "no ticket held";
-  EXPECT_TRUE(flash_.HasCall("GotoLabelName 2 fl_kansatu_in 1"));
+  EXPECT_TRUE(flash_.HasCall("GotoLabelName " + std::to_string(kPanelSlot) + " fl_kansatu_in 1"));
 }
 
 }  // namespace

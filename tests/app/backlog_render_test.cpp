@@ -1,0 +1,110 @@
+// The backlog over the sample prologue: the whole game in this process,
+// headless on lavapipe, over the sample game's data build. At the kinema
+// talk's second line (six lines read, two of them voiced, by two speakers)
+// the player takes over from auto mode and, once the line waits in full,
+// opens the backlog as BACK does; the frame is compared with a golden
+// picture once the screen takes input with its rows set: the last four lines
+// with faces, name pictures, texts and voice marks, the cursor on the newest,
+// and the scroll bar at the end of its track.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <vector>
+
+#include "adventure/adv_backlog.h"
+#include "adventure/adv_ui_manager.h"
+#include "script/wrd_scene_objects.h"
+#include "script/wrd_script_manager.h"
+#include "shell/logic_frame_pacer.h"
+#include "support/golden_image.h"
+#include "support/music_panel_area.h"
+#include "support/temp_folder.h"
+#include "support/whole_game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The line the backlog is opened over (LOC 20 of the prologue).
+constexpr int16_t kOpenLine = 20;
+
+enum BacklogPhase : int32_t { kToLine = 0, kOpened = 1, kShot = 2, kBacklogDone = 3, kBacklogFailed = 4 };
+
+std::atomic<int32_t> g_backlog_phase{kToLine};
+std::atomic<int32_t> g_backlog_count{-1};
+std::atomic<int32_t> g_backlog_cursor{-2};
+
+void BacklogFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
+  AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
+  if (state == nullptr || adv == nullptr) return;
+  AdvBacklog* backlog = manager->Scene().GetBacklog();
+  if (backlog == nullptr) return;
+  switch (g_backlog_phase.load()) {
+    case kToLine:
+      if (state->message_line != kOpenLine) return;
+      manager->SetAutoMode(0);
+      adv->SetAutoMode(0);
+      if (state->message_waiting == 0 || !adv->GetMessageWindow().IsComplete()) return;
+      if (!backlog->IsClosed() || !backlog->HasEntries()) {
+        g_backlog_phase = kBacklogFailed;
+        return;
+      }
+      backlog->Open(false);  // as BACK does; the story steps it from here
+      g_backlog_phase = kOpened;
+      return;
+    case kOpened: {
+      // The screen takes input once its slide-in has ended and the cursor's
+      // label has been played; its rows are set by then.
+      const AdvBacklogScreen* screen = backlog->GetScreen();
+      if (backlog->GetState() != AdvBacklog::kRunning || screen == nullptr || screen->GetStep() != 5) return;
+      g_backlog_count = screen->GetCount();
+      g_backlog_cursor = screen->GetCursor();
+      g_backlog_phase = kShot;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
+  const q7test::TempFolder folder("q7_backlog_render");
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  WrdScriptManager::SetFrameWait(&BacklogFrame);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
+  ASSERT_TRUE(game->started());
+  game->Start();
+
+  std::vector<uint8_t> picture;
+  int32_t width = 0, height = 0;
+  q7test::RunSampleGameFrames(
+      game, [] { return g_backlog_phase == kBacklogDone || g_backlog_phase == kBacklogFailed; },
+      [] { return g_backlog_phase == kShot; },
+      [&](std::vector<uint8_t> taken, int32_t w, int32_t h) {
+        picture = std::move(taken);
+        width = w;
+        height = h;
+        g_backlog_phase = kBacklogDone;
+      });
+  const int32_t phase = g_backlog_phase.load();
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_NE(phase, kBacklogFailed) << "the backlog could not be opened at line " << kOpenLine;
+  ASSERT_EQ(phase, kBacklogDone) << "the backlog never came to its input, phase " << phase;
+  // The lines read so far, the newest under the cursor on the last row.
+  const int32_t count = g_backlog_count.load();
+  ASSERT_GT(count, 4) << "the scroll bar shows past four lines";
+  EXPECT_EQ(g_backlog_cursor.load(), count > 3 ? 3 : count - 1);
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  golden.ignored = {q7test::kMusicPanelBars};
+  EXPECT_TRUE(q7test::MatchesGolden("backlog_prologue", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    picture.data(), golden));
+}
+
+}  // namespace
