@@ -23,6 +23,7 @@ constexpr const char* kVoiceParts[kRows] = {"p_vol_000", "p_vol_001", "p_vol_002
 constexpr uint32_t kTextKeys[kRows] = {KtStringHash("backlog_text000"), KtStringHash("backlog_text001"),
                                        KtStringHash("backlog_text002"), KtStringHash("backlog_text003")};
 constexpr const char* kMoveSound = "Q7_SE_005";
+constexpr const char* kTintedParts[] = {"p_base_act", "p_name_base_on", "p_scroll"};
 
 // The face picture of a speaker: speakers 100-199 have none (false).
 bool IconPicture(const AdvBacklogEntry& entry, int32_t cosplay, char (&out)[32]) {
@@ -196,6 +197,13 @@ void AdvBacklogScreen::_Fill() {
 
 void AdvBacklogScreen::_Draw() {
   _Fill();
+  // The panel, the lit name base and the scroll bar take the worn costume's
+  // colour (white, untinted, without one).
+  const uint32_t color = story_.GetCostumeColor();
+  const float r = static_cast<float>((color >> 16) & 0xffu) / 255.0f;
+  const float g = static_cast<float>((color >> 8) & 0xffu) / 255.0f;
+  const float b = static_cast<float>(color & 0xffu) / 255.0f;
+  for (const char* part : kTintedParts) flash_.SetChildColor4(slot_, part, r, g, b, 1.0f);
   for (int32_t row = 0; row < kRows; ++row) _DrawRow(row);
   if (count_ <= kRows) {
     flash_.SetChildVisible(slot_, "p_scroll", 0);

@@ -1,8 +1,9 @@
 // The backlog over recorded flash calls: the controller's opening (capture,
 // freeze, pauses) and closing, from the story and from the handbook; the
 // screen's start rows, scrolling by row and by page, the voice replay, the
-// rows it draws (faces, names, voice marks, the scroll bar), and the mended
-// faults (an empty ring has no cursor; the row texts outlive the screen).
+// rows it draws (faces, names, voice marks, the scroll bar, the costume's
+// tint), and the mended faults (an empty ring has no cursor; the row texts
+// outlive the screen).
 #include "adventure/adv_backlog.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@ struct BacklogStoryFake : AdvBacklogStory {
     return ++handles;
   }
   void StopVoice(int32_t handle) override { log.push_back("stop " + std::to_string(handle)); }
+  uint32_t GetCostumeColor() const override { return color; }
+  uint32_t color = 0xffffff;
   int32_t count = 0, handles = 0;
   mutable std::vector<std::string> log;
 };
@@ -170,6 +173,27 @@ TEST_F(BacklogScreenTest, RowsShowTextsFacesVoiceMarksAndTheScrollBar) {
   EXPECT_TRUE(flash.HasCall("SetChildScale 1 p_scroll 1 0.5"));
   // The last page: the bar (half the track) ends at the track's end.
   EXPECT_TRUE(flash.HasCall("SetChildPosition 1 p_scroll 0 200"));
+}
+
+TEST_F(BacklogScreenTest, PanelNameBaseAndScrollBarTakeTheCostumesColour) {
+  story.color = 0x3366CC;
+  OpenWith(8);
+  for (const char* part : {"p_base_act", "p_name_base_on", "p_scroll"})
+    EXPECT_TRUE(flash.HasCall(std::string("SetChildColor4 0 ") + part + " 0.2 0.4 0.8 1")) << part;
+  EXPECT_EQ(flash.CountCalls("SetChildColor4 0 p_name_base_off"), 0) << "the rows' own name bases keep theirs";
+  // Tinted every frame: a costume changed while open shows at once.
+  story.color = 0xFF0000;
+  Press('u');
+  EXPECT_TRUE(flash.HasCall("SetChildColor4 0 p_base_act 1 0 0 1"));
+
+  // A costume without a colour row: the story's default, white, leaves them as drawn.
+  AdvBacklogStory plain;
+  RecordingFlashSlots plain_flash;
+  AdvBacklog untinted(plain_flash, sound, plain);
+  untinted.Open(true);
+  for (int i = 0; i < 6; ++i) untinted.Update({});
+  for (const char* part : {"p_base_act", "p_name_base_on", "p_scroll"})
+    EXPECT_TRUE(plain_flash.HasCall(std::string("SetChildColor4 0 ") + part + " 1 1 1 1")) << part;
 }
 
 TEST_F(BacklogScreenTest, RowTextsStayWithTheControllerAfterTheScreenIsGone) {
