@@ -11,12 +11,14 @@ using sdf::Color;
 using sdf::RoundBox;
 using sdf::Segment;
 
-// 400 x 220, shown at 1600 x 880: the dark glass the lines are read on.
+// 400 x 220, shown at 1600 x 880: the dark glass the lines are read on. Grey,
+// as the game tints it with the worn costume's colour (the rim in full, the
+// glass darkened).
 Canvas Panel() {
   Canvas c(400, 220);
-  c.Fill(RoundBox(200, 110, 199, 109, 8), Color{0.50f, 0.72f, 0.82f, 0.95f});
+  c.Fill(RoundBox(200, 110, 199, 109, 8), Color{0.95f, 0.95f, 0.95f, 0.95f});
   c.Fill(RoundBox(200, 110, 197, 107, 7), [](float, float y) {
-    return sdf::Mix(Color{0.04f, 0.08f, 0.13f, 0.92f}, Color{0.02f, 0.03f, 0.06f, 0.95f}, y / 220.0f);
+    return sdf::Mix(Color{0.26f, 0.26f, 0.26f, 0.92f}, Color{0.12f, 0.12f, 0.12f, 0.95f}, y / 220.0f);
   });
   return c;
 }
@@ -88,9 +90,11 @@ std::vector<BacklogContainer> BacklogContainers() {
   const Color sky{0.12f, 0.20f, 0.32f, 1};
   std::vector<std::pair<std::string, Canvas>> p;
   p.emplace_back("base_act", Panel());
-  p.emplace_back("name_base_on", NameBase(Color{0.95f, 0.78f, 0.35f, 0.9f}));
+  // The panel, the lit name base and the scroll bar are white or grey: the
+  // game tints them with the worn costume's colour.
+  p.emplace_back("name_base_on", NameBase(Color{1, 1, 1, 0.9f}));
   p.emplace_back("name_base_off", NameBase(Color{0.30f, 0.45f, 0.55f, 0.8f}));
-  p.emplace_back("scroll_bar", Flat(Color{0.95f, 0.78f, 0.35f, 1}));
+  p.emplace_back("scroll_bar", Flat(Color{1, 1, 1, 1}));
   p.emplace_back("track_white", Flat(Color{0.85f, 0.90f, 0.95f, 0.5f}));
   p.emplace_back("track_black", Flat(Color{0, 0, 0, 0.6f}));
   p.emplace_back("vol", VoiceMark(Color{0.80f, 0.90f, 1.0f, 1}));

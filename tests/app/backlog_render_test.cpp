@@ -5,7 +5,8 @@
 // opens the backlog as BACK does; the frame is compared with a golden
 // picture once the screen takes input with its rows set: the last four lines
 // with faces, name pictures, texts and voice marks, the cursor on the newest,
-// and the scroll bar at the end of its track.
+// and the scroll bar at the end of its track; the panel, the cursor's name
+// base and the scroll bar in the blue of the costume the sample starts in.
 #include <gtest/gtest.h>
 
 #include <atomic>
