@@ -63,6 +63,8 @@ class AnagramFakeHost final : public AnagramHost {
   uint32_t GetConcentration() override { return concentration; }
   uint32_t GetConcentrationMax() override { return 10000; }
   void SetConcentration(uint32_t value) override { concentration = value; }
+  int32_t GetFirstDifficulty() override { return first_difficulty; }
+  int32_t GetSecondDifficulty() override { return second_difficulty; }
   bool IsSkillEquipped(const char* label) override { return skills.count(label) != 0; }
   int32_t GetSkillDelta(const char* label) override { return skills.count(label) != 0 ? skills[label] : 0; }
   void WriteResult(const AnagramResult& r) override { results.push_back(r); }
@@ -85,6 +87,7 @@ class AnagramFakeHost final : public AnagramHost {
   std::vector<std::string> cues, vibrations;
   std::vector<AnagramResult> results;
   uint32_t voice = 10000, concentration = 0;
+  int32_t first_difficulty = 1, second_difficulty = 1;
   bool decide = false, rb = false, cancel = false, catch_trigger = false, help = false, skip = false;
 };
 
@@ -283,6 +286,7 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
     std::string text;
     const char* stage;
     bool package_fails;
+    int32_t first_difficulty = 1, second_difficulty = 1;
   };
   const Case cases[] = {
       {"unknown stage", nullptr, "", "stage999", false},
@@ -290,6 +294,8 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
       {"no spot rows", "spot.dat", "ラベル:LABEL\n", "stage000", false},
       {"answer without letters", "answer000.dat", "文字:UTF16\t表示前:UTF16\nT\t\n", "stage000", false},
       {"the package fails", nullptr, "", "stage000", true},
+      {"first difficulty 3", nullptr, "", "stage000", false, 3, 1},
+      {"second difficulty -1", nullptr, "", "stage000", false, 1, -1},
   };
   for (const Case& c : cases) {
     AnagramFakeHost host;
@@ -301,6 +307,8 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
       }
     }
     if (c.package_fails) host.failing.insert("minigame/anagram/anagram_US.KTC");
+    host.first_difficulty = c.first_difficulty;
+    host.second_difficulty = c.second_difficulty;
     std::string log;
     bool ended = false;
     log = q7test::CaptureLog(KtLogLevel::kError, [&] {
@@ -316,6 +324,25 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
     EXPECT_NE(log.find("anagram"), std::string::npos) << c.what << ": " << log;
     EXPECT_TRUE(host.results.empty()) << c.what;
   }
+}
+
+// Skill changes are signed: a cut below -100 % leaves no time and no damage
+// instead of wrapping to a huge unsigned value.
+TEST_F(AnagramGameTest, NegativeSkillChangesClampAtZero) {
+  {
+    host_.skills["VIABILITY"] = -150;
+    AnagramGame game(host_, "stage000", true);
+    ASSERT_TRUE(RunUntil(game, AnagramGame::kNormal));
+    host_.voice = 5000;
+    Catch(game, u'E');
+    ASSERT_TRUE(RunUntil(game, AnagramGame::kNormal, 100));
+    EXPECT_EQ(host_.voice, 5000u) << "a negative damage neither costs nor heals";
+  }
+  host_.skills.clear();
+  host_.skills["PONDER"] = -50;
+  AnagramGame game(host_, "stage000", true);
+  ASSERT_TRUE(RunUntil(game, AnagramGame::kTimeUp, 500)) << "no time at all: it runs out at once";
+  EXPECT_EQ(game.GetTimeLeft(), 0.0f);
 }
 
 }  // namespace
