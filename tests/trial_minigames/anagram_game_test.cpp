@@ -182,6 +182,7 @@ TEST_F(AnagramGameTest, AWrongLetterCostsVoiceAndAnEmptyGaugeLosesWithoutAResult
   EXPECT_EQ(host_.voice, 0u) << "clamped at 0";
   ASSERT_TRUE(RunUntil(game, AnagramGame::kEnded));
   EXPECT_TRUE(game.HasFailed());
+  EXPECT_STREQ(game.GetError(), "") << "a fair loss is no broken data";
   EXPECT_TRUE(host_.results.empty());
 }
 
@@ -319,6 +320,7 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
         poster_.Clear();
       }
       EXPECT_TRUE(game.HasFailed()) << c.what;
+      EXPECT_STRNE(game.GetError(), "") << c.what << ": the line the story ends on";
     });
     EXPECT_TRUE(ended) << c.what;
     EXPECT_NE(log.find("anagram"), std::string::npos) << c.what << ": " << log;
