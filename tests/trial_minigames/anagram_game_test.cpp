@@ -42,6 +42,12 @@ const char kSpot[] =
     "ラベル:LABEL\t最小半径[dot]:u16\t最大半径[dot]:u16\t初期速度[dot/s]:f32\tしぼむ速度[dot/s]:f32\n"
     "スキルなし\t0\t500\t600\t600\nスキルあり\t100\t700\t900\t900\n";
 
+std::string SeventeenLetters() {
+  std::string text = "文字:UTF16\t表示前:UTF16\tX_Offset:u16\tパラメータ:ASCII\n";
+  for (int i = 0; i < 17; ++i) text += std::string(1, char('A' + i)) + "\t" + char('A' + i) + "\t0\t\n";
+  return text;
+}
+
 class AnagramFakeHost final : public AnagramHost {
  public:
   AnagramFakeHost() {
@@ -295,6 +301,7 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
       {"no spot rows", "spot.dat", "ラベル:LABEL\n", "stage000", false},
       {"answer without letters", "answer000.dat", "文字:UTF16\t表示前:UTF16\nT\t\n", "stage000", false},
       {"the package fails", nullptr, "", "stage000", true},
+      {"17 letters for 16 slots", "answer000.dat", SeventeenLetters(), "stage000", false},
       {"first difficulty 3", nullptr, "", "stage000", false, 3, 1},
       {"second difficulty -1", nullptr, "", "stage000", false, 1, -1},
   };
