@@ -63,6 +63,13 @@ void WrdTrialMinigames::Run(Game game) {
     GameAnagramHost host(manager_.TaskParent(), record);
     RunAnagram(host);
     host.RestoreScreen();
+    // Data the anagram cannot run on ends the story too (a loss would only
+    // offer the same broken game again).
+    if (GetAnagramError()[0] != '\0') {
+      char line[224];
+      std::snprintf(line, sizeof(line), "the anagram cannot run: %s", GetAnagramError());
+      manager_.FailStoryAtNextStep(line);
+    }
     return;
   }
   if (game == kTheoryArming) {

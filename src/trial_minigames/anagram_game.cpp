@@ -19,6 +19,7 @@ char g_stage[64] = "stage000";
 int32_t g_mascot_allowed = 0;
 int32_t g_failed = 0;
 int32_t g_mascot_caught = 0;
+char g_error[160] = {};
 
 constexpr int32_t kFontSlot = 3;
 
@@ -30,6 +31,7 @@ void SetAnagramStage(const char* label) {
 void SetAnagramMascotItem(int32_t allowed) { g_mascot_allowed = allowed; }
 int32_t HasAnagramFailed() { return g_failed; }
 int32_t WasAnagramMascotCaught() { return g_mascot_caught; }
+const char* GetAnagramError() { return g_error; }
 
 void RunAnagram(AnagramHost& host) {
   host.PrepareScreen();
@@ -41,6 +43,7 @@ void RunAnagram(AnagramHost& host) {
   } while (game.Frame());
   g_failed = game.HasFailed() ? 1 : 0;
   g_mascot_caught = game.WasMascotCaught() ? 1 : 0;
+  std::snprintf(g_error, sizeof(g_error), "%s", game.GetError());
 }
 
 AnagramGame::AnagramGame(AnagramHost& host, const char* stage, bool mascot_allowed)
@@ -73,6 +76,7 @@ AnagramGame::~AnagramGame() {
 
 void AnagramGame::_EndBrokenData(const char* what) {
   KtLog(KtLogLevel::kError, "anagram: %s: the game cannot run on this data", what);
+  std::snprintf(error_, sizeof(error_), "%s", what);
   failed_ = true;
   _Teardown();
   state_ = kReleasing;

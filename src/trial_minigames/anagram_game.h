@@ -10,7 +10,8 @@
 // and the debug launcher name the stage and the mascot item, run it, and read
 // the failed and mascot-caught flags. Data the game cannot run on (a package
 // that fails, a missing stage row, answer file or spot row, counts outside
-// their ranges) ends it at once as a loss, with a log line.
+// their ranges) ends it at once as a loss, with a log line and the error the
+// caller ends the story on.
 #include <cstdint>
 
 #include "trial/minigame_break_overlay.h"
@@ -29,6 +30,8 @@ void SetAnagramMascotItem(int32_t allowed);
 void RunAnagram(AnagramHost& host);
 int32_t HasAnagramFailed();
 int32_t WasAnagramMascotCaught();
+// The last run's broken-data line ("" when it could run).
+const char* GetAnagramError();
 
 class AnagramGame {
  public:
@@ -66,6 +69,8 @@ class AnagramGame {
 
   int32_t GetState() const { return state_; }
   bool HasFailed() const { return failed_; }
+  // What made the data unusable; "" for a game that ran (won or lost).
+  const char* GetError() const { return error_; }
   bool WasMascotCaught() const { return mascot_caught_; }
   float GetTimeLeft() const { return time_left_; }
   uint32_t GetInitialTime() const { return initial_time_; }
@@ -122,6 +127,7 @@ class AnagramGame {
   int32_t counter_ = 0;
   int32_t return_state_ = kNormal;
   bool failed_ = false;
+  char error_[160] = {};
   bool mascot_caught_ = false;
   bool torn_down_ = false;
   bool font_ready_ = false;

@@ -4,6 +4,7 @@
 #include "graphics/env.h"
 #include "graphics/screen_units.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/log.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
@@ -78,6 +79,7 @@ DigGameBg::~DigGameBg() {
 
 void DigGameBg::Setup(const char* folder, const char* name) {
   state_ = kSetUp;
+  failed_ = false;
   package_ =
       std::string("minigame/") + (folder != nullptr ? folder : "") + "/" + (name != nullptr ? name : "") + ".KTC";
   resource_name_ = std::string(name != nullptr ? name : "") + ".srd";
@@ -92,6 +94,15 @@ void DigGameBg::Step() {
       state_ = kLoading;
       break;
     case kLoading:
+      if (host_.IsPackageFailed(package_.c_str())) {
+        KtLog(KtLogLevel::kError, "dig: \"%s\" could not be loaded: the game cannot run on this data",
+              package_.c_str());
+        host_.ReleasePackage(package_.c_str());
+        requested_ = false;
+        failed_ = true;
+        state_ = kIdle;
+        break;
+      }
       if (!host_.IsPackageLoaded(package_.c_str())) break;
       DigPost(
           [](void* p) {

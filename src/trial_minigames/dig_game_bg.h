@@ -4,8 +4,9 @@
 // DigGameBgTask that the holder reaches only through posted commands.
 //
 // States: 0 idle, 1 set up, 2 loading the package, 3 creating the task,
-// 4 first show frame, 5 shown, 6 finishing. A package that never loads keeps
-// the holder in state 2.
+// 4 first show frame, 5 shown, 6 finishing. A package still loading keeps the
+// holder in state 2; one that failed to load is released and leaves it idle
+// and failed, so the game ends on broken data rather than waiting for ever.
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,7 @@ class DigGameBg {
   void Show();
   void Finish();
   bool IsIdle() const { return state_ == kIdle; }
+  bool HasFailed() const { return failed_; }
 
   int32_t GetState() const { return state_; }
   DigGameBgTask* GetTask() const { return task_; }
@@ -60,5 +62,6 @@ class DigGameBg {
   std::string package_;
   std::string resource_name_;
   bool requested_ = false;
+  bool failed_ = false;
   float dt_ = 0.0f;
 };

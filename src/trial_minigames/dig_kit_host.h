@@ -37,6 +37,7 @@ class DigKitHost {
   // ---- Logic thread: packages by path, their resource containers by name.
   virtual void RequestPackage(const char* /*path*/) {}
   virtual bool IsPackageLoaded(const char* /*path*/) { return false; }
+  virtual bool IsPackageFailed(const char* /*path*/) { return false; }
   virtual void ReleasePackage(const char* /*path*/) {}
   virtual Kt2ResourceFile* GetPackageResource(const char* /*path*/, const char* /*name*/) { return nullptr; }
   // Logic thread: the flash's child part shows the pad button of font 4 (the

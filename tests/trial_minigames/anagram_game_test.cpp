@@ -42,6 +42,12 @@ const char kSpot[] =
     "ラベル:LABEL\t最小半径[dot]:u16\t最大半径[dot]:u16\t初期速度[dot/s]:f32\tしぼむ速度[dot/s]:f32\n"
     "スキルなし\t0\t500\t600\t600\nスキルあり\t100\t700\t900\t900\n";
 
+std::string SeventeenLetters() {
+  std::string text = "文字:UTF16\t表示前:UTF16\tX_Offset:u16\tパラメータ:ASCII\n";
+  for (int i = 0; i < 17; ++i) text += std::string(1, char('A' + i)) + "\t" + char('A' + i) + "\t0\t\n";
+  return text;
+}
+
 class AnagramFakeHost final : public AnagramHost {
  public:
   AnagramFakeHost() {
@@ -63,6 +69,8 @@ class AnagramFakeHost final : public AnagramHost {
   uint32_t GetConcentration() override { return concentration; }
   uint32_t GetConcentrationMax() override { return 10000; }
   void SetConcentration(uint32_t value) override { concentration = value; }
+  int32_t GetFirstDifficulty() override { return first_difficulty; }
+  int32_t GetSecondDifficulty() override { return second_difficulty; }
   bool IsSkillEquipped(const char* label) override { return skills.count(label) != 0; }
   int32_t GetSkillDelta(const char* label) override { return skills.count(label) != 0 ? skills[label] : 0; }
   void WriteResult(const AnagramResult& r) override { results.push_back(r); }
@@ -85,6 +93,7 @@ class AnagramFakeHost final : public AnagramHost {
   std::vector<std::string> cues, vibrations;
   std::vector<AnagramResult> results;
   uint32_t voice = 10000, concentration = 0;
+  int32_t first_difficulty = 1, second_difficulty = 1;
   bool decide = false, rb = false, cancel = false, catch_trigger = false, help = false, skip = false;
 };
 
@@ -179,6 +188,7 @@ TEST_F(AnagramGameTest, AWrongLetterCostsVoiceAndAnEmptyGaugeLosesWithoutAResult
   EXPECT_EQ(host_.voice, 0u) << "clamped at 0";
   ASSERT_TRUE(RunUntil(game, AnagramGame::kEnded));
   EXPECT_TRUE(game.HasFailed());
+  EXPECT_STREQ(game.GetError(), "") << "a fair loss is no broken data";
   EXPECT_TRUE(host_.results.empty());
 }
 
@@ -283,6 +293,7 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
     std::string text;
     const char* stage;
     bool package_fails;
+    int32_t first_difficulty = 1, second_difficulty = 1;
   };
   const Case cases[] = {
       {"unknown stage", nullptr, "", "stage999", false},
@@ -290,6 +301,9 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
       {"no spot rows", "spot.dat", "ラベル:LABEL\n", "stage000", false},
       {"answer without letters", "answer000.dat", "文字:UTF16\t表示前:UTF16\nT\t\n", "stage000", false},
       {"the package fails", nullptr, "", "stage000", true},
+      {"17 letters for 16 slots", "answer000.dat", SeventeenLetters(), "stage000", false},
+      {"first difficulty 3", nullptr, "", "stage000", false, 3, 1},
+      {"second difficulty -1", nullptr, "", "stage000", false, 1, -1},
   };
   for (const Case& c : cases) {
     AnagramFakeHost host;
@@ -301,6 +315,8 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
       }
     }
     if (c.package_fails) host.failing.insert("minigame/anagram/anagram_US.KTC");
+    host.first_difficulty = c.first_difficulty;
+    host.second_difficulty = c.second_difficulty;
     std::string log;
     bool ended = false;
     log = q7test::CaptureLog(KtLogLevel::kError, [&] {
@@ -311,11 +327,31 @@ TEST_F(AnagramGameTest, DataTheGameCannotRunOnEndsItAsALossWithALogLine) {
         poster_.Clear();
       }
       EXPECT_TRUE(game.HasFailed()) << c.what;
+      EXPECT_STRNE(game.GetError(), "") << c.what << ": the line the story ends on";
     });
     EXPECT_TRUE(ended) << c.what;
     EXPECT_NE(log.find("anagram"), std::string::npos) << c.what << ": " << log;
     EXPECT_TRUE(host.results.empty()) << c.what;
   }
+}
+
+// Skill changes are signed: a cut below -100 % leaves no time and no damage
+// instead of wrapping to a huge unsigned value.
+TEST_F(AnagramGameTest, NegativeSkillChangesClampAtZero) {
+  {
+    host_.skills["VIABILITY"] = -150;
+    AnagramGame game(host_, "stage000", true);
+    ASSERT_TRUE(RunUntil(game, AnagramGame::kNormal));
+    host_.voice = 5000;
+    Catch(game, u'E');
+    ASSERT_TRUE(RunUntil(game, AnagramGame::kNormal, 100));
+    EXPECT_EQ(host_.voice, 5000u) << "a negative damage neither costs nor heals";
+  }
+  host_.skills.clear();
+  host_.skills["PONDER"] = -50;
+  AnagramGame game(host_, "stage000", true);
+  ASSERT_TRUE(RunUntil(game, AnagramGame::kTimeUp, 500)) << "no time at all: it runs out at once";
+  EXPECT_EQ(game.GetTimeLeft(), 0.0f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The dig kit's background and cursor: the background's package and task
-// steps (a package that never loads keeps it busy; unshown it draws nothing)
+// steps (a package still loading keeps it busy, one that failed ends it as
+// broken data; unshown it draws nothing)
 // and the cursor's looks as a table of frames (aiming on the first still
 // frame, moving on the first move, the button look over an uncovered
 // picture, the hit holding the cursor until it has played, the leave).
@@ -13,6 +14,7 @@
 
 #include "media/pad_input_manager.h"
 #include "resource/resource_file.h"
+#include "support/log_capture.h"
 #include "support/recording_flash_slots.h"
 #include "trial_minigames/dig_game_bg.h"
 #include "trial_minigames/dig_game_cursor.h"
@@ -23,6 +25,7 @@ class DigPackageHost final : public DigKitHost {
  public:
   void RequestPackage(const char* path) override { calls.push_back(std::string("request ") + path); }
   bool IsPackageLoaded(const char* path) override { return loaded.count(path) != 0; }
+  bool IsPackageFailed(const char* path) override { return failed.count(path) != 0; }
   void ReleasePackage(const char* path) override { calls.push_back(std::string("release ") + path); }
   Kt2ResourceFile* GetPackageResource(const char* path, const char* name) override {
     calls.push_back(std::string("resource ") + path + " " + name);
@@ -36,7 +39,7 @@ class DigPackageHost final : public DigKitHost {
     calls.push_back("button " + std::to_string(slot) + " " + child);
   }
 
-  std::set<std::string> loaded;
+  std::set<std::string> loaded, failed;
   std::vector<std::string> calls;
   Kt2ResourceFile resource;
   int32_t view_asks = 0;
@@ -76,6 +79,26 @@ TEST(DigGameBgTest, LoadsShowsAndReleasesItsPackage) {
   EXPECT_TRUE(bg.IsIdle());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"request " + package, "resource " + package + " bg_dig.srd",
                                                   "release " + package}));
+}
+
+TEST(DigGameBgTest, APackageThatFailedToLoadEndsTheWaitAsBrokenData) {
+  DigPackageHost host;
+  DigGameBg bg(host);
+  bg.Setup("imagination", "bg_dig");
+  const std::string package = "minigame/imagination/bg_dig.KTC";
+  bg.Step();
+  bg.Step();
+  ASSERT_EQ(bg.GetState(), DigGameBg::kLoading);
+  host.failed.insert(package);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] { bg.Step(); });
+  EXPECT_TRUE(bg.IsIdle());
+  EXPECT_TRUE(bg.HasFailed());
+  EXPECT_EQ(bg.GetTask(), nullptr) << "no task for a picture that is not there";
+  EXPECT_NE(log.find(package), std::string::npos) << log;
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"request " + package, "release " + package}));
+  // A new set-up starts clean.
+  bg.Setup("imagination", "bg_dig2");
+  EXPECT_FALSE(bg.HasFailed());
 }
 
 class DigCursorTest : public testing::Test {
