@@ -54,14 +54,19 @@ run_sample_game 400 --frames 300 --script chap1/trial_anagram --input "$here/tri
   --trace-script --screenshot "$work/play.png" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "trial: anagram ->" "$work/err" && fail "the frame was taken after the game: $(grep "anagram" "$work/err")"
 no_trial_error "on the GPU"
-# The stage's light: most of five points across it warm and bright (a letter
-# may drift over one).
+# The stage's light: most of five points across it warm (a letter may drift
+# over one). The light swells and dims as the game's background table runs, and
+# how far it has run at the frame taken depends on how long the loads took, so
+# the check takes the whole range the light goes through (about 120 100 65 at
+# its dimmest corner, 216 191 126 at its brightest middle); an unlit stage is
+# near black.
 lit=0
+: >"$work/light"
 for point in "960 300" "960 700" "600 500" "1320 500" "960 540"; do
   # shellcheck disable=SC2086
-  "$png_check" "$work/play.png" 1920 1080 220 195 130 255 $point 50 >/dev/null 2>&1 && lit=$((lit + 1))
+  "$png_check" "$work/play.png" 1920 1080 170 148 96 255 $point 60 >>"$work/light" 2>&1 && lit=$((lit + 1))
 done
-[ "$lit" -ge 3 ] || fail "the stage is not lit ($lit of 5 points)"
+[ "$lit" -ge 3 ] || fail "the stage is not lit ($lit of 5 points): $(cat "$work/light")"
 # The answer's six slots in the top bar, and the gap after them.
 for slot in 0 1 2 3 4 5; do
   "$png_check" "$work/play.png" 1920 1080 15 17 32 255 $((142 + 110 * slot)) 97 12 >"$work/check" 2>&1 ||
