@@ -58,13 +58,13 @@ no_trial_error "on the GPU"
 # over one). The light swells and dims as the game's background table runs, and
 # how far it has run at the frame taken depends on how long the loads took, so
 # the check takes the whole range the light goes through (about 120 100 65 at
-# its dimmest corner, 216 191 126 at its brightest middle); an unlit stage is
+# its dimmest corner, 251 225 150 at its brightest middle); an unlit stage is
 # near black.
 lit=0
 : >"$work/light"
 for point in "960 300" "960 700" "600 500" "1320 500" "960 540"; do
   # shellcheck disable=SC2086
-  "$png_check" "$work/play.png" 1920 1080 170 148 96 255 $point 60 >>"$work/light" 2>&1 && lit=$((lit + 1))
+  "$png_check" "$work/play.png" 1920 1080 180 158 105 255 $point 75 >>"$work/light" 2>&1 && lit=$((lit + 1))
 done
 [ "$lit" -ge 3 ] || fail "the stage is not lit ($lit of 5 points): $(cat "$work/light")"
 # The answer's six slots in the top bar, and the gap after them.
