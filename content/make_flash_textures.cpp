@@ -90,16 +90,6 @@ Canvas MessagePanel() {
   return c;
 }
 
-// 256 x 8: a line that fades out to both ends.
-Canvas AccentLine() {
-  Canvas c(256, 8);
-  c.Fill(RoundBox(128, 4, 127, 2, 2), [](float x, float) {
-    const float edge = 1.0f - std::fabs(x - 128) / 128;
-    return Color{0.55f, 0.85f, 0.95f, std::clamp(edge * 1.6f, 0.0f, 1.0f)};
-  });
-  return c;
-}
-
 // 320 x 72: the plate the speaker's name sits on.
 Canvas NamePlate() {
   Canvas c(320, 72);
@@ -287,7 +277,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const bool ok = WriteContainer(dir + "/adv_kaiwa_window.srd", {{"window_panel", MessagePanel()},
-                                                                  {"window_line", AccentLine()}}) &&
+                                                                  {"window_line", sdf::AccentLine(Color{0.55f, 0.85f, 0.95f, 1.0f})}}) &&
                   WriteContainer(dir + "/adv_window_name.srd", {{"name_new", Empty()},
                                                                  {"name_old", Empty()},
                                                                  {"name_plate", NamePlate()}}) &&

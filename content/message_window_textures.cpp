@@ -56,16 +56,6 @@ Canvas DatePanel() {
   return c;
 }
 
-// 256 x 8: a rose line that fades out to both ends.
-Canvas DateLine() {
-  Canvas c(256, 8);
-  c.Fill(RoundBox(128, 4, 127, 2, 2), [](float x, float) {
-    const float edge = 1.0f - std::fabs(x - 128) / 128;
-    return Color{0.95f, 0.45f, 0.58f, std::clamp(edge * 1.6f, 0.0f, 1.0f)};
-  });
-  return c;
-}
-
 }  // namespace
 
 std::vector<MessageWindowContainer> MessageWindowContainers() {
@@ -103,5 +93,5 @@ std::vector<MessageWindowContainer> MessageWindowContainers() {
   date.emplace_back("arrow_night", Arrow(night));
   return {{"adv_common_page.srd", adv},
           {"vodeza_common_page.srd", date},
-          {"vodeza_kaiwa_window.srd", {{"date_panel", DatePanel()}, {"date_line", DateLine()}}}};
+          {"vodeza_kaiwa_window.srd", {{"date_panel", DatePanel()}, {"date_line", sdf::AccentLine(Color{0.95f, 0.45f, 0.58f, 1.0f})}}}};
 }

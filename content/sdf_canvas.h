@@ -86,4 +86,15 @@ inline auto Segment(float ax, float ay, float bx, float by, float half_width) {
   };
 }
 
+// 256 x 8: a line of `color` that fades out to both ends (the windows' accent
+// lines).
+inline Canvas AccentLine(Color color) {
+  Canvas c(256, 8);
+  c.Fill(RoundBox(128, 4, 127, 2, 2), [=](float x, float) {
+    const float edge = 1.0f - std::fabs(x - 128) / 128;
+    return Color{color.r, color.g, color.b, std::clamp(edge * 1.6f, 0.0f, 1.0f)};
+  });
+  return c;
+}
+
 }  // namespace sdf
