@@ -5,10 +5,14 @@
 // either fails with nothing kept, or gives tables in which every item is found
 // again and every name, attribute and data location lies inside the images;
 // both loads agree, and deleting the files gives back every Kernel-heap block.
+// A container the loader takes unpacks with its layout and packs back to the
+// same three files (an empty companion counts as none, as for the loads).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "resource/resource_factory.h"
@@ -18,6 +22,7 @@
 #include "kernel/heap.h"
 #include "kernel/log.h"
 #include "kernel/resource_block.h"
+#include "writers/srd_layout.h"
 
 namespace {
 
@@ -80,6 +85,26 @@ void CheckFile(const Kt2ResourceFile& file, const Images& images) {
 
 uint8_t* DataOf(std::vector<uint8_t>& bytes) { return bytes.empty() ? nullptr : bytes.data(); }
 
+void CheckRoundTrip(const Images& images) {
+  SrdLayoutImages given{images.srd, images.srdi, images.srdv, !images.srdi.empty(), !images.srdv.empty()};
+  std::vector<SrdLayoutFile> files;
+  std::string layout;
+  std::string error;
+  if (!SrdUnpackWithLayout(given, &files, &layout, &error)) return;
+  std::map<std::string, std::vector<uint8_t>> folder;
+  for (SrdLayoutFile& file : files) folder[file.path] = std::move(file.data);
+  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
+    const auto found = folder.find(path);
+    Check(found != folder.end());
+    *out = found->second;
+    return true;
+  };
+  SrdLayoutImages again;
+  Check(SrdPackWithLayout(layout, read, &again, &error));
+  Check(again.srd == given.srd && again.srdi == given.srdi && again.srdv == given.srdv);
+  Check(again.has_srdi == given.has_srdi && again.has_srdv == given.has_srdv);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   images.srdi.assign(data + srd_size, data + srd_size + srdi_size);
   images.srdv.assign(data + srd_size + srdi_size, data + size);
   Images stepped = images;  // items relocate inside the image they read: each load gets its own
+  const Images original = images;
 
   const int32_t kernel_blocks = KtHeapUsedBlockCount(kKtHeapKernel);
   {
@@ -135,5 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Check(KtHeapUsedBlockCount(kKtHeapKernel) == kernel_blocks);
+  CheckRoundTrip(original);
   return 0;
 }

@@ -31,7 +31,7 @@ enum : uint32_t {
   kHAisacControlName = 18,
   kHModulation = 19,
   kHStreamWorkOld = 20,
-  kHMemoryBank = 21,
+  kHMemoryBank = kAcbHeaderMemoryBankColumn,
   kHLimitWork = 23,
   kHLimitLists = 24,
   kHLimitNodes = 25,

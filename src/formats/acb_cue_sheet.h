@@ -23,6 +23,8 @@ class AwbHandle;  // formats/awb_bank.h
 constexpr uint32_t kAcbOldestVersion = 0x00060000;
 constexpr uint32_t kAcbNewestVersion = 0x01280200;
 constexpr uint16_t kAcbNoIndex = 0xFFFF;
+// The header table's column holding the memory wave bank (an "AFS2" image).
+constexpr int32_t kAcbHeaderMemoryBankColumn = 21;
 
 // Cue table reference kinds.
 enum AcbReferenceKind : uint8_t {

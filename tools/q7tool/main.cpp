@@ -185,6 +185,28 @@ const ToolCommand kCommands[] = {
      "HCA streams parsed, and partition_table.txt (when there) against the archives' sizes\n"
      "and entry counts; one line per failing file, then \"checked N files, M failed\"",
      CheckCommand},
+    {"srd", "unpack", "FILE.srd DIR --layout LAYOUT",
+     "write the data the container's items locate in FILE.srdi / FILE.srdv under DIR and\n"
+     "the layout of all three files (the block tree as it lies, the bytes between the\n"
+     "located spans) for pack", SrdUnpackCommand},
+    {"srd", "pack", "OUT.srd --layout LAYOUT DIR",
+     "the container (and OUT.srdi / OUT.srdv where the layout has them) that unpack's\n"
+     "layout tells, taking the located data from DIR: the same bytes again", SrdPackCommand},
+    {"acb", "unpack", "SHEET.acb DIR --layout LAYOUT",
+     "write the waveforms of the sheet's memory bank under DIR/memory/ and the sheet's\n"
+     "layout (its tables as they lie, each named; the bank's header) for pack", AcbUnpackCommand},
+    {"acb", "pack", "OUT.acb --layout LAYOUT DIR",
+     "the cue sheet that unpack's layout tells, waveforms taken from DIR: the same bytes again",
+     AcbPackCommand},
+    {"acf", "unpack", "FILE.acf --layout LAYOUT", "write the settings file's layout (its tables as they lie, each named)",
+     AcfUnpackCommand},
+    {"acf", "pack", "OUT.acf --layout LAYOUT", "the settings file that unpack's layout tells: the same bytes again",
+     AcfPackCommand},
+    {"font", "unpack", "BASE DIR --layout LAYOUT",
+     "write the data the font's texture locates in BASE.srdv (its levels) under DIR and\n"
+     "the layout of BASE.stx and BASE.srdv for pack", FontUnpackCommand},
+    {"font", "pack", "BASE --layout LAYOUT DIR",
+     "the font files BASE.stx and BASE.srdv that unpack's layout tells: the same bytes again", FontPackCommand},
 };
 
 std::string UsageLine(const ToolCommand& command) {

@@ -140,3 +140,14 @@ int CheckCommand(int argc, char** argv);
 int AcbRenderCommand(int argc, char** argv);
 // The hca group as one handler: argv[0] is "hca", argv[1] the verb.
 int HcaCommand(int argc, char** argv);
+// "srd unpack" / "srd pack": a resource container and its companions by their layout.
+int SrdUnpackCommand(int argc, char** argv);
+int SrdPackCommand(int argc, char** argv);
+// "acb unpack" / "acb pack", "acf unpack" / "acf pack": cue sheets and settings files by their layout.
+int AcbUnpackCommand(int argc, char** argv);
+int AcbPackCommand(int argc, char** argv);
+int AcfUnpackCommand(int argc, char** argv);
+int AcfPackCommand(int argc, char** argv);
+// "font unpack" / "font pack": a font file and its atlas by their layout.
+int FontUnpackCommand(int argc, char** argv);
+int FontPackCommand(int argc, char** argv);

@@ -1,0 +1,641 @@
+#include "save/save_dump_form.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <limits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "save/save_data.h"
+#include "save/save_slot_header.h"
+#include "save/save_slot_manager.h"
+
+namespace {
+
+
+// --- JSON of plain fields
+
+void Append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string* out, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  // Every format here is a fixed set of numbers, far below the buffer.
+  if (length > 0) out->append(buffer, static_cast<size_t>(length) < sizeof(buffer) ? size_t(length) : sizeof(buffer) - 1);
+}
+
+void Value(std::string* out, const TrialPhaseRecord& value);
+void Value(std::string* out, const TrialResultBlock& value);
+void Value(std::string* out, const BacklogRing& value);
+
+template <typename T>
+std::enable_if_t<std::is_arithmetic_v<T>> Value(std::string* out, T value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    Append(out, "%.9g", static_cast<double>(value));
+  } else if constexpr (std::is_signed_v<T>) {
+    Append(out, "%lld", static_cast<long long>(value));
+  } else {
+    Append(out, "%llu", static_cast<unsigned long long>(value));
+  }
+}
+
+template <typename T, size_t N>
+void Value(std::string* out, const T (&values)[N]) {
+  *out += '[';
+  for (size_t i = 0; i < N; ++i) {
+    if (i > 0) *out += ',';
+    Value(out, values[i]);
+  }
+  *out += ']';
+}
+
+// Members of one object, one a line at the given indent.
+class Object {
+ public:
+  Object(std::string* out, int indent) : out_(out), indent_(indent) { *out_ += "{"; }
+  template <typename T>
+  Object& Field(const char* name, const T& value) {
+    Key(name);
+    Value(out_, value);
+    return *this;
+  }
+  Object& Text(const char* name, const char* field, size_t size) {
+    Key(name);
+    const size_t length = strnlen(field, size);
+    *out_ += '"';
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(field[i]);
+      if (c == '"' || c == '\\') {
+        *out_ += '\\';
+        *out_ += static_cast<char>(c);
+      } else if (c == '\n') {
+        *out_ += "\\n";
+      } else if (c < 0x20) {
+        Append(out_, "\\u%04x", c);
+      } else {
+        *out_ += static_cast<char>(c);
+      }
+    }
+    *out_ += '"';
+    return *this;
+  }
+  void Close() {
+    *out_ += '\n' + std::string(static_cast<size_t>(indent_), ' ') + "}";
+  }
+  std::string* Out() { return out_; }
+  int Indent() const { return indent_; }
+
+ private:
+  void Key(const char* name) {
+    if (!first_) *out_ += ',';
+    first_ = false;
+    *out_ += '\n' + std::string(static_cast<size_t>(indent_ + 2), ' ') + "\"" + name + "\": ";
+  }
+  std::string* out_;
+  int indent_;
+  bool first_ = true;
+};
+
+#define FIELD(object, record, name) (object).Field(#name, (record).name)
+
+void Value(std::string* out, const TrialPhaseRecord& value) {
+  Append(out, "{\"kind\":%u,\"time_tenths\":%d,\"value\":%d,\"time_frames\":%d,\"first_difficulty\":%u,"
+              "\"second_difficulty\":%u,\"route_flag\":%u,\"reserved\":%d}",
+         value.kind, value.time_tenths, value.value, value.time_frames, value.first_difficulty,
+         value.second_difficulty, value.route_flag, value.reserved);
+}
+
+void Value(std::string* out, const TrialResultBlock& value) {
+  *out += "{\"phases\":";
+  Value(out, value.phases);
+  Append(out, ",\"first_penalty\":%d,\"second_penalty\":%d,\"total_points\":%d,\"medals\":%d,\"bonus_flag\":%u}",
+         value.first_penalty, value.second_penalty, value.total_points, value.medals, value.bonus_flag);
+}
+
+void Value(std::string* out, const BacklogRing& value) {
+  *out += "{\"header\":";
+  Value(out, value.header);
+  *out += ",\"buffer\":";
+  Value(out, value.buffer);
+  *out += '}';
+}
+
+// Every named field of the header, for the dump's printer and the build's reader alike.
+template <typename V, typename H>
+void VisitHeader(V& o, H& h) {
+  o.Text("title", h.title, sizeof(h.title));
+  o.Text("location", h.location, sizeof(h.location));
+  o.Text("summary", h.summary, sizeof(h.summary));
+  o.Text("footer", h.footer, sizeof(h.footer));
+  FIELD(o, h, year); FIELD(o, h, month); FIELD(o, h, day); FIELD(o, h, hour); FIELD(o, h, minute);
+  FIELD(o, h, second); FIELD(o, h, chapter); FIELD(o, h, save_point); FIELD(o, h, medals);
+  FIELD(o, h, play_hours); FIELD(o, h, play_minutes); FIELD(o, h, play_seconds);
+}
+
+template <typename V, typename M>
+void VisitImage(V& o, M& m) {
+  FIELD(o, m, format_version); FIELD(o, m, reserved0); FIELD(o, m, play_time); FIELD(o, m, first_chapter_cleared);
+  FIELD(o, m, reserved1); FIELD(o, m, bgm_volume); FIELD(o, m, se_volume); FIELD(o, m, voice_volume);
+  FIELD(o, m, cursor_speed); FIELD(o, m, camera_sway); FIELD(o, m, control_scheme); FIELD(o, m, invert_vertical);
+  FIELD(o, m, text_speed); FIELD(o, m, direction_guide); FIELD(o, m, vibration); FIELD(o, m, first_difficulty);
+  FIELD(o, m, second_difficulty); FIELD(o, m, test_play); FIELD(o, m, story_cleared);
+  FIELD(o, m, mode_chapter_open_bits); FIELD(o, m, mode_open_bits); FIELD(o, m, current_trial);
+  FIELD(o, m, chapter_trials); FIELD(o, m, route_bits); FIELD(o, m, event_gallery_unlocked);
+  FIELD(o, m, event_gallery_viewed); FIELD(o, m, event_gallery_new); FIELD(o, m, movie_gallery_unlocked);
+  FIELD(o, m, movie_gallery_viewed); FIELD(o, m, movie_gallery_new); FIELD(o, m, artwork_gallery_unlocked);
+  FIELD(o, m, artwork_gallery_viewed); FIELD(o, m, artwork_gallery_new); FIELD(o, m, sound_gallery_unlocked);
+  FIELD(o, m, sound_gallery_viewed); FIELD(o, m, sound_gallery_new); FIELD(o, m, shinmitsu_event_unlocked);
+  FIELD(o, m, shinmitsu_event_viewed); FIELD(o, m, shinmitsu_event_new); FIELD(o, m, reserved_flag0);
+  FIELD(o, m, message_auto); FIELD(o, m, player_character); FIELD(o, m, level); FIELD(o, m, experience);
+  FIELD(o, m, voice_gauge_base_max); FIELD(o, m, voice_gauge); FIELD(o, m, concentration_base_max);
+  FIELD(o, m, concentration); FIELD(o, m, skill_capacity); FIELD(o, m, friendship_points);
+  FIELD(o, m, handbook_open_bits); FIELD(o, m, handbook_new_bits); FIELD(o, m, chapter); FIELD(o, m, save_point);
+  FIELD(o, m, reserved_flag1); FIELD(o, m, medals); FIELD(o, m, reserved_grand_map); FIELD(o, m, reserved_map);
+  FIELD(o, m, reserved_position); FIELD(o, m, gaya_break_count); FIELD(o, m, object_reaction_count);
+  FIELD(o, m, truth_bullets); FIELD(o, m, truth_bullet_new); FIELD(o, m, truth_bullet_state);
+  FIELD(o, m, recent_items); FIELD(o, m, item_counts); FIELD(o, m, item_never_obtained); FIELD(o, m, item_new);
+  FIELD(o, m, costume_owned); FIELD(o, m, costume_new); FIELD(o, m, character_flags_a);
+  FIELD(o, m, character_flags_b); FIELD(o, m, friendship_level0); FIELD(o, m, friendship_level1);
+  FIELD(o, m, character_spe); FIELD(o, m, school_rule_bits); FIELD(o, m, last_school_rule);
+  FIELD(o, m, character_lov); FIELD(o, m, hidden_mascot_bits); FIELD(o, m, worn_costume); FIELD(o, m, backlog);
+  FIELD(o, m, casino_coins); FIELD(o, m, casino_open_bits); FIELD(o, m, casino_played_bits);
+  FIELD(o, m, casino_best); FIELD(o, m, prize_items); FIELD(o, m, prize_costumes); FIELD(o, m, prize_skills);
+  FIELD(o, m, skill_equipped); FIELD(o, m, skill_owned); FIELD(o, m, skill_new); FIELD(o, m, bonus_block);
+  FIELD(o, m, script_state); FIELD(o, m, voice_language); FIELD(o, m, reserved2); FIELD(o, m, invert_horizontal);
+  FIELD(o, m, header_text_language); FIELD(o, m, exploration_start); FIELD(o, m, text_language_stamp);
+  FIELD(o, m, reserved_tail);
+}
+
+std::string DumpHeader(const SaveSlotHeader& h, int indent) {
+  std::string out;
+  Object o(&out, indent);
+  VisitHeader(o, h);
+  o.Close();
+  return out;
+}
+
+std::string DumpImage(const SaveImage& m, int indent) {
+  std::string out;
+  Object o(&out, indent);
+  VisitImage(o, m);
+  o.Close();
+  return out;
+}
+
+
+// --- The dump read back
+
+// A JSON value as the dump writes it; numbers keep their text (the dump's
+// floats may be "nan" or "inf", which only the field's own parse can take).
+struct Node {
+  enum Kind { kObject, kArray, kNumber, kString } kind = kNumber;
+  std::string text;  // number or string
+  std::vector<std::pair<std::string, Node>> members;
+  std::vector<Node> items;
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(const std::string& text) : s_(text) {}
+
+  // False with "line N: what" in `error`.
+  bool Read(Node* out, std::string* error) {
+    if (ReadValue(out, 0) && (SkipSpace(), pos_ == s_.size() || Fail("text after the end of the dump"))) return true;
+    *error = error_;
+    return false;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 8;  // the dump nests four deep
+
+  bool Fail(const std::string& what) {
+    if (error_.empty()) {
+      const size_t line = 1 + size_t(std::count(s_.begin(), s_.begin() + std::ptrdiff_t(std::min(pos_, s_.size())), '\n'));
+      error_ = "line " + std::to_string(line) + ": " + what;
+    }
+    return false;
+  }
+  void SkipSpace() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\t' || s_[pos_] == '\r')) ++pos_;
+  }
+  bool Expect(char c) {
+    SkipSpace();
+    if (pos_ < s_.size() && s_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return Fail(std::string("'") + c + "' expected");
+  }
+  bool ReadValue(Node* out, int depth) {
+    if (depth > kMaxDepth) return Fail("nested too deep");
+    SkipSpace();
+    if (pos_ >= s_.size()) return Fail("the dump ends early");
+    const char c = s_[pos_];
+    if (c == '{') {
+      ++pos_;
+      out->kind = Node::kObject;
+      SkipSpace();
+      if (pos_ < s_.size() && s_[pos_] == '}') return ++pos_, true;
+      for (;;) {
+        out->members.emplace_back();
+        SkipSpace();
+        if (pos_ >= s_.size() || s_[pos_] != '"') return Fail("a field name expected");
+        if (!ReadString(&out->members.back().first) || !Expect(':') ||
+            !ReadValue(&out->members.back().second, depth + 1)) {
+          return false;
+        }
+        SkipSpace();
+        if (pos_ < s_.size() && s_[pos_] == ',') {
+          ++pos_;
+          continue;
+        }
+        return Expect('}');
+      }
+    }
+    if (c == '[') {
+      ++pos_;
+      out->kind = Node::kArray;
+      SkipSpace();
+      if (pos_ < s_.size() && s_[pos_] == ']') return ++pos_, true;
+      for (;;) {
+        out->items.emplace_back();
+        if (!ReadValue(&out->items.back(), depth + 1)) return false;
+        SkipSpace();
+        if (pos_ < s_.size() && s_[pos_] == ',') {
+          ++pos_;
+          continue;
+        }
+        return Expect(']');
+      }
+    }
+    if (c == '"') {
+      out->kind = Node::kString;
+      return ReadString(&out->text);
+    }
+    const size_t start = pos_;
+    while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '-' ||
+                                s_[pos_] == '+' || s_[pos_] == '.')) {
+      ++pos_;
+    }
+    if (pos_ == start) return Fail(std::string("unexpected '") + c + "'");
+    out->kind = Node::kNumber;
+    out->text = s_.substr(start, pos_ - start);
+    return true;
+  }
+  // Bytes as the dump writes them: raw above 0x1f, escapes for the quote, the
+  // backslash and bytes below 0x20 (\u00XX up to 0xff).
+  bool ReadString(std::string* out) {
+    ++pos_;  // the quote
+    for (;;) {
+      if (pos_ >= s_.size()) return Fail("a text without its closing quote");
+      const unsigned char c = static_cast<unsigned char>(s_[pos_++]);
+      if (c == '"') return true;
+      if (c < 0x20) return Fail("a control byte inside a text (write it as \\u00XX)");
+      if (c != '\\') {
+        *out += static_cast<char>(c);
+        continue;
+      }
+      if (pos_ >= s_.size()) return Fail("a text without its closing quote");
+      const char e = s_[pos_++];
+      switch (e) {
+        case '"': case '\\': case '/': *out += e; break;
+        case 'n': *out += '\n'; break;
+        case 't': *out += '\t'; break;
+        case 'r': *out += '\r'; break;
+        case 'b': *out += '\b'; break;
+        case 'f': *out += '\f'; break;
+        case 'u': {
+          unsigned value = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int digit = pos_ < s_.size() ? HexDigit(s_[pos_]) : -1;
+            if (digit < 0) return Fail("\\u takes four hex digits");
+            value = value * 16 + unsigned(digit);
+            ++pos_;
+          }
+          if (value > 0xff) return Fail("a text holds bytes: \\u0000 to \\u00ff only");
+          *out += static_cast<char>(value);
+          break;
+        }
+        default:
+          return Fail(std::string("unknown escape \\") + e);
+      }
+    }
+  }
+
+ public:
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+ private:
+  const std::string& s_;
+  size_t pos_ = 0;
+  std::string error_;
+};
+
+// Where a field lies ("image.chapter_trials[2].phases[3].kind") and what is
+// wrong with it; `where` grows outwards as the failure returns.
+struct FormError {
+  std::string where;
+  std::string what;
+};
+
+bool ReadField(const Node& node, TrialPhaseRecord& value, FormError* error);
+bool ReadField(const Node& node, TrialResultBlock& value, FormError* error);
+bool ReadField(const Node& node, BacklogRing& value, FormError* error);
+
+template <typename T>
+std::enable_if_t<std::is_arithmetic_v<T>, bool> ReadField(const Node& node, T& value, FormError* error) {
+  if (node.kind != Node::kNumber) return error->what = "a number expected", false;
+  const char* text = node.text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  if constexpr (std::is_floating_point_v<T>) {
+    const float parsed = std::strtof(text, &end);
+    // A subnormal value reads back exactly but is flagged as an underflow; only
+    // a number past the float's range is refused.
+    if (*end == '\0' && end != text && (errno == 0 || (errno == ERANGE && std::isfinite(parsed)))) {
+      return value = parsed, true;
+    }
+    return error->what = "\"" + node.text + "\" is no float", false;
+  } else if constexpr (std::is_signed_v<T>) {
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (*end == '\0' && end != text && errno == 0 && parsed >= std::numeric_limits<T>::min() &&
+        parsed <= std::numeric_limits<T>::max()) {
+      return value = static_cast<T>(parsed), true;
+    }
+    error->what = "\"" + node.text + "\" is no whole number from " +
+                  std::to_string(static_cast<long long>(std::numeric_limits<T>::min())) + " to " +
+                  std::to_string(static_cast<long long>(std::numeric_limits<T>::max()));
+    return false;
+  } else {
+    const unsigned long long parsed = std::strtoull(text, &end, 10);
+    if (*end == '\0' && end != text && errno == 0 && text[0] != '-' && parsed <= std::numeric_limits<T>::max()) {
+      return value = static_cast<T>(parsed), true;
+    }
+    error->what = "\"" + node.text + "\" is no whole number from 0 to " +
+                  std::to_string(static_cast<unsigned long long>(std::numeric_limits<T>::max()));
+    return false;
+  }
+}
+
+template <typename T, size_t N>
+bool ReadField(const Node& node, T (&values)[N], FormError* error) {
+  if (node.kind != Node::kArray) return error->what = "an array of " + std::to_string(N) + " expected", false;
+  if (node.items.size() != N) {
+    error->what = std::to_string(node.items.size()) + " values, the field has " + std::to_string(N);
+    return false;
+  }
+  for (size_t i = 0; i < N; ++i) {
+    if (!ReadField(node.items[i], values[i], error)) {
+      error->where = "[" + std::to_string(i) + "]" + error->where;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The members of one object into fields; each member named once, none unknown.
+class Builder {
+ public:
+  Builder(const Node& node, FormError* error) : node_(node), error_(error) {
+    if (node.kind != Node::kObject) Fail("", "an object expected");
+  }
+  template <typename T>
+  Builder& Field(const char* name, T& value) {
+    const Node* member = Find(name);
+    if (member != nullptr && !ReadField(*member, value, error_)) {
+      error_->where = "." + std::string(name) + error_->where;
+      failed_ = true;
+    }
+    return *this;
+  }
+  Builder& Text(const char* name, char* field, size_t size) {
+    const Node* member = Find(name);
+    if (member == nullptr) return *this;
+    if (member->kind != Node::kString) return Fail(name, "a text expected");
+    if (member->text.size() > size) {
+      return Fail(name, std::to_string(member->text.size()) + " bytes, the field holds " + std::to_string(size));
+    }
+    if (member->text.find('\0') != std::string::npos) return Fail(name, "a zero byte inside the text");
+    std::memcpy(field, member->text.data(), member->text.size());
+    return *this;
+  }
+  Builder& String(const char* name, std::string* out) {
+    const Node* member = Find(name);
+    if (member == nullptr) return *this;
+    if (member->kind != Node::kString) return Fail(name, "a text expected");
+    *out = member->text;
+    return *this;
+  }
+  // False when a member failed, was missing, unknown or repeated.
+  bool Close() {
+    if (failed_) return false;
+    for (const auto& member : node_.members) {
+      size_t seen = 0;
+      for (const auto& other : node_.members) seen += other.first == member.first ? 1 : 0;
+      if (seen > 1) return Fail(member.first.c_str(), "named twice"), false;
+      if (std::find(used_.begin(), used_.end(), member.first) == used_.end()) {
+        return Fail(member.first.c_str(), "no such field"), false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const Node* Find(const char* name) {
+    if (failed_) return nullptr;
+    used_.emplace_back(name);
+    for (const auto& member : node_.members) {
+      if (member.first == name) return &member.second;
+    }
+    Fail(name, "missing");
+    return nullptr;
+  }
+  Builder& Fail(const char* name, const std::string& what) {
+    if (!failed_) {
+      error_->where = *name != '\0' ? "." + std::string(name) : std::string();
+      error_->what = what;
+    }
+    failed_ = true;
+    return *this;
+  }
+  const Node& node_;
+  FormError* error_;
+  std::vector<std::string> used_;
+  bool failed_ = false;
+};
+
+bool ReadField(const Node& node, TrialPhaseRecord& value, FormError* error) {
+  Builder b(node, error);
+  b.Field("kind", value.kind).Field("time_tenths", value.time_tenths).Field("value", value.value);
+  b.Field("time_frames", value.time_frames).Field("first_difficulty", value.first_difficulty);
+  b.Field("second_difficulty", value.second_difficulty).Field("route_flag", value.route_flag);
+  b.Field("reserved", value.reserved);
+  return b.Close();
+}
+
+bool ReadField(const Node& node, TrialResultBlock& value, FormError* error) {
+  Builder b(node, error);
+  b.Field("phases", value.phases).Field("first_penalty", value.first_penalty);
+  b.Field("second_penalty", value.second_penalty).Field("total_points", value.total_points);
+  b.Field("medals", value.medals).Field("bonus_flag", value.bonus_flag);
+  return b.Close();
+}
+
+bool ReadField(const Node& node, BacklogRing& value, FormError* error) {
+  Builder b(node, error);
+  b.Field("header", value.header).Field("buffer", value.buffer);
+  return b.Close();
+}
+
+bool ReadSpare(const Node& node, std::vector<uint8_t>* bytes, FormError* error) {
+  if (node.kind != Node::kArray) return error->what = "an array of runs expected", false;
+  for (size_t i = 0; i < node.items.size(); ++i) {
+    uint32_t at = 0;
+    std::string hex;
+    Builder b(node.items[i], error);
+    b.Field("at", at).String("bytes", &hex);
+    bool ok = b.Close();
+    if (ok && (hex.empty() || hex.size() % 2 != 0 ||
+               !std::all_of(hex.begin(), hex.end(), [](char c) { return JsonReader::HexDigit(c) >= 0; }))) {
+      error->where = ".bytes";
+      error->what = "not an even number of hex digits";
+      ok = false;
+    }
+    const size_t count = hex.size() / 2;
+    if (ok && (at > bytes->size() || count > bytes->size() - at)) {
+      error->where.clear();
+      error->what = std::to_string(count) + " bytes at " + std::to_string(at) + " run past the file's " +
+                    std::to_string(bytes->size());
+      ok = false;
+    }
+    if (!ok) return error->where = "[" + std::to_string(i) + "]" + error->where, false;
+    for (size_t k = 0; k < count; ++k) {
+      (*bytes)[at + k] = uint8_t(JsonReader::HexDigit(hex[2 * k]) * 16 + JsonReader::HexDigit(hex[2 * k + 1]));
+    }
+  }
+  return true;
+}
+
+// The file a dump describes; false with one line naming what is wrong.
+bool BuildSave(const std::string& text, std::vector<uint8_t>* bytes, std::string* error) {
+  Node root;
+  if (!JsonReader(text).Read(&root, error)) return false;
+  SaveSlotHeader header;
+  std::memset(&header, 0, sizeof(header));
+  std::unique_ptr<SaveImage> image(new SaveImage);
+  std::memset(image.get(), 0, sizeof(SaveImage));
+  FormError failure;
+  if (root.kind != Node::kObject) {
+    *error = "a save dump is one object of \"header\", \"image\" and \"spare\"";
+    return false;
+  }
+  const Node* spare = nullptr;
+  for (const auto& member : root.members) {
+    if (member.first == "spare") spare = &member.second;
+  }
+  struct Section {
+    const char* name;
+    bool header;
+  };
+  for (const Section section : {Section{"header", true}, Section{"image", false}}) {
+    const Node* node = nullptr;
+    for (const auto& member : root.members) {
+      if (member.first == section.name) node = &member.second;
+    }
+    if (node == nullptr) {
+      *error = std::string(section.name) + ": missing";
+      return false;
+    }
+    Builder b(*node, &failure);
+    if (section.header) {
+      VisitHeader(b, header);
+    } else {
+      VisitImage(b, *image);
+    }
+    if (!b.Close()) {
+      *error = section.name + failure.where + ": " + failure.what;
+      return false;
+    }
+  }
+  for (const auto& member : root.members) {
+    if (member.first != "header" && member.first != "image" && member.first != "spare") {
+      *error = member.first + ": no such part of a save dump";
+      return false;
+    }
+  }
+  bytes->assign(kSaveFileSize, 0);
+  std::memcpy(bytes->data(), &header, sizeof(header));
+  std::memcpy(bytes->data() + sizeof(header), image.get(), sizeof(SaveImage));
+  if (spare != nullptr && !ReadSpare(*spare, bytes, &failure)) {
+    *error = "spare" + failure.where + ": " + failure.what;
+    return false;
+  }
+  return true;
+}
+
+// The runs where `file` differs from `fields` (what the named fields give),
+// near runs joined, as the dump's "spare" array.
+std::string SpareRuns(const std::vector<uint8_t>& file, const std::vector<uint8_t>& fields) {
+  constexpr size_t kJoin = 8;
+  std::string out = "[";
+  bool first = true;
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == fields[i]) continue;
+    size_t end = i + 1;
+    for (size_t k = end; k < file.size() && k < end + kJoin; ++k) {
+      if (file[k] != fields[k]) end = k + 1;
+    }
+    out += first ? "\n    " : ",\n    ";
+    first = false;
+    Append(&out, "{\"at\": %zu, \"bytes\": \"", i);
+    for (size_t k = i; k < end; ++k) Append(&out, "%02x", file[k]);
+    out += "\"}";
+    i = end - 1;
+  }
+  return out + (first ? "]" : "\n  ]");
+}
+
+}  // namespace
+
+bool SaveDumpForm(const uint8_t* file, size_t size, std::string* text, std::string* error) {
+  if (size != kSaveFileSize) {
+    *error = std::to_string(size) + " bytes, a save file has " + std::to_string(kSaveFileSize);
+    return false;
+  }
+  const std::vector<uint8_t> bytes(file, file + size);
+  SaveSlotHeader header;
+  std::memcpy(&header, bytes.data(), sizeof(header));
+  std::unique_ptr<SaveImage> image(new SaveImage);
+  std::memcpy(image.get(), bytes.data() + sizeof(header), sizeof(SaveImage));
+  const std::string fields = "{\n  \"header\": " + DumpHeader(header, 2) + ",\n  \"image\": " + DumpImage(*image, 2);
+  // What the fields alone give back; every byte where the file differs is spare.
+  std::vector<uint8_t> rebuilt;
+  if (!BuildSave(fields + "\n}\n", &rebuilt, error)) {
+    *error = "the dump does not read back: " + *error;
+    return false;
+  }
+  *text = fields + ",\n  \"spare\": " + SpareRuns(bytes, rebuilt) + "\n}\n";
+  return true;
+}
+
+bool SaveBuildFromForm(const std::string& text, std::vector<uint8_t>* bytes, std::string* error) {
+  std::vector<uint8_t> built;
+  if (!BuildSave(text, &built, error)) return false;
+  *bytes = std::move(built);
+  return true;
+}
