@@ -2,15 +2,20 @@
 // library does: every lookup and information query of each cue, cue starts
 // through every selection rule (with a fixed random source), block
 // transitions, graphs and cue limits. The bytes are an exact-size writable
-// copy, so any access outside them is caught.
+// copy, so any access outside them is caught. A sheet the reader loads
+// unpacks with its layout and packs back to the same bytes.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "formats/acb_cue_expansion.h"
 #include "formats/acb_cue_sheet.h"
 #include "formats/cri_error.h"
+#include "writers/acb_layout.h"
 
 namespace {
 
@@ -77,6 +82,24 @@ void Exercise(CriAtomTblCsb* sheet, AcbExpansion* out) {
   g_sink = sum;
 }
 
+void CheckRoundTrip(const uint8_t* data, size_t size) {
+  std::vector<AcbLayoutFile> files;
+  std::string layout;
+  std::string error;
+  if (!AcbUnpackWithLayout(data, size, &files, &layout, &error)) return;
+  std::map<std::string, std::vector<uint8_t>> folder;
+  for (AcbLayoutFile& file : files) folder[file.path] = std::move(file.data);
+  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
+    const auto found = folder.find(path);
+    if (found == folder.end()) std::abort();
+    *out = found->second;
+    return true;
+  };
+  std::vector<uint8_t> again;
+  if (!AcbPackWithLayout(layout, read, &again, &error)) std::abort();
+  if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CriAtomTblCsb sheet;
     if (sheet.Load(bytes.data(), bytes.size(), without_stream) == 1) Exercise(&sheet, out.get());
   }
+  CheckRoundTrip(data, size);
   return 0;
 }

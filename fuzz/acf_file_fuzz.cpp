@@ -1,13 +1,17 @@
 // Loads arbitrary bytes as a sound settings file (on a writable copy, as the
 // kit loads one) and runs every lookup over every row, including the ones that
 // write into the file: game variables, DSP values, voice limits, cue limits.
+// A file the reader loads packs back from its layout to the same bytes.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "formats/acf_file.h"
 #include "formats/cri_error.h"
+#include "writers/acb_layout.h"
 
 namespace {
 
@@ -20,6 +24,15 @@ volatile uint64_t g_sink;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CriErrorSetCallback(Quiet, nullptr);
   std::vector<uint8_t> bytes(data, data + size);
+  {
+    std::string layout;
+    std::string error;
+    std::vector<uint8_t> again;
+    if (AcfLayout(data, size, &layout, &error)) {
+      if (!AcfPackWithLayout(layout, &again, &error)) std::abort();
+      if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+    }
+  }
   auto acf = std::make_unique<CriAtomTblAcf>();
   if (!acf->Load(bytes.data(), bytes.size())) return 0;
   const uint8_t* begin = bytes.data();
