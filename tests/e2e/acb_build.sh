@@ -95,4 +95,23 @@ printf 'tail' >>"$work/foreign.awb"
 cmp -s "$work/waves/00001.hca" "$work/src/click.hca" || fail "waveform 1 unpacked differs"
 "$q7tool" awb pack "$work/foreign_again.awb" --layout "$work/foreign.layout" "$work/waves" || fail "awb pack --layout"
 cmp -s "$work/foreign.awb" "$work/foreign_again.awb" || fail "packing with the layout gave other bytes"
+# Cue sheets and settings files unpack with their layouts and pack back to the
+# same bytes, the memory bank's waveforms as files; one another writer laid
+# out (bytes after the tables) too.
+"$q7tool" acb unpack "$work/out/test.acb" "$work/sheet" --layout "$work/sheet.layout" || fail "acb unpack --layout"
+ls "$work/sheet/memory/"*.hca >/dev/null 2>&1 || fail "no memory waveforms unpacked"
+"$q7tool" acb pack "$work/sheet_again.acb" --layout "$work/sheet.layout" "$work/sheet" || fail "acb pack --layout"
+cmp -s "$work/out/test.acb" "$work/sheet_again.acb" || fail "the sheet packed from its layout differs"
+cp "$work/out/test.acb" "$work/foreign.acb"
+printf 'tail' >>"$work/foreign.acb"
+"$q7tool" acb unpack "$work/foreign.acb" "$work/fsheet" --layout "$work/fsheet.layout" || fail "acb unpack foreign"
+"$q7tool" acb pack "$work/fsheet_again.acb" --layout "$work/fsheet.layout" "$work/fsheet" || fail "acb pack foreign"
+cmp -s "$work/foreign.acb" "$work/fsheet_again.acb" || fail "the foreign sheet packed from its layout differs"
+"$q7tool" acf unpack "$work/src/settings.acf" --layout "$work/acf.layout" || fail "acf unpack --layout"
+"$q7tool" acf pack "$work/settings_again.acf" --layout "$work/acf.layout" || fail "acf pack --layout"
+cmp -s "$work/src/settings.acf" "$work/settings_again.acf" || fail "the settings packed from their layout differ"
+if "$q7tool" acb unpack "$work/cut.acb" "$work/cut" --layout "$work/cut.layout" 2>"$work/err.txt"; then
+  fail "a cut sheet unpacked"
+fi
+grep -q 'not a cue sheet the reader loads' "$work/err.txt" || fail "cut sheet: $(cat "$work/err.txt")"
 echo "PASS"

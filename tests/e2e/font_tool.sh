@@ -98,4 +98,21 @@ refused_build "no character list" "$font" "$work/x"
 head -c 5000 /dev/urandom >"$work/junk.ttf"
 refused_build "a file that is no font" "$work/junk.ttf" "$work/x" --chars "$work/chars.txt"
 refused_build "size 200 (offsets past the records)" "$font" "$work/x" --chars "$work/chars.txt" --size 200
+# A font unpacks with its layout, its atlas level as a file, and packs back to
+# the same two files; one whose atlas has bytes after the level too.
+for format in r8 bc1; do
+  "$q7tool" font unpack "$work/$format/q7_font00" "$work/layout_$format" --layout "$work/$format.layout" ||
+    fail "font unpack --layout ($format)"
+  "$q7tool" font pack "$work/again_$format" --layout "$work/$format.layout" "$work/layout_$format" ||
+    fail "font pack --layout ($format)"
+  cmp -s "$work/$format/q7_font00.stx" "$work/again_$format.stx" || fail "the $format font's .stx differs"
+  cmp -s "$work/$format/q7_font00.srdv" "$work/again_$format.srdv" || fail "the $format font's .srdv differs"
+done
+cp "$work/r8/q7_font00.stx" "$work/foreign.stx"
+cp "$work/r8/q7_font00.srdv" "$work/foreign.srdv"
+printf 'after the atlas' >>"$work/foreign.srdv"
+"$q7tool" font unpack "$work/foreign" "$work/layout_foreign" --layout "$work/foreign.layout" || fail "font unpack foreign"
+"$q7tool" font pack "$work/foreign_again" --layout "$work/foreign.layout" "$work/layout_foreign" ||
+  fail "font pack foreign"
+cmp -s "$work/foreign.srdv" "$work/foreign_again.srdv" || fail "the foreign font's .srdv differs"
 echo "font tool passed"

@@ -55,6 +55,26 @@ expect_failure "no output named" "usage: q7tool render texture FILE.srd" "$work/
 expect_failure "an unknown option" 'unknown option "--fast"' "$work/rgba8/banner.srd" "$work/x.png" --fast
 expect_failure "an output that cannot be written" "$work/no/x.png" "$work/rgba8/banner.srd" "$work/no/x.png" \
   --gpu null
+# A container another writer laid out (bytes after its last "$CT0" and after
+# the last level) unpacks with its layout, the levels as files, and packs back
+# to the same container and companion; a damaged layout is one line naming it.
+cp "$work/bc1/banner.srd" "$work/foreign.srd"
+cp "$work/bc1/banner.srdv" "$work/foreign.srdv"
+printf 'tail' >>"$work/foreign.srd"
+printf 'after the levels' >>"$work/foreign.srdv"
+"$q7tool" srd unpack "$work/foreign.srd" "$work/foreign_out" --layout "$work/foreign.layout" || fail "srd unpack --layout"
+grep -q '^file raw [0-9]* srdv/banner\.[0-9]*\.bin$' "$work/foreign.layout" || fail "no level taken from a file"
+"$q7tool" srd pack "$work/again.srd" --layout "$work/foreign.layout" "$work/foreign_out" || fail "srd pack --layout"
+cmp -s "$work/foreign.srd" "$work/again.srd" || fail "the container packed from its layout differs"
+cmp -s "$work/foreign.srdv" "$work/again.srdv" || fail "the companion packed from its layout differs"
+[ ! -e "$work/again.srdi" ] || fail "a companion the container had not"
+printf 'zeros 16\nbytes 0g\n' >"$work/bad.layout"
+"$q7tool" srd pack "$work/bad.srd" --layout "$work/bad.layout" "$work/foreign_out" 2>"$work/err" && fail "a bad layout packed"
+grep -q 'line 2: bytes takes pairs of hexadecimal digits' "$work/err" || fail "bad layout: $(cat "$work/err")"
+"$q7tool" srd unpack "$work/noise.srd" "$work/noise_out" --layout "$work/noise.layout" 2>"$work/err" &&
+  fail "noise unpacked"
+grep -q "not a resource container the game's loader takes" "$work/err" || fail "noise: $(cat "$work/err")"
+echo "srd layout: ok"
 VK_DRIVER_FILES=/nonexistent/none.json VK_ICD_FILENAMES=/nonexistent/none.json \
   expect_failure "Vulkan without a driver" "could not start" "$work/rgba8/banner.srd" "$work/x.png"
 [ ! -e "$work/x.png" ] || fail "a failed run wrote its output"
