@@ -1,6 +1,7 @@
 #include "writers/utf_span_marks.h"
 
 #include <cstring>
+#include <set>
 
 #include "formats/utf_table.h"
 #include "kernel/byte_order.h"
@@ -9,7 +10,7 @@ namespace {
 
 // Past this many data cells (rows of no width can claim billions) the rest
 // stay bytes without their own comments.
-constexpr int kMaxCells = 1 << 20;
+constexpr int kMaxCells = 1 << 16;
 
 struct TableWalk {
   const uint8_t* file;
@@ -17,10 +18,12 @@ struct TableWalk {
   std::vector<SpanMark>* marks;
   std::vector<UtfSpanCell>* cells;
   int budget = kMaxCells;
+  std::set<uint64_t> walked;  // a table many cells share is walked (and named) once
 
   bool Table(uint64_t offset, size_t room, int depth, int maxDepth) {
     const uint8_t* bytes = file + offset;
     if (!UtfTable::Check(bytes, room)) return false;
+    walked.insert(offset);
     UtfTable* table = UtfTable::Create(UtfDefaultAllocator(), 0, bytes, room);
     if (table == nullptr) return false;
     const std::string indent(size_t(depth) * 2, ' ');
@@ -43,6 +46,7 @@ struct TableWalk {
         const uint8_t* data = table->GetData(uint32_t(row < 0 ? 0 : row), c, &length);
         if (data == nullptr || length == 0) return;
         const uint64_t at = uint64_t(data - file);
+        if (walked.count(at) != 0) return;
         if (depth < maxDepth && length >= 4 && std::memcmp(data, "@UTF", 4) == 0 &&
             Table(at, length, depth + 1, maxDepth)) {
           return;
