@@ -197,11 +197,16 @@ std::string DumpImage(const SaveImage& m, int indent) {
 
 // A JSON value as the dump writes it; numbers keep their text (the dump's
 // floats may be "nan" or "inf", which only the field's own parse can take).
+struct Member;
 struct Node {
   enum Kind { kObject, kArray, kNumber, kString } kind = kNumber;
   std::string text;  // number or string
-  std::vector<std::pair<std::string, Node>> members;
+  std::vector<Member> members;  // a pair would need Node whole here, which some libraries insist on
   std::vector<Node> items;
+};
+struct Member {
+  std::string first;  // the field's name
+  Node second;
 };
 
 class JsonReader {
