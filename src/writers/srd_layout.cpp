@@ -52,6 +52,7 @@ struct Walk {
   std::vector<SpanEntry> srdi, srdv;
   std::map<std::string, Bytes> contents;
   std::set<std::string> names;  // item names given out, one per "$RSI"
+  std::map<std::string, int> repeats;
 
   void List(uint8_t* block, const uint8_t* end, int depth) {
     if (depth > kMaxDepth) return;
@@ -82,8 +83,10 @@ struct Walk {
     uint8_t* data = Block::GetData(info);
     const uint32_t size = Block::GetDataSize(info);
     if (data == nullptr) return;
-    std::string name = PathName(InfoName(data, size));
-    for (int n = 2; !names.insert(name).second; ++n) name = PathName(InfoName(data, size)) + "_" + std::to_string(n);
+    const std::string base = PathName(InfoName(data, size));
+    std::string name = base;
+    // Many items may share a name: each base counts its own repeats.
+    for (int& n = repeats[base]; !names.insert(name).second;) name = base + "_" + std::to_string(++n + 1);
     Kt2ResourceBases bases;
     bases.srdi = images->has_srdi ? DataOf(images->srdi) : nullptr;
     bases.srdi_size = images->srdi.size();
