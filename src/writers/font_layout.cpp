@@ -3,39 +3,47 @@
 #include <cstdio>
 #include <memory>
 
-#include "formats/font_block.h"
-#include "resource/texture.h"
 
-bool FontFileTaken(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, std::string* reason) {
-  // Set-up applies relocations: on copies.
-  std::vector<uint8_t> header = stx, pixels = srdv;
-  auto texture = std::make_unique<Kt2Texture>();
-  if (header.empty() || pixels.empty() ||
-      !texture->Setup(header.data(), header.size(), nullptr, 0, pixels.data(), pixels.size())) {
+bool ReadFontFile(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, FontFileRead* out,
+                  std::string* reason) {
+  // The texture as the font manager sets it up, from copies (set-up applies relocations).
+  out->header = stx;
+  out->pixels = srdv;
+  out->texture = std::make_unique<Kt2Texture>();
+  if (out->header.empty() || out->pixels.empty() ||
+      !out->texture->Setup(out->header.data(), out->header.size(), nullptr, 0, out->pixels.data(),
+                           out->pixels.size())) {
     *reason = "the game refuses the font texture (damaged, incomplete or without its .srdv)";
     return false;
   }
-  uint32_t size = 0;
-  const uint8_t* block = texture->GetExtraData(0, &size);
+  // The font block: the texture's first extra data entry, read by the text layer's parser.
+  const uint8_t* block = out->texture->GetExtraData(0, &out->block_size);
   if (block == nullptr) {
-    *reason = "the texture carries no font block";
+    *reason = "the texture carries no font block (no data-location entry before its levels)";
     return false;
   }
-  KtFontBlockView view;
   char text[200] = "";
-  if (!KtFontParseBlock(block, size, &view, text, sizeof(text))) {
+  if (!KtFontParseBlock(block, out->block_size, &out->view, text, sizeof(text))) {
     *reason = text;
     return false;
   }
-  for (uint32_t i = 0; i < view.glyph_count; ++i) {
-    const KtFontGlyph g = KtFontReadGlyph(view, i);
-    if (uint32_t{g.x} + g.width > texture->GetWidth() || uint32_t{g.y} + g.height > texture->GetHeight()) {
-      std::snprintf(text, sizeof(text), "glyph record %u lies outside the glyph texture", i);
+  // As the font slots check it: every glyph rectangle inside the atlas.
+  const uint32_t width = out->texture->GetWidth(), height = out->texture->GetHeight();
+  for (uint32_t i = 0; i < out->view.glyph_count; ++i) {
+    const KtFontGlyph g = KtFontReadGlyph(out->view, i);
+    if (uint32_t{g.x} + g.width > width || uint32_t{g.y} + g.height > height) {
+      std::snprintf(text, sizeof(text), "glyph record %u (%u,%u %ux%u) lies outside the %ux%u glyph texture", i, g.x,
+                    g.y, g.width, g.height, width, height);
       *reason = text;
       return false;
     }
   }
   return true;
+}
+
+bool FontFileTaken(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, std::string* reason) {
+  FontFileRead font;
+  return ReadFontFile(stx, srdv, &font, reason);
 }
 
 bool FontUnpackWithLayout(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv,

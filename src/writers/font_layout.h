@@ -6,15 +6,29 @@
 // there) from its file "srdv/NAME.N.bin", so that packing them again gives
 // the same two files, whoever wrote them.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/font_block.h"
+#include "resource/texture.h"
 #include "writers/srd_layout.h"
 
-// Whether the game takes the font: the texture set up from both files, its
-// first extra data parsed as the font block, every glyph inside the texture
-// (as the font manager and the font slots read it). False with the reason.
+// A font file (".stx") with its atlas (".srdv"), read as the font manager and
+// the font slots read them: the texture set up from both, its first extra
+// data entry parsed as the font block, every glyph rectangle inside the
+// texture. The view points into `texture`'s copies of the files.
+struct FontFileRead {
+  std::vector<uint8_t> header, pixels;
+  std::unique_ptr<Kt2Texture> texture;
+  KtFontBlockView view;
+  uint32_t block_size = 0;
+};
+bool ReadFontFile(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, FontFileRead* out,
+                  std::string* reason);
+
+// Whether the game takes the font (ReadFontFile, the result dropped). False with the reason.
 bool FontFileTaken(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, std::string* reason);
 
 // The font's located data and layout; false with a one-line reason when the game refuses the font.

@@ -16,6 +16,7 @@
 #include "resource/texture.h"
 #include "srd_item_text.h"
 #include "tool_common.h"
+#include "writers/font_layout.h"
 #include "writers/font_writer.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/stx_writer.h"
@@ -184,8 +185,8 @@ int Dump(int argc, char** argv) {
   if (!ToolReadGameFile(base + ".stx", &header, &error) || !ToolReadGameFile(base + ".srdv", &pixels, &error))
     return ToolError("%s", error.c_str());
 
-  ToolFontFile font;
-  if (!ToolReadFontFile(header, pixels, &font, &error)) return ToolError("%s.stx: %s", base.c_str(), error.c_str());
+  FontFileRead font;
+  if (!ReadFontFile(header, pixels, &font, &error)) return ToolError("%s.stx: %s", base.c_str(), error.c_str());
   const KtFontBlockView& view = font.view;
   const Kt2Texture& texture = *font.texture;
   const uint32_t block_size = font.block_size;
@@ -228,46 +229,8 @@ int Dump(int argc, char** argv) {
 
 }  // namespace
 
-bool ToolReadFontFile(const Bytes& stx, const Bytes& srdv, ToolFontFile* out, std::string* error) {
-  // The texture as the font manager sets it up, from copies (set-up applies relocations).
-  out->header = stx;
-  out->pixels = srdv;
-  out->texture = std::make_unique<Kt2Texture>();
-  if (out->header.empty() || out->pixels.empty() ||
-      !out->texture->Setup(out->header.data(), out->header.size(), nullptr, 0, out->pixels.data(),
-                           out->pixels.size())) {
-    *error = "the game refuses the font texture (damaged, incomplete or without its .srdv)";
-    return false;
-  }
-  // The font block: the texture's first extra data entry, read by the text layer's parser.
-  const uint8_t* block = out->texture->GetExtraData(0, &out->block_size);
-  if (block == nullptr) {
-    *error = "the texture carries no font block (no data-location entry before its levels)";
-    return false;
-  }
-  char reason[200] = "";
-  if (!KtFontParseBlock(block, out->block_size, &out->view, reason, sizeof(reason))) {
-    *error = reason;
-    return false;
-  }
-  // As the font slots check it: every glyph rectangle inside the atlas.
-  const uint32_t width = out->texture->GetWidth(), height = out->texture->GetHeight();
-  for (uint32_t i = 0; i < out->view.glyph_count; ++i) {
-    const KtFontGlyph g = KtFontReadGlyph(out->view, i);
-    if (uint32_t{g.x} + g.width > width || uint32_t{g.y} + g.height > height) {
-      char text[160];
-      std::snprintf(text, sizeof(text), "glyph record %u (%u,%u %ux%u) lies outside the %ux%u glyph texture", i, g.x,
-                    g.y, g.width, g.height, width, height);
-      *error = text;
-      return false;
-    }
-  }
-  return true;
-}
-
 bool ToolCheckFontFile(const Bytes& stx, const Bytes& srdv, std::string* error) {
-  ToolFontFile font;
-  return ToolReadFontFile(stx, srdv, &font, error);
+  return FontFileTaken(stx, srdv, error);
 }
 
 int FontBuildCommand(int argc, char** argv) { return Build(argc, argv); }

@@ -61,18 +61,6 @@ bool ToolReadResourceContainer(const std::string& path, std::vector<uint8_t>* sr
 bool ToolCheckResourceContainer(const uint8_t* srd, size_t srdSize, const uint8_t* srdi, size_t srdiSize,
                                 const uint8_t* srdv, size_t srdvSize, std::string* error);
 
-// A font file (".stx") with its atlas (".srdv"), read as the font manager and
-// the font slots read them: the texture set up from both, its first extra
-// data entry parsed as the font block, every glyph rectangle inside the
-// texture. The view points into `texture`'s copies of the files.
-struct ToolFontFile {
-  std::vector<uint8_t> header, pixels;
-  std::unique_ptr<Kt2Texture> texture;
-  KtFontBlockView view;
-  uint32_t block_size = 0;
-};
-bool ToolReadFontFile(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, ToolFontFile* out,
-                      std::string* error);
 bool ToolCheckFontFile(const std::vector<uint8_t>& stx, const std::vector<uint8_t>& srdv, std::string* error);
 
 // One command of the tool. The handler gets argv[0] = the verb and its
