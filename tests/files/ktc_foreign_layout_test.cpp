@@ -18,6 +18,7 @@
 #include "writers/ktc_layout.h"
 #include "writers/ktc_writer.h"
 #include "writers/lz8_encoder.h"
+#include "support/layout_folder.h"
 
 namespace {
 
@@ -79,16 +80,6 @@ struct ForeignKtc {
   }
 };
 
-size_t CountLines(const std::string& text, const std::string& start) {
-  size_t count = 0;
-  for (size_t at = 0; at < text.size();) {
-    if (text.compare(at, start.size(), start) == 0) ++count;
-    const size_t end = text.find('\n', at);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return count;
-}
-
 void ExpectRoundTrip(const Bytes& image, size_t files, const char* name) {
   SCOPED_TRACE(name);
   // The game's index takes it (it writes into its copy).
@@ -102,18 +93,9 @@ void ExpectRoundTrip(const Bytes& image, size_t files, const char* name) {
   std::string layout;
   std::string error;
   ASSERT_TRUE(KtcUnpackWithLayout(image.data(), image.size(), &unpacked, &layout, &error)) << error;
-  EXPECT_EQ(CountLines(layout, "file "), files) << layout;
-  std::map<std::string, Bytes> folder;
-  for (const KtcLayoutFile& file : unpacked) folder[file.path] = file.data;
-  const SpanFileReader read = [&](const std::string& path, Bytes* out, std::string* reason) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) {
-      *reason = path + ": no such file";
-      return false;
-    }
-    *out = found->second;
-    return true;
-  };
+  EXPECT_EQ(CountLayoutLines(layout, "file "), files) << layout;
+  const LayoutFolder folder(unpacked);
+  const SpanFileReader read = folder.Reader();
   Bytes again;
   ASSERT_TRUE(KtcPackWithLayout(layout, read, &again, &error)) << error << "\n" << layout;
   EXPECT_TRUE(again == image) << layout;

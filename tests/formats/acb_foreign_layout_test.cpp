@@ -23,6 +23,7 @@
 #include "writers/acb_layout.h"
 #include "writers/acb_writer.h"
 #include "writers/acf_writer.h"
+#include "support/layout_folder.h"
 
 namespace {
 
@@ -151,18 +152,6 @@ AcbWriterSheet Sheet() {
   return sheet;
 }
 
-SpanFileReader FolderReader(const std::map<std::string, Bytes>& folder) {
-  return [&folder](const std::string& path, Bytes* out, std::string* reason) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) {
-      *reason = path + ": no such file";
-      return false;
-    }
-    *out = found->second;
-    return true;
-  };
-}
-
 void ExpectSheetRoundTrip(const Bytes& sheet, size_t files, const char* name) {
   SCOPED_TRACE(name);
   std::vector<AcbLayoutFile> unpacked;
@@ -170,10 +159,9 @@ void ExpectSheetRoundTrip(const Bytes& sheet, size_t files, const char* name) {
   std::string error;
   ASSERT_TRUE(AcbUnpackWithLayout(sheet.data(), sheet.size(), &unpacked, &layout, &error)) << error;
   EXPECT_EQ(unpacked.size(), files) << layout;
-  std::map<std::string, Bytes> folder;
-  for (const AcbLayoutFile& file : unpacked) folder[file.path] = file.data;
+  const LayoutFolder folder(unpacked);
   Bytes again;
-  ASSERT_TRUE(AcbPackWithLayout(layout, FolderReader(folder), &again, &error)) << error << "\n" << layout;
+  ASSERT_TRUE(AcbPackWithLayout(layout, folder.Reader(), &again, &error)) << error << "\n" << layout;
   EXPECT_TRUE(again == sheet) << layout;
 }
 
@@ -229,8 +217,8 @@ TEST(AcbForeignLayoutTest, FilesTheReadersRefuseHaveNoLayout) {
   EXPECT_FALSE(AcfLayout(none.data(), none.size(), &layout, &error));
   EXPECT_NE(error.find("not a settings file"), std::string::npos) << error;
   Bytes out;
-  const std::map<std::string, Bytes> empty;
-  EXPECT_FALSE(AcbPackWithLayout("zeros 64\n", FolderReader(empty), &out, &error));
+  const LayoutFolder empty(files);  // the refused unpack left none
+  EXPECT_FALSE(AcbPackWithLayout("zeros 64\n", empty.Reader(), &out, &error));
   EXPECT_NE(error.find("does not make a cue sheet"), std::string::npos) << error;
   EXPECT_FALSE(AcfPackWithLayout("zeros 8\nfile raw 4 a.bin\n", &out, &error));
   EXPECT_NE(error.find("line 2: a.bin: a settings file's layout takes no files"), std::string::npos) << error;

@@ -20,6 +20,7 @@
 #include "writers/cpk_writer.h"
 #include "writers/crilayla_compressor.h"
 #include "writers/utf_writer.h"
+#include "support/layout_folder.h"
 
 namespace {
 
@@ -124,16 +125,6 @@ struct ForeignCpk {
   }
 };
 
-size_t CountLines(const std::string& text, const std::string& start) {
-  size_t count = 0;
-  for (size_t at = 0; at < text.size();) {
-    if (text.compare(at, start.size(), start) == 0) ++count;
-    const size_t end = text.find('\n', at);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return count;
-}
-
 // Mounts, unpacks with the layout, packs again; the same bytes, with `files`
 // entries taken from files (the rest kept as bytes).
 void ExpectRoundTrip(const Bytes& archive, size_t files, const char* name) {
@@ -146,18 +137,9 @@ void ExpectRoundTrip(const Bytes& archive, size_t files, const char* name) {
   std::string layout;
   std::string error;
   ASSERT_TRUE(CpkUnpackWithLayout(archive.data(), archive.size(), &unpacked, &layout, &error)) << error;
-  EXPECT_EQ(CountLines(layout, "file "), files) << layout;
-  std::map<std::string, Bytes> folder;
-  for (const CpkLayoutFile& file : unpacked) folder[file.path] = file.data;
-  const SpanFileReader read = [&](const std::string& path, Bytes* out, std::string* reason) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) {
-      *reason = path + ": no such file";
-      return false;
-    }
-    *out = found->second;
-    return true;
-  };
+  EXPECT_EQ(CountLayoutLines(layout, "file "), files) << layout;
+  const LayoutFolder folder(unpacked);
+  const SpanFileReader read = folder.Reader();
   Bytes again;
   ASSERT_TRUE(CpkPackWithLayout(layout, read, &again, &error)) << error << "\n" << layout;
   EXPECT_TRUE(again == archive) << layout;

@@ -17,6 +17,7 @@
 #include "kernel/resource_block.h"
 #include "writers/font_layout.h"
 #include "writers/font_writer.h"
+#include "support/layout_folder.h"
 
 namespace {
 
@@ -76,14 +77,8 @@ void ExpectRoundTrip(const FontImages& font, size_t files, const char* name) {
   std::string error;
   ASSERT_TRUE(FontUnpackWithLayout(font.stx, font.srdv, &unpacked, &layout, &error)) << error;
   EXPECT_EQ(unpacked.size(), files) << layout;
-  std::map<std::string, Bytes> folder;
-  for (const SrdLayoutFile& file : unpacked) folder[file.path] = file.data;
-  const SpanFileReader read = [&](const std::string& path, Bytes* out, std::string* why) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) return *why = path + ": no such file", false;
-    *out = found->second;
-    return true;
-  };
+  const LayoutFolder folder(unpacked);
+  const SpanFileReader read = folder.Reader();
   Bytes stx, srdv;
   ASSERT_TRUE(FontPackWithLayout(layout, read, &stx, &srdv, &error)) << error << "\n" << layout;
   EXPECT_TRUE(stx == font.stx) << layout;

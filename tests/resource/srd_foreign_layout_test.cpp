@@ -15,6 +15,7 @@
 #include "kernel/log.h"
 #include "writers/srd_layout.h"
 #include "writers/srd_writer.h"
+#include "support/layout_folder.h"
 
 namespace {
 
@@ -95,16 +96,6 @@ HandBlock Header() {
   return header;
 }
 
-size_t CountLines(const std::string& text, const std::string& start) {
-  size_t count = 0;
-  for (size_t at = 0; at < text.size();) {
-    if (text.compare(at, start.size(), start) == 0) ++count;
-    const size_t end = text.find('\n', at);
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return count;
-}
-
 void ExpectRoundTrip(const SrdLayoutImages& images, size_t files, const char* name) {
   SCOPED_TRACE(name);
   ASSERT_TRUE(SrdLoaderTakes(images));
@@ -112,18 +103,9 @@ void ExpectRoundTrip(const SrdLayoutImages& images, size_t files, const char* na
   std::string layout;
   std::string error;
   ASSERT_TRUE(SrdUnpackWithLayout(images, &unpacked, &layout, &error)) << error;
-  EXPECT_EQ(CountLines(layout, "file "), files) << layout;
-  std::map<std::string, Bytes> folder;
-  for (const SrdLayoutFile& file : unpacked) folder[file.path] = file.data;
-  const SpanFileReader read = [&](const std::string& path, Bytes* out, std::string* reason) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) {
-      *reason = path + ": no such file";
-      return false;
-    }
-    *out = found->second;
-    return true;
-  };
+  EXPECT_EQ(CountLayoutLines(layout, "file "), files) << layout;
+  const LayoutFolder folder(unpacked);
+  const SpanFileReader read = folder.Reader();
   SrdLayoutImages again;
   ASSERT_TRUE(SrdPackWithLayout(layout, read, &again, &error)) << error << "\n" << layout;
   EXPECT_TRUE(again.srd == images.srd) << layout;
