@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/task_server.h"
@@ -158,6 +160,66 @@ TEST_F(GameMovieTest, AMissingSoundtrackCuePlaysWithoutSound) {
   EXPECT_TRUE(IsMovieFinished());
   const std::vector<std::string> played = {"Open movie/movie_90.mp4", "Start", "Step", "Step", "Step"};
   EXPECT_EQ(FakeDecoder::calls, played);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's caption calls, frame by frame.
+class CaptionScreen : public KtMovieScreen {
+ public:
+  void DrawCaption(int32_t table, int32_t line) override { drawn.push_back({table, line}); }
+  std::vector<std::pair<int32_t, int32_t>> drawn;
+};
+
+// Movie 3 shows its three caption lines of table 48 while its clock (two a
+// frame from the start) is in their ranges, and not before it starts; a
+// movie without captions shows none.
+TEST_F(GameMovieTest, CaptionsFollowTheClockOfAPlayingMovie) {
+  files_.AddFile("movie/movie_03_US.mp4", {1, 2, 3});
+  files_.AddFile("movie/movie_90.mp4", {1, 2, 3});
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  FakeDecoder::frames = 100000;
+  for (const char* name : {"movie/movie_03.mp4", "movie/movie_90.mp4"}) {
+    SCOPED_TRACE(name);
+    CaptionScreen screen;
+    SetMovieScreen(&screen);
+    ASSERT_TRUE(PrepareMovie(name, 1.0f));
+    for (int32_t i = 0; i < 10; ++i) {
+      Frame();
+      tasks_.RunPhase3();
+    }
+    EXPECT_TRUE(screen.drawn.empty());
+    StartMovie();
+    std::map<std::pair<int32_t, int32_t>, int32_t> frames;  // (table, line) -> frames shown
+    std::pair<int32_t, int32_t> first_at{-1, -1};  // frame of the first caption, of the last
+    for (int32_t frame = 1; frame <= 700; ++frame) {
+      screen.drawn.clear();
+      Frame();
+      tasks_.RunPhase3();
+      ASSERT_LE(screen.drawn.size(), 1u);
+      if (screen.drawn.empty()) continue;
+      ++frames[screen.drawn[0]];
+      if (first_at.first < 0) first_at.first = frame;
+      first_at.second = frame;
+    }
+    if (std::string(name) == "movie/movie_90.mp4") {
+      EXPECT_TRUE(frames.empty());
+    } else {
+      // Clock 840 on the 420th frame; 1290 on the 645th.
+      EXPECT_EQ(first_at, std::make_pair(420, 645));
+      const std::map<std::pair<int32_t, int32_t>, int32_t> expected = {{{48, 0}, 58}, {{48, 1}, 88}, {{48, 2}, 61}};
+      EXPECT_EQ(frames, expected);
+    }
+    StopMovie();
+    Frame();
+    ReleaseMovie();
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+    SetMovieScreen(nullptr);
+  }
 }
 
 }  // namespace
