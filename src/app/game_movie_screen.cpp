@@ -58,11 +58,19 @@ class GameMovieScreen final : public KtMovieScreen {
   }
 };
 
+// A movie asked for at the default volume plays its soundtrack at the music option.
+class GameMovieSettings final : public MovieSettings {
+ public:
+  float GetDefaultVolume() override { return static_cast<float>(SaveOptions::GetBgmVolume()) / 10.0f; }
+};
+
 GameMovieScreen g_movie_screen;
+GameMovieSettings g_movie_settings;
 
 }  // namespace
 
 void InstallGameMovies() {
   SetMovieScreen(&g_movie_screen);
+  SetMovieSettings(&g_movie_settings);
   SetMovieDecoderFactory(&CreateMoviePlayerDecoder);
 }

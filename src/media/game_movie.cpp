@@ -25,6 +25,8 @@ KtMovieDecoder* (*g_decoder_factory)() = nullptr;
 KtMovieScreen g_default_screen;
 KtMovieScreen* g_screen = &g_default_screen;
 MovieLanguage g_language;
+MovieSettings g_default_settings;
+MovieSettings* g_settings = &g_default_settings;
 std::atomic<MovieTask*> g_task{nullptr};  // written on the window thread; the kill reads it there
 
 struct CreateRecord {
@@ -89,8 +91,8 @@ bool PrepareMovie(const char* name_or_path, float volume) {
   std::snprintf(g_control.cue, sizeof(g_control.cue), "%s", file.cue);
   g_control.sound.store(sound);
   g_control.number.store(file.number);
-  // A negative volume asks for the default (the caller's sound options are not known here).
-  g_control.volume = volume >= 0.0f ? volume : 1.0f;
+  // A negative volume asks for the player's default (the music option).
+  g_control.volume = volume >= 0.0f ? volume : g_settings->GetDefaultVolume();
   if (sound != 0 && GameSoundManager::Exists()) GameSoundManager::GetInstance()->PrepareMovieSound(file.cue);
   g_control.ready.store(0);
   g_control.ended.store(0);
@@ -159,6 +161,7 @@ void SetMovieTaskParent(KtTask* (*parent)()) { g_parent = parent; }
 void SetMovieDecoderFactory(KtMovieDecoder* (*factory)()) { g_decoder_factory = factory; }
 void SetMovieScreen(KtMovieScreen* screen) { g_screen = screen != nullptr ? screen : &g_default_screen; }
 void SetMovieLanguage(const MovieLanguage& language) { g_language = language; }
+void SetMovieSettings(MovieSettings* settings) { g_settings = settings != nullptr ? settings : &g_default_settings; }
 
 void ResetMovieForTest() {
   g_task.store(nullptr);

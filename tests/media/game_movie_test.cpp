@@ -223,3 +223,33 @@ TEST_F(GameMovieTest, CaptionsFollowTheClockOfAPlayingMovie) {
 }
 
 }  // namespace
+
+namespace {
+
+class HalfVolume : public MovieSettings {
+ public:
+  float GetDefaultVolume() override { return 0.3f; }
+};
+
+// A movie asked for at a volume plays at it; asked for at none (negative),
+// at the settings' default, the music option in the game.
+TEST_F(GameMovieTest, TheVolumeIsTheCallersOrTheSettingsDefault) {
+  HalfVolume settings;
+  const struct {
+    MovieSettings* settings;
+    float asked, volume;
+  } cases[] = {{nullptr, -1.0f, 1.0f}, {&settings, -1.0f, 0.3f}, {&settings, 0.0f, 0.0f}, {&settings, 0.7f, 0.7f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    SetMovieSettings(c.settings);
+    ASSERT_TRUE(PrepareMovie("ending", c.asked));
+    EXPECT_FLOAT_EQ(GetMovieVolume(), c.volume);
+    ReleaseMovie();
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+  }
+  SetMovieSettings(nullptr);
+}
+
+}  // namespace
