@@ -253,3 +253,41 @@ TEST_F(GameMovieTest, TheVolumeIsTheCallersOrTheSettingsDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+// The movie's states as the logic thread sees them frame by frame: idle,
+// preparing, prepared, playing, finished, idle; a stopped movie passes
+// through stopping.
+TEST_F(GameMovieTest, StatesRunPreparedPlayingFinishedAndBackToIdle) {
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  FakeDecoder::frames = 5;
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "played");
+    std::vector<int32_t> states = {static_cast<int32_t>(GetMovieState())};
+    const auto note = [&] {
+      const int32_t state = static_cast<int32_t>(GetMovieState());
+      if (states.back() != state) states.push_back(state);
+    };
+    ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
+    note();
+    for (int32_t frame = 0; frame < 20 && !IsMovieFinished(); ++frame) {
+      Frame();
+      note();
+      if (IsMoviePrepared()) StartMovie();
+      note();
+      if (stop && GetMovieState() == MovieState::kPlaying) StopMovie();
+      note();
+    }
+    ReleaseMovie();
+    note();
+    const std::vector<int32_t> played = {0, 1, 2, 3, 5, 0};
+    const std::vector<int32_t> stopped = {0, 1, 2, 3, 4, 5, 0};
+    EXPECT_EQ(states, stop ? stopped : played);
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+  }
+}
+
+}  // namespace
