@@ -28,8 +28,9 @@ enum class MovieState : int32_t {
 // posts the creation of its task on the window thread and selects its sound
 // volume: `volume` when it is 0 or more, else the settings' default (the
 // music option / 10 in the game, so a movie's soundtrack follows the music
-// volume). False (and a log line) when the name is empty or too long, or a
-// movie task still lives (release the last movie and wait for IsMovieIdle).
+// volume). A movie still held is stopped and released first; while its task
+// is still being freed, the new one's task waits for it (UpdateMovie posts
+// it). False (and a log line) when the name is empty or too long.
 bool PrepareMovie(const char* name_or_path, float volume);
 // True while the movie is prepared (ready to start).
 bool IsMoviePrepared();

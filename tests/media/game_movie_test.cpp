@@ -129,17 +129,39 @@ TEST_F(GameMovieTest, ADecoderPlaysToItsEndOrUntilStopped) {
   }
 }
 
+// One movie at a time: a second one releases the first, whose task is
+// freed before the second's is made (they share the control block), and
+// the second then plays as any; one prepared after a release waits too.
 TEST_F(GameMovieTest, OneMovieAtATime) {
   EXPECT_FALSE(PrepareMovie("", 1.0f));
   EXPECT_FALSE(PrepareMovie(std::string(300, 'a').c_str(), 1.0f));
-  ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
-  Frame();
-  EXPECT_FALSE(PrepareMovie("ending", 1.0f));  // the first one's task lives
-  ReleaseMovie();
-  EXPECT_FALSE(PrepareMovie("ending", 1.0f));  // until the window thread has freed it
-  Frame();
-  Frame();
-  EXPECT_TRUE(PrepareMovie("ending", 1.0f));
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  FakeDecoder::frames = 1000;
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released ? "after a release" : "over a playing movie");
+    FakeDecoder::calls.clear();
+    ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
+    Frame();
+    StartMovie();
+    Frame();
+    ASSERT_EQ(GetMovieState(), MovieState::kPlaying);
+    if (released) ReleaseMovie();
+    ASSERT_TRUE(PrepareMovie("ending", 1.0f));
+    EXPECT_EQ(GetMovieState(), MovieState::kPreparing);
+    for (int32_t i = 0; i < 5 && !IsMoviePrepared(); ++i) Frame();
+    ASSERT_TRUE(IsMoviePrepared());
+    StartMovie();
+    Frame();
+    const std::vector<std::string> calls = {"Open boot/movie_logo.mp4", "Start", "Step", "Stop",
+                                            "Open movie/ending.mp4", "Start", "Step"};
+    EXPECT_EQ(FakeDecoder::calls, calls);
+    StopMovie();
+    Frame();
+    ReleaseMovie();
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+  }
 }
 
 }  // namespace
