@@ -132,6 +132,8 @@ class AdvBacklogScreen {
   void _DrawRow(int32_t row);
   void _PlayCursor();
   void _Play(const char* label);
+  // "backlog: WHAT line N of COUNT" (N the ring's entry under the cursor).
+  void _ReportCursor(const char* what);
   // The rows' entries show from `top`: a changed row is copied now.
   void _Fill();
 

@@ -10,6 +10,8 @@
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 
 namespace {
 
@@ -39,7 +41,20 @@ bool IconPicture(const AdvBacklogEntry& entry, int32_t cosplay, char (&out)[32])
   return true;
 }
 
+// What the player can act on (and what a replay played), for scripted input
+// that waits for it, and for the verbose log.
+void Report(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
+}
+
 }  // namespace
+
+void AdvBacklogScreen::_ReportCursor(const char* what) {
+  char event[64];
+  std::snprintf(event, sizeof(event), "backlog: %s line %d of %d", what, cursor_ >= 0 ? top_ + cursor_ : -1, count_);
+  Report(event);
+}
 
 bool AdvBacklogScreen::Update(const AdvInput& input) {
   switch (step_) {
@@ -84,6 +99,7 @@ bool AdvBacklogScreen::Update(const AdvInput& input) {
       if (!flash_.IsPlayEnd(slot_)) break;
       _PlayCursor();
       step_ = 5;
+      _ReportCursor("open on");
       break;
     case 5:
       _Input(input);
@@ -95,6 +111,7 @@ bool AdvBacklogScreen::Update(const AdvInput& input) {
       if (!flash_.IsPlayEnd(slot_)) break;
       Release();
       step_ = 0;
+      Report("backlog: closed");
       return true;
     default:
       return step_ == 0;
@@ -124,6 +141,7 @@ void AdvBacklogScreen::_Input(const AdvInput& input) {
       return;
     }
     sound_.PlaySe(kMoveSound, 1.0f);
+    _ReportCursor("cursor on");
     return;
   }
   if (input.down_repeat) {
@@ -137,6 +155,7 @@ void AdvBacklogScreen::_Input(const AdvInput& input) {
       return;
     }
     sound_.PlaySe(kMoveSound, 1.0f);
+    _ReportCursor("cursor on");
     return;
   }
   if (input.left_repeat || input.right_repeat) {
@@ -146,6 +165,7 @@ void AdvBacklogScreen::_Input(const AdvInput& input) {
     if (page_top != top_) {
       top_ = page_top;
       sound_.PlaySe(kMoveSound, 1.0f);
+      _ReportCursor("cursor on");
       return;
     }
     const int32_t jump = up ? 0 : m - 1;
@@ -153,11 +173,15 @@ void AdvBacklogScreen::_Input(const AdvInput& input) {
     cursor_ = jump;
     sound_.PlaySe(kMoveSound, 1.0f);
     _PlayCursor();
+    _ReportCursor("cursor on");
     return;
   }
   if (input.menu_decide && cursor_ >= 0 && entries_[cursor_].voice_length > 0) {
     if (voice_ != 0) story_.StopVoice(voice_);
     voice_ = story_.PlayVoice(voices_[cursor_]);
+    char event[AdvBacklogEntry::kVoiceBytes + 32];
+    std::snprintf(event, sizeof(event), "backlog: voice %s replayed", voices_[cursor_]);
+    Report(event);
   }
 }
 

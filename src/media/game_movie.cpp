@@ -25,6 +25,8 @@ KtMovieDecoder* (*g_decoder_factory)() = nullptr;
 KtMovieScreen g_default_screen;
 KtMovieScreen* g_screen = &g_default_screen;
 MovieLanguage g_language;
+MovieSettings g_default_settings;
+MovieSettings* g_settings = &g_default_settings;
 std::atomic<MovieTask*> g_task{nullptr};  // written on the window thread; the kill reads it there
 
 struct CreateRecord {
@@ -63,23 +65,21 @@ void KillMovieTask(void*) {
 
 }  // namespace
 
-bool PrepareMovie(const char* name_or_path, float volume) {
-  if (name_or_path == nullptr || name_or_path[0] == '\0' || std::strlen(name_or_path) >= kNameSize) {
-    KtLog(KtLogLevel::kWarning, "movie: no name, or a name of %zu bytes or more", kNameSize);
-    return false;
-  }
-  if (g_control.alive.load() != 0) {
-    KtLog(KtLogLevel::kWarning, "movie %s: the last movie's task still lives", name_or_path);
-    return false;
-  }
+namespace {
+
+// A movie prepared while the last one's task still lives waits here until
+// the window thread has freed that task (they share the control block).
+struct PendingMovie {
+  bool waiting = false;
   CreateRecord record{};
-  if (std::strchr(name_or_path, '/') != nullptr) {
-    std::snprintf(record.path, sizeof(record.path), "%s", name_or_path);
-  } else {
-    std::snprintf(record.path, sizeof(record.path), "movie/%s.mp4", name_or_path);
-  }
-  const MovieFileName file = GetMovieFileName(record.path, g_language);
-  std::snprintf(record.path, sizeof(record.path), "%s", file.path);
+  MovieFileName file;
+  float volume = 1.0f;
+};
+PendingMovie g_pending;  // logic thread
+
+// Hands the movie to the window thread: the control block, the soundtrack's
+// preparation and the posted creation of its task.
+bool PostMovie(const CreateRecord& record, const MovieFileName& file, float volume) {
   int32_t sound = file.cue[0] != '\0' ? 1 : 0;
   if (sound != 0 && KtSoundGetCueIdByName(GameSoundManager::kSheetMovie, file.cue) < 0) {
     // Waiting for a cue that is not there would hold the movie for ever.
@@ -89,22 +89,56 @@ bool PrepareMovie(const char* name_or_path, float volume) {
   std::snprintf(g_control.cue, sizeof(g_control.cue), "%s", file.cue);
   g_control.sound.store(sound);
   g_control.number.store(file.number);
-  // A negative volume asks for the default (the caller's sound options are not known here).
-  g_control.volume = volume >= 0.0f ? volume : 1.0f;
+  g_control.volume = volume;
   if (sound != 0 && GameSoundManager::Exists()) GameSoundManager::GetInstance()->PrepareMovieSound(file.cue);
   g_control.ready.store(0);
   g_control.ended.store(0);
   g_control.start.store(0);
   g_control.stop.store(0);
   g_control.alive.store(1);
-  g_state = MovieState::kPreparing;
-  g_volume = g_control.volume;
   if (!KtGetWindowCommandPoster().Post(&CreateMovieTask, &record, sizeof(record))) {
     g_control.alive.store(0);
-    g_state = MovieState::kIdle;
-    KtLog(KtLogLevel::kWarning, "movie %s: its task could not be posted", name_or_path);
+    KtLog(KtLogLevel::kWarning, "movie %s: its task could not be posted", record.path);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool PrepareMovie(const char* name_or_path, float volume) {
+  if (name_or_path == nullptr || name_or_path[0] == '\0' || std::strlen(name_or_path) >= kNameSize) {
+    KtLog(KtLogLevel::kWarning, "movie: no name, or a name of %zu bytes or more", kNameSize);
+    return false;
+  }
+  // Only one movie plays: one still held is released first (left running,
+  // it would play on unseen and keep its screen rate for ever).
+  if (g_state != MovieState::kIdle) {
+    KtLog(KtLogLevel::kInfo, "movie %s: the last movie is released first", name_or_path);
+    if (g_state == MovieState::kPlaying || g_state == MovieState::kPrepared) StopMovie();
+    ReleaseMovie();
+  }
+  CreateRecord record{};
+  if (std::strchr(name_or_path, '/') != nullptr) {
+    std::snprintf(record.path, sizeof(record.path), "%s", name_or_path);
+  } else {
+    std::snprintf(record.path, sizeof(record.path), "movie/%s.mp4", name_or_path);
+  }
+  const MovieFileName file = GetMovieFileName(record.path, g_language);
+  std::snprintf(record.path, sizeof(record.path), "%s", file.path);
+  // A negative volume asks for the player's default (the music option).
+  const float chosen = volume >= 0.0f ? volume : g_settings->GetDefaultVolume();
+  if (g_control.alive.load() != 0) {
+    // The last movie's task is still being freed: UpdateMovie posts this one once it has gone.
+    g_pending.waiting = true;
+    g_pending.record = record;
+    g_pending.file = file;
+    g_pending.volume = chosen;
+  } else if (!PostMovie(record, file, chosen)) {
+    return false;
+  }
+  g_state = MovieState::kPreparing;
+  g_volume = chosen;
   // One movie at a time, so the rate is saved once and given back by its release.
   g_screen->SetHalfRatePresent();
   return true;
@@ -129,6 +163,13 @@ bool IsMovieFinished() { return g_state == MovieState::kFinished || g_state == M
 
 void ReleaseMovie() {
   if (g_state == MovieState::kIdle) return;
+  if (g_pending.waiting) {
+    // Never posted: nothing to kill.
+    g_pending.waiting = false;
+    g_screen->RestorePresentInterval();
+    g_state = MovieState::kIdle;
+    return;
+  }
   KtGetWindowCommandPoster().Post(&KillMovieTask, nullptr, 0);
   g_screen->RestorePresentInterval();
   g_state = MovieState::kIdle;
@@ -137,6 +178,15 @@ void ReleaseMovie() {
 void UpdateMovie() {
   switch (g_state) {
     case MovieState::kPreparing:
+      if (g_pending.waiting) {
+        if (g_control.alive.load() != 0) break;
+        g_pending.waiting = false;
+        if (!PostMovie(g_pending.record, g_pending.file, g_pending.volume)) {
+          g_screen->RestorePresentInterval();
+          g_state = MovieState::kIdle;
+        }
+        break;
+      }
       if (g_control.ready.load() != 0) g_state = MovieState::kPrepared;
       break;
     case MovieState::kPlaying:
@@ -159,8 +209,10 @@ void SetMovieTaskParent(KtTask* (*parent)()) { g_parent = parent; }
 void SetMovieDecoderFactory(KtMovieDecoder* (*factory)()) { g_decoder_factory = factory; }
 void SetMovieScreen(KtMovieScreen* screen) { g_screen = screen != nullptr ? screen : &g_default_screen; }
 void SetMovieLanguage(const MovieLanguage& language) { g_language = language; }
+void SetMovieSettings(MovieSettings* settings) { g_settings = settings != nullptr ? settings : &g_default_settings; }
 
 void ResetMovieForTest() {
+  g_pending.waiting = false;
   g_task.store(nullptr);
   g_control.alive.store(0);
   g_control.ready.store(0);

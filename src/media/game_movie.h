@@ -26,8 +26,11 @@ enum class MovieState : int32_t {
 // Builds the movie from a name (the file "movie/NAME.mp4" of the data
 // directory) or a path (a name holding '/', relative to the data directory),
 // posts the creation of its task on the window thread and selects its sound
-// volume. False (and a log line) when the name is empty or too long, or a
-// movie task still lives (release the last movie and wait for IsMovieIdle).
+// volume: `volume` when it is 0 or more, else the settings' default (the
+// music option / 10 in the game, so a movie's soundtrack follows the music
+// volume). A movie still held is stopped and released first; while its task
+// is still being freed, the new one's task waits for it (UpdateMovie posts
+// it). False (and a log line) when the name is empty or too long.
 bool PrepareMovie(const char* name_or_path, float volume);
 // True while the movie is prepared (ready to start).
 bool IsMoviePrepared();
@@ -67,6 +70,17 @@ struct MovieLanguage {
   int32_t voice = 0;   // 1: English voices
 };
 void SetMovieLanguage(const MovieLanguage& language);
+
+// What the movies read of the player's options (logic thread, as a movie is
+// prepared); the base gives full volume.
+class MovieSettings {
+ public:
+  virtual ~MovieSettings() = default;
+  // The soundtrack's volume (0-1) of a movie prepared without one.
+  virtual float GetDefaultVolume() { return 1.0f; }
+};
+// Null puts the base back.
+void SetMovieSettings(MovieSettings* settings);
 
 // A movie's file and soundtrack from its path: a path whose characters 6-13
 // are the movie's id, ending in its two-digit number ("movie/movie_90.mp4":

@@ -27,7 +27,8 @@ class KtMovieDecoder {
 // What the movie needs of the screen: the front 2D camera and the 2D colour
 // target the task draws to (window thread), and presents at half rate from
 // the movie's preparation to its release (logic thread; the calls post their
-// change). By default nothing is drawn and the rate stays.
+// change), and the caption lines over the picture. By default nothing is
+// drawn and the rate stays.
 class KtMovieScreen {
  public:
   virtual ~KtMovieScreen() = default;
@@ -35,4 +36,7 @@ class KtMovieScreen {
   virtual KtRenderTarget* GetColorTarget() { return nullptr; }
   virtual void SetHalfRatePresent() {}
   virtual void RestorePresentInterval() {}
+  // Draws line `line` of text table `table` as the movie's caption over the
+  // picture (window thread, once a frame while it shows).
+  virtual void DrawCaption(int32_t /*table*/, int32_t /*line*/) {}
 };

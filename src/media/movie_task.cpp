@@ -6,6 +6,7 @@
 #include "files/file_system_glue.h"
 #include "kernel/game_server.h"
 #include "kernel/log.h"
+#include "media/game_movie.h"
 #include "media/game_sound_manager.h"
 #include "platform/file.h"
 
@@ -95,5 +96,10 @@ void MovieTask::PrePhase1() {
 }
 
 void MovieTask::PrePhase3() {
-  if (decoder_ != nullptr && opened_) decoder_->Draw(screen_->GetCamera(), screen_->GetColorTarget());
+  if (!opened_) return;
+  if (decoder_ != nullptr) decoder_->Draw(screen_->GetCamera(), screen_->GetColorTarget());
+  // Two movies carry a caption line for a stretch of their caption clock.
+  int32_t table = 0;
+  const int32_t line = GetMovieCaptionLine(control_->number.load(), caption_clock_, &table);
+  if (line >= 0) screen_->DrawCaption(table, line);
 }

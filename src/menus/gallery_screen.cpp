@@ -1,10 +1,14 @@
 #include "menus/gallery_screen.h"
 
 #include "kernel/log.h"
+#include "media/game_movie.h"
 #include "media/game_sound_manager.h"
+#include "media/media_install.h"
 #include "menus/extra_artwork_details.h"
 #include "menus/extra_sound_view.h"
 #include "menus/menu_text_panel.h"
+#include "platform/input_device.h"
+#include "save/movie_entry.h"
 #include "tables/character_tables.h"
 #include "tables/gallery_tables.h"
 
@@ -12,9 +16,14 @@ namespace {
 
 constexpr const char* kLockedLabel = "? ? ?";
 
-// The event and intimacy-event galleries replay a scene; the movie gallery
-// plays a movie. Neither player is part of the front end yet: opening an
-// entry marks it seen and says what it would play.
+// What the player can act on, for scripted input that waits for it, and for the verbose log.
+void Report(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+}
+
+// The event and intimacy-event galleries replay a scene, which is not part of
+// the front end yet: opening an entry marks it seen and says what it would play.
 class EventGalleryScreen final : public GalleryScreen {
  public:
   EventGalleryScreen() : GalleryScreen("EventGalleryScreen", "Event gallery", ExtraCommonList::kEvent) {}
@@ -25,14 +34,72 @@ class EventGalleryScreen final : public GalleryScreen {
   }
 };
 
+// An entry's movie plays over the hidden list, as the story plays one:
+// prepared, started once ready, cut short by cancel, released, and the list
+// comes back once the movie's task has gone. A movie that cannot be prepared
+// leaves the list as it was (logged).
 class MovieGalleryScreen final : public GalleryScreen {
  public:
   MovieGalleryScreen() : GalleryScreen("MovieGalleryScreen", "Movie gallery", ExtraCommonList::kMovie) {}
+  ~MovieGalleryScreen() override { OnRelease(); }
+
   void OnOpen(const ExtraCommonList::Entry& entry) override {
     const DataTableRow row = MovieGalleryTable::FindRow(entry.label);
     KtLog(KtLogLevel::kInfo, "movie gallery: %s (file %s)", entry.label,
           row ? MovieGalleryTable::GetFileName(row) : "-");
+    if (IsMovieIdle() == 0 || !PrepareMovieEntry(entry.label)) return;
+    panel().SetVisible(false);
+    panel().Post();
+    step_ = kPreparing;
   }
+
+  bool StepView(const MenuPadInput& input) override {
+    if (step_ == kNone) return false;
+    UpdateMovie();
+    switch (step_) {
+      case kPreparing:
+        if (IsMoviePrepared()) {
+          StartMovie();
+          step_ = kPlaying;
+          Report("movie gallery: playing");
+        } else if (IsMovieFinished()) {
+          step_ = kEnding;  // released before it was ever ready
+        }
+        break;
+      case kPlaying:
+        if (input.cancel) {
+          StopMovie();
+          step_ = kEnding;
+        } else if (IsMovieFinished()) {
+          step_ = kEnding;
+        }
+        break;
+      case kEnding:
+        if (!IsMovieFinished()) break;
+        ReleaseMovie();
+        step_ = kReleasing;
+        break;
+      default:
+        if (IsMovieIdle() == 0) break;
+        step_ = kNone;
+        panel().SetVisible(true);
+        panel().Post();
+        Report("movie gallery: back to the list");
+        break;
+    }
+    return true;
+  }
+
+  void OnRelease() override {
+    if (step_ == kNone) return;
+    if (step_ == kPlaying) StopMovie();
+    if (step_ != kReleasing) ReleaseMovie();
+    step_ = kNone;
+  }
+
+ private:
+  enum Step : int32_t { kNone, kPreparing, kPlaying, kEnding, kReleasing };
+  Step step_ = kNone;
 };
 
 class ShinmitsuEventScreen final : public GalleryScreen {

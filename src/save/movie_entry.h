@@ -4,8 +4,9 @@
 // image's movie gallery, so that the gallery offers it from then on.
 #include <cstdint>
 
-// The default volume of a movie's sound.
-inline constexpr float kMovieDefaultVolume = 1.0f;
+// The volume the story's and the gallery's movies ask for: the player's
+// default (the music option / 10, see SetMovieSettings of media).
+inline constexpr float kMovieDefaultVolume = -1.0f;
 
 // Looks the label up in the movie table, unlocks its gallery entry and
 // prepares its movie (PrepareMovie of media) at the default volume. False

@@ -1,5 +1,6 @@
-// wav_find MIX PART MIN [SECONDS]: looks for the sound of PART (a WAV, say
-// one voice cue rendered alone; with SECONDS only its beginning) inside MIX
+// wav_find MIX PART MIN [SECONDS [FROM]]: looks for the sound of PART (a WAV,
+// say one voice cue rendered alone; with SECONDS only its beginning, or the
+// SECONDS from FROM on: the end of a voice that only a whole play holds) inside MIX
 // (the game's --audio-out) and passes when, at the best offset, the
 // normalised correlation of the two reaches MIN. Prints
 // the best correlation and its time. Both files are mixed down to mono and
@@ -79,18 +80,20 @@ void Fft(std::vector<std::complex<double>>& a, bool inverse) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: wav_find MIX PART MIN_CORRELATION [SECONDS]\n");
+  if (argc < 4 || argc > 6) {
+    std::fprintf(stderr, "usage: wav_find MIX PART MIN_CORRELATION [SECONDS [FROM]]\n");
     return 2;
   }
   std::vector<double> mix, part;
   if (!Load(argv[1], &mix) || !Load(argv[2], &part)) return 1;
-  if (argc == 5) {
+  if (argc >= 5) {
     const double seconds = std::atof(argv[4]);
-    if (!(seconds > 0.0) || seconds * kTargetRate > double(part.size())) {
-      std::fprintf(stderr, "wav_find: %s is shorter than %s s\n", argv[2], argv[4]);
+    const double from = argc == 6 ? std::atof(argv[5]) : 0.0;
+    if (!(seconds > 0.0) || !(from >= 0.0) || (from + seconds) * kTargetRate > double(part.size())) {
+      std::fprintf(stderr, "wav_find: %s is shorter than %s s from %.2f s\n", argv[2], argv[4], from);
       return 1;
     }
+    part.erase(part.begin(), part.begin() + std::ptrdiff_t(from * kTargetRate));
     part.resize(size_t(seconds * kTargetRate));
   }
   if (part.empty() || mix.size() < part.size()) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/task_server.h"
@@ -127,17 +129,39 @@ TEST_F(GameMovieTest, ADecoderPlaysToItsEndOrUntilStopped) {
   }
 }
 
+// One movie at a time: a second one releases the first, whose task is
+// freed before the second's is made (they share the control block), and
+// the second then plays as any; one prepared after a release waits too.
 TEST_F(GameMovieTest, OneMovieAtATime) {
   EXPECT_FALSE(PrepareMovie("", 1.0f));
   EXPECT_FALSE(PrepareMovie(std::string(300, 'a').c_str(), 1.0f));
-  ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
-  Frame();
-  EXPECT_FALSE(PrepareMovie("ending", 1.0f));  // the first one's task lives
-  ReleaseMovie();
-  EXPECT_FALSE(PrepareMovie("ending", 1.0f));  // until the window thread has freed it
-  Frame();
-  Frame();
-  EXPECT_TRUE(PrepareMovie("ending", 1.0f));
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  FakeDecoder::frames = 1000;
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released ? "after a release" : "over a playing movie");
+    FakeDecoder::calls.clear();
+    ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
+    Frame();
+    StartMovie();
+    Frame();
+    ASSERT_EQ(GetMovieState(), MovieState::kPlaying);
+    if (released) ReleaseMovie();
+    ASSERT_TRUE(PrepareMovie("ending", 1.0f));
+    EXPECT_EQ(GetMovieState(), MovieState::kPreparing);
+    for (int32_t i = 0; i < 5 && !IsMoviePrepared(); ++i) Frame();
+    ASSERT_TRUE(IsMoviePrepared());
+    StartMovie();
+    Frame();
+    const std::vector<std::string> calls = {"Open boot/movie_logo.mp4", "Start", "Step", "Stop",
+                                            "Open movie/ending.mp4", "Start", "Step"};
+    EXPECT_EQ(FakeDecoder::calls, calls);
+    StopMovie();
+    Frame();
+    ReleaseMovie();
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+  }
 }
 
 }  // namespace
@@ -158,6 +182,134 @@ TEST_F(GameMovieTest, AMissingSoundtrackCuePlaysWithoutSound) {
   EXPECT_TRUE(IsMovieFinished());
   const std::vector<std::string> played = {"Open movie/movie_90.mp4", "Start", "Step", "Step", "Step"};
   EXPECT_EQ(FakeDecoder::calls, played);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's caption calls, frame by frame.
+class CaptionScreen : public KtMovieScreen {
+ public:
+  void DrawCaption(int32_t table, int32_t line) override { drawn.push_back({table, line}); }
+  std::vector<std::pair<int32_t, int32_t>> drawn;
+};
+
+// Movie 3 shows its three caption lines of table 48 while its clock (two a
+// frame from the start) is in their ranges, and not before it starts; a
+// movie without captions shows none.
+TEST_F(GameMovieTest, CaptionsFollowTheClockOfAPlayingMovie) {
+  files_.AddFile("movie/movie_03_US.mp4", {1, 2, 3});
+  files_.AddFile("movie/movie_90.mp4", {1, 2, 3});
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  FakeDecoder::frames = 100000;
+  for (const char* name : {"movie/movie_03.mp4", "movie/movie_90.mp4"}) {
+    SCOPED_TRACE(name);
+    CaptionScreen screen;
+    SetMovieScreen(&screen);
+    ASSERT_TRUE(PrepareMovie(name, 1.0f));
+    for (int32_t i = 0; i < 10; ++i) {
+      Frame();
+      tasks_.RunPhase3();
+    }
+    EXPECT_TRUE(screen.drawn.empty());
+    StartMovie();
+    std::map<std::pair<int32_t, int32_t>, int32_t> frames;  // (table, line) -> frames shown
+    std::pair<int32_t, int32_t> first_at{-1, -1};  // frame of the first caption, of the last
+    for (int32_t frame = 1; frame <= 700; ++frame) {
+      screen.drawn.clear();
+      Frame();
+      tasks_.RunPhase3();
+      ASSERT_LE(screen.drawn.size(), 1u);
+      if (screen.drawn.empty()) continue;
+      ++frames[screen.drawn[0]];
+      if (first_at.first < 0) first_at.first = frame;
+      first_at.second = frame;
+    }
+    if (std::string(name) == "movie/movie_90.mp4") {
+      EXPECT_TRUE(frames.empty());
+    } else {
+      // Clock 840 on the 420th frame; 1290 on the 645th.
+      EXPECT_EQ(first_at, std::make_pair(420, 645));
+      const std::map<std::pair<int32_t, int32_t>, int32_t> expected = {{{48, 0}, 58}, {{48, 1}, 88}, {{48, 2}, 61}};
+      EXPECT_EQ(frames, expected);
+    }
+    StopMovie();
+    Frame();
+    ReleaseMovie();
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+    SetMovieScreen(nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class HalfVolume : public MovieSettings {
+ public:
+  float GetDefaultVolume() override { return 0.3f; }
+};
+
+// A movie asked for at a volume plays at it; asked for at none (negative),
+// at the settings' default, the music option in the game.
+TEST_F(GameMovieTest, TheVolumeIsTheCallersOrTheSettingsDefault) {
+  HalfVolume settings;
+  const struct {
+    MovieSettings* settings;
+    float asked, volume;
+  } cases[] = {{nullptr, -1.0f, 1.0f}, {&settings, -1.0f, 0.3f}, {&settings, 0.0f, 0.0f}, {&settings, 0.7f, 0.7f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    SetMovieSettings(c.settings);
+    ASSERT_TRUE(PrepareMovie("ending", c.asked));
+    EXPECT_FLOAT_EQ(GetMovieVolume(), c.volume);
+    ReleaseMovie();
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+  }
+  SetMovieSettings(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The movie's states as the logic thread sees them frame by frame: idle,
+// preparing, prepared, playing, finished, idle; a stopped movie passes
+// through stopping.
+TEST_F(GameMovieTest, StatesRunPreparedPlayingFinishedAndBackToIdle) {
+  SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new FakeDecoder(); });
+  FakeDecoder::frames = 5;
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "played");
+    std::vector<int32_t> states = {static_cast<int32_t>(GetMovieState())};
+    const auto note = [&] {
+      const int32_t state = static_cast<int32_t>(GetMovieState());
+      if (states.back() != state) states.push_back(state);
+    };
+    ASSERT_TRUE(PrepareMovie("boot/movie_logo.mp4", 1.0f));
+    note();
+    for (int32_t frame = 0; frame < 20 && !IsMovieFinished(); ++frame) {
+      Frame();
+      note();
+      if (IsMoviePrepared()) StartMovie();
+      note();
+      if (stop && GetMovieState() == MovieState::kPlaying) StopMovie();
+      note();
+    }
+    ReleaseMovie();
+    note();
+    const std::vector<int32_t> played = {0, 1, 2, 3, 5, 0};
+    const std::vector<int32_t> stopped = {0, 1, 2, 3, 4, 5, 0};
+    EXPECT_EQ(states, stop ? stopped : played);
+    Frame();
+    Frame();
+    ASSERT_EQ(IsMovieIdle(), 1);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "flash/game_flash_manager.h"
+#include "kernel/task_server.h"
+#include "media/game_movie.h"
+#include "media/movie_decoder.h"
 #include "menus/extra_common_bg.h"
 #include "menus/extra_common_list.h"
 #include "menus/extra_menu.h"
@@ -13,6 +16,8 @@
 #include "menus/menu_keys.h"
 #include "menus/menu_pad_input.h"
 #include "menus/title_menu.h"
+#include "platform/file.h"
+#include "platform/file_memory.h"
 #include "save/save_table_fixture.h"
 #include "support/holding_poster.h"
 #include "tables/gallery_tables.h"
@@ -217,6 +222,107 @@ TEST(MenuPadInputTest, CursorWrapsBothWays) {
   EXPECT_FALSE(MoveMenuCursor(Key('D'), 3, &cursor));
   EXPECT_FALSE(MoveMenuCursor(Key('d'), 0, &cursor));
   EXPECT_EQ(ReadMenuPadInput(nullptr).decide, false);
+}
+
+}  // namespace
+
+namespace {
+
+// A movie decoder that plays until it has stepped `frames` times.
+class StepsDecoder : public KtMovieDecoder {
+ public:
+  static inline int32_t frames = 0;
+  bool Open(const char*) override { return true; }
+  void Start() override {}
+  bool Step() override { return ++steps_ < frames; }
+  void Stop() override {}
+
+ private:
+  int32_t steps_ = 0;
+};
+
+class MovieGalleryTest : public GalleryTest {
+ protected:
+  void SetUp() override {
+    GalleryTest::SetUp();
+    ResetMovieForTest();
+    q7test::ResidentTableBuilder builder(MovieGalleryTable::Get(resident_)->GetInfo());
+    builder.Type("セーブNo", "u16").Type("ファイル名", "ASCII");
+    builder.Row({{"ラベル", {"mv_a"}}, {"セーブNo", {"0"}}, {"ファイル名", {"movie/movie_90.mp4"}}});
+    builder.Row({{"ラベル", {"mv_b"}}, {"セーブNo", {"1"}}, {"ファイル名", {"movie/missing.mp4"}}});
+    KeepAndLoad(MovieGalleryTable::Get(resident_), builder.Build());
+    files_.AddFile("movie/movie_90.mp4", {1, 2, 3});
+    SetMovieDecoderFactory([]() -> KtMovieDecoder* { return new StepsDecoder(); });
+    SaveData::UnlockMovieGallery("mv_a");
+    SaveData::UnlockMovieGallery("mv_b");
+    list_->Open(ExtraCommonList::kMovie, 0);
+    screen_ = GalleryScreen::Create(ExtraCommonList::kMovie);
+    screen_->Start(0);
+  }
+  void TearDown() override {
+    screen_->Release();
+    delete screen_;
+    tasks_.DeleteDeadTasks();
+    SetMovieDecoderFactory(nullptr);
+    ResetMovieForTest();
+    GalleryTest::TearDown();
+  }
+  // One window frame of the movie's task, then the gallery's logic frame.
+  int32_t Frame(const MenuPadInput& input = {}) {
+    tasks_.RunPhase1();
+    tasks_.DeleteDeadTasks();
+    return screen_->Step(input);
+  }
+  // Frames until the list is back (the movie's task gone), at most `limit`.
+  int32_t FramesToTheList(int32_t limit) {
+    for (int32_t n = 1; n <= limit; ++n) {
+      EXPECT_EQ(Frame(), 0);
+      if (GetMovieState() == MovieState::kIdle && IsMovieIdle() == 1 && Frame(Key('C')) != 0) return n;
+    }
+    return -1;
+  }
+
+  platform::MemoryFileSystem files_;
+  platform::ScopedFileSystem scoped_{&files_};
+  KtTaskServer tasks_;
+  GalleryScreen* screen_ = nullptr;
+};
+
+// Decide plays the entry's movie to its end (the list hidden meanwhile),
+// then the list takes the input again: cancel leaves the gallery.
+TEST_F(MovieGalleryTest, AnEntryPlaysItsMovieThenTheListComesBack) {
+  StepsDecoder::frames = 30;
+  EXPECT_EQ(Frame(Key('D')), 0);
+  EXPECT_EQ(GetMovieState(), MovieState::kPreparing);
+  EXPECT_EQ(SaveData::IsMovieGalleryViewed("mv_a"), 1);
+  int32_t played = 0;
+  for (; played < 100 && GetMovieState() != MovieState::kFinished; ++played) {
+    EXPECT_EQ(Frame(Key('D')), 0);  // a decide while it plays does nothing
+    if (played == 5) EXPECT_EQ(GetMovieState(), MovieState::kPlaying);
+  }
+  EXPECT_GE(played, 29);
+  EXPECT_GT(FramesToTheList(10), 0);
+}
+
+// Cancel cuts the movie short and comes back to the list, not out of the
+// gallery; a second cancel leaves it.
+TEST_F(MovieGalleryTest, CancelStopsTheMovieNotTheGallery) {
+  StepsDecoder::frames = 100000;
+  EXPECT_EQ(Frame(Key('D')), 0);
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(Frame(), 0);
+  ASSERT_EQ(GetMovieState(), MovieState::kPlaying);
+  EXPECT_EQ(Frame(Key('C')), 0);
+  EXPECT_NE(GetMovieState(), MovieState::kPlaying);
+  EXPECT_GT(FramesToTheList(10), 0);
+}
+
+// A movie whose file is missing ends at once: the list comes back.
+TEST_F(MovieGalleryTest, AMissingMovieGivesTheListBack) {
+  StepsDecoder::frames = 100000;
+  EXPECT_EQ(Frame(Key('d')), 0);  // down to mv_b
+  EXPECT_EQ(Frame(Key('D')), 0);
+  EXPECT_EQ(GetMovieState(), MovieState::kPreparing);
+  EXPECT_GT(FramesToTheList(10), 0);
 }
 
 }  // namespace
