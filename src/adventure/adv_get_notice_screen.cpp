@@ -91,7 +91,10 @@ bool AdvGetNoticeScreen::Update(const AdvInput& input) {
       step_ = 5;
       break;
     case 5:
-      if (flash_.IsPlayEnd(slot_)) step_ = 6;
+      if (!flash_.IsPlayEnd(slot_)) break;
+      step_ = 6;
+      // What scripted input waits for.
+      KtLog(KtLogLevel::kInfo, "get notice: %s takes input", label_);
       break;
     case 6:
       if (!input.menu_decide && !input.cancel) break;

@@ -94,8 +94,16 @@ bool AdvKeyItemScreen::DoRequest(int32_t request, int32_t value) {
       if (absent_) return false;
       if (load_[0] < kIdle) {
         // Chosen before the screen stands (or was never prepared): the
-        // flash comes first, the choice once it has loaded.
-        if (load_[0] == kNone) load_[0] = kWanted;
+        // flash comes first, the choice once it has loaded. Never prepared,
+        // the chapter's pictures are wanted too, as the preparing would have.
+        if (load_[0] == kNone) {
+          load_[0] = kWanted;
+          const int32_t chapter = story_->GetChapter();
+          if (chapter >= 2 && chapter <= 6 && load_[chapter - 1] == kNone) {
+            load_[chapter - 1] = kWanted;
+            chapter_ = chapter;
+          }
+        }
         pending_choose_ = true;
         pending_value_ = value;
         return true;
@@ -105,6 +113,9 @@ bool AdvKeyItemScreen::DoRequest(int32_t request, int32_t value) {
       item_count_ = count;
       if (count >= 1) _Play(kOpeningLabels[count - 1]);
       cursor_ = 0;
+      // What scripted input waits for.
+      KtLog(KtLogLevel::kInfo, "key-item screen: choosing among %d items, the cursor on item %d", count,
+            story_->GetItem(0));
       return true;
     }
     default:
@@ -118,6 +129,7 @@ void AdvKeyItemScreen::Update(const AdvInput& input) {
   if (load_[0] == kChoosing && !story_->IsMenuOpen()) _Choose(input);
   if (load_[0] == kAccepted && flash_.IsPlayEnd(slot_)) {
     story_->RemoveItem(expected_);
+    KtLog(KtLogLevel::kInfo, "key-item screen: item %d used", expected_);
     item_count_ = Clamped(story_->GetCount());
     story_->ClearWait();
     load_[0] = kIdle;
@@ -189,6 +201,7 @@ void AdvKeyItemScreen::_Choose(const AdvInput& input) {
       cursor_ = row.target;
       sound_->PlaySe("Q7_SE_005", 1.0f);
       _PlayCursorLabel("wait");
+      KtLog(KtLogLevel::kInfo, "key-item screen: the cursor on item %d", story_->GetItem(cursor_));
       break;
     }
   }
@@ -206,6 +219,7 @@ void AdvKeyItemScreen::_Decide() {
   if (story_->GetItem(cursor_) != expected_) {
     sound_->PlaySe("Q7_SE_014", 1.0f);
     _PlayCursorLabel("ng");
+    KtLog(KtLogLevel::kInfo, "key-item screen: item %d refused", story_->GetItem(cursor_));
     return;
   }
   sound_->PlaySe("Q7_SE_001", 1.0f);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "flash/game_flash_manager.h"
+#include "kernel/log.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -182,6 +183,8 @@ void AdvMessageSceneWindow::_StepPrompt(const AdvInput& input) {
       icon.SetActive(1);
       active_[kPageIcon] = 1;
       prompt_ = kPromptShown;
+      // What scripted input waits for.
+      KtLog(KtLogLevel::kInfo, "message scene: the page icon waits for a press");
       break;
     case kPromptShown:
       if (!input.decide || story_->IsMenuOpen()) return;
