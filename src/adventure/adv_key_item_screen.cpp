@@ -1,8 +1,10 @@
 #include "adventure/adv_key_item_screen.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "adventure/adv_pictures.h"
+#include "adventure/adv_report.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
@@ -56,6 +58,16 @@ bool RowMatches(const CursorRow& row, const AdvInput& input, int32_t cursor) {
       break;
   }
   return (input.wheel > 0 && cursor == row.wheel_up_at) || (input.wheel < 0 && cursor == row.wheel_down_at);
+}
+
+// A line scripted input waits for.
+__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
+  char event[96];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(event, sizeof(event), format, args);
+  va_end(args);
+  AdvReport(event);
 }
 
 }  // namespace
@@ -114,8 +126,7 @@ bool AdvKeyItemScreen::DoRequest(int32_t request, int32_t value) {
       if (count >= 1) _Play(kOpeningLabels[count - 1]);
       cursor_ = 0;
       // What scripted input waits for.
-      KtLog(KtLogLevel::kInfo, "key-item screen: choosing among %d items, the cursor on item %d", count,
-            story_->GetItem(0));
+      Report("key-item screen: choosing among %d items, the cursor on item %d", count, story_->GetItem(0));
       return true;
     }
     default:
@@ -129,7 +140,7 @@ void AdvKeyItemScreen::Update(const AdvInput& input) {
   if (load_[0] == kChoosing && !story_->IsMenuOpen()) _Choose(input);
   if (load_[0] == kAccepted && flash_.IsPlayEnd(slot_)) {
     story_->RemoveItem(expected_);
-    KtLog(KtLogLevel::kInfo, "key-item screen: item %d used", expected_);
+    Report("key-item screen: item %d used", expected_);
     item_count_ = Clamped(story_->GetCount());
     story_->ClearWait();
     load_[0] = kIdle;
@@ -201,7 +212,7 @@ void AdvKeyItemScreen::_Choose(const AdvInput& input) {
       cursor_ = row.target;
       sound_->PlaySe("Q7_SE_005", 1.0f);
       _PlayCursorLabel("wait");
-      KtLog(KtLogLevel::kInfo, "key-item screen: the cursor on item %d", story_->GetItem(cursor_));
+      Report("key-item screen: the cursor on item %d", story_->GetItem(cursor_));
       break;
     }
   }
@@ -219,7 +230,7 @@ void AdvKeyItemScreen::_Decide() {
   if (story_->GetItem(cursor_) != expected_) {
     sound_->PlaySe("Q7_SE_014", 1.0f);
     _PlayCursorLabel("ng");
-    KtLog(KtLogLevel::kInfo, "key-item screen: item %d refused", story_->GetItem(cursor_));
+    Report("key-item screen: item %d refused", story_->GetItem(cursor_));
     return;
   }
   sound_->PlaySe("Q7_SE_001", 1.0f);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adventure/adv_report.h"
 #include "flash/game_flash_manager.h"
-#include "kernel/log.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -184,7 +184,7 @@ void AdvMessageSceneWindow::_StepPrompt(const AdvInput& input) {
       active_[kPageIcon] = 1;
       prompt_ = kPromptShown;
       // What scripted input waits for.
-      KtLog(KtLogLevel::kInfo, "message scene: the page icon waits for a press");
+      AdvReport("message scene: the page icon waits for a press");
       break;
     case kPromptShown:
       if (!input.decide || story_->IsMenuOpen()) return;

@@ -17,8 +17,10 @@ use_sample_game
 run_sample_game 500 --gpu null --frames 7200 --script chap1/keyitem_demo \
   --input "$here/keyitem_demo_input.txt" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
 grep -q "error: story" "$work/err" && fail "the story reported an error: $(grep error "$work/err")"
-grep -i "error: .*\.ktc\|warning: .*\.ktc\|key-item screen: no flash\|pictures of chapter .* are missing\|get notice: the picture" \
-  "$work/err" >"$work/packages" && fail "a package of these screens is missing: $(cat "$work/packages")"
+grep "\(error\|warning\): .*\(adv_item\|key_02\|m_get_US\|present_icon\|adv_event_window\|adv_common_page\)" "$work/err" \
+  >"$work/packages" && fail "a package of these screens is missing: $(cat "$work/packages")"
+grep "key-item screen: no flash\|pictures of chapter .* are missing\|get notice: the picture" "$work/err" >"$work/packages" &&
+  fail "a picture of these screens is missing: $(cat "$work/packages")"
 grep -o 'info: \(key-item screen\|get notice\|message scene\): .*' "$work/err" >"$work/screens"
 expected=(
   'key-item screen: choosing among 3 items, the cursor on item 0'
