@@ -41,9 +41,9 @@ run_sample_game 500 --gpu vulkan --frames 2400 --script chap1/keyitem_demo \
   fail "the picture's run: exit $?: $(tail -40 "$work/err")"
 grep -qF 'info: key-item screen: the cursor on item 2' "$work/err" || fail "the cursor never reached item 2: $(tail -40 "$work/err")"
 # The tide chart's green disc left of its rolled chart, in the top slot.
-"$png_check" "$work/choose.png" 1920 1080 115 204 128 255 880 440 24 >"$work/check" 2>&1 ||
+"$png_check" "$work/choose.png" 1920 1080 115 204 128 255 880 300 24 >"$work/check" 2>&1 ||
   fail "no tide chart in the top slot: $(cat "$work/check")"
 # The cursor's amber glow round that slot, outside its frame.
-"$png_check" "$work/choose.png" 1920 1080 255 217 89 255 960 304 40 >"$work/check" 2>&1 ||
+"$png_check" "$work/choose.png" 1920 1080 255 217 89 255 960 164 40 >"$work/check" 2>&1 ||
   fail "no glow round the top slot: $(cat "$work/check")"
 echo "the key-item screen on the GPU: ok"
