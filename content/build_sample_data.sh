@@ -266,6 +266,10 @@ flash() {
   # ("koma_01_NN.srd") and the locked piece's ("koma_999.srd").
   mkdir -p "$shared/flash/climax/ktcpack"
   "$q7tool" ktc pack "$textures/climax_koma_01" "$shared/flash/climax/ktcpack/climax_koma_01.ktc"
+  # The key-item screen's pictures of chapter 2: one package of the four key
+  # pictures' containers ("key_2_<n>.srd").
+  mkdir -p "$shared/flash/adv/ktcpack"
+  "$q7tool" ktc pack "$textures/key_02" "$shared/flash/adv/ktcpack/key_02.ktc"
 }
 # The name plate's pictures of each language: names/chara_name_<L>.tsv drawn
 # into one package a speaker, packed into flash/adv/ktcpack/chara_name_<L>.ktc.

@@ -39,6 +39,9 @@
 //                         (message_window_textures.h)
 //   common_backlog.srd    the backlog screen's panel, rows, scroll bar, voice
 //                         mark, faces and name pictures (backlog_textures.h)
+//   adv_item.srd, key_02/, m_get.srd, program_present_*.srd   the key-item use
+//                         screen, chapter 2's key pictures and the present
+//                         notice (key_item_textures.h)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -68,6 +71,7 @@
 #include "writers/srd_writer.h"
 #include "message_window_textures.h"
 #include "backlog_textures.h"
+#include "key_item_textures.h"
 
 namespace {
 
@@ -323,5 +327,6 @@ int main(int argc, char** argv) {
   write_all(TrialChoiceContainers());
   write_all(MessageWindowContainers());
   write_all(BacklogContainers());
+  write_all(KeyItemContainers());
   return results ? 0 : 1;
 }

@@ -56,6 +56,16 @@ Canvas DatePanel() {
   return c;
 }
 
+// The date window's panel at night: moonlit, so the date's dark text still reads.
+Canvas DateNightPanel() {
+  Canvas c(400, 70);
+  c.Fill(RoundBox(200, 35, 199, 34, 10), Color{0.35f, 0.45f, 0.78f, 0.98f});
+  c.Fill(RoundBox(200, 35, 197, 32, 9), [](float, float y) {
+    return sdf::Mix(Color{0.80f, 0.84f, 0.96f, 0.95f}, Color{0.70f, 0.75f, 0.92f, 0.95f}, y / 70.0f);
+  });
+  return c;
+}
+
 }  // namespace
 
 std::vector<MessageWindowContainer> MessageWindowContainers() {
@@ -93,5 +103,13 @@ std::vector<MessageWindowContainer> MessageWindowContainers() {
   date.emplace_back("arrow_night", Arrow(night));
   return {{"adv_common_page.srd", adv},
           {"vodeza_common_page.srd", date},
-          {"vodeza_kaiwa_window.srd", {{"date_panel", DatePanel()}, {"date_line", sdf::AccentLine(Color{0.95f, 0.45f, 0.58f, 1.0f})}}}};
+          {"vodeza_kaiwa_window.srd",
+           {{"date_panel", DatePanel()},
+            {"date_line", sdf::AccentLine(Color{0.95f, 0.45f, 0.58f, 1.0f})},
+            // The panel's and the accent line's pictures by day and night,
+            // which the date's window puts on its parts by name.
+            {"base_day_beta.png", DatePanel()},
+            {"base_night_beta.png", DateNightPanel()},
+            {"ef_day_ef.png", sdf::AccentLine(Color{0.95f, 0.45f, 0.58f, 1.0f})},
+            {"ef_night_ef.png", sdf::AccentLine(Color{0.55f, 0.70f, 1.0f, 1.0f})}}}};
 }

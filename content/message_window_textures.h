@@ -8,7 +8,9 @@
 // story's window look); "vodeza_common_page.srd", the date mode's, its
 // parts by day and night as the date's message window indexes them;
 // "vodeza_kaiwa_window.srd", the date's light panel (its text is written in
-// the dark colours of the date's colour column) and its accent line.
+// the dark colours of the date's colour column) and its accent line, then
+// both by day and night under the names the date's window sets on its parts
+// ("base_day_beta.png", "base_night_beta.png", "ef_day_ef.png", "ef_night_ef.png").
 #include <string>
 #include <utility>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include "adventure/adv_loaded_flash.h"
 #include "adventure/adv_pictures.h"
+#include "adventure/adv_report.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
@@ -91,7 +92,14 @@ bool AdvGetNoticeScreen::Update(const AdvInput& input) {
       step_ = 5;
       break;
     case 5:
-      if (flash_.IsPlayEnd(slot_)) step_ = 6;
+      if (!flash_.IsPlayEnd(slot_)) break;
+      step_ = 6;
+      // What scripted input waits for.
+      {
+        char event[kLabelSize + 32];
+        std::snprintf(event, sizeof(event), "get notice: %s takes input", label_);
+        AdvReport(event);
+      }
       break;
     case 6:
       if (!input.menu_decide && !input.cancel) break;

@@ -1,8 +1,10 @@
 #include "adventure/adv_key_item_screen.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "adventure/adv_pictures.h"
+#include "adventure/adv_report.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
@@ -58,6 +60,16 @@ bool RowMatches(const CursorRow& row, const AdvInput& input, int32_t cursor) {
   return (input.wheel > 0 && cursor == row.wheel_up_at) || (input.wheel < 0 && cursor == row.wheel_down_at);
 }
 
+// A line scripted input waits for.
+__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
+  char event[96];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(event, sizeof(event), format, args);
+  va_end(args);
+  AdvReport(event);
+}
+
 }  // namespace
 
 bool AdvKeyItemScreen::DoRequest(int32_t request, int32_t value) {
@@ -94,8 +106,16 @@ bool AdvKeyItemScreen::DoRequest(int32_t request, int32_t value) {
       if (absent_) return false;
       if (load_[0] < kIdle) {
         // Chosen before the screen stands (or was never prepared): the
-        // flash comes first, the choice once it has loaded.
-        if (load_[0] == kNone) load_[0] = kWanted;
+        // flash comes first, the choice once it has loaded. Never prepared,
+        // the chapter's pictures are wanted too, as the preparing would have.
+        if (load_[0] == kNone) {
+          load_[0] = kWanted;
+          const int32_t chapter = story_->GetChapter();
+          if (chapter >= 2 && chapter <= 6 && load_[chapter - 1] == kNone) {
+            load_[chapter - 1] = kWanted;
+            chapter_ = chapter;
+          }
+        }
         pending_choose_ = true;
         pending_value_ = value;
         return true;
@@ -105,6 +125,8 @@ bool AdvKeyItemScreen::DoRequest(int32_t request, int32_t value) {
       item_count_ = count;
       if (count >= 1) _Play(kOpeningLabels[count - 1]);
       cursor_ = 0;
+      // What scripted input waits for.
+      Report("key-item screen: choosing among %d items, the cursor on item %d", count, story_->GetItem(0));
       return true;
     }
     default:
@@ -118,6 +140,7 @@ void AdvKeyItemScreen::Update(const AdvInput& input) {
   if (load_[0] == kChoosing && !story_->IsMenuOpen()) _Choose(input);
   if (load_[0] == kAccepted && flash_.IsPlayEnd(slot_)) {
     story_->RemoveItem(expected_);
+    Report("key-item screen: item %d used", expected_);
     item_count_ = Clamped(story_->GetCount());
     story_->ClearWait();
     load_[0] = kIdle;
@@ -189,6 +212,7 @@ void AdvKeyItemScreen::_Choose(const AdvInput& input) {
       cursor_ = row.target;
       sound_->PlaySe("Q7_SE_005", 1.0f);
       _PlayCursorLabel("wait");
+      Report("key-item screen: the cursor on item %d", story_->GetItem(cursor_));
       break;
     }
   }
@@ -206,6 +230,7 @@ void AdvKeyItemScreen::_Decide() {
   if (story_->GetItem(cursor_) != expected_) {
     sound_->PlaySe("Q7_SE_014", 1.0f);
     _PlayCursorLabel("ng");
+    Report("key-item screen: item %d refused", story_->GetItem(cursor_));
     return;
   }
   sound_->PlaySe("Q7_SE_001", 1.0f);

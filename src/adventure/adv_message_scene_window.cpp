@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adventure/adv_report.h"
 #include "flash/game_flash_manager.h"
 #include "kernel/string_hash.h"
 
@@ -182,6 +183,8 @@ void AdvMessageSceneWindow::_StepPrompt(const AdvInput& input) {
       icon.SetActive(1);
       active_[kPageIcon] = 1;
       prompt_ = kPromptShown;
+      // What scripted input waits for.
+      AdvReport("message scene: the page icon waits for a press");
       break;
     case kPromptShown:
       if (!input.decide || story_->IsMenuOpen()) return;

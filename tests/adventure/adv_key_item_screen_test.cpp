@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,10 @@ TEST_F(KeyItemScreenTest, ChosenBeforeLoadedWaitsForTheFlash) {
   screen.Update({});
   EXPECT_EQ(screen.GetLoadState(0), AdvKeyItemScreen::kChoosing);
   EXPECT_TRUE(flash.HasCall("GotoLabelName 0 fl_use_in2 1"));
+  // Never prepared: the chapter's pictures come with the flash, and show.
+  EXPECT_EQ(pictures.requests, std::vector<std::string>{"flash/adv/ktcpack/key_02.ktc"});
+  screen.Update({});
+  EXPECT_NE(std::find(pictures.shown.begin(), pictures.shown.end(), "p_itemicon_001=key_2_2.srd"), pictures.shown.end());
 }
 
 TEST_F(KeyItemScreenTest, PicturesByItemIdPartsByCountGuideAndLook) {

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The date mode after dark, on the sample game's data, headless on the GPU:
+# "--script vodeza/vodeza_night" (the night flag set) runs its two lines and
+# holds at its three-way answer with the date's window open, no input given.
+# The window's panel shows its night picture (moonlit blue, not the day's
+# cream) and nothing in the run is missing or failed.
+q7="$1"
+data_dir="$2"
+png_check="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/script_common.sh"
+use_sample_game
+
+run_sample_game 500 --gpu vulkan --frames 2400 --script vodeza/vodeza_night \
+  --screenshot "$work/night.png" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
+grep -q "error: " "$work/err" && fail "an error: $(grep "error: " "$work/err")"
+grep -i "warning: .*\.ktc\|warning: .*\.png" "$work/err" >"$work/missing" && fail "missing: $(cat "$work/missing")"
+grep -qF "date answers: choosing" "$work/err" || fail "the answers never came: $(tail -40 "$work/err")"
+# The panel's lower left, under the line's text and clear of the answers.
+"$png_check" "$work/night.png" 1920 1080 174 185 224 255 300 990 30 >"$work/check" 2>&1 ||
+  fail "the window's panel is not its night picture: $(cat "$work/check")"
+echo "the date window at night: ok"
