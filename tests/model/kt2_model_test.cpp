@@ -309,3 +309,69 @@ TEST(Kt2ModelTextureInfo, PatternIndexIsClampedAndNoPatternsKeepZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene-tree block damaged one way; the loader must drop it, so the model
+// gets no tree (and no node ever indexes past the block).
+struct TreeDamage {
+  const char* what;
+  void (*damage)(std::vector<uint8_t>* data);
+};
+
+uint16_t Le16(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
+
+const TreeDamage kTreeDamages[] = {
+    {"a depth step that disagrees with the next node",
+     [](std::vector<uint8_t>* d) { (*d)[Le16(*d, 4) + 16 + 10] = 5; }},
+    {"a node that jumps a level",
+     [](std::vector<uint8_t>* d) {
+       const size_t table = Le16(*d, 4);
+       (*d)[table + 32 + 9] = 3;  // node 2 at depth 3 below a node at depth 1
+       (*d)[table + 16 + 10] = uint8_t(int8_t(1 - 3));
+     }},
+    {"a node count past the block", [](std::vector<uint8_t>* d) { (*d)[6] = 200; }},
+    {"a node table past the block", [](std::vector<uint8_t>* d) { (*d)[4] = 0xF0, (*d)[5] = 0xFF; }},
+    {"a link table past the block",
+     [](std::vector<uint8_t>* d) {
+       const size_t table = Le16(*d, 4);
+       (*d)[table + 4] = 0xFF, (*d)[table + 5] = 0xFF;
+     }},
+    {"a matrix index past the block",
+     [](std::vector<uint8_t>* d) { (*d)[Le16(*d, 4) + 12] = 0x7F; }},
+    {"a link total that disagrees with the nodes' links", [](std::vector<uint8_t>* d) { (*d)[10] = 9; }},
+    {"a cut block", [](std::vector<uint8_t>* d) { d->resize(10); }},
+};
+
+TEST(Kt2Model, DamagedSceneTreeBlocksAreRefusedAndGiveNoTree) {
+  SrdModelSceneTree tree;
+  tree.nodes.resize(3);
+  tree.nodes[0].name = "root";
+  tree.nodes[1].name = "arm";
+  tree.nodes[1].depth = 1;
+  tree.nodes[1].links = {{"hand_mesh", 1}};
+  tree.nodes[2].name = "leg";
+  tree.nodes[2].depth = 1;
+  std::vector<uint8_t> good;
+  std::string error;
+  ASSERT_TRUE(SrdModelWriter::BuildSceneTree(tree, &good, &error)) << error;
+  for (const TreeDamage& damage : kTreeDamages) {
+    for (bool damaged : {false, true}) {
+      std::vector<uint8_t> data = good;
+      if (damaged) damage.damage(&data);
+      SrdWriter writer;
+      writer.AddItem(kKt2TagSceneTree, data, SrdInfo("body"));
+      q7test::LoadedModelFile loaded;
+      ASSERT_TRUE(writer.Finish(&loaded.images, &error)) << error;
+      ASSERT_TRUE(Kt2ResourceFile::Load(&loaded.file, loaded.images.srd.data(), loaded.images.srd.size(), nullptr, 0,
+                                        nullptr, 0, Kt2ResourceFactory::GetInstance()))
+          << damage.what;
+      Kt2Model model(nullptr, 0);
+      model.AddResourceFile(&loaded.file, nullptr, 0);
+      model.Rebuild();
+      EXPECT_EQ(model.GetSceneTreeCount(), damaged ? 0u : 1u) << damage.what << (damaged ? "" : " (undamaged)");
+    }
+  }
+}
+
+}  // namespace
