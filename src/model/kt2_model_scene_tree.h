@@ -158,6 +158,7 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   // job was posted for the row since its bits were cleared.
   bool _WaitDone(uint32_t row, uint32_t index) const;
   void _MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled);
+  void _WakeDraws(uint32_t row);
   uint32_t _SubtreeEnd(uint32_t index) const;
 
   uint32_t user_data_size_;

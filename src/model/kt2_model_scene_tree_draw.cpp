@@ -77,8 +77,9 @@ void Kt2ModelSceneTree::_MarkRange(uint32_t row, uint32_t first, uint32_t end, b
   }
   for (uint32_t i = first; i < end; ++i) done[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_release);
   row_progress_[row].fetch_add(1, std::memory_order_release);
-  row_progress_[row].notify_all();
 }
+
+void Kt2ModelSceneTree::_WakeDraws(uint32_t row) { row_progress_[row].notify_all(); }
 
 bool Kt2ModelSceneTree::_WaitDone(uint32_t row, uint32_t index) const {
   if (IsNodeDone(row, index)) return true;
@@ -124,6 +125,7 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   const Kt2ModelCullView& view = cull_jobs_[row].view;
   if (cull_mode_ != 0 || view.mode == Kt2ModelCullView::kOff) {
     _MarkRange(row, 0, node_count_, false);
+    _WakeDraws(row);
     return;
   }
   KtMatrix matrix;
@@ -135,7 +137,14 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   }
   const uint32_t end = _SubtreeEnd(0);
   uint32_t i = 0;
+  // Waiting draws are woken every so many nodes rather than at each one: a
+  // wake is a system call, marking a node a few instructions.
+  uint32_t since_wake = 0;
   while (i < end) {
+    if (++since_wake == 64) {
+      _WakeDraws(row);
+      since_wake = 0;
+    }
     const Kt2ModelSceneTreeNode& node = nodes_[i];
     const uint32_t subtree_end = _SubtreeEnd(i);
     int32_t side = kKtShapeOutside;
@@ -155,6 +164,7 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   }
   // Nodes past the first root are never drawn; marked so nothing waits on them.
   if (end < node_count_) _MarkRange(row, end, node_count_, true);
+  _WakeDraws(row);
 }
 
 bool Kt2ModelSceneTree::_DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2ModelSceneTreeDrawRecord& record) const {
