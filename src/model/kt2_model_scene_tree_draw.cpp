@@ -193,9 +193,9 @@ void Kt2ModelSceneTree::Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra
   record.mask_set = mask_set;
   record.mask_word = scene->GetMaskWord(mask_set == 0 ? 0 : 1);
   record.node_filter = node_filter_;
-  record.flags = (visibility_ == 0 ? Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility : 0) |
-                 (culling_ != 0 ? Kt2ModelSceneTreeDrawRecord::kCulling : 0) |
-                 (scene->GetDrawWord(4) != 0 ? Kt2ModelSceneTreeDrawRecord::kSortKeyFromScene : 0);
+  record.flags = (visibility_ == 0 ? uint32_t(Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility) : 0u) |
+                 (culling_ != 0 ? uint32_t(Kt2ModelSceneTreeDrawRecord::kCulling) : 0u) |
+                 (scene->GetDrawWord(4) != 0 ? uint32_t(Kt2ModelSceneTreeDrawRecord::kSortKeyFromScene) : 0u);
   record.cull_face = model->GetDrawWord(2);
   record.cull_mode = cull_mode_;
   record.cull_view = cull_view_;
