@@ -45,6 +45,7 @@ Kt2ModelAnimation::Kt2ModelAnimation(int32_t track_count, int32_t node_capacity,
       value_keys_(uint32_t(value_capacity_)),
       job_(kMaxActiveTracks, node_capacity_, value_capacity_) {
   tracks_ = new (std::nothrow) Track[size_t(track_count_)];
+  if (tracks_ == nullptr) track_count_ = 0;  // no track exists then: every track lookup is refused
   for (auto& list : kind_nodes_) list = Zeroed<Entry>(size_t(node_capacity_));
   group_values_ = Zeroed<Entry*>(size_t(group_count_));
   group_counts_ = Zeroed<uint16_t>(size_t(group_count_));
