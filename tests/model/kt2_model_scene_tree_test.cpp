@@ -376,3 +376,49 @@ visible banner 17 0
 }
 
 }  // namespace
+
+#include "graphics/camera_block.h"
+#include "graphics/env.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/engine_servers.h"
+#include "support/fake_servers.h"
+#include "support/scoped_engine_globals.h"
+
+namespace {
+
+// Cull mode 1: boxes moved into view space meet the camera's frustum (90
+// degrees wide, looking along +z): at z 5 it sees x from -5 to 5.
+TEST(Kt2ModelSceneTree, CameraCullingDrawsWhatTheCameraSees) {
+  ScopedEngineGlobals globals;
+  FakeGraphicServer graphic;
+  KtGetEngineServers().graphic = &graphic;
+  KtDynamicPacketServer server(1 << 20);
+  KtDynamicPacket packet("main", 0x10000);
+  KtEnv env("main", &packet);
+  env.BeginFrame();
+  KtMatrix view;
+  MatrixIdentity(&view);
+  env.SetViewMatrix(view, nullptr);
+  env.SetScreenSize(1000, 1000);
+  env.SetProjection(90.0f, 1.0f, 100.0f, 1.0f, 1.0f);
+  ModelFixture f(Row());
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  Kt2ModelSceneTreeDrawRecord record{};
+  record.mask_word = 0xFFFFFFFFu;
+  record.node_filter = 1;
+  record.flags = Kt2ModelSceneTreeDrawRecord::kCulling;
+  record.cull_mode = 1;
+  tree->DrawRecord(&env, record);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c1/crate", "c2/crate", "c3/crate"}));
+  // Moved by the extra matrix 20 to the right, the last crate comes into view instead.
+  f.drawer.Clear();
+  KtMatrix right;
+  MatrixIdentity(&right);
+  right.m[3][0] = -20.0f;
+  record.extra_matrix = &right;
+  tree->DrawRecord(&env, record);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c4/crate"}));
+  KtGetEngineServers().graphic = nullptr;
+}
+
+}  // namespace
