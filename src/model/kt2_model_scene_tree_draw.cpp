@@ -16,6 +16,7 @@
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
+#include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -175,6 +176,32 @@ bool Kt2ModelSceneTree::_DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2Mo
       (node.draw_flags & Node::kVisible) != 0 || (record.flags & Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility) != 0;
   return visible && (node.draw_flags & record.node_filter & Node::kFilterBits) != 0 &&
          (record.mask_word & node.mask_bits) != 0;
+}
+
+void Kt2ModelSceneTree::DrawLights(const KtMatrix* matrix) {
+  const Kt2ResourceItem* resource = GetResource();
+  if (resource == nullptr || resource->GetTypeId() != kKt2TypeSceneTree || node_count_ == 0) return;
+  if (static_cast<const Kt2ModelSceneTreeData*>(resource)->GetLightLinkCount() == 0) return;
+  using Node = Kt2ModelSceneTreeNode;
+  const uint32_t end = _SubtreeEnd(0);
+  uint32_t i = 0;
+  while (i < end) {
+    const Node& node = nodes_[i];
+    const bool shown = ((node.draw_flags & Node::kVisible) != 0 || visibility_ == 0) &&
+                       (node.draw_flags & node_filter_ & Node::kFilterBits) != 0 && node.mask_bits != 0;
+    const bool counts = (node.kinds & Node::kKindLight) != 0 && (node.draw_flags & Node::kNeverDrawn) == 0 &&
+                        (shown || (node.draw_flags & Node::kAlwaysDrawn) != 0);
+    if (!counts) {
+      i = _SubtreeEnd(i);
+      continue;
+    }
+    for (uint32_t k = 0; k < node.attachment_count; ++k) {
+      if (node.attachments[k].kind == Kt2ModelSceneTreeAttachment::kLight) {
+        static_cast<Kt2ModelLight*>(node.attachments[k].item)->Apply(*node.world, matrix);
+      }
+    }
+    ++i;
+  }
 }
 
 void Kt2ModelSceneTree::Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra, const uint8_t* user_data,

@@ -14,6 +14,7 @@
 #include "kernel/string_hash.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
+#include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -419,6 +420,31 @@ TEST(Kt2ModelSceneTree, CameraCullingDrawsWhatTheCameraSees) {
   tree->DrawRecord(&env, record);
   EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c4/crate"}));
   KtGetEngineServers().graphic = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Kt2ModelSceneTree, TheLightPassPlacesLightsOfShownNodes) {
+  ModelFixture f(R"(
+mesh post box 0.2 3 0.2
+light lamp point color 1 1 1
+light hidden_lamp point
+node lamp_post mesh post
+node head parent lamp_post translate 0 2 0 light lamp
+node cellar parent lamp_post translate 0 -2 0 hidden light hidden_lamp
+)");
+  KtMatrix lift;
+  MatrixIdentity(&lift);
+  lift.m[3][2] = 10.0f;
+  f.model.GetModelScene()->DrawLights(&lift);
+  const Kt2ModelLightState* lamp = f.model.FindLight(KtStringHash("lamp"))->GetLight();
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_FLOAT_EQ(lamp->position.y, 2.0f);
+  EXPECT_FLOAT_EQ(lamp->position.z, 10.0f);
+  // The hidden node's light is not placed: it stays where it was made.
+  EXPECT_FLOAT_EQ(f.model.FindLight(KtStringHash("hidden_lamp"))->GetLight()->position.y, 0.0f);
 }
 
 }  // namespace
