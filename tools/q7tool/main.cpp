@@ -207,6 +207,17 @@ const ToolCommand kCommands[] = {
      "the layout of BASE.stx and BASE.srdv for pack", FontUnpackCommand},
     {"font", "pack", "BASE --layout LAYOUT DIR",
      "the font files BASE.stx and BASE.srdv that unpack's layout tells: the same bytes again", FontPackCommand},
+    {"model", "build", "DESC OUT.srd",
+     "an engine model's resource container (OUT.srd with OUT.srdi/.srdv when needed) from its\n"
+     "description: one statement a line (material, mesh box|sphere|plane|strip|vertices, joint,\n"
+     "light, tree, node with its meshes, lights and collision meshes, group, animation, key,\n"
+     "visible; see src/writers/model_description.h); a fault gives one line naming its line",
+     ModelBuildCommand},
+    {"model", "dump", "FILE.srd [--frame N]",
+     "the model set up from a resource container: its items per kind, mask groups and scene\n"
+     "trees (node, depth, parent, attachments, box); --frame N: the first animation played to\n"
+     "frame N, one line \"node NAME m00 ... m33\" per animated node and one per value track",
+     ModelDumpCommand},
 };
 
 std::string UsageLine(const ToolCommand& command) {

@@ -139,3 +139,5 @@ int AcfPackCommand(int argc, char** argv);
 // "font unpack" / "font pack": a font file and its atlas by their layout.
 int FontUnpackCommand(int argc, char** argv);
 int FontPackCommand(int argc, char** argv);
+int ModelBuildCommand(int argc, char** argv);
+int ModelDumpCommand(int argc, char** argv);
