@@ -185,6 +185,17 @@ const ToolCommand kCommands[] = {
      "HCA streams parsed, and partition_table.txt (when there) against the archives' sizes\n"
      "and entry counts; one line per failing file, then \"checked N files, M failed\"",
      CheckCommand},
+    {"model", "build", "DESC OUT.srd",
+     "an engine model's resource container (OUT.srd with OUT.srdi/.srdv when needed) from its\n"
+     "description: one statement a line (material, mesh box|sphere|plane|strip|vertices, joint,\n"
+     "light, tree, node with its meshes, lights and collision meshes, group, animation, key,\n"
+     "visible; see src/writers/model_description.h); a fault gives one line naming its line",
+     ModelBuildCommand},
+    {"model", "dump", "FILE.srd [--frame N]",
+     "the model set up from a resource container: its items per kind, mask groups and scene\n"
+     "trees (node, depth, parent, attachments, box); --frame N: the first animation played to\n"
+     "frame N, one line \"node NAME m00 ... m33\" per animated node and one per value track",
+     ModelDumpCommand},
 };
 
 std::string UsageLine(const ToolCommand& command) {

@@ -140,3 +140,5 @@ int CheckCommand(int argc, char** argv);
 int AcbRenderCommand(int argc, char** argv);
 // The hca group as one handler: argv[0] is "hca", argv[1] the verb.
 int HcaCommand(int argc, char** argv);
+int ModelBuildCommand(int argc, char** argv);
+int ModelDumpCommand(int argc, char** argv);

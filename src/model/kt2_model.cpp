@@ -1,0 +1,406 @@
+#include "model/kt2_model.h"
+
+#include <atomic>
+#include <new>
+
+#include "graphics/env.h"
+#include "kernel/log.h"
+#include "kernel/string_hash.h"
+#include "model/kt2_model_item_factory.h"
+#include "model/kt2_model_items.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "resource/resource_file.h"
+#include "resource/resource_item.h"
+
+namespace {
+
+std::atomic<uint32_t> g_model_serial{0};
+
+struct KindRecord {
+  int32_t type;
+  uint32_t rebuild;
+};
+constexpr KindRecord kKinds[kKt2ModelKindCount] = {
+    {kKt2TypeTexture, 0},        {kKt2TypeTextureInfo, 0}, {kKt2TypeVertexBuffer, 0}, {kKt2TypeVertexShader, 0},
+    {kKt2TypePixelShader, 0},    {kKt2TypeMaterial, 0},    {kKt2TypeMesh, 0},         {kKt2TypeSceneTree, 0x13},
+    {kKt2TypeSkeleton, 0x04},    {kKt2TypeCollisionMesh, 0}, {kKt2TypeLight, 0},      {kKt2TypeCloth, 0x08},
+    {kKt2TypeVolumeTree, 0x10},
+};
+
+int32_t KindOfType(int32_t type) {
+  for (int32_t k = 0; k < kKt2ModelKindCount; ++k) {
+    if (kKinds[k].type == type) return k;
+  }
+  return -1;
+}
+
+// Types that are found or created even when a file is added to reuse items only.
+bool AlwaysCreated(int32_t type) {
+  return type == kKt2TypeScene || type == kKt2TypeSceneTree || type == kKt2TypeSkeleton ||
+         type == kKt2TypeAnimation || type == kKt2TypeCloth || type == kKt2TypeVolumeTree;
+}
+
+// Reuse-only files visit scene and volume trees, then meshes, materials,
+// texture information and the rest, each bucket in ascending type order.
+int32_t ReuseBucket(int32_t type) {
+  if (type == kKt2TypeSceneTree || type == kKt2TypeVolumeTree) return 4;
+  if (type == kKt2TypeMesh) return 3;
+  if (type == kKt2TypeMaterial) return 2;
+  if (type == kKt2TypeTextureInfo) return 1;
+  return 0;
+}
+
+// The file's type numbers in visiting order.
+uint32_t GroupOrder(const Kt2ResourceFile& file, int32_t reuse_only, uint32_t order[kKt2ResourceTypeLimit]) {
+  const uint32_t count = file.GetTypeCount() < uint32_t(kKt2ResourceTypeLimit) ? file.GetTypeCount()
+                                                                                : uint32_t(kKt2ResourceTypeLimit);
+  uint32_t n = 0;
+  if (reuse_only != 0 && count > 1) {
+    for (int32_t bucket = 4; bucket >= 0; --bucket) {
+      for (uint32_t t = 0; t < count; ++t) {
+        if (ReuseBucket(file.GetTypeIdAt(t)) == bucket) order[n++] = t;
+      }
+    }
+  } else {
+    for (uint32_t t = 0; t < count; ++t) order[n++] = t;
+  }
+  return n;
+}
+
+// One iteration position per thread, so iterations on different threads (or
+// of different models) do not disturb each other.
+struct IterationCursor {
+  const Kt2Model* model = nullptr;
+  int32_t kind = -1;
+  uint32_t next = 0;
+};
+thread_local IterationCursor t_cursor;
+
+}  // namespace
+
+Kt2Model::Kt2Model(Kt2IModelItemFactory* factory, uint32_t extra_kinds)
+    : factory_(factory != nullptr ? factory : Kt2ModelItemFactory::GetDefault()), extra_kinds_(extra_kinds) {
+  serial_ = g_model_serial.fetch_add(1) & 0x3FFFFFFF;
+  tables_ = new (std::nothrow) KtBTreeBase[kKt2ModelKindCount + extra_kinds];
+  if (tables_ == nullptr) {
+    KtLog(KtLogLevel::kError, "model: no memory for the item tables");
+  } else {
+    for (uint32_t k = 0; k < kKt2ModelKindCount + extra_kinds; ++k) tables_[k].Init();
+  }
+  scene_ = factory_->CreateScene();
+  if (scene_ == nullptr) {
+    KtLog(KtLogLevel::kError, "model: the item factory made no scene");
+  } else {
+    scene_->SetModel(this);
+  }
+}
+
+Kt2Model::~Kt2Model() {
+  if (scene_ != nullptr) scene_->WaitJobs();
+  delete collision_;
+  delete scene_;
+  scene_ = nullptr;
+  if (tables_ != nullptr) {
+    for (int32_t k = kKt2ModelKindCount - 1; k >= 0; --k) {
+      const uint32_t count = tables_[k].size();
+      for (uint32_t i = 0; i < count; ++i) {
+        int32_t found = 0;
+        void** slot = tables_[k].At(i, &found);
+        if (found) delete static_cast<Kt2ModelItem*>(*slot);
+      }
+      tables_[k].Clear();
+    }
+    for (uint32_t k = kKt2ModelKindCount; k < kKt2ModelKindCount + extra_kinds_; ++k) tables_[k].Clear();
+    delete[] tables_;
+  }
+}
+
+KtBTreeBase* Kt2Model::GetTable(int32_t kind) const {
+  if (tables_ == nullptr || kind < 0 || uint32_t(kind) >= kKt2ModelKindCount + extra_kinds_) return nullptr;
+  return &tables_[kind];
+}
+
+Kt2ModelItem* Kt2Model::GetItem(int32_t kind, uint32_t index) const {
+  KtBTreeBase* table = GetTable(kind);
+  if (table == nullptr) return nullptr;
+  int32_t found = 0;
+  void** slot = table->At(index, &found);
+  return found ? static_cast<Kt2ModelItem*>(*slot) : nullptr;
+}
+
+Kt2ModelItem* Kt2Model::FindItem(int32_t kind, uint32_t id) const {
+  KtBTreeBase* table = GetTable(kind);
+  if (table == nullptr) return nullptr;
+  int32_t found = 0;
+  void** slot = table->Find(&id, &found);
+  return found ? static_cast<Kt2ModelItem*>(*slot) : nullptr;
+}
+
+uint32_t Kt2Model::GetItemCount(int32_t kind) const {
+  KtBTreeBase* table = GetTable(kind);
+  return table != nullptr ? table->size() : 0;
+}
+
+Kt2ModelItem* Kt2Model::_First(int32_t kind) const {
+  t_cursor = IterationCursor{this, kind, 1};
+  return GetItem(kind, 0);
+}
+
+Kt2ModelItem* Kt2Model::_Next(int32_t kind) const {
+  if (t_cursor.model != this || t_cursor.kind != kind) return nullptr;
+  return GetItem(kind, t_cursor.next++);
+}
+
+Kt2ModelItem* Kt2Model::_FindOrCreate(int32_t kind, const char* name, uint32_t id) {
+  if (id == 0) id = KtStringHash(name);
+  if (Kt2ModelItem* item = FindItem(kind, id)) return item;
+  KtBTreeBase* table = GetTable(kind);
+  if (table == nullptr || kind >= kKt2ModelKindCount) return nullptr;
+  Kt2ModelItem* item = nullptr;
+  switch (kind) {
+    case kKt2ModelKindTexture: item = factory_->CreateTexture(); break;
+    case kKt2ModelKindTextureInfo: item = factory_->CreateTextureInfo(); break;
+    case kKt2ModelKindVertexBuffer: item = factory_->CreateVertexBuffer(); break;
+    case kKt2ModelKindVertexShader: item = factory_->CreateVertexShader(); break;
+    case kKt2ModelKindPixelShader: item = factory_->CreatePixelShader(); break;
+    case kKt2ModelKindMaterial: item = factory_->CreateMaterial(); break;
+    case kKt2ModelKindMesh: item = factory_->CreateMesh(); break;
+    case kKt2ModelKindSceneTree: item = factory_->CreateSceneTree(); break;
+    case kKt2ModelKindSkeleton: item = factory_->CreateSkeleton(); break;
+    case kKt2ModelKindCollisionMesh: item = factory_->CreateCollisionMesh(); break;
+    case kKt2ModelKindLight: item = factory_->CreateLight(); break;
+    case kKt2ModelKindCloth: item = factory_->CreateCloth(); break;
+    case kKt2ModelKindVolumeTree: item = factory_->CreateVolumeTree(); break;
+    default: break;
+  }
+  // A factory out of memory gives no item: the block is skipped, never used as one.
+  if (item == nullptr) {
+    KtLog(KtLogLevel::kError, "model: the item factory made no item of kind %d for \"%s\"", kind,
+          name != nullptr ? name : "");
+    return nullptr;
+  }
+  void* value = item;
+  if (table->Insert(&id, &value) < 0) {
+    KtLog(KtLogLevel::kError, "model: no memory to keep the item \"%s\"", name != nullptr ? name : "");
+    delete item;
+    return nullptr;
+  }
+  item->SetModel(this);
+  switch (kind) {
+    case kKt2ModelKindMesh: static_cast<Kt2ModelMesh*>(item)->SetSlotCount(draw_words_[3]); break;
+    case kKt2ModelKindSceneTree:
+      if (scene_ != nullptr) scene_->AddSceneTree(static_cast<Kt2ModelSceneTree*>(item));
+      break;
+    case kKt2ModelKindSkeleton:
+      if (scene_ != nullptr) scene_->AddSkeleton(static_cast<Kt2ModelSkeleton*>(item));
+      break;
+    case kKt2ModelKindCollisionMesh:
+      if (collision_ == nullptr) collision_ = new (std::nothrow) Kt2ModelCollision();
+      if (collision_ != nullptr) collision_->AddCollisionMesh(static_cast<Kt2ModelCollisionMesh*>(item));
+      break;
+    case kKt2ModelKindVolumeTree:
+      if (scene_ != nullptr) scene_->AddVolumeTree(static_cast<Kt2ModelVolumeTree*>(item));
+      break;
+    default: break;
+  }
+  return item;
+}
+
+Kt2ModelItem* Kt2Model::_Add(int32_t kind, const Kt2ResourceItem* block, int32_t reuse_only) {
+  if (block == nullptr || kind < 0 || kind >= kKt2ModelKindCount || block->GetTypeId() != kKinds[kind].type) {
+    return nullptr;
+  }
+  Kt2ModelItem* item = reuse_only != 0 ? FindItem(kind, block->GetNameHash())
+                                       : _FindOrCreate(kind, block->GetName(), block->GetNameHash());
+  if (item == nullptr) return nullptr;
+  const Kt2ResourceItem* previous = item->GetResource();
+  if (!item->AttachResource(block)) return nullptr;
+  item->SetUp(block, previous);
+  return item;
+}
+
+void Kt2Model::_RemoveResource(int32_t kind, const Kt2ResourceItem* block) {
+  if (block == nullptr || kind < 0 || kind >= kKt2ModelKindCount || block->GetTypeId() != kKinds[kind].type) return;
+  Kt2ModelItem* item = FindItem(kind, block->GetNameHash());
+  if (item == nullptr) return;
+  const Kt2ResourceItem* current = item->GetResource();
+  if (item->DetachResource(block) != 0 && current == block) item->SetUp(item->GetResource(), block);
+}
+
+void Kt2Model::_SetUpScene(const Kt2ResourceItem* block, bool attach) {
+  if (scene_ == nullptr) return;
+  const Kt2ResourceItem* current = scene_->GetResource();
+  if (attach) {
+    if (scene_->AttachResource(block)) scene_->SetUp(block, current);
+  } else if (scene_->DetachResource(block) != 0 && current == block) {
+    scene_->SetUp(scene_->GetResource(), block);
+  }
+}
+
+int32_t Kt2Model::AddResourceFile(const Kt2ResourceFile* file, Kt2IModelBlockFilter* filter, int32_t reuse_only) {
+  if (file == nullptr || files_.Contains(file)) return 0;
+  uint32_t order[kKt2ResourceTypeLimit];
+  const uint32_t groups = GroupOrder(*file, reuse_only, order);
+  for (uint32_t g = 0; g < groups; ++g) {
+    const int32_t type = file->GetTypeIdAt(order[g]);
+    const int32_t count = file->GetItemListCountAt(order[g]);
+    Kt2ResourceItem* const* blocks = file->GetItemListAt(order[g]);
+    const int32_t kind = KindOfType(type);
+    for (int32_t j = 0; j < count && blocks != nullptr; ++j) {
+      const Kt2ResourceItem* block = blocks[j];
+      if (block == nullptr) continue;
+      if (filter != nullptr && filter->Accept(*this, *file, *block) == 0) continue;
+      const int32_t reuse = AlwaysCreated(type) ? 0 : reuse_only;
+      if (type == kKt2TypeScene) {
+        _SetUpScene(block, true);
+      } else if (kind >= 0) {
+        _Add(kind, block, reuse);
+        rebuild_flags_ |= kKinds[kind].rebuild;
+      }
+    }
+  }
+  if (!files_.Append(file)) {
+    KtLog(KtLogLevel::kError, "model: no memory to list a resource file");
+  }
+  return 1;
+}
+
+int32_t Kt2Model::RemoveResourceFile(const Kt2ResourceFile* file) {
+  if (file == nullptr || files_.Remove(file) == 0) return 0;
+  uint32_t order[kKt2ResourceTypeLimit];
+  const uint32_t groups = GroupOrder(*file, 0, order);
+  for (uint32_t g = 0; g < groups; ++g) {
+    const int32_t type = file->GetTypeIdAt(order[g]);
+    const int32_t count = file->GetItemListCountAt(order[g]);
+    Kt2ResourceItem* const* blocks = file->GetItemListAt(order[g]);
+    const int32_t kind = KindOfType(type);
+    for (int32_t j = 0; j < count && blocks != nullptr; ++j) {
+      if (blocks[j] == nullptr) continue;
+      if (type == kKt2TypeScene) {
+        _SetUpScene(blocks[j], false);
+      } else if (kind >= 0) {
+        _RemoveResource(kind, blocks[j]);
+        rebuild_flags_ |= kKinds[kind].rebuild;
+      }
+    }
+  }
+  return 1;
+}
+
+const Kt2ResourceFile* Kt2Model::GetResourceFile(uint32_t index) const {
+  const auto* node = files_.GetFirst();
+  for (uint32_t i = 0; node != nullptr && i < index; ++i) node = node->next;
+  return node != nullptr ? node->value : nullptr;
+}
+
+uint32_t Kt2Model::GetLargestIndexCount() const {
+  uint32_t largest = 0;
+  for (uint32_t i = 0; i < GetVertexBufferCount(); ++i) {
+    const uint32_t count = GetVertexBuffer(i)->GetLargestIndexCount();
+    largest = count > largest ? count : largest;
+  }
+  return largest;
+}
+
+int32_t Kt2Model::Rebuild() {
+  if (scene_ == nullptr) return 0;
+  scene_->WaitJobs();
+  if (rebuild_flags_ & kRebuildAttach) scene_->ResolveAttachments();
+  int32_t skinning_rebuild = 0;
+  if (rebuild_flags_ & (kRebuildTrees | kRebuildSkeletons | kRebuildCloth)) {
+    scene_->RebuildManagers();
+    skinning_rebuild = 1;
+  }
+  for (uint32_t i = 0; i < GetTextureInfoCount(); ++i) GetTextureInfo(i)->Finish();
+  for (uint32_t i = 0; i < GetMaterialCount(); ++i) GetMaterial(i)->Finish();
+  for (uint32_t i = 0; i < GetMeshCount(); ++i) GetMesh(i)->Finish(skinning_rebuild);
+  for (uint32_t i = 0; i < GetSceneTreeCount(); ++i) GetSceneTree(i)->Finish();
+  if (rebuild_flags_ & kRebuildVolumes) {
+    for (uint32_t i = 0; i < GetVolumeTreeCount(); ++i) GetVolumeTree(i)->Finish();
+  }
+  for (uint32_t i = 0; i < GetVertexBufferCount(); ++i) GetVertexBuffer(i)->ClearSetUp();
+  return UpdateWorldMatrices();
+}
+
+int32_t Kt2Model::UpdateWorldMatrices() { return scene_ != nullptr ? scene_->UpdateWorldMatrices() : 0; }
+
+void Kt2Model::Draw(int32_t mask_set, const KtMatrix* extra, const uint8_t* user_data, int32_t user_data_size) {
+  if (scene_ == nullptr) return;
+  KtEnv* env = KtEnv::GetCurrent();
+  if (env != nullptr) env->PushState();
+  scene_->Draw(env, mask_set, extra, user_data, user_data_size);
+  if (env != nullptr) env->PopState();
+}
+
+void Kt2Model::SetCullViewCount(uint32_t count) {
+  if (scene_ != nullptr) scene_->SetCullViewCount(count);
+}
+void Kt2Model::SetCullViewMatrices(uint32_t index, const KtMatrix* a, const KtMatrix* b) {
+  if (scene_ != nullptr) scene_->SetCullViewMatrices(index, a, b);
+}
+void Kt2Model::SetCullViewFrustum(uint32_t index, const KtFrustum& frustum) {
+  if (scene_ != nullptr) scene_->SetCullViewFrustum(index, frustum);
+}
+void Kt2Model::SetCullViewPlanes(uint32_t index, const KtFrustum& planes) {
+  if (scene_ != nullptr) scene_->SetCullViewPlanes(index, planes);
+}
+void Kt2Model::DisableCullView(uint32_t index) {
+  if (scene_ != nullptr) scene_->DisableCullView(index);
+}
+void Kt2Model::PostCullJobs() {
+  if (scene_ != nullptr) scene_->PostCullJobs();
+}
+void Kt2Model::SetCulling(uint32_t on) {
+  if (scene_ != nullptr) scene_->SetCulling(on);
+}
+void Kt2Model::SetCullMode(uint32_t mode) {
+  if (scene_ != nullptr) scene_->SetCullMode(mode);
+}
+void Kt2Model::SetCullViewIndex(uint32_t index) {
+  if (scene_ != nullptr) scene_->SetCullViewIndex(index);
+}
+void Kt2Model::SetNodeMaskFilter(uint32_t filter) {
+  if (scene_ != nullptr) scene_->SetNodeFilter(filter);
+}
+void Kt2Model::SetVisibilityFlag(uint32_t flag) {
+  if (scene_ != nullptr) scene_->SetVisibilityFlag(flag);
+}
+void Kt2Model::SetDrawSlot(uint32_t slot) {
+  if (scene_ != nullptr) scene_->SetDrawSlot(slot);
+}
+void Kt2Model::SetIndexLevel(uint32_t level) {
+  if (scene_ != nullptr) scene_->SetIndexLevel(level);
+}
+void Kt2Model::WaitJobs() {
+  if (scene_ != nullptr) scene_->WaitJobs();
+}
+
+#define KT2_MODEL_KIND_BODIES(Class, Name, Kind)                                                           \
+  Class* Kt2Model::Get##Name(uint32_t index) const { return static_cast<Class*>(GetItem(Kind, index)); } \
+  Class* Kt2Model::Find##Name(uint32_t id) const { return static_cast<Class*>(FindItem(Kind, id)); }     \
+  uint32_t Kt2Model::Get##Name##Count() const { return GetItemCount(Kind); }                             \
+  Class* Kt2Model::GetFirst##Name() const { return static_cast<Class*>(_First(Kind)); }                  \
+  Class* Kt2Model::GetNext##Name() const { return static_cast<Class*>(_Next(Kind)); }                    \
+  Class* Kt2Model::Add##Name(const Kt2ResourceItem* block, int32_t reuse_only) {                        \
+    return static_cast<Class*>(_Add(Kind, block, reuse_only));                                           \
+  }                                                                                                      \
+  Class* Kt2Model::FindOrCreate##Name(const char* name, uint32_t id) {                                  \
+    return static_cast<Class*>(_FindOrCreate(Kind, name, id));                                           \
+  }                                                                                                      \
+  void Kt2Model::Remove##Name##Resource(const Kt2ResourceItem* block) { _RemoveResource(Kind, block); }
+
+KT2_MODEL_KIND_BODIES(Kt2ModelTexture, Texture, kKt2ModelKindTexture)
+KT2_MODEL_KIND_BODIES(Kt2ModelTextureInfo, TextureInfo, kKt2ModelKindTextureInfo)
+KT2_MODEL_KIND_BODIES(Kt2ModelVertexBuffer, VertexBuffer, kKt2ModelKindVertexBuffer)
+KT2_MODEL_KIND_BODIES(Kt2ModelVertexShader, VertexShader, kKt2ModelKindVertexShader)
+KT2_MODEL_KIND_BODIES(Kt2ModelPixelShader, PixelShader, kKt2ModelKindPixelShader)
+KT2_MODEL_KIND_BODIES(Kt2ModelMaterial, Material, kKt2ModelKindMaterial)
+KT2_MODEL_KIND_BODIES(Kt2ModelMesh, Mesh, kKt2ModelKindMesh)
+KT2_MODEL_KIND_BODIES(Kt2ModelSceneTree, SceneTree, kKt2ModelKindSceneTree)
+KT2_MODEL_KIND_BODIES(Kt2ModelSkeleton, Skeleton, kKt2ModelKindSkeleton)
+KT2_MODEL_KIND_BODIES(Kt2ModelCollisionMesh, CollisionMesh, kKt2ModelKindCollisionMesh)
+KT2_MODEL_KIND_BODIES(Kt2ModelLight, Light, kKt2ModelKindLight)
+KT2_MODEL_KIND_BODIES(Kt2ModelCloth, Cloth, kKt2ModelKindCloth)
+KT2_MODEL_KIND_BODIES(Kt2ModelVolumeTree, VolumeTree, kKt2ModelKindVolumeTree)

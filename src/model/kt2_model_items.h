@@ -1,0 +1,186 @@
+#pragma once
+// The simple model items: textures, texture information, vertex buffers,
+// shaders, skeletons, collision meshes, lights, cloth and volume trees, and
+// the collision holder of a model. Each is fed by one kind of resource block
+// (its type number beside the class) and rebuilt by SetUp.
+#include <cstdint>
+
+#include "collision/world/collision_tree_node.h"
+#include "kernel/engine_math.h"
+#include "model/kt2_model_item.h"
+
+class Kt2ModelSkeletonManager;
+struct SkeletonBone;
+
+// Type 2. The resource item itself is what draws use.
+class Kt2ModelTexture : public Kt2ModelItem {};
+
+// Type 10. Texture patterns and scrolling: the animation picks a pattern (one
+// of the data's texture names) and moves the UV offset.
+class Kt2ModelTextureInfo : public Kt2ModelItem {
+ public:
+  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
+  // The finishing step of a model rebuild.
+  void Finish() {}
+  uint32_t GetPatternCount() const { return pattern_count_; }
+  uint32_t GetPatternIndex() const { return pattern_index_; }
+  // Clamped to 0 .. pattern count - 1 (0 when there are no patterns).
+  void SetPatternIndex(int32_t index);
+  void SetUvOffset(float u, float v) {
+    uv_offset_[0] = u;
+    uv_offset_[1] = v;
+  }
+  const float* GetUvOffset() const { return uv_offset_; }
+
+ private:
+  uint32_t pattern_count_ = 0;
+  uint32_t pattern_index_ = 0;
+  float uv_offset_[2] = {0.0f, 0.0f};
+};
+
+// Type 3. The set-up flag tells the meshes built on the buffer to rebuild
+// their vertex declarations; the model clears it at the end of a rebuild.
+class Kt2ModelVertexBuffer : public Kt2ModelItem {
+ public:
+  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
+  uint32_t IsSetUp() const { return set_up_; }
+  void ClearSetUp() { set_up_ = 0; }
+  // The largest index count of the buffer's index lists (0 without a block).
+  uint32_t GetLargestIndexCount() const;
+
+ private:
+  uint32_t set_up_ = 0;
+};
+
+// Type 4; the set-up flag as for vertex buffers.
+class Kt2ModelVertexShader : public Kt2ModelItem {
+ public:
+  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
+  uint32_t IsSetUp() const { return set_up_; }
+  void ClearSetUp() { set_up_ = 0; }
+
+ private:
+  uint32_t set_up_ = 0;
+};
+
+// Type 5.
+class Kt2ModelPixelShader : public Kt2ModelItem {};
+
+// Type 15. One entry per joint of the skeleton data.
+class Kt2ModelSkeleton : public Kt2ModelItem {
+ public:
+  struct Joint {
+    uint32_t index;
+    Kt2ModelSkeletonManager* manager;
+    const SkeletonBone* record;
+  };
+
+  ~Kt2ModelSkeleton() override;
+  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
+
+  uint32_t GetJointCount() const { return joint_count_; }
+  const Joint* GetJoint(uint32_t index) const { return index < joint_count_ ? &joints_[index] : nullptr; }
+  // The data's attach-joint name; null when it is empty.
+  const char* GetAttachName() const { return attach_name_; }
+  Kt2ModelSkeleton* GetNext() const { return next_; }
+  void SetNext(Kt2ModelSkeleton* next) { next_ = next; }
+
+ private:
+  Kt2ModelSkeletonManager* manager_ = nullptr;
+  Joint* joints_ = nullptr;
+  uint32_t joint_count_ = 0;
+  Kt2ModelSkeleton* next_ = nullptr;
+  const char* attach_name_ = nullptr;
+};
+
+// Type 17. Its shapes' bounds as one cell, which a volume tree hangs under its
+// own cell of the same name.
+class Kt2ModelCollisionMesh : public Kt2ModelItem {
+ public:
+  Kt2ModelCollisionMesh() { cell_.Reset(); }
+  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
+  KtCollisionTreeNode* GetFirstCell() { return cell_.entry_count != 0 || has_shapes_ ? &cell_ : nullptr; }
+  // The scene-tree node that carries it (set by the tree, cleared when the tree is set up again).
+  const void* GetNodeReference() const { return node_; }
+  void SetNodeReference(const void* node) { node_ = node; }
+
+ private:
+  KtCollisionTreeNode cell_;
+  bool has_shapes_ = false;
+  const void* node_ = nullptr;
+};
+
+// The engine light a light item keeps: what the light data gives, and where
+// the scene node holding it put it.
+struct Kt2ModelLightState {
+  int32_t kind;  // 1 ambient, 2 directional, 3 point, 4 spot
+  float color[4];
+  float intensity;
+  float attenuation[4];
+  float cutoff;
+  float angle;
+  float dispersion;
+  KtVector position;
+  KtVector direction;
+};
+
+// Type 18.
+class Kt2ModelLight : public Kt2ModelItem {
+ public:
+  ~Kt2ModelLight() override { delete light_; }
+  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
+  // Places the light by a node's world matrix (times `parent` when given).
+  void Apply(const KtMatrix& node_world, const KtMatrix* parent);
+  // Null without light data or for a kind outside 1-4.
+  const Kt2ModelLightState* GetLight() const { return light_; }
+
+ private:
+  Kt2ModelLightState* light_ = nullptr;
+};
+
+// Type 19. The cloth manager reads the data itself.
+class Kt2ModelCloth : public Kt2ModelItem {};
+
+// Type 20. One collision cell per entry of the volume-tree data, linked into
+// a hierarchy by their depths; entries that name a collision mesh hang its
+// cell under theirs once the scene is built.
+class Kt2ModelVolumeTree : public Kt2ModelItem {
+ public:
+  struct Link {
+    KtCollisionTreeNode* cell;
+    const char* scene_node_name;
+    const char* collision_mesh_name;
+  };
+
+  ~Kt2ModelVolumeTree() override;
+  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
+  // After the scene trees are built: links each cell to its scene node and
+  // hangs the named collision mesh's cell under it.
+  void LinkSceneNodes();
+  // The finishing step of a model rebuild.
+  void Finish() { LinkSceneNodes(); }
+
+  KtCollisionTreeNode* GetFirstCell() { return cell_count_ != 0 ? &cells_[0] : nullptr; }
+  uint32_t GetCellCount() const { return cell_count_; }
+  KtCollisionTreeNode* GetCell(uint32_t index) { return index < cell_count_ ? &cells_[index] : nullptr; }
+  uint32_t GetLinkCount() const { return link_count_; }
+  Kt2ModelVolumeTree* GetNext() const { return next_; }
+  void SetNext(Kt2ModelVolumeTree* next) { next_ = next; }
+
+ private:
+  void _Free();
+
+  KtCollisionTreeNode* cells_ = nullptr;
+  uint32_t cell_count_ = 0;
+  Link* links_ = nullptr;
+  uint32_t link_count_ = 0;
+  uint32_t link_capacity_ = 0;
+  Kt2ModelVolumeTree* next_ = nullptr;
+};
+
+// One per model, made with its first collision mesh.
+class Kt2ModelCollision {
+ public:
+  virtual ~Kt2ModelCollision() = default;
+  virtual void AddCollisionMesh(Kt2ModelCollisionMesh*) {}
+};

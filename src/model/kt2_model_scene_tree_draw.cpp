@@ -1,0 +1,344 @@
+// Culling and drawing of the scene trees: the cull job of a view, which
+// marks each node done (and culled when outside), and the draw walk, which
+// culls by those marks, by the camera's frustum or by a plane set and hands
+// every shown mesh to the model's mesh drawer.
+#include <cfloat>
+#include <cstring>
+#include <new>
+
+#include "collision/tests/shape_tests.h"
+#include "graphics/camera_block.h"
+#include "graphics/env.h"
+#include "graphics/render_state.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/job.h"
+#include "kernel/job_function_call.h"
+#include "kernel/log.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_model.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "model/kt2_model_scene_tree_jobs.h"
+#include "resource/model_data.h"
+
+namespace {
+
+bool IsEmptyBox(const Kt2ModelSceneTreeNode& node) { return node.box_minimum.x > node.box_maximum.x; }
+
+// Where a node's box lies for a cull: an empty box (nothing measured yet) is never culled.
+int32_t TestObb(const Kt2ModelSceneTreeNode& node, const KtFrustum& frustum, const KtMatrix& matrix) {
+  if (IsEmptyBox(node)) return kKtShapeIntersecting;
+  KtObb box;
+  ObbFromAabbTransformed(&box, node.box_minimum, node.box_maximum, matrix);
+  return FrustumTestObb(frustum, box);
+}
+
+int32_t TestPlanes(const Kt2ModelSceneTreeNode& node, const KtPlaneSet& planes) {
+  if (IsEmptyBox(node)) return kKtShapeIntersecting;
+  return PlaneSetTestAabb(planes, node.box_minimum, node.box_maximum);
+}
+
+void FinishJob(std::atomic<uint32_t>& pending) {
+  pending.fetch_sub(1, std::memory_order_acq_rel);
+  pending.notify_all();
+}
+
+}  // namespace
+
+void Kt2ModelSceneTree::ClearCullBits() {
+  WaitJobs();
+  for (uint32_t i = 0; i < row_bytes_ * kMaxCullViews; ++i) {
+    done_bits_[i].store(0, std::memory_order_relaxed);
+    culled_bits_[i].store(0, std::memory_order_relaxed);
+  }
+  for (uint32_t r = 0; r < kMaxCullViews; ++r) {
+    row_posted_[r].store(0, std::memory_order_release);
+    row_warned_[r].store(0, std::memory_order_relaxed);
+  }
+}
+
+bool Kt2ModelSceneTree::IsNodeDone(uint32_t row, uint32_t index) const {
+  if (row >= kMaxCullViews || index >= node_count_) return false;
+  return (done_bits_[row * row_bytes_ + index / 8].load(std::memory_order_acquire) >> (index % 8)) & 1;
+}
+
+bool Kt2ModelSceneTree::IsNodeCulled(uint32_t row, uint32_t index) const {
+  if (row >= kMaxCullViews || index >= node_count_) return false;
+  return (culled_bits_[row * row_bytes_ + index / 8].load(std::memory_order_relaxed) >> (index % 8)) & 1;
+}
+
+void Kt2ModelSceneTree::_MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled) {
+  std::atomic<uint8_t>* done = done_bits_ + size_t(row) * row_bytes_;
+  std::atomic<uint8_t>* marks = culled_bits_ + size_t(row) * row_bytes_;
+  // Culled bits first, so that a draw that sees a node done sees its culled bit too.
+  if (culled) {
+    for (uint32_t i = first; i < end; ++i) marks[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_relaxed);
+  }
+  for (uint32_t i = first; i < end; ++i) done[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_release);
+  row_progress_[row].fetch_add(1, std::memory_order_release);
+  row_progress_[row].notify_all();
+}
+
+bool Kt2ModelSceneTree::_WaitDone(uint32_t row, uint32_t index) const {
+  if (IsNodeDone(row, index)) return true;
+  // Bits cleared and no job for the row: the marks would never come.
+  if (row_posted_[row].load(std::memory_order_acquire) == 0) {
+    if (row_warned_[row].exchange(1, std::memory_order_relaxed) == 0) {
+      KtLog(KtLogLevel::kWarning, "model: scene tree \"%s\" drawn with cull view %u, which has no cull job; drawn unculled",
+            GetResource() != nullptr ? GetResource()->GetName() : "", row);
+    }
+    return false;
+  }
+  for (;;) {
+    const uint32_t progress = row_progress_[row].load(std::memory_order_acquire);
+    if (IsNodeDone(row, index)) return true;
+    row_progress_[row].wait(progress, std::memory_order_acquire);
+  }
+}
+
+void Kt2ModelSceneTree::WaitJobs() {
+  for (uint32_t pending = pending_jobs_.load(std::memory_order_acquire); pending != 0;
+       pending = pending_jobs_.load(std::memory_order_acquire)) {
+    pending_jobs_.wait(pending, std::memory_order_acquire);
+  }
+}
+
+void Kt2ModelSceneTree::PostCull(const Kt2ModelCullView& view, uint32_t index) {
+  if (index >= kMaxCullViews || cull_jobs_ == nullptr || node_count_ == 0) return;
+  cull_jobs_[index] = CullJob{this, index, view};
+  row_posted_[index].store(1, std::memory_order_release);
+  pending_jobs_.fetch_add(1, std::memory_order_acq_rel);
+  KtCallFunctionJobInClass("Kt2ModelSceneTree::Cull", kKtJobClassDraw, &Kt2ModelSceneTree::_RunCullJob,
+                           &cull_jobs_[index]);
+}
+
+void Kt2ModelSceneTree::_RunCullJob(void* data, KtRenderState*) {
+  auto* job = static_cast<CullJob*>(data);
+  job->tree->CullRow(job->row);
+  FinishJob(job->tree->pending_jobs_);
+}
+
+void Kt2ModelSceneTree::CullRow(uint32_t row) {
+  if (row >= kMaxCullViews || node_count_ == 0 || cull_jobs_ == nullptr) return;
+  const Kt2ModelCullView& view = cull_jobs_[row].view;
+  if (cull_mode_ != 0 || view.mode == Kt2ModelCullView::kOff) {
+    _MarkRange(row, 0, node_count_, false);
+    return;
+  }
+  KtMatrix matrix;
+  KtPlaneSet planes;
+  if (view.mode == Kt2ModelCullView::kFrustum) {
+    MatrixMultiply(&matrix, &view.a, &view.b);
+  } else {
+    PlaneSetFromMatrix(&planes, view.a, view.test.corners);
+  }
+  const uint32_t end = _SubtreeEnd(0);
+  uint32_t i = 0;
+  while (i < end) {
+    const Kt2ModelSceneTreeNode& node = nodes_[i];
+    const uint32_t subtree_end = _SubtreeEnd(i);
+    int32_t side = kKtShapeOutside;
+    if (node.kinds & (Kt2ModelSceneTreeNode::kKindMesh | Kt2ModelSceneTreeNode::kKindLight)) {
+      side = view.mode == Kt2ModelCullView::kFrustum ? TestObb(node, view.test, matrix) : TestPlanes(node, planes);
+    }
+    if (side == kKtShapeOutside) {
+      _MarkRange(row, i, subtree_end, true);
+      i = subtree_end;
+    } else if (side == kKtShapeInside) {
+      _MarkRange(row, i, subtree_end, false);
+      i = subtree_end;
+    } else {
+      _MarkRange(row, i, i + 1, false);
+      ++i;
+    }
+  }
+  // Nodes past the first root are never drawn; marked so nothing waits on them.
+  if (end < node_count_) _MarkRange(row, end, node_count_, true);
+}
+
+bool Kt2ModelSceneTree::_DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2ModelSceneTreeDrawRecord& record) const {
+  using Node = Kt2ModelSceneTreeNode;
+  if ((node.kinds & Node::kKindMesh) == 0 || (node.draw_flags & Node::kNeverDrawn) != 0) return false;
+  if (node.draw_flags & Node::kAlwaysDrawn) return true;
+  const bool visible =
+      (node.draw_flags & Node::kVisible) != 0 || (record.flags & Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility) != 0;
+  return visible && (node.draw_flags & record.node_filter & Node::kFilterBits) != 0 &&
+         (record.mask_word & node.mask_bits) != 0;
+}
+
+void Kt2ModelSceneTree::Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra, const uint8_t* user_data,
+                             int32_t user_data_size) {
+  const Kt2ResourceItem* resource = GetResource();
+  Kt2Model* model = GetModel();
+  if (resource == nullptr || resource->GetTypeId() != kKt2TypeSceneTree || model == nullptr || node_count_ == 0) {
+    return;
+  }
+  if (static_cast<const Kt2ModelSceneTreeData*>(resource)->GetMeshLinkCount() == 0) return;
+  const Kt2ModelScene* scene = model->GetModelScene();
+  Kt2ModelSceneTreeDrawRecord record{};
+  record.extra_matrix = extra;
+  record.user_data = user_data;
+  record.user_data_size = user_data_size;
+  record.mask_set = mask_set;
+  record.mask_word = scene->GetMaskWord(mask_set == 0 ? 0 : 1);
+  record.node_filter = node_filter_;
+  record.flags = (visibility_ == 0 ? Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility : 0) |
+                 (culling_ != 0 ? Kt2ModelSceneTreeDrawRecord::kCulling : 0) |
+                 (scene->GetDrawWord(4) != 0 ? Kt2ModelSceneTreeDrawRecord::kSortKeyFromScene : 0);
+  record.cull_face = model->GetDrawWord(2);
+  record.cull_mode = cull_mode_;
+  record.cull_view = cull_view_;
+  record.plane_data = scene->GetUserPointer0();
+  record.view_adjust = scene->GetUserPointer1();
+  record.draw_slot = draw_slot_;
+  record.index_level = index_level_;
+  const uint32_t depth_word = scene->GetDrawWord(3);
+  std::memcpy(&record.depth_value, &depth_word, sizeof(float));
+  for (int32_t k = 0; k < 3; ++k) record.constant_slots[k] = scene->GetDrawWord(k);
+  record.model_words[0] = model->GetDrawWord(4);
+  record.model_words[1] = model->GetDrawWord(5);
+
+  if ((model->GetOptions() & Kt2Model::kOptionDrawJobs) == 0) {
+    DrawRecord(env, record);
+    return;
+  }
+  // The payload and its copies live in the frame's memory; a thread without
+  // any (a tool, a test) takes them from the heap and the job frees them.
+  const size_t size = sizeof(DrawJob) + size_t(user_data_size > 0 ? user_data_size : 0);
+  void* memory = env != nullptr && env->packet() != nullptr ? env->packet()->Alloc(size) : nullptr;
+  const bool heap = memory == nullptr;
+  if (heap) memory = ::operator new(size, std::align_val_t(alignof(DrawJob)), std::nothrow);
+  if (memory == nullptr) {
+    DrawRecord(env, record);
+    return;
+  }
+  auto* job = new (memory) DrawJob{this, record, {}, heap};
+  if (extra != nullptr) {
+    job->extra = *extra;
+    job->record.extra_matrix = &job->extra;
+  }
+  if (user_data != nullptr && user_data_size > 0) {
+    auto* copy = reinterpret_cast<uint8_t*>(job + 1);
+    std::memcpy(copy, user_data, size_t(user_data_size));
+    job->record.user_data = copy;
+  }
+  pending_jobs_.fetch_add(1, std::memory_order_acq_rel);
+  KtCallDrawFunctionJob("Kt2ModelSceneTree::Draw", &Kt2ModelSceneTree::_RunDrawJob, job);
+}
+
+void Kt2ModelSceneTree::_RunDrawJob(void* data, KtRenderState*) {
+  auto* job = static_cast<DrawJob*>(data);
+  const Kt2ModelSceneTree* tree = job->tree;
+  tree->DrawRecord(KtEnv::GetCurrent(), job->record);
+  const bool heap = job->heap;
+  job->~DrawJob();
+  if (heap) ::operator delete(job, std::align_val_t(alignof(DrawJob)), std::nothrow);
+  FinishJob(tree->pending_jobs_);
+}
+
+void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord& record) const {
+  if (node_count_ == 0) return;
+  using Node = Kt2ModelSceneTreeNode;
+  KtMatrix view, projection;
+  MatrixIdentity(&view);
+  MatrixIdentity(&projection);
+  KtFrustum camera_frustum;
+  bool have_camera = false;
+  if (env != nullptr && env->camera() != nullptr) {
+    env->UpdateProjection();
+    env->UpdateViewProjection();
+    const KtCameraBlock* camera = env->camera();
+    view = camera->matrices[kKtCameraView];
+    projection = camera->matrices[kKtCameraProjection];
+    FrustumFromInverse(&camera_frustum, camera->matrices[kKtCameraInverseProjection]);
+    have_camera = true;
+  }
+
+  bool culling = (record.flags & Kt2ModelSceneTreeDrawRecord::kCulling) != 0;
+  const uint32_t mode = record.cull_mode;
+  const uint32_t row = record.cull_view < kMaxCullViews ? record.cull_view : 0;
+  KtMatrix cull_matrix;
+  KtPlaneSet planes;
+  if (culling && mode == 1) {
+    // Boxes go into view space and meet the camera's frustum there.
+    if (!have_camera) culling = false;
+    cull_matrix = view;
+    if (record.extra_matrix != nullptr) MatrixMultiply(&cull_matrix, record.extra_matrix, &view);
+    if (record.view_adjust != nullptr) MatrixMultiply(&cull_matrix, &cull_matrix, record.view_adjust);
+  } else if (culling && mode == 2) {
+    if (record.plane_data == nullptr) {
+      culling = false;
+    } else if (record.extra_matrix != nullptr) {
+      PlaneSetFromMatrix(&planes, *record.extra_matrix, record.plane_data->corners);
+    } else {
+      planes = *record.plane_data;
+    }
+  } else if (culling && mode != 0) {
+    culling = false;
+  }
+
+  Kt2IModelMeshDrawer& drawer = GetModel() != nullptr ? GetModel()->GetMeshDrawer() : Kt2GetNullMeshDrawer();
+  KtRenderState* state = env != nullptr ? env->current_state() : nullptr;
+  Kt2ModelDrawMatrices matrices;
+  int32_t inside_depth = -1;
+  int32_t shared_depth = -1;
+  const uint32_t end = _SubtreeEnd(0);
+  uint32_t i = 0;
+  while (i < end) {
+    const Node& node = nodes_[i];
+    const int32_t depth = int32_t(node.depth);
+    if (inside_depth >= 0 && depth <= inside_depth) inside_depth = -1;
+    bool drawn = _DrawTest(node, record);
+    if (drawn && culling) {
+      if (mode == 0) {
+        if (_WaitDone(row, i)) {
+          drawn = !IsNodeCulled(row, i);
+        } else {
+          culling = false;
+        }
+      } else if (inside_depth < 0) {
+        const int32_t side = mode == 1 ? TestObb(node, camera_frustum, cull_matrix) : TestPlanes(node, planes);
+        if (side == kKtShapeOutside) drawn = false;
+        if (side == kKtShapeInside) inside_depth = depth;
+      }
+    }
+    if (!drawn) {
+      i = _SubtreeEnd(i);
+      continue;
+    }
+    bool compute = false;
+    if (shared_depth < 0 || depth <= shared_depth) {
+      shared_depth = -1;
+      if (node.state & Node::kSharedMatrices) shared_depth = depth;
+      compute = node.attachment_count != 0 || shared_depth == depth;
+    }
+    if (compute) {
+      if (record.extra_matrix != nullptr) {
+        MatrixMultiply(&matrices.world, node.world, record.extra_matrix);
+      } else {
+        matrices.world = *node.world;
+      }
+      MatrixMultiply(&matrices.world_view, &matrices.world, &view);
+      MatrixMultiply(&matrices.world_view_projection, &matrices.world_view, &projection);
+      if (state != nullptr) {
+        if (record.constant_slots[0] != 0) state->SetConstantMatrix(int32_t(record.constant_slots[0]), matrices.world);
+        if (record.constant_slots[1] != 0) {
+          state->SetConstantMatrix(int32_t(record.constant_slots[1]), matrices.world_view);
+        }
+        if (record.constant_slots[2] != 0) {
+          state->SetConstantMatrix(int32_t(record.constant_slots[2]), matrices.world_view_projection);
+        }
+      }
+    }
+    for (uint32_t k = 0; k < node.attachment_count; ++k) {
+      const Kt2ModelSceneTreeAttachment& attachment = node.attachments[k];
+      if (attachment.kind != Kt2ModelSceneTreeAttachment::kMesh) continue;
+      auto* mesh = static_cast<Kt2ModelMesh*>(attachment.item);
+      if (!mesh->IsEnabled() || mesh->GetGroup() < 0) continue;
+      if (((record.mask_word >> (uint32_t(mesh->GetGroup()) & 31)) & 1) == 0) continue;
+      drawer.DrawMesh(env, mesh, *this, node, matrices, record);
+    }
+    ++i;
+  }
+}

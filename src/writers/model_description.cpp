@@ -1,0 +1,759 @@
+#include "writers/model_description.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "kernel/engine_math.h"
+#include "kernel/matrix_functions.h"
+#include "writers/srd_model_writer.h"
+#include "writers/srd_texture_writer.h"
+#include "writers/srd_vertex_writer.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Material {
+  std::string name;
+  float color[4] = {1, 1, 1, 1};
+  std::string texture;  // picture path; empty for a colour
+  std::string vertex_shader = "model_default_vs";
+  std::string pixel_shader = "model_default_ps";
+};
+
+struct Mesh {
+  std::string name;
+  std::vector<float> positions, normals, uvs;  // 3, 3, 2 per vertex
+  std::vector<uint16_t> indices;
+  std::string material;
+  std::string group = "default";
+  bool double_sided = false;
+  std::string joint_a, joint_b;
+};
+
+struct Joint {
+  std::string name, parent;
+  float at[3] = {0, 0, 0};
+};
+
+struct Node {
+  std::string name, parent;
+  float translate[3] = {0, 0, 0}, rotate[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
+  bool hidden = false, is_static = false, shared = false;
+  std::vector<SrdModelSceneTree::Link> links;
+  int line = 0;
+};
+
+struct Tree {
+  std::string name, attach;
+  std::vector<Node> nodes;
+  int line = 0;
+};
+
+struct Key {
+  int channel;  // 0 translation, 1 rotation, 2 scale
+  float time;
+  float v[3];
+};
+
+struct Description {
+  std::vector<Material> materials;
+  std::vector<Mesh> meshes;
+  std::vector<Joint> joints;
+  std::vector<std::pair<std::string, SrdModelLight>> lights;
+  std::vector<Tree> trees;
+  std::vector<std::string> groups;
+  bool has_animation = false;
+  float duration = 0;
+  std::map<std::string, std::vector<Key>> keys;  // by node or joint
+  std::map<std::string, std::vector<std::pair<float, float>>> visibility;
+};
+
+class Parser {
+ public:
+  Parser(int line, std::vector<std::string> words) : line_(line), words_(std::move(words)) {}
+  bool Done() const { return at_ >= words_.size(); }
+  const std::string& Peek() const { return words_[at_]; }
+  bool Word(std::string* out) {
+    if (Done()) return Fail("a word is missing");
+    *out = words_[at_++];
+    return true;
+  }
+  bool Float(float* out) {
+    if (Done()) return Fail("a number is missing");
+    const std::string& w = words_[at_];
+    char* end = nullptr;
+    const float v = std::strtof(w.c_str(), &end);
+    if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) return Fail("\"" + w + "\" is not a number");
+    *out = v;
+    ++at_;
+    return true;
+  }
+  bool Floats(float* out, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!Float(&out[i])) return false;
+    }
+    return true;
+  }
+  bool Int(int64_t lo, int64_t hi, int64_t* out) {
+    float v;
+    if (!Float(&v)) return false;
+    if (v != std::floor(v) || v < float(lo) || v > float(hi)) {
+      return Fail("\"" + words_[at_ - 1] + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                  std::to_string(hi));
+    }
+    *out = int64_t(v);
+    return true;
+  }
+  bool Fail(const std::string& what) {
+    if (error_.empty()) error_ = "line " + std::to_string(line_) + ": " + what;
+    return false;
+  }
+  const std::string& error() const { return error_; }
+  int line() const { return line_; }
+
+ private:
+  int line_;
+  std::vector<std::string> words_;
+  size_t at_ = 0;
+  std::string error_;
+};
+
+void AddVertex(Mesh* mesh, float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+  mesh->positions.insert(mesh->positions.end(), {x, y, z});
+  mesh->normals.insert(mesh->normals.end(), {nx, ny, nz});
+  mesh->uvs.insert(mesh->uvs.end(), {u, v});
+}
+
+void MakeBox(Mesh* mesh, float sx, float sy, float sz) {
+  const float h[3] = {sx / 2, sy / 2, sz / 2};
+  // Each face: its normal axis and sign; corners in counter-clockwise order seen from outside.
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int sign = -1; sign <= 1; sign += 2) {
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      const uint16_t first = uint16_t(mesh->positions.size() / 3);
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (int c = 0; c < 4; ++c) {
+        float p[3], n[3] = {0, 0, 0};
+        p[axis] = sign * h[axis];
+        p[u] = corners[c][0] * h[u] * float(sign);
+        p[v] = corners[c][1] * h[v];
+        n[axis] = float(sign);
+        AddVertex(mesh, p[0], p[1], p[2], n[0], n[1], n[2], (corners[c][0] + 1) / 2, (1 - corners[c][1]) / 2);
+      }
+      mesh->indices.insert(mesh->indices.end(), {first, uint16_t(first + 1), uint16_t(first + 2), first,
+                                                 uint16_t(first + 2), uint16_t(first + 3)});
+    }
+  }
+}
+
+void MakeSphere(Mesh* mesh, float radius, int segments) {
+  const int rings = segments / 2;
+  for (int r = 0; r <= rings; ++r) {
+    const float theta = kPi * float(r) / float(rings);
+    for (int s = 0; s <= segments; ++s) {
+      const float phi = 2 * kPi * float(s) / float(segments);
+      const float nx = std::sin(theta) * std::cos(phi), ny = std::cos(theta), nz = std::sin(theta) * std::sin(phi);
+      AddVertex(mesh, nx * radius, ny * radius, nz * radius, nx, ny, nz, float(s) / float(segments),
+                float(r) / float(rings));
+    }
+  }
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < segments; ++s) {
+      const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
+      mesh->indices.insert(mesh->indices.end(), {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b});
+    }
+  }
+}
+
+void MakePlane(Mesh* mesh, float sx, float sz) {
+  const float x = sx / 2, z = sz / 2;
+  AddVertex(mesh, -x, 0, -z, 0, 1, 0, 0, 0);
+  AddVertex(mesh, -x, 0, z, 0, 1, 0, 0, 1);
+  AddVertex(mesh, x, 0, z, 0, 1, 0, 1, 1);
+  AddVertex(mesh, x, 0, -z, 0, 1, 0, 1, 0);
+  mesh->indices.insert(mesh->indices.end(), {0, 1, 2, 0, 2, 3});
+}
+
+void MakeStrip(Mesh* mesh, float length, float width, int segments) {
+  for (int s = 0; s <= segments; ++s) {
+    const float x = length * float(s) / float(segments), u = float(s) / float(segments);
+    AddVertex(mesh, x, 0, -width / 2, 0, 1, 0, u, 0);
+    AddVertex(mesh, x, 0, width / 2, 0, 1, 0, u, 1);
+  }
+  for (int s = 0; s < segments; ++s) {
+    const uint16_t a = uint16_t(s * 2);
+    mesh->indices.insert(mesh->indices.end(), {a, uint16_t(a + 1), uint16_t(a + 3), a, uint16_t(a + 3),
+                                               uint16_t(a + 2)});
+  }
+}
+
+// Row-vector local matrix: scale, then the rotations about x, y and z, then the translation.
+void ComposeMatrix(const float t[3], const float r[3], const float s[3], KtMatrix* out) {
+  MatrixIdentity(out);
+  out->m[0][0] = s[0];
+  out->m[1][1] = s[1];
+  out->m[2][2] = s[2];
+  const float rad = kPi / 180.0f;
+  MatrixRotateX(out, out, std::sin(r[0] * rad), std::cos(r[0] * rad));
+  MatrixRotateY(out, out, std::sin(r[1] * rad), std::cos(r[1] * rad));
+  MatrixRotateZ(out, out, std::sin(r[2] * rad), std::cos(r[2] * rad));
+  out->m[3][0] = t[0];
+  out->m[3][1] = t[1];
+  out->m[3][2] = t[2];
+}
+
+// Depth-first order of items given by name and parent name; false (with the
+// faulty name) for an unknown parent or a loop.
+template <typename T>
+bool DepthFirst(const std::vector<T>& items, std::vector<std::pair<size_t, uint8_t>>* order, std::string* bad) {
+  std::map<std::string, size_t> index;
+  for (size_t i = 0; i < items.size(); ++i) index[items[i].name] = i;
+  std::vector<std::vector<size_t>> children(items.size());
+  std::vector<size_t> roots;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].parent.empty()) {
+      roots.push_back(i);
+      continue;
+    }
+    auto it = index.find(items[i].parent);
+    if (it == index.end() || it->second == i) {
+      *bad = items[i].name;
+      return false;
+    }
+    children[it->second].push_back(i);
+  }
+  std::vector<std::pair<size_t, uint32_t>> stack;
+  for (size_t r = roots.size(); r-- > 0;) stack.push_back({roots[r], 0});
+  while (!stack.empty()) {
+    auto [i, depth] = stack.back();
+    stack.pop_back();
+    if (depth > 255) {
+      *bad = items[i].name;
+      return false;
+    }
+    order->push_back({i, uint8_t(depth)});
+    for (size_t c = children[i].size(); c-- > 0;) stack.push_back({children[i][c], depth + 1});
+  }
+  if (order->size() != items.size()) {  // a loop leaves nodes unreached
+    for (size_t i = 0; i < items.size(); ++i) {
+      bool seen = false;
+      for (auto& o : *order) seen = seen || o.first == i;
+      if (!seen) {
+        *bad = items[i].name;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::string, int>& names_seen) {
+  (void)names_seen;
+  std::string verb;
+  p.Word(&verb);
+  if (verb == "material") {
+    Material m;
+    std::string kind;
+    if (!p.Word(&m.name) || !p.Word(&kind)) return false;
+    if (kind == "color") {
+      if (!p.Floats(m.color, 3)) return false;
+      if (!p.Done() && p.Peek() != "shaders" && !p.Float(&m.color[3])) return false;
+    } else if (kind == "texture") {
+      if (!p.Word(&m.texture)) return false;
+    } else {
+      return p.Fail("a material is \"color\" or \"texture\", not \"" + kind + "\"");
+    }
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option != "shaders") return p.Fail("unknown material option \"" + option + "\"");
+      if (!p.Word(&m.vertex_shader) || !p.Word(&m.pixel_shader)) return false;
+    }
+    d->materials.push_back(m);
+    return true;
+  }
+  if (verb == "mesh") {
+    Mesh m;
+    std::string shape;
+    if (!p.Word(&m.name) || !p.Word(&shape)) return false;
+    if (shape == "box") {
+      float s[3];
+      if (!p.Floats(s, 3)) return false;
+      MakeBox(&m, s[0], s[1], s[2]);
+    } else if (shape == "sphere") {
+      float radius;
+      int64_t segments = 16;
+      if (!p.Float(&radius)) return false;
+      if (!p.Done() && std::isdigit(static_cast<unsigned char>(p.Peek()[0])) && !p.Int(4, 64, &segments)) {
+        return false;
+      }
+      MakeSphere(&m, radius, int(segments));
+    } else if (shape == "plane") {
+      float s[2];
+      if (!p.Floats(s, 2)) return false;
+      MakePlane(&m, s[0], s[1]);
+    } else if (shape == "strip") {
+      float s[2];
+      int64_t segments;
+      if (!p.Floats(s, 2) || !p.Int(1, 1000, &segments)) return false;
+      MakeStrip(&m, s[0], s[1], int(segments));
+    } else if (shape == "vertices") {
+      int64_t count;
+      if (!p.Int(3, 30000, &count)) return false;
+      if (count % 3 != 0) return p.Fail("a vertex list is whole triangles: " + std::to_string(count) + " points");
+      for (int64_t i = 0; i < count; i += 3) {
+        float v[9];
+        if (!p.Floats(v, 9)) return false;
+        const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]}, e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& c : n) c = length > 0 ? c / length : 0;
+        for (int k = 0; k < 3; ++k) {
+          m.indices.push_back(uint16_t(m.positions.size() / 3));
+          AddVertex(&m, v[k * 3], v[k * 3 + 1], v[k * 3 + 2], n[0], n[1], n[2], 0, 0);
+        }
+      }
+    } else {
+      return p.Fail("a mesh is a box, sphere, plane, strip or vertices, not \"" + shape + "\"");
+    }
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option == "material") {
+        if (!p.Word(&m.material)) return false;
+      } else if (option == "group") {
+        if (!p.Word(&m.group)) return false;
+      } else if (option == "double-sided") {
+        m.double_sided = true;
+      } else if (option == "joints") {
+        if (!p.Word(&m.joint_a) || !p.Word(&m.joint_b)) return false;
+      } else {
+        return p.Fail("unknown mesh option \"" + option + "\"");
+      }
+    }
+    d->meshes.push_back(std::move(m));
+    return true;
+  }
+  if (verb == "joint") {
+    Joint j;
+    if (!p.Word(&j.name)) return false;
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option == "parent") {
+        if (!p.Word(&j.parent)) return false;
+      } else if (option == "at") {
+        if (!p.Floats(j.at, 3)) return false;
+      } else {
+        return p.Fail("unknown joint option \"" + option + "\"");
+      }
+    }
+    d->joints.push_back(j);
+    return true;
+  }
+  if (verb == "light") {
+    std::string name, kind;
+    SrdModelLight light;
+    if (!p.Word(&name) || !p.Word(&kind)) return false;
+    const char* kinds[] = {"ambient", "directional", "point", "spot"};
+    light.kind = 0;
+    for (int k = 0; k < 4; ++k) light.kind = kind == kinds[k] ? uint8_t(k + 1) : light.kind;
+    if (light.kind == 0) return p.Fail("a light is ambient, directional, point or spot, not \"" + kind + "\"");
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      float v[3];
+      if (option == "color") {
+        if (!p.Floats(v, 3)) return false;
+        for (int k = 0; k < 3; ++k) light.color[k] = uint8_t(std::lround(std::fmin(std::fmax(v[k], 0.f), 1.f) * 255));
+      } else if (option == "intensity") {
+        if (!p.Float(&light.intensity)) return false;
+      } else if (option == "range") {
+        if (!p.Floats(light.attenuation, 2)) return false;
+      } else if (option == "cone") {
+        if (!p.Float(&light.cone_angle)) return false;
+      } else {
+        return p.Fail("unknown light option \"" + option + "\"");
+      }
+    }
+    d->lights.push_back({name, light});
+    return true;
+  }
+  if (verb == "tree") {
+    Tree t;
+    t.line = p.line();
+    if (!p.Word(&t.name)) return false;
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option != "attach") return p.Fail("unknown tree option \"" + option + "\"");
+      if (!p.Word(&t.attach)) return false;
+    }
+    d->trees.push_back(t);
+    *tree = &d->trees.back();
+    return true;
+  }
+  if (verb == "node") {
+    Node n;
+    n.line = p.line();
+    if (!p.Word(&n.name)) return false;
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option == "parent") {
+        if (!p.Word(&n.parent)) return false;
+      } else if (option == "translate") {
+        if (!p.Floats(n.translate, 3)) return false;
+      } else if (option == "rotate") {
+        if (!p.Floats(n.rotate, 3)) return false;
+      } else if (option == "scale") {
+        if (!p.Floats(n.scale, 3)) return false;
+      } else if (option == "hidden") {
+        n.hidden = true;
+      } else if (option == "static") {
+        n.is_static = true;
+      } else if (option == "shared") {
+        n.is_static = n.shared = true;
+      } else if (option == "mesh" || option == "collision" || option == "light") {
+        SrdModelSceneTree::Link link;
+        link.kind = option == "mesh" ? 1 : option == "collision" ? 2 : 3;
+        if (!p.Word(&link.target)) return false;
+        if (n.links.size() >= 255) return p.Fail("a node holds at most 255 attachments");
+        n.links.push_back(link);
+      } else {
+        return p.Fail("unknown node option \"" + option + "\"");
+      }
+    }
+    if (*tree == nullptr) {
+      d->trees.push_back(Tree{"scene", "", {}, p.line()});
+      *tree = &d->trees.back();
+    }
+    (*tree)->nodes.push_back(n);
+    return true;
+  }
+  if (verb == "group") {
+    std::string name;
+    if (!p.Word(&name)) return false;
+    d->groups.push_back(name);
+    return p.Done() || p.Fail("a group line names one group");
+  }
+  if (verb == "animation") {
+    if (!p.Float(&d->duration)) return false;
+    if (d->duration <= 0) return p.Fail("an animation lasts more than 0 frames");
+    d->has_animation = true;
+    return p.Done() || p.Fail("an animation line gives its duration only");
+  }
+  if (verb == "key") {
+    if (!d->has_animation) return p.Fail("a key comes after an animation line");
+    std::string node, channel;
+    Key key{};
+    if (!p.Word(&node) || !p.Float(&key.time) || !p.Word(&channel)) return false;
+    key.channel = channel == "translate" ? 0 : channel == "rotate" ? 1 : channel == "scale" ? 2 : -1;
+    if (key.channel < 0) return p.Fail("a key moves translate, rotate or scale, not \"" + channel + "\"");
+    if (!p.Floats(key.v, 3)) return false;
+    std::vector<Key>& keys = d->keys[node];
+    for (const Key& k : keys) {
+      if (k.channel == key.channel && k.time >= key.time) return p.Fail("keys of a channel go in rising time order");
+    }
+    keys.push_back(key);
+    return p.Done() || p.Fail("too many words after a key");
+  }
+  if (verb == "visible") {
+    if (!d->has_animation) return p.Fail("a key comes after an animation line");
+    std::string node;
+    float time, value;
+    if (!p.Word(&node) || !p.Float(&time) || !p.Float(&value)) return false;
+    auto& keys = d->visibility[node];
+    if (!keys.empty() && keys.back().first >= time) return p.Fail("keys of a channel go in rising time order");
+    keys.push_back({time, value});
+    return p.Done() || p.Fail("too many words after a key");
+  }
+  return p.Fail("unknown statement \"" + verb + "\"");
+}
+
+bool Parse(const std::string& text, Description* d, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  Tree* tree = nullptr;
+  std::map<std::string, int> names;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::vector<std::string> list;
+    for (std::string w; words >> w;) list.push_back(w);
+    if (list.empty()) continue;
+    // Trees keep pointers into the list of trees: reserve so adding one never moves them.
+    if (d->trees.capacity() == d->trees.size()) {
+      const size_t at = tree != nullptr ? size_t(tree - d->trees.data()) : 0;
+      d->trees.reserve(d->trees.size() * 2 + 4);
+      if (tree != nullptr) tree = &d->trees[at];
+    }
+    Parser p(number, list);
+    if (!ParseLine(p, d, &tree, names)) {
+      *error = p.error();
+      return false;
+    }
+  }
+  return true;
+}
+
+template <typename T>
+const T* FindNamed(const std::vector<T>& items, const std::string& name) {
+  for (const T& item : items) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
+
+void PutFloat(std::vector<uint8_t>* out, float v) {
+  uint8_t b[4];
+  std::memcpy(b, &v, 4);
+  out->insert(out->end(), b, b + 4);
+}
+
+}  // namespace
+
+uint64_t PackModelQuaternion(float x, float y, float z, float w) {
+  float q[4] = {x, y, z, w};
+  int largest = 0;
+  for (int i = 1; i < 4; ++i) largest = std::fabs(q[i]) > std::fabs(q[largest]) ? i : largest;
+  if (q[largest] < 0) {
+    for (float& c : q) c = -c;
+  }
+  uint64_t packed = uint64_t(largest) << 60;
+  int field = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i == largest) continue;
+    float v = (q[i] / 1.4142135f + 0.5f) * 1048575.0f;
+    v = std::fmin(std::fmax(v, 0.0f), 1048575.0f);
+    packed |= uint64_t(std::lround(v)) << (20 * field++);
+  }
+  return packed;
+}
+
+bool BuildModelFromDescription(const std::string& text, const std::string& base_directory,
+                               const ModelPictureReader& read_picture, SrdImages* out, std::string* error) {
+  Description d;
+  if (!Parse(text, &d, error)) return false;
+  SrdWriter writer;
+
+  // Joints first: meshes refer to them by index.
+  std::vector<std::pair<size_t, uint8_t>> joint_order;
+  std::string bad;
+  if (!DepthFirst(d.joints, &joint_order, &bad)) {
+    *error = "joint \"" + bad + "\" has an unknown parent or lies in a loop";
+    return false;
+  }
+
+  for (const Material& m : d.materials) {
+    SrdModelMaterial material;
+    material.vertex_shader = m.vertex_shader;
+    material.pixel_shader = m.pixel_shader;
+    if (!m.texture.empty()) {
+      const std::string path =
+          m.texture[0] == '/' || base_directory.empty() ? m.texture : base_directory + "/" + m.texture;
+      uint32_t width = 0, height = 0;
+      std::vector<uint8_t> rgba;
+      std::string reason;
+      if (!read_picture || !read_picture(path, &width, &height, &rgba, &reason)) {
+        *error = "material \"" + m.name + "\": cannot read " + path + (reason.empty() ? "" : ": " + reason);
+        return false;
+      }
+      SrdTexture texture;
+      if (!BuildSrdTexture(m.name + "_tex", rgba.data(), width, height, SrdTextureEncoding::kRgba8, true, &texture,
+                           error) ||
+          !AddSrdTexture(&writer, texture, error)) {
+        return false;
+      }
+      SrdModelTextureInfo info;
+      info.textures = {m.name + "_tex"};
+      if (!SrdModelWriter::AddTextureInfo(&writer, SrdInfo(m.name + "_txi"), info, error)) return false;
+      material.textures.push_back({m.name + "_txi", "colorMap"});
+    }
+    SrdInfo info(m.name);
+    std::vector<uint8_t> color;
+    for (float c : m.color) PutFloat(&color, c);
+    info.AddAttribute("Color", color);
+    if (!SrdModelWriter::AddMaterial(&writer, info, material, error)) return false;
+  }
+
+  for (const Mesh& m : d.meshes) {
+    if (!m.material.empty() && FindNamed(d.materials, m.material) == nullptr) {
+      *error = "mesh \"" + m.name + "\" names the unknown material \"" + m.material + "\"";
+      return false;
+    }
+    const bool skinned = !m.joint_a.empty();
+    if (skinned && (FindNamed(d.joints, m.joint_a) == nullptr || FindNamed(d.joints, m.joint_b) == nullptr)) {
+      *error = "mesh \"" + m.name + "\" names an unknown joint";
+      return false;
+    }
+    const size_t count = m.positions.size() / 3;
+    if (count > 65535) {
+      *error = "mesh \"" + m.name + "\" has more than 65535 vertices";
+      return false;
+    }
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t v = 0; v < count; ++v) {
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::fmin(lo[k], m.positions[v * 3 + k]);
+        hi[k] = std::fmax(hi[k], m.positions[v * 3 + k]);
+      }
+    }
+    SrdVertexBuffer vb;
+    vb.name = m.name + "_vb";
+    vb.vertex_count = uint32_t(count);
+    vb.elements = {{"", 0, 0, 1, 0, 3}, {"", 12, 0, 2, 0, 3}, {"", 24, 0, 4, 0, 2}};
+    uint8_t stride = 32;
+    if (skinned) {
+      vb.elements.push_back({"", 32, 0, 7, 0, 4});
+      vb.elements.push_back({"", 48, 0, 8, 0, 4});
+      vb.names = {m.joint_a, m.joint_b};
+      stride = 64;
+    }
+    vb.streams = {{0, stride}};
+    for (size_t v = 0; v < count; ++v) {
+      for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.positions[v * 3 + k]);
+      for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
+      for (int k = 0; k < 2; ++k) PutFloat(&vb.vertex_data, m.uvs[v * 2 + k]);
+      if (skinned) {
+        const float span = hi[0] - lo[0];
+        const float b = span > 0 ? (m.positions[v * 3] - lo[0]) / span : 0.0f;
+        for (float c : {1.0f - b, b, 0.0f, 0.0f}) PutFloat(&vb.vertex_data, c);
+        for (float c : {0.0f, 1.0f, 0.0f, 0.0f}) PutFloat(&vb.vertex_data, c);
+      }
+    }
+    vb.index_lists = {{SrdIndexBytes16(m.indices), {}}};
+    vb.box = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2, 1, 0, 0, 0, 1, 0, 0, 0, 1,
+              (hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2, (hi[2] - lo[2]) / 2};
+    if (!AddSrdVertexBuffer(&writer, vb, error)) return false;
+    SrdModelMesh mesh;
+    mesh.vertex_buffer = vb.name;
+    mesh.material = m.material;
+    mesh.mask_group = m.group;
+    mesh.flags = m.double_sided ? 1 : 0;
+    if (!SrdModelWriter::AddMesh(&writer, SrdInfo(m.name), mesh, error)) return false;
+  }
+
+  SrdModelScene scene;
+  for (const Tree& t : d.trees) scene.first.push_back(t.name);
+  if (!d.trees.empty() && !SrdModelWriter::AddScene(&writer, SrdInfo("scene"), scene, error)) return false;
+
+  for (const Tree& t : d.trees) {
+    std::vector<std::pair<size_t, uint8_t>> order;
+    if (!DepthFirst(t.nodes, &order, &bad)) {
+      *error = "tree \"" + t.name + "\": node \"" + bad + "\" has an unknown parent or lies in a loop";
+      return false;
+    }
+    int roots = 0;
+    for (const Node& n : t.nodes) roots += n.parent.empty();
+    if (roots != 1) {
+      *error = "tree \"" + t.name + "\" has " + std::to_string(roots) + " root nodes (one is needed)";
+      return false;
+    }
+    SrdModelSceneTree tree;
+    for (auto [i, depth] : order) {
+      const Node& n = t.nodes[i];
+      for (const auto& link : n.links) {
+        const bool known = link.kind == 1   ? FindNamed(d.meshes, link.target) != nullptr
+                           : link.kind == 3 ? std::any_of(d.lights.begin(), d.lights.end(),
+                                                          [&](const auto& l) { return l.first == link.target; })
+                                            : true;
+        if (!known) {
+          *error = "line " + std::to_string(n.line) + ": node \"" + n.name + "\" names the unknown " +
+                   (link.kind == 1 ? "mesh" : "light") + " \"" + link.target + "\"";
+          return false;
+        }
+      }
+      SrdModelSceneTree::Node node;
+      node.name = n.name;
+      node.depth = depth;
+      node.flags = uint8_t((n.hidden ? 0 : 1) | (n.is_static ? 2 : 0) | (n.shared ? 4 : 0));
+      KtMatrix m;
+      ComposeMatrix(n.translate, n.rotate, n.scale, &m);
+      std::memcpy(node.matrix.data(), &m, 64);
+      node.links = n.links;
+      tree.nodes.push_back(node);
+    }
+    SrdInfo info(t.name);
+    if (!t.attach.empty()) {
+      std::vector<uint8_t> value(t.attach.begin(), t.attach.end());
+      value.push_back(0);
+      info.AddAttribute("AttachName", value);
+    }
+    if (!SrdModelWriter::AddSceneTree(&writer, info, tree, error)) return false;
+  }
+
+  if (!d.joints.empty()) {
+    SrdModelSkeleton skeleton;
+    for (auto [i, depth] : joint_order) {
+      const Joint& j = d.joints[i];
+      SrdModelSkeleton::Bone bone;
+      bone.name = j.name;
+      bone.depth = depth;
+      const Joint* parent = j.parent.empty() ? nullptr : FindNamed(d.joints, j.parent);
+      for (int k = 0; k < 3; ++k) {
+        bone.bind_local[9 + k] = j.at[k] - (parent != nullptr ? parent->at[k] : 0.0f);
+        bone.inverse_bind[9 + k] = -j.at[k];
+      }
+      skeleton.bones.push_back(bone);
+    }
+    if (!SrdModelWriter::AddSkeleton(&writer, SrdInfo("skeleton"), skeleton, error)) return false;
+  }
+
+  for (const auto& [name, light] : d.lights) {
+    if (!SrdModelWriter::AddLight(&writer, SrdInfo(name), light, error)) return false;
+  }
+
+  if (d.has_animation) {
+    SrdModelAnimation animation;
+    animation.duration = d.duration;
+    for (const auto& [name, keys] : d.keys) {
+      SrdModelAnimation::Track track;
+      track.name = name;
+      for (const Key& k : keys) {
+        track.times[k.channel].push_back(k.time);
+        if (k.channel == 0) track.translations.push_back({k.v[0], k.v[1], k.v[2], 1.0f});
+        if (k.channel == 2) track.scales.push_back({k.v[0], k.v[1], k.v[2], 0.0f});
+        if (k.channel == 1) {
+          const float zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
+          KtMatrix m;
+          ComposeMatrix(zero, k.v, one, &m);
+          KtQuaternion q;
+          QuaternionFromMatrix(&q, &m);
+          const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+          track.rotations.push_back(PackModelQuaternion(q.x / length, q.y / length, q.z / length, q.w / length));
+        }
+      }
+      const bool joint = FindNamed(d.joints, name) != nullptr;
+      bool node = false;
+      for (const Tree& t : d.trees) node = node || FindNamed(t.nodes, name) != nullptr;
+      if (!joint && !node) {
+        *error = "animation keys name \"" + name + "\", which is neither a node nor a joint";
+        return false;
+      }
+      animation.tracks[joint ? 0 : 1].push_back(track);
+    }
+    for (const auto& [name, keys] : d.visibility) {
+      SrdModelAnimation::ValueTrack track;
+      track.name = name;
+      track.code = 0;
+      track.default_value = 1.0f;
+      for (const auto& [time, value] : keys) {
+        track.times.push_back(time);
+        track.values.push_back(value);
+      }
+      animation.value_tracks.push_back(track);
+    }
+    if (!SrdModelWriter::AddAnimation(&writer, SrdInfo("animation"), animation, error)) return false;
+  }
+  return writer.Finish(out, error);
+}

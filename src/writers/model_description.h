@@ -1,0 +1,49 @@
+#pragma once
+// A model written from a readable description: the text form behind
+// `q7tool model build` and the model fixtures of tests. One statement a line,
+// words separated by blanks, '#' starts a comment; names are single words.
+//
+//   material NAME color R G B [A]            colour components 0-1 (the "Color" attribute)
+//   material NAME texture FILE.png           a texture (relative to the description) through
+//                                            a texture information item, sampler "colorMap"
+//   material ... [shaders VS PS]             shader names (default "model_default_vs"/"_ps")
+//   mesh NAME box SX SY SZ [options]         a box of that size around the origin
+//   mesh NAME sphere RADIUS [SEGMENTS] [...] a UV sphere (SEGMENTS 4-64, default 16)
+//   mesh NAME plane SX SZ [options]          a plane in x/z facing +y
+//   mesh NAME strip LENGTH WIDTH SEGMENTS [...] a strip along +x, for skinning
+//   mesh NAME vertices N X Y Z ... [options] N points (a multiple of 3) as a triangle list
+//     options: material M, group G (mask group; default "default"), double-sided,
+//              joints A B (skinned: weights run from A at the low x end to B at the high end)
+//   joint NAME [parent P] [at X Y Z]         a skeleton joint (parents first)
+//   light NAME KIND [color R G B] [intensity I] [range NEAR FAR] [cone DEGREES]
+//                                            KIND: ambient, directional, point, spot
+//   tree NAME [attach NODE]                  starts a scene tree (nodes after it belong to it);
+//                                            without one the nodes go to the tree "scene"
+//   node NAME [parent P] [translate X Y Z] [rotate X Y Z] [scale X Y Z] [hidden] [static]
+//        [shared] [mesh M]... [light L]... [collision C]...
+//                                            rotate: degrees about x, then y, then z; one root a tree
+//   group NAME                               declares a mask group (meshes declare theirs too)
+//   animation DURATION                       frames; the keys below belong to it
+//   key NODE TIME translate X Y Z | rotate X Y Z | scale X Y Z
+//                                            NODE a node (scene-node track) or a joint (joint track)
+//   visible NODE TIME 0|1                    a visibility key
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "writers/srd_writer.h"
+
+// Reads a picture as RGBA8 rows (the tool passes a PNG reader).
+using ModelPictureReader =
+    std::function<bool(const std::string& path, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba,
+                       std::string* error)>;
+
+// The container (with its companions) for a description. False with one
+// line "line N: what is wrong" (or a writer's reason) on a fault.
+bool BuildModelFromDescription(const std::string& text, const std::string& base_directory,
+                               const ModelPictureReader& read_picture, SrdImages* out, std::string* error);
+
+// The 64-bit packed form of a unit quaternion (x, y, z, w): the largest
+// component dropped (made positive), the other three in 20 bits each.
+uint64_t PackModelQuaternion(float x, float y, float z, float w);

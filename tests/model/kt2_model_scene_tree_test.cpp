@@ -1,0 +1,324 @@
+// Scene trees: world matrices and boxes recomputed only below changed nodes,
+// attachment of one tree to another's node, culling by cull jobs and by
+// plane sets, and draws through draw jobs equal to direct draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "graphics/frustum.h"
+#include "kernel/matrix_functions.h"
+#include "kernel/string_hash.h"
+#include "model/kt2_model.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "model/model_test_support.h"
+#include "resource/model_data.h"
+#include "resource/resource_item.h"
+#include "support/job_server_fixture.h"
+
+namespace {
+
+using q7test::LoadModelDescription;
+
+// Every mesh the trees hand over, from whatever thread draws them.
+class RecordingDrawer : public Kt2IModelMeshDrawer {
+ public:
+  void DrawMesh(KtEnv*, Kt2ModelMesh* mesh, const Kt2ModelSceneTree& tree, const Kt2ModelSceneTreeNode& node,
+                const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord& record) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A draw that culls by the cull jobs' marks must never pass a node its job has not marked.
+    if (record.cull_mode == 0 && (record.flags & Kt2ModelSceneTreeDrawRecord::kCulling) != 0 &&
+        (!tree.IsNodeDone(record.cull_view, node.index) || tree.IsNodeCulled(record.cull_view, node.index))) {
+      ++unmarked;
+    }
+    draws.emplace_back(node.source->name, mesh->GetResource()->GetName(), matrices.world.m[3][0]);
+  }
+  std::vector<std::string> Names() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& d : draws) names.push_back(std::get<0>(d) + "/" + std::get<1>(d));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    draws.clear();
+  }
+  std::vector<std::tuple<std::string, std::string, float>> draws;
+  int unmarked = 0;
+
+ private:
+  std::mutex mutex_;
+};
+
+struct ModelFixture {
+  explicit ModelFixture(const std::string& text) : loaded(LoadModelDescription(text)), model(nullptr, 0) {
+    if (loaded == nullptr) return;
+    model.AddResourceFile(&loaded->file, nullptr, 0);
+    model.SetMeshDrawer(&drawer);
+    model.Rebuild();
+  }
+  Kt2ModelSceneTree* Tree(const char* name) { return model.FindSceneTree(KtStringHash(name)); }
+  std::unique_ptr<q7test::LoadedModelFile> loaded;
+  Kt2Model model;
+  RecordingDrawer drawer;
+};
+
+// Moves a node by a new local matrix, as an animation would.
+void MoveNode(Kt2ModelSceneTreeNode* node, float x, float y, float z) {
+  node->local->m[3][0] = x;
+  node->local->m[3][1] = y;
+  node->local->m[3][2] = z;
+  node->state |= Kt2ModelSceneTreeNode::kLocalChanged;
+  node->MarkChanged();
+}
+
+const char kYard[] = R"(
+mesh crate box 1 1 1 group crates
+mesh lamp sphere 0.5 group lamps
+node yard
+node left parent yard translate -3 0 0
+node crate_l parent left mesh crate
+node right parent yard translate 3 0 0
+node crate_r parent right mesh crate
+node lamp_r parent right translate 0 2 0 mesh lamp
+)";
+
+TEST(Kt2ModelSceneTree, WorldMatricesAndBoxesFollowTheHierarchy) {
+  ModelFixture f(kYard);
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  ASSERT_NE(tree, nullptr);
+  const Kt2ModelSceneTreeNode* lamp = tree->FindNode("lamp_r");
+  EXPECT_FLOAT_EQ(lamp->world->m[3][0], 3.0f);
+  EXPECT_FLOAT_EQ(lamp->world->m[3][1], 2.0f);
+  const Kt2ModelSceneTreeNode* yard = tree->FindNode("yard");
+  EXPECT_FLOAT_EQ(yard->box_minimum.x, -3.5f);
+  EXPECT_FLOAT_EQ(yard->box_maximum.x, 3.5f);
+  EXPECT_FLOAT_EQ(yard->box_maximum.y, 2.5f);
+  EXPECT_EQ(yard->kinds, Kt2ModelSceneTreeNode::kKindMesh);
+  EXPECT_EQ(yard->mask_bits, 0x3u);  // crates group 0, lamps group 1
+  EXPECT_EQ(tree->FindNode("left")->mask_bits, 0x1u);
+  EXPECT_EQ(tree->FindNode("left")->skip, tree->FindNode("right"));
+  EXPECT_EQ(tree->FindNode("lamp_r")->skip, nullptr);
+  EXPECT_EQ(yard->state & (Kt2ModelSceneTreeNode::kLocalChanged | Kt2ModelSceneTreeNode::kDescendantChanged), 0u);
+}
+
+TEST(Kt2ModelSceneTree, OnlyChangedSubtreesAreRecomputed) {
+  ModelFixture f(kYard);
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  // A planted value in the left subtree shows whether it was computed again.
+  tree->FindNode("crate_l")->world->m[3][2] = 99.0f;
+  MoveNode(tree->FindNode("lamp_r"), 0, 5, 0);
+  f.model.UpdateWorldMatrices();
+  EXPECT_FLOAT_EQ(tree->FindNode("crate_l")->world->m[3][2], 99.0f);  // left untouched
+  EXPECT_FLOAT_EQ(tree->FindNode("lamp_r")->world->m[3][1], 5.0f);
+  // The right node's own matrix did not change; its box is rebuilt from its children.
+  const Kt2ModelSceneTreeNode* right = tree->FindNode("right");
+  EXPECT_FLOAT_EQ(right->box_maximum.y, 5.5f);
+  EXPECT_FLOAT_EQ(right->box_minimum.y, -0.5f);
+  EXPECT_FLOAT_EQ(tree->FindNode("yard")->box_maximum.y, 5.5f);
+  // Moving a parent carries its whole subtree.
+  MoveNode(tree->FindNode("left"), -6, 0, 0);
+  f.model.UpdateWorldMatrices();
+  EXPECT_FLOAT_EQ(tree->FindNode("crate_l")->world->m[3][0], -6.0f);
+  EXPECT_FLOAT_EQ(tree->FindNode("crate_l")->world->m[3][2], 0.0f);
+  EXPECT_FLOAT_EQ(tree->FindNode("yard")->box_minimum.x, -6.5f);
+}
+
+TEST(Kt2ModelSceneTree, SharedWorldRootsUseTheIdentityAndIdentitySubtreesShareMatrices) {
+  ModelFixture f(R"(
+mesh m box 1 1 1
+node top shared translate 5 0 0 mesh m
+node plain parent top
+node leaf parent plain mesh m
+)");
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  // A root with a static local and a shared world takes the identity, not its local.
+  EXPECT_FLOAT_EQ(tree->FindNode("top")->world->m[3][0], 0.0f);
+  EXPECT_NE(tree->FindNode("plain")->state & Kt2ModelSceneTreeNode::kSharedMatrices, 0u);
+  EXPECT_EQ(tree->FindNode("leaf")->state & Kt2ModelSceneTreeNode::kSharedMatrices, 0u);
+}
+
+TEST(Kt2ModelSceneTree, ATreeWithTwoRootsReachesOnlyTheFirst) {
+  ModelFixture f(R"(
+mesh m box 1 1 1
+node first mesh m
+node inner parent first mesh m
+)");
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  ASSERT_EQ(tree->GetNodeCount(), 2u);
+  f.model.SetOptions(0);
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"first/m", "inner/m"}));
+  // The description writer allows one root; a second one is refused there.
+  std::string error;
+  SrdImages images;
+  EXPECT_FALSE(BuildModelFromDescription("node a\nnode b\n", "", nullptr, &images, &error));
+  EXPECT_NE(error.find("2 root nodes"), std::string::npos) << error;
+}
+
+TEST(Kt2ModelSceneTree, AttachedTreesFollowTheirNodeAndLongPrefixesAreRefused) {
+  ModelFixture f(R"(
+mesh m box 1 1 1
+tree quay
+node ground
+node quay|hook parent ground translate 0 4 0
+tree cargo
+node net mesh m
+)");
+  Kt2ModelSceneTree* cargo = f.Tree("cargo");
+  ASSERT_NE(cargo, nullptr);
+  EXPECT_NE(cargo->SetAttachName("quay|hook"), nullptr);
+  f.model.UpdateWorldMatrices();
+  EXPECT_FLOAT_EQ(cargo->GetNode(0)->world->m[3][1], 4.0f);
+  // Unchanged attach node: the root keeps its matrix and its flags.
+  f.model.UpdateWorldMatrices();
+  EXPECT_EQ(cargo->GetNode(0)->state & Kt2ModelSceneTreeNode::kLocalChanged, 0u);
+  EXPECT_EQ(cargo->SetAttachName("cargo|x"), nullptr);  // its own tree
+  EXPECT_EQ(cargo->SetAttachName("quay|nothing"), nullptr);
+  const std::string long_name = std::string(128, 'q') + "|hook";
+  EXPECT_EQ(cargo->SetAttachName(long_name.c_str()), nullptr);
+  EXPECT_EQ(cargo->GetAttachNode(), nullptr);
+}
+
+// Five crates in a row along x; the view sees x from -5 to 5, y from -5 to 5, z from 0 to 10.
+std::string Row() {
+  std::string text = "mesh crate box 1 1 1 group crates\nnode row translate 0 0 5\n";
+  const float xs[] = {-20.0f, -4.9f, 0.0f, 4.9f, 20.0f};
+  for (int i = 0; i < 5; ++i) {
+    text += "node c" + std::to_string(i) + " parent row translate " + std::to_string(xs[i]) + " 0 0 mesh crate\n";
+  }
+  return text;
+}
+
+KtFrustum ViewBox() {
+  KtMatrix view_projection;
+  MatrixIdentity(&view_projection);
+  view_projection.m[0][0] = 0.2f;
+  view_projection.m[1][1] = 0.2f;
+  view_projection.m[2][2] = 0.1f;
+  KtFrustum frustum;
+  FrustumFromViewProjection(&frustum, view_projection);
+  return frustum;
+}
+
+TEST(Kt2ModelSceneTree, CullJobsMarkNodesAndDrawsSkipTheCulledOnes) {
+  EnsureTestJobServer();
+  ModelFixture f(Row());
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  const KtFrustum frustum = ViewBox();
+  f.model.SetCullViewCount(2);
+  f.model.SetCullViewMatrices(1, nullptr, nullptr);
+  f.model.SetCullViewFrustum(1, frustum);
+  f.model.SetCulling(1);
+  f.model.SetCullViewIndex(1);
+  f.model.PostCullJobs();
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  f.model.WaitJobs();
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c1/crate", "c2/crate", "c3/crate"}));
+  EXPECT_EQ(f.drawer.unmarked, 0);
+  EXPECT_TRUE(tree->IsNodeCulled(1, tree->FindNode("c0")->index));
+  EXPECT_FALSE(tree->IsNodeCulled(1, tree->FindNode("c2")->index));
+  for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) EXPECT_TRUE(tree->IsNodeDone(1, i));
+  // View 0 is off: no job, and its row stays unmarked.
+  EXPECT_FALSE(tree->IsNodeDone(0, 0));
+}
+
+TEST(Kt2ModelSceneTree, ADrawByAViewWithoutACullJobDrawsUnculledInsteadOfWaiting) {
+  ModelFixture f(Row());
+  f.model.SetOptions(0);
+  f.model.SetCullViewCount(1);
+  f.model.SetCulling(1);
+  f.model.PostCullJobs();  // clears the marks; view 0 is off, so nothing will mark them
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names().size(), 5u);
+}
+
+TEST(Kt2ModelSceneTree, PlaneSetsCullAndAFullyInsideNodeIsNotTestedBelow) {
+  ModelFixture f(Row());
+  f.model.SetOptions(0);
+  const KtFrustum planes = ViewBox();
+  f.model.GetModelScene()->SetUserPointer0(&planes);
+  f.model.SetCulling(1);
+  f.model.SetCullMode(2);
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c1/crate", "c2/crate", "c3/crate"}));
+  // The extra matrix moves the planes: ten times wider, the row lies fully inside.
+  f.drawer.Clear();
+  KtMatrix widen;
+  MatrixIdentity(&widen);
+  widen.m[0][0] = 10.0f;
+  f.model.DrawMaskSet1(&widen, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names().size(), 5u);
+}
+
+TEST(Kt2ModelSceneTree, MaskSetsVisibilityAndFiltersPickTheDrawnMeshes) {
+  ModelFixture f(kYard);
+  f.model.SetOptions(0);
+  f.model.DrawMaskSet0(nullptr, nullptr, 0);
+  EXPECT_TRUE(f.drawer.Names().empty());  // mask word 0 starts empty
+  f.model.GetModelScene()->SetNodeMask(1, 0, 1);  // lamps in set 0
+  f.model.DrawMaskSet0(nullptr, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"lamp_r/lamp"}));
+  f.drawer.Clear();
+  f.model.GetModelScene()->SetNodeMask(0, 1, 0);  // crates out of set 1
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"lamp_r/lamp"}));
+  f.drawer.Clear();
+  f.model.GetModelScene()->SetMaskWord(1, 0xFFFFFFFFu);
+  Kt2ModelSceneTreeNode* right = f.Tree("scene")->FindNode("right");
+  right->draw_flags &= ~uint32_t(Kt2ModelSceneTreeNode::kVisible);
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"crate_l/crate"}));  // a hidden node hides its subtree
+  f.drawer.Clear();
+  f.model.SetVisibilityFlag(0);
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  EXPECT_EQ(f.drawer.Names().size(), 3u);
+  f.drawer.Clear();
+  f.model.SetNodeMaskFilter(2);  // no node carries filter bit 1
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  EXPECT_TRUE(f.drawer.Names().empty());
+}
+
+// Many trees of many nodes: culled and drawn on the draw workers, the same
+// meshes come out as drawn directly.
+TEST(Kt2ModelSceneTree, DrawsThroughJobsEqualDirectDraws) {
+  EnsureTestJobServer();
+  std::string text = "mesh crate box 1 1 1 group crates\n";
+  for (int t = 0; t < 6; ++t) {
+    text += "tree t" + std::to_string(t) + "\nnode r" + std::to_string(t) + "\n";
+    for (int i = 0; i < 300; ++i) {
+      text += "node n" + std::to_string(t) + "_" + std::to_string(i) + " parent r" + std::to_string(t) +
+              " translate " + std::to_string(i % 30 - 15) + " " + std::to_string(i / 30 - 5) + " 5 mesh crate\n";
+    }
+  }
+  ModelFixture f(text);
+  const KtFrustum frustum = ViewBox();
+  f.model.SetCullViewCount(1);
+  f.model.SetCullViewMatrices(0, nullptr, nullptr);
+  f.model.SetCullViewFrustum(0, frustum);
+  f.model.SetCulling(1);
+  std::vector<std::string> direct;
+  for (int round = 0; round < 3; ++round) {
+    f.drawer.Clear();
+    f.model.SetOptions(round == 0 ? 0 : Kt2Model::kOptionDrawJobs);
+    f.model.PostCullJobs();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+    f.model.WaitJobs();
+    if (round == 0) {
+      direct = f.drawer.Names();
+      EXPECT_GT(direct.size(), 100u);
+      EXPECT_LT(direct.size(), 6u * 300u);
+    } else {
+      EXPECT_EQ(f.drawer.Names(), direct);
+    }
+  }
+  EXPECT_EQ(f.drawer.unmarked, 0);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// Model fixtures: containers written from the model description text (the
+// form `q7tool model build` reads), loaded as the game loads them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "writers/model_description.h"
+#include "writers/srd_writer.h"
+
+namespace q7test {
+
+// A loaded container; its images live as long as it.
+struct LoadedModelFile {
+  SrdImages images;
+  Kt2ResourceFile file;
+};
+
+inline std::unique_ptr<LoadedModelFile> LoadModelDescription(const std::string& text) {
+  auto loaded = std::make_unique<LoadedModelFile>();
+  std::string error;
+  if (!BuildModelFromDescription(text, "", nullptr, &loaded->images, &error)) {
+    ADD_FAILURE() << "description refused: " << error;
+    return nullptr;
+  }
+  SrdImages& i = loaded->images;
+  if (!Kt2ResourceFile::Load(&loaded->file, i.srd.data(), i.srd.size(), i.srdi.data(), i.srdi.size(), i.srdv.data(),
+                             i.srdv.size(), Kt2ResourceFactory::GetInstance())) {
+    ADD_FAILURE() << "container did not load";
+    return nullptr;
+  }
+  return loaded;
+}
+
+}  // namespace q7test

@@ -1,0 +1,183 @@
+// q7tool model build / dump: an engine model's resource container written from
+// its readable description, and read back through the model set-up.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/kt2_model.h"
+#include "model/kt2_model_animation_light.h"
+#include "model/kt2_model_items.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "platform/png.h"
+#include "resource/model_data.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "tool_common.h"
+#include "writers/model_description.h"
+
+namespace {
+
+const char* const kKindNames[kKt2ModelKindCount] = {
+    "texture", "texture-info", "vertex-buffer", "vertex-shader", "pixel-shader", "material",    "mesh",
+    "scene-tree", "skeleton", "collision-mesh", "light",       "cloth",         "volume-tree"};
+
+const char* AttachmentKind(uint32_t kind) {
+  switch (kind) {
+    case Kt2ModelSceneTreeAttachment::kMesh: return "mesh";
+    case Kt2ModelSceneTreeAttachment::kCollisionMesh: return "collision";
+    case Kt2ModelSceneTreeAttachment::kLight: return "light";
+    default: return "none";
+  }
+}
+
+const char* ItemName(const Kt2ModelItem* item) {
+  const Kt2ResourceItem* resource = item != nullptr ? item->GetResource() : nullptr;
+  return resource != nullptr && resource->GetName() != nullptr ? resource->GetName() : "(no block)";
+}
+
+int Build(int argc, char** argv) {
+  if (argc != 3) return ToolUsageError("model", "build");
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ToolReadFile(argv[1], &bytes, &error)) return ToolError("%s", error.c_str());
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string base = std::filesystem::path(argv[1]).parent_path().string();
+  const ModelPictureReader reader = [](const std::string& path, uint32_t* width, uint32_t* height,
+                                       std::vector<uint8_t>* rgba, std::string* reason) {
+    return platform::ReadPng(path, width, height, rgba, reason);
+  };
+  SrdImages images;
+  if (!BuildModelFromDescription(text, base, reader, &images, &error)) {
+    return ToolError("%s: %s", argv[1], error.c_str());
+  }
+  const std::string out = argv[2];
+  if (!ToolWriteFile(out, images.srd.data(), images.srd.size(), &error)) return ToolError("%s", error.c_str());
+  // Companions only when there is something in them; stale ones from an earlier build go.
+  const std::pair<std::string, const std::vector<uint8_t>*> companions[] = {{out + "i", &images.srdi},
+                                                                            {out + "v", &images.srdv}};
+  for (const auto& [path, data] : companions) {
+    std::error_code ignored;
+    if (data->empty()) {
+      std::filesystem::remove(path, ignored);
+    } else if (!ToolWriteFile(path, data->data(), data->size(), &error)) {
+      return ToolError("%s", error.c_str());
+    }
+  }
+  return 0;
+}
+
+std::string FormatFloat(float v) {
+  char text[32];
+  // Rounding noise of the matrix products is not worth showing.
+  std::snprintf(text, sizeof(text), "%.5g", std::fabs(v) < 1e-5f ? 0.0f : v);
+  return text;
+}
+
+int Dump(int argc, char** argv) {
+  if (argc != 2 && argc != 4) return ToolUsageError("model", "dump");
+  long frame = -1;
+  if (argc == 4) {
+    char* end = nullptr;
+    frame = std::strtol(argv[3], &end, 10);
+    if (std::strcmp(argv[2], "--frame") != 0 || end == argv[3] || *end != '\0' || frame < 0) {
+      return ToolUsageError("model", "dump");
+    }
+  }
+  std::vector<uint8_t> srd, srdi, srdv;
+  std::string error;
+  if (!ToolReadResourceContainer(argv[1], &srd, &srdi, &srdv, &error)) return ToolError("%s", error.c_str());
+  if (!ToolCheckResourceContainer(srd.data(), srd.size(), srdi.empty() ? nullptr : srdi.data(), srdi.size(),
+                                  srdv.empty() ? nullptr : srdv.data(), srdv.size(), &error)) {
+    return ToolError("%s: %s", argv[1], error.c_str());
+  }
+  Kt2ResourceFile file;
+  if (!Kt2ResourceFile::Load(&file, srd.data(), srd.size(), srdi.empty() ? nullptr : srdi.data(), srdi.size(),
+                             srdv.empty() ? nullptr : srdv.data(), srdv.size(), Kt2ResourceFactory::GetInstance())) {
+    return ToolError("%s: the game's loader refuses it", argv[1]);
+  }
+  Kt2Model model(nullptr, 0);
+  model.AddResourceFile(&file, nullptr, 0);
+  for (uint32_t i = 0; i < model.GetSceneTreeCount(); ++i) {
+    Kt2ModelSceneTree* tree = model.GetSceneTree(i);
+    const Kt2ResourceAttribute* attach = tree->GetResource()->FindAttribute("AttachName");
+    if (attach != nullptr && attach->value_size > 0 && attach->value[attach->value_size - 1] == 0) {
+      tree->SetAttachName(reinterpret_cast<const char*>(attach->value));
+    }
+  }
+  model.Rebuild();
+
+  std::string text;
+  if (frame >= 0) {
+    const Kt2ModelAnimationData* data = file.GetModelAnimation(0);
+    if (data == nullptr) return ToolError("%s: no animation to play", argv[1]);
+    Kt2ModelAnimationLight animation(data);
+    animation.SetTime(float(frame));
+    animation.Calc();
+    for (int32_t kind = 0; kind < Kt2ModelAnimationData::kKindCount; ++kind) {
+      for (uint32_t i = 0; i < animation.GetKindNodeCount(kind); ++i) {
+        text += "node ";
+        text += animation.GetKindNodeName(kind, i);
+        const KtMatrix& m = *animation.GetKindNodeMatrix(kind, i);
+        for (int r = 0; r < 4; ++r) {
+          for (int c = 0; c < 4; ++c) text += " " + FormatFloat(m.m[r][c]);
+        }
+        text += "\n";
+      }
+    }
+    for (uint32_t i = 0; i < animation.GetValueTrackCount(); ++i) {
+      text += std::string("value ") + animation.GetValueName(i) + " " + FormatFloat(animation.GetValueAt(i)) + "\n";
+    }
+    return ToolPrint(text, "model dump");
+  }
+
+  for (int32_t kind = 0; kind < kKt2ModelKindCount; ++kind) {
+    const uint32_t count = model.GetItemCount(kind);
+    text += std::string(kKindNames[kind]) + " " + std::to_string(count);
+    for (uint32_t i = 0; i < count; ++i) text += std::string(" ") + ItemName(model.GetItem(kind, i));
+    text += "\n";
+  }
+  const Kt2ModelScene* scene = model.GetModelScene();
+  text += "mask-groups " + std::to_string(scene->GetMaskGroupCount());
+  for (uint32_t i = 0; i < model.GetMeshCount(); ++i) {
+    const Kt2ModelMesh* mesh = model.GetMesh(i);
+    const auto* data = static_cast<const Kt2ModelMeshData*>(mesh->GetResource());
+    if (data != nullptr) text += std::string(" ") + ItemName(mesh) + "=" + data->GetMaskGroupName() + ":" +
+                                 std::to_string(mesh->GetGroup());
+  }
+  text += "\n";
+  for (const Kt2ModelSceneTree* tree = scene->GetFirstSceneTree(); tree != nullptr; tree = tree->GetNextTree()) {
+    text += std::string("tree ") + ItemName(tree) + " nodes " + std::to_string(tree->GetNodeCount());
+    if (tree->GetAttachName() != nullptr) text += std::string(" attach ") + tree->GetAttachName();
+    text += "\n";
+    for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
+      const Kt2ModelSceneTreeNode* node = tree->GetNode(i);
+      text += std::string("  node ") + node->source->name + " depth " + std::to_string(node->depth) + " parent " +
+              (node->parent != nullptr ? node->parent->source->name : "-");
+      text += (node->draw_flags & Kt2ModelSceneTreeNode::kDefaultVisible) != 0 ? "" : " hidden";
+      for (uint32_t k = 0; k < node->attachment_count; ++k) {
+        const Kt2ModelSceneTreeAttachment& a = node->attachments[k];
+        text += std::string(" ") + AttachmentKind(a.kind) + ":" + node->source->links[k].target;
+      }
+      char box[160];
+      if (node->box_minimum.x <= node->box_maximum.x) {
+        std::snprintf(box, sizeof(box), " box %s %s %s %s %s %s", FormatFloat(node->box_minimum.x).c_str(),
+                      FormatFloat(node->box_minimum.y).c_str(), FormatFloat(node->box_minimum.z).c_str(),
+                      FormatFloat(node->box_maximum.x).c_str(), FormatFloat(node->box_maximum.y).c_str(),
+                      FormatFloat(node->box_maximum.z).c_str());
+        text += box;
+      }
+      text += "\n";
+    }
+  }
+  return ToolPrint(text, "model dump");
+}
+
+}  // namespace
+
+int ModelBuildCommand(int argc, char** argv) { return Build(argc, argv); }
+int ModelDumpCommand(int argc, char** argv) { return Dump(argc, argv); }
