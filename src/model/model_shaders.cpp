@@ -11,6 +11,7 @@
 #include "graphics/d3d_resource.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
+#include "model/kt2_model_items.h"
 #include "model/model_shader_blocks.h"
 #include "platform/gpu/gpu_context.h"
 #include "resource/builtin_shader.h"
@@ -29,6 +30,8 @@ constexpr int32_t kDummyTextureAlignment = 4096;
 struct ModelShaderSet {
   Kt2VertexShader* vertex[kKt2ModelDefaultShaderCount] = {};
   Kt2PixelShader* pixel[kKt2ModelDefaultShaderCount] = {};
+  Kt2ModelVertexShader* vertex_item[kKt2ModelDefaultShaderCount] = {};
+  Kt2ModelPixelShader* pixel_item[kKt2ModelDefaultShaderCount] = {};
   Kt2ComputeShader* compute[kKt2ModelSkinningShaderCount] = {};
   KtD3DResourceComputeShader* compute_device[kKt2ModelSkinningShaderCount] = {};
   Kt2VertexShader* skinning[kKt2ModelSkinningShaderCount] = {};
@@ -121,6 +124,10 @@ void Kt2ModelShaders::Create() {
     for (int32_t i = 0; i < kKt2ModelDefaultShaderCount; ++i) {
       g_set.vertex[i] = MakeShader<Kt2VertexShader>(kKt2ModelVertexShaderBlocks[i], "vertex", i);
       g_set.pixel[i] = MakeShader<Kt2PixelShader>(kKt2ModelPixelShaderBlocks[i], "pixel", i);
+      g_set.vertex_item[i] = new (std::nothrow) Kt2ModelVertexShader;
+      if (g_set.vertex_item[i] != nullptr && g_set.vertex[i] != nullptr) g_set.vertex_item[i]->AttachResource(g_set.vertex[i]);
+      g_set.pixel_item[i] = new (std::nothrow) Kt2ModelPixelShader;
+      if (g_set.pixel_item[i] != nullptr && g_set.pixel[i] != nullptr) g_set.pixel_item[i]->AttachResource(g_set.pixel[i]);
     }
     for (int32_t i = 0; i < kKt2ModelSkinningShaderCount; ++i) {
       Kt2ComputeShader* cs = MakeShader<Kt2ComputeShader>(kKt2ModelSkinningComputeShaderBlocks[i], "skinning compute", i);
@@ -164,6 +171,10 @@ void Kt2ModelShaders::Destroy() {
     KtD3DSafeRelease(g_set.geometry[i]);
   }
   for (int32_t i = 0; i < kKt2ModelDefaultShaderCount; ++i) {
+    delete g_set.pixel_item[i];
+    g_set.pixel_item[i] = nullptr;
+    delete g_set.vertex_item[i];
+    g_set.vertex_item[i] = nullptr;
     delete g_set.pixel[i];
     g_set.pixel[i] = nullptr;
     delete g_set.vertex[i];
@@ -172,6 +183,14 @@ void Kt2ModelShaders::Destroy() {
 }
 
 void Kt2ModelShaders::EndFrame() {}
+
+Kt2ModelVertexShader* Kt2ModelShaders::GetDefaultVertexShader(int32_t index) {
+  return index >= 0 && index < kKt2ModelDefaultShaderCount ? g_set.vertex_item[index] : nullptr;
+}
+
+Kt2ModelPixelShader* Kt2ModelShaders::GetDefaultPixelShader(int32_t index) {
+  return index >= 0 && index < kKt2ModelDefaultShaderCount ? g_set.pixel_item[index] : nullptr;
+}
 
 Kt2VertexShader* Kt2ModelShaders::GetDefaultVertexShaderResource(int32_t index) {
   return index >= 0 && index < kKt2ModelDefaultShaderCount ? g_set.vertex[index] : nullptr;

@@ -8,6 +8,8 @@ class Kt2VertexShader;
 class Kt2PixelShader;
 class Kt2ComputeShader;
 class Kt2Texture;
+class Kt2ModelVertexShader;
+class Kt2ModelPixelShader;
 class KtD3DResourceComputeShader;
 class KtD3DResourceGeometryShader;
 namespace platform {
@@ -38,6 +40,10 @@ class Kt2ModelShaders {
   static void SetStreamOutSkinning(uint32_t value) { stream_out_skinning_ = value; }
   static uint32_t IsStreamOutSkinning() { return stream_out_skinning_; }
 
+  // The default model shader items 0-2, each with its resource attached (null
+  // outside the range or before Create): what a material without shaders uses.
+  static Kt2ModelVertexShader* GetDefaultVertexShader(int32_t index);
+  static Kt2ModelPixelShader* GetDefaultPixelShader(int32_t index);
   // The default shader resources 0-2 (null outside the range or before Create).
   static Kt2VertexShader* GetDefaultVertexShaderResource(int32_t index);
   static Kt2PixelShader* GetDefaultPixelShaderResource(int32_t index);

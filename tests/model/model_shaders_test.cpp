@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/d3d_resource.h"
+#include "model/kt2_model_items.h"
 #include "platform/gpu/gpu_context.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"
@@ -109,6 +110,11 @@ TEST_P(ModelShadersDeviceTest, CreateMakesEveryShaderAndTheDummyTexture) {
     Kt2VertexShader* vs = Kt2ModelShaders::GetDefaultVertexShaderResource(i);
     Kt2PixelShader* ps = Kt2ModelShaders::GetDefaultPixelShaderResource(i);
     ASSERT_TRUE(vs && ps);
+    // The model items carry the resources.
+    ASSERT_NE(Kt2ModelShaders::GetDefaultVertexShader(i), nullptr);
+    ASSERT_NE(Kt2ModelShaders::GetDefaultPixelShader(i), nullptr);
+    EXPECT_EQ(Kt2ModelShaders::GetDefaultVertexShader(i)->GetResource(), vs);
+    EXPECT_EQ(Kt2ModelShaders::GetDefaultPixelShader(i)->GetResource(), ps);
     EXPECT_NE(vs->GetDeviceShader(), nullptr);
     ASSERT_EQ(vs->GetConstantCount(), 1u);
     EXPECT_STREQ(vs->GetConstants()[0].source, "WORLDVIEWPROJECTION");
@@ -170,6 +176,8 @@ TEST_P(ModelShadersDeviceTest, CreateMakesEveryShaderAndTheDummyTexture) {
   Kt2ModelShaders::Destroy();
   EXPECT_EQ(Kt2ModelShaders::GetDummyTexture(), nullptr);
   EXPECT_EQ(Kt2ModelShaders::GetDefaultVertexShaderResource(0), nullptr);
+  EXPECT_EQ(Kt2ModelShaders::GetDefaultVertexShader(0), nullptr);
+  EXPECT_EQ(Kt2ModelShaders::GetDefaultPixelShader(2), nullptr);
   EXPECT_EQ(Kt2ModelShaders::GetSkinningComputeShader(4, 7), nullptr);
   EXPECT_EQ(Kt2ModelShaders::GetSkinningVertexShader(1, "p"), nullptr);
 }
