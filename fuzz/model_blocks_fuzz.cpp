@@ -1,8 +1,9 @@
-// Sets an engine model up from arbitrary model blocks. Input: uint32 ".srdv"
+// Sets an engine model up from arbitrary model blocks and plays its animation. Input: uint32 ".srdv"
 // size (little-endian), then the container and its ".srdv" (the size is cut to
 // what is there). A container the loader takes is added to a model, rebuilt,
 // its world matrices updated, culled by a frustum and drawn (without jobs),
-// then removed; every tree must hold its nodes depth-first with parents,
+// its first animation played a few frames (model animation and light
+// animation), then removed; every tree must hold its nodes depth-first with parents,
 // siblings and skip links inside it, every drawn mesh must be one of the
 // model's, and deleting the model and the file gives back every Kernel-heap
 // block.
@@ -17,10 +18,13 @@
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
+#include "model/kt2_model_animation.h"
+#include "model/kt2_model_animation_light.h"
 #include "model/kt2_model_item_factory.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "resource/model_data.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 
@@ -110,6 +114,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       model.PostCullJobs();
       model.DrawMaskSet1(nullptr, nullptr, 0);
       model.WaitJobs();
+      // Every tree tries to hang on the first node of every other tree.
+      for (uint32_t i = 0; i < model.GetSceneTreeCount(); ++i) {
+        for (uint32_t k = 0; k < model.GetSceneTreeCount(); ++k) {
+          const Kt2ModelSceneTreeNode* node = model.GetSceneTree(k)->GetNode(0);
+          if (node != nullptr && node->source->name != nullptr) model.GetSceneTree(i)->SetAttachName(node->source->name);
+        }
+      }
+      if (Kt2ModelAnimation* animation = model.CreateAnimation(2, 32, 8)) {
+        animation->GetTrack(0)->time_step = 7.5f;
+        for (int frame = 0; frame < 4; ++frame) {
+          model.UpdateAnimation();
+          model.StartAnimation();
+          model.ApplyAnimation(0);
+          model.UpdateWorldMatrices();
+        }
+        model.GetModelScene()->DrawLights(nullptr);
+        model.DrawMaskSet1(nullptr, nullptr, 0);
+        model.WaitJobs();
+      }
+      if (file.GetModelAnimationCount() > 0) {
+        Kt2ModelAnimationLight light(file.GetModelAnimation(0));
+        light.SetPlayMode(Kt2ModelAnimationLight::kLoop);
+        for (int frame = 0; frame < 3; ++frame) {
+          light.Update();
+          light.Calc();
+        }
+        for (uint32_t i = 0; i < light.GetNodeCount(); ++i) Check(light.GetNodeMatrix(i) != nullptr);
+      }
       Check(model.RemoveResourceFile(&file) == 1);
       model.Rebuild();
     }

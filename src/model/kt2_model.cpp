@@ -6,11 +6,13 @@
 #include "graphics/env.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
+#include "model/kt2_model_animation.h"
 #include "model/kt2_model_item_factory.h"
 #include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "resource/model_data.h"
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
 
@@ -100,6 +102,7 @@ Kt2Model::Kt2Model(Kt2IModelItemFactory* factory, uint32_t extra_kinds)
 Kt2Model::~Kt2Model() {
   if (scene_ != nullptr) scene_->WaitJobs();
   delete collision_;
+  delete own_animation_;
   delete scene_;
   scene_ = nullptr;
   if (tables_ != nullptr) {
@@ -375,6 +378,78 @@ void Kt2Model::SetIndexLevel(uint32_t level) {
 }
 void Kt2Model::WaitJobs() {
   if (scene_ != nullptr) scene_->WaitJobs();
+}
+
+Kt2ModelAnimation* Kt2Model::CreateAnimation(int32_t track_count, int32_t node_capacity, int32_t value_capacity) {
+  if (own_animation_ == nullptr) {
+    own_animation_ = new (std::nothrow) Kt2ModelAnimation(track_count, node_capacity, value_capacity, 0);
+    if (own_animation_ == nullptr) return nullptr;
+  }
+  animation_ = own_animation_;
+  const Kt2ModelAnimationData* data = nullptr;
+  for (const auto* node = files_.GetFirst(); node != nullptr; node = node->next) {
+    if (node->value->GetModelAnimationCount() > 0) data = node->value->GetModelAnimation(0);
+  }
+  if (data != nullptr && own_animation_->SetData(0, data, 1)) {
+    own_animation_->GetTrack(0)->play_mode = Kt2ModelAnimation::kLoop;
+    own_animation_->GetTrack(0)->playing = true;
+  }
+  return own_animation_;
+}
+
+void Kt2Model::DeleteAnimation() {
+  if (animation_ == own_animation_) animation_ = nullptr;
+  delete own_animation_;
+  own_animation_ = nullptr;
+}
+
+void Kt2Model::UpdateAnimation() {
+  if (animation_ != nullptr) animation_->Update();
+}
+
+void Kt2Model::StartAnimation() {
+  if (animation_ != nullptr) animation_->Calc();
+}
+
+void Kt2Model::ApplyAnimation(int32_t) {
+  if (animation_ == nullptr || scene_ == nullptr) return;
+  Kt2ModelAnimation& a = *animation_;
+  a.Wait();
+  // Texture patterns (group 2) and UV offsets (groups 3 and 4).
+  for (uint32_t i = 0; i < a.GetValueCount(2); ++i) {
+    if (Kt2ModelTextureInfo* info = FindTextureInfo(a.GetValueHash(2, i))) info->SetPatternIndex(a.GetValueInt(2, i));
+  }
+  for (uint32_t i = 0; i < a.GetValueCount(3); ++i) {
+    if (Kt2ModelTextureInfo* info = FindTextureInfo(a.GetValueHash(3, i))) {
+      info->SetUvOffset(a.GetValue(3, i), a.GetValue(4, i));
+    }
+  }
+  // Scene nodes (kind 1): their poses, and their visibility from group 0 of the same position.
+  for (uint32_t i = 0; i < a.GetKindNodeCount(1); ++i) {
+    Kt2ModelSceneTreeNode* node = scene_->FindTreeNode(a.GetKindNodeHash(1, i));
+    if (node == nullptr) continue;
+    if ((node->state & Kt2ModelSceneTreeNode::kOwnsLocal) != 0 && a.IsKindNodeAnimated(1, i)) {
+      *node->local = *a.GetKindNodeMatrix(1, i);
+      node->state |= Kt2ModelSceneTreeNode::kLocalChanged;
+      node->MarkChanged();
+    }
+  }
+  for (uint32_t i = 0; i < a.GetValueCount(0); ++i) {
+    Kt2ModelSceneTreeNode* node = scene_->FindTreeNode(a.GetValueHash(0, i));
+    if (node == nullptr || (node->state & Kt2ModelSceneTreeNode::kOwnerVisibility) != 0) continue;
+    if (a.IsValueAnimated(0, i)) {
+      if (a.GetValueBool(0, i)) {
+        node->draw_flags |= Kt2ModelSceneTreeNode::kVisible;
+      } else {
+        node->draw_flags &= ~uint32_t(Kt2ModelSceneTreeNode::kVisible);
+      }
+    } else if (node->draw_flags & Kt2ModelSceneTreeNode::kDefaultVisible) {
+      node->draw_flags |= Kt2ModelSceneTreeNode::kVisible;
+    } else {
+      node->draw_flags &= ~uint32_t(Kt2ModelSceneTreeNode::kVisible);
+    }
+  }
+  // Joints go to the skeleton manager, which comes with the skeletons' own set-up.
 }
 
 #define KT2_MODEL_KIND_BODIES(Class, Name, Kind)                                                           \

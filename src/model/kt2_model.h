@@ -18,6 +18,7 @@
 #include "model/kt2_model_node_drawer.h"
 
 class Kt2IModelItemFactory;
+class Kt2ModelAnimation;
 class Kt2ModelCollision;
 class Kt2ModelScene;
 class Kt2ResourceFile;
@@ -172,6 +173,20 @@ class Kt2Model {
   }
   virtual int32_t UpdateWorldMatrices();
 
+  // The model's own animation (made on first call with the capacities given
+  // then), made current, with the first animation block of the last file that
+  // has one bound to track 0 in loop mode. Null when memory runs out.
+  Kt2ModelAnimation* CreateAnimation(int32_t track_count, int32_t node_capacity, int32_t value_capacity);
+  Kt2ModelAnimation* GetAnimation() const { return animation_; }
+  void SetAnimation(Kt2ModelAnimation* animation) { animation_ = animation; }
+  void DeleteAnimation();
+  // Per frame: Update, then StartAnimation (the job), then ApplyAnimation
+  // (waits, then hands texture patterns, UV offsets and node poses and
+  // visibility to the items and scene-tree nodes).
+  void UpdateAnimation();
+  virtual void StartAnimation();
+  virtual void ApplyAnimation(int32_t flip);
+
  private:
   Kt2ModelItem* _Add(int32_t kind, const Kt2ResourceItem* block, int32_t reuse_only);
   Kt2ModelItem* _FindOrCreate(int32_t kind, const char* name, uint32_t id);
@@ -187,6 +202,8 @@ class Kt2Model {
   uint32_t rebuild_flags_ = 0;
   uint32_t options_ = kOptionDrawJobs;
   Kt2ModelCollision* collision_ = nullptr;
+  Kt2ModelAnimation* animation_ = nullptr;
+  Kt2ModelAnimation* own_animation_ = nullptr;
   uint32_t extra_kinds_ = 0;
   uint32_t serial_ = 0;
   uint32_t draw_words_[6] = {2, 1, 0, 4, 0, 0};

@@ -17,6 +17,7 @@ class Kt2ModelNameMap {
   // 1 for a new key, 0 for one already there (its value replaced only when
   // `replace`), -1 when the map is full.
   int32_t Insert(uint32_t key, const V& value, bool replace);
+  void Clear() { count_ = 0; }
   uint32_t GetCount() const { return count_; }
   uint32_t GetCapacity() const { return capacity_; }
   uint32_t GetKey(uint32_t i) const { return keys_[i]; }

@@ -153,6 +153,10 @@ void Kt2ModelScene::Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra, co
   }
 }
 
+void Kt2ModelScene::DrawLights(const KtMatrix* matrix) {
+  for (Kt2ModelSceneTree* tree = first_tree_; tree != nullptr; tree = tree->GetNextTree()) tree->DrawLights(matrix);
+}
+
 Kt2ModelSceneTreeNode* Kt2ModelScene::FindTreeNode(const char* name) const {
   return FindTreeNode(KtStringHash(name));
 }

@@ -71,6 +71,7 @@ class Kt2ModelScene : public Kt2ModelItem {
   Kt2ModelSkeleton* GetFirstSkeleton() const { return first_skeleton_; }
 
   void Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra, const uint8_t* user_data, int32_t user_data_size);
+  void DrawLights(const KtMatrix* matrix);
   // The first node of that name in any tree, trees in list order.
   Kt2ModelSceneTreeNode* FindTreeNode(const char* name) const;
   Kt2ModelSceneTreeNode* FindTreeNode(uint32_t name_hash) const;

@@ -97,6 +97,9 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
 
   // Draws with the scene's mask set; through a draw job when the model says so.
   void Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra, const uint8_t* user_data, int32_t user_data_size);
+  // The light pass: every light attached under a shown node is placed by its
+  // node's world matrix (times `matrix` when given).
+  void DrawLights(const KtMatrix* matrix);
   // Posts the cull job of one view (its index is the row of cull bits it fills).
   void PostCull(const Kt2ModelCullView& view, uint32_t index);
   void ClearCullBits();
@@ -158,6 +161,7 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   // job was posted for the row since its bits were cleared.
   bool _WaitDone(uint32_t row, uint32_t index) const;
   void _MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled);
+  void _WakeDraws(uint32_t row);
   uint32_t _SubtreeEnd(uint32_t index) const;
 
   uint32_t user_data_size_;

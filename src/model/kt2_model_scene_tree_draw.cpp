@@ -16,6 +16,7 @@
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
+#include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -77,8 +78,9 @@ void Kt2ModelSceneTree::_MarkRange(uint32_t row, uint32_t first, uint32_t end, b
   }
   for (uint32_t i = first; i < end; ++i) done[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_release);
   row_progress_[row].fetch_add(1, std::memory_order_release);
-  row_progress_[row].notify_all();
 }
+
+void Kt2ModelSceneTree::_WakeDraws(uint32_t row) { row_progress_[row].notify_all(); }
 
 bool Kt2ModelSceneTree::_WaitDone(uint32_t row, uint32_t index) const {
   if (IsNodeDone(row, index)) return true;
@@ -124,6 +126,7 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   const Kt2ModelCullView& view = cull_jobs_[row].view;
   if (cull_mode_ != 0 || view.mode == Kt2ModelCullView::kOff) {
     _MarkRange(row, 0, node_count_, false);
+    _WakeDraws(row);
     return;
   }
   KtMatrix matrix;
@@ -135,7 +138,14 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   }
   const uint32_t end = _SubtreeEnd(0);
   uint32_t i = 0;
+  // Waiting draws are woken every so many nodes rather than at each one: a
+  // wake is a system call, marking a node a few instructions.
+  uint32_t since_wake = 0;
   while (i < end) {
+    if (++since_wake == 64) {
+      _WakeDraws(row);
+      since_wake = 0;
+    }
     const Kt2ModelSceneTreeNode& node = nodes_[i];
     const uint32_t subtree_end = _SubtreeEnd(i);
     int32_t side = kKtShapeOutside;
@@ -155,6 +165,7 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   }
   // Nodes past the first root are never drawn; marked so nothing waits on them.
   if (end < node_count_) _MarkRange(row, end, node_count_, true);
+  _WakeDraws(row);
 }
 
 bool Kt2ModelSceneTree::_DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2ModelSceneTreeDrawRecord& record) const {
@@ -165,6 +176,32 @@ bool Kt2ModelSceneTree::_DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2Mo
       (node.draw_flags & Node::kVisible) != 0 || (record.flags & Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility) != 0;
   return visible && (node.draw_flags & record.node_filter & Node::kFilterBits) != 0 &&
          (record.mask_word & node.mask_bits) != 0;
+}
+
+void Kt2ModelSceneTree::DrawLights(const KtMatrix* matrix) {
+  const Kt2ResourceItem* resource = GetResource();
+  if (resource == nullptr || resource->GetTypeId() != kKt2TypeSceneTree || node_count_ == 0) return;
+  if (static_cast<const Kt2ModelSceneTreeData*>(resource)->GetLightLinkCount() == 0) return;
+  using Node = Kt2ModelSceneTreeNode;
+  const uint32_t end = _SubtreeEnd(0);
+  uint32_t i = 0;
+  while (i < end) {
+    const Node& node = nodes_[i];
+    const bool shown = ((node.draw_flags & Node::kVisible) != 0 || visibility_ == 0) &&
+                       (node.draw_flags & node_filter_ & Node::kFilterBits) != 0 && node.mask_bits != 0;
+    const bool counts = (node.kinds & Node::kKindLight) != 0 && (node.draw_flags & Node::kNeverDrawn) == 0 &&
+                        (shown || (node.draw_flags & Node::kAlwaysDrawn) != 0);
+    if (!counts) {
+      i = _SubtreeEnd(i);
+      continue;
+    }
+    for (uint32_t k = 0; k < node.attachment_count; ++k) {
+      if (node.attachments[k].kind == Kt2ModelSceneTreeAttachment::kLight) {
+        static_cast<Kt2ModelLight*>(node.attachments[k].item)->Apply(*node.world, matrix);
+      }
+    }
+    ++i;
+  }
 }
 
 void Kt2ModelSceneTree::Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra, const uint8_t* user_data,
@@ -183,9 +220,9 @@ void Kt2ModelSceneTree::Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra
   record.mask_set = mask_set;
   record.mask_word = scene->GetMaskWord(mask_set == 0 ? 0 : 1);
   record.node_filter = node_filter_;
-  record.flags = (visibility_ == 0 ? Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility : 0) |
-                 (culling_ != 0 ? Kt2ModelSceneTreeDrawRecord::kCulling : 0) |
-                 (scene->GetDrawWord(4) != 0 ? Kt2ModelSceneTreeDrawRecord::kSortKeyFromScene : 0);
+  record.flags = (visibility_ == 0 ? uint32_t(Kt2ModelSceneTreeDrawRecord::kIgnoreVisibility) : 0u) |
+                 (culling_ != 0 ? uint32_t(Kt2ModelSceneTreeDrawRecord::kCulling) : 0u) |
+                 (scene->GetDrawWord(4) != 0 ? uint32_t(Kt2ModelSceneTreeDrawRecord::kSortKeyFromScene) : 0u);
   record.cull_face = model->GetDrawWord(2);
   record.cull_mode = cull_mode_;
   record.cull_view = cull_view_;

@@ -1,4 +1,5 @@
 // Reader of animation blocks ("$ANM", also the ".san" files of a package).
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -7,6 +8,9 @@
 #include "kernel/string_hash.h"
 
 namespace {
+
+// Float arrays of the block are read in place.
+bool FloatAligned(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
 
 constexpr uint32_t kTrackEntrySize = 40;
 constexpr uint32_t kEventEntrySize = 24;
@@ -102,6 +106,12 @@ bool Kt2ModelAnimationData::ReadBlock(uint8_t* block, const uint8_t* end, const 
         const uint32_t times = d.U32(entry + 16 + 4 * c);
         const uint32_t values = d.U32(entry + 28 + 4 * c);
         if (!d.Fits(times, keys, 4) || !d.Fits(values, keys, kValueSizes[c])) return fail();
+        // Key times, translations and scales are read as floats where they lie;
+        // rotations are read bytewise.
+        if (keys != 0 && (!FloatAligned(d.At(times)) ||
+                          (c != AnimationTrack::kRotation && !FloatAligned(d.At(values))))) {
+          return fail();
+        }
         track->key_counts[c] = keys;
         track->channels[c].times = reinterpret_cast<const float*>(d.At(times));
         track->channels[c].values = d.At(values);
@@ -119,6 +129,7 @@ bool Kt2ModelAnimationData::ReadBlock(uint8_t* block, const uint8_t* end, const 
     const uint32_t times = d.U32(entry + 12);
     const uint32_t values = d.U32(entry + 16);
     if (!d.Fits(times, keys, 4) || !d.Fits(values, keys, 4)) return fail();
+    if (keys != 0 && (!FloatAligned(d.At(times)) || !FloatAligned(d.At(values)))) return fail();
     event.name_hash = KtStringHash(event.name);
     event.key = MakeTrackKey(event.name, uint32_t(event.kind));
     event.key_count = keys;

@@ -24,6 +24,7 @@ TEST(MotionViewer, TheMotionIndexWraps) {
 
 TEST(MotionViewer, PlaysGoToTheLighterLayer) {
   Kt2ModelAnimation animation;
+  animation.GetLayer(0)->weight = 0.0f;  // two weightless layers, as a game model's animation starts
   MotionBlendState blend;
   MotionPlay(&animation, &blend, nullptr, 0.0f);
   EXPECT_EQ(blend.active_layer, 0) << "a tie goes to layer 0";
@@ -50,6 +51,7 @@ TEST(MotionViewer, PlaysGoToTheLighterLayer) {
 
 TEST(MotionViewer, ABlendOfTwentyFramesMovesTheWeightsOneTwentiethAFrame) {
   Kt2ModelAnimation animation;
+  animation.GetLayer(0)->weight = 0.0f;  // two weightless layers, as a game model's animation starts
   MotionBlendState blend;
   MotionPlay(&animation, &blend, nullptr, 0.0f);
   MotionPlay(&animation, &blend, nullptr, 20.0f);
@@ -80,6 +82,7 @@ TEST(MotionViewer, ABlendOfTwentyFramesMovesTheWeightsOneTwentiethAFrame) {
 
 TEST(MotionViewer, ANearlyWeightlessLayerDropsAtOnce) {
   Kt2ModelAnimation animation;
+  animation.GetLayer(0)->weight = 0.0f;  // two weightless layers, as a game model's animation starts
   MotionBlendState blend;
   MotionPlay(&animation, &blend, nullptr, 20.0f);  // layer 0, the other at weight 0
   blend.time_advance = 1.0f;

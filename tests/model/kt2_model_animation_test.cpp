@@ -1,7 +1,8 @@
-// The two-layer model animation: a started layer runs from time 0 by its
-// time step, loops over its motion's duration in play mode 3 and stops at
-// the end in the others; a stopped layer stands still; layers outside 0-1
-// are ignored.
+// The model animation: play modes as the track steps through them (loop of
+// 30, the snap to whole frames, once backwards, holding), Calc with no
+// weighty track, evaluation through the animation job against the keys,
+// two tracks blended by weight, the cross-fade and its gain curve, and the
+// limits of the node table.
 #include "model/kt2_model_animation.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/job_animation.h"
 #include "resource/model_data.h"
+#include "writers/model_description.h"
 #include "writers/srd_model_writer.h"
 #include "writers/srd_writer.h"
 
@@ -17,48 +20,86 @@ namespace {
 
 class Kt2ModelAnimationTest : public ::testing::Test {
  protected:
+  // A motion of 30 frames: "arm" moves from x 0 to 30, "lid" turns 90 degrees about z; "flag" fades out.
   void SetUp() override {
     SrdModelAnimation desc;
-    desc.duration = 10.0f;
-    std::vector<uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(SrdModelWriter::WriteAnimationFile(SrdInfo("motion"), desc, &file, &error)) << error;
-    ASSERT_TRUE(motion_.Setup(file.data(), file.size()));
-    ASSERT_EQ(motion_.GetDuration(), 10.0f);
+    desc.duration = 30.0f;
+    SrdModelAnimation::Track arm;
+    arm.name = "arm";
+    arm.times[0] = {0.0f, 30.0f};
+    arm.translations = {{0, 0, 0, 1}, {30, 0, 0, 1}};
+    SrdModelAnimation::Track lid;
+    lid.name = "lid";
+    lid.times[1] = {0.0f, 30.0f};
+    lid.rotations = {PackModelQuaternion(0, 0, 0, 1), PackModelQuaternion(0, 0, 0.70710678f, 0.70710678f)};
+    desc.tracks[1] = {arm, lid};
+    SrdModelAnimation::ValueTrack flag;
+    flag.name = "flag";
+    flag.times = {0.0f, 30.0f};
+    flag.values = {1.0f, 0.0f};
+    desc.value_tracks = {flag};
+    Write(desc, &motion_file_, &motion_);
+    SrdModelAnimation other;
+    other.duration = 10.0f;
+    SrdModelAnimation::Track still;
+    still.name = "arm";
+    still.times[0] = {0.0f};
+    still.translations = {{0, 10, 0, 1}};
+    other.tracks[1] = {still};
+    Write(other, &other_file_, &other_);
   }
-  Kt2ModelAnimationData motion_;
+  void Write(const SrdModelAnimation& desc, std::vector<uint8_t>* file, Kt2ModelAnimationData* data) {
+    std::string error;
+    ASSERT_TRUE(SrdModelWriter::WriteAnimationFile(SrdInfo("motion"), desc, file, &error)) << error;
+    ASSERT_TRUE(data->Setup(file->data(), file->size()));
+  }
+  uint32_t Node(const Kt2ModelAnimation& animation, const char* name) {
+    int32_t found = 0;
+    const uint32_t index = animation.FindNodeByName(name, 1, &found);
+    EXPECT_EQ(found, 1) << name;
+    return index;
+  }
+  std::vector<uint8_t> motion_file_, other_file_;
+  Kt2ModelAnimationData motion_, other_;
 };
 
-TEST_F(Kt2ModelAnimationTest, LayersLoopOrStopAtTheEnd) {
+TEST_F(Kt2ModelAnimationTest, PlayModesStepTheTime) {
   struct Case {
-    int32_t play_mode;
-    float step;
+    const char* what;
+    int32_t mode;
+    float start, speed;
     int steps;
     float time;
-    bool playing;
+    int32_t status, loops;
   };
   const Case kCases[] = {
-      {Kt2ModelAnimation::kPlayLoop, 4.0f, 2, 8.0f, true},
-      {Kt2ModelAnimation::kPlayLoop, 4.0f, 3, 2.0f, true},  // 12 wraps to 2
-      {0, 4.0f, 2, 8.0f, true},
-      {0, 4.0f, 3, 10.0f, false},  // held at the end
-      {Kt2ModelAnimation::kPlayLoop, 0.0f, 5, 0.0f, true},
+      {"loop of 30 reaches 29", Kt2ModelAnimation::kLoop, 0, 1, 29, 29, 0, 0},
+      {"loop of 30 wraps at 30 (never shown)", Kt2ModelAnimation::kLoop, 0, 1, 30, 0, 2, 1},
+      {"a time of 4.9995 snaps to 5", Kt2ModelAnimation::kOnce, 3.9995f, 1, 1, 5, 0, 0},
+      {"once backwards stops at 0", Kt2ModelAnimation::kOnce, 2, -1, 5, 0, 1, 0},
+      {"once stops at the end", Kt2ModelAnimation::kOnce, 28, 1, 5, 30, 1, 0},
+      {"hold never moves", Kt2ModelAnimation::kHold, 7, 1, 5, 7, 0, 0},
+      {"loop backwards wraps to the end", Kt2ModelAnimation::kLoop, 2, -1, 2, 30, 2, 1},
+      {"loop after the end reaches it", Kt2ModelAnimation::kLoopAfterEnd, 28, 1, 2, 30, 0, 0},
+      {"and wraps from it on the next step", Kt2ModelAnimation::kLoopAfterEnd, 28, 1, 3, 0, 2, 1},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.play_mode) + " x" + std::to_string(c.steps));
+    SCOPED_TRACE(c.what);
     Kt2ModelAnimation animation;
-    animation.Start(1, &motion_, c.play_mode);
-    animation.GetLayer(1)->time_step = c.step;
-    for (int i = 0; i < c.steps; ++i) animation.Step();
-    EXPECT_FLOAT_EQ(animation.GetLayer(1)->time, c.time);
-    EXPECT_EQ(animation.GetLayer(1)->playing, c.playing);
-    EXPECT_FALSE(animation.GetLayer(0)->playing);
+    animation.Start(0, &motion_, c.mode);
+    Kt2ModelAnimation::Track* track = animation.GetTrack(0);
+    track->time = c.start;
+    track->time_step = c.speed;
+    for (int i = 0; i < c.steps; ++i) animation.Update();
+    EXPECT_NEAR(track->time, c.time, 1e-6);
+    EXPECT_EQ(track->status, c.status);
+    EXPECT_EQ(track->loops, c.loops);
   }
 }
 
-TEST_F(Kt2ModelAnimationTest, StopAndLayersOutside) {
+TEST_F(Kt2ModelAnimationTest, AStoppedLayerStandsStillAndLayersOutsideAreIgnored) {
   Kt2ModelAnimation animation;
-  animation.Start(0, &motion_, Kt2ModelAnimation::kPlayLoop);
+  animation.Start(0, &motion_, Kt2ModelAnimation::kLoop);
   animation.GetLayer(0)->time_step = 3.0f;
   animation.Step();
   animation.Stop(0);
@@ -67,8 +108,105 @@ TEST_F(Kt2ModelAnimationTest, StopAndLayersOutside) {
   animation.Start(2, &motion_, 0);
   animation.Stop(-1);
   EXPECT_EQ(animation.GetLayer(2), nullptr);
-  animation.Start(0, &motion_, 0);
-  EXPECT_FLOAT_EQ(animation.GetLayer(0)->time, 0.0f) << "a start begins at time 0";
+}
+
+TEST_F(Kt2ModelAnimationTest, CalcEvaluatesTheKeysThroughTheJob) {
+  Kt2ModelAnimation animation;
+  ASSERT_TRUE(animation.SetData(0, &motion_, 1));
+  animation.GetTrack(0)->time = 15.0f;
+  animation.Calc();
+  animation.Wait();
+  const uint32_t arm = Node(animation, "arm"), lid = Node(animation, "lid");
+  EXPECT_NEAR(animation.GetNodeMatrix(arm)->m[3][0], 15.0f, 1e-4);
+  EXPECT_TRUE(animation.IsNodeAnimated(arm));
+  // Half of 90 degrees about z: row 0 is (cos 45, sin 45, 0).
+  EXPECT_NEAR(animation.GetNodeMatrix(lid)->m[0][0], 0.70710678f, 1e-4);
+  EXPECT_NEAR(animation.GetNodeMatrix(lid)->m[0][1], 0.70710678f, 1e-4);
+  EXPECT_EQ(animation.GetValueCount(0), 1u);
+  EXPECT_NEAR(animation.GetValue(0, 0), 0.5f, 1e-6);
+  EXPECT_TRUE(animation.GetValueBool(0, 0) == false && animation.GetValueInt(0, 0) == 1);
+  EXPECT_EQ(animation.GetKindNodeCount(1), 2u);
+  // An absent node: 0xFFFF, and its matrix is the identity rather than a read past the table.
+  int32_t found = 1;
+  EXPECT_EQ(animation.FindNodeByName("nothing", 1, &found), Kt2ModelAnimation::kNoNode);
+  EXPECT_EQ(found, 0);
+  EXPECT_FLOAT_EQ(animation.GetNodeMatrix(Kt2ModelAnimation::kNoNode)->m[0][0], 1.0f);
+}
+
+TEST_F(Kt2ModelAnimationTest, TracksBlendByWeightAndNoWeightGivesIdentity) {
+  Kt2ModelAnimation animation;
+  animation.SetData(0, &motion_, 1);
+  animation.SetData(1, &other_, 1);
+  animation.GetTrack(0)->time = 30.0f;  // arm at (30, 0, 0)
+  animation.GetTrack(0)->weight = 1.0f;
+  animation.GetTrack(1)->weight = 1.0f;  // arm at (0, 10, 0)
+  animation.Calc();
+  animation.Wait();
+  const uint32_t arm = Node(animation, "arm");
+  EXPECT_NEAR(animation.GetNodeMatrix(arm)->m[3][0], 15.0f, 1e-4);
+  EXPECT_NEAR(animation.GetNodeMatrix(arm)->m[3][1], 5.0f, 1e-4);
+  animation.GetTrack(0)->weight = 0.001f;
+  animation.GetTrack(1)->weight = 0.0f;
+  animation.Calc();
+  animation.Wait();
+  EXPECT_FLOAT_EQ(animation.GetNodeMatrix(arm)->m[3][0], 0.0f);
+  EXPECT_FALSE(animation.IsNodeAnimated(arm));
+}
+
+TEST_F(Kt2ModelAnimationTest, CrossFadeEasesFromTheSnapshot) {
+  Kt2ModelAnimation animation;
+  animation.SetData(0, &motion_, 1);
+  animation.GetTrack(0)->time = 30.0f;
+  animation.Calc();
+  animation.Wait();
+  animation.SetData(0, &other_, 1);  // a new motion, faded in over four updates
+  animation.StartCrossFade(0.25f);
+  EXPECT_FLOAT_EQ(animation.GetCrossFadeRemaining(), 0.75f);
+  animation.Update();
+  EXPECT_FLOAT_EQ(animation.GetCrossFadeRemaining(), 0.5f);
+  animation.Calc();
+  animation.Wait();
+  // Halfway the curve gives 0.5: half the snapshot (30, 0) and half the new pose (0, 10).
+  const uint32_t arm = Node(animation, "arm");
+  EXPECT_NEAR(animation.GetNodeMatrix(arm)->m[3][0], 15.0f, 1e-3);
+  EXPECT_NEAR(animation.GetNodeMatrix(arm)->m[3][1], 5.0f, 1e-3);
+  animation.Update();
+  animation.Update();
+  animation.Update();
+  EXPECT_FLOAT_EQ(animation.GetCrossFadeRemaining(), 0.0f);
+}
+
+TEST(GainCurve, EasesBothHalvesAndHasNoInfiniteExponent) {
+  struct Case {
+    float a, t, expected;
+  };
+  const Case kCases[] = {{0.75f, 0.25f, 0.125f}, {0.75f, 0.5f, 0.5f}, {0.75f, 0.75f, 0.875f},
+                         {0.5f, 0.25f, 0.25f},   {1.0f, 0.4f, 0.0f},  {1.5f, 0.6f, 1.0f}};
+  for (const Case& c : kCases) EXPECT_NEAR(GainCurve(c.a, c.t), c.expected, 1e-5) << c.a << " " << c.t;
+}
+
+TEST(PackedQuaternion, DecodesAndRoundTrips) {
+  KtQuaternion q;
+  DecodeRotationKey(&q, (uint64_t(3) << 60) | (uint64_t(0x80000) << 40) | (uint64_t(0x80000) << 20) | 0x80000);
+  EXPECT_NEAR(q.x, 0.0f, 1e-5);
+  EXPECT_NEAR(q.w, 1.0f, 1e-5);
+  DecodeRotationKey(&q, PackModelQuaternion(0.1f, -0.7f, 0.1f, -0.7f));
+  // The largest component is made positive: the same rotation, negated.
+  EXPECT_NEAR(q.x, -0.1f, 1e-5);
+  EXPECT_NEAR(q.y, 0.7f, 1e-5);
+  EXPECT_NEAR(q.z, -0.1f, 1e-5);
+  EXPECT_NEAR(q.w, 0.7f, 1e-5);
+}
+
+TEST_F(Kt2ModelAnimationTest, NodesPastTheCapacityAreLeftOut) {
+  Kt2ModelAnimation animation(2, 1, 1, 0);
+  EXPECT_TRUE(animation.SetData(0, &motion_, 1));
+  EXPECT_EQ(animation.GetKindNodeCount(1), 1u);
+  animation.Calc();
+  animation.Wait();
+  int32_t found = 1;
+  animation.FindNodeByName("lid", 1, &found);
+  EXPECT_EQ(found, 0);
 }
 
 }  // namespace

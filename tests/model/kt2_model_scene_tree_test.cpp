@@ -13,6 +13,8 @@
 #include "kernel/matrix_functions.h"
 #include "kernel/string_hash.h"
 #include "model/kt2_model.h"
+#include "model/kt2_model_animation.h"
+#include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -319,6 +321,130 @@ TEST(Kt2ModelSceneTree, DrawsThroughJobsEqualDirectDraws) {
     }
   }
   EXPECT_EQ(f.drawer.unmarked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The model's own animation turns the lamp post's sign arm and hides its banner.
+TEST(Kt2ModelAnimationOnTrees, KeysDriveNodePosesAndVisibility) {
+  ModelFixture f(R"(
+mesh post box 0.2 3 0.2 group post
+mesh flag strip 1 0.2 4 group sign
+node lamp_post mesh post
+node sign_arm parent lamp_post translate 0 1.2 0
+node banner parent sign_arm translate 0.5 0 0 mesh flag
+animation 30
+key sign_arm 0 rotate 0 0 0
+key sign_arm 15 rotate 0 90 0
+key sign_arm 30 rotate 0 180 0
+visible banner 0 1
+visible banner 16 1
+visible banner 17 0
+)");
+  f.model.SetOptions(0);
+  Kt2ModelAnimation* animation = f.model.CreateAnimation(2, 64, 16);
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(f.model.GetAnimation(), animation);
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  const Kt2ModelSceneTreeNode* banner = tree->FindNode("banner");
+  struct Frame {
+    int frame;
+    float banner_x, banner_z;
+    bool banner_drawn;
+  };
+  // The banner hangs 0.5 along the arm's x; the arm turns 90 degrees about y every 15 frames.
+  const Frame kFrames[] = {{0, 0.5f, 0.0f, true}, {15, 0.0f, -0.5f, true}, {30, -0.5f, 0.0f, false}};
+  int at = 0;
+  for (const Frame& expected : kFrames) {
+    while (at < expected.frame) {
+      f.model.UpdateAnimation();
+      ++at;
+    }
+    animation->GetTrack(0)->play_mode = Kt2ModelAnimation::kOnce;  // hold frame 30 rather than wrap
+    f.model.StartAnimation();
+    f.model.ApplyAnimation(0);
+    f.model.UpdateWorldMatrices();
+    SCOPED_TRACE(expected.frame);
+    EXPECT_NEAR(banner->world->m[3][0], expected.banner_x, 1e-4);
+    EXPECT_NEAR(banner->world->m[3][2], expected.banner_z, 1e-4);
+    f.drawer.Clear();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+    const std::vector<std::string> names = f.drawer.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "banner/flag") == 1, expected.banner_drawn);
+  }
+}
+
+}  // namespace
+
+#include "graphics/camera_block.h"
+#include "graphics/env.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/engine_servers.h"
+#include "support/fake_servers.h"
+#include "support/scoped_engine_globals.h"
+
+namespace {
+
+// Cull mode 1: boxes moved into view space meet the camera's frustum (90
+// degrees wide, looking along +z): at z 5 it sees x from -5 to 5.
+TEST(Kt2ModelSceneTree, CameraCullingDrawsWhatTheCameraSees) {
+  ScopedEngineGlobals globals;
+  FakeGraphicServer graphic;
+  KtGetEngineServers().graphic = &graphic;
+  KtDynamicPacketServer server(1 << 20);
+  KtDynamicPacket packet("main", 0x10000);
+  KtEnv env("main", &packet);
+  env.BeginFrame();
+  KtMatrix view;
+  MatrixIdentity(&view);
+  env.SetViewMatrix(view, nullptr);
+  env.SetScreenSize(1000, 1000);
+  env.SetProjection(90.0f, 1.0f, 100.0f, 1.0f, 1.0f);
+  ModelFixture f(Row());
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  Kt2ModelSceneTreeDrawRecord record{};
+  record.mask_word = 0xFFFFFFFFu;
+  record.node_filter = 1;
+  record.flags = Kt2ModelSceneTreeDrawRecord::kCulling;
+  record.cull_mode = 1;
+  tree->DrawRecord(&env, record);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c1/crate", "c2/crate", "c3/crate"}));
+  // Moved by the extra matrix 20 to the right, the last crate comes into view instead.
+  f.drawer.Clear();
+  KtMatrix right;
+  MatrixIdentity(&right);
+  right.m[3][0] = -20.0f;
+  record.extra_matrix = &right;
+  tree->DrawRecord(&env, record);
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c4/crate"}));
+  KtGetEngineServers().graphic = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Kt2ModelSceneTree, TheLightPassPlacesLightsOfShownNodes) {
+  ModelFixture f(R"(
+mesh post box 0.2 3 0.2
+light lamp point color 1 1 1
+light hidden_lamp point
+node lamp_post mesh post
+node head parent lamp_post translate 0 2 0 light lamp
+node cellar parent lamp_post translate 0 -2 0 hidden light hidden_lamp
+)");
+  KtMatrix lift;
+  MatrixIdentity(&lift);
+  lift.m[3][2] = 10.0f;
+  f.model.GetModelScene()->DrawLights(&lift);
+  const Kt2ModelLightState* lamp = f.model.FindLight(KtStringHash("lamp"))->GetLight();
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_FLOAT_EQ(lamp->position.y, 2.0f);
+  EXPECT_FLOAT_EQ(lamp->position.z, 10.0f);
+  // The hidden node's light is not placed: it stays where it was made.
+  EXPECT_FLOAT_EQ(f.model.FindLight(KtStringHash("hidden_lamp"))->GetLight()->position.y, 0.0f);
 }
 
 }  // namespace

@@ -1,0 +1,240 @@
+// Scene trees culled and drawn: a model of 1,000 nodes and 300 meshes, 20
+// copies, culled by one view (a cull job per tree) and drawn, each drawn
+// mesh recording one small record on the thread that draws it.
+//   workers_vs_one: the 20 copies through cull and draw jobs on the draw
+//     workers, against the same work on one thread (jobs off). Goals: at most
+//     1 us per mesh drawn on one thread, the workers at least 3 times faster.
+//   animation_vs_loop: a 100-node motion on 2 tracks calculated by the model
+//     animation (job included), against a plain loop composing the same
+//     matrices from poses. Goal: at most 3 times the loop.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_runner.h"
+#include "graphics/frustum.h"
+#include "kernel/job_animation.h"
+#include "kernel/job_server.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_model.h"
+#include "model/kt2_model_animation.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "resource/model_data.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "writers/model_description.h"
+#include "writers/srd_model_writer.h"
+
+namespace {
+
+KtJobServer* BenchJobServer() {
+  static KtJobServer* server = [] {
+    auto* created = new KtJobServer(nullptr);
+    created->CreateCpuThreads();
+    return created;
+  }();
+  return server;
+}
+
+// One record per drawn mesh, kept per thread as a draw would keep its commands.
+struct DrawRecord {
+  const Kt2ModelMesh* mesh;
+  float x, y, z;
+};
+thread_local std::vector<DrawRecord> t_records;
+
+class RecordingDrawer : public Kt2IModelMeshDrawer {
+ public:
+  void DrawMesh(KtEnv*, Kt2ModelMesh* mesh, const Kt2ModelSceneTree&, const Kt2ModelSceneTreeNode&,
+                const Kt2ModelDrawMatrices& m, const Kt2ModelSceneTreeDrawRecord&) override {
+    if (t_records.size() > 4096) t_records.clear();
+    t_records.push_back({mesh, m.world_view_projection.m[3][0], m.world_view_projection.m[3][1],
+                         m.world_view_projection.m[3][2]});
+    drawn.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::atomic<uint64_t> drawn{0};
+};
+
+struct Yard {
+  SrdImages images;
+  Kt2ResourceFile file;
+  std::vector<std::unique_ptr<Kt2Model>> models;
+  RecordingDrawer drawer;
+};
+
+// 1,000 nodes: a root, 10 rows of 10 stacks of 9 nodes (two levels), one node in three with a mesh (300).
+Yard* BuildYard() {
+  static Yard* yard = [] {
+    auto* y = new Yard;
+    std::string text;
+    for (int k = 0; k < 300; ++k) text += "mesh c" + std::to_string(k) + " box 1 1 1 group crates\n";
+    text += "node yard\n";
+    int meshes = 0, nodes = 1;
+    for (int row = 0; row < 111 && nodes < 1000; ++row) {
+      text += "node r" + std::to_string(row) + " parent yard translate " + std::to_string(row % 12 * 3 - 18) + " 0 " +
+              std::to_string(row / 12 * 3 + 2) + "\n";
+      ++nodes;
+      for (int k = 0; k < 8 && nodes < 1000; ++k, ++nodes) {
+        text += "node n" + std::to_string(row) + "_" + std::to_string(k) + " parent r" + std::to_string(row) +
+                " translate 0 " + std::to_string(k) + " 0";
+        if (meshes < 300 && (nodes % 3) == 0) {
+          text += " mesh c" + std::to_string(meshes);
+          ++meshes;
+        }
+        text += "\n";
+      }
+    }
+    std::string error;
+    if (!BuildModelFromDescription(text, "", nullptr, &y->images, &error)) q7bench::SetupFailed("yard: " + error);
+    if (!Kt2ResourceFile::Load(&y->file, y->images.srd.data(), y->images.srd.size(), nullptr, 0,
+                               y->images.srdv.data(), y->images.srdv.size(), Kt2ResourceFactory::GetInstance())) {
+      q7bench::SetupFailed("yard: the container does not load");
+    }
+    KtMatrix view_projection;
+    MatrixIdentity(&view_projection);
+    view_projection.m[0][0] = 0.05f;  // sees x and y from -20 to 20, z from 0 to 20
+    view_projection.m[1][1] = 0.05f;
+    view_projection.m[2][2] = 0.05f;
+    KtFrustum frustum;
+    FrustumFromViewProjection(&frustum, view_projection);
+    for (int i = 0; i < 20; ++i) {
+      auto model = std::make_unique<Kt2Model>(nullptr, 0);
+      model->AddResourceFile(&y->file, nullptr, 0);
+      model->SetMeshDrawer(&y->drawer);
+      model->Rebuild();
+      model->SetCullViewCount(1);
+      model->SetCullViewMatrices(0, nullptr, nullptr);
+      model->SetCullViewFrustum(0, frustum);
+      model->SetCulling(1);
+      if (model->GetMeshCount() != 300 || model->GetSceneTree(0)->GetNodeCount() != 1000) {
+        q7bench::SetupFailed("yard: not a 1,000-node tree");
+      }
+      y->models.push_back(std::move(model));
+    }
+    return y;
+  }();
+  return yard;
+}
+
+double DrawAll(Yard* yard, bool jobs) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto& model : yard->models) {
+    model->SetOptions(jobs ? Kt2Model::kOptionDrawJobs : 0);
+    if (jobs) model->PostCullJobs();
+    model->DrawMaskSet1(nullptr, nullptr, 0);
+  }
+  for (auto& model : yard->models) model->WaitJobs();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
+  BenchJobServer();
+  Yard* yard = BuildYard();
+  // One thread: cull through the view's frustum while drawing (mode 1 needs a
+  // camera; the plane form tests the same boxes against the same planes).
+  KtFrustum planes;
+  {
+    KtMatrix view_projection;
+    MatrixIdentity(&view_projection);
+    view_projection.m[0][0] = view_projection.m[1][1] = view_projection.m[2][2] = 0.05f;
+    FrustumFromViewProjection(&planes, view_projection);
+  }
+  double workers = 0, one = 0;
+  uint64_t drawn_workers = 0, drawn_one = 0;
+  for (auto _ : state) {
+    uint64_t before = yard->drawer.drawn.load();
+    for (auto& model : yard->models) {
+      model->SetCullMode(0);
+    }
+    workers += DrawAll(yard, true);
+    drawn_workers += yard->drawer.drawn.load() - before;
+    before = yard->drawer.drawn.load();
+    for (auto& model : yard->models) {
+      model->GetModelScene()->SetUserPointer0(&planes);
+      model->SetCullMode(2);
+    }
+    one += DrawAll(yard, false);
+    drawn_one += yard->drawer.drawn.load() - before;
+  }
+  if (drawn_one == 0 || drawn_one != drawn_workers) {
+    state.SkipWithError("the workers and the one thread drew different meshes");
+    return;
+  }
+  state.counters["meshes_per_pass"] = double(drawn_one) / double(state.iterations());
+  state.counters["one_thread_ns_per_mesh"] = one / double(drawn_one) * 1e9;
+  state.counters["workers_ns_per_mesh"] = workers / double(drawn_workers) * 1e9;
+  state.counters["speedup_of_workers"] = workers > 0 ? one / workers : 0;
+}
+BENCHMARK(BM_SceneTree_WorkersVsOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Animation_VsPlainLoop(benchmark::State& state) {
+  SrdModelAnimation desc;
+  desc.duration = 60.0f;
+  for (int i = 0; i < 100; ++i) {
+    SrdModelAnimation::Track track;
+    track.name = "node" + std::to_string(i);
+    for (auto& times : track.times) times = {0.0f, 30.0f, 60.0f};
+    track.translations = {{0, 0, 0, 1}, {float(i), 1, 0, 1}, {0, 0, 0, 1}};
+    track.scales = {{1, 1, 1, 0}, {2, 2, 2, 0}, {1, 1, 1, 0}};
+    track.rotations = {PackModelQuaternion(0, 0, 0, 1), PackModelQuaternion(0, 0.70710678f, 0, 0.70710678f),
+                       PackModelQuaternion(0, 0, 0, 1)};
+    desc.tracks[1].push_back(track);
+  }
+  static std::vector<uint8_t> file;
+  static Kt2ModelAnimationData data;
+  std::string error;
+  if (file.empty() && (!SrdModelWriter::WriteAnimationFile(SrdInfo("motion"), desc, &file, &error) ||
+                       !data.Setup(file.data(), file.size()))) {
+    q7bench::SetupFailed("motion: " + error);
+  }
+  Kt2ModelAnimation animation(2, 128, 16, 0);
+  animation.SetData(0, &data, 1);
+  animation.SetData(1, &data, 1);
+  animation.GetTrack(1)->weight = 0.5f;
+  animation.GetTrack(1)->time = 20.0f;
+  std::vector<AnimationPoseEntry> poses(100);
+  for (int i = 0; i < 100; ++i) {
+    poses[i].translation = KtVector{float(i), 1, 0, 1};
+    poses[i].rotation = KtQuaternion{0, 0.38268343f, 0, 0.92387953f};
+    poses[i].scale = KtVector{1.5f, 1.5f, 1.5f, 0};
+  }
+  std::vector<KtMatrix> matrices(100);
+  double ours = 0, loop = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 100; ++k) {
+      animation.GetTrack(0)->time = float(k % 60);
+      animation.Calc();
+      animation.Wait();
+    }
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(animation.GetNodeMatrix(5));
+    start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 100; ++k) {
+      // Two tracks' poses composed the plain way: two matrices a node, the second folded in.
+      for (int i = 0; i < 100; ++i) {
+        KtMatrix a, b;
+        PoseEntryToMatrix(&a, &poses[i]);
+        PoseEntryToMatrix(&b, &poses[(i + k) % 100]);
+        for (int r = 0; r < 4; ++r) {
+          for (int c = 0; c < 4; ++c) matrices[i].m[r][c] = 0.5f * (a.m[r][c] + b.m[r][c]);
+        }
+      }
+      benchmark::DoNotOptimize(matrices.data());
+    }
+    loop += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["animation_ns_per_node"] = ours / (100.0 * 100.0 * double(state.iterations())) * 1e9;
+  state.counters["loop_ns_per_node"] = loop / (100.0 * 100.0 * double(state.iterations())) * 1e9;
+  state.counters["ratio_to_loop"] = loop > 0 ? ours / loop : 0;
+}
+BENCHMARK(BM_Animation_VsPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
