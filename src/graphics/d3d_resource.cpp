@@ -191,6 +191,20 @@ KtD3DResourceShaderResourceView::KtD3DResourceShaderResourceView(const char* nam
   _Construct();
 }
 
+KtD3DResourceShaderResourceView::KtD3DResourceShaderResourceView(const char* name,
+                                                                 const platform::GpuBufferViewDesc& desc,
+                                                                 KtD3DResourceBuffer* buffer)
+    : KtD3DResource(name), buffer_desc_(&desc), buffer_(buffer) {
+  if (buffer_ != nullptr) buffer_->AddRef();
+  _Construct();
+}
+
+KtD3DResourceShaderResourceView* KtD3DResourceShaderResourceView::CreateForBuffer(
+    const char* name, const platform::GpuBufferViewDesc& desc, KtD3DResourceBuffer* buffer) {
+  if (KtD3DGetDevice() == nullptr || buffer == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceShaderResourceView(name, desc, buffer));
+}
+
 KtD3DResourceShaderResourceView::~KtD3DResourceShaderResourceView() {
   if (texture_ != nullptr) texture_->Release();
   texture_ = nullptr;
@@ -200,6 +214,8 @@ KtD3DResourceShaderResourceView::~KtD3DResourceShaderResourceView() {
 
 platform::GpuPtr<platform::GpuShaderResourceView> KtD3DResourceShaderResourceView::CreateObject() {
   platform::GpuDevice* device = KtD3DGetDevice();
+  if (device != nullptr && buffer_ != nullptr && buffer_desc_.get() != nullptr && buffer_->GetBuffer() != nullptr)
+    return device->CreateBufferShaderResourceView(buffer_->GetBuffer(), *buffer_desc_.get());
   platform::GpuTexture2D* texture = ObjectOf(texture_);
   if (device == nullptr || texture == nullptr) return nullptr;
   return device->CreateShaderResourceView(texture, desc_.get());
@@ -343,6 +359,34 @@ KtD3DResourceComputeShader* KtD3DResourceComputeShader::Create(const char* name,
                                                                KtD3DResourceClassLinkage* classLinkage) {
   if (KtD3DGetDevice() == nullptr) return nullptr;
   return KeepIfMade(new KtD3DResourceComputeShader(name, byteCode, byteCodeSize, classLinkage));
+}
+
+KtD3DResourceGeometryShader::KtD3DResourceGeometryShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                                                         const platform::GpuStreamOutputEntry* entries,
+                                                         uint32_t entryCount, const uint32_t* strides,
+                                                         uint32_t strideCount, uint32_t rasterizedStream)
+    : KtD3DResourceShader(name, byteCode, byteCodeSize, nullptr), rasterized_stream_(rasterizedStream) {
+  if (entries != nullptr) entries_.assign(entries, entries + entryCount);
+  if (strides != nullptr) strides_.assign(strides, strides + strideCount);
+  _Construct();
+}
+
+platform::GpuPtr<platform::GpuGeometryShader> KtD3DResourceGeometryShader::CreateObject() {
+  platform::GpuDevice* device = KtD3DGetDevice();
+  if (device == nullptr || !device->SupportsStreamOutput()) return nullptr;
+  return device->CreateGeometryShaderWithStreamOutput(
+      byte_code_, byte_code_size_, entries_.data(), uint32_t(entries_.size()), strides_.empty() ? nullptr : strides_.data(),
+      uint32_t(strides_.size()), rasterized_stream_);
+}
+
+KtD3DResourceGeometryShader* KtD3DResourceGeometryShader::Create(const char* name, const void* byteCode,
+                                                                 size_t byteCodeSize,
+                                                                 const platform::GpuStreamOutputEntry* entries,
+                                                                 uint32_t entryCount, const uint32_t* strides,
+                                                                 uint32_t strideCount, uint32_t rasterizedStream) {
+  if (KtD3DGetDevice() == nullptr) return nullptr;
+  return KeepIfMade(new KtD3DResourceGeometryShader(name, byteCode, byteCodeSize, entries, entryCount, strides,
+                                                    strideCount, rasterizedStream));
 }
 
 // ---------------------------------------------------------------------------

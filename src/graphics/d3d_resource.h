@@ -220,10 +220,15 @@ class KtD3DResourceShaderResourceView
   // the whole texture.
   KtD3DResourceShaderResourceView(const char* name, const platform::GpuShaderResourceViewDesc* desc,
                                   KtD3DResourceTexture2D* texture);
-  // A view of a buffer wrapper (held the same way). The GPU layer reads buffers
-  // in shaders through no view, so its object stays null.
+  // A view of a buffer wrapper (held the same way). A texture description says
+  // nothing of a buffer, so this view has no object.
   KtD3DResourceShaderResourceView(const char* name, const platform::GpuShaderResourceViewDesc* desc,
                                   KtD3DResourceBuffer* buffer);
+  // A structured or raw view of a buffer wrapper (held the same way).
+  KtD3DResourceShaderResourceView(const char* name, const platform::GpuBufferViewDesc& desc,
+                                  KtD3DResourceBuffer* buffer);
+  static KtD3DResourceShaderResourceView* CreateForBuffer(const char* name, const platform::GpuBufferViewDesc& desc,
+                                                          KtD3DResourceBuffer* buffer);
   // The wrapper, or null when the view could not be made.
   static KtD3DResourceShaderResourceView* Create(const char* name, const platform::GpuShaderResourceViewDesc* desc,
                                                  KtD3DResourceTexture2D* texture);
@@ -237,6 +242,7 @@ class KtD3DResourceShaderResourceView
 
  private:
   KtDataCloneDirect<platform::GpuShaderResourceViewDesc> desc_;
+  KtDataCloneDirect<platform::GpuBufferViewDesc> buffer_desc_;
   KtD3DResourceTexture2D* texture_ = nullptr;
   KtD3DResourceBuffer* buffer_ = nullptr;
 };
@@ -374,7 +380,27 @@ class KtD3DResourceComputeShader : public KtD3DResourceShader<platform::GpuCompu
   platform::GpuPtr<platform::GpuComputeShader> CreateObject() override;
 };
 
-// Geometry shaders are not wrapped: the GPU layer has no geometry stage.
+// A vertex shader's byte code run as the geometry stage with stream output
+// (the entries are copied; the byte code is not). Devices without stream
+// output (Vulkan here) make no object, so Create gives null there.
+class KtD3DResourceGeometryShader : public KtD3DResourceShader<platform::GpuGeometryShader> {
+ public:
+  KtD3DResourceGeometryShader(const char* name, const void* byteCode, size_t byteCodeSize,
+                              const platform::GpuStreamOutputEntry* entries, uint32_t entryCount,
+                              const uint32_t* strides, uint32_t strideCount, uint32_t rasterizedStream);
+  static KtD3DResourceGeometryShader* Create(const char* name, const void* byteCode, size_t byteCodeSize,
+                                             const platform::GpuStreamOutputEntry* entries, uint32_t entryCount,
+                                             const uint32_t* strides, uint32_t strideCount,
+                                             uint32_t rasterizedStream);
+
+ protected:
+  platform::GpuPtr<platform::GpuGeometryShader> CreateObject() override;
+
+ private:
+  std::vector<platform::GpuStreamOutputEntry> entries_;
+  std::vector<uint32_t> strides_;
+  uint32_t rasterized_stream_;
+};
 
 // A view of a buffer wrapper (which it holds a reference on) that compute
 // shaders write.

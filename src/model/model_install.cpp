@@ -6,6 +6,7 @@
 #include "kernel/module.h"
 #include "model/light_module.h"
 #include "model/model_shaders.h"
+#include "model/model_vertex_declaration_manager.h"
 #include "model/sh_basis.h"
 
 namespace {
@@ -33,6 +34,7 @@ void KtModelInstall() {
   KtGetEngineServices().model = &g_model_service;
   KtGetFrameHooks().Add(&g_model_frame_hook);
   KtModuleSetHooks("Light", nullptr, nullptr, &LightModuleSoftInit, &LightModuleSoftFinal);
-  KtModuleSetHooks("Model2", nullptr, nullptr, &Kt2ModelShaders::Create, &Kt2ModelShaders::Destroy);
+  KtModuleSetHooks("Model2", &Kt2ModelVertexDeclarationManager::Create, &Kt2ModelVertexDeclarationManager::Destroy,
+                   &Kt2ModelShaders::Create, &Kt2ModelShaders::Destroy);
   KtModuleSetHooks("Light Probe", nullptr, nullptr, &BuildShBasisTable, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "kernel/module.h"
 #include "model/light_module.h"
 #include "model/model_shaders.h"
+#include "model/model_vertex_declaration_manager.h"
 #include "model/sh_basis.h"
 #include "support/scoped_engine_globals.h"
 
@@ -74,7 +75,9 @@ TEST_F(ModelInstallTest, InstallsTheSoftHooksOfItsThreeModulesAndKeepsTheHardOne
   EXPECT_EQ(model2_->SoftFinal, &Kt2ModelShaders::Destroy);
   EXPECT_EQ(light_probe_->SoftInit, &BuildShBasisTable);
   EXPECT_EQ(light_probe_->SoftFinal, saved_light_probe_.SoftFinal);
-  EXPECT_EQ(model2_->HardInit, saved_model2_.HardInit);
+  // "Model2" makes the vertex declaration manager at hard init.
+  EXPECT_EQ(model2_->HardInit, &Kt2ModelVertexDeclarationManager::Create);
+  EXPECT_EQ(model2_->HardFinal, &Kt2ModelVertexDeclarationManager::Destroy);
   EXPECT_EQ(light_->HardFinal, saved_light_.HardFinal);
 }
 

@@ -191,6 +191,17 @@ TEST_F(GpuNullDrawingTest, EveryCallTracesItsArgumentsAndReplaysTheSame) {
   GpuRenderTargetView* rtv = rtv_.get();
   GpuUnorderedAccessView* uav = uav_.get();
   const std::string vs = GpuTraceName(vs_.get()), ps = GpuTraceName(ps_.get()), cs = GpuTraceName(cs_.get());
+  // The stream-output path: a geometry shader made from vertex-shader code and a target buffer.
+  GpuStreamOutputEntry position;
+  position.semantic = "SV_POSITION";
+  auto gs = device_->CreateGeometryShaderWithStreamOutput(kLayoutTestVs, sizeof(kLayoutTestVs), &position, 1,
+                                                          nullptr, 0, 0);
+  auto skinned = MakeBuffer("skinned", 64, GpuUsage::kDefault, kGpuBindVertexBuffer | kGpuBindStreamOutput);
+  auto particle_view = device_->CreateBufferShaderResourceView(particles_.get(), GpuBufferViewDesc{});
+  ASSERT_TRUE(gs && skinned && particle_view);
+  GpuBuffer* stream_target = skinned.get();
+  const uint32_t stream_offset = 16;
+  GpuShaderResourceView* buffer_view = particle_view.get();
   EXPECT_EQ(vs, "vs1");
   EXPECT_EQ(GpuTraceName(layout_.get()), "il1");
 
@@ -243,6 +254,11 @@ TEST_F(GpuNullDrawingTest, EveryCallTracesItsArgumentsAndReplaysTheSame) {
       {[&](GpuContext* c) { c->CSSetShaderResources(0, 1, &srv); }, {"CSSetShaderResources 0 1 picture"}},
       {[&](GpuContext* c) { c->CSSetUnorderedAccessViews(1, 1, &uav); }, {"CSSetUnorderedAccessViews 1 1 particles"}},
       {[&](GpuContext* c) { c->Dispatch(4, 2, 1); }, {"Dispatch 4 2 1"}},
+      {[&](GpuContext* c) { c->CSSetShaderResources(1, 1, &buffer_view); }, {"CSSetShaderResources 1 1 particles"}},
+      {[&](GpuContext* c) { c->GSSetShader(gs.get()); }, {"GSSetShader gs1"}},
+      {[&](GpuContext* c) { c->SOSetTargets(1, &stream_target, &stream_offset); }, {"SOSetTargets 1 skinned/16"}},
+      {[&](GpuContext* c) { c->SOSetTargets(0, nullptr, nullptr); }, {"SOSetTargets 0"}},
+      {[&](GpuContext* c) { c->GSSetShader(nullptr); }, {"GSSetShader null"}},
       {[&](GpuContext* c) { c->End(query_.get()); }, {"End query1"}},
   };
 
@@ -482,6 +498,76 @@ TEST_F(GpuNullDrawingTest, ObjectsDirect3DWouldNotMakeAreRefused) {
   EXPECT_FALSE(device_->CreateQuery(static_cast<GpuQueryType>(7)));
   EXPECT_EQ(device_->GetCallRecord(), (std::vector<std::string>{"CreateBlendState refused: a colour factor for alpha",
                                                                 "CreateQuery refused: type 7"}));
+}
+
+// Buffer views and stream-output shaders are checked as Direct3D checks them.
+TEST_F(GpuNullDrawingTest, BufferViewsAndStreamOutputShadersAreChecked) {
+  device_->ClearCallRecord();
+  GpuBufferViewDesc raw;
+  raw.raw = true;
+  EXPECT_FALSE(device_->CreateBufferShaderResourceView(particles_.get(), raw));
+  EXPECT_FALSE(device_->CreateBufferShaderResourceView(quad_.get(), GpuBufferViewDesc{}));
+  EXPECT_FALSE(device_->CreateBufferShaderResourceView(particles_.get(), GpuBufferViewDesc{16, 0, false}));
+  EXPECT_FALSE(device_->CreateBufferShaderResourceView(particles_.get(), GpuBufferViewDesc{10, 7, false}));
+  EXPECT_FALSE(device_->CreateBufferShaderResourceView(nullptr, GpuBufferViewDesc{}));
+  auto view = device_->CreateBufferShaderResourceView(particles_.get(), GpuBufferViewDesc{4, 8, false});
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->buffer(), particles_.get());
+  EXPECT_EQ(view->texture(), nullptr);
+  EXPECT_EQ(device_->GetCallRecord(),
+            (std::vector<std::string>{
+                "CreateBufferShaderResourceView particles refused: the buffer allows no raw views",
+                "CreateBufferShaderResourceView quad refused: not a shader-resource buffer",
+                "CreateBufferShaderResourceView particles refused: first element",
+                "CreateBufferShaderResourceView particles refused: element count",
+                "CreateBufferShaderResourceView null refused: buffer",
+                "CreateBufferShaderResourceView particles 4 8"}));
+  device_->ClearCallRecord();
+
+  struct EntryCase {
+    std::vector<GpuStreamOutputEntry> entries;
+    const char* line;
+  };
+  auto entry = [](const char* semantic, uint32_t index, uint8_t start, uint8_t count, uint8_t slot = 0) {
+    GpuStreamOutputEntry e;
+    e.semantic = semantic;
+    e.semantic_index = index;
+    e.start_component = start;
+    e.component_count = count;
+    e.slot = slot;
+    return e;
+  };
+  GpuStreamOutputEntry other_stream = entry("NORMAL", 0, 0, 4);
+  other_stream.stream = 1;
+  const std::vector<EntryCase> cases = {
+      {{}, "CreateGeometryShaderWithStreamOutput refused: no entries"},
+      {{entry("", 0, 0, 4)}, "CreateGeometryShaderWithStreamOutput refused: no semantic"},
+      {{entry("NORMAL", 0, 1, 4)}, "CreateGeometryShaderWithStreamOutput refused: components"},
+      {{entry("NORMAL", 0, 0, 0)}, "CreateGeometryShaderWithStreamOutput refused: components"},
+      {{entry("NORMAL", 0, 0, 4, 4)}, "CreateGeometryShaderWithStreamOutput refused: slot"},
+      {{other_stream}, "CreateGeometryShaderWithStreamOutput refused: stream"},
+      {{entry("TANGENT", 0, 0, 4), entry("tangent", 0, 3, 1)},
+       "CreateGeometryShaderWithStreamOutput refused: an output written twice"},
+      {{entry("SV_POSITION", 0, 0, 4), entry("TANGENT", 0, 0, 4), entry("TANGENT", 1, 0, 4)},
+       "CreateGeometryShaderWithStreamOutput gs1 4 bytes SV_POSITION0 TANGENT0 TANGENT1"},
+  };
+  const uint8_t code[4] = {1, 2, 3, 4};
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto gs = device_->CreateGeometryShaderWithStreamOutput(code, sizeof(code), c.entries.data(),
+                                                            uint32_t(c.entries.size()), nullptr, 0, 0);
+    EXPECT_EQ(bool(gs), std::string(c.line).find("refused") == std::string::npos);
+    if (gs) {
+      EXPECT_EQ(gs->entries().size(), c.entries.size());
+    }
+    EXPECT_EQ(device_->GetCallRecord(), std::vector<std::string>{c.line});
+    device_->ClearCallRecord();
+  }
+  EXPECT_TRUE(device_->SupportsStreamOutput());
+  // A target that was not made for stream output is refused and unbound.
+  GpuBuffer* quad = quad_.get();
+  context_->SOSetTargets(1, &quad, nullptr);
+  EXPECT_EQ(device_->GetCallRecord(), std::vector<std::string>{"immediate.SOSetTargets 1 quad/0 refused"});
 }
 
 TEST_F(GpuNullDrawingTest, BadInputElementsAreRefused) {

@@ -18,6 +18,7 @@
 #include "support/vulkan_device_test.h"
 #include "support/pixel_grid.h"
 #include "texture_ps.h"
+#include "vertices_cs.h"
 #include "tint_ps.h"
 #include "viewport_vs.h"
 
@@ -531,6 +532,90 @@ TEST_F(GpuVulkanDrawTest, ComputeWritesABufferThatIsReadBack) {
   ASSERT_TRUE(context_->MapBuffer(staging.get(), GpuMapMode::kRead, &data));
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const uint32_t*>(data)[i], i * i + 100) << i;
   context_->UnmapBuffer(staging.get());
+}
+
+// The skinning path: a compute shader reads a structured and a raw buffer
+// through shader-resource views and writes a vertex buffer through a raw
+// unordered-access view; the bytes read back, and a draw from that buffer
+// shows the colour it wrote.
+TEST_F(GpuVulkanDrawTest, ComputeWritesAVertexBufferThroughAnUnorderedAccessView) {
+  auto cs = device_->CreateComputeShader(k_vertices_cs, sizeof(k_vertices_cs));
+  const float corners[3][4] = {{-1, -1, 0.5f, 1}, {-1, 3, 0.5f, 1}, {3, -1, 0.5f, 1}};
+  GpuBufferDesc desc;
+  desc.size = sizeof(corners);
+  desc.bind = kGpuBindShaderResource;
+  desc.misc = kGpuMiscBufferStructured;
+  desc.stride = 16;
+  GpuInitialData initial{corners, 0};
+  auto corner_buffer = device_->CreateBuffer(desc, &initial);
+  const float green[4] = {0, 1, 0, 1};
+  desc.size = 16;
+  desc.misc = kGpuMiscBufferAllowRawViews;
+  desc.stride = 0;
+  initial.data = green;
+  auto color_buffer = device_->CreateBuffer(desc, &initial);
+  desc.size = 3 * sizeof(Vertex);
+  desc.bind = kGpuBindVertexBuffer | kGpuBindUnorderedAccess;
+  auto vertices = device_->CreateBuffer(desc, nullptr);
+  GpuBufferViewDesc structured, raw;
+  raw.raw = true;
+  auto corner_view = device_->CreateBufferShaderResourceView(corner_buffer.get(), structured);
+  auto color_view = device_->CreateBufferShaderResourceView(color_buffer.get(), raw);
+  auto uav = device_->CreateUnorderedAccessView(vertices.get(), raw);
+  ASSERT_TRUE(cs && corner_buffer && color_buffer && vertices && corner_view && color_view && uav);
+  EXPECT_EQ(corner_view->buffer(), corner_buffer.get());
+  EXPECT_EQ(corner_view->texture(), nullptr);
+  // A buffer that is no shader resource, and a raw view of a structured one, are refused.
+  EXPECT_FALSE(device_->CreateBufferShaderResourceView(vertices.get(), raw));
+  EXPECT_FALSE(device_->CreateBufferShaderResourceView(corner_buffer.get(), raw));
+
+  GpuShaderResourceView* views[] = {corner_view.get(), color_view.get()};
+  GpuUnorderedAccessView* uavs[] = {uav.get()};
+  context_->CSSetShader(cs.get());
+  context_->CSSetShaderResources(0, 2, views);
+  context_->CSSetUnorderedAccessViews(0, 1, uavs);
+  context_->Dispatch(1, 1, 1);
+  GpuUnorderedAccessView* none[] = {nullptr};
+  context_->CSSetUnorderedAccessViews(0, 1, none);
+
+  desc.bind = 0;
+  desc.misc = 0;
+  desc.usage = GpuUsage::kStaging;
+  auto staging = device_->CreateBuffer(desc, nullptr);
+  ASSERT_TRUE(staging);
+  context_->CopyBuffer(staging.get(), vertices.get());
+  void* data = nullptr;
+  ASSERT_TRUE(context_->MapBuffer(staging.get(), GpuMapMode::kRead, &data));
+  const auto* written = static_cast<const Vertex*>(data);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(written[i].x, corners[i][0]) << i;
+    EXPECT_EQ(written[i].y, corners[i][1]) << i;
+    EXPECT_EQ(written[i].z, corners[i][2]) << i;
+    EXPECT_EQ(written[i].g, 1.0f) << i;
+    EXPECT_EQ(written[i].r, 0.0f) << i;
+  }
+  context_->UnmapBuffer(staging.get());
+
+  GpuBuffer* buffer = vertices.get();
+  const uint32_t stride = sizeof(Vertex), offset = 0;
+  context_->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+  context_->Draw(3, 0);
+  EXPECT_EQ(Pixel(4, 4), kGreen);
+  EXPECT_EQ(Pixel(0, 7), kGreen);
+}
+
+// Without a geometry stage the device makes no stream-output shaders, and
+// the stream-output calls change nothing.
+TEST_F(GpuVulkanDrawTest, StreamOutputIsNotOffered) {
+  EXPECT_FALSE(device_->SupportsStreamOutput());
+  GpuStreamOutputEntry entry;
+  entry.semantic = "SV_POSITION";
+  EXPECT_FALSE(device_->CreateGeometryShaderWithStreamOutput(k_draw_vs, sizeof(k_draw_vs), &entry, 1, nullptr, 0, 0));
+  context_->GSSetShader(nullptr);
+  context_->SOSetTargets(0, nullptr, nullptr);
+  Vertices(Cover(0.5f, kRed));
+  context_->Draw(3, 0);
+  EXPECT_EQ(Pixel(4, 4), kRed);
 }
 
 TEST_F(GpuVulkanDrawTest, EventQueriesPass) {

@@ -87,7 +87,7 @@ SpirvModule Reflect(const std::vector<uint8_t>& bytes, const std::string& shader
     switch (op) {
       case 5: names[w[1]] = text(2); break;                                     // OpName
       case 6: member_names[{w[1], w[2]}] = text(3); break;                      // OpMemberName
-      case 22: case 23: case 24: types[w[1]] = {op, w[2], count > 3 ? w[3] : 0, {}}; break;
+      case 21: case 22: case 23: case 24: types[w[1]] = {op, w[2], count > 3 ? w[3] : 0, {}}; break;
       case 30: types[w[1]] = {op, 0, 0, std::vector<uint32_t>(w + 2, w + count)}; break;  // OpTypeStruct
       case 32: types[w[1]] = {op, w[2], w[3], {}}; break;                       // OpTypePointer
       case 59: variables.push_back({w[1], w[2]}); variable_class[w[2]] = w[3]; break;  // OpVariable
@@ -125,7 +125,7 @@ SpirvModule Reflect(const std::vector<uint8_t>& bytes, const std::string& shader
       SpirvMember member;
       member.name = member_names[{block, m}];
       member.offset = offsets[{block, m}];
-      if (t.op == 22) {
+      if (t.op == 22 || (t.op == 21 && t.a == 32)) {  // a float, or a 32-bit integer (the skinning's vertex count)
         member.size = 4, member.columns = 1, member.rows = 1;
       } else if (t.op == 23) {
         member.size = 4 * t.b, member.columns = t.b, member.rows = 1;
@@ -167,6 +167,12 @@ Semantic ParseSemantic(const std::string& text, bool vertexInput, const std::str
     if (base == "COLOR") return {3, uint8_t(index), 1};
     if (base == "TEXCOORD" && index < 2) return {4, uint8_t(index), 2 + index};
     if (base == "NORMAL") return {2, uint8_t(index), 4};
+    // The model set's skinning inputs (src/model/shaders): a second tangent,
+    // binormals and the bone influences.
+    if (base == "TANGENT" && index == 1) return {5, 1, 11};
+    if (base == "BINORMAL" && index < 2) return {6, uint8_t(index), 8 + index};
+    if (base == "BLENDWEIGHT" && index == 0) return {8, 0, 7};
+    if (base == "BLENDINDICES" && index == 0) return {9, 0, 10};
     if (base == "TANGENT") return {5, uint8_t(index), 5};
     if (base == "PSIZE") return {11, uint8_t(index), 6};
   } else {
@@ -176,6 +182,10 @@ Semantic ParseSemantic(const std::string& text, bool vertexInput, const std::str
     // sprite coordinate becomes the rasteriser's (UsePointCoord).
     if (base == "KT_S_POINT_SIZE") return {0, 0, 10};
     if (base == "KT_S_POINT_COORD") return {0, 0, 255};
+    // The skinning vertex shaders' outputs, which stream output writes.
+    if (base == "NORMAL" && index == 0) return {2, 0, 12};
+    if (base == "TANGENT" && index < 2) return {5, uint8_t(index), 13 + index};
+    if (base == "BINORMAL" && index < 2) return {6, uint8_t(index), 15 + index};
   }
   Fail(shader + ": unknown element \"" + text + "\"");
 }
@@ -272,18 +282,20 @@ Packed Pack(const std::string& line, const std::string& spvDir) {
   std::string stage, number, name, source, switches, inputs, outputs, textures, sources;
   if (!(fields >> stage >> number >> name >> source >> switches >> inputs >> outputs >> textures >> sources))
     Fail("short line in the shader list: " + line);
-  if (stage != "vs" && stage != "ps") Fail(name + ": unknown stage " + stage);
+  // cs: a compute shader; ks: a vertex shader of the model set's skinning table.
+  if (stage != "vs" && stage != "ps" && stage != "cs" && stage != "ks") Fail(name + ": unknown stage " + stage);
   std::vector<uint8_t> code = ReadFile(spvDir + "/" + stage + number + ".spv");
   if (stage == "ps") UsePointCoord(&code, name);
   const SpirvModule module = Reflect(code, name);
 
   SrdShader shader;
-  shader.tag = stage == "vs" ? kKt2TagVertexShader : kKt2TagPixelShader;
+  shader.tag = stage == "ps" ? kKt2TagPixelShader : stage == "cs" ? kKt2TagComputeShader : kKt2TagVertexShader;
+  if (stage == "cs") shader.buffer_name = "SkinningInfo";
   shader.name = name;
   shader.byte_code = code;
   shader.instruction_count = uint16_t(module.instructions > 0xFFFF ? 0xFFFF : module.instructions);
   std::set<uint32_t> in_locations, out_locations;
-  shader.inputs = Elements(inputs, stage == "vs", name, &in_locations);
+  shader.inputs = Elements(inputs, stage == "vs" || stage == "ks", name, &in_locations);
   shader.outputs = Elements(outputs, false, name, &out_locations);
   if (in_locations != module.input_locations || out_locations != module.output_locations)
     Fail(name + ": the listed elements do not match the byte code's locations");
@@ -374,15 +386,62 @@ int PackGame(const char* list_path, const char* spv_dir, const char* out_path) {
   return 0;
 }
 
+// The model renderer's set (--model HEADER): three default vertex and pixel
+// shaders, the 28 skinning compute shaders and the 28 skinning vertex shaders,
+// as the four tables HEADER declares.
+int PackModel(const char* list_path, const char* spv_dir, const char* out_path, const char* header) {
+  std::ifstream list(list_path);
+  if (!list) Fail(std::string("cannot read ") + list_path);
+  std::map<std::string, std::vector<Packed>> stages;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    Packed packed = Pack(line, spv_dir);
+    std::vector<Packed>& table = stages[packed.stage];
+    if (packed.number != int(table.size())) Fail(packed.name + ": shaders must be listed in number order");
+    table.push_back(std::move(packed));
+  }
+  struct Table {
+    const char* stage;
+    const char* symbol;
+    size_t count;
+  };
+  const Table tables[] = {{"vs", "kKt2ModelVertexShaderBlocks", 3},
+                          {"ps", "kKt2ModelPixelShaderBlocks", 3},
+                          {"cs", "kKt2ModelSkinningComputeShaderBlocks", 28},
+                          {"ks", "kKt2ModelSkinningVertexShaderBlocks", 28}};
+  std::ostringstream out;
+  out << "// Written by shader_pack --model from " << list_path << "; do not edit.\n"
+      << "#include \"" << header << "\"\n\nnamespace {\n\n";
+  for (const Table& t : tables) {
+    if (stages[t.stage].size() != t.count)
+      Fail(std::string("the model list must hold ") + std::to_string(t.count) + " " + t.stage + " shaders");
+    for (const Packed& p : stages[t.stage]) WriteArray(out, std::string("k_") + t.stage + std::to_string(p.number), p.image);
+  }
+  out << "\n}  // namespace\n";
+  for (const Table& t : tables) {
+    out << "\nconst KtBuiltinShaderBlock " << t.symbol << "[" << t.count << "] = {\n";
+    for (const Packed& p : stages[t.stage])
+      out << "    {k_" << t.stage << p.number << ", sizeof(k_" << t.stage << p.number << ")},  // " << p.name << "\n";
+    out << "};\n";
+  }
+  std::ofstream file(out_path, std::ios::binary | std::ios::trunc);
+  file << out.str();
+  if (!file) Fail(std::string("cannot write ") + out_path);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[4], "--game") == 0) return PackGame(argv[1], argv[2], argv[3]);
+  if (argc == 6 && std::strcmp(argv[4], "--model") == 0) return PackModel(argv[1], argv[2], argv[3], argv[5]);
   const bool other_set = argc == 8 && std::string(argv[4]) == "--set";
   if (argc != 4 && !other_set) {
     std::fprintf(stderr,
                  "usage: shader_pack LIST SPV_DIR OUT_CPP [--set HEADER VS_TABLE PS_TABLE]\n"
-                 "       shader_pack LIST SPV_DIR OUT_CPP --game\n");
+                 "       shader_pack LIST SPV_DIR OUT_CPP --game\n"
+                 "       shader_pack LIST SPV_DIR OUT_CPP --model HEADER\n");
     return 2;
   }
   std::ifstream list(argv[1]);

@@ -86,6 +86,15 @@ const char* GpuValidateTextureDesc(const GpuTextureDesc& desc, uint32_t max_size
   return nullptr;
 }
 
+GpuShaderResourceView::GpuShaderResourceView(GpuBuffer* buffer, const GpuBufferViewDesc& desc)
+    : buffer_(buffer), buffer_desc_(desc) {
+  if (buffer_) buffer_->AddRef();
+}
+
+GpuShaderResourceView::~GpuShaderResourceView() {
+  if (buffer_) buffer_->Release();
+}
+
 const char* GpuValidateViewDesc(const GpuTextureDesc& texture, const GpuShaderResourceViewDesc& view) {
   if (!(texture.bind & kGpuBindShaderResource)) return "not a shader resource";
   if (view.format != GpuFormat::kUnknown && view.format != texture.format) return "format";

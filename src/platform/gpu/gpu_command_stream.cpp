@@ -343,6 +343,14 @@ void GpuReplayCommand(const GpuCommandHeader& header, GpuContext* context) {
     case GpuCommandId::kEnd:
       context->End(As<GpuCmdSetObject<GpuQuery>>(header).object);
       break;
+    case GpuCommandId::kGSSetShader:
+      context->GSSetShader(As<GpuCmdSetObject<GpuGeometryShader>>(header).object);
+      break;
+    case GpuCommandId::kSOSetTargets: {
+      const auto& c = As<GpuCmdSOSetTargets>(header);
+      context->SOSetTargets(c.count, c.Buffers(), c.Offsets());
+      break;
+    }
   }
 }
 

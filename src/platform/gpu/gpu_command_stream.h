@@ -61,6 +61,8 @@ enum class GpuCommandId : uint16_t {
   kCSSetUnorderedAccessViews,
   kDispatch,
   kEnd,
+  kGSSetShader,
+  kSOSetTargets,
 };
 
 // Every record starts with this; `size` counts the whole record, padded to
@@ -292,6 +294,17 @@ struct GpuCmdDrawIndexedInstanced {
   uint32_t start_index;
   int32_t base_vertex;
   uint32_t start_instance;
+};
+
+// Followed by `count` buffer pointers, then `count` offsets.
+struct GpuCmdSOSetTargets {
+  GpuCommandHeader header;
+  uint32_t count;
+  GpuBuffer** Buffers() { return reinterpret_cast<GpuBuffer**>(this + 1); }
+  GpuBuffer* const* Buffers() const { return reinterpret_cast<GpuBuffer* const*>(this + 1); }
+  uint32_t* Offsets() { return reinterpret_cast<uint32_t*>(Buffers() + count); }
+  const uint32_t* Offsets() const { return reinterpret_cast<const uint32_t*>(Buffers() + count); }
+  static size_t Extra(uint32_t count) { return size_t{count} * (sizeof(GpuBuffer*) + sizeof(uint32_t)); }
 };
 
 struct GpuCmdDispatch {

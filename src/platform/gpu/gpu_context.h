@@ -140,6 +140,16 @@ class GpuContext : public GpuObject {
   virtual void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) = 0;
   virtual void Dispatch(uint32_t x, uint32_t y, uint32_t z) = 0;
 
+  // ---- Stream output (the geometry stage's vertices written to buffers).
+  // Backends without a geometry stage (Vulkan here) ignore both: their device
+  // makes no geometry shaders (GpuDevice::SupportsStreamOutput).
+  virtual void GSSetShader(GpuGeometryShader* shader) { (void)shader; }
+  // Targets 0 .. count - 1 with their byte offsets (null arrays or entries
+  // unbind); slots past the last one are unbound.
+  virtual void SOSetTargets(uint32_t count, GpuBuffer* const* buffers, const uint32_t* offsets) {
+    (void)count, (void)buffers, (void)offsets;
+  }
+
   virtual void End(GpuQuery* query) = 0;
   // Immediate context: true once the GPU has passed the query's End (`done` set).
   virtual bool GetQueryData(GpuQuery* query, bool* done) = 0;
@@ -208,7 +218,25 @@ class GpuDevice : public GpuObject {
   virtual GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) = 0;
   virtual GpuPtr<GpuUnorderedAccessView> CreateUnorderedAccessView(GpuBuffer* buffer,
                                                                    const GpuUnorderedAccessViewDesc& desc) = 0;
+  // A structured or raw buffer (kGpuBindShaderResource) as the shaders read it;
+  // null when the buffer or the view does not allow it.
+  virtual GpuPtr<GpuShaderResourceView> CreateBufferShaderResourceView(GpuBuffer* buffer,
+                                                                       const GpuBufferViewDesc& desc) = 0;
   virtual GpuPtr<GpuComputeShader> CreateComputeShader(const void* byte_code, size_t size) = 0;
+  // A vertex shader's byte code run as the geometry stage with its outputs
+  // written to the stream-output targets (`strides` of the targets, optional).
+  // Null on backends without stream output, and for entries the code cannot give.
+  virtual GpuPtr<GpuGeometryShader> CreateGeometryShaderWithStreamOutput(const void* byte_code, size_t size,
+                                                                         const GpuStreamOutputEntry* entries,
+                                                                         uint32_t entry_count, const uint32_t* strides,
+                                                                         uint32_t stride_count,
+                                                                         uint32_t rasterized_stream) {
+    (void)byte_code, (void)size, (void)entries, (void)entry_count, (void)strides, (void)stride_count,
+        (void)rasterized_stream;
+    return nullptr;
+  }
+  // Whether CreateGeometryShaderWithStreamOutput can give a shader.
+  virtual bool SupportsStreamOutput() const { return false; }
   // Null when an input the shader reads has no element, or an element is bad.
   virtual GpuPtr<GpuInputLayout> CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
                                                    const void* vertex_shader_byte_code, size_t size) = 0;

@@ -135,6 +135,15 @@ class GpuStateTracker final : public GpuContext {
     Assign(state.unordered_access_views, start, count, views);
   }
   void Dispatch(uint32_t, uint32_t, uint32_t) override {}
+  void GSSetShader(GpuGeometryShader* shader) override {
+    state.geometry_shader = GpuPtr<GpuGeometryShader>::Share(shader);
+  }
+  void SOSetTargets(uint32_t count, GpuBuffer* const* buffers, const uint32_t* offsets) override {
+    for (uint32_t i = 0; i < kGpuStreamOutputSlots; ++i) {
+      state.stream_targets[i] = GpuPtr<GpuBuffer>::Share(i < count && buffers ? buffers[i] : nullptr);
+      state.stream_offsets[i] = i < count && offsets ? offsets[i] : 0;
+    }
+  }
   void End(GpuQuery*) override {}
   bool GetQueryData(GpuQuery*, bool* done) override {
     if (done != nullptr) *done = false;
@@ -162,6 +171,12 @@ void GpuContextState::ApplyTo(GpuContext* context) const {
   if (vertex_shader) context->VSSetShader(vertex_shader.get());
   if (pixel_shader) context->PSSetShader(pixel_shader.get());
   if (compute_shader) context->CSSetShader(compute_shader.get());
+  if (geometry_shader) context->GSSetShader(geometry_shader.get());
+  GpuBuffer* targets_out[kGpuStreamOutputSlots];
+  uint32_t stream_slots = Used(stream_targets, targets_out);
+  for (uint32_t i = 0; i < kGpuStreamOutputSlots; ++i)
+    if (stream_offsets[i] != 0) stream_slots = std::max(stream_slots, i + 1);
+  if (stream_slots != 0) context->SOSetTargets(stream_slots, targets_out, stream_offsets);
 
   if (input_layout) context->IASetInputLayout(input_layout.get());
   GpuBuffer* vertex[kGpuVertexBufferSlots];

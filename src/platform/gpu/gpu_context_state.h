@@ -23,6 +23,9 @@ struct GpuContextState {
   GpuPtr<GpuVertexShader> vertex_shader;
   GpuPtr<GpuPixelShader> pixel_shader;
   GpuPtr<GpuComputeShader> compute_shader;
+  GpuPtr<GpuGeometryShader> geometry_shader;
+  GpuPtr<GpuBuffer> stream_targets[kGpuStreamOutputSlots];
+  uint32_t stream_offsets[kGpuStreamOutputSlots] = {};
   GpuPtr<GpuUnorderedAccessView> unordered_access_views[kGpuUnorderedAccessSlots];
   GpuPtr<GpuInputLayout> input_layout;
   GpuPtr<GpuBuffer> vertex_buffers[kGpuVertexBufferSlots];

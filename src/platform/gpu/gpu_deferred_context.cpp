@@ -127,7 +127,7 @@ void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, Gp
     std::string names;
     for (uint32_t i = 0; i < count; ++i) {
       names += ' ';
-      names += views && views[i] ? GpuTraceName(views[i]->texture()) : "null";
+      names += views && views[i] ? GpuTraceName(static_cast<const GpuObject*>(views[i])) : "null";
     }
     trace_->AddF("%s.PSSetShaderResources %u %u%s", name_.c_str(), start, count, names.c_str());
   }
@@ -485,6 +485,24 @@ void GpuDeferredContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
   c->x = x;
   c->y = y;
   c->z = z;
+}
+
+void GpuDeferredContext::GSSetShader(GpuGeometryShader* shader) {
+  GpuTraceCall(trace_, name_, "GSSetShader", shader);
+  RecordObject(GpuCommandId::kGSSetShader, shader);
+}
+
+void GpuDeferredContext::SOSetTargets(uint32_t count, GpuBuffer* const* buffers, const uint32_t* offsets) {
+  count = count < kGpuStreamOutputSlots ? count : kGpuStreamOutputSlots;
+  GpuTraceCall(trace_, name_, "SOSetTargets", count, GpuTraceStreamTargets{count, buffers, offsets});
+  std::lock_guard<RecordingGuard> lock(guard_);
+  auto* c = Append<GpuCmdSOSetTargets>(GpuCommandId::kSOSetTargets, GpuCmdSOSetTargets::Extra(count));
+  if (c == nullptr) return;
+  c->count = count;
+  for (uint32_t i = 0; i < count; ++i) {
+    c->Buffers()[i] = buffers ? stream_.Hold(buffers[i]) : nullptr;
+    c->Offsets()[i] = offsets ? offsets[i] : 0;
+  }
 }
 
 void GpuDeferredContext::End(GpuQuery* query) {

@@ -97,6 +97,8 @@ class GpuDeferredContext final : public GpuContext {
   void CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
   void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) override;
   void Dispatch(uint32_t x, uint32_t y, uint32_t z) override;
+  void GSSetShader(GpuGeometryShader* shader) override;
+  void SOSetTargets(uint32_t count, GpuBuffer* const* buffers, const uint32_t* offsets) override;
   void End(GpuQuery* query) override;
   // Refused: the answer exists only once the list has run.
   bool GetQueryData(GpuQuery* query, bool* done) override;

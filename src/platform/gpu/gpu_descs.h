@@ -30,6 +30,7 @@ class GpuSamplerState;
 class GpuPixelShader;
 class GpuVertexShader;
 class GpuComputeShader;
+class GpuGeometryShader;
 class GpuBuffer;
 class GpuUnorderedAccessView;
 class GpuBlendState;
@@ -190,12 +191,15 @@ struct GpuBufferDesc {
   std::string name;
 };
 
-// A buffer as a compute shader writes it: raw (32-bit words) or structured.
-struct GpuUnorderedAccessViewDesc {
+// A buffer as a shader sees it, read (a shader-resource view) or written (an
+// unordered-access view): raw (32-bit words; the buffer allows raw views) or
+// structured (elements of the buffer's stride).
+struct GpuBufferViewDesc {
   uint32_t first_element = 0;
   uint32_t element_count = 0;  // 0: to the end of the buffer
   bool raw = false;
 };
+using GpuUnorderedAccessViewDesc = GpuBufferViewDesc;
 
 // ---------------------------------------------------------------------------
 // Fixed-function states (Direct3D 11's records in our names)
@@ -304,6 +308,23 @@ struct GpuInputElementDesc {
 };
 // Bytes of one element of that type and component count.
 uint32_t GpuVertexElementSize(GpuVertexType type, uint32_t components);
+
+// ---------------------------------------------------------------------------
+// Stream output
+
+// One output of a geometry shader whose vertices are written to a buffer:
+// components start .. start + count - 1 of the output with that semantic, into
+// output slot `slot`.
+struct GpuStreamOutputEntry {
+  uint32_t stream = 0;
+  std::string semantic;  // "SV_POSITION", "NORMAL", ...
+  uint32_t semantic_index = 0;
+  uint8_t start_component = 0;
+  uint8_t component_count = 4;
+  uint8_t slot = 0;
+};
+constexpr uint32_t kGpuStreamOutputSlots = 4;
+constexpr uint32_t kGpuStreamOutputEntryLimit = 128;
 
 // ---------------------------------------------------------------------------
 // Queries

@@ -56,9 +56,11 @@ const char* GpuValidateBufferDesc(const GpuBufferDesc& d, uint32_t max_size) {
   return nullptr;
 }
 
-const char* GpuValidateUnorderedAccessViewDesc(const GpuBufferDesc& buffer, const GpuUnorderedAccessViewDesc& desc,
-                                               uint32_t* first, uint32_t* count, uint32_t* element_bytes) {
-  if (!(buffer.bind & kGpuBindUnorderedAccess)) return "not an unordered-access buffer";
+namespace {
+
+// The elements a raw or structured view of `buffer` covers.
+const char* ResolveBufferView(const GpuBufferDesc& buffer, const GpuBufferViewDesc& desc, uint32_t* first,
+                              uint32_t* count, uint32_t* element_bytes) {
   uint32_t bytes = 0;
   if (desc.raw) {
     if (!(buffer.misc & kGpuMiscBufferAllowRawViews)) return "the buffer allows no raw views";
@@ -75,6 +77,39 @@ const char* GpuValidateUnorderedAccessViewDesc(const GpuBufferDesc& buffer, cons
   *first = desc.first_element;
   *count = n;
   *element_bytes = bytes;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* GpuValidateUnorderedAccessViewDesc(const GpuBufferDesc& buffer, const GpuUnorderedAccessViewDesc& desc,
+                                               uint32_t* first, uint32_t* count, uint32_t* element_bytes) {
+  if (!(buffer.bind & kGpuBindUnorderedAccess)) return "not an unordered-access buffer";
+  return ResolveBufferView(buffer, desc, first, count, element_bytes);
+}
+
+const char* GpuValidateBufferShaderResourceViewDesc(const GpuBufferDesc& buffer, const GpuBufferViewDesc& desc,
+                                                    uint32_t* first, uint32_t* count, uint32_t* element_bytes) {
+  if (!(buffer.bind & kGpuBindShaderResource)) return "not a shader-resource buffer";
+  return ResolveBufferView(buffer, desc, first, count, element_bytes);
+}
+
+const char* GpuValidateStreamOutputEntries(const GpuStreamOutputEntry* entries, uint32_t count) {
+  if (count == 0 || entries == nullptr) return "no entries";
+  if (count > kGpuStreamOutputEntryLimit) return "too many entries";
+  for (uint32_t i = 0; i < count; ++i) {
+    const GpuStreamOutputEntry& e = entries[i];
+    if (e.stream != 0) return "stream";
+    if (e.semantic.empty()) return "no semantic";
+    if (e.component_count < 1 || e.start_component + e.component_count > 4) return "components";
+    if (e.slot >= kGpuStreamOutputSlots) return "slot";
+    for (uint32_t j = 0; j < i; ++j) {
+      if (entries[j].semantic_index == e.semantic_index && GpuSemanticEquals(entries[j].semantic, e.semantic) &&
+          entries[j].start_component < e.start_component + e.component_count &&
+          e.start_component < entries[j].start_component + entries[j].component_count)
+        return "an output written twice";
+    }
+  }
   return nullptr;
 }
 

@@ -22,6 +22,13 @@ constexpr uint32_t kGpuConstantBufferMaxBytes = 65536;
 const char* GpuValidateBufferDesc(const GpuBufferDesc& desc, uint32_t max_size);
 // A view of `buffer` as `desc` asks for it; `*first` and `*count` get the
 // elements it covers and `*element_bytes` their size.
+// A shader-resource view of a structured or raw buffer, the same way.
+const char* GpuValidateBufferShaderResourceViewDesc(const GpuBufferDesc& buffer, const GpuBufferViewDesc& desc,
+                                                    uint32_t* first, uint32_t* count, uint32_t* element_bytes);
+// Stream-output entries: a semantic, components inside 0-3, a slot below
+// kGpuStreamOutputSlots, stream 0 (the one stream there is), and no slot
+// that overlaps another entry's components of the same output.
+const char* GpuValidateStreamOutputEntries(const GpuStreamOutputEntry* entries, uint32_t count);
 const char* GpuValidateUnorderedAccessViewDesc(const GpuBufferDesc& buffer, const GpuUnorderedAccessViewDesc& desc,
                                                uint32_t* first, uint32_t* count, uint32_t* element_bytes);
 // One element on its own: components 1-4 (3 only for 32-bit types), bgra only

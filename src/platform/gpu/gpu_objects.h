@@ -122,19 +122,27 @@ class GpuDepthStencilView : public GpuObject {
   GpuPtr<GpuTexture2D> texture_;
 };
 
-// A texture as the shaders read it. Backends derive their own views from it.
+// A texture, or a structured or raw buffer, as the shaders read it: exactly
+// one of texture() and buffer() is set. Backends derive their own views from it.
 class GpuShaderResourceView : public GpuObject {
  public:
+  ~GpuShaderResourceView() override;
   GpuTexture2D* texture() const { return texture_.get(); }
+  GpuBuffer* buffer() const { return buffer_; }
   const GpuShaderResourceViewDesc& desc() const { return desc_; }
+  const GpuBufferViewDesc& buffer_desc() const { return buffer_desc_; }
 
  protected:
   GpuShaderResourceView(GpuTexture2D* texture, const GpuShaderResourceViewDesc& desc)
       : texture_(GpuPtr<GpuTexture2D>::Share(texture)), desc_(desc) {}
+  // Takes a reference on the buffer (given back by the destructor).
+  GpuShaderResourceView(GpuBuffer* buffer, const GpuBufferViewDesc& desc);
 
  private:
   GpuPtr<GpuTexture2D> texture_;
   GpuShaderResourceViewDesc desc_;
+  GpuBuffer* buffer_ = nullptr;
+  GpuBufferViewDesc buffer_desc_;
 };
 
 // ---------------------------------------------------------------------------
@@ -179,6 +187,26 @@ class GpuVertexShader : public GpuShaderCode {
 class GpuComputeShader : public GpuShaderCode {
  public:
   using GpuShaderCode::GpuShaderCode;
+};
+
+// A vertex program run as a geometry stage whose output vertices go to the
+// stream-output buffers (Direct3D 11's CreateGeometryShaderWithStreamOutput).
+class GpuGeometryShader : public GpuShaderCode {
+ public:
+  GpuGeometryShader(const void* byte_code, size_t size, const void* device_tag, std::vector<GpuStreamOutputEntry> entries,
+                    std::vector<uint32_t> strides, uint32_t rasterized_stream)
+      : GpuShaderCode(byte_code, size, device_tag),
+        entries_(std::move(entries)),
+        strides_(std::move(strides)),
+        rasterized_stream_(rasterized_stream) {}
+  const std::vector<GpuStreamOutputEntry>& entries() const { return entries_; }
+  const std::vector<uint32_t>& strides() const { return strides_; }
+  uint32_t rasterized_stream() const { return rasterized_stream_; }
+
+ private:
+  std::vector<GpuStreamOutputEntry> entries_;
+  std::vector<uint32_t> strides_;
+  uint32_t rasterized_stream_;
 };
 
 // ---------------------------------------------------------------------------

@@ -34,7 +34,8 @@ std::string GpuTraceName(const GpuObject* object) {
   if (auto* named = dynamic_cast<const GpuTraceNamed*>(object)) return named->trace_name();
   if (auto* buffer = dynamic_cast<const GpuBuffer*>(object)) return GpuTraceName(buffer);
   if (auto* texture = dynamic_cast<const GpuTexture2D*>(object)) return GpuTraceName(texture);
-  if (auto* view = dynamic_cast<const GpuShaderResourceView*>(object)) return GpuTraceName(view->texture());
+  if (auto* view = dynamic_cast<const GpuShaderResourceView*>(object))
+    return view->buffer() ? GpuTraceName(view->buffer()) : GpuTraceName(view->texture());
   if (auto* view = dynamic_cast<const GpuRenderTargetView*>(object)) return GpuTraceName(view->texture());
   if (auto* view = dynamic_cast<const GpuDepthStencilView*>(object)) return GpuTraceName(view->texture());
   if (auto* view = dynamic_cast<const GpuUnorderedAccessView*>(object)) return GpuTraceName(view->buffer());
@@ -99,6 +100,14 @@ void GpuAppendTraceArg(std::string& line, const GpuTraceVertexBuffers& list) {
     GpuAppendTraceArg(line, list.buffers ? list.buffers[i] : nullptr);
     line += '/';
     line += std::to_string(list.strides ? list.strides[i] : 0);
+    line += '/';
+    line += std::to_string(list.offsets ? list.offsets[i] : 0);
+  }
+}
+
+void GpuAppendTraceArg(std::string& line, const GpuTraceStreamTargets& list) {
+  for (uint32_t i = 0; i < list.count && i < kGpuStreamOutputSlots; ++i) {
+    GpuAppendTraceArg(line, list.buffers ? list.buffers[i] : nullptr);
     line += '/';
     line += std::to_string(list.offsets ? list.offsets[i] : 0);
   }

@@ -53,6 +53,12 @@ struct GpuTraceVertexBuffers {
   const uint32_t* strides;
   const uint32_t* offsets;
 };
+// Stream-output targets: buffer/offset each.
+struct GpuTraceStreamTargets {
+  uint32_t count;
+  GpuBuffer* const* buffers;
+  const uint32_t* offsets;
+};
 struct GpuTraceViewports {
   uint32_t count;
   const GpuViewport* viewports;
@@ -84,6 +90,7 @@ void GpuAppendTraceArg(std::string& line, GpuIndexFormat format);
 void GpuAppendTraceArg(std::string& line, GpuMapMode mode);
 void GpuAppendTraceArg(std::string& line, const GpuTraceVertexBuffers& list);
 void GpuAppendTraceArg(std::string& line, const GpuTraceViewports& list);
+void GpuAppendTraceArg(std::string& line, const GpuTraceStreamTargets& list);
 void GpuAppendTraceArg(std::string& line, const GpuTraceRects& list);
 void GpuAppendTraceArg(std::string& line, const GpuTraceColor& color);
 void GpuAppendTraceArg(std::string& line, const GpuTraceHex& hex);

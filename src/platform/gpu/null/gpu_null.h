@@ -161,6 +161,9 @@ struct NullPipelineState {
   GpuPtr<GpuVertexShader> vertex_shader_;
   GpuPtr<GpuPixelShader> pixel_shader_;
   GpuPtr<GpuComputeShader> compute_shader_;
+  GpuPtr<GpuGeometryShader> geometry_shader_;
+  GpuPtr<GpuBuffer> stream_targets_[kGpuStreamOutputSlots];
+  uint32_t stream_offsets_[kGpuStreamOutputSlots] = {};
   NullStage vs_, cs_;
   GpuPtr<GpuBuffer> ps_constant_buffers_[kGpuConstantBufferSlots];
   GpuPtr<GpuUnorderedAccessView> unordered_access_views_[kGpuUnorderedAccessSlots];
@@ -247,6 +250,8 @@ class NullImmediateContext final : public GpuContext, private NullPipelineState 
   void CSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override;
   void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, GpuUnorderedAccessView* const* views) override;
   void Dispatch(uint32_t x, uint32_t y, uint32_t z) override { GpuTraceCall(trace_, name_, "Dispatch", x, y, z); }
+  void GSSetShader(GpuGeometryShader* shader) override;
+  void SOSetTargets(uint32_t count, GpuBuffer* const* buffers, const uint32_t* offsets) override;
   void End(GpuQuery* query) override;
   bool GetQueryData(GpuQuery* query, bool* done) override;
 
@@ -273,6 +278,7 @@ class NullShaderResourceView final : public GpuShaderResourceView {
  public:
   NullShaderResourceView(GpuTexture2D* texture, const GpuShaderResourceViewDesc& desc)
       : GpuShaderResourceView(texture, desc) {}
+  NullShaderResourceView(GpuBuffer* buffer, const GpuBufferViewDesc& desc) : GpuShaderResourceView(buffer, desc) {}
 };
 
 class NullSamplerState final : public GpuSamplerState {
@@ -304,7 +310,15 @@ class NullDevice final : public GpuDevice {
   GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) override;
   GpuPtr<GpuUnorderedAccessView> CreateUnorderedAccessView(GpuBuffer* buffer,
                                                            const GpuUnorderedAccessViewDesc& desc) override;
+  GpuPtr<GpuShaderResourceView> CreateBufferShaderResourceView(GpuBuffer* buffer,
+                                                               const GpuBufferViewDesc& desc) override;
   GpuPtr<GpuComputeShader> CreateComputeShader(const void* byte_code, size_t size) override;
+  GpuPtr<GpuGeometryShader> CreateGeometryShaderWithStreamOutput(const void* byte_code, size_t size,
+                                                                 const GpuStreamOutputEntry* entries,
+                                                                 uint32_t entry_count, const uint32_t* strides,
+                                                                 uint32_t stride_count,
+                                                                 uint32_t rasterized_stream) override;
+  bool SupportsStreamOutput() const override { return true; }
   GpuPtr<GpuInputLayout> CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
                                            const void* vertex_shader_byte_code, size_t size) override;
   GpuPtr<GpuBlendState> CreateBlendState(const GpuBlendDesc& desc) override;
@@ -332,6 +346,7 @@ class NullDevice final : public GpuDevice {
     kVertexShader,
     kPixelShader,
     kComputeShader,
+    kGeometryShader,
     kInputLayout,
     kBlend,
     kDepthStencil,
@@ -341,7 +356,7 @@ class NullDevice final : public GpuDevice {
   };
   // "vs1", "ps2", ...: numbered per kind in the order they were made.
   std::string NextName(Kind kind) {
-    static const char* const kPrefixes[kKindCount] = {"vs", "ps", "cs", "il", "blend", "depth", "raster", "query"};
+    static const char* const kPrefixes[kKindCount] = {"vs", "ps", "cs", "gs", "il", "blend", "depth", "raster", "query"};
     return kPrefixes[kind] + std::to_string(next_id_[kind].fetch_add(1, std::memory_order_relaxed) + 1);
   }
 

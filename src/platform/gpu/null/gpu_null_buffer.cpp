@@ -53,6 +53,21 @@ GpuPtr<GpuUnorderedAccessView> NullDevice::CreateUnorderedAccessView(GpuBuffer* 
   return GpuPtr<GpuUnorderedAccessView>::Adopt(new NullUnorderedAccessView(buffer, desc));
 }
 
+GpuPtr<GpuShaderResourceView> NullDevice::CreateBufferShaderResourceView(GpuBuffer* buffer,
+                                                                         const GpuBufferViewDesc& desc) {
+  const char* problem = "buffer";
+  uint32_t first = 0, count = 0, bytes = 0;
+  if (buffer != nullptr && buffer->device_tag() == this)
+    problem = GpuValidateBufferShaderResourceViewDesc(buffer->desc(), desc, &first, &count, &bytes);
+  if (problem != nullptr) {
+    trace_.AddF("CreateBufferShaderResourceView %s refused: %s", GpuTraceName(buffer).c_str(), problem);
+    return nullptr;
+  }
+  trace_.AddF("CreateBufferShaderResourceView %s %u %u%s", GpuTraceName(buffer).c_str(), first, count,
+              desc.raw ? " raw" : "");
+  return GpuPtr<GpuShaderResourceView>::Adopt(new NullShaderResourceView(buffer, desc));
+}
+
 NullBuffer* NullImmediateContext::OwnBuffer(GpuBuffer* buffer) const {
   if (buffer == nullptr || buffer->device_tag() != device_) return nullptr;
   return static_cast<NullBuffer*>(buffer);

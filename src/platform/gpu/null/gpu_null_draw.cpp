@@ -35,7 +35,7 @@ void NullImmediateContext::PSSetShaderResources(uint32_t start, uint32_t count, 
     std::string names;
     for (uint32_t i = 0; i < count; ++i) {
       names += ' ';
-      names += views && views[i] ? GpuTraceName(views[i]->texture()) : "null";
+      names += views && views[i] ? GpuTraceName(static_cast<const GpuObject*>(views[i])) : "null";
     }
     trace_->AddF("immediate.PSSetShaderResources %u %u%s", start, count, names.c_str());
   }
@@ -214,6 +214,30 @@ void NullImmediateContext::CSSetUnorderedAccessViews(uint32_t start, uint32_t co
   GpuTraceCall(trace_, name_, "CSSetUnorderedAccessViews", start, count,
                GpuTraceList<GpuUnorderedAccessView>{count, views, kGpuUnorderedAccessSlots});
   SetSlots(unordered_access_views_, start, count, views);
+}
+
+void NullImmediateContext::GSSetShader(GpuGeometryShader* shader) {
+  bool refused = false;
+  GpuGeometryShader* own = OwnShader(shader, &refused);
+  GpuTraceCall(trace_, name_, "GSSetShader", shader, refused ? "refused" : "");
+  if (geometry_shader_.get() != own) geometry_shader_ = GpuPtr<GpuGeometryShader>::Share(own);
+}
+
+void NullImmediateContext::SOSetTargets(uint32_t count, GpuBuffer* const* buffers, const uint32_t* offsets) {
+  count = count < kGpuStreamOutputSlots ? count : kGpuStreamOutputSlots;
+  bool refused = false;
+  for (uint32_t i = 0; i < kGpuStreamOutputSlots; ++i) {
+    GpuBuffer* b = i < count && buffers ? buffers[i] : nullptr;
+    NullBuffer* own = OwnBuffer(b);
+    if (b != nullptr && (own == nullptr || !(own->desc().bind & kGpuBindStreamOutput))) {
+      refused = true;
+      own = nullptr;
+    }
+    stream_targets_[i] = GpuPtr<GpuBuffer>::Share(own);
+    stream_offsets_[i] = i < count && offsets ? offsets[i] : 0;
+  }
+  GpuTraceCall(trace_, name_, "SOSetTargets", count, GpuTraceStreamTargets{count, buffers, offsets},
+               refused ? "refused" : "");
 }
 
 void NullImmediateContext::End(GpuQuery* query) {

@@ -57,6 +57,31 @@ GpuPtr<GpuComputeShader> NullDevice::CreateComputeShader(const void* byte_code, 
   return GpuPtr<GpuComputeShader>::Adopt(shader);
 }
 
+// Recorded like Direct3D's: the entries are checked, the byte code is kept as
+// it is (nothing runs it here).
+GpuPtr<GpuGeometryShader> NullDevice::CreateGeometryShaderWithStreamOutput(
+    const void* byte_code, size_t size, const GpuStreamOutputEntry* entries, uint32_t entry_count,
+    const uint32_t* strides, uint32_t stride_count, uint32_t rasterized_stream) {
+  const char* problem = byte_code == nullptr || size == 0 ? "no byte code"
+                        : stride_count > kGpuStreamOutputSlots ? "strides"
+                                                               : GpuValidateStreamOutputEntries(entries, entry_count);
+  if (problem != nullptr) {
+    trace_.AddF("CreateGeometryShaderWithStreamOutput refused: %s", problem);
+    return nullptr;
+  }
+  std::string outputs;
+  for (uint32_t i = 0; i < entry_count; ++i)
+    outputs += " " + entries[i].semantic + std::to_string(entries[i].semantic_index);
+  std::vector<uint32_t> stride_list;
+  if (strides != nullptr) stride_list.assign(strides, strides + stride_count);
+  auto* shader = new NullNamed<GpuGeometryShader>(NextName(kGeometryShader), byte_code, size, this,
+                                                  std::vector<GpuStreamOutputEntry>(entries, entries + entry_count),
+                                                  std::move(stride_list), rasterized_stream);
+  trace_.AddF("CreateGeometryShaderWithStreamOutput %s %zu bytes%s", shader->trace_name().c_str(), size,
+              outputs.c_str());
+  return GpuPtr<GpuGeometryShader>::Adopt(shader);
+}
+
 GpuPtr<GpuInputLayout> NullDevice::CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
                                                      const void* byte_code, size_t size) {
   uint32_t bad = 0;

@@ -239,9 +239,14 @@ class VulkanShaderResourceView final : public GpuShaderResourceView {
  public:
   VulkanShaderResourceView(GpuTexture2D* texture, const GpuShaderResourceViewDesc& desc, VulkanCore* core)
       : GpuShaderResourceView(texture, desc), core(GpuPtr<VulkanCore>::Share(core)) {}
+  // A buffer view: bytes offset .. offset + range - 1 of the buffer.
+  VulkanShaderResourceView(GpuBuffer* buffer, const GpuBufferViewDesc& desc, VkDeviceSize offset, VkDeviceSize range,
+                           VulkanCore* core)
+      : GpuShaderResourceView(buffer, desc), core(GpuPtr<VulkanCore>::Share(core)), offset(offset), range(range) {}
   ~VulkanShaderResourceView() override;
   GpuPtr<VulkanCore> core;
   VkImageView view = VK_NULL_HANDLE;
+  VkDeviceSize offset = 0, range = 0;
   uint64_t kept = 0;
 };
 
@@ -333,6 +338,7 @@ struct VulkanShaderSignature {
   uint32_t constant_buffers = 0;  // bit per slot
   uint32_t samplers = 0;
   uint64_t views[2] = {0, 0};
+  uint64_t buffer_views[2] = {0, 0};  // the views read as structured or raw buffers (storage buffers)
   uint32_t uavs = 0;
   bool vertex_index = false;  // reads SV_VertexID (not part of the set layout)
   bool operator<(const VulkanShaderSignature& o) const;
@@ -763,6 +769,8 @@ class VulkanDevice final : public GpuDevice {
   GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) override;
   GpuPtr<GpuUnorderedAccessView> CreateUnorderedAccessView(GpuBuffer* buffer,
                                                            const GpuUnorderedAccessViewDesc& desc) override;
+  GpuPtr<GpuShaderResourceView> CreateBufferShaderResourceView(GpuBuffer* buffer,
+                                                               const GpuBufferViewDesc& desc) override;
   GpuPtr<GpuComputeShader> CreateComputeShader(const void* byte_code, size_t size) override;
   GpuPtr<GpuInputLayout> CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
                                            const void* vertex_shader_byte_code, size_t size) override;

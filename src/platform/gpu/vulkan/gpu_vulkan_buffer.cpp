@@ -138,6 +138,15 @@ GpuPtr<GpuBuffer> VulkanDevice::CreateBuffer(const GpuBufferDesc& desc, const Gp
   return ok ? GpuPtr<GpuBuffer>(held) : nullptr;
 }
 
+GpuPtr<GpuShaderResourceView> VulkanDevice::CreateBufferShaderResourceView(GpuBuffer* buffer,
+                                                                           const GpuBufferViewDesc& desc) {
+  if (buffer == nullptr || buffer->device_tag() != core_.get()) return nullptr;
+  uint32_t first = 0, count = 0, bytes = 0;
+  if (GpuValidateBufferShaderResourceViewDesc(buffer->desc(), desc, &first, &count, &bytes) != nullptr) return nullptr;
+  return GpuPtr<GpuShaderResourceView>::Adopt(new VulkanShaderResourceView(
+      buffer, desc, VkDeviceSize{first} * bytes, VkDeviceSize{count} * bytes, core_.get()));
+}
+
 GpuPtr<GpuUnorderedAccessView> VulkanDevice::CreateUnorderedAccessView(GpuBuffer* buffer,
                                                                        const GpuUnorderedAccessViewDesc& desc) {
   if (buffer == nullptr || buffer->device_tag() != core_.get() || !(buffer->desc().bind & kGpuBindUnorderedAccess))

@@ -58,7 +58,8 @@ VulkanContext::~VulkanContext() {
 bool VulkanContext::Init() {
   // Descriptor writes of one stage at most (no allocation while drawing).
   writes_.reserve(kGpuConstantBufferSlots + kGpuSamplerSlots + kGpuShaderResourceSlots + kGpuUnorderedAccessSlots);
-  buffer_infos_.reserve(kGpuConstantBufferSlots + kGpuUnorderedAccessSlots);
+  // Writes point into it: it must never grow while a set is gathered.
+  buffer_infos_.reserve(kGpuConstantBufferSlots + kGpuUnorderedAccessSlots + kGpuShaderResourceSlots);
   image_infos_.reserve(kGpuSamplerSlots + kGpuShaderResourceSlots);
   for (Slot& slot : slots_) {
     slot.arena = std::make_unique<VulkanCommandArena>();

@@ -391,7 +391,9 @@ bool VulkanContext::PrepareViews(VkCommandBuffer cmd, const VulkanShaderStage* s
   for (uint32_t word = 0; word < 2; ++word) {
     for (uint64_t bits = s.views[word]; bits != 0; bits &= bits - 1) {
       const uint32_t slot = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+      if (s.buffer_views[word] & (uint64_t{1} << (slot % 64))) continue;
       GpuShaderResourceView* view = bindings.views[slot] ? bindings.views[slot].get() : device_->dummy_view();
+      if (view->texture() == nullptr) view = device_->dummy_view();  // a buffer where the shader samples a texture
       auto* t = static_cast<VulkanTexture*>(view->texture());
       if (t->layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) continue;
       EndPass();
@@ -522,6 +524,27 @@ bool VulkanContext::ResolveSet(const VulkanShaderStage& stage, StageBindings& bi
       const uint32_t slot = w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
       auto* view = static_cast<VulkanShaderResourceView*>(bindings.views[slot] ? bindings.views[slot].get()
                                                                                 : device_->dummy_view());
+      if (s.buffer_views[w] & (uint64_t{1} << (slot % 64))) {
+        // A structured or raw buffer: a storage buffer (the dummy buffer when
+        // nothing, or a texture, is bound there).
+        if (view->buffer() != nullptr) {
+          KeepObject(view);
+          auto* b = static_cast<VulkanBuffer*>(view->buffer());
+          KeepObject(b);
+          buffer_infos_.push_back({b->current, b->current_offset + view->offset, view->range});
+        } else {
+          VulkanBuffer* b = device_->dummy_buffer();
+          buffer_infos_.push_back({b->current, 0, b->desc().size});
+        }
+        const VkDescriptorBufferInfo& info = buffer_infos_.back();
+        word(handle(info.buffer));
+        word(info.offset);
+        word(info.range);
+        write(kViewBase + slot, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER);
+        writes_.back().pBufferInfo = &info;
+        continue;
+      }
+      if (view->texture() == nullptr) view = static_cast<VulkanShaderResourceView*>(device_->dummy_view());
       KeepObject(view);
       word(handle(view->view));
       image_infos_.push_back({VK_NULL_HANDLE, view->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL});

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/file.h"
 #include "platform/gpu/gpu_object_validation.h"
@@ -236,13 +238,42 @@ GpuPtr<GpuQuery> VulkanDevice::CreateQuery(GpuQueryType type) {
 // Shaders and input layouts
 
 bool VulkanShaderSignature::operator<(const VulkanShaderSignature& o) const {
-  return std::tie(constant_buffers, samplers, views[0], views[1], uavs) <
-         std::tie(o.constant_buffers, o.samplers, o.views[0], o.views[1], o.uavs);
+  return std::tie(constant_buffers, samplers, views[0], views[1], buffer_views[0], buffer_views[1], uavs) <
+         std::tie(o.constant_buffers, o.samplers, o.views[0], o.views[1], o.buffer_views[0], o.buffer_views[1],
+                  o.uavs);
 }
 
 VulkanShaderSignature VulkanReadSignature(const std::vector<uint32_t>& spirv) {
   VulkanShaderSignature s;
   constexpr uint32_t kOpDecorate = 71, kDecorationBinding = 33;
+  // A view slot read as a buffer (StructuredBuffer, ByteAddressBuffer) is a
+  // variable in the storage-buffer class, or a uniform whose block is a
+  // BufferBlock, as glslang writes them for older SPIR-V versions.
+  constexpr uint32_t kOpTypePointer = 32, kOpVariable = 59, kDecorationBufferBlock = 3;
+  constexpr uint32_t kStorageUniform = 2, kStorageBuffer = 12;
+  std::unordered_map<uint32_t, uint32_t> view_bindings;  // variable id -> view slot
+  std::unordered_map<uint32_t, uint32_t> pointee;        // pointer type id -> pointee type id
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> variables;  // id -> (pointer type, storage class)
+  std::unordered_set<uint32_t> buffer_blocks;
+  for (size_t i = 5; i < spirv.size();) {
+    const uint32_t n = spirv[i] >> 16, code = spirv[i] & 0xffff;
+    if (n == 0 || i + n > spirv.size()) break;
+    if (code == kOpDecorate && n >= 3 && spirv[i + 2] == kDecorationBufferBlock) buffer_blocks.insert(spirv[i + 1]);
+    if (code == kOpDecorate && n >= 4 && spirv[i + 2] == kDecorationBinding && spirv[i + 3] >= kViewBase &&
+        spirv[i + 3] < kViewBase + kGpuShaderResourceSlots)
+      view_bindings[spirv[i + 1]] = spirv[i + 3] - kViewBase;
+    if (code == kOpTypePointer && n >= 4) pointee[spirv[i + 1]] = spirv[i + 3];
+    if (code == kOpVariable && n >= 4) variables[spirv[i + 2]] = {spirv[i + 1], spirv[i + 3]};
+    i += n;
+  }
+  for (const auto& [id, slot] : view_bindings) {
+    auto v = variables.find(id);
+    if (v == variables.end()) continue;
+    auto p = pointee.find(v->second.first);
+    const bool buffer = v->second.second == kStorageBuffer ||
+                        (v->second.second == kStorageUniform && p != pointee.end() && buffer_blocks.count(p->second));
+    if (buffer) s.buffer_views[slot / 64] |= uint64_t{1} << (slot % 64);
+  }
   for (size_t i = 5; i < spirv.size();) {
     const uint32_t words = spirv[i] >> 16, op = spirv[i] & 0xffff;
     if (words == 0 || i + words > spirv.size()) break;
@@ -503,7 +534,9 @@ VkDescriptorSetLayout VulkanPipelines::SetLayout(const VulkanShaderSignature& si
   for (uint32_t i = 0; i < kGpuSamplerSlots; ++i)
     if (signature.samplers & (1u << i)) add(kSamplerBase + i, VK_DESCRIPTOR_TYPE_SAMPLER);
   for (uint32_t i = 0; i < kGpuShaderResourceSlots; ++i)
-    if (signature.views[i / 64] & (uint64_t{1} << (i % 64))) add(kViewBase + i, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
+    if (signature.views[i / 64] & (uint64_t{1} << (i % 64)))
+      add(kViewBase + i, signature.buffer_views[i / 64] & (uint64_t{1} << (i % 64)) ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER
+                                                                                     : VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
   for (uint32_t i = 0; i < kGpuUnorderedAccessSlots; ++i)
     if (signature.uavs & (1u << i)) add(kUavBase + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER);
   auto info = VkStruct<VkDescriptorSetLayoutCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);

@@ -88,7 +88,9 @@ bool VulkanRepeatedFrame::InputsUnchanged() {
   GpuDepthStencilView* depth = nullptr;
   auto views = [&](const auto& c) {
     for (uint32_t i = 0; i < c.count; ++i)
-      if (c.Items()[i] && !TextureUnchanged(c.Items()[i]->texture(), false)) return false;
+      if (c.Items()[i] && (!TextureUnchanged(c.Items()[i]->texture(), false) ||
+                           !BufferUnchanged(c.Items()[i]->buffer(), false)))
+        return false;
     return true;
   };
   auto buffers = [&](uint32_t count, GpuBuffer* const* items) {

@@ -1,0 +1,135 @@
+#include "model/kt2_model_mesh_skinning.h"
+
+#include <cstring>
+#include <string>
+
+#include "graphics/d3d_resource.h"
+#include "kernel/log.h"
+#include "model/model_shaders.h"
+#include "platform/gpu/gpu_context.h"
+
+namespace {
+
+constexpr uint32_t kGroupSize = 64;  // the skinning shaders' threads per group
+
+const KtMatrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+platform::GpuBufferDesc Structured(uint32_t size, uint32_t stride, uint32_t bind) {
+  platform::GpuBufferDesc desc;
+  desc.size = size;
+  desc.bind = bind;
+  desc.misc = platform::kGpuMiscBufferStructured;
+  desc.stride = stride;
+  return desc;
+}
+
+}  // namespace
+
+Kt2ModelMeshSkinning::~Kt2ModelMeshSkinning() { Release(); }
+
+bool Kt2ModelMeshSkinning::Create(const Source& s) {
+  Release();
+  const char* name = s.name != nullptr ? s.name : "(unattached)";
+  if (s.vertex_count == 0 || s.elements < 1 || s.elements > 7 || s.influences < 1 || s.influences > 4 ||
+      s.bone_count == 0 || s.vertices == nullptr || s.influence_data == nullptr ||
+      uint64_t{s.vertex_count} * s.elements * 16 > (64u << 20)) {
+    KtLog(KtLogLevel::kError, "model: mesh \"%s\" cannot be skinned (%u vertices, %u elements, %u influences, %u bones)",
+          name, s.vertex_count, s.elements, s.influences, s.bone_count);
+    return false;
+  }
+  vertex_count_ = s.vertex_count;
+  elements_ = s.elements;
+  bone_count_ = s.bone_count;
+  bones_.assign(bone_count_, kIdentity);
+  const uint32_t vertex_bytes = vertex_count_ * elements_ * 16;
+  influence_data_.assign(static_cast<const uint8_t*>(s.influence_data),
+                         static_cast<const uint8_t*>(s.influence_data) + size_t{vertex_count_} * 32);
+  vertex_data_.assign(static_cast<const uint8_t*>(s.vertices), static_cast<const uint8_t*>(s.vertices) + vertex_bytes);
+  // The skinning writes x, y and z; the fourth components come from the source.
+  skinned_start_ = vertex_data_;
+  info_[0] = vertex_count_;
+  info_initial_ = {info_, 0};
+  influence_initial_ = {influence_data_.data(), 0};
+  vertex_initial_ = {vertex_data_.data(), 0};
+  skinned_initial_ = {skinned_start_.data(), 0};
+
+  platform::GpuBufferDesc info;
+  info.size = 16;
+  info.bind = platform::kGpuBindConstantBuffer;
+  info_buffer_ = KtD3DResourceBuffer::Create(name, info, &info_initial_);
+  influence_buffer_ = KtD3DResourceBuffer::Create(
+      name, Structured(vertex_count_ * 32, 32, platform::kGpuBindShaderResource), &influence_initial_);
+  platform::GpuBufferViewDesc whole;
+  if (influence_buffer_ != nullptr)
+    influence_view_ = KtD3DResourceShaderResourceView::CreateForBuffer(name, whole, influence_buffer_);
+  bone_buffer_ = KtD3DResourceBuffer::Create(
+      name, Structured(bone_count_ * 64, 64, platform::kGpuBindShaderResource | platform::kGpuBindUnorderedAccess),
+      nullptr);
+  if (bone_buffer_ != nullptr) bone_view_ = KtD3DResourceShaderResourceView::CreateForBuffer(name, whole, bone_buffer_);
+  vertex_buffer_ =
+      KtD3DResourceBuffer::Create(name, Structured(vertex_bytes, 16, platform::kGpuBindShaderResource), &vertex_initial_);
+  if (vertex_buffer_ != nullptr)
+    vertex_view_ = KtD3DResourceShaderResourceView::CreateForBuffer(name, whole, vertex_buffer_);
+  platform::GpuBufferDesc skinned;
+  skinned.size = vertex_bytes;
+  skinned.bind = platform::kGpuBindVertexBuffer | platform::kGpuBindUnorderedAccess;
+  skinned.misc = platform::kGpuMiscBufferAllowRawViews;
+  skinned_buffer_ = KtD3DResourceBuffer::Create(name, skinned, &skinned_initial_);
+  platform::GpuUnorderedAccessViewDesc raw;
+  raw.raw = true;
+  raw.element_count = vertex_bytes / 4;
+  if (skinned_buffer_ != nullptr) skinned_view_ = KtD3DResourceUnorderedAccessView::Create(name, raw, skinned_buffer_);
+  shader_ = Kt2ModelShaders::GetSkinningComputeDeviceShader(s.influences, s.elements);
+  if (shader_ != nullptr) shader_->AddRef();
+  if (info_buffer_ == nullptr || influence_view_ == nullptr || bone_view_ == nullptr || vertex_view_ == nullptr ||
+      skinned_view_ == nullptr || shader_ == nullptr) {
+    KtLog(KtLogLevel::kError, "model: the skinning objects of mesh \"%s\" could not be made", name);
+    Release();
+    return false;
+  }
+  return true;
+}
+
+void Kt2ModelMeshSkinning::Release() {
+  KtD3DSafeRelease(shader_);
+  KtD3DSafeRelease(skinned_view_);
+  KtD3DSafeRelease(skinned_buffer_);
+  KtD3DSafeRelease(vertex_view_);
+  KtD3DSafeRelease(vertex_buffer_);
+  KtD3DSafeRelease(bone_view_);
+  KtD3DSafeRelease(bone_buffer_);
+  KtD3DSafeRelease(influence_view_);
+  KtD3DSafeRelease(influence_buffer_);
+  KtD3DSafeRelease(info_buffer_);
+  vertex_count_ = elements_ = bone_count_ = 0;
+}
+
+void Kt2ModelMeshSkinning::SetBoneMatrices(const KtMatrix* matrices, uint32_t count) {
+  if (matrices == nullptr) return;
+  for (uint32_t i = 0; i < count && i < bone_count_; ++i) bones_[i] = matrices[i];
+}
+
+platform::GpuBuffer* Kt2ModelMeshSkinning::GetSkinnedBuffer() const {
+  return skinned_buffer_ != nullptr ? skinned_buffer_->GetBuffer() : nullptr;
+}
+
+void Kt2ModelMeshSkinning::RunSkinningCommand(platform::GpuContext* context) {
+  if (context == nullptr || !IsCreated()) return;
+  platform::GpuBuffer* bones = bone_buffer_->GetBuffer();
+  platform::GpuComputeShader* shader = shader_->GetShader();
+  if (bones == nullptr || shader == nullptr) return;
+  static_assert(sizeof(KtMatrix) == 64);
+  context->UpdateBuffer(bones, 0, bone_count_ * 64, bones_.data());
+  context->CSSetShader(shader);
+  platform::GpuBuffer* constants[1] = {info_buffer_->GetBuffer()};
+  context->CSSetConstantBuffers(0, 1, constants);
+  platform::GpuShaderResourceView* views[3] = {influence_view_->GetView(), bone_view_->GetView(),
+                                               vertex_view_->GetView()};
+  context->CSSetShaderResources(0, 3, views);
+  platform::GpuUnorderedAccessView* output[1] = {skinned_view_->GetView()};
+  context->CSSetUnorderedAccessViews(0, 1, output);
+  context->Dispatch((vertex_count_ + kGroupSize - 1) / kGroupSize, 1, 1);
+  // The output is read as vertices next: not left bound for writing.
+  platform::GpuUnorderedAccessView* none[1] = {nullptr};
+  context->CSSetUnorderedAccessViews(0, 1, none);
+}
