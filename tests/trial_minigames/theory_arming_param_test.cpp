@@ -271,8 +271,9 @@ TEST(TheoryArmingEntry, TheResultIsZeroBeforeAnyRunMinusOneWhileItRunsThenTheOut
   RunTheoryArming(host);
   ASSERT_GE(host.results.size(), 4u);
   EXPECT_EQ(host.results.front(), -1) << "while it runs";
-  EXPECT_EQ(host.results.back(), 0) << "its closing frames";
-  EXPECT_EQ(GetTheoryArmingResult(), 0) << "the least battle ends as a skip";
+  EXPECT_EQ(host.results.back(), 1) << "its closing frames";
+  // The base host's save has no voice: the battle is lost on its first frame of play.
+  EXPECT_EQ(GetTheoryArmingResult(), 1);
   EXPECT_STREQ(GetTheoryArmingError(), "");
   EXPECT_GE(host.releases, 1);
   // Data it cannot run on: lost, with the line the story ends on.
