@@ -155,7 +155,9 @@ class TheoryRecordingNotes : public TheoryArmingNoteView {
                     std::to_string(frames));
   }
   int32_t CreateWord(int32_t slot, const char16_t*, int32_t) override { return words ? slot : -1; }
+  void SetCoverVisible(int32_t slot, bool visible) override { covers[slot] = visible; }
   bool words = true;
+  std::map<int32_t, bool> covers;  // the last visibility by slot
   std::vector<std::string> lines;
 };
 

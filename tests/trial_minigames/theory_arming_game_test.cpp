@@ -117,6 +117,12 @@ TEST(TheoryArmingGame, APerfectPlayerWinsThroughTheFinalQuestion) {
   ASSERT_EQ(b.host.voice_written.size(), 1u);
   EXPECT_EQ(b.host.voice_written[0], 10000);
   EXPECT_EQ(b.game.GetStepState(), 0u);
+  // The attack opened at 150 damage dealt and closed at 450.
+  const TheoryArmingStatus& st = *TheoryArmingStatus::Get();
+  EXPECT_EQ(st.next_attack, 1);
+  EXPECT_EQ(st.attack_active, 0);
+  EXPECT_EQ(st.max_combo, 5) << "every note a CRITICAL of 120";
+  EXPECT_EQ(st.finished, 1);
 }
 
 TEST(TheoryArmingGame, AnIdlePlayerLosesOnTheVoiceOrOnTheTimer) {
@@ -245,7 +251,7 @@ struct Question {
   Question() : lq(host, view) {
     lq.Load();
     lq.Open(u"why?", "v_question", texts);
-    for (int32_t i = 0; i < 3; ++i) lq.Update();  // open, question, answering
+    for (int32_t i = 0; i < 2; ++i) lq.Update();  // opening -> question -> answering
   }
   void Press(uint32_t pressed) {
     TheoryArmingPad pad;
@@ -297,7 +303,7 @@ TEST(TheoryArmingLq, TheSentenceKeepsWhatFitsItsBuffer) {
   const std::u16string long_text(100, u'x');
   const char16_t* texts[4] = {long_text.c_str(), long_text.c_str(), u"ab", u"cd"};
   q.lq.Open(u"why?", "", texts);
-  for (int32_t i = 0; i < 3; ++i) q.lq.Update();
+  for (int32_t i = 0; i < 2; ++i) q.lq.Update();
   for (int32_t i = 0; i < 4; ++i) q.Press(q.Bit(i));
   EXPECT_EQ(std::u16string(q.lq.GetSentence()).size(), size_t(TheoryArmingLq::kSentenceUnits - 1));
   EXPECT_EQ(q.lq.GetPickLength(0), 100);

@@ -4,6 +4,8 @@
 // presses, holds, mashes and timeouts of the notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "support/log_capture.h"
@@ -268,7 +270,9 @@ TEST(TheoryArmingMusic, TapNotesByButtonAndDifficulty) {
   note.Spawn(0);
   for (int32_t i = 0; i < 200; ++i) {
     note.music.SpawnNote(note.loaded.param, *note.loaded.status, 0, "BPM000");
-    for (int32_t slot = 0; slot < TheoryArmingMusic::kSlots; ++slot) ++buttons[note.music.GetSlot(slot).button];
+    for (int32_t slot = 0; slot < TheoryArmingMusic::kSlots; ++slot) {
+      if (note.music.GetSlot(slot).active != 0) ++buttons[note.music.GetSlot(slot).button];
+    }
   }
   EXPECT_EQ(buttons.size(), 4u);
 }
@@ -407,6 +411,31 @@ TEST(TheoryArmingMusic, GlyphFramesByButtonAndSet) {
   for (const Case& c : {Case{0, 1, 8}, Case{0, 4, 10}, Case{1, 3, 11}, Case{2, 2, 17}, Case{3, 1, 21},
                         Case{3, 4, 23}, Case{4, 1, -1}, Case{-1, 1, -1}, Case{0, 0, -1}, Case{0, 5, -1}}) {
     EXPECT_EQ(TheoryNoteGlyphFrame(c.button, c.set), c.frame) << c.button << " " << c.set;
+  }
+}
+
+TEST(TheoryArmingMusic, TheCoverHidesOddNotesOnlyInAnAttackOfPatternZeroOutsideFever) {
+  struct Case {
+    int32_t active, pattern;
+    bool fever;
+    bool odd_visible;
+  };
+  for (const Case& c : {Case{1, 0, false, true}, Case{1, 0, true, false}, Case{1, 1, false, false},
+                        Case{0, 0, false, false}}) {
+    TheoryBattleHost host;
+    OneNote note(host);
+    note.Spawn(0);
+    note.music.SpawnNote(note.loaded.param, *note.loaded.status, 0, "BPM000");
+    TheoryArmingStatus& st = *note.loaded.status;
+    st.attack_active = c.active;
+    st.current_attack = 0;
+    st.attack_pattern[0] = c.pattern;
+    st.fever = c.fever ? 1 : 0;
+    note.Run(1);
+    EXPECT_EQ(note.music.GetSlot(0).parity, 0);
+    EXPECT_EQ(note.music.GetSlot(1).parity, 1);
+    EXPECT_FALSE(note.notes.covers[0]) << c.active << c.pattern << c.fever;
+    EXPECT_EQ(note.notes.covers[1], c.odd_visible) << c.active << c.pattern << c.fever;
   }
 }
 
