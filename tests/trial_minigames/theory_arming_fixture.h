@@ -93,6 +93,7 @@ class TheoryBattleHost : public TheoryArmingHost {
   void PlayBgm(const char* label) override { Log(std::string("bgm ") + label); }
   void StopBgm(int32_t frames) override { Log("stop bgm " + std::to_string(frames)); }
   void PlayVoice(const char* label) override { Log(std::string("voice ") + label); }
+  void PauseSounds(bool paused) override { Log(paused ? "sounds paused" : "sounds resumed"); }
   void WaitNextFrame() override { ++frame; }
 
   void Log(const std::string& line) { lines.push_back(line); }
@@ -129,6 +130,13 @@ class TheoryRecordingScreen : public TheoryArmingScreen {
   void FramesIn() override { Log("frames in"); }
   void FramesOut() override { Log("frames out"); }
   void ShowAttackMessage(const char16_t*) override { Log("attack message"); }
+  void OpenHelp() override {
+    Log("help");
+    help_frames = 3;
+  }
+  // The help closes after three frames of its own.
+  bool IsHelpClosed() override { return help_frames-- <= 0; }
+  int32_t help_frames = 0;
   void Log(const std::string& line) { lines.push_back(line); }
 
   std::vector<std::string> lines;

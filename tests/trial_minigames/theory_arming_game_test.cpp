@@ -246,6 +246,47 @@ TEST(TheoryArmingGame, APackageThatNeverLoadsEndsTheBattleWithALine) {
   EXPECT_NE(std::string(b.game.GetError()).find("did not load in 30 s"), std::string::npos) << b.game.GetError();
 }
 
+TEST(TheoryArmingGame, ATimeOutDuringTheFinalQuestionEndsAsTimeOverAfterTheRestart) {
+  Battle b;
+  b.PlayPerfectly();
+  b.game.SetStageLabel("theory_stage1");
+  for (int32_t i = 0; i < 5000 && b.game.GetQuestionState() != 4; ++i) b.game.Step();
+  ASSERT_EQ(b.game.GetQuestionState(), 4);
+  TheoryArmingStatus::Get()->time_left = 5;  // runs out while the player thinks
+  ASSERT_EQ(b.Run(), TheoryArmingGame::kLost);
+  EXPECT_TRUE(b.game.IsTimeOver());
+  EXPECT_FALSE(b.game.IsVoiceLost());
+  EXPECT_EQ(b.host.Count("bgm bgm_trial"), 3) << "the loop passes its restart first";
+  EXPECT_TRUE(b.host.records.empty());
+}
+
+TEST(TheoryArmingGame, PauseOpensTheHelpAndPlayGoesOnWhereItWasWhenItCloses) {
+  Battle b;
+  int32_t paused_at = -1;
+  b.host.pad = [&](int32_t frame) {
+    TheoryArmingPad pad;
+    if (paused_at < 0 && b.game.GetPlayState() == 4 && TheoryArmingStatus::Get()->beat >= 1) {
+      paused_at = frame;
+      pad.pause = true;
+    }
+    return pad;
+  };
+  b.game.SetStageLabel("theory_stage1");
+  for (int32_t i = 0; i < 2000 && paused_at < 0; ++i) {
+    b.host.WaitNextFrame();
+    b.game.Step();
+  }
+  ASSERT_GE(paused_at, 0);
+  EXPECT_EQ(b.game.GetPlayState(), 11u);
+  const int32_t time_left = TheoryArmingStatus::Get()->time_left;
+  for (int32_t i = 0; i < 3; ++i) b.game.Step();
+  EXPECT_EQ(TheoryArmingStatus::Get()->time_left, time_left) << "the clock stands while the help is open";
+  b.game.Step();
+  EXPECT_EQ(b.game.GetPlayState(), 4u);
+  EXPECT_EQ(b.host.Count("sounds paused"), 1);
+  EXPECT_EQ(b.host.Count("sounds resumed"), 1);
+}
+
 // The final question alone: picks, order, time over and the sentence's bound.
 struct Question {
   Question() : lq(host, view) {
