@@ -1,0 +1,187 @@
+// The argument battle's gauges and time display over a recording flash
+// player: the flash set's load, show and release, the tension gauge's 20
+// parts, the bars (a maximum of 0 divides nothing), the combo's digits (999 at
+// most), the time's digits and its warning, the 30-frame damage display, and
+// a battle lost on the voice only once that display has run.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "theory_arming_fixture.h"
+#include "trial_minigames/theory_arming_flash_screen.h"
+
+namespace {
+
+using q7test::TheoryBattleHost;
+
+class RecordingFlash : public TheoryArmingFlash {
+ public:
+  int32_t Load(const char* path, int32_t layer, int32_t priority) override {
+    paths.push_back(std::string(path) + " " + std::to_string(layer) + " " + std::to_string(priority));
+    return static_cast<int32_t>(paths.size()) - 1;
+  }
+  void Play(int32_t flash, const char* label) override { plays.push_back(std::to_string(flash) + " " + label); }
+  void SetPartFrame(int32_t flash, const char* part, int32_t frame) override {
+    frames[std::to_string(flash) + " " + part] = frame;
+  }
+  void SetPartVisible(int32_t flash, const char* part, bool visible) override {
+    visible_parts[std::to_string(flash) + " " + part] = visible;
+  }
+  void SetPartOffset(int32_t flash, const char* part, float x, float) override {
+    offsets[std::to_string(flash) + " " + part] = x;
+  }
+  void Release(int32_t flash) override { released.push_back(flash); }
+  std::vector<std::string> paths, plays;
+  std::vector<int32_t> released;
+  std::map<std::string, int32_t> frames;
+  std::map<std::string, bool> visible_parts;
+  std::map<std::string, float> offsets;
+};
+
+TEST(TheoryArmingGauge, TensionPartsBarsAndComboDigits) {
+  struct Tension {
+    int32_t tension, max, units;
+    std::vector<int32_t> parts;
+  };
+  const Tension tensions[] = {
+      {7, 20, 7, {1, 3, 5, 6}},
+      {3500, 10000, 7, {1, 3, 5, 6}},
+      {10000, 10000, 20, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+      {25000, 10000, 20, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},  // above the maximum: all, never past part 19
+      {-40, 10000, 0, {}},
+      {5000, 0, 0, {}},  // a maximum of 0 divides nothing
+  };
+  for (const Tension& t : tensions) {
+    const int32_t units = TheoryTensionUnits(t.tension, t.max);
+    EXPECT_EQ(units, t.units) << t.tension << "/" << t.max;
+    bool shown[20];
+    TheoryTensionParts(units, shown);
+    std::vector<int32_t> parts;
+    for (int32_t i = 0; i < 20; ++i) {
+      if (shown[i]) parts.push_back(i);
+    }
+    EXPECT_EQ(parts, t.parts) << t.tension << "/" << t.max;
+  }
+  struct Bar {
+    float value;
+    int32_t max;
+    float offset;
+  };
+  for (const Bar& b : {Bar{10000, 10000, 0.0f}, Bar{5000, 10000, 219.0f}, Bar{0, 10000, 438.0f},
+                       Bar{-300, 10000, 438.0f}, Bar{12000, 10000, 0.0f}, Bar{5000, 0, 438.0f}}) {
+    EXPECT_FLOAT_EQ(TheoryBarOffset(b.value, b.max, 438.0f), b.offset) << b.value << "/" << b.max;
+  }
+  struct Combo {
+    int32_t combo;
+    int32_t frames[3];
+  };
+  for (const Combo& c : {Combo{7, {4, 11, 11}}, Combo{123, {8, 9, 10}}, Combo{999, {2, 2, 2}},
+                         Combo{1500, {2, 2, 2}}, Combo{-3, {11, 11, 11}}}) {
+    int32_t frames[3];
+    TheoryComboFrames(c.combo, frames);
+    for (int32_t d = 0; d < 3; ++d) EXPECT_EQ(frames[d], c.frames[d]) << c.combo << " digit " << d;
+  }
+}
+
+TEST(TheoryArmingTime, DigitsWithoutJitterOnAWholeSecondAndAWarningAtThirtySeconds) {
+  struct Case {
+    int32_t frames, jitter, minutes, seconds, thousandths;
+  };
+  for (const Case& c : {Case{5400, 5, 1, 30, 0}, Case{61, 5, 0, 1, 21}, Case{61, -5, 0, 1, 11}, Case{0, 5, 0, 0, 0},
+                        Case{59, 5, 0, 0, 988}, Case{-20, 5, 0, 0, 0}, Case{360000 + 59, 5, 0, 0, 988}}) {
+    int32_t m, s, t;
+    TheoryArmingTime::Split(c.frames, c.jitter, &m, &s, &t);
+    EXPECT_EQ(m, c.minutes) << c.frames;
+    EXPECT_EQ(s, c.seconds) << c.frames;
+    EXPECT_EQ(t, c.thousandths) << c.frames;
+  }
+  TheoryBattleHost host;
+  RecordingFlash flash;
+  TheoryArmingTime time(host, flash);
+  TheoryArmingStatus status;
+  time.Load();
+  time.Update(status);
+  ASSERT_TRUE(time.IsReady());
+  time.Show();
+  status.time_left = 1801;
+  time.Update(status);
+  EXPECT_FALSE(time.IsWarned());
+  status.time_left = 1800;
+  time.Update(status);
+  EXPECT_TRUE(time.IsWarned());
+  // 0:30.000: minutes 00, seconds 30 (frames 10 - digit), thousandths 000.
+  EXPECT_EQ(flash.frames["0 _a_t_time_num_003"], 10);
+  EXPECT_EQ(flash.frames["0 _a_t_time_num_002"], 7);
+  EXPECT_EQ(flash.frames["0 _a_t_time_num_006"], 10);
+  time.Hide();
+  EXPECT_EQ(flash.plays.back(), "0 fl_rd_out");
+}
+
+TEST(TheoryArmingGauge, LoadsItsSixFilesAndRunsTheDamageDisplayThirtyFrames) {
+  TheoryBattleHost host;
+  RecordingFlash flash;
+  TheoryArmingGauge gauge(host, flash);
+  TheoryArmingStatus status;
+  gauge.Load();
+  gauge.Update(status);
+  ASSERT_TRUE(gauge.IsReady());
+  EXPECT_EQ(flash.paths, (std::vector<std::string>{"flash/trial/t_riron_frame_JP.ktc -1 30000",
+                                                   "flash/trial/t_riron_gauge_JP.ktc -1 40000",
+                                                   "flash/trial/t_riron_gauge_fever.ktc -1 40001",
+                                                   "flash/trial/t_riron_combo_JP.ktc -1 40010",
+                                                   "flash/trial/t_riron_enemy_gauge_JP.ktc -1 40000",
+                                                   "flash/trial/t_riron_enemy_gauge_bug.ktc -1 40001"}));
+  gauge.Show(0);
+  status.voice = 8000;
+  gauge.ShowDamage(10000, 8000);
+  EXPECT_EQ(host.Count("se Q7_SE_316"), 1);
+  EXPECT_EQ(host.Count("vibrate Damage"), 1);
+  for (int32_t frame = 1; frame < TheoryArmingGauge::kDamageFrames; ++frame) {
+    gauge.Update(status);
+    ASSERT_TRUE(gauge.IsDamageAnimating()) << frame;
+  }
+  EXPECT_NEAR(gauge.GetShownVoice(status), 8000.0f + 2000.0f / 30.0f, 0.5f);
+  gauge.Update(status);
+  EXPECT_FALSE(gauge.IsDamageAnimating());
+  // The frame after, the bar sits at the voice: 8000 of 10000 is 87.6 of 438 left.
+  gauge.Update(status);
+  EXPECT_NEAR(flash.offsets["1 p_ht"], -87.6f, 0.01f);
+  // The combo comes in at its first hit and its digits follow.
+  status.combo = 12;
+  gauge.Update(status);
+  EXPECT_TRUE(gauge.IsComboShown());
+  EXPECT_EQ(flash.frames["3 p_combo_num_000"], 9);
+  EXPECT_EQ(flash.frames["3 p_combo_num_001"], 10);
+  status.combo = 0;
+  gauge.Update(status);
+  EXPECT_FALSE(gauge.IsComboShown());
+}
+
+TEST(TheoryArmingGauge, AnEmptyVoiceEndsTheBattleOnlyOnceTheDamageHasBeenShown) {
+  TheoryBattleHost host;
+  host.voice = 1000;  // the first attack empties it
+  RecordingFlash flash;
+  TheoryArmingFlashScreen screen(host, flash);
+  q7test::TheoryRecordingNotes notes;
+  TheoryArmingLqView question;
+  TheoryArmingGame game(host, screen, notes, question);
+  game.SetStageLabel("theory_stage1");
+  int32_t damage_frame = -1, lost_frame = -1;
+  for (int32_t frame = 0; frame < 3000 && game.GetStepState() != 0; ++frame) {
+    game.Step();
+    if (damage_frame < 0 && screen.GetGauge().IsDamageAnimating()) damage_frame = frame;
+    if (lost_frame < 0 && TheoryArmingStatus::Get() != nullptr &&
+        TheoryArmingStatus::Get()->battle_state == kTheoryBattleVoiceLost) {
+      lost_frame = frame;
+    }
+  }
+  ASSERT_GE(damage_frame, 0);
+  ASSERT_GE(lost_frame, 0);
+  EXPECT_GE(lost_frame - damage_frame, TheoryArmingGauge::kDamageFrames - 1);
+  EXPECT_TRUE(game.IsVoiceLost());
+  game.Destroy();
+}
+
+}  // namespace
