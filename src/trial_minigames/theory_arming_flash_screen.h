@@ -1,22 +1,31 @@
 #pragma once
-// TheoryArmingFlashScreen: the battle's screen with its flash-drawn gauges and
-// time display (TheoryArmingGauge, TheoryArmingTime) over a flash player; the
-// objects not built yet (corridor, opponent, cut-ins, rhythm frame) keep the
-// base's at-once answers.
+// TheoryArmingFlashScreen: the battle's screen with its flash-drawn corridor,
+// gauges, time display, cut-ins and beat frame over a flash player; the
+// objects not built yet (the opponent, the attack's cover and message) keep
+// the base's at-once answers.
 #include "trial_minigames/theory_arming_gauge.h"
 #include "trial_minigames/theory_arming_screen.h"
+#include "trial_minigames/theory_arming_stage_objects.h"
 
 class TheoryArmingFlashScreen : public TheoryArmingScreen {
  public:
-  TheoryArmingFlashScreen(TheoryArmingHost& host, TheoryArmingFlash& flash) : gauge_(host, flash), time_(host, flash) {}
+  TheoryArmingFlashScreen(TheoryArmingHost& host, TheoryArmingFlash& flash)
+      : gauge_(host, flash), time_(host, flash), bg_(host, flash), cutin_(host, flash), rhythm_(host, flash) {}
 
-  void StartLoad() override {
-    gauge_.Load();
-    time_.Load();
+  void StartLoad() override;
+  bool IsReady() override {
+    return gauge_.IsReady() && time_.IsReady() && bg_.IsReady() && cutin_.IsReady() && rhythm_.IsReady();
   }
-  bool IsReady() override { return gauge_.IsReady() && time_.IsReady(); }
   void ShowPlay() override;
   void Update() override;
+  void UpdateCutin() override { cutin_.Update(); }
+  void Pulse() override {
+    rhythm_.Beat();
+    bg_.Beat();
+  }
+  void AdvanceBackground() override;
+  void PlayCutin(int32_t cutin) override { cutin_.Play(cutin); }
+  bool IsCutinFinished() override { return cutin_.IsFinished(); }
   void Release() override {}
 
   void FlashOpponentGauge() override { gauge_.EnemyHit(); }
@@ -24,7 +33,7 @@ class TheoryArmingFlashScreen : public TheoryArmingScreen {
   void FeverOut() override;
   void ShowDamage(int32_t from, int32_t to) override { gauge_.ShowDamage(from, to); }
   bool IsDamageRunning() override { return gauge_.IsDamageAnimating(); }
-  void FramesIn() override { gauge_.FrameIn(); }
+  void FramesIn() override;
   void FramesOut() override;
   void GaugesOut() override {
     gauge_.HideAll();
@@ -33,8 +42,13 @@ class TheoryArmingFlashScreen : public TheoryArmingScreen {
 
   const TheoryArmingGauge& GetGauge() const { return gauge_; }
   const TheoryArmingTime& GetTime() const { return time_; }
+  const TheoryArmingBg& GetBg() const { return bg_; }
+  const TheoryArmingCutin& GetCutin() const { return cutin_; }
 
  private:
   TheoryArmingGauge gauge_;
   TheoryArmingTime time_;
+  TheoryArmingBg bg_;
+  TheoryArmingCutin cutin_;
+  TheoryArmingRhythmFrame rhythm_;
 };

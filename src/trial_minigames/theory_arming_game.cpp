@@ -259,7 +259,7 @@ int32_t TheoryArmingGame::Step() {
   if (voice_lost_ != 0 || time_over_ != 0) {
     param_.Update();
     resource_.Step();
-    screen_.Update();
+    screen_.UpdateCutin();
   } else if (play_state_ == 11) {
     screen_.Update();
   } else {

@@ -88,6 +88,13 @@ class TheoryArmingHost {
   virtual void InstallFont(int32_t /*slot*/, const char* /*package*/, const char* /*name*/) {}
   virtual void ShowLoading(bool /*shown*/) {}
 
+  // ---- The screen's shatter effect (the argument break): cleared, started
+  // at a screen point, done; the base's is done at once.
+  virtual void ClearShatter() {}
+  virtual bool IsShatterReady() { return true; }
+  virtual void StartShatter(float /*x*/, float /*y*/) {}
+  virtual bool IsShatterDone() { return true; }
+
  private:
   KtRandom random_{};
 };

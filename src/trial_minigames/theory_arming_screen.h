@@ -18,6 +18,8 @@ class TheoryArmingScreen {
   virtual bool IsReady() { return true; }
   virtual void ShowPlay() {}
   virtual void Update() {}
+  // While the battle ends lost, only the cut-ins run.
+  virtual void UpdateCutin() {}
   virtual void Release() {}
   // The phase-start flash: loaded at the start, in, out, released.
   virtual void StartPhase() {}

@@ -169,4 +169,27 @@ class TheoryRecordingNotes : public TheoryArmingNoteView {
   std::vector<std::string> lines;
 };
 
+// Presses the oldest live note's button at its impact moment (tap and hold
+// press), releases a hold at its target, and mashes every frame.
+inline TheoryArmingPad PerfectPress(const TheoryArmingMusic& music) {
+  TheoryArmingPad pad;
+  int32_t target = -1;
+  for (int32_t i = 0; i < TheoryArmingMusic::kSlots; ++i) {
+    const TheoryArmingMusic::Slot& s = music.GetSlot(i);
+    if (s.active == 0 || s.judged != 0) continue;
+    if (target < 0 || s.order < music.GetSlot(target).order) target = i;
+  }
+  if (target < 0) return pad;
+  const TheoryArmingMusic::Slot& s = music.GetSlot(target);
+  const uint32_t bit = 1u << (s.fever_button >= 0 ? s.fever_button : s.button);
+  if (s.kind == TheoryArmingMusic::kMash) {
+    pad.pressed = bit;
+  } else if (s.holding != 0) {
+    if (static_cast<int32_t>(s.held) == s.hold_target) pad.released = bit;
+  } else if (static_cast<int32_t>(s.lifetime - s.elapsed) == 20) {
+    pad.pressed = bit;
+  }
+  return pad;
+}
+
 }  // namespace q7test

@@ -185,3 +185,138 @@ TEST(TheoryArmingGauge, AnEmptyVoiceEndsTheBattleOnlyOnceTheDamageHasBeenShown) 
 }
 
 }  // namespace
+
+namespace {
+
+struct Objects {
+  Objects() : bg(host, flash), cutin(host, flash), rhythm(host, flash) {}
+  TheoryBattleHost host;
+  RecordingFlash flash;
+  TheoryArmingBg bg;
+  TheoryArmingCutin cutin;
+  TheoryArmingRhythmFrame rhythm;
+};
+
+TEST(TheoryArmingBg, TheEndOfTheCorridorShowsAtTheSectionEndBeforeTheLast) {
+  struct Case {
+    int32_t sections;
+    std::vector<const char*> labels;  // of each section end in turn (sections - 1 of them)
+  };
+  const Case cases[] = {{1, {}}, {2, {"fl_end"}}, {3, {"fl_attack", "fl_end"}}, {4, {"fl_attack", "fl_attack", "fl_end"}}};
+  for (const Case& c : cases) {
+    Objects o;
+    TheoryArmingStatus status;
+    status.section_count = c.sections;
+    o.bg.Load();
+    o.bg.Update(status);
+    ASSERT_TRUE(o.bg.IsReady());
+    for (int32_t s = 0; s + 1 < c.sections; ++s) {
+      status.section = s;
+      o.flash.plays.clear();
+      o.bg.Advance(status);
+      ASSERT_FALSE(o.flash.plays.empty()) << c.sections << " " << s;
+      EXPECT_EQ(o.flash.plays[0], std::string("0 ") + c.labels[s]) << c.sections << " " << s;
+    }
+    EXPECT_EQ(o.bg.IsEndShown(), c.sections > 1) << c.sections;
+  }
+}
+
+TEST(TheoryArmingCutin, FilesByStageTheLanguageVariantAndTheBreakSequence) {
+  struct Case {
+    int32_t stage, language;
+    const char* final_file;
+    const char* final_label;
+  };
+  const Case cases[] = {
+      {0, 2, "flash/event/t_kai_cutin_boushi_JP.ktc -1 50010", "1 fl_in"},
+      {2, 2, "flash/event/t_kai_cutin_JP.ktc -1 50010", "1 fl_in"},
+      {5, 2, "flash/event/t_vekto_cutin_final_JP.ktc -1 50010", "1 fl_in_lang"},
+      {5, 1, "flash/event/t_vekto_cutin_final_JP.ktc -1 50010", "1 fl_in"},
+  };
+  for (const Case& c : cases) {
+    struct LanguageHost : TheoryBattleHost {
+      int32_t GetTextLanguage() override { return language; }
+      int32_t language = 1;
+    } host;
+    host.language = c.language;
+    RecordingFlash flash;
+    TheoryArmingCutin cutin(host, flash);
+    cutin.Load(c.stage);
+    cutin.Update();
+    ASSERT_TRUE(cutin.IsReady());
+    ASSERT_EQ(flash.paths.size(), 6u);
+    EXPECT_EQ(flash.paths[1], c.final_file) << c.stage;
+    cutin.Play(TheoryArmingCutin::kFinal);
+    EXPECT_FALSE(cutin.IsFinished());
+    cutin.Update();
+    cutin.Update();
+    EXPECT_TRUE(cutin.IsFinished());
+    EXPECT_EQ(flash.plays.back(), c.final_label) << c.stage << " " << c.language;
+  }
+  Objects o;
+  o.cutin.Load(0);
+  o.cutin.Update();
+  o.cutin.Play(TheoryArmingCutin::kBreak);
+  for (int32_t i = 0; i < 10 && !o.cutin.IsFinished(); ++i) o.cutin.Update();
+  EXPECT_TRUE(o.cutin.IsFinished());
+  EXPECT_EQ(o.flash.plays, (std::vector<std::string>{"3 fl_in", "3 fl_stop", "2 fl_in"}));
+  EXPECT_EQ(o.host.Count("se Q7_SE_327"), 1);
+}
+
+TEST(TheoryArmingRhythmFrame, ColoursByFeverAndVoiceAndTheNotesLightOnAPulse) {
+  struct Case {
+    uint32_t fever;
+    int32_t voice, set, frame;
+  };
+  for (const Case& c : {Case{1, 100, 1, 1}, Case{0, 2001, 7, 2}, Case{0, 2000, 4, 3}, Case{0, -5, 4, 3}}) {
+    TheoryArmingStatus status;
+    status.fever = c.fever;
+    status.voice = c.voice;
+    int32_t set, frame;
+    TheoryArmingRhythmFrame::Colours(status, &set, &frame);
+    EXPECT_EQ(set, c.set) << c.voice;
+    EXPECT_EQ(frame, c.frame) << c.voice;
+  }
+  Objects o;
+  TheoryArmingStatus status;
+  o.rhythm.Load();
+  o.rhythm.Update(status);
+  o.rhythm.Show();
+  status.beat_pulse = 1;
+  o.rhythm.Update(status);
+  EXPECT_EQ(status.beat_pulse, 0);
+  EXPECT_EQ(o.flash.plays, (std::vector<std::string>{"0 fl_in", "1 fl_in"}));
+}
+
+TEST(TheoryArmingFlashScreen, APerfectBattleOnTheFlashScreenShowsTheEndAndItsCutins) {
+  TheoryBattleHost host;
+  RecordingFlash flash;
+  TheoryArmingFlashScreen screen(host, flash);
+  q7test::TheoryRecordingNotes notes;
+  TheoryArmingLqView question;
+  TheoryArmingGame game(host, screen, notes, question);
+  host.pad = [&](int32_t frame) {
+    if (game.GetPlayState() == 8) {
+      const TheoryArmingLq& lq = game.GetQuestion();
+      TheoryArmingPad pad;
+      if (game.GetQuestionState() == 4 && lq.GetState() == TheoryArmingLq::kAnswering && (frame & 1) == 0) {
+        pad.pressed = 1u << lq.GetButton(lq.GetPicks());
+      }
+      return pad;
+    }
+    return q7test::PerfectPress(game.GetMusic());
+  };
+  game.SetStageLabel("theory_stage1");
+  int32_t step = TheoryArmingGame::kRunning;
+  for (int32_t frame = 0; frame < 20000 && step == TheoryArmingGame::kRunning; ++frame) {
+    host.WaitNextFrame();
+    step = game.Step();
+  }
+  EXPECT_EQ(step, TheoryArmingGame::kCleared) << game.GetError();
+  EXPECT_TRUE(screen.GetBg().IsEndShown());
+  for (const char* cue : {"se Q7_SE_026", "se Q7_SE_329", "se Q7_SE_327"}) EXPECT_EQ(host.Count(cue), 1) << cue;
+  EXPECT_EQ(host.Count("se Q7_SE_324"), 0) << "no game over";
+  game.Destroy();
+}
+
+}  // namespace
