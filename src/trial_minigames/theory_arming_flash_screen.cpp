@@ -1,5 +1,6 @@
 #include "trial_minigames/theory_arming_flash_screen.h"
 
+#include "trial_minigames/theory_arming_param.h"
 #include "trial_minigames/theory_arming_status.h"
 
 void TheoryArmingFlashScreen::StartLoad() {
@@ -9,6 +10,10 @@ void TheoryArmingFlashScreen::StartLoad() {
   bg_.Load();
   cutin_.Load(status != nullptr ? status->stage_index : 0);
   rhythm_.Load();
+  const int32_t stage = status != nullptr ? status->stage_index : 0;
+  enemy_.Load(stage);
+  sp_.Load(stage);
+  mw_.Load();
 }
 
 void TheoryArmingFlashScreen::ShowPlay() {
@@ -17,6 +22,8 @@ void TheoryArmingFlashScreen::ShowPlay() {
   time_.Show();
   gauge_.Show(status != nullptr ? status->stage_index : 0);
   rhythm_.Show();
+  enemy_.Start();
+  sp_.Show();
 }
 
 void TheoryArmingFlashScreen::Update() {
@@ -24,6 +31,9 @@ void TheoryArmingFlashScreen::Update() {
     time_.Update(*status);
     gauge_.Update(*status);
     bg_.Update(*status);
+    enemy_.Update();
+    sp_.Update(*status);
+    mw_.Update();
     cutin_.Update();
     rhythm_.Update(*status);
   }
@@ -45,4 +55,16 @@ void TheoryArmingFlashScreen::FramesIn() {
 void TheoryArmingFlashScreen::FramesOut() {
   if (const TheoryArmingStatus* status = TheoryArmingStatus::Get()) gauge_.FrameOut(*status);
   rhythm_.FrameOut();
+}
+
+void TheoryArmingFlashScreen::OpponentHit() {
+  if (const TheoryArmingStatus* status = TheoryArmingStatus::Get()) enemy_.HitReaction(*status);
+}
+
+void TheoryArmingFlashScreen::OpponentMove(int32_t move) {
+  if (param_ != nullptr) enemy_.StartMove(param_->GetMovePatternTable(), move);
+}
+
+void TheoryArmingFlashScreen::OpponentBreak() {
+  if (const TheoryArmingStatus* status = TheoryArmingStatus::Get()) enemy_.Break(*status);
 }

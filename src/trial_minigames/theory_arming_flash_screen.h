@@ -1,8 +1,8 @@
 #pragma once
 // TheoryArmingFlashScreen: the battle's screen with its flash-drawn corridor,
-// gauges, time display, cut-ins and beat frame over a flash player; the
-// objects not built yet (the opponent, the attack's cover and message) keep
-// the base's at-once answers.
+// gauges, time display, cut-ins, beat frame, opponent, attack cover and
+// attack message over a flash player.
+#include "trial_minigames/theory_arming_enemy.h"
 #include "trial_minigames/theory_arming_gauge.h"
 #include "trial_minigames/theory_arming_screen.h"
 #include "trial_minigames/theory_arming_stage_objects.h"
@@ -10,12 +10,29 @@
 class TheoryArmingFlashScreen : public TheoryArmingScreen {
  public:
   TheoryArmingFlashScreen(TheoryArmingHost& host, TheoryArmingFlash& flash)
-      : gauge_(host, flash), time_(host, flash), bg_(host, flash), cutin_(host, flash), rhythm_(host, flash) {}
+      : gauge_(host, flash),
+        time_(host, flash),
+        bg_(host, flash),
+        cutin_(host, flash),
+        rhythm_(host, flash),
+        enemy_(host, flash),
+        sp_(host, flash),
+        mw_(host, flash) {}
 
   void StartLoad() override;
   bool IsReady() override {
-    return gauge_.IsReady() && time_.IsReady() && bg_.IsReady() && cutin_.IsReady() && rhythm_.IsReady();
+    return gauge_.IsReady() && time_.IsReady() && bg_.IsReady() && cutin_.IsReady() && rhythm_.IsReady() &&
+           enemy_.IsReady() && sp_.IsReady() && mw_.IsReady();
   }
+  void SetParam(const TheoryArmingParam& param) override { param_ = &param; }
+  void OpponentHit() override;
+  void OpponentMove(int32_t move) override;
+  void OpponentBreak() override;
+  void OpponentFinish() override { enemy_.FinalBlow(); }
+  void OpponentLast() override { enemy_.Last(); }
+  bool IsOpponentIdle() override { return enemy_.IsIdle(); }
+  void ShowAttackMessage(const char16_t* message) override { mw_.Show(message); }
+  void HideCover() override { sp_.Hide(); }
   void ShowPlay() override;
   void Update() override;
   void UpdateCutin() override { cutin_.Update(); }
@@ -44,6 +61,9 @@ class TheoryArmingFlashScreen : public TheoryArmingScreen {
   const TheoryArmingTime& GetTime() const { return time_; }
   const TheoryArmingBg& GetBg() const { return bg_; }
   const TheoryArmingCutin& GetCutin() const { return cutin_; }
+  const TheoryArmingEnemy& GetEnemy() const { return enemy_; }
+  const TheoryArmingSpAttack& GetCover() const { return sp_; }
+  const TheoryArmingMw& GetMessage() const { return mw_; }
 
  private:
   TheoryArmingGauge gauge_;
@@ -51,4 +71,8 @@ class TheoryArmingFlashScreen : public TheoryArmingScreen {
   TheoryArmingBg bg_;
   TheoryArmingCutin cutin_;
   TheoryArmingRhythmFrame rhythm_;
+  TheoryArmingEnemy enemy_;
+  TheoryArmingSpAttack sp_;
+  TheoryArmingMw mw_;
+  const TheoryArmingParam* param_ = nullptr;
 };

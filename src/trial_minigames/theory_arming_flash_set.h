@@ -18,6 +18,14 @@ class TheoryArmingFlash {
   virtual void SetPartFrame(int32_t /*flash*/, const char* /*part*/, int32_t /*frame*/) {}
   virtual void SetPartVisible(int32_t /*flash*/, const char* /*part*/, bool /*visible*/) {}
   virtual void SetPartOffset(int32_t /*flash*/, const char* /*part*/, float /*x*/, float /*y*/) {}
+  // A part's size and its position on the screen (0 when unknown).
+  virtual void GetPartSize(int32_t /*flash*/, const char* /*part*/, float* w, float* h) { *w = *h = 0.0f; }
+  virtual void GetPartPosition(int32_t /*flash*/, const char* /*part*/, float* x, float* y) { *x = *y = 0.0f; }
+  // The whole flash's placement and visibility.
+  virtual void Place(int32_t /*flash*/, float /*x*/, float /*y*/, float /*scale_x*/, float /*scale_y*/) {}
+  virtual void SetVisible(int32_t /*flash*/, bool /*visible*/) {}
+  // A text shown at a part (null hides it).
+  virtual void SetText(int32_t /*flash*/, const char* /*part*/, const char16_t* /*text*/) {}
   virtual void Release(int32_t /*flash*/) {}
 
  private:

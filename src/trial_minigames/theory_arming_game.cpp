@@ -129,6 +129,7 @@ int32_t TheoryArmingGame::Step() {
       if (!param_.IsReady()) break;
       if (!param_.LoadStageCharts(stage_)) return kLost;
       st.stage_index = TheoryStageTable::GetId(param_.GetStageRow());
+      screen_.SetParam(param_);
       if (st.stage_index < 0 || st.stage_index >= TheoryArmingStatus::kStages) {
         char line[96];
         std::snprintf(line, sizeof(line), "theory_stage.dat: stage %s has ID %d (0-5)", stage_, st.stage_index);

@@ -7,6 +7,8 @@
 // run (and are tested) without flash files; the flash-backed objects derive.
 #include <cstdint>
 
+class TheoryArmingParam;
+
 class TheoryArmingScreen {
  public:
   enum Cutin : int32_t { kCutinFinishing = 0, kCutinFinal = 1, kCutinBreak = 2, kCutinTimeUp = 3, kCutinGameOver = 4 };
@@ -15,6 +17,8 @@ class TheoryArmingScreen {
 
   // ---- Loading and the start.
   virtual void StartLoad() {}
+  // The battle's tables, once they are loaded (the opponent's moves).
+  virtual void SetParam(const TheoryArmingParam& /*param*/) {}
   virtual bool IsReady() { return true; }
   virtual void ShowPlay() {}
   virtual void Update() {}

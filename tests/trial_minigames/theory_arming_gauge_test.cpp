@@ -5,6 +5,7 @@
 // a battle lost on the voice only once that display has run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -317,6 +318,134 @@ TEST(TheoryArmingFlashScreen, APerfectBattleOnTheFlashScreenShowsTheEndAndItsCut
   for (const char* cue : {"se Q7_SE_026", "se Q7_SE_329", "se Q7_SE_327"}) EXPECT_EQ(host.Count(cue), 1) << cue;
   EXPECT_EQ(host.Count("se Q7_SE_324"), 0) << "no game over";
   game.Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's move table, built from the source tree.
+struct Moves {
+  Moves() {
+    std::string error;
+    std::string text = q7test::ReadTheorySample("theory_move_pattern");
+    // MOVE002: steps 1 and 3 used (step 2 empty), a move of kind 1.
+    text += "MOVE002\t1\t548\t132\t10\tnan\tnan\tnan\t648\t32\t20\tnan\tnan\tnan\tnan\tnan\tnan\n";
+    EXPECT_TRUE(DatBuildFromText(text, &image, &error)) << error;
+    EXPECT_TRUE(table.Load(image.data(), image.size(), "theory_move_pattern.dat"));
+  }
+  std::vector<uint8_t> image;
+  TheoryMovePatternTable table;
+};
+
+TEST(TheoryArmingEnemy, MovesRunTheirUsedStepsEachFromWhereTheMoveStarted) {
+  struct Case {
+    int32_t move;
+    int32_t steps;
+    std::vector<float> xs;  // x at the end of each step
+    float scale;
+  };
+  const Case cases[] = {
+      {0, 2, {0.0f, 32.0f}, 1.0f},     // (448, 32) then (480, 48), less (448, 32)
+      {1, 1, {0.0f}, 1.2f},            // a scale step
+      {2, 2, {100.0f, 200.0f}, 1.0f},  // the empty second step is skipped
+      {9, 0, {}, 1.0f},                // a move the table lacks
+  };
+  for (const Case& c : cases) {
+    TheoryBattleHost host;
+    RecordingFlash flash;
+    Moves moves;
+    TheoryArmingEnemy enemy(host, flash);
+    enemy.Load(0);
+    enemy.Update();
+    ASSERT_TRUE(enemy.IsReady());
+    enemy.StartMove(moves.table, c.move);
+    EXPECT_EQ(enemy.GetStepCount(), c.steps) << c.move;
+    for (size_t s = 0; s < c.xs.size(); ++s) {
+      for (int32_t i = 0; i < 200 && enemy.GetStep() == static_cast<int32_t>(s); ++i) enemy.Update();
+      EXPECT_FLOAT_EQ(enemy.GetX(), c.xs[s]) << c.move << " step " << s;
+    }
+    EXPECT_FLOAT_EQ(enemy.GetScaleX(), c.scale) << c.move;
+  }
+}
+
+TEST(TheoryArmingEnemy, AHitDuringTheBreakDoesNotRestartTheCharacter) {
+  TheoryBattleHost host;
+  struct HeldFlash : RecordingFlash {
+    bool IsPlayEnd(int32_t) override { return ended; }
+    bool ended = false;
+  } flash;
+  TheoryArmingEnemy enemy(host, flash);
+  TheoryArmingStatus status;
+  enemy.Load(1);
+  enemy.Update();
+  status.section = 1;
+  enemy.Break(status);
+  EXPECT_TRUE(enemy.IsBusy());
+  EXPECT_EQ(host.Count("voice vic_Meir__99_074"), 1);
+  flash.plays.clear();
+  enemy.HitReaction(status);
+  EXPECT_TRUE(flash.plays.empty()) << "the break runs on";
+  flash.ended = true;
+  enemy.HitReaction(status);
+  EXPECT_FALSE(enemy.IsBusy());
+  enemy.HitReaction(status);
+  EXPECT_EQ(flash.plays, (std::vector<std::string>{"0 fl_damage2"}));
+}
+
+TEST(TheoryArmingSpAttack, TheCoverBouncesInItsBoundsAndHidesInFever) {
+  TheoryBattleHost host;
+  struct SizedFlash : RecordingFlash {
+    void GetPartSize(int32_t, const char*, float* w, float* h) override { *w = *h = 100.0f; }
+  } flash;
+  TheoryArmingSpAttack cover(host, flash);
+  TheoryArmingStatus status;
+  status.attack_active = 1;
+  status.attack_pattern[0] = 1;
+  cover.Load(0);
+  cover.Update(status);
+  cover.Show();
+  float min_x = 1e9f, max_x = -1e9f, min_y = 1e9f, max_y = -1e9f;
+  for (int32_t i = 0; i < 2000; ++i) {
+    cover.Update(status);
+    min_x = std::min(min_x, cover.GetX());
+    max_x = std::max(max_x, cover.GetX());
+    min_y = std::min(min_y, cover.GetY());
+    max_y = std::max(max_y, cover.GetY());
+  }
+  // Ten a frame: it turns within one step past its bounds (half its 100 wide).
+  EXPECT_GE(min_x, 50.0f - 10.0f);
+  EXPECT_LE(max_x, 1870.0f + 10.0f);
+  EXPECT_GE(min_y, 200.0f - 10.0f);
+  EXPECT_LE(max_y, 900.0f + 10.0f);
+  EXPECT_LT(min_x, 70.0f);
+  EXPECT_GT(max_y, 880.0f);
+  EXPECT_TRUE(cover.IsVisible());
+  status.fever = 1;
+  cover.Update(status);
+  EXPECT_FALSE(cover.IsVisible());
+  status.fever = 0;
+  status.attack_pattern[0] = 0;
+  cover.Update(status);
+  EXPECT_FALSE(cover.IsVisible());
+}
+
+TEST(TheoryArmingMw, AMessageStaysItsFramesAndASecondTakesTheWindowAtOnce) {
+  TheoryBattleHost host;
+  RecordingFlash flash;
+  TheoryArmingMw mw(host, flash);
+  mw.Load();
+  mw.Update();
+  ASSERT_TRUE(mw.IsReady());
+  mw.Show(u"first");
+  int32_t frames = 0;
+  for (; frames < 500 && !mw.IsIdle(); ++frames) mw.Update();
+  EXPECT_EQ(frames, 2 + TheoryArmingMw::kHoldFrames + 1);
+  EXPECT_EQ(host.Count("se Q7_SE_405"), 1);
+  mw.Show(u"first");
+  mw.Update();
+  mw.Show(u"second");
+  EXPECT_EQ(std::u16string(mw.GetText()), u"second");
 }
 
 }  // namespace
