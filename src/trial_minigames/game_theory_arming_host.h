@@ -4,7 +4,9 @@
 // host reaches them), the game server's text language, the global random
 // numbers, the game's sound manager and the logic thread's frame wait. Logic
 // thread only.
+#include "flash/game_flash_manager.h"
 #include "trial_minigames/game_anagram_host.h"
+#include "trial_minigames/game_theory_arming_flash.h"
 #include "trial_minigames/theory_arming_host.h"
 
 class GameTheoryArmingHost final : public TheoryArmingHost {
@@ -44,7 +46,9 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   void PlayVoice(const char* label) override;
   void StopVoices() override;
   void PauseSounds(bool paused) override;
+  TheoryArmingFlash& GetFlash() override { return flash_; }
 
  private:
   GameAnagramHost packages_{nullptr};  // its packages, save data, texts and pad only: no tasks
+  GameTheoryArmingFlash flash_{GameFlashManager::GetSlots()};
 };

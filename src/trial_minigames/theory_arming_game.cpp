@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kernel/log.h"
+#include "trial_minigames/theory_arming_flash_screen.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ void SetTheoryArmingStage(const char* label) {
 int32_t GetTheoryArmingResult() { return g_result; }
 const char* GetTheoryArmingError() { return g_error; }
 
-void RunTheoryArming(TheoryArmingHost& host) { RunTheoryArming(host, NoScreen(), NoNotes(), NoLqView()); }
+void RunTheoryArming(TheoryArmingHost& host) {
+  TheoryArmingFlashScreen screen(host, host.GetFlash());
+  RunTheoryArming(host, screen, NoNotes(), NoLqView());
+}
 
 void RunTheoryArming(TheoryArmingHost& host, TheoryArmingScreen& screen, TheoryArmingNoteView& notes,
                      TheoryArmingLqView& question) {

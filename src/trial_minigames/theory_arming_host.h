@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kernel/random.h"
+#include "trial_minigames/theory_arming_flash_set.h"
 
 // The face buttons as bits: 0 B (circle), 1 A (cross), 2 X (square), 3 Y (triangle).
 struct TheoryArmingPad {
@@ -87,6 +88,8 @@ class TheoryArmingHost {
   // Font slot `slot` takes the pair `name` (".stx", ".srdv") of a loaded package.
   virtual void InstallFont(int32_t /*slot*/, const char* /*package*/, const char* /*name*/) {}
   virtual void ShowLoading(bool /*shown*/) {}
+  // The flash player the screen objects draw with (the base's loads and ends at once).
+  virtual TheoryArmingFlash& GetFlash() { return flash_; }
 
   // ---- The screen's shatter effect (the argument break): cleared, started
   // at a screen point, done; the base's is done at once.
@@ -97,4 +100,5 @@ class TheoryArmingHost {
 
  private:
   KtRandom random_{};
+  TheoryArmingFlash flash_;
 };
