@@ -75,3 +75,16 @@ void GameTheoryArmingHost::PauseSounds(bool paused) {
     sound->PauseBgm(paused ? 1 : 0);
   }
 }
+
+void GameTheoryArmingHost::WriteResult(const TheoryArmingResult& result) {
+  // The trial's phase record has the anagram's shape: kind, tenths, the limit,
+  // the frames left and the two difficulties.
+  AnagramResult record;
+  record.kind = result.kind;
+  record.tenths = result.time;
+  record.initial_time = result.time_limit;
+  record.time_left = result.time_left;
+  record.first_difficulty = result.first_difficulty;
+  record.second_difficulty = result.second_difficulty;
+  results_.WriteResult(record);
+}

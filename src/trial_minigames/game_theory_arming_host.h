@@ -11,6 +11,10 @@
 
 class GameTheoryArmingHost final : public TheoryArmingHost {
  public:
+  // A won battle's record goes to `results` (the trial's record of its
+  // current phase; none by default).
+  explicit GameTheoryArmingHost(AnagramResultSink& results = NoAnagramResultSink()) : results_(results) {}
+
   void RequestPackage(const char* path) override { packages_.RequestPackage(path); }
   bool IsPackageLoaded(const char* path) override { return packages_.IsPackageLoaded(path); }
   bool IsPackageFailed(const char* path) override { return packages_.IsPackageFailed(path); }
@@ -47,8 +51,10 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   void StopVoices() override;
   void PauseSounds(bool paused) override;
   TheoryArmingFlash& GetFlash() override { return flash_; }
+  void WriteResult(const TheoryArmingResult& result) override;
 
  private:
+  AnagramResultSink& results_;
   GameAnagramHost packages_{nullptr};  // its packages, save data, texts and pad only: no tasks
   GameTheoryArmingFlash flash_{GameFlashManager::GetSlots()};
 };
