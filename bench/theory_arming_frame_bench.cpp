@@ -40,10 +40,14 @@ std::string BusyChart() {
   for (int32_t beat = 0; beat < 16; ++beat) {
     const int32_t kind = beat % 3;
     char row[512];
-    std::snprintf(row, sizeof(row),
-                  "BPM%03d\t%s\t240\t4\t%d\t4\t%s\t-1\t400\t300\t0.5\t1.0\t-10.0\t0.0\t0.8\t1.0\t0.8\t1.0\t0.8\t1.0\t"
-                  "0.8\t1.0\t0.8\t1.0\t0.8\t1.0\t60\tword_tide\tword_tide\tword_tide\tword_tide\tword_tide\tword_tide\n",
-                  beat, beat == 0 ? "bgm_trial" : "", kind, kind == 1 ? "10.0" : kind == 2 ? "2.5" : "0.0");
+    std::snprintf(
+        row, sizeof(row),
+        "BPM%03d\t%s\t240\t4\t%d\t4\t%s\t-1\t400\t300\t0.5\t1.0\t-10.0\t0.0\t0.8\t1.0\t0.8\t1.0\t0.8\t1.0\t"
+        "0.8\t1.0\t0.8\t1.0\t0.8\t1.0\t60\tword_tide\tword_tide\tword_tide\tword_tide\tword_tide\tword_tide\n",
+        beat, beat == 0 ? "bgm_trial" : "", kind,
+        kind == 1   ? "10.0"
+        : kind == 2 ? "2.5"
+                    : "0.0");
     text += row;
   }
   return text;
@@ -52,11 +56,11 @@ std::string BusyChart() {
 class BenchHost final : public TheoryArmingHost {
  public:
   BenchHost() {
-    for (const char* file : {"theory_base", "theory_word", "theory_stage", "theory_move_pattern",
-                             "theory_move_pattern_ep6", "theory_panel_ep6", "theory_chain_common_ep6",
-                             "theory_chain_ep6", "theory_chain_anm_in_ep6", "theory_chain_anm_in_end_ep6",
-                             "theory_chain_anm_normal_ep6", "theory_chain_anm_break_ep6",
-                             "theory_chain_anm_final_ep6", "theory_enemy_effect_ep6"}) {
+    for (const char* file :
+         {"theory_base", "theory_word", "theory_stage", "theory_move_pattern", "theory_move_pattern_ep6",
+          "theory_panel_ep6", "theory_chain_common_ep6", "theory_chain_ep6", "theory_chain_anm_in_ep6",
+          "theory_chain_anm_in_end_ep6", "theory_chain_anm_normal_ep6", "theory_chain_anm_break_ep6",
+          "theory_chain_anm_final_ep6", "theory_enemy_effect_ep6"}) {
       Build(file, ReadSample(file));
     }
     for (const char* chart : {"chart_level1_a", "chart_level1_b", "chart_level2"}) Build(chart, BusyChart());

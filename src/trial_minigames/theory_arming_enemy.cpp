@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* kBreakVoices[6] = {"vic_Ostra_99_099", "vic_Meir__99_074", "vic_Voska_31_200",
                                          "vic_Rastv_99_095", "vic_Quens_99_095", "vic_Dummy_Voice"};
-constexpr const char* kFinishingVoices[6] = {"", "vic_Meir__99_052", "vic_Voska_99_093",
-                                             "vic_Rastv_99_098", "vic_Quens_99_068", ""};
+constexpr const char* kFinishingVoices[6] = {
+    "", "vic_Meir__99_052", "vic_Voska_99_093", "vic_Rastv_99_098", "vic_Quens_99_068", ""};
 constexpr TheoryArmingFlashSet::File kMwFiles[] = {{"flash/trial/t_riron_msg.ktc", 40010}};
 // The cover's bounds and speed.
 constexpr float kMinX = 0.0f, kMinY = 150.0f, kMaxX = 1920.0f, kMaxY = 950.0f;

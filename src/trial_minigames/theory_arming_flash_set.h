@@ -35,8 +35,17 @@ class TheoryArmingFlash {
 class TheoryArmingFlashSet {
  public:
   static constexpr int32_t kMaxFlashes = 6;
-  enum State : int32_t { kIdle = 0, kLoading = 1, kReady = 2, kShow = 3, kShowing = 4, kShown = 5, kHide = 6,
-                         kHiding = 7, kRelease = 8 };
+  enum State : int32_t {
+    kIdle = 0,
+    kLoading = 1,
+    kReady = 2,
+    kShow = 3,
+    kShowing = 4,
+    kShown = 5,
+    kHide = 6,
+    kHiding = 7,
+    kRelease = 8
+  };
   struct File {
     const char* path;  // may hold one %s: the language word
     int32_t priority;
@@ -50,8 +59,12 @@ class TheoryArmingFlashSet {
 
   void Load(const char* language_word);
   bool IsReady() const { return state_ == kReady; }
-  void Show() { if (state_ == kReady) state_ = kShow; }
-  void Hide() { if (state_ >= kShow && state_ <= kShown) state_ = kHide; }
+  void Show() {
+    if (state_ == kReady) state_ = kShow;
+  }
+  void Hide() {
+    if (state_ >= kShow && state_ <= kShown) state_ = kHide;
+  }
   // The load and the show/hide steps; true while shown (the object draws then).
   bool Step();
   void ReleaseAll();

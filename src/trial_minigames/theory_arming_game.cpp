@@ -74,13 +74,19 @@ void RunTheoryArming(TheoryArmingHost& host, TheoryArmingScreen& screen, TheoryA
 
 TheoryArmingGame::TheoryArmingGame(TheoryArmingHost& host, TheoryArmingScreen& screen, TheoryArmingNoteView& notes,
                                    TheoryArmingLqView& question)
-    : host_(host), screen_(screen), notes_(notes), param_(host), resource_(host), music_(host, notes),
+    : host_(host),
+      screen_(screen),
+      notes_(notes),
+      param_(host),
+      resource_(host),
+      music_(host, notes),
       lq_(host, question) {
   status_ = TheoryArmingStatus::Create();
   status_->Reset();
 }
 
-TheoryArmingGame::TheoryArmingGame(TheoryArmingHost& host) : TheoryArmingGame(host, NoScreen(), NoNotes(), NoLqView()) {}
+TheoryArmingGame::TheoryArmingGame(TheoryArmingHost& host)
+    : TheoryArmingGame(host, NoScreen(), NoNotes(), NoLqView()) {}
 
 TheoryArmingGame::~TheoryArmingGame() { Destroy(); }
 
@@ -158,8 +164,7 @@ int32_t TheoryArmingGame::Step() {
         return kLost;
       }
       if (resource_.IsStageReady() && resource_.IsReady(TheoryArmingResource::kFont19) &&
-          resource_.IsReady(TheoryArmingResource::kFont18) && screen_.IsReady() && music_.IsReady() &&
-          lq_.IsReady()) {
+          resource_.IsReady(TheoryArmingResource::kFont18) && screen_.IsReady() && music_.IsReady() && lq_.IsReady()) {
         host_.ShowLoading(false);
         step_state_ = 6;
         break;

@@ -114,7 +114,8 @@ void TheoryArmingGauge::Update(const TheoryArmingStatus& status) {
     const bool voice_full = status.voice == status.voice_max && damage_animating_ == 0;
     flash.SetPartVisible(gauges, "_a_t_riron_gauge_ht_max", voice_full);
     flash.SetPartOffset(gauges, "p_ht",
-                        voice_full ? 0.0f : -TheoryBarOffset(GetShownVoice(status), status.voice_max, kVoiceWidth), 0.0f);
+                        voice_full ? 0.0f : -TheoryBarOffset(GetShownVoice(status), status.voice_max, kVoiceWidth),
+                        0.0f);
     // Concentration.
     const bool full = status.concentration == status.concentration_max;
     flash.SetPartVisible(gauges, "_a_t_riron_gauge_st_max", full);

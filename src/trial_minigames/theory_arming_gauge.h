@@ -19,7 +19,7 @@ class TheoryArmingGauge {
 
   TheoryArmingGauge(TheoryArmingHost& host, TheoryArmingFlash& flash);
   virtual ~TheoryArmingGauge() = default;
-  void Load() ;
+  void Load();
   bool IsReady() const { return set_.IsReady(); }
   void Show(int32_t stage_index);
   void Update(const TheoryArmingStatus& status);

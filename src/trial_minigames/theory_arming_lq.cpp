@@ -111,7 +111,8 @@ void TheoryArmingLq::_Append(int32_t answer) {
 }
 
 void TheoryArmingLq::ShowMarks() {
-  for (int32_t i = 0; i < kAnswers; ++i) view_.PlayPanel(answers_[i].button, answers_[i].picked != 0 ? "fl_out2" : "fl_out");
+  for (int32_t i = 0; i < kAnswers; ++i)
+    view_.PlayPanel(answers_[i].button, answers_[i].picked != 0 ? "fl_out2" : "fl_out");
 }
 
 void TheoryArmingLq::Launch() {

@@ -29,8 +29,17 @@ class TheoryArmingLq {
   static constexpr int32_t kAnswers = 4;
   static constexpr int32_t kSentenceUnits = 128;
   static constexpr int32_t kAnswerFrames = 600;
-  enum State : int32_t { kIdle = 0, kLoading = 1, kReady = 2, kOpen = 3, kOpening = 4, kQuestion = 5,
-                         kAnswering = 6, kClose = 7, kClosing = 8 };
+  enum State : int32_t {
+    kIdle = 0,
+    kLoading = 1,
+    kReady = 2,
+    kOpen = 3,
+    kOpening = 4,
+    kQuestion = 5,
+    kAnswering = 6,
+    kClose = 7,
+    kClosing = 8
+  };
 
   TheoryArmingLq(TheoryArmingHost& host, TheoryArmingLqView& view) : host_(host), view_(view) {}
   virtual ~TheoryArmingLq() = default;

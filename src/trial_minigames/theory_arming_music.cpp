@@ -27,10 +27,14 @@ constexpr int32_t kWordTextTable = 42;
 constexpr const char* kButtonSe[4] = {"Q7_SE_406", "Q7_SE_409", "Q7_SE_408", "Q7_SE_407"};
 
 const char* InLabel(int32_t kind) {
-  return kind == TheoryArmingMusic::kHold ? "fl_nagaosi_in" : kind == TheoryArmingMusic::kMash ? "fl_renda_in" : "fl_in";
+  return kind == TheoryArmingMusic::kHold   ? "fl_nagaosi_in"
+         : kind == TheoryArmingMusic::kMash ? "fl_renda_in"
+                                            : "fl_in";
 }
 const char* OutLabel(int32_t kind) {
-  return kind == TheoryArmingMusic::kHold ? "fl_nagaosi_out" : kind == TheoryArmingMusic::kMash ? "fl_renda_out" : "fl_out";
+  return kind == TheoryArmingMusic::kHold   ? "fl_nagaosi_out"
+         : kind == TheoryArmingMusic::kMash ? "fl_renda_out"
+                                            : "fl_out";
 }
 
 }  // namespace

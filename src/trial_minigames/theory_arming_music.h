@@ -48,8 +48,16 @@ class TheoryArmingMusic {
   enum Kind : int32_t { kTap = 0, kHold = 1, kMash = 2 };
   enum Button : int32_t { kB = 0, kA = 1, kX = 2, kY = 3, kNone = 4 };
   // Judge answers.
-  enum Judge : int32_t { kNoJudge = 0, kMashLive = 1, kPressMiss = 2, kPressHit = 3, kPressCritical = 4,
-                         kReleaseMiss = 5, kReleaseHit = 6, kReleaseCritical = 7 };
+  enum Judge : int32_t {
+    kNoJudge = 0,
+    kMashLive = 1,
+    kPressMiss = 2,
+    kPressHit = 3,
+    kPressCritical = 4,
+    kReleaseMiss = 5,
+    kReleaseHit = 6,
+    kReleaseCritical = 7
+  };
 
   struct Slot {
     int32_t active = 0;

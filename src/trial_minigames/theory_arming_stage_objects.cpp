@@ -74,8 +74,9 @@ void TheoryArmingCutin::Load(int32_t stage_index) {
   const bool sixth = stage_index == 5;
   const char* paths[6] = {
       first ? "flash/trial/t_riron_todome_cutin_boushi_%s.ktc" : "flash/trial/t_riron_todome_cutin_%s.ktc",
-      first ? "flash/event/t_kai_cutin_boushi_%s.ktc"
-            : sixth ? "flash/event/t_vekto_cutin_final_%s.ktc" : "flash/event/t_kai_cutin_%s.ktc",
+      first   ? "flash/event/t_kai_cutin_boushi_%s.ktc"
+      : sixth ? "flash/event/t_vekto_cutin_final_%s.ktc"
+              : "flash/event/t_kai_cutin_%s.ktc",
       "flash/event/t_vekto_break_%s.ktc",
       "flash/event/t_minigame_crack.ktc",
       "flash/event/t_timeup_%s.ktc",

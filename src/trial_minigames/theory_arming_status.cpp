@@ -90,7 +90,8 @@ bool TheoryArmingStatus::Setup(const TheoryArmingParam& param, TheoryArmingHost&
   fever_voice_gain = host.IsSkillEquipped("DELUSION") ? 2 : 0;
 
   concentration_regen = base.GetS32(TheoryBaseTable::kRecovery);
-  if (host.IsSkillEquipped("BED_MAKING")) concentration_regen = host.GetSkillDelta("BED_MAKING") * concentration_regen / 100;
+  if (host.IsSkillEquipped("BED_MAKING"))
+    concentration_regen = host.GetSkillDelta("BED_MAKING") * concentration_regen / 100;
   concentration_regen /= 60;
 
   tension_base = base.GetS16(TheoryBaseTable::kTensionBase);
@@ -155,7 +156,8 @@ bool TheoryArmingStatus::Setup(const TheoryArmingParam& param, TheoryArmingHost&
     }
   }
 
-  int32_t limit = static_cast<int32_t>(base.GetF32(TheoryBaseTable::kPlayTimeFactor) * TheoryStageTable::GetPlayTime(stage));
+  int32_t limit =
+      static_cast<int32_t>(base.GetF32(TheoryBaseTable::kPlayTimeFactor) * TheoryStageTable::GetPlayTime(stage));
   if (host.IsSkillEquipped("PONDER")) limit = static_cast<int32_t>(limit * (host.GetSkillDelta("PONDER") / 100.0));
   time_limit = limit * 60;
   time_left = time_limit;

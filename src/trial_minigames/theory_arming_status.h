@@ -63,7 +63,7 @@ struct TheoryArmingStatus {
   uint32_t fever = 0;
   int32_t fever_frames = 0;
   int32_t fever_drain = 0;
-  int32_t damage[5] = {1, 1, 0, 1, 0};   // by result - 1
+  int32_t damage[5] = {1, 1, 0, 1, 0};  // by result - 1
   int32_t tension_change[5] = {1, 1, 0, 0, 0};
   int32_t fever_voice_gain = 0;
   int32_t concentration_regen = 0;

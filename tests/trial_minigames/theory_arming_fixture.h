@@ -121,7 +121,9 @@ class TheoryBattleHost : public TheoryArmingHost {
 // The screen: calls as lines.
 class TheoryRecordingScreen : public TheoryArmingScreen {
  public:
-  void ShowDamage(int32_t from, int32_t to) override { Log("damage " + std::to_string(from) + " " + std::to_string(to)); }
+  void ShowDamage(int32_t from, int32_t to) override {
+    Log("damage " + std::to_string(from) + " " + std::to_string(to));
+  }
   void FeverIn() override { Log("fever in"); }
   void FeverOut() override { Log("fever out"); }
   void PlayCutin(int32_t cutin) override { Log("cutin " + std::to_string(cutin)); }
@@ -146,9 +148,7 @@ class TheoryRecordingScreen : public TheoryArmingScreen {
 class TheoryRecordingLqView : public TheoryArmingLqView {
  public:
   void ShowQuestion(const char16_t*) override { ++questions; }
-  void PlayPanel(int32_t panel, const char* label) override {
-    lines.push_back(std::to_string(panel) + " " + label);
-  }
+  void PlayPanel(int32_t panel, const char* label) override { lines.push_back(std::to_string(panel) + " " + label); }
   int32_t questions = 0;
   std::vector<std::string> lines;
 };

@@ -203,8 +203,7 @@ TEST(TheoryArmingGame, AStageOfThreeSectionsAsksItsQuestionAtTheThirdBreak) {
   Battle b;
   // Quotas 120, 120, 120, 0; the third section plays the second level's chart again.
   b.host.Replace("theory_stage", "theory_stage1\t0\t90\t300\t300\t0\t0", "theory_stage1\t0\t90\t120\t120\t120\t0");
-  b.host.Replace("theory_stage",
-                 "chart_level1_a\tchart_level1_b\t\t\t\t\t\t\t\tchart_level2\t\t\t\t\t",
+  b.host.Replace("theory_stage", "chart_level1_a\tchart_level1_b\t\t\t\t\t\t\t\tchart_level2\t\t\t\t\t",
                  "chart_level1_a\tchart_level1_b\t\t\t\t\t\t\t\tchart_level2\tchart_level2\t\t\t\t");
   b.PlayPerfectly();
   b.answers = {true};
@@ -304,8 +303,7 @@ TEST(TheoryArmingLq, FragmentsArePickedOnceEachAndOnlyTheTableOrderIsRight) {
   q.Press(q.Bit(3));
   EXPECT_TRUE(q.lq.IsAllPicked());
   EXPECT_EQ(q.lq.IsRight(), first == 1);
-  EXPECT_EQ(std::u16string(q.lq.GetSentence()),
-            first == 1 ? u"the tide turned early" : u"the turned tide early");
+  EXPECT_EQ(std::u16string(q.lq.GetSentence()), first == 1 ? u"the tide turned early" : u"the turned tide early");
   EXPECT_EQ(q.host.Count("se Q7_SE_021"), 4);
 }
 

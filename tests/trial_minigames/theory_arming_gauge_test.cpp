@@ -78,8 +78,8 @@ TEST(TheoryArmingGauge, TensionPartsBarsAndComboDigits) {
     int32_t combo;
     int32_t frames[3];
   };
-  for (const Combo& c : {Combo{7, {4, 11, 11}}, Combo{123, {8, 9, 10}}, Combo{999, {2, 2, 2}},
-                         Combo{1500, {2, 2, 2}}, Combo{-3, {11, 11, 11}}}) {
+  for (const Combo& c : {Combo{7, {4, 11, 11}}, Combo{123, {8, 9, 10}}, Combo{999, {2, 2, 2}}, Combo{1500, {2, 2, 2}},
+                         Combo{-3, {11, 11, 11}}}) {
     int32_t frames[3];
     TheoryComboFrames(c.combo, frames);
     for (int32_t d = 0; d < 3; ++d) EXPECT_EQ(frames[d], c.frames[d]) << c.combo << " digit " << d;
@@ -128,12 +128,12 @@ TEST(TheoryArmingGauge, LoadsItsSixFilesAndRunsTheDamageDisplayThirtyFrames) {
   gauge.Load();
   gauge.Update(status);
   ASSERT_TRUE(gauge.IsReady());
-  EXPECT_EQ(flash.paths, (std::vector<std::string>{"flash/trial/t_riron_frame_JP.ktc -1 30000",
-                                                   "flash/trial/t_riron_gauge_JP.ktc -1 40000",
-                                                   "flash/trial/t_riron_gauge_fever.ktc -1 40001",
-                                                   "flash/trial/t_riron_combo_JP.ktc -1 40010",
-                                                   "flash/trial/t_riron_enemy_gauge_JP.ktc -1 40000",
-                                                   "flash/trial/t_riron_enemy_gauge_bug.ktc -1 40001"}));
+  EXPECT_EQ(
+      flash.paths,
+      (std::vector<std::string>{
+          "flash/trial/t_riron_frame_JP.ktc -1 30000", "flash/trial/t_riron_gauge_JP.ktc -1 40000",
+          "flash/trial/t_riron_gauge_fever.ktc -1 40001", "flash/trial/t_riron_combo_JP.ktc -1 40010",
+          "flash/trial/t_riron_enemy_gauge_JP.ktc -1 40000", "flash/trial/t_riron_enemy_gauge_bug.ktc -1 40001"}));
   gauge.Show(0);
   status.voice = 8000;
   gauge.ShowDamage(10000, 8000);
@@ -203,7 +203,8 @@ TEST(TheoryArmingBg, TheEndOfTheCorridorShowsAtTheSectionEndBeforeTheLast) {
     int32_t sections;
     std::vector<const char*> labels;  // of each section end in turn (sections - 1 of them)
   };
-  const Case cases[] = {{1, {}}, {2, {"fl_end"}}, {3, {"fl_attack", "fl_end"}}, {4, {"fl_attack", "fl_attack", "fl_end"}}};
+  const Case cases[] = {
+      {1, {}}, {2, {"fl_end"}}, {3, {"fl_attack", "fl_end"}}, {4, {"fl_attack", "fl_attack", "fl_end"}}};
   for (const Case& c : cases) {
     Objects o;
     TheoryArmingStatus status;

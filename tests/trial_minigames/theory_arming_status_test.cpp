@@ -2,6 +2,8 @@
 // parameter package: the set-up by difficulty and skills, the data a battle
 // cannot run on, each judgement's effect, the judgement windows, and the
 // presses, holds, mashes and timeouts of the notes.
+#include "trial_minigames/theory_arming_status.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "support/log_capture.h"
 #include "theory_arming_fixture.h"
 #include "trial_minigames/theory_arming_music.h"
-#include "trial_minigames/theory_arming_status.h"
 
 namespace {
 
@@ -111,8 +112,11 @@ TEST(TheoryArmingStatus, DataTheBattleCannotRunOnIsRefusedWithALine) {
   };
   const Case cases[] = {
       // A fever of no frames would divide the drain by zero.
-      {"theory_base", "theory_base_easy\t40\t9\t15\t5000\t10000\t120\t60\t0\t200\t0\t800\t400\t-1500\t1200\t-800\t1000.0\t1.0\t30.0\t1.0\t10",
-       "theory_base_easy\t40\t9\t15\t5000\t10000\t120\t60\t0\t200\t0\t800\t400\t-1500\t1200\t-800\t1000.0\t1.0\t30.0\t1.0\t0",
+      {"theory_base",
+       "theory_base_easy\t40\t9\t15\t5000\t10000\t120\t60\t0\t200\t0\t800\t400\t-1500\t1200\t-800\t1000.0\t1.0\t30."
+       "0\t1.0\t10",
+       "theory_base_easy\t40\t9\t15\t5000\t10000\t120\t60\t0\t200\t0\t800\t400\t-1500\t1200\t-800\t1000.0\t1.0\t30."
+       "0\t1.0\t0",
        "theory_stage1", "a fever of 0 frames"},
       {"chart_level2", "BPM000\tbgm_trial\t120", "BPM000\tbgm_trial\t0", "theory_stage1", "has BPM 0"},
       {"chart_level2", "BPM000\t", "BPX000\t", "theory_stage1", "has no row \"BPM000\""},
@@ -215,15 +219,22 @@ TEST(TheoryArmingMusic, PressesAreJudgedByTheirDistanceToTheImpact) {
     int32_t judge;
   };
   const Case cases[] = {
-      {39, "", TheoryArmingMusic::kNoJudge},      {40, "", TheoryArmingMusic::kPressMiss},
-      {48, "", TheoryArmingMusic::kPressMiss},    {49, "", TheoryArmingMusic::kPressHit},
-      {55, "", TheoryArmingMusic::kPressHit},     {56, "", TheoryArmingMusic::kPressCritical},
-      {60, "", TheoryArmingMusic::kPressCritical}, {64, "", TheoryArmingMusic::kPressCritical},
-      {65, "", TheoryArmingMusic::kPressHit},     {71, "", TheoryArmingMusic::kPressHit},
-      {72, "", TheoryArmingMusic::kPressMiss},    {79, "", TheoryArmingMusic::kPressMiss},
+      {39, "", TheoryArmingMusic::kNoJudge},
+      {40, "", TheoryArmingMusic::kPressMiss},
+      {48, "", TheoryArmingMusic::kPressMiss},
+      {49, "", TheoryArmingMusic::kPressHit},
+      {55, "", TheoryArmingMusic::kPressHit},
+      {56, "", TheoryArmingMusic::kPressCritical},
+      {60, "", TheoryArmingMusic::kPressCritical},
+      {64, "", TheoryArmingMusic::kPressCritical},
+      {65, "", TheoryArmingMusic::kPressHit},
+      {71, "", TheoryArmingMusic::kPressHit},
+      {72, "", TheoryArmingMusic::kPressMiss},
+      {79, "", TheoryArmingMusic::kPressMiss},
       {80, "", TheoryArmingMusic::kNoJudge},
       // BEAT_HEAVEN x2 widens h to 14: the HIT window reaches distance 38.
-      {42, "BEAT_HEAVEN", TheoryArmingMusic::kPressHit}, {41, "BEAT_HEAVEN", TheoryArmingMusic::kPressMiss},
+      {42, "BEAT_HEAVEN", TheoryArmingMusic::kPressHit},
+      {41, "BEAT_HEAVEN", TheoryArmingMusic::kPressMiss},
   };
   for (const Case& c : cases) {
     TheoryBattleHost host;
@@ -344,8 +355,11 @@ TEST(TheoryArmingMusic, MashNotesFillToTenAndFailWhenTheyTimeOut) {
   };
   // Power 2.5 a press: 4 presses on normal, 2 when doubled (easy or fever).
   const Case cases[] = {
-      {1, false, 3, 0}, {1, false, 4, kTheoryMashSuccess}, {0, false, 2, kTheoryMashSuccess},
-      {1, true, 2, kTheoryMashSuccess}, {1, false, 1, kTheoryMashFailure},
+      {1, false, 3, 0},
+      {1, false, 4, kTheoryMashSuccess},
+      {0, false, 2, kTheoryMashSuccess},
+      {1, true, 2, kTheoryMashSuccess},
+      {1, false, 1, kTheoryMashFailure},
   };
   for (const Case& c : cases) {
     TheoryBattleHost host;
@@ -408,8 +422,8 @@ TEST(TheoryArmingMusic, GlyphFramesByButtonAndSet) {
   struct Case {
     int32_t button, set, frame;
   };
-  for (const Case& c : {Case{0, 1, 8}, Case{0, 4, 10}, Case{1, 3, 11}, Case{2, 2, 17}, Case{3, 1, 21},
-                        Case{3, 4, 23}, Case{4, 1, -1}, Case{-1, 1, -1}, Case{0, 0, -1}, Case{0, 5, -1}}) {
+  for (const Case& c : {Case{0, 1, 8}, Case{0, 4, 10}, Case{1, 3, 11}, Case{2, 2, 17}, Case{3, 1, 21}, Case{3, 4, 23},
+                        Case{4, 1, -1}, Case{-1, 1, -1}, Case{0, 0, -1}, Case{0, 5, -1}}) {
     EXPECT_EQ(TheoryNoteGlyphFrame(c.button, c.set), c.frame) << c.button << " " << c.set;
   }
 }
@@ -420,8 +434,8 @@ TEST(TheoryArmingMusic, TheCoverHidesOddNotesOnlyInAnAttackOfPatternZeroOutsideF
     bool fever;
     bool odd_visible;
   };
-  for (const Case& c : {Case{1, 0, false, true}, Case{1, 0, true, false}, Case{1, 1, false, false},
-                        Case{0, 0, false, false}}) {
+  for (const Case& c :
+       {Case{1, 0, false, true}, Case{1, 0, true, false}, Case{1, 1, false, false}, Case{0, 0, false, false}}) {
     TheoryBattleHost host;
     OneNote note(host);
     note.Spawn(0);
