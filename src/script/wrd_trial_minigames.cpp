@@ -73,7 +73,8 @@ void WrdTrialMinigames::Run(Game game) {
     return;
   }
   if (game == kTheoryArming) {
-    GameTheoryArmingHost host;
+    WrdAnagramPhaseRecord record(manager_);
+    GameTheoryArmingHost host(record);
     RunTheoryArming(host);
     // Data the battle cannot run on ends the story (the broken-data rule).
     if (GetTheoryArmingError()[0] != '\0') {

@@ -1,13 +1,20 @@
 #pragma once
-// The argument battle's host in the game: the package manager's packages (as
-// the anagram's host reaches them), the save's second difficulty, the game
-// server's text language, the global random numbers and the logic thread's
-// frame wait. Logic thread only.
+// The argument battle's host in the game: the package manager's packages, the
+// save's gauges, skills and difficulties, texts and the pad (as the anagram's
+// host reaches them), the game server's text language, the global random
+// numbers, the game's sound manager and the logic thread's frame wait. Logic
+// thread only.
+#include "flash/game_flash_manager.h"
 #include "trial_minigames/game_anagram_host.h"
+#include "trial_minigames/game_theory_arming_flash.h"
 #include "trial_minigames/theory_arming_host.h"
 
 class GameTheoryArmingHost final : public TheoryArmingHost {
  public:
+  // A won battle's record goes to `results` (the trial's record of its
+  // current phase; none by default).
+  explicit GameTheoryArmingHost(AnagramResultSink& results = NoAnagramResultSink()) : results_(results) {}
+
   void RequestPackage(const char* path) override { packages_.RequestPackage(path); }
   bool IsPackageLoaded(const char* path) override { return packages_.IsPackageLoaded(path); }
   bool IsPackageFailed(const char* path) override { return packages_.IsPackageFailed(path); }
@@ -16,11 +23,38 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
     return packages_.GetPackageFile(path, name, size);
   }
   int32_t GetSecondDifficulty() override { return packages_.GetSecondDifficulty(); }
+  int32_t GetFirstDifficulty() override { return packages_.GetFirstDifficulty(); }
   int32_t GetTextLanguage() override;
+  const char* GetLanguageWord() override { return packages_.GetLanguageWord(); }
   KtRandom& GetRandom() override { return *GetRandomState(); }
   void WaitNextFrame() override { packages_.WaitNextFrame(); }
   bool IsQuitting() override { return packages_.IsQuitting(); }
 
+  int32_t GetVoice() override { return static_cast<int32_t>(packages_.GetVoice()); }
+  int32_t GetVoiceMax() override { return static_cast<int32_t>(packages_.GetVoiceMax()); }
+  int32_t GetConcentrationMax() override { return static_cast<int32_t>(packages_.GetConcentrationMax()); }
+  // The save keeps 0 .. its maximum: a lost battle's voice below 0 is 0, a
+  // fever's gain above the maximum is the maximum.
+  void SetVoice(int32_t value) override;
+  bool IsSkillEquipped(const char* label) override { return packages_.IsSkillEquipped(label); }
+  int32_t GetSkillDelta(const char* label) override { return packages_.GetSkillDelta(label); }
+  const char16_t* GetText(int32_t table, uint32_t id) override {
+    return packages_.GetText(table, static_cast<int32_t>(id));
+  }
+
+  TheoryArmingPad GetPad() override;
+  uint32_t PlaySe(const char* cue) override;
+  void StopSe(uint32_t handle) override;
+  void PlayBgm(const char* label) override;
+  void StopBgm(int32_t fade_frames) override;
+  void PlayVoice(const char* label) override;
+  void StopVoices() override;
+  void PauseSounds(bool paused) override;
+  TheoryArmingFlash& GetFlash() override { return flash_; }
+  void WriteResult(const TheoryArmingResult& result) override;
+
  private:
-  GameAnagramHost packages_{nullptr};  // its packages and pad only: no tasks
+  AnagramResultSink& results_;
+  GameAnagramHost packages_{nullptr};  // its packages, save data, texts and pad only: no tasks
+  GameTheoryArmingFlash flash_{GameFlashManager::GetSlots()};
 };

@@ -1,13 +1,35 @@
 #pragma once
-// What the argument battle works on: its package, the save's second
-// difficulty, the text language, the random numbers and the logic thread's
-// frame wait. The base has no package (a battle on it ends by the
-// broken-data rule), difficulty 0, Japanese, its own seeded numbers, and
-// frames that pass at once. GameTheoryArmingHost is the game's; tests derive.
+// What the argument battle works on: its packages, the save's gauges, skills
+// and difficulties, the text language and texts, the random numbers, the pad
+// of this frame, sounds and vibration, the trial's phase record and the logic
+// thread's frame wait. The base has no package (a battle on it ends by the
+// broken-data rule), difficulty 0, Japanese, its own seeded numbers, no
+// presses, silent sounds, and frames that pass at once. GameTheoryArmingHost
+// is the game's; tests derive.
 #include <cstddef>
 #include <cstdint>
 
 #include "kernel/random.h"
+#include "trial_minigames/theory_arming_flash_set.h"
+
+// The face buttons as bits: 0 B (circle), 1 A (cross), 2 X (square), 3 Y (triangle).
+struct TheoryArmingPad {
+  uint32_t pressed = 0;   // face buttons that went down this frame
+  uint32_t released = 0;  // face buttons that went up this frame
+  bool fever = false;     // RB (pad bit 0x200) or its key went down this frame
+  bool pause = false;     // the pause trigger
+};
+
+// The phase result of a won battle.
+struct TheoryArmingResult {
+  uint8_t kind = 5;
+  uint32_t time = 0;  // (time left / 60) x 10
+  uint32_t time_limit = 0;
+  uint32_t time_left = 0;
+  uint8_t first_difficulty = 0;
+  uint8_t second_difficulty = 0;
+  uint8_t flag = 0;
+};
 
 class TheoryArmingHost {
  public:
@@ -25,12 +47,58 @@ class TheoryArmingHost {
   }
   // 0 easiest, 1 normal, 2 hard.
   virtual int32_t GetSecondDifficulty() { return 0; }
+  virtual int32_t GetFirstDifficulty() { return 0; }
   // 1 Japanese, 2 English, ... 6 Korean.
   virtual int32_t GetTextLanguage() { return 1; }
+  // The language word of file names ("JP", "US", ...).
+  virtual const char* GetLanguageWord() { return "JP"; }
   virtual KtRandom& GetRandom() { return random_; }
   virtual void WaitNextFrame() {}
   virtual bool IsQuitting() { return false; }
 
+  // ---- Save data.
+  virtual int32_t GetVoice() { return 0; }
+  virtual int32_t GetVoiceMax() { return 0; }
+  virtual int32_t GetConcentrationMax() { return 0; }
+  // The battle's voice at its end, whatever its range (the save clamps).
+  virtual void SetVoice(int32_t /*value*/) {}
+  virtual bool IsSkillEquipped(const char* /*label*/) { return false; }
+  virtual int32_t GetSkillDelta(const char* /*label*/) { return 0; }
+  // A won battle's record for the trial's current phase; nothing outside a trial.
+  virtual void WriteResult(const TheoryArmingResult& /*result*/) {}
+
+  // ---- Texts: id `id` of text table `table`, null when missing.
+  virtual const char16_t* GetText(int32_t /*table*/, uint32_t /*id*/) { return nullptr; }
+
+  // ---- The pad of this frame.
+  virtual TheoryArmingPad GetPad() { return {}; }
+  virtual void Vibrate(const char* /*pattern*/) {}
+
+  // ---- Sounds. A sound effect's play handle (0 when none).
+  virtual uint32_t PlaySe(const char* /*cue*/) { return 0; }
+  virtual void StopSe(uint32_t /*handle*/) {}
+  virtual void PlayBgm(const char* /*label*/) {}
+  virtual void StopBgm(int32_t /*fade_frames*/) {}
+  virtual void PlayVoice(const char* /*label*/) {}
+  virtual void StopVoices() {}
+  // The help pauses the voices and the BGM and resumes them when it closes.
+  virtual void PauseSounds(bool /*paused*/) {}
+
+  // ---- Fonts and the loading screen.
+  // Font slot `slot` takes the pair `name` (".stx", ".srdv") of a loaded package.
+  virtual void InstallFont(int32_t /*slot*/, const char* /*package*/, const char* /*name*/) {}
+  virtual void ShowLoading(bool /*shown*/) {}
+  // The flash player the screen objects draw with (the base's loads and ends at once).
+  virtual TheoryArmingFlash& GetFlash() { return flash_; }
+
+  // ---- The screen's shatter effect (the argument break): cleared, started
+  // at a screen point, done; the base's is done at once.
+  virtual void ClearShatter() {}
+  virtual bool IsShatterReady() { return true; }
+  virtual void StartShatter(float /*x*/, float /*y*/) {}
+  virtual bool IsShatterDone() { return true; }
+
  private:
   KtRandom random_{};
+  TheoryArmingFlash flash_;
 };

@@ -268,12 +268,14 @@ TEST(TheoryArmingEntry, TheResultIsZeroBeforeAnyRunMinusOneWhileItRunsThenTheOut
   EXPECT_EQ(GetTheoryArmingResult(), 0);
   TheoryPackageHost host;
   SetTheoryArmingStage("theory_stage1");
-  RunTheoryArming(host);
+  q7test::CaptureLog(KtLogLevel::kError, [&] { RunTheoryArming(host); });
   ASSERT_GE(host.results.size(), 4u);
   EXPECT_EQ(host.results.front(), -1) << "while it runs";
-  EXPECT_EQ(host.results.back(), 0) << "its closing frames";
-  EXPECT_EQ(GetTheoryArmingResult(), 0) << "the least battle ends as a skip";
-  EXPECT_STREQ(GetTheoryArmingError(), "");
+  EXPECT_EQ(host.results.back(), 1) << "its closing frames";
+  // The base host's save has no gauges: a concentration maximum of 0 gives a
+  // fever of 0 frames, which the set-up refuses (lost, with its line).
+  EXPECT_EQ(GetTheoryArmingResult(), 1);
+  EXPECT_NE(std::string(GetTheoryArmingError()).find("a fever of 0 frames"), std::string::npos);
   EXPECT_GE(host.releases, 1);
   // Data it cannot run on: lost, with the line the story ends on.
   SetTheoryArmingStage("theory_stage9");

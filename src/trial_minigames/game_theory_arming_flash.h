@@ -1,0 +1,43 @@
+#pragma once
+// The argument battle's flash player in the game: the flash manager's slots
+// (group 13; once loaded, the file's layer, priority and 50 sprite labels),
+// labels played by name, parts reached as named children. A file that cannot
+// be loaded counts as settled and draws nothing. Logic thread only.
+#include <cstdint>
+
+#include "flash/flash_slots.h"
+#include "trial_minigames/theory_arming_flash_set.h"
+
+class GameTheoryArmingFlash final : public TheoryArmingFlash {
+ public:
+  explicit GameTheoryArmingFlash(FlashSlots& slots) : slots_(slots) {}
+
+  int32_t Load(const char* path, int32_t layer, int32_t priority) override;
+  bool IsLoaded(int32_t flash) override;
+  void Play(int32_t flash, const char* label) override { slots_.GotoLabelName(flash, label, 0); }
+  bool IsPlayEnd(int32_t flash) override { return slots_.IsFailed(flash) || slots_.IsPlayEnd(flash); }
+  void SetPartFrame(int32_t flash, const char* part, int32_t frame) override {
+    slots_.SetChildTextureIndex(flash, part, frame);
+  }
+  void SetPartVisible(int32_t flash, const char* part, bool visible) override {
+    slots_.SetChildVisible(flash, part, visible ? 1 : 0);
+  }
+  void SetPartOffset(int32_t flash, const char* part, float x, float y) override {
+    slots_.SetChildPosition(flash, part, x, y);
+  }
+  void Place(int32_t flash, float x, float y, float scale_x, float scale_y) override {
+    slots_.SetPosition(flash, x, y);
+    slots_.SetScale(flash, scale_x, scale_y);
+  }
+  void SetVisible(int32_t flash, bool visible) override { slots_.SetVisible(flash, visible ? 1 : 0); }
+  void Release(int32_t flash) override { slots_.Release(flash); }
+
+ private:
+  static constexpr int32_t kGroup = 13;
+  static constexpr int32_t kSlots = 512;
+  FlashSlots& slots_;
+  // The layer and priority a loading slot takes once loaded (-1: applied).
+  int16_t layers_[kSlots] = {};
+  int32_t priorities_[kSlots] = {};
+  bool pending_[kSlots] = {};
+};
