@@ -16,6 +16,7 @@
 #include "formats/acb_cue_sheet.h"
 #include "formats/cri_error.h"
 #include "writers/acb_layout.h"
+#include "fuzz_layout_folder.h"
 
 namespace {
 
@@ -87,14 +88,8 @@ void CheckRoundTrip(const uint8_t* data, size_t size) {
   std::string layout;
   std::string error;
   if (!AcbUnpackWithLayout(data, size, &files, &layout, &error)) return;
-  std::map<std::string, std::vector<uint8_t>> folder;
-  for (AcbLayoutFile& file : files) folder[file.path] = std::move(file.data);
-  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) std::abort();
-    *out = found->second;
-    return true;
-  };
+  const FuzzLayoutFolder folder(files);
+  const SpanFileReader read = folder.Reader();
   std::vector<uint8_t> again;
   if (!AcbPackWithLayout(layout, read, &again, &error)) std::abort();
   if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();

@@ -13,6 +13,7 @@
 #include "formats/awb_bank.h"
 #include "formats/cri_error.h"
 #include "writers/awb_layout.h"
+#include "fuzz_layout_folder.h"
 
 namespace {
 
@@ -50,14 +51,8 @@ void CheckRoundTrip(const uint8_t* data, size_t size) {
   std::string layout;
   std::string error;
   if (!AwbUnpackWithLayout(data, size, &files, &layout, &error)) return;
-  std::map<std::string, std::vector<uint8_t>> folder;
-  for (AwbLayoutFile& file : files) folder[file.path] = std::move(file.data);
-  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) std::abort();
-    *out = found->second;
-    return true;
-  };
+  const FuzzLayoutFolder folder(files);
+  const SpanFileReader read = folder.Reader();
   std::vector<uint8_t> again;
   if (!AwbPackWithLayout(layout, read, &again, &error)) std::abort();
   if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();

@@ -11,6 +11,7 @@
 #include "formats/cpk_archive.h"
 #include "formats/cri_error.h"
 #include "writers/cpk_layout.h"
+#include "fuzz_layout_folder.h"
 
 namespace {
 
@@ -25,14 +26,8 @@ void CheckRoundTrip(const uint8_t* data, size_t size) {
   std::string layout;
   std::string error;
   if (!CpkUnpackWithLayout(data, size, &files, &layout, &error)) std::abort();
-  std::map<std::string, std::vector<uint8_t>> folder;
-  for (CpkLayoutFile& file : files) folder[file.path] = std::move(file.data);
-  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
-    const auto found = folder.find(path);
-    if (found == folder.end()) std::abort();
-    *out = found->second;
-    return true;
-  };
+  const FuzzLayoutFolder folder(files);
+  const SpanFileReader read = folder.Reader();
   std::vector<uint8_t> again;
   if (!CpkPackWithLayout(layout, read, &again, &error)) std::abort();
   if (again.size() != size || (size != 0 && std::memcmp(again.data(), data, size) != 0)) std::abort();

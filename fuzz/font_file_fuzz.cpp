@@ -12,6 +12,7 @@
 #include "kernel/log.h"
 #include "writers/font_layout.h"
 #include "fuzz_check.h"
+#include "fuzz_layout_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
@@ -33,14 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!error.empty());
     return 0;
   }
-  std::map<std::string, std::vector<uint8_t>> folder;
-  for (SrdLayoutFile& file : files) folder[file.path] = std::move(file.data);
-  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
-    const auto found = folder.find(path);
-    Check(found != folder.end());
-    *out = found->second;
-    return true;
-  };
+  const FuzzLayoutFolder folder(files);
+  const SpanFileReader read = folder.Reader();
   std::vector<uint8_t> stxAgain, srdvAgain;
   Check(FontPackWithLayout(layout, read, &stxAgain, &srdvAgain, &error));
   Check(stxAgain == stx && srdvAgain == srdv);

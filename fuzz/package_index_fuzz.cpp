@@ -15,6 +15,7 @@
 #include "files/package_index.h"
 #include "kernel/heap.h"
 #include "writers/ktc_layout.h"
+#include "fuzz_layout_folder.h"
 
 namespace {
 
@@ -51,14 +52,8 @@ void CheckRoundTrip(const uint8_t* data, size_t size) {
   std::string layout;
   std::string error;
   Check(KtcUnpackWithLayout(data, size, &files, &layout, &error));
-  std::map<std::string, std::vector<uint8_t>> folder;
-  for (KtcLayoutFile& file : files) folder[file.path] = std::move(file.data);
-  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
-    const auto found = folder.find(path);
-    Check(found != folder.end());
-    *out = found->second;
-    return true;
-  };
+  const FuzzLayoutFolder folder(files);
+  const SpanFileReader read = folder.Reader();
   std::vector<uint8_t> again;
   Check(KtcPackWithLayout(layout, read, &again, &error));
   Check(again.size() == size && std::memcmp(again.data(), data, size) == 0);

@@ -23,6 +23,7 @@
 #include "kernel/log.h"
 #include "kernel/resource_block.h"
 #include "writers/srd_layout.h"
+#include "fuzz_layout_folder.h"
 
 namespace {
 
@@ -91,14 +92,8 @@ void CheckRoundTrip(const Images& images) {
   std::string layout;
   std::string error;
   if (!SrdUnpackWithLayout(given, &files, &layout, &error)) return;
-  std::map<std::string, std::vector<uint8_t>> folder;
-  for (SrdLayoutFile& file : files) folder[file.path] = std::move(file.data);
-  const SpanFileReader read = [&](const std::string& path, std::vector<uint8_t>* out, std::string*) {
-    const auto found = folder.find(path);
-    Check(found != folder.end());
-    *out = found->second;
-    return true;
-  };
+  const FuzzLayoutFolder folder(files);
+  const SpanFileReader read = folder.Reader();
   SrdLayoutImages again;
   Check(SrdPackWithLayout(layout, read, &again, &error));
   Check(again.srd == given.srd && again.srdi == given.srdi && again.srdv == given.srdv);

@@ -6,12 +6,7 @@
 
 #include "platform/movie_source.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
 
 namespace platform {
 
@@ -72,14 +67,15 @@ void FillBlackYuy2(uint8_t* row, int32_t width) {
 
 class FfmpegMovieSource final : public MovieSource {
  public:
+  explicit FfmpegMovieSource(const FfmpegLibrary& ff) : ff_(&ff) {}
   ~FfmpegMovieSource() override {
-    sws_freeContext(scaler_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
-    if (io_ != nullptr) av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    ff_->sws_freeContext(scaler_);
+    ff_->av_frame_free(&frame_);
+    ff_->av_packet_free(&packet_);
+    ff_->avcodec_free_context(&codec_);
+    ff_->avformat_close_input(&format_);
+    if (io_ != nullptr) ff_->av_freep(&io_->buffer);
+    ff_->avio_context_free(&io_);
   }
 
   bool Open(MovieByteSource* bytes, std::string* error) {
@@ -87,42 +83,42 @@ class FfmpegMovieSource final : public MovieSource {
       if (error != nullptr) *error = what;
       return false;
     };
-    auto* io_buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    auto* io_buffer = static_cast<uint8_t*>(ff_->av_malloc(kIoBufferSize));
     if (io_buffer == nullptr) return fail("out of memory");
-    io_ = avio_alloc_context(io_buffer, kIoBufferSize, 0, bytes, &ReadPacket, nullptr, &SeekPacket);
+    io_ = ff_->avio_alloc_context(io_buffer, kIoBufferSize, 0, bytes, &ReadPacket, nullptr, &SeekPacket);
     if (io_ == nullptr) {
-      av_free(io_buffer);
+      ff_->av_free(io_buffer);
       return fail("out of memory");
     }
-    format_ = avformat_alloc_context();
+    format_ = ff_->avformat_alloc_context();
     if (format_ == nullptr) return fail("out of memory");
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return fail("not a movie container");
-    if (avformat_find_stream_info(format_, nullptr) < 0) return fail("no stream information");
+    if (ff_->avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0) return fail("not a movie container");
+    if (ff_->avformat_find_stream_info(format_, nullptr) < 0) return fail("no stream information");
     const AVCodec* decoder = nullptr;
-    stream_index_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    stream_index_ = ff_->av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (stream_index_ < 0 || decoder == nullptr) return fail("no video stream this build can decode");
     // Only the video stream is read; the packets of the others are dropped unread.
     for (unsigned i = 0; i < format_->nb_streams; ++i)
       if (static_cast<int>(i) != stream_index_) format_->streams[i]->discard = AVDISCARD_ALL;
     AVStream* stream = format_->streams[stream_index_];
-    codec_ = avcodec_alloc_context3(decoder);
-    if (codec_ == nullptr || avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
+    codec_ = ff_->avcodec_alloc_context3(decoder);
+    if (codec_ == nullptr || ff_->avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
       return fail("the video stream's parameters are unusable");
     codec_->thread_count = 1;  // the window thread decodes; the workers are the game's
-    if (avcodec_open2(codec_, decoder, nullptr) < 0) return fail("the decoder does not open");
+    if (ff_->avcodec_open2(codec_, decoder, nullptr) < 0) return fail("the decoder does not open");
     if (codec_->width <= 0 || codec_->height <= 0 || codec_->width > 8192 || codec_->height > 8192)
       return fail("the frame size is out of range");
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    frame_ = ff_->av_frame_alloc();
+    packet_ = ff_->av_packet_alloc();
     if (frame_ == nullptr || packet_ == nullptr) return fail("out of memory");
     info_.visible_width = codec_->width;
     info_.visible_height = codec_->height;
     info_.width = std::max(codec_->coded_width, codec_->width);
     info_.height = std::max(codec_->coded_height, codec_->height);
     // The container's nominal rate (an average over the stream's time is off by its last frame).
-    const AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
+    const AVRational rate = ff_->av_guess_frame_rate(format_, stream, nullptr);
     info_.rate_numerator = rate.num;
     info_.rate_denominator = rate.den;
     if (format_->duration != AV_NOPTS_VALUE) info_.duration_us = format_->duration;
@@ -136,33 +132,33 @@ class FfmpegMovieSource final : public MovieSource {
   MovieReadStatus ReadFrame(MovieFrameBuffer* out) override {
     if (out == nullptr) return MovieReadStatus::kError;
     for (;;) {
-      const int received = avcodec_receive_frame(codec_, frame_);
+      const int received = ff_->avcodec_receive_frame(codec_, frame_);
       if (received == 0) return Convert(out) ? MovieReadStatus::kFrame : MovieReadStatus::kError;
       if (received == AVERROR_EOF) return MovieReadStatus::kEnd;
       if (received != AVERROR(EAGAIN)) return MovieReadStatus::kError;
       if (draining_) return MovieReadStatus::kEnd;
-      const int read = av_read_frame(format_, packet_);
+      const int read = ff_->av_read_frame(format_, packet_);
       if (read < 0) {
         if (read != AVERROR_EOF) return MovieReadStatus::kError;
         draining_ = true;
-        if (avcodec_send_packet(codec_, nullptr) < 0) return MovieReadStatus::kEnd;
+        if (ff_->avcodec_send_packet(codec_, nullptr) < 0) return MovieReadStatus::kEnd;
         continue;
       }
       if (packet_->stream_index == stream_index_) {
-        const int sent = avcodec_send_packet(codec_, packet_);
+        const int sent = ff_->avcodec_send_packet(codec_, packet_);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
-          av_packet_unref(packet_);
+          ff_->av_packet_unref(packet_);
           return MovieReadStatus::kError;
         }
       }
-      av_packet_unref(packet_);
+      ff_->av_packet_unref(packet_);
     }
   }
 
   bool Seek(int64_t time_us) override {
-    const int64_t target = av_rescale_q(std::max<int64_t>(time_us, 0), AVRational{1, 1000000}, time_base_);
-    if (av_seek_frame(format_, stream_index_, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(codec_);
+    const int64_t target = ff_->av_rescale_q(std::max<int64_t>(time_us, 0), AVRational{1, 1000000}, time_base_);
+    if (ff_->av_seek_frame(format_, stream_index_, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    ff_->avcodec_flush_buffers(codec_);
     draining_ = false;
     return true;
   }
@@ -177,18 +173,18 @@ class FfmpegMovieSource final : public MovieSource {
     out->width = width;
     out->height = height;
     const int64_t pts = frame_->best_effort_timestamp;
-    out->time_us = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, time_base_, AVRational{1, 1000000});
-    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+    out->time_us = pts == AV_NOPTS_VALUE ? 0 : ff_->av_rescale_q(pts, time_base_, AVRational{1, 1000000});
+    scaler_ = ff_->sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
                                    visible_width, visible_height, AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr,
                                    nullptr);
     if (scaler_ == nullptr) {
-      av_frame_unref(frame_);
+      ff_->av_frame_unref(frame_);
       return false;
     }
     uint8_t* planes[4] = {out->bytes.data(), nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
-    av_frame_unref(frame_);
+    ff_->sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    ff_->av_frame_unref(frame_);
     // What the coded size adds beyond the picture stays black.
     for (int32_t y = 0; y < height; ++y) {
       uint8_t* row = out->bytes.data() + static_cast<size_t>(y) * stride;
@@ -202,6 +198,7 @@ class FfmpegMovieSource final : public MovieSource {
     return true;
   }
 
+  const FfmpegLibrary* ff_;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
@@ -221,8 +218,10 @@ std::unique_ptr<MovieSource> OpenMovieSource(MovieByteSource* bytes, std::string
     if (error != nullptr) *error = "no bytes to read";
     return nullptr;
   }
-  av_log_set_level(AV_LOG_QUIET);
-  auto source = std::make_unique<FfmpegMovieSource>();
+  const FfmpegLibrary* ff = OpenFfmpegLibrary(error);
+  if (ff == nullptr) return nullptr;
+  ff->av_log_set_level(AV_LOG_QUIET);
+  auto source = std::make_unique<FfmpegMovieSource>(*ff);
   if (!source->Open(bytes, error)) return nullptr;
   return source;
 }

@@ -68,6 +68,17 @@ grep -q '^file raw [0-9]* srdv/banner\.[0-9]*\.bin$' "$work/foreign.layout" || f
 cmp -s "$work/foreign.srd" "$work/again.srd" || fail "the container packed from its layout differs"
 cmp -s "$work/foreign.srdv" "$work/again.srdv" || fail "the companion packed from its layout differs"
 [ ! -e "$work/again.srdi" ] || fail "a companion the container had not"
+# A stale companion of an earlier container beside OUT goes (it would be read
+# with the new one); one that is no file stops the pack before it writes.
+printf 'stale' >"$work/again.srdi"
+"$q7tool" srd pack "$work/again.srd" --layout "$work/foreign.layout" "$work/foreign_out" || fail "srd pack over a stale companion"
+[ ! -e "$work/again.srdi" ] || fail "the stale .srdi is still beside the container"
+cmp -s "$work/foreign.srdv" "$work/again.srdv" || fail "the companion packed over the old one differs"
+mkdir -p "$work/blocked.srdi"
+"$q7tool" srd pack "$work/blocked.srd" --layout "$work/foreign.layout" "$work/foreign_out" 2>"$work/err" &&
+  fail "packed beside a folder named as a companion"
+grep -q "blocked.srdi: the layout has no such part" "$work/err" || fail "blocked companion: $(cat "$work/err")"
+[ ! -e "$work/blocked.srd" ] && [ -d "$work/blocked.srdi" ] || fail "a refused pack wrote or removed something"
 printf 'zeros 16\nbytes 0g\n' >"$work/bad.layout"
 "$q7tool" srd pack "$work/bad.srd" --layout "$work/bad.layout" "$work/foreign_out" 2>"$work/err" && fail "a bad layout packed"
 grep -q 'line 2: bytes takes pairs of hexadecimal digits' "$work/err" || fail "bad layout: $(cat "$work/err")"

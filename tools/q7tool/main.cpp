@@ -191,7 +191,8 @@ const ToolCommand kCommands[] = {
      "located spans) for pack", SrdUnpackCommand},
     {"srd", "pack", "OUT.srd --layout LAYOUT DIR",
      "the container (and OUT.srdi / OUT.srdv where the layout has them) that unpack's\n"
-     "layout tells, taking the located data from DIR: the same bytes again", SrdPackCommand},
+     "layout tells, taking the located data from DIR: the same bytes again; an OUT.srdi /\n"
+     "OUT.srdv the layout has not is removed, so no stale one is read with it", SrdPackCommand},
     {"acb", "unpack", "SHEET.acb DIR --layout LAYOUT",
      "write the waveforms of the sheet's memory bank under DIR/memory/ and the sheet's\n"
      "layout (its tables as they lie, each named; the bank's header) for pack", AcbUnpackCommand},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "writers/srd_layout.h"
@@ -55,10 +56,27 @@ int SrdPackCommand(int argc, char** argv) {
     return ToolError("srd pack: %s: %s", argv[3], error.c_str());
   }
   const std::string out = argv[1];
+  // A companion the layout has not, left beside OUT by an earlier container,
+  // would be read as this container's: it goes. Only a file of that exact
+  // name; anything else there is refused before a byte is written.
+  std::vector<std::string> stale;
+  for (const auto& [has, name] : {std::pair{images.has_srdi, out + "i"}, std::pair{images.has_srdv, out + "v"}}) {
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(name, code);
+    if (has || status.type() == std::filesystem::file_type::not_found) continue;
+    if (status.type() != std::filesystem::file_type::regular && status.type() != std::filesystem::file_type::symlink)
+      return ToolError("srd pack: %s: the layout has no such part and this is no file to remove", name.c_str());
+    stale.push_back(name);
+  }
   if (!ToolWriteFile(out, images.srd.data(), images.srd.size(), &error) ||
       (images.has_srdi && !ToolWriteFile(out + "i", images.srdi.data(), images.srdi.size(), &error)) ||
       (images.has_srdv && !ToolWriteFile(out + "v", images.srdv.data(), images.srdv.size(), &error))) {
     return ToolError("srd pack: %s", error.c_str());
+  }
+  for (const std::string& name : stale) {
+    std::error_code code;
+    if (!std::filesystem::remove(name, code) && code)
+      return ToolError("srd pack: %s: cannot remove the stale companion: %s", name.c_str(), code.message().c_str());
   }
   return 0;
 }
