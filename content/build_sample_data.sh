@@ -29,6 +29,7 @@
 #                               t_resultt_bg_000_DXT1.ktc to _005_ (its other five screens,
 #                               t_resultt_<part>_US.ktc, in the English archive)
 #   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
+#                               the captioned story movie movie/movie_03_US.mp4 (MAKE_MOVIE captioned);
 #                               the story scenes' font trial_font/game_font17_US.ktc;
 #                               the scripts' English texts wrd_script/006/<group>_text_US.KTC
 #                               and wrd_data/map_obj_name_text_US.KTC; chapter 1's debate
@@ -432,8 +433,9 @@ texts & texts_job=$!
 fonts & fonts_job=$!
 { scripts && story_data; } & story_job=$!
 { flash && chapter6_menu && startup && name_pictures; } & flash_job=$!
-{ mkdir -p "$data/boot" "$shared/movie" && "$make_movie" logo "$data/boot/movie_logo.mp4" &&
-  "$make_movie" bars "$shared/movie/movie_90.mp4"; } & movie_job=$!
+{ mkdir -p "$data/boot" "$shared/movie" "$english/movie" && "$make_movie" logo "$data/boot/movie_logo.mp4" &&
+  "$make_movie" bars "$shared/movie/movie_90.mp4" &&
+  "$make_movie" captioned "$english/movie/movie_03_US.mp4"; } & movie_job=$!
 { test_packages && minigame_packages; } & test_job=$!
 anagram_package & anagram_job=$!
 # The resident postprocess blocks (".ppp"), fixed records like the story's tables.

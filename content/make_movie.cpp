@@ -12,8 +12,13 @@
 // - hd: the benchmarks' 1080p movie, one second at 30 frames a second, 1920 x
 //   1080: the bars over a moving pattern of rings, detail the coder must spend
 //   bits on, as a film's frames have.
+// - captioned: the captioned story movie "movie/movie_03_US.mp4", 24 seconds
+//   at 30 frames a second (its caption lines come from the 14th second to
+//   the 22nd), 320 x 180: a still dark slate with a dim glow, dark enough
+//   everywhere for the white caption line drawn over it to stand out, and the
+//   same in every frame, so a picture taken while a line shows is known.
 //
-// Usage: make_movie logo|bars|hd OUT.mp4
+// Usage: make_movie logo|bars|hd|captioned OUT.mp4
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +42,7 @@ struct Movie {
 constexpr Movie kLogo{320, 180, 60, 600000};
 constexpr Movie kBars{640, 360, 90, 4000000};
 constexpr Movie kHd{1920, 1080, 30, 12000000};
+constexpr Movie kCaptioned{320, 180, 720, 200000};
 
 struct Rgb {
   float r, g, b;
@@ -94,6 +100,13 @@ Rgb HdPixel(float t, float x, float y) {
   const float rings = 0.5f + 0.5f * std::sin(std::sqrt(dx * dx + dy * dy) * 0.08f - t * 9.0f);
   const float shade = 0.5f + 0.5f * std::sin(x * 0.013f + y * 0.021f + t * 3.0f);
   return Mix(bar, Rgb{rings, shade, 1.0f - rings}, 0.45f);
+}
+
+// The captioned movie's picture: slate, and a dim glow up on the left.
+Rgb CaptionedPixel(float /*t*/, float x, float y) {
+  const float dx = x - kCaptioned.width * 0.3f, dy = y - kCaptioned.height * 0.4f;
+  const float glow = 1.0f - Smooth(0.0f, 90.0f, std::sqrt(dx * dx + dy * dy));
+  return Mix(Rgb{0.10f, 0.12f, 0.16f}, Rgb{0.22f, 0.24f, 0.32f}, glow);
 }
 
 using PixelFunction = Rgb (*)(float t, float x, float y);
@@ -186,13 +199,15 @@ int main(int argc, char** argv) {
   const bool logo = argc == 3 && std::strcmp(argv[1], "logo") == 0;
   const bool bars = argc == 3 && std::strcmp(argv[1], "bars") == 0;
   const bool hd = argc == 3 && std::strcmp(argv[1], "hd") == 0;
-  if (!logo && !bars && !hd) {
-    std::fprintf(stderr, "usage: make_movie logo|bars|hd OUT.mp4\n");
+  const bool captioned = argc == 3 && std::strcmp(argv[1], "captioned") == 0;
+  if (!logo && !bars && !hd && !captioned) {
+    std::fprintf(stderr, "usage: make_movie logo|bars|hd|captioned OUT.mp4\n");
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);
-  const Movie& movie = logo ? kLogo : bars ? kBars : kHd;
-  if (!Write(argv[2], movie, logo ? &LogoPixel : bars ? &BarsPixel : &HdPixel)) {
+  const Movie& movie = logo ? kLogo : bars ? kBars : captioned ? kCaptioned : kHd;
+  const PixelFunction pixel = logo ? &LogoPixel : bars ? &BarsPixel : captioned ? &CaptionedPixel : &HdPixel;
+  if (!Write(argv[2], movie, pixel)) {
     std::fprintf(stderr, "make_movie: cannot write %s\n", argv[2]);
     return 1;
   }

@@ -28,6 +28,7 @@ synth jingle_clear 24000 2 synth 0.25 square 523 : synth 0.25 square 659 : synth
 synth jingle_fail 24000 2 synth 0.3 sawtooth 330 : synth 0.6 sawtooth 247 fade 0 0.6 0.4 gain -18
 synth movie_opening 24000 2 synth 3 pinknoise lowpass 600 fade 1 3 1 gain -10
 synth movie_90 24000 2 synth 3 sine 440 sine 660 fade 0.1 3 0.5 gain -14
+synth movie_03 24000 2 synth 24 sine 110 sine 165 tremolo 0.2 30 fade 1 24 2 gain -16
 # Effects: clicks, chimes, a door and footsteps.
 synth se_click 24000 1 synth 0.05 square 1800 fade 0 0.05 0.04 gain -10
 synth se_cancel 24000 1 synth 0.15 sine 600-300 fade 0 0.15 0.1 gain -8

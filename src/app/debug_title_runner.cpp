@@ -16,6 +16,8 @@
 #include "kernel/log.h"
 #include "kernel/task.h"
 #include "media/game_sound_manager.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
 #include "save/save_data.h"
@@ -128,6 +130,9 @@ class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> 
   void InitNewGame() override { SaveData::InitNewGame(); }
   void SetTestPlay() override { SaveData::SetTestPlay(1); }
   void UnlockAll() override { SaveData::UnlockAll(); }
+  void Report(const char* event) override {
+    if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  }
   void OpenLoadScreen() override { SaveData::OpenLoadScreen(); }
   int32_t PollLoadScreen() override { return SaveData::PollLoadScreen(); }
   bool WasLoaded() override { return SaveData::WasLoaded() != 0; }

@@ -48,7 +48,7 @@ class GameMovieScreen final : public KtMovieScreen {
     FrontTextLayer layer;
     if (!layer.Begin()) return;
     KtTextSetFont(0);
-    KtTextSetSize(32.0f);
+    KtTextSetCharHeight(40.0f);
     KtTextSetColor(0xffffffffu);
     KtTextSetShadowType(2);
     KtTextSetShadowOffset(1.0f, 1.0f);

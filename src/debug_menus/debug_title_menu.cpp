@@ -1,5 +1,6 @@
 #include "debug_menus/debug_title_menu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "debug_menus/debug_main_menu.h"
@@ -152,6 +153,13 @@ void DebugTitleMenu::Failed(State resume) {
   state_ = State::kLoadFailed;
   visible_[Index(DebugTitlePanel::kTitle)] = 1;
   Post(DebugTitlePanel::kTitle, nullptr);
+  Report("debug title: a load failed, decide goes on");
+}
+
+// For scripted input that waits for it, and for the verbose log.
+void DebugTitleMenu::Report(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  services_.Report(event);
 }
 
 void DebugTitleMenu::StepTop(const DebugMenuInput& input) {
@@ -257,6 +265,7 @@ void DebugTitleMenu::StepProduct(const DebugMenuInput& input) {
       SetTitleMenuCursor(1, 0);
       services_.InitNewGame();
       services_.UnlockAll();
+      Report("debug title: new game, everything unlocked");
       Leave(kGameModeTitle, true);
       break;
     default:
@@ -371,7 +380,12 @@ void DebugTitleMenu::Exit() {
 DebugCursorResult DebugTitleMenu::Move(DebugTitlePanel panel, const DebugMenuInput& input) {
   int32_t& cursor = cursors_[Index(panel)];
   const DebugCursorResult result = MoveDebugCursor(input, RowCount(panel), &cursor);
-  if (result == DebugCursorResult::kMoved) Post(panel, kDebugSeCursor);
+  if (result == DebugCursorResult::kMoved) {
+    Post(panel, kDebugSeCursor);
+    char event[64];
+    std::snprintf(event, sizeof(event), "debug title: panel %d, cursor on row %d", Index(panel), cursor);
+    Report(event);
+  }
   return result;
 }
 
@@ -380,6 +394,9 @@ void DebugTitleMenu::Show(DebugTitlePanel panel, const char* se) {
   visible_[Index(panel)] = 1;
   decided_[Index(panel)] = 0;
   Post(panel, se);
+  char event[64];
+  std::snprintf(event, sizeof(event), "debug title: panel %d shown", Index(panel));
+  Report(event);
 }
 
 void DebugTitleMenu::Hide(DebugTitlePanel panel, const char* se) {

@@ -82,6 +82,8 @@ class DebugTitleServices : public DebugModeResidentServices {
   virtual void InitNewGame() {}
   virtual void SetTestPlay() {}
   virtual void UnlockAll() {}
+  // What the player can act on, told to scripted input that waits for it.
+  virtual void Report(const char* /*event*/) {}
   virtual void OpenLoadScreen() {}
   // 0 while the load screen runs; then 1.
   virtual int32_t PollLoadScreen() { return 1; }
@@ -152,6 +154,7 @@ class DebugTitleMenu {
   void Hide(DebugTitlePanel panel, const char* se = nullptr);
   void MarkDecided(DebugTitlePanel panel);
   void Failed(State resume);
+  void Report(const char* event);
   // The set-up every minigame launch shares, then the launch and the wait to come back.
   void LaunchMinigame(const DebugMinigameLaunch& launch, DebugTitlePanel back);
   void ReturnToLaunchMenu();

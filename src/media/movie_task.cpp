@@ -101,5 +101,14 @@ void MovieTask::PrePhase3() {
   // Two movies carry a caption line for a stretch of their caption clock.
   int32_t table = 0;
   const int32_t line = GetMovieCaptionLine(control_->number.load(), caption_clock_, &table);
+  if (line != shown_caption_) {
+    // Once a change, so a run's log tells which line its pictures show.
+    if (line >= 0) {
+      KtLog(KtLogLevel::kInfo, "movie %d: caption line %d of text table %d shown", control_->number.load(), line, table);
+    } else {
+      KtLog(KtLogLevel::kInfo, "movie %d: caption line %d gone", control_->number.load(), shown_caption_);
+    }
+    shown_caption_ = line;
+  }
   if (line >= 0) screen_->DrawCaption(table, line);
 }

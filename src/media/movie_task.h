@@ -69,4 +69,5 @@ class MovieTask : public KtTask {
   bool opened_ = false;
   bool playing_ = false;
   int32_t caption_clock_ = 0;
+  int32_t shown_caption_ = -1;  // the caption line last drawn, for the log; -1 for none
 };
