@@ -68,6 +68,7 @@
 #include "writers/srd_writer.h"
 #include "message_window_textures.h"
 #include "backlog_textures.h"
+#include "dig_textures.h"
 
 namespace {
 
@@ -323,5 +324,6 @@ int main(int argc, char** argv) {
   write_all(TrialChoiceContainers());
   write_all(MessageWindowContainers());
   write_all(BacklogContainers());
+  results = results && WriteDigTextures(dir);
   return results ? 0 : 1;
 }
