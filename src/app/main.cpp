@@ -32,8 +32,10 @@
 #include "kernel/debug/debug_menu_trees.h"
 #include "kernel/log.h"
 #include "media/media_install.h"
+#include "media/pad_motor_manager.h"
 #include "platform/input_device.h"
 #include "platform/message_box.h"
+#include "platform/pad_motor.h"
 #include "platform/process.h"
 
 namespace {
@@ -114,10 +116,14 @@ int main(int argc, char** argv) {
     std::string input_error;
     if (std::unique_ptr<platform::InputDevice> device = platform::CreateSdlInputDevice(&input_error)) {
       KtMediaSetInputDevice(device.release());
+      PadMotorManager::InstallOutput(platform::CreateSdlPadMotorOutput().release());
     } else {
       KtLog(KtLogLevel::kError, "no pads, keys or mouse: %s", input_error.c_str());
     }
   }
+
+  // Headless and scripted runs move no motor: what the pads were asked is kept.
+  if (options.scripted_input || platform::IsHeadless()) PadMotorManager::InstallOutput(new platform::RecordingPadMotorOutput());
 
   auto* game = new Game(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};
