@@ -82,6 +82,23 @@ void PrintUsage() {
 
 }  // namespace
 
+namespace {
+
+// The pads' motors of a run nobody holds a pad in: "pad motors: 0.90 0.70".
+class LoggedPadMotorOutput final : public platform::PadMotorOutput {
+ public:
+  void SetSpeeds(float left, float right) override {
+    record_.SetSpeeds(left, right);
+    const platform::PadMotorSpeeds asked = record_.GetLast();
+    KtLog(KtLogLevel::kInfo, "pad motors: %.2f %.2f", asked.left, asked.right);
+  }
+
+ private:
+  platform::RecordingPadMotorOutput record_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CommandLine options;
   std::string refused;
@@ -122,8 +139,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Headless and scripted runs move no motor: what the pads were asked is kept.
-  if (options.scripted_input || platform::IsHeadless()) PadMotorManager::InstallOutput(new platform::RecordingPadMotorOutput());
+  // Headless and scripted runs move no motor: what the pads were asked is kept, and logged.
+  if (options.scripted_input || platform::IsHeadless()) PadMotorManager::InstallOutput(new LoggedPadMotorOutput());
 
   auto* game = new Game(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};
