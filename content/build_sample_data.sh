@@ -451,6 +451,20 @@ wait "$flash_job"
 wait "$test_job"
 wait "$movie_job"
 wait "$anagram_job"
+# The dig kit's packages, from the pictures make_flash_textures drew into
+# flash_textures/dig: the background minigame/imagination/bg_dig000.KTC
+# (bg_dig000.srd) and the pieces in minigame/imagination/imagination_US.KTC
+# (piece.srd and the colour table piece_colors.dat).
+dig_packages() {
+  local drawn="$work/flash_textures/dig" bg="$work/dig_bg_dig000" pieces="$work/dig_imagination_US"
+  mkdir -p "$bg" "$pieces" "$shared/minigame/imagination" "$english/minigame/imagination"
+  cp "$drawn/bg_dig000.srd" "$drawn/bg_dig000.srdv" "$bg/"
+  cp "$drawn/piece.srd" "$drawn/piece.srdv" "$pieces/"
+  "$q7tool" dat build "$drawn/piece_colors.tsv" "$pieces/piece_colors.dat"
+  "$q7tool" ktc pack "$bg" "$shared/minigame/imagination/bg_dig000.KTC"
+  "$q7tool" ktc pack "$pieces" "$english/minigame/imagination/imagination_US.KTC"
+}
+dig_packages
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

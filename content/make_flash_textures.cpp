@@ -72,6 +72,7 @@
 #include "message_window_textures.h"
 #include "backlog_textures.h"
 #include "key_item_textures.h"
+#include "dig_textures.h"
 
 namespace {
 
@@ -328,5 +329,6 @@ int main(int argc, char** argv) {
   write_all(MessageWindowContainers());
   write_all(BacklogContainers());
   write_all(KeyItemContainers());
+  results = results && WriteDigTextures(dir);
   return results ? 0 : 1;
 }

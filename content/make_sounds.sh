@@ -35,6 +35,12 @@ synth se_cancel 24000 1 synth 0.15 sine 600-300 fade 0 0.15 0.1 gain -8
 synth se_chime 24000 1 synth 0.8 pluck 1046 gain -6
 synth se_door 24000 1 synth 0.6 brownnoise lowpass 400 fade 0.01 0.6 0.4 gain -4
 synth se_steps 24000 1 synth 0.08 whitenoise lowpass 900 fade 0 0.08 0.07 pad 0 0.2 repeat 2 gain -6
+# The minigames' effects: the time-up buzzer, the solved cut-in's rising and
+# falling stings and the concentration hum (six seconds, as it is not looped).
+synth se_timeup 24000 1 synth 0.7 square 233 fade 0 0.7 0.3 gain -14
+synth se_sting_rise 24000 1 synth 0.6 sine 400-1200 fade 0 0.6 0.2 gain -8
+synth se_sting_fall 24000 1 synth 0.6 sine 1200-500 fade 0 0.6 0.2 gain -8
+synth se_focus_hum 24000 1 synth 6 sine 110 tremolo 3 40 fade 0.3 6 0.3 gain -16
 
 # Voices (espeak-ng writes 16-bit mono WAV, which the encoder takes as it is).
 grep -v '^#' "$content/sound/voices.txt" | while IFS=$'\t' read -r name voice text; do

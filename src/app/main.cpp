@@ -32,8 +32,10 @@
 #include "kernel/debug/debug_menu_trees.h"
 #include "kernel/log.h"
 #include "media/media_install.h"
+#include "media/pad_motor_manager.h"
 #include "platform/input_device.h"
 #include "platform/message_box.h"
+#include "platform/pad_motor.h"
 #include "platform/process.h"
 
 namespace {
@@ -80,6 +82,23 @@ void PrintUsage() {
 
 }  // namespace
 
+namespace {
+
+// The pads' motors of a run nobody holds a pad in: "pad motors: 0.90 0.70".
+class LoggedPadMotorOutput final : public platform::PadMotorOutput {
+ public:
+  void SetSpeeds(float left, float right) override {
+    record_.SetSpeeds(left, right);
+    const platform::PadMotorSpeeds asked = record_.GetLast();
+    KtLog(KtLogLevel::kInfo, "pad motors: %.2f %.2f", asked.left, asked.right);
+  }
+
+ private:
+  platform::RecordingPadMotorOutput record_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CommandLine options;
   std::string refused;
@@ -114,10 +133,14 @@ int main(int argc, char** argv) {
     std::string input_error;
     if (std::unique_ptr<platform::InputDevice> device = platform::CreateSdlInputDevice(&input_error)) {
       KtMediaSetInputDevice(device.release());
+      PadMotorManager::InstallOutput(platform::CreateSdlPadMotorOutput().release());
     } else {
       KtLog(KtLogLevel::kError, "no pads, keys or mouse: %s", input_error.c_str());
     }
   }
+
+  // Headless and scripted runs move no motor: what the pads were asked is kept, and logged.
+  if (options.scripted_input || platform::IsHeadless()) PadMotorManager::InstallOutput(new LoggedPadMotorOutput());
 
   auto* game = new Game(options.game);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};

@@ -1,15 +1,50 @@
 #include "menus/menu_window.h"
 
 #include <new>
+#include <string>
 
 #include "kernel/log.h"
+#include "media/media_install.h"
+#include "media/pad_input_manager.h"
+#include "menus/menu_text_panel.h"
+#include "platform/input_device.h"
 #include "shell/logic_frame_services.h"
 
 namespace {
 
 MenuWindow* g_menu_window = nullptr;
 
+// The question's rows, yes first as the game lists them.
+constexpr int32_t kRowYes = 0, kRowNo = 1;
+constexpr float kPanelTop = 420.0f;
+
+void ReportEvent(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
+}
+
+std::string Utf8(const char16_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) {
+    const uint32_t c = *text;
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xc0 | (c >> 6));
+      out += char(0x80 | (c & 0x3f));
+    } else {
+      out += char(0xe0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3f));
+      out += char(0x80 | (c & 0x3f));
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+MenuWindow::MenuWindow() = default;
+MenuWindow::~MenuWindow() = default;
 
 MenuWindow* MenuWindow::Create() {
   if (g_menu_window == nullptr) {
@@ -36,8 +71,65 @@ void MenuWindow::Destroy() {
   g_menu_window = nullptr;
 }
 
-void MenuWindow::ResetToIdle() { state_ = kIdle; }
+void MenuWindow::ResetToIdle() {
+  state_ = kIdle;
+  panel_.reset();
+}
+
+void MenuWindow::OpenMessage(int32_t /*kind*/, int32_t /*buttons*/, const char16_t* text, int32_t /*number*/,
+                             int32_t /*flag*/) {
+  if (state_ != kIdle) return;
+  int32_t n = 0;
+  for (; text != nullptr && text[n] != 0 && n < kTextCapacity - 1; ++n) text_[n] = text[n];
+  text_[n] = 0;
+  cursor_ = kNo;
+  state_ = kMessage;
+  ReportEvent(("menu window: " + Utf8(text_)).c_str());
+  _Show();
+}
 
 void MenuWindow::Update() {
-  // Only the idle state exists so far; the window's opening and closing come with the menus.
+  if (state_ == kIdle) return;
+  const PadInputManager* pad = PadInputManager::GetInstance();
+  MenuWindowInput input;
+  if (pad != nullptr) {
+    input.up = pad->IsUpTrigger(1) != 0;
+    input.down = pad->IsDownTrigger(1) != 0;
+    input.left = pad->IsLeftTrigger(0) != 0;
+    input.right = pad->IsRightTrigger(0) != 0;
+    input.decide = pad->IsDecideTrigger(1) != 0;
+    input.cancel = pad->IsCancelTrigger() != 0;
+  }
+  Update(input);
+}
+
+void MenuWindow::Update(const MenuWindowInput& input) {
+  if (state_ != kMessage) return;
+  if (input.decide) return _Close(cursor_);
+  if (input.cancel) return _Close(kNo);
+  // Two answers: every move goes to the other one.
+  if (input.up || input.down || input.left || input.right) {
+    cursor_ = cursor_ == kYes ? kNo : kYes;
+    _Show();
+  }
+}
+
+void MenuWindow::_Close(int32_t answer) {
+  result_ = answer;
+  state_ = kIdle;
+  ReportEvent(answer == kYes ? "menu window: yes" : "menu window: no");
+  panel_.reset();
+}
+
+void MenuWindow::_Show() {
+  if (panel_ == nullptr) panel_.reset(new (std::nothrow) MenuTextPanel("MenuWindowMessage"));
+  if (panel_ == nullptr) return;
+  panel_->SetHeading(text_);
+  panel_->ClearRows();
+  panel_->AddRowAscii("Yes");
+  panel_->AddRowAscii("No");
+  panel_->SetCursor(cursor_ == kYes ? kRowYes : kRowNo);
+  panel_->SetTop(kPanelTop);
+  panel_->SetVisible(true);
+  panel_->Post();
 }

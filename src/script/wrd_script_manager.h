@@ -316,6 +316,13 @@ class WrdScriptManager {
   // slot for the scene restore, before a screen opens over the story
   // (wrd_map_commands.cpp).
   void StoreProgramWorldHeroPosition();
+  // Around a trial minigame (wrd_chara_courtroom.cpp): the slots' pending
+  // fade-outs end at once (hidden, their marks cleared); the slots holding a
+  // model and marked visible are hidden with their marks cleared; and every
+  // slot holding a model is marked visible again (its update shows it).
+  void SettleCharaSlots();
+  void HideCharaSlots();
+  void ShowCharaSlots();
 
   // ===== Script-state services (wrd_script_services.cpp)
   // Flags and modes: 0 / nothing without a working state.

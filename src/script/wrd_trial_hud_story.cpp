@@ -5,6 +5,7 @@
 #include "kernel/log.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
+#include "menus/menu_window.h"
 #include "platform/input_device.h"
 #include "script/wrd_script_manager.h"
 #include "trial/trial_controller.h"
@@ -94,4 +95,19 @@ void WrdTrialHudStory::SetChoosing(bool on) { manager_.SetHelpAllowed(on ? 0 : 1
 
 void WrdTrialHudStory::ClearScriptWait() {
   if (WrdScriptState* state = manager_.GetWorkingState()) state->external_wait = 0;
+}
+
+// Kind 1 (a question), one row of buttons, no number, flag 1.
+void WrdTrialHudStory::OpenDialog(const char16_t* text) {
+  if (MenuWindow* menu = MenuWindow::GetInstance()) menu->OpenMessage(1, 1, text, -1, 1);
+}
+
+bool WrdTrialHudStory::IsDialogOpen() const {
+  const MenuWindow* menu = MenuWindow::GetInstance();
+  return menu != nullptr && menu->IsOpen();
+}
+
+int32_t WrdTrialHudStory::DialogAnswer() const {
+  const MenuWindow* menu = MenuWindow::GetInstance();
+  return menu != nullptr ? menu->GetResult() : 1;
 }

@@ -33,6 +33,11 @@ class WrdTrialHudStory final : public GameTrialHudStory {
   bool IsWorldPaused() const override;
   void SetChoosing(bool on) override;
   void ClearScriptWait() override;
+  // The retry window's confirmation: the menu window's yes/no question
+  // (without a menu window it is answered yes at once, as the base does).
+  void OpenDialog(const char16_t* text) override;
+  bool IsDialogOpen() const override;
+  int32_t DialogAnswer() const override;
   // While the HUD draws on no flash slots (wrd_trial_links.cpp) its packages
   // are not asked for: each counts as there, its pictures left out.
   void RequestPackage(const char* /*name*/) override {}

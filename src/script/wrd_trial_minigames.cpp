@@ -100,6 +100,12 @@ void WrdTrialMinigames::CaptureScreenForMinigame() {
   FreezeScreenForMinigame(overlay);
 }
 
+void WrdTrialMinigames::SettleCharaSlots() { manager_.SettleCharaSlots(); }
+void WrdTrialMinigames::HideCharacters() { manager_.HideCharaSlots(); }
+void WrdTrialMinigames::ShowCharacters() { manager_.ShowCharaSlots(); }
+void WrdTrialMinigames::ReleaseMenuScreens() { manager_.Scene().CloseMenus(); }
+void WrdTrialMinigames::CreateMenuScreens() { manager_.Scene().EnsureMenus(); }
+
 void WrdTrialMinigames::SetStageShown(int32_t shown) {
   BgModel* stage = manager_.World().Stage();
   if (stage == nullptr) return;

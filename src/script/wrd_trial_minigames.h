@@ -3,7 +3,8 @@
 // anagram and the argument battle run through their entry points; the brain
 // drive and the picture dig are not in this build and end as a skip does
 // (result 0) with a log line. Around a run: the screen capture, the stage,
-// the views, the resident packages, the fade and the frame wait; the
+// the characters' marks, the handbook, the views, the resident packages,
+// the fade and the frame wait; the
 // mascot's flag is the last mode command's fourth argument and its
 // collectible bit the save's hidden-mascot bit. A won or skipped anagram
 // writes its record into the save's phase record of the trial's current
@@ -37,7 +38,13 @@ class WrdTrialMinigames final : public TrialMinigameLink {
   int32_t WasMascotCaught(Game game) override;
 
   void CaptureScreenForMinigame() override;
+  void SettleCharaSlots() override;
   void SetStageShown(int32_t shown) override;
+  void HideCharacters() override;
+  void ShowCharacters() override;
+  // The handbook (the story's menu screen) goes with the courtroom and comes back with it.
+  void ReleaseMenuScreens() override;
+  void CreateMenuScreens() override;
   void RequestModeResident(int32_t mode) override;
   void ResetViewTargets() override;
   void WaitNextFrame() override;

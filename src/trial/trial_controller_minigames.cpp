@@ -4,7 +4,11 @@
 // (the story fades in). The result is the label the story jumps to: "0"
 // cleared or skipped, "1" lost. Chapter 6's battle in the courtroom ends as
 // a skip until it is built.
+#include <cstdio>
+
 #include "kernel/log.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "trial/trial_controller.h"
 
 namespace {
@@ -25,6 +29,17 @@ constexpr int32_t kFirstStates[5] = {62, 66, 70, 77, 107};
 
 bool IsMinigameState(int32_t state) { return (state >= 62 && state <= 73) || (state >= 77 && state <= 80); }
 bool IsCourtBattleState(int32_t state) { return state >= 107 && state <= 111; }
+
+// The request taken, in the log and to scripted input, as the debates report
+// theirs: "trial: request 9 (anagram)".
+void ReportRequest(int32_t request) {
+  static constexpr const char* kNames[5] = {"anagram", "brain drive", "picture dig", "argument battle",
+                                            "court battle"};
+  char line[64];
+  std::snprintf(line, sizeof line, "trial: request %d (%s)", request, kNames[request - 9]);
+  KtLog(KtLogLevel::kInfo, "%s", line);
+  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+}
 
 TrialMinigameLink& NoMinigames() {
   static TrialMinigameLink none;
@@ -114,6 +129,7 @@ bool TrialController::_StepMinigames() {
   const bool free = work_frames_ == 0 && !work_ended_ && !_IsMinigameWorking();
   if (free && request >= kRequestAnagram && request <= kRequestCourtBattle) {
     debates_->request = request;
+    ReportRequest(request);
     phase = kFirstStates[request - kRequestAnagram];
     request = 0;
   }

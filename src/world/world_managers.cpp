@@ -14,6 +14,8 @@ namespace {
 
 // Set on the window thread, read by the logic thread's frame.
 std::atomic<bool> g_created{false};
+// The logic frame's last view of the pause: its start stills the pads' motors.
+bool g_motors_saw_pause = false;
 
 }  // namespace
 
@@ -30,7 +32,12 @@ bool AreWorldManagersCreated() { return g_created.load(); }
 void UpdateWorldManagers(int32_t boot_state) {
   if (boot_state < kWorldBootStateInitialised || !g_created.load()) return;
   // The managers' frame steps come here as the managers arrive.
-  if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Update();
+  if (PadMotorManager* motors = PadMotorManager::GetInstance()) {
+    const bool paused = IsWorldPaused();
+    if (paused && !g_motors_saw_pause) motors->StopAll();
+    g_motors_saw_pause = paused;
+    motors->Update();
+  }
   if (PadInputManager* input = PadInputManager::GetInstance()) {
     input->UpdateMouse();
     input->UpdateWheel();

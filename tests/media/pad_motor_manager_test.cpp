@@ -95,7 +95,10 @@ TEST(PadMotorManagerTest, PatternsPlayByNameGatedByTheOption) {
   }
   motor->SetEnabled(1);
   options.vibration = 1;
-  for (int32_t i = 0; i < 3 * PadMotorManager::kSlotCount; ++i) EXPECT_EQ(motor->Play("Damage"), 1);  // slots stay free
+  motor->StopAll();
+  // A running pattern holds its slot: the 21st at once finds none free.
+  for (int32_t i = 0; i < PadMotorManager::kSlotCount; ++i) EXPECT_EQ(motor->Play("Damage"), 1);
+  EXPECT_EQ(motor->Play("Damage"), 0);
   PadMotorPattern p;
   ASSERT_TRUE(motor->GetLastStarted(&p));
   EXPECT_FLOAT_EQ(p.wait, 0.5f);

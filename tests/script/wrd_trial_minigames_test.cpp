@@ -1,7 +1,10 @@
 // The anagram's record in the trial: a won or skipped game's result lands in
 // the save's phase record of the trial's current phase, whole (the rest of
-// the record cleared); outside a trial nothing is written.
+// the record cleared); outside a trial nothing is written. The courtroom's
+// characters and handbook around a minigame.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "save/save_data.h"
 #include "script/wrd_trial_minigames.h"
@@ -53,6 +56,46 @@ TEST_F(WrdAnagramRecordTest, OutsideATrialNothingIsWritten) {
   record->kind = TrialPhaseRecord::kNoPhase;
   WrdAnagramPhaseRecord(*manager_).WriteResult(Won());
   EXPECT_EQ(record->kind, TrialPhaseRecord::kNoPhase);
+}
+
+using WrdTrialMinigamesRunTest = q7test::WrdStoryLinesTest;
+
+// The courtroom's characters and handbook leave with it for a minigame and
+// come back with it (the slots' models are absent here: only the marks).
+TEST_F(WrdTrialMinigamesRunTest, TheCharactersAndTheHandbookLeaveAndComeBackWithTheCourtroom) {
+  Begin(0, 2);
+  WrdRuntimeState* rt = manager_->GetRuntimeState();
+  ASSERT_NE(rt, nullptr);
+  const struct {
+    int32_t slot, model, visible, fading;
+    int32_t settled, hidden, shown;  // the mark after each call
+  } slots[] = {
+      {1, 5, 1, 0, 1, 0, 1},   // a shown model leaves and comes back
+      {2, -1, 1, 0, 1, 1, 1},  // no model: its mark is not the courtroom's to change
+      {3, 7, 0, 0, 0, 0, 1},   // a hidden model comes back shown too
+      {4, 8, 1, 1, 0, 0, 1},   // a fade-out pending ends at once
+      {5, -1, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : slots) {
+    rt->chara_model[c.slot][1] = c.model;
+    state_->chara_visible[c.slot] = c.visible;
+    rt->chara_fading_out[c.slot] = c.fading;
+  }
+  WrdTrialMinigames games(*manager_);
+  games.SettleCharaSlots();
+  for (const auto& c : slots) EXPECT_EQ(state_->chara_visible[c.slot], c.settled) << "settled, slot " << c.slot;
+  EXPECT_EQ(rt->chara_fading_out[4], 0);
+  games.HideCharacters();
+  for (const auto& c : slots) EXPECT_EQ(state_->chara_visible[c.slot], c.hidden) << "hidden, slot " << c.slot;
+  games.ShowCharacters();
+  for (const auto& c : slots) EXPECT_EQ(state_->chara_visible[c.slot], c.shown) << "shown, slot " << c.slot;
+
+  manager_->Scene().EnsureMenus();
+  ASSERT_NE(manager_->GetTechouMenu(), nullptr);
+  games.ReleaseMenuScreens();
+  EXPECT_EQ(manager_->GetTechouMenu(), nullptr);
+  games.CreateMenuScreens();
+  EXPECT_NE(manager_->GetTechouMenu(), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_minigame_link.h"
 
@@ -227,6 +228,32 @@ TEST_F(TrialMinigamePhasesTest, TheBaseLinkEndsEveryMinigameAsASkip) {
   ASSERT_TRUE(bare.TakeWorkEnd(&end));
   EXPECT_STREQ(end.pick, "0");
   EXPECT_EQ(bare.GetClearedPhases(), 1);
+}
+
+// Each request taken has its verbose line before the minigame's own, as the
+// debates' "trial: request 1 (nonstop)", and the result line after it.
+TEST_F(TrialMinigamePhasesTest, EachRequestTakenHasItsVerboseLine) {
+  const struct {
+    int32_t request;
+    const char* line;
+    const char* result;
+  } cases[] = {
+      {9, "trial: request 9 (anagram)", "trial: anagram -> 0"},
+      {10, "trial: request 10 (brain drive)", "trial: brain drive -> 0"},
+      {11, "trial: request 11 (picture dig)", "trial: picture dig -> 0"},
+      {12, "trial: request 12 (argument battle)", "trial: argument battle -> 0"},
+      {13, "trial: request 13 (court battle)", "trial: court battle -> 0"},
+  };
+  for (const auto& c : cases) {
+    std::string pick;
+    const std::string out = q7test::CaptureLog(KtLogLevel::kInfo, [&] { RunToEnd(c.request, &pick); });
+    const size_t line = out.find(c.line), result = out.find(c.result);
+    EXPECT_NE(line, std::string::npos) << out;
+    EXPECT_NE(result, std::string::npos) << out;
+    EXPECT_LT(line, result) << out;
+    EXPECT_EQ(out.find("trial: request", line + 1), std::string::npos) << "one line a request: " << out;
+    trial.Frame();  // the court battle's closing state
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The retry window: a held direction stops at the end and a new press
 // wraps, the third choice asks the dialog (declined: the window comes in
-// again without reloading), and only the first two count a retry.
+// again without reloading), and only the first two count a retry; the
+// confirmation answered on the menu window's yes/no question as the game asks it.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "menus/menu_window.h"
 #include "support/recording_flash_slots.h"
 #include "trial_hud/retry_window.h"
 #include "trial_hud_fake_story.h"
@@ -119,6 +121,57 @@ TEST_F(RetryWindowTest, TheWindowTakesItsTextsOnceLoadedAndWaitsForALoadThatNeve
   for (int32_t i = 0; i < 3; ++i) window_.Update();
   EXPECT_EQ(window_.GetState(), RetryWindow::kChoosing);
   EXPECT_TRUE(flash_.HasCall("SetPriority 1 1510"));
+}
+
+// The game's story asks the menu window (WrdTrialHudStory does the same).
+class MenuWindowStory final : public TrialHudFakeStory {
+ public:
+  void OpenDialog(const char16_t* text) override {
+    if (MenuWindow* menu = MenuWindow::GetInstance()) menu->OpenMessage(1, 1, text, -1, 1);
+  }
+  bool IsDialogOpen() const override { return MenuWindow::GetInstance()->IsOpen(); }
+  int32_t DialogAnswer() const override { return MenuWindow::GetInstance()->GetResult(); }
+};
+
+TEST(RetryWindowConfirmationTest, GivingUpTakesEffectOnlyOnAYesToTheQuestion) {
+  const struct {
+    const char* answer;  // the question's input, a frame each: r move, D decide, C cancel
+    bool gave_up;
+  } cases[] = {{"D", false}, {"C", false}, {"rD", true}, {"..rlrD", true}, {"r.C", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_NE(MenuWindow::Create(), nullptr);
+    MenuWindow::GetInstance()->ResetToIdle();
+    RecordingFlashSlots flash;
+    MenuWindowStory story;
+    RetryWindow window(flash, story);
+    window.Start(u"Try again", u"Try from the start", u"Give up", u"The debate was lost.");
+    for (int32_t i = 0; i < 6 && window.GetState() != RetryWindow::kChoosing; ++i) window.Update();
+    story.input.up = story.input.up_pressed = true;  // to the third choice
+    window.Update();
+    story.input = {};
+    story.input.decide = true;
+    window.Update();
+    story.input = {};
+    for (int32_t i = 0; i < 4 && window.GetState() != RetryWindow::kDialog; ++i) window.Update();
+    ASSERT_EQ(window.GetState(), RetryWindow::kDialog);
+    ASSERT_TRUE(MenuWindow::GetInstance()->IsOpen());
+    for (const char* f = c.answer; *f != 0; ++f) {
+      MenuWindowInput in;
+      in.right = *f == 'r';
+      in.left = *f == 'l';
+      in.decide = *f == 'D';
+      in.cancel = *f == 'C';
+      MenuWindow::GetInstance()->Update(in);
+      window.Update();
+    }
+    for (int32_t i = 0; i < 4; ++i) window.Update();
+    EXPECT_EQ(story.Noted("jump Choice2"), c.gave_up);
+    EXPECT_EQ(story.retries, 0);
+    EXPECT_EQ(window.GetState(), c.gave_up ? RetryWindow::kIdle : RetryWindow::kChoosing);
+    if (!c.gave_up) EXPECT_EQ(window.GetCursor(), 0) << "back on the first choice";
+    MenuWindow::Destroy();
+  }
 }
 
 }  // namespace
