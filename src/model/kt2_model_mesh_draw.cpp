@@ -64,9 +64,8 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
       *draw = KtDrawRecord{nullptr, 0, buffer->GetVertexCount(), primitive, 0xFF, 0, 0xFF, {}};
     }
     draws[0] = draw;
-    if (env->AddDrawCommand(env->GetPassNode(kKtPassRender), record.depth_value, 0) != nullptr) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++draw_count_;
+    if (env->AddDrawCommand(nullptr, record.depth_value, 0) != nullptr) {
+      draw_count_.fetch_add(1, std::memory_order_relaxed);
     }
   }
   env->PopState();
