@@ -6,8 +6,6 @@
 #include "resource/model_data.h"
 #include "resource/vertex_buffer.h"
 
-void Kt2ModelMaterial::SetUp(const Kt2ResourceItem*, const Kt2ResourceItem*) {}
-
 void Kt2ModelMesh::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem*) {
   vertex_buffer_ = nullptr;
   material_ = nullptr;

@@ -10,18 +10,11 @@
 #include "collision/tests/shape_tests.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_item.h"
+#include "model/kt2_model_material.h"
 
 class Kt2ModelMaterial;
 class Kt2ModelVertexBuffer;
 struct Kt2ModelSceneTreeNode;
-
-// Type 11. Its shaders, textures and samplers are set up by the drawing side.
-class Kt2ModelMaterial : public Kt2ModelItem {
- public:
-  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
-  // The finishing step of a model rebuild.
-  virtual void Finish() {}
-};
 
 // Type 12.
 class Kt2ModelMesh : public Kt2ModelItem {

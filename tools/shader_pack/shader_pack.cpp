@@ -329,13 +329,15 @@ Packed Pack(const std::string& line, const std::string& spvDir) {
 
   for (const std::string& item : Split(textures, ',')) {
     const std::vector<std::string> parts = Split(item, '/');
-    if (parts.size() != 4) Fail(name + ": bad texture \"" + item + "\"");
+    // name/binding/slot/kind, and optionally the material sampler name it answers to.
+    if (parts.size() != 4 && parts.size() != 5) Fail(name + ": bad texture \"" + item + "\"");
     SrdShaderTexture t;
     t.name = parts[0];
     t.binding = parts[1];
     t.slot = uint8_t(std::stoi(parts[2]));
     t.kind = uint8_t(std::stoi(parts[3]));
     t.sampler = t.slot;
+    if (parts.size() == 5) t.material = parts[4];
     shader.textures.push_back(t);
   }
   Packed packed{stage, std::stoi(number), name, {}};
