@@ -29,6 +29,10 @@ class TheoryArmingOpponentModel {
   virtual void SetSpeed(int32_t /*slot*/, float /*speed*/) {}
   // Camera 0 takes these at once (0-frame tweens).
   virtual void SetCamera(const TheoryArmingCamera& /*camera*/) {}
+  // The world position of a joint of the model (false: no model or no such
+  // joint) and camera 0's position.
+  virtual bool GetJointPosition(int32_t /*slot*/, const char* /*joint*/, float (& /*out*/)[3]) { return false; }
+  virtual void GetCameraPosition(float (&out)[3]) { out[0] = out[1] = out[2] = 0.0f; }
 };
 
 class TheoryArmingEnemyEp6 {

@@ -27,6 +27,11 @@ class TheoryArmingFlash {
   // A text shown at a part (null hides it).
   virtual void SetText(int32_t /*flash*/, const char* /*part*/, const char16_t* /*text*/) {}
   virtual void Release(int32_t /*flash*/) {}
+  // An instance of a loaded library flash (-1 when none can be made: the base
+  // makes none) and its placement in the 3D scene.
+  virtual int32_t CreateInstance(int32_t /*library*/, int32_t /*layer*/, int32_t /*priority*/) { return -1; }
+  virtual void Place3d(int32_t /*flash*/, const float (& /*position*/)[3], const float (& /*rotation*/)[3],
+                       const float (& /*scale*/)[3]) {}
 
  private:
   int32_t next_ = 0;
