@@ -68,6 +68,8 @@
 #include "writers/srd_writer.h"
 #include "message_window_textures.h"
 #include "backlog_textures.h"
+#include "trial_panic_textures.h"
+#include "trial_rebuttal_hud_textures.h"
 
 namespace {
 
@@ -323,5 +325,7 @@ int main(int argc, char** argv) {
   write_all(TrialChoiceContainers());
   write_all(MessageWindowContainers());
   write_all(BacklogContainers());
+  write_all(TrialPanicContainers());
+  write_all(TrialRebuttalHudContainers());
   return results ? 0 : 1;
 }
