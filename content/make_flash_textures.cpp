@@ -73,6 +73,8 @@
 #include "backlog_textures.h"
 #include "key_item_textures.h"
 #include "dig_textures.h"
+#include "trial_panic_textures.h"
+#include "trial_rebuttal_hud_textures.h"
 
 namespace {
 
@@ -330,5 +332,7 @@ int main(int argc, char** argv) {
   write_all(BacklogContainers());
   write_all(KeyItemContainers());
   results = results && WriteDigTextures(dir);
+  write_all(TrialPanicContainers());
+  write_all(TrialRebuttalHudContainers());
   return results ? 0 : 1;
 }

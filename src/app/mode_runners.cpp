@@ -7,6 +7,7 @@
 #include "menus/title_menu.h"
 #include "postprocess/fade_screen_manager.h"
 #include "save/save_data.h"
+#include "shell/game_server.h"
 #include "shell/mode_dispatcher.h"
 #include "trial/trial_result_viewer.h"
 
@@ -84,6 +85,16 @@ bool GameModeService::RunMode(int32_t mode) {
 }
 
 bool GameModeService::HasRunner(int32_t mode) { return mode >= 0 && mode < kGameModeCount; }
+
+void GameModeService::ResetViews() {
+  GameServer* server = GameServer::GetInstance();
+  if (server == nullptr) return;
+  GameViewCaptures& views = server->captures();
+  views.DisableViewTargets();
+  for (int32_t view = 0; view < kGameFrameViewCount; ++view) views.DestroyViewTarget(view);
+  views.UnfreezeScreen();
+  server->ResetViewPostprocess();
+}
 
 void GameModeService::BeforeDebugMenu() { FadeScreenManager::GetInstance()->RestartFadeOut(60.0f); }
 

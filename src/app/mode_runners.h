@@ -41,6 +41,9 @@ class GameModeService : public IModeDispatcherService {
  public:
   bool RunMode(int32_t mode) override;
   bool HasRunner(int32_t mode) override;
+  // Before each mode: view targets off, the targets of views 0-2 given back,
+  // the screen unfrozen and the views' postprocess chains cleared (posted).
+  void ResetViews() override;
   void BeforeDebugMenu() override;
   bool Stopping() override;
 };

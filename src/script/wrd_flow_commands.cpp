@@ -20,6 +20,7 @@
 #include "save/save_data.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_handler_table.h"
+#include "script/wrd_screen_mode.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_work_variables.h"
 #include "script/wrd_world_commands.h"
@@ -385,8 +386,8 @@ int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char
   } else if (std::strcmp(name, "wkMode") == 0) {
     manager->Story().ApplyMode();
   } else if (std::strcmp(name, "wkScreenMode") == 0) {
-    // The view targets and the cameras of the kinema views follow the value
-    // once the screen commands come (0 one view, 1-2 two, 3-4 three).
+    // The view targets and the cameras follow the value (0 one view, 1-2 two, 3-4 three).
+    WrdApplyScreenMode(static_cast<int16_t>(value));
     return 1;
   } else if (std::strcmp(name, "wGrimbaiulMedal") == 0) {
     // The adventure screen shows the gain once it exists.

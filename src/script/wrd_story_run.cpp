@@ -18,6 +18,7 @@
 #include "script/wrd_trial_links.h"
 #include "script_vm/wrd_bounded_copy.h"
 #include "script_vm/wrd_interpreter.h"
+#include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
@@ -431,13 +432,16 @@ int32_t WrdStoryRun::UpdateResidentSwitch() {
 
 void WrdStoryRun::ResetViews() {
   // The view targets, the freeze and the views' postprocess are reset through
-  // the same posted resets the dispatcher makes before a mode.
+  // the same posted resets the dispatcher makes before a mode; the story's
+  // scenes draw in view 0, which keeps a target.
   GetModeDispatcherService().ResetViews();
+  if (GameServer* server = GameServer::GetInstance()) server->captures().CreateViewTarget(0);
   if (CameraManager* cameras = CameraManager::GetInstance()) cameras->SetAllCamerasEnabled(true);
 }
 
 void WrdStoryRun::ResetScreenLayout() {
   GetModeDispatcherService().ResetViews();
+  if (GameServer* server = GameServer::GetInstance()) server->captures().CreateViewTarget(0);
   manager_.SetFlag(WrdScriptManager::kFlagPlayerControl, 0);
 }
 

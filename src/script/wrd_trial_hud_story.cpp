@@ -36,6 +36,10 @@ void WrdTrialHudStory::SetFiredBullet(int32_t id) {
   if (TrialController* trial = manager_.GetTrialController()) trial->fired_bullet = id;
 }
 
+void WrdTrialHudStory::RestoreOffscreenViews() {
+  if (TrialController* trial = manager_.GetTrialController()) trial->SetOffscreenViews(0);
+}
+
 void WrdTrialHudStory::JumpToLabel(const char* label) {
   // A line the log shows and scripted input can wait on.
   char line[64];

@@ -18,6 +18,9 @@ class WrdTrialHudStory final : public GameTrialHudStory {
   int32_t DebateBullet(int32_t i) const override { return HeldBullet(i); }
   int32_t RightBullet() const override;
   void SetFiredBullet(int32_t id) override;
+  // The panic debate's cylinder, once its loading effect starts: the lanes
+  // leave their one full-screen view for their own three.
+  void RestoreOffscreenViews() override;
   void JumpToLabel(const char* label) override;
   void AllowMenus(bool on) override;
   int32_t ChapterNumber() const override;

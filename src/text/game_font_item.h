@@ -93,6 +93,13 @@ class GameFontItem {
   // Lines stand this many line heights apart (plus the pitch); 1 (the
   // default) is the printer's own spacing.
   void SetLineSpacing(float spacing) { line_spacing_ = spacing; }
+  // The flash item's scale pair (the text scroll box's, 1.0 and 7.0 there):
+  // its letter and line pitch, as SetPitch.
+  void SetScalePair(float x, float y) { SetPitch(x, y); }
+  // A caller's value kept with the item for the next draw (the scroll box
+  // gives 0); printing reads nothing of it.
+  void SetParameter(int32_t value) { parameter_ = value; }
+  int32_t GetParameter() const { return parameter_; }
 
   float GetSize() const { return size_; }
   uint32_t GetCornerColor(int32_t corner) const { return corner_colors_[corner & 3]; }
@@ -183,6 +190,7 @@ class GameFontItem {
   int32_t visible_flags_ = 1;
   float wrap_width_ = 0.0f;
   float line_spacing_ = 1.0f;
+  int32_t parameter_ = 0;
   std::u16string wrapped_;  // the wrapped text of the last draw (window thread)
 };
 

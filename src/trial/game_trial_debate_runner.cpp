@@ -137,9 +137,10 @@ void GameTrialDebateRunner::Present(int32_t lane, int32_t statement, int32_t /*p
   if (!_Running() || lane < 0 || lane >= kLanes || statement < 0 || statement >= kStatements) return;
   Lane& l = lanes_[lane];
   const int32_t text = l.text_index[statement];
-  // Kinds 0 and 3 share one statement table; the panic's lanes read the first set's.
-  const int32_t kind = mode_ == NonstopDebate::kMassPanic ? 1 : 0;
-  const TrialStatementTable* table = trial_.GetStatementTable(kind, 0);
+  // Kinds 0 and 3 share one statement table; each panic lane reads its own
+  // set, which the story's text command of that lane filled.
+  const bool panic = mode_ == NonstopDebate::kMassPanic;
+  const TrialStatementTable* table = trial_.GetStatementTable(panic ? 1 : 0, panic ? lane : 0);
   if (table == nullptr || text < 0 || text >= kTexts || text >= table->count) {
     KtLog(KtLogLevel::kWarning, "trial runner: statement %d of lane %d names text %d, which the story lacks; shown empty",
           statement, lane, text);

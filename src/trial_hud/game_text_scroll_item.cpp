@@ -28,7 +28,8 @@ void GameTextScrollItem::Draw(int32_t item, const Look& look) {
   font->SetColor(look.rgba[0], look.rgba[1], look.rgba[2], look.rgba[3]);
   font->SetAlpha(look.rgba[3]);
   // The box's scale pair is the item's character and line pitch.
-  font->SetPitch(look.scale[0], look.scale[1]);
+  font->SetScalePair(look.scale[0], look.scale[1]);
+  font->SetParameter(0);
   font->SetPriority(look.priority);
   font->SetPosition(look.x, look.y);
   font->SetVisible(true);

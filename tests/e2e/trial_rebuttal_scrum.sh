@@ -31,4 +31,7 @@ done
 grep -q "LOC 18$\|LOC 30$\|LOC 23$" "$work/out" && fail "a branch nobody played for ran: $(tail -20 "$work/out")"
 grep -qi "error: .*\(trial\|rebuttal\|scrum\|debate\)" "$work/err" &&
   fail "the trial reported an error: $(grep "error: " "$work/err")"
+# Every screen the rebuttal showdown loads is in the sample.
+missing="$(sed -n '/trial: request 2 (rebuttal)/,/trial: request 4/p' "$work/err" | grep "does not exist")"
+[ -z "$missing" ] || fail "the rebuttal showdown loads what the sample lacks: $missing"
 echo "rebuttal showdown and scrum debate timed out: ok"

@@ -82,11 +82,44 @@ TEST_F(GameFontItemWrapTest, LineSpacingSetsTheGapBetweenLines) {
   }
 }
 
+// The scroll box's scale pair reaches the printer as the letter and line
+// pitch: it widens the lines and parts them; the parameter changes nothing
+// printed.
+TEST_F(GameFontItemWrapTest, TheScalePairIsTheLetterAndLinePitch) {
+  struct Case {
+    const char16_t* text;
+    float pair[2];
+    int32_t parameter;
+    float width, height;
+  } cases[] = {
+      {u"AAA", {0.0f, 0.0f}, 0, 30.0f, 16.0f},
+      {u"AAA", {1.0f, 7.0f}, 0, 32.0f, 16.0f},         // the box's pair: a pitch between letters
+      {u"AAA\nBB", {1.0f, 7.0f}, 0, 32.0f, 39.0f},    // lines a pitch apart
+      {u"AAA\nBB", {0.0f, 20.0f}, 0, 30.0f, 52.0f},
+      {u"AAA\nBB", {1.0f, 7.0f}, 12345, 32.0f, 39.0f},  // the parameter is only kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pair " << c.pair[0] << ", " << c.pair[1] << " parameter " << c.parameter);
+    item_.SetText(c.text);
+    item_.SetScalePair(c.pair[0], c.pair[1]);
+    item_.SetParameter(c.parameter);
+    Draw();
+    float x = -1.0f, y = -1.0f;
+    item_.GetPitch(&x, &y);
+    EXPECT_EQ(x, c.pair[0]);
+    EXPECT_EQ(y, c.pair[1]);
+    EXPECT_EQ(item_.GetParameter(), c.parameter);
+    EXPECT_FLOAT_EQ(item_.GetWidth(), c.width);
+    EXPECT_FLOAT_EQ(item_.GetTextHeight(), c.height);
+  }
+}
+
 TEST_F(GameFontItemWrapTest, ANewItemNeitherWrapsNorSpaces) {
   GameFontItemFlash fresh(3);
   EXPECT_EQ(fresh.GetWrapWidth(), 0.0f);
   EXPECT_EQ(fresh.GetLineSpacing(), 1.0f);
   EXPECT_EQ(fresh.GetTextHeight(), 0.0f);  // nothing laid out yet
+  EXPECT_EQ(fresh.GetParameter(), 0);
 }
 
 }  // namespace

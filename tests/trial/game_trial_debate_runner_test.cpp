@@ -162,3 +162,47 @@ TEST_F(GameTrialDebateRunnerTest, DebatesItDoesNotRunTakeTheStandInsRoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panic debate's three lanes, two statements each; the story fills one
+// statement set a lane, each with its own texts 0 and 1.
+TEST_F(GameTrialDebateRunnerTest, EachPanicLaneFliesTheTextsOfItsOwnSet) {
+  const char16_t* const texts[TrialController::kPanicLanes][2] = {
+      {u"Left A", u"Left B"}, {u"Top A", u"Top B"}, {u"Foot A", u"Foot B"}};
+  for (int32_t lane = 0; lane < TrialController::kPanicLanes; ++lane) {
+    TrialDebateArea& area = trial.PanicLane(lane);
+    area.count = 2;
+    area.time_limit = 20;
+    for (int32_t i = 0; i < 2; ++i) {
+      area.statements[i] = TrialStatementData{};
+      area.statements[i].text_index = i;
+      area.statements[i].answer_bullet = -1;
+      area.statements[i].duration = 60.0f;
+    }
+    TrialStatementTable* table = trial.GetStatementTable(1, lane);
+    ASSERT_NE(table, nullptr);
+    q7test::FillStatementTable(table, {texts[lane][0], texts[lane][1]});
+  }
+  trial.phase = 40;
+  runner.Start(TrialDebateRunner::kNonstop, NonstopDebate::kMassPanic);
+  for (int32_t i = 0; i < 40 && !runner.IsReady(TrialDebateRunner::kNonstop); ++i) runner.Update();
+  ASSERT_TRUE(runner.IsReady(TrialDebateRunner::kNonstop));
+  struct Case {
+    int32_t lane, statement;
+  } cases[] = {{2, 1}, {0, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lane " << c.lane << " statement " << c.statement);
+    runner.Present(c.lane, c.statement, 0);
+    const DebateStatement* flying = nullptr;
+    for (int32_t slot = 0; slot < StatementBoard::kSlots; ++slot) {
+      const DebateStatement* s = OnBoard(slot);
+      if (s != nullptr && s->text != nullptr && s->text->length > 0 &&
+          std::u16string(s->text->text) == texts[c.lane][c.statement])
+        flying = s;
+    }
+    EXPECT_NE(flying, nullptr) << "the lane's own text is not on the board";
+  }
+}
+
+}  // namespace

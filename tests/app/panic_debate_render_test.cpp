@@ -1,0 +1,121 @@
+// Chapter 1's panic debate in the whole game, headless on lavapipe over the
+// sample game's data: Veska's line passes in auto mode, and once the three
+// lanes speak in their own views (the cylinder's loading effect has ended
+// the one full-screen view), the dividers stand where the split views put
+// them, every debate HUD package has loaded and the debate has run three of
+// its thirty seconds, the logic holds still and the frame is compared with a
+// golden: the two dividers meeting at the screen's foot (one view on the
+// left, two on the right), the timer, hearts and stars, the cylinder and the
+// aiming cursor. The lanes' lines draw into their views' own targets, which
+// the frame does not show (the split views are not composited yet), and the
+// courtroom has no models yet: both leave the views black.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <vector>
+
+#include "flash/game_flash_manager.h"
+#include "script/wrd_script_manager.h"
+#include "shell/logic_frame_pacer.h"
+#include "shell/mode_dispatcher.h"
+#include "support/golden_image.h"
+#include "support/temp_folder.h"
+#include "support/whole_game_run.h"
+#include "trial/trial_controller.h"
+#include "trial/trial_split_view.h"
+#include "trial_hud/trial_hud.h"
+#include "trial_hud/trial_status_hud.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The controller's state while the panic runner runs.
+constexpr int32_t kPanicRunning = 40;
+// The debate HUD's divider and its copy.
+constexpr int32_t kSecondDivider = 57;
+// The debate's time left when the picture is taken (logic frames: 27 of its
+// 30 seconds): the debate's own clock, the same picture on every run.
+constexpr float kShotTimeLeft = 27.0f * 60.0f;
+
+enum Phase : int32_t { kToTheDebate = 0, kShot = 1, kDone = 2 };
+std::atomic<int32_t> g_phase{kToTheDebate};
+
+bool HudLoaded(TrialHud& hud) {
+  DebateHud& debate = hud.Debate();
+  for (int32_t e = 0; e < DebateHud::kElementCount; ++e) {
+    const int32_t state = debate.GetState(e);
+    if (state >= 1 && state <= 4) return false;
+  }
+  return debate.GetState(DebateHud::kPanicLine) == DebateHud::kLineShown &&
+         debate.GetState(kSecondDivider) == DebateHud::kLineShown;
+}
+
+// The status HUD's timer is shown and its label has played to its stop (it
+// comes in once the debate's intro has ended, apart from the lanes).
+bool TimerSettled(TrialHud& hud) {
+  const TrialStatusHud& status = hud.Status();
+  if (status.GetTimerShown() == 0 || status.GetState(TrialStatusHud::kTimer) != 4) return false;
+  const int32_t slot = status.GetSlot(TrialStatusHud::kTimer);
+  return slot >= 0 && GameFlashManager::GetSlots().IsPlayEnd(slot);
+}
+
+// Every lane speaks its first statement in its own view, the views settled.
+bool LanesInTheirViews(TrialController& trial) {
+  if (trial.phase != kPanicRunning) return false;
+  TrialSplitView& views = trial.GetSplitView();
+  if (views.offscreen_views != 0 || views.GetTween() != 0) return false;
+  for (int32_t lane = 0; lane < TrialController::kPanicLanes; ++lane) {
+    if (trial.PanicLane(lane).cursor != 0) return false;
+  }
+  return true;
+}
+
+void StoryFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  if (manager == nullptr || g_phase != kToTheDebate) return;
+  TrialController* trial = manager->GetTrialController();
+  TrialHud* hud = manager->GetTrialHud();
+  if (trial == nullptr || hud == nullptr) return;
+  // Nobody presses a button: Veska's line passes in auto mode.
+  manager->SetAutoMode(1);
+  if (!LanesInTheirViews(*trial) || hud->Status().GetTimerValue() > kShotTimeLeft) return;
+  // Everything has come in well before: a later picture would show another time and fail.
+  if (!HudLoaded(*hud) || !TimerSettled(*hud)) return;
+  g_phase = kShot;
+  // The logic holds still until the picture is taken.
+  while (g_phase == kShot && !GetModeDispatcherService().Stopping()) WaitNextFrame();
+}
+
+TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
+  const q7test::TempFolder folder("q7_panic_debate");
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  WrdScriptManager::SetFrameWait(&StoryFrame);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_panic");
+  ASSERT_TRUE(game->started());
+  game->Start();
+  std::vector<uint8_t> picture;
+  int32_t width = 0, height = 0;
+  q7test::RunSampleGameFrames(
+      game, [] { return g_phase == kDone; }, [] { return g_phase == kShot; },
+      [&](std::vector<uint8_t> shot, int32_t w, int32_t h) {
+        picture = std::move(shot);
+        width = w;
+        height = h;
+        g_phase = kDone;
+        RequestQuit();
+      });
+  game->ShutDown();
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_EQ(g_phase.load(), kDone) << "the panic debate's lanes never spoke in three views under a loaded HUD";
+  ASSERT_FALSE(picture.empty());
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  EXPECT_TRUE(q7test::MatchesGolden("panic_debate_dividers", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), picture.data(), golden));
+}
+
+}  // namespace
