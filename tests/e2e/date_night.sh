@@ -15,6 +15,8 @@ run_sample_game 500 --gpu vulkan --frames 2400 --script vodeza/vodeza_night \
   --screenshot "$work/night.png" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
 grep -q "error: " "$work/err" && fail "an error: $(grep "error: " "$work/err")"
 grep -i "warning: .*\.ktc\|warning: .*\.png" "$work/err" >"$work/missing" && fail "missing: $(cat "$work/missing")"
+# The HUD reads the held tickets every frame: the sample has their row.
+grep -F "no row" "$work/err" | sort | uniq -c >"$work/norow" && [ -s "$work/norow" ] && fail "rows missing: $(cat "$work/norow")"
 grep -qF "date answers: choosing" "$work/err" || fail "the answers never came: $(tail -40 "$work/err")"
 # The panel's lower left, under the line's text and clear of the answers.
 "$png_check" "$work/night.png" 1920 1080 174 185 224 255 300 990 30 >"$work/check" 2>&1 ||
