@@ -466,6 +466,21 @@ dig_packages() {
 }
 dig_packages
 
+# The harbour's stage package model/bg/HARBOUR.KTC (the prologue's quay): every
+# models/*.desc built by "q7tool model build", each read back through the model
+# set-up by "model dump" (a model that does not read back fails the build).
+stage_models() {
+  local dir="$work/stage_HARBOUR" desc name
+  mkdir -p "$dir" "$shared/model/bg"
+  for desc in "$content"/models/*.desc; do
+    name="$(basename "$desc" .desc)"
+    "$q7tool" model build "$desc" "$dir/$name.srd"
+    "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
+  done
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/HARBOUR.KTC"
+}
+stage_models
+
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"
 for desc in "$content"/sound/*.acb.txt; do

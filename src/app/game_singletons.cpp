@@ -40,6 +40,7 @@
 #include "text/game_font_sprite_manager.h"
 #include "text/game_pad_icon.h"
 #include "trial/saiban_manager.h"
+#include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
 
@@ -230,6 +231,10 @@ void CreateGameSingletons() {
   InstallLogicFrameServices();
   FadeScreenManager::SetCapture(&g_fade_capture);
   ExperianceDataTable::SetReceiver(&g_experience);
+  // The stage's engine model is stepped and drawn by its task; the stage is
+  // made here, before the logic thread that loads stages runs.
+  if (BgModel* stage = BgModel::GetInstance(); stage != nullptr && GetTaskRoot() != nullptr)
+    new (std::nothrow) BgStageModelTask(GetTaskRoot(), stage->GetStageModel());
 }
 
 void InitAfterResidentLoad() {

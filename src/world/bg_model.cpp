@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/file.h"
+#include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
 
@@ -81,6 +82,7 @@ bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const 
 }
 
 void BgModel::_Release() {
+  stage_model_.Release();  // before the package whose resource files it uses
   ReleasePackage(package_path_);
   package_path_[0] = '\0';
   for (BgModelStageObject*& object : objects_) {
@@ -153,6 +155,7 @@ void BgModel::_Poll() {
     state_ = kStateFailed;
   } else if (packages->IsLoaded(package_path_)) {
     state_ = kStateLoaded;
+    if (const PackageIndex* package = packages->Find(package_path_)) stage_model_.Make(*package);
   }
 }
 

@@ -8,15 +8,18 @@
 // The stage's package is "model/bg/<map>_<L>.KTC" (L the language word) or,
 // when the game has no such file, "model/bg/<map>.KTC", loaded through the
 // package manager. A map whose stage the game's data does not hold at all
-// counts as loaded at once with an empty stage (the sample game has no stage
-// models yet). A package that cannot load is a failed load: it stays failed,
+// counts as loaded at once with an empty stage (the sample game has a stage
+// only for the harbour). A package that cannot load is a failed load: it stays failed,
 // with GetLoadError naming it, until the next LoadStage or the unload, and
 // IsLoadFinished stays false, so a waiting caller must ask HasLoadFailed.
 //
-// Logic thread only; the drawing of the stage comes with the model renderer.
+// Logic thread only. Once the package has loaded, its resource files make the
+// stage's engine model (GetStageModel), which BgStageModelTask steps and draws
+// on the window thread.
 #include <cstdint>
 
 #include "kernel/lazy_singleton.h"
+#include "world/bg_stage_model.h"
 #include "world/chara_model_manager.h"
 
 // One animated object of the stage.
@@ -117,7 +120,10 @@ class BgModel : public KtLazySingleton<BgModel> {
   int32_t GetSelectedLightSet(int32_t group) const;
 
   // Shown or hidden, its postprocess preset on or off (the renderer applies them).
-  void SetVisible(bool on) { visible_ = on; }
+  void SetVisible(bool on) {
+    visible_ = on;
+    stage_model_.SetShown(on);
+  }
   bool IsVisible() const { return visible_; }
   void SetPostProcessEnabled(bool on) { post_process_ = on; }
   bool IsPostProcessEnabled() const { return post_process_; }
@@ -136,6 +142,10 @@ class BgModel : public KtLazySingleton<BgModel> {
   void ClearPositionPoints() { point_count_ = 0; }
   int32_t GetPositionPointCount() const { return point_count_; }
   static bool LookupPositionPoint(int32_t key, CharaPoint* out);
+
+  // The engine model of the loaded stage's package (made when the package has
+  // loaded, dropped with it), which the stage's draw task steps and draws.
+  BgStageModel& GetStageModel() { return stage_model_; }
 
   BgModel(const BgModel&) = delete;
   BgModel& operator=(const BgModel&) = delete;
@@ -167,4 +177,5 @@ class BgModel : public KtLazySingleton<BgModel> {
   };
   PositionPoint points_[kPositionPointCount] = {};
   int32_t point_count_ = 0;
+  BgStageModel stage_model_;
 };

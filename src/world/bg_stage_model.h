@@ -1,0 +1,69 @@
+#pragma once
+// BgStageModel: the engine model of the stage shown, made from every
+// resource file of the stage's package (each model of the stage is one .srd).
+// The stage (logic thread) makes it when its package has loaded and drops it
+// with the package; the stage's draw task (window thread) steps its animation
+// once a frame and draws its scene trees in the opaque pass of each drawn
+// view. A lock keeps the two threads apart: the model is never dropped while
+// it is stepped or drawn.
+//
+// The meshes are drawn by the model's mesh drawer; until the drawing side
+// sets one, the do-nothing drawer draws nothing.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "kernel/task.h"
+
+class Kt2Model;
+class Kt2IModelMeshDrawer;
+class PackageIndex;
+
+class BgStageModel {
+ public:
+  BgStageModel() = default;
+  ~BgStageModel() { Release(); }
+  BgStageModel(const BgStageModel&) = delete;
+  BgStageModel& operator=(const BgStageModel&) = delete;
+
+  // Makes the model of the package's resource files (the one before goes);
+  // false when the package holds no model blocks. Logs "stage model: N meshes".
+  bool Make(const PackageIndex& package);
+  void Release();
+  bool HasModel();
+  uint32_t GetMeshCount();
+
+  // Shown or hidden with the stage.
+  void SetShown(bool on) { shown_.store(on, std::memory_order_relaxed); }
+  // The drawer handed to every model made from now on (null: the do-nothing one).
+  void SetMeshDrawer(Kt2IModelMeshDrawer* drawer);
+
+  // One frame of the model's animation, then its world matrices.
+  void Step();
+  // Its scene trees with mask set 1 (every mask group on) into the current pass.
+  void Draw();
+
+ private:
+  std::mutex lock_;
+  Kt2Model* model_ = nullptr;
+  Kt2IModelMeshDrawer* drawer_ = nullptr;
+  std::atomic<bool> shown_{true};
+};
+
+// The stage model's task: phase 2 steps the model, phase 3's opaque pass
+// (pass 2, the view's OPAQ node current) draws it.
+class BgStageModelTask final : public KtTask {
+ public:
+  BgStageModelTask(KtTask* parent, BgStageModel& stage) : KtTask(parent, "BgStageModel"), stage_(stage) {}
+
+  using KtTask::PrePhase2;
+  using KtTask::PrePhase3;
+  void PrePhase2() override { stage_.Step(); }
+  void PrePhase3(int32_t pass) override {
+    if (pass == kOpaquePass) stage_.Draw();
+  }
+
+ private:
+  static constexpr int32_t kOpaquePass = 2;
+  BgStageModel& stage_;
+};

@@ -1,0 +1,148 @@
+// The stage's engine model: made from every model container of a stage
+// package, stepped (its animation turns a node) and drawn through the model's
+// mesh drawer, dropped on release; a package without model blocks makes none.
+#include "world/bg_stage_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "files/package_index.h"
+#include "kernel/heap.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_node_drawer.h"
+#include "model/kt2_model_scene_tree.h"
+#include "resource/model_data.h"
+#include "platform/thread.h"
+#include "resource/resource_install.h"
+#include "support/job_server_fixture.h"
+#include "support/package_fixture.h"
+#include "writers/ktc_writer.h"
+#include "writers/model_description.h"
+
+namespace {
+
+using q7test::KtcFile;
+
+class RecordingDrawer : public Kt2IModelMeshDrawer {
+ public:
+  void DrawMesh(KtEnv*, Kt2ModelMesh*, const Kt2ModelSceneTree&, const Kt2ModelSceneTreeNode& node,
+                const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord&) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    names.push_back(node.source->name);
+    if (names.back() == "board") board_world = matrices.world;
+  }
+  std::vector<std::string> names;
+  KtMatrix board_world{};
+
+ private:
+  std::mutex lock_;
+};
+
+class BgStageModelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(EnsureTestJobServer(), nullptr);
+    KtResourceInstall();
+  }
+  void TearDown() override {
+    stage_.Release();
+    for (PackageIndex* index : indexes_) {
+      index->Release();
+      KtHeapFree(index);
+    }
+    KtResourceUninstall();
+  }
+
+  static void AddModel(KtcNode* root, const std::string& name, const std::string& description) {
+    SrdImages images;
+    std::string error;
+    ASSERT_TRUE(BuildModelFromDescription(description, "", nullptr, &images, &error)) << error;
+    root->children.push_back(KtcFile(name + ".srd", images.srd, KtcStorage::kStored));
+    if (!images.srdv.empty()) root->children.push_back(KtcFile(name + ".srdv", images.srdv, KtcStorage::kStored));
+    if (!images.srdi.empty()) root->children.push_back(KtcFile(name + ".srdi", images.srdi, KtcStorage::kStored));
+  }
+
+  PackageIndex* Load(const KtcNode& root) {
+    std::string error;
+    images_.emplace_back();
+    EXPECT_TRUE(KtcWrite(root, KtcWriterOptions(), &images_.back(), nullptr, &error)) << error;
+    PackageIndex* index = PackageIndex::Build(images_.back().data(), images_.back().size(), "model/bg/QUAY.KTC", 0);
+    if (index == nullptr) return nullptr;
+    indexes_.push_back(index);
+    for (int i = 0; i < 5000 && !index->AreCopyJobsDone(); ++i) platform::SleepMilliseconds(1);
+    index->StartResourceJobs();
+    for (int i = 0; i < 5000 && !index->AreResourceJobsDone(); ++i) platform::SleepMilliseconds(1);
+    return index;
+  }
+
+  BgStageModel stage_;
+  std::vector<std::vector<uint8_t>> images_;
+  std::vector<PackageIndex*> indexes_;
+};
+
+TEST_F(BgStageModelTest, EveryModelOfThePackageIsDrawnAndTheAnimationTurnsItsNode) {
+  KtcNode root;
+  root.directory = true;
+  AddModel(&root, "floor", "mesh paving plane 4 4\ntree floor\nnode floor_root mesh paving\n");
+  AddModel(&root, "lamp", R"(mesh pole box 0.2 3 0.2
+mesh sign plane 1 0.5
+tree lamp
+node lamp_root mesh pole
+node board parent lamp_root translate 0 1 0 mesh sign
+animation 40
+key board 0 rotate 0 0 0
+key board 40 rotate 0 180 0
+key board 0 translate 0 1 0
+key board 40 translate 0 1 0
+)");
+  root.children.push_back(KtcFile("notes.txt", std::vector<uint8_t>(10, 'x'), KtcStorage::kStored));
+  PackageIndex* package = Load(root);
+  ASSERT_NE(package, nullptr);
+
+  RecordingDrawer drawer;
+  stage_.SetMeshDrawer(&drawer);
+  ASSERT_TRUE(stage_.Make(*package));
+  EXPECT_EQ(stage_.GetMeshCount(), 3u);
+  stage_.Step();
+  stage_.Draw();
+  std::vector<std::string> names = drawer.names;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"board", "floor_root", "lamp_root"}));
+  // One frame in, the sign has turned by 4.5 degrees about y; twenty frames in, by 90.
+  EXPECT_NEAR(drawer.board_world.m[0][0], 0.99692f, 1e-4f);
+  for (int frame = 1; frame < 20; ++frame) stage_.Step();
+  drawer.names.clear();
+  stage_.Draw();
+  EXPECT_NEAR(drawer.board_world.m[0][0], 0.0f, 1e-3f);
+  EXPECT_NEAR(drawer.board_world.m[3][1], 1.0f, 1e-4f);
+
+  // Hidden with the stage, nothing is drawn; released, nothing is left.
+  stage_.SetShown(false);
+  drawer.names.clear();
+  stage_.Draw();
+  EXPECT_TRUE(drawer.names.empty());
+  stage_.SetShown(true);
+  stage_.Release();
+  EXPECT_FALSE(stage_.HasModel());
+  stage_.Step();
+  stage_.Draw();
+  EXPECT_TRUE(drawer.names.empty());
+}
+
+TEST_F(BgStageModelTest, APackageWithoutModelBlocksMakesNoModel) {
+  KtcNode root;
+  root.directory = true;
+  root.children.push_back(KtcFile("notes.txt", std::vector<uint8_t>(10, 'x'), KtcStorage::kStored));
+  PackageIndex* package = Load(root);
+  ASSERT_NE(package, nullptr);
+  EXPECT_FALSE(stage_.Make(*package));
+  EXPECT_FALSE(stage_.HasModel());
+  EXPECT_EQ(stage_.GetMeshCount(), 0u);
+}
+
+}  // namespace
