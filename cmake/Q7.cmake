@@ -104,21 +104,27 @@ function(_q7_add_test_executable target label environment)
     PROPERTIES LABELS ${label} ENVIRONMENT "${environment}")
 endfunction()
 
-# q7_add_shader_set(<target> LIST <list> SOURCE_DIR <dir> OUTPUT <cpp>
-#                   [INCLUDE_DIRS dirs...] [DEPENDS files...] [PACK_ARGS args...])
+# q7_add_shader_set(<target> LIST <list> SOURCE_DIR <dir> OUTPUT <cpp> [STAGES <letters>]
+#                   [INCLUDE_DIRS dirs...] [DEPENDS files...] [PACK_ARGS args...]
+#                   [GLSLANG_ARGS args...])
 # Compiles each "vs"/"ps" line of a shader list (stage number name source
 # switches ...; see src/resource/builtin_shaders/README.md) from HLSL to SPIR-V
 # with glslang, then packs the modules with shader_pack into resource images
 # written as the byte arrays of <cpp>, which joins <target>'s sources. Each step
 # reruns only when its inputs change. PACK_ARGS go to shader_pack after its
 # three fixed arguments (--set with the header and tables of another set, or --game).
+# STAGES (default "vp") are the first letters of the stages compiled: "c" the
+# compute shaders, "k" vertex shaders like "v"; GLSLANG_ARGS go to glslang.
 find_program(Q7_GLSLANG glslangValidator REQUIRED)
 function(q7_add_shader_set target)
-  cmake_parse_arguments(ARG "" "LIST;SOURCE_DIR;OUTPUT" "INCLUDE_DIRS;DEPENDS;PACK_ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIST;SOURCE_DIR;OUTPUT;STAGES" "INCLUDE_DIRS;DEPENDS;PACK_ARGS;GLSLANG_ARGS" ${ARGN})
+  if(NOT ARG_STAGES)
+    set(ARG_STAGES vp)
+  endif()
   get_filename_component(_out_dir ${ARG_OUTPUT} DIRECTORY)
   file(MAKE_DIRECTORY ${_out_dir})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_LIST})
-  file(STRINGS ${ARG_LIST} _lines REGEX "^[vp]s ")
+  file(STRINGS ${ARG_LIST} _lines REGEX "^[${ARG_STAGES}]s ")
   set(_includes)
   foreach(_dir ${ARG_INCLUDE_DIRS})
     list(APPEND _includes -I${_dir})
@@ -138,18 +144,20 @@ function(q7_add_shader_set target)
         list(APPEND _defines -D${_switch})
       endforeach()
     endif()
-    if(_stage STREQUAL "vs")
-      set(_glslang_stage vert)
-    else()
+    if(_stage STREQUAL "ps")
       set(_glslang_stage frag)
+    elseif(_stage STREQUAL "cs")
+      set(_glslang_stage comp)
+    else()
+      set(_glslang_stage vert)
     endif()
     set(_spv ${_out_dir}/${_stage}${_number}.spv)
     # The GPU layer's bindings: the constant buffer at 0, samplers from 16, textures
     # from 32; semantics kept as decorations so input layouts match by name.
     add_custom_command(
       OUTPUT ${_spv}
-      COMMAND ${Q7_GLSLANG} --quiet -D -V -S ${_glslang_stage} -e main -fhlsl_functionality1 ${_defines} ${_includes}
-              --shift-sampler-binding 16 --shift-texture-binding 32 -o ${_spv} ${ARG_SOURCE_DIR}/${_source}
+      COMMAND ${Q7_GLSLANG} --quiet -D -V -S ${_glslang_stage} -e main -fhlsl_functionality1 ${ARG_GLSLANG_ARGS} ${_defines}
+              ${_includes} --shift-sampler-binding 16 --shift-texture-binding 32 -o ${_spv} ${ARG_SOURCE_DIR}/${_source}
       DEPENDS ${ARG_SOURCE_DIR}/${_source} ${ARG_DEPENDS}
       COMMENT "Compiling the shader ${_name}"
       VERBATIM)

@@ -15,36 +15,12 @@
 
 #include "kernel/random.h"
 #include "support/log_capture.h"
+#include "theory_arming_fixture.h"
 #include "trial_minigames/theory_arming_game.h"
 #include "trial_minigames/theory_arming_param.h"
 #include "writers/dat_writer.h"
 
 namespace {
-
-const char* const kFiles[] = {"theory_base",
-                              "theory_word",
-                              "theory_stage",
-                              "theory_move_pattern",
-                              "theory_move_pattern_ep6",
-                              "theory_panel_ep6",
-                              "theory_chain_common_ep6",
-                              "theory_chain_ep6",
-                              "theory_chain_anm_in_ep6",
-                              "theory_chain_anm_in_end_ep6",
-                              "theory_chain_anm_normal_ep6",
-                              "theory_chain_anm_break_ep6",
-                              "theory_chain_anm_final_ep6",
-                              "theory_enemy_effect_ep6",
-                              "chart_level1_a",
-                              "chart_level1_b",
-                              "chart_level2"};
-
-std::string ReadSample(const std::string& name) {
-  std::ifstream in(std::string(Q7_CONTENT_DIR) + "/minigame/theory_arming/theory_arming_param/" + name + ".tsv");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<uint8_t> Build(const std::string& text) {
   std::vector<uint8_t> image;
@@ -57,7 +33,7 @@ std::vector<uint8_t> Build(const std::string& text) {
 class TheoryPackageHost final : public TheoryArmingHost {
  public:
   TheoryPackageHost() {
-    for (const char* file : kFiles) texts[file] = ReadSample(file);
+    for (const char* file : q7test::kTheoryFiles) texts[file] = q7test::ReadTheorySample(file);
   }
   void Replace(const std::string& file, const std::string& from, const std::string& to) {
     std::string& text = texts[file];
