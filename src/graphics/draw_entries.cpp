@@ -1,12 +1,15 @@
 #include "graphics/draw_entries.h"
 
+#include <atomic>
 #include <cfloat>
 
 #include "graphics/env.h"
 
 namespace {
 
-int32_t g_switch[kKtDrawSwitchCount];
+// Set by the logic thread, taken by the window thread once a frame when it
+// latches them; the latched copies and their edges are the window thread's.
+std::atomic<int32_t> g_switch[kKtDrawSwitchCount];
 int32_t g_latched[kKtDrawSwitchCount];
 int32_t g_went_off[kKtDrawSwitchCount];
 
@@ -188,18 +191,20 @@ class ViewPasses {
 }  // namespace
 
 void KtSetDrawSwitch(int32_t index, int32_t value) {
-  if (index >= 0 && index < kKtDrawSwitchCount) g_switch[index] = value;
+  if (index >= 0 && index < kKtDrawSwitchCount) g_switch[index].store(value, std::memory_order_relaxed);
 }
 
 void KtResetDrawSwitches() {
   for (int32_t i = 0; i < kKtDrawSwitchCount; ++i) {
-    g_switch[i] = 1;
+    g_switch[i].store(1, std::memory_order_relaxed);
     g_latched[i] = 1;
     g_went_off[i] = 0;
   }
 }
 
-int32_t KtGetDrawSwitch(int32_t index) { return index >= 0 && index < kKtDrawSwitchCount ? g_switch[index] : 0; }
+int32_t KtGetDrawSwitch(int32_t index) {
+  return index >= 0 && index < kKtDrawSwitchCount ? g_switch[index].load(std::memory_order_relaxed) : 0;
+}
 int32_t KtGetDrawSwitchLatched(int32_t index) {
   return index >= 0 && index < kKtDrawSwitchCount ? g_latched[index] : 0;
 }
@@ -210,9 +215,10 @@ int32_t KtGetDrawSwitchWentOff(int32_t index) {
 void KtLatchDrawSwitches() {
   for (int32_t i = 0; i < kKtDrawSwitchCount; ++i) {
     g_went_off[i] = 0;
-    if (g_switch[i] != g_latched[i]) {
-      g_latched[i] = g_switch[i];
-      g_went_off[i] = g_switch[i] == 0 ? 1 : 0;
+    const int32_t value = g_switch[i].load(std::memory_order_relaxed);
+    if (value != g_latched[i]) {
+      g_latched[i] = value;
+      g_went_off[i] = value == 0 ? 1 : 0;
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/env.h"
@@ -219,6 +220,22 @@ TEST_F(DrawEntriesTest, ShadowSwitchLatchesAfterTheFrameAndClearsTheMapOnce) {
   EXPECT_EQ(KtGetDrawSwitchLatched(4), 1);
   EXPECT_EQ(KtGetDrawSwitchWentOff(4), 0);
   EXPECT_TRUE(Has(Frame(), "pass 4 CAMERA0_TRAN render stencil10 nowrite"));
+}
+
+// The logic thread sets switches while the window thread latches them (the
+// thread sanitizer flags a plain store here); the last value set is latched.
+TEST_F(DrawEntriesTest, SwitchesSetOnAnotherThreadAreLatchedWhole) {
+  KtResetDrawSwitches();
+  std::thread logic([] {
+    for (int32_t i = 0; i < 2000; ++i) KtSetDrawSwitch(5, i & 1);
+    KtSetDrawSwitch(5, 0);
+  });
+  for (int32_t i = 0; i < 2000; ++i) KtLatchDrawSwitches();
+  logic.join();
+  KtLatchDrawSwitches();
+  EXPECT_EQ(KtGetDrawSwitchLatched(5), 0);
+  EXPECT_EQ(KtGetDrawSwitch(5), 0);
+  KtResetDrawSwitches();
 }
 
 TEST_F(DrawEntriesTest, WithoutAShadowServerPassZeroStillRuns) {
