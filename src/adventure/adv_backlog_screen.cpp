@@ -6,12 +6,11 @@
 
 #include "adventure/adv_backlog.h"
 #include "adventure/adv_loaded_flash.h"
+#include "adventure/adv_report.h"
 #include "adventure/adv_ui_sound.h"
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
-#include "media/media_install.h"
-#include "platform/input_device.h"
 
 namespace {
 
@@ -41,19 +40,12 @@ bool IconPicture(const AdvBacklogEntry& entry, int32_t cosplay, char (&out)[32])
   return true;
 }
 
-// What the player can act on (and what a replay played), for scripted input
-// that waits for it, and for the verbose log.
-void Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
-}
-
 }  // namespace
 
 void AdvBacklogScreen::_ReportCursor(const char* what) {
   char event[64];
   std::snprintf(event, sizeof(event), "backlog: %s line %d of %d", what, cursor_ >= 0 ? top_ + cursor_ : -1, count_);
-  Report(event);
+  AdvReport(event);
 }
 
 bool AdvBacklogScreen::Update(const AdvInput& input) {
@@ -111,7 +103,7 @@ bool AdvBacklogScreen::Update(const AdvInput& input) {
       if (!flash_.IsPlayEnd(slot_)) break;
       Release();
       step_ = 0;
-      Report("backlog: closed");
+      AdvReport("backlog: closed");
       return true;
     default:
       return step_ == 0;
@@ -181,7 +173,7 @@ void AdvBacklogScreen::_Input(const AdvInput& input) {
     voice_ = story_.PlayVoice(voices_[cursor_]);
     char event[AdvBacklogEntry::kVoiceBytes + 32];
     std::snprintf(event, sizeof(event), "backlog: voice %s replayed", voices_[cursor_]);
-    Report(event);
+    AdvReport(event);
   }
 }
 
