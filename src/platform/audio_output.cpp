@@ -1,6 +1,5 @@
 #include "platform/audio_output.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <atomic>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+
+#include "platform/sdl_library.h"
 
 namespace platform {
 
@@ -148,13 +149,21 @@ class SdlAudioOutput final : public AudioOutput {
         std::fprintf(stderr, "q7: warning: the sound is not written to %s: %s\n", options_.wav_path.c_str(),
                      error.c_str());
     }
+    std::string why;
+    if (OpenSdlLibrary(&why) == nullptr) {
+      std::fprintf(stderr, "q7: warning: no audio output: %s\n", why.c_str());
+      render_ = nullptr;
+      user_ = nullptr;
+      tap_.Close();
+      return false;
+    }
     // Headless runs have no device: SDL's dummy driver still runs the callback in real time.
-    if (options_.dummy_driver) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (options_.dummy_driver) Sdl().SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     SilenceAlsaReports();
     if (_OpenDevice()) return true;
     if (!options_.dummy_driver) {
       // No usable device on this machine: fall back to the dummy driver.
-      SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+      Sdl().SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
       if (_OpenDevice()) return true;
     }
     render_ = nullptr;
@@ -166,9 +175,9 @@ class SdlAudioOutput final : public AudioOutput {
   void Close() override {
     if (device_ == 0) return;
     // SDL_CloseAudioDevice waits for a running callback to finish.
-    SDL_CloseAudioDevice(device_);
+    Sdl().SDL_CloseAudioDevice(device_);
     device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // The callback has stopped: the file is this thread's now.
     if (tap_.IsOpen() && !tap_.Close())
       std::fprintf(stderr, "q7: warning: the sound written to %s is incomplete\n", options_.wav_path.c_str());
@@ -186,7 +195,7 @@ class SdlAudioOutput final : public AudioOutput {
 
  private:
   bool _OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = kAudioOutputRate;
     want.format = AUDIO_F32SYS;
@@ -198,16 +207,16 @@ class SdlAudioOutput final : public AudioOutput {
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: the mixer only produces 48 kHz stereo float.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
-    const char* name = SDL_GetCurrentAudioDriver();
+    const char* name = Sdl().SDL_GetCurrentAudioDriver();
     std::strncpy(driver_, name != nullptr ? name : "", sizeof(driver_) - 1);
     driver_[sizeof(driver_) - 1] = '\0';
     _NameDevice();
-    SDL_PauseAudioDevice(device_, 0);
+    Sdl().SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
@@ -216,11 +225,11 @@ class SdlAudioOutput final : public AudioOutput {
     device_name_[0] = '\0';
     char* name = nullptr;
     SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr) {
+    if (Sdl().SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr) {
       std::strncpy(device_name_, name, sizeof(device_name_) - 1);
-      SDL_free(name);
-    } else if (SDL_GetNumAudioDevices(0) > 0) {
-      const char* first = SDL_GetAudioDeviceName(0, 0);
+      Sdl().SDL_free(name);
+    } else if (Sdl().SDL_GetNumAudioDevices(0) > 0) {
+      const char* first = Sdl().SDL_GetAudioDeviceName(0, 0);
       std::strncpy(device_name_, first != nullptr ? first : "", sizeof(device_name_) - 1);
     }
     device_name_[sizeof(device_name_) - 1] = '\0';

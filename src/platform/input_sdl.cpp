@@ -4,9 +4,9 @@
 // and mouse buttons held, the cursor, its motion and the wheel. The polls copy
 // that state under the lock. Lock order: SDL's joystick lock, then ours; ours
 // is never held while SDL is called.
-#include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -14,6 +14,7 @@
 
 #include "platform/input_device.h"
 #include "platform/key_table.h"
+#include "platform/sdl_library.h"
 
 namespace platform {
 namespace {
@@ -75,24 +76,25 @@ class SdlInputDevice final : public InputDevice {
  public:
   ~SdlInputDevice() override {
     if (!started_) return;
-    SDL_DelEventWatch(&SdlInputDevice::_Watch, this);
-    SDL_LockJoysticks();
+    Sdl().SDL_DelEventWatch(&SdlInputDevice::_Watch, this);
+    Sdl().SDL_LockJoysticks();
     for (Record& record : records_)
-      if (record.controller != nullptr) SDL_GameControllerClose(record.controller);
-    SDL_UnlockJoysticks();
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+      if (record.controller != nullptr) Sdl().SDL_GameControllerClose(record.controller);
+    Sdl().SDL_UnlockJoysticks();
+    Sdl().SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
   }
 
   bool Start(std::string* error) {
+    if (OpenSdlLibrary(error) == nullptr) return false;
     // The pads are read in the background too (the pad server neutralises
     // them while the window is inactive): a button let go meanwhile is not
     // left held when the focus comes back.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-      if (error != nullptr) *error = std::string("SDL game controllers could not start: ") + SDL_GetError();
+    Sdl().SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+      if (error != nullptr) *error = std::string("SDL game controllers could not start: ") + Sdl().SDL_GetError();
       return false;
     }
-    SDL_AddEventWatch(&SdlInputDevice::_Watch, this);
+    Sdl().SDL_AddEventWatch(&SdlInputDevice::_Watch, this);
     started_ = true;
     return true;
   }
@@ -104,25 +106,25 @@ class SdlInputDevice final : public InputDevice {
 
   bool RescanPads() override {
     bool failed = false;
-    SDL_LockJoysticks();
+    Sdl().SDL_LockJoysticks();
     // Pads that left give their controller back; their records stay theirs.
     for (Record& record : records_) {
-      if (record.controller == nullptr || SDL_GameControllerGetAttached(record.controller)) continue;
-      SDL_GameControllerClose(record.controller);
+      if (record.controller == nullptr || Sdl().SDL_GameControllerGetAttached(record.controller)) continue;
+      Sdl().SDL_GameControllerClose(record.controller);
       record.controller = nullptr;
       std::lock_guard<std::mutex> hold(lock_);
       record.present = false;
       record.id = -1;
     }
-    const int count = SDL_NumJoysticks();
+    const int count = Sdl().SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
-      if (!SDL_IsGameController(i)) continue;
-      const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+      if (!Sdl().SDL_IsGameController(i)) continue;
+      const SDL_JoystickID id = Sdl().SDL_JoystickGetDeviceInstanceID(i);
       if (_FindRecord(id) >= 0) continue;
-      const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(i);
+      const SDL_JoystickGUID guid = Sdl().SDL_JoystickGetDeviceGUID(i);
       const int32_t slot = _FreeRecord(guid);
       if (slot < 0) break;  // four pads already: the rest are not opened
-      SDL_GameController* controller = SDL_GameControllerOpen(i);
+      SDL_GameController* controller = Sdl().SDL_GameControllerOpen(i);
       if (controller == nullptr) {
         failed = true;
         continue;
@@ -131,21 +133,21 @@ class SdlInputDevice final : public InputDevice {
       record.controller = controller;
       record.guid = guid;
       record.used = true;
-      record.kind = PadKindOf(SDL_GameControllerGetVendor(controller), SDL_GameControllerGetProduct(controller),
-                              IsXInputType(SDL_GameControllerGetType(controller)));
+      record.kind = PadKindOf(Sdl().SDL_GameControllerGetVendor(controller), Sdl().SDL_GameControllerGetProduct(controller),
+                              IsXInputType(Sdl().SDL_GameControllerGetType(controller)));
       PadPoll state;
       state.connected = 1;
       for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button)
-        if (SDL_GameControllerGetButton(controller, SDL_GameControllerButton(button)))
+        if (Sdl().SDL_GameControllerGetButton(controller, SDL_GameControllerButton(button)))
           state.buttons |= ButtonBit(button);
       for (int axis = 0; axis < kPadRawAxisCount; ++axis)
-        state.axes[axis] = AxisValue(axis, SDL_GameControllerGetAxis(controller, SDL_GameControllerAxis(axis)));
+        state.axes[axis] = AxisValue(axis, Sdl().SDL_GameControllerGetAxis(controller, SDL_GameControllerAxis(axis)));
       std::lock_guard<std::mutex> hold(lock_);
       record.id = id;
       record.present = true;
       record.state = state;
     }
-    SDL_UnlockJoysticks();
+    Sdl().SDL_UnlockJoysticks();
     return !failed;
   }
 
@@ -166,12 +168,12 @@ class SdlInputDevice final : public InputDevice {
       calls.swap(cursor_calls_);
       window_id = window_id_;
     }
-    SDL_Window* window = window_id != 0 ? SDL_GetWindowFromID(window_id) : nullptr;
-    if (window == nullptr) window = SDL_GetMouseFocus();
-    if (window == nullptr) window = SDL_GetKeyboardFocus();
+    SDL_Window* window = window_id != 0 ? Sdl().SDL_GetWindowFromID(window_id) : nullptr;
+    if (window == nullptr) window = Sdl().SDL_GetMouseFocus();
+    if (window == nullptr) window = Sdl().SDL_GetKeyboardFocus();
     for (const CursorCall& call : calls) _Carry(call, window);
     *reading = MouseReading{};
-    if (window != nullptr) SDL_GetWindowSize(window, &reading->client_width, &reading->client_height);
+    if (window != nullptr) Sdl().SDL_GetWindowSize(window, &reading->client_width, &reading->client_height);
     std::lock_guard<std::mutex> hold(lock_);
     reading->buttons = mouse_buttons_;
     reading->x = mouse_x_;
@@ -211,7 +213,7 @@ class SdlInputDevice final : public InputDevice {
   int32_t _FreeRecord(const SDL_JoystickGUID& guid) {
     for (int32_t i = 0; i < kPadRecordCount; ++i) {
       const Record& record = records_[i];
-      if (record.used && record.controller == nullptr && SDL_memcmp(&record.guid, &guid, sizeof(guid)) == 0) return i;
+      if (record.used && record.controller == nullptr && std::memcmp(&record.guid, &guid, sizeof(guid)) == 0) return i;
     }
     for (int32_t i = 0; i < kPadRecordCount; ++i)
       if (!records_[i].used) return i;
@@ -227,13 +229,13 @@ class SdlInputDevice final : public InputDevice {
   static void _Carry(const CursorCall& call, SDL_Window* window) {
     switch (call.kind) {
       case CursorCall::kRelative:
-        SDL_SetRelativeMouseMode(call.a != 0 ? SDL_TRUE : SDL_FALSE);
+        Sdl().SDL_SetRelativeMouseMode(call.a != 0 ? SDL_TRUE : SDL_FALSE);
         break;
       case CursorCall::kVisible:
-        SDL_ShowCursor(call.a != 0 ? SDL_ENABLE : SDL_DISABLE);
+        Sdl().SDL_ShowCursor(call.a != 0 ? SDL_ENABLE : SDL_DISABLE);
         break;
       case CursorCall::kPosition:
-        if (window != nullptr) SDL_WarpMouseInWindow(window, call.a, call.b);
+        if (window != nullptr) Sdl().SDL_WarpMouseInWindow(window, call.a, call.b);
         break;
     }
   }

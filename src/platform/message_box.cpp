@@ -1,10 +1,10 @@
 #include "platform/message_box.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/sdl_library.h"
 
 namespace platform {
 namespace {
@@ -36,10 +36,10 @@ void StderrMessageBox::Show(const MessageBoxRequest& request) {
 }
 
 void SystemMessageBox::Show(const MessageBoxRequest& request) {
-  if (!g_headless.load() && HasDisplay()) {
+  if (!g_headless.load() && HasDisplay() && OpenSdlLibrary(nullptr) != nullptr) {
     // The owner is not handed on: SDL ties a box to its own windows only, and a
     // fatal box may come before ours exists.
-    if (SDL_ShowSimpleMessageBox(SdlFlags(request.icon), request.caption.c_str(), request.text.c_str(), nullptr) == 0)
+    if (Sdl().SDL_ShowSimpleMessageBox(SdlFlags(request.icon), request.caption.c_str(), request.text.c_str(), nullptr) == 0)
       return;
   }
   StderrMessageBox().Show(request);

@@ -1,9 +1,8 @@
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/pad_motor.h"
+#include "platform/sdl_library.h"
 
 namespace platform {
 namespace {
@@ -26,10 +25,12 @@ class SdlPadMotorOutput final : public PadMotorOutput {
     high_ = high;
     sent_ = true;
     // Only the controllers the input layer opened: FromInstanceID opens none.
-    const int count = SDL_NumJoysticks();
+    const SdlLibrary* sdl = OpenSdlLibrary(nullptr);
+    if (sdl == nullptr) return;  // no SDL, no pads opened
+    const int count = sdl->SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
-      SDL_GameController* controller = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
-      if (controller != nullptr) SDL_GameControllerRumble(controller, low, high, kRumbleMilliseconds);
+      SDL_GameController* controller = sdl->SDL_GameControllerFromInstanceID(sdl->SDL_JoystickGetDeviceInstanceID(i));
+      if (controller != nullptr) sdl->SDL_GameControllerRumble(controller, low, high, kRumbleMilliseconds);
     }
   }
 

@@ -1,7 +1,6 @@
 // The game window on SDL2. SDL events become the window messages the engine's
 // handler expects; operations the system offers and SDL does not (a caption
 // drag, session notices) are simply never produced.
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/sdl_library.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -24,22 +24,23 @@ std::vector<SdlWindow*> g_windows;
 bool g_forced_offscreen = false;  // guarded by g_windows_lock
 
 bool InitVideo(std::string* error) {
+  if (OpenSdlLibrary(error) == nullptr) return false;
   {
     std::lock_guard<std::mutex> hold(g_windows_lock);
     // The driver is chosen when video starts; while it runs the choice stands.
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!Sdl().SDL_WasInit(SDL_INIT_VIDEO)) {
       if (IsHeadless()) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        Sdl().SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         g_forced_offscreen = true;
       } else if (g_forced_offscreen) {
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        Sdl().SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         g_forced_offscreen = false;
       }
     }
   }
   // SDL counts these per subsystem: each window holds one reference.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = std::string("SDL video could not start: ") + SDL_GetError();
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("SDL video could not start: ") + Sdl().SDL_GetError();
     return false;
   }
   return true;
@@ -52,7 +53,7 @@ Rect ToRect(const SDL_Rect& r) { return Rect{r.x, r.y, r.x + r.w, r.y + r.h}; }
 class SdlWindow final : public Window {
  public:
   SdlWindow(SDL_Window* window, WindowStyle style, bool headless, bool vulkan)
-      : window_(window), id_(SDL_GetWindowID(window)), style_(style), headless_(headless), vulkan_(vulkan) {
+      : window_(window), id_(Sdl().SDL_GetWindowID(window)), style_(style), headless_(headless), vulkan_(vulkan) {
     std::lock_guard<std::mutex> hold(g_windows_lock);
     g_windows.push_back(this);
   }
@@ -62,17 +63,17 @@ class SdlWindow final : public Window {
       std::lock_guard<std::mutex> hold(g_windows_lock);
       g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), this), g_windows.end());
     }
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    Sdl().SDL_DestroyWindow(window_);
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   void SetMessageHandler(WindowMessageHandler handler) override { handler_ = std::move(handler); }
 
   void PumpMessages() override {
-    SDL_PumpEvents();
+    Sdl().SDL_PumpEvents();
     SDL_Event events[32];
     for (;;) {
-      int count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+      int count = Sdl().SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
       if (count <= 0) break;
       std::lock_guard<std::mutex> hold(g_windows_lock);
       for (int i = 0; i < count; ++i) _route(events[i]);
@@ -89,15 +90,15 @@ class SdlWindow final : public Window {
 
   Rect GetWindowRect() override {
     int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
+    Sdl().SDL_GetWindowPosition(window_, &x, &y);
+    Sdl().SDL_GetWindowSize(window_, &w, &h);
     Border border = IsExclusiveFullScreen() ? Border{} : _border(style_);
     return Rect{x - border.left, y - border.top, x + w + border.right, y + h + border.bottom};
   }
 
   Rect GetClientRect() override {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    Sdl().SDL_GetWindowSize(window_, &w, &h);
     return Rect{0, 0, w, h};
   }
 
@@ -106,11 +107,11 @@ class SdlWindow final : public Window {
   void SetStyle(WindowStyle style) override {
     if (destroyed_ || style == style_) return;
     if (style == WindowStyle::kOverlapped) {
-      SDL_SetWindowBordered(window_, SDL_TRUE);
-      SDL_SetWindowResizable(window_, SDL_TRUE);
+      Sdl().SDL_SetWindowBordered(window_, SDL_TRUE);
+      Sdl().SDL_SetWindowResizable(window_, SDL_TRUE);
     } else {
-      SDL_SetWindowResizable(window_, SDL_FALSE);
-      SDL_SetWindowBordered(window_, SDL_FALSE);
+      Sdl().SDL_SetWindowResizable(window_, SDL_FALSE);
+      Sdl().SDL_SetWindowBordered(window_, SDL_FALSE);
     }
     style_ = style;
     _pushSize();
@@ -120,13 +121,13 @@ class SdlWindow final : public Window {
     if (destroyed_) return;
     // SDL places the client area; ours is the frame's corner.
     Border border = _border(style_);
-    SDL_SetWindowPosition(window_, x + border.left, y + border.top);
+    Sdl().SDL_SetWindowPosition(window_, x + border.left, y + border.top);
   }
 
   void SetClientSize(int32_t width, int32_t height) override {
     if (destroyed_) return;
     // SDL refuses empty windows; the system would keep a zero-sized client area.
-    SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
+    Sdl().SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
   }
 
   Rect AdjustWindowRect(Rect client, WindowStyle style) override {
@@ -136,57 +137,57 @@ class SdlWindow final : public Window {
   }
 
   void Show() override {
-    if (!destroyed_) SDL_ShowWindow(window_);
+    if (!destroyed_) Sdl().SDL_ShowWindow(window_);
   }
 
   bool IsForeground() override {
     if (destroyed_) return false;
-    Uint32 flags = SDL_GetWindowFlags(window_);
+    Uint32 flags = Sdl().SDL_GetWindowFlags(window_);
     // Nobody sits at an offscreen window: it stands for a player looking at it.
     if (headless_) return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
     return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
   }
 
-  bool IsMinimized() override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+  bool IsMinimized() override { return (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
 
   bool SetExclusiveFullScreen(bool on, int32_t output) override {
     if (destroyed_) return false;
     if (on == IsExclusiveFullScreen()) return true;
     if (!on) {
-      if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
+      if (Sdl().SDL_SetWindowFullscreen(window_, 0) != 0) return false;
       _pushSize();
       return true;
     }
-    int display = SDL_GetWindowDisplayIndex(window_);
+    int display = Sdl().SDL_GetWindowDisplayIndex(window_);
     if (output >= 0 && output < GetOutputCount() && output != display) {
       // SDL takes the display the window is on: move it there first.
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(output), SDL_WINDOWPOS_CENTERED_DISPLAY(output));
+      Sdl().SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(output), SDL_WINDOWPOS_CENTERED_DISPLAY(output));
       display = output;
     }
     // The display mode closest to the client size, as a swap chain going full screen keeps its buffers.
     SDL_DisplayMode wanted{};
-    SDL_GetWindowSize(window_, &wanted.w, &wanted.h);
+    Sdl().SDL_GetWindowSize(window_, &wanted.w, &wanted.h);
     SDL_DisplayMode closest{};
-    bool have_mode = display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr;
-    SDL_SetWindowDisplayMode(window_, have_mode ? &closest : nullptr);
-    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
+    bool have_mode = display >= 0 && Sdl().SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr;
+    Sdl().SDL_SetWindowDisplayMode(window_, have_mode ? &closest : nullptr);
+    if (Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
     _pushSize();
     return true;
   }
 
   bool IsExclusiveFullScreen() override {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN;
+    return (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN;
   }
 
-  int32_t GetOutputCount() override { return std::max(SDL_GetNumVideoDisplays(), 0); }
+  int32_t GetOutputCount() override { return std::max(Sdl().SDL_GetNumVideoDisplays(), 0); }
 
   Rect GetOutputRect(int32_t output) override {
     SDL_Rect bounds;
-    if (output < 0 || output >= GetOutputCount() || SDL_GetDisplayBounds(output, &bounds) != 0) return Rect{};
+    if (output < 0 || output >= GetOutputCount() || Sdl().SDL_GetDisplayBounds(output, &bounds) != 0) return Rect{};
     return ToRect(bounds);
   }
 
-  int32_t GetContainingOutput() override { return std::max(SDL_GetWindowDisplayIndex(window_), -1); }
+  int32_t GetContainingOutput() override { return std::max(Sdl().SDL_GetWindowDisplayIndex(window_), -1); }
 
   Rect GetDesktopRect() override { return GetOutputRect(0); }
 
@@ -209,11 +210,11 @@ class SdlWindow final : public Window {
   std::vector<DisplayMode> GetDisplayModes(int32_t output) override {
     std::vector<DisplayMode> modes;
     if (output < 0 || output >= GetOutputCount()) return modes;
-    const int count = SDL_GetNumDisplayModes(output);
+    const int count = Sdl().SDL_GetNumDisplayModes(output);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode mode;
       // SDL's offscreen driver lists a mode of no size: it shows nothing.
-      if (SDL_GetDisplayMode(output, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+      if (Sdl().SDL_GetDisplayMode(output, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
       const uint32_t rate = mode.refresh_rate > 0 ? uint32_t(mode.refresh_rate) : 0u;
       modes.push_back(DisplayMode{mode.w, mode.h, rate, rate > 0 ? 1u : 0u, false});
     }
@@ -221,12 +222,12 @@ class SdlWindow final : public Window {
   }
 
   // SDL captures for the window with the focus; without one the call fails, like the system's.
-  void SetCapture() override { SDL_CaptureMouse(SDL_TRUE); }
-  void ReleaseCapture() override { SDL_CaptureMouse(SDL_FALSE); }
+  void SetCapture() override { Sdl().SDL_CaptureMouse(SDL_TRUE); }
+  void ReleaseCapture() override { Sdl().SDL_CaptureMouse(SDL_FALSE); }
 
   void GetCursorPos(int32_t* x, int32_t* y) override {
     int cx = 0, cy = 0;
-    SDL_GetGlobalMouseState(&cx, &cy);
+    Sdl().SDL_GetGlobalMouseState(&cx, &cy);
     if (x) *x = cx;
     if (y) *y = cy;
   }
@@ -234,7 +235,7 @@ class SdlWindow final : public Window {
   void* NativeHandle() override { return window_; }
   bool HasVulkanSurface() override { return vulkan_; }
   std::string GetTitle() override {
-    const char* title = SDL_GetWindowTitle(window_);
+    const char* title = Sdl().SDL_GetWindowTitle(window_);
     return title ? title : "";
   }
 
@@ -255,7 +256,7 @@ class SdlWindow final : public Window {
     if (style == WindowStyle::kPopup) return Border{};
     if (style_ == WindowStyle::kOverlapped) {
       Border now;
-      if (SDL_GetWindowBordersSize(window_, &now.top, &now.left, &now.bottom, &now.right) == 0) border_ = now;
+      if (Sdl().SDL_GetWindowBordersSize(window_, &now.top, &now.left, &now.bottom, &now.right) == 0) border_ = now;
     }
     return border_;
   }
@@ -365,7 +366,7 @@ class SdlWindow final : public Window {
   }
 
   int32_t _sizeKind() {
-    Uint32 flags = SDL_GetWindowFlags(window_);
+    Uint32 flags = Sdl().SDL_GetWindowFlags(window_);
     if (flags & SDL_WINDOW_MINIMIZED) return kSizeMinimized;
     return (flags & SDL_WINDOW_MAXIMIZED) ? kSizeMaximized : kSizeRestored;
   }
@@ -399,7 +400,7 @@ class SdlWindow final : public Window {
   void _close() {
     if (destroyed_) return;
     destroyed_ = true;
-    SDL_HideWindow(window_);
+    Sdl().SDL_HideWindow(window_);
     _push({WindowMessageType::kDestroy});
   }
 
@@ -419,10 +420,10 @@ class SdlWindow final : public Window {
 // The connected displays' rectangles, without the panels where the system says.
 std::vector<Rect> DisplayRects() {
   std::vector<Rect> rects;
-  const int count = SDL_GetNumVideoDisplays();
+  const int count = Sdl().SDL_GetNumVideoDisplays();
   for (int i = 0; i < count; ++i) {
     SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) rects.push_back(ToRect(r));
+    if (Sdl().SDL_GetDisplayUsableBounds(i, &r) == 0 || Sdl().SDL_GetDisplayBounds(i, &r) == 0) rects.push_back(ToRect(r));
   }
   return rects;
 }
@@ -459,7 +460,7 @@ std::string KeepOnDisplay(Window& window, const std::vector<Rect>& displays, con
 
 std::unique_ptr<Window> CreateSdlWindow(const WindowDesc& desc, std::string* error) {
   if (!InitVideo(error)) return nullptr;
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = Sdl().SDL_GetCurrentVideoDriver();
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   // The offscreen driver has no Vulkan surfaces: the GPU layer renders offscreen then.
   bool vulkan = desc.vulkan && !headless;
@@ -488,16 +489,16 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowDesc& desc, std::string* err
       y = fitted.top;
     }
   }
-  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, width, height, flags);
+  SDL_Window* window = Sdl().SDL_CreateWindow(desc.title.c_str(), x, y, width, height, flags);
   if (!window) {
-    if (error) *error = std::string("SDL_CreateWindow failed: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (error) *error = std::string("SDL_CreateWindow failed: ") + Sdl().SDL_GetError();
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   std::unique_ptr<SdlWindow> result(new SdlWindow(window, desc.style, headless, vulkan));
   if (!result) {
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    Sdl().SDL_DestroyWindow(window);
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (error) *error = "out of memory";
     return nullptr;
   }

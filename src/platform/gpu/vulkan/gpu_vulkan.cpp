@@ -1,9 +1,6 @@
 // The Vulkan GPU backend: instance, adapter choice, device, textures.
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 
-#include <SDL.h>
-#include <SDL_vulkan.h>
-
 #include <malloc.h>
 
 #include <algorithm>
@@ -12,6 +9,7 @@
 #include <mutex>
 
 #include "platform/bc_decoder.h"
+#include "platform/sdl_library.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -43,11 +41,11 @@ std::atomic<uint32_t> g_instances_created{0};
 // The instance extensions a window surface needs, when the window can have one.
 bool SurfaceExtensions(Window* window, std::vector<const char*>* names) {
   auto* sdl_window = window ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
-  if (sdl_window == nullptr || !(SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_VULKAN)) return false;
+  if (sdl_window == nullptr || !(Sdl().SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_VULKAN)) return false;
   unsigned count = 0;
-  if (!SDL_Vulkan_GetInstanceExtensions(sdl_window, &count, nullptr) || count == 0) return false;
+  if (!Sdl().SDL_Vulkan_GetInstanceExtensions(sdl_window, &count, nullptr) || count == 0) return false;
   std::vector<const char*> list(count);
-  if (!SDL_Vulkan_GetInstanceExtensions(sdl_window, &count, list.data())) return false;
+  if (!Sdl().SDL_Vulkan_GetInstanceExtensions(sdl_window, &count, list.data())) return false;
   list.resize(count);
   *names = list;
   return true;

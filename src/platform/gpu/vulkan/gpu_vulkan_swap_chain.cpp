@@ -4,12 +4,11 @@
 // buffer's size never have to agree. Without a surface (no window, SDL's
 // offscreen driver, no surface extensions) Present only sends the frame's work
 // and the back buffer is the picture.
-#include <SDL.h>
-#include <SDL_vulkan.h>
 
 #include <algorithm>
 
 #include "platform/gpu/vulkan/gpu_vulkan.h"
+#include "platform/sdl_library.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -83,7 +82,7 @@ bool VulkanSwapChain::Init() {
   Window* window = window_.window();
   auto* sdl_window = window ? static_cast<SDL_Window*>(window->NativeHandle()) : nullptr;
   if (sdl_window == nullptr || !core_->surface_support) return true;  // offscreen
-  if (!SDL_Vulkan_CreateSurface(sdl_window, core_->instance, &surface_)) {
+  if (!Sdl().SDL_Vulkan_CreateSurface(sdl_window, core_->instance, &surface_)) {
     surface_ = VK_NULL_HANDLE;
     return true;
   }
