@@ -7,6 +7,7 @@
 
 #include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
+#include "model/kt2_model_cloth.h"
 #include "model/kt2_model_item.h"
 
 class Kt2ModelSkeletonManager;
@@ -80,6 +81,11 @@ class Kt2ModelSkeleton : public Kt2ModelItem {
 
   uint32_t GetJointCount() const { return joint_count_; }
   const Joint* GetJoint(uint32_t index) const { return index < joint_count_ ? &joints_[index] : nullptr; }
+  // The skeleton manager's build: where the joint landed in the combined order.
+  void SetJointIndex(uint32_t joint, uint32_t index, Kt2ModelSkeletonManager* manager) {
+    if (joint < joint_count_) joints_[joint] = Joint{index, manager, joints_[joint].record};
+    manager_ = manager;
+  }
   // The data's attach-joint name; null when it is empty.
   const char* GetAttachName() const { return attach_name_; }
   Kt2ModelSkeleton* GetNext() const { return next_; }
@@ -138,8 +144,7 @@ class Kt2ModelLight : public Kt2ModelItem {
   Kt2ModelLightState* light_ = nullptr;
 };
 
-// Type 19. The cloth manager reads the data itself.
-class Kt2ModelCloth : public Kt2ModelItem {};
+// Type 19: model/kt2_model_cloth.h.
 
 // Type 20. One collision cell per entry of the volume-tree data, linked into
 // a hierarchy by their depths; entries that name a collision mesh hang its
