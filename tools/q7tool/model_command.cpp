@@ -13,6 +13,7 @@
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model/kt2_model_skeleton_manager.h"
 #include "platform/png.h"
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
@@ -78,15 +79,50 @@ std::string FormatFloat(float v) {
   return text;
 }
 
-int Dump(int argc, char** argv) {
-  if (argc != 2 && argc != 4) return ToolUsageError("model", "dump");
-  long frame = -1;
-  if (argc == 4) {
-    char* end = nullptr;
-    frame = std::strtol(argv[3], &end, 10);
-    if (std::strcmp(argv[2], "--frame") != 0 || end == argv[3] || *end != '\0' || frame < 0) {
-      return ToolUsageError("model", "dump");
+// The skeleton posed by the first animation at `frame` (the bind pose without
+// one), one line per joint in hierarchy order: its model-space matrix after
+// the skeleton job.
+bool DumpSkeleton(Kt2Model& model, const Kt2ResourceFile& file, long frame, std::string* text) {
+  Kt2ModelSkeletonManager* skeletons = model.GetModelScene()->GetSkeletonManager();
+  if (skeletons == nullptr || skeletons->GetJointCount() == 0) return false;
+  if (const Kt2ModelAnimationData* data = file.GetModelAnimation(0)) {
+    Kt2ModelAnimationLight animation(data);
+    animation.SetTime(float(frame));
+    animation.Calc();
+    for (uint32_t i = 0; i < animation.GetKindNodeCount(0); ++i) {
+      const int32_t joint = skeletons->FindJoint(animation.GetKindNodeName(0, i));
+      if (joint < 0) continue;
+      *skeletons->GetMatrix(uint32_t(joint), Kt2ModelSkeletonManager::kPose) = *animation.GetKindNodeMatrix(0, i);
+      skeletons->SetJointFlagByIndex(uint32_t(joint), 1);
     }
+  }
+  model.UpdateSkeleton(0);
+  model.FinishSkeleton();
+  for (uint32_t j = 0; j < skeletons->GetJointCount(); ++j) {
+    *text += std::string("joint ") + skeletons->GetJointName(j);
+    const KtMatrix& m = *skeletons->GetMatrix(j, Kt2ModelSkeletonManager::kModel);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) *text += " " + FormatFloat(m.m[r][c]);
+    }
+    *text += "\n";
+  }
+  return true;
+}
+
+int Dump(int argc, char** argv) {
+  if (argc < 2) return ToolUsageError("model", "dump");
+  long frame = -1;
+  bool skeleton = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--skeleton") == 0) {
+      skeleton = true;
+      continue;
+    }
+    char* end = nullptr;
+    if (std::strcmp(argv[i], "--frame") != 0 || i + 1 >= argc) return ToolUsageError("model", "dump");
+    frame = std::strtol(argv[i + 1], &end, 10);
+    if (end == argv[i + 1] || *end != '\0' || frame < 0) return ToolUsageError("model", "dump");
+    ++i;
   }
   std::vector<uint8_t> srd, srdi, srdv;
   std::string error;
@@ -112,6 +148,10 @@ int Dump(int argc, char** argv) {
   model.Rebuild();
 
   std::string text;
+  if (skeleton) {
+    if (!DumpSkeleton(model, file, frame < 0 ? 0 : frame, &text)) return ToolError("%s: no skeleton", argv[1]);
+    return ToolPrint(text, "model dump");
+  }
   if (frame >= 0) {
     const Kt2ModelAnimationData* data = file.GetModelAnimation(0);
     if (data == nullptr) return ToolError("%s: no animation to play", argv[1]);
