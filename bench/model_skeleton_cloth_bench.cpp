@@ -5,7 +5,9 @@
 // - 40 foot IKs (seven members, two targets) of 10 iterations.
 //
 // Counters: *_ms per frame, frame_share (over 16.67 ms; goals 0.06, 0.12 and
-// 0.03) and, for the skeletons, ratio_to_plain (goal at most 1.5).
+// 0.03) and, for the skeletons, ratio_to_plain (goal at most 1.5). Jobs run
+// on the calling thread (no job server: the one-thread cost), the cloth once
+// more on the low-class workers (the wall time of a frame's cloth).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/job_server.h"
 #include "kernel/matrix_functions.h"
 #include "model/job_calc_skeleton.h"
 #include "model/job_cloth.h"
@@ -140,7 +143,17 @@ KtVector Skirt(uint32_t c, uint32_t r) {
   return KtVector{radius * std::cos(a), -0.06f * float(r), radius * std::sin(a), 1.0f};
 }
 
+// range(0) 1: on the job server's low-class workers (made on first use; from
+// then on every push of this program goes to the workers).
 void BM_ClothJobs(benchmark::State& state) {
+  if (state.range(0) != 0) {
+    static KtJobServer* server = [] {
+      auto* created = new KtJobServer(nullptr);
+      created->CreateCpuThreads();
+      return created;
+    }();
+    if (server == nullptr) return state.SkipWithError("no job server");
+  }
   std::vector<std::unique_ptr<Kt2ModelCloth>> cloths;
   std::vector<std::unique_ptr<KtJobCloth>> jobs;
   for (int c = 0; c < kCharacters; ++c) {
@@ -200,7 +213,7 @@ void BM_ClothJobs(benchmark::State& state) {
   state.counters["cloth_ms"] = cloth_ms;
   state.counters["frame_share"] = cloth_ms / kFrameMs;
 }
-BENCHMARK(BM_ClothJobs)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ClothJobs)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 std::unique_ptr<KtJobIk> MakeLegs() {
   auto job = std::make_unique<KtJobIk>(7, 2);
@@ -253,5 +266,8 @@ void BM_FootIkJobs(benchmark::State& state) {
   state.counters["frame_share"] = ik_ms / kFrameMs;
 }
 BENCHMARK(BM_FootIkJobs)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Last: the workers stay for the rest of the program.
+BENCHMARK(BM_ClothJobs)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 }  // namespace

@@ -120,6 +120,12 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* 
     const KtVector p = ClosestPointOnSegment(capsule.point0, capsule.point1, c);
     KtVector h = Sub(c, p);
     h.w = 0.0f;
+    // A ball around the triangle that does not reach the capsule: no contact
+    // (cheaper than the tangent-plane test and the closest points).
+    const float reach = std::sqrt(std::max({Dot3(Sub(u0, c), Sub(u0, c)), Dot3(Sub(u1, c), Sub(u1, c)),
+                                            Dot3(Sub(u2, c), Sub(u2, c))})) +
+                        capsule.radius;
+    if (Dot3(h, h) > reach * reach) continue;
     h = Normalize3(h);
     const float s = Dot3(p, h) + capsule.radius;
     if (Dot3(u0, h) > s && Dot3(u1, h) > s && Dot3(u2, h) > s) continue;
