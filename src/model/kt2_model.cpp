@@ -29,7 +29,7 @@ struct KindRecord {
 constexpr KindRecord kKinds[kKt2ModelKindCount] = {
     {kKt2TypeTexture, 0},        {kKt2TypeTextureInfo, 0}, {kKt2TypeVertexBuffer, 0}, {kKt2TypeVertexShader, 0},
     {kKt2TypePixelShader, 0},    {kKt2TypeMaterial, 0},    {kKt2TypeMesh, 0},         {kKt2TypeSceneTree, 0x13},
-    {kKt2TypeSkeleton, 0x04},    {kKt2TypeCollisionMesh, 0}, {kKt2TypeLight, 0},      {kKt2TypeCloth, 0x08},
+    {kKt2TypeSkeleton, 0x04},    {kKt2TypeCollisionMesh, 0x10}, {kKt2TypeLight, 0},      {kKt2TypeCloth, 0x08},
     {kKt2TypeVolumeTree, 0x10},
 };
 

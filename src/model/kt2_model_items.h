@@ -8,6 +8,7 @@
 #include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_cloth.h"
+#include "model/kt2_model_collision_mesh.h"
 #include "model/kt2_model_item.h"
 
 class Kt2ModelSkeletonManager;
@@ -99,22 +100,7 @@ class Kt2ModelSkeleton : public Kt2ModelItem {
   const char* attach_name_ = nullptr;
 };
 
-// Type 17. Its shapes' bounds as one cell, which a volume tree hangs under its
-// own cell of the same name.
-class Kt2ModelCollisionMesh : public Kt2ModelItem {
- public:
-  Kt2ModelCollisionMesh() { cell_.Reset(); }
-  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
-  KtCollisionTreeNode* GetFirstCell() { return cell_.entry_count != 0 || has_shapes_ ? &cell_ : nullptr; }
-  // The scene-tree node that carries it (set by the tree, cleared when the tree is set up again).
-  const void* GetNodeReference() const { return node_; }
-  void SetNodeReference(const void* node) { node_ = node; }
-
- private:
-  KtCollisionTreeNode cell_;
-  bool has_shapes_ = false;
-  const void* node_ = nullptr;
-};
+// Type 17: model/kt2_model_collision_mesh.h.
 
 // The engine light a light item keeps: what the light data gives, and where
 // the scene node holding it put it.
