@@ -72,6 +72,11 @@ KtObb ClothPieceBox(const ClothParticle* p, uint32_t columns, uint32_t rows, flo
 int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   const float r = capsule.radius;
   const KtSegment axis{capsule.point0, capsule.point1};
+  // Both ends a radius or more to one side of the triangle's plane: no contact
+  // (the closest points would say the same, at a higher price).
+  const float h0 = Dot3(t->normal, Sub(capsule.point0, t->corner0));
+  const float h1 = Dot3(t->normal, Sub(capsule.point1, t->corner0));
+  if ((h0 >= r && h1 >= r) || (h0 <= -r && h1 <= -r)) return 0;
   KtVector a, b;
   ClosestPointsSegmentTriangle(axis, *t, &a, &b);
   KtVector e = Sub(b, a);
