@@ -214,11 +214,11 @@ const ToolCommand kCommands[] = {
      "light, tree, node with its meshes, lights and collision meshes, group, animation, key,\n"
      "visible; see src/writers/model_description.h); a fault gives one line naming its line",
      ModelBuildCommand},
-    {"model", "dump", "FILE.srd [--frame N] [--skeleton]",
+    {"model", "dump", "FILE.srd [--frame N]",
      "the model set up from a resource container: its items per kind, mask groups and scene\n"
      "trees (node, depth, parent, attachments, box); --frame N: the first animation played to\n"
      "frame N, one line \"node NAME m00 ... m33\" per animated node and one per value track;\n"
-     "--skeleton: one line \"joint NAME m00 ... m33\" per joint, its model-space matrix after the\n"
+     "also --skeleton: one line \"joint NAME m00 ... m33\" per joint, its model-space matrix after the\n"
      "skeleton job with the first animation's pose at frame N (default 0)",
      ModelDumpCommand},
 };
