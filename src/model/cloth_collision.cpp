@@ -12,9 +12,28 @@ using namespace ktv;
 
 namespace {
 
-KtVector Bounds(const KtVector& a, const KtVector& b, const KtVector& c, KtVector* maximum) {
-  *maximum = KtVector{std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}), 1.0f};
-  return KtVector{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z}), 1.0f};
+inline float Min3(float a, float b, float c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
+inline float Max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
+
+inline KtVector Bounds(const KtVector& a, const KtVector& b, const KtVector& c, KtVector* maximum) {
+  *maximum = KtVector{Max3(a.x, b.x, c.x), Max3(a.y, b.y, c.y), Max3(a.z, b.z, c.z), 1.0f};
+  return KtVector{Min3(a.x, b.x, c.x), Min3(a.y, b.y, c.y), Min3(a.z, b.z, c.z), 1.0f};
+}
+
+// ClosestPointOnSegment, inline for the per-triangle loops.
+inline KtVector NearestOnSegment(const KtVector& a, const KtVector& b, const KtVector& p) {
+  const KtVector ab = Sub(b, a);
+  const float length2 = Dot3(ab, ab);
+  if (length2 < 1.0f / 65536.0f) return a;
+  const float t = Dot3(Sub(p, a), ab) / length2;
+  return t <= 0.0f ? a : (t >= 1.0f ? b : Add(a, Mul(ab, t)));
+}
+
+// AabbOverlap, inline for the per-triangle loops.
+inline bool BoxesOverlap(const KtAabb& a, const KtAabb& b) {
+  return std::min(a.maximum.x, b.maximum.x) >= std::max(a.minimum.x, b.minimum.x) &&
+         std::min(a.maximum.y, b.maximum.y) >= std::max(a.minimum.y, b.minimum.y) &&
+         std::min(a.maximum.z, b.maximum.z) >= std::max(a.minimum.z, b.minimum.z);
 }
 
 KtTriangle Record(const KtVector& u0, const KtVector& u1, const KtVector& u2) {
@@ -117,18 +136,18 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* 
     KtAabb box;
     box.minimum = Bounds(particles[tri.i0].position, particles[tri.i1].position, particles[tri.i2].position,
                          &box.maximum);
-    if (!AabbOverlap(capsule_box, box)) continue;
+    if (!BoxesOverlap(capsule_box, box)) continue;
     const KtVector& u0 = particles[tri.i0].position;
     const KtVector& u1 = particles[tri.i1].position;
     const KtVector& u2 = particles[tri.i2].position;
     const KtVector c = Mul(Add(Add(u0, u1), u2), 0.33333334f);
-    const KtVector p = ClosestPointOnSegment(capsule.point0, capsule.point1, c);
+    const KtVector p = NearestOnSegment(capsule.point0, capsule.point1, c);
     KtVector h = Sub(c, p);
     h.w = 0.0f;
     // A ball around the triangle that does not reach the capsule: no contact
     // (cheaper than the tangent-plane test and the closest points).
-    const float reach = std::sqrt(std::max({Dot3(Sub(u0, c), Sub(u0, c)), Dot3(Sub(u1, c), Sub(u1, c)),
-                                            Dot3(Sub(u2, c), Sub(u2, c))})) +
+    const float reach = std::sqrt(Max3(Dot3(Sub(u0, c), Sub(u0, c)), Dot3(Sub(u1, c), Sub(u1, c)),
+                                       Dot3(Sub(u2, c), Sub(u2, c)))) +
                         capsule.radius;
     if (Dot3(h, h) > reach * reach) continue;
     h = Normalize3(h);
