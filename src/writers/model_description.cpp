@@ -86,6 +86,19 @@ struct Description {
   std::map<std::string, std::vector<std::pair<float, float>>> visibility;
   std::vector<Skeleton> skeletons = {Skeleton{"skeleton", ""}};
   std::vector<Cloth> cloths;
+  // Game attributes: of an item (a material, a tree or "scene"), and of a node.
+  struct ItemAttribute {
+    int line;
+    std::string item, name;
+    std::vector<std::string> words;
+  };
+  std::vector<ItemAttribute> item_attributes;
+  struct NodeAttribute {
+    int line;
+    std::string node, name;
+    std::vector<int32_t> values;
+  };
+  std::vector<NodeAttribute> node_attributes;
 };
 
 
@@ -144,6 +157,36 @@ Cloth* FindCloth(Description* d, const std::string& name) {
     if (c.name == name) return &c;
   }
   return nullptr;
+}
+
+// attribute ITEM NAME WORD...; node-attribute NODE NAME VALUE... (see the header).
+bool ParseAttributeLine(Parser& p, const std::string& verb, Description* d) {
+  std::string owner, name;
+  if (!p.Word(&owner) || !p.Word(&name)) return false;
+  if (verb == "attribute") {
+    Description::ItemAttribute a{p.line(), owner, name, {}};
+    while (!p.Done()) {
+      std::string w;
+      p.Word(&w);
+      a.words.push_back(w);
+    }
+    d->item_attributes.push_back(a);
+    return true;
+  }
+  Description::NodeAttribute a{p.line(), owner, name, {}};
+  while (!p.Done()) {
+    std::string w;
+    p.Word(&w);
+    char* end = nullptr;
+    const long long v = std::strtoll(w.c_str(), &end, 0);
+    if (end == w.c_str() || *end != '\0' || v < -2147483648LL || v > 4294967295LL) {
+      return p.Fail("\"" + w + "\" is not a 32-bit whole number");
+    }
+    a.values.push_back(int32_t(uint32_t(v)));
+  }
+  if (a.values.empty() || a.values.size() > 2) return p.Fail("a node attribute has one value (two for a light map)");
+  d->node_attributes.push_back(a);
+  return true;
 }
 
 // skeleton NAME [attach JOINT]; cloth ...; pin ...; capsule ... (see the header).
@@ -261,6 +304,7 @@ bool ParseSkeletonLine(Parser& p, const std::string& verb, Description* d) {
     c->data.collisions.push_back(collision);
     return true;
   }
+  if (verb == "attribute" || verb == "node-attribute") return ParseAttributeLine(p, verb, d);
   return p.Fail("unknown statement \"" + verb + "\"");
 }
 
@@ -685,11 +729,98 @@ uint64_t PackModelQuaternion(float x, float y, float z, float w) {
   return packed;
 }
 
+// The attributes a description gives `item`: integers (decimal or 0x) and
+// floats (with a '.') as 4 bytes each, "@TEXT" as a pointer to the text and
+// "@" as a null pointer (8 bytes each).
+bool AddItemAttributes(const Description& d, const std::string& item, SrdInfo* info, std::string* error) {
+  for (const Description::ItemAttribute& a : d.item_attributes) {
+    if (a.item != item) continue;
+    std::vector<uint8_t> value;
+    std::vector<std::pair<uint32_t, std::string>> texts;
+    for (const std::string& w : a.words) {
+      if (w[0] == '@') {
+        if (w.size() > 1) texts.push_back({uint32_t(value.size()), w.substr(1)});
+        value.resize(value.size() + 8, 0);
+        continue;
+      }
+      char* end = nullptr;
+      if (w.find('.') != std::string::npos) {
+        const float f = std::strtof(w.c_str(), &end);
+        if (end != w.c_str() && *end == '\0') {
+          PutFloat(&value, f);
+          continue;
+        }
+      } else {
+        const long long v = std::strtoll(w.c_str(), &end, 0);
+        if (end != w.c_str() && *end == '\0' && v >= -2147483648LL && v <= 4294967295LL) {
+          const uint32_t u = uint32_t(v);
+          for (int k = 0; k < 4; ++k) value.push_back(uint8_t(u >> (8 * k)));
+          continue;
+        }
+      }
+      *error = "line " + std::to_string(a.line) + ": \"" + w + "\" is not a number, \"@TEXT\" or \"@\"";
+      return false;
+    }
+    const int32_t index = info->AddAttribute(a.name, value);
+    for (const auto& [offset, text] : texts) {
+      std::vector<uint8_t> bytes(text.begin(), text.end());
+      bytes.push_back(0);
+      info->AddAttributeRelocation(index, offset, info->AddChunk(bytes), 0);
+    }
+  }
+  return true;
+}
+
+// One word per node in tree order for every node attribute named in the
+// tree; a node without a value takes what the game reads when the attribute
+// is absent ("OpbbLighMapData" has a second word after a non-zero first).
+void AddNodeAttributes(const Description& d, const std::vector<std::string>& nodes, SrdInfo* info) {
+  std::vector<std::string> names;
+  for (const Description::NodeAttribute& a : d.node_attributes) {
+    if (std::find(nodes.begin(), nodes.end(), a.node) == nodes.end()) continue;
+    if (std::find(names.begin(), names.end(), a.name) == names.end()) names.push_back(a.name);
+  }
+  for (const std::string& name : names) {
+    std::vector<uint8_t> value;
+    const auto put = [&](int32_t v) {
+      for (int k = 0; k < 4; ++k) value.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    };
+    const bool light_map = name == "OpbbLighMapData";
+    for (const std::string& node : nodes) {
+      const Description::NodeAttribute* given = nullptr;
+      for (const Description::NodeAttribute& a : d.node_attributes) {
+        if (a.node == node && a.name == name) given = &a;
+      }
+      const int32_t absent = name == "Op2EdgeChangeType" ? -1 : name == "OpbbShadowReceiverAlphaTest" ? 127 : 0;
+      const int32_t first = given != nullptr ? given->values[0] : absent;
+      put(first);
+      if (light_map && first != 0) put(given->values.size() > 1 ? given->values[1] : 0);
+    }
+    info->AddAttribute(name, value);
+  }
+}
+
 bool BuildModelFromDescription(const std::string& text, const std::string& base_directory,
                                const ModelPictureReader& read_picture, SrdImages* out, std::string* error) {
   Description d;
   if (!Parse(text, &d, error)) return false;
   SrdWriter writer;
+  for (const Description::ItemAttribute& a : d.item_attributes) {
+    const bool known = a.item == "scene" || FindNamed(d.materials, a.item) != nullptr ||
+                       std::any_of(d.trees.begin(), d.trees.end(), [&](const Tree& t) { return t.name == a.item; });
+    if (!known) {
+      *error = "line " + std::to_string(a.line) + ": attribute of the unknown material or tree \"" + a.item + "\"";
+      return false;
+    }
+  }
+  for (const Description::NodeAttribute& a : d.node_attributes) {
+    const bool known =
+        std::any_of(d.trees.begin(), d.trees.end(), [&](const Tree& t) { return FindNamed(t.nodes, a.node); });
+    if (!known) {
+      *error = "line " + std::to_string(a.line) + ": attribute of the unknown node \"" + a.node + "\"";
+      return false;
+    }
+  }
 
   // Joints first: meshes refer to them by index.
   std::vector<std::pair<size_t, uint8_t>> joint_order;
@@ -728,6 +859,7 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     std::vector<uint8_t> color;
     for (float c : m.color) PutFloat(&color, c);
     info.AddAttribute("Color", color);
+    if (!AddItemAttributes(d, m.name, &info, error)) return false;
     if (!SrdModelWriter::AddMaterial(&writer, info, material, error)) return false;
   }
 
@@ -790,7 +922,9 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
 
   SrdModelScene scene;
   for (const Tree& t : d.trees) scene.first.push_back(t.name);
-  if (!d.trees.empty() && !SrdModelWriter::AddScene(&writer, SrdInfo("scene"), scene, error)) return false;
+  SrdInfo scene_info("scene");
+  if (!AddItemAttributes(d, "scene", &scene_info, error)) return false;
+  if (!d.trees.empty() && !SrdModelWriter::AddScene(&writer, scene_info, scene, error)) return false;
 
   for (const Tree& t : d.trees) {
     std::vector<std::pair<size_t, uint8_t>> order;
@@ -834,6 +968,10 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
       value.push_back(0);
       info.AddAttribute("AttachName", value);
     }
+    std::vector<std::string> node_names;
+    for (auto [i, depth] : order) node_names.push_back(t.nodes[i].name);
+    AddNodeAttributes(d, node_names, &info);
+    if (!AddItemAttributes(d, t.name, &info, error)) return false;
     if (!SrdModelWriter::AddSceneTree(&writer, info, tree, error)) return false;
   }
 

@@ -40,6 +40,13 @@
 //                                            the joint particle (COLUMN, ROW) starts on and drives
 //   capsule CLOTH JOINT_A JOINT_B RADIUS [extend EA EB]
 //                                            a body capsule the cloth stays out of
+//   attribute ITEM NAME WORD...              a named attribute of a material, a tree or "scene":
+//                                            WORD an integer (or 0x...) or a float (with a '.')
+//                                            of 4 bytes, "@TEXT" a pointer to TEXT, "@" a null one
+//   node-attribute NODE NAME VALUE [VALUE2]  a node's value of a per-node attribute of its tree
+//                                            (one word per node; unnamed nodes take the value the
+//                                            game reads when the attribute is absent; VALUE2: the
+//                                            light-map name of "OpbbLighMapData")
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -14,6 +14,8 @@
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
 #include "model/kt2_model_skeleton_manager.h"
+#include "model_components/model_items.h"
+#include "model_components/model_scene_tree.h"
 #include "platform/png.h"
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
@@ -109,13 +111,56 @@ bool DumpSkeleton(Kt2Model& model, const Kt2ResourceFile& file, long frame, std:
   return true;
 }
 
+// The game's view of the model (made with the game's item factory): each
+// scene tree's nodes with their draw bits and game records, each material's
+// game attributes and the scene's model version.
+std::string DumpNodes(Kt2Model& model) {
+  std::string text;
+  char line[320];
+  for (uint32_t t = 0; t < model.GetSceneTreeCount(); ++t) {
+    const auto* tree = static_cast<const Op::ModelSceneTree*>(model.GetSceneTree(t));
+    text += std::string("tree ") + ItemName(tree) + "\n";
+    for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
+      const Kt2ModelSceneTreeNode* node = tree->GetNode(i);
+      const Op::ModelNodeRecord* r = tree->GetRecord(i);
+      std::snprintf(line, sizeof(line),
+                    "node %u %s draw=0x%08X record=0x%04X blend=%d caster=%d edge=%d sea=%d screen=%u "
+                    "lightmap=0x%08X alpha=%u edgechange=%d silhouette=%d\n",
+                    i, node->source->name, node->draw_flags, r->flags, r->blend_mode, r->shadow_caster,
+                    r->edge_writing, r->sea_reflection, unsigned(r->screen), uint32_t(r->light_map_data),
+                    unsigned(r->alpha_reference), r->edge_change_type, r->silhouette_group);
+      text += line;
+    }
+  }
+  for (uint32_t m = 0; m < model.GetMaterialCount(); ++m) {
+    const auto* material = static_cast<const Op::ModelMaterial*>(model.GetMaterial(m));
+    uint32_t pairs = 0;
+    for (uint32_t j = 0; j < Op::ModelMaterial::kShaderPairs; ++j) {
+      if (material->GetVertexShaderHash(j) != 0 || material->GetPixelShaderHash(j) != 0) pairs = j + 1;
+    }
+    std::snprintf(line, sizeof(line),
+                  "material %s flags=0x%08X pointlights=%d enable3=%d influence=0x%08X shaderpairs=%u\n",
+                  ItemName(material), material->GetFlags(), material->GetPointLightCount(),
+                  material->GetThirdEnableValue(), material->GetInfluenceMask(), pairs);
+    text += line;
+  }
+  text += "scene version=" + std::to_string(static_cast<const Op::ModelScene*>(model.GetModelScene())->GetVersion()) +
+          "\n";
+  return text;
+}
+
 int Dump(int argc, char** argv) {
   if (argc < 2) return ToolUsageError("model", "dump");
   long frame = -1;
   bool skeleton = false;
+  bool nodes = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--skeleton") == 0) {
       skeleton = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--nodes") == 0) {
+      nodes = true;
       continue;
     }
     char* end = nullptr;
@@ -136,7 +181,7 @@ int Dump(int argc, char** argv) {
                              srdv.empty() ? nullptr : srdv.data(), srdv.size(), Kt2ResourceFactory::GetInstance())) {
     return ToolError("%s: the game's loader refuses it", argv[1]);
   }
-  Kt2Model model(nullptr, 0);
+  Kt2Model model(nodes ? Op::ModelItemFactory::GetInstance() : nullptr, 0);
   model.AddResourceFile(&file, nullptr, 0);
   for (uint32_t i = 0; i < model.GetSceneTreeCount(); ++i) {
     Kt2ModelSceneTree* tree = model.GetSceneTree(i);
@@ -148,6 +193,7 @@ int Dump(int argc, char** argv) {
   model.Rebuild();
 
   std::string text;
+  if (nodes) return ToolPrint(DumpNodes(model), "model dump");
   if (skeleton) {
     if (!DumpSkeleton(model, file, frame < 0 ? 0 : frame, &text)) return ToolError("%s: no skeleton", argv[1]);
     return ToolPrint(text, "model dump");
