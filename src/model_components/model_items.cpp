@@ -190,9 +190,102 @@ void ModelScene::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* p
 }
 
 void ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) {
+  ReleaseCells();
   Kt2ModelCollisionMesh::SetUp(resource, previous);
   const uint8_t* parameter = resource != nullptr ? Value(resource, "Op2MapCollisionParameter", 4) : nullptr;
   map_collision_parameter_ = parameter != nullptr ? Int(parameter) : 0;
+}
+
+void ModelCollisionMesh::ReleaseCells() {
+  for (uint32_t l = 0; l < level_count_; ++l) {
+    delete[] levels_[l];
+    levels_[l] = nullptr;
+    level_sizes_[l] = 0;
+  }
+  level_count_ = 0;
+  delete root_;
+  root_ = nullptr;
+}
+
+void ModelCollisionMesh::SetGroup(int32_t g) {
+  applied_group_ = g;
+  if (root_ == nullptr) return;
+  root_->level[0] = uint32_t(g);
+  root_->MarkForRefit();
+}
+
+void ModelCollisionMesh::ApplyGroup() { SetGroup(group_); }
+
+// Leaves: the mesh entries of the engine's cells in depth-first order. Over
+// 4,096 of them the two levels of sixteen the root takes would overfill it:
+// further levels are added until the root holds sixteen cells or fewer.
+KtCollisionTreeNode* ModelCollisionMesh::BuildCells() {
+  ReleaseCells();
+  KtCollisionTreeNode* first = GetFirstCell();
+  if (first == nullptr) return nullptr;
+  uint32_t leaves = 0;
+  KtCollisionTreeNode* stack[64];
+  uint32_t depth = 0;
+  const auto walk = [&](auto&& visit) {
+    depth = 0;
+    stack[depth++] = first;
+    while (depth > 0) {
+      KtCollisionTreeNode* cell = stack[--depth];
+      for (uint32_t e = cell->entry_count; e-- > 0;) {
+        const KtCollisionEntry& entry = cell->entries[e];
+        if (entry.kind == kKtCollisionEntryCell && entry.pointer != nullptr && depth < 64) {
+          stack[depth++] = static_cast<KtCollisionTreeNode*>(entry.pointer);
+        }
+      }
+      for (uint32_t e = 0; e < cell->entry_count; ++e) {
+        if (cell->entries[e].kind == kKtCollisionEntryMesh) visit(cell->entries[e]);
+      }
+    }
+  };
+  walk([&](const KtCollisionEntry&) { ++leaves; });
+  if (leaves == 0) return nullptr;
+
+  uint32_t count = (leaves + 15) / 16;
+  for (;;) {
+    if (level_count_ == kMaxLevels) {
+      ReleaseCells();
+      return nullptr;
+    }
+    levels_[level_count_] = new (std::nothrow) KtCollisionTreeNode[count];
+    if (levels_[level_count_] == nullptr) {
+      KtLog(KtLogLevel::kError, "model: no memory for %u collision cells", count);
+      ReleaseCells();
+      return nullptr;
+    }
+    for (uint32_t i = 0; i < count; ++i) levels_[level_count_][i].Reset();
+    level_sizes_[level_count_++] = count;
+    if (count <= KtCollisionTreeNode::kMaxEntries) break;
+    count = (count + 15) / 16;
+  }
+  root_ = new (std::nothrow) KtCollisionTreeNode;
+  if (root_ == nullptr) {
+    ReleaseCells();
+    return nullptr;
+  }
+  root_->Reset();
+
+  uint32_t leaf = 0;
+  walk([&](const KtCollisionEntry& entry) {
+    KtCollisionTreeNode& cell = levels_[0][leaf / 16];
+    (void)entry;
+    cell.AppendEntry(kKtCollisionEntryMesh, this, leaf);
+    ++leaf;
+  });
+  for (uint32_t l = 0; l < level_count_; ++l) {
+    for (uint32_t i = 0; i < level_sizes_[l]; ++i) {
+      KtCollisionTreeNode* parent = l + 1 < level_count_ ? &levels_[l + 1][i / 16] : root_;
+      parent->AppendChild(&levels_[l][i]);
+    }
+  }
+  root_->level[0] = uint32_t(group_);
+  applied_group_ = group_;
+  root_->MarkForRefit();
+  return root_;
 }
 
 ModelItemFactory* ModelItemFactory::GetInstance() {

@@ -100,16 +100,45 @@ class ModelScene : public Kt2ModelScene {
   int32_t version_ = 0;
 };
 
+// Its mesh leaves can be grouped into cells of its own (16 leaves a cell,
+// 16 cells a cell above, up to one root) that carry the mesh's group.
 class ModelCollisionMesh : public Kt2ModelCollisionMesh {
  public:
+  ~ModelCollisionMesh() override { ReleaseCells(); }
   void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
   int32_t GetMapCollisionParameter() const { return map_collision_parameter_; }
   int32_t GetGroup() const { return group_; }
-  void SetGroup(int32_t group) { group_ = applied_group_ = group; }
+  int32_t GetAppliedGroup() const { return applied_group_; }
+  // The applied group := g, given to the root cell, whose parent chain is marked.
+  void SetGroup(int32_t g);
+  // The same with the stored group.
+  void ApplyGroup();
+  void SetStoredGroup(int32_t g) { group_ = g; }
+  void CaptureTransform(const KtMatrix& transform) {
+    transform_ = transform;
+    transform_valid_ = 1;
+  }
+  // Null when the mesh has no leaves or no memory could be had.
+  KtCollisionTreeNode* BuildCells();
+  void ReleaseCells();
+  KtCollisionTreeNode* GetRootCell() const { return root_; }
+  // Levels of cells between the leaves and the root (1 up to 256 leaves).
+  uint32_t GetLevelCount() const { return level_count_; }
+  uint32_t GetLevelCellCount(uint32_t level) const { return level < level_count_ ? level_sizes_[level] : 0; }
+  KtCollisionTreeNode* GetLevelCell(uint32_t level, uint32_t i) const {
+    return level < level_count_ && i < level_sizes_[level] ? &levels_[level][i] : nullptr;
+  }
 
  private:
+  static constexpr uint32_t kMaxLevels = 8;
+  int32_t transform_valid_ = 0;
   int32_t group_ = 1;
   int32_t applied_group_ = 1;
+  KtMatrix transform_ = {};
+  KtCollisionTreeNode* root_ = nullptr;
+  KtCollisionTreeNode* levels_[kMaxLevels] = {};
+  uint32_t level_sizes_[kMaxLevels] = {};
+  uint32_t level_count_ = 0;
   int32_t map_collision_parameter_ = 0;
 };
 

@@ -12,6 +12,8 @@
 #include "model/model_test_support.h"
 #include "model_components/model_items.h"
 #include "model_components/model_scene_tree.h"
+#include "resource/resource_factory.h"
+#include "writers/srd_model_writer.h"
 
 namespace {
 
@@ -236,6 +238,103 @@ TEST(ModelMaterial, AbilityEffectEntries) {
   EXPECT_EQ(cut->GetAbilityEffect(0).id, 7);
   EXPECT_EQ(cut->GetAbilityEffect(1).id, -1);
   EXPECT_EQ(cut->GetAbilityEffect(1).first[0], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A collision mesh of `leaves` mesh entries, each a cell of its own under
+// cells of sixteen (a tree of depth 3, one extra level for the leaves past
+// 4,096), read into a game model.
+struct CollisionModel {
+  q7test::LoadedModelFile loaded;
+  std::unique_ptr<Kt2Model> model;
+};
+
+std::unique_ptr<CollisionModel> LoadCollisionLeaves(uint32_t leaves) {
+  SrdModelCollisionMesh data;
+  SrdModelCollisionMesh::Shape cell, leaf;
+  cell.maximum = {1, 1, 1};
+  leaf.maximum = {1, 1, 1};
+  leaf.has_mesh = true;
+  leaf.indices = {0, 1, 2};
+  leaf.points = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+  cell.depth = 0;
+  data.shapes.push_back(cell);
+  uint32_t made = 0;
+  for (uint32_t a = 0; a < 16 && made < leaves; ++a) {
+    cell.depth = 1;
+    data.shapes.push_back(cell);
+    for (uint32_t b = 0; b < 16 && made < leaves; ++b) {
+      cell.depth = 2;
+      data.shapes.push_back(cell);
+      for (uint32_t c = 0; c < 16 && made < leaves; ++c) {
+        leaf.depth = 3;
+        data.shapes.push_back(leaf);
+        ++made;
+        if (a == 15 && b == 15 && c == 15 && made < leaves) {
+          leaf.depth = 4;
+          data.shapes.push_back(leaf);
+          ++made;
+        }
+      }
+    }
+  }
+  auto out = std::make_unique<CollisionModel>();
+  SrdWriter writer;
+  std::string error;
+  if (!SrdModelWriter::AddCollisionMesh(&writer, SrdInfo("floor_col"), data, &error) ||
+      !writer.Finish(&out->loaded.images, &error)) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
+  SrdImages& i = out->loaded.images;
+  if (!Kt2ResourceFile::Load(&out->loaded.file, i.srd.data(), i.srd.size(), nullptr, 0, nullptr, 0,
+                             Kt2ResourceFactory::GetInstance())) {
+    ADD_FAILURE() << "container did not load";
+    return nullptr;
+  }
+  out->model = std::make_unique<Kt2Model>(Op::ModelItemFactory::GetInstance(), 0);
+  out->model->AddResourceFile(&out->loaded.file, nullptr, 0);
+  out->model->Rebuild();
+  return out;
+}
+
+// Leaves in cells of sixteen; levels of sixteen above them until the root
+// holds sixteen or fewer (past 4,096 leaves two levels would overfill it).
+TEST(ModelCollisionMesh, CellsOfSixteenUpToOneRoot) {
+  struct Case {
+    uint32_t leaves;
+    uint32_t levels;
+    uint32_t root_entries;
+  };
+  for (const Case& c : {Case{20, 1, 2}, Case{256, 1, 16}, Case{4096, 2, 16}, Case{4097, 3, 2}}) {
+    SCOPED_TRACE(c.leaves);
+    auto loaded = LoadCollisionLeaves(c.leaves);
+    ASSERT_NE(loaded, nullptr);
+    auto* mesh = static_cast<Op::ModelCollisionMesh*>(loaded->model->GetCollisionMesh(0));
+    ASSERT_NE(mesh, nullptr);
+    mesh->SetStoredGroup(5);
+    KtCollisionTreeNode* root = mesh->BuildCells();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(mesh->GetLevelCount(), c.levels);
+    EXPECT_EQ(root->entry_count, c.root_entries);
+    EXPECT_EQ(root->level[0], 5u);
+    uint32_t appended = 0;
+    for (uint32_t i = 0; i < mesh->GetLevelCellCount(0); ++i) {
+      const KtCollisionTreeNode* cell = mesh->GetLevelCell(0, i);
+      appended += cell->entry_count;
+      for (uint32_t e = 0; e < cell->entry_count; ++e) EXPECT_EQ(cell->entries[e].pointer, mesh);
+    }
+    EXPECT_EQ(appended, c.leaves);
+    mesh->SetGroup(2);
+    EXPECT_EQ(root->level[0], 2u);
+    EXPECT_EQ(mesh->GetAppliedGroup(), 2);
+    EXPECT_EQ(mesh->GetGroup(), 5);
+    mesh->ReleaseCells();
+    EXPECT_EQ(mesh->GetRootCell(), nullptr);
+  }
 }
 
 }  // namespace
