@@ -15,6 +15,21 @@
 
 namespace Op {
 
+class ModelMaterial;
+
+// A material's draw-slot record: entry 0 the material, entry k the copy
+// component k draws with (owned table; length word = count x 2 + 1).
+struct ModelDrawSlotRecord {
+  ModelMaterial** table = nullptr;
+  uint32_t length_word = 0;
+  ModelDrawSlotRecord() = default;
+  ~ModelDrawSlotRecord() { delete[] table; }
+  ModelDrawSlotRecord(const ModelDrawSlotRecord&) = delete;
+  ModelDrawSlotRecord& operator=(const ModelDrawSlotRecord&) = delete;
+  uint32_t GetCount() const { return length_word >> 1; }
+  ModelMaterial* Get(uint32_t k) const { return k < GetCount() ? table[k] : nullptr; }
+};
+
 class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
  public:
   static constexpr uint32_t kShaderPairs = 8;
@@ -63,6 +78,8 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   const AbilityEffect& GetAbilityEffect(uint32_t r) const { return ability_[r < kAbilityRecords ? r : 0]; }
   int32_t GetAbilityConfig(uint32_t i) const { return i < 4 ? ability_config_[i] : -1; }
   float GetDefaultSpecular(int32_t which) const { return default_specular_[which == 0 ? 0 : 1]; }
+  ModelDrawSlotRecord* GetDrawSlotLink() const { return draw_slot_link_; }
+  void SetDrawSlotLink(ModelDrawSlotRecord* record) { draw_slot_link_ = record; }
 
  private:
   void _Reset();
@@ -89,6 +106,7 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   int32_t ability_config_[4] = {-1, -1, -1, -1};
   int32_t vertex_animation_type_ = -1;
   int32_t edge_compute_type_ = 0;
+  ModelDrawSlotRecord* draw_slot_link_ = nullptr;
 };
 
 class ModelScene : public Kt2ModelScene {
