@@ -147,3 +147,68 @@ TEST(ModelDefaultLayer, TheGroupWithTheEmptyName) {
 }
 
 }  // namespace
+
+#include "model_components/model_alpha_layer.h"
+
+namespace {
+
+TEST(ModelAlphaLayer, LayersShownOneByOne) {
+  auto loaded = q7test::LoadModelDescription("tree t\nnode root\n");
+  ASSERT_NE(loaded, nullptr);
+  ModelAbstract model;
+  model.AddResourceFile(&loaded->file, nullptr, 0);
+  model.Rebuild();
+  Kt2ModelScene* scene = model.GetModelScene();
+  const int32_t alpha = scene->RegisterMaskGroup("alpha");
+  const int32_t alpha3 = scene->RegisterMaskGroup("alpha3");
+  const int32_t hdr = scene->RegisterMaskGroup("alphaHdr");
+  const int32_t plain = scene->RegisterMaskGroup("body");
+  scene->SetMaskWord(0, 0xFFFF);
+  scene->SetMaskWord(1, 0xFFFF);
+  Op::ModelAlphaLayer layers(&model);
+  Op::ModelHdrAlphaLayer hdr_layers(&model);
+  layers.SetPartner(&hdr_layers);
+  hdr_layers.SetPartner(&layers);
+  layers.SetUp();
+  hdr_layers.SetUp();
+  ASSERT_EQ(layers.GetLayerCount(), 2);
+  ASSERT_EQ(hdr_layers.GetLayerCount(), 1);
+  Op::ModelLayerData first;
+  ASSERT_TRUE(layers.GetLayer(0, &first));
+  EXPECT_STREQ(first.name, "alpha");
+  for (int32_t g : {alpha, alpha3, hdr}) {
+    EXPECT_EQ(scene->GetNodeMask(uint32_t(g), 0), 0u);
+    EXPECT_EQ(scene->GetNodeMask(uint32_t(g), 1), 0u);
+  }
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(plain), 0), 1u);
+
+  Op::ModelDrawParams params;
+  params.hdr = 1;
+  scene->SetNodeMask(uint32_t(hdr), 0, 1);
+  EXPECT_EQ(layers.BeginLayer(nullptr, &params, alpha3, 0), 1);
+  EXPECT_EQ(params.hdr, 0);
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(alpha3), 0), 1u);
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(alpha), 0), 0u);
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(hdr), 0), 0u) << "the partner's layers are hidden";
+
+  // Inside another component's pass: the alpha layer leaves its groups as
+  // they are, the HDR layer still shows only the requested one.
+  model.SetNormalPass(0);
+  layers.BeginLayer(nullptr, &params, alpha, 0);
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(alpha3), 0), 1u);
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(alpha), 0), 0u);
+  hdr_layers.BeginLayer(nullptr, &params, hdr, 0);
+  EXPECT_EQ(params.hdr, 1);
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(hdr), 0), 1u);
+  EXPECT_EQ(scene->GetNodeMask(uint32_t(alpha3), 0), 0u);
+  model.SetNormalPass(1);
+
+  // A second set-up starts from an empty list.
+  layers.SetUp();
+  EXPECT_EQ(layers.GetLayerCount(), 2);
+  Op::ModelAlphaLayer none(nullptr);
+  EXPECT_EQ(none.BeginLayer(nullptr, &params, alpha, 0), 0);
+  none.DrawLayers(nullptr, nullptr, nullptr, 0, 0);
+}
+
+}  // namespace
