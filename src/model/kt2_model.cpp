@@ -10,8 +10,10 @@
 #include "model/kt2_model_item_factory.h"
 #include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
+#include "model/kt2_model_cloth_manager.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model/kt2_model_skeleton_manager.h"
 #include "resource/model_data.h"
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
@@ -27,7 +29,7 @@ struct KindRecord {
 constexpr KindRecord kKinds[kKt2ModelKindCount] = {
     {kKt2TypeTexture, 0},        {kKt2TypeTextureInfo, 0}, {kKt2TypeVertexBuffer, 0}, {kKt2TypeVertexShader, 0},
     {kKt2TypePixelShader, 0},    {kKt2TypeMaterial, 0},    {kKt2TypeMesh, 0},         {kKt2TypeSceneTree, 0x13},
-    {kKt2TypeSkeleton, 0x04},    {kKt2TypeCollisionMesh, 0}, {kKt2TypeLight, 0},      {kKt2TypeCloth, 0x08},
+    {kKt2TypeSkeleton, 0x04},    {kKt2TypeCollisionMesh, 0x10}, {kKt2TypeLight, 0},      {kKt2TypeCloth, 0x08},
     {kKt2TypeVolumeTree, 0x10},
 };
 
@@ -198,6 +200,9 @@ Kt2ModelItem* Kt2Model::_FindOrCreate(int32_t kind, const char* name, uint32_t i
       break;
     case kKt2ModelKindSkeleton:
       if (scene_ != nullptr) scene_->AddSkeleton(static_cast<Kt2ModelSkeleton*>(item));
+      break;
+    case kKt2ModelKindCloth:
+      if (scene_ != nullptr) scene_->AddCloth(static_cast<Kt2ModelCloth*>(item));
       break;
     case kKt2ModelKindCollisionMesh:
       if (collision_ == nullptr) collision_ = new (std::nothrow) Kt2ModelCollision();
@@ -449,7 +454,41 @@ void Kt2Model::ApplyAnimation(int32_t) {
       node->draw_flags &= ~uint32_t(Kt2ModelSceneTreeNode::kVisible);
     }
   }
-  // Joints go to the skeleton manager, which comes with the skeletons' own set-up.
+  // Joints (kind 0): their channels are poses relative to the bind pose, and
+  // a joint without one keeps the bind pose (the identity).
+  if (Kt2ModelSkeletonManager* skeletons = scene_->GetSkeletonManager()) {
+    for (uint32_t i = 0; i < a.GetKindNodeCount(0); ++i) {
+      const int32_t joint = skeletons->FindJoint(a.GetKindNodeHash(0, i));
+      if (joint < 0) continue;
+      *skeletons->GetMatrix(uint32_t(joint), Kt2ModelSkeletonManager::kPose) = *a.GetKindNodeMatrix(0, i);
+      skeletons->SetJointFlagByIndex(uint32_t(joint), 1);
+    }
+  }
+}
+
+void Kt2Model::UpdateSkeleton(int32_t mode) {
+  if (scene_ != nullptr && scene_->GetSkeletonManager() != nullptr) scene_->GetSkeletonManager()->StartCalc(mode);
+}
+
+void Kt2Model::FinishSkeleton() {
+  if (scene_ != nullptr && scene_->GetSkeletonManager() != nullptr) scene_->GetSkeletonManager()->WaitCalc();
+}
+
+void Kt2Model::UpdateCloth(float rate) {
+  if (scene_ != nullptr && scene_->GetClothManager() != nullptr) {
+    scene_->GetClothManager()->Update(rate, scene_->GetWorldMatrix());
+  }
+}
+
+void Kt2Model::FinishCloth() {
+  if (scene_ != nullptr && scene_->GetClothManager() != nullptr) scene_->GetClothManager()->Apply();
+}
+
+void Kt2Model::FlipSkeletonBuffers() {
+  if (scene_ != nullptr && scene_->GetSkeletonManager() != nullptr) {
+    scene_->GetSkeletonManager()->WaitCalc();
+    scene_->GetSkeletonManager()->FlipParity();
+  }
 }
 
 #define KT2_MODEL_KIND_BODIES(Class, Name, Kind)                                                           \

@@ -187,6 +187,16 @@ class Kt2Model {
   virtual void StartAnimation();
   virtual void ApplyAnimation(int32_t flip);
 
+  // Skeleton and cloth, per frame after ApplyAnimation: UpdateSkeleton (the
+  // skeleton job), FinishSkeleton (waits), UpdateCloth (the cloth job, after
+  // the skeleton), FinishCloth (lays the cloth onto its joints). Nothing
+  // without a skeleton or cloth. FlipSkeletonBuffers between frames.
+  void UpdateSkeleton(int32_t mode = 0);
+  void FinishSkeleton();
+  void UpdateCloth(float rate);
+  void FinishCloth();
+  void FlipSkeletonBuffers();
+
  private:
   Kt2ModelItem* _Add(int32_t kind, const Kt2ResourceItem* block, int32_t reuse_only);
   Kt2ModelItem* _FindOrCreate(int32_t kind, const char* name, uint32_t id);

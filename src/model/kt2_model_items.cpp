@@ -73,28 +73,6 @@ void Kt2ModelSkeleton::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceI
 }
 
 // ---------------------------------------------------------------------------
-// Collision mesh
-
-void Kt2ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem*) {
-  KtCollisionTreeNode* parent = cell_.parent;
-  if (parent != nullptr) KtCollisionTreeNode::RemoveEntry(parent, &cell_);
-  cell_.Reset();
-  has_shapes_ = false;
-  if (resource == nullptr || resource->GetTypeId() != kKt2TypeCollisionMesh) return;
-  const auto* data = static_cast<const Kt2ModelCollisionMeshData*>(resource);
-  for (uint32_t i = 0; i < data->GetShapeCount(); ++i) {
-    const CollisionMeshShape* shape = data->GetShape(i);
-    float lo[3], hi[3];
-    std::memcpy(lo, shape->minimum, sizeof(lo));
-    std::memcpy(hi, shape->maximum, sizeof(hi));
-    cell_.GrowBounds(KtVector{lo[0], lo[1], lo[2], 1.0f}, KtVector{hi[0], hi[1], hi[2], 1.0f});
-    has_shapes_ = true;
-  }
-  cell_.refit_needed = 0;
-  cell_.user = this;
-}
-
-// ---------------------------------------------------------------------------
 // Light
 
 void Kt2ModelLight::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem*) {

@@ -7,6 +7,8 @@
 
 #include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
+#include "model/kt2_model_cloth.h"
+#include "model/kt2_model_collision_mesh.h"
 #include "model/kt2_model_item.h"
 
 class Kt2ModelSkeletonManager;
@@ -80,6 +82,11 @@ class Kt2ModelSkeleton : public Kt2ModelItem {
 
   uint32_t GetJointCount() const { return joint_count_; }
   const Joint* GetJoint(uint32_t index) const { return index < joint_count_ ? &joints_[index] : nullptr; }
+  // The skeleton manager's build: where the joint landed in the combined order.
+  void SetJointIndex(uint32_t joint, uint32_t index, Kt2ModelSkeletonManager* manager) {
+    if (joint < joint_count_) joints_[joint] = Joint{index, manager, joints_[joint].record};
+    manager_ = manager;
+  }
   // The data's attach-joint name; null when it is empty.
   const char* GetAttachName() const { return attach_name_; }
   Kt2ModelSkeleton* GetNext() const { return next_; }
@@ -93,22 +100,7 @@ class Kt2ModelSkeleton : public Kt2ModelItem {
   const char* attach_name_ = nullptr;
 };
 
-// Type 17. Its shapes' bounds as one cell, which a volume tree hangs under its
-// own cell of the same name.
-class Kt2ModelCollisionMesh : public Kt2ModelItem {
- public:
-  Kt2ModelCollisionMesh() { cell_.Reset(); }
-  void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
-  KtCollisionTreeNode* GetFirstCell() { return cell_.entry_count != 0 || has_shapes_ ? &cell_ : nullptr; }
-  // The scene-tree node that carries it (set by the tree, cleared when the tree is set up again).
-  const void* GetNodeReference() const { return node_; }
-  void SetNodeReference(const void* node) { node_ = node; }
-
- private:
-  KtCollisionTreeNode cell_;
-  bool has_shapes_ = false;
-  const void* node_ = nullptr;
-};
+// Type 17: model/kt2_model_collision_mesh.h.
 
 // The engine light a light item keeps: what the light data gives, and where
 // the scene node holding it put it.
@@ -138,8 +130,7 @@ class Kt2ModelLight : public Kt2ModelItem {
   Kt2ModelLightState* light_ = nullptr;
 };
 
-// Type 19. The cloth manager reads the data itself.
-class Kt2ModelCloth : public Kt2ModelItem {};
+// Type 19: model/kt2_model_cloth.h.
 
 // Type 20. One collision cell per entry of the volume-tree data, linked into
 // a hierarchy by their depths; entries that name a collision mesh hang its

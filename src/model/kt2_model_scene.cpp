@@ -8,6 +8,8 @@
 #include "kernel/matrix_functions.h"
 #include "kernel/string_hash.h"
 #include "model/kt2_model.h"
+#include "model/kt2_model_cloth_manager.h"
+#include "model/kt2_model_skeleton_manager.h"
 #include "model/kt2_model_items.h"
 #include "model/kt2_model_scene_tree.h"
 #include "resource/resource_item.h"
@@ -26,6 +28,8 @@ Kt2ModelScene::~Kt2ModelScene() {
     }
   }
   delete[] cull_views_;
+  delete cloth_manager_;
+  delete skeleton_manager_;
 }
 
 void Kt2ModelScene::AddSceneTree(Kt2ModelSceneTree* tree) {
@@ -38,6 +42,17 @@ void Kt2ModelScene::AddSkeleton(Kt2ModelSkeleton* skeleton) {
   if (skeleton == nullptr) return;
   skeleton->SetNext(first_skeleton_);
   first_skeleton_ = skeleton;
+  if (skeleton_manager_ == nullptr) skeleton_manager_ = new (std::nothrow) Kt2ModelSkeletonManager();
+  if (skeleton_manager_ != nullptr) skeleton_manager_->AddSkeleton(skeleton);
+}
+
+void Kt2ModelScene::AddCloth(Kt2ModelCloth* cloth) {
+  if (cloth == nullptr) return;
+  if (skeleton_manager_ == nullptr) skeleton_manager_ = new (std::nothrow) Kt2ModelSkeletonManager();
+  if (cloth_manager_ == nullptr && skeleton_manager_ != nullptr) {
+    cloth_manager_ = new (std::nothrow) Kt2ModelClothManager(skeleton_manager_);
+  }
+  if (cloth_manager_ != nullptr) cloth_manager_->AddCloth(cloth);
 }
 
 void Kt2ModelScene::AddVolumeTree(Kt2ModelVolumeTree* tree) {
@@ -218,5 +233,6 @@ void Kt2ModelScene::RebuildManagers() {
   }
   volume_root_.MarkForRefit();
   MatrixIdentity(&world_);
-  // The skeleton and cloth managers come with the skeletons' own set-up.
+  if (skeleton_manager_ != nullptr) skeleton_manager_->Build();
+  if (cloth_manager_ != nullptr) cloth_manager_->Build();
 }

@@ -14,6 +14,9 @@
 class KtEnv;
 class Kt2ModelSceneTree;
 class Kt2ModelSkeleton;
+class Kt2ModelCloth;
+class Kt2ModelSkeletonManager;
+class Kt2ModelClothManager;
 class Kt2ModelVolumeTree;
 struct Kt2ModelSceneTreeNode;
 
@@ -38,6 +41,11 @@ class Kt2ModelScene : public Kt2ModelItem {
   void AddSceneTree(Kt2ModelSceneTree* tree);
   void AddSkeleton(Kt2ModelSkeleton* skeleton);
   void AddVolumeTree(Kt2ModelVolumeTree* tree);
+  // The skeleton manager is made with the first skeleton, the cloth manager
+  // with the first cloth; both are built by RebuildManagers.
+  void AddCloth(Kt2ModelCloth* cloth);
+  Kt2ModelSkeletonManager* GetSkeletonManager() const { return skeleton_manager_; }
+  Kt2ModelClothManager* GetClothManager() const { return cloth_manager_; }
 
   // The group number of a mask-group name, registering it when new; -1 (with
   // a log line) for a name past the 16 a scene holds.
@@ -119,4 +127,6 @@ class Kt2ModelScene : public Kt2ModelItem {
   const KtMatrix* view_adjust_ = nullptr;
   KtCollisionTreeNode volume_root_;
   uint32_t draw_words_[5] = {0, 0, 0, 0, 0};
+  Kt2ModelSkeletonManager* skeleton_manager_ = nullptr;
+  Kt2ModelClothManager* cloth_manager_ = nullptr;
 };

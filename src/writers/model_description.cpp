@@ -39,6 +39,18 @@ struct Mesh {
 struct Joint {
   std::string name, parent;
   float at[3] = {0, 0, 0};
+  size_t skeleton = 0;
+  // Full range unless the description narrows it (radians).
+  float limits[6] = {-3.1415927f, 3.1415927f, -3.1415927f, 3.1415927f, -3.1415927f, 3.1415927f};
+};
+
+struct Skeleton {
+  std::string name, attach;
+};
+
+struct Cloth {
+  SrdModelCloth data;
+  std::string name;
 };
 
 struct Node {
@@ -72,7 +84,23 @@ struct Description {
   float duration = 0;
   std::map<std::string, std::vector<Key>> keys;  // by node or joint
   std::map<std::string, std::vector<std::pair<float, float>>> visibility;
+  std::vector<Skeleton> skeletons = {Skeleton{"skeleton", ""}};
+  std::vector<Cloth> cloths;
+  // Game attributes: of an item (a material, a tree or "scene"), and of a node.
+  struct ItemAttribute {
+    int line;
+    std::string item, name;
+    std::vector<std::string> words;
+  };
+  std::vector<ItemAttribute> item_attributes;
+  struct NodeAttribute {
+    int line;
+    std::string node, name;
+    std::vector<int32_t> values;
+  };
+  std::vector<NodeAttribute> node_attributes;
 };
+
 
 class Parser {
  public:
@@ -123,6 +151,162 @@ class Parser {
   size_t at_ = 0;
   std::string error_;
 };
+
+Cloth* FindCloth(Description* d, const std::string& name) {
+  for (Cloth& c : d->cloths) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+// attribute ITEM NAME WORD...; node-attribute NODE NAME VALUE... (see the header).
+bool ParseAttributeLine(Parser& p, const std::string& verb, Description* d) {
+  std::string owner, name;
+  if (!p.Word(&owner) || !p.Word(&name)) return false;
+  if (verb == "attribute") {
+    Description::ItemAttribute a{p.line(), owner, name, {}};
+    while (!p.Done()) {
+      std::string w;
+      p.Word(&w);
+      a.words.push_back(w);
+    }
+    d->item_attributes.push_back(a);
+    return true;
+  }
+  Description::NodeAttribute a{p.line(), owner, name, {}};
+  while (!p.Done()) {
+    std::string w;
+    p.Word(&w);
+    char* end = nullptr;
+    const long long v = std::strtoll(w.c_str(), &end, 0);
+    if (end == w.c_str() || *end != '\0' || v < -2147483648LL || v > 4294967295LL) {
+      return p.Fail("\"" + w + "\" is not a 32-bit whole number");
+    }
+    a.values.push_back(int32_t(uint32_t(v)));
+  }
+  if (a.values.empty() || a.values.size() > 2) return p.Fail("a node attribute has one value (two for a light map)");
+  d->node_attributes.push_back(a);
+  return true;
+}
+
+// skeleton NAME [attach JOINT]; cloth ...; pin ...; capsule ... (see the header).
+bool ParseSkeletonLine(Parser& p, const std::string& verb, Description* d) {
+  if (verb == "skeleton") {
+    Skeleton s;
+    if (!p.Word(&s.name)) return false;
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option == "attach") {
+        if (!p.Word(&s.attach)) return false;
+      } else {
+        return p.Fail("unknown skeleton option \"" + option + "\"");
+      }
+    }
+    // The first statement names the skeleton the joints before it went to.
+    if (d->skeletons.size() == 1 && d->joints.empty()) {
+      d->skeletons[0] = s;
+    } else {
+      d->skeletons.push_back(s);
+    }
+    return true;
+  }
+  if (verb == "cloth") {
+    Cloth c;
+    int64_t columns = 0, rows = 0;
+    if (!p.Word(&c.name) || !p.Int(1, 255, &columns) || !p.Int(1, 255, &rows)) return false;
+    if (FindCloth(d, c.name) != nullptr) return p.Fail("cloth \"" + c.name + "\" is declared twice");
+    SrdModelCloth& x = c.data;
+    x.columns = uint8_t(columns);
+    x.rows = uint8_t(rows);
+    x.particles.assign(size_t(columns * rows), SrdModelCloth::Particle{});
+    x.d[0] = 0.02f;   // thickness
+    x.d[1] = 0.95f;   // damping
+    x.d[2] = 1.0f;    // gravity scale
+    x.d[3] = x.d[4] = x.d[5] = 0.5f;  // bend, shear, structural stiffness
+    x.e[0] = 0.5f;    // root share
+    x.e[1] = 1.0f;    // wind scale
+    x.e[2] = 0.0f;    // wind floor
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option == "root") {
+        if (!p.Word(&x.root_bone)) return false;
+      } else if (option == "ring") {
+        x.flags |= 1;
+      } else if (option == "identity-rotations") {
+        x.flags |= 2;
+      } else if (option == "attach") {
+        if (!p.Word(&x.attach_name)) return false;
+      } else if (option == "thickness") {
+        if (!p.Float(&x.d[0])) return false;
+      } else if (option == "damping") {
+        if (!p.Float(&x.d[1])) return false;
+      } else if (option == "gravity") {
+        if (!p.Float(&x.d[2])) return false;
+      } else if (option == "stiffness") {
+        if (!p.Floats(&x.d[3], 3)) return false;
+      } else if (option == "root-share") {
+        if (!p.Float(&x.e[0])) return false;
+      } else if (option == "wind") {
+        if (!p.Floats(&x.e[1], 2)) return false;
+      } else if (option == "box") {
+        if (!p.Floats(x.box, 6)) return false;
+      } else {
+        return p.Fail("unknown cloth option \"" + option + "\"");
+      }
+    }
+    if (x.root_bone.empty()) return p.Fail("cloth \"" + c.name + "\" names no root joint");
+    d->cloths.push_back(std::move(c));
+    return true;
+  }
+  if (verb == "pin") {
+    std::string name, joint;
+    int64_t column = 0, row = 0;
+    if (!p.Word(&name)) return false;
+    Cloth* c = FindCloth(d, name);
+    if (c == nullptr) return p.Fail("pin names the unknown cloth \"" + name + "\"");
+    if (!p.Int(0, c->data.columns - 1, &column) || !p.Int(0, c->data.rows - 1, &row) || !p.Word(&joint)) {
+      return false;
+    }
+    SrdModelCloth::Particle& particle = c->data.particles[size_t(column + row * c->data.columns)];
+    particle.bone = joint == "-" ? "" : joint;
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option == "mobility") {
+        if (!p.Float(&particle.mobility)) return false;
+      } else if (option == "distance") {
+        if (!p.Float(&particle.max_distance)) return false;
+      } else {
+        return p.Fail("unknown pin option \"" + option + "\"");
+      }
+    }
+    return true;
+  }
+  if (verb == "capsule") {
+    std::string name;
+    SrdModelCloth::Collision collision;
+    if (!p.Word(&name)) return false;
+    Cloth* c = FindCloth(d, name);
+    if (c == nullptr) return p.Fail("capsule names the unknown cloth \"" + name + "\"");
+    if (!p.Word(&collision.bone_a) || !p.Word(&collision.bone_b) || !p.Float(&collision.radius)) return false;
+    while (!p.Done()) {
+      std::string option;
+      p.Word(&option);
+      if (option == "extend") {
+        if (!p.Float(&collision.extension_a) || !p.Float(&collision.extension_b)) return false;
+      } else {
+        return p.Fail("unknown capsule option \"" + option + "\"");
+      }
+    }
+    if (c->data.collisions.size() >= 255) return p.Fail("cloth \"" + name + "\" has 255 capsules already");
+    c->data.collisions.push_back(collision);
+    return true;
+  }
+  if (verb == "attribute" || verb == "node-attribute") return ParseAttributeLine(p, verb, d);
+  return p.Fail("unknown statement \"" + verb + "\"");
+}
 
 void AddVertex(Mesh* mesh, float x, float y, float z, float nx, float ny, float nz, float u, float v) {
   mesh->positions.insert(mesh->positions.end(), {x, y, z});
@@ -350,10 +534,15 @@ bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::strin
         if (!p.Word(&j.parent)) return false;
       } else if (option == "at") {
         if (!p.Floats(j.at, 3)) return false;
+      } else if (option == "limits") {
+        // Degrees: minimum and maximum about x, then y, then z.
+        if (!p.Floats(j.limits, 6)) return false;
+        for (float& l : j.limits) l *= 3.1415927f / 180.0f;
       } else {
         return p.Fail("unknown joint option \"" + option + "\"");
       }
     }
+    j.skeleton = d->skeletons.size() - 1;
     d->joints.push_back(j);
     return true;
   }
@@ -474,7 +663,7 @@ bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::strin
     keys.push_back({time, value});
     return p.Done() || p.Fail("too many words after a key");
   }
-  return p.Fail("unknown statement \"" + verb + "\"");
+  return ParseSkeletonLine(p, verb, d);
 }
 
 bool Parse(const std::string& text, Description* d, std::string* error) {
@@ -540,11 +729,98 @@ uint64_t PackModelQuaternion(float x, float y, float z, float w) {
   return packed;
 }
 
+// The attributes a description gives `item`: integers (decimal or 0x) and
+// floats (with a '.') as 4 bytes each, "@TEXT" as a pointer to the text and
+// "@" as a null pointer (8 bytes each).
+bool AddItemAttributes(const Description& d, const std::string& item, SrdInfo* info, std::string* error) {
+  for (const Description::ItemAttribute& a : d.item_attributes) {
+    if (a.item != item) continue;
+    std::vector<uint8_t> value;
+    std::vector<std::pair<uint32_t, std::string>> texts;
+    for (const std::string& w : a.words) {
+      if (w[0] == '@') {
+        if (w.size() > 1) texts.push_back({uint32_t(value.size()), w.substr(1)});
+        value.resize(value.size() + 8, 0);
+        continue;
+      }
+      char* end = nullptr;
+      if (w.find('.') != std::string::npos) {
+        const float f = std::strtof(w.c_str(), &end);
+        if (end != w.c_str() && *end == '\0') {
+          PutFloat(&value, f);
+          continue;
+        }
+      } else {
+        const long long v = std::strtoll(w.c_str(), &end, 0);
+        if (end != w.c_str() && *end == '\0' && v >= -2147483648LL && v <= 4294967295LL) {
+          const uint32_t u = uint32_t(v);
+          for (int k = 0; k < 4; ++k) value.push_back(uint8_t(u >> (8 * k)));
+          continue;
+        }
+      }
+      *error = "line " + std::to_string(a.line) + ": \"" + w + "\" is not a number, \"@TEXT\" or \"@\"";
+      return false;
+    }
+    const int32_t index = info->AddAttribute(a.name, value);
+    for (const auto& [offset, text] : texts) {
+      std::vector<uint8_t> bytes(text.begin(), text.end());
+      bytes.push_back(0);
+      info->AddAttributeRelocation(index, offset, info->AddChunk(bytes), 0);
+    }
+  }
+  return true;
+}
+
+// One word per node in tree order for every node attribute named in the
+// tree; a node without a value takes what the game reads when the attribute
+// is absent ("OpbbLighMapData" has a second word after a non-zero first).
+void AddNodeAttributes(const Description& d, const std::vector<std::string>& nodes, SrdInfo* info) {
+  std::vector<std::string> names;
+  for (const Description::NodeAttribute& a : d.node_attributes) {
+    if (std::find(nodes.begin(), nodes.end(), a.node) == nodes.end()) continue;
+    if (std::find(names.begin(), names.end(), a.name) == names.end()) names.push_back(a.name);
+  }
+  for (const std::string& name : names) {
+    std::vector<uint8_t> value;
+    const auto put = [&](int32_t v) {
+      for (int k = 0; k < 4; ++k) value.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    };
+    const bool light_map = name == "OpbbLighMapData";
+    for (const std::string& node : nodes) {
+      const Description::NodeAttribute* given = nullptr;
+      for (const Description::NodeAttribute& a : d.node_attributes) {
+        if (a.node == node && a.name == name) given = &a;
+      }
+      const int32_t absent = name == "Op2EdgeChangeType" ? -1 : name == "OpbbShadowReceiverAlphaTest" ? 127 : 0;
+      const int32_t first = given != nullptr ? given->values[0] : absent;
+      put(first);
+      if (light_map && first != 0) put(given->values.size() > 1 ? given->values[1] : 0);
+    }
+    info->AddAttribute(name, value);
+  }
+}
+
 bool BuildModelFromDescription(const std::string& text, const std::string& base_directory,
                                const ModelPictureReader& read_picture, SrdImages* out, std::string* error) {
   Description d;
   if (!Parse(text, &d, error)) return false;
   SrdWriter writer;
+  for (const Description::ItemAttribute& a : d.item_attributes) {
+    const bool known = a.item == "scene" || FindNamed(d.materials, a.item) != nullptr ||
+                       std::any_of(d.trees.begin(), d.trees.end(), [&](const Tree& t) { return t.name == a.item; });
+    if (!known) {
+      *error = "line " + std::to_string(a.line) + ": attribute of the unknown material or tree \"" + a.item + "\"";
+      return false;
+    }
+  }
+  for (const Description::NodeAttribute& a : d.node_attributes) {
+    const bool known =
+        std::any_of(d.trees.begin(), d.trees.end(), [&](const Tree& t) { return FindNamed(t.nodes, a.node); });
+    if (!known) {
+      *error = "line " + std::to_string(a.line) + ": attribute of the unknown node \"" + a.node + "\"";
+      return false;
+    }
+  }
 
   // Joints first: meshes refer to them by index.
   std::vector<std::pair<size_t, uint8_t>> joint_order;
@@ -583,6 +859,7 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     std::vector<uint8_t> color;
     for (float c : m.color) PutFloat(&color, c);
     info.AddAttribute("Color", color);
+    if (!AddItemAttributes(d, m.name, &info, error)) return false;
     if (!SrdModelWriter::AddMaterial(&writer, info, material, error)) return false;
   }
 
@@ -645,7 +922,9 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
 
   SrdModelScene scene;
   for (const Tree& t : d.trees) scene.first.push_back(t.name);
-  if (!d.trees.empty() && !SrdModelWriter::AddScene(&writer, SrdInfo("scene"), scene, error)) return false;
+  SrdInfo scene_info("scene");
+  if (!AddItemAttributes(d, "scene", &scene_info, error)) return false;
+  if (!d.trees.empty() && !SrdModelWriter::AddScene(&writer, scene_info, scene, error)) return false;
 
   for (const Tree& t : d.trees) {
     std::vector<std::pair<size_t, uint8_t>> order;
@@ -689,24 +968,66 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
       value.push_back(0);
       info.AddAttribute("AttachName", value);
     }
+    std::vector<std::string> node_names;
+    for (auto [i, depth] : order) node_names.push_back(t.nodes[i].name);
+    AddNodeAttributes(d, node_names, &info);
+    if (!AddItemAttributes(d, t.name, &info, error)) return false;
     if (!SrdModelWriter::AddSceneTree(&writer, info, tree, error)) return false;
   }
 
-  if (!d.joints.empty()) {
+  for (size_t s = 0; s < d.skeletons.size(); ++s) {
+    const Skeleton& decl = d.skeletons[s];
     SrdModelSkeleton skeleton;
+    skeleton.attach_name = decl.attach;
+    const Joint* attach = decl.attach.empty() ? nullptr : FindNamed(d.joints, decl.attach);
     for (auto [i, depth] : joint_order) {
       const Joint& j = d.joints[i];
+      if (j.skeleton != s) continue;
+      if (!j.parent.empty() && FindNamed(d.joints, j.parent)->skeleton != s) {
+        *error = "joint \"" + j.name + "\" has its parent in another skeleton (use skeleton ... attach)";
+        return false;
+      }
       SrdModelSkeleton::Bone bone;
       bone.name = j.name;
       bone.depth = depth;
-      const Joint* parent = j.parent.empty() ? nullptr : FindNamed(d.joints, j.parent);
+      const Joint* parent = j.parent.empty() ? attach : FindNamed(d.joints, j.parent);
       for (int k = 0; k < 3; ++k) {
         bone.bind_local[9 + k] = j.at[k] - (parent != nullptr ? parent->at[k] : 0.0f);
         bone.inverse_bind[9 + k] = -j.at[k];
       }
+      for (int k = 0; k < 6; ++k) bone.rotation_limits[size_t(k)] = j.limits[k];
       skeleton.bones.push_back(bone);
     }
-    if (!SrdModelWriter::AddSkeleton(&writer, SrdInfo("skeleton"), skeleton, error)) return false;
+    if (skeleton.bones.empty()) continue;
+    // Hierarchy codes: -1 (255) when the next joint is a child, else the
+    // number of levels the next joint's parent lies up (the last joint
+    // returns to the top).
+    for (size_t b = 0; b < skeleton.bones.size(); ++b) {
+      const int32_t depth = skeleton.bones[b].depth;
+      const int32_t next = b + 1 < skeleton.bones.size() ? skeleton.bones[b + 1].depth : 0;
+      skeleton.bones[b].branch_end = uint8_t(next > depth ? 255 : depth - next);
+    }
+    if (!SrdModelWriter::AddSkeleton(&writer, SrdInfo(decl.name), skeleton, error)) return false;
+  }
+
+  for (const Cloth& c : d.cloths) {
+    for (const SrdModelCloth::Particle& particle : c.data.particles) {
+      if (!particle.bone.empty() && FindNamed(d.joints, particle.bone) == nullptr) {
+        *error = "cloth \"" + c.name + "\" pins the unknown joint \"" + particle.bone + "\"";
+        return false;
+      }
+    }
+    for (const SrdModelCloth::Collision& collision : c.data.collisions) {
+      if (FindNamed(d.joints, collision.bone_a) == nullptr || FindNamed(d.joints, collision.bone_b) == nullptr) {
+        *error = "cloth \"" + c.name + "\" has a capsule on an unknown joint";
+        return false;
+      }
+    }
+    if (FindNamed(d.joints, c.data.root_bone) == nullptr) {
+      *error = "cloth \"" + c.name + "\" hangs from the unknown joint \"" + c.data.root_bone + "\"";
+      return false;
+    }
+    if (!SrdModelWriter::AddCloth(&writer, SrdInfo(c.name), c.data, error)) return false;
   }
 
   for (const auto& [name, light] : d.lights) {

@@ -15,6 +15,7 @@
 //     options: material M, group G (mask group; default "default"), double-sided,
 //              joints A B (skinned: weights run from A at the low x end to B at the high end)
 //   joint NAME [parent P] [at X Y Z]         a skeleton joint (parents first)
+//        [limits MINX MAXX MINY MAXY MINZ MAXZ]  rotation limits in degrees (default the full turn)
 //   light NAME KIND [color R G B] [intensity I] [range NEAR FAR] [cone DEGREES]
 //                                            KIND: ambient, directional, point, spot
 //   tree NAME [attach NODE]                  starts a scene tree (nodes after it belong to it);
@@ -27,6 +28,25 @@
 //   key NODE TIME translate X Y Z | rotate X Y Z | scale X Y Z
 //                                            NODE a node (scene-node track) or a joint (joint track)
 //   visible NODE TIME 0|1                    a visibility key
+//   skeleton NAME [attach JOINT]             joints after it belong to this skeleton (before the
+//                                            first, to "skeleton"); attach: it hangs from a joint
+//                                            of another skeleton (its roots' positions stay absolute)
+//   cloth NAME COLUMNS ROWS root JOINT [ring] [attach CLOTH] [thickness T] [damping D]
+//        [gravity G] [stiffness BEND SHEAR STRUCTURAL] [root-share S] [wind SCALE FLOOR]
+//        [box X0 Y0 Z0 X1 Y1 Z1] [identity-rotations]
+//                                            a cloth piece of COLUMNS x ROWS particles hanging
+//                                            from JOINT; attach: its partner piece (a strand on a cape)
+//   pin CLOTH COLUMN ROW JOINT|- [mobility M] [distance D]
+//                                            the joint particle (COLUMN, ROW) starts on and drives
+//   capsule CLOTH JOINT_A JOINT_B RADIUS [extend EA EB]
+//                                            a body capsule the cloth stays out of
+//   attribute ITEM NAME WORD...              a named attribute of a material, a tree or "scene":
+//                                            WORD an integer (or 0x...) or a float (with a '.')
+//                                            of 4 bytes, "@TEXT" a pointer to TEXT, "@" a null one
+//   node-attribute NODE NAME VALUE [VALUE2]  a node's value of a per-node attribute of its tree
+//                                            (one word per node; unnamed nodes take the value the
+//                                            game reads when the attribute is absent; VALUE2: the
+//                                            light-map name of "OpbbLighMapData")
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -135,17 +135,22 @@ void SrdInfo::AddRelocation(int32_t chunk, uint32_t offset, int32_t targetChunk,
   relocations_.push_back({chunk, offset, targetChunk, targetOffset});
 }
 
+void SrdInfo::AddAttributeRelocation(int32_t attribute, uint32_t offset, int32_t targetChunk, uint32_t targetOffset) {
+  attribute_relocations_.push_back({attribute, offset, targetChunk, targetOffset});
+}
+
 bool SrdInfo::Build(SrdImages* images, SrdBlock* out, std::string* error) const {
   auto fail = [&](const std::string& why) {
     if (error) *error = "\"$RSI\" of \"" + name_ + "\": " + why;
     return false;
   };
   if (locations_.size() > 255) return fail("more than 255 data locations");
-  if (attributes_.size() > 0xFFFF || relocations_.size() > 0xFFFF) return fail("too many attributes or relocations");
+  const size_t relocation_count = relocations_.size() + attribute_relocations_.size();
+  if (attributes_.size() > 0xFFFF || relocation_count > 0xFFFF) return fail("too many attributes or relocations");
   // Layout: header, location entries, relocation table, attribute table, texts, then 16-byte aligned data.
   const size_t location_table = 16;
   const size_t relocation_table = location_table + 16 * locations_.size();
-  const size_t attribute_table = RoundUp(relocation_table + 4 * relocations_.size(), 16);
+  const size_t attribute_table = RoundUp(relocation_table + 4 * relocation_count, 16);
   if (relocation_table > 0xFFFF || attribute_table > 0xFFFF) return fail("tables beyond 64 KB");
   SrdData d;
   d.Zeros(attribute_table + 16 * attributes_.size());
@@ -182,9 +187,9 @@ bool SrdInfo::Build(SrdImages* images, SrdBlock* out, std::string* error) const 
   data[2] = 4;
   data[3] = uint8_t(locations_.size());
   WriteLe16(&data[4], uint16_t(attributes_.size()));
-  WriteLe16(&data[6], uint16_t(relocations_.size()));
+  WriteLe16(&data[6], uint16_t(relocation_count));
   WriteLe16(&data[8], uint16_t(attributes_.empty() ? 0 : attribute_table));
-  WriteLe16(&data[10], uint16_t(relocations_.empty() ? 0 : relocation_table));
+  WriteLe16(&data[10], uint16_t(relocation_count == 0 ? 0 : relocation_table));
   WriteLe32(&data[12], uint32_t(name_offset));
   for (size_t i = 0; i < locations_.size(); ++i) {
     const Location& l = locations_[i];
@@ -220,6 +225,16 @@ bool SrdInfo::Build(SrdImages* images, SrdBlock* out, std::string* error) const 
     const size_t at = chunk_offsets[size_t(r.chunk)] + r.offset;
     WriteLe64(&data[at], chunk_offsets[size_t(r.target_chunk)] + r.target_offset);
     WriteLe32(&data[relocation_table + 4 * i], uint32_t(at));
+  }
+  for (size_t i = 0; i < attribute_relocations_.size(); ++i) {
+    const Relocation& r = attribute_relocations_[i];
+    if (r.chunk < 0 || size_t(r.chunk) >= attributes_.size() || r.target_chunk < 0 ||
+        size_t(r.target_chunk) >= chunks_.size() || r.offset + 8 > attributes_[size_t(r.chunk)].value.size()) {
+      return fail("a relocation outside its attribute or chunks");
+    }
+    const size_t at = attribute_values[size_t(r.chunk)] + r.offset;
+    WriteLe64(&data[at], chunk_offsets[size_t(r.target_chunk)] + r.target_offset);
+    WriteLe32(&data[relocation_table + 4 * (relocations_.size() + i)], uint32_t(at));
   }
   *out = SrdBlock(kKt2TagInfo, std::move(data));
   return true;

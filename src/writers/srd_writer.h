@@ -109,6 +109,9 @@ class SrdInfo {
   // offset of targetChunk + targetOffset, and a relocation entry turns it into
   // a pointer when the item is read.
   void AddRelocation(int32_t chunk, uint32_t offset, int32_t targetChunk, uint32_t targetOffset);
+  // The same from the 64-bit word at offset `offset` of an attribute's value
+  // (text pointers inside an attribute).
+  void AddAttributeRelocation(int32_t attribute, uint32_t offset, int32_t targetChunk, uint32_t targetOffset);
 
   int32_t GetLocationCount() const { return int32_t(locations_.size()); }
 
@@ -138,6 +141,7 @@ class SrdInfo {
   std::vector<Location> locations_;
   std::vector<Attribute> attributes_;
   std::vector<std::vector<uint8_t>> chunks_;
+  std::vector<Relocation> attribute_relocations_;  // chunk = the attribute's index
   std::vector<Relocation> relocations_;
 };
 

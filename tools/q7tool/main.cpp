@@ -217,7 +217,13 @@ const ToolCommand kCommands[] = {
     {"model", "dump", "FILE.srd [--frame N]",
      "the model set up from a resource container: its items per kind, mask groups and scene\n"
      "trees (node, depth, parent, attachments, box); --frame N: the first animation played to\n"
-     "frame N, one line \"node NAME m00 ... m33\" per animated node and one per value track",
+     "frame N, one line \"node NAME m00 ... m33\" per animated node and one per value track;\n"
+     "also --skeleton: one line \"joint NAME m00 ... m33\" per joint, its model-space matrix after the\n"
+     "skeleton job with the first animation's pose at frame N (default 0);\n"
+     "or --nodes: the game's records, one line \"node INDEX NAME draw=0x.. record=0x.. blend=B\n"
+     "caster=C edge=E sea=S screen=N lightmap=0x.. alpha=A edgechange=T silhouette=G\" per node,\n"
+     "then one \"material NAME flags=.. pointlights=.. enable3=.. influence=.. shaderpairs=..\"\n"
+     "per material and \"scene version=V\"",
      ModelDumpCommand},
 };
 

@@ -13,6 +13,9 @@
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model/kt2_model_skeleton_manager.h"
+#include "model_components/model_items.h"
+#include "model_components/model_scene_tree.h"
 #include "platform/png.h"
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
@@ -78,15 +81,93 @@ std::string FormatFloat(float v) {
   return text;
 }
 
-int Dump(int argc, char** argv) {
-  if (argc != 2 && argc != 4) return ToolUsageError("model", "dump");
-  long frame = -1;
-  if (argc == 4) {
-    char* end = nullptr;
-    frame = std::strtol(argv[3], &end, 10);
-    if (std::strcmp(argv[2], "--frame") != 0 || end == argv[3] || *end != '\0' || frame < 0) {
-      return ToolUsageError("model", "dump");
+// The skeleton posed by the first animation at `frame` (the bind pose without
+// one), one line per joint in hierarchy order: its model-space matrix after
+// the skeleton job.
+bool DumpSkeleton(Kt2Model& model, const Kt2ResourceFile& file, long frame, std::string* text) {
+  Kt2ModelSkeletonManager* skeletons = model.GetModelScene()->GetSkeletonManager();
+  if (skeletons == nullptr || skeletons->GetJointCount() == 0) return false;
+  if (const Kt2ModelAnimationData* data = file.GetModelAnimation(0)) {
+    Kt2ModelAnimationLight animation(data);
+    animation.SetTime(float(frame));
+    animation.Calc();
+    for (uint32_t i = 0; i < animation.GetKindNodeCount(0); ++i) {
+      const int32_t joint = skeletons->FindJoint(animation.GetKindNodeName(0, i));
+      if (joint < 0) continue;
+      *skeletons->GetMatrix(uint32_t(joint), Kt2ModelSkeletonManager::kPose) = *animation.GetKindNodeMatrix(0, i);
+      skeletons->SetJointFlagByIndex(uint32_t(joint), 1);
     }
+  }
+  model.UpdateSkeleton(0);
+  model.FinishSkeleton();
+  for (uint32_t j = 0; j < skeletons->GetJointCount(); ++j) {
+    *text += std::string("joint ") + skeletons->GetJointName(j);
+    const KtMatrix& m = *skeletons->GetMatrix(j, Kt2ModelSkeletonManager::kModel);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) *text += " " + FormatFloat(m.m[r][c]);
+    }
+    *text += "\n";
+  }
+  return true;
+}
+
+// The game's view of the model (made with the game's item factory): each
+// scene tree's nodes with their draw bits and game records, each material's
+// game attributes and the scene's model version.
+std::string DumpNodes(Kt2Model& model) {
+  std::string text;
+  char line[320];
+  for (uint32_t t = 0; t < model.GetSceneTreeCount(); ++t) {
+    const auto* tree = static_cast<const Op::ModelSceneTree*>(model.GetSceneTree(t));
+    text += std::string("tree ") + ItemName(tree) + "\n";
+    for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
+      const Kt2ModelSceneTreeNode* node = tree->GetNode(i);
+      const Op::ModelNodeRecord* r = tree->GetRecord(i);
+      std::snprintf(line, sizeof(line),
+                    "node %u %s draw=0x%08X record=0x%04X blend=%d caster=%d edge=%d sea=%d screen=%u "
+                    "lightmap=0x%08X alpha=%u edgechange=%d silhouette=%d\n",
+                    i, node->source->name, node->draw_flags, r->flags, r->blend_mode, r->shadow_caster,
+                    r->edge_writing, r->sea_reflection, unsigned(r->screen), uint32_t(r->light_map_data),
+                    unsigned(r->alpha_reference), r->edge_change_type, r->silhouette_group);
+      text += line;
+    }
+  }
+  for (uint32_t m = 0; m < model.GetMaterialCount(); ++m) {
+    const auto* material = static_cast<const Op::ModelMaterial*>(model.GetMaterial(m));
+    uint32_t pairs = 0;
+    for (uint32_t j = 0; j < Op::ModelMaterial::kShaderPairs; ++j) {
+      if (material->GetVertexShaderHash(j) != 0 || material->GetPixelShaderHash(j) != 0) pairs = j + 1;
+    }
+    std::snprintf(line, sizeof(line),
+                  "material %s flags=0x%08X pointlights=%d enable3=%d influence=0x%08X shaderpairs=%u\n",
+                  ItemName(material), material->GetFlags(), material->GetPointLightCount(),
+                  material->GetThirdEnableValue(), material->GetInfluenceMask(), pairs);
+    text += line;
+  }
+  text += "scene version=" + std::to_string(static_cast<const Op::ModelScene*>(model.GetModelScene())->GetVersion()) +
+          "\n";
+  return text;
+}
+
+int Dump(int argc, char** argv) {
+  if (argc < 2) return ToolUsageError("model", "dump");
+  long frame = -1;
+  bool skeleton = false;
+  bool nodes = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--skeleton") == 0) {
+      skeleton = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--nodes") == 0) {
+      nodes = true;
+      continue;
+    }
+    char* end = nullptr;
+    if (std::strcmp(argv[i], "--frame") != 0 || i + 1 >= argc) return ToolUsageError("model", "dump");
+    frame = std::strtol(argv[i + 1], &end, 10);
+    if (end == argv[i + 1] || *end != '\0' || frame < 0) return ToolUsageError("model", "dump");
+    ++i;
   }
   std::vector<uint8_t> srd, srdi, srdv;
   std::string error;
@@ -100,7 +181,7 @@ int Dump(int argc, char** argv) {
                              srdv.empty() ? nullptr : srdv.data(), srdv.size(), Kt2ResourceFactory::GetInstance())) {
     return ToolError("%s: the game's loader refuses it", argv[1]);
   }
-  Kt2Model model(nullptr, 0);
+  Kt2Model model(nodes ? Op::ModelItemFactory::GetInstance() : nullptr, 0);
   model.AddResourceFile(&file, nullptr, 0);
   for (uint32_t i = 0; i < model.GetSceneTreeCount(); ++i) {
     Kt2ModelSceneTree* tree = model.GetSceneTree(i);
@@ -112,6 +193,11 @@ int Dump(int argc, char** argv) {
   model.Rebuild();
 
   std::string text;
+  if (nodes) return ToolPrint(DumpNodes(model), "model dump");
+  if (skeleton) {
+    if (!DumpSkeleton(model, file, frame < 0 ? 0 : frame, &text)) return ToolError("%s: no skeleton", argv[1]);
+    return ToolPrint(text, "model dump");
+  }
   if (frame >= 0) {
     const Kt2ModelAnimationData* data = file.GetModelAnimation(0);
     if (data == nullptr) return ToolError("%s: no animation to play", argv[1]);

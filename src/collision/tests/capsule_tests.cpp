@@ -1,0 +1,236 @@
+#include "collision/tests/capsule_tests.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kEpsilon = 1.0f / 65536.0f;
+
+inline KtVector Sub(const KtVector& a, const KtVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+inline KtVector Add(const KtVector& a, const KtVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+inline KtVector Scale(const KtVector& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+inline KtVector Lerp(const KtVector& a, const KtVector& b, float t) { return Add(a, Scale(Sub(b, a), t)); }
+inline float Dot3(const KtVector& a, const KtVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// Squared distance of a point to a box (0 inside).
+float PointAabbDistanceSq(const KtVector& p, const KtAabb& box) {
+  float sum = 0.0f;
+  const float* v = &p.x;
+  const float* lo = &box.minimum.x;
+  const float* hi = &box.maximum.x;
+  for (int i = 0; i < 3; ++i) {
+    const float d = v[i] < lo[i] ? lo[i] - v[i] : (v[i] > hi[i] ? v[i] - hi[i] : 0.0f);
+    sum += d * d;
+  }
+  return sum;
+}
+
+// The triangle's point nearest to p (regions of the corners, edges and face).
+KtVector ClosestPointOnTriangle(const KtVector& p, const KtTriangle& t) {
+  const KtVector& a = t.corner0;
+  const KtVector& b = t.corner1;
+  const KtVector& c = t.corner2;
+  const KtVector ab = Sub(b, a), ac = Sub(c, a), ap = Sub(p, a);
+  const float d1 = Dot3(ab, ap), d2 = Dot3(ac, ap);
+  if (d1 <= 0.0f && d2 <= 0.0f) return a;
+  const KtVector bp = Sub(p, b);
+  const float d3 = Dot3(ab, bp), d4 = Dot3(ac, bp);
+  if (d3 >= 0.0f && d4 <= d3) return b;
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) {
+    const float den = d1 - d3;
+    return den > 0.0f ? Add(a, Scale(ab, d1 / den)) : a;
+  }
+  const KtVector cp = Sub(p, c);
+  const float d5 = Dot3(ab, cp), d6 = Dot3(ac, cp);
+  if (d6 >= 0.0f && d5 <= d6) return c;
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) {
+    const float den = d2 - d6;
+    return den > 0.0f ? Add(a, Scale(ac, d2 / den)) : a;
+  }
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) {
+    const float den = (d4 - d3) + (d5 - d6);
+    return den > 0.0f ? Add(b, Scale(Sub(c, b), (d4 - d3) / den)) : b;
+  }
+  const float sum = va + vb + vc;
+  if (!(sum != 0.0f)) return a;  // degenerate triangle
+  const float v = vb / sum, w = vc / sum;
+  return Add(a, Add(Scale(ab, v), Scale(ac, w)));
+}
+
+// Parameters of the closest points of two segments (s on the first, t on the second).
+void SegmentSegmentParameters(const KtSegment& first, const KtSegment& second, float* s_out, float* t_out) {
+  const KtVector d1 = Sub(first.point1, first.point0);
+  const KtVector d2 = Sub(second.point1, second.point0);
+  const KtVector r = Sub(first.point0, second.point0);
+  const float a = Dot3(d1, d1), e = Dot3(d2, d2), f = Dot3(d2, r);
+  float s = 0.0f, t = 0.0f;
+  if (a < kEpsilon && e < kEpsilon) {
+    s = t = 0.0f;
+  } else if (a < kEpsilon) {
+    t = Clamp01(f / e);
+  } else {
+    const float c = Dot3(d1, r);
+    if (e < kEpsilon) {
+      s = Clamp01(-c / a);
+    } else {
+      const float b = Dot3(d1, d2);
+      const float den = a * e - b * b;
+      s = den > kEpsilon * a * e ? Clamp01((b * f - c * e) / den) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0.0f) {
+        t = 0.0f;
+        s = Clamp01(-c / a);
+      } else if (t > 1.0f) {
+        t = 1.0f;
+        s = Clamp01((b - c) / a);
+      }
+    }
+  }
+  *s_out = s;
+  *t_out = t;
+}
+
+}  // namespace
+
+void ComputeCapsuleAabb(const KtCapsule& capsule, KtAabb* out) {
+  const float r = capsule.radius;
+  out->minimum = {std::min(capsule.point0.x, capsule.point1.x) - r, std::min(capsule.point0.y, capsule.point1.y) - r,
+                  std::min(capsule.point0.z, capsule.point1.z) - r, 1.0f};
+  out->maximum = {std::max(capsule.point0.x, capsule.point1.x) + r, std::max(capsule.point0.y, capsule.point1.y) + r,
+                  std::max(capsule.point0.z, capsule.point1.z) + r, 1.0f};
+}
+
+int32_t AabbOverlap(const KtAabb& a, const KtAabb& b) {
+  return std::min(a.maximum.x, b.maximum.x) >= std::max(a.minimum.x, b.minimum.x) &&
+                 std::min(a.maximum.y, b.maximum.y) >= std::max(a.minimum.y, b.minimum.y) &&
+                 std::min(a.maximum.z, b.maximum.z) >= std::max(a.minimum.z, b.minimum.z)
+             ? 1
+             : 0;
+}
+
+int32_t CapsuleAabbOverlap(const KtCapsule& capsule, const KtAabb& box) {
+  const float r = capsule.radius;
+  const float r2 = r * r;
+  // Grown-box rejection on the box axes first: most calls end here.
+  KtAabb grown;
+  ComputeCapsuleAabb(capsule, &grown);
+  if (!AabbOverlap(grown, box)) return 0;
+  const KtVector& p0 = capsule.point0;
+  const KtVector& p1 = capsule.point1;
+  if (PointAabbDistanceSq(p0, box) < r2 || PointAabbDistanceSq(p1, box) < r2) return 1;
+  // The squared distance to a box is convex along the segment: a bracketed
+  // search finds its minimum. 40 halvings of the bracket leave far less than
+  // a float's step on any segment the cloth builds.
+  float lo = 0.0f, hi = 1.0f;
+  for (int i = 0; i < 40 && hi - lo > 1e-7f; ++i) {
+    const float m1 = lo + (hi - lo) * (1.0f / 3.0f);
+    const float m2 = hi - (hi - lo) * (1.0f / 3.0f);
+    if (PointAabbDistanceSq(Lerp(p0, p1, m1), box) < PointAabbDistanceSq(Lerp(p0, p1, m2), box)) {
+      hi = m2;
+    } else {
+      lo = m1;
+    }
+  }
+  return PointAabbDistanceSq(Lerp(p0, p1, 0.5f * (lo + hi)), box) < r2 ? 1 : 0;
+}
+
+int32_t CapsuleObbOverlap(const KtCapsule& capsule, const KtObb& box) {
+  KtCapsule local{};
+  KtAabb bounds{};
+  const float* half = &box.half_extents.x;
+  float* lo = &bounds.minimum.x;
+  float* hi = &bounds.maximum.x;
+  float* a = &local.point0.x;
+  float* b = &local.point1.x;
+  const KtVector e0 = Sub(capsule.point0, box.center);
+  const KtVector e1 = Sub(capsule.point1, box.center);
+  for (int i = 0; i < 3; ++i) {
+    const float length = std::sqrt(Dot3(box.axes[i], box.axes[i]));
+    const float inv = length > 0.0f ? 1.0f / length : 0.0f;
+    a[i] = Dot3(e0, box.axes[i]) * inv;
+    b[i] = Dot3(e1, box.axes[i]) * inv;
+    hi[i] = half[i] * length;
+    lo[i] = -hi[i];
+  }
+  local.point0.w = local.point1.w = 1.0f;
+  local.radius = capsule.radius;
+  return CapsuleAabbOverlap(local, bounds);
+}
+
+int32_t CapsuleCapsuleOverlap(const KtCapsule& a, const KtCapsule& b) {
+  const float r = a.radius + b.radius;
+  return SegmentSegmentDistanceSq(KtSegment{a.point0, a.point1}, KtSegment{b.point0, b.point1}) < r * r ? 1 : 0;
+}
+
+float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second) {
+  KtVector p, q;
+  ClosestPointsSegmentSegment(first, second, &p, &q);
+  const KtVector d = Sub(p, q);
+  return Dot3(d, d);
+}
+
+KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVector& p) {
+  const KtVector ab = Sub(b, a);
+  const float length2 = Dot3(ab, ab);
+  if (length2 < kEpsilon) return a;
+  const float t = Dot3(Sub(p, a), ab) / length2;
+  if (t <= 0.0f) return a;
+  if (t >= 1.0f) return b;
+  return Add(a, Scale(ab, t));
+}
+
+void ClosestPointsSegmentSegment(const KtSegment& first, const KtSegment& second, KtVector* on_first,
+                                 KtVector* on_second) {
+  float s, t;
+  SegmentSegmentParameters(first, second, &s, &t);
+  *on_first = Lerp(first.point0, first.point1, s);
+  *on_second = Lerp(second.point0, second.point1, t);
+}
+
+void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& triangle, KtVector* on_segment,
+                                  KtVector* on_triangle) {
+  const KtVector& p0 = segment.point0;
+  const KtVector& p1 = segment.point1;
+  const KtVector& n = triangle.normal;
+  // A segment through the face: both points are the crossing.
+  const float h0 = Dot3(n, Sub(p0, triangle.corner0));
+  const float h1 = Dot3(n, Sub(p1, triangle.corner0));
+  if (h0 * h1 < 0.0f) {
+    const KtVector x = Lerp(p0, p1, h0 / (h0 - h1));
+    const KtVector c = ClosestPointOnTriangle(x, triangle);
+    const KtVector d = Sub(c, x);
+    if (Dot3(d, d) < kEpsilon * kEpsilon) {
+      *on_segment = x;
+      *on_triangle = x;
+      return;
+    }
+  }
+  // Otherwise the nearest pair has an end point or lies on an edge.
+  float best = 3.4028235e38f;
+  auto consider = [&](const KtVector& a, const KtVector& b) {
+    const KtVector d = Sub(a, b);
+    const float d2 = Dot3(d, d);
+    if (d2 < best) {
+      best = d2;
+      *on_segment = a;
+      *on_triangle = b;
+    }
+  };
+  consider(p0, ClosestPointOnTriangle(p0, triangle));
+  consider(p1, ClosestPointOnTriangle(p1, triangle));
+  const KtVector* corners[3] = {&triangle.corner0, &triangle.corner1, &triangle.corner2};
+  for (int i = 0; i < 3; ++i) {
+    KtVector a, b;
+    ClosestPointsSegmentSegment(segment, KtSegment{*corners[i], *corners[(i + 1) % 3]}, &a, &b);
+    consider(a, b);
+  }
+}
+
+void ObbFromAabb(KtObb* out, const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix) {
+  ObbFromAabbTransformed(out, minimum, maximum, matrix);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Capsule, segment and triangle tests: what cloth needs to keep its particles
+// out of body capsules and its strands on a partner piece. Only x, y and z
+// take part; w lanes are carried through untouched where a point is returned.
+#include <cstdint>
+
+#include "collision/tests/shape_tests.h"
+#include "kernel/engine_math.h"
+
+struct KtSegment {
+  KtVector point0;
+  KtVector point1;
+};
+
+struct KtCapsule {
+  KtVector point0;
+  KtVector point1;
+  float radius;
+};
+
+struct KtAabb {
+  KtVector minimum;
+  KtVector maximum;
+};
+
+// Corners and the unit normal of the triangle's plane.
+struct KtTriangle {
+  KtVector corner0;
+  KtVector corner1;
+  KtVector corner2;
+  KtVector normal;
+};
+
+// min(point0, point1) - r and max(point0, point1) + r per lane (w = 1).
+void ComputeCapsuleAabb(const KtCapsule& capsule, KtAabb* out);
+// 1 when the boxes overlap or touch on x, y and z.
+int32_t AabbOverlap(const KtAabb& a, const KtAabb& b);
+// 1 when the capsule's segment comes closer to the box than its radius.
+int32_t CapsuleAabbOverlap(const KtCapsule& capsule, const KtAabb& box);
+// The capsule moved into the box's frame against (-half, +half). The axes
+// may be scaled; they are taken as orthogonal.
+int32_t CapsuleObbOverlap(const KtCapsule& capsule, const KtObb& box);
+// 1 when the two segments come closer than the sum of the radii.
+int32_t CapsuleCapsuleOverlap(const KtCapsule& a, const KtCapsule& b);
+
+float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second);
+// The point of the segment a-b nearest to p; a segment shorter than 2^-8
+// (squared length below 2^-16) gives a.
+KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVector& p);
+// Closest points: one on each segment.
+void ClosestPointsSegmentSegment(const KtSegment& first, const KtSegment& second, KtVector* on_first,
+                                 KtVector* on_second);
+// Closest points of a segment and a solid triangle; when the segment passes
+// through the triangle both are the crossing point.
+void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& triangle, KtVector* on_segment,
+                                  KtVector* on_triangle);
+// The oriented box of the axis-aligned box (minimum, maximum) moved by a matrix.
+void ObbFromAabb(KtObb* out, const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix);

@@ -1,0 +1,438 @@
+#include "model/job_cloth.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "kernel/log.h"
+#include "kernel/matrix_functions.h"
+#include "model/rotation_vector.h"
+
+using namespace ktv;
+
+namespace {
+
+const KtMatrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+KtMatrix RigidInverse(const KtMatrix& m) {
+  KtMatrix out;
+  MatrixInverse(&out, &m, false);
+  return out;
+}
+
+KtMatrix Multiply(const KtMatrix& a, const KtMatrix& b) {
+  KtMatrix out;
+  MatrixMultiply(&out, &a, &b);
+  return out;
+}
+
+KtVector Translation(const KtMatrix& m) { return Row(m, 3); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The job object
+
+KtJobCloth::KtJobCloth(uint32_t piece_count) : KtJob("KtJobCloth", kKtJobKindImmediate, kKtJobClassLow, 0) {
+  MatrixIdentity(&model_);
+  MatrixIdentity(&previous_model_);
+  if (piece_count == 0) return;
+  pieces_ = static_cast<ClothPiece*>(
+      ::operator new[](sizeof(ClothPiece) * piece_count, std::align_val_t(16), std::nothrow));
+  if (pieces_ == nullptr) {
+    KtLog(KtLogLevel::kError, "model: no memory for %u cloth pieces", piece_count);
+    return;
+  }
+  std::memset(static_cast<void*>(pieces_), 0, sizeof(ClothPiece) * piece_count);
+  for (uint32_t i = 0; i < piece_count; ++i) {
+    pieces_[i].partner = -1;
+    pieces_[i].name = "(unattached)";
+    pieces_[i].attach = kIdentity;
+    pieces_[i].previous_attach = kIdentity;
+  }
+  piece_count_ = piece_count;
+}
+
+KtJobCloth::~KtJobCloth() {
+  Wait(1);
+  ::operator delete[](work_, std::align_val_t(16), std::nothrow);
+  ::operator delete[](pieces_, std::align_val_t(16), std::nothrow);
+}
+
+void KtJobCloth::SetUp(uint32_t index, const char* name, uint32_t columns, uint32_t rows, ClothParticle* particles,
+                       uint32_t spring_count, ClothSpring* springs, uint32_t vertical_count, uint32_t structural_end,
+                       uint32_t shear_end, ClothTriangle* triangles, uint32_t triangle_count,
+                       ClothCapsule* capsules, uint32_t capsule_count, int32_t partner) {
+  if (index >= piece_count_) return;
+  ClothPiece& p = pieces_[index];
+  p.name = name != nullptr ? name : "(unattached)";
+  p.columns = columns;
+  p.rows = rows;
+  p.particles = particles;
+  p.spring_count = spring_count;
+  p.springs = springs;
+  p.vertical_count = vertical_count;
+  p.structural_end = structural_end;
+  p.shear_end = shear_end;
+  p.triangles = triangles;
+  p.triangle_count = triangle_count;
+  p.capsules = capsules;
+  if (capsule_count > kKtClothMaxCapsules) {
+    KtLog(KtLogLevel::kWarning, "model: cloth \"%s\" collides with %u capsules; the first %u are kept", p.name,
+          capsule_count, kKtClothMaxCapsules);
+    capsule_count = kKtClothMaxCapsules;
+  }
+  p.capsule_count = capsules != nullptr ? capsule_count : 0;
+  if (partner >= int32_t(piece_count_) || partner == int32_t(index) || partner < -1) {
+    KtLog(KtLogLevel::kWarning, "model: cloth \"%s\": partner %d left out", p.name, partner);
+    partner = -1;
+  }
+  p.partner = partner;
+}
+
+void KtJobCloth::SetParams(uint32_t index, const ClothParams* params) {
+  if (index < piece_count_) pieces_[index].params = params;
+}
+
+bool KtJobCloth::AllocateWork() {
+  ::operator delete[](work_, std::align_val_t(16), std::nothrow);
+  work_ = nullptr;
+  carved_ = ClothWork{nullptr, nullptr, nullptr};
+  largest_particles_ = largest_triangles_ = largest_rows_ = 0;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    const ClothPiece& p = pieces_[i];
+    if (p.columns * p.rows > largest_particles_) largest_particles_ = p.columns * p.rows;
+    if (p.triangle_count > largest_triangles_) largest_triangles_ = p.triangle_count;
+    if (p.rows > largest_rows_) largest_rows_ = p.rows;
+  }
+  const size_t vectors = size_t(largest_particles_) + 2 * size_t(largest_triangles_);
+  const size_t floats = (size_t(largest_rows_) + 3) / 4 * 4;
+  const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float);
+  if (bytes == 0) return true;
+  work_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
+  if (work_ == nullptr) {
+    KtLog(KtLogLevel::kError, "model: no memory for the cloth job's work block (%zu bytes)", bytes);
+    return false;
+  }
+  std::memset(work_, 0, bytes);
+  auto* v = static_cast<KtVector*>(work_);
+  carved_.vectors = v;
+  carved_.triangle_boxes = v + largest_particles_;
+  carved_.lengths = reinterpret_cast<float*>(v + vectors);
+  return true;
+}
+
+void KtJobCloth::SetAttachMatrix(uint32_t index, const KtMatrix& m) {
+  if (index >= piece_count_) return;
+  pieces_[index].previous_attach = reset_ != 0 ? m : pieces_[index].attach;
+  pieces_[index].attach = m;
+}
+
+void KtJobCloth::SetModelMatrix(const KtMatrix& m) {
+  previous_model_ = reset_ != 0 ? m : model_;
+  model_ = m;
+}
+
+uint64_t KtJobCloth::Push(int32_t wait) { return KtJobPush(this, wait, 100); }
+
+void KtJobCloth::Execute() {
+  ClothFrame frame;
+  frame.dt = time_step_;
+  KtMatrix rotation = model_;
+  SetRow(&rotation, 3, KtVector{0, 0, 0, 1});
+  MatrixInverse(&frame.R, &rotation, true);
+  frame.M = &model_;
+  frame.Mp = &previous_model_;
+  frame.d = Transform(Sub(Translation(model_), Translation(previous_model_)), frame.R);
+  frame.w = Mul(Transform(wind_vector_, frame.R), time_step_);
+  if (piece_count_ == 0 || (work_ == nullptr && largest_particles_ != 0)) return;
+  if (carved_.vectors == nullptr) return;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    if (pieces_[i].particles == nullptr || pieces_[i].params == nullptr) return;
+  }
+  if (reset_ != 0) {
+    for (uint32_t i = 0; i < piece_count_; ++i) {
+      ClothResetPiece(&pieces_[i]);
+      for (uint32_t c = 0; c < pieces_[i].capsule_count; ++c) {
+        pieces_[i].capsules[c].previous_a = pieces_[i].capsules[c].a;
+        pieces_[i].capsules[c].previous_b = pieces_[i].capsules[c].b;
+      }
+    }
+  }
+  for (uint32_t i = 0; i < piece_count_; ++i) ClothStepPiece(i, pieces_, piece_count_, frame, carved_);
+  for (uint32_t i = 0; i < piece_count_; ++i) ClothWriteOutput(&pieces_[i], carved_);
+}
+
+// ---------------------------------------------------------------------------
+// The step
+
+void ClothResetPiece(ClothPiece* piece) {
+  const KtMatrix M = RigidInverse(piece->attach);
+  const uint32_t n = piece->columns * piece->rows;
+  for (uint32_t j = 0; j < n; ++j) {
+    ClothParticle& p = piece->particles[j];
+    p.position = p.previous = Transform(p.rest, M);
+    p.correction = KtVector{0, 0, 0, 0};
+  }
+}
+
+void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, const ClothFrame& f,
+                    const ClothWork& work) {
+  ClothPiece& piece = pieces[index];
+  const ClothParams& P = *piece.params;
+  ClothParticle* particles = piece.particles;
+  const uint32_t C = piece.columns, Rw = piece.rows, n = C * Rw;
+  KtVector* next = work.vectors;
+  const KtMatrix& A = piece.attach;
+  const KtMatrix& B = piece.previous_attach;
+  const KtMatrix Ai = RigidInverse(A);
+  const KtMatrix Bi = RigidInverse(B);
+  const KtVector dA = Transform(f.d, Ai);
+  const KtVector o = Translation(Ai);
+
+  // Moving through still air is a head wind.
+  const KtVector W = Sub(Transform(f.w, Ai), Mul(dA, 0.01f));
+  const float wind_mag = Length3(W);
+  const KtVector wind_dir =
+      wind_mag > 0.0f ? KtVector{W.x / wind_mag, W.y / wind_mag, W.z / wind_mag, W.w} : KtVector{0, 0, 0, W.w};
+
+  const ClothPiece* partner =
+      piece.partner >= 0 && uint32_t(piece.partner) < piece_count ? &pieces[piece.partner] : nullptr;
+  if (partner != nullptr) ClothPartnerPrePass(&piece, *partner);
+
+  const KtVector g = Transform(Transform(KtVector{0, -9.8f * P.gravity_scale * f.dt * f.dt, 0, 0}, f.R), Ai);
+  for (uint32_t j = 0; j < n; ++j) {
+    ClothParticle& p = particles[j];
+    const KtVector v = Sub(Sub(p.position, p.previous), p.correction);
+    p.previous = p.position;
+    p.correction = KtVector{0, 0, 0, 0};
+    next[j] = Add(Add(p.position, Mul(v, P.damping)), g);
+    next[j].w = 1.0f;
+  }
+
+  if (wind_mag > 9.9999997e-05f) {
+    const float scale = P.wind_scale * wind_mag;
+    if (C > 1) {
+      for (uint32_t r = 0; r < Rw; ++r) {
+        for (uint32_t c = 0; c < C; ++c) {
+          const KtVector T1 = Sub(particles[(c + 1 < C ? c + 1 : c) + r * C].position,
+                                  particles[(c > 0 ? c - 1 : c) + r * C].position);
+          const KtVector T2 = Sub(particles[c + (r + 1 < Rw ? r + 1 : r) * C].position,
+                                  particles[c + (r > 0 ? r - 1 : r) * C].position);
+          KtVector nrm = Normalize3(Cross3(T1, T2));
+          float k = Dot3(nrm, wind_dir);
+          if (k < 0.0f) {
+            nrm = Mul(nrm, -1.0f);
+            k = -k;
+          }
+          const float s = 0.5f * ((1.0f - P.wind_floor) * k + P.wind_floor) * scale;
+          KtVector& d = next[c + r * C];
+          d.x += (nrm.x + wind_dir.x) * s;
+          d.y += (nrm.y + wind_dir.y) * s;
+          d.z += (nrm.z + wind_dir.z) * s;
+        }
+      }
+    } else {
+      for (uint32_t j = 0; j < n; ++j) {
+        const KtVector t = Normalize3(Sub(particles[j + 1 < n ? j + 1 : j].position, particles[j > 0 ? j - 1 : j].position));
+        const KtVector u = Normalize3(Cross3(t, Cross3(wind_dir, t)));
+        const float s = 0.5f * Dot3(u, wind_dir) * scale;
+        next[j].x += (u.x + wind_dir.x) * s;
+        next[j].y += (u.y + wind_dir.y) * s;
+        next[j].z += (u.z + wind_dir.z) * s;
+      }
+    }
+  }
+
+  if (P.model_move_inertia + P.bone_move_inertia > 0.0f) {
+    KtVector s = Sub(Mul(dA, -P.model_move_inertia), Mul(Sub(Translation(A), Translation(B)), P.bone_move_inertia));
+    s.w = 0.0f;
+    const float l = Length3(s);
+    if (l > P.follow_limit) s = l > 0.0f ? Mul(s, P.follow_limit / l) : KtVector{0, 0, 0, 0};
+    for (uint32_t j = 0; j < n; ++j) {
+      next[j] = Add(next[j], s);
+      particles[j].correction = Add(particles[j].correction, s);
+    }
+  }
+
+  if (P.model_turn_inertia + P.bone_turn_inertia > 0.0f) {
+    const KtMatrix E = Multiply(Multiply(Multiply(A, *f.M), RigidInverse(*f.Mp)), Ai);
+    KtQuaternion q1, q2;
+    QuaternionFromMatrix(&q1, &E);
+    const KtMatrix AB = Multiply(A, Bi);
+    QuaternionFromMatrix(&q2, &AB);
+    const KtVector v1{q1.x, q1.y, q1.z, 0}, v2{q2.x, q2.y, q2.z, 0};
+    const float cap = 0.5f * P.follow_limit;
+    for (uint32_t j = 0; j < n; ++j) {
+      const KtVector& pos = particles[j].position;
+      KtVector s = Add(Mul(Cross3(v1, Sub(pos, o)), 2.0f * P.model_turn_inertia),
+                       Mul(Cross3(v2, pos), 2.0f * P.bone_turn_inertia));
+      s.w = 0.0f;
+      const float l2 = Dot3(s, s);
+      if (l2 > cap * cap) s = Mul(s, cap / std::sqrt(l2));
+      next[j] = Sub(next[j], s);
+      particles[j].correction = Sub(particles[j].correction, s);
+    }
+  }
+
+  // A mobility of 0.5 keeps 90 % of the free motion, 0 keeps none.
+  const float exponent = std::log(0.9f) / -0.6931470f;
+  for (uint32_t j = 0; j < n; ++j) {
+    const float mobility = particles[j].mobility;
+    if (!(mobility < 1.0f)) continue;
+    const float k = mobility > 0.0f ? std::pow(mobility, exponent) : 0.0f;
+    const KtVector r = Transform(particles[j].rest, Ai);
+    next[j].x = next[j].x * k + r.x * (1.0f - k);
+    next[j].y = next[j].y * k + r.y * (1.0f - k);
+    next[j].z = next[j].z * k + r.z * (1.0f - k);
+  }
+
+  for (uint32_t i = 0; i < piece.spring_count; ++i) {
+    const ClothSpring& sp = piece.springs[i];
+    if (sp.a >= n || sp.b >= n) continue;
+    const float stiffness =
+        i < piece.structural_end ? P.structural_stiffness : (i < piece.shear_end ? P.shear_stiffness : P.bend_stiffness);
+    const float ma = particles[sp.a].mobility, mb = particles[sp.b].mobility;
+    float fa = 0.5f, fb = 0.5f;
+    if (ma + mb > 0.01f) {
+      fa = ma / (ma + mb);
+      fb = mb / (ma + mb);
+    }
+    KtVector e = Sub(next[sp.b], next[sp.a]);
+    e.w = 0.0f;
+    const float L = Length3(e);
+    // Coinciding ends have no direction to pull along.
+    if (!(L > 0.0f)) continue;
+    const float c = (L - sp.rest_length) / L * stiffness;
+    next[sp.a] = Add(next[sp.a], Mul(e, fa * c));
+    next[sp.b] = Sub(next[sp.b], Mul(e, fb * c));
+  }
+
+  for (uint32_t j = 0; j < n; ++j) {
+    const float m = particles[j].max_distance;
+    if (m == 0.0f) continue;
+    const KtVector r = Transform(particles[j].rest, Ai);
+    KtVector e = Sub(next[j], r);
+    e.w = 0.0f;
+    const float l2 = Dot3(e, e);
+    if (l2 > m * m) {
+      const float l = std::sqrt(l2);
+      next[j] = Sub(next[j], Mul(e, (l - m) / l));
+    }
+  }
+
+  const float* half = &P.box_half.x;
+  for (uint32_t j = 0; j < n; ++j) {
+    KtVector e = Sub(next[j], P.box_center);
+    for (int k = 0; k < 3; ++k) {
+      const float t = Dot3(e, P.box_axes[k]);
+      if (t < -half[k]) {
+        e = Add(e, Mul(P.box_axes[k], -half[k] - t));
+      } else if (t > half[k]) {
+        e = Add(e, Mul(P.box_axes[k], half[k] - t));
+      }
+    }
+    next[j] = Add(e, P.box_center);
+  }
+
+  for (uint32_t j = 0; j < n; ++j) {
+    next[j] = Sub(next[j], particles[j].position);
+    next[j].w = 0.0f;
+  }
+
+  if (piece.capsule_count == 0 && partner == nullptr) {
+    for (uint32_t j = 0; j < n; ++j) {
+      particles[j].position = Add(particles[j].position, next[j]);
+      particles[j].position.w = 1.0f;
+    }
+    return;
+  }
+  ClothCollide(&piece, partner, Ai, Bi, work);
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void ClothWriteOutput(ClothPiece* piece, const ClothWork& work) {
+  const ClothParams& P = *piece->params;
+  ClothParticle* particles = piece->particles;
+  const uint32_t C = piece->columns, Rw = piece->rows, n = C * Rw;
+  KtVector* O = work.vectors;
+  const KtMatrix& A = piece->attach;
+  for (uint32_t j = 0; j < n; ++j) O[j] = particles[j].position;
+  if (P.length_preserving != 0 && Rw > 1 && piece->vertical_count >= C * (Rw - 1)) {
+    float* L = work.lengths;
+    for (uint32_t c = 0; c < C; ++c) {
+      const ClothSpring* col = piece->springs + c * (Rw - 1);
+      for (uint32_t k = 0; k + 1 < Rw; ++k) L[k] = Length3(Sub(particles[col[k].a].position, particles[col[k].b].position));
+      float s = 0.0f;
+      uint32_t j = 0;
+      for (uint32_t k = 0; k + 1 < Rw; ++k) {
+        s += col[k].rest_length;
+        while (j + 2 < Rw && L[j] <= s) {
+          s -= L[j];
+          ++j;
+        }
+        float t = L[j] > 0.0f ? s / L[j] : 0.0f;
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        O[col[k].b] = Add(Mul(particles[col[j].a].position, 1.0f - t), Mul(particles[col[j].b].position, t));
+      }
+    }
+  }
+  for (uint32_t j = 0; j < n; ++j) {
+    KtMatrix& out = particles[j].output;
+    KtVector pos = O[j];
+    pos.w = 1.0f;
+    const KtVector model_pos = Transform(pos, A);
+    const bool first = C > 1 ? j < C : j == 0;
+    if ((P.flags & ClothParams::kFlagIdentityRotation) != 0 || (first && P.root_share == 0.0f)) {
+      out = kIdentity;
+    } else if (C > 1) {
+      const uint32_t c = j % C, r = j / C;
+      const KtVector T1 = Sub(O[(c + 1 < C ? c + 1 : c) + r * C], O[(c > 0 ? c - 1 : c) + r * C]);
+      const KtVector T2 = Sub(O[c + (r + 1 < Rw ? r + 1 : r) * C], O[c + (r > 0 ? r - 1 : r) * C]);
+      const KtVector X = Normalize3(KtVector{T1.x, T1.y, T1.z, 0});
+      const KtVector Z = Normalize3(Cross3(T1, T2));
+      const KtVector Y = Cross3(Z, X);
+      KtMatrix F = {{{X.x, X.y, X.z, 0}, {Y.x, Y.y, Y.z, 0}, {Z.x, Z.y, Z.z, 0}, {0, 0, 0, 1}}};
+      F = Multiply(F, A);
+      KtMatrix frame;
+      QuaternionToMatrix(&frame, &particles[j].rest_frame);
+      const KtMatrix Bm = Multiply(Multiply(frame, *particles[j].inverse_bind), *particles[j].bone);
+      out = Multiply(RigidInverse(Bm), F);
+      if (first) {
+        for (int k = 0; k < 3; ++k) {
+          KtVector row = Row(out, k);
+          const KtVector id = Row(kIdentity, k);
+          row = Add(Mul(row, P.root_share), Mul(id, 1.0f - P.root_share));
+          row = Normalize3(KtVector{row.x, row.y, row.z, 0});
+          SetRow(&out, k, row);
+        }
+      }
+    } else {
+      KtVector t = j + 1 < n ? Sub(O[j + 1], O[j]) : (j > 0 ? Sub(O[j], O[j - 1]) : KtVector{0, 0, 0, 0});
+      t.w = 0.0f;
+      t = Normalize3(t);
+      const KtVector to = Transform(t, A);
+      KtVector from = particles[j].rest_frame;
+      from.w = 0.0f;
+      from = Transform(Transform(from, *particles[j].inverse_bind), *particles[j].bone);
+      KtQuaternion q = QuaternionFromTo(from, to);
+      if (j == 0) {
+        const float share = P.root_share;
+        const float aw = std::fabs(q.w) > 1.0f ? 1.0f : std::fabs(q.w);
+        const float a = std::acos(aw);
+        const float s = std::sin(a);
+        if (s < 1e-6f) {
+          q = KtQuaternion{0, 0, 0, 1};
+        } else {
+          const float f = std::sin(a * share) / s;
+          q = KtQuaternion{q.x * f, q.y * f, q.z * f, q.w * f + std::sin((1.0f - share) * a) / s};
+        }
+      }
+      QuaternionToMatrix(&out, &q);
+    }
+    SetRow(&out, 3, KtVector{model_pos.x, model_pos.y, model_pos.z, 1.0f});
+    for (int k = 0; k < 3; ++k) out.m[k][3] = 0.0f;
+  }
+}

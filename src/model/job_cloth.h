@@ -1,0 +1,116 @@
+#pragma once
+// KtJobCloth: simulates every cloth piece of one model in one background job
+// (low class). Each piece lives in the space of its attach bone, so ordinary
+// bone motion carries it; the model's and the bone's own motion come back in
+// as inertia. After the step each particle gets a model-space matrix that the
+// cloth manager lays onto the bone the particle drives.
+#include <cstdint>
+
+#include "collision/tests/capsule_tests.h"
+#include "kernel/engine_math.h"
+#include "kernel/job.h"
+#include "model/kt2_model_cloth.h"
+
+struct alignas(16) ClothPiece {
+  uint32_t columns;
+  uint32_t rows;
+  ClothParticle* particles;
+  uint32_t spring_count;
+  ClothSpring* springs;
+  uint32_t vertical_count;
+  uint32_t structural_end;
+  uint32_t shear_end;
+  ClothTriangle* triangles;
+  uint32_t triangle_count;
+  ClothCapsule* capsules;
+  uint32_t capsule_count;  // at most 16
+  int32_t partner;         // -1 none
+  const char* name;
+  const ClothParams* params;
+  KtMatrix attach;
+  KtMatrix previous_attach;
+};
+
+// A piece collides with at most this many capsules.
+constexpr uint32_t kKtClothMaxCapsules = 16;
+// Sub-steps of every sweep are capped so a teleport costs a bounded step.
+constexpr int32_t kKtClothMaxSubSteps = 100;
+
+// Frame values the step shares between pieces.
+struct ClothFrame {
+  float dt;
+  KtMatrix R;  // inverse of the model's rotation
+  const KtMatrix* M;
+  const KtMatrix* Mp;
+  KtVector d;  // model movement in model space
+  KtVector w;  // wind step in model space
+};
+
+// The work vectors of one job, sized for its largest piece.
+struct ClothWork {
+  KtVector* vectors;  // one per particle
+  KtVector* triangle_boxes;  // two per triangle
+  float* lengths;            // one per row
+};
+
+void ClothResetPiece(ClothPiece* piece);
+void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, const ClothFrame& frame,
+                    const ClothWork& work);
+void ClothWriteOutput(ClothPiece* piece, const ClothWork& work);
+// The collision side of the step (displacements in work.vectors).
+void ClothPartnerPrePass(ClothPiece* piece, const ClothPiece& partner);
+// The oriented box of a piece's particles in attach space (strands widened by the radius).
+KtObb ClothPieceBox(const ClothParticle* particles, uint32_t columns, uint32_t rows, float radius);
+// Pushes the triangle out of the capsule; 1 when a contact was handled.
+int32_t ClothPushTriangle(KtTriangle* triangle, const KtCapsule& capsule);
+// Number of triangles moved.
+uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* triangles, uint32_t count,
+                                 const KtCapsule& capsule, const KtAabb& capsule_box);
+// Number of segments touching the capsule.
+uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thickness, const KtCapsule& capsule);
+// 1 when the segment (a capsule of the piece's thickness) was moved off the triangle.
+int32_t ClothPushSegment(KtCapsule* segment, const KtTriangle& record);
+void ClothCollide(ClothPiece* piece, const ClothPiece* partner, const KtMatrix& Ai, const KtMatrix& Bi,
+                  const ClothWork& work);
+
+class KtJobCloth : public KtJob {
+ public:
+  explicit KtJobCloth(uint32_t piece_count);
+  ~KtJobCloth() override;
+
+  // Capsules past 16 and a partner outside the table (or the piece itself)
+  // are left out with a log line.
+  void SetUp(uint32_t index, const char* name, uint32_t columns, uint32_t rows, ClothParticle* particles,
+             uint32_t spring_count, ClothSpring* springs, uint32_t vertical_count, uint32_t structural_end,
+             uint32_t shear_end, ClothTriangle* triangles, uint32_t triangle_count, ClothCapsule* capsules,
+             uint32_t capsule_count, int32_t partner);
+  void SetParams(uint32_t index, const ClothParams* params);
+  // False when memory runs out; the job then steps nothing.
+  bool AllocateWork();
+  void SetAttachMatrix(uint32_t index, const KtMatrix& m);
+  void SetModelMatrix(const KtMatrix& m);
+  void SetTimeStep(float seconds) { time_step_ = seconds; }
+  void SetWind(const KtVector& wind) { wind_vector_ = wind; }
+  void SetReset(int32_t reset) { reset_ = reset; }
+  int32_t GetReset() const { return reset_; }
+  uint64_t Push(int32_t wait);
+  void Execute() override;
+
+  uint32_t GetPieceCount() const { return piece_count_; }
+  ClothPiece* GetPiece(uint32_t index) { return index < piece_count_ ? &pieces_[index] : nullptr; }
+  float GetTimeStep() const { return time_step_; }
+
+ private:
+  uint32_t piece_count_ = 0;
+  float time_step_ = 0.016666668f;
+  uint32_t largest_particles_ = 0;
+  uint32_t largest_triangles_ = 0;
+  uint32_t largest_rows_ = 0;
+  int32_t reset_ = 1;
+  ClothPiece* pieces_ = nullptr;
+  void* work_ = nullptr;
+  ClothWork carved_ = {nullptr, nullptr, nullptr};
+  KtMatrix model_;
+  KtMatrix previous_model_;
+  KtVector wind_vector_ = {0, 0, 0, 0};
+};

@@ -1,0 +1,116 @@
+#include "model/kt2_model_collision_mesh.h"
+
+#include <algorithm>
+#include <new>
+
+#include "kernel/log.h"
+#include "resource/model_data.h"
+#include "resource/resource_item.h"
+
+bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason) {
+  *out = Kt2ModelMeshShape{record.indices, record.index_count, record.points, record.point_count,
+                           KtVector{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
+                           KtVector{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}};
+  if (record.index_count != 0 && (record.indices == nullptr || record.points == nullptr)) {
+    *reason = "indices without points";
+    return false;
+  }
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < record.index_count; ++i) {
+    const uint16_t index = record.indices[i];
+    if (index == 0xFFFF) continue;
+    if (index >= record.point_count) {
+      *reason = "an index past its points";
+      return false;
+    }
+    const KtVector& p = record.points[index];
+    out->minimum = KtVector{std::min(out->minimum.x, p.x), std::min(out->minimum.y, p.y),
+                            std::min(out->minimum.z, p.z), 1.0f};
+    out->maximum = KtVector{std::max(out->maximum.x, p.x), std::max(out->maximum.y, p.y),
+                            std::max(out->maximum.z, p.z), 1.0f};
+    ++used;
+  }
+  if (used == 0) {
+    *reason = "no points";
+    return false;
+  }
+  // Flat meshes keep a sliver of thickness so box tests still meet them.
+  constexpr float kMinExtent = 1.0f / 65536.0f;
+  float* lo = &out->minimum.x;
+  float* hi = &out->maximum.x;
+  for (int k = 0; k < 3; ++k) {
+    if (hi[k] - lo[k] < kMinExtent) {
+      const float mid = (hi[k] + lo[k]) * 0.5f;
+      lo[k] = mid - kMinExtent * 0.5f;
+      hi[k] = mid + kMinExtent * 0.5f;
+    }
+  }
+  return true;
+}
+
+void Kt2ModelCollisionMesh::_Free() {
+  // Cells hung under cells of others (a volume tree's) are taken off first.
+  for (uint32_t i = 0; i < cell_count_; ++i) {
+    KtCollisionTreeNode* parent = cells_[i].parent;
+    if (parent != nullptr && (parent < cells_ || parent >= cells_ + cell_count_)) {
+      KtCollisionTreeNode::RemoveEntry(parent, &cells_[i]);
+    }
+  }
+  delete[] cells_;
+  delete[] shapes_;
+  cells_ = nullptr;
+  shapes_ = nullptr;
+  cell_count_ = shape_count_ = 0;
+}
+
+void Kt2ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem*) {
+  _Free();
+  if (resource == nullptr || resource->GetTypeId() != kKt2TypeCollisionMesh) return;
+  const auto* data = static_cast<const Kt2ModelCollisionMeshData*>(resource);
+  const uint32_t count = data->GetShapeCount();
+  if (count == 0) return;
+  // A slot per entry that has a mesh: the slots are filled entry by entry.
+  uint32_t with_mesh = 0;
+  for (uint32_t i = 0; i < count; ++i) with_mesh += data->GetShape(i)->mesh != nullptr ? 1 : 0;
+  cells_ = new (std::nothrow) KtCollisionTreeNode[count];
+  shapes_ = with_mesh != 0 ? new (std::nothrow) Kt2ModelMeshShape[with_mesh] : nullptr;
+  KtCollisionTreeNode** stack = new (std::nothrow) KtCollisionTreeNode*[count]();
+  if (cells_ == nullptr || (with_mesh != 0 && shapes_ == nullptr) || stack == nullptr) {
+    KtLog(KtLogLevel::kError, "model: no memory for collision mesh \"%s\"", resource->GetName());
+    delete[] stack;
+    _Free();
+    return;
+  }
+  cell_count_ = count;
+  int32_t depth = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const CollisionMeshShape* entry = data->GetShape(i);
+    KtCollisionTreeNode& cell = cells_[i];
+    cell.Reset();
+    cell.refit_needed = 0;
+    cell.minimum = KtVector{entry->minimum[0], entry->minimum[1], entry->minimum[2], 1.0f};
+    cell.maximum = KtVector{entry->maximum[0], entry->maximum[1], entry->maximum[2], 1.0f};
+    if (entry->mesh != nullptr && shape_count_ < with_mesh) {
+      const char* reason = "";
+      Kt2ModelMeshShape& shape = shapes_[shape_count_];
+      if (BuildMeshShape(&shape, *entry->mesh, &reason)) {
+        cell.user = this;
+        cell.AppendEntry(kKtCollisionEntryMesh, &shape, 0);
+        ++shape_count_;
+      } else {
+        KtLog(KtLogLevel::kWarning, "model: collision mesh \"%s\": entry %u left without its mesh (%s)",
+              resource->GetName(), i, reason);
+      }
+    }
+    if (depth > 0 && depth <= int32_t(i) && stack[depth - 1] != nullptr) {
+      if (!stack[depth - 1]->AppendChild(&cell)) {
+        KtLog(KtLogLevel::kWarning, "model: collision mesh \"%s\": a cell has 16 entries already; entry %u left out",
+              resource->GetName(), i);
+      }
+    }
+    if (depth >= 0 && depth < int32_t(count)) stack[depth] = &cell;
+    depth -= entry->depth_step;
+    if (depth < 0 || depth >= int32_t(count)) depth = 0;
+  }
+  delete[] stack;
+}

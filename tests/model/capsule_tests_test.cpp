@@ -1,0 +1,102 @@
+// The capsule, segment and triangle tests the cloth uses, on the cases the
+// collision layer is known by: end points, parallel and crossing segments,
+// segments through and over triangles, capsules near box edges and corners.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "collision/tests/capsule_tests.h"
+#include "kernel/matrix_functions.h"
+
+namespace {
+
+KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
+
+float Distance(const KtVector& a, const KtVector& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+TEST(CapsuleTestsTest, SegmentSegmentDistances) {
+  struct Case {
+    KtSegment a, b;
+    float expect;
+  };
+  const Case cases[] = {
+      {{P(0, 0, 0), P(2, 0, 0)}, {P(1, 1, -1), P(1, 1, 1)}, 1.0f},
+      {{P(0, 0, 0), P(2, 0, 0)}, {P(0, 1, 0), P(2, 1, 0)}, 1.0f},  // parallel
+      {{P(0, 0, 0), P(2, 0, 0)}, {P(3, 1, 0), P(5, 1, 0)}, 2.0f},  // parallel, apart
+      {{P(0, 0, 0), P(0, 0, 0)}, {P(1, 1, 0), P(2, 1, 0)}, 2.0f},  // a point
+      {{P(0, 0, 0), P(0, 0, 0)}, {P(1, 2, 2), P(1, 2, 2)}, 9.0f},  // two points
+      {{P(-1, 0, 0), P(1, 0, 0)}, {P(0, -1, 0), P(0, 1, 0)}, 0.0f},  // crossing
+  };
+  for (const Case& k : cases) EXPECT_NEAR(SegmentSegmentDistanceSq(k.a, k.b), k.expect, 1e-5f);
+}
+
+TEST(CapsuleTestsTest, ClosestPointOnASegment) {
+  const KtVector a = P(0, 0, 0), b = P(2, 0, 0);
+  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, b, P(1, 5, 0)).x, 1.0f);
+  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, b, P(-1, 0, 0)).x, 0.0f);
+  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, b, P(3, 0, 0)).x, 2.0f);
+  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, P(0.001f, 0, 0), P(5, 0, 0)).x, 0.0f) << "too short: point0";
+}
+
+TEST(CapsuleTestsTest, SegmentTriangleClosestPoints) {
+  const KtTriangle t{P(0, 0, 0), P(4, 0, 0), P(0, 4, 0), KtVector{0, 0, 1, 0}};
+  struct Case {
+    KtSegment s;
+    float expect;
+  };
+  const Case cases[] = {
+      {{P(1, 1, -1), P(1, 1, 1)}, 0.0f},   // through the face
+      {{P(1, 1, 1), P(1, 1, 2)}, 1.0f},    // end point over the face
+      {{P(-1, 1, 0), P(5, 1, 0)}, 0.0f},   // in the plane, across
+      {{P(1, 1, 0), P(1, 1, 3)}, 0.0f},    // starting on the face
+      {{P(-2, -2, 0), P(-1, -1, 0)}, std::sqrt(2.0f)},  // beyond corner 0
+      {{P(3, 3, -1), P(3, 3, 1)}, std::sqrt(2.0f)},     // past the long edge
+  };
+  for (const Case& k : cases) {
+    KtVector a, b;
+    ClosestPointsSegmentTriangle(k.s, t, &a, &b);
+    EXPECT_NEAR(Distance(a, b), k.expect, 1e-4f) << k.s.point0.x << " " << k.s.point0.y << " " << k.s.point0.z;
+  }
+}
+
+TEST(CapsuleTestsTest, CapsuleBoxAndCapsuleCapsuleOverlaps) {
+  const KtAabb box{P(-1, -1, -1), P(1, 1, 1)};
+  struct Case {
+    const char* what;
+    KtCapsule c;
+    int32_t expect;
+  };
+  const Case cases[] = {
+      {"through the box", {P(-3, 0, 0), P(3, 0, 0), 0.1f}, 1},
+      {"beside a face, within the radius", {P(-3, 1.05f, 0), P(3, 1.05f, 0), 0.1f}, 1},
+      {"beside a face, beyond the radius", {P(-3, 1.2f, 0), P(3, 1.2f, 0), 0.1f}, 0},
+      // Near an edge: inside the grown box with square corners, but farther than the radius.
+      {"past an edge", {P(1.09f, 1.09f, -3), P(1.09f, 1.09f, 3), 0.1f}, 0},
+      {"at an edge", {P(1.05f, 1.05f, -3), P(1.05f, 1.05f, 3), 0.1f}, 1},
+      {"past a corner", {P(1.06f, 1.06f, 1.06f), P(3, 3, 3), 0.1f}, 0},
+      {"across a corner, ends beyond the radius", {P(1.2f, 0.9f, 1.05f), P(0.9f, 1.2f, 1.05f), 0.1f}, 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(CapsuleAabbOverlap(k.c, box), k.expect) << k.what;
+  KtAabb grown;
+  ComputeCapsuleAabb(KtCapsule{P(0, 0, 0), P(1, -1, 2), 0.5f}, &grown);
+  EXPECT_FLOAT_EQ(grown.minimum.y, -1.5f);
+  EXPECT_FLOAT_EQ(grown.maximum.z, 2.5f);
+  EXPECT_EQ(AabbOverlap(box, KtAabb{P(1, 1, 1), P(2, 2, 2)}), 1) << "touching corners overlap";
+  EXPECT_EQ(AabbOverlap(box, KtAabb{P(1.01f, 0, 0), P(2, 2, 2)}), 0);
+  // An oriented box: turned 45 degrees about z.
+  KtMatrix turn;
+  MatrixIdentity(&turn);
+  MatrixRotateZ(&turn, &turn, std::sin(0.7853982f), std::cos(0.7853982f));
+  KtObb obb;
+  ObbFromAabb(&obb, P(-1, -1, -1), P(1, 1, 1), turn);
+  EXPECT_EQ(CapsuleObbOverlap(KtCapsule{P(1.3f, 0, -3), P(1.3f, 0, 3), 0.1f}, obb), 1) << "inside the turned corner";
+  EXPECT_EQ(CapsuleObbOverlap(KtCapsule{P(1.5f, 0, -3), P(1.5f, 0, 3), 0.05f}, obb), 0);
+  EXPECT_EQ(CapsuleCapsuleOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtCapsule{P(1, 0.9f, -1), P(1, 0.9f, 1), 0.5f}),
+            1);
+  EXPECT_EQ(CapsuleCapsuleOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtCapsule{P(1, 1.0f, -1), P(1, 1.0f, 1), 0.5f}),
+            0) << "touching is not overlapping";
+}
+
+}  // namespace

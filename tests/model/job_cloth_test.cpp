@@ -1,0 +1,276 @@
+// The cloth job on hand-built pieces: the step's forces and limits, reset,
+// the sweeps against capsules and a partner piece, and the guards on data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "collision/tests/capsule_tests.h"
+#include "kernel/matrix_functions.h"
+#include "model/job_cloth.h"
+#include "model/kt2_model_cloth.h"
+
+namespace {
+
+KtMatrix Identity() {
+  KtMatrix m;
+  MatrixIdentity(&m);
+  return m;
+}
+
+KtMatrix Moved(float x, float y, float z) {
+  KtMatrix m = Identity();
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+// A cloth item laid out by a function of (column, row), at rest there.
+std::unique_ptr<Kt2ModelCloth> MakeCloth(uint32_t columns, uint32_t rows, uint32_t slots, float thickness,
+                                         KtVector (*place)(uint32_t, uint32_t)) {
+  auto cloth = std::make_unique<Kt2ModelCloth>();
+  EXPECT_TRUE(cloth->BuildGrid(columns, rows, slots, thickness, false));
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) cloth->SetParticlePosition(c, r, place(c, r));
+  }
+  cloth->InitRestState();
+  ClothParams& p = cloth->GetParams();
+  p.model_move_inertia = p.bone_move_inertia = p.model_turn_inertia = p.bone_turn_inertia = 0.0f;
+  return cloth;
+}
+
+KtVector Hanging(uint32_t c, uint32_t r) { return KtVector{float(c) * 0.25f, -float(r) * 0.25f, 0.0f, 1.0f}; }
+KtVector Flat(uint32_t c, uint32_t r) { return KtVector{float(c) * 0.25f - 0.5f, 0.0f, float(r) * 0.25f - 0.5f, 1.0f}; }
+
+// A job over the cloths (the partner given per piece), attach and model at identity.
+std::unique_ptr<KtJobCloth> MakeJob(std::vector<Kt2ModelCloth*> cloths, std::vector<int32_t> partners = {}) {
+  auto job = std::make_unique<KtJobCloth>(uint32_t(cloths.size()));
+  for (uint32_t k = 0; k < cloths.size(); ++k) {
+    Kt2ModelCloth* c = cloths[k];
+    job->SetUp(k, "piece", c->GetColumns(), c->GetRows(), c->GetParticles(), c->GetSpringCount(), c->GetSprings(),
+               c->GetVerticalEnd(), c->GetStructuralEnd(), c->GetShearEnd(), c->GetTriangles(), c->GetTriangleCount(),
+               c->GetSlots(), c->GetSlotCount(), k < partners.size() ? partners[k] : -1);
+    job->SetParams(k, &c->GetParams());
+    job->SetAttachMatrix(k, Identity());
+  }
+  EXPECT_TRUE(job->AllocateWork());
+  job->SetModelMatrix(Identity());
+  return job;
+}
+
+void Step(KtJobCloth* job) {
+  job->Execute();
+  job->SetReset(0);
+}
+
+TEST(JobClothTest, APieceAtRestStaysExactlyWhereItIs) {
+  auto cloth = MakeCloth(3, 3, 0, 0.02f, Hanging);
+  cloth->GetParams().gravity_scale = 0.0f;
+  auto job = MakeJob({cloth.get()});
+  for (int i = 0; i < 10; ++i) Step(job.get());
+  for (uint32_t j = 0; j < 9; ++j) {
+    EXPECT_EQ(cloth->GetParticles()[j].position.x, Hanging(j % 3, j / 3).x);
+    EXPECT_EQ(cloth->GetParticles()[j].position.y, Hanging(j % 3, j / 3).y);
+  }
+}
+
+TEST(JobClothTest, MobilityZeroKeepsTheRestPositionAndFreeParticlesFall) {
+  auto cloth = MakeCloth(1, 4, 0, 0.02f, Hanging);
+  cloth->SetParticleMobility(0, 0, 0.0f);
+  auto job = MakeJob({cloth.get()});
+  for (int i = 0; i < 30; ++i) Step(job.get());
+  EXPECT_FLOAT_EQ(cloth->GetParticle(0, 0)->position.y, 0.0f);
+  EXPECT_FLOAT_EQ(cloth->GetParticle(0, 0)->position.x, 0.0f);
+  // The strand hangs from it: the springs hold it near its length.
+  EXPECT_LT(cloth->GetParticle(0, 3)->position.y, -0.7f);
+  EXPECT_GT(cloth->GetParticle(0, 3)->position.y, -0.9f);
+}
+
+TEST(JobClothTest, WindBelowTheFloorOfAStepHasNoEffect) {
+  auto calm = MakeCloth(3, 3, 0, 0.02f, Hanging);
+  auto breeze = MakeCloth(3, 3, 0, 0.02f, Hanging);
+  auto storm = MakeCloth(3, 3, 0, 0.02f, Hanging);
+  auto calm_job = MakeJob({calm.get()});
+  auto breeze_job = MakeJob({breeze.get()});
+  auto storm_job = MakeJob({storm.get()});
+  breeze_job->SetWind(KtVector{0, 0, 0.005f, 0});  // 0.005 x 1/60 per step: below 1e-4
+  storm_job->SetWind(KtVector{0, 0, 5.0f, 0});
+  for (int i = 0; i < 5; ++i) {
+    Step(calm_job.get());
+    Step(breeze_job.get());
+    Step(storm_job.get());
+  }
+  for (uint32_t j = 0; j < 9; ++j) {
+    EXPECT_EQ(breeze->GetParticles()[j].position.z, calm->GetParticles()[j].position.z) << j;
+  }
+  EXPECT_GT(storm->GetParticle(1, 2)->position.z, 0.01f);
+}
+
+TEST(JobClothTest, AModelJumpIsCutToTheFollowLimit) {
+  auto cloth = MakeCloth(2, 3, 0, 0.02f, Hanging);
+  ClothParams& p = cloth->GetParams();
+  p.gravity_scale = 0.0f;
+  p.model_move_inertia = 1.0f;
+  p.wind_scale = 0.0f;  // no head wind
+  auto job = MakeJob({cloth.get()});
+  Step(job.get());
+  ASSERT_FLOAT_EQ(p.follow_limit, 0.125f);
+  job->SetModelMatrix(Moved(10.0f, 0.0f, 0.0f));
+  Step(job.get());
+  for (uint32_t j = 0; j < 6; ++j) {
+    EXPECT_NEAR(cloth->GetParticles()[j].position.x, Hanging(j % 2, j / 2).x - 0.125f, 1e-5f) << j;
+  }
+}
+
+TEST(JobClothTest, TheLimitBoxHoldsParticlesAndTheDefaultBoxNever) {
+  auto boxed = MakeCloth(1, 3, 0, 0.02f, Hanging);
+  boxed->SetBox(KtVector{-1, -0.3f, -1, 1}, KtVector{1, 0.1f, 1, 1}, Identity());
+  auto free = MakeCloth(1, 3, 0, 0.02f, Hanging);
+  auto job = MakeJob({boxed.get(), free.get()});
+  for (int i = 0; i < 60; ++i) Step(job.get());
+  EXPECT_GE(boxed->GetParticle(0, 2)->position.y, -0.3f - 1e-5f);
+  EXPECT_LT(free->GetParticle(0, 2)->position.y, -0.45f);
+}
+
+TEST(JobClothTest, ResetStartsFromRest) {
+  auto cloth = MakeCloth(1, 3, 0, 0.02f, Hanging);
+  auto job = MakeJob({cloth.get()});
+  for (int i = 0; i < 20; ++i) Step(job.get());
+  ASSERT_LT(cloth->GetParticle(0, 2)->position.y, -0.5f);
+  job->SetReset(1);
+  cloth->GetParams().gravity_scale = 0.0f;
+  job->SetAttachMatrix(0, Moved(0, 1, 0));  // at reset, current and previous alike
+  EXPECT_EQ(job->GetPiece(0)->previous_attach.m[3][1], 1.0f);
+  job->Execute();
+  const ClothParticle& p = *cloth->GetParticle(0, 2);
+  EXPECT_FLOAT_EQ(p.position.y, -0.5f - 1.0f) << "rest x inverse attach";
+  EXPECT_FLOAT_EQ(p.previous.y, -0.5f - 1.0f);
+}
+
+TEST(JobClothTest, OutputRotationsFollowTheFlagsAndRootShare) {
+  auto cloth = MakeCloth(3, 3, 0, 0.02f, Hanging);
+  cloth->GetParams().root_share = 0.0f;
+  cloth->GetParams().length_preserving = 0;
+  for (uint32_t c = 0; c < 3; ++c) cloth->SetParticleMobility(c, 0, 0.0f);
+  auto job = MakeJob({cloth.get()});
+  job->SetWind(KtVector{0, 0, 3, 0});
+  for (int i = 0; i < 10; ++i) Step(job.get());
+  const KtMatrix& top = cloth->GetParticle(1, 0)->output;
+  EXPECT_EQ(top.m[0][0], 1.0f);
+  EXPECT_EQ(top.m[1][1], 1.0f);
+  const KtMatrix& low = cloth->GetParticle(1, 2)->output;
+  EXPECT_LT(low.m[1][1], 0.9999f) << "lower rows turn with the simulation";
+  EXPECT_FLOAT_EQ(low.m[3][2], cloth->GetParticle(1, 2)->position.z) << "row 3 is the solved position";
+  cloth->GetParams().flags |= ClothParams::kFlagIdentityRotation;
+  Step(job.get());
+  EXPECT_EQ(cloth->GetParticle(1, 2)->output.m[1][1], 1.0f);
+}
+
+TEST(JobClothTest, LengthPreservingOutputKeepsRestSpacingOnLongColumns) {
+  // 30 rows: more than the 17 a fixed column buffer would hold.
+  auto cloth = MakeCloth(1, 30, 0, 0.02f, Hanging);
+  cloth->GetParams().structural_stiffness = 0.05f;  // a stretchy strand
+  cloth->SetParticleMobility(0, 0, 0.0f);
+  auto job = MakeJob({cloth.get()});
+  for (int i = 0; i < 40; ++i) Step(job.get());
+  const ClothParticle* p = cloth->GetParticles();
+  ASSERT_LT(p[29].position.y, -29 * 0.25f - 0.01f) << "the simulated strand has stretched";
+  for (uint32_t i = 1; i < 30; ++i) {
+    const float dx = p[i].output.m[3][0] - p[i - 1].output.m[3][0];
+    const float dy = p[i].output.m[3][1] - p[i - 1].output.m[3][1];
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 0.25f, 1e-3f) << i;
+  }
+}
+
+float CapsuleDistance(const KtVector& p, const ClothCapsule& c) {
+  const KtVector q = ClosestPointOnSegment(c.a, c.b, p);
+  const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void SwingCapsule(Kt2ModelCloth* cloth, int frame, float y) {
+  const float z = 0.6f * std::sin(float(frame) * 0.15f);
+  const KtVector a{-1.0f, y, z, 1.0f}, b{1.5f, y, z, 1.0f};
+  cloth->SetCapsule(0, a, b, 0.0f, 0.0f);
+}
+
+TEST(JobClothTest, NoParticleStaysInsideASwingingCapsule) {
+  for (uint32_t columns : {1u, 4u}) {
+    auto cloth = MakeCloth(columns, 6, 1, 0.02f, Hanging);
+    for (uint32_t c = 0; c < columns; ++c) cloth->SetParticleMobility(c, 0, 0.0f);
+    cloth->SetSlotRadius(0, 0.15f);
+    SwingCapsule(cloth.get(), 0, -0.8f);
+    SwingCapsule(cloth.get(), 0, -0.8f);
+    auto job = MakeJob({cloth.get()});
+    float worst = 1.0f;
+    for (int frame = 1; frame <= 300; ++frame) {
+      SwingCapsule(cloth.get(), frame, -0.8f);
+      Step(job.get());
+      for (uint32_t j = 0; j < cloth->GetParticleCount(); ++j) {
+        worst = std::min(worst, CapsuleDistance(cloth->GetParticles()[j].position, cloth->GetSlots()[0]));
+      }
+    }
+    EXPECT_GE(worst, 0.15f - 2e-3f) << columns << " columns";
+  }
+}
+
+TEST(JobClothTest, AStrandRestsOnItsPartnerCape) {
+  auto cape = MakeCloth(5, 5, 0, 0.02f, Flat);
+  for (uint32_t j = 0; j < 25; ++j) cape->GetParticles()[j].mobility = 0.0f;
+  // Held out flat above the cape by its first particle: it falls onto it.
+  auto strand = MakeCloth(1, 10, 0, 0.03f, [](uint32_t, uint32_t r) {
+    return KtVector{-0.45f + float(r) * 0.1f, 0.3f, 0.05f, 1.0f};
+  });
+  strand->SetParticleMobility(0, 0, 0.0f);
+  auto job = MakeJob({cape.get(), strand.get()}, {-1, 0});
+  for (int i = 0; i < 240; ++i) Step(job.get());
+  float lowest = 1.0f;
+  for (uint32_t j = 0; j < 10; ++j) {
+    const float y = strand->GetParticles()[j].position.y;
+    lowest = std::min(lowest, y);
+    EXPECT_GT(y, 0.0f) << "particle " << j << " went through the cape";
+  }
+  EXPECT_LT(lowest, 0.06f) << "the strand lies on the cape";
+}
+
+TEST(JobClothTest, ATeleportAndDegenerateDataStayBoundedAndFinite) {
+  auto cloth = MakeCloth(3, 3, 2, 0.0f, Hanging);  // thickness 0
+  cloth->GetParticles()[4].position = cloth->GetParticles()[3].position;  // coinciding ends
+  cloth->InitRestState();
+  cloth->SetSlotRadius(0, 0.0f);  // radius 0
+  cloth->SetSlotRadius(1, 0.1f);
+  cloth->SetCapsule(1, KtVector{0, 0, 0, 1}, KtVector{0, -1, 0, 1}, 0, 0);
+  cloth->SetCapsule(1, KtVector{0, 0, 0, 1}, KtVector{0, -1, 0, 1}, 0, 0);
+  auto partner = MakeCloth(3, 3, 0, 0.0f, Flat);
+  auto job = MakeJob({partner.get(), cloth.get()}, {-1, 0});
+  Step(job.get());
+  // A teleport of the capsule: the sweep is capped rather than taking a million steps.
+  cloth->SetCapsule(1, KtVector{1e6f, 0, 0, 1}, KtVector{1e6f, -1, 0, 1}, 0, 0);
+  job->SetModelMatrix(Moved(1e5f, 0, 0));
+  Step(job.get());
+  for (uint32_t j = 0; j < 9; ++j) {
+    EXPECT_TRUE(std::isfinite(cloth->GetParticles()[j].position.x)) << j;
+    EXPECT_TRUE(std::isfinite(cloth->GetParticles()[j].output.m[0][0])) << j;
+  }
+}
+
+TEST(JobClothTest, SetUpRefusesMoreThan16CapsulesAndPartnersOutsideTheTable) {
+  auto cloth = MakeCloth(1, 3, 20, 0.02f, Hanging);
+  KtJobCloth job(2);
+  job.SetUp(0, "a", 1, 3, cloth->GetParticles(), cloth->GetSpringCount(), cloth->GetSprings(), 2, 2, 2, nullptr, 0,
+            cloth->GetSlots(), 20, 7);
+  EXPECT_EQ(job.GetPiece(0)->capsule_count, kKtClothMaxCapsules);
+  EXPECT_EQ(job.GetPiece(0)->partner, -1);
+  job.SetUp(1, "b", 1, 3, cloth->GetParticles(), 0, nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, 1);
+  EXPECT_EQ(job.GetPiece(1)->partner, -1) << "a piece is not its own partner";
+  // A job whose work block was never allocated steps nothing rather than writing through null.
+  KtJobCloth empty(1);
+  empty.SetUp(0, "c", 1, 3, cloth->GetParticles(), 0, nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, -1);
+  empty.SetParams(0, &cloth->GetParams());
+  empty.Execute();
+  SUCCEED();
+}
+
+}  // namespace
