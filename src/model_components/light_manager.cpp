@@ -77,6 +77,10 @@ KtTask* Manager::GetGroup(int32_t kind) const {
 
 int32_t Manager::_Add(Node* node, int32_t group_key) {
   node->SetGroupKey(group_key);
+  if (node->GetKind() == kLightPoint) {
+    std::lock_guard<std::mutex> lock(query_lock_);
+    point_nodes_[node->GetId()] = node;
+  }
   if (tree_ != nullptr && node->GetKind() == kLightPoint) {
     node->SetTreeBounds(tree_min_, tree_max_);
     node->UpdateBounds();
@@ -113,6 +117,11 @@ void Manager::_LeaveTree(Node* node) {
 void Manager::RemoveNode(Node* node) {
   if (node == nullptr) return;
   _LeaveTree(node);
+  if (node->GetKind() == kLightPoint) {
+    std::lock_guard<std::mutex> lock(query_lock_);
+    auto found = point_nodes_.find(node->GetId());
+    if (found != point_nodes_.end() && found->second == node) point_nodes_.erase(found);
+  }
   node->Kill();
 }
 
@@ -292,10 +301,8 @@ void Manager::QueryPointLights(const KtVector& minimum, const KtVector& maximum,
     bool Visit(KtCollisionTreeNode* cell, uint32_t index) override {
       const KtCollisionEntry& entry = cell->entries[index];
       if (entry.kind != kKtCollisionEntrySphere) return false;
-      Node* node = nullptr;
-      manager->ForEachLiveNode(manager->groups_[2], [&](Node* n) {
-        if (node == nullptr && n->GetId() == static_cast<int32_t>(entry.user)) node = n;
-      });
+      const auto found = manager->point_nodes_.find(static_cast<int32_t>(entry.user));
+      Node* node = found != manager->point_nodes_.end() && !found->second->IsDead() ? found->second : nullptr;
       if (node == nullptr) {
         stale.emplace_back(cell, static_cast<const KtCollisionSphere*>(entry.pointer));
         return false;

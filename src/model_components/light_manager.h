@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "collision/world/collision_tree.h"
 #include "kernel/task.h"
@@ -112,6 +113,9 @@ class Manager : public KtTask {
   KtVector tree_max_{0.0f, 0.0f, 0.0f, 1.0f};
   std::unique_ptr<KtCollisionTree> tree_;
   int32_t has_point_lights_ = 0;
+  // Live point nodes by id: a tree entry names its light by id, and a search
+  // over the group for each entry found would cost as much as a full scan.
+  std::unordered_map<int32_t, Node*> point_nodes_;
   mutable std::mutex query_lock_;
 };
 
