@@ -61,6 +61,45 @@ int32_t Kt2Light::GetLiveCount() {
   return g_live_count;
 }
 
+Kt2LightCamera MakeLightCamera(const KtMatrix& view, const KtMatrix& projection, const KtVector& eye) {
+  Kt2LightCamera camera;
+  camera.view = view;
+  for (int32_t r = 0; r < 4; ++r) {
+    for (int32_t c = 0; c < 4; ++c) {
+      float sum = 0.0f;
+      for (int32_t k = 0; k < 4; ++k) sum += view.m[r][k] * projection.m[k][c];
+      camera.view_projection.m[r][c] = sum;
+    }
+  }
+  FrustumFromViewProjection(&camera.frustum, camera.view_projection);
+  camera.eye = eye;
+  return camera;
+}
+
+int32_t IsLightSphereCulled(const Kt2LightCamera& camera, const KtVector& centre, float radius) {
+  if (FrustumTestSphere(camera.frustum, centre, radius) == kKtFrustumOutside) return 1;
+  // The radius as the view sees it: a point one radius along x, both through the view.
+  const KtVector c = Kt2LightTransform(KtVector{centre.x, centre.y, centre.z, 1.0f}, camera.view);
+  const KtVector e = Kt2LightTransform(KtVector{centre.x + radius, centre.y, centre.z, 1.0f}, camera.view);
+  const float dx = e.x - c.x, dy = e.y - c.y, dz = e.z - c.z;
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  return d2 > 0.0f && std::sqrt(d2) > 0.5f ? 0 : 1;
+}
+
+Kt2LightDrawQuery Kt2Light::Classify(const Kt2LightCamera& camera, const KtMatrix* world) const {
+  Kt2LightDrawQuery query = ClassifyVariant();
+  const Kt2LightSphere sphere = GetBoundSphere(world);
+  if (!(sphere.radius > 0.0f)) return query;  // ambient, directional, no range: full screen
+  if (IsLightSphereCulled(camera, sphere.centre, sphere.radius) != 0) return Kt2LightDrawQuery{1, 0, 0};
+  const KtVector p = Kt2LightTransform(KtVector{sphere.centre.x, sphere.centre.y, sphere.centre.z, 1.0f},
+                                       camera.view_projection);
+  query.mode = sphere.radius < p.z / (p.w + 1.1920929e-7f) ? 1 : 0;
+  const float dx = camera.eye.x - sphere.centre.x, dy = camera.eye.y - sphere.centre.y,
+              dz = camera.eye.z - sphere.centre.z;
+  if (dx * dx + dy * dy + dz * dz <= sphere.radius * sphere.radius) query.mode = 0;
+  return query;
+}
+
 Kt2LightSphere Kt2Light::GetBoundSphere(const KtMatrix*) const { return Kt2LightSphere{}; }
 
 Kt2LightDrawQuery Kt2Light::ClassifyVariant() const { return Kt2LightDrawQuery{}; }

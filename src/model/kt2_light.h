@@ -7,6 +7,7 @@
 // classification (range not above 0: always the full-screen pass).
 #include <cstdint>
 
+#include "graphics/frustum.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_light_parameter.h"
 #include "model/kt2_light_resource.h"
@@ -33,6 +34,20 @@ struct Kt2LightSphere {
   float radius = 0.0f;
 };
 
+// The camera a light is classified against: view, view x projection, the
+// world-space frustum of that product and the eye.
+struct Kt2LightCamera {
+  KtMatrix view;
+  KtMatrix view_projection;
+  KtFrustum frustum;
+  KtVector eye;
+};
+// From a view, a projection and the eye (world space).
+Kt2LightCamera MakeLightCamera(const KtMatrix& view, const KtMatrix& projection, const KtVector& eye);
+// 1 when the sphere is outside the frustum or, seen through the view, not
+// above 0.5 in radius (too small to light a pixel worth the draw).
+int32_t IsLightSphereCulled(const Kt2LightCamera& camera, const KtVector& centre, float radius);
+
 class Kt2Light {
  public:
   // A null resource takes the kind's shared one (GetLightResource).
@@ -49,6 +64,13 @@ class Kt2Light {
   // Culled and mode come from the view (the light pass); this gives the
   // variant, and mode 0 for a light whose range is not above 0.
   virtual Kt2LightDrawQuery ClassifyVariant() const;
+  // The light's query for a camera: kinds without a range, and lights whose
+  // range is not above 0, take the full-screen pass; others are culled by
+  // their bounding sphere and take the volume pass only when their sphere is
+  // small against its projected depth. A sphere that holds the eye always
+  // takes the full-screen pass: seen from inside, the volume's stencil draws
+  // would light nothing and leave their marks for the next light.
+  Kt2LightDrawQuery Classify(const Kt2LightCamera& camera, const KtMatrix* world) const;
 
   const char* GetName() const { return name_; }
   int32_t GetKind() const { return kind_; }

@@ -197,3 +197,46 @@ TEST(Kt2LightTest, LightsMadeOnSeveralThreadsKeepTheListWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Kt2LightTest, ClassifyAgainstACamera) {
+  LightModuleSoftInit();
+  KtMatrix view, projection;
+  const KtVector eye{0, 0, 0, 1}, target{0, 0, 1, 1}, up{0, 1, 0, 0};
+  MatrixLookAt(&view, &eye, &target, &up);
+  MatrixPerspectiveFov(&projection, 60.0f, 1.0f, 1.0f, 0.1f, 100.0f);
+  const Kt2LightCamera camera = MakeLightCamera(view, projection, eye);
+  const float bound = GetLightResource(kKt2LightPoint)->GetBoundScale();
+  struct Case {
+    const char* what;
+    KtVector position;
+    float range;
+    Kt2LightDrawQuery expected;
+  } cases[] = {
+      {"no range: full screen", {0, 0, -50, 1}, 0.0f, {0, 0, 0}},
+      {"small and far: volume", {0, 0, 10, 1}, 0.5f, {0, 1, 0}},
+      {"large: full screen", {0, 0, 20, 1}, 10.0f, {0, 0, 0}},
+      {"behind the camera: culled", {0, 0, -10, 1}, 2.0f, {1, 0, 0}},
+      {"radius 0.5: culled", {0, 0, 10, 1}, 0.5f / bound, {1, 0, 0}},
+      {"radius 0.51: drawn", {0, 0, 10, 1}, 0.51f / bound, {0, 1, 0}},
+      // Near enough for the volume pass by its projected depth, but the eye
+      // is inside: the stencil draws would light nothing.
+      {"camera inside: full screen", {0, 0, 0.3f, 1}, 0.5f, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Kt2LightPoint light("p", nullptr, KtVector{1, 1, 1, 1}, c.position, KtVector{1, 0, 0.001f, 0}, 1.0f, 0.1f,
+                        c.range);
+    const Kt2LightDrawQuery q = light.Classify(camera, nullptr);
+    EXPECT_EQ(q.culled, c.expected.culled) << c.what;
+    EXPECT_EQ(q.mode, c.expected.mode) << c.what;
+    EXPECT_EQ(q.variant, c.expected.variant) << c.what;
+  }
+  // The same small light seen from just outside its sphere takes the volume pass.
+  Kt2LightPoint outside("p", nullptr, KtVector{1, 1, 1, 1}, KtVector{0, 0, 0.3f + 0.5f * bound + 0.05f, 1},
+                        KtVector{1, 0, 0.001f, 0}, 1.0f, 0.1f, 0.5f);
+  EXPECT_EQ(outside.Classify(camera, nullptr).mode, 1);
+  LightModuleSoftFinal();
+}
+
+}  // namespace
