@@ -93,6 +93,11 @@ int32_t Manager::_Add(Node* node, int32_t group_key) {
 int32_t Manager::AddLight(Kt2Light* light, int32_t kind, uint32_t flags, int32_t group_key) {
   // Cylinder and spot lights have no group to live in: refused, not lost.
   if (light == nullptr || GetGroup(kind) == nullptr) return 0;
+  // The node reads the light as the class of `kind`: a light of another
+  // class would be read as something it is not.
+  static constexpr int32_t kEngineKind[5] = {kKt2LightAmbient, kKt2LightCylinder, kKt2LightDirectional,
+                                             kKt2LightPoint, kKt2LightSpot};
+  if (light->GetKind() != kEngineKind[kind]) return 0;
   return _Add(new Node(GetGroup(kind), &next_id_, flags, light, kind), group_key);
 }
 

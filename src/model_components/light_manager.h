@@ -56,8 +56,9 @@ class Manager : public KtTask {
   // cylinder and spot lights have none (null).
   KtTask* GetGroup(int32_t kind) const;
 
-  // The new node's id (from 1); 0 for a null light or record, or for a kind
-  // that has no group: nothing is made then.
+  // The new node's id (from 1); 0 for a null light or record, for a kind
+  // that has no group, or for a light whose class is not that kind's:
+  // nothing is made then.
   int32_t AddLight(Kt2Light* light, int32_t kind, uint32_t flags, int32_t group_key);
   int32_t AddRecord(const LightRecord* record, uint32_t flags, Kt2LightResource* resource, int32_t group_key);
   int32_t AddRecordCopy(const LightRecord* record, uint32_t flags, Kt2LightResource* resource, int32_t group_key);

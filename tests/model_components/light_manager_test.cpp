@@ -91,13 +91,18 @@ TEST_F(LightManagerTest, IdsPersistenceAndKindsWithoutAGroup) {
   const LightRecord cylinder = Record(Op::Light::kLightCylinder);
   EXPECT_EQ(m->AddRecord(&spot, 0, nullptr, -1), 0);
   EXPECT_EQ(m->AddRecordCopy(&cylinder, 0, nullptr, -1), 0);
+  // An existing light is wrapped only as the kind it is.
+  Kt2LightAmbient own_ambient("mine", nullptr);
+  EXPECT_EQ(m->AddLight(&own_ambient, Op::Light::kLightPoint, 0, -1), 0);
   EXPECT_EQ(m->CountNodes(), 2);
+  EXPECT_EQ(m->AddLight(&own_ambient, Op::Light::kLightAmbient, 0, -1), 3);
+  m->RemoveById(3);
 
   m->Clear(0);
   EXPECT_EQ(m->CountNodes(), 1);
   EXPECT_EQ(m->FindNodeById(1), nullptr);  // gone in the same frame
   EXPECT_NE(m->FindNodeById(2), nullptr);
-  EXPECT_EQ(m->AddRecordCopy(&ambient, 0, nullptr, -1), 3);  // ids keep counting
+  EXPECT_EQ(m->AddRecordCopy(&ambient, 0, nullptr, -1), 4);  // ids keep counting
 
   std::vector<uint8_t> bytes(16 + sizeof(LightRecord));
   bytes[8] = 1;
@@ -109,7 +114,7 @@ TEST_F(LightManagerTest, IdsPersistenceAndKindsWithoutAGroup) {
   ASSERT_TRUE(Op::Light::ReadLightArrayBlock(aligned, sizeof(aligned), &block, &error));
   EXPECT_EQ(m->ReplaceRecords(&block), 1);
   EXPECT_NE(m->FindNodeById(2), nullptr);  // the persistent one stays
-  EXPECT_EQ(m->FindNodeById(3), nullptr);
+  EXPECT_EQ(m->FindNodeById(4), nullptr);
   EXPECT_EQ(m->CountNodes(), 2);
 
   m->Clear(1);
