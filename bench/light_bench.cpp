@@ -6,7 +6,8 @@
 //   point_query_vs_scan: the four point lights of a model-sized box among 200
 //     lights of a stage, through the manager's tree, against a full scan of
 //     the 200 with the same overlap test and ordering. Goal: at most 1/10 of
-//     the scan.
+//     the scan. The stage's tree is 8 x 2 x 8 cells over 110 x 40 x 110, a
+//     cell about twice the reach of the larger lights.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -73,7 +74,7 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
   LightModuleSoftInit();
   KtTask root(static_cast<KtTask*>(nullptr), "bench");
   auto* manager = new Op::Light::Manager(&root);
-  manager->SetBounds(KtVector{-55, -20, -55, 1}, KtVector{55, 20, 55, 1}, 32, 8, 32);
+  manager->SetBounds(KtVector{-55, -20, -55, 1}, KtVector{55, 20, 55, 1}, 8, 2, 8);
   std::mt19937 random(17);
   std::uniform_real_distribution<float> place(-50.0f, 50.0f), height(-15.0f, 15.0f), reach(1.0f, 6.0f);
   for (uint32_t i = 0; i < 200; ++i) {
