@@ -278,7 +278,10 @@ TEST_F(LightManagerTest, TreeQueryMatchesAFullScanAmong200Lights) {
   }
 }
 
-// Draw jobs ask on several threads while the lights move between frames.
+// Draw jobs ask on several threads at once. Lights move in phase 2, before
+// the draws, so each frame's first query refits the moved cells while the
+// others search the same tree (under the thread sanitizer this shows a
+// search that is not serialised).
 TEST_F(LightManagerTest, ConcurrentQueriesOnOneManager) {
   Manager* m = Make();
   for (int i = 0; i < 40; ++i) {
@@ -287,33 +290,28 @@ TEST_F(LightManagerTest, ConcurrentQueriesOnOneManager) {
     m->AddRecordCopy(&r, 0, nullptr, -1);
   }
   Step(m);
-  std::atomic<bool> stop{false};
   std::atomic<int> bad{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 3; ++t) {
-    threads.emplace_back([&, t] {
-      PointLightList list;
-      while (!stop.load()) {
-        const float x = static_cast<float>(t * 7 % 40) - 20;
-        m->QueryPointLights(KtVector{x - 3, -3, -3, 1}, KtVector{x + 3, 3, 3, 1}, &list);
-        if (list.GetCount() > 4) ++bad;
-      }
-    });
-  }
-  // Only the tree moves here: nodes are neither added nor removed while
-  // draw jobs run (the task walk's phase 2 ends before the draws).
-  for (int frame = 0; frame < 200; ++frame) {
+  for (int frame = 0; frame < 50; ++frame) {
     m->ForEachLiveNode(m->GetGroup(Op::Light::kLightPoint), [&](Node* n) {
       auto* light = static_cast<Kt2LightPoint*>(n->GetLight());
       KtVector p = light->GetPosition();
-      p.y = static_cast<float>(frame % 7);
+      p.y = static_cast<float>(frame % 7) * 2.0f;
       light->SetPosition(p);
-      n->PostPhase2();
     });
-    m->PostPhase2();
+    Step(m);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+      threads.emplace_back([&, t] {
+        PointLightList list;
+        for (int q = 0; q < 20; ++q) {
+          const float x = static_cast<float>((t * 7 + q * 3) % 40) - 20;
+          m->QueryPointLights(KtVector{x - 3, -3, -3, 1}, KtVector{x + 3, 15, 3, 1}, &list);
+          if (list.GetCount() == 0 || list.GetCount() > 4) ++bad;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
   }
-  stop = true;
-  for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(bad.load(), 0);
 }
 
