@@ -265,6 +265,135 @@ void Manager::SetEnabledById(int32_t id, int32_t value, int32_t invert) {
   }
 }
 
+int32_t Manager::AddLightUnlessPresent(Kt2Light* light, int32_t kind, uint32_t flags, int32_t group_key) {
+  if (light == nullptr || ContainsLight(light) != 0) return 0;
+  return AddLight(light, kind, flags, group_key);
+}
+
+Node* Manager::FindInGroup(int32_t kind, int32_t group_key, int32_t n) const {
+  Node* found = nullptr;
+  ForEachLiveNode(GetGroup(kind), [&](Node* node) {
+    if (found == nullptr && node->IsLightEnabled() != 0 && node->GetGroupKey() == group_key && n-- == 0) found = node;
+  });
+  return found;
+}
+
+Node* Manager::FindNodeAt(int32_t n) const {
+  return _First([&](Node*) { return n-- == 0; });
+}
+
+Node* Manager::FindNodeByRecord(const LightRecord* record) const {
+  if (record == nullptr) return nullptr;
+  return _First([&](Node* node) { return node->GetRecord() == record; });
+}
+
+Kt2Light* Manager::FindByRecord(const LightRecord* record) const {
+  if (record == nullptr) return nullptr;
+  Node* found = nullptr;
+  ForEachLiveNode(GetGroup(record->kind), [&](Node* node) {
+    if (found == nullptr && node->GetRecord() == record) found = node;
+  });
+  return found != nullptr ? found->GetLight() : nullptr;
+}
+
+int32_t Manager::GetIdOfRecord(const LightRecord* record) const {
+  if (record == nullptr) return 0;
+  Node* found = nullptr;
+  ForEachLiveNode(GetGroup(record->kind), [&](Node* node) {
+    if (found == nullptr && node->GetRecord() == record) found = node;
+  });
+  return found != nullptr ? found->GetId() : 0;
+}
+
+Kt2Light* Manager::GetLightAt(int32_t kind, int32_t n) const {
+  Node* found = nullptr;
+  ForEachLiveNode(GetGroup(kind), [&](Node* node) {
+    if (found == nullptr && n-- == 0) found = node;
+  });
+  return found != nullptr ? found->GetLight() : nullptr;
+}
+
+int32_t Manager::ContainsLight(const Kt2Light* light) const {
+  if (light == nullptr) return 0;
+  return _First([&](Node* node) { return node->GetLight() == light; }) != nullptr ? 1 : 0;
+}
+
+int32_t Manager::RemoveByLight(const Kt2Light* light) {
+  if (light == nullptr) return 0;
+  Node* node = _First([&](Node* n) { return n->GetLight() == light; });
+  if (node == nullptr) return 0;
+  RemoveNode(node);
+  return 1;
+}
+
+int32_t Manager::RemoveByRecord(const LightRecord* record) {
+  if (record == nullptr) return 0;
+  int32_t any = 0;
+  for (KtTask* group : groups_) {
+    ForEachLiveNode(group, [&](Node* node) {
+      if (node->GetRecord() != record) return;
+      RemoveNode(node);
+      any = 1;
+    });
+  }
+  return any;
+}
+
+void Manager::SetTransformById(int32_t id, const KtMatrix& m) {
+  Node* node = FindNodeById(id);
+  if (node != nullptr) node->SetTransform(m);
+}
+
+bool Manager::GetTransformById(int32_t id, KtMatrix* out) const {
+  Node* node = FindNodeById(id);
+  if (node == nullptr) return false;
+  *out = node->GetTransform();
+  return true;
+}
+
+void Manager::SetOffsetById(int32_t id, const KtVector& offset) {
+  Node* node = FindNodeById(id);
+  if (node != nullptr) node->SetPositionOffset(offset);
+}
+
+bool Manager::GetOffsetById(int32_t id, KtVector* out) const {
+  Node* node = FindNodeById(id);
+  if (node == nullptr) return false;
+  *out = node->GetPositionOffset();
+  return true;
+}
+
+void Manager::SetEnabledByLight(const Kt2Light* light, int32_t value, int32_t invert) {
+  if (light == nullptr) return;
+  Node* node = _First([&](Node* n) { return (n->GetLight() == light) == (invert == 0) && n->GetLight() != nullptr; });
+  if (node != nullptr) node->GetLight()->SetEnable(value);
+}
+
+void Manager::SetEnabledByRecord(const LightRecord* record, int32_t value, int32_t invert) {
+  if (record == nullptr) return;
+  ForEachLiveNode(GetGroup(record->kind), [&](Node* node) {
+    if ((node->GetRecord() == record) == (invert == 0) && node->GetLight() != nullptr)
+      node->GetLight()->SetEnable(value);
+  });
+}
+
+void Manager::SetActive(int32_t value) {
+  for (KtTask* group : groups_) ForEachLiveNode(group, [&](Node* node) { node->SetFlag(kNodeActive, value != 0); });
+}
+
+void Manager::RemoveRecords(const LightArrayBlock* block) {
+  if (block == nullptr || block->records == nullptr) return;
+  for (uint32_t i = 0; i < block->count; ++i) RemoveByRecord(&block->records[i]);
+}
+
+int32_t Manager::ContainsRecords(const LightArrayBlock* block) const {
+  if (block == nullptr || block->records == nullptr) return 0;
+  for (uint32_t i = 0; i < block->count; ++i) {
+    if (FindByRecord(&block->records[i]) != nullptr) return 1;
+  }
+  return 0;
+}
+
 void Manager::ApplyLights(int32_t group_key, LightConstants* constants) const {
   *constants = LightConstants{};
   bool ambient = false;

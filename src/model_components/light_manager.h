@@ -87,6 +87,38 @@ class Manager : public KtTask {
   void SetAllEnabled(int32_t value);
   void SetEnabledById(int32_t id, int32_t value, int32_t invert);
 
+  // Further finds and changes (a null light or record finds nothing).
+  // 0 when a live node wraps the light already; else AddLight.
+  int32_t AddLightUnlessPresent(Kt2Light* light, int32_t kind, uint32_t flags, int32_t group_key);
+  // n-th live node of the kind whose light is enabled and whose key matches.
+  Node* FindInGroup(int32_t kind, int32_t group_key, int32_t n) const;
+  // n-th live node over all groups, in group order.
+  Node* FindNodeAt(int32_t n) const;
+  // First live node of the record kind's group with that current record.
+  Node* FindNodeByRecord(const LightRecord* record) const;
+  Kt2Light* FindByRecord(const LightRecord* record) const;
+  int32_t GetIdOfRecord(const LightRecord* record) const;
+  // n-th live node's light of the kind's group, enabled or not.
+  Kt2Light* GetLightAt(int32_t kind, int32_t n) const;
+  int32_t ContainsLight(const Kt2Light* light) const;
+  int32_t RemoveByLight(const Kt2Light* light);
+  // Every live node with that current record; 1 when any.
+  int32_t RemoveByRecord(const LightRecord* record);
+  void SetTransformById(int32_t id, const KtMatrix& m);
+  // False (out untouched) when there is no such node.
+  bool GetTransformById(int32_t id, KtMatrix* out) const;
+  void SetOffsetById(int32_t id, const KtVector& offset);
+  bool GetOffsetById(int32_t id, KtVector* out) const;
+  // invert 0: the first live node wrapping the light; 1: the first wrapping another.
+  void SetEnabledByLight(const Kt2Light* light, int32_t value, int32_t invert);
+  // Every live node of the record kind's group whose record is (0) or is not (1) this one.
+  void SetEnabledByRecord(const LightRecord* record, int32_t value, int32_t invert);
+  // The active flag of every live node (inactive nodes are not refreshed).
+  void SetActive(int32_t value);
+  // Nodes whose current record is one of the block's.
+  void RemoveRecords(const LightArrayBlock* block);
+  int32_t ContainsRecords(const LightArrayBlock* block) const;
+
   // The ambient and the two directional lights of a group key.
   void ApplyLights(int32_t group_key, LightConstants* constants) const;
   // The four strongest point lights overlapping the box (priority first,
@@ -106,6 +138,17 @@ class Manager : public KtTask {
 
  private:
   int32_t _Add(Node* node, int32_t group_key);
+  // The first live node over all groups for which `match` holds.
+  template <typename F>
+  Node* _First(F&& match) const {
+    Node* found = nullptr;
+    for (KtTask* group : groups_) {
+      ForEachLiveNode(group, [&](Node* node) {
+        if (found == nullptr && match(node)) found = node;
+      });
+    }
+    return found;
+  }
   void _LeaveTree(Node* node);
 
   int32_t next_id_ = 1;

@@ -122,6 +122,54 @@ TEST_F(LightManagerTest, IdsPersistenceAndKindsWithoutAGroup) {
   EXPECT_EQ(m->AddRecordCopy(&ambient, 0, nullptr, -1), 1);
 }
 
+TEST_F(LightManagerTest, FindsByLightRecordAndKey) {
+  Manager* m = Make();
+  alignas(16) uint8_t bytes[16 + 3 * sizeof(LightRecord)] = {};
+  bytes[8] = 3;
+  LightRecord records[3] = {Record(Op::Light::kLightDirectional), Record(Op::Light::kLightDirectional),
+                            PointAt(1, 1, 1, 3, 0)};
+  std::memcpy(bytes + 16, records, sizeof(records));
+  LightArrayBlock block;
+  std::string error;
+  ASSERT_TRUE(Op::Light::ReadLightArrayBlock(bytes, sizeof(bytes), &block, &error));
+  EXPECT_EQ(m->ContainsRecords(&block), 0);
+  EXPECT_EQ(m->AddRecords(&block), 1);
+  EXPECT_EQ(m->ContainsRecords(&block), 1);
+  EXPECT_EQ(m->GetIdOfRecord(&block.records[1]), 2);
+  EXPECT_EQ(m->FindNodeByRecord(&block.records[2])->GetKind(), Op::Light::kLightPoint);
+  EXPECT_EQ(m->FindNodeAt(2)->GetId(), 3);  // in group order: directional, then point
+  EXPECT_EQ(m->FindNodeAt(3), nullptr);
+
+  Kt2LightAmbient ambient("mine", nullptr);
+  EXPECT_EQ(m->AddLightUnlessPresent(&ambient, Op::Light::kLightAmbient, 0, 7), 4);
+  EXPECT_EQ(m->AddLightUnlessPresent(&ambient, Op::Light::kLightAmbient, 0, 7), 0);
+  EXPECT_EQ(m->FindInGroup(Op::Light::kLightAmbient, 7, 0)->GetId(), 4);
+  EXPECT_EQ(m->FindInGroup(Op::Light::kLightAmbient, -1, 0), nullptr);
+  m->SetEnabledByLight(&ambient, 0, 0);
+  EXPECT_EQ(m->CountLights(Op::Light::kLightAmbient), 0);
+  EXPECT_EQ(m->GetLightAt(Op::Light::kLightAmbient, 0), &ambient);  // enabled or not
+  m->SetEnabledByRecord(&block.records[0], 0, 1);  // every directional light but the first record's
+  EXPECT_EQ(m->CountLights(Op::Light::kLightDirectional), 1);
+
+  const KtVector offset{1, 2, 3, 0};
+  m->SetOffsetById(3, offset);
+  KtVector got{};
+  EXPECT_TRUE(m->GetOffsetById(3, &got));
+  EXPECT_EQ(got.z, 3.0f);
+  EXPECT_FALSE(m->GetOffsetById(0, &got));  // id 0 never matches
+  KtMatrix moved{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {5, 0, 0, 1}}}, back{};
+  m->SetTransformById(1, moved);
+  EXPECT_TRUE(m->GetTransformById(1, &back));
+  EXPECT_EQ(back.m[3][0], 5.0f);
+
+  EXPECT_EQ(m->RemoveByLight(&ambient), 1);
+  EXPECT_EQ(m->ContainsLight(&ambient), 0);
+  m->RemoveRecords(&block);
+  EXPECT_EQ(m->CountNodes(), 0);
+  EXPECT_EQ(m->RemoveByRecord(&block.records[0]), 0);
+  EXPECT_EQ(m->FindByRecord(nullptr), nullptr);
+}
+
 TEST_F(LightManagerTest, DamagedBlocksAreRefused) {
   alignas(16) uint8_t bytes[16 + 144] = {};
   LightArrayBlock block;
