@@ -27,6 +27,10 @@
 //   key NODE TIME translate X Y Z | rotate X Y Z | scale X Y Z
 //                                            NODE a node (scene-node track) or a joint (joint track)
 //   visible NODE TIME 0|1                    a visibility key
+//   volumetree NAME [depth D]                a "$OVT" volume tree (depth: the level count stored,
+//                                            default the deepest level)
+//   volumenode LEVEL [items N]               its next node in pre-order, N 16-byte item records
+//   volumeentry NAME [second NAME2]          its next named entry
 #include <cstdint>
 #include <functional>
 #include <string>
