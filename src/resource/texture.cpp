@@ -189,7 +189,7 @@ bool Kt2Texture::CreateFromMemory(const char* name, uint32_t formatId, const voi
                                   uint32_t mipCount) {
   _ReleaseDevice();
   SetName(name);
-  format_id_ = formatId;
+  format_id_ = formatId == kKt2FormatLightProbe ? uint32_t{kKt2FormatBgra8} : formatId;
   pixels_ = static_cast<const uint8_t*>(pixels);
   data_size_ = dataSize;
   width_ = width;

@@ -47,6 +47,9 @@ enum : uint32_t {
   kKt2FormatRg8 = 28,
   kKt2FormatBc7 = 29,
   kKt2FormatCount = 30,
+  // The light probes' 8 x 8 texels: no row of the table; their bytes are
+  // B8G8R8A8, and a texture made from memory with it is made as that.
+  kKt2FormatLightProbe = 33,
 };
 
 namespace platform {

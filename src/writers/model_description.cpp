@@ -13,6 +13,7 @@
 #include "writers/srd_model_writer.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_vertex_writer.h"
+#include "writers/volume_tree_writer.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ struct Description {
     std::vector<int32_t> values;
   };
   std::vector<NodeAttribute> node_attributes;
+  std::vector<SrdVolumeTree> volume_trees;
 };
 
 
@@ -437,6 +439,54 @@ bool DepthFirst(const std::vector<T>& items, std::vector<std::pair<size_t, uint8
   return true;
 }
 
+// The volume-tree statements: a tree, then its nodes and entries.
+bool ParseVolumeTreeLine(Parser& p, const std::string& verb, Description* d) {
+  if (verb == "volumetree") {
+    SrdVolumeTree tree;
+    if (!p.Word(&tree.name)) return false;
+    while (!p.Done()) {
+      std::string option;
+      int64_t value = 0;
+      if (!p.Word(&option)) return false;
+      if (option != "depth") return p.Fail("unknown volume tree option \"" + option + "\"");
+      if (!p.Int(0, 65535, &value)) return false;
+      tree.depth_count = int32_t(value);
+    }
+    d->volume_trees.push_back(tree);
+    return true;
+  }
+  if (d->volume_trees.empty()) return p.Fail("a " + verb + " comes after a volumetree line");
+  SrdVolumeTree& tree = d->volume_trees.back();
+  if (verb == "volumenode") {
+    SrdVolumeTree::Node node;
+    int64_t level = 0;
+    if (!p.Int(0, 65535, &level)) return false;
+    node.level = uint16_t(level);
+    const int32_t previous = tree.nodes.empty() ? -1 : tree.nodes.back().level;
+    if (level > previous + 1) return p.Fail("a volume node is at most one level below the one before");
+    while (!p.Done()) {
+      std::string option;
+      int64_t count = 0;
+      if (!p.Word(&option)) return false;
+      if (option != "items") return p.Fail("unknown volume node option \"" + option + "\"");
+      if (!p.Int(0, 255, &count)) return false;
+      node.item_count = uint16_t(count);
+    }
+    tree.nodes.push_back(node);
+    return true;
+  }
+  SrdVolumeTree::Entry entry;
+  if (!p.Word(&entry.name)) return false;
+  while (!p.Done()) {
+    std::string option;
+    if (!p.Word(&option)) return false;
+    if (option != "second") return p.Fail("unknown volume entry option \"" + option + "\"");
+    if (!p.Word(&entry.second_name)) return false;
+  }
+  tree.entries.push_back(entry);
+  return true;
+}
+
 bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::string, int>& names_seen) {
   (void)names_seen;
   std::string verb;
@@ -663,6 +713,7 @@ bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::strin
     keys.push_back({time, value});
     return p.Done() || p.Fail("too many words after a key");
   }
+  if (verb == "volumetree" || verb == "volumenode" || verb == "volumeentry") return ParseVolumeTreeLine(p, verb, d);
   return ParseSkeletonLine(p, verb, d);
 }
 
@@ -1075,6 +1126,9 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
       animation.value_tracks.push_back(track);
     }
     if (!SrdModelWriter::AddAnimation(&writer, SrdInfo("animation"), animation, error)) return false;
+  }
+  for (const SrdVolumeTree& tree : d.volume_trees) {
+    if (!AddSrdVolumeTree(&writer, tree, error)) return false;
   }
   return writer.Finish(out, error);
 }

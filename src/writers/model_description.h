@@ -47,6 +47,10 @@
 //                                            (one word per node; unnamed nodes take the value the
 //                                            game reads when the attribute is absent; VALUE2: the
 //                                            light-map name of "OpbbLighMapData")
+//   volumetree NAME [depth D]                a "$OVT" volume tree (depth: the level count stored,
+//                                            default the deepest level)
+//   volumenode LEVEL [items N]               its next node in pre-order, N 16-byte item records
+//   volumeentry NAME [second NAME2]          its next named entry
 #include <cstdint>
 #include <functional>
 #include <string>

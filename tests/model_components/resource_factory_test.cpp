@@ -11,6 +11,7 @@
 #include "resource/resource_item.h"
 #include "writers/srd_vertex_writer.h"
 #include "writers/srd_writer.h"
+#include "writers/volume_tree_writer.h"
 #include "model_components/model_volume_tree_data.h"
 
 namespace {
@@ -32,9 +33,13 @@ TEST(OpResourceFactory, MakesItsVolumeTreeAndLeavesTheRestToTheEngineFactory) {
 
 TEST(OpResourceFactory, ContainersFindTheVolumeTreeAsType24) {
   SrdWriter writer;
-  writer.AddItem(kKt2TagRendererVolumeTree, {1, 2, 3, 4, 5}, SrdInfo("stage_tree"));
-  SrdImages images;
+  SrdVolumeTree volumes;
+  volumes.name = "stage_tree";
+  volumes.nodes = {{0, 0}, {1, 0}};
+  volumes.entries = {{"quay", ""}};
   std::string error;
+  ASSERT_TRUE(AddSrdVolumeTree(&writer, volumes, &error)) << error;
+  SrdImages images;
   SrdVertexBuffer vb;
   vb.name = "vb";
   vb.vertex_count = 1;
@@ -49,8 +54,8 @@ TEST(OpResourceFactory, ContainersFindTheVolumeTreeAsType24) {
   ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), nullptr, 0, nullptr, 0, &factory));
   auto* tree = static_cast<Op::ModelVolumeTreeData*>(file.FindItem(kKt2TypeOpVolumeTree, "stage_tree"));
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(tree->GetBlockDataSize(), 5u);
-  EXPECT_EQ(tree->GetBlockData()[4], 5);
+  EXPECT_EQ(tree->GetNodeCount(), 2u);
+  EXPECT_STREQ(tree->GetEntry(0)->name, "quay");
   EXPECT_NE(file.FindVertexBuffer("vb"), nullptr);
 }
 

@@ -575,4 +575,20 @@ TEST_F(TextureTest, PngThroughTheWriterReadsBackOnVulkan) {
   }
 }
 
+// The light probes make their textures with code 33, which the table lacks:
+// they are B8G8R8A8 texels.
+TEST_F(TextureTest, LightProbeTexturesAreBgra8) {
+  Bytes texels = Pattern(256, 3);
+  Kt2Texture texture;
+  ASSERT_TRUE(texture.CreateFromImage("LightProbe", kKt2FormatLightProbe, texels.data(), 256, 8, 8, 0, 1));
+  EXPECT_EQ(texture.GetFormatId(), uint32_t{kKt2FormatBgra8});
+  EXPECT_EQ(texture.GetRowPitch(), 32u);
+  platform::GpuTexture2D* device = Device(texture);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->desc().format, platform::GpuFormat::kBgra8Unorm);
+  EXPECT_EQ(ReadBack(device), std::vector<Bytes>{texels});
+  // Other codes outside the table are still refused.
+  EXPECT_FALSE(texture.CreateFromImage("bad", 34, texels.data(), 256, 8, 8, 0, 1));
+}
+
 }  // namespace

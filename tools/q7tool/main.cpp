@@ -225,6 +225,20 @@ const ToolCommand kCommands[] = {
      "then one \"material NAME flags=.. pointlights=.. enable3=.. influence=.. shaderpairs=..\"\n"
      "per material and \"scene version=V\"",
      ModelDumpCommand},
+    {"lights", "build", "DESC OUT.lar",
+     "a stage's scene-light records from a description, one \"light KIND key=value ...\"\n"
+     "a line (see src/writers/light_array_writer.h)", LightsBuildCommand},
+    {"lights", "dump", "FILE.lar", "the records field by field", LightsDumpCommand},
+    {"lights", "derive", "FILE.lar",
+     "the engine light each record gives: \"light INDEX KIND range=R angle=A dir=X,Y,Z\n"
+     "sphere=X,Y,Z,R\" (0 for what a kind lacks); a damaged block is refused in one line", LightsDeriveCommand},
+    {"lightprobe", "build", "DESC OUT.lps",
+     "a probe set from JSON {\"probes\": [{\"pos\": [x, y, z], \"sh\": [48 floats]}]} with\n"
+     "its k-d tree (at least 4 probes)", LightProbeBuildCommand},
+    {"lightprobe", "dump", "FILE.lps", "the probes and the tree's nodes", LightProbeDumpCommand},
+    {"lightprobe", "eval", "FILE.lps --pos X,Y,Z [--bands N] [--rate R] [--frames N]",
+     "the probe texture at a position after N finished updates (default 1; bands 4,\n"
+     "rate 1): its 256 texel bytes in memory order as one hexadecimal line", LightProbeEvalCommand},
 };
 
 std::string UsageLine(const ToolCommand& command) {

@@ -1,7 +1,8 @@
 // q7tool srd: looks inside resource containers (".srd") and writes them.
 //   srd dump FILE         the block tree: tag, data size, child size; item blocks
 //                         with their type and name and what the game's item
-//                         class reads from them, "$RSI" blocks with their counts
+//                         class reads from them, "$RSI" blocks with their counts,
+//                         "$OVT" volume trees node by node
 //   srd extract FILE DIR  every texture's top level as a PNG
 //   srd texture ...       a texture container from a PNG (srd_texture_command.cpp)
 // The companions FILE"i" and FILE"v" are read when they exist, as the package
@@ -25,6 +26,7 @@
 #include "resource/resource_item.h"
 #include "resource/texture.h"
 #include "srd_item_text.h"
+#include "srd_volume_tree_text.h"
 #include "tool_common.h"
 
 namespace {
@@ -156,6 +158,11 @@ int Dump(int argc, char** argv) {
       text += std::string(size_t(depth) * 2 + 4, ' ') +
               (item != nullptr ? SrdItemText(*item) : "the game refuses this item (damaged or incomplete)") + "\n";
       delete item;
+    }
+    if (Block::HasTag(block, kKt2TagRendererVolumeTree)) {
+      const size_t offset = size_t(block - images.srd.data());
+      text += SrdVolumeTreeText(read.srd.data() + offset, read.srd.data() + (end - images.srd.data()), bases,
+                                depth * 2 + 4);
     }
     return true;
   };

@@ -1,0 +1,168 @@
+#pragma once
+// Kt2Light: the base of the engine's light kinds (0 ambient, 1 directional,
+// 2 point, 3 spot, 4 cylinder, 5 directional radial, 6 spot projector). A
+// light holds its parameter blocks, its kind, the shared resource of its kind
+// and two flags. Lights are deferred: each draws a full-screen quad or a
+// closed volume over the geometry buffer; which one is the light's
+// classification (range not above 0: always the full-screen pass).
+#include <cstdint>
+
+#include "graphics/frustum.h"
+#include "kernel/engine_math.h"
+#include "model/kt2_light_parameter.h"
+#include "model/kt2_light_resource.h"
+
+enum : int32_t {
+  kKt2LightAmbient = 0,
+  kKt2LightDirectional = 1,
+  kKt2LightPoint = 2,
+  kKt2LightSpot = 3,
+  kKt2LightCylinder = 4,
+  kKt2LightDirectionalRadial = 5,
+  kKt2LightSpotProjector = 6,
+};
+
+struct Kt2LightDrawQuery {
+  int32_t culled = 0;
+  int32_t mode = 0;     // 0 full screen, 1 volume with stencil
+  int32_t variant = 0;  // pixel-shader variant of the resource
+};
+
+// A light's bounding sphere in world space: centre (w 1) and radius.
+struct Kt2LightSphere {
+  KtVector centre{0.0f, 0.0f, 0.0f, 1.0f};
+  float radius = 0.0f;
+};
+
+// The camera a light is classified against: view, view x projection, the
+// world-space frustum of that product and the eye.
+struct Kt2LightCamera {
+  KtMatrix view;
+  KtMatrix view_projection;
+  KtFrustum frustum;
+  KtVector eye;
+};
+// From a view, a projection and the eye (world space).
+Kt2LightCamera MakeLightCamera(const KtMatrix& view, const KtMatrix& projection, const KtVector& eye);
+// 1 when the sphere is outside the frustum or, seen through the view, not
+// above 0.5 in radius (too small to light a pixel worth the draw).
+int32_t IsLightSphereCulled(const Kt2LightCamera& camera, const KtVector& centre, float radius);
+
+class Kt2Light {
+ public:
+  // A null resource takes the kind's shared one (GetLightResource).
+  Kt2Light(const char* name, int32_t kind, Kt2LightResource* resource);
+  virtual ~Kt2Light();
+  Kt2Light(const Kt2Light&) = delete;
+  Kt2Light& operator=(const Kt2Light&) = delete;
+
+  // 1.0: every colour constant of every kind is multiplied by it.
+  virtual float GetIntensityScale() const { return 1.0f; }
+  // The sphere the light's classification culls with (world matrix applied
+  // when given); radius 0 for kinds without a reach.
+  virtual Kt2LightSphere GetBoundSphere(const KtMatrix* world) const;
+  // Culled and mode come from the view (the light pass); this gives the
+  // variant, and mode 0 for a light whose range is not above 0.
+  virtual Kt2LightDrawQuery ClassifyVariant() const;
+  // The light's query for a camera: kinds without a range, and lights whose
+  // range is not above 0, take the full-screen pass; others are culled by
+  // their bounding sphere and take the volume pass only when their sphere is
+  // small against its projected depth. A sphere that holds the eye always
+  // takes the full-screen pass: seen from inside, the volume's stencil draws
+  // would light nothing and leave their marks for the next light.
+  Kt2LightDrawQuery Classify(const Kt2LightCamera& camera, const KtMatrix* world) const;
+
+  const char* GetName() const { return name_; }
+  int32_t GetKind() const { return kind_; }
+  Kt2LightResource* GetResource() const { return resource_; }
+  int32_t GetEnable() const { return enable_; }
+  void SetEnable(int32_t enable) { enable_ = enable; }
+  int32_t GetDrawVolume() const { return draw_volume_; }
+  void SetDrawVolume(int32_t value) { draw_volume_ = value; }
+
+  // The live lights of the process (a list made and changed under a lock:
+  // lights are made on the loading threads as well as the window thread).
+  static int32_t GetLiveCount();
+
+ private:
+  Kt2Light* previous_ = nullptr;
+  Kt2Light* next_ = nullptr;
+  const char* name_;
+  int32_t kind_;
+  Kt2LightResource* resource_;
+  int32_t enable_ = 1;
+  int32_t draw_volume_ = 0;
+};
+
+class Kt2LightAmbient : public Kt2Light, public Kt2LightParameterColor, public Kt2LightParameterIntensity {
+ public:
+  Kt2LightAmbient(const char* name, Kt2LightResource* resource);
+  Kt2LightAmbient(const char* name, Kt2LightResource* resource, const KtVector& color, float intensity);
+};
+
+class Kt2LightDirectional : public Kt2Light,
+                            public Kt2LightParameterColor,
+                            public Kt2LightParameterDirection,
+                            public Kt2LightParameterIntensity {
+ public:
+  Kt2LightDirectional(const char* name, Kt2LightResource* resource);
+  Kt2LightDirectional(const char* name, Kt2LightResource* resource, const KtVector& color, const KtVector& direction,
+                      float intensity);
+};
+
+class Kt2LightPoint : public Kt2Light,
+                      public Kt2LightParameterColor,
+                      public Kt2LightParameterPosition,
+                      public Kt2LightParameterAttenuationRange,
+                      public Kt2LightParameterIntensity {
+ public:
+  Kt2LightPoint(const char* name, Kt2LightResource* resource);
+  Kt2LightPoint(const char* name, Kt2LightResource* resource, const KtVector& color, const KtVector& position,
+                const KtVector& attenuation, float intensity, float cut_off, float range);
+  Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
+  Kt2LightDrawQuery ClassifyVariant() const override;
+};
+
+class Kt2LightSpot : public Kt2Light,
+                     public Kt2LightParameterColor,
+                     public Kt2LightParameterPosition,
+                     public Kt2LightParameterDirection,
+                     public Kt2LightParameterAttenuationRange,
+                     public Kt2LightParameterAngle,
+                     public Kt2LightParameterDispersion,
+                     public Kt2LightParameterIntensity {
+ public:
+  Kt2LightSpot(const char* name, Kt2LightResource* resource);
+  Kt2LightSpot(const char* name, Kt2LightResource* resource, const KtVector& color, const KtVector& position,
+               const KtVector& direction, const KtVector& attenuation, float angle, float dispersion, float intensity,
+               float cut_off, float range);
+  // max(R, tan(a) R B), a the angle clamped to 0 .. just under 90 degrees.
+  float GetBoundRadius() const;
+  Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
+  Kt2LightDrawQuery ClassifyVariant() const override;
+};
+
+class Kt2LightCylinder : public Kt2Light,
+                         public Kt2LightParameterColor,
+                         public Kt2LightParameterPosition2,
+                         public Kt2LightParameterAttenuationRange,
+                         public Kt2LightParameterAngle,
+                         public Kt2LightParameterDispersion,
+                         public Kt2LightParameterIntensity {
+ public:
+  Kt2LightCylinder(const char* name, Kt2LightResource* resource);
+  Kt2LightCylinder(const char* name, Kt2LightResource* resource, const KtVector& color, const KtVector& start,
+                   const KtVector& end, const KtVector& attenuation, float angle, float dispersion, float intensity,
+                   float cut_off, float range);
+  // |end - start| / 2 + R B.
+  float GetBoundRadius() const;
+  Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
+  // Variants 2 and 3 (the edge shaders) when the angle is below 90 or the
+  // dispersion above 0. The angle is radians and is compared with 90 as the
+  // light data has always been drawn that way: any real cone takes the edge
+  // shader.
+  Kt2LightDrawQuery ClassifyVariant() const override;
+};
+
+// Row-vector product of a point or direction (all four components) with a matrix.
+KtVector Kt2LightTransform(const KtVector& v, const KtMatrix& m);

@@ -1,0 +1,298 @@
+#include "model/kt_light_probe.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "model/sh_basis.h"
+
+namespace {
+
+constexpr size_t kProbeSize = 208;
+constexpr size_t kNodeSize = 20;
+
+template <typename T>
+T Get(const uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  return value;
+}
+
+void InsertNearest(const KtLightProbeSet& set, const float q[3], int32_t probe, KtLightProbeNearest* out) {
+  const float* p = set.probes[probe].position;
+  const float dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+  const float squared = dx * dx + dy * dy + dz * dz;
+  const float distance = squared > 0.0f ? std::sqrt(squared) : 0.0f;
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    if (out->distance[slot] <= distance) continue;
+    for (int32_t k = 3; k > slot; --k) {
+      out->distance[k] = out->distance[k - 1];
+      out->index[k] = out->index[k - 1];
+    }
+    out->distance[slot] = distance;
+    out->index[slot] = probe;
+    return;
+  }
+}
+
+// Offers every probe of the subtree at `root`; inner nodes whose side of the
+// parent's split lies farther than the current fourth distance are skipped
+// with their subtree. `prune` is false for the subtree the descent ended in.
+void VisitSubtree(const KtLightProbeSet& set, const float q[3], int32_t root, bool prune, KtLightProbeNearest* out) {
+  const int32_t end = root + set.nodes[root].size;
+  for (int32_t i = root; i < end;) {
+    const KtLightProbeNode& node = set.nodes[i];
+    if (node.probe >= 0) {
+      InsertNearest(set, q, node.probe, out);
+      ++i;
+      continue;
+    }
+    if (prune && i != root) {
+      // The parent is the nearest earlier node one level up.
+      int32_t parent = i - 1;
+      while (parent > root && set.nodes[parent].depth >= node.depth) --parent;
+      const KtLightProbeNode& up = set.nodes[parent];
+      const float r = out->distance[3];
+      const float c = q[up.axis];
+      const bool far = node.side == 0 ? up.split <= c - r : c + r <= up.split;
+      if (far) {
+        i += node.size;
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+}  // namespace
+
+bool ReadLightProbeSet(const uint8_t* bytes, size_t size, KtLightProbeSet* set, std::string* error) {
+  *set = KtLightProbeSet{};
+  if (bytes == nullptr || size < 16) {
+    *error = "probe set shorter than its 16-byte header";
+    return false;
+  }
+  const uint32_t probe_offset = Get<uint32_t>(bytes + 4);
+  const uint32_t tree_offset = Get<uint32_t>(bytes + 8);
+  const uint16_t count = Get<uint16_t>(bytes + 12);
+  if (count < 4) {
+    *error = "probe set has " + std::to_string(count) + " probes (at least 4 needed)";
+    return false;
+  }
+  if (uint64_t{probe_offset} + uint64_t{count} * kProbeSize > size) {
+    *error = "probe records (" + std::to_string(count) + " at offset " + std::to_string(probe_offset) +
+             ") run past the set's " + std::to_string(size) + " bytes";
+    return false;
+  }
+  if (uint64_t{tree_offset} + kNodeSize > size) {
+    *error = "tree offset " + std::to_string(tree_offset) + " leaves no room for the root";
+    return false;
+  }
+  const uint16_t node_count = Get<uint16_t>(bytes + tree_offset + 10);
+  if (node_count == 0 || uint64_t{tree_offset} + uint64_t{node_count} * kNodeSize > size) {
+    *error = "tree of " + std::to_string(node_count) + " nodes runs past the set's bytes";
+    return false;
+  }
+  set->probes.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* p = bytes + probe_offset + i * kProbeSize;
+    std::memcpy(set->probes[i].position, p, 16);
+    std::memcpy(set->probes[i].sh, p + 16, 192);
+  }
+  set->nodes.resize(node_count);
+  for (uint32_t i = 0; i < node_count; ++i) {
+    const uint8_t* p = bytes + tree_offset + i * kNodeSize;
+    KtLightProbeNode& n = set->nodes[i];
+    n = KtLightProbeNode{Get<float>(p), Get<int16_t>(p + 4), Get<int16_t>(p + 6), Get<int16_t>(p + 8),
+                         Get<uint16_t>(p + 10), Get<uint16_t>(p + 12), p[14], static_cast<int8_t>(p[15]),
+                         static_cast<int8_t>(p[16]), p[17]};
+  }
+  // Every index the search follows stays inside the set: children after
+  // their parent and inside its subtree, subtrees inside the tree, probes
+  // among the records, axes 0-2.
+  for (uint32_t i = 0; i < node_count; ++i) {
+    const KtLightProbeNode& n = set->nodes[i];
+    const std::string at = "tree node " + std::to_string(i) + ": ";
+    if (n.size == 0 || i + n.size > node_count) {
+      *error = at + "subtree of " + std::to_string(n.size) + " nodes runs past the tree";
+      return false;
+    }
+    if (n.axis > 2) {
+      *error = at + "split axis " + std::to_string(n.axis);
+      return false;
+    }
+    if (n.probe < -1 || n.probe >= count) {
+      *error = at + "probe index " + std::to_string(n.probe) + " of " + std::to_string(count);
+      return false;
+    }
+    if (n.probes < 1 || n.probes > count) {
+      *error = at + "counts " + std::to_string(n.probes) + " probes below it";
+      return false;
+    }
+    for (int16_t child : {n.below, n.above}) {
+      if (child == -1) continue;
+      if (child <= static_cast<int32_t>(i) || child >= static_cast<int32_t>(i + n.size) ||
+          child + set->nodes[child].size > static_cast<int32_t>(i + n.size)) {
+        *error = at + "child " + std::to_string(child) + " outside its subtree";
+        return false;
+      }
+      if (set->nodes[child].depth != n.depth + 1) {
+        *error = at + "child " + std::to_string(child) + " is not one level down";
+        return false;
+      }
+    }
+    if (i > 0 && n.depth <= 0) {
+      *error = at + "depth " + std::to_string(n.depth) + " below the root";
+      return false;
+    }
+  }
+  if (set->nodes[0].size != node_count || set->nodes[0].depth != 0) {
+    *error = "the root does not span the tree";
+    return false;
+  }
+  return true;
+}
+
+void FindNearestProbes(const KtLightProbeSet& set, const float q[3], KtLightProbeNearest* out) {
+  for (int32_t k = 0; k < 4; ++k) {
+    out->distance[k] = 3.4028235e38f;
+    out->index[k] = -1;
+  }
+  // Descend while the chosen side still holds four probes.
+  std::vector<int32_t> path;
+  std::vector<int32_t> other;
+  int32_t node = 0;
+  for (;;) {
+    const KtLightProbeNode& n = set.nodes[node];
+    const int32_t take = n.split > q[n.axis] ? n.below : n.above;
+    const int32_t skip = take == n.below ? n.above : n.below;
+    if (take < 0 || set.nodes[take].probes < 4) break;
+    path.push_back(node);
+    other.push_back(skip);
+    node = take;
+  }
+  VisitSubtree(set, q, node, false, out);
+  for (size_t k = path.size(); k-- > 0;) {
+    if (other[k] < 0) continue;
+    const KtLightProbeNode& n = set.nodes[path[k]];
+    const float r = out->distance[3];
+    const float c = q[n.axis];
+    const bool within = n.split <= c ? c - r < n.split : n.split < c + r;
+    if (within) VisitSubtree(set, q, other[k], true, out);
+  }
+}
+
+void EvaluateLightProbe(const KtLightProbeSet& set, const float* basis, const float position[3], int32_t bands,
+                        float rate, float history[48], uint8_t texels[256]) {
+  bands = bands <= 0 ? 1 : (bands > 4 ? 4 : bands);
+  const int32_t used = bands * bands;
+  KtLightProbeNearest nearest;
+  FindNearestProbes(set, position, &nearest);
+  float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  if (!(nearest.distance[0] < 0.0001f)) {
+    float sum = 0.0f;
+    for (int32_t k = 0; k < 4; ++k) sum += weights[k] = 1.0f / std::sqrt(nearest.distance[k]);
+    for (float& w : weights) w /= sum;
+  }
+  for (int32_t c = 0; c < 48; ++c) {
+    float blended = 0.0f;
+    for (int32_t k = 0; k < 4; ++k) {
+      if (nearest.index[k] >= 0) blended += weights[k] * set.probes[nearest.index[k]].sh[c];
+    }
+    history[c] = rate * blended + (1.0f - rate) * history[c];
+  }
+  for (int32_t t = 0; t < 64; ++t) {
+    const float* b = basis + t * kKtShCoefficients;
+    float value[3];
+    for (int32_t c = 0; c < 3; ++c) {
+      float sum = 0.0f;
+      for (int32_t k = 0; k < used; ++k) sum += b[k] * history[16 * c + k];
+      value[c] = sum;
+    }
+    const float m = std::max({value[0], value[1], value[2]});
+    const float d = 1.0f / std::max(m, 1.0f);
+    uint8_t channel[3];
+    for (int32_t c = 0; c < 3; ++c) channel[c] = static_cast<uint8_t>(std::max(value[c] * d, 0.0f) * 255.0f);
+    texels[t * 4 + 0] = channel[2];
+    texels[t * 4 + 1] = channel[1];
+    texels[t * 4 + 2] = channel[0];
+    texels[t * 4 + 3] = static_cast<uint8_t>(d * 255.0f);
+  }
+}
+
+KtJobLightProbe::KtJobLightProbe() : KtJob("KtJobLightProbe", kKtJobKindDeferred, kKtJobClassLow, 0) {}
+
+KtJobLightProbe::~KtJobLightProbe() { Wait(1); }
+
+void KtJobLightProbe::Execute() {
+  if (set == nullptr || basis == nullptr || history == nullptr || output == nullptr) return;
+  EvaluateLightProbe(*set, basis, position, bands, rate, history, output);
+}
+
+KtLightProbe::~KtLightProbe() { _Release(); }
+
+void KtLightProbe::_Release() {
+  // Jobs wait for themselves as they go.
+  instances_.clear();
+  set_ = KtLightProbeSet{};
+}
+
+bool KtLightProbe::SetUp(int32_t count, const uint8_t* bytes, size_t size, std::string* error) {
+  _Release();
+  if (!ReadLightProbeSet(bytes, size, &set_, error)) {
+    set_ = KtLightProbeSet{};
+    return false;
+  }
+  const int32_t instances = std::max(count, 1);
+  for (int32_t i = 0; i < instances; ++i) {
+    auto instance = std::make_unique<Instance>();
+    for (KtJobLightProbe& job : instance->jobs) {
+      job.set = &set_;
+      job.basis = KtGetShBasisTable();
+      job.history = instance->history;
+    }
+    instances_.push_back(std::move(instance));
+  }
+  return true;
+}
+
+int32_t KtLightProbe::Acquire() {
+  for (size_t i = 0; i < instances_.size(); ++i) {
+    if ((instances_[i]->in_use & 1u) != 0) continue;
+    instances_[i]->in_use |= 1u;
+    return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void KtLightProbe::Release(int32_t index) {
+  if (index >= 0 && index < GetInstanceCount()) instances_[index]->in_use &= ~1u;
+}
+
+const uint8_t* KtLightProbe::Update(int32_t index, const float position[3], int32_t bands, float rate) {
+  if (index < 0 || index >= GetInstanceCount()) return nullptr;
+  Instance& in = *instances_[index];
+  // Both jobs of an instance smooth into one history: the one in flight is
+  // waited for before the next starts, so they never run together.
+  for (KtJobLightProbe& job : in.jobs) job.Wait(1);
+  if (in.in_flight >= 0) in.finished = in.in_flight;
+  in.buffer_bit ^= 1u;
+  KtJobLightProbe& job = in.jobs[in.job_toggle];
+  std::memcpy(job.position, position, sizeof(job.position));
+  job.output = in.texels[in.buffer_bit].data();
+  job.bands = bands;
+  job.rate = rate;
+  in.position[0] = position[0];
+  in.position[1] = position[1];
+  in.position[2] = position[2];
+  KtJobPush(&job, 0, 0);
+  in.job_toggle ^= 1u;
+  in.in_flight = static_cast<int32_t>(in.buffer_bit);
+  // Without a job server the push ran the job already.
+  if (!job.IsPending()) {
+    in.finished = in.in_flight;
+    in.in_flight = -1;
+  }
+  return in.finished >= 0 ? in.texels[in.finished].data() : nullptr;
+}

@@ -1,0 +1,284 @@
+#include "model/kt_light_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "../support/job_server_fixture.h"
+#include "model/sh_basis.h"
+#include "writers/light_probe_writer.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The real spherical harmonics of bands 0-3 written out, k = l(l + 1) + m.
+double Basis(int k, double theta, double phi) {
+  const double ct = std::cos(theta), st = std::sin(theta);
+  switch (k) {
+    case 0: return 0.28209479177387814;
+    case 1: return -0.4886025119029199 * st * std::sin(phi);
+    case 2: return 0.4886025119029199 * ct;
+    case 3: return -0.4886025119029199 * st * std::cos(phi);
+    case 4: return 0.5462742152960396 * st * st * std::sin(2 * phi);
+    case 5: return -1.0925484305920792 * st * ct * std::sin(phi);
+    case 6: return 0.31539156525252005 * (3 * ct * ct - 1);
+    case 7: return -1.0925484305920792 * st * ct * std::cos(phi);
+    case 8: return 0.5462742152960396 * st * st * std::cos(2 * phi);
+    case 9: return -0.5900435899266435 * st * st * st * std::sin(3 * phi);
+    case 10: return 1.445305721320277 * ct * st * st * std::sin(2 * phi);
+    case 11: return -0.4570457994644658 * st * (5 * ct * ct - 1) * std::sin(phi);
+    case 12: return 0.3731763325901154 * (5 * ct * ct * ct - 3 * ct);
+    case 13: return -0.4570457994644658 * st * (5 * ct * ct - 1) * std::cos(phi);
+    case 14: return 1.445305721320277 * ct * st * st * std::cos(2 * phi);
+    case 15: return -0.5900435899266435 * st * st * st * std::cos(3 * phi);
+  }
+  return 0;
+}
+
+std::vector<LightProbeSource> RandomProbes(int count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> place(-20.0f, 20.0f), light(-0.4f, 1.2f);
+  std::vector<LightProbeSource> probes(count);
+  for (LightProbeSource& p : probes) {
+    for (float& c : p.position) c = place(random);
+    p.position[1] *= 0.2f;  // a stage is flatter than wide
+    for (float& c : p.sh) c = light(random);
+  }
+  return probes;
+}
+
+std::vector<uint8_t> Build(const std::vector<LightProbeSource>& probes) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(BuildLightProbeSet(probes, &bytes, &error)) << error;
+  return bytes;
+}
+
+// The evaluation as the light-probe job is described, in doubles, with the
+// four nearest by a full search.
+struct Reference {
+  const std::vector<LightProbeSource>& probes;
+  double history[48] = {};
+
+  void Step(const float q[3], int bands, double rate, uint8_t texels[256]) {
+    bands = bands <= 0 ? 1 : std::min(bands, 4);
+    std::vector<std::pair<double, int>> by_distance;
+    for (size_t i = 0; i < probes.size(); ++i) {
+      double s = 0;
+      for (int a = 0; a < 3; ++a) s += (q[a] - probes[i].position[a]) * double(q[a] - probes[i].position[a]);
+      by_distance.emplace_back(std::sqrt(s), static_cast<int>(i));
+    }
+    std::sort(by_distance.begin(), by_distance.end());
+    double w[4] = {1, 0, 0, 0};
+    if (by_distance[0].first >= 0.0001) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += w[k] = 1 / std::sqrt(by_distance[k].first);
+      for (double& x : w) x /= sum;
+    }
+    for (int c = 0; c < 48; ++c) {
+      double blended = 0;
+      for (int k = 0; k < 4; ++k) blended += w[k] * probes[by_distance[k].second].sh[c];
+      history[c] = rate * blended + (1 - rate) * history[c];
+    }
+    for (int i = 0; i < 8; ++i) {
+      for (int j = 0; j < 8; ++j) {
+        const double theta = i * kPi / 7, phi = j * 2 * kPi / 8 - kPi;
+        double v[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+          for (int k = 0; k < bands * bands; ++k) v[c] += Basis(k, theta, phi) * history[16 * c + k];
+        const double d = 1 / std::max({v[0], v[1], v[2], 1.0});
+        uint8_t* t = texels + (i * 8 + j) * 4;
+        t[0] = static_cast<uint8_t>(std::max(v[2] * d, 0.0) * 255);
+        t[1] = static_cast<uint8_t>(std::max(v[1] * d, 0.0) * 255);
+        t[2] = static_cast<uint8_t>(std::max(v[0] * d, 0.0) * 255);
+        t[3] = static_cast<uint8_t>(d * 255);
+      }
+    }
+  }
+};
+
+void ExpectTexelsNear(const uint8_t* got, const uint8_t* expected, const char* what) {
+  for (int i = 0; i < 256; ++i) EXPECT_NEAR(got[i], expected[i], 1) << what << " byte " << i;
+}
+
+TEST(KtLightProbeTest, NearestFourMatchAFullSearch) {
+  for (int count : {4, 5, 17, 300}) {
+    const auto probes = RandomProbes(count, 46u + count);
+    const auto bytes = Build(probes);
+    KtLightProbeSet set;
+    std::string error;
+    ASSERT_TRUE(ReadLightProbeSet(bytes.data(), bytes.size(), &set, &error)) << error;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-30.0f, 30.0f);
+    for (int q = 0; q < 500; ++q) {
+      const float p[3] = {place(random), place(random) * 0.3f, place(random)};
+      std::vector<float> all;
+      for (const auto& probe : probes) {
+        const float dx = p[0] - probe.position[0], dy = p[1] - probe.position[1], dz = p[2] - probe.position[2];
+        all.push_back(std::sqrt(dx * dx + dy * dy + dz * dz));
+      }
+      std::sort(all.begin(), all.end());
+      KtLightProbeNearest nearest;
+      FindNearestProbes(set, p, &nearest);
+      for (int k = 0; k < 4; ++k) {
+        ASSERT_GE(nearest.index[k], 0);
+        EXPECT_NEAR(nearest.distance[k], all[k], 1e-4f) << count << " probes, query " << q << " slot " << k;
+      }
+    }
+  }
+}
+
+TEST(KtLightProbeTest, TexelsFollowTheReferenceEvaluation) {
+  BuildShBasisTable();
+  const auto probes = RandomProbes(40, 3);
+  const auto bytes = Build(probes);
+  struct Case {
+    float pos[3];
+    int bands;
+    float rate;
+    int frames;
+  } cases[] = {
+      {{1.0f, 0.5f, -2.0f}, 4, 1.0f, 1},
+      {{probes[7].position[0], probes[7].position[1], probes[7].position[2]}, 4, 1.0f, 1},  // on a probe
+      {{5.0f, 0.0f, 5.0f}, 0, 1.0f, 1},
+      {{5.0f, 0.0f, 5.0f}, 2, 1.0f, 1},
+      {{5.0f, 0.0f, 5.0f}, 9, 0.1f, 12},
+      {{-30.0f, 4.0f, 25.0f}, 3, 0.5f, 3},  // outside the probes
+  };
+  KtLightProbeSet set;
+  std::string error;
+  ASSERT_TRUE(ReadLightProbeSet(bytes.data(), bytes.size(), &set, &error)) << error;
+  for (const Case& c : cases) {
+    // The job's evaluation, frame after frame (Update's buffers are below).
+    float history[48] = {};
+    Reference reference{probes};
+    uint8_t expected[256], got[256];
+    for (int f = 0; f < c.frames; ++f) {
+      EvaluateLightProbe(set, KtGetShBasisTable(), c.pos, c.bands, c.rate, history, got);
+      reference.Step(c.pos, c.bands, c.rate, expected);
+    }
+    ExpectTexelsNear(got, expected, "case");
+  }
+}
+
+TEST(KtLightProbeTest, OnAProbeBandsAndRate) {
+  BuildShBasisTable();
+  const auto probes = RandomProbes(12, 11);
+  const auto bytes = Build(probes);
+  auto run = [&](const float pos[3], int bands, float rate, int frames) {
+    KtLightProbeSet set;
+    std::string error;
+    EXPECT_TRUE(ReadLightProbeSet(bytes.data(), bytes.size(), &set, &error));
+    float history[48] = {};
+    std::vector<uint8_t> out(256);
+    for (int f = 0; f < frames; ++f) EvaluateLightProbe(set, KtGetShBasisTable(), pos, bands, rate, history, out.data());
+    return out;
+  };
+  // On a probe: that probe's lighting alone, whatever its neighbours hold.
+  const auto one = std::vector<LightProbeSource>{probes[3], probes[3], probes[3], probes[3]};
+  std::vector<LightProbeSource> shifted = one;
+  for (int k = 1; k < 4; ++k) shifted[k].position[0] += static_cast<float>(k), shifted[k].sh.fill(0.0f);
+  const auto lone = Build(shifted);
+  KtLightProbeSet lone_set;
+  std::string error;
+  ASSERT_TRUE(ReadLightProbeSet(lone.data(), lone.size(), &lone_set, &error));
+  float history[48] = {};
+  uint8_t on[256];
+  EvaluateLightProbe(lone_set, KtGetShBasisTable(), probes[3].position, 4, 1.0f, history, on);
+  EXPECT_EQ(std::vector<uint8_t>(on, on + 256), run(probes[3].position, 4, 1.0f, 1));
+  // Bands 0 and 1 both use the first coefficient; 9 uses four bands.
+  const float pos[3] = {2, 0, 2};
+  EXPECT_EQ(run(pos, 0, 1.0f, 1), run(pos, 1, 1.0f, 1));
+  EXPECT_EQ(run(pos, 9, 1.0f, 1), run(pos, 4, 1.0f, 1));
+  EXPECT_NE(run(pos, 2, 1.0f, 1), run(pos, 4, 1.0f, 1));
+  // Rate 1 follows at once; rate 0.1 gets there over frames.
+  const auto target = run(pos, 4, 1.0f, 1);
+  EXPECT_NE(run(pos, 4, 0.1f, 2), target);
+  const auto late = run(pos, 4, 0.1f, 200);
+  for (int i = 0; i < 256; ++i) EXPECT_NEAR(late[i], target[i], 1) << i;
+}
+
+TEST(KtLightProbeTest, DamagedSetsAreRefused) {
+  const auto probes = RandomProbes(6, 5);
+  const auto good = Build(probes);
+  uint32_t tree;
+  std::memcpy(&tree, good.data() + 8, 4);
+  struct Case {
+    const char* what;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+    size_t keep;  // 0: the whole file
+  } cases[] = {
+      {"three probes", 12, {3, 0}, 0},
+      {"records past the end", 4, {0xF0, 0xFF, 0, 0}, 0},
+      {"tree past the end", 8, {0xF0, 0xFF, 0, 0}, 0},
+      {"cut in the tree", 0, {}, good.size() - 7},
+      {"cut in the header", 0, {}, 10},
+      {"root spans more nodes", tree + 10, {0xFF, 0x7F}, 0},
+      {"probe index past the records", tree + 20 * 2 + 4, {6, 0}, 0},
+      {"child before its parent", tree + 6, {0, 0}, 0},
+      {"child outside the tree", tree + 8, {0x30, 0}, 0},
+      {"split axis 3", tree + 14, {3}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    if (c.keep != 0) bytes.resize(c.keep);
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.offset);
+    KtLightProbe probe;
+    std::string error;
+    EXPECT_FALSE(probe.SetUp(2, bytes.data(), bytes.size(), &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_EQ(probe.GetInstanceCount(), 0) << c.what;
+    EXPECT_EQ(probe.Acquire(), -1) << c.what;
+  }
+  KtLightProbe probe;
+  std::string error;
+  EXPECT_TRUE(probe.SetUp(2, good.data(), good.size(), &error)) << error;
+}
+
+TEST(KtLightProbeTest, InstancesAndTheBufferAJobIsWriting) {
+  BuildShBasisTable();
+  const auto probes = RandomProbes(10, 9);
+  const auto bytes = Build(probes);
+  KtLightProbe probe;
+  std::string error;
+  ASSERT_TRUE(probe.SetUp(0, bytes.data(), bytes.size(), &error));
+  EXPECT_EQ(probe.GetInstanceCount(), 1);
+  const float pos[3] = {0, 0, 0};
+  EXPECT_EQ(probe.Update(-1, pos, 4, 1.0f), nullptr);  // no instance: nothing
+  EXPECT_EQ(probe.Update(1, pos, 4, 1.0f), nullptr);
+  EXPECT_EQ(probe.Acquire(), 0);
+  EXPECT_EQ(probe.Acquire(), -1);
+  probe.Release(0);
+  const int32_t index = probe.Acquire();
+
+  // With workers the job runs after the frame ends: until then there is no
+  // finished texture, and afterwards Update hands out the finished one, not
+  // the buffer it has just given the next job.
+  KtJobServer* server = EnsureTestJobServer();
+  ASSERT_NE(server, nullptr);
+  const float first[3] = {3, 0, 3}, second[3] = {-8, 0, -8};
+  const uint8_t* t1 = probe.Update(index, first, 4, 1.0f);
+  EXPECT_EQ(t1, nullptr);
+  server->EndFrame();
+  const uint8_t* t2 = probe.Update(index, second, 4, 1.0f);
+  ASSERT_NE(t2, nullptr);
+  Reference reference{probes};
+  uint8_t expected[256];
+  reference.Step(first, 4, 1.0f, expected);
+  ExpectTexelsNear(t2, expected, "first position");
+  server->EndFrame();
+  const uint8_t* t3 = probe.Update(index, second, 4, 1.0f);
+  ASSERT_NE(t3, nullptr);
+  EXPECT_NE(t3, t2);
+  reference.Step(second, 4, 1.0f, expected);
+  ExpectTexelsNear(t3, expected, "second position");
+  server->EndFrame();
+}
+
+}  // namespace
