@@ -558,6 +558,29 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     SrdModelMaterial material;
     material.vertex_shader = m.vertex_shader;
     material.pixel_shader = m.pixel_shader;
+    if (m.texture.empty()) {
+      // A colour is drawn by the default shaders, which sample their colour
+      // map: an 8 x 8 picture of it, its rim a quarter darker so that the
+      // faces of a box stand apart without lighting.
+      std::vector<uint8_t> rgba;
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const float shade = x == 0 || y == 0 || x == 7 || y == 7 ? 0.75f : 1.0f;
+          for (int k = 0; k < 3; ++k)
+            rgba.push_back(uint8_t(std::lround(std::fmin(std::fmax(m.color[k] * shade, 0.f), 1.f) * 255)));
+          rgba.push_back(uint8_t(std::lround(std::fmin(std::fmax(m.color[3], 0.f), 1.f) * 255)));
+        }
+      }
+      SrdTexture texture;
+      if (!BuildSrdTexture(m.name + "_tex", rgba.data(), 8, 8, SrdTextureEncoding::kRgba8, true, &texture, error) ||
+          !AddSrdTexture(&writer, texture, error)) {
+        return false;
+      }
+      SrdModelTextureInfo info;
+      info.textures = {m.name + "_tex"};
+      if (!SrdModelWriter::AddTextureInfo(&writer, SrdInfo(m.name + "_txi"), info, error)) return false;
+      material.textures.push_back({m.name + "_txi", "colorMap"});
+    }
     if (!m.texture.empty()) {
       const std::string path =
           m.texture[0] == '/' || base_directory.empty() ? m.texture : base_directory + "/" + m.texture;
@@ -611,24 +634,39 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     SrdVertexBuffer vb;
     vb.name = m.name + "_vb";
     vb.vertex_count = uint32_t(count);
-    vb.elements = {{"", 0, 0, 1, 0, 3}, {"", 12, 0, 2, 0, 3}, {"", 24, 0, 4, 0, 2}};
-    uint8_t stride = 32;
-    if (skinned) {
-      vb.elements.push_back({"", 32, 0, 7, 0, 4});
-      vb.elements.push_back({"", 48, 0, 8, 0, 4});
+    if (!skinned) {
+      vb.elements = {{"", 0, 0, 1, 0, 3}, {"", 12, 0, 2, 0, 3}, {"", 24, 0, 4, 0, 2}};
+      vb.streams = {{0, 32}};
+      for (size_t v = 0; v < count; ++v) {
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.positions[v * 3 + k]);
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
+        for (int k = 0; k < 2; ++k) PutFloat(&vb.vertex_data, m.uvs[v * 2 + k]);
+      }
+    } else {
+      // The layout compute skinning reads: the moved elements as four floats
+      // in the first stream, four weights and four 32-bit bone indices in the
+      // second, the rest after them.
+      vb.elements = {{"", 0, 0, 1, 0, 4}, {"", 16, 0, 2, 0, 4}, {"", 0, 1, 7, 0, 4}, {"", 16, 1, 8, 0, 44},
+                     {"", 0, 2, 4, 0, 2}};
       vb.names = {m.joint_a, m.joint_b};
-      stride = 64;
-    }
-    vb.streams = {{0, stride}};
-    for (size_t v = 0; v < count; ++v) {
-      for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.positions[v * 3 + k]);
-      for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
-      for (int k = 0; k < 2; ++k) PutFloat(&vb.vertex_data, m.uvs[v * 2 + k]);
-      if (skinned) {
-        const float span = hi[0] - lo[0];
+      const uint32_t n = uint32_t(count);
+      vb.streams = {{0, 32}, {n * 32, 32}, {n * 64, 8}};
+      for (size_t v = 0; v < count; ++v) {
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.positions[v * 3 + k]);
+        PutFloat(&vb.vertex_data, 1.0f);
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
+        PutFloat(&vb.vertex_data, 0.0f);
+      }
+      const float span = hi[0] - lo[0];
+      for (size_t v = 0; v < count; ++v) {
         const float b = span > 0 ? (m.positions[v * 3] - lo[0]) / span : 0.0f;
         for (float c : {1.0f - b, b, 0.0f, 0.0f}) PutFloat(&vb.vertex_data, c);
-        for (float c : {0.0f, 1.0f, 0.0f, 0.0f}) PutFloat(&vb.vertex_data, c);
+        for (uint32_t index : {0u, 1u, 0u, 0u}) {
+          for (int byte = 0; byte < 4; ++byte) vb.vertex_data.push_back(uint8_t(index >> (8 * byte)));
+        }
+      }
+      for (size_t v = 0; v < count; ++v) {
+        for (int k = 0; k < 2; ++k) PutFloat(&vb.vertex_data, m.uvs[v * 2 + k]);
       }
     }
     vb.index_lists = {{SrdIndexBytes16(m.indices), {}}};

@@ -219,6 +219,12 @@ const ToolCommand kCommands[] = {
      "trees (node, depth, parent, attachments, box); --frame N: the first animation played to\n"
      "frame N, one line \"node NAME m00 ... m33\" per animated node and one per value track",
      ModelDumpCommand},
+    {"model", "render", "FILE.srd OUT.png [--frame N] [--camera EX,EY,EZ[,TX,TY,TZ]] [--size WxH] [--gpu vulkan|null]",
+     "draw the model through the engine (scene trees culled by the camera, materials,\n"
+     "meshes, skinning) into an offscreen picture, 256 x 256 by default; --frame N: its first\n"
+     "animation played to frame N; the default camera frames the model's bounds from the front,\n"
+     "right and above (--camera: from the eye point, at the target or the bounds' centre)",
+     ModelRenderCommand},
 };
 
 std::string UsageLine(const ToolCommand& command) {

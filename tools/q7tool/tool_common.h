@@ -141,3 +141,4 @@ int FontUnpackCommand(int argc, char** argv);
 int FontPackCommand(int argc, char** argv);
 int ModelBuildCommand(int argc, char** argv);
 int ModelDumpCommand(int argc, char** argv);
+int ModelRenderCommand(int argc, char** argv);
