@@ -757,7 +757,35 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     for (const auto& [name, keys] : d.keys) {
       SrdModelAnimation::Track track;
       track.name = name;
-      for (const Key& k : keys) {
+      std::vector<Key> all = keys;
+      const Joint* joint_pose = FindNamed(d.joints, name);
+      const Node* node_pose = nullptr;
+      for (const Tree& t : d.trees) {
+        if (node_pose == nullptr) node_pose = FindNamed(t.nodes, name);
+      }
+      const bool joint = joint_pose != nullptr;
+      const bool node = node_pose != nullptr;
+      if (!joint && !node) {
+        *error = "animation keys name \"" + name + "\", which is neither a node nor a joint";
+        return false;
+      }
+      // A channel the description does not key holds the node's own pose:
+      // one key of it, as exported animations carry every channel of a node
+      // they move (a channel without keys plays as zero translation, no
+      // rotation and unit scale).
+      for (int channel = 0; channel < 3; ++channel) {
+        bool keyed = false;
+        for (const Key& k : keys) keyed = keyed || k.channel == channel;
+        if (keyed) continue;
+        Key rest{};
+        rest.channel = channel;
+        const float* pose = channel == 0 ? (joint ? joint_pose->at : node_pose->translate)
+                            : channel == 1 ? (joint ? nullptr : node_pose->rotate)
+                                           : (joint ? nullptr : node_pose->scale);
+        for (int k = 0; k < 3; ++k) rest.v[k] = pose != nullptr ? pose[k] : (channel == 2 ? 1.0f : 0.0f);
+        all.push_back(rest);
+      }
+      for (const Key& k : all) {
         track.times[k.channel].push_back(k.time);
         if (k.channel == 0) track.translations.push_back({k.v[0], k.v[1], k.v[2], 1.0f});
         if (k.channel == 2) track.scales.push_back({k.v[0], k.v[1], k.v[2], 0.0f});
@@ -770,13 +798,6 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
           const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
           track.rotations.push_back(PackModelQuaternion(q.x / length, q.y / length, q.z / length, q.w / length));
         }
-      }
-      const bool joint = FindNamed(d.joints, name) != nullptr;
-      bool node = false;
-      for (const Tree& t : d.trees) node = node || FindNamed(t.nodes, name) != nullptr;
-      if (!joint && !node) {
-        *error = "animation keys name \"" + name + "\", which is neither a node nor a joint";
-        return false;
       }
       animation.tracks[joint ? 0 : 1].push_back(track);
     }
