@@ -30,6 +30,8 @@
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
 #include "model/kt2_model_item_factory.h"
+#include "model/kt2_model_items.h"
+#include "model/kt2_model_material.h"
 #include "model/kt2_model_mesh_draw.h"
 #include "model/kt2_model_offscreen_render.h"
 #include "model/kt2_model_scene.h"
@@ -38,6 +40,7 @@
 #include "model/model_vertex_declaration_manager.h"
 #include "platform/gpu/gpu_context.h"
 #include "resource/resource_factory.h"
+#include "resource/shader.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
 #include "support/render_engine.h"
@@ -247,6 +250,53 @@ TEST_P(ModelRenderTest, ModelsThroughTreesMaterialsMeshesAndSkinning) {
     ASSERT_EQ(rgba.size(), size_t(kSize) * kSize * 4);
     EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
   }
+}
+
+// On the null GPU: each shader gets the declaration of its own inputs (two
+// meshes of one layout share it), and a draw slot other than 0, or past the
+// mesh's slots, draws nothing.
+TEST_P(ModelRenderTest, DeclarationsFollowTheShaderAndDrawSlotsStayInTheTable) {
+  if (GetParam() != platform::GpuBackendKind::kNull) GTEST_SKIP() << "the null GPU's record";
+  SrdImages images;
+  Kt2ResourceFile file;
+  std::string error;
+  ASSERT_TRUE(BuildModelFromDescription(kMaterials, "", ReadChecker, &images, &error)) << error;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
+                                    images.srdi.size(), images.srdv.data(), images.srdv.size(),
+                                    Kt2ResourceFactory::GetInstance()));
+  Kt2ModelMeshDraw drawer;
+  Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
+  ASSERT_EQ(model.AddResourceFile(&file, nullptr, 0), 1);
+  model.SetMeshDrawer(&drawer);
+  model.Rebuild();
+  Kt2ModelVertexDeclarationManager* manager = Kt2ModelVertexDeclarationManager::GetInstance();
+  Kt2ModelRenderView view;
+  view.width = view.height = 16;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+  EXPECT_EQ(drawer.GetDrawCount(), 2u);
+  EXPECT_EQ(manager->GetCachedCount(), 1u);  // position and texture coordinate, shared
+
+  // The set's named vertex shader gets a block: the position-only default shader 1.
+  Kt2ModelVertexShader* named = model.FindMaterial(KtStringHash("orange"))->GetVertexShader(1);
+  ASSERT_NE(named, nullptr);
+  named->AttachResource(Kt2ModelShaders::GetDefaultVertexShaderResource(1));
+  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+  EXPECT_EQ(drawer.GetDrawCount(), 4u);
+  EXPECT_EQ(manager->GetCachedCount(), 2u);  // and the position alone
+
+  struct {
+    uint32_t slot;
+    uint32_t draws;
+  } slots[] = {{1, 0}, {3, 0}, {4, 0}, {0xFFFFFFFFu, 0}, {0, 2}};
+  for (const auto& c : slots) {
+    SCOPED_TRACE(c.slot);
+    model.SetDrawSlot(c.slot);
+    const uint32_t before = drawer.GetDrawCount();
+    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+    EXPECT_EQ(drawer.GetDrawCount() - before, c.draws);
+  }
+  named->AttachResource(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ModelRenderTest,
