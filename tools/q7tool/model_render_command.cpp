@@ -34,30 +34,22 @@ constexpr int32_t kLargestSide = 4096;
 
 // "X,Y,Z" or "X,Y,Z,TX,TY,TZ": three or six finite numbers.
 bool ParseCamera(const char* text, Kt2ModelRenderView* view) {
-  float values[6];
-  int count = 0;
+  std::vector<float> values;
   const char* at = text;
-  while (count < 6) {
+  for (;;) {
     char* end = nullptr;
     errno = 0;
     const float v = std::strtof(at, &end);
-    if (end == at || errno != 0 || !std::isfinite(v)) return false;
-    values[count++] = v;
+    if (end == at || errno != 0 || !std::isfinite(v) || values.size() == 6) return false;
+    values.push_back(v);
     if (*end == '\0') break;
     if (*end != ',') return false;
     at = end + 1;
   }
-  if (*at == '\0' || (count != 3 && count != 6)) return false;
-  // The loop stops at six values; anything after the sixth is a fault.
-  if (count == 6) {
-    const char* last = std::strrchr(text, ',');
-    char* end = nullptr;
-    std::strtof(last + 1, &end);
-    if (*end != '\0') return false;
-  }
+  if (values.size() != 3 && values.size() != 6) return false;
   view->has_eye = true;
   for (int k = 0; k < 3; ++k) view->eye[k] = values[k];
-  if (count == 6) {
+  if (values.size() == 6) {
     view->has_target = true;
     for (int k = 0; k < 3; ++k) view->target[k] = values[3 + k];
   }
