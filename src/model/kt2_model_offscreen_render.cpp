@@ -143,7 +143,11 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
     KtDynamicPacketServer pool(1 << 22);
     KtDynamicPacket packet("model render", 1 << 20);
     KtEnv env("model render", &packet);
-    // Draw jobs (and a job-less run of them) take the thread's environment.
+    // Draw jobs (and a job-less run of them) take the thread's environment;
+    // the thread's own binding comes back after the frame.
+    KtEnv* const previous_env = KtGraphicGetCurrentEnv();
+    KtDynamicPacket* const previous_packet = KtGraphicGetCurrentPacket();
+    const int32_t previous_slot = KtGraphicGetCurrentSlot();
     KtGraphicBindThread(&env, &packet, 0);
     env.BeginFrame();
     KtPassNode* pass = env.GetPassNode(kKtPassRender);
@@ -177,7 +181,7 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
       if (!ok) *error = "the deferred context's command list could not be run";
     }
     env.EndFrame();
-    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+    KtGraphicBindThread(previous_env, previous_packet, previous_slot);
     int32_t width = 0, height = 0;
     if (ok && !server->ReadBackTarget(color, rgba, &width, &height)) {
       ok = false;
