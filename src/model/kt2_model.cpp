@@ -103,6 +103,7 @@ Kt2Model::Kt2Model(Kt2IModelItemFactory* factory, uint32_t extra_kinds)
 
 Kt2Model::~Kt2Model() {
   if (scene_ != nullptr) scene_->WaitJobs();
+  if (mesh_drawer_ != nullptr) mesh_drawer_->ForgetModel(*this);
   delete collision_;
   delete own_animation_;
   delete scene_;

@@ -140,7 +140,11 @@ class Kt2Model {
   // The drawer the scene trees hand their meshes to; never null.
   Kt2IModelMeshDrawer& GetMeshDrawer() const { return *mesh_drawer_; }
   // Null puts back the do-nothing drawer. Not while draws are pending.
-  void SetMeshDrawer(Kt2IModelMeshDrawer* drawer) { mesh_drawer_ = drawer != nullptr ? drawer : &Kt2GetNullMeshDrawer(); }
+  void SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
+    Kt2IModelMeshDrawer* next = drawer != nullptr ? drawer : &Kt2GetNullMeshDrawer();
+    if (next != mesh_drawer_) mesh_drawer_->ForgetModel(*this);
+    mesh_drawer_ = next;
+  }
 
   // Forwarded to the scene and its trees.
   void SetCullViewCount(uint32_t count);

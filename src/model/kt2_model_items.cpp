@@ -4,6 +4,8 @@
 #include <new>
 
 #include "kernel/log.h"
+#include "kernel/string_hash.h"
+#include "model/kt2_model_material.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -17,8 +19,48 @@ void Kt2ModelTextureInfo::SetUp(const Kt2ResourceItem* resource, const Kt2Resour
   const auto* data = resource != nullptr && resource->GetTypeId() == kKt2TypeTextureInfo
                          ? static_cast<const Kt2ModelTextureInfoData*>(resource)
                          : nullptr;
-  pattern_count_ = data != nullptr ? data->GetTextureNameCount() : 0;
+  pattern_count_ = single_ != nullptr ? 1 : (data != nullptr ? data->GetTextureNameCount() : 0);
   if (pattern_index_ >= pattern_count_) pattern_index_ = 0;
+}
+
+void Kt2ModelTextureInfo::SetSingleTexture(Kt2ModelTexture* texture) {
+  single_ = texture;
+  pattern_index_ = 0;
+  SetUp(GetResource(), nullptr);
+  Prepare();
+}
+
+Kt2ModelTexture* Kt2ModelTextureInfo::GetPatternTexture(uint32_t pattern) const {
+  if (single_ != nullptr) return pattern == 0 ? single_ : nullptr;
+  const Kt2ResourceItem* block = GetResource();
+  if (block == nullptr || block->GetTypeId() != kKt2TypeTextureInfo || GetModel() == nullptr) return nullptr;
+  const char* name = static_cast<const Kt2ModelTextureInfoData*>(block)->GetTextureName(pattern);
+  return name != nullptr ? GetModel()->FindTexture(KtStringHash(name)) : nullptr;
+}
+
+KtSamplerDesc Kt2ModelTextureInfo::GetSamplerDesc() const {
+  KtSamplerDesc desc = Kt2ModelMaterial::GetDefaultSamplerDesc();
+  const Kt2ResourceItem* block = GetResource();
+  if (block != nullptr && block->GetTypeId() == kKt2TypeTextureInfo) {
+    const auto* data = static_cast<const Kt2ModelTextureInfoData*>(block);
+    desc.address[0] = data->GetAddressU();
+    desc.address[1] = data->GetAddressV();
+    desc.lod_bias = data->GetMipLodBias();
+    desc.anisotropy = data->GetMaxAnisotropy();
+  }
+  return desc;
+}
+
+void Kt2ModelTextureInfo::Prepare() {
+  prepared_.assign(pattern_count_, PreparedRecord{});
+  const KtSamplerDesc sampler = GetSamplerDesc();
+  for (uint32_t p = 0; p < pattern_count_; ++p) {
+    PreparedRecord& record = prepared_[p];
+    record.sampler = sampler;
+    const Kt2ModelTexture* texture = GetPatternTexture(p);
+    record.slot.texture = texture != nullptr ? texture->GetResource() : nullptr;
+    record.slot.sampler = &record.sampler;
+  }
 }
 
 void Kt2ModelTextureInfo::SetPatternIndex(int32_t index) {

@@ -4,8 +4,10 @@
 // the collision holder of a model. Each is fed by one kind of resource block
 // (its type number beside the class) and rebuilt by SetUp.
 #include <cstdint>
+#include <vector>
 
 #include "collision/world/collision_tree_node.h"
+#include "graphics/render_state.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_cloth.h"
 #include "model/kt2_model_collision_mesh.h"
@@ -21,9 +23,29 @@ class Kt2ModelTexture : public Kt2ModelItem {};
 // of the data's texture names) and moves the UV offset.
 class Kt2ModelTextureInfo : public Kt2ModelItem {
  public:
+  // Per pattern: the texture block and its sampler, made at the rebuild so a
+  // draw points a texture slot at it instead of writing texture and sampler.
+  struct PreparedRecord {
+    KtTextureSlot slot;
+    KtSamplerDesc sampler;
+  };
+
   void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
-  // The finishing step of a model rebuild.
-  void Finish() {}
+  // The finishing step of a model rebuild: the prepared records.
+  void Finish() { Prepare(); }
+  // The pattern list replaced by one texture (a material's SetTexture):
+  // pattern count 1, current pattern 0. Null goes back to the block's list.
+  void SetSingleTexture(Kt2ModelTexture* texture);
+  // The texture item of a pattern (null when it names none the model has).
+  Kt2ModelTexture* GetPatternTexture(uint32_t pattern) const;
+  // The sampler the block asks for (the material's default without a block).
+  KtSamplerDesc GetSamplerDesc() const;
+  // The prepared record of a pattern; null when the pattern has no texture
+  // with a block (the draw binds the dummy then).
+  const KtTextureSlot* GetPreparedRecord(uint32_t pattern) const {
+    return pattern < prepared_.size() && prepared_[pattern].slot.texture != nullptr ? &prepared_[pattern].slot : nullptr;
+  }
+  void Prepare();
   uint32_t GetPatternCount() const { return pattern_count_; }
   uint32_t GetPatternIndex() const { return pattern_index_; }
   // Clamped to 0 .. pattern count - 1 (0 when there are no patterns).
@@ -38,6 +60,8 @@ class Kt2ModelTextureInfo : public Kt2ModelItem {
   uint32_t pattern_count_ = 0;
   uint32_t pattern_index_ = 0;
   float uv_offset_[2] = {0.0f, 0.0f};
+  Kt2ModelTexture* single_ = nullptr;
+  std::vector<PreparedRecord> prepared_;
 };
 
 // Type 3. The set-up flag tells the meshes built on the buffer to rebuild

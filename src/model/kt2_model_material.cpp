@@ -73,7 +73,10 @@ void Kt2ModelMaterial::SetDefaultShaders(int32_t mask_set) {
 
 void Kt2ModelMaterial::UpdateSlotMap(int32_t mask_set) {
   if (mask_set < 0 || mask_set > 1 || ps_[mask_set] == nullptr) return;
-  const Kt2ResourceItem* block = ps_[mask_set]->GetResource();
+  // The pixel shader the set draws with (the default one in place of a named one no file carries).
+  const Kt2ResourceItem* vs = nullptr;
+  const Kt2ResourceItem* block = nullptr;
+  GetShaderBlocks(mask_set, &vs, &block);
   if (block == nullptr || block->GetTypeId() != kKt2TypePixelShader) return;
   const auto* shader = static_cast<const Kt2Shader*>(block);
   for (uint32_t i = 0; i < texture_count_; ++i) {
@@ -100,45 +103,93 @@ void Kt2ModelMaterial::ClearChanged() {
   }
 }
 
+void Kt2ModelMaterial::GetShaderBlocks(int32_t mask_set, const Kt2ResourceItem** vs, const Kt2ResourceItem** ps) const {
+  *vs = *ps = nullptr;
+  if (mask_set < 0 || mask_set > 1 || vs_[mask_set] == nullptr) return;
+  *vs = vs_[mask_set]->GetResource();
+  *ps = ps_[mask_set] != nullptr ? ps_[mask_set]->GetResource() : nullptr;
+  if (*vs != nullptr) return;
+  // Named shaders that no file of the model carries: the set draws with the
+  // default pair (a later file that brings them takes over).
+  const Kt2ModelVertexShader* dvs = Kt2ModelShaders::GetDefaultVertexShader(0);
+  const Kt2ModelPixelShader* dps = Kt2ModelShaders::GetDefaultPixelShader(0);
+  *vs = dvs != nullptr ? dvs->GetResource() : nullptr;
+  *ps = dps != nullptr ? dps->GetResource() : nullptr;
+}
+
 int32_t Kt2ModelMaterial::ApplyShaders(KtEnv* env, int32_t mask_set) const {
-  if (mask_set < 0 || mask_set > 1 || vs_[mask_set] == nullptr || vs_[mask_set]->GetResource() == nullptr) return 0;
+  const Kt2ResourceItem* vs = nullptr;
+  const Kt2ResourceItem* ps = nullptr;
+  GetShaderBlocks(mask_set, &vs, &ps);
+  if (vs == nullptr) return 0;
   if (env == nullptr) return 1;
   // The env changes the shader set (and its dirty bits) only when they differ.
-  env->SetVertexShader(vs_[mask_set]->GetResource());
-  env->SetPixelShader(ps_[mask_set] != nullptr ? ps_[mask_set]->GetResource() : nullptr);
+  env->SetVertexShader(vs);
+  env->SetPixelShader(ps);
   return 1;
 }
 
 Kt2ModelTexture* Kt2ModelMaterial::GetTexture(uint32_t index) const {
   Kt2ModelTextureInfo* info = GetTextureInfo(index);
-  if (info == nullptr || GetModel() == nullptr) return nullptr;
-  const Kt2ResourceItem* block = info->GetResource();
-  if (block == nullptr || block->GetTypeId() != kKt2TypeTextureInfo) return nullptr;
-  const char* name = static_cast<const Kt2ModelTextureInfoData*>(block)->GetTextureName(info->GetPatternIndex());
-  return name != nullptr ? GetModel()->FindTexture(KtStringHash(name)) : nullptr;
+  return info != nullptr ? info->GetPatternTexture(info->GetPatternIndex()) : nullptr;
 }
 
 void Kt2ModelMaterial::ApplyTextures(KtEnv* env, int32_t mask_set) const {
   if (env == nullptr || mask_set < 0 || mask_set > 1) return;
+  // The model's fifth draw word: point the slots at the records prepared at the rebuild.
+  const bool prepared = GetModel() != nullptr && GetModel()->GetDrawWord(4) != 0;
   for (uint32_t i = 0; i < texture_count_; ++i) {
     const uint8_t slot = slots_[mask_set][i];
-    if (slot == kNoSlot) continue;
+    if (slot == kNoSlot || slot >= kKtTextureSlots) continue;
+    const Kt2ModelTextureInfo* info = infos_[i];
+    if (prepared) {
+      const KtTextureSlot* record = info != nullptr ? info->GetPreparedRecord(info->GetPatternIndex()) : nullptr;
+      KtRenderState* state = env->current_state();
+      KtTextureSlot** slots = record != nullptr && state != nullptr ? state->GetWritableTextureSlots() : nullptr;
+      if (slots != nullptr) {
+        if (slots[slot] != record) {
+          // Shared: a later write to the slot copies the record instead of changing it.
+          slots[slot] = const_cast<KtTextureSlot*>(record);
+          state->shared |= uint32_t(kKtSharedTextureSlot0) << slot;
+        }
+        continue;
+      }
+      if (record == nullptr) {
+        env->SetTexture(slot, Kt2ModelShaders::GetDummyTexture());
+        env->SetSampler(slot, GetDefaultSamplerDesc());
+      }
+      continue;
+    }
     Kt2ModelTexture* texture = GetTexture(i);
     const void* block = texture != nullptr ? static_cast<const void*>(texture->GetResource()) : nullptr;
     // A pattern without a texture, or a texture without a block, draws with the dummy.
     if (block == nullptr) block = Kt2ModelShaders::GetDummyTexture();
     env->SetTexture(slot, block);
-    KtSamplerDesc desc = GetDefaultSamplerDesc();
-    const Kt2ResourceItem* info = infos_[i] != nullptr ? infos_[i]->GetResource() : nullptr;
-    if (info != nullptr && info->GetTypeId() == kKt2TypeTextureInfo) {
-      const auto* data = static_cast<const Kt2ModelTextureInfoData*>(info);
-      desc.address[0] = data->GetAddressU();
-      desc.address[1] = data->GetAddressV();
-      desc.lod_bias = data->GetMipLodBias();
-      desc.anisotropy = data->GetMaxAnisotropy();
-    }
-    env->SetSampler(slot, desc);
+    env->SetSampler(slot, info != nullptr ? info->GetSamplerDesc() : GetDefaultSamplerDesc());
   }
+}
+
+bool Kt2ModelMaterial::SetTexture(uint32_t sampler_hash, Kt2ModelTexture* texture) {
+  Kt2Model* model = GetModel();
+  if (model == nullptr) return false;
+  const Kt2ResourceItem* block = texture != nullptr ? texture->GetResource() : nullptr;
+  char name[256];
+  std::snprintf(name, sizeof(name), "%s_info",
+                block != nullptr && block->GetName() != nullptr ? block->GetName() : "(unattached)");
+  Kt2ModelTextureInfo* info = model->FindOrCreateTextureInfo(name, 0);
+  if (info == nullptr) return false;
+  info->SetSingleTexture(texture);
+  return SetTextureInfo(sampler_hash, info);
+}
+
+bool Kt2ModelMaterial::SetTexture(const char* sampler, Kt2ModelTexture* texture) {
+  return SetTexture(SamplerHash(sampler), texture);
+}
+
+bool Kt2ModelMaterial::SetTexture(const char* sampler, const Kt2ResourceItem* texture_block) {
+  Kt2Model* model = GetModel();
+  Kt2ModelTexture* texture = model != nullptr && texture_block != nullptr ? model->AddTexture(texture_block, 0) : nullptr;
+  return texture != nullptr && SetTexture(SamplerHash(sampler), texture);
 }
 
 void Kt2ModelMaterial::CallDrawCallback(KtEnv* env, int32_t mask_set, const uint8_t* user_data, int32_t user_data_size) {
@@ -197,6 +248,9 @@ bool Kt2ModelMaterial::SetTextureInfo(uint32_t sampler_hash, Kt2ModelTextureInfo
   sampler_hashes_[texture_count_] = sampler_hash;
   slots_[0][texture_count_] = slots_[1][texture_count_] = static_cast<uint8_t>(texture_count_);
   ++texture_count_;
+  // Mapped now as well as at the next rebuild: a texture set between rebuilds draws at once.
+  UpdateSlotMap(0);
+  UpdateSlotMap(1);
   pending_bits_ = ~0u;
   return true;
 }

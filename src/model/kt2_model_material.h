@@ -36,6 +36,10 @@ class Kt2ModelMaterial : public Kt2ModelItem {
   virtual void Finish();
   void ClearChanged();
 
+  // The vertex and pixel shader blocks mask set k draws with: its items'
+  // blocks; default pair 0 when its vertex shader item has no block; null
+  // without a vertex shader item.
+  void GetShaderBlocks(int32_t mask_set, const Kt2ResourceItem** vs, const Kt2ResourceItem** ps) const;
   // 0 when the set has no vertex shader block (the mesh is not drawn).
   int32_t ApplyShaders(KtEnv* env, int32_t mask_set) const;
   void ApplyTextures(KtEnv* env, int32_t mask_set) const;
@@ -51,6 +55,14 @@ class Kt2ModelMaterial : public Kt2ModelItem {
   bool SetTextureInfo(const char* sampler, Kt2ModelTextureInfo* info);
   bool SetTextureInfo(uint32_t sampler_hash, Kt2ModelTextureInfo* info);
   void UpdateSlotMap(int32_t mask_set);
+  // Binds one texture to a sampler through the texture-information item
+  // "<texture's block name>_info" (found or made), whose pattern list becomes
+  // that texture alone; replaces the sampler's item or appends one (false
+  // when all eight places are taken or the model cannot make the item). The
+  // block form adds the block to the model first.
+  bool SetTexture(uint32_t sampler_hash, Kt2ModelTexture* texture);
+  bool SetTexture(const char* sampler, Kt2ModelTexture* texture);
+  bool SetTexture(const char* sampler, const Kt2ResourceItem* texture_block);
 
   void SetDrawCallback(Kt2ModelMaterialDrawCallback callback);
   void SetDrawCallbackData(void* data) { callback_data_ = data; }

@@ -74,7 +74,12 @@ bool Kt2ModelMeshSkinning::Create(const Source& s) {
   skinned.size = vertex_bytes;
   skinned.bind = platform::kGpuBindVertexBuffer | platform::kGpuBindUnorderedAccess;
   skinned.misc = platform::kGpuMiscBufferAllowRawViews;
-  skinned_buffer_ = KtD3DResourceBuffer::Create(name, skinned, &skinned_initial_);
+  if (s.output != nullptr) {
+    s.output->AddRef();
+    skinned_buffer_ = s.output;
+  } else {
+    skinned_buffer_ = KtD3DResourceBuffer::Create(name, skinned, &skinned_initial_);
+  }
   platform::GpuUnorderedAccessViewDesc raw;
   raw.raw = true;
   raw.element_count = vertex_bytes / 4;
@@ -114,12 +119,16 @@ platform::GpuBuffer* Kt2ModelMeshSkinning::GetSkinnedBuffer() const {
 }
 
 void Kt2ModelMeshSkinning::RunSkinningCommand(platform::GpuContext* context) {
-  if (context == nullptr || !IsCreated()) return;
+  RunSkinningCommand(context, bones_.data());
+}
+
+void Kt2ModelMeshSkinning::RunSkinningCommand(platform::GpuContext* context, const KtMatrix* bone_matrices) {
+  if (context == nullptr || !IsCreated() || bone_matrices == nullptr) return;
   platform::GpuBuffer* bones = bone_buffer_->GetBuffer();
   platform::GpuComputeShader* shader = shader_->GetShader();
   if (bones == nullptr || shader == nullptr) return;
   static_assert(sizeof(KtMatrix) == 64);
-  context->UpdateBuffer(bones, 0, bone_count_ * 64, bones_.data());
+  context->UpdateBuffer(bones, 0, bone_count_ * 64, bone_matrices);
   context->CSSetShader(shader);
   platform::GpuBuffer* constants[1] = {info_buffer_->GetBuffer()};
   context->CSSetConstantBuffers(0, 1, constants);

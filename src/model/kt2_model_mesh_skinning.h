@@ -28,6 +28,10 @@ class Kt2ModelMeshSkinning {
     uint32_t bone_count;       // at least 1
     const void* vertices;      // vertex_count x elements x 16 bytes
     const void* influence_data;  // vertex_count x 32 bytes
+    // The vertex buffer to write (a raw, unordered-access vertex buffer of
+    // vertex_count x elements x 16 bytes, such as the skinned buffer a vertex
+    // buffer builds of its skinned elements); null: one of its own.
+    KtD3DResourceBuffer* output = nullptr;
   };
 
   Kt2ModelMeshSkinning() = default;
@@ -48,6 +52,10 @@ class Kt2ModelMeshSkinning {
   // groups of 64 vertices; the skinned buffer is written when it returns to
   // the GPU. Nothing without a context or before Create.
   void RunSkinningCommand(platform::GpuContext* context);
+  // The same with the bone matrices given (bone count of them), as a draw
+  // command carries them: nothing shared is read on the video thread.
+  void RunSkinningCommand(platform::GpuContext* context, const KtMatrix* bones);
+  uint32_t GetBoneCount() const { return bone_count_; }
 
   // The skinned vertices (elements x 16 bytes a vertex), a vertex buffer.
   platform::GpuBuffer* GetSkinnedBuffer() const;

@@ -51,6 +51,8 @@ class Kt2IModelMeshDrawer {
                         const Kt2ModelSceneTreeDrawRecord& record) {
     (void)env, (void)mesh, (void)tree, (void)node, (void)matrices, (void)record;
   }
+  // The model is going: whatever the drawer made for its meshes goes too.
+  virtual void ForgetModel(const class Kt2Model& model) { (void)model; }
 };
 
 // The drawer a model has until one is set.

@@ -3,11 +3,15 @@
 #include <new>
 
 #include "files/package_index.h"
+#include "graphics/env.h"
 #include "kernel/log.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
 #include "model/kt2_model_item_factory.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
 #include "resource/resource_file.h"
+#include "resource/shader_parameter_manager.h"
 
 namespace {
 
@@ -16,6 +20,7 @@ namespace {
 constexpr int32_t kAnimationTracks = 1;
 constexpr int32_t kAnimatedNodes = 128;
 constexpr int32_t kAnimatedValues = 32;
+constexpr int32_t kLessEqual = 3;
 
 }  // namespace
 
@@ -35,11 +40,20 @@ bool BgStageModel::Make(const PackageIndex& package) {
     return false;
   }
   model->Rebuild();
+  // The default shaders take the world x view x projection matrix; the trees
+  // cull against the drawing view's frustum.
+  if (KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance()) {
+    model->GetModelScene()->SetDrawWord(2, uint32_t(parameters->GetIndex("_kt_world_view_projection_matrix")));
+  }
+  for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
+    model->GetSceneTree(i)->SetCulling(1);
+    model->GetSceneTree(i)->SetCullMode(1);
+  }
   if (has_animation) model->CreateAnimation(kAnimationTracks, kAnimatedNodes, kAnimatedValues);
   const uint32_t meshes = model->GetMeshCount();
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (drawer_ != nullptr) model->SetMeshDrawer(drawer_);
+    model->SetMeshDrawer(drawer_);
     model_ = model;
   }
   KtLog(KtLogLevel::kInfo, "stage model: %u meshes", meshes);
@@ -90,6 +104,14 @@ void BgStageModel::Draw() {
   if (!shown_.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> hold(lock_);
   if (model_ == nullptr) return;
+  // The pass leaves the depth test off; the stage's solids need it.
+  KtEnv* env = KtEnv::GetCurrent();
+  if (env != nullptr) {
+    env->PushState();
+    env->SetDepthTest(1, kLessEqual);
+    env->SetDepthWrite(1);
+  }
   model_->DrawMaskSet1(nullptr, nullptr, 0);
   model_->WaitJobs();
+  if (env != nullptr) env->PopState();
 }

@@ -7,13 +7,15 @@
 // view. A lock keeps the two threads apart: the model is never dropped while
 // it is stepped or drawn.
 //
-// The meshes are drawn by the model's mesh drawer; until the drawing side
-// sets one, the do-nothing drawer draws nothing.
+// The meshes are drawn by the stage's own mesh drawer (the model layer's
+// Kt2ModelMeshDraw) into the pass current when Draw runs, with the depth test
+// on, culled by the drawing view's frustum.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
 #include "kernel/task.h"
+#include "model/kt2_model_mesh_draw.h"
 
 class Kt2Model;
 class Kt2IModelMeshDrawer;
@@ -35,7 +37,8 @@ class BgStageModel {
 
   // Shown or hidden with the stage.
   void SetShown(bool on) { shown_.store(on, std::memory_order_relaxed); }
-  // The drawer handed to every model made from now on (null: the do-nothing one).
+  // The drawer handed to every model made from now on (the stage's own until
+  // set; null: the do-nothing one).
   void SetMeshDrawer(Kt2IModelMeshDrawer* drawer);
 
   // One frame of the model's animation, then its world matrices.
@@ -45,8 +48,10 @@ class BgStageModel {
 
  private:
   std::mutex lock_;
+  // Before the model: the model tells its drawer when it goes.
+  Kt2ModelMeshDraw own_drawer_;
   Kt2Model* model_ = nullptr;
-  Kt2IModelMeshDrawer* drawer_ = nullptr;
+  Kt2IModelMeshDrawer* drawer_ = &own_drawer_;
   std::atomic<bool> shown_{true};
 };
 

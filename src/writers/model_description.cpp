@@ -885,6 +885,29 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     SrdModelMaterial material;
     material.vertex_shader = m.vertex_shader;
     material.pixel_shader = m.pixel_shader;
+    if (m.texture.empty()) {
+      // A colour is drawn by the default shaders, which sample their colour
+      // map: an 8 x 8 picture of it, its rim a quarter darker so that the
+      // faces of a box stand apart without lighting.
+      std::vector<uint8_t> rgba;
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const float shade = x == 0 || y == 0 || x == 7 || y == 7 ? 0.75f : 1.0f;
+          for (int k = 0; k < 3; ++k)
+            rgba.push_back(uint8_t(std::lround(std::fmin(std::fmax(m.color[k] * shade, 0.f), 1.f) * 255)));
+          rgba.push_back(uint8_t(std::lround(std::fmin(std::fmax(m.color[3], 0.f), 1.f) * 255)));
+        }
+      }
+      SrdTexture texture;
+      if (!BuildSrdTexture(m.name + "_tex", rgba.data(), 8, 8, SrdTextureEncoding::kRgba8, true, &texture, error) ||
+          !AddSrdTexture(&writer, texture, error)) {
+        return false;
+      }
+      SrdModelTextureInfo info;
+      info.textures = {m.name + "_tex"};
+      if (!SrdModelWriter::AddTextureInfo(&writer, SrdInfo(m.name + "_txi"), info, error)) return false;
+      material.textures.push_back({m.name + "_txi", "colorMap"});
+    }
     if (!m.texture.empty()) {
       const std::string path =
           m.texture[0] == '/' || base_directory.empty() ? m.texture : base_directory + "/" + m.texture;
@@ -939,24 +962,39 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     SrdVertexBuffer vb;
     vb.name = m.name + "_vb";
     vb.vertex_count = uint32_t(count);
-    vb.elements = {{"", 0, 0, 1, 0, 3}, {"", 12, 0, 2, 0, 3}, {"", 24, 0, 4, 0, 2}};
-    uint8_t stride = 32;
-    if (skinned) {
-      vb.elements.push_back({"", 32, 0, 7, 0, 4});
-      vb.elements.push_back({"", 48, 0, 8, 0, 4});
+    if (!skinned) {
+      vb.elements = {{"", 0, 0, 1, 0, 3}, {"", 12, 0, 2, 0, 3}, {"", 24, 0, 4, 0, 2}};
+      vb.streams = {{0, 32}};
+      for (size_t v = 0; v < count; ++v) {
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.positions[v * 3 + k]);
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
+        for (int k = 0; k < 2; ++k) PutFloat(&vb.vertex_data, m.uvs[v * 2 + k]);
+      }
+    } else {
+      // The layout compute skinning reads: the moved elements as four floats
+      // in the first stream, four weights and four 32-bit bone indices in the
+      // second, the rest after them.
+      vb.elements = {{"", 0, 0, 1, 0, 4}, {"", 16, 0, 2, 0, 4}, {"", 0, 1, 7, 0, 4}, {"", 16, 1, 8, 0, 44},
+                     {"", 0, 2, 4, 0, 2}};
       vb.names = {m.joint_a, m.joint_b};
-      stride = 64;
-    }
-    vb.streams = {{0, stride}};
-    for (size_t v = 0; v < count; ++v) {
-      for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.positions[v * 3 + k]);
-      for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
-      for (int k = 0; k < 2; ++k) PutFloat(&vb.vertex_data, m.uvs[v * 2 + k]);
-      if (skinned) {
-        const float span = hi[0] - lo[0];
+      const uint32_t n = uint32_t(count);
+      vb.streams = {{0, 32}, {n * 32, 32}, {n * 64, 8}};
+      for (size_t v = 0; v < count; ++v) {
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.positions[v * 3 + k]);
+        PutFloat(&vb.vertex_data, 1.0f);
+        for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
+        PutFloat(&vb.vertex_data, 0.0f);
+      }
+      const float span = hi[0] - lo[0];
+      for (size_t v = 0; v < count; ++v) {
         const float b = span > 0 ? (m.positions[v * 3] - lo[0]) / span : 0.0f;
         for (float c : {1.0f - b, b, 0.0f, 0.0f}) PutFloat(&vb.vertex_data, c);
-        for (float c : {0.0f, 1.0f, 0.0f, 0.0f}) PutFloat(&vb.vertex_data, c);
+        for (uint32_t index : {0u, 1u, 0u, 0u}) {
+          for (int byte = 0; byte < 4; ++byte) vb.vertex_data.push_back(uint8_t(index >> (8 * byte)));
+        }
+      }
+      for (size_t v = 0; v < count; ++v) {
+        for (int k = 0; k < 2; ++k) PutFloat(&vb.vertex_data, m.uvs[v * 2 + k]);
       }
     }
     vb.index_lists = {{SrdIndexBytes16(m.indices), {}}};
@@ -1091,7 +1129,35 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     for (const auto& [name, keys] : d.keys) {
       SrdModelAnimation::Track track;
       track.name = name;
-      for (const Key& k : keys) {
+      std::vector<Key> all = keys;
+      const Joint* joint_pose = FindNamed(d.joints, name);
+      const Node* node_pose = nullptr;
+      for (const Tree& t : d.trees) {
+        if (node_pose == nullptr) node_pose = FindNamed(t.nodes, name);
+      }
+      const bool joint = joint_pose != nullptr;
+      const bool node = node_pose != nullptr;
+      if (!joint && !node) {
+        *error = "animation keys name \"" + name + "\", which is neither a node nor a joint";
+        return false;
+      }
+      // A channel the description does not key holds the node's own pose:
+      // one key of it, as exported animations carry every channel of a node
+      // they move (a channel without keys plays as zero translation, no
+      // rotation and unit scale).
+      for (int channel = 0; channel < 3; ++channel) {
+        bool keyed = false;
+        for (const Key& k : keys) keyed = keyed || k.channel == channel;
+        if (keyed) continue;
+        Key rest{};
+        rest.channel = channel;
+        const float* pose = channel == 0 ? (joint ? joint_pose->at : node_pose->translate)
+                            : channel == 1 ? (joint ? nullptr : node_pose->rotate)
+                                           : (joint ? nullptr : node_pose->scale);
+        for (int k = 0; k < 3; ++k) rest.v[k] = pose != nullptr ? pose[k] : (channel == 2 ? 1.0f : 0.0f);
+        all.push_back(rest);
+      }
+      for (const Key& k : all) {
         track.times[k.channel].push_back(k.time);
         if (k.channel == 0) track.translations.push_back({k.v[0], k.v[1], k.v[2], 1.0f});
         if (k.channel == 2) track.scales.push_back({k.v[0], k.v[1], k.v[2], 0.0f});
@@ -1104,13 +1170,6 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
           const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
           track.rotations.push_back(PackModelQuaternion(q.x / length, q.y / length, q.z / length, q.w / length));
         }
-      }
-      const bool joint = FindNamed(d.joints, name) != nullptr;
-      bool node = false;
-      for (const Tree& t : d.trees) node = node || FindNamed(t.nodes, name) != nullptr;
-      if (!joint && !node) {
-        *error = "animation keys name \"" + name + "\", which is neither a node nor a joint";
-        return false;
       }
       animation.tracks[joint ? 0 : 1].push_back(track);
     }

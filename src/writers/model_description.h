@@ -3,7 +3,8 @@
 // `q7tool model build` and the model fixtures of tests. One statement a line,
 // words separated by blanks, '#' starts a comment; names are single words.
 //
-//   material NAME color R G B [A]            colour components 0-1 (the "Color" attribute)
+//   material NAME color R G B [A]            colour components 0-1 (the "Color" attribute, and
+//                                            an 8 x 8 texture of it, rim darker, as its colour map)
 //   material NAME texture FILE.png           a texture (relative to the description) through
 //                                            a texture information item, sampler "colorMap"
 //   material ... [shaders VS PS]             shader names (default "model_default_vs"/"_ps")

@@ -26,7 +26,8 @@ expect "  node lamp_post depth 0 parent - mesh:post box -0.5 -1.5 -0.3 1.5 1.9 0
 expect "  node head depth 1 parent lamp_post mesh:bulb light:lamp box -0.3 1.3 -0.3 0.3 1.9 0.3"
 expect "  node banner depth 2 parent sign_arm mesh:flag box 0.5 1.2 -0.1 1.5 1.2 0.1"
 
-# The sign turns about y by 90 degrees every 15 frames; the head rises 0.6 over 30.
+# The sign turns about y by 90 degrees every 15 frames at its own height (its
+# translation is not keyed); the head rises 0.6 over 30.
 frame() {  # N: the dump at frame N
   "$q7tool" model dump "$work/lamp.srd" --frame "$1" >"$work/frame$1.txt" || fail "model dump --frame $1"
 }
@@ -34,15 +35,15 @@ frame_has() {  # N LINE
   grep -qxF -- "$2" "$work/frame$1.txt" || fail "frame $1 lacks \"$2\": $(cat "$work/frame$1.txt")"
 }
 frame 0
-frame_has 0 "node sign_arm 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"
+frame_has 0 "node sign_arm 1 0 0 0 0 1 0 0 0 0 1 0 0 1.2 0 1"
 frame_has 0 "node head 1 0 0 0 0 1 0 0 0 0 1 0 0 1.6 0 1"
 frame_has 0 "value banner 1"
 frame 15
-frame_has 15 "node sign_arm 0 0 -1 0 0 1 0 0 1 0 0 0 0 0 0 1"
+frame_has 15 "node sign_arm 0 0 -1 0 0 1 0 0 1 0 0 0 0 1.2 0 1"
 frame_has 15 "node head 1 0 0 0 0 1 0 0 0 0 1 0 0 1.9 0 1"
 frame_has 15 "value banner 0.25"
 frame 30
-frame_has 30 "node sign_arm -1 0 0 0 0 1 0 0 0 0 -1 0 0 0 0 1"
+frame_has 30 "node sign_arm -1 0 0 0 0 1 0 0 0 0 -1 0 0 1.2 0 1"
 frame_has 30 "node head 1 0 0 0 0 1 0 0 0 0 1 0 0 2.2 0 1"
 frame_has 30 "value banner 0"
 

@@ -12,6 +12,8 @@
 
 #include "kernel/job_animation.h"
 #include "resource/model_data.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
 #include "writers/model_description.h"
 #include "writers/srd_model_writer.h"
 #include "writers/srd_writer.h"
@@ -207,6 +209,59 @@ TEST_F(Kt2ModelAnimationTest, NodesPastTheCapacityAreLeftOut) {
   int32_t found = 1;
   animation.FindNodeByName("lid", 1, &found);
   EXPECT_EQ(found, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A channel with no keys plays as the neutral pose (zero translation, no
+// rotation, unit scale), as the animation data is read; the description
+// builder therefore keys the node's own pose into every channel a
+// description leaves unkeyed, as exported animations carry every channel of
+// a node they move, so a node keyed only for rotation keeps its place.
+TEST_F(Kt2ModelAnimationTest, AChannelWithoutKeysIsNeutralAndDescriptionsKeyTheNodesOwnPose) {
+  Kt2ModelAnimation animation;
+  ASSERT_TRUE(animation.SetData(0, &motion_, 1));
+  animation.GetTrack(0)->time = 15.0f;
+  animation.Calc();
+  animation.Wait();
+  const KtMatrix* lid = animation.GetNodeMatrix(Node(animation, "lid"));  // rotation keys only
+  EXPECT_FLOAT_EQ(lid->m[3][0], 0.0f);
+  EXPECT_FLOAT_EQ(lid->m[3][1], 0.0f);
+  EXPECT_FLOAT_EQ(lid->m[3][2], 0.0f);
+
+  SrdImages images;
+  std::string error;
+  ASSERT_TRUE(BuildModelFromDescription(R"(mesh board plane 1 1
+node post
+node sign parent post translate 0 1.2 0.5 scale 2 2 2 mesh board
+animation 30
+key sign 0 rotate 0 0 0
+key sign 30 rotate 0 90 0
+)", "", nullptr, &images, &error)) << error;
+  Kt2ResourceFile file;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
+                                    images.srdi.size(), images.srdv.data(), images.srdv.size(),
+                                    Kt2ResourceFactory::GetInstance()));
+  ASSERT_NE(file.GetModelAnimation(0), nullptr);
+  Kt2ModelAnimation built;
+  ASSERT_TRUE(built.SetData(0, file.GetModelAnimation(0), 1));
+  struct {
+    float time;
+    float row0[3];  // scale 2 times the turn about y
+  } cases[] = {{0.0f, {2, 0, 0}}, {30.0f, {0, 0, -2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    built.GetTrack(0)->time = c.time;
+    built.Calc();
+    built.Wait();
+    const KtMatrix* sign = built.GetNodeMatrix(Node(built, "sign"));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(sign->m[0][k], c.row0[k], 1e-4) << k;
+    EXPECT_NEAR(sign->m[3][0], 0.0f, 1e-5);
+    EXPECT_NEAR(sign->m[3][1], 1.2f, 1e-5);
+    EXPECT_NEAR(sign->m[3][2], 0.5f, 1e-5);
+  }
 }
 
 }  // namespace

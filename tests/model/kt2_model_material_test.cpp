@@ -8,6 +8,9 @@
 
 #include <string>
 
+#include "graphics/env.h"
+#include "graphics/render_state.h"
+#include "kernel/dynamic_packet.h"
 #include "kernel/string_hash.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_item_factory.h"
@@ -66,11 +69,23 @@ TEST_F(Kt2ModelMaterialTest, SetsWithoutShadersOfTheirOwnDrawWithTheDefaults) {
   EXPECT_EQ(tin_->IsChanged(), 0u);    // the rebuild finished it
   EXPECT_EQ(tin_->GetPendingBits() & 3u, 0u);
 
-  // Set 0 applies; set 1's shader items have no blocks, so its meshes are not drawn.
+  // Set 1's shader items have no blocks (no file carries "tin_vs"): the set
+  // draws with the default pair; a set past 1 has none.
   EXPECT_EQ(tin_->ApplyShaders(nullptr, 0), 1);
-  EXPECT_EQ(tin_->ApplyShaders(nullptr, 1), 0);
+  EXPECT_EQ(tin_->ApplyShaders(nullptr, 1), 1);
   EXPECT_EQ(tin_->ApplyShaders(nullptr, 2), 0);
-  EXPECT_EQ(tin_->Apply(nullptr, 1, nullptr, 0), 0);
+  EXPECT_EQ(tin_->Apply(nullptr, 1, nullptr, 0), 1);
+  const Kt2ResourceItem* vs = nullptr;
+  const Kt2ResourceItem* ps = nullptr;
+  tin_->GetShaderBlocks(1, &vs, &ps);
+  EXPECT_EQ(vs, Kt2ModelShaders::GetDefaultVertexShaderResource(0));
+  EXPECT_EQ(ps, Kt2ModelShaders::GetDefaultPixelShaderResource(0));
+  // Once a file brings the named shader, the set draws with it.
+  model_.FindVertexShader(KtStringHash("tin_vs"))->AttachResource(Kt2ModelShaders::GetDefaultVertexShaderResource(1));
+  tin_->GetShaderBlocks(1, &vs, &ps);
+  EXPECT_EQ(vs, Kt2ModelShaders::GetDefaultVertexShaderResource(1));
+  EXPECT_EQ(ps, nullptr);  // "tin_ps" still has no block
+  model_.FindVertexShader(KtStringHash("tin_vs"))->AttachResource(nullptr);
 }
 
 TEST_F(Kt2ModelMaterialTest, SlotMapsFollowThePixelShadersSamplers) {
@@ -84,24 +99,29 @@ TEST_F(Kt2ModelMaterialTest, SlotMapsFollowThePixelShadersSamplers) {
   Kt2ModelTextureInfo* grain = model_.FindOrCreateTextureInfo("grain_info", 0);
   Kt2ModelTextureInfo* knots = model_.FindOrCreateTextureInfo("knots_info", 0);
   Kt2ModelTextureInfo* bark = model_.FindOrCreateTextureInfo("bark_info", 0);
+  const uint8_t colour_slot = ps->GetTextures()[0].slot;
 
-  // Appended: a sampler the shader lacks first, then the shader's own.
+  // A colour material has its colour map through the shader's sampler.
+  ASSERT_EQ(wood_->GetTextureCount(), 1u);
+  EXPECT_EQ(wood_->GetSlot(0, 0), colour_slot);
+  // Set 1 names shaders no file carries: mapped by the default pixel shader it draws with.
+  EXPECT_EQ(wood_->GetSlot(1, 0), colour_slot);
+  // Appended: a sampler the shader lacks, mapped at once and again at the finish.
   EXPECT_TRUE(wood_->SetTextureInfo("noSuchSampler", knots));
-  EXPECT_TRUE(wood_->SetTextureInfo(sampler.c_str(), grain));
   EXPECT_EQ(wood_->GetTextureCount(), 2u);
+  EXPECT_EQ(wood_->GetSlot(0, 1), Kt2ModelMaterial::kNoSlot);
   wood_->Finish();
-  EXPECT_EQ(wood_->GetSlot(0, 0), Kt2ModelMaterial::kNoSlot);
-  EXPECT_EQ(wood_->GetSlot(0, 1), ps->GetTextures()[0].slot);
-  // Set 1 names shaders that have no blocks: its map stays as appended.
-  EXPECT_EQ(wood_->GetSlot(1, 0), 0);
-  EXPECT_EQ(wood_->GetSlot(1, 1), 1);
+  EXPECT_EQ(wood_->GetSlot(0, 1), Kt2ModelMaterial::kNoSlot);
+  EXPECT_EQ(wood_->GetSlot(1, 1), Kt2ModelMaterial::kNoSlot);
+  EXPECT_EQ(wood_->GetSlot(0, 0), colour_slot);
   // Replacing a sampler's texture keeps the count and the slot.
   EXPECT_TRUE(wood_->SetTextureInfo(sampler.c_str(), bark));
   EXPECT_EQ(wood_->GetTextureCount(), 2u);
+  EXPECT_EQ(wood_->GetSlot(0, 0), colour_slot);
   EXPECT_EQ(wood_->GetTextureInfoBySampler(sampler.c_str()), bark);
   EXPECT_EQ(wood_->GetTextureInfoBySampler("noSuchSampler"), knots);
   EXPECT_EQ(wood_->GetTextureInfoBySampler("other"), nullptr);
-  EXPECT_EQ(wood_->GetTexture(1), nullptr);  // no pattern block: the dummy is drawn
+  EXPECT_EQ(wood_->GetTexture(0), nullptr);  // no pattern block: the dummy is drawn
 
   // Eight at most; a ninth sampler is refused and changes nothing.
   for (int32_t i = 2; i < 8; ++i) EXPECT_TRUE(wood_->SetTextureInfo(("s" + std::to_string(i)).c_str(), grain));
@@ -109,9 +129,9 @@ TEST_F(Kt2ModelMaterialTest, SlotMapsFollowThePixelShadersSamplers) {
   EXPECT_EQ(wood_->GetTextureCount(), 8u);
   EXPECT_EQ(wood_->GetTextureInfoBySampler("s8"), nullptr);
 
-  // Set up again from its block, the material has the block's (no) textures.
+  // Set up again from its block, the material has the block's textures alone.
   wood_->SetUp(wood_->GetResource(), nullptr);
-  EXPECT_EQ(wood_->GetTextureCount(), 0u);
+  EXPECT_EQ(wood_->GetTextureCount(), 1u);
   EXPECT_EQ(wood_->IsChanged(), 1u);
 }
 
@@ -171,6 +191,92 @@ TEST_F(Kt2ModelMaterialTest, TheDrawCallbackGetsTheDrawsUserData) {
   wood_->SetDrawCallback(nullptr);  // the empty function, not a null call
   EXPECT_EQ(wood_->Apply(nullptr, 0, user, 3), 1);
   EXPECT_EQ(seen.calls, 1);
+}
+
+TEST_F(Kt2ModelMaterialTest, SetTextureBindsOneTextureThroughItsOwnInformationItem) {
+  Kt2ModelTexture* grain = model_.FindTexture(KtStringHash("wood_tex"));
+  ASSERT_NE(grain, nullptr);
+  Kt2ModelTexture* loose = model_.FindOrCreateTexture("loose", 0);  // an item with no block
+  ASSERT_NE(loose, nullptr);
+  ASSERT_EQ(tin_->GetTextureCount(), 1u);
+  struct Case {
+    const char* sampler;
+    Kt2ModelTexture* texture;
+    const char* info_name;
+    uint32_t count_after;
+  } cases[] = {
+      {"colorMap", grain, "wood_tex_info", 1},           // the sampler's texture replaced
+      {"detailMap", grain, "wood_tex_info", 2},          // a new sampler appended, the item shared
+      {"maskMap", loose, "(unattached)_info", 3},        // a texture without a block
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sampler);
+    ASSERT_TRUE(tin_->SetTexture(c.sampler, c.texture));
+    EXPECT_EQ(tin_->GetTextureCount(), c.count_after);
+    Kt2ModelTextureInfo* info = tin_->GetTextureInfoBySampler(c.sampler);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info, model_.FindTextureInfo(KtStringHash(c.info_name)));
+    EXPECT_EQ(info->GetPatternCount(), 1u);
+    EXPECT_EQ(info->GetPatternIndex(), 0u);
+    EXPECT_EQ(info->GetPatternTexture(0), c.texture);
+  }
+  EXPECT_EQ(tin_->GetTexture(0), grain);
+  // The block form adds the block to the model first: the same texture item.
+  ASSERT_TRUE(tin_->SetTexture("colorMap", grain->GetResource()));
+  EXPECT_EQ(tin_->GetTexture(0), grain);
+  // Full: a ninth sampler is refused.
+  for (int32_t i = 3; i < 8; ++i) EXPECT_TRUE(tin_->SetTexture(("s" + std::to_string(i)).c_str(), grain));
+  EXPECT_FALSE(tin_->SetTexture("s8", grain));
+}
+
+// What ApplyTextures leaves in the texture slot of the colour map: the
+// prepared record itself (fifth draw word set) or a slot of its own with the
+// texture written in; the dummy for a pattern without a texture.
+TEST_F(Kt2ModelMaterialTest, TexturesGoThroughPreparedRecordsWhenTheModelAsksForThem) {
+  const Kt2Shader* ps = Kt2ModelShaders::GetDefaultPixelShaderResource(0);
+  ASSERT_NE(ps, nullptr);
+  const uint8_t slot = ps->GetTextures()[0].slot;
+  Kt2ModelTextureInfo* info = wood_->GetTextureInfoBySampler("colorMap");
+  ASSERT_NE(info, nullptr);
+  const Kt2ResourceItem* block = model_.FindTexture(KtStringHash("wood_tex"))->GetResource();
+  const KtTextureSlot* prepared = info->GetPreparedRecord(0);
+  ASSERT_NE(prepared, nullptr);  // made at the rebuild
+  EXPECT_EQ(prepared->texture, block);
+  Kt2ModelTextureInfo* empty = model_.FindOrCreateTextureInfo("empty_info", 0);
+
+  struct Case {
+    const char* name;
+    uint32_t prepared_word;
+    Kt2ModelTextureInfo* info;
+    bool points_at_record;
+    const void* texture;
+  } cases[] = {
+      {"prepared", 1, info, true, block},
+      {"written", 0, info, false, block},
+      {"prepared, no texture", 1, empty, false, Kt2ModelShaders::GetDummyTexture()},
+      {"written, no texture", 0, empty, false, Kt2ModelShaders::GetDummyTexture()},
+  };
+  KtDynamicPacketServer pool(1 << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.SetDrawWord(4, c.prepared_word);
+    ASSERT_TRUE(wood_->SetTextureInfo("colorMap", c.info));
+    KtDynamicPacket packet("main", 0x10000);
+    KtEnv env("main", &packet);
+    env.BeginFrame();
+    wood_->ApplyTextures(&env, 0);
+    const KtTextureSlot* bound = env.current_state()->pipeline->textures[slot];
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound == c.info->GetPreparedRecord(0), c.points_at_record);
+    EXPECT_EQ(bound->texture, c.texture);
+    // A record pointed at is shared: a later write copies it rather than changing it.
+    if (c.points_at_record) {
+      env.SetTexture(slot, Kt2ModelShaders::GetDummyTexture());
+      EXPECT_EQ(prepared->texture, block);
+    }
+    env.EndFrame();
+  }
+  model_.SetDrawWord(4, 0);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // to the drawing side's mesh drawer, which applies the mesh's material (the
 // default shaders, its texture through the "colorMap" sampler) and records
 // the mesh's buffer as an indexed draw. On the null GPU the recorded calls
-// show the draw; on lavapipe the picture is a turned box (three faces seen)
+// show the draw; on lavapipe the picture is a turned box (its back faces
+// culled, three faces seen)
 // with a red-and-cream checker on each face over a dark blue background.
 // The Vulkan case is skipped when no Vulkan device starts.
 #include <gtest/gtest.h>

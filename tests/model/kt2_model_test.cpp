@@ -46,7 +46,7 @@ TEST(Kt2Model, ItemsArePerKindAndFoundByIdNameOrIndex) {
   EXPECT_EQ(model.GetMaterialCount(), 2u);
   EXPECT_EQ(model.GetVertexBufferCount(), 3u);
   EXPECT_EQ(model.GetSceneTreeCount(), 1u);
-  EXPECT_EQ(model.GetTextureCount(), 0u);
+  EXPECT_EQ(model.GetTextureCount(), 2u);  // each colour material's colour map
   Kt2ModelMesh* crate = model.FindMesh(KtStringHash("crate_a"));
   ASSERT_NE(crate, nullptr);
   EXPECT_EQ(crate, model.FindOrCreateMesh("crate_a", 0));  // found, not made again

@@ -147,3 +147,4 @@ int LightsDeriveCommand(int argc, char** argv);
 int LightProbeBuildCommand(int argc, char** argv);
 int LightProbeDumpCommand(int argc, char** argv);
 int LightProbeEvalCommand(int argc, char** argv);
+int ModelRenderCommand(int argc, char** argv);

@@ -1,0 +1,194 @@
+#include "model/kt2_model_offscreen_render.h"
+
+#include <cmath>
+#include <memory>
+
+#include "graphics/env.h"
+#include "graphics/graphic_server.h"
+#include "graphics/graphic_thread_hook.h"
+#include "graphics/render_target.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_model.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "resource/shader_parameter_manager.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+void Normalize(float v[3]) {
+  const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (l <= 0.0f) return;
+  for (int k = 0; k < 3; ++k) v[k] /= l;
+}
+
+void Cross(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Left-handed look-at (the camera looks along +z in view space), row vectors.
+void LookAt(const float eye[3], const float target[3], KtMatrix* view) {
+  float z[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+  Normalize(z);
+  float up[3] = {0, 1, 0};
+  // Looking straight up or down: another up.
+  if (std::fabs(z[1]) > 0.999f) up[1] = 0, up[2] = 1;
+  float x[3], y[3];
+  Cross(up, z, x);
+  Normalize(x);
+  Cross(z, x, y);
+  MatrixIdentity(view);
+  for (int k = 0; k < 3; ++k) {
+    view->m[k][0] = x[k];
+    view->m[k][1] = y[k];
+    view->m[k][2] = z[k];
+  }
+  view->m[3][0] = -(x[0] * eye[0] + x[1] * eye[1] + x[2] * eye[2]);
+  view->m[3][1] = -(y[0] * eye[0] + y[1] * eye[1] + y[2] * eye[2]);
+  view->m[3][2] = -(z[0] * eye[0] + z[1] * eye[1] + z[2] * eye[2]);
+}
+
+// The union of the trees' root boxes; false when no tree has measured one.
+bool ModelBounds(Kt2Model& model, float lo[3], float hi[3]) {
+  bool any = false;
+  for (const Kt2ModelSceneTree* tree = model.GetModelScene()->GetFirstSceneTree(); tree != nullptr;
+       tree = tree->GetNextTree()) {
+    if (tree->GetNodeCount() == 0) continue;
+    const Kt2ModelSceneTreeNode* root = tree->GetNode(0);
+    if (root->box_minimum.x > root->box_maximum.x) continue;
+    const float a[3] = {root->box_minimum.x, root->box_minimum.y, root->box_minimum.z};
+    const float b[3] = {root->box_maximum.x, root->box_maximum.y, root->box_maximum.z};
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = any ? std::fmin(lo[k], a[k]) : a[k];
+      hi[k] = any ? std::fmax(hi[k], b[k]) : b[k];
+    }
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+void Kt2ModelFrameBounds(Kt2Model& model, float field_of_view, float eye[3], float target[3]) {
+  model.UpdateWorldMatrices();
+  float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+  ModelBounds(model, lo, hi);
+  float radius = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    target[k] = (lo[k] + hi[k]) / 2;
+    radius += (hi[k] - lo[k]) * (hi[k] - lo[k]) / 4;
+  }
+  radius = std::fmax(std::sqrt(radius), 1e-3f);
+  const float half = std::fmax(field_of_view, 1.0f) * kPi / 360.0f;
+  const float distance = radius / std::sin(half) * 1.05f;
+  float direction[3] = {0.45f, 0.5f, -1.0f};  // from the front, right and above
+  Normalize(direction);
+  for (int k = 0; k < 3; ++k) eye[k] = target[k] + direction[k] * distance;
+}
+
+bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2ModelRenderView& view,
+                             std::vector<uint8_t>* rgba, std::string* error) {
+  if (server == nullptr || view.width <= 0 || view.height <= 0) {
+    *error = "no graphic server or an empty picture";
+    return false;
+  }
+  float eye[3], target[3];
+  Kt2ModelFrameBounds(model, view.field_of_view, eye, target);
+  if (view.has_eye) {
+    for (int k = 0; k < 3; ++k) eye[k] = view.eye[k];
+  }
+  if (view.has_target) {
+    for (int k = 0; k < 3; ++k) target[k] = view.target[k];
+  }
+  if (eye[0] == target[0] && eye[1] == target[1] && eye[2] == target[2]) {
+    *error = "the camera's eye and target are the same point";
+    return false;
+  }
+  Kt2ModelScene* scene = model.GetModelScene();
+  if (scene->GetDrawWord(2) == 0) {
+    if (KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance()) {
+      scene->SetDrawWord(2, uint32_t(parameters->GetIndex("_kt_world_view_projection_matrix")));
+    }
+  }
+
+  KtRenderTargetRecord color_record;
+  color_record.name = "model render";
+  color_record.width = color_record.pitch = view.width;
+  color_record.height = view.height;
+  KtRenderTargetRecord depth_record = color_record;
+  depth_record.name = "model render depth";
+  depth_record.kind = kKtRenderTargetKindDepth;
+  auto* color = new KtRenderTarget(color_record);
+  auto* depth = new KtRenderTarget(depth_record);
+  bool ok = color->GetColorView() != nullptr;
+  if (!ok) *error = "the device could not make the render target";
+
+  if (ok) {
+    // The distance from the eye to the far side of the bounds, for the depth range.
+    float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+    ModelBounds(model, lo, hi);
+    float reach = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+      const float d = std::fmax(std::fabs(lo[k] - eye[k]), std::fabs(hi[k] - eye[k]));
+      reach += d * d;
+    }
+    reach = std::sqrt(reach);
+    const float far_z = std::fmax(reach * 1.5f, 1.0f);
+    const float near_z = std::fmax(far_z / 2000.0f, 0.01f);
+
+    KtDynamicPacketServer pool(1 << 22);
+    KtDynamicPacket packet("model render", 1 << 20);
+    KtEnv env("model render", &packet);
+    // Draw jobs (and a job-less run of them) take the thread's environment;
+    // the thread's own binding comes back after the frame.
+    KtEnv* const previous_env = KtGraphicGetCurrentEnv();
+    KtDynamicPacket* const previous_packet = KtGraphicGetCurrentPacket();
+    const int32_t previous_slot = KtGraphicGetCurrentSlot();
+    KtGraphicBindThread(&env, &packet, 0);
+    env.BeginFrame();
+    KtPassNode* pass = env.GetPassNode(kKtPassRender);
+    env.SetPassNode(pass);
+    env.SetRenderTarget(kKtRenderTargetColor0, color);
+    env.SetRenderTarget(kKtRenderTargetDepth, depth);
+    env.SetVirtualScreen(float(view.width), float(view.height));
+    env.SetScreenSize(float(view.width), float(view.height));
+    env.SetDepthTest(1, 3);  // less or equal
+    env.SetDepthWrite(1);
+    KtMatrix view_matrix;
+    LookAt(eye, target, &view_matrix);
+    env.SetViewMatrix(view_matrix, nullptr);
+    env.SetProjection(view.field_of_view, near_z, far_z, 1.0f, 1.0f);
+    env.SetClearColor(KtPackColor(view.clear[0], view.clear[1], view.clear[2], 1.0f));
+    env.SetDrawCallback(&KtEngineClearColorDepthCallback);
+    ok = env.AddDrawCommand(pass, 1e30f, 0) != nullptr;
+    env.SetDefaultDrawCallback();
+    if (!ok) *error = "the frame could not be recorded (frame memory)";
+    if (ok) {
+      if (view.mask_set == 0) {
+        model.DrawMaskSet0(nullptr, nullptr, 0);
+      } else {
+        model.DrawMaskSet1(nullptr, nullptr, 0);
+      }
+      model.WaitJobs();
+      const KtDrawCommandList lists[1] = {env.commands()};
+      KtEnv::GatherCommands(env.root(), lists, 1);
+      KtEnv::ExecuteNodes(env.root());
+      ok = server->FinishAndExecuteCommandList(true);
+      if (!ok) *error = "the deferred context's command list could not be run";
+    }
+    env.EndFrame();
+    KtGraphicBindThread(previous_env, previous_packet, previous_slot);
+    int32_t width = 0, height = 0;
+    if (ok && !server->ReadBackTarget(color, rgba, &width, &height)) {
+      ok = false;
+      *error = "the target could not be read back";
+    }
+  }
+  KtReleaseRenderTarget(depth);
+  KtReleaseRenderTarget(color);
+  return ok;
+}
