@@ -38,17 +38,27 @@ class Placer {
   Placer(int32_t cols, int32_t rows, int32_t count, const DigImageRotation (*rotations)[kDigImageRotations],
          int64_t budget)
       : cols_(cols), rows_(rows), count_(count), rotations_(rotations), budget_(budget),
-        layers_(size_t(count + 1) * size_t(cols * rows), 0) {}
+        layers_(size_t(count + 1) * size_t(cols * rows), 0), cores_(size_t(count) * kDigImageRotations) {
+    // The core cells of each mask as offsets from the anchor: a fit test
+    // looks at those few cells, not at the whole 20 x 20 mask.
+    for (int32_t a = 0; a < count; ++a) {
+      for (int32_t t = 0; t < kDigImageRotations; ++t) {
+        std::vector<Offset>& cells = cores_[size_t(a) * kDigImageRotations + t];
+        for (int32_t y = 0; y < kDigImageMask; ++y) {
+          for (int32_t x = 0; x < kDigImageMask; ++x) {
+            if (rotations[a][t].mask[y][x] == 1) cells.push_back({x - kCentre, y - kCentre});
+          }
+        }
+      }
+    }
+  }
 
   uint8_t* Layer(int32_t a) { return layers_.data() + size_t(a) * size_t(cols_ * rows_); }
 
-  bool Fits(const uint8_t* layer, const DigImageRotation& r, int32_t k, int32_t j) const {
-    for (int32_t y = 0; y < kDigImageMask; ++y) {
-      for (int32_t x = 0; x < kDigImageMask; ++x) {
-        if (r.mask[y][x] != 1) continue;
-        const int32_t c = k + x - kCentre, w = j + y - kCentre;
-        if (c < 0 || c >= cols_ || w < 0 || w >= rows_ || layer[c + w * cols_] != 0) return false;
-      }
+  bool Fits(const uint8_t* layer, int32_t a, int32_t t, int32_t k, int32_t j) const {
+    for (const Offset& o : cores_[size_t(a) * kDigImageRotations + t]) {
+      const int32_t c = k + o.x, w = j + o.y;
+      if (c < 0 || c >= cols_ || w < 0 || w >= rows_ || layer[c + w * cols_] != 0) return false;
     }
     return true;
   }
@@ -78,7 +88,7 @@ class Placer {
       Range(r, &k0, &k1, &j0, &j1);
       for (int32_t j = j0; j <= j1; ++j) {
         for (int32_t k = k0; k <= k1; ++k) {
-          if (Fits(layer, r, k, j)) return true;
+          if (Fits(layer, b, t, k, j)) return true;
         }
       }
     }
@@ -102,7 +112,7 @@ class Placer {
       Range(r, &k0, &k1, &j0, &j1);
       for (int32_t j = j0; j <= j1; ++j) {
         for (int32_t k = k0; k <= k1; ++k) {
-          if (!Fits(Layer(b), r, k, j)) continue;
+          if (!Fits(Layer(b), b, t, k, j)) continue;
           if (--nodes_ < 0) return false;
           Stamp(Layer(b), Layer(b + 1), r, k, j);
           if (!RestHasRoom(Layer(b + 1), b + 1)) continue;
@@ -114,6 +124,7 @@ class Placer {
     return false;
   }
   void ResetBudget() { nodes_ = budget_; }
+  bool BudgetSpent() const { return nodes_ < 0; }
 
  private:
   int32_t cols_, rows_, count_;
@@ -121,6 +132,10 @@ class Placer {
   int64_t budget_;
   int64_t nodes_ = 0;
   std::vector<uint8_t> layers_;
+  struct Offset {
+    int32_t x, y;
+  };
+  std::vector<std::vector<Offset>> cores_;
 };
 
 }  // namespace
@@ -234,7 +249,7 @@ bool ArrangeDigImages(int32_t cols, int32_t rows, int32_t count, const DigImageR
       placer.Range(r, &k0, &k1, &j0, &j1);
       for (int32_t j = j0; j <= j1; ++j) {
         for (int32_t k = k0; k <= k1; ++k) {
-          if (!placer.Fits(placer.Layer(a), r, k, j)) continue;
+          if (!placer.Fits(placer.Layer(a), a, t, k, j)) continue;
           const int32_t weight = (t & 1) != 0 ? 2 : 1;
           candidates.push_back({t, k, j, weight});
           total += weight;
@@ -242,6 +257,8 @@ bool ArrangeDigImages(int32_t cols, int32_t rows, int32_t count, const DigImageR
       }
     }
     DigImagePlacement chosen;
+    // One budget for the look-ahead of this picture, whatever the candidates.
+    placer.ResetBudget();
     if (total == 0) {
       ++out->forced;  // nothing fits: rotation 0 on cell (0, 0)
     } else {
@@ -258,12 +275,11 @@ bool ArrangeDigImages(int32_t cols, int32_t rows, int32_t count, const DigImageR
         chosen = {pick->t, pick->k, pick->j};
         if (a == count - 1) break;
         placer.Stamp(placer.Layer(a), placer.Layer(a + 1), rotations[a][pick->t], pick->k, pick->j);
-        placer.ResetBudget();
         if (placer.RestHasRoom(placer.Layer(a + 1), a + 1) && placer.PlaceRest(a + 1)) break;
         total -= pick->weight;
         pick->weight = 0;
-        if (total <= 0) {
-          ++out->forced;  // every candidate failed the look-ahead: the last one tried
+        if (total <= 0 || placer.BudgetSpent()) {
+          ++out->forced;  // every candidate failed the look-ahead, or its budget is spent: the last one tried
           break;
         }
       }

@@ -68,9 +68,9 @@ struct DigImagePlacement {
 // The placement of `count` pictures on a grid of cols x rows: each at random
 // among the placements whose core lands on free cells (odd rotations weigh 2,
 // even 1), kept only when the pictures after it can still all be placed (a
-// depth-first look-ahead of at most `node_budget` placements tried per
-// candidate; a spent budget counts as a failure); when every candidate fails
-// the last one tried is taken, and a picture with no fitting placement goes
+// depth-first look-ahead of at most `node_budget` placements tried for the
+// picture, over all its candidates); when every candidate fails or the
+// budget is spent the last one tried is taken, and a picture with no fitting placement goes
 // to rotation 0 on cell (0, 0). A stamped picture occupies its core and
 // border, so two pictures never touch along a cell side unless forced.
 // Fills `cell_picture` (-1 none) and `cell_weight` for cols x rows cells.
@@ -81,7 +81,7 @@ struct DigImageArrangeResult {
   int32_t cell_weight[kDigImageCells];
   int32_t forced = 0;  // pictures placed without a look-ahead that succeeded
 };
-inline constexpr int64_t kDigImageNodeBudget = 20000;
+inline constexpr int64_t kDigImageNodeBudget = 5000;
 bool ArrangeDigImages(int32_t cols, int32_t rows, int32_t count, const DigImageRotation (*rotations)[kDigImageRotations],
                       KtRandom* random, DigImageArrangeResult* out, int64_t node_budget = kDigImageNodeBudget);
 
