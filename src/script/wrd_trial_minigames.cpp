@@ -25,11 +25,21 @@ constexpr int32_t kViews = 3;
 // The mode record's fourth word: the last mode command's fourth argument.
 constexpr int32_t kModeFlagWord = 3;
 
+class StoryFrameWait final : public LogicFrameWait {
+ public:
+  void WaitNextFrame() override { WrdScriptManager::WaitFrame(); }
+};
+
 const char* GameName(TrialMinigameLink::Game game) {
   return game == TrialMinigameLink::kBrainDrive ? "the brain drive" : "the picture dig";
 }
 
 }  // namespace
+
+LogicFrameWait& WrdStoryFrameWait() {
+  static StoryFrameWait wait;
+  return wait;
+}
 
 void WrdAnagramPhaseRecord::WriteResult(const AnagramResult& result) {
   const TrialController* trial = manager_.GetTrialController();
@@ -60,7 +70,7 @@ void WrdTrialMinigames::SetStage(Game game, const char* name) {
 void WrdTrialMinigames::Run(Game game) {
   if (game == kAnagram) {
     WrdAnagramPhaseRecord record(manager_);
-    GameAnagramHost host(manager_.TaskParent(), record);
+    GameAnagramHost host(manager_.TaskParent(), record, wait_);
     RunAnagram(host);
     host.RestoreScreen();
     // Data the anagram cannot run on ends the story too (a loss would only
@@ -74,7 +84,7 @@ void WrdTrialMinigames::Run(Game game) {
   }
   if (game == kTheoryArming) {
     WrdAnagramPhaseRecord record(manager_);
-    GameTheoryArmingHost host(record);
+    GameTheoryArmingHost host(record, wait_);
     RunTheoryArming(host);
     // Data the battle cannot run on ends the story (the broken-data rule).
     if (GetTheoryArmingError()[0] != '\0') {
@@ -96,7 +106,7 @@ int32_t WrdTrialMinigames::GetResult(Game game) {
 int32_t WrdTrialMinigames::WasMascotCaught(Game game) { return game == kAnagram ? WasAnagramMascotCaught() : 0; }
 
 void WrdTrialMinigames::CaptureScreenForMinigame() {
-  GameMinigameOverlayHost overlay;
+  GameMinigameOverlayHost overlay(wait_);
   FreezeScreenForMinigame(overlay);
 }
 
@@ -132,7 +142,7 @@ void WrdTrialMinigames::ResetViewTargets() {
   if (CameraManager* cameras = manager_.World().Cameras()) cameras->SetAllCamerasEnabled(true);
 }
 
-void WrdTrialMinigames::WaitNextFrame() { WrdScriptManager::WaitFrame(); }
+void WrdTrialMinigames::WaitNextFrame() { wait_.WaitNextFrame(); }
 
 void WrdTrialMinigames::UpdateFade() { manager_.World().Fade().Update(); }
 

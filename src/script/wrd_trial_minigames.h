@@ -10,6 +10,7 @@
 // writes its record into the save's phase record of the trial's current
 // phase (the cleared-phase counter before the controller raises it). A
 // battle that could not run on its data ends the story with its error line.
+#include "shell/logic_frame_wait.h"
 #include "trial/trial_minigame_link.h"
 #include "trial_minigames/anagram_host.h"
 
@@ -27,9 +28,15 @@ class WrdAnagramPhaseRecord final : public AnagramResultSink {
   WrdScriptManager& manager_;
 };
 
+// The story's frame wait (WrdScriptManager::WaitFrame) as a LogicFrameWait.
+LogicFrameWait& WrdStoryFrameWait();
+
 class WrdTrialMinigames final : public TrialMinigameLink {
  public:
-  explicit WrdTrialMinigames(WrdScriptManager& manager) : manager_(manager) {}
+  // The minigames' frames and the screen capture's pass through `wait`; a
+  // test passes its own and drives a run without a window thread.
+  explicit WrdTrialMinigames(WrdScriptManager& manager, LogicFrameWait& wait = WrdStoryFrameWait())
+      : manager_(manager), wait_(wait) {}
 
   void SetMascotItem(Game game, int32_t allowed) override;
   void SetStage(Game game, const char* name) override;
@@ -58,4 +65,5 @@ class WrdTrialMinigames final : public TrialMinigameLink {
 
  private:
   WrdScriptManager& manager_;
+  LogicFrameWait& wait_;
 };

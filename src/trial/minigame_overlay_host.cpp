@@ -95,6 +95,4 @@ void GameMinigameOverlayHost::UnfreezeScreen() {
   if (GameServer* server = GameServer::GetInstance()) server->captures().UnfreezeScreen();
 }
 
-void GameMinigameOverlayHost::WaitFrame() { WaitNextFrame(); }
-
 bool GameMinigameOverlayHost::IsQuitting() { return GetModeDispatcherService().Stopping(); }

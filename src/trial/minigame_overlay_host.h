@@ -6,6 +6,8 @@
 // Tests derive from the base to record the calls.
 #include <cstdint>
 
+#include "shell/logic_frame_wait.h"
+
 class MinigameOverlayHost {
  public:
   enum LoadState : int32_t { kLoading = 0, kReady = 1, kFailed = 2 };
@@ -45,6 +47,8 @@ class MinigameOverlayHost {
 
 class GameMinigameOverlayHost final : public MinigameOverlayHost {
  public:
+  // Its frames pass through `wait` (the logic thread's end of frame by default).
+  explicit GameMinigameOverlayHost(LogicFrameWait& wait = GameLogicFrameWait()) : wait_(wait) {}
   void RequestModeResident(int32_t mode) override;
   bool IsModeResidentReady() override;
   bool IsModeSoundReady() override;
@@ -59,6 +63,9 @@ class GameMinigameOverlayHost final : public MinigameOverlayHost {
   bool IsCaptureDone() override;
   void FreezeScreen() override;
   void UnfreezeScreen() override;
-  void WaitFrame() override;
+  void WaitFrame() override { wait_.WaitNextFrame(); }
   bool IsQuitting() override;
+
+ private:
+  LogicFrameWait& wait_;
 };

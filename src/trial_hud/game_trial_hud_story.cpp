@@ -7,6 +7,7 @@
 #include "shell/language_selection.h"
 #include "tables/game_resident_manager.h"
 #include "tables/stx_table.h"
+#include "trial/trial_report.h"
 
 namespace {
 
@@ -65,3 +66,5 @@ void GameTrialHudStory::ReleasePackage(const char* name) {
 void GameTrialHudStory::CountRetry() {
   if (TrialResultBlock* block = SaveData::GetTrialPhaseResults()) ++block->second_penalty;
 }
+
+void GameTrialHudStory::Report(const char* line) { ReportTrialLine(line); }

@@ -25,4 +25,5 @@ class GameTrialHudStory : public TrialHudStory {
   bool IsPackageLoaded(const char* name) const override;
   void ReleasePackage(const char* name) override;
   void CountRetry() override;
+  void Report(const char* line) override;
 };

@@ -69,7 +69,9 @@ void RetryWindow::Update() {
       state_ = kComingIn;
       break;
     case kComingIn:
-      if (_Stopped(kWindow)) state_ = kChoosing;
+      if (!_Stopped(kWindow)) break;
+      state_ = kChoosing;
+      story_->Report("retry window: choosing, cursor 0");
       break;
     case kChoosing:
       _Choose();
@@ -77,6 +79,7 @@ void RetryWindow::Update() {
     case kChosen:
       if (!_Stopped(kWindow)) break;
       if (cursor_ == 2) {
+        story_->Report("retry window: asks to confirm giving up");
         story_->OpenDialog(story_->Text("Adventure", kConfirmLine));
         _Text("window_message", u"");
         state_ = kDialog;
@@ -88,6 +91,7 @@ void RetryWindow::Update() {
       if (story_->IsDialogOpen()) break;
       // Declined: the window comes in again on the first choice, still loaded.
       state_ = story_->DialogAnswer() == 1 ? kClose : kShow;
+      story_->Report(state_ == kClose ? "retry window: giving up confirmed" : "retry window: giving up declined");
       break;
     case kClose:
       state_ = kClosing;
@@ -142,10 +146,15 @@ void RetryWindow::_Choose() {
     cursor_ = cursor_ < kChoices - 1 ? cursor_ + 1 : 0;
     moved = true;
   }
+  char line[40];
   if (moved) {
     story_->PlaySe("Q7_SE_005", 1.0f);
     _PlayCursor("wait");
+    std::snprintf(line, sizeof(line), "retry window: cursor %d", cursor_);
+    story_->Report(line);
   } else if (input.decide) {
+    std::snprintf(line, sizeof(line), "retry window: chose %d", cursor_);
+    story_->Report(line);
     story_->PlaySe("Q7_SE_001", 1.0f);
     _PlayCursor("ok");
     _Play(kMark, "fl_out");

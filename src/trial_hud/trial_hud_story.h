@@ -125,6 +125,9 @@ class TrialHudStory {
   // that the retry window's command set, cleared so the script goes on.
   virtual void CountRetry() {}
   virtual void ClearScriptWait() {}
+  // A line of the screens' progress (the retry window's cursor, choice and
+  // confirmation) that the log shows and scripted input can wait on.
+  virtual void Report(const char* /*line*/) {}
 
   // ---- What the cylinder's explanation reads and writes.
   // A bullet's upgrade state (0 first) and the package of its explanation

@@ -43,4 +43,12 @@ class DigKitHost {
   // Logic thread: the flash's child part shows the pad button of font 4 (the
   // current pad type and language).
   virtual void ShowPadButton(int32_t /*slot*/, const char* /*child*/) {}
+  // Logic thread: texture 0 of a container as RGBA texels kept on the CPU
+  // (the pictures' hit tests and masks); null when none.
+  virtual const uint8_t* GetTexels(Kt2ResourceFile* /*file*/, uint32_t* width, uint32_t* height) {
+    *width = *height = 0;
+    return nullptr;
+  }
+  // Logic thread: a pad vibration pattern by name.
+  virtual void Vibrate(const char* /*pattern*/) {}
 };

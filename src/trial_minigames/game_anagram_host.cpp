@@ -130,8 +130,8 @@ void GameAnagramHost::PostStopSe(const char* cue) {
       &payload, sizeof(payload));
 }
 
-GameAnagramHost::GameAnagramHost(KtTask* task_root, AnagramResultSink& results)
-    : task_root_(task_root), results_(results) {
+GameAnagramHost::GameAnagramHost(KtTask* task_root, AnagramResultSink& results, LogicFrameWait& wait)
+    : task_root_(task_root), results_(results), overlay_(wait) {
   GetGameCatchDrawStage().SetLanguageWord(overlay_.GetLanguageWord());
 }
 

@@ -10,8 +10,10 @@
 class GameAnagramHost final : public AnagramHost {
  public:
   // `task_root` (the game's task root) is the parent of the kits' tasks; a
-  // won or skipped game's record goes to `results`.
-  explicit GameAnagramHost(KtTask* task_root, AnagramResultSink& results = NoAnagramResultSink());
+  // won or skipped game's record goes to `results`; its frames pass through
+  // `wait` (the logic thread's end of frame by default).
+  explicit GameAnagramHost(KtTask* task_root, AnagramResultSink& results = NoAnagramResultSink(),
+                           LogicFrameWait& wait = GameLogicFrameWait());
 
   KtTask* GetTaskParent() override { return task_root_; }
   CatchDrawStage& GetDrawStage() override;

@@ -2,10 +2,12 @@
 
 #include "files/package_index.h"
 #include "files/package_manager.h"
+#include "media/pad_motor_manager.h"
 #include "flash/game_flash_manager.h"
 #include "graphics/graphic_server.h"
 #include "kernel/engine_servers.h"
 #include "resource/resource_file.h"
+#include "resource/texture.h"
 #include "shell/game_server.h"
 #include "text/game_font_manager.h"
 
@@ -68,4 +70,18 @@ void GameDigKitHost::ShowPadButton(int32_t slot, const char* child) {
   GameFlashManager* flash = GameFlashManager::GetInstance();
   Kt2Texture* texture = GameFontManager::GetFontTexture(kButtonFont);
   if (flash != nullptr && texture != nullptr) flash->SetChildTexture(slot, child, texture);
+}
+
+const uint8_t* GameDigKitHost::GetTexels(Kt2ResourceFile* file, uint32_t* width, uint32_t* height) {
+  *width = *height = 0;
+  const Kt2Texture* texture = file != nullptr ? file->GetTexture(0) : nullptr;
+  if (texture == nullptr || texture->GetPixels() == nullptr) return nullptr;
+  if (uint64_t(texture->GetWidth()) * texture->GetHeight() * 4 > texture->GetDataSize()) return nullptr;
+  *width = texture->GetWidth();
+  *height = texture->GetHeight();
+  return texture->GetPixels();
+}
+
+void GameDigKitHost::Vibrate(const char* pattern) {
+  if (PadMotorManager* motors = PadMotorManager::GetInstance()) motors->Play(pattern);
 }

@@ -24,6 +24,9 @@ class GameDigKitHost final : public DigKitHost {
   void ReleasePackage(const char* path) override;
   Kt2ResourceFile* GetPackageResource(const char* path, const char* name) override;
   void ShowPadButton(int32_t slot, const char* child) override;
+  // RGBA8 texels of texture 0 only (4 bytes a texel over its first level).
+  const uint8_t* GetTexels(Kt2ResourceFile* file, uint32_t* width, uint32_t* height) override;
+  void Vibrate(const char* pattern) override;
 
  private:
   KtTask* task_root_;

@@ -12,8 +12,10 @@
 class GameTheoryArmingHost final : public TheoryArmingHost {
  public:
   // A won battle's record goes to `results` (the trial's record of its
-  // current phase; none by default).
-  explicit GameTheoryArmingHost(AnagramResultSink& results = NoAnagramResultSink()) : results_(results) {}
+  // current phase; none by default); its frames pass through `wait`.
+  explicit GameTheoryArmingHost(AnagramResultSink& results = NoAnagramResultSink(),
+                                LogicFrameWait& wait = GameLogicFrameWait())
+      : results_(results), packages_(nullptr, NoAnagramResultSink(), wait) {}
 
   void RequestPackage(const char* path) override { packages_.RequestPackage(path); }
   bool IsPackageLoaded(const char* path) override { return packages_.IsPackageLoaded(path); }
@@ -55,6 +57,6 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
 
  private:
   AnagramResultSink& results_;
-  GameAnagramHost packages_{nullptr};  // its packages, save data, texts and pad only: no tasks
+  GameAnagramHost packages_;  // its packages, save data, texts and pad only: no tasks
   GameTheoryArmingFlash flash_{GameFlashManager::GetSlots()};
 };

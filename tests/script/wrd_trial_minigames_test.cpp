@@ -1,12 +1,19 @@
 // The anagram's record in the trial: a won or skipped game's result lands in
 // the save's phase record of the trial's current phase, whole (the rest of
 // the record cleared); outside a trial nothing is written. The courtroom's
-// characters and handbook around a minigame.
+// characters and handbook around a minigame. Run in this process, its frames
+// through a counting wait (no window thread): a game whose packages cannot
+// load ends lost and ends the story with its line; the games not in this
+// build end as a skip without a frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "files/package_manager.h"
 #include "save/save_data.h"
+#include "shell/logic_frame_wait.h"
+#include "support/log_capture.h"
 #include "script/wrd_trial_minigames.h"
 #include "trial/trial_controller.h"
 #include "wrd_story_lines_fixture.h"
@@ -96,6 +103,68 @@ TEST_F(WrdTrialMinigamesRunTest, TheCharactersAndTheHandbookLeaveAndComeBackWith
   EXPECT_EQ(manager_->GetTechouMenu(), nullptr);
   games.CreateMenuScreens();
   EXPECT_NE(manager_->GetTechouMenu(), nullptr);
+}
+
+// A frame. No file can be read in this process, so the requests never load:
+// from the third frame on the wait drops them, which the games take as
+// packages that cannot be had.
+class CountingFrameWait final : public LogicFrameWait {
+ public:
+  void WaitNextFrame() override {
+    ++frames;
+    PackageManager* packages = PackageManager::GetInstance();
+    if (frames < 3 || packages == nullptr) return;
+    while (packages->GetRecordCount() > 0) {
+      const std::string name = packages->GetRecordName(0);
+      packages->Release(name.c_str());
+      if (packages->GetRecordCount() > 0 && name == packages->GetRecordName(0)) break;
+    }
+  }
+  int32_t frames = 0;
+};
+
+TEST_F(WrdTrialMinigamesRunTest, AnAnagramWithoutItsPackagesEndsLostAndEndsTheStoryWithItsLine) {
+  Begin(0, 2);
+  const struct {
+    TrialMinigameLink::Game game;
+    const char* stage;
+    const char* failure;  // how the story's failure line begins
+  } cases[] = {
+      {TrialMinigameLink::kAnagram, "stage000", "the anagram cannot run: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    manager_->Story().ClearPendingStoryFailure();
+    TrialPhaseRecord* record = SaveData::GetTrialPhaseResult(manager_->GetTrialController()->GetClearedPhases());
+    ASSERT_NE(record, nullptr);
+    record->kind = TrialPhaseRecord::kNoPhase;
+    CountingFrameWait wait;
+    WrdTrialMinigames games(*manager_, wait);
+    games.SetStage(c.game, c.stage);
+    games.SetMascotItem(c.game, 1);
+    q7test::CaptureLog(KtLogLevel::kError, [&] { games.Run(c.game); });
+    EXPECT_GT(wait.frames, 0) << "its frames went through the wait passed in";
+    EXPECT_LT(wait.frames, 60 * 60) << "a package that cannot load ends the game, not a wait";
+    EXPECT_EQ(games.GetResult(c.game), 1) << "lost";
+    EXPECT_EQ(games.WasMascotCaught(c.game), 0);
+    EXPECT_EQ(std::strncmp(manager_->GetPendingStoryFailure(), c.failure, std::strlen(c.failure)), 0)
+        << manager_->GetPendingStoryFailure();
+    EXPECT_EQ(record->kind, TrialPhaseRecord::kNoPhase) << "no record of a game that did not run";
+  }
+}
+
+TEST_F(WrdTrialMinigamesRunTest, TheGamesNotInThisBuildEndAsASkipWithoutAFrame) {
+  Begin(0, 2);
+  for (TrialMinigameLink::Game game : {TrialMinigameLink::kBrainDrive, TrialMinigameLink::kPictureDig}) {
+    manager_->Story().ClearPendingStoryFailure();
+    CountingFrameWait wait;
+    WrdTrialMinigames games(*manager_, wait);
+    const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { games.Run(game); });
+    EXPECT_NE(log.find("ends as a skip"), std::string::npos) << log;
+    EXPECT_EQ(wait.frames, 0);
+    EXPECT_EQ(games.GetResult(game), 0);
+    EXPECT_STREQ(manager_->GetPendingStoryFailure(), "");
+  }
 }
 
 }  // namespace

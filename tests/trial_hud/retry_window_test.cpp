@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "menus/menu_window.h"
 #include "support/recording_flash_slots.h"
@@ -107,6 +108,33 @@ TEST_F(RetryWindowTest, DecliningTheThirdChoiceShowsTheWindowAgainWithoutReloadi
   EXPECT_EQ(flash_.CountCalls("Load "), 2) << "still loaded";
   EXPECT_EQ(story_.retries, 0);
   EXPECT_FALSE(story_.Noted("jump Choice2"));
+}
+
+TEST_F(RetryWindowTest, EveryCursorMoveChoiceAndConfirmationIsReportedOnce) {
+  Open();
+  Frame(false, true, true);
+  Frame(false, false, false);  // no move: no line
+  Frame(false, true, false);
+  Choose();
+  ASSERT_EQ(window_.GetState(), RetryWindow::kDialog);
+  window_.Update();  // still open: no line
+  story_.dialog_open = false;
+  story_.dialog_answer = 0;
+  window_.Update();
+  for (int32_t i = 0; i < 3 && window_.GetState() != RetryWindow::kChoosing; ++i) window_.Update();
+  Frame(true, false, true);
+  Choose();
+  story_.dialog_open = false;
+  story_.dialog_answer = 1;
+  for (int32_t i = 0; i < 6 && window_.GetState() != RetryWindow::kIdle; ++i) window_.Update();
+  EXPECT_EQ(story_.reports,
+            (std::vector<std::string>{"retry window: choosing, cursor 0", "retry window: cursor 1",
+                                      "retry window: cursor 2", "retry window: chose 2",
+                                      "retry window: asks to confirm giving up", "retry window: giving up declined",
+                                      "retry window: choosing, cursor 0", "retry window: cursor 2",
+                                      "retry window: chose 2", "retry window: asks to confirm giving up",
+                                      "retry window: giving up confirmed"}));
+  EXPECT_TRUE(story_.Noted("jump Choice2"));
 }
 
 TEST_F(RetryWindowTest, TheWindowTakesItsTextsOnceLoadedAndWaitsForALoadThatNeverEnds) {

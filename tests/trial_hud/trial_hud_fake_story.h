@@ -20,6 +20,7 @@ class TrialHudFakeStory : public TrialHudStory {
   std::vector<int32_t> held_bullets, debate_bullets;
   TrialHudInput input;
   std::vector<std::string> notes;
+  std::vector<std::string> reports;  // the screens' progress lines
   std::map<int32_t, std::u16string> bullet_names;
 
   const char* LanguageWord() const override { return language.c_str(); }
@@ -81,6 +82,7 @@ class TrialHudFakeStory : public TrialHudStory {
   int32_t DialogAnswer() const override { return dialog_answer; }
   void CountRetry() override { ++retries; }
   void ClearScriptWait() override { notes.push_back("script goes on"); }
+  void Report(const char* line) override { reports.push_back(line); }
   // The cylinder's explanation: pictures per package, the debate's right
   // bullet and retries; the explanation tables answer "<table>:<line>".
   std::map<std::string, int32_t> pictures;

@@ -57,6 +57,7 @@ bool CheckClassTableColumns(const std::string& name, const std::string& path, co
                             std::vector<std::pair<std::string, std::string>>* failures) {
   if (Lower(name).find("minigame/theory_arming/") != std::string::npos)
     return CheckTheoryTableColumns(name, path, bytes, sibling, failures);
+  if (CheckImaginationTableColumns(name, path, bytes, sibling, failures)) return true;
   if (BaseName(path) == "piece_colors.dat") {  // the dig grid's colours, in whichever game's package
     PieceColorsTable colours;
     Hold(&colours, name, bytes, failures);

@@ -30,3 +30,7 @@ bool CheckHoldTable(TableClass* table, const std::string& name, const std::vecto
                     std::vector<std::pair<std::string, std::string>>* failures);
 void CheckHoldNamedTable(TableClass* table, const std::string& name, const std::string& dir, const std::string& file,
                          const CheckSiblingReader& sibling, std::vector<std::pair<std::string, std::string>>* failures);
+// The picture dig's "imagination.dat" and the picture tables it names.
+bool CheckImaginationTableColumns(const std::string& name, const std::string& path, const std::vector<uint8_t>& bytes,
+                                  const CheckSiblingReader& sibling,
+                                  std::vector<std::pair<std::string, std::string>>* failures);
