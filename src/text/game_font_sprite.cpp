@@ -88,6 +88,11 @@ void GameFontSprite::_FreeText() {
 void GameFontSprite::SetText(const char16_t* source, const uint8_t* styles, const uint8_t* font_array,
                              const float* scales, int32_t length_bytes) {
   _FreeText();
+  {
+    // What was handed over belongs to the old text.
+    const std::lock_guard<std::mutex> hold(drawn_lock_);
+    drawn_.glyphs.clear();
+  }
   text_length = glyph_count = max_chars_per_line = line_count = 0;
   if (source == nullptr) return;
   Measure(source, nullptr, nullptr, length_bytes, true);

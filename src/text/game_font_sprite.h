@@ -8,10 +8,15 @@
 // Threads: the text and per-character setters and the queries run on the
 // caller's thread (right after creation or on the window thread); every other
 // setter is posted to the window thread (game_font_sprite_poster.h) and takes
-// effect at its next frame. Layout: game_font_sprite_layout.cpp; drawing:
+// effect at its next frame. The queries read what the window thread handed
+// over (FontSpriteDrawn below), never the records a draw is writing.
+// Layout: game_font_sprite_layout.cpp; drawing:
 // game_font_sprite_draw.cpp; queries and hit tests: game_font_sprite_query.cpp;
 // bars and progress line: game_font_sprite_bars.cpp.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "formats/font_block.h"
 
@@ -68,6 +73,45 @@ struct FontCharDraw {
   int32_t highlight_on = 0;
   FontQuad highlight;
   uint32_t highlight_color = 0;
+};
+
+// What the world matrix is built from: the sprite's transform and 3D flags.
+struct FontSpritePlacement {
+  int32_t draw_3d = 0, view_space = 0, billboard = 0;
+  int32_t camera = -1;
+  float position[4] = {0, 0, 0, 1};
+  float rotation[4] = {0, 0, 0, 1};
+  float scale[4] = {1, 1, 1, 1};
+  float pivot_position[4] = {0, 0, 0, 1};
+  float pivot_rotation[4] = {0, 0, 0, 1};
+  float pivot_scale[4] = {1, 1, 1, 1};
+};
+
+// One glyph as the last draw placed it (the main quad in 3D in layout units).
+struct FontDrawnGlyph {
+  FontQuad main;
+  float uv[4];
+  uint32_t colors[2];
+  Kt2Texture* texture;
+  float cell_pos[2], cell_size[2];
+  int32_t source;
+  char16_t c;
+  uint8_t color_style, alpha;
+};
+
+// What the queries read of a sprite. The window thread writes the sprite's
+// records and the posted fields while the logic thread aims at it, so it
+// hands this copy over under the sprite's lock: the placement and switches
+// once a frame (HandOverPlacement), the glyphs with them whenever it builds
+// them (HandOverDrawn).
+struct FontSpriteDrawn {
+  FontSpritePlacement placement;
+  int32_t visible = 0, hit_test_enable = 0, priority = 0;
+  float alpha = 1.0f;
+  int32_t clip_enable = 0;
+  float clip_position[2] = {}, clip_size[2] = {};
+  float block_origin[2] = {};
+  std::vector<FontDrawnGlyph> glyphs;
 };
 
 class GameFontSprite {
@@ -194,7 +238,8 @@ class GameFontSprite {
   void BuildCharQuads(int32_t g);
   void Draw(KtEnv* env, KtPassNode* node, float sort_key);
   void Draw3D(KtEnv* env, KtPassNode* node, float sort_key);
-  // Lays out and builds every glyph as the 2D draw does, without recording (queries, tests).
+  // Lays out and builds every glyph as the 2D draw does, without recording,
+  // and hands them over to the queries.
   void Prepare2D();
   void BuildWorldMatrix(const float* view_matrix);
   bool IsGlyphInClip(int32_t g) const;
@@ -203,14 +248,24 @@ class GameFontSprite {
   // The 2D state of glyphs and decorations, with these shaders and "_kt_alpha".
   static void SetDecorationState(KtEnv* env, const void* vertex_shader, const void* pixel_shader, float shader_alpha);
 
+  // --- hand-over to the queries (window thread; game_font_sprite_query.cpp) ---
+  // The placement, switches and alpha as the posted setters left them.
+  void HandOverPlacement();
+  // Those and the glyphs as the last layout and build placed them.
+  void HandOverDrawn();
+  FontSpritePlacement Placement() const;
+
   // --- 3D queries (game_font_sprite_world.cpp) ---
   // The world matrix as the queries use it (16 floats): with the view matrix
   // captured this frame for camera 0-2, the identity for any other camera.
-  void GetQueryWorldMatrix(float* out) const;
+  static void GetQueryWorldMatrix(const FontSpritePlacement& placement, float* out);
   // A layout point through `world_matrix` onto the virtual screen: (x, y, depth).
-  bool ProjectLocal(const float* world_matrix, float x, float y, float* out) const;
+  static bool ProjectLocal(const FontSpritePlacement& placement, const float* world_matrix, float x, float y,
+                           float* out);
 
-  // --- queries and hit tests (game_font_sprite_query.cpp) ---
+  // --- queries and hit tests (game_font_sprite_query.cpp; any thread, on
+  // what the window thread handed over; glyph index = position among the
+  // drawn glyphs) ---
   int32_t HitTestPoint(int32_t* out_source, uint8_t* out_style, const float* point);
   int32_t HitTestStroke(int32_t* out_source, uint8_t* out_style, float* out_point, const float* start,
                         const float* end);
@@ -226,6 +281,13 @@ class GameFontSprite {
   int32_t GetGlyphScreenPoint(float* out, int32_t g) const;
   float GetPathLength() const;
   static float GetBaseSize() { return kBaseSize; }
+  // Switches and alpha as handed over.
+  float GetDrawnAlpha() const;
+  int32_t GetDrawnPriority() const;
+  int32_t IsDrawnHitTestable() const;  // the hit-test switch
+  // The box of the drawn glyphs' corners (x0, y0, x1, y1) and the largest
+  // side of a glyph's box: 1, or 0 in 3D or with no glyph drawn.
+  int32_t GetDrawnBounds(float* box, float* largest_side) const;
 
   // --- bars and progress line (game_font_sprite_bars.cpp) ---
   void BuildBars();
@@ -304,7 +366,7 @@ class GameFontSprite {
   int32_t view_space = 0;
   int32_t billboard = 0;
   float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  int32_t last_hit_glyph = -1;
+  std::atomic<int32_t> last_hit_glyph{-1};  // set by the queries, cleared by the draws
   int32_t color_override = 0;
   uint32_t override_color = 0;
   int32_t progress_enable = 0;
@@ -327,6 +389,11 @@ class GameFontSprite {
   int32_t DrawView() const { return (camera >= 0 && camera <= 7) ? camera : 0; }
 
  private:
+  // The queries' part: the window thread's copy, under its lock.
+  mutable std::mutex drawn_lock_;
+  FontSpriteDrawn drawn_;
+  void _HandOverPlacement();  // under drawn_lock_
+
   void _FreeText();
   void _MeasureIfChanged();  // again when the vertical flag or the line spacing changed
   void _Relayout() { if (text != nullptr) Measure(text, fonts, char_scales, text_length * 2, false); }

@@ -225,13 +225,14 @@ void GameFontSprite::Prepare2D() {
   _MeasureIfChanged();
   if (path_mode != 0) {
     PlaceOnPath();
-    return;
+  } else {
+    Place();
+    for (int32_t g = 0; g < glyph_count; ++g) {
+      BuildCharStyle(g);
+      BuildCharQuads(g);
+    }
   }
-  Place();
-  for (int32_t g = 0; g < glyph_count; ++g) {
-    BuildCharStyle(g);
-    BuildCharQuads(g);
-  }
+  HandOverDrawn();
 }
 
 namespace {
@@ -429,6 +430,7 @@ void GameFontSprite::Draw3D(KtEnv* env, KtPassNode* node, float sort_key) {
     BuildCharStyle(g);
     BuildCharQuads(g);
   }
+  HandOverDrawn();
   RecordGlyphs<FontVertex3D>(*this, env, node, sort_key, false);
   env->PopState();
   ProfileScopeEnd();

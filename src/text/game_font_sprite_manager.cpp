@@ -222,13 +222,15 @@ int32_t GameFontSpriteManager::HitTest(const float* point, int32_t* out_slot, in
   uint8_t best_style = 0;
   for (int32_t i = 0; i < kSlotCount; ++i) {
     Slot* s = slots_[i];
-    if (s == nullptr || s->sprite == nullptr || s->sprite->hit_test_enable == 0) continue;
-    if (best >= 0 && s->sprite->priority < best_priority) continue;
+    // The switch and priority as the window thread handed them over with the glyphs.
+    if (s == nullptr || s->sprite == nullptr || s->sprite->IsDrawnHitTestable() == 0) continue;
+    const int32_t priority = s->sprite->GetDrawnPriority();
+    if (best >= 0 && priority < best_priority) continue;
     int32_t source = -1;
     uint8_t style = 0;
     if (s->sprite->HitTestPoint(&source, &style, point) != 0) {
       best = i;  // equal priority: the later (higher) slot replaces
-      best_priority = s->sprite->priority;
+      best_priority = priority;
       best_source = source;
       best_style = style;
     }
@@ -448,6 +450,9 @@ void GameFontSpriteManager::Update() {
       } else if (s->release_requested == 0) {
         s->sprite->ReleasePass();
       }
+      // Once a frame, after the posted setters ran: what the queries read of
+      // a sprite that no draw reaches (hidden, or its layer not drawn).
+      if (s->release_requested == 0) s->sprite->HandOverPlacement();
     }
   }
   for (Slot* record : freed) _Free(record);

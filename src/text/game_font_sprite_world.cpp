@@ -38,7 +38,7 @@ KtMatrix ScaleRotateTranslate(const float* s, const KtMatrix& r, const float* t)
 
 // M = S x R x T x P: the pivot transform P (3D outside view space) after the
 // sprite's own scale, rotation (or billboard) and position.
-void ComputeWorld(const GameFontSprite& sprite, const float* view_matrix, float* out) {
+void ComputeWorld(const FontSpritePlacement& sprite, const float* view_matrix, float* out) {
   KtMatrix m;
   MatrixIdentity(&m);
   if (sprite.draw_3d != 0 && sprite.view_space == 0) {
@@ -69,9 +69,27 @@ void ComputeWorld(const GameFontSprite& sprite, const float* view_matrix, float*
 
 }  // namespace
 
-void GameFontSprite::BuildWorldMatrix(const float* view_matrix) { ComputeWorld(*this, view_matrix, world); }
+void GameFontSprite::BuildWorldMatrix(const float* view_matrix) { ComputeWorld(Placement(), view_matrix, world); }
 
-void GameFontSprite::GetQueryWorldMatrix(float* out) const {
+FontSpritePlacement GameFontSprite::Placement() const {
+  FontSpritePlacement p;
+  p.draw_3d = draw_3d;
+  p.view_space = view_space;
+  p.billboard = billboard;
+  p.camera = camera;
+  for (int32_t k = 0; k < 4; ++k) {
+    p.position[k] = position[k];
+    p.rotation[k] = rotation[k];
+    p.scale[k] = scale[k];
+    p.pivot_position[k] = pivot_position[k];
+    p.pivot_rotation[k] = pivot_rotation[k];
+    p.pivot_scale[k] = pivot_scale[k];
+  }
+  return p;
+}
+
+void GameFontSprite::GetQueryWorldMatrix(const FontSpritePlacement& placement, float* out) {
+  const int32_t camera = placement.camera;
   if (camera < 0 || camera > 2) {
     KtMatrix identity;
     MatrixIdentity(&identity);
@@ -79,18 +97,19 @@ void GameFontSprite::GetQueryWorldMatrix(float* out) const {
     return;
   }
   const KtMatrix* captured = FontSpriteCapturedViewMatrix(camera);
-  ComputeWorld(*this, captured != nullptr ? &captured->m[0][0] : nullptr, out);
+  ComputeWorld(placement, captured != nullptr ? &captured->m[0][0] : nullptr, out);
 }
 
-bool GameFontSprite::ProjectLocal(const float* world_matrix, float x, float y, float* out) const {
+bool GameFontSprite::ProjectLocal(const FontSpritePlacement& placement, const float* world_matrix, float x, float y,
+                                  float* out) {
   KtMatrix m;
   std::memcpy(&m, world_matrix, sizeof(m));
   float scene[4];
   for (int32_t col = 0; col < 4; ++col) scene[col] = x * m.m[0][col] + y * m.m[1][col] + m.m[3][col];
   const KtVector point{scene[0], scene[1], scene[2], scene[3]};
   KtVector projected{0.0f, 0.0f, 0.0f, 0.0f};
-  const int32_t view = camera >= 0 && camera <= 2 ? camera : 0;
-  if (!FontSpriteProject(view, view_space != 0, point, &projected)) return false;
+  const int32_t view = placement.camera >= 0 && placement.camera <= 2 ? placement.camera : 0;
+  if (!FontSpriteProject(view, placement.view_space != 0, point, &projected)) return false;
   out[0] = projected.x;
   out[1] = projected.y;
   out[2] = projected.z;

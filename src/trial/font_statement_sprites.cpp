@@ -30,27 +30,12 @@ struct HitBox {
 };
 
 bool MakeHitBox(const GameFontSprite& s, HitBox* box) {
-  if (s.draw_3d != 0 || s.draws == nullptr || s.glyph_count <= 0) return false;
-  float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY}, widen = 0.0f;
-  for (int32_t g = 0; g < s.glyph_count; ++g) {
-    const float(*p)[3] = s.draws[g].main.p;
-    float glyph_lo[2] = {p[0][0], p[0][1]}, glyph_hi[2] = {p[0][0], p[0][1]};
-    for (int32_t k = 1; k < 4; ++k) {
-      for (int32_t a = 0; a < 2; ++a) {
-        glyph_lo[a] = std::min(glyph_lo[a], p[k][a]);
-        glyph_hi[a] = std::max(glyph_hi[a], p[k][a]);
-      }
-    }
-    for (int32_t a = 0; a < 2; ++a) {
-      lo[a] = std::min(lo[a], glyph_lo[a]);
-      hi[a] = std::max(hi[a], glyph_hi[a]);
-      widen = std::max(widen, glyph_hi[a] - glyph_lo[a]);
-    }
-  }
+  float bounds[4], widen = 0.0f;
+  if (s.GetDrawnBounds(bounds, &widen) == 0) return false;
   widen += 1.0f;
   for (int32_t a = 0; a < 2; ++a) {
-    box->lo[a] = lo[a] - widen;
-    box->hi[a] = hi[a] + widen;
+    box->lo[a] = bounds[a] - widen;
+    box->hi[a] = bounds[2 + a] + widen;
   }
   return std::isfinite(box->lo[0]) && std::isfinite(box->hi[0]) && std::isfinite(box->lo[1]) &&
          std::isfinite(box->hi[1]);
@@ -211,7 +196,7 @@ DebateAnimeState FontStatementSprites::GetAnimeState(int32_t sprite) {
 
 float FontStatementSprites::GetAlpha(int32_t sprite) {
   const GameFontSprite* s = _Sprite(sprite);
-  return s != nullptr ? s->alpha : 0.0f;
+  return s != nullptr ? s->GetDrawnAlpha() : 0.0f;
 }
 
 int32_t FontStatementSprites::GetCharCount(int32_t sprite) {

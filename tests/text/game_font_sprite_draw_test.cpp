@@ -360,12 +360,14 @@ TEST_F(FontSpriteDrawTest, HitTestsIn3D) {
   for (const Case& c : cases) {
     sprite.position[2] = c.z;
     sprite.camera = c.camera;
+    sprite.HandOverPlacement();  // as the window thread's next frame does
     int32_t source = -1;
     EXPECT_EQ(sprite.HitTestPoint(&source, nullptr, c.point), c.hit) << c.what;
     EXPECT_EQ(source, c.source) << c.what;
   }
   sprite.position[2] = 0.0f;
   sprite.camera = 0;
+  sprite.HandOverPlacement();
   float corners[12];
   ASSERT_EQ(sprite.GetGlyphCorners(corners, 0), 1);
   EXPECT_NEAR(corners[0], 960.0f, 1e-3f);
@@ -379,9 +381,11 @@ TEST_F(FontSpriteDrawTest, HitTestsIn3D) {
   EXPECT_EQ(sprite.GetGlyphScreenPoint(point, 0), 0);
   cameras.map_ = true;
   sprite.position[2] = 5.0f;  // mean depth 0
+  sprite.HandOverPlacement();
   EXPECT_EQ(sprite.GetGlyphScreenPoint(point, 0), 0);
   sprite.position[0] = 1.0f;
   sprite.position[2] = 0.0f;
+  sprite.HandOverPlacement();
   float screen[2];
   sprite.GetScreenPosition(screen);
   EXPECT_NEAR(screen[0], 1060.0f, 1e-3f);

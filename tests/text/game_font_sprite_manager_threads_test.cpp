@@ -5,9 +5,11 @@
 // (Run under the thread sanitizer, this is the race check.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <latch>
 #include <thread>
+#include <vector>
 
 #include "support/font_fixture.h"
 #include "support/threaded_poster.h"
@@ -84,6 +86,55 @@ TEST_F(FontSpriteManagerThreadsTest, SpritesCreatedAndReleasedWhileTheWindowThre
   }
   EXPECT_EQ(manager_->GetLiveCount(), 0);
   EXPECT_EQ(manager_->FindFreeSlot(), 0);
+}
+
+// The logic thread aims at a sprite while the window thread runs the posted
+// setters and draws it (its layout and glyph quads built again every frame):
+// the hit tests read only what a draw handed over, never the records the draw
+// is writing. The sprite stays where it is, so every aim lands on the same glyph.
+TEST_F(FontSpriteManagerThreadsTest, HitTestsWhileTheWindowThreadDrawsTheSprite) {
+  constexpr int32_t kFrames = 300;
+  const uint8_t styles[] = {3, 28};
+  const int32_t slot = manager_->Create(u"AB", styles, -1, 0, "aim", -1);
+  ASSERT_GE(slot, 0);
+  GameFontSprite* sprite = manager_->GetSprite(slot);
+  sprite->SetVisible(1);
+  sprite->SetHitTestEnable(1);
+  sprite->SetAnchor(0);
+  sprite->SetPosition(100.0f, 200.0f);  // A covers 100-120 x 200-246, B 120-140
+  threaded_.RunAll();
+  sprite->Prepare2D();  // the first frame drawn before the logic aims
+
+  std::latch start(2);
+  std::thread window_thread([&] {
+    start.arrive_and_wait();
+    for (int32_t frame = 0; frame < kFrames; ++frame) {
+      threaded_.RunAll();
+      manager_->Update();
+      sprite->Prepare2D();
+    }
+  });
+  start.arrive_and_wait();
+  const float on_a[2] = {110.0f, 223.0f}, near_b[2] = {131.0f, 223.0f};
+  const float across_start[2] = {60.0f, 223.0f}, across_end[2] = {160.0f, 223.0f};
+  std::vector<int32_t> misses;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    // The animation posts the placement every logic frame, unchanged here.
+    sprite->SetPosition(100.0f, 200.0f);
+    sprite->SetAlpha(1.0f);
+    int32_t source = -1, hit_slot = -1;
+    uint8_t style = 0;
+    float at[2] = {}, corners[12] = {};
+    bool ok = sprite->HitTestPoint(&source, &style, on_a) == 1 && source == 0 && style == 3;
+    ok = ok && sprite->HitTestNear(&source, &style, at, near_b, 5.0f) >= 0.0f && source == 1 && style == 28;
+    ok = ok && sprite->HitTestStroke(&source, &style, at, across_start, across_end) == 1 && source == 0;
+    ok = ok && manager_->HitTest(on_a, &hit_slot, &source, &style) == 1 && hit_slot == slot && source == 0;
+    ok = ok && sprite->GetGlyphCorners(corners, 1) == 1 && std::fabs(corners[0] - 120.0f) < 1e-3f &&
+         std::fabs(corners[1] - 200.0f) < 1e-3f;
+    if (!ok) misses.push_back(frame);
+  }
+  window_thread.join();
+  EXPECT_TRUE(misses.empty()) << misses.size() << " frames missed, the first " << misses.front();
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ TEST_F(FontSpriteTest, ManagerSlotsReleaseAndHitPriority) {
   EXPECT_EQ(m->HitTest(point, &hit_slot, nullptr, nullptr), 1);
   EXPECT_EQ(hit_slot, 20);
   m->GetSprite(10)->priority = 1;
+  m->Update();  // the window thread's frame hands the new priority over
   EXPECT_EQ(m->HitTest(point, &hit_slot, nullptr, nullptr), 1);
   EXPECT_EQ(hit_slot, 10);
 }
