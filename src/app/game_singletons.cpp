@@ -42,6 +42,7 @@
 #include "trial/saiban_manager.h"
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
+#include "world/camera_task.h"
 #include "world/world_managers.h"
 
 namespace {
@@ -253,6 +254,8 @@ void InitAfterResidentLoad() {
   GameRenderManager::Create();
   LoadingScreen::Create();
   CreateWorldManagers();
+  // Cameras 0-2 composite their views onto the screen from here on.
+  if (GetTaskRoot() != nullptr) CreateCameraTasks(*GetTaskRoot());
   SaibanManager* court = SaibanManager::Create();  // the courtroom, with its tables from the resident data
   if (court != nullptr && GetTaskRoot() != nullptr) court->InstallGameRing(*GetTaskRoot());
   if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();

@@ -388,6 +388,11 @@ int32_t WorkEffects(WrdScriptManager* manager, WrdScriptState* state, const char
   } else if (std::strcmp(name, "wkScreenMode") == 0) {
     // The view targets and the cameras follow the value (0 one view, 1-2 two, 3-4 three).
     WrdApplyScreenMode(static_cast<int16_t>(value));
+    // One view: the trial's split view goes back to nothing at once.
+    if (static_cast<int16_t>(value) == 0) {
+      if (TrialController* trial = manager->GetTrialController())
+        trial->SetSplitView(TrialPoint{0.0f, 0.0f}, 0.0f, 0.0f, 1, 0.0f, 0.0f, 0, 0.0f, 0.0f);
+    }
     return 1;
   } else if (std::strcmp(name, "wGrimbaiulMedal") == 0) {
     // The adventure screen shows the gain once it exists.

@@ -29,5 +29,17 @@ void WrdApplyScreenMode(int32_t value) {
     for (int32_t c = first_reset; c < 3; ++c) {
       if (GameCamera* camera = cameras->GetCamera(c)) camera->Reset();
     }
+    if (value == 0) {
+      // One view again: camera 0 shows its whole picture on the whole screen
+      // and every camera draws its own view (a split or the cut-in screen
+      // may have moved them).
+      if (GameCamera* first = cameras->GetCamera(0)) {
+        first->SetScreenTarget(kWrdFullScreenQuad, 0, 0);
+        first->SetDisplayTarget(kWrdFullScreenQuad, 0, 0);
+      }
+      for (int32_t c = 0; c < 3; ++c) {
+        if (GameCamera* camera = cameras->GetCamera(c)) camera->SetViewIndex(c);
+      }
+    }
   }
 }

@@ -9,6 +9,7 @@
 #include "media/pad_input_manager.h"
 #include "tables/stx_table.h"
 #include "text/game_font_sprite_manager.h"
+#include "trial/camera_board_host.h"
 #include "trial/debate_board_host.h"
 #include "trial/font_statement_sprites.h"
 #include "trial/game_nonstop_debate_court.h"
@@ -71,6 +72,8 @@ struct WrdTrialLinks::GameParts {
   FontStatementSprites sprites;
   GameTrialSoundCalls sounds;
   GameSplitViewCameras cameras;
+  // The statements' views: where the split views put the cameras.
+  CameraBoardHost board_host;
   GameEffectWorld effects;
   GameRebuttalHost rebuttal_host;
   GameScrumDebateCourt scrum_court;
@@ -104,7 +107,7 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   parts_.reset(new (std::nothrow) GameParts(*input, *court, *fonts, *texts, *sound));
   if (parts_ == nullptr) return;
   const NonstopDebateLinks links{*input, hud, trial, parts_->sounds, parts_->court_view, parts_->sprites,
-                                 DefaultDebateBoardHost()};
+                                 parts_->board_host};
   runner_.reset(new (std::nothrow) GameTrialDebateRunner(trial, links));
   if (runner_ == nullptr) {
     KtLog(KtLogLevel::kError, "trial: no memory for the debate runner; the debates end at once");

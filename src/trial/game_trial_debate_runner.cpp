@@ -35,7 +35,7 @@ struct GameTrialDebateRunner::Lane {
 };
 
 GameTrialDebateRunner::GameTrialDebateRunner(TrialController& trial, const NonstopDebateLinks& links)
-    : trial_(trial), nonstop_(links), lanes_(new (std::nothrow) Lane[kLanes]) {}
+    : trial_(trial), host_(links.host), nonstop_(links), lanes_(new (std::nothrow) Lane[kLanes]) {}
 
 GameTrialDebateRunner::~GameTrialDebateRunner() { nonstop_.ReleaseIfActive(); }
 
@@ -165,9 +165,11 @@ int32_t GameTrialDebateRunner::GetAimLane() {
   if (!_Running() || mode_ != NonstopDebate::kMassPanic) return -1;
   const SaibanAimCursor* cursor = nonstop_.GetCursor();
   if (cursor == nullptr) return -1;
-  // The three views stand side by side: the cursor's third of the screen.
-  const int32_t lane = static_cast<int32_t>(cursor->shownX / (DebateBoardHost::kScreenWidth / kLanes));
-  return std::clamp(lane, 0, kLanes - 1);
+  // The lane whose view is under the cursor (one on the left, two on the
+  // right, as the split views place them); none on a divider.
+  const float point[2] = {cursor->shownX, cursor->shownY};
+  const int32_t lane = host_.GetViewAt(point);
+  return lane >= 0 && lane < kLanes ? lane : -1;
 }
 
 int32_t GameTrialDebateRunner::GetFocusLane() { return GetAimLane(); }

@@ -53,6 +53,7 @@ class GameTrialDebateRunner final : public TrialDebateRunner {
   bool _Running() const { return running_ && nonstop_.active != 0; }
 
   TrialController& trial_;
+  DebateBoardHost& host_;  // the views under the screen
   NonstopDebate nonstop_;
   NonstopDebateData nonstop_data_;
   MassPanicData panic_data_;

@@ -53,3 +53,65 @@ void GameCamera::StopShake(int32_t frames) {
   shake_frames_ = frames;
   if (frames == 0) shake_amplitude_ = 0.0f;
 }
+
+namespace {
+
+float Cross(float ax, float ay, float bx, float by, float px, float py) {
+  return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+// Inside or on the edges of triangle abc (either winding); a degenerate one holds nothing.
+bool InTriangle(const float* a, const float* b, const float* c, float px, float py) {
+  const float d1 = Cross(a[0], a[1], b[0], b[1], px, py);
+  const float d2 = Cross(b[0], b[1], c[0], c[1], px, py);
+  const float d3 = Cross(c[0], c[1], a[0], a[1], px, py);
+  if (d1 == 0.0f && d2 == 0.0f && d3 == 0.0f) return false;
+  const bool negative = d1 < 0.0f || d2 < 0.0f || d3 < 0.0f;
+  const bool positive = d1 > 0.0f || d2 > 0.0f || d3 > 0.0f;
+  return !(negative && positive);
+}
+
+// The quad's corners on the virtual screen (shifted by 960, 540).
+void Shifted(const float* quad, float (&out)[8]) {
+  for (int32_t i = 0; i < 4; ++i) {
+    out[2 * i] = quad[2 * i] + 960.0f;
+    out[2 * i + 1] = quad[2 * i + 1] + 540.0f;
+  }
+}
+
+bool QuadHolds(const float* quad, const float* point) {
+  float q[8];
+  Shifted(quad, q);
+  return InTriangle(&q[0], &q[2], &q[4], point[0], point[1]) || InTriangle(&q[4], &q[2], &q[6], point[0], point[1]);
+}
+
+float Diagonal(const float* quad) { return std::hypot(quad[6] - quad[0], quad[7] - quad[1]); }
+
+// from's top-left corner to `to`'s, scaled by the ratio of their diagonals.
+void MapBetween(const float* from, const float* to, const float* point, float* out) {
+  const float from_diagonal = Diagonal(from);
+  const float k = from_diagonal > 0.0f ? Diagonal(to) / from_diagonal : 0.0f;
+  out[0] = to[0] + 960.0f + k * (point[0] - (from[0] + 960.0f));
+  out[1] = to[1] + 540.0f + k * (point[1] - (from[1] + 540.0f));
+}
+
+}  // namespace
+
+bool CameraManager::FindCameraAtScreenPoint(int32_t* out_camera, float* out_point, const float* point) {
+  if (point == nullptr) return false;
+  for (int32_t c = 0; c < GameCamera::kViewCount; ++c) {
+    const GameCamera& camera = cameras_[c];
+    if (!camera.IsEnabled() || !QuadHolds(camera.GetScreenRect(), point)) continue;
+    if (out_camera != nullptr) *out_camera = c;
+    if (out_point != nullptr) MapBetween(camera.GetScreenRect(), camera.GetDisplayRect(), point, out_point);
+    return true;
+  }
+  return false;
+}
+
+bool CameraManager::MapScreenToSource(float* out_point, int32_t camera, const float* point) {
+  GameCamera* c = GetCamera(camera);
+  if (c == nullptr || !c->IsEnabled() || point == nullptr) return false;
+  if (out_point != nullptr) MapBetween(c->GetScreenRect(), c->GetDisplayRect(), point, out_point);
+  return true;
+}

@@ -88,6 +88,18 @@ class CameraManager {
   // One frame of every camera's rectangle moves (the world managers' frame).
   void UpdateTargets();
 
+  // Picking on split screens. Points are on the 1920 x 1080 virtual screen
+  // (top-left origin); a quad contains a point inside either of its
+  // triangles (top-left, top-right, bottom-left) and (bottom-left, top-right,
+  // bottom-right). The first of cameras 0, 1, 2 (enabled ones only) whose
+  // screen rectangle holds `point`: its index and the point mapped into its
+  // display rectangle (the part of its picture shown there), true; false
+  // when none holds it.
+  bool FindCameraAtScreenPoint(int32_t* out_camera, float* out_point, const float* point);
+  // The same mapping for camera 0-9 without the containment test; false for
+  // a missing or disabled camera.
+  bool MapScreenToSource(float* out_point, int32_t camera, const float* point);
+
  private:
   CameraManager() {
     for (int32_t v = 0; v < GameCamera::kViewCount; ++v) cameras_[v].SetViewIndex(v);

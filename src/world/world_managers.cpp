@@ -5,7 +5,9 @@
 #include "media/pad_input_manager.h"
 #include "media/pad_motor_manager.h"
 #include "world/bg_model.h"
+#include "shell/game_server.h"
 #include "world/camera_manager.h"
+#include "world/camera_task.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
 #include "world/tansaku_manager.h"
@@ -42,12 +44,18 @@ void UpdateWorldManagers(int32_t boot_state) {
     input->UpdateMouse();
     input->UpdateWheel();
   }
-  if (IsWorldPaused()) return;
-  UpdateCharaWorld();
-  if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();
-  if (BgModel* stage = BgModel::GetInstance()) stage->Update();
-  if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
-  if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
+  if (!IsWorldPaused()) {
+    UpdateCharaWorld();
+    if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();
+    if (BgModel* stage = BgModel::GetInstance()) stage->Update();
+    if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
+    if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
+  }
+  // The cameras' render side takes what they draw with (also while paused:
+  // a paused world still shows its views).
+  CameraManager* cameras = CameraManager::GetInstance();
+  GameServer* server = GameServer::GetInstance();
+  if (cameras != nullptr && server != nullptr) HandOverCameraRecords(*cameras, server->queue());
 }
 
 // ---------------------------------------------------------------- the pause

@@ -6,9 +6,10 @@
 // its thirty seconds, the logic holds still and the frame is compared with a
 // golden: the two dividers meeting at the screen's foot (one view on the
 // left, two on the right), the timer, hearts and stars, the cylinder and the
-// aiming cursor. The lanes' lines draw into their views' own targets, which
-// the frame does not show (the split views are not composited yet), and the
-// courtroom has no models yet: both leave the views black.
+// aiming cursor, and each lane's first line in its own view: the cameras
+// draw the views' pictures into their screen quads between the dividers
+// (lane 0 on the left, lane 1 top right, lane 2 bottom right, mostly under
+// the cylinder). The courtroom has no models yet: the views are black.
 #include <gtest/gtest.h>
 
 #include <atomic>

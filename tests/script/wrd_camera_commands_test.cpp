@@ -10,6 +10,7 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "script/wrd_adv_scene_controller.h"
+#include "script/wrd_screen_mode.h"
 #include "shell/game_server.h"
 #include "trial/trial_controller.h"
 #include "wrd_world_test_fixture.h"
@@ -409,3 +410,37 @@ TEST_F(WrdCameraTest, AFullLightSetListNeverGrowsPastItsTenEntries) {
 }
 
 }  // namespace
+
+// One view again after a split and the cut-in screen: camera 0 has the whole
+// screen and its whole picture, every camera draws its own view, and the
+// trial's split view stands at nothing with its dividers gone.
+TEST_F(WrdCameraTest, ScreenModeZeroGivesCameraZeroTheWholeScreen) {
+  Bind(kWrdLabelWork, "wkScreenMode\tWAK\t12\n");
+  Load("WRK wkScreenMode = 3\nWRK wkScreenMode = 0\n");
+  state_->SetWork(2, 2);
+  manager_->CreateTrialScene();
+  CameraManager* cameras = CameraManager::GetInstance();
+  const float left[8] = {-960, -544, -100, -544, -960, 544, -400, 544};
+  const float shifted[8] = {-430, -544, 430, -544, -730, 544, 130, 544};
+  cameras->GetCamera(0)->SetScreenTarget(left, 0, 0);
+  cameras->GetCamera(0)->SetDisplayTarget(shifted, 0, 0);
+  cameras->GetCamera(0)->SetViewIndex(-1);
+  cameras->GetCamera(2)->SetViewIndex(-1);
+  TrialController* trial = manager_->GetTrialController();
+  ASSERT_NE(trial, nullptr);
+  trial->SetSplitView(TrialPoint{300.0f, 100.0f}, 12.0f, 30.0f, 1, 20.0f, 20.0f, 0, 5.0f, 0.0f);
+  EXPECT_EQ(RunToEnd(), 1);  // both go on
+  EXPECT_EQ(Error(), "");
+  EXPECT_EQ(state_->GetWork(12), 0);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetScreenRect()[i], kWrdFullScreenQuad[i]) << i;
+    EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetDisplayRect()[i], kWrdFullScreenQuad[i]) << i;
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(cameras->GetCamera(c)->GetViewIndex(), c);
+  const TrialSplitView::Values& split = trial->GetSplitView().GetCurrent();
+  EXPECT_FLOAT_EQ(split.centre.x, 0.0f);
+  EXPECT_FLOAT_EQ(split.angle_a, 0.0f);
+  EXPECT_FLOAT_EQ(split.width_a, 0.0f);
+  EXPECT_FLOAT_EQ(split.offset[0].x, 0.0f);
+  EXPECT_EQ(trial->GetSplitView().GetTween(), 0);
+}
