@@ -10,10 +10,13 @@
 // writes its record into the save's phase record of the trial's current
 // phase (the cleared-phase counter before the controller raises it). A
 // battle that could not run on its data ends the story with its error line.
+#include <memory>
+
 #include "trial/trial_minigame_link.h"
 #include "trial_minigames/anagram_host.h"
 
 class WrdScriptManager;
+class GameTheoryArmingCourtBattle;
 
 // A won or skipped anagram's record: the save's phase record of the trial's
 // current phase (its cleared-phase counter, raised by the controller after
@@ -29,7 +32,8 @@ class WrdAnagramPhaseRecord final : public AnagramResultSink {
 
 class WrdTrialMinigames final : public TrialMinigameLink {
  public:
-  explicit WrdTrialMinigames(WrdScriptManager& manager) : manager_(manager) {}
+  explicit WrdTrialMinigames(WrdScriptManager& manager);
+  ~WrdTrialMinigames() override;
 
   void SetMascotItem(Game game, int32_t allowed) override;
   void SetStage(Game game, const char* name) override;
@@ -56,6 +60,18 @@ class WrdTrialMinigames final : public TrialMinigameLink {
   void SetFlag(int32_t n) override;
   void SetCollectibleBit(int32_t bit) override;
 
+  // Chapter 6's battle in the courtroom (its opponent: character 7's model).
+  void CreateCourtBattle() override;
+  bool UpdateCourtBattleLoad() override;
+  void StartCourtBattleIntro(int32_t frames) override;
+  void UpdateCourtBattleOpponent() override;
+  void StartCourtBattle() override;
+  int32_t StepCourtBattle() override;
+  bool IsCourtBattleInputActive() override;
+  void DestroyCourtBattle() override;
+
  private:
   WrdScriptManager& manager_;
+  WrdAnagramPhaseRecord court_record_;
+  std::unique_ptr<GameTheoryArmingCourtBattle> court_battle_;
 };
