@@ -196,10 +196,6 @@ int32_t WrdTrialMinigames::StepCourtBattle() {
   return step;
 }
 
-bool WrdTrialMinigames::IsCourtBattleInputActive() {
-  return court_battle_ != nullptr && court_battle_->Game().IsInputActive();
-}
-
 void WrdTrialMinigames::DestroyCourtBattle() {
   if (court_battle_ == nullptr) return;
   court_battle_->Game().ReleaseTables();

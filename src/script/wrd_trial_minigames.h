@@ -67,7 +67,6 @@ class WrdTrialMinigames final : public TrialMinigameLink {
   void UpdateCourtBattleOpponent() override;
   void StartCourtBattle() override;
   int32_t StepCourtBattle() override;
-  bool IsCourtBattleInputActive() override;
   void DestroyCourtBattle() override;
 
  private:

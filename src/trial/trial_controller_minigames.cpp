@@ -214,7 +214,6 @@ void TrialController::_StepCourtBattle() {
       link.SetBgmId(-1);
       link.SetMessageWindowStyle(1);
       link.CreateCourtBattle();
-      _Story().AllowHandbookAndPause(link.IsCourtBattleInputActive() ? 1 : 0);
       phase = 108;
       break;
     case 108:

@@ -69,8 +69,6 @@ class TrialMinigameLink {
   virtual void StartCourtBattle() {}
   // 0 running, 1 won, 2 lost (time over included).
   virtual int32_t StepCourtBattle() { return 1; }
-  // Whether the battle takes input (the help may open only then).
-  virtual bool IsCourtBattleInputActive() { return false; }
   // Its tables released and the battle deleted.
   virtual void DestroyCourtBattle() {}
 };

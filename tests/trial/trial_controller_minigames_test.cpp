@@ -253,7 +253,7 @@ TEST_F(TrialMinigamePhasesTest, ChapterSixCourtBattleIsSteppedByTheController) {
     EXPECT_EQ(court.GetClearedPhases(), c.cleared);
     court.Frame();  // its closing state
     EXPECT_EQ(Joined(),
-              "bgm -1, style 1, battle created, pause 0, load, load, director 0, intro 350, clear wait, opponent, "
+              "bgm -1, style 1, battle created, load, load, director 0, intro 350, clear wait, opponent, "
               "opponent, battle started, pause 0, director 0, step, step, director 1, battle destroyed, style 0, "
               "clear wait, pause 1, resident 2")
         << c.result;
