@@ -481,6 +481,31 @@ stage_models() {
 }
 stage_models
 
+# The argument battle's packages, from the pictures make_flash_textures drew
+# into flash_textures/theory_arming: stage 1's corridor
+# flash/trial/program/riron_stage1/riron_stage1.ktc (riron_stage1.srd),
+# chapter 6's chains minigame/theory_arming/theory_arming_chain.ktc
+# (t_riron_zel-kchain_000.srd), and the battle's fonts 18, 19 and 29
+# (trial_font/game_font<N>_US.ktc, pairs q7_font<N>).
+theory_arming_packages() {
+  local drawn="$work/flash_textures/theory_arming" stage="$work/theory_riron_stage1"
+  local chain="$work/theory_arming_chain" number dir
+  mkdir -p "$stage" "$chain" "$shared/flash/trial/program/riron_stage1" "$shared/minigame/theory_arming" \
+    "$english/trial_font"
+  cp "$drawn/riron_stage1.srd" "$drawn/riron_stage1.srdv" "$stage/"
+  cp "$drawn/t_riron_zel-kchain_000.srd" "$drawn/t_riron_zel-kchain_000.srdv" "$chain/"
+  "$q7tool" ktc pack "$stage" "$shared/flash/trial/program/riron_stage1/riron_stage1.ktc"
+  "$q7tool" ktc pack "$chain" "$shared/minigame/theory_arming/theory_arming_chain.ktc"
+  for number in 18 19 29; do
+    dir="$work/trial_font_${number}_US"
+    mkdir -p "$dir"
+    "$q7tool" font build "$font" "$dir/q7_font$number" --size 32 --format bc4 \
+      --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null
+    "$q7tool" ktc pack "$dir" "$english/trial_font/game_font${number}_US.ktc"
+  done
+}
+theory_arming_packages
+
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"
 for desc in "$content"/sound/*.acb.txt; do

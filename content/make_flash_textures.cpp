@@ -73,6 +73,7 @@
 #include "backlog_textures.h"
 #include "key_item_textures.h"
 #include "dig_textures.h"
+#include "theory_arming_textures.h"
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
 
@@ -334,5 +335,6 @@ int main(int argc, char** argv) {
   results = results && WriteDigTextures(dir);
   write_all(TrialPanicContainers());
   write_all(TrialRebuttalHudContainers());
+  results = results && WriteTheoryArmingTextures(dir);
   return results ? 0 : 1;
 }

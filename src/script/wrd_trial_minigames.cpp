@@ -13,6 +13,7 @@
 #include "trial/trial_controller.h"
 #include "trial_minigames/anagram_game.h"
 #include "trial_minigames/game_anagram_host.h"
+#include "trial_minigames/game_theory_arming_court_battle.h"
 #include "trial_minigames/game_theory_arming_host.h"
 #include "trial_minigames/theory_arming_game.h"
 #include "world/bg_model.h"
@@ -24,6 +25,8 @@ constexpr int32_t kTrialResident = 2;
 constexpr int32_t kViews = 3;
 // The mode record's fourth word: the last mode command's fourth argument.
 constexpr int32_t kModeFlagWord = 3;
+// Chapter 6's battle binds the character of this script slot.
+constexpr int32_t kCourtBattleOpponent = 7;
 
 class StoryFrameWait final : public LogicFrameWait {
  public:
@@ -161,4 +164,52 @@ void WrdTrialMinigames::SetFlag(int32_t n) { manager_.SetFlag(n, 1); }
 
 void WrdTrialMinigames::SetCollectibleBit(int32_t bit) {
   if (bit >= 0) SaveData::SetHiddenMascotFound(static_cast<uint32_t>(bit));
+}
+
+WrdTrialMinigames::WrdTrialMinigames(WrdScriptManager& manager, LogicFrameWait& wait)
+    : manager_(manager), wait_(wait), court_record_(manager) {}
+WrdTrialMinigames::~WrdTrialMinigames() = default;
+
+void WrdTrialMinigames::CreateCourtBattle() {
+  court_battle_ = std::make_unique<GameTheoryArmingCourtBattle>(court_record_, manager_.TaskParent());
+  court_battle_->Game().StartLoad();
+  court_battle_->Game().SetModelSlot(manager_.FindCharaSlot(kCourtBattleOpponent));
+}
+
+bool WrdTrialMinigames::UpdateCourtBattleLoad() {
+  if (court_battle_ == nullptr) return true;
+  court_battle_->Game().UpdateLoad();
+  return court_battle_->Game().IsLoaded();
+}
+
+void WrdTrialMinigames::StartCourtBattleIntro(int32_t frames) {
+  if (court_battle_ != nullptr) court_battle_->Game().StartIntroCamera(frames);
+}
+
+void WrdTrialMinigames::UpdateCourtBattleOpponent() {
+  if (court_battle_ != nullptr) court_battle_->Game().UpdateOpponent();
+}
+
+void WrdTrialMinigames::StartCourtBattle() {
+  if (court_battle_ != nullptr) court_battle_->Game().StartPlay();
+}
+
+int32_t WrdTrialMinigames::StepCourtBattle() {
+  if (court_battle_ == nullptr) return TheoryArmingChainGame::kLost;
+  TheoryArmingChainGame& game = court_battle_->Game();
+  const int32_t step = game.Step();
+  // Data the battle cannot run on ends the story, as the argument battle's does.
+  if (step != TheoryArmingChainGame::kRunning && game.HasFailed()) {
+    char line[224];
+    std::snprintf(line, sizeof(line), "the argument battle cannot run: %s", game.GetError());
+    manager_.FailStoryAtNextStep(line);
+  }
+  return step;
+}
+
+void WrdTrialMinigames::DestroyCourtBattle() {
+  if (court_battle_ == nullptr) return;
+  court_battle_->Game().ReleaseTables();
+  court_battle_->Game().Destroy();
+  court_battle_.reset();
 }

@@ -10,11 +10,14 @@
 // writes its record into the save's phase record of the trial's current
 // phase (the cleared-phase counter before the controller raises it). A
 // battle that could not run on its data ends the story with its error line.
+#include <memory>
+
 #include "shell/logic_frame_wait.h"
 #include "trial/trial_minigame_link.h"
 #include "trial_minigames/anagram_host.h"
 
 class WrdScriptManager;
+class GameTheoryArmingCourtBattle;
 
 // A won or skipped anagram's record: the save's phase record of the trial's
 // current phase (its cleared-phase counter, raised by the controller after
@@ -35,8 +38,8 @@ class WrdTrialMinigames final : public TrialMinigameLink {
  public:
   // The minigames' frames and the screen capture's pass through `wait`; a
   // test passes its own and drives a run without a window thread.
-  explicit WrdTrialMinigames(WrdScriptManager& manager, LogicFrameWait& wait = WrdStoryFrameWait())
-      : manager_(manager), wait_(wait) {}
+  explicit WrdTrialMinigames(WrdScriptManager& manager, LogicFrameWait& wait = WrdStoryFrameWait());
+  ~WrdTrialMinigames() override;
 
   void SetMascotItem(Game game, int32_t allowed) override;
   void SetStage(Game game, const char* name) override;
@@ -63,7 +66,18 @@ class WrdTrialMinigames final : public TrialMinigameLink {
   void SetFlag(int32_t n) override;
   void SetCollectibleBit(int32_t bit) override;
 
+  // Chapter 6's battle in the courtroom (its opponent: character 7's model).
+  void CreateCourtBattle() override;
+  bool UpdateCourtBattleLoad() override;
+  void StartCourtBattleIntro(int32_t frames) override;
+  void UpdateCourtBattleOpponent() override;
+  void StartCourtBattle() override;
+  int32_t StepCourtBattle() override;
+  void DestroyCourtBattle() override;
+
  private:
   WrdScriptManager& manager_;
   LogicFrameWait& wait_;
+  WrdAnagramPhaseRecord court_record_;
+  std::unique_ptr<GameTheoryArmingCourtBattle> court_battle_;
 };

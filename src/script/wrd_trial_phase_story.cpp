@@ -98,3 +98,8 @@ int32_t WrdTrialPhaseStory::GetChapter() {
 }
 
 int32_t WrdTrialPhaseStory::GetTextLanguage() { return manager_.GetTextLanguage(); }
+
+bool WrdTrialPhaseStory::IsScriptWaiting() {
+  const WrdScriptState* state = manager_.GetWorkingState();
+  return state != nullptr && state->interpreter_hold != 0;
+}

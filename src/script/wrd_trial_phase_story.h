@@ -31,6 +31,8 @@ class WrdTrialPhaseStory final : public TrialPhaseStory {
   void SetCameraDirectorActive(int32_t on) override;
   void SetLightingId(int32_t id) override { lighting_ = id; }
   int32_t GetChapter() override;
+  // The script's wait mark: its interpreter holds.
+  bool IsScriptWaiting() override;
   int32_t GetTextLanguage() override;
 
   int32_t GetDebateMenu() const { return debate_menu_; }

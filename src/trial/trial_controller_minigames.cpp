@@ -2,8 +2,8 @@
 // inside one frame of the controller: the courtroom is suspended, the game
 // loops frame by frame until it is over, and the courtroom comes back black
 // (the story fades in). The result is the label the story jumps to: "0"
-// cleared or skipped, "1" lost. Chapter 6's battle in the courtroom ends as
-// a skip until it is built.
+// cleared or skipped, "1" lost. Chapter 6's battle in the courtroom is
+// stepped by the controller itself (_StepCourtBattle).
 #include <cstdio>
 
 #include "kernel/log.h"
@@ -23,6 +23,8 @@ constexpr int32_t kTrialResident = 2;
 constexpr int32_t kFirstCollectibleFlag = 32;
 constexpr int32_t kCourtroomForMinigame = 0;
 constexpr int32_t kCourtroomForBrainDrive = 2;
+// The intro camera's swing once the court battle has loaded.
+constexpr int32_t kCourtBattleIntroFrames = 350;
 
 // The first state of each request from 9 (anagram) to 13 (chapter 6's battle).
 constexpr int32_t kFirstStates[5] = {62, 66, 70, 77, 107};
@@ -203,24 +205,50 @@ bool TrialController::_StepMinigames() {
   return true;
 }
 
-// Chapter 6's battle in the courtroom is not built yet: it ends as a skip
-// (won) with a log line, and the story goes on as after a win.
+// Chapter 6's battle in the courtroom: the controller owns the battle (through
+// the link) and steps its load, its intro and its play itself.
 void TrialController::_StepCourtBattle() {
   TrialMinigameLink& link = _Minigames();
   switch (phase) {
     case 107:
       link.SetBgmId(-1);
       link.SetMessageWindowStyle(1);
-      KtLog(KtLogLevel::kWarning, "trial: chapter 6's battle in the courtroom is not in this build; it ends as a skip");
+      link.CreateCourtBattle();
+      phase = 108;
+      break;
+    case 108:
+      if (link.UpdateCourtBattleLoad()) {
+        _Story().SetCameraDirectorActive(0);
+        link.StartCourtBattleIntro(kCourtBattleIntroFrames);
+        _Story().ClearWait();
+        phase = 109;
+      }
+      break;
+    case 109:
+      link.UpdateCourtBattleOpponent();
+      if (!_Story().IsScriptWaiting()) break;
+      link.StartCourtBattle();
+      _Story().AllowHandbookAndPause(0);
+      _Story().SetCameraDirectorActive(0);
       phase = 110;
+      [[fallthrough]];
+    case 110: {
+      const int32_t r = link.StepCourtBattle();
+      if (r == 1) {
+        _Story().SetCameraDirectorActive(1);
+        _Jump(0);
+        ++cleared_phases_;
+        phase = 111;
+      } else if (r != 0) {
+        // Time over is a loss of this battle: the story's lost branch.
+        _Story().SetCameraDirectorActive(1);
+        _Jump(1);
+        phase = 111;
+      }
       break;
-    case 110:
-      _Story().SetCameraDirectorActive(1);
-      ++cleared_phases_;
-      _Jump(0);
-      phase = 111;
-      break;
+    }
     case 111:
+      link.DestroyCourtBattle();
       link.SetMessageWindowStyle(0);
       _Story().ClearWait();
       _Story().AllowHandbookAndPause(1);
@@ -228,7 +256,7 @@ void TrialController::_StepCourtBattle() {
       phase = kIdle;
       break;
     default:
-      phase = kIdle;  // 108, 109: the battle's loading and waiting, not reached while it is a skip
+      phase = kIdle;
       break;
   }
 }

@@ -56,4 +56,19 @@ class TrialMinigameLink {
   virtual int32_t GetFlag(int32_t /*n*/) { return 0; }
   virtual void SetFlag(int32_t /*n*/) {}
   virtual void SetCollectibleBit(int32_t /*bit*/) {}
+
+  // ---- Chapter 6's battle in the courtroom, which the controller steps
+  // itself. The base has none: it loads at once and is won at once.
+  // Creates it and starts its load (the opponent: character 7's model).
+  virtual void CreateCourtBattle() {}
+  // One load step; true once loaded.
+  virtual bool UpdateCourtBattleLoad() { return true; }
+  virtual void StartCourtBattleIntro(int32_t /*frames*/) {}
+  // Before the play: the opponent alone moves.
+  virtual void UpdateCourtBattleOpponent() {}
+  virtual void StartCourtBattle() {}
+  // 0 running, 1 won, 2 lost (time over included).
+  virtual int32_t StepCourtBattle() { return 1; }
+  // Its tables released and the battle deleted.
+  virtual void DestroyCourtBattle() {}
 };

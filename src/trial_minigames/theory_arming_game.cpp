@@ -290,13 +290,14 @@ void TheoryArmingGame::_OpenHelp() {
   play_state_ = 11;
 }
 
-void TheoryArmingGame::_UpdateStatus() {
-  TheoryArmingStatus& st = *status_;
+void TheoryArmingGame::_UpdateStatus() { UpdateTheoryArmingStatus(*status_, screen_, true); }
+
+void UpdateTheoryArmingStatus(TheoryArmingStatus& st, TheoryArmingScreen& screen, bool hit_reaction) {
   if (st.combo >= st.max_combo) st.max_combo = st.combo;
   --st.time_left;
   if (st.hit_landed != 0) {
-    screen_.OpponentHit();
-    screen_.FlashOpponentGauge();
+    if (hit_reaction) screen.OpponentHit();
+    screen.FlashOpponentGauge();
     st.hit_landed = 0;
   }
   if (st.fever != 0) {
@@ -304,7 +305,7 @@ void TheoryArmingGame::_UpdateStatus() {
     st.concentration -= st.fever_drain;
     st.voice += st.fever_voice_gain;
     if (st.concentration <= 0) {
-      screen_.FeverOut();
+      screen.FeverOut();
       st.fever = 0;
       st.tension = st.tension_base;
     }
@@ -317,13 +318,13 @@ void TheoryArmingGame::_UpdateStatus() {
   } else {
     st.tension = st.tension_base;
     const int32_t damage = static_cast<int32_t>(st.attack_damage * st.attack_multiplier);
-    screen_.ShowDamage(st.voice, st.voice - damage);
+    screen.ShowDamage(st.voice, st.voice - damage);
     st.voice -= damage;
   }
   if (st.time_left <= 0) {
     st.time_left = 0;
     st.battle_state = kTheoryBattleTimeOver;
-  } else if (st.voice <= 0 && !screen_.IsDamageRunning()) {
+  } else if (st.voice <= 0 && !screen.IsDamageRunning()) {
     st.battle_state = kTheoryBattleVoiceLost;
   }
 }

@@ -31,6 +31,11 @@ int32_t GetTheoryArmingResult();
 // The last run's broken-data line ("" when it could run).
 const char* GetTheoryArmingError();
 
+// The battle's rules of every playing frame: the clock, the landed hit (the
+// opponent's reaction only with `hit_reaction`), fever, concentration, the
+// attack of an empty tension gauge, and the ends by time and voice.
+void UpdateTheoryArmingStatus(TheoryArmingStatus& status, TheoryArmingScreen& screen, bool hit_reaction);
+
 class TheoryArmingGame {
  public:
   enum Step : int32_t { kRunning = 0, kCleared = 1, kLost = 2 };

@@ -1,7 +1,8 @@
 // The trial controller's blocking minigames against fake minigames: the
 // calls around each run in order (capture, mascot, fade, courtroom suspended
 // and resumed black), the mascot's flag and collectible bit, the cleared-phase
-// counter and the result the story jumps to; chapter 6's courtroom battle as a skip.
+// counter and the result the story jumps to; chapter 6's courtroom battle
+// stepped by the controller (load, intro until the script waits, play).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +28,9 @@ class MinigamePhaseStory final : public TrialPhaseStory {
   void SetCameraDirectorActive(int32_t on) override { log_.push_back("director " + std::to_string(on)); }
   void ClearWait() override { log_.push_back("clear wait"); }
   void AllowHandbookAndPause(int32_t allowed) override { log_.push_back("pause " + std::to_string(allowed)); }
+  // The script's wait mark: set after `wait_after` asks.
+  bool IsScriptWaiting() override { return asks++ >= wait_after; }
+  int32_t wait_after = 0, asks = 0;
 
  private:
   std::vector<std::string>& log_;
@@ -61,7 +65,21 @@ class FakeMinigames final : public TrialMinigameLink {
   int32_t GetFlag(int32_t n) override { return n == flag && flag_set ? 1 : 0; }
   void SetFlag(int32_t n) override { set_flags.push_back(n); }
   void SetCollectibleBit(int32_t bit) override { bits.push_back(bit); }
+  void CreateCourtBattle() override { log_.push_back("battle created"); }
+  bool UpdateCourtBattleLoad() override {
+    log_.push_back("load");
+    return --load_frames <= 0;
+  }
+  void StartCourtBattleIntro(int32_t frames) override { log_.push_back("intro " + std::to_string(frames)); }
+  void UpdateCourtBattleOpponent() override { log_.push_back("opponent"); }
+  void StartCourtBattle() override { log_.push_back("battle started"); }
+  int32_t StepCourtBattle() override {
+    log_.push_back("step");
+    return --play_frames <= 0 ? battle_result : 0;
+  }
+  void DestroyCourtBattle() override { log_.push_back("battle destroyed"); }
 
+  int32_t load_frames = 2, play_frames = 2, battle_result = 1;
   int32_t result = 0, caught = 0, flag = -1;
   bool flag_set = false;
   std::vector<int32_t> set_flags, bits;
@@ -205,16 +223,43 @@ TEST_F(TrialMinigamePhasesTest, ARequestWaitsUntilTheStoryTookTheLastEnd) {
   EXPECT_EQ(trial.request, 0);
 }
 
-TEST_F(TrialMinigamePhasesTest, ChapterSixCourtBattleEndsAsASkip) {
-  std::string pick;
-  EXPECT_EQ(RunToEnd(TrialController::kRequestCourtBattle, &pick), 2);
-  EXPECT_EQ(pick, "0");
-  EXPECT_EQ(trial.GetClearedPhases(), 1);
-  EXPECT_TRUE(trial.IsWorking());  // its closing state runs on the next frame
-  trial.Frame();
-  EXPECT_EQ(Joined(), "bgm -1, style 1, director 1, style 0, clear wait, pause 1, resident 2");
-  EXPECT_EQ(trial.phase, 1);
-  EXPECT_FALSE(trial.IsWorking());
+TEST_F(TrialMinigamePhasesTest, ChapterSixCourtBattleIsSteppedByTheController) {
+  struct Case {
+    int32_t result;
+    const char* pick;
+    int32_t cleared;
+  };
+  // Won goes on as cleared; lost (time over included) takes the lost branch.
+  const Case cases[] = {{1, "0", 1}, {2, "1", 0}};
+  for (const Case& c : cases) {
+    log.clear();
+    TrialController court;
+    court.SetPhaseStory(story);
+    court.SetMinigameLink(games);
+    court.phase = 1;
+    games.battle_result = c.result;
+    games.load_frames = games.play_frames = 2;
+    story.asks = 0;
+    story.wait_after = 1;  // the intro runs one frame before the script waits
+    court.SetName("stage000");
+    court.request = TrialController::kRequestCourtBattle;
+    std::string pick;
+    for (int32_t frame = 1; frame <= 20 && pick.empty(); ++frame) {
+      court.Frame();
+      TrialController::WorkEnd end;
+      if (court.TakeWorkEnd(&end)) pick = end.pick;
+    }
+    EXPECT_EQ(pick, c.pick);
+    EXPECT_EQ(court.GetClearedPhases(), c.cleared);
+    court.Frame();  // its closing state
+    EXPECT_EQ(Joined(),
+              "bgm -1, style 1, battle created, load, load, director 0, intro 350, clear wait, opponent, "
+              "opponent, battle started, pause 0, director 0, step, step, director 1, battle destroyed, style 0, "
+              "clear wait, pause 1, resident 2")
+        << c.result;
+    EXPECT_EQ(court.phase, 1);
+    EXPECT_FALSE(court.IsWorking());
+  }
 }
 
 TEST_F(TrialMinigamePhasesTest, TheBaseLinkEndsEveryMinigameAsASkip) {

@@ -1,0 +1,59 @@
+#include "trial_minigames/game_theory_arming_court_battle.h"
+
+#include "media/game_sound_manager.h"
+#include "tables/game_resident_manager.h"
+
+void TheoryArmingChainFlashScreen::StartLoad() {
+  const TheoryArmingStatus* status = TheoryArmingStatus::Get();
+  const int32_t stage = status != nullptr ? status->stage_index : 0;
+  gauge_.Load();
+  time_.Load();
+  cutin_.Load(stage);
+  sp_.Load(stage);
+}
+
+void TheoryArmingChainFlashScreen::ShowPlay() {
+  const TheoryArmingStatus* status = TheoryArmingStatus::Get();
+  time_.Show();
+  gauge_.Show(status != nullptr ? status->stage_index : 0);
+  sp_.Show();
+}
+
+void TheoryArmingChainFlashScreen::Update() {
+  if (TheoryArmingStatus* status = TheoryArmingStatus::Get()) {
+    time_.Update(*status);
+    gauge_.Update(*status);
+    sp_.Update(*status);
+    cutin_.Update();
+  }
+}
+
+void TheoryArmingChainFlashScreen::FeverOut() {
+  if (const TheoryArmingStatus* status = TheoryArmingStatus::Get()) gauge_.FeverOut(*status);
+}
+
+void TheoryArmingChainFlashScreen::FramesOut() {
+  if (const TheoryArmingStatus* status = TheoryArmingStatus::Get()) gauge_.FrameOut(*status);
+}
+
+// The trial's own package (2) comes back through the trial controller's
+// request at the battle's end, which goes by the story's own route.
+void GameTheoryArmingCourt::RequestModeResident(int32_t mode) {
+  if (mode == 2) return;
+  if (GameResidentManager* resident = GameResidentManager::GetInstance()) resident->RequestModeResident(mode);
+}
+
+// Without a resident manager nothing is to wait for.
+bool GameTheoryArmingCourt::IsModeResidentReady() {
+  GameResidentManager* resident = GameResidentManager::GetInstance();
+  return resident == nullptr || resident->IsModeResidentReady() || resident->IsModeResidentFailed();
+}
+
+void GameTheoryArmingCourt::UpdateModeResident() {
+  if (GameResidentManager* resident = GameResidentManager::GetInstance()) resident->UpdateModeResident();
+}
+
+bool GameTheoryArmingCourt::IsVoicePlaying() {
+  const GameSoundManager* sound = GameSoundManager::GetInstance();
+  return sound != nullptr && sound->IsVoicePlaying();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// GameTheoryArmingCourtBattle: chapter 6's argument battle as the trial's
+// courtroom runs it in the game: the game's host, the gauges, time display,
+// cover and cut-ins over the game's flash player, the mode's resident
+// package and the sound manager's voices, and the chains' draw task under
+// the game's task parent. The opponent's model, the courtroom's stage objects
+// and the chains' place in view 0 are not reached yet: without them the
+// battle plays its rules and its flash screens, and the task draws nothing.
+#include <memory>
+
+#include "trial_minigames/game_theory_arming_host.h"
+#include "trial_minigames/theory_arming_chain_game.h"
+#include "trial_minigames/theory_arming_chain_task.h"
+#include "trial_minigames/theory_arming_gauge.h"
+#include "trial_minigames/theory_arming_stage_objects.h"
+#include "trial_minigames/theory_arming_enemy.h"
+
+// The chain variant's screen: the gauges, the time display, the cover and
+// the cut-ins (no corridor, rhythm frame, flash opponent or message window).
+class TheoryArmingChainFlashScreen final : public TheoryArmingScreen {
+ public:
+  TheoryArmingChainFlashScreen(TheoryArmingHost& host, TheoryArmingFlash& flash)
+      : gauge_(host, flash), time_(host, flash), cutin_(host, flash), sp_(host, flash) {}
+  void StartLoad() override;
+  bool IsReady() override { return gauge_.IsReady() && time_.IsReady() && cutin_.IsReady() && sp_.IsReady(); }
+  void ShowPlay() override;
+  void Update() override;
+  void UpdateCutin() override { cutin_.Update(); }
+  void FlashOpponentGauge() override { gauge_.EnemyHit(); }
+  void FeverIn() override { gauge_.FeverIn(); }
+  void FeverOut() override;
+  void ShowDamage(int32_t from, int32_t to) override { gauge_.ShowDamage(from, to); }
+  bool IsDamageRunning() override { return gauge_.IsDamageAnimating(); }
+  void FramesIn() override { gauge_.FrameIn(); }
+  void FramesOut() override;
+  void GaugesOut() override {
+    gauge_.HideAll();
+    time_.Hide();
+  }
+  void HideCover() override { sp_.Hide(); }
+  void PlayCutin(int32_t cutin) override { cutin_.Play(cutin); }
+  bool IsCutinFinished() override { return cutin_.IsFinished(); }
+
+ private:
+  TheoryArmingGauge gauge_;
+  TheoryArmingTime time_;
+  TheoryArmingCutin cutin_;
+  TheoryArmingSpAttack sp_;
+};
+
+// The courtroom in the game: the mode's resident package and the voices.
+class GameTheoryArmingCourt final : public TheoryArmingCourt {
+ public:
+  void RequestModeResident(int32_t mode) override;
+  bool IsModeResidentReady() override;
+  void UpdateModeResident() override;
+  bool IsVoicePlaying() override;
+};
+
+class GameTheoryArmingCourtBattle {
+ public:
+  // The chains' world while the game has none: it lives for the program, as
+  // the draw task may run once more after the battle is gone.
+  static TheoryArmingChainWorld& NoChainWorld() {
+    static TheoryArmingChainWorld world;
+    return world;
+  }
+
+  GameTheoryArmingCourtBattle(AnagramResultSink& results, KtTask* task_parent)
+      : host_(results),
+        screen_(host_, host_.GetFlash()),
+        chains_(task_parent, NoChainWorld()),
+        game_(host_, screen_, notes_, question_, chains_, court_) {}
+
+  TheoryArmingChainGame& Game() { return game_; }
+
+ private:
+  GameTheoryArmingHost host_;
+  TheoryArmingChainFlashScreen screen_;
+  TheoryArmingNoteView notes_;
+  TheoryArmingLqView question_;
+  GameTheoryArmingChainView chains_;
+  GameTheoryArmingCourt court_;
+  TheoryArmingChainGame game_;
+};

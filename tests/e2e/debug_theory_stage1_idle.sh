@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The argument battle's stage 1 from the debug title ("--mode 15
+# --debug-menu-level 1") on the sample game, played by a player who never
+# presses: its packages (the corridor, the fonts) load, the battle is lost on
+# the voice gauge and the debug title's stage menu comes back.
+q7="$1"
+data_dir="$2"
+here="$(dirname "$0")"
+. "$here/script_common.sh"
+use_sample_game
+
+run_sample_game 300 --gpu null --frames 4000 --mode 15 --debug-menu-level 1 \
+  --input "$here/debug_theory_stage1_input.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
+expected=(
+  "debug title: minigame 4 row 0 stage theory_stage1"
+  "theory arming: lost"
+  "debug title: panel 4 shown"
+)
+grep -E "info: (debug title: minigame|theory arming: |debug title: panel 4 shown)" "$work/out" |
+  sed 's/^q7: info: //' | sed -n '2,$p' >"$work/lines"
+printf '%s\n' "${expected[@]}" | diff - "$work/lines" >"$work/diff" || fail "the steps differ: $(cat "$work/diff")"
+! grep -E "package .* was not found|theory arming: .*failed" "$work/out" >"$work/missing" ||
+  fail "the battle's packages: $(cat "$work/missing")"
+echo "debug title, argument battle stage 1 lost when idle: ok"
