@@ -19,6 +19,9 @@ grep -q "error: " "$work/err" && fail "an error: $(grep "error: " "$work/err")"
 grep -i "warning: .*\.ktc\|warning: .*\.png" "$work/err" >"$work/missing" && fail "missing: $(cat "$work/missing")"
 # The HUD reads the held tickets every frame: the sample has their row.
 grep -F "no row" "$work/err" | sort | uniq -c >"$work/norow" && [ -s "$work/norow" ] && fail "rows missing: $(cat "$work/norow")"
+# Nor a package any screen asked for.
+grep -E "warning: .*(does not exist|package failed)" "$work/err" >"$work/missing" &&
+  fail "packages missing: $(cat "$work/missing")"
 grep -qF "date answers: choosing" "$work/err" || fail "the answers never came: $(tail -40 "$work/err")"
 # The panel's lower left, under the line's text and clear of the answers.
 "$png_check" "$work/night.png" 1920 1080 174 185 224 255 300 990 30 >"$work/check" 2>&1 ||
