@@ -42,6 +42,8 @@
 //   adv_item.srd, key_02/, m_get.srd, program_present_*.srd   the key-item use
 //                         screen, chapter 2's key pictures and the present
 //                         notice (key_item_textures.h)
+//   adv_reaction_voice*.srd, adv_levelup.srd   the status displays' reaction-voice
+//                         ring and level-up banner (status_ring_textures.h)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -76,6 +78,7 @@
 #include "theory_arming_textures.h"
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
+#include "status_ring_textures.h"
 
 namespace {
 
@@ -336,5 +339,6 @@ int main(int argc, char** argv) {
   write_all(TrialPanicContainers());
   write_all(TrialRebuttalHudContainers());
   results = results && WriteTheoryArmingTextures(dir);
+  write_all(StatusRingContainers());
   return results ? 0 : 1;
 }

@@ -33,6 +33,7 @@ constexpr OptionUsage kOptions[] = {
     {"--input", "--input FILE"},
     {"--help", "--help"},
     {"--minigame-skip", "--minigame-skip"},
+    {"--screenshot-on", "--screenshot-on TEXT (with --screenshot PATH)"},
 };
 
 const char* UsageOf(const char* name) {
@@ -150,6 +151,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
         out->screenshot = value;
       }
       ++i;
+    } else if (std::strcmp(arg, "--screenshot-on") == 0) {
+      if (value == nullptr || *value == '\0') return missing();
+      out->screenshot_on = value;
+      ++i;
     } else if (std::strcmp(arg, "--play-cue") == 0) {
       if (i + 2 >= argc) return refuse("--play-cue needs a cue sheet and a cue", arg);
       out->cue_sheet = argv[++i];
@@ -173,5 +178,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       return false;
     }
   }
+  // The event only says when to take the picture; the picture needs its file.
+  if (!out->screenshot_on.empty() && out->screenshot.empty())
+    return refuse("--screenshot-on needs --screenshot PATH for its picture", "--screenshot-on");
   return true;
 }

@@ -15,6 +15,9 @@ struct CommandLine {
   GameOptions game;
   long frames = -1;  // -1: until the window is closed
   std::string screenshot;
+  // --screenshot-on TEXT: the picture is taken on the first frame drawn after
+  // a reported event containing TEXT, and the run ends there.
+  std::string screenshot_on;
   bool headless = false;
   bool verbose = false;
   bool debug_tree = false;

@@ -6,6 +6,7 @@
 //   --headless          no window on screen and no dialogs (the default without a display)
 //   --frames N          quit after N frames
 //   --screenshot PATH   write the last presented frame as PNG when quitting
+//   --screenshot-on TEXT  take that picture on the first frame drawn after a reported event containing TEXT, and quit
 //   --audio-out PATH    write the mixed sound as WAV while it plays
 //   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
 //   --verbose           informational messages on standard error
@@ -24,10 +25,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/cue_player.h"
 #include "app/game.h"
+#include "app/screenshot_trigger.h"
 #include "graphics/graphic_server.h"
 #include "kernel/debug/debug_menu_trees.h"
 #include "kernel/log.h"
@@ -37,6 +40,7 @@
 #include "platform/message_box.h"
 #include "platform/pad_motor.h"
 #include "platform/process.h"
+#include "shell/render_command_queue.h"
 
 namespace {
 
@@ -48,6 +52,9 @@ void PrintUsage() {
       "  --headless                   no window on screen, no dialogs (default without a display)\n"
       "  --frames N                   quit after N frames\n"
       "  --screenshot PATH            write the last presented frame as PNG when quitting\n"
+      "  --screenshot-on TEXT         take the --screenshot picture on the first frame drawn after a\n"
+      "                               reported event containing TEXT (the events --input's 'after'\n"
+      "                               lines wait on), then quit; exit status 1 when none came\n"
       "  --audio-out PATH             write the mixed sound as WAV while it plays (also headless)\n"
       "  --gpu null|vulkan            GPU backend (default vulkan)\n"
       "  --verbose                    informational messages on standard error\n"
@@ -97,6 +104,12 @@ class LoggedPadMotorOutput final : public platform::PadMotorOutput {
   platform::RecordingPadMotorOutput record_;
 };
 
+// The logic frame a report comes in: the program's render command queue counts them.
+class QueueLogicFrames final : public ScreenshotTrigger::FrameSource {
+ public:
+  uint64_t CurrentLogicFrame() const override { return RenderCommandQueue::Instance().logic_frame_counter(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +152,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  // --screenshot-on watches the reported events over whichever device reads the
+  // input (a headless run without a script gets one that presses nothing).
+  QueueLogicFrames logic_frames;
+  ScreenshotTrigger* trigger = nullptr;
+  if (!options.screenshot_on.empty()) {
+    std::unique_ptr<platform::InputDevice> inner(KtMediaGetInputDevice());
+    if (inner == nullptr) inner = std::make_unique<platform::ScriptedInputDevice>(std::vector<platform::ScriptedPress>{});
+    trigger = new ScreenshotTrigger(options.screenshot_on, std::move(inner), logic_frames);
+    KtMediaSetInputDevice(trigger);
+  }
+
   // Headless and scripted runs move no motor: what the pads were asked is kept, and logged.
   if (options.scripted_input || platform::IsHeadless()) PadMotorManager::InstallOutput(new LoggedPadMotorOutput());
 
@@ -160,12 +184,25 @@ int main(int argc, char** argv) {
     game->ShutDown();
     platform::ExitProcess(status);
   }
+  bool shot_due = false;
   while (!game->IsFinished() && (options.frames < 0 || frames < options.frames)) {
     game->Frame();
     ++frames;
+    if (trigger != nullptr && trigger->IsDue(RenderCommandQueue::Instance().executed_frame_marker())) {
+      shot_due = true;
+      KtLog(KtLogLevel::kInfo, "screenshot on \"%s\": taken at frame %ld", trigger->text().c_str(), frames);
+      break;
+    }
   }
 
   int status = game->StartUpFailed() ? 1 : 0;
+  if (trigger != nullptr && !shot_due) {
+    // A picture of whatever the run ended on would pass for the one asked for.
+    std::fprintf(stderr, "q7: no reported event contained \"%s\"; no screenshot taken\n",
+                 trigger->text().c_str());
+    options.screenshot.clear();
+    status = 1;
+  }
   if (options.debug_tree) {
     if (!game->started()) {
       std::fprintf(stderr, "q7: the engine did not start; there are no debug-menu trees\n");

@@ -10,8 +10,10 @@
 #include "kernel/task_server.h"
 #include "kernel/window_command_poster.h"
 #include "media/game_sound_manager.h"
+#include "media/media_install.h"
 #include "media/movie_task.h"
 #include "media/sound_server_functions.h"
+#include "platform/input_device.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ MovieLanguage g_language;
 MovieSettings g_default_settings;
 MovieSettings* g_settings = &g_default_settings;
 std::atomic<MovieTask*> g_task{nullptr};  // written on the window thread; the kill reads it there
+int32_t g_reported_caption = -1;           // logic thread: the caption line last reported
 
 struct CreateRecord {
   char path[kNameSize + 16];
@@ -89,6 +92,7 @@ bool PostMovie(const CreateRecord& record, const MovieFileName& file, float volu
   std::snprintf(g_control.cue, sizeof(g_control.cue), "%s", file.cue);
   g_control.sound.store(sound);
   g_control.number.store(file.number);
+  g_control.caption.store(-1);
   g_control.volume = volume;
   if (sound != 0 && GameSoundManager::Exists()) GameSoundManager::GetInstance()->PrepareMovieSound(file.cue);
   g_control.ready.store(0);
@@ -175,7 +179,25 @@ void ReleaseMovie() {
   g_state = MovieState::kIdle;
 }
 
+namespace {
+
+// The caption line the task draws, for scripted input that waits for it (a
+// screenshot taken on it): the task's log names it on the window thread, the
+// report comes from here, the logic thread, as every report does.
+void ReportCaption() {
+  const int32_t caption = g_control.caption.load();
+  if (caption == g_reported_caption) return;
+  g_reported_caption = caption;
+  if (caption < 0) return;
+  char event[64];
+  std::snprintf(event, sizeof(event), "movie %d: caption line %d on screen", g_control.number.load(), caption);
+  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+}
+
+}  // namespace
+
 void UpdateMovie() {
+  ReportCaption();
   switch (g_state) {
     case MovieState::kPreparing:
       if (g_pending.waiting) {
@@ -221,6 +243,8 @@ void ResetMovieForTest() {
   g_control.stop.store(0);
   g_control.sound.store(0);
   g_control.number.store(-1);
+  g_control.caption.store(-1);
+  g_reported_caption = -1;
   g_state = MovieState::kIdle;
   g_volume = 1.0f;
 }

@@ -109,6 +109,7 @@ void MovieTask::PrePhase3() {
       KtLog(KtLogLevel::kInfo, "movie %d: caption line %d gone", control_->number.load(), shown_caption_);
     }
     shown_caption_ = line;
+    control_->caption.store(line);
   }
   if (line >= 0) screen_->DrawCaption(table, line);
 }

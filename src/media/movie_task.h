@@ -21,6 +21,7 @@ struct MovieControl {
   std::atomic<int32_t> stop{0};
   std::atomic<int32_t> sound{0};  // the movie has a soundtrack cue (written before the task is posted)
   std::atomic<int32_t> number{-1};  // the movie number (captions), -1 for none
+  std::atomic<int32_t> caption{-1};  // the caption line the task draws, -1 for none
   char cue[256] = {};              // written before the task is posted
   float volume = 1.0f;
 };

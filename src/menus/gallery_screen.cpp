@@ -1,5 +1,7 @@
 #include "menus/gallery_screen.h"
 
+#include <cstdio>
+
 #include "kernel/log.h"
 #include "media/game_movie.h"
 #include "media/game_sound_manager.h"
@@ -42,6 +44,13 @@ class MovieGalleryScreen final : public GalleryScreen {
  public:
   MovieGalleryScreen() : GalleryScreen("MovieGalleryScreen", "Movie gallery", ExtraCommonList::kMovie) {}
   ~MovieGalleryScreen() override { OnRelease(); }
+
+  // Scripted input picks a movie by its label: "movie gallery: cursor on MOVIE_90".
+  void OnCursor(const ExtraCommonList::Entry& entry) override {
+    char event[96];
+    std::snprintf(event, sizeof(event), "movie gallery: cursor on %s", entry.label != nullptr ? entry.label : "-");
+    Report(event);
+  }
 
   void OnOpen(const ExtraCommonList::Entry& entry) override {
     const DataTableRow row = MovieGalleryTable::FindRow(entry.label);
@@ -208,6 +217,7 @@ void GalleryScreen::Start(int32_t entry) {
   Fill();
   panel_->SetVisible(true);
   panel_->Post();
+  if (count > 0) OnCursor(*list->entry(cursor_));
 }
 
 int32_t GalleryScreen::Step(const MenuPadInput& input) {
@@ -228,6 +238,7 @@ int32_t GalleryScreen::Step(const MenuPadInput& input) {
   if (MoveMenuCursor(input, count, &cursor_)) {
     panel_->SetCursor(cursor_);
     panel_->Post();
+    OnCursor(*list->entry(cursor_));
   }
   return 0;
 }

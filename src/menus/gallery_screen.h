@@ -41,6 +41,8 @@ class GalleryScreen {
   // details): true while it does.
   virtual bool StepView(const MenuPadInput&) { return false; }
   virtual void OnRelease() {}
+  // The cursor came onto an entry (the list opening on it, or a move).
+  virtual void OnCursor(const ExtraCommonList::Entry&) {}
   MenuTextPanel& panel() { return *panel_; }
 
  private:

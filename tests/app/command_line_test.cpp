@@ -131,3 +131,25 @@ TEST(CommandLineTest, RefusesWithOneLineNamingTheOption) {
 }
 
 }  // namespace
+
+namespace {
+
+// The event the picture waits for comes with the picture's file; alone, or
+// without its text, it is refused like any option.
+TEST(CommandLineTest, ScreenshotOnTakesItsTextAndNeedsThePicture) {
+  const Parsed p = Parse({"--screenshot", "out.png", "--screenshot-on", "movie 3: caption line 1 on screen"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.line.screenshot_on, "movie 3: caption line 1 on screen");
+  EXPECT_EQ(p.line.screenshot, "out.png");
+  EXPECT_TRUE(Parse({"--headless"}).line.screenshot_on.empty());
+
+  const std::string usage = "; usage: --screenshot-on TEXT (with --screenshot PATH)";
+  const Parsed alone = Parse({"--screenshot-on", "caption"});
+  EXPECT_FALSE(alone.ok);
+  EXPECT_EQ(alone.error, "--screenshot-on needs --screenshot PATH for its picture" + usage);
+  const Parsed no_text = Parse({"--screenshot", "out.png", "--screenshot-on"});
+  EXPECT_FALSE(no_text.ok);
+  EXPECT_EQ(no_text.error, "--screenshot-on needs a value" + usage);
+}
+
+}  // namespace

@@ -21,6 +21,10 @@ grep "\(error\|warning\): .*\(adv_item\|key_02\|m_get_US\|present_icon\|adv_even
   >"$work/packages" && fail "a package of these screens is missing: $(cat "$work/packages")"
 grep "key-item screen: no flash\|pictures of chapter .* are missing\|get notice: the picture" "$work/err" >"$work/packages" &&
   fail "a picture of these screens is missing: $(cat "$work/packages")"
+# Nor a package of the scene's other screens (the status displays' reaction
+# ring and level-up banner among them), nor a table row.
+grep -E "warning: .*(does not exist|package failed)|no row" "$work/err" >"$work/packages" &&
+  fail "a package or row of the scene is missing: $(cat "$work/packages")"
 grep -o 'info: \(key-item screen\|get notice\|message scene\): .*' "$work/err" >"$work/screens"
 expected=(
   'key-item screen: choosing among 3 items, the cursor on item 0'

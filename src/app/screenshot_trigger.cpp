@@ -1,0 +1,19 @@
+#include "app/screenshot_trigger.h"
+
+#include <utility>
+
+ScreenshotTrigger::ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner,
+                                     const FrameSource& logic_frames)
+    : text_(std::move(text)), inner_(std::move(inner)), logic_frames_(logic_frames) {}
+
+void ScreenshotTrigger::Report(std::string_view event) {
+  inner_->Report(event);
+  if (seen_frame_.load() == kNotSeen && event.find(text_) != std::string_view::npos)
+    seen_frame_.store(logic_frames_.CurrentLogicFrame());
+}
+
+bool ScreenshotTrigger::IsDue(uint64_t executed_marker) const {
+  const uint64_t seen = seen_frame_.load();
+  // No marker has run yet while the queue's word is all ones.
+  return seen != kNotSeen && executed_marker != UINT64_MAX && executed_marker >= seen;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// --screenshot-on TEXT: the input device the game reads, wrapped so that the
+// events the game reports to it (the lines scripted input waits on) are
+// watched for TEXT too. The first one containing it marks the logic frame it
+// came in; the picture is taken once the window thread has drawn that frame.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/input_device.h"
+
+class ScreenshotTrigger final : public platform::InputDevice {
+ public:
+  // `logic_frames` reads the logic frame a report comes in (the render
+  // command queue's counter in the program).
+  class FrameSource {
+   public:
+    virtual ~FrameSource() = default;
+    virtual uint64_t CurrentLogicFrame() const = 0;
+  };
+
+  ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner, const FrameSource& logic_frames);
+
+  // Window thread, after a frame: true once the frame just drawn ran the
+  // commands of the event's logic frame (`executed_marker`, the queue's last
+  // executed frame marker; UINT64_MAX while none ran).
+  bool IsDue(uint64_t executed_marker) const;
+  bool seen() const { return seen_frame_.load() != kNotSeen; }
+  const std::string& text() const { return text_; }
+
+  void PollPads(platform::PadPoll (&pads)[platform::kPadRecordCount]) override { inner_->PollPads(pads); }
+  bool RescanPads() override { return inner_->RescanPads(); }
+  int32_t GetPadKind(int32_t record) override { return inner_->GetPadKind(record); }
+  void PollKeys(uint32_t (&keys)[4]) override { inner_->PollKeys(keys); }
+  bool PollMouse(platform::MouseReading* reading) override { return inner_->PollMouse(reading); }
+  void SetRelativeMouseMode(bool on) override { inner_->SetRelativeMouseMode(on); }
+  void SetCursorVisible(bool visible) override { inner_->SetCursorVisible(visible); }
+  void SetCursorPosition(int32_t x, int32_t y) override { inner_->SetCursorPosition(x, y); }
+  void Report(std::string_view event) override;
+  bool TakesReports() const override { return true; }
+
+ private:
+  static constexpr uint64_t kNotSeen = UINT64_MAX;
+  std::string text_;
+  std::unique_ptr<platform::InputDevice> inner_;
+  const FrameSource& logic_frames_;
+  std::atomic<uint64_t> seen_frame_{kNotSeen};
+};

@@ -1,0 +1,56 @@
+// --screenshot-on's watch: the wrapped device still gets every report, and the
+// picture is due only once the window thread has run the event's logic frame.
+#include "app/screenshot_trigger.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SteppedFrames final : public ScreenshotTrigger::FrameSource {
+ public:
+  uint64_t CurrentLogicFrame() const override { return frame; }
+  uint64_t frame = 0;
+};
+
+class RecordingDevice final : public platform::NullInputDevice {
+ public:
+  explicit RecordingDevice(std::vector<std::string>* reports) : reports_(reports) {}
+  void Report(std::string_view event) override { reports_->emplace_back(event); }
+
+ private:
+  std::vector<std::string>* reports_;
+};
+
+TEST(ScreenshotTriggerTest, DueOnceTheEventsLogicFrameHasBeenDrawn) {
+  std::vector<std::string> reports;
+  SteppedFrames frames;
+  ScreenshotTrigger trigger("caption line 1", std::make_unique<RecordingDevice>(&reports), frames);
+  EXPECT_TRUE(trigger.TakesReports());
+
+  frames.frame = 40;
+  trigger.Report("movie 3: caption line 0 on screen");
+  EXPECT_FALSE(trigger.seen());
+  EXPECT_FALSE(trigger.IsDue(100));
+
+  frames.frame = 57;
+  trigger.Report("movie 3: caption line 1 on screen");
+  frames.frame = 90;
+  trigger.Report("movie 3: caption line 1 on screen again");  // the first one counts
+  ASSERT_TRUE(trigger.seen());
+  struct Case {
+    uint64_t executed_marker;
+    bool due;
+  };
+  const Case cases[] = {{UINT64_MAX, false}, {0, false}, {56, false}, {57, true}, {58, true}};
+  for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.executed_marker), c.due) << c.executed_marker;
+
+  const std::vector<std::string> passed = {"movie 3: caption line 0 on screen", "movie 3: caption line 1 on screen",
+                                           "movie 3: caption line 1 on screen again"};
+  EXPECT_EQ(reports, passed);
+}
+
+}  // namespace
