@@ -104,7 +104,7 @@ bool DumpSkeleton(Kt2Model& model, const Kt2ResourceFile& file, long frame, std:
     *text += std::string("joint ") + skeletons->GetJointName(j);
     const KtMatrix& m = *skeletons->GetMatrix(j, Kt2ModelSkeletonManager::kModel);
     for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) *text += " " + FormatFloat(m.m[r][c]);
+      for (int c = 0; c < 4; ++c) text->append(" ").append(FormatFloat(m.m[r][c]));
     }
     *text += "\n";
   }
@@ -210,7 +210,7 @@ int Dump(int argc, char** argv) {
         text += animation.GetKindNodeName(kind, i);
         const KtMatrix& m = *animation.GetKindNodeMatrix(kind, i);
         for (int r = 0; r < 4; ++r) {
-          for (int c = 0; c < 4; ++c) text += " " + FormatFloat(m.m[r][c]);
+          for (int c = 0; c < 4; ++c) text.append(" ").append(FormatFloat(m.m[r][c]));
         }
         text += "\n";
       }
