@@ -112,7 +112,8 @@ bool DumpSkeleton(Kt2Model& model, const Kt2ResourceFile& file, long frame, std:
 }
 
 // The game's view of the model (made with the game's item factory): each
-// scene tree's nodes with their draw bits and game records, each material's
+// scene tree's nodes with their draw bits and game records (the silhouette
+// group when it is 2 or more, the record without its extra-record bit), each material's
 // game attributes and the scene's model version.
 std::string DumpNodes(Kt2Model& model) {
   std::string text;
@@ -126,9 +127,10 @@ std::string DumpNodes(Kt2Model& model) {
       std::snprintf(line, sizeof(line),
                     "node %u %s draw=0x%08X record=0x%04X blend=%d caster=%d edge=%d sea=%d screen=%u "
                     "lightmap=0x%08X alpha=%u edgechange=%d silhouette=%d\n",
-                    i, node->source->name, node->draw_flags, r->flags, r->blend_mode, r->shadow_caster,
-                    r->edge_writing, r->sea_reflection, unsigned(r->screen), uint32_t(r->light_map_data),
-                    unsigned(r->alpha_reference), r->edge_change_type, r->silhouette_group);
+                    i, node->source->name, node->draw_flags, r->flags & ~Op::ModelNodeRecord::kExtraRecord,
+                    r->blend_mode, r->shadow_caster, r->edge_writing, r->sea_reflection, unsigned(r->screen),
+                    uint32_t(r->light_map_data), unsigned(r->alpha_reference), r->edge_change_type,
+                    r->silhouette_group >= 2 ? r->silhouette_group : 0);
       text += line;
     }
   }
