@@ -179,6 +179,39 @@ void ModelMaterial::ResetAnimatedValues() {
   for (float& c : second_colour_) c = 1.0f;
 }
 
+ModelMaterial* ModelMaterial::Duplicate(ModelMaterial* source, const char* name) {
+  if (source == nullptr) return nullptr;
+  auto* copy = dynamic_cast<ModelMaterial*>(source->Kt2ModelMaterial::Duplicate(name));
+  if (copy == nullptr) return nullptr;
+  copy->draw_slot_link_ = source->draw_slot_link_;
+  copy->base_material_ = source;
+  return copy;
+}
+
+template <typename F>
+void ModelMaterial::_Propagate(F&& set) {
+  set(*this);
+  if (shadow_copy_ != nullptr && shadow_copy_ != this) set(*shadow_copy_);
+  if (draw_slot_link_ == nullptr) return;
+  for (uint32_t k = 0; k < draw_slot_link_->GetCount(); ++k) {
+    ModelMaterial* copy = draw_slot_link_->Get(k);
+    if (copy != nullptr && copy != this) set(*copy);
+  }
+}
+
+void ModelMaterial::SetToonTextureSelect(int32_t select) {
+  _Propagate([select](ModelMaterial& m) { m.toon_select_ = select; });
+}
+void ModelMaterial::SetFirstToonTexture(const Kt2ModelTexture* texture) {
+  _Propagate([texture](ModelMaterial& m) { m.toon_[0] = texture; });
+}
+void ModelMaterial::SetSecondToonTexture(const Kt2ModelTexture* texture) {
+  _Propagate([texture](ModelMaterial& m) { m.toon_[1] = texture; });
+}
+void ModelMaterial::SetThirdTexture(const Kt2ModelTexture* texture) {
+  _Propagate([texture](ModelMaterial& m) { m.third_texture_ = texture; });
+}
+
 void ModelScene::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) {
   Kt2ModelScene::SetUp(resource, previous);
   if (resource == nullptr) {

@@ -78,6 +78,21 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   const AbilityEffect& GetAbilityEffect(uint32_t r) const { return ability_[r < kAbilityRecords ? r : 0]; }
   int32_t GetAbilityConfig(uint32_t i) const { return i < 4 ? ability_config_[i] : -1; }
   float GetDefaultSpecular(int32_t which) const { return default_specular_[which == 0 ? 0 : 1]; }
+  // A copy of `source` under `name` (null: the engine picks "<name>_dup_<n>")
+  // sharing its draw-slot record; null when the model could not make it.
+  static ModelMaterial* Duplicate(ModelMaterial* source, const char* name);
+  ModelMaterial* GetBaseMaterial() const { return base_material_; }
+  ModelMaterial* GetShadowCopy() const { return shadow_copy_; }
+  void SetShadowCopy(ModelMaterial* copy) { shadow_copy_ = copy; }
+  // These four go to the material, its shadow copy and every copy of its draw-slot record.
+  void SetToonTextureSelect(int32_t select);
+  void SetFirstToonTexture(const Kt2ModelTexture* texture);
+  void SetSecondToonTexture(const Kt2ModelTexture* texture);
+  void SetThirdTexture(const Kt2ModelTexture* texture);
+  int32_t GetToonTextureSelect() const { return toon_select_; }
+  // The second toon texture when the select is 1, else the first.
+  const Kt2ModelTexture* GetToonTexture() const { return toon_select_ == 1 ? toon_[1] : toon_[0]; }
+  const Kt2ModelTexture* GetThirdTexture() const { return third_texture_; }
   ModelDrawSlotRecord* GetDrawSlotLink() const { return draw_slot_link_; }
   void SetDrawSlotLink(ModelDrawSlotRecord* record) { draw_slot_link_ = record; }
 
@@ -107,6 +122,14 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   int32_t vertex_animation_type_ = -1;
   int32_t edge_compute_type_ = 0;
   ModelDrawSlotRecord* draw_slot_link_ = nullptr;
+  ModelMaterial* shadow_copy_ = nullptr;
+  ModelMaterial* base_material_ = nullptr;
+  const Kt2ModelTexture* toon_[2] = {};
+  const Kt2ModelTexture* third_texture_ = nullptr;
+  int32_t toon_select_ = 0;
+
+  template <typename F>
+  void _Propagate(F&& set);
 };
 
 class ModelScene : public Kt2ModelScene {

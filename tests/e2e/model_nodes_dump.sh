@@ -17,7 +17,7 @@ has "node 0 root draw=0x30000783 record=0x0000 blend=0 caster=0 edge=0 sea=0 scr
 has "node 1 body draw=0x30000683 record=0x0003 blend=2 caster=0 edge=0 sea=0 screen=0 lightmap=0x5EA5107E alpha=200 edgechange=-1 silhouette=0"
 has "node 3 sleeve_r draw=0x300007E3 record=0x0000 blend=0 caster=0 edge=0 sea=0 screen=2 lightmap=0x00000000 alpha=127 edgechange=-1 silhouette=3"
 has "node 4 shadow draw=0x30000204 record=0x0400 blend=0 caster=2 edge=0 sea=0 screen=0 lightmap=0x00000000 alpha=127 edgechange=-1 silhouette=0"
-has "node 5 water draw=0x300007F0 record=0x0000 blend=0 caster=0 edge=0 sea=2 screen=0 lightmap=0x00000000 alpha=127 edgechange=-1 silhouette=1"
+has "node 5 water draw=0x300007F0 record=0x0000 blend=0 caster=0 edge=0 sea=2 screen=0 lightmap=0x00000000 alpha=127 edgechange=-1 silhouette=0"
 has "node 6 outline draw=0x3000068B record=0x0000 blend=0 caster=0 edge=1 sea=0 screen=0 lightmap=0x00000000 alpha=127 edgechange=5 silhouette=0"
 has "material coat flags=0x0000101C pointlights=4 enable3=8 influence=0x00000002 shaderpairs=3"
 has "material lamp flags=0x00000040 pointlights=2 enable3=3 influence=0x00000000 shaderpairs=0"

@@ -212,3 +212,38 @@ TEST(ModelAlphaLayer, LayersShownOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy shares its source's draw-slot record; the toon settings reach the
+// material, its shadow copy and every copy in its record.
+TEST(ModelMaterial, CopiesFollowTheToonSettings) {
+  auto loaded = q7test::LoadModelDescription(
+      "material coat color 1 0 0\nmesh box box 1 1 1 material coat\ntree t\nnode root mesh box\n");
+  ASSERT_NE(loaded, nullptr);
+  ModelAbstract model;
+  model.AddResourceFile(&loaded->file, nullptr, 0);
+  model.Rebuild();
+  model.SetDrawSlotCount(9);
+  model.CreateDrawSlotTables();
+  auto* coat = static_cast<Op::ModelMaterial*>(model.GetMaterial(0));
+  Op::ModelMaterial* edge = Op::ModelMaterial::Duplicate(coat, "coat(Edge)");
+  Op::ModelMaterial* shadow = Op::ModelMaterial::Duplicate(coat, nullptr);
+  ASSERT_NE(edge, nullptr);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(edge->GetDrawSlotLink(), coat->GetDrawSlotLink());
+  EXPECT_EQ(edge->GetBaseMaterial(), coat);
+  coat->GetDrawSlotLink()->table[2] = edge;
+  coat->SetShadowCopy(shadow);
+
+  coat->SetToonTextureSelect(1);
+  for (const Op::ModelMaterial* m : {coat, edge, shadow}) EXPECT_EQ(m->GetToonTextureSelect(), 1);
+  const auto* texture = reinterpret_cast<const Kt2ModelTexture*>(coat);  // any distinct pointer
+  coat->SetSecondToonTexture(texture);
+  EXPECT_EQ(edge->GetToonTexture(), texture);
+  EXPECT_EQ(shadow->GetToonTexture(), texture);
+  coat->SetToonTextureSelect(0);
+  EXPECT_EQ(edge->GetToonTexture(), nullptr);
+}
+
+}  // namespace

@@ -221,9 +221,9 @@ const ToolCommand kCommands[] = {
      "also --skeleton: one line \"joint NAME m00 ... m33\" per joint, its model-space matrix after the\n"
      "skeleton job with the first animation's pose at frame N (default 0);\n"
      "or --nodes: the game's records, one line \"node INDEX NAME draw=0x.. record=0x.. blend=B\n"
-     "caster=C edge=E sea=S screen=N lightmap=0x.. alpha=A edgechange=T silhouette=G\" per node,\n"
-     "then one \"material NAME flags=.. pointlights=.. enable3=.. influence=.. shaderpairs=..\"\n"
-     "per material and \"scene version=V\"",
+     "caster=C edge=E sea=S screen=N lightmap=0x.. alpha=A edgechange=T silhouette=G\" per node\n"
+     "(G the silhouette group from 2 up, else 0), then one \"material NAME flags=.. pointlights=..\n"
+     "enable3=.. influence=.. shaderpairs=..\" per material and \"scene version=V\"",
      ModelDumpCommand},
     {"lights", "build", "DESC OUT.lar",
      "a stage's scene-light records from a description, one \"light KIND key=value ...\"\n"

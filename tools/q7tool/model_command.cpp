@@ -104,7 +104,7 @@ bool DumpSkeleton(Kt2Model& model, const Kt2ResourceFile& file, long frame, std:
     *text += std::string("joint ") + skeletons->GetJointName(j);
     const KtMatrix& m = *skeletons->GetMatrix(j, Kt2ModelSkeletonManager::kModel);
     for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) *text += " " + FormatFloat(m.m[r][c]);
+      for (int c = 0; c < 4; ++c) text->append(" ").append(FormatFloat(m.m[r][c]));
     }
     *text += "\n";
   }
@@ -112,7 +112,8 @@ bool DumpSkeleton(Kt2Model& model, const Kt2ResourceFile& file, long frame, std:
 }
 
 // The game's view of the model (made with the game's item factory): each
-// scene tree's nodes with their draw bits and game records, each material's
+// scene tree's nodes with their draw bits and game records (the silhouette
+// group when it is 2 or more, the record without its extra-record bit), each material's
 // game attributes and the scene's model version.
 std::string DumpNodes(Kt2Model& model) {
   std::string text;
@@ -126,9 +127,10 @@ std::string DumpNodes(Kt2Model& model) {
       std::snprintf(line, sizeof(line),
                     "node %u %s draw=0x%08X record=0x%04X blend=%d caster=%d edge=%d sea=%d screen=%u "
                     "lightmap=0x%08X alpha=%u edgechange=%d silhouette=%d\n",
-                    i, node->source->name, node->draw_flags, r->flags, r->blend_mode, r->shadow_caster,
-                    r->edge_writing, r->sea_reflection, unsigned(r->screen), uint32_t(r->light_map_data),
-                    unsigned(r->alpha_reference), r->edge_change_type, r->silhouette_group);
+                    i, node->source->name, node->draw_flags, r->flags & ~Op::ModelNodeRecord::kExtraRecord,
+                    r->blend_mode, r->shadow_caster, r->edge_writing, r->sea_reflection, unsigned(r->screen),
+                    uint32_t(r->light_map_data), unsigned(r->alpha_reference), r->edge_change_type,
+                    r->silhouette_group >= 2 ? r->silhouette_group : 0);
       text += line;
     }
   }
@@ -210,7 +212,7 @@ int Dump(int argc, char** argv) {
         text += animation.GetKindNodeName(kind, i);
         const KtMatrix& m = *animation.GetKindNodeMatrix(kind, i);
         for (int r = 0; r < 4; ++r) {
-          for (int c = 0; c < 4; ++c) text += " " + FormatFloat(m.m[r][c]);
+          for (int c = 0; c < 4; ++c) text.append(" ").append(FormatFloat(m.m[r][c]));
         }
         text += "\n";
       }
