@@ -5,7 +5,8 @@
 // entries, stepped after each executed command list and at the end of each
 // frame), the bloom manager with its half-size targets, and the shadow
 // server's settings. Created once on the window thread after the resident data
-// has loaded. So far it holds the OffscreenManager.
+// has loaded. So far it holds the OffscreenManager and sets the shadow server
+// up (two cascades over 1-110, 0-0.15 and 0.1-0.3 of it; Destroy drops it).
 #include <cstdint>
 
 class OffscreenManager;
@@ -28,6 +29,7 @@ class GameRenderManager {
  private:
   GameRenderManager() = default;
   ~GameRenderManager();
+  static void ConfigureShadows();
 
   OffscreenManager* offscreen_ = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "kernel/camera.h"
 #include "kernel/matrix_functions.h"
+#include "model_components/game_render_manager.h"
 
 namespace {
 
@@ -303,6 +304,29 @@ TEST(ShadowServerTest, BodyBeyondThePoolFallsBackToABox) {
     EXPECT_TRUE(Finite(m->GetLightViewProjection()));
     ExpectBodyFitsClipBox(*m);
   }
+}
+
+// The render manager sets the game's server up and takes it down with itself.
+TEST(ShadowServerTest, TheRenderManagerSetsTheServerUp) {
+  ASSERT_EQ(ShadowServer::GetInstance(), nullptr);
+  GameRenderManager::Create();
+  ShadowServer* server = ShadowServer::GetInstance();
+  ASSERT_NE(server, nullptr);
+  ASSERT_EQ(server->GetCascadeCount(), 2);
+  EXPECT_NEAR(server->GetCascade(0)->GetParameters().z, 16.5325f, 1e-4f);
+  EXPECT_NEAR(server->GetCascade(1)->GetSplitFar(), 33.7f, 1e-4f);
+  EXPECT_EQ(server->GetCascade(1)->GetFlags() & ShadowMap::kFlagBoundsFollowCamera,
+            ShadowMap::kFlagBoundsFollowCamera);
+  Op::ShadowServerSettings s;
+  server->GetSettings(&s);
+  EXPECT_EQ(s.shadow_color, 0x000D1414u);
+  // Stage settings changed, then the defaults back.
+  server->SetNearFar(5.0f, 50.0f);
+  server->RestoreSettings();
+  EXPECT_NEAR(server->GetCascade(0)->GetSplitFar(), 17.35f, 1e-4f);
+  EXPECT_EQ(ShadowServer::Create(1.0f, 2.0f, 30.0f, 1), server);  // one server
+  GameRenderManager::Destroy();
+  EXPECT_EQ(ShadowServer::GetInstance(), nullptr);
 }
 
 }  // namespace
