@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/string_hash.h"
@@ -372,6 +373,35 @@ TEST(Kt2Model, DamagedSceneTreeBlocksAreRefusedAndGiveNoTree) {
       EXPECT_EQ(model.GetSceneTreeCount(), damaged ? 0u : 1u) << damage.what << (damaged ? "" : " (undamaged)");
     }
   }
+}
+
+// First/next keeps its place per thread: a walk on another thread in the
+// middle of this one neither moves nor ends it.
+TEST(Kt2Model, FirstAndNextKeepTheirPlacePerThread) {
+  auto loaded = LoadModelDescription(kCrates);
+  ASSERT_NE(loaded, nullptr);
+  Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
+  model.AddResourceFile(&loaded->file, nullptr, 0);
+  model.Rebuild();
+  ASSERT_EQ(model.GetMeshCount(), 3u);
+  EXPECT_EQ(model.GetFirstMesh(), model.GetMesh(0));
+  std::vector<Kt2ModelMesh*> other;
+  std::thread walker([&] {
+    for (Kt2ModelMesh* mesh = model.GetFirstMesh(); mesh != nullptr; mesh = model.GetNextMesh()) other.push_back(mesh);
+  });
+  walker.join();
+  EXPECT_EQ(other.size(), 3u);
+  EXPECT_EQ(model.GetNextMesh(), model.GetMesh(1));
+  EXPECT_EQ(model.GetNextMesh(), model.GetMesh(2));
+  EXPECT_EQ(model.GetNextMesh(), nullptr);
+  // Next of another kind than the walk's first gives nothing.
+  model.GetFirstMesh();
+  EXPECT_EQ(model.GetNextMaterial(), nullptr);
+  // A node index past the tree is no node.
+  Kt2ModelSceneTree* tree = model.GetSceneTree(0);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetNode(tree->GetNodeCount()), nullptr);
+  EXPECT_EQ(tree->GetNode(0xFFFFFFFFu), nullptr);
 }
 
 }  // namespace
