@@ -434,6 +434,7 @@ class TrialController final : public TrialCutinLink {
   friend class TrialClimaxStory;
   bool _IsClimaxWorking() const { return climax_wanted_ || climax_ != nullptr; }
   bool climax_wanted_ = false;
+  bool panic_windows_wanted_ = false;
   std::unique_ptr<ClimaxComicFlash> climax_flash_;
   std::unique_ptr<ClimaxComicHost> climax_host_;
   std::unique_ptr<ClimaxComic> climax_;
@@ -452,6 +453,11 @@ class TrialController final : public TrialCutinLink {
   // phase's work where the story is held.
  public:
   static constexpr int32_t kRequestResult = 21;
+  // Request 22: the panic's cut-in windows (the story's statements command
+  // starts them on the HUD); the story is held until they have played out.
+  static constexpr int32_t kRequestPanicWindows = 22;
+  static constexpr int32_t kPhasePanicWindowsWait = 105;
+  bool IsPanicWindowsWanted() const { return panic_windows_wanted_; }
   bool IsResultWanted() const { return result_wanted_ && result_ == nullptr; }
   void StartResult(std::unique_ptr<TrialResultHost> host);
   // Nothing to show the screen on or take the player's keys: the work ends at once.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "trial/trial_controller.h"
+#include "trial/trial_hud_link.h"
 
 namespace {
 
@@ -29,7 +30,13 @@ void TrialController::_StepWork() {
   // Without the fonts' machine (the debates' road) the fonts are ready at once.
   if (debate_state == kDebateAsked && !_FontsRun()) debate_state = kDebateReady;
   if (work_frames_ > 0 && --work_frames_ == 0) work_ended_ = true;
-  if (work_frames_ > 0 || work_ended_ || request == 0) return;
+  // The panic's cut-in windows hold the story until they have played out.
+  if (panic_windows_wanted_ && work_frames_ == 0 && !work_ended_ && _Hud().IsPanicCutInFinished() != 0) {
+    panic_windows_wanted_ = false;
+    phase = kPhasePanicWindowsWait + 1;
+    _StartWork(kRequestPanicWindows, "");
+  }
+  if (work_frames_ > 0 || work_ended_ || panic_windows_wanted_ || request == 0) return;
   const int32_t n = request;
   request = 0;
   phase = n;
@@ -48,6 +55,12 @@ void TrialController::_StepWork() {
   }
   if (n == kRequestClimax) {
     climax_wanted_ = true;  // the comic ends the work (trial_controller_climax.cpp)
+    return;
+  }
+  if (n == kRequestPanicWindows) {
+    // Its own states: 105 waits for the windows, 106 once they are done.
+    phase = kPhasePanicWindowsWait;
+    panic_windows_wanted_ = true;
     return;
   }
   if (n == kRequestResult) {

@@ -128,4 +128,6 @@ class TrialHudLink {
   // ---- Controller
   // 1 when every part of the HUD has settled.
   virtual int32_t IsSettled() { return 1; }
+  // 1 when the panic debate's cut-in windows have played out (or never started).
+  virtual int32_t IsPanicCutInFinished() { return 1; }
 };

@@ -50,6 +50,7 @@ class TrialHud : public TrialHudLink {
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
   // The conversation window has nothing loading (the scrum HUD is not here yet).
   int32_t IsSettled() override { return conversation_.IsSettled(); }
+  int32_t IsPanicCutInFinished() override { return panic_cut_ins_.IsFinished(); }
 
   // The trial message window: the text back to empty and the window state.
   void ClearConversationText();

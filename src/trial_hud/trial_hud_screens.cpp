@@ -22,6 +22,16 @@ void TrialHud::ShowStatements(int32_t count, const float (*positions)[2], const 
   statements_.first_names = first_names;
   statements_.second_names = second_names;
   statements_.voices = voices;
+  // The entries' two names are each window's in and out labels: the three
+  // cut-in windows speak the lines (the lists are the story's, kept until
+  // the windows have played out).
+  PanicCutInWindows::Lists lists;
+  lists.positions = positions;
+  lists.texts = texts;
+  lists.in_labels = first_names;
+  lists.out_labels = second_names;
+  lists.voices = voices;
+  panic_cut_ins_.Start(lists);
 }
 
 namespace {
