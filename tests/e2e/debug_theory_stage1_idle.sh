@@ -21,4 +21,8 @@ grep -E "info: (debug title: minigame|theory arming: |debug title: panel 4 shown
 printf '%s\n' "${expected[@]}" | diff - "$work/lines" >"$work/diff" || fail "the steps differ: $(cat "$work/diff")"
 ! grep -E "package .* was not found|theory arming: .*failed" "$work/out" >"$work/missing" ||
   fail "the battle's packages: $(cat "$work/missing")"
+# Every file the battle's screen objects load is in the sample game (the debug
+# title's own flash is not: its test covers that).
+! grep -E "does not exist" "$work/out" | grep -v '"flash/title/dbg_title.ktc"' >"$work/absent" ||
+  fail "files the battle loads: $(cat "$work/absent")"
 echo "debug title, argument battle stage 1 lost when idle: ok"
