@@ -134,7 +134,7 @@ void TheoryArmingGauge::Update(const TheoryArmingStatus& status) {
       flash.SetPartVisible(gauges, part, parts[i]);
     }
     flash.SetPartVisible(gauges, "p_tension_max", units == 20);
-    flash.SetPartVisible(set_.GetFlash(kFever), "p_fever", status.fever != 0);
+    flash.SetPartVisible(set_.GetFlash(kFever), "_a_fever", status.fever != 0);
     // Opponent.
     flash.SetPartOffset(set_.GetFlash(kEnemy), "p_enemy_gauge",
                         -TheoryBarOffset(static_cast<float>(status.opponent_hp_left), status.opponent_hp, kEnemyWidth),
