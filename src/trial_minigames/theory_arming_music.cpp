@@ -328,7 +328,7 @@ void TheoryArmingMusic::_Animate(TheoryArmingStatus& status, int32_t i) {
     view_.Play(i, TheoryArmingNoteView::kEffect, "fl_miss_in");
     view_.Play(i, TheoryArmingNoteView::kCover, "fl_out");
     s.result = s.kind == kMash ? kTheoryMashFailure : kTheoryMiss;
-    host_.PlaySe(status.ApplyJudgement(s.result));
+    ApplyJudgement(status, i);
   }
   view_.HideWord(i);
   _Free(i);
