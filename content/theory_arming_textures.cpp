@@ -11,6 +11,7 @@
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 #include "writers/theory_chain_texture.h"
+#include "write_rgba_texture.h"
 
 namespace {
 
@@ -83,6 +84,33 @@ bool WriteChain(const std::string& path) {
   return WriteImages(writer, path);
 }
 
+// 32 x 32: the panel the battle's screen objects draw under each part, light
+// with a darker rim so a part tinted by its screen stays told apart from the next.
+bool WritePanels(const std::string& out_dir) {
+  static const char* const kScreens[] = {
+      "t_riron_time",         "t_riron_frame",         "t_riron_gauge",           "t_riron_gauge_fever",
+      "t_riron_combo",        "t_riron_enemy_gauge",   "t_riron_enemy_gauge_bug", "t_riron_stage",
+      "t_riron_stage_fever",  "t_riron_stage_shadow",  "t_riron_chara1",          "t_riron_chara1_emblem",
+      "t_riron_hakai",        "t_riron_chara_zahyo",   "t_riron_chara_size",      "t_riron_kakusi1",
+      "t_riron_msg",          "t_riron_todome_cutin_boushi", "t_riron_todome_cutin", "t_riron_rythm_frame",
+      "t_riron_rythm_frame_onpu", "t_kai_cutin_boushi"};
+  RgbaPicture panel;
+  panel.width = panel.height = 32;
+  panel.rgba.resize(32 * 32 * 4);
+  for (uint32_t y = 0; y < 32; ++y) {
+    for (uint32_t x = 0; x < 32; ++x) {
+      const bool rim = x < 3 || y < 3 || x > 28 || y > 28;
+      uint8_t* px = &panel.rgba[(y * 32 + x) * 4];
+      px[0] = px[1] = px[2] = rim ? 96 : 232;
+      px[3] = 255;
+    }
+  }
+  for (const char* screen : kScreens) {
+    if (!WriteRgbaTexture("make_flash_textures", out_dir + "/" + screen + ".srd", "panel", panel)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteTheoryArmingTextures(const std::string& out_dir) {
@@ -93,5 +121,5 @@ bool WriteTheoryArmingTextures(const std::string& out_dir) {
     std::fprintf(stderr, "make_flash_textures: cannot make %s\n", dir.c_str());
     return false;
   }
-  return WriteCorridor(dir + "/riron_stage1.srd") && WriteChain(dir + "/t_riron_zel-kchain_000.srd");
+  return WritePanels(out_dir) && WriteCorridor(dir + "/riron_stage1.srd") && WriteChain(dir + "/t_riron_zel-kchain_000.srd");
 }

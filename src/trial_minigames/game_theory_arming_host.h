@@ -49,6 +49,7 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   void StopSe(uint32_t handle) override;
   void PlayBgm(const char* label) override;
   void StopBgm(int32_t fade_frames) override;
+  void Report(const char* event) override;
   void PlayVoice(const char* label) override;
   void StopVoices() override;
   void PauseSounds(bool paused) override;

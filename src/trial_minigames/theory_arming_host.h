@@ -73,6 +73,9 @@ class TheoryArmingHost {
   // ---- The pad of this frame.
   virtual TheoryArmingPad GetPad() { return {}; }
   virtual void Vibrate(const char* /*pattern*/) {}
+  // A line of the battle's progress (its notes spawned and judged) for the log
+  // and for scripted input to wait on.
+  virtual void Report(const char* /*event*/) {}
 
   // ---- Sounds. A sound effect's play handle (0 when none).
   virtual uint32_t PlaySe(const char* /*cue*/) { return 0; }

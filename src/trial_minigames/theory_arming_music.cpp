@@ -1,6 +1,7 @@
 #include "trial_minigames/theory_arming_music.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "kernel/log.h"
 #include "trial_minigames/theory_arming_host.h"
@@ -123,6 +124,9 @@ void TheoryArmingMusic::SpawnNote(const TheoryArmingParam& param, TheoryArmingSt
   view_.Play(slot, TheoryArmingNoteView::kNote, InLabel(kind));
   view_.Play(slot, TheoryArmingNoteView::kCover, "fl_in");
   ++spawn_count_;
+  char event[96];
+  std::snprintf(event, sizeof(event), "theory arming: note %u spawned, kind %d, button %d", s.order, s.kind, s.button);
+  host_.Report(event);
 }
 
 int32_t TheoryArmingMusic::Judge(const DataTableRow& base, int32_t index) const {
@@ -160,6 +164,10 @@ int32_t TheoryArmingMusic::_FindTarget() const {
 
 void TheoryArmingMusic::ApplyJudgement(TheoryArmingStatus& status, int32_t slot) {
   host_.PlaySe(status.ApplyJudgement(slots_[slot].result));
+  char event[96];
+  std::snprintf(event, sizeof(event), "theory arming: note %u judged, result %d", slots_[slot].order,
+                slots_[slot].result);
+  host_.Report(event);
 }
 
 void TheoryArmingMusic::HandleInput(const TheoryArmingParam& param, TheoryArmingStatus& status,
@@ -320,7 +328,7 @@ void TheoryArmingMusic::_Animate(TheoryArmingStatus& status, int32_t i) {
     view_.Play(i, TheoryArmingNoteView::kEffect, "fl_miss_in");
     view_.Play(i, TheoryArmingNoteView::kCover, "fl_out");
     s.result = s.kind == kMash ? kTheoryMashFailure : kTheoryMiss;
-    host_.PlaySe(status.ApplyJudgement(s.result));
+    ApplyJudgement(status, i);
   }
   view_.HideWord(i);
   _Free(i);

@@ -16,9 +16,16 @@ expected=(
   "theory arming: lost"
   "debug title: panel 4 shown"
 )
-grep -E "info: (debug title: minigame|theory arming: |debug title: panel 4 shown)" "$work/out" |
+grep -E "info: (debug title: minigame|theory arming: (won|lost)|debug title: panel 4 shown)" "$work/out" |
   sed 's/^q7: info: //' | sed -n '2,$p' >"$work/lines"
 printf '%s\n' "${expected[@]}" | diff - "$work/lines" >"$work/diff" || fail "the steps differ: $(cat "$work/diff")"
 ! grep -E "package .* was not found|theory arming: .*failed" "$work/out" >"$work/missing" ||
   fail "the battle's packages: $(cat "$work/missing")"
+# The notes are reported as they spawn and as they pass unpressed (judged missed).
+grep -q "info: theory arming: note 1 spawned, kind " "$work/out" || fail "no note reported as spawned"
+grep -q "info: theory arming: note 1 judged, result " "$work/out" || fail "no note reported as judged"
+# Every file the battle's screen objects load is in the sample game (the debug
+# title's own flash is not: its test covers that).
+! grep -E "does not exist" "$work/out" | grep -v '"flash/title/dbg_title.ktc"' >"$work/absent" ||
+  fail "files the battle loads: $(cat "$work/absent")"
 echo "debug title, argument battle stage 1 lost when idle: ok"

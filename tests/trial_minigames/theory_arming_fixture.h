@@ -85,6 +85,8 @@ class TheoryBattleHost : public TheoryArmingHost {
   const char16_t* GetText(int32_t, uint32_t) override { return u"word"; }
   TheoryArmingPad GetPad() override { return pad ? pad(frame) : TheoryArmingPad{}; }
   void Vibrate(const char* pattern) override { Log(std::string("vibrate ") + pattern); }
+  void Report(const char* event) override { reports.push_back(event); }
+  std::vector<std::string> reports;
   uint32_t PlaySe(const char* cue) override {
     if (std::string(cue) != "Q7_SE_418" || log_beats) Log(std::string("se ") + cue);
     return 7;

@@ -5,6 +5,9 @@
 // break; the phase record is written only for a win and the voice always.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+
 #include <algorithm>
 #include <string>
 
@@ -68,6 +71,35 @@ struct Battle {
   bool taken = false;
   TheoryArmingGame game;
 };
+
+// Every note is reported when it spawns and once when judged, in spawn order
+// numbers scripted input can wait on.
+TEST(TheoryArmingGame, ReportsEachNoteSpawnedAndJudgedOnce) {
+  Battle b;
+  b.PlayPerfectly();
+  b.answers = {true};
+  b.game.SetStageLabel("theory_stage1");
+  ASSERT_EQ(b.Run(), TheoryArmingGame::kCleared) << b.game.GetError();
+  std::map<uint32_t, int32_t> spawned, judged;
+  for (const std::string& line : b.host.reports) {
+    uint32_t note = 0;
+    int32_t kind = 0, button = 0, result = 0;
+    if (std::sscanf(line.c_str(), "theory arming: note %u spawned, kind %d, button %d", &note, &kind, &button) == 3) {
+      EXPECT_EQ(judged.count(note), 0u) << line;
+      ++spawned[note];
+    } else if (std::sscanf(line.c_str(), "theory arming: note %u judged, result %d", &note, &result) == 2) {
+      EXPECT_EQ(spawned.count(note), 1u) << "judged before it spawned: " << line;
+      ++judged[note];
+    } else {
+      ADD_FAILURE() << "an unknown report: " << line;
+    }
+  }
+  ASSERT_FALSE(spawned.empty());
+  for (const auto& [note, count] : spawned) EXPECT_EQ(count, 1) << "note " << note;
+  for (const auto& [note, count] : judged) EXPECT_EQ(count, 1) << "note " << note;
+  // Notes still flying when a section ends are cleared unjudged.
+  EXPECT_GE(judged.size() * 2, spawned.size()) << "a perfect player's notes are mostly judged";
+}
 
 TEST(TheoryArmingGame, APerfectPlayerWinsThroughTheFinalQuestion) {
   Battle b;
