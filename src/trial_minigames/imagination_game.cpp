@@ -75,7 +75,10 @@ void ImaginationGame::_Fail(const std::string& why) {
   KtLog(KtLogLevel::kWarning, "picture dig: %s", why.c_str());
   error_ = why;
   failed_ = true;
-  Teardown();
+  // Parts never set up have nothing to take down (their finishing would wait
+  // on window-thread work that was never asked for).
+  if (parts_set_up_) Teardown();
+  torn_down_ = true;
   state_ = kUnloading;
 }
 
@@ -124,6 +127,7 @@ bool ImaginationGame::Setup() {
   crack_c_ = crack_r_ = -999;
   crack_count_ = -1;
 
+  parts_set_up_ = true;
   cursor_.Reset();
   if (g_mascot_allowed) image_.AllowGrimbaul();
   else image_.ForbidGrimbaul();

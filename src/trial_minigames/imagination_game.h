@@ -99,4 +99,5 @@ class ImaginationGame {
   int32_t answer_found_ = 0, answer_picture_ = -1;
   int32_t crack_c_ = -999, crack_r_ = -999, crack_count_ = -1;
   bool failed_ = false, grimbaul_caught_ = false, torn_down_ = false, package_requested_ = false;
+  bool parts_set_up_ = false;
 };
