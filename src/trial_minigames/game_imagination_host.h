@@ -1,0 +1,70 @@
+#pragma once
+// The picture dig's host in the game: the dig kit's tasks, draw places and
+// packages are GameDigKitHost's; the save data, sounds, package files, the
+// screen's preparation and the frame wait are the anagram host's (the same
+// game services); the pad: decide digs, Y submits, cancel undoes, X opens
+// the guide.
+#include "trial_minigames/game_anagram_host.h"
+#include "trial_minigames/game_dig_kit_host.h"
+#include "trial_minigames/imagination_host.h"
+
+class GameImaginationHost final : public ImaginationHost {
+ public:
+  GameImaginationHost(KtTask* task_root, AnagramResultSink& results, LogicFrameWait& wait)
+      : kit_(task_root), game_(task_root, results, wait) {}
+
+  KtTask* GetTaskParent() override { return kit_.GetTaskParent(); }
+  DigDrawPlace Get2DLayer() override { return kit_.Get2DLayer(); }
+  DigDrawPlace GetBackgroundView() override { return kit_.GetBackgroundView(); }
+  void RequestPackage(const char* path) override { kit_.RequestPackage(path); }
+  bool IsPackageLoaded(const char* path) override { return kit_.IsPackageLoaded(path); }
+  bool IsPackageFailed(const char* path) override { return kit_.IsPackageFailed(path); }
+  void ReleasePackage(const char* path) override { kit_.ReleasePackage(path); }
+  Kt2ResourceFile* GetPackageResource(const char* path, const char* name) override {
+    return kit_.GetPackageResource(path, name);
+  }
+  void ShowPadButton(int32_t slot, const char* child) override { kit_.ShowPadButton(slot, child); }
+  const uint8_t* GetTexels(Kt2ResourceFile* file, uint32_t* width, uint32_t* height) override {
+    return kit_.GetTexels(file, width, height);
+  }
+  void Vibrate(const char* pattern) override { kit_.Vibrate(pattern); }
+
+  FlashSlots& GetFlash() override { return game_.GetFlash(); }
+  const PadInputManager& GetPad() override { return game_.GetPad(); }
+  bool IsDigTrigger() override;
+  bool IsCancelTrigger() override;
+  bool IsSubmitTrigger() override;
+  bool IsConcentrationHeld() override { return game_.IsConcentrationHeld(); }
+  bool IsGuideTrigger() override { return game_.IsGuideTrigger(); }
+  bool IsPauseTrigger() override { return game_.IsPauseTrigger(); }
+  bool IsHelpTrigger() override { return game_.IsHelpTrigger(); }
+
+  uint32_t GetVoice() override { return game_.GetVoice(); }
+  void SetVoice(uint32_t value) override { game_.SetVoice(value); }
+  uint32_t GetConcentration() override { return game_.GetConcentration(); }
+  uint32_t GetConcentrationMax() override { return game_.GetConcentrationMax(); }
+  void SetConcentration(uint32_t value) override { game_.SetConcentration(value); }
+  bool IsSkillEquipped(const char* label) override { return game_.IsSkillEquipped(label); }
+  int32_t GetSkillDelta(const char* label) override { return game_.GetSkillDelta(label); }
+  int32_t GetFirstDifficulty() override { return game_.GetFirstDifficulty(); }
+  int32_t GetSecondDifficulty() override { return game_.GetSecondDifficulty(); }
+  bool IsMinigameSkipOn() override { return game_.IsMinigameSkipOn(); }
+  void WriteResult(const AnagramResult& result) override { game_.WriteResult(result); }
+
+  const void* GetPackageFile(const char* path, const char* name, size_t* size) override {
+    return game_.GetPackageFile(path, name, size);
+  }
+  const char* GetLanguageWord() override { return game_.GetLanguageWord(); }
+  void PlaySe(const char* cue) override { game_.PostSe(cue); }
+  void StopSe(const char* cue) override { game_.PostStopSe(cue); }
+  void SetWorldPaused(bool paused) override { game_.SetWorldPaused(paused); }
+  void WaitNextFrame() override { game_.WaitNextFrame(); }
+  bool IsQuitting() override { return game_.IsQuitting(); }
+
+  void PrepareScreen() { game_.PrepareScreen(); }
+  void RestoreScreen() { game_.RestoreScreen(); }
+
+ private:
+  GameDigKitHost kit_;
+  GameAnagramHost game_;
+};

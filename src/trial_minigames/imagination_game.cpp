@@ -1,0 +1,533 @@
+#include "trial_minigames/imagination_game.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "flash/flash_slots.h"
+#include "kernel/log.h"
+#include "media/pad_input_manager.h"
+#include "trial/saiban_aim_cursor.h"
+
+namespace {
+
+char g_problem[64] = {};
+int32_t g_mascot_allowed = 0;
+int32_t g_failed = 0;
+int32_t g_caught = 0;
+std::string g_error;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int32_t kCooldown = 30;
+constexpr uint32_t kConcentrationCost = 2000;
+
+}  // namespace
+
+FlashSlots& ImaginationHost::GetFlash() {
+  static FlashSlots none;
+  return none;
+}
+
+const PadInputManager& ImaginationHost::GetPad() {
+  static const PadInputManager idle;
+  return idle;
+}
+
+void SetImaginationProblem(const char* label) {
+  std::snprintf(g_problem, sizeof(g_problem), "%s", label != nullptr ? label : "");
+}
+void SetImaginationMascotAllowed(int32_t allowed) { g_mascot_allowed = allowed; }
+int32_t HasImaginationFailed() { return g_failed; }
+int32_t WasImaginationMascotCaught() { return g_caught; }
+const char* GetImaginationError() { return g_error.c_str(); }
+
+void RunImagination(ImaginationHost& host) {
+  g_caught = 0;
+  g_error.clear();
+  ImaginationGame game(host);
+  do {
+    host.WaitNextFrame();
+  } while (!host.IsQuitting() && game.Frame());
+  g_failed = game.IsFailed() ? 1 : 0;
+  g_caught = game.IsMascotCaught() ? 1 : 0;
+  g_error = game.GetError();
+  if (!game.IsFailed()) game.WriteResult();
+}
+
+ImaginationGame::ImaginationGame(ImaginationHost& host)
+    : host_(host), image_(host), pannel_(host, host.GetFlash()), bg_(host) {
+  char path[128];
+  std::snprintf(path, sizeof(path), kPackageFormat, host.GetLanguageWord());
+  package_ = path;
+}
+
+ImaginationGame::~ImaginationGame() {
+  if (!torn_down_) Teardown();
+  if (package_requested_) host_.ReleasePackage(package_.c_str());
+  cursor_.Destroy(host_.GetFlash());
+}
+
+int32_t ImaginationGame::_SkillValue(const char* skill, int32_t otherwise) {
+  return host_.IsSkillEquipped(skill) ? host_.GetSkillDelta(skill) : otherwise;
+}
+
+void ImaginationGame::_Fail(const std::string& why) {
+  KtLog(KtLogLevel::kWarning, "picture dig: %s", why.c_str());
+  error_ = why;
+  failed_ = true;
+  // Parts never set up have nothing to take down (their finishing would wait
+  // on window-thread work that was never asked for).
+  if (parts_set_up_) Teardown();
+  torn_down_ = true;
+  state_ = kUnloading;
+}
+
+void ImaginationGame::AimAt(int32_t column, int32_t row) {
+  SaibanAimCursor& aim = cursor_.GetCursor();
+  aim.aimX = aim.shownX = SaibanAimCursor::kCentreX + pannel_.GetOriginX() + (float(column) + 0.5f) * DigGamePannel::kCellSize;
+  aim.aimY = aim.shownY = SaibanAimCursor::kCentreY + pannel_.GetOriginY() + (float(row) + 0.5f) * DigGamePannel::kCellSize;
+  aim.swayOn = 0;
+}
+
+bool ImaginationGame::Setup() {
+  size_t size = 0;
+  const void* data = host_.GetPackageFile(package_.c_str(), "imagination.dat", &size);
+  ImaginationTable problems;
+  if (data == nullptr || !problems.Load(data, size, "imagination.dat")) {
+    _Fail(package_ + " has no readable \"imagination.dat\"");
+    return false;
+  }
+  const DataTableRow row = problems.FindRow(g_problem);
+  if (!row.IsValid()) {
+    _Fail(std::string("\"imagination.dat\" has no problem \"") + g_problem + "\"");
+    return false;
+  }
+  const int32_t first = host_.GetFirstDifficulty(), second = host_.GetSecondDifficulty();
+  char name[96];
+  const char* list = ImaginationTable::GetImageData(row, first);
+  const void* list_data = nullptr;
+  size_t list_size = 0;
+  if (ImaginationPictureTableFile(list, name, sizeof(name)))
+    list_data = host_.GetPackageFile(package_.c_str(), name, &list_size);
+  if (list_data == nullptr || !pictures_.Load(list_data, list_size, name)) {
+    _Fail(std::string("the picture table \"") + (list != nullptr ? list : "") + "\" is missing or unreadable");
+    return false;
+  }
+  play_time_ = ImaginationTable::GetPlayTime(row, second);
+  if (host_.IsSkillEquipped("PONDER")) play_time_ = host_.GetSkillDelta("PONDER") * play_time_ / 100;
+  time_left_ = play_time_;
+  warning_time_ = ImaginationTable::GetWarningTime(row, second);
+  cols_ = ImaginationTable::GetColumns(row, second);
+  rows_ = ImaginationTable::GetRows(row, second);
+  wrong_damage_ = ImaginationTable::GetWrongDamage(row, first);
+  break_hits_ = ImaginationTable::GetBreakHits(row);
+  break_penalty_ = ImaginationTable::GetBreakPenalty(row);
+  damage_cooldown_ = answer_found_ = 0;
+  answer_picture_ = -1;
+  crack_c_ = crack_r_ = -999;
+  crack_count_ = -1;
+
+  parts_set_up_ = true;
+  cursor_.Reset();
+  if (g_mascot_allowed) image_.AllowGrimbaul();
+  else image_.ForbidGrimbaul();
+  image_.Setup(cols_, rows_, "imagination", pictures_.FirstRow(), host_.GetLanguageWord());
+  DigEffectFlash effect;
+  effect.data = host_.GetPackageFile(package_.c_str(), "t_hkt_piece_ef.sfl", &effect.size);
+  effect.textures = host_.GetPackageResource(package_.c_str(), "t_hkt_piece_ef.srd");
+  if (!pannel_.Setup(cols_, rows_, ImaginationTable::GetColourCount(row, first), effect)) {
+    _Fail("the grid of problem \"" + std::string(g_problem) + "\" does not fit");
+    return false;
+  }
+  bg_.Setup("imagination", ImaginationTable::GetBackground(row, second));
+  miss_.Setup();
+  return true;
+}
+
+void ImaginationGame::_StepParts() {
+  FlashSlots& flash = host_.GetFlash();
+  cursor_.Step(flash);
+  image_.Step();
+  pannel_.Step();
+  bg_.Step();
+}
+
+bool ImaginationGame::IsReady() const {
+  return cursor_.IsIdle() && image_.IsIdle() && pannel_.IsIdle() && bg_.IsIdle();
+}
+
+void ImaginationGame::Start() {
+  size_t size = 0;
+  const void* data = host_.GetPackageFile(package_.c_str(), "t_hkt_cursor.sfl", &size);
+  cursor_.Load(host_.GetFlash(), data, size, host_.GetPackageResource(package_.c_str(), "t_hkt_cursor.srd"));
+  image_.Show();
+  size_t colours_size = 0;
+  const void* colours = host_.GetPackageFile(package_.c_str(), "piece_colors.dat", &colours_size);
+  pannel_.Start(host_.GetPackageResource(package_.c_str(), "piece.srd"), colours, colours_size, 0);
+  bg_.Show();
+  miss_.Start();
+}
+
+void ImaginationGame::StartPlay() {
+  pannel_.ClearUndo();
+  cursor_.Show(host_.GetFlash());
+}
+
+void ImaginationGame::_Refill() {
+  const int32_t f = _SkillValue("BED_MAKING", 100);
+  const uint32_t max = host_.GetConcentrationMax();
+  const uint32_t now = host_.GetConcentration() + uint32_t(f * 20 / 100);
+  host_.SetConcentration(now < max ? now : max);
+}
+
+void ImaginationGame::UpdateWorld(bool input) {
+  int32_t mode = 0;
+  if (input) {
+    const float x = cursor_.X(), y = cursor_.Y();
+    const int32_t c = pannel_.ColumnAt(x), r = pannel_.RowAt(y);
+    const int32_t picture = image_.PictureAt(c, r);
+    if (pannel_.CanRemove(c, r)) mode = 2;
+    else if (pannel_.IsPresent(c, r)) mode = 1;
+    else if (picture >= 0 && image_.IsShown(picture) && image_.HitTest(picture, x, y))
+      mode = IsPictureCovered(picture) ? 3 : 4;
+  }
+  cursor_.Update(host_.GetFlash(), host_, host_.GetPad(), mode);
+  if (input) pannel_.Select(pannel_.ColumnAt(cursor_.X()), pannel_.RowAt(cursor_.Y()));
+  image_.Update(kDt);
+  pannel_.Update(kDt);
+  bg_.SetDt(kDt);
+  miss_.Update(kDt);
+}
+
+void ImaginationGame::TickTimer() {
+  if (time_left_ > 0) --time_left_;
+}
+
+void ImaginationGame::ResetCrack() {
+  crack_c_ = crack_r_ = -9999;
+  crack_count_ = -1;
+}
+
+bool ImaginationGame::TryDig() {
+  FlashSlots& flash = host_.GetFlash();
+  const int32_t c = pannel_.ColumnAt(cursor_.X()), r = pannel_.RowAt(cursor_.Y());
+  if (pannel_.CanRemove(c, r)) {
+    cursor_.Hit(flash);
+    pannel_.ClearSelection();
+    pannel_.Remove(c, r);
+    UpdateFound();
+    ResetCrack();
+    pannel_.ClearCrack();
+    host_.PlaySe("Q7_SE_397");
+    return true;
+  }
+  if (pannel_.IsPresent(c, r)) {
+    if (crack_count_ >= 0 && c == crack_c_ && r == crack_r_) {
+      ++crack_count_;
+      if (crack_count_ >= break_hits_) {
+        const bool safe = host_.IsSkillEquipped("SAFETY_FIRST");
+        cursor_.Hit(flash);
+        pannel_.ClearSelection();
+        pannel_.ClearCrack();
+        pannel_.Break(c, r, safe ? 0 : 1);
+        UpdateFound();
+        host_.PlaySe("Q7_SE_399");
+        ResetCrack();
+        pannel_.ClearCrack();
+        if (!safe) time_left_ = time_left_ > break_penalty_ ? time_left_ - break_penalty_ : 0;
+        return true;
+      }
+    } else {
+      crack_c_ = c;
+      crack_r_ = r;
+      crack_count_ = 1;
+    }
+    cursor_.Hit(flash);
+    pannel_.SetCrack(c, r, crack_count_);
+    host_.PlaySe("Q7_SE_398");
+    return false;
+  }
+  ResetCrack();
+  pannel_.ClearCrack();
+  return false;
+}
+
+bool ImaginationGame::IsPictureCovered(int32_t picture) const {
+  for (int32_t r = 0; r < rows_; ++r)
+    for (int32_t c = 0; c < cols_; ++c)
+      if (image_.PictureAt(c, r) == picture && pannel_.IsPresent(c, r)) return true;
+  return false;
+}
+
+void ImaginationGame::UpdateFound() {
+  for (int32_t i = 0; i < image_.GetCount(); ++i)
+    if (!image_.IsFound(i) && !IsPictureCovered(i)) image_.MarkFound(i);
+}
+
+void ImaginationGame::RefreshGoggles() {
+  if (!host_.IsSkillEquipped("MIERU_GOGGLES")) return;
+  for (int32_t i = 0; i < image_.GetCount(); ++i) {
+    if (!image_.IsShown(i)) continue;
+    int32_t covered = 0, open = 0;
+    for (int32_t r = 0; r < rows_; ++r)
+      for (int32_t c = 0; c < cols_; ++c)
+        if (image_.PictureAt(c, r) == i) ++(pannel_.IsPresent(c, r) ? covered : open);
+    if (covered > 0 && open > 0) {
+      if (!image_.IsPulsing(i)) image_.SetState(i, kDigImagePulse);
+    } else if (open == 0) {
+      image_.SetState(i, kDigImageNormal);
+    } else if (image_.IsPulsing(i)) {
+      image_.SetState(i, kDigImageNormal);
+    }
+  }
+}
+
+bool ImaginationGame::TrySubmit(bool* grimbaul) {
+  FlashSlots& flash = host_.GetFlash();
+  *grimbaul = false;
+  const float x = cursor_.X(), y = cursor_.Y();
+  const int32_t c = pannel_.ColumnAt(x), r = pannel_.RowAt(y);
+  if (pannel_.IsPresent(c, r)) {
+    cursor_.Hit(flash);
+    host_.PlaySe("Q7_SE_000");
+    std::printf("There is a piece.(%d,%d)\n", c, r);
+    return false;
+  }
+  const int32_t picture = image_.PictureAt(c, r);
+  if (picture < 0 || !image_.IsShown(picture)) {
+    std::printf("No image at (%d,%d)\n", c, r);
+    return false;
+  }
+  std::printf("Position (%f,%f) as piece (%d,%d) has index %d\n", x, y, c, r, picture);
+  if (!image_.HitTest(picture, x, y)) {
+    std::printf("But pixel empty.\n");
+    return false;
+  }
+  if (IsPictureCovered(picture)) {
+    cursor_.Hit(flash);
+    std::printf("There are some coverd.\n");
+    const int32_t limit = (cols_ * cols_ + rows_ * rows_) / 4;
+    for (int32_t t = 0; t * t < limit; t += 2) {
+      bool shown = false;
+      for (int32_t pr = 0; pr < rows_; ++pr) {
+        for (int32_t pc = 0; pc < cols_; ++pc) {
+          if (image_.PictureAt(pc, pr) != picture) continue;
+          const int32_t d = (pc - c) * (pc - c) + (pr - r) * (pr - r);
+          if (d >= t * t && d < (t + 2) * (t + 2) && pannel_.Highlight(pc, pr)) shown = true;
+        }
+      }
+      if (shown) break;
+    }
+    host_.PlaySe("Q7_SE_000");
+    return false;
+  }
+  std::printf("No probrem to submit\n");
+  if (image_.GetScore(picture) != 0) {
+    answer_found_ = 1;
+    answer_picture_ = picture;
+    cursor_.Hit(flash);
+    return true;
+  }
+  const char* parameter = image_.GetParameter(picture);
+  if (parameter != nullptr && std::strstr(parameter, "grimbaul") != nullptr) {
+    image_.SetState(picture, kDigImageHidden);
+    *grimbaul = true;
+    host_.PlaySe("Q7_SE_053");
+    cursor_.Hit(flash);
+    return true;
+  }
+  if (damage_cooldown_ > 0) return false;
+  int32_t damage = wrong_damage_;
+  if (host_.IsSkillEquipped("VIABILITY")) damage = damage * host_.GetSkillDelta("VIABILITY") / 100;
+  damage_cooldown_ = kCooldown;
+  const uint32_t voice = host_.GetVoice();
+  host_.SetVoice(damage > 0 && uint32_t(damage) >= voice ? 0 : voice - uint32_t(damage > 0 ? damage : 0));
+  image_.Shake(picture);
+  miss_.Trigger();
+  host_.PlaySe("Q7_SE_316");
+  host_.Vibrate("Damage");
+  cursor_.Hit(flash);
+  return true;
+}
+
+void ImaginationGame::Undo() {
+  if (pannel_.Undo()) {
+    host_.PlaySe("Q7_SE_004");
+    ResetCrack();
+    pannel_.ClearCrack();
+    RefreshGoggles();
+  } else {
+    host_.PlaySe("Q7_SE_000");
+  }
+}
+
+void ImaginationGame::Clear() {
+  failed_ = false;
+  host_.StopSe("Q7_SE_314");
+  cursor_.Leave(host_.GetFlash());
+  host_.PlaySe("Q7_SE_400");
+  pannel_.ClearSelection();
+  host_.Vibrate("Hak_Answer");
+  for (int32_t i = 0; i < image_.GetCount(); ++i) {
+    if (!image_.IsShown(i)) continue;
+    const char* parameter = image_.GetParameter(i);
+    if (image_.GetScore(i) != 0) image_.SetState(i, kDigImageFlash);
+    else if (parameter != nullptr && std::strstr(parameter, "grimbaul") != nullptr) image_.SetState(i, kDigImageHidden);
+    else image_.SetState(i, kDigImageDark);
+  }
+}
+
+void ImaginationGame::TimeUp() {
+  failed_ = true;
+  host_.PlaySe("Q7_SE_328");
+  pannel_.ClearSelection();
+  host_.StopSe("Q7_SE_314");
+  cursor_.Leave(host_.GetFlash());
+}
+
+void ImaginationGame::GameOver() {
+  failed_ = true;
+  pannel_.ClearSelection();
+  host_.StopSe("Q7_SE_314");
+  cursor_.Leave(host_.GetFlash());
+}
+
+void ImaginationGame::Teardown() {
+  torn_down_ = true;
+  cursor_.Unload();
+  image_.Finish();
+  pannel_.Finish();
+  bg_.Finish();
+}
+
+void ImaginationGame::WriteResult() {
+  AnagramResult result;
+  result.kind = 4;
+  result.tenths = uint32_t(std::ceil(float(time_left_) * 10.0f / 60.0f));
+  result.initial_time = uint32_t(play_time_);
+  result.time_left = uint32_t(time_left_);
+  result.first_difficulty = uint8_t(host_.GetFirstDifficulty());
+  result.second_difficulty = uint8_t(host_.GetSecondDifficulty());
+  host_.WriteResult(result);
+}
+
+void ImaginationGame::_PlayFrame() {
+  _Refill();
+  if (damage_cooldown_ > 0) --damage_cooldown_;
+  TickTimer();
+  UpdateWorld(true);
+  if (host_.IsDigTrigger()) {
+    if (TryDig()) RefreshGoggles();
+  } else if (host_.IsCancelTrigger() && host_.IsSkillEquipped("UNDO_ENABLE")) {
+    Undo();
+  } else if (host_.IsSubmitTrigger()) {
+    bool grimbaul = false;
+    if (TrySubmit(&grimbaul)) {
+      if (grimbaul) {
+        grimbaul_caught_ = true;
+        counter_ = 0;
+        state_ = kGrimbaulPause;
+      } else if (answer_found_) {
+        Clear();
+        counter_ = 0;
+        state_ = kAnswer;
+      }
+    }
+  }
+  _StepParts();
+  if (state_ == kPlay && time_left_ == 0) {
+    TimeUp();
+    counter_ = 0;
+    state_ = kTimeUp;
+  } else if (state_ == kPlay && host_.GetVoice() == 0) {
+    GameOver();
+    counter_ = 0;
+    state_ = kFailure;
+  } else if (state_ == kPlay && host_.IsHelpTrigger() && host_.IsMinigameSkipOn()) {
+    failed_ = false;
+    Clear();
+    counter_ = 0;
+    state_ = kAnswer;
+  }
+}
+
+bool ImaginationGame::Frame() {
+  ++counter_;
+  switch (state_) {
+    case kLoading:
+      if (!package_requested_) {
+        host_.RequestPackage(package_.c_str());
+        package_requested_ = true;
+      }
+      if (host_.IsPackageFailed(package_.c_str())) {
+        _Fail(package_ + " cannot be loaded");
+      } else if (host_.IsPackageLoaded(package_.c_str()) && Setup()) {
+        state_ = kPreparing;
+      }
+      break;
+    case kPreparing:
+      _StepParts();
+      if (IsReady()) {
+        Start();
+        counter_ = 0;
+        state_ = kIntro;
+      }
+      break;
+    case kIntro:
+      _Refill();
+      UpdateWorld(false);
+      _StepParts();
+      if (counter_ >= 60) {
+        StartPlay();
+        counter_ = 0;
+        state_ = kReady;
+      }
+      break;
+    case kReady:
+      _Refill();
+      UpdateWorld(false);
+      _StepParts();
+      if (counter_ >= 30) state_ = kPlay;
+      break;
+    case kPlay:
+      _PlayFrame();
+      break;
+    case kGrimbaulPause:
+      _StepParts();
+      if (counter_ >= 60) state_ = kPlay;
+      break;
+    case kAnswer:
+      _Refill();
+      UpdateWorld(false);
+      _StepParts();
+      if (counter_ >= 60) {
+        if (answer_picture_ >= 0) {
+          const DigImagePlacement p = image_.GetPlacement(answer_picture_);
+          pannel_.Explode(p.column, p.row);
+        }
+        Teardown();
+        state_ = kUnloading;
+      }
+      break;
+    case kTimeUp:
+    case kFailure:
+      UpdateWorld(false);
+      _StepParts();
+      if (counter_ >= 60) {
+        Teardown();
+        state_ = kUnloading;
+      }
+      break;
+    case kUnloading:
+      _StepParts();
+      if (IsReady()) {
+        if (package_requested_) host_.ReleasePackage(package_.c_str());
+        package_requested_ = false;
+        state_ = kExit;
+      }
+      break;
+    default:
+      return false;
+  }
+  return state_ != kExit;
+}

@@ -1,0 +1,207 @@
+// The picture dig over a fake host, frame by frame: a game won by digging an
+// answer out and submitting it (its phase record written), lost when a wrong
+// picture takes the last voice, lost when time runs out, a picture package
+// that fails left out of a game that still plays, and a package that cannot
+// be had ending the game failed with its line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/log_capture.h"
+#include "trial_minigames/imagination_game.h"
+#include "writers/dat_writer.h"
+
+namespace {
+
+const char* const kProblems =
+    "ラベル:LABEL\tイメージデータ:LABEL[3]\t[1]\t[2]\tプレイ時間[秒]:u16[3]\t[1]\t[2]\t"
+    "残り警告時間[秒]:u16[3]\t[1]\t[2]\t横ピース数:u16[3]\t[1]\t[2]\t縦ピース数:u16[3]\t[1]\t[2]\t"
+    "色数:u16[3]\t[1]\t[2]\t間違い発言力ダメージ:u16[3]\t[1]\t[2]\t１個消し連打数:u16\t"
+    "１個消しペナルティ[秒]:u16\t問題文章テキスト番号:u16\t背景画像:LABEL[3]\t[1]\t[2]\n"
+    "dig_t\tpics\tpics\tpics\t20\t20\t20\t5\t5\t5\t8\t8\t8\t6\t6\t6\t"
+    "3\t3\t3\t400\t400\t400\t2\t1\t0\tbg\tbg\tbg\n";
+const char* const kPictures =
+    "イメージ名:LABEL\tサイズ[piece]:u16\tスコア:u16\tパラメータ:LABEL\n"
+    "kettle\t2\t100\t\nboot\t2\t0\t\nrope\t2\t0\t\n";
+
+std::vector<uint8_t> Build(const char* text) {
+  std::vector<uint8_t> image;
+  std::string error;
+  EXPECT_TRUE(DatBuildFromText(text, &image, &error)) << error;
+  return image;
+}
+
+class DigHost : public ImaginationHost {
+ public:
+  DigHost() : problems(Build(kProblems)), pictures(Build(kPictures)), disc(32 * 32 * 4, 255) {}
+  void RequestPackage(const char* path) override { requested.insert(path); }
+  bool IsPackageLoaded(const char* path) override { return failing.count(path) == 0; }
+  bool IsPackageFailed(const char* path) override { return failing.count(path) != 0; }
+  void ReleasePackage(const char* path) override { released.push_back(path); }
+  Kt2ResourceFile* GetPackageResource(const char*, const char*) override {
+    return reinterpret_cast<Kt2ResourceFile*>(&disc);
+  }
+  const uint8_t* GetTexels(Kt2ResourceFile*, uint32_t* width, uint32_t* height) override {
+    *width = *height = 32;
+    return disc.data();
+  }
+  const void* GetPackageFile(const char*, const char* name, size_t* size) override {
+    const std::string n = name;
+    const std::vector<uint8_t>* file = n == "imagination.dat" ? &problems : n == "pics.dat" ? &pictures : nullptr;
+    *size = file != nullptr ? file->size() : 0;
+    return file != nullptr ? file->data() : nullptr;
+  }
+  bool IsDigTrigger() override { return press == 'd'; }
+  bool IsSubmitTrigger() override { return press == 's'; }
+  uint32_t GetVoice() override { return voice; }
+  void SetVoice(uint32_t value) override { voice = value; }
+  void PlaySe(const char* cue) override { cues.push_back(cue); }
+  void WriteResult(const AnagramResult& r) override { results.push_back(r); }
+
+  std::vector<uint8_t> problems, pictures, disc;
+  std::set<std::string> requested, failing;
+  std::vector<std::string> released, cues;
+  std::vector<AnagramResult> results;
+  uint32_t voice = 1000;
+  char press = 0;
+};
+
+struct Dig {
+  explicit Dig(DigHost& h) : host(h), game(h) {}
+  bool Frames(int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+      if (!game.Frame()) return false;
+    return true;
+  }
+  // Reaches play (or the end when the game cannot run).
+  void ToPlay() {
+    for (int32_t i = 0; i < 400 && game.GetState() != ImaginationGame::kPlay; ++i)
+      if (!game.Frame()) return;
+  }
+  void Press(char button, int32_t c, int32_t r) {
+    game.AimAt(c, r);
+    host.press = button;
+    game.Frame();
+    host.press = 0;
+  }
+  // Uncovers every cell of a picture, breaking lone pieces and digging groups.
+  void Uncover(int32_t picture) {
+    DigGamePannel& p = game.Pannel();
+    for (int32_t r = 0; r < p.GetRows(); ++r)
+      for (int32_t c = 0; c < p.GetCols(); ++c)
+        for (int32_t i = 0; i < 4 && game.Image().PictureAt(c, r) == picture && p.IsPresent(c, r); ++i) Press('d', c, r);
+  }
+  // A cell of the picture whose centre is on an opaque pixel of it.
+  bool CellOf(int32_t picture, int32_t* c, int32_t* r) {
+    for (*r = 0; *r < game.Pannel().GetRows(); ++*r)
+      for (*c = 0; *c < game.Pannel().GetCols(); ++*c)
+        if (game.Image().PictureAt(*c, *r) == picture &&
+            game.Image().HitTest(picture, game.Pannel().GetOriginX() + (float(*c) + 0.5f) * DigGamePannel::kCellSize,
+                                 game.Pannel().GetOriginY() + (float(*r) + 0.5f) * DigGamePannel::kCellSize))
+          return true;
+    return false;
+  }
+  int32_t Finish() {
+    int32_t n = 0;
+    while (n < 3000 && game.Frame()) ++n;
+    return n;
+  }
+  DigHost& host;
+  ImaginationGame game;
+};
+
+TEST(ImaginationGame, Outcomes) {
+  struct Case {
+    const char* name;
+    const char* failing;  // a package that fails
+    bool won, failed;
+    int32_t submit_picture;  // -1: no submission; wait for the time
+    uint32_t voice;
+  };
+  const Case cases[] = {
+      {"won", nullptr, true, false, 0, 1000},
+      {"won with a picture package failed", "minigame/imagination/rope.KTC", true, false, 0, 1000},
+      {"lost on hearts", nullptr, false, true, 1, 300},
+      {"lost on time", nullptr, false, true, -1, 1000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetImaginationProblem("dig_t");
+    SetImaginationMascotAllowed(0);
+    DigHost host;
+    host.voice = k.voice;
+    if (k.failing != nullptr) host.failing.insert(k.failing);
+    Dig dig(host);
+    const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { dig.ToPlay(); });
+    ASSERT_EQ(dig.game.GetState(), ImaginationGame::kPlay) << log;
+    EXPECT_EQ(dig.game.GetPlayTime(), 20 * 60);
+    EXPECT_EQ(dig.game.Image().GetFailedCount(), k.failing != nullptr ? 1 : 0);
+    if (k.submit_picture >= 0) {
+      dig.Uncover(k.submit_picture);
+      int32_t c, r;
+      ASSERT_TRUE(dig.CellOf(k.submit_picture, &c, &r));
+      ASSERT_FALSE(dig.game.IsPictureCovered(k.submit_picture));
+      dig.Press('s', c, r);
+      if (!k.won) {
+        EXPECT_EQ(host.voice, 0u) << "a wrong picture costs 400";
+      }
+    }
+    dig.Finish();
+    EXPECT_EQ(dig.game.IsFailed(), k.failed);
+    EXPECT_TRUE(dig.game.GetError().empty()) << dig.game.GetError();
+    EXPECT_EQ(dig.game.GetState(), ImaginationGame::kExit);
+    EXPECT_TRUE(host.requested.count("minigame/imagination/imagination_US.KTC"));
+    if (k.won) {
+      EXPECT_EQ(dig.game.GetAnswerPicture(), 0);
+      EXPECT_NE(std::find(host.cues.begin(), host.cues.end(), "Q7_SE_400"), host.cues.end());
+      dig.game.WriteResult();
+      ASSERT_EQ(host.results.size(), 1u);
+      EXPECT_EQ(host.results[0].kind, 4);
+      EXPECT_EQ(host.results[0].initial_time, 1200u);
+      EXPECT_EQ(host.results[0].time_left, uint32_t(dig.game.GetTimeLeft()));
+      EXPECT_GT(host.results[0].time_left, 0u);
+    }
+    if (k.submit_picture < 0) {
+      EXPECT_EQ(dig.game.GetTimeLeft(), 0);
+      EXPECT_NE(std::find(host.cues.begin(), host.cues.end(), "Q7_SE_328"), host.cues.end());
+    }
+  }
+}
+
+TEST(ImaginationGame, RunImaginationSetsTheFlagsAndWritesAClearedGamesRecord) {
+  // Lost on time through the blocking entry: nothing written.
+  SetImaginationProblem("dig_t");
+  DigHost host;
+  RunImagination(host);
+  EXPECT_EQ(HasImaginationFailed(), 1);
+  EXPECT_EQ(WasImaginationMascotCaught(), 0);
+  EXPECT_STREQ(GetImaginationError(), "");
+  EXPECT_TRUE(host.results.empty());
+}
+
+TEST(ImaginationGame, DataItCannotRunOnEndsItFailedWithItsLine) {
+  struct Case {
+    const char* problem;
+    bool package_fails;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"dig_t", true, "cannot be loaded"},
+      {"nowhere", false, "no problem \"nowhere\""},
+  };
+  for (const Case& k : cases) {
+    SetImaginationProblem(k.problem);
+    DigHost host;
+    if (k.package_fails) host.failing.insert("minigame/imagination/imagination_US.KTC");
+    const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { RunImagination(host); });
+    EXPECT_EQ(HasImaginationFailed(), 1);
+    EXPECT_NE(std::string(GetImaginationError()).find(k.line), std::string::npos) << GetImaginationError();
+    EXPECT_NE(log.find(k.line), std::string::npos) << log;
+  }
+}
+
+}  // namespace
