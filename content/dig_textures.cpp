@@ -11,30 +11,15 @@
 #include "writers/dig_piece_textures.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
+#include "write_rgba_texture.h"
 
 namespace {
 
 using sdf::Canvas;
 using sdf::Color;
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
-}
-
 bool WriteImages(SrdWriter& writer, const std::string& path) {
-  SrdImages images;
-  std::string error;
-  if (!writer.Finish(&images, &error)) {
-    std::fprintf(stderr, "make_flash_textures: %s: %s\n", path.c_str(), error.c_str());
-    return false;
-  }
-  if (!WriteBytes(path, images.srd) || !WriteBytes(path + "v", images.srdv)) {
-    std::fprintf(stderr, "make_flash_textures: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  return WriteSrdImages("make_flash_textures", writer, path);
 }
 
 // 480 x 270, shown over the whole 1920 x 1080 screen: bands of earth that

@@ -10,16 +10,12 @@
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
-inline bool WriteRgbaTexture(const char* program, const std::string& path, const char* name,
-                             const RgbaPicture& picture) {
-  SrdWriter writer;
-  SrdTexture texture;
+// Finishes `writer` and writes its container: PATH and PATH + "v".
+inline bool WriteSrdImages(const char* program, SrdWriter& writer, const std::string& path) {
   SrdImages images;
   std::string error;
-  if (!BuildSrdTexture(name, picture.rgba.data(), picture.width, picture.height, SrdTextureEncoding::kRgba8, false,
-                       &texture, &error) ||
-      !AddSrdTexture(&writer, texture, &error) || !writer.Finish(&images, &error)) {
-    std::fprintf(stderr, "%s: %s: %s\n", program, name, error.c_str());
+  if (!writer.Finish(&images, &error)) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.c_str());
     return false;
   }
   std::ofstream srd(path, std::ios::binary), srdv(path + "v", std::ios::binary);
@@ -30,4 +26,18 @@ inline bool WriteRgbaTexture(const char* program, const std::string& path, const
     return false;
   }
   return true;
+}
+
+inline bool WriteRgbaTexture(const char* program, const std::string& path, const char* name,
+                             const RgbaPicture& picture) {
+  SrdWriter writer;
+  SrdTexture texture;
+  std::string error;
+  if (!BuildSrdTexture(name, picture.rgba.data(), picture.width, picture.height, SrdTextureEncoding::kRgba8, false,
+                       &texture, &error) ||
+      !AddSrdTexture(&writer, texture, &error)) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, name, error.c_str());
+    return false;
+  }
+  return WriteSrdImages(program, writer, path);
 }

@@ -268,16 +268,7 @@ int32_t TheoryArmingChainGame::Step() {
       if (++end_wait_ >= kEndFrames) play_state_ = 14;
       break;
     case 14:
-      if (won_ != 0) {
-        TheoryArmingResult record;
-        const uint32_t left = st.time_left > 0 ? static_cast<uint32_t>(st.time_left) : 0u;
-        record.time = left / 60 * 10;
-        record.time_limit = static_cast<uint32_t>(st.time_limit);
-        record.time_left = left;
-        record.first_difficulty = static_cast<uint8_t>(host_.GetFirstDifficulty());
-        record.second_difficulty = static_cast<uint8_t>(host_.GetSecondDifficulty());
-        host_.WriteResult(record);
-      }
+      if (won_ != 0) st.WriteWinRecord(host_);
       host_.SetVoice(st.voice);
       param_.Unload();
       // Time over is a loss too: the trial knows two ends of this battle.
@@ -432,16 +423,7 @@ bool TheoryArmingChainGame::_UpdateBeat() {
 
   // Attacks open and close, but no message window shows them.
   const int32_t dealt = st.GetDamageDealt();
-  if (st.attack_active == 0) {
-    if (st.next_attack < st.attack_count && st.next_attack < TheoryArmingStatus::kAttacks &&
-        dealt >= st.attack_start[st.next_attack]) {
-      st.current_attack = st.next_attack;
-      st.attack_active = 1;
-      ++st.next_attack;
-    }
-  } else if (dealt >= st.attack_end[st.current_attack]) {
-    st.attack_active = 0;
-  }
+  st.StepAttacks(dealt);
 
   // A section's quota reached asks its question, as the broken argument does.
   if (st.opponent_hp_left <= 0 || dealt >= st.GetQuotaThrough(s)) {

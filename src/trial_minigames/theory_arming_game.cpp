@@ -247,16 +247,7 @@ int32_t TheoryArmingGame::Step() {
       if (++end_wait_ >= kEndFrames) step_state_ = 19;
       break;
     case 19:
-      if (won_ != 0) {
-        TheoryArmingResult record;
-        const uint32_t left = st.time_left > 0 ? static_cast<uint32_t>(st.time_left) : 0u;
-        record.time = left / 60 * 10;
-        record.time_limit = static_cast<uint32_t>(st.time_limit);
-        record.time_left = left;
-        record.first_difficulty = static_cast<uint8_t>(host_.GetFirstDifficulty());
-        record.second_difficulty = static_cast<uint8_t>(host_.GetSecondDifficulty());
-        host_.WriteResult(record);
-      }
+      if (won_ != 0) st.WriteWinRecord(host_);
       host_.SetVoice(st.voice);
       param_.Unload();
       result_ = won_ != 0 ? kCleared : kLost;
@@ -428,17 +419,7 @@ bool TheoryArmingGame::_UpdateBeat() {
   _UpdateInput();
 
   const int32_t dealt = st.GetDamageDealt();
-  if (st.attack_active == 0) {
-    if (st.next_attack < st.attack_count && st.next_attack < TheoryArmingStatus::kAttacks &&
-        dealt >= st.attack_start[st.next_attack]) {
-      st.current_attack = st.next_attack;
-      st.attack_active = 1;
-      ++st.next_attack;
-      screen_.ShowAttackMessage(st.attack_message[st.current_attack]);
-    }
-  } else if (dealt >= st.attack_end[st.current_attack]) {
-    st.attack_active = 0;
-  }
+  if (st.StepAttacks(dealt)) screen_.ShowAttackMessage(st.attack_message[st.current_attack]);
 
   if (st.opponent_hp_left <= 0) {
     st.battle_state = kTheoryBattleBroken;

@@ -46,6 +46,31 @@ int32_t TheoryArmingStatus::GetQuotaThrough(int32_t last) const {
   return sum;
 }
 
+bool TheoryArmingStatus::StepAttacks(int32_t dealt) {
+  if (attack_active == 0) {
+    if (next_attack < attack_count && next_attack < kAttacks && dealt >= attack_start[next_attack]) {
+      current_attack = next_attack;
+      attack_active = 1;
+      ++next_attack;
+      return true;
+    }
+  } else if (dealt >= attack_end[current_attack]) {
+    attack_active = 0;
+  }
+  return false;
+}
+
+void TheoryArmingStatus::WriteWinRecord(TheoryArmingHost& host) const {
+  TheoryArmingResult record;
+  const uint32_t left = time_left > 0 ? static_cast<uint32_t>(time_left) : 0u;
+  record.time = left / 60 * 10;
+  record.time_limit = static_cast<uint32_t>(time_limit);
+  record.time_left = left;
+  record.first_difficulty = static_cast<uint8_t>(host.GetFirstDifficulty());
+  record.second_difficulty = static_cast<uint8_t>(host.GetSecondDifficulty());
+  host.WriteResult(record);
+}
+
 bool TheoryArmingStatus::Setup(const TheoryArmingParam& param, TheoryArmingHost& host, char* error,
                                int32_t error_size) {
   const DataTableRow base = param.GetBaseRow();

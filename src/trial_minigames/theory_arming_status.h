@@ -52,6 +52,11 @@ struct TheoryArmingStatus {
   int32_t GetDamageDealt() const { return opponent_hp - opponent_hp_left; }
   // Sum of the quotas of sections 0 .. `section`.
   int32_t GetQuotaThrough(int32_t section) const;
+  // Opens the next attack once `dealt` reaches its start and closes the open
+  // one at its end; true when an attack opened.
+  bool StepAttacks(int32_t dealt);
+  // Writes the won battle's record (time left, limit, difficulties) to the host.
+  void WriteWinRecord(TheoryArmingHost& host) const;
 
   int32_t voice = 10000;
   int32_t voice_max = 10000;

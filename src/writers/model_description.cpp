@@ -1144,14 +1144,15 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
       // A channel the description does not key holds the node's own pose:
       // one key of it, as exported animations carry every channel of a node
       // they move (a channel without keys plays as zero translation, no
-      // rotation and unit scale).
+      // rotation and unit scale). A joint's channels are relative to its bind
+      // pose, so a joint's rest is that identity.
       for (int channel = 0; channel < 3; ++channel) {
         bool keyed = false;
         for (const Key& k : keys) keyed = keyed || k.channel == channel;
         if (keyed) continue;
         Key rest{};
         rest.channel = channel;
-        const float* pose = channel == 0 ? (joint ? joint_pose->at : node_pose->translate)
+        const float* pose = channel == 0 ? (joint ? nullptr : node_pose->translate)
                             : channel == 1 ? (joint ? nullptr : node_pose->rotate)
                                            : (joint ? nullptr : node_pose->scale);
         for (int k = 0; k < 3; ++k) rest.v[k] = pose != nullptr ? pose[k] : (channel == 2 ? 1.0f : 0.0f);

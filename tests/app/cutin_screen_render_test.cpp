@@ -97,7 +97,9 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
-  golden.ignored = {q7test::kMusicPanelBars};
+  // The quay's lamp sign turns with the frames: where it sweeps is left out.
+  constexpr q7test::GoldenRect kLampSign{975, 450, 100, 80};
+  golden.ignored = {q7test::kMusicPanelBars, kLampSign};
   EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));
 }
