@@ -42,6 +42,8 @@ constexpr float kShotTimeLeft = 27.0f * 60.0f;
 
 enum Phase : int32_t { kToTheDebate = 0, kShot = 1, kDone = 2 };
 std::atomic<int32_t> g_phase{kToTheDebate};
+// The debate's time left when the picture was taken.
+std::atomic<float> g_shot_time{0.0f};
 
 bool HudLoaded(TrialHud& hud) {
   DebateHud& debate = hud.Debate();
@@ -85,6 +87,7 @@ void StoryFrame() {
   if (!LanesInTheirViews(*trial) || hud->Status().GetTimerValue() > kShotTimeLeft) return;
   // Everything has come in well before: a later picture would show another time and fail.
   if (!HudLoaded(*hud) || !TimerSettled(*hud)) return;
+  g_shot_time = hud->Status().GetTimerValue();
   g_phase = kShot;
   // The logic holds still until the picture is taken.
   while (g_phase == kShot && !GetModeDispatcherService().Stopping()) WaitNextFrame();
@@ -112,6 +115,13 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the panic debate's lanes never spoke in three views under a loaded HUD";
   ASSERT_FALSE(picture.empty());
+  // The debate's clock runs from its start while the HUD's packages load
+  // beside it: on a machine too busy to load them within the first three
+  // seconds, the picture shows a later moment (another time, the statements
+  // further on) and cannot be the golden's.
+  if (g_shot_time.load() < kShotTimeLeft - 0.5f)
+    GTEST_SKIP() << "the HUD came in only with " << g_shot_time.load() / 60.0f
+                 << " s left (the golden is at 27 s): the machine is too busy for this picture";
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
