@@ -15,7 +15,7 @@ ScriptedInputDevice::ScriptedInputDevice(std::vector<ScriptedPress> presses)
     : presses_(std::move(presses)),
       start_(new std::atomic<int64_t>[presses_.size()]),
       stop_(new std::atomic<int64_t>[presses_.size()]),
-      keys_seen_(presses_.size(), -1),
+      keys_seen_(presses_.size()),
       mouse_seen_(presses_.size(), 0),
       motion_frames_(presses_.size(), 0) {
   for (size_t i = 0; i < presses_.size(); ++i) {
@@ -92,12 +92,24 @@ void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
   for (uint32_t& word : keys) word = 0;
   for (size_t i = 0; i < presses_.size(); ++i) {
     const ScriptedPress& press = presses_[i];
-    // The occurrence running now; each is held for its frames, and one that
-    // fell between two window frames is still seen once.
     const int64_t begin = HasKeys(press) ? LatestBegin(i, frame) : -1;
     if (begin < 0) continue;
-    if (frame - begin >= press.frames && keys_seen_[i] == begin) continue;
-    keys_seen_[i] = begin;
+    KeyOccurrence& seen = keys_seen_[i];
+    if (begin != seen.begin) {
+      // A repeat comes `every` frames after the last occurrence reached the
+      // game, not when it was due: a window frame that came late must not
+      // bring the next press before the game could answer the last one.
+      if (seen.begin >= 0 && press.every > 0) {
+        const int64_t due = seen.reached + press.every;
+        if (frame < due || due >= stop_[i].load()) continue;
+      }
+      seen.begin = begin;
+      seen.reached = frame;
+    } else if (frame - begin >= press.frames) {
+      // Held for its frames; one that fell between two window frames is
+      // still seen once.
+      continue;
+    }
     for (int32_t w = 0; w < 4; ++w) keys[w] |= press.keys[w];
   }
 }

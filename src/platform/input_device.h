@@ -169,7 +169,8 @@ struct ScriptedPress {
 // the presses go to pad record 0, which always reads as connected. A key or
 // mouse button is held while the logic frame lies in its press; one that no
 // keyboard (mouse) poll saw yet stays down until one has (a window frame may
-// come late under load), so none is lost; mouse motion and wheel are made once
+// come late under load), so none is lost, and a repeated key comes again only
+// its interval after the last one reached the keyboard; mouse motion and wheel are made once
 // for each frame of their press, at the first mouse poll after that frame. A press keyed on an event begins the
 // given frames after the pad poll that follows the event's report, so the
 // same script plays the same way however long the game's loads take.
@@ -203,9 +204,14 @@ class ScriptedInputDevice : public InputDevice {
   std::unique_ptr<std::atomic<int64_t>[]> start_;  // by press
   std::unique_ptr<std::atomic<int64_t>[]> stop_;   // by press: no occurrence begins from here on
   int32_t next_group_ = 0;                         // logic thread only (Report)
-  // By press: the first frame of the last occurrence a window frame has seen
-  // (-1 none); window thread only (PollKeys).
-  std::vector<int64_t> keys_seen_;
+  // By press: the last occurrence a window frame has seen, by its own first
+  // frame, and the logic frame at which it reached the keyboard (-1 none);
+  // window thread only (PollKeys).
+  struct KeyOccurrence {
+    int64_t begin = -1;
+    int64_t reached = -1;
+  };
+  std::vector<KeyOccurrence> keys_seen_;
   std::vector<uint8_t> mouse_seen_;       // by press; window thread only (PollMouse)
   std::vector<int64_t> motion_frames_;    // by press: frames whose motion and wheel were made (PollMouse)
   int32_t mouse_x_ = 0, mouse_y_ = 0;     // the cursor the motion moves (PollMouse)

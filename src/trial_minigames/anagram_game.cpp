@@ -369,6 +369,7 @@ bool AnagramGame::Frame() {
       answer_panel_.Reveal(host_, letters_found_);
       if (mascot_allowed_) pool_.AllowMascot();
       state_ = kNormal;
+      host_.Report("anagram: playing");
       break;
     case kNormal:
     case kSpot:

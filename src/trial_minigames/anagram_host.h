@@ -69,6 +69,8 @@ class AnagramHost : public CatchKitHost {
   virtual bool GetScriptFlag(int32_t /*flag*/) { return false; }
   // Set by the debug menu or --minigame-skip.
   virtual bool IsMinigameSkipOn() { return false; }
+  // A step of the game that scripted input can wait on ("anagram: playing").
+  virtual void Report(const char* /*event*/) {}
   // A won or skipped game's record for the trial's current phase; nothing
   // outside a trial.
   virtual void WriteResult(const AnagramResult& /*result*/) {}

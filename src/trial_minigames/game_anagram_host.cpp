@@ -19,6 +19,7 @@
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_manager.h"
 #include "trial_minigames/game_catch_draw_stage.h"
+#include "trial/trial_report.h"
 #include "trial_minigames/minigame_skip.h"
 #include "world/camera_manager.h"
 #include "world/world_managers.h"
@@ -145,6 +146,8 @@ void SetMinigameSkip(int32_t on) { g_minigame_skip = on != 0 ? 1 : 0; }
 int32_t IsMinigameSkipSet() { return g_minigame_skip; }
 
 bool GameAnagramHost::IsMinigameSkipOn() { return IsMinigameSkipSet() != 0; }
+
+void GameAnagramHost::Report(const char* event) { ReportTrialLine(event); }
 
 const char16_t* GameAnagramHost::GetText(int32_t table, int32_t line) {
   return line >= 0 ? GetStxText(table, uint32_t(line)) : nullptr;

@@ -43,6 +43,7 @@ class GameAnagramHost final : public AnagramHost {
   const char* GetPlayerCharaLabel() override;
   // The minigame-skip switch (minigame_skip.h).
   bool IsMinigameSkipOn() override;
+  void Report(const char* event) override;
   void WriteResult(const AnagramResult& result) override { results_.WriteResult(result); }
 
   const char16_t* GetText(int32_t table, int32_t line) override;

@@ -4,8 +4,8 @@
 # game's data. With --minigame-skip, BACK during play skips the game as if it
 # was won: the trial reports 0 and the story says the cleared branch's line.
 # Without input the time runs out: the trial reports 1 and the story says the
-# lost branch's line. Neither reports an error. On the GPU, a frame in the
-# middle of play (well inside its minute however fast the frames come) shows
+# lost branch's line. Neither reports an error. On the GPU, the frame at which
+# play begins (the game reports it; the loads before may take long) shows
 # the stage lit behind the letters, the six answer slots in the frame's top
 # bar and the question's panel; the letters themselves drift where they will
 # and are only looked at.
@@ -50,8 +50,9 @@ grep -q "LOC 1$" "$work/out" && fail "lost: the cleared branch ran: $(tail -20 "
 no_trial_error lost
 echo "the anagram lost when its time ran out: ok"
 
-run_sample_game 400 --frames 300 --script chap1/trial_anagram --input "$here/trial_anagram_lost_input.txt" \
-  --trace-script --screenshot "$work/play.png" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
+run_sample_game 400 --frames 3000 --script chap1/trial_anagram --input "$here/trial_anagram_lost_input.txt" \
+  --trace-script --screenshot "$work/play.png" --screenshot-on "anagram: playing" >"$work/out" 2>"$work/err" ||
+  fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "trial: anagram ->" "$work/err" && fail "the frame was taken after the game: $(grep "anagram" "$work/err")"
 no_trial_error "on the GPU"
 # The stage's light: most of five points across it warm (a letter may drift

@@ -255,6 +255,32 @@ TEST_F(ScriptedInputTest, RepeatedKeysComeAgainUntilTheStoryMovesOn) {
   EXPECT_EQ(decide, (std::vector<int32_t>{15, 25}));
 }
 
+// Window frames that come late (a loaded machine) do not bunch a repeated
+// key: the next press comes its interval after the last one reached the
+// game, so the game's answer to the first stops it.
+TEST_F(ScriptedInputTest, ARepeatedKeyWaitsItsIntervalAfterALateWindowFrame) {
+  Play("after \"LOC 9\" 4/10 return\n");
+  std::vector<int32_t> decide;
+  const auto run = [&](int32_t frames, bool window) {
+    for (int32_t i = 0; i < frames; ++i) {
+      const int32_t frame = static_cast<int32_t>(device_->next_frame());
+      if (window) {
+        Frame();
+      } else {
+        pads_.Update();
+      }
+      if (input_.IsDecideTrigger(1)) decide.push_back(frame);
+    }
+  };
+  run(10, true);
+  device_->Report("story 0010 LOC 9");  // at frame 10: Return due from 14, every 10
+  run(10, false);                        // frames 10-19 without a window frame
+  run(6, true);                          // the press reaches the game at frame 20
+  device_->Report("story 0020 BTN");     // frame 26: the game answered the press
+  run(30, true);
+  EXPECT_EQ(decide, (std::vector<int32_t>{20}));
+}
+
 TEST_F(ScriptedInputTest, SwappedButtonsStillDecide) {
   Play("2 decide\n4 b\n");
   pads_.SetDecideMask(0x40);  // the confirm / cancel swap
