@@ -34,6 +34,7 @@ constexpr OptionUsage kOptions[] = {
     {"--help", "--help"},
     {"--minigame-skip", "--minigame-skip"},
     {"--screenshot-on", "--screenshot-on TEXT (with --screenshot PATH)"},
+    {"--screenshot-after", "--screenshot-after N (logic frames after --screenshot-on's event)"},
 };
 
 const char* UsageOf(const char* name) {
@@ -155,6 +156,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       if (value == nullptr || *value == '\0') return missing();
       out->screenshot_on = value;
       ++i;
+    } else if (std::strcmp(arg, "--screenshot-after") == 0) {
+      if (value == nullptr) return missing();
+      if (!ParseWhole(value, 0, INT32_MAX, &out->screenshot_after)) return wrong("a whole number of logic frames");
+      ++i;
     } else if (std::strcmp(arg, "--play-cue") == 0) {
       if (i + 2 >= argc) return refuse("--play-cue needs a cue sheet and a cue", arg);
       out->cue_sheet = argv[++i];
@@ -181,5 +186,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
   // The event only says when to take the picture; the picture needs its file.
   if (!out->screenshot_on.empty() && out->screenshot.empty())
     return refuse("--screenshot-on needs --screenshot PATH for its picture", "--screenshot-on");
+  if (out->screenshot_after > 0 && out->screenshot_on.empty())
+    return refuse("--screenshot-after counts from --screenshot-on's event, and there is none", "--screenshot-after");
   return true;
 }

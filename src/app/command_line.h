@@ -18,6 +18,9 @@ struct CommandLine {
   // --screenshot-on TEXT: the picture is taken on the first frame drawn after
   // a reported event containing TEXT, and the run ends there.
   std::string screenshot_on;
+  // --screenshot-after N: with --screenshot-on, the picture N logic frames
+  // after the event instead.
+  long screenshot_after = 0;
   bool headless = false;
   bool verbose = false;
   bool debug_tree = false;

@@ -7,6 +7,7 @@
 //   --frames N          quit after N frames
 //   --screenshot PATH   write the last presented frame as PNG when quitting
 //   --screenshot-on TEXT  take that picture on the first frame drawn after a reported event containing TEXT, and quit
+//   --screenshot-after N  with --screenshot-on: the picture N logic frames after the event
 //   --audio-out PATH    write the mixed sound as WAV while it plays
 //   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
 //   --verbose           informational messages on standard error
@@ -55,6 +56,7 @@ void PrintUsage() {
       "  --screenshot-on TEXT         take the --screenshot picture on the first frame drawn after a\n"
       "                               reported event containing TEXT (the events --input's 'after'\n"
       "                               lines wait on), then quit; exit status 1 when none came\n"
+      "  --screenshot-after N         with --screenshot-on: the picture N logic frames after the event\n"
       "  --audio-out PATH             write the mixed sound as WAV while it plays (also headless)\n"
       "  --gpu null|vulkan            GPU backend (default vulkan)\n"
       "  --verbose                    informational messages on standard error\n"
@@ -159,7 +161,8 @@ int main(int argc, char** argv) {
   if (!options.screenshot_on.empty()) {
     std::unique_ptr<platform::InputDevice> inner(KtMediaGetInputDevice());
     if (inner == nullptr) inner = std::make_unique<platform::ScriptedInputDevice>(std::vector<platform::ScriptedPress>{});
-    trigger = new ScreenshotTrigger(options.screenshot_on, std::move(inner), logic_frames);
+    trigger = new ScreenshotTrigger(options.screenshot_on, std::move(inner), logic_frames,
+                                    static_cast<uint64_t>(options.screenshot_after));
     KtMediaSetInputDevice(trigger);
   }
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 ScreenshotTrigger::ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner,
-                                     const FrameSource& logic_frames)
-    : text_(std::move(text)), inner_(std::move(inner)), logic_frames_(logic_frames) {}
+                                     const FrameSource& logic_frames, uint64_t delay)
+    : text_(std::move(text)), inner_(std::move(inner)), logic_frames_(logic_frames), delay_(delay) {}
 
 void ScreenshotTrigger::Report(std::string_view event) {
   inner_->Report(event);
@@ -15,5 +15,6 @@ void ScreenshotTrigger::Report(std::string_view event) {
 bool ScreenshotTrigger::IsDue(uint64_t executed_marker) const {
   const uint64_t seen = seen_frame_.load();
   // No marker has run yet while the queue's word is all ones.
-  return seen != kNotSeen && executed_marker != UINT64_MAX && executed_marker >= seen;
+  return seen != kNotSeen && executed_marker != UINT64_MAX && executed_marker >= seen &&
+         executed_marker - seen >= delay_;
 }

@@ -2,7 +2,9 @@
 // --screenshot-on TEXT: the input device the game reads, wrapped so that the
 // events the game reports to it (the lines scripted input waits on) are
 // watched for TEXT too. The first one containing it marks the logic frame it
-// came in; the picture is taken once the window thread has drawn that frame.
+// came in; the picture is taken once the window thread has drawn that frame,
+// or the frame `delay` logic frames later (a moment the game reports no event
+// for, such as a line typed out after the command that shows it).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,11 +22,12 @@ class ScreenshotTrigger final : public platform::InputDevice {
     virtual uint64_t CurrentLogicFrame() const = 0;
   };
 
-  ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner, const FrameSource& logic_frames);
+  ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner, const FrameSource& logic_frames,
+                    uint64_t delay = 0);
 
   // Window thread, after a frame: true once the frame just drawn ran the
-  // commands of the event's logic frame (`executed_marker`, the queue's last
-  // executed frame marker; UINT64_MAX while none ran).
+  // commands of the event's logic frame plus the delay (`executed_marker`,
+  // the queue's last executed frame marker; UINT64_MAX while none ran).
   bool IsDue(uint64_t executed_marker) const;
   bool seen() const { return seen_frame_.load() != kNotSeen; }
   const std::string& text() const { return text_; }
@@ -45,5 +48,6 @@ class ScreenshotTrigger final : public platform::InputDevice {
   std::string text_;
   std::unique_ptr<platform::InputDevice> inner_;
   const FrameSource& logic_frames_;
+  uint64_t delay_ = 0;
   std::atomic<uint64_t> seen_frame_{kNotSeen};
 };

@@ -152,4 +152,32 @@ TEST(CommandLineTest, ScreenshotOnTakesItsTextAndNeedsThePicture) {
   EXPECT_EQ(no_text.error, "--screenshot-on needs a value" + usage);
 }
 
+// The delay counts from the event: a count of logic frames, and nothing
+// without the event it counts from.
+TEST(CommandLineTest, ScreenshotAfterCountsFromTheEvent) {
+  const Parsed p = Parse({"--screenshot", "out.png", "--screenshot-on", "0092 BTN", "--screenshot-after", "120"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.line.screenshot_after, 120);
+  EXPECT_EQ(Parse({"--headless"}).line.screenshot_after, 0);
+
+  const std::string usage = "; usage: --screenshot-after N (logic frames after --screenshot-on's event)";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--screenshot", "out.png", "--screenshot-after", "60"},
+       "--screenshot-after counts from --screenshot-on's event, and there is none" + usage},
+      {{"--screenshot", "out.png", "--screenshot-on", "BTN", "--screenshot-after", "-5"},
+       "--screenshot-after takes a whole number of logic frames, not \"-5\"" + usage},
+      {{"--screenshot", "out.png", "--screenshot-on", "BTN", "--screenshot-after"},
+       "--screenshot-after needs a value" + usage},
+  };
+  for (const Case& c : cases) {
+    const Parsed refused = Parse(c.args);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, c.error);
+  }
+}
+
 }  // namespace

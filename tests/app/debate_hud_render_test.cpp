@@ -1,15 +1,19 @@
 // Chapter 1's nonstop debate in the whole game, headless on lavapipe over the
 // sample game's data: the conversation's two lines pass in auto mode, and
-// once the debate runs, every debate HUD package has loaded and the
-// second statement has flown for a while, the logic holds still and the
-// frame (timer, hearts and stars, the cylinder, the statement's text, the
-// aiming cursor) is compared with a golden.
+// once the debate runs, every package of the debate HUD and of the status
+// HUD (the timer, hearts and stars) has loaded and the second statement has
+// flown for a while, the logic holds still and the frame (timer, hearts and
+// stars, the cylinder, the statement's text, the aiming cursor) is compared
+// with a golden. While a status HUD package loads the logic waits for it, so
+// the debate's clock and the statement stand where a quick load leaves them
+// however slowly the machine loads.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <vector>
 
+#include "flash/game_flash_manager.h"
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
@@ -39,7 +43,21 @@ bool HudLoaded(TrialHud& hud) {
     const int32_t state = debate.GetState(e);
     if (state >= 1 && state <= 4) return false;
   }
-  return debate.GetState(DebateHud::kCursor) >= DebateHud::kIdle;
+  if (debate.GetState(DebateHud::kCursor) < DebateHud::kIdle) return false;
+  // The timer is in the picture too: shown, not only asked for.
+  const TrialStatusHud& status = hud.Status();
+  return status.GetTimerShown() != 0 && status.GetState(TrialStatusHud::kTimer) >= 4;
+}
+
+// A status HUD package whose load was issued and has not settled.
+bool StatusLoading(TrialHud& hud) {
+  const TrialStatusHud& status = hud.Status();
+  const FlashSlots& flash = GameFlashManager::GetSlots();
+  for (int32_t e = 0; e < TrialStatusHud::kElementCount; ++e) {
+    const int32_t slot = status.GetSlot(e);
+    if (status.GetState(e) == 2 && slot >= 0 && !flash.IsLoaded(slot) && !flash.IsFailed(slot)) return true;
+  }
+  return false;
 }
 
 void StoryFrame() {
@@ -51,6 +69,9 @@ void StoryFrame() {
   if (trial == nullptr || hud == nullptr) return;
   // Nobody presses a button: the conversation's lines pass in auto mode.
   manager->SetAutoMode(1);
+  // The timer's package is asked for as the debate starts; the frames its
+  // load takes are the machine's, not the debate's.
+  while (StatusLoading(*hud) && !GetModeDispatcherService().Stopping()) WaitNextFrame();
   const bool flying = trial->phase == kNonstopRunning && trial->NonstopArea().cursor == kStatement;
   if (!flying) {
     g_flown = 0;

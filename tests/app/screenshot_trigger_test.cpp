@@ -53,4 +53,20 @@ TEST(ScreenshotTriggerTest, DueOnceTheEventsLogicFrameHasBeenDrawn) {
   EXPECT_EQ(reports, passed);
 }
 
+// With a delay the picture waits that many logic frames past the event's.
+TEST(ScreenshotTriggerTest, ADelayCountsLogicFramesFromTheEvent) {
+  std::vector<std::string> reports;
+  SteppedFrames frames;
+  ScreenshotTrigger trigger("0092 BTN", std::make_unique<RecordingDevice>(&reports), frames, 120);
+  EXPECT_FALSE(trigger.IsDue(500));
+  frames.frame = 300;
+  trigger.Report("chap0/prologue_top 0092 BTN");
+  struct Case {
+    uint64_t executed_marker;
+    bool due;
+  };
+  const Case cases[] = {{UINT64_MAX, false}, {0, false}, {300, false}, {419, false}, {420, true}, {421, true}};
+  for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.executed_marker), c.due) << c.executed_marker;
+}
+
 }  // namespace

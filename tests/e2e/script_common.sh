@@ -9,6 +9,13 @@ fail() {
   exit 1
 }
 
+# A script's own time limit, in seconds, for this build: sanitizer builds run
+# several times slower, and their test runs say how much (Q7_E2E_TIME_FACTOR,
+# set with the tests' time limits in CMakeLists.txt).
+e2e_seconds() {
+  echo $(($1 * ${Q7_E2E_TIME_FACTOR:-1}))
+}
+
 # A 16-bit PCM WAV file of noise. Arguments: path channels rate frames.
 make_noise_wav() {
   local path="$1" channels="$2" rate="$3" frames="$4"
@@ -30,7 +37,7 @@ expect_start_failure() {
   local what="$1" host="$2"
   shift 2
   local status=0
-  timeout "${start_timeout:-60}" "$q7" --headless --gpu null --frames 120 --language english -dir "$host" \
+  timeout "$(e2e_seconds "${start_timeout:-60}")" "$q7" --headless --gpu null --frames 120 --language english -dir "$host" \
     >"$work/out" 2>&1 || status=$?
   [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1: $(cat "$work/out")"
   for text in "$@"; do
@@ -57,5 +64,5 @@ use_sample_game() {
 run_sample_game() {
   local seconds="$1"
   shift
-  timeout "$seconds" "$q7" --headless --verbose --language english -dir "$work/good" "$@"
+  timeout "$(e2e_seconds "$seconds")" "$q7" --headless --verbose --language english -dir "$work/good" "$@"
 }
