@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-void GameParticle::SetColor(const float rgba[4]) { std::copy(rgba, rgba + 4, color_); }
+void GameParticle::SetColor(const float rgba[4]) {
+  std::copy(rgba, rgba + 4, color_);
+  rgb_bytes_ = ChannelByte(color_[0] * 255.0f) | ChannelByte(color_[1] * 255.0f) << 8 |
+               ChannelByte(color_[2] * 255.0f) << 16;
+}
 
 void GameParticle::SetPulse(const KtVector& offset, float ramp_time, float end) {
   pulse_offset_ = offset;

@@ -28,6 +28,12 @@ class GameParticle {
   const KtVector& GetPosition() const { return position_; }
   const KtVector& GetVelocity() const { return velocity_; }
   const float* GetColor() const { return color_; }
+  uint32_t GetRgbBytes() const { return rgb_bytes_; }
+  // A channel x 255 truncated to its byte, without clamping (as the effects were tuned).
+  static uint32_t ChannelByte(float value) {
+    if (!(value < 2147483520.0f && value > -2147483520.0f)) return 0;
+    return uint32_t(int32_t(value)) & 0xFFu;
+  }
   float GetSize() const { return size_; }
   float GetFade() const { return fade_; }
   float GetAge() const { return age_; }
@@ -55,6 +61,10 @@ class GameParticle {
   // bytes), then the rest of what the step reads (64 more), the pulse last.
   int32_t alive_ = 0;
   float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
+  // The colour's red, green and blue as the draw packs them (a channel x 255
+  // truncated to its byte), made when the colour is set: a quad's vertices
+  // then pack only the fading alpha. In the padding before the position.
+  uint32_t rgb_bytes_ = 0x00FFFFFFu;
   KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
   float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   float size_ = 0.0f;  // half the quad's edge

@@ -41,12 +41,6 @@ const Constants& GetConstants() {
   return constants;
 }
 
-// A channel x 255 truncated to its byte, without clamping (as the effects were tuned).
-uint32_t Byte(float value) {
-  if (!(std::fabs(value) < 2147483520.0f)) return 0;
-  return uint32_t(int32_t(value)) & 0xFFu;
-}
-
 // Degrees brought into [0, 360) before the radians, as every degree helper does.
 float Radians(float degrees) {
   if (!std::isfinite(degrees)) return 0.0f;
@@ -136,9 +130,8 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
     if (p.IsAlive() == 0) continue;
     const KtVector& at = p.GetPosition();
     const float s = p.GetSize(), sx = s * rx, sz = s * rz;
-    const float* c = p.GetColor();
-    const uint32_t packed = Byte(c[0] * 255.0f) | Byte(c[1] * 255.0f) << 8 | Byte(c[2] * 255.0f) << 16 |
-                            Byte(draw_alpha * p.GetFade() * c[3] * 255.0f) << 24;
+    const uint32_t packed =
+        p.GetRgbBytes() | GameParticle::ChannelByte(draw_alpha * p.GetFade() * p.GetColor()[3] * 255.0f) << 24;
     float color;
     std::memcpy(&color, &packed, 4);
     // Upper left, upper right, lower right, lower left: the quad indices' order.

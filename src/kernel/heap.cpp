@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <new>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <smmintrin.h>
 #endif
 
 #include "kernel/error_report.h"
+#include "platform/address_wait.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
@@ -74,8 +75,10 @@ class HeapLock {
   KtHeapLock* lock_;
 };
 
-// Retries while the holder is likely still inside a short critical section.
-constexpr int kLockRetries = 64;
+// A waiter's spin before it sleeps, at most (a few microseconds), and its sleep
+// at most before it looks at the lock again.
+constexpr int32_t kLockMaxSpins = 200;
+constexpr uint32_t kLockSleepMicroseconds = 2000;
 
 inline char* Bytes(void* p) { return static_cast<char*>(p); }
 inline KtHeapBlock* BlockAt(void* p) { return static_cast<KtHeapBlock*>(p); }
@@ -145,15 +148,59 @@ void* RaiseVirtualAllocFailure(int32_t line) {
 // Lock
 
 void KtHeapLock::_LockContended() {
-  for (int retry = 0; retry < kLockRetries; ++retry) {
-    platform::SpinPause();
-    int32_t expected = 0;
-    if (word_.load(std::memory_order_relaxed) == 0 &&
-        word_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
-      return;
+  bool counted = false;  // among the sleepers (taken off when this thread gets the lock)
+  for (;;) {
+    // Take the lock if it is free, leaving the sleepers' count and the wake
+    // flag right; `s` is refreshed on failure.
+    auto try_take = [&](uint32_t& s) {
+      uint32_t taken = s | kLocked;
+      if (counted) taken = (taken - kSleeper) & ~kWaking;
+      return word_.compare_exchange_weak(s, taken, std::memory_order_acquire, std::memory_order_relaxed);
+    };
+    const int32_t hint = spins_.load(std::memory_order_relaxed);
+    const int32_t limit = hint * 2 + 10 < kLockMaxSpins ? hint * 2 + 10 : kLockMaxSpins;
+    auto learn = [&](int32_t spun) { spins_.store(hint + (spun - hint) / 8, std::memory_order_relaxed); };
+    for (int32_t spin = 0; spin < limit; ++spin) {
+      uint32_t s = word_.load(std::memory_order_relaxed);
+      if ((s & kLocked) == 0 && try_take(s)) {
+        learn(spin);
+        return;
+      }
+      platform::SpinPause();
+    }
+    // Count this thread among the sleepers (it takes over the wake flag when it
+    // was the one woken), unless the lock came free meanwhile.
+    uint32_t s = word_.load(std::memory_order_relaxed);
+    uint32_t asleep;
+    for (;;) {
+      if ((s & kLocked) == 0) {
+        if (try_take(s)) {
+          learn(limit);
+          return;
+        }
+        continue;
+      }
+      asleep = counted ? s & ~kWaking : s + kSleeper;
+      if (word_.compare_exchange_weak(s, asleep, std::memory_order_relaxed)) break;
+    }
+    counted = true;
+    // Bounded, so that a wake missed through the word coming back to the value
+    // seen here costs a short stall rather than a hang.
+    platform::WaitOnAddress(&word_, asleep, kLockSleepMicroseconds);
   }
-  // Mark the lock as having a sleeper, and sleep until it is given back.
-  while (word_.exchange(2, std::memory_order_acquire) != 0) word_.wait(2, std::memory_order_relaxed);
+}
+
+void KtHeapLock::_UnlockContended() {
+  uint32_t s = word_.load(std::memory_order_relaxed);
+  for (;;) {
+    uint32_t released = s & ~kLocked;
+    const bool wake = released >= kSleeper && (released & kWaking) == 0;
+    if (wake) released |= kWaking;
+    if (word_.compare_exchange_weak(s, released, std::memory_order_release, std::memory_order_relaxed)) {
+      if (wake) platform::WakeByAddress(&word_, 1);
+      return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -220,6 +267,7 @@ struct KtHeapFreeIndex {
   // the top row is a single group.
   int32_t* row[kMaxLevels];
   int64_t row_size[kMaxLevels];  // entries, a multiple of sixteen
+  bool wide_max;                 // the processor has SSE4.1's packed maximum
 };
 
 namespace {
@@ -266,6 +314,10 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   index->slot_count = slots;
   index->levels = levels;
   index->bytes = bytes;
+#if defined(__SSE2__)
+  __builtin_cpu_init();  // the table is built during static initialisation
+  index->wide_max = __builtin_cpu_supports("sse4.1");
+#endif
   char* rows = Bytes(memory) + header;
   for (int32_t k = 0; k < levels; ++k) {
     index->row[k] = reinterpret_cast<int32_t*>(rows);
@@ -290,8 +342,23 @@ inline int32_t EntryOf(const KtHeapState* heap, const KtHeapBlock* block) {
   return static_cast<int32_t>((key < kMaxKey ? key : kMaxKey) << 3) | static_cast<int32_t>((offset >> 3) & 7);
 }
 
-inline int32_t GroupMax(const int32_t* group) {
 #if defined(__SSE2__)
+// The largest entry of a group with one packed-maximum instruction per step
+// (a third of the plain SSE2 form's work); a shrinking group maximum is the
+// most frequent index update.
+__attribute__((target("sse4.1"))) int32_t GroupMaxWide(const int32_t* group) {
+  const __m128i* g = reinterpret_cast<const __m128i*>(group);
+  __m128i top = _mm_max_epi32(_mm_max_epi32(_mm_load_si128(g), _mm_load_si128(g + 1)),
+                              _mm_max_epi32(_mm_load_si128(g + 2), _mm_load_si128(g + 3)));
+  top = _mm_max_epi32(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_max_epi32(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(top);
+}
+#endif
+
+inline int32_t GroupMax(const KtHeapFreeIndex* index, const int32_t* group) {
+#if defined(__SSE2__)
+  if (index->wide_max) return GroupMaxWide(group);
   auto max = [](__m128i a, __m128i b) {
     const __m128i a_greater = _mm_cmpgt_epi32(a, b);
     return _mm_or_si128(_mm_and_si128(a_greater, a), _mm_andnot_si128(a_greater, b));
@@ -302,6 +369,7 @@ inline int32_t GroupMax(const int32_t* group) {
   top = max(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
   return _mm_cvtsi128_si32(top);
 #else
+  (void)index;
   int32_t top = group[0];
   for (int64_t j = 1; j < kFan; ++j) top = group[j] > top ? group[j] : top;
   return top;
@@ -320,7 +388,7 @@ void Propagate(KtHeapFreeIndex* index, int32_t k, int64_t i, int32_t old, int32_
     if (value >= before) {
       *parent = value;
     } else if (old == before) {
-      *parent = GroupMax(group);
+      *parent = GroupMax(index, group);
     } else {
       break;  // the group's largest entry is another one
     }
@@ -348,7 +416,7 @@ void MoveEntry(KtHeapFreeIndex* index, int64_t from, int64_t to, int32_t value) 
   index->row[0][to] = value;
   int32_t* parent = index->row[1] + (from >> kFanShift);
   const int32_t before = *parent;
-  *parent = value >= before ? value : old == before ? GroupMax(index->row[0] + (from & ~kGroupMask)) : before;
+  *parent = value >= before ? value : old == before ? GroupMax(index, index->row[0] + (from & ~kGroupMask)) : before;
   Propagate(index, 2, from >> kFanShift, before, *parent);
 }
 

@@ -77,22 +77,32 @@ struct KtHeapTableBudget {
 // Fills the budget for a process whose largest free address region is `largest_free_region`.
 void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region);
 
-// The lock of a heap. It is held for well under a microsecond, so a thread
-// that finds it taken retries a few dozen times before it sleeps on the lock
-// word; sleeping at once costs far more than the wait and makes threads queue.
+// The lock of a heap. It is held for well under a microsecond. A thread that
+// finds it taken first spins a short, bounded while (adaptively, as the C
+// library's adaptive mutex does: about as long as a wait recently lasted),
+// then sleeps on the lock word. An unlock wakes one sleeper only when no woken
+// thread is on its way yet: under contention the running thread keeps the lock
+// and its cache lines, instead of paying a wake-up system call and a hand-over
+// for every block.
 class KtHeapLock {
  public:
   void lock() {
-    int32_t expected = 0;
-    if (!word_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) _LockContended();
+    uint32_t expected = 0;
+    if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) _LockContended();
   }
   void unlock() {
-    if (word_.exchange(0, std::memory_order_release) == 2) word_.notify_one();
+    uint32_t expected = kLocked;
+    if (!word_.compare_exchange_strong(expected, 0, std::memory_order_release)) _UnlockContended();
   }
 
  private:
+  static constexpr uint32_t kLocked = 1;
+  static constexpr uint32_t kWaking = 2;   // a woken thread has not yet taken the lock or slept again
+  static constexpr uint32_t kSleeper = 4;  // the count of sleeping threads starts at this bit
   void _LockContended();
-  std::atomic<int32_t> word_{0};  // 0: free, 1: held, 2: held and a thread may sleep on it
+  void _UnlockContended();
+  std::atomic<uint32_t> word_{0};
+  std::atomic<int32_t> spins_{0};  // the spin that recently sufficed: a hint, written by the thread that took the lock
 };
 
 struct KtHeapState {

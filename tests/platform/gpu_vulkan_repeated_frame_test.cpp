@@ -189,5 +189,64 @@ TEST_F(GpuVulkanRepeatedFrameTest, ATargetFedBackFromTheLastFrameRunsEveryFrame)
   EXPECT_EQ(immediate_->repeated_lists(), repeated);
 }
 
+// Constants written in part of a larger buffer, as the draw code fills its
+// constant blocks: a frame that writes the same bytes again is left out, one
+// that writes others runs; a frame that writes the buffer twice over ranges of
+// two lengths is left out once the buffer holds again what it held when the
+// last frame began.
+TEST_F(GpuVulkanRepeatedFrameTest, ConstantsWrittenInPartRepeatWhenTheirBytesDo) {
+  GpuBufferDesc desc;
+  desc.size = 64;
+  desc.bind = kGpuBindConstantBuffer;
+  GpuPtr<GpuBuffer> constants = device_->CreateBuffer(desc, nullptr);
+  ASSERT_TRUE(constants);
+  auto frame = [&](const float rgba[4], bool twice) {
+    GpuContext* d = deferred_.get();
+    const float dark_red[4] = {0.25f, 0, 0, 0};
+    GpuRenderTargetView* rtv = rtv_.get();
+    d->ClearRenderTargetView(rtv, dark_red);
+    d->UpdateBuffer(constants.get(), 0, 16, rgba);
+    d->OMSetRenderTargets(1, &rtv, nullptr);
+    d->IASetInputLayout(layout_.get());
+    d->IASetPrimitiveTopology(GpuTopology::kTriangleList);
+    GpuBuffer* vertices = vertices_.get();
+    const uint32_t stride = sizeof(Vertex), offset = 0;
+    d->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
+    d->VSSetShader(vs_.get());
+    GpuBuffer* bound = constants.get();
+    d->PSSetShader(tint_ps_.get());
+    d->PSSetConstantBuffers(0, 1, &bound);
+    d->Draw(3, 0);
+    if (twice) {
+      float longer[8] = {rgba[0], rgba[1], rgba[2], rgba[3], 0.5f, 0.5f, 0.5f, 0.5f};
+      d->UpdateBuffer(constants.get(), 0, 32, longer);
+      d->Draw(3, 0);
+    }
+    GpuPtr<GpuCommandList> list = d->FinishCommandList(false);
+    ASSERT_TRUE(list);
+    context_->ExecuteCommandList(list.get(), false);
+  };
+  const float blue[4] = {0, 0, 1, 1}, green[4] = {0, 1, 0, 1};
+  struct Step {
+    const float* rgba;
+    bool twice;
+    bool repeats;
+    Rgba pixel;
+  } steps[] = {
+      {blue, false, false, {0, 0, 255, 255}},  {blue, false, true, {0, 0, 255, 255}},
+      {green, false, false, {0, 255, 0, 255}}, {green, false, true, {0, 255, 0, 255}},
+      {blue, true, false, {0, 0, 255, 255}},   {blue, true, false, {0, 0, 255, 255}},
+      {blue, true, true, {0, 0, 255, 255}},    {green, true, false, {0, 255, 0, 255}},
+  };
+  int32_t index = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(index++);
+    const uint64_t repeated = immediate_->repeated_lists();
+    frame(step.rgba, step.twice);
+    EXPECT_EQ(immediate_->repeated_lists(), repeated + (step.repeats ? 1 : 0));
+    EXPECT_EQ(Pixel(), step.pixel);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -107,6 +107,11 @@ constexpr uint32_t kNullMaxBufferSize = 128u << 20;
 class NullBuffer final : public GpuBuffer {
  public:
   NullBuffer(const GpuBufferDesc& desc, const void* device_tag) : GpuBuffer(desc, device_tag), bytes(desc.size) {}
+  // Made from its first bytes, copied once (not zeroed first: a frame's
+  // streams are made this way, megabytes a frame).
+  NullBuffer(const GpuBufferDesc& desc, const void* device_tag, const void* data)
+      : GpuBuffer(desc, device_tag),
+        bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + desc.size) {}
   std::vector<uint8_t> bytes;
   bool mapped = false;  // the immediate context's maps, one at a time
 };

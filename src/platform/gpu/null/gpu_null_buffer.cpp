@@ -21,8 +21,7 @@ GpuPtr<GpuBuffer> NullDevice::CreateBuffer(const GpuBufferDesc& desc, const GpuI
     trace_.AddF("CreateBuffer %s %u refused: %s", BufferDescName(desc).c_str(), desc.size, problem);
     return nullptr;
   }
-  auto* buffer = new NullBuffer(desc, this);
-  if (has_data) std::memcpy(buffer->bytes.data(), initial->data, desc.size);
+  auto* buffer = has_data ? new NullBuffer(desc, this, initial->data) : new NullBuffer(desc, this);
   if (trace_.enabled()) {
     std::string flags;
     static const std::pair<uint32_t, const char*> kBinds[] = {

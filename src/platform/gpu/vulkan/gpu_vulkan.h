@@ -478,6 +478,8 @@ class VulkanRepeatedFrame {
   bool Repeats(GpuCommandList* list);
   // `list` ran completely; the write clock stood at `start` before it and `end` after.
   void Ran(GpuCommandList* list, uint64_t start, uint64_t end);
+  // `list` is about to run: the CPU copies of the buffers it updates in part are kept.
+  void Starting(GpuCommandList* list);
   void Forget();
 
  private:
@@ -486,12 +488,29 @@ class VulkanRepeatedFrame {
   bool Unchanged(const GpuObject* resource, uint64_t written, bool whole_write);
   bool TextureUnchanged(const GpuTexture2D* texture, bool whole_write);
   bool BufferUnchanged(const GpuBuffer* buffer, bool whole_write);
+  // Written while the last list ran, but its bytes are those it had when that list began.
+  bool AsItBegan(const GpuBuffer* buffer);
+  // An update of part of a buffer (a draw's constants in a larger buffer).
+  bool PartUpdateUnchanged(const GpuBuffer* buffer, uint32_t offset, uint32_t size);
+  // The buffer was let through by PartUpdateUnchanged in this walk: any other write to it stops the repeat.
+  bool InPlace(const GpuBuffer* buffer) const;
 
   const void* device_tag_;
   GpuPtr<GpuCommandList> last_;
   std::vector<const GpuCommandHeader*> records_;
   uint64_t start_ = 0, end_ = 0;
   std::vector<const GpuObject*> written_;  // written whole before any read, in the walk
+  struct InPlaceUpdate {
+    const GpuBuffer* buffer;
+    uint32_t offset, size;
+  };
+  std::vector<InPlaceUpdate> in_place_;  // buffers first met as a part update written during the last list
+  struct Snapshot {
+    const VulkanBuffer* buffer;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Snapshot> starting_;   // of the list now running
+  std::vector<Snapshot> snapshots_;  // of the last list, as it began
 };
 
 class VulkanContext final : public GpuContext {

@@ -396,6 +396,7 @@ void VulkanContext::ExecuteCommandList(GpuCommandList* list, bool restore_state)
     // The passes end with the list, so that a draw after it begins a new one
     // and counts as a write of its targets (Transition).
     EndPass();
+    repeated_.Starting(list);
     const uint64_t start = VulkanWriteStamp();
     ++executing_;
     GpuReplayCommandList(list, this);

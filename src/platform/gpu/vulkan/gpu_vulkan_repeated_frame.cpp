@@ -30,10 +30,29 @@ uint64_t VulkanWriteStamp() { return g_write_clock.fetch_add(1, std::memory_orde
 void VulkanRepeatedFrame::Forget() {
   last_.reset();
   records_.clear();
+  snapshots_.clear();
+}
+
+void VulkanRepeatedFrame::Starting(GpuCommandList* list) {
+  starting_.clear();
+  auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
+  if (recorded == nullptr) return;
+  recorded->stream().ForEach([this](const GpuCommandHeader& header) {
+    if (header.id != GpuCommandId::kUpdateBuffer) return;
+    const auto& c = As<GpuCmdUpdateBuffer>(header);
+    if (c.buffer == nullptr || c.buffer->device_tag() != device_tag_) return;
+    const auto* buffer = static_cast<const VulkanBuffer*>(c.buffer);
+    if (!buffer->shadowed() || !buffer->shadow_valid) return;
+    for (const Snapshot& taken : starting_)
+      if (taken.buffer == buffer) return;
+    starting_.push_back({buffer, buffer->shadow});
+  });
 }
 
 void VulkanRepeatedFrame::Ran(GpuCommandList* list, uint64_t start, uint64_t end) {
   Forget();
+  snapshots_.swap(starting_);
+  starting_.clear();
   auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
   if (recorded == nullptr) return;
   last_ = GpuPtr<GpuCommandList>::Share(list);
@@ -78,11 +97,48 @@ bool VulkanRepeatedFrame::TextureUnchanged(const GpuTexture2D* texture, bool who
 bool VulkanRepeatedFrame::BufferUnchanged(const GpuBuffer* buffer, bool whole_write) {
   if (buffer == nullptr) return true;
   if (buffer->device_tag() != device_tag_) return false;
-  return Unchanged(buffer, static_cast<const VulkanBuffer*>(buffer)->written, whole_write);
+  const uint64_t written = static_cast<const VulkanBuffer*>(buffer)->written;
+  return Unchanged(buffer, written, whole_write) || (written < end_ && AsItBegan(buffer));
+}
+
+bool VulkanRepeatedFrame::AsItBegan(const GpuBuffer* buffer) {
+  // Holding again what it held when the last list began (its CPU copy says
+  // so): the list's writes and reads of it go as they went then.
+  const auto* vulkan = static_cast<const VulkanBuffer*>(buffer);
+  for (const Snapshot& taken : snapshots_)
+    if (taken.buffer == vulkan && vulkan->shadow_valid && taken.bytes == vulkan->shadow) {
+      written_.push_back(buffer);
+      return true;
+    }
+  return false;
+}
+
+bool VulkanRepeatedFrame::InPlace(const GpuBuffer* buffer) const {
+  return buffer != nullptr && std::any_of(in_place_.begin(), in_place_.end(),
+                                          [buffer](const InPlaceUpdate& u) { return u.buffer == buffer; });
+}
+
+bool VulkanRepeatedFrame::PartUpdateUnchanged(const GpuBuffer* buffer, uint32_t offset, uint32_t size) {
+  if (buffer == nullptr) return true;
+  if (buffer->device_tag() != device_tag_) return false;
+  for (const InPlaceUpdate& u : in_place_)
+    if (u.buffer == buffer) return u.offset == offset && u.size == size;
+  const uint64_t written = static_cast<const VulkanBuffer*>(buffer)->written;
+  if (written >= end_) return false;
+  if (written < start_ || std::find(written_.begin(), written_.end(), buffer) != written_.end()) return true;
+  if (AsItBegan(buffer)) return true;
+  // Written while the last list ran, and met here first (a read before would
+  // have failed): the list's own updates of this range wrote it, with the
+  // bytes this one writes again. Every read of it after this one sees what it
+  // saw last time, as long as nothing else in the list writes the buffer.
+  in_place_.push_back({buffer, offset, size});
+  written_.push_back(buffer);
+  return true;
 }
 
 bool VulkanRepeatedFrame::InputsUnchanged() {
   written_.clear();
+  in_place_.clear();
   GpuRenderTargetView* targets[kGpuRenderTargetSlots] = {};
   uint32_t target_count = 0;
   GpuDepthStencilView* depth = nullptr;
@@ -137,7 +193,10 @@ bool VulkanRepeatedFrame::InputsUnchanged() {
         break;
       case GpuCommandId::kUpdateBuffer: {
         const auto& c = As<GpuCmdUpdateBuffer>(*header);
-        ok = BufferUnchanged(c.buffer, c.buffer && c.offset == 0 && c.size == c.buffer->desc().size);
+        if (c.buffer && c.offset == 0 && c.size == c.buffer->desc().size)
+          ok = !InPlace(c.buffer) && BufferUnchanged(c.buffer, true);
+        else
+          ok = PartUpdateUnchanged(c.buffer, c.offset, c.size);
         break;
       }
       case GpuCommandId::kUpdateTexture:
@@ -145,7 +204,7 @@ bool VulkanRepeatedFrame::InputsUnchanged() {
         break;
       case GpuCommandId::kMapBuffer: {
         const auto& c = As<GpuCmdMapBuffer>(*header);
-        ok = BufferUnchanged(c.buffer, c.mode == GpuMapMode::kWriteDiscard);
+        ok = !InPlace(c.buffer) && BufferUnchanged(c.buffer, c.mode == GpuMapMode::kWriteDiscard);
         break;
       }
       case GpuCommandId::kCopyBuffer: {
@@ -153,7 +212,7 @@ bool VulkanRepeatedFrame::InputsUnchanged() {
         const bool whole = c.destination && c.source && c.destination != c.source &&
                            c.destination->desc().size == c.source->desc().size &&
                            c.destination->desc().usage != GpuUsage::kImmutable;
-        ok = BufferUnchanged(c.source, false) && BufferUnchanged(c.destination, whole);
+        ok = BufferUnchanged(c.source, false) && !InPlace(c.destination) && BufferUnchanged(c.destination, whole);
         break;
       }
       case GpuCommandId::kIASetVertexBuffers: {
@@ -174,7 +233,7 @@ bool VulkanRepeatedFrame::InputsUnchanged() {
       case GpuCommandId::kCSSetUnorderedAccessViews: {
         const auto& c = As<GpuCmdSetObjects<GpuUnorderedAccessView>>(*header);
         for (uint32_t i = 0; i < c.count && ok; ++i)
-          ok = c.Items()[i] == nullptr || BufferUnchanged(c.Items()[i]->buffer(), false);
+          ok = c.Items()[i] == nullptr || (!InPlace(c.Items()[i]->buffer()) && BufferUnchanged(c.Items()[i]->buffer(), false));
         break;
       }
       case GpuCommandId::kOMSetRenderTargets: {

@@ -1,0 +1,16 @@
+#pragma once
+// Sleeping on a 32-bit word until another thread changes it and wakes the
+// sleepers (a futex on Linux): the slow path of the engine's short locks.
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+// Sleeps while `*word` holds `expected`, at most `timeout_microseconds`;
+// returns at once when it does not. A return says only that the word may have
+// changed: callers check again.
+void WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds);
+// Wakes at most `count` threads sleeping in WaitOnAddress on `word`.
+void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count);
+
+}  // namespace platform
